@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Installs what building, running and testing Varnhold need on Debian 12. Fast when all is there.
+set -euo pipefail
+PKGS=(build-essential cmake ninja-build ccache pkg-config
+      libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
+      libboost-dev libboost-filesystem-dev libboost-system-dev
+      libtinyxml-dev zlib1g-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
+      fonts-dejavu-core fonts-dejavu-extra xdg-user-dirs)
+missing=()
+for p in "${PKGS[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

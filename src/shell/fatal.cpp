@@ -1,0 +1,33 @@
+#include "shell/fatal.h"
+
+#include <atomic>
+#include <cstdlib>
+
+#include "shell/log.h"
+
+namespace vh {
+
+namespace {
+std::atomic<FatalHook> g_stopWorker{nullptr};
+std::atomic<FatalHook> g_endGame{nullptr};
+std::atomic<bool> g_exiting{false};
+}  // namespace
+
+void setFatalStopWorkerHook(FatalHook hook) { g_stopWorker = hook; }
+void setFatalEndGameHook(FatalHook hook) { g_endGame = hook; }
+
+[[noreturn]] static void finish(int exitCode, std::wstring_view logText, bool endGame) {
+  consoleLog().writeLine(logText);
+  // A second fatal error met while shutting down ends at once.
+  if (!g_exiting.exchange(true)) {
+    if (FatalHook h = g_stopWorker.load()) h();
+    if (endGame)
+      if (FatalHook h = g_endGame.load()) h();
+  }
+  std::_Exit(exitCode == 0 ? 1 : exitCode);
+}
+
+void fatalExit(int exitCode, std::wstring_view logText) { finish(exitCode, logText, false); }
+void fatalDataError(std::wstring_view logText) { finish(1, logText, true); }
+
+}  // namespace vh

@@ -1,0 +1,174 @@
+#include "shell/format.h"
+
+#include <cstdio>
+#include <cwchar>
+
+namespace vh {
+
+namespace {
+
+struct Spec {
+  std::string flags;
+  int width = -1;
+  int precision = -1;
+  bool longMod = false;   // l, ll, I64
+  bool shortMod = false;  // h
+  wchar_t conv = 0;
+};
+
+void pad(std::wstring& out, std::wstring_view body, const Spec& sp) {
+  bool left = sp.flags.find('-') != std::string::npos;
+  size_t w = sp.width > 0 ? static_cast<size_t>(sp.width) : 0;
+  if (!left && body.size() < w) out.append(w - body.size(), L' ');
+  out += body;
+  if (left && body.size() < w) out.append(w - body.size(), L' ');
+}
+
+std::string narrowSpec(const Spec& sp, const char* length, char conv) {
+  std::string f = "%" + sp.flags;
+  if (sp.width >= 0) f += std::to_string(sp.width);
+  if (sp.precision >= 0) f += "." + std::to_string(sp.precision);
+  f += length;
+  f += conv;
+  return f;
+}
+
+void appendNarrowFormatted(std::wstring& out, const std::string& f, auto value) {
+  char buf[512];
+  int n = std::snprintf(buf, sizeof buf, f.c_str(), value);
+  if (n < 0) return;
+  if (static_cast<size_t>(n) < sizeof buf) {
+    for (int k = 0; k < n; ++k) out += static_cast<wchar_t>(static_cast<unsigned char>(buf[k]));
+    return;
+  }
+  std::string big(static_cast<size_t>(n) + 1, '\0');
+  std::snprintf(big.data(), big.size(), f.c_str(), value);
+  for (int k = 0; k < n; ++k) out += static_cast<wchar_t>(static_cast<unsigned char>(big[k]));
+}
+
+long long asInt(const FmtArg& a) {
+  switch (a.kind) {
+    case FmtArg::Int: return a.i;
+    case FmtArg::UInt: return static_cast<long long>(a.u);
+    case FmtArg::Double: return static_cast<long long>(a.d);
+    default: return 0;
+  }
+}
+
+double asDouble(const FmtArg& a) {
+  switch (a.kind) {
+    case FmtArg::Int: return static_cast<double>(a.i);
+    case FmtArg::UInt: return static_cast<double>(a.u);
+    case FmtArg::Double: return a.d;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+bool formatInto(std::wstring& out, std::wstring_view fmt, const FmtArg* args, size_t count, bool checked) {
+  size_t next = 0;
+  bool ok = true;
+  for (size_t i = 0; i < fmt.size(); ++i) {
+    wchar_t c = fmt[i];
+    if (c != L'%') { out += c; continue; }
+    if (i + 1 < fmt.size() && fmt[i + 1] == L'%') { out += L'%'; ++i; continue; }
+    Spec sp;
+    size_t j = i + 1;
+    while (j < fmt.size() && std::wcschr(L"-+ 0#", fmt[j]) && fmt[j] != 0) sp.flags += static_cast<char>(fmt[j++]);
+    if (j < fmt.size() && fmt[j] == L'*') { if (checked) return false; ok = false; ++j; }
+    while (j < fmt.size() && fmt[j] >= L'0' && fmt[j] <= L'9') {
+      sp.width = (sp.width < 0 ? 0 : sp.width) * 10 + (fmt[j++] - L'0');
+      if (sp.width > 4096) { if (checked) return false; sp.width = 4096; }
+    }
+    if (j < fmt.size() && fmt[j] == L'.') {
+      ++j;
+      sp.precision = 0;
+      if (j < fmt.size() && fmt[j] == L'*') { if (checked) return false; ok = false; ++j; }
+      while (j < fmt.size() && fmt[j] >= L'0' && fmt[j] <= L'9') {
+        sp.precision = sp.precision * 10 + (fmt[j++] - L'0');
+        if (sp.precision > 4096) { if (checked) return false; sp.precision = 4096; }
+      }
+    }
+    while (j < fmt.size()) {
+      if (fmt[j] == L'l' || fmt[j] == L'L') { sp.longMod = true; ++j; }
+      else if (fmt[j] == L'h') { sp.shortMod = true; ++j; }
+      else if (fmt.substr(j, 3) == L"I64") { sp.longMod = true; j += 3; }
+      else break;
+    }
+    if (j >= fmt.size()) {  // a lone '%' at the end
+      if (checked) return false;
+      out += fmt.substr(i);
+      break;
+    }
+    sp.conv = fmt[j];
+    i = j;
+    if (sp.conv == L'n') { if (checked) return false; continue; }
+
+    const FmtArg* a = next < count ? &args[next] : nullptr;
+    auto take = [&](bool matches) {
+      if (!a || !matches) ok = false;
+      ++next;
+    };
+    switch (sp.conv) {
+      case L'd': case L'i': {
+        take(a && (a->kind == FmtArg::Int || a->kind == FmtArg::UInt));
+        if (checked && !ok) return false;
+        appendNarrowFormatted(out, narrowSpec(sp, "ll", 'd'), a ? asInt(*a) : 0LL);
+        break;
+      }
+      case L'u': case L'x': case L'X': case L'o': {
+        take(a && (a->kind == FmtArg::Int || a->kind == FmtArg::UInt));
+        if (checked && !ok) return false;
+        unsigned long long v = a ? static_cast<unsigned long long>(asInt(*a)) : 0;
+        if (a && a->kind == FmtArg::Int && !sp.longMod) v &= 0xFFFFFFFFull;  // a 32-bit int as unsigned
+        appendNarrowFormatted(out, narrowSpec(sp, "ll", static_cast<char>(sp.conv)), v);
+        break;
+      }
+      case L'f': case L'F': case L'e': case L'E': case L'g': case L'G': {
+        take(a && a->kind == FmtArg::Double);
+        if (checked && !ok) return false;
+        appendNarrowFormatted(out, narrowSpec(sp, "", static_cast<char>(sp.conv)), a ? asDouble(*a) : 0.0);
+        break;
+      }
+      case L'c': case L'C': {
+        take(a && (a->kind == FmtArg::Int || a->kind == FmtArg::UInt));
+        if (checked && !ok) return false;
+        wchar_t ch = a ? static_cast<wchar_t>(asInt(*a)) : L'?';
+        pad(out, std::wstring_view(&ch, 1), sp);
+        break;
+      }
+      case L's': case L'S': {
+        bool wide = (sp.conv == L's') ? !sp.shortMod : sp.longMod;
+        bool isText = a && (a->kind == FmtArg::WStr || a->kind == FmtArg::Str);
+        // A wide %s given a narrow text (or the reverse) is still a text: accepted in code
+        // formats, refused in data formats only when it is not a text at all.
+        take(isText);
+        if (checked && !ok) return false;
+        std::wstring body;
+        if (a && a->kind == FmtArg::WStr) body = a->ws;
+        else if (a && a->kind == FmtArg::Str) for (char ch : a->s) body += static_cast<wchar_t>(static_cast<unsigned char>(ch));
+        (void)wide;
+        if (sp.precision >= 0 && body.size() > static_cast<size_t>(sp.precision)) body.resize(sp.precision);
+        pad(out, body, sp);
+        break;
+      }
+      case L'p': {
+        take(a && a->kind == FmtArg::Ptr);
+        if (checked && !ok) return false;
+        appendNarrowFormatted(out, std::string("%p"), a ? a->p : nullptr);
+        break;
+      }
+      default:
+        if (checked) return false;
+        ok = false;
+        out += L'%';
+        out += sp.conv;
+        break;
+    }
+  }
+  // Unused arguments are allowed, as printf allows them: a translation may leave a value out.
+  return ok;
+}
+
+}  // namespace vh

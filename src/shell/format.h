@@ -1,0 +1,77 @@
+#pragma once
+// The one formatter: formats read as the Windows wide printf reads them (%s a wide string,
+// %S a narrow one, %ls/%lS wide, %hs narrow), whatever the platform's printf does.
+//
+// wformat() is for formats written in the code. Formats that come from data (string-base
+// texts, name patterns) go through wformatChecked()/formatDataText(): every conversion is
+// checked against its argument, %n and '*' widths are refused, and a mismatch yields nothing
+// (or the key) instead of a formatted text.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+namespace vh {
+
+struct FmtArg {
+  enum Kind { Int, UInt, Double, WStr, Str, Ptr } kind;
+  long long i = 0;
+  unsigned long long u = 0;
+  double d = 0;
+  std::wstring_view ws;
+  std::string_view s;
+  const void* p = nullptr;
+
+  template <class T>
+  FmtArg(const T& v) : kind(Int) {  // NOLINT: implicit on purpose
+    using D = std::decay_t<T>;
+    if constexpr (std::is_same_v<D, bool>) { kind = Int; i = v ? 1 : 0; }
+    else if constexpr (std::is_enum_v<D>) { kind = Int; i = static_cast<long long>(v); }
+    else if constexpr (std::is_same_v<D, wchar_t>) { kind = Int; i = static_cast<long long>(v); }
+    else if constexpr (std::is_same_v<D, char>) { kind = Int; i = static_cast<unsigned char>(v); }
+    else if constexpr (std::is_integral_v<D> && std::is_signed_v<D>) { kind = Int; i = v; }
+    else if constexpr (std::is_integral_v<D>) { kind = UInt; u = v; i = static_cast<long long>(v); }
+    else if constexpr (std::is_floating_point_v<D>) { kind = Double; d = v; }
+    else if constexpr (std::is_same_v<D, std::wstring> || std::is_same_v<D, std::wstring_view>) { kind = WStr; ws = v; }
+    else if constexpr (std::is_same_v<D, std::string> || std::is_same_v<D, std::string_view>) { kind = Str; s = v; }
+    else if constexpr (std::is_same_v<D, const wchar_t*> || std::is_same_v<D, wchar_t*>) {
+      kind = WStr; ws = v ? std::wstring_view(v) : std::wstring_view(L"(null)");
+    } else if constexpr (std::is_same_v<D, const char*> || std::is_same_v<D, char*>) {
+      kind = Str; s = v ? std::string_view(v) : std::string_view("(null)");
+    } else if constexpr (std::is_pointer_v<D>) { kind = Ptr; p = v; }
+    else static_assert(sizeof(D) == 0, "unsupported format argument");
+  }
+};
+
+// Formats into out. Returns false when the format does not match its arguments (checked mode)
+// or uses a refused conversion; in unchecked mode a mismatched argument is converted as best
+// it can be and the text is always produced.
+bool formatInto(std::wstring& out, std::wstring_view fmt, const FmtArg* args, size_t count, bool checked);
+
+template <class... A>
+std::wstring wformat(std::wstring_view fmt, const A&... args) {
+  std::wstring out;
+  const FmtArg list[] = {FmtArg(args)..., FmtArg(0)};
+  formatInto(out, fmt, list, sizeof...(A), false);
+  return out;
+}
+
+template <class... A>
+std::optional<std::wstring> wformatChecked(std::wstring_view fmt, const A&... args) {
+  std::wstring out;
+  const FmtArg list[] = {FmtArg(args)..., FmtArg(0)};
+  if (!formatInto(out, fmt, list, sizeof...(A), true)) return std::nullopt;
+  return out;
+}
+
+// A data text used as a format: the formatted text, or the key itself when the text's
+// conversions do not fit the arguments.
+template <class... A>
+std::wstring formatDataText(std::wstring_view key, std::wstring_view fmt, const A&... args) {
+  auto r = wformatChecked(fmt, args...);
+  return r ? std::move(*r) : std::wstring(key);
+}
+
+
+}  // namespace vh

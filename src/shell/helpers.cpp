@@ -1,0 +1,56 @@
+#include "shell/helpers.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+
+#include "shell/log.h"
+#include "shell/paths.h"
+
+namespace vh {
+
+int hexDistance(int x1, int y1, int x2, int y2) {
+  int dx = std::abs(x1 - x2);
+  int dy = std::abs(y2 - y1);
+  int diff = y2 - y1;
+  bool x1Odd = (x1 % 2) != 0;
+  if (dx % 2 != 0) {
+    if (x1Odd && -((dx + 1) / 2) <= diff && diff <= dx / 2) return dx;
+    if (!x1Odd && -(dx / 2) <= diff && diff <= (dx + 1) / 2) return dx;
+    if ((!x1Odd && y2 < y1) || (x1Odd && y1 < y2)) return dy + dx / 2 + 1;
+    return dy + dx / 2;
+  }
+  if ((dx + 1) / 2 >= dy) return dx;
+  return dy + dx / 2;
+}
+
+namespace {
+thread_local const std::atomic<bool>* t_stopFlag = nullptr;
+}
+
+void setThreadStopFlag(const std::atomic<bool>* flag) { t_stopFlag = flag; }
+bool threadStopRequested() { return t_stopFlag && t_stopFlag->load(); }
+
+bool sleepTraced(int milliseconds, const char* file, int line) {
+  if (milliseconds > 11000) logLine(L"Oj chyba b\x00C4\x2122" L"dzie zwis");
+  if (milliseconds <= 0) return !threadStopRequested();
+  if (!t_stopFlag) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    return true;
+  }
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  while (std::chrono::steady_clock::now() < end) {
+    if (t_stopFlag->load()) return false;
+    auto left = end - std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(left, std::chrono::milliseconds(10)));
+  }
+  return !t_stopFlag->load();
+}
+
+bool fileExists(std::wstring_view path) {
+  std::ifstream in(resolvePath(path), std::ios::binary);
+  return static_cast<bool>(in);
+}
+
+}  // namespace vh

@@ -1,0 +1,70 @@
+#include "shell/locks.h"
+
+#include <atomic>
+#include <cstring>
+#include <mutex>
+
+#include "shell/log.h"
+#include "shell/text.h"
+
+namespace vh {
+
+namespace {
+std::recursive_mutex g_appLock;
+std::recursive_mutex g_networkLock;
+std::atomic<bool> g_appLockExists{false};
+std::atomic<bool> g_networkLockExists{false};
+std::atomic<int> g_holderCount{0};
+std::atomic<int> g_waiters{0};
+thread_local int t_myDepth = 0;
+
+std::wstring baseName(const char* file) {
+  const char* slash = std::strrchr(file, '/');
+  const char* back = std::strrchr(file, '\\');
+  const char* start = file;
+  if (slash && slash + 1 > start) start = slash + 1;
+  if (back && back + 1 > start) start = back + 1;
+  return widen(start);
+}
+}  // namespace
+
+void createAppLock() { g_appLockExists = true; }
+void deleteAppLock() { g_appLockExists = false; }
+bool appLockExists() { return g_appLockExists; }
+void createNetworkLock() { g_networkLockExists = true; }
+
+void enterAppLock(const char* file, int line) {
+  if (file) logLine(L"AC:%s:%d (thread: %d)", baseName(file), line, currentThreadId());
+  if (!g_appLock.try_lock()) {
+    g_waiters.fetch_add(1);
+    g_appLock.lock();
+    g_waiters.fetch_sub(1);
+  }
+  ++t_myDepth;
+  g_holderCount.fetch_add(1);
+}
+
+void leaveAppLock(const char* file, int line) {
+  if (!g_appLockExists) return;
+  if (file) logLine(L"RC:%s:%d (thread: %d)", baseName(file), line, currentThreadId());
+  if (g_holderCount.load() != 1) logLine(L"LCS przy C != 1");
+  g_holderCount.fetch_sub(1);
+  --t_myDepth;
+  g_appLock.unlock();
+}
+
+void enterNetworkLock(const char* file, int line) {
+  if (file) logLine(L"ECS:%s:%d (network, thread: %d)", baseName(file), line, currentThreadId());
+  g_networkLock.lock();
+}
+
+void leaveNetworkLock(const char* file, int line) {
+  if (file) logLine(L"LCS:%s:%d (network, thread: %d)", baseName(file), line, currentThreadId());
+  g_networkLock.unlock();
+}
+
+int appLockHolderCount() { return g_holderCount.load(); }
+bool appLockHeldByMe() { return t_myDepth > 0; }
+bool appLockContended() { return g_waiters.load() > 0; }
+
+}  // namespace vh

@@ -1,0 +1,58 @@
+#pragma once
+// The console log: whole UTF-16LE lines in "ConsoleOut.txt" in the user data folder, each
+// "[thread: ID, N]   " + text + CR LF. The file made at start-up has no byte-order mark;
+// every file re-created by reopen() starts with one.
+#include <atomic>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "shell/format.h"
+
+namespace vh {
+
+class cConsoleLog {
+ public:
+  cConsoleLog();  // creates the file in the user data folder
+  explicit cConsoleLog(const std::filesystem::path& file);
+  ~cConsoleLog();
+  cConsoleLog(const cConsoleLog&) = delete;
+  cConsoleLog& operator=(const cConsoleLog&) = delete;
+
+  void writeLine(std::wstring_view text);
+  void setEnabled(bool on) { enabled_.store(on, std::memory_order_relaxed); }
+  bool isEnabled() const { return enabled_.load(std::memory_order_relaxed); }
+  // Re-creates the file (asking for the user data folder again) and writes the byte-order mark.
+  void reopen();
+  // Re-creates the log at an explicit path (tests and tools), with the byte-order mark rule of reopen.
+  void reopenAt(const std::filesystem::path& file, bool withBom);
+  std::filesystem::path path() const;
+
+ private:
+  void openFile(const std::filesystem::path& file);
+  void closeFile();
+
+  std::atomic<bool> enabled_{true};
+  mutable std::mutex lock_;
+  std::atomic<int> waiting_{0};
+  int fd_ = -1;
+  std::filesystem::path path_;
+};
+
+// The process-wide log. The game constructs it during static initialisation (in the user
+// data folder); tools and tests may name another file first with setConsoleLogPath.
+cConsoleLog& consoleLog();
+// Before the first consoleLog(): where the log is created instead of the user data folder.
+void setConsoleLogPath(const std::filesystem::path& file);
+
+template <class... A>
+void logLine(std::wstring_view fmt, const A&... args) {
+  if constexpr (sizeof...(A) == 0) consoleLog().writeLine(fmt);
+  else consoleLog().writeLine(wformat(fmt, args...));
+}
+
+// The id of the calling thread as the log and the lock traces show it.
+int currentThreadId();
+
+}  // namespace vh

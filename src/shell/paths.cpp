@@ -1,0 +1,129 @@
+#include "shell/paths.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cwctype>
+#include <fstream>
+#include <random>
+#include <system_error>
+
+#include "shell/text.h"
+
+namespace vh {
+
+namespace {
+
+bool equalsNoCase(std::wstring_view a, std::wstring_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::towlower(a[i]) != std::towlower(b[i])) return false;
+  return true;
+}
+
+fs::path matchComponent(const fs::path& dir, std::wstring_view comp) {
+  std::error_code ec;
+  fs::path exact = dir / widePath(comp);
+  if (fs::exists(exact, ec)) return exact;
+  fs::path found;
+  std::wstring foundName;
+  for (fs::directory_iterator it(dir.empty() ? fs::path(".") : dir, ec), end; !ec && it != end; it.increment(ec)) {
+    std::wstring name = fromUtf8(it->path().filename().string());
+    // The first name in sorted order, so two spellings on disk resolve the same way every time.
+    if (equalsNoCase(name, comp) && (found.empty() || name < foundName)) {
+      found = dir / it->path().filename();
+      foundName = name;
+    }
+  }
+  return found.empty() ? exact : found;
+}
+
+}  // namespace
+
+fs::path widePath(std::wstring_view p) { return fs::path(toUtf8(p)); }
+std::wstring pathToWide(const fs::path& p) { return fromUtf8(p.string()); }
+
+fs::path resolveIn(const fs::path& base, std::wstring_view rel) {
+  fs::path cur = base;
+  size_t i = 0;
+  if (!rel.empty() && (rel[0] == L'/' || rel[0] == L'\\')) {
+    cur = fs::path("/");
+    i = 1;
+  }
+  while (i <= rel.size()) {
+    size_t j = i;
+    while (j < rel.size() && rel[j] != L'/' && rel[j] != L'\\') ++j;
+    std::wstring_view comp = rel.substr(i, j - i);
+    if (!comp.empty() && comp != L".") {
+      if (comp == L"..") cur = cur.empty() ? fs::path("..") : cur / "..";
+      else cur = cur.empty() ? matchComponent(fs::path(), comp).filename() : matchComponent(cur, comp);
+    }
+    i = j + 1;
+  }
+  return cur;
+}
+
+fs::path resolvePath(std::wstring_view gamePath) { return resolveIn(fs::path(), gamePath); }
+
+bool isSafeName(std::wstring_view name, std::wstring* reason) {
+  auto refuse = [reason](const wchar_t* why) {
+    if (reason) *reason = why;
+    return false;
+  };
+  if (name.empty()) return refuse(L"the name is empty");
+  if (name == L"." || name == L"..") return refuse(L"the name is a folder reference");
+  if (utf16Length(name) > kMaxNameLength) return refuse(L"the name is too long");
+  for (wchar_t c : name) {
+    if (c == L'/' || c == L'\\') return refuse(L"the name holds a path separator");
+    if (c < 0x20 || c == 0x7F) return refuse(L"the name holds a control character");
+    if (c == L':' || c == L'%') return refuse(L"the name holds ':' or '%'");
+  }
+  return true;
+}
+
+std::optional<fs::path> safeChild(const fs::path& base, std::wstring_view name) {
+  if (!isSafeName(name)) return std::nullopt;
+  fs::path child = matchComponent(base, name);
+  std::error_code ec;
+  fs::path b = fs::weakly_canonical(base, ec);
+  if (ec) return std::nullopt;
+  fs::path c = fs::weakly_canonical(child, ec);
+  if (ec) return std::nullopt;
+  auto rel = c.lexically_relative(b);
+  if (rel.empty() || *rel.begin() == ".." || rel.is_absolute()) return std::nullopt;
+  return child;
+}
+
+bool writeFileReplacing(const fs::path& dest, std::string_view bytes) {
+  static thread_local std::mt19937 gen{std::random_device{}()};
+  fs::path tmp = dest;
+  tmp += ".tmp" + std::to_string(gen() % 1000000);
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  size_t done = 0;
+  bool ok = true;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n <= 0) { ok = false; break; }
+    done += static_cast<size_t>(n);
+  }
+  if (ok && ::fsync(fd) != 0) ok = false;
+  if (::close(fd) != 0) ok = false;
+  std::error_code ec;
+  if (ok) {
+    fs::rename(tmp, dest, ec);
+    if (!ec) return true;
+  }
+  fs::remove(tmp, ec);
+  return false;
+}
+
+std::optional<std::string> readWholeFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return std::nullopt;
+  return data;
+}
+
+}  // namespace vh

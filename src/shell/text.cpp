@@ -1,0 +1,147 @@
+#include "shell/text.h"
+
+namespace vh {
+
+namespace {
+// 0x80..0x9F of Windows-1252; 0 marks the five unassigned bytes (kept as their C1 code).
+const char16_t kCp1252High[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+}  // namespace
+
+std::string toUtf8(std::wstring_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (wchar_t wc : text) {
+    auto c = static_cast<uint32_t>(wc);
+    if (c >= 0xD800 && c <= 0xDFFF) c = 0xFFFD;
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c <= 0x10FFFF) {
+      out += static_cast<char>(0xF0 | (c >> 18));
+      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += "\xEF\xBF\xBD";
+    }
+  }
+  return out;
+}
+
+std::wstring fromUtf8(std::string_view text) {
+  std::wstring out;
+  out.reserve(text.size());
+  size_t i = 0;
+  while (i < text.size()) {
+    auto b = static_cast<unsigned char>(text[i]);
+    uint32_t c;
+    int extra;
+    if (b < 0x80) { c = b; extra = 0; }
+    else if ((b & 0xE0) == 0xC0) { c = b & 0x1F; extra = 1; }
+    else if ((b & 0xF0) == 0xE0) { c = b & 0x0F; extra = 2; }
+    else if ((b & 0xF8) == 0xF0) { c = b & 0x07; extra = 3; }
+    else { out += L'\xFFFD'; ++i; continue; }
+    bool ok = true;
+    for (int k = 1; k <= extra; ++k) {
+      if (i + k >= text.size() || (static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) { ok = false; break; }
+      c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    }
+    if (!ok) { out += L'\xFFFD'; ++i; continue; }
+    out += static_cast<wchar_t>(c);
+    i += extra + 1;
+  }
+  return out;
+}
+
+std::wstring fromCp1252(std::string_view text) {
+  std::wstring out;
+  out.reserve(text.size());
+  for (char ch : text) {
+    auto b = static_cast<unsigned char>(ch);
+    if (b >= 0x80 && b < 0xA0 && kCp1252High[b - 0x80] != 0)
+      out += static_cast<wchar_t>(kCp1252High[b - 0x80]);
+    else
+      out += static_cast<wchar_t>(b);
+  }
+  return out;
+}
+
+std::string toCp1252(std::wstring_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (wchar_t wc : text) {
+    auto c = static_cast<uint32_t>(wc);
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) { out += static_cast<char>(c); continue; }
+    char mapped = '?';
+    for (int k = 0; k < 32; ++k) {
+      if (kCp1252High[k] == c || (kCp1252High[k] == 0 && c == 0x80u + k)) { mapped = static_cast<char>(0x80 + k); break; }
+    }
+    out += mapped;
+  }
+  return out;
+}
+
+void appendUtf16le(std::string& out, std::wstring_view text) {
+  auto put = [&out](uint32_t unit) {
+    out += static_cast<char>(unit & 0xFF);
+    out += static_cast<char>((unit >> 8) & 0xFF);
+  };
+  for (wchar_t wc : text) {
+    auto c = static_cast<uint32_t>(wc);
+    if (c >= 0x10000 && c <= 0x10FFFF) {
+      c -= 0x10000;
+      put(0xD800 | (c >> 10));
+      put(0xDC00 | (c & 0x3FF));
+    } else {
+      put(c > 0x10FFFF ? 0xFFFD : c);
+    }
+  }
+}
+
+std::wstring fromUtf16le(const char* bytes, size_t byteCount) {
+  std::wstring out;
+  out.reserve(byteCount / 2);
+  auto unitAt = [bytes](size_t i) {
+    return static_cast<uint32_t>(static_cast<unsigned char>(bytes[i])) |
+           (static_cast<uint32_t>(static_cast<unsigned char>(bytes[i + 1])) << 8);
+  };
+  size_t i = 0;
+  while (i + 1 < byteCount) {
+    uint32_t u = unitAt(i);
+    i += 2;
+    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < byteCount) {
+      uint32_t lo = unitAt(i);
+      if (lo >= 0xDC00 && lo <= 0xDFFF) {
+        i += 2;
+        out += static_cast<wchar_t>(0x10000 + ((u - 0xD800) << 10) + (lo - 0xDC00));
+        continue;
+      }
+    }
+    out += static_cast<wchar_t>(u);
+  }
+  return out;
+}
+
+size_t utf16Length(std::wstring_view text) {
+  size_t n = 0;
+  for (wchar_t wc : text) n += (static_cast<uint32_t>(wc) >= 0x10000) ? 2 : 1;
+  return n;
+}
+
+std::wstring widen(std::string_view text) {
+  std::wstring out;
+  out.reserve(text.size());
+  for (char ch : text) out += static_cast<wchar_t>(static_cast<unsigned char>(ch));
+  return out;
+}
+
+}  // namespace vh

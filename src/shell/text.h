@@ -1,0 +1,24 @@
+#pragma once
+// Text conversions between the game's wide strings and the encodings of its files.
+#include <string>
+#include <string_view>
+
+namespace vh {
+
+std::string toUtf8(std::wstring_view text);
+std::wstring fromUtf8(std::string_view text);
+
+// Windows-1252, the 8-bit code page of the game's text files.
+std::wstring fromCp1252(std::string_view text);
+std::string toCp1252(std::wstring_view text);  // unmappable characters become '?'
+
+// UTF-16LE: code points above U+FFFF become surrogate pairs and come back joined.
+void appendUtf16le(std::string& out, std::wstring_view text);
+std::wstring fromUtf16le(const char* bytes, size_t byteCount);
+// Length of the text in UTF-16 code units, the unit in which stored files count characters.
+size_t utf16Length(std::wstring_view text);
+
+// Widens an 8-bit text character by character (source file names, ASCII keys).
+std::wstring widen(std::string_view text);
+
+}  // namespace vh

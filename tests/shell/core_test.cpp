@@ -1,0 +1,214 @@
+// The shell's core helpers: formatter, paths, log, locks, random draws, hex distance.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <thread>
+
+#include "shell/format.h"
+#include "shell/helpers.h"
+#include "shell/locks.h"
+#include "shell/log.h"
+#include "shell/paths.h"
+#include "shell/random.h"
+#include "shell/text.h"
+#include "test_util.h"
+
+using namespace vh;
+
+TEST(Format, WindowsWideRules) {
+  EXPECT_EQ(wformat(L"Running %s v%.2f", L"Varnhold", 1.06), L"Running Varnhold v1.06");
+  EXPECT_EQ(wformat(L"%S|%ls|%hs", "narrow", L"wide", "h"), L"narrow|wide|h");
+  EXPECT_EQ(wformat(L"[%3i] %-4d| %x %c %%", 5, 7, 255, L'Z'), L"[  5] 7   | ff Z %");
+  EXPECT_EQ(wformat(L"%ld %u", -5L, -1), L"-5 4294967295");
+  EXPECT_EQ(wformat(L"%.4f", 0.5f), L"0.5000");
+  EXPECT_EQ(wformat(L"%s", std::wstring(L"\x0105\x1F600")), L"\x0105\x1F600");
+}
+
+TEST(Format, DataFormatsAreChecked) {
+  struct Case { const wchar_t* fmt; bool ok; };
+  for (auto c : std::vector<Case>{
+           {L"%s has %d PP", true}, {L"%d has %s PP", false}, {L"%s %d %d", false},
+           {L"%n", false}, {L"%*d", false}, {L"%s", true}, {L"no conversion", true}, {L"%", false}}) {
+    EXPECT_EQ(wformatChecked(c.fmt, L"Name", 5).has_value(), c.ok) << toUtf8(c.fmt);
+  }
+  EXPECT_EQ(formatDataText(L"some_key", L"%d%%", L"x"), L"some_key");
+}
+
+TEST(Text, Conversions) {
+  EXPECT_EQ(fromCp1252("caf\xE9 \x80"), L"caf\xE9 \x20AC");
+  EXPECT_EQ(toCp1252(L"caf\xE9 \x20AC \x4E00"), "caf\xE9 \x80 ?");
+  std::string b;
+  appendUtf16le(b, L"A\x1F600");
+  EXPECT_EQ(b.size(), 6u);
+  EXPECT_EQ(fromUtf16le(b.data(), b.size()), L"A\x1F600");
+  EXPECT_EQ(fromUtf8(toUtf8(L"\x017C\x00F3\x0142w")), L"\x017C\x00F3\x0142w");
+}
+
+TEST(Paths, CaseInsensitiveAndBackslashes) {
+  vhtest::TempDir dir;
+  std::filesystem::create_directories(dir / "Data/GFX");
+  vhtest::writeFile(dir / "Data/GFX/Gui.PNG", "x");
+  EXPECT_EQ(resolveIn(dir.path(), L"data\\gfx\\GUI.png"), dir / "Data/GFX/Gui.PNG");
+  EXPECT_EQ(resolveIn(dir.path(), L"data\\gfx\\new.png"), dir / "Data/GFX/new.png");
+}
+
+TEST(Paths, NameSanitiser) {
+  for (const wchar_t* bad : {L"", L".", L"..", L"a/b", L"a\\b", L"c:x", L"100%", L"tab\there"})
+    EXPECT_FALSE(isSafeName(bad)) << toUtf8(bad);
+  EXPECT_FALSE(isSafeName(std::wstring(101, L'a')));
+  EXPECT_TRUE(isSafeName(L"Polska 1939"));
+  vhtest::TempDir dir;
+  EXPECT_TRUE(safeChild(dir.path(), L"Save 1").has_value());
+  EXPECT_FALSE(safeChild(dir.path(), L"..").has_value());
+}
+
+TEST(Paths, ReplacingWriteKeepsOldOnFailure) {
+  vhtest::TempDir dir;
+  auto f = dir / "Settings.ini";
+  ASSERT_TRUE(writeFileReplacing(f, "one"));
+  ASSERT_TRUE(writeFileReplacing(f, "two"));
+  EXPECT_EQ(vhtest::readFile(f), "two");
+  EXPECT_FALSE(writeFileReplacing(dir / "missing/x.ini", "three"));
+}
+
+TEST(ConsoleLog, BytesPrefixAndBom) {
+  vhtest::TempDir dir;
+  auto file = dir / "log.txt";
+  {
+    cConsoleLog log(file);
+    log.writeLine(L"Hello");
+    log.writeLine(L"");
+    log.setEnabled(false);
+    log.writeLine(L"muted");
+    log.setEnabled(true);
+    std::string bytes = vhtest::readFile(file);
+    ASSERT_GE(bytes.size(), 2u);
+    EXPECT_EQ(bytes.substr(0, 2), std::string("[\0", 2));  // no byte-order mark at start-up
+    std::wstring text = fromUtf16le(bytes.data(), bytes.size());
+    std::wstring id = std::to_wstring(currentThreadId());
+    EXPECT_EQ(text, L"[thread: " + id + L", 0]   Hello\r\n[thread: " + id + L", 0]   \r\n");
+    log.reopenAt(file, true);
+    log.writeLine(L"again");
+    bytes = vhtest::readFile(file);
+    EXPECT_EQ(bytes.substr(0, 4), std::string("\xFF\xFE[\0", 4));
+  }
+}
+
+TEST(ConsoleLog, WholeLinesFromTwoThreads) {
+  vhtest::TempDir dir;
+  auto file = dir / "log.txt";
+  cConsoleLog log(file);
+  auto writer = [&log](wchar_t c) {
+    for (int i = 0; i < 300; ++i) log.writeLine(std::wstring(50, c));
+  };
+  std::thread a(writer, L'a'), b(writer, L'b');
+  a.join();
+  b.join();
+  std::string bytes = vhtest::readFile(file);
+  std::wstring text = fromUtf16le(bytes.data(), bytes.size());
+  size_t lines = 0, pos = 0;
+  while ((pos = text.find(L"\r\n", pos)) != std::wstring::npos) { ++lines; pos += 2; }
+  EXPECT_EQ(lines, 600u);
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find(L"\r\n", start);
+    std::wstring line = text.substr(start, end - start);
+    std::wstring body = line.substr(line.find(L"]   ") + 4);
+    EXPECT_TRUE(body == std::wstring(50, L'a') || body == std::wstring(50, L'b'));
+    start = end + 2;
+  }
+}
+
+TEST(Locks, TracesAndNestedRelease) {
+  vhtest::TempDir dir;
+  vhtest::resetLog(dir);
+  createAppLock();
+  enterAppLock(nullptr, 0);
+  leaveAppLock(nullptr, 0);
+  EXPECT_EQ(vhtest::readLogText(), L"");
+  enterAppLock("gra.cpp", 10);
+  enterAppLock("gra.cpp", 11);
+  leaveAppLock("gra.cpp", 12);
+  leaveAppLock("gra.cpp", 13);
+  std::wstring log = vhtest::readLogText();
+  std::wstring t = std::to_wstring(currentThreadId());
+  EXPECT_NE(log.find(L"AC:gra.cpp:10 (thread: " + t + L")"), std::wstring::npos);
+  size_t first = log.find(L"LCS przy C != 1");
+  EXPECT_NE(first, std::wstring::npos);
+  EXPECT_EQ(log.find(L"LCS przy C != 1", first + 1), std::wstring::npos);
+  EXPECT_EQ(appLockHolderCount(), 0);
+  deleteAppLock();
+  leaveAppLock("gra.cpp", 14);  // harmless once the lock is gone
+  EXPECT_EQ(appLockHolderCount(), 0);
+}
+
+TEST(Random, BoundsAndThreadStart) {
+  queueRandomDraws({0, 32767, 16383});
+  EXPECT_EQ(randomInt(0, 1), 0);
+  EXPECT_EQ(randomInt(0, 1), 1);
+  EXPECT_EQ(randomInt(0, 1), 0);
+  queueRandomDraws({32767, 0});
+  EXPECT_EQ(randomInt(10, 0), 0);
+  EXPECT_EQ(randomInt(10, 0), 10);
+  for (int i = 0; i < 200; ++i) {
+    EXPECT_EQ(randomInt(5, 5), 5);
+    int v = randomInt(3, 9);
+    EXPECT_GE(v, 3);
+    EXPECT_LE(v, 9);
+  }
+  queueRandomDraws({32767, 32767, 0});
+  EXPECT_EQ(randomSum(3, 1, 6), 13);
+  EXPECT_EQ(randomSum(0, 1, 6), 0);
+  // Every new thread starts at the state of seed 1, whatever the main thread's seed.
+  seedRandom(12345);
+  int first = -1, second = -1;
+  std::thread([&] { first = rawRandom(); }).join();
+  seedRandom(999);
+  std::thread([&] { second = rawRandom(); }).join();
+  EXPECT_EQ(first, 41);
+  EXPECT_EQ(second, 41);
+}
+
+TEST(HexDistance, KnownValuesAndBreadthFirstSearch) {
+  struct Case { int x1, y1, x2, y2, d; };
+  for (auto c : std::vector<Case>{{0, 0, 1, 0, 1}, {0, 0, 1, 1, 1}, {1, 1, 2, 0, 1}, {1, 1, 2, 1, 1},
+                                  {0, 0, 3, 0, 3}, {0, 0, 0, 5, 5}, {2, 2, 5, 0, 4}, {4, 4, 0, 0, 6},
+                                  {3, 3, 3, 3, 0}})
+    EXPECT_EQ(hexDistance(c.x1, c.y1, c.x2, c.y2), c.d) << c.x1 << "," << c.y1 << " " << c.x2 << "," << c.y2;
+
+  const int W = 12, H = 10;
+  auto neighbours = [](int c, int r) {
+    if (c % 2 == 0)
+      return std::vector<std::pair<int, int>>{{c, r - 1}, {c + 1, r}, {c + 1, r + 1}, {c, r + 1}, {c - 1, r + 1}, {c - 1, r}};
+    return std::vector<std::pair<int, int>>{{c, r - 1}, {c + 1, r - 1}, {c + 1, r}, {c, r + 1}, {c - 1, r}, {c - 1, r - 1}};
+  };
+  for (int sx = 0; sx < W; ++sx)
+    for (int sy = 0; sy < H; ++sy) {
+      std::vector<int> dist(W * H, -1);
+      std::deque<std::pair<int, int>> q{{sx, sy}};
+      dist[sy * W + sx] = 0;
+      while (!q.empty()) {
+        auto [c, r] = q.front();
+        q.pop_front();
+        for (auto [nc, nr] : neighbours(c, r))
+          if (nc >= 0 && nc < W && nr >= 0 && nr < H && dist[nr * W + nc] < 0) {
+            dist[nr * W + nc] = dist[r * W + c] + 1;
+            q.push_back({nc, nr});
+          }
+      }
+      for (int x = 0; x < W; ++x)
+        for (int y = 0; y < H; ++y) ASSERT_EQ(hexDistance(sx, sy, x, y), dist[y * W + x]) << sx << "," << sy << " " << x << "," << y;
+    }
+}
+
+TEST(Helpers, SleepTracedWarningAndStopFlag) {
+  vhtest::TempDir dir;
+  vhtest::resetLog(dir);
+  std::atomic<bool> stop{true};
+  setThreadStopFlag(&stop);
+  EXPECT_FALSE(sleepTraced(11001, "x.cpp", 1));  // the stop flag cuts it short
+  setThreadStopFlag(nullptr);
+  EXPECT_TRUE(sleepTraced(0, "x.cpp", 2));
+  std::wstring log = vhtest::readLogText();
+  EXPECT_NE(log.find(L"Oj chyba b\x00C4\x2122" L"dzie zwis"), std::wstring::npos);
+}

@@ -1,0 +1,21 @@
+// Test entry: every test binary logs into its own file and draws headless.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "shell/log.h"
+
+int main(int argc, char** argv) {
+  setenv("SDL_VIDEODRIVER", "dummy", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  auto dir = std::filesystem::temp_directory_path() / ("varnhold-test-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  setenv("XDG_DOCUMENTS_DIR", dir.c_str(), 1);
+  vh::setConsoleLogPath(dir / "ConsoleOut.txt");
+  ::testing::InitGoogleTest(&argc, argv);
+  int rc = RUN_ALL_TESTS();
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+  return rc;
+}

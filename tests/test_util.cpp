@@ -1,0 +1,46 @@
+#include "test_util.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <fstream>
+
+namespace vhtest {
+
+TempDir::TempDir(bool chdir) {
+  static std::atomic<int> counter{0};
+  path_ = std::filesystem::temp_directory_path() /
+          ("vh-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
+  std::filesystem::remove_all(path_);
+  std::filesystem::create_directories(path_);
+  if (chdir) {
+    oldCwd_ = std::filesystem::current_path();
+    std::filesystem::current_path(path_);
+  }
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  if (!oldCwd_.empty()) std::filesystem::current_path(oldCwd_, ec);
+  std::filesystem::remove_all(path_, ec);
+}
+
+std::wstring readLogText() {
+  std::string bytes = readFile(vh::consoleLog().path());
+  if (bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE') bytes.erase(0, 2);
+  return vh::fromUtf16le(bytes.data(), bytes.size());
+}
+
+void resetLog(const TempDir& dir) { vh::consoleLog().reopenAt(dir.path() / "ConsoleOut.txt", false); }
+
+void writeFile(const std::filesystem::path& p, const std::string& bytes) {
+  std::ofstream out(p, std::ios::binary);
+  out << bytes;
+}
+
+std::string readFile(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+}  // namespace vhtest

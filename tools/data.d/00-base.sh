@@ -1,0 +1,2 @@
+# Base layout of the game folder.
+mkdir -p "$OUT/data"
