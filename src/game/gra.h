@@ -1,0 +1,72 @@
+#pragma once
+// cGra: the game object. Exactly one exists while a game runs, reached through gGame();
+// it owns every object of the game and deletes them in its teardown.
+//
+// This is the game object's current extent: the state machine and the members the built
+// subsystems use. The loading and saving of a whole game grow here.
+#include <atomic>
+#include <string>
+#include <vector>
+
+namespace vh {
+
+// eGameState: the hand-over between the main thread and the worker.
+enum eGameState : int {
+  GS_CONSTRUCTED = 0,
+  GS_LOADED = 1,
+  GS_PAUSED = 2,
+  GS_BETWEEN_TURNS = 3,
+  GS_SEA_BATTLES = 4,
+  GS_SEA_BATTLE_SCREEN = 5,
+  GS_HUMAN_TURN = 7,
+  GS_HUMAN_MOVING = 8,
+  GS_COMPUTER_TURNS = 9,
+  GS_COMPUTER_MOVING = 10,
+  GS_CAMERA_FLYING = 12,
+  GS_ENDING = 15,
+};
+
+// eLoadMode: what the loader was asked to load.
+enum eLoadMode : int {
+  LM_NEW_SCENARIO = 0,
+  LM_TUTORIAL = 1,
+  LM_QUICK_GAME_ALLIES = 2,
+  LM_QUICK_GAME_AXIS = 3,
+  LM_QUICK_GAME_COMINTERN = 4,
+  LM_SAVED_GAME = 5,
+  LM_SAVED_QUICK_GAME = 6,
+};
+
+class cGra {
+ public:
+  explicit cGra(eLoadMode mode = LM_NEW_SCENARIO);
+  ~cGra();  // the teardown: "----- Ending game ----" ... "---- Destroying done"
+  cGra(const cGra&) = delete;
+  cGra& operator=(const cGra&) = delete;
+
+  int getGameState() const { return state_.load(); }
+  // Stores the state and logs "---- Game state = %i".
+  void setGameState(int state);
+  // The unlogged drops at the end of a move animation (8 to 7, 10 to 9).
+  void setGameStateQuiet(int state) { state_.store(state); }
+
+  eLoadMode loadMode() const { return loadMode_; }
+
+  unsigned char gameOver = 0;
+  int turn = 0;
+  bool playByEmail = false;
+  std::wstring scenarioName;
+  std::wstring languageCode = L"ENG";
+  int fleetIdCounter = 0;
+  int mapActionMode = 0;
+
+ private:
+  std::atomic<int> state_{GS_CONSTRUCTED};
+  eLoadMode loadMode_;
+};
+
+// The one game object, null while no game exists.
+cGra* gGame();
+void setGame(cGra* game);
+
+}  // namespace vh
