@@ -105,11 +105,6 @@ int intByName(const sGameConsts& c, const std::string& name) {
   EXPECT_TRUE(k) << name;
   return k ? c.readInt(*k) : -999999;
 }
-double valueByName(const sGameConsts& c, const std::string& name) {
-  auto k = c.findKey(name);
-  EXPECT_TRUE(k) << name;
-  return k ? c.readValue(*k) : -999999;
-}
 
 }  // namespace
 
@@ -135,8 +130,9 @@ TEST(ConstKeyTable, CountsNamesAndSlotOwnership) {
   std::map<int, std::string> owner;
   std::set<int> flags;
   for (const auto& d : table) {
-    if (d.type == UPGRADE)
+    if (d.type == UPGRADE) {
       for (int e = 0; e < d.count; ++e) EXPECT_TRUE(flags.insert(d.slot + e).second);
+    }
     for (int s : defSlots(d)) {
       EXPECT_TRUE(owner.emplace(s, fullKey(d)).second) << "slot " << s << " read by " << owner[s] << " and " << fullKey(d);
       EXPECT_TRUE(s >= 1 && s <= 1655 && !(s >= kSlotUpgradeFlags && s <= 1343)) << s;
@@ -160,8 +156,9 @@ TEST(ConstKeyTable, CountsNamesAndSlotOwnership) {
     const std::string& a = names[i - 1].name;
     const std::string& b = names[i].name;
     size_t ba = a.rfind('['), bb = b.rfind('[');
-    if (ba != std::string::npos && bb != std::string::npos && a.substr(0, ba) == b.substr(0, bb))
+    if (ba != std::string::npos && bb != std::string::npos && a.substr(0, ba) == b.substr(0, bb)) {
       EXPECT_EQ(std::atoi(b.c_str() + bb + 1), std::atoi(a.c_str() + ba + 1) + 1) << b;
+    }
   }
 }
 
@@ -385,8 +382,10 @@ TEST(GameConsts, CountryFileWithOneDifferingKeyIsWrittenBackAlone) {
   EXPECT_TRUE(consoleLog().isEnabled());
   EXPECT_FLOAT_EQ(g.getReal(kSlot_Diplomacy_DelayWarEntryNumberOfDices), 4.0f);
   EXPECT_EQ(g.differs, 1);
-  for (int slot = 0; slot < kConstSlotCount; ++slot)
-    if (slot != kSlot_Diplomacy_DelayWarEntryNumberOfDices) EXPECT_EQ(g.words[slot], s.global.words[slot]) << slot;
+  for (int slot = 0; slot < kConstSlotCount; ++slot) {
+    if (slot == kSlot_Diplomacy_DelayWarEntryNumberOfDices) continue;
+    EXPECT_EQ(g.words[slot], s.global.words[slot]) << slot;
+  }
 
   vhtest::TempDir out;
   std::wstring name = L"Germania";
