@@ -179,6 +179,10 @@ void loadGuiLayout() {
 
 int guiScreenWidth() { return g_screenWidth; }
 int guiScreenHeight() { return g_screenHeight; }
+void setGuiScreenSize(int width, int height) {
+  g_screenWidth = width;
+  g_screenHeight = height;
+}
 
 void setPanelMoveHook(int panelId, PanelMoveFn fn) {
   int slot = panelSlot(panelId);

@@ -63,6 +63,7 @@ void setPanelMoveHook(int panelId, PanelMoveFn fn);
 // The screen size the layout and the hint box work in (the resolution of the settings).
 int guiScreenWidth();
 int guiScreenHeight();
+void setGuiScreenSize(int width, int height);
 
 // The font objects of the GUI font table follow the device.
 void createGuiFontObjects();
