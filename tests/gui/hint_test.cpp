@@ -50,6 +50,7 @@ TEST(HintBox, ShownOnceTheDelayHasPassed) {
 }
 
 TEST(HintBox, FlipsAtTheScreenEdges) {
+  setGuiScreenSize(1024, 768);
   cHintBox hb;
   hb.init(20, 20, 16, 40, 0, nullptr);
   hb.width = 150;
