@@ -7,6 +7,7 @@
 
 #include "gui/controls.h"
 #include "gui/dialog.h"
+#include "gui/helpers.h"
 #include "gui/layout.h"
 #include "gui/resource_manager.h"
 #include "gui/texture_slot.h"
@@ -217,6 +218,16 @@ TEST(SoundBank, VolumeMapping) {
   EXPECT_EQ(count, 28);
   EXPECT_EQ(files[5].slot, kSoundEditboxChanged);
   EXPECT_EQ(files[5].buffers, 5);
+}
+
+TEST(SoundBank, GuiEventsPickTheirSounds) {
+  struct Case { unsigned event; int slot; } cases[] = {
+      {0x101, kSoundButtonClick},        {0x201, kSoundComboboxChanged},   {0x301, kSoundRadiobuttonChanged},
+      {0x401, kSoundCheckboxChanged},    {0x501, kSoundSliderChanged},     {0x601, kSoundEditboxString},
+      {0x602, kSoundEditboxChanged},     {0x701, kSoundListboxDoubleClick}, {0x702, kSoundListboxSelection},
+      {0x801, -1},                       {0x999, -1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(guiEventSoundSlot(c.event), c.slot) << std::hex << c.event;
 }
 
 TEST(SoundBank, LoadsWhatItFindsAndDropsASixthCopy) {
