@@ -169,4 +169,5 @@ TEST(HintBox, EndingAGameDropsItsHoverableAndRegistry) {
   }
   EXPECT_EQ(hintBox().hoverable, nullptr);
   EXPECT_EQ(controlRegistry().count(77), 0u);
+  hintBox().setHoverable(nullptr);
 }
