@@ -1,9 +1,10 @@
 // vhtool make-atlas OUT.png: draws the GUI atlas (every rectangle the dialogs' default elements
 // name, the hint frame and a few icon strips).
 // vhtool make-pictures GFXDIR: draws the global pictures (logos, cursor, console, wallpapers,
-// the unknown flag).
+// and the unknown flag unless one is there).
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "canvas.h"
@@ -437,7 +438,8 @@ int makePictures(const vhtool::Args& a) {
   flag.fillRect(20, 18, 12, 10, rgba(150, 156, 160));
   flag.line(32, 26, 32, 30, 3, rgba(60, 64, 68));
   flag.disc(32, 35, 2, rgba(60, 64, 68));
-  ok = flag.savePng(dir + "Flags/unknown.png") && ok;
+  // The flags maker of the scenarios may have drawn it already: that one is kept.
+  if (!std::filesystem::exists(dir + "Flags/unknown.png")) ok = flag.savePng(dir + "Flags/unknown.png") && ok;
   if (!ok) {
     std::fprintf(stderr, "vhtool make-pictures: cannot write into %s\n", a[0].c_str());
     return 1;
