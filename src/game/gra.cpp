@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "gui/control.h"
+#include "gui/hint_box.h"
 #include "shell/log.h"
 
 namespace vh {
@@ -18,6 +20,9 @@ cGra::cGra(eLoadMode mode) : loadMode_(mode) {}
 cGra::~cGra() {
   logLine(L"----- Ending game ----");
   setGameState(GS_ENDING);
+  // The hint box may show one of this game's objects, and the registry names its controls.
+  hintBox().setHoverable(nullptr);
+  controlRegistry().clear();
   logLine(L"---- Destroying done");
 }
 
