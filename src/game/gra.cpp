@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "countries/country.h"
 #include "shell/log.h"
 
 namespace vh {
@@ -18,7 +19,21 @@ cGra::cGra(eLoadMode mode) : loadMode_(mode) {}
 cGra::~cGra() {
   logLine(L"----- Ending game ----");
   setGameState(GS_ENDING);
+  countries.clear();
+  relations.freeBuffers();
   logLine(L"---- Destroying done");
+}
+
+cCountry* cGra::country(int id) const {
+  if (id < 1 || id > countryCount()) return nullptr;
+  return countries[static_cast<size_t>(id - 1)].get();
+}
+
+cCountry* cGra::getAllianceLeader(int alliance) const {
+  int leader = alliance >= 1 && alliance <= 3 ? alliance + 3 : alliance;
+  for (const auto& c : countries)
+    if (c->alliance == leader) return c.get();
+  return nullptr;
 }
 
 void cGra::setGameState(int state) {
