@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "countries/country.h"
 #include "shell/log.h"
 #include "units/unit.h"
 #include "world/city.h"
@@ -30,7 +31,21 @@ cGra::~cGra() {
   seaGraph.clear();
   delete map;
   map = nullptr;
+  countries.clear();
+  relations.freeBuffers();
   logLine(L"---- Destroying done");
+}
+
+cCountry* cGra::country(int id) const {
+  if (id < 1 || id > countryCount()) return nullptr;
+  return countries[static_cast<size_t>(id - 1)].get();
+}
+
+cCountry* cGra::getAllianceLeader(int alliance) const {
+  int leader = alliance >= 1 && alliance <= 3 ? alliance + 3 : alliance;
+  for (const auto& c : countries)
+    if (c->alliance == leader) return c.get();
+  return nullptr;
 }
 
 void cGra::setGameState(int state) {
