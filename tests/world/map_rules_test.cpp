@@ -2,6 +2,7 @@
 // mouths, railway codes, conquest, absorption, annexation, transfers, stripes, sea borders.
 #include <gtest/gtest.h>
 
+#include "shell/paths.h"
 #include "shell/random.h"
 #include "shell/text.h"
 #include "world_fixture.h"
@@ -397,4 +398,76 @@ TEST(MapFile, GameLimitsCheckCountriesAndSeaNodes) {
   std::wstring error;
   EXPECT_FALSE(target.load(g.dir() / "map.wim", l, &error));
   EXPECT_NE(error.find(L"hex (1,0) names owner 4, but there are 3 countries"), std::wstring::npos) << toUtf8(error);
+}
+
+TEST(MapObject, SeaZoneHexesAndReachableZones) {
+  MapGame g(4, 1, 2);
+  int north = g.seaNode(SNK_SEA_ZONE, 0, 0, L"North");
+  int strait = g.seaNode(SNK_SEA_ZONE, 1, 0, L"Strait");
+  int closed = g.seaNode(SNK_SEA_ZONE, 2, 0, L"Closed");
+  g.water(0, 0, north);
+  g.water(1, 0, strait);
+  g.water(2, 0, closed);
+  g.link(north, strait);
+  g.game().seaGraph.nodes[north - 1].links.push_back({closed, 3, 0});  // through the strait hex (3,0)
+  g.control(3, 0, 2);
+  g.game().temp.currentCountry = &g.country(1);
+  g.map().markSeaZoneHexes(north, HL_SEA_ZONE, true);
+  EXPECT_EQ(g.hex(0, 0).highlight, static_cast<uint32_t>(HL_SEA_ZONE));
+  EXPECT_EQ(g.hex(1, 0).highlight, static_cast<uint32_t>(HL_REACHABLE_ZONE));
+  EXPECT_EQ(g.hex(2, 0).highlight, 0u);  // the strait is held by another country
+  g.map().clearHighlights(0xFFFFFFFFu, false);
+  g.control(3, 0, 1);
+  g.map().markSeaZoneHexes(north, HL_SEA_ZONE, true);
+  EXPECT_EQ(g.hex(2, 0).highlight, static_cast<uint32_t>(HL_REACHABLE_ZONE));
+  EXPECT_EQ(g.map().getMarkedHexes().size(), 3u);
+}
+
+// The fatal paths end the process with code 1 after their log line.
+TEST(MapFatal, BrokenMapEndsTheGame) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  vhtest::TempDir dir;
+  vhtest::writeFile(dir / "map.wim", std::string(300, 'x'));
+  std::wstring pattern = pathToWide(dir.path()) + L"/%s";
+  EXPECT_EXIT(cMap{pattern}, testing::ExitedWithCode(1), "");
+  std::filesystem::remove(dir / "map.wim");
+  EXPECT_EXIT(cMap{pattern}, testing::ExitedWithCode(1), "");
+  cMap small(2, 2);
+  vhtest::writeFile(dir / "map.wim", small.encode());
+  cMap loaded(pattern);
+  EXPECT_EQ(loaded.getWidth(), 2);
+}
+
+TEST(MapFatal, PortWithoutSeaNodeAndUnitOfAStranger) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        MapGame g(3, 3, 2);
+        g.war(1, 2);
+        g.control(1, 1, 2);
+        g.city(1, 1, CT_SUPPLY_PORT, L"Lost");
+        g.map().conquerHex(1, 1, 1);
+      },
+      testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(
+      {
+        MapGame g(3, 3, 3);
+        g.control(1, 1, 2);
+        g.unit(3, 1, 1);  // neither allied with nor at war with the annexed country
+        g.map().annexHexesOf(2, 1);
+      },
+      testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(
+      {
+        MapGame g(3, 3, 2);
+        g.war(1, 2);
+        g.control(1, 1, 2);
+        int port = g.seaNode(SNK_PORT, 1, 1, L"Landlocked");
+        g.city(1, 1, CT_PORT, L"Landlocked");
+        auto* f = new cFleet();
+        f->seaNodeId = port;
+        g.game().fleets.push_back(f);
+        g.map().conquerHex(1, 1, 1);
+      },
+      testing::ExitedWithCode(1), "");
 }
