@@ -4,6 +4,10 @@
 
 #include "countries/country.h"
 #include "shell/log.h"
+#include "units/unit.h"
+#include "world/city.h"
+#include "world/fleet.h"
+#include "world/map.h"
 
 namespace vh {
 
@@ -19,6 +23,14 @@ cGra::cGra(eLoadMode mode) : loadMode_(mode) {}
 cGra::~cGra() {
   logLine(L"----- Ending game ----");
   setGameState(GS_ENDING);
+  for (cFleet* f : fleets) delete f;
+  for (cJednostkaLadowa* u : landUnits) delete u;
+  for (cJednostkaLotnicza* u : airUnits) delete u;
+  for (cJednostka* u : reservePool) delete u;
+  for (cCity* c : cities) delete c;
+  seaGraph.clear();
+  delete map;
+  map = nullptr;
   countries.clear();
   relations.freeBuffers();
   logLine(L"---- Destroying done");

@@ -12,10 +12,18 @@
 
 #include "countries/game_consts.h"
 #include "countries/relations.h"
+#include "world/sea_graph.h"
+#include "world/temp.h"
 
 namespace vh {
 
 class cCountry;
+class cMap;
+class cCity;
+class cFleet;
+class cJednostka;
+class cJednostkaLadowa;
+class cJednostkaLotnicza;
 
 // eGameState: the hand-over between the main thread and the worker.
 enum eGameState : int {
@@ -58,6 +66,17 @@ class cGra {
   void setGameStateQuiet(int state) { state_.store(state); }
 
   eLoadMode loadMode() const { return loadMode_; }
+
+  // The map comes first: everything else refers to its hexes. The game owns it and the
+  // cities, units and fleets of these lists.
+  cMap* map = nullptr;
+  std::vector<cCity*> cities;
+  std::vector<cJednostkaLadowa*> landUnits;  // on the map
+  std::vector<cJednostkaLotnicza*> airUnits;  // on the map
+  std::vector<cJednostka*> reservePool;      // land and air units in the reserve
+  std::vector<cFleet*> fleets;
+  cSeaGraph seaGraph;
+  cTemp temp;
 
   unsigned char gameOver = 0;
   int turn = 0;
