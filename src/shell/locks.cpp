@@ -17,6 +17,7 @@ std::atomic<bool> g_networkLockExists{false};
 std::atomic<int> g_holderCount{0};
 std::atomic<int> g_waiters{0};
 thread_local int t_myDepth = 0;
+thread_local int t_myNetworkDepth = 0;
 
 std::wstring baseName(const char* file) {
   const char* slash = std::strrchr(file, '/');
@@ -47,7 +48,9 @@ void enterAppLock(const char* file, int line) {
 void leaveAppLock(const char* file, int line) {
   if (!g_appLockExists) return;
   if (file) logLine(L"RC:%s:%d (thread: %d)", baseName(file), line, currentThreadId());
-  if (g_holderCount.load() != 1) logLine(L"LCS przy C != 1");
+  // A release by a thread that does not hold the lock would corrupt it: logged and ignored.
+  if (t_myDepth == 0 || g_holderCount.load() != 1) logLine(L"LCS przy C != 1");
+  if (t_myDepth == 0) return;
   g_holderCount.fetch_sub(1);
   --t_myDepth;
   g_appLock.unlock();
@@ -56,10 +59,13 @@ void leaveAppLock(const char* file, int line) {
 void enterNetworkLock(const char* file, int line) {
   if (file) logLine(L"ECS:%s:%d (network, thread: %d)", baseName(file), line, currentThreadId());
   g_networkLock.lock();
+  ++t_myNetworkDepth;
 }
 
 void leaveNetworkLock(const char* file, int line) {
   if (file) logLine(L"LCS:%s:%d (network, thread: %d)", baseName(file), line, currentThreadId());
+  if (t_myNetworkDepth == 0) return;  // not held by this thread: unlocking would corrupt it
+  --t_myNetworkDepth;
   g_networkLock.unlock();
 }
 
