@@ -20,6 +20,7 @@
 #include "shell/music.h"
 #include "shell/paths.h"
 #include "shell/random.h"
+#include "shell/string_base.h"
 
 namespace vh {
 
@@ -123,7 +124,8 @@ int WinMain() {
   setMusicManager(new MusicManager(configuredMusicVolume()));
   // 18
   showIntro();
-  // 19: the string base.
+  // 19: the string base, in the language the settings set.
+  loadStringBase();
   // 20: the main thread holds the application lock except for its frame sleep.
   g_autoCloseLeft = autoCloseFrames();
   if (g_autoCloseLeft > 0)
