@@ -14,6 +14,7 @@
 #include "shell/locks.h"
 #include "shell/log.h"
 #include "shell/music.h"
+#include "shell/settings.h"
 #include "shell/startup.h"
 
 namespace vh {
@@ -87,7 +88,7 @@ void FrameRenderCallback(double /*time*/, float elapsed) {
 
 void onFrameworkPause(bool timePaused) { muteMusic(timePaused); }
 
-unsigned framePauseMilliseconds() { return 0; }
+unsigned framePauseMilliseconds() { return settings().framePauseMs; }
 
 void frameSleep() {
   unsigned pause = framePauseMilliseconds();

@@ -20,6 +20,7 @@
 #include "shell/music.h"
 #include "shell/paths.h"
 #include "shell/random.h"
+#include "shell/settings.h"
 #include "shell/string_base.h"
 
 namespace vh {
@@ -102,9 +103,15 @@ int WinMain() {
   // seeds above are logged before this point, the generator is seeded after it.
   // 7
   seedRandom(static_cast<unsigned>(seeds.seed));
-  // 8: settings.
-  int width = 1024, height = 768;
-  bool fullScreen = false;
+  // 8
+  loadSettings();
+  // A Settings.ini that could not be read leaves no size: the framework's default then.
+  int width = settings().screenWidth, height = settings().screenHeight;
+  if (width <= 0 || height <= 0) {
+    width = 1024;
+    height = 768;
+  }
+  bool fullScreen = !settings().windowed;
   // 9: the GUI layout table for the resolution.
   // 10
   setCurrentMenu(nullptr);

@@ -15,6 +15,7 @@
 #include "shell/framework.h"
 #include "shell/locks.h"
 #include "shell/music.h"
+#include "shell/settings.h"
 #include "shell/startup.h"
 #include "test_util.h"
 
@@ -193,5 +194,25 @@ TEST(FrameSleep, LetsAWaitingThreadInBetweenFramesWithoutALimit) {
   EXPECT_TRUE(mainLoopHoldActive());
   leaveMainLoopHold();
   worker.join();
+  deleteAppLock();
+}
+
+TEST(FrameSleep, SleepsTheFpsPeriodWithTheLockReleased) {
+  settings().framePauseMs = framePauseForLimit(25);
+  ASSERT_EQ(framePauseMilliseconds(), 40u);
+  createAppLock();
+  enterMainLoopHold();
+  std::atomic<bool> done{false};
+  std::thread worker([&] {
+    enterAppLock(nullptr, 0);
+    done = true;
+    leaveAppLock(nullptr, 0);
+  });
+  while (!appLockContended()) std::this_thread::yield();
+  frameSleep();  // one frame's sleep is the worker's chance
+  leaveMainLoopHold();
+  worker.join();
+  EXPECT_TRUE(done);
+  settings().framePauseMs = 0;
   deleteAppLock();
 }
