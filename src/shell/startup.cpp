@@ -12,6 +12,7 @@
 #include "menus/menu.h"
 #include "platform/clock.h"
 #include "platform/framework.h"
+#include "platform/input.h"
 #include "shell/fatal.h"
 #include "shell/format.h"
 #include "shell/framework.h"
@@ -116,8 +117,9 @@ int WinMain() {
   // 10
   setCurrentMenu(nullptr);
   clearPanelPointers();
-  // 11-12
+  // 11-12: the program takes no command line; the cursor is shown.
   registerFrameworkCallbacks();
+  plat::showCursor(true);
   setFatalEndGameHook([] {
     destroyGame();
     plat::destroyWindowAndDevice();
