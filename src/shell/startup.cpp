@@ -4,6 +4,7 @@
 #include <ctime>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "dialogs/panels.h"
 #include "game/gra.h"
@@ -86,6 +87,21 @@ int autoCloseFrames() {
   return (end && *end == 0 && n > 0 && n < 1000000) ? static_cast<int>(n) : 0;
 }
 int g_autoCloseLeft = 0;
+std::thread::id g_mainThread;
+
+// A data file's fatal error ends the game and the framework before the process ends. Met on
+// the worker, the game is ended under the application lock, so no frame draws it half gone;
+// the window belongs to the main thread and goes with the process.
+void endGameOnFatalError() {
+  if (std::this_thread::get_id() == g_mainThread) {
+    destroyGame();
+    plat::destroyWindowAndDevice();
+    return;
+  }
+  enterAppLock(nullptr, 0);
+  destroyGame();
+  leaveAppLock(nullptr, 0);
+}
 void autoCloseFrameMark() {
   if (g_autoCloseLeft > 0 && --g_autoCloseLeft == 0) plat::postClose();
 }
@@ -120,10 +136,8 @@ int WinMain() {
   // 11-12: the program takes no command line; the cursor is shown.
   registerFrameworkCallbacks();
   plat::showCursor(true);
-  setFatalEndGameHook([] {
-    destroyGame();
-    plat::destroyWindowAndDevice();
-  });
+  g_mainThread = std::this_thread::get_id();
+  setFatalEndGameHook(endGameOnFatalError);
   // 13-15
   if (!plat::createWindow(windowTitle(), width, height, fullScreen))
     fatalExit(1, L"The game window could not be created");
@@ -149,6 +163,7 @@ int WinMain() {
   if (gGame()) destroyGame();
   plat::destroyWindowAndDevice();
   deleteAppLock();
+  plat::shutdown();
   return exitCode;
 }
 
