@@ -1,0 +1,109 @@
+#include "gui/texture_slot.h"
+
+#include "platform/graphics.h"
+#include "shell/log.h"
+#include "shell/paths.h"
+
+namespace vh {
+
+namespace {
+constexpr int kBlankSide = 256;
+}
+
+cTextureSlot::~cTextureSlot() {
+  // Global slots outlive the device: the device-destroyed callback has released them already.
+  if (texture) plat::releaseTexture(texture);
+}
+
+void cTextureSlot::dropTexture() {
+  plat::releaseTexture(texture);
+  texture = nullptr;
+}
+
+HRESULT cTextureSlot::load(const wchar_t* newPath, int newKind, int levels) {
+  dropTexture();
+  kind = static_cast<uint8_t>(newKind);
+  mipLevels = static_cast<uint8_t>(levels);
+  path = newPath ? newPath : L"";
+  if (path.size() > kMaxPath) path.resize(kMaxPath);
+  switch (newKind) {
+    case KIND_NONE:
+      return S_OK;
+    case KIND_FILE: {
+      texture = plat::loadTexture(resolvePath(path).string());
+      const bool ok = texture != nullptr;
+      logLine(ok ? L"Loading file \"%s\" (%i) [OK]" : L"Loading file \"%s\" (%i) [FAILED]", path, levels);
+      return ok ? S_OK : plat::kNotFound;
+    }
+    case KIND_BLANK:
+      texture = plat::createBlankTexture(kBlankSide, kBlankSide);
+      return texture ? S_OK : E_FAIL;
+    default:
+      return kUnknownKind;
+  }
+}
+
+HRESULT cTextureSlot::createBlank(unsigned width, unsigned height) {
+  dropTexture();
+  texture = plat::createBlankTexture(static_cast<int>(width), static_cast<int>(height));
+  mipLevels = 1;
+  kind = KIND_BLANK;
+  return texture ? S_OK : E_FAIL;
+}
+
+HRESULT cTextureSlot::onDeviceCreated() {
+  if (kind == KIND_NONE) return S_OK;
+  if (kind != KIND_BLANK) return kUnknownKind;
+  dropTexture();
+  texture = plat::createBlankTexture(kBlankSide, kBlankSide);
+  return texture ? S_OK : E_FAIL;
+}
+
+void cTextureSlot::preload() {
+  // The platform keeps textures in memory across a reset: nothing to bring in.
+}
+
+void cTextureSlot::release() {
+  dropTexture();
+  path.clear();
+  mipLevels = 0;
+  kind = KIND_NONE;
+}
+
+int cTextureSlot::getKind() const {
+  if (kind == KIND_BLANK) return 2;
+  if (kind == KIND_NONE || kind == KIND_FILE) return 0;
+  return kUnknownKind;
+}
+
+cTextureSlot* globalTextureSlots() {
+  static cTextureSlot slots[kGlobalTextureSlots];
+  return slots;
+}
+
+cTextureSlot& globalTextureSlot(int index) { return globalTextureSlots()[index]; }
+
+void onTextureSlotsDeviceCreated() {
+  for (int i = 0; i < kGlobalTextureSlots; ++i) {
+    cTextureSlot& s = globalTextureSlot(i);
+    if (s.kind == cTextureSlot::KIND_BLANK) s.onDeviceCreated();
+    else if (s.kind == cTextureSlot::KIND_FILE && !s.texture) {
+      const std::wstring path = s.path;
+      s.load(path.c_str(), cTextureSlot::KIND_FILE, s.mipLevels);
+    }
+  }
+}
+
+void onTextureSlotsDeviceDestroyed() {
+  for (int i = 0; i < kGlobalTextureSlots; ++i) globalTextureSlot(i).dropTexture();
+}
+
+void onTextureSlotsDeviceLost() {
+  for (int i = 0; i < kGlobalTextureSlots; ++i) globalTextureSlot(i).preload();
+}
+
+void releaseGlobalTextureSlots() {
+  for (int i = 0; i < kGlobalTextureSlots; ++i) globalTextureSlot(i).release();
+}
+
+}  // namespace vh
