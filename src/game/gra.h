@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "countries/game_consts.h"
+
 namespace vh {
 
 // eGameState: the hand-over between the main thread and the worker.
@@ -63,6 +65,7 @@ class cGra {
   std::wstring languageCode = L"ENG";
   int fleetIdCounter = 0;
   int mapActionMode = 0;
+  sGameConsts consts;  // the global rule constants (consts.ini of the scenario)
 
  private:
   std::atomic<int> state_{GS_CONSTRUCTED};
