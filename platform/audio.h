@@ -1,0 +1,63 @@
+#pragma once
+// Sound effects with a number of simultaneous buffers, and streamed music. Under SDL's dummy
+// audio driver everything loads and plays silently. Sounds may be played from any thread.
+#include <memory>
+#include <string>
+
+namespace plat {
+
+// Opens the audio device (mono-compatible 22050 Hz mixer). False when there is none.
+bool initAudio();
+bool audioReady();
+void shutdownAudio();
+
+// Volume in hundredths of a decibel (0 full .. -10000 silent) as a mixer volume 0..128.
+int mixerVolumeFromHundredthsDb(int hundredthsDb);
+
+class Sound {
+ public:
+  ~Sound();
+  Sound(const Sound&) = delete;
+  Sound& operator=(const Sound&) = delete;
+  // Plays on a free buffer at the volume (hundredths of a dB). When every buffer is still
+  // playing the play is dropped and false is returned.
+  bool play(int volumeHundredthsDb = 0);
+  void stop();
+  int buffers() const;
+  int buffersPlaying() const;
+
+  struct Impl;
+
+ private:
+  explicit Sound(std::unique_ptr<Impl> impl);
+  friend std::unique_ptr<Sound> loadSound(const std::string&, int);
+  std::unique_ptr<Impl> impl_;
+};
+// Loads a WAV file (a real path). Null when it cannot be read or there is no audio device.
+std::unique_ptr<Sound> loadSound(const std::string& path, int buffers);
+
+// A streamed music file. One stream sounds at a time: playing one stops the others.
+class MusicStream {
+ public:
+  ~MusicStream();
+  MusicStream(const MusicStream&) = delete;
+  MusicStream& operator=(const MusicStream&) = delete;
+  void play();
+  void stop();
+  bool isPlaying() const;
+  void setRepeat(bool repeat);  // applies from the next play
+  bool repeat() const;
+  void setVolume(float volume);  // 0..1
+  float volume() const;
+
+  struct Impl;
+
+ private:
+  explicit MusicStream(std::unique_ptr<Impl> impl);
+  friend std::unique_ptr<MusicStream> openMusic(const std::string&);
+  std::unique_ptr<Impl> impl_;
+};
+// Opens a music file (WAV, OGG, MP3, ...). Null when it cannot be opened or without a device.
+std::unique_ptr<MusicStream> openMusic(const std::string& path);
+
+}  // namespace plat

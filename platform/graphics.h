@@ -1,0 +1,105 @@
+#pragma once
+// The device's drawing: scenes, clear, scissor, textures, the sprite batch, lines, coloured
+// quads, screenshots and pixel read-back. Main thread only, while a device exists.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/types.h"
+
+namespace plat {
+
+// Scene.
+Result beginScene();  // fails without a device or while a scene is begun
+void endScene();      // draws what is still batched
+void clear(Color color, float depth = 1.0f);
+void setScissor(const Rect* rect);  // null switches the scissor test off
+bool scissorEnabled();
+int maxTextureWidth();
+int maxTextureHeight();
+Size backBufferSize();
+// Shows the back buffer (the loop does this after the frame render).
+void present();
+
+// Textures: 32-bit ARGB, owned by the caller through this opaque handle.
+class Texture;
+// Loads an image file (a real filesystem path). Gives the image's stored size. Null on failure.
+Texture* loadTexture(const std::string& path, int* imageWidth = nullptr, int* imageHeight = nullptr);
+// A blank (transparent black) texture to be written pixel by pixel.
+Texture* createBlankTexture(int width, int height);
+void releaseTexture(Texture* texture);  // null is fine
+int textureWidth(const Texture* texture);
+int textureHeight(const Texture* texture);
+// Pixels as 0xAARRGGBB rows of pitchPixels entries; readable and writable until unlock, which
+// uploads them. Null without a device or for a texture lost with its device.
+uint32_t* lockTexture(Texture* texture, int* pitchPixels);
+void unlockTexture(Texture* texture);
+// False for a texture whose device was destroyed: such a texture draws nothing until the
+// owner releases and re-creates it.
+bool textureValid(const Texture* texture);
+
+// The sprite batch.
+constexpr unsigned SPRITE_ALPHABLEND = 0x10;
+constexpr unsigned SPRITE_SORT_DEPTH_BACKTOFRONT = 0x40;  // higher depth is farther, drawn first; stable
+
+class Sprite {
+ public:
+  Sprite();
+  ~Sprite();
+  Sprite(const Sprite&) = delete;
+  Sprite& operator=(const Sprite&) = delete;
+
+  Result begin(unsigned flags);
+  Result end();    // draws the batch
+  Result flush();  // draws the batch and stays begun
+  bool isBegun() const;
+  void setTransform(const Matrix2D& m);
+  Matrix2D transform() const;
+  // Draws source (whole texture when null) of texture with its top left at (x, y) through the
+  // transform, at depth (0 near .. 1 far), modulated by color.
+  Result draw(Texture* texture, const Rect* source, float x, float y, float depth, Color color);
+  void onDeviceLost();   // drops the batch
+  void onDeviceReset();
+
+  struct Impl;
+  Impl* impl() { return impl_.get(); }
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+std::unique_ptr<Sprite> createSprite();  // null without a device
+
+// Line strips of a given width.
+class Line {
+ public:
+  void setWidth(float width) { width_ = width; }
+  float width() const { return width_; }
+  Result begin();
+  // Draws a strip through count points in color (immediately; flush a sprite batch first).
+  Result draw(const Vec2* points, int count, Color color);
+  Result end();
+  void onDeviceLost() {}
+  void onDeviceReset() {}
+
+ private:
+  float width_ = 1.0f;
+};
+std::unique_ptr<Line> createLine();  // null without a device
+
+// Filled shapes, drawn immediately, alpha blended.
+// A quad from four corners in fan order (top left, top right, bottom right, bottom left),
+// each with its own colour, blended across the quad.
+Result drawColorQuad(const ColorVertex corners[4]);
+Result fillRect(const Rect& rect, Color color);
+// Triangles, three vertices each.
+Result drawColorTriangles(const ColorVertex* vertices, int count);
+
+// Read-back of the back buffer (before present, or at any time when headless).
+bool readBackBuffer(std::vector<uint32_t>& argbPixels, int* width, int* height);
+Color readPixel(int x, int y);  // 0 outside the buffer
+// Writes the back buffer as a PNG file.
+bool saveScreenshot(const std::string& pngPath);
+// Writes ARGB pixels as a PNG file (tools that make images).
+bool savePng(const std::string& pngPath, const uint32_t* argbPixels, int width, int height);
+
+}  // namespace plat
