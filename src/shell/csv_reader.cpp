@@ -1,0 +1,55 @@
+#include "shell/csv_reader.h"
+
+#include <limits>
+
+#include "shell/paths.h"
+#include "shell/text.h"
+
+namespace vh {
+
+void cCsvReader::load(std::wstring_view path) {
+  releaseBuffer();
+  std::optional<std::string> bytes = readWholeFile(resolvePath(path));
+  if (!bytes) return;
+  data_ = std::move(*bytes);
+  ok = true;
+}
+
+void cCsvReader::loadFromMemory(std::string bytes) {
+  releaseBuffer();
+  data_ = std::move(bytes);
+  ok = true;
+}
+
+void cCsvReader::releaseBuffer() {
+  data_.clear();
+  data_.shrink_to_fit();
+  position_ = 0;
+  ok = false;
+}
+
+uint16_t cCsvReader::readRecord(bool keepEmptyFields) {
+  fields.clear();
+  if (position_ >= data_.size()) return 0;
+  std::string pending;
+  bool comment = false;
+  for (;;) {
+    char b = data_[position_++];
+    bool separator = b == '\r' || b == ';';
+    if (b != '\n' && !separator && !comment) {
+      if (b == '#' && pending.empty() && fields.empty()) comment = true;
+      pending += b;
+    }
+    bool exhausted = position_ >= data_.size();
+    if ((!pending.empty() || keepEmptyFields) && !comment && (separator || exhausted)) {
+      fields.push_back(fromCp1252(pending));
+      pending.clear();
+    }
+    if (b == '\r' || exhausted) break;
+  }
+  // A record of more fields than the count can say reports the largest count; the list holds all.
+  return fields.size() > std::numeric_limits<uint16_t>::max() ? std::numeric_limits<uint16_t>::max()
+                                                               : static_cast<uint16_t>(fields.size());
+}
+
+}  // namespace vh

@@ -1,0 +1,235 @@
+#include "shell/ini_file.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+#include "shell/log.h"
+#include "shell/paths.h"
+#include "shell/text.h"
+
+namespace vh {
+
+namespace {
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+// Where the section name of a full key ends: at its first '/', unless there is none or it
+// stands first or last, in which case the whole key is the section (npos).
+size_t sectionSplit(std::string_view key) {
+  size_t slash = key.find('/');
+  if (slash == std::string_view::npos || slash == 0 || slash + 1 == key.size()) return std::string_view::npos;
+  return slash;
+}
+
+}  // namespace
+
+cIniFile::cIniFile(std::wstring_view path) { load(path); }
+
+bool cIniFile::load(std::wstring_view path) {
+  entries_.clear();
+  autoCreate_ = true;
+  loaded = false;
+  fileName = std::wstring(path);
+  logLine(L"Loading INI file %s ...", fileName);
+  std::optional<std::string> data = readWholeFile(resolvePath(path));
+  if (!data) {
+    logLine(L"ERROR during opening INI file %s", fileName);
+    return false;
+  }
+  std::string_view text(*data);
+  if (size_t zero = text.find('\0'); zero != std::string_view::npos) text = text.substr(0, zero);
+
+  std::string pending;  // comment lines waiting for the next entry
+  std::string prefix;   // "Section/" of the current section
+  size_t pos = 0;
+  while (pos <= text.size()) {
+    size_t end = text.find('\n', pos);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = trim(text.substr(pos, end - pos));
+    pos = end + 1;
+    if (line.empty()) continue;
+    if (line.front() == ';' || line.front() == '#') {
+      pending.append(line);
+      pending.append("\r\n");
+    } else if (line.front() == '[') {
+      // The last character goes whatever it is: "[Main" names the section "Mai".
+      std::string name(line.size() >= 2 ? line.substr(1, line.size() - 2) : std::string_view());
+      entries_[name] = sEntry{std::move(pending), std::nullopt};
+      pending.clear();
+      prefix = name + "/";
+    } else {
+      size_t eq = line.find('=');
+      if (eq == std::string_view::npos) continue;
+      std::string key = prefix + std::string(trim(line.substr(0, eq)));
+      entries_[key] = sEntry{std::move(pending), std::string(trim(line.substr(eq + 1)))};
+      pending.clear();
+    }
+  }
+  loaded = true;
+  logLine(L"Loaded");
+  return true;
+}
+
+std::string cIniFile::buildText() const {
+  // Grouped by section rather than by a plain walk in key order, so that a section whose name
+  // is another's start followed by a character below '/' ("A" and "A B") cannot take the
+  // other's keys, and a value whose section entry is missing still gets its header.
+  struct Group {
+    const sEntry* section = nullptr;
+    std::string values;
+  };
+  std::string loose;  // values outside any section: written first, so they read back as such
+  std::map<std::string, Group, std::less<>> groups;
+  for (const auto& [key, entry] : entries_) {
+    size_t split = sectionSplit(key);
+    if (!entry.value) {
+      groups[key].section = &entry;
+      continue;
+    }
+    std::string& out = split == std::string::npos ? loose : groups[key.substr(0, split)].values;
+    out += entry.comment;
+    out += split == std::string::npos ? key : key.substr(split + 1);
+    out += " = ";
+    out += *entry.value;
+    out += '\n';
+  }
+  std::string text = std::move(loose);
+  for (const auto& [name, group] : groups) {
+    text += '\n';
+    if (group.section) text += group.section->comment;
+    text += '[';
+    text += name;
+    text += "]\n";
+    text += group.values;
+  }
+  return text;
+}
+
+bool cIniFile::save() {
+  if (!loaded) return false;
+  std::string text = buildText();
+  // The file is written as a text-mode stream writes it: every LF goes out as CR LF.
+  std::string bytes;
+  bytes.reserve(text.size() + text.size() / 8);
+  for (char c : text) {
+    if (c == '\n') bytes += '\r';
+    bytes += c;
+  }
+  if (!writeFileReplacing(resolvePath(fileName), bytes)) {
+    logLine(L"ERROR during saving INI file %s", fileName);
+    return false;
+  }
+  return true;
+}
+
+void cIniFile::ensureSection(std::string_view key) {
+  if (!autoCreate_) return;
+  size_t split = sectionSplit(key);
+  std::string_view section = split == std::string_view::npos ? key : key.substr(0, split);
+  if (entries_.find(section) == entries_.end()) entries_.emplace(std::string(section), sEntry{});
+}
+
+bool cIniFile::hasKey(std::string_view key) const { return entries_.find(key) != entries_.end(); }
+
+const std::string* cIniFile::lookup(std::string_view key, const std::string& def) {
+  static const std::string kEmpty;
+  ensureSection(key);
+  auto it = entries_.find(key);
+  if (it != entries_.end()) return it->second.value ? &*it->second.value : &kEmpty;
+  if (!autoCreate_) return nullptr;
+  it = entries_.emplace(std::string(key), sEntry{std::string(), def}).first;
+  return &*it->second.value;
+}
+
+void cIniFile::set(std::string_view key, std::string text) {
+  ensureSection(key);
+  auto it = entries_.find(key);
+  if (it != entries_.end()) it->second.value = std::move(text);
+  else entries_.emplace(std::string(key), sEntry{std::string(), std::move(text)});
+}
+
+std::wstring cIniFile::getWString(std::string_view key, std::wstring_view def) {
+  const std::string* v = lookup(key, toCp1252(def));
+  return v ? fromCp1252(*v) : std::wstring(def);
+}
+
+std::string cIniFile::getString(std::string_view key, std::string_view def) {
+  const std::string* v = lookup(key, std::string(def));
+  return v ? *v : std::string(def);
+}
+
+int cIniFile::getInt(std::string_view key, int def) {
+  const std::string* v = lookup(key, std::to_string(def));
+  return v ? parseInt(*v) : def;
+}
+
+float cIniFile::getFloat(std::string_view key, float def) {
+  const std::string* v = lookup(key, floatText(def));
+  return v ? parseFloat(*v) : def;
+}
+
+bool cIniFile::getBool(std::string_view key, bool def) {
+  const std::string* v = lookup(key, def ? "true" : "false");
+  return v ? parseBool(*v) : def;
+}
+
+void cIniFile::setWString(std::string_view key, std::wstring_view value) { set(key, toCp1252(value)); }
+void cIniFile::setString(std::string_view key, std::string_view value) { set(key, std::string(value)); }
+void cIniFile::setInt(std::string_view key, int value) { set(key, std::to_string(value)); }
+void cIniFile::setFloat(std::string_view key, float value) { set(key, floatText(value)); }
+void cIniFile::setBool(std::string_view key, bool value) { set(key, value ? "true" : "false"); }
+
+int cIniFile::parseInt(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size() && isBlank(text[i])) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  long long v = 0;
+  // Saturates instead of overflowing: a huge number in a file reads as the int limit.
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    v = v * 10 + (text[i] - '0');
+    if (v > 1LL + std::numeric_limits<int>::max()) v = 1LL + std::numeric_limits<int>::max();
+  }
+  if (negative) v = -v;
+  if (v > std::numeric_limits<int>::max()) v = std::numeric_limits<int>::max();
+  return static_cast<int>(v);
+}
+
+float cIniFile::parseFloat(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size() && isBlank(text[i])) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  // from_chars reads in the C locale whatever the process locale is.
+  double v = 0;
+  auto [ptr, ec] = std::from_chars(text.data() + i, text.data() + text.size(), v, std::chars_format::general);
+  if (ec == std::errc::result_out_of_range) {
+    // Too large or too small: as strtod, infinity or zero.
+    std::string_view digits = text.substr(i, static_cast<size_t>(ptr - (text.data() + i)));
+    size_t e = digits.find_first_of("eE");
+    bool tiny = e != std::string_view::npos && e + 1 < digits.size() && digits[e + 1] == '-';
+    v = tiny ? 0.0 : std::numeric_limits<double>::infinity();
+  } else if (ec != std::errc()) {
+    v = 0;
+  }
+  if (negative) v = -v;
+  if (std::isfinite(v) && std::fabs(v) > std::numeric_limits<float>::max())
+    v = v > 0 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
+  return static_cast<float>(v);
+}
+
+std::string cIniFile::floatText(float value) {
+  char buf[400];
+  auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, static_cast<double>(value), std::chars_format::fixed, 4);
+  if (ec != std::errc()) return "0.0000";
+  return std::string(buf, ptr);
+}
+
+}  // namespace vh

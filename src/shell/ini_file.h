@@ -1,0 +1,71 @@
+#pragma once
+// cIniFile: the one INI store. A whole file is read into a map keyed "Section/Key"; the typed
+// getters insert their default when a key is missing (while auto-create is on), so the next
+// save writes a complete file. Values are kept as text and converted on every call.
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vh {
+
+class cIniFile {
+ public:
+  struct sEntry {
+    std::string comment;               // comment lines above the entry, each ending CR LF
+    std::optional<std::string> value;  // none for a section entry
+  };
+  using Entries = std::map<std::string, sEntry, std::less<>>;
+
+  cIniFile() = default;
+  explicit cIniFile(std::wstring_view path);
+
+  // Reads the file (a game path: backslashes and any case work). False when it cannot be
+  // opened; the map is then empty but the file name is kept.
+  bool load(std::wstring_view path);
+  // Writes the whole store while it is loaded, through a temporary file and a rename, so a
+  // failed save leaves the previous file intact. False when nothing was written.
+  bool save();
+
+  void ensureSection(std::string_view key);
+  bool hasKey(std::string_view key) const;
+  void setAutoCreate(bool on) { autoCreate_ = on; }
+  bool autoCreate() const { return autoCreate_; }
+
+  std::wstring getWString(std::string_view key, std::wstring_view def);
+  std::string getString(std::string_view key, std::string_view def);
+  int getInt(std::string_view key, int def);
+  float getFloat(std::string_view key, float def);
+  bool getBool(std::string_view key, bool def);
+
+  void setWString(std::string_view key, std::wstring_view value);
+  void setString(std::string_view key, std::string_view value);
+  void setInt(std::string_view key, int value);
+  void setFloat(std::string_view key, float value);
+  void setBool(std::string_view key, bool value);
+
+  const Entries& entries() const { return entries_; }
+  // The file text save() writes (LF line ends, before the CR LF expansion).
+  std::string buildText() const;
+
+  // Open to callers that write a file they have not read (they set both, then save).
+  std::wstring fileName;
+  bool loaded = false;
+
+  // Text forms and conversions of the typed operations (shared with other readers of values).
+  static int parseInt(std::string_view text);
+  static float parseFloat(std::string_view text);
+  static bool parseBool(std::string_view text) { return text == "true" || text == "yes"; }
+  static std::string floatText(float value);  // "%.4f" in the C locale
+
+ private:
+  // The stored text of a key, inserting def first while auto-create is on; nothing when the
+  // key is missing and auto-create is off.
+  const std::string* lookup(std::string_view key, const std::string& def);
+  void set(std::string_view key, std::string text);
+
+  Entries entries_;
+  bool autoCreate_ = true;
+};
+
+}  // namespace vh

@@ -1,0 +1,140 @@
+// The INI store: reading, typed values with inserted defaults, the save layout.
+#include <gtest/gtest.h>
+
+#include "shell/ini_file.h"
+#include "test_util.h"
+
+using namespace vh;
+
+namespace {
+
+std::string saved(cIniFile& ini) {
+  EXPECT_TRUE(ini.save());
+  return vhtest::readFile(resolvePath(ini.fileName));
+}
+
+}  // namespace
+
+TEST(IniFile, MissingKeyInsertsDefaultAndSaveWritesIt) {
+  vhtest::TempDir dir(true);
+  vhtest::writeFile("a.ini", "[Other]\r\nY=1\r\n");
+  cIniFile ini(L"A.INI");
+  ASSERT_TRUE(ini.loaded);
+  EXPECT_EQ(ini.getInt("Main/X", 5), 5);
+  EXPECT_TRUE(ini.hasKey("Main"));
+  EXPECT_TRUE(ini.hasKey("Main/X"));
+  EXPECT_FLOAT_EQ(ini.getFloat("Main/F", 0.75f), 0.75f);
+  EXPECT_EQ(ini.getWString("Main/S", L"Counters"), L"Counters");
+  EXPECT_FALSE(ini.getBool("Main/B", false));
+  EXPECT_EQ(saved(ini),
+            "\r\n[Main]\r\nB = false\r\nF = 0.7500\r\nS = Counters\r\nX = 5\r\n"
+            "\r\n[Other]\r\nY = 1\r\n");
+}
+
+TEST(IniFile, ValueConversions) {
+  vhtest::TempDir dir(true);
+  vhtest::writeFile("v.ini",
+                    "[V]\nyes=yes\ntrueLower=true\nTRUE=TRUE\none=1\non=on\n"
+                    "digitsLetters=12abc\nletters=abc\nneg=  -42\nplus=+7\nhuge=99999999999\n"
+                    "f1=2.5\nf2=  -1.25e2x\nf3=.5\nfbad=x1\n");
+  cIniFile ini(L"v.ini");
+  struct BoolCase { const char* key; bool want; };
+  for (auto c : {BoolCase{"V/yes", true}, {"V/trueLower", true}, {"V/TRUE", false}, {"V/one", false}, {"V/on", false}})
+    EXPECT_EQ(ini.getBool(c.key, true), c.want) << c.key;
+  struct IntCase { const char* key; int want; };
+  for (auto c : {IntCase{"V/digitsLetters", 12}, {"V/letters", 0}, {"V/neg", -42}, {"V/plus", 7},
+                 {"V/huge", 2147483647}})
+    EXPECT_EQ(ini.getInt(c.key, 99), c.want) << c.key;
+  struct FloatCase { const char* key; float want; };
+  for (auto c : {FloatCase{"V/f1", 2.5f}, {"V/f2", -125.0f}, {"V/f3", 0.5f}, {"V/fbad", 0.0f}})
+    EXPECT_FLOAT_EQ(ini.getFloat(c.key, 9.0f), c.want) << c.key;
+}
+
+TEST(IniFile, SettersKeepCommentsAndWriteTextForms) {
+  vhtest::TempDir dir(true);
+  vhtest::writeFile("s.ini", "[Main]\n; the limit\nFPSLimit=60\n");
+  cIniFile ini(L"s.ini");
+  ini.setInt("Main/FPSLimit", -3);
+  ini.setFloat("Main/Zoom", 1.0f / 3.0f);
+  ini.setBool("Main/Full", true);
+  ini.setWString("Main/Name", L"caf\xE9");
+  EXPECT_EQ(ini.getWString("Main/Name", L""), L"caf\xE9");
+  EXPECT_EQ(saved(ini),
+            "\r\n[Main]\r\n; the limit\r\r\nFPSLimit = -3\r\nFull = true\r\nName = caf\xE9\r\nZoom = 0.3333\r\n");
+}
+
+TEST(IniFile, ReadingRulesAndSaveLayout) {
+  vhtest::TempDir dir(true);
+  vhtest::writeFile("r.ini",
+                    "top = 1\n"
+                    "; display\r\n"
+                    "[Main]\r\n"
+                    "  FPSLimit=60  \r\n"
+                    "# twice\n"
+                    "Fullscreen = false\n"
+                    "no equals sign here\n"
+                    "Fullscreen = true\n"
+                    "\n"
+                    "[Mai\n"
+                    "K=v=w\n"
+                    "; trailing comment\n");
+  cIniFile ini(L"r.ini");
+  EXPECT_EQ(ini.getString("Main/FPSLimit", ""), "60");
+  EXPECT_EQ(ini.getString("Main/Fullscreen", ""), "true");  // the later of a duplicate key wins
+  EXPECT_EQ(ini.getString("Ma/K", ""), "v=w");              // "[Mai" names the section "Ma"
+  EXPECT_EQ(ini.getString("top", ""), "1");
+  // The comment above a duplicate is the later one's: "# twice" stood above the first.
+  EXPECT_EQ(saved(ini),
+            "top = 1\r\n"
+            "\r\n[Ma]\r\nK = v=w\r\n"
+            "\r\n; display\r\r\n[Main]\r\nFPSLimit = 60\r\nFullscreen = true\r\n");
+}
+
+TEST(IniFile, SectionsThatPrefixOthersKeepTheirKeys) {
+  vhtest::TempDir dir(true);
+  vhtest::writeFile("p.ini", "[A]\nx=1\n[A B]\ny=2\n");
+  cIniFile ini(L"p.ini");
+  EXPECT_EQ(saved(ini), "\r\n[A]\r\nx = 1\r\n\r\n[A B]\r\ny = 2\r\n");
+  cIniFile again(L"p.ini");
+  EXPECT_EQ(again.getInt("A/x", 0), 1);
+  EXPECT_EQ(again.getInt("A B/y", 0), 2);
+}
+
+TEST(IniFile, AutoCreateOff) {
+  vhtest::TempDir dir(true);
+  vhtest::writeFile("c.ini", "[Main]\nA=1\n");
+  cIniFile ini(L"c.ini");
+  ini.setAutoCreate(false);
+  EXPECT_EQ(ini.getInt("Main/Missing", 7), 7);
+  EXPECT_EQ(ini.getInt("New/Missing", 7), 7);
+  EXPECT_FALSE(ini.hasKey("Main/Missing"));
+  EXPECT_FALSE(ini.hasKey("New"));
+  EXPECT_EQ(saved(ini), "\r\n[Main]\r\nA = 1\r\n");
+  ini.load(L"c.ini");  // a load switches it back on
+  EXPECT_TRUE(ini.autoCreate());
+}
+
+TEST(IniFile, FailedLoadWritesNothingAndFailedSaveKeepsTheFile) {
+  vhtest::TempDir dir(true);
+  vhtest::resetLog(dir);
+  cIniFile missing(L"nothere.ini");
+  EXPECT_FALSE(missing.loaded);
+  EXPECT_EQ(missing.fileName, L"nothere.ini");
+  EXPECT_EQ(missing.getInt("Main/X", 3), 3);
+  EXPECT_FALSE(missing.save());
+  EXPECT_FALSE(std::filesystem::exists("nothere.ini"));
+  EXPECT_NE(vhtest::readLogText().find(L"ERROR during opening INI file nothere.ini"), std::wstring::npos);
+
+  // A save that cannot replace its destination (here a folder stands there) reports it and
+  // leaves what was there untouched.
+  vhtest::writeFile("s.ini", "[Main]\nX=1\n");
+  cIniFile ini(L"s.ini");
+  ini.setInt("Main/X", 2);
+  std::filesystem::remove("s.ini");
+  std::filesystem::create_directory("s.ini");
+  vhtest::writeFile("s.ini/keep", "k");
+  EXPECT_FALSE(ini.save());
+  EXPECT_EQ(vhtest::readFile("s.ini/keep"), "k");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), std::filesystem::directory_iterator()), 2);
+  EXPECT_NE(vhtest::readLogText().find(L"ERROR during saving INI file s.ini"), std::wstring::npos);
+}

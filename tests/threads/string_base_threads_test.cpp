@@ -1,0 +1,24 @@
+// String-base lookups from the main thread and the worker at once: present keys are read while
+// missing ones are inserted.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+
+#include "shell/string_base.h"
+
+using namespace vh;
+
+TEST(StringBaseThreads, LookupsAndInsertsFromTwoThreads) {
+  cStringBase base;
+  auto work = [&base](int offset) {
+    for (int i = 0; i < 2000; ++i) {
+      std::string key = "k" + std::to_string((i * 7 + offset) % 500);
+      ASSERT_EQ(widen(key), base.getText(key));
+    }
+  };
+  std::thread other(work, 3);
+  work(0);
+  other.join();
+  EXPECT_EQ(base.size(), 500u);
+}
