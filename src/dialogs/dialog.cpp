@@ -11,6 +11,6 @@ void cDialog::onKeyboard(unsigned, bool, bool) {}
 bool cDialog::onMouse(bool, bool, bool, bool, bool, int, int, int) { return false; }
 void cDialog::onResume() {}
 void cDialog::onTimerTick(float) {}
-bool cDialog::msgProc(void*, unsigned, std::uintptr_t, std::intptr_t) { return false; }
+bool cDialog::msgProc(unsigned, plat::WParam, plat::LParam) { return false; }
 
 }  // namespace vh

@@ -2,7 +2,7 @@
 // cDialog: the in-game dialog base. Modal dialogs live on the dialog stack; the six panels of
 // the game screen derive from it too. The shell's routers reach a dialog only through the
 // seven virtual operations below.
-#include <cstdint>
+#include "platform/messages.h"
 
 namespace vh {
 
@@ -27,7 +27,7 @@ struct cDialog {
   // The dialog's window of controls: its visible flag and message handling.
   bool isVisible() const { return visible; }
   void setVisible(bool on) { visible = on; }
-  virtual bool msgProc(void* window, unsigned msg, std::uintptr_t wParam, std::intptr_t lParam);
+  virtual bool msgProc(unsigned msg, plat::WParam wParam, plat::LParam lParam);
 
   int autoCloseIdle = 1;
   float autoCloseSeconds = -1.0f;

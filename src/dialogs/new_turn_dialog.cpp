@@ -1,16 +1,12 @@
 #include "dialogs/new_turn_dialog.h"
 
+#include "platform/messages.h"
 #include "shell/dialog_stack.h"
 
 namespace vh {
 
-namespace {
-constexpr unsigned kKeyReturn = 0x0D;
-constexpr unsigned kKeyEscape = 0x1B;
-}  // namespace
-
 void cDialogNowejTury::onKeyboard(unsigned key, bool keyDown, bool) {
-  if (keyDown && (key == kKeyReturn || key == kKeyEscape)) cDialogStack::closeTop(1);
+  if (keyDown && (key == plat::VK_RETURN || key == plat::VK_ESCAPE)) cDialogStack::closeTop(1);
 }
 
 }  // namespace vh

@@ -2,7 +2,10 @@
 
 #include <atomic>
 
+#include "ai/country_ai.h"
+#include "menus/tutorial.h"
 #include "shell/log.h"
+#include "shell/worker.h"
 
 namespace vh {
 
@@ -18,6 +21,11 @@ cGra::cGra(eLoadMode mode) : loadMode_(mode) {}
 cGra::~cGra() {
   logLine(L"----- Ending game ----");
   setGameState(GS_ENDING);
+  stopAiThread();
+  for (cCountryAI* ai : aiPlayers) delete ai;
+  aiPlayers.clear();
+  delete tutorial;
+  tutorial = nullptr;
   logLine(L"---- Destroying done");
 }
 

@@ -8,7 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "world/temp.h"
+
 namespace vh {
+
+class CDXUTControl;
+class cCountryAI;
+class cMap;
+class cTutorial;
 
 // eGameState: the hand-over between the main thread and the worker.
 enum eGameState : int {
@@ -51,6 +58,36 @@ class cGra {
   void setGameStateQuiet(int state) { state_.store(state); }
 
   eLoadMode loadMode() const { return loadMode_; }
+
+  cMap* map = nullptr;
+  cTemp temp;
+  // The computer players, one per country at position ID - 1 (owned).
+  std::vector<cCountryAI*> aiPlayers;
+  cCountryAI* aiPlayerOf(int countryId) const;
+  cTutorial* tutorial = nullptr;  // owned; null without a tutorial
+
+  // The end of an impulse in its fixed phase order (with the end-of-turn phases when asked).
+  // Runs on the worker in state 3 and takes the application lock per phase itself.
+  void endImpulse(bool withEndOfTurn);
+  // The end-of-turn event check ("CHECKING EVENTS...").
+  void checkEvents();
+  bool hasReadyReserveUnits(int countryId) const;
+  void setUnitsButtonVisible(bool visible);
+  bool unitsButtonVisible = false;
+
+  // The game screen's input: hot keys, map clicks (the first value is the left press) and the
+  // info and minimap panels' commands.
+  void onKeyboard(unsigned key, bool keyDown, bool altDown);
+  bool onMapClick(bool leftPress, bool right, bool middle, bool side1, bool side2, int wheelDelta,
+                  int x, int y);
+  void onGuiEvent(int event, int controlId, CDXUTControl* control);
+  // What reached those handlers; they only count it until the game screen's actions exist.
+  struct sScreenInput {
+    int keys = 0, clicks = 0, commands = 0;
+    unsigned lastKey = 0;
+    bool lastLeftPress = false;
+    int lastControlId = 0;
+  } screenInput;
 
   unsigned char gameOver = 0;
   int turn = 0;

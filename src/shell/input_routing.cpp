@@ -45,8 +45,8 @@ void hintMouse(bool left, bool right, int x, int y) {
 
 void resetGameMouseEdge() { g_previousLeft = false; }
 
-void MenuFrameMoveCallback(void* device, double time, float elapsed) {
-  if (cMenu* menu = currentMenu()) menu->onFrameMove(device, time, elapsed);
+void MenuFrameMoveCallback(double time, float elapsed) {
+  if (cMenu* menu = currentMenu()) menu->onFrameMove(time, elapsed);
 }
 
 void MenuKeyboardCallback(unsigned key, bool keyDown, bool altDown) {
@@ -120,17 +120,16 @@ void GamePanelGuiEventCallback(int event, int controlId, CDXUTControl* control) 
   if (t) t->nextStep();
 }
 
-std::intptr_t MsgProcCallback(void* window, unsigned msg, std::uintptr_t wParam, std::intptr_t lParam,
-                              bool* stop) {
+plat::LParam MsgProcCallback(unsigned msg, plat::WParam wParam, plat::LParam lParam, bool* stop) {
   bool consumed = false;
   if (cDialogStack::topTakesInput()) {
-    consumed = cDialogStack::top()->msgProc(window, msg, wParam, lParam);
+    consumed = cDialogStack::top()->msgProc(msg, wParam, lParam);
   } else if (cMenu* menu = currentMenu()) {
-    consumed = menuDialogMsgProc(menu, window, msg, wParam, lParam);
+    consumed = menuDialogMsgProc(menu, msg, wParam, lParam);
   } else if (cGra* game = gGame(); game && game->getGameState() != GS_LOADED) {
     cDialog* panels[] = {gDiplomacyPanel, gHexPanel, gUnitPanel, gAttackPanel, gMinimapPanel, gInfoPanel};
     for (cDialog* p : panels) {
-      if (p && p->msgProc(window, msg, wParam, lParam)) {
+      if (p && p->msgProc(msg, wParam, lParam)) {
         consumed = true;
         break;
       }

@@ -75,7 +75,7 @@ bool playComputerTurns(cGra* game) {
       cCountry* first;
       {
         Step step;
-        for (cCountry* c : game->countries) c->finishedTurn = false;
+        for (auto& c : game->countries) c->finishedTurn = false;
         first = temp.determineCurrentCountry(game->countries);
         temp.startTurnOf(first);
       }
@@ -201,11 +201,7 @@ int stopAiThread() {
   if (!g_thread.joinable()) return 0;
   g_stop.store(true);
   // The worker may be waiting for the application lock: let it in while we wait.
-  int depth = 0;
-  while (appLockHeldByMe()) {
-    leaveAppLock(nullptr, 0);
-    ++depth;
-  }
+  AppLockReleaseForWait release;
   sleepTraced(200, kTrace, 30);
   int result = 0;
   auto start = std::chrono::steady_clock::now();
@@ -219,7 +215,6 @@ int stopAiThread() {
   }
   g_thread.join();
   g_workerStdId.store(std::thread::id{});
-  for (int i = 0; i < depth; ++i) enterAppLock(nullptr, 0);
   return result;
 }
 

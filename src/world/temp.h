@@ -4,6 +4,7 @@
 // the planned land assault and the fog-of-war operations; it also chooses the turn order.
 #include <cstdint>
 #include <list>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,9 @@ class cSupplyManager;
 struct sHex;
 struct sAssaultPlan;
 
+// The game's countries in the order of countries.csv (ID = position + 1).
+using CountryList = std::vector<std::unique_ptr<cCountry>>;
+
 // One hex still to enter, with the action points spent on entering it.
 struct sPathStep {
   int column;
@@ -26,21 +30,21 @@ struct sPathStep {
 };
 
 // A hex whose controller a move changed, with what the undo puts back.
-struct sChangedHex {
-  int column;
-  int row;
-  int previousController;
-  uint8_t previousRailState;
-  int previousRailRestore;
+struct sHexChange {
+  int column = 0;
+  int row = 0;
+  int previousController = 0;
+  uint8_t previousRail = 0;
+  int previousRailRestore = 0;
 };
 
 // The record of the last completed move.
 struct sMoveUndo {
   cUnit* unit = nullptr;  // null: nothing to undo
   int actionPointsBefore = 0;
-  int startColumn = 0;
-  int startRow = 0;
-  std::vector<sChangedHex> changedHexes;
+  int startColumn = -1;
+  int startRow = -1;
+  std::vector<sHexChange> changedHexes;
 
   void undo(cUnit* unit);
   void clear();
@@ -70,9 +74,9 @@ class cTemp {
   void setStatusText(std::wstring_view text);
 
   // --- turn order, new turn, fog of war
-  cCountry* determineCurrentCountry(const std::vector<cCountry*>& countries);
+  cCountry* determineCurrentCountry(const CountryList& countries);
   void startTurnOf(cCountry* country);
-  cCountry* nextHumanCountry(const std::vector<cCountry*>& countries);
+  cCountry* nextHumanCountry(const CountryList& countries);
   void centerOnCapital(bool animate);
   void resetMap(bool all);
   void discoverHexesInRange(int column, int row, int range, int value);

@@ -37,12 +37,13 @@ void keepUnfinishedHumanCountries(std::vector<cCountry*>& countries) {
   std::erase_if(countries, [](const cCountry* c) { return c->finishedTurn || !c->isHumanControlled(); });
 }
 
-cCountry* cTemp::determineCurrentCountry(const std::vector<cCountry*>& countries) {
+cCountry* cTemp::determineCurrentCountry(const CountryList& countries) {
   logLine(L"Wyznaczam aktualne panstwo...");
   if (countries.empty()) return nullptr;
   cCountry* best[4] = {nullptr, nullptr, nullptr, nullptr};
   int bestStrength[4] = {-5, -5, -5, -5};
-  for (cCountry* c : countries) {
+  for (const auto& owned : countries) {
+    cCountry* c = owned.get();
     if (!c->isActive || c->finishedTurn) continue;
     int g = orderGroup(c->alliance);
     if (g < 0) continue;
@@ -77,9 +78,10 @@ void cTemp::startTurnOf(cCountry* country) {
   }
 }
 
-cCountry* cTemp::nextHumanCountry(const std::vector<cCountry*>& countries) {
+cCountry* cTemp::nextHumanCountry(const CountryList& countries) {
   std::vector<cCountry*> groups[4];
-  for (cCountry* c : countries) {
+  for (const auto& owned : countries) {
+    cCountry* c = owned.get();
     if (!c->isActive) continue;
     int g = orderGroup(c->alliance);
     if (g >= 0) groups[g].push_back(c);
