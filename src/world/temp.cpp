@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include <boost/format.hpp>
+
 #include "countries/country.h"
 #include "dialogs/panel.h"
 #include "game/gra.h"
@@ -68,6 +70,24 @@ class cPathGrid {
 };
 
 void playMovementSound(const cJednostka& unit);
+
+// A data text with boost-style numbered placeholders ("%1%") filled with one number; a text
+// that does not take it is shown as it stands.
+std::wstring fillNumberedPlaceholders(const wchar_t* text, int value) {
+  try {
+    return (boost::wformat(text) % value).str();
+  } catch (const boost::io::format_error&) {
+    return text;
+  }
+}
+
+bool settingOn(const char* key, bool fallback) { return fallback; }
+
+// The global DiplomaticStrength/AdvantageNeededToTakeOwnershipWhenAtackingFromAlliedTerritory.
+int advantageToTakeOwnership() { return 0; }
+
+// The name of the sea-graph node whose marker the hex carries; empty when none.
+std::wstring seaNodeNameAt(const sHex& hex) { return {}; }
 
 }  // namespace
 
@@ -244,6 +264,57 @@ void cTemp::dropStaleAssaultPlan() {
   for (cUnit* a : assaultPlan->attackers)
     if (auto* j = dynamic_cast<cJednostka*>(a); j && j->attackedThisTurn) stale = true;
   if (stale) deleteAssaultPlan();
+}
+
+void cTemp::selectHex(int column, int row) {
+  cMap* map = gameMap();
+  if (!map || map->hexCount() == 0) return;
+  selectedHex = map->getHex(column, row);  // off the map: the first hex
+  sHex* hex = selectedHex;
+  if (gHexPanel) gHexPanel->refresh();
+  if (gDiplomacyPanel) gDiplomacyPanel->refresh();
+
+  static const char* const kTerrain[] = {"terrain_water", "terrain_plain", "terrain_forest",
+                                         "terrain_rough", "terrain_swamp", "terrain_hill",
+                                         "terrain_mountain", "terrain_desert"};
+  std::wstring terrain = stringBase().getText(hex->terrain < 8 ? kTerrain[hex->terrain] : "terrain_unknown");
+  std::wstring place = L"-";
+  if (hex->city) place = hex->city->name;
+  else if (std::wstring node = seaNodeNameAt(*hex); !node.empty()) place = node;
+  static const char* const kWeather[] = {"weather_good", "weather_snow", "weather_mud"};
+  std::wstring weather = L"-";
+  if (!hex->isWater() && hex->weather >= 0 && hex->weather <= 2) weather = stringBase().getText(kWeather[hex->weather]);
+  std::wstring fortification =
+      hex->fortification != 0
+          ? fillNumberedPlaceholders(stringBase().getText("fortification_%d"), hex->fortification)
+          : std::wstring(stringBase().getText("fortification_no"));
+  setStatusText(formatText("hex_desc_%d|%d,_%s,_%s,_%s,%s", static_cast<int>(hex->column),
+                           static_cast<int>(hex->row), terrain, place, weather, fortification));
+
+  selectedUnit = nullptr;
+  map->clearHighlights(0xFFFFFFFFu, false);
+  if (hex->seaZoneId == 0 || hex->isLand()) {
+    hex->setHighlight(HL_SELECTED, -1);
+    if (hex->unit) selectedUnit = dynamic_cast<cJednostka*>(hex->unit);
+    if (gUnitPanel) {
+      gUnitPanel->refresh();
+      if (settingOn("Gameplay/AutoShowingPanels", true)) gUnitPanel->setHidden(selectedUnit == nullptr);
+    }
+  } else {
+    map->markSeaZoneHexes(hex->seaZoneId, HL_SEA_ZONE, false);
+  }
+}
+
+void cTemp::resetSelection() {
+  selectedHex = nullptr;
+  if (gHexPanel) gHexPanel->refresh();
+  bool autoPanels = settingOn("Gameplay/AutoShowingPanels", true);
+  if (gUnitPanel) gUnitPanel->setHidden(autoPanels);
+  if (gHexPanel && autoPanels) gHexPanel->setHidden(true);
+  if (gAttackPanel) gAttackPanel->setHidden(true);
+  selectedUnit = nullptr;
+  if (cMap* map = gameMap()) map->clearHighlights(0xFFFFFFFFu, false);
+  if (gUnitPanel) gUnitPanel->refresh();
 }
 
 void cTemp::setStatusText(std::wstring_view text) {
