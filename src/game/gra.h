@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "countries/game_consts.h"
 #include "world/temp.h"
 
 namespace vh {
@@ -96,6 +97,7 @@ class cGra {
   std::wstring languageCode = L"ENG";
   int fleetIdCounter = 0;
   int mapActionMode = 0;
+  sGameConsts consts;  // the global rule constants (consts.ini of the scenario)
 
  private:
   std::atomic<int> state_{GS_CONSTRUCTED};

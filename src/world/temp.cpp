@@ -84,7 +84,10 @@ std::wstring fillNumberedPlaceholders(const wchar_t* text, int value) {
 bool settingOn(const char* key, bool fallback) { return fallback; }
 
 // The global DiplomaticStrength/AdvantageNeededToTakeOwnershipWhenAtackingFromAlliedTerritory.
-int advantageToTakeOwnership() { return 0; }
+int advantageToTakeOwnership() {
+  cGra* game = gGame();
+  return game ? game->consts.getInt(kSlot_DiplomaticStrength_AdvantageNeededToTakeOwnershipWhenAtackingFromAlliedTerritory) : 0;
+}
 
 // The name of the sea-graph node whose marker the hex carries; empty when none.
 std::wstring seaNodeNameAt(const sHex& hex) { return {}; }

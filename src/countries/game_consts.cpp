@@ -1,0 +1,471 @@
+#include "countries/game_consts.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <map>
+
+#include "shell/ini_file.h"
+#include "shell/log.h"
+#include "shell/paths.h"
+#include "shell/text.h"
+
+namespace vh {
+
+using namespace constdef;
+
+const std::vector<sConstKeyDef>& constKeyTable() {
+  static const std::vector<sConstKeyDef> table = {
+#define CK(id, section, key, type, count, stride, slot, rule, dflt, name, flags) \
+  {section, key, type, count, stride, slot, rule, dflt, name, flags},
+#include "countries/const_keys.inc"
+#undef CK
+  };
+  return table;
+}
+
+namespace {
+
+// Built during static initialisation, like the other key tables of the program.
+const std::vector<sConstName>& buildNames() {
+  static const std::vector<sConstName> names = [] {
+    std::vector<sConstName> out;
+    for (const sConstKeyDef& d : constKeyTable()) {
+      if (!*d.name) continue;
+      std::string base = std::strcmp(d.name, "=") == 0 ? std::string(d.section) + "/" + d.key : std::string(d.name);
+      int type = (d.type == REAL || d.type == INT_AS_REAL) ? 1 : 0;
+      if (d.count == 0) {
+        out.push_back({base, type, d.slot, -1});
+        continue;
+      }
+      int first = (d.flags & FROM0) ? 0 : 1;
+      for (int e = 0; e < d.count; ++e) {
+        std::string n = base + "[" + std::to_string(first + e) + "]";
+        if (d.type == UPGRADE) out.push_back({n, 0, -1, d.slot + e});
+        else out.push_back({n, type, d.slot + d.stride * e, -1});
+      }
+    }
+    return out;
+  }();
+  return names;
+}
+const bool gNamesBuilt = !buildNames().empty();
+
+const std::map<std::string, int, std::less<>>& nameMap() {
+  static const std::map<std::string, int, std::less<>> m = [] {
+    std::map<std::string, int, std::less<>> out;
+    const auto& names = sConstKeyNames();
+    for (size_t i = 0; i < names.size(); ++i) out.emplace(names[i].name, static_cast<int>(i));
+    return out;
+  }();
+  return m;
+}
+
+constexpr char kSupplyRowPrefix[] = "UnitsPerformanceInRelationsToSupplyAt";
+
+int clampToInt(double v) {
+  if (std::isnan(v)) return 0;
+  if (v >= 2147483647.0) return std::numeric_limits<int>::max();
+  if (v <= -2147483648.0) return std::numeric_limits<int>::min();
+  return static_cast<int>(v);  // toward zero
+}
+
+// The rule of the C runtime's wtol: blanks, a sign, digits; saturated instead of overflowing.
+int textToInt(std::string_view t) { return cIniFile::parseInt(t); }
+float textToReal(std::string_view t) { return cIniFile::parseFloat(t); }
+
+std::wstring ownerName(const std::wstring* countryName) { return countryName ? *countryName : std::wstring(L"None"); }
+
+// Restores the console log on every way out of a country file's read or write.
+class LogSwitch {
+ public:
+  explicit LogSwitch(bool off) : off_(off) {
+    if (off_) consoleLog().setEnabled(false);
+  }
+  ~LogSwitch() {
+    if (off_) consoleLog().setEnabled(true);
+  }
+  LogSwitch(const LogSwitch&) = delete;
+  LogSwitch& operator=(const LogSwitch&) = delete;
+
+ private:
+  bool off_;
+};
+
+// The file of a country's constants, or nothing (with a log line) when the name cannot be a
+// file name.
+std::optional<fs::path> countryFile(const fs::path& folder, const std::wstring& name) {
+  std::wstring reason;
+  std::optional<fs::path> p;
+  if (isSafeName(name, &reason)) {
+    p = safeChild(folder, L"consts_" + name + L".ini");
+    if (!p) reason = L"the file would lie outside its folder";
+  }
+  if (!p) logLine(L"ERROR: country name \"%s\" cannot name a constants file: %s", name, reason);
+  return p;
+}
+
+}  // namespace
+
+const std::vector<sConstName>& sConstKeyNames() { return buildNames(); }
+
+sGameConsts::sGameConsts() {
+  for (int i = 0; i <= kConstLastCheckedSlot; ++i) words[i] = kConstUninitialised;
+  words[0] = 0;
+  words[1651] = 0;
+}
+
+unsigned char sGameConsts::flagByte(int flag) const {
+  unsigned char b;
+  std::memcpy(&b, reinterpret_cast<const unsigned char*>(words.data() + kSlotUpgradeFlags) + flag, 1);
+  return b;
+}
+
+void sGameConsts::setFlagByte(int flag, unsigned char v) {
+  std::memcpy(reinterpret_cast<unsigned char*>(words.data() + kSlotUpgradeFlags) + flag, &v, 1);
+}
+
+void sGameConsts::parseIntList(std::vector<int>& out, std::wstring_view text, int kind) {
+  out.clear();
+  std::string t = toCp1252(text.substr(0, std::min<size_t>(text.size(), 999)));
+  size_t pos = 0;
+  while (pos < t.size()) {
+    size_t end = t.find(';', pos);
+    if (end == std::string::npos) end = t.size();
+    std::string_view part(t.data() + pos, end - pos);
+    pos = end + 1;
+    if (part.empty()) continue;
+    if (kind == 0) out.push_back(textToInt(part));
+    else if (kind == 1) out.push_back(clampToInt(textToReal(part)));
+  }
+}
+
+void sGameConsts::parseFloatList(std::vector<float>& out, std::wstring_view text, int kind) {
+  out.clear();
+  std::string t = toCp1252(text.substr(0, std::min<size_t>(text.size(), 999)));
+  size_t pos = 0;
+  while (pos < t.size()) {
+    size_t end = t.find(';', pos);
+    if (end == std::string::npos) end = t.size();
+    std::string_view part(t.data() + pos, end - pos);
+    pos = end + 1;
+    if (part.empty()) continue;
+    if (kind == 0) out.push_back(static_cast<float>(textToInt(part)));
+    else if (kind == 1) out.push_back(textToReal(part));
+  }
+}
+
+namespace {
+
+// Stores one value given as text into a slot, by the key's type.
+void storeText(sGameConsts& c, int type, int slot, std::string_view text) {
+  switch (type) {
+    case INT: c.setInt(slot, textToInt(text)); break;
+    case REAL: c.setReal(slot, textToReal(text)); break;
+    case INT_AS_REAL: c.setReal(slot, static_cast<float>(textToInt(text))); break;
+    case REAL_AS_INT: c.setInt(slot, clampToInt(textToReal(text))); break;
+    default: break;
+  }
+}
+
+// The elements of a list text as slot words (an integer list or a real list, by the key's type).
+std::vector<uint32_t> listWords(int type, std::wstring_view text) {
+  std::vector<uint32_t> w;
+  if (type == REAL || type == INT_AS_REAL) {
+    std::vector<float> v;
+    sGameConsts::parseFloatList(v, text, type == REAL ? 1 : 0);
+    for (float f : v) w.push_back(std::bit_cast<uint32_t>(f));
+  } else {
+    std::vector<int> v;
+    sGameConsts::parseIntList(v, text, 0);
+    for (int i : v) w.push_back(static_cast<uint32_t>(i));
+  }
+  return w;
+}
+
+struct Reader {
+  sGameConsts& c;
+  cIniFile& ini;
+  const std::wstring* country;  // none in global mode
+  const sGameConsts* global;    // the global record in country mode, if known
+
+  void readUpgradeRow(const sConstKeyDef& d, const std::string& key) {
+    if (!ini.hasKey(key)) return;
+    std::vector<int> v;
+    sGameConsts::parseIntList(v, ini.getWString(key, L""), 0);
+    int row = d.slot / 7;
+    // Never read past the list: missing elements count as 0.
+    for (int col = 0; col < 7; ++col) {
+      int e = col < static_cast<int>(v.size()) ? v[col] : 0;
+      if (e == 1 && col == row)
+        logLine(L"ERROR: invalid value of PossibleUnitUpgrade_Land in const file of '%s', identity upgrade", ownerName(country));
+      if (e != 0 && e != 1)
+        logLine(L"Warning: invalid value of PossibleUnitUpgrade_Land in const file of '%s', non-boolean value %d", ownerName(country), e);
+      c.setFlagByte(d.slot + col, e == 1 ? 1 : 0);
+    }
+  }
+
+  void readList(const sConstKeyDef& d, const std::string& key) {
+    bool present = ini.hasKey(key);
+    if (d.flags & PRESET) {
+      std::vector<uint32_t> w = listWords(d.type, widen(d.dflt));
+      for (int e = 0; e < d.count && e < static_cast<int>(w.size()); ++e) c.words[d.slot + d.stride * e] = w[e];
+    }
+    std::vector<uint32_t> w;
+    if (present) {
+      w = listWords(d.type, ini.getWString(key, L""));
+      int n = static_cast<int>(w.size());
+      if ((d.flags & EXACT) && n != d.count) return;
+      if ((d.flags & ATLEAST) && n < d.count) return;
+      if (!(d.flags & (EXACT | ATLEAST | PRESET)) && n < d.count)
+        logLine(L"WARNING: %s has %d of its %d values, the others are left as they were", widen(key), n, d.count);
+    } else if (d.flags & PRESET) {
+      return;
+    } else if (d.rule == REQ) {
+      return;
+    } else if (d.rule == DEF && country) {
+      if (global)
+        for (int e = 0; e < d.count; ++e) c.words[d.slot + d.stride * e] = global->words[d.slot + d.stride * e];
+      return;
+    } else {
+      w = listWords(d.type, widen(d.dflt));
+    }
+    int n = std::min(static_cast<int>(w.size()), d.count);
+    for (int e = 0; e < n; ++e) {
+      c.words[d.slot + d.stride * e] = w[e];
+      if (present && (d.flags & TOKENS)) {
+        int k = (d.slot - kSlot_UnitComposition_UnitType0_Level1) / 25;
+        int level = (d.slot - kSlot_UnitComposition_UnitType0_Level1) % 25 / 5;
+        logLine(L"tokenzing %i %i %i = %i END", k - 7, level, e, static_cast<int32_t>(w[e]));
+      }
+    }
+  }
+
+  void readScalar(const sConstKeyDef& d, const std::string& key) {
+    if (ini.hasKey(key)) {
+      storeText(c, d.type, d.slot, ini.getString(key, ""));
+    } else {
+      switch (d.rule) {
+        case REQ: return;
+        case DEF:
+          if (country) {
+            if (global) c.words[d.slot] = global->words[d.slot];
+            return;
+          }
+          storeText(c, d.type, d.slot, d.dflt);
+          break;
+        case BOTH:
+        case GLOBAL: storeText(c, d.type, d.slot, d.dflt); break;
+        case DERIVED: {
+          int mp = c.getInt(kSlot_MovementPointsForLandUnitOnWarfareLevels_UnitType4 +
+                            2 * kStride_MovementPointsForLandUnitOnWarfareLevels_UnitType4);
+          c.setReal(d.slot, static_cast<float>(1.3 * mp));
+          break;
+        }
+      }
+    }
+    if (d.flags & DEFBUG)
+      logLine(L" %s DEFBUG : %s || %f ", ownerName(country), widen(key), static_cast<double>(c.getReal(d.slot)));
+  }
+
+  void read(const sConstKeyDef& d) {
+    if (d.rule == GLOBAL && country) return;
+    std::string key = std::string(d.section) + "/" + d.key;
+    if (d.type == UPGRADE) readUpgradeRow(d, key);
+    else if (d.count > 0) readList(d, key);
+    else readScalar(d, key);
+  }
+};
+
+}  // namespace
+
+bool sGameConsts::load(const fs::path& folder, const std::wstring* countryName, const sGameConsts* global) {
+  std::optional<fs::path> file;
+  if (countryName) {
+    file = countryFile(folder, *countryName);  // refused before the log goes off, so it is seen
+    if (!file) return false;
+  } else {
+    file = resolveIn(folder, L"consts.ini");
+  }
+  LogSwitch quiet(countryName != nullptr);
+
+  cIniFile ini;
+  if (!ini.load(pathToWide(*file))) {
+    if (!countryName) logLine(L"ERROR unable to open consts.ini");
+    return false;
+  }
+  ini.setAutoCreate(false);
+
+  // Pre-fill: these stand for the keys a file lacks, in either mode.
+  for (int i = 0; i < 10; ++i) setInt(kSlotEffectivityPenalty5 + i, 0);
+  for (int n = 0; n < kSupplyLevels; ++n) {
+    setInt(ST_EFFECTIVITY + n, 0);
+    setInt(ST_LAND_REPLACEMENTS + n, 100);
+    setInt(ST_AIR_REPLACEMENTS + n, 100);
+  }
+  setInt(kSlotAlways100, 100);
+  setReal(kSlotAlways666, 666.0f);
+
+  Reader r{*this, ini, countryName, global};
+  for (const sConstKeyDef& d : constKeyTable())
+    if (!(d.flags & LATE)) r.read(d);
+  setInt(ST_ACTION_POINTS, 100);
+  setInt(ST_AIR_COLUMN_SHIFT, -4);
+  setInt(ST_AIR_STRIKE, 50);
+  rebuildSupplyTables();
+  for (const sConstKeyDef& d : constKeyTable())
+    if (d.flags & LATE) r.read(d);
+
+  if (countryName) {
+    differs = 0;
+    if (global) {
+      const auto& names = sConstKeyNames();
+      for (const sConstName& n : names) {
+        auto mine = findKey(n.name);
+        auto theirs = global->findKey(n.name);
+        if (mine && theirs && !constValuesEqual(*this, *mine, *global, *theirs)) differs = 1;
+      }
+    }
+  }
+
+  for (int slot : uninitialisedSlots())
+    logLine(L"ERROR: Uninitialized constant of %s on offset %d", ownerName(countryName), slot);
+  return true;
+}
+
+std::vector<int> sGameConsts::uninitialisedSlots() const {
+  std::vector<int> out;
+  for (int i = 0; i <= kConstLastCheckedSlot; ++i)
+    if (words[i] == kConstUninitialised) out.push_back(i);
+  return out;
+}
+
+std::optional<sConstKey> sGameConsts::findKey(std::string_view name) const {
+  const auto& m = nameMap();
+  auto it = m.find(name);
+  if (it == m.end()) {
+    logLine(L"WARNING: unable to find const parameter \"%s\"", widen(name));
+    return std::nullopt;
+  }
+  const sConstName& n = sConstKeyNames()[it->second];
+  return sConstKey{it->second, n.type, n.slot, n.flag};
+}
+
+int32_t sGameConsts::readInt(const sConstKey& k) const {
+  if (k.flag >= 0) return flagByte(k.flag);
+  return k.type == 1 ? clampToInt(getReal(k.slot)) : getInt(k.slot);
+}
+
+double sGameConsts::readValue(const sConstKey& k) const {
+  if (k.type == 1 && k.flag < 0) return getReal(k.slot);
+  return readInt(k);
+}
+
+bool constValuesEqual(const sGameConsts& a, const sConstKey& ka, const sGameConsts& b, const sConstKey& kb) {
+  if (ka.type == 1 && ka.flag < 0) return a.getReal(ka.slot) == b.getReal(kb.slot);  // NaN: different
+  return a.readInt(ka) == b.readInt(kb);
+}
+
+void sGameConsts::setByName(std::string_view name, std::string_view text) {
+  std::optional<sConstKey> k = findKey(name);  // logs the warning when the name is unknown
+  if (!k) return;
+  if (k->flag >= 0) setFlagByte(k->flag, textToInt(text) == 1 ? 1 : 0);
+  else if (k->type == 0) setInt(k->slot, textToInt(text));
+  else setReal(k->slot, textToReal(text));
+  differs = 1;
+  if (name.starts_with(kSupplyRowPrefix)) rebuildSupplyTables();
+}
+
+std::string sGameConsts::arrayToText(std::string_view base, int* count) const {
+  std::string out;
+  int found = 0;
+  // Only the one array whose names count from [0] has a [0] element.
+  int first = nameMap().count(std::string(base) + "[0]") ? 0 : 1;
+  for (int i = first;; ++i) {
+    std::string n = std::string(base) + "[" + std::to_string(i) + "]";
+    auto it = nameMap().find(n);
+    if (it == nameMap().end()) break;  // the end of the array, not a missing name: no warning
+    const sConstName& e = sConstKeyNames()[it->second];
+    sConstKey k{it->second, e.type, e.slot, e.flag};
+    if (found) out += ';';
+    char buf[64];
+    if (k.type == 1 && k.flag < 0) {
+      auto [p, ec] = std::to_chars(buf, buf + sizeof buf, static_cast<double>(getReal(k.slot)), std::chars_format::general, 6);
+      out.append(buf, ec == std::errc() ? p : buf);
+    } else {
+      out += std::to_string(readInt(k));
+    }
+    ++found;
+  }
+  if (count) *count = found > 0 ? found - 1 : 0;
+  return out;
+}
+
+int sGameConsts::writeCountryOverrides(const fs::path& folder, const std::wstring* countryName, const sGameConsts& global) {
+  if (!differs) return 0;
+  if (!countryName) return 1;
+  std::optional<fs::path> file = countryFile(folder, *countryName);
+  if (!file) return -1;
+
+  cIniFile ini;
+  bool stored = false;
+  {
+    LogSwitch quiet(true);
+    const auto& names = sConstKeyNames();
+    int skip = 0;
+    for (const sConstName& n : names) {
+      if (skip > 0) {
+        --skip;
+        continue;
+      }
+      auto mine = findKey(n.name);
+      auto theirs = global.findKey(n.name);
+      if (!mine || !theirs || constValuesEqual(*this, *mine, global, *theirs)) continue;
+      size_t bracket = n.name.rfind('[');
+      if (bracket == std::string::npos) {
+        if (mine->type == 1 && mine->flag < 0) ini.setFloat(n.name, getReal(mine->slot));
+        else ini.setInt(n.name, readInt(*mine));
+      } else {
+        std::string base = n.name.substr(0, bracket);
+        int count = 0;
+        ini.setString(base, arrayToText(base, &count));
+        // The rest of the array follows this element in the table: it is written already.
+        int first = nameMap().count(base + "[0]") ? 0 : 1;
+        int index = std::atoi(n.name.c_str() + bracket + 1);
+        skip = std::max(0, count - (index - first));
+      }
+      stored = true;
+    }
+  }
+  if (!stored) {
+    differs = 0;
+    return 0;
+  }
+  ini.fileName = pathToWide(*file);
+  ini.loaded = true;
+  if (!ini.save()) return -1;
+  return 1;
+}
+
+void sGameConsts::rebuildSupplyTables() {
+  static constexpr eSupplyTable kTables[] = {ST_EFFECTIVITY, ST_ACTION_POINTS, ST_AIR_COLUMN_SHIFT,
+                                             ST_AIR_STRIKE, ST_LAND_REPLACEMENTS, ST_AIR_REPLACEMENTS};
+  int source = 50;
+  for (int n = 50; n >= 1; --n) {
+    if (n % 5 == 0) {
+      setInt(ST_EFFECTIVITY + n, getInt(kSlotEffectivityPenalty5 + n / 5 - 1));
+      source = n;
+    }
+    for (eSupplyTable t : kTables) words[t + n] = words[t + source];
+  }
+  // Words wrap as 32-bit integers do: absurd penalties give absurd rows, never undefined ones.
+  uint32_t running = 100;
+  for (int n = 50; n >= 1; --n) {
+    running -= words[ST_EFFECTIVITY + n];
+    words[ST_EFFECTIVITY + n] = running;
+  }
+}
+
+}  // namespace vh
