@@ -29,6 +29,8 @@ cGra::~cGra() {
   logLine(L"---- Destroying done");
 }
 
+void cGra::render(float /*elapsed*/) { ++renderedFrames_; }
+
 void cGra::setGameState(int state) {
   state_.store(state);
   logLine(L"---- Game state = %i", state);

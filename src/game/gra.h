@@ -90,6 +90,10 @@ class cGra {
     int lastControlId = 0;
   } screenInput;
 
+  // Draws the game screen; the frame render calls it in every state but 0, 1 and 5.
+  void render(float elapsed);
+  int renderedFrames() const { return renderedFrames_; }
+
   unsigned char gameOver = 0;
   int turn = 0;
   bool playByEmail = false;
@@ -102,6 +106,7 @@ class cGra {
  private:
   std::atomic<int> state_{GS_CONSTRUCTED};
   eLoadMode loadMode_;
+  int renderedFrames_ = 0;
 };
 
 // The one game object, null while no game exists.

@@ -41,6 +41,10 @@ void filtered(int controlId, Deliver deliver) {
 void hintMouse(bool left, bool right, int x, int y) {
 }
 
+// The menu's window of controls takes the message (its visible flag is not asked); a menu
+// without controls takes none.
+bool menuDialogMsgProc(cMenu*, unsigned, plat::WParam, plat::LParam) { return false; }
+
 }  // namespace
 
 void resetGameMouseEdge() { g_previousLeft = false; }
