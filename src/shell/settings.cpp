@@ -1,0 +1,204 @@
+#include "shell/settings.h"
+
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <system_error>
+
+#include "game/gra.h"
+#include "shell/ini_file.h"
+#include "shell/log.h"
+#include "shell/paths.h"
+#include "shell/string_base.h"
+#include "shell/userfolder.h"
+
+namespace vh {
+
+const std::array<sDelayRow, DELAY_COUNT> kDelayTable = {{
+    {"Delay/ControlHint", "delay_control_hint", 164},
+    {"Delay/AICombatResult", "delay_ai_combat_result", 167},
+    {"Delay/HumanCombatResult", "delay_human_combat_result", 170},
+    {"Delay/HumanDeployAfter", "delay_human_deploy_after", 173},
+    {"Delay/HumanReconAfter", "delay_human_recon_after", 176},
+    {"Delay/AIMoveBefore", "delay_ai_move_before", 118},
+    {"Delay/AIMoveBetween", "delay_ai_move_between", 121},
+    {"Delay/AIMoveAfter", "delay_ai_move_after", 124},
+    {"Delay/AICombatBefore", "delay_ai_combat_before", 127},
+    {"Delay/AICombatAfter", "delay_ai_combat_after", 130},
+    {"Delay/AIDeployBefore", "delay_ai_deploy_before", 133},
+    {"Delay/AIDeployAfter", "delay_ai_deploy_after", 136},
+    {"Delay/AIReplacementBefore", "delay_ai_replacement_before", 139},
+    {"Delay/AIReplacementAfter", "delay_ai_replacement_after", 142},
+    {"Delay/HumanMoveBetween", "delay_human_move_between", 145},
+}};
+
+// Never destroyed: late threads and static destructors may still read them.
+sSettings& settings() {
+  static sSettings* s = new sSettings();
+  return *s;
+}
+cIniFile& settingsStore() {
+  static cIniFile* store = new cIniFile();
+  return *store;
+}
+
+unsigned framePauseForLimit(int fpsLimit) { return fpsLimit >= 1 ? 1000u / static_cast<unsigned>(fpsLimit) : 0u; }
+
+uint32_t packBorderColor(int a, int r, int g, int b) {
+  // Unsigned arithmetic: a channel above 255 spills into the next one, never overflows.
+  return ((static_cast<uint32_t>(a) * 256u + static_cast<uint32_t>(r)) * 256u + static_cast<uint32_t>(g)) * 256u +
+         static_cast<uint32_t>(b);
+}
+
+void loadSettings() {
+  logLine(L"Loading settings...");
+  {
+    cIniFile core(L".\\CoreSettings.ini");
+    if (core.loaded) setSavesInPersonalDocuments(core.getBool("Main/SavesInPersonalDocuments", true));
+  }
+  const std::filesystem::path folder = getUserDataFolder();
+  const std::filesystem::path target = resolveIn(folder, L"Settings.ini");
+  std::error_code ec;
+  if (!std::filesystem::exists(target, ec)) {
+    std::filesystem::path source = resolvePath(L".\\Settings.ini");
+    if (std::filesystem::exists(source, ec) &&
+        !std::filesystem::copy_file(source, folder / "Settings.ini", std::filesystem::copy_options::none, ec))
+      logLine(L"Copying Settings.ini to %s failed: %S", pathToWide(folder), ec.message());
+  }
+
+  cIniFile& store = settingsStore();
+  sSettings& s = settings();
+  if (!store.load(pathToWide(folder) + L"\\Settings.ini")) {
+    // Missing from both folders: go on with the defaults, which the next save writes. A file
+    // that exists but cannot be read is left alone (never overwritten) and the start values stay.
+    if (std::filesystem::exists(resolvePath(store.fileName), ec)) return;
+    logLine(L"Settings.ini not found; using the default settings");
+    store.loaded = true;
+  }
+
+  s.screenWidth = store.getInt("Main/ResolutionX", 1024);
+  s.screenHeight = store.getInt("Main/ResolutionY", 768);
+  s.windowed = !store.getBool("Main/Fullscreen", false);
+  stringBase().setLanguage(L"ENG");  // no setting chooses the language
+  s.framePauseMs = framePauseForLimit(store.getInt("Main/FPSLimit", 0));
+  s.showUnits = store.getBool("UnitsDisplay/ShowUnit", true);
+  s.showUnitNames = store.getBool("UnitsDisplay/ShowName", true);
+  s.unitsSkin = store.getWString("UnitsDisplay/Skin", L"Counters");
+  s.dynamicAppearance = store.getBool("UnitsDisplay/DynamicAppearance", true);
+  s.mapSkin = store.getWString("MapDisplay/Skin", L"Normal");
+  s.mapZoom = static_cast<float>(store.getInt("MapDisplay/Zoom", 100)) / 100.0f;
+  s.showGrid = store.getBool("MapDisplay/ShowGrid", true);
+  s.showCityNames = store.getBool("MapDisplay/ShowCityName", true);
+  s.showApLeft = store.getBool("MapDisplay/ShowAPLeft", true);
+  s.showWeather = store.getBool("MapDisplay/ShowWeather", true);
+  s.showSeaZoneNames = store.getBool("MapDisplay/ShowSeaZoneName", true);
+  s.ownershipMode = store.getInt("MapDisplay/OwnershipMode", 0);
+  s.mapMode = std::min(store.getInt("MapDisplay/Mode", 0), 2);
+  s.showFlyingLettersAI = store.getBool("MapDisplay/ShowFlyingLettersAI", true);
+  s.showAirSuperiority = store.getBool("MapDisplay/ShowAirSuperiority", false);
+  s.borderMode = store.getInt("Border/Mode", 0);
+  s.showSeaZonesBorders = store.getBool("Border/ShowSeaZonesBorders", true);
+  int a = store.getInt("Border/ColorA", 255);
+  int r = store.getInt("Border/ColorR", 255);
+  int g = store.getInt("Border/ColorG", 255);
+  int b = store.getInt("Border/ColorB", 255);
+  s.borderColor = packBorderColor(a, r, g, b);
+  s.hideFleetPopup = store.getBool("InterfaceSettings/Hidefleetpopup", false);
+  s.fogOfWar = store.getInt("Gameplay/FogOfWar", 0);
+  s.reportEventsDescription = store.getBool("Gameplay/ReportEventsDescription", false);
+  s.advancedRecon = store.getBool("Gameplay/AdvancedRecon", false);
+  s.autoShowingPanels = store.getBool("Gameplay/AutoShowingPanels", true);
+  s.showFow = store.getBool("Gameplay/ShowFOW", true);
+  s.showAlliesActions = store.getBool("Gameplay/ShowAlliesActions", true);
+  s.showAlliesNavalActions = store.getBool("Gameplay/ShowAlliesNavalActions", true);
+  s.autoConvoys = store.getBool("Gameplay/AutoConvoys", false);
+  s.autoSeaBattle = store.getBool("Gameplay/AutoSeaBattle", false);
+  s.minimapOwnershipMode = store.getInt("MinimapDisplay/OwnershipMode", 0);
+  s.skipEndTurnConfirmation = !store.getBool("InterfaceSettings/ConfirmEndTurn", true);
+  s.seaBattleTimeout = store.getInt("InterfaceSettings/SeaBattleTimeout", 2);
+  s.musicVolume = static_cast<float>(store.getInt("Audio/MusicVolume", 100)) / 100.0f;
+  s.sfxVolume = static_cast<float>(store.getInt("Audio/SFXVolume", 100)) / 100.0f;
+  for (int i = 0; i < DELAY_COUNT; ++i) s.delays[i] = static_cast<float>(store.getInt(kDelayTable[i].iniKey, 1000));
+  s.showLossesInMen = store.getBool("InterfaceSettings/ShowLossesInMen", false);
+}
+
+bool saveMapZoomSetting() {
+  float scaled = std::ceil(settings().mapZoom.load() * 100.0f);
+  int zoom = 0;
+  if (std::isnan(scaled)) zoom = 100;
+  else if (scaled >= static_cast<float>(std::numeric_limits<int>::max())) zoom = std::numeric_limits<int>::max();
+  else if (scaled <= static_cast<float>(std::numeric_limits<int>::min())) zoom = std::numeric_limits<int>::min();
+  else zoom = static_cast<int>(scaled);
+  settingsStore().setInt("MapDisplay/Zoom", zoom);
+  return settingsStore().save();
+}
+
+bool isAutoSeaBattleEnabled() {
+  cGra* game = gGame();
+  if (game && game->loadMode() == LM_TUTORIAL) return false;
+  return settings().autoSeaBattle;
+}
+
+std::wstring makePath(std::wstring_view folder, std::wstring_view name) {
+  std::wstring out(folder);
+  if (!out.empty() && out.back() != L'\\' && out.back() != L'/') out += L'\\';
+  out += name;
+  return out;
+}
+
+float getDelay(eDelay which) {
+  if (which < 0 || which >= DELAY_COUNT) return 0.0f;
+  return settings().delays[which].load(std::memory_order_relaxed);
+}
+
+void setDelay(eDelay which, float milliseconds) {
+  if (which < 0 || which >= DELAY_COUNT) return;
+  settings().delays[which].store(milliseconds, std::memory_order_relaxed);
+}
+
+void resetSettings() {
+  sSettings& s = settings();
+  s.screenWidth = 0;
+  s.screenHeight = 0;
+  s.windowed = false;
+  s.framePauseMs = 0;
+  s.showUnits = true;
+  s.showUnitNames = true;
+  s.unitsSkin.clear();
+  s.dynamicAppearance = true;
+  s.mapSkin.clear();
+  s.mapZoom = 1.0f;
+  s.showGrid = true;
+  s.showCityNames = false;
+  s.showApLeft = false;
+  s.showWeather = false;
+  s.showSeaZoneNames = false;
+  s.ownershipMode = 0;
+  s.mapMode = 0;
+  s.showFlyingLettersAI = true;
+  s.showAirSuperiority = true;
+  s.borderMode = 2;
+  s.showSeaZonesBorders = true;
+  s.borderColor = 0xFFFFFFFFu;
+  s.hideFleetPopup = false;
+  s.fogOfWar = 3;
+  s.reportEventsDescription = false;
+  s.advancedRecon = false;
+  s.autoShowingPanels = true;
+  s.showFow = true;
+  s.showAlliesActions = true;
+  s.showAlliesNavalActions = true;
+  s.autoConvoys = false;
+  s.autoSeaBattle = false;
+  s.minimapOwnershipMode = 0;
+  s.skipEndTurnConfirmation = false;
+  s.seaBattleTimeout = 2;
+  s.musicVolume = 0.0f;
+  s.sfxVolume = 0.0f;
+  for (auto& d : s.delays) d = 0.0f;
+  s.showLossesInMen = true;
+  settingsStore() = cIniFile();
+  setSavesInPersonalDocuments(true);
+}
+
+}  // namespace vh

@@ -1,0 +1,191 @@
+// Program settings: CoreSettings.ini, Settings.ini and the delay table.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "game/gra.h"
+#include "shell/ini_file.h"
+#include "shell/settings.h"
+#include "shell/userfolder.h"
+#include "test_util.h"
+
+using namespace vh;
+
+namespace {
+
+// A working folder with settings files of the test's own; the settings start from scratch.
+struct SettingsFolder {
+  vhtest::TempDir dir{true};
+  explicit SettingsFolder(const std::string& settingsIni, bool personal = false) {
+    resetSettings();
+    vhtest::resetLog(dir);
+    vhtest::writeFile("CoreSettings.ini", personal ? "[Main]\r\nSavesInPersonalDocuments = true\r\n"
+                                                   : "[Main]\r\nSavesInPersonalDocuments = false\r\n");
+    if (!settingsIni.empty()) vhtest::writeFile("Settings.ini", settingsIni);
+  }
+  ~SettingsFolder() { resetSettings(); }
+};
+
+}  // namespace
+
+TEST(Settings, DefaultsFromAnEmptyFileAndTheirSave) {
+  SettingsFolder f("[Main]\r\n");
+  loadSettings();
+  const sSettings& s = settings();
+  EXPECT_EQ(s.screenWidth, 1024);
+  EXPECT_EQ(s.screenHeight, 768);
+  EXPECT_TRUE(s.windowed);
+  EXPECT_EQ(s.framePauseMs, 0u);
+  EXPECT_FLOAT_EQ(s.mapZoom, 1.0f);
+  EXPECT_EQ(s.unitsSkin, L"Counters");
+  EXPECT_EQ(s.mapSkin, L"Normal");
+  EXPECT_FLOAT_EQ(s.musicVolume, 1.0f);
+  EXPECT_FLOAT_EQ(s.sfxVolume, 1.0f);
+  EXPECT_EQ(s.borderColor, 0xFFFFFFFFu);
+  EXPECT_EQ(s.borderMode, 0);
+  EXPECT_EQ(s.fogOfWar, 0);
+  EXPECT_FALSE(s.showLossesInMen);
+  EXPECT_FALSE(s.skipEndTurnConfirmation);
+  for (int i = 0; i < DELAY_COUNT; ++i) EXPECT_FLOAT_EQ(getDelay(static_cast<eDelay>(i)), 1000.0f) << i;
+  EXPECT_NE(vhtest::readLogText().find(L"Loading settings..."), std::wstring::npos);
+
+  // The save writes every key at its default: exactly the shipped template.
+  ASSERT_TRUE(saveMapZoomSetting());
+  cIniFile written(L"Settings.ini");
+  cIniFile shipped(widen(VH_SOURCE_DIR "/data/Settings.ini"));
+  ASSERT_TRUE(shipped.loaded);
+  std::vector<std::pair<std::string, std::string>> a, b;
+  for (auto& [k, e] : written.entries()) a.emplace_back(k, e.value.value_or("[section]"));
+  for (auto& [k, e] : shipped.entries()) b.emplace_back(k, e.value.value_or("[section]"));
+  EXPECT_EQ(a, b);
+  EXPECT_EQ(a.size(), 9u + 56u);  // 9 sections, 56 keys
+}
+
+TEST(Settings, ValuesAndConversions) {
+  SettingsFolder f(
+      "[Main]\r\nResolutionX = 1280\r\nResolutionY = 1024\r\nFullscreen = yes\r\nFPSLimit = 30\r\n"
+      "[MapDisplay]\r\nZoom = 150\r\nMode = 7\r\nSkin = Winter\r\n"
+      "[Border]\r\nColorA = 128\r\nColorR = 0\r\nColorG = 0\r\nColorB = 0\r\n"
+      "[InterfaceSettings]\r\nConfirmEndTurn = false\r\n"
+      "[Audio]\r\nMusicVolume = 25\r\n"
+      "[Delay]\r\nAIMoveBetween = 250\r\nHumanCombatResult = 0\r\n");
+  loadSettings();
+  const sSettings& s = settings();
+  EXPECT_EQ(s.screenWidth, 1280);
+  EXPECT_EQ(s.screenHeight, 1024);
+  EXPECT_FALSE(s.windowed);
+  EXPECT_EQ(s.framePauseMs, 33u);
+  EXPECT_FLOAT_EQ(s.mapZoom, 1.5f);
+  EXPECT_EQ(s.mapMode, 2);
+  EXPECT_EQ(s.mapSkin, L"Winter");
+  EXPECT_EQ(s.borderColor, 0x80000000u);
+  EXPECT_TRUE(s.skipEndTurnConfirmation);
+  EXPECT_FLOAT_EQ(s.musicVolume, 0.25f);
+  EXPECT_FLOAT_EQ(getDelay(moveStepDelay(true)), 250.0f);
+  EXPECT_FLOAT_EQ(getDelay(moveStepDelay(false)), 1000.0f);
+  EXPECT_FLOAT_EQ(getDelay(DELAY_HUMAN_COMBAT_RESULT), 0.0f);
+}
+
+TEST(Settings, ConversionTables) {
+  struct Fps { int limit; unsigned pause; };
+  for (auto c : {Fps{30, 33}, {60, 16}, {1, 1000}, {1000, 1}, {2000, 0}, {0, 0}, {-5, 0}})
+    EXPECT_EQ(framePauseForLimit(c.limit), c.pause) << c.limit;
+  struct Color { int a, r, g, b; uint32_t want; };
+  for (auto c : {Color{128, 0, 0, 0, 0x80000000u}, {255, 255, 255, 255, 0xFFFFFFFFu}, {0, 1, 2, 3, 0x00010203u},
+                 {0, 0, 256, 0, 0x00010000u}, {0, 0, 0, 300, 0x0000012Cu}})
+    EXPECT_EQ(packBorderColor(c.a, c.r, c.g, c.b), c.want);
+  struct Mode { const char* text; int want; };
+  for (auto c : {Mode{"7", 2}, {"2", 2}, {"-1", -1}}) {
+    SettingsFolder f(std::string("[MapDisplay]\r\nMode = ") + c.text + "\r\n");
+    loadSettings();
+    EXPECT_EQ(settings().mapMode, c.want) << c.text;
+  }
+  struct Path { const wchar_t* folder; const wchar_t* name; const wchar_t* want; };
+  for (auto c : {Path{L"Saves", L"a", L"Saves\\a"}, {L"Saves\\", L"a", L"Saves\\a"}, {L"/x/", L"a", L"/x/a"},
+                 {L"", L"a", L"a"}})
+    EXPECT_EQ(makePath(c.folder, c.name), c.want);
+}
+
+TEST(Settings, ZoomIsSavedRoundedUp) {
+  struct Zoom { float factor; const char* want; };
+  for (auto c : {Zoom{0.755f, "76"}, {1.0f, "100"}, {0.5f, "50"}, {2.001f, "201"}}) {
+    SettingsFolder f("[Main]\r\n; kept\r\nResolutionX = 800\r\n");
+    loadSettings();
+    settings().mapZoom = c.factor;
+    ASSERT_TRUE(saveMapZoomSetting());
+    cIniFile back(L"Settings.ini");
+    EXPECT_EQ(back.getString("MapDisplay/Zoom", ""), c.want) << c.factor;
+    EXPECT_EQ(back.getInt("Main/ResolutionX", 0), 800);
+    EXPECT_NE(vhtest::readFile("Settings.ini").find("; kept\r\r\nResolutionX = 800"), std::string::npos);
+  }
+}
+
+TEST(Settings, MissingEverywhereGoesOnWithDefaults) {
+  SettingsFolder f("");
+  loadSettings();
+  EXPECT_EQ(settings().screenWidth, 1024);
+  EXPECT_FLOAT_EQ(getDelay(DELAY_CONTROL_HINT), 1000.0f);
+  EXPECT_FALSE(std::filesystem::exists("Settings.ini"));
+  ASSERT_TRUE(saveMapZoomSetting());
+  cIniFile back(L"Settings.ini");
+  EXPECT_EQ(back.getInt("Main/ResolutionY", 0), 768);
+  EXPECT_EQ(back.getInt("Delay/HumanMoveBetween", 0), 1000);
+}
+
+TEST(Settings, UnreadableSettingsKeepStartValuesAndAreNeverOverwritten) {
+  SettingsFolder f("");
+  std::filesystem::create_directory("Settings.ini");  // there, but not a file that can be read
+  loadSettings();
+  EXPECT_EQ(settings().screenWidth, 0);
+  EXPECT_EQ(settings().borderMode, 2);
+  EXPECT_FALSE(saveMapZoomSetting());
+  EXPECT_TRUE(std::filesystem::is_directory("Settings.ini"));
+}
+
+TEST(Settings, PersonalFolderGetsACopyOfTheWorkingFoldersSettings) {
+  SettingsFolder f("[Main]\r\nResolutionX = 640\r\n", true);
+  vhtest::TempDir docs;
+  std::string oldDocs = std::getenv("XDG_DOCUMENTS_DIR") ? std::getenv("XDG_DOCUMENTS_DIR") : "";
+  setenv("XDG_DOCUMENTS_DIR", docs.path().c_str(), 1);
+  loadSettings();
+  const auto personal = docs / "My Games/Varnhold/Settings.ini";
+  EXPECT_TRUE(savesInPersonalDocuments());
+  EXPECT_EQ(settings().screenWidth, 640);
+  EXPECT_EQ(vhtest::readFile(personal), "[Main]\r\nResolutionX = 640\r\n");
+  settings().mapZoom = 0.5f;
+  EXPECT_TRUE(saveMapZoomSetting());
+  EXPECT_NE(vhtest::readFile(personal).find("Zoom = 50"), std::string::npos);
+  EXPECT_EQ(vhtest::readFile("Settings.ini"), "[Main]\r\nResolutionX = 640\r\n");  // the template stays
+
+  // A copy already there is never overwritten by the working folder's.
+  vhtest::writeFile("Settings.ini", "[Main]\r\nResolutionX = 320\r\n");
+  resetSettings();
+  loadSettings();
+  EXPECT_EQ(settings().screenWidth, 640);
+  setenv("XDG_DOCUMENTS_DIR", oldDocs.c_str(), 1);
+}
+
+TEST(Settings, WorkingFolderWhenPersonalDocumentsOff) {
+  SettingsFolder f("[Main]\r\nResolutionX = 800\r\n");
+  loadSettings();
+  EXPECT_FALSE(savesInPersonalDocuments());
+  EXPECT_EQ(settings().screenWidth, 800);
+  EXPECT_TRUE(saveMapZoomSetting());
+  EXPECT_NE(vhtest::readFile("Settings.ini").find("ResolutionY = 768"), std::string::npos);
+}
+
+TEST(Settings, AutoSeaBattleIsOffInTutorials) {
+  settings().autoSeaBattle = true;
+  EXPECT_TRUE(isAutoSeaBattleEnabled());
+  {
+    cGra tutorial(LM_TUTORIAL);
+    setGame(&tutorial);
+    EXPECT_FALSE(isAutoSeaBattleEnabled());
+    setGame(nullptr);
+  }
+  cGra scenario(LM_NEW_SCENARIO);
+  setGame(&scenario);
+  EXPECT_TRUE(isAutoSeaBattleEnabled());
+  setGame(nullptr);
+  settings().autoSeaBattle = false;
+}
