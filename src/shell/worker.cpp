@@ -60,7 +60,7 @@ bool playComputerTurns(cGra* game) {
       cCountryAI* ai = game->aiPlayerOf(country->id);
       if (ai) ai->playTurn();
     } else {
-      logLine(stringBaseText(L"dummy_country,_ending_sequence"));
+      logLine(stringBase().getText("dummy_country,_ending_sequence"));
     }
     if (!waitWhileComputerMoveAnimates(game)) return false;
     {

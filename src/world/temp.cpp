@@ -11,6 +11,7 @@
 #include "game/gra.h"
 #include "shell/helpers.h"
 #include "shell/log.h"
+#include "shell/settings.h"
 #include "shell/string_base.h"
 #include "units/unit.h"
 #include "world/assault_plan.h"
@@ -80,8 +81,6 @@ std::wstring fillNumberedPlaceholders(const wchar_t* text, int value) {
     return text;
   }
 }
-
-bool settingOn(const char* key, bool fallback) { return fallback; }
 
 // The global DiplomaticStrength/AdvantageNeededToTakeOwnershipWhenAtackingFromAlliedTerritory.
 int advantageToTakeOwnership() {
@@ -301,7 +300,7 @@ void cTemp::selectHex(int column, int row) {
     if (hex->unit) selectedUnit = dynamic_cast<cJednostka*>(hex->unit);
     if (gUnitPanel) {
       gUnitPanel->refresh();
-      if (settingOn("Gameplay/AutoShowingPanels", true)) gUnitPanel->setHidden(selectedUnit == nullptr);
+      if (settings().autoShowingPanels.load()) gUnitPanel->setHidden(selectedUnit == nullptr);
     }
   } else {
     map->markSeaZoneHexes(hex->seaZoneId, HL_SEA_ZONE, false);
@@ -311,7 +310,7 @@ void cTemp::selectHex(int column, int row) {
 void cTemp::resetSelection() {
   selectedHex = nullptr;
   if (gHexPanel) gHexPanel->refresh();
-  bool autoPanels = settingOn("Gameplay/AutoShowingPanels", true);
+  bool autoPanels = settings().autoShowingPanels.load();
   if (gUnitPanel) gUnitPanel->setHidden(autoPanels);
   if (gHexPanel && autoPanels) gHexPanel->setHidden(true);
   if (gAttackPanel) gAttackPanel->setHidden(true);

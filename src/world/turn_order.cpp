@@ -6,6 +6,7 @@
 #include "game/gra.h"
 #include "shell/helpers.h"
 #include "shell/log.h"
+#include "shell/settings.h"
 #include "world/camera.h"
 #include "world/city.h"
 #include "world/hex.h"
@@ -69,7 +70,7 @@ cCountry* cTemp::determineCurrentCountry(const CountryList& countries) {
 void cTemp::startTurnOf(cCountry* country) {
   currentCountry = country;
   showActions = true;
-  if (country && country->isBlocRepresented() && !gameSettingShowAlliesActions()) showActions = false;
+  if (country && country->isBlocRepresented() && !settings().showAlliesActions.load()) showActions = false;
   if (!country) return;
   std::wstring text = wformat(L"[%s] New turn", country->getDisplayName());
   if (cInfoPanel* info = gInfoPanel) {
