@@ -6,6 +6,10 @@
 #include "menus/tutorial.h"
 #include "shell/log.h"
 #include "shell/worker.h"
+#include "units/unit.h"
+#include "world/city.h"
+#include "world/fleet.h"
+#include "world/map.h"
 
 namespace vh {
 
@@ -26,6 +30,14 @@ cGra::~cGra() {
   aiPlayers.clear();
   delete tutorial;
   tutorial = nullptr;
+  for (cFleet* f : fleets) delete f;
+  for (cJednostkaLadowa* u : landUnits) delete u;
+  for (cJednostkaLotnicza* u : airUnits) delete u;
+  for (cJednostka* u : reservePool) delete u;
+  for (cCity* c : cities) delete c;
+  seaGraph.clear();
+  delete map;
+  map = nullptr;
   logLine(L"---- Destroying done");
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "countries/game_consts.h"
+#include "world/sea_graph.h"
 #include "world/temp.h"
 
 namespace vh {
@@ -17,6 +18,11 @@ class CDXUTControl;
 class cCountryAI;
 class cMap;
 class cTutorial;
+class cCity;
+class cFleet;
+class cJednostka;
+class cJednostkaLadowa;
+class cJednostkaLotnicza;
 
 // eGameState: the hand-over between the main thread and the worker.
 enum eGameState : int {
@@ -93,6 +99,15 @@ class cGra {
   // Draws the game screen; the frame render calls it in every state but 0, 1 and 5.
   void render(float elapsed);
   int renderedFrames() const { return renderedFrames_; }
+
+  // The map comes first: everything else refers to its hexes. The game owns it and the
+  // cities, units and fleets of these lists.
+  std::vector<cCity*> cities;
+  std::vector<cJednostkaLadowa*> landUnits;  // on the map
+  std::vector<cJednostkaLotnicza*> airUnits;  // on the map
+  std::vector<cJednostka*> reservePool;      // land and air units in the reserve
+  std::vector<cFleet*> fleets;
+  cSeaGraph seaGraph;
 
   unsigned char gameOver = 0;
   int turn = 0;
