@@ -4,6 +4,7 @@
 
 #include "ai/country_ai.h"
 #include "menus/tutorial.h"
+#include "countries/country.h"
 #include "shell/log.h"
 #include "shell/worker.h"
 #include "units/unit.h"
@@ -38,10 +39,24 @@ cGra::~cGra() {
   seaGraph.clear();
   delete map;
   map = nullptr;
+  countries.clear();
+  relations.freeBuffers();
   logLine(L"---- Destroying done");
 }
 
 void cGra::render(float /*elapsed*/) { ++renderedFrames_; }
+
+cCountry* cGra::country(int id) const {
+  if (id < 1 || id > countryCount()) return nullptr;
+  return countries[static_cast<size_t>(id - 1)].get();
+}
+
+cCountry* cGra::getAllianceLeader(int alliance) const {
+  int leader = alliance >= 1 && alliance <= 3 ? alliance + 3 : alliance;
+  for (const auto& c : countries)
+    if (c->alliance == leader) return c.get();
+  return nullptr;
+}
 
 void cGra::setGameState(int state) {
   state_.store(state);

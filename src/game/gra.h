@@ -5,16 +5,19 @@
 // This is the game object's current extent: the state machine and the members the built
 // subsystems use. The loading and saving of a whole game grow here.
 #include <atomic>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "countries/game_consts.h"
+#include "countries/relations.h"
 #include "world/sea_graph.h"
 #include "world/temp.h"
 
 namespace vh {
 
 class CDXUTControl;
+class cCountry;
 class cCountryAI;
 class cMap;
 class cTutorial;
@@ -117,6 +120,15 @@ class cGra {
   int fleetIdCounter = 0;
   int mapActionMode = 0;
   sGameConsts consts;  // the global rule constants (consts.ini of the scenario)
+
+  // The countries in the order of countries.csv; a country's ID is its position + 1.
+  std::vector<std::unique_ptr<cCountry>> countries;
+  cRelationsMatrix relations;
+  int countryCount() const { return static_cast<int>(countries.size()); }
+  // The country of an ID, null for 0 or an ID beyond the list.
+  cCountry* country(int id) const;
+  // The country whose alliance code is the leader code of that bloc (alliance 1..6).
+  cCountry* getAllianceLeader(int alliance) const;
 
  private:
   std::atomic<int> state_{GS_CONSTRUCTED};

@@ -1,0 +1,36 @@
+#pragma once
+// sGameDate: the date of a game, counted in impulses. Each month has N impulses (the global
+// rule constant ImpulsesPerMonth/<month>); the impulse is spread over a 30-day month for display
+// and for comparisons with calendar dates.
+#include <string>
+
+namespace vh {
+
+struct sGameDate {
+  int impulse = 1;  // within the month, from 1
+  int month = 1;    // 1 January .. 12 December
+  int year = 1939;
+  std::wstring text;  // the last result of format()
+
+  // (impulse * 30) / N - 30 / N + 1: the first impulse is day 1, impulses spread evenly.
+  int getDayOfMonth() const;
+  bool isBefore(int day, int month, int year) const;
+  bool equals(int day, int month, int year) const;
+  bool isAfter(int day, int month, int year) const { return !equals(day, month, year) && !isBefore(day, month, year); }
+  // "day-monthname-year", the month's name from the string base; valid until the next call.
+  const wchar_t* format();
+
+  static int dayOfMonth(int impulse, int impulsesPerMonth);
+};
+
+// The number of impulses of a month (1..12), at least 1. It comes from the running game's
+// global rule constants through the source registered by their owner; without one (no game
+// yet, tools, tests) every month has the constants' default of 4.
+int impulsesPerMonth(int month);
+using ImpulsesPerMonthSource = int (*)(int month);
+void setImpulsesPerMonthSource(ImpulsesPerMonthSource source);
+
+// The string-base keys of the month names, "january" .. "december".
+const char* monthNameKey(int month);  // null outside 1..12
+
+}  // namespace vh
