@@ -2,7 +2,7 @@
 #include <algorithm>
 
 #include "countries/country.h"
-#include "dialogs/panels.h"
+#include "dialogs/panel.h"
 #include "game/gra.h"
 #include "shell/helpers.h"
 #include "shell/log.h"
@@ -114,7 +114,7 @@ void cTemp::centerOnCapital(bool animate) {
   if (!currentCountry) return;
   cCity* capital = currentCountry->getLargestSupplyCity();
   if (!capital) return;
-  CenterAtHex(capital->column, capital->row, false);
+  CenterAtHex(capital->col, capital->row, false);
   cGra* game = gGame();
   if (animate && game && game->getGameState() != GS_COMPUTER_TURNS) game->setGameState(GS_CAMERA_FLYING);
 }
