@@ -6,6 +6,7 @@
 #include "shell/fatal.h"
 #include "shell/helpers.h"
 #include "shell/log.h"
+#include "shell/string_base.h"
 #include "units/unit.h"
 #include "world/city.h"
 #include "world/fleet.h"
@@ -27,8 +28,7 @@ void cMap::evacuateCapturedPort(int column, int row) {
   if (!game) return;
   int node = game->seaGraph.findNodeAtHex(column, row);
   if (node == -1) {
-    const wchar_t* key = L"critical_error!_port_%s_(%i,%i)_not_found_in_sea_graph!";
-    fatalExit(1, formatDataText(key, stringBaseText(key), city->getName(), column, row));
+    fatalExit(1, formatText("critical_error!_port_%s_(%i,%i)_not_found_in_sea_graph!", city->getName(), column, row));
   }
   for (cFleet* f : game->fleets)
     if (f->seaNodeId == node && !f->leaveEnemyPort())
@@ -139,10 +139,9 @@ void cMap::annexHexesOf(int annexedId, int annexingId) {
           if (countryAlliedWith(unitCountry, annexedId)) {
             moveUnitToReserve(h);
           } else if (!countriesAtWar(unitCountry, annexedId)) {
-            const wchar_t* k1 = L"critical_error!_while_annexing,_unit_%s_was_found";
-            const wchar_t* k2 = L"it_belongs_to_%s,_but_this_country_isn't_ally_or_enemy_of_annexed_nation";
-            logLine(L"%s", formatDataText(k1, stringBaseText(k1), h.unit->name));
-            logLine(L"%s", formatDataText(k2, stringBaseText(k2), countryDisplayName(unitCountry)));
+            logLine(L"%s", formatText("critical_error!_while_annexing,_unit_%s_was_found", h.unit->name));
+            logLine(L"%s", formatText("it_belongs_to_%s,_but_this_country_isn't_ally_or_enemy_of_annexed_nation",
+                                      countryDisplayName(unitCountry)));
             fatalExit(1, L"And if its not enemy or ally - it cannot occupy this hex! Report this as a bug! Exiting.");
           }
         }
@@ -179,9 +178,8 @@ void cMap::transferHexesOf(int fromId, int toId) {
 
 void cMap::setStripe(int column, int row, int length, int countryId, bool allOwners) {
   if (!isInside(column, row) || length < 1 || static_cast<long long>(row) + length > height) {
-    const wchar_t* key =
-        L"error:_hexstripe.changecontrollerandowner(%i_%i_%i_%i)_incorrect_parameter(s)!_ignoring_this...";
-    logLine(L"%s", formatDataText(key, stringBaseText(key), column, row, length, countryId));
+    logLine(L"%s", formatText("error:_hexstripe.changecontrollerandowner(%i_%i_%i_%i)_incorrect_parameter(s)!_ignoring_this...",
+                              column, row, length, countryId));
     return;
   }
   for (int r = row; r < row + length; ++r) {

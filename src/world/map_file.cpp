@@ -6,6 +6,7 @@
 #include "shell/fatal.h"
 #include "shell/log.h"
 #include "shell/paths.h"
+#include "shell/string_base.h"
 #include "shell/text.h"
 #include "world/map.h"
 #include "world/world_links.h"
@@ -179,7 +180,7 @@ bool cMap::load(const std::filesystem::path& file, const sMapLimits& limits, std
   }
   replaceHexes(std::move(d.hexes), d.width, d.height);
   applyRiverCrossings();
-  logLine(L"%s", formatDataText(L"loading_map_from_%s..._ok", stringBaseText(L"loading_map_from_%s..._ok"), name));
+  logLine(L"%s", formatText("loading_map_from_%s..._ok", name));
   return true;
 }
 

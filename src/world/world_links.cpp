@@ -17,9 +17,10 @@ bool countryAlliedWith(int a, int b) { return false; }
 bool countriesAtWar(int a, int b) { return false; }
 
 std::wstring countryDisplayName(int id) { return L""; }
-int mulberrySupplyRange(int countryId) { return 0; }
-
-std::wstring stringBaseText(std::wstring_view key) { return std::wstring(key); }
+float mulberrySupplyRange(int countryId) {
+  cGra* game = gGame();
+  return game ? game->consts.getReal(kSlot_Mulberry_SupplyGeneratedByMulberry) : 0.0f;
+}
 
 bool unitIsOnMap(const cUnit* unit) { return unit && unit->isOnMap(); }
 int unitOwnerId(const cUnit* unit) { return unit ? unit->ownerId : 0; }

@@ -22,10 +22,7 @@ bool countriesAtWar(int a, int b);
 // The country's display name; "" for an ID no country has.
 std::wstring countryDisplayName(int id);
 // Mulberry/SupplyGeneratedByMulberry of the country's rule constants.
-int mulberrySupplyRange(int countryId);
-
-// The string base's text of a key (the key itself when it has none).
-std::wstring stringBaseText(std::wstring_view key);
+float mulberrySupplyRange(int countryId);
 
 bool unitIsOnMap(const cUnit* unit);
 int unitOwnerId(const cUnit* unit);

@@ -6,6 +6,7 @@
 
 #include "countries/country.h"
 #include "game/gra.h"
+#include "shell/helpers.h"
 #include "test_util.h"
 #include "world/hex.h"
 #include "world/map.h"
