@@ -30,6 +30,7 @@ std::atomic<bool> g_stop{false};     // the run flag, inverted: the worker's wai
 std::atomic<bool> g_running{false};  // from the start until the procedure returns
 std::atomic<int> g_workerId{0};
 std::atomic<bool> g_endTurnRequest{false};
+std::atomic<bool> g_go{false};       // the creation has been logged
 std::mutex g_handleLock;             // guards g_thread between start and stop
 std::thread g_thread;
 std::atomic<std::thread::id> g_workerStdId{};
@@ -180,15 +181,19 @@ int startAiThread() {
   g_stop.store(false);
   g_running.store(true);
   std::atomic<int> newId{0};
+  g_go.store(false);
   g_thread = std::thread([&newId] {
     g_workerStdId.store(std::this_thread::get_id());
     newId.store(currentThreadId());
+    // The creation is logged before the worker's first line.
+    while (!g_go.load()) std::this_thread::yield();
     TheadAIProc();
     g_running.store(false);
   });
   while (newId.load() == 0) std::this_thread::yield();
   setFatalStopWorkerHook(&fatalStopWorker);
   logLine(L"CreateThread: %s [%d]\n", L"TheadAIProc", newId.load());
+  g_go.store(true);
   return 0;
 }
 

@@ -208,8 +208,8 @@ TEST_F(WorkerTest, TwoImpulsesWithComputerAndHumanCountries) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
 
   std::vector<std::wstring> expected = {
-      L"CreateThread: TheadAIProc",
       L"---- Game state = 9",
+      L"CreateThread: TheadAIProc",
       L"==== STARTING AI THREAD =====",
       L"---- Game state = 10",  // Germania's move handed to the main thread
       L"==== AI THREAD FINISHED =====",
@@ -223,7 +223,7 @@ TEST_F(WorkerTest, TwoImpulsesWithComputerAndHumanCountries) {
       L"==== AI THREAD FINISHED =====",
       L"---- Game state = 7",
   };
-  std::vector<std::wstring> needles = {L"CreateThread: TheadAIProc", L"---- Game state = ", L"AI THREAD",
+  std::vector<std::wstring> needles = {L"CreateThread: TheadAIProc", L"---- Game state = ", L"==== STARTING AI THREAD", L"==== AI THREAD FINISHED",
                                        L"Closing the impulse", L"dummy_country", L"Updatuje minimape"};
   auto lines = linesWith(logText(), needles);
   ASSERT_EQ(lines.size(), expected.size());
