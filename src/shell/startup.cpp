@@ -9,6 +9,8 @@
 #include "dialogs/panels.h"
 #include "game/gra.h"
 #include "game/pbem.h"
+#include "gui/layout.h"
+#include "gui/texture_slot.h"
 #include "menus/intro.h"
 #include "menus/menu.h"
 #include "platform/clock.h"
@@ -23,6 +25,7 @@
 #include "shell/paths.h"
 #include "shell/random.h"
 #include "shell/settings.h"
+#include "shell/sound_bank.h"
 #include "shell/string_base.h"
 
 namespace vh {
@@ -75,6 +78,8 @@ void destroyGame() {
     delete game;  // the teardown stops the worker first
     setGame(nullptr);
   }
+  // The game graphics; the cursor, console and atlas slots before them stay.
+  for (int i = 3; i < kGlobalTextureSlots; ++i) globalTextureSlot(i).release();
 }
 
 namespace {
@@ -129,7 +134,8 @@ int WinMain() {
     height = 768;
   }
   bool fullScreen = !settings().windowed;
-  // 9: the GUI layout table for the resolution.
+  // 9
+  loadGuiLayout();
   // 10
   setCurrentMenu(nullptr);
   clearPanelPointers();
@@ -142,7 +148,8 @@ int WinMain() {
   if (!plat::createWindow(windowTitle(), width, height, fullScreen))
     fatalExit(1, L"The game window could not be created");
   if (plat::failed(plat::createDevice())) fatalExit(1, L"The graphics device could not be created");
-  // 16: the sound-effect bank.
+  // 16
+  initSoundBank();
   // 17
   setMusicManager(new MusicManager(configuredMusicVolume()));
   // 18

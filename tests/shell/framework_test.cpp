@@ -8,10 +8,14 @@
 #include <thread>
 #include <vector>
 
+#include "countries/country.h"
+#include "dialogs/dialog.h"
+#include "dialogs/panel.h"
 #include "game/gra.h"
 #include "menus/menu.h"
 #include "platform/framework.h"
 #include "platform/graphics.h"
+#include "shell/dialog_stack.h"
 #include "shell/framework.h"
 #include "shell/locks.h"
 #include "shell/music.h"
@@ -122,6 +126,52 @@ TEST_F(FrameworkTest, GameDrawnOnlyInPlayingStatesMenuAlways) {
   EXPECT_EQ(appLockHolderCount(), 0);
   // The frame render's own lock round is untraced and balanced.
   for (const std::wstring& line : logLines()) EXPECT_EQ(line.find(L"LCS"), std::wstring::npos) << toUtf8(line);
+}
+
+namespace {
+// Draws by noting its id in a shared list.
+struct ProbeDialog : cDialog {
+  ProbeDialog(int id, std::vector<int>* drawn, bool visibleFlag) : cDialog(id), drawn_(drawn) { visible = visibleFlag; }
+  void onRender(float) override { drawn_->push_back(id); }
+  std::vector<int>* drawn_;
+};
+}  // namespace
+
+TEST_F(FrameworkTest, DialogsDrawnBottomUpSkippingNegativeIdsAndHiddenOnes) {
+  std::vector<int> drawn;
+  auto* menu = new ProbeMenu;
+  setCurrentMenu(menu);
+  auto* unowned = new ProbeDialog(-3, &drawn, true);
+  cDialogStack::push(new ProbeDialog(5, &drawn, true), 0);
+  cDialogStack::push(unowned, 0);
+  cDialogStack::push(new ProbeDialog(7, &drawn, false), 0);
+  cDialogStack::push(new ProbeDialog(9, &drawn, true), 0);
+  vhtest::resetLog(dir_);
+  FrameRenderCallback(0.0, 0.016f);
+  EXPECT_EQ(drawn, (std::vector<int>{5, 9}));
+  EXPECT_EQ(menu->seen.size(), 1u);
+  EXPECT_EQ(vhtest::readLogText(), L"");  // no nested-release lines from the stack's scan
+  cDialogStack::closeTop(-1);
+  delete unowned;
+}
+
+TEST_F(FrameworkTest, InfoPanelRefreshedEveryFrameWhileACountryIsCurrent) {
+  cInfoPanel panel;
+  gInfoPanel = &panel;
+  auto* game = new cGra();
+  setGame(game);
+  FrameRenderCallback(0.0, 0.016f);
+  EXPECT_EQ(panel.valueRefreshes, 0);  // no current country
+  cCountry country;
+  game->temp.currentCountry = &country;
+  FrameRenderCallback(0.0, 0.016f);
+  FrameRenderCallback(0.0, 0.016f);
+  EXPECT_EQ(panel.valueRefreshes, 2);
+  panel.setVisible(false);
+  FrameRenderCallback(0.0, 0.016f);
+  EXPECT_EQ(panel.valueRefreshes, 2);
+  game->temp.currentCountry = nullptr;
+  gInfoPanel = nullptr;
 }
 
 TEST_F(FrameworkTest, FrameRenderInsideTheMainLoopHoldIsNotANestedRelease) {
