@@ -369,7 +369,7 @@ bool createWindow(const std::wstring& title, int width, int height, bool fullScr
   const char* driver = SDL_GetCurrentVideoDriver();
   v.headless = driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0);
   Uint32 flags = SDL_WINDOW_HIDDEN;
-  if (fullScreen && !v.headless) flags |= SDL_WINDOW_FULLSCREEN;
+  if (fullScreen && !v.headless) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;  // scaled, no mode switch
   v.window = SDL_CreateWindow(detail::toUtf8(title).c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                               width, height, flags);
   if (!v.window) return false;

@@ -87,6 +87,23 @@ bool CDXUTButton::handleMouse(unsigned msg, int px, int py, WParam, LParam) {
 
 void CDXUTButton::onHotkey() { sendClick(this); }
 
+bool CDXUTButton::pieceRects(const RECT& box, RECT* left, RECT* middle, RECT* right) {
+  const float w = static_cast<float>(box.width());
+  float endWidth = 20.0f, middleWidth = w - 40.0f;
+  if (w < 40.0f) {
+    endWidth = w / 2.0f;
+    middleWidth = 0.0f;
+  }
+  const int h = box.height();
+  *left = RECT{box.left, box.top, static_cast<int>(static_cast<float>(box.left) + endWidth), box.top + h};
+  const int shift = static_cast<int>(endWidth + middleWidth);
+  *right = RECT{left->left + shift, left->top, left->right + shift, left->bottom};
+  *middle = *right;
+  middle->left -= static_cast<int>(middleWidth);
+  middle->right = static_cast<int>(static_cast<float>(middle->left) + middleWidth);
+  return middleWidth > 0.0f;
+}
+
 void CDXUTButton::render(float elapsed) {
   if (elements.size() < 6) return;
   unsigned state = STATE_NORMAL;
@@ -98,19 +115,8 @@ void CDXUTButton::render(float elapsed) {
   const float rate = state == STATE_PRESSED ? 0.0f : 0.8f;
   const unsigned base = state == STATE_PRESSED ? 3 : 0;
 
-  const float w = static_cast<float>(boundingBox.width());
-  float endWidth = 20.0f, middleWidth = w - 40.0f;
-  if (w < 40.0f) {
-    endWidth = w / 2.0f;
-    middleWidth = 0.0f;
-  }
-  const int h = boundingBox.height();
-  RECT left{x, y, static_cast<int>(static_cast<float>(x) + endWidth), y + h};
-  const int shift = static_cast<int>(endWidth + middleWidth);
-  RECT right{left.left + shift, left.top, left.right + shift, left.bottom};
-  RECT middle = right;
-  middle.left -= static_cast<int>(middleWidth);
-  middle.right = static_cast<int>(static_cast<float>(middle.left) + middleWidth);
+  RECT left, middle, right;
+  const bool hasMiddle = pieceRects(boundingBox, &left, &middle, &right);
 
   auto piece = [&](unsigned k, const RECT& r) {
     sElement& e = elements[base + k];
@@ -121,7 +127,7 @@ void CDXUTButton::render(float elapsed) {
   };
   sElement* last = piece(0, left);
   last = piece(2, right);
-  if (middleWidth > 0.0f) last = piece(1, middle);
+  if (hasMiddle) last = piece(1, middle);
   last->fontColor.blend(state, elapsed, rate);
   dialog->drawText(text.c_str(), last, &boundingBox, false);
 }

@@ -33,6 +33,9 @@ class CDXUTButton : public CDXUTStatic {
   bool canHaveFocus() override { return visible && enabled; }
   void onHotkey() override;
   bool containsPoint(int px, int py) override { return boundingBox.contains(px, py); }
+  // The left, middle and right pieces for a button box: ends of 20 pixels and the middle
+  // between them; under 40 pixels two ends of half the width and no middle (false).
+  static bool pieceRects(const RECT& box, RECT* left, RECT* middle, RECT* right);
 
   bool pressed = false;
 };
