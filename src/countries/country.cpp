@@ -4,6 +4,7 @@
 
 #include "countries/relations.h"
 #include "countries/texts.h"
+#include "dialogs/panel.h"
 #include "game/gra.h"
 #include "gui/texture_slot.h"
 #include "platform/graphics.h"
@@ -11,6 +12,7 @@
 #include "shell/helpers.h"
 #include "shell/log.h"
 #include "shell/paths.h"
+#include "shell/settings.h"
 #include "shell/text.h"
 #include "world/city.h"
 
@@ -23,10 +25,10 @@ std::wstring limitName(std::wstring_view text) {
 }
 
 void refreshInfoPanel() {
-  if (gInfoPanelRefresh) gInfoPanelRefresh();
+  if (gInfoPanel) gInfoPanel->refreshValues();
 }
 
-std::wstring currentUnitsSkin() { return gUnitsSkinSetting ? gUnitsSkinSetting() : std::wstring(); }
+std::wstring currentUnitsSkin() { return settings().unitsSkin; }
 
 cTextureSlot* defaultFlagSlot() { return &globalTextureSlot(kSlotUnknownFlag); }
 
@@ -256,22 +258,6 @@ bool cCountry::hasLostAllOwnCities() const {
     if (c->type != CT_RESOURCES && c->victoryPoints > 0 && c->getOwnerId() == id && c->getControllerId() == id)
       return false;
   return true;
-}
-
-cCity* cCountry::getLargestSupplyCity() const {
-  cGra* g = gGame();
-  if (!g) return nullptr;
-  cCity* supply = nullptr;
-  cCity* other = nullptr;
-  for (cCity* c : g->cities) {
-    if (c->getControllerId() != id) continue;
-    if (c->type == CT_SUPPLY || c->type == CT_SUPPLY_PORT) {
-      if (!supply || c->productionPoints > supply->productionPoints) supply = c;
-    } else if (c->type == CT_NORMAL || c->type == CT_PORT) {
-      if (!other || c->productionPoints > other->productionPoints) other = c;
-    }
-  }
-  return supply ? supply : other;
 }
 
 void cCountry::clearTurnDiplomacyFlags() {

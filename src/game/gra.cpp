@@ -2,8 +2,11 @@
 
 #include <atomic>
 
+#include "ai/country_ai.h"
+#include "menus/tutorial.h"
 #include "countries/country.h"
 #include "shell/log.h"
+#include "shell/worker.h"
 #include "units/unit.h"
 #include "world/city.h"
 #include "world/fleet.h"
@@ -23,6 +26,11 @@ cGra::cGra(eLoadMode mode) : loadMode_(mode) {}
 cGra::~cGra() {
   logLine(L"----- Ending game ----");
   setGameState(GS_ENDING);
+  stopAiThread();
+  for (cCountryAI* ai : aiPlayers) delete ai;
+  aiPlayers.clear();
+  delete tutorial;
+  tutorial = nullptr;
   for (cFleet* f : fleets) delete f;
   for (cJednostkaLadowa* u : landUnits) delete u;
   for (cJednostkaLotnicza* u : airUnits) delete u;
@@ -35,6 +43,8 @@ cGra::~cGra() {
   relations.freeBuffers();
   logLine(L"---- Destroying done");
 }
+
+void cGra::render(float /*elapsed*/) { ++renderedFrames_; }
 
 cCountry* cGra::country(int id) const {
   if (id < 1 || id > countryCount()) return nullptr;

@@ -6,8 +6,11 @@
 namespace {
 XMEMORY_MANAGER* g_manager = nullptr;
 bool g_exitHandlerRegistered = false;
-void switchOff() {
-  if (g_manager) g_manager = nullptr;
+void exitHandler() {
+  if (XMEMORY_MANAGER* m = g_manager) {
+    g_manager = nullptr;
+    m->switchOff();
+  }
 }
 }  // namespace
 
@@ -15,7 +18,7 @@ XMEMORY_MANAGER::XMEMORY_MANAGER() : active_(true) {
   g_manager = this;
   if (!g_exitHandlerRegistered) {
     g_exitHandlerRegistered = true;
-    std::atexit(switchOff);
+    std::atexit(exitHandler);
   }
 }
 

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "countries/world.h"
+#include "dialogs/panel.h"
 #include "gui/texture_slot.h"
 #include "shell/string_base.h"
 #include "world/city.h"
@@ -194,4 +195,19 @@ TEST(Country, SurrenderTestAndLargestSupplyCity) {
   w.game->map->getHex(4, 0)->controllerId = 2;
   EXPECT_EQ(w.c(1).getLargestSupplyCity(), w.game->cities[1]);  // normal 80 beats port 40
   EXPECT_EQ(w.c(3).getLargestSupplyCity(), nullptr);
+}
+
+TEST(Country, PointAddersRefreshTheInfoPanelWhenItExists) {
+  cCountry c;
+  c.addDiplomacyPoints(1);  // no panel: nothing to refresh
+  vh::cInfoPanel panel;
+  vh::gInfoPanel = &panel;
+  c.addDiplomacyPoints(1);
+  c.addProductionPoints(1);
+  c.addStrategicMovePoints(1);
+  c.addSeaTransportPoints(1);
+  c.addAmphibiousPoints(1);
+  c.addAllianceEntry(1);  // not a point stock
+  vh::gInfoPanel = nullptr;
+  EXPECT_EQ(panel.valueRefreshes, 5);
 }

@@ -1,0 +1,16 @@
+#pragma once
+// cDialogNowejTury: the announcement of a country's new turn, pushed on top of the dialog
+// stack by the worker (or the human end of turn) when a human country's turn begins.
+#include "dialogs/dialog.h"
+
+namespace vh {
+
+struct cDialogNowejTury : cDialog {
+  static constexpr int kId = 730;
+  explicit cDialogNowejTury(int countryId) : cDialog(kId), countryId(countryId) {}
+  // Enter or Escape close it.
+  void onKeyboard(unsigned key, bool keyDown, bool altDown) override;
+  int countryId;
+};
+
+}  // namespace vh
