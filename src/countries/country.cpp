@@ -438,8 +438,9 @@ void cCountry::declareWarOnAlliance(int code) {
     if (other->alliance == AL_NONE || !other->isMemberOfBloc(code)) continue;
     g->relations.setWar(id, other->id, true);
     g->relations.setWar(other->id, id, true);
-    logLine(L"%s - %s", name, other->getDisplayName());
-    logLine(L"%s - %s", other->name, getDisplayName());
+    std::wstring otherName = other->getDisplayName();
+    logLine(L"%s - %s", name, otherName);
+    logLine(L"%s - %s", otherName, name);
   }
 }
 
