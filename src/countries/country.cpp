@@ -237,7 +237,10 @@ bool cCountry::isAtWarWith(int countryId) const {
 bool cCountry::isAtWarWithAnyone() const {
   cGra* g = gGame();
   if (!g) return false;
-  for (int i = 1; i <= g->countryCount(); ++i)
+  // Before the relations are read the matrix is empty and nobody is at war.
+  if (id < 1 || id > g->relations.count()) return false;
+  int n = std::min(g->countryCount(), g->relations.count());
+  for (int i = 1; i <= n; ++i)
     if (g->relations.isAtWar(id, i)) return true;
   return false;
 }
