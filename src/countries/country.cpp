@@ -175,7 +175,9 @@ void cCountry::loadFlagTexture(std::wstring_view scenarioFolder) {
   }
 }
 
-cTextureSlot* cCountry::getFlagSlot() const { return flagTexture ? flagTexture : defaultFlagSlot(); }
+plat::Texture* cCountry::getFlagTexture() const {
+  return flagTexture ? flagTexture->texture : defaultFlagSlot()->texture;
+}
 
 const std::wstring* cCountry::getUnitNamePattern(int unitType) const {
   static const std::wstring unknown = L"Unknown";

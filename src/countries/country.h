@@ -11,6 +11,10 @@
 #include "countries/ai_data.h"
 #include "countries/game_consts.h"
 
+namespace plat {
+class Texture;
+}
+
 namespace vh {
 
 class cTextureSlot;
@@ -129,7 +133,8 @@ class cCountry {
   void setSkinsName(std::wstring_view text);  // reloads the unit sheet
   void loadUnitsSkin(std::wstring_view skin);
   void loadFlagTexture(std::wstring_view scenarioFolder);
-  cTextureSlot* getFlagSlot() const;  // own flag, else the game-wide default flag slot
+  // The flag to draw: the own flag's texture, else the game-wide default flag's.
+  plat::Texture* getFlagTexture() const;
   // The pattern of a unit type's slot; "Unknown" for a type without a slot; null when unset.
   const std::wstring* getUnitNamePattern(int unitType) const;
   void setUnitNamePattern(int slot, std::wstring_view text);
