@@ -77,6 +77,9 @@ class cMap {
   eConvertResult convert(std::wstring_view folderPattern, std::wstring* error);
   // The converter as the scenario settings menu starts it: a raw map that cannot be read is fatal.
   void convertMapFile(std::wstring_view folderPattern);
+  // The game reads the map before its sea graph: once the graph is loaded, every sea-zone ID
+  // is checked against its node count; false with *error naming the file and the hex.
+  bool checkSeaZoneIds(int nodeCount, std::wstring* error) const;
   // The file's bytes (tests and tools); the inverse of load().
   std::string encode(eMapFileKind kind = eMapFileKind::Wim) const;
 
@@ -175,6 +178,7 @@ class cMap {
 
   int width = 0;
   int height = 0;
+  std::wstring sourceFile_;  // the file the hexes were read from
   std::vector<sHex> hexes_;
   std::vector<sHex*> markedHexes_;
   std::vector<uint8_t> scratchGrid_;

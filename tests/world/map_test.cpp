@@ -359,6 +359,7 @@ TEST(MapFile, TruncatedAndHostileFilesAreRefused) {
       {"no records", [](std::string& b) { b.resize(kHeader); }, L"hex (0,0)"},
       {"last record cut", [](std::string& b) { b.pop_back(); }, L"hex (2,1)"},
       {"record 4 cut", [](std::string& b) { b.resize(recordAt(3, 1, 1) + 10); }, L"hex (1,1)"},
+      {"huge raw size", [](std::string& b) { b[264] = b[265] = b[266] = b[267] = '\x7F'; }, L"version"},
       {"bad magic", [](std::string& b) { b[0] = 'X'; }, L"version"},
       {"bad version", [](std::string& b) { b[4] = '3'; }, L"version"},
       {"raw map magic", [](std::string& b) { std::memcpy(b.data(), "MeQv", 4); }, L"version"},
@@ -518,6 +519,14 @@ TEST(MapConverter, Failures) {
   vhtest::writeFile(dir / "map.meq", cMap(3, 3).encode());
   EXPECT_EQ(map.convert(patternOf(dir), &error), cMap::eConvertResult::RawMapFailed);
   EXPECT_EQ(map.getWidth(), 2);
+
+  // A hostile size is refused before anything is allocated for it.
+  std::string huge = rawMap(1, 1);
+  huge[264] = huge[266] = '\xFF';
+  huge[265] = huge[267] = '\x7F';
+  vhtest::writeFile(dir / "map.meq", huge);
+  EXPECT_EQ(map.convert(patternOf(dir), &error), cMap::eConvertResult::RawMapFailed);
+  EXPECT_NE(error.find(L"ends inside the record of hex (1,0)"), std::wstring::npos) << toUtf8(error);
 
   // Raw maps have no limit of 100.
   vhtest::writeFile(dir / "map.meq", rawMap(120, 1));
