@@ -174,8 +174,13 @@ void cMap::clearHighlights(uint32_t mask, bool allHexes) {
     for (sHex& h : hexes_) h.highlight &= ~static_cast<uint32_t>(HL_DIM);
 }
 
-void cMap::markUnitRange(const cUnit* unit, int range, const sHex* centre) {
-  if (!unit || !centre || range < 0) return;
+void cMap::markUnitRange(const cUnit* unit, const sHex* centre) {
+  const auto* air = dynamic_cast<const cJednostkaLotnicza*>(unit);
+  markRange(air ? air->getAttackRange() : 0, centre);
+}
+
+void cMap::markRange(int range, const sHex* centre) {
+  if (!centre || range < 0) return;
   int cc = centre->column, cr = centre->row;
   int c0 = std::max(0, cc - range - 1), c1 = std::min(width - 1, cc + range + 1);
   int r0 = std::max(0, cr - range - 1), r1 = std::min(height - 1, cr + range + 1);

@@ -114,7 +114,9 @@ class cMap {
 
   // Highlights.
   void clearHighlights(uint32_t mask, bool allHexes);
-  void markUnitRange(const cUnit* unit, int range, const sHex* centre);
+  // The hexes within the unit's range around the centre: an air unit's attack range.
+  void markUnitRange(const cUnit* unit, const sHex* centre);
+  void markRange(int range, const sHex* centre);
   void markSeaZoneHexes(int zoneId, uint32_t mask, bool withReachable);
   const std::vector<sHex*>& getMarkedHexes() const { return markedHexes_; }
   void listMarkedHex(sHex* hex) { markedHexes_.push_back(hex); }

@@ -152,14 +152,13 @@ TEST(HexRecord, HighlightsKeepOneListEntryPerHex) {
 
 TEST(MapObject, UnitRangeAndCoastIndex) {
   cMap map(9, 9);
-  cJednostkaLadowa unit;
-  map.markUnitRange(&unit, 2, map.getHex(4, 4));
+  map.markRange(2, map.getHex(4, 4));
   int marked = 0;
   for (int c = 0; c < 9; ++c)
     for (int r = 0; r < 9; ++r) marked += (map.getHex(c, r)->highlight & HL_UNIT_RANGE) != 0;
   EXPECT_EQ(marked, 19);  // a hex and two rings
   map.clearHighlights(0xFFFFFFFFu, false);
-  map.markUnitRange(&unit, 3, map.getHex(0, 0));  // cut at the edges
+  map.markRange(3, map.getHex(0, 0));  // cut at the edges
   EXPECT_TRUE(map.getHex(3, 0)->highlight & HL_UNIT_RANGE);
   EXPECT_FALSE(map.getHex(4, 0)->highlight & HL_UNIT_RANGE);
 
