@@ -160,6 +160,9 @@ void cMap::unlistMarkedHex(const sHex* hex) {
 }
 
 void cMap::clearHighlights(uint32_t mask, bool allHexes) {
+  // The map-wide clear goes first, so a listed hex it leaves unmarked leaves the list too.
+  if (allHexes)
+    for (sHex& h : hexes_) h.highlight &= ~static_cast<uint32_t>(HL_DIM);
   std::vector<sHex*> kept;
   kept.reserve(markedHexes_.size());
   for (sHex* h : markedHexes_) {
@@ -170,8 +173,6 @@ void cMap::clearHighlights(uint32_t mask, bool allHexes) {
     if (h->highlight != 0) kept.push_back(h);
   }
   markedHexes_.swap(kept);
-  if (allHexes)
-    for (sHex& h : hexes_) h.highlight &= ~static_cast<uint32_t>(HL_DIM);
 }
 
 void cMap::markUnitRange(const cUnit* unit, const sHex* centre) {

@@ -143,6 +143,12 @@ TEST(HexRecord, HighlightsKeepOneListEntryPerHex) {
   map.getHex(3, 3)->highlight = HL_DIM | HL_RECON;  // unlisted bit-24 marks go with allHexes
   map.clearHighlights(HL_DIM, true);
   EXPECT_EQ(map.getHex(3, 3)->highlight, static_cast<uint32_t>(HL_RECON));
+  // A listed hex that only carried bit 24 leaves the list, whatever the mask.
+  map.getHex(0, 3)->setHighlight(HL_DIM, -1);
+  map.clearHighlights(HL_SELECTED, true);
+  EXPECT_TRUE(map.getMarkedHexes().empty());
+  map.getHex(0, 3)->setHighlight(HL_SELECTED, -1);
+  EXPECT_EQ(map.getMarkedHexes().size(), 1u);
 
   // A record of its own (not in a live map) is marked without a list.
   sHex own;
