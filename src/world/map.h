@@ -66,7 +66,9 @@ class cMap {
   // Reads a map file with the log lines of a load. On any error the map is left unchanged,
   // the error (naming the file, and the hex where there is one) goes to *error, and false
   // is returned.
-  bool load(const std::filesystem::path& file, const sMapLimits& limits, std::wstring* error);
+  // asStored skips the river crossings the game applies after reading, so a tool can write
+  // the hexes back as the file holds them.
+  bool load(const std::filesystem::path& file, const sMapLimits& limits, std::wstring* error, bool asStored = false);
   // Writes "%s\map.wim" of the folder (converterPattern null) or the converter pattern filled
   // with "output_map.wim", through a temporary file. False (logged) when it cannot be written.
   bool save(std::wstring_view folder, const std::wstring* converterPattern = nullptr) const;
@@ -112,7 +114,8 @@ class cMap {
   uint8_t getScratchByte(int column, int row) const { return scratchGrid_[row * width + column]; }
   void clearScratchGrid();
 
-  // Highlights.
+  // Highlights. The worker marks hexes while the main thread draws them: both do so only while
+  // they hold the application lock, like every other change of shared game state.
   void clearHighlights(uint32_t mask, bool allHexes);
   // The hexes within the unit's range around the centre: an air unit's attack range.
   void markUnitRange(const cUnit* unit, const sHex* centre);

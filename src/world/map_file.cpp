@@ -166,7 +166,7 @@ std::string cMap::encode(eMapFileKind kind) const {
   return out;
 }
 
-bool cMap::load(const std::filesystem::path& file, const sMapLimits& limits, std::wstring* error) {
+bool cMap::load(const std::filesystem::path& file, const sMapLimits& limits, std::wstring* error, bool asStored) {
   logLine(L"------ Loading map ------");
   std::wstring name = pathToWide(file);
   auto bytes = readWholeFile(file);
@@ -184,7 +184,7 @@ bool cMap::load(const std::filesystem::path& file, const sMapLimits& limits, std
   }
   replaceHexes(std::move(d.hexes), d.width, d.height);
   sourceFile_ = name;
-  applyRiverCrossings();
+  if (!asStored) applyRiverCrossings();
   logLine(L"%s", formatText("loading_map_from_%s..._ok", name));
   return true;
 }
