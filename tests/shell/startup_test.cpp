@@ -83,7 +83,7 @@ std::string run(const std::string& command, int* status = nullptr) {
 }
 }  // namespace
 
-TEST(Executables, ExportTheZlibFunctionsByName) {
+TEST(Executables, ExportTheZlibFunctionsAndReplaceNewAndDelete) {
   const std::set<std::string> expected{
       "adler32", "adler32_combine", "crc32", "crc32_combine", "get_crc_table", "deflate", "deflateBound",
       "deflateCopy", "deflateEnd", "deflateInit2_", "deflateInit_", "deflateParams", "deflatePrime",
@@ -114,6 +114,9 @@ TEST(Executables, ExportTheZlibFunctionsByName) {
         zlibLike.insert(name);
     }
     for (const std::string& name : expected) EXPECT_TRUE(functions.count(name)) << exe << " lacks " << name;
+    // The program's own new and delete (the memory gateway) replace the runtime's.
+    for (const char* name : {"_Znwm", "_ZnwmRKSt9nothrow_t", "_ZdlPv", "_ZdaPv"})
+      EXPECT_TRUE(functions.count(name)) << exe << " does not replace " << name;
     EXPECT_TRUE(zlibLike.empty()) << exe << " exports " << *zlibLike.begin();
   }
 }
