@@ -183,7 +183,8 @@ bool cTemp::stepUnitMovement() {
         mine->politicalStrength >= politicalStrengthOf(oldController) + advantageToTakeOwnership())
       conqueringCountry = unit->ownerId;
     int owner = entered->ownerId;
-    if (owner != entered->controllerId && owner != conqueringCountry && countryAlliedWith(owner, conqueringCountry))
+    if (owner != 0 && conqueringCountry != 0 && owner != entered->controllerId && owner != conqueringCountry &&
+        countryAlliedWith(owner, conqueringCountry))
       conqueringCountry = owner;
     map->conquerHex(conqueringCountry, step.column, step.row);
     path.pop_front();
