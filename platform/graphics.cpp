@@ -1,46 +1,439 @@
-// Interface stubs; the SDL implementation follows.
+// Drawing over SDL's renderer: scenes, textures, the sprite batch, lines and quads.
 #include "platform/graphics.h"
 
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <unordered_set>
+
+#include "platform/detail/sdl_state.h"
+
 namespace plat {
-Result beginScene() { return kInvalidCall; }
-void endScene() {}
-void clear(Color, float) {}
-void setScissor(const Rect*) {}
-bool scissorEnabled() { return false; }
-int maxTextureWidth() { return 0; }
-int maxTextureHeight() { return 0; }
-Size backBufferSize() { return {}; }
-void present() {}
-Texture* loadTexture(const std::string&, int*, int*) { return nullptr; }
-Texture* createBlankTexture(int, int) { return nullptr; }
-void releaseTexture(Texture*) {}
-int textureWidth(const Texture*) { return 0; }
-int textureHeight(const Texture*) { return 0; }
-uint32_t* lockTexture(Texture*, int*) { return nullptr; }
-void unlockTexture(Texture*) {}
-bool textureValid(const Texture*) { return false; }
-struct Sprite::Impl {};
-Sprite::Sprite() = default;
+
+class Texture {
+ public:
+  SDL_Texture* tex = nullptr;
+  int width = 0, height = 0;
+  bool blank = false;
+  std::vector<uint32_t> pixels;  // blank textures keep their pixels for lock and unlock
+};
+
+namespace {
+
+using detail::video;
+
+std::unordered_set<Texture*>& registry() {
+  static std::unordered_set<Texture*> r;
+  return r;
+}
+
+SDL_Renderer* renderer() { return video().renderer; }
+
+SDL_Vertex vertex(const Vec2& p, Color c, float u, float v) {
+  SDL_Vertex out;
+  out.position = SDL_FPoint{p.x, p.y};
+  out.color = detail::sdlColor(c);
+  out.tex_coord = SDL_FPoint{u, v};
+  return out;
+}
+
+}  // namespace
+
+namespace detail {
+
+void dropAllTextures() {
+  for (Texture* t : registry()) {
+    if (t->tex) SDL_DestroyTexture(t->tex);
+    t->tex = nullptr;
+  }
+}
+
+void renderQuads(const QuadItem* items, size_t count) {
+  SDL_Renderer* r = renderer();
+  if (!r || count == 0) return;
+  std::vector<SDL_Vertex> verts;
+  std::vector<int> idx;
+  size_t i = 0;
+  while (i < count) {
+    SDL_Texture* tex = items[i].tex;
+    verts.clear();
+    idx.clear();
+    for (; i < count && items[i].tex == tex; ++i) {
+      const QuadItem& q = items[i];
+      const int base = static_cast<int>(verts.size());
+      verts.push_back(vertex(q.corners[0], q.color, q.u0, q.v0));
+      verts.push_back(vertex(q.corners[1], q.color, q.u1, q.v0));
+      verts.push_back(vertex(q.corners[2], q.color, q.u1, q.v1));
+      verts.push_back(vertex(q.corners[3], q.color, q.u0, q.v1));
+      const int tri[6] = {base, base + 1, base + 2, base, base + 2, base + 3};
+      idx.insert(idx.end(), tri, tri + 6);
+    }
+    if (tex) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    SDL_RenderGeometry(r, tex, verts.data(), static_cast<int>(verts.size()), idx.data(),
+                       static_cast<int>(idx.size()));
+  }
+}
+
+}  // namespace detail
+
+// Scene.
+
+Result beginScene() {
+  auto& v = video();
+  if (!v.renderer || v.inScene) return kInvalidCall;
+  v.inScene = true;
+  return kOk;
+}
+
+void endScene() { video().inScene = false; }
+
+void clear(Color color, float) {
+  SDL_Renderer* r = renderer();
+  if (!r) return;
+  SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(r, redOf(color), greenOf(color), blueOf(color), alphaOf(color));
+  // Clearing honours the scissor rectangle, so only its inside is cleared while it is on.
+  if (video().scissorOn) SDL_RenderFillRect(r, nullptr);
+  else SDL_RenderClear(r);
+  SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+}
+
+void setScissor(const Rect* rect) {
+  auto& v = video();
+  if (!v.renderer) return;
+  if (rect) {
+    const Rect c = *rect;
+    SDL_Rect sr{c.left, c.top, std::max(0, c.width()), std::max(0, c.height())};
+    v.scissor = c;
+    v.scissorOn = true;
+    // SDL takes an empty clip rectangle as "no clipping"; a 1x1 rectangle far outside clips everything.
+    if (sr.w == 0 || sr.h == 0) sr = SDL_Rect{-10, -10, 1, 1};
+    SDL_RenderSetClipRect(v.renderer, &sr);
+  } else {
+    v.scissorOn = false;
+    SDL_RenderSetClipRect(v.renderer, nullptr);
+  }
+}
+
+bool scissorEnabled() { return video().scissorOn; }
+
+int maxTextureWidth() {
+  SDL_RendererInfo info;
+  if (!renderer() || SDL_GetRendererInfo(renderer(), &info) != 0) return 0;
+  return info.max_texture_width > 0 ? info.max_texture_width : 16384;
+}
+
+int maxTextureHeight() {
+  SDL_RendererInfo info;
+  if (!renderer() || SDL_GetRendererInfo(renderer(), &info) != 0) return 0;
+  return info.max_texture_height > 0 ? info.max_texture_height : 16384;
+}
+
+Size backBufferSize() {
+  auto& v = video();
+  if (!v.renderer) return {};
+  if (v.headlessSurface) return {v.headlessSurface->w, v.headlessSurface->h};
+  int w = 0, h = 0;
+  SDL_RenderGetLogicalSize(v.renderer, &w, &h);
+  if (w == 0 || h == 0) SDL_GetRendererOutputSize(v.renderer, &w, &h);
+  return {w, h};
+}
+
+void present() {
+  if (renderer()) SDL_RenderPresent(renderer());
+}
+
+// Textures.
+
+Texture* loadTexture(const std::string& path, int* imageWidth, int* imageHeight) {
+  if (!renderer()) return nullptr;
+  SDL_Surface* loaded = IMG_Load(path.c_str());
+  if (!loaded) return nullptr;
+  SDL_Surface* argbSurf = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+  SDL_FreeSurface(loaded);
+  if (!argbSurf) return nullptr;
+  SDL_Texture* tex =
+      SDL_CreateTexture(renderer(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, argbSurf->w, argbSurf->h);
+  if (!tex) {
+    SDL_FreeSurface(argbSurf);
+    return nullptr;
+  }
+  SDL_UpdateTexture(tex, nullptr, argbSurf->pixels, argbSurf->pitch);
+  SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+  auto* t = new Texture;
+  t->tex = tex;
+  t->width = argbSurf->w;
+  t->height = argbSurf->h;
+  SDL_FreeSurface(argbSurf);
+  registry().insert(t);
+  if (imageWidth) *imageWidth = t->width;
+  if (imageHeight) *imageHeight = t->height;
+  return t;
+}
+
+Texture* createBlankTexture(int width, int height) {
+  if (!renderer() || width <= 0 || height <= 0) return nullptr;
+  SDL_Texture* tex = SDL_CreateTexture(renderer(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, width, height);
+  if (!tex) return nullptr;
+  auto* t = new Texture;
+  t->tex = tex;
+  t->width = width;
+  t->height = height;
+  t->blank = true;
+  t->pixels.assign(static_cast<size_t>(width) * height, 0);
+  SDL_UpdateTexture(tex, nullptr, t->pixels.data(), width * 4);
+  SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+  registry().insert(t);
+  return t;
+}
+
+void releaseTexture(Texture* texture) {
+  if (!texture) return;
+  if (registry().erase(texture) == 0) return;  // not ours, or already released
+  if (texture->tex) SDL_DestroyTexture(texture->tex);
+  delete texture;
+}
+
+int textureWidth(const Texture* texture) { return texture ? texture->width : 0; }
+int textureHeight(const Texture* texture) { return texture ? texture->height : 0; }
+bool textureValid(const Texture* texture) { return texture && texture->tex; }
+
+uint32_t* lockTexture(Texture* texture, int* pitchPixels) {
+  if (!texture || !texture->tex || !texture->blank) return nullptr;
+  if (pitchPixels) *pitchPixels = texture->width;
+  return texture->pixels.data();
+}
+
+void unlockTexture(Texture* texture) {
+  if (!texture || !texture->tex || !texture->blank) return;
+  SDL_UpdateTexture(texture->tex, nullptr, texture->pixels.data(), texture->width * 4);
+}
+
+// Sprite.
+
+struct Sprite::Impl {
+  bool begun = false;
+  unsigned flags = 0;
+  Matrix2D transform;
+  std::vector<detail::QuadItem> batch;
+  uint64_t generation = 0;
+
+  void draw() {
+    if (batch.empty()) return;
+    if (generation == video().generation) {
+      if (flags & SPRITE_SORT_DEPTH_BACKTOFRONT)
+        std::stable_sort(batch.begin(), batch.end(),
+                         [](const detail::QuadItem& a, const detail::QuadItem& b) { return a.depth > b.depth; });
+      detail::renderQuads(batch.data(), batch.size());
+    }
+    batch.clear();
+  }
+};
+
+Sprite::Sprite() : impl_(std::make_unique<Impl>()) { impl_->generation = video().generation; }
 Sprite::~Sprite() = default;
-Result Sprite::begin(unsigned) { return kInvalidCall; }
-Result Sprite::end() { return kInvalidCall; }
-Result Sprite::flush() { return kInvalidCall; }
-bool Sprite::isBegun() const { return false; }
-void Sprite::setTransform(const Matrix2D&) {}
-Matrix2D Sprite::transform() const { return {}; }
-Result Sprite::draw(Texture*, const Rect*, float, float, float, Color) { return kInvalidCall; }
-void Sprite::onDeviceLost() {}
-void Sprite::onDeviceReset() {}
-std::unique_ptr<Sprite> createSprite() { return nullptr; }
-Result Line::begin() { return kInvalidCall; }
-Result Line::draw(const Vec2*, int, Color) { return kInvalidCall; }
-Result Line::end() { return kInvalidCall; }
-std::unique_ptr<Line> createLine() { return nullptr; }
-Result drawColorQuad(const ColorVertex*) { return kInvalidCall; }
-Result fillRect(const Rect&, Color) { return kInvalidCall; }
-Result drawColorTriangles(const ColorVertex*, int) { return kInvalidCall; }
-bool readBackBuffer(std::vector<uint32_t>&, int*, int*) { return false; }
-Color readPixel(int, int) { return 0; }
-bool saveScreenshot(const std::string&) { return false; }
-bool savePng(const std::string&, const uint32_t*, int, int) { return false; }
+
+Result Sprite::begin(unsigned flags) {
+  if (!renderer() || impl_->generation != video().generation) return kInvalidCall;
+  if (impl_->begun) return kInvalidCall;
+  impl_->begun = true;
+  impl_->flags = flags;
+  impl_->batch.clear();
+  return kOk;
+}
+
+Result Sprite::end() {
+  if (!impl_->begun) return kInvalidCall;
+  impl_->draw();
+  impl_->begun = false;
+  return kOk;
+}
+
+Result Sprite::flush() {
+  if (!impl_->begun) return kInvalidCall;
+  impl_->draw();
+  return kOk;
+}
+
+bool Sprite::isBegun() const { return impl_->begun; }
+void Sprite::setTransform(const Matrix2D& m) { impl_->transform = m; }
+Matrix2D Sprite::transform() const { return impl_->transform; }
+
+Result Sprite::draw(Texture* texture, const Rect* source, float x, float y, float depth, Color color) {
+  if (!impl_->begun) return kInvalidCall;
+  if (!texture) return kFail;
+  if (!texture->tex) return kOk;  // lost with its device: draws nothing
+  const Rect src = source ? *source : Rect{0, 0, texture->width, texture->height};
+  detail::QuadItem q;
+  q.tex = texture->tex;
+  q.u0 = static_cast<float>(src.left) / texture->width;
+  q.v0 = static_cast<float>(src.top) / texture->height;
+  q.u1 = static_cast<float>(src.right) / texture->width;
+  q.v1 = static_cast<float>(src.bottom) / texture->height;
+  const float w = static_cast<float>(src.width()), h = static_cast<float>(src.height());
+  const Matrix2D& m = impl_->transform;
+  q.corners[0] = m.apply(x, y);
+  q.corners[1] = m.apply(x + w, y);
+  q.corners[2] = m.apply(x + w, y + h);
+  q.corners[3] = m.apply(x, y + h);
+  q.color = color;
+  q.depth = depth;
+  impl_->batch.push_back(q);
+  return kOk;
+}
+
+void Sprite::onDeviceLost() {
+  impl_->batch.clear();
+  impl_->begun = false;
+}
+void Sprite::onDeviceReset() { impl_->generation = video().generation; }
+
+std::unique_ptr<Sprite> createSprite() {
+  if (!renderer()) return nullptr;
+  return std::make_unique<Sprite>();
+}
+
+namespace detail {
+
+void submitQuad(Sprite* sprite, const QuadItem& item) {
+  if (sprite && sprite->isBegun()) sprite->impl()->batch.push_back(item);
+  else renderQuads(&item, 1);
+}
+
+Matrix2D spriteTransformOf(const Sprite* sprite) {
+  return sprite && sprite->isBegun() ? sprite->transform() : Matrix2D::identity();
+}
+
+}  // namespace detail
+
+// Lines and filled shapes.
+
+Result Line::begin() { return renderer() ? kOk : kInvalidCall; }
+Result Line::end() { return renderer() ? kOk : kInvalidCall; }
+
+Result Line::draw(const Vec2* points, int count, Color color) {
+  SDL_Renderer* r = renderer();
+  if (!r) return kInvalidCall;
+  if (!points || count < 2) return kOk;
+  if (width_ <= 1.0f) {
+    std::vector<SDL_FPoint> pts(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) pts[i] = SDL_FPoint{points[i].x, points[i].y};
+    SDL_SetRenderDrawColor(r, redOf(color), greenOf(color), blueOf(color), alphaOf(color));
+    SDL_RenderDrawLinesF(r, pts.data(), count);
+    return kOk;
+  }
+  // Thick strips: one quad per segment, square joints filled by a quad at each inner point.
+  const float half = width_ / 2;
+  std::vector<detail::QuadItem> quads;
+  for (int i = 0; i + 1 < count; ++i) {
+    const Vec2 a = points[i], b = points[i + 1];
+    const float dx = b.x - a.x, dy = b.y - a.y;
+    const float len = std::sqrt(dx * dx + dy * dy);
+    if (len <= 0) continue;
+    const float nx = -dy / len * half, ny = dx / len * half;
+    detail::QuadItem q;
+    q.color = color;
+    q.corners[0] = {a.x + nx, a.y + ny};
+    q.corners[1] = {b.x + nx, b.y + ny};
+    q.corners[2] = {b.x - nx, b.y - ny};
+    q.corners[3] = {a.x - nx, a.y - ny};
+    quads.push_back(q);
+    if (i > 0) {
+      detail::QuadItem j;
+      j.color = color;
+      j.corners[0] = {a.x - half, a.y - half};
+      j.corners[1] = {a.x + half, a.y - half};
+      j.corners[2] = {a.x + half, a.y + half};
+      j.corners[3] = {a.x - half, a.y + half};
+      quads.push_back(j);
+    }
+  }
+  detail::renderQuads(quads.data(), quads.size());
+  return kOk;
+}
+
+std::unique_ptr<Line> createLine() {
+  if (!renderer()) return nullptr;
+  return std::make_unique<Line>();
+}
+
+Result drawColorQuad(const ColorVertex corners[4]) {
+  SDL_Renderer* r = renderer();
+  if (!r) return kInvalidCall;
+  SDL_Vertex v[4];
+  for (int i = 0; i < 4; ++i) v[i] = vertex({corners[i].x, corners[i].y}, corners[i].color, 0, 0);
+  const int idx[6] = {0, 1, 2, 0, 2, 3};
+  return SDL_RenderGeometry(r, nullptr, v, 4, idx, 6) == 0 ? kOk : kFail;
+}
+
+Result fillRect(const Rect& rect, Color color) {
+  const ColorVertex c[4] = {{float(rect.left), float(rect.top), color},
+                            {float(rect.right), float(rect.top), color},
+                            {float(rect.right), float(rect.bottom), color},
+                            {float(rect.left), float(rect.bottom), color}};
+  return drawColorQuad(c);
+}
+
+Result drawColorTriangles(const ColorVertex* vertices, int count) {
+  SDL_Renderer* r = renderer();
+  if (!r) return kInvalidCall;
+  if (!vertices || count < 3) return kOk;
+  count -= count % 3;
+  std::vector<SDL_Vertex> v(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) v[i] = vertex({vertices[i].x, vertices[i].y}, vertices[i].color, 0, 0);
+  return SDL_RenderGeometry(r, nullptr, v.data(), count, nullptr, 0) == 0 ? kOk : kFail;
+}
+
+// Read-back.
+
+bool readBackBuffer(std::vector<uint32_t>& argbPixels, int* width, int* height) {
+  SDL_Renderer* r = renderer();
+  if (!r) return false;
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(r, &w, &h);
+  if (w <= 0 || h <= 0) return false;
+  // Read the whole output regardless of the scissor rectangle. The buffer has the output's
+  // size, which holds the viewport in every case.
+  SDL_Rect clip;
+  const bool clipped = SDL_RenderIsClipEnabled(r);
+  SDL_RenderGetClipRect(r, &clip);
+  SDL_RenderSetClipRect(r, nullptr);
+  argbPixels.assign(static_cast<size_t>(w) * h, 0);
+  const int rc = SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ARGB8888, argbPixels.data(), w * 4);
+  if (clipped) SDL_RenderSetClipRect(r, &clip);
+  if (rc != 0) return false;
+  // The back buffer has no alpha channel of its own.
+  for (auto& p : argbPixels) p |= 0xFF000000u;
+  if (width) *width = w;
+  if (height) *height = h;
+  return true;
+}
+
+Color readPixel(int x, int y) {
+  std::vector<uint32_t> px;
+  int w = 0, h = 0;
+  if (!readBackBuffer(px, &w, &h) || x < 0 || y < 0 || x >= w || y >= h) return 0;
+  return px[static_cast<size_t>(y) * w + x];
+}
+
+bool savePng(const std::string& pngPath, const uint32_t* argbPixels, int width, int height) {
+  if (!argbPixels || width <= 0 || height <= 0) return false;
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(argbPixels), width, height, 32,
+                                                      width * 4, SDL_PIXELFORMAT_ARGB8888);
+  if (!s) return false;
+  const bool ok = IMG_SavePNG(s, pngPath.c_str()) == 0;
+  SDL_FreeSurface(s);
+  return ok;
+}
+
+bool saveScreenshot(const std::string& pngPath) {
+  std::vector<uint32_t> px;
+  int w = 0, h = 0;
+  if (!readBackBuffer(px, &w, &h)) return false;
+  return savePng(pngPath, px.data(), w, h);
+}
+
 }  // namespace plat

@@ -30,15 +30,17 @@ Texture* createBlankTexture(int width, int height);
 void releaseTexture(Texture* texture);  // null is fine
 int textureWidth(const Texture* texture);
 int textureHeight(const Texture* texture);
-// Pixels as 0xAARRGGBB rows of pitchPixels entries; readable and writable until unlock, which
-// uploads them. Null without a device or for a texture lost with its device.
+// Pixels of a blank texture as 0xAARRGGBB rows of pitchPixels entries; readable and writable
+// until unlock, which uploads them. Null for a file texture and for one lost with its device.
 uint32_t* lockTexture(Texture* texture, int* pitchPixels);
 void unlockTexture(Texture* texture);
 // False for a texture whose device was destroyed: such a texture draws nothing until the
 // owner releases and re-creates it.
 bool textureValid(const Texture* texture);
 
-// The sprite batch.
+// The sprite batch. Sprites are always alpha blended (source alpha over the target); the
+// flag is accepted so callers can say so. Text drawn through a begun sprite joins its batch.
+// The batch is drawn at end or flush with the scissor rectangle in force at that moment.
 constexpr unsigned SPRITE_ALPHABLEND = 0x10;
 constexpr unsigned SPRITE_SORT_DEPTH_BACKTOFRONT = 0x40;  // higher depth is farther, drawn first; stable
 

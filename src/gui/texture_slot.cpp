@@ -6,32 +6,104 @@
 
 namespace vh {
 
-cTextureSlot::~cTextureSlot() { release(); }
+namespace {
+constexpr int kBlankSide = 256;
+}
 
-plat::Result cTextureSlot::load(const wchar_t* p, int k, int mips) {
+cTextureSlot::~cTextureSlot() {
+  // Global slots outlive the device: the device-destroyed callback has released them already.
+  if (texture) plat::releaseTexture(texture);
+}
+
+void cTextureSlot::dropTexture() {
   plat::releaseTexture(texture);
   texture = nullptr;
-  kind = static_cast<uint8_t>(k);
-  mipLevels = static_cast<uint8_t>(mips);
-  path = p ? std::wstring(p).substr(0, 499) : std::wstring();
-  if (k == KIND_NONE) return plat::kOk;
-  if (k != KIND_FILE) return 20;
-  texture = plat::loadTexture(resolvePath(path).string());
-  logLine(texture ? L"Loading file \"%s\" (%i) [OK]" : L"Loading file \"%s\" (%i) [FAILED]", path, mips);
-  return texture ? plat::kOk : static_cast<plat::Result>(0x80004005u);
+}
+
+HRESULT cTextureSlot::load(const wchar_t* newPath, int newKind, int levels) {
+  dropTexture();
+  kind = static_cast<uint8_t>(newKind);
+  mipLevels = static_cast<uint8_t>(levels);
+  path = newPath ? newPath : L"";
+  if (path.size() > kMaxPath) path.resize(kMaxPath);
+  switch (newKind) {
+    case KIND_NONE:
+      return S_OK;
+    case KIND_FILE: {
+      texture = plat::loadTexture(resolvePath(path).string());
+      const bool ok = texture != nullptr;
+      logLine(ok ? L"Loading file \"%s\" (%i) [OK]" : L"Loading file \"%s\" (%i) [FAILED]", path, levels);
+      return ok ? S_OK : plat::kNotFound;
+    }
+    case KIND_BLANK:
+      texture = plat::createBlankTexture(kBlankSide, kBlankSide);
+      return texture ? S_OK : E_FAIL;
+    default:
+      return kUnknownKind;
+  }
+}
+
+HRESULT cTextureSlot::createBlank(unsigned width, unsigned height) {
+  dropTexture();
+  texture = plat::createBlankTexture(static_cast<int>(width), static_cast<int>(height));
+  mipLevels = 1;
+  kind = KIND_BLANK;
+  return texture ? S_OK : E_FAIL;
+}
+
+HRESULT cTextureSlot::onDeviceCreated() {
+  if (kind == KIND_NONE) return S_OK;
+  if (kind != KIND_BLANK) return kUnknownKind;
+  dropTexture();
+  texture = plat::createBlankTexture(kBlankSide, kBlankSide);
+  return texture ? S_OK : E_FAIL;
+}
+
+void cTextureSlot::preload() {
+  // The platform keeps textures in memory across a reset: nothing to bring in.
 }
 
 void cTextureSlot::release() {
-  plat::releaseTexture(texture);
-  texture = nullptr;
+  dropTexture();
   path.clear();
   mipLevels = 0;
-  kind = 0;
+  kind = KIND_NONE;
 }
 
-cTextureSlot& globalTextureSlot(int index) {
+int cTextureSlot::getKind() const {
+  if (kind == KIND_BLANK) return 2;
+  if (kind == KIND_NONE || kind == KIND_FILE) return 0;
+  return kUnknownKind;
+}
+
+cTextureSlot* globalTextureSlots() {
   static cTextureSlot slots[kGlobalTextureSlots];
-  return slots[index >= 0 && index < kGlobalTextureSlots ? index : 0];
+  return slots;
+}
+
+cTextureSlot& globalTextureSlot(int index) { return globalTextureSlots()[index]; }
+
+void onTextureSlotsDeviceCreated() {
+  for (int i = 0; i < kGlobalTextureSlots; ++i) {
+    cTextureSlot& s = globalTextureSlot(i);
+    if (s.kind == cTextureSlot::KIND_BLANK) s.onDeviceCreated();
+    else if (s.kind == cTextureSlot::KIND_FILE && !s.texture) {
+      const std::wstring path = s.path;
+      s.load(path.c_str(), cTextureSlot::KIND_FILE, s.mipLevels);
+    }
+  }
+}
+
+void onTextureSlotsDeviceDestroyed() {
+  for (int i = 0; i < kGlobalTextureSlots; ++i) globalTextureSlot(i).dropTexture();
+}
+
+void onTextureSlotsDeviceLost() {
+  for (int i = 0; i < kGlobalTextureSlots; ++i) globalTextureSlot(i).preload();
+}
+
+void releaseGlobalTextureSlots() {
+  for (int i = 0; i < kGlobalTextureSlots; ++i) globalTextureSlot(i).release();
 }
 
 }  // namespace vh

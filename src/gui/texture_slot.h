@@ -1,9 +1,10 @@
 #pragma once
-// A texture with the file it came from and how it was made.
+// A texture with the file it came from and how it was made, so pictures can be loaded by
+// path, made blank to be drawn into, dropped, and brought back across device changes.
 #include <cstdint>
 #include <string>
 
-#include "platform/types.h"
+#include "gui/gui_types.h"
 
 namespace plat {
 class Texture;
@@ -14,15 +15,26 @@ namespace vh {
 class cTextureSlot {
  public:
   enum : int { KIND_NONE = 0, KIND_FILE = 1, KIND_BLANK = 2 };
+  static constexpr HRESULT kUnknownKind = 20;
+  static constexpr size_t kMaxPath = 499;
 
   cTextureSlot() = default;
   ~cTextureSlot();
   cTextureSlot(const cTextureSlot&) = delete;
   cTextureSlot& operator=(const cTextureSlot&) = delete;
 
-  // Releases what the slot held; kind 1 loads the file (a game path) and logs "Loading file ...".
-  plat::Result load(const wchar_t* path, int kind, int mipLevels);
+  // Releases what the slot held, then by kind: 0 keeps only the path, 1 loads the file
+  // (a game path) and logs "Loading file ...", 2 makes a blank 256 x 256 texture.
+  HRESULT load(const wchar_t* path, int kind, int mipLevels);
+  // A blank width x height texture; kind 2, the path kept.
+  HRESULT createBlank(unsigned width, unsigned height);
+  // Kind 2 makes its blank 256 x 256 texture again; kind 0 has nothing to do.
+  HRESULT onDeviceCreated();
+  void preload();
   void release();
+  int getKind() const;
+  // Drops the texture but keeps what it was made from (the device went away).
+  void dropTexture();
 
   plat::Texture* texture = nullptr;
   std::wstring path;
@@ -30,8 +42,25 @@ class cTextureSlot {
   uint8_t kind = 0;
 };
 
+// The nineteen shared slots:
+//  0 intro logo "data\gfx\logof.png", then the cursor "data\gfx\cur.png"
+//  1 intro logo "data\gfx\logog.png", then the console "data\gfx\console.png"
+//  2 the GUI atlas "data\gfx\GUI.png"       3 the scenario's minimap picture
+//  4 the minimap's blank render texture      5 the event dialog's picture
+//  6-10 menu wallpapers                      11 "data\gfx\Flags\unknown.png"
+//  12, 13 unit skin; 14-16 map skin; 17, 18 unit panel and in-game dialog pictures
 constexpr int kGlobalTextureSlots = 19;
-constexpr int kSlotUnknownFlag = 11;  // "data\gfx\Flags\unknown.png"
+constexpr int kSlotAtlas = 2;
+constexpr int kSlotUnknownFlag = 11;
+cTextureSlot* globalTextureSlots();
 cTextureSlot& globalTextureSlot(int index);
+
+// Device callbacks and the end of a game. A device that goes away takes the textures with it,
+// so the slots keep their paths and kinds: at the next device creation blank slots are made
+// again and file slots are loaded again.
+void onTextureSlotsDeviceCreated();
+void onTextureSlotsDeviceLost();  // managed textures are preloaded
+void onTextureSlotsDeviceDestroyed();
+void releaseGlobalTextureSlots();  // the end of a game: every slot emptied
 
 }  // namespace vh

@@ -1,0 +1,164 @@
+#pragma once
+// A dialog of controls drawn from the GUI atlas: message routing to its controls, the one
+// keyboard focus of the program, hot keys, focus cycling, the layout drag of movable controls,
+// an optional caption, and one callback that hears what the user did.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gui/control.h"
+#include "gui/element.h"
+#include "gui/gui_types.h"
+
+namespace plat {
+class Texture;
+}
+
+namespace vh {
+
+class CDXUTStatic;
+class CDXUTButton;
+class CDXUTIcon;
+class CDXUTImage;
+
+// The GUI event callback: (event, control id, control).
+using GuiEventCallback = std::function<void(unsigned event, int controlId, CDXUTControl* control)>;
+
+// The process-wide GUI state; it belongs to the main thread.
+struct sGuiState {
+  CDXUTControl* focusedControl = nullptr;
+  double refreshStamp = 0;  // a dialog refreshed before this refreshes itself when drawn
+  bool captionDragging = false;
+  bool controlDragging = false;
+  int dragAnchorX = 0, dragAnchorY = 0;  // dragAnchorX 0: no anchor
+};
+sGuiState& guiState();
+// Ends a layout drag (the dialog stack changed, the game's mouse handling).
+void resetGuiPressState();
+
+class CDXUTDialog {
+ public:
+  CDXUTDialog();
+  ~CDXUTDialog();
+  CDXUTDialog(const CDXUTDialog&) = delete;
+  CDXUTDialog& operator=(const CDXUTDialog&) = delete;
+
+  // Contents.
+  HRESULT initControl(CDXUTControl* control);
+  // Takes ownership of a new control of any class: the common factory steps (initialised,
+  // appended, registered, id, place and size). On failure the control is deleted.
+  HRESULT addControl(CDXUTControl* control, int id, int x, int y, int w, int h);
+  HRESULT addControlFromLayout(CDXUTControl* control, int id);
+  void removeControl(int id);
+  void removeAllControls();
+  CDXUTControl* getControl(int id, unsigned type);
+  CDXUTControl* getControlById(int id);
+  CDXUTControl* getControlAtPoint(int px, int py);
+  void setControlEnabled(int id, bool on);
+  int getControlCount() const { return static_cast<int>(controls.size()); }
+  CDXUTControl* getControlAt(int i) const { return controls[i]; }
+
+  // Factories of the simple controls.
+  HRESULT addStatic(int id, const wchar_t* text, int px, int py, int w, int h, bool isDefault = false,
+                    CDXUTStatic** out = nullptr);
+  HRESULT addStaticFromLayout(int id, const wchar_t* text);
+  HRESULT addButton(int id, const wchar_t* text, int px, int py, int w, int h, unsigned hotkey = 0,
+                    bool isDefault = false, CDXUTButton** out = nullptr);
+  HRESULT addButtonFromLayout(int id, const wchar_t* text, const wchar_t* hint, unsigned hotkey);
+  HRESULT addIcon(int id, int srcLeft, int srcTop, int srcRight, int srcBottom, int px, int py, int w, int h,
+                  unsigned hotkey = 0, bool isDefault = false, CDXUTIcon** out = nullptr);
+  HRESULT addImage(int id, plat::Texture* texture, int srcLeft, int srcTop, int srcRight, int srcBottom, int px,
+                   int py, int w, int h, unsigned hotkey = 0, bool isDefault = false, CDXUTImage** out = nullptr);
+  HRESULT addImageFromLayout(int id, plat::Texture* texture, int srcLeft, int srcTop, int srcRight, int srcBottom,
+                             const wchar_t* hint, D3DCOLOR colour);
+
+  // Resources and default elements.
+  HRESULT setFont(unsigned index, const wchar_t* face, int height, int weight);
+  HRESULT setTexture(unsigned index, const wchar_t* file);
+  HRESULT setDefaultElement(unsigned controlType, unsigned elementIndex, const sElement* element);
+  sElement* getDefaultElement(unsigned controlType, unsigned elementIndex);
+  void initDefaultElements();
+  int fontNode(unsigned index) const { return index < fonts.size() ? fonts[index] : -1; }
+  int textureNode(unsigned index) const { return index < textures.size() ? textures[index] : -1; }
+  plat::Texture* getTexture(unsigned index);
+
+  // State.
+  void enableNonUserEvents(bool on) { nonUserEvents = on; }
+  void enableKeyboardInput(bool on) { keyboardInput = on; }
+  void enableMouseInput(bool on);
+  void setVisible(bool on);
+  bool getVisible() const { return visible; }
+  void setBackgroundColors(D3DCOLOR topLeft, D3DCOLOR topRight, D3DCOLOR bottomLeft, D3DCOLOR bottomRight);
+  void setBackgroundColors(D3DCOLOR all) { setBackgroundColors(all, all, all, all); }
+  void setCallback(GuiEventCallback fn) { callback = std::move(fn); }
+  void setCaptionText(const wchar_t* text);
+  void enableCaption(bool on) { hasCaption = on; }
+  void setLocation(int px, int py) {
+    x = px;
+    y = py;
+  }
+  void setSize(int w, int h) {
+    width = w;
+    height = h;
+  }
+  void refresh();
+  // Links dialogs for focus cycling: this one's next is next, next's previous is this one.
+  void setNextDialog(CDXUTDialog* next);
+
+  // Events and focus.
+  void sendEvent(unsigned event, bool triggeredByUser, CDXUTControl* control, bool playSound = true);
+  static void requestFocus(CDXUTControl* control);
+  static void clearFocus();
+  void focusDefaultControl();
+  void onCycleFocus(bool forward);
+
+  // Messages and drawing.
+  bool msgProc(unsigned msg, WParam wParam, LParam lParam);
+  void onMouseMove(int px, int py);
+  HRESULT onRender(float elapsedSeconds);
+
+  // Drawing primitives; rectangles relative to the dialog.
+  HRESULT drawSprite(sElement* element, const RECT* dest, float depth);
+  HRESULT drawTexture(plat::Texture* texture, const RECT* source, const RECT* dest, float depth, D3DCOLOR colour);
+  HRESULT drawText(const wchar_t* text, sElement* element, const RECT* dest, bool shadow = false, int count = -1,
+                   const RECT* clip = nullptr);
+  HRESULT calcTextRect(const wchar_t* text, sElement* element, RECT* rect, int count = -1);
+  HRESULT drawRect(const RECT* rect, D3DCOLOR colour);
+
+  bool nonUserEvents = false;
+  bool keyboardInput = true;
+  bool mouseInput = true;
+  bool visible = true;
+  int id = 65535;
+  double lastRefresh = 0;
+  CDXUTControl* mouseOverControl = nullptr;
+  bool hasCaption = false;
+  bool minimized = false;
+  std::wstring caption;  // at most 255 characters
+  int x = 0, y = 0, width = 0, height = 0;
+  int captionHeight = 18;
+  D3DCOLOR colorTopLeft = 0, colorTopRight = 0, colorBottomLeft = 0, colorBottomRight = 0;
+  GuiEventCallback callback;
+  std::vector<int> textures;
+  std::vector<int> fonts;
+  std::vector<CDXUTControl*> controls;  // owned; drawing order, the reverse of hit testing
+  struct sElementHolder {
+    unsigned controlType;
+    unsigned elementIndex;
+    sElement element;
+  };
+  std::vector<std::unique_ptr<sElementHolder>> defaultElements;
+  sElement captionElement;
+  CDXUTDialog* nextDialog = this;
+  CDXUTDialog* prevDialog = this;
+
+ private:
+  // The dialog's origin on the screen (below the caption when there is one).
+  void toScreen(RECT* r) const;
+  static CDXUTControl* nextControl(CDXUTControl* control);
+  static CDXUTControl* prevControl(CDXUTControl* control);
+  void drawBackground();
+};
+
+}  // namespace vh

@@ -1,0 +1,62 @@
+#include "gui/helpers.h"
+
+#include <algorithm>
+
+#include "gui/control.h"
+#include "platform/graphics.h"
+#include "shell/sound_bank.h"
+
+namespace vh {
+
+int guiEventSoundSlot(unsigned event) {
+  switch (event) {
+    case EVENT_BUTTON_CLICKED: return kSoundButtonClick;
+    case EVENT_COMBOBOX_SELECTION_CHANGED: return kSoundComboboxChanged;
+    case EVENT_RADIOBUTTON_CHANGED: return kSoundRadiobuttonChanged;
+    case EVENT_CHECKBOX_CHANGED: return kSoundCheckboxChanged;
+    case EVENT_SLIDER_VALUE_CHANGED: return kSoundSliderChanged;
+    case EVENT_EDITBOX_STRING: return kSoundEditboxString;
+    case EVENT_EDITBOX_CHANGE: return kSoundEditboxChanged;
+    case EVENT_LISTBOX_ITEM_DBLCLK: return kSoundListboxDoubleClick;
+    case EVENT_LISTBOX_SELECTION: return kSoundListboxSelection;
+    default: return -1;
+  }
+}
+
+void playGuiEventSound(unsigned event, int, CDXUTControl* control) {
+  if (!control) return;
+  const int slot = guiEventSoundSlot(event);
+  if (slot >= 0) playSoundEffect(slot);
+}
+
+void drawSpriteRect(plat::Sprite* sprite, plat::Texture* texture, const RECT* source, const int dest[4],
+                    D3DCOLOR colour, float depth, bool combineWithCurrentTransform) {
+  if (!sprite || !texture || !source || !dest) return;
+  if (source->width() == 0 || source->height() == 0) return;
+  const float sx = static_cast<float>(dest[2]) / static_cast<float>(source->width());
+  const float sy = static_cast<float>(dest[3]) / static_cast<float>(source->height());
+  if (sx == 0.0f || sy == 0.0f) return;
+  const plat::Matrix2D saved = sprite->transform();
+  plat::Matrix2D m = plat::Matrix2D::scaling(sx, sy);
+  if (combineWithCurrentTransform) m = m.then(saved);
+  sprite->setTransform(m);
+  sprite->draw(texture, source, static_cast<float>(dest[0]) / sx, static_cast<float>(dest[1]) / sy, depth, colour);
+  sprite->setTransform(saved);
+}
+
+float fitRectToSquare(int rect[4], int hAlign, int vAlign) {
+  const int w = rect[2], h = rect[3];
+  const int side = std::min(w, h);
+  auto shift = [side](int align, int extent) {
+    if (align == 0) return 0;
+    if (align == 2) return extent - side;
+    return (extent - side) / 2;
+  };
+  rect[0] += shift(hAlign, w);
+  rect[1] += shift(vAlign, h);
+  rect[2] = side;
+  rect[3] = side;
+  return static_cast<float>(side) / static_cast<float>(w);
+}
+
+}  // namespace vh

@@ -1,0 +1,30 @@
+#pragma once
+// Small helpers of the toolkit that are used well beyond the dialogs.
+#include "gui/gui_types.h"
+
+namespace plat {
+class Sprite;
+class Texture;
+}  // namespace plat
+
+namespace vh {
+
+class CDXUTControl;
+
+// The interface sound of a GUI event the user caused (nothing for a null control or an event
+// without a sound, such as a tab change).
+void playGuiEventSound(unsigned event, int controlId, CDXUTControl* control);
+// The sound-bank slot of a GUI event, or -1.
+int guiEventSoundSlot(unsigned event);
+
+// Draws source of texture stretched into dest (x, y, width, height); with
+// combineWithCurrentTransform the sprite's transform (a camera zoom) applies on top. The
+// sprite's transform is left as it was.
+void drawSpriteRect(plat::Sprite* sprite, plat::Texture* texture, const RECT* source, const int dest[4],
+                    D3DCOLOR colour, float depth, bool combineWithCurrentTransform);
+
+// Shrinks rect (x, y, width, height) to a square aligned by hAlign / vAlign (0 start, 2 end,
+// other centre); returns the new side over the old width.
+float fitRectToSquare(int rect[4], int hAlign, int vAlign);
+
+}  // namespace vh

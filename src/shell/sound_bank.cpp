@@ -1,0 +1,100 @@
+#include "shell/sound_bank.h"
+
+#include "platform/audio.h"
+#include "shell/fatal.h"
+#include "shell/log.h"
+#include "shell/paths.h"
+
+namespace vh {
+
+namespace {
+const sSoundFile kFiles[] = {
+    {kSoundAirStrike, L"AirStrike.wav", 1},
+    {kSoundAirToAirCombat, L"AirToAirCombat.wav", 1},
+    {kSoundButtonClick, L"ButtonClick.wav", 3},
+    {kSoundCheckboxChanged, L"CheckboxChanged.wav", 3},
+    {kSoundComboboxChanged, L"ComboboxChanged.wav", 1},
+    {kSoundEditboxChanged, L"EditboxChanged.wav", 5},
+    {kSoundEditboxString, L"EditboxString.wav", 1},
+    {kSoundInfantryMarching, L"InfantryMarching.wav", 1},
+    {kSoundItemClick, L"ItemClick.wav", 3},
+    {kSoundLandCombat, L"LandCombat.wav", 3},
+    {kSoundListboxDoubleClick, L"ListboxDoubleClick.wav", 3},
+    {kSoundListboxSelection, L"ListboxSelection.wav", 3},
+    {kSoundNuclearAttack, L"NuclearAttack.wav", 1},
+    {kSoundPlaneFlying, L"PlaneFlying.wav", 1},
+    {kSoundRadiobuttonChanged, L"RadiobuttonChanged.wav", 3},
+    {kSoundScrolling, L"Scrolling.wav", 1},
+    {kSoundShoreBombardment, L"ShoreBombardment.wav", 1},
+    {kSoundSliderChanged, L"SliderChanged.wav", 1},
+    {kSoundStrategicBombardment, L"StrategicBombardment.wav", 1},
+    {kSoundTankRolling, L"TankRolling.wav", 1},
+    {kSoundTruckDriving, L"TruckDriving.wav", 1},
+    {kSoundDrumRoll, L"drum_roll.wav", 1},
+    {kSoundNavalGun, L"NavalGun.wav", 1},
+    {kSoundAirRecon, L"AirRecon.wav", 1},
+    {kSoundStrategicDeployLand, L"StrategicDeployLand.wav", 1},
+    {kSoundParadrop, L"Paradrop.wav", 1},
+    {kSoundInvasion, L"Invasion.wav", 1},
+    {kSoundBuying, L"Buying.wav", 1},
+};
+float g_sfxVolume = 1.0f;
+}  // namespace
+
+cSoundBank::cSoundBank() = default;
+
+cSoundBank::~cSoundBank() {
+  // The audio device may be gone at the end of the process: the sounds are only forgotten.
+  for (auto& s : sounds_) (void)s.release();
+}
+
+plat::Sound* cSoundBank::get(int slot) const {
+  if (slot < 0 || slot >= kSlots) return nullptr;
+  return sounds_[slot].get();
+}
+
+void cSoundBank::set(int slot, std::unique_ptr<plat::Sound> sound) {
+  if (slot >= 0 && slot < kSlots) sounds_[slot] = std::move(sound);
+}
+
+void cSoundBank::releaseAll() {
+  for (auto& s : sounds_) s.reset();
+}
+
+cSoundBank& soundBank() {
+  static cSoundBank bank;
+  return bank;
+}
+
+const sSoundFile* soundBankFiles(int* count) {
+  if (count) *count = static_cast<int>(std::size(kFiles));
+  return kFiles;
+}
+
+void initSoundBank() {
+  cSoundBank& bank = soundBank();
+  bank.releaseAll();
+  if (!plat::audioReady() && !plat::initAudio())
+    fatalExit(1, L"error_initializing_directsound._exiting.");
+  for (const sSoundFile& f : kFiles) {
+    const std::wstring gamePath = std::wstring(L"data\\sound\\") + f.file;
+    auto sound = plat::loadSound(resolvePath(gamePath).string(), f.buffers);
+    if (!sound) {
+      logLine(L"Error while loading %s!", f.file);
+      continue;
+    }
+    bank.set(f.slot, std::move(sound));
+  }
+}
+
+int sfxVolumeToHundredthsDb(float volume) { return static_cast<int>(volume * 10000.0f - 10000.0f); }
+
+float sfxVolume() { return g_sfxVolume; }
+
+bool playSoundEffect(int slot) {
+  plat::Sound* s = soundBank().get(slot);
+  if (!s) return false;
+  return s->play(sfxVolumeToHundredthsDb(sfxVolume()));
+}
+
+}  // namespace vh

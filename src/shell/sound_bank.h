@@ -1,0 +1,80 @@
+#pragma once
+// The sound-effect bank: every effect of the program, loaded once at start-up from
+// data\sound into 100 fixed slots and played at the sound-effect volume of the settings.
+// Both threads play; playing only reads the table.
+#include <memory>
+
+namespace plat {
+class Sound;
+}
+
+namespace vh {
+
+enum eSoundSlot : int {
+  kSoundAirStrike = 0,
+  kSoundAirToAirCombat = 1,
+  kSoundButtonClick = 2,
+  kSoundCheckboxChanged = 3,
+  kSoundComboboxChanged = 4,
+  kSoundEditboxChanged = 5,
+  kSoundEditboxString = 6,
+  kSoundInfantryMarching = 7,
+  kSoundItemClick = 10,
+  kSoundLandCombat = 11,
+  kSoundListboxDoubleClick = 12,
+  kSoundListboxSelection = 13,
+  kSoundNuclearAttack = 15,
+  kSoundPlaneFlying = 16,
+  kSoundRadiobuttonChanged = 17,
+  kSoundScrolling = 18,
+  kSoundShoreBombardment = 19,
+  kSoundSliderChanged = 20,
+  kSoundStrategicBombardment = 21,
+  kSoundTankRolling = 22,
+  kSoundTruckDriving = 23,
+  kSoundDrumRoll = 24,
+  kSoundNavalGun = 25,
+  kSoundAirRecon = 26,
+  kSoundStrategicDeployLand = 27,
+  kSoundParadrop = 28,
+  kSoundInvasion = 29,
+  kSoundBuying = 30,
+};
+
+class cSoundBank {
+ public:
+  static constexpr int kSlots = 100;
+  cSoundBank();
+  ~cSoundBank();
+  // The sound of a slot, or null (empty slot, failed file, slot out of range).
+  plat::Sound* get(int slot) const;
+  void set(int slot, std::unique_ptr<plat::Sound> sound);
+  void releaseAll();
+
+ private:
+  std::unique_ptr<plat::Sound> sounds_[kSlots];
+};
+
+cSoundBank& soundBank();
+
+// Fills the bank: audio device (its failure is fatal, exit code 1), then the 28 files in the
+// order of their slots; a file that fails logs "Error while loading NAME!" and stays empty.
+void initSoundBank();
+
+// The files of the bank with their slots and simultaneous buffers.
+struct sSoundFile {
+  int slot;
+  const wchar_t* file;
+  int buffers;
+};
+const sSoundFile* soundBankFiles(int* count);
+
+// Sound-effect volume 0..1 as hundredths of a decibel: truncate(volume * 10000 - 10000).
+int sfxVolumeToHundredthsDb(float volume);
+// The volume of the settings (Audio/SFXVolume / 100).
+float sfxVolume();
+// Plays a slot at the settings' volume: nothing for an empty slot; false when nothing sounded
+// (empty slot or every buffer busy).
+bool playSoundEffect(int slot);
+
+}  // namespace vh

@@ -1,0 +1,131 @@
+// Sound effects with a fixed number of buffers, and music streams, on the dummy audio driver.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <thread>
+#include <string>
+
+#include "platform/audio.h"
+#include "test_util.h"
+
+namespace {
+
+// A mono 16-bit 22050 Hz WAV of the given length (a quiet square wave).
+std::string makeWav(double seconds) {
+  const uint32_t rate = 22050, samples = static_cast<uint32_t>(rate * seconds), dataBytes = samples * 2;
+  std::string w;
+  auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) w += static_cast<char>((v >> (8 * i)) & 0xFF); };
+  auto u16 = [&](uint16_t v) { w += static_cast<char>(v & 0xFF); w += static_cast<char>(v >> 8); };
+  w += "RIFF";
+  u32(36 + dataBytes);
+  w += "WAVEfmt ";
+  u32(16);
+  u16(1);
+  u16(1);
+  u32(rate);
+  u32(rate * 2);
+  u16(2);
+  u16(16);
+  w += "data";
+  u32(dataBytes);
+  for (uint32_t i = 0; i < samples; ++i) u16(static_cast<uint16_t>((i / 50) % 2 ? 800 : -800));
+  return w;
+}
+
+class Audio : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(plat::initAudio()); }
+  void TearDown() override { plat::shutdownAudio(); }
+  vhtest::TempDir dir_;
+};
+
+TEST_F(Audio, ASixthPlayOfAFiveBufferSoundIsDropped) {
+  vhtest::writeFile(dir_ / "long.wav", makeWav(3.0));
+  auto sound = plat::loadSound((dir_ / "long.wav").string(), 5);
+  ASSERT_NE(sound, nullptr);
+  EXPECT_EQ(sound->buffers(), 5);
+  for (int i = 0; i < 5; ++i) EXPECT_TRUE(sound->play(-600)) << i;
+  EXPECT_EQ(sound->buffersPlaying(), 5);
+  EXPECT_FALSE(sound->play(0));
+  EXPECT_EQ(sound->buffersPlaying(), 5);
+  sound->stop();
+  EXPECT_EQ(sound->buffersPlaying(), 0);
+  EXPECT_TRUE(sound->play(0));
+}
+
+TEST_F(Audio, SoundsKeepTheirOwnBuffers) {
+  vhtest::writeFile(dir_ / "long.wav", makeWav(3.0));
+  auto one = plat::loadSound((dir_ / "long.wav").string(), 1);
+  auto other = plat::loadSound((dir_ / "long.wav").string(), 1);
+  ASSERT_TRUE(one && other);
+  EXPECT_TRUE(one->play(0));
+  EXPECT_FALSE(one->play(0));
+  EXPECT_TRUE(other->play(0)) << "another sound's busy buffer does not count";
+  // Many plays over many sounds need more mixer channels than the first allocation.
+  std::vector<std::unique_ptr<plat::Sound>> many;
+  for (int i = 0; i < 40; ++i) {
+    many.push_back(plat::loadSound((dir_ / "long.wav").string(), 1));
+    EXPECT_TRUE(many.back()->play(0)) << i;
+  }
+}
+
+TEST_F(Audio, ShortSoundFreesItsBufferWhenDone) {
+  vhtest::writeFile(dir_ / "short.wav", makeWav(0.02));
+  auto sound = plat::loadSound((dir_ / "short.wav").string(), 1);
+  ASSERT_NE(sound, nullptr);
+  EXPECT_TRUE(sound->play(0));
+  // The dummy driver mixes in real time: the buffer frees itself within a few blocks.
+  for (int i = 0; i < 300 && sound->buffersPlaying() > 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(sound->buffersPlaying(), 0);
+  EXPECT_TRUE(sound->play(0));
+}
+
+TEST_F(Audio, MissingOrBrokenFilesLoadNothing) {
+  vhtest::writeFile(dir_ / "broken.wav", "RIFF not really");
+  EXPECT_EQ(plat::loadSound((dir_ / "missing.wav").string(), 1), nullptr);
+  EXPECT_EQ(plat::loadSound((dir_ / "broken.wav").string(), 1), nullptr);
+  EXPECT_EQ(plat::openMusic((dir_ / "missing.ogg").string()), nullptr);
+}
+
+TEST_F(Audio, MusicStreamsPlayOneAtATime) {
+  vhtest::writeFile(dir_ / "a.wav", makeWav(3.0));
+  vhtest::writeFile(dir_ / "b.wav", makeWav(3.0));
+  auto a = plat::openMusic((dir_ / "a.wav").string());
+  auto b = plat::openMusic((dir_ / "b.wav").string());
+  ASSERT_TRUE(a && b);
+  EXPECT_FALSE(a->isPlaying());
+  a->setRepeat(true);
+  a->setVolume(0.5f);
+  a->play();
+  EXPECT_TRUE(a->isPlaying());
+  EXPECT_TRUE(a->repeat());
+  EXPECT_FLOAT_EQ(a->volume(), 0.5f);
+  b->play();
+  EXPECT_FALSE(a->isPlaying());
+  EXPECT_TRUE(b->isPlaying());
+  a->stop();  // stopping a stream that is not sounding leaves the other alone
+  EXPECT_TRUE(b->isPlaying());
+  b->stop();
+  EXPECT_FALSE(b->isPlaying());
+  a->setVolume(7.0f);
+  EXPECT_FLOAT_EQ(a->volume(), 1.0f);
+}
+
+TEST(AudioVolume, HundredthsOfADecibelToMixerVolume) {
+  struct Case {
+    int hundredthsDb, mixer;
+  };
+  const Case cases[] = {{0, 128},     {100, 128},  {-600, 64}, {-2000, 13}, {-5000, 0},
+                        {-10000, 0}, {-20000, 0}, {-1, 128}};
+  for (const Case& c : cases) EXPECT_EQ(plat::mixerVolumeFromHundredthsDb(c.hundredthsDb), c.mixer) << c.hundredthsDb;
+}
+
+TEST(AudioVolume, NothingLoadsWithoutTheDevice) {
+  plat::shutdownAudio();
+  EXPECT_FALSE(plat::audioReady());
+  EXPECT_EQ(plat::loadSound("/nonexistent.wav", 1), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,7 @@
+# The GUI: layout tables for the common resolutions, the atlas, the global pictures and the
+# effect sounds, all drawn and synthesised by vhtool.
+mkdir -p "$OUT/data/gfx/Flags" "$OUT/data/sound"
+"$VHTOOL" make-layouts "$DATA/gui/layout.txt" "$OUT/data"
+"$VHTOOL" make-atlas "$OUT/data/gfx/GUI.png"
+"$VHTOOL" make-pictures "$OUT/data/gfx"
+"$VHTOOL" make-sounds "$OUT/data/sound"

@@ -1,0 +1,403 @@
+// vhtool make-atlas OUT.png: draws the GUI atlas (every rectangle the dialogs' default elements
+// name, the hint frame and a few icon strips).
+// vhtool make-pictures GFXDIR: draws the global pictures (logos, cursor, console, wallpapers,
+// the unknown flag).
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "canvas.h"
+#include "vhtool.h"
+
+namespace {
+using vhtool::Canvas;
+using vhtool::mix;
+using vhtool::Rgba;
+using vhtool::rgba;
+
+constexpr Rgba kInk = rgba(12, 15, 18);
+constexpr Rgba kSteel = rgba(118, 132, 144);
+constexpr Rgba kSteelLight = rgba(176, 188, 196);
+constexpr Rgba kBrass = rgba(201, 168, 100);
+constexpr Rgba kBrassLight = rgba(236, 208, 140);
+constexpr Rgba kPanelTop = rgba(42, 51, 60, 242);
+constexpr Rgba kPanelBottom = rgba(27, 33, 40, 242);
+constexpr Rgba kField = rgba(15, 19, 23, 236);
+
+// Copies a block of one canvas into another.
+void blit(Canvas& dst, int dx, int dy, const Canvas& src, int sx, int sy, int w, int h) {
+  for (int j = 0; j < h; ++j)
+    for (int i = 0; i < w; ++i) dst.set(dx + i, dy + j, src.get(sx + i, sy + j));
+}
+
+// A framed panel of 3 x 3 pieces of p pixels, corners rounded inside the corner pieces so the
+// edges and the centre stretch cleanly.
+struct PanelStyle {
+  double radius;
+  double border;  // outer dark line
+  double bevel;   // steel band inside it
+  Rgba bevelColour;
+  Rgba innerLine;  // one-pixel line inside the bevel (alpha 0: none)
+  Rgba fillTop, fillBottom;
+  bool rivets;
+};
+
+void ninePanel(Canvas& c, int x, int y, int p, const PanelStyle& s) {
+  double n = 3.0 * p;
+  c.clearRect(x, y, 3 * p, 3 * p);
+  c.roundRect(x, y, n, n, s.radius, kInk);
+  double o = s.border;
+  if (s.bevel > 0) {
+    c.roundRectGradient(x + o, y + o, n - 2 * o, n - 2 * o, std::max(1.0, s.radius - o), mix(s.bevelColour, kSteelLight, 0.35),
+                        mix(s.bevelColour, kInk, 0.35));
+    o += s.bevel;
+  }
+  if (s.innerLine.a) {
+    c.roundRect(x + o, y + o, n - 2 * o, n - 2 * o, std::max(1.0, s.radius - o), s.innerLine);
+    o += 1;
+  }
+  // The fill's gradient runs over the centre piece only, so corners, edges and centre agree
+  // however they are stretched.
+  Canvas fill(3 * p, 3 * p);
+  for (int j = 0; j < 3 * p; ++j) {
+    double t = std::clamp((j - p) / double(p), 0.0, 1.0);
+    fill.fillRect(0, j, 3 * p, 1, mix(s.fillTop, s.fillBottom, t));
+  }
+  double r = std::max(1.0, s.radius - o);
+  double fx = x + o, fy = y + o, fw = n - 2 * o;
+  c.paintShape(x, y, 3 * p, 3 * p,
+               [=](double px, double py) {
+                 if (px < fx || py < fy || px > fx + fw || py > fy + fw) return false;
+                 double cx = std::clamp(px, fx + r, fx + fw - r), cy = std::clamp(py, fy + r, fy + fw - r);
+                 return (px - cx) * (px - cx) + (py - cy) * (py - cy) <= r * r;
+               },
+               [&](double px, double py) { return fill.get(int(px) - x, int(py) - y); });
+  if (s.rivets) {
+    double d = o / 2 + s.radius * 0.35 + 1.5;
+    for (double cx : {x + d, x + n - d})
+      for (double cy : {y + d, y + n - d}) {
+        c.disc(cx, cy, 2.2, kInk);
+        c.disc(cx - 0.3, cy - 0.3, 1.6, kBrassLight);
+      }
+  }
+}
+
+// A horizontal bar of three pieces (left end, stretchable middle, right end), drawn whole and
+// cut into its pieces.
+void threePieces(Canvas& c, int x, int y, int piece, int h, double radius, Rgba top, Rgba bottom, Rgba border,
+                 Rgba highlight, Rgba shade) {
+  Canvas s(3 * piece, h);
+  s.roundRect(0, 0, 3 * piece, h, radius, border);
+  s.roundRectGradient(1, 1, 3 * piece - 2, h - 2, std::max(1.0, radius - 1), top, bottom);
+  if (highlight.a) s.fillRect(int(radius), 1, 3 * piece - 2 * int(radius), 1, highlight);
+  if (shade.a) s.fillRect(int(radius), h - 2, 3 * piece - 2 * int(radius), 1, shade);
+  blit(c, x, y, s, 0, 0, 3 * piece, h);
+}
+
+void drawButtons(Canvas& c) {
+  // Normal: left, middle, right at 400, 420, 440; pressed at 461, 481, 501 (20 x 30 each).
+  threePieces(c, 400, 1885, 20, 30, 6, rgba(104, 117, 92), rgba(57, 66, 50), kInk, rgba(170, 182, 150, 200),
+              rgba(30, 35, 27, 200));
+  threePieces(c, 461, 1885, 20, 30, 6, rgba(44, 51, 38), rgba(82, 93, 70), kInk, rgba(20, 24, 18, 220),
+              rgba(120, 132, 104, 160));
+}
+
+void drawCaption(Canvas& c) {
+  // 224 x 18 at (17, 269): stretched over the dialog's width, so uniform across.
+  c.gradientRect(17, 269, 224, 18, rgba(82, 96, 84), rgba(40, 48, 42));
+  c.fillRect(17, 269, 224, 1, rgba(150, 164, 140));
+  c.fillRect(17, 286, 224, 1, kBrass);
+}
+
+void drawCheckAndRadio(Canvas& c) {
+  for (int checked = 0; checked < 2; ++checked) {
+    int x = checked ? 316 : 290;
+    c.clearRect(x, 1921, 25, 25);
+    c.roundRect(x + 3.5, 1924.5, 18, 18, 3, kSteel);
+    c.roundRectGradient(x + 4.5, 1925.5, 16, 16, 2.5, rgba(10, 13, 16), rgba(30, 37, 44));
+    if (checked) {
+      c.line(x + 8, 1934, x + 11.5, 1938, 2.6, kBrassLight);
+      c.line(x + 11.5, 1938, x + 17.5, 1929, 2.6, kBrassLight);
+    }
+    c.clearRect(x, 1947, 25, 25);
+    c.disc(x + 12.5, 1959.5, 9, kSteel);
+    c.disc(x + 12.5, 1959.5, 8, rgba(14, 18, 22));
+    if (checked) c.disc(x + 12.5, 1959.5, 4.2, kBrassLight);
+  }
+}
+
+void drawCombo(Canvas& c) {
+  // Face: left 199, middle 229, right 259 (30 x 30 each); the right one carries the arrow.
+  Canvas s(90, 30);
+  s.roundRect(0, 0, 90, 30, 5, kInk);
+  s.roundRectGradient(1, 1, 88, 28, 4, rgba(36, 44, 52), rgba(20, 25, 30));
+  s.fillRect(62, 4, 1, 22, kSteel);
+  s.triangle(69, 12, 81, 12, 75, 19, kBrassLight);
+  blit(c, 199, 1926, s, 0, 0, 90, 30);
+  // The open list's frame (25-pixel pieces) and the focused item's highlight.
+  ninePanel(c, 212, 1957, 25, PanelStyle{5, 1, 0, kSteel, kSteel, rgba(24, 30, 36, 248), rgba(18, 23, 28, 248), false});
+  c.fillRect(212, 2033, 75, 12, rgba(201, 168, 100, 110));
+}
+
+void drawSlider(Canvas& c) {
+  Canvas s(30, 25);
+  s.roundRect(1, 9, 28, 7, 3.5, kInk);
+  s.roundRectGradient(2, 10, 26, 5, 2.5, rgba(20, 24, 28), rgba(70, 80, 88));
+  blit(c, 136, 1900, s, 0, 0, 30, 25);
+  for (int dragged = 0; dragged < 2; ++dragged) {
+    int x = dragged ? 178 : 167;
+    c.clearRect(x, 1900, 10, 25);
+    c.roundRect(x + 0.5, 1902, 9, 21, 3, kInk);
+    c.roundRectGradient(x + 1.5, 1903, 7, 19, 2.5, dragged ? kBrassLight : kSteelLight, dragged ? kBrass : kSteel);
+    c.fillRect(x + 3, 1911, 4, 1, rgba(40, 44, 48, 180));
+    c.fillRect(x + 3, 1913, 4, 1, rgba(40, 44, 48, 180));
+  }
+}
+
+void drawProgress(Canvas& c) {
+  Canvas empty(15, 25), full(15, 25);
+  empty.roundRect(0, 5, 15, 15, 2.5, kInk);
+  empty.roundRectGradient(1, 6, 13, 13, 2, rgba(14, 17, 20), rgba(34, 41, 48));
+  full.roundRect(0, 5, 15, 15, 2.5, kInk);
+  full.roundRectGradient(1, 6, 13, 13, 2, rgba(150, 178, 104), rgba(76, 104, 52));
+  full.fillRect(2, 7, 11, 1, rgba(200, 220, 160, 160));
+  blit(c, 350, 1885, empty, 0, 0, 15, 25);
+  blit(c, 350, 1910, full, 0, 0, 15, 25);
+}
+
+void drawScrollBar(Canvas& c) {
+  auto button = [&](int y, bool up) {
+    c.clearRect(290, y, 25, 25);
+    c.roundRect(291, y + 1, 23, 23, 4, kInk);
+    c.roundRectGradient(292, y + 2, 21, 21, 3, rgba(74, 86, 96), rgba(40, 48, 56));
+    if (up) c.triangle(296.5, y + 16, 308.5, y + 16, 302.5, y + 8, kBrassLight);
+    else c.triangle(296.5, y + 9, 308.5, y + 9, 302.5, y + 17, kBrassLight);
+  };
+  button(1973, true);
+  button(2023, false);
+  c.fillRect(290, 1998, 25, 25, rgba(14, 18, 22, 200));
+  c.fillRect(297, 1998, 11, 25, rgba(24, 30, 36, 230));
+  c.clearRect(316, 1973, 25, 75);
+  c.roundRect(320, 1974, 17, 73, 4, kInk);
+  c.roundRectGradient(321, 1975, 15, 71, 3, kSteelLight, kSteel);
+  for (int k = -1; k <= 1; ++k) c.fillRect(324, 2010 + 3 * k, 9, 1, rgba(50, 58, 64, 200));
+}
+
+void drawListBoxParts(Canvas& c) {
+  ninePanel(c, 350, 1936, 25, PanelStyle{6, 1, 2, kSteel, rgba(0, 0, 0, 0), kPanelTop, kPanelBottom, false});
+  // Column separators: normal, ascending, descending (header, middle, bottom pieces).
+  for (int k = 0; k < 3; ++k) {
+    int x = 425 + 25 * k;
+    c.clearRect(x, 1936, 25, 75);
+    c.fillRect(x + 12, 1936, 1, 75, rgba(118, 132, 144, 190));
+    c.fillRect(x + 13, 1936, 1, 75, rgba(0, 0, 0, 120));
+    if (k == 1) c.triangle(x + 2, 1953, x + 10, 1953, x + 6, 1945, kBrassLight);
+    if (k == 2) c.triangle(x + 2, 1945, x + 10, 1945, x + 6, 1953, kBrassLight);
+  }
+  c.fillRect(350, 2011, 25, 25, rgba(201, 168, 100, 96));
+  c.fillRect(375, 2011, 25, 25, rgba(255, 255, 255, 26));
+}
+
+void drawTabs(Canvas& c) {
+  for (int sel = 0; sel < 2; ++sel) {
+    Canvas s(30, 20);
+    Rgba top = sel ? rgba(78, 92, 80) : rgba(42, 50, 56), bottom = sel ? rgba(48, 58, 50) : rgba(30, 36, 42);
+    s.roundRect(0, 0, 30, 26, 5, kInk);
+    s.roundRectGradient(1, 1, 28, 26, 4, top, bottom);
+    if (sel) s.fillRect(4, 1, 22, 2, kBrass);
+    blit(c, sel ? 95 : 65, 1885, s, 0, 0, 30, 20);
+  }
+}
+
+void drawIcons(Canvas& c) {
+  // Strips of three 32 x 32 pictures (disabled, normal, mouse-over) at x 600, 640, 680, y 1900.
+  auto star = [&](Canvas& k, double cx, double cy, double r, Rgba col) {
+    std::vector<std::pair<double, double>> p;
+    for (int i = 0; i < 10; ++i) {
+      double a = -M_PI / 2 + i * M_PI / 5, rr = i % 2 ? r * 0.42 : r;
+      p.push_back({cx + rr * std::cos(a), cy + rr * std::sin(a)});
+    }
+    k.polygon(p, col);
+  };
+  for (int look = 0; look < 3; ++look) {
+    int y = 1900 + 32 * look;
+    Rgba face = look == 0 ? rgba(96, 100, 104) : look == 1 ? kBrass : kBrassLight;
+    Rgba back = look == 0 ? rgba(40, 42, 44, 220) : look == 1 ? rgba(38, 48, 40, 235) : rgba(58, 72, 60, 245);
+    for (int k = 0; k < 3; ++k) {
+      int x = 600 + 40 * k;
+      c.clearRect(x, y, 32, 32);
+      c.roundRect(x + 1, y + 1, 30, 30, 6, kInk);
+      c.roundRect(x + 2, y + 2, 28, 28, 5, back);
+      if (k == 0) star(c, x + 16, y + 16.5, 10.5, face);
+      if (k == 1) {  // a flag on its pole
+        c.line(x + 9, y + 7, x + 9, y + 26, 2, face);
+        c.polygon({{x + 10, y + 7}, {x + 24, y + 10}, {x + 10, y + 16}}, face);
+      }
+      if (k == 2) {  // crossed sabres
+        c.line(x + 8, y + 8, x + 24, y + 24, 2.4, face);
+        c.line(x + 24, y + 8, x + 8, y + 24, 2.4, face);
+        c.line(x + 7, y + 20, x + 12, y + 25, 2, face);
+        c.line(x + 25, y + 20, x + 20, y + 25, 2, face);
+      }
+    }
+  }
+}
+
+int makeAtlas(const vhtool::Args& a) {
+  if (a.size() != 1 && !(a.size() == 3 && a[1] == "--preview")) {
+    std::fprintf(stderr, "usage: vhtool make-atlas OUT.png [--preview PREVIEW.png]\n");
+    return 2;
+  }
+  Canvas c(2048, 2048);
+  drawCaption(c);
+  drawButtons(c);
+  drawCheckAndRadio(c);
+  drawCombo(c);
+  drawSlider(c);
+  drawProgress(c);
+  drawScrollBar(c);
+  drawListBoxParts(c);
+  drawTabs(c);
+  drawIcons(c);
+  // Edit box and memo (10-pixel pieces): a sunken field.
+  ninePanel(c, 168, 1926, 10, PanelStyle{3, 1, 0, kSteel, kSteel, kField, kField, false});
+  // Tab page and hint box (10-pixel pieces).
+  ninePanel(c, 190, 1895, 10, PanelStyle{4, 1, 0, kSteel, kBrass, rgba(30, 36, 42, 240), rgba(22, 27, 32, 240), false});
+  // Frame styles: 0 heavy (45), 1 medium (30), 2 light (10).
+  ninePanel(c, 0, 1913, 45, PanelStyle{10, 1, 4, kSteel, kBrass, kPanelTop, kPanelBottom, true});
+  ninePanel(c, 1130, 370, 30, PanelStyle{7, 1, 3, kSteel, rgba(0, 0, 0, 0), kPanelTop, kPanelBottom, false});
+  ninePanel(c, 221, 1895, 10, PanelStyle{3, 1, 0, kSteel, kSteel, rgba(34, 41, 48, 230), rgba(26, 32, 38, 230), false});
+  if (!c.savePng(a[0])) {
+    std::fprintf(stderr, "vhtool make-atlas: cannot write %s\n", a[0].c_str());
+    return 1;
+  }
+  if (a.size() == 3) {
+    // The busy corner of the atlas, twice the size, over a grey checker board, to look at.
+    const int sx = 0, sy = 1880, w = 720, h = 168;
+    Canvas p(2 * w, 2 * h + 2 * 100);
+    for (int y = 0; y < p.height(); ++y)
+      for (int x = 0; x < p.width(); ++x) p.set(x, y, ((x / 16 + y / 16) & 1) ? rgba(120, 124, 128) : rgba(150, 154, 158));
+    auto put = [&](int ox, int oy, int px, int py, int pw, int ph) {
+      for (int y = 0; y < 2 * ph; ++y)
+        for (int x = 0; x < 2 * pw; ++x) p.blend(px + x, py + y, c.get(ox + x / 2, oy + y / 2));
+    };
+    put(sx, sy, 0, 0, w, h);
+    put(1120, 360, 0, 2 * h, 110, 100);
+    put(0, 260, 240, 2 * h, 250, 40);
+    if (!p.savePng(a[2])) return 1;
+  }
+  return 0;
+}
+
+// Wallpapers: a dusk gradient over a faint hex grid with a vignette, one tint each.
+Canvas wallpaper(Rgba top, Rgba bottom, Rgba grid, int seed) {
+  const int w = 1024, h = 768;
+  Canvas c(w, h);
+  const double size = 38;  // hex radius
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      double t = double(y) / (h - 1);
+      Rgba col = mix(top, bottom, t);
+      // distance to the nearest hex edge (flat-topped hexes in offset columns)
+      double colw = size * 1.5, rowh = size * std::sqrt(3.0);
+      double best = 1e9;
+      int ci = int(std::floor(x / colw));
+      for (int cc = ci - 1; cc <= ci + 1; ++cc) {
+        double cx = cc * colw;
+        double off = (cc & 1) ? rowh / 2 : 0;
+        int ri = int(std::floor((y - off) / rowh));
+        for (int rr = ri - 1; rr <= ri + 1; ++rr) {
+          double cy = rr * rowh + off;
+          double dx = std::abs(x - cx), dy = std::abs(y - cy);
+          double d = std::max(dy * 2 / std::sqrt(3.0), dx + dy / std::sqrt(3.0));  // hex norm
+          best = std::min(best, d);
+        }
+      }
+      double edge = std::abs(best * std::sqrt(3.0) / 2 - rowh / 2);
+      if (edge < 1.2) col = mix(col, grid, (1.2 - edge) / 1.2 * 0.5);
+      // soft land shapes
+      double land = std::sin(x * 0.006 + seed) * std::cos(y * 0.009 - seed * 0.7) + std::sin((x + y) * 0.004 + seed * 1.3);
+      if (land > 0.9) col = mix(col, rgba(grid.r, grid.g, grid.b), std::min(0.18, (land - 0.9) * 0.6));
+      double vx = (x - w / 2.0) / (w / 2.0), vy = (y - h / 2.0) / (h / 2.0);
+      double v = std::clamp(1.0 - 0.45 * (vx * vx + vy * vy), 0.35, 1.0);
+      col = Rgba{uint8_t(col.r * v), uint8_t(col.g * v), uint8_t(col.b * v), 255};
+      c.set(x, y, col);
+    }
+  return c;
+}
+
+void emblem(Canvas& c, double cx, double cy, double r, Rgba ring, Rgba star) {
+  std::vector<std::pair<double, double>> hex, inner, st;
+  for (int i = 0; i < 6; ++i) {
+    double a = M_PI / 3 * i;
+    hex.push_back({cx + r * std::cos(a), cy + r * std::sin(a)});
+    inner.push_back({cx + (r - 8) * std::cos(a), cy + (r - 8) * std::sin(a)});
+  }
+  c.polygon(hex, ring);
+  c.polygon(inner, rgba(24, 30, 36));
+  for (int i = 0; i < 10; ++i) {
+    double a = -M_PI / 2 + i * M_PI / 5, rr = i % 2 ? r * 0.26 : r * 0.62;
+    st.push_back({cx + rr * std::cos(a), cy + rr * std::sin(a)});
+  }
+  c.polygon(st, star);
+}
+
+int makePictures(const vhtool::Args& a) {
+  if (a.size() != 1) {
+    std::fprintf(stderr, "usage: vhtool make-pictures GFXDIR\n");
+    return 2;
+  }
+  const std::string dir = a[0] + "/";
+  bool ok = true;
+  struct Wall {
+    const char* name;
+    Rgba top, bottom, grid;
+  } walls[] = {
+      {"wallpaper_main.png", rgba(46, 58, 70), rgba(14, 18, 22), rgba(150, 170, 150)},
+      {"wallpaper_preferences.png", rgba(52, 56, 48), rgba(16, 18, 14), rgba(180, 170, 130)},
+      {"wallpaper_scenario.png", rgba(38, 54, 62), rgba(10, 16, 20), rgba(130, 170, 180)},
+      {"wallpaper_scenariosettings.png", rgba(58, 50, 42), rgba(18, 15, 12), rgba(190, 160, 120)},
+      {"wallpaper_loading.png", rgba(40, 46, 56), rgba(8, 10, 14), rgba(150, 150, 180)},
+      {"wallpaper_pause.png", rgba(30, 34, 38), rgba(6, 8, 10), rgba(140, 140, 140)},
+  };
+  int seed = 1;
+  for (auto& w : walls) {
+    Canvas c = wallpaper(w.top, w.bottom, w.grid, seed++);
+    ok = c.savePng(dir + w.name) && ok;
+  }
+  for (int k = 0; k < 2; ++k) {
+    Canvas logo(512, 256);
+    logo.roundRect(8, 8, 496, 240, 18, rgba(20, 25, 30, 235));
+    logo.roundRect(8, 8, 496, 240, 18, rgba(0, 0, 0, 0));
+    emblem(logo, 256, 128, 96, k ? kSteel : kBrass, k ? kBrassLight : rgba(180, 40, 36));
+    logo.fillRect(40, 236, 432, 2, k ? kSteel : kBrass);
+    ok = logo.savePng(dir + (k ? "logog.png" : "logof.png")) && ok;
+  }
+  Canvas cur(32, 32);
+  cur.polygon({{1, 1}, {1, 24}, {7, 18.5}, {11.5, 28}, {15.5, 26}, {11, 17}, {19, 17}}, kInk);
+  cur.polygon({{3, 5}, {3, 20}, {7.5, 15.5}, {12.3, 25.5}, {13.2, 25}, {8.5, 15}, {14.5, 15}}, rgba(240, 232, 210));
+  ok = cur.savePng(dir + "cur.png") && ok;
+  Canvas console(512, 256);
+  console.roundRect(0, 0, 512, 256, 8, rgba(8, 10, 12, 220));
+  console.roundRect(2, 2, 508, 252, 7, rgba(20, 26, 22, 220));
+  for (int y = 4; y < 252; y += 3) console.fillRect(4, y, 504, 1, rgba(60, 90, 60, 40));
+  ok = console.savePng(dir + "console.png") && ok;
+  Canvas flag(64, 44);
+  flag.fillRect(0, 0, 64, 44, rgba(90, 96, 100));
+  flag.fillRect(2, 2, 60, 40, rgba(150, 156, 160));
+  flag.ring(32, 18, 8, 3, rgba(60, 64, 68));
+  flag.clearRect(20, 18, 12, 10);
+  flag.fillRect(20, 18, 12, 10, rgba(150, 156, 160));
+  flag.line(32, 26, 32, 30, 3, rgba(60, 64, 68));
+  flag.disc(32, 35, 2, rgba(60, 64, 68));
+  ok = flag.savePng(dir + "Flags/unknown.png") && ok;
+  if (!ok) {
+    std::fprintf(stderr, "vhtool make-pictures: cannot write into %s\n", a[0].c_str());
+    return 1;
+  }
+  return 0;
+}
+
+const bool regAtlas = vhtool::registerCommand("make-atlas", "make-atlas OUT.png", &makeAtlas);
+const bool regPictures = vhtool::registerCommand("make-pictures", "make-pictures GFXDIR", &makePictures);
+}  // namespace
