@@ -2,6 +2,7 @@
 
 #include "platform/framework.h"
 #include "shell/framework.h"
+#include "shell/input_routing.h"
 #include "shell/log.h"
 
 namespace vh {
@@ -22,6 +23,9 @@ cMenu::cMenu() {
   }
   g_currentMenu = nullptr;
   logLine(L"-- Setting callbacks");
+  plat::setFrameMoveCallback(MenuFrameMoveCallback);
+  plat::setMouseCallback(MenuMouseCallback);
+  plat::setKeyboardCallback(MenuKeyboardCallback);
   plat::setFrameRenderCallback(FrameRenderCallback);
 }
 

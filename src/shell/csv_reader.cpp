@@ -31,7 +31,8 @@ void cCsvReader::releaseBuffer() {
 uint16_t cCsvReader::readRecord(bool keepEmptyFields) {
   fields.clear();
   if (position_ >= data_.size()) return 0;
-  std::string pending;
+  std::string& pending = pending_;  // kept between records: no allocation per field
+  pending.clear();
   bool comment = false;
   for (;;) {
     char b = data_[position_++];

@@ -38,6 +38,7 @@ class cCsvReader {
  private:
   std::string data_;
   uint64_t position_ = 0;
+  std::string pending_;
 };
 
 }  // namespace vh

@@ -17,8 +17,10 @@ cDialog* g_placeholder = nullptr;         // owned; when set, it is the top
 // Untraced: the stack's own lock rounds would flood the log on every click. Outside the
 // application lock's lifetime (before start-up made it, after shutdown) there is no one to
 // exclude.
+// A thread that already holds the lock (the frame render, a worker step) does not enter again:
+// the nested release would log as unbalanced on every frame.
 struct StackLock {
-  bool held = appLockExists();
+  bool held = appLockExists() && !appLockHeldByMe();
   StackLock() {
     if (held) enterAppLock(nullptr, 0);
   }

@@ -4,16 +4,25 @@
 #include <memory>
 #include <thread>
 
+#include "dialogs/dialog.h"
+#include "dialogs/panel.h"
 #include "dialogs/panels.h"
 #include "game/gra.h"
+#include "gui/hint_box.h"
+#include "gui/layout.h"
+#include "gui/texture_slot.h"
 #include "menus/menu.h"
+#include "menus/tutorial.h"
 #include "platform/clock.h"
 #include "platform/font.h"
 #include "platform/framework.h"
 #include "platform/graphics.h"
+#include "shell/dialog_stack.h"
+#include "shell/input_routing.h"
 #include "shell/locks.h"
 #include "shell/log.h"
 #include "shell/music.h"
+#include "shell/settings.h"
 #include "shell/startup.h"
 
 namespace vh {
@@ -23,6 +32,14 @@ namespace {
 std::unique_ptr<plat::Sprite> g_sprite;
 std::unique_ptr<plat::Line> g_line;
 std::unique_ptr<plat::Font> g_arial;
+
+// Every font that follows the device: the eight GUI fonts, then "Arial".
+template <class F>
+void forEachFont(F f) {
+  for (sGuiFontEntry& e : guiFontTable)
+    if (e.font) f(*e.font);
+  if (g_arial) f(*g_arial);
+}
 }  // namespace
 
 float getGameVersion() { return 1.06f; }
@@ -33,14 +50,16 @@ plat::Font* gArialFont() { return g_arial.get(); }
 
 plat::Result DeviceCreatedCallback() {
   logLine(L"Device create");
+  createGuiFontObjects();
   g_arial = plat::createFont(L"Arial", 15, 700);
+  onTextureSlotsDeviceCreated();
   logLine(L"Device create end");
   return plat::kOk;
 }
 
 plat::Result DeviceResetCallback() {
   logLine(L"Device reset");
-  if (g_arial) g_arial->onDeviceReset();
+  forEachFont([](plat::Font& f) { f.onDeviceReset(); });
   g_sprite = plat::createSprite();
   if (!g_sprite) return plat::kFail;
   g_line = plat::createLine();
@@ -51,7 +70,8 @@ plat::Result DeviceResetCallback() {
 
 void DeviceLostCallback() {
   logLine(L"Device lost");
-  if (g_arial) g_arial->onDeviceLost();
+  onTextureSlotsDeviceLost();
+  forEachFont([](plat::Font& f) { f.onDeviceLost(); });
   g_sprite.reset();
   g_line.reset();
   logLine(L"Device lost end");
@@ -59,6 +79,8 @@ void DeviceLostCallback() {
 
 void DeviceDestroyedCallback() {
   logLine(L"Device destroy");
+  onTextureSlotsDeviceDestroyed();
+  releaseGuiFontObjects();
   g_arial.reset();
   g_sprite.reset();
   g_line.reset();
@@ -69,6 +91,8 @@ void FrameRenderCallback(double /*time*/, float elapsed) {
   enterAppLock(nullptr, 0);
   enterNetworkLock(nullptr, 0);
   cGra* game = gGame();
+  if (gInfoPanel && game && gInfoPanel->isVisible() && !gInfoPanel->isHidden() && game->temp.currentCountry)
+    gInfoPanel->refreshValues();
   plat::Result hr = plat::beginScene();
   if (plat::failed(hr)) {
     logLine(L"-- Begin scene problem (%ld)", static_cast<long>(hr));
@@ -79,6 +103,13 @@ void FrameRenderCallback(double /*time*/, float elapsed) {
       if (state != GS_CONSTRUCTED && state != GS_LOADED && state != GS_SEA_BATTLE_SCREEN) game->render(elapsed);
     }
     if (cMenu* menu = currentMenu()) menu->onRender(elapsed);
+    for (cDialog* dialog : cDialogStack::snapshot())
+      if (dialog->id >= 0 && dialog->isVisible()) dialog->onRender(elapsed);
+    if (game && game->tutorial) {
+      int state = game->getGameState();
+      if (state != GS_CONSTRUCTED && state != GS_LOADED) game->tutorial->render(nullptr, elapsed);
+    }
+    hintBox().render();
   }
   plat::endScene();
   leaveNetworkLock(nullptr, 0);
@@ -87,7 +118,7 @@ void FrameRenderCallback(double /*time*/, float elapsed) {
 
 void onFrameworkPause(bool timePaused) { muteMusic(timePaused); }
 
-unsigned framePauseMilliseconds() { return 0; }
+unsigned framePauseMilliseconds() { return settings().framePauseMs; }
 
 void frameSleep() {
   unsigned pause = framePauseMilliseconds();
@@ -107,6 +138,7 @@ void onWindowClose() { destroyGame(); }
 
 void registerFrameworkCallbacks() {
   plat::setDeviceCallbacks(DeviceCreatedCallback, DeviceResetCallback, DeviceLostCallback, DeviceDestroyedCallback);
+  plat::setMsgProc(MsgProcCallback);
   plat::setPauseHook(onFrameworkPause);
   plat::setFrameSleepHook(frameSleep);
   plat::setCloseHook(onWindowClose);

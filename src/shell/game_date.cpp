@@ -1,23 +1,20 @@
 #include "shell/game_date.h"
 
 #include <algorithm>
-#include <atomic>
 #include <climits>
 
+#include "game/gra.h"
 #include "shell/string_base.h"
 
 namespace vh {
 
 namespace {
-std::atomic<ImpulsesPerMonthSource> g_source{nullptr};
 constexpr int kDefaultImpulsesPerMonth = 4;
 }  // namespace
 
-void setImpulsesPerMonthSource(ImpulsesPerMonthSource source) { g_source = source; }
-
 int impulsesPerMonth(int month) {
-  ImpulsesPerMonthSource source = g_source;
-  int n = source ? source(month) : kDefaultImpulsesPerMonth;
+  cGra* game = gGame();
+  int n = game && month >= 1 && month <= 12 ? game->consts.impulsesPerMonth(month) : kDefaultImpulsesPerMonth;
   return std::max(n, 1);  // a zero or negative constant must not divide by zero
 }
 

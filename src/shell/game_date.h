@@ -23,12 +23,9 @@ struct sGameDate {
   static int dayOfMonth(int impulse, int impulsesPerMonth);
 };
 
-// The number of impulses of a month (1..12), at least 1. It comes from the running game's
-// global rule constants through the source registered by their owner; without one (no game
-// yet, tools, tests) every month has the constants' default of 4.
+// The number of impulses of a month (1..12), at least 1: the running game's global rule
+// constant ImpulsesPerMonth/<month>, or the constant's default of 4 while no game exists.
 int impulsesPerMonth(int month);
-using ImpulsesPerMonthSource = int (*)(int month);
-void setImpulsesPerMonthSource(ImpulsesPerMonthSource source);
 
 // The string-base keys of the month names, "january" .. "december".
 const char* monthNameKey(int month);  // null outside 1..12

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "shell/settings.h"
+
 namespace vh {
 
 namespace {
@@ -12,6 +14,8 @@ MusicManager::MusicManager(float volume) : volume_(std::clamp(volume, 0.0f, 1.0f
 
 void MusicManager::setVolume(float volume) { volume_ = std::clamp(volume, 0.0f, 1.0f); }
 
+float configuredMusicVolume() { return settings().musicVolume; }
+
 MusicManager* gMusicManager() { return g_musicManager; }
 void setMusicManager(MusicManager* manager) { g_musicManager = manager; }
 
@@ -19,8 +23,4 @@ void muteMusic(bool mute) {
   if (MusicManager* m = gMusicManager()) m->setVolume(mute ? 0.0f : configuredMusicVolume());
 }
 
-}  // namespace vh
-
-namespace vh {
-float configuredMusicVolume() { return 1.0f; }
 }  // namespace vh

@@ -4,14 +4,18 @@
 #include <ctime>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "dialogs/panels.h"
 #include "game/gra.h"
 #include "game/pbem.h"
+#include "gui/layout.h"
+#include "gui/texture_slot.h"
 #include "menus/intro.h"
 #include "menus/menu.h"
 #include "platform/clock.h"
 #include "platform/framework.h"
+#include "platform/input.h"
 #include "shell/fatal.h"
 #include "shell/format.h"
 #include "shell/framework.h"
@@ -20,6 +24,8 @@
 #include "shell/music.h"
 #include "shell/paths.h"
 #include "shell/random.h"
+#include "shell/settings.h"
+#include "shell/sound_bank.h"
 #include "shell/string_base.h"
 
 namespace vh {
@@ -72,6 +78,8 @@ void destroyGame() {
     delete game;  // the teardown stops the worker first
     setGame(nullptr);
   }
+  // The game graphics; the cursor, console and atlas slots before them stay.
+  for (int i = 3; i < kGlobalTextureSlots; ++i) globalTextureSlot(i).release();
 }
 
 namespace {
@@ -84,6 +92,21 @@ int autoCloseFrames() {
   return (end && *end == 0 && n > 0 && n < 1000000) ? static_cast<int>(n) : 0;
 }
 int g_autoCloseLeft = 0;
+std::thread::id g_mainThread;
+
+// A data file's fatal error ends the game and the framework before the process ends. Met on
+// the worker, the game is ended under the application lock, so no frame draws it half gone;
+// the window belongs to the main thread and goes with the process.
+void endGameOnFatalError() {
+  if (std::this_thread::get_id() == g_mainThread) {
+    destroyGame();
+    plat::destroyWindowAndDevice();
+    return;
+  }
+  enterAppLock(nullptr, 0);
+  destroyGame();
+  leaveAppLock(nullptr, 0);
+}
 void autoCloseFrameMark() {
   if (g_autoCloseLeft > 0 && --g_autoCloseLeft == 0) plat::postClose();
 }
@@ -102,24 +125,31 @@ int WinMain() {
   // seeds above are logged before this point, the generator is seeded after it.
   // 7
   seedRandom(static_cast<unsigned>(seeds.seed));
-  // 8: settings.
-  int width = 1024, height = 768;
-  bool fullScreen = false;
-  // 9: the GUI layout table for the resolution.
+  // 8
+  loadSettings();
+  // A Settings.ini that could not be read leaves no size: the framework's default then.
+  int width = settings().screenWidth, height = settings().screenHeight;
+  if (width <= 0 || height <= 0) {
+    width = 1024;
+    height = 768;
+  }
+  bool fullScreen = !settings().windowed;
+  // 9
+  loadGuiLayout();
   // 10
   setCurrentMenu(nullptr);
   clearPanelPointers();
-  // 11-12
+  // 11-12: the program takes no command line; the cursor is shown.
   registerFrameworkCallbacks();
-  setFatalEndGameHook([] {
-    destroyGame();
-    plat::destroyWindowAndDevice();
-  });
+  plat::showCursor(true);
+  g_mainThread = std::this_thread::get_id();
+  setFatalEndGameHook(endGameOnFatalError);
   // 13-15
   if (!plat::createWindow(windowTitle(), width, height, fullScreen))
     fatalExit(1, L"The game window could not be created");
   if (plat::failed(plat::createDevice())) fatalExit(1, L"The graphics device could not be created");
-  // 16: the sound-effect bank.
+  // 16
+  initSoundBank();
   // 17
   setMusicManager(new MusicManager(configuredMusicVolume()));
   // 18
@@ -140,6 +170,7 @@ int WinMain() {
   if (gGame()) destroyGame();
   plat::destroyWindowAndDevice();
   deleteAppLock();
+  plat::shutdown();
   return exitCode;
 }
 

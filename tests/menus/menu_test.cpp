@@ -4,6 +4,7 @@
 #include "menus/menu.h"
 #include "platform/framework.h"
 #include "shell/framework.h"
+#include "shell/input_routing.h"
 #include "test_util.h"
 
 using namespace vh;
@@ -26,6 +27,7 @@ TEST(Menu, ConstructorReplacesTheCurrentMenu) {
   EXPECT_EQ(currentMenu(), nullptr);  // the creator makes it current
   setCurrentMenu(first);
   EXPECT_EQ(plat::frameRenderCallback(), &FrameRenderCallback);
+  EXPECT_EQ(plat::frameMoveCallback(), &MenuFrameMoveCallback);
   std::wstring log = vhtest::readLogText();
   EXPECT_EQ(log.find(L"-- Deleting old menu"), std::wstring::npos);
   EXPECT_NE(log.find(L"-- Setting callbacks"), std::wstring::npos);

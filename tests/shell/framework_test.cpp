@@ -8,13 +8,18 @@
 #include <thread>
 #include <vector>
 
+#include "countries/country.h"
+#include "dialogs/dialog.h"
+#include "dialogs/panel.h"
 #include "game/gra.h"
 #include "menus/menu.h"
 #include "platform/framework.h"
 #include "platform/graphics.h"
+#include "shell/dialog_stack.h"
 #include "shell/framework.h"
 #include "shell/locks.h"
 #include "shell/music.h"
+#include "shell/settings.h"
 #include "shell/startup.h"
 #include "test_util.h"
 
@@ -123,6 +128,52 @@ TEST_F(FrameworkTest, GameDrawnOnlyInPlayingStatesMenuAlways) {
   for (const std::wstring& line : logLines()) EXPECT_EQ(line.find(L"LCS"), std::wstring::npos) << toUtf8(line);
 }
 
+namespace {
+// Draws by noting its id in a shared list.
+struct ProbeDialog : cDialog {
+  ProbeDialog(int id, std::vector<int>* drawn, bool visibleFlag) : cDialog(id), drawn_(drawn) { visible = visibleFlag; }
+  void onRender(float) override { drawn_->push_back(id); }
+  std::vector<int>* drawn_;
+};
+}  // namespace
+
+TEST_F(FrameworkTest, DialogsDrawnBottomUpSkippingNegativeIdsAndHiddenOnes) {
+  std::vector<int> drawn;
+  auto* menu = new ProbeMenu;
+  setCurrentMenu(menu);
+  auto* unowned = new ProbeDialog(-3, &drawn, true);
+  cDialogStack::push(new ProbeDialog(5, &drawn, true), 0);
+  cDialogStack::push(unowned, 0);
+  cDialogStack::push(new ProbeDialog(7, &drawn, false), 0);
+  cDialogStack::push(new ProbeDialog(9, &drawn, true), 0);
+  vhtest::resetLog(dir_);
+  FrameRenderCallback(0.0, 0.016f);
+  EXPECT_EQ(drawn, (std::vector<int>{5, 9}));
+  EXPECT_EQ(menu->seen.size(), 1u);
+  EXPECT_EQ(vhtest::readLogText(), L"");  // no nested-release lines from the stack's scan
+  cDialogStack::closeTop(-1);
+  delete unowned;
+}
+
+TEST_F(FrameworkTest, InfoPanelRefreshedEveryFrameWhileACountryIsCurrent) {
+  cInfoPanel panel;
+  gInfoPanel = &panel;
+  auto* game = new cGra();
+  setGame(game);
+  FrameRenderCallback(0.0, 0.016f);
+  EXPECT_EQ(panel.valueRefreshes, 0);  // no current country
+  cCountry country;
+  game->temp.currentCountry = &country;
+  FrameRenderCallback(0.0, 0.016f);
+  FrameRenderCallback(0.0, 0.016f);
+  EXPECT_EQ(panel.valueRefreshes, 2);
+  panel.setVisible(false);
+  FrameRenderCallback(0.0, 0.016f);
+  EXPECT_EQ(panel.valueRefreshes, 2);
+  game->temp.currentCountry = nullptr;
+  gInfoPanel = nullptr;
+}
+
 TEST_F(FrameworkTest, FrameRenderInsideTheMainLoopHoldIsNotANestedRelease) {
   setCurrentMenu(new ProbeMenu);
   vhtest::resetLog(dir_);
@@ -193,5 +244,25 @@ TEST(FrameSleep, LetsAWaitingThreadInBetweenFramesWithoutALimit) {
   EXPECT_TRUE(mainLoopHoldActive());
   leaveMainLoopHold();
   worker.join();
+  deleteAppLock();
+}
+
+TEST(FrameSleep, SleepsTheFpsPeriodWithTheLockReleased) {
+  settings().framePauseMs = framePauseForLimit(25);
+  ASSERT_EQ(framePauseMilliseconds(), 40u);
+  createAppLock();
+  enterMainLoopHold();
+  std::atomic<bool> done{false};
+  std::thread worker([&] {
+    enterAppLock(nullptr, 0);
+    done = true;
+    leaveAppLock(nullptr, 0);
+  });
+  while (!appLockContended()) std::this_thread::yield();
+  frameSleep();  // one frame's sleep is the worker's chance
+  leaveMainLoopHold();
+  worker.join();
+  EXPECT_TRUE(done);
+  settings().framePauseMs = 0;
   deleteAppLock();
 }

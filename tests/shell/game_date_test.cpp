@@ -1,6 +1,7 @@
 // The game date: impulses spread over the month, comparisons, the formatted text.
 #include <gtest/gtest.h>
 
+#include "game/gra.h"
 #include "shell/game_date.h"
 #include "shell/string_base.h"
 #include "test_util.h"
@@ -8,16 +9,14 @@
 using namespace vh;
 
 namespace {
-int g_n = 4;
-int testSource(int) { return g_n; }
-
-// Every month has n impulses for the scope.
+// A game in which every month has n impulses, for the scope.
 struct ImpulsesPerMonth {
+  cGra game;
   explicit ImpulsesPerMonth(int n) {
-    g_n = n;
-    setImpulsesPerMonthSource(&testSource);
+    for (int m = 0; m < 12; ++m) game.consts.setInt(kSlot_ImpulsesPerMonth_January + m, n);
+    setGame(&game);
   }
-  ~ImpulsesPerMonth() { setImpulsesPerMonthSource(nullptr); }
+  ~ImpulsesPerMonth() { setGame(nullptr); }
 };
 }  // namespace
 
@@ -31,7 +30,7 @@ TEST(GameDate, DaysOfTheMonth) {
       EXPECT_EQ(d.getDayOfMonth(), c.days[i]) << "N=" << c.n << " impulse " << i + 1;
     }
   }
-  // No source registered: the constants' default of 4.
+  // No game: the constant's default of 4.
   EXPECT_EQ(impulsesPerMonth(7), 4);
   EXPECT_EQ((sGameDate{3, 7, 1941, {}}).getDayOfMonth(), 16);
 }

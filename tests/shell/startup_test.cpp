@@ -4,6 +4,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -143,9 +144,14 @@ TEST(Program, StartsHeadlessAndClosesCleanly) {
     std::wstring line = text.substr(start, end - start);
     lines.push_back(line.substr(line.find(L"]   ") + 4));
   }
-  const std::vector<std::wstring> first{L"Running Varnhold v1.06", L"Seed: 1234, ai seed: 5678", L"Device create",
-                                        L"Device create end", L"Device reset", L"Device reset end"};
-  ASSERT_GE(lines.size(), first.size());
-  EXPECT_EQ(std::vector<std::wstring>(lines.begin(), lines.begin() + first.size()), first);
+  ASSERT_GE(lines.size(), 6u);
+  EXPECT_EQ(lines[0], L"Running Varnhold v1.06");
+  EXPECT_EQ(lines[1], L"Seed: 1234, ai seed: 5678");
+  // The settings log their loading before the window and the device exist.
+  auto device = std::find(lines.begin(), lines.end(), L"Device create");
+  ASSERT_LE(device + 4, lines.end());
+  const std::vector<std::wstring> deviceLines{L"Device create", L"Device create end", L"Device reset",
+                                              L"Device reset end"};
+  EXPECT_EQ(std::vector<std::wstring>(device, device + 4), deviceLines);
   EXPECT_EQ(vhtest::readFile(dir / "seed.txt"), le32(1234) + le32(5678));
 }
