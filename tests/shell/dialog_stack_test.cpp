@@ -8,6 +8,7 @@
 #include <string>
 
 #include "dialogs/dialog.h"
+#include "gui/hint_box.h"
 #include "shell/locks.h"
 #include "test_util.h"
 
@@ -201,6 +202,34 @@ TEST_F(DialogStackTest, WaitUntilClosedOnClosedDialogTracesOnePass) {
   EXPECT_NE(log.find(L"AC:framework.cpp:2942"), std::wstring::npos);
   EXPECT_NE(log.find(L"RC:framework.cpp:2951"), std::wstring::npos);
   EXPECT_EQ(log.find(L"AC:", log.find(L"AC:") + 1), std::wstring::npos) << "one pass only";
+}
+
+TEST_F(DialogStackTest, ChangesResetTheInputButAMissedCloseDownToDoesNot) {
+  cHintBox& hint = hintBox();
+  auto press = [&] {
+    hint.leftDown = hint.leftUp = hint.leftReleasedNow = true;
+  };
+  auto pressed = [&] { return hint.leftDown || hint.leftUp || hint.leftReleasedNow; };
+  struct Case {
+    const char* what;
+    void (*change)();
+    bool reset;
+  };
+  const Case cases[] = {
+      {"push", [] { cDialogStack::push(new cDialog(4), 0); }, true},
+      {"push of nothing", [] { cDialogStack::push(nullptr, 0); }, true},
+      {"closeTop", [] { cDialogStack::closeTop(1); }, true},
+      {"closeTop of none", [] { cDialogStack::closeTop(0); }, true},
+      {"closeDownTo a missing id", [] { cDialogStack::closeDownTo(42); }, false},
+      {"closeDownTo a present id", [] { cDialogStack::closeDownTo(1); }, true},
+  };
+  for (const Case& c : cases) {
+    if (cDialogStack::size() == 0) cDialogStack::push(make(1), 0);
+    press();
+    c.change();
+    EXPECT_EQ(!pressed(), c.reset) << c.what;
+  }
+  hint.leftDown = hint.leftUp = hint.leftReleasedNow = false;
 }
 
 }  // namespace
