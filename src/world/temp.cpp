@@ -12,6 +12,7 @@
 #include "shell/helpers.h"
 #include "shell/log.h"
 #include "shell/settings.h"
+#include "shell/sound_bank.h"
 #include "shell/string_base.h"
 #include "units/unit.h"
 #include "world/assault_plan.h"
@@ -342,7 +343,16 @@ void cTemp::release() {
 }
 
 namespace {
-void playMovementSound(const cJednostka& unit) {}
+// A move ordered on the map or by the computer sounds like the troops that make it.
+void playMovementSound(const cJednostka& unit) {
+  if (unit.orderCode != 5 && unit.orderCode != 6) return;
+  switch (unit.type) {
+    case UT_INFANTRY: case UT_MOTORIZED: playSoundEffect(kSoundInfantryMarching); break;
+    case UT_MECHANIZED: case UT_ARTILLERY: playSoundEffect(kSoundTruckDriving); break;
+    case UT_ARMOR: case UT_HEAVY_ARMOR: playSoundEffect(kSoundTankRolling); break;
+    default: break;
+  }
+}
 }  // namespace
 
 }  // namespace vh

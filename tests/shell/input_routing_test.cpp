@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "dialogs/dialog.h"
+#include "dialogs/new_turn_dialog.h"
 #include "dialogs/panel.h"
 #include "game/gra.h"
 #include "gui/hint_box.h"
@@ -274,6 +275,37 @@ TEST_F(RoutingTest, WindowMessages) {
   withMenu();
   send();
   EXPECT_TRUE(g_trail.empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RoutingTest, NewTurnDialogClosesOnKeyOrClick) {
+  struct Case {
+    const char* what;
+    void (*input)();
+    bool closes;
+  };
+  const Case cases[] = {
+      {"Enter", [] { GameKeyboardCallback(plat::VK_RETURN, true, false); }, true},
+      {"Escape", [] { GameKeyboardCallback(plat::VK_ESCAPE, true, false); }, true},
+      {"another key", [] { GameKeyboardCallback('A', true, false); }, false},
+      {"a press", [] { GameMouseCallback(true, false, false, false, false, 0, 1, 1); }, false},
+      {"press and release", [] {
+         GameMouseCallback(true, false, false, false, false, 0, 1, 1);
+         GameMouseCallback(false, false, false, false, false, 0, 1, 1);
+       }, true},
+  };
+  for (const Case& c : cases) {
+    GameMouseCallback(false, false, false, false, false, 0, 1, 1);
+    cDialogStack::push(new cDialogNowejTury(1), 0);
+    game->screenInput = {};
+    c.input();
+    EXPECT_EQ(cDialogStack::size() == 0, c.closes) << c.what;
+    EXPECT_EQ(game->screenInput.keys + game->screenInput.clicks, 0) << "the dialog took " << c.what;
+    cDialogStack::closeTop(-1);
+  }
 }
 
 }  // namespace
