@@ -19,6 +19,7 @@
 #include "world/city.h"
 #include "world/hex.h"
 #include "world/map.h"
+#include "world/sea_graph.h"
 #include "world/world_links.h"
 
 namespace vh {
@@ -90,7 +91,12 @@ int advantageToTakeOwnership() {
 }
 
 // The name of the sea-graph node whose marker the hex carries; empty when none.
-std::wstring seaNodeNameAt(const sHex& hex) { return {}; }
+std::wstring seaNodeNameAt(const sHex& hex) {
+  cGra* game = gGame();
+  if (!game || hex.seaNodeMarker == 0) return {};
+  const sWezelGrafuMorz* node = game->seaGraph.getNode(hex.seaNodeMarker);
+  return node ? node->name : std::wstring();
+}
 
 }  // namespace
 
