@@ -6,7 +6,7 @@
 
 namespace plat {
 
-// Opens the audio device (mono-compatible 22050 Hz mixer). False when there is none.
+// Opens the audio device (a 22050 Hz mixer). False when there is none.
 bool initAudio();
 bool audioReady();
 void shutdownAudio();

@@ -91,6 +91,8 @@ struct Font::Impl {
   int spaceAdvance = 0;
   std::unordered_map<uint32_t, Glyph> glyphs;
   std::unordered_map<uint32_t, Metrics> metrics;
+  std::unordered_map<uint64_t, int> kerns;
+  bool hasKerning = true;
   uint64_t generation = 0;
 
   ~Impl() {
@@ -123,8 +125,12 @@ struct Font::Impl {
   }
 
   int kerning(uint32_t prev, uint32_t c) {
-    if (!prev) return 0;
-    return TTF_GetFontKerningSizeGlyphs32(ttf, prev, c);
+    if (!prev || !hasKerning) return 0;
+    const uint64_t key = (static_cast<uint64_t>(prev) << 32) | c;
+    if (auto it = kerns.find(key); it != kerns.end()) return it->second;
+    const int k = TTF_GetFontKerningSizeGlyphs32(ttf, prev, c);
+    kerns.emplace(key, k);
+    return k;
   }
 
   const Glyph& glyph(uint32_t c) {
@@ -169,7 +175,6 @@ struct Font::Impl {
     line.inkRight = std::max(line.inkRight, pen);
     return line;
   }
-  int widthOf(std::wstring_view text, size_t start, size_t end) { return measureLine(text, start, end).width; }
 
   // The one layout: the lines, the top of the first line and the box the text fills.
   void layout(std::wstring_view text, const Rect& rect, unsigned format, std::vector<TextLine>& lines, int& top,
@@ -190,13 +195,26 @@ struct Font::Impl {
         size_t lineStart = paraStart;
         while (true) {
           // Greedy: take words while they fit; a word wider than the line stands alone.
+          // The width grows word by word exactly as measureLine adds it up.
           size_t pos = lineStart, lastFit = lineStart;
           bool any = false;
+          int pen = 0;
+          uint32_t prev = 0;
           while (pos < shownEnd) {
             size_t wordEnd = pos;
             while (wordEnd < shownEnd && text[wordEnd] == L' ') ++wordEnd;
             while (wordEnd < shownEnd && text[wordEnd] != L' ') ++wordEnd;
-            if (any && widthOf(text, lineStart, wordEnd) > maxWidth) break;
+            int wordPen = pen;
+            uint32_t wordPrev = prev;
+            for (size_t i = pos; i < wordEnd; ++i) {
+              const uint32_t c = shown(text[i]);
+              if (c == L'\r' || c == L'\n') continue;
+              wordPen += kerning(wordPrev, c) + metricsOf(c).advance;
+              wordPrev = c;
+            }
+            if (any && wordPen > maxWidth) break;
+            pen = wordPen;
+            prev = wordPrev;
             lastFit = wordEnd;
             any = true;
             pos = wordEnd;
@@ -254,6 +272,7 @@ std::unique_ptr<Font> createFont(std::wstring_view face, int height, int weight)
   impl->weight = weight;
   impl->ttf = ttf;
   impl->lineHeight = TTF_FontHeight(ttf);
+  impl->hasKerning = TTF_GetFontKerning(ttf) != 0;
   impl->generation = detail::video().generation;
   return std::unique_ptr<Font>(new Font(std::move(impl)));
 }

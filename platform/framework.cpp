@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/audio.h"
 #include "platform/clock.h"
 #include "platform/detail/sdl_state.h"
 #include "platform/graphics.h"
@@ -449,6 +450,7 @@ void destroyWindowAndDevice() {
 }
 
 void shutdown() {
+  shutdownAudio();
   destroyWindowAndDevice();
   IMG_Quit();
   SDL_Quit();

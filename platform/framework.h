@@ -43,7 +43,7 @@ void setPauseHook(PauseHookFn fn);
 void setFrameSleepHook(FrameSleepFn fn);  // the game sleeps its FPS period in here
 void setCloseHook(CloseHookFn fn);
 
-// Creates the window (UTF-8 title). Under SDL's dummy video driver it is headless.
+// Creates the window with its title. Under SDL's dummy video driver it is headless.
 bool createWindow(const std::wstring& title, int width, int height, bool fullScreen);
 // Creates the device (renderer) for the window: device-created, then device-reset callbacks.
 // Headless runs draw with the software renderer into a surface whose pixels can be read back.

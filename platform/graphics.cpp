@@ -32,6 +32,9 @@ std::unordered_set<Texture*>& registry() {
 
 SDL_Renderer* renderer() { return video().renderer; }
 
+// The software renderer names no limit; this keeps a bad size from a file within reason.
+constexpr int kSoftwareMaxTexture = 16384;
+
 SDL_Vertex vertex(const Vec2& p, Color c, float u, float v) {
   SDL_Vertex out;
   out.position = SDL_FPoint{p.x, p.y};
@@ -123,13 +126,13 @@ bool scissorEnabled() { return video().scissorOn; }
 int maxTextureWidth() {
   SDL_RendererInfo info;
   if (!renderer() || SDL_GetRendererInfo(renderer(), &info) != 0) return 0;
-  return info.max_texture_width > 0 ? info.max_texture_width : 16384;
+  return info.max_texture_width > 0 ? info.max_texture_width : kSoftwareMaxTexture;
 }
 
 int maxTextureHeight() {
   SDL_RendererInfo info;
   if (!renderer() || SDL_GetRendererInfo(renderer(), &info) != 0) return 0;
-  return info.max_texture_height > 0 ? info.max_texture_height : 16384;
+  return info.max_texture_height > 0 ? info.max_texture_height : kSoftwareMaxTexture;
 }
 
 Size backBufferSize() {
@@ -175,7 +178,8 @@ Texture* loadTexture(const std::string& path, int* imageWidth, int* imageHeight)
 }
 
 Texture* createBlankTexture(int width, int height) {
-  if (!renderer() || width <= 0 || height <= 0) return nullptr;
+  if (!renderer() || width <= 0 || height <= 0 || width > maxTextureWidth() || height > maxTextureHeight())
+    return nullptr;
   SDL_Texture* tex = SDL_CreateTexture(renderer(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, width, height);
   if (!tex) return nullptr;
   auto* t = new Texture;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "platform/font.h"
@@ -341,6 +342,8 @@ TEST_F(Headless, TexturesKeepTheImageSizeAndScreenshotsRoundTrip) {
   EXPECT_EQ(w, kW);
   EXPECT_EQ(h, kH);
   EXPECT_GT(plat::maxTextureWidth(), 0);
+  for (auto [bw, bh] : {std::pair{0, 4}, std::pair{4, -1}, std::pair{plat::maxTextureWidth() + 1, 4}})
+    EXPECT_EQ(plat::createBlankTexture(bw, bh), nullptr) << bw << "x" << bh;
   EXPECT_EQ(plat::backBufferSize(), (plat::Size{kW, kH}));
 }
 
