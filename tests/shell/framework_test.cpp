@@ -12,6 +12,7 @@
 #include "dialogs/dialog.h"
 #include "dialogs/panel.h"
 #include "game/gra.h"
+#include "gui/texture_slot.h"
 #include "menus/menu.h"
 #include "platform/framework.h"
 #include "platform/graphics.h"
@@ -97,6 +98,27 @@ TEST_F(FrameworkTest, DeviceLifecycleLogsAndSharedObjects) {
   EXPECT_EQ(logLines(), expected);
   EXPECT_EQ(gSprite(), nullptr);
   EXPECT_EQ(gArialFont(), nullptr);
+}
+
+TEST_F(FrameworkTest, CountrySlotsFollowTheDevice) {
+  auto* game = new cGra();
+  setGame(game);
+  auto country = std::make_unique<cCountry>();
+  country->flagTexture = new cTextureSlot;
+  ASSERT_EQ(country->flagTexture->createBlank(16, 16), S_OK);
+  cTextureSlot* flag = country->flagTexture;
+  game->countries.push_back(std::move(country));
+
+  plat::Texture* before = flag->texture;
+  ASSERT_FALSE(plat::failed(plat::resetDevice()));
+  EXPECT_EQ(flag->texture, before);  // a reset keeps the picture
+
+  plat::destroyWindowAndDevice();
+  EXPECT_EQ(flag->texture, nullptr);
+  EXPECT_EQ(flag->kind, cTextureSlot::KIND_BLANK);
+  ASSERT_TRUE(plat::createWindow(windowTitle(), 320, 240, false));
+  ASSERT_FALSE(plat::failed(plat::createDevice()));
+  EXPECT_NE(flag->texture, nullptr);  // made again with the new device
 }
 
 TEST_F(FrameworkTest, GameDrawnOnlyInPlayingStatesMenuAlways) {
