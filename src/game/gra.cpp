@@ -5,6 +5,8 @@
 #include "ai/country_ai.h"
 #include "menus/tutorial.h"
 #include "countries/country.h"
+#include "gui/control.h"
+#include "gui/hint_box.h"
 #include "shell/log.h"
 #include "shell/worker.h"
 #include "units/unit.h"
@@ -41,6 +43,9 @@ cGra::~cGra() {
   map = nullptr;
   countries.clear();
   relations.freeBuffers();
+  // The hint box may show one of this game's objects, and the registry names its controls.
+  hintBox().setHoverable(nullptr);
+  controlRegistry().clear();
   logLine(L"---- Destroying done");
 }
 
