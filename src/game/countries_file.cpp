@@ -2,6 +2,7 @@
 
 #include <cwchar>
 
+#include "countries/ai_data.h"
 #include "countries/country.h"
 #include "game/gra.h"
 #include "shell/csv_reader.h"
@@ -221,6 +222,41 @@ bool tryWriteCountries(std::wstring_view folder, const CountryList& list, std::w
 void writeCountries(std::wstring_view folder, const CountryList& list) {
   std::wstring err;
   if (!tryWriteCountries(folder, list, &err)) fatalDataError(err);
+}
+
+std::wstring tryLoadAiData(std::wstring_view folderFormat, const CountryList& list) {
+  std::wstring path = wformat(folderFormat, std::wstring(L"ai_data.csv"));
+  logLine(L"Otwieram plik z danymi AI ze sciezki...");
+  logLine(L"%s", path);
+  std::optional<std::string> text = readWholeFile(resolvePath(path));
+  if (!text) return L"Blad otwarcia pliku! (nie istnieje?)";
+  logLine(L"Otwarcie OK");
+  std::vector<sCountryAiData*> blocks;
+  for (const auto& c : list) blocks.push_back(&c->aiData);
+  return readAiDataBlocks(*text, blocks, gameAiCityAccess());
+}
+
+void writeAiData(std::wstring_view folder, const CountryList& list) {
+  std::wstring path = std::wstring(folder) + L"\\ai_data.csv";
+  std::vector<const sCountryAiData*> blocks;
+  for (const auto& c : list) blocks.push_back(&c->aiData);
+  logLine(L"Opening file for writing...");
+  logLine(L"%s", path);
+  if (!writeFileReplacing(resolvePath(path), writeAiDataBlocks(blocks, gameAiCityAccess())))
+    fatalDataError(L"Error opening file for writing");
+  logLine(L"File opened OK");
+}
+
+void cGra::loadCountries(std::wstring_view folderFormat, std::wstring_view scenario) {
+  vh::loadCountries(folderFormat, scenario, countries);
+}
+
+void cGra::loadAiData(std::wstring_view folderFormat) {
+  std::wstring err = tryLoadAiData(folderFormat, countries);
+  if (err.empty()) return;
+  // A file that cannot be opened ends the half-built game first; bad contents end at once.
+  if (err == L"Blad otwarcia pliku! (nie istnieje?)") fatalDataError(err);
+  fatalExit(1, err);
 }
 
 }  // namespace vh

@@ -28,4 +28,9 @@ std::string countriesText(const CountryList& list);
 void writeCountries(std::wstring_view folder, const CountryList& list);
 bool tryWriteCountries(std::wstring_view folder, const CountryList& list, std::wstring* error);
 
+// ai_data.csv of the folder into the countries' blocks; the error line, empty on success.
+std::wstring tryLoadAiData(std::wstring_view folderFormat, const CountryList& list);
+// Writes "%s\\ai_data.csv" into folder; fatal on failure.
+void writeAiData(std::wstring_view folder, const CountryList& list);
+
 }  // namespace vh

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "countries/game_consts.h"
@@ -129,6 +130,11 @@ class cGra {
   cCountry* country(int id) const;
   // The country whose alliance code is the leader code of that bloc (alliance 1..6).
   cCountry* getAllianceLeader(int alliance) const;
+  // countries.csv of the folder (folderFormat holds one %s for a file name) into the country
+  // list, each country's constants completed from consts_<Name>.ini; fatal on a bad file.
+  void loadCountries(std::wstring_view folderFormat, std::wstring_view scenario);
+  // ai_data.csv of the folder into the countries' AI blocks; fatal on a bad file.
+  void loadAiData(std::wstring_view folderFormat);
 
  private:
   std::atomic<int> state_{GS_CONSTRUCTED};

@@ -1,6 +1,8 @@
 #pragma once
-// sHex: one map hex. The record is packed in the field order the game has always used; the
-// map file is read and written field by field (map_file.cpp), never by copying the record.
+// sHex: one map hex, its fields in the order the game has always used. The record is not
+// byte-packed: nothing reads its memory layout (the map file is read and written field by
+// field, map_file.cpp), and packed multi-byte members would be misaligned for every
+// reference taken to them.
 #include <cstdint>
 
 namespace vh {
@@ -71,7 +73,6 @@ enum : uint16_t {
 
 constexpr uint8_t kRiverMouthFlag = 64;  // a water hex whose river bits are mouths
 
-#pragma pack(push, 1)
 struct sHex {
   int16_t column = -1;
   int16_t row = -1;
@@ -131,8 +132,5 @@ struct sHex {
   void readMapRecord(const uint8_t* record);
   void writeMapRecord(uint8_t* record) const;
 };
-#pragma pack(pop)
-
-static_assert(sizeof(sHex) == 79, "sHex is a packed record");
 
 }  // namespace vh

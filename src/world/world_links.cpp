@@ -4,22 +4,46 @@
 #include <mutex>
 #include <vector>
 
+#include "countries/country.h"
 #include "game/gra.h"
 #include "units/unit.h"
 #include "world/map.h"
 
 namespace vh {
 
-cCountry* countryById(int id) { return nullptr; }
-int countryIdOf(const cCountry* country) { return 0; }
-int countryCount() { return 0; }
-bool countryAlliedWith(int a, int b) { return false; }
-bool countriesAtWar(int a, int b) { return false; }
-
-std::wstring countryDisplayName(int id) { return L""; }
-float mulberrySupplyRange(int countryId) {
+cCountry* countryById(int id) {
   cGra* game = gGame();
-  return game ? game->consts.getReal(kSlot_Mulberry_SupplyGeneratedByMulberry) : 0.0f;
+  return game ? game->country(id) : nullptr;
+}
+
+int countryIdOf(const cCountry* country) { return country ? country->id : 0; }
+
+int countryCount() {
+  cGra* game = gGame();
+  return game ? game->countryCount() : 0;
+}
+
+bool countryAlliedWith(int a, int b) {
+  const cCountry* c = countryById(a);
+  return c && c->isAlliedWith(b);
+}
+
+// No country (ID 0, a hex nobody holds) is at war with nobody: the matrix itself treats ID 0
+// as a fatal error, and a hex without a controller is ordinary map data.
+bool countriesAtWar(int a, int b) {
+  cGra* game = gGame();
+  if (!game || a <= 0 || b <= 0 || a > game->relations.count() || b > game->relations.count()) return false;
+  return game->relations.isAtWar(a, b);
+}
+
+std::wstring countryDisplayName(int id) {
+  const cCountry* c = countryById(id);
+  return c ? c->getDisplayName() : std::wstring();
+}
+
+float mulberrySupplyRange(int countryId) {
+  const cCountry* c = countryById(countryId);
+  return c ? c->consts.getReal(kSlot_Mulberry_SupplyGeneratedByMulberry) : 0.0f;
 }
 
 bool unitIsOnMap(const cUnit* unit) { return unit && unit->isOnMap(); }

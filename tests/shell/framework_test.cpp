@@ -153,7 +153,7 @@ TEST_F(FrameworkTest, GameDrawnOnlyInPlayingStatesMenuAlways) {
 namespace {
 // Draws by noting its id in a shared list.
 struct ProbeDialog : cDialog {
-  ProbeDialog(int id, std::vector<int>* drawn, bool visibleFlag) : cDialog(id), drawn_(drawn) { visible = visibleFlag; }
+  ProbeDialog(int id, std::vector<int>* drawn, bool visibleFlag) : cDialog(id), drawn_(drawn) { setVisible(visibleFlag); }
   void onRender(float) override { drawn_->push_back(id); }
   std::vector<int>* drawn_;
 };

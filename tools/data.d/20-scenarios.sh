@@ -1,9 +1,12 @@
 # The sample scenarios: every file of data/scenarios, as it stands, into the game folder.
+set -euo pipefail
 mkdir -p "$OUT/data/scenarios"
 cp -R "$DATA/scenarios/." "$OUT/data/scenarios/"
 # Their rule constants must leave no slot uninitialised.
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
 for dir in "$OUT"/data/scenarios/*/; do
   if [ -e "$dir/consts.ini" ]; then
-    VHTOOL_LOG="$OUT/vhtool_consts_check.txt" "$VHTOOL" consts check "$dir" >/dev/null
+    VHTOOL_LOG="$log" "$VHTOOL" consts check "$dir" >/dev/null
   fi
 done
