@@ -5,6 +5,9 @@
 #include "shell/dialog_stack.h"
 #include "shell/helpers.h"
 #include "shell/locks.h"
+#include "units/unit.h"
+#include "world/hex.h"
+#include "world/map.h"
 #include "world/temp.h"
 
 namespace vh {
@@ -39,6 +42,12 @@ void cCountryAI::playTurn() {
     {
       // One computer action: the path is built and handed over in one step.
       AppLockGuard lock(nullptr, 0);
+      if (auto* j = dynamic_cast<cJednostka*>(m.unit)) j->orderCode = 5;
+      // The unit leaves its hex for the animation; the last step puts it down again.
+      if (game->map) {
+        sHex* from = game->map->getHex(m.unit->col, m.unit->row);
+        if (from->unit == m.unit) from->unit = nullptr;
+      }
       game->temp.buildMovementPath(m.unit, m.column, m.row);
       game->setGameState(GS_COMPUTER_MOVING);
     }

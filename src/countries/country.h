@@ -169,9 +169,6 @@ class cCountry {
   void clearTurnDiplomacyFlags();
   int getMonthsToNextDoctrineLevel() const;
   bool isCityInAiList(const cCity* city) const;
-  // The capital the turn start centres on: among the cities whose hex the country controls,
-  // the supply city with the most production, else the normal city or port with the most.
-  cCity* getLargestSupplyCity() const;
   // The country's units spot around them again (after a fog-of-war reset).
   void recalculateUnitsVisibility();
   void removeAiCoordinate(int column, int row);

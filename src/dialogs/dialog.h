@@ -1,15 +1,16 @@
 #pragma once
 // cDialog: the in-game dialog base. Modal dialogs live on the dialog stack; the six panels of
 // the game screen derive from it too. The shell's routers reach a dialog only through the
-// seven virtual operations below.
-#include "platform/messages.h"
+// seven virtual operations below and its embedded window of controls.
+#include "gui/dialog.h"
 
 namespace vh {
 
 class CDXUTControl;
 
 struct cDialog {
-  // A dialog with that id and no layout (the stack's placeholder uses it).
+  // A dialog with that id and no layout (the stack's placeholder uses it). Its controls'
+  // events go to the top dialog of the stack.
   explicit cDialog(int id);
 
   virtual void onRender(float elapsed);
@@ -24,17 +25,15 @@ struct cDialog {
   cDialog(const cDialog&) = delete;
   cDialog& operator=(const cDialog&) = delete;
 
-  // The dialog's window of controls: its visible flag and message handling.
-  bool isVisible() const { return visible; }
-  void setVisible(bool on) { visible = on; }
-  virtual bool msgProc(unsigned msg, plat::WParam wParam, plat::LParam lParam);
+  bool isVisible() const { return dialog.getVisible(); }
+  void setVisible(bool on) { dialog.setVisible(on); }
 
-  int autoCloseIdle = 1;
+  CDXUTDialog dialog;
+  int autoCloseIdle = 1;          // non-zero: no countdown runs
   float autoCloseSeconds = -1.0f;
-  int autoCloseAction = 0;
+  int autoCloseAction = 0;        // 0 nothing, 1 close the top dialog, 2 hide, 3 show
   int id;
-  cDialog* owner = nullptr;
-  bool visible = true;
+  cDialog* owner = nullptr;       // not owned
 };
 
 }  // namespace vh

@@ -8,8 +8,10 @@ namespace vh {
 struct cDialogNowejTury : cDialog {
   static constexpr int kId = 730;
   explicit cDialogNowejTury(int countryId) : cDialog(kId), countryId(countryId) {}
-  // Enter or Escape close it.
+  // Enter or Escape close it, and so does a click anywhere (the left button's release).
   void onKeyboard(unsigned key, bool keyDown, bool altDown) override;
+  bool onMouse(bool left, bool right, bool middle, bool side1, bool side2, int wheelDelta, int x,
+               int y) override;
   int countryId;
 };
 

@@ -11,15 +11,18 @@
 namespace vh {
 
 struct cPanel : cDialog {
-  explicit cPanel(int id) : cDialog(id) {}
+  // Panels hand their controls' events to every one of the unit, hex, attack and diplomacy
+  // panels; the info and minimap panels to the game's command handler.
+  explicit cPanel(int id);
 
-  bool isHidden() const { return hidden; }
-  void setHidden(bool on) { hidden = on; }
+  // A hidden panel is a minimized dialog: not drawn, no input. Hiding it also forgets the
+  // control under the mouse, which would otherwise keep the map from scrolling at the edge.
+  bool isHidden() const { return dialog.minimized; }
+  void setHidden(bool on);
   // Back to the hidden state remembered when the computer's turns began.
-  void restoreSavedHidden() { hidden = savedHidden; }
+  void restoreSavedHidden() { setHidden(savedHidden); }
 
   bool savedHidden = true;
-  bool hidden = false;
 };
 
 struct cInfoPanel : cPanel {

@@ -33,9 +33,6 @@ cGra::~cGra() {
   aiPlayers.clear();
   delete tutorial;
   tutorial = nullptr;
-  // The hint box may show one of this game's objects, and the registry names its controls.
-  hintBox().setHoverable(nullptr);
-  controlRegistry().clear();
   for (cFleet* f : fleets) delete f;
   for (cJednostkaLadowa* u : landUnits) delete u;
   for (cJednostkaLotnicza* u : airUnits) delete u;
@@ -46,6 +43,9 @@ cGra::~cGra() {
   map = nullptr;
   countries.clear();
   relations.freeBuffers();
+  // The hint box may show one of this game's objects, and the registry names its controls.
+  hintBox().setHoverable(nullptr);
+  controlRegistry().clear();
   logLine(L"---- Destroying done");
 }
 

@@ -4,6 +4,8 @@
 #include <atomic>
 
 #include "dialogs/dialog.h"
+#include "gui/dialog.h"
+#include "gui/hint_box.h"
 #include "shell/helpers.h"
 #include "shell/locks.h"
 
@@ -31,6 +33,12 @@ struct StackLock {
 
 // A dialog change never leaves a half-finished click or drag behind.
 void resetInput() {
+  cHintBox& hint = hintBox();
+  hint.leftDown = false;
+  hint.leftUp = false;
+  hint.leftReleasedNow = false;
+  resetGuiPressState();
+  hint.setControl(nullptr, false);
 }
 
 bool owned(const cDialog* d) { return d && d->id >= 0; }
@@ -95,7 +103,7 @@ void cDialogStack::push(cDialog* dialog, int position) {
   // An insertion below the top keeps the top (a placeholder stays in place of its dialog).
   if (index == size) setTop(dialog);
   else if (!g_top.load()) setTop(g_stack.back());
-  // TODO hint box hoverable
+  hintBox().setHoverable(nullptr);
 }
 
 void cDialogStack::closeTop(int count) {

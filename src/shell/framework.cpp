@@ -4,6 +4,7 @@
 #include <memory>
 #include <thread>
 
+#include "countries/country.h"
 #include "dialogs/dialog.h"
 #include "dialogs/panel.h"
 #include "dialogs/panels.h"
@@ -40,6 +41,27 @@ void forEachFont(F f) {
     if (e.font) f(*e.font);
   if (g_arial) f(*g_arial);
 }
+// The two texture slots of every country of the running game, in country order.
+template <class F>
+void forEachCountrySlot(F f) {
+  cGra* game = gGame();
+  if (!game) return;
+  for (const auto& country : game->countries) {
+    if (!country) continue;
+    if (country->unitsSkinTexture) f(*country->unitsSkinTexture);
+    if (country->flagTexture) f(*country->flagTexture);
+  }
+}
+
+// A new device: blank slots are made again, file slots loaded again from their paths.
+void slotDeviceCreated(cTextureSlot& slot) {
+  if (slot.kind == cTextureSlot::KIND_FILE && !slot.texture) {
+    const std::wstring path = slot.path;
+    slot.load(path.c_str(), cTextureSlot::KIND_FILE, slot.mipLevels);
+  } else {
+    slot.onDeviceCreated();
+  }
+}
 }  // namespace
 
 float getGameVersion() { return 1.06f; }
@@ -53,6 +75,7 @@ plat::Result DeviceCreatedCallback() {
   createGuiFontObjects();
   g_arial = plat::createFont(L"Arial", 15, 700);
   onTextureSlotsDeviceCreated();
+  forEachCountrySlot(slotDeviceCreated);
   logLine(L"Device create end");
   return plat::kOk;
 }
@@ -71,6 +94,7 @@ plat::Result DeviceResetCallback() {
 void DeviceLostCallback() {
   logLine(L"Device lost");
   onTextureSlotsDeviceLost();
+  forEachCountrySlot([](cTextureSlot& slot) { slot.preload(); });
   forEachFont([](plat::Font& f) { f.onDeviceLost(); });
   g_sprite.reset();
   g_line.reset();
@@ -80,6 +104,8 @@ void DeviceLostCallback() {
 void DeviceDestroyedCallback() {
   logLine(L"Device destroy");
   onTextureSlotsDeviceDestroyed();
+  // Dropped, not forgotten: the next device brings the pictures back.
+  forEachCountrySlot([](cTextureSlot& slot) { slot.dropTexture(); });
   releaseGuiFontObjects();
   g_arial.reset();
   g_sprite.reset();

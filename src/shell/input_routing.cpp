@@ -3,6 +3,7 @@
 #include "dialogs/dialog.h"
 #include "dialogs/panel.h"
 #include "game/gra.h"
+#include "gui/hint_box.h"
 #include "menus/menu.h"
 #include "menus/tutorial.h"
 #include "shell/dialog_stack.h"
@@ -38,8 +39,7 @@ void filtered(int controlId, Deliver deliver) {
   if (controlId == t->getExpectedControlId()) t->nextStep();
 }
 
-void hintMouse(bool left, bool right, int x, int y) {
-}
+void hintMouse(bool left, bool right, int x, int y) { hintBox().updateMouse(left, right, x, y); }
 
 // The menu's window of controls takes the message (its visible flag is not asked); a menu
 // without controls takes none.
@@ -127,13 +127,13 @@ void GamePanelGuiEventCallback(int event, int controlId, CDXUTControl* control) 
 plat::LParam MsgProcCallback(unsigned msg, plat::WParam wParam, plat::LParam lParam, bool* stop) {
   bool consumed = false;
   if (cDialogStack::topTakesInput()) {
-    consumed = cDialogStack::top()->msgProc(msg, wParam, lParam);
+    consumed = cDialogStack::top()->dialog.msgProc(msg, wParam, lParam);
   } else if (cMenu* menu = currentMenu()) {
     consumed = menuDialogMsgProc(menu, msg, wParam, lParam);
   } else if (cGra* game = gGame(); game && game->getGameState() != GS_LOADED) {
     cDialog* panels[] = {gDiplomacyPanel, gHexPanel, gUnitPanel, gAttackPanel, gMinimapPanel, gInfoPanel};
     for (cDialog* p : panels) {
-      if (p && p->msgProc(msg, wParam, lParam)) {
+      if (p && p->dialog.msgProc(msg, wParam, lParam)) {
         consumed = true;
         break;
       }

@@ -12,12 +12,14 @@
 #include "shell/helpers.h"
 #include "shell/log.h"
 #include "shell/settings.h"
+#include "shell/sound_bank.h"
 #include "shell/string_base.h"
 #include "units/unit.h"
 #include "world/assault_plan.h"
 #include "world/city.h"
 #include "world/hex.h"
 #include "world/map.h"
+#include "world/sea_graph.h"
 #include "world/world_links.h"
 
 namespace vh {
@@ -89,7 +91,12 @@ int advantageToTakeOwnership() {
 }
 
 // The name of the sea-graph node whose marker the hex carries; empty when none.
-std::wstring seaNodeNameAt(const sHex& hex) { return {}; }
+std::wstring seaNodeNameAt(const sHex& hex) {
+  cGra* game = gGame();
+  if (!game || hex.seaNodeMarker == 0) return {};
+  const sWezelGrafuMorz* node = game->seaGraph.getNode(hex.seaNodeMarker);
+  return node ? node->name : std::wstring();
+}
 
 }  // namespace
 
@@ -183,7 +190,8 @@ bool cTemp::stepUnitMovement() {
         mine->politicalStrength >= politicalStrengthOf(oldController) + advantageToTakeOwnership())
       conqueringCountry = unit->ownerId;
     int owner = entered->ownerId;
-    if (owner != entered->controllerId && owner != conqueringCountry && countryAlliedWith(owner, conqueringCountry))
+    if (owner != 0 && conqueringCountry != 0 && owner != entered->controllerId && owner != conqueringCountry &&
+        countryAlliedWith(owner, conqueringCountry))
       conqueringCountry = owner;
     map->conquerHex(conqueringCountry, step.column, step.row);
     path.pop_front();
@@ -341,7 +349,16 @@ void cTemp::release() {
 }
 
 namespace {
-void playMovementSound(const cJednostka& unit) {}
+// A move ordered on the map or by the computer sounds like the troops that make it.
+void playMovementSound(const cJednostka& unit) {
+  if (unit.orderCode != 5 && unit.orderCode != 6) return;
+  switch (unit.type) {
+    case UT_INFANTRY: case UT_MOTORIZED: playSoundEffect(kSoundInfantryMarching); break;
+    case UT_MECHANIZED: case UT_ARTILLERY: playSoundEffect(kSoundTruckDriving); break;
+    case UT_ARMOR: case UT_HEAVY_ARMOR: playSoundEffect(kSoundTankRolling); break;
+    default: break;
+  }
+}
 }  // namespace
 
 }  // namespace vh

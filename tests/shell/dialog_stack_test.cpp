@@ -8,6 +8,7 @@
 #include <string>
 
 #include "dialogs/dialog.h"
+#include "gui/hint_box.h"
 #include "shell/locks.h"
 #include "test_util.h"
 
@@ -104,26 +105,22 @@ TEST_F(DialogStackTest, CloseDownTo) {
   struct Case {
     int id;
     std::vector<int> left;
+    std::map<int, int> resumed;
   };
-  const Case cases[] = {{3, {1, 2}}, {2, {1}}, {1, {}}, {42, {1, 2, 3}}, {5, {1, 5, 2}}};
+  // On the stack 1 5 2 5 3 (bottom first): the match nearest the top counts.
+  const Case cases[] = {
+      {3, {1, 5, 2, 5}, {{5, 1}}},
+      {5, {1, 5, 2}, {{5, 1}, {2, 1}}},
+      {2, {1, 5}, {{5, 2}, {2, 1}}},
+      {1, {}, {{5, 2}, {2, 1}, {1, 1}}},
+      {42, {1, 5, 2, 5, 3}, {}},
+  };
   for (const Case& c : cases) {
-    // Two dialogs with id 5: the one nearer the top is the match.
-    cDialogStack::push(make(1), 0);
-    cDialogStack::push(make(5), 0);
-    cDialogStack::push(make(2), 0);
-    cDialogStack::push(make(5), 0);
-    cDialogStack::push(make(3), 0);
-    if (c.id != 5) {
-      cDialogStack::closeDownTo(5);  // leaves 1 5 2
-      cDialogStack::push(make(3), 0);
-      auto before = ids();
-      ASSERT_EQ(before, (std::vector<int>{1, 5, 2, 3}));
-      // Rebuild the plain 1 2 3 stack the cases describe.
-      cDialogStack::closeTop(-1);
-      for (int id : {1, 2, 3}) cDialogStack::push(make(id), 0);
-    }
+    j = {};
+    for (int id : {1, 5, 2, 5, 3}) cDialogStack::push(make(id), 0);
     cDialogStack::closeDownTo(c.id);
     EXPECT_EQ(ids(), c.left) << "id " << c.id;
+    EXPECT_EQ(j.resumed, c.resumed) << "id " << c.id;
     cDialogStack::closeTop(-1);
   }
 }
@@ -201,6 +198,34 @@ TEST_F(DialogStackTest, WaitUntilClosedOnClosedDialogTracesOnePass) {
   EXPECT_NE(log.find(L"AC:framework.cpp:2942"), std::wstring::npos);
   EXPECT_NE(log.find(L"RC:framework.cpp:2951"), std::wstring::npos);
   EXPECT_EQ(log.find(L"AC:", log.find(L"AC:") + 1), std::wstring::npos) << "one pass only";
+}
+
+TEST_F(DialogStackTest, ChangesResetTheInputButAMissedCloseDownToDoesNot) {
+  cHintBox& hint = hintBox();
+  auto press = [&] {
+    hint.leftDown = hint.leftUp = hint.leftReleasedNow = true;
+  };
+  auto pressed = [&] { return hint.leftDown || hint.leftUp || hint.leftReleasedNow; };
+  struct Case {
+    const char* what;
+    void (*change)();
+    bool reset;
+  };
+  const Case cases[] = {
+      {"push", [] { cDialogStack::push(new cDialog(4), 0); }, true},
+      {"push of nothing", [] { cDialogStack::push(nullptr, 0); }, true},
+      {"closeTop", [] { cDialogStack::closeTop(1); }, true},
+      {"closeTop of none", [] { cDialogStack::closeTop(0); }, true},
+      {"closeDownTo a missing id", [] { cDialogStack::closeDownTo(42); }, false},
+      {"closeDownTo a present id", [] { cDialogStack::closeDownTo(1); }, true},
+  };
+  for (const Case& c : cases) {
+    if (cDialogStack::size() == 0) cDialogStack::push(make(1), 0);
+    press();
+    c.change();
+    EXPECT_EQ(!pressed(), c.reset) << c.what;
+  }
+  hint.leftDown = hint.leftUp = hint.leftReleasedNow = false;
 }
 
 }  // namespace

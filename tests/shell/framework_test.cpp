@@ -12,6 +12,7 @@
 #include "dialogs/dialog.h"
 #include "dialogs/panel.h"
 #include "game/gra.h"
+#include "gui/texture_slot.h"
 #include "menus/menu.h"
 #include "platform/framework.h"
 #include "platform/graphics.h"
@@ -99,6 +100,27 @@ TEST_F(FrameworkTest, DeviceLifecycleLogsAndSharedObjects) {
   EXPECT_EQ(gArialFont(), nullptr);
 }
 
+TEST_F(FrameworkTest, CountrySlotsFollowTheDevice) {
+  auto* game = new cGra();
+  setGame(game);
+  auto country = std::make_unique<cCountry>();
+  country->flagTexture = new cTextureSlot;
+  ASSERT_EQ(country->flagTexture->createBlank(16, 16), S_OK);
+  cTextureSlot* flag = country->flagTexture;
+  game->countries.push_back(std::move(country));
+
+  plat::Texture* before = flag->texture;
+  ASSERT_FALSE(plat::failed(plat::resetDevice()));
+  EXPECT_EQ(flag->texture, before);  // a reset keeps the picture
+
+  plat::destroyWindowAndDevice();
+  EXPECT_EQ(flag->texture, nullptr);
+  EXPECT_EQ(flag->kind, cTextureSlot::KIND_BLANK);
+  ASSERT_TRUE(plat::createWindow(windowTitle(), 320, 240, false));
+  ASSERT_FALSE(plat::failed(plat::createDevice()));
+  EXPECT_NE(flag->texture, nullptr);  // made again with the new device
+}
+
 TEST_F(FrameworkTest, GameDrawnOnlyInPlayingStatesMenuAlways) {
   auto* menu = new ProbeMenu;
   setCurrentMenu(menu);
@@ -131,7 +153,7 @@ TEST_F(FrameworkTest, GameDrawnOnlyInPlayingStatesMenuAlways) {
 namespace {
 // Draws by noting its id in a shared list.
 struct ProbeDialog : cDialog {
-  ProbeDialog(int id, std::vector<int>* drawn, bool visibleFlag) : cDialog(id), drawn_(drawn) { visible = visibleFlag; }
+  ProbeDialog(int id, std::vector<int>* drawn, bool visibleFlag) : cDialog(id), drawn_(drawn) { setVisible(visibleFlag); }
   void onRender(float) override { drawn_->push_back(id); }
   std::vector<int>* drawn_;
 };
@@ -217,14 +239,22 @@ TEST_F(FrameworkTest, WindowCloseEndsTheGameBeforeTheDeviceGoes) {
 }
 
 TEST(FrameworkPause, MutesTheMusicUntilTheLastResume) {
+  registerFrameworkCallbacks();
+  settings().musicVolume = 0.75f;
   setMusicManager(new MusicManager(0.75f));
-  onFrameworkPause(true);
+  plat::pauseTimeAndRendering(true, false);
+  plat::pauseTimeAndRendering(true, false);
   EXPECT_EQ(gMusicManager()->getVolume(), 0.0f);
-  onFrameworkPause(false);
-  EXPECT_EQ(gMusicManager()->getVolume(), configuredMusicVolume());
+  plat::pauseTimeAndRendering(false, false);
+  EXPECT_EQ(gMusicManager()->getVolume(), 0.0f);  // two pauses need two resumes
+  plat::pauseTimeAndRendering(false, false);
+  EXPECT_EQ(gMusicManager()->getVolume(), 0.75f);
+  plat::pauseTimeAndRendering(false, false);  // the counter stays at 0
+  EXPECT_EQ(plat::timePauseCount(), 0);
   delete gMusicManager();
   setMusicManager(nullptr);
   onFrameworkPause(true);  // without a music manager nothing happens
+  settings().musicVolume = 0.0f;
 }
 
 TEST(FrameSleep, LetsAWaitingThreadInBetweenFramesWithoutALimit) {

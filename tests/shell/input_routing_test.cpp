@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "dialogs/dialog.h"
+#include "dialogs/new_turn_dialog.h"
 #include "dialogs/panel.h"
 #include "game/gra.h"
+#include "gui/hint_box.h"
 #include "menus/menu.h"
 #include "menus/tutorial.h"
 #include "platform/messages.h"
@@ -24,32 +26,34 @@ namespace {
 // Every receiver writes what it got into one shared trail.
 std::vector<std::string> g_trail;
 
+constexpr unsigned kHotKey = 'H';
+
+// A window that takes the key-up of kHotKey through a button's hot key, noting whose it was.
+void takeHotKey(cDialog& d, const std::string& name) {
+  d.dialog.addButton(900, L"x", 0, 0, 10, 10, kHotKey);
+  d.dialog.setCallback([name](unsigned, int, CDXUTControl*) { g_trail.push_back(name + ":msg"); });
+}
+
 struct ProbeDialog : cDialog {
-  ProbeDialog(int id, std::string name, bool consumes = false) : cDialog(id), name(std::move(name)), consumes(consumes) {}
+  ProbeDialog(int id, std::string name, bool consumes = false) : cDialog(id), name(std::move(name)) {
+    if (consumes) takeHotKey(*this, this->name);
+  }
   void onGuiEvent(int, int controlId, CDXUTControl*) override { g_trail.push_back(name + ":gui" + std::to_string(controlId)); }
   void onKeyboard(unsigned key, bool, bool) override { g_trail.push_back(name + ":key" + std::to_string(key)); }
   bool onMouse(bool left, bool, bool, bool, bool, int, int, int) override {
     g_trail.push_back(name + ":mouse" + (left ? "1" : "0"));
     return true;
   }
-  bool msgProc(unsigned, plat::WParam, plat::LParam) override {
-    g_trail.push_back(name + ":msg");
-    return consumes;
-  }
   std::string name;
-  bool consumes;
 };
 
 template <class Panel>
 struct ProbePanel : Panel {
-  ProbePanel(std::string name, bool consumes = false) : name(std::move(name)), consumes(consumes) {}
-  void onGuiEvent(int, int controlId, CDXUTControl*) override { g_trail.push_back(name + ":gui" + std::to_string(controlId)); }
-  bool msgProc(unsigned, plat::WParam, plat::LParam) override {
-    g_trail.push_back(name + ":msg");
-    return consumes;
+  ProbePanel(std::string name, bool consumes = false) : name(std::move(name)) {
+    if (consumes) takeHotKey(*this, this->name);
   }
+  void onGuiEvent(int, int controlId, CDXUTControl*) override { g_trail.push_back(name + ":gui" + std::to_string(controlId)); }
   std::string name;
-  bool consumes;
 };
 
 struct ProbeMenu : cMenu {
@@ -86,8 +90,8 @@ class RoutingTest : public ::testing::Test {
     game->tutorial->expectedControlId = expected;
   }
   void withMenu() { setCurrentMenu(new ProbeMenu); }
-  ProbeDialog* pushDialog(bool visible = true) {
-    auto* d = new ProbeDialog(100, "dialog");
+  ProbeDialog* pushDialog(bool visible = true, bool consumes = false) {
+    auto* d = new ProbeDialog(100, "dialog", consumes);
     d->setVisible(visible);
     cDialogStack::push(d, 0);
     return d;
@@ -131,6 +135,13 @@ TEST_F(RoutingTest, LeftPressEdgeOnGameScreen) {
     EXPECT_EQ(game->screenInput.lastLeftPress, press[i]) << i;
   }
   EXPECT_EQ(game->screenInput.clicks, static_cast<int>(std::size(raw)));
+  // The hint box keeps the raw state while the map sees a drag as no press.
+  GameMouseCallback(true, false, false, false, false, 0, 10, 10);
+  GameMouseCallback(true, false, false, false, false, 0, 30, 10);
+  EXPECT_FALSE(game->screenInput.lastLeftPress);
+  EXPECT_TRUE(hintBox().leftDown);
+  GameMouseCallback(false, false, false, false, false, 0, 30, 10);
+  EXPECT_FALSE(hintBox().leftDown);
 }
 
 TEST_F(RoutingTest, MouseGoesToVisibleTopDialogInsteadOfMap) {
@@ -220,38 +231,81 @@ TEST_F(RoutingTest, WindowMessages) {
   ProbePanel<cDiplomacyPanel> diplomacy("diplomacy");
   ProbePanel<cHexPanel> hex("hex", true);
   ProbePanel<cUnitPanel> unit("unit", true);
-  ProbePanel<cInfoPanel> info("info");
+  ProbePanel<cInfoPanel> info("info", true);
   gDiplomacyPanel = &diplomacy;
   gHexPanel = &hex;
   gUnitPanel = &unit;
   gInfoPanel = &info;
   bool stop = false;
+  auto send = [&] { return MsgProcCallback(plat::WM_KEYUP, kHotKey, 0, &stop); };
 
   // In game state 1 no panel hears anything.
   game->setGameStateQuiet(GS_LOADED);
-  EXPECT_EQ(MsgProcCallback(plat::WM_MOUSEMOVE, 0, 0, &stop), 0);
+  EXPECT_EQ(send(), 0);
   EXPECT_TRUE(g_trail.empty());
   EXPECT_FALSE(stop);
 
-  // Otherwise the panels in their order until one takes it.
+  // Otherwise the panels in their order until one takes it: the hex panel before the unit panel.
   game->setGameStateQuiet(GS_HUMAN_TURN);
-  MsgProcCallback(plat::WM_MOUSEMOVE, 0, 0, &stop);
-  EXPECT_EQ(g_trail, (std::vector<std::string>{"diplomacy:msg", "hex:msg"}));
+  EXPECT_EQ(send(), 0);
+  EXPECT_EQ(g_trail, (std::vector<std::string>{"hex:msg"}));
   EXPECT_TRUE(stop);
 
-  // A visible top dialog comes first and alone.
+  // A hidden panel takes nothing: the unit panel is next.
+  g_trail.clear();
+  hex.setHidden(true);
+  send();
+  EXPECT_EQ(g_trail, (std::vector<std::string>{"unit:msg"}));
+
+  // A visible top dialog comes first and alone, even when it does not take the message.
   g_trail.clear();
   pushDialog();
-  MsgProcCallback(plat::WM_MOUSEMOVE, 0, 0, &stop);
-  EXPECT_EQ(g_trail, (std::vector<std::string>{"dialog:msg"}));
+  send();
+  EXPECT_TRUE(g_trail.empty());
   EXPECT_FALSE(stop);
+  cDialogStack::closeTop(-1);
+  pushDialog(true, true);
+  send();
+  EXPECT_EQ(g_trail, (std::vector<std::string>{"dialog:msg"}));
+  EXPECT_TRUE(stop);
 
   // With a menu and no dialog the panels hear nothing.
   cDialogStack::closeTop(-1);
   g_trail.clear();
   withMenu();
-  MsgProcCallback(plat::WM_MOUSEMOVE, 0, 0, &stop);
+  send();
   EXPECT_TRUE(g_trail.empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RoutingTest, NewTurnDialogClosesOnKeyOrClick) {
+  struct Case {
+    const char* what;
+    void (*input)();
+    bool closes;
+  };
+  const Case cases[] = {
+      {"Enter", [] { GameKeyboardCallback(plat::VK_RETURN, true, false); }, true},
+      {"Escape", [] { GameKeyboardCallback(plat::VK_ESCAPE, true, false); }, true},
+      {"another key", [] { GameKeyboardCallback('A', true, false); }, false},
+      {"a press", [] { GameMouseCallback(true, false, false, false, false, 0, 1, 1); }, false},
+      {"press and release", [] {
+         GameMouseCallback(true, false, false, false, false, 0, 1, 1);
+         GameMouseCallback(false, false, false, false, false, 0, 1, 1);
+       }, true},
+  };
+  for (const Case& c : cases) {
+    GameMouseCallback(false, false, false, false, false, 0, 1, 1);
+    cDialogStack::push(new cDialogNowejTury(1), 0);
+    game->screenInput = {};
+    c.input();
+    EXPECT_EQ(cDialogStack::size() == 0, c.closes) << c.what;
+    EXPECT_EQ(game->screenInput.keys + game->screenInput.clicks, 0) << "the dialog took " << c.what;
+    cDialogStack::closeTop(-1);
+  }
 }
 
 }  // namespace

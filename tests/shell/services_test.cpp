@@ -35,6 +35,19 @@ TEST(MemoryManager, DeleteGatewayFreesEveryBlock) {
   void* array = ::operator new[](24);
   ::operator delete(array);
   XMEMORY_MANAGER::instance()->deallocate(::operator new(8), false);
+  // Every form of new pairs with the gateway (the address sanitizer reports any mismatch).
+  int* quiet = new (std::nothrow) int(3);
+  delete quiet;
+  int* quietArray = new (std::nothrow) int[4];
+  delete[] quietArray;
+  struct alignas(64) Wide {
+    char bytes[64];
+  };
+  Wide* wide = new Wide;
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(wide) % 64, 0u);
+  delete wide;
+  Wide* wides = new (std::nothrow) Wide[3];
+  delete[] wides;
 }
 
 TEST(MemoryManager, ExhaustionThrows) {

@@ -1,7 +1,9 @@
 // Turn order across the blocs, the next human country and the fog of war.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "countries/country.h"
@@ -204,6 +206,26 @@ TEST_F(FogTest, DiscoverInRangeAtCornerChangesLandOnly) {
   vhtest::resetLog(dir);
   game->temp.discoverHexesInRange(3, 3, 0, 2);
   EXPECT_EQ(vhtest::readLogText().find(L"discoverHexesInRange"), std::wstring::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TurnOrderTool, SampleScenarioOrder) {
+  std::string cmd = std::string(VH_BINARY_DIR) + "/vhtool turnorder " + VH_SOURCE_DIR + "/data/scenarios/Sample1939 2>&1";
+  FILE* p = popen(cmd.c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  std::vector<std::string> lines;
+  char buf[256];
+  while (fgets(buf, sizeof buf, p)) lines.emplace_back(buf);
+  EXPECT_EQ(WEXITSTATUS(pclose(p)), 0);
+  ASSERT_GE(lines.size(), 3u);
+  // The Axis leader first; every country once; the pseudo-country closes the impulse.
+  EXPECT_NE(lines.front().find("Germania"), std::string::npos) << lines.front();
+  EXPECT_NE(lines.back().find("ImpulseEnd"), std::string::npos) << lines.back();
+  std::set<std::string> seen(lines.begin(), lines.end());
+  EXPECT_EQ(seen.size(), lines.size());
 }
 
 }  // namespace
