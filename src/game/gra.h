@@ -5,12 +5,28 @@
 // This is the game object's current extent: the state machine and the members the built
 // subsystems use. The loading and saving of a whole game grow here.
 #include <atomic>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "countries/game_consts.h"
+#include "countries/relations.h"
+#include "world/sea_graph.h"
+#include "world/temp.h"
 
 namespace vh {
+
+class CDXUTControl;
+class cCountry;
+class cCountryAI;
+class cMap;
+class cTutorial;
+class cCity;
+class cFleet;
+class cJednostka;
+class cJednostkaLadowa;
+class cJednostkaLotnicza;
 
 // eGameState: the hand-over between the main thread and the worker.
 enum eGameState : int {
@@ -54,6 +70,49 @@ class cGra {
 
   eLoadMode loadMode() const { return loadMode_; }
 
+  cMap* map = nullptr;
+  cTemp temp;
+  // The computer players, one per country at position ID - 1 (owned).
+  std::vector<cCountryAI*> aiPlayers;
+  cCountryAI* aiPlayerOf(int countryId) const;
+  cTutorial* tutorial = nullptr;  // owned; null without a tutorial
+
+  // The end of an impulse in its fixed phase order (with the end-of-turn phases when asked).
+  // Runs on the worker in state 3 and takes the application lock per phase itself.
+  void endImpulse(bool withEndOfTurn);
+  // The end-of-turn event check ("CHECKING EVENTS...").
+  void checkEvents();
+  bool hasReadyReserveUnits(int countryId) const;
+  void setUnitsButtonVisible(bool visible);
+  bool unitsButtonVisible = false;
+
+  // The game screen's input: hot keys, map clicks (the first value is the left press) and the
+  // info and minimap panels' commands.
+  void onKeyboard(unsigned key, bool keyDown, bool altDown);
+  bool onMapClick(bool leftPress, bool right, bool middle, bool side1, bool side2, int wheelDelta,
+                  int x, int y);
+  void onGuiEvent(int event, int controlId, CDXUTControl* control);
+  // What reached those handlers; they only count it until the game screen's actions exist.
+  struct sScreenInput {
+    int keys = 0, clicks = 0, commands = 0;
+    unsigned lastKey = 0;
+    bool lastLeftPress = false;
+    int lastControlId = 0;
+  } screenInput;
+
+  // Draws the game screen; the frame render calls it in every state but 0, 1 and 5.
+  void render(float elapsed);
+  int renderedFrames() const { return renderedFrames_; }
+
+  // The map comes first: everything else refers to its hexes. The game owns it and the
+  // cities, units and fleets of these lists.
+  std::vector<cCity*> cities;
+  std::vector<cJednostkaLadowa*> landUnits;  // on the map
+  std::vector<cJednostkaLotnicza*> airUnits;  // on the map
+  std::vector<cJednostka*> reservePool;      // land and air units in the reserve
+  std::vector<cFleet*> fleets;
+  cSeaGraph seaGraph;
+
   unsigned char gameOver = 0;
   int turn = 0;
   bool playByEmail = false;
@@ -63,9 +122,24 @@ class cGra {
   int mapActionMode = 0;
   sGameConsts consts;  // the global rule constants (consts.ini of the scenario)
 
+  // The countries in the order of countries.csv; a country's ID is its position + 1.
+  std::vector<std::unique_ptr<cCountry>> countries;
+  cRelationsMatrix relations;
+  int countryCount() const { return static_cast<int>(countries.size()); }
+  // The country of an ID, null for 0 or an ID beyond the list.
+  cCountry* country(int id) const;
+  // The country whose alliance code is the leader code of that bloc (alliance 1..6).
+  cCountry* getAllianceLeader(int alliance) const;
+  // countries.csv of the folder (folderFormat holds one %s for a file name) into the country
+  // list, each country's constants completed from consts_<Name>.ini; fatal on a bad file.
+  void loadCountries(std::wstring_view folderFormat, std::wstring_view scenario);
+  // ai_data.csv of the folder into the countries' AI blocks; fatal on a bad file.
+  void loadAiData(std::wstring_view folderFormat);
+
  private:
   std::atomic<int> state_{GS_CONSTRUCTED};
   eLoadMode loadMode_;
+  int renderedFrames_ = 0;
 };
 
 // The one game object, null while no game exists.

@@ -1,0 +1,317 @@
+#include "countries/relations.h"
+
+#include <cmath>
+#include <cstring>
+#include <cwchar>
+
+#include "countries/country.h"
+#include "countries/rule_values.h"
+#include "countries/texts.h"
+#include "game/gra.h"
+#include "shell/fatal.h"
+#include "shell/format.h"
+#include "shell/log.h"
+#include "shell/paths.h"
+#include "shell/text.h"
+
+namespace vh {
+
+namespace {
+
+// The ID-0 checks end the process; so does an ID outside the matrix, which would otherwise
+// reach memory that is not the matrix's.
+void checkId(int id, int count, const std::wstring& zeroLine, const char* what) {
+  if (id == 0) fatalExit(1, zeroLine);
+  if (id < 0 || id > count)
+    fatalExit(1, wformat(L"ERROR: Country ID %i outside 1..%i while %S", id, count, what));
+}
+
+std::wstring folderOf(std::wstring_view folderFormat) {
+  std::wstring f = wformat(folderFormat, std::wstring());
+  while (!f.empty() && (f.back() == L'\\' || f.back() == L'/')) f.pop_back();
+  return f;
+}
+
+// Leading integer of a field as atoi reads it.
+long long leadingInt(const std::string& s) {
+  return std::strtoll(s.c_str(), nullptr, 10);
+}
+
+std::vector<std::string> splitNonEmpty(std::string_view line) {
+  std::vector<std::string> out;
+  size_t start = 0;
+  while (start <= line.size()) {
+    size_t end = line.find(';', start);
+    if (end == std::string_view::npos) end = line.size();
+    if (end > start) out.emplace_back(line.substr(start, end - start));
+    start = end + 1;
+  }
+  return out;
+}
+
+void putInt32(std::string& out, int32_t v) {
+  uint32_t u = static_cast<uint32_t>(v);
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((u >> (8 * i)) & 0xFF));
+}
+int32_t getInt32(const char* p) {
+  uint32_t u = 0;
+  for (int i = 0; i < 4; ++i) u |= static_cast<uint32_t>(static_cast<unsigned char>(p[i])) << (8 * i);
+  return static_cast<int32_t>(u);
+}
+
+std::wstring countryNameFor(int id) {
+  cGra* g = gGame();
+  if (g)
+    if (cCountry* c = g->country(id)) return c->getDisplayName();
+  return wformat(L"Country %i", id);
+}
+
+}  // namespace
+
+void cRelationsMatrix::reset(int count) {
+  count_ = count < 0 ? 0 : count;
+  cells_.assign(static_cast<size_t>(count_) * count_, sCell{});
+  lossShares_.assign(static_cast<size_t>(count_) * count_, 0.0f);
+}
+
+void cRelationsMatrix::freeBuffers() {
+  cells_.clear();
+  cells_.shrink_to_fit();
+  lossShares_.clear();
+  lossShares_.shrink_to_fit();
+  count_ = 0;
+}
+
+bool cRelationsMatrix::isAtWar(int a, int b) const {
+  static const std::wstring zero = L"ERROR: Country ID parameter was 0 while checking relations";
+  checkId(a, count_, zero, "checking relations");
+  checkId(b, count_, zero, "checking relations");
+  if (a == b) return false;
+  return cells_[cellIndex(a, b)].atWar;
+}
+
+void cRelationsMatrix::setWar(int a, int b, bool war) {
+  std::wstring zero = a == 0 || b == 0 ? stringBaseText(L"country_id_parameter_was_0_while_setting_war.") : L"";
+  checkId(a, count_, zero, "setting war");
+  checkId(b, count_, zero, "setting war");
+  cells_[cellIndex(a, b)].atWar = war;
+}
+
+void cRelationsMatrix::makePeaceWithAll(int c) {
+  checkId(c, count_, L"ERROR: Country ID parameter was 0 while checking relations", "making peace");
+  for (int i = 1; i <= count_; ++i) {
+    if (i == c) continue;
+    if (cells_[cellIndex(c, i)].atWar) {
+      cells_[cellIndex(c, i)].atWar = false;
+      cells_[cellIndex(i, c)].atWar = false;
+    }
+  }
+}
+
+void cRelationsMatrix::addLosses(int a, int b, float value) {
+  std::wstring zero = a == 0 || b == 0 ? stringBaseText(L"country_id_parameter_was_0_while_changing_losses") : L"";
+  checkId(a, count_, zero, "changing losses");
+  checkId(b, count_, zero, "changing losses");
+  cells_[cellIndex(a, b)].losses += value;
+}
+
+float cRelationsMatrix::getLosses(int a, int b) const {
+  std::wstring zero = a == 0 || b == 0 ? stringBaseText(L"country_id_parameter_was_0_while_checking_losses") : L"";
+  checkId(a, count_, zero, "checking losses");
+  checkId(b, count_, zero, "checking losses");
+  return cells_[cellIndex(a, b)].losses;
+}
+
+float cRelationsMatrix::sumLossesInflictedOn(int c) const {
+  checkId(c, count_, stringBaseText(L"country_id_parameter_was_0_while_checking_losses"), "summing losses");
+  cGra* g = gGame();
+  float total = 0.0f;
+  for (int i = 1; i <= count_; ++i) {
+    cCountry* dealer = g ? g->country(i) : nullptr;
+    if (dealer && !dealer->isActive) continue;
+    total += cells_[cellIndex(i, c)].losses;
+  }
+  return total;
+}
+
+void cRelationsMatrix::updateLossShares() {
+  for (int c = 1; c <= count_; ++c) {
+    float t = sumLossesInflictedOn(c);
+    for (int i = 1; i <= count_; ++i)
+      lossShares_[cellIndex(i, c)] = t != 0.0f ? cells_[cellIndex(i, c)].losses / t : 0.0f;
+  }
+}
+
+float cRelationsMatrix::getLossShare(int a, int b) const {
+  std::wstring zero = a == 0 || b == 0 ? stringBaseText(L"country_id_parameter_was_0_while_checking_losses'_share") : L"";
+  checkId(a, count_, zero, "checking losses' share");
+  checkId(b, count_, zero, "checking losses' share");
+  return lossShares_[cellIndex(a, b)];
+}
+
+void cRelationsMatrix::addCasualties(int a, int b, const sUnitComposition& composition) {
+  checkId(a, count_, L"ERROR: Country ID parameter was 0 while adding casualties", "adding casualties");
+  checkId(b, count_, L"ERROR: Country ID parameter was 0 while adding casualties", "adding casualties");
+  cGra* g = gGame();
+  cCountry* victim = g ? g->country(b) : nullptr;
+  sCell& cell = cells_[cellIndex(a, b)];
+  for (int k = 0; k < 5; ++k) {
+    double part = victim ? killedPartOnStrengthDecrease(victim->consts, k) : 1.0;
+    cell.casualties[k] += static_cast<int32_t>(std::trunc(composition[k] * part + 0.5));
+  }
+}
+
+sUnitComposition cRelationsMatrix::getCasualties(int a, int b) const {
+  checkId(a, count_, L"ERROR: Country ID parameter was 0 while checking casualties", "checking casualties");
+  checkId(b, count_, L"ERROR: Country ID parameter was 0 while checking casualties", "checking casualties");
+  return cells_[cellIndex(a, b)].casualties;
+}
+
+std::string cRelationsMatrix::serializeCasualties() const {
+  std::string out;
+  out.reserve(4 + 20 * cells_.size());
+  putInt32(out, count_);
+  for (const sCell& c : cells_)
+    for (int k = 0; k < 5; ++k) putInt32(out, c.casualties[k]);
+  return out;
+}
+
+size_t cRelationsMatrix::readCasualties(std::string_view buffer) {
+  if (buffer.size() < 4 || getInt32(buffer.data()) != count_) return 0;
+  size_t need = 4 + 20 * cells_.size();
+  if (buffer.size() < need) return 0;
+  const char* p = buffer.data() + 4;
+  for (sCell& c : cells_)
+    for (int k = 0; k < 5; ++k, p += 4) c.casualties[k] = getInt32(p);
+  return need;
+}
+
+std::wstring cRelationsMatrix::readMatrixFile(std::wstring_view folderFormat, const wchar_t* file, bool losses) {
+  std::wstring path = wformat(folderFormat, std::wstring(file));
+  std::wstring display = folderOf(folderFormat) + L"\\" + file;
+  logLine(losses ? L"Otwieram plik ze stratami ze \x0139\x203a\x0102\x0142ie\x017c\x013e..." : L"Otwieram plik z relacjami ze \x0139\x203a\x0102\x0142ie\x017c\x013e...");
+  logLine(L"%s", path);
+  auto bytes = readWholeFile(resolvePath(path));
+  if (!bytes) return L"Blad otwarcia pliku! (nie istnieje?)";
+
+  std::vector<bool> seen(static_cast<size_t>(count_) + 1, false);
+  int lineNo = 0;
+  size_t pos = 0;
+  const std::string& text = *bytes;
+  while (pos < text.size()) {
+    size_t end = text.find('\n', pos);
+    bool hasEnd = end != std::string::npos;
+    if (!hasEnd) end = text.size();
+    std::string line = text.substr(pos, end - pos);
+    pos = hasEnd ? end + 1 : end;
+    ++lineNo;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.size() > 5000) line.resize(5000);
+    if ((!line.empty() && line[0] == '#') || line.size() + (hasEnd ? 1 : 0) <= 2) continue;
+
+    std::vector<std::string> f = splitNonEmpty(line);
+    long long r = f.empty() ? 0 : leadingInt(f[0]);
+    if (r < 1 || r > count_)
+      return wformat(L"Error in file %s line no. %i", display, lineNo) + L"\n" + stringBaseText(L"wrong_country_id");
+    if (static_cast<int>(f.size()) < count_ + 2)
+      return wformat(L"Error in file %s line no. %i: %i values for %i countries", display, lineNo,
+                     static_cast<int>(f.size()) - 2 < 0 ? 0 : static_cast<int>(f.size()) - 2, count_);
+    int row = static_cast<int>(r);
+    seen[row] = true;
+    for (int col = 1; col <= count_; ++col) {
+      sCell& cell = cells_[cellIndex(row, col)];
+      const std::string& v = f[static_cast<size_t>(col) + 1];
+      if (losses) {
+        cell.losses = static_cast<float>(std::strtod(v.c_str(), nullptr));
+      } else {
+        cell.atWar = leadingInt(v) != 0;
+        cell.losses = 0.0f;
+        cell.casualties = sUnitComposition{};
+      }
+    }
+  }
+  for (int id = 1; id <= count_; ++id)
+    if (!seen[id])
+      return wformat(L"Error in file %s line no. %i: no row for country %i", display, lineNo, id);
+  return L"";
+}
+
+std::wstring cRelationsMatrix::tryLoad(std::wstring_view folderFormat, int count) {
+  reset(count);
+  std::wstring err = readMatrixFile(folderFormat, L"relations.csv", false);
+  if (!err.empty()) return err;
+  err = readMatrixFile(folderFormat, L"losses.csv", true);
+  if (!err.empty()) return err;
+
+  std::wstring path = wformat(folderFormat, std::wstring(L"cmplosses.dat"));
+  logLine(L"Otwieram plik ze stratami ze sciezka...");
+  logLine(L"%s", path);
+  fs::path real = resolvePath(path);
+  std::error_code ec;
+  if (!fs::exists(real, ec)) return L"";
+  auto bytes = readWholeFile(real);
+  if (!bytes) return wformat(L"Error in file %s\\cmplosses.dat: cannot be read", folderOf(folderFormat));
+  // A file written for another number of countries leaves the casualties at zero; one for
+  // this number must hold every cell.
+  if (bytes->size() >= 4 && getInt32(bytes->data()) == count_ && readCasualties(*bytes) == 0)
+    return wformat(L"Error in file %s\\cmplosses.dat: %i bytes, %i expected", folderOf(folderFormat),
+                   static_cast<int>(bytes->size()), static_cast<int>(4 + 20 * cells_.size()));
+  return L"";
+}
+
+void cRelationsMatrix::load(std::wstring_view folderFormat, int count) {
+  std::wstring err = tryLoad(folderFormat, count);
+  if (err.empty()) return;
+  // A wrong row ID is two log lines: where, then the string-base reason.
+  size_t nl = err.find(L'\n');
+  if (nl != std::wstring::npos) {
+    logLine(std::wstring_view(err).substr(0, nl));
+    err.erase(0, nl + 1);
+  }
+  fatalDataError(err);
+}
+
+std::string cRelationsMatrix::relationsText() const {
+  std::wstring out = L"#Relations matrix [0=peace, 1=war]\r\n#Country ID;Country Name;Relations with all countries [0=peace, 1=war]";
+  for (int i = 1; i <= count_; ++i) {
+    out += wformat(L"\r\n%i;%s", i, countryNameFor(i));
+    for (int j = 1; j <= count_; ++j) out += wformat(L";%i", isAtWar(i, j) ? 1 : 0);
+  }
+  return toCp1252(out);
+}
+
+std::string cRelationsMatrix::lossesText() const {
+  std::wstring out = L"#Losses matrix:\r\n#Country ID;Country Name;Casualties dealt against all countries";
+  for (int i = 1; i <= count_; ++i) {
+    out += wformat(L"\r\n%i;%s;", i, countryNameFor(i));
+    for (int j = 1; j <= count_; ++j) out += wformat(L"%f;", static_cast<double>(cells_[cellIndex(i, j)].losses));
+  }
+  return toCp1252(out);
+}
+
+bool cRelationsMatrix::tryWriteAll(std::wstring_view folder, std::wstring* error) const {
+  struct Item {
+    const wchar_t* name;
+    std::string bytes;
+  };
+  Item items[] = {{L"relations.csv", relationsText()}, {L"losses.csv", lossesText()}, {L"cmplosses.dat", serializeCasualties()}};
+  for (const Item& it : items) {
+    std::wstring path = std::wstring(folder) + L"\\" + it.name;
+    if (std::wcscmp(it.name, L"cmplosses.dat") == 0) logLine(L"Opening file for writing cmplosses.dat...");
+    else logLine(L"Opening file for writing...");
+    logLine(L"%s", path);
+    if (!writeFileReplacing(resolvePath(path), it.bytes)) {
+      if (error) *error = L"Error opening file for writing";
+      return false;
+    }
+    logLine(L"File opened OK");
+  }
+  return true;
+}
+
+void cRelationsMatrix::writeAll(std::wstring_view folder) const {
+  std::wstring err;
+  if (!tryWriteAll(folder, &err)) fatalDataError(err);
+}
+
+}  // namespace vh

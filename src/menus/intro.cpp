@@ -1,0 +1,150 @@
+#include "menus/intro.h"
+
+#include <cstdint>
+
+#include "platform/clock.h"
+#include "platform/font.h"
+#include "platform/framework.h"
+#include "platform/graphics.h"
+#include "gui/hint_box.h"
+#include "gui/layout.h"
+#include "gui/texture_slot.h"
+#include "shell/format.h"
+#include "shell/framework.h"
+#include "shell/helpers.h"
+#include "shell/log.h"
+#include "shell/paths.h"
+#include "shell/settings.h"
+#include "shell/startup.h"
+
+namespace vh {
+
+namespace {
+// Main thread only.
+int g_logoState = 0;
+uint32_t g_logoStart = 0;
+plat::Color g_fade = 0xFF000000u;
+bool g_skipIntro = false;
+bool g_finished = false;
+
+uint32_t now() { return static_cast<uint32_t>(plat::timeMilliseconds()); }
+
+// A file or a folder of that name skips the movies and hurries the logos.
+bool introDisabled() {
+  std::error_code ec;
+  return std::filesystem::exists(resolvePath(L"disable_intro"), ec);
+}
+
+plat::Color grey(unsigned v) { return plat::argb(255, v, v, v); }
+
+void updateFade() {
+  uint32_t t = now() - g_logoStart;
+  if (t / 10 < 255) g_fade = grey(t / 10);
+  if (t > 5000 && (t - 5000) / 10 < 255) g_fade = grey(255 - (t - 5000) / 10);
+}
+
+void loadSlot(int slot, const wchar_t* path) {
+  globalTextureSlot(slot).load(path, cTextureSlot::KIND_FILE, 1);
+}
+
+// The textures every later screen needs, once the logos are done.
+void finishIntro() {
+  g_logoState = 0;
+  g_logoStart = 0;
+  globalTextureSlot(0).release();
+  globalTextureSlot(1).release();
+  loadSlot(0, L"data\\gfx\\cur.png");
+  hintBox().init(20, 20, 16, 40, static_cast<int>(getDelay(DELAY_CONTROL_HINT)), nullptr);
+  loadSlot(1, L"data\\gfx\\console.png");
+  loadSlot(kSlotUnknownFlag, L"data\\gfx\\Flags\\unknown.png");
+  loadSlot(kSlotAtlas, L"data\\gfx\\GUI.png");
+  plat::setFrameMoveCallback(nullptr);
+  g_finished = true;
+}
+
+void drawLogo(int slot) {
+  plat::Sprite* sprite = gSprite();
+  plat::Texture* texture = globalTextureSlot(slot).texture;
+  if (!sprite || !texture) return;
+  const sGuiLayoutEntry* at = guiLayoutEntry(0);
+  float x = at ? static_cast<float>(at->x) : 0.0f, y = at ? static_cast<float>(at->y) : 0.0f;
+  sprite->begin(plat::SPRITE_ALPHABLEND);
+  sprite->draw(texture, nullptr, x, y, 0.0f, g_fade);
+  sprite->end();
+}
+
+void drawCentred(const std::wstring& text, int dy, plat::Color color) {
+  plat::Font* font = gArialFont();
+  if (!font) return;
+  plat::Size size = plat::backBufferSize();
+  plat::Rect r{0, size.height / 2 - 20 + dy, size.width, size.height / 2 + 20 + dy};
+  font->drawText(nullptr, text, &r, plat::DT_CENTER | plat::DT_VCENTER | plat::DT_SINGLELINE, color);
+}
+}  // namespace
+
+int introLogoState() { return g_logoState; }
+bool introFinished() { return g_finished; }
+
+void showIntro() {
+  plat::setMouseCallback(IntroMouseCallback);
+  plat::setKeyboardCallback(IntroKeyboardCallback);
+  plat::setFrameRenderCallback(IntroFrameRenderCallback);
+  plat::setFrameMoveCallback(IntroFrameMoveCallback);
+  logLine(L"");
+  g_skipIntro = introDisabled();
+  g_logoState = 0;
+  g_logoStart = 0;
+  g_finished = false;
+}
+
+void advanceIntroLogo() {
+  if (g_logoState == 1) {
+    g_logoStart = now();
+    g_logoState = 2;
+  } else if (g_logoState == 2) {
+    g_logoStart = now();
+    g_logoState = 3;
+  }
+}
+
+void IntroFrameMoveCallback(double /*time*/, float /*elapsed*/) {
+  if (g_logoState == 0) {
+    loadSlot(0, L"data\\gfx\\logof.png");
+    loadSlot(1, L"data\\gfx\\logog.png");
+    g_logoStart = now();
+    g_logoState = 1;
+  }
+  uint32_t t = now();
+  if (g_logoState == 1 && t - g_logoStart > 8000) {
+    g_logoStart = t;
+    g_logoState = 2;
+    logLine(L"Start of Logo2");
+  }
+  if (g_logoState == 2 && t - g_logoStart > 8000) g_logoState = 3;
+  updateFade();
+  if (g_logoState == 3) {
+    finishIntro();
+    return;
+  }
+  if (g_skipIntro && g_logoState != 0 && g_logoState != 3) advanceIntroLogo();
+}
+
+void IntroFrameRenderCallback(double /*time*/, float /*elapsed*/) {
+  if (plat::failed(plat::beginScene())) return;
+  plat::clear(0xFF000000u, 1.0f);
+  if (g_logoState == 1) drawLogo(0);
+  else if (g_logoState == 2) drawLogo(1);
+  else if (g_finished) drawCentred(windowTitle(), 0, 0xFFFFFFFFu);  // where the main menu will be
+  plat::endScene();
+}
+
+void IntroKeyboardCallback(unsigned /*key*/, bool keyDown, bool /*altDown*/) {
+  if (keyDown) advanceIntroLogo();
+}
+
+bool IntroMouseCallback(bool left, bool, bool, bool, bool, int, int, int) {
+  if (left) advanceIntroLogo();
+  return false;
+}
+
+}  // namespace vh

@@ -1,0 +1,19 @@
+#include "world/fleet.h"
+
+#include "game/gra.h"
+#include "shell/log.h"
+#include "world/sea_graph.h"
+
+namespace vh {
+
+bool cFleet::leaveEnemyPort() {
+  cGra* game = gGame();
+  if (!game) return false;
+  int zone = game->seaGraph.adjacentSeaZone(seaNodeId);
+  if (zone == -1) return false;
+  seaNodeId = zone;
+  logLine(L"%s left port which became enemy controlled and moved to %s", name, game->seaGraph.getNode(zone)->name);
+  return true;
+}
+
+}  // namespace vh

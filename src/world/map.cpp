@@ -1,0 +1,292 @@
+#include "world/map.h"
+
+#include <algorithm>
+
+#include "game/gra.h"
+#include "shell/helpers.h"
+#include "units/unit.h"
+#include "world/sea_graph.h"
+#include "world/world_links.h"
+
+namespace vh {
+
+namespace {
+int g_screenWidth = 1024;
+int g_screenHeight = 768;
+
+// Neighbour offsets per direction: [odd column][direction] = {dc, dr}.
+constexpr int kNeighbourOffset[2][6][2] = {
+    {{0, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}},     // even column
+    {{0, -1}, {1, -1}, {1, 0}, {0, 1}, {-1, 0}, {-1, -1}},   // odd column
+};
+}  // namespace
+
+void cMap::setScreenSize(int w, int h) {
+  g_screenWidth = w;
+  g_screenHeight = h;
+}
+
+std::wstring fillPathPattern(std::wstring_view pattern, std::wstring_view fileName) {
+  std::wstring out;
+  bool filled = false;
+  for (size_t i = 0; i < pattern.size(); ++i) {
+    if (pattern[i] == L'%' && i + 1 < pattern.size()) {
+      if (pattern[i + 1] == L'%') { out += L'%'; ++i; continue; }
+      if (pattern[i + 1] == L's' && !filled) { out += fileName; filled = true; ++i; continue; }
+    }
+    out += pattern[i];
+  }
+  return out;
+}
+
+sMapLimits mapLimitsOfGame() {
+  sMapLimits l;
+  if (cGra* game = gGame()) {
+    l.countryCount = countryCount();
+    if (game->seaGraph.nodeCount() > 0) l.seaNodeCount = game->seaGraph.nodeCount();
+  }
+  return l;
+}
+
+cMap::cMap() { registerMap(this); }
+
+cMap::cMap(int w, int h) {
+  registerMap(this);
+  std::vector<sHex> hexes(static_cast<size_t>(std::max(w, 0)) * std::max(h, 0));
+  for (int r = 0; r < h; ++r)
+    for (int c = 0; c < w; ++c) {
+      sHex& hx = hexes[static_cast<size_t>(r) * w + c];
+      hx.column = static_cast<int16_t>(c);
+      hx.row = static_cast<int16_t>(r);
+      hx.highlightValue = -1;
+    }
+  replaceHexes(std::move(hexes), w, h);
+}
+
+cMap::~cMap() { unregisterMap(this); }
+
+void cMap::replaceHexes(std::vector<sHex>&& hexes, int w, int h) {
+  markedHexes_.clear();
+  frontNodes_.clear();
+  frontNodeSpacing_ = -1;
+  hexes_ = std::move(hexes);
+  setWidth(w);
+  setHeight(h);
+  scratchGrid_.assign(hexes_.size(), 0);
+  buildZoneCoastIndex();
+  fitScale();
+}
+
+void cMap::fitScale() {
+  if (width > 0 && height > 0)
+    mapScale = std::min(static_cast<float>(g_screenWidth) / (width * kColumnPixels),
+                        static_cast<float>(g_screenHeight) / (height * kRowPixels));
+}
+
+void cMap::setWidth(int columns) {
+  width = columns;
+  minCameraX = kColumnPixels;
+  maxCameraX = columns * kColumnPixels;
+  visibleColumnsAtFullScale = static_cast<int>(g_screenWidth / 41.5 + 2);
+}
+
+void cMap::setHeight(int rows) {
+  height = rows;
+  minCameraY = kColumnPixels;
+  maxCameraY = rows * kRowPixels;
+  visibleRowsAtFullScale = static_cast<int>(g_screenHeight / 98.0 + 2);
+}
+
+sHex* cMap::getHex(int column, int row) {
+  if (!isInside(column, row)) return hexes_.empty() ? nullptr : &hexes_[0];
+  return &hexes_[static_cast<size_t>(row) * width + column];
+}
+
+const sHex* cMap::getHex(int column, int row) const {
+  return const_cast<cMap*>(this)->getHex(column, row);
+}
+
+bool cMap::neighbourPosition(int column, int row, int direction, int& outColumn, int& outRow) {
+  if (direction < 0 || direction > 5) return false;  // the outputs stay as they were
+  int odd = (column % 2 != 0) ? 1 : 0;
+  outColumn = column + kNeighbourOffset[odd][direction][0];
+  outRow = row + kNeighbourOffset[odd][direction][1];
+  return true;
+}
+
+void cMap::getNeighbourCoords(int column, int row, int direction, int* outColumn, int* outRow) const {
+  int c, r;
+  if (!neighbourPosition(column, row, direction, c, r)) return;
+  *outColumn = c;
+  *outRow = r;
+}
+
+bool cMap::hasNeighbour(int column, int row, int direction) const {
+  int c, r;
+  return neighbourPosition(column, row, direction, c, r) && isInside(c, r);
+}
+
+sHex* cMap::getNeighbour(int column, int row, int direction) {
+  int c, r;
+  if (!neighbourPosition(column, row, direction, c, r) || !isInside(c, r)) return nullptr;
+  return &hexes_[static_cast<size_t>(r) * width + c];
+}
+
+int cMap::directionBetween(int c1, int r1, int c2, int r2) const {
+  if (c1 == c2) {
+    if (r2 == r1 - 1) return 1;
+    if (r2 == r1 + 1) return 4;
+    return 0;
+  }
+  if (c1 % 2 == 0) {
+    if (c2 == c1 + 1 && r2 == r1) return 2;
+    if (c2 == c1 + 1 && r2 == r1 + 1) return 3;
+    if (c2 == c1 - 1 && r2 == r1 + 1) return 5;
+    if (c2 == c1 - 1 && r2 == r1) return 6;
+  } else {
+    if (c2 == c1 + 1 && r2 == r1 - 1) return 2;
+    if (c2 == c1 + 1 && r2 == r1) return 3;
+    if (c2 == c1 - 1 && r2 == r1) return 5;
+    if (c2 == c1 - 1 && r2 == r1 - 1) return 6;
+  }
+  return 0;
+}
+
+void cMap::clearScratchGrid() { std::fill(scratchGrid_.begin(), scratchGrid_.end(), 0); }
+
+void cMap::unlistMarkedHex(const sHex* hex) {
+  auto it = std::find(markedHexes_.begin(), markedHexes_.end(), hex);
+  if (it != markedHexes_.end()) markedHexes_.erase(it);
+}
+
+void cMap::clearHighlights(uint32_t mask, bool allHexes) {
+  // The map-wide clear goes first, so a listed hex it leaves unmarked leaves the list too.
+  if (allHexes)
+    for (sHex& h : hexes_) h.highlight &= ~static_cast<uint32_t>(HL_DIM);
+  std::vector<sHex*> kept;
+  kept.reserve(markedHexes_.size());
+  for (sHex* h : markedHexes_) {
+    if (h->highlight & mask) {
+      h->highlight &= ~mask;
+      h->highlightValue = -1;
+    }
+    if (h->highlight != 0) kept.push_back(h);
+  }
+  markedHexes_.swap(kept);
+}
+
+void cMap::markUnitRange(const cUnit* unit, const sHex* centre) {
+  const auto* air = dynamic_cast<const cJednostkaLotnicza*>(unit);
+  markRange(air ? air->getAttackRange() : 0, centre);
+}
+
+void cMap::markRange(int range, const sHex* centre) {
+  if (!centre || range < 0) return;
+  int cc = centre->column, cr = centre->row;
+  int c0 = std::max(0, cc - range - 1), c1 = std::min(width - 1, cc + range + 1);
+  int r0 = std::max(0, cr - range - 1), r1 = std::min(height - 1, cr + range + 1);
+  for (int c = c0; c <= c1; ++c)
+    for (int r = r0; r <= r1; ++r)
+      if (hexDistance(cc, cr, c, r) <= range) getHex(c, r)->setHighlight(HL_UNIT_RANGE, -1);
+}
+
+void cMap::markSeaZoneHexes(int zoneId, uint32_t mask, bool withReachable) {
+  cGra* game = gGame();
+  int viewer = game ? countryIdOf(game->temp.currentCountry) : 0;
+  for (sHex& h : hexes_) {
+    if (!h.isWater()) continue;
+    if (h.seaZoneId == zoneId) h.setHighlight(mask, -1);
+    else if (withReachable && game && h.seaZoneId != 0 && game->seaGraph.isPassageOpen(zoneId, h.seaZoneId, viewer))
+      h.setHighlight(HL_REACHABLE_ZONE, -1);
+  }
+}
+
+void cMap::buildZoneCoastIndex() {
+  zoneCoastIndex_.clear();
+  for (const sHex& h : hexes_)
+    if (h.isLand() && h.seaZoneId != 0) zoneCoastIndex_[h.seaZoneId].push_back({h.column, h.row});
+}
+
+const std::vector<sMapPos>& cMap::getZoneCoastHexes(int zoneId) const {
+  static const std::vector<sMapPos> kNone;
+  auto it = zoneCoastIndex_.find(zoneId);
+  return it == zoneCoastIndex_.end() ? kNone : it->second;
+}
+
+bool cMap::hasEnemyUnitNear(int countryId, int column, int row) const {
+  auto enemyOn = [&](const sHex* h) {
+    return h && h->unit && countriesAtWar(unitOwnerId(h->unit), countryId);
+  };
+  if (isInside(column, row) && enemyOn(getHex(column, row))) return true;
+  for (int d = 0; d < 6; ++d)
+    if (enemyOn(const_cast<cMap*>(this)->getNeighbour(column, row, d))) return true;
+  return false;
+}
+
+void cMap::clearSelection() {
+  cGra* game = gGame();
+  if (!game) return;
+  game->temp.selectedUnit = nullptr;
+  game->mapActionMode = 0;
+  game->temp.resetSelection();
+}
+
+void cMap::updateBorderFlags(sHex& hex) {
+  if (hex.isWater()) return;
+  static constexpr int kDirs[3] = {1, 2, 3};
+  for (int i = 0; i < 3; ++i) {
+    const sHex* n = getNeighbour(hex.column, hex.row, kDirs[i]);
+    if (!n) continue;
+    uint16_t ownerBit = static_cast<uint16_t>(1u << i), controllerBit = static_cast<uint16_t>(8u << i);
+    if (n->isLand() && n->ownerId != hex.ownerId) hex.borders |= ownerBit;
+    else hex.borders &= ~ownerBit;
+    if (n->isLand() && n->controllerId != hex.controllerId) hex.borders |= controllerBit;
+    else hex.borders &= ~controllerBit;
+  }
+}
+
+void cMap::initBorders() {
+  for (int r = 0; r < height; ++r)
+    for (int c = 0; c < width; ++c) updateBorderFlags(*getHex(c, r));
+  cGra* game = gGame();
+  const cSeaGraph* graph = game ? &game->seaGraph : nullptr;
+  auto nodeKind = [&](int id) {
+    const sWezelGrafuMorz* n = graph ? graph->getNode(id) : nullptr;
+    return n ? n->kind : -1;
+  };
+  for (int r = 0; r < height; ++r)
+    for (int c = 0; c < width; ++c) {
+      sHex& h = *getHex(c, r);
+      if (!h.isWater()) continue;
+      if (nodeKind(h.seaZoneId) == SNK_PORT) continue;
+      for (int i = 0; i < 3; ++i) {
+        const sHex* n = getNeighbour(c, r, i + 1);
+        if (!n) continue;
+        uint16_t bit = static_cast<uint16_t>(64u << i);
+        if (n->isWater() && n->seaZoneId != 0 && n->seaZoneId != h.seaZoneId && nodeKind(n->seaZoneId) == SNK_SEA_ZONE)
+          h.borders |= bit;
+        else
+          h.borders &= ~bit;
+      }
+    }
+}
+
+void cMap::setHexOwner(sHex& hex, int countryId) {
+  hex.ownerId = static_cast<uint8_t>(countryId);
+  updateBorderFlags(hex);
+  for (int d : {0, 4, 5})
+    if (sHex* n = getNeighbour(hex.column, hex.row, d)) updateBorderFlags(*n);
+}
+
+void cMap::setHexController(sHex& hex, int countryId) {
+  if (hex.rail != 0 && countriesAtWar(countryId, hex.controllerId)) {
+    setRailState(hex.column, hex.row, 0);
+    hex.railRestore = 3;
+  }
+  hex.controllerId = static_cast<uint8_t>(countryId);
+  updateBorderFlags(hex);
+  for (int d : {0, 4, 5})
+    if (sHex* n = getNeighbour(hex.column, hex.row, d)) updateBorderFlags(*n);
+}
+
+}  // namespace vh

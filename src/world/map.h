@@ -1,0 +1,195 @@
+#pragma once
+// cMap: the hexes of the map and every question about positions, plus the per-map helpers
+// other subsystems share (marked hexes, the computer opponent's scratch grid, the sea-zone
+// coast index, the front-node grid). The game object creates one per load.
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "world/hex.h"
+
+namespace vh {
+
+class cUnit;
+class cCountry;
+
+struct sMapPos {
+  int column = -1;
+  int row = -1;
+  bool operator==(const sMapPos&) const = default;
+};
+
+// What a map file's IDs are checked against; a negative count is not checked (a tool
+// reading a map outside any scenario).
+struct sMapLimits {
+  int countryCount = -1;
+  int seaNodeCount = -1;
+};
+// The limits of the running game: its country count and, once its sea graph is loaded, its
+// node count; unchecked parts stay negative.
+sMapLimits mapLimitsOfGame();
+
+// The map file's kinds: the game's map.wim and the developer converter's raw map.meq.
+enum class eMapFileKind { Wim, Meq };
+
+constexpr int kMaxMapSide = 100;        // map.wim
+constexpr int kMaxRawMapSide = 32767;   // map.meq: columns and rows must fit a hex's 16 bits
+constexpr int kColumnPixels = 83;
+constexpr int kRowPixels = 98;
+constexpr int kEvenColumnDrop = 49;
+
+// Errors the front-node operations raise to the computer opponent.
+class cMapError : public std::runtime_error {
+ public:
+  explicit cMapError(const char* text) : std::runtime_error(text) {}
+};
+
+// Fills the one "%s" of a path pattern with a file name ("%%" stands for '%'); the pattern is
+// never used as a format, so nothing in it can change what is formatted.
+std::wstring fillPathPattern(std::wstring_view pattern, std::wstring_view fileName);
+
+class cMap {
+ public:
+  cMap();                      // no hexes
+  cMap(int width, int height);  // blank hexes with their positions
+  // Reads "map.wim" from the folder pattern; a missing or malformed file is fatal.
+  explicit cMap(std::wstring_view folderPattern);
+  ~cMap();
+  cMap(const cMap&) = delete;
+  cMap& operator=(const cMap&) = delete;
+
+  // Reads a map file with the log lines of a load. On any error the map is left unchanged,
+  // the error (naming the file, and the hex where there is one) goes to *error, and false
+  // is returned.
+  // asStored skips the river crossings the game applies after reading, so a tool can write
+  // the hexes back as the file holds them.
+  bool load(const std::filesystem::path& file, const sMapLimits& limits, std::wstring* error, bool asStored = false);
+  // Writes "%s\map.wim" of the folder (converterPattern null) or the converter pattern filled
+  // with "output_map.wim", through a temporary file. False (logged) when it cannot be written.
+  bool save(std::wstring_view folder, const std::wstring* converterPattern = nullptr) const;
+  // The developer converter: map.meq and the area tables of the folder pattern into
+  // output_map.wim. On a failure *error says why; a raw map that cannot be read leaves the
+  // map unchanged.
+  enum class eConvertResult { Ok, RawMapFailed, Stopped, NotWritten };
+  eConvertResult convert(std::wstring_view folderPattern, std::wstring* error);
+  // The converter as the scenario settings menu starts it: a raw map that cannot be read is fatal.
+  void convertMapFile(std::wstring_view folderPattern);
+  // The game reads the map before its sea graph: once the graph is loaded, every sea-zone ID
+  // is checked against its node count; false with *error naming the file and the hex.
+  bool checkSeaZoneIds(int nodeCount, std::wstring* error) const;
+  // The file's bytes (tests and tools); the inverse of load().
+  std::string encode(eMapFileKind kind = eMapFileKind::Wim) const;
+
+  // Size and geometry.
+  int getWidth() const { return width; }
+  int getHeight() const { return height; }
+  void setWidth(int columns);
+  void setHeight(int rows);
+  bool isInside(int column, int row) const {
+    return column >= 0 && column < width && row >= 0 && row < height;
+  }
+  sHex* getHex(int column, int row);  // the first hex for a position outside the map
+  const sHex* getHex(int column, int row) const;
+  sHex* hexData() { return hexes_.data(); }
+  size_t hexCount() const { return hexes_.size(); }
+  bool ownsHex(const sHex* hex) const {
+    return !hexes_.empty() && hex >= hexes_.data() && hex < hexes_.data() + hexes_.size();
+  }
+
+  static bool neighbourPosition(int column, int row, int direction, int& outColumn, int& outRow);
+  void getNeighbourCoords(int column, int row, int direction, int* outColumn, int* outRow) const;
+  bool hasNeighbour(int column, int row, int direction) const;
+  sHex* getNeighbour(int column, int row, int direction);
+  int directionBetween(int column1, int row1, int column2, int row2) const;
+  static int pixelX(int column) { return column * kColumnPixels; }
+  static int pixelY(int column, int row) { return row * kRowPixels + (column % 2 == 0 ? kEvenColumnDrop : 0); }
+
+  // Scratch grid of the computer opponent (no bounds test, as its callers index it directly).
+  void setScratchByte(int column, int row, uint8_t value) { scratchGrid_[row * width + column] = value; }
+  uint8_t getScratchByte(int column, int row) const { return scratchGrid_[row * width + column]; }
+  void clearScratchGrid();
+
+  // Highlights. The worker marks hexes while the main thread draws them: both do so only while
+  // they hold the application lock, like every other change of shared game state.
+  void clearHighlights(uint32_t mask, bool allHexes);
+  // The hexes within the unit's range around the centre: an air unit's attack range.
+  void markUnitRange(const cUnit* unit, const sHex* centre);
+  void markRange(int range, const sHex* centre);
+  void markSeaZoneHexes(int zoneId, uint32_t mask, bool withReachable);
+  const std::vector<sHex*>& getMarkedHexes() const { return markedHexes_; }
+  void listMarkedHex(sHex* hex) { markedHexes_.push_back(hex); }
+  void unlistMarkedHex(const sHex* hex);
+
+  // Sea-zone coast index.
+  void buildZoneCoastIndex();
+  const std::vector<sMapPos>& getZoneCoastHexes(int zoneId) const;
+
+  bool hasEnemyUnitNear(int countryId, int column, int row) const;
+  void clearSelection();
+
+  // Borders.
+  void updateBorderFlags(sHex& hex);
+  void initBorders();
+
+  // Weather, rivers and railways.
+  void rollWeather(int monthIndex);
+  void applyRiverCrossings();
+  void fixRailroads();
+  void setRailState(int column, int row, int state);
+  void updateRailConnections(sHex& hex);
+
+  // Control, ownership and annexation.
+  void setHexOwner(sHex& hex, int countryId);
+  void setHexController(sHex& hex, int countryId);
+  void conquerHex(int countryId, int column, int row);
+  bool canCaptureAdjacentHex(int countryId, int column, int row) const;
+  void absorbUnsuppliedHexes();
+  void annexHexesOf(int annexedId, int annexingId);
+  void returnOccupiedHexes(int countryId);
+  void transferHexesOf(int fromId, int toId);
+  void setStripeControllerAndOwner(int column, int row, int length, int countryId);
+  void setStripeAllOwners(int column, int row, int length, int countryId);
+  void evacuateCapturedPort(int column, int row);
+
+  // Front-node grid and searches of the computer opponent.
+  const std::vector<sMapPos>& getFrontNodes(int spacing);
+  void buildFrontNodes(int spacing);
+  int getFrontNodeSpacing() const { return frontNodeSpacing_; }
+  sMapPos frontNodeNeighbour(sMapPos* out, int column, int row, int direction) const;
+  bool findCoastalHexNear(const cCountry* country, int column, int row, int zoneId, int maxDistance,
+                          int* outColumn, int* outRow, bool ownOnly) const;
+  bool findWeakestEnemyNear(const cCountry* country, int column, int row, int maxDistance,
+                            int* outColumn, int* outRow) const;
+
+  // The scale at which the whole map fits the screen.
+  float mapScale = 0.1f;
+  int minCameraX = 0, maxCameraX = 0, minCameraY = 0, maxCameraY = 0;
+  int visibleColumnsAtFullScale = 0, visibleRowsAtFullScale = 0;
+  sMapPos places[10];
+  static void setScreenSize(int width, int height);
+
+ private:
+  friend struct sMapFileAccess;
+  void replaceHexes(std::vector<sHex>&& hexes, int width, int height);
+  void setStripe(int column, int row, int length, int countryId, bool allOwners);
+  void captureHex(int countryId, sHex& hex);
+  void moveUnitToReserve(sHex& hex);
+  void fitScale();
+
+  int width = 0;
+  int height = 0;
+  std::wstring sourceFile_;  // the file the hexes were read from
+  std::vector<sHex> hexes_;
+  std::vector<sHex*> markedHexes_;
+  std::vector<uint8_t> scratchGrid_;
+  int frontNodeSpacing_ = -1;
+  std::vector<sMapPos> frontNodes_;
+  std::map<int, std::vector<sMapPos>> zoneCoastIndex_;
+};
+
+}  // namespace vh

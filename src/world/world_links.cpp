@@ -1,0 +1,74 @@
+#include "world/world_links.h"
+
+#include <algorithm>
+#include <mutex>
+#include <vector>
+
+#include "countries/country.h"
+#include "game/gra.h"
+#include "units/unit.h"
+#include "world/map.h"
+
+namespace vh {
+
+cCountry* countryById(int id) {
+  cGra* game = gGame();
+  return game ? game->country(id) : nullptr;
+}
+
+int countryIdOf(const cCountry* country) { return country ? country->id : 0; }
+
+int countryCount() {
+  cGra* game = gGame();
+  return game ? game->countryCount() : 0;
+}
+
+bool countryAlliedWith(int a, int b) {
+  const cCountry* c = countryById(a);
+  return c && c->isAlliedWith(b);
+}
+
+// No country (ID 0, a hex nobody holds) is at war with nobody: the matrix itself treats ID 0
+// as a fatal error, and a hex without a controller is ordinary map data.
+bool countriesAtWar(int a, int b) {
+  cGra* game = gGame();
+  if (!game || a <= 0 || b <= 0 || a > game->relations.count() || b > game->relations.count()) return false;
+  return game->relations.isAtWar(a, b);
+}
+
+std::wstring countryDisplayName(int id) {
+  const cCountry* c = countryById(id);
+  return c ? c->getDisplayName() : std::wstring();
+}
+
+float mulberrySupplyRange(int countryId) {
+  const cCountry* c = countryById(countryId);
+  return c ? c->consts.getReal(kSlot_Mulberry_SupplyGeneratedByMulberry) : 0.0f;
+}
+
+bool unitIsOnMap(const cUnit* unit) { return unit && unit->isOnMap(); }
+int unitOwnerId(const cUnit* unit) { return unit ? unit->ownerId : 0; }
+
+namespace {
+std::mutex g_mapsLock;
+std::vector<cMap*> g_maps;
+}  // namespace
+
+cMap* mapOfHex(const sHex* hex) {
+  std::lock_guard<std::mutex> lock(g_mapsLock);
+  for (cMap* m : g_maps)
+    if (m->ownsHex(hex)) return m;
+  return nullptr;
+}
+
+void registerMap(cMap* map) {
+  std::lock_guard<std::mutex> lock(g_mapsLock);
+  g_maps.push_back(map);
+}
+
+void unregisterMap(cMap* map) {
+  std::lock_guard<std::mutex> lock(g_mapsLock);
+  g_maps.erase(std::remove(g_maps.begin(), g_maps.end(), map), g_maps.end());
+}
+
+}  // namespace vh

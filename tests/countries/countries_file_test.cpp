@@ -1,0 +1,153 @@
+// countries.csv: reading, writing back, and the sample scenario's round trip.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "countries/world.h"
+#include "game/countries_file.h"
+#include "shell/string_base.h"
+
+using namespace vhtest;
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path sampleDir() { return fs::path(VH_SOURCE_DIR) / "data" / "scenarios" / "Sample1939"; }
+std::wstring formatOf(const fs::path& dir) { return vh::pathToWide(dir) + L"\\%s"; }
+
+// The sample file's two header lines and one row per given 69- or 70-field text.
+std::string fileWith(const std::vector<std::string>& rows) {
+  std::string sample = readFile(sampleDir() / "countries.csv");
+  size_t second = sample.find("\r\n") + 2;
+  std::string out = sample.substr(0, sample.find("\r\n", second));
+  for (const std::string& r : rows) out += "\r\n" + r;
+  return out;
+}
+
+// A row of 69 fields (no skins name) with the given ID, name, unrest, PBEM player and human flag.
+std::string row69(int id, const std::string& name, const std::string& unrest = "0.000000", int pbem = 0, int human = 0) {
+  std::string r = std::to_string(id) + ";1;" + name + ";FF0000;FFFFFF;0;0;4;0;1;100;50;0;" + std::to_string(human) +
+                  ";1;1;0;1;1;1;0;100.000000;20;10;2;0;10;0;0;0;0;0;0;0;0;0;0;0;0;0;0;100;100;0;0;0;0;" + unrest +
+                  ";0.000000;1;3;2;0;5;0;6;12;24;36;0;0;0;" + std::to_string(pbem) +
+                  ";1.000000;0.000000;0.000000;0.000000;0.000000;0;";
+  return r;
+}
+
+}  // namespace
+
+TEST(CountriesFile, SampleScenarioWritesBackByteForByte) {
+  World w;
+  vh::CountryList list;
+  ASSERT_EQ(vh::tryLoadCountries(formatOf(sampleDir()), L"Sample1939", list), L"");
+  ASSERT_EQ(list.size(), 10u);
+  EXPECT_EQ(list[0]->name, L"Britannia");
+  EXPECT_EQ(list[0]->alliance, 4);
+  EXPECT_EQ(list[9]->politicalStrength, -1);
+  EXPECT_EQ(list[9]->specialFlags, 1);
+  EXPECT_EQ(list[3]->techInvestments[vh::TB_LAND_DOCTRINE], -1);
+  EXPECT_EQ(vh::countriesText(list), readFile(sampleDir() / "countries.csv"));
+  // Britannia's own constants file overrides the global record.
+  EXPECT_EQ(list[0]->consts.differs, 1);
+  EXPECT_NE(readLogText().find(L"Added country Britannia (ID: 1, AllianceID: 4)"), std::wstring::npos);
+}
+
+TEST(CountriesFile, RowsAsTheReaderTakesThem) {
+  World w;
+  writeFile(w.dir / "countries.csv",
+            fileWith({row69(1, "Alpha", "-5.000000"), row69(2, "Beta", "250.000000") + "BetaSkin;",
+                      "3;1;Short;1;2;3", row69(3, "Gamma;;")}));
+  vh::CountryList list;
+  ASSERT_EQ(vh::tryLoadCountries(formatOf(w.dir.path()), L"", list), L"");
+  ASSERT_EQ(list.size(), 3u);
+  EXPECT_EQ(list[0]->skinsName, L"Alpha");  // 69 fields: the skins name is the name
+  EXPECT_EQ(list[1]->skinsName, L"BetaSkin");
+  EXPECT_FLOAT_EQ(list[0]->socialUnrest, 0.0f);
+  EXPECT_FLOAT_EQ(list[1]->socialUnrest, 100.0f);
+  EXPECT_EQ(list[2]->name, L"Gamma");  // empty fields are dropped
+  EXPECT_NE(readLogText().find(L"WARNING: wrong tokens (columns/values) amount (6) in "), std::wstring::npos);
+  EXPECT_NE(readLogText().find(L"at line 5 (counting from 1)"), std::wstring::npos);
+
+  // Written back, the 69-field row gains its skins name.
+  std::string text = vh::countriesText(list);
+  EXPECT_NE(text.find("\r\n" + row69(1, "Alpha") + "Alpha;"), std::string::npos) << text;
+}
+
+TEST(CountriesFile, SavedNamesAndHumanColumn) {
+  struct Row {
+    bool pbem;
+    int alliance, pbemPlayer, human;
+    const char* humanColumn;
+  } rows[] = {
+      {false, 4, 0, 1, ";1;"}, {false, 0, 3, 0, ";0;"}, {true, 4, 2, 0, ";1;"}, {true, 4, 0, 1, ";0;"},
+  };
+  for (const Row& r : rows) {
+    World w;
+    w.add({{L"Alpha", r.alliance, 0, 1, 50, 0}});
+    w.game->playByEmail = r.pbem;
+    w.c(1).pbemPlayerId = r.pbemPlayer;
+    w.c(1).humanControlled = r.human != 0;
+    std::string text = vh::countriesText(w.game->countries);
+    std::string afterFinished = text.substr(text.find(";50;0") + 5, 3);  // Finished turn?, then Human controlled?
+    EXPECT_EQ(afterFinished, r.humanColumn) << r.pbem << " " << r.pbemPlayer << " " << r.human;
+  }
+  // A name with a string-base text is saved as that text; the skins name stays the key.
+  World w;
+  writeFile(w.dir / "lang_ENG.db", *vh::buildLangDb({{"key_alpha", L"Alphaland"}}));
+  vh::stringBase().load(vh::pathToWide(w.dir.path() / "lang_LANGID.db"), true);
+  w.add({{L"key_alpha", 0, 0, 0, 50, 0}});
+  std::string text = vh::countriesText(w.game->countries);
+  EXPECT_NE(text.find(";Alphaland;"), std::string::npos);
+  EXPECT_EQ(text.substr(text.size() - 11), ";key_alpha;");
+}
+
+TEST(CountriesFile, IdsOutOfSequenceAreAnErrorWithTheLine) {
+  World w;
+  writeFile(w.dir / "countries.csv", fileWith({row69(1, "Alpha"), row69(3, "Gamma")}));
+  vh::CountryList list;
+  std::wstring err = vh::tryLoadCountries(formatOf(w.dir.path()), L"", list);
+  EXPECT_NE(err.find(L"line 4: country ID 3 where 2 was expected"), std::wstring::npos) << vh::toUtf8(err);
+}
+
+TEST(CountriesFile, MissingFileIsFatal) {
+  EXPECT_EXIT(
+      {
+        World w;
+        w.game->loadCountries(formatOf(w.dir.path()), L"");
+      },
+      ::testing::ExitedWithCode(1), "");
+}
+
+TEST(CountriesFile, QuickGameAsksForActiveBlocMembers) {
+  World w;
+  std::string inactiveAxis = row69(2, "Beta");
+  inactiveAxis.replace(inactiveAxis.find(";1;Beta;"), 8, ";0;Beta;");
+  inactiveAxis.replace(inactiveAxis.find(";0;0;4;0;1;"), 11, ";0;0;5;1;2;");
+  writeFile(w.dir / "countries.csv", fileWith({row69(1, "Alpha"), inactiveAxis}));
+  EXPECT_TRUE(vh::scenarioHasCountriesForSide(formatOf(w.dir.path()), 1));
+  EXPECT_FALSE(vh::scenarioHasCountriesForSide(formatOf(w.dir.path()), 5));
+  EXPECT_FALSE(vh::scenarioHasCountriesForSide(formatOf(w.dir.path()), 3));
+}
+
+TEST(CountriesFile, VhtoolRoundTripOfTheSampleScenario) {
+  TempDir out;
+  std::string tool = std::string(VH_BINARY_DIR) + "/vhtool";
+  std::string cmd = tool + " countries-roundtrip '" + sampleDir().string() + "' '" + out.path().string() + "'";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  for (const char* f : {"countries.csv", "relations.csv", "losses.csv"})
+    EXPECT_EQ(readFile(out / f), readFile(sampleDir() / f)) << f;
+  // The written AI blocks read back to the same file.
+  TempDir again;
+  cmd = tool + " countries-roundtrip '" + out.path().string() + "' '" + again.path().string() + "'";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  EXPECT_EQ(readFile(again / "ai_data.csv"), readFile(out / "ai_data.csv"));
+
+  std::string listing;
+  cmd = tool + " countries '" + sampleDir().string() + "'";
+  if (FILE* p = popen(cmd.c_str(), "r")) {
+    char buf[256];
+    while (fgets(buf, sizeof buf, p)) listing += buf;
+    EXPECT_EQ(pclose(p), 0);
+  }
+  EXPECT_NE(listing.find("1;Britannia;4;0;80;420.00;60\n"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("Wars:\nBritannia - Germania\n"), std::string::npos) << listing;
+}

@@ -1,0 +1,124 @@
+// vhtool countries SCENARIO_DIR: the countries of a scenario or save folder and its wars.
+// vhtool countries-roundtrip SCENARIO_DIR OUTDIR: reads those files and writes them again.
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "countries/ai_data.h"
+#include "countries/country.h"
+#include "countries/relations.h"
+#include "game/countries_file.h"
+#include "game/gra.h"
+#include "shell/paths.h"
+#include "shell/text.h"
+#include "vhtool.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::wstring escapePercent(const std::wstring& s) {
+  std::wstring out;
+  for (wchar_t c : s) {
+    out += c;
+    if (c == L'%') out += L'%';
+  }
+  return out;
+}
+
+struct Loaded {
+  std::unique_ptr<vh::cGra> game;
+  std::wstring error;
+};
+
+// Loads consts.ini, countries.csv, relations.csv, losses.csv, cmplosses.dat (when present)
+// and ai_data.csv (when present) of dir into a game object of its own.
+Loaded loadScenario(const std::string& dir) {
+  Loaded r;
+  r.game = std::make_unique<vh::cGra>();
+  vh::setGame(r.game.get());
+  fs::path folder = fs::absolute(fs::path(dir));
+  std::wstring wdir = vh::pathToWide(folder);
+  std::wstring format = escapePercent(wdir) + L"\\%s";
+  if (!r.game->consts.load(folder)) std::fprintf(stderr, "vhtool countries: no consts.ini in %s, defaults used\n", dir.c_str());
+  r.error = vh::tryLoadCountries(format, vh::pathToWide(folder.filename()), r.game->countries);
+  if (!r.error.empty()) return r;
+  if (r.game->countries.empty()) {
+    r.error = L"countries.csv holds no country";
+    return r;
+  }
+  r.error = r.game->relations.tryLoad(format, r.game->countryCount());
+  if (!r.error.empty()) return r;
+  if (auto text = vh::readWholeFile(folder / "ai_data.csv")) {
+    std::vector<vh::sCountryAiData*> blocks;
+    for (auto& c : r.game->countries) blocks.push_back(&c->aiData);
+    r.error = vh::readAiDataBlocks(*text, blocks, vh::gameAiCityAccess());
+  }
+  return r;
+}
+
+std::string u8(const std::wstring& s) { return vh::toUtf8(s); }
+
+int runList(const vhtool::Args& a) {
+  if (a.size() != 1) {
+    std::fprintf(stderr, "usage: vhtool countries SCENARIO_DIR\n");
+    return 2;
+  }
+  Loaded l = loadScenario(a[0]);
+  if (!l.error.empty()) {
+    std::fprintf(stderr, "vhtool countries: %s\n", u8(l.error).c_str());
+    vh::setGame(nullptr);
+    return 1;
+  }
+  vh::cGra& g = *l.game;
+  std::printf("ID;Name;Alliance;Orientation;Polit. Str.;PP;DP\n");
+  for (const auto& c : g.countries)
+    std::printf("%d;%s;%d;%d;%d;%.2f;%d\n", c->id, u8(c->getDisplayName()).c_str(), c->alliance, c->orientation,
+                c->politicalStrength, c->productionPoints, c->diplomacyPoints);
+  std::printf("Wars:\n");
+  for (int i = 1; i <= g.countryCount(); ++i)
+    for (int j = i + 1; j <= g.countryCount(); ++j) {
+      bool ij = g.relations.isAtWar(i, j), ji = g.relations.isAtWar(j, i);
+      if (!ij && !ji) continue;
+      std::printf("%s - %s%s\n", u8(g.country(i)->getDisplayName()).c_str(), u8(g.country(j)->getDisplayName()).c_str(),
+                  ij && ji ? "" : (ij ? " (one way)" : " (other way)"));
+    }
+  vh::setGame(nullptr);
+  return 0;
+}
+
+int runRoundtrip(const vhtool::Args& a) {
+  if (a.size() != 2) {
+    std::fprintf(stderr, "usage: vhtool countries-roundtrip SCENARIO_DIR OUTDIR\n");
+    return 2;
+  }
+  Loaded l = loadScenario(a[0]);
+  if (!l.error.empty()) {
+    std::fprintf(stderr, "vhtool countries-roundtrip: %s\n", u8(l.error).c_str());
+    vh::setGame(nullptr);
+    return 1;
+  }
+  std::error_code ec;
+  fs::create_directories(a[1], ec);
+  std::wstring out = vh::pathToWide(fs::absolute(fs::path(a[1])));
+  std::wstring err;
+  bool ok = vh::tryWriteCountries(out, l.game->countries, &err) && l.game->relations.tryWriteAll(out, &err);
+  if (ok && fs::exists(fs::path(a[0]) / "ai_data.csv")) {
+    std::vector<const vh::sCountryAiData*> blocks;
+    for (auto& c : l.game->countries) blocks.push_back(&c->aiData);
+    ok = vh::writeFileReplacing(fs::path(a[1]) / "ai_data.csv", vh::writeAiDataBlocks(blocks, vh::gameAiCityAccess()));
+    if (!ok) err = L"cannot write ai_data.csv";
+  }
+  vh::setGame(nullptr);
+  if (!ok) {
+    std::fprintf(stderr, "vhtool countries-roundtrip: %s\n", u8(err).c_str());
+    return 1;
+  }
+  return 0;
+}
+
+const bool reg1 = vhtool::registerCommand("countries", "countries SCENARIO_DIR", &runList);
+const bool reg2 = vhtool::registerCommand("countries-roundtrip", "countries-roundtrip SCENARIO_DIR OUTDIR", &runRoundtrip);
+
+}  // namespace
