@@ -1,10 +1,13 @@
 // varnwar and varnwar_pe: the same program under two names.
 #include "shell/log.h"
+#include "shell/memory.h"
 #include "shell/startup.h"
 
 namespace {
 // The log exists before the entry point runs, in the user data folder the initial settings give.
 [[maybe_unused]] const bool g_logCreated = (vh::consoleLog(), true);
+// The memory manager's operators replace the runtime's only when its object is linked in.
+[[maybe_unused]] XMEMORY_MANAGER* (*const g_memoryManagerLinked)() = &XMEMORY_MANAGER::instance;
 }  // namespace
 
 int main() { return vh::WinMain(); }

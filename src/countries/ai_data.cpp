@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "countries/texts.h"
+#include "game/gra.h"
+#include "world/city.h"
 #include "shell/format.h"
 #include "shell/log.h"
 #include "shell/text.h"
@@ -11,7 +13,18 @@
 namespace vh {
 
 sAiCityAccess& gameAiCityAccess() {
-  static sAiCityAccess access;
+  // The running game's cities, found by their hex.
+  static sAiCityAccess access{
+      [](int column, int row) -> cCity* {
+        cGra* g = gGame();
+        if (!g) return nullptr;
+        for (cCity* c : g->cities)
+          if (c->col == column && c->row == row) return c;
+        return nullptr;
+      },
+      [](const cCity* c) { return c && c->isPort(); },
+      [](const cCity* c) { return c ? std::make_pair(c->col, c->row) : std::make_pair(-1, -1); },
+  };
   return access;
 }
 

@@ -74,7 +74,7 @@ struct sAiCityAccess {
   std::function<std::pair<int, int>(const cCity*)> position;
 };
 
-// The game's access to its cities, set by the game object once its cities exist.
+// The running game's cities (tests and tools may set their own functions).
 sAiCityAccess& gameAiCityAccess();
 
 // Reads ai_data.csv text into the blocks (blocks[i] belongs to country ID i + 1). Malformed

@@ -12,6 +12,7 @@
 #include "shell/log.h"
 #include "shell/paths.h"
 #include "shell/text.h"
+#include "world/city.h"
 
 namespace vh {
 
@@ -246,6 +247,36 @@ bool cCountry::isBlocRepresented() const {
   for (const auto& c : g->countries)
     if (allianceBloc(c->alliance) == allianceBloc(alliance)) return true;
   return false;
+}
+
+bool cCountry::hasLostAllOwnCities() const {
+  if (politicalStrength == -1 || !isAtWarWithAnyone()) return false;
+  cGra* g = gGame();
+  for (const cCity* c : g->cities)
+    if (c->type != CT_RESOURCES && c->victoryPoints > 0 && c->getOwnerId() == id && c->getControllerId() == id)
+      return false;
+  return true;
+}
+
+cCity* cCountry::getLargestSupplyCity() const {
+  cGra* g = gGame();
+  if (!g) return nullptr;
+  cCity* supply = nullptr;
+  cCity* other = nullptr;
+  for (cCity* c : g->cities) {
+    if (c->getControllerId() != id) continue;
+    if (c->type == CT_SUPPLY || c->type == CT_SUPPLY_PORT) {
+      if (!supply || c->productionPoints > supply->productionPoints) supply = c;
+    } else if (c->type == CT_NORMAL || c->type == CT_PORT) {
+      if (!other || c->productionPoints > other->productionPoints) other = c;
+    }
+  }
+  return supply ? supply : other;
+}
+
+void cCountry::clearTurnDiplomacyFlags() {
+  doneDelayWarEntry = doneHasteWarEntry = doneTurnInOrientation = false;
+  doneExertPressureAllied = doneExertPressureAxis = doneExertPressureComintern = false;
 }
 
 int cCountry::getMonthsToNextDoctrineLevel() const {

@@ -157,8 +157,18 @@ class cCountry {
   bool isAtWarWith(int countryId) const;
   bool isAtWarWithAnyone() const;
   bool isBlocRepresented() const;
+  // The surrender test: at war, and no city of victory value (other than a resources city)
+  // stands on a hex this country both owns and controls. Never for the pseudo-country.
+  bool hasLostAllOwnCities() const;
+  // The controlled supply city with the most production, else the controlled normal city or
+  // port with the most; the first met wins a tie.
+  cCity* getLargestSupplyCity() const;
+  // The end of every impulse clears the per-turn diplomatic marks (elections stay done).
+  void clearTurnDiplomacyFlags();
   int getMonthsToNextDoctrineLevel() const;
   bool isCityInAiList(const cCity* city) const;
+  // The country's units spot around them again (after a fog-of-war reset).
+  void recalculateUnitsVisibility();
   void removeAiCoordinate(int column, int row);
 
   // --- blocs and orientations

@@ -2,8 +2,13 @@
 
 #include <atomic>
 
+#include "ai/country_ai.h"
+#include "menus/tutorial.h"
 #include "countries/country.h"
+#include "gui/control.h"
+#include "gui/hint_box.h"
 #include "shell/log.h"
+#include "shell/worker.h"
 #include "units/unit.h"
 #include "world/city.h"
 #include "world/fleet.h"
@@ -23,6 +28,11 @@ cGra::cGra(eLoadMode mode) : loadMode_(mode) {}
 cGra::~cGra() {
   logLine(L"----- Ending game ----");
   setGameState(GS_ENDING);
+  stopAiThread();
+  for (cCountryAI* ai : aiPlayers) delete ai;
+  aiPlayers.clear();
+  delete tutorial;
+  tutorial = nullptr;
   for (cFleet* f : fleets) delete f;
   for (cJednostkaLadowa* u : landUnits) delete u;
   for (cJednostkaLotnicza* u : airUnits) delete u;
@@ -33,8 +43,13 @@ cGra::~cGra() {
   map = nullptr;
   countries.clear();
   relations.freeBuffers();
+  // The hint box may show one of this game's objects, and the registry names its controls.
+  hintBox().setHoverable(nullptr);
+  controlRegistry().clear();
   logLine(L"---- Destroying done");
 }
+
+void cGra::render(float /*elapsed*/) { ++renderedFrames_; }
 
 cCountry* cGra::country(int id) const {
   if (id < 1 || id > countryCount()) return nullptr;

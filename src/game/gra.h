@@ -17,8 +17,11 @@
 
 namespace vh {
 
+class CDXUTControl;
 class cCountry;
+class cCountryAI;
 class cMap;
+class cTutorial;
 class cCity;
 class cFleet;
 class cJednostka;
@@ -67,16 +70,48 @@ class cGra {
 
   eLoadMode loadMode() const { return loadMode_; }
 
+  cMap* map = nullptr;
+  cTemp temp;
+  // The computer players, one per country at position ID - 1 (owned).
+  std::vector<cCountryAI*> aiPlayers;
+  cCountryAI* aiPlayerOf(int countryId) const;
+  cTutorial* tutorial = nullptr;  // owned; null without a tutorial
+
+  // The end of an impulse in its fixed phase order (with the end-of-turn phases when asked).
+  // Runs on the worker in state 3 and takes the application lock per phase itself.
+  void endImpulse(bool withEndOfTurn);
+  // The end-of-turn event check ("CHECKING EVENTS...").
+  void checkEvents();
+  bool hasReadyReserveUnits(int countryId) const;
+  void setUnitsButtonVisible(bool visible);
+  bool unitsButtonVisible = false;
+
+  // The game screen's input: hot keys, map clicks (the first value is the left press) and the
+  // info and minimap panels' commands.
+  void onKeyboard(unsigned key, bool keyDown, bool altDown);
+  bool onMapClick(bool leftPress, bool right, bool middle, bool side1, bool side2, int wheelDelta,
+                  int x, int y);
+  void onGuiEvent(int event, int controlId, CDXUTControl* control);
+  // What reached those handlers; they only count it until the game screen's actions exist.
+  struct sScreenInput {
+    int keys = 0, clicks = 0, commands = 0;
+    unsigned lastKey = 0;
+    bool lastLeftPress = false;
+    int lastControlId = 0;
+  } screenInput;
+
+  // Draws the game screen; the frame render calls it in every state but 0, 1 and 5.
+  void render(float elapsed);
+  int renderedFrames() const { return renderedFrames_; }
+
   // The map comes first: everything else refers to its hexes. The game owns it and the
   // cities, units and fleets of these lists.
-  cMap* map = nullptr;
   std::vector<cCity*> cities;
   std::vector<cJednostkaLadowa*> landUnits;  // on the map
   std::vector<cJednostkaLotnicza*> airUnits;  // on the map
   std::vector<cJednostka*> reservePool;      // land and air units in the reserve
   std::vector<cFleet*> fleets;
   cSeaGraph seaGraph;
-  cTemp temp;
 
   unsigned char gameOver = 0;
   int turn = 0;
@@ -104,6 +139,7 @@ class cGra {
  private:
   std::atomic<int> state_{GS_CONSTRUCTED};
   eLoadMode loadMode_;
+  int renderedFrames_ = 0;
 };
 
 // The one game object, null while no game exists.

@@ -1,6 +1,7 @@
 #include "gui/hint_box.h"
 
 #include "gui/control.h"
+#include "gui/dialog.h"
 #include "gui/layout.h"
 #include "gui/resource_manager.h"
 #include "gui/texture_slot.h"
@@ -29,6 +30,14 @@ namespace {
 constexpr int kWrapWidth = 200;
 constexpr int kPadding = 10;
 constexpr unsigned kHintFormat = plat::DT_WORDBREAK | plat::DT_VCENTER;
+
+bool controlHolds(CDXUTControl* c, int x, int y) {
+  if (CDXUTDialog* d = c->dialog) {
+    x -= d->x;
+    y -= d->y + (d->hasCaption ? d->captionHeight : 0);
+  }
+  return c->containsPoint(x, y);
+}
 }  // namespace
 
 void cHintBox::init(int ox, int oy, int, int, int showDelayMs, const wchar_t* initialText) {
@@ -129,7 +138,8 @@ void cHintBox::updateMouse(bool left, bool right, int x, int y) {
   }
   rightDown = right;
 
-  if (control && (!control->visible || !control->containsPoint(x, y))) {
+  // The pointer is in window pixels; the control tests points relative to its dialog.
+  if (control && (!control->visible || !controlHolds(control, x, y))) {
     timer = 0;
     width = height = 0;
     text.clear();

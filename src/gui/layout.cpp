@@ -12,6 +12,7 @@
 #include "shell/fatal.h"
 #include "shell/log.h"
 #include "shell/paths.h"
+#include "shell/settings.h"
 #include "shell/text.h"
 
 namespace vh {
@@ -21,9 +22,6 @@ sGuiFontEntry guiFontTable[kGuiFonts];
 RECT layoutBackdropRect{};
 
 namespace {
-
-int g_screenWidth = 1024;
-int g_screenHeight = 768;
 
 struct Group {
   int head, first, last;
@@ -172,13 +170,17 @@ bool readGuiLayoutFile(const std::wstring& gamePath) {
 }
 
 void loadGuiLayout() {
-  const std::wstring name = guiLayoutFileName(g_screenWidth, g_screenHeight);
+  const std::wstring name = guiLayoutFileName(guiScreenWidth(), guiScreenHeight());
   if (!readGuiLayoutFile(name)) fatalDataError(wformat(L"Loading GUI coordinates from \"%s\"... FAILED", name));
   logLine(L"Loading GUI coordinates nad fonts from \"%s\"... OK", name);
 }
 
-int guiScreenWidth() { return g_screenWidth; }
-int guiScreenHeight() { return g_screenHeight; }
+int guiScreenWidth() { return settings().screenWidth.load(std::memory_order_relaxed); }
+int guiScreenHeight() { return settings().screenHeight.load(std::memory_order_relaxed); }
+void setGuiScreenSize(int width, int height) {
+  settings().screenWidth.store(width);
+  settings().screenHeight.store(height);
+}
 
 void setPanelMoveHook(int panelId, PanelMoveFn fn) {
   int slot = panelSlot(panelId);

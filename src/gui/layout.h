@@ -60,9 +60,11 @@ bool onControlMoved(CDXUTDialog* dialog, int id, RECT rect, int dx, int dy);
 using PanelMoveFn = void (*)(int dx, int dy);
 void setPanelMoveHook(int panelId, PanelMoveFn fn);
 
-// The screen size the layout and the hint box work in (the resolution of the settings).
+// The screen size the layout and the hint box work in: Main/ResolutionX and Main/ResolutionY
+// of the settings (set here by tools and tests that run without a settings file).
 int guiScreenWidth();
 int guiScreenHeight();
+void setGuiScreenSize(int width, int height);
 
 // The font objects of the GUI font table follow the device.
 void createGuiFontObjects();

@@ -102,6 +102,10 @@ void onTextureSlotsDeviceLost() {
   for (int i = 0; i < kGlobalTextureSlots; ++i) globalTextureSlot(i).preload();
 }
 
+void releaseGameTextureSlots() {
+  for (int i = 3; i < kGlobalTextureSlots; ++i) globalTextureSlot(i).release();
+}
+
 void releaseGlobalTextureSlots() {
   for (int i = 0; i < kGlobalTextureSlots; ++i) globalTextureSlot(i).release();
 }

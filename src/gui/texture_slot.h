@@ -61,6 +61,8 @@ cTextureSlot& globalTextureSlot(int index);
 void onTextureSlotsDeviceCreated();
 void onTextureSlotsDeviceLost();  // managed textures are preloaded
 void onTextureSlotsDeviceDestroyed();
-void releaseGlobalTextureSlots();  // the end of a game: every slot emptied
+void releaseGlobalTextureSlots();  // every slot emptied
+// destroyGame: the sixteen slots of the game graphics (3 to 18); logos, cursor and atlas stay.
+void releaseGameTextureSlots();
 
 }  // namespace vh

@@ -49,7 +49,11 @@ bool sleepTraced(int milliseconds, const char* file, int line) {
 }
 
 bool fileExists(std::wstring_view path) {
-  std::ifstream in(resolvePath(path), std::ios::binary);
+  fs::path real = resolvePath(path);
+  // A folder opens for reading here, unlike on the game's home platform: it is no file.
+  std::error_code ec;
+  if (fs::is_directory(real, ec)) return false;
+  std::ifstream in(real, std::ios::binary);
   return static_cast<bool>(in);
 }
 

@@ -23,6 +23,27 @@ bool appLockHeldByMe();
 // between two frames even without a frame limit.
 bool appLockContended();
 
+// The main thread's hold around message handling, frame move and frame render, released only
+// for the frame sleep. It is not counted as a holder, so the sections that take the lock
+// inside it trace and check their nesting as they would on their own.
+void enterMainLoopHold();
+void leaveMainLoopHold();
+bool mainLoopHoldActive();  // on the calling thread
+
+// Releases every hold the calling thread has on the application lock, for a wait on another
+// thread that needs the lock (stopping the worker), and takes them all again at its end.
+class AppLockReleaseForWait {
+ public:
+  AppLockReleaseForWait();
+  ~AppLockReleaseForWait();
+  AppLockReleaseForWait(const AppLockReleaseForWait&) = delete;
+  AppLockReleaseForWait& operator=(const AppLockReleaseForWait&) = delete;
+
+ private:
+  int counted_ = 0;
+  bool mainHold_ = false;
+};
+
 // Scoped form, traced with the caller's place.
 class AppLockGuard {
  public:

@@ -6,8 +6,11 @@
 namespace {
 XMEMORY_MANAGER* g_manager = nullptr;
 bool g_exitHandlerRegistered = false;
-void switchOff() {
-  if (g_manager) g_manager = nullptr;
+void exitHandler() {
+  if (XMEMORY_MANAGER* m = g_manager) {
+    g_manager = nullptr;
+    m->switchOff();
+  }
 }
 }  // namespace
 
@@ -15,7 +18,7 @@ XMEMORY_MANAGER::XMEMORY_MANAGER() : active_(true) {
   g_manager = this;
   if (!g_exitHandlerRegistered) {
     g_exitHandlerRegistered = true;
-    std::atexit(switchOff);
+    std::atexit(exitHandler);
   }
 }
 
@@ -40,11 +43,45 @@ inline void* allocateBlock(std::size_t size) {
   if (!p) throw std::bad_alloc();
   return p;
 }
+
+inline void* allocateAligned(std::size_t size, std::align_val_t al) {
+  std::size_t a = static_cast<std::size_t>(al);
+  if (a < sizeof(void*)) a = sizeof(void*);
+  std::size_t rounded = (size + a - 1) / a * a;
+  void* p = std::aligned_alloc(a, rounded ? rounded : a);
+  if (!p) throw std::bad_alloc();
+  return p;
+}
 }  // namespace
 
+// Every form of new is replaced along with delete, so that each block the gateway frees came
+// from the same heap, whichever form made it.
 void* operator new(std::size_t size) { return allocateBlock(size); }
 void* operator new[](std::size_t size) { return allocateBlock(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  try { return allocateBlock(size); } catch (...) { return nullptr; }
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+  try { return allocateBlock(size); } catch (...) { return nullptr; }
+}
+void* operator new(std::size_t size, std::align_val_t al) { return allocateAligned(size, al); }
+void* operator new[](std::size_t size, std::align_val_t al) { return allocateAligned(size, al); }
+void* operator new(std::size_t size, std::align_val_t al, const std::nothrow_t&) noexcept {
+  try { return allocateAligned(size, al); } catch (...) { return nullptr; }
+}
+void* operator new[](std::size_t size, std::align_val_t al, const std::nothrow_t&) noexcept {
+  try { return allocateAligned(size, al); } catch (...) { return nullptr; }
+}
+
 void operator delete(void* p) noexcept { releaseBlock(p, false); }
 void operator delete[](void* p) noexcept { releaseBlock(p, true); }
 void operator delete(void* p, std::size_t) noexcept { releaseBlock(p, false); }
 void operator delete[](void* p, std::size_t) noexcept { releaseBlock(p, true); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { releaseBlock(p, false); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { releaseBlock(p, true); }
+void operator delete(void* p, std::align_val_t) noexcept { releaseBlock(p, false); }
+void operator delete[](void* p, std::align_val_t) noexcept { releaseBlock(p, true); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { releaseBlock(p, false); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { releaseBlock(p, true); }
+void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { releaseBlock(p, false); }
+void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { releaseBlock(p, true); }

@@ -9,7 +9,9 @@ class XMEMORY_MANAGER {
   XMEMORY_MANAGER();
   void deallocate(void* p, bool isArray);
   bool isActive() const { return active_; }
+  // The active manager; null before its static construction and after its exit handler ran.
   static XMEMORY_MANAGER* instance();
+  void switchOff() { active_ = false; }
 
  private:
   bool active_ = false;

@@ -4,6 +4,8 @@
 #include "shell/fatal.h"
 #include "shell/log.h"
 #include "shell/paths.h"
+#include "shell/settings.h"
+#include "shell/string_base.h"
 
 namespace vh {
 
@@ -38,7 +40,6 @@ const sSoundFile kFiles[] = {
     {kSoundInvasion, L"Invasion.wav", 1},
     {kSoundBuying, L"Buying.wav", 1},
 };
-float g_sfxVolume = 1.0f;
 }  // namespace
 
 cSoundBank::cSoundBank() = default;
@@ -75,7 +76,7 @@ void initSoundBank() {
   cSoundBank& bank = soundBank();
   bank.releaseAll();
   if (!plat::audioReady() && !plat::initAudio())
-    fatalExit(1, L"error_initializing_directsound._exiting.");
+    fatalExit(1, stringBase().getText("error_initializing_directsound._exiting."));
   for (const sSoundFile& f : kFiles) {
     const std::wstring gamePath = std::wstring(L"data\\sound\\") + f.file;
     auto sound = plat::loadSound(resolvePath(gamePath).string(), f.buffers);
@@ -89,7 +90,7 @@ void initSoundBank() {
 
 int sfxVolumeToHundredthsDb(float volume) { return static_cast<int>(volume * 10000.0f - 10000.0f); }
 
-float sfxVolume() { return g_sfxVolume; }
+float sfxVolume() { return settings().sfxVolume.load(std::memory_order_relaxed); }
 
 bool playSoundEffect(int slot) {
   plat::Sound* s = soundBank().get(slot);

@@ -1,12 +1,177 @@
 #include "shell/startup.h"
 
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "dialogs/panels.h"
+#include "game/gra.h"
+#include "game/pbem.h"
+#include "gui/layout.h"
+#include "gui/texture_slot.h"
+#include "menus/intro.h"
+#include "menus/menu.h"
+#include "platform/clock.h"
+#include "platform/framework.h"
+#include "platform/input.h"
+#include "shell/fatal.h"
+#include "shell/format.h"
+#include "shell/framework.h"
+#include "shell/locks.h"
 #include "shell/log.h"
+#include "shell/music.h"
+#include "shell/paths.h"
+#include "shell/random.h"
+#include "shell/settings.h"
+#include "shell/sound_bank.h"
+#include "shell/string_base.h"
 
 namespace vh {
 
+namespace {
+uint32_t readLe32(const unsigned char* b) {
+  return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+}
+void appendLe32(std::string& out, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+}  // namespace
+
+sSeeds clockSeeds() {
+  sSeeds s;
+  s.seed = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(std::time(nullptr))));
+  s.aiSeed = static_cast<int32_t>(plat::tickCount());
+  return s;
+}
+
+sSeeds applySeedFile(const std::filesystem::path& file, sSeeds computed) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return computed;
+  // Each value starts at its preset; a short file leaves the preset, which means "not given".
+  unsigned char buf[8];
+  uint32_t values[2] = {kSeedPreset, kAiSeedPreset};
+  for (uint32_t& v : values) {
+    if (!in.read(reinterpret_cast<char*>(buf), 4)) break;
+    v = readLe32(buf);
+  }
+  in.close();
+  sSeeds used = computed;
+  if (values[0] != kSeedPreset) used.seed = static_cast<int32_t>(values[0]);
+  if (values[1] != kAiSeedPreset) used.aiSeed = static_cast<int32_t>(values[1]);
+  std::string bytes;
+  appendLe32(bytes, static_cast<uint32_t>(used.seed));
+  appendLe32(bytes, static_cast<uint32_t>(used.aiSeed));
+  // A file that cannot be rewritten keeps its old bytes; the seeds in use stay the same.
+  writeFileReplacing(file, bytes);
+  return used;
+}
+
+std::wstring windowTitle(int buildNumber) {
+  if (buildNumber % 100 != 0) return wformat(L"%s v%.2f [build %3i]", kProductName, getGameVersion(), buildNumber);
+  return wformat(L"%s v%.2f", kProductName, getGameVersion());
+}
+
+void destroyGame() {
+  if (cGra* game = gGame()) {
+    delete game;  // the teardown stops the worker first
+    setGame(nullptr);
+  }
+  // The game graphics; the cursor, console and atlas slots before them stay.
+  for (int i = 3; i < kGlobalTextureSlots; ++i) globalTextureSlot(i).release();
+}
+
+namespace {
+// For tests of the whole program: VARNHOLD_AUTOCLOSE_FRAMES=N closes the window after N frames.
+int autoCloseFrames() {
+  const char* v = std::getenv("VARNHOLD_AUTOCLOSE_FRAMES");
+  if (!v || !*v) return 0;
+  char* end = nullptr;
+  long n = std::strtol(v, &end, 10);
+  return (end && *end == 0 && n > 0 && n < 1000000) ? static_cast<int>(n) : 0;
+}
+int g_autoCloseLeft = 0;
+std::thread::id g_mainThread;
+
+// A data file's fatal error ends the game and the framework before the process ends. Met on
+// the worker, the game is ended under the application lock, so no frame draws it half gone;
+// the window belongs to the main thread and goes with the process.
+void endGameOnFatalError() {
+  if (std::this_thread::get_id() == g_mainThread) {
+    destroyGame();
+    plat::destroyWindowAndDevice();
+    return;
+  }
+  enterAppLock(nullptr, 0);
+  destroyGame();
+  leaveAppLock(nullptr, 0);
+}
+void autoCloseFrameMark() {
+  if (g_autoCloseLeft > 0 && --g_autoCloseLeft == 0) plat::postClose();
+}
+}  // namespace
+
 int WinMain() {
-  logLine(L"Running %s v%.2f", L"Varnhold", 1.06);
-  return 0;
+  // 1-2: seeds from the clock, replaced by those of "seed.txt" when it exists.
+  sSeeds seeds = applySeedFile(resolvePath(L"seed.txt"), clockSeeds());
+  // 3-4: the network lock (made by the play-by-e-mail data), then the application lock.
+  setPBEMData(new sPBEMGameData());
+  createAppLock();
+  // 5
+  logLine(L"Running %s v%.2f", kProductName, getGameVersion());
+  logLine(L"Seed: %d, ai seed: %d", seeds.seed, seeds.aiSeed);
+  // 6: the wide-character layer is part of the platform and always there. The banner and the
+  // seeds above are logged before this point, the generator is seeded after it.
+  // 7
+  seedRandom(static_cast<unsigned>(seeds.seed));
+  // 8
+  loadSettings();
+  // A Settings.ini that could not be read leaves no size: the framework's default then.
+  int width = settings().screenWidth, height = settings().screenHeight;
+  if (width <= 0 || height <= 0) {
+    width = 1024;
+    height = 768;
+  }
+  bool fullScreen = !settings().windowed;
+  // 9
+  loadGuiLayout();
+  // 10
+  setCurrentMenu(nullptr);
+  clearPanelPointers();
+  // 11-12: the program takes no command line; the cursor is shown.
+  registerFrameworkCallbacks();
+  plat::showCursor(true);
+  g_mainThread = std::this_thread::get_id();
+  setFatalEndGameHook(endGameOnFatalError);
+  // 13-15
+  if (!plat::createWindow(windowTitle(), width, height, fullScreen))
+    fatalExit(1, L"The game window could not be created");
+  if (plat::failed(plat::createDevice())) fatalExit(1, L"The graphics device could not be created");
+  // 16
+  initSoundBank();
+  // 17
+  setMusicManager(new MusicManager(configuredMusicVolume()));
+  // 18
+  showIntro();
+  // 19: the string base, in the language the settings set.
+  loadStringBase();
+  // 20: the main thread holds the application lock except for its frame sleep.
+  g_autoCloseLeft = autoCloseFrames();
+  if (g_autoCloseLeft > 0)
+    plat::setFrameSleepHook([] {
+      frameSleep();
+      autoCloseFrameMark();
+    });
+  enterMainLoopHold();
+  int exitCode = plat::runMessageLoop();
+  leaveMainLoopHold();
+  // 21
+  if (gGame()) destroyGame();
+  plat::destroyWindowAndDevice();
+  deleteAppLock();
+  plat::shutdown();
+  return exitCode;
 }
 
 }  // namespace vh

@@ -1,7 +1,9 @@
 #pragma once
 // The unit classes. Only the members the map's rules read exist so far; the class tree is
 // the one the whole unit subsystem grows on.
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace vh {
 
@@ -30,6 +32,15 @@ enum eUnitType : int {
   UT_NONE = 99,
 };
 
+// A hex the unit can reach: the direction from it to the hex through which it is reached,
+// and the action points needed to get there.
+struct sRangeEntry {
+  int column;
+  int row;
+  int direction;
+  int cost;
+};
+
 class cUnit {
  public:
   virtual ~cUnit() = default;
@@ -49,6 +60,7 @@ class cUnit {
   bool inReserve = false;
   int spottedLevel = 2;
   int experience = 0;
+  std::vector<sRangeEntry> movementRange;  // filled by the unit's range operation before a move
 };
 
 // A land or air unit.
@@ -64,6 +76,14 @@ class cJednostka : public cUnit {
   int actionPoints = 0;
   int startingActionPoints = 0;
   int strengthValue = 100;
+
+  void addActionPoints(int delta) { actionPoints += delta; }
+  void setActionPoints(int points) { actionPoints = points; }
+  void setStartingActionPoints(int points) { startingActionPoints = points; }
+  int orderCode = 0;             // 6 a player's map move, 5 a computer move
+  uint8_t adjacentMove = 0;      // a land unit without action points moved one hex
+  uint8_t defendedThisTurn = 0;  // set by the land battle
+  uint8_t attackedThisTurn = 0;
 };
 
 class cJednostkaLadowa : public cJednostka {

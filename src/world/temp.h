@@ -1,7 +1,12 @@
 #pragma once
-// cTemp: the current-player object: whose turn it is, the selection and the record of the
-// last move that an undo puts back.
+// cTemp: the current-player object, one per game (a member of cGra). It holds whose turn it
+// is, the selection, the unit being moved with its path, the undo record of the last move,
+// the planned land assault and the fog-of-war operations; it also chooses the turn order.
 #include <cstdint>
+#include <list>
+#include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace vh {
@@ -9,9 +14,22 @@ namespace vh {
 class cCountry;
 class cUnit;
 class cJednostka;
+class cCity;
+class cSupplyManager;
 struct sHex;
+struct sAssaultPlan;
 
-// A hex whose controller a move changed.
+// The game's countries in the order of countries.csv (ID = position + 1).
+using CountryList = std::vector<std::unique_ptr<cCountry>>;
+
+// One hex still to enter, with the action points spent on entering it.
+struct sPathStep {
+  int column;
+  int row;
+  int cost;
+};
+
+// A hex whose controller a move changed, with what the undo puts back.
 struct sHexChange {
   int column = 0;
   int row = 0;
@@ -20,27 +38,74 @@ struct sHexChange {
   int previousRailRestore = 0;
 };
 
+// The record of the last completed move.
 struct sMoveUndo {
-  cUnit* unit = nullptr;
+  cUnit* unit = nullptr;  // null: nothing to undo
   int actionPointsBefore = 0;
   int startColumn = -1;
   int startRow = -1;
   std::vector<sHexChange> changedHexes;
+
+  void undo(cUnit* unit);
+  void clear();
 };
 
 class cTemp {
  public:
-  // Forgets the selected hex and unit and clears every highlight.
+  cTemp() = default;
+  ~cTemp();
+  cTemp(const cTemp&) = delete;
+  cTemp& operator=(const cTemp&) = delete;
+
+  // --- movement
+  void buildMovementPath(cUnit* unit, int targetColumn, int targetRow);
+  // One hex of the move animation; true while steps remain.
+  bool stepUnitMovement();
+
+  // --- assault plan
+  void createAssaultPlan(cUnit* defender, int column, int row, cUnit* const attackers[6]);
+  void deleteAssaultPlan();
+  void dropStaleAssaultPlan();
+
+  // --- selection and status
+  void selectHex(int column, int row);
   void resetSelection();
+  void setHoveredHex(sHex* hex);
+  void setStatusText(std::wstring_view text);
+
+  // --- turn order, new turn, fog of war
+  cCountry* determineCurrentCountry(const CountryList& countries);
+  void startTurnOf(cCountry* country);
+  cCountry* nextHumanCountry(const CountryList& countries);
+  void centerOnCapital(bool animate);
+  void resetMap(bool all);
+  void discoverHexesInRange(int column, int row, int range, int value);
+
+  void createSupplyManager();
+  void release();
 
   cCountry* currentCountry = nullptr;
   cUnit* movingUnit = nullptr;
   int conqueringCountry = 0;
+  std::list<sPathStep> path;
+  sAssaultPlan* assaultPlan = nullptr;
   sMoveUndo moveUndo;
+  cSupplyManager* supplyManager = nullptr;
+  cCountry* lastPlayerCountry = nullptr;
   sHex* hoveredHex = nullptr;
   sHex* selectedHex = nullptr;
   cJednostka* selectedUnit = nullptr;
   int mapMode = 0;
+  bool showActions = true;
 };
+
+// Strictly stronger: the ordering of the stable turn-order sorts.
+bool politicalStrengthGreater(const cCountry* a, const cCountry* b);
+// Drops every country that has finished its turn or is not human-controlled.
+void keepUnfinishedHumanCountries(std::vector<cCountry*>& countries);
+
+// Where the last move ended: the game screen selects it after a human move.
+extern int gMoveEndColumn;
+extern int gMoveEndRow;
 
 }  // namespace vh

@@ -6,6 +6,8 @@
 #include "countries/world.h"
 #include "gui/texture_slot.h"
 #include "shell/string_base.h"
+#include "world/city.h"
+#include "world/map.h"
 
 using namespace vhtest;
 using vh::cCountry;
@@ -150,4 +152,46 @@ TEST(Country, UnsafeNamesNeverBecomeFlagPaths) {
   c.loadFlagTexture(L"Sample1939");
   EXPECT_EQ(c.flagTexture, nullptr);
   EXPECT_NE(readLogText().find(L"refused as a file name"), std::wstring::npos);
+}
+
+TEST(Country, SurrenderTestAndLargestSupplyCity) {
+  World w;
+  w.add({{L"Alpha", 4, 0, 1, 50, 0}, {L"Beta", 5, 1, 2, 50, 0}, {L"End", 0, 0, 0, -1, 0}});
+  w.game->map = new vh::cMap(6, 1);
+  struct C {
+    int col, type, vp;
+    float pp;
+    int owner, controller;
+  } cities[] = {
+      {0, vh::CT_RESOURCES, 5, 90, 1, 1},  // a resources city does not count for surrender
+      {1, vh::CT_NORMAL, 0, 80, 1, 1},     // nor one without victory points
+      {2, vh::CT_SUPPLY, 3, 10, 1, 2},     // owned but lost
+      {3, vh::CT_PORT, 2, 40, 2, 1},       // held but not owned
+      {4, vh::CT_SUPPLY_PORT, 1, 5, 2, 1},
+  };
+  for (const C& c : cities) {
+    auto* city = new vh::cCity();
+    city->col = c.col;
+    city->type = c.type;
+    city->victoryPoints = c.vp;
+    city->productionPoints = c.pp;
+    w.game->map->getHex(c.col, 0)->ownerId = static_cast<uint8_t>(c.owner);
+    w.game->map->getHex(c.col, 0)->controllerId = static_cast<uint8_t>(c.controller);
+    w.game->cities.push_back(city);
+  }
+  EXPECT_FALSE(w.c(1).hasLostAllOwnCities());  // at peace
+  w.setWarBoth(1, 2);
+  EXPECT_TRUE(w.c(1).hasLostAllOwnCities());
+  w.game->map->getHex(2, 0)->controllerId = 1;
+  EXPECT_FALSE(w.c(1).hasLostAllOwnCities());
+  w.setWarBoth(3, 2);
+  EXPECT_FALSE(w.c(3).hasLostAllOwnCities());  // never the pseudo-country
+
+  // Supply cities first (the supply port at column 4 beats the larger port), then the rest.
+  EXPECT_EQ(w.c(1).getLargestSupplyCity(), w.game->cities[2]);
+  w.game->map->getHex(2, 0)->controllerId = 2;
+  EXPECT_EQ(w.c(1).getLargestSupplyCity(), w.game->cities[4]);
+  w.game->map->getHex(4, 0)->controllerId = 2;
+  EXPECT_EQ(w.c(1).getLargestSupplyCity(), w.game->cities[1]);  // normal 80 beats port 40
+  EXPECT_EQ(w.c(3).getLargestSupplyCity(), nullptr);
 }

@@ -2,6 +2,7 @@
 // state it keeps for the whole program.
 #include <gtest/gtest.h>
 
+#include "game/gra.h"
 #include "gui/controls.h"
 #include "gui/dialog.h"
 #include "gui/helpers.h"
@@ -50,6 +51,7 @@ TEST(HintBox, ShownOnceTheDelayHasPassed) {
 }
 
 TEST(HintBox, FlipsAtTheScreenEdges) {
+  setGuiScreenSize(1024, 768);
   cHintBox hb;
   hb.init(20, 20, 16, 40, 0, nullptr);
   hb.width = 150;
@@ -154,4 +156,18 @@ TEST(GuiHelpers, FitRectToSquare) {
     EXPECT_FLOAT_EQ(fitRectToSquare(r, c.h, c.v), c.scale);
     for (int i = 0; i < 4; ++i) EXPECT_EQ(r[i], c.expect[i]) << i;
   }
+}
+
+TEST(HintBox, EndingAGameDropsItsHoverableAndRegistry) {
+  Box seaNode;
+  hintBox().setHoverable(&seaNode);
+  CDXUTDialog d;
+  d.addButton(77, L"b", 0, 0, 10, 10);
+  ASSERT_EQ(controlRegistry().count(77), 1u);
+  {
+    cGra game;
+  }
+  EXPECT_EQ(hintBox().hoverable, nullptr);
+  EXPECT_EQ(controlRegistry().count(77), 0u);
+  hintBox().setHoverable(nullptr);
 }

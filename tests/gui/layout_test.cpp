@@ -163,6 +163,7 @@ TEST(LayoutMoves, GroupHeadDragsItsMembersOfTheSameDialog) {
 
 TEST(LayoutMoves, PanelsStayOnTheScreen) {
   resetGuiLayout();
+  setGuiScreenSize(1024, 768);
   setPanelMoveHook(400, &panelMoved);
   CDXUTDialog d;
   ASSERT_EQ(d.addStatic(400, L"panel", 600, 400, 200, 300), S_OK);
@@ -192,4 +193,43 @@ TEST(LayoutMoves, PanelsStayOnTheScreen) {
     }
   }
   setPanelMoveHook(400, nullptr);
+}
+
+TEST_F(LayoutFile, StartUpLoadLogsOrEndsTheProgram) {
+  setGuiScreenSize(1024, 768);
+  vhtest::writeFile(dir_ / "data" / "GUI_1024x768.csv", layoutFile("315;10;10;20;20\r\n", kSevenFonts));
+  loadGuiLayout();
+  EXPECT_NE(vhtest::readLogText().find(L"Loading GUI coordinates nad fonts from \"data\\GUI_1024x768.csv\"... OK"),
+            std::wstring::npos);
+  setGuiScreenSize(800, 600);
+  EXPECT_EXIT(loadGuiLayout(), ::testing::ExitedWithCode(1), "");
+  EXPECT_NE(vhtest::readLogText().find(L"Loading GUI coordinates from \"data\\GUI_800x600.csv\"... FAILED"),
+            std::wstring::npos);
+  setGuiScreenSize(1024, 768);
+}
+
+TEST(GameFolderLayouts, EveryResolutionKeepsItsControlsOnTheScreen) {
+  const std::filesystem::path game = VH_GAME_DIR;
+  struct Res { int w, h; } resolutions[] = {{1024, 768}, {1280, 720}, {1366, 768}, {1600, 900}, {1920, 1080}, {1280, 1024}};
+  for (const Res& r : resolutions) {
+    resetGuiLayout();
+    const std::wstring name = guiLayoutFileName(r.w, r.h);
+    ASSERT_TRUE(readGuiLayoutFile((game / "data" / ("GUI_" + std::to_string(r.w) + "x" + std::to_string(r.h) + ".csv")).wstring()))
+        << toUtf8(name);
+    for (int id : {315, 350, 400, 450, 600, 2990}) {
+      const sGuiLayoutEntry& e = guiLayoutTable[id];
+      EXPECT_GE(e.x, 0) << id << " at " << r.w << "x" << r.h;
+      EXPECT_GE(e.y, 0) << id << " at " << r.w << "x" << r.h;
+      EXPECT_LE(e.x + e.width, r.w) << id << " at " << r.w << "x" << r.h;
+      EXPECT_LE(e.y + e.height, r.h) << id << " at " << r.w << "x" << r.h;
+    }
+    // The minimap keeps its distance to the bottom right corner.
+    EXPECT_EQ(r.w - guiLayoutTable[315].x, 1024 - 818);
+    EXPECT_EQ(r.h - guiLayoutTable[315].y, 768 - 596);
+    for (const sGuiFontEntry& f : guiFontTable) {
+      EXPECT_FALSE(f.face.empty());
+      EXPECT_GT(f.height, 0);
+    }
+  }
+  resetGuiLayout();
 }

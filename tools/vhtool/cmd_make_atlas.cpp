@@ -342,6 +342,37 @@ void emblem(Canvas& c, double cx, double cy, double r, Rgba ring, Rgba star) {
   c.polygon(st, star);
 }
 
+// Block capitals drawn as strokes, for the title on the logos: each letter a list of
+// polylines in a 40 x 56 cell.
+void strokeText(Canvas& c, const std::string& text, double x, double y, double scale, double thickness, Rgba col) {
+  using Poly = std::vector<std::pair<double, double>>;
+  auto ellipse = [] {
+    Poly p;
+    for (int i = 0; i <= 32; ++i) p.push_back({20 + 20 * std::cos(i * M_PI / 16), 28 + 28 * std::sin(i * M_PI / 16)});
+    return p;
+  };
+  auto glyph = [&](char ch) -> std::vector<Poly> {
+    switch (ch) {
+      case 'V': return {{{0, 0}, {20, 56}, {40, 0}}};
+      case 'A': return {{{0, 56}, {20, 0}, {40, 56}}, {{8, 36}, {32, 36}}};
+      case 'R': return {{{0, 56}, {0, 0}, {26, 0}, {36, 8}, {36, 20}, {26, 28}, {0, 28}}, {{18, 28}, {38, 56}}};
+      case 'N': return {{{0, 56}, {0, 0}, {40, 56}, {40, 0}}};
+      case 'H': return {{{0, 0}, {0, 56}}, {{40, 0}, {40, 56}}, {{0, 28}, {40, 28}}};
+      case 'O': return {ellipse()};
+      case 'L': return {{{0, 0}, {0, 56}, {36, 56}}};
+      case 'D': return {{{0, 0}, {0, 56}, {22, 56}, {38, 40}, {38, 16}, {22, 0}, {0, 0}}};
+      default: return {};
+    }
+  };
+  for (char ch : text) {
+    for (const Poly& p : glyph(ch))
+      for (size_t i = 1; i < p.size(); ++i)
+        c.line(x + p[i - 1].first * scale, y + p[i - 1].second * scale, x + p[i].first * scale,
+               y + p[i].second * scale, thickness, col);
+    x += 52 * scale;
+  }
+}
+
 int makePictures(const vhtool::Args& a) {
   if (a.size() != 1) {
     std::fprintf(stderr, "usage: vhtool make-pictures GFXDIR\n");
@@ -369,7 +400,12 @@ int makePictures(const vhtool::Args& a) {
     Canvas logo(512, 256);
     logo.roundRect(8, 8, 496, 240, 18, rgba(20, 25, 30, 235));
     logo.roundRect(8, 8, 496, 240, 18, rgba(0, 0, 0, 0));
-    emblem(logo, 256, 128, 96, k ? kSteel : kBrass, k ? kBrassLight : rgba(180, 40, 36));
+    if (k == 0) {
+      emblem(logo, 256, 128, 96, kBrass, rgba(180, 40, 36));
+    } else {  // the title
+      emblem(logo, 96, 128, 64, kSteel, kBrassLight);
+      strokeText(logo, "VARNHOLD", 182, 104, 0.72, 5.5, kBrassLight);
+    }
     logo.fillRect(40, 236, 432, 2, k ? kSteel : kBrass);
     ok = logo.savePng(dir + (k ? "logog.png" : "logof.png")) && ok;
   }

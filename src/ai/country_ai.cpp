@@ -1,0 +1,64 @@
+#include "ai/country_ai.h"
+
+#include "dialogs/dialog.h"
+#include "game/gra.h"
+#include "shell/dialog_stack.h"
+#include "shell/helpers.h"
+#include "shell/locks.h"
+#include "units/unit.h"
+#include "world/hex.h"
+#include "world/map.h"
+#include "world/temp.h"
+
+namespace vh {
+
+namespace {
+// A turn cut short by the worker's stop: the messages never shown are ours to free.
+void dropUnplayed(const auto& moves, size_t from) {
+  for (size_t i = from; i < moves.size(); ++i) delete moves[i].message;
+}
+}  // namespace
+
+cCountryAI::~cCountryAI() { dropUnplayed(planned_, 0); }
+
+void cCountryAI::playTurn() {
+  std::vector<sPlannedMove> moves;
+  moves.swap(planned_);
+  cGra* game = gGame();
+  if (!game) return;
+  for (size_t i = 0; i < moves.size(); ++i) {
+    const sPlannedMove& m = moves[i];
+    if (m.message) {
+      {
+        AppLockGuard lock(VH_APP_LOCK_HERE);
+        cDialogStack::push(m.message, 0);
+      }
+      if (!cDialogStack::waitUntilClosed(m.message)) {
+        dropUnplayed(moves, i + 1);
+        return;
+      }
+      continue;
+    }
+    {
+      // One computer action: the path is built and handed over in one step.
+      AppLockGuard lock(nullptr, 0);
+      if (auto* j = dynamic_cast<cJednostka*>(m.unit)) j->orderCode = 5;
+      // The unit leaves its hex for the animation; the last step puts it down again.
+      if (game->map) {
+        sHex* from = game->map->getHex(m.unit->col, m.unit->row);
+        if (from->unit == m.unit) from->unit = nullptr;
+      }
+      game->temp.buildMovementPath(m.unit, m.column, m.row);
+      game->setGameState(GS_COMPUTER_MOVING);
+    }
+    // The main thread animates the move and drops the state back to 9.
+    while (game->getGameState() == GS_COMPUTER_MOVING) {
+      if (!sleepTraced(25, "theads.cpp", 75)) {
+        dropUnplayed(moves, i + 1);
+        return;
+      }
+    }
+  }
+}
+
+}  // namespace vh

@@ -1,0 +1,41 @@
+#pragma once
+// cCountryAI: the computer player of one country. It plays its country's whole turn on the
+// worker thread and hands every land-unit move to the main thread for its animation (game
+// state 10), waiting until the main thread has finished it.
+//
+// Its planning grows with the computer opponent; until then a turn carries out the actions
+// queued with planMove and planMessage (none: the turn ends at once).
+#include <vector>
+
+namespace vh {
+
+class cUnit;
+struct cDialog;
+
+class cCountryAI {
+ public:
+  explicit cCountryAI(int countryId) : countryId_(countryId) {}
+  ~cCountryAI();
+  cCountryAI(const cCountryAI&) = delete;
+  cCountryAI& operator=(const cCountryAI&) = delete;
+
+  void playTurn();
+
+  int countryId() const { return countryId_; }
+  // A move for the next turn: the unit walks to the hex (in its range or adjacent).
+  void planMove(cUnit* unit, int column, int row) { planned_.push_back({unit, column, row, nullptr}); }
+  // A message for the player: the dialog is pushed and the turn waits until it is closed.
+  void planMessage(cDialog* dialog) { planned_.push_back({nullptr, 0, 0, dialog}); }
+
+ private:
+  struct sPlannedMove {
+    cUnit* unit;
+    int column;
+    int row;
+    cDialog* message;
+  };
+  int countryId_;
+  std::vector<sPlannedMove> planned_;
+};
+
+}  // namespace vh

@@ -1,0 +1,22 @@
+#include "dialogs/dialog.h"
+
+#include "shell/input_routing.h"
+
+namespace vh {
+
+cDialog::cDialog(int dialogId) : id(dialogId) {
+  dialog.setCallback([](unsigned event, int controlId, CDXUTControl* control) {
+    DialogGuiEventCallback(static_cast<int>(event), controlId, control);
+  });
+}
+
+cDialog::~cDialog() = default;
+
+void cDialog::onRender(float elapsed) { dialog.onRender(elapsed); }
+void cDialog::onGuiEvent(int, int, CDXUTControl*) {}
+void cDialog::onKeyboard(unsigned, bool, bool) {}
+bool cDialog::onMouse(bool, bool, bool, bool, bool, int, int, int) { return false; }
+void cDialog::onResume() {}
+void cDialog::onTimerTick(float) {}
+
+}  // namespace vh

@@ -1,0 +1,42 @@
+// The game object's side of the turn machinery: its computer players, the end of an impulse,
+// the event check and the game screen's input handlers, in the extent built so far.
+#include "ai/country_ai.h"
+#include "game/gra.h"
+#include "shell/locks.h"
+#include "shell/log.h"
+
+namespace vh {
+
+cCountryAI* cGra::aiPlayerOf(int countryId) const {
+  if (countryId < 1 || countryId > static_cast<int>(aiPlayers.size())) return nullptr;
+  return aiPlayers[countryId - 1];
+}
+
+void cGra::endImpulse(bool) {
+  AppLockGuard lock(nullptr, 0);
+  ++turn;
+}
+
+void cGra::checkEvents() { logLine(L"CHECKING EVENTS..."); }
+
+bool cGra::hasReadyReserveUnits(int) const { return false; }
+
+void cGra::setUnitsButtonVisible(bool visible) { unitsButtonVisible = visible; }
+
+void cGra::onKeyboard(unsigned key, bool keyDown, bool) {
+  ++screenInput.keys;
+  screenInput.lastKey = key;
+}
+
+bool cGra::onMapClick(bool leftPress, bool, bool, bool, bool, int, int, int) {
+  ++screenInput.clicks;
+  screenInput.lastLeftPress = leftPress;
+  return leftPress;
+}
+
+void cGra::onGuiEvent(int, int controlId, CDXUTControl*) {
+  ++screenInput.commands;
+  screenInput.lastControlId = controlId;
+}
+
+}  // namespace vh

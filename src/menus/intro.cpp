@@ -1,0 +1,117 @@
+#include "menus/intro.h"
+
+#include <cstdint>
+
+#include "platform/clock.h"
+#include "platform/font.h"
+#include "platform/framework.h"
+#include "platform/graphics.h"
+#include "shell/format.h"
+#include "shell/framework.h"
+#include "shell/helpers.h"
+#include "shell/log.h"
+#include "shell/paths.h"
+#include "shell/startup.h"
+
+namespace vh {
+
+namespace {
+// Main thread only.
+int g_logoState = 0;
+uint32_t g_logoStart = 0;
+plat::Color g_fade = 0xFF000000u;
+bool g_skipIntro = false;
+bool g_finished = false;
+
+uint32_t now() { return static_cast<uint32_t>(plat::timeMilliseconds()); }
+
+// A file or a folder of that name skips the movies and hurries the logos.
+bool introDisabled() {
+  std::error_code ec;
+  return std::filesystem::exists(resolvePath(L"disable_intro"), ec);
+}
+
+plat::Color grey(unsigned v) { return plat::argb(255, v, v, v); }
+
+void updateFade() {
+  uint32_t t = now() - g_logoStart;
+  if (t / 10 < 255) g_fade = grey(t / 10);
+  if (t > 5000 && (t - 5000) / 10 < 255) g_fade = grey(255 - (t - 5000) / 10);
+}
+
+void drawCentred(const std::wstring& text, int dy, plat::Color color) {
+  plat::Font* font = gArialFont();
+  if (!font) return;
+  plat::Size size = plat::backBufferSize();
+  plat::Rect r{0, size.height / 2 - 20 + dy, size.width, size.height / 2 + 20 + dy};
+  font->drawText(nullptr, text, &r, plat::DT_CENTER | plat::DT_VCENTER | plat::DT_SINGLELINE, color);
+}
+}  // namespace
+
+int introLogoState() { return g_logoState; }
+bool introFinished() { return g_finished; }
+
+void showIntro() {
+  plat::setMouseCallback(IntroMouseCallback);
+  plat::setKeyboardCallback(IntroKeyboardCallback);
+  plat::setFrameRenderCallback(IntroFrameRenderCallback);
+  plat::setFrameMoveCallback(IntroFrameMoveCallback);
+  logLine(L"");
+  g_skipIntro = introDisabled();
+  g_logoState = 0;
+  g_logoStart = 0;
+  g_finished = false;
+}
+
+void advanceIntroLogo() {
+  if (g_logoState == 1) {
+    g_logoStart = now();
+    g_logoState = 2;
+  } else if (g_logoState == 2) {
+    g_logoStart = now();
+    g_logoState = 3;
+  }
+}
+
+void IntroFrameMoveCallback(double /*time*/, float /*elapsed*/) {
+  if (g_logoState == 0) {
+    g_logoStart = now();
+    g_logoState = 1;
+  }
+  uint32_t t = now();
+  if (g_logoState == 1 && t - g_logoStart > 8000) {
+    g_logoStart = t;
+    g_logoState = 2;
+    logLine(L"Start of Logo2");
+  }
+  if (g_logoState == 2 && t - g_logoStart > 8000) g_logoState = 3;
+  updateFade();
+  if (g_logoState == 3) {
+    g_logoState = 0;
+    g_logoStart = 0;
+    g_finished = true;
+    plat::setFrameMoveCallback(nullptr);
+    return;
+  }
+  if (g_skipIntro && g_logoState != 0 && g_logoState != 3) advanceIntroLogo();
+}
+
+void IntroFrameRenderCallback(double /*time*/, float /*elapsed*/) {
+  if (plat::failed(plat::beginScene())) return;
+  plat::clear(0xFF000000u, 1.0f);
+  if (g_logoState == 1) drawCentred(kProductName, 0, g_fade);
+  else if (g_logoState == 2) drawCentred(wformat(L"v%.2f", getGameVersion()), 0, g_fade);
+  else if (g_finished) drawCentred(windowTitle(), 0, 0xFFFFFFFFu);
+  plat::endScene();
+}
+
+void IntroKeyboardCallback(unsigned /*key*/, bool keyDown, bool /*altDown*/) {
+  if (keyDown) advanceIntroLogo();
+}
+
+bool IntroMouseCallback(bool left, bool, bool, bool, bool, int, int, int) {
+  if (left) advanceIntroLogo();
+  return false;
+}
+
+}  // namespace vh

@@ -1,0 +1,23 @@
+#pragma once
+// The intro: before the first menu, two logos, each faded in and out, that a key or a click
+// moves on. This is its current extent: the logos are the product name and the version drawn
+// in text, and no movie plays yet.
+
+namespace vh {
+
+// Installs the intro's callbacks and starts it. Called once by start-up, before the loop.
+void showIntro();
+
+void IntroFrameMoveCallback(double time, float elapsed);
+void IntroFrameRenderCallback(double time, float elapsed);
+void IntroKeyboardCallback(unsigned key, bool keyDown, bool altDown);
+bool IntroMouseCallback(bool left, bool right, bool middle, bool side1, bool side2, int wheelDelta, int x, int y);
+// Moves to the next logo (a key, a click, or "disable_intro" every frame).
+void advanceIntroLogo();
+
+// 0 not started, 1 first logo, 2 second logo, 3 finished.
+int introLogoState();
+// True once the intro has ended.
+bool introFinished();
+
+}  // namespace vh

@@ -1,0 +1,173 @@
+#include "shell/framework.h"
+
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "countries/country.h"
+#include "dialogs/dialog.h"
+#include "dialogs/panel.h"
+#include "dialogs/panels.h"
+#include "game/gra.h"
+#include "gui/hint_box.h"
+#include "gui/layout.h"
+#include "gui/texture_slot.h"
+#include "menus/menu.h"
+#include "menus/tutorial.h"
+#include "platform/clock.h"
+#include "platform/font.h"
+#include "platform/framework.h"
+#include "platform/graphics.h"
+#include "shell/dialog_stack.h"
+#include "shell/input_routing.h"
+#include "shell/locks.h"
+#include "shell/log.h"
+#include "shell/music.h"
+#include "shell/settings.h"
+#include "shell/startup.h"
+
+namespace vh {
+
+namespace {
+// Main thread only, like every callback of the framework.
+std::unique_ptr<plat::Sprite> g_sprite;
+std::unique_ptr<plat::Line> g_line;
+std::unique_ptr<plat::Font> g_arial;
+
+// Every font that follows the device: the eight GUI fonts, then "Arial".
+template <class F>
+void forEachFont(F f) {
+  for (sGuiFontEntry& e : guiFontTable)
+    if (e.font) f(*e.font);
+  if (g_arial) f(*g_arial);
+}
+// The two texture slots of every country of the running game, in country order.
+template <class F>
+void forEachCountrySlot(F f) {
+  cGra* game = gGame();
+  if (!game) return;
+  for (const auto& country : game->countries) {
+    if (!country) continue;
+    if (country->unitsSkinTexture) f(*country->unitsSkinTexture);
+    if (country->flagTexture) f(*country->flagTexture);
+  }
+}
+
+// A new device: blank slots are made again, file slots loaded again from their paths.
+void slotDeviceCreated(cTextureSlot& slot) {
+  if (slot.kind == cTextureSlot::KIND_FILE && !slot.texture) {
+    const std::wstring path = slot.path;
+    slot.load(path.c_str(), cTextureSlot::KIND_FILE, slot.mipLevels);
+  } else {
+    slot.onDeviceCreated();
+  }
+}
+}  // namespace
+
+float getGameVersion() { return 1.06f; }
+
+plat::Sprite* gSprite() { return g_sprite.get(); }
+plat::Line* gLine() { return g_line.get(); }
+plat::Font* gArialFont() { return g_arial.get(); }
+
+plat::Result DeviceCreatedCallback() {
+  logLine(L"Device create");
+  createGuiFontObjects();
+  g_arial = plat::createFont(L"Arial", 15, 700);
+  onTextureSlotsDeviceCreated();
+  forEachCountrySlot(slotDeviceCreated);
+  logLine(L"Device create end");
+  return plat::kOk;
+}
+
+plat::Result DeviceResetCallback() {
+  logLine(L"Device reset");
+  forEachFont([](plat::Font& f) { f.onDeviceReset(); });
+  g_sprite = plat::createSprite();
+  if (!g_sprite) return plat::kFail;
+  g_line = plat::createLine();
+  if (!g_line) return plat::kFail;
+  logLine(L"Device reset end");
+  return plat::kOk;
+}
+
+void DeviceLostCallback() {
+  logLine(L"Device lost");
+  onTextureSlotsDeviceLost();
+  forEachCountrySlot([](cTextureSlot& slot) { slot.preload(); });
+  forEachFont([](plat::Font& f) { f.onDeviceLost(); });
+  g_sprite.reset();
+  g_line.reset();
+  logLine(L"Device lost end");
+}
+
+void DeviceDestroyedCallback() {
+  logLine(L"Device destroy");
+  onTextureSlotsDeviceDestroyed();
+  // Dropped, not forgotten: the next device brings the pictures back.
+  forEachCountrySlot([](cTextureSlot& slot) { slot.dropTexture(); });
+  releaseGuiFontObjects();
+  g_arial.reset();
+  g_sprite.reset();
+  g_line.reset();
+  logLine(L"Device destroy end");
+}
+
+void FrameRenderCallback(double /*time*/, float elapsed) {
+  enterAppLock(nullptr, 0);
+  enterNetworkLock(nullptr, 0);
+  cGra* game = gGame();
+  if (gInfoPanel && game && gInfoPanel->isVisible() && !gInfoPanel->isHidden() && game->temp.currentCountry)
+    gInfoPanel->refreshValues();
+  plat::Result hr = plat::beginScene();
+  if (plat::failed(hr)) {
+    logLine(L"-- Begin scene problem (%ld)", static_cast<long>(hr));
+  } else {
+    plat::clear(0x00000000u, 1.0f);
+    if (game) {
+      int state = game->getGameState();
+      if (state != GS_CONSTRUCTED && state != GS_LOADED && state != GS_SEA_BATTLE_SCREEN) game->render(elapsed);
+    }
+    if (cMenu* menu = currentMenu()) menu->onRender(elapsed);
+    for (cDialog* dialog : cDialogStack::snapshot())
+      if (dialog->id >= 0 && dialog->isVisible()) dialog->onRender(elapsed);
+    if (game && game->tutorial) {
+      int state = game->getGameState();
+      if (state != GS_CONSTRUCTED && state != GS_LOADED) game->tutorial->render(nullptr, elapsed);
+    }
+    hintBox().render();
+  }
+  plat::endScene();
+  leaveNetworkLock(nullptr, 0);
+  leaveAppLock(nullptr, 0);
+}
+
+void onFrameworkPause(bool timePaused) { muteMusic(timePaused); }
+
+unsigned framePauseMilliseconds() { return settings().framePauseMs; }
+
+void frameSleep() {
+  unsigned pause = framePauseMilliseconds();
+  bool held = mainLoopHoldActive();
+  if (held) leaveMainLoopHold();
+  if (pause > 0) {
+    plat::sleepMilliseconds(static_cast<int>(pause));
+  } else if (held) {
+    // No frame limit: a thread waiting for the lock still gets in between two frames.
+    auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+    while (appLockContended() && std::chrono::steady_clock::now() < giveUp) std::this_thread::yield();
+  }
+  if (held) enterMainLoopHold();
+}
+
+void onWindowClose() { destroyGame(); }
+
+void registerFrameworkCallbacks() {
+  plat::setDeviceCallbacks(DeviceCreatedCallback, DeviceResetCallback, DeviceLostCallback, DeviceDestroyedCallback);
+  plat::setMsgProc(MsgProcCallback);
+  plat::setPauseHook(onFrameworkPause);
+  plat::setFrameSleepHook(frameSleep);
+  plat::setCloseHook(onWindowClose);
+}
+
+}  // namespace vh

@@ -1,0 +1,146 @@
+#include "shell/input_routing.h"
+
+#include "dialogs/dialog.h"
+#include "dialogs/panel.h"
+#include "game/gra.h"
+#include "gui/hint_box.h"
+#include "menus/menu.h"
+#include "menus/tutorial.h"
+#include "shell/dialog_stack.h"
+
+namespace vh {
+
+namespace {
+
+bool g_previousLeft = false;
+
+cTutorial* gameTutorial() {
+  cGra* game = gGame();
+  return game ? game->tutorial : nullptr;
+}
+
+// The tutorial's filter applies while a game has a tutorial with a step running.
+cTutorial* activeTutorial() {
+  cTutorial* t = gameTutorial();
+  return t && t->isActive() ? t : nullptr;
+}
+
+// Runs deliver unless the running tutorial drops the event; advances the tutorial when the
+// awaited control was used.
+template <class Deliver>
+void filtered(int controlId, Deliver deliver) {
+  cTutorial* t = activeTutorial();
+  if (!t) {
+    deliver();
+    return;
+  }
+  if (!t->isControlAllowed(controlId)) return;
+  deliver();
+  if (controlId == t->getExpectedControlId()) t->nextStep();
+}
+
+void hintMouse(bool left, bool right, int x, int y) { hintBox().updateMouse(left, right, x, y); }
+
+// The menu's window of controls takes the message (its visible flag is not asked); a menu
+// without controls takes none.
+bool menuDialogMsgProc(cMenu*, unsigned, plat::WParam, plat::LParam) { return false; }
+
+}  // namespace
+
+void resetGameMouseEdge() { g_previousLeft = false; }
+
+void MenuFrameMoveCallback(double time, float elapsed) {
+  if (cMenu* menu = currentMenu()) menu->onFrameMove(time, elapsed);
+}
+
+void MenuKeyboardCallback(unsigned key, bool keyDown, bool altDown) {
+  if (cMenu* menu = currentMenu()) menu->onKeyboard(key, keyDown, altDown);
+}
+
+bool MenuMouseCallback(bool left, bool right, bool middle, bool side1, bool side2, int wheelDelta,
+                       int x, int y) {
+  hintMouse(left, right, x, y);
+  cMenu* menu = currentMenu();
+  if (!menu) return false;
+  if (cTutorial* t = activeTutorial())
+    if (!t->handleMouse(left, right, middle, side1, side2, wheelDelta, x, y)) return false;
+  return menu->onMouse(left, right, middle, side1, side2, wheelDelta, x, y);
+}
+
+void MenuGuiEventCallback(int event, int controlId, CDXUTControl* control) {
+  cMenu* menu = currentMenu();
+  if (!menu) return;
+  filtered(controlId, [&] { menu->onGuiEvent(event, controlId, control); });
+}
+
+void GameKeyboardCallback(unsigned key, bool keyDown, bool altDown) {
+  if (cDialogStack::topTakesInput()) {
+    cDialogStack::top()->onKeyboard(key, keyDown, altDown);
+    return;
+  }
+  if (cGra* game = gGame()) game->onKeyboard(key, keyDown, altDown);
+}
+
+bool GameMouseCallback(bool left, bool right, bool middle, bool side1, bool side2, int wheelDelta,
+                       int x, int y) {
+  hintMouse(left, right, x, y);
+  // From here on the first value is the press edge, not the raw state.
+  bool press = left && !g_previousLeft;
+  g_previousLeft = left;
+  cTutorial* tutorial = gameTutorial();
+  if (tutorial && tutorial->isMouseCaptured())
+    return tutorial->handleMouse(press, right, middle, side1, side2, wheelDelta, x, y);
+  if (cTutorial* t = activeTutorial())
+    if (!t->handleMouse(press, right, middle, side1, side2, wheelDelta, x, y)) return false;
+  if (cDialogStack::topTakesInput())
+    return cDialogStack::top()->onMouse(press, right, middle, side1, side2, wheelDelta, x, y);
+  cGra* game = gGame();
+  return game ? game->onMapClick(press, right, middle, side1, side2, wheelDelta, x, y) : false;
+}
+
+void DialogGuiEventCallback(int event, int controlId, CDXUTControl* control) {
+  if (!cDialogStack::topTakesInput()) return;
+  // The top dialog receives it whichever dialog's control raised it.
+  filtered(controlId, [&] {
+    if (cDialog* top = cDialogStack::top()) top->onGuiEvent(event, controlId, control);
+  });
+}
+
+void PanelGuiEventCallback(int event, int controlId, CDXUTControl* control) {
+  filtered(controlId, [&] {
+    cDialog* panels[] = {gUnitPanel, gHexPanel, gAttackPanel, gDiplomacyPanel};
+    for (cDialog* p : panels)
+      if (p) p->onGuiEvent(event, controlId, control);
+  });
+}
+
+void GamePanelGuiEventCallback(int event, int controlId, CDXUTControl* control) {
+  // The info and minimap panels exist only with a game.
+  cGra* game = gGame();
+  if (!game) return;
+  cTutorial* t = activeTutorial();
+  if (t && !t->isControlAllowed(controlId)) return;
+  game->onGuiEvent(event, controlId, control);
+  if (t) t->nextStep();
+}
+
+plat::LParam MsgProcCallback(unsigned msg, plat::WParam wParam, plat::LParam lParam, bool* stop) {
+  bool consumed = false;
+  if (cDialogStack::topTakesInput()) {
+    consumed = cDialogStack::top()->dialog.msgProc(msg, wParam, lParam);
+  } else if (cMenu* menu = currentMenu()) {
+    consumed = menuDialogMsgProc(menu, msg, wParam, lParam);
+  } else if (cGra* game = gGame(); game && game->getGameState() != GS_LOADED) {
+    cDialog* panels[] = {gDiplomacyPanel, gHexPanel, gUnitPanel, gAttackPanel, gMinimapPanel, gInfoPanel};
+    for (cDialog* p : panels) {
+      if (p && p->dialog.msgProc(msg, wParam, lParam)) {
+        consumed = true;
+        break;
+      }
+    }
+  }
+  if (stop) *stop = consumed;
+  return 0;
+}
+
+}  // namespace vh

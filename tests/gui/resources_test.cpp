@@ -1,0 +1,255 @@
+// What follows the device: texture slots, the resource manager's fonts and textures, drawing
+// through a dialog; and the sound bank on the dummy audio driver.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "gui/controls.h"
+#include "gui/dialog.h"
+#include "gui/helpers.h"
+#include "gui/layout.h"
+#include "gui/resource_manager.h"
+#include "gui/texture_slot.h"
+#include "platform/audio.h"
+#include "platform/framework.h"
+#include "platform/graphics.h"
+#include "shell/sound_bank.h"
+#include "test_util.h"
+
+using namespace vh;
+
+namespace {
+
+void writePng(const std::filesystem::path& p, int w, int h, uint32_t colour) {
+  std::filesystem::create_directories(p.parent_path());
+  std::vector<uint32_t> px(static_cast<size_t>(w) * h, colour);
+  ASSERT_TRUE(plat::savePng(p.string(), px.data(), w, h));
+}
+
+// A device with the GUI's device callbacks, in a game folder of its own.
+class GuiDevice : public ::testing::Test {
+ protected:
+  GuiDevice() : dir_(true) {}
+  void SetUp() override {
+    vhtest::resetLog(dir_);
+    // Dialogs made earlier asked for the atlas: the device fails without it.
+    writePng(dir_ / "data" / "gfx" / "GUI.png", 8, 8, 0xFFFFFFFFu);
+    plat::setDeviceCallbacks(&guiOnDeviceCreated, &guiOnDeviceReset, &guiOnDeviceLost, &guiOnDeviceDestroyed);
+    startDevice();
+  }
+  void TearDown() override {
+    releaseGlobalTextureSlots();
+    plat::destroyWindowAndDevice();
+    plat::setDeviceCallbacks(nullptr, nullptr, nullptr, nullptr);
+  }
+  void startDevice() {
+    ASSERT_TRUE(plat::createWindow(L"test", 320, 200, false));
+    ASSERT_EQ(plat::createDevice(), plat::kOk);
+  }
+  vhtest::TempDir dir_;
+};
+
+}  // namespace
+
+TEST_F(GuiDevice, TextureSlotsLoadAndFail) {
+  writePng(dir_ / "data" / "gfx" / "Pic.png", 16, 8, 0xFF00FF00u);
+  cTextureSlot slot;
+  struct Case {
+    const wchar_t* path;
+    int kind;
+    bool ok, texture;
+    const wchar_t* log;
+  } cases[] = {
+      {L"data\\gfx\\pic.png", 1, true, true, L"Loading file \"data\\gfx\\pic.png\" (1) [OK]"},
+      {L"data\\gfx\\none.png", 1, false, false, L"Loading file \"data\\gfx\\none.png\" (1) [FAILED]"},
+      {L"data\\gfx\\pic.png", 2, true, true, nullptr},  // blank 256 x 256
+      {L"kept\\path.png", 0, true, false, nullptr},     // cleared, the path kept
+  };
+  for (const Case& c : cases) {
+    const HRESULT hr = slot.load(c.path, c.kind, 1);
+    EXPECT_EQ(!FAILED(hr), c.ok) << toUtf8(c.path);
+    EXPECT_EQ(slot.texture != nullptr, c.texture) << toUtf8(c.path);
+    EXPECT_EQ(slot.path, c.path);
+    if (c.log) EXPECT_NE(vhtest::readLogText().find(c.log), std::wstring::npos) << toUtf8(c.log);
+  }
+  EXPECT_EQ(slot.load(L"x", 7, 1), cTextureSlot::kUnknownKind);
+  EXPECT_EQ(slot.texture, nullptr);
+  EXPECT_EQ(slot.getKind(), 20);
+  ASSERT_EQ(slot.load(L"data\\gfx\\Pic.png", 1, 1), S_OK);
+  EXPECT_EQ(plat::textureWidth(slot.texture), 16);
+  EXPECT_EQ(slot.getKind(), 0);
+  slot.release();
+  EXPECT_EQ(slot.texture, nullptr);
+  EXPECT_TRUE(slot.path.empty());
+  EXPECT_EQ(slot.kind, 0);
+}
+
+TEST_F(GuiDevice, SlotsComeBackAfterTheDeviceIsMadeAgain) {
+  writePng(dir_ / "data" / "gfx" / "Atlas.png", 64, 32, 0xFFFF0000u);
+  cTextureSlot& file = globalTextureSlot(kSlotAtlas);
+  cTextureSlot& blank = globalTextureSlot(4);
+  ASSERT_EQ(file.load(L"data\\gfx\\Atlas.png", 1, 1), S_OK);
+  ASSERT_EQ(blank.createBlank(512, 512), S_OK);
+  EXPECT_EQ(plat::textureWidth(blank.texture), 512);
+  EXPECT_EQ(blank.kind, cTextureSlot::KIND_BLANK);
+
+  // A reset keeps everything.
+  ASSERT_EQ(plat::resetDevice(), plat::kOk);
+  EXPECT_TRUE(plat::textureValid(file.texture));
+
+  plat::destroyWindowAndDevice();
+  EXPECT_EQ(file.texture, nullptr);
+  EXPECT_EQ(blank.texture, nullptr);
+  EXPECT_EQ(file.path, L"data\\gfx\\Atlas.png");
+  startDevice();
+  ASSERT_NE(file.texture, nullptr);  // reloaded from its file
+  EXPECT_TRUE(plat::textureValid(file.texture));
+  EXPECT_EQ(plat::textureWidth(file.texture), 64);
+  ASSERT_NE(blank.texture, nullptr);  // a blank slot comes back 256 x 256
+  EXPECT_EQ(plat::textureWidth(blank.texture), 256);
+  EXPECT_EQ(plat::textureHeight(blank.texture), 256);
+  // The end of a game empties every slot.
+  releaseGlobalTextureSlots();
+  EXPECT_EQ(file.texture, nullptr);
+  EXPECT_EQ(blank.kind, 0);
+}
+
+TEST_F(GuiDevice, ResourceManagerSharesFontsAndTextures) {
+  cDialogResourceManager* rm = getDialogResourceManager();
+  const int a = rm->addFont(L"DejaVu Sans", 14, 400);
+  EXPECT_EQ(rm->addFont(L"dejavu SANS", 14, 400), a);
+  EXPECT_NE(rm->addFont(L"DejaVu Sans", 14, 700), a);
+  EXPECT_NE(rm->addFont(L"DejaVu Sans", 15, 400), a);
+  EXPECT_NE(rm->getFontNode(a)->font, nullptr);  // made at once while a device exists
+  const int t = rm->addTexture(L"data\\gfx\\GUI.png");
+  const int count = rm->textureNodeCount();
+  EXPECT_EQ(rm->addTexture(L"DATA\\GFX\\gui.png"), t);
+  EXPECT_EQ(rm->textureNodeCount(), count);
+  EXPECT_EQ(rm->getTextureNode(t)->width, 8);
+  // Across a new device the indexes stay and the objects come back.
+  plat::destroyWindowAndDevice();
+  EXPECT_EQ(rm->getFontNode(a)->font, nullptr);
+  EXPECT_EQ(rm->getTextureNode(t)->texture, nullptr);
+  startDevice();
+  EXPECT_NE(rm->getFontNode(a)->font, nullptr);
+  EXPECT_NE(rm->getTextureNode(t)->texture, nullptr);
+}
+
+TEST_F(GuiDevice, DialogDrawsItsControlsAndTextClips) {
+  // A white atlas: the button's pieces come out in their texture colour.
+  writePng(dir_ / "data" / "gfx" / "GUI.png", 1024, 2048, 0xFFFFFFFFu);
+  for (auto& f : guiFontTable) f = sGuiFontEntry{L"DejaVu Sans", 14, 400, 0, 0xFFFFFFFFu, 0xFFFFFF00u, nullptr};
+  CDXUTDialog d;
+  d.setLocation(10, 10);
+  getDialogResourceManager()->createTexture(d.textureNode(0));
+  CDXUTButton* b = nullptr;
+  d.addButton(1, L"", 0, 0, 30, 20, 0, false, &b);
+  ASSERT_EQ(plat::beginScene(), plat::kOk);
+  plat::clear(0xFF000000u);
+  for (int i = 0; i < 10; ++i) d.onRender(0.1f);
+  EXPECT_EQ(plat::readPixel(12, 12), 0xFFFFFFFFu);  // inside the narrow button
+  EXPECT_EQ(plat::readPixel(38, 12), 0xFFFFFFFFu);
+  EXPECT_EQ(plat::readPixel(41, 12), 0xFF000000u);  // right of it
+
+  // A hidden button fades out: after enough frames it draws nothing.
+  b->setVisible(false);
+  for (int i = 0; i < 40; ++i) {
+    plat::clear(0xFF000000u);
+    d.onRender(0.1f);
+  }
+  EXPECT_EQ(plat::readPixel(12, 12), 0xFF000000u);
+
+  // Text clipped to a rectangle leaves nothing outside it and the scissor test off.
+  auto* s = new CDXUTStatic(&d);
+  d.addControl(s, 2, 0, 0, 300, 40);
+  s->setText(L"WWWWWWWWWWWWWWWWWWWW");
+  s->elements[0].fontColor.setCurrent(0xFFFFFFFFu);
+  plat::clear(0xFF000000u);
+  auto* sprite = getDialogResourceManager()->sprite();
+  sprite->begin(plat::SPRITE_ALPHABLEND);
+  const RECT clip{10, 10, 60, 50};
+  EXPECT_EQ(d.drawText(s->text.c_str(), &s->elements[0], &s->boundingBox, true, -1, &clip), S_OK);
+  sprite->end();
+  EXPECT_FALSE(plat::scissorEnabled());
+  std::vector<uint32_t> px;
+  int w = 0, h = 0;
+  ASSERT_TRUE(plat::readBackBuffer(px, &w, &h));
+  bool inside = false, outside = false;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if ((px[static_cast<size_t>(y) * w + x] & 0xFFFFFF) != 0) (clip.contains(x, y) ? inside : outside) = true;
+  EXPECT_TRUE(inside);
+  EXPECT_FALSE(outside);
+  // An element faded to alpha 0 draws no text.
+  s->elements[0].fontColor.setCurrent(0x00FFFFFFu);
+  plat::clear(0xFF000000u);
+  sprite->begin(plat::SPRITE_ALPHABLEND);
+  d.drawText(s->text.c_str(), &s->elements[0], &s->boundingBox, true);
+  sprite->end();
+  EXPECT_EQ(plat::readPixel(20, 25), 0xFF000000u);
+  plat::endScene();
+  resetGuiLayout();
+}
+
+// ---- sound bank
+
+namespace {
+std::string makeWav(double seconds) {
+  const uint32_t rate = 22050, samples = static_cast<uint32_t>(rate * seconds), bytes = samples * 2;
+  std::string w = "RIFF";
+  auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) w += static_cast<char>((v >> (8 * i)) & 0xFF); };
+  auto u16 = [&](uint16_t v) { w += static_cast<char>(v & 0xFF), w += static_cast<char>(v >> 8); };
+  u32(36 + bytes);
+  w += "WAVEfmt ";
+  u32(16), u16(1), u16(1), u32(rate), u32(rate * 2), u16(2), u16(16);
+  w += "data";
+  u32(bytes);
+  for (uint32_t i = 0; i < samples; ++i) u16(static_cast<uint16_t>((i / 40) % 2 ? 600 : -600));
+  return w;
+}
+}  // namespace
+
+TEST(SoundBank, VolumeMapping) {
+  struct Case { float volume; int db; } cases[] = {{1.0f, 0}, {0.5f, -5000}, {0.0f, -10000}, {0.25f, -7500}};
+  for (const Case& c : cases) EXPECT_EQ(sfxVolumeToHundredthsDb(c.volume), c.db) << c.volume;
+  int count = 0;
+  const sSoundFile* files = soundBankFiles(&count);
+  EXPECT_EQ(count, 28);
+  EXPECT_EQ(files[5].slot, kSoundEditboxChanged);
+  EXPECT_EQ(files[5].buffers, 5);
+}
+
+TEST(SoundBank, GuiEventsPickTheirSounds) {
+  struct Case { unsigned event; int slot; } cases[] = {
+      {0x101, kSoundButtonClick},        {0x201, kSoundComboboxChanged},   {0x301, kSoundRadiobuttonChanged},
+      {0x401, kSoundCheckboxChanged},    {0x501, kSoundSliderChanged},     {0x601, kSoundEditboxString},
+      {0x602, kSoundEditboxChanged},     {0x701, kSoundListboxDoubleClick}, {0x702, kSoundListboxSelection},
+      {0x801, -1},                       {0x999, -1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(guiEventSoundSlot(c.event), c.slot) << std::hex << c.event;
+}
+
+TEST(SoundBank, LoadsWhatItFindsAndDropsASixthCopy) {
+  vhtest::TempDir dir(true);
+  vhtest::resetLog(dir);
+  std::filesystem::create_directories(dir / "data" / "sound");
+  int count = 0;
+  const sSoundFile* files = soundBankFiles(&count);
+  for (int i = 0; i < count; ++i)
+    if (std::wstring(files[i].file) != L"ButtonClick.wav")
+      vhtest::writeFile(dir / "data" / "sound" / toUtf8(files[i].file), makeWav(2.0));
+  initSoundBank();
+  EXPECT_NE(vhtest::readLogText().find(L"Error while loading ButtonClick.wav!"), std::wstring::npos);
+  EXPECT_EQ(soundBank().get(kSoundButtonClick), nullptr);
+  EXPECT_FALSE(playSoundEffect(kSoundButtonClick));  // silence, no crash
+  EXPECT_EQ(soundBank().get(8), nullptr);             // a slot the table leaves empty
+  EXPECT_EQ(soundBank().get(150), nullptr);
+  ASSERT_NE(soundBank().get(kSoundEditboxChanged), nullptr);
+  for (int i = 0; i < 5; ++i) EXPECT_TRUE(playSoundEffect(kSoundEditboxChanged)) << i;
+  EXPECT_FALSE(playSoundEffect(kSoundEditboxChanged));  // a sixth is not heard
+  soundBank().get(kSoundEditboxChanged)->stop();
+  EXPECT_TRUE(playSoundEffect(kSoundEditboxChanged));
+  soundBank().releaseAll();
+  plat::shutdownAudio();
+}

@@ -1,0 +1,290 @@
+// The framework callbacks: device lifecycle log lines, the frame render's order and skips
+// with both locks held, the pause muting the music, and the frame sleep letting a waiting
+// thread in between frames.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "countries/country.h"
+#include "dialogs/dialog.h"
+#include "dialogs/panel.h"
+#include "game/gra.h"
+#include "gui/texture_slot.h"
+#include "menus/menu.h"
+#include "platform/framework.h"
+#include "platform/graphics.h"
+#include "shell/dialog_stack.h"
+#include "shell/framework.h"
+#include "shell/locks.h"
+#include "shell/music.h"
+#include "shell/settings.h"
+#include "shell/startup.h"
+#include "test_util.h"
+
+using namespace vh;
+
+namespace {
+
+std::vector<std::wstring> logLines() {
+  std::vector<std::wstring> lines;
+  std::wstring text = vhtest::readLogText();
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find(L"\r\n", start);
+    if (end == std::wstring::npos) break;
+    std::wstring line = text.substr(start, end - start);
+    size_t body = line.find(L"]   ");
+    lines.push_back(body == std::wstring::npos ? line : line.substr(body + 4));
+    start = end + 2;
+  }
+  return lines;
+}
+
+// A headless window and device with the program's device callbacks, for one test.
+class FrameworkTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    vhtest::resetLog(dir_);
+    createAppLock();
+    registerFrameworkCallbacks();
+    ASSERT_TRUE(plat::createWindow(windowTitle(), 320, 240, false));
+    ASSERT_FALSE(plat::failed(plat::createDevice()));
+  }
+  void TearDown() override {
+    destroyGame();
+    delete currentMenu();
+    setCurrentMenu(nullptr);
+    plat::destroyWindowAndDevice();
+    deleteAppLock();
+  }
+  vhtest::TempDir dir_;
+};
+
+// Records what it sees when the frame render draws it.
+struct ProbeMenu : cMenu {
+  struct Seen {
+    int gameFrames;
+    bool appLockHeld;
+    int holders;
+  };
+  std::vector<Seen> seen;
+  void onRender(float) override {
+    cGra* g = gGame();
+    seen.push_back({g ? g->renderedFrames() : -1, appLockHeldByMe(), appLockHolderCount()});
+  }
+};
+
+}  // namespace
+
+TEST_F(FrameworkTest, DeviceLifecycleLogsAndSharedObjects) {
+  std::vector<std::wstring> expected{L"Device create", L"Device create end", L"Device reset", L"Device reset end"};
+  EXPECT_EQ(logLines(), expected);
+  EXPECT_NE(gArialFont(), nullptr);
+  EXPECT_NE(gSprite(), nullptr);
+  EXPECT_NE(gLine(), nullptr);
+
+  vhtest::resetLog(dir_);
+  ASSERT_FALSE(plat::failed(plat::resetDevice()));
+  expected = {L"Device lost", L"Device lost end", L"Device reset", L"Device reset end"};
+  EXPECT_EQ(logLines(), expected);
+  EXPECT_NE(gSprite(), nullptr);
+
+  vhtest::resetLog(dir_);
+  plat::destroyWindowAndDevice();
+  expected = {L"Device lost", L"Device lost end", L"Device destroy", L"Device destroy end"};
+  EXPECT_EQ(logLines(), expected);
+  EXPECT_EQ(gSprite(), nullptr);
+  EXPECT_EQ(gArialFont(), nullptr);
+}
+
+TEST_F(FrameworkTest, CountrySlotsFollowTheDevice) {
+  auto* game = new cGra();
+  setGame(game);
+  auto country = std::make_unique<cCountry>();
+  country->flagTexture = new cTextureSlot;
+  ASSERT_EQ(country->flagTexture->createBlank(16, 16), S_OK);
+  cTextureSlot* flag = country->flagTexture;
+  game->countries.push_back(std::move(country));
+
+  plat::Texture* before = flag->texture;
+  ASSERT_FALSE(plat::failed(plat::resetDevice()));
+  EXPECT_EQ(flag->texture, before);  // a reset keeps the picture
+
+  plat::destroyWindowAndDevice();
+  EXPECT_EQ(flag->texture, nullptr);
+  EXPECT_EQ(flag->kind, cTextureSlot::KIND_BLANK);
+  ASSERT_TRUE(plat::createWindow(windowTitle(), 320, 240, false));
+  ASSERT_FALSE(plat::failed(plat::createDevice()));
+  EXPECT_NE(flag->texture, nullptr);  // made again with the new device
+}
+
+TEST_F(FrameworkTest, GameDrawnOnlyInPlayingStatesMenuAlways) {
+  auto* menu = new ProbeMenu;
+  setCurrentMenu(menu);
+  auto* game = new cGra();
+  setGame(game);
+  struct Case {
+    int state;
+    bool drawn;
+  };
+  for (Case c : {Case{GS_CONSTRUCTED, false}, Case{GS_LOADED, false}, Case{GS_SEA_BATTLE_SCREEN, false},
+                 Case{GS_PAUSED, true}, Case{GS_BETWEEN_TURNS, true}, Case{GS_SEA_BATTLES, true},
+                 Case{GS_HUMAN_TURN, true}, Case{GS_COMPUTER_MOVING, true}, Case{GS_ENDING, true}}) {
+    game->setGameStateQuiet(c.state);
+    int before = game->renderedFrames();
+    menu->seen.clear();
+    FrameRenderCallback(0.0, 0.016f);
+    EXPECT_EQ(game->renderedFrames() - before, c.drawn ? 1 : 0) << "state " << c.state;
+    ASSERT_EQ(menu->seen.size(), 1u) << "state " << c.state;
+    // The menu comes after the game screen, with both locks held for the frame.
+    EXPECT_EQ(menu->seen[0].gameFrames, game->renderedFrames());
+    EXPECT_TRUE(menu->seen[0].appLockHeld);
+    EXPECT_EQ(menu->seen[0].holders, 1);
+  }
+  EXPECT_FALSE(appLockHeldByMe());
+  EXPECT_EQ(appLockHolderCount(), 0);
+  // The frame render's own lock round is untraced and balanced.
+  for (const std::wstring& line : logLines()) EXPECT_EQ(line.find(L"LCS"), std::wstring::npos) << toUtf8(line);
+}
+
+namespace {
+// Draws by noting its id in a shared list.
+struct ProbeDialog : cDialog {
+  ProbeDialog(int id, std::vector<int>* drawn, bool visibleFlag) : cDialog(id), drawn_(drawn) { setVisible(visibleFlag); }
+  void onRender(float) override { drawn_->push_back(id); }
+  std::vector<int>* drawn_;
+};
+}  // namespace
+
+TEST_F(FrameworkTest, DialogsDrawnBottomUpSkippingNegativeIdsAndHiddenOnes) {
+  std::vector<int> drawn;
+  auto* menu = new ProbeMenu;
+  setCurrentMenu(menu);
+  auto* unowned = new ProbeDialog(-3, &drawn, true);
+  cDialogStack::push(new ProbeDialog(5, &drawn, true), 0);
+  cDialogStack::push(unowned, 0);
+  cDialogStack::push(new ProbeDialog(7, &drawn, false), 0);
+  cDialogStack::push(new ProbeDialog(9, &drawn, true), 0);
+  vhtest::resetLog(dir_);
+  FrameRenderCallback(0.0, 0.016f);
+  EXPECT_EQ(drawn, (std::vector<int>{5, 9}));
+  EXPECT_EQ(menu->seen.size(), 1u);
+  EXPECT_EQ(vhtest::readLogText(), L"");  // no nested-release lines from the stack's scan
+  cDialogStack::closeTop(-1);
+  delete unowned;
+}
+
+TEST_F(FrameworkTest, InfoPanelRefreshedEveryFrameWhileACountryIsCurrent) {
+  cInfoPanel panel;
+  gInfoPanel = &panel;
+  auto* game = new cGra();
+  setGame(game);
+  FrameRenderCallback(0.0, 0.016f);
+  EXPECT_EQ(panel.valueRefreshes, 0);  // no current country
+  cCountry country;
+  game->temp.currentCountry = &country;
+  FrameRenderCallback(0.0, 0.016f);
+  FrameRenderCallback(0.0, 0.016f);
+  EXPECT_EQ(panel.valueRefreshes, 2);
+  panel.setVisible(false);
+  FrameRenderCallback(0.0, 0.016f);
+  EXPECT_EQ(panel.valueRefreshes, 2);
+  game->temp.currentCountry = nullptr;
+  gInfoPanel = nullptr;
+}
+
+TEST_F(FrameworkTest, FrameRenderInsideTheMainLoopHoldIsNotANestedRelease) {
+  setCurrentMenu(new ProbeMenu);
+  vhtest::resetLog(dir_);
+  enterMainLoopHold();
+  FrameRenderCallback(0.0, 0.016f);
+  leaveMainLoopHold();
+  EXPECT_EQ(vhtest::readLogText(), L"");
+  EXPECT_EQ(appLockHolderCount(), 0);
+}
+
+TEST_F(FrameworkTest, FailedBeginSceneDrawsNothingAndReleasesTheLocks) {
+  auto* menu = new ProbeMenu;
+  setCurrentMenu(menu);
+  // A scene already begun makes the frame's own begin fail.
+  ASSERT_FALSE(plat::failed(plat::beginScene()));
+  vhtest::resetLog(dir_);
+  FrameRenderCallback(0.0, 0.016f);
+  EXPECT_TRUE(menu->seen.empty());
+  EXPECT_EQ(appLockHolderCount(), 0);
+  std::vector<std::wstring> lines = logLines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].rfind(L"-- Begin scene problem (", 0), 0u);
+  // The failed frame still ended the scene, so the next one draws.
+  FrameRenderCallback(0.0, 0.016f);
+  EXPECT_EQ(menu->seen.size(), 1u);
+  EXPECT_EQ(logLines().size(), 1u);
+}
+
+TEST_F(FrameworkTest, WindowCloseEndsTheGameBeforeTheDeviceGoes) {
+  auto* game = new cGra();
+  setGame(game);
+  game->setGameStateQuiet(GS_HUMAN_TURN);
+  vhtest::resetLog(dir_);
+  plat::sendMessage(plat::WM_CLOSE, 0, 0);
+  EXPECT_EQ(gGame(), nullptr);
+  std::vector<std::wstring> lines = logLines();
+  auto at = [&](const std::wstring& s) { return std::find(lines.begin(), lines.end(), s) - lines.begin(); };
+  ASSERT_LT(at(L"----- Ending game ----"), static_cast<long>(lines.size()));
+  ASSERT_LT(at(L"Device destroy"), static_cast<long>(lines.size()));
+  EXPECT_LT(at(L"----- Ending game ----"), at(L"Device destroy"));
+}
+
+TEST(FrameworkPause, MutesTheMusicUntilTheLastResume) {
+  setMusicManager(new MusicManager(0.75f));
+  onFrameworkPause(true);
+  EXPECT_EQ(gMusicManager()->getVolume(), 0.0f);
+  onFrameworkPause(false);
+  EXPECT_EQ(gMusicManager()->getVolume(), configuredMusicVolume());
+  delete gMusicManager();
+  setMusicManager(nullptr);
+  onFrameworkPause(true);  // without a music manager nothing happens
+}
+
+TEST(FrameSleep, LetsAWaitingThreadInBetweenFramesWithoutALimit) {
+  ASSERT_EQ(framePauseMilliseconds(), 0u);
+  createAppLock();
+  enterMainLoopHold();
+  std::atomic<bool> done{false};
+  std::thread worker([&] {
+    enterAppLock(nullptr, 0);
+    done = true;
+    leaveAppLock(nullptr, 0);
+  });
+  while (!appLockContended()) std::this_thread::yield();
+  // Frames go on until the worker had its turn; each frame sleep lets it in.
+  for (int frame = 0; frame < 1000 && !done; ++frame) frameSleep();
+  EXPECT_TRUE(done);
+  EXPECT_TRUE(mainLoopHoldActive());
+  leaveMainLoopHold();
+  worker.join();
+  deleteAppLock();
+}
+
+TEST(FrameSleep, SleepsTheFpsPeriodWithTheLockReleased) {
+  settings().framePauseMs = framePauseForLimit(25);
+  ASSERT_EQ(framePauseMilliseconds(), 40u);
+  createAppLock();
+  enterMainLoopHold();
+  std::atomic<bool> done{false};
+  std::thread worker([&] {
+    enterAppLock(nullptr, 0);
+    done = true;
+    leaveAppLock(nullptr, 0);
+  });
+  while (!appLockContended()) std::this_thread::yield();
+  frameSleep();  // one frame's sleep is the worker's chance
+  leaveMainLoopHold();
+  worker.join();
+  EXPECT_TRUE(done);
+  settings().framePauseMs = 0;
+  deleteAppLock();
+}

@@ -1,0 +1,206 @@
+// The shell's process services: memory gateway, fatal path, user data folder, file test,
+// lock hand-over between threads and the log's exclusive file.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+#include <thread>
+
+#include "shell/fatal.h"
+#include "shell/helpers.h"
+#include "shell/locks.h"
+#include "shell/log.h"
+#include "shell/memory.h"
+#include "shell/userfolder.h"
+#include "test_util.h"
+
+using namespace vh;
+
+TEST(MemoryManager, DeleteGatewayFreesEveryBlock) {
+  ASSERT_NE(XMEMORY_MANAGER::instance(), nullptr);
+  EXPECT_TRUE(XMEMORY_MANAGER::instance()->isActive());
+  ::operator delete(nullptr);
+  ::operator delete[](nullptr);
+  XMEMORY_MANAGER::instance()->deallocate(nullptr, true);
+  // Either operator frees a block of either kind, without a word.
+  void* single = ::operator new(24);
+  ::operator delete[](single);
+  void* array = ::operator new[](24);
+  ::operator delete(array);
+  XMEMORY_MANAGER::instance()->deallocate(::operator new(8), false);
+  // Every form of new pairs with the gateway (the address sanitizer reports any mismatch).
+  int* quiet = new (std::nothrow) int(3);
+  delete quiet;
+  int* quietArray = new (std::nothrow) int[4];
+  delete[] quietArray;
+  struct alignas(64) Wide {
+    char bytes[64];
+  };
+  Wide* wide = new Wide;
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(wide) % 64, 0u);
+  delete wide;
+  Wide* wides = new (std::nothrow) Wide[3];
+  delete[] wides;
+}
+
+TEST(MemoryManager, ExhaustionThrows) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer's allocator aborts on impossible sizes";
+#else
+  EXPECT_THROW(::operator new(SIZE_MAX / 2), std::bad_alloc);
+  void* p = ::operator new(SIZE_MAX / 2, std::nothrow);
+  EXPECT_EQ(p, nullptr);
+#endif
+}
+
+TEST(FatalPath, NeverExitsWithZeroAndStopsTheWorkerFirst) {
+  struct Case { int code; int expected; };
+  for (auto c : {Case{0, 1}, Case{1, 1}, Case{2, 2}}) {
+    EXPECT_EXIT(
+        {
+          setFatalStopWorkerHook([] { std::fputs("worker stopped\n", stderr); });
+          fatalExit(c.code, L"fatal line");
+        },
+        ::testing::ExitedWithCode(c.expected), "worker stopped");
+  }
+  EXPECT_EXIT(
+      {
+        setFatalStopWorkerHook([] { std::fputs("worker ", stderr); });
+        setFatalEndGameHook([] { std::fputs("then game\n", stderr); });
+        fatalDataError(L"Blad otwarcia pliku! (nie istnieje?)");
+      },
+      ::testing::ExitedWithCode(1), "worker then game");
+}
+
+TEST(FatalPath, LogsTheLine) {
+  vhtest::TempDir dir;
+  auto file = dir / "ConsoleOut.txt";
+  EXPECT_EXIT(
+      {
+        consoleLog().reopenAt(file, false);
+        fatalExit(3, L"the reason");
+      },
+      ::testing::ExitedWithCode(3), "");
+  std::string bytes = vhtest::readFile(file);
+  std::wstring text = fromUtf16le(bytes.data(), bytes.size());
+  EXPECT_NE(text.find(L"]   the reason\r\n"), std::wstring::npos);
+}
+
+namespace {
+// Points the personal documents folder at a folder of the test's own.
+class DocumentsFolder {
+ public:
+  explicit DocumentsFolder(const std::filesystem::path& p) {
+    if (const char* old = std::getenv("XDG_DOCUMENTS_DIR")) old_ = old;
+    setenv("XDG_DOCUMENTS_DIR", p.c_str(), 1);
+  }
+  ~DocumentsFolder() {
+    setenv("XDG_DOCUMENTS_DIR", old_.c_str(), 1);
+    setSavesInPersonalDocuments(true);
+  }
+
+ private:
+  std::string old_;
+};
+}  // namespace
+
+TEST(UserDataFolder, PersonalFolderOrWorkingFolder) {
+  vhtest::TempDir docs;
+  DocumentsFolder env(docs.path());
+  setSavesInPersonalDocuments(false);
+  EXPECT_EQ(getUserDataFolder(), std::filesystem::path("."));
+  EXPECT_FALSE(std::filesystem::exists(docs / "My Games"));
+  setSavesInPersonalDocuments(true);
+  EXPECT_EQ(getUserDataFolder(), docs / "My Games" / "Varnhold");
+  EXPECT_TRUE(std::filesystem::is_directory(docs / "My Games" / "Varnhold"));
+  // Existing folders are kept as they are.
+  vhtest::writeFile(docs / "My Games" / "Varnhold" / "Settings.ini", "x");
+  EXPECT_EQ(getUserDataFolder(), docs / "My Games" / "Varnhold");
+  EXPECT_EQ(vhtest::readFile(docs / "My Games" / "Varnhold" / "Settings.ini"), "x");
+}
+
+TEST(Helpers, FileExists) {
+  vhtest::TempDir dir(true);
+  std::filesystem::create_directories(dir / "Data");
+  vhtest::writeFile(dir / "Data" / "Seed.TXT", "");
+  vhtest::writeFile(dir / "disable_intro", "");
+  EXPECT_TRUE(fileExists(L"disable_intro"));
+  EXPECT_TRUE(fileExists(L"data\\seed.txt"));  // the game's spelling finds the file on disk
+  EXPECT_FALSE(fileExists(L"missing.txt"));
+  EXPECT_FALSE(fileExists(L"data"));  // a folder is not a file
+}
+
+TEST(Helpers, SleepTracedWarnsOnlyAboveEleventhousand) {
+  vhtest::TempDir dir;
+  vhtest::resetLog(dir);
+  std::atomic<bool> stop{true};  // cuts the sleeps short
+  setThreadStopFlag(&stop);
+  sleepTraced(11000, "x.cpp", 1);
+  EXPECT_EQ(vhtest::readLogText(), L"");
+  sleepTraced(11001, "x.cpp", 2);
+  setThreadStopFlag(nullptr);
+  EXPECT_NE(vhtest::readLogText().find(L"dzie zwis"), std::wstring::npos);
+}
+
+TEST(Locks, SecondThreadWaitsForTheHolder) {
+  vhtest::TempDir dir;
+  vhtest::resetLog(dir);
+  createAppLock();
+  enterAppLock(nullptr, 0);
+  enterNetworkLock(nullptr, 0);
+  std::atomic<bool> entered{false};
+  std::thread worker([&] {
+    enterAppLock("theads.cpp", 42);
+    entered = true;
+    leaveAppLock("theads.cpp", 43);
+  });
+  // The worker has traced its attempt and waits.
+  for (int i = 0; i < 500 && !appLockContended(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  EXPECT_TRUE(appLockContended());
+  EXPECT_FALSE(entered);
+  EXPECT_NE(vhtest::readLogText().find(L"AC:theads.cpp:42 (thread: "), std::wstring::npos);
+  leaveNetworkLock(nullptr, 0);
+  leaveAppLock(nullptr, 0);
+  worker.join();
+  EXPECT_TRUE(entered);
+  EXPECT_FALSE(appLockContended());
+  EXPECT_EQ(appLockHolderCount(), 0);
+}
+
+TEST(Locks, ReleaseByANonHolderIsLoggedAndIgnored) {
+  vhtest::TempDir dir;
+  vhtest::resetLog(dir);
+  createAppLock();
+  enterAppLock(nullptr, 0);
+  std::thread([] {
+    leaveAppLock(nullptr, 0);
+    leaveNetworkLock(nullptr, 0);
+  }).join();
+  EXPECT_EQ(appLockHolderCount(), 1);
+  EXPECT_TRUE(appLockHeldByMe());
+  EXPECT_NE(vhtest::readLogText().find(L"LCS przy C != 1"), std::wstring::npos);
+  leaveAppLock(nullptr, 0);
+  EXPECT_EQ(appLockHolderCount(), 0);
+}
+
+TEST(ConsoleLog, FileHeldByAnotherOpenerStaysUntouched) {
+  vhtest::TempDir dir;
+  auto file = dir / "ConsoleOut.txt";
+  vhtest::writeFile(file, "other");
+  int fd = ::open(file.c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+  {
+    cConsoleLog log(file);
+    log.writeLine(L"dropped");
+  }
+  ::close(fd);
+  EXPECT_EQ(vhtest::readFile(file), "other");
+}

@@ -1,0 +1,161 @@
+// Start-up: seed.txt, the window title, the exported zlib functions, and the whole program
+// started headless in a folder of its own.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+#include <string>
+
+#include "shell/startup.h"
+#include "test_util.h"
+
+using namespace vh;
+
+namespace {
+std::string le32(uint32_t v) {
+  std::string s;
+  for (int i = 0; i < 4; ++i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+  return s;
+}
+}  // namespace
+
+TEST(SeedFile, ValuesPresetsAndRewrite) {
+  const sSeeds computed{111, 222};
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int32_t seed, aiSeed;
+  };
+  const std::vector<Case> cases{
+      {"empty", "", 111, 222},
+      {"seed only", le32(7), 7, 222},
+      {"both", le32(7) + le32(0xFFFFFFFEu), 7, -2},
+      {"zeroes are values", le32(0) + le32(0), 0, 0},
+      {"first preset", le32(0xBAADF00Du) + le32(9), 111, 9},
+      {"second preset", le32(5) + le32(0xDEADC0DEu), 5, 222},
+      {"both presets", le32(0xBAADF00Du) + le32(0xDEADC0DEu), 111, 222},
+      {"six bytes", le32(8) + "ab", 8, 222},
+      {"longer file", le32(1) + le32(2) + "tail", 1, 2},
+  };
+  for (const Case& c : cases) {
+    vhtest::TempDir dir;
+    auto file = dir / "seed.txt";
+    vhtest::writeFile(file, c.bytes);
+    sSeeds used = applySeedFile(file, computed);
+    EXPECT_EQ(used.seed, c.seed) << c.name;
+    EXPECT_EQ(used.aiSeed, c.aiSeed) << c.name;
+    // Rewritten with the seeds in use, 8 bytes.
+    EXPECT_EQ(vhtest::readFile(file), le32(uint32_t(c.seed)) + le32(uint32_t(c.aiSeed))) << c.name;
+  }
+}
+
+TEST(SeedFile, MissingFileIsNotCreated) {
+  vhtest::TempDir dir;
+  sSeeds used = applySeedFile(dir / "seed.txt", sSeeds{3, 4});
+  EXPECT_EQ(used.seed, 3);
+  EXPECT_EQ(used.aiSeed, 4);
+  EXPECT_FALSE(std::filesystem::exists(dir / "seed.txt"));
+}
+
+TEST(WindowTitle, BuildSuffixOnlyOffTheHundreds) {
+  EXPECT_EQ(windowTitle(), L"Varnhold v1.06");
+  EXPECT_EQ(windowTitle(200), L"Varnhold v1.06");
+  EXPECT_EQ(windowTitle(101), L"Varnhold v1.06 [build 101]");
+  EXPECT_EQ(windowTitle(5), L"Varnhold v1.06 [build   5]");
+}
+
+namespace {
+std::string run(const std::string& command, int* status = nullptr) {
+  std::string out;
+  FILE* p = ::popen(command.c_str(), "r");
+  if (!p) return out;
+  std::array<char, 4096> buf;
+  size_t n;
+  while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
+  int st = ::pclose(p);
+  if (status) *status = st;
+  return out;
+}
+}  // namespace
+
+TEST(Executables, ExportTheZlibFunctionsAndReplaceNewAndDelete) {
+  const std::set<std::string> expected{
+      "adler32", "adler32_combine", "crc32", "crc32_combine", "get_crc_table", "deflate", "deflateBound",
+      "deflateCopy", "deflateEnd", "deflateInit2_", "deflateInit_", "deflateParams", "deflatePrime",
+      "deflateReset", "deflateSetDictionary", "deflateSetHeader", "deflateTune", "inflate", "inflateBack",
+      "inflateBackEnd", "inflateBackInit_", "inflateCopy", "inflateEnd", "inflateGetHeader", "inflateInit2_",
+      "inflateInit_", "inflateMark", "inflatePrime", "inflateReset", "inflateReset2", "inflateSetDictionary",
+      "inflateSync", "inflateSyncPoint", "inflateUndermine", "zlibCompileFlags", "zlibVersion"};
+  ASSERT_EQ(expected.size(), 36u);
+  for (const char* exe : {"varnwar", "varnwar_pe"}) {
+    std::string path = std::string(VH_BINARY_DIR) + "/" + exe;
+    ASSERT_TRUE(std::filesystem::exists(path)) << path;
+    int status = 0;
+    std::string table = run("nm -D --defined-only '" + path + "'", &status);
+    ASSERT_EQ(status, 0) << "nm failed on " << path;
+    std::set<std::string> functions, zlibLike;
+    size_t start = 0;
+    while (start < table.size()) {
+      size_t end = table.find('\n', start);
+      if (end == std::string::npos) end = table.size();
+      std::string line = table.substr(start, end - start);
+      start = end + 1;
+      // "address type name"
+      size_t a = line.find(' '), b = line.find(' ', a + 1);
+      if (a == std::string::npos || b == std::string::npos) continue;
+      std::string type = line.substr(a + 1, b - a - 1), name = line.substr(b + 1);
+      if (type == "T") functions.insert(name);
+      if (name.rfind("gz", 0) == 0 || name == "compress" || name == "compress2" || name == "uncompress")
+        zlibLike.insert(name);
+    }
+    for (const std::string& name : expected) EXPECT_TRUE(functions.count(name)) << exe << " lacks " << name;
+    // The program's own new and delete (the memory gateway) replace the runtime's.
+    for (const char* name : {"_Znwm", "_ZnwmRKSt9nothrow_t", "_ZdlPv", "_ZdaPv"})
+      EXPECT_TRUE(functions.count(name)) << exe << " does not replace " << name;
+    EXPECT_TRUE(zlibLike.empty()) << exe << " exports " << *zlibLike.begin();
+  }
+}
+
+TEST(Program, StartsHeadlessAndClosesCleanly) {
+  vhtest::TempDir dir;
+  std::error_code ec;
+  if (std::filesystem::exists(VH_GAME_DIR))
+    std::filesystem::copy(VH_GAME_DIR, dir.path(), std::filesystem::copy_options::recursive, ec);
+  vhtest::writeFile(dir / "CoreSettings.ini", "[Main]\nSavesInPersonalDocuments = false\n");
+  vhtest::writeFile(dir / "seed.txt", le32(1234) + le32(5678));
+  std::filesystem::create_directories(dir / "docs");
+  // Process-wide services live until the process ends: no leak report for them.
+  std::string command = "cd '" + dir.path().string() +
+                        "' && ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy XDG_DOCUMENTS_DIR='" +
+                        (dir / "docs").string() + "' VARNHOLD_AUTOCLOSE_FRAMES=5 '" + VH_BINARY_DIR +
+                        "/varnwar' >/dev/null 2>&1";
+  int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+
+  // The log is created before the settings are read, so it lies in the personal folder.
+  std::string bytes = vhtest::readFile(dir / "docs" / "My Games" / "Varnhold" / "ConsoleOut.txt");
+  ASSERT_GE(bytes.size(), 2u);
+  EXPECT_EQ(bytes.substr(0, 2), std::string("[\0", 2));  // UTF-16LE without a byte-order mark
+  std::wstring text = fromUtf16le(bytes.data(), bytes.size());
+  std::vector<std::wstring> lines;
+  for (size_t start = 0, end; (end = text.find(L"\r\n", start)) != std::wstring::npos; start = end + 2) {
+    std::wstring line = text.substr(start, end - start);
+    lines.push_back(line.substr(line.find(L"]   ") + 4));
+  }
+  ASSERT_GE(lines.size(), 6u);
+  EXPECT_EQ(lines[0], L"Running Varnhold v1.06");
+  EXPECT_EQ(lines[1], L"Seed: 1234, ai seed: 5678");
+  // The settings log their loading before the window and the device exist.
+  auto device = std::find(lines.begin(), lines.end(), L"Device create");
+  ASSERT_LE(device + 4, lines.end());
+  const std::vector<std::wstring> deviceLines{L"Device create", L"Device create end", L"Device reset",
+                                              L"Device reset end"};
+  EXPECT_EQ(std::vector<std::wstring>(device, device + 4), deviceLines);
+  EXPECT_EQ(vhtest::readFile(dir / "seed.txt"), le32(1234) + le32(5678));
+}

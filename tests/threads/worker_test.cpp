@@ -1,0 +1,277 @@
+// The real worker thread against a main thread played by the test: computer turns with moves
+// handed over for animation, the stop at a human country with the new-turn dialog, the human
+// end of turn, the pseudo-country closing each impulse, and stopping the worker.
+#include "shell/worker.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ai/country_ai.h"
+#include "countries/country.h"
+#include "dialogs/dialog.h"
+#include "dialogs/new_turn_dialog.h"
+#include "dialogs/panel.h"
+#include "game/gra.h"
+#include "shell/dialog_stack.h"
+#include "shell/locks.h"
+#include "shell/log.h"
+#include "shell/string_base.h"
+#include "shell/text.h"
+#include "units/unit.h"
+#include "world/hex.h"
+#include "world/map.h"
+#include "world/temp.h"
+
+using namespace vh;
+using namespace std::chrono_literals;
+
+namespace {
+
+std::wstring logText() {
+  std::ifstream in(consoleLog().path(), std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE') bytes.erase(0, 2);
+  return fromUtf16le(bytes.data(), bytes.size());
+}
+
+// The lines of the log that contain one of the needles, in order, each cut to its needle.
+std::vector<std::wstring> linesWith(const std::wstring& log, const std::vector<std::wstring>& needles) {
+  std::vector<std::wstring> out;
+  size_t start = 0;
+  while (start < log.size()) {
+    size_t end = log.find(L'\n', start);
+    if (end == std::wstring::npos) end = log.size();
+    std::wstring line = log.substr(start, end - start);
+    for (const std::wstring& n : needles) {
+      size_t at = line.find(n);
+      if (at != std::wstring::npos) {
+        out.push_back(line.substr(at));
+        break;
+      }
+    }
+    start = end + 1;
+  }
+  for (std::wstring& l : out)
+    while (!l.empty() && (l.back() == L'\r' || l.back() == L'\n')) l.pop_back();
+  return out;
+}
+
+class WorkerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    createAppLock();
+    static int n = 0;
+    logDir = std::filesystem::temp_directory_path() / ("vh-worker-" + std::to_string(getpid()) + "-" + std::to_string(n++));
+    std::filesystem::create_directories(logDir);
+    consoleLog().reopenAt(logDir / "ConsoleOut.txt", false);
+    game = std::make_unique<cGra>();
+    setGame(game.get());
+    gInfoPanel = &info;
+    gUnitPanel = &unit;
+    gMinimapPanel = &minimap;
+  }
+  void TearDown() override {
+    stopAiThread();
+    cDialogStack::closeTop(-1);
+    clearPanelPointers();
+    game->map = nullptr;
+    setGame(nullptr);
+    game.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(logDir, ec);
+  }
+
+  cCountry* addCountry(const wchar_t* name, int alliance, int strength, bool human) {
+    auto c = std::make_unique<cCountry>();
+    c->id = static_cast<int>(game->countries.size()) + 1;
+    c->name = name;
+    c->alliance = alliance;
+    c->politicalStrength = strength;
+    c->humanControlled = human;
+    c->isActive = true;
+    if (strength == -1) c->specialFlags = 1;
+    cCountry* raw = c.get();
+    game->countries.push_back(std::move(c));
+    game->aiPlayers.push_back(new cCountryAI(raw->id));
+    return raw;
+  }
+
+  // One frame of the main thread, under the application lock as the real loop holds it.
+  // Returns false once the deadline has passed.
+  template <class Frame>
+  bool runFrames(Frame frame, std::chrono::milliseconds limit = 20s) {
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+      {
+        AppLockGuard lock(nullptr, 0);
+        if (frame()) return true;
+      }
+      std::this_thread::sleep_for(1ms);
+    }
+    return false;
+  }
+
+  std::filesystem::path logDir;
+  std::unique_ptr<cGra> game;
+  cInfoPanel info;
+  cUnitPanel unit;
+  cMinimapPanel minimap;
+};
+
+TEST_F(WorkerTest, TwoImpulsesWithComputerAndHumanCountries) {
+  // Turn order: Germania (Axis 80, computer), Italia (Axis 60, computer), Britannia (Allies,
+  // human), Hispania (no bloc, computer), then the pseudo-country.
+  cCountry* germania = addCountry(L"Germania", 5, 80, false);
+  addCountry(L"Italia", 2, 60, false);
+  cCountry* britannia = addCountry(L"Britannia", 4, 70, true);
+  addCountry(L"Hispania", 0, 50, false);
+  addCountry(L"Closing", 0, -1, false);
+
+  // A small land map with one Germanian unit that walks two hexes in the first impulse.
+  cMap map(6, 6);
+  for (int r = 0; r < 6; ++r)
+    for (int c = 0; c < 6; ++c) {
+      sHex* h = map.getHex(c, r);
+      h->terrain = HT_PLAIN;
+      h->controllerId = h->ownerId = static_cast<uint8_t>(germania->id);
+    }
+  game->map = &map;
+  cJednostkaLadowa tank;
+  tank.ownerId = germania->id;
+  tank.type = UT_ARMOR;
+  tank.col = 2;
+  tank.row = 2;
+  tank.actionPoints = 4;
+  // (2,3) is reached from (2,2) to its north; (2,4) from (2,3) to its north.
+  tank.movementRange = {{2, 3, DIR_NORTH, 1}, {2, 4, DIR_NORTH, 2}};
+  map.getHex(2, 2)->unit = &tank;
+  game->aiPlayerOf(germania->id)->planMove(&tank, 2, 4);
+
+  game->temp.startTurnOf(germania);
+  game->setGameState(GS_COMPUTER_TURNS);
+  startAiThread();
+
+  int animatedSteps = 0;
+  int newTurnDialogs = 0;
+  bool stateSevenWithDialog = true;
+  // The main thread: animates computer moves, closes the new-turn dialog as a player would,
+  // and ends the human turn; stops once the second impulse's human turn has begun.
+  bool done = runFrames([&] {
+    int state = game->getGameState();
+    if (state == GS_COMPUTER_MOVING) {
+      if (game->temp.stepUnitMovement()) ++animatedSteps;
+      else {
+        ++animatedSteps;
+        game->setGameStateQuiet(GS_COMPUTER_TURNS);
+      }
+      return false;
+    }
+    if (state != GS_HUMAN_TURN) return false;
+    cDialog* top = cDialogStack::top();
+    if (!top || top->id != cDialogNowejTury::kId) {
+      stateSevenWithDialog = false;
+      return true;
+    }
+    ++newTurnDialogs;
+    EXPECT_EQ(game->temp.currentCountry, britannia);
+    EXPECT_EQ(game->temp.lastPlayerCountry, britannia);
+    cDialogStack::closeTop(1);
+    if (game->turn >= 1 && newTurnDialogs == 2) return true;
+    // The human end of turn: the next country is a computer one.
+    britannia->finishedTurn = true;
+    cCountry* next = game->temp.determineCurrentCountry(game->countries);
+    EXPECT_NE(next, nullptr);
+    game->temp.startTurnOf(next);
+    game->setGameState(GS_COMPUTER_TURNS);
+    return false;
+  });
+  ASSERT_TRUE(done) << "the worker did not reach the second human turn";
+  EXPECT_TRUE(stateSevenWithDialog);
+  EXPECT_EQ(newTurnDialogs, 2);
+  EXPECT_EQ(game->turn, 1) << "one end of impulse ran";
+  EXPECT_EQ(tank.col, 2);
+  EXPECT_EQ(tank.row, 4);
+  EXPECT_EQ(tank.actionPoints, 2);
+  EXPECT_EQ(animatedSteps, 2);
+  EXPECT_EQ(map.getHex(2, 4)->unit, &tank);
+  EXPECT_TRUE(info.humanTurnLook);
+  EXPECT_EQ(minimap.dateRefreshes, 1);
+
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(stopAiThread(), 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+
+  const std::wstring closing = stringBase().getText("dummy_country,_ending_sequence");
+  std::vector<std::wstring> expected = {
+      L"---- Game state = 9",
+      L"CreateThread: TheadAIProc",
+      L"==== STARTING AI THREAD =====",
+      L"---- Game state = 10",  // Germania's move handed to the main thread
+      L"==== AI THREAD FINISHED =====",
+      L"---- Game state = 7",  // Britannia, with the new-turn dialog
+      L"---- Game state = 9",  // the human end of turn
+      L"==== STARTING AI THREAD =====",
+      closing,  // the pseudo-country's turn
+      L"---- Game state = 3",
+      L"Updatuje minimape po koncu impulsu",
+      L"---- Game state = 9",
+      L"==== AI THREAD FINISHED =====",
+      L"---- Game state = 7",
+  };
+  std::vector<std::wstring> needles = {L"CreateThread: TheadAIProc", L"---- Game state = ", L"==== STARTING AI THREAD", L"==== AI THREAD FINISHED",
+                                       closing, L"Updatuje minimape"};
+  auto lines = linesWith(logText(), needles);
+  ASSERT_EQ(lines.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(lines[i].rfind(expected[i], 0), 0u) << i << ": " << toUtf8(lines[i]) << " vs " << toUtf8(expected[i]);
+  }
+}
+
+TEST_F(WorkerTest, HumanStartIdlesAndServesEndOfTurnRequest) {
+  addCountry(L"Britannia", 4, 70, true);
+  game->temp.startTurnOf(game->countries[0].get());
+  game->setGameState(GS_HUMAN_TURN);
+  startAiThread();
+  std::this_thread::sleep_for(60ms);
+  EXPECT_EQ(logText().find(L"STARTING AI THREAD"), std::wstring::npos);
+  requestEndOfTurnCheck();
+  bool served = runFrames([] { return !endOfTurnCheckRequested(); }, 2s);
+  EXPECT_TRUE(served);
+  EXPECT_NE(logText().find(L"CHECKING EVENTS..."), std::wstring::npos);
+
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(stopAiThread(), 0);
+  auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(took, 200ms);
+  EXPECT_LT(took, 1s);
+  EXPECT_FALSE(workerRunning());
+}
+
+TEST_F(WorkerTest, StopWhileWaitingOnDialogEndsAtOnce) {
+  cCountry* germania = addCountry(L"Germania", 5, 80, false);
+  addCountry(L"Closing", 0, -1, false);
+  auto* message = new cDialog(8000);
+  game->aiPlayerOf(germania->id)->planMessage(message);
+  game->temp.startTurnOf(germania);
+  game->setGameState(GS_COMPUTER_TURNS);
+  startAiThread();
+  bool shown = runFrames([&] { return cDialogStack::top() == message; }, 5s);
+  ASSERT_TRUE(shown);
+  // The main thread stops the worker while holding the application lock, as a window close
+  // does; the worker's dialog wait must still end.
+  AppLockGuard lock(nullptr, 0);
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(stopAiThread(), 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+  EXPECT_FALSE(workerRunning());
+  EXPECT_EQ(cDialogStack::top(), message) << "the stack still owns the dialog";
+}
+
+}  // namespace
