@@ -130,8 +130,10 @@ void handOverToHuman(cGra* game) {
       leaveAppLock(kTrace, 162);
     }
   }
-  game->setGameState(GS_HUMAN_TURN);
+  // The human turn begins in one step with its selection and panels, so the main thread never
+  // sees state 7 with the computer's panels still up.
   Step step;
+  game->setGameState(GS_HUMAN_TURN);
   temp.resetSelection();
   if (gInfoPanel) gInfoPanel->setHumanTurnMode();
   if (gUnitPanel) gUnitPanel->refresh();
