@@ -2,8 +2,6 @@
 
 #include <cwctype>
 
-#include "gui/layout.h"
-#include "gui/texture_slot.h"
 #include "platform/font.h"
 #include "platform/framework.h"
 #include "platform/graphics.h"
@@ -139,24 +137,9 @@ sTextureNode* cDialogResourceManager::getTextureNode(int index) {
   return textureNodes_[index].get();
 }
 
-HRESULT guiOnDeviceCreated() {
-  HRESULT hr = getDialogResourceManager()->onCreateDevice();
-  createGuiFontObjects();
-  onTextureSlotsDeviceCreated();
-  return hr;
-}
-
+HRESULT guiOnDeviceCreated() { return getDialogResourceManager()->onCreateDevice(); }
 HRESULT guiOnDeviceReset() { return getDialogResourceManager()->onResetDevice(); }
-
-void guiOnDeviceLost() {
-  getDialogResourceManager()->onLostDevice();
-  onTextureSlotsDeviceLost();
-}
-
-void guiOnDeviceDestroyed() {
-  getDialogResourceManager()->onDestroyDevice();
-  releaseGuiFontObjects();
-  onTextureSlotsDeviceDestroyed();
-}
+void guiOnDeviceLost() { getDialogResourceManager()->onLostDevice(); }
+void guiOnDeviceDestroyed() { getDialogResourceManager()->onDestroyDevice(); }
 
 }  // namespace vh

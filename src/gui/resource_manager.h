@@ -64,8 +64,9 @@ class cDialogResourceManager {
 
 cDialogResourceManager* getDialogResourceManager();
 
-// The GUI's share of the device callbacks, called by the program's own callbacks before
-// their own work: the resource manager, the GUI font objects and the global texture slots.
+// The resource manager's share of the device events, to be called by the program's device
+// callbacks before their own work (the GUI font objects and the texture slots are theirs:
+// createGuiFontObjects, onTextureSlotsDeviceCreated and the others).
 HRESULT guiOnDeviceCreated();
 HRESULT guiOnDeviceReset();
 void guiOnDeviceLost();

@@ -6,11 +6,15 @@
 #include "platform/font.h"
 #include "platform/framework.h"
 #include "platform/graphics.h"
+#include "gui/hint_box.h"
+#include "gui/layout.h"
+#include "gui/texture_slot.h"
 #include "shell/format.h"
 #include "shell/framework.h"
 #include "shell/helpers.h"
 #include "shell/log.h"
 #include "shell/paths.h"
+#include "shell/settings.h"
 #include "shell/startup.h"
 
 namespace vh {
@@ -37,6 +41,36 @@ void updateFade() {
   uint32_t t = now() - g_logoStart;
   if (t / 10 < 255) g_fade = grey(t / 10);
   if (t > 5000 && (t - 5000) / 10 < 255) g_fade = grey(255 - (t - 5000) / 10);
+}
+
+void loadSlot(int slot, const wchar_t* path) {
+  globalTextureSlot(slot).load(path, cTextureSlot::KIND_FILE, 1);
+}
+
+// The textures every later screen needs, once the logos are done.
+void finishIntro() {
+  g_logoState = 0;
+  g_logoStart = 0;
+  globalTextureSlot(0).release();
+  globalTextureSlot(1).release();
+  loadSlot(0, L"data\\gfx\\cur.png");
+  hintBox().init(20, 20, 16, 40, static_cast<int>(getDelay(DELAY_CONTROL_HINT)), nullptr);
+  loadSlot(1, L"data\\gfx\\console.png");
+  loadSlot(kSlotUnknownFlag, L"data\\gfx\\Flags\\unknown.png");
+  loadSlot(kSlotAtlas, L"data\\gfx\\GUI.png");
+  plat::setFrameMoveCallback(nullptr);
+  g_finished = true;
+}
+
+void drawLogo(int slot) {
+  plat::Sprite* sprite = gSprite();
+  plat::Texture* texture = globalTextureSlot(slot).texture;
+  if (!sprite || !texture) return;
+  const sGuiLayoutEntry* at = guiLayoutEntry(0);
+  float x = at ? static_cast<float>(at->x) : 0.0f, y = at ? static_cast<float>(at->y) : 0.0f;
+  sprite->begin(plat::SPRITE_ALPHABLEND);
+  sprite->draw(texture, nullptr, x, y, 0.0f, g_fade);
+  sprite->end();
 }
 
 void drawCentred(const std::wstring& text, int dy, plat::Color color) {
@@ -75,6 +109,8 @@ void advanceIntroLogo() {
 
 void IntroFrameMoveCallback(double /*time*/, float /*elapsed*/) {
   if (g_logoState == 0) {
+    loadSlot(0, L"data\\gfx\\logof.png");
+    loadSlot(1, L"data\\gfx\\logog.png");
     g_logoStart = now();
     g_logoState = 1;
   }
@@ -87,10 +123,7 @@ void IntroFrameMoveCallback(double /*time*/, float /*elapsed*/) {
   if (g_logoState == 2 && t - g_logoStart > 8000) g_logoState = 3;
   updateFade();
   if (g_logoState == 3) {
-    g_logoState = 0;
-    g_logoStart = 0;
-    g_finished = true;
-    plat::setFrameMoveCallback(nullptr);
+    finishIntro();
     return;
   }
   if (g_skipIntro && g_logoState != 0 && g_logoState != 3) advanceIntroLogo();
@@ -99,9 +132,9 @@ void IntroFrameMoveCallback(double /*time*/, float /*elapsed*/) {
 void IntroFrameRenderCallback(double /*time*/, float /*elapsed*/) {
   if (plat::failed(plat::beginScene())) return;
   plat::clear(0xFF000000u, 1.0f);
-  if (g_logoState == 1) drawCentred(kProductName, 0, g_fade);
-  else if (g_logoState == 2) drawCentred(wformat(L"v%.2f", getGameVersion()), 0, g_fade);
-  else if (g_finished) drawCentred(windowTitle(), 0, 0xFFFFFFFFu);
+  if (g_logoState == 1) drawLogo(0);
+  else if (g_logoState == 2) drawLogo(1);
+  else if (g_finished) drawCentred(windowTitle(), 0, 0xFFFFFFFFu);  // where the main menu will be
   plat::endScene();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The intro: before the first menu, two logos, each faded in and out, that a key or a click
-// moves on. This is its current extent: the logos are the product name and the version drawn
-// in text, and no movie plays yet.
+// moves on; then the textures every later screen needs. This is its current extent: no movie
+// or jingle plays yet, and the screen after it shows the title where the main menu will be.
 
 namespace vh {
 

@@ -1,5 +1,6 @@
 #include "menus/menu.h"
 
+#include "gui/hint_box.h"
 #include "platform/framework.h"
 #include "shell/framework.h"
 #include "shell/input_routing.h"
@@ -22,6 +23,8 @@ cMenu::cMenu() {
     delete old;
   }
   g_currentMenu = nullptr;
+  hintBox().setText(nullptr);
+  hintBox().setHoverable(nullptr);
   logLine(L"-- Setting callbacks");
   plat::setFrameMoveCallback(MenuFrameMoveCallback);
   plat::setMouseCallback(MenuMouseCallback);

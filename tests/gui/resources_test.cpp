@@ -8,6 +8,7 @@
 #include "gui/controls.h"
 #include "gui/dialog.h"
 #include "gui/helpers.h"
+#include "gui/hint_box.h"
 #include "gui/layout.h"
 #include "gui/resource_manager.h"
 #include "gui/texture_slot.h"
@@ -27,6 +28,25 @@ void writePng(const std::filesystem::path& p, int w, int h, uint32_t colour) {
   ASSERT_TRUE(plat::savePng(p.string(), px.data(), w, h));
 }
 
+// The device callbacks as the program's own do them: the resource manager first, then the
+// GUI font objects and the texture slots.
+plat::Result deviceCreated() {
+  const HRESULT hr = guiOnDeviceCreated();
+  createGuiFontObjects();
+  onTextureSlotsDeviceCreated();
+  return hr;
+}
+plat::Result deviceReset() { return guiOnDeviceReset(); }
+void deviceLost() {
+  guiOnDeviceLost();
+  onTextureSlotsDeviceLost();
+}
+void deviceDestroyed() {
+  guiOnDeviceDestroyed();
+  releaseGuiFontObjects();
+  onTextureSlotsDeviceDestroyed();
+}
+
 // A device with the GUI's device callbacks, in a game folder of its own.
 class GuiDevice : public ::testing::Test {
  protected:
@@ -35,7 +55,7 @@ class GuiDevice : public ::testing::Test {
     vhtest::resetLog(dir_);
     // Dialogs made earlier asked for the atlas: the device fails without it.
     writePng(dir_ / "data" / "gfx" / "GUI.png", 8, 8, 0xFFFFFFFFu);
-    plat::setDeviceCallbacks(&guiOnDeviceCreated, &guiOnDeviceReset, &guiOnDeviceLost, &guiOnDeviceDestroyed);
+    plat::setDeviceCallbacks(&deviceCreated, &deviceReset, &deviceLost, &deviceDestroyed);
     startDevice();
   }
   void TearDown() override {
@@ -190,6 +210,54 @@ TEST_F(GuiDevice, DialogDrawsItsControlsAndTextClips) {
   EXPECT_EQ(plat::readPixel(20, 25), 0xFF000000u);
   plat::endScene();
   resetGuiLayout();
+}
+
+TEST_F(GuiDevice, HintTextsWrapAtTwoHundredPixels) {
+  guiFontTable[0] = sGuiFontEntry{L"DejaVu Sans", 14, 400, 0, 0xFFFFFFFFu, 0xFFFFFFFFu, nullptr};
+  createGuiFontObjects();
+  cHintBox hb;
+  hb.init(20, 20, 16, 40, 0, nullptr);
+  hb.setText(L"Short");
+  const int oneLine = hb.height;
+  EXPECT_LT(hb.width, 100);
+  hb.setText(L"A hint that is a good deal longer than two hundred pixels of fourteen-pixel text");
+  EXPECT_LE(hb.width, 210);
+  EXPECT_GT(hb.width, 150);
+  EXPECT_GT(hb.height, 2 * oneLine - 10);
+  releaseGuiFontObjects();
+  resetGuiLayout();
+}
+
+TEST_F(GuiDevice, SpriteRectsIgnoreOrCombineTheTransform) {
+  auto sprite = plat::createSprite();
+  plat::Texture* t = plat::createBlankTexture(4, 4);
+  int pitch = 0;
+  uint32_t* px = plat::lockTexture(t, &pitch);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) px[y * pitch + x] = 0xFFFFFFFFu;
+  plat::unlockTexture(t);
+  const RECT src{0, 0, 4, 4};
+  const int dest[4] = {20, 10, 40, 20};
+  const plat::Matrix2D zoom = plat::Matrix2D::scaling(2, 2);
+  struct Case { bool combine; int inX, inY, outX, outY; } cases[] = {
+      {false, 58, 28, 61, 31},   // window pixels: (20, 10) to (60, 30)
+      {true, 118, 58, 121, 61},  // the zoom on top: (40, 20) to (120, 60)
+  };
+  ASSERT_EQ(plat::beginScene(), plat::kOk);
+  for (const Case& c : cases) {
+    plat::clear(0xFF000000u);
+    sprite->begin(plat::SPRITE_ALPHABLEND);
+    sprite->setTransform(zoom);
+    drawSpriteRect(sprite.get(), t, &src, dest, 0xFFFFFFFFu, 0.0f, c.combine);
+    const plat::Matrix2D after = sprite->transform();
+    EXPECT_EQ(after.m11, 2.0f);  // the transform is left as it was
+    EXPECT_EQ(after.m22, 2.0f);
+    sprite->end();
+    EXPECT_EQ(plat::readPixel(c.inX, c.inY), 0xFFFFFFFFu) << c.combine;
+    EXPECT_EQ(plat::readPixel(c.outX, c.outY), 0xFF000000u) << c.combine;
+  }
+  plat::endScene();
+  plat::releaseTexture(t);
 }
 
 // ---- sound bank

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "gui/texture_slot.h"
 #include "menus/intro.h"
 #include "platform/framework.h"
 #include "platform/graphics.h"
@@ -23,6 +24,7 @@ class IntroTest : public ::testing::Test {
     ASSERT_FALSE(plat::failed(plat::createDevice()));
   }
   void TearDown() override {
+    for (int i = 0; i < kGlobalTextureSlots; ++i) globalTextureSlot(i).release();
     plat::setFrameMoveCallback(nullptr);
     plat::setFrameRenderCallback(nullptr);
     plat::setKeyboardCallback(nullptr);
@@ -43,7 +45,11 @@ class IntroTest : public ::testing::Test {
 }  // namespace
 
 TEST_F(IntroTest, DisableIntroPassesTheLogosWithinThreeFrames) {
-  vhtest::writeFile(dir_ / "disable_intro", "");
+  std::filesystem::create_directories(dir_ / "data");
+  std::error_code ec;
+  std::filesystem::copy(std::filesystem::path(VH_GAME_DIR) / "data" / "gfx", dir_ / "data" / "gfx",
+                        std::filesystem::copy_options::recursive, ec);
+  std::filesystem::create_directories(dir_ / "disable_intro");  // a folder of that name will do
   showIntro();
   int frames = 0;
   while (!introFinished() && frames < 10) {
@@ -53,6 +59,10 @@ TEST_F(IntroTest, DisableIntroPassesTheLogosWithinThreeFrames) {
   EXPECT_TRUE(introFinished());
   EXPECT_LE(frames, 3);
   EXPECT_EQ(plat::frameMoveCallback(), nullptr);  // the intro's frame move is done
+  // The logo slots now hold the cursor and the console; the atlas is loaded for the menus.
+  EXPECT_EQ(globalTextureSlot(0).path, L"data\\gfx\\cur.png");
+  EXPECT_EQ(globalTextureSlot(1).path, L"data\\gfx\\console.png");
+  EXPECT_NE(globalTextureSlot(kSlotAtlas).texture, nullptr);
   plat::frameStep();
   EXPECT_TRUE(anyLitPixel());  // the stand-in screen shows the title
 }

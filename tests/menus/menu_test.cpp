@@ -1,6 +1,7 @@
 // The menu base: one current menu at a time, the previous one deleted by the next.
 #include <gtest/gtest.h>
 
+#include "gui/hint_box.h"
 #include "menus/menu.h"
 #include "platform/framework.h"
 #include "shell/framework.h"
@@ -32,7 +33,9 @@ TEST(Menu, ConstructorReplacesTheCurrentMenu) {
   EXPECT_EQ(log.find(L"-- Deleting old menu"), std::wstring::npos);
   EXPECT_NE(log.find(L"-- Setting callbacks"), std::wstring::npos);
 
+  hintBox().setText(L"a hint of the old menu");
   auto* second = new CountedMenu;
+  EXPECT_TRUE(hintBox().text.empty());
   EXPECT_EQ(CountedMenu::alive, 1);
   EXPECT_EQ(currentMenu(), nullptr);
   setCurrentMenu(second);

@@ -239,14 +239,22 @@ TEST_F(FrameworkTest, WindowCloseEndsTheGameBeforeTheDeviceGoes) {
 }
 
 TEST(FrameworkPause, MutesTheMusicUntilTheLastResume) {
+  registerFrameworkCallbacks();
+  settings().musicVolume = 0.75f;
   setMusicManager(new MusicManager(0.75f));
-  onFrameworkPause(true);
+  plat::pauseTimeAndRendering(true, false);
+  plat::pauseTimeAndRendering(true, false);
   EXPECT_EQ(gMusicManager()->getVolume(), 0.0f);
-  onFrameworkPause(false);
-  EXPECT_EQ(gMusicManager()->getVolume(), configuredMusicVolume());
+  plat::pauseTimeAndRendering(false, false);
+  EXPECT_EQ(gMusicManager()->getVolume(), 0.0f);  // two pauses need two resumes
+  plat::pauseTimeAndRendering(false, false);
+  EXPECT_EQ(gMusicManager()->getVolume(), 0.75f);
+  plat::pauseTimeAndRendering(false, false);  // the counter stays at 0
+  EXPECT_EQ(plat::timePauseCount(), 0);
   delete gMusicManager();
   setMusicManager(nullptr);
   onFrameworkPause(true);  // without a music manager nothing happens
+  settings().musicVolume = 0.0f;
 }
 
 TEST(FrameSleep, LetsAWaitingThreadInBetweenFramesWithoutALimit) {

@@ -167,7 +167,7 @@ bool Canvas::savePng(const std::string& path) const {
   uLongf zlen = compressBound(uLong(raw.size()));
   std::string z(zlen, '\0');
   if (compress2(reinterpret_cast<Bytef*>(z.data()), &zlen, reinterpret_cast<const Bytef*>(raw.data()),
-                uLong(raw.size()), 9) != Z_OK)
+                uLong(raw.size()), 6) != Z_OK)
     return false;
   z.resize(zlen);
   std::string png("\x89PNG\r\n\x1a\n", 8);

@@ -1,9 +1,10 @@
 // vhtool make-atlas OUT.png: draws the GUI atlas (every rectangle the dialogs' default elements
 // name, the hint frame and a few icon strips).
 // vhtool make-pictures GFXDIR: draws the global pictures (logos, cursor, console, wallpapers,
-// the unknown flag).
+// and the unknown flag unless one is there).
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "canvas.h"
@@ -289,17 +290,15 @@ int makeAtlas(const vhtool::Args& a) {
   return 0;
 }
 
-// Wallpapers: a dusk gradient over a faint hex grid with a vignette, one tint each.
-Canvas wallpaper(Rgba top, Rgba bottom, Rgba grid, int seed) {
-  const int w = 1024, h = 768;
-  Canvas c(w, h);
+// How strongly each pixel of a wallpaper lies on the faint hex grid (0..1); the same for all.
+const std::vector<float>& hexGridMask(int w, int h) {
+  static std::vector<float> mask;
+  if (!mask.empty()) return mask;
+  mask.assign(static_cast<size_t>(w) * h, 0.0f);
   const double size = 38;  // hex radius
+  const double colw = size * 1.5, rowh = size * std::sqrt(3.0);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
-      double t = double(y) / (h - 1);
-      Rgba col = mix(top, bottom, t);
-      // distance to the nearest hex edge (flat-topped hexes in offset columns)
-      double colw = size * 1.5, rowh = size * std::sqrt(3.0);
       double best = 1e9;
       int ci = int(std::floor(x / colw));
       for (int cc = ci - 1; cc <= ci + 1; ++cc) {
@@ -309,12 +308,25 @@ Canvas wallpaper(Rgba top, Rgba bottom, Rgba grid, int seed) {
         for (int rr = ri - 1; rr <= ri + 1; ++rr) {
           double cy = rr * rowh + off;
           double dx = std::abs(x - cx), dy = std::abs(y - cy);
-          double d = std::max(dy * 2 / std::sqrt(3.0), dx + dy / std::sqrt(3.0));  // hex norm
-          best = std::min(best, d);
+          best = std::min(best, std::max(dy * 2 / std::sqrt(3.0), dx + dy / std::sqrt(3.0)));  // hex norm
         }
       }
       double edge = std::abs(best * std::sqrt(3.0) / 2 - rowh / 2);
-      if (edge < 1.2) col = mix(col, grid, (1.2 - edge) / 1.2 * 0.5);
+      if (edge < 1.2) mask[size_t(y) * w + x] = float((1.2 - edge) / 1.2);
+    }
+  return mask;
+}
+
+// Wallpapers: a dusk gradient over a faint hex grid with a vignette, one tint each.
+Canvas wallpaper(Rgba top, Rgba bottom, Rgba grid, int seed) {
+  const int w = 1024, h = 768;
+  Canvas c(w, h);
+  const std::vector<float>& mask = hexGridMask(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      double t = double(y) / (h - 1);
+      Rgba col = mix(top, bottom, t);
+      if (float m = mask[size_t(y) * w + x]; m > 0) col = mix(col, grid, m * 0.5);
       // soft land shapes
       double land = std::sin(x * 0.006 + seed) * std::cos(y * 0.009 - seed * 0.7) + std::sin((x + y) * 0.004 + seed * 1.3);
       if (land > 0.9) col = mix(col, rgba(grid.r, grid.g, grid.b), std::min(0.18, (land - 0.9) * 0.6));
@@ -426,7 +438,8 @@ int makePictures(const vhtool::Args& a) {
   flag.fillRect(20, 18, 12, 10, rgba(150, 156, 160));
   flag.line(32, 26, 32, 30, 3, rgba(60, 64, 68));
   flag.disc(32, 35, 2, rgba(60, 64, 68));
-  ok = flag.savePng(dir + "Flags/unknown.png") && ok;
+  // The flags maker of the scenarios may have drawn it already: that one is kept.
+  if (!std::filesystem::exists(dir + "Flags/unknown.png")) ok = flag.savePng(dir + "Flags/unknown.png") && ok;
   if (!ok) {
     std::fprintf(stderr, "vhtool make-pictures: cannot write into %s\n", a[0].c_str());
     return 1;
