@@ -21,9 +21,11 @@ constexpr Rgba kSteel = rgba(118, 132, 144);
 constexpr Rgba kSteelLight = rgba(176, 188, 196);
 constexpr Rgba kBrass = rgba(201, 168, 100);
 constexpr Rgba kBrassLight = rgba(236, 208, 140);
-constexpr Rgba kPanelTop = rgba(42, 51, 60, 242);
-constexpr Rgba kPanelBottom = rgba(27, 33, 40, 242);
-constexpr Rgba kField = rgba(15, 19, 23, 236);
+// Nine-piece fills are opaque: stretched pieces may meet with a pixel of overlap, which a
+// translucent fill would show as a seam.
+constexpr Rgba kPanelTop = rgba(42, 51, 60);
+constexpr Rgba kPanelBottom = rgba(27, 33, 40);
+constexpr Rgba kField = rgba(15, 19, 23);
 
 // Copies a block of one canvas into another.
 void blit(Canvas& dst, int dx, int dy, const Canvas& src, int sx, int sy, int w, int h) {
@@ -136,7 +138,7 @@ void drawCombo(Canvas& c) {
   s.triangle(69, 12, 81, 12, 75, 19, kBrassLight);
   blit(c, 199, 1926, s, 0, 0, 90, 30);
   // The open list's frame (25-pixel pieces) and the focused item's highlight.
-  ninePanel(c, 212, 1957, 25, PanelStyle{5, 1, 0, kSteel, kSteel, rgba(24, 30, 36, 248), rgba(18, 23, 28, 248), false});
+  ninePanel(c, 212, 1957, 25, PanelStyle{5, 1, 0, kSteel, kSteel, rgba(24, 30, 36), rgba(18, 23, 28), false});
   c.fillRect(212, 2033, 75, 12, rgba(201, 168, 100, 110));
 }
 
@@ -176,8 +178,8 @@ void drawScrollBar(Canvas& c) {
   };
   button(1973, true);
   button(2023, false);
-  c.fillRect(290, 1998, 25, 25, rgba(14, 18, 22, 200));
-  c.fillRect(297, 1998, 11, 25, rgba(24, 30, 36, 230));
+  c.fillRect(290, 1998, 25, 25, rgba(14, 18, 22));
+  c.fillRect(297, 1998, 11, 25, rgba(24, 30, 36));
   c.clearRect(316, 1973, 25, 75);
   c.roundRect(320, 1974, 17, 73, 4, kInk);
   c.roundRectGradient(321, 1975, 15, 71, 3, kSteelLight, kSteel);
@@ -263,11 +265,11 @@ int makeAtlas(const vhtool::Args& a) {
   // Edit box and memo (10-pixel pieces): a sunken field.
   ninePanel(c, 168, 1926, 10, PanelStyle{3, 1, 0, kSteel, kSteel, kField, kField, false});
   // Tab page and hint box (10-pixel pieces).
-  ninePanel(c, 190, 1895, 10, PanelStyle{4, 1, 0, kSteel, kBrass, rgba(30, 36, 42, 240), rgba(22, 27, 32, 240), false});
+  ninePanel(c, 190, 1895, 10, PanelStyle{4, 1, 0, kSteel, kBrass, rgba(30, 36, 42), rgba(22, 27, 32), false});
   // Frame styles: 0 heavy (45), 1 medium (30), 2 light (10).
   ninePanel(c, 0, 1913, 45, PanelStyle{10, 1, 4, kSteel, kBrass, kPanelTop, kPanelBottom, true});
   ninePanel(c, 1130, 370, 30, PanelStyle{7, 1, 3, kSteel, rgba(0, 0, 0, 0), kPanelTop, kPanelBottom, false});
-  ninePanel(c, 221, 1895, 10, PanelStyle{3, 1, 0, kSteel, kSteel, rgba(34, 41, 48, 230), rgba(26, 32, 38, 230), false});
+  ninePanel(c, 221, 1895, 10, PanelStyle{3, 1, 0, kSteel, kSteel, rgba(34, 41, 48), rgba(26, 32, 38), false});
   if (!c.savePng(a[0])) {
     std::fprintf(stderr, "vhtool make-atlas: cannot write %s\n", a[0].c_str());
     return 1;
