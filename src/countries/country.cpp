@@ -4,6 +4,7 @@
 
 #include "countries/relations.h"
 #include "countries/texts.h"
+#include "dialogs/panel.h"
 #include "game/gra.h"
 #include "gui/texture_slot.h"
 #include "platform/graphics.h"
@@ -11,6 +12,7 @@
 #include "shell/helpers.h"
 #include "shell/log.h"
 #include "shell/paths.h"
+#include "shell/settings.h"
 #include "shell/text.h"
 #include "world/city.h"
 
@@ -23,10 +25,10 @@ std::wstring limitName(std::wstring_view text) {
 }
 
 void refreshInfoPanel() {
-  if (gInfoPanelRefresh) gInfoPanelRefresh();
+  if (gInfoPanel) gInfoPanel->refreshValues();
 }
 
-std::wstring currentUnitsSkin() { return gUnitsSkinSetting ? gUnitsSkinSetting() : std::wstring(); }
+std::wstring currentUnitsSkin() { return settings().unitsSkin; }
 
 cTextureSlot* defaultFlagSlot() { return &globalTextureSlot(kSlotUnknownFlag); }
 
@@ -173,7 +175,9 @@ void cCountry::loadFlagTexture(std::wstring_view scenarioFolder) {
   }
 }
 
-cTextureSlot* cCountry::getFlagSlot() const { return flagTexture ? flagTexture : defaultFlagSlot(); }
+plat::Texture* cCountry::getFlagTexture() const {
+  return flagTexture ? flagTexture->texture : defaultFlagSlot()->texture;
+}
 
 const std::wstring* cCountry::getUnitNamePattern(int unitType) const {
   static const std::wstring unknown = L"Unknown";
@@ -235,7 +239,10 @@ bool cCountry::isAtWarWith(int countryId) const {
 bool cCountry::isAtWarWithAnyone() const {
   cGra* g = gGame();
   if (!g) return false;
-  for (int i = 1; i <= g->countryCount(); ++i)
+  // Before the relations are read the matrix is empty and nobody is at war.
+  if (id < 1 || id > g->relations.count()) return false;
+  int n = std::min(g->countryCount(), g->relations.count());
+  for (int i = 1; i <= n; ++i)
     if (g->relations.isAtWar(id, i)) return true;
   return false;
 }
@@ -256,22 +263,6 @@ bool cCountry::hasLostAllOwnCities() const {
     if (c->type != CT_RESOURCES && c->victoryPoints > 0 && c->getOwnerId() == id && c->getControllerId() == id)
       return false;
   return true;
-}
-
-cCity* cCountry::getLargestSupplyCity() const {
-  cGra* g = gGame();
-  if (!g) return nullptr;
-  cCity* supply = nullptr;
-  cCity* other = nullptr;
-  for (cCity* c : g->cities) {
-    if (c->getControllerId() != id) continue;
-    if (c->type == CT_SUPPLY || c->type == CT_SUPPLY_PORT) {
-      if (!supply || c->productionPoints > supply->productionPoints) supply = c;
-    } else if (c->type == CT_NORMAL || c->type == CT_PORT) {
-      if (!other || c->productionPoints > other->productionPoints) other = c;
-    }
-  }
-  return supply ? supply : other;
 }
 
 void cCountry::clearTurnDiplomacyFlags() {
@@ -452,8 +443,9 @@ void cCountry::declareWarOnAlliance(int code) {
     if (other->alliance == AL_NONE || !other->isMemberOfBloc(code)) continue;
     g->relations.setWar(id, other->id, true);
     g->relations.setWar(other->id, id, true);
-    logLine(L"%s - %s", name, other->getDisplayName());
-    logLine(L"%s - %s", other->name, getDisplayName());
+    std::wstring otherName = other->getDisplayName();
+    logLine(L"%s - %s", name, otherName);
+    logLine(L"%s - %s", otherName, name);
   }
 }
 

@@ -11,6 +11,10 @@
 #include "countries/ai_data.h"
 #include "countries/game_consts.h"
 
+namespace plat {
+class Texture;
+}
+
 namespace vh {
 
 class cTextureSlot;
@@ -129,7 +133,8 @@ class cCountry {
   void setSkinsName(std::wstring_view text);  // reloads the unit sheet
   void loadUnitsSkin(std::wstring_view skin);
   void loadFlagTexture(std::wstring_view scenarioFolder);
-  cTextureSlot* getFlagSlot() const;  // own flag, else the game-wide default flag slot
+  // The flag to draw: the own flag's texture, else the game-wide default flag's.
+  plat::Texture* getFlagTexture() const;
   // The pattern of a unit type's slot; "Unknown" for a type without a slot; null when unset.
   const std::wstring* getUnitNamePattern(int unitType) const;
   void setUnitNamePattern(int slot, std::wstring_view text);
@@ -160,9 +165,6 @@ class cCountry {
   // The surrender test: at war, and no city of victory value (other than a resources city)
   // stands on a hex this country both owns and controls. Never for the pseudo-country.
   bool hasLostAllOwnCities() const;
-  // The controlled supply city with the most production, else the controlled normal city or
-  // port with the most; the first met wins a tie.
-  cCity* getLargestSupplyCity() const;
   // The end of every impulse clears the per-turn diplomatic marks (elections stay done).
   void clearTurnDiplomacyFlags();
   int getMonthsToNextDoctrineLevel() const;
@@ -193,11 +195,6 @@ class cCountry {
   // Moves the orientation one step toward the initiator's after a successful coup.
   void shiftOrientationAfterCoup(int initiatorOrientation);
 };
-
-// Set by the info panel: refreshes its figures after a point stock changed.
-inline void (*gInfoPanelRefresh)() = nullptr;
-// Set by the settings: the current units skin (UnitsDisplay/Skin) for the unit sheets.
-inline std::wstring (*gUnitsSkinSetting)() = nullptr;
 
 // Bloc helpers on plain codes.
 inline int allianceBloc(int code) { return code >= 4 && code <= 6 ? code - 3 : (code >= 1 && code <= 3 ? code : 0); }

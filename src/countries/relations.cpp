@@ -212,7 +212,7 @@ std::wstring cRelationsMatrix::readMatrixFile(std::wstring_view folderFormat, co
     std::vector<std::string> f = splitNonEmpty(line);
     long long r = f.empty() ? 0 : leadingInt(f[0]);
     if (r < 1 || r > count_)
-      return wformat(L"Error in file %s line no. %i", display, lineNo) + L" " + stringBaseText(L"wrong_country_id");
+      return wformat(L"Error in file %s line no. %i", display, lineNo) + L"\n" + stringBaseText(L"wrong_country_id");
     if (static_cast<int>(f.size()) < count_ + 2)
       return wformat(L"Error in file %s line no. %i: %i values for %i countries", display, lineNo,
                      static_cast<int>(f.size()) - 2 < 0 ? 0 : static_cast<int>(f.size()) - 2, count_);
@@ -261,7 +261,14 @@ std::wstring cRelationsMatrix::tryLoad(std::wstring_view folderFormat, int count
 
 void cRelationsMatrix::load(std::wstring_view folderFormat, int count) {
   std::wstring err = tryLoad(folderFormat, count);
-  if (!err.empty()) fatalDataError(err);
+  if (err.empty()) return;
+  // A wrong row ID is two log lines: where, then the string-base reason.
+  size_t nl = err.find(L'\n');
+  if (nl != std::wstring::npos) {
+    logLine(std::wstring_view(err).substr(0, nl));
+    err.erase(0, nl + 1);
+  }
+  fatalDataError(err);
 }
 
 std::string cRelationsMatrix::relationsText() const {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "countries/country.h"
 #include "game/gra.h"
 #include "shell/log.h"
 #include "world/map.h"
@@ -37,6 +38,20 @@ int cJednostkaLadowa::moveToReserve() {
   cGra* game = gGame();
   leaveMapForReserve(game ? &game->landUnits : nullptr, this);
   return -1;
+}
+
+int cJednostkaLotnicza::getAttackRange() const {
+  const cCountry* owner = getCountry();
+  if (!owner) return 0;
+  int base = type == UT_FIGHTER           ? kSlot_RangesBasicValue_FightersIntercept
+             : type == UT_TACTICAL_BOMBER ? kSlot_RangesBasicValue_TacticalAttack
+             : type == UT_STRATEGIC_BOMBER ? kSlot_RangesBasicValue_StrategicAttack
+                                           : -1;
+  if (base < 0) return 0;
+  int level = std::clamp(owner->getTechLevel(3), 1, 5);
+  float multiplier = owner->consts.getReal(kSlot_RangesMultiplierOfAirUnits_OnTechnologyLevels +
+                                           kStride_RangesMultiplierOfAirUnits_OnTechnologyLevels * (level - 1));
+  return static_cast<int>(owner->consts.getInt(base) * multiplier);
 }
 
 int cJednostkaLotnicza::moveToReserve() {

@@ -109,6 +109,8 @@ class cJednostkaLotnicza : public cJednostka {
   int moveToReserve() override;
   float getStrength() const override { return static_cast<float>(strengthValue); }
   float getEffectiveStrength() const override { return static_cast<float>(strengthValue); }
+  // The attack range in hexes: the type's basic range times the owner's aircraft multiplier.
+  int getAttackRange() const;
 };
 
 }  // namespace vh

@@ -160,6 +160,9 @@ void cMap::unlistMarkedHex(const sHex* hex) {
 }
 
 void cMap::clearHighlights(uint32_t mask, bool allHexes) {
+  // The map-wide clear goes first, so a listed hex it leaves unmarked leaves the list too.
+  if (allHexes)
+    for (sHex& h : hexes_) h.highlight &= ~static_cast<uint32_t>(HL_DIM);
   std::vector<sHex*> kept;
   kept.reserve(markedHexes_.size());
   for (sHex* h : markedHexes_) {
@@ -170,12 +173,15 @@ void cMap::clearHighlights(uint32_t mask, bool allHexes) {
     if (h->highlight != 0) kept.push_back(h);
   }
   markedHexes_.swap(kept);
-  if (allHexes)
-    for (sHex& h : hexes_) h.highlight &= ~static_cast<uint32_t>(HL_DIM);
 }
 
-void cMap::markUnitRange(const cUnit* unit, int range, const sHex* centre) {
-  if (!unit || !centre || range < 0) return;
+void cMap::markUnitRange(const cUnit* unit, const sHex* centre) {
+  const auto* air = dynamic_cast<const cJednostkaLotnicza*>(unit);
+  markRange(air ? air->getAttackRange() : 0, centre);
+}
+
+void cMap::markRange(int range, const sHex* centre) {
+  if (!centre || range < 0) return;
   int cc = centre->column, cr = centre->row;
   int c0 = std::max(0, cc - range - 1), c1 = std::min(width - 1, cc + range + 1);
   int r0 = std::max(0, cr - range - 1), r1 = std::min(height - 1, cr + range + 1);

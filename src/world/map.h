@@ -66,7 +66,9 @@ class cMap {
   // Reads a map file with the log lines of a load. On any error the map is left unchanged,
   // the error (naming the file, and the hex where there is one) goes to *error, and false
   // is returned.
-  bool load(const std::filesystem::path& file, const sMapLimits& limits, std::wstring* error);
+  // asStored skips the river crossings the game applies after reading, so a tool can write
+  // the hexes back as the file holds them.
+  bool load(const std::filesystem::path& file, const sMapLimits& limits, std::wstring* error, bool asStored = false);
   // Writes "%s\map.wim" of the folder (converterPattern null) or the converter pattern filled
   // with "output_map.wim", through a temporary file. False (logged) when it cannot be written.
   bool save(std::wstring_view folder, const std::wstring* converterPattern = nullptr) const;
@@ -77,6 +79,9 @@ class cMap {
   eConvertResult convert(std::wstring_view folderPattern, std::wstring* error);
   // The converter as the scenario settings menu starts it: a raw map that cannot be read is fatal.
   void convertMapFile(std::wstring_view folderPattern);
+  // The game reads the map before its sea graph: once the graph is loaded, every sea-zone ID
+  // is checked against its node count; false with *error naming the file and the hex.
+  bool checkSeaZoneIds(int nodeCount, std::wstring* error) const;
   // The file's bytes (tests and tools); the inverse of load().
   std::string encode(eMapFileKind kind = eMapFileKind::Wim) const;
 
@@ -109,9 +114,12 @@ class cMap {
   uint8_t getScratchByte(int column, int row) const { return scratchGrid_[row * width + column]; }
   void clearScratchGrid();
 
-  // Highlights.
+  // Highlights. The worker marks hexes while the main thread draws them: both do so only while
+  // they hold the application lock, like every other change of shared game state.
   void clearHighlights(uint32_t mask, bool allHexes);
-  void markUnitRange(const cUnit* unit, int range, const sHex* centre);
+  // The hexes within the unit's range around the centre: an air unit's attack range.
+  void markUnitRange(const cUnit* unit, const sHex* centre);
+  void markRange(int range, const sHex* centre);
   void markSeaZoneHexes(int zoneId, uint32_t mask, bool withReachable);
   const std::vector<sHex*>& getMarkedHexes() const { return markedHexes_; }
   void listMarkedHex(sHex* hex) { markedHexes_.push_back(hex); }
@@ -175,6 +183,7 @@ class cMap {
 
   int width = 0;
   int height = 0;
+  std::wstring sourceFile_;  // the file the hexes were read from
   std::vector<sHex> hexes_;
   std::vector<sHex*> markedHexes_;
   std::vector<uint8_t> scratchGrid_;

@@ -62,18 +62,22 @@ eDecode decodeMap(std::string_view bytes, eMapFileKind kind, const sMapLimits& l
     error = wformat(L"ERROR: map file %s holds a map of %ux%u hexes", name, w, h);
     return eDecode::Empty;
   }
+  // The whole file is checked before anything is allocated for it.
+  const size_t count = static_cast<size_t>(w) * h;
+  const size_t needed = kHeaderSize + count * kRecordSize;
+  if (bytes.size() < needed) {
+    size_t first = (bytes.size() - kHeaderSize) / kRecordSize;
+    error = wformat(L"ERROR: map file %s ends inside the record of hex (%i,%i): %llu bytes where %llu are needed", name,
+                    static_cast<int>(first % w), static_cast<int>(first / w),
+                    static_cast<unsigned long long>(bytes.size()), static_cast<unsigned long long>(needed));
+    return eDecode::Failed;
+  }
   out.width = static_cast<int>(w);
   out.height = static_cast<int>(h);
-  out.hexes.assign(static_cast<size_t>(w) * h, sHex{});
-  size_t count = out.hexes.size();
+  out.hexes.assign(count, sHex{});
   for (size_t i = 0; i < count; ++i) {
     int c = static_cast<int>(i % w), r = static_cast<int>(i / w);
     size_t at = kHeaderSize + i * kRecordSize;
-    if (at + kRecordSize > bytes.size()) {
-      error = wformat(L"ERROR: map file %s ends inside the record of hex (%i,%i): %u bytes where %u are needed", name,
-                      c, r, static_cast<unsigned>(bytes.size()), static_cast<unsigned>(kHeaderSize + count * kRecordSize));
-      return eDecode::Failed;
-    }
     sHex& hex = out.hexes[i];
     hex.readMapRecord(p + at);
     hex.column = static_cast<int16_t>(c);
@@ -162,7 +166,7 @@ std::string cMap::encode(eMapFileKind kind) const {
   return out;
 }
 
-bool cMap::load(const std::filesystem::path& file, const sMapLimits& limits, std::wstring* error) {
+bool cMap::load(const std::filesystem::path& file, const sMapLimits& limits, std::wstring* error, bool asStored) {
   logLine(L"------ Loading map ------");
   std::wstring name = pathToWide(file);
   auto bytes = readWholeFile(file);
@@ -179,8 +183,20 @@ bool cMap::load(const std::filesystem::path& file, const sMapLimits& limits, std
     return false;
   }
   replaceHexes(std::move(d.hexes), d.width, d.height);
-  applyRiverCrossings();
+  sourceFile_ = name;
+  if (!asStored) applyRiverCrossings();
   logLine(L"%s", formatText("loading_map_from_%s..._ok", name));
+  return true;
+}
+
+bool cMap::checkSeaZoneIds(int nodeCount, std::wstring* error) const {
+  for (const sHex& h : hexes_)
+    if (h.seaZoneId > nodeCount) {
+      if (error)
+        *error = wformat(L"ERROR: map file %s: hex (%i,%i) names sea zone %i, but there are %i sea-graph nodes",
+                         sourceFile_, h.column, h.row, h.seaZoneId, nodeCount);
+      return false;
+    }
   return true;
 }
 

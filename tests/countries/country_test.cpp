@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "countries/world.h"
+#include "dialogs/panel.h"
 #include "gui/texture_slot.h"
 #include "shell/string_base.h"
 #include "world/city.h"
@@ -128,7 +129,28 @@ TEST(Country, CopyTakesOverTheTexturesAndCopiesTheRest) {
   EXPECT_EQ(b.aiData.CountriesToPress, (std::list<int>{3, 4}));
   EXPECT_EQ(b.consts.words, a.consts.words);
   // Without a flag of its own the country shows the game-wide default.
-  EXPECT_EQ(a.getFlagSlot(), &vh::globalTextureSlot(vh::kSlotUnknownFlag));
+  EXPECT_EQ(a.getFlagTexture(), vh::globalTextureSlot(vh::kSlotUnknownFlag).texture);
+}
+
+TEST(Country, AiCityListsAndBlocPresence) {
+  World w;
+  w.add({{L"Alpha", 1, 0, 1, 50, 0}, {L"Beta", 0, 1, 0, 50, 0}});
+  EXPECT_TRUE(w.c(1).isBlocRepresented());  // a member alone counts itself
+  EXPECT_FALSE(w.c(2).isBlocRepresented());  // never without alliance
+
+  auto* a = new vh::cCity();
+  a->col = 3, a->row = 4;
+  auto* b = new vh::cCity();
+  b->col = 5, b->row = 6;
+  w.game->cities = {a, b};
+  w.c(1).aiData.ExtraCitiesToGarrison = {b};
+  w.c(1).aiData.DoNotAttackCities = {a, b, a};
+  EXPECT_TRUE(w.c(1).isCityInAiList(b));
+  EXPECT_FALSE(w.c(1).isCityInAiList(a));
+  w.c(1).removeAiCoordinate(3, 4);  // the first city on that hex only
+  EXPECT_EQ(w.c(1).aiData.DoNotAttackCities, (std::vector<vh::cCity*>{b, a}));
+  w.c(1).removeAiCoordinate(9, 9);
+  EXPECT_EQ(w.c(1).aiData.DoNotAttackCities.size(), 2u);
 }
 
 TEST(Country, TechLevelsAndDoctrineMonths) {
@@ -194,4 +216,19 @@ TEST(Country, SurrenderTestAndLargestSupplyCity) {
   w.game->map->getHex(4, 0)->controllerId = 2;
   EXPECT_EQ(w.c(1).getLargestSupplyCity(), w.game->cities[1]);  // normal 80 beats port 40
   EXPECT_EQ(w.c(3).getLargestSupplyCity(), nullptr);
+}
+
+TEST(Country, PointAddersRefreshTheInfoPanelWhenItExists) {
+  cCountry c;
+  c.addDiplomacyPoints(1);  // no panel: nothing to refresh
+  vh::cInfoPanel panel;
+  vh::gInfoPanel = &panel;
+  c.addDiplomacyPoints(1);
+  c.addProductionPoints(1);
+  c.addStrategicMovePoints(1);
+  c.addSeaTransportPoints(1);
+  c.addAmphibiousPoints(1);
+  c.addAllianceEntry(1);  // not a point stock
+  vh::gInfoPanel = nullptr;
+  EXPECT_EQ(panel.valueRefreshes, 5);
 }

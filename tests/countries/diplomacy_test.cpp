@@ -5,6 +5,7 @@
 
 #include "countries/diplomacy.h"
 #include "countries/world.h"
+#include "shell/string_base.h"
 
 using namespace vhtest;
 using vh::cCountry;
@@ -420,4 +421,49 @@ TEST(CoupShift, TableOfOrientations) {
   c.orientation = 2;
   c.shiftOrientationAfterCoup(6);
   EXPECT_EQ(c.orientation, 2);
+}
+
+// The shipped English texts take the arguments the actions give them (a text whose
+// conversions do not fit would show its key instead).
+TEST(DiplomacyTexts, ShippedTextsFitTheirArguments) {
+  World w;
+  standardWorld(w);
+  ASSERT_TRUE(vh::stringBase().load(vh::widen(VH_GAME_DIR) + L"/lang_LANGID.db", true));
+  std::vector<std::wstring> texts;
+  auto keep = [&](bool, const std::wstring& t) { texts.push_back(t); };
+  std::wstring t;
+  auto check = [&](auto fn) { t.clear(); bool ok = fn(t); keep(ok, t); };
+  check([](std::wstring& s) { return vh::canDelayWarEntry(SUE, s); });
+  check([](std::wstring& s) { return vh::canDelayWarEntry(GAL, s); });
+  check([](std::wstring& s) { return vh::canHasteWarEntry(SUE, s); });
+  check([](std::wstring& s) { return vh::canHoldElections(SUE, s); });
+  check([](std::wstring& s) { return vh::canDeclareWar(BRI, RUS, s); });
+  check([](std::wstring& s) { return vh::canDeclareWar(BRI, HIS, s); });
+  check([](std::wstring& s) { return vh::canDeclareWar(BRI, MON, s); });
+  check([](std::wstring& s) { return vh::canDeclareWar(BRI, GER, s); });
+  check([](std::wstring& s) { return vh::canExertPressure(BRI, SUE, s); });
+  check([](std::wstring& s) { return vh::canExertPressure(GER, SUE, s); });
+  check([](std::wstring& s) { return vh::canStageCoup(GER, SUE, s); });
+  w.c(GER).diplomacyPoints = 1000;
+  check([](std::wstring& s) { return vh::canStageCoup(GER, SUE, s); });
+  queueDice(1, 6, {1, 1, 1, 1, 1, 1});
+  vh::delayWarEntry(SUE, t), keep(true, t);
+  vh::hasteWarEntry(SUE, t), keep(true, t);
+  vh::holdElections(SUE, 4, t), keep(true, t);
+  vh::holdElections(SUE, 0, t), keep(true, t);
+  vh::changeOrientation(SUE, 4, t), keep(true, t);
+  w.c(SUE).orientation = 3;
+  vh::changeOrientation(SUE, 4, t), keep(true, t);
+  queueDice(1, 100, {100, 1});
+  vh::exertPressure(GER, TUR, t), keep(true, t);
+  vh::exertPressure(RUS, TUR, t), keep(true, t);
+  queueDice(1, 100, {1, 100, 100});
+  vh::stageCoup(GER, HIS, t), keep(true, t);
+  vh::stageCoup(GER, TUR, t), keep(true, t);
+  vh::stageCoup(RUS, TUR, t), keep(true, t);
+  for (const std::wstring& s : texts) {
+    EXPECT_FALSE(s.empty());
+    EXPECT_EQ(s.find(L"diplomacy_"), std::wstring::npos) << vh::toUtf8(s);
+    for (const wchar_t* conv : {L"%i", L"%s", L"%.1f"}) EXPECT_EQ(s.find(conv), std::wstring::npos) << vh::toUtf8(s);
+  }
 }

@@ -115,9 +115,9 @@ TEST(Relations, MalformedFilesNameTheFileAndLine) {
       {"an empty field shortens the row", "1;Alpha;0;;1\r\n2;Beta;1;0;0\r\n3;Gamma;0;0;0", kLosses3, "",
        L"relations.csv line no. 1: 2 values"},
       {"row ID 0", "0;Alpha;0;1;0\r\n2;Beta;1;0;0\r\n3;Gamma;0;0;0", kLosses3, "",
-       L"relations.csv line no. 1 wrong_country_id"},
+       L"relations.csv line no. 1\nwrong_country_id"},
       {"row ID beyond the count", "1;A;0;1;0\r\n2;B;1;0;0\r\n4;C;0;0;0", kLosses3, "",
-       L"relations.csv line no. 3 wrong_country_id"},
+       L"relations.csv line no. 3\nwrong_country_id"},
       {"a country without row", "1;A;0;1;0\r\n2;B;1;0;0", kLosses3, "", L"relations.csv line no. 2: no row for country 3"},
       {"short losses row", kRelations3, "1;A;0;2;0;\r\n2;B;1;0;\r\n3;C;0;0;0;", "",
        L"losses.csv line no. 2: 2 values for 3 countries"},
@@ -185,4 +185,21 @@ TEST(Relations, CountryIdZeroEndsTheProcessWithItsLogLine) {
               std::string::npos)
         << r.what;
   }
+}
+
+TEST(Relations, LoadingAWrongRowIdIsFatalWithBothLines) {
+  TempDir d;
+  writeFile(d / "relations.csv", "1;A;0;1\r\n7;B;1;0");
+  writeFile(d / "losses.csv", kLosses3);
+  EXPECT_EXIT(
+      {
+        resetLog(d);
+        vh::cRelationsMatrix m;
+        m.load(folderFormat(d), 2);
+      },
+      ::testing::ExitedWithCode(1), "");
+  std::string log = readFile(d / "ConsoleOut.txt");
+  std::wstring text = vh::fromUtf16le(log.data(), log.size());
+  EXPECT_NE(text.find(L"relations.csv line no. 2\r\n"), std::wstring::npos) << vh::toUtf8(text);
+  EXPECT_NE(text.find(L"   wrong_country_id\r\n"), std::wstring::npos) << vh::toUtf8(text);
 }

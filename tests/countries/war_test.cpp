@@ -172,3 +172,13 @@ TEST(Blocs, UnknownAllianceInTheWarTableEndsWithMinusOne) {
       },
       ::testing::ExitedWithCode(255), "");
 }
+
+TEST(DeclareWar, WarOnABlocLogsEachPairBothWays) {
+  World w;
+  baseWorld(w);
+  vh::declareWar(SUE, RUS, false);
+  std::wstring log = readLogText();
+  for (const wchar_t* line : {L"Suecia - Russia\r\n", L"Russia - Suecia\r\n", L"Suecia - Mongolia\r\n",
+                              L"Mongolia - Suecia\r\n", L"Suecia declares war on Russia (CASE 3)\r\n"})
+    EXPECT_NE(log.find(line), std::wstring::npos) << vh::toUtf8(line);
+}

@@ -22,6 +22,7 @@
 #include "shell/dialog_stack.h"
 #include "shell/locks.h"
 #include "shell/log.h"
+#include "shell/string_base.h"
 #include "shell/text.h"
 #include "units/unit.h"
 #include "world/hex.h"
@@ -207,6 +208,7 @@ TEST_F(WorkerTest, TwoImpulsesWithComputerAndHumanCountries) {
   EXPECT_EQ(stopAiThread(), 0);
   EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
 
+  const std::wstring closing = stringBase().getText("dummy_country,_ending_sequence");
   std::vector<std::wstring> expected = {
       L"---- Game state = 9",
       L"CreateThread: TheadAIProc",
@@ -216,7 +218,7 @@ TEST_F(WorkerTest, TwoImpulsesWithComputerAndHumanCountries) {
       L"---- Game state = 7",  // Britannia, with the new-turn dialog
       L"---- Game state = 9",  // the human end of turn
       L"==== STARTING AI THREAD =====",
-      L"Closing the impulse",  // the pseudo-country's turn
+      closing,  // the pseudo-country's turn
       L"---- Game state = 3",
       L"Updatuje minimape po koncu impulsu",
       L"---- Game state = 9",
@@ -224,13 +226,11 @@ TEST_F(WorkerTest, TwoImpulsesWithComputerAndHumanCountries) {
       L"---- Game state = 7",
   };
   std::vector<std::wstring> needles = {L"CreateThread: TheadAIProc", L"---- Game state = ", L"==== STARTING AI THREAD", L"==== AI THREAD FINISHED",
-                                       L"Closing the impulse", L"dummy_country", L"Updatuje minimape"};
+                                       closing, L"Updatuje minimape"};
   auto lines = linesWith(logText(), needles);
   ASSERT_EQ(lines.size(), expected.size());
   for (size_t i = 0; i < expected.size(); ++i) {
-    bool matches = lines[i].rfind(expected[i], 0) == 0 ||
-                   (expected[i] == L"Closing the impulse" && lines[i] == L"dummy_country,_ending_sequence");
-    EXPECT_TRUE(matches) << i << ": " << toUtf8(lines[i]) << " vs " << toUtf8(expected[i]);
+    EXPECT_EQ(lines[i].rfind(expected[i], 0), 0u) << i << ": " << toUtf8(lines[i]) << " vs " << toUtf8(expected[i]);
   }
 }
 

@@ -77,6 +77,22 @@ TEST(MapTools, ResaveReproducesTheSampleMap) {
   EXPECT_EQ(vhtest::readFile(dir / "again.wim"), vhtest::readFile(kSampleMap));
 }
 
+TEST(MapTools, ResaveKeepsWhatTheGameWouldChangeOnLoading) {
+  // A river beside water without its mouths, and an owner on water: the game's reading
+  // would change both, a resave keeps them.
+  vhtest::TempDir dir;
+  cMap m(3, 3);
+  for (int c = 0; c < 3; ++c)
+    for (int r = 0; r < 3; ++r) m.getHex(c, r)->terrain = c == 0 ? HT_WATER : HT_PLAIN;
+  m.getHex(1, 1)->rivers = 1 << 5;
+  m.getHex(0, 2)->ownerId = 4;
+  std::string bytes = m.encode();
+  bytes[268 + 40] = 'x';  // a reserved byte of a record: written back as 0
+  vhtest::writeFile(dir / "in.wim", bytes);
+  ASSERT_EQ(runTool(kTool + " map resave " + quoted(dir / "in.wim") + " " + quoted(dir / "out.wim")).status, 0);
+  EXPECT_EQ(vhtest::readFile(dir / "out.wim"), m.encode());
+}
+
 TEST(MapTools, BrokenFilesGetAClearErrorAndNoCrash) {
   vhtest::TempDir dir;
   std::string good = vhtest::readFile(kSampleMap);

@@ -3,6 +3,8 @@
 
 #include <set>
 
+#include "shell/helpers.h"
+
 #include "world_fixture.h"
 
 using namespace vh;
@@ -166,4 +168,30 @@ TEST(MapSearches, WeakestEnemyNear) {
   EXPECT_EQ(c, 2);
   EXPECT_EQ(r, 2);
   EXPECT_FALSE(g.map().findWeakestEnemyNear(&g.country(3), 3, 3, 3, &c, &r));  // at war with nobody
+}
+
+TEST(MapObject, AirUnitRange) {
+  MapGame g(12, 12, 1);
+  cCountry& owner = g.country(1);
+  owner.setTechLevel(3, 2);
+  owner.consts.setInt(kSlot_RangesBasicValue_FightersIntercept, 3);
+  owner.consts.setInt(kSlot_RangesBasicValue_StrategicAttack, 5);
+  for (int level = 0; level < 5; ++level)
+    owner.consts.setReal(kSlot_RangesMultiplierOfAirUnits_OnTechnologyLevels +
+                             kStride_RangesMultiplierOfAirUnits_OnTechnologyLevels * level,
+                         1.0f + 0.5f * level);
+  auto* fighter = g.unit<cJednostkaLotnicza>(1, 6, 6);
+  fighter->type = UT_FIGHTER;
+  EXPECT_EQ(fighter->getAttackRange(), 4);  // trunc(3 x 1.5)
+  fighter->type = UT_STRATEGIC_BOMBER;
+  EXPECT_EQ(fighter->getAttackRange(), 7);  // trunc(5 x 1.5)
+  fighter->type = UT_FIGHTER;
+  g.map().markUnitRange(fighter, &g.hex(6, 6));
+  for (int c = 0; c < 12; ++c)
+    for (int r = 0; r < 12; ++r)
+      EXPECT_EQ((g.hex(c, r).highlight & HL_UNIT_RANGE) != 0, hexDistance(6, 6, c, r) <= 4) << c << "," << r;
+  cJednostkaLadowa tank;
+  g.map().clearHighlights(0xFFFFFFFFu, false);
+  g.map().markUnitRange(&tank, &g.hex(1, 1));  // a land unit has no range to show beyond its hex
+  EXPECT_EQ(g.map().getMarkedHexes().size(), 1u);
 }

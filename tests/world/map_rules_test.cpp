@@ -398,6 +398,16 @@ TEST(MapFile, GameLimitsCheckCountriesAndSeaNodes) {
   std::wstring error;
   EXPECT_FALSE(target.load(g.dir() / "map.wim", l, &error));
   EXPECT_NE(error.find(L"hex (1,0) names owner 4, but there are 3 countries"), std::wstring::npos) << toUtf8(error);
+
+  // The sea graph comes after the map: its node count checks the zones then.
+  m.getHex(1, 0)->ownerId = 3;
+  m.getHex(0, 0)->seaZoneId = 2;
+  vhtest::writeFile(g.dir() / "map.wim", m.encode());
+  ASSERT_TRUE(target.load(g.dir() / "map.wim", sMapLimits{3, -1}, &error)) << toUtf8(error);
+  EXPECT_TRUE(target.checkSeaZoneIds(2, &error));
+  EXPECT_FALSE(target.checkSeaZoneIds(1, &error));
+  EXPECT_NE(error.find(L"map.wim: hex (0,0) names sea zone 2, but there are 1 sea-graph nodes"), std::wstring::npos)
+      << toUtf8(error);
 }
 
 TEST(MapObject, SeaZoneHexesAndReachableZones) {

@@ -143,6 +143,12 @@ TEST(HexRecord, HighlightsKeepOneListEntryPerHex) {
   map.getHex(3, 3)->highlight = HL_DIM | HL_RECON;  // unlisted bit-24 marks go with allHexes
   map.clearHighlights(HL_DIM, true);
   EXPECT_EQ(map.getHex(3, 3)->highlight, static_cast<uint32_t>(HL_RECON));
+  // A listed hex that only carried bit 24 leaves the list, whatever the mask.
+  map.getHex(0, 3)->setHighlight(HL_DIM, -1);
+  map.clearHighlights(HL_SELECTED, true);
+  EXPECT_TRUE(map.getMarkedHexes().empty());
+  map.getHex(0, 3)->setHighlight(HL_SELECTED, -1);
+  EXPECT_EQ(map.getMarkedHexes().size(), 1u);
 
   // A record of its own (not in a live map) is marked without a list.
   sHex own;
@@ -152,14 +158,13 @@ TEST(HexRecord, HighlightsKeepOneListEntryPerHex) {
 
 TEST(MapObject, UnitRangeAndCoastIndex) {
   cMap map(9, 9);
-  cJednostkaLadowa unit;
-  map.markUnitRange(&unit, 2, map.getHex(4, 4));
+  map.markRange(2, map.getHex(4, 4));
   int marked = 0;
   for (int c = 0; c < 9; ++c)
     for (int r = 0; r < 9; ++r) marked += (map.getHex(c, r)->highlight & HL_UNIT_RANGE) != 0;
   EXPECT_EQ(marked, 19);  // a hex and two rings
   map.clearHighlights(0xFFFFFFFFu, false);
-  map.markUnitRange(&unit, 3, map.getHex(0, 0));  // cut at the edges
+  map.markRange(3, map.getHex(0, 0));  // cut at the edges
   EXPECT_TRUE(map.getHex(3, 0)->highlight & HL_UNIT_RANGE);
   EXPECT_FALSE(map.getHex(4, 0)->highlight & HL_UNIT_RANGE);
 
@@ -359,6 +364,7 @@ TEST(MapFile, TruncatedAndHostileFilesAreRefused) {
       {"no records", [](std::string& b) { b.resize(kHeader); }, L"hex (0,0)"},
       {"last record cut", [](std::string& b) { b.pop_back(); }, L"hex (2,1)"},
       {"record 4 cut", [](std::string& b) { b.resize(recordAt(3, 1, 1) + 10); }, L"hex (1,1)"},
+      {"huge raw size", [](std::string& b) { b[264] = b[265] = b[266] = b[267] = '\x7F'; }, L"version"},
       {"bad magic", [](std::string& b) { b[0] = 'X'; }, L"version"},
       {"bad version", [](std::string& b) { b[4] = '3'; }, L"version"},
       {"raw map magic", [](std::string& b) { std::memcpy(b.data(), "MeQv", 4); }, L"version"},
@@ -518,6 +524,14 @@ TEST(MapConverter, Failures) {
   vhtest::writeFile(dir / "map.meq", cMap(3, 3).encode());
   EXPECT_EQ(map.convert(patternOf(dir), &error), cMap::eConvertResult::RawMapFailed);
   EXPECT_EQ(map.getWidth(), 2);
+
+  // A hostile size is refused before anything is allocated for it.
+  std::string huge = rawMap(1, 1);
+  huge[264] = huge[266] = '\xFF';
+  huge[265] = huge[267] = '\x7F';
+  vhtest::writeFile(dir / "map.meq", huge);
+  EXPECT_EQ(map.convert(patternOf(dir), &error), cMap::eConvertResult::RawMapFailed);
+  EXPECT_NE(error.find(L"ends inside the record of hex (1,0)"), std::wstring::npos) << toUtf8(error);
 
   // Raw maps have no limit of 100.
   vhtest::writeFile(dir / "map.meq", rawMap(120, 1));

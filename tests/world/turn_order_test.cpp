@@ -18,7 +18,7 @@ using namespace vh;
 
 namespace {
 
-struct CountrySpec {
+struct CountryRow {
   const wchar_t* name;
   int alliance;
   int strength;
@@ -34,8 +34,8 @@ class TurnOrderTest : public ::testing::Test {
   }
   void TearDown() override { setGame(nullptr); }
 
-  void addCountries(std::initializer_list<CountrySpec> specs) {
-    for (const CountrySpec& s : specs) {
+  void addCountries(std::initializer_list<CountryRow> rows) {
+    for (const CountryRow& s : rows) {
       auto c = std::make_unique<cCountry>();
       c->id = static_cast<int>(game->countries.size()) + 1;
       c->name = s.name;
@@ -73,7 +73,7 @@ class TurnOrderTest : public ::testing::Test {
 
 TEST_F(TurnOrderTest, BlocsThenStrengthThenPseudoCountry) {
   struct Case {
-    std::vector<CountrySpec> countries;
+    std::vector<CountryRow> countries;
     std::vector<std::wstring> order;
   };
   const Case cases[] = {
@@ -88,7 +88,7 @@ TEST_F(TurnOrderTest, BlocsThenStrengthThenPseudoCountry) {
   };
   for (const Case& c : cases) {
     game->countries.clear();
-    for (const CountrySpec& s : c.countries) addCountries({s});
+    for (const CountryRow& s : c.countries) addCountries({s});
     EXPECT_EQ(impulseOrder(), c.order);
   }
 }

@@ -1,6 +1,6 @@
 // vhtool map: look at, rewrite, convert and build map files.
 //   map info FILE             size, terrain histogram, rivers, railways, coasts, sea zones
-//   map resave IN OUT         reads a map.wim and writes it again
+//   map resave IN OUT         reads a map.wim and writes its hexes back as stored
 //   map convert DIR OUT       the developer converter on DIR's map.meq and area tables
 //   map build SRC OUT         a map.wim from the text sources in SRC (see data/maps)
 #include <cstdio>
@@ -27,9 +27,9 @@ const char* const kTerrainNames[vh::kTerrainCount] = {"Water", "Plain", "Forest"
 
 void printError(const std::wstring& text) { std::fprintf(stderr, "%s\n", vh::toUtf8(text).c_str()); }
 
-bool loadMap(vh::cMap& map, const std::string& file) {
+bool loadMap(vh::cMap& map, const std::string& file, bool asStored = false) {
   std::wstring error;
-  if (map.load(fs::absolute(file), vh::sMapLimits{}, &error)) return true;
+  if (map.load(fs::absolute(file), vh::sMapLimits{}, &error, asStored)) return true;
   printError(error);
   return false;
 }
@@ -82,7 +82,7 @@ int resave(const vhtool::Args& a) {
     return 2;
   }
   vh::cMap map;
-  if (!loadMap(map, a[0])) return 1;
+  if (!loadMap(map, a[0], true)) return 1;
   return writeOut(a[1], map.encode()) ? 0 : 1;
 }
 
