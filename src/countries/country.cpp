@@ -265,6 +265,22 @@ bool cCountry::hasLostAllOwnCities() const {
   return true;
 }
 
+cCity* cCountry::getLargestSupplyCity() const {
+  cGra* g = gGame();
+  if (!g) return nullptr;
+  cCity* supply = nullptr;
+  cCity* other = nullptr;
+  for (cCity* c : g->cities) {
+    if (c->getControllerId() != id) continue;
+    if (c->type == CT_SUPPLY || c->type == CT_SUPPLY_PORT) {
+      if (!supply || c->productionPoints > supply->productionPoints) supply = c;
+    } else if (c->type == CT_NORMAL || c->type == CT_PORT) {
+      if (!other || c->productionPoints > other->productionPoints) other = c;
+    }
+  }
+  return supply ? supply : other;
+}
+
 void cCountry::clearTurnDiplomacyFlags() {
   doneDelayWarEntry = doneHasteWarEntry = doneTurnInOrientation = false;
   doneExertPressureAllied = doneExertPressureAxis = doneExertPressureComintern = false;

@@ -165,6 +165,9 @@ class cCountry {
   // The surrender test: at war, and no city of victory value (other than a resources city)
   // stands on a hex this country both owns and controls. Never for the pseudo-country.
   bool hasLostAllOwnCities() const;
+  // The controlled supply city with the most production, else the controlled normal city or
+  // port with the most; the first met wins a tie.
+  cCity* getLargestSupplyCity() const;
   // The end of every impulse clears the per-turn diplomatic marks (elections stay done).
   void clearTurnDiplomacyFlags();
   int getMonthsToNextDoctrineLevel() const;
