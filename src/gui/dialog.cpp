@@ -197,6 +197,8 @@ ColourSet fontSet(char k) {
 
 bool ownedBy(const CDXUTControl* c, const CDXUTDialog* d) { return c && c->dialog == d; }
 
+constexpr int kMaxDialogChain = 1024;
+
 }  // namespace
 
 // ---- construction and contents
@@ -535,8 +537,10 @@ CDXUTControl* CDXUTDialog::nextControl(CDXUTControl* control) {
   CDXUTDialog* d = control->dialog;
   const size_t i = static_cast<size_t>(control->index) + 1;
   if (i < d->controls.size()) return d->controls[i];
-  // After the last: the first control of the following dialogs that have any.
-  for (CDXUTDialog* n = d->nextDialog; n; n = n->nextDialog) {
+  // After the last: the first control of the following dialogs that have any. The chain need
+  // not lead back here, so the walk is bounded.
+  CDXUTDialog* n = d->nextDialog ? d->nextDialog : d;
+  for (int step = 0; step < kMaxDialogChain; ++step, n = n->nextDialog ? n->nextDialog : n) {
     if (!n->controls.empty()) return n->controls.front();
     if (n == d) break;
   }
@@ -546,7 +550,8 @@ CDXUTControl* CDXUTDialog::nextControl(CDXUTControl* control) {
 CDXUTControl* CDXUTDialog::prevControl(CDXUTControl* control) {
   CDXUTDialog* d = control->dialog;
   if (control->index > 0) return d->controls[control->index - 1];
-  for (CDXUTDialog* p = d->prevDialog ? d->prevDialog : d;; p = p->prevDialog ? p->prevDialog : p) {
+  CDXUTDialog* p = d->prevDialog ? d->prevDialog : d;
+  for (int step = 0; step < kMaxDialogChain; ++step, p = p->prevDialog ? p->prevDialog : p) {
     if (!p->controls.empty()) return p->controls.back();
     if (p == d) break;
   }

@@ -30,8 +30,9 @@ std::wstring clipName(const wchar_t* s) {
 }  // namespace
 
 cDialogResourceManager* getDialogResourceManager() {
-  static cDialogResourceManager manager;
-  return &manager;
+  // Never destroyed: at the end of the process the platform may be gone before statics are.
+  static cDialogResourceManager* manager = new cDialogResourceManager;
+  return manager;
 }
 
 cDialogResourceManager::~cDialogResourceManager() {

@@ -77,7 +77,8 @@ int cTextureSlot::getKind() const {
 }
 
 cTextureSlot* globalTextureSlots() {
-  static cTextureSlot slots[kGlobalTextureSlots];
+  // Never destroyed, like the resource manager: the platform may end first.
+  static cTextureSlot* slots = new cTextureSlot[kGlobalTextureSlots];
   return slots;
 }
 

@@ -295,3 +295,15 @@ TEST(Controls, IconPicturesLieUnderEachOther) {
   EXPECT_EQ(icon->rcNormal, (RECT{600, 1932, 632, 1964}));
   EXPECT_EQ(icon->rcMouseOver, (RECT{600, 1964, 632, 1996}));
 }
+
+TEST(Dialog, FocusCyclingEndsOnAChainThatDoesNotComeBack) {
+  CDXUTDialog a, empty;
+  a.setNextDialog(&empty);  // empty's next stays itself: the chain never returns to a
+  a.prevDialog = &empty;
+  a.addButton(1, L"only", 0, 0, 50, 20, 0, true);
+  a.focusDefaultControl();
+  a.onCycleFocus(true);
+  a.onCycleFocus(false);
+  EXPECT_EQ(guiState().focusedControl, a.getControlById(1));
+  CDXUTDialog::clearFocus();
+}

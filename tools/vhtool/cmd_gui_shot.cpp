@@ -14,6 +14,7 @@
 #include "gui/layout.h"
 #include "gui/resource_manager.h"
 #include "gui/texture_slot.h"
+#include "platform/font.h"
 #include "platform/framework.h"
 #include "platform/graphics.h"
 #include "platform/messages.h"
@@ -155,6 +156,11 @@ int run(const vhtool::Args& args) {
   image->setHint(L"A country without a flag of its own");
   d.addStatic(31, L"Icons and an image", 24, 340, 300, 24);
   d.getControlById(31)->textElement = 1;
+  CDXUTStatic* body = nullptr;
+  d.addStatic(32, L"Every control is drawn from the one GUI atlas and placed by the layout table of the "
+                  L"screen's resolution; texts wrap inside their boxes.",
+              24, 372, 300, 70, false, &body);
+  body->textFormat = plat::DT_WORDBREAK;
 
   CDXUTButton* accept = nullptr;
   d.addButton(40, L"Accept", place.width - 250, place.height - 60, 105, 32, 'A', true, &accept);
