@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "dialogs/panel.h"
 #include "game/gra.h"
 #include "shell/helpers.h"
 #include "units/unit.h"
@@ -229,6 +230,8 @@ void cMap::clearSelection() {
   game->temp.selectedUnit = nullptr;
   game->mapActionMode = 0;
   game->temp.resetSelection();
+  game->temp.deleteAssaultPlan();
+  if (gAttackPanel) gAttackPanel->setHidden(true);
 }
 
 void cMap::updateBorderFlags(sHex& hex) {

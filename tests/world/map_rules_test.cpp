@@ -377,9 +377,12 @@ TEST(MapObject, EnemyUnitsNearAndSelection) {
   g.game().mapActionMode = 9;
   g.hex(1, 1).setHighlight(HL_SELECTED, -1);
   g.game().temp.selectedHex = &g.hex(1, 1);
+  cUnit* none[6] = {};
+  g.game().temp.createAssaultPlan(g.hex(2, 2).unit, 2, 2, none);
   g.map().clearSelection();
   EXPECT_EQ(g.game().mapActionMode, 0);
   EXPECT_EQ(g.game().temp.selectedHex, nullptr);
+  EXPECT_EQ(g.game().temp.assaultPlan, nullptr);
   EXPECT_EQ(g.hex(1, 1).highlight, 0u);
   EXPECT_TRUE(g.map().getMarkedHexes().empty());
 }
