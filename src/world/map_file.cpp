@@ -313,6 +313,10 @@ cMap::eConvertResult cMap::convert(std::wstring_view folderPattern, std::wstring
       for (int i = 0; i < 4; ++i)
         if (!parseInt(l.fields[i], v[i])) return fail(notANumber(weatherName, l.number, i));
       if (!isInside(v[0], v[1])) continue;
+      // The game refuses a map with another weather, so the converter never writes one.
+      if (v[2] < WEATHER_GOOD || v[2] > WEATHER_MUD)
+        return fail(wformat(L"ERROR: %s line %i: weather %i is not 0, 1 or 2; conversion stopped", weatherName,
+                            l.number, v[2]));
       sHex* h = getHex(v[0], v[1]);
       h->weather = v[2];
       h->weatherEnabled = v[3] == 1 ? 1 : 0;

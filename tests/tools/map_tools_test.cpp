@@ -179,3 +179,34 @@ TEST(SampleMap, OwnedByTheSampleCountries) {
   EXPECT_GT(riverMouths, 0);
   EXPECT_EQ(map.getZoneCoastHexes(*zones.begin()).empty(), false);
 }
+
+TEST(MapTools, BuildNamesTheBrokenSourceLine) {
+  const std::filesystem::path src = VH_SOURCE_DIR "/data/maps/Sample1939";
+  struct Case { const char* file; int line; std::string replace; const char* says; };
+  const Case cases[] = {
+      {"terrain.txt", 3, "~~Q", "terrain.txt:3: unknown terrain 'Q'"},
+      {"owners.txt", 3, "~", "owners.txt:3: unknown owner '~'"},
+      {"owners.txt", 3, "1", "owners.txt:3: water has no owner"},
+      {"seazones.txt", 6, "", "seazones.txt:6: 47 columns where the terrain has 48"},
+      {"rails.txt", 3, "=", "rails.txt:3: a railway on water"},
+      {"rivers.csv", 3, "99;1;2", "rivers.csv:3: not a land hex of the map"},
+      {"rivers.csv", 3, "18;13;7", "rivers.csv:3: a side is a direction 0 to 5"},
+  };
+  for (const Case& k : cases) {
+    vhtest::TempDir dir;
+    std::filesystem::copy(src, dir.path());
+    std::string text = vhtest::readFile(dir / k.file);
+    size_t at = 0;
+    for (int i = 1; i < k.line; ++i) at = text.find('\n', at) + 1;
+    size_t end = text.find('\n', at);
+    std::string line = text.substr(at, end - at);
+    if (std::string(k.file) == "rivers.csv") line = k.replace;
+    else if (k.replace.empty()) line.pop_back();
+    else line.replace(0, k.replace.size(), k.replace);
+    vhtest::writeFile(dir / k.file, text.substr(0, at) + line + text.substr(end));
+    ToolRun r = runTool(kTool + " map build " + quoted(dir.path()) + " " + quoted(dir / "out.wim") + " 2>&1");
+    EXPECT_EQ(r.status, 1) << k.says;
+    EXPECT_NE(r.out.find(k.says), std::string::npos) << r.out;
+    EXPECT_FALSE(std::filesystem::exists(dir / "out.wim"));
+  }
+}

@@ -550,4 +550,7 @@ TEST(MapConverter, Failures) {
   vhtest::writeFile(dir / "weather.csv", "# header\n1;x;2;1\n");
   EXPECT_EQ(map.convert(patternOf(dir), &error), cMap::eConvertResult::Stopped);
   EXPECT_TRUE(contains(error, L"weather.csv line 2"));
+  vhtest::writeFile(dir / "weather.csv", "1;1;3;1\n");
+  EXPECT_EQ(map.convert(patternOf(dir), &error), cMap::eConvertResult::Stopped);
+  EXPECT_TRUE(contains(error, L"weather.csv line 1: weather 3")) << toUtf8(error);
 }

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -184,7 +185,7 @@ int idOf(char ch) {
   return -1;
 }
 
-void buildFromSources(const fs::path& src, vh::cMap*& out) {
+std::unique_ptr<vh::cMap> buildFromSources(const fs::path& src) {
   fs::path terrainFile = src / "terrain.txt";
   sGrid terrain = readGrid(terrainFile);
   if (terrain.rows.empty()) throw sSourceError{terrainFile.string() + ": no rows"};
@@ -192,8 +193,8 @@ void buildFromSources(const fs::path& src, vh::cMap*& out) {
   if (w > vh::kMaxMapSide || h > vh::kMaxMapSide)
     throw sSourceError{terrainFile.string() + ": a map has at most 100x100 hexes"};
   checkSize(terrain, terrainFile, w, h);
-  auto* map = new vh::cMap(w, h);
-  out = map;
+  auto owned = std::make_unique<vh::cMap>(w, h);
+  vh::cMap* map = owned.get();
   for (int r = 0; r < h; ++r)
     for (int c = 0; c < w; ++c) {
       int t = terrainOf(terrain.rows[r][c]);
@@ -278,6 +279,7 @@ void buildFromSources(const fs::path& src, vh::cMap*& out) {
         n->rivers |= static_cast<uint8_t>(1 << ((side + 3) % 6));
     }
   }
+  return owned;
 }
 
 int build(const vhtool::Args& a) {
@@ -286,11 +288,10 @@ int build(const vhtool::Args& a) {
     return 2;
   }
   fs::path src = fs::absolute(a[0]);
-  vh::cMap* map = nullptr;
+  std::unique_ptr<vh::cMap> map;
   try {
-    buildFromSources(src, map);
+    map = buildFromSources(src);
   } catch (const sSourceError& e) {
-    delete map;
     std::fprintf(stderr, "vhtool map build: %s\n", e.text.c_str());
     return 1;
   }
@@ -300,7 +301,7 @@ int build(const vhtool::Args& a) {
   fs::remove_all(work, ec);
   fs::create_directories(work, ec);
   bool ok = vh::writeFileReplacing(work / "map.meq", map->encode(vh::eMapFileKind::Meq));
-  delete map;
+  map.reset();
   for (const char* table : {"weather.csv", "winter_area.csv", "mud_area.csv"})
     if (ok && fs::exists(src / table)) ok = fs::copy_file(src / table, work / table, ec);
   int rc = ok ? convertFolder(work, a[1]) : 1;
