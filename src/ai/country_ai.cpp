@@ -5,6 +5,7 @@
 #include "shell/dialog_stack.h"
 #include "shell/helpers.h"
 #include "shell/locks.h"
+#include "shell/settings.h"
 #include "units/unit.h"
 #include "world/hex.h"
 #include "world/map.h"
@@ -57,6 +58,11 @@ void cCountryAI::playTurn() {
         dropUnplayed(moves, i + 1);
         return;
       }
+    }
+    // The player gets a moment to see where the unit went.
+    if (!sleepTraced(static_cast<int>(getDelay(DELAY_AI_MOVE_AFTER)), __FILE_NAME__, __LINE__)) {
+      dropUnplayed(moves, i + 1);
+      return;
     }
   }
 }

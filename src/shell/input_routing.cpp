@@ -36,7 +36,8 @@ void filtered(int controlId, Deliver deliver) {
   }
   if (!t->isControlAllowed(controlId)) return;
   deliver();
-  if (controlId == t->getExpectedControlId()) t->nextStep();
+  // The receiver may have ended the game, and its tutorial with it.
+  if (activeTutorial() == t && controlId == t->getExpectedControlId()) t->nextStep();
 }
 
 void hintMouse(bool left, bool right, int x, int y) { hintBox().updateMouse(left, right, x, y); }
@@ -121,7 +122,7 @@ void GamePanelGuiEventCallback(int event, int controlId, CDXUTControl* control) 
   cTutorial* t = activeTutorial();
   if (t && !t->isControlAllowed(controlId)) return;
   game->onGuiEvent(event, controlId, control);
-  if (t) t->nextStep();
+  if (t && activeTutorial() == t) t->nextStep();
 }
 
 plat::LParam MsgProcCallback(unsigned msg, plat::WParam wParam, plat::LParam lParam, bool* stop) {

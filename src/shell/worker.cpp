@@ -10,7 +10,6 @@
 #include "dialogs/new_turn_dialog.h"
 #include "dialogs/panel.h"
 #include "game/gra.h"
-#include "platform/clock.h"
 #include "shell/dialog_stack.h"
 #include "shell/fatal.h"
 #include "shell/helpers.h"
@@ -58,8 +57,9 @@ bool playComputerTurns(cGra* game) {
   while (country) {
     if (stopping()) return false;
     if (country->politicalStrength != -1 && country->isActive) {
-      cCountryAI* ai = game->aiPlayerOf(country->id);
-      if (ai) ai->playTurn();
+      // The loader gives every country its computer player; a list that lacks one skips the turn.
+      if (cCountryAI* ai = game->aiPlayerOf(country->id)) ai->playTurn();
+      else logLine(L"No computer player for country %i; its turn is skipped", country->id);
     } else {
       logLine(stringBase().getText("dummy_country,_ending_sequence"));
     }

@@ -309,3 +309,23 @@ TEST_F(RoutingTest, NewTurnDialogClosesOnKeyOrClick) {
 }
 
 }  // namespace
+
+namespace {
+
+// A menu whose button ends the tutorial (as leaving a tutorial game does).
+struct TutorialEndingMenu : cMenu {
+  void onGuiEvent(unsigned, int, CDXUTControl*) override {
+    cGra* g = gGame();
+    delete g->tutorial;
+    g->tutorial = nullptr;
+  }
+};
+
+TEST_F(RoutingTest, EventThatEndsTheTutorialDoesNotAdvanceIt) {
+  withTutorial(500);
+  setCurrentMenu(new TutorialEndingMenu);
+  MenuGuiEventCallback(0x101, 500, nullptr);  // under AddressSanitizer a stale tutorial would show
+  EXPECT_EQ(game->tutorial, nullptr);
+}
+
+}  // namespace

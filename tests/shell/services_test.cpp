@@ -30,10 +30,13 @@ TEST(MemoryManager, DeleteGatewayFreesEveryBlock) {
   ::operator delete[](nullptr);
   XMEMORY_MANAGER::instance()->deallocate(nullptr, true);
   // Either operator frees a block of either kind, without a word.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
   void* single = ::operator new(24);
   ::operator delete[](single);
   void* array = ::operator new[](24);
   ::operator delete(array);
+#pragma GCC diagnostic pop
   XMEMORY_MANAGER::instance()->deallocate(::operator new(8), false);
   // Every form of new pairs with the gateway (the address sanitizer reports any mismatch).
   int* quiet = new (std::nothrow) int(3);
@@ -54,7 +57,7 @@ TEST(MemoryManager, ExhaustionThrows) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the address sanitizer's allocator aborts on impossible sizes";
 #else
-  EXPECT_THROW(::operator new(SIZE_MAX / 2), std::bad_alloc);
+  EXPECT_THROW((void)::operator new(SIZE_MAX / 2), std::bad_alloc);
   void* p = ::operator new(SIZE_MAX / 2, std::nothrow);
   EXPECT_EQ(p, nullptr);
 #endif

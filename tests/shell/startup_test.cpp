@@ -11,6 +11,8 @@
 #include <set>
 #include <string>
 
+#include "game/gra.h"
+#include "gui/texture_slot.h"
 #include "shell/startup.h"
 #include "test_util.h"
 
@@ -60,6 +62,20 @@ TEST(SeedFile, MissingFileIsNotCreated) {
   EXPECT_EQ(used.seed, 3);
   EXPECT_EQ(used.aiSeed, 4);
   EXPECT_FALSE(std::filesystem::exists(dir / "seed.txt"));
+}
+
+TEST(DestroyGame, EndsTheGameAndReleasesTheGameGraphicsOnly) {
+  vhtest::TempDir dir;
+  vhtest::resetLog(dir);
+  for (int i = 0; i < kGlobalTextureSlots; ++i) globalTextureSlot(i).load(L"data\\gfx\\x.png", cTextureSlot::KIND_NONE, 1);
+  setGame(new cGra());
+  destroyGame();
+  EXPECT_EQ(gGame(), nullptr);
+  EXPECT_NE(vhtest::readLogText().find(L"----- Ending game ----"), std::wstring::npos);
+  // The cursor, console and atlas stay for the menus; the sixteen after them are emptied.
+  for (int i = 0; i < kGlobalTextureSlots; ++i) EXPECT_EQ(globalTextureSlot(i).path.empty(), i >= 3) << "slot " << i;
+  destroyGame();  // nothing to end: only the slots again
+  for (int i = 0; i < kGlobalTextureSlots; ++i) globalTextureSlot(i).release();
 }
 
 TEST(WindowTitle, BuildSuffixOnlyOffTheHundreds) {

@@ -254,24 +254,73 @@ TEST_F(WorkerTest, HumanStartIdlesAndServesEndOfTurnRequest) {
   EXPECT_FALSE(workerRunning());
 }
 
-TEST_F(WorkerTest, StopWhileWaitingOnDialogEndsAtOnce) {
-  cCountry* germania = addCountry(L"Germania", 5, 80, false);
+TEST_F(WorkerTest, StopWhileWaitingEndsAtOnce) {
+  // The worker waits on a dialog of the computer's turn, or for a move the main thread never
+  // animates; the main thread stops it while holding the application lock, as a window close does.
+  for (bool onDialog : {true, false}) {
+    stopAiThread();
+    cDialogStack::closeTop(-1);
+    game->countries.clear();
+    for (cCountryAI* ai : game->aiPlayers) delete ai;
+    game->aiPlayers.clear();
+    cCountry* germania = addCountry(L"Germania", 5, 80, false);
+    addCountry(L"Closing", 0, -1, false);
+    cMap map(4, 4);
+    game->map = &map;
+    cJednostkaLadowa tank;
+    tank.ownerId = germania->id;
+    tank.col = tank.row = 1;
+    tank.actionPoints = 2;
+    tank.movementRange = {{1, 2, DIR_NORTH, 1}};
+    auto* message = new cDialog(8000);
+    if (onDialog) game->aiPlayerOf(germania->id)->planMessage(message);
+    else {
+      delete message;
+      game->aiPlayerOf(germania->id)->planMove(&tank, 1, 2);
+    }
+    game->temp.startTurnOf(germania);
+    game->setGameState(GS_COMPUTER_TURNS);
+    startAiThread();
+    bool waiting = runFrames(
+        [&] { return onDialog ? cDialogStack::top() == message : game->getGameState() == GS_COMPUTER_MOVING; }, 5s);
+    ASSERT_TRUE(waiting) << onDialog;
+    {
+      AppLockGuard lock(nullptr, 0);
+      auto start = std::chrono::steady_clock::now();
+      EXPECT_EQ(stopAiThread(), 0);
+      EXPECT_LT(std::chrono::steady_clock::now() - start, 1s) << onDialog;
+      EXPECT_FALSE(workerRunning());
+    }
+    if (onDialog) EXPECT_EQ(cDialogStack::top(), message) << "the stack still owns the dialog";
+    game->map = nullptr;
+  }
+}
+
+TEST_F(WorkerTest, GameOverHandsTheGameBackAtOnce) {
+  cCountry* britannia = addCountry(L"Britannia", 4, 70, true);
+  addCountry(L"Hispania", 0, 50, false);
   addCountry(L"Closing", 0, -1, false);
-  auto* message = new cDialog(8000);
-  game->aiPlayerOf(germania->id)->planMessage(message);
-  game->temp.startTurnOf(germania);
+  cMap map(3, 3);
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) {
+      map.getHex(c, r)->terrain = c == 0 ? HT_WATER : HT_PLAIN;
+      map.getHex(c, r)->visibility = 2;
+    }
+  game->map = &map;
+  // Britannia's turn is over and the game has ended meanwhile: after Hispania the worker
+  // hands the game back without closing the impulse.
+  britannia->finishedTurn = true;
+  game->gameOver = 1;
+  game->temp.startTurnOf(game->countries[1].get());
   game->setGameState(GS_COMPUTER_TURNS);
   startAiThread();
-  bool shown = runFrames([&] { return cDialogStack::top() == message; }, 5s);
-  ASSERT_TRUE(shown);
-  // The main thread stops the worker while holding the application lock, as a window close
-  // does; the worker's dialog wait must still end.
-  AppLockGuard lock(nullptr, 0);
-  auto start = std::chrono::steady_clock::now();
+  bool back = runFrames([&] { return game->getGameState() == GS_HUMAN_TURN; }, 5s);
+  ASSERT_TRUE(back);
   EXPECT_EQ(stopAiThread(), 0);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
-  EXPECT_FALSE(workerRunning());
-  EXPECT_EQ(cDialogStack::top(), message) << "the stack still owns the dialog";
+  EXPECT_EQ(game->turn, 0) << "no end of impulse";
+  EXPECT_EQ(map.getHex(0, 1)->visibility, 1) << "the fog is reset";
+  EXPECT_EQ(map.getHex(1, 1)->visibility, 0);
+  game->map = nullptr;
 }
 
 }  // namespace
