@@ -148,25 +148,31 @@ void expectSingleCoverage(const std::vector<uint32_t>& px, const plat::Rect& box
 TEST_F(Headless, NeighbouringSpritesAtFractionalScalesTileExactly) {
   // Four 5x4 pieces in a square, side by side in texture space, drawn through one scaling:
   // their shared edges land between pixels.
+  // A quarter turn (x' = 60 - y*s, y' = x*s) keeps the pieces on the pixel grid too.
   struct Case {
     float scale, x0, y0;
+    bool turned;
   };
-  const Case cases[] = {{1.5f, 1, 1},      {1.25f, 3, 7},   {4.0f / 3, 2, 2},  {0.75f, 9, 5},
-                        {2.2f, 3.3f, 7.7f}, {10.0f / 7, 1, 3}, {2.5f, 0.5f, 0.5f}, {1.1f, 13, 11}};
+  const Case cases[] = {{1.5f, 1, 1, false},       {1.25f, 3, 7, false},     {4.0f / 3, 2, 2, false},
+                        {0.75f, 9, 5, false},      {2.2f, 3.3f, 7.7f, false}, {10.0f / 7, 1, 3, false},
+                        {2.5f, 0.5f, 0.5f, false}, {1.1f, 13, 11, false},    {1.5f, 1, 1, true},
+                        {2.2f, 3.3f, 7.7f, true}};
   plat::Texture* white = solid(kWhite, 5, 4);
   auto sprite = plat::createSprite();
   const plat::Color half = plat::argb(128, 255, 255, 255);
   for (const Case& c : cases) {
     plat::clear(0xFF000000);
     ASSERT_EQ(sprite->begin(plat::SPRITE_ALPHABLEND), plat::kOk);
-    sprite->setTransform(plat::Matrix2D::scaling(c.scale, c.scale));
+    sprite->setTransform(c.turned ? plat::Matrix2D{0, c.scale, -c.scale, 0, 60, 0}
+                                  : plat::Matrix2D::scaling(c.scale, c.scale));
     for (int row = 0; row < 2; ++row)
       for (int col = 0; col < 2; ++col) sprite->draw(white, nullptr, c.x0 + col * 5, c.y0 + row * 4, 0, half);
     ASSERT_EQ(sprite->end(), plat::kOk);
     const std::vector<uint32_t> px = pixels();
     const plat::Rect ink = inkBox(px);
     ASSERT_FALSE(ink.empty());
-    expectSingleCoverage(px, ink, "scale " + std::to_string(c.scale) + " at " + std::to_string(c.x0));
+    expectSingleCoverage(px, ink,
+                         "scale " + std::to_string(c.scale) + " at " + std::to_string(c.x0) + (c.turned ? " turned" : ""));
   }
 }
 
