@@ -54,6 +54,21 @@ void dropAllTextures() {
   }
 }
 
+void snapToPixels(QuadItem& item) {
+  Vec2* c = item.corners;
+  // Only a rectangle on the pixel grid (any scale, mirrored or turned by quarter turns) can be
+  // snapped without bending it. The renderer's rectangle path truncates such a quad's position
+  // and size separately, so an edge a hair off a whole pixel opens a gap or an overlap between
+  // neighbours; whole-pixel corners make neighbours that share an edge meet exactly.
+  const bool upright = c[0].y == c[1].y && c[1].x == c[2].x && c[2].y == c[3].y && c[3].x == c[0].x;
+  const bool turned = c[0].x == c[1].x && c[1].y == c[2].y && c[2].x == c[3].x && c[3].y == c[0].y;
+  if (!upright && !turned) return;
+  for (int i = 0; i < 4; ++i) {
+    c[i].x = std::floor(c[i].x + 0.5f);
+    c[i].y = std::floor(c[i].y + 0.5f);
+  }
+}
+
 void renderQuads(const QuadItem* items, size_t count) {
   SDL_Renderer* r = renderer();
   if (!r || count == 0) return;
@@ -283,6 +298,7 @@ Result Sprite::draw(Texture* texture, const Rect* source, float x, float y, floa
   q.corners[1] = m.apply(x + w, y);
   q.corners[2] = m.apply(x + w, y + h);
   q.corners[3] = m.apply(x, y + h);
+  detail::snapToPixels(q);
   q.color = color;
   q.depth = depth;
   impl_->batch.push_back(q);
@@ -303,8 +319,10 @@ std::unique_ptr<Sprite> createSprite() {
 namespace detail {
 
 void submitQuad(Sprite* sprite, const QuadItem& item) {
-  if (sprite && sprite->isBegun()) sprite->impl()->batch.push_back(item);
-  else renderQuads(&item, 1);
+  QuadItem q = item;
+  snapToPixels(q);  // glyphs under a scaled transform, like sprites
+  if (sprite && sprite->isBegun()) sprite->impl()->batch.push_back(q);
+  else renderQuads(&q, 1);
 }
 
 Matrix2D spriteTransformOf(const Sprite* sprite) {

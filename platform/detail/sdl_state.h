@@ -41,6 +41,9 @@ struct QuadItem {
 };
 // Draws quads in order, grouping neighbours that share a texture into one call.
 void renderQuads(const QuadItem* items, size_t count);
+// Moves the corners of an axis-aligned quad to the nearest whole pixels, so that scaled pieces
+// whose shared edges fall between pixels tile exactly; other quads are left as they are.
+void snapToPixels(QuadItem& item);
 // Queues a quad into a begun sprite batch (or draws it at once when sprite is null or not begun).
 void submitQuad(Sprite* sprite, const QuadItem& item);
 Matrix2D spriteTransformOf(const Sprite* sprite);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -127,6 +128,80 @@ TEST_F(Headless, SpriteSourceRectTransformAndColour) {
   EXPECT_EQ(plat::readPixel(47, 47), 0xFF00FF00u);  // 4 texels scaled to 8 pixels
   EXPECT_EQ(plat::readPixel(49, 41), 0xFF000000u);
   EXPECT_EQ(plat::readPixel(39, 41), 0xFF000000u);
+}
+
+// Every inked pixel inside box was covered exactly once by half-transparent white: a gap shows
+// black, an overlap shows brighter. Nothing is inked outside box.
+void expectSingleCoverage(const std::vector<uint32_t>& px, const plat::Rect& box, const std::string& name) {
+  const plat::Color once = px[static_cast<size_t>(box.top) * kW + box.left];
+  ASSERT_NEAR(static_cast<int>(plat::redOf(once)), 128, 3) << name;
+  int wrong = 0;
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) {
+      const plat::Color want = box.contains(x, y) ? once : 0xFF000000u;
+      if (px[static_cast<size_t>(y) * kW + x] != want && wrong++ < 3)
+        ADD_FAILURE() << name << ": pixel " << x << "," << y << " is " << std::hex
+                      << px[static_cast<size_t>(y) * kW + x] << ", expected " << want;
+    }
+}
+
+TEST_F(Headless, NeighbouringSpritesAtFractionalScalesTileExactly) {
+  // Four 5x4 pieces in a square, side by side in texture space, drawn through one scaling:
+  // their shared edges land between pixels.
+  // A quarter turn (x' = 60 - y*s, y' = x*s) keeps the pieces on the pixel grid too.
+  struct Case {
+    float scale, x0, y0;
+    bool turned;
+  };
+  const Case cases[] = {{1.5f, 1, 1, false},       {1.25f, 3, 7, false},     {4.0f / 3, 2, 2, false},
+                        {0.75f, 9, 5, false},      {2.2f, 3.3f, 7.7f, false}, {10.0f / 7, 1, 3, false},
+                        {2.5f, 0.5f, 0.5f, false}, {1.1f, 13, 11, false},    {1.5f, 1, 1, true},
+                        {2.2f, 3.3f, 7.7f, true}};
+  plat::Texture* white = solid(kWhite, 5, 4);
+  auto sprite = plat::createSprite();
+  const plat::Color half = plat::argb(128, 255, 255, 255);
+  for (const Case& c : cases) {
+    plat::clear(0xFF000000);
+    ASSERT_EQ(sprite->begin(plat::SPRITE_ALPHABLEND), plat::kOk);
+    sprite->setTransform(c.turned ? plat::Matrix2D{0, c.scale, -c.scale, 0, 60, 0}
+                                  : plat::Matrix2D::scaling(c.scale, c.scale));
+    for (int row = 0; row < 2; ++row)
+      for (int col = 0; col < 2; ++col) sprite->draw(white, nullptr, c.x0 + col * 5, c.y0 + row * 4, 0, half);
+    ASSERT_EQ(sprite->end(), plat::kOk);
+    const std::vector<uint32_t> px = pixels();
+    const plat::Rect ink = inkBox(px);
+    ASSERT_FALSE(ink.empty());
+    expectSingleCoverage(px, ink,
+                         "scale " + std::to_string(c.scale) + " at " + std::to_string(c.x0) + (c.turned ? " turned" : ""));
+  }
+}
+
+TEST_F(Headless, PiecesStretchedToWholePixelRectanglesMeetWithoutSeams) {
+  // Nine-piece frames: each 5x5 piece is scaled to fill its own whole-pixel rectangle, placed at
+  // the rectangle's corner divided by its scale, as the dialogs draw their frames. The products
+  // come back a hair off the whole pixel, and must still meet.
+  struct Frame {
+    int xs[4], ys[4];
+  };
+  const Frame frames[] = {{{1, 6, 58, 63}, {1, 6, 62, 67}},
+                          {{10, 15, 56, 61}, {20, 25, 72, 77}},
+                          {{100, 106, 200, 205}, {100, 106, 179, 184}}};
+  plat::Texture* white = solid(kWhite, 5, 5);
+  auto sprite = plat::createSprite();
+  for (const Frame& f : frames) {
+    plat::clear(0xFF000000);
+    ASSERT_EQ(sprite->begin(plat::SPRITE_ALPHABLEND), plat::kOk);
+    for (int row = 0; row < 3; ++row)
+      for (int col = 0; col < 3; ++col) {
+        const float sx = static_cast<float>(f.xs[col + 1] - f.xs[col]) / 5;
+        const float sy = static_cast<float>(f.ys[row + 1] - f.ys[row]) / 5;
+        sprite->setTransform(plat::Matrix2D::scaling(sx, sy));
+        sprite->draw(white, nullptr, f.xs[col] / sx, f.ys[row] / sy, 0, plat::argb(128, 255, 255, 255));
+      }
+    ASSERT_EQ(sprite->end(), plat::kOk);
+    expectSingleCoverage(pixels(), plat::Rect{f.xs[0], f.ys[0], f.xs[3], f.ys[3]},
+                         "frame at " + std::to_string(f.xs[0]) + "," + std::to_string(f.ys[0]));
+  }
 }
 
 TEST_F(Headless, SpriteAlphaBlends) {
