@@ -13,6 +13,7 @@
 #include "platform/detail/sdl_state.h"
 #include "platform/graphics.h"
 #include "platform/input.h"
+#include "platform/utf.h"
 
 namespace plat {
 namespace {
@@ -194,7 +195,7 @@ void translate(const SDL_Event& e) {
       break;
     }
     case SDL_TEXTINPUT: {
-      for (wchar_t c : detail::fromUtf8(e.text.text))
+      for (wchar_t c : fromUtf8(e.text.text))
         if (static_cast<uint32_t>(c) >= 0x20 && c != 0x7F) sendMessage(WM_CHAR, static_cast<WParam>(c), 1);
       break;
     }
@@ -285,64 +286,6 @@ bool ensureVideoInit() {
   return true;
 }
 
-std::string toUtf8(std::wstring_view w) {
-  std::string out;
-  out.reserve(w.size());
-  for (wchar_t wc : w) {
-    uint32_t c = static_cast<uint32_t>(wc);
-    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
-    if (c < 0x80) out += static_cast<char>(c);
-    else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
-
-std::wstring fromUtf8(std::string_view s) {
-  std::wstring out;
-  size_t i = 0;
-  while (i < s.size()) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    uint32_t c = 0xFFFD;
-    int len = 1;
-    if (b < 0x80) c = b;
-    else if ((b >> 5) == 6) len = 2, c = b & 0x1F;
-    else if ((b >> 4) == 14) len = 3, c = b & 0x0F;
-    else if ((b >> 3) == 30) len = 4, c = b & 0x07;
-    else len = 0;
-    if (len == 0 || i + len > s.size()) {
-      out += L'\xFFFD';
-      ++i;
-      continue;
-    }
-    bool ok = true;
-    for (int k = 1; k < len; ++k) {
-      const auto cb = static_cast<unsigned char>(s[i + k]);
-      if ((cb & 0xC0) != 0x80) ok = false;
-      c = (c << 6) | (cb & 0x3F);
-    }
-    if (!ok) {
-      out += L'\xFFFD';
-      ++i;
-      continue;
-    }
-    out += static_cast<wchar_t>(c);
-    i += len;
-  }
-  return out;
-}
-
 }  // namespace detail
 
 void setDeviceCallbacks(DeviceCreatedFn created, DeviceResetFn reset, DeviceLostFn lost,
@@ -371,7 +314,7 @@ bool createWindow(const std::wstring& title, int width, int height, bool fullScr
   v.headless = driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0);
   Uint32 flags = SDL_WINDOW_HIDDEN;
   if (fullScreen && !v.headless) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;  // scaled, no mode switch
-  v.window = SDL_CreateWindow(detail::toUtf8(title).c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+  v.window = SDL_CreateWindow(toUtf8(title).c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                               width, height, flags);
   if (!v.window) return false;
   g_loop = LoopState{};

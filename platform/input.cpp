@@ -8,6 +8,7 @@
 
 #include "platform/detail/sdl_state.h"
 #include "platform/messages.h"
+#include "platform/utf.h"
 
 namespace plat {
 namespace {
@@ -66,7 +67,7 @@ unsigned wheelScrollLines() { return 3; }
 bool setClipboardText(const std::wstring& text) {
   std::lock_guard<std::mutex> g(g_clipLock);
   g_clipFallback = text;
-  if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_SetClipboardText(detail::toUtf8(text).c_str());
+  if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_SetClipboardText(toUtf8(text).c_str());
   return true;
 }
 
@@ -74,7 +75,7 @@ std::wstring clipboardText() {
   std::lock_guard<std::mutex> g(g_clipLock);
   if (SDL_WasInit(SDL_INIT_VIDEO) && SDL_HasClipboardText()) {
     if (char* t = SDL_GetClipboardText()) {
-      std::wstring w = detail::fromUtf8(t);
+      std::wstring w = fromUtf8(t);
       SDL_free(t);
       return w;
     }

@@ -31,4 +31,16 @@ void resetLog(const TempDir& dir);
 void writeFile(const std::filesystem::path& p, const std::string& bytes);
 std::string readFile(const std::filesystem::path& p);
 
+// Runs a command line of the test's own making through the shell; stdout is captured (stderr
+// too where the line says 2>&1). status is the exit code, -1 when it did not run or exit.
+struct CommandRun {
+  int status;
+  std::string out;
+};
+CommandRun runCommand(const std::string& command);
+
+// The built vhtool, and a path quoted for the shell lines above.
+inline const std::string kVhtool = VH_BINARY_DIR "/vhtool";
+inline std::string quoted(const std::filesystem::path& p) { return "'" + p.string() + "'"; }
+
 }  // namespace vhtest

@@ -48,9 +48,6 @@ void snapToPixels(QuadItem& item);
 void submitQuad(Sprite* sprite, const QuadItem& item);
 Matrix2D spriteTransformOf(const Sprite* sprite);
 
-std::string toUtf8(std::wstring_view w);
-std::wstring fromUtf8(std::string_view s);
-
 inline SDL_Color sdlColor(Color c) {
   return SDL_Color{static_cast<Uint8>(redOf(c)), static_cast<Uint8>(greenOf(c)), static_cast<Uint8>(blueOf(c)),
                    static_cast<Uint8>(alphaOf(c))};

@@ -6,6 +6,7 @@
 #include "countries/texts.h"
 #include "game/gra.h"
 #include "world/city.h"
+#include "shell/csv_reader.h"
 #include "shell/format.h"
 #include "shell/log.h"
 #include "shell/text.h"
@@ -35,18 +36,6 @@ int sCountryAiData::findListValue(int key) const {
 }
 
 namespace {
-
-std::vector<std::string> splitNonEmpty(std::string_view line) {
-  std::vector<std::string> out;
-  size_t start = 0;
-  while (start <= line.size()) {
-    size_t end = line.find(';', start);
-    if (end == std::string_view::npos) end = line.size();
-    if (end > start) out.emplace_back(line.substr(start, end - start));
-    start = end + 1;
-  }
-  return out;
-}
 
 int toInt(const std::string& s) { return static_cast<int>(std::strtol(s.c_str(), nullptr, 10)); }
 float toReal(const std::string& s) { return static_cast<float>(std::strtod(s.c_str(), nullptr)); }
@@ -155,7 +144,7 @@ std::wstring readAiDataBlocks(std::string_view text, const std::vector<sCountryA
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.size() > 4096) line.resize(4096);
     if (!line.empty() && line[0] == '#') continue;
-    std::vector<std::string> f = splitNonEmpty(line);
+    std::vector<std::string> f = splitNonEmptyFields(line);
     if (f.size() < 2) continue;  // empty, or a name without values
     const std::string& name = f[0];
 

@@ -48,6 +48,18 @@ bool nameUsableInPath(const std::wstring& name) {
   return false;
 }
 
+// A bloc's name from the string base (its "2" form when second), otherKey for no bloc.
+std::wstring blocText(int bloc, const wchar_t* otherKey, bool second) {
+  const wchar_t* key;
+  switch (bloc) {
+    case 1: key = L"allies"; break;
+    case 2: key = L"axis"; break;
+    case 3: key = L"comintern"; break;
+    default: key = otherKey; break;
+  }
+  return stringBaseText(std::wstring(key) + (second ? L"2" : L""));
+}
+
 }  // namespace
 
 cCountry::cCountry() = default;
@@ -391,25 +403,11 @@ int cCountry::getDeclareWarColumn() const {
 }
 
 void cCountry::formatAllianceName(std::wstring& out, bool second) const {
-  const wchar_t* key;
-  switch (allianceBloc(alliance)) {
-    case 1: key = L"allies"; break;
-    case 2: key = L"axis"; break;
-    case 3: key = L"comintern"; break;
-    default: key = L"neutral_countries"; break;
-  }
-  out = stringBaseText(std::wstring(key) + (second ? L"2" : L""));
+  out = blocText(allianceBloc(alliance), L"neutral_countries", second);
 }
 
 void cCountry::formatOrientationAlliance(std::wstring& out, bool second) const {
-  const wchar_t* key;
-  switch (orientationBloc(orientation)) {
-    case 1: key = L"allies"; break;
-    case 2: key = L"axis"; break;
-    case 3: key = L"comintern"; break;
-    default: key = L"hey,_error!"; break;
-  }
-  out = stringBaseText(std::wstring(key) + (second ? L"2" : L""));
+  out = blocText(orientationBloc(orientation), L"hey,_error!", second);
 }
 
 void cCountry::formatOrientation(std::wstring& out, bool second) const {

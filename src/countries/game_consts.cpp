@@ -7,6 +7,7 @@
 #include <limits>
 #include <map>
 
+#include "shell/csv_reader.h"
 #include "shell/ini_file.h"
 #include "shell/log.h"
 #include "shell/paths.h"
@@ -127,16 +128,16 @@ void sGameConsts::setFlagByte(int flag, unsigned char v) {
   std::memcpy(reinterpret_cast<unsigned char*>(words.data() + kSlotUpgradeFlags) + flag, &v, 1);
 }
 
+namespace {
+// A list value's items: its first 999 characters, split at ';', empty items dropped.
+std::vector<std::string> listParts(std::wstring_view text) {
+  return splitNonEmptyFields(toCp1252(text.substr(0, std::min<size_t>(text.size(), 999))));
+}
+}  // namespace
+
 void sGameConsts::parseIntList(std::vector<int>& out, std::wstring_view text, int kind) {
   out.clear();
-  std::string t = toCp1252(text.substr(0, std::min<size_t>(text.size(), 999)));
-  size_t pos = 0;
-  while (pos < t.size()) {
-    size_t end = t.find(';', pos);
-    if (end == std::string::npos) end = t.size();
-    std::string_view part(t.data() + pos, end - pos);
-    pos = end + 1;
-    if (part.empty()) continue;
+  for (const std::string& part : listParts(text)) {
     if (kind == 0) out.push_back(textToInt(part));
     else if (kind == 1) out.push_back(clampToInt(textToReal(part)));
   }
@@ -144,14 +145,7 @@ void sGameConsts::parseIntList(std::vector<int>& out, std::wstring_view text, in
 
 void sGameConsts::parseFloatList(std::vector<float>& out, std::wstring_view text, int kind) {
   out.clear();
-  std::string t = toCp1252(text.substr(0, std::min<size_t>(text.size(), 999)));
-  size_t pos = 0;
-  while (pos < t.size()) {
-    size_t end = t.find(';', pos);
-    if (end == std::string::npos) end = t.size();
-    std::string_view part(t.data() + pos, end - pos);
-    pos = end + 1;
-    if (part.empty()) continue;
+  for (const std::string& part : listParts(text)) {
     if (kind == 0) out.push_back(static_cast<float>(textToInt(part)));
     else if (kind == 1) out.push_back(textToReal(part));
   }

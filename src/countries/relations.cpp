@@ -9,6 +9,7 @@
 #include "countries/texts.h"
 #include "game/gra.h"
 #include "shell/fatal.h"
+#include "shell/csv_reader.h"
 #include "shell/format.h"
 #include "shell/log.h"
 #include "shell/paths.h"
@@ -26,27 +27,9 @@ void checkId(int id, int count, const std::wstring& zeroLine, const char* what) 
     fatalExit(1, wformat(L"ERROR: Country ID %i outside 1..%i while %S", id, count, what));
 }
 
-std::wstring folderOf(std::wstring_view folderFormat) {
-  std::wstring f = wformat(folderFormat, std::wstring());
-  while (!f.empty() && (f.back() == L'\\' || f.back() == L'/')) f.pop_back();
-  return f;
-}
-
 // Leading integer of a field as atoi reads it.
 long long leadingInt(const std::string& s) {
   return std::strtoll(s.c_str(), nullptr, 10);
-}
-
-std::vector<std::string> splitNonEmpty(std::string_view line) {
-  std::vector<std::string> out;
-  size_t start = 0;
-  while (start <= line.size()) {
-    size_t end = line.find(';', start);
-    if (end == std::string_view::npos) end = line.size();
-    if (end > start) out.emplace_back(line.substr(start, end - start));
-    start = end + 1;
-  }
-  return out;
 }
 
 void putInt32(std::string& out, int32_t v) {
@@ -188,7 +171,7 @@ size_t cRelationsMatrix::readCasualties(std::string_view buffer) {
 
 std::wstring cRelationsMatrix::readMatrixFile(std::wstring_view folderFormat, const wchar_t* file, bool losses) {
   std::wstring path = wformat(folderFormat, std::wstring(file));
-  std::wstring display = folderOf(folderFormat) + L"\\" + file;
+  std::wstring display = folderOfFileFormat(folderFormat) + L"\\" + file;
   logLine(losses ? L"Otwieram plik ze stratami ze \x0139\x203a\x0102\x0142ie\x017c\x013e..." : L"Otwieram plik z relacjami ze \x0139\x203a\x0102\x0142ie\x017c\x013e...");
   logLine(L"%s", path);
   auto bytes = readWholeFile(resolvePath(path));
@@ -209,7 +192,7 @@ std::wstring cRelationsMatrix::readMatrixFile(std::wstring_view folderFormat, co
     if (line.size() > 5000) line.resize(5000);
     if ((!line.empty() && line[0] == '#') || line.size() + (hasEnd ? 1 : 0) <= 2) continue;
 
-    std::vector<std::string> f = splitNonEmpty(line);
+    std::vector<std::string> f = splitNonEmptyFields(line);
     long long r = f.empty() ? 0 : leadingInt(f[0]);
     if (r < 1 || r > count_)
       return wformat(L"Error in file %s line no. %i", display, lineNo) + L"\n" + stringBaseText(L"wrong_country_id");
@@ -250,11 +233,11 @@ std::wstring cRelationsMatrix::tryLoad(std::wstring_view folderFormat, int count
   std::error_code ec;
   if (!fs::exists(real, ec)) return L"";
   auto bytes = readWholeFile(real);
-  if (!bytes) return wformat(L"Error in file %s\\cmplosses.dat: cannot be read", folderOf(folderFormat));
+  if (!bytes) return wformat(L"Error in file %s\\cmplosses.dat: cannot be read", folderOfFileFormat(folderFormat));
   // A file written for another number of countries leaves the casualties at zero; one for
   // this number must hold every cell.
   if (bytes->size() >= 4 && getInt32(bytes->data()) == count_ && readCasualties(*bytes) == 0)
-    return wformat(L"Error in file %s\\cmplosses.dat: %i bytes, %i expected", folderOf(folderFormat),
+    return wformat(L"Error in file %s\\cmplosses.dat: %i bytes, %i expected", folderOfFileFormat(folderFormat),
                    static_cast<int>(bytes->size()), static_cast<int>(4 + 20 * cells_.size()));
   return L"";
 }

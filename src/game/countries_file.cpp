@@ -120,12 +120,6 @@ std::wstring rowText(const cCountry& c, bool pbem) {
   return r;
 }
 
-fs::path folderPath(std::wstring_view folderFormat) {
-  std::wstring f = wformat(folderFormat, std::wstring());
-  while (!f.empty() && (f.back() == L'\\' || f.back() == L'/')) f.pop_back();
-  return resolvePath(f);
-}
-
 // Reads the rows; withGame also completes each country's rule constants and logs it.
 std::wstring readRows(std::wstring_view folderFormat, std::wstring_view scenarioName, CountryList& list,
                       bool withGame) {
@@ -157,7 +151,8 @@ std::wstring readRows(std::wstring_view folderFormat, std::wstring_view scenario
     if (game) {
       scratch.consts = game->consts;
       logLine(wformat(folderFormat, scratch.name));
-      if (isSafeName(scratch.name)) scratch.consts.load(folderPath(folderFormat), &scratch.name, &game->consts);
+      if (isSafeName(scratch.name))
+        scratch.consts.load(resolvePath(folderOfFileFormat(folderFormat)), &scratch.name, &game->consts);
       else logLine(L"Country name \"%s\" refused as a file name: no consts file read", scratch.name);
     }
     list.push_back(std::make_unique<cCountry>(scratch));

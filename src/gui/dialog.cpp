@@ -356,15 +356,26 @@ void CDXUTDialog::setControlEnabled(int cid, bool on) {
 
 // ---- the simple controls' factories
 
+namespace {
+
+// A new control of type T added at the given place; *out (when asked) names it, or is null
+// when the dialog refused it (the dialog has then deleted it).
+template <class T>
+T* addNewControl(CDXUTDialog* dialog, int cid, int px, int py, int w, int h, T** out, HRESULT& hr) {
+  auto* c = new T(dialog);
+  hr = dialog->addControl(c, cid, px, py, w, h);
+  if (FAILED(hr)) c = nullptr;
+  if (out) *out = c;
+  return c;
+}
+
+}  // namespace
+
 HRESULT CDXUTDialog::addStatic(int cid, const wchar_t* text, int px, int py, int w, int h, bool isDefault,
                                CDXUTStatic** out) {
-  auto* c = new CDXUTStatic(this);
-  if (out) *out = c;
-  HRESULT hr = addControl(c, cid, px, py, w, h);
-  if (FAILED(hr)) {
-    if (out) *out = nullptr;
-    return hr;
-  }
+  HRESULT hr;
+  CDXUTStatic* c = addNewControl(this, cid, px, py, w, h, out, hr);
+  if (!c) return hr;
   c->setText(text);
   c->isDefault = isDefault;
   c->setEnabled(false);
@@ -382,13 +393,9 @@ HRESULT CDXUTDialog::addStaticFromLayout(int cid, const wchar_t* text) {
 
 HRESULT CDXUTDialog::addButton(int cid, const wchar_t* text, int px, int py, int w, int h, unsigned hotkey,
                                bool isDefault, CDXUTButton** out) {
-  auto* c = new CDXUTButton(this);
-  if (out) *out = c;
-  HRESULT hr = addControl(c, cid, px, py, w, h);
-  if (FAILED(hr)) {
-    if (out) *out = nullptr;
-    return hr;
-  }
+  HRESULT hr;
+  CDXUTButton* c = addNewControl(this, cid, px, py, w, h, out, hr);
+  if (!c) return hr;
   c->setText(text);
   c->hotkey = hotkey;
   c->isDefault = isDefault;
@@ -407,13 +414,9 @@ HRESULT CDXUTDialog::addButtonFromLayout(int cid, const wchar_t* text, const wch
 
 HRESULT CDXUTDialog::addIcon(int cid, int srcLeft, int srcTop, int srcRight, int srcBottom, int px, int py, int w,
                              int h, unsigned hotkey, bool isDefault, CDXUTIcon** out) {
-  auto* c = new CDXUTIcon(this);
-  if (out) *out = c;
-  HRESULT hr = addControl(c, cid, px, py, w, h);
-  if (FAILED(hr)) {
-    if (out) *out = nullptr;
-    return hr;
-  }
+  HRESULT hr;
+  CDXUTIcon* c = addNewControl(this, cid, px, py, w, h, out, hr);
+  if (!c) return hr;
   const int ph = srcBottom - srcTop;
   c->rcDisabled = RECT{srcLeft, srcTop, srcRight, srcBottom};
   c->rcNormal = RECT{srcLeft, srcTop + ph, srcRight, srcBottom + ph};
@@ -425,13 +428,9 @@ HRESULT CDXUTDialog::addIcon(int cid, int srcLeft, int srcTop, int srcRight, int
 
 HRESULT CDXUTDialog::addImage(int cid, plat::Texture* texture, int srcLeft, int srcTop, int srcRight, int srcBottom,
                               int px, int py, int w, int h, unsigned hotkey, bool isDefault, CDXUTImage** out) {
-  auto* c = new CDXUTImage(this);
-  if (out) *out = c;
-  HRESULT hr = addControl(c, cid, px, py, w, h);
-  if (FAILED(hr)) {
-    if (out) *out = nullptr;
-    return hr;
-  }
+  HRESULT hr;
+  CDXUTImage* c = addNewControl(this, cid, px, py, w, h, out, hr);
+  if (!c) return hr;
   c->texture = texture;
   c->rcSource = RECT{srcLeft, srcTop, srcRight, srcBottom};
   c->hotkey = hotkey;

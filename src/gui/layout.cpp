@@ -9,6 +9,7 @@
 #include "gui/control.h"
 #include "gui/dialog.h"
 #include "platform/font.h"
+#include "shell/csv_reader.h"
 #include "shell/fatal.h"
 #include "shell/log.h"
 #include "shell/paths.h"
@@ -42,21 +43,6 @@ int panelSlot(int id) {
   for (int i = 0; i < 4; ++i)
     if (kPanelIds[i] == id) return i;
   return -1;
-}
-
-// The fields of one line: a run of ';' counts as one separator, so empty fields vanish.
-std::vector<std::string> splitFields(const std::string& line) {
-  std::vector<std::string> out;
-  size_t i = 0;
-  while (i < line.size()) {
-    while (i < line.size() && line[i] == ';') ++i;
-    if (i >= line.size()) break;
-    size_t j = line.find(';', i);
-    if (j == std::string::npos) j = line.size();
-    out.push_back(line.substr(i, j - i));
-    i = j;
-  }
-  return out;
 }
 
 // Leading blanks, an optional sign, digits; reading stops at the first other character.
@@ -124,7 +110,7 @@ bool readGuiLayoutFile(const std::wstring& gamePath) {
         section = 2;
         continue;
       }
-      std::vector<std::string> fields = splitFields(line);
+      std::vector<std::string> fields = splitNonEmptyFields(line);
       int id = fields.empty() ? 0 : parseInt(fields[0]);
       sGuiLayoutEntry* e = guiLayoutEntry(id);
       if (!e) {
@@ -136,7 +122,7 @@ bool readGuiLayoutFile(const std::wstring& gamePath) {
       continue;
     }
     if (header) continue;
-    std::vector<std::string> fields = splitFields(line);
+    std::vector<std::string> fields = splitNonEmptyFields(line);
     int id = fields.empty() ? 0 : parseInt(fields[0]);
     lastFontId = id;
     if (id < 1 || id > kGuiFonts) {

@@ -2,6 +2,8 @@
 
 #include <cwctype>
 
+#include "gui/layout.h"
+#include "gui/texture_slot.h"
 #include "platform/font.h"
 #include "platform/framework.h"
 #include "platform/graphics.h"
@@ -142,5 +144,27 @@ HRESULT guiOnDeviceCreated() { return getDialogResourceManager()->onCreateDevice
 HRESULT guiOnDeviceReset() { return getDialogResourceManager()->onResetDevice(); }
 void guiOnDeviceLost() { getDialogResourceManager()->onLostDevice(); }
 void guiOnDeviceDestroyed() { getDialogResourceManager()->onDestroyDevice(); }
+
+namespace {
+plat::Result guiOnlyDeviceCreated() {
+  const HRESULT hr = guiOnDeviceCreated();
+  createGuiFontObjects();
+  onTextureSlotsDeviceCreated();
+  return hr;
+}
+void guiOnlyDeviceLost() {
+  guiOnDeviceLost();
+  onTextureSlotsDeviceLost();
+}
+void guiOnlyDeviceDestroyed() {
+  guiOnDeviceDestroyed();
+  releaseGuiFontObjects();
+  onTextureSlotsDeviceDestroyed();
+}
+}  // namespace
+
+void setGuiOnlyDeviceCallbacks() {
+  plat::setDeviceCallbacks(&guiOnlyDeviceCreated, &guiOnDeviceReset, &guiOnlyDeviceLost, &guiOnlyDeviceDestroyed);
+}
 
 }  // namespace vh

@@ -72,4 +72,8 @@ HRESULT guiOnDeviceReset();
 void guiOnDeviceLost();
 void guiOnDeviceDestroyed();
 
+// Device callbacks for programs that draw nothing but the GUI (tools, tests): the resource
+// manager's share first, then the GUI font objects and the texture slots, as the game's own do.
+void setGuiOnlyDeviceCallbacks();
+
 }  // namespace vh

@@ -53,4 +53,16 @@ uint16_t cCsvReader::readRecord(bool keepEmptyFields) {
                                                                : static_cast<uint16_t>(fields.size());
 }
 
+std::vector<std::string> splitNonEmptyFields(std::string_view line) {
+  std::vector<std::string> out;
+  size_t start = 0;
+  while (start <= line.size()) {
+    size_t end = line.find(';', start);
+    if (end == std::string_view::npos) end = line.size();
+    if (end > start) out.emplace_back(line.substr(start, end - start));
+    start = end + 1;
+  }
+  return out;
+}
+
 }  // namespace vh

@@ -10,6 +10,9 @@
 
 namespace vh {
 
+// The fields of one line: a run of ';' counts as one separator, so empty fields vanish.
+std::vector<std::string> splitNonEmptyFields(std::string_view line);
+
 class cCsvReader {
  public:
   cCsvReader() = default;

@@ -8,6 +8,7 @@
 #include <random>
 #include <system_error>
 
+#include "shell/format.h"
 #include "shell/text.h"
 
 namespace vh {
@@ -129,6 +130,12 @@ std::optional<std::string> readWholeFile(const fs::path& p) {
   } catch (const std::exception&) {
     return std::nullopt;
   }
+}
+
+std::wstring folderOfFileFormat(std::wstring_view fileFormat) {
+  std::wstring f = wformat(fileFormat, std::wstring());
+  while (!f.empty() && (f.back() == L'\\' || f.back() == L'/')) f.pop_back();
+  return f;
 }
 
 }  // namespace vh

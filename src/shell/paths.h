@@ -27,6 +27,10 @@ bool isSafeName(std::wstring_view name, std::wstring* reason = nullptr);
 // base / name, when the name is safe and the result stays inside base; nothing otherwise.
 std::optional<fs::path> safeChild(const fs::path& base, std::wstring_view name);
 
+// The folder of a file-path format whose one %s is the file name ("Scenarios\\X\\%s"):
+// the format with an empty name, trailing separators dropped.
+std::wstring folderOfFileFormat(std::wstring_view fileFormat);
+
 std::wstring pathToWide(const fs::path& p);
 fs::path widePath(std::wstring_view p);
 

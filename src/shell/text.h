@@ -3,10 +3,12 @@
 #include <string>
 #include <string_view>
 
+#include "platform/utf.h"
+
 namespace vh {
 
-std::string toUtf8(std::wstring_view text);
-std::wstring fromUtf8(std::string_view text);
+using plat::fromUtf8;
+using plat::toUtf8;
 
 // Windows-1252, the 8-bit code page of the game's text files.
 std::wstring fromCp1252(std::string_view text);

@@ -141,13 +141,9 @@ TEST(CountriesFile, VhtoolRoundTripOfTheSampleScenario) {
   ASSERT_EQ(std::system(cmd.c_str()), 0);
   EXPECT_EQ(readFile(again / "ai_data.csv"), readFile(out / "ai_data.csv"));
 
-  std::string listing;
-  cmd = tool + " countries '" + sampleDir().string() + "'";
-  if (FILE* p = popen(cmd.c_str(), "r")) {
-    char buf[256];
-    while (fgets(buf, sizeof buf, p)) listing += buf;
-    EXPECT_EQ(pclose(p), 0);
-  }
+  vhtest::CommandRun run = vhtest::runCommand(tool + " countries '" + sampleDir().string() + "'");
+  EXPECT_EQ(run.status, 0);
+  const std::string& listing = run.out;
   EXPECT_NE(listing.find("1;Britannia;4;0;80;420.00;60\n"), std::string::npos) << listing;
   EXPECT_NE(listing.find("Wars:\nBritannia - Germania\n"), std::string::npos) << listing;
 }

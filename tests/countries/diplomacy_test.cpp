@@ -12,8 +12,6 @@ using vh::cCountry;
 
 namespace {
 
-enum : int { BRI = 1, GAL, GER, ITA, RUS, HIS, SUE, TUR, MON };
-
 struct CheckCase {
   const char* what;
   std::function<void(World&)> setup;
@@ -38,19 +36,7 @@ void runChecks(const std::vector<CheckCase>& cases, const std::function<bool(std
 
 // Every check case starts from the same small world and removes the reasons before it.
 void standardWorld(World& w) {
-  w.add({
-      {L"Britannia", 4, 0, 1, 80, 100},
-      {L"Gallia", 1, 0, 1, 50, 100},
-      {L"Germania", 5, 1, 2, 90, 100},
-      {L"Italia", 2, 1, 2, 60, 100},
-      {L"Russia", 6, 2, 3, 85, 100},
-      {L"Hispania", 0, 4, 2, 40, 50},
-      {L"Suecia", 0, 3, 0, 60, 50},
-      {L"Turcia", 0, 5, 1, 50, 30},
-      {L"Mongolia", 3, 2, 3, 40, 10},
-  });
-  for (int a : {BRI, GAL})
-    for (int b : {GER, ITA}) w.setWarBoth(a, b);
+  addNineCountries(w);
   w.setConst("Diplomacy/DelayWarEntryModifierForDemoCrasiesAndProallies", "0.5");
   w.setConst("Diplomacy/HasteWarEntryModifierForDemoCrasiesAndProallies", "0.5");
   w.setConst("ExertPressure/SuccessModifierForDifferent", "1.5");

@@ -11,24 +11,6 @@ using namespace vhtest;
 
 namespace {
 
-enum : int { BRI = 1, GAL, GER, ITA, RUS, HIS, SUE, TUR, MON };
-
-void baseWorld(World& w) {
-  w.add({
-      {L"Britannia", 4, 0, 1, 80, 100},
-      {L"Gallia", 1, 0, 1, 50, 100},
-      {L"Germania", 5, 1, 2, 90, 100},
-      {L"Italia", 2, 1, 2, 60, 100},
-      {L"Russia", 6, 2, 3, 85, 100},
-      {L"Hispania", 0, 4, 2, 40, 50},  // pro-axis in the Axis zone: joins when attacked
-      {L"Suecia", 0, 3, 0, 60, 50},    // pro-allied without zone
-      {L"Turcia", 0, 5, 1, 50, 30},    // pro-communist in the allied zone
-      {L"Mongolia", 3, 2, 3, 40, 10},
-  });
-  for (int a : {BRI, GAL})
-    for (int b : {GER, ITA}) w.setWarBoth(a, b);
-}
-
 using Pairs = std::set<std::pair<int, int>>;
 
 // The wars as unordered pairs; a war in one direction only is reported as a failure.
@@ -68,7 +50,7 @@ TEST(DeclareWar, SixCases) {
   };
   for (const Row& r : rows) {
     World w;
-    baseWorld(w);
+    addNineCountries(w);
     EXPECT_EQ(vh::declareWar(r.attacker, r.target, false), r.expectedCase) << r.what;
     Pairs expected = basePairs();
     for (auto [a, b] : r.newWars) expected.insert({std::min(a, b), std::max(a, b)});
@@ -80,7 +62,7 @@ TEST(DeclareWar, SixCases) {
 
 TEST(DeclareWar, PayingTakesTheTableCostAndAddsUnrest) {
   World w;
-  baseWorld(w);
+  addNineCountries(w);
   w.setConst("WarDeclarationCost/NeutralDemocracyOnNeutralWithCommieOrProcommie", "25");
   w.setConst("RiseOfSocialUnrestAfterWarDeclaration/NeutralDemocracyOnNeutralWithCommieOrProcommie", "6");
   w.c(TUR).politicalStrength = 99;
@@ -96,7 +78,7 @@ TEST(DeclareWar, PayingTakesTheTableCostAndAddsUnrest) {
 
 TEST(JoinAlliance, SpreadsOwnWarsToTheBlocAndTheLeadersWarsToTheMember) {
   World w;
-  baseWorld(w);
+  addNineCountries(w);
   w.setWarBoth(SUE, RUS);
   w.c(SUE).joinAlliance(1);
   EXPECT_EQ(w.c(SUE).alliance, 1);
@@ -122,7 +104,7 @@ TEST(JoinAlliance, BlocWithoutLeaderIsFatal) {
 
 TEST(Blocs, QuestionsOfAllianceAndOrientation) {
   World w;
-  baseWorld(w);
+  addNineCountries(w);
   struct Row {
     int a, b;
     bool allied, similar;
@@ -175,7 +157,7 @@ TEST(Blocs, UnknownAllianceInTheWarTableEndsWithMinusOne) {
 
 TEST(DeclareWar, WarOnABlocLogsEachPairBothWays) {
   World w;
-  baseWorld(w);
+  addNineCountries(w);
   vh::declareWar(SUE, RUS, false);
   std::wstring log = readLogText();
   for (const wchar_t* line : {L"Suecia - Russia\r\n", L"Russia - Suecia\r\n", L"Suecia - Mongolia\r\n",

@@ -117,4 +117,20 @@ void loadEchoTexts(const TempDir& dir) {
   vh::stringBase().load(vh::pathToWide(dir.path() / "lang_LANGID.db"), true);
 }
 
+void addNineCountries(World& w) {
+  w.add({
+      {L"Britannia", 4, 0, 1, 80, 100},
+      {L"Gallia", 1, 0, 1, 50, 100},
+      {L"Germania", 5, 1, 2, 90, 100},
+      {L"Italia", 2, 1, 2, 60, 100},
+      {L"Russia", 6, 2, 3, 85, 100},
+      {L"Hispania", 0, 4, 2, 40, 50},  // pro-axis in the Axis zone: joins when attacked
+      {L"Suecia", 0, 3, 0, 60, 50},    // pro-allied without zone
+      {L"Turcia", 0, 5, 1, 50, 30},    // pro-communist in the allied zone
+      {L"Mongolia", 3, 2, 3, 40, 10},
+  });
+  for (int a : {BRI, GAL})
+    for (int b : {GER, ITA}) w.setWarBoth(a, b);
+}
+
 }  // namespace vhtest

@@ -38,6 +38,11 @@ class World {
   std::unique_ptr<vh::cGra> game;
 };
 
+// Nine countries: the two blocs at war (Britannia and Gallia against Germania and Italia),
+// Russia, and four neutrals of different leanings and zones.
+enum NineCountries : int { BRI = 1, GAL, GER, ITA, RUS, HIS, SUE, TUR, MON };
+void addNineCountries(World& w);
+
 // The raw draw that makes vh::randomInt(a, b) give v.
 int drawFor(int a, int b, int v);
 // Queues draws so that the next randomInt(a, b) calls give the values in order.

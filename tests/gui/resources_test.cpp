@@ -28,25 +28,6 @@ void writePng(const std::filesystem::path& p, int w, int h, uint32_t colour) {
   ASSERT_TRUE(plat::savePng(p.string(), px.data(), w, h));
 }
 
-// The device callbacks as the program's own do them: the resource manager first, then the
-// GUI font objects and the texture slots.
-plat::Result deviceCreated() {
-  const HRESULT hr = guiOnDeviceCreated();
-  createGuiFontObjects();
-  onTextureSlotsDeviceCreated();
-  return hr;
-}
-plat::Result deviceReset() { return guiOnDeviceReset(); }
-void deviceLost() {
-  guiOnDeviceLost();
-  onTextureSlotsDeviceLost();
-}
-void deviceDestroyed() {
-  guiOnDeviceDestroyed();
-  releaseGuiFontObjects();
-  onTextureSlotsDeviceDestroyed();
-}
-
 // A device with the GUI's device callbacks, in a game folder of its own.
 class GuiDevice : public ::testing::Test {
  protected:
@@ -55,7 +36,7 @@ class GuiDevice : public ::testing::Test {
     vhtest::resetLog(dir_);
     // Dialogs made earlier asked for the atlas: the device fails without it.
     writePng(dir_ / "data" / "gfx" / "GUI.png", 8, 8, 0xFFFFFFFFu);
-    plat::setDeviceCallbacks(&deviceCreated, &deviceReset, &deviceLost, &deviceDestroyed);
+    setGuiOnlyDeviceCallbacks();
     startDevice();
   }
   void TearDown() override {

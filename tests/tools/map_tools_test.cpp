@@ -1,9 +1,7 @@
 // vhtool map on the sample scenario's map and on broken files, and the sample map itself.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <set>
@@ -16,27 +14,11 @@ using namespace vh;
 
 namespace {
 
-struct ToolRun {
-  int status;
-  std::string out;
-};
+using vhtest::kVhtool;
+using vhtest::quoted;
+using vhtest::runCommand;
 
-ToolRun runTool(const std::string& command) {
-  ToolRun r{-1, {}};
-  FILE* p = ::popen(command.c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-  int st = ::pclose(p);
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return r;
-}
-
-const std::string kTool = VH_BINARY_DIR "/vhtool";
 const std::filesystem::path kSampleMap = VH_GAME_DIR "/data/scenarios/Sample1939/map.wim";
-
-std::string quoted(const std::filesystem::path& p) { return "'" + p.string() + "'"; }
 
 // Rows of countries.csv that are not comments.
 int sampleCountryCount() {
@@ -55,7 +37,7 @@ int sampleCountryCount() {
 }  // namespace
 
 TEST(MapTools, InfoOnTheSampleMap) {
-  ToolRun r = runTool(kTool + " map info " + quoted(kSampleMap));
+  vhtest::CommandRun r = runCommand(kVhtool + " map info " + quoted(kSampleMap));
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("Map size: 48x36\n"), std::string::npos) << r.out;
   for (const char* terrain : {"Water", "Plain", "Forest", "Rough", "Swamp", "Hill", "Mountain", "Desert"}) {
@@ -72,7 +54,7 @@ TEST(MapTools, InfoOnTheSampleMap) {
 
 TEST(MapTools, ResaveReproducesTheSampleMap) {
   vhtest::TempDir dir;
-  ToolRun r = runTool(kTool + " map resave " + quoted(kSampleMap) + " " + quoted(dir / "again.wim"));
+  vhtest::CommandRun r = runCommand(kVhtool + " map resave " + quoted(kSampleMap) + " " + quoted(dir / "again.wim"));
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(vhtest::readFile(dir / "again.wim"), vhtest::readFile(kSampleMap));
 }
@@ -89,7 +71,7 @@ TEST(MapTools, ResaveKeepsWhatTheGameWouldChangeOnLoading) {
   std::string bytes = m.encode();
   bytes[268 + 40] = 'x';  // a reserved byte of a record: written back as 0
   vhtest::writeFile(dir / "in.wim", bytes);
-  ASSERT_EQ(runTool(kTool + " map resave " + quoted(dir / "in.wim") + " " + quoted(dir / "out.wim")).status, 0);
+  ASSERT_EQ(runCommand(kVhtool + " map resave " + quoted(dir / "in.wim") + " " + quoted(dir / "out.wim")).status, 0);
   EXPECT_EQ(vhtest::readFile(dir / "out.wim"), m.encode());
 }
 
@@ -110,18 +92,18 @@ TEST(MapTools, BrokenFilesGetAClearErrorAndNoCrash) {
   for (const Case& k : cases) {
     vhtest::writeFile(dir / k.name, k.bytes);
     for (const std::string& sub : {std::string(" map info "), std::string(" map resave ")}) {
-      std::string cmd = kTool + sub + quoted(dir / k.name) + (sub == " map resave " ? " " + quoted(dir / "out.wim") : "");
-      ToolRun r = runTool(cmd + " 2>&1");
+      std::string cmd = kVhtool + sub + quoted(dir / k.name) + (sub == " map resave " ? " " + quoted(dir / "out.wim") : "");
+      vhtest::CommandRun r = runCommand(cmd + " 2>&1");
       EXPECT_EQ(r.status, 1) << k.name << sub << r.out;
       EXPECT_NE(r.out.find(k.name), std::string::npos) << r.out;
       EXPECT_NE(r.out.find(k.says), std::string::npos) << r.out;
     }
     EXPECT_FALSE(std::filesystem::exists(dir / "out.wim"));
   }
-  ToolRun r = runTool(kTool + " map info " + quoted(dir / "missing.wim") + " 2>&1");
+  vhtest::CommandRun r = runCommand(kVhtool + " map info " + quoted(dir / "missing.wim") + " 2>&1");
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.out.find("cannot be opened"), std::string::npos) << r.out;
-  EXPECT_EQ(runTool(kTool + " map frobnicate 2>&1").status, 2);
+  EXPECT_EQ(runCommand(kVhtool + " map frobnicate 2>&1").status, 2);
 }
 
 TEST(MapTools, ConvertRunsTheDeveloperConverter) {
@@ -131,7 +113,7 @@ TEST(MapTools, ConvertRunsTheDeveloperConverter) {
     for (int r = 0; r < 4; ++r) raw.getHex(c, r)->terrain = HT_HILL;
   vhtest::writeFile(dir / "map.meq", raw.encode(eMapFileKind::Meq));
   vhtest::writeFile(dir / "winter_area.csv", "1;1;2;3;9;9;9;9;9;9;9;9;9;9;9;9\n");
-  ToolRun r = runTool(kTool + " map convert " + quoted(dir.path()) + " " + quoted(dir / "out/map.wim") + " 2>&1");
+  vhtest::CommandRun r = runCommand(kVhtool + " map convert " + quoted(dir.path()) + " " + quoted(dir / "out/map.wim") + " 2>&1");
   ASSERT_EQ(r.status, 0) << r.out;
   cMap out;
   ASSERT_TRUE(out.load(dir / "out/map.wim", sMapLimits{}, nullptr));
@@ -140,7 +122,7 @@ TEST(MapTools, ConvertRunsTheDeveloperConverter) {
   EXPECT_EQ(out.getHex(0, 0)->terrain, HT_HILL);
 
   std::filesystem::remove(dir / "map.meq");
-  r = runTool(kTool + " map convert " + quoted(dir.path()) + " " + quoted(dir / "x.wim") + " 2>&1");
+  r = runCommand(kVhtool + " map convert " + quoted(dir.path()) + " " + quoted(dir / "x.wim") + " 2>&1");
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.out.find("map.meq"), std::string::npos) << r.out;
 }
@@ -204,7 +186,7 @@ TEST(MapTools, BuildNamesTheBrokenSourceLine) {
     else if (k.replace.empty()) line.pop_back();
     else line.replace(0, k.replace.size(), k.replace);
     vhtest::writeFile(dir / k.file, text.substr(0, at) + line + text.substr(end));
-    ToolRun r = runTool(kTool + " map build " + quoted(dir.path()) + " " + quoted(dir / "out.wim") + " 2>&1");
+    vhtest::CommandRun r = runCommand(kVhtool + " map build " + quoted(dir.path()) + " " + quoted(dir / "out.wim") + " 2>&1");
     EXPECT_EQ(r.status, 1) << k.says;
     EXPECT_NE(r.out.find(k.says), std::string::npos) << r.out;
     EXPECT_FALSE(std::filesystem::exists(dir / "out.wim"));

@@ -1,10 +1,7 @@
 // vhtool's text commands against the shipped sources: langdb build/dump, ini and csv dump.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 
 #include "shell/string_base.h"
@@ -12,25 +9,8 @@
 
 namespace {
 
-struct ToolRun {
-  int status;
-  std::string out;
-};
-
-// Runs a command line of the test's own making; stdout captured (stderr too where it says 2>&1).
-ToolRun runTool(const std::string& command) {
-  ToolRun r{-1, {}};
-  FILE* p = ::popen(command.c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-  int st = ::pclose(p);
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return r;
-}
-
-const std::string kTool = VH_BINARY_DIR "/vhtool";
+using vhtest::kVhtool;
+using vhtest::runCommand;
 
 std::vector<std::filesystem::path> englishSources() {
   std::vector<std::filesystem::path> files;
@@ -60,8 +40,8 @@ TEST(TextTools, LangDbRoundTripsTheShippedSources) {
   }
   ASSERT_FALSE(args.empty());
   const std::string db = (dir / "lang_ENG.db").string();
-  ASSERT_EQ(runTool(kTool + " langdb build" + args + " '" + db + "'").status, 0);
-  ToolRun dump = runTool(kTool + " langdb dump '" + db + "'");
+  ASSERT_EQ(runCommand(kVhtool + " langdb build" + args + " '" + db + "'").status, 0);
+  vhtest::CommandRun dump = runCommand(kVhtool + " langdb dump '" + db + "'");
   EXPECT_EQ(dump.status, 0);
   EXPECT_EQ(dump.out, expected);
 
@@ -72,7 +52,7 @@ TEST(TextTools, LangDbRoundTripsTheShippedSources) {
   std::string bytes = vhtest::readFile(db);
   for (size_t cut : {size_t(0), size_t(5), size_t(9), size_t(10), bytes.size() / 2, bytes.size() - 1}) {
     vhtest::writeFile(dir / "cut.db", bytes.substr(0, cut));
-    ToolRun r = runTool(kTool + " langdb dump '" + (dir / "cut.db").string() + "' 2>&1");
+    vhtest::CommandRun r = runCommand(kVhtool + " langdb dump '" + (dir / "cut.db").string() + "' 2>&1");
     EXPECT_EQ(r.status, 1) << cut;
     EXPECT_NE(r.out.find("stopped after"), std::string::npos) << cut << ": " << r.out.substr(0, 200);
     size_t printed = r.out.find("vhtool langdb:");
@@ -85,17 +65,17 @@ TEST(TextTools, LangDbBuildEscapesAndErrors) {
   vhtest::TempDir dir;
   vhtest::writeFile(dir / "a.tsv", "k1\tline\\none\\ttab \\\\n \\q\r\n\n# comment\nk2\t\nk1\tagain\n");
   const std::string db = (dir / "a.db").string();
-  ToolRun b = runTool(kTool + " langdb build '" + (dir / "a.tsv").string() + "' '" + db + "' 2>&1");
+  vhtest::CommandRun b = runCommand(kVhtool + " langdb build '" + (dir / "a.tsv").string() + "' '" + db + "' 2>&1");
   EXPECT_EQ(b.status, 0);
   EXPECT_NE(b.out.find("a.tsv:5: the key \"k1\" was already given at"), std::string::npos) << b.out;
   std::vector<std::pair<std::string, std::wstring>> records;
   vh::readLangDb(vhtest::readFile(db), [&](std::string_view k, std::wstring t) { records.emplace_back(k, t); });
   EXPECT_EQ(records, (std::vector<std::pair<std::string, std::wstring>>{
                          {"k1", L"line\none\ttab \\n \\q"}, {"k2", L""}, {"k1", L"again"}}));
-  EXPECT_EQ(runTool(kTool + " langdb dump '" + db + "'").out, "k1\tline\\none\\ttab \\\\n \\q\nk2\t\nk1\tagain\n");
+  EXPECT_EQ(runCommand(kVhtool + " langdb dump '" + db + "'").out, "k1\tline\\none\\ttab \\\\n \\q\nk2\t\nk1\tagain\n");
 
   vhtest::writeFile(dir / "bad.tsv", "ok\tfine\nno tab here\n");
-  ToolRun bad = runTool(kTool + " langdb build '" + (dir / "bad.tsv").string() + "' '" + db + "' 2>&1");
+  vhtest::CommandRun bad = runCommand(kVhtool + " langdb build '" + (dir / "bad.tsv").string() + "' '" + db + "' 2>&1");
   EXPECT_EQ(bad.status, 1);
   EXPECT_NE(bad.out.find("bad.tsv:2"), std::string::npos) << bad.out;
 }
@@ -103,14 +83,14 @@ TEST(TextTools, LangDbBuildEscapesAndErrors) {
 TEST(TextTools, IniAndCsvDumps) {
   vhtest::TempDir dir;
   vhtest::writeFile(dir / "s.ini", "[Main]\r\nB=2\r\nA = 1\r\n[Audio]\r\nX=caf\xE9\r\n");
-  ToolRun ini = runTool(kTool + " ini dump '" + (dir / "s.ini").string() + "'");
+  vhtest::CommandRun ini = runCommand(kVhtool + " ini dump '" + (dir / "s.ini").string() + "'");
   EXPECT_EQ(ini.status, 0);
   EXPECT_EQ(ini.out, "Audio/X=caf\xC3\xA9\nMain/A=1\nMain/B=2\n");
-  EXPECT_EQ(runTool(kTool + " ini dump '" + (dir / "none.ini").string() + "' 2>/dev/null").status, 1);
+  EXPECT_EQ(runCommand(kVhtool + " ini dump '" + (dir / "none.ini").string() + "' 2>/dev/null").status, 1);
 
   vhtest::writeFile(dir / "t.csv", "# head\r\nPL;1;;x\r\n;y\r\n");
-  EXPECT_EQ(runTool(kTool + " csv dump '" + (dir / "t.csv").string() + "'").out, "PL | 1 | x\ny\n");
-  EXPECT_EQ(runTool(kTool + " csv dump --keep-empty '" + (dir / "t.csv").string() + "'").out,
+  EXPECT_EQ(runCommand(kVhtool + " csv dump '" + (dir / "t.csv").string() + "'").out, "PL | 1 | x\ny\n");
+  EXPECT_EQ(runCommand(kVhtool + " csv dump --keep-empty '" + (dir / "t.csv").string() + "'").out,
             "PL | 1 |  | x\n | y\n\n");
 }
 

@@ -1,7 +1,6 @@
 // Turn order across the blocs, the next human country and the fog of war.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <memory>
 #include <set>
 #include <string>
@@ -213,13 +212,15 @@ TEST_F(FogTest, DiscoverInRangeAtCornerChangesLandOnly) {
 namespace {
 
 TEST(TurnOrderTool, SampleScenarioOrder) {
-  std::string cmd = std::string(VH_BINARY_DIR) + "/vhtool turnorder " + VH_SOURCE_DIR + "/data/scenarios/Sample1939 2>&1";
-  FILE* p = popen(cmd.c_str(), "r");
-  ASSERT_NE(p, nullptr);
+  vhtest::CommandRun run =
+      vhtest::runCommand(vhtest::kVhtool + " turnorder " + VH_SOURCE_DIR + "/data/scenarios/Sample1939 2>&1");
+  EXPECT_EQ(run.status, 0);
   std::vector<std::string> lines;
-  char buf[256];
-  while (fgets(buf, sizeof buf, p)) lines.emplace_back(buf);
-  EXPECT_EQ(WEXITSTATUS(pclose(p)), 0);
+  for (size_t pos = 0, end; pos < run.out.size(); pos = end + 1) {
+    end = run.out.find('\n', pos);
+    if (end == std::string::npos) end = run.out.size();
+    lines.push_back(run.out.substr(pos, end - pos));
+  }
   ASSERT_GE(lines.size(), 3u);
   // The Axis leader first; every country once; the pseudo-country closes the impulse.
   EXPECT_NE(lines.front().find("Germania"), std::string::npos) << lines.front();

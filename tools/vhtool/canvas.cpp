@@ -1,11 +1,11 @@
 #include "canvas.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+
+#include "platform/graphics.h"
 
 namespace vhtool {
 
@@ -141,49 +141,13 @@ void Canvas::triangle(double x0, double y0, double x1, double y1, double x2, dou
   polygon({{x0, y0}, {x1, y1}, {x2, y2}}, c);
 }
 
-namespace {
-void put32(std::string& s, uint32_t v) {
-  for (int i = 3; i >= 0; --i) s.push_back(char((v >> (8 * i)) & 0xFF));
-}
-void chunk(std::string& out, const char* type, const std::string& data) {
-  put32(out, uint32_t(data.size()));
-  std::string td(type, 4);
-  td += data;
-  out += td;
-  put32(out, uint32_t(crc32(0, reinterpret_cast<const Bytef*>(td.data()), uInt(td.size()))));
-}
-}  // namespace
-
 bool Canvas::savePng(const std::string& path) const {
-  std::string raw;
-  raw.reserve(size_t(h_) * (w_ * 4 + 1));
-  for (int y = 0; y < h_; ++y) {
-    raw.push_back(0);
-    for (int x = 0; x < w_; ++x) {
-      const Rgba& p = px_[size_t(y) * w_ + x];
-      raw.push_back(char(p.r)), raw.push_back(char(p.g)), raw.push_back(char(p.b)), raw.push_back(char(p.a));
-    }
-  }
-  uLongf zlen = compressBound(uLong(raw.size()));
-  std::string z(zlen, '\0');
-  if (compress2(reinterpret_cast<Bytef*>(z.data()), &zlen, reinterpret_cast<const Bytef*>(raw.data()),
-                uLong(raw.size()), 6) != Z_OK)
-    return false;
-  z.resize(zlen);
-  std::string png("\x89PNG\r\n\x1a\n", 8);
-  std::string ihdr;
-  put32(ihdr, uint32_t(w_));
-  put32(ihdr, uint32_t(h_));
-  ihdr += std::string("\x08\x06\x00\x00\x00", 5);  // 8 bits, RGBA
-  chunk(png, "IHDR", ihdr);
-  chunk(png, "IDAT", z);
-  chunk(png, "IEND", "");
+  std::vector<uint32_t> argb;
+  argb.reserve(px_.size());
+  for (const Rgba& p : px_) argb.push_back(uint32_t(p.a) << 24 | uint32_t(p.r) << 16 | uint32_t(p.g) << 8 | p.b);
   std::error_code ec;
   std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  bool ok = std::fwrite(png.data(), 1, png.size(), f) == png.size();
-  return std::fclose(f) == 0 && ok;
+  return plat::savePng(path, argb.data(), w_, h_);
 }
 
 }  // namespace vhtool

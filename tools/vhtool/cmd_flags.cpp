@@ -1,7 +1,7 @@
 // vhtool flags COUNTRIES_CSV OUTDIR: draws a flag picture for every country of a countries.csv
 // from its colours (OUTDIR/<Name>.png) and the flag of a country without one (unknown.png).
-#include <zlib.h>
-
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -9,6 +9,7 @@
 
 #include "countries/country.h"
 #include "game/countries_file.h"
+#include "platform/graphics.h"
 #include "shell/paths.h"
 #include "shell/text.h"
 #include "vhtool.h"
@@ -18,47 +19,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kWidth = 48, kHeight = 32;
-
-void put32(std::string& out, uint32_t v) {
-  for (int i = 3; i >= 0; --i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-}
-
-void chunk(std::string& out, const char* type, const std::string& data) {
-  put32(out, static_cast<uint32_t>(data.size()));
-  std::string body = std::string(type, 4) + data;
-  out += body;
-  put32(out, static_cast<uint32_t>(crc32(0L, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()))));
-}
-
-// An 8-bit RGBA PNG of ARGB pixels.
-bool encodePng(const std::vector<uint32_t>& argb, int w, int h, std::string& png) {
-  std::string raw;
-  for (int y = 0; y < h; ++y) {
-    raw.push_back(0);  // no filter
-    for (int x = 0; x < w; ++x) {
-      uint32_t p = argb[static_cast<size_t>(y) * w + x];
-      raw.push_back(static_cast<char>((p >> 16) & 0xFF));
-      raw.push_back(static_cast<char>((p >> 8) & 0xFF));
-      raw.push_back(static_cast<char>(p & 0xFF));
-      raw.push_back(static_cast<char>((p >> 24) & 0xFF));
-    }
-  }
-  uLongf size = compressBound(static_cast<uLong>(raw.size()));
-  std::string z(size, '\0');
-  if (compress2(reinterpret_cast<Bytef*>(z.data()), &size, reinterpret_cast<const Bytef*>(raw.data()),
-                static_cast<uLong>(raw.size()), 9) != Z_OK)
-    return false;
-  z.resize(size);
-  png = std::string("\x89PNG\r\n\x1a\n", 8);
-  std::string ihdr;
-  put32(ihdr, static_cast<uint32_t>(w));
-  put32(ihdr, static_cast<uint32_t>(h));
-  ihdr += std::string("\x08\x06\x00\x00\x00", 5);  // 8 bits, RGBA, deflate, no filter, no interlace
-  chunk(png, "IHDR", ihdr);
-  chunk(png, "IDAT", z);
-  chunk(png, "IEND", "");
-  return true;
-}
 
 // Three stripes of the first three colours, framed in the fourth; the stripes run across for
 // even IDs and down for odd ones so that neighbours with alike colours still differ.
@@ -75,9 +35,16 @@ std::vector<uint32_t> drawFlag(const std::array<uint32_t, 4>& colors, int id) {
   return px;
 }
 
+// Written beside the destination and renamed over it: a failed write keeps the old picture.
 bool writePng(const fs::path& p, const std::vector<uint32_t>& px) {
-  std::string png;
-  return encodePng(px, kWidth, kHeight, png) && vh::writeFileReplacing(p, png);
+  const fs::path part = p.string() + ".part";
+  std::error_code ec;
+  if (plat::savePng(part.string(), px.data(), kWidth, kHeight)) {
+    fs::rename(part, p, ec);
+    if (!ec) return true;
+  }
+  fs::remove(part, ec);
+  return false;
 }
 
 int run(const vhtool::Args& a) {

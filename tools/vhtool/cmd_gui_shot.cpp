@@ -30,25 +30,6 @@ constexpr int kDialogId = 2990;
 constexpr int kSlotCursor = 0;
 constexpr int kSlotWallpaper = 6;
 
-// The device callbacks as the program's own do them: the resource manager first, then the
-// GUI font objects and the texture slots.
-plat::Result deviceCreated() {
-  const HRESULT hr = guiOnDeviceCreated();
-  createGuiFontObjects();
-  onTextureSlotsDeviceCreated();
-  return hr;
-}
-plat::Result deviceReset() { return guiOnDeviceReset(); }
-void deviceLost() {
-  guiOnDeviceLost();
-  onTextureSlotsDeviceLost();
-}
-void deviceDestroyed() {
-  guiOnDeviceDestroyed();
-  releaseGuiFontObjects();
-  onTextureSlotsDeviceDestroyed();
-}
-
 // The nine 45-pixel pieces of the heavy frame style around a screen rectangle.
 void drawHeavyFrame(plat::Sprite* sprite, plat::Texture* atlas, const RECT& r) {
   const int p = 45;
@@ -92,7 +73,7 @@ int run(const vhtool::Args& args) {
     std::fprintf(stderr, "vhtool gui-shot: cannot read %s in the game folder\n", toUtf8(layout).c_str());
     return 1;
   }
-  plat::setDeviceCallbacks(&deviceCreated, &deviceReset, &deviceLost, &deviceDestroyed);
+  setGuiOnlyDeviceCallbacks();
   if (!plat::createWindow(L"gui-shot", w, h, false) || plat::failed(plat::createDevice())) {
     std::fprintf(stderr, "vhtool gui-shot: cannot start the platform layer headless\n");
     return 1;

@@ -132,7 +132,8 @@ struct sGrid {
   std::vector<int> lineNumbers;
 };
 
-// A character grid: one line per map row; lines starting with '#' and empty lines are skipped.
+// The lines of a text source with their numbers (a character grid has one line per map row);
+// lines starting with '#' and empty lines are skipped.
 sGrid readGrid(const fs::path& file) {
   auto text = vh::readWholeFile(file);
   if (!text) throw sSourceError{file.string() + ": cannot be read"};
@@ -254,18 +255,10 @@ std::unique_ptr<vh::cMap> buildFromSources(const fs::path& src) {
   // rivers.csv: column;row;sides, the sides as direction digits ("12" = sides 1 and 2). The
   // neighbour across a side gets the same river on its opposite side.
   fs::path riversFile = src / "rivers.csv";
-  auto riversText = vh::readWholeFile(riversFile);
-  if (!riversText) throw sSourceError{riversFile.string() + ": cannot be read"};
-  int number = 0;
-  size_t pos = 0;
-  while (pos < riversText->size()) {
-    size_t end = riversText->find('\n', pos);
-    if (end == std::string::npos) end = riversText->size();
-    std::string line = riversText->substr(pos, end - pos);
-    pos = end + 1;
-    ++number;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty() || line[0] == '#') continue;
+  const sGrid rivers = readGrid(riversFile);
+  for (size_t k = 0; k < rivers.rows.size(); ++k) {
+    const std::string& line = rivers.rows[k];
+    const int number = rivers.lineNumbers[k];
     int c, r;
     char sides[8] = {};
     if (std::sscanf(line.c_str(), "%d;%d;%7s", &c, &r, sides) != 3)
