@@ -11,6 +11,7 @@
 #include "game/gra.h"
 #include "gui/hint_box.h"
 #include "gui/layout.h"
+#include "gui/resource_manager.h"
 #include "gui/texture_slot.h"
 #include "menus/menu.h"
 #include "menus/tutorial.h"
@@ -74,6 +75,8 @@ plat::Result DeviceCreatedCallback() {
   logLine(L"Device create");
   createGuiFontObjects();
   g_arial = plat::createFont(L"Arial", 15, 700);
+  // The dialogs' own fonts, atlas textures and sprite follow the device with the rest.
+  guiOnDeviceCreated();
   onTextureSlotsDeviceCreated();
   forEachCountrySlot(slotDeviceCreated);
   logLine(L"Device create end");
@@ -83,6 +86,7 @@ plat::Result DeviceCreatedCallback() {
 plat::Result DeviceResetCallback() {
   logLine(L"Device reset");
   forEachFont([](plat::Font& f) { f.onDeviceReset(); });
+  guiOnDeviceReset();
   g_sprite = plat::createSprite();
   if (!g_sprite) return plat::kFail;
   g_line = plat::createLine();
@@ -96,6 +100,7 @@ void DeviceLostCallback() {
   onTextureSlotsDeviceLost();
   forEachCountrySlot([](cTextureSlot& slot) { slot.preload(); });
   forEachFont([](plat::Font& f) { f.onDeviceLost(); });
+  guiOnDeviceLost();
   g_sprite.reset();
   g_line.reset();
   logLine(L"Device lost end");
@@ -107,6 +112,7 @@ void DeviceDestroyedCallback() {
   // Dropped, not forgotten: the next device brings the pictures back.
   forEachCountrySlot([](cTextureSlot& slot) { slot.dropTexture(); });
   releaseGuiFontObjects();
+  guiOnDeviceDestroyed();
   g_arial.reset();
   g_sprite.reset();
   g_line.reset();

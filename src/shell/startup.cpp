@@ -79,7 +79,7 @@ void destroyGame() {
     setGame(nullptr);
   }
   // The game graphics; the cursor, console and atlas slots before them stay.
-  for (int i = 3; i < kGlobalTextureSlots; ++i) globalTextureSlot(i).release();
+  releaseGameTextureSlots();
 }
 
 namespace {
