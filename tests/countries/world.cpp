@@ -18,8 +18,8 @@ World::~World() {
   vh::setGame(nullptr);
 }
 
-void World::add(const std::vector<CountrySpec>& specs) {
-  for (const CountrySpec& s : specs) {
+void World::add(const std::vector<CountryRow>& rows) {
+  for (const CountryRow& s : rows) {
     auto c = std::make_unique<vh::cCountry>();
     c->id = game->countryCount() + 1;
     c->name = s.name;

@@ -12,7 +12,7 @@
 
 namespace vhtest {
 
-struct CountrySpec {
+struct CountryRow {
   const wchar_t* name;
   int alliance;
   int orientation;
@@ -26,7 +26,7 @@ class World {
   World();
   ~World();
   // Adds the countries (IDs follow on) and makes the matrix fit them, all at peace.
-  void add(const std::vector<CountrySpec>& specs);
+  void add(const std::vector<CountryRow>& rows);
   vh::cCountry& c(int id) { return *game->country(id); }
   bool war(int a, int b) { return game->relations.isAtWar(a, b); }
   void setWarBoth(int a, int b);
