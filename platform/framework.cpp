@@ -279,7 +279,7 @@ VideoState& video() {
 
 bool ensureVideoInit() {
   if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // SIGINT and SIGTERM arrive as a quit event, so they close the window like its close button.
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) return false;
   IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
