@@ -257,23 +257,31 @@ TEST(FrameworkPause, MutesTheMusicUntilTheLastResume) {
   settings().musicVolume = 0.0f;
 }
 
+// A second thread that, once constructed, waits for the application lock the main loop holds.
+struct LockWaiter {
+  std::atomic<bool> done{false};
+  std::thread thread;
+  LockWaiter()
+      : thread([this] {
+          enterAppLock(nullptr, 0);
+          done = true;
+          leaveAppLock(nullptr, 0);
+        }) {
+    while (!appLockContended()) std::this_thread::yield();
+  }
+};
+
 TEST(FrameSleep, LetsAWaitingThreadInBetweenFramesWithoutALimit) {
   ASSERT_EQ(framePauseMilliseconds(), 0u);
   createAppLock();
   enterMainLoopHold();
-  std::atomic<bool> done{false};
-  std::thread worker([&] {
-    enterAppLock(nullptr, 0);
-    done = true;
-    leaveAppLock(nullptr, 0);
-  });
-  while (!appLockContended()) std::this_thread::yield();
+  LockWaiter worker;
   // Frames go on until the worker had its turn; each frame sleep lets it in.
-  for (int frame = 0; frame < 1000 && !done; ++frame) frameSleep();
-  EXPECT_TRUE(done);
+  for (int frame = 0; frame < 1000 && !worker.done; ++frame) frameSleep();
+  EXPECT_TRUE(worker.done);
   EXPECT_TRUE(mainLoopHoldActive());
   leaveMainLoopHold();
-  worker.join();
+  worker.thread.join();
   deleteAppLock();
 }
 
@@ -282,17 +290,11 @@ TEST(FrameSleep, SleepsTheFpsPeriodWithTheLockReleased) {
   ASSERT_EQ(framePauseMilliseconds(), 40u);
   createAppLock();
   enterMainLoopHold();
-  std::atomic<bool> done{false};
-  std::thread worker([&] {
-    enterAppLock(nullptr, 0);
-    done = true;
-    leaveAppLock(nullptr, 0);
-  });
-  while (!appLockContended()) std::this_thread::yield();
+  LockWaiter worker;
   frameSleep();  // one frame's sleep is the worker's chance
   leaveMainLoopHold();
-  worker.join();
-  EXPECT_TRUE(done);
+  worker.thread.join();
+  EXPECT_TRUE(worker.done);
   settings().framePauseMs = 0;
   deleteAppLock();
 }
