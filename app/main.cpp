@@ -1,6 +1,6 @@
 // varnwar and varnwar_pe: the same program under two names.
-#include "shell/log.h"
-#include "shell/memory.h"
+#include "base/log.h"
+#include "base/memory.h"
 #include "shell/startup.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <memory>
 
+#include "base/log.h"
 #include "countries/country.h"
 #include "game/gra.h"
-#include "shell/log.h"
 #include "world/city.h"
 #include "world/map.h"
 
@@ -18,7 +18,8 @@ namespace {
 struct BigGame {
   BigGame() {
     // The passes log a line each: keep them out of the player's log.
-    static const bool logSet = (vh::setConsoleLogPath(std::filesystem::temp_directory_path() / "vh_map_bench_log.txt"), true);
+    static const bool logSet =
+        (vh::setConsoleLogPath(std::filesystem::temp_directory_path() / "vh_map_bench_log.txt"), true);
     (void)logSet;
     game = std::make_unique<vh::cGra>();
     vh::setGame(game.get());
@@ -81,7 +82,8 @@ void BM_FindCoastalHexFarAway(benchmark::State& state) {
   int c, r;
   // Nothing qualifies: the walk covers everything within the distance.
   for (auto _ : state)
-    benchmark::DoNotOptimize(g.game->map->findCoastalHexNear(g.game->country(1), 60, 50, 2, static_cast<int>(state.range(0)), &c, &r, false));
+    benchmark::DoNotOptimize(g.game->map->findCoastalHexNear(
+        g.game->country(1), 60, 50, 2, static_cast<int>(state.range(0)), &c, &r, false));
 }
 BENCHMARK(BM_FindCoastalHexFarAway)->Arg(10)->Arg(40);
 

@@ -14,7 +14,8 @@ namespace {
 bool openHeadless() {
   setenv("SDL_VIDEODRIVER", "dummy", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
-  return plat::hasDevice() || (plat::createWindow(L"bench", 1024, 768, false) && !plat::failed(plat::createDevice()));
+  return plat::hasDevice() ||
+         (plat::createWindow(L"bench", 1024, 768, false) && !plat::failed(plat::createDevice()));
 }
 
 void BM_TextMeasureWrapped(benchmark::State& state) {
@@ -37,7 +38,8 @@ void BM_TextDrawBatched(benchmark::State& state) {
     sprite->begin(plat::SPRITE_ALPHABLEND);
     for (int i = 0; i < 20; ++i) {
       plat::Rect r{10, 10 + i * 18, 300, 28 + i * 18};
-      font->drawText(sprite.get(), L"Infantry Division (12/15)", &r, plat::DT_LEFT | plat::DT_VCENTER, 0xFFFFFFFF);
+      font->drawText(sprite.get(), L"Infantry Division (12/15)", &r, plat::DT_LEFT | plat::DT_VCENTER,
+                     0xFFFFFFFF);
     }
     sprite->end();
   }

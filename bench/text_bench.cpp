@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "shell/csv_reader.h"
-#include "shell/string_base.h"
+#include "base/csv_reader.h"
+#include "base/string_base.h"
 
 namespace {
 

@@ -61,9 +61,10 @@ struct TextLine {
 std::string fontFileFor(std::wstring_view face, int weight) {
   const std::wstring f = lower(face);
   std::string base = "DejaVuSans";
-  static const wchar_t* serif[] = {L"times new roman", L"times", L"georgia", L"serif", L"dejavu serif",
-                                   L"book antiqua", L"garamond", L"cambria", L"palatino linotype"};
-  static const wchar_t* mono[] = {L"courier new", L"courier", L"consolas", L"lucida console",
+  static const wchar_t* serif[] = {L"times new roman", L"times",        L"georgia",
+                                   L"serif",           L"dejavu serif", L"book antiqua",
+                                   L"garamond",        L"cambria",      L"palatino linotype"};
+  static const wchar_t* mono[] = {L"courier new",      L"courier",   L"consolas", L"lucida console",
                                   L"dejavu sans mono", L"monospace", L"fixedsys"};
   static const wchar_t* condensed[] = {L"arial narrow", L"dejavu sans condensed", L"tahoma narrow"};
   for (auto* n : serif)
@@ -177,8 +178,8 @@ struct Font::Impl {
   }
 
   // The one layout: the lines, the top of the first line and the box the text fills.
-  void layout(std::wstring_view text, const Rect& rect, unsigned format, std::vector<TextLine>& lines, int& top,
-              std::vector<int>& xs, Rect& box) {
+  void layout(std::wstring_view text, const Rect& rect, unsigned format, std::vector<TextLine>& lines,
+              int& top, std::vector<int>& xs, Rect& box) {
     lines.clear();
     const bool single = format & DT_SINGLELINE;
     const bool wrap = (format & DT_WORDBREAK) && !single;
@@ -231,15 +232,20 @@ struct Font::Impl {
       paraStart = paraEnd + 1;
     }
     const int total = static_cast<int>(lines.size()) * lineHeight;
-    if (format & DT_BOTTOM) top = rect.bottom - total;
-    else if (format & DT_VCENTER) top = rect.top + (rect.height() - total) / 2;
-    else top = rect.top;
+    if (format & DT_BOTTOM)
+      top = rect.bottom - total;
+    else if (format & DT_VCENTER)
+      top = rect.top + (rect.height() - total) / 2;
+    else
+      top = rect.top;
     xs.clear();
     int left = 0, right = 0;
     for (size_t i = 0; i < lines.size(); ++i) {
       int x = rect.left;
-      if (format & DT_CENTER) x = rect.left + (rect.width() - lines[i].width) / 2;
-      else if (format & DT_RIGHT) x = rect.right - lines[i].width;
+      if (format & DT_CENTER)
+        x = rect.left + (rect.width() - lines[i].width) / 2;
+      else if (format & DT_RIGHT)
+        x = rect.right - lines[i].width;
       xs.push_back(x);
       if (i == 0 || x + lines[i].inkLeft < left) left = x + lines[i].inkLeft;
       if (i == 0 || x + lines[i].inkRight > right) right = x + lines[i].inkRight;
@@ -263,7 +269,8 @@ std::unique_ptr<Font> createFont(std::wstring_view face, int height, int weight)
     if (cell > 0 && cell != height) {
       pt = std::max(1, static_cast<int>(std::lround(static_cast<double>(height) * height / cell)));
       TTF_SetFontSize(ttf, pt);
-      for (int tries = 0; tries < 4 && TTF_FontHeight(ttf) > height && pt > 1; ++tries) TTF_SetFontSize(ttf, --pt);
+      for (int tries = 0; tries < 4 && TTF_FontHeight(ttf) > height && pt > 1; ++tries)
+        TTF_SetFontSize(ttf, --pt);
     }
   }
   auto impl = std::make_unique<Font::Impl>();
@@ -321,8 +328,10 @@ int Font::drawText(Sprite* sprite, std::wstring_view text, Rect* rect, unsigned 
       float x1 = x0 + g.w, y1 = y0 + g.h;
       float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
       if (clip) {
-        const float cx0 = std::max(x0, static_cast<float>(c.left)), cy0 = std::max(y0, static_cast<float>(c.top));
-        const float cx1 = std::min(x1, static_cast<float>(c.right)), cy1 = std::min(y1, static_cast<float>(c.bottom));
+        const float cx0 = std::max(x0, static_cast<float>(c.left)),
+                    cy0 = std::max(y0, static_cast<float>(c.top));
+        const float cx1 = std::min(x1, static_cast<float>(c.right)),
+                    cy1 = std::min(y1, static_cast<float>(c.bottom));
         if (cx0 >= cx1 || cy0 >= cy1) continue;
         u0 = (cx0 - x0) / g.w;
         u1 = (cx1 - x0) / g.w;

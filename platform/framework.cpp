@@ -62,66 +62,123 @@ unsigned vkFromSdl(SDL_Keycode k, SDL_Scancode sc) {
   if (sc >= SDL_SCANCODE_F13 && sc <= SDL_SCANCODE_F24) return VK_F1 + 12 + (sc - SDL_SCANCODE_F13);
   if (sc >= SDL_SCANCODE_KP_1 && sc <= SDL_SCANCODE_KP_9) return VK_NUMPAD0 + 1 + (sc - SDL_SCANCODE_KP_1);
   switch (sc) {
-    case SDL_SCANCODE_KP_0: return VK_NUMPAD0;
-    case SDL_SCANCODE_KP_MULTIPLY: return VK_MULTIPLY;
-    case SDL_SCANCODE_KP_PLUS: return VK_ADD;
-    case SDL_SCANCODE_KP_MINUS: return VK_SUBTRACT;
-    case SDL_SCANCODE_KP_PERIOD: return VK_DECIMAL;
-    case SDL_SCANCODE_KP_DIVIDE: return VK_DIVIDE;
-    case SDL_SCANCODE_KP_ENTER: return VK_RETURN;
-    default: break;
+    case SDL_SCANCODE_KP_0:
+      return VK_NUMPAD0;
+    case SDL_SCANCODE_KP_MULTIPLY:
+      return VK_MULTIPLY;
+    case SDL_SCANCODE_KP_PLUS:
+      return VK_ADD;
+    case SDL_SCANCODE_KP_MINUS:
+      return VK_SUBTRACT;
+    case SDL_SCANCODE_KP_PERIOD:
+      return VK_DECIMAL;
+    case SDL_SCANCODE_KP_DIVIDE:
+      return VK_DIVIDE;
+    case SDL_SCANCODE_KP_ENTER:
+      return VK_RETURN;
+    default:
+      break;
   }
   switch (k) {
-    case SDLK_BACKSPACE: return VK_BACK;
-    case SDLK_TAB: return VK_TAB;
-    case SDLK_RETURN: return VK_RETURN;
-    case SDLK_LSHIFT: case SDLK_RSHIFT: return VK_SHIFT;
-    case SDLK_LCTRL: case SDLK_RCTRL: return VK_CONTROL;
-    case SDLK_LALT: case SDLK_RALT: return VK_MENU;
-    case SDLK_PAUSE: return VK_PAUSE;
-    case SDLK_CAPSLOCK: return VK_CAPITAL;
-    case SDLK_ESCAPE: return VK_ESCAPE;
-    case SDLK_SPACE: return VK_SPACE;
-    case SDLK_PAGEUP: return VK_PRIOR;
-    case SDLK_PAGEDOWN: return VK_NEXT;
-    case SDLK_END: return VK_END;
-    case SDLK_HOME: return VK_HOME;
-    case SDLK_LEFT: return VK_LEFT;
-    case SDLK_UP: return VK_UP;
-    case SDLK_RIGHT: return VK_RIGHT;
-    case SDLK_DOWN: return VK_DOWN;
-    case SDLK_PRINTSCREEN: return VK_SNAPSHOT;
-    case SDLK_INSERT: return VK_INSERT;
-    case SDLK_DELETE: return VK_DELETE;
-    case SDLK_LGUI: return VK_LWIN;
-    case SDLK_RGUI: return VK_RWIN;
-    case SDLK_APPLICATION: return VK_APPS;
-    case SDLK_NUMLOCKCLEAR: return VK_NUMLOCK;
-    case SDLK_SCROLLLOCK: return VK_SCROLL;
-    case SDLK_SEMICOLON: return VK_OEM_1;
-    case SDLK_EQUALS: case SDLK_PLUS: return VK_OEM_PLUS;
-    case SDLK_COMMA: return VK_OEM_COMMA;
-    case SDLK_MINUS: return VK_OEM_MINUS;
-    case SDLK_PERIOD: return VK_OEM_PERIOD;
-    case SDLK_SLASH: return VK_OEM_2;
-    case SDLK_BACKQUOTE: return VK_OEM_3;
-    case SDLK_LEFTBRACKET: return VK_OEM_4;
-    case SDLK_BACKSLASH: return VK_OEM_5;
-    case SDLK_RIGHTBRACKET: return VK_OEM_6;
-    case SDLK_QUOTE: return VK_OEM_7;
-    default: return 0;
+    case SDLK_BACKSPACE:
+      return VK_BACK;
+    case SDLK_TAB:
+      return VK_TAB;
+    case SDLK_RETURN:
+      return VK_RETURN;
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT:
+      return VK_SHIFT;
+    case SDLK_LCTRL:
+    case SDLK_RCTRL:
+      return VK_CONTROL;
+    case SDLK_LALT:
+    case SDLK_RALT:
+      return VK_MENU;
+    case SDLK_PAUSE:
+      return VK_PAUSE;
+    case SDLK_CAPSLOCK:
+      return VK_CAPITAL;
+    case SDLK_ESCAPE:
+      return VK_ESCAPE;
+    case SDLK_SPACE:
+      return VK_SPACE;
+    case SDLK_PAGEUP:
+      return VK_PRIOR;
+    case SDLK_PAGEDOWN:
+      return VK_NEXT;
+    case SDLK_END:
+      return VK_END;
+    case SDLK_HOME:
+      return VK_HOME;
+    case SDLK_LEFT:
+      return VK_LEFT;
+    case SDLK_UP:
+      return VK_UP;
+    case SDLK_RIGHT:
+      return VK_RIGHT;
+    case SDLK_DOWN:
+      return VK_DOWN;
+    case SDLK_PRINTSCREEN:
+      return VK_SNAPSHOT;
+    case SDLK_INSERT:
+      return VK_INSERT;
+    case SDLK_DELETE:
+      return VK_DELETE;
+    case SDLK_LGUI:
+      return VK_LWIN;
+    case SDLK_RGUI:
+      return VK_RWIN;
+    case SDLK_APPLICATION:
+      return VK_APPS;
+    case SDLK_NUMLOCKCLEAR:
+      return VK_NUMLOCK;
+    case SDLK_SCROLLLOCK:
+      return VK_SCROLL;
+    case SDLK_SEMICOLON:
+      return VK_OEM_1;
+    case SDLK_EQUALS:
+    case SDLK_PLUS:
+      return VK_OEM_PLUS;
+    case SDLK_COMMA:
+      return VK_OEM_COMMA;
+    case SDLK_MINUS:
+      return VK_OEM_MINUS;
+    case SDLK_PERIOD:
+      return VK_OEM_PERIOD;
+    case SDLK_SLASH:
+      return VK_OEM_2;
+    case SDLK_BACKQUOTE:
+      return VK_OEM_3;
+    case SDLK_LEFTBRACKET:
+      return VK_OEM_4;
+    case SDLK_BACKSLASH:
+      return VK_OEM_5;
+    case SDLK_RIGHTBRACKET:
+      return VK_OEM_6;
+    case SDLK_QUOTE:
+      return VK_OEM_7;
+    default:
+      return 0;
   }
 }
 
 unsigned sideVk(SDL_Keycode k) {
   switch (k) {
-    case SDLK_LSHIFT: return VK_LSHIFT;
-    case SDLK_RSHIFT: return VK_RSHIFT;
-    case SDLK_LCTRL: return VK_LCONTROL;
-    case SDLK_RCTRL: return VK_RCONTROL;
-    case SDLK_LALT: return VK_LMENU;
-    case SDLK_RALT: return VK_RMENU;
-    default: return 0;
+    case SDLK_LSHIFT:
+      return VK_LSHIFT;
+    case SDLK_RSHIFT:
+      return VK_RSHIFT;
+    case SDLK_LCTRL:
+      return VK_LCONTROL;
+    case SDLK_RCTRL:
+      return VK_RCONTROL;
+    case SDLK_LALT:
+      return VK_LMENU;
+    case SDLK_RALT:
+      return VK_RMENU;
+    default:
+      return 0;
   }
 }
 
@@ -134,12 +191,18 @@ WParam modifierFlags() {
 
 unsigned buttonFlag(Uint8 button) {
   switch (button) {
-    case SDL_BUTTON_LEFT: return MK_LBUTTON;
-    case SDL_BUTTON_RIGHT: return MK_RBUTTON;
-    case SDL_BUTTON_MIDDLE: return MK_MBUTTON;
-    case SDL_BUTTON_X1: return MK_XBUTTON1;
-    case SDL_BUTTON_X2: return MK_XBUTTON2;
-    default: return 0;
+    case SDL_BUTTON_LEFT:
+      return MK_LBUTTON;
+    case SDL_BUTTON_RIGHT:
+      return MK_RBUTTON;
+    case SDL_BUTTON_MIDDLE:
+      return MK_MBUTTON;
+    case SDL_BUTTON_X1:
+      return MK_XBUTTON1;
+    case SDL_BUTTON_X2:
+      return MK_XBUTTON2;
+    default:
+      return 0;
   }
 }
 
@@ -160,7 +223,8 @@ void translate(const SDL_Event& e) {
       break;
     case SDL_WINDOWEVENT:
       if (!v.window || e.window.windowID != SDL_GetWindowID(v.window)) break;
-      if (e.window.event == SDL_WINDOWEVENT_CLOSE) sendMessage(WM_CLOSE, 0, 0);
+      if (e.window.event == SDL_WINDOWEVENT_CLOSE)
+        sendMessage(WM_CLOSE, 0, 0);
       else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
         g_loop.active = true;
         sendMessage(WM_ACTIVATEAPP, 1, 0);
@@ -188,8 +252,10 @@ void translate(const SDL_Event& e) {
       // delivers only the printable ones.
       if (down && !alt) {
         unsigned ch = 0;
-        if (vk == VK_BACK || vk == VK_TAB || vk == VK_RETURN || vk == VK_ESCAPE) ch = vk;
-        else if (ctrl && vk >= 'A' && vk <= 'Z') ch = vk - 'A' + 1;
+        if (vk == VK_BACK || vk == VK_TAB || vk == VK_RETURN || vk == VK_ESCAPE)
+          ch = vk;
+        else if (ctrl && vk >= 'A' && vk <= 'Z')
+          ch = vk - 'A' + 1;
         if (ch) sendMessage(WM_CHAR, ch, lp);
       }
       break;
@@ -209,15 +275,23 @@ void translate(const SDL_Event& e) {
       const bool down = e.type == SDL_MOUSEBUTTONDOWN;
       const unsigned flag = buttonFlag(e.button.button);
       if (!flag) break;
-      if (down) g_loop.mouseButtons |= flag;
-      else g_loop.mouseButtons &= ~flag;
+      if (down)
+        g_loop.mouseButtons |= flag;
+      else
+        g_loop.mouseButtons &= ~flag;
       const bool dbl = down && e.button.clicks >= 2 && e.button.clicks % 2 == 0;
       unsigned msg = 0;
       WParam wp = modifierFlags();
       switch (e.button.button) {
-        case SDL_BUTTON_LEFT: msg = down ? (dbl ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN) : WM_LBUTTONUP; break;
-        case SDL_BUTTON_RIGHT: msg = down ? (dbl ? WM_RBUTTONDBLCLK : WM_RBUTTONDOWN) : WM_RBUTTONUP; break;
-        case SDL_BUTTON_MIDDLE: msg = down ? (dbl ? WM_MBUTTONDBLCLK : WM_MBUTTONDOWN) : WM_MBUTTONUP; break;
+        case SDL_BUTTON_LEFT:
+          msg = down ? (dbl ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN) : WM_LBUTTONUP;
+          break;
+        case SDL_BUTTON_RIGHT:
+          msg = down ? (dbl ? WM_RBUTTONDBLCLK : WM_RBUTTONDOWN) : WM_RBUTTONUP;
+          break;
+        case SDL_BUTTON_MIDDLE:
+          msg = down ? (dbl ? WM_MBUTTONDBLCLK : WM_MBUTTONDOWN) : WM_MBUTTONUP;
+          break;
         default:
           msg = down ? (dbl ? WM_XBUTTONDBLCLK : WM_XBUTTONDOWN) : WM_XBUTTONUP;
           wp = makeWParam(static_cast<unsigned>(wp), e.button.button == SDL_BUTTON_X1 ? XBUTTON1 : XBUTTON2);
@@ -233,7 +307,8 @@ void translate(const SDL_Event& e) {
       int x = 0, y = 0;
       getCursorPos(&x, &y);
       const int delta = std::clamp(notches * WHEEL_DELTA, -32768, 32767);
-      sendMessage(WM_MOUSEWHEEL, makeWParam(static_cast<unsigned>(modifierFlags()), static_cast<unsigned>(delta)),
+      sendMessage(WM_MOUSEWHEEL,
+                  makeWParam(static_cast<unsigned>(modifierFlags()), static_cast<unsigned>(delta)),
                   makeLParam(x, y));
       break;
     }
@@ -262,8 +337,10 @@ void updateTime() {
     g_loop.lastStamp = -1;
     return;
   }
-  if (g_loop.lastStamp < 0) g_loop.elapsed = 0;
-  else g_loop.elapsed = static_cast<float>(now - g_loop.lastStamp);
+  if (g_loop.lastStamp < 0)
+    g_loop.elapsed = 0;
+  else
+    g_loop.elapsed = static_cast<float>(now - g_loop.lastStamp);
   g_loop.lastStamp = now;
   g_loop.time += g_loop.elapsed;
 }
@@ -314,8 +391,8 @@ bool createWindow(const std::wstring& title, int width, int height, bool fullScr
   v.headless = driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0);
   Uint32 flags = SDL_WINDOW_HIDDEN;
   if (fullScreen && !v.headless) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;  // scaled, no mode switch
-  v.window = SDL_CreateWindow(toUtf8(title).c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                              width, height, flags);
+  v.window = SDL_CreateWindow(toUtf8(title).c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                              height, flags);
   if (!v.window) return false;
   g_loop = LoopState{};
   g_loop.fullScreen = fullScreen;
@@ -335,7 +412,8 @@ Result createDevice() {
   if (v.renderer) return kOk;
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
   if (v.headless) {
-    v.headlessSurface = SDL_CreateRGBSurfaceWithFormat(0, g_loop.width, g_loop.height, 32, SDL_PIXELFORMAT_ARGB8888);
+    v.headlessSurface =
+        SDL_CreateRGBSurfaceWithFormat(0, g_loop.width, g_loop.height, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!v.headlessSurface) return kOutOfMemory;
     v.renderer = SDL_CreateSoftwareRenderer(v.headlessSurface);
   } else {
@@ -447,7 +525,8 @@ LParam sendMessage(unsigned msg, WParam wParam, LParam lParam) {
   if (isKeyMessage(msg)) {
     const bool down = msg == WM_KEYDOWN || msg == WM_SYSKEYDOWN;
     detail::noteKeyState(static_cast<unsigned>(wParam & 0xFF), down);
-    if (g_cb.keyboard) g_cb.keyboard(static_cast<unsigned>(wParam), down, (lParam & KF_ALTDOWN) || isKeyDown(VK_MENU));
+    if (g_cb.keyboard)
+      g_cb.keyboard(static_cast<unsigned>(wParam), down, (lParam & KF_ALTDOWN) || isKeyDown(VK_MENU));
   } else if (isMouseMessage(msg)) {
     const unsigned mk = loWord(wParam);
     detail::noteKeyState(VK_LBUTTON, mk & MK_LBUTTON);

@@ -10,9 +10,9 @@ namespace plat {
 
 // Callbacks registered by the game. Any of them may be null. They can be replaced at any
 // time, also from inside a callback (the new one takes effect at the next call).
-using DeviceCreatedFn = Result (*)();    // resources that live as long as the device
-using DeviceResetFn = Result (*)();      // after creation and after every reset; failure fails the reset
-using DeviceLostFn = void (*)();         // before a reset and before destruction
+using DeviceCreatedFn = Result (*)();  // resources that live as long as the device
+using DeviceResetFn = Result (*)();    // after creation and after every reset; failure fails the reset
+using DeviceLostFn = void (*)();       // before a reset and before destruction
 using DeviceDestroyedFn = void (*)();
 // Every window message. Sets *noFurtherProcessing to stop the layer's own handling (a
 // WM_CLOSE so stopped does not close the window). Returns the message result.

@@ -114,8 +114,10 @@ void clear(Color color, float) {
   SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
   SDL_SetRenderDrawColor(r, redOf(color), greenOf(color), blueOf(color), alphaOf(color));
   // Clearing honours the scissor rectangle, so only its inside is cleared while it is on.
-  if (video().scissorOn) SDL_RenderFillRect(r, nullptr);
-  else SDL_RenderClear(r);
+  if (video().scissorOn)
+    SDL_RenderFillRect(r, nullptr);
+  else
+    SDL_RenderClear(r);
   SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
 }
 
@@ -173,8 +175,8 @@ Texture* loadTexture(const std::string& path, int* imageWidth, int* imageHeight)
   SDL_Surface* argbSurf = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
   SDL_FreeSurface(loaded);
   if (!argbSurf) return nullptr;
-  SDL_Texture* tex =
-      SDL_CreateTexture(renderer(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, argbSurf->w, argbSurf->h);
+  SDL_Texture* tex = SDL_CreateTexture(renderer(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                                       argbSurf->w, argbSurf->h);
   if (!tex) {
     SDL_FreeSurface(argbSurf);
     return nullptr;
@@ -195,7 +197,8 @@ Texture* loadTexture(const std::string& path, int* imageWidth, int* imageHeight)
 Texture* createBlankTexture(int width, int height) {
   if (!renderer() || width <= 0 || height <= 0 || width > maxTextureWidth() || height > maxTextureHeight())
     return nullptr;
-  SDL_Texture* tex = SDL_CreateTexture(renderer(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, width, height);
+  SDL_Texture* tex =
+      SDL_CreateTexture(renderer(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, width, height);
   if (!tex) return nullptr;
   auto* t = new Texture;
   t->tex = tex;
@@ -244,8 +247,9 @@ struct Sprite::Impl {
     if (batch.empty()) return;
     if (generation == video().generation) {
       if (flags & SPRITE_SORT_DEPTH_BACKTOFRONT)
-        std::stable_sort(batch.begin(), batch.end(),
-                         [](const detail::QuadItem& a, const detail::QuadItem& b) { return a.depth > b.depth; });
+        std::stable_sort(
+            batch.begin(), batch.end(),
+            [](const detail::QuadItem& a, const detail::QuadItem& b) { return a.depth > b.depth; });
       detail::renderQuads(batch.data(), batch.size());
     }
     batch.clear();
@@ -321,8 +325,10 @@ namespace detail {
 void submitQuad(Sprite* sprite, const QuadItem& item) {
   QuadItem q = item;
   snapToPixels(q);  // glyphs under a scaled transform, like sprites
-  if (sprite && sprite->isBegun()) sprite->impl()->batch.push_back(q);
-  else renderQuads(&q, 1);
+  if (sprite && sprite->isBegun())
+    sprite->impl()->batch.push_back(q);
+  else
+    renderQuads(&q, 1);
 }
 
 Matrix2D spriteTransformOf(const Sprite* sprite) {

@@ -60,7 +60,7 @@ class Sprite {
   // Draws source (whole texture when null) of texture with its top left at (x, y) through the
   // transform, at depth (0 near .. 1 far), modulated by color.
   Result draw(Texture* texture, const Rect* source, float x, float y, float depth, Color color);
-  void onDeviceLost();   // drops the batch
+  void onDeviceLost();  // drops the batch
   void onDeviceReset();
 
   struct Impl;

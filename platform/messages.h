@@ -37,7 +37,7 @@ constexpr unsigned WM_RBUTTONDBLCLK = 0x0206;
 constexpr unsigned WM_MBUTTONDOWN = 0x0207;
 constexpr unsigned WM_MBUTTONUP = 0x0208;
 constexpr unsigned WM_MBUTTONDBLCLK = 0x0209;
-constexpr unsigned WM_MOUSEWHEEL = 0x020A;  // delta in the high word of wParam, client coordinates
+constexpr unsigned WM_MOUSEWHEEL = 0x020A;   // delta in the high word of wParam, client coordinates
 constexpr unsigned WM_XBUTTONDOWN = 0x020B;  // which side button in the high word of wParam
 constexpr unsigned WM_XBUTTONUP = 0x020C;
 constexpr unsigned WM_XBUTTONDBLCLK = 0x020D;
@@ -59,8 +59,8 @@ constexpr int WHEEL_DELTA = 120;  // one notch
 // Key message lParam bits.
 constexpr LParam KF_EXTENDED = 1 << 24;
 constexpr LParam KF_ALTDOWN = 1 << 29;
-constexpr LParam KF_REPEAT = 1 << 30;        // the key was already down (auto-repeat)
-constexpr LParam KF_UP = LParam(1) << 31;    // set on key-up messages
+constexpr LParam KF_REPEAT = 1 << 30;      // the key was already down (auto-repeat)
+constexpr LParam KF_UP = LParam(1) << 31;  // set on key-up messages
 
 // Virtual key codes.
 constexpr unsigned VK_LBUTTON = 0x01, VK_RBUTTON = 0x02, VK_CANCEL = 0x03, VK_MBUTTON = 0x04;

@@ -58,9 +58,8 @@ struct Matrix2D {
   constexpr Vec2 apply(float x, float y) const { return {x * m11 + y * m21 + dx, x * m12 + y * m22 + dy}; }
   // this first, then other.
   constexpr Matrix2D then(const Matrix2D& o) const {
-    return {m11 * o.m11 + m12 * o.m21, m11 * o.m12 + m12 * o.m22,
-            m21 * o.m11 + m22 * o.m21, m21 * o.m12 + m22 * o.m22,
-            dx * o.m11 + dy * o.m21 + o.dx, dx * o.m12 + dy * o.m22 + o.dy};
+    return {m11 * o.m11 + m12 * o.m21, m11 * o.m12 + m12 * o.m22,      m21 * o.m11 + m22 * o.m21,
+            m21 * o.m12 + m22 * o.m22, dx * o.m11 + dy * o.m21 + o.dx, dx * o.m12 + dy * o.m22 + o.dy};
   }
 };
 

@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <string>
 
-#include "shell/log.h"
-#include "shell/paths.h"
-#include "shell/text.h"
+#include "base/log.h"
+#include "base/paths.h"
+#include "base/text.h"
 
 namespace vhtest {
 

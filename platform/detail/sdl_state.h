@@ -49,8 +49,8 @@ void submitQuad(Sprite* sprite, const QuadItem& item);
 Matrix2D spriteTransformOf(const Sprite* sprite);
 
 inline SDL_Color sdlColor(Color c) {
-  return SDL_Color{static_cast<Uint8>(redOf(c)), static_cast<Uint8>(greenOf(c)), static_cast<Uint8>(blueOf(c)),
-                   static_cast<Uint8>(alphaOf(c))};
+  return SDL_Color{static_cast<Uint8>(redOf(c)), static_cast<Uint8>(greenOf(c)),
+                   static_cast<Uint8>(blueOf(c)), static_cast<Uint8>(alphaOf(c))};
 }
 
 // Key state as the messages last told it; updated by the message dispatch.

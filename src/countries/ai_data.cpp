@@ -3,13 +3,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/csv_reader.h"
+#include "base/format.h"
+#include "base/log.h"
+#include "base/text.h"
 #include "countries/texts.h"
 #include "game/gra.h"
 #include "world/city.h"
-#include "shell/csv_reader.h"
-#include "shell/format.h"
-#include "shell/log.h"
-#include "shell/text.h"
 
 namespace vh {
 
@@ -40,8 +40,21 @@ namespace {
 int toInt(const std::string& s) { return static_cast<int>(std::strtol(s.c_str(), nullptr, 10)); }
 float toReal(const std::string& s) { return static_cast<float>(std::strtod(s.c_str(), nullptr)); }
 
-enum eVarKind { V_INT, V_BOOL, V_REAL, V_WRAP, V_CARRIER, V_PURCHASE_DATA, V_SHORE, V_MODE, V_CITIES, V_PORTS,
-                V_TRIPLES, V_PAIRS, V_INT_LIST };
+enum eVarKind {
+  V_INT,
+  V_BOOL,
+  V_REAL,
+  V_WRAP,
+  V_CARRIER,
+  V_PURCHASE_DATA,
+  V_SHORE,
+  V_MODE,
+  V_CITIES,
+  V_PORTS,
+  V_TRIPLES,
+  V_PAIRS,
+  V_INT_LIST
+};
 
 struct sVar {
   const char* name;
@@ -118,12 +131,15 @@ float* realField(sCountryAiData& d, const std::string& n) {
 
 // The fixed arrays whose extra values wrap round onto the first elements.
 std::pair<int*, size_t> wrapField(sCountryAiData& d, const std::string& n) {
-  if (n == "DesiredLandForcesStructure") return {d.DesiredLandForcesStructure.data(), d.DesiredLandForcesStructure.size()};
+  if (n == "DesiredLandForcesStructure")
+    return {d.DesiredLandForcesStructure.data(), d.DesiredLandForcesStructure.size()};
   if (n == "DesiredTechLevels") return {d.DesiredTechLevels.data(), d.DesiredTechLevels.size()};
-  if (n == "NewUnitPurchasePreferences") return {d.NewUnitPurchasePreferences.data(), d.NewUnitPurchasePreferences.size()};
+  if (n == "NewUnitPurchasePreferences")
+    return {d.NewUnitPurchasePreferences.data(), d.NewUnitPurchasePreferences.size()};
   if (n == "MultipleSideAttackPreferences")
     return {d.MultipleSideAttackPreferences.data(), d.MultipleSideAttackPreferences.size()};
-  if (n == "OneSideAttackPreferences") return {d.OneSideAttackPreferences.data(), d.OneSideAttackPreferences.size()};
+  if (n == "OneSideAttackPreferences")
+    return {d.OneSideAttackPreferences.data(), d.OneSideAttackPreferences.size()};
   return {d.CoastDefense_ChanceForPatrolWhenEnemyShipPresent.data(),
           d.CoastDefense_ChanceForPatrolWhenEnemyShipPresent.size()};
 }
@@ -151,12 +167,13 @@ std::wstring readAiDataBlocks(std::string_view text, const std::vector<sCountryA
     if (name == "Country") {
       for (size_t k = 1; k < f.size(); ++k) current = toInt(f[k]);
       if (current < 1 || current > static_cast<int>(blocks.size()))
-        return wformat(L"ERROR: line %i in ai_data.csv names country %i, which is not in the country list", lineNo,
-                       current);
+        return wformat(L"ERROR: line %i in ai_data.csv names country %i, which is not in the country list",
+                       lineNo, current);
       continue;
     }
     const sVar* var = findVar(name);
-    if (!var) return wformat(L"ERROR: line %i in ai_data.csv has incorrect variable name (%S)!", lineNo, name);
+    if (!var)
+      return wformat(L"ERROR: line %i in ai_data.csv has incorrect variable name (%S)!", lineNo, name);
     if (current == 0)
       return wformat(L"ERROR: line %i in ai_data.csv sets %S before a Country line", lineNo, name);
     sCountryAiData& d = *blocks[static_cast<size_t>(current - 1)];
@@ -185,8 +202,10 @@ std::wstring readAiDataBlocks(std::string_view text, const std::vector<sCountryA
         break;
       case V_PURCHASE_DATA:
         for (size_t k = 0; k < count && k < 6; ++k) {
-          if (k % 2 == 0) d.NewUnitPurchaseData[k / 2].type = toInt(value(k));
-          else d.NewUnitPurchaseData[k / 2].value = toReal(value(k));
+          if (k % 2 == 0)
+            d.NewUnitPurchaseData[k / 2].type = toInt(value(k));
+          else
+            d.NewUnitPurchaseData[k / 2].value = toReal(value(k));
         }
         break;
       case V_SHORE:
@@ -196,7 +215,8 @@ std::wstring readAiDataBlocks(std::string_view text, const std::vector<sCountryA
         for (size_t k = 0; k < count; ++k) {
           int mode = toInt(value(k));
           if (static_cast<unsigned>(mode) > 2u)
-            return wformat(L"ERROR (air_data.csv, line %i): nieprawidlowy tryb '%d' miast obronnych", lineNo, mode);
+            return wformat(L"ERROR (air_data.csv, line %i): nieprawidlowy tryb '%d' miast obronnych", lineNo,
+                           mode);
           d.DoNotAttackCitiesMode = mode;
         }
         break;
@@ -206,10 +226,12 @@ std::wstring readAiDataBlocks(std::string_view text, const std::vector<sCountryA
           int col = toInt(value(k)), row = toInt(value(k + 1));
           cCity* city = cities.cityAt ? cities.cityAt(col, row) : nullptr;
           if (!city)
-            return wformat(L"ERROR (ai_data.csv, line %i): There is no city at coords (%i,%i)", lineNo, col, row);
+            return wformat(L"ERROR (ai_data.csv, line %i): There is no city at coords (%i,%i)", lineNo, col,
+                           row);
           if (var->kind == V_PORTS) {
             if (!cities.isPort || !cities.isPort(city))
-              return wformat(L"ERROR(ai_data.csv, line %i): City at coords (%i, %i) is not a port", lineNo, col, row);
+              return wformat(L"ERROR(ai_data.csv, line %i): City at coords (%i, %i) is not a port", lineNo,
+                             col, row);
             d.ObligatorySeaInvasionTargets.push_back(city);
           } else if (name == "DoNotAttackCities") {
             d.DoNotAttackCities.push_back(city);
@@ -223,7 +245,8 @@ std::wstring readAiDataBlocks(std::string_view text, const std::vector<sCountryA
           d.CurrentTargets.push_back({toInt(value(k)), toInt(value(k + 1)), toInt(value(k + 2))});
         break;
       case V_PAIRS:
-        for (size_t k = 0; k + 1 < count; k += 2) d.SeaZonesToPatrol.push_back({toInt(value(k)), toInt(value(k + 1))});
+        for (size_t k = 0; k + 1 < count; k += 2)
+          d.SeaZonesToPatrol.push_back({toInt(value(k)), toInt(value(k + 1))});
         break;
       case V_INT_LIST: {
         std::list<int>& l = name == "PurchaseQueue" ? d.PurchaseQueue : d.CountriesToPress;
@@ -278,20 +301,25 @@ std::string writeAiDataBlocks(const std::vector<const sCountryAiData*>& blocks, 
     out += wformat(L"\r\nTransportsUnitsToFrontsBySea;%i", d.TransportsUnitsToFrontsBySea ? 1 : 0);
     if (!d.PurchaseQueue.empty()) ints(L"PurchaseQueue", d.PurchaseQueue);
     out += L"\r\nNewUnitPurchaseData";
-    for (const sAiPurchaseData& p : d.NewUnitPurchaseData) out += wformat(L";%i;%f", p.type, static_cast<double>(p.value));
+    for (const sAiPurchaseData& p : d.NewUnitPurchaseData)
+      out += wformat(L";%i;%f", p.type, static_cast<double>(p.value));
     out += wformat(L"\r\nMinRatioToPatchFront;%f", static_cast<double>(d.MinRatioToPatchFront));
     out += wformat(L"\r\nMaxUnitCountOnFront;%i", d.MaxUnitCountOnFront);
     out += wformat(L"\r\nMaxCoveringUnitDistance;%i", d.MaxCoveringUnitDistance);
     out += wformat(L"\r\nMaxSafeMoveCost;%i", d.MaxSafeMoveCost);
-    out += wformat(L"\r\nShoreBombardmentSingleUse;%f;%f", static_cast<double>(d.ShoreBombardmentSingleUse[0] * 100.0f),
+    out += wformat(L"\r\nShoreBombardmentSingleUse;%f;%f",
+                   static_cast<double>(d.ShoreBombardmentSingleUse[0] * 100.0f),
                    static_cast<double>(d.ShoreBombardmentSingleUse[1] * 100.0f));
     ints(L"CarrierTargetsPriorities", d.CarrierTargetsPriorities);
     out += wformat(L"\r\nDoNotAttackCitiesMode;%i", d.DoNotAttackCitiesMode);
-    out += wformat(L"\r\nSeaZoneToPatrolEnemyBomberMaxValue;%.2f", static_cast<double>(d.SeaZoneToPatrolEnemyBomberMaxValue));
-    out += wformat(L"\r\nMaxPPPerUnitInInitialReinforcement;%.2f", static_cast<double>(d.MaxPPPerUnitInInitialReinforcement));
+    out += wformat(L"\r\nSeaZoneToPatrolEnemyBomberMaxValue;%.2f",
+                   static_cast<double>(d.SeaZoneToPatrolEnemyBomberMaxValue));
+    out += wformat(L"\r\nMaxPPPerUnitInInitialReinforcement;%.2f",
+                   static_cast<double>(d.MaxPPPerUnitInInitialReinforcement));
     out += wformat(L"\r\nSafeDistanceMultiplierForAirUnitWithdraw;%.4f",
                    static_cast<double>(d.SafeDistanceMultiplierForAirUnitWithdraw));
-    ints(L"CoastDefense_ChanceForPatrolWhenEnemyShipPresent", d.CoastDefense_ChanceForPatrolWhenEnemyShipPresent);
+    ints(L"CoastDefense_ChanceForPatrolWhenEnemyShipPresent",
+         d.CoastDefense_ChanceForPatrolWhenEnemyShipPresent);
     out += wformat(L"\r\nOverrideNavalSupremacy;%i;", d.OverrideNavalSupremacy ? 1 : 0);
   }
   return toCp1252(out);

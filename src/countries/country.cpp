@@ -2,18 +2,18 @@
 
 #include <algorithm>
 
+#include "base/fatal.h"
+#include "base/helpers.h"
+#include "base/log.h"
+#include "base/paths.h"
+#include "base/settings.h"
+#include "base/text.h"
 #include "countries/relations.h"
 #include "countries/texts.h"
 #include "dialogs/panel.h"
 #include "game/gra.h"
 #include "gui/texture_slot.h"
 #include "platform/graphics.h"
-#include "shell/fatal.h"
-#include "shell/helpers.h"
-#include "shell/log.h"
-#include "shell/paths.h"
-#include "shell/settings.h"
-#include "shell/text.h"
 #include "world/city.h"
 
 namespace vh {
@@ -52,10 +52,18 @@ bool nameUsableInPath(const std::wstring& name) {
 std::wstring blocText(int bloc, const wchar_t* otherKey, bool second) {
   const wchar_t* key;
   switch (bloc) {
-    case 1: key = L"allies"; break;
-    case 2: key = L"axis"; break;
-    case 3: key = L"comintern"; break;
-    default: key = otherKey; break;
+    case 1:
+      key = L"allies";
+      break;
+    case 2:
+      key = L"axis";
+      break;
+    case 3:
+      key = L"comintern";
+      break;
+    default:
+      key = otherKey;
+      break;
   }
   return stringBaseText(std::wstring(key) + (second ? L"2" : L""));
 }
@@ -194,10 +202,14 @@ plat::Texture* cCountry::getFlagTexture() const {
 const std::wstring* cCountry::getUnitNamePattern(int unitType) const {
   static const std::wstring unknown = L"Unknown";
   int slot = -1;
-  if (unitType >= 0 && unitType <= 6) slot = unitType;
-  else if (unitType >= 20 && unitType <= 22) slot = unitType - 13;
-  else if (unitType >= 40 && unitType <= 45) slot = unitType - 30;
-  else if (unitType == 60) slot = 16;
+  if (unitType >= 0 && unitType <= 6)
+    slot = unitType;
+  else if (unitType >= 20 && unitType <= 22)
+    slot = unitType - 13;
+  else if (unitType >= 40 && unitType <= 45)
+    slot = unitType - 30;
+  else if (unitType == 60)
+    slot = 16;
   if (slot < 0) return &unknown;
   return unitNamePatterns[slot].get();
 }
@@ -207,15 +219,28 @@ void cCountry::setUnitNamePattern(int slot, std::wstring_view text) {
   unitNamePatterns[slot] = std::make_unique<std::wstring>(text);
 }
 
-void cCountry::addDiplomacyPoints(int delta) { diplomacyPoints += delta; refreshInfoPanel(); }
-void cCountry::addProductionPoints(double delta) { productionPoints += delta; refreshInfoPanel(); }
-void cCountry::addStrategicMovePoints(int delta) { strategicMovePoints += delta; refreshInfoPanel(); }
-void cCountry::addSeaTransportPoints(int delta) { seaTransportPoints += delta; refreshInfoPanel(); }
-void cCountry::addAmphibiousPoints(int delta) { amphibiousPoints += delta; refreshInfoPanel(); }
-
-void cCountry::addAllianceEntry(int delta) {
-  allianceEntry = std::clamp(allianceEntry + delta, 0, 100);
+void cCountry::addDiplomacyPoints(int delta) {
+  diplomacyPoints += delta;
+  refreshInfoPanel();
 }
+void cCountry::addProductionPoints(double delta) {
+  productionPoints += delta;
+  refreshInfoPanel();
+}
+void cCountry::addStrategicMovePoints(int delta) {
+  strategicMovePoints += delta;
+  refreshInfoPanel();
+}
+void cCountry::addSeaTransportPoints(int delta) {
+  seaTransportPoints += delta;
+  refreshInfoPanel();
+}
+void cCountry::addAmphibiousPoints(int delta) {
+  amphibiousPoints += delta;
+  refreshInfoPanel();
+}
+
+void cCountry::addAllianceEntry(int delta) { allianceEntry = std::clamp(allianceEntry + delta, 0, 100); }
 
 void cCountry::addPoliticalStrength(int delta) {
   politicalStrength = std::clamp(politicalStrength + delta, 0, 100);
@@ -272,7 +297,8 @@ bool cCountry::hasLostAllOwnCities() const {
   if (politicalStrength == -1 || !isAtWarWithAnyone()) return false;
   cGra* g = gGame();
   for (const cCity* c : g->cities)
-    if (c->type != CT_RESOURCES && c->victoryPoints > 0 && c->getOwnerId() == id && c->getControllerId() == id)
+    if (c->type != CT_RESOURCES && c->victoryPoints > 0 && c->getOwnerId() == id &&
+        c->getControllerId() == id)
       return false;
   return true;
 }
@@ -358,26 +384,39 @@ int cCountry::getOrientationAlliance() const {
 
 int cCountry::getAllianceOrder() const {
   switch (allianceBloc(alliance)) {
-    case 2: return 1;
-    case 1: return 2;
-    case 3: return 3;
-    default: return 4;
+    case 2:
+      return 1;
+    case 1:
+      return 2;
+    case 3:
+      return 3;
+    default:
+      return 4;
   }
 }
 
 int cCountry::getDeclareWarRow() const {
   switch (alliance) {
-    case 6: return 0;
-    case 5: return 1;
-    case 4: return 2;
-    case 3: return 3;
-    case 2: return 4;
-    case 1: return 5;
+    case 6:
+      return 0;
+    case 5:
+      return 1;
+    case 4:
+      return 2;
+    case 3:
+      return 3;
+    case 2:
+      return 4;
+    case 1:
+      return 5;
     case 0:
       switch (orientationBloc(orientation)) {
-        case 3: return 6;
-        case 2: return 7;
-        case 1: return 8;
+        case 3:
+          return 6;
+        case 2:
+          return 7;
+        case 1:
+          return 8;
         default:
           fatalExit(1, stringBaseText(L"error_in_returning_row_for_declare_war_table:_unknown_orientation"));
       }
@@ -388,16 +427,23 @@ int cCountry::getDeclareWarRow() const {
 
 int cCountry::getDeclareWarColumn() const {
   switch (alliance) {
-    case 6: return 0;
-    case 5: return 1;
-    case 4: return 2;
+    case 6:
+      return 0;
+    case 5:
+      return 1;
+    case 4:
+      return 2;
     default:
       switch (orientationBloc(orientation)) {
-        case 3: return 3;
-        case 2: return 4;
-        case 1: return 5;
+        case 3:
+          return 3;
+        case 2:
+          return 4;
+        case 1:
+          return 5;
         default:
-          fatalExit(1, stringBaseText(L"error_in_returning_column_for_declare_war_table:_unknown_orientation"));
+          fatalExit(1,
+                    stringBaseText(L"error_in_returning_column_for_declare_war_table:_unknown_orientation"));
       }
   }
 }
@@ -412,24 +458,46 @@ void cCountry::formatOrientationAlliance(std::wstring& out, bool second) const {
 
 void cCountry::formatOrientation(std::wstring& out, bool second) const {
   switch (orientation) {
-    case 0: out = stringBaseText(second ? L"firm_democracy2" : L"firm_democracy"); break;
-    case 1: out = stringBaseText(second ? L"nationalist_regime2" : L"nationalist_regime"); break;
-    case 2: out = stringBaseText(second ? L"communist_regime2" : L"communist_regime"); break;
-    case 3: out = second ? L"Pro-allied" : L"pro-allied"; break;
-    case 4: out = second ? L"Pro-axis" : L"pro-axis"; break;
-    case 5: out = second ? L"Pro-communist" : L"pro-communist"; break;
-    default: break;
+    case 0:
+      out = stringBaseText(second ? L"firm_democracy2" : L"firm_democracy");
+      break;
+    case 1:
+      out = stringBaseText(second ? L"nationalist_regime2" : L"nationalist_regime");
+      break;
+    case 2:
+      out = stringBaseText(second ? L"communist_regime2" : L"communist_regime");
+      break;
+    case 3:
+      out = second ? L"Pro-allied" : L"pro-allied";
+      break;
+    case 4:
+      out = second ? L"Pro-axis" : L"pro-axis";
+      break;
+    case 5:
+      out = second ? L"Pro-communist" : L"pro-communist";
+      break;
+    default:
+      break;
   }
 }
 
 void cCountry::formatZoneOfInfluence(std::wstring& out, bool second) const {
   const wchar_t* key;
   switch (zoneOfInfluence) {
-    case 0: key = L"none"; break;
-    case 1: key = L"allied"; break;
-    case 2: key = L"axis"; break;
-    case 3: key = L"comintern"; break;
-    default: return;
+    case 0:
+      key = L"none";
+      break;
+    case 1:
+      key = L"allied";
+      break;
+    case 2:
+      key = L"axis";
+      break;
+    case 3:
+      key = L"comintern";
+      break;
+    default:
+      return;
   }
   out = stringBaseText(std::wstring(key) + (second ? L"2" : L""));
 }
@@ -437,12 +505,8 @@ void cCountry::formatZoneOfInfluence(std::wstring& out, bool second) const {
 void cCountry::shiftOrientationAfterCoup(int initiatorOrientation) {
   // Row: the initiator's orientation; column: the target's before; -1 keeps it.
   static const int table[6][6] = {
-      {-1, 4, 5, 0, 3, 3},
-      {3, -1, 5, 4, 1, 4},
-      {3, 4, -1, 5, 5, 2},
-      {3, 4, 5, -1, 3, 3},
-      {3, 4, 5, 4, -1, 4},
-      {3, 4, 5, 5, 5, -1},
+      {-1, 4, 5, 0, 3, 3}, {3, -1, 5, 4, 1, 4}, {3, 4, -1, 5, 5, 2},
+      {3, 4, 5, -1, 3, 3}, {3, 4, 5, 4, -1, 4}, {3, 4, 5, 5, 5, -1},
   };
   if (initiatorOrientation < 0 || initiatorOrientation > 5 || orientation < 0 || orientation > 5) return;
   int after = table[initiatorOrientation][orientation];
@@ -473,14 +537,16 @@ void cCountry::joinAlliance(int code) {
   for (const auto& c : g->countries)
     if (c->alliance == code + 3) leader = c.get();
   if (!leader)
-    fatalExit(1, formatStringBase(L"cannot_find_leader_for_alliance_%i_while_trying_to_add_%s_to_that_alliance",
-                                  code + 3, name));
+    fatalExit(1,
+              formatStringBase(L"cannot_find_leader_for_alliance_%i_while_trying_to_add_%s_to_that_alliance",
+                               code + 3, name));
   cRelationsMatrix& rel = g->relations;
   for (const auto& m : g->countries) {
     if (m->alliance != code && m->alliance != code + 3) continue;
     for (const auto& x : g->countries) {
       if (rel.isAtWar(id, x->id) && !rel.isAtWar(m->id, x->id)) {
-        logLine(L"own war %s-%s causes war %s-%s", name, x->getDisplayName(), m->getDisplayName(), x->getDisplayName());
+        logLine(L"own war %s-%s causes war %s-%s", name, x->getDisplayName(), m->getDisplayName(),
+                x->getDisplayName());
         rel.setWar(m->id, x->id, true);
         rel.setWar(x->id, m->id, true);
       }

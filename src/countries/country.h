@@ -72,21 +72,21 @@ class cCountry {
 
   int id = 0;
   bool isActive = true;
-  std::wstring name;       // string-base key or plain name; also the flag's and unit sheet's file name
-  std::wstring skinsName;  // units skin; equals the name unless set
-  int alliance = AL_NONE;        // eAllianceCode
-  int orientation = 0;           // eOrientation
-  int zoneOfInfluence = ZI_NONE; // eZoneOfInfluence
-  int allianceEntry = 0;         // percent; 100 = has joined
-  int politicalStrength = 0;     // 0..100; -1 marks the pseudo-country closing each impulse
+  std::wstring name;              // string-base key or plain name; also the flag's and unit sheet's file name
+  std::wstring skinsName;         // units skin; equals the name unless set
+  int alliance = AL_NONE;         // eAllianceCode
+  int orientation = 0;            // eOrientation
+  int zoneOfInfluence = ZI_NONE;  // eZoneOfInfluence
+  int allianceEntry = 0;          // percent; 100 = has joined
+  int politicalStrength = 0;      // 0..100; -1 marks the pseudo-country closing each impulse
   bool finishedTurn = false;
   bool humanControlled = false;  // read through isHumanControlled()
   std::array<int, kTechBranches> techLevels{};
   float socialUnrest = 0.0f;
   std::array<std::unique_ptr<std::wstring>, kUnitNamePatternSlots> unitNamePatterns;
   std::array<float, 3> savedView{0.0f, 0.0f, -100.0f};  // x, y, zoom; zoom -100 = none
-  cTextureSlot* unitsSkinTexture = nullptr;  // owned
-  cTextureSlot* flagTexture = nullptr;       // owned
+  cTextureSlot* unitsSkinTexture = nullptr;             // owned
+  cTextureSlot* flagTexture = nullptr;                  // owned
   std::array<uint32_t, 4> colors{};
   double productionPoints = 0.0;
   int diplomacyPoints = 0;
@@ -96,8 +96,8 @@ class cCountry {
   int strategicMovePointsMax = 0;
   int seaTransportPointsOnConvoys = 0;
   int amphibiousPointsInUse = 0;
-  std::array<int, kTechBranches> techInvestments{};  // branch 2 always -1
-  std::array<int, kTechBranches> researchProgress{}; // branch 2 always -1
+  std::array<int, kTechBranches> techInvestments{};   // branch 2 always -1
+  std::array<int, kTechBranches> researchProgress{};  // branch 2 always -1
   std::array<int, 2> diplomacyMapPos{};
   bool doneDelayWarEntry = false;
   bool doneHasteWarEntry = false;
@@ -200,7 +200,9 @@ class cCountry {
 };
 
 // Bloc helpers on plain codes.
-inline int allianceBloc(int code) { return code >= 4 && code <= 6 ? code - 3 : (code >= 1 && code <= 3 ? code : 0); }
+inline int allianceBloc(int code) {
+  return code >= 4 && code <= 6 ? code - 3 : (code >= 1 && code <= 3 ? code : 0);
+}
 inline bool isLeaderCode(int code) { return code >= 4 && code <= 6; }
 // Orientation group: 1 Allies {0, 3}, 2 Axis {1, 4}, 3 Comintern {2, 5}; 0 for anything else.
 inline int orientationBloc(int o) { return o >= 0 && o <= 5 ? o % 3 + 1 : 0; }

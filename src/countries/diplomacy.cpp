@@ -4,13 +4,13 @@
 #include <cmath>
 #include <string>
 
+#include "base/fatal.h"
+#include "base/log.h"
+#include "base/random.h"
 #include "countries/country.h"
 #include "countries/rule_values.h"
 #include "countries/texts.h"
 #include "game/gra.h"
-#include "shell/fatal.h"
-#include "shell/log.h"
-#include "shell/random.h"
 
 namespace vh {
 
@@ -52,12 +52,16 @@ double entryModifier(const cCountry& c, const char* action) {
   std::string base = std::string("Diplomacy/") + action + "WarEntryModifierFor";
   switch (c.orientation) {
     case OR_FIRM_DEMOCRACY:
-    case OR_PRO_ALLIED: return ruleValue(c.consts, (base + "DemoCrasiesAndProallies").c_str());
+    case OR_PRO_ALLIED:
+      return ruleValue(c.consts, (base + "DemoCrasiesAndProallies").c_str());
     case OR_PRO_AXIS:
-    case OR_PRO_COMMUNIST: return ruleValue(c.consts, (base + "ProaxisAndProcommies").c_str());
+    case OR_PRO_COMMUNIST:
+      return ruleValue(c.consts, (base + "ProaxisAndProcommies").c_str());
     case OR_NATIONALIST_REGIME:
-    case OR_COMMUNIST_REGIME: return ruleValue(c.consts, (base + "Regimes").c_str());
-    default: return 1.0;
+    case OR_COMMUNIST_REGIME:
+      return ruleValue(c.consts, (base + "Regimes").c_str());
+    default:
+      return 1.0;
   }
 }
 
@@ -66,10 +70,14 @@ int entryCost(int countryId, const char* action) {
   return std::max(1, static_cast<int>(c.politicalStrength * entryModifier(c, action)));
 }
 
-const char* kDeclareWarRows[9] = {"CominternLeader", "AxisLeader", "AlliesLeader", "CominternMember", "AxisMember",
-                                  "AlliesMember", "NeutralCommie", "NeutralNationalist", "NeutralDemocracy"};
-const char* kDeclareWarColumns[6] = {"LeaderOfComintern", "LeaderOfAxis", "LeaderOfAllies",
-                                     "NeutralWithCommieOrProcommie", "NeutralWithNationalistOrProaxis",
+const char* kDeclareWarRows[9] = {"CominternLeader", "AxisLeader",         "AlliesLeader",
+                                  "CominternMember", "AxisMember",         "AlliesMember",
+                                  "NeutralCommie",   "NeutralNationalist", "NeutralDemocracy"};
+const char* kDeclareWarColumns[6] = {"LeaderOfComintern",
+                                     "LeaderOfAxis",
+                                     "LeaderOfAllies",
+                                     "NeutralWithCommieOrProcommie",
+                                     "NeutralWithNationalistOrProaxis",
                                      "NeutralWithDemocracyOrProallied"};
 
 int declareWarTable(const char* table, int attackerId, int targetId) {
@@ -86,14 +94,17 @@ void setWarBothWays(int a, int b) {
   rel.setWar(b, a, true);
 }
 
-std::wstring notEnoughDp(int price, int dp) { return formatStringBase(L"diplomacy_not_enough_dp", price, dp); }
+std::wstring notEnoughDp(int price, int dp) {
+  return formatStringBase(L"diplomacy_not_enough_dp", price, dp);
+}
 
 }  // namespace
 
 // ---------------------------------------------------------------- war
 
 int warDeclarationCost(int attackerId, int targetId) {
-  return declareWarTable("WarDeclarationCost", attackerId, targetId) * countryOf(targetId).politicalStrength / 100;
+  return declareWarTable("WarDeclarationCost", attackerId, targetId) * countryOf(targetId).politicalStrength /
+         100;
 }
 
 int warDeclarationUnrest(int attackerId, int targetId) {
@@ -108,7 +119,9 @@ int declareWar(int attackerId, int targetId, bool payCosts) {
     a.addDiplomacyPoints(-warDeclarationCost(attackerId, targetId));
     a.addSocialUnrest(static_cast<float>(warDeclarationUnrest(attackerId, targetId)));
   }
-  auto logCase = [&](int n) { logLine(L"%s declares war on %s (CASE %i)", a.getDisplayName(), t.getDisplayName(), n); };
+  auto logCase = [&](int n) {
+    logLine(L"%s declares war on %s (CASE %i)", a.getDisplayName(), t.getDisplayName(), n);
+  };
 
   if (a.alliance == AL_NONE) {
     if (isLeaderCode(t.alliance)) {
@@ -174,13 +187,14 @@ bool canDeclareWar(int attackerId, int targetId, std::wstring& text) {
   }
   int unrest = warDeclarationUnrest(attackerId, targetId);
   if (t.alliance != AL_NONE || !t.isZoneMatchingOrientation()) {
-    text = formatStringBase(L"diplomacy_can_declare_war_on_country_social_unrest_increase", t.getDisplayName(), cost,
-                            unrest);
+    text = formatStringBase(L"diplomacy_can_declare_war_on_country_social_unrest_increase",
+                            t.getDisplayName(), cost, unrest);
   } else {
     std::wstring bloc;
     t.formatOrientationAlliance(bloc);
-    text = formatStringBase(L"diplomacy_can_declare_war_on_country_social_unrest_increase_country_join_alliance",
-                            t.getDisplayName(), cost, unrest, t.getDisplayName(), bloc);
+    text =
+        formatStringBase(L"diplomacy_can_declare_war_on_country_social_unrest_increase_country_join_alliance",
+                         t.getDisplayName(), cost, unrest, t.getDisplayName(), bloc);
   }
   return true;
 }
@@ -193,7 +207,9 @@ int hasteWarEntryCost(int countryId) { return entryCost(countryId, "Haste"); }
 int exertPressureCost(int initiatorId, int targetId) {
   const cCountry& i = countryOf(initiatorId);
   const cCountry& t = countryOf(targetId);
-  double x = i.hasSimilarOrientation(t) ? 1.0 : ruleValue(globalConsts(), "ExertPressure/SuccessModifierForDifferent");
+  double x = i.hasSimilarOrientation(t)
+                 ? 1.0
+                 : ruleValue(globalConsts(), "ExertPressure/SuccessModifierForDifferent");
   return static_cast<int>(x * t.politicalStrength);
 }
 
@@ -202,7 +218,8 @@ int exertPressureChance(int initiatorId, int targetId) {
   const cCountry& t = countryOf(targetId);
   if (i.hasSimilarOrientation(t)) return 100;
   double f = 1.0;
-  if (t.orientation >= 0 && t.orientation <= 2) f = ruleValue(globalConsts(), "ExertPressure/SuccessModifierForFirm");
+  if (t.orientation >= 0 && t.orientation <= 2)
+    f = ruleValue(globalConsts(), "ExertPressure/SuccessModifierForFirm");
   else if (t.orientation >= 3 && t.orientation <= 5)
     f = ruleValue(globalConsts(), "ExertPressure/SuccessModifierForNonFirm");
   return static_cast<int>((100 - t.politicalStrength) * f);
@@ -211,14 +228,16 @@ int exertPressureChance(int initiatorId, int targetId) {
 int coupDEtatChance(int initiatorId, int targetId) {
   countryOf(initiatorId);
   const cCountry& t = countryOf(targetId);
-  double f = t.orientation >= 0 && t.orientation <= 2 ? ruleValue(globalConsts(), "CoupDEtat/ModifierForTargetWithFirm")
-                                                       : ruleValue(globalConsts(), "CoupDEtat/ModifierForTargetWithNonFirm");
+  double f = t.orientation >= 0 && t.orientation <= 2
+                 ? ruleValue(globalConsts(), "CoupDEtat/ModifierForTargetWithFirm")
+                 : ruleValue(globalConsts(), "CoupDEtat/ModifierForTargetWithNonFirm");
   return static_cast<int>((100 - t.politicalStrength) * f);
 }
 
 int coupDEtatCost(int initiatorId, int targetId) {
   countryOf(initiatorId);
-  return static_cast<int>(ruleValue(globalConsts(), "CoupDEtat/CostModifier") * countryOf(targetId).politicalStrength);
+  return static_cast<int>(ruleValue(globalConsts(), "CoupDEtat/CostModifier") *
+                          countryOf(targetId).politicalStrength);
 }
 
 // ---------------------------------------------------------------- alliance entry
@@ -253,7 +272,8 @@ void delayWarEntry(int countryId, std::wstring& text) {
   int drop = rollOwn(c.consts, "Diplomacy/DelayWarEntry", true);
   int old = c.allianceEntry;
   c.addAllianceEntry(-drop);
-  text = formatStringBase(L"diplomacy_country_delay_alliance_entry", c.getDisplayName(), old, c.allianceEntry);
+  text =
+      formatStringBase(L"diplomacy_country_delay_alliance_entry", c.getDisplayName(), old, c.allianceEntry);
 }
 
 bool canHasteWarEntry(int countryId, std::wstring& text) {
@@ -282,17 +302,27 @@ void hasteWarEntry(int countryId, std::wstring& text) {
   int old = c.allianceEntry;
   c.addAllianceEntry(rollOwn(c.consts, "Diplomacy/HasteWarEntry", false));
   if (c.allianceEntry < 100) {
-    text = formatStringBase(L"diplomacy_haste_war_entry_country_increase_alliance_entry", c.getDisplayName(), old,
-                            c.allianceEntry);
+    text = formatStringBase(L"diplomacy_haste_war_entry_country_increase_alliance_entry", c.getDisplayName(),
+                            old, c.allianceEntry);
     return;
   }
   int code;
   const wchar_t* blocKey;
   switch (orientationBloc(c.orientation)) {
-    case 1: code = 1; blocKey = L"diplomacy_haste_war_entry_joined_alliance_name_allies"; break;
-    case 2: code = 2; blocKey = L"diplomacy_haste_war_entry_joined_alliance_name_axis"; break;
-    case 3: code = 3; blocKey = L"diplomacy_haste_war_entry_joined_alliance_name_comintern"; break;
-    default: fatalExit(1, L"Error 1: Orientation not specified");
+    case 1:
+      code = 1;
+      blocKey = L"diplomacy_haste_war_entry_joined_alliance_name_allies";
+      break;
+    case 2:
+      code = 2;
+      blocKey = L"diplomacy_haste_war_entry_joined_alliance_name_axis";
+      break;
+    case 3:
+      code = 3;
+      blocKey = L"diplomacy_haste_war_entry_joined_alliance_name_comintern";
+      break;
+    default:
+      fatalExit(1, L"Error 1: Orientation not specified");
   }
   std::wstring blocText = stringBaseText(blocKey);
   c.joinAlliance(code);
@@ -319,8 +349,9 @@ bool canHoldElections(int countryId, std::wstring& text) {
     text = stringBaseText(L"diplomacy_elections_not_possible_only_neutral");
     return false;
   }
-  text = stringBaseText(c.orientation == OR_FIRM_DEMOCRACY ? L"diplomacy_elections_firm_democracies_only_to_weaker"
-                                                          : L"diplomacy_elections_choose_winning_orientation");
+  text = stringBaseText(c.orientation == OR_FIRM_DEMOCRACY
+                            ? L"diplomacy_elections_firm_democracies_only_to_weaker"
+                            : L"diplomacy_elections_choose_winning_orientation");
   return true;
 }
 
@@ -355,7 +386,8 @@ void holdElections(int countryId, int o, std::wstring& text) {
       break;
     case OR_PRO_COMMUNIST:
       if (c.orientation == OR_PRO_ALLIED || c.orientation == OR_PRO_AXIS)
-        dropTo(o, L"diplomacy_elections_in_country_orientation_changed_to_pro_communist_alliance_entry_dropped");
+        dropTo(o,
+               L"diplomacy_elections_in_country_orientation_changed_to_pro_communist_alliance_entry_dropped");
       else
         plainTo(o, L"diplomacy_elections_in_country_orientation_changed_to_pro_communist_report_bug");
       break;
@@ -412,9 +444,12 @@ void changeOrientation(int countryId, int o, std::wstring& text) {
     text = formatStringBase(key, name, oldUnrest, static_cast<double>(c.socialUnrest));
   };
   int cur = c.orientation;
-  if (cur == OR_FIRM_DEMOCRACY) return withinBloc(OR_PRO_ALLIED, L"diplomacy_change_orientation_to_pro_allied");
-  if (cur == OR_NATIONALIST_REGIME) return withinBloc(OR_PRO_AXIS, L"diplomacy_change_orientation_to_pro_axis");
-  if (cur == OR_COMMUNIST_REGIME) return withinBloc(OR_PRO_COMMUNIST, L"diplomacy_change_orientation_to_pro_communist");
+  if (cur == OR_FIRM_DEMOCRACY)
+    return withinBloc(OR_PRO_ALLIED, L"diplomacy_change_orientation_to_pro_allied");
+  if (cur == OR_NATIONALIST_REGIME)
+    return withinBloc(OR_PRO_AXIS, L"diplomacy_change_orientation_to_pro_axis");
+  if (cur == OR_COMMUNIST_REGIME)
+    return withinBloc(OR_PRO_COMMUNIST, L"diplomacy_change_orientation_to_pro_communist");
   if (cur < 3 || cur > 5) return;
   if (o == cur - 3) {
     static const wchar_t* keys[3] = {L"diplomacy_change_orientation_to_firm_democracy",
@@ -428,8 +463,9 @@ void changeOrientation(int countryId, int o, std::wstring& text) {
   c.orientation = o;
   std::wstring orientationText;
   c.formatOrientation(orientationText);
-  text = formatStringBase(L"diplomacy_change_orientation_to_other_then_pro_orientation", name, orientationText,
-                          oldUnrest, static_cast<double>(c.socialUnrest), oldEntry, c.allianceEntry);
+  text =
+      formatStringBase(L"diplomacy_change_orientation_to_other_then_pro_orientation", name, orientationText,
+                       oldUnrest, static_cast<double>(c.socialUnrest), oldEntry, c.allianceEntry);
 }
 
 // ---------------------------------------------------------------- pressure and coups
@@ -443,7 +479,8 @@ bool canExertPressure(int initiatorId, int targetId, std::wstring& text) {
   }
   int bloc = orientationBloc(i.orientation);
   if (t.doneExertPressureAllied && bloc == 1) {
-    text = formatStringBase(L"diplomacy_can_exert_pressure_only_once_per_turn_note_allies", t.getDisplayName());
+    text =
+        formatStringBase(L"diplomacy_can_exert_pressure_only_once_per_turn_note_allies", t.getDisplayName());
     return false;
   }
   if (t.doneExertPressureAxis && bloc == 2) {
@@ -451,14 +488,15 @@ bool canExertPressure(int initiatorId, int targetId, std::wstring& text) {
     return false;
   }
   if (t.doneExertPressureComintern && bloc == 3) {
-    text = formatStringBase(L"diplomacy_can_exert_pressure_only_once_per_turn_note_comintern", t.getDisplayName());
+    text = formatStringBase(L"diplomacy_can_exert_pressure_only_once_per_turn_note_comintern",
+                            t.getDisplayName());
     return false;
   }
   int cost = exertPressureCost(initiatorId, targetId);
   if (i.diplomacyPoints >= cost) {
     if (i.hasSimilarOrientation(t))
-      text = formatStringBase(L"diplomacy_can_exert_pressure_hasten_alliance_entry_of_country_cost", t.getDisplayName(),
-                              cost);
+      text = formatStringBase(L"diplomacy_can_exert_pressure_hasten_alliance_entry_of_country_cost",
+                              t.getDisplayName(), cost);
     else
       text = formatStringBase(L"diplomacy_can_exert_pressure_decrease_alliance_entry_of_country_cost_chance",
                               t.getDisplayName(), cost, exertPressureChance(initiatorId, targetId));
@@ -473,10 +511,17 @@ void exertPressure(int initiatorId, int targetId, std::wstring& text) {
   cCountry& t = countryOf(targetId);
   i.addDiplomacyPoints(-exertPressureCost(initiatorId, targetId));
   switch (orientationBloc(i.orientation)) {
-    case 1: t.doneExertPressureAllied = true; break;
-    case 2: t.doneExertPressureAxis = true; break;
-    case 3: t.doneExertPressureComintern = true; break;
-    default: break;
+    case 1:
+      t.doneExertPressureAllied = true;
+      break;
+    case 2:
+      t.doneExertPressureAxis = true;
+      break;
+    case 3:
+      t.doneExertPressureComintern = true;
+      break;
+    default:
+      break;
   }
   int r = randomInt(1, 100);
   if (exertPressureChance(initiatorId, targetId) < r) {
@@ -490,15 +535,16 @@ void exertPressure(int initiatorId, int targetId, std::wstring& text) {
   int old = t.allianceEntry;
   t.addAllianceEntry(i.hasSimilarOrientation(t) ? roll : -roll);
   if (t.allianceEntry < 100) {
-    text = formatStringBase(L"diplomacy_exert_pressure_alliance_entry_of_country_changed_pressure_from_country",
-                            t.getDisplayName(), old, t.allianceEntry, i.getDisplayName());
+    text =
+        formatStringBase(L"diplomacy_exert_pressure_alliance_entry_of_country_changed_pressure_from_country",
+                         t.getDisplayName(), old, t.allianceEntry, i.getDisplayName());
     return;
   }
   t.joinAlliance(t.getOrientationAlliance());
   std::wstring bloc;
   t.formatOrientationAlliance(bloc);
-  text = formatStringBase(L"diplomacy_exert_pressure_country_joins_alliance_pressure_from_country", t.getDisplayName(),
-                          bloc, i.getDisplayName());
+  text = formatStringBase(L"diplomacy_exert_pressure_country_joins_alliance_pressure_from_country",
+                          t.getDisplayName(), bloc, i.getDisplayName());
 }
 
 bool canStageCoup(int initiatorId, int targetId, std::wstring& text) {
@@ -518,8 +564,8 @@ bool canStageCoup(int initiatorId, int targetId, std::wstring& text) {
   }
   int price = coupDEtatCost(initiatorId, targetId);
   if (i.diplomacyPoints >= price) {
-    text = formatStringBase(L"diplomacy_can_coup_detat_try_to_stage_in_country_cost_chance", t.getDisplayName(),
-                            coupDEtatChance(initiatorId, targetId), price);
+    text = formatStringBase(L"diplomacy_can_coup_detat_try_to_stage_in_country_cost_chance",
+                            t.getDisplayName(), coupDEtatChance(initiatorId, targetId), price);
     return true;
   }
   text = notEnoughDp(price, i.diplomacyPoints);
@@ -541,8 +587,8 @@ void stageCoup(int initiatorId, int targetId, std::wstring& text) {
     int drop = rollOwn(g, "CoupDEtat/LossOfAlianceEntryInCaseOfFail", true);
     int old = t.allianceEntry;
     t.addAllianceEntry(-drop);
-    text = formatStringBase(L"diplomacy_coup_detat_in_country_orientation_changed_alliance_entry_dropped", name, before,
-                            after, old, t.allianceEntry);
+    text = formatStringBase(L"diplomacy_coup_detat_in_country_orientation_changed_alliance_entry_dropped",
+                            name, before, after, old, t.allianceEntry);
     return;
   }
   bool similar = i.hasSimilarOrientation(t);
@@ -552,20 +598,21 @@ void stageCoup(int initiatorId, int targetId, std::wstring& text) {
   t.addPoliticalStrength(gain);
   if (t.allianceEntry < 100) {
     if (similar)
-      text = formatStringBase(L"diplomacy_coup_detat_attempt_in_country_failed_strength_of_country_increased", name, name,
-                              gain);
+      text = formatStringBase(L"diplomacy_coup_detat_attempt_in_country_failed_strength_of_country_increased",
+                              name, name, gain);
     else
       text = formatStringBase(
-          L"diplomacy_coup_detat_attempt_in_country_failed_strength_of_country_increased_alliance_entry_increased", name,
-          name, gain, old, t.allianceEntry);
+          L"diplomacy_coup_detat_attempt_in_country_failed_strength_of_country_increased_alliance_entry_"
+          L"increased",
+          name, name, gain, old, t.allianceEntry);
     return;
   }
   t.joinAlliance(t.getOrientationAlliance());
   std::wstring bloc;
   t.formatOrientationAlliance(bloc);
   text = formatStringBase(
-      L"diplomacy_coup_detat_attempt_in_country_failed_strength_of_country_increased_country_joins_alliance", name, name,
-      gain, name, bloc);
+      L"diplomacy_coup_detat_attempt_in_country_failed_strength_of_country_increased_country_joins_alliance",
+      name, name, gain, name, bloc);
 }
 
 }  // namespace vh

@@ -7,11 +7,11 @@
 #include <limits>
 #include <map>
 
-#include "shell/csv_reader.h"
-#include "shell/ini_file.h"
-#include "shell/log.h"
-#include "shell/paths.h"
-#include "shell/text.h"
+#include "base/csv_reader.h"
+#include "base/ini_file.h"
+#include "base/log.h"
+#include "base/paths.h"
+#include "base/text.h"
 
 namespace vh {
 
@@ -35,7 +35,8 @@ const std::vector<sConstName>& buildNames() {
     std::vector<sConstName> out;
     for (const sConstKeyDef& d : constKeyTable()) {
       if (!*d.name) continue;
-      std::string base = std::strcmp(d.name, "=") == 0 ? std::string(d.section) + "/" + d.key : std::string(d.name);
+      std::string base =
+          std::strcmp(d.name, "=") == 0 ? std::string(d.section) + "/" + d.key : std::string(d.name);
       int type = (d.type == REAL || d.type == INT_AS_REAL) ? 1 : 0;
       if (d.count == 0) {
         out.push_back({base, type, d.slot, -1});
@@ -44,8 +45,10 @@ const std::vector<sConstName>& buildNames() {
       int first = (d.flags & FROM0) ? 0 : 1;
       for (int e = 0; e < d.count; ++e) {
         std::string n = base + "[" + std::to_string(first + e) + "]";
-        if (d.type == UPGRADE) out.push_back({n, 0, -1, d.slot + e});
-        else out.push_back({n, type, d.slot + d.stride * e, -1});
+        if (d.type == UPGRADE)
+          out.push_back({n, 0, -1, d.slot + e});
+        else
+          out.push_back({n, type, d.slot + d.stride * e, -1});
       }
     }
     return out;
@@ -77,7 +80,9 @@ int clampToInt(double v) {
 int textToInt(std::string_view t) { return cIniFile::parseInt(t); }
 float textToReal(std::string_view t) { return cIniFile::parseFloat(t); }
 
-std::wstring ownerName(const std::wstring* countryName) { return countryName ? *countryName : std::wstring(L"None"); }
+std::wstring ownerName(const std::wstring* countryName) {
+  return countryName ? *countryName : std::wstring(L"None");
+}
 
 // Restores the console log on every way out of a country file's read or write.
 class LogSwitch {
@@ -138,16 +143,20 @@ std::vector<std::string> listParts(std::wstring_view text) {
 void sGameConsts::parseIntList(std::vector<int>& out, std::wstring_view text, int kind) {
   out.clear();
   for (const std::string& part : listParts(text)) {
-    if (kind == 0) out.push_back(textToInt(part));
-    else if (kind == 1) out.push_back(clampToInt(textToReal(part)));
+    if (kind == 0)
+      out.push_back(textToInt(part));
+    else if (kind == 1)
+      out.push_back(clampToInt(textToReal(part)));
   }
 }
 
 void sGameConsts::parseFloatList(std::vector<float>& out, std::wstring_view text, int kind) {
   out.clear();
   for (const std::string& part : listParts(text)) {
-    if (kind == 0) out.push_back(static_cast<float>(textToInt(part)));
-    else if (kind == 1) out.push_back(textToReal(part));
+    if (kind == 0)
+      out.push_back(static_cast<float>(textToInt(part)));
+    else if (kind == 1)
+      out.push_back(textToReal(part));
   }
 }
 
@@ -156,11 +165,20 @@ namespace {
 // Stores one value given as text into a slot, by the key's type.
 void storeText(sGameConsts& c, int type, int slot, std::string_view text) {
   switch (type) {
-    case INT: c.setInt(slot, textToInt(text)); break;
-    case REAL: c.setReal(slot, textToReal(text)); break;
-    case INT_AS_REAL: c.setReal(slot, static_cast<float>(textToInt(text))); break;
-    case REAL_AS_INT: c.setInt(slot, clampToInt(textToReal(text))); break;
-    default: break;
+    case INT:
+      c.setInt(slot, textToInt(text));
+      break;
+    case REAL:
+      c.setReal(slot, textToReal(text));
+      break;
+    case INT_AS_REAL:
+      c.setReal(slot, static_cast<float>(textToInt(text)));
+      break;
+    case REAL_AS_INT:
+      c.setInt(slot, clampToInt(textToReal(text)));
+      break;
+    default:
+      break;
   }
 }
 
@@ -194,9 +212,12 @@ struct Reader {
     for (int col = 0; col < 7; ++col) {
       int e = col < static_cast<int>(v.size()) ? v[col] : 0;
       if (e == 1 && col == row)
-        logLine(L"ERROR: invalid value of PossibleUnitUpgrade_Land in const file of '%s', identity upgrade", ownerName(country));
+        logLine(L"ERROR: invalid value of PossibleUnitUpgrade_Land in const file of '%s', identity upgrade",
+                ownerName(country));
       if (e != 0 && e != 1)
-        logLine(L"Warning: invalid value of PossibleUnitUpgrade_Land in const file of '%s', non-boolean value %d", ownerName(country), e);
+        logLine(
+            L"Warning: invalid value of PossibleUnitUpgrade_Land in const file of '%s', non-boolean value %d",
+            ownerName(country), e);
       c.setFlagByte(d.slot + col, e == 1 ? 1 : 0);
     }
   }
@@ -205,7 +226,8 @@ struct Reader {
     bool present = ini.hasKey(key);
     if (d.flags & PRESET) {
       std::vector<uint32_t> w = listWords(d.type, widen(d.dflt));
-      for (int e = 0; e < d.count && e < static_cast<int>(w.size()); ++e) c.words[d.slot + d.stride * e] = w[e];
+      for (int e = 0; e < d.count && e < static_cast<int>(w.size()); ++e)
+        c.words[d.slot + d.stride * e] = w[e];
     }
     std::vector<uint32_t> w;
     if (present) {
@@ -214,14 +236,16 @@ struct Reader {
       if ((d.flags & EXACT) && n != d.count) return;
       if ((d.flags & ATLEAST) && n < d.count) return;
       if (!(d.flags & (EXACT | ATLEAST | PRESET)) && n < d.count)
-        logLine(L"WARNING: %s has %d of its %d values, the others are left as they were", widen(key), n, d.count);
+        logLine(L"WARNING: %s has %d of its %d values, the others are left as they were", widen(key), n,
+                d.count);
     } else if (d.flags & PRESET) {
       return;
     } else if (d.rule == REQ) {
       return;
     } else if (d.rule == DEF && country) {
       if (global)
-        for (int e = 0; e < d.count; ++e) c.words[d.slot + d.stride * e] = global->words[d.slot + d.stride * e];
+        for (int e = 0; e < d.count; ++e)
+          c.words[d.slot + d.stride * e] = global->words[d.slot + d.stride * e];
       return;
     } else {
       w = listWords(d.type, widen(d.dflt));
@@ -242,7 +266,8 @@ struct Reader {
       storeText(c, d.type, d.slot, ini.getString(key, ""));
     } else {
       switch (d.rule) {
-        case REQ: return;
+        case REQ:
+          return;
         case DEF:
           if (country) {
             if (global) c.words[d.slot] = global->words[d.slot];
@@ -251,7 +276,9 @@ struct Reader {
           storeText(c, d.type, d.slot, d.dflt);
           break;
         case BOTH:
-        case GLOBAL: storeText(c, d.type, d.slot, d.dflt); break;
+        case GLOBAL:
+          storeText(c, d.type, d.slot, d.dflt);
+          break;
         case DERIVED: {
           int mp = c.getInt(kSlot_MovementPointsForLandUnitOnWarfareLevels_UnitType4 +
                             2 * kStride_MovementPointsForLandUnitOnWarfareLevels_UnitType4);
@@ -261,15 +288,19 @@ struct Reader {
       }
     }
     if (d.flags & DEFBUG)
-      logLine(L" %s DEFBUG : %s || %f ", ownerName(country), widen(key), static_cast<double>(c.getReal(d.slot)));
+      logLine(L" %s DEFBUG : %s || %f ", ownerName(country), widen(key),
+              static_cast<double>(c.getReal(d.slot)));
   }
 
   void read(const sConstKeyDef& d) {
     if (d.rule == GLOBAL && country) return;
     std::string key = std::string(d.section) + "/" + d.key;
-    if (d.type == UPGRADE) readUpgradeRow(d, key);
-    else if (d.count > 0) readList(d, key);
-    else readScalar(d, key);
+    if (d.type == UPGRADE)
+      readUpgradeRow(d, key);
+    else if (d.count > 0)
+      readList(d, key);
+    else
+      readScalar(d, key);
   }
 };
 
@@ -365,9 +396,12 @@ bool constValuesEqual(const sGameConsts& a, const sConstKey& ka, const sGameCons
 void sGameConsts::setByName(std::string_view name, std::string_view text) {
   std::optional<sConstKey> k = findKey(name);  // logs the warning when the name is unknown
   if (!k) return;
-  if (k->flag >= 0) setFlagByte(k->flag, textToInt(text) == 1 ? 1 : 0);
-  else if (k->type == 0) setInt(k->slot, textToInt(text));
-  else setReal(k->slot, textToReal(text));
+  if (k->flag >= 0)
+    setFlagByte(k->flag, textToInt(text) == 1 ? 1 : 0);
+  else if (k->type == 0)
+    setInt(k->slot, textToInt(text));
+  else
+    setReal(k->slot, textToReal(text));
   differs = 1;
   if (name.starts_with(kSupplyRowPrefix)) rebuildSupplyTables();
 }
@@ -386,7 +420,8 @@ std::string sGameConsts::arrayToText(std::string_view base, int* count) const {
     if (found) out += ';';
     char buf[64];
     if (k.type == 1 && k.flag < 0) {
-      auto [p, ec] = std::to_chars(buf, buf + sizeof buf, static_cast<double>(getReal(k.slot)), std::chars_format::general, 6);
+      auto [p, ec] = std::to_chars(buf, buf + sizeof buf, static_cast<double>(getReal(k.slot)),
+                                   std::chars_format::general, 6);
       out.append(buf, ec == std::errc() ? p : buf);
     } else {
       out += std::to_string(readInt(k));
@@ -397,7 +432,8 @@ std::string sGameConsts::arrayToText(std::string_view base, int* count) const {
   return out;
 }
 
-int sGameConsts::writeCountryOverrides(const fs::path& folder, const std::wstring* countryName, const sGameConsts& global) {
+int sGameConsts::writeCountryOverrides(const fs::path& folder, const std::wstring* countryName,
+                                       const sGameConsts& global) {
   if (!differs) return 0;
   if (!countryName) return 1;
   std::optional<fs::path> file = countryFile(folder, *countryName);
@@ -419,8 +455,10 @@ int sGameConsts::writeCountryOverrides(const fs::path& folder, const std::wstrin
       if (!mine || !theirs || constValuesEqual(*this, *mine, global, *theirs)) continue;
       size_t bracket = n.name.rfind('[');
       if (bracket == std::string::npos) {
-        if (mine->type == 1 && mine->flag < 0) ini.setFloat(n.name, getReal(mine->slot));
-        else ini.setInt(n.name, readInt(*mine));
+        if (mine->type == 1 && mine->flag < 0)
+          ini.setFloat(n.name, getReal(mine->slot));
+        else
+          ini.setInt(n.name, readInt(*mine));
       } else {
         std::string base = n.name.substr(0, bracket);
         int count = 0;
@@ -444,8 +482,8 @@ int sGameConsts::writeCountryOverrides(const fs::path& folder, const std::wstrin
 }
 
 void sGameConsts::rebuildSupplyTables() {
-  static constexpr eSupplyTable kTables[] = {ST_EFFECTIVITY, ST_ACTION_POINTS, ST_AIR_COLUMN_SHIFT,
-                                             ST_AIR_STRIKE, ST_LAND_REPLACEMENTS, ST_AIR_REPLACEMENTS};
+  static constexpr eSupplyTable kTables[] = {ST_EFFECTIVITY, ST_ACTION_POINTS,     ST_AIR_COLUMN_SHIFT,
+                                             ST_AIR_STRIKE,  ST_LAND_REPLACEMENTS, ST_AIR_REPLACEMENTS};
   int source = 50;
   for (int n = 50; n >= 1; --n) {
     if (n % 5 == 0) {

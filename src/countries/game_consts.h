@@ -26,7 +26,7 @@ inline constexpr uint32_t kConstUninitialised = 0x0BADF00D;
 
 // Symbolic slots, one per key reading of the table (the first slot of a list).
 #define CK(id, section, key, type, count, stride, slot, rule, dflt, name, flags) \
-  inline constexpr int kSlot_##id = slot;                                         \
+  inline constexpr int kSlot_##id = slot;                                        \
   inline constexpr int kStride_##id = stride;
 #include "countries/const_keys.inc"
 #undef CK
@@ -110,7 +110,9 @@ struct sGameConsts {
   unsigned char flagByte(int flag) const;
   void setFlagByte(int flag, unsigned char v);
 
-  int impulsesPerMonth(int month) const { return getInt(kSlot_ImpulsesPerMonth_January + month - 1); }  // month 1..12
+  int impulsesPerMonth(int month) const {
+    return getInt(kSlot_ImpulsesPerMonth_January + month - 1);
+  }                                                                                     // month 1..12
   int supplyRow(eSupplyTable table, int level) const { return getInt(table + level); }  // level 0..50
 
   // Reads consts.ini from folder (no country name) or consts_<countryName>.ini (country mode).

@@ -4,16 +4,16 @@
 #include <cstring>
 #include <cwchar>
 
+#include "base/csv_reader.h"
+#include "base/fatal.h"
+#include "base/format.h"
+#include "base/log.h"
+#include "base/paths.h"
+#include "base/text.h"
 #include "countries/country.h"
 #include "countries/rule_values.h"
 #include "countries/texts.h"
 #include "game/gra.h"
-#include "shell/fatal.h"
-#include "shell/csv_reader.h"
-#include "shell/format.h"
-#include "shell/log.h"
-#include "shell/paths.h"
-#include "shell/text.h"
 
 namespace vh {
 
@@ -28,9 +28,7 @@ void checkId(int id, int count, const std::wstring& zeroLine, const char* what) 
 }
 
 // Leading integer of a field as atoi reads it.
-long long leadingInt(const std::string& s) {
-  return std::strtoll(s.c_str(), nullptr, 10);
-}
+long long leadingInt(const std::string& s) { return std::strtoll(s.c_str(), nullptr, 10); }
 
 void putInt32(std::string& out, int32_t v) {
   uint32_t u = static_cast<uint32_t>(v);
@@ -74,7 +72,8 @@ bool cRelationsMatrix::isAtWar(int a, int b) const {
 }
 
 void cRelationsMatrix::setWar(int a, int b, bool war) {
-  std::wstring zero = a == 0 || b == 0 ? stringBaseText(L"country_id_parameter_was_0_while_setting_war.") : L"";
+  std::wstring zero =
+      a == 0 || b == 0 ? stringBaseText(L"country_id_parameter_was_0_while_setting_war.") : L"";
   checkId(a, count_, zero, "setting war");
   checkId(b, count_, zero, "setting war");
   cells_[cellIndex(a, b)].atWar = war;
@@ -92,14 +91,16 @@ void cRelationsMatrix::makePeaceWithAll(int c) {
 }
 
 void cRelationsMatrix::addLosses(int a, int b, float value) {
-  std::wstring zero = a == 0 || b == 0 ? stringBaseText(L"country_id_parameter_was_0_while_changing_losses") : L"";
+  std::wstring zero =
+      a == 0 || b == 0 ? stringBaseText(L"country_id_parameter_was_0_while_changing_losses") : L"";
   checkId(a, count_, zero, "changing losses");
   checkId(b, count_, zero, "changing losses");
   cells_[cellIndex(a, b)].losses += value;
 }
 
 float cRelationsMatrix::getLosses(int a, int b) const {
-  std::wstring zero = a == 0 || b == 0 ? stringBaseText(L"country_id_parameter_was_0_while_checking_losses") : L"";
+  std::wstring zero =
+      a == 0 || b == 0 ? stringBaseText(L"country_id_parameter_was_0_while_checking_losses") : L"";
   checkId(a, count_, zero, "checking losses");
   checkId(b, count_, zero, "checking losses");
   return cells_[cellIndex(a, b)].losses;
@@ -126,7 +127,8 @@ void cRelationsMatrix::updateLossShares() {
 }
 
 float cRelationsMatrix::getLossShare(int a, int b) const {
-  std::wstring zero = a == 0 || b == 0 ? stringBaseText(L"country_id_parameter_was_0_while_checking_losses'_share") : L"";
+  std::wstring zero =
+      a == 0 || b == 0 ? stringBaseText(L"country_id_parameter_was_0_while_checking_losses'_share") : L"";
   checkId(a, count_, zero, "checking losses' share");
   checkId(b, count_, zero, "checking losses' share");
   return lossShares_[cellIndex(a, b)];
@@ -169,10 +171,12 @@ size_t cRelationsMatrix::readCasualties(std::string_view buffer) {
   return need;
 }
 
-std::wstring cRelationsMatrix::readMatrixFile(std::wstring_view folderFormat, const wchar_t* file, bool losses) {
+std::wstring cRelationsMatrix::readMatrixFile(std::wstring_view folderFormat, const wchar_t* file,
+                                              bool losses) {
   std::wstring path = wformat(folderFormat, std::wstring(file));
   std::wstring display = folderOfFileFormat(folderFormat) + L"\\" + file;
-  logLine(losses ? L"Otwieram plik ze stratami ze \x0139\x203a\x0102\x0142ie\x017c\x013e..." : L"Otwieram plik z relacjami ze \x0139\x203a\x0102\x0142ie\x017c\x013e...");
+  logLine(losses ? L"Otwieram plik ze stratami ze \x0139\x203a\x0102\x0142ie\x017c\x013e..."
+                 : L"Otwieram plik z relacjami ze \x0139\x203a\x0102\x0142ie\x017c\x013e...");
   logLine(L"%s", path);
   auto bytes = readWholeFile(resolvePath(path));
   if (!bytes) return L"Blad otwarcia pliku! (nie istnieje?)";
@@ -195,7 +199,8 @@ std::wstring cRelationsMatrix::readMatrixFile(std::wstring_view folderFormat, co
     std::vector<std::string> f = splitNonEmptyFields(line);
     long long r = f.empty() ? 0 : leadingInt(f[0]);
     if (r < 1 || r > count_)
-      return wformat(L"Error in file %s line no. %i", display, lineNo) + L"\n" + stringBaseText(L"wrong_country_id");
+      return wformat(L"Error in file %s line no. %i", display, lineNo) + L"\n" +
+             stringBaseText(L"wrong_country_id");
     if (static_cast<int>(f.size()) < count_ + 2)
       return wformat(L"Error in file %s line no. %i: %i values for %i countries", display, lineNo,
                      static_cast<int>(f.size()) - 2 < 0 ? 0 : static_cast<int>(f.size()) - 2, count_);
@@ -233,12 +238,14 @@ std::wstring cRelationsMatrix::tryLoad(std::wstring_view folderFormat, int count
   std::error_code ec;
   if (!fs::exists(real, ec)) return L"";
   auto bytes = readWholeFile(real);
-  if (!bytes) return wformat(L"Error in file %s\\cmplosses.dat: cannot be read", folderOfFileFormat(folderFormat));
+  if (!bytes)
+    return wformat(L"Error in file %s\\cmplosses.dat: cannot be read", folderOfFileFormat(folderFormat));
   // A file written for another number of countries leaves the casualties at zero; one for
   // this number must hold every cell.
   if (bytes->size() >= 4 && getInt32(bytes->data()) == count_ && readCasualties(*bytes) == 0)
-    return wformat(L"Error in file %s\\cmplosses.dat: %i bytes, %i expected", folderOfFileFormat(folderFormat),
-                   static_cast<int>(bytes->size()), static_cast<int>(4 + 20 * cells_.size()));
+    return wformat(L"Error in file %s\\cmplosses.dat: %i bytes, %i expected",
+                   folderOfFileFormat(folderFormat), static_cast<int>(bytes->size()),
+                   static_cast<int>(4 + 20 * cells_.size()));
   return L"";
 }
 
@@ -255,7 +262,9 @@ void cRelationsMatrix::load(std::wstring_view folderFormat, int count) {
 }
 
 std::string cRelationsMatrix::relationsText() const {
-  std::wstring out = L"#Relations matrix [0=peace, 1=war]\r\n#Country ID;Country Name;Relations with all countries [0=peace, 1=war]";
+  std::wstring out =
+      L"#Relations matrix [0=peace, 1=war]\r\n#Country ID;Country Name;Relations with all countries "
+      L"[0=peace, 1=war]";
   for (int i = 1; i <= count_; ++i) {
     out += wformat(L"\r\n%i;%s", i, countryNameFor(i));
     for (int j = 1; j <= count_; ++j) out += wformat(L";%i", isAtWar(i, j) ? 1 : 0);
@@ -267,7 +276,8 @@ std::string cRelationsMatrix::lossesText() const {
   std::wstring out = L"#Losses matrix:\r\n#Country ID;Country Name;Casualties dealt against all countries";
   for (int i = 1; i <= count_; ++i) {
     out += wformat(L"\r\n%i;%s;", i, countryNameFor(i));
-    for (int j = 1; j <= count_; ++j) out += wformat(L"%f;", static_cast<double>(cells_[cellIndex(i, j)].losses));
+    for (int j = 1; j <= count_; ++j)
+      out += wformat(L"%f;", static_cast<double>(cells_[cellIndex(i, j)].losses));
   }
   return toCp1252(out);
 }
@@ -277,11 +287,15 @@ bool cRelationsMatrix::tryWriteAll(std::wstring_view folder, std::wstring* error
     const wchar_t* name;
     std::string bytes;
   };
-  Item items[] = {{L"relations.csv", relationsText()}, {L"losses.csv", lossesText()}, {L"cmplosses.dat", serializeCasualties()}};
+  Item items[] = {{L"relations.csv", relationsText()},
+                  {L"losses.csv", lossesText()},
+                  {L"cmplosses.dat", serializeCasualties()}};
   for (const Item& it : items) {
     std::wstring path = std::wstring(folder) + L"\\" + it.name;
-    if (std::wcscmp(it.name, L"cmplosses.dat") == 0) logLine(L"Opening file for writing cmplosses.dat...");
-    else logLine(L"Opening file for writing...");
+    if (std::wcscmp(it.name, L"cmplosses.dat") == 0)
+      logLine(L"Opening file for writing cmplosses.dat...");
+    else
+      logLine(L"Opening file for writing...");
     logLine(L"%s", path);
     if (!writeFileReplacing(resolvePath(path), it.bytes)) {
       if (error) *error = L"Error opening file for writing";

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <string>
 
+#include "base/fatal.h"
 #include "game/gra.h"
-#include "shell/fatal.h"
 
 namespace vh {
 

@@ -1,7 +1,7 @@
 #include "countries/texts.h"
 
-#include "shell/string_base.h"
-#include "shell/text.h"
+#include "base/string_base.h"
+#include "base/text.h"
 
 namespace vh {
 

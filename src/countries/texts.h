@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/format.h"
+#include "base/format.h"
 
 namespace vh {
 

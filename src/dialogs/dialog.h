@@ -17,8 +17,8 @@ struct cDialog {
   virtual ~cDialog();
   virtual void onGuiEvent(int event, int controlId, CDXUTControl* control);
   virtual void onKeyboard(unsigned key, bool keyDown, bool altDown);
-  virtual bool onMouse(bool left, bool right, bool middle, bool side1, bool side2, int wheelDelta,
-                       int x, int y);
+  virtual bool onMouse(bool left, bool right, bool middle, bool side1, bool side2, int wheelDelta, int x,
+                       int y);
   virtual void onResume();
   virtual void onTimerTick(float elapsed);
 
@@ -29,11 +29,11 @@ struct cDialog {
   void setVisible(bool on) { dialog.setVisible(on); }
 
   CDXUTDialog dialog;
-  int autoCloseIdle = 1;          // non-zero: no countdown runs
+  int autoCloseIdle = 1;  // non-zero: no countdown runs
   float autoCloseSeconds = -1.0f;
-  int autoCloseAction = 0;        // 0 nothing, 1 close the top dialog, 2 hide, 3 show
+  int autoCloseAction = 0;  // 0 nothing, 1 close the top dialog, 2 hide, 3 show
   int id;
-  cDialog* owner = nullptr;       // not owned
+  cDialog* owner = nullptr;  // not owned
 };
 
 }  // namespace vh

@@ -2,33 +2,39 @@
 
 #include <cwchar>
 
+#include "base/csv_reader.h"
+#include "base/fatal.h"
+#include "base/format.h"
+#include "base/log.h"
+#include "base/paths.h"
+#include "base/text.h"
 #include "countries/ai_data.h"
 #include "countries/country.h"
 #include "game/gra.h"
-#include "shell/csv_reader.h"
-#include "shell/fatal.h"
-#include "shell/format.h"
-#include "shell/log.h"
-#include "shell/paths.h"
-#include "shell/text.h"
 
 namespace vh {
 
 namespace {
 
 constexpr const wchar_t* kTitleLine =
-    L"#Important! Ids must follow sequence (1,2,3...etc);;;;;;;;;;;;;;Tech levels;;;;;;;Points;;;;;Points max/used;;;"
-    L"Tech investments;;;;;;Tech research progress;;;;;;Capital coordinates on diplomacy bmp image;;DoneDelayWarEntry;"
+    L"#Important! Ids must follow sequence (1,2,3...etc);;;;;;;;;;;;;;Tech levels;;;;;;;Points;;;;;Points "
+    L"max/used;;;"
+    L"Tech investments;;;;;;Tech research progress;;;;;;Capital coordinates on diplomacy bmp "
+    L"image;;DoneDelayWarEntry;"
     L"DoneHasteWarEntry;DoneParliamentaryElections;DoneTurnInOrientation;;;Data for settings screen only;"
-    L"Data for settings screen only;;Nuclear;;Months to reach new level of land warfare doctrine (cumulated);;;;;"
+    L"Data for settings screen only;;Nuclear;;Months to reach new level of land warfare doctrine "
+    L"(cumulated);;;;;"
     L"DoneExertPressureAxis;DoneExertPressureAllied;DoneExertPressureComintern;;;Weather modifiers;;;;";
 constexpr const wchar_t* kColumnLine =
     L"#ID;IsActive?;Name;Color1;Color2;Color3;Color4;Alliance;Orientation;Zone of Influence;Alliance entry;"
-    L"Polit. Str.;Finished turn?;Human controlled?;Artillery;Tanks;Land warfer doctrine (0-5);Aircraft;Subs;Navy;"
-    L"Nukes;PPs;DPs;SMPs;STPs;AIPs;SMP;STP used by convoys;AIP;Artillery;Tanks;Aircraft;Subs;Navy;Nukes;Artillery;"
+    L"Polit. Str.;Finished turn?;Human controlled?;Artillery;Tanks;Land warfer doctrine "
+    L"(0-5);Aircraft;Subs;Navy;"
+    L"Nukes;PPs;DPs;SMPs;STPs;AIPs;SMP;STP used by "
+    L"convoys;AIP;Artillery;Tanks;Aircraft;Subs;Navy;Nukes;Artillery;"
     L"Tanks;Aircraft;Subs;Navy;Nukes;X;Y;0/1;0/1;0/1;0/1;Social unrest;WarEconomy(%);"
     L"Power (1-major, 2-minor, 3-other);Region (1-africa, 2-asia, 3-europe, 4-n. America, 5-s.america);"
-    L"Difficulty level (0-v.hard, 1-hard, 2-normal, 3-easy, 4-v.easy);Nuclear bombs;DP growth per month;Lev 1;"
+    L"Difficulty level (0-v.hard, 1-hard, 2-normal, 3-easy, 4-v.easy);Nuclear bombs;DP growth per month;Lev "
+    L"1;"
     L"Lev 2;Lev 3;Lev 4;Lev 5;0/1;0/1;0/1;PBEM Player ID;Unit upkeep cost modifier;Winter battle;Winter move;"
     L"Mud battle;Mud move;Country type special flags;Skins name [optional]";
 
@@ -95,28 +101,30 @@ void fillCountry(cCountry& c, const std::vector<std::wstring>& f) {
 }
 
 std::wstring rowText(const cCountry& c, bool pbem) {
-  std::wstring r = wformat(L"\r\n%i;%i;%s;%X;%X;%X;%X;", c.id, c.isActive ? 1 : 0, c.getDisplayName(), c.colors[0],
-                           c.colors[1], c.colors[2], c.colors[3]);
+  std::wstring r = wformat(L"\r\n%i;%i;%s;%X;%X;%X;%X;", c.id, c.isActive ? 1 : 0, c.getDisplayName(),
+                           c.colors[0], c.colors[1], c.colors[2], c.colors[3]);
   bool human = pbem ? c.pbemPlayerId != 0 : c.isHumanControlled();
   r += wformat(L"%i;%i;%i;%i;%i;%i;%i;", c.alliance, c.orientation, c.zoneOfInfluence, c.allianceEntry,
                c.politicalStrength, c.finishedTurn ? 1 : 0, human ? 1 : 0);
   for (int t : c.techLevels) r += wformat(L"%i;", t);
   r += wformat(L"%f;%i;%i;%i;%i;%i;%i;%i;", c.productionPoints, c.diplomacyPoints, c.strategicMovePoints,
-               c.seaTransportPoints, c.amphibiousPoints, c.strategicMovePointsMax, c.seaTransportPointsOnConvoys,
-               c.amphibiousPointsInUse);
+               c.seaTransportPoints, c.amphibiousPoints, c.strategicMovePointsMax,
+               c.seaTransportPointsOnConvoys, c.amphibiousPointsInUse);
   for (int b : kFileBranches) r += wformat(L"%i;", c.techInvestments[b]);
   for (int b : kFileBranches) r += wformat(L"%i;", c.researchProgress[b]);
   r += wformat(L"%i;%i;%i;%i;%i;%i;", c.diplomacyMapPos[0], c.diplomacyMapPos[1], c.doneDelayWarEntry ? 1 : 0,
-               c.doneHasteWarEntry ? 1 : 0, c.doneParliamentaryElections ? 1 : 0, c.doneTurnInOrientation ? 1 : 0);
-  r += wformat(L"%f;%f;%i;%i;%i;%i;%i;", static_cast<double>(c.socialUnrest), static_cast<double>(c.warEconomy),
-               c.power, c.region, c.difficultyLevel, c.nuclearBombs, c.dpGrowthPerMonth);
+               c.doneHasteWarEntry ? 1 : 0, c.doneParliamentaryElections ? 1 : 0,
+               c.doneTurnInOrientation ? 1 : 0);
+  r += wformat(L"%f;%f;%i;%i;%i;%i;%i;", static_cast<double>(c.socialUnrest),
+               static_cast<double>(c.warEconomy), c.power, c.region, c.difficultyLevel, c.nuclearBombs,
+               c.dpGrowthPerMonth);
   for (int m : c.doctrineMonths) r += wformat(L"%i;", m);
   r += wformat(L"%i;%i;%i;%i;", c.doneExertPressureAxis ? 1 : 0, c.doneExertPressureAllied ? 1 : 0,
                c.doneExertPressureComintern ? 1 : 0, c.pbemPlayerId);
   r += wformat(L"%f;%f;%f;%f;%f;%i;%s;", static_cast<double>(c.unitUpkeepModifier),
                static_cast<double>(c.winterBattleModifier), static_cast<double>(c.winterMoveModifier),
-               static_cast<double>(c.mudBattleModifier), static_cast<double>(c.mudMoveModifier), c.specialFlags,
-               c.skinsName);
+               static_cast<double>(c.mudBattleModifier), static_cast<double>(c.mudMoveModifier),
+               c.specialFlags, c.skinsName);
   return r;
 }
 
@@ -137,7 +145,8 @@ std::wstring readRows(std::wstring_view folderFormat, std::wstring_view scenario
     ++record;
     if (n == 0) continue;
     if (n <= 68) {
-      logLine(L"WARNING: wrong tokens (columns/values) amount (%i) in %s at line %i (counting from 1)", n, path, record);
+      logLine(L"WARNING: wrong tokens (columns/values) amount (%i) in %s at line %i (counting from 1)", n,
+              path, record);
       continue;
     }
     cCountry scratch;
@@ -145,15 +154,16 @@ std::wstring readRows(std::wstring_view folderFormat, std::wstring_view scenario
     // The game finds a country at index ID - 1: a row out of that sequence would make every
     // ID of the game name another country.
     if (scratch.id != static_cast<int>(list.size()) + 1)
-      return wformat(L"ERROR: %s line %i: country ID %i where %i was expected (IDs must follow 1, 2, 3 ...)", path,
-                     record, scratch.id, static_cast<int>(list.size()) + 1);
+      return wformat(L"ERROR: %s line %i: country ID %i where %i was expected (IDs must follow 1, 2, 3 ...)",
+                     path, record, scratch.id, static_cast<int>(list.size()) + 1);
     scratch.loadFlagTexture(scenarioName);
     if (game) {
       scratch.consts = game->consts;
       logLine(wformat(folderFormat, scratch.name));
       if (isSafeName(scratch.name))
         scratch.consts.load(resolvePath(folderOfFileFormat(folderFormat)), &scratch.name, &game->consts);
-      else logLine(L"Country name \"%s\" refused as a file name: no consts file read", scratch.name);
+      else
+        logLine(L"Country name \"%s\" refused as a file name: no consts file read", scratch.name);
     }
     list.push_back(std::make_unique<cCountry>(scratch));
     if (game)
@@ -165,7 +175,8 @@ std::wstring readRows(std::wstring_view folderFormat, std::wstring_view scenario
 
 }  // namespace
 
-std::wstring tryLoadCountries(std::wstring_view folderFormat, std::wstring_view scenarioName, CountryList& list) {
+std::wstring tryLoadCountries(std::wstring_view folderFormat, std::wstring_view scenarioName,
+                              CountryList& list) {
   return readRows(folderFormat, scenarioName, list, true);
 }
 

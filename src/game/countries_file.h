@@ -16,7 +16,8 @@ using CountryList = std::vector<std::unique_ptr<cCountry>>;
 // opened or a row's ID breaks the 1, 2, 3 ... sequence.
 void loadCountries(std::wstring_view folderFormat, std::wstring_view scenarioName, CountryList& list);
 // The same, returning the error line instead of ending the process; empty on success.
-std::wstring tryLoadCountries(std::wstring_view folderFormat, std::wstring_view scenarioName, CountryList& list);
+std::wstring tryLoadCountries(std::wstring_view folderFormat, std::wstring_view scenarioName,
+                              CountryList& list);
 
 // A scenario holds an active member of the bloc of the alliance code (the quick-game menu).
 bool scenarioHasCountriesForSide(std::wstring_view folderFormat, int allianceCode);

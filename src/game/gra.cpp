@@ -3,11 +3,11 @@
 #include <atomic>
 
 #include "ai/country_ai.h"
-#include "menus/tutorial.h"
+#include "base/log.h"
 #include "countries/country.h"
 #include "gui/control.h"
 #include "gui/hint_box.h"
-#include "shell/log.h"
+#include "menus/tutorial.h"
 #include "shell/worker.h"
 #include "units/unit.h"
 #include "world/city.h"

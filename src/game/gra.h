@@ -89,8 +89,8 @@ class cGra {
   // The game screen's input: hot keys, map clicks (the first value is the left press) and the
   // info and minimap panels' commands.
   void onKeyboard(unsigned key, bool keyDown, bool altDown);
-  bool onMapClick(bool leftPress, bool right, bool middle, bool side1, bool side2, int wheelDelta,
-                  int x, int y);
+  bool onMapClick(bool leftPress, bool right, bool middle, bool side1, bool side2, int wheelDelta, int x,
+                  int y);
   void onGuiEvent(int event, int controlId, CDXUTControl* control);
   // What reached those handlers; they only count it until the game screen's actions exist.
   struct sScreenInput {
@@ -107,9 +107,9 @@ class cGra {
   // The map comes first: everything else refers to its hexes. The game owns it and the
   // cities, units and fleets of these lists.
   std::vector<cCity*> cities;
-  std::vector<cJednostkaLadowa*> landUnits;  // on the map
+  std::vector<cJednostkaLadowa*> landUnits;   // on the map
   std::vector<cJednostkaLotnicza*> airUnits;  // on the map
-  std::vector<cJednostka*> reservePool;      // land and air units in the reserve
+  std::vector<cJednostka*> reservePool;       // land and air units in the reserve
   std::vector<cFleet*> fleets;
   cSeaGraph seaGraph;
 

@@ -1,9 +1,9 @@
 // The game object's side of the turn machinery: its computer players, the end of an impulse,
 // the event check and the game screen's input handlers, in the extent built so far.
 #include "ai/country_ai.h"
+#include "base/locks.h"
+#include "base/log.h"
 #include "game/gra.h"
-#include "shell/locks.h"
-#include "shell/log.h"
 
 namespace vh {
 

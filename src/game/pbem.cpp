@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "shell/locks.h"
+#include "base/locks.h"
 
 namespace vh {
 

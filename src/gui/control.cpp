@@ -31,8 +31,10 @@ void CDXUTControl::setVisible(bool on) {
   visible = on;
   cHintBox& hb = hintBox();
   if (hb.control != this) return;
-  if (on) hb.setText(hint.c_str());
-  else hb.setControl(nullptr, true);
+  if (on)
+    hb.setText(hint.c_str());
+  else
+    hb.setControl(nullptr, true);
 }
 
 void CDXUTControl::setTextColor(D3DCOLOR color) {

@@ -107,11 +107,16 @@ bool CDXUTButton::pieceRects(const RECT& box, RECT* left, RECT* middle, RECT* ri
 void CDXUTButton::render(float elapsed) {
   if (elements.size() < 6) return;
   unsigned state = STATE_NORMAL;
-  if (!visible) state = STATE_HIDDEN;
-  else if (!enabled) state = STATE_DISABLED;
-  else if (pressed) state = STATE_PRESSED;
-  else if (mouseOver) state = STATE_MOUSEOVER;
-  else if (hasFocus) state = STATE_FOCUS;
+  if (!visible)
+    state = STATE_HIDDEN;
+  else if (!enabled)
+    state = STATE_DISABLED;
+  else if (pressed)
+    state = STATE_PRESSED;
+  else if (mouseOver)
+    state = STATE_MOUSEOVER;
+  else if (hasFocus)
+    state = STATE_FOCUS;
   const float rate = state == STATE_PRESSED ? 0.0f : 0.8f;
   const unsigned base = state == STATE_PRESSED ? 3 : 0;
 
@@ -146,10 +151,14 @@ void CDXUTIcon::render(float elapsed) {
   if (!visible) return;
   unsigned state = STATE_NORMAL;
   const RECT* picture = &rcNormal;
-  if (!enabled) state = STATE_DISABLED, picture = &rcDisabled;
-  else if (pressed) state = STATE_PRESSED;
-  else if (mouseOver) state = STATE_MOUSEOVER, picture = &rcMouseOver;
-  else if (hasFocus) state = STATE_FOCUS;
+  if (!enabled)
+    state = STATE_DISABLED, picture = &rcDisabled;
+  else if (pressed)
+    state = STATE_PRESSED;
+  else if (mouseOver)
+    state = STATE_MOUSEOVER, picture = &rcMouseOver;
+  else if (hasFocus)
+    state = STATE_FOCUS;
   sElement e;
   e.texture = 0;
   e.rcTexture = *picture;

@@ -45,7 +45,7 @@ struct DefaultRow {
   unsigned type, index;
   int l, t, r, b;  // atlas rectangle; all 0 for statics
   unsigned font, format;
-  char tex, fnt;   // colour set letters ('-' none)
+  char tex, fnt;  // colour set letters ('-' none)
 };
 
 // Texture colour sets TA..TD and font colour sets FA..FH.
@@ -184,14 +184,22 @@ ColourSet textureSet(char k) {
 ColourSet fontSet(char k) {
   const D3DCOLOR a = guiFontTable[1].colorA, b = guiFontTable[1].colorB, a4 = guiFontTable[3].colorA;
   switch (k) {
-    case 'A': return {{a, kGreyDisabled, 0, b, b, a}};
-    case 'B': return {{a, a, 0, b, b, b}};
-    case 'C': return {{b, kGreyDisabled, 0, b, b, b}};
-    case 'D': return {{a, kGreyDisabled, 0, a, a, a}};
-    case 'E': return {{a, a, 0, a, a, a}};
-    case 'F': return {{a, a, 0, a, b, b}};
-    case 'G': return {{a, a, 0, a, a, kWhite}};
-    default: return {{a4, a4, 0, a4, a4, kWhite}};  // 'H'
+    case 'A':
+      return {{a, kGreyDisabled, 0, b, b, a}};
+    case 'B':
+      return {{a, a, 0, b, b, b}};
+    case 'C':
+      return {{b, kGreyDisabled, 0, b, b, b}};
+    case 'D':
+      return {{a, kGreyDisabled, 0, a, a, a}};
+    case 'E':
+      return {{a, a, 0, a, a, a}};
+    case 'F':
+      return {{a, a, 0, a, b, b}};
+    case 'G':
+      return {{a, a, 0, a, a, kWhite}};
+    default:
+      return {{a4, a4, 0, a4, a4, kWhite}};  // 'H'
   }
 }
 
@@ -261,7 +269,8 @@ HRESULT CDXUTDialog::setDefaultElement(unsigned controlType, unsigned elementInd
       h->element = *element;
       return S_OK;
     }
-  defaultElements.push_back(std::make_unique<sElementHolder>(sElementHolder{controlType, elementIndex, *element}));
+  defaultElements.push_back(
+      std::make_unique<sElementHolder>(sElementHolder{controlType, elementIndex, *element}));
   return S_OK;
 }
 
@@ -308,7 +317,8 @@ HRESULT CDXUTDialog::addControlFromLayout(CDXUTControl* control, int cid) {
 }
 
 void CDXUTDialog::removeControl(int cid) {
-  auto it = std::find_if(controls.begin(), controls.end(), [cid](CDXUTControl* c) { return c->controlId == cid; });
+  auto it =
+      std::find_if(controls.begin(), controls.end(), [cid](CDXUTControl* c) { return c->controlId == cid; });
   if (it == controls.end()) return;
   clearFocus();
   CDXUTControl* c = *it;
@@ -412,8 +422,8 @@ HRESULT CDXUTDialog::addButtonFromLayout(int cid, const wchar_t* text, const wch
   return S_OK;
 }
 
-HRESULT CDXUTDialog::addIcon(int cid, int srcLeft, int srcTop, int srcRight, int srcBottom, int px, int py, int w,
-                             int h, unsigned hotkey, bool isDefault, CDXUTIcon** out) {
+HRESULT CDXUTDialog::addIcon(int cid, int srcLeft, int srcTop, int srcRight, int srcBottom, int px, int py,
+                             int w, int h, unsigned hotkey, bool isDefault, CDXUTIcon** out) {
   HRESULT hr;
   CDXUTIcon* c = addNewControl(this, cid, px, py, w, h, out, hr);
   if (!c) return hr;
@@ -426,8 +436,9 @@ HRESULT CDXUTDialog::addIcon(int cid, int srcLeft, int srcTop, int srcRight, int
   return S_OK;
 }
 
-HRESULT CDXUTDialog::addImage(int cid, plat::Texture* texture, int srcLeft, int srcTop, int srcRight, int srcBottom,
-                              int px, int py, int w, int h, unsigned hotkey, bool isDefault, CDXUTImage** out) {
+HRESULT CDXUTDialog::addImage(int cid, plat::Texture* texture, int srcLeft, int srcTop, int srcRight,
+                              int srcBottom, int px, int py, int w, int h, unsigned hotkey, bool isDefault,
+                              CDXUTImage** out) {
   HRESULT hr;
   CDXUTImage* c = addNewControl(this, cid, px, py, w, h, out, hr);
   if (!c) return hr;
@@ -439,8 +450,8 @@ HRESULT CDXUTDialog::addImage(int cid, plat::Texture* texture, int srcLeft, int 
   return S_OK;
 }
 
-HRESULT CDXUTDialog::addImageFromLayout(int cid, plat::Texture* texture, int srcLeft, int srcTop, int srcRight,
-                                        int srcBottom, const wchar_t* hint, D3DCOLOR colour) {
+HRESULT CDXUTDialog::addImageFromLayout(int cid, plat::Texture* texture, int srcLeft, int srcTop,
+                                        int srcRight, int srcBottom, const wchar_t* hint, D3DCOLOR colour) {
   auto* c = new CDXUTImage(this);
   HRESULT hr = addControlFromLayout(c, cid);
   if (FAILED(hr)) return hr;
@@ -632,8 +643,10 @@ bool CDXUTDialog::msgProc(unsigned msg, WParam wParam, LParam lParam) {
   switch (msg) {
     case plat::WM_ACTIVATEAPP:
       if (focused && focused->enabled) {
-        if (wParam) focused->onFocusIn();
-        else focused->onFocusOut();
+        if (wParam)
+          focused->onFocusIn();
+        else
+          focused->onFocusOut();
       }
       return false;
     case plat::WM_KEYDOWN:
@@ -655,8 +668,10 @@ bool CDXUTDialog::msgProc(unsigned msg, WParam wParam, LParam lParam) {
       if (msg == plat::WM_KEYDOWN) {
         switch (wParam) {
           case plat::VK_TAB:
-            if (!g.focusedControl) focusDefaultControl();
-            else onCycleFocus(!plat::isKeyDown(plat::VK_SHIFT));
+            if (!g.focusedControl)
+              focusDefaultControl();
+            else
+              onCycleFocus(!plat::isKeyDown(plat::VK_SHIFT));
             return true;
           case plat::VK_LEFT:
           case plat::VK_UP:

@@ -68,10 +68,11 @@ class CDXUTDialog {
   HRESULT addButtonFromLayout(int id, const wchar_t* text, const wchar_t* hint, unsigned hotkey);
   HRESULT addIcon(int id, int srcLeft, int srcTop, int srcRight, int srcBottom, int px, int py, int w, int h,
                   unsigned hotkey = 0, bool isDefault = false, CDXUTIcon** out = nullptr);
-  HRESULT addImage(int id, plat::Texture* texture, int srcLeft, int srcTop, int srcRight, int srcBottom, int px,
-                   int py, int w, int h, unsigned hotkey = 0, bool isDefault = false, CDXUTImage** out = nullptr);
-  HRESULT addImageFromLayout(int id, plat::Texture* texture, int srcLeft, int srcTop, int srcRight, int srcBottom,
-                             const wchar_t* hint, D3DCOLOR colour);
+  HRESULT addImage(int id, plat::Texture* texture, int srcLeft, int srcTop, int srcRight, int srcBottom,
+                   int px, int py, int w, int h, unsigned hotkey = 0, bool isDefault = false,
+                   CDXUTImage** out = nullptr);
+  HRESULT addImageFromLayout(int id, plat::Texture* texture, int srcLeft, int srcTop, int srcRight,
+                             int srcBottom, const wchar_t* hint, D3DCOLOR colour);
 
   // Resources and default elements.
   HRESULT setFont(unsigned index, const wchar_t* face, int height, int weight);
@@ -120,9 +121,10 @@ class CDXUTDialog {
 
   // Drawing primitives; rectangles relative to the dialog.
   HRESULT drawSprite(sElement* element, const RECT* dest, float depth);
-  HRESULT drawTexture(plat::Texture* texture, const RECT* source, const RECT* dest, float depth, D3DCOLOR colour);
-  HRESULT drawText(const wchar_t* text, sElement* element, const RECT* dest, bool shadow = false, int count = -1,
-                   const RECT* clip = nullptr);
+  HRESULT drawTexture(plat::Texture* texture, const RECT* source, const RECT* dest, float depth,
+                      D3DCOLOR colour);
+  HRESULT drawText(const wchar_t* text, sElement* element, const RECT* dest, bool shadow = false,
+                   int count = -1, const RECT* clip = nullptr);
   HRESULT calcTextRect(const wchar_t* text, sElement* element, RECT* rect, int count = -1);
   HRESULT drawRect(const RECT* rect, D3DCOLOR colour);
 

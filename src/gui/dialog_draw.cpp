@@ -65,11 +65,12 @@ HRESULT CDXUTDialog::drawTexture(plat::Texture* texture, const RECT* source, con
   const float sy = static_cast<float>(r.height()) / static_cast<float>(source->height());
   if (sx == 0.0f || sy == 0.0f) return S_OK;
   sprite->setTransform(plat::Matrix2D::scaling(sx, sy));
-  return sprite->draw(texture, source, static_cast<float>(r.left) / sx, static_cast<float>(r.top) / sy, depth, colour);
+  return sprite->draw(texture, source, static_cast<float>(r.left) / sx, static_cast<float>(r.top) / sy, depth,
+                      colour);
 }
 
-HRESULT CDXUTDialog::drawText(const wchar_t* text, sElement* element, const RECT* dest, bool shadow, int count,
-                              const RECT* clip) {
+HRESULT CDXUTDialog::drawText(const wchar_t* text, sElement* element, const RECT* dest, bool shadow,
+                              int count, const RECT* clip) {
   if (!element || !dest) return E_INVALIDARG;
   if (element->fontColor.currentAlpha() == 0.0f) return S_OK;
   plat::Sprite* sprite = getDialogResourceManager()->sprite();
@@ -112,7 +113,8 @@ HRESULT CDXUTDialog::drawRect(const RECT* rect, D3DCOLOR colour) {
   if (!rect) return E_INVALIDARG;
   RECT r = *rect;
   toScreen(&r);
-  if (plat::Sprite* sprite = getDialogResourceManager()->sprite(); sprite && sprite->isBegun()) sprite->flush();
+  if (plat::Sprite* sprite = getDialogResourceManager()->sprite(); sprite && sprite->isBegun())
+    sprite->flush();
   return plat::fillRect(r, colour);
 }
 

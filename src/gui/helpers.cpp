@@ -2,24 +2,34 @@
 
 #include <algorithm>
 
+#include "base/sound_bank.h"
 #include "gui/control.h"
 #include "platform/graphics.h"
-#include "shell/sound_bank.h"
 
 namespace vh {
 
 int guiEventSoundSlot(unsigned event) {
   switch (event) {
-    case EVENT_BUTTON_CLICKED: return kSoundButtonClick;
-    case EVENT_COMBOBOX_SELECTION_CHANGED: return kSoundComboboxChanged;
-    case EVENT_RADIOBUTTON_CHANGED: return kSoundRadiobuttonChanged;
-    case EVENT_CHECKBOX_CHANGED: return kSoundCheckboxChanged;
-    case EVENT_SLIDER_VALUE_CHANGED: return kSoundSliderChanged;
-    case EVENT_EDITBOX_STRING: return kSoundEditboxString;
-    case EVENT_EDITBOX_CHANGE: return kSoundEditboxChanged;
-    case EVENT_LISTBOX_ITEM_DBLCLK: return kSoundListboxDoubleClick;
-    case EVENT_LISTBOX_SELECTION: return kSoundListboxSelection;
-    default: return -1;
+    case EVENT_BUTTON_CLICKED:
+      return kSoundButtonClick;
+    case EVENT_COMBOBOX_SELECTION_CHANGED:
+      return kSoundComboboxChanged;
+    case EVENT_RADIOBUTTON_CHANGED:
+      return kSoundRadiobuttonChanged;
+    case EVENT_CHECKBOX_CHANGED:
+      return kSoundCheckboxChanged;
+    case EVENT_SLIDER_VALUE_CHANGED:
+      return kSoundSliderChanged;
+    case EVENT_EDITBOX_STRING:
+      return kSoundEditboxString;
+    case EVENT_EDITBOX_CHANGE:
+      return kSoundEditboxChanged;
+    case EVENT_LISTBOX_ITEM_DBLCLK:
+      return kSoundListboxDoubleClick;
+    case EVENT_LISTBOX_SELECTION:
+      return kSoundListboxSelection;
+    default:
+      return -1;
   }
 }
 
@@ -40,7 +50,8 @@ void drawSpriteRect(plat::Sprite* sprite, plat::Texture* texture, const RECT* so
   plat::Matrix2D m = plat::Matrix2D::scaling(sx, sy);
   if (combineWithCurrentTransform) m = m.then(saved);
   sprite->setTransform(m);
-  sprite->draw(texture, source, static_cast<float>(dest[0]) / sx, static_cast<float>(dest[1]) / sy, depth, colour);
+  sprite->draw(texture, source, static_cast<float>(dest[0]) / sx, static_cast<float>(dest[1]) / sy, depth,
+               colour);
   sprite->setTransform(saved);
 }
 

@@ -189,8 +189,8 @@ void cHintBox::draw(float x, float y) {
           if (cw[col] > 0 && ch[row] > 0) {
             const float sx = static_cast<float>(dest[2]) / 10.0f, sy = static_cast<float>(dest[3]) / 10.0f;
             sprite->setTransform(plat::Matrix2D::scaling(sx, sy));
-            sprite->draw(atlas, &src, static_cast<float>(dest[0]) / sx, static_cast<float>(dest[1]) / sy, 0.0f,
-                         0xFFFFFFFFu);
+            sprite->draw(atlas, &src, static_cast<float>(dest[0]) / sx, static_cast<float>(dest[1]) / sy,
+                         0.0f, 0xFFFFFFFFu);
           }
           px += cw[col];
         }

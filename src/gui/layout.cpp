@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "base/csv_reader.h"
+#include "base/fatal.h"
+#include "base/log.h"
+#include "base/paths.h"
+#include "base/settings.h"
+#include "base/text.h"
 #include "gui/control.h"
 #include "gui/dialog.h"
 #include "platform/font.h"
-#include "shell/csv_reader.h"
-#include "shell/fatal.h"
-#include "shell/log.h"
-#include "shell/paths.h"
-#include "shell/settings.h"
-#include "shell/text.h"
 
 namespace vh {
 
@@ -28,12 +28,11 @@ struct Group {
   int head, first, last;
 };
 constexpr Group kGroups[] = {
-    {82, 83, 180},    {253, 254, 259},  {480, 481, 505},  {550, 551, 578},  {630, 631, 640},
-    {667, 668, 673},  {675, 676, 677},  {678, 679, 680},  {681, 682, 683},  {684, 685, 688},
-    {689, 690, 693},  {694, 695, 700},  {701, 702, 707},  {708, 709, 714},  {715, 716, 721},
-    {722, 723, 728},  {730, 731, 733},  {740, 741, 757},  {790, 791, 800},  {810, 811, 828},
-    {840, 841, 852},  {860, 861, 871},  {880, 881, 894},  {900, 901, 928},  {930, 931, 938},
-    {940, 941, 957},  {960, 961, 968},  {1010, 1011, 1025},
+    {82, 83, 180},   {253, 254, 259}, {480, 481, 505}, {550, 551, 578},    {630, 631, 640}, {667, 668, 673},
+    {675, 676, 677}, {678, 679, 680}, {681, 682, 683}, {684, 685, 688},    {689, 690, 693}, {694, 695, 700},
+    {701, 702, 707}, {708, 709, 714}, {715, 716, 721}, {722, 723, 728},    {730, 731, 733}, {740, 741, 757},
+    {790, 791, 800}, {810, 811, 828}, {840, 841, 852}, {860, 861, 871},    {880, 881, 894}, {900, 901, 928},
+    {930, 931, 938}, {940, 941, 957}, {960, 961, 968}, {1010, 1011, 1025},
 };
 
 constexpr int kPanelIds[] = {350, 400, 450, 600};
@@ -66,7 +65,9 @@ D3DCOLOR colourFrom(const std::vector<std::string>& f, size_t first) {
 
 }  // namespace
 
-std::wstring guiLayoutFileName(int width, int height) { return wformat(L"data\\GUI_%ix%i.csv", width, height); }
+std::wstring guiLayoutFileName(int width, int height) {
+  return wformat(L"data\\GUI_%ix%i.csv", width, height);
+}
 
 void resetGuiLayout() {
   for (auto& e : guiLayoutTable) e = sGuiLayoutEntry{};
@@ -114,7 +115,8 @@ bool readGuiLayoutFile(const std::wstring& gamePath) {
       int id = fields.empty() ? 0 : parseInt(fields[0]);
       sGuiLayoutEntry* e = guiLayoutEntry(id);
       if (!e) {
-        logLine(L"GUI layout \"%s\", line %i: control id %i is outside 0..2999, line skipped", gamePath, lineNo, id);
+        logLine(L"GUI layout \"%s\", line %i: control id %i is outside 0..2999, line skipped", gamePath,
+                lineNo, id);
         continue;
       }
       int* values[4] = {&e->x, &e->y, &e->width, &e->height};
@@ -127,7 +129,8 @@ bool readGuiLayoutFile(const std::wstring& gamePath) {
     lastFontId = id;
     if (id < 1 || id > kGuiFonts) {
       if (!fields.empty())
-        logLine(L"GUI layout \"%s\", line %i: font id %i is outside 1..8, line skipped", gamePath, lineNo, id);
+        logLine(L"GUI layout \"%s\", line %i: font id %i is outside 1..8, line skipped", gamePath, lineNo,
+                id);
       continue;
     }
     sGuiFontEntry& font = guiFontTable[id - 1];
@@ -157,7 +160,8 @@ bool readGuiLayoutFile(const std::wstring& gamePath) {
 
 void loadGuiLayout() {
   const std::wstring name = guiLayoutFileName(guiScreenWidth(), guiScreenHeight());
-  if (!readGuiLayoutFile(name)) fatalDataError(wformat(L"Loading GUI coordinates from \"%s\"... FAILED", name));
+  if (!readGuiLayoutFile(name))
+    fatalDataError(wformat(L"Loading GUI coordinates from \"%s\"... FAILED", name));
   logLine(L"Loading GUI coordinates nad fonts from \"%s\"... OK", name);
 }
 
@@ -176,7 +180,8 @@ void setPanelMoveHook(int panelId, PanelMoveFn fn) {
 bool onControlMoved(CDXUTDialog* dialog, int id, RECT rect, int dx, int dy) {
   const int panel = panelSlot(id);
   if (panel >= 0) {
-    if (rect.left < 0 || rect.top < 0 || rect.right > guiScreenWidth() || rect.bottom > guiScreenHeight()) return false;
+    if (rect.left < 0 || rect.top < 0 || rect.right > guiScreenWidth() || rect.bottom > guiScreenHeight())
+      return false;
     guiLayoutTable[id] = sGuiLayoutEntry{rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
     if (g_panelMove[panel]) g_panelMove[panel](dx, dy);
     return true;

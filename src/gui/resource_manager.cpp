@@ -2,13 +2,13 @@
 
 #include <cwctype>
 
+#include "base/paths.h"
+#include "base/text.h"
 #include "gui/layout.h"
 #include "gui/texture_slot.h"
 #include "platform/font.h"
 #include "platform/framework.h"
 #include "platform/graphics.h"
-#include "shell/paths.h"
-#include "shell/text.h"
 
 namespace vh {
 
@@ -164,7 +164,8 @@ void guiOnlyDeviceDestroyed() {
 }  // namespace
 
 void setGuiOnlyDeviceCallbacks() {
-  plat::setDeviceCallbacks(&guiOnlyDeviceCreated, &guiOnDeviceReset, &guiOnlyDeviceLost, &guiOnlyDeviceDestroyed);
+  plat::setDeviceCallbacks(&guiOnlyDeviceCreated, &guiOnDeviceReset, &guiOnlyDeviceLost,
+                           &guiOnlyDeviceDestroyed);
 }
 
 }  // namespace vh

@@ -1,8 +1,8 @@
 #include "gui/texture_slot.h"
 
+#include "base/log.h"
+#include "base/paths.h"
 #include "platform/graphics.h"
-#include "shell/log.h"
-#include "shell/paths.h"
 
 namespace vh {
 
@@ -87,7 +87,8 @@ cTextureSlot& globalTextureSlot(int index) { return globalTextureSlots()[index];
 void onTextureSlotsDeviceCreated() {
   for (int i = 0; i < kGlobalTextureSlots; ++i) {
     cTextureSlot& s = globalTextureSlot(i);
-    if (s.kind == cTextureSlot::KIND_BLANK) s.onDeviceCreated();
+    if (s.kind == cTextureSlot::KIND_BLANK)
+      s.onDeviceCreated();
     else if (s.kind == cTextureSlot::KIND_FILE && !s.texture) {
       const std::wstring path = s.path;
       s.load(path.c_str(), cTextureSlot::KIND_FILE, s.mipLevels);

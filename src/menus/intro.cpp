@@ -2,19 +2,19 @@
 
 #include <cstdint>
 
+#include "base/format.h"
+#include "base/helpers.h"
+#include "base/log.h"
+#include "base/paths.h"
+#include "base/settings.h"
+#include "gui/hint_box.h"
+#include "gui/layout.h"
+#include "gui/texture_slot.h"
 #include "platform/clock.h"
 #include "platform/font.h"
 #include "platform/framework.h"
 #include "platform/graphics.h"
-#include "gui/hint_box.h"
-#include "gui/layout.h"
-#include "gui/texture_slot.h"
-#include "shell/format.h"
 #include "shell/framework.h"
-#include "shell/helpers.h"
-#include "shell/log.h"
-#include "shell/paths.h"
-#include "shell/settings.h"
 #include "shell/startup.h"
 
 namespace vh {
@@ -132,9 +132,12 @@ void IntroFrameMoveCallback(double /*time*/, float /*elapsed*/) {
 void IntroFrameRenderCallback(double /*time*/, float /*elapsed*/) {
   if (plat::failed(plat::beginScene())) return;
   plat::clear(0xFF000000u, 1.0f);
-  if (g_logoState == 1) drawLogo(0);
-  else if (g_logoState == 2) drawLogo(1);
-  else if (g_finished) drawCentred(windowTitle(), 0, 0xFFFFFFFFu);  // where the main menu will be
+  if (g_logoState == 1)
+    drawLogo(0);
+  else if (g_logoState == 2)
+    drawLogo(1);
+  else if (g_finished)
+    drawCentred(windowTitle(), 0, 0xFFFFFFFFu);  // where the main menu will be
   plat::endScene();
 }
 

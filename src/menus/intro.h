@@ -11,7 +11,8 @@ void showIntro();
 void IntroFrameMoveCallback(double time, float elapsed);
 void IntroFrameRenderCallback(double time, float elapsed);
 void IntroKeyboardCallback(unsigned key, bool keyDown, bool altDown);
-bool IntroMouseCallback(bool left, bool right, bool middle, bool side1, bool side2, int wheelDelta, int x, int y);
+bool IntroMouseCallback(bool left, bool right, bool middle, bool side1, bool side2, int wheelDelta, int x,
+                        int y);
 // Moves to the next logo (a key, a click, or "disable_intro" every frame).
 void advanceIntroLogo();
 

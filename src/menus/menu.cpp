@@ -1,10 +1,10 @@
 #include "menus/menu.h"
 
+#include "base/log.h"
 #include "gui/hint_box.h"
 #include "platform/framework.h"
 #include "shell/framework.h"
 #include "shell/input_routing.h"
-#include "shell/log.h"
 
 namespace vh {
 

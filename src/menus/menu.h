@@ -17,7 +17,8 @@ struct cMenu {
 
   virtual void onGuiEvent(unsigned event, int controlId, CDXUTControl* control) {}
   virtual void onKeyboard(unsigned key, bool keyDown, bool altDown) {}
-  virtual bool onMouse(bool left, bool right, bool middle, bool side1, bool side2, int wheelDelta, int x, int y) {
+  virtual bool onMouse(bool left, bool right, bool middle, bool side1, bool side2, int wheelDelta, int x,
+                       int y) {
     return false;
   }
   virtual void onFrameMove(double time, float elapsed) {}

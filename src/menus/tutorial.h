@@ -18,8 +18,7 @@ class cTutorial {
   // Marks the step done and advances.
   void nextStep();
   // False swallows the mouse event.
-  bool handleMouse(bool left, bool right, bool middle, bool side1, bool side2, int wheelDelta, int x,
-                   int y);
+  bool handleMouse(bool left, bool right, bool middle, bool side1, bool side2, int wheelDelta, int x, int y);
   bool isMouseCaptured() const { return mouseCaptured; }
   void render(void* device, float elapsed) {}
 

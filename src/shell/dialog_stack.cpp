@@ -3,18 +3,18 @@
 #include <algorithm>
 #include <atomic>
 
+#include "base/helpers.h"
+#include "base/locks.h"
 #include "dialogs/dialog.h"
 #include "gui/dialog.h"
 #include "gui/hint_box.h"
-#include "shell/helpers.h"
-#include "shell/locks.h"
 
 namespace vh {
 
 namespace {
-std::vector<cDialog*> g_stack;            // bottom first; guarded by the application lock
-std::atomic<cDialog*> g_top{nullptr};     // read lock-free by the routing on the main thread
-cDialog* g_placeholder = nullptr;         // owned; when set, it is the top
+std::vector<cDialog*> g_stack;         // bottom first; guarded by the application lock
+std::atomic<cDialog*> g_top{nullptr};  // read lock-free by the routing on the main thread
+cDialog* g_placeholder = nullptr;      // owned; when set, it is the top
 
 // Untraced: the stack's own lock rounds would flood the log on every click. Outside the
 // application lock's lifetime (before start-up made it, after shutdown) there is no one to
@@ -101,8 +101,10 @@ void cDialogStack::push(cDialog* dialog, int position) {
   long index = std::max(0L, size + position);
   g_stack.insert(g_stack.begin() + index, dialog);
   // An insertion below the top keeps the top (a placeholder stays in place of its dialog).
-  if (index == size) setTop(dialog);
-  else if (!g_top.load()) setTop(g_stack.back());
+  if (index == size)
+    setTop(dialog);
+  else if (!g_top.load())
+    setTop(g_stack.back());
   hintBox().setHoverable(nullptr);
 }
 

@@ -4,6 +4,9 @@
 #include <memory>
 #include <thread>
 
+#include "base/locks.h"
+#include "base/log.h"
+#include "base/settings.h"
 #include "countries/country.h"
 #include "dialogs/dialog.h"
 #include "dialogs/panel.h"
@@ -21,10 +24,7 @@
 #include "platform/graphics.h"
 #include "shell/dialog_stack.h"
 #include "shell/input_routing.h"
-#include "shell/locks.h"
-#include "shell/log.h"
 #include "shell/music.h"
-#include "shell/settings.h"
 #include "shell/startup.h"
 
 namespace vh {
@@ -132,7 +132,8 @@ void FrameRenderCallback(double /*time*/, float elapsed) {
     plat::clear(0x00000000u, 1.0f);
     if (game) {
       int state = game->getGameState();
-      if (state != GS_CONSTRUCTED && state != GS_LOADED && state != GS_SEA_BATTLE_SCREEN) game->render(elapsed);
+      if (state != GS_CONSTRUCTED && state != GS_LOADED && state != GS_SEA_BATTLE_SCREEN)
+        game->render(elapsed);
     }
     if (cMenu* menu = currentMenu()) menu->onRender(elapsed);
     for (cDialog* dialog : cDialogStack::snapshot())
@@ -169,7 +170,8 @@ void frameSleep() {
 void onWindowClose() { destroyGame(); }
 
 void registerFrameworkCallbacks() {
-  plat::setDeviceCallbacks(DeviceCreatedCallback, DeviceResetCallback, DeviceLostCallback, DeviceDestroyedCallback);
+  plat::setDeviceCallbacks(DeviceCreatedCallback, DeviceResetCallback, DeviceLostCallback,
+                           DeviceDestroyedCallback);
   plat::setMsgProc(MsgProcCallback);
   plat::setPauseHook(onFrameworkPause);
   plat::setFrameSleepHook(frameSleep);

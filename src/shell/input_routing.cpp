@@ -58,8 +58,8 @@ void MenuKeyboardCallback(unsigned key, bool keyDown, bool altDown) {
   if (cMenu* menu = currentMenu()) menu->onKeyboard(key, keyDown, altDown);
 }
 
-bool MenuMouseCallback(bool left, bool right, bool middle, bool side1, bool side2, int wheelDelta,
-                       int x, int y) {
+bool MenuMouseCallback(bool left, bool right, bool middle, bool side1, bool side2, int wheelDelta, int x,
+                       int y) {
   hintMouse(left, right, x, y);
   cMenu* menu = currentMenu();
   if (!menu) return false;
@@ -82,8 +82,8 @@ void GameKeyboardCallback(unsigned key, bool keyDown, bool altDown) {
   if (cGra* game = gGame()) game->onKeyboard(key, keyDown, altDown);
 }
 
-bool GameMouseCallback(bool left, bool right, bool middle, bool side1, bool side2, int wheelDelta,
-                       int x, int y) {
+bool GameMouseCallback(bool left, bool right, bool middle, bool side1, bool side2, int wheelDelta, int x,
+                       int y) {
   hintMouse(left, right, x, y);
   // From here on the first value is the press edge, not the raw state.
   bool press = left && !g_previousLeft;

@@ -10,13 +10,13 @@ class CDXUTControl;
 
 void MenuFrameMoveCallback(double time, float elapsed);
 void MenuKeyboardCallback(unsigned key, bool keyDown, bool altDown);
-bool MenuMouseCallback(bool left, bool right, bool middle, bool side1, bool side2, int wheelDelta,
-                       int x, int y);
+bool MenuMouseCallback(bool left, bool right, bool middle, bool side1, bool side2, int wheelDelta, int x,
+                       int y);
 void MenuGuiEventCallback(int event, int controlId, CDXUTControl* control);
 
 void GameKeyboardCallback(unsigned key, bool keyDown, bool altDown);
-bool GameMouseCallback(bool left, bool right, bool middle, bool side1, bool side2, int wheelDelta,
-                       int x, int y);
+bool GameMouseCallback(bool left, bool right, bool middle, bool side1, bool side2, int wheelDelta, int x,
+                       int y);
 void DialogGuiEventCallback(int event, int controlId, CDXUTControl* control);
 void PanelGuiEventCallback(int event, int controlId, CDXUTControl* control);
 void GamePanelGuiEventCallback(int event, int controlId, CDXUTControl* control);

@@ -6,6 +6,15 @@
 #include <string>
 #include <thread>
 
+#include "base/fatal.h"
+#include "base/format.h"
+#include "base/locks.h"
+#include "base/log.h"
+#include "base/paths.h"
+#include "base/random.h"
+#include "base/settings.h"
+#include "base/sound_bank.h"
+#include "base/string_base.h"
 #include "dialogs/panels.h"
 #include "game/gra.h"
 #include "game/pbem.h"
@@ -16,17 +25,8 @@
 #include "platform/clock.h"
 #include "platform/framework.h"
 #include "platform/input.h"
-#include "shell/fatal.h"
-#include "shell/format.h"
 #include "shell/framework.h"
-#include "shell/locks.h"
-#include "shell/log.h"
 #include "shell/music.h"
-#include "shell/paths.h"
-#include "shell/random.h"
-#include "shell/settings.h"
-#include "shell/sound_bank.h"
-#include "shell/string_base.h"
 
 namespace vh {
 
@@ -69,7 +69,8 @@ sSeeds applySeedFile(const std::filesystem::path& file, sSeeds computed) {
 }
 
 std::wstring windowTitle(int buildNumber) {
-  if (buildNumber % 100 != 0) return wformat(L"%s v%.2f [build %3i]", kProductName, getGameVersion(), buildNumber);
+  if (buildNumber % 100 != 0)
+    return wformat(L"%s v%.2f [build %3i]", kProductName, getGameVersion(), buildNumber);
   return wformat(L"%s v%.2f", kProductName, getGameVersion());
 }
 

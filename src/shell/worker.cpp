@@ -6,16 +6,16 @@
 #include <thread>
 
 #include "ai/country_ai.h"
+#include "base/fatal.h"
+#include "base/helpers.h"
+#include "base/locks.h"
+#include "base/log.h"
+#include "base/string_base.h"
 #include "countries/country.h"
 #include "dialogs/new_turn_dialog.h"
 #include "dialogs/panel.h"
 #include "game/gra.h"
 #include "shell/dialog_stack.h"
-#include "shell/fatal.h"
-#include "shell/helpers.h"
-#include "shell/locks.h"
-#include "shell/log.h"
-#include "shell/string_base.h"
 #include "world/temp.h"
 
 namespace vh {
@@ -29,8 +29,8 @@ std::atomic<bool> g_stop{false};     // the run flag, inverted: the worker's wai
 std::atomic<bool> g_running{false};  // from the start until the procedure returns
 std::atomic<int> g_workerId{0};
 std::atomic<bool> g_endTurnRequest{false};
-std::atomic<bool> g_go{false};       // the creation has been logged
-std::mutex g_handleLock;             // guards g_thread between start and stop
+std::atomic<bool> g_go{false};  // the creation has been logged
+std::mutex g_handleLock;        // guards g_thread between start and stop
 std::thread g_thread;
 std::atomic<std::thread::id> g_workerStdId{};
 
@@ -58,8 +58,10 @@ bool playComputerTurns(cGra* game) {
     if (stopping()) return false;
     if (country->politicalStrength != -1 && country->isActive) {
       // The loader gives every country its computer player; a list that lacks one skips the turn.
-      if (cCountryAI* ai = game->aiPlayerOf(country->id)) ai->playTurn();
-      else logLine(L"No computer player for country %i; its turn is skipped", country->id);
+      if (cCountryAI* ai = game->aiPlayerOf(country->id))
+        ai->playTurn();
+      else
+        logLine(L"No computer player for country %i; its turn is skipped", country->id);
     } else {
       logLine(stringBase().getText("dummy_country,_ending_sequence"));
     }
@@ -145,8 +147,10 @@ void handOverToHuman(cGra* game) {
 
 // The fatal path may run on either thread.
 void fatalStopWorker() {
-  if (onWorkerThread()) g_stop.store(true);
-  else stopAiThread();
+  if (onWorkerThread())
+    g_stop.store(true);
+  else
+    stopAiThread();
 }
 
 }  // namespace

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "base/log.h"
 #include "countries/country.h"
 #include "game/gra.h"
-#include "shell/log.h"
 #include "world/map.h"
 #include "world/world_links.h"
 
@@ -43,14 +43,15 @@ int cJednostkaLadowa::moveToReserve() {
 int cJednostkaLotnicza::getAttackRange() const {
   const cCountry* owner = getCountry();
   if (!owner) return 0;
-  int base = type == UT_FIGHTER           ? kSlot_RangesBasicValue_FightersIntercept
-             : type == UT_TACTICAL_BOMBER ? kSlot_RangesBasicValue_TacticalAttack
+  int base = type == UT_FIGHTER            ? kSlot_RangesBasicValue_FightersIntercept
+             : type == UT_TACTICAL_BOMBER  ? kSlot_RangesBasicValue_TacticalAttack
              : type == UT_STRATEGIC_BOMBER ? kSlot_RangesBasicValue_StrategicAttack
                                            : -1;
   if (base < 0) return 0;
   int level = std::clamp(owner->getTechLevel(3), 1, 5);
-  float multiplier = owner->consts.getReal(kSlot_RangesMultiplierOfAirUnits_OnTechnologyLevels +
-                                           kStride_RangesMultiplierOfAirUnits_OnTechnologyLevels * (level - 1));
+  float multiplier =
+      owner->consts.getReal(kSlot_RangesMultiplierOfAirUnits_OnTechnologyLevels +
+                            kStride_RangesMultiplierOfAirUnits_OnTechnologyLevels * (level - 1));
   return static_cast<int>(owner->consts.getInt(base) * multiplier);
 }
 

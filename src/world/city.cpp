@@ -13,8 +13,17 @@ const sHex* hexOf(const cCity& c) {
 }
 }  // namespace
 
-int cCity::getControllerId() const { const sHex* h = hexOf(*this); return h ? h->controllerId : 0; }
-int cCity::getOwnerId() const { const sHex* h = hexOf(*this); return h ? h->ownerId : 0; }
-int cCity::getOriginalOwnerId() const { const sHex* h = hexOf(*this); return h ? h->originalOwnerId : 0; }
+int cCity::getControllerId() const {
+  const sHex* h = hexOf(*this);
+  return h ? h->controllerId : 0;
+}
+int cCity::getOwnerId() const {
+  const sHex* h = hexOf(*this);
+  return h ? h->ownerId : 0;
+}
+int cCity::getOriginalOwnerId() const {
+  const sHex* h = hexOf(*this);
+  return h ? h->originalOwnerId : 0;
+}
 
 }  // namespace vh

@@ -1,7 +1,7 @@
 #include "world/fleet.h"
 
+#include "base/log.h"
 #include "game/gra.h"
-#include "shell/log.h"
 #include "world/sea_graph.h"
 
 namespace vh {
@@ -12,7 +12,8 @@ bool cFleet::leaveEnemyPort() {
   int zone = game->seaGraph.adjacentSeaZone(seaNodeId);
   if (zone == -1) return false;
   seaNodeId = zone;
-  logLine(L"%s left port which became enemy controlled and moved to %s", name, game->seaGraph.getNode(zone)->name);
+  logLine(L"%s left port which became enemy controlled and moved to %s", name,
+          game->seaGraph.getNode(zone)->name);
   return true;
 }
 

@@ -67,13 +67,17 @@ void sHex::updateBorderFlags() {
 }
 
 void sHex::setOwner(int countryId) {
-  if (cMap* m = mapOfHex(this)) m->setHexOwner(*this, countryId);
-  else ownerId = static_cast<uint8_t>(countryId);
+  if (cMap* m = mapOfHex(this))
+    m->setHexOwner(*this, countryId);
+  else
+    ownerId = static_cast<uint8_t>(countryId);
 }
 
 void sHex::setController(int countryId) {
-  if (cMap* m = mapOfHex(this)) m->setHexController(*this, countryId);
-  else controllerId = static_cast<uint8_t>(countryId);
+  if (cMap* m = mapOfHex(this))
+    m->setHexController(*this, countryId);
+  else
+    controllerId = static_cast<uint8_t>(countryId);
 }
 
 void sHex::updateRailConnections() {

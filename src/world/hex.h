@@ -66,9 +66,15 @@ enum : uint32_t {
 
 // Border bits (sHex::borders), each for the neighbour in direction 1, 2, 3.
 enum : uint16_t {
-  BORDER_OWNER_NE = 1, BORDER_OWNER_SE = 2, BORDER_OWNER_S = 4,
-  BORDER_CONTROLLER_NE = 8, BORDER_CONTROLLER_SE = 16, BORDER_CONTROLLER_S = 32,
-  BORDER_SEA_NE = 64, BORDER_SEA_SE = 128, BORDER_SEA_S = 256,
+  BORDER_OWNER_NE = 1,
+  BORDER_OWNER_SE = 2,
+  BORDER_OWNER_S = 4,
+  BORDER_CONTROLLER_NE = 8,
+  BORDER_CONTROLLER_SE = 16,
+  BORDER_CONTROLLER_S = 32,
+  BORDER_SEA_NE = 64,
+  BORDER_SEA_SE = 128,
+  BORDER_SEA_S = 256,
 };
 
 constexpr uint8_t kRiverMouthFlag = 64;  // a water hex whose river bits are mouths

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "base/helpers.h"
 #include "dialogs/panel.h"
 #include "game/gra.h"
-#include "shell/helpers.h"
 #include "units/unit.h"
 #include "world/sea_graph.h"
 #include "world/world_links.h"
@@ -17,8 +17,8 @@ int g_screenHeight = 768;
 
 // Neighbour offsets per direction: [odd column][direction] = {dc, dr}.
 constexpr int kNeighbourOffset[2][6][2] = {
-    {{0, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}},     // even column
-    {{0, -1}, {1, -1}, {1, 0}, {0, 1}, {-1, 0}, {-1, -1}},   // odd column
+    {{0, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}},    // even column
+    {{0, -1}, {1, -1}, {1, 0}, {0, 1}, {-1, 0}, {-1, -1}},  // odd column
 };
 }  // namespace
 
@@ -32,8 +32,17 @@ std::wstring fillPathPattern(std::wstring_view pattern, std::wstring_view fileNa
   bool filled = false;
   for (size_t i = 0; i < pattern.size(); ++i) {
     if (pattern[i] == L'%' && i + 1 < pattern.size()) {
-      if (pattern[i + 1] == L'%') { out += L'%'; ++i; continue; }
-      if (pattern[i + 1] == L's' && !filled) { out += fileName; filled = true; ++i; continue; }
+      if (pattern[i + 1] == L'%') {
+        out += L'%';
+        ++i;
+        continue;
+      }
+      if (pattern[i + 1] == L's' && !filled) {
+        out += fileName;
+        filled = true;
+        ++i;
+        continue;
+      }
     }
     out += pattern[i];
   }
@@ -103,9 +112,7 @@ sHex* cMap::getHex(int column, int row) {
   return &hexes_[static_cast<size_t>(row) * width + column];
 }
 
-const sHex* cMap::getHex(int column, int row) const {
-  return const_cast<cMap*>(this)->getHex(column, row);
-}
+const sHex* cMap::getHex(int column, int row) const { return const_cast<cMap*>(this)->getHex(column, row); }
 
 bool cMap::neighbourPosition(int column, int row, int direction, int& outColumn, int& outRow) {
   if (direction < 0 || direction > 5) return false;  // the outputs stay as they were
@@ -196,8 +203,10 @@ void cMap::markSeaZoneHexes(int zoneId, uint32_t mask, bool withReachable) {
   int viewer = game ? countryIdOf(game->temp.currentCountry) : 0;
   for (sHex& h : hexes_) {
     if (!h.isWater()) continue;
-    if (h.seaZoneId == zoneId) h.setHighlight(mask, -1);
-    else if (withReachable && game && h.seaZoneId != 0 && game->seaGraph.isPassageOpen(zoneId, h.seaZoneId, viewer))
+    if (h.seaZoneId == zoneId)
+      h.setHighlight(mask, -1);
+    else if (withReachable && game && h.seaZoneId != 0 &&
+             game->seaGraph.isPassageOpen(zoneId, h.seaZoneId, viewer))
       h.setHighlight(HL_REACHABLE_ZONE, -1);
   }
 }
@@ -241,10 +250,14 @@ void cMap::updateBorderFlags(sHex& hex) {
     const sHex* n = getNeighbour(hex.column, hex.row, kDirs[i]);
     if (!n) continue;
     uint16_t ownerBit = static_cast<uint16_t>(1u << i), controllerBit = static_cast<uint16_t>(8u << i);
-    if (n->isLand() && n->ownerId != hex.ownerId) hex.borders |= ownerBit;
-    else hex.borders &= ~ownerBit;
-    if (n->isLand() && n->controllerId != hex.controllerId) hex.borders |= controllerBit;
-    else hex.borders &= ~controllerBit;
+    if (n->isLand() && n->ownerId != hex.ownerId)
+      hex.borders |= ownerBit;
+    else
+      hex.borders &= ~ownerBit;
+    if (n->isLand() && n->controllerId != hex.controllerId)
+      hex.borders |= controllerBit;
+    else
+      hex.borders &= ~controllerBit;
   }
 }
 
@@ -266,7 +279,8 @@ void cMap::initBorders() {
         const sHex* n = getNeighbour(c, r, i + 1);
         if (!n) continue;
         uint16_t bit = static_cast<uint16_t>(64u << i);
-        if (n->isWater() && n->seaZoneId != 0 && n->seaZoneId != h.seaZoneId && nodeKind(n->seaZoneId) == SNK_SEA_ZONE)
+        if (n->isWater() && n->seaZoneId != 0 && n->seaZoneId != h.seaZoneId &&
+            nodeKind(n->seaZoneId) == SNK_SEA_ZONE)
           h.borders |= bit;
         else
           h.borders &= ~bit;

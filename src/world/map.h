@@ -37,8 +37,8 @@ sMapLimits mapLimitsOfGame();
 // The map file's kinds: the game's map.wim and the developer converter's raw map.meq.
 enum class eMapFileKind { Wim, Meq };
 
-constexpr int kMaxMapSide = 100;        // map.wim
-constexpr int kMaxRawMapSide = 32767;   // map.meq: columns and rows must fit a hex's 16 bits
+constexpr int kMaxMapSide = 100;       // map.wim
+constexpr int kMaxRawMapSide = 32767;  // map.meq: columns and rows must fit a hex's 16 bits
 constexpr int kColumnPixels = 83;
 constexpr int kRowPixels = 98;
 constexpr int kEvenColumnDrop = 49;
@@ -55,7 +55,7 @@ std::wstring fillPathPattern(std::wstring_view pattern, std::wstring_view fileNa
 
 class cMap {
  public:
-  cMap();                      // no hexes
+  cMap();                       // no hexes
   cMap(int width, int height);  // blank hexes with their positions
   // Reads "map.wim" from the folder pattern; a missing or malformed file is fatal.
   explicit cMap(std::wstring_view folderPattern);
@@ -68,7 +68,8 @@ class cMap {
   // is returned.
   // asStored skips the river crossings the game applies after reading, so a tool can write
   // the hexes back as the file holds them.
-  bool load(const std::filesystem::path& file, const sMapLimits& limits, std::wstring* error, bool asStored = false);
+  bool load(const std::filesystem::path& file, const sMapLimits& limits, std::wstring* error,
+            bool asStored = false);
   // Writes "%s\map.wim" of the folder (converterPattern null) or the converter pattern filled
   // with "output_map.wim", through a temporary file. False (logged) when it cannot be written.
   bool save(std::wstring_view folder, const std::wstring* converterPattern = nullptr) const;
@@ -107,7 +108,9 @@ class cMap {
   sHex* getNeighbour(int column, int row, int direction);
   int directionBetween(int column1, int row1, int column2, int row2) const;
   static int pixelX(int column) { return column * kColumnPixels; }
-  static int pixelY(int column, int row) { return row * kRowPixels + (column % 2 == 0 ? kEvenColumnDrop : 0); }
+  static int pixelY(int column, int row) {
+    return row * kRowPixels + (column % 2 == 0 ? kEvenColumnDrop : 0);
+  }
 
   // Scratch grid of the computer opponent (no bounds test, as its callers index it directly).
   void setScratchByte(int column, int row, uint8_t value) { scratchGrid_[row * width + column] = value; }
@@ -163,8 +166,8 @@ class cMap {
   sMapPos frontNodeNeighbour(sMapPos* out, int column, int row, int direction) const;
   bool findCoastalHexNear(const cCountry* country, int column, int row, int zoneId, int maxDistance,
                           int* outColumn, int* outRow, bool ownOnly) const;
-  bool findWeakestEnemyNear(const cCountry* country, int column, int row, int maxDistance,
-                            int* outColumn, int* outRow) const;
+  bool findWeakestEnemyNear(const cCountry* country, int column, int row, int maxDistance, int* outColumn,
+                            int* outRow) const;
 
   // The scale at which the whole map fits the screen.
   float mapScale = 0.1f;

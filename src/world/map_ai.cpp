@@ -1,7 +1,7 @@
 // The front-node grid and the map searches of the computer opponent (worker thread only).
 #include <limits>
 
-#include "shell/helpers.h"
+#include "base/helpers.h"
 #include "units/unit.h"
 #include "world/map.h"
 #include "world/world_links.h"
@@ -30,19 +30,32 @@ void cMap::buildFrontNodes(int s) {
 
 sMapPos cMap::frontNodeNeighbour(sMapPos* out, int column, int row, int direction) const {
   if (frontNodeSpacing_ == -1) throw cMapError("Error, nieustawiona odlegloscWezlowFrontowych");
-  if (direction < 0 || direction > 5) throw cMapError("Error, dopuszczalne wartosci parametru kierunek od 0 do 5");
+  if (direction < 0 || direction > 5)
+    throw cMapError("Error, dopuszczalne wartosci parametru kierunek od 0 do 5");
   const int s = frontNodeSpacing_;
   const bool even = column % 2 == 0;
   const int upShort = even ? s / 2 : (s + 1) / 2;    // rows up toward north-east and north-west
   const int downShort = even ? (s + 1) / 2 : s / 2;  // rows down toward south-east and south-west
   sMapPos p{column, row};
   switch (direction) {
-    case 0: p.row = row - s; break;
-    case 1: p = {column + s, row - upShort}; break;
-    case 2: p = {column + s, row + downShort}; break;
-    case 3: p.row = row + s; break;
-    case 4: p = {column - s, row + downShort}; break;
-    case 5: p = {column - s, row - upShort}; break;
+    case 0:
+      p.row = row - s;
+      break;
+    case 1:
+      p = {column + s, row - upShort};
+      break;
+    case 2:
+      p = {column + s, row + downShort};
+      break;
+    case 3:
+      p.row = row + s;
+      break;
+    case 4:
+      p = {column - s, row + downShort};
+      break;
+    case 5:
+      p = {column - s, row - upShort};
+      break;
   }
   if (out) *out = p;
   return p;
@@ -109,7 +122,8 @@ bool cMap::findWeakestEnemyNear(const cCountry* country, int column, int row, in
     const sHex& h = *getHex(p.column, p.row);
     if (h.isWater() || !h.unit) return false;
     int holder = h.controllerId;
-    if (holder != id && (holder == 0 || (!countryAlliedWith(id, holder) && !countriesAtWar(holder, id)))) return false;
+    if (holder != id && (holder == 0 || (!countryAlliedWith(id, holder) && !countriesAtWar(holder, id))))
+      return false;
     if (!countriesAtWar(unitOwnerId(h.unit), id)) return false;
     const auto* u = dynamic_cast<const cJednostka*>(h.unit);
     float strength = u ? u->getEffectiveStrength() : 0.0f;

@@ -2,11 +2,11 @@
 // the stripes of the event script.
 #include <deque>
 
+#include "base/fatal.h"
+#include "base/helpers.h"
+#include "base/log.h"
+#include "base/string_base.h"
 #include "game/gra.h"
-#include "shell/fatal.h"
-#include "shell/helpers.h"
-#include "shell/log.h"
-#include "shell/string_base.h"
 #include "units/unit.h"
 #include "world/city.h"
 #include "world/fleet.h"
@@ -16,8 +16,10 @@
 namespace vh {
 
 void cMap::moveUnitToReserve(sHex& hex) {
-  if (auto* u = dynamic_cast<cJednostka*>(hex.unit)) u->moveToReserve();
-  else hex.unit = nullptr;
+  if (auto* u = dynamic_cast<cJednostka*>(hex.unit))
+    u->moveToReserve();
+  else
+    hex.unit = nullptr;
 }
 
 void cMap::evacuateCapturedPort(int column, int row) {
@@ -28,7 +30,8 @@ void cMap::evacuateCapturedPort(int column, int row) {
   if (!game) return;
   int node = game->seaGraph.findNodeAtHex(column, row);
   if (node == -1) {
-    fatalExit(1, formatText("critical_error!_port_%s_(%i,%i)_not_found_in_sea_graph!", city->getName(), column, row));
+    fatalExit(1, formatText("critical_error!_port_%s_(%i,%i)_not_found_in_sea_graph!", city->getName(),
+                            column, row));
   }
   for (cFleet* f : game->fleets)
     if (f->seaNodeId == node && !f->leaveEnemyPort())
@@ -39,14 +42,15 @@ void cMap::evacuateCapturedPort(int column, int row) {
 void cMap::captureHex(int countryId, sHex& hex) {
   evacuateCapturedPort(hex.column, hex.row);
   if (cGra* game = gGame())
-    game->temp.moveUndo.changedHexes.push_back({hex.column, hex.row, hex.controllerId, hex.rail, hex.railRestore});
+    game->temp.moveUndo.changedHexes.push_back(
+        {hex.column, hex.row, hex.controllerId, hex.rail, hex.railRestore});
   setHexController(hex, countryId);
 }
 
 bool cMap::canCaptureAdjacentHex(int countryId, int column, int row) const {
   const sHex& h = *getHex(column, row);
-  return h.controllerId != 0 && countriesAtWar(countryId, h.controllerId) && !hasEnemyUnitNear(countryId, column, row) &&
-         h.city == nullptr && h.rail == 0 && h.railRestore == 0;
+  return h.controllerId != 0 && countriesAtWar(countryId, h.controllerId) &&
+         !hasEnemyUnitNear(countryId, column, row) && h.city == nullptr && h.rail == 0 && h.railRestore == 0;
 }
 
 void cMap::conquerHex(int countryId, int column, int row) {
@@ -140,9 +144,12 @@ void cMap::annexHexesOf(int annexedId, int annexingId) {
             moveUnitToReserve(h);
           } else if (!countriesAtWar(unitCountry, annexedId)) {
             logLine(L"%s", formatText("critical_error!_while_annexing,_unit_%s_was_found", h.unit->name));
-            logLine(L"%s", formatText("it_belongs_to_%s,_but_this_country_isn't_ally_or_enemy_of_annexed_nation",
-                                      countryDisplayName(unitCountry)));
-            fatalExit(1, L"And if its not enemy or ally - it cannot occupy this hex! Report this as a bug! Exiting.");
+            logLine(L"%s",
+                    formatText("it_belongs_to_%s,_but_this_country_isn't_ally_or_enemy_of_annexed_nation",
+                               countryDisplayName(unitCountry)));
+            fatalExit(
+                1,
+                L"And if its not enemy or ally - it cannot occupy this hex! Report this as a bug! Exiting.");
           }
         }
         evacuateCapturedPort(c, r);
@@ -178,8 +185,11 @@ void cMap::transferHexesOf(int fromId, int toId) {
 
 void cMap::setStripe(int column, int row, int length, int countryId, bool allOwners) {
   if (!isInside(column, row) || length < 1 || static_cast<long long>(row) + length > height) {
-    logLine(L"%s", formatText("error:_hexstripe.changecontrollerandowner(%i_%i_%i_%i)_incorrect_parameter(s)!_ignoring_this...",
-                              column, row, length, countryId));
+    logLine(
+        L"%s",
+        formatText(
+            "error:_hexstripe.changecontrollerandowner(%i_%i_%i_%i)_incorrect_parameter(s)!_ignoring_this...",
+            column, row, length, countryId));
     return;
   }
   for (int r = row; r < row + length; ++r) {

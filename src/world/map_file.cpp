@@ -3,11 +3,11 @@
 #include <charconv>
 #include <cstring>
 
-#include "shell/fatal.h"
-#include "shell/log.h"
-#include "shell/paths.h"
-#include "shell/string_base.h"
-#include "shell/text.h"
+#include "base/fatal.h"
+#include "base/log.h"
+#include "base/paths.h"
+#include "base/string_base.h"
+#include "base/text.h"
 #include "world/map.h"
 #include "world/world_links.h"
 
@@ -37,8 +37,8 @@ enum class eDecode { Ok, Empty, Failed };
 
 // Checks and decodes a whole map file. partLine gets the game's own log line for the
 // failure where it has one; error the detail that names the file and the hex.
-eDecode decodeMap(std::string_view bytes, eMapFileKind kind, const sMapLimits& limits, const std::wstring& name,
-                  sDecoded& out, std::wstring& partLine, std::wstring& error) {
+eDecode decodeMap(std::string_view bytes, eMapFileKind kind, const sMapLimits& limits,
+                  const std::wstring& name, sDecoded& out, std::wstring& partLine, std::wstring& error) {
   if (bytes.size() < kHeaderSize) {
     partLine = L"ERROR: Wrong map file version";
     error = wformat(L"ERROR: map file %s is %u bytes long, shorter than its %u-byte header", name,
@@ -49,10 +49,11 @@ eDecode decodeMap(std::string_view bytes, eMapFileKind kind, const sMapLimits& l
   const char* magic = kind == eMapFileKind::Wim ? "VRHv" : "MeQv";
   unsigned w = get16(p + 264), h = get16(p + 266);
   int limit = kind == eMapFileKind::Wim ? kMaxMapSide : kMaxRawMapSide;
-  if (std::memcmp(p, magic, 4) != 0 || p[4] != '2' || static_cast<int>(w) > limit || static_cast<int>(h) > limit) {
+  if (std::memcmp(p, magic, 4) != 0 || p[4] != '2' || static_cast<int>(w) > limit ||
+      static_cast<int>(h) > limit) {
     partLine = L"ERROR: Wrong map file version";
-    error = wformat(L"ERROR: map file %s is not a version 2 \"%S\" map of at most %ix%i hexes (size %ux%u)", name,
-                    magic, limit, limit, w, h);
+    error = wformat(L"ERROR: map file %s is not a version 2 \"%S\" map of at most %ix%i hexes (size %ux%u)",
+                    name, magic, limit, limit, w, h);
     return eDecode::Failed;
   }
   logLine(L"Map size: %ix%i", static_cast<int>(w), static_cast<int>(h));
@@ -67,9 +68,10 @@ eDecode decodeMap(std::string_view bytes, eMapFileKind kind, const sMapLimits& l
   const size_t needed = kHeaderSize + count * kRecordSize;
   if (bytes.size() < needed) {
     size_t first = (bytes.size() - kHeaderSize) / kRecordSize;
-    error = wformat(L"ERROR: map file %s ends inside the record of hex (%i,%i): %llu bytes where %llu are needed", name,
-                    static_cast<int>(first % w), static_cast<int>(first / w),
-                    static_cast<unsigned long long>(bytes.size()), static_cast<unsigned long long>(needed));
+    error =
+        wformat(L"ERROR: map file %s ends inside the record of hex (%i,%i): %llu bytes where %llu are needed",
+                name, static_cast<int>(first % w), static_cast<int>(first / w),
+                static_cast<unsigned long long>(bytes.size()), static_cast<unsigned long long>(needed));
     return eDecode::Failed;
   }
   out.width = static_cast<int>(w);
@@ -82,7 +84,12 @@ eDecode decodeMap(std::string_view bytes, eMapFileKind kind, const sMapLimits& l
     hex.readMapRecord(p + at);
     hex.column = static_cast<int16_t>(c);
     hex.row = static_cast<int16_t>(r);
-    struct Id { const wchar_t* what; int value; int limit; const wchar_t* of; };
+    struct Id {
+      const wchar_t* what;
+      int value;
+      int limit;
+      const wchar_t* of;
+    };
     const Id ids[] = {
         {L"controller", hex.controllerId, limits.countryCount, L"countries"},
         {L"owner", hex.ownerId, limits.countryCount, L"countries"},
@@ -91,13 +98,14 @@ eDecode decodeMap(std::string_view bytes, eMapFileKind kind, const sMapLimits& l
     };
     for (const Id& id : ids)
       if (id.limit >= 0 && id.value > id.limit) {
-        error = wformat(L"ERROR: map file %s: hex (%i,%i) names %s %i, but there are %i %s", name, c, r, id.what,
-                        id.value, id.limit, id.of);
+        error = wformat(L"ERROR: map file %s: hex (%i,%i) names %s %i, but there are %i %s", name, c, r,
+                        id.what, id.value, id.limit, id.of);
         return eDecode::Failed;
       }
     // The weather indexes per-weather tables of the rules.
     if (hex.weather > WEATHER_MUD) {
-      error = wformat(L"ERROR: map file %s: hex (%i,%i) has weather %i, not 0, 1 or 2", name, c, r, hex.weather);
+      error =
+          wformat(L"ERROR: map file %s: hex (%i,%i) has weather %i, not 0, 1 or 2", name, c, r, hex.weather);
       return eDecode::Failed;
     }
   }
@@ -166,7 +174,8 @@ std::string cMap::encode(eMapFileKind kind) const {
   return out;
 }
 
-bool cMap::load(const std::filesystem::path& file, const sMapLimits& limits, std::wstring* error, bool asStored) {
+bool cMap::load(const std::filesystem::path& file, const sMapLimits& limits, std::wstring* error,
+                bool asStored) {
   logLine(L"------ Loading map ------");
   std::wstring name = pathToWide(file);
   auto bytes = readWholeFile(file);
@@ -193,8 +202,9 @@ bool cMap::checkSeaZoneIds(int nodeCount, std::wstring* error) const {
   for (const sHex& h : hexes_)
     if (h.seaZoneId > nodeCount) {
       if (error)
-        *error = wformat(L"ERROR: map file %s: hex (%i,%i) names sea zone %i, but there are %i sea-graph nodes",
-                         sourceFile_, h.column, h.row, h.seaZoneId, nodeCount);
+        *error =
+            wformat(L"ERROR: map file %s: hex (%i,%i) names sea zone %i, but there are %i sea-graph nodes",
+                    sourceFile_, h.column, h.row, h.seaZoneId, nodeCount);
       return false;
     }
   return true;
@@ -315,8 +325,8 @@ cMap::eConvertResult cMap::convert(std::wstring_view folderPattern, std::wstring
       if (!isInside(v[0], v[1])) continue;
       // The game refuses a map with another weather, so the converter never writes one.
       if (v[2] < WEATHER_GOOD || v[2] > WEATHER_MUD)
-        return fail(wformat(L"ERROR: %s line %i: weather %i is not 0, 1 or 2; conversion stopped", weatherName,
-                            l.number, v[2]));
+        return fail(wformat(L"ERROR: %s line %i: weather %i is not 0, 1 or 2; conversion stopped",
+                            weatherName, l.number, v[2]));
       sHex* h = getHex(v[0], v[1]);
       h->weather = v[2];
       h->weatherEnabled = v[3] == 1 ? 1 : 0;

@@ -1,6 +1,6 @@
 // Weather, river crossings and railway connections: the map-wide passes over the hexes.
-#include "shell/log.h"
-#include "shell/random.h"
+#include "base/log.h"
+#include "base/random.h"
 #include "world/map.h"
 
 namespace vh {

@@ -35,7 +35,7 @@ class cSeaGraph {
   sWezelGrafuMorz* getNode(int id);
   const sWezelGrafuMorz* getNode(int id) const;
   int findNodeAtHex(int column, int row) const;  // ID of the first node whose main hex it is, else -1
-  int adjacentSeaZone(int nodeId) const;           // first linked sea zone, else -1
+  int adjacentSeaZone(int nodeId) const;         // first linked sea zone, else -1
   bool isPassageOpen(int fromId, int toId, int countryId) const;
   void clear() { nodes.clear(); }
 

@@ -6,14 +6,14 @@
 
 #include <boost/format.hpp>
 
+#include "base/helpers.h"
+#include "base/log.h"
+#include "base/settings.h"
+#include "base/sound_bank.h"
+#include "base/string_base.h"
 #include "countries/country.h"
 #include "dialogs/panel.h"
 #include "game/gra.h"
-#include "shell/helpers.h"
-#include "shell/log.h"
-#include "shell/settings.h"
-#include "shell/sound_bank.h"
-#include "shell/string_base.h"
 #include "units/unit.h"
 #include "world/assault_plan.h"
 #include "world/city.h"
@@ -52,8 +52,11 @@ struct sPathCell {
 class cPathGrid {
  public:
   cPathGrid(int unitColumn, int unitRow, int actionPoints)
-      : side_(2 * std::max(0, actionPoints) + 3), centre_((side_ - 1) / 2), unitColumn_(unitColumn),
-        unitRow_(unitRow), cells_(static_cast<size_t>(side_) * side_) {}
+      : side_(2 * std::max(0, actionPoints) + 3),
+        centre_((side_ - 1) / 2),
+        unitColumn_(unitColumn),
+        unitRow_(unitRow),
+        cells_(static_cast<size_t>(side_) * side_) {}
 
   // The cell of a map position; null outside the grid.
   sPathCell* at(int column, int row) {
@@ -87,7 +90,9 @@ std::wstring fillNumberedPlaceholders(const wchar_t* text, int value) {
 // The global DiplomaticStrength/AdvantageNeededToTakeOwnershipWhenAtackingFromAlliedTerritory.
 int advantageToTakeOwnership() {
   cGra* game = gGame();
-  return game ? game->consts.getInt(kSlot_DiplomaticStrength_AdvantageNeededToTakeOwnershipWhenAtackingFromAlliedTerritory) : 0;
+  return game ? game->consts.getInt(
+                    kSlot_DiplomaticStrength_AdvantageNeededToTakeOwnershipWhenAtackingFromAlliedTerritory)
+              : 0;
 }
 
 // The name of the sea-graph node whose marker the hex carries; empty when none.
@@ -190,8 +195,8 @@ bool cTemp::stepUnitMovement() {
         mine->politicalStrength >= politicalStrengthOf(oldController) + advantageToTakeOwnership())
       conqueringCountry = unit->ownerId;
     int owner = entered->ownerId;
-    if (owner != 0 && conqueringCountry != 0 && owner != entered->controllerId && owner != conqueringCountry &&
-        countryAlliedWith(owner, conqueringCountry))
+    if (owner != 0 && conqueringCountry != 0 && owner != entered->controllerId &&
+        owner != conqueringCountry && countryAlliedWith(owner, conqueringCountry))
       conqueringCountry = owner;
     map->conquerHex(conqueringCountry, step.column, step.row);
     path.pop_front();
@@ -284,16 +289,19 @@ void cTemp::selectHex(int column, int row) {
   if (gHexPanel) gHexPanel->refresh();
   if (gDiplomacyPanel) gDiplomacyPanel->refresh();
 
-  static const char* const kTerrain[] = {"terrain_water", "terrain_plain", "terrain_forest",
-                                         "terrain_rough", "terrain_swamp", "terrain_hill",
+  static const char* const kTerrain[] = {"terrain_water",    "terrain_plain", "terrain_forest",
+                                         "terrain_rough",    "terrain_swamp", "terrain_hill",
                                          "terrain_mountain", "terrain_desert"};
   std::wstring terrain = stringBase().getText(hex->terrain < 8 ? kTerrain[hex->terrain] : "terrain_unknown");
   std::wstring place = L"-";
-  if (hex->city) place = hex->city->name;
-  else if (std::wstring node = seaNodeNameAt(*hex); !node.empty()) place = node;
+  if (hex->city)
+    place = hex->city->name;
+  else if (std::wstring node = seaNodeNameAt(*hex); !node.empty())
+    place = node;
   static const char* const kWeather[] = {"weather_good", "weather_snow", "weather_mud"};
   std::wstring weather = L"-";
-  if (!hex->isWater() && hex->weather >= 0 && hex->weather <= 2) weather = stringBase().getText(kWeather[hex->weather]);
+  if (!hex->isWater() && hex->weather >= 0 && hex->weather <= 2)
+    weather = stringBase().getText(kWeather[hex->weather]);
   std::wstring fortification =
       hex->fortification != 0
           ? fillNumberedPlaceholders(stringBase().getText("fortification_%d"), hex->fortification)
@@ -353,10 +361,20 @@ namespace {
 void playMovementSound(const cJednostka& unit) {
   if (unit.orderCode != 5 && unit.orderCode != 6) return;
   switch (unit.type) {
-    case UT_INFANTRY: case UT_MOTORIZED: playSoundEffect(kSoundInfantryMarching); break;
-    case UT_MECHANIZED: case UT_ARTILLERY: playSoundEffect(kSoundTruckDriving); break;
-    case UT_ARMOR: case UT_HEAVY_ARMOR: playSoundEffect(kSoundTankRolling); break;
-    default: break;
+    case UT_INFANTRY:
+    case UT_MOTORIZED:
+      playSoundEffect(kSoundInfantryMarching);
+      break;
+    case UT_MECHANIZED:
+    case UT_ARTILLERY:
+      playSoundEffect(kSoundTruckDriving);
+      break;
+    case UT_ARMOR:
+    case UT_HEAVY_ARMOR:
+      playSoundEffect(kSoundTankRolling);
+      break;
+    default:
+      break;
   }
 }
 }  // namespace

@@ -1,12 +1,12 @@
 // The turn order of an impulse, the start of a country's turn and the fog of war.
 #include <algorithm>
 
+#include "base/helpers.h"
+#include "base/log.h"
+#include "base/settings.h"
 #include "countries/country.h"
 #include "dialogs/panel.h"
 #include "game/gra.h"
-#include "shell/helpers.h"
-#include "shell/log.h"
-#include "shell/settings.h"
 #include "world/camera.h"
 #include "world/city.h"
 #include "world/hex.h"
@@ -20,11 +20,19 @@ namespace {
 // The four turn-order groups: Axis, Allies, Comintern, outside the blocs; -1 for none.
 int orderGroup(int alliance) {
   switch (alliance) {
-    case 2: case 5: return 0;
-    case 1: case 4: return 1;
-    case 3: case 6: return 2;
-    case 0: return 3;
-    default: return -1;
+    case 2:
+    case 5:
+      return 0;
+    case 1:
+    case 4:
+      return 1;
+    case 3:
+    case 6:
+      return 2;
+    case 0:
+      return 3;
+    default:
+      return -1;
   }
 }
 
@@ -127,8 +135,10 @@ void cTemp::resetMap(bool all) {
   for (int r = 0; r < map->getHeight(); ++r) {
     for (int c = 0; c < map->getWidth(); ++c) {
       sHex* hex = map->getHex(c, r);
-      if (hex->isWater()) hex->visibility = 1;
-      else if (all || (hex->visibility != 2 && hex->visibility != 4)) hex->visibility = 0;
+      if (hex->isWater())
+        hex->visibility = 1;
+      else if (all || (hex->visibility != 2 && hex->visibility != 4))
+        hex->visibility = 0;
     }
   }
 }

@@ -11,9 +11,9 @@ class cMap;
 class cUnit;
 struct sHex;
 
-cCountry* countryById(int id);  // null for 0 and for an ID no country has
+cCountry* countryById(int id);             // null for 0 and for an ID no country has
 int countryIdOf(const cCountry* country);  // 0 for null
-int countryCount();  // 0 without a game
+int countryCount();                        // 0 without a game
 // cCountry::isAlliedWith of country a with b; false when a names no country.
 bool countryAlliedWith(int a, int b);
 // cRelationsMatrix::isAtWar(a, b); false without a game or for an ID outside the matrix.

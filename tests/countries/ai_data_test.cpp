@@ -4,8 +4,8 @@
 #include <functional>
 #include <map>
 
+#include "base/text.h"
 #include "countries/ai_data.h"
-#include "shell/text.h"
 
 using vh::sCountryAiData;
 
@@ -19,10 +19,13 @@ struct FakeCities {
   vh::sAiCityAccess access;
 
   FakeCities() {
-    add(0, 10, 4);   // a port
-    add(1, 11, 5);   // a port
-    add(2, 20, 8);   // inland
-    access.cityAt = [this](int c, int r) { auto it = at.find({c, r}); return it == at.end() ? nullptr : it->second; };
+    add(0, 10, 4);  // a port
+    add(1, 11, 5);  // a port
+    add(2, 20, 8);  // inland
+    access.cityAt = [this](int c, int r) {
+      auto it = at.find({c, r});
+      return it == at.end() ? nullptr : it->second;
+    };
     access.isPort = [this](const vh::cCity* c) { return c != city(2); };
     access.position = [this](const vh::cCity* c) { return pos.at(c); };
   }
@@ -59,16 +62,22 @@ TEST(AiData, BlockLines) {
     std::function<void(const sCountryAiData&)> check;
   } rows[] = {
       {"DesiredLandForcesStructure;1;2;3;4;5;6",
-       [](const sCountryAiData& d) { EXPECT_EQ(d.DesiredLandForcesStructure, (std::array<int, 5>{6, 2, 3, 4, 5})); }},
+       [](const sCountryAiData& d) {
+         EXPECT_EQ(d.DesiredLandForcesStructure, (std::array<int, 5>{6, 2, 3, 4, 5}));
+       }},
       {"DesiredTechLevels;1;2;3;4;5;6;7;8",
-       [](const sCountryAiData& d) { EXPECT_EQ(d.DesiredTechLevels, (std::array<int, 7>{8, 2, 3, 4, 5, 6, 7})); }},
+       [](const sCountryAiData& d) {
+         EXPECT_EQ(d.DesiredTechLevels, (std::array<int, 7>{8, 2, 3, 4, 5, 6, 7}));
+       }},
       {"ShoreBombardmentSingleUse;50;25;75",
        [](const sCountryAiData& d) {
          EXPECT_FLOAT_EQ(d.ShoreBombardmentSingleUse[0], 0.5f);
          EXPECT_FLOAT_EQ(d.ShoreBombardmentSingleUse[1], 0.25f);
        }},
       {"CurrentTargets;1;2;3;4;5",
-       [](const sCountryAiData& d) { EXPECT_EQ(d.CurrentTargets, (std::list<vh::sAiTriple>{{1, 2, 3}})); }},
+       [](const sCountryAiData& d) {
+         EXPECT_EQ(d.CurrentTargets, (std::list<vh::sAiTriple>{{1, 2, 3}}));
+       }},
       {"DoNotAttackCities;10", [](const sCountryAiData& d) { EXPECT_TRUE(d.DoNotAttackCities.empty()); }},
       {"SeaZonesToPatrol;4;40;5", [](const sCountryAiData& d) { EXPECT_EQ(d.findListValue(4), 40); }},
       {"NewUnitPurchaseData;1;0.5;2;1.5;3;2.5;9",
@@ -80,13 +89,17 @@ TEST(AiData, BlockLines) {
       {"MakesSeaInvasions;2", [](const sCountryAiData& d) { EXPECT_TRUE(d.MakesSeaInvasions); }},
       {"CarrierTargetsPriorities;9;8;7;6;5;4;3;2;1;0",
        [](const sCountryAiData& d) { EXPECT_EQ(d.CarrierTargetsPriorities[8], 1); }},
-      {"CountriesToPress;3;;4", [](const sCountryAiData& d) { EXPECT_EQ(d.CountriesToPress, (std::list<int>{3, 4})); }},
+      {"CountriesToPress;3;;4",
+       [](const sCountryAiData& d) {
+         EXPECT_EQ(d.CountriesToPress, (std::list<int>{3, 4}));
+       }},
       {"Unknown", [](const sCountryAiData& d) { EXPECT_EQ(d.MaxSafeMoveCost, 5); }},  // a name without value
   };
   for (const Row& r : rows) {
     FakeCities cities;
     std::vector<sCountryAiData> blocks(2);
-    EXPECT_EQ(read(std::string("# ai data\r\nCountry;2\r\n") + r.line + "\r\n", blocks, cities), L"") << r.line;
+    EXPECT_EQ(read(std::string("# ai data\r\nCountry;2\r\n") + r.line + "\r\n", blocks, cities), L"")
+        << r.line;
     r.check(blocks[1]);
     EXPECT_EQ(blocks[0].DesiredLandForcesStructure, sCountryAiData().DesiredLandForcesStructure) << r.line;
   }
@@ -97,11 +110,16 @@ TEST(AiData, ErrorsNameTheLine) {
     const char* text;
     std::wstring error;
   } rows[] = {
-      {"# ai data\r\nCountry;1\r\nMakesSeaInvasions;1\r\nFlies;1", L"ERROR: line 4 in ai_data.csv has incorrect variable name (Flies)!"},
-      {"Country;1\r\nDoNotAttackCitiesMode;3", L"ERROR (air_data.csv, line 2): nieprawidlowy tryb '3' miast obronnych"},
-      {"Country;1\r\nExtraCitiesToGarrison;10;4;9;9", L"ERROR (ai_data.csv, line 2): There is no city at coords (9,9)"},
-      {"Country;1\r\n\r\nObligatorySeaInvasionTargets;20;8", L"ERROR(ai_data.csv, line 3): City at coords (20, 8) is not a port"},
-      {"Country;3\r\nMaxSafeMoveCost;1", L"ERROR: line 1 in ai_data.csv names country 3, which is not in the country list"},
+      {"# ai data\r\nCountry;1\r\nMakesSeaInvasions;1\r\nFlies;1",
+       L"ERROR: line 4 in ai_data.csv has incorrect variable name (Flies)!"},
+      {"Country;1\r\nDoNotAttackCitiesMode;3",
+       L"ERROR (air_data.csv, line 2): nieprawidlowy tryb '3' miast obronnych"},
+      {"Country;1\r\nExtraCitiesToGarrison;10;4;9;9",
+       L"ERROR (ai_data.csv, line 2): There is no city at coords (9,9)"},
+      {"Country;1\r\n\r\nObligatorySeaInvasionTargets;20;8",
+       L"ERROR(ai_data.csv, line 3): City at coords (20, 8) is not a port"},
+      {"Country;3\r\nMaxSafeMoveCost;1",
+       L"ERROR: line 1 in ai_data.csv names country 3, which is not in the country list"},
       {"MaxSafeMoveCost;1", L"ERROR: line 1 in ai_data.csv sets MaxSafeMoveCost before a Country line"},
   };
   for (const Row& r : rows) {
@@ -130,10 +148,11 @@ TEST(AiData, WrittenBlocksReadBackToTheSameValues) {
   d.SeaZoneToPatrolEnemyBomberMaxValue = 80.5f;
 
   std::string text = vh::writeAiDataBlocks({&blocks[0], &blocks[1]}, cities.access);
-  EXPECT_EQ(text.rfind("# ai data\r\nCountry;1\r\nMakesSeaInvasions;0\r\nMaxNumberOfFrontsForSeaInvasion;2\r\n"
-                       "FortLevelToHoldAtAllCost;5\r\nDesiredLandForcesStructure;10;20;30;20;10\r\n",
-                       0),
-            0u)
+  EXPECT_EQ(
+      text.rfind("# ai data\r\nCountry;1\r\nMakesSeaInvasions;0\r\nMaxNumberOfFrontsForSeaInvasion;2\r\n"
+                 "FortLevelToHoldAtAllCost;5\r\nDesiredLandForcesStructure;10;20;30;20;10\r\n",
+                 0),
+      0u)
       << text;  // empty lists are left out
   EXPECT_NE(text.find("\r\nShoreBombardmentSingleUse;50.000000;25.000000\r\n"), std::string::npos);
   EXPECT_NE(text.find("\r\nExtraCitiesToGarrison;10;4;20;8\r\n"), std::string::npos);

@@ -134,7 +134,8 @@ TEST(ConstKeyTable, CountsNamesAndSlotOwnership) {
       for (int e = 0; e < d.count; ++e) EXPECT_TRUE(flags.insert(d.slot + e).second);
     }
     for (int s : defSlots(d)) {
-      EXPECT_TRUE(owner.emplace(s, fullKey(d)).second) << "slot " << s << " read by " << owner[s] << " and " << fullKey(d);
+      EXPECT_TRUE(owner.emplace(s, fullKey(d)).second)
+          << "slot " << s << " read by " << owner[s] << " and " << fullKey(d);
       EXPECT_TRUE(s >= 1 && s <= 1655 && !(s >= kSlotUpgradeFlags && s <= 1343)) << s;
     }
   }
@@ -143,7 +144,8 @@ TEST(ConstKeyTable, CountsNamesAndSlotOwnership) {
   // The free slots: the words set by the loader and the derived supply rows.
   std::set<int> freeSlots = {kSlotAlways100, kSlotAlways666};
   for (int n = 1; n <= 50; ++n) freeSlots.insert(ST_EFFECTIVITY + n);
-  for (int t : {ST_ACTION_POINTS, ST_AIR_COLUMN_SHIFT, ST_AIR_STRIKE, ST_LAND_REPLACEMENTS, ST_AIR_REPLACEMENTS})
+  for (int t :
+       {ST_ACTION_POINTS, ST_AIR_COLUMN_SHIFT, ST_AIR_STRIKE, ST_LAND_REPLACEMENTS, ST_AIR_REPLACEMENTS})
     for (int n = 0; n <= 50; ++n)
       if (n % 5 != 0 || n == 0) freeSlots.insert(t + n);
   for (int s = 1; s <= 1650; ++s) {
@@ -165,7 +167,9 @@ TEST(ConstKeyTable, CountsNamesAndSlotOwnership) {
 TEST(ConstKeyTable, SymbolicSlots) {
   EXPECT_EQ(kSlot_ImpulsesPerMonth_January, 1);
   EXPECT_EQ(kSlot_Railroads_RepairChanceForWeather, 1617);
-  EXPECT_EQ(kSlot_MovementPointsForLandUnitOnWarfareLevels_UnitType4 + 2 * kStride_MovementPointsForLandUnitOnWarfareLevels_UnitType4, 31);
+  EXPECT_EQ(kSlot_MovementPointsForLandUnitOnWarfareLevels_UnitType4 +
+                2 * kStride_MovementPointsForLandUnitOnWarfareLevels_UnitType4,
+            31);
   EXPECT_EQ(kSlot_CRTAttackerLossesInAirCombatForDiceRolls_ColumnM4, 323);
   EXPECT_EQ(kSlot_Interception_AirFighterInterceptionThreshold, 1652);
 }
@@ -210,7 +214,10 @@ TEST(GameConsts, OnlyJanuaryUsesDefaultsAndReportsEveryRequiredSlotOnce) {
 
   std::wstring log = vhtest::readLogText();
   for (int slot : expected)
-    EXPECT_EQ(countOf(log, L"ERROR: Uninitialized constant of None on offset " + std::to_wstring(slot) + L"\r\n"), 1) << slot;
+    EXPECT_EQ(
+        countOf(log, L"ERROR: Uninitialized constant of None on offset " + std::to_wstring(slot) + L"\r\n"),
+        1)
+        << slot;
   EXPECT_EQ(countOf(log, L"ERROR: Uninitialized constant of"), static_cast<int>(expected.size()));
 }
 
@@ -238,15 +245,20 @@ TEST(GameConsts, ReadingRules) {
   };
   const Case cases[] = {
       {"Weather/WinterMoveCostModifier", "150.7", kSlot_Weather_WinterMoveCostModifier, 150, true},
-      {"AmphibiousInvasion/AttackersAdvantageModifier", "2.9", kSlot_AmphibiousInvasion_AttackersAdvantageModifier, 2, false},
+      {"AmphibiousInvasion/AttackersAdvantageModifier", "2.9",
+       kSlot_AmphibiousInvasion_AttackersAdvantageModifier, 2, false},
       {"UpkeepCost/UpkeepValueUnitType3", "-3.7", kSlot_UpkeepCost_UpkeepValueUnitType3, -3, false},
       {"Nuke/RangeOfDestruction", "  12abc", kSlot_Nuke_RangeOfDestruction, 12, false},
       {"Nuke/PermanentLossOfPPPercentage", "abc", kSlot_Nuke_PermanentLossOfPPPercentage, 0, false},
       {"CitySiege/MaxOdds", "1.5e1", kSlot_CitySiege_MaxOdds, 15, true},
-      {"ShoreBombardment/EffectivityModifierOnLevels", "100;110.9;120;130;140", kSlot_ShoreBombardment_EffectivityModifierOnLevels + 1, 110, true},
-      {"MaximumStrengthOfNavalUnits/UnitType45", "9", kSlot_MaximumStrengthOfNavalUnits_UnitType45_2, 9, false},
-      {"LandCombatAttackerModifiers/NoPanzersVsPanzers", "0.25", kSlot_LandCombatAttackerModifiers_NoPanzersVsPanzers_4, 0.25, true},
-      {"LandCombatAttackerModifiers/ArmoredCityModifier", "0.75", kSlot_LandCombatAttackerModifiers_ArmoredCityModifier_1, 0.75, true},
+      {"ShoreBombardment/EffectivityModifierOnLevels", "100;110.9;120;130;140",
+       kSlot_ShoreBombardment_EffectivityModifierOnLevels + 1, 110, true},
+      {"MaximumStrengthOfNavalUnits/UnitType45", "9", kSlot_MaximumStrengthOfNavalUnits_UnitType45_2, 9,
+       false},
+      {"LandCombatAttackerModifiers/NoPanzersVsPanzers", "0.25",
+       kSlot_LandCombatAttackerModifiers_NoPanzersVsPanzers_4, 0.25, true},
+      {"LandCombatAttackerModifiers/ArmoredCityModifier", "0.75",
+       kSlot_LandCombatAttackerModifiers_ArmoredCityModifier_1, 0.75, true},
   };
   for (const Case& c : cases) {
     Scenario s;
@@ -268,7 +280,8 @@ TEST(GameConsts, SafeDistanceDefaultsFromMovementPoints) {
 
 TEST(GameConsts, LogLinesOfDefenderModifiersAndAirCompositions) {
   Scenario s;
-  ASSERT_TRUE(s.loadGlobal(fullIni({{"LandCombatDefenderModifiers/Hills", "1.5"}, {"UnitComposition/UnitType21_Level3", "9;8;7;6;5"}})));
+  ASSERT_TRUE(s.loadGlobal(fullIni(
+      {{"LandCombatDefenderModifiers/Hills", "1.5"}, {"UnitComposition/UnitType21_Level3", "9;8;7;6;5"}})));
   std::wstring log = vhtest::readLogText();
   EXPECT_EQ(countOf(log, L" None DEFBUG : LandCombatDefenderModifiers/Hills || 1.500000 \r\n"), 1);
   EXPECT_EQ(countOf(log, L"DEFBUG"), 10);
@@ -295,7 +308,11 @@ TEST(GameConsts, ListsShorterOrLongerThanTheirKeys) {
       {"CRTInAirStrikeForDiceRolls/DefenderLossesLevelModSmall", "1;2;3;4;5;6;7", 781, 1, {1, 2, 3, 4, 5, 0}},
       {"CRTInAirStrikeForDiceRolls/DefenderLossesLevelModLarge", "", 786, 1, {0, 5, 10, 20, 40}},
       {"StrategicBombardment/StrengthLostPercentageForDiceRolls", "1;2", 1170, 1, {1, 2, U, U, U, U, 100}},
-      {"StrategicBombardment/StrengthLostPercentageForDiceRolls", "1;2;3;4;5;6;7;8", 1170, 1, {1, 2, 3, 4, 5, 6, 100}},
+      {"StrategicBombardment/StrengthLostPercentageForDiceRolls",
+       "1;2;3;4;5;6;7;8",
+       1170,
+       1,
+       {1, 2, 3, 4, 5, 6, 100}},
       {"UnitComposition/UnitType0_Level1", "1;2;3;4;5;6", 1366, 1, {U, U, U, U, U, 1}},
       {"AttackCost/WarfareLevel0", "", 377, 1, {U}},
   };
@@ -306,7 +323,8 @@ TEST(GameConsts, ListsShorterOrLongerThanTheirKeys) {
     std::string text = fullIni(over);
     ASSERT_TRUE(s.loadGlobal(text));
     for (size_t e = 0; e < c.want.size(); ++e)
-      EXPECT_EQ(s.global.getInt(c.slot + c.stride * static_cast<int>(e)), c.want[e]) << c.key << " = " << c.text << " element " << e;
+      EXPECT_EQ(s.global.getInt(c.slot + c.stride * static_cast<int>(e)), c.want[e])
+          << c.key << " = " << c.text << " element " << e;
   }
 }
 
@@ -358,8 +376,15 @@ TEST(GameConsts, UpgradeFlags) {
   EXPECT_TRUE(s.global.upgradeFlag(5, 0));
   for (int to = 1; to < 7; ++to) EXPECT_FALSE(s.global.upgradeFlag(5, to)) << to;
   std::wstring log = vhtest::readLogText();
-  EXPECT_EQ(countOf(log, L"ERROR: invalid value of PossibleUnitUpgrade_Land in const file of 'None', identity upgrade\r\n"), 1);
-  EXPECT_EQ(countOf(log, L"Warning: invalid value of PossibleUnitUpgrade_Land in const file of 'None', non-boolean value 2\r\n"), 1);
+  EXPECT_EQ(
+      countOf(
+          log,
+          L"ERROR: invalid value of PossibleUnitUpgrade_Land in const file of 'None', identity upgrade\r\n"),
+      1);
+  EXPECT_EQ(countOf(log,
+                    L"Warning: invalid value of PossibleUnitUpgrade_Land in const file of 'None', "
+                    L"non-boolean value 2\r\n"),
+            1);
   EXPECT_TRUE(s.global.uninitialisedSlots().empty());
 
   // Set by name like any integer: 1 sets the flag, anything else clears it.
@@ -390,7 +415,8 @@ TEST(GameConsts, CountryFileWithOneDifferingKeyIsWrittenBackAlone) {
   vhtest::TempDir out;
   std::wstring name = L"Germania";
   EXPECT_EQ(g.writeCountryOverrides(out.path(), &name, s.global), 1);
-  EXPECT_EQ(vhtest::readFile(out / "consts_Germania.ini"), "\r\n[Diplomacy]\r\nDelayWarEntryNumberOfDices = 4.0000\r\n");
+  EXPECT_EQ(vhtest::readFile(out / "consts_Germania.ini"),
+            "\r\n[Diplomacy]\r\nDelayWarEntryNumberOfDices = 4.0000\r\n");
   // No temporary file is left beside it.
   int files = 0;
   for (auto& e : std::filesystem::directory_iterator(out.path())) (void)e, ++files;
@@ -400,14 +426,15 @@ TEST(GameConsts, CountryFileWithOneDifferingKeyIsWrittenBackAlone) {
 
 TEST(GameConsts, CountryFileFallbacks) {
   Scenario s;
-  ASSERT_TRUE(s.loadGlobal(fullIni({{"SupplyLevels/NoSupplyEffectivityModifierPercentage", "30"},
-                                    {"UnitsPerformanceInRelationsToSupplyAt50/EffectivityPenalty", "2"},
-                                    {"UnitsPerformanceInRelationsToSupplyAt10/MaximumReplacementsForLandUnits", "80"},
-                                    {"UnitsPerformanceInRelationsToSupplyAt10/ActionPointsPenalty", "30"},
-                                    {"EffectivityBonusForEachWarfareDoctrineLevel/EffectivityBonusPercentage", "25"},
-                                    {"Interception/AirFighterInterceptionThreshold", "8"},
-                                    {"Nuke/RangeOfDestruction", "4"},
-                                    {"NavalBattle/ChanceForTurns", "1;2;3;4;5"}})));
+  ASSERT_TRUE(
+      s.loadGlobal(fullIni({{"SupplyLevels/NoSupplyEffectivityModifierPercentage", "30"},
+                            {"UnitsPerformanceInRelationsToSupplyAt50/EffectivityPenalty", "2"},
+                            {"UnitsPerformanceInRelationsToSupplyAt10/MaximumReplacementsForLandUnits", "80"},
+                            {"UnitsPerformanceInRelationsToSupplyAt10/ActionPointsPenalty", "30"},
+                            {"EffectivityBonusForEachWarfareDoctrineLevel/EffectivityBonusPercentage", "25"},
+                            {"Interception/AirFighterInterceptionThreshold", "8"},
+                            {"Nuke/RangeOfDestruction", "4"},
+                            {"NavalBattle/ChanceForTurns", "1;2;3;4;5"}})));
   ASSERT_EQ(s.global.supplyRow(ST_EFFECTIVITY, 0), 30);
   ASSERT_EQ(s.global.supplyRow(ST_EFFECTIVITY, 46), 90);
   s.writeCountry("Italia", "[ImpulsesPerMonth]\r\nJanuary = 9\r\n");
@@ -423,7 +450,8 @@ TEST(GameConsts, CountryFileFallbacks) {
       {"effectivity rebuilt from the pre-fill", ST_EFFECTIVITY + 46, 100},
       {"pre-filled land replacements", ST_LAND_REPLACEMENTS + 10, 100},
       {"required key kept from the global record", ST_ACTION_POINTS + 10, 30},
-      {"default in both files", kSlot_EffectivityBonusForEachWarfareDoctrineLevel_EffectivityBonusPercentage, 20},
+      {"default in both files", kSlot_EffectivityBonusForEachWarfareDoctrineLevel_EffectivityBonusPercentage,
+       20},
       {"late default in both files", kSlot_Interception_AirFighterInterceptionThreshold, 5},
       {"plain default falls back to the global value", kSlot_Nuke_RangeOfDestruction, 4},
       {"list default falls back to the global values", kSlot_NavalBattle_ChanceForTurns + 2, 3},
@@ -514,7 +542,9 @@ TEST(GameConsts, FindKeyTypesAndPlaces) {
       EXPECT_EQ(sConstKeyNames()[key->index].name, k.name);
       EXPECT_EQ(vhtest::readLogText(), L"");
     } else {
-      EXPECT_EQ(countOf(vhtest::readLogText(), L"WARNING: unable to find const parameter \"" + widen(k.name) + L"\"\r\n"), 1)
+      EXPECT_EQ(countOf(vhtest::readLogText(),
+                        L"WARNING: unable to find const parameter \"" + widen(k.name) + L"\"\r\n"),
+                1)
           << k.name;
     }
   }
@@ -534,7 +564,8 @@ TEST(GameConsts, SetByNameRebuildsTheSupplyTables) {
   std::vector<int> before;
   for (int n = 0; n <= 50; ++n) before.push_back(a.supplyRow(ST_ACTION_POINTS, n));
   a.setByName("UnitsPerformanceInRelationsToSupplyAt10/ActionPointsPenalty", "30");
-  for (int n = 0; n <= 50; ++n) EXPECT_EQ(a.supplyRow(ST_ACTION_POINTS, n), n >= 6 && n <= 10 ? 30 : before[n]) << n;
+  for (int n = 0; n <= 50; ++n)
+    EXPECT_EQ(a.supplyRow(ST_ACTION_POINTS, n), n >= 6 && n <= 10 ? 30 : before[n]) << n;
 
   // A name outside the supply keys leaves the tables alone even when they are stale.
   sGameConsts b = s.global;
@@ -546,7 +577,8 @@ TEST(GameConsts, SetByNameRebuildsTheSupplyTables) {
 TEST(GameConsts, SupplyTableRebuild) {
   sGameConsts c;
   for (int i = 0; i < 10; ++i) c.setInt(kSlotEffectivityPenalty5 + i, 0);
-  for (int t : {ST_ACTION_POINTS, ST_AIR_COLUMN_SHIFT, ST_AIR_STRIKE, ST_LAND_REPLACEMENTS, ST_AIR_REPLACEMENTS})
+  for (int t :
+       {ST_ACTION_POINTS, ST_AIR_COLUMN_SHIFT, ST_AIR_STRIKE, ST_LAND_REPLACEMENTS, ST_AIR_REPLACEMENTS})
     for (int n = 5; n <= 50; n += 5) c.setInt(t + n, t + n);
   c.setInt(ST_EFFECTIVITY, 77);
   c.rebuildSupplyTables();
@@ -578,7 +610,8 @@ TEST(GameConsts, ArrayElementChangedByNameIsSavedAsTheWholeArray) {
   c.setByName("UnitComposition/KilledPartOnStrengthDecrease[0]", "0.3");
   c.setByName("MaxStrengthOfLandUnitsOnLevels/UnitType6[5]", "150");
   int count = -1;
-  EXPECT_EQ(c.arrayToText("StrategicBombardment/StrengthLostPercentageForDiceRolls", &count), "5;12;15;25;31;35");
+  EXPECT_EQ(c.arrayToText("StrategicBombardment/StrengthLostPercentageForDiceRolls", &count),
+            "5;12;15;25;31;35");
   EXPECT_EQ(count, 5);
   EXPECT_EQ(c.arrayToText("UnitComposition/KilledPartOnStrengthDecrease", &count), "0.3;2.5;3.5;4.5;5.5");
   EXPECT_EQ(count, 4);
@@ -643,8 +676,8 @@ TEST(GameConsts, SampleScenarioThroughTheTool) {
   const std::string sample = std::string(VH_SOURCE_DIR) + "/data/scenarios/Sample1939";
   vhtest::TempDir out;
   auto run = [&](const std::string& args) {
-    std::string cmd = "VHTOOL_LOG='" + (out / "log.txt").string() + "' '" + tool + "' consts " + args + " > '" +
-                      (out / "stdout.txt").string() + "' 2>&1";
+    std::string cmd = "VHTOOL_LOG='" + (out / "log.txt").string() + "' '" + tool + "' consts " + args +
+                      " > '" + (out / "stdout.txt").string() + "' 2>&1";
     int rc = std::system(cmd.c_str());
     return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
   };
@@ -662,6 +695,8 @@ TEST(GameConsts, SampleScenarioThroughTheTool) {
   EXPECT_EQ(run("get '" + sample + "' Foo/Bar"), 1);
 
   std::filesystem::create_directories(out / "w");
-  ASSERT_EQ(run("set-and-write '" + sample + "' Gallia Nuke/RangeOfDestruction 3 '" + (out / "w").string() + "'"), 0);
+  ASSERT_EQ(
+      run("set-and-write '" + sample + "' Gallia Nuke/RangeOfDestruction 3 '" + (out / "w").string() + "'"),
+      0);
   EXPECT_EQ(vhtest::readFile(out / "w" / "consts_Gallia.ini"), "\r\n[Nuke]\r\nRangeOfDestruction = 3\r\n");
 }

@@ -3,9 +3,9 @@
 
 #include <filesystem>
 
+#include "base/string_base.h"
 #include "countries/world.h"
 #include "game/countries_file.h"
-#include "shell/string_base.h"
 
 using namespace vhtest;
 namespace fs = std::filesystem;
@@ -25,10 +25,12 @@ std::string fileWith(const std::vector<std::string>& rows) {
 }
 
 // A row of 69 fields (no skins name) with the given ID, name, unrest, PBEM player and human flag.
-std::string row69(int id, const std::string& name, const std::string& unrest = "0.000000", int pbem = 0, int human = 0) {
-  std::string r = std::to_string(id) + ";1;" + name + ";FF0000;FFFFFF;0;0;4;0;1;100;50;0;" + std::to_string(human) +
-                  ";1;1;0;1;1;1;0;100.000000;20;10;2;0;10;0;0;0;0;0;0;0;0;0;0;0;0;0;0;100;100;0;0;0;0;" + unrest +
-                  ";0.000000;1;3;2;0;5;0;6;12;24;36;0;0;0;" + std::to_string(pbem) +
+std::string row69(int id, const std::string& name, const std::string& unrest = "0.000000", int pbem = 0,
+                  int human = 0) {
+  std::string r = std::to_string(id) + ";1;" + name + ";FF0000;FFFFFF;0;0;4;0;1;100;50;0;" +
+                  std::to_string(human) +
+                  ";1;1;0;1;1;1;0;100.000000;20;10;2;0;10;0;0;0;0;0;0;0;0;0;0;0;0;0;0;100;100;0;0;0;0;" +
+                  unrest + ";0.000000;1;3;2;0;5;0;6;12;24;36;0;0;0;" + std::to_string(pbem) +
                   ";1.000000;0.000000;0.000000;0.000000;0.000000;0;";
   return r;
 }
@@ -78,7 +80,10 @@ TEST(CountriesFile, SavedNamesAndHumanColumn) {
     int alliance, pbemPlayer, human;
     const char* humanColumn;
   } rows[] = {
-      {false, 4, 0, 1, ";1;"}, {false, 0, 3, 0, ";0;"}, {true, 4, 2, 0, ";1;"}, {true, 4, 0, 1, ";0;"},
+      {false, 4, 0, 1, ";1;"},
+      {false, 0, 3, 0, ";0;"},
+      {true, 4, 2, 0, ";1;"},
+      {true, 4, 0, 1, ";0;"},
   };
   for (const Row& r : rows) {
     World w;
@@ -87,7 +92,8 @@ TEST(CountriesFile, SavedNamesAndHumanColumn) {
     w.c(1).pbemPlayerId = r.pbemPlayer;
     w.c(1).humanControlled = r.human != 0;
     std::string text = vh::countriesText(w.game->countries);
-    std::string afterFinished = text.substr(text.find(";50;0") + 5, 3);  // Finished turn?, then Human controlled?
+    std::string afterFinished =
+        text.substr(text.find(";50;0") + 5, 3);  // Finished turn?, then Human controlled?
     EXPECT_EQ(afterFinished, r.humanColumn) << r.pbem << " " << r.pbemPlayer << " " << r.human;
   }
   // A name with a string-base text is saved as that text; the skins name stays the key.
@@ -131,7 +137,8 @@ TEST(CountriesFile, QuickGameAsksForActiveBlocMembers) {
 TEST(CountriesFile, VhtoolRoundTripOfTheSampleScenario) {
   TempDir out;
   std::string tool = std::string(VH_BINARY_DIR) + "/vhtool";
-  std::string cmd = tool + " countries-roundtrip '" + sampleDir().string() + "' '" + out.path().string() + "'";
+  std::string cmd =
+      tool + " countries-roundtrip '" + sampleDir().string() + "' '" + out.path().string() + "'";
   ASSERT_EQ(std::system(cmd.c_str()), 0);
   for (const char* f : {"countries.csv", "relations.csv", "losses.csv"})
     EXPECT_EQ(readFile(out / f), readFile(sampleDir() / f)) << f;

@@ -3,10 +3,10 @@
 
 #include <functional>
 
+#include "base/string_base.h"
 #include "countries/world.h"
 #include "dialogs/panel.h"
 #include "gui/texture_slot.h"
-#include "shell/string_base.h"
 #include "world/city.h"
 #include "world/map.h"
 
@@ -20,28 +20,64 @@ TEST(Country, AddersClampPoliticalValuesOnly) {
     std::function<double(const cCountry&)> read;
     double expected;
   } rows[] = {
-      {"entry beyond 100", [](cCountry& c) { c.allianceEntry = 90; c.addAllianceEntry(20); },
+      {"entry beyond 100",
+       [](cCountry& c) {
+         c.allianceEntry = 90;
+         c.addAllianceEntry(20);
+       },
        [](const cCountry& c) { return c.allianceEntry; }, 100},
-      {"entry below 0", [](cCountry& c) { c.allianceEntry = 10; c.addAllianceEntry(-20); },
+      {"entry below 0",
+       [](cCountry& c) {
+         c.allianceEntry = 10;
+         c.addAllianceEntry(-20);
+       },
        [](const cCountry& c) { return c.allianceEntry; }, 0},
-      {"strength beyond 100", [](cCountry& c) { c.politicalStrength = 95; c.addPoliticalStrength(10); },
+      {"strength beyond 100",
+       [](cCountry& c) {
+         c.politicalStrength = 95;
+         c.addPoliticalStrength(10);
+       },
        [](const cCountry& c) { return c.politicalStrength; }, 100},
-      {"strength below 0", [](cCountry& c) { c.politicalStrength = 5; c.addPoliticalStrength(-10); },
+      {"strength below 0",
+       [](cCountry& c) {
+         c.politicalStrength = 5;
+         c.addPoliticalStrength(-10);
+       },
        [](const cCountry& c) { return c.politicalStrength; }, 0},
-      {"unrest set to -5", [](cCountry& c) { c.setSocialUnrest(-5); }, [](const cCountry& c) { return c.socialUnrest; }, 0},
-      {"unrest set to 250", [](cCountry& c) { c.setSocialUnrest(250); }, [](const cCountry& c) { return c.socialUnrest; },
-       100},
-      {"unrest added past 100", [](cCountry& c) { c.setSocialUnrest(99.5f); c.addSocialUnrest(1); },
+      {"unrest set to -5", [](cCountry& c) { c.setSocialUnrest(-5); },
+       [](const cCountry& c) { return c.socialUnrest; }, 0},
+      {"unrest set to 250", [](cCountry& c) { c.setSocialUnrest(250); },
        [](const cCountry& c) { return c.socialUnrest; }, 100},
-      {"unrest added within", [](cCountry& c) { c.setSocialUnrest(10); c.addSocialUnrest(2.5f); },
+      {"unrest added past 100",
+       [](cCountry& c) {
+         c.setSocialUnrest(99.5f);
+         c.addSocialUnrest(1);
+       },
+       [](const cCountry& c) { return c.socialUnrest; }, 100},
+      {"unrest added within",
+       [](cCountry& c) {
+         c.setSocialUnrest(10);
+         c.addSocialUnrest(2.5f);
+       },
        [](const cCountry& c) { return c.socialUnrest; }, 12.5},
-      {"DP may go negative", [](cCountry& c) { c.diplomacyPoints = 5; c.addDiplomacyPoints(-10); },
+      {"DP may go negative",
+       [](cCountry& c) {
+         c.diplomacyPoints = 5;
+         c.addDiplomacyPoints(-10);
+       },
        [](const cCountry& c) { return c.diplomacyPoints; }, -5},
-      {"PP unclamped", [](cCountry& c) { c.productionPoints = 1.5; c.addProductionPoints(-3.25); },
+      {"PP unclamped",
+       [](cCountry& c) {
+         c.productionPoints = 1.5;
+         c.addProductionPoints(-3.25);
+       },
        [](const cCountry& c) { return c.productionPoints; }, -1.75},
-      {"SMP", [](cCountry& c) { c.addStrategicMovePoints(-4); }, [](const cCountry& c) { return c.strategicMovePoints; }, -4},
-      {"STP", [](cCountry& c) { c.addSeaTransportPoints(7); }, [](const cCountry& c) { return c.seaTransportPoints; }, 7},
-      {"AIP", [](cCountry& c) { c.addAmphibiousPoints(2); }, [](const cCountry& c) { return c.amphibiousPoints; }, 2},
+      {"SMP", [](cCountry& c) { c.addStrategicMovePoints(-4); },
+       [](const cCountry& c) { return c.strategicMovePoints; }, -4},
+      {"STP", [](cCountry& c) { c.addSeaTransportPoints(7); },
+       [](const cCountry& c) { return c.seaTransportPoints; }, 7},
+      {"AIP", [](cCountry& c) { c.addAmphibiousPoints(2); },
+       [](const cCountry& c) { return c.amphibiousPoints; }, 2},
   };
   for (const Row& r : rows) {
     cCountry c;
@@ -56,7 +92,7 @@ TEST(Country, HumanControlInPlayByEmailNeedsAnAlliance) {
     int alliance;
     bool human, expected;
   } rows[] = {
-      {false, 0, true, true}, {false, 1, true, true}, {true, 0, true, false},
+      {false, 0, true, true}, {false, 1, true, true},  {true, 0, true, false},
       {true, 1, true, true},  {true, 6, false, false}, {false, 0, false, false},
   };
   for (const Row& r : rows) {
@@ -90,7 +126,8 @@ TEST(Country, DisplayNameIsTheStringBaseTextWhenThereIsOne) {
   EXPECT_EQ(keyed.getDisplayName(), L"Britannia");
   std::wstring log = readLogText();
   size_t a = log.find(L"TESTTESTTEST"), b = log.find(L"Britannia", a), c = log.find(L"TESTTESTTEST 2", b);
-  EXPECT_TRUE(a != std::wstring::npos && b != std::wstring::npos && c != std::wstring::npos) << vh::toUtf8(log);
+  EXPECT_TRUE(a != std::wstring::npos && b != std::wstring::npos && c != std::wstring::npos)
+      << vh::toUtf8(log);
 }
 
 TEST(Country, UnitNamePatternsBySlot) {
@@ -135,7 +172,7 @@ TEST(Country, CopyTakesOverTheTexturesAndCopiesTheRest) {
 TEST(Country, AiCityListsAndBlocPresence) {
   World w;
   w.add({{L"Alpha", 1, 0, 1, 50, 0}, {L"Beta", 0, 1, 0, 50, 0}});
-  EXPECT_TRUE(w.c(1).isBlocRepresented());  // a member alone counts itself
+  EXPECT_TRUE(w.c(1).isBlocRepresented());   // a member alone counts itself
   EXPECT_FALSE(w.c(2).isBlocRepresented());  // never without alliance
 
   auto* a = new vh::cCity();

@@ -15,11 +15,13 @@ void three(World& w) {
 std::wstring folderFormat(const TempDir& d) { return vh::pathToWide(d.path()) + L"\\%s"; }
 
 const char* kRelations3 =
-    "#Relations matrix [0=peace, 1=war]\r\n#Country ID;Country Name;Relations with all countries [0=peace, 1=war]"
+    "#Relations matrix [0=peace, 1=war]\r\n#Country ID;Country Name;Relations with all countries [0=peace, "
+    "1=war]"
     "\r\n1;Alpha;0;1;0\r\n2;Beta;1;0;0\r\n3;Gamma;0;0;0";
 const char* kLosses3 =
     "#Losses matrix:\r\n#Country ID;Country Name;Casualties dealt against all countries"
-    "\r\n1;Alpha;0.000000;2.500000;0.000000;\r\n2;Beta;1.000000;0.000000;0.000000;\r\n3;Gamma;0.000000;0.000000;0.000000;";
+    "\r\n1;Alpha;0.000000;2.500000;0.000000;\r\n2;Beta;1.000000;0.000000;0.000000;\r\n3;Gamma;0.000000;0."
+    "000000;0.000000;";
 
 }  // namespace
 
@@ -60,7 +62,8 @@ TEST(Relations, CasualtiesAreScaledByTheVictimsConstantsAndRounded) {
   three(w);
   w.setCountryConst(2, "UnitComposition/KilledPartOnStrengthDecrease[0]", "0.5");
   for (int k = 1; k < 5; ++k)
-    w.setCountryConst(2, ("UnitComposition/KilledPartOnStrengthDecrease[" + std::to_string(k) + "]").c_str(), "1");
+    w.setCountryConst(2, ("UnitComposition/KilledPartOnStrengthDecrease[" + std::to_string(k) + "]").c_str(),
+                      "1");
   w.game->relations.addCasualties(1, 2, {7, 1, 2, 3, 4});
   EXPECT_EQ(w.game->relations.getCasualties(1, 2), (vh::sUnitComposition{4, 1, 2, 3, 4}));  // 3.5 rounds up
   EXPECT_EQ(w.game->relations.getCasualties(2, 1), vh::sUnitComposition{});
@@ -109,8 +112,7 @@ TEST(Relations, MalformedFilesNameTheFileAndLine) {
     std::string relations, losses, cmplosses;
     std::wstring error;  // the start of the error line
   } rows[] = {
-      {"short relations row",
-       "#h\r\n#h\r\n1;Alpha;0;1;0\r\n2;Beta;1;0\r\n3;Gamma;0;0;0", kLosses3, "",
+      {"short relations row", "#h\r\n#h\r\n1;Alpha;0;1;0\r\n2;Beta;1;0\r\n3;Gamma;0;0;0", kLosses3, "",
        L"relations.csv line no. 4: 2 values for 3 countries"},
       {"an empty field shortens the row", "1;Alpha;0;;1\r\n2;Beta;1;0;0\r\n3;Gamma;0;0;0", kLosses3, "",
        L"relations.csv line no. 1: 2 values"},
@@ -118,7 +120,8 @@ TEST(Relations, MalformedFilesNameTheFileAndLine) {
        L"relations.csv line no. 1\nwrong_country_id"},
       {"row ID beyond the count", "1;A;0;1;0\r\n2;B;1;0;0\r\n4;C;0;0;0", kLosses3, "",
        L"relations.csv line no. 3\nwrong_country_id"},
-      {"a country without row", "1;A;0;1;0\r\n2;B;1;0;0", kLosses3, "", L"relations.csv line no. 2: no row for country 3"},
+      {"a country without row", "1;A;0;1;0\r\n2;B;1;0;0", kLosses3, "",
+       L"relations.csv line no. 2: no row for country 3"},
       {"short losses row", kRelations3, "1;A;0;2;0;\r\n2;B;1;0;\r\n3;C;0;0;0;", "",
        L"losses.csv line no. 2: 2 values for 3 countries"},
       {"losses missing", kRelations3, "", "", L"Blad otwarcia pliku!"},
@@ -160,14 +163,16 @@ TEST(Relations, CountryIdZeroEndsTheProcessWithItsLogLine) {
        "ERROR: Country ID parameter was 0 while checking relations"},
       {"makePeaceWithAll", [](vh::cRelationsMatrix& m) { m.makePeaceWithAll(0); },
        "ERROR: Country ID parameter was 0 while checking relations"},
-      {"setWar", [](vh::cRelationsMatrix& m) { m.setWar(1, 0, true); }, "country_id_parameter_was_0_while_setting_war."},
+      {"setWar", [](vh::cRelationsMatrix& m) { m.setWar(1, 0, true); },
+       "country_id_parameter_was_0_while_setting_war."},
       {"addLosses", [](vh::cRelationsMatrix& m) { m.addLosses(0, 1, 1.0f); },
        "country_id_parameter_was_0_while_changing_losses"},
       {"getLosses", [](vh::cRelationsMatrix& m) { m.getLosses(0, 1); },
        "country_id_parameter_was_0_while_checking_losses"},
       {"getLossShare", [](vh::cRelationsMatrix& m) { m.getLossShare(1, 0); },
        "country_id_parameter_was_0_while_checking_losses'_share"},
-      {"beyond the count", [](vh::cRelationsMatrix& m) { m.isAtWar(1, 4); }, "ERROR: Country ID 4 outside 1..3"},
+      {"beyond the count", [](vh::cRelationsMatrix& m) { m.isAtWar(1, 4); },
+       "ERROR: Country ID 4 outside 1..3"},
   };
   for (const Row& r : rows) {
     TempDir d;
@@ -180,7 +185,8 @@ TEST(Relations, CountryIdZeroEndsTheProcessWithItsLogLine) {
         },
         ::testing::ExitedWithCode(1), "")
         << r.what;
-    EXPECT_NE(vh::toUtf8(vh::fromUtf16le(readFile(d / "ConsoleOut.txt").data(), readFile(d / "ConsoleOut.txt").size()))
+    EXPECT_NE(vh::toUtf8(vh::fromUtf16le(readFile(d / "ConsoleOut.txt").data(),
+                                         readFile(d / "ConsoleOut.txt").size()))
                   .find(r.logged),
               std::string::npos)
         << r.what;

@@ -37,15 +37,31 @@ TEST(DeclareWar, SixCases) {
     std::vector<std::pair<int, int>> alliances;  // country, code afterwards
   } rows[] = {
       {"neutral on a neutral outside its zone", SUE, TUR, 1, {{SUE, TUR}}, {{SUE, 0}, {TUR, 0}}},
-      {"neutral on a neutral in its zone: the target joins its bloc", SUE, HIS, 2,
+      {"neutral on a neutral in its zone: the target joins its bloc",
+       SUE,
+       HIS,
+       2,
        // own war spreads to the Axis, the leader's wars to the new member
-       {{HIS, SUE}, {GER, SUE}, {ITA, SUE}, {BRI, HIS}, {GAL, HIS}}, {{HIS, 2}, {SUE, 0}}},
+       {{HIS, SUE}, {GER, SUE}, {ITA, SUE}, {BRI, HIS}, {GAL, HIS}},
+       {{HIS, 2}, {SUE, 0}}},
       {"neutral on a leader: war on the whole bloc", SUE, RUS, 3, {{RUS, SUE}, {SUE, MON}}, {{SUE, 0}}},
-      {"member on a neutral outside its zone: the neutral faces the bloc", ITA, TUR, 4, {{GER, TUR}, {ITA, TUR}},
+      {"member on a neutral outside its zone: the neutral faces the bloc",
+       ITA,
+       TUR,
+       4,
+       {{GER, TUR}, {ITA, TUR}},
        {{TUR, 0}}},
-      {"leader on a neutral in its zone: it joins and its bloc declares", RUS, HIS, 5,
-       {{RUS, HIS}, {GER, RUS}, {ITA, RUS}, {BRI, HIS}, {GAL, HIS}, {GER, MON}, {ITA, MON}, {HIS, MON}}, {{HIS, 2}}},
-      {"member on a leader: both blocs at war pairwise", GAL, RUS, 6, {{GAL, RUS}, {BRI, RUS}, {BRI, MON}, {GAL, MON}},
+      {"leader on a neutral in its zone: it joins and its bloc declares",
+       RUS,
+       HIS,
+       5,
+       {{RUS, HIS}, {GER, RUS}, {ITA, RUS}, {BRI, HIS}, {GAL, HIS}, {GER, MON}, {ITA, MON}, {HIS, MON}},
+       {{HIS, 2}}},
+      {"member on a leader: both blocs at war pairwise",
+       GAL,
+       RUS,
+       6,
+       {{GAL, RUS}, {BRI, RUS}, {BRI, MON}, {GAL, MON}},
        {{GAL, 1}, {RUS, 6}}},
   };
   for (const Row& r : rows) {
@@ -109,15 +125,16 @@ TEST(Blocs, QuestionsOfAllianceAndOrientation) {
     int a, b;
     bool allied, similar;
   } rows[] = {
-      {BRI, GAL, true, true},  {BRI, GER, false, false}, {HIS, HIS, true, true},
-      {HIS, SUE, false, false}, {SUE, BRI, false, true}, {MON, RUS, true, true},
+      {BRI, GAL, true, true},   {BRI, GER, false, false}, {HIS, HIS, true, true},
+      {HIS, SUE, false, false}, {SUE, BRI, false, true},  {MON, RUS, true, true},
   };
   for (const Row& r : rows) {
     EXPECT_EQ(w.c(r.a).isAlliedWith(r.b), r.allied) << r.a << "," << r.b;
     EXPECT_EQ(w.c(r.a).hasSimilarOrientation(w.c(r.b)), r.similar) << r.a << "," << r.b;
   }
   EXPECT_FALSE(w.c(BRI).isAlliedWith(0));
-  EXPECT_NE(readLogText().find(L"ERROR: Country ID parameter was 0 while checking alliance!"), std::wstring::npos);
+  EXPECT_NE(readLogText().find(L"ERROR: Country ID parameter was 0 while checking alliance!"),
+            std::wstring::npos);
 
   EXPECT_TRUE(w.c(HIS).isZoneMatchingOrientation());
   EXPECT_FALSE(w.c(TUR).isZoneMatchingOrientation());

@@ -1,7 +1,7 @@
 #include "countries/world.h"
 
-#include "shell/random.h"
-#include "shell/string_base.h"
+#include "base/random.h"
+#include "base/string_base.h"
 
 namespace vhtest {
 
@@ -77,7 +77,8 @@ void loadEchoTexts(const TempDir& dir) {
       {"diplomacy_elections_in_country_orientation_changed_to_pro_allied", "%s"},
       {"diplomacy_elections_in_country_orientation_changed_to_pro_axis_alliance_entry_dropped", "%s,%i,%i"},
       {"diplomacy_elections_in_country_orientation_changed_to_pro_axis_report_bug", "%s"},
-      {"diplomacy_elections_in_country_orientation_changed_to_pro_communist_alliance_entry_dropped", "%s,%i,%i"},
+      {"diplomacy_elections_in_country_orientation_changed_to_pro_communist_alliance_entry_dropped",
+       "%s,%i,%i"},
       {"diplomacy_elections_in_country_orientation_changed_to_pro_communist_report_bug", "%s"},
       {"diplomacy_elections_in_country_country_becomes_orientation", "%s,%s,%s"},
       {"diplomacy_change_orientation_to_pro_allied", "%s,%.1f,%.1f"},
@@ -104,7 +105,8 @@ void loadEchoTexts(const TempDir& dir) {
       {"diplomacy_can_coup_detat_try_to_stage_in_country_cost_chance", "%s,%i,%i"},
       {"diplomacy_coup_detat_in_country_orientation_changed_alliance_entry_dropped", "%s,%s,%s,%i,%i"},
       {"diplomacy_coup_detat_attempt_in_country_failed_strength_of_country_increased", "%s,%s,%i"},
-      {"diplomacy_coup_detat_attempt_in_country_failed_strength_of_country_increased_alliance_entry_increased",
+      {"diplomacy_coup_detat_attempt_in_country_failed_strength_of_country_increased_alliance_entry_"
+       "increased",
        "%s,%s,%i,%i,%i"},
       {"diplomacy_coup_detat_attempt_in_country_failed_strength_of_country_increased_country_joins_alliance",
        "%s,%s,%i,%s,%s"},

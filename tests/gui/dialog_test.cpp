@@ -96,9 +96,13 @@ TEST(Dialog, FocusCyclesOverFocusableControlsOfLinkedDialogs) {
   // Tab without focus focuses the default control.
   EXPECT_TRUE(a.msgProc(plat::WM_KEYDOWN, plat::VK_TAB, 0));
   EXPECT_EQ(guiState().focusedControl, a.getControlById(1));
-  struct Step { CDXUTDialog* d; unsigned key; int expect; } steps[] = {
-      {&a, plat::VK_TAB, 3}, {&a, plat::VK_RIGHT, 5}, {&b, plat::VK_DOWN, 1},
-      {&a, plat::VK_LEFT, 5}, {&b, plat::VK_UP, 3}, {&a, plat::VK_UP, 1},
+  struct Step {
+    CDXUTDialog* d;
+    unsigned key;
+    int expect;
+  } steps[] = {
+      {&a, plat::VK_TAB, 3},  {&a, plat::VK_RIGHT, 5}, {&b, plat::VK_DOWN, 1},
+      {&a, plat::VK_LEFT, 5}, {&b, plat::VK_UP, 3},    {&a, plat::VK_UP, 1},
   };
   for (const Step& s : steps) {
     EXPECT_TRUE(s.d->msgProc(plat::WM_KEYDOWN, s.key, 0));
@@ -126,8 +130,12 @@ TEST(Dialog, HotKeysFireOnKeyUpOnly) {
   d.getControlById(2)->setVisible(false);
   d.addButton(3, L"Off", 0, 80, 80, 30, 'O');
   d.getControlById(3)->setEnabled(false);
-  struct Case { unsigned msg, key; bool consumed; size_t events; } cases[] = {
-      {plat::WM_KEYDOWN, 'S', false, 0}, {plat::WM_KEYUP, 'S', true, 1}, {plat::WM_KEYUP, 'H', false, 1},
+  struct Case {
+    unsigned msg, key;
+    bool consumed;
+    size_t events;
+  } cases[] = {
+      {plat::WM_KEYDOWN, 'S', false, 0}, {plat::WM_KEYUP, 'S', true, 1},  {plat::WM_KEYUP, 'H', false, 1},
       {plat::WM_KEYUP, 'O', false, 1},   {plat::WM_KEYUP, 'X', false, 1},
   };
   for (const Case& c : cases) {
@@ -208,7 +216,9 @@ TEST(Dialog, LayoutDragSnapsToFivePixels) {
   EXPECT_EQ(rec.events.size(), 1u);
 
   // A larger move drags in 5-pixel steps; the release is consumed.
-  struct Step { int px, py, x, y; } steps[] = {
+  struct Step {
+    int px, py, x, y;
+  } steps[] = {
       {110, 110, 100, 100},  // press
       {123, 111, 110, 100},  // dx 13 -> 10
       {124, 111, 110, 100},  // 4 more from the moved anchor (120): snapped to 0
@@ -272,7 +282,11 @@ TEST(Controls, StaticTextsAndPieces) {
   EXPECT_FALSE(s->enabled);  // statics are made disabled: no pointer, no hint
   EXPECT_FALSE(s->containsPoint(5, 5));
 
-  struct Case { int width; bool middle; RECT left, middle_, right; } cases[] = {
+  struct Case {
+    int width;
+    bool middle;
+    RECT left, middle_, right;
+  } cases[] = {
       {100, true, {10, 5, 30, 35}, {30, 5, 90, 35}, {90, 5, 110, 35}},
       {40, false, {10, 5, 30, 35}, {30, 5, 30, 35}, {30, 5, 50, 35}},
       {30, false, {10, 5, 25, 35}, {25, 5, 25, 35}, {25, 5, 40, 35}},

@@ -12,7 +12,10 @@
 
 TEST(GuiShot, DrawsTheDialogAtTwoResolutions) {
   vhtest::TempDir dir;
-  struct Case { const char* res; int w, h; } cases[] = {{"1024x768", 1024, 768}, {"1920x1080", 1920, 1080}};
+  struct Case {
+    const char* res;
+    int w, h;
+  } cases[] = {{"1024x768", 1024, 768}, {"1920x1080", 1920, 1080}};
   for (const Case& c : cases) {
     const auto png = dir / (std::string("shot-") + c.res + ".png");
     const std::string cmd = std::string(VH_BINARY_DIR "/vhtool gui-shot '") + png.string() + "' " + c.res +

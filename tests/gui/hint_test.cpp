@@ -28,7 +28,10 @@ TEST(HintBox, ShownOnceTheDelayHasPassed) {
   EXPECT_FALSE(hb.advance(100));  // nothing to show
   hb.setText(L"A hint");
   EXPECT_GT(hb.width, 10);
-  struct Frame { uint32_t ms; bool drawn; } frames[] = {{16, false}, {200, false}, {283, false}, {1, false}, {16, true}};
+  struct Frame {
+    uint32_t ms;
+    bool drawn;
+  } frames[] = {{16, false}, {200, false}, {283, false}, {1, false}, {16, true}};
   for (const Frame& f : frames) EXPECT_EQ(hb.advance(f.ms), f.drawn);
   // A new text keeps the elapsed wait: shown at once.
   hb.setText(L"Another hint");
@@ -56,7 +59,9 @@ TEST(HintBox, FlipsAtTheScreenEdges) {
   hb.init(20, 20, 16, 40, 0, nullptr);
   hb.width = 150;
   hb.height = 60;
-  struct Case { float x, y, ex, ey; } cases[] = {
+  struct Case {
+    float x, y, ex, ey;
+  } cases[] = {
       {100, 100, 100, 100},
       {900, 100, 730, 100},  // 900 + 150 passes 1024: the right edge lands at the pointer (880)
       {874, 100, 874, 100},  // exactly at the edge: stays
@@ -80,13 +85,13 @@ TEST(HintBox, MouseStateOfEachUpdate) {
     bool releasedNow, leftUp, leftDragging, rightPressedNow;
     int dx, dy;
   } steps[] = {
-      {true, false, 10, 10, false, false, true, false, 0, 0},   // left press
-      {true, false, 15, 30, false, false, true, false, 5, 20},  // drag
-      {false, false, 16, 31, true, true, false, false, 5, 20},  // release: for this update only
-      {false, false, 20, 40, false, true, false, false, 5, 20}, // leftUp stays until the next press
-      {false, true, 20, 40, false, true, false, true, 5, 20},   // right press
+      {true, false, 10, 10, false, false, true, false, 0, 0},    // left press
+      {true, false, 15, 30, false, false, true, false, 5, 20},   // drag
+      {false, false, 16, 31, true, true, false, false, 5, 20},   // release: for this update only
+      {false, false, 20, 40, false, true, false, false, 5, 20},  // leftUp stays until the next press
+      {false, true, 20, 40, false, true, false, true, 5, 20},    // right press
       {false, true, 25, 45, false, true, false, false, 5, 20},
-      {true, false, 25, 45, false, false, true, false, 0, 0},   // the next left press clears leftUp
+      {true, false, 25, 45, false, false, true, false, 0, 0},  // the next left press clears leftUp
   };
   for (size_t i = 0; i < std::size(steps); ++i) {
     const Step& s = steps[i];
@@ -143,7 +148,12 @@ TEST(HintBox, FollowsTheControlUnderThePointer) {
 }
 
 TEST(GuiHelpers, FitRectToSquare) {
-  struct Case { int rect[4]; int h, v; int expect[4]; float scale; } cases[] = {
+  struct Case {
+    int rect[4];
+    int h, v;
+    int expect[4];
+    float scale;
+  } cases[] = {
       {{10, 20, 100, 40}, 1, 1, {40, 20, 40, 40}, 0.4f},
       {{10, 20, 100, 40}, 0, 1, {10, 20, 40, 40}, 0.4f},
       {{10, 20, 100, 40}, 2, 0, {70, 20, 40, 40}, 0.4f},
@@ -164,9 +174,7 @@ TEST(HintBox, EndingAGameDropsItsHoverableAndRegistry) {
   CDXUTDialog d;
   d.addButton(77, L"b", 0, 0, 10, 10);
   ASSERT_EQ(controlRegistry().count(77), 1u);
-  {
-    cGra game;
-  }
+  { cGra game; }
   EXPECT_EQ(hintBox().hoverable, nullptr);
   EXPECT_EQ(controlRegistry().count(77), 0u);
   hintBox().setHoverable(nullptr);

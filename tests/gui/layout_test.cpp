@@ -46,11 +46,11 @@ TEST_F(LayoutFile, CoordinateLines) {
     const char* line;
     sGuiLayoutEntry expect;
   } cases[] = {
-      {"100;10;;20;30", {10, 20, 30, 7}},        // the empty field vanishes: height keeps its value
-      {"100;1;2;3;4;99;98", {1, 2, 3, 4}},       // fields after the fifth are ignored
-      {"100;  5;-6;7abc;8", {5, -6, 7, 8}},      // blanks before, junk after a number
-      {"100;;;;11", {11, 3, 5, 7}},              // a run of separators is one
-      {"100", {0, 3, 5, 7}},                     // nothing but the id
+      {"100;10;;20;30", {10, 20, 30, 7}},    // the empty field vanishes: height keeps its value
+      {"100;1;2;3;4;99;98", {1, 2, 3, 4}},   // fields after the fifth are ignored
+      {"100;  5;-6;7abc;8", {5, -6, 7, 8}},  // blanks before, junk after a number
+      {"100;;;;11", {11, 3, 5, 7}},          // a run of separators is one
+      {"100", {0, 3, 5, 7}},                 // nothing but the id
   };
   for (const Case& c : cases) {
     resetGuiLayout();
@@ -141,7 +141,10 @@ TEST(LayoutMoves, GroupHeadDragsItsMembersOfTheSameDialog) {
   // 255 to 258 are missing in d: skipped.
   EXPECT_TRUE(d.getControlById(253)->moveBy(15, -5));
 
-  struct Case { int id; int x, y; } cases[] = {{253, 115, 95}, {254, 125, 125}, {259, 135, 155}, {260, 0, 0}};
+  struct Case {
+    int id;
+    int x, y;
+  } cases[] = {{253, 115, 95}, {254, 125, 125}, {259, 135, 155}, {260, 0, 0}};
   for (const Case& c : cases) {
     EXPECT_EQ(d.getControlById(c.id)->x, c.x) << c.id;
     EXPECT_EQ(d.getControlById(c.id)->y, c.y) << c.id;
@@ -168,14 +171,15 @@ TEST(LayoutMoves, PanelsStayOnTheScreen) {
   CDXUTDialog d;
   ASSERT_EQ(d.addStatic(400, L"panel", 600, 400, 200, 300), S_OK);
   CDXUTControl* panel = d.getControlById(400);
-  struct Case { int dx, dy; bool accepted; } cases[] = {
-      {-600, 0, true},   // left edge at 0
-      {-5, 0, false},    // would pass the left edge
-      {824, 0, true},    // right edge at 1024
-      {5, 0, false},
-      {0, 68, true},     // bottom at 768
-      {0, 5, false},
-      {0, -469, false},  // top at -1
+  struct Case {
+    int dx, dy;
+    bool accepted;
+  } cases[] = {
+      {-600, 0, true},                    // left edge at 0
+      {-5, 0, false},                     // would pass the left edge
+      {824, 0, true},                     // right edge at 1024
+      {5, 0, false},   {0, 68, true},     // bottom at 768
+      {0, 5, false},   {0, -469, false},  // top at -1
   };
   for (const Case& c : cases) {
     const int x = panel->x, y = panel->y, calls = g_panelCalls;
@@ -199,8 +203,9 @@ TEST_F(LayoutFile, StartUpLoadLogsOrEndsTheProgram) {
   setGuiScreenSize(1024, 768);
   vhtest::writeFile(dir_ / "data" / "GUI_1024x768.csv", layoutFile("315;10;10;20;20\r\n", kSevenFonts));
   loadGuiLayout();
-  EXPECT_NE(vhtest::readLogText().find(L"Loading GUI coordinates nad fonts from \"data\\GUI_1024x768.csv\"... OK"),
-            std::wstring::npos);
+  EXPECT_NE(
+      vhtest::readLogText().find(L"Loading GUI coordinates nad fonts from \"data\\GUI_1024x768.csv\"... OK"),
+      std::wstring::npos);
   setGuiScreenSize(800, 600);
   EXPECT_EXIT(loadGuiLayout(), ::testing::ExitedWithCode(1), "");
   EXPECT_NE(vhtest::readLogText().find(L"Loading GUI coordinates from \"data\\GUI_800x600.csv\"... FAILED"),
@@ -210,11 +215,14 @@ TEST_F(LayoutFile, StartUpLoadLogsOrEndsTheProgram) {
 
 TEST(GameFolderLayouts, EveryResolutionKeepsItsControlsOnTheScreen) {
   const std::filesystem::path game = VH_GAME_DIR;
-  struct Res { int w, h; } resolutions[] = {{1024, 768}, {1280, 720}, {1366, 768}, {1600, 900}, {1920, 1080}, {1280, 1024}};
+  struct Res {
+    int w, h;
+  } resolutions[] = {{1024, 768}, {1280, 720}, {1366, 768}, {1600, 900}, {1920, 1080}, {1280, 1024}};
   for (const Res& r : resolutions) {
     resetGuiLayout();
     const std::wstring name = guiLayoutFileName(r.w, r.h);
-    ASSERT_TRUE(readGuiLayoutFile((game / "data" / ("GUI_" + std::to_string(r.w) + "x" + std::to_string(r.h) + ".csv")).wstring()))
+    ASSERT_TRUE(readGuiLayoutFile(
+        (game / "data" / ("GUI_" + std::to_string(r.w) + "x" + std::to_string(r.h) + ".csv")).wstring()))
         << toUtf8(name);
     for (int id : {315, 350, 400, 450, 600, 2990}) {
       const sGuiLayoutEntry& e = guiLayoutTable[id];

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "base/sound_bank.h"
 #include "gui/controls.h"
 #include "gui/dialog.h"
 #include "gui/helpers.h"
@@ -15,7 +16,6 @@
 #include "platform/audio.h"
 #include "platform/framework.h"
 #include "platform/graphics.h"
-#include "shell/sound_bank.h"
 #include "test_util.h"
 
 using namespace vh;
@@ -140,7 +140,8 @@ TEST_F(GuiDevice, ResourceManagerSharesFontsAndTextures) {
 TEST_F(GuiDevice, DialogDrawsItsControlsAndTextClips) {
   // A white atlas: the button's pieces come out in their texture colour.
   writePng(dir_ / "data" / "gfx" / "GUI.png", 1024, 2048, 0xFFFFFFFFu);
-  for (auto& f : guiFontTable) f = sGuiFontEntry{L"DejaVu Sans", 14, 400, 0, 0xFFFFFFFFu, 0xFFFFFF00u, nullptr};
+  for (auto& f : guiFontTable)
+    f = sGuiFontEntry{L"DejaVu Sans", 14, 400, 0, 0xFFFFFFFFu, 0xFFFFFF00u, nullptr};
   CDXUTDialog d;
   d.setLocation(10, 10);
   getDialogResourceManager()->createTexture(d.textureNode(0));
@@ -179,7 +180,8 @@ TEST_F(GuiDevice, DialogDrawsItsControlsAndTextClips) {
   bool inside = false, outside = false;
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x)
-      if ((px[static_cast<size_t>(y) * w + x] & 0xFFFFFF) != 0) (clip.contains(x, y) ? inside : outside) = true;
+      if ((px[static_cast<size_t>(y) * w + x] & 0xFFFFFF) != 0)
+        (clip.contains(x, y) ? inside : outside) = true;
   EXPECT_TRUE(inside);
   EXPECT_FALSE(outside);
   // An element faded to alpha 0 draws no text.
@@ -220,7 +222,10 @@ TEST_F(GuiDevice, SpriteRectsIgnoreOrCombineTheTransform) {
   const RECT src{0, 0, 4, 4};
   const int dest[4] = {20, 10, 40, 20};
   const plat::Matrix2D zoom = plat::Matrix2D::scaling(2, 2);
-  struct Case { bool combine; int inX, inY, outX, outY; } cases[] = {
+  struct Case {
+    bool combine;
+    int inX, inY, outX, outY;
+  } cases[] = {
       {false, 58, 28, 61, 31},   // window pixels: (20, 10) to (60, 30)
       {true, 118, 58, 121, 61},  // the zoom on top: (40, 20) to (120, 60)
   };
@@ -247,7 +252,9 @@ namespace {
 std::string makeWav(double seconds) {
   const uint32_t rate = 22050, samples = static_cast<uint32_t>(rate * seconds), bytes = samples * 2;
   std::string w = "RIFF";
-  auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) w += static_cast<char>((v >> (8 * i)) & 0xFF); };
+  auto u32 = [&](uint32_t v) {
+    for (int i = 0; i < 4; ++i) w += static_cast<char>((v >> (8 * i)) & 0xFF);
+  };
   auto u16 = [&](uint16_t v) { w += static_cast<char>(v & 0xFF), w += static_cast<char>(v >> 8); };
   u32(36 + bytes);
   w += "WAVEfmt ";
@@ -260,7 +267,10 @@ std::string makeWav(double seconds) {
 }  // namespace
 
 TEST(SoundBank, VolumeMapping) {
-  struct Case { float volume; int db; } cases[] = {{1.0f, 0}, {0.5f, -5000}, {0.0f, -10000}, {0.25f, -7500}};
+  struct Case {
+    float volume;
+    int db;
+  } cases[] = {{1.0f, 0}, {0.5f, -5000}, {0.0f, -10000}, {0.25f, -7500}};
   for (const Case& c : cases) EXPECT_EQ(sfxVolumeToHundredthsDb(c.volume), c.db) << c.volume;
   int count = 0;
   const sSoundFile* files = soundBankFiles(&count);
@@ -270,11 +280,21 @@ TEST(SoundBank, VolumeMapping) {
 }
 
 TEST(SoundBank, GuiEventsPickTheirSounds) {
-  struct Case { unsigned event; int slot; } cases[] = {
-      {0x101, kSoundButtonClick},        {0x201, kSoundComboboxChanged},   {0x301, kSoundRadiobuttonChanged},
-      {0x401, kSoundCheckboxChanged},    {0x501, kSoundSliderChanged},     {0x601, kSoundEditboxString},
-      {0x602, kSoundEditboxChanged},     {0x701, kSoundListboxDoubleClick}, {0x702, kSoundListboxSelection},
-      {0x801, -1},                       {0x999, -1},
+  struct Case {
+    unsigned event;
+    int slot;
+  } cases[] = {
+      {0x101, kSoundButtonClick},
+      {0x201, kSoundComboboxChanged},
+      {0x301, kSoundRadiobuttonChanged},
+      {0x401, kSoundCheckboxChanged},
+      {0x501, kSoundSliderChanged},
+      {0x601, kSoundEditboxString},
+      {0x602, kSoundEditboxChanged},
+      {0x701, kSoundListboxDoubleClick},
+      {0x702, kSoundListboxSelection},
+      {0x801, -1},
+      {0x999, -1},
   };
   for (const Case& c : cases) EXPECT_EQ(guiEventSoundSlot(c.event), c.slot) << std::hex << c.event;
 }
@@ -292,7 +312,7 @@ TEST(SoundBank, LoadsWhatItFindsAndDropsASixthCopy) {
   EXPECT_NE(vhtest::readLogText().find(L"Error while loading ButtonClick.wav!"), std::wstring::npos);
   EXPECT_EQ(soundBank().get(kSoundButtonClick), nullptr);
   EXPECT_FALSE(playSoundEffect(kSoundButtonClick));  // silence, no crash
-  EXPECT_EQ(soundBank().get(8), nullptr);             // a slot the table leaves empty
+  EXPECT_EQ(soundBank().get(8), nullptr);            // a slot the table leaves empty
   EXPECT_EQ(soundBank().get(150), nullptr);
   ASSERT_NE(soundBank().get(kSoundEditboxChanged), nullptr);
   for (int i = 0; i < 5; ++i) EXPECT_TRUE(playSoundEffect(kSoundEditboxChanged)) << i;

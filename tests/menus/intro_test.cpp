@@ -3,12 +3,12 @@
 
 #include <vector>
 
+#include "base/locks.h"
 #include "gui/texture_slot.h"
 #include "menus/intro.h"
 #include "platform/framework.h"
 #include "platform/graphics.h"
 #include "shell/framework.h"
-#include "shell/locks.h"
 #include "test_util.h"
 
 using namespace vh;

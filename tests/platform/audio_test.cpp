@@ -3,8 +3,8 @@
 
 #include <chrono>
 #include <cstdint>
-#include <thread>
 #include <string>
+#include <thread>
 
 #include "platform/audio.h"
 #include "test_util.h"
@@ -15,8 +15,13 @@ namespace {
 std::string makeWav(double seconds) {
   const uint32_t rate = 22050, samples = static_cast<uint32_t>(rate * seconds), dataBytes = samples * 2;
   std::string w;
-  auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) w += static_cast<char>((v >> (8 * i)) & 0xFF); };
-  auto u16 = [&](uint16_t v) { w += static_cast<char>(v & 0xFF); w += static_cast<char>(v >> 8); };
+  auto u32 = [&](uint32_t v) {
+    for (int i = 0; i < 4; ++i) w += static_cast<char>((v >> (8 * i)) & 0xFF);
+  };
+  auto u16 = [&](uint16_t v) {
+    w += static_cast<char>(v & 0xFF);
+    w += static_cast<char>(v >> 8);
+  };
   w += "RIFF";
   u32(36 + dataBytes);
   w += "WAVEfmt ";
@@ -117,9 +122,10 @@ TEST(AudioVolume, HundredthsOfADecibelToMixerVolume) {
   struct Case {
     int hundredthsDb, mixer;
   };
-  const Case cases[] = {{0, 128},     {100, 128},  {-600, 64}, {-2000, 13}, {-5000, 0},
-                        {-10000, 0}, {-20000, 0}, {-1, 128}};
-  for (const Case& c : cases) EXPECT_EQ(plat::mixerVolumeFromHundredthsDb(c.hundredthsDb), c.mixer) << c.hundredthsDb;
+  const Case cases[] = {{0, 128},   {100, 128},  {-600, 64},  {-2000, 13},
+                        {-5000, 0}, {-10000, 0}, {-20000, 0}, {-1, 128}};
+  for (const Case& c : cases)
+    EXPECT_EQ(plat::mixerVolumeFromHundredthsDb(c.hundredthsDb), c.mixer) << c.hundredthsDb;
 }
 
 TEST(AudioVolume, NothingLoadsWithoutTheDevice) {

@@ -53,9 +53,9 @@ TEST_F(Framework, KeyboardAndMouseCallbacksRunBeforeTheMessageProcedure) {
     g_events.push_back("key " + std::to_string(key) + (down ? " down" : " up") + (alt ? " alt" : ""));
   });
   plat::setMouseCallback(+[](bool l, bool r, bool m, bool s1, bool s2, int wheel, int x, int y) {
-    g_events.push_back("mouse " + std::to_string(l) + std::to_string(r) + std::to_string(m) + std::to_string(s1) +
-                       std::to_string(s2) + " " + std::to_string(wheel) + " " + std::to_string(x) + "," +
-                       std::to_string(y));
+    g_events.push_back("mouse " + std::to_string(l) + std::to_string(r) + std::to_string(m) +
+                       std::to_string(s1) + std::to_string(s2) + " " + std::to_string(wheel) + " " +
+                       std::to_string(x) + "," + std::to_string(y));
     return true;
   });
   plat::sendMessage(plat::WM_KEYDOWN, 'A', 1);
@@ -65,8 +65,8 @@ TEST_F(Framework, KeyboardAndMouseCallbacksRunBeforeTheMessageProcedure) {
                     plat::makeLParam(-5, 7));
   plat::sendMessage(plat::WM_CHAR, 'a', 1);
   const std::vector<std::string> expected = {
-      "key 65 down",      "msg 256",  "key 112 up alt",  "msg 261", "mouse 10001 0 12,34",
-      "msg 513",          "mouse 01000 -240 -5,7", "msg 522", "msg 258"};
+      "key 65 down",           "msg 256", "key 112 up alt", "msg 261", "mouse 10001 0 12,34", "msg 513",
+      "mouse 01000 -240 -5,7", "msg 522", "msg 258"};
   EXPECT_EQ(g_events, expected);
 }
 
@@ -89,9 +89,10 @@ TEST_F(Framework, KeyAndButtonStateFollowTheMessages) {
 
 TEST_F(Framework, CloseRunsTheHookWhileTheDeviceExistsThenEndsTheLoop) {
   open();
-  plat::setDeviceCallbacks(nullptr, nullptr, +[] { g_events.push_back("lost"); },
-                           +[] { g_events.push_back("destroyed"); });
-  plat::setCloseHook(+[] { g_events.push_back(plat::hasDevice() ? "close with device" : "close without device"); });
+  plat::setDeviceCallbacks(
+      nullptr, nullptr, +[] { g_events.push_back("lost"); }, +[] { g_events.push_back("destroyed"); });
+  plat::setCloseHook(
+      +[] { g_events.push_back(plat::hasDevice() ? "close with device" : "close without device"); });
   g_stop = true;  // a message procedure that stops processing keeps the window
   plat::setMsgProc(&recordMsg);
   plat::sendMessage(plat::WM_CLOSE, 0, 0);
@@ -142,12 +143,20 @@ TEST_F(Framework, FrameStepOrderAndCallbacksReplacedFromInside) {
 }
 
 TEST_F(Framework, DeviceLifecycleAndFailedReset) {
-  plat::setDeviceCallbacks(+[] { g_events.push_back("created"); return plat::kOk; },
-                           +[] { g_events.push_back("reset"); return plat::kOk; },
-                           +[] { g_events.push_back("lost"); }, +[] { g_events.push_back("destroyed"); });
+  plat::setDeviceCallbacks(
+      +[] {
+        g_events.push_back("created");
+        return plat::kOk;
+      },
+      +[] {
+        g_events.push_back("reset");
+        return plat::kOk;
+      },
+      +[] { g_events.push_back("lost"); }, +[] { g_events.push_back("destroyed"); });
   open();
   EXPECT_EQ(plat::resetDevice(), plat::kOk);
-  plat::setDeviceCallbacks(nullptr, +[] { return plat::kOutOfMemory; }, nullptr, nullptr);
+  plat::setDeviceCallbacks(
+      nullptr, +[] { return plat::kOutOfMemory; }, nullptr, nullptr);
   EXPECT_EQ(plat::resetDevice(), plat::kOutOfMemory);
   const std::vector<std::string> expected = {"created", "reset", "lost", "reset"};
   EXPECT_EQ(g_events, expected);
@@ -175,8 +184,8 @@ TEST_F(Framework, PauseCountersNeverGoBelowZero) {
   };
   const Step steps[] = {
       {false, false, 0, 0},  // resuming what is not paused stays at 0
-      {true, false, 1, 0},   {true, true, 2, 1}, {false, false, 1, 0},
-      {false, false, 0, 0},  {false, true, 0, 1}, {false, false, 0, 0},
+      {true, false, 1, 0},  {true, true, 2, 1},  {false, false, 1, 0},
+      {false, false, 0, 0}, {false, true, 0, 1}, {false, false, 0, 0},
   };
   std::vector<bool> expectedHeard;
   for (const Step& s : steps) {

@@ -153,9 +153,9 @@ TEST_F(Headless, NeighbouringSpritesAtFractionalScalesTileExactly) {
     float scale, x0, y0;
     bool turned;
   };
-  const Case cases[] = {{1.5f, 1, 1, false},       {1.25f, 3, 7, false},     {4.0f / 3, 2, 2, false},
+  const Case cases[] = {{1.5f, 1, 1, false},       {1.25f, 3, 7, false},      {4.0f / 3, 2, 2, false},
                         {0.75f, 9, 5, false},      {2.2f, 3.3f, 7.7f, false}, {10.0f / 7, 1, 3, false},
-                        {2.5f, 0.5f, 0.5f, false}, {1.1f, 13, 11, false},    {1.5f, 1, 1, true},
+                        {2.5f, 0.5f, 0.5f, false}, {1.1f, 13, 11, false},     {1.5f, 1, 1, true},
                         {2.2f, 3.3f, 7.7f, true}};
   plat::Texture* white = solid(kWhite, 5, 4);
   auto sprite = plat::createSprite();
@@ -171,8 +171,9 @@ TEST_F(Headless, NeighbouringSpritesAtFractionalScalesTileExactly) {
     const std::vector<uint32_t> px = pixels();
     const plat::Rect ink = inkBox(px);
     ASSERT_FALSE(ink.empty());
-    expectSingleCoverage(px, ink,
-                         "scale " + std::to_string(c.scale) + " at " + std::to_string(c.x0) + (c.turned ? " turned" : ""));
+    expectSingleCoverage(
+        px, ink,
+        "scale " + std::to_string(c.scale) + " at " + std::to_string(c.x0) + (c.turned ? " turned" : ""));
   }
 }
 
@@ -221,7 +222,8 @@ TEST_F(Headless, ColourQuadBlendsItsCorners) {
     int x, y;
     plat::Color near;
   };
-  for (const Probe& p : {Probe{1, 1, kRed}, Probe{98, 1, 0xFF00FF00}, Probe{98, 98, kBlue}, Probe{1, 98, kWhite}}) {
+  for (const Probe& p :
+       {Probe{1, 1, kRed}, Probe{98, 1, 0xFF00FF00}, Probe{98, 98, kBlue}, Probe{1, 98, kWhite}}) {
     const plat::Color c = plat::readPixel(p.x, p.y);
     EXPECT_NEAR(int(plat::redOf(c)), int(plat::redOf(p.near)), 12) << p.x << "," << p.y;
     EXPECT_NEAR(int(plat::greenOf(c)), int(plat::greenOf(p.near)), 12) << p.x << "," << p.y;
@@ -286,8 +288,8 @@ TEST_F(Headless, ClippedTextStaysInsideItsRectangle) {
 
   // The same text without clipping reaches outside.
   plat::clear(0xFF000000);
-  font->drawText(nullptr, L"Clipped text gets cut", &box, plat::DT_CENTER | plat::DT_VCENTER | plat::DT_NOCLIP,
-                 kWhite);
+  font->drawText(nullptr, L"Clipped text gets cut", &box,
+                 plat::DT_CENTER | plat::DT_VCENTER | plat::DT_NOCLIP, kWhite);
   const plat::Rect free = inkBox(pixels());
   EXPECT_LT(free.left, 40);
   EXPECT_GT(free.right, 120);
@@ -372,10 +374,14 @@ TEST(FontFiles, FacesMapToShippedFiles) {
     const char* file;
   };
   const Case cases[] = {
-      {L"Arial", 400, "DejaVuSans.ttf"},        {L"arial", 700, "DejaVuSans-Bold.ttf"},
-      {L"Arial", 599, "DejaVuSans.ttf"},        {L"Arial", 600, "DejaVuSans-Bold.ttf"},
-      {L"No Such Face", 400, "DejaVuSans.ttf"}, {L"", 800, "DejaVuSans-Bold.ttf"},
-      {L"Times New Roman", 400, "DejaVuSerif.ttf"}, {L"Courier New", 700, "DejaVuSansMono-Bold.ttf"},
+      {L"Arial", 400, "DejaVuSans.ttf"},
+      {L"arial", 700, "DejaVuSans-Bold.ttf"},
+      {L"Arial", 599, "DejaVuSans.ttf"},
+      {L"Arial", 600, "DejaVuSans-Bold.ttf"},
+      {L"No Such Face", 400, "DejaVuSans.ttf"},
+      {L"", 800, "DejaVuSans-Bold.ttf"},
+      {L"Times New Roman", 400, "DejaVuSerif.ttf"},
+      {L"Courier New", 700, "DejaVuSansMono-Bold.ttf"},
   };
   for (const Case& c : cases) {
     const std::string file = plat::fontFileFor(c.face, c.weight);

@@ -4,13 +4,13 @@
 #include <deque>
 #include <thread>
 
-#include "shell/format.h"
-#include "shell/helpers.h"
-#include "shell/locks.h"
-#include "shell/log.h"
-#include "shell/paths.h"
-#include "shell/random.h"
-#include "shell/text.h"
+#include "base/format.h"
+#include "base/helpers.h"
+#include "base/locks.h"
+#include "base/log.h"
+#include "base/paths.h"
+#include "base/random.h"
+#include "base/text.h"
 #include "test_util.h"
 
 using namespace vh;
@@ -25,10 +25,18 @@ TEST(Format, WindowsWideRules) {
 }
 
 TEST(Format, DataFormatsAreChecked) {
-  struct Case { const wchar_t* fmt; bool ok; };
-  for (auto c : std::vector<Case>{
-           {L"%s has %d PP", true}, {L"%d has %s PP", false}, {L"%s %d %d", false},
-           {L"%n", false}, {L"%*d", false}, {L"%s", true}, {L"no conversion", true}, {L"%", false}}) {
+  struct Case {
+    const wchar_t* fmt;
+    bool ok;
+  };
+  for (auto c : std::vector<Case>{{L"%s has %d PP", true},
+                                  {L"%d has %s PP", false},
+                                  {L"%s %d %d", false},
+                                  {L"%n", false},
+                                  {L"%*d", false},
+                                  {L"%s", true},
+                                  {L"no conversion", true},
+                                  {L"%", false}}) {
     EXPECT_EQ(wformatChecked(c.fmt, L"Name", 5).has_value(), c.ok) << toUtf8(c.fmt);
   }
   EXPECT_EQ(formatDataText(L"some_key", L"%d%%", L"x"), L"some_key");
@@ -107,7 +115,10 @@ TEST(ConsoleLog, WholeLinesFromTwoThreads) {
   std::string bytes = vhtest::readFile(file);
   std::wstring text = fromUtf16le(bytes.data(), bytes.size());
   size_t lines = 0, pos = 0;
-  while ((pos = text.find(L"\r\n", pos)) != std::wstring::npos) { ++lines; pos += 2; }
+  while ((pos = text.find(L"\r\n", pos)) != std::wstring::npos) {
+    ++lines;
+    pos += 2;
+  }
   EXPECT_EQ(lines, 600u);
   size_t start = 0;
   while (start < text.size()) {
@@ -170,17 +181,27 @@ TEST(Random, BoundsAndThreadStart) {
 }
 
 TEST(HexDistance, KnownValuesAndBreadthFirstSearch) {
-  struct Case { int x1, y1, x2, y2, d; };
-  for (auto c : std::vector<Case>{{0, 0, 1, 0, 1}, {0, 0, 1, 1, 1}, {1, 1, 2, 0, 1}, {1, 1, 2, 1, 1},
-                                  {0, 0, 3, 0, 3}, {0, 0, 0, 5, 5}, {2, 2, 5, 0, 4}, {4, 4, 0, 0, 6},
+  struct Case {
+    int x1, y1, x2, y2, d;
+  };
+  for (auto c : std::vector<Case>{{0, 0, 1, 0, 1},
+                                  {0, 0, 1, 1, 1},
+                                  {1, 1, 2, 0, 1},
+                                  {1, 1, 2, 1, 1},
+                                  {0, 0, 3, 0, 3},
+                                  {0, 0, 0, 5, 5},
+                                  {2, 2, 5, 0, 4},
+                                  {4, 4, 0, 0, 6},
                                   {3, 3, 3, 3, 0}})
     EXPECT_EQ(hexDistance(c.x1, c.y1, c.x2, c.y2), c.d) << c.x1 << "," << c.y1 << " " << c.x2 << "," << c.y2;
 
   const int W = 12, H = 10;
   auto neighbours = [](int c, int r) {
     if (c % 2 == 0)
-      return std::vector<std::pair<int, int>>{{c, r - 1}, {c + 1, r}, {c + 1, r + 1}, {c, r + 1}, {c - 1, r + 1}, {c - 1, r}};
-    return std::vector<std::pair<int, int>>{{c, r - 1}, {c + 1, r - 1}, {c + 1, r}, {c, r + 1}, {c - 1, r}, {c - 1, r - 1}};
+      return std::vector<std::pair<int, int>>{{c, r - 1}, {c + 1, r},     {c + 1, r + 1},
+                                              {c, r + 1}, {c - 1, r + 1}, {c - 1, r}};
+    return std::vector<std::pair<int, int>>{{c, r - 1}, {c + 1, r - 1}, {c + 1, r},
+                                            {c, r + 1}, {c - 1, r},     {c - 1, r - 1}};
   };
   for (int sx = 0; sx < W; ++sx)
     for (int sy = 0; sy < H; ++sy) {
@@ -197,7 +218,8 @@ TEST(HexDistance, KnownValuesAndBreadthFirstSearch) {
           }
       }
       for (int x = 0; x < W; ++x)
-        for (int y = 0; y < H; ++y) ASSERT_EQ(hexDistance(sx, sy, x, y), dist[y * W + x]) << sx << "," << sy << " " << x << "," << y;
+        for (int y = 0; y < H; ++y)
+          ASSERT_EQ(hexDistance(sx, sy, x, y), dist[y * W + x]) << sx << "," << sy << " " << x << "," << y;
     }
 }
 
@@ -210,5 +232,7 @@ TEST(Helpers, SleepTracedWarningAndStopFlag) {
   setThreadStopFlag(nullptr);
   EXPECT_TRUE(sleepTraced(0, "x.cpp", 2));
   std::wstring log = vhtest::readLogText();
-  EXPECT_NE(log.find(L"Oj chyba b\x00C4\x2122" L"dzie zwis"), std::wstring::npos);
+  EXPECT_NE(log.find(L"Oj chyba b\x00C4\x2122"
+                     L"dzie zwis"),
+            std::wstring::npos);
 }

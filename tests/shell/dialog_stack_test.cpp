@@ -7,9 +7,9 @@
 #include <map>
 #include <string>
 
+#include "base/locks.h"
 #include "dialogs/dialog.h"
 #include "gui/hint_box.h"
-#include "shell/locks.h"
 #include "test_util.h"
 
 using namespace vh;
@@ -55,10 +55,10 @@ TEST_F(DialogStackTest, PushPositions) {
   const Case cases[] = {
       {{}, 0, {9}, 9},
       {{1}, 0, {1, 9}, 9},
-      {{1}, -1, {9, 1}, 1},         // just below the top: the bottom here; top unchanged
+      {{1}, -1, {9, 1}, 1},  // just below the top: the bottom here; top unchanged
       {{1, 2}, -1, {1, 9, 2}, 2},
-      {{1, 2}, -5, {9, 1, 2}, 2},   // below -size: the bottom
-      {{1, 2}, 3, {1, 2, 9}, 9},    // a positive position is taken as the top
+      {{1, 2}, -5, {9, 1, 2}, 2},  // below -size: the bottom
+      {{1, 2}, 3, {1, 2, 9}, 9},   // a positive position is taken as the top
   };
   for (const Case& c : cases) {
     for (int id : c.before) cDialogStack::push(make(id), 0);
@@ -79,12 +79,8 @@ TEST_F(DialogStackTest, CloseTopCounts) {
     std::map<int, int> resumed;
   };
   const Case cases[] = {
-      {1, {1, 2}, {{2, 1}}},
-      {2, {1}, {{1, 1}, {2, 1}}},  // each new top is resumed as it comes up
-      {-1, {}, {{1, 1}, {2, 1}}},
-      {0, {1, 2, 3}, {}},
-      {-2, {1, 2, 3}, {}},
-      {7, {}, {{1, 1}, {2, 1}}},
+      {1, {1, 2}, {{2, 1}}},      {2, {1}, {{1, 1}, {2, 1}}},  // each new top is resumed as it comes up
+      {-1, {}, {{1, 1}, {2, 1}}}, {0, {1, 2, 3}, {}},         {-2, {1, 2, 3}, {}}, {7, {}, {{1, 1}, {2, 1}}},
   };
   for (const Case& c : cases) {
     j = {};
@@ -109,11 +105,8 @@ TEST_F(DialogStackTest, CloseDownTo) {
   };
   // On the stack 1 5 2 5 3 (bottom first): the match nearest the top counts.
   const Case cases[] = {
-      {3, {1, 5, 2, 5}, {{5, 1}}},
-      {5, {1, 5, 2}, {{5, 1}, {2, 1}}},
-      {2, {1, 5}, {{5, 2}, {2, 1}}},
-      {1, {}, {{5, 2}, {2, 1}, {1, 1}}},
-      {42, {1, 5, 2, 5, 3}, {}},
+      {3, {1, 5, 2, 5}, {{5, 1}}},       {5, {1, 5, 2}, {{5, 1}, {2, 1}}}, {2, {1, 5}, {{5, 2}, {2, 1}}},
+      {1, {}, {{5, 2}, {2, 1}, {1, 1}}}, {42, {1, 5, 2, 5, 3}, {}},
   };
   for (const Case& c : cases) {
     j = {};
@@ -202,9 +195,7 @@ TEST_F(DialogStackTest, WaitUntilClosedOnClosedDialogTracesOnePass) {
 
 TEST_F(DialogStackTest, ChangesResetTheInputButAMissedCloseDownToDoesNot) {
   cHintBox& hint = hintBox();
-  auto press = [&] {
-    hint.leftDown = hint.leftUp = hint.leftReleasedNow = true;
-  };
+  auto press = [&] { hint.leftDown = hint.leftUp = hint.leftReleasedNow = true; };
   auto pressed = [&] { return hint.leftDown || hint.leftUp || hint.leftReleasedNow; };
   struct Case {
     const char* what;

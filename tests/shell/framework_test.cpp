@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include "base/locks.h"
+#include "base/settings.h"
 #include "countries/country.h"
 #include "dialogs/dialog.h"
 #include "dialogs/panel.h"
@@ -18,9 +20,7 @@
 #include "platform/graphics.h"
 #include "shell/dialog_stack.h"
 #include "shell/framework.h"
-#include "shell/locks.h"
 #include "shell/music.h"
-#include "shell/settings.h"
 #include "shell/startup.h"
 #include "test_util.h"
 
@@ -80,7 +80,8 @@ struct ProbeMenu : cMenu {
 }  // namespace
 
 TEST_F(FrameworkTest, DeviceLifecycleLogsAndSharedObjects) {
-  std::vector<std::wstring> expected{L"Device create", L"Device create end", L"Device reset", L"Device reset end"};
+  std::vector<std::wstring> expected{L"Device create", L"Device create end", L"Device reset",
+                                     L"Device reset end"};
   EXPECT_EQ(logLines(), expected);
   EXPECT_NE(gArialFont(), nullptr);
   EXPECT_NE(gSprite(), nullptr);
@@ -147,13 +148,16 @@ TEST_F(FrameworkTest, GameDrawnOnlyInPlayingStatesMenuAlways) {
   EXPECT_FALSE(appLockHeldByMe());
   EXPECT_EQ(appLockHolderCount(), 0);
   // The frame render's own lock round is untraced and balanced.
-  for (const std::wstring& line : logLines()) EXPECT_EQ(line.find(L"LCS"), std::wstring::npos) << toUtf8(line);
+  for (const std::wstring& line : logLines())
+    EXPECT_EQ(line.find(L"LCS"), std::wstring::npos) << toUtf8(line);
 }
 
 namespace {
 // Draws by noting its id in a shared list.
 struct ProbeDialog : cDialog {
-  ProbeDialog(int id, std::vector<int>* drawn, bool visibleFlag) : cDialog(id), drawn_(drawn) { setVisible(visibleFlag); }
+  ProbeDialog(int id, std::vector<int>* drawn, bool visibleFlag) : cDialog(id), drawn_(drawn) {
+    setVisible(visibleFlag);
+  }
   void onRender(float) override { drawn_->push_back(id); }
   std::vector<int>* drawn_;
 };

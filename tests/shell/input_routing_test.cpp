@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/locks.h"
 #include "dialogs/dialog.h"
 #include "dialogs/new_turn_dialog.h"
 #include "dialogs/panel.h"
@@ -17,7 +18,6 @@
 #include "menus/tutorial.h"
 #include "platform/messages.h"
 #include "shell/dialog_stack.h"
-#include "shell/locks.h"
 
 using namespace vh;
 
@@ -38,8 +38,12 @@ struct ProbeDialog : cDialog {
   ProbeDialog(int id, std::string name, bool consumes = false) : cDialog(id), name(std::move(name)) {
     if (consumes) takeHotKey(*this, this->name);
   }
-  void onGuiEvent(int, int controlId, CDXUTControl*) override { g_trail.push_back(name + ":gui" + std::to_string(controlId)); }
-  void onKeyboard(unsigned key, bool, bool) override { g_trail.push_back(name + ":key" + std::to_string(key)); }
+  void onGuiEvent(int, int controlId, CDXUTControl*) override {
+    g_trail.push_back(name + ":gui" + std::to_string(controlId));
+  }
+  void onKeyboard(unsigned key, bool, bool) override {
+    g_trail.push_back(name + ":key" + std::to_string(key));
+  }
   bool onMouse(bool left, bool, bool, bool, bool, int, int, int) override {
     g_trail.push_back(name + ":mouse" + (left ? "1" : "0"));
     return true;
@@ -52,12 +56,16 @@ struct ProbePanel : Panel {
   ProbePanel(std::string name, bool consumes = false) : name(std::move(name)) {
     if (consumes) takeHotKey(*this, this->name);
   }
-  void onGuiEvent(int, int controlId, CDXUTControl*) override { g_trail.push_back(name + ":gui" + std::to_string(controlId)); }
+  void onGuiEvent(int, int controlId, CDXUTControl*) override {
+    g_trail.push_back(name + ":gui" + std::to_string(controlId));
+  }
   std::string name;
 };
 
 struct ProbeMenu : cMenu {
-  void onGuiEvent(unsigned, int controlId, CDXUTControl*) override { g_trail.push_back("menu:gui" + std::to_string(controlId)); }
+  void onGuiEvent(unsigned, int controlId, CDXUTControl*) override {
+    g_trail.push_back("menu:gui" + std::to_string(controlId));
+  }
   void onKeyboard(unsigned key, bool, bool) override { g_trail.push_back("menu:key" + std::to_string(key)); }
   bool onMouse(bool left, bool, bool, bool, bool, int, int, int) override {
     g_trail.push_back(std::string("menu:mouse") + (left ? "1" : "0"));
@@ -292,10 +300,12 @@ TEST_F(RoutingTest, NewTurnDialogClosesOnKeyOrClick) {
       {"Escape", [] { GameKeyboardCallback(plat::VK_ESCAPE, true, false); }, true},
       {"another key", [] { GameKeyboardCallback('A', true, false); }, false},
       {"a press", [] { GameMouseCallback(true, false, false, false, false, 0, 1, 1); }, false},
-      {"press and release", [] {
+      {"press and release",
+       [] {
          GameMouseCallback(true, false, false, false, false, 0, 1, 1);
          GameMouseCallback(false, false, false, false, false, 0, 1, 1);
-       }, true},
+       },
+       true},
   };
   for (const Case& c : cases) {
     GameMouseCallback(false, false, false, false, false, 0, 1, 1);

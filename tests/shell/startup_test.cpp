@@ -67,13 +67,15 @@ TEST(SeedFile, MissingFileIsNotCreated) {
 TEST(DestroyGame, EndsTheGameAndReleasesTheGameGraphicsOnly) {
   vhtest::TempDir dir;
   vhtest::resetLog(dir);
-  for (int i = 0; i < kGlobalTextureSlots; ++i) globalTextureSlot(i).load(L"data\\gfx\\x.png", cTextureSlot::KIND_NONE, 1);
+  for (int i = 0; i < kGlobalTextureSlots; ++i)
+    globalTextureSlot(i).load(L"data\\gfx\\x.png", cTextureSlot::KIND_NONE, 1);
   setGame(new cGra());
   destroyGame();
   EXPECT_EQ(gGame(), nullptr);
   EXPECT_NE(vhtest::readLogText().find(L"----- Ending game ----"), std::wstring::npos);
   // The cursor, console and atlas stay for the menus; the sixteen after them are emptied.
-  for (int i = 0; i < kGlobalTextureSlots; ++i) EXPECT_EQ(globalTextureSlot(i).path.empty(), i >= 3) << "slot " << i;
+  for (int i = 0; i < kGlobalTextureSlots; ++i)
+    EXPECT_EQ(globalTextureSlot(i).path.empty(), i >= 3) << "slot " << i;
   destroyGame();  // nothing to end: only the slots again
   for (int i = 0; i < kGlobalTextureSlots; ++i) globalTextureSlot(i).release();
 }
@@ -100,13 +102,42 @@ std::string run(const std::string& command, int* status = nullptr) {
 }  // namespace
 
 TEST(Executables, ExportTheZlibFunctionsAndReplaceNewAndDelete) {
-  const std::set<std::string> expected{
-      "adler32", "adler32_combine", "crc32", "crc32_combine", "get_crc_table", "deflate", "deflateBound",
-      "deflateCopy", "deflateEnd", "deflateInit2_", "deflateInit_", "deflateParams", "deflatePrime",
-      "deflateReset", "deflateSetDictionary", "deflateSetHeader", "deflateTune", "inflate", "inflateBack",
-      "inflateBackEnd", "inflateBackInit_", "inflateCopy", "inflateEnd", "inflateGetHeader", "inflateInit2_",
-      "inflateInit_", "inflateMark", "inflatePrime", "inflateReset", "inflateReset2", "inflateSetDictionary",
-      "inflateSync", "inflateSyncPoint", "inflateUndermine", "zlibCompileFlags", "zlibVersion"};
+  const std::set<std::string> expected{"adler32",
+                                       "adler32_combine",
+                                       "crc32",
+                                       "crc32_combine",
+                                       "get_crc_table",
+                                       "deflate",
+                                       "deflateBound",
+                                       "deflateCopy",
+                                       "deflateEnd",
+                                       "deflateInit2_",
+                                       "deflateInit_",
+                                       "deflateParams",
+                                       "deflatePrime",
+                                       "deflateReset",
+                                       "deflateSetDictionary",
+                                       "deflateSetHeader",
+                                       "deflateTune",
+                                       "inflate",
+                                       "inflateBack",
+                                       "inflateBackEnd",
+                                       "inflateBackInit_",
+                                       "inflateCopy",
+                                       "inflateEnd",
+                                       "inflateGetHeader",
+                                       "inflateInit2_",
+                                       "inflateInit_",
+                                       "inflateMark",
+                                       "inflatePrime",
+                                       "inflateReset",
+                                       "inflateReset2",
+                                       "inflateSetDictionary",
+                                       "inflateSync",
+                                       "inflateSyncPoint",
+                                       "inflateUndermine",
+                                       "zlibCompileFlags",
+                                       "zlibVersion"};
   ASSERT_EQ(expected.size(), 36u);
   for (const char* exe : {"varnwar", "varnwar_pe"}) {
     std::string path = std::string(VH_BINARY_DIR) + "/" + exe;
@@ -147,7 +178,8 @@ TEST(Program, StartsHeadlessAndClosesCleanly) {
   std::filesystem::create_directories(dir / "docs");
   // Process-wide services live until the process ends: no leak report for them.
   std::string command = "cd '" + dir.path().string() +
-                        "' && ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy XDG_DOCUMENTS_DIR='" +
+                        "' && ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 "
+                        "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy XDG_DOCUMENTS_DIR='" +
                         (dir / "docs").string() + "' VARNHOLD_AUTOCLOSE_FRAMES=5 '" + VH_BINARY_DIR +
                         "/varnwar' >/dev/null 2>&1";
   int status = std::system(command.c_str());

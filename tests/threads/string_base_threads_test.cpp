@@ -5,7 +5,7 @@
 #include <string>
 #include <thread>
 
-#include "shell/string_base.h"
+#include "base/string_base.h"
 
 using namespace vh;
 

@@ -14,16 +14,16 @@
 #include <vector>
 
 #include "ai/country_ai.h"
+#include "base/locks.h"
+#include "base/log.h"
+#include "base/string_base.h"
+#include "base/text.h"
 #include "countries/country.h"
 #include "dialogs/dialog.h"
 #include "dialogs/new_turn_dialog.h"
 #include "dialogs/panel.h"
 #include "game/gra.h"
 #include "shell/dialog_stack.h"
-#include "shell/locks.h"
-#include "shell/log.h"
-#include "shell/string_base.h"
-#include "shell/text.h"
 #include "units/unit.h"
 #include "world/hex.h"
 #include "world/map.h"
@@ -68,7 +68,8 @@ class WorkerTest : public ::testing::Test {
   void SetUp() override {
     createAppLock();
     static int n = 0;
-    logDir = std::filesystem::temp_directory_path() / ("vh-worker-" + std::to_string(getpid()) + "-" + std::to_string(n++));
+    logDir = std::filesystem::temp_directory_path() /
+             ("vh-worker-" + std::to_string(getpid()) + "-" + std::to_string(n++));
     std::filesystem::create_directories(logDir);
     consoleLog().reopenAt(logDir / "ConsoleOut.txt", false);
     game = std::make_unique<cGra>();
@@ -166,7 +167,8 @@ TEST_F(WorkerTest, TwoImpulsesWithComputerAndHumanCountries) {
   bool done = runFrames([&] {
     int state = game->getGameState();
     if (state == GS_COMPUTER_MOVING) {
-      if (game->temp.stepUnitMovement()) ++animatedSteps;
+      if (game->temp.stepUnitMovement())
+        ++animatedSteps;
       else {
         ++animatedSteps;
         game->setGameStateQuiet(GS_COMPUTER_TURNS);
@@ -225,12 +227,17 @@ TEST_F(WorkerTest, TwoImpulsesWithComputerAndHumanCountries) {
       L"==== AI THREAD FINISHED =====",
       L"---- Game state = 7",
   };
-  std::vector<std::wstring> needles = {L"CreateThread: TheadAIProc", L"---- Game state = ", L"==== STARTING AI THREAD", L"==== AI THREAD FINISHED",
-                                       closing, L"Updatuje minimape"};
+  std::vector<std::wstring> needles = {L"CreateThread: TheadAIProc",
+                                       L"---- Game state = ",
+                                       L"==== STARTING AI THREAD",
+                                       L"==== AI THREAD FINISHED",
+                                       closing,
+                                       L"Updatuje minimape"};
   auto lines = linesWith(logText(), needles);
   ASSERT_EQ(lines.size(), expected.size());
   for (size_t i = 0; i < expected.size(); ++i) {
-    EXPECT_EQ(lines[i].rfind(expected[i], 0), 0u) << i << ": " << toUtf8(lines[i]) << " vs " << toUtf8(expected[i]);
+    EXPECT_EQ(lines[i].rfind(expected[i], 0), 0u)
+        << i << ": " << toUtf8(lines[i]) << " vs " << toUtf8(expected[i]);
   }
 }
 
@@ -273,7 +280,8 @@ TEST_F(WorkerTest, StopWhileWaitingEndsAtOnce) {
     tank.actionPoints = 2;
     tank.movementRange = {{1, 2, DIR_NORTH, 1}};
     auto* message = new cDialog(8000);
-    if (onDialog) game->aiPlayerOf(germania->id)->planMessage(message);
+    if (onDialog)
+      game->aiPlayerOf(germania->id)->planMessage(message);
     else {
       delete message;
       game->aiPlayerOf(germania->id)->planMove(&tank, 1, 2);
@@ -282,7 +290,10 @@ TEST_F(WorkerTest, StopWhileWaitingEndsAtOnce) {
     game->setGameState(GS_COMPUTER_TURNS);
     startAiThread();
     bool waiting = runFrames(
-        [&] { return onDialog ? cDialogStack::top() == message : game->getGameState() == GS_COMPUTER_MOVING; }, 5s);
+        [&] {
+          return onDialog ? cDialogStack::top() == message : game->getGameState() == GS_COMPUTER_MOVING;
+        },
+        5s);
     ASSERT_TRUE(waiting) << onDialog;
     {
       AppLockGuard lock(nullptr, 0);

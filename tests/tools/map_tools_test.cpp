@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <set>
 
-#include "shell/text.h"
+#include "base/text.h"
 #include "test_util.h"
 #include "world/map.h"
 
@@ -54,7 +54,8 @@ TEST(MapTools, InfoOnTheSampleMap) {
 
 TEST(MapTools, ResaveReproducesTheSampleMap) {
   vhtest::TempDir dir;
-  vhtest::CommandRun r = runCommand(kVhtool + " map resave " + quoted(kSampleMap) + " " + quoted(dir / "again.wim"));
+  vhtest::CommandRun r =
+      runCommand(kVhtool + " map resave " + quoted(kSampleMap) + " " + quoted(dir / "again.wim"));
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(vhtest::readFile(dir / "again.wim"), vhtest::readFile(kSampleMap));
 }
@@ -71,14 +72,20 @@ TEST(MapTools, ResaveKeepsWhatTheGameWouldChangeOnLoading) {
   std::string bytes = m.encode();
   bytes[268 + 40] = 'x';  // a reserved byte of a record: written back as 0
   vhtest::writeFile(dir / "in.wim", bytes);
-  ASSERT_EQ(runCommand(kVhtool + " map resave " + quoted(dir / "in.wim") + " " + quoted(dir / "out.wim")).status, 0);
+  ASSERT_EQ(
+      runCommand(kVhtool + " map resave " + quoted(dir / "in.wim") + " " + quoted(dir / "out.wim")).status,
+      0);
   EXPECT_EQ(vhtest::readFile(dir / "out.wim"), m.encode());
 }
 
 TEST(MapTools, BrokenFilesGetAClearErrorAndNoCrash) {
   vhtest::TempDir dir;
   std::string good = vhtest::readFile(kSampleMap);
-  struct Case { const char* name; std::string bytes; const char* says; };
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* says;
+  };
   std::string hostile = good;
   hostile[264] = hostile[265] = '\xFF';
   std::string zeroSize = good.substr(0, 268);
@@ -92,7 +99,8 @@ TEST(MapTools, BrokenFilesGetAClearErrorAndNoCrash) {
   for (const Case& k : cases) {
     vhtest::writeFile(dir / k.name, k.bytes);
     for (const std::string& sub : {std::string(" map info "), std::string(" map resave ")}) {
-      std::string cmd = kVhtool + sub + quoted(dir / k.name) + (sub == " map resave " ? " " + quoted(dir / "out.wim") : "");
+      std::string cmd =
+          kVhtool + sub + quoted(dir / k.name) + (sub == " map resave " ? " " + quoted(dir / "out.wim") : "");
       vhtest::CommandRun r = runCommand(cmd + " 2>&1");
       EXPECT_EQ(r.status, 1) << k.name << sub << r.out;
       EXPECT_NE(r.out.find(k.name), std::string::npos) << r.out;
@@ -113,7 +121,8 @@ TEST(MapTools, ConvertRunsTheDeveloperConverter) {
     for (int r = 0; r < 4; ++r) raw.getHex(c, r)->terrain = HT_HILL;
   vhtest::writeFile(dir / "map.meq", raw.encode(eMapFileKind::Meq));
   vhtest::writeFile(dir / "winter_area.csv", "1;1;2;3;9;9;9;9;9;9;9;9;9;9;9;9\n");
-  vhtest::CommandRun r = runCommand(kVhtool + " map convert " + quoted(dir.path()) + " " + quoted(dir / "out/map.wim") + " 2>&1");
+  vhtest::CommandRun r = runCommand(kVhtool + " map convert " + quoted(dir.path()) + " " +
+                                    quoted(dir / "out/map.wim") + " 2>&1");
   ASSERT_EQ(r.status, 0) << r.out;
   cMap out;
   ASSERT_TRUE(out.load(dir / "out/map.wim", sMapLimits{}, nullptr));
@@ -164,7 +173,12 @@ TEST(SampleMap, OwnedByTheSampleCountries) {
 
 TEST(MapTools, BuildNamesTheBrokenSourceLine) {
   const std::filesystem::path src = VH_SOURCE_DIR "/data/maps/Sample1939";
-  struct Case { const char* file; int line; std::string replace; const char* says; };
+  struct Case {
+    const char* file;
+    int line;
+    std::string replace;
+    const char* says;
+  };
   const Case cases[] = {
       {"terrain.txt", 3, "~~Q", "terrain.txt:3: unknown terrain 'Q'"},
       {"owners.txt", 3, "~", "owners.txt:3: unknown owner '~'"},
@@ -182,11 +196,15 @@ TEST(MapTools, BuildNamesTheBrokenSourceLine) {
     for (int i = 1; i < k.line; ++i) at = text.find('\n', at) + 1;
     size_t end = text.find('\n', at);
     std::string line = text.substr(at, end - at);
-    if (std::string(k.file) == "rivers.csv") line = k.replace;
-    else if (k.replace.empty()) line.pop_back();
-    else line.replace(0, k.replace.size(), k.replace);
+    if (std::string(k.file) == "rivers.csv")
+      line = k.replace;
+    else if (k.replace.empty())
+      line.pop_back();
+    else
+      line.replace(0, k.replace.size(), k.replace);
     vhtest::writeFile(dir / k.file, text.substr(0, at) + line + text.substr(end));
-    vhtest::CommandRun r = runCommand(kVhtool + " map build " + quoted(dir.path()) + " " + quoted(dir / "out.wim") + " 2>&1");
+    vhtest::CommandRun r =
+        runCommand(kVhtool + " map build " + quoted(dir.path()) + " " + quoted(dir / "out.wim") + " 2>&1");
     EXPECT_EQ(r.status, 1) << k.says;
     EXPECT_NE(r.out.find(k.says), std::string::npos) << r.out;
     EXPECT_FALSE(std::filesystem::exists(dir / "out.wim"));

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "shell/string_base.h"
+#include "base/string_base.h"
 #include "test_util.h"
 
 namespace {
@@ -65,17 +65,21 @@ TEST(TextTools, LangDbBuildEscapesAndErrors) {
   vhtest::TempDir dir;
   vhtest::writeFile(dir / "a.tsv", "k1\tline\\none\\ttab \\\\n \\q\r\n\n# comment\nk2\t\nk1\tagain\n");
   const std::string db = (dir / "a.db").string();
-  vhtest::CommandRun b = runCommand(kVhtool + " langdb build '" + (dir / "a.tsv").string() + "' '" + db + "' 2>&1");
+  vhtest::CommandRun b =
+      runCommand(kVhtool + " langdb build '" + (dir / "a.tsv").string() + "' '" + db + "' 2>&1");
   EXPECT_EQ(b.status, 0);
   EXPECT_NE(b.out.find("a.tsv:5: the key \"k1\" was already given at"), std::string::npos) << b.out;
   std::vector<std::pair<std::string, std::wstring>> records;
-  vh::readLangDb(vhtest::readFile(db), [&](std::string_view k, std::wstring t) { records.emplace_back(k, t); });
+  vh::readLangDb(vhtest::readFile(db),
+                 [&](std::string_view k, std::wstring t) { records.emplace_back(k, t); });
   EXPECT_EQ(records, (std::vector<std::pair<std::string, std::wstring>>{
                          {"k1", L"line\none\ttab \\n \\q"}, {"k2", L""}, {"k1", L"again"}}));
-  EXPECT_EQ(runCommand(kVhtool + " langdb dump '" + db + "'").out, "k1\tline\\none\\ttab \\\\n \\q\nk2\t\nk1\tagain\n");
+  EXPECT_EQ(runCommand(kVhtool + " langdb dump '" + db + "'").out,
+            "k1\tline\\none\\ttab \\\\n \\q\nk2\t\nk1\tagain\n");
 
   vhtest::writeFile(dir / "bad.tsv", "ok\tfine\nno tab here\n");
-  vhtest::CommandRun bad = runCommand(kVhtool + " langdb build '" + (dir / "bad.tsv").string() + "' '" + db + "' 2>&1");
+  vhtest::CommandRun bad =
+      runCommand(kVhtool + " langdb build '" + (dir / "bad.tsv").string() + "' '" + db + "' 2>&1");
   EXPECT_EQ(bad.status, 1);
   EXPECT_NE(bad.out.find("bad.tsv:2"), std::string::npos) << bad.out;
 }
@@ -98,5 +102,6 @@ TEST(TextTools, ShippedSettingsFiles) {
   // The game's CoreSettings.ini keeps the user's files in the personal folder.
   EXPECT_NE(vhtest::readFile(VH_GAME_DIR "/CoreSettings.ini").find("SavesInPersonalDocuments = true"),
             std::string::npos);
-  EXPECT_EQ(vhtest::readFile(VH_GAME_DIR "/Settings.ini"), vhtest::readFile(VH_SOURCE_DIR "/data/Settings.ini"));
+  EXPECT_EQ(vhtest::readFile(VH_GAME_DIR "/Settings.ini"),
+            vhtest::readFile(VH_SOURCE_DIR "/data/Settings.ini"));
 }

@@ -3,7 +3,7 @@
 
 #include <set>
 
-#include "shell/helpers.h"
+#include "base/helpers.h"
 
 #include "world_fixture.h"
 
@@ -13,8 +13,8 @@ using vhtest::MapGame;
 TEST(FrontNodes, GridForSpacingThree) {
   MapGame g(10, 10, 2);
   const auto& nodes = g.map().getFrontNodes(3);
-  const std::vector<sMapPos> expected = {
-      {0, 0}, {0, 3}, {0, 6}, {0, 9}, {3, 2}, {3, 5}, {3, 8}, {6, 0}, {6, 3}, {6, 6}, {6, 9}, {9, 2}, {9, 5}, {9, 8}};
+  const std::vector<sMapPos> expected = {{0, 0}, {0, 3}, {0, 6}, {0, 9}, {3, 2}, {3, 5}, {3, 8},
+                                         {6, 0}, {6, 3}, {6, 6}, {6, 9}, {9, 2}, {9, 5}, {9, 8}};
   EXPECT_EQ(nodes, expected);
 
   // Water and hexes nobody holds are no front nodes.
@@ -59,11 +59,14 @@ TEST(FrontNodes, ErrorsAndNeighbours) {
   }
   EXPECT_EQ(g.map().getFrontNodeSpacing(), -1);
 
-  struct Case { int spacing, column, row, dir; sMapPos expected; };
+  struct Case {
+    int spacing, column, row, dir;
+    sMapPos expected;
+  };
   const Case cases[] = {
-      {4, 4, 10, 1, {8, 8}}, {4, 5, 10, 1, {9, 8}}, {5, 5, 10, 1, {10, 7}}, {5, 4, 10, 1, {9, 8}},
-      {5, 4, 10, 0, {4, 5}}, {5, 4, 10, 2, {9, 13}}, {5, 5, 10, 2, {10, 12}}, {5, 4, 10, 3, {4, 15}},
-      {5, 4, 10, 4, {-1, 13}}, {5, 5, 10, 4, {0, 12}}, {5, 4, 10, 5, {-1, 8}}, {5, 5, 10, 5, {0, 7}},
+      {4, 4, 10, 1, {8, 8}},   {4, 5, 10, 1, {9, 8}},  {5, 5, 10, 1, {10, 7}},  {5, 4, 10, 1, {9, 8}},
+      {5, 4, 10, 0, {4, 5}},   {5, 4, 10, 2, {9, 13}}, {5, 5, 10, 2, {10, 12}}, {5, 4, 10, 3, {4, 15}},
+      {5, 4, 10, 4, {-1, 13}}, {5, 5, 10, 4, {0, 12}}, {5, 4, 10, 5, {-1, 8}},  {5, 5, 10, 5, {0, 7}},
       {3, 0, 0, 0, {0, -3}},
   };
   for (const Case& k : cases) {
@@ -103,9 +106,15 @@ struct CoastGame : MapGame {
 }  // namespace
 
 TEST(MapSearches, CoastalHexNear) {
-  struct Case { int holder; bool unitThere; int maxDistance; bool found; };
-  for (Case k : {Case{2, false, 3, true}, Case{4, false, 3, true}, Case{1, false, 3, true}, Case{3, false, 3, false},
-                 Case{2, true, 3, false}, Case{2, false, 1, true}, Case{2, false, 0, false}}) {
+  struct Case {
+    int holder;
+    bool unitThere;
+    int maxDistance;
+    bool found;
+  };
+  for (Case k :
+       {Case{2, false, 3, true}, Case{4, false, 3, true}, Case{1, false, 3, true}, Case{3, false, 3, false},
+        Case{2, true, 3, false}, Case{2, false, 1, true}, Case{2, false, 0, false}}) {
     CoastGame g;
     g.control(1, 3, k.holder);  // distance 2 from the start (3,3)
     if (k.unitThere) g.unit(k.holder, 1, 3);

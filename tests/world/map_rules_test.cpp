@@ -2,9 +2,9 @@
 // mouths, railway codes, conquest, absorption, annexation, transfers, stripes, sea borders.
 #include <gtest/gtest.h>
 
-#include "shell/paths.h"
-#include "shell/random.h"
-#include "shell/text.h"
+#include "base/paths.h"
+#include "base/random.h"
+#include "base/text.h"
 #include "world_fixture.h"
 
 using namespace vh;
@@ -23,7 +23,10 @@ TEST(HexRules, FriendlinessAndEntering) {
   g.war(3, 2);
   g.control(1, 1, 2, 3);  // held by 2, belongs to 3
   const sHex& h = g.hex(1, 1);
-  struct Case { int country; bool friendly, fully, enterable, friendlyOrHostile; };
+  struct Case {
+    int country;
+    bool friendly, fully, enterable, friendlyOrHostile;
+  };
   for (Case k : {Case{1, true, false, true, true}, Case{2, true, false, true, true},
                  Case{3, false, false, true, true}, Case{4, false, false, false, false}}) {
     EXPECT_EQ(h.isFriendlyTo(k.country), k.friendly) << k.country;
@@ -53,7 +56,10 @@ TEST(HexRules, FriendlinessAndEntering) {
 }
 
 TEST(HexRules, RailwayIsCutOnlyByANewControllerAtWar) {
-  struct Case { int newController; bool cut; };
+  struct Case {
+    int newController;
+    bool cut;
+  };
   for (Case k : {Case{1, false}, Case{3, false}, Case{2, true}}) {
     MapGame g(5, 5, 3);
     g.war(1, 2);
@@ -81,7 +87,10 @@ TEST(HexRules, RailwayIsCutOnlyByANewControllerAtWar) {
 }
 
 TEST(MapRules, WeatherWithChancesZeroAndHundred) {
-  struct Case { int snow, mud; int weather; };
+  struct Case {
+    int snow, mud;
+    int weather;
+  };
   for (Case k : {Case{0, 0, WEATHER_GOOD}, Case{100, 0, WEATHER_SNOW}, Case{0, 100, WEATHER_MUD},
                  Case{100, 100, WEATHER_SNOW}}) {
     MapGame g(6, 6, 1);
@@ -144,10 +153,18 @@ TEST(MapRules, RiverMouthsAndWaterOwners) {
 }
 
 TEST(MapRules, RailwayCodes) {
-  struct Case { std::vector<int> dirs; int code; };
+  struct Case {
+    std::vector<int> dirs;
+    int code;
+  };
   const std::vector<Case> cases = {
-      {{0, 3}, 200}, {{2, 5}, 209}, {{}, 128}, {{0, 1}, 198}, {{4, 5}, 212},
-      {{0, 2, 4}, 128 | 1 | 4 | 16}, {{0, 1, 2, 3, 4, 5}, 128 | 63},
+      {{0, 3}, 200},
+      {{2, 5}, 209},
+      {{}, 128},
+      {{0, 1}, 198},
+      {{4, 5}, 212},
+      {{0, 2, 4}, 128 | 1 | 4 | 16},
+      {{0, 1, 2, 3, 4, 5}, 128 | 63},
   };
   for (int column : {2, 3})
     for (const Case& k : cases) {
@@ -197,7 +214,9 @@ struct ConquestGame : MapGame {
 TEST(MapControl, ConquestAndAdjacentCapture) {
   ConquestGame g;
   g.map().conquerHex(1, 3, 3);
-  struct Case { int c, r, controller; };
+  struct Case {
+    int c, r, controller;
+  };
   for (Case k : {Case{3, 3, 1}, Case{3, 2, 1}, Case{4, 2, 2}, Case{4, 3, 2}, Case{3, 4, 2}, Case{2, 3, 3},
                  Case{2, 2, 2}, Case{1, 2, 2}, Case{5, 5, 2}})
     EXPECT_EQ(g.hex(k.c, k.r).controllerId, k.controller) << k.c << "," << k.r;
@@ -244,7 +263,12 @@ TEST(MapControl, CapturedPortSendsItsFleetsToSea) {
 TEST(MapControl, AbsorptionOfCutOffHexes) {
   // One row is a chain of neighbours: country 1's city at (0,0), its hexes up to (2,0); country 2
   // holds (3,0) to (5,0) without a city. Only (3,0) touches country 1's connected land.
-  struct Case { int mulberryOwner; float supply; bool unitOnHex; int expected; };
+  struct Case {
+    int mulberryOwner;
+    float supply;
+    bool unitOnHex;
+    int expected;
+  };
   for (Case k : {Case{0, 0, false, 1}, Case{2, 3, false, 2}, Case{2, 2, false, 1}, Case{3, 3, false, 2},
                  Case{1, 9, false, 1}, Case{0, 0, true, 2}}) {
     MapGame g(6, 1, 3);
@@ -283,7 +307,9 @@ TEST(MapControl, AnnexationReturnAndTransfer) {
   cJednostkaLadowa* own = g.unit(2, 0, 0);
   cJednostkaLadowa* enemy = g.unit(1, 4, 0);
   g.map().annexHexesOf(2, 1);
-  struct Case { int c, controller, owner; };
+  struct Case {
+    int c, controller, owner;
+  };
   for (Case k : {Case{0, 1, 1}, Case{1, 3, 3}, Case{2, 3, 3}, Case{3, 1, 1}, Case{4, 1, 1}}) {
     EXPECT_EQ(g.hex(k.c, 0).controllerId, k.controller) << k.c;
     EXPECT_EQ(g.hex(k.c, 0).ownerId, k.owner) << k.c;
@@ -316,7 +342,10 @@ TEST(MapControl, AnnexationReturnAndTransfer) {
 }
 
 TEST(MapControl, StripesAcceptedAndRefused) {
-  struct Case { int column, row, length; bool applied; };
+  struct Case {
+    int column, row, length;
+    bool applied;
+  };
   for (Case k : {Case{1, 3, 3, true}, Case{1, 4, 3, false}, Case{1, 0, 6, true}, Case{1, 0, 0, false},
                  Case{-1, 0, 2, false}, Case{4, 0, 1, false}, Case{1, 5, 0x7FFFFFFF, false}}) {
     for (bool allOwners : {false, true}) {
@@ -325,8 +354,10 @@ TEST(MapControl, StripesAcceptedAndRefused) {
       g.alliance(3, AL_AXIS);
       cJednostkaLadowa* stranger = g.unit(1, 1, 5);
       cJednostkaLadowa* ally = g.unit(3, 1, 4);
-      if (allOwners) g.map().setStripeAllOwners(k.column, k.row, k.length, 2);
-      else g.map().setStripeControllerAndOwner(k.column, k.row, k.length, 2);
+      if (allOwners)
+        g.map().setStripeAllOwners(k.column, k.row, k.length, 2);
+      else
+        g.map().setStripeControllerAndOwner(k.column, k.row, k.length, 2);
       for (int r = 0; r < 6; ++r) {
         bool in = k.applied && r >= k.row && r < k.row + k.length;
         EXPECT_EQ(g.hex(1, r).controllerId, in ? 2 : 1) << k.row << "+" << k.length << " row " << r;
@@ -337,8 +368,10 @@ TEST(MapControl, StripesAcceptedAndRefused) {
       EXPECT_EQ(stranger->inReserve, strangerHit);
       EXPECT_FALSE(ally->inReserve);
       if (!k.applied) {
-        std::wstring args = std::to_wstring(k.column) + L"_" + std::to_wstring(k.row) + L"_" + std::to_wstring(k.length) + L"_2";
-        std::wstring spaced = std::to_wstring(k.column) + L" " + std::to_wstring(k.row) + L" " + std::to_wstring(k.length) + L" 2";
+        std::wstring args = std::to_wstring(k.column) + L"_" + std::to_wstring(k.row) + L"_" +
+                            std::to_wstring(k.length) + L"_2";
+        std::wstring spaced = std::to_wstring(k.column) + L" " + std::to_wstring(k.row) + L" " +
+                              std::to_wstring(k.length) + L" 2";
         EXPECT_TRUE(logHas(args) || logHas(spaced)) << toUtf8(vhtest::readLogText());
       }
     }
@@ -400,7 +433,8 @@ TEST(MapFile, GameLimitsCheckCountriesAndSeaNodes) {
   cMap target;
   std::wstring error;
   EXPECT_FALSE(target.load(g.dir() / "map.wim", l, &error));
-  EXPECT_NE(error.find(L"hex (1,0) names owner 4, but there are 3 countries"), std::wstring::npos) << toUtf8(error);
+  EXPECT_NE(error.find(L"hex (1,0) names owner 4, but there are 3 countries"), std::wstring::npos)
+      << toUtf8(error);
 
   // The sea graph comes after the map: its node count checks the zones then.
   m.getHex(1, 0)->ownerId = 3;
@@ -409,7 +443,8 @@ TEST(MapFile, GameLimitsCheckCountriesAndSeaNodes) {
   ASSERT_TRUE(target.load(g.dir() / "map.wim", sMapLimits{3, -1}, &error)) << toUtf8(error);
   EXPECT_TRUE(target.checkSeaZoneIds(2, &error));
   EXPECT_FALSE(target.checkSeaZoneIds(1, &error));
-  EXPECT_NE(error.find(L"map.wim: hex (0,0) names sea zone 2, but there are 1 sea-graph nodes"), std::wstring::npos)
+  EXPECT_NE(error.find(L"map.wim: hex (0,0) names sea zone 2, but there are 1 sea-graph nodes"),
+            std::wstring::npos)
       << toUtf8(error);
 }
 

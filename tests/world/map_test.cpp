@@ -6,8 +6,8 @@
 #include <functional>
 #include <memory>
 
-#include "shell/log.h"
-#include "shell/text.h"
+#include "base/log.h"
+#include "base/text.h"
 #include "test_util.h"
 #include "units/unit.h"
 #include "world/map.h"
@@ -21,16 +21,21 @@ constexpr size_t kRecord = 59;
 
 size_t recordAt(int width, int c, int r) { return kHeader + (static_cast<size_t>(r) * width + c) * kRecord; }
 
-bool contains(const std::wstring& text, const std::wstring& part) { return text.find(part) != std::wstring::npos; }
+bool contains(const std::wstring& text, const std::wstring& part) {
+  return text.find(part) != std::wstring::npos;
+}
 
 }  // namespace
 
 TEST(MapGeometry, NeighboursInEvenAndOddColumns) {
-  struct Case { int c, r, dir, nc, nr; };
+  struct Case {
+    int c, r, dir, nc, nr;
+  };
   const Case cases[] = {
-      {2, 3, 0, 2, 2}, {2, 3, 1, 3, 3}, {2, 3, 2, 3, 4}, {2, 3, 3, 2, 4}, {2, 3, 4, 1, 4}, {2, 3, 5, 1, 3},
-      {3, 3, 0, 3, 2}, {3, 3, 1, 4, 2}, {3, 3, 2, 4, 3}, {3, 3, 3, 3, 4}, {3, 3, 4, 2, 3}, {3, 3, 5, 2, 2},
-      {0, 0, 1, 1, 0}, {1, 0, 1, 2, -1}, {1, 5, 4, 0, 5}, {-2, 0, 1, -1, 0}, {-1, 0, 1, 0, -1},
+      {2, 3, 0, 2, 2},   {2, 3, 1, 3, 3},   {2, 3, 2, 3, 4}, {2, 3, 3, 2, 4},  {2, 3, 4, 1, 4},
+      {2, 3, 5, 1, 3},   {3, 3, 0, 3, 2},   {3, 3, 1, 4, 2}, {3, 3, 2, 4, 3},  {3, 3, 3, 3, 4},
+      {3, 3, 4, 2, 3},   {3, 3, 5, 2, 2},   {0, 0, 1, 1, 0}, {1, 0, 1, 2, -1}, {1, 5, 4, 0, 5},
+      {-2, 0, 1, -1, 0}, {-1, 0, 1, 0, -1},
   };
   cMap map(6, 6);
   for (const Case& k : cases) {
@@ -52,12 +57,26 @@ TEST(MapGeometry, NeighboursInEvenAndOddColumns) {
 
 TEST(MapGeometry, DirectionBetween) {
   cMap map(8, 8);
-  struct Case { int c1, r1, c2, r2, dir; };
-  for (const Case& k : std::vector<Case>{{2, 3, 3, 3, 2}, {3, 3, 2, 3, 5}, {3, 3, 3, 3, 0}, {2, 3, 2, 2, 1},
-                                         {2, 3, 2, 4, 4}, {2, 3, 3, 4, 3}, {2, 3, 1, 4, 5}, {2, 3, 1, 3, 6},
-                                         {3, 3, 4, 2, 2}, {3, 3, 4, 3, 3}, {3, 3, 2, 2, 6}, {3, 3, 4, 4, 0},
-                                         {2, 3, 3, 2, 0}, {2, 3, 4, 3, 0}, {2, 3, 2, 5, 0}})
-    EXPECT_EQ(map.directionBetween(k.c1, k.r1, k.c2, k.r2), k.dir) << k.c1 << "," << k.r1 << " -> " << k.c2 << "," << k.r2;
+  struct Case {
+    int c1, r1, c2, r2, dir;
+  };
+  for (const Case& k : std::vector<Case>{{2, 3, 3, 3, 2},
+                                         {3, 3, 2, 3, 5},
+                                         {3, 3, 3, 3, 0},
+                                         {2, 3, 2, 2, 1},
+                                         {2, 3, 2, 4, 4},
+                                         {2, 3, 3, 4, 3},
+                                         {2, 3, 1, 4, 5},
+                                         {2, 3, 1, 3, 6},
+                                         {3, 3, 4, 2, 2},
+                                         {3, 3, 4, 3, 3},
+                                         {3, 3, 2, 2, 6},
+                                         {3, 3, 4, 4, 0},
+                                         {2, 3, 3, 2, 0},
+                                         {2, 3, 4, 3, 0},
+                                         {2, 3, 2, 5, 0}})
+    EXPECT_EQ(map.directionBetween(k.c1, k.r1, k.c2, k.r2), k.dir)
+        << k.c1 << "," << k.r1 << " -> " << k.c2 << "," << k.r2;
   // Every neighbour of the table is found again by its direction, but for the first and last
   // direction, which the answer puts the other way round, in both column parities.
   for (int c : {2, 3})
@@ -98,7 +117,10 @@ TEST(HexRecord, BlankRiversAndMouths) {
   sHex h;
   h.terrain = HT_PLAIN;
   h.rivers = 0b100010;  // sides 1 and 5
-  struct Case { int side; bool river; };
+  struct Case {
+    int side;
+    bool river;
+  };
   for (Case k : {Case{-1, false}, Case{0, false}, Case{1, true}, Case{5, true}, Case{6, false}})
     EXPECT_EQ(h.hasRiverOnSide(k.side), k.river) << k.side;
   bool v[6];
@@ -334,10 +356,14 @@ TEST(MapFile, SizeLimits) {
   EXPECT_TRUE(loaded.load(dir / "big.wim", sMapLimits{}, nullptr));
   EXPECT_EQ(loaded.getWidth(), 100);
 
-  struct Case { int w, h; const wchar_t* partLine; };
-  for (Case k : {Case{101, 1, L"ERROR: Wrong map file version"}, Case{1, 101, L"ERROR: Wrong map file version"},
-                 Case{0, 0, L"ERROR: Map cannot have 0 heigth or 0 width"},
-                 Case{5, 0, L"ERROR: Map cannot have 0 heigth or 0 width"}}) {
+  struct Case {
+    int w, h;
+    const wchar_t* partLine;
+  };
+  for (Case k :
+       {Case{101, 1, L"ERROR: Wrong map file version"}, Case{1, 101, L"ERROR: Wrong map file version"},
+        Case{0, 0, L"ERROR: Map cannot have 0 heigth or 0 width"},
+        Case{5, 0, L"ERROR: Map cannot have 0 heigth or 0 width"}}) {
     vhtest::resetLog(dir);
     cMap m(k.w, k.h);
     vhtest::writeFile(dir / "m.wim", m.encode());
@@ -371,7 +397,8 @@ TEST(MapFile, TruncatedAndHostileFilesAreRefused) {
       {"size 65535", [](std::string& b) { b[264] = b[265] = '\xFF'; }, L"65535"},
       {"controller", [](std::string& b) { b[recordAt(3, 2, 0) + 6] = 10; }, L"hex (2,0) names controller 10"},
       {"owner", [](std::string& b) { b[recordAt(3, 0, 1) + 7] = '\xFF'; }, L"hex (0,1) names owner 255"},
-      {"original owner", [](std::string& b) { b[recordAt(3, 1, 1) + 8] = 4; }, L"hex (1,1) names original owner 4"},
+      {"original owner", [](std::string& b) { b[recordAt(3, 1, 1) + 8] = 4; },
+       L"hex (1,1) names original owner 4"},
       {"sea zone", [](std::string& b) { b[recordAt(3, 2, 1) + 3] = 8; }, L"hex (2,1) names sea zone 8"},
       {"weather", [](std::string& b) { b[recordAt(3, 0, 0) + 34] = 7; }, L"hex (0,0) has weather 7"},
   };
@@ -467,8 +494,16 @@ TEST(MapConverter, AreasCoverTheirRectangles) {
       const sHex& h = *out.getHex(c, r);
       bool inRect = c >= 3 && c <= 5 && r >= 4 && r < 6;
       // 10 + 250 wraps as an 8-bit number.
-      EXPECT_EQ(h.snowChance[0], inRect ? 4 : (c <= 1 && r == 0) ? 5 : (c >= 6 && r >= 6) ? 1 : 0) << c << "," << r;
-      EXPECT_EQ(h.snowChance[11], inRect ? 120 : (c <= 1 && r == 0) ? 5 : (c >= 6 && r >= 6) ? 1 : 0) << c << "," << r;
+      EXPECT_EQ(h.snowChance[0], inRect               ? 4
+                                 : (c <= 1 && r == 0) ? 5
+                                 : (c >= 6 && r >= 6) ? 1
+                                                      : 0)
+          << c << "," << r;
+      EXPECT_EQ(h.snowChance[11], inRect               ? 120
+                                  : (c <= 1 && r == 0) ? 5
+                                  : (c >= 6 && r >= 6) ? 1
+                                                       : 0)
+          << c << "," << r;
       bool mud = c == 2 && r == 2;
       EXPECT_EQ(h.mudChance[1], mud ? 7 : 0);
       EXPECT_EQ(h.mudChance[0], 0);

@@ -7,10 +7,10 @@
 #include <memory>
 #include <string>
 
+#include "base/string_base.h"
 #include "countries/country.h"
 #include "dialogs/panel.h"
 #include "game/gra.h"
-#include "shell/string_base.h"
 #include "test_util.h"
 #include "units/unit.h"
 #include "world/assault_plan.h"
@@ -37,7 +37,8 @@ class TempTest : public ::testing::Test {
       game->relations.setWar(axis, kPolonia, true);
       game->relations.setWar(kPolonia, axis, true);
     }
-    game->consts.setInt(kSlot_DiplomaticStrength_AdvantageNeededToTakeOwnershipWhenAtackingFromAlliedTerritory, 30);
+    game->consts.setInt(
+        kSlot_DiplomaticStrength_AdvantageNeededToTakeOwnershipWhenAtackingFromAlliedTerritory, 30);
     game->map = new cMap(8, 8);
     for (int r = 0; r < 8; ++r)
       for (int c = 0; c < 8; ++c) {
@@ -50,9 +51,12 @@ class TempTest : public ::testing::Test {
     place(tank, 2, 2);
     tank.actionPoints = tank.startingActionPoints = 6;
     // A straight walk south: (2,3) costs 2, (2,4) 3, (2,5) 5; each is reached from its north.
-    tank.movementRange = {{2, 3, DIR_NORTH, 2}, {2, 4, DIR_NORTH, 3}, {2, 5, DIR_NORTH, 5},
+    tank.movementRange = {{2, 3, DIR_NORTH, 2},
+                          {2, 4, DIR_NORTH, 3},
+                          {2, 5, DIR_NORTH, 5},
                           // a bend: (3,2) from (2,2) to its south-west, (4,2) from (3,2) to its north-west
-                          {3, 2, DIR_SOUTH_WEST, 1}, {4, 2, DIR_NORTH_WEST, 2}};
+                          {3, 2, DIR_SOUTH_WEST, 1},
+                          {4, 2, DIR_NORTH_WEST, 2}};
     gUnitPanel = &unitPanel;
     gInfoPanel = &infoPanel;
   }
@@ -102,9 +106,9 @@ TEST_F(TempTest, PathsAndTheirCosts) {
   };
   const Case cases[] = {
       {2, 5, {{2, 3, 2}, {2, 4, 1}, {2, 5, 2}}},  // three hexes: the costs add up to 5
-      {4, 2, {{3, 2, 1}, {4, 2, 1}}},              // the bend through an odd column
-      {2, 3, {{2, 3, 2}}},                         // adjacent and in range: its cost
-      {1, 2, {{1, 2, 6}}},                         // adjacent, not in range: all action points
+      {4, 2, {{3, 2, 1}, {4, 2, 1}}},             // the bend through an odd column
+      {2, 3, {{2, 3, 2}}},                        // adjacent and in range: its cost
+      {1, 2, {{1, 2, 6}}},                        // adjacent, not in range: all action points
   };
   for (const Case& c : cases) {
     game->temp.buildMovementPath(&tank, c.column, c.row);
@@ -133,10 +137,10 @@ TEST_F(TempTest, BrokenWalkBackIsDroppedWithALogLine) {
     int column, row;
   };
   const Case cases[] = {
-      {{{2, 5, DIR_NORTH, 5}}, 2, 5},                     // the predecessor (2,4) is not reachable
+      {{{2, 5, DIR_NORTH, 5}}, 2, 5},                        // the predecessor (2,4) is not reachable
       {{{2, 5, DIR_SOUTH, 5}, {2, 6, DIR_NORTH, 4}}, 2, 5},  // a loop between two cells
-      {{{2, 5, 9, 5}}, 2, 5},                             // no such direction
-      {{{40, 40, DIR_NORTH, 1}}, 40, 40},                 // far outside the grid: never written
+      {{{2, 5, 9, 5}}, 2, 5},                                // no such direction
+      {{{40, 40, DIR_NORTH, 1}}, 40, 40},                    // far outside the grid: never written
   };
   for (const Case& c : cases) {
     vhtest::resetLog(dir);
@@ -197,7 +201,8 @@ TEST_F(TempTest, WhoTakesTheEnteredHex) {
   };
   const Case cases[] = {
       {"an ally's hex stays with the ally", kGermania, 80, kGermania, 80, kItalia, kItalia, kItalia},
-      {"from a stronger ally's ground the ally takes it", kItalia, 40, kGermania, 80, kPolonia, kPolonia, kGermania},
+      {"from a stronger ally's ground the ally takes it", kItalia, 40, kGermania, 80, kPolonia, kPolonia,
+       kGermania},
       {"unless the mover is stronger by the margin", kItalia, 95, kGermania, 60, kPolonia, kPolonia, kItalia},
       {"own ground: the mover takes it", kGermania, 80, kGermania, 80, kPolonia, kPolonia, kGermania},
       {"allied territory goes back to its owner", kGermania, 80, kGermania, 80, kPolonia, kItalia, kItalia},
@@ -302,8 +307,8 @@ TEST_F(TempTest, AssaultPlanHolder) {
     bool onlyDefender;
     bool kept;
   };
-  for (Case c : {Case{false, false, false, true}, Case{true, false, false, false}, Case{false, true, false, false},
-                 Case{true, false, true, true}}) {
+  for (Case c : {Case{false, false, false, true}, Case{true, false, false, false},
+                 Case{false, true, false, false}, Case{true, false, true, true}}) {
     defender.defendedThisTurn = c.defended;
     a2.attackedThisTurn = c.attacked;
     cUnit* none[6] = {};

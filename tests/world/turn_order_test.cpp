@@ -5,9 +5,9 @@
 #include <set>
 #include <string>
 
+#include "base/helpers.h"
 #include "countries/country.h"
 #include "game/gra.h"
-#include "shell/helpers.h"
 #include "test_util.h"
 #include "world/hex.h"
 #include "world/map.h"
@@ -108,9 +108,9 @@ TEST_F(TurnOrderTest, LogLinesNameTheGroup) {
   addCountries({{L"A", 5, 80}, {L"B", 4, 60}, {L"C", 3, 60}, {L"P", 0, -1}});
   impulseOrder();
   std::wstring log = vhtest::readLogText();
-  for (const wchar_t* line :
-       {L"O\x010F\x017C\x02DD. Aktualne panstwo = A", L"Alianci. Aktualne panstwo = B",
-        L"Komintern. Aktualne panstwo = C", L"Neutralni. Aktualne panstwo = P", L"--=== KONIEC IMPULSU ===--"})
+  for (const wchar_t* line : {L"O\x010F\x017C\x02DD. Aktualne panstwo = A", L"Alianci. Aktualne panstwo = B",
+                              L"Komintern. Aktualne panstwo = C", L"Neutralni. Aktualne panstwo = P",
+                              L"--=== KONIEC IMPULSU ===--"})
     EXPECT_NE(log.find(line), std::wstring::npos) << vh::toUtf8(line);
 }
 
@@ -176,8 +176,8 @@ TEST_F(FogTest, ResetKeepsMovedSightingsOnlyWhenPartial) {
     bool all;
     int after;
   };
-  for (Case c : {Case{2, false, 2}, Case{4, false, 4}, Case{3, false, 0}, Case{1, false, 0},
-                 Case{2, true, 0}, Case{4, true, 0}, Case{3, true, 0}}) {
+  for (Case c : {Case{2, false, 2}, Case{4, false, 4}, Case{3, false, 0}, Case{1, false, 0}, Case{2, true, 0},
+                 Case{4, true, 0}, Case{3, true, 0}}) {
     map->getHex(2, 2)->visibility = c.before;
     map->getHex(0, 1)->visibility = 0;
     game->temp.resetMap(c.all);

@@ -67,8 +67,10 @@ class MapGame {
     u->col = c;
     u->row = r;
     u->name = L"Unit" + std::to_wstring(game_->landUnits.size() + game_->airUnits.size() + 1);
-    if constexpr (std::is_base_of_v<vh::cJednostkaLotnicza, U>) game_->airUnits.push_back(u);
-    else game_->landUnits.push_back(u);
+    if constexpr (std::is_base_of_v<vh::cJednostkaLotnicza, U>)
+      game_->airUnits.push_back(u);
+    else
+      game_->landUnits.push_back(u);
     hex(c, r).unit = u;
     return u;
   }

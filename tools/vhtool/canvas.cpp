@@ -78,43 +78,48 @@ bool inRoundRect(double px, double py, double x, double y, double w, double h, d
 }  // namespace
 
 void Canvas::roundRect(double x, double y, double w, double h, double radius, Rgba c) {
-  paintShape(int(std::floor(x)), int(std::floor(y)), int(std::ceil(w)) + 1, int(std::ceil(h)) + 1,
-             [=](double px, double py) { return inRoundRect(px, py, x, y, w, h, radius); },
-             [=](double, double) { return c; });
+  paintShape(
+      int(std::floor(x)), int(std::floor(y)), int(std::ceil(w)) + 1, int(std::ceil(h)) + 1,
+      [=](double px, double py) { return inRoundRect(px, py, x, y, w, h, radius); },
+      [=](double, double) { return c; });
 }
 
 void Canvas::roundRectGradient(double x, double y, double w, double h, double radius, Rgba top, Rgba bottom) {
-  paintShape(int(std::floor(x)), int(std::floor(y)), int(std::ceil(w)) + 1, int(std::ceil(h)) + 1,
-             [=](double px, double py) { return inRoundRect(px, py, x, y, w, h, radius); },
-             [=](double, double py) { return mix(top, bottom, std::clamp((py - y) / h, 0.0, 1.0)); });
+  paintShape(
+      int(std::floor(x)), int(std::floor(y)), int(std::ceil(w)) + 1, int(std::ceil(h)) + 1,
+      [=](double px, double py) { return inRoundRect(px, py, x, y, w, h, radius); },
+      [=](double, double py) { return mix(top, bottom, std::clamp((py - y) / h, 0.0, 1.0)); });
 }
 
 void Canvas::disc(double cx, double cy, double r, Rgba c) {
-  paintShape(int(cx - r) - 1, int(cy - r) - 1, int(2 * r) + 3, int(2 * r) + 3,
-             [=](double px, double py) { return (px - cx) * (px - cx) + (py - cy) * (py - cy) <= r * r; },
-             [=](double, double) { return c; });
+  paintShape(
+      int(cx - r) - 1, int(cy - r) - 1, int(2 * r) + 3, int(2 * r) + 3,
+      [=](double px, double py) { return (px - cx) * (px - cx) + (py - cy) * (py - cy) <= r * r; },
+      [=](double, double) { return c; });
 }
 
 void Canvas::ring(double cx, double cy, double r, double t, Rgba c) {
-  paintShape(int(cx - r) - 1, int(cy - r) - 1, int(2 * r) + 3, int(2 * r) + 3,
-             [=](double px, double py) {
-               double d = std::sqrt((px - cx) * (px - cx) + (py - cy) * (py - cy));
-               return d <= r && d >= r - t;
-             },
-             [=](double, double) { return c; });
+  paintShape(
+      int(cx - r) - 1, int(cy - r) - 1, int(2 * r) + 3, int(2 * r) + 3,
+      [=](double px, double py) {
+        double d = std::sqrt((px - cx) * (px - cx) + (py - cy) * (py - cy));
+        return d <= r && d >= r - t;
+      },
+      [=](double, double) { return c; });
 }
 
 void Canvas::line(double x0, double y0, double x1, double y1, double t, Rgba c) {
   int bx = int(std::min(x0, x1) - t) - 1, by = int(std::min(y0, y1) - t) - 1;
   int bw = int(std::abs(x1 - x0) + 2 * t) + 3, bh = int(std::abs(y1 - y0) + 2 * t) + 3;
   double dx = x1 - x0, dy = y1 - y0, len2 = dx * dx + dy * dy;
-  paintShape(bx, by, bw, bh,
-             [=](double px, double py) {
-               double u = len2 > 0 ? std::clamp(((px - x0) * dx + (py - y0) * dy) / len2, 0.0, 1.0) : 0.0;
-               double qx = x0 + u * dx - px, qy = y0 + u * dy - py;
-               return qx * qx + qy * qy <= t * t / 4;
-             },
-             [=](double, double) { return c; });
+  paintShape(
+      bx, by, bw, bh,
+      [=](double px, double py) {
+        double u = len2 > 0 ? std::clamp(((px - x0) * dx + (py - y0) * dy) / len2, 0.0, 1.0) : 0.0;
+        double qx = x0 + u * dx - px, qy = y0 + u * dy - py;
+        return qx * qx + qy * qy <= t * t / 4;
+      },
+      [=](double, double) { return c; });
 }
 
 void Canvas::polygon(const std::vector<std::pair<double, double>>& pts, Rgba c) {
@@ -124,17 +129,18 @@ void Canvas::polygon(const std::vector<std::pair<double, double>>& pts, Rgba c) 
     minx = std::min(minx, p.first), maxx = std::max(maxx, p.first);
     miny = std::min(miny, p.second), maxy = std::max(maxy, p.second);
   }
-  paintShape(int(minx) - 1, int(miny) - 1, int(maxx - minx) + 3, int(maxy - miny) + 3,
-             [&](double px, double py) {
-               bool in = false;
-               for (size_t i = 0, j = pts.size() - 1; i < pts.size(); j = i++) {
-                 auto [xi, yi] = pts[i];
-                 auto [xj, yj] = pts[j];
-                 if ((yi > py) != (yj > py) && px < (xj - xi) * (py - yi) / (yj - yi) + xi) in = !in;
-               }
-               return in;
-             },
-             [=](double, double) { return c; });
+  paintShape(
+      int(minx) - 1, int(miny) - 1, int(maxx - minx) + 3, int(maxy - miny) + 3,
+      [&](double px, double py) {
+        bool in = false;
+        for (size_t i = 0, j = pts.size() - 1; i < pts.size(); j = i++) {
+          auto [xi, yi] = pts[i];
+          auto [xj, yj] = pts[j];
+          if ((yi > py) != (yj > py) && px < (xj - xi) * (py - yi) / (yj - yi) + xi) in = !in;
+        }
+        return in;
+      },
+      [=](double, double) { return c; });
 }
 
 void Canvas::triangle(double x0, double y0, double x1, double y1, double x2, double y2, Rgba c) {
@@ -144,7 +150,8 @@ void Canvas::triangle(double x0, double y0, double x1, double y1, double x2, dou
 bool Canvas::savePng(const std::string& path) const {
   std::vector<uint32_t> argb;
   argb.reserve(px_.size());
-  for (const Rgba& p : px_) argb.push_back(uint32_t(p.a) << 24 | uint32_t(p.r) << 16 | uint32_t(p.g) << 8 | p.b);
+  for (const Rgba& p : px_)
+    argb.push_back(uint32_t(p.a) << 24 | uint32_t(p.r) << 16 | uint32_t(p.g) << 8 | p.b);
   std::error_code ec;
   std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
   return plat::savePng(path, argb.data(), w_, h_);

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "base/text.h"
 #include "countries/game_consts.h"
-#include "shell/text.h"
 #include "vhtool.h"
 
 namespace {
@@ -34,7 +34,8 @@ std::vector<std::wstring> countryFiles(const fs::path& dir) {
   for (const auto& e : fs::directory_iterator(dir, ec)) {
     std::string f = e.path().filename().string();
     std::string lower = f;
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
     if (lower.size() > 11 && lower.starts_with("consts_") && lower.ends_with(".ini"))
       names.push_back(vh::fromUtf8(f.substr(7, f.size() - 11)));
   }
@@ -45,7 +46,8 @@ std::vector<std::wstring> countryFiles(const fs::path& dir) {
 std::string valueText(const vh::sGameConsts& c, const vh::sConstKey& k) {
   if (k.type == 1 && k.flag < 0) {
     char buf[64];
-    auto [p, ec] = std::to_chars(buf, buf + sizeof buf, static_cast<double>(c.getReal(k.slot)), std::chars_format::general, 6);
+    auto [p, ec] = std::to_chars(buf, buf + sizeof buf, static_cast<double>(c.getReal(k.slot)),
+                                 std::chars_format::general, 6);
     return std::string(buf, ec == std::errc() ? p : buf);
   }
   return std::to_string(c.readInt(k));
@@ -84,8 +86,8 @@ int get(const fs::path& dir, const std::string& name, const std::string* country
   return 0;
 }
 
-int setAndWrite(const fs::path& dir, const std::string& country, const std::string& name, const std::string& value,
-                const fs::path& outDir) {
+int setAndWrite(const fs::path& dir, const std::string& country, const std::string& name,
+                const std::string& value, const fs::path& outDir) {
   vh::sGameConsts global;
   if (!loadGlobal(dir, global)) return 1;
   std::wstring wname = vh::fromUtf8(country);
@@ -101,14 +103,17 @@ int setAndWrite(const fs::path& dir, const std::string& country, const std::stri
     std::fprintf(stderr, "vhtool consts: the override file of %s could not be written\n", country.c_str());
     return 1;
   }
-  if (r == 0) std::printf("no value of %s differs from consts.ini: nothing written\n", country.c_str());
-  else std::printf("wrote consts_%s.ini\n", country.c_str());
+  if (r == 0)
+    std::printf("no value of %s differs from consts.ini: nothing written\n", country.c_str());
+  else
+    std::printf("wrote consts_%s.ini\n", country.c_str());
   return 0;
 }
 
 int run(const vhtool::Args& a) {
   if (a.size() == 2 && a[0] == "check") return check(a[1]);
-  if ((a.size() == 3 || a.size() == 4) && a[0] == "get") return get(a[1], a[2], a.size() == 4 ? &a[3] : nullptr);
+  if ((a.size() == 3 || a.size() == 4) && a[0] == "get")
+    return get(a[1], a[2], a.size() == 4 ? &a[3] : nullptr);
   if (a.size() == 6 && a[0] == "set-and-write") return setAndWrite(a[1], a[2], a[3], a[4], a[5]);
   std::fprintf(stderr, "usage: vhtool %s\n", kUsage);
   return 2;

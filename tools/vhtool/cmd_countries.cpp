@@ -5,13 +5,13 @@
 #include <memory>
 #include <string>
 
+#include "base/paths.h"
+#include "base/text.h"
 #include "countries/ai_data.h"
 #include "countries/country.h"
 #include "countries/relations.h"
 #include "game/countries_file.h"
 #include "game/gra.h"
-#include "shell/paths.h"
-#include "shell/text.h"
 #include "vhtool.h"
 
 namespace {
@@ -41,7 +41,8 @@ Loaded loadScenario(const std::string& dir) {
   fs::path folder = fs::absolute(fs::path(dir));
   std::wstring wdir = vh::pathToWide(folder);
   std::wstring format = escapePercent(wdir) + L"\\%s";
-  if (!r.game->consts.load(folder)) std::fprintf(stderr, "vhtool countries: no consts.ini in %s, defaults used\n", dir.c_str());
+  if (!r.game->consts.load(folder))
+    std::fprintf(stderr, "vhtool countries: no consts.ini in %s, defaults used\n", dir.c_str());
   r.error = vh::tryLoadCountries(format, vh::pathToWide(folder.filename()), r.game->countries);
   if (!r.error.empty()) return r;
   if (r.game->countries.empty()) {
@@ -74,14 +75,15 @@ int runList(const vhtool::Args& a) {
   vh::cGra& g = *l.game;
   std::printf("ID;Name;Alliance;Orientation;Polit. Str.;PP;DP\n");
   for (const auto& c : g.countries)
-    std::printf("%d;%s;%d;%d;%d;%.2f;%d\n", c->id, u8(c->getDisplayName()).c_str(), c->alliance, c->orientation,
-                c->politicalStrength, c->productionPoints, c->diplomacyPoints);
+    std::printf("%d;%s;%d;%d;%d;%.2f;%d\n", c->id, u8(c->getDisplayName()).c_str(), c->alliance,
+                c->orientation, c->politicalStrength, c->productionPoints, c->diplomacyPoints);
   std::printf("Wars:\n");
   for (int i = 1; i <= g.countryCount(); ++i)
     for (int j = i + 1; j <= g.countryCount(); ++j) {
       bool ij = g.relations.isAtWar(i, j), ji = g.relations.isAtWar(j, i);
       if (!ij && !ji) continue;
-      std::printf("%s - %s%s\n", u8(g.country(i)->getDisplayName()).c_str(), u8(g.country(j)->getDisplayName()).c_str(),
+      std::printf("%s - %s%s\n", u8(g.country(i)->getDisplayName()).c_str(),
+                  u8(g.country(j)->getDisplayName()).c_str(),
                   ij && ji ? "" : (ij ? " (one way)" : " (other way)"));
     }
   vh::setGame(nullptr);
@@ -107,7 +109,8 @@ int runRoundtrip(const vhtool::Args& a) {
   if (ok && fs::exists(fs::path(a[0]) / "ai_data.csv")) {
     std::vector<const vh::sCountryAiData*> blocks;
     for (auto& c : l.game->countries) blocks.push_back(&c->aiData);
-    ok = vh::writeFileReplacing(fs::path(a[1]) / "ai_data.csv", vh::writeAiDataBlocks(blocks, vh::gameAiCityAccess()));
+    ok = vh::writeFileReplacing(fs::path(a[1]) / "ai_data.csv",
+                                vh::writeAiDataBlocks(blocks, vh::gameAiCityAccess()));
     if (!ok) err = L"cannot write ai_data.csv";
   }
   vh::setGame(nullptr);
@@ -119,6 +122,7 @@ int runRoundtrip(const vhtool::Args& a) {
 }
 
 const bool reg1 = vhtool::registerCommand("countries", "countries SCENARIO_DIR", &runList);
-const bool reg2 = vhtool::registerCommand("countries-roundtrip", "countries-roundtrip SCENARIO_DIR OUTDIR", &runRoundtrip);
+const bool reg2 =
+    vhtool::registerCommand("countries-roundtrip", "countries-roundtrip SCENARIO_DIR OUTDIR", &runRoundtrip);
 
 }  // namespace

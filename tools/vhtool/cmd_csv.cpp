@@ -1,8 +1,8 @@
 #include <cstdio>
 #include <string>
 
-#include "shell/csv_reader.h"
-#include "shell/text.h"
+#include "base/csv_reader.h"
+#include "base/text.h"
 #include "vhtool.h"
 
 namespace {

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "base/paths.h"
+#include "base/text.h"
 #include "countries/country.h"
 #include "game/countries_file.h"
 #include "platform/graphics.h"
-#include "shell/paths.h"
-#include "shell/text.h"
 #include "vhtool.h"
 
 namespace {
@@ -27,9 +27,12 @@ std::vector<uint32_t> drawFlag(const std::array<uint32_t, 4>& colors, int id) {
   for (int y = 0; y < kHeight; ++y)
     for (int x = 0; x < kWidth; ++x) {
       uint32_t c;
-      if (x == 0 || y == 0 || x == kWidth - 1 || y == kHeight - 1) c = colors[3];
-      else if (id % 2 == 0) c = colors[std::min(2, y * 3 / kHeight)];
-      else c = colors[std::min(2, x * 3 / kWidth)];
+      if (x == 0 || y == 0 || x == kWidth - 1 || y == kHeight - 1)
+        c = colors[3];
+      else if (id % 2 == 0)
+        c = colors[std::min(2, y * 3 / kHeight)];
+      else
+        c = colors[std::min(2, x * 3 / kWidth)];
       px[static_cast<size_t>(y) * kWidth + x] = 0xFF000000u | (c & 0xFFFFFFu);
     }
   return px;
@@ -72,7 +75,8 @@ int run(const vhtool::Args& a) {
     if (c->politicalStrength < 0) continue;  // the pseudo-country closing each impulse has no flag
     auto file = vh::safeChild(out, c->name + L".png");
     if (!file) {
-      std::fprintf(stderr, "vhtool flags: country name %s cannot be a file name\n", vh::toUtf8(c->name).c_str());
+      std::fprintf(stderr, "vhtool flags: country name %s cannot be a file name\n",
+                   vh::toUtf8(c->name).c_str());
       status = 1;
       continue;
     }

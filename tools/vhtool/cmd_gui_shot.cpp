@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <string>
 
+#include "base/format.h"
+#include "base/text.h"
 #include "gui/controls.h"
 #include "gui/dialog.h"
 #include "gui/helpers.h"
@@ -18,8 +20,6 @@
 #include "platform/framework.h"
 #include "platform/graphics.h"
 #include "platform/messages.h"
-#include "shell/format.h"
-#include "shell/text.h"
 #include "vhtool.h"
 
 namespace {
@@ -47,9 +47,12 @@ int run(const vhtool::Args& args) {
   std::string out, gameDir;
   int w = 1024, h = 768;
   for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--game" && i + 1 < args.size()) gameDir = args[++i];
-    else if (out.empty()) out = args[i];
-    else if (std::sscanf(args[i].c_str(), "%dx%d", &w, &h) != 2 || w < 320 || h < 240) out.clear();
+    if (args[i] == "--game" && i + 1 < args.size())
+      gameDir = args[++i];
+    else if (out.empty())
+      out = args[i];
+    else if (std::sscanf(args[i].c_str(), "%dx%d", &w, &h) != 2 || w < 320 || h < 240)
+      out.clear();
   }
   if (out.empty()) {
     std::fprintf(stderr, "usage: vhtool gui-shot OUT.png [WIDTHxHEIGHT] [--game DIR]\n");
@@ -105,7 +108,8 @@ int run(const vhtool::Args& args) {
   for (int k = 0; k < kGuiFonts; ++k) {
     const int id = 2992 + k;
     const sGuiFontEntry& f = guiFontTable[k];
-    const std::wstring text = wformat(L"%i  %s %i%s", k + 1, f.face, f.height, f.weight >= 600 ? L" bold" : L"");
+    const std::wstring text =
+        wformat(L"%i  %s %i%s", k + 1, f.face, f.height, f.weight >= 600 ? L" bold" : L"");
     d.addStaticFromLayout(id, text.c_str());
     CDXUTControl* s = d.getControlById(id);
     s->elements[0].font = static_cast<unsigned>(k);
@@ -115,7 +119,9 @@ int run(const vhtool::Args& args) {
 
   // Buttons in their states.
   const int bx = place.width - 250, bw = 220;
-  struct B { const wchar_t* text; } buttons[] = {{L"Normal"}, {L"Mouse over"}, {L"Focused"}, {L"Pressed"}, {L"Disabled"}};
+  struct B {
+    const wchar_t* text;
+  } buttons[] = {{L"Normal"}, {L"Mouse over"}, {L"Focused"}, {L"Pressed"}, {L"Disabled"}};
   CDXUTButton* b[5] = {};
   for (int k = 0; k < 5; ++k) d.addButton(10 + k, buttons[k].text, bx, 50 + 40 * k, bw, 30, 0, false, &b[k]);
   b[1]->mouseOver = true;
@@ -127,7 +133,8 @@ int run(const vhtool::Args& args) {
 
   // Icons (normal, mouse over, disabled) and an image.
   CDXUTIcon* icons[3] = {};
-  for (int k = 0; k < 3; ++k) d.addIcon(20 + k, 600 + 40 * k, 1900, 632 + 40 * k, 1932, 24 + 44 * k, 300, 32, 32, 0, false, &icons[k]);
+  for (int k = 0; k < 3; ++k)
+    d.addIcon(20 + k, 600 + 40 * k, 1900, 632 + 40 * k, 1932, 24 + 44 * k, 300, 32, 32, 0, false, &icons[k]);
   icons[1]->mouseOver = true;
   icons[2]->setEnabled(false);
   CDXUTImage* image = nullptr;
@@ -138,8 +145,9 @@ int run(const vhtool::Args& args) {
   d.addStatic(31, L"Icons and an image", 24, 340, 300, 24);
   d.getControlById(31)->textElement = 1;
   CDXUTStatic* body = nullptr;
-  d.addStatic(32, L"Every control is drawn from the one GUI atlas and placed by the layout table of the "
-                  L"screen's resolution; texts wrap inside their boxes.",
+  d.addStatic(32,
+              L"Every control is drawn from the one GUI atlas and placed by the layout table of the "
+              L"screen's resolution; texts wrap inside their boxes.",
               24, 372, 300, 70, false, &body);
   body->textFormat = plat::DT_WORDBREAK;
 
@@ -166,8 +174,8 @@ int run(const vhtool::Args& args) {
     drawHeavyFrame(sprite, atlas.texture, RECT{d.x - 6, d.y - 6, d.x + d.width + 6, d.y + d.height + 6});
     sprite->end();
     d.onRender(0.1f);
-    if (hintBox().advance(100)) hintBox().draw(static_cast<float>(mx + hintBox().offsetX),
-                                               static_cast<float>(my + hintBox().offsetY));
+    if (hintBox().advance(100))
+      hintBox().draw(static_cast<float>(mx + hintBox().offsetX), static_cast<float>(my + hintBox().offsetY));
     if (plat::Texture* cursor = globalTextureSlot(kSlotCursor).texture) {
       sprite->begin(plat::SPRITE_ALPHABLEND);
       sprite->setTransform(plat::Matrix2D::identity());

@@ -1,7 +1,7 @@
 #include <cstdio>
 #include <string>
 
-#include "shell/helpers.h"
+#include "base/helpers.h"
 #include "vhtool.h"
 
 namespace {

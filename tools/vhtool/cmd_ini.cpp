@@ -1,8 +1,8 @@
 #include <cstdio>
 #include <string>
 
-#include "shell/ini_file.h"
-#include "shell/text.h"
+#include "base/ini_file.h"
+#include "base/text.h"
 #include "vhtool.h"
 
 namespace {
@@ -19,7 +19,8 @@ int run(const vhtool::Args& a) {
   // Value entries in store order; the 8-bit values are shown as Windows-1252 in UTF-8.
   for (const auto& [key, entry] : ini.entries()) {
     if (!entry.value) continue;
-    std::printf("%s=%s\n", vh::toUtf8(vh::fromCp1252(key)).c_str(), vh::toUtf8(vh::fromCp1252(*entry.value)).c_str());
+    std::printf("%s=%s\n", vh::toUtf8(vh::fromCp1252(key)).c_str(),
+                vh::toUtf8(vh::fromCp1252(*entry.value)).c_str());
   }
   return 0;
 }

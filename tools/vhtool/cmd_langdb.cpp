@@ -10,9 +10,9 @@
 #include <map>
 #include <string>
 
-#include "shell/paths.h"
-#include "shell/string_base.h"
-#include "shell/text.h"
+#include "base/paths.h"
+#include "base/string_base.h"
+#include "base/text.h"
 #include "vhtool.h"
 
 namespace {
@@ -39,14 +39,18 @@ std::wstring escape(std::wstring_view s) {
   std::wstring out;
   for (size_t i = 0; i < s.size(); ++i) {
     wchar_t c = s[i];
-    if (c == L'\n') out += L"\\n";
-    else if (c == L'\t') out += L"\\t";
-    else if (c == L'\r') out += L"\\r";
+    if (c == L'\n')
+      out += L"\\n";
+    else if (c == L'\t')
+      out += L"\\t";
+    else if (c == L'\r')
+      out += L"\\r";
     else if (c == L'\\') {
       wchar_t n = i + 1 < s.size() ? s[i + 1] : 0;
       bool ambiguous = n == 0 || n == L'n' || n == L't' || n == L'r' || n == L'\\';
       out += ambiguous ? L"\\\\" : L"\\";
-    } else out += c;
+    } else
+      out += c;
   }
   return out;
 }
@@ -86,10 +90,12 @@ int build(const vhtool::Args& a) {
         std::fprintf(stderr, "vhtool langdb: %s: expected a key, a tab and the text\n", where.c_str());
         return 1;
       }
-      vh::sLangDbRecord rec{vh::toCp1252(vh::fromUtf8(line.substr(0, tab))), unescape(vh::fromUtf8(line.substr(tab + 1)))};
+      vh::sLangDbRecord rec{vh::toCp1252(vh::fromUtf8(line.substr(0, tab))),
+                            unescape(vh::fromUtf8(line.substr(tab + 1)))};
       auto [it, fresh] = firstSeen.emplace(rec.key, where);
       if (!fresh)
-        std::fprintf(stderr, "vhtool langdb: %s: the key \"%s\" was already given at %s; the later text wins\n",
+        std::fprintf(stderr,
+                     "vhtool langdb: %s: the key \"%s\" was already given at %s; the later text wins\n",
                      where.c_str(), rec.key.c_str(), it->second.c_str());
       records.push_back(std::move(rec));
     }
@@ -119,8 +125,8 @@ int dump(const vhtool::Args& a) {
   });
   if (!r.complete) {
     std::fflush(stdout);
-    std::fprintf(stderr, "vhtool langdb: %s: %s; stopped after %llu records\n", a[1].c_str(), r.problem.c_str(),
-                 static_cast<unsigned long long>(r.recordsRead));
+    std::fprintf(stderr, "vhtool langdb: %s: %s; stopped after %llu records\n", a[1].c_str(),
+                 r.problem.c_str(), static_cast<unsigned long long>(r.recordsRead));
     return 1;
   }
   return 0;

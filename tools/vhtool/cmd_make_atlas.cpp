@@ -51,8 +51,8 @@ void ninePanel(Canvas& c, int x, int y, int p, const PanelStyle& s) {
   c.roundRect(x, y, n, n, s.radius, kInk);
   double o = s.border;
   if (s.bevel > 0) {
-    c.roundRectGradient(x + o, y + o, n - 2 * o, n - 2 * o, std::max(1.0, s.radius - o), mix(s.bevelColour, kSteelLight, 0.35),
-                        mix(s.bevelColour, kInk, 0.35));
+    c.roundRectGradient(x + o, y + o, n - 2 * o, n - 2 * o, std::max(1.0, s.radius - o),
+                        mix(s.bevelColour, kSteelLight, 0.35), mix(s.bevelColour, kInk, 0.35));
     o += s.bevel;
   }
   if (s.innerLine.a) {
@@ -68,13 +68,14 @@ void ninePanel(Canvas& c, int x, int y, int p, const PanelStyle& s) {
   }
   double r = std::max(1.0, s.radius - o);
   double fx = x + o, fy = y + o, fw = n - 2 * o;
-  c.paintShape(x, y, 3 * p, 3 * p,
-               [=](double px, double py) {
-                 if (px < fx || py < fy || px > fx + fw || py > fy + fw) return false;
-                 double cx = std::clamp(px, fx + r, fx + fw - r), cy = std::clamp(py, fy + r, fy + fw - r);
-                 return (px - cx) * (px - cx) + (py - cy) * (py - cy) <= r * r;
-               },
-               [&](double px, double py) { return fill.get(int(px) - x, int(py) - y); });
+  c.paintShape(
+      x, y, 3 * p, 3 * p,
+      [=](double px, double py) {
+        if (px < fx || py < fy || px > fx + fw || py > fy + fw) return false;
+        double cx = std::clamp(px, fx + r, fx + fw - r), cy = std::clamp(py, fy + r, fy + fw - r);
+        return (px - cx) * (px - cx) + (py - cy) * (py - cy) <= r * r;
+      },
+      [&](double px, double py) { return fill.get(int(px) - x, int(py) - y); });
   if (s.rivets) {
     double d = o / 2 + s.radius * 0.35 + 1.5;
     for (double cx : {x + d, x + n - d})
@@ -151,7 +152,8 @@ void drawSlider(Canvas& c) {
     int x = dragged ? 178 : 167;
     c.clearRect(x, 1900, 10, 25);
     c.roundRect(x + 0.5, 1902, 9, 21, 3, kInk);
-    c.roundRectGradient(x + 1.5, 1903, 7, 19, 2.5, dragged ? kBrassLight : kSteelLight, dragged ? kBrass : kSteel);
+    c.roundRectGradient(x + 1.5, 1903, 7, 19, 2.5, dragged ? kBrassLight : kSteelLight,
+                        dragged ? kBrass : kSteel);
     c.fillRect(x + 3, 1911, 4, 1, rgba(40, 44, 48, 180));
     c.fillRect(x + 3, 1913, 4, 1, rgba(40, 44, 48, 180));
   }
@@ -173,8 +175,10 @@ void drawScrollBar(Canvas& c) {
     c.clearRect(290, y, 25, 25);
     c.roundRect(291, y + 1, 23, 23, 4, kInk);
     c.roundRectGradient(292, y + 2, 21, 21, 3, rgba(74, 86, 96), rgba(40, 48, 56));
-    if (up) c.triangle(296.5, y + 16, 308.5, y + 16, 302.5, y + 8, kBrassLight);
-    else c.triangle(296.5, y + 9, 308.5, y + 9, 302.5, y + 17, kBrassLight);
+    if (up)
+      c.triangle(296.5, y + 16, 308.5, y + 16, 302.5, y + 8, kBrassLight);
+    else
+      c.triangle(296.5, y + 9, 308.5, y + 9, 302.5, y + 17, kBrassLight);
   };
   button(1973, true);
   button(2023, false);
@@ -279,7 +283,8 @@ int makeAtlas(const vhtool::Args& a) {
     const int sx = 0, sy = 1880, w = 720, h = 168;
     Canvas p(2 * w, 2 * h + 2 * 100);
     for (int y = 0; y < p.height(); ++y)
-      for (int x = 0; x < p.width(); ++x) p.set(x, y, ((x / 16 + y / 16) & 1) ? rgba(120, 124, 128) : rgba(150, 154, 158));
+      for (int x = 0; x < p.width(); ++x)
+        p.set(x, y, ((x / 16 + y / 16) & 1) ? rgba(120, 124, 128) : rgba(150, 154, 158));
     auto put = [&](int ox, int oy, int px, int py, int pw, int ph) {
       for (int y = 0; y < 2 * ph; ++y)
         for (int x = 0; x < 2 * pw; ++x) p.blend(px + x, py + y, c.get(ox + x / 2, oy + y / 2));
@@ -330,7 +335,8 @@ Canvas wallpaper(Rgba top, Rgba bottom, Rgba grid, int seed) {
       Rgba col = mix(top, bottom, t);
       if (float m = mask[size_t(y) * w + x]; m > 0) col = mix(col, grid, m * 0.5);
       // soft land shapes
-      double land = std::sin(x * 0.006 + seed) * std::cos(y * 0.009 - seed * 0.7) + std::sin((x + y) * 0.004 + seed * 1.3);
+      double land = std::sin(x * 0.006 + seed) * std::cos(y * 0.009 - seed * 0.7) +
+                    std::sin((x + y) * 0.004 + seed * 1.3);
       if (land > 0.9) col = mix(col, rgba(grid.r, grid.g, grid.b), std::min(0.18, (land - 0.9) * 0.6));
       double vx = (x - w / 2.0) / (w / 2.0), vy = (y - h / 2.0) / (h / 2.0);
       double v = std::clamp(1.0 - 0.45 * (vx * vx + vy * vy), 0.35, 1.0);
@@ -358,24 +364,35 @@ void emblem(Canvas& c, double cx, double cy, double r, Rgba ring, Rgba star) {
 
 // Block capitals drawn as strokes, for the title on the logos: each letter a list of
 // polylines in a 40 x 56 cell.
-void strokeText(Canvas& c, const std::string& text, double x, double y, double scale, double thickness, Rgba col) {
+void strokeText(Canvas& c, const std::string& text, double x, double y, double scale, double thickness,
+                Rgba col) {
   using Poly = std::vector<std::pair<double, double>>;
   auto ellipse = [] {
     Poly p;
-    for (int i = 0; i <= 32; ++i) p.push_back({20 + 20 * std::cos(i * M_PI / 16), 28 + 28 * std::sin(i * M_PI / 16)});
+    for (int i = 0; i <= 32; ++i)
+      p.push_back({20 + 20 * std::cos(i * M_PI / 16), 28 + 28 * std::sin(i * M_PI / 16)});
     return p;
   };
   auto glyph = [&](char ch) -> std::vector<Poly> {
     switch (ch) {
-      case 'V': return {{{0, 0}, {20, 56}, {40, 0}}};
-      case 'A': return {{{0, 56}, {20, 0}, {40, 56}}, {{8, 36}, {32, 36}}};
-      case 'R': return {{{0, 56}, {0, 0}, {26, 0}, {36, 8}, {36, 20}, {26, 28}, {0, 28}}, {{18, 28}, {38, 56}}};
-      case 'N': return {{{0, 56}, {0, 0}, {40, 56}, {40, 0}}};
-      case 'H': return {{{0, 0}, {0, 56}}, {{40, 0}, {40, 56}}, {{0, 28}, {40, 28}}};
-      case 'O': return {ellipse()};
-      case 'L': return {{{0, 0}, {0, 56}, {36, 56}}};
-      case 'D': return {{{0, 0}, {0, 56}, {22, 56}, {38, 40}, {38, 16}, {22, 0}, {0, 0}}};
-      default: return {};
+      case 'V':
+        return {{{0, 0}, {20, 56}, {40, 0}}};
+      case 'A':
+        return {{{0, 56}, {20, 0}, {40, 56}}, {{8, 36}, {32, 36}}};
+      case 'R':
+        return {{{0, 56}, {0, 0}, {26, 0}, {36, 8}, {36, 20}, {26, 28}, {0, 28}}, {{18, 28}, {38, 56}}};
+      case 'N':
+        return {{{0, 56}, {0, 0}, {40, 56}, {40, 0}}};
+      case 'H':
+        return {{{0, 0}, {0, 56}}, {{40, 0}, {40, 56}}, {{0, 28}, {40, 28}}};
+      case 'O':
+        return {ellipse()};
+      case 'L':
+        return {{{0, 0}, {0, 56}, {36, 56}}};
+      case 'D':
+        return {{{0, 0}, {0, 56}, {22, 56}, {38, 40}, {38, 16}, {22, 0}, {0, 0}}};
+      default:
+        return {};
     }
   };
   for (char ch : text) {
@@ -425,7 +442,8 @@ int makePictures(const vhtool::Args& a) {
   }
   Canvas cur(32, 32);
   cur.polygon({{1, 1}, {1, 24}, {7, 18.5}, {11.5, 28}, {15.5, 26}, {11, 17}, {19, 17}}, kInk);
-  cur.polygon({{3, 5}, {3, 20}, {7.5, 15.5}, {12.3, 25.5}, {13.2, 25}, {8.5, 15}, {14.5, 15}}, rgba(240, 232, 210));
+  cur.polygon({{3, 5}, {3, 20}, {7.5, 15.5}, {12.3, 25.5}, {13.2, 25}, {8.5, 15}, {14.5, 15}},
+              rgba(240, 232, 210));
   ok = cur.savePng(dir + "cur.png") && ok;
   Canvas console(512, 256);
   console.roundRect(0, 0, 512, 256, 8, rgba(8, 10, 12, 220));

@@ -12,7 +12,8 @@
 namespace {
 
 constexpr int kDesignWidth = 1024, kDesignHeight = 768;
-const char* const kDefaultResolutions[] = {"1024x768", "1280x720", "1366x768", "1600x900", "1920x1080", "1280x1024"};
+const char* const kDefaultResolutions[] = {"1024x768", "1280x720",  "1366x768",
+                                           "1600x900", "1920x1080", "1280x1024"};
 
 struct Control {
   int id;
@@ -69,7 +70,8 @@ int run(const vhtool::Args& a) {
       Control c{};
       if (f.size() != 6 || f[1].size() != 2) return bad("expected id;anchor;x;y;width;height");
       c.h = f[1][0], c.v = f[1][1];
-      if (std::string("LCRS").find(c.h) == std::string::npos || std::string("TMBS").find(c.v) == std::string::npos)
+      if (std::string("LCRS").find(c.h) == std::string::npos ||
+          std::string("TMBS").find(c.v) == std::string::npos)
         return bad("anchor must be one of L C R S followed by one of T M B S");
       if (!parseInt(f[0], &c.id) || !parseInt(f[2], &c.x) || !parseInt(f[3], &c.y) || !parseInt(f[4], &c.w) ||
           !parseInt(f[5], &c.hgt))
@@ -78,7 +80,8 @@ int run(const vhtool::Args& a) {
       controls.push_back(c);
     } else if (section == "[fonts]") {
       int id = 0;
-      if (f.size() != 10 || !parseInt(f[0], &id) || id < 1 || id > 8) return bad("expected a font line with id 1..8");
+      if (f.size() != 10 || !parseInt(f[0], &id) || id < 1 || id > 8)
+        return bad("expected a font line with id 1..8");
       fonts.push_back(line);
     } else {
       return bad("a line outside the [controls] and [fonts] sections");
@@ -103,8 +106,8 @@ int run(const vhtool::Args& a) {
       if (c.v == 'M') y += dh / 2;
       if (c.v == 'B') y += dh;
       if (c.v == 'S') ch += dh;
-      out += std::to_string(c.id) + ";" + std::to_string(x) + ";" + std::to_string(y) + ";" + std::to_string(cw) +
-             ";" + std::to_string(ch) + "\r\n";
+      out += std::to_string(c.id) + ";" + std::to_string(x) + ";" + std::to_string(y) + ";" +
+             std::to_string(cw) + ";" + std::to_string(ch) + "\r\n";
     }
     out += "# font id;face;height;weight;R;G;B;R;G;B\r\n";
     for (const std::string& f : fonts) out += f + "\r\n";

@@ -26,7 +26,7 @@ class Track {
       double t = double(i) / kRate;
       double f = f0 + (f1 - f0) * (t / dur);
       phase += 2 * M_PI * f / kRate;
-      double w = shape == 0 ? std::sin(phase)
+      double w = shape == 0   ? std::sin(phase)
                  : shape == 1 ? std::tanh(3 * std::sin(phase))
                               : 2 * (phase / (2 * M_PI) - std::floor(phase / (2 * M_PI) + 0.5));
       add(at, i, w * amp * env(t, dur, decay));
@@ -57,7 +57,9 @@ class Track {
     for (double v : s_) peak = std::max(peak, std::abs(v));
     double gain = 0.7 / peak;  // every sound at the same loudness
     std::string d;
-    auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) d.push_back(char((v >> (8 * i)) & 0xFF)); };
+    auto u32 = [&](uint32_t v) {
+      for (int i = 0; i < 4; ++i) d.push_back(char((v >> (8 * i)) & 0xFF));
+    };
     auto u16 = [&](uint16_t v) { d.push_back(char(v & 0xFF)), d.push_back(char(v >> 8)); };
     uint32_t bytes = uint32_t(s_.size() * 2);
     d += "RIFF";
@@ -104,61 +106,131 @@ void boom(Track& t, double at, double amp, double len) {
 
 const std::vector<Sound>& sounds() {
   static const std::vector<Sound> list = {
-      {"AirStrike.wav", 0.8, [](Track& t) { t.tone(0, 0.4, 1400, 500, 0.25, 1.0); boom(t, 0.38, 1.0, 0.42); }},
-      {"AirToAirCombat.wav", 0.6, [](Track& t) {
+      {"AirStrike.wav", 0.8,
+       [](Track& t) {
+         t.tone(0, 0.4, 1400, 500, 0.25, 1.0);
+         boom(t, 0.38, 1.0, 0.42);
+       }},
+      {"AirToAirCombat.wav", 0.6,
+       [](Track& t) {
          for (int i = 0; i < 9; ++i) t.noise(0.02 + i * 0.06, 0.04, 0.6, 40, 0.5);
          t.tone(0, 0.6, 220, 180, 0.15, 1.0, 2);
        }},
-      {"ButtonClick.wav", 0.09, [](Track& t) { t.noise(0, 0.012, 0.4, 200, 0.6); t.tone(0, 0.08, 1800, 1500, 0.5, 60); }},
-      {"CheckboxChanged.wav", 0.12, [](Track& t) { t.tone(0, 0.05, 1200, 1200, 0.5, 60); t.tone(0.045, 0.07, 1600, 1600, 0.5, 60); }},
+      {"ButtonClick.wav", 0.09,
+       [](Track& t) {
+         t.noise(0, 0.012, 0.4, 200, 0.6);
+         t.tone(0, 0.08, 1800, 1500, 0.5, 60);
+       }},
+      {"CheckboxChanged.wav", 0.12,
+       [](Track& t) {
+         t.tone(0, 0.05, 1200, 1200, 0.5, 60);
+         t.tone(0.045, 0.07, 1600, 1600, 0.5, 60);
+       }},
       {"ComboboxChanged.wav", 0.14, [](Track& t) { t.tone(0, 0.14, 900, 1300, 0.5, 25); }},
-      {"EditboxChanged.wav", 0.05, [](Track& t) { t.noise(0, 0.01, 0.3, 300, 0.7); t.tone(0, 0.04, 2600, 2400, 0.4, 90); }},
-      {"EditboxString.wav", 0.3, [](Track& t) { t.tone(0, 0.3, 880, 880, 0.5, 10); t.tone(0.08, 0.22, 1320, 1320, 0.4, 12); }},
-      {"InfantryMarching.wav", 0.8, [](Track& t) {
+      {"EditboxChanged.wav", 0.05,
+       [](Track& t) {
+         t.noise(0, 0.01, 0.3, 300, 0.7);
+         t.tone(0, 0.04, 2600, 2400, 0.4, 90);
+       }},
+      {"EditboxString.wav", 0.3,
+       [](Track& t) {
+         t.tone(0, 0.3, 880, 880, 0.5, 10);
+         t.tone(0.08, 0.22, 1320, 1320, 0.4, 12);
+       }},
+      {"InfantryMarching.wav", 0.8,
+       [](Track& t) {
          for (int i = 0; i < 6; ++i) t.noise(0.02 + i * 0.13, 0.09, 0.8, 30, 0.12);
        }},
       {"ItemClick.wav", 0.08, [](Track& t) { t.tone(0, 0.08, 2200, 2000, 0.5, 70); }},
-      {"LandCombat.wav", 0.8, [](Track& t) {
+      {"LandCombat.wav", 0.8,
+       [](Track& t) {
          boom(t, 0, 0.9, 0.45);
          for (int i = 0; i < 5; ++i) t.noise(0.25 + i * 0.09, 0.05, 0.4, 40, 0.45);
          boom(t, 0.45, 0.6, 0.35);
        }},
-      {"ListboxDoubleClick.wav", 0.16, [](Track& t) { t.tone(0, 0.06, 1500, 1500, 0.5, 70); t.tone(0.07, 0.08, 1500, 1900, 0.5, 60); }},
+      {"ListboxDoubleClick.wav", 0.16,
+       [](Track& t) {
+         t.tone(0, 0.06, 1500, 1500, 0.5, 70);
+         t.tone(0.07, 0.08, 1500, 1900, 0.5, 60);
+       }},
       {"ListboxSelection.wav", 0.1, [](Track& t) { t.tone(0, 0.1, 1100, 1250, 0.5, 45); }},
-      {"NuclearAttack.wav", 0.95, [](Track& t) {
+      {"NuclearAttack.wav", 0.95,
+       [](Track& t) {
          t.noise(0, 0.95, 1.0, 2.5, 0.04, 0.01);
          t.tone(0, 0.95, 60, 28, 0.8, 2.0);
          t.noise(0, 0.05, 0.8, 30, 0.7);
        }},
-      {"PlaneFlying.wav", 0.9, [](Track& t) { t.tone(0, 0.9, 110, 95, 0.6, 0.3, 2); t.tone(0, 0.9, 165, 140, 0.3, 0.3, 2); t.tremolo(0, 0.9, 28, 0.35); }},
-      {"RadiobuttonChanged.wav", 0.1, [](Track& t) { t.tone(0, 0.1, 1000, 1000, 0.45, 40); t.tone(0, 0.1, 1500, 1500, 0.25, 40); }},
+      {"PlaneFlying.wav", 0.9,
+       [](Track& t) {
+         t.tone(0, 0.9, 110, 95, 0.6, 0.3, 2);
+         t.tone(0, 0.9, 165, 140, 0.3, 0.3, 2);
+         t.tremolo(0, 0.9, 28, 0.35);
+       }},
+      {"RadiobuttonChanged.wav", 0.1,
+       [](Track& t) {
+         t.tone(0, 0.1, 1000, 1000, 0.45, 40);
+         t.tone(0, 0.1, 1500, 1500, 0.25, 40);
+       }},
       {"Scrolling.wav", 0.12, [](Track& t) { t.noise(0, 0.12, 0.5, 20, 0.2, 0.6); }},
-      {"ShoreBombardment.wav", 0.85, [](Track& t) { boom(t, 0, 1.0, 0.35); boom(t, 0.3, 0.8, 0.3); boom(t, 0.55, 0.9, 0.3); }},
+      {"ShoreBombardment.wav", 0.85,
+       [](Track& t) {
+         boom(t, 0, 1.0, 0.35);
+         boom(t, 0.3, 0.8, 0.3);
+         boom(t, 0.55, 0.9, 0.3);
+       }},
       {"SliderChanged.wav", 0.05, [](Track& t) { t.tone(0, 0.05, 3000, 3000, 0.35, 100); }},
-      {"StrategicBombardment.wav", 0.9, [](Track& t) {
+      {"StrategicBombardment.wav", 0.9,
+       [](Track& t) {
          t.tone(0, 0.9, 90, 80, 0.3, 0.5, 2);
          for (int i = 0; i < 4; ++i) boom(t, 0.15 + i * 0.17, 0.7, 0.3);
        }},
-      {"TankRolling.wav", 0.85, [](Track& t) {
+      {"TankRolling.wav", 0.85,
+       [](Track& t) {
          t.tone(0, 0.85, 55, 60, 0.6, 0.4, 2);
          t.noise(0, 0.85, 0.4, 0.5, 0.05);
          for (int i = 0; i < 8; ++i) t.tone(0.03 + i * 0.1, 0.04, 700, 650, 0.12, 80, 1);
        }},
-      {"TruckDriving.wav", 0.85, [](Track& t) { t.tone(0, 0.85, 85, 120, 0.6, 0.3, 1); t.noise(0, 0.85, 0.25, 0.5, 0.08); t.tremolo(0, 0.85, 14, 0.25); }},
-      {"drum_roll.wav", 0.9, [](Track& t) {
+      {"TruckDriving.wav", 0.85,
+       [](Track& t) {
+         t.tone(0, 0.85, 85, 120, 0.6, 0.3, 1);
+         t.noise(0, 0.85, 0.25, 0.5, 0.08);
+         t.tremolo(0, 0.85, 14, 0.25);
+       }},
+      {"drum_roll.wav", 0.9,
+       [](Track& t) {
          for (int i = 0; i < 26; ++i) t.noise(i * 0.032, 0.05, 0.25 + 0.025 * i, 45, 0.35);
          t.noise(0.83, 0.07, 1.2, 20, 0.25);
        }},
-      {"NavalGun.wav", 0.75, [](Track& t) { t.noise(0, 0.03, 1.0, 40, 0.8); boom(t, 0.01, 1.2, 0.7); }},
-      {"AirRecon.wav", 0.8, [](Track& t) { t.tone(0, 0.8, 180, 260, 0.4, 0.5, 2); t.noise(0, 0.8, 0.3, 1.0, 0.1, 0.3); t.tremolo(0, 0.8, 3, 0.6); }},
-      {"StrategicDeployLand.wav", 0.85, [](Track& t) {
+      {"NavalGun.wav", 0.75,
+       [](Track& t) {
+         t.noise(0, 0.03, 1.0, 40, 0.8);
+         boom(t, 0.01, 1.2, 0.7);
+       }},
+      {"AirRecon.wav", 0.8,
+       [](Track& t) {
+         t.tone(0, 0.8, 180, 260, 0.4, 0.5, 2);
+         t.noise(0, 0.8, 0.3, 1.0, 0.1, 0.3);
+         t.tremolo(0, 0.8, 3, 0.6);
+       }},
+      {"StrategicDeployLand.wav", 0.85,
+       [](Track& t) {
          for (int i = 0; i < 6; ++i) t.noise(i * 0.14, 0.1, 0.7, 25, 0.25);
          t.tone(0.55, 0.3, 620, 600, 0.3, 4);
          t.tone(0.55, 0.3, 740, 720, 0.25, 4);
        }},
-      {"Paradrop.wav", 0.7, [](Track& t) { t.noise(0, 0.5, 0.6, 3, 0.5, 0.05); t.noise(0.45, 0.25, 0.6, 12, 0.1); }},
-      {"Invasion.wav", 0.9, [](Track& t) { t.noise(0, 0.9, 0.7, 1.5, 0.03, 0.12); t.tremolo(0, 0.9, 2.2, 0.7); boom(t, 0.5, 0.7, 0.4); }},
-      {"Buying.wav", 0.45, [](Track& t) {
+      {"Paradrop.wav", 0.7,
+       [](Track& t) {
+         t.noise(0, 0.5, 0.6, 3, 0.5, 0.05);
+         t.noise(0.45, 0.25, 0.6, 12, 0.1);
+       }},
+      {"Invasion.wav", 0.9,
+       [](Track& t) {
+         t.noise(0, 0.9, 0.7, 1.5, 0.03, 0.12);
+         t.tremolo(0, 0.9, 2.2, 0.7);
+         boom(t, 0.5, 0.7, 0.4);
+       }},
+      {"Buying.wav", 0.45,
+       [](Track& t) {
          t.noise(0, 0.03, 0.4, 100, 0.7);
          t.tone(0.06, 0.39, 2093, 2093, 0.4, 7);
          t.tone(0.06, 0.39, 2637, 2637, 0.3, 8);

@@ -14,8 +14,8 @@
 
 #include <unistd.h>
 
-#include "shell/paths.h"
-#include "shell/text.h"
+#include "base/paths.h"
+#include "base/text.h"
 #include "vhtool.h"
 #include "world/map.h"
 
@@ -23,8 +23,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const kTerrainNames[vh::kTerrainCount] = {"Water", "Plain", "Forest", "Rough",
-                                                       "Swamp", "Hill", "Mountain", "Desert"};
+const char* const kTerrainNames[vh::kTerrainCount] = {"Water", "Plain", "Forest",   "Rough",
+                                                      "Swamp", "Hill",  "Mountain", "Desert"};
 
 void printError(const std::wstring& text) { std::fprintf(stderr, "%s\n", vh::toUtf8(text).c_str()); }
 
@@ -58,7 +58,8 @@ int info(const vhtool::Args& a) {
   std::printf("Terrain:\n");
   for (int t = 0; t < 256; ++t)
     if (terrain[t] || t < vh::kTerrainCount)
-      std::printf("  %-9s %d\n", t < vh::kTerrainCount ? kTerrainNames[t] : ("#" + std::to_string(t)).c_str(), terrain[t]);
+      std::printf("  %-9s %d\n", t < vh::kTerrainCount ? kTerrainNames[t] : ("#" + std::to_string(t)).c_str(),
+                  terrain[t]);
   std::printf("River sides: %d\n", riverSides);
   std::printf("Railway hexes: %d\n", rail);
   std::printf("Coastal hexes: %d\n", coastal);
@@ -160,21 +161,30 @@ void checkSize(const sGrid& g, const fs::path& file, int w, int h) {
                        std::to_string(h)};
   for (size_t r = 0; r < g.rows.size(); ++r)
     if (static_cast<int>(g.rows[r].size()) != w)
-      sourceError(file, g.lineNumbers[r], std::to_string(g.rows[r].size()) + " columns where the terrain has " +
-                                              std::to_string(w));
+      sourceError(file, g.lineNumbers[r],
+                  std::to_string(g.rows[r].size()) + " columns where the terrain has " + std::to_string(w));
 }
 
 int terrainOf(char ch) {
   switch (ch) {
-    case '~': return vh::HT_WATER;
-    case '.': return vh::HT_PLAIN;
-    case 'f': return vh::HT_FOREST;
-    case 'r': return vh::HT_ROUGH;
-    case 's': return vh::HT_SWAMP;
-    case 'h': return vh::HT_HILL;
-    case 'm': return vh::HT_MOUNTAIN;
-    case 'd': return vh::HT_DESERT;
-    default: return -1;
+    case '~':
+      return vh::HT_WATER;
+    case '.':
+      return vh::HT_PLAIN;
+    case 'f':
+      return vh::HT_FOREST;
+    case 'r':
+      return vh::HT_ROUGH;
+    case 's':
+      return vh::HT_SWAMP;
+    case 'h':
+      return vh::HT_HILL;
+    case 'm':
+      return vh::HT_MOUNTAIN;
+    case 'd':
+      return vh::HT_DESERT;
+    default:
+      return -1;
   }
 }
 
@@ -199,7 +209,9 @@ std::unique_ptr<vh::cMap> buildFromSources(const fs::path& src) {
   for (int r = 0; r < h; ++r)
     for (int c = 0; c < w; ++c) {
       int t = terrainOf(terrain.rows[r][c]);
-      if (t < 0) sourceError(terrainFile, terrain.lineNumbers[r], std::string("unknown terrain '") + terrain.rows[r][c] + "'");
+      if (t < 0)
+        sourceError(terrainFile, terrain.lineNumbers[r],
+                    std::string("unknown terrain '") + terrain.rows[r][c] + "'");
       vh::sHex& hex = *map->getHex(c, r);
       hex.terrain = static_cast<uint8_t>(t);
       hex.spriteVariant = static_cast<uint8_t>((c * 7 + r * 13) % 6);
@@ -218,11 +230,16 @@ std::unique_ptr<vh::cMap> buildFromSources(const fs::path& src) {
     for (int c = 0; c < w; ++c) {
       vh::sHex& hex = *map->getHex(c, r);
       int owner = idOf(owners.rows[r][c]);
-      if (owner < 0) sourceError(ownersFile, owners.lineNumbers[r], std::string("unknown owner '") + owners.rows[r][c] + "'");
+      if (owner < 0)
+        sourceError(ownersFile, owners.lineNumbers[r],
+                    std::string("unknown owner '") + owners.rows[r][c] + "'");
       int zone = idOf(zones.rows[r][c]);
-      if (zone < 0) sourceError(zonesFile, zones.lineNumbers[r], std::string("unknown sea zone '") + zones.rows[r][c] + "'");
+      if (zone < 0)
+        sourceError(zonesFile, zones.lineNumbers[r],
+                    std::string("unknown sea zone '") + zones.rows[r][c] + "'");
       if (hex.isLand()) {
-        if (zone) sourceError(zonesFile, zones.lineNumbers[r], "a land hex takes its sea zone from its coast");
+        if (zone)
+          sourceError(zonesFile, zones.lineNumbers[r], "a land hex takes its sea zone from its coast");
         hex.controllerId = hex.ownerId = hex.originalOwnerId = static_cast<uint8_t>(owner);
       } else {
         if (owner) sourceError(ownersFile, owners.lineNumbers[r], "water has no owner");
@@ -263,7 +280,8 @@ std::unique_ptr<vh::cMap> buildFromSources(const fs::path& src) {
     char sides[8] = {};
     if (std::sscanf(line.c_str(), "%d;%d;%7s", &c, &r, sides) != 3)
       sourceError(riversFile, number, "expected column;row;sides");
-    if (!map->isInside(c, r) || map->getHex(c, r)->isWater()) sourceError(riversFile, number, "not a land hex of the map");
+    if (!map->isInside(c, r) || map->getHex(c, r)->isWater())
+      sourceError(riversFile, number, "not a land hex of the map");
     for (const char* s = sides; *s; ++s) {
       if (*s < '0' || *s > '5') sourceError(riversFile, number, "a side is a direction 0 to 5");
       int side = *s - '0';
@@ -314,6 +332,7 @@ int run(const vhtool::Args& a) {
   return it->second(vhtool::Args(a.begin() + 1, a.end()));
 }
 
-const bool reg = vhtool::registerCommand("map", "map info FILE | resave IN OUT | convert DIR OUT | build SRC OUT", &run);
+const bool reg =
+    vhtool::registerCommand("map", "map info FILE | resave IN OUT | convert DIR OUT | build SRC OUT", &run);
 
 }  // namespace

@@ -46,10 +46,12 @@ int run(const vhtool::Args& a) {
     std::fprintf(stderr, "vhtool shot: cannot start the platform layer headless\n");
     return 1;
   }
-  const auto sheetPath = std::filesystem::temp_directory_path() / ("vhtool-shot-" + std::to_string(getpid()) + ".png");
+  const auto sheetPath =
+      std::filesystem::temp_directory_path() / ("vhtool-shot-" + std::to_string(getpid()) + ".png");
   const auto sheetPixels = makeSheet();
   plat::Texture* sheet = nullptr;
-  if (plat::savePng(sheetPath.string(), sheetPixels.data(), 64, 64)) sheet = plat::loadTexture(sheetPath.string());
+  if (plat::savePng(sheetPath.string(), sheetPixels.data(), 64, 64))
+    sheet = plat::loadTexture(sheetPath.string());
   std::error_code ec;
   std::filesystem::remove(sheetPath, ec);
   auto sans = plat::createFont(L"Arial", 22, 400);
@@ -78,7 +80,8 @@ int run(const vhtool::Args& a) {
   // Text in two fonts, centred and word-wrapped, and a measured box.
   sprite->begin(plat::SPRITE_ALPHABLEND);
   plat::Rect title{260, 20, 620, 60};
-  sans->drawText(sprite.get(), L"Varnhold platform layer", &title, plat::DT_CENTER | plat::DT_VCENTER, 0xFFFFFFFF);
+  sans->drawText(sprite.get(), L"Varnhold platform layer", &title, plat::DT_CENTER | plat::DT_VCENTER,
+                 0xFFFFFFFF);
   plat::Rect body{260, 70, 620, 160};
   serifBold->drawText(sprite.get(), L"Bold serif text wraps at word boundaries inside its box.", &body,
                       plat::DT_WORDBREAK, plat::argb(255, 255, 220, 120));

@@ -5,11 +5,11 @@
 #include <memory>
 #include <string>
 
+#include "base/paths.h"
+#include "base/text.h"
 #include "countries/country.h"
 #include "game/countries_file.h"
 #include "game/gra.h"
-#include "shell/paths.h"
-#include "shell/text.h"
 #include "vhtool.h"
 #include "world/temp.h"
 

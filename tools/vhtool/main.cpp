@@ -3,7 +3,7 @@
 #include <map>
 #include <string>
 
-#include "shell/log.h"
+#include "base/log.h"
 #include "vhtool.h"
 
 namespace vhtool {
@@ -28,8 +28,10 @@ bool registerCommand(const char* name, const char* usage, CommandFn fn) {
 
 int main(int argc, char** argv) {
   // The tool's log goes beside the files it works on, never over the game's own log.
-  if (const char* p = std::getenv("VHTOOL_LOG"); p && *p) vh::setConsoleLogPath(p);
-  else vh::setConsoleLogPath(std::filesystem::temp_directory_path() / "vhtool_ConsoleOut.txt");
+  if (const char* p = std::getenv("VHTOOL_LOG"); p && *p)
+    vh::setConsoleLogPath(p);
+  else
+    vh::setConsoleLogPath(std::filesystem::temp_directory_path() / "vhtool_ConsoleOut.txt");
 
   auto& reg = vhtool::registry();
   if (argc < 2 || reg.find(argv[1]) == reg.end()) {

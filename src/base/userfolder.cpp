@@ -1,4 +1,4 @@
-#include "shell/userfolder.h"
+#include "base/userfolder.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -26,8 +26,10 @@ std::filesystem::path personalDocumentsFolder() {
   if (!homeEnv || !*homeEnv) return {};
   std::string home = homeEnv;
   std::string config;
-  if (const char* c = std::getenv("XDG_CONFIG_HOME"); c && *c) config = c;
-  else config = home + "/.config";
+  if (const char* c = std::getenv("XDG_CONFIG_HOME"); c && *c)
+    config = c;
+  else
+    config = home + "/.config";
   std::ifstream dirs(config + "/user-dirs.dirs");
   std::string line;
   while (std::getline(dirs, line)) {

@@ -1,4 +1,4 @@
-#include "shell/paths.h"
+#include "base/paths.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -8,8 +8,8 @@
 #include <random>
 #include <system_error>
 
-#include "shell/format.h"
-#include "shell/text.h"
+#include "base/format.h"
+#include "base/text.h"
 
 namespace vh {
 
@@ -28,7 +28,8 @@ fs::path matchComponent(const fs::path& dir, std::wstring_view comp) {
   if (fs::exists(exact, ec)) return exact;
   fs::path found;
   std::wstring foundName;
-  for (fs::directory_iterator it(dir.empty() ? fs::path(".") : dir, ec), end; !ec && it != end; it.increment(ec)) {
+  for (fs::directory_iterator it(dir.empty() ? fs::path(".") : dir, ec), end; !ec && it != end;
+       it.increment(ec)) {
     std::wstring name = fromUtf8(it->path().filename().string());
     // The first name in sorted order, so two spellings on disk resolve the same way every time.
     if (equalsNoCase(name, comp) && (found.empty() || name < foundName)) {
@@ -56,8 +57,10 @@ fs::path resolveIn(const fs::path& base, std::wstring_view rel) {
     while (j < rel.size() && rel[j] != L'/' && rel[j] != L'\\') ++j;
     std::wstring_view comp = rel.substr(i, j - i);
     if (!comp.empty() && comp != L".") {
-      if (comp == L"..") cur = cur.empty() ? fs::path("..") : cur / "..";
-      else cur = cur.empty() ? matchComponent(fs::path(), comp).filename() : matchComponent(cur, comp);
+      if (comp == L"..")
+        cur = cur.empty() ? fs::path("..") : cur / "..";
+      else
+        cur = cur.empty() ? matchComponent(fs::path(), comp).filename() : matchComponent(cur, comp);
     }
     i = j + 1;
   }
@@ -105,7 +108,10 @@ bool writeFileReplacing(const fs::path& dest, std::string_view bytes) {
   bool ok = true;
   while (done < bytes.size()) {
     ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n <= 0) { ok = false; break; }
+    if (n <= 0) {
+      ok = false;
+      break;
+    }
     done += static_cast<size_t>(n);
   }
   if (ok && ::fsync(fd) != 0) ok = false;

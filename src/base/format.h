@@ -26,21 +26,45 @@ struct FmtArg {
   template <class T>
   FmtArg(const T& v) : kind(Int) {  // NOLINT: implicit on purpose
     using D = std::decay_t<T>;
-    if constexpr (std::is_same_v<D, bool>) { kind = Int; i = v ? 1 : 0; }
-    else if constexpr (std::is_enum_v<D>) { kind = Int; i = static_cast<long long>(v); }
-    else if constexpr (std::is_same_v<D, wchar_t>) { kind = Int; i = static_cast<long long>(v); }
-    else if constexpr (std::is_same_v<D, char>) { kind = Int; i = static_cast<unsigned char>(v); }
-    else if constexpr (std::is_integral_v<D> && std::is_signed_v<D>) { kind = Int; i = v; }
-    else if constexpr (std::is_integral_v<D>) { kind = UInt; u = v; i = static_cast<long long>(v); }
-    else if constexpr (std::is_floating_point_v<D>) { kind = Double; d = v; }
-    else if constexpr (std::is_same_v<D, std::wstring> || std::is_same_v<D, std::wstring_view>) { kind = WStr; ws = v; }
-    else if constexpr (std::is_same_v<D, std::string> || std::is_same_v<D, std::string_view>) { kind = Str; s = v; }
-    else if constexpr (std::is_same_v<D, const wchar_t*> || std::is_same_v<D, wchar_t*>) {
-      kind = WStr; ws = v ? std::wstring_view(v) : std::wstring_view(L"(null)");
+    if constexpr (std::is_same_v<D, bool>) {
+      kind = Int;
+      i = v ? 1 : 0;
+    } else if constexpr (std::is_enum_v<D>) {
+      kind = Int;
+      i = static_cast<long long>(v);
+    } else if constexpr (std::is_same_v<D, wchar_t>) {
+      kind = Int;
+      i = static_cast<long long>(v);
+    } else if constexpr (std::is_same_v<D, char>) {
+      kind = Int;
+      i = static_cast<unsigned char>(v);
+    } else if constexpr (std::is_integral_v<D> && std::is_signed_v<D>) {
+      kind = Int;
+      i = v;
+    } else if constexpr (std::is_integral_v<D>) {
+      kind = UInt;
+      u = v;
+      i = static_cast<long long>(v);
+    } else if constexpr (std::is_floating_point_v<D>) {
+      kind = Double;
+      d = v;
+    } else if constexpr (std::is_same_v<D, std::wstring> || std::is_same_v<D, std::wstring_view>) {
+      kind = WStr;
+      ws = v;
+    } else if constexpr (std::is_same_v<D, std::string> || std::is_same_v<D, std::string_view>) {
+      kind = Str;
+      s = v;
+    } else if constexpr (std::is_same_v<D, const wchar_t*> || std::is_same_v<D, wchar_t*>) {
+      kind = WStr;
+      ws = v ? std::wstring_view(v) : std::wstring_view(L"(null)");
     } else if constexpr (std::is_same_v<D, const char*> || std::is_same_v<D, char*>) {
-      kind = Str; s = v ? std::string_view(v) : std::string_view("(null)");
-    } else if constexpr (std::is_pointer_v<D>) { kind = Ptr; p = v; }
-    else static_assert(sizeof(D) == 0, "unsupported format argument");
+      kind = Str;
+      s = v ? std::string_view(v) : std::string_view("(null)");
+    } else if constexpr (std::is_pointer_v<D>) {
+      kind = Ptr;
+      p = v;
+    } else
+      static_assert(sizeof(D) == 0, "unsupported format argument");
   }
 };
 
@@ -72,6 +96,5 @@ std::wstring formatDataText(std::wstring_view key, std::wstring_view fmt, const 
   auto r = wformatChecked(fmt, args...);
   return r ? std::move(*r) : std::wstring(key);
 }
-
 
 }  // namespace vh

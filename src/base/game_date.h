@@ -16,7 +16,9 @@ struct sGameDate {
   int getDayOfMonth() const;
   bool isBefore(int day, int month, int year) const;
   bool equals(int day, int month, int year) const;
-  bool isAfter(int day, int month, int year) const { return !equals(day, month, year) && !isBefore(day, month, year); }
+  bool isAfter(int day, int month, int year) const {
+    return !equals(day, month, year) && !isBefore(day, month, year);
+  }
   // "day-monthname-year", the month's name from the string base; valid until the next call.
   const wchar_t* format();
 

@@ -1,11 +1,11 @@
-#include "shell/locks.h"
+#include "base/locks.h"
 
 #include <atomic>
 #include <cstring>
 #include <mutex>
 
-#include "shell/log.h"
-#include "shell/text.h"
+#include "base/log.h"
+#include "base/text.h"
 
 namespace vh {
 

@@ -1,9 +1,9 @@
 // The game date: impulses spread over the month, comparisons, the formatted text.
 #include <gtest/gtest.h>
 
+#include "base/game_date.h"
+#include "base/string_base.h"
 #include "game/gra.h"
-#include "shell/game_date.h"
-#include "shell/string_base.h"
 #include "test_util.h"
 
 using namespace vh;
@@ -21,9 +21,17 @@ struct ImpulsesPerMonth {
 }  // namespace
 
 TEST(GameDate, DaysOfTheMonth) {
-  struct Case { int n; std::vector<int> days; };
-  for (const auto& c : std::vector<Case>{{4, {1, 9, 16, 24, 31}}, {3, {1, 11, 21}}, {5, {1, 7, 13, 19, 25}},
-                                         {1, {1}}, {2, {1, 16}}, {0, {1, 31}}, {-3, {1, 31}}}) {
+  struct Case {
+    int n;
+    std::vector<int> days;
+  };
+  for (const auto& c : std::vector<Case>{{4, {1, 9, 16, 24, 31}},
+                                         {3, {1, 11, 21}},
+                                         {5, {1, 7, 13, 19, 25}},
+                                         {1, {1}},
+                                         {2, {1, 16}},
+                                         {0, {1, 31}},
+                                         {-3, {1, 31}}}) {
     ImpulsesPerMonth n(c.n);
     for (size_t i = 0; i < c.days.size(); ++i) {
       sGameDate d{static_cast<int>(i) + 1, 3, 1940, {}};
@@ -38,10 +46,17 @@ TEST(GameDate, DaysOfTheMonth) {
 TEST(GameDate, Comparisons) {
   ImpulsesPerMonth n(4);
   sGameDate d{2, 3, 1940, {}};  // 9 March 1940
-  struct Case { int day, month, year; bool before, equal, after; };
-  for (auto c : {Case{9, 3, 1940, false, true, false}, {10, 3, 1940, true, false, false},
-                 {8, 3, 1940, false, false, true}, {1, 4, 1940, true, false, false}, {31, 2, 1940, false, false, true},
-                 {1, 1, 1941, true, false, false}, {31, 12, 1939, false, false, true}}) {
+  struct Case {
+    int day, month, year;
+    bool before, equal, after;
+  };
+  for (auto c : {Case{9, 3, 1940, false, true, false},
+                 {10, 3, 1940, true, false, false},
+                 {8, 3, 1940, false, false, true},
+                 {1, 4, 1940, true, false, false},
+                 {31, 2, 1940, false, false, true},
+                 {1, 1, 1941, true, false, false},
+                 {31, 12, 1939, false, false, true}}) {
     EXPECT_EQ(d.isBefore(c.day, c.month, c.year), c.before) << c.day << "." << c.month << "." << c.year;
     EXPECT_EQ(d.equals(c.day, c.month, c.year), c.equal) << c.day << "." << c.month << "." << c.year;
     EXPECT_EQ(d.isAfter(c.day, c.month, c.year), c.after) << c.day << "." << c.month << "." << c.year;
@@ -59,7 +74,8 @@ TEST(GameDate, FormatWithAndWithoutDatabase) {
   EXPECT_EQ(d.text, L"16-september-1939");
 
   vhtest::TempDir dir(true);
-  vhtest::writeFile("lang_ENG.db", *buildLangDb({{"september", L"Wrzesie\x0144"}, {"december", L"Dezember"}}));
+  vhtest::writeFile("lang_ENG.db",
+                    *buildLangDb({{"september", L"Wrzesie\x0144"}, {"december", L"Dezember"}}));
   base.setLanguage(L"ENG");
   ASSERT_TRUE(base.load(L"lang_LANGID.db", true));
   EXPECT_STREQ(d.format(), L"16-Wrzesie\x0144-1939");

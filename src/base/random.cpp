@@ -1,4 +1,4 @@
-#include "shell/random.h"
+#include "base/random.h"
 
 #include <deque>
 
@@ -34,7 +34,9 @@ int randomSum(int count, int a, int b) {
   return sum;
 }
 
-void queueRandomDraws(const std::vector<int>& draws) { t_queued.insert(t_queued.end(), draws.begin(), draws.end()); }
+void queueRandomDraws(const std::vector<int>& draws) {
+  t_queued.insert(t_queued.end(), draws.begin(), draws.end());
+}
 void clearQueuedRandomDraws() { t_queued.clear(); }
 
 }  // namespace vh

@@ -1,10 +1,10 @@
-#include "shell/string_base.h"
+#include "base/string_base.h"
 
 #include <mutex>
 
-#include "shell/log.h"
-#include "shell/paths.h"
-#include "shell/text.h"
+#include "base/log.h"
+#include "base/paths.h"
+#include "base/text.h"
 
 namespace vh {
 
@@ -41,7 +41,8 @@ bool cStringBase::load(std::wstring_view pattern, bool overrideExisting) {
   logLine(L"Loading string base");
   std::wstring name(pattern);
   std::wstring code = widen(getLanguage());
-  for (size_t at = name.find(L"LANGID"); at != std::wstring::npos; at = name.find(L"LANGID", at + code.size()))
+  for (size_t at = name.find(L"LANGID"); at != std::wstring::npos;
+       at = name.find(L"LANGID", at + code.size()))
     name.replace(at, 6, code);
   std::optional<std::string> bytes = readWholeFile(resolvePath(name));
   if (!bytes) {
@@ -53,11 +54,14 @@ bool cStringBase::load(std::wstring_view pattern, bool overrideExisting) {
     std::unique_lock<std::shared_mutex> g(lock_);
     r = readLangDb(*bytes, [&](std::string_view key, std::wstring text) {
       auto it = map_.find(key);
-      if (it == map_.end()) map_.emplace(std::string(key), keep(std::move(text)));
-      else if (overrideExisting) it->second = keep(std::move(text));
+      if (it == map_.end())
+        map_.emplace(std::string(key), keep(std::move(text)));
+      else if (overrideExisting)
+        it->second = keep(std::move(text));
     });
   }
-  if (!r.complete) logLine(L"String base %s: %S; kept the %llu records before it", name, r.problem, r.recordsRead);
+  if (!r.complete)
+    logLine(L"String base %s: %S; kept the %llu records before it", name, r.problem, r.recordsRead);
   logLine(L"Loaded %i strings", static_cast<int>(size()));
   if (!r.complete) return false;
   logLine(L"Loaded string base");
@@ -114,16 +118,26 @@ sLangDbReadResult readLangDb(std::string_view bytes,
   size_t at = kHeaderSize;
   for (uint64_t i = 0; i < r.declaredCount; ++i) {
     auto stop = [&](const std::string& what) {
-      r.problem = "record " + std::to_string(i + 1) + " of " + std::to_string(r.declaredCount) + " at offset " +
-                  std::to_string(at) + " does not fit in the file of " + std::to_string(size) + " bytes (" + what + ")";
+      r.problem = "record " + std::to_string(i + 1) + " of " + std::to_string(r.declaredCount) +
+                  " at offset " + std::to_string(at) + " does not fit in the file of " +
+                  std::to_string(size) + " bytes (" + what + ")";
     };
     size_t p = at;
-    if (size - p < 1) { stop("no key length"); return r; }
+    if (size - p < 1) {
+      stop("no key length");
+      return r;
+    }
     size_t keyLength = data[p++];
-    if (size - p < keyLength) { stop("key of " + std::to_string(keyLength) + " bytes"); return r; }
+    if (size - p < keyLength) {
+      stop("key of " + std::to_string(keyLength) + " bytes");
+      return r;
+    }
     std::string_view key(bytes.data() + p, keyLength);
     p += keyLength;
-    if (size - p < 2) { stop("no text length after key \"" + std::string(key) + "\""); return r; }
+    if (size - p < 2) {
+      stop("no text length after key \"" + std::string(key) + "\"");
+      return r;
+    }
     size_t textUnits = readLe(data + p, 2);
     p += 2;
     if ((size - p) / 2 < textUnits) {

@@ -13,12 +13,12 @@
 #include <new>
 #include <thread>
 
-#include "shell/fatal.h"
-#include "shell/helpers.h"
-#include "shell/locks.h"
-#include "shell/log.h"
-#include "shell/memory.h"
-#include "shell/userfolder.h"
+#include "base/fatal.h"
+#include "base/helpers.h"
+#include "base/locks.h"
+#include "base/log.h"
+#include "base/memory.h"
+#include "base/userfolder.h"
 #include "test_util.h"
 
 using namespace vh;
@@ -64,7 +64,10 @@ TEST(MemoryManager, ExhaustionThrows) {
 }
 
 TEST(FatalPath, NeverExitsWithZeroAndStopsTheWorkerFirst) {
-  struct Case { int code; int expected; };
+  struct Case {
+    int code;
+    int expected;
+  };
   for (auto c : {Case{0, 1}, Case{1, 1}, Case{2, 2}}) {
     EXPECT_EXIT(
         {
@@ -165,7 +168,8 @@ TEST(Locks, SecondThreadWaitsForTheHolder) {
     leaveAppLock("theads.cpp", 43);
   });
   // The worker has traced its attempt and waits.
-  for (int i = 0; i < 500 && !appLockContended(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  for (int i = 0; i < 500 && !appLockContended(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
   EXPECT_TRUE(appLockContended());
   EXPECT_FALSE(entered);
   EXPECT_NE(vhtest::readLogText().find(L"AC:theads.cpp:42 (thread: "), std::wstring::npos);

@@ -1,10 +1,10 @@
-#include "shell/game_date.h"
+#include "base/game_date.h"
 
 #include <algorithm>
 #include <climits>
 
+#include "base/string_base.h"
 #include "game/gra.h"
-#include "shell/string_base.h"
 
 namespace vh {
 
@@ -19,8 +19,9 @@ int impulsesPerMonth(int month) {
 }
 
 const char* monthNameKey(int month) {
-  static const char* const kKeys[12] = {"january", "february", "march",     "april",   "may",      "june",
-                                        "july",    "august",   "september", "october", "november", "december"};
+  static const char* const kKeys[12] = {"january",   "february", "march",    "april",
+                                        "may",       "june",     "july",     "august",
+                                        "september", "october",  "november", "december"};
   return month >= 1 && month <= 12 ? kKeys[month - 1] : nullptr;
 }
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/format.h"
+#include "base/format.h"
 
 namespace vh {
 
@@ -48,8 +48,10 @@ void setConsoleLogPath(const std::filesystem::path& file);
 
 template <class... A>
 void logLine(std::wstring_view fmt, const A&... args) {
-  if constexpr (sizeof...(A) == 0) consoleLog().writeLine(fmt);
-  else consoleLog().writeLine(wformat(fmt, args...));
+  if constexpr (sizeof...(A) == 0)
+    consoleLog().writeLine(fmt);
+  else
+    consoleLog().writeLine(wformat(fmt, args...));
 }
 
 // The id of the calling thread as the log and the lock traces show it.

@@ -1,7 +1,7 @@
 // The CSV reader: records end at CR, LF is ignored, ';' separates, '#' starts a comment record.
 #include <gtest/gtest.h>
 
-#include "shell/csv_reader.h"
+#include "base/csv_reader.h"
 #include "test_util.h"
 
 using namespace vh;
@@ -34,8 +34,7 @@ TEST(CsvReader, RecordsAndFields) {
       {"empty file", "", false, {}},
       {"comment, data, trailing CR LF", "# head;er\r\nPL;1;2\r\n", false, {{}, {L"PL", L"1", L"2"}, {}}},
       {"empty fields vanish", "a;;b\r\n\r\nc;\r", false, {{L"a", L"b"}, {}, {L"c"}}},
-      {"empty fields kept", "a;;b\r\n\r\nc;\r\n", true,
-       {{L"a", L"", L"b"}, {L""}, {L"c", L""}, {L""}}},
+      {"empty fields kept", "a;;b\r\n\r\nc;\r\n", true, {{L"a", L"", L"b"}, {L""}, {L"c", L""}, {L""}}},
       {"no line end at the end", "x;y", false, {{L"x", L"y"}}},
       {"'#' inside a record is plain", "a;#b;c#\r", false, {{L"a", L"#b", L"c#"}}},
       {"leading ';' kept: '#' after it is plain", ";#x;\r", true, {{L"", L"#x", L""}}},

@@ -3,10 +3,10 @@
 
 #include <cstdlib>
 
+#include "base/ini_file.h"
+#include "base/settings.h"
+#include "base/userfolder.h"
 #include "game/gra.h"
-#include "shell/ini_file.h"
-#include "shell/settings.h"
-#include "shell/userfolder.h"
 #include "test_util.h"
 
 using namespace vh;
@@ -87,27 +87,48 @@ TEST(Settings, ValuesAndConversions) {
 }
 
 TEST(Settings, ConversionTables) {
-  struct Fps { int limit; unsigned pause; };
+  struct Fps {
+    int limit;
+    unsigned pause;
+  };
   for (auto c : {Fps{30, 33}, {60, 16}, {1, 1000}, {1000, 1}, {2000, 0}, {0, 0}, {-5, 0}})
     EXPECT_EQ(framePauseForLimit(c.limit), c.pause) << c.limit;
-  struct Color { int a, r, g, b; uint32_t want; };
-  for (auto c : {Color{128, 0, 0, 0, 0x80000000u}, {255, 255, 255, 255, 0xFFFFFFFFu}, {0, 1, 2, 3, 0x00010203u},
-                 {0, 0, 256, 0, 0x00010000u}, {0, 0, 0, 300, 0x0000012Cu}})
+  struct Color {
+    int a, r, g, b;
+    uint32_t want;
+  };
+  for (auto c : {Color{128, 0, 0, 0, 0x80000000u},
+                 {255, 255, 255, 255, 0xFFFFFFFFu},
+                 {0, 1, 2, 3, 0x00010203u},
+                 {0, 0, 256, 0, 0x00010000u},
+                 {0, 0, 0, 300, 0x0000012Cu}})
     EXPECT_EQ(packBorderColor(c.a, c.r, c.g, c.b), c.want);
-  struct Mode { const char* text; int want; };
+  struct Mode {
+    const char* text;
+    int want;
+  };
   for (auto c : {Mode{"7", 2}, {"2", 2}, {"-1", -1}}) {
     SettingsFolder f(std::string("[MapDisplay]\r\nMode = ") + c.text + "\r\n");
     loadSettings();
     EXPECT_EQ(settings().mapMode, c.want) << c.text;
   }
-  struct Path { const wchar_t* folder; const wchar_t* name; const wchar_t* want; };
-  for (auto c : {Path{L"Saves", L"a", L"Saves\\a"}, {L"Saves\\", L"a", L"Saves\\a"}, {L"/x/", L"a", L"/x/a"},
+  struct Path {
+    const wchar_t* folder;
+    const wchar_t* name;
+    const wchar_t* want;
+  };
+  for (auto c : {Path{L"Saves", L"a", L"Saves\\a"},
+                 {L"Saves\\", L"a", L"Saves\\a"},
+                 {L"/x/", L"a", L"/x/a"},
                  {L"", L"a", L"a"}})
     EXPECT_EQ(makePath(c.folder, c.name), c.want);
 }
 
 TEST(Settings, ZoomIsSavedRoundedUp) {
-  struct Zoom { float factor; const char* want; };
+  struct Zoom {
+    float factor;
+    const char* want;
+  };
   for (auto c : {Zoom{0.755f, "76"}, {1.0f, "100"}, {0.5f, "50"}, {2.001f, "201"}}) {
     SettingsFolder f("[Main]\r\n; kept\r\nResolutionX = 800\r\n");
     loadSettings();

@@ -1,7 +1,7 @@
 // The string base and its database file.
 #include <gtest/gtest.h>
 
-#include "shell/string_base.h"
+#include "base/string_base.h"
 #include "test_util.h"
 
 using namespace vh;
@@ -117,7 +117,10 @@ TEST(StringBase, ZeroInsideKeyOrTextEndsIt) {
   std::string bytes = db({{std::string("ab\0cd", 5), std::wstring(L"xy\0z", 4)}});
   std::string key;
   std::wstring text;
-  readLangDb(bytes, [&](std::string_view k, std::wstring t) { key = k; text = t; });
+  readLangDb(bytes, [&](std::string_view k, std::wstring t) {
+    key = k;
+    text = t;
+  });
   EXPECT_EQ(key, "ab");
   EXPECT_EQ(text, L"xy");
 }

@@ -44,21 +44,21 @@ extern const std::array<sDelayRow, DELAY_COUNT> kDelayTable;
 struct sSettings {
   std::atomic<int> screenWidth{0};
   std::atomic<int> screenHeight{0};
-  std::atomic<bool> windowed{false};          // the opposite of Main/Fullscreen
-  std::atomic<unsigned> framePauseMs{0};      // slept before every frame
+  std::atomic<bool> windowed{false};      // the opposite of Main/Fullscreen
+  std::atomic<unsigned> framePauseMs{0};  // slept before every frame
   std::atomic<bool> showUnits{true};
   std::atomic<bool> showUnitNames{true};
-  std::wstring unitsSkin;                     // main thread only
+  std::wstring unitsSkin;  // main thread only
   std::atomic<bool> dynamicAppearance{true};
-  std::wstring mapSkin;                       // main thread only
-  std::atomic<float> mapZoom{1.0f};           // the map's zoom factor, MapDisplay/Zoom / 100
+  std::wstring mapSkin;              // main thread only
+  std::atomic<float> mapZoom{1.0f};  // the map's zoom factor, MapDisplay/Zoom / 100
   std::atomic<bool> showGrid{true};
   std::atomic<bool> showCityNames{false};
   std::atomic<bool> showApLeft{false};
   std::atomic<bool> showWeather{false};
   std::atomic<bool> showSeaZoneNames{false};
   std::atomic<int> ownershipMode{0};
-  std::atomic<int> mapMode{0};                // at most 2
+  std::atomic<int> mapMode{0};  // at most 2
   std::atomic<bool> showFlyingLettersAI{true};
   std::atomic<bool> showAirSuperiority{true};
   std::atomic<int> borderMode{2};
@@ -73,12 +73,12 @@ struct sSettings {
   std::atomic<bool> showAlliesActions{true};
   std::atomic<bool> showAlliesNavalActions{true};
   std::atomic<bool> autoConvoys{false};
-  std::atomic<bool> autoSeaBattle{false};     // read through isAutoSeaBattleEnabled()
-  std::atomic<int> minimapOwnershipMode{0};   // 1 controller, 2 owner
+  std::atomic<bool> autoSeaBattle{false};            // read through isAutoSeaBattleEnabled()
+  std::atomic<int> minimapOwnershipMode{0};          // 1 controller, 2 owner
   std::atomic<bool> skipEndTurnConfirmation{false};  // the opposite of InterfaceSettings/ConfirmEndTurn
   std::atomic<int> seaBattleTimeout{2};
-  std::atomic<float> musicVolume{0.0f};       // 0..1
-  std::atomic<float> sfxVolume{0.0f};         // 0..1
+  std::atomic<float> musicVolume{0.0f};                  // 0..1
+  std::atomic<float> sfxVolume{0.0f};                    // 0..1
   std::array<std::atomic<float>, DELAY_COUNT> delays{};  // milliseconds
   std::atomic<bool> showLossesInMen{true};
 };
@@ -107,7 +107,7 @@ inline eDelay moveStepDelay(bool computerControlled) {
 }
 
 // The conversions loadSettings applies, for the settings dialog that changes the same values.
-unsigned framePauseForLimit(int fpsLimit);  // 1000 / limit, 0 below 1
+unsigned framePauseForLimit(int fpsLimit);             // 1000 / limit, 0 below 1
 uint32_t packBorderColor(int a, int r, int g, int b);  // ((a*256+r)*256+g)*256+b, not clamped
 
 // Back to the start values with an empty, unloaded store (tests).

@@ -1,13 +1,13 @@
-#include "shell/text.h"
+#include "base/text.h"
 
 namespace vh {
 
 namespace {
 // 0x80..0x9F of Windows-1252; 0 marks the five unassigned bytes (kept as their C1 code).
-const char16_t kCp1252High[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+const char16_t kCp1252High[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                  0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                  0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                  0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 }  // namespace
 
 std::wstring fromCp1252(std::string_view text) {
@@ -28,10 +28,16 @@ std::string toCp1252(std::wstring_view text) {
   out.reserve(text.size());
   for (wchar_t wc : text) {
     auto c = static_cast<uint32_t>(wc);
-    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) { out += static_cast<char>(c); continue; }
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
+      out += static_cast<char>(c);
+      continue;
+    }
     char mapped = '?';
     for (int k = 0; k < 32; ++k) {
-      if (kCp1252High[k] == c || (kCp1252High[k] == 0 && c == 0x80u + k)) { mapped = static_cast<char>(0x80 + k); break; }
+      if (kCp1252High[k] == c || (kCp1252High[k] == 0 && c == 0x80u + k)) {
+        mapped = static_cast<char>(0x80 + k);
+        break;
+      }
     }
     out += mapped;
   }

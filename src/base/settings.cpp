@@ -1,16 +1,16 @@
-#include "shell/settings.h"
+#include "base/settings.h"
 
 #include <cmath>
 #include <filesystem>
 #include <limits>
 #include <system_error>
 
+#include "base/ini_file.h"
+#include "base/log.h"
+#include "base/paths.h"
+#include "base/string_base.h"
+#include "base/userfolder.h"
 #include "game/gra.h"
-#include "shell/ini_file.h"
-#include "shell/log.h"
-#include "shell/paths.h"
-#include "shell/string_base.h"
-#include "shell/userfolder.h"
 
 namespace vh {
 
@@ -42,11 +42,14 @@ cIniFile& settingsStore() {
   return *store;
 }
 
-unsigned framePauseForLimit(int fpsLimit) { return fpsLimit >= 1 ? 1000u / static_cast<unsigned>(fpsLimit) : 0u; }
+unsigned framePauseForLimit(int fpsLimit) {
+  return fpsLimit >= 1 ? 1000u / static_cast<unsigned>(fpsLimit) : 0u;
+}
 
 uint32_t packBorderColor(int a, int r, int g, int b) {
   // Unsigned arithmetic: a channel above 255 spills into the next one, never overflows.
-  return ((static_cast<uint32_t>(a) * 256u + static_cast<uint32_t>(r)) * 256u + static_cast<uint32_t>(g)) * 256u +
+  return ((static_cast<uint32_t>(a) * 256u + static_cast<uint32_t>(r)) * 256u + static_cast<uint32_t>(g)) *
+             256u +
          static_cast<uint32_t>(b);
 }
 
@@ -118,17 +121,22 @@ void loadSettings() {
   s.seaBattleTimeout = store.getInt("InterfaceSettings/SeaBattleTimeout", 2);
   s.musicVolume = static_cast<float>(store.getInt("Audio/MusicVolume", 100)) / 100.0f;
   s.sfxVolume = static_cast<float>(store.getInt("Audio/SFXVolume", 100)) / 100.0f;
-  for (int i = 0; i < DELAY_COUNT; ++i) s.delays[i] = static_cast<float>(store.getInt(kDelayTable[i].iniKey, 1000));
+  for (int i = 0; i < DELAY_COUNT; ++i)
+    s.delays[i] = static_cast<float>(store.getInt(kDelayTable[i].iniKey, 1000));
   s.showLossesInMen = store.getBool("InterfaceSettings/ShowLossesInMen", false);
 }
 
 bool saveMapZoomSetting() {
   float scaled = std::ceil(settings().mapZoom.load() * 100.0f);
   int zoom = 0;
-  if (std::isnan(scaled)) zoom = 100;
-  else if (scaled >= static_cast<float>(std::numeric_limits<int>::max())) zoom = std::numeric_limits<int>::max();
-  else if (scaled <= static_cast<float>(std::numeric_limits<int>::min())) zoom = std::numeric_limits<int>::min();
-  else zoom = static_cast<int>(scaled);
+  if (std::isnan(scaled))
+    zoom = 100;
+  else if (scaled >= static_cast<float>(std::numeric_limits<int>::max()))
+    zoom = std::numeric_limits<int>::max();
+  else if (scaled <= static_cast<float>(std::numeric_limits<int>::min()))
+    zoom = std::numeric_limits<int>::min();
+  else
+    zoom = static_cast<int>(scaled);
   settingsStore().setInt("MapDisplay/Zoom", zoom);
   return settingsStore().save();
 }

@@ -1,11 +1,11 @@
-#include "shell/sound_bank.h"
+#include "base/sound_bank.h"
 
+#include "base/fatal.h"
+#include "base/log.h"
+#include "base/paths.h"
+#include "base/settings.h"
+#include "base/string_base.h"
 #include "platform/audio.h"
-#include "shell/fatal.h"
-#include "shell/log.h"
-#include "shell/paths.h"
-#include "shell/settings.h"
-#include "shell/string_base.h"
 
 namespace vh {
 

@@ -1,12 +1,12 @@
-#include "shell/ini_file.h"
+#include "base/ini_file.h"
 
 #include <charconv>
 #include <cmath>
 #include <limits>
 
-#include "shell/log.h"
-#include "shell/paths.h"
-#include "shell/text.h"
+#include "base/log.h"
+#include "base/paths.h"
+#include "base/text.h"
 
 namespace vh {
 
@@ -151,8 +151,10 @@ const std::string* cIniFile::lookup(std::string_view key, const std::string& def
 void cIniFile::set(std::string_view key, std::string text) {
   ensureSection(key);
   auto it = entries_.find(key);
-  if (it != entries_.end()) it->second.value = std::move(text);
-  else entries_.emplace(std::string(key), sEntry{std::string(), std::move(text)});
+  if (it != entries_.end())
+    it->second.value = std::move(text);
+  else
+    entries_.emplace(std::string(key), sEntry{std::string(), std::move(text)});
 }
 
 std::wstring cIniFile::getWString(std::string_view key, std::wstring_view def) {
@@ -227,7 +229,8 @@ float cIniFile::parseFloat(std::string_view text) {
 
 std::string cIniFile::floatText(float value) {
   char buf[400];
-  auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, static_cast<double>(value), std::chars_format::fixed, 4);
+  auto [ptr, ec] =
+      std::to_chars(buf, buf + sizeof buf, static_cast<double>(value), std::chars_format::fixed, 4);
   if (ec != std::errc()) return "0.0000";
   return std::string(buf, ptr);
 }

@@ -1,12 +1,12 @@
-#include "shell/helpers.h"
+#include "base/helpers.h"
 
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <thread>
 
-#include "shell/log.h"
-#include "shell/paths.h"
+#include "base/log.h"
+#include "base/paths.h"
 
 namespace vh {
 
@@ -33,7 +33,10 @@ void setThreadStopFlag(const std::atomic<bool>* flag) { t_stopFlag = flag; }
 bool threadStopRequested() { return t_stopFlag && t_stopFlag->load(); }
 
 bool sleepTraced(int milliseconds, const char* file, int line) {
-  if (milliseconds > 11000) logLine(L"Oj chyba b\x00C4\x2122" L"dzie zwis");
+  if (milliseconds > 11000)
+    logLine(
+        L"Oj chyba b\x00C4\x2122"
+        L"dzie zwis");
   if (milliseconds <= 0) return !threadStopRequested();
   if (!t_stopFlag) {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
@@ -43,7 +46,8 @@ bool sleepTraced(int milliseconds, const char* file, int line) {
   while (std::chrono::steady_clock::now() < end) {
     if (t_stopFlag->load()) return false;
     auto left = end - std::chrono::steady_clock::now();
-    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(left, std::chrono::milliseconds(10)));
+    std::this_thread::sleep_for(
+        std::min<std::chrono::steady_clock::duration>(left, std::chrono::milliseconds(10)));
   }
   return !t_stopFlag->load();
 }

@@ -16,8 +16,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "shell/format.h"
-#include "shell/text.h"
+#include "base/format.h"
+#include "base/text.h"
 
 namespace vh {
 
@@ -88,6 +88,7 @@ sLangDbReadResult readLangDb(std::string_view bytes,
                              const std::function<void(std::string_view key, std::wstring text)>& onRecord);
 // The file bytes for the records, or nothing (with the reason) when a key is longer than 255
 // bytes or a text longer than 65535 UTF-16 units.
-std::optional<std::string> buildLangDb(const std::vector<sLangDbRecord>& records, std::string* error = nullptr);
+std::optional<std::string> buildLangDb(const std::vector<sLangDbRecord>& records,
+                                       std::string* error = nullptr);
 
 }  // namespace vh

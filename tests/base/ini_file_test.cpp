@@ -1,7 +1,7 @@
 // The INI store: reading, typed values with inserted defaults, the save layout.
 #include <gtest/gtest.h>
 
-#include "shell/ini_file.h"
+#include "base/ini_file.h"
 #include "test_util.h"
 
 using namespace vh;
@@ -38,14 +38,27 @@ TEST(IniFile, ValueConversions) {
                     "digitsLetters=12abc\nletters=abc\nneg=  -42\nplus=+7\nhuge=99999999999\n"
                     "f1=2.5\nf2=  -1.25e2x\nf3=.5\nfbad=x1\n");
   cIniFile ini(L"v.ini");
-  struct BoolCase { const char* key; bool want; };
-  for (auto c : {BoolCase{"V/yes", true}, {"V/trueLower", true}, {"V/TRUE", false}, {"V/one", false}, {"V/on", false}})
+  struct BoolCase {
+    const char* key;
+    bool want;
+  };
+  for (auto c :
+       {BoolCase{"V/yes", true}, {"V/trueLower", true}, {"V/TRUE", false}, {"V/one", false}, {"V/on", false}})
     EXPECT_EQ(ini.getBool(c.key, true), c.want) << c.key;
-  struct IntCase { const char* key; int want; };
-  for (auto c : {IntCase{"V/digitsLetters", 12}, {"V/letters", 0}, {"V/neg", -42}, {"V/plus", 7},
+  struct IntCase {
+    const char* key;
+    int want;
+  };
+  for (auto c : {IntCase{"V/digitsLetters", 12},
+                 {"V/letters", 0},
+                 {"V/neg", -42},
+                 {"V/plus", 7},
                  {"V/huge", 2147483647}})
     EXPECT_EQ(ini.getInt(c.key, 99), c.want) << c.key;
-  struct FloatCase { const char* key; float want; };
+  struct FloatCase {
+    const char* key;
+    float want;
+  };
   for (auto c : {FloatCase{"V/f1", 2.5f}, {"V/f2", -125.0f}, {"V/f3", 0.5f}, {"V/fbad", 0.0f}})
     EXPECT_FLOAT_EQ(ini.getFloat(c.key, 9.0f), c.want) << c.key;
 }
@@ -59,8 +72,9 @@ TEST(IniFile, SettersKeepCommentsAndWriteTextForms) {
   ini.setBool("Main/Full", true);
   ini.setWString("Main/Name", L"caf\xE9");
   EXPECT_EQ(ini.getWString("Main/Name", L""), L"caf\xE9");
-  EXPECT_EQ(saved(ini),
-            "\r\n[Main]\r\n; the limit\r\r\nFPSLimit = -3\r\nFull = true\r\nName = caf\xE9\r\nZoom = 0.3333\r\n");
+  EXPECT_EQ(
+      saved(ini),
+      "\r\n[Main]\r\n; the limit\r\r\nFPSLimit = -3\r\nFull = true\r\nName = caf\xE9\r\nZoom = 0.3333\r\n");
 }
 
 TEST(IniFile, ReadingRulesAndSaveLayout) {
@@ -135,6 +149,7 @@ TEST(IniFile, FailedLoadWritesNothingAndFailedSaveKeepsTheFile) {
   vhtest::writeFile("s.ini/keep", "k");
   EXPECT_FALSE(ini.save());
   EXPECT_EQ(vhtest::readFile("s.ini/keep"), "k");
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), std::filesystem::directory_iterator()), 2);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), std::filesystem::directory_iterator()),
+            2);
   EXPECT_NE(vhtest::readLogText().find(L"ERROR during saving INI file s.ini"), std::wstring::npos);
 }

@@ -7,9 +7,9 @@
 namespace vh {
 
 void seedRandom(unsigned int seed);  // seeds the calling thread's generator
-int rawRandom();                      // one draw, 0..32767
-float randomUnitFloat();              // rawRandom() / 32767, 0..1 inclusive
-int randomInt(int a, int b);          // a + truncate((b - a) * randomUnitFloat())
+int rawRandom();                     // one draw, 0..32767
+float randomUnitFloat();             // rawRandom() / 32767, 0..1 inclusive
+int randomInt(int a, int b);         // a + truncate((b - a) * randomUnitFloat())
 int randomSum(int count, int a, int b);
 
 // Test hook: the calling thread's next draws return these values (0..32767) in order,

@@ -1,4 +1,4 @@
-#include "shell/log.h"
+#include "base/log.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -7,8 +7,8 @@
 
 #include <cstdio>
 
-#include "shell/text.h"
-#include "shell/userfolder.h"
+#include "base/text.h"
+#include "base/userfolder.h"
 
 namespace vh {
 
@@ -95,8 +95,6 @@ cConsoleLog& consoleLog() {
   return *log;
 }
 
-void setConsoleLogPath(const std::filesystem::path& file) {
-  initialLogPath() = file;
-}
+void setConsoleLogPath(const std::filesystem::path& file) { initialLogPath() = file; }
 
 }  // namespace vh

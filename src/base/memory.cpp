@@ -1,4 +1,4 @@
-#include "shell/memory.h"
+#include "base/memory.h"
 
 #include <cstdlib>
 #include <new>
@@ -33,8 +33,10 @@ namespace {
 XMEMORY_MANAGER g_memoryManager;
 
 inline void releaseBlock(void* p, bool isArray) {
-  if (XMEMORY_MANAGER* m = g_manager) m->deallocate(p, isArray);
-  else std::free(p);
+  if (XMEMORY_MANAGER* m = g_manager)
+    m->deallocate(p, isArray);
+  else
+    std::free(p);
 }
 
 inline void* allocateBlock(std::size_t size) {
@@ -59,18 +61,34 @@ inline void* allocateAligned(std::size_t size, std::align_val_t al) {
 void* operator new(std::size_t size) { return allocateBlock(size); }
 void* operator new[](std::size_t size) { return allocateBlock(size); }
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  try { return allocateBlock(size); } catch (...) { return nullptr; }
+  try {
+    return allocateBlock(size);
+  } catch (...) {
+    return nullptr;
+  }
 }
 void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-  try { return allocateBlock(size); } catch (...) { return nullptr; }
+  try {
+    return allocateBlock(size);
+  } catch (...) {
+    return nullptr;
+  }
 }
 void* operator new(std::size_t size, std::align_val_t al) { return allocateAligned(size, al); }
 void* operator new[](std::size_t size, std::align_val_t al) { return allocateAligned(size, al); }
 void* operator new(std::size_t size, std::align_val_t al, const std::nothrow_t&) noexcept {
-  try { return allocateAligned(size, al); } catch (...) { return nullptr; }
+  try {
+    return allocateAligned(size, al);
+  } catch (...) {
+    return nullptr;
+  }
 }
 void* operator new[](std::size_t size, std::align_val_t al, const std::nothrow_t&) noexcept {
-  try { return allocateAligned(size, al); } catch (...) { return nullptr; }
+  try {
+    return allocateAligned(size, al);
+  } catch (...) {
+    return nullptr;
+  }
 }
 
 void operator delete(void* p) noexcept { releaseBlock(p, false); }

@@ -1,9 +1,9 @@
-#include "shell/csv_reader.h"
+#include "base/csv_reader.h"
 
 #include <limits>
 
-#include "shell/paths.h"
-#include "shell/text.h"
+#include "base/paths.h"
+#include "base/text.h"
 
 namespace vh {
 
@@ -50,7 +50,7 @@ uint16_t cCsvReader::readRecord(bool keepEmptyFields) {
   }
   // A record of more fields than the count can say reports the largest count; the list holds all.
   return fields.size() > std::numeric_limits<uint16_t>::max() ? std::numeric_limits<uint16_t>::max()
-                                                               : static_cast<uint16_t>(fields.size());
+                                                              : static_cast<uint16_t>(fields.size());
 }
 
 std::vector<std::string> splitNonEmptyFields(std::string_view line) {

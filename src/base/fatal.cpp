@@ -1,9 +1,9 @@
-#include "shell/fatal.h"
+#include "base/fatal.h"
 
 #include <atomic>
 #include <cstdlib>
 
-#include "shell/log.h"
+#include "base/log.h"
 
 namespace vh {
 

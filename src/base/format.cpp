@@ -1,4 +1,4 @@
-#include "shell/format.h"
+#include "base/format.h"
 
 #include <cstdio>
 #include <cwchar>
@@ -48,19 +48,27 @@ void appendNarrowFormatted(std::wstring& out, const std::string& f, auto value) 
 
 long long asInt(const FmtArg& a) {
   switch (a.kind) {
-    case FmtArg::Int: return a.i;
-    case FmtArg::UInt: return static_cast<long long>(a.u);
-    case FmtArg::Double: return static_cast<long long>(a.d);
-    default: return 0;
+    case FmtArg::Int:
+      return a.i;
+    case FmtArg::UInt:
+      return static_cast<long long>(a.u);
+    case FmtArg::Double:
+      return static_cast<long long>(a.d);
+    default:
+      return 0;
   }
 }
 
 double asDouble(const FmtArg& a) {
   switch (a.kind) {
-    case FmtArg::Int: return static_cast<double>(a.i);
-    case FmtArg::UInt: return static_cast<double>(a.u);
-    case FmtArg::Double: return a.d;
-    default: return 0;
+    case FmtArg::Int:
+      return static_cast<double>(a.i);
+    case FmtArg::UInt:
+      return static_cast<double>(a.u);
+    case FmtArg::Double:
+      return a.d;
+    default:
+      return 0;
   }
 }
 
@@ -71,30 +79,59 @@ bool formatInto(std::wstring& out, std::wstring_view fmt, const FmtArg* args, si
   bool ok = true;
   for (size_t i = 0; i < fmt.size(); ++i) {
     wchar_t c = fmt[i];
-    if (c != L'%') { out += c; continue; }
-    if (i + 1 < fmt.size() && fmt[i + 1] == L'%') { out += L'%'; ++i; continue; }
+    if (c != L'%') {
+      out += c;
+      continue;
+    }
+    if (i + 1 < fmt.size() && fmt[i + 1] == L'%') {
+      out += L'%';
+      ++i;
+      continue;
+    }
     Spec sp;
     size_t j = i + 1;
-    while (j < fmt.size() && std::wcschr(L"-+ 0#", fmt[j]) && fmt[j] != 0) sp.flags += static_cast<char>(fmt[j++]);
-    if (j < fmt.size() && fmt[j] == L'*') { if (checked) return false; ok = false; ++j; }
+    while (j < fmt.size() && std::wcschr(L"-+ 0#", fmt[j]) && fmt[j] != 0)
+      sp.flags += static_cast<char>(fmt[j++]);
+    if (j < fmt.size() && fmt[j] == L'*') {
+      if (checked) return false;
+      ok = false;
+      ++j;
+    }
     while (j < fmt.size() && fmt[j] >= L'0' && fmt[j] <= L'9') {
       sp.width = (sp.width < 0 ? 0 : sp.width) * 10 + (fmt[j++] - L'0');
-      if (sp.width > 4096) { if (checked) return false; sp.width = 4096; }
+      if (sp.width > 4096) {
+        if (checked) return false;
+        sp.width = 4096;
+      }
     }
     if (j < fmt.size() && fmt[j] == L'.') {
       ++j;
       sp.precision = 0;
-      if (j < fmt.size() && fmt[j] == L'*') { if (checked) return false; ok = false; ++j; }
+      if (j < fmt.size() && fmt[j] == L'*') {
+        if (checked) return false;
+        ok = false;
+        ++j;
+      }
       while (j < fmt.size() && fmt[j] >= L'0' && fmt[j] <= L'9') {
         sp.precision = sp.precision * 10 + (fmt[j++] - L'0');
-        if (sp.precision > 4096) { if (checked) return false; sp.precision = 4096; }
+        if (sp.precision > 4096) {
+          if (checked) return false;
+          sp.precision = 4096;
+        }
       }
     }
     while (j < fmt.size()) {
-      if (fmt[j] == L'l' || fmt[j] == L'L') { sp.longMod = true; ++j; }
-      else if (fmt[j] == L'h') { sp.shortMod = true; ++j; }
-      else if (fmt.substr(j, 3) == L"I64") { sp.longMod = true; j += 3; }
-      else break;
+      if (fmt[j] == L'l' || fmt[j] == L'L') {
+        sp.longMod = true;
+        ++j;
+      } else if (fmt[j] == L'h') {
+        sp.shortMod = true;
+        ++j;
+      } else if (fmt.substr(j, 3) == L"I64") {
+        sp.longMod = true;
+        j += 3;
+      } else
+        break;
     }
     if (j >= fmt.size()) {  // a lone '%' at the end
       if (checked) return false;
@@ -103,7 +140,10 @@ bool formatInto(std::wstring& out, std::wstring_view fmt, const FmtArg* args, si
     }
     sp.conv = fmt[j];
     i = j;
-    if (sp.conv == L'n') { if (checked) return false; continue; }
+    if (sp.conv == L'n') {
+      if (checked) return false;
+      continue;
+    }
 
     const FmtArg* a = next < count ? &args[next] : nullptr;
     auto take = [&](bool matches) {
@@ -111,13 +151,17 @@ bool formatInto(std::wstring& out, std::wstring_view fmt, const FmtArg* args, si
       ++next;
     };
     switch (sp.conv) {
-      case L'd': case L'i': {
+      case L'd':
+      case L'i': {
         take(a && (a->kind == FmtArg::Int || a->kind == FmtArg::UInt));
         if (checked && !ok) return false;
         appendNarrowFormatted(out, narrowSpec(sp, "ll", 'd'), a ? asInt(*a) : 0LL);
         break;
       }
-      case L'u': case L'x': case L'X': case L'o': {
+      case L'u':
+      case L'x':
+      case L'X':
+      case L'o': {
         take(a && (a->kind == FmtArg::Int || a->kind == FmtArg::UInt));
         if (checked && !ok) return false;
         unsigned long long v = a ? static_cast<unsigned long long>(asInt(*a)) : 0;
@@ -125,20 +169,27 @@ bool formatInto(std::wstring& out, std::wstring_view fmt, const FmtArg* args, si
         appendNarrowFormatted(out, narrowSpec(sp, "ll", static_cast<char>(sp.conv)), v);
         break;
       }
-      case L'f': case L'F': case L'e': case L'E': case L'g': case L'G': {
+      case L'f':
+      case L'F':
+      case L'e':
+      case L'E':
+      case L'g':
+      case L'G': {
         take(a && a->kind == FmtArg::Double);
         if (checked && !ok) return false;
         appendNarrowFormatted(out, narrowSpec(sp, "", static_cast<char>(sp.conv)), a ? asDouble(*a) : 0.0);
         break;
       }
-      case L'c': case L'C': {
+      case L'c':
+      case L'C': {
         take(a && (a->kind == FmtArg::Int || a->kind == FmtArg::UInt));
         if (checked && !ok) return false;
         wchar_t ch = a ? static_cast<wchar_t>(asInt(*a)) : L'?';
         pad(out, std::wstring_view(&ch, 1), sp);
         break;
       }
-      case L's': case L'S': {
+      case L's':
+      case L'S': {
         bool wide = (sp.conv == L's') ? !sp.shortMod : sp.longMod;
         bool isText = a && (a->kind == FmtArg::WStr || a->kind == FmtArg::Str);
         // A wide %s given a narrow text (or the reverse) is still a text: accepted in code
@@ -146,8 +197,10 @@ bool formatInto(std::wstring& out, std::wstring_view fmt, const FmtArg* args, si
         take(isText);
         if (checked && !ok) return false;
         std::wstring body;
-        if (a && a->kind == FmtArg::WStr) body = a->ws;
-        else if (a && a->kind == FmtArg::Str) for (char ch : a->s) body += static_cast<wchar_t>(static_cast<unsigned char>(ch));
+        if (a && a->kind == FmtArg::WStr)
+          body = a->ws;
+        else if (a && a->kind == FmtArg::Str)
+          for (char ch : a->s) body += static_cast<wchar_t>(static_cast<unsigned char>(ch));
         (void)wide;
         if (sp.precision >= 0 && body.size() > static_cast<size_t>(sp.precision)) body.resize(sp.precision);
         pad(out, body, sp);
