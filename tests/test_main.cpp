@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "base/log.h"
+#include "shell/hooks.h"
 
 int main(int argc, char** argv) {
   setenv("SDL_VIDEODRIVER", "dummy", 0);
@@ -13,6 +14,7 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(dir);
   setenv("XDG_DOCUMENTS_DIR", dir.c_str(), 1);
   vh::setConsoleLogPath(dir / "ConsoleOut.txt");
+  vh::installShellHooks();
   ::testing::InitGoogleTest(&argc, argv);
   int rc = RUN_ALL_TESTS();
   std::error_code ec;

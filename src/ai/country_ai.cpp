@@ -3,9 +3,7 @@
 #include "base/helpers.h"
 #include "base/locks.h"
 #include "base/settings.h"
-#include "dialogs/dialog.h"
 #include "game/gra.h"
-#include "shell/dialog_stack.h"
 #include "units/unit.h"
 #include "world/hex.h"
 #include "world/map.h"
@@ -13,14 +11,8 @@
 
 namespace vh {
 
-namespace {
-// A turn cut short by the worker's stop: the messages never shown are ours to free.
-void dropUnplayed(const auto& moves, size_t from) {
-  for (size_t i = from; i < moves.size(); ++i) delete moves[i].message;
-}
-}  // namespace
-
-cCountryAI::~cCountryAI() { dropUnplayed(planned_, 0); }
+// A turn cut short by the worker's stop drops the messages never shown with its moves.
+cCountryAI::~cCountryAI() = default;
 
 void cCountryAI::playTurn() {
   std::vector<sPlannedMove> moves;
@@ -28,16 +20,15 @@ void cCountryAI::playTurn() {
   cGra* game = gGame();
   if (!game) return;
   for (size_t i = 0; i < moves.size(); ++i) {
-    const sPlannedMove& m = moves[i];
+    sPlannedMove& m = moves[i];
     if (m.message) {
+      const iModalDialog* shown = m.message.get();
       {
         AppLockGuard lock(VH_APP_LOCK_HERE);
-        cDialogStack::push(m.message, 0);
+        if (auto push = gameHooks().pushModal) push(std::move(m.message), 0);
       }
-      if (!cDialogStack::waitUntilClosed(m.message)) {
-        dropUnplayed(moves, i + 1);
-        return;
-      }
+      auto wait = gameHooks().waitUntilClosed;
+      if (!wait || !wait(shown)) return;
       continue;
     }
     {
@@ -54,16 +45,10 @@ void cCountryAI::playTurn() {
     }
     // The main thread animates the move and drops the state back to 9.
     while (game->getGameState() == GS_COMPUTER_MOVING) {
-      if (!sleepTraced(25, "theads.cpp", 75)) {
-        dropUnplayed(moves, i + 1);
-        return;
-      }
+      if (!sleepTraced(25, "theads.cpp", 75)) return;
     }
     // The player gets a moment to see where the unit went.
-    if (!sleepTraced(static_cast<int>(getDelay(DELAY_AI_MOVE_AFTER)), __FILE_NAME__, __LINE__)) {
-      dropUnplayed(moves, i + 1);
-      return;
-    }
+    if (!sleepTraced(static_cast<int>(getDelay(DELAY_AI_MOVE_AFTER)), __FILE_NAME__, __LINE__)) return;
   }
 }
 

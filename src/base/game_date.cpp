@@ -1,10 +1,10 @@
 #include "base/game_date.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 
 #include "base/string_base.h"
-#include "game/gra.h"
 
 namespace vh {
 
@@ -12,9 +12,19 @@ namespace {
 constexpr int kDefaultImpulsesPerMonth = 4;
 }  // namespace
 
+namespace {
+std::atomic<ImpulsesPerMonthSource> g_source{nullptr};
+}
+
+void setImpulsesPerMonthSource(ImpulsesPerMonthSource source) { g_source.store(source); }
+
 int impulsesPerMonth(int month) {
-  cGra* game = gGame();
-  int n = game && month >= 1 && month <= 12 ? game->consts.impulsesPerMonth(month) : kDefaultImpulsesPerMonth;
+  ImpulsesPerMonthSource source = g_source.load();
+  int n = kDefaultImpulsesPerMonth;
+  if (source && month >= 1 && month <= 12) {
+    int fromGame = 0;
+    if (source(month, &fromGame)) n = fromGame;
+  }
   return std::max(n, 1);  // a zero or negative constant must not divide by zero
 }
 

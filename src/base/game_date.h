@@ -28,6 +28,10 @@ struct sGameDate {
 // The number of impulses of a month (1..12), at least 1: the running game's global rule
 // constant ImpulsesPerMonth/<month>, or the constant's default of 4 while no game exists.
 int impulsesPerMonth(int month);
+// The rule constants sit above the date: the shell installs their reader at start-up. It
+// answers false when no game exists.
+using ImpulsesPerMonthSource = bool (*)(int month, int* impulses);
+void setImpulsesPerMonthSource(ImpulsesPerMonthSource source);
 
 // The string-base keys of the month names, "january" .. "december".
 const char* monthNameKey(int month);  // null outside 1..12

@@ -10,7 +10,6 @@
 #include "base/paths.h"
 #include "base/string_base.h"
 #include "base/userfolder.h"
-#include "game/gra.h"
 
 namespace vh {
 
@@ -139,12 +138,6 @@ bool saveMapZoomSetting() {
     zoom = static_cast<int>(scaled);
   settingsStore().setInt("MapDisplay/Zoom", zoom);
   return settingsStore().save();
-}
-
-bool isAutoSeaBattleEnabled() {
-  cGra* game = gGame();
-  if (game && game->loadMode() == LM_TUTORIAL) return false;
-  return settings().autoSeaBattle;
 }
 
 std::wstring makePath(std::wstring_view folder, std::wstring_view name) {

@@ -94,8 +94,6 @@ void loadSettings();
 // Stores the current map zoom into MapDisplay/Zoom and saves the store: the one writer of
 // Settings.ini, called after changing values in the store.
 bool saveMapZoomSetting();
-// False in a tutorial, otherwise Gameplay/AutoSeaBattle.
-bool isAutoSeaBattleEnabled();
 // folder + name, a separator inserted when the folder does not end in one.
 std::wstring makePath(std::wstring_view folder, std::wstring_view name);
 

@@ -8,8 +8,8 @@
 #include "base/log.h"
 #include "base/text.h"
 #include "countries/texts.h"
-#include "game/gra.h"
 #include "world/city.h"
+#include "world/model.h"
 
 namespace vh {
 
@@ -17,9 +17,9 @@ sAiCityAccess& gameAiCityAccess() {
   // The running game's cities, found by their hex.
   static sAiCityAccess access{
       [](int column, int row) -> cCity* {
-        cGra* g = gGame();
+        cModel* g = gModel();
         if (!g) return nullptr;
-        for (cCity* c : g->cities)
+        for (cCity* c : pointers(g->cities))
           if (c->col == column && c->row == row) return c;
         return nullptr;
       },

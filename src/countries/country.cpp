@@ -10,11 +10,11 @@
 #include "base/text.h"
 #include "countries/relations.h"
 #include "countries/texts.h"
-#include "dialogs/panel.h"
-#include "game/gra.h"
 #include "gui/texture_slot.h"
 #include "platform/graphics.h"
 #include "world/city.h"
+#include "world/model.h"
+#include "world/panel_view.h"
 
 namespace vh {
 
@@ -24,9 +24,7 @@ std::wstring limitName(std::wstring_view text) {
   return std::wstring(text.substr(0, std::min(text.size(), kCountryNameMax - 1)));
 }
 
-void refreshInfoPanel() {
-  if (gInfoPanel) gInfoPanel->refreshValues();
-}
+void refreshInfoPanel() { refreshPanel(PANEL_INFO); }
 
 std::wstring currentUnitsSkin() { return settings().unitsSkin; }
 
@@ -263,18 +261,18 @@ void cCountry::setTechLevel(int branch, int level) {
 }
 
 bool cCountry::isHumanControlled() const {
-  cGra* g = gGame();
+  cModel* g = gModel();
   if (g && g->playByEmail && alliance == AL_NONE) return false;
   return humanControlled;
 }
 
 bool cCountry::isAtWarWith(int countryId) const {
-  cGra* g = gGame();
+  cModel* g = gModel();
   return g && g->relations.isAtWar(id, countryId);
 }
 
 bool cCountry::isAtWarWithAnyone() const {
-  cGra* g = gGame();
+  cModel* g = gModel();
   if (!g) return false;
   // Before the relations are read the matrix is empty and nobody is at war.
   if (id < 1 || id > g->relations.count()) return false;
@@ -286,7 +284,7 @@ bool cCountry::isAtWarWithAnyone() const {
 
 bool cCountry::isBlocRepresented() const {
   if (alliance == AL_NONE) return false;
-  cGra* g = gGame();
+  cModel* g = gModel();
   if (!g) return true;
   for (const auto& c : g->countries)
     if (allianceBloc(c->alliance) == allianceBloc(alliance)) return true;
@@ -295,8 +293,8 @@ bool cCountry::isBlocRepresented() const {
 
 bool cCountry::hasLostAllOwnCities() const {
   if (politicalStrength == -1 || !isAtWarWithAnyone()) return false;
-  cGra* g = gGame();
-  for (const cCity* c : g->cities)
+  cModel* g = gModel();
+  for (const cCity* c : pointers(g->cities))
     if (c->type != CT_RESOURCES && c->victoryPoints > 0 && c->getOwnerId() == id &&
         c->getControllerId() == id)
       return false;
@@ -304,11 +302,11 @@ bool cCountry::hasLostAllOwnCities() const {
 }
 
 cCity* cCountry::getLargestSupplyCity() const {
-  cGra* g = gGame();
+  cModel* g = gModel();
   if (!g) return nullptr;
   cCity* supply = nullptr;
   cCity* other = nullptr;
-  for (cCity* c : g->cities) {
+  for (cCity* c : pointers(g->cities)) {
     if (c->getControllerId() != id) continue;
     if (c->type == CT_SUPPLY || c->type == CT_SUPPLY_PORT) {
       if (!supply || c->productionPoints > supply->productionPoints) supply = c;
@@ -359,7 +357,7 @@ bool cCountry::isAlliedWith(int countryId) const {
     return false;
   }
   if (countryId == id) return alliance == AL_NONE || allianceBloc(alliance) != 0;
-  cGra* g = gGame();
+  cModel* g = gModel();
   cCountry* other = g ? g->country(countryId) : nullptr;
   if (!other) return false;
   int a = allianceBloc(alliance), b = allianceBloc(other->alliance);
@@ -514,7 +512,7 @@ void cCountry::shiftOrientationAfterCoup(int initiatorOrientation) {
 }
 
 void cCountry::declareWarOnAlliance(int code) {
-  cGra* g = gGame();
+  cModel* g = gModel();
   if (!g) return;
   logLine(formatStringBase(L"%s_is_now_at_war_with_alliance_%i._wars_are_declared:", name, code));
   for (const auto& other : g->countries) {
@@ -528,7 +526,7 @@ void cCountry::declareWarOnAlliance(int code) {
 }
 
 void cCountry::joinAlliance(int code) {
-  cGra* g = gGame();
+  cModel* g = gModel();
   allianceEntry = 100;
   alliance = code;
   logLine(formatStringBase(L"%s_is_joining_alliance_%i", name, code));

@@ -10,7 +10,7 @@
 #include "countries/country.h"
 #include "countries/rule_values.h"
 #include "countries/texts.h"
-#include "game/gra.h"
+#include "world/model.h"
 
 namespace vh {
 
@@ -19,7 +19,7 @@ namespace {
 // Every ID reaching these rules comes from the country list; one that does not is a fault
 // of the caller, and nothing may be paid or changed for it.
 cCountry& countryOf(int id) {
-  cGra* g = gGame();
+  cModel* g = gModel();
   cCountry* c = g ? g->country(id) : nullptr;
   if (!c) fatalExit(1, wformat(L"ERROR: country ID %i is not in the country list", id));
   return *c;
@@ -89,7 +89,7 @@ int declareWarTable(const char* table, int attackerId, int targetId) {
 }
 
 void setWarBothWays(int a, int b) {
-  cRelationsMatrix& rel = gGame()->relations;
+  cRelationsMatrix& rel = gModel()->relations;
   rel.setWar(a, b, true);
   rel.setWar(b, a, true);
 }
@@ -114,7 +114,7 @@ int warDeclarationUnrest(int attackerId, int targetId) {
 int declareWar(int attackerId, int targetId, bool payCosts) {
   cCountry& a = countryOf(attackerId);
   cCountry& t = countryOf(targetId);
-  cGra* g = gGame();
+  cModel* g = gModel();
   if (payCosts) {
     a.addDiplomacyPoints(-warDeclarationCost(attackerId, targetId));
     a.addSocialUnrest(static_cast<float>(warDeclarationUnrest(attackerId, targetId)));

@@ -13,7 +13,7 @@
 #include "countries/country.h"
 #include "countries/rule_values.h"
 #include "countries/texts.h"
-#include "game/gra.h"
+#include "world/model.h"
 
 namespace vh {
 
@@ -41,7 +41,7 @@ int32_t getInt32(const char* p) {
 }
 
 std::wstring countryNameFor(int id) {
-  cGra* g = gGame();
+  cModel* g = gModel();
   if (g)
     if (cCountry* c = g->country(id)) return c->getDisplayName();
   return wformat(L"Country %i", id);
@@ -108,7 +108,7 @@ float cRelationsMatrix::getLosses(int a, int b) const {
 
 float cRelationsMatrix::sumLossesInflictedOn(int c) const {
   checkId(c, count_, stringBaseText(L"country_id_parameter_was_0_while_checking_losses"), "summing losses");
-  cGra* g = gGame();
+  cModel* g = gModel();
   float total = 0.0f;
   for (int i = 1; i <= count_; ++i) {
     cCountry* dealer = g ? g->country(i) : nullptr;
@@ -137,7 +137,7 @@ float cRelationsMatrix::getLossShare(int a, int b) const {
 void cRelationsMatrix::addCasualties(int a, int b, const sUnitComposition& composition) {
   checkId(a, count_, L"ERROR: Country ID parameter was 0 while adding casualties", "adding casualties");
   checkId(b, count_, L"ERROR: Country ID parameter was 0 while adding casualties", "adding casualties");
-  cGra* g = gGame();
+  cModel* g = gModel();
   cCountry* victim = g ? g->country(b) : nullptr;
   sCell& cell = cells_[cellIndex(a, b)];
   for (int k = 0; k < 5; ++k) {

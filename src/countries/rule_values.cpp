@@ -4,7 +4,7 @@
 #include <string>
 
 #include "base/fatal.h"
-#include "game/gra.h"
+#include "world/model.h"
 
 namespace vh {
 
@@ -21,7 +21,7 @@ double killedPartOnStrengthDecrease(const sGameConsts& consts, int k) {
 }
 
 const sGameConsts& globalConsts() {
-  cGra* g = gGame();
+  cModel* g = gModel();
   if (!g) fatalExit(1, L"ERROR: the rule constants were asked for while no game exists");
   return g->consts;
 }

@@ -1,12 +1,12 @@
 #include "dialogs/dialog.h"
 
-#include "shell/input_routing.h"
+#include "dialogs/screen_hooks.h"
 
 namespace vh {
 
 cDialog::cDialog(int dialogId) : id(dialogId) {
   dialog.setCallback([](unsigned event, int controlId, CDXUTControl* control) {
-    DialogGuiEventCallback(static_cast<int>(event), controlId, control);
+    if (GuiEventFn fn = screenHooks().dialogGuiEvent) fn(static_cast<int>(event), controlId, control);
   });
 }
 

@@ -8,6 +8,8 @@
 #include "dialogs/dialog.h"
 #include "dialogs/panels.h"
 
+#include "world/panel_view.h"
+
 namespace vh {
 
 struct cPanel : cDialog {
@@ -67,5 +69,8 @@ struct cMinimapPanel : cPanel {
 
 // The info panel's status line (nothing without an info panel).
 void SetStatus(std::wstring_view text);
+
+// The six panels behind the rules' panel view; the shell installs it at start-up.
+iPanelView& gamePanelsView();
 
 }  // namespace vh

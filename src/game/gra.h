@@ -10,39 +10,13 @@
 #include <string_view>
 #include <vector>
 
-#include "countries/game_consts.h"
-#include "countries/relations.h"
-#include "world/sea_graph.h"
-#include "world/temp.h"
+#include "game/game_hooks.h"
+#include "world/model.h"
 
 namespace vh {
 
 class CDXUTControl;
 class cCountry;
-class cCountryAI;
-class cMap;
-class cTutorial;
-class cCity;
-class cFleet;
-class cJednostka;
-class cJednostkaLadowa;
-class cJednostkaLotnicza;
-
-// eGameState: the hand-over between the main thread and the worker.
-enum eGameState : int {
-  GS_CONSTRUCTED = 0,
-  GS_LOADED = 1,
-  GS_PAUSED = 2,
-  GS_BETWEEN_TURNS = 3,
-  GS_SEA_BATTLES = 4,
-  GS_SEA_BATTLE_SCREEN = 5,
-  GS_HUMAN_TURN = 7,
-  GS_HUMAN_MOVING = 8,
-  GS_COMPUTER_TURNS = 9,
-  GS_COMPUTER_MOVING = 10,
-  GS_CAMERA_FLYING = 12,
-  GS_ENDING = 15,
-};
 
 // eLoadMode: what the loader was asked to load.
 enum eLoadMode : int {
@@ -55,27 +29,27 @@ enum eLoadMode : int {
   LM_SAVED_QUICK_GAME = 6,
 };
 
-class cGra {
+// The game's model part (map, countries, units, cities, fleets, rule constants) is its cModel
+// base, the one live model while the game exists; the rules reach it through gModel().
+class cGra : public cModel, private iModelHost {
  public:
   explicit cGra(eLoadMode mode = LM_NEW_SCENARIO);
   ~cGra();  // the teardown: "----- Ending game ----" ... "---- Destroying done"
   cGra(const cGra&) = delete;
   cGra& operator=(const cGra&) = delete;
 
-  int getGameState() const { return state_.load(); }
+  int getGameState() const override { return state_.load(); }
   // Stores the state and logs "---- Game state = %i".
-  void setGameState(int state);
+  void setGameState(int state) override;
   // The unlogged drops at the end of a move animation (8 to 7, 10 to 9).
   void setGameStateQuiet(int state) { state_.store(state); }
 
   eLoadMode loadMode() const { return loadMode_; }
 
-  cMap* map = nullptr;
-  cTemp temp;
-  // The computer players, one per country at position ID - 1 (owned).
-  std::vector<cCountryAI*> aiPlayers;
-  cCountryAI* aiPlayerOf(int countryId) const;
-  cTutorial* tutorial = nullptr;  // owned; null without a tutorial
+  // The computer players, one per country at position ID - 1.
+  std::vector<std::unique_ptr<iCountryPlayer>> aiPlayers;
+  iCountryPlayer* aiPlayerOf(int countryId) const;
+  std::unique_ptr<iTutorialController> tutorial;  // null without a tutorial
 
   // The end of an impulse in its fixed phase order (with the end-of-turn phases when asked).
   // Runs on the worker in state 3 and takes the application lock per phase itself.
@@ -104,32 +78,11 @@ class cGra {
   void render(float elapsed);
   int renderedFrames() const { return renderedFrames_; }
 
-  // The map comes first: everything else refers to its hexes. The game owns it and the
-  // cities, units and fleets of these lists.
-  std::vector<cCity*> cities;
-  std::vector<cJednostkaLadowa*> landUnits;   // on the map
-  std::vector<cJednostkaLotnicza*> airUnits;  // on the map
-  std::vector<cJednostka*> reservePool;       // land and air units in the reserve
-  std::vector<cFleet*> fleets;
-  cSeaGraph seaGraph;
-
   unsigned char gameOver = 0;
   int turn = 0;
-  bool playByEmail = false;
   std::wstring scenarioName;
   std::wstring languageCode = L"ENG";
   int fleetIdCounter = 0;
-  int mapActionMode = 0;
-  sGameConsts consts;  // the global rule constants (consts.ini of the scenario)
-
-  // The countries in the order of countries.csv; a country's ID is its position + 1.
-  std::vector<std::unique_ptr<cCountry>> countries;
-  cRelationsMatrix relations;
-  int countryCount() const { return static_cast<int>(countries.size()); }
-  // The country of an ID, null for 0 or an ID beyond the list.
-  cCountry* country(int id) const;
-  // The country whose alliance code is the leader code of that bloc (alliance 1..6).
-  cCountry* getAllianceLeader(int alliance) const;
   // countries.csv of the folder (folderFormat holds one %s for a file name) into the country
   // list, each country's constants completed from consts_<Name>.ini; fatal on a bad file.
   void loadCountries(std::wstring_view folderFormat, std::wstring_view scenario);
@@ -142,7 +95,10 @@ class cGra {
   int renderedFrames_ = 0;
 };
 
-// The one game object, null while no game exists.
+// False in a tutorial, otherwise Gameplay/AutoSeaBattle.
+bool isAutoSeaBattleEnabled();
+
+// The one game object, null while no game exists. Setting it sets the live model too.
 cGra* gGame();
 void setGame(cGra* game);
 

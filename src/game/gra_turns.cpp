@@ -1,15 +1,14 @@
 // The game object's side of the turn machinery: its computer players, the end of an impulse,
 // the event check and the game screen's input handlers, in the extent built so far.
-#include "ai/country_ai.h"
 #include "base/locks.h"
 #include "base/log.h"
 #include "game/gra.h"
 
 namespace vh {
 
-cCountryAI* cGra::aiPlayerOf(int countryId) const {
+iCountryPlayer* cGra::aiPlayerOf(int countryId) const {
   if (countryId < 1 || countryId > static_cast<int>(aiPlayers.size())) return nullptr;
-  return aiPlayers[countryId - 1];
+  return aiPlayers[static_cast<size_t>(countryId - 1)].get();
 }
 
 void cGra::endImpulse(bool) {

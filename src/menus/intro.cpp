@@ -7,6 +7,8 @@
 #include "base/log.h"
 #include "base/paths.h"
 #include "base/settings.h"
+#include "base/version.h"
+#include "gui/device_objects.h"
 #include "gui/hint_box.h"
 #include "gui/layout.h"
 #include "gui/texture_slot.h"
@@ -14,8 +16,6 @@
 #include "platform/font.h"
 #include "platform/framework.h"
 #include "platform/graphics.h"
-#include "shell/framework.h"
-#include "shell/startup.h"
 
 namespace vh {
 

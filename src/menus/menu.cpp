@@ -1,10 +1,9 @@
 #include "menus/menu.h"
 
 #include "base/log.h"
+#include "dialogs/screen_hooks.h"
 #include "gui/hint_box.h"
 #include "platform/framework.h"
-#include "shell/framework.h"
-#include "shell/input_routing.h"
 
 namespace vh {
 
@@ -26,10 +25,11 @@ cMenu::cMenu() {
   hintBox().setText(nullptr);
   hintBox().setHoverable(nullptr);
   logLine(L"-- Setting callbacks");
-  plat::setFrameMoveCallback(MenuFrameMoveCallback);
-  plat::setMouseCallback(MenuMouseCallback);
-  plat::setKeyboardCallback(MenuKeyboardCallback);
-  plat::setFrameRenderCallback(FrameRenderCallback);
+  const sScreenHooks& hooks = screenHooks();
+  plat::setFrameMoveCallback(hooks.menuFrameMove);
+  plat::setMouseCallback(hooks.menuMouse);
+  plat::setKeyboardCallback(hooks.menuKeyboard);
+  plat::setFrameRenderCallback(hooks.frameRender);
 }
 
 cMenu::~cMenu() = default;

@@ -6,9 +6,11 @@
 // The steps and their texts grow with the tutorial screens; this is the filter the input
 // routing applies.
 
+#include "game/game_hooks.h"
+
 namespace vh {
 
-class cTutorial {
+class cTutorial : public iTutorialController {
  public:
   static constexpr int kAlwaysAllowed[3] = {272, 275, 276};
 

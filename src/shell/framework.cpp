@@ -30,17 +30,12 @@
 namespace vh {
 
 namespace {
-// Main thread only, like every callback of the framework.
-std::unique_ptr<plat::Sprite> g_sprite;
-std::unique_ptr<plat::Line> g_line;
-std::unique_ptr<plat::Font> g_arial;
-
 // Every font that follows the device: the eight GUI fonts, then "Arial".
 template <class F>
 void forEachFont(F f) {
   for (sGuiFontEntry& e : guiFontTable)
     if (e.font) f(*e.font);
-  if (g_arial) f(*g_arial);
+  if (plat::Font* arial = gArialFont()) f(*arial);
 }
 // The two texture slots of every country of the running game, in country order.
 template <class F>
@@ -65,16 +60,10 @@ void slotDeviceCreated(cTextureSlot& slot) {
 }
 }  // namespace
 
-float getGameVersion() { return 1.06f; }
-
-plat::Sprite* gSprite() { return g_sprite.get(); }
-plat::Line* gLine() { return g_line.get(); }
-plat::Font* gArialFont() { return g_arial.get(); }
-
 plat::Result DeviceCreatedCallback() {
   logLine(L"Device create");
   createGuiFontObjects();
-  g_arial = plat::createFont(L"Arial", 15, 700);
+  deviceObjects().arial = plat::createFont(L"Arial", 15, 700);
   // The dialogs' own fonts, atlas textures and sprite follow the device with the rest.
   guiOnDeviceCreated();
   onTextureSlotsDeviceCreated();
@@ -87,10 +76,10 @@ plat::Result DeviceResetCallback() {
   logLine(L"Device reset");
   forEachFont([](plat::Font& f) { f.onDeviceReset(); });
   guiOnDeviceReset();
-  g_sprite = plat::createSprite();
-  if (!g_sprite) return plat::kFail;
-  g_line = plat::createLine();
-  if (!g_line) return plat::kFail;
+  deviceObjects().sprite = plat::createSprite();
+  if (!gSprite()) return plat::kFail;
+  deviceObjects().line = plat::createLine();
+  if (!gLine()) return plat::kFail;
   logLine(L"Device reset end");
   return plat::kOk;
 }
@@ -101,8 +90,8 @@ void DeviceLostCallback() {
   forEachCountrySlot([](cTextureSlot& slot) { slot.preload(); });
   forEachFont([](plat::Font& f) { f.onDeviceLost(); });
   guiOnDeviceLost();
-  g_sprite.reset();
-  g_line.reset();
+  deviceObjects().sprite.reset();
+  deviceObjects().line.reset();
   logLine(L"Device lost end");
 }
 
@@ -113,9 +102,9 @@ void DeviceDestroyedCallback() {
   forEachCountrySlot([](cTextureSlot& slot) { slot.dropTexture(); });
   releaseGuiFontObjects();
   guiOnDeviceDestroyed();
-  g_arial.reset();
-  g_sprite.reset();
-  g_line.reset();
+  deviceObjects().arial.reset();
+  deviceObjects().sprite.reset();
+  deviceObjects().line.reset();
   logLine(L"Device destroy end");
 }
 
@@ -140,7 +129,8 @@ void FrameRenderCallback(double /*time*/, float elapsed) {
       if (dialog->id >= 0 && dialog->isVisible()) dialog->onRender(elapsed);
     if (game && game->tutorial) {
       int state = game->getGameState();
-      if (state != GS_CONSTRUCTED && state != GS_LOADED) game->tutorial->render(nullptr, elapsed);
+      if (state != GS_CONSTRUCTED && state != GS_LOADED)
+        static_cast<cTutorial*>(game->tutorial.get())->render(nullptr, elapsed);
     }
     hintBox().render();
   }

@@ -2,6 +2,7 @@
 // The program's side of the framework: the device callbacks, the one frame render that
 // draws every screen from the first menu on, the pause that mutes the music, the frame sleep
 // and the close of the window that ends a running game first.
+#include "gui/device_objects.h"
 #include "platform/types.h"
 
 namespace plat {
@@ -11,8 +12,6 @@ class Sprite;
 }  // namespace plat
 
 namespace vh {
-
-float getGameVersion();  // 1.06
 
 // Registered once by start-up.
 plat::Result DeviceCreatedCallback();
@@ -35,11 +34,5 @@ void registerFrameworkCallbacks();
 
 // The FPS period in milliseconds that frameSleep sleeps (0: none).
 unsigned framePauseMilliseconds();
-
-// Drawing objects shared by all drawing code: the sprite and the line exist between a device
-// reset and the next loss, the "Arial" font (15, bold) from device creation to destruction.
-plat::Sprite* gSprite();
-plat::Line* gLine();
-plat::Font* gArialFont();
 
 }  // namespace vh

@@ -16,7 +16,8 @@ bool g_previousLeft = false;
 
 cTutorial* gameTutorial() {
   cGra* game = gGame();
-  return game ? game->tutorial : nullptr;
+  // Every game tutorial is the menus' controller; the game object owns it through its base.
+  return game ? static_cast<cTutorial*>(game->tutorial.get()) : nullptr;
 }
 
 // The tutorial's filter applies while a game has a tutorial with a step running.

@@ -26,6 +26,7 @@
 #include "platform/framework.h"
 #include "platform/input.h"
 #include "shell/framework.h"
+#include "shell/hooks.h"
 #include "shell/music.h"
 
 namespace vh {
@@ -66,12 +67,6 @@ sSeeds applySeedFile(const std::filesystem::path& file, sSeeds computed) {
   // A file that cannot be rewritten keeps its old bytes; the seeds in use stay the same.
   writeFileReplacing(file, bytes);
   return used;
-}
-
-std::wstring windowTitle(int buildNumber) {
-  if (buildNumber % 100 != 0)
-    return wformat(L"%s v%.2f [build %3i]", kProductName, getGameVersion(), buildNumber);
-  return wformat(L"%s v%.2f", kProductName, getGameVersion());
 }
 
 void destroyGame() {
@@ -145,6 +140,7 @@ int WinMain() {
   plat::showCursor(true);
   g_mainThread = std::this_thread::get_id();
   setFatalEndGameHook(endGameOnFatalError);
+  installShellHooks();
   // 13-15
   if (!plat::createWindow(windowTitle(), width, height, fullScreen))
     fatalExit(1, L"The game window could not be created");

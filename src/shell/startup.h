@@ -5,10 +5,9 @@
 #include <filesystem>
 #include <string>
 
-namespace vh {
+#include "base/version.h"
 
-inline constexpr const wchar_t* kProductName = L"Varnhold";
-inline constexpr int kBuildNumber = 100;
+namespace vh {
 
 struct sSeeds {
   int32_t seed = 0;    // seeds the main thread's generator
@@ -24,9 +23,6 @@ sSeeds clockSeeds();
 inline constexpr uint32_t kSeedPreset = 0xBAADF00Du;
 inline constexpr uint32_t kAiSeedPreset = 0xDEADC0DEu;
 sSeeds applySeedFile(const std::filesystem::path& file, sSeeds computed);
-
-// "Varnhold v1.06", with " [build %3i]" when the build number is not a multiple of 100.
-std::wstring windowTitle(int buildNumber = kBuildNumber);
 
 // Ends the current game, if any (its teardown stops the worker first), and releases the
 // game graphics. Safe to call without a game.

@@ -58,7 +58,7 @@ bool playComputerTurns(cGra* game) {
     if (stopping()) return false;
     if (country->politicalStrength != -1 && country->isActive) {
       // The loader gives every country its computer player; a list that lacks one skips the turn.
-      if (cCountryAI* ai = game->aiPlayerOf(country->id))
+      if (iCountryPlayer* ai = game->aiPlayerOf(country->id))
         ai->playTurn();
       else
         logLine(L"No computer player for country %i; its turn is skipped", country->id);

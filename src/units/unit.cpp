@@ -4,8 +4,8 @@
 
 #include "base/log.h"
 #include "countries/country.h"
-#include "game/gra.h"
 #include "world/map.h"
+#include "world/model.h"
 #include "world/world_links.h"
 
 namespace vh {
@@ -16,15 +16,19 @@ namespace {
 template <class List, class U>
 void leaveMapForReserve(List* onMap, U* unit) {
   logLine(L"map --> reserve pool: %s", unit->name);
-  cGra* game = gGame();
+  cModel* game = gModel();
   if (game && game->map && unit->col >= 0 && unit->row >= 0 && game->map->isInside(unit->col, unit->row)) {
     sHex* hex = game->map->getHex(unit->col, unit->row);
     if (hex->unit == unit) hex->unit = nullptr;
   }
   if (game && onMap) {
-    auto it = std::find(onMap->begin(), onMap->end(), unit);
-    if (it != onMap->end()) onMap->erase(it);
-    game->reservePool.push_back(unit);
+    // The reserve pool takes the unit over from the map's list.
+    auto it =
+        std::find_if(onMap->begin(), onMap->end(), [unit](const auto& owned) { return owned.get() == unit; });
+    if (it != onMap->end()) {
+      game->reservePool.push_back(std::move(*it));
+      onMap->erase(it);
+    }
   }
   unit->inReserve = true;
   // A commander goes back to the headquarters with the commanders' own code.
@@ -35,7 +39,7 @@ void leaveMapForReserve(List* onMap, U* unit) {
 }  // namespace
 
 int cJednostkaLadowa::moveToReserve() {
-  cGra* game = gGame();
+  cModel* game = gModel();
   leaveMapForReserve(game ? &game->landUnits : nullptr, this);
   return -1;
 }
@@ -56,7 +60,7 @@ int cJednostkaLotnicza::getAttackRange() const {
 }
 
 int cJednostkaLotnicza::moveToReserve() {
-  cGra* game = gGame();
+  cModel* game = gModel();
   leaveMapForReserve(game ? &game->airUnits : nullptr, this);
   return -1;
 }

@@ -1,13 +1,13 @@
 #include "world/city.h"
 
-#include "game/gra.h"
 #include "world/map.h"
+#include "world/model.h"
 
 namespace vh {
 
 namespace {
 const sHex* hexOf(const cCity& c) {
-  cGra* game = gGame();
+  cModel* game = gModel();
   if (!game || !game->map || game->map->hexCount() == 0) return nullptr;
   return game->map->getHex(c.col, c.row);
 }

@@ -1,13 +1,13 @@
 #include "world/fleet.h"
 
 #include "base/log.h"
-#include "game/gra.h"
+#include "world/model.h"
 #include "world/sea_graph.h"
 
 namespace vh {
 
 bool cFleet::leaveEnemyPort() {
-  cGra* game = gGame();
+  cModel* game = gModel();
   if (!game) return false;
   int zone = game->seaGraph.adjacentSeaZone(seaNodeId);
   if (zone == -1) return false;

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "base/helpers.h"
-#include "dialogs/panel.h"
-#include "game/gra.h"
 #include "units/unit.h"
+#include "world/model.h"
+#include "world/panel_view.h"
 #include "world/sea_graph.h"
 #include "world/world_links.h"
 
@@ -51,7 +51,7 @@ std::wstring fillPathPattern(std::wstring_view pattern, std::wstring_view fileNa
 
 sMapLimits mapLimitsOfGame() {
   sMapLimits l;
-  if (cGra* game = gGame()) {
+  if (cModel* game = gModel()) {
     l.countryCount = countryCount();
     if (game->seaGraph.nodeCount() > 0) l.seaNodeCount = game->seaGraph.nodeCount();
   }
@@ -199,7 +199,7 @@ void cMap::markRange(int range, const sHex* centre) {
 }
 
 void cMap::markSeaZoneHexes(int zoneId, uint32_t mask, bool withReachable) {
-  cGra* game = gGame();
+  cModel* game = gModel();
   int viewer = game ? countryIdOf(game->temp.currentCountry) : 0;
   for (sHex& h : hexes_) {
     if (!h.isWater()) continue;
@@ -234,13 +234,13 @@ bool cMap::hasEnemyUnitNear(int countryId, int column, int row) const {
 }
 
 void cMap::clearSelection() {
-  cGra* game = gGame();
+  cModel* game = gModel();
   if (!game) return;
   game->temp.selectedUnit = nullptr;
   game->mapActionMode = 0;
   game->temp.resetSelection();
   game->temp.deleteAssaultPlan();
-  if (gAttackPanel) gAttackPanel->setHidden(true);
+  setPanelHidden(PANEL_ATTACK, true);
 }
 
 void cMap::updateBorderFlags(sHex& hex) {
@@ -264,7 +264,7 @@ void cMap::updateBorderFlags(sHex& hex) {
 void cMap::initBorders() {
   for (int r = 0; r < height; ++r)
     for (int c = 0; c < width; ++c) updateBorderFlags(*getHex(c, r));
-  cGra* game = gGame();
+  cModel* game = gModel();
   const cSeaGraph* graph = game ? &game->seaGraph : nullptr;
   auto nodeKind = [&](int id) {
     const sWezelGrafuMorz* n = graph ? graph->getNode(id) : nullptr;

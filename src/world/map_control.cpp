@@ -6,11 +6,11 @@
 #include "base/helpers.h"
 #include "base/log.h"
 #include "base/string_base.h"
-#include "game/gra.h"
 #include "units/unit.h"
 #include "world/city.h"
 #include "world/fleet.h"
 #include "world/map.h"
+#include "world/model.h"
 #include "world/world_links.h"
 
 namespace vh {
@@ -26,14 +26,14 @@ void cMap::evacuateCapturedPort(int column, int row) {
   if (!isInside(column, row)) return;
   const cCity* city = getHex(column, row)->city;
   if (!city || !city->isPort()) return;
-  cGra* game = gGame();
+  cModel* game = gModel();
   if (!game) return;
   int node = game->seaGraph.findNodeAtHex(column, row);
   if (node == -1) {
     fatalExit(1, formatText("critical_error!_port_%s_(%i,%i)_not_found_in_sea_graph!", city->getName(),
                             column, row));
   }
-  for (cFleet* f : game->fleets)
+  for (cFleet* f : pointers(game->fleets))
     if (f->seaNodeId == node && !f->leaveEnemyPort())
       fatalExit(1, wformat(L"ERROR: %s cannot retreat to adjacent seazone from captured port!", f->name));
 }
@@ -41,7 +41,7 @@ void cMap::evacuateCapturedPort(int column, int row) {
 // Takes a hex for the country, recording it for the undo of the move.
 void cMap::captureHex(int countryId, sHex& hex) {
   evacuateCapturedPort(hex.column, hex.row);
-  if (cGra* game = gGame())
+  if (cModel* game = gModel())
     game->temp.moveUndo.changedHexes.push_back(
         {hex.column, hex.row, hex.controllerId, hex.rail, hex.railRestore});
   setHexController(hex, countryId);
@@ -65,12 +65,12 @@ void cMap::conquerHex(int countryId, int column, int row) {
 
 void cMap::absorbUnsuppliedHexes() {
   logLine(L"Wchlaniam hexy bez zaopatrzenia");
-  cGra* game = gGame();
+  cModel* game = gModel();
   if (!game || hexes_.empty()) return;
   std::vector<int> reached(hexes_.size(), 0);
   auto at = [&](int c, int r) -> int& { return reached[static_cast<size_t>(r) * width + c]; };
   std::deque<sMapPos> queue;
-  for (const cCity* city : game->cities) {
+  for (const cCity* city : pointers(game->cities)) {
     if (!isInside(city->col, city->row)) continue;
     at(city->col, city->row) = getHex(city->col, city->row)->controllerId;
     queue.push_back({city->col, city->row});
@@ -110,7 +110,7 @@ void cMap::absorbUnsuppliedHexes() {
     }
 
   std::vector<const cJednostkaLadowa*> mulberries;
-  for (const cJednostkaLadowa* u : game->landUnits)
+  for (const cJednostkaLadowa* u : pointers(game->landUnits))
     if (u->type == UT_MULBERRY) mulberries.push_back(u);
 
   for (const Candidate& cand : candidates) {

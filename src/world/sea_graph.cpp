@@ -1,7 +1,7 @@
 #include "world/sea_graph.h"
 
-#include "game/gra.h"
 #include "world/map.h"
+#include "world/model.h"
 #include "world/world_links.h"
 
 namespace vh {
@@ -36,7 +36,7 @@ bool cSeaGraph::isPassageOpen(int fromId, int toId, int countryId) const {
   for (const auto& link : n->links) {
     if (link.neighbourId != toId) continue;
     if (link.straitColumn == -1) return true;
-    cGra* game = gGame();
+    cModel* game = gModel();
     if (!game || !game->map || !game->map->isInside(link.straitColumn, link.straitRow)) return false;
     int controller = game->map->getHex(link.straitColumn, link.straitRow)->controllerId;
     return controller == countryId || countryAlliedWith(countryId, controller);

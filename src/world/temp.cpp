@@ -12,13 +12,13 @@
 #include "base/sound_bank.h"
 #include "base/string_base.h"
 #include "countries/country.h"
-#include "dialogs/panel.h"
-#include "game/gra.h"
 #include "units/unit.h"
 #include "world/assault_plan.h"
 #include "world/city.h"
 #include "world/hex.h"
 #include "world/map.h"
+#include "world/model.h"
+#include "world/panel_view.h"
 #include "world/sea_graph.h"
 #include "world/world_links.h"
 
@@ -30,8 +30,8 @@ int gMoveEndRow = -1;
 namespace {
 
 cMap* gameMap() {
-  cGra* game = gGame();
-  return game ? game->map : nullptr;
+  cModel* game = gModel();
+  return game ? game->map.get() : nullptr;
 }
 
 int politicalStrengthOf(int countryId) {
@@ -89,7 +89,7 @@ std::wstring fillNumberedPlaceholders(const wchar_t* text, int value) {
 
 // The global DiplomaticStrength/AdvantageNeededToTakeOwnershipWhenAtackingFromAlliedTerritory.
 int advantageToTakeOwnership() {
-  cGra* game = gGame();
+  cModel* game = gModel();
   return game ? game->consts.getInt(
                     kSlot_DiplomaticStrength_AdvantageNeededToTakeOwnershipWhenAtackingFromAlliedTerritory)
               : 0;
@@ -97,7 +97,7 @@ int advantageToTakeOwnership() {
 
 // The name of the sea-graph node whose marker the hex carries; empty when none.
 std::wstring seaNodeNameAt(const sHex& hex) {
-  cGra* game = gGame();
+  cModel* game = gModel();
   if (!game || hex.seaNodeMarker == 0) return {};
   const sWezelGrafuMorz* node = game->seaGraph.getNode(hex.seaNodeMarker);
   return node ? node->name : std::wstring();
@@ -221,8 +221,8 @@ void sMoveUndo::undo(cUnit* who) {
   }
   logLine(formatText("conducting_undo_movement._hexes_to_change:%i,_start_coords(%i,%i)",
                      static_cast<int>(changedHexes.size()), startColumn, startRow));
-  cGra* game = gGame();
-  cMap* map = game ? game->map : nullptr;
+  cModel* game = gModel();
+  cMap* map = game ? game->map.get() : nullptr;
   if (map) {
     map->getHex(unit->col, unit->row)->unit = nullptr;
     map->getHex(startColumn, startRow)->unit = unit;
@@ -249,13 +249,13 @@ void sMoveUndo::undo(cUnit* who) {
   }
   unit = nullptr;
   changedHexes.clear();
-  if (gUnitPanel) gUnitPanel->refresh();
+  refreshPanel(PANEL_UNIT);
 }
 
 void sMoveUndo::clear() {
   unit = nullptr;
   changedHexes.clear();
-  if (gUnitPanel) gUnitPanel->refresh();
+  refreshPanel(PANEL_UNIT);
 }
 
 void cTemp::createAssaultPlan(cUnit* defender, int column, int row, cUnit* const attackers[6]) {
@@ -286,8 +286,8 @@ void cTemp::selectHex(int column, int row) {
   if (!map || map->hexCount() == 0) return;
   selectedHex = map->getHex(column, row);  // off the map: the first hex
   sHex* hex = selectedHex;
-  if (gHexPanel) gHexPanel->refresh();
-  if (gDiplomacyPanel) gDiplomacyPanel->refresh();
+  refreshPanel(PANEL_HEX);
+  refreshPanel(PANEL_DIPLOMACY);
 
   static const char* const kTerrain[] = {"terrain_water",    "terrain_plain", "terrain_forest",
                                          "terrain_rough",    "terrain_swamp", "terrain_hill",
@@ -314,10 +314,8 @@ void cTemp::selectHex(int column, int row) {
   if (hex->seaZoneId == 0 || hex->isLand()) {
     hex->setHighlight(HL_SELECTED, -1);
     if (hex->unit) selectedUnit = dynamic_cast<cJednostka*>(hex->unit);
-    if (gUnitPanel) {
-      gUnitPanel->refresh();
-      if (settings().autoShowingPanels.load()) gUnitPanel->setHidden(selectedUnit == nullptr);
-    }
+    refreshPanel(PANEL_UNIT);
+    if (settings().autoShowingPanels.load()) setPanelHidden(PANEL_UNIT, selectedUnit == nullptr);
   } else {
     map->markSeaZoneHexes(hex->seaZoneId, HL_SEA_ZONE, false);
   }
@@ -325,20 +323,20 @@ void cTemp::selectHex(int column, int row) {
 
 void cTemp::resetSelection() {
   selectedHex = nullptr;
-  if (gHexPanel) gHexPanel->refresh();
+  refreshPanel(PANEL_HEX);
   bool autoPanels = settings().autoShowingPanels.load();
-  if (gUnitPanel) gUnitPanel->setHidden(autoPanels);
-  if (gHexPanel && autoPanels) gHexPanel->setHidden(true);
-  if (gAttackPanel) gAttackPanel->setHidden(true);
+  setPanelHidden(PANEL_UNIT, autoPanels);
+  if (autoPanels) setPanelHidden(PANEL_HEX, true);
+  setPanelHidden(PANEL_ATTACK, true);
   selectedUnit = nullptr;
   if (cMap* map = gameMap()) map->clearHighlights(0xFFFFFFFFu, false);
-  if (gUnitPanel) gUnitPanel->refresh();
+  refreshPanel(PANEL_UNIT);
 }
 
 void cTemp::setStatusText(std::wstring_view text) {
   std::wstring line(text);
   std::replace(line.begin(), line.end(), L'\n', L' ');
-  if (gInfoPanel) SetStatus(line);
+  setStatusLine(line);
 }
 
 void cTemp::setHoveredHex(sHex* hex) {

@@ -5,12 +5,12 @@
 #include "base/log.h"
 #include "base/settings.h"
 #include "countries/country.h"
-#include "dialogs/panel.h"
-#include "game/gra.h"
 #include "world/camera.h"
 #include "world/city.h"
 #include "world/hex.h"
 #include "world/map.h"
+#include "world/model.h"
+#include "world/panel_view.h"
 #include "world/temp.h"
 
 namespace vh {
@@ -81,10 +81,8 @@ void cTemp::startTurnOf(cCountry* country) {
   if (country && country->isBlocRepresented() && !settings().showAlliesActions.load()) showActions = false;
   if (!country) return;
   std::wstring text = wformat(L"[%s] New turn", country->getDisplayName());
-  if (cInfoPanel* info = gInfoPanel) {
-    info->refreshValues();
-    SetStatus(text);
-  }
+  refreshPanel(PANEL_INFO);
+  setStatusLine(text);
 }
 
 cCountry* cTemp::nextHumanCountry(const CountryList& countries) {
@@ -123,14 +121,14 @@ void cTemp::centerOnCapital(bool animate) {
   cCity* capital = currentCountry->getLargestSupplyCity();
   if (!capital) return;
   CenterAtHex(capital->col, capital->row, false);
-  cGra* game = gGame();
-  if (animate && game && game->getGameState() != GS_COMPUTER_TURNS) game->setGameState(GS_CAMERA_FLYING);
+  cModel* game = gModel();
+  if (animate && game && game->gameState() != GS_COMPUTER_TURNS) game->changeGameState(GS_CAMERA_FLYING);
 }
 
 void cTemp::resetMap(bool all) {
   logLine(L"cTemp::resetMap()");
-  cGra* game = gGame();
-  cMap* map = game ? game->map : nullptr;
+  cModel* game = gModel();
+  cMap* map = game ? game->map.get() : nullptr;
   if (!map) return;
   for (int r = 0; r < map->getHeight(); ++r) {
     for (int c = 0; c < map->getWidth(); ++c) {
@@ -146,8 +144,8 @@ void cTemp::resetMap(bool all) {
 void cTemp::discoverHexesInRange(int column, int row, int range, int value) {
   if (range == 0) return;
   logLine(L"cTemp::discoverHexesInRange(%i, %i, %i, %i)", column, row, range, value);
-  cGra* game = gGame();
-  cMap* map = game ? game->map : nullptr;
+  cModel* game = gModel();
+  cMap* map = game ? game->map.get() : nullptr;
   if (!map) return;
   int c0 = std::max(0, column - range - 1), c1 = std::min(map->getWidth() - 1, column + range + 1);
   int r0 = std::max(0, row - range - 1), r1 = std::min(map->getHeight() - 1, row + range + 1);

@@ -5,21 +5,21 @@
 #include <vector>
 
 #include "countries/country.h"
-#include "game/gra.h"
 #include "units/unit.h"
 #include "world/map.h"
+#include "world/model.h"
 
 namespace vh {
 
 cCountry* countryById(int id) {
-  cGra* game = gGame();
+  cModel* game = gModel();
   return game ? game->country(id) : nullptr;
 }
 
 int countryIdOf(const cCountry* country) { return country ? country->id : 0; }
 
 int countryCount() {
-  cGra* game = gGame();
+  cModel* game = gModel();
   return game ? game->countryCount() : 0;
 }
 
@@ -31,7 +31,7 @@ bool countryAlliedWith(int a, int b) {
 // No country (ID 0, a hex nobody holds) is at war with nobody: the matrix itself treats ID 0
 // as a fatal error, and a hex without a controller is ordinary map data.
 bool countriesAtWar(int a, int b) {
-  cGra* game = gGame();
+  cModel* game = gModel();
   if (!game || a <= 0 || b <= 0 || a > game->relations.count() || b > game->relations.count()) return false;
   return game->relations.isAtWar(a, b);
 }

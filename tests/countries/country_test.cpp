@@ -175,11 +175,10 @@ TEST(Country, AiCityListsAndBlocPresence) {
   EXPECT_TRUE(w.c(1).isBlocRepresented());   // a member alone counts itself
   EXPECT_FALSE(w.c(2).isBlocRepresented());  // never without alliance
 
-  auto* a = new vh::cCity();
+  auto* a = w.game->cities.emplace_back(std::make_unique<vh::cCity>()).get();
   a->col = 3, a->row = 4;
-  auto* b = new vh::cCity();
+  auto* b = w.game->cities.emplace_back(std::make_unique<vh::cCity>()).get();
   b->col = 5, b->row = 6;
-  w.game->cities = {a, b};
   w.c(1).aiData.ExtraCitiesToGarrison = {b};
   w.c(1).aiData.DoNotAttackCities = {a, b, a};
   EXPECT_TRUE(w.c(1).isCityInAiList(b));
@@ -216,7 +215,7 @@ TEST(Country, UnsafeNamesNeverBecomeFlagPaths) {
 TEST(Country, SurrenderTestAndLargestSupplyCity) {
   World w;
   w.add({{L"Alpha", 4, 0, 1, 50, 0}, {L"Beta", 5, 1, 2, 50, 0}, {L"End", 0, 0, 0, -1, 0}});
-  w.game->map = new vh::cMap(6, 1);
+  w.game->map = std::make_unique<vh::cMap>(6, 1);
   struct C {
     int col, type, vp;
     float pp;
@@ -236,7 +235,7 @@ TEST(Country, SurrenderTestAndLargestSupplyCity) {
     city->productionPoints = c.pp;
     w.game->map->getHex(c.col, 0)->ownerId = static_cast<uint8_t>(c.owner);
     w.game->map->getHex(c.col, 0)->controllerId = static_cast<uint8_t>(c.controller);
-    w.game->cities.push_back(city);
+    w.game->cities.emplace_back(city);
   }
   EXPECT_FALSE(w.c(1).hasLostAllOwnCities());  // at peace
   w.setWarBoth(1, 2);
@@ -247,11 +246,11 @@ TEST(Country, SurrenderTestAndLargestSupplyCity) {
   EXPECT_FALSE(w.c(3).hasLostAllOwnCities());  // never the pseudo-country
 
   // Supply cities first (the supply port at column 4 beats the larger port), then the rest.
-  EXPECT_EQ(w.c(1).getLargestSupplyCity(), w.game->cities[2]);
+  EXPECT_EQ(w.c(1).getLargestSupplyCity(), w.game->cities[2].get());
   w.game->map->getHex(2, 0)->controllerId = 2;
-  EXPECT_EQ(w.c(1).getLargestSupplyCity(), w.game->cities[4]);
+  EXPECT_EQ(w.c(1).getLargestSupplyCity(), w.game->cities[4].get());
   w.game->map->getHex(4, 0)->controllerId = 2;
-  EXPECT_EQ(w.c(1).getLargestSupplyCity(), w.game->cities[1]);  // normal 80 beats port 40
+  EXPECT_EQ(w.c(1).getLargestSupplyCity(), w.game->cities[1].get());  // normal 80 beats port 40
   EXPECT_EQ(w.c(3).getLargestSupplyCity(), nullptr);
 }
 

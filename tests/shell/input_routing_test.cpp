@@ -92,10 +92,11 @@ class RoutingTest : public ::testing::Test {
     clearPanelPointers();
     setGame(nullptr);
   }
+  cTutorial* tutorial() { return static_cast<cTutorial*>(game->tutorial.get()); }
   void withTutorial(int expected) {
-    game->tutorial = new cTutorial;
-    game->tutorial->active = true;
-    game->tutorial->expectedControlId = expected;
+    game->tutorial = std::make_unique<cTutorial>();
+    tutorial()->active = true;
+    tutorial()->expectedControlId = expected;
   }
   void withMenu() { setCurrentMenu(new ProbeMenu); }
   ProbeDialog* pushDialog(bool visible = true, bool consumes = false) {
@@ -162,13 +163,13 @@ TEST_F(RoutingTest, MouseGoesToVisibleTopDialogInsteadOfMap) {
 
 TEST_F(RoutingTest, TutorialCapturingMouseTakesEverything) {
   withTutorial(500);
-  game->tutorial->mouseCaptured = true;
+  tutorial()->mouseCaptured = true;
   pushDialog();
   EXPECT_TRUE(GameMouseCallback(true, false, false, false, false, 0, 5, 5));
   EXPECT_TRUE(g_trail.empty());
   EXPECT_EQ(game->screenInput.clicks, 0);
-  game->tutorial->mouseCaptured = false;
-  game->tutorial->swallowMouse = true;  // the step keeps the mouse from the screen
+  tutorial()->mouseCaptured = false;
+  tutorial()->swallowMouse = true;  // the step keeps the mouse from the screen
   EXPECT_FALSE(GameMouseCallback(true, false, false, false, false, 0, 5, 5));
   EXPECT_TRUE(g_trail.empty());
 }
@@ -197,18 +198,18 @@ TEST_F(RoutingTest, TutorialFilterOnGuiEvents) {
       {PanelGuiEventCallback, {"unit:gui500", "hex:gui500", "attack:gui500", "diplomacy:gui500"}},
   };
   for (const Case& c : cases) {
-    game->tutorial->step = 0;
+    tutorial()->step = 0;
     g_trail.clear();
     c.callback(0x101, 501, nullptr);
     EXPECT_TRUE(g_trail.empty()) << "a disallowed control is dropped";
-    EXPECT_EQ(game->tutorial->step, 0);
+    EXPECT_EQ(tutorial()->step, 0);
     c.callback(0x101, 500, nullptr);
     EXPECT_EQ(g_trail, c.delivered500);
-    EXPECT_EQ(game->tutorial->step, 1) << "the awaited control advances the tutorial";
+    EXPECT_EQ(tutorial()->step, 1) << "the awaited control advances the tutorial";
     g_trail.clear();
     c.callback(0x101, 272, nullptr);
     EXPECT_EQ(g_trail.size(), c.delivered500.size()) << "an always-allowed control is delivered";
-    EXPECT_EQ(game->tutorial->step, 1) << "without advancing";
+    EXPECT_EQ(tutorial()->step, 1) << "without advancing";
   }
 }
 
@@ -216,14 +217,14 @@ TEST_F(RoutingTest, InfoAndMinimapPanelEventsAdvanceOnEveryAllowedControl) {
   withTutorial(500);
   GamePanelGuiEventCallback(0x101, 501, nullptr);
   EXPECT_EQ(game->screenInput.commands, 0);
-  EXPECT_EQ(game->tutorial->step, 0);
+  EXPECT_EQ(tutorial()->step, 0);
   GamePanelGuiEventCallback(0x101, 275, nullptr);
   EXPECT_EQ(game->screenInput.commands, 1);
-  EXPECT_EQ(game->tutorial->step, 1);
-  game->tutorial->active = false;
+  EXPECT_EQ(tutorial()->step, 1);
+  tutorial()->active = false;
   GamePanelGuiEventCallback(0x101, 501, nullptr);
   EXPECT_EQ(game->screenInput.commands, 2);
-  EXPECT_EQ(game->tutorial->step, 1);
+  EXPECT_EQ(tutorial()->step, 1);
 }
 
 TEST_F(RoutingTest, WithoutTutorialEveryEventIsDelivered) {
@@ -326,8 +327,7 @@ namespace {
 struct TutorialEndingMenu : cMenu {
   void onGuiEvent(unsigned, int, CDXUTControl*) override {
     cGra* g = gGame();
-    delete g->tutorial;
-    g->tutorial = nullptr;
+    g->tutorial.reset();
   }
 };
 

@@ -100,7 +100,7 @@ class WorkerTest : public ::testing::Test {
     if (strength == -1) c->specialFlags = 1;
     cCountry* raw = c.get();
     game->countries.push_back(std::move(c));
-    game->aiPlayers.push_back(new cCountryAI(raw->id));
+    game->aiPlayers.push_back(std::make_unique<cCountryAI>(raw->id));
     return raw;
   }
 
@@ -136,14 +136,14 @@ TEST_F(WorkerTest, TwoImpulsesWithComputerAndHumanCountries) {
   addCountry(L"Closing", 0, -1, false);
 
   // A small land map with one Germanian unit that walks two hexes in the first impulse.
-  cMap map(6, 6);
+  game->map = std::make_unique<cMap>(6, 6);
+  cMap& map = *game->map;
   for (int r = 0; r < 6; ++r)
     for (int c = 0; c < 6; ++c) {
       sHex* h = map.getHex(c, r);
       h->terrain = HT_PLAIN;
       h->controllerId = h->ownerId = static_cast<uint8_t>(germania->id);
     }
-  game->map = &map;
   cJednostkaLadowa tank;
   tank.ownerId = germania->id;
   tank.type = UT_ARMOR;
@@ -153,7 +153,7 @@ TEST_F(WorkerTest, TwoImpulsesWithComputerAndHumanCountries) {
   // (2,3) is reached from (2,2) to its north; (2,4) from (2,3) to its north.
   tank.movementRange = {{2, 3, DIR_NORTH, 1}, {2, 4, DIR_NORTH, 2}};
   map.getHex(2, 2)->unit = &tank;
-  game->aiPlayerOf(germania->id)->planMove(&tank, 2, 4);
+  static_cast<cCountryAI*>(game->aiPlayerOf(germania->id))->planMove(&tank, 2, 4);
 
   game->temp.startTurnOf(germania);
   game->setGameState(GS_COMPUTER_TURNS);
@@ -268,24 +268,22 @@ TEST_F(WorkerTest, StopWhileWaitingEndsAtOnce) {
     stopAiThread();
     cDialogStack::closeTop(-1);
     game->countries.clear();
-    for (cCountryAI* ai : game->aiPlayers) delete ai;
     game->aiPlayers.clear();
     cCountry* germania = addCountry(L"Germania", 5, 80, false);
     addCountry(L"Closing", 0, -1, false);
-    cMap map(4, 4);
-    game->map = &map;
-    cJednostkaLadowa tank;
+    game->map = std::make_unique<cMap>(4, 4);
+      cJednostkaLadowa tank;
     tank.ownerId = germania->id;
     tank.col = tank.row = 1;
     tank.actionPoints = 2;
     tank.movementRange = {{1, 2, DIR_NORTH, 1}};
-    auto* message = new cDialog(8000);
+    auto* ai = static_cast<cCountryAI*>(game->aiPlayerOf(germania->id));
+    auto owned = std::make_unique<cDialog>(8000);
+    cDialog* message = owned.get();
     if (onDialog)
-      game->aiPlayerOf(germania->id)->planMessage(message);
-    else {
-      delete message;
-      game->aiPlayerOf(germania->id)->planMove(&tank, 1, 2);
-    }
+      ai->planMessage(std::move(owned));
+    else
+      ai->planMove(&tank, 1, 2);
     game->temp.startTurnOf(germania);
     game->setGameState(GS_COMPUTER_TURNS);
     startAiThread();
@@ -311,13 +309,13 @@ TEST_F(WorkerTest, GameOverHandsTheGameBackAtOnce) {
   cCountry* britannia = addCountry(L"Britannia", 4, 70, true);
   addCountry(L"Hispania", 0, 50, false);
   addCountry(L"Closing", 0, -1, false);
-  cMap map(3, 3);
+  game->map = std::make_unique<cMap>(3, 3);
+  cMap& map = *game->map;
   for (int r = 0; r < 3; ++r)
     for (int c = 0; c < 3; ++c) {
       map.getHex(c, r)->terrain = c == 0 ? HT_WATER : HT_PLAIN;
       map.getHex(c, r)->visibility = 2;
     }
-  game->map = &map;
   // Britannia's turn is over and the game has ended meanwhile: after Hispania the worker
   // hands the game back without closing the impulse.
   britannia->finishedTurn = true;

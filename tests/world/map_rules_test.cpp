@@ -249,10 +249,10 @@ TEST(MapControl, CapturedPortSendsItsFleetsToSea) {
   fleet->name = L"Fleet 1";
   fleet->ownerId = 2;
   fleet->seaNodeId = port;
-  g.game().fleets.push_back(fleet);
+  g.game().fleets.emplace_back(fleet);
   auto* elsewhere = new cFleet();
   elsewhere->seaNodeId = zone;
-  g.game().fleets.push_back(elsewhere);
+  g.game().fleets.emplace_back(elsewhere);
   g.map().conquerHex(1, 5, 5);
   EXPECT_EQ(g.hex(5, 5).controllerId, 1);
   EXPECT_EQ(fleet->seaNodeId, zone);
@@ -514,7 +514,7 @@ TEST(MapFatal, PortWithoutSeaNodeAndUnitOfAStranger) {
         g.city(1, 1, CT_PORT, L"Landlocked");
         auto* f = new cFleet();
         f->seaNodeId = port;
-        g.game().fleets.push_back(f);
+        g.game().fleets.emplace_back(f);
         g.map().conquerHex(1, 1, 1);
       },
       testing::ExitedWithCode(1), "");

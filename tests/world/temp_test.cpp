@@ -39,7 +39,7 @@ class TempTest : public ::testing::Test {
     }
     game->consts.setInt(
         kSlot_DiplomaticStrength_AdvantageNeededToTakeOwnershipWhenAtackingFromAlliedTerritory, 30);
-    game->map = new cMap(8, 8);
+    game->map = std::make_unique<cMap>(8, 8);
     for (int r = 0; r < 8; ++r)
       for (int c = 0; c < 8; ++c) {
         sHex* h = hex(c, r);

@@ -156,15 +156,15 @@ class FogTest : public TurnOrderTest {
  protected:
   void SetUp() override {
     TurnOrderTest::SetUp();
-    map = new cMap(6, 5);
-    game->map = map;
+    game->map = std::make_unique<cMap>(6, 5);
+    map = game->map.get();
     // Column 0 is water, the rest land.
     for (int r = 0; r < 5; ++r)
       for (int c = 0; c < 6; ++c) map->getHex(c, r)->terrain = c == 0 ? HT_WATER : HT_PLAIN;
   }
   void TearDown() override {
     game->map = nullptr;
-    delete map;
+    map = nullptr;
     TurnOrderTest::TearDown();
   }
   cMap* map = nullptr;

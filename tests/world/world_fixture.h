@@ -26,7 +26,7 @@ class MapGame {
       game_->countries.push_back(std::move(c));
     }
     game_->relations.reset(countries);
-    game_->map = new vh::cMap(width, height);
+    game_->map = std::make_unique<vh::cMap>(width, height);
     for (int c = 0; c < width; ++c)
       for (int r = 0; r < height; ++r) {
         vh::sHex& h = *map().getHex(c, r);
@@ -68,9 +68,9 @@ class MapGame {
     u->row = r;
     u->name = L"Unit" + std::to_wstring(game_->landUnits.size() + game_->airUnits.size() + 1);
     if constexpr (std::is_base_of_v<vh::cJednostkaLotnicza, U>)
-      game_->airUnits.push_back(u);
+      game_->airUnits.emplace_back(u);
     else
-      game_->landUnits.push_back(u);
+      game_->landUnits.emplace_back(u);
     hex(c, r).unit = u;
     return u;
   }
@@ -80,7 +80,7 @@ class MapGame {
     city->row = r;
     city->type = type;
     city->name = name;
-    game_->cities.push_back(city);
+    game_->cities.emplace_back(city);
     hex(c, r).city = city;
     return city;
   }

@@ -1,0 +1,10 @@
+#include "game/game_hooks.h"
+
+namespace vh {
+
+sGameHooks& gameHooks() {
+  static sGameHooks hooks;
+  return hooks;
+}
+
+}  // namespace vh

@@ -1,0 +1,61 @@
+#include "shell/hooks.h"
+
+#include "base/game_date.h"
+#include "dialogs/dialog.h"
+#include "dialogs/panel.h"
+#include "dialogs/screen_hooks.h"
+#include "game/game_hooks.h"
+#include "game/gra.h"
+#include "shell/dialog_stack.h"
+#include "shell/framework.h"
+#include "shell/input_routing.h"
+#include "shell/worker.h"
+#include "world/model.h"
+#include "world/panel_view.h"
+
+namespace vh {
+
+namespace {
+// Every modal dialog is one of the dialogs layer's; anything else is refused and freed.
+cDialog* asDialog(iModalDialog* modal) { return dynamic_cast<cDialog*>(modal); }
+
+void pushModal(std::unique_ptr<iModalDialog> modal, int position) {
+  if (cDialog* dialog = asDialog(modal.get())) {
+    modal.release();
+    cDialogStack::push(dialog, position);
+  }
+}
+
+bool waitUntilClosed(const iModalDialog* modal) {
+  return cDialogStack::waitUntilClosed(dynamic_cast<const cDialog*>(modal));
+}
+
+bool impulsesOfRunningGame(int month, int* impulses) {
+  cModel* model = gModel();
+  if (!model) return false;
+  *impulses = model->consts.impulsesPerMonth(month);
+  return true;
+}
+}  // namespace
+
+void installShellHooks() {
+  sScreenHooks& screen = screenHooks();
+  screen.menuFrameMove = MenuFrameMoveCallback;
+  screen.menuMouse = MenuMouseCallback;
+  screen.menuKeyboard = MenuKeyboardCallback;
+  screen.frameRender = FrameRenderCallback;
+  screen.dialogGuiEvent = DialogGuiEventCallback;
+  screen.panelGuiEvent = PanelGuiEventCallback;
+  screen.gamePanelGuiEvent = GamePanelGuiEventCallback;
+  screen.closeTopDialogs = [](int count) { cDialogStack::closeTop(count); };
+
+  sGameHooks& game = gameHooks();
+  game.stopWorker = stopAiThread;
+  game.pushModal = pushModal;
+  game.waitUntilClosed = waitUntilClosed;
+
+  setPanelView(&gamePanelsView());
+  setImpulsesPerMonthSource(impulsesOfRunningGame);
+}
+
+}  // namespace vh

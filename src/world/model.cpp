@@ -1,0 +1,51 @@
+#include "world/model.h"
+
+#include "countries/country.h"
+#include "units/unit.h"
+#include "world/city.h"
+#include "world/fleet.h"
+#include "world/map.h"
+
+namespace vh {
+
+namespace {
+std::atomic<cModel*> g_model{nullptr};
+}
+
+cModel* gModel() { return g_model.load(); }
+void setModel(cModel* model) { g_model.store(model); }
+
+cModel::cModel() = default;
+
+cModel::~cModel() {
+  releaseModel();
+  // A model that is still the live one must not be reached once it is gone.
+  cModel* self = this;
+  g_model.compare_exchange_strong(self, nullptr);
+}
+
+void cModel::releaseModel() {
+  fleets.clear();
+  landUnits.clear();
+  airUnits.clear();
+  reservePool.clear();
+  cities.clear();
+  seaGraph.clear();
+  map.reset();
+  countries.clear();
+  relations.freeBuffers();
+}
+
+cCountry* cModel::country(int id) const {
+  if (id < 1 || id > countryCount()) return nullptr;
+  return countries[static_cast<size_t>(id - 1)].get();
+}
+
+cCountry* cModel::getAllianceLeader(int alliance) const {
+  int leader = alliance >= 1 && alliance <= 3 ? alliance + 3 : alliance;
+  for (const auto& c : countries)
+    if (c->alliance == leader) return c.get();
+  return nullptr;
+}
+
+}  // namespace vh

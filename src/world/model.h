@@ -1,0 +1,107 @@
+#pragma once
+// cModel: everything the rules read and change: the map, the countries with their relations and
+// rule constants, the cities, units and fleets, the sea graph and the current-player object.
+// The game object is the one owner of the live model (it is the game object's model part);
+// the rules reach it through gModel() and never see the game object itself. Tests may set up a
+// model of their own.
+#include <atomic>
+#include <memory>
+#include <ranges>
+#include <vector>
+
+#include "countries/game_consts.h"
+#include "countries/relations.h"
+#include "world/sea_graph.h"
+#include "world/temp.h"
+
+namespace vh {
+
+class cCity;
+class cCountry;
+class cFleet;
+class cJednostka;
+class cJednostkaLadowa;
+class cJednostkaLotnicza;
+class cMap;
+
+// eGameState: the hand-over between the main thread and the worker.
+enum eGameState : int {
+  GS_CONSTRUCTED = 0,
+  GS_LOADED = 1,
+  GS_PAUSED = 2,
+  GS_BETWEEN_TURNS = 3,
+  GS_SEA_BATTLES = 4,
+  GS_SEA_BATTLE_SCREEN = 5,
+  GS_HUMAN_TURN = 7,
+  GS_HUMAN_MOVING = 8,
+  GS_COMPUTER_TURNS = 9,
+  GS_COMPUTER_MOVING = 10,
+  GS_CAMERA_FLYING = 12,
+  GS_ENDING = 15,
+};
+
+// The objects of an owning list as plain pointers: for (cCity* c : pointers(model.cities)).
+template <class T>
+auto pointers(const std::vector<std::unique_ptr<T>>& list) {
+  return list | std::views::transform([](const std::unique_ptr<T>& p) { return p.get(); });
+}
+
+// What the model asks of the game that holds it. The game object installs itself; without a
+// host the state reads 0 and changes go nowhere.
+class iModelHost {
+ public:
+  virtual ~iModelHost() = default;
+  virtual int getGameState() const = 0;
+  virtual void setGameState(int state) = 0;
+};
+
+class cModel {
+ public:
+  cModel();
+  virtual ~cModel();
+  cModel(const cModel&) = delete;
+  cModel& operator=(const cModel&) = delete;
+
+  // The map comes first: everything else refers to its hexes.
+  std::unique_ptr<cMap> map;
+  cTemp temp;
+  std::vector<std::unique_ptr<cCity>> cities;
+  std::vector<std::unique_ptr<cJednostkaLadowa>> landUnits;   // on the map
+  std::vector<std::unique_ptr<cJednostkaLotnicza>> airUnits;  // on the map
+  std::vector<std::unique_ptr<cJednostka>> reservePool;       // land and air units in the reserve
+  std::vector<std::unique_ptr<cFleet>> fleets;
+  cSeaGraph seaGraph;
+  sGameConsts consts;  // the global rule constants (consts.ini of the scenario)
+
+  // The countries in the order of countries.csv; a country's ID is its position + 1.
+  std::vector<std::unique_ptr<cCountry>> countries;
+  cRelationsMatrix relations;
+  int countryCount() const { return static_cast<int>(countries.size()); }
+  // The country of an ID, null for 0 or an ID beyond the list.
+  cCountry* country(int id) const;
+  // The country whose alliance code is the leader code of that bloc (alliance 1..6).
+  cCountry* getAllianceLeader(int alliance) const;
+
+  bool playByEmail = false;
+  int mapActionMode = 0;
+
+  // The game state through the host (0 without one).
+  int gameState() const { return host_ ? host_->getGameState() : 0; }
+  void changeGameState(int state) {
+    if (host_) host_->setGameState(state);
+  }
+  void setHost(iModelHost* host) { host_ = host; }
+
+ protected:
+  // Frees the lists in the teardown's order: fleets, units, cities, sea graph, map, countries.
+  void releaseModel();
+
+ private:
+  iModelHost* host_ = nullptr;
+};
+
+// The live model, null while no game exists.
+cModel* gModel();
+void setModel(cModel* model);
+
+}  // namespace vh
