@@ -1,4 +1,4 @@
-#!/ usr / bin / env python3
+#!/usr/bin/env python3
 """The layers of the source tree, bottom to top, and the includes between them.
 
   layers.py check   prints every include that runs up the layers (file:line) and exits 1 if any
@@ -10,8 +10,8 @@ import os
 import re
 import sys
 
-#Rank per folder : a file may include its own rank and lower ones.world, countries and units
-#are one layer(the model); so are game and turn, events and ai, dialogs and menus.
+# Rank per folder: a file may include its own rank and lower ones. world, countries and units
+# are one layer (the model); so are game and turn, events and ai, dialogs and menus.
 RANK = {
     'platform': 0, 'base': 1, 'gui': 2,
     'world': 3, 'countries': 3, 'units': 3,
