@@ -238,9 +238,8 @@ struct Reader {
       if (!(d.flags & (EXACT | ATLEAST | PRESET)) && n < d.count)
         logLine(L"WARNING: %s has %d of its %d values, the others are left as they were", widen(key), n,
                 d.count);
-    } else if (d.flags & PRESET) {
-      return;
-    } else if (d.rule == REQ) {
+    } else if ((d.flags & PRESET) || d.rule == REQ) {
+      // A preset list keeps its values; a required one stays uninitialised for the check.
       return;
     } else if (d.rule == DEF && country) {
       if (global)

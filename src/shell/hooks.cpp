@@ -16,14 +16,10 @@
 namespace vh {
 
 namespace {
-// Every modal dialog is one of the dialogs layer's; anything else is refused and freed.
-cDialog* asDialog(iModalDialog* modal) { return dynamic_cast<cDialog*>(modal); }
-
 void pushModal(std::unique_ptr<iModalDialog> modal, int position) {
-  if (cDialog* dialog = asDialog(modal.get())) {
-    modal.release();
-    cDialogStack::push(dialog, position);
-  }
+  // Every modal dialog is one of the dialogs layer's; anything else is refused and freed.
+  if (dynamic_cast<cDialog*>(modal.get()) == nullptr) return;
+  cDialogStack::push(static_cast<cDialog*>(modal.release()), position);
 }
 
 bool waitUntilClosed(const iModalDialog* modal) {
