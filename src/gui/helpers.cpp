@@ -4,9 +4,26 @@
 
 #include "base/sound_bank.h"
 #include "gui/control.h"
+#include "platform/framework.h"
 #include "platform/graphics.h"
 
 namespace vh {
+
+namespace {
+GuiClockFn g_guiClock = nullptr;
+}
+
+void setGuiClock(GuiClockFn fn) { g_guiClock = fn; }
+double guiClock() { return g_guiClock ? g_guiClock() : plat::frameTime(); }
+
+std::wstring cellText(std::wstring_view name) {
+  std::wstring s(name);
+  for (wchar_t& c : s) {
+    if (c == L';') c = L',';
+    if (c == L'|') c = L'/';
+  }
+  return s;
+}
 
 int guiEventSoundSlot(unsigned event) {
   switch (event) {
