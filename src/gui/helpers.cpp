@@ -25,6 +25,18 @@ std::wstring cellText(std::wstring_view name) {
   return s;
 }
 
+void ninePieceRects(const RECT& o, const RECT& i, RECT out[9]) {
+  out[0] = i;
+  out[1] = RECT{o.left, o.top, i.left, i.top};
+  out[2] = RECT{i.left, o.top, i.right, i.top};
+  out[3] = RECT{i.right, o.top, o.right, i.top};
+  out[4] = RECT{o.left, i.top, i.left, i.bottom};
+  out[5] = RECT{i.right, i.top, o.right, i.bottom};
+  out[6] = RECT{o.left, i.bottom, i.left, o.bottom};
+  out[7] = RECT{i.left, i.bottom, i.right, o.bottom};
+  out[8] = RECT{i.right, i.bottom, o.right, o.bottom};
+}
+
 int guiEventSoundSlot(unsigned event) {
   switch (event) {
     case EVENT_BUTTON_CLICKED:

@@ -30,6 +30,10 @@ double guiClock();
 // each separator becomes a similar-looking character that does not split.
 std::wstring cellText(std::wstring_view name);
 
+// The nine pieces of a frame between outer and inner (inner is the centre): centre, top-left,
+// top, top-right, left, right, bottom-left, bottom, bottom-right.
+void ninePieceRects(const RECT& outer, const RECT& inner, RECT out[9]);
+
 // Draws source of texture stretched into dest (x, y, width, height); with
 // combineWithCurrentTransform the sprite's transform (a camera zoom) applies on top. The
 // sprite's transform is left as it was.
