@@ -140,8 +140,9 @@ void CDXUTDialog::clearRadioButtonGroup(unsigned group, bool notify) {
     }
 }
 
-HRESULT CDXUTDialog::addRadioButton(int cid, unsigned group, const wchar_t* text, int px, int py, int w, int h,
-                                    bool value, unsigned hotkey, bool isDefault, CDXUTRadioButton** out) {
+HRESULT CDXUTDialog::addRadioButton(int cid, unsigned group, const wchar_t* text, int px, int py, int w,
+                                    int h, bool value, unsigned hotkey, bool isDefault,
+                                    CDXUTRadioButton** out) {
   HRESULT hr;
   CDXUTRadioButton* c = addNewControl(this, cid, px, py, w, h, out, hr);
   if (!c) return hr;
@@ -153,8 +154,8 @@ HRESULT CDXUTDialog::addRadioButton(int cid, unsigned group, const wchar_t* text
   return S_OK;
 }
 
-HRESULT CDXUTDialog::addRadioButtonFromLayout(int cid, unsigned group, const wchar_t* text, const wchar_t* hint,
-                                              bool value) {
+HRESULT CDXUTDialog::addRadioButtonFromLayout(int cid, unsigned group, const wchar_t* text,
+                                              const wchar_t* hint, bool value) {
   HRESULT hr;
   CDXUTRadioButton* c = addNewControlFromLayout<CDXUTRadioButton>(this, cid, hr);
   if (!c) return hr;

@@ -89,8 +89,9 @@ class CDXUTDialog {
   HRESULT addCheckBox(int id, const wchar_t* text, int px, int py, int w, int h, bool value,
                       unsigned hotkey = 0, bool isDefault = false, CDXUTCheckBox** out = nullptr);
   HRESULT addCheckBoxFromLayout(int id, const wchar_t* text, const wchar_t* hint, bool value);
-  HRESULT addRadioButton(int id, unsigned group, const wchar_t* text, int px, int py, int w, int h, bool value,
-                         unsigned hotkey = 0, bool isDefault = false, CDXUTRadioButton** out = nullptr);
+  HRESULT addRadioButton(int id, unsigned group, const wchar_t* text, int px, int py, int w, int h,
+                         bool value, unsigned hotkey = 0, bool isDefault = false,
+                         CDXUTRadioButton** out = nullptr);
   HRESULT addRadioButtonFromLayout(int id, unsigned group, const wchar_t* text, const wchar_t* hint,
                                    bool value);
   void clearRadioButtonGroup(unsigned group, bool notify);

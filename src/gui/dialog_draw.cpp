@@ -90,7 +90,9 @@ HRESULT CDXUTDialog::drawText(const wchar_t* text, sElement* element, const RECT
   const bool clipping = clip && sprite;
   if (clipping) {
     sprite->end();
-    plat::setScissor(clip);
+    RECT c = *clip;  // relative to the dialog, like every rectangle here
+    toScreen(&c);
+    plat::setScissor(&c);
     sprite->begin(kSpriteFlags);
   }
   RECT r = *dest;

@@ -88,7 +88,8 @@ bool sTextBuffer::removeChar(int index) {
 bool sTextBuffer::insertString(int index, const wchar_t* s, int count) {
   if (!s || index < 0 || index > length()) return false;
   std::wstring_view piece(s);
-  if (count >= 0 && static_cast<size_t>(count) < piece.size()) piece = piece.substr(0, static_cast<size_t>(count));
+  if (count >= 0 && static_cast<size_t>(count) < piece.size())
+    piece = piece.substr(0, static_cast<size_t>(count));
   const int n = unitsIn(piece);
   if (unitCount + n >= kMaxUnits) return false;
   if (capacity < unitCount + n + 1) grow(unitCount + n + 1);

@@ -164,7 +164,11 @@ void CDXUTTabFrame::render(float elapsed) {
   const RECT page{boundingBox.left, rcTabs.bottom, boundingBox.right, boundingBox.bottom};
   RECT pieces[9];
   ninePieceRects(page, RECT{page.left + 10, page.top + 10, page.right - 10, page.bottom - 10}, pieces);
-  for (unsigned i = 0; i < 9; ++i) drawPiece(*this, i, pieces[i]);
+  // The page's nine elements name the atlas region the hint box frames with, which lies in
+  // reading order (top-left first, the centre fifth); drawn centre-first it would stretch a
+  // corner over the page.
+  static constexpr int kReadingOrder[9] = {1, 2, 3, 4, 0, 5, 6, 7, 8};
+  for (unsigned i = 0; i < 9; ++i) drawPiece(*this, i, pieces[kReadingOrder[i]]);
   int left = rcTabs.left;
   for (int i = 0; i < getTabCount() && left <= rcTabs.right; ++i) {
     const sTabFrameTab& t = *tabs[static_cast<size_t>(i)];

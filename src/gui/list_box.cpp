@@ -71,7 +71,9 @@ int columnSortKey(int sortType, const std::wstring& cell) {
   }
 }
 
-CDXUTListBox::CDXUTListBox(CDXUTDialog* owner) : CDXUTControl(owner), scrollBar(owner) { type = CONTROL_LISTBOX; }
+CDXUTListBox::CDXUTListBox(CDXUTDialog* owner) : CDXUTControl(owner), scrollBar(owner) {
+  type = CONTROL_LISTBOX;
+}
 
 CDXUTListBox::~CDXUTListBox() { removeAllItems(); }
 
@@ -93,7 +95,8 @@ void CDXUTListBox::updateRects() {
   const int fh = fontHeight();
   rcHeader = rcSelection;
   rcHeader.bottom = rcHeader.top + fh;
-  rcText = RECT{rcSelection.left + margin, rcSelection.top + fh, rcSelection.right - margin, rcSelection.bottom};
+  rcText =
+      RECT{rcSelection.left + margin, rcSelection.top + fh, rcSelection.right - margin, rcSelection.bottom};
   scrollBar.setLocation(boundingBox.right - sbWidth, boundingBox.top);
   scrollBar.setSize(sbWidth, height);
   textHeight = rowHeight();
@@ -394,7 +397,8 @@ bool CDXUTListBox::handleKeyboard(unsigned msg, WParam wParam, LParam lParam) {
   if (multi()) {
     for (auto& it : items) it->selected = false;
     if (plat::isKeyDown(plat::VK_SHIFT)) {
-      const int lo = std::max(0, std::min(selStart, selected)), hi = std::min(getSize() - 1, std::max(selStart, selected));
+      const int lo = std::max(0, std::min(selStart, selected)),
+                hi = std::min(getSize() - 1, std::max(selStart, selected));
       for (int i = lo; i <= hi; ++i) items[static_cast<size_t>(i)]->selected = true;
     } else {
       items[static_cast<size_t>(selected)]->selected = true;
