@@ -169,6 +169,11 @@ class CDXUTDialog {
                    int count = -1, const RECT* clip = nullptr);
   HRESULT calcTextRect(const wchar_t* text, sElement* element, RECT* rect, int count = -1);
   HRESULT drawRect(const RECT* rect, D3DCOLOR colour);
+  // A rectangle relative to the dialog in window pixels (what a text clip is given in).
+  RECT windowRect(RECT r) const {
+    toScreen(&r);
+    return r;
+  }
   // The font an element draws with (null without a device) and its nominal height.
   plat::Font* elementFont(const sElement* element) const;
   int elementFontHeight(const sElement* element) const;

@@ -90,9 +90,7 @@ HRESULT CDXUTDialog::drawText(const wchar_t* text, sElement* element, const RECT
   const bool clipping = clip && sprite;
   if (clipping) {
     sprite->end();
-    RECT c = *clip;  // relative to the dialog, like every rectangle here
-    toScreen(&c);
-    plat::setScissor(&c);
+    plat::setScissor(clip);  // in window pixels, unlike the other rectangles
     sprite->begin(kSpriteFlags);
   }
   RECT r = *dest;

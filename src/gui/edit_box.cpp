@@ -537,7 +537,8 @@ void CDXUTMemo::render(float elapsed) {
     m.textFormat = textFormat;
     RECT r = rcClip;
     r.top -= scrollBar.getTrackPos() * lineHeight;
-    dialog->drawText(buffer.c_str(), &m, &r, true, -1, &rcClip);
+    const RECT clip = dialog->windowRect(rcClip);
+    dialog->drawText(buffer.c_str(), &m, &r, true, -1, &clip);
   }
   scrollBar.render(elapsed);
 }
