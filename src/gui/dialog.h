@@ -113,6 +113,7 @@ class CDXUTDialog {
   HRESULT addListBox(int id, int px, int py, int w, int h, unsigned style = 0, CDXUTListBox** out = nullptr);
   HRESULT addListBoxFromLayout(int id, unsigned style);
   HRESULT addFrame(int id, int px, int py, int w, int h, int frameStyle, CDXUTFrame** out = nullptr);
+  HRESULT addFrameFromLayout(int id, int frameStyle);
   HRESULT addTabFrame(int id, int px, int py, int w, int h, CDXUTTabFrame** out = nullptr);
   HRESULT addTabFrameFromLayout(int id);
 

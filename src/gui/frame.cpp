@@ -69,6 +69,15 @@ HRESULT CDXUTDialog::addFrame(int cid, int px, int py, int w, int h, int frameSt
   return S_OK;
 }
 
+HRESULT CDXUTDialog::addFrameFromLayout(int cid, int frameStyle) {
+  HRESULT hr;
+  CDXUTFrame* c = addNewControlFromLayout<CDXUTFrame>(this, cid, hr);
+  if (!c) return hr;
+  c->frameStyle = frameStyle;
+  c->updateRects();
+  return S_OK;
+}
+
 // ---- tab frame
 
 CDXUTTabFrame::CDXUTTabFrame(CDXUTDialog* owner) : CDXUTControl(owner) { type = CONTROL_TABFRAME; }

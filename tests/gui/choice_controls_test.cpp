@@ -4,9 +4,12 @@
 
 #include "gui/check_box.h"
 #include "gui/combo_box.h"
+#include "gui/controls.h"
 #include "gui/frame.h"
+#include "gui/list_box.h"
 #include "gui/scroll_bar.h"
 #include "gui_test_util.h"
+#include "platform/font.h"
 
 using namespace vh;
 using guitest::at;
@@ -458,4 +461,58 @@ TEST(Frame, StylesInsetTheCentre) {
     EXPECT_EQ(f->rcRender[8], (RECT{210 - c.inset, 170 - c.inset, 210, 170}));
     EXPECT_FALSE(f->handleMouse(plat::WM_LBUTTONDOWN, 15, 25, 0, 0));
   }
+}
+
+TEST(Controls, LayoutFactoriesTakeTheirPlaceAndHint) {
+  guitest::knownFonts();
+  for (int id = 60; id < 72; ++id) guiLayoutTable[id] = sGuiLayoutEntry{id, 2 * id, 120, 30};
+  CDXUTDialog d;
+  Recorder r;
+  d.setCallback(r.fn());
+  ASSERT_EQ(d.addCheckBoxFromLayout(60, L"Box", L"box hint", true), S_OK);
+  ASSERT_EQ(d.addRadioButtonFromLayout(61, 3, L"Radio", L"radio hint", true), S_OK);
+  ASSERT_EQ(d.addComboBoxFromLayout(62, L"combo hint"), S_OK);
+  ASSERT_EQ(d.addSliderFromLayout(63, 0, 10, 40), S_OK);
+  ASSERT_EQ(d.addProgressBarFromLayout(64, 0, 10, 6), S_OK);
+  ASSERT_EQ(d.addEditBoxFromLayout(65, L"text", L"edit hint"), S_OK);
+  ASSERT_EQ(d.addMemoFromLayout(66, L"memo"), S_OK);
+  ASSERT_EQ(d.addListBoxFromLayout(67, CDXUTListBox::STYLE_MULTISELECTION), S_OK);
+  ASSERT_EQ(d.addFrameFromLayout(68, 1), S_OK);
+  ASSERT_EQ(d.addTabFrameFromLayout(69), S_OK);
+  struct Case {
+    int id;
+    unsigned type;
+    const wchar_t* hint;
+  } cases[] = {
+      {60, CONTROL_CHECKBOX, L"box hint"},
+      {61, CONTROL_RADIOBUTTON, L"radio hint"},
+      {62, CONTROL_COMBOBOX, L"combo hint"},
+      {63, CONTROL_SLIDER, L""},
+      {64, CONTROL_PROGRESSBAR, L""},
+      {65, CONTROL_EDITBOX, L"edit hint"},
+      {66, CONTROL_MEMO, L""},
+      {67, CONTROL_LISTBOX, L""},
+      {68, CONTROL_FRAME, L""},
+      {69, CONTROL_TABFRAME, L""},
+  };
+  for (const Case& c : cases) {
+    CDXUTControl* ctl = d.getControl(c.id, c.type);
+    ASSERT_NE(ctl, nullptr) << c.id;
+    EXPECT_EQ(ctl->boundingBox, (RECT{c.id, 2 * c.id, c.id + 120, 2 * c.id + 30})) << c.id;
+    EXPECT_EQ(ctl->getHint(), c.hint) << c.id;
+    EXPECT_FALSE(ctl->isDefault);
+  }
+  EXPECT_EQ(static_cast<CDXUTSlider*>(d.getControlById(63))->value, 10);
+  EXPECT_EQ(static_cast<CDXUTProgressBar*>(d.getControlById(64))->value, 6);
+  EXPECT_EQ(static_cast<CDXUTListBox*>(d.getControlById(67))->style, CDXUTListBox::STYLE_MULTISELECTION);
+  EXPECT_TRUE(r.events.empty());  // everything at creation is a non-user event
+  // The labelled slider: label, slider and a right-aligned value text.
+  guiLayoutTable[70] = sGuiLayoutEntry{0, 0, 100, 20};
+  guiLayoutTable[71] = sGuiLayoutEntry{0, 30, 100, 20};
+  guiLayoutTable[59] = sGuiLayoutEntry{0, 60, 100, 20};
+  CDXUTStatic* v = addLabeledSlider(&d, 70, 0, 100, 30, 71, L"Volume", 59, L"30");
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(v->textFormat, static_cast<uint32_t>(plat::DT_RIGHT | plat::DT_VCENTER));
+  EXPECT_NE(d.getControl(70, CONTROL_SLIDER), nullptr);
+  resetGuiLayout();
 }
