@@ -27,6 +27,7 @@
 #include "platform/input.h"
 #include "shell/framework.h"
 #include "shell/music.h"
+#include "shell/video.h"
 
 namespace vh {
 
@@ -153,6 +154,7 @@ int WinMain() {
   initSoundBank();
   // 17
   setMusicManager(new MusicManager(configuredMusicVolume()));
+  installMenuMedia();
   // 18
   showIntro();
   // 19: the string base, in the language the settings set.
