@@ -136,7 +136,7 @@ void MusicManager::loadPlaylist(const std::string& path) {
   std::optional<std::filesystem::path> file = musicDataPath(path);
   std::ifstream in;
   if (file) in.open(*file, std::ios::binary);
-  if (!in) {
+  if (!in.is_open()) {
     logLine(L"MusicManager: could not open the playlist %s", fromCp1252(path));
     return;
   }
