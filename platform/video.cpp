@@ -307,6 +307,7 @@ struct VideoPlayback::Impl {
 
   void decodeLoop(int rate, int channels) {
     std::vector<int16_t> sound;
+    if (rate > 0) decoder->takeAudio(rate, channels, sound);  // sound from the first packet on
     for (;;) {
       {
         std::unique_lock<std::mutex> g(lock);
@@ -388,8 +389,8 @@ bool VideoPlayback::play() {
 
 void VideoPlayback::stop() { impl_->halt(); }
 
-bool VideoPlayback::isPlaying() const {
-  const_cast<Impl&>(*impl_).advance();
+bool VideoPlayback::isPlaying() {
+  impl_->advance();
   return impl_->playing;
 }
 

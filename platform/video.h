@@ -49,7 +49,7 @@ class VideoPlayback {
   bool play();
   void stop();
   // True from play until the last frame's time is over or stop.
-  bool isPlaying() const;
+  bool isPlaying();
   // Sound volume in hundredths of a decibel (0 full .. -10000 silent).
   void setVolume(int hundredthsDb);
   int volume() const;
