@@ -206,3 +206,26 @@ TEST_F(IntroTest, TheRealPlayerShowsTheMovieInTheWindow) {
   EXPECT_NE(vhtest::readLogText().find(L"Loading intro movie from data\\intro.avi [OK]"), std::wstring::npos);
   EXPECT_GT(plat::readPixel(160, 120) & 0xFF, 0xC0u);  // the light movie filled the window
 }
+
+namespace {
+std::vector<std::string> g_music;  // what the intro asked of the music, in order
+}  // namespace
+
+TEST_F(IntroTest, TheLogosPlayTheirJinglesAndTheMenuLoopFollows) {
+  g_music.clear();
+  sMenuMusic music;
+  music.playSpecificFile = [](const std::string& path, bool repeat) {
+    g_music.push_back("play " + path + (repeat ? " repeat" : ""));
+  };
+  music.stopSpecificFile = [] { g_music.push_back("stop"); };
+  setMenuMusic(music);
+  vhtest::writeFile(dir_ / "disable_intro", "");
+  showIntro();
+  for (int frames = 0; !introFinished() && frames < 10; ++frames) plat::frameStep();
+  setMenuMusic(sMenuMusic{});
+  ASSERT_TRUE(introFinished());
+  const std::vector<std::string> expected = {"play data/music/IntroLogo.wav", "stop",
+                                             "play data/music/IntroGameLogo.wav", "stop",
+                                             "play data/music/MainMenuMusicLoop.wav repeat"};
+  EXPECT_EQ(g_music, expected);
+}
