@@ -9,6 +9,7 @@
 #include "shell/dialog_stack.h"
 #include "shell/framework.h"
 #include "shell/input_routing.h"
+#include "shell/video.h"
 #include "shell/worker.h"
 #include "world/model.h"
 #include "world/panel_view.h"
@@ -50,6 +51,7 @@ void installShellHooks() {
   game.pushModal = pushModal;
   game.waitUntilClosed = waitUntilClosed;
 
+  installMenuMedia();
   setPanelView(&gamePanelsView());
   setImpulsesPerMonthSource(impulsesOfRunningGame);
 }
