@@ -24,7 +24,7 @@
 //
 //   using Col = sCsvColumn<cCountry, sCountryWriteContext>;
 //   static const Col kColumns[] = {
-//       Col::member<&cCountry::id>(L"#ID"),
+//       Col::member<&cCountry::id>(L"ID"),
 //       Col::element<&cCountry::colors, 0>(L"Color1", eCsvType::Hex),
 //       Col::member<&cCountry::socialUnrest>(L"Social unrest").clamped(0, 100),
 //   };

@@ -39,7 +39,7 @@ struct FakeCities {
 std::wstring read(const std::string& text, std::vector<sCountryAiData>& blocks, FakeCities& cities) {
   std::vector<sCountryAiData*> ptrs;
   for (auto& b : blocks) ptrs.push_back(&b);
-  return vh::readAiDataBlocks(text, ptrs, cities.access);
+  return vh::readAiDataBlocks(text, ptrs, cities.access).message;
 }
 
 }  // namespace

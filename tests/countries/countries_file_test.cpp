@@ -40,7 +40,7 @@ std::string row69(int id, const std::string& name, const std::string& unrest = "
 TEST(CountriesFile, SampleScenarioWritesBackByteForByte) {
   World w;
   vh::CountryList list;
-  ASSERT_EQ(vh::tryLoadCountries(formatOf(sampleDir()), L"Sample1939", list), L"");
+  ASSERT_EQ(vh::tryLoadCountries(formatOf(sampleDir()), L"Sample1939", list).message, L"");
   ASSERT_EQ(list.size(), 10u);
   EXPECT_EQ(list[0]->name, L"Britannia");
   EXPECT_EQ(list[0]->alliance, 4);
@@ -59,7 +59,7 @@ TEST(CountriesFile, RowsAsTheReaderTakesThem) {
             fileWith({row69(1, "Alpha", "-5.000000"), row69(2, "Beta", "250.000000") + "BetaSkin;",
                       "3;1;Short;1;2;3", row69(3, "Gamma;;")}));
   vh::CountryList list;
-  ASSERT_EQ(vh::tryLoadCountries(formatOf(w.dir.path()), L"", list), L"");
+  ASSERT_EQ(vh::tryLoadCountries(formatOf(w.dir.path()), L"", list).message, L"");
   ASSERT_EQ(list.size(), 3u);
   EXPECT_EQ(list[0]->skinsName, L"Alpha");  // 69 fields: the skins name is the name
   EXPECT_EQ(list[1]->skinsName, L"BetaSkin");
@@ -110,7 +110,7 @@ TEST(CountriesFile, IdsOutOfSequenceAreAnErrorWithTheLine) {
   World w;
   writeFile(w.dir / "countries.csv", fileWith({row69(1, "Alpha"), row69(3, "Gamma")}));
   vh::CountryList list;
-  std::wstring err = vh::tryLoadCountries(formatOf(w.dir.path()), L"", list);
+  std::wstring err = vh::tryLoadCountries(formatOf(w.dir.path()), L"", list).message;
   EXPECT_NE(err.find(L"line 4: country ID 3 where 2 was expected"), std::wstring::npos) << vh::toUtf8(err);
 }
 
