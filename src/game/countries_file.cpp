@@ -177,7 +177,9 @@ sLoadResult readRows(std::wstring_view folderFormat, std::wstring_view scenarioN
       scratch.consts = game->consts;
       logLine(wformat(folderFormat, scratch.name));
       if (isSafeName(scratch.name))
-        scratch.consts.load(resolvePath(folderOfFileFormat(folderFormat)), &scratch.name, &game->consts);
+        // A missing country file leaves the copy of the global record.
+        static_cast<void>(
+            scratch.consts.load(resolvePath(folderOfFileFormat(folderFormat)), &scratch.name, &game->consts));
       else
         logLine(L"Country name \"%s\" refused as a file name: no consts file read", scratch.name);
     }
