@@ -168,7 +168,7 @@ void present() {
 
 // Textures.
 
-Texture* loadTexture(const std::string& path, int* imageWidth, int* imageHeight) {
+TextureHandle loadTexture(const std::string& path, int* imageWidth, int* imageHeight) {
   if (!renderer()) return nullptr;
   SDL_Surface* loaded = IMG_Load(path.c_str());
   if (!loaded) return nullptr;
@@ -191,10 +191,10 @@ Texture* loadTexture(const std::string& path, int* imageWidth, int* imageHeight)
   registry().insert(t);
   if (imageWidth) *imageWidth = t->width;
   if (imageHeight) *imageHeight = t->height;
-  return t;
+  return TextureHandle(t);
 }
 
-Texture* createBlankTexture(int width, int height) {
+TextureHandle createBlankTexture(int width, int height) {
   if (!renderer() || width <= 0 || height <= 0 || width > maxTextureWidth() || height > maxTextureHeight())
     return nullptr;
   SDL_Texture* tex =
@@ -209,7 +209,7 @@ Texture* createBlankTexture(int width, int height) {
   SDL_UpdateTexture(tex, nullptr, t->pixels.data(), width * 4);
   SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
   registry().insert(t);
-  return t;
+  return TextureHandle(t);
 }
 
 void releaseTexture(Texture* texture) {

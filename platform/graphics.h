@@ -21,13 +21,18 @@ Size backBufferSize();
 // Shows the back buffer (the loop does this after the frame render).
 void present();
 
-// Textures: 32-bit ARGB, owned by the caller through this opaque handle.
+// Textures: 32-bit ARGB. The owner holds a TextureHandle, which releases the texture when it
+// goes; everyone else passes the plain pointer.
 class Texture;
-// Loads an image file (a real filesystem path). Gives the image's stored size. Null on failure.
-Texture* loadTexture(const std::string& path, int* imageWidth = nullptr, int* imageHeight = nullptr);
-// A blank (transparent black) texture to be written pixel by pixel.
-Texture* createBlankTexture(int width, int height);
 void releaseTexture(Texture* texture);  // null is fine
+struct TextureRelease {
+  void operator()(Texture* texture) const { releaseTexture(texture); }
+};
+using TextureHandle = std::unique_ptr<Texture, TextureRelease>;
+// Loads an image file (a real filesystem path). Gives the image's stored size. Null on failure.
+TextureHandle loadTexture(const std::string& path, int* imageWidth = nullptr, int* imageHeight = nullptr);
+// A blank (transparent black) texture to be written pixel by pixel.
+TextureHandle createBlankTexture(int width, int height);
 int textureWidth(const Texture* texture);
 int textureHeight(const Texture* texture);
 // Pixels of a blank texture as 0xAARRGGBB rows of pitchPixels entries; readable and writable

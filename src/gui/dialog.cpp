@@ -259,7 +259,7 @@ HRESULT CDXUTDialog::setTexture(unsigned index, const wchar_t* file) {
 
 plat::Texture* CDXUTDialog::getTexture(unsigned index) {
   sTextureNode* n = getDialogResourceManager()->getTextureNode(textureNode(index));
-  return n ? n->texture : nullptr;
+  return n ? n->texture.get() : nullptr;
 }
 
 HRESULT CDXUTDialog::setDefaultElement(unsigned controlType, unsigned elementIndex, const sElement* element) {

@@ -91,7 +91,7 @@ void finishIntro() {
 
 void drawLogo(int slot) {
   plat::Sprite* sprite = gSprite();
-  plat::Texture* texture = globalTextureSlot(slot).texture;
+  plat::Texture* texture = globalTextureSlot(slot).texture.get();
   if (!sprite || !texture) return;
   const sGuiLayoutEntry* at = guiLayoutEntry(0);
   float x = at ? static_cast<float>(at->x) : 0.0f, y = at ? static_cast<float>(at->y) : 0.0f;

@@ -28,11 +28,11 @@ TEST(GuiShot, DrawsBothDemonstrationsAtTwoResolutions) {
       ASSERT_TRUE(plat::createWindow(L"check", c.w, c.h, false));
       ASSERT_EQ(plat::createDevice(), plat::kOk);
       int w = 0, h = 0;
-      plat::Texture* t = plat::loadTexture(png.string(), &w, &h);
+      plat::TextureHandle t = plat::loadTexture(png.string(), &w, &h);
       EXPECT_NE(t, nullptr);
       EXPECT_EQ(w, c.w);
       EXPECT_EQ(h, c.h);
-      plat::releaseTexture(t);
+      t.reset();
       plat::destroyWindowAndDevice();
     }
   // A resolution without its layout table is refused.

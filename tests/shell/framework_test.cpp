@@ -110,9 +110,9 @@ TEST_F(FrameworkTest, CountrySlotsFollowTheDevice) {
   cTextureSlot* flag = country->flagTexture.get();
   game->countries.push_back(std::move(country));
 
-  plat::Texture* before = flag->texture;
+  plat::Texture* before = flag->texture.get();
   ASSERT_FALSE(plat::failed(plat::resetDevice()));
-  EXPECT_EQ(flag->texture, before);  // a reset keeps the picture
+  EXPECT_EQ(flag->texture.get(), before);  // a reset keeps the picture
 
   plat::destroyWindowAndDevice();
   EXPECT_EQ(flag->texture, nullptr);

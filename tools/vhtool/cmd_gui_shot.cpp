@@ -97,7 +97,7 @@ void buildToolkitDemo(CDXUTDialog& d, int* mx, int* my) {
   icons[2]->setEnabled(false);
   CDXUTImage* image = nullptr;
   cTextureSlot& flag = globalTextureSlot(kSlotUnknownFlag);
-  d.addImage(30, flag.texture, 0, 0, 64, 44, 170, 296, 64, 44, 0, false, &image);
+  d.addImage(30, flag.texture.get(), 0, 0, 64, 44, 170, 296, 64, 44, 0, false, &image);
   image->setEnabled(true);
   image->setHint(L"A country without a flag of its own");
   d.addStatic(31, L"Icons and an image", 24, 340, 300, 24);
@@ -333,17 +333,18 @@ int run(const vhtool::Args& args) {
     plat::beginScene();
     plat::clear(plat::argb(255, 0, 0, 0));
     sprite->begin(plat::SPRITE_ALPHABLEND);
-    if (plat::Texture* wall = globalTextureSlot(kSlotWallpaper).texture) {
+    if (plat::Texture* wall = globalTextureSlot(kSlotWallpaper).texture.get()) {
       const RECT src{0, 0, plat::textureWidth(wall), plat::textureHeight(wall)};
       const int dest[4] = {0, 0, w, h};
       drawSpriteRect(sprite, wall, &src, dest, 0xFFFFFFFFu, 0.9f, false);
     }
-    drawHeavyFrame(sprite, atlas.texture, RECT{d.x - 6, d.y - 6, d.x + d.width + 6, d.y + d.height + 6});
+    drawHeavyFrame(sprite, atlas.texture.get(),
+                   RECT{d.x - 6, d.y - 6, d.x + d.width + 6, d.y + d.height + 6});
     sprite->end();
     d.onRender(0.1f);
     if (hintBox().advance(100))
       hintBox().draw(static_cast<float>(mx + hintBox().offsetX), static_cast<float>(my + hintBox().offsetY));
-    if (plat::Texture* cursor = globalTextureSlot(kSlotCursor).texture) {
+    if (plat::Texture* cursor = globalTextureSlot(kSlotCursor).texture.get()) {
       sprite->begin(plat::SPRITE_ALPHABLEND);
       sprite->setTransform(plat::Matrix2D::identity());
       sprite->draw(cursor, nullptr, static_cast<float>(mx), static_cast<float>(my), 0.0f, 0xFFFFFFFFu);
