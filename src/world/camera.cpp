@@ -11,6 +11,7 @@
 #include "platform/input.h"
 #include "platform/messages.h"
 #include "world/map.h"
+#include "world/model.h"
 #include "world/skin.h"
 
 namespace vh {
@@ -24,7 +25,10 @@ std::atomic<cMap*> g_viewMap{nullptr};
 // Column and row in one word, so that a reader never sees half a request.
 std::atomic<uint64_t> g_lastCentre{0xFFFFFFFFFFFFFFFFull};
 
-int gameState() { return g_hooks.gameState ? g_hooks.gameState() : 0; }
+int gameState() {
+  const cModel* model = gModel();
+  return model ? model->gameState() : 0;
+}
 
 void clampPoint(const cMap& m, float& x, float& y) {
   x = std::clamp(x, static_cast<float>(std::min(m.minCameraX, m.maxCameraX)),
@@ -118,7 +122,7 @@ void cMap::zoomByWheel(float steps, int mouseX, int mouseY) {
   const float target = w / (w + (static_cast<float>(width) * kColumnPixels - w) * level);
   setTargetViewScale(target);
   const int state = gameState();
-  if (state == kStateMapIdle || state == kStateMapAction) {
+  if (state == GS_HUMAN_TURN || state == GS_HUMAN_MOVING) {
     camera.anchorX += mouseX / old - mouseX / target;
     camera.anchorY += mouseY / old - mouseY / target;
   } else {
@@ -214,14 +218,13 @@ void cMap::updateCamera(float elapsed, sCameraInput& in) {
   recomputeFirstHex();
   if (rightClick) {
     const int state = gameState();
-    if ((state == kStateMapIdle || state == kStateMapAction) && g_hooks.clearSelection)
-      g_hooks.clearSelection();
+    if (state == GS_HUMAN_TURN || state == GS_HUMAN_MOVING) clearSelection();
     if (g_hooks.resumeHiddenDialog) g_hooks.resumeHiddenDialog();
   }
   // 3. A flight to the capital ends on arrival.
   if (std::fabs(camera.x - camera.targetX) <= 1 && std::fabs(camera.y - camera.targetY) <= 1 &&
-      gameState() == kStateCameraFlying && g_hooks.setGameState)
-    g_hooks.setGameState(kStateMapIdle);
+      gameState() == GS_CAMERA_FLYING)
+    gModel()->changeGameState(GS_HUMAN_TURN);
   // 4. What follows from a move or a new scale.
   if (zoomChanged) refreshView();
   if (moved || zoomChanged) updateMinimapFrame();

@@ -36,13 +36,10 @@ void setTargetViewScale(float scale);
 float zoomLevel();
 void setZoomLevel(float level);
 
-// What the camera asks of the game above the model: its state and what a right click does.
-enum : int { kStateMapIdle = 7, kStateMapAction = 8, kStateCameraFlying = 12 };
+// What a right click on the map does above the model: the dialog stack's hidden top dialog
+// (when there is one) resumes. The shell installs it; null does nothing.
 struct sCameraHooks {
-  int (*gameState)() = nullptr;            // 0 when not installed
-  void (*setGameState)(int) = nullptr;     // camera flight ended
-  void (*clearSelection)() = nullptr;      // right click in states 7 and 8
-  void (*resumeHiddenDialog)() = nullptr;  // right click: the hidden top dialog's onResume
+  void (*resumeHiddenDialog)() = nullptr;
 };
 void setCameraHooks(const sCameraHooks& hooks);
 const sCameraHooks& cameraHooks();

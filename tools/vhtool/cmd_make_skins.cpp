@@ -132,7 +132,7 @@ void terrainBase(Canvas& cv, int t, int variant, int weather) {
         }
         if (t == 0) {
           const double w = std::sin((x * 0.9 + y * 0.25 + variant * 13) / 5.0) * std::sin(y / 3.1 + variant);
-          if (w > 0.93) c = mix(c, rgba(140, 184, 220), 0.45);
+          if (w > 0.95) c = mix(c, rgba(120, 164, 210), 0.25);
         }
         return c;
       });
@@ -239,8 +239,8 @@ void riverSide(CellPen& pen, int side, bool odd) {
     const double off = std::sin(u * M_PI * (odd ? 3 : 2)) * 3.0 * std::sin(u * M_PI);
     pts.push_back({a.x + (b.x - a.x) * u + nx / len * off, a.y + (b.y - a.y) * u + ny / len * off});
   }
-  for (size_t i = 1; i < pts.size(); ++i) pen.line(pts[i - 1], pts[i], 8.5, rgba(28, 64, 120));
-  for (size_t i = 1; i < pts.size(); ++i) pen.line(pts[i - 1], pts[i], 5.5, rgba(70, 130, 205));
+  for (size_t i = 1; i < pts.size(); ++i) pen.line(pts[i - 1], pts[i], 10.5, rgba(28, 64, 120));
+  for (size_t i = 1; i < pts.size(); ++i) pen.line(pts[i - 1], pts[i], 7.0, rgba(70, 130, 205));
 }
 
 void railSegment(CellPen& pen, P a, P b) {
@@ -295,18 +295,16 @@ void drawOthers(Canvas& cv) {
     pen.hexFill(1.0, rgba(170, 170, 160, 235));
   }
   {
-    CellPen pen(cv, 1, 2);  // controller: a light wash with diagonal hatching
-    pen.fill([&](double x, double y) { return std::clamp(0.5 - (hexDistance(x, y) - 0.5), 0.0, 1.0); },
-             [&](double x, double y) {
-               return (int(x - y + 400) / 5) % 3 == 0 ? rgba(255, 255, 255, 120) : rgba(255, 255, 255, 60);
-             });
+    CellPen pen(cv, 1, 2);  // controller: a light wash of the country colour
+    pen.fill([&](double x, double y) { return std::clamp(0.5 - hexDistance(x, y), 0.0, 1.0); },
+             [&](double, double) { return rgba(255, 255, 255, 80); });
   }
   {
-    CellPen pen(cv, 2, 2);  // owner: a band inside the hex edge
+    CellPen pen(cv, 2, 2);  // owner: a thin band inside the hex edge, fading inward
     pen.fill(
         [&](double x, double y) {
           const double d = hexDistance(x, y);
-          return d < 0 && d > -9 ? 0.7 : 0.0;
+          return d < 0 && d > -7 ? 0.75 * (1 + d / 7) : 0.0;
         },
         [&](double, double) { return rgba(255, 255, 255); });
   }
@@ -343,8 +341,8 @@ void drawOthers(Canvas& cv) {
   // Row 4: owner/controller borders (cols 0-2), sea-zone borders (cols 3-5), fog (col 6).
   for (int k = 0; k < 3; ++k) {
     CellPen pen(cv, k, 4);
-    pen.line(corner(k + 1), corner(k + 2), 7.0, rgba(20, 20, 20, 150));
-    pen.line(corner(k + 1), corner(k + 2), 4.2, rgba(255, 255, 255));
+    pen.line(corner(k + 1), corner(k + 2), 5.2, rgba(20, 20, 20, 150));
+    pen.line(corner(k + 1), corner(k + 2), 3.0, rgba(255, 255, 255));
     CellPen sea(cv, k + 3, 4);
     const P a = corner(k + 1), b = corner(k + 2);
     for (int i = 0; i < 6; i += 2) {
@@ -661,7 +659,7 @@ int runMakeSkins(const vhtool::Args& a) {
           mapDir / "sprites_depth.csv",
           "# depth value;layer (0 far .. 39 near)\r\n2;water\r\n4;land under-layer\r\n6;plain\r\n6;desert\r\n"
           "6;swamp\r\n10;hill\r\n10;mountain\r\n11;rivers and railways\r\n10;rough\r\n10;forest\r\n"
-          "12;weather\r\n14;ownership\r\n16;borders\r\n15;grid\r\n20;highlights\r\n24;cities and "
+          "12;weather\r\n9;ownership\r\n16;borders\r\n15;grid\r\n20;highlights\r\n24;cities and "
           "fortifications\r\n"
           "28;units\r\n32;fog of war\r\n");
   // City look per zoom level: threshold, six rectangle pairs (relative, absolute), three labels.
@@ -693,7 +691,12 @@ int runMakeSkins(const vhtool::Args& a) {
   ok = ok && writeText(unitsDir / "land_units.csv", unitTable(0)) &&
        writeText(unitsDir / "air_units.csv", unitTable(1)) &&
        writeText(unitsDir / "naval_units.csv", unitTable(2));
-  ok = ok && writeText(unitsDir / "countries.csv", "1.06;Game version\r\n# ID;Name;Color1;Color2\r\n");
+  // Colours of the sample scenario's countries on the map: clear, distinct, not too dark.
+  ok = ok && writeText(unitsDir / "countries.csv",
+                       "1.06;Game version\r\n# ID;Name;Color1;Color2\r\n1;Britannia;C8283C;F0E6DC\r\n"
+                       "2;Gallia;2A64C8;F0F0F0\r\n3;Polonia;E6E6E6;C81E3C\r\n4;Germania;6E6E64;1E1E1E\r\n"
+                       "5;Italia;3CA04B;F0F0F0\r\n6;Russia;B4321E;F0D23C\r\n7;Hispania;E6B41E;AA151B\r\n"
+                       "8;Suecia;1E6EC8;F0D23C\r\n9;Turcia;C83C78;F0F0F0\r\n");
   if (!ok) {
     std::fprintf(stderr, "vhtool make-skins: cannot write into %s\n", a[0].c_str());
     return 1;
