@@ -4,6 +4,7 @@
 
 #include "base/helpers.h"
 #include "gui/texture_slot.h"
+#include "platform/graphics.h"
 #include "units/unit.h"
 #include "world/model.h"
 #include "world/panel_view.h"
@@ -80,6 +81,7 @@ cMap::cMap(int w, int h) {
 cMap::~cMap() {
   if (viewMap() == this) setViewMap(nullptr);
   releaseMinimap();
+  releaseViewCache();
   unregisterMap(this);
 }
 
@@ -100,9 +102,8 @@ void cMap::fitScale() {
   if (width > 0 && height > 0)
     mapScale = std::min(static_cast<float>(g_screenWidth) / (width * kColumnPixels),
                         static_cast<float>(g_screenHeight) / (height * kRowPixels));
-  // Every map starts seen whole.
+  // Every map starts seen whole; the camera's next update follows the new scale.
   setCurrentViewScale(mapScale);
-  refreshView();
 }
 
 void cMap::setWidth(int columns) {

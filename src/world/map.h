@@ -12,15 +12,11 @@
 #include <utility>
 #include <vector>
 
+#include "platform/graphics.h"
 #include "platform/types.h"
 #include "world/camera.h"
 #include "world/eyecandy.h"
 #include "world/hex.h"
-
-namespace plat {
-class Sprite;
-class Line;
-}  // namespace plat
 
 namespace vh {
 
@@ -212,6 +208,8 @@ class cMap {
 
   // Drawing (map_render.cpp): the hexes in view through the sprite batch.
   void render(plat::Sprite& sprite);
+  // Drops the picture of the map's far layers that render keeps between frames.
+  void releaseViewCache();
   // Minimap (map_render.cpp).
   bool loadMinimap(std::wstring_view path, const plat::Rect& panel);
   void paintMinimap();
@@ -254,6 +252,9 @@ class cMap {
   int frontNodeSpacing_ = -1;
   std::vector<sMapPos> frontNodes_;
   std::map<int, std::vector<sMapPos>> zoneCoastIndex_;
+  plat::Texture* viewCache_ = nullptr;  // the far layers as last drawn, with their key
+  uint64_t viewCacheKey_ = 0;
+  std::unique_ptr<plat::Sprite> cacheSprite_;
 };
 
 }  // namespace vh

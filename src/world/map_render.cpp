@@ -3,6 +3,7 @@
 #include "world/map_render.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -42,9 +43,9 @@ struct sLayerDraw {
   // the place of that layer.
   void at(plat::Texture* sheet, int row, int sx, int sy, float dz = 0, uint32_t color = 0xFFFFFFFFu) const {
     const sLayerDepth& l = layerDepths()[row];
-    if (candy.layer == l.value) return;
-    const plat::Rect src = sheetCell(sx, sy);
-    ctx.sprite->draw(sheet, &src, x, y, l.depth - dz, color);
+    if (candy.layer == l.value || !ctx.wants(l.depth - dz)) return;
+    for (const sSpritePart& p : spriteParts(sheet, sheetCell(sx, sy)))
+      ctx.sprite->draw(sheet, &p.source, x + p.dx, y + p.dy, l.depth - dz, color);
   }
 };
 
@@ -124,10 +125,11 @@ void drawRails(const sHex& h, const sLayerDraw& d) {
 }
 
 void drawDecoration(const sHex& h, const sLayerDraw& d) {
-  if (!d.candy.exists() || !d.ctx.decorations) return;
+  if (!d.candy.exists() || !d.ctx.decorations || !d.ctx.wants(d.candy.depth)) return;
   const sEyeCandyCell& c = d.candy.cells[std::clamp(h.weather, 0, 2)];
-  const plat::Rect src{c.x, c.y, c.x + kDecorationCell, c.y + kDecorationCell};
-  d.ctx.sprite->draw(d.ctx.decorations, &src, d.x, d.y, d.candy.depth, 0xFFFFFFFFu);
+  for (const sSpritePart& p :
+       spriteParts(d.ctx.decorations, {c.x, c.y, c.x + kDecorationCell, c.y + kDecorationCell}))
+    d.ctx.sprite->draw(d.ctx.decorations, &p.source, d.x + p.dx, d.y + p.dy, d.candy.depth, 0xFFFFFFFFu);
 }
 
 std::unique_ptr<plat::Font>& apFont() {
@@ -166,7 +168,7 @@ void sHex::draw(const sHexDrawContext& ctx, float x, float y, const sEyeCandy& c
     int i = 0;
     while (!(highlight & (1u << i))) ++i;
     d.at(ctx.others, LAYER_HIGHLIGHT, (i % 6) * kCell + 1003, (i / 6) * kCell);
-    if (ctx.showApLeft && highlightValue >= 0) {
+    if (ctx.showApLeft && highlightValue >= 0 && ctx.nearPass()) {
       const sLabelStyle& st = mapSkin().apLabel;
       auto& font = apFont();
       if (!font && st.height > 0) font = plat::createFont(st.face, st.height, st.weight);
@@ -199,7 +201,7 @@ void sHex::draw(const sHexDrawContext& ctx, float x, float y, const sEyeCandy& c
   if (ctx.showGrid && isLand()) d.at(ctx.others, LAYER_GRID, 836, 335);
   // 12. The city, else the fortification.
   if (city) {
-    if (g_hooks.drawCity)
+    if (g_hooks.drawCity && ctx.nearPass())
       g_hooks.drawCity(*city, *this, ctx, x, y);
     else
       d.at(ctx.others, LAYER_CITY, cellX(city->type == CT_RESOURCES ? 4 : variant % 4), cellY(3));
@@ -207,9 +209,10 @@ void sHex::draw(const sHexDrawContext& ctx, float x, float y, const sEyeCandy& c
     d.at(ctx.others, LAYER_CITY, fortification * kCell - 166, 1671);
   }
   // 13. The sea-node marker.
-  if (seaNodeMarker) drawSeaNodeMarker(ctx, x, y);
+  if (seaNodeMarker && ctx.nearPass()) drawSeaNodeMarker(ctx, x, y);
   // 14. The unit on the hex.
-  if (ctx.showUnits && unit && g_hooks.drawUnit) g_hooks.drawUnit(*unit, ctx, x, y, frame & 1);
+  if (ctx.showUnits && unit && g_hooks.drawUnit && ctx.nearPass())
+    g_hooks.drawUnit(*unit, ctx, x, y, frame & 1);
   // 15. Fog of war: land of the viewer and its allies is seen, the rest is fogged.
   if (!ctx.fogActive)
     visibility = 1;
@@ -221,7 +224,7 @@ void sHex::draw(const sHexDrawContext& ctx, float x, float y, const sEyeCandy& c
   if (g_hooks.tutorialWantsHex && g_hooks.tutorialWantsHex(column, row))
     d.at(ctx.others, LAYER_HIGHLIGHT, 1170, 0, 0.001f);
   // 17. Flying captions.
-  if (g_hooks.drawCaptions) g_hooks.drawCaptions(*this, ctx, x, y);
+  if (g_hooks.drawCaptions && ctx.nearPass()) g_hooks.drawCaptions(*this, ctx, x, y);
 }
 
 void sHex::drawTerrain(const sHexDrawContext& ctx, float x, float y, const sEyeCandy& candy, int) const {
@@ -248,7 +251,7 @@ void sHex::drawOwnership(const sHexDrawContext& ctx, float x, float y) const {
     d.at(ctx.others, LAYER_PLAIN, 1, 335);
   const sMapSkin& skin = mapSkin();
   const sCityAppearance& look = skin.levels[std::clamp(skin.currentLevel, 0, kMaxCityLevels - 1)];
-  if (city && look.present[CITY_FLAG])
+  if (city && look.present[CITY_FLAG] && ctx.wants(layerDepths()[LAYER_CITY].depth))
     if (const cCountry* c = getController())
       if (plat::Texture* flag = c->getFlagTexture()) {
         const plat::Rect src{0, 0, 128, 85};
@@ -267,6 +270,12 @@ void sHex::drawSeaNodeMarker(const sHexDrawContext& ctx, float x, float y) const
   if (g_hooks.drawSeaNodeMarker) g_hooks.drawSeaNodeMarker(*this, ctx, x, y);
 }
 
+void cMap::releaseViewCache() {
+  plat::releaseTexture(viewCache_);
+  viewCache_ = nullptr;
+  cacheSprite_.reset();
+}
+
 void cMap::render(plat::Sprite& sprite) {
   if (hexes_.empty()) return;
   const plat::Matrix2D saved = sprite.transform();
@@ -277,7 +286,7 @@ void cMap::render(plat::Sprite& sprite) {
   const int offY = static_cast<int>(sh / (2 * s) - camera.y);
   const int frame = static_cast<int>((plat::tickCount() / 100) % 6);
 
-  sHexDrawContext ctx;
+  sHexDrawContext ctx{};
   ctx.sprite = &sprite;
   ctx.terrain = terrainSheet().texture;
   ctx.others = overlaySheet().texture;
@@ -305,19 +314,113 @@ void cMap::render(plat::Sprite& sprite) {
   const int c1 = std::min(width - 1, static_cast<int>(std::ceil((sw / s - offX) / kColumnPixels)));
   const int r0 = std::max(0, static_cast<int>(std::floor((-166.0f - kEvenColumnDrop - offY) / kRowPixels)));
   const int r1 = std::min(height - 1, static_cast<int>(std::ceil((sh / s - offY) / kRowPixels)));
+  // In the near pass a hex with nothing near (no mark, unit, city, fortification, fog or near
+  // decoration) has nothing to draw, as long as the skin keeps every steady layer far.
+  const tLayerDepths& depths = layerDepths();
+  const float split =
+      std::max({depths[LAYER_HIGHLIGHT].depth, depths[LAYER_UNIT].depth, depths[LAYER_FOG].depth});
+  bool steadyLayersFar = true;
+  for (int row = 0; row <= LAYER_GRID; ++row) steadyLayersFar = steadyLayersFar && depths[row].depth > split;
+  const bool perHexHooks = g_hooks.tutorialWantsHex || g_hooks.drawCaptions;
+  auto drawHexes = [&](const sHexDrawContext& pass) {
+    const bool skipQuiet =
+        pass.pass == sHexDrawContext::PASS_NEAR && steadyLayersFar && !pass.fogActive && !perHexHooks;
+    for (int r = r0; r <= r1; ++r)
+      for (int c = c0; c <= c1; ++c) {
+        sHex& h = hexes_[static_cast<size_t>(r) * width + c];
+        const sEyeCandy& candy = eyeCandy(c, r);
+        if (skipQuiet && h.highlight == 0 && !h.unit && !h.city && h.fortification == 0 &&
+            h.seaNodeMarker == 0 && !(candy.exists() && candy.depth <= split)) {
+          h.visibility = 1;
+          continue;
+        }
+        const float x = static_cast<float>(c * kColumnPixels + offX);
+        const float y = static_cast<float>(pixelY(c, r) + offY);
+        if (mode == 0)
+          h.draw(pass, x, y, candy, frame);
+        else if (mode == 1)
+          h.drawTerrain(pass, x, y, candy, frame);
+        else
+          h.drawOwnership(pass, x, y);
+      }
+  };
+  // The layers farther than the farthest one that changes from frame to frame (highlights,
+  // units, fog) make a picture kept between frames; it is drawn again only when something
+  // it shows changed. The nearer layers are drawn every frame over it.
+  uint64_t key = 1469598103934665603ull;
+  auto mixKey = [&key](uint64_t v) { key = (key ^ v) * 1099511628211ull; };
+  mixKey(static_cast<uint64_t>(sw) << 32 | static_cast<uint32_t>(sh));
+  mixKey(std::bit_cast<uint32_t>(s));
+  mixKey(static_cast<uint64_t>(static_cast<uint32_t>(offX)) << 32 | static_cast<uint32_t>(offY));
+  mixKey(static_cast<uint64_t>(mode) | static_cast<uint64_t>(ctx.ownershipMode) << 8 |
+         static_cast<uint64_t>(ctx.borderMode) << 16 | static_cast<uint64_t>(ctx.showWeather) << 24 |
+         static_cast<uint64_t>(ctx.showGrid) << 25 | static_cast<uint64_t>(ctx.showSeaZoneBorders) << 26);
+  mixKey(ctx.borderColor);
+  mixKey(reinterpret_cast<uintptr_t>(ctx.terrain) ^ reinterpret_cast<uintptr_t>(ctx.others) << 1 ^
+         reinterpret_cast<uintptr_t>(ctx.decorations) << 2);
+  for (const sLayerDepth& l : depths)
+    mixKey(static_cast<uint64_t>(l.value) << 32 | std::bit_cast<uint32_t>(l.depth));
   for (int r = r0; r <= r1; ++r)
     for (int c = c0; c <= c1; ++c) {
-      sHex& h = hexes_[static_cast<size_t>(r) * width + c];
-      const float x = static_cast<float>(c * kColumnPixels + offX);
-      const float y = static_cast<float>(pixelY(c, r) + offY);
-      const sEyeCandy& candy = eyeCandy(c, r);
-      if (mode == 0)
-        h.draw(ctx, x, y, candy, frame);
-      else if (mode == 1)
-        h.drawTerrain(ctx, x, y, candy, frame);
-      else
-        h.drawOwnership(ctx, x, y);
+      const sHex& h = hexes_[static_cast<size_t>(r) * width + c];
+      mixKey(static_cast<uint64_t>(h.terrain) | static_cast<uint64_t>(h.rivers) << 8 |
+             static_cast<uint64_t>(h.borders) << 16 | static_cast<uint64_t>(h.spriteVariant) << 32 |
+             static_cast<uint64_t>(h.weather & 0xFF) << 40 | static_cast<uint64_t>(h.fortification) << 48 |
+             static_cast<uint64_t>(h.city != nullptr) << 56);
+      mixKey(static_cast<uint64_t>(h.rail) | static_cast<uint64_t>(h.oldRail) << 8 |
+             static_cast<uint64_t>(h.railRestore) << 16 | static_cast<uint64_t>(h.controllerId) << 24 |
+             static_cast<uint64_t>(h.ownerId) << 32);
+      if (ctx.ownershipMode != 0 || mode == 2)
+        mixKey(static_cast<uint64_t>(countryUnitColor(h.controllerId, 0)) << 32 |
+               countryUnitColor(h.ownerId, 0));
+      const sEyeCandy& e = eyeCandy(c, r);
+      if (e.exists()) {
+        mixKey(static_cast<uint64_t>(e.layer) << 32 | std::bit_cast<uint32_t>(e.depth));
+        for (const sEyeCandyCell& cell : e.cells)
+          mixKey(static_cast<uint64_t>(cell.x) << 32 | static_cast<uint32_t>(cell.y));
+      }
     }
+  const int iw = static_cast<int>(sw), ih = static_cast<int>(sh);
+  if (viewCache_ && (!plat::textureValid(viewCache_) || plat::textureWidth(viewCache_) != iw ||
+                     plat::textureHeight(viewCache_) != ih))
+    releaseViewCache();
+  if (!viewCache_) {
+    viewCache_ = plat::createTargetTexture(iw, ih);
+    viewCacheKey_ = key + 1;
+  }
+  bool cached = false;
+  if (viewCache_) {
+    cached = true;
+    if (key != viewCacheKey_) {
+      cached = plat::setRenderTarget(viewCache_);
+      if (cached) {
+        if (!cacheSprite_) cacheSprite_ = plat::createSprite();
+        plat::clear(0);
+        sHexDrawContext far = ctx;
+        far.pass = sHexDrawContext::PASS_FAR;
+        far.splitDepth = split;
+        cached =
+            cacheSprite_ &&
+            !plat::failed(cacheSprite_->begin(plat::SPRITE_ALPHABLEND | plat::SPRITE_SORT_DEPTH_BACKTOFRONT));
+        if (cached) {
+          far.sprite = cacheSprite_.get();
+          cacheSprite_->setTransform(viewTransform);
+          drawHexes(far);
+          cacheSprite_->end();
+        }
+        plat::setRenderTarget(nullptr);
+        viewCacheKey_ = cached ? key : key + 1;
+      }
+    }
+  }
+  if (cached) {
+    sprite.setTransform(plat::Matrix2D::identity());
+    sprite.draw(viewCache_, nullptr, 0, 0, 1.0f, 0xFFFFFFFFu);
+    sprite.setTransform(viewTransform);
+    ctx.pass = sHexDrawContext::PASS_NEAR;
+    ctx.splitDepth = split;
+  }
+  drawHexes(ctx);
   if (mode == 0 && g_hooks.movingUnit && g_hooks.drawUnit)
     if (const cUnit* u = g_hooks.movingUnit(); u && unitIsOnMap(u)) {
       const int uc = u->col, ur = u->row;
@@ -327,8 +430,8 @@ void cMap::render(plat::Sprite& sprite) {
     }
   if (mode <= 1 && g_hooks.hoveredHex)
     if (const sHex* hov = g_hooks.hoveredHex(); hov && ownsHex(hov)) {
+      // The marker goes over everything drawn so far.
       sprite.end();
-      plat::clear(0, 1.0f);  // only the depth: the batch draws back to front
       sprite.begin(plat::SPRITE_ALPHABLEND | plat::SPRITE_SORT_DEPTH_BACKTOFRONT);
       sprite.setTransform(viewTransform);
       hov->drawSeaNodeMarker(ctx, static_cast<float>(hov->column * kColumnPixels + offX),

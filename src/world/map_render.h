@@ -31,6 +31,15 @@ struct sHexDrawContext {
        showUnits = true;
   bool fogActive = false;
   int viewerId = 0;
+  // Which sprites this pass draws: all, only those farther than splitDepth (the picture of
+  // the map that is kept between frames), or only the nearer ones and the drawings of units,
+  // cities and the like (every frame).
+  enum ePass { PASS_ALL, PASS_FAR, PASS_NEAR } pass = PASS_ALL;
+  float splitDepth = 0;
+  bool wants(float depth) const {
+    return pass == PASS_ALL || (pass == PASS_FAR ? depth > splitDepth : depth <= splitDepth);
+  }
+  bool nearPass() const { return pass != PASS_FAR; }
 };
 
 struct sMapRenderHooks {

@@ -6,6 +6,7 @@
 #include <cwchar>
 #include <filesystem>
 #include <optional>
+#include <unordered_map>
 
 #include "base/csv_reader.h"
 #include "base/helpers.h"
@@ -23,6 +24,20 @@ namespace vh {
 
 namespace {
 constexpr int kSlotUnits = 12, kSlotInfo = 13, kSlotTerrain = 14, kSlotOthers = 15, kSlotDecorations = 16;
+
+// Alpha masks of the three map-skin sheets, read with them, and the trimmed rectangles.
+struct sSheetMask {
+  std::vector<uint8_t> alpha;
+  int w = 0, h = 0;
+  std::unordered_map<uint64_t, std::vector<sSpritePart>> parts;
+};
+std::array<sSheetMask, 3> g_masks;
+
+void readMask(int index, const std::wstring& gamePath) {
+  sSheetMask& m = g_masks[index];
+  m = {};
+  if (!plat::loadImageAlpha(resolvePath(gamePath).string(), m.alpha, &m.w, &m.h)) m = {};
+}
 
 tLayerDepths defaultDepths() {
   tLayerDepths t;
@@ -258,6 +273,64 @@ std::wstring unitsSkinFolder(std::wstring_view name) {
   return skinFolder(L"data\\gfx\\[UnitsSkin]", name, kDefaultUnitsSkin, L"Units");
 }
 
+namespace {
+plat::Rect opaqueBounds(const sSheetMask& m, const plat::Rect& r) {
+  plat::Rect t{r.right, r.bottom, r.left, r.top};
+  for (int y = std::max(r.top, 0); y < std::min(r.bottom, m.h); ++y)
+    for (int x = std::max(r.left, 0); x < std::min(r.right, m.w); ++x)
+      if (m.alpha[static_cast<size_t>(y) * m.w + x] != 0) {
+        t.left = std::min(t.left, x);
+        t.top = std::min(t.top, y);
+        t.right = std::max(t.right, x + 1);
+        t.bottom = std::max(t.bottom, y + 1);
+      }
+  return t.empty() ? plat::Rect{} : t;
+}
+
+std::vector<sSpritePart> partsOf(const sSheetMask& m, const plat::Rect& source) {
+  const plat::Rect whole = opaqueBounds(m, source);
+  if (whole.empty()) return {};
+  // Tiles pay off only when they leave out much of the rectangle.
+  constexpr int kTiles = 4;
+  std::vector<sSpritePart> tiles;
+  long area = 0;
+  for (int ty = 0; ty < kTiles; ++ty)
+    for (int tx = 0; tx < kTiles; ++tx) {
+      const plat::Rect cell{
+          whole.left + whole.width() * tx / kTiles, whole.top + whole.height() * ty / kTiles,
+          whole.left + whole.width() * (tx + 1) / kTiles, whole.top + whole.height() * (ty + 1) / kTiles};
+      const plat::Rect t = opaqueBounds(m, cell);
+      if (t.empty()) continue;
+      tiles.push_back({t, t.left - source.left, t.top - source.top});
+      area += static_cast<long>(t.width()) * t.height();
+    }
+  if (area * 10 < static_cast<long>(whole.width()) * whole.height() * 6) return tiles;
+  return {{whole, whole.left - source.left, whole.top - source.top}};
+}
+}  // namespace
+
+const std::vector<sSpritePart>& spriteParts(const plat::Texture* sheet, const plat::Rect& source) {
+  static std::unordered_map<uint64_t, std::vector<sSpritePart>> whole;  // sheets without a mask
+  const plat::Texture* sheets[3] = {terrainSheet().texture, overlaySheet().texture,
+                                    decorationSheet().texture};
+  int index = -1;
+  for (int i = 0; i < 3; ++i)
+    if (sheet && sheets[i] == sheet) index = i;
+  const uint64_t key = (static_cast<uint64_t>(source.left & 0xFFFF) << 48) |
+                       (static_cast<uint64_t>(source.top & 0xFFFF) << 32) |
+                       (static_cast<uint64_t>(source.right & 0xFFFF) << 16) |
+                       static_cast<uint64_t>(source.bottom & 0xFFFF);
+  if (index < 0 || g_masks[index].alpha.empty()) {
+    auto it = whole.find(key);
+    if (it == whole.end()) it = whole.emplace(key, std::vector<sSpritePart>{{source, 0, 0}}).first;
+    return it->second;
+  }
+  sSheetMask& m = g_masks[index];
+  auto it = m.parts.find(key);
+  if (it == m.parts.end()) it = m.parts.emplace(key, partsOf(m, source)).first;
+  return it->second;
+}
+
 cTextureSlot& terrainSheet() { return globalTextureSlot(kSlotTerrain); }
 cTextureSlot& overlaySheet() { return globalTextureSlot(kSlotOthers); }
 cTextureSlot& decorationSheet() { return globalTextureSlot(kSlotDecorations); }
@@ -270,9 +343,12 @@ void loadMapSkin(std::wstring_view name, const sSkinGame* game) {
   skin.name = folder.substr(folder.find(']') + 1);
   if (isFolder(folder)) {
     const int mips = plat::maxTextureWidth() <= 2048 ? 1 : 3;
-    terrainSheet().load((folder + L"\\terrain.png").c_str(), cTextureSlot::KIND_FILE, mips);
-    overlaySheet().load((folder + L"\\others.png").c_str(), cTextureSlot::KIND_FILE, mips);
-    decorationSheet().load((folder + L"\\eyecandies.png").c_str(), cTextureSlot::KIND_FILE, mips);
+    const wchar_t* files[3] = {L"\\terrain.png", L"\\others.png", L"\\eyecandies.png"};
+    cTextureSlot* slots[3] = {&terrainSheet(), &overlaySheet(), &decorationSheet()};
+    for (int i = 0; i < 3; ++i) {
+      slots[i]->load((folder + files[i]).c_str(), cTextureSlot::KIND_FILE, mips);
+      readMask(i, folder + files[i]);
+    }
     if (game && game->map) {
       const wchar_t* lang = game->language.empty() ? nullptr : game->language.c_str();
       if (!game->map->loadEyeCandies(game->scenarioFolder, lang) && lang)

@@ -10,6 +10,10 @@
 
 #include "platform/types.h"
 
+namespace plat {
+class Texture;
+}
+
 namespace vh {
 
 class cMap;
@@ -142,6 +146,17 @@ int chooseLevel(const std::vector<int>& thresholds, int zoomPercent, int current
 
 // The country's unit colour (which 0 or 1): the skin's, else the country's own, else grey.
 uint32_t countryUnitColor(int countryId, int which);
+
+// The opaque parts of a source rectangle of a map-skin sheet, so a sprite covers only the
+// pixels it shows: one rectangle, or for a sprite with a wide empty middle (an outline) the
+// non-empty tiles of it. Offsets are from the source's top left. Empty for a wholly
+// transparent rectangle; a sheet without a mask (made in memory) keeps the rectangle whole.
+// Worked out once per rectangle, then remembered.
+struct sSpritePart {
+  plat::Rect source;
+  int dx = 0, dy = 0;
+};
+const std::vector<sSpritePart>& spriteParts(const plat::Texture* sheet, const plat::Rect& source);
 
 // The skin sheets (texture slots 14-16, 12, 13).
 cTextureSlot& terrainSheet();

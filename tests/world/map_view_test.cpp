@@ -361,6 +361,10 @@ class Drawing : public ::testing::Test {
     vh::setCurrentViewScale(1);
     map_->refreshView();
     map_->setCameraTarget(83, 98);
+    return renderAgain();
+  }
+  // The probe pixel of the same map drawn again.
+  plat::Color renderAgain() {
     const plat::Vec2 p = map_->hexScreenPosition(1, 1);
     auto sprite = plat::createSprite();
     plat::beginScene();
@@ -422,6 +426,18 @@ TEST_F(Drawing, ADecorationHidesTheLayerOfItsDepth) {
   // At another depth value the forest stays, and the decoration lies under it or over it.
   const std::string under = "1;1;0;1;0;1;0;1;0\r\n";
   EXPECT_EQ(renderProbe(under.c_str()), 0xFF0000u);
+}
+
+TEST_F(Drawing, TheKeptPictureOfTheMapFollowsChangesOfTheHexes) {
+  EXPECT_EQ(renderProbe(nullptr), 0xFF0000u);
+  EXPECT_EQ(renderAgain(), 0xFF0000u) << "drawn from the kept picture";
+  map_->getHex(1, 1)->terrain = vh::HT_PLAIN;
+  EXPECT_EQ(renderAgain(), 0x00A000u) << "a changed hex is drawn anew";
+  map_->getHex(1, 1)->terrain = vh::HT_FOREST;
+  map_->setCameraTarget(83 + 40, 98);
+  const plat::Vec2 p = map_->hexScreenPosition(1, 1);
+  EXPECT_EQ(plat::readPixel(static_cast<int>(p.x) + 83, static_cast<int>(p.y) + 83) & 0xFFFFFFu, 0x00A000u);
+  EXPECT_EQ(renderAgain(), 0xFF0000u) << "a moved camera draws the picture anew";
 }
 
 TEST_F(Drawing, TheMinimapFitsThePanelAndFramesTheView) {
