@@ -44,6 +44,12 @@ const sEyeCandy& cMap::eyeCandy(int column, int row) const {
 bool cMap::loadEyeCandies(std::wstring_view folder, const wchar_t* language) {
   resetEyeCandies();
   if (eyeCandies.empty() || !decorationSheet().texture) return false;
+  // The language code becomes part of a file name: one that could name another folder is
+  // refused (the caller then reads the generic table).
+  if (language && !isSafeName(language)) {
+    logLine(L"ERROR unable to load eyecandies data: language \"%s\" refused", std::wstring(language));
+    return false;
+  }
   const std::wstring path = language ? std::wstring(folder) + L"\\eyecandies_" + language + L".csv"
                                      : std::wstring(folder) + L"\\eyecandies.csv";
   auto text = readWholeFile(resolvePath(path));

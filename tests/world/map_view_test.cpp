@@ -410,6 +410,7 @@ TEST_F(Drawing, TheDecorationDepthExample) {
   EXPECT_TRUE(map_->eyeCandy(7, 7).exists());
   EXPECT_FALSE(map_->eyeCandy(3, 3).exists());
   EXPECT_FALSE(map_->loadEyeCandies(vh::pathToWide(dir_.path()), L"POL"));
+  EXPECT_FALSE(map_->loadEyeCandies(vh::pathToWide(dir_.path()), L"../ENG")) << "a language naming a folder";
   EXPECT_NE(vhtest::readLogText().find(L"ERROR unable to load eyecandies data:"), std::wstring::npos);
 }
 
