@@ -33,6 +33,14 @@ using TextureHandle = std::unique_ptr<Texture, TextureRelease>;
 TextureHandle loadTexture(const std::string& path, int* imageWidth = nullptr, int* imageHeight = nullptr);
 // A blank (transparent black) texture to be written pixel by pixel.
 TextureHandle createBlankTexture(int width, int height);
+// The alpha channel of an image file, row by row (sprite sheets trim their transparent
+// margins with it). False when the file cannot be read.
+bool loadImageAlpha(const std::string& path, std::vector<uint8_t>& alpha, int* width, int* height);
+// A texture that sprites can be drawn into (see setRenderTarget); transparent at first.
+TextureHandle createTargetTexture(int width, int height);
+// Drawing goes into the target texture, or back to the back buffer with null. False for a
+// texture that is no target or was lost with its device.
+bool setRenderTarget(Texture* target);
 int textureWidth(const Texture* texture);
 int textureHeight(const Texture* texture);
 // Pixels of a blank texture as 0xAARRGGBB rows of pitchPixels entries; readable and writable
