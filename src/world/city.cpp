@@ -110,7 +110,7 @@ sMapPos cCity::findDeployHex(sMapPos* out, int countryId) const {
       result = {col, row};
     } else {
       for (int d = 0; d < 6; ++d) {
-        int c, r;
+        int c = -1, r = -1;
         map.getNeighbourCoords(col, row, d, &c, &r);
         if (!map.isInside(c, r)) continue;
         const sHex* h = map.getHex(c, r);
@@ -130,7 +130,7 @@ bool cCity::hasNoFreeNeighbour() const {
   if (!game || !game->map) return true;
   cMap& map = *game->map;
   for (int d = 0; d < 6; ++d) {
-    int c, r;
+    int c = -1, r = -1;
     map.getNeighbourCoords(col, row, d, &c, &r);
     if (!map.isInside(c, r)) continue;
     const sHex* h = map.getHex(c, r);
@@ -147,7 +147,7 @@ bool cCity::isBesieged() const {
   if (!own->unit) return false;
   int counted = 0;
   for (int d = 0; d < 6; ++d) {
-    int c, r;
+    int c = -1, r = -1;
     map.getNeighbourCoords(col, row, d, &c, &r);
     if (!map.isInside(c, r)) continue;
     const sHex* h = map.getHex(c, r);
@@ -170,7 +170,7 @@ void cCity::checkSiege(std::wstring& report) {
   CenterAtHex(col, row, true);
   float attack = 0, attackSkill = 0;
   for (int d = 0; d < 6; ++d) {
-    int c, r;
+    int c = -1, r = -1;
     map.getNeighbourCoords(col, row, d, &c, &r);
     if (!map.isInside(c, r)) continue;
     if (cJednostka* u = unitAt(map.getHex(c, r))) {

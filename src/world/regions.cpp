@@ -44,7 +44,7 @@ void cTemp::assignRegions() {
     queue.pop_front();
     cCity* city = regionGrid[static_cast<size_t>(p.row * gridWidth + p.column)];
     for (int d : kRegionDirections) {
-      int c, r;
+      int c = -1, r = -1;
       map.getNeighbourCoords(p.column, p.row, d, &c, &r);
       if (!map.isInside(c, r) || !map.getHex(c, r)->isLand()) continue;
       cCity*& slot = regionGrid[static_cast<size_t>(r * gridWidth + c)];
@@ -95,7 +95,7 @@ void cTemp::collectCityGroup(cCity* start, std::vector<cCity*>& group) {
     sMapPos p = queue.front();
     queue.pop_front();
     for (int d : kRegionDirections) {
-      int c, r;
+      int c = -1, r = -1;
       map.getNeighbourCoords(p.column, p.row, d, &c, &r);
       if (!map.isInside(c, r)) continue;
       const sHex* h = map.getHex(c, r);

@@ -142,7 +142,7 @@ void cStrategicMovesManager::markStrategicMoveTargets(const cUnit* unit) {
     const sHex* centre = map.getHex(city->col, city->row);
     if (!centre->unit) markHex(city->col, city->row);
     for (int d = 0; d < 6; ++d) {
-      int c, r;
+      int c = -1, r = -1;
       map.getNeighbourCoords(city->col, city->row, d, &c, &r);
       if (!map.isInside(c, r)) continue;
       const sHex* h = map.getHex(c, r);
@@ -167,7 +167,7 @@ void railFlood(cMap& map, int side, int startColumn, int startRow, Fn visit) {
     s = 1;
     visit(*map.getHex(p.column, p.row));
     for (int d = 0; d < 6; ++d) {
-      int c, r;
+      int c = -1, r = -1;
       map.getNeighbourCoords(p.column, p.row, d, &c, &r);
       if (!map.isInside(c, r) || seen[static_cast<size_t>(r * map.getWidth() + c)]) continue;
       const sHex* h = map.getHex(c, r);
@@ -204,7 +204,7 @@ bool cStrategicMovesManager::collectRailReachableHexes(const cUnit* unit, std::v
     start = {unit->col, unit->row};
   } else {
     for (int d = 0; d < 6; ++d) {
-      int c, r;
+      int c = -1, r = -1;
       map.getNeighbourCoords(unit->col, unit->row, d, &c, &r);
       if (!map.isInside(c, r)) continue;
       const sHex* h = map.getHex(c, r);
