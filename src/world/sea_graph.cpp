@@ -658,7 +658,11 @@ bool loadSeaGraph(cSeaGraph& graph, const std::filesystem::path& nodesFile,
   if (!fresh.readEdges(*edgesBytes, pathToWide(edgesFile), error, warnings)) return false;
   graph.nodes = std::move(fresh.nodes);
   graph.placeOnMap(warnings);
-  if (!graph.checkPortCities(error)) return false;
+  std::wstring missing;
+  if (!graph.checkPortCities(&missing)) {
+    if (error) *error = pathToWide(nodesFile) + L": " + missing;
+    return false;
+  }
   cModel* game = gModel();
   if (game && game->map) {
     if (!game->map->checkSeaZoneIds(graph.nodeCount(), error)) return false;
