@@ -55,6 +55,7 @@ struct HostileCase {
   const char* file;
   const char* append;  // added at the end of the file
   const char* message;
+  const char* named = nullptr;  // the file the message names, when not the one changed
 };
 
 class WorldToolsHostile : public ::testing::TestWithParam<HostileCase> {};
@@ -68,7 +69,7 @@ TEST_P(WorldToolsHostile, ClearErrorNamingFileAndLine) {
   for (const char* cmd : {" seagraph ", " cities "}) {
     vhtest::CommandRun r = runCommand(kVhtool + cmd + quoted(copy) + " 2>&1");
     EXPECT_EQ(r.status, 1) << r.out;
-    EXPECT_NE(r.out.find(GetParam().file), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(GetParam().named ? GetParam().named : GetParam().file), std::string::npos) << r.out;
     EXPECT_NE(r.out.find(GetParam().message), std::string::npos) << r.out;
   }
 }
@@ -81,7 +82,8 @@ INSTANTIATE_TEST_SUITE_P(
                       HostileCase{"sea_edges.csv", "1;2;3\n", "line 40: 3 fields"},
                       HostileCase{"cities_diagram.csv", "1;1;9;10;0\n", "line 54"},
                       HostileCase{"cities.csv", "Atlantis;99;99;1;1;1;1;0\n", "outside the map"},
-                      HostileCase{"cities.csv", "Nowhere;0;0;3;1;1;1;0\n", "There is no sea node for port city Nowhere"},
+                      HostileCase{"cities.csv", "Nowhere;0;0;3;1;1;1;0\n", "There is no sea node for port city Nowhere",
+                                  "sea_nodes.csv"},
                       HostileCase{"fleets.csv", "9;Ghost;1;77;0;0;0;-1;-1;-1;1\n", "line 10: sea node 77 does not exist"},
                       HostileCase{"fleets.csv", "9;Ghost;42;1;0;0;0;-1;-1;-1;1\n", "country 42, which does not exist"}));
 
