@@ -33,7 +33,7 @@ struct BigGame {
       game->relations.setWar(i, i + 1, true);
       game->relations.setWar(i + 1, i, true);
     }
-    game->map = new vh::cMap(100, 100);
+    game->map = std::make_unique<vh::cMap>(100, 100);
     for (int c = 0; c < 100; ++c)
       for (int r = 0; r < 100; ++r) {
         vh::sHex& h = *game->map->getHex(c, r);
@@ -49,7 +49,7 @@ struct BigGame {
       auto* city = new vh::cCity();
       city->col = 5 + i * 11;
       city->row = 50;
-      game->cities.push_back(city);
+      game->cities.emplace_back(city);
     }
   }
   ~BigGame() {

@@ -30,7 +30,8 @@ bool loadWorldFiles(const std::filesystem::path& folder, const std::filesystem::
   game->cities = std::move(cities);
   placeCitiesOnMap();
   if (!loadCitiesDiagram(game->citiesDiagram, folder / "cities_diagram.csv", error)) return false;
-  if (!loadSeaGraph(game->seaGraph, folder / "sea_nodes.csv", scenarioFolder / "sea_edges.csv", error, warnings))
+  if (!loadSeaGraph(game->seaGraph, folder / "sea_nodes.csv", scenarioFolder / "sea_edges.csv", error,
+                    warnings))
     return false;
   std::filesystem::path fleetsFile = folder / "fleets.csv";
   std::optional<std::string> fleets = readWholeFile(fleetsFile);
@@ -38,11 +39,13 @@ bool loadWorldFiles(const std::filesystem::path& folder, const std::filesystem::
     if (error) *error = wformat(L"%s: the file cannot be read", pathToWide(fleetsFile));
     return false;
   }
-  if (!readFleetsText(*fleets, pathToWide(fleetsFile), game->seaGraph.nodeCount(), game->fleets, error)) return false;
+  if (!readFleetsText(*fleets, pathToWide(fleetsFile), game->seaGraph.nodeCount(), game->fleets, error))
+    return false;
   for (const auto& f : game->fleets)
     if (game->countryCount() > 0 && !game->country(f->ownerId)) {
-      if (error) *error = wformat(L"%s: fleet %i belongs to country %i, which does not exist", pathToWide(fleetsFile),
-                                  f->id, f->ownerId);
+      if (error)
+        *error = wformat(L"%s: fleet %i belongs to country %i, which does not exist", pathToWide(fleetsFile),
+                         f->id, f->ownerId);
       game->fleets.clear();
       return false;
     }

@@ -3,11 +3,11 @@
 
 #include <algorithm>
 
+#include "../world/world_fixture.h"
 #include "countries/convoys.h"
 #include "world/city.h"
 #include "world/sea_graph.h"
 #include "world/strategic_moves.h"
-#include "../world/world_fixture.h"
 
 using namespace vh;
 using vhtest::MapGame;
@@ -29,7 +29,8 @@ class FakeConvoys : public iConvoysManager {
     ++removals;
   }
   bool hasConvoyToCity(const cCity* city, int countryId) const override {
-    return std::any_of(list.begin(), list.end(), [&](const Convoy& c) { return c.to == city && c.owner == countryId; });
+    return std::any_of(list.begin(), list.end(),
+                       [&](const Convoy& c) { return c.to == city && c.owner == countryId; });
   }
   int createSupplyConvoy(cCity* from, cCity* to, int countryId) override {
     if (!from->isPort() || !to->isPort()) return -1;

@@ -30,23 +30,26 @@ struct RouteCase {
 class WorldToolsRoutes : public ::testing::TestWithParam<RouteCase> {};
 
 TEST_P(WorldToolsRoutes, Route) {
-  vhtest::CommandRun r = runCommand(kVhtool + " seagraph " + quoted(kSample) + " --path " + GetParam().args + " 2>&1");
+  vhtest::CommandRun r =
+      runCommand(kVhtool + " seagraph " + quoted(kSample) + " --path " + GetParam().args + " 2>&1");
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(r.out, GetParam().out);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, WorldToolsRoutes,
-    ::testing::Values(RouteCase{"8 10 --country 1", "8 Londinium\n2 North Sea\n4 Bay of Biscay\n10 Brestia\n"},
-                      // the strait of the Western Mediterranean is Hispania's
-                      RouteCase{"17 1 --country 7", "17 Barcino\n5 Western Mediterranean\n1 Atlantic Ocean\n"},
-                      RouteCase{"17 1 --country 2", "no route from 17 to 1 for country 2\n"}));
+    ::testing::Values(
+        RouteCase{"8 10 --country 1", "8 Londinium\n2 North Sea\n4 Bay of Biscay\n10 Brestia\n"},
+        // the strait of the Western Mediterranean is Hispania's
+        RouteCase{"17 1 --country 7", "17 Barcino\n5 Western Mediterranean\n1 Atlantic Ocean\n"},
+        RouteCase{"17 1 --country 2", "no route from 17 to 1 for country 2\n"}));
 
 TEST(WorldTools, CitiesOfTheSample) {
   vhtest::CommandRun r = runCommand(kVhtool + " cities " + quoted(kSample) + " 2>&1");
   EXPECT_EQ(r.status, 0) << r.out;
-  EXPECT_NE(r.out.find("Londinium (9,10) owner 1 Britannia, supply port, VP 10, PP 12, region group 1, sea node 8"),
-            std::string::npos)
+  EXPECT_NE(
+      r.out.find("Londinium (9,10) owner 1 Britannia, supply port, VP 10, PP 12, region group 1, sea node 8"),
+      std::string::npos)
       << r.out;
   EXPECT_NE(r.out.find("Ferraria (22,17) owner 4 Germania, resources"), std::string::npos) << r.out;
 }
@@ -76,15 +79,16 @@ TEST_P(WorldToolsHostile, ClearErrorNamingFileAndLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, WorldToolsHostile,
-    ::testing::Values(HostileCase{"sea_nodes.csv", "21;Lost;0;0;1;1;1;1;1;1;\n", "line 21: ERROR. Sea node 20 has ID=21"},
-                      HostileCase{"sea_nodes.csv", "20;Short;0;0;1\n", "line 21: the row has 5 fields"},
-                      HostileCase{"sea_edges.csv", "1;99\n", "line 40: node 99 does not exist"},
-                      HostileCase{"sea_edges.csv", "1;2;3\n", "line 40: 3 fields"},
-                      HostileCase{"cities_diagram.csv", "1;1;9;10;0\n", "line 54"},
-                      HostileCase{"cities.csv", "Atlantis;99;99;1;1;1;1;0\n", "outside the map"},
-                      HostileCase{"cities.csv", "Nowhere;0;0;3;1;1;1;0\n", "There is no sea node for port city Nowhere",
-                                  "sea_nodes.csv"},
-                      HostileCase{"fleets.csv", "9;Ghost;1;77;0;0;0;-1;-1;-1;1\n", "line 10: sea node 77 does not exist"},
-                      HostileCase{"fleets.csv", "9;Ghost;42;1;0;0;0;-1;-1;-1;1\n", "country 42, which does not exist"}));
+    ::testing::Values(
+        HostileCase{"sea_nodes.csv", "21;Lost;0;0;1;1;1;1;1;1;\n", "line 21: ERROR. Sea node 20 has ID=21"},
+        HostileCase{"sea_nodes.csv", "20;Short;0;0;1\n", "line 21: the row has 5 fields"},
+        HostileCase{"sea_edges.csv", "1;99\n", "line 40: node 99 does not exist"},
+        HostileCase{"sea_edges.csv", "1;2;3\n", "line 40: 3 fields"},
+        HostileCase{"cities_diagram.csv", "1;1;9;10;0\n", "line 54"},
+        HostileCase{"cities.csv", "Atlantis;99;99;1;1;1;1;0\n", "outside the map"},
+        HostileCase{"cities.csv", "Nowhere;0;0;3;1;1;1;0\n", "There is no sea node for port city Nowhere",
+                    "sea_nodes.csv"},
+        HostileCase{"fleets.csv", "9;Ghost;1;77;0;0;0;-1;-1;-1;1\n", "line 10: sea node 77 does not exist"},
+        HostileCase{"fleets.csv", "9;Ghost;42;1;0;0;0;-1;-1;-1;1\n", "country 42, which does not exist"}));
 
 }  // namespace

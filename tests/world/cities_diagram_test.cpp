@@ -50,13 +50,14 @@ TEST_P(CitiesDiagramHops, LandHops) {
   DiagramGame g;
   std::wstring error;
   ASSERT_TRUE(g.read(kChain, &error));
-  EXPECT_EQ(g.c[static_cast<size_t>(GetParam().from)]->landDistanceTo(*g.c[static_cast<size_t>(GetParam().to)]),
-            GetParam().hops);
+  EXPECT_EQ(
+      g.c[static_cast<size_t>(GetParam().from)]->landDistanceTo(*g.c[static_cast<size_t>(GetParam().to)]),
+      GetParam().hops);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CitiesDiagramHops,
-                         ::testing::Values(HopCase{0, 0, 0}, HopCase{0, 1, 1}, HopCase{0, 3, 3}, HopCase{3, 0, 3},
-                                           HopCase{3, 4, -1},  // sea only
+                         ::testing::Values(HopCase{0, 0, 0}, HopCase{0, 1, 1}, HopCase{0, 3, 3},
+                                           HopCase{3, 0, 3}, HopCase{3, 4, -1},  // sea only
                                            HopCase{4, 0, -1}));
 
 struct RouteCase {
@@ -75,22 +76,22 @@ TEST_P(CitiesDiagramRoutes, LandRoute) {
   ASSERT_TRUE(g.read(kChain, &error));
   if (GetParam().neutralCity >= 0) g.control(GetParam().neutralCity, 0, 3);
   std::vector<cCity*> out;
-  EXPECT_EQ(g.game().citiesDiagram.findLandRoute(g.c[static_cast<size_t>(GetParam().from)],
-                                                   g.c[static_cast<size_t>(GetParam().to)], GetParam().country, out),
-            GetParam().found);
+  EXPECT_EQ(
+      g.game().citiesDiagram.findLandRoute(g.c[static_cast<size_t>(GetParam().from)],
+                                           g.c[static_cast<size_t>(GetParam().to)], GetParam().country, out),
+      GetParam().found);
   std::vector<cCity*> want;
   for (int i : GetParam().route) want.push_back(g.c[static_cast<size_t>(i)]);
   EXPECT_EQ(out, want);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CitiesDiagramRoutes,
-    ::testing::Values(RouteCase{"DirectNeighbour", 0, 1, 1, -1, {1}, true},
-                      RouteCase{"Chain", 0, 3, 1, -1, {1, 2, 3}, true},
-                      RouteCase{"ThroughNeutralRefused", 0, 3, 1, 2, {}, false},
-                      RouteCase{"StartNotHeldBySide", 1, 3, 3, -1, {}, false},
-                      RouteCase{"SeaOnly", 3, 4, 1, -1, {}, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, CitiesDiagramRoutes,
+                         ::testing::Values(RouteCase{"DirectNeighbour", 0, 1, 1, -1, {1}, true},
+                                           RouteCase{"Chain", 0, 3, 1, -1, {1, 2, 3}, true},
+                                           RouteCase{"ThroughNeutralRefused", 0, 3, 1, 2, {}, false},
+                                           RouteCase{"StartNotHeldBySide", 1, 3, 3, -1, {}, false},
+                                           RouteCase{"SeaOnly", 3, 4, 1, -1, {}, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CitiesDiagram, NeutralCountryPassesItsOwnCity) {
   DiagramGame g;
@@ -129,13 +130,13 @@ TEST_P(CitiesDiagramErrors, NameTheLineAndKeepNoLink) {
   EXPECT_TRUE(g.game().citiesDiagram.nodes[0].links.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CitiesDiagramErrors,
-                         ::testing::Values(BadDiagramCase{"NoCityAtHex", "#\n0;0;1;0;0\n0;0;5;5;0\n",
-                                                          L"critical_error_at_line_3"},
-                                           BadDiagramCase{"ShortLine", "#\n0;0;1;0;0\n0;0;1;0\n", L"4 fields"},
-                                           BadDiagramCase{"UnknownKind", "#\n0;0;1;0;0\n0;0;1;0;2\n",
-                                                          L"unknown connection type 2"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CitiesDiagramErrors,
+    ::testing::Values(BadDiagramCase{"NoCityAtHex", "#\n0;0;1;0;0\n0;0;5;5;0\n", L"critical_error_at_line_3"},
+                      BadDiagramCase{"ShortLine", "#\n0;0;1;0;0\n0;0;1;0\n", L"4 fields"},
+                      BadDiagramCase{"UnknownKind", "#\n0;0;1;0;0\n0;0;1;0;2\n",
+                                     L"unknown connection type 2"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CitiesDiagram, SupplyLinkOverLand) {
   DiagramGame g;
@@ -145,7 +146,7 @@ TEST(CitiesDiagram, SupplyLinkOverLand) {
   EXPECT_TRUE(g.c[0]->hasLandLinkToSupplySource());
   EXPECT_TRUE(g.c[2]->hasLandLinkToSupplySource());
   EXPECT_FALSE(g.c[4]->hasLandLinkToSupplySource());  // across the sea only
-  g.control(1, 0, 2);  // a hostile city cuts the way
+  g.control(1, 0, 2);                                 // a hostile city cuts the way
   g.war(1, 2);
   EXPECT_FALSE(g.c[2]->hasLandLinkToSupplySource());
 }

@@ -72,9 +72,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct SiegeCase {
   const char* name;
-  int enemies;         // neighbours 0.. hold units of country 2 (at war with 1)
-  int neutralDir;      // a neighbour holding a unit of country 3, -1 none
-  int freeLandDirs;    // of the remaining neighbours, the first n stay empty land; the rest are water
+  int enemies;       // neighbours 0.. hold units of country 2 (at war with 1)
+  int neutralDir;    // a neighbour holding a unit of country 3, -1 none
+  int freeLandDirs;  // of the remaining neighbours, the first n stay empty land; the rest are water
   bool expected;
 };
 
@@ -133,7 +133,7 @@ void setSiegeConstants(cGra& game) {
 struct SiegeCheckCase {
   const char* name;
   int level;
-  int draw;  // the raw draw of the 1..1000 roll
+  int draw;        // the raw draw of the 1..1000 roll
   int levelAfter;  // -1: the defender surrendered
 };
 
@@ -214,7 +214,8 @@ TEST_P(CityBombardment, NeverTakesMoreThanTheCityHas) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CityBombardment,
-                         ::testing::Values(BombCase{100, 50}, BombCase{12, 12}, BombCase{0.4f, 0}, BombCase{0, 0}));
+                         ::testing::Values(BombCase{100, 50}, BombCase{12, 12}, BombCase{0.4f, 0},
+                                           BombCase{0, 0}));
 
 TEST(CityBombardment, DamageIsRebuiltOnePointAtATime) {
   cCity city;

@@ -108,10 +108,12 @@ TEST(FleetMove, StopsAtTheLastReachableNodeOfTheRoute) {
   f->moveTo(z[5]);
   EXPECT_EQ(f->seaNodeId, z[2]);
   EXPECT_TRUE(f->hasMoved);
-  EXPECT_NE(vhtest::readLogText().find(L"Fleet Fleet1 going: node 1 -> 3, final destination = 6."), std::wstring::npos);
+  EXPECT_NE(vhtest::readLogText().find(L"Fleet Fleet1 going: node 1 -> 3, final destination = 6."),
+            std::wstring::npos);
   f->moveTo(z[3]);
   EXPECT_EQ(f->seaNodeId, z[2]);
-  EXPECT_NE(vhtest::readLogText().find(L"WARNING: Fleet Fleet1 wanted to go: node 3 -> 4, but it already moved this turn."),
+  EXPECT_NE(vhtest::readLogText().find(
+                L"WARNING: Fleet Fleet1 wanted to go: node 3 -> 4, but it already moved this turn."),
             std::wstring::npos);
 }
 
@@ -239,7 +241,8 @@ TEST(FleetTargets, NoEnemyNearCountsNothing) {
 
 TEST(FleetsFile, ReadsAndWritesAndChecksNodes) {
   const std::string text =
-      "#ID;Name;Country ID;Sea node ID;Formation [0=regular 1=raiders];Has Moved? [0=false 1=true];Order (AI);"
+      "#ID;Name;Country ID;Sea node ID;Formation [0=regular 1=raiders];Has Moved? [0=false 1=true];Order "
+      "(AI);"
       "Destination sea node ID (AI);Invasion hex X(AI);Invasion hex Y (AI);Is active? [0=false 1=true]\n"
       "1;Home Fleet;1;3;0;0;0;-1;-1;-1;1\n2;Raiders;2;1;1;1;4;2;5;6;0\n";
   std::vector<std::unique_ptr<cFleet>> fleets;
@@ -252,7 +255,8 @@ TEST(FleetsFile, ReadsAndWritesAndChecksNodes) {
   EXPECT_EQ(fleets[1]->invasionRow, 6);
   EXPECT_EQ(writeFleetsText(fleets), text);
   EXPECT_FALSE(readFleetsText(text, L"fleets.csv", 2, fleets, &error));
-  EXPECT_NE(error.find(L"fleets.csv, line 2: sea node 3 does not exist"), std::wstring::npos) << vh::toUtf8(error);
+  EXPECT_NE(error.find(L"fleets.csv, line 2: sea node 3 does not exist"), std::wstring::npos)
+      << vh::toUtf8(error);
   EXPECT_FALSE(readFleetsText("1;A;1;1;0;2;0;-1;-1;-1;1\n", L"fleets.csv", 3, fleets, &error));
   EXPECT_NE(error.find(L"Has Moved?"), std::wstring::npos);
   EXPECT_EQ(fleets.size(), 2u);

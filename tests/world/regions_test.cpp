@@ -32,7 +32,7 @@ TEST(Regions, NearestCityOverLand) {
   EXPECT_EQ(t.regionAt(0, 0), west);
   EXPECT_EQ(t.regionAt(1, 0), west);
   EXPECT_EQ(t.regionAt(3, 3), far);
-  EXPECT_EQ(t.regionAt(5, 0), island);  // the island's land is its city's
+  EXPECT_EQ(t.regionAt(5, 0), island);   // the island's land is its city's
   EXPECT_EQ(t.regionAt(4, 2), nullptr);  // water
   EXPECT_EQ(t.regionAt(8, 2), nullptr);  // land no city reaches
   EXPECT_EQ(t.regionAt(20, 20), nullptr);

@@ -13,7 +13,8 @@ using vhtest::MapGame;
 namespace {
 
 const char* const kNodesHeader =
-    "#ID;Name (seas only);Size max (0-sea / 1 to 9-port);Size current;Hex X (city hex X for ports);Hex Y (city hex "
+    "#ID;Name (seas only);Size max (0-sea / 1 to 9-port);Size current;Hex X (city hex X for ports);Hex Y "
+    "(city hex "
     "Y for ports);Player unit hex X;Player unit hex Y;Enemy unit hex X;Enemy unit hex Y\n";
 
 TEST(SeaNodesFile, ReadsKindsSizesAndWritesTheSameText) {
@@ -28,7 +29,7 @@ TEST(SeaNodesFile, ReadsKindsSizesAndWritesTheSameText) {
   EXPECT_EQ(graph.getNode(1)->kind, SNK_SEA_ZONE);
   EXPECT_EQ(graph.getNode(2)->kind, SNK_PORT);
   EXPECT_EQ(graph.getNode(2)->sizeMax, 3);
-  EXPECT_EQ(graph.getNode(2)->sizeCurrent, 3);  // lowered to the maximum
+  EXPECT_EQ(graph.getNode(2)->sizeCurrent, 3);      // lowered to the maximum
   EXPECT_EQ(graph.getNode(3)->kind, SNK_SEA_ZONE);  // the kind follows the present size
   EXPECT_EQ(graph.getNode(2)->enemyUnitColumn, 5);
   cSeaGraph again;
@@ -58,7 +59,8 @@ TEST_P(SeaNodesFileErrors, NameFileAndLineAndKeepTheGraph) {
   MapGame g(3, 3, 1);
   g.seaNode(SNK_SEA_ZONE, 0, 0, L"Kept");
   std::wstring error;
-  EXPECT_FALSE(g.game().seaGraph.readNodes(std::string(kNodesHeader) + GetParam().rows, L"sea_nodes.csv", &error));
+  EXPECT_FALSE(
+      g.game().seaGraph.readNodes(std::string(kNodesHeader) + GetParam().rows, L"sea_nodes.csv", &error));
   std::wstring where = L"sea_nodes.csv, line " + std::to_wstring(GetParam().line);
   EXPECT_NE(error.find(where), std::wstring::npos) << vh::toUtf8(error);
   EXPECT_NE(error.find(GetParam().inMessage), std::wstring::npos) << vh::toUtf8(error);
@@ -67,7 +69,8 @@ TEST_P(SeaNodesFileErrors, NameFileAndLineAndKeepTheGraph) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SeaNodesFileErrors,
-    ::testing::Values(BadNodesCase{"IdOutOfSequence", "1;A;0;0;0;0;0;0;0;0;\n2;B;0;0;0;0;0;0;0;0;\n4;C;0;0;0;0;0;0;0;0;\n",
+    ::testing::Values(BadNodesCase{"IdOutOfSequence",
+                                   "1;A;0;0;0;0;0;0;0;0;\n2;B;0;0;0;0;0;0;0;0;\n4;C;0;0;0;0;0;0;0;0;\n",
                                    L"Sea node 3 has ID=4", 4},
                       BadNodesCase{"ShortRow", "1;A;0;0;0;0;0;0;0;0;\n2;B;0;0;0;0;0;0;0;\n", L"9 fields", 3},
                       BadNodesCase{"NotANumber", "1;A;0;zero;0;0;0;0;0;0;\n", L"Size current", 2},
@@ -111,7 +114,8 @@ TEST_P(SeaEdgesFile, Links) {
   for (int i = 0; i < 3; ++i) g.seaNode(SNK_SEA_ZONE, i, 0, L"N");
   std::wstring error;
   std::vector<std::wstring> warnings;
-  ASSERT_TRUE(g.game().seaGraph.readEdges(GetParam().text, L"sea_edges.csv", &error, &warnings)) << vh::toUtf8(error);
+  ASSERT_TRUE(g.game().seaGraph.readEdges(GetParam().text, L"sea_edges.csv", &error, &warnings))
+      << vh::toUtf8(error);
   const auto& links = g.game().seaGraph.getNode(1)->links;
   ASSERT_EQ(links.size(), GetParam().linksOf1.size());
   for (size_t i = 0; i < links.size(); ++i) {
@@ -151,7 +155,8 @@ TEST_P(SeaEdgesFileErrors, NameFileAndLineAndAddNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SeaEdgesFileErrors,
-                         ::testing::Values(BadEdgesCase{"UnknownFrom", "1;2\n3;1\n", L"node 3 does not exist"},
+                         ::testing::Values(BadEdgesCase{"UnknownFrom", "1;2\n3;1\n",
+                                                        L"node 3 does not exist"},
                                            BadEdgesCase{"UnknownTo", "1;2\n1;0\n", L"node 0 does not exist"},
                                            BadEdgesCase{"ThreeFields", "1;2\n1;2;3\n", L"3 fields"},
                                            BadEdgesCase{"StraitOffMap", "1;2\n2;1;9;9\n", L"outside the map"},
@@ -361,7 +366,8 @@ TEST_P(NavalDetection, Chance) {
   ships.fleet(g, 2, zone, {42});
   g.game().seaGraph.updateAllVisibility(1, false);
   std::wstring log = vhtest::readLogText();
-  EXPECT_NE(log.find(L"Chance of spotting enemy unit = " + std::to_wstring(GetParam().expected)), std::wstring::npos);
+  EXPECT_NE(log.find(L"Chance of spotting enemy unit = " + std::to_wstring(GetParam().expected)),
+            std::wstring::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, NavalDetection,

@@ -131,9 +131,9 @@ int runCities(const vhtool::Args& a) {
         if (m == c) group = static_cast<int>(g) + 1;
     int owner = c->getOwnerId();
     const vh::cCountry* country = s.game->country(owner);
-    std::printf("%s (%d,%d) owner %d %s, %s, VP %d, PP %.0f, region %s", utf8(c->name).c_str(), c->col, c->row, owner,
-                country ? utf8(country->getDisplayName()).c_str() : "-", kinds[c->type], c->victoryPoints,
-                static_cast<double>(c->productionPoints),
+    std::printf("%s (%d,%d) owner %d %s, %s, VP %d, PP %.0f, region %s", utf8(c->name).c_str(), c->col,
+                c->row, owner, country ? utf8(country->getDisplayName()).c_str() : "-", kinds[c->type],
+                c->victoryPoints, static_cast<double>(c->productionPoints),
                 group ? ("group " + std::to_string(group)).c_str() : "none (resources)");
     if (c->isPort()) std::printf(", sea node %d", s.game->seaGraph.findNodeAtHex(c->col, c->row));
     std::printf("\n");
@@ -141,7 +141,8 @@ int runCities(const vhtool::Args& a) {
   return 0;
 }
 
-const bool regSea = vhtool::registerCommand("seagraph", "seagraph SCENARIO_DIR [--path A B --country C]", &runSeaGraph);
+const bool regSea =
+    vhtool::registerCommand("seagraph", "seagraph SCENARIO_DIR [--path A B --country C]", &runSeaGraph);
 const bool regCities = vhtool::registerCommand("cities", "cities SCENARIO_DIR", &runCities);
 
 }  // namespace
