@@ -169,7 +169,8 @@ bool loadCitiesDiagram(cCitiesDiagram& diagram, const std::filesystem::path& fil
   logLine(
       L"Otwieram plik z diagramem miast ze \u010f\u017c\u02ddcie\u010f\u017c\u02ddk\u010f\u017c\u02dd...");  // stored so
   logLine(L"%s", pathToWide(file));
-  std::vector<cCity*> cities(pointers(game->cities).begin(), pointers(game->cities).end());
+  std::vector<cCity*> cities;
+  for (cCity* c : pointers(game->cities)) cities.push_back(c);
   diagram.build(cities);
   std::optional<std::string> bytes = readWholeFile(file);
   if (!bytes) {
