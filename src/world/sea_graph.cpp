@@ -89,9 +89,14 @@ bool isShipType(int type) { return type >= UT_FIRST_SHIP && type <= UT_LAST_SHIP
 bool seaZoneInRange(const cJednostkaLotnicza& unit, int zoneId) {
   cModel* game = gModel();
   if (!game || !game->map || !unit.isOnMap()) return false;
+  const cMap& map = *game->map;
   int range = unit.getAttackRange();
-  for (const sMapPos& p : game->map->getZoneCoastHexes(zoneId))
-    if (hexDistance(unit.col, unit.row, p.column, p.row) <= range + 1) return true;
+  for (int c = std::max(0, unit.col - range); c <= std::min(map.getWidth() - 1, unit.col + range); ++c)
+    for (int r = std::max(0, unit.row - range); r <= std::min(map.getHeight() - 1, unit.row + range); ++r) {
+      const sHex* h = map.getHex(c, r);
+      if (h->isWater() && h->seaZoneId == zoneId && hexDistance(unit.col, unit.row, c, r) <= range)
+        return true;
+    }
   return false;
 }
 

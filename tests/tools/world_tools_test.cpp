@@ -92,3 +92,15 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"fleets.csv", "9;Ghost;42;1;0;0;0;-1;-1;-1;1\n", "country 42, which does not exist"}));
 
 }  // namespace
+
+namespace {
+
+TEST(WorldTools, SampleLandTopographies) {
+  std::string text = vhtest::readFile(kSample / "topography.csv");
+  // Britannia's island, then the continent's land of the Allies.
+  EXPECT_EQ(text.rfind("Country;1;\nNew Group;\nCity;9;10;\nCity;4;12;\nNew Group;\nCity;14;14;\n", 0), 0u)
+      << text;
+  EXPECT_NE(text.find("Country;10;"), std::string::npos);
+}
+
+}  // namespace

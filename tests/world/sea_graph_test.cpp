@@ -488,4 +488,32 @@ TEST(SeaNode, InterceptorIsTheStrongestCarrierAtWar) {
   EXPECT_EQ(g.game().seaGraph.getNode(zone)->findInterceptor(3), nullptr);
 }
 
+TEST(SeaNode, AFighterInRangeMustBeatTheBestCarrier) {
+  MapGame g(10, 10, 2);
+  g.war(1, 2);
+  cCountry& c2 = g.country(2);
+  c2.consts.setInt(kSlot_CarrierAirStrike_MinimumStrengthToExecuteAttack, 3);
+  c2.consts.setInt(kSlot_MaximumStrengthOfAirUnits_UnitType20, 10);
+  c2.consts.setInt(kSlot_RangesBasicValue_FightersIntercept, 2);
+  for (int level = 0; level < 5; ++level)
+    c2.consts.setReal(kSlot_RangesMultiplierOfAirUnits_OnTechnologyLevels +
+                          kStride_RangesMultiplierOfAirUnits_OnTechnologyLevels * level,
+                      1.0f);
+  c2.setTechLevel(TB_AIRCRAFT, 1);
+  for (int r = 0; r < 10; ++r) g.water(0, r, 1);
+  int zone = g.seaNode(SNK_SEA_ZONE, 0, 0, L"Z");
+  Ships ships;
+  cFleet* carriers = ships.fleet(g, 2, zone, {UT_AIRCRAFT_CARRIER});
+  carriers->ships[0]->strengthPoints = 8;
+  auto* near = g.unit<cJednostkaLotnicza>(2, 2, 5);
+  near->type = UT_FIGHTER;
+  near->strengthValue = 9;  // power 9 + level 1 = 10 > 8
+  auto* far = g.unit<cJednostkaLotnicza>(2, 8, 5);
+  far->type = UT_FIGHTER;
+  far->strengthValue = 10;
+  EXPECT_EQ(g.game().seaGraph.getNode(zone)->findInterceptor(1), near);
+  near->strengthValue = 5;  // not above half the maximum
+  EXPECT_EQ(g.game().seaGraph.getNode(zone)->findInterceptor(1), carriers->ships[0]);
+}
+
 }  // namespace

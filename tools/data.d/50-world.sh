@@ -11,3 +11,5 @@ if grep -q '^warning:' "$out"; then
   exit 1
 fi
 VHTOOL_LOG="$log" "$VHTOOL" cities "$dir" >/dev/null
+# The countries' land topographies at the start.
+VHTOOL_LOG="$log" "$VHTOOL" cities "$dir" --topography "$dir/topography.csv"

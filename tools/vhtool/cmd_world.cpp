@@ -1,6 +1,8 @@
 // vhtool seagraph SCENARIO_DIR [--path A B --country C]: the scenario's sea graph (nodes with
 // kind and links, then the load's warnings) or the route between two nodes for a country.
-// vhtool cities SCENARIO_DIR: the cities with owner, kind, victory points and land group.
+// vhtool cities SCENARIO_DIR: the cities with owner, kind, victory points and land group;
+// with --topography OUT_FILE it writes every country's land topography at the start instead.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -16,6 +18,7 @@
 #include "world/fleet.h"
 #include "world/map.h"
 #include "world/sea_graph.h"
+#include "world/strategic_moves.h"
 #include "world/world_files.h"
 
 namespace {
@@ -115,13 +118,60 @@ int runSeaGraph(const vhtool::Args& a) {
   return 0;
 }
 
+// The land topography of a country at the start: its cities (no resources cities) grouped by
+// the land its side holds, each group flooded from its first city in city order.
+vh::Topography landTopographyAtStart(vh::cGra& game, int countryId) {
+  vh::cMap& map = *game.map;
+  std::vector<uint8_t> seen(static_cast<size_t>(map.getWidth() * map.getHeight()), 0);
+  vh::Topography groups;
+  for (vh::cCity* start : vh::pointers(game.cities)) {
+    if (start->type == vh::CT_RESOURCES || !map.getHex(start->col, start->row)->isFriendlyTo(countryId))
+      continue;
+    if (seen[static_cast<size_t>(start->row * map.getWidth() + start->col)]) continue;
+    vh::CityGroup group;
+    std::vector<vh::sMapPos> stack{{start->col, start->row}};
+    seen[static_cast<size_t>(start->row * map.getWidth() + start->col)] = 1;
+    while (!stack.empty()) {
+      vh::sMapPos p = stack.back();
+      stack.pop_back();
+      const vh::sHex* h = map.getHex(p.column, p.row);
+      if (h->city && h->city->type != vh::CT_RESOURCES) group.push_back(h->city);
+      for (int d = 0; d < 6; ++d) {
+        int c = -1, r = -1;
+        map.getNeighbourCoords(p.column, p.row, d, &c, &r);
+        if (!map.isInside(c, r) || seen[static_cast<size_t>(r * map.getWidth() + c)]) continue;
+        const vh::sHex* n = map.getHex(c, r);
+        if (!n->isLand() || !n->isFriendlyTo(countryId)) continue;
+        seen[static_cast<size_t>(r * map.getWidth() + c)] = 1;
+        stack.push_back({c, r});
+      }
+    }
+    // A group lists its cities in city order.
+    std::vector<vh::cCity*> ordered;
+    for (vh::cCity* c : vh::pointers(game.cities))
+      if (std::find(group.begin(), group.end(), c) != group.end()) ordered.push_back(c);
+    groups.push_back(std::move(ordered));
+  }
+  return groups;
+}
+
 int runCities(const vhtool::Args& a) {
-  if (a.size() != 1) {
-    std::fprintf(stderr, "usage: vhtool cities SCENARIO_DIR\n");
+  bool topography = a.size() == 3 && a[1] == "--topography";
+  if (a.size() != 1 && !topography) {
+    std::fprintf(stderr, "usage: vhtool cities SCENARIO_DIR [--topography OUT_FILE]\n");
     return 2;
   }
   ScenarioGame s;
   if (!s.load("cities", a[0])) return 1;
+  if (topography) {
+    for (const auto& c : s.game->countries)
+      s.game->strategicMoves.setLandTopography(c->id, landTopographyAtStart(*s.game, c->id));
+    if (!vh::writeFileReplacing(fs::path(a[2]), s.game->strategicMoves.writeTopographyFile())) {
+      std::fprintf(stderr, "vhtool cities: %s cannot be written\n", a[2].c_str());
+      return 1;
+    }
+    return 0;
+  }
   static const char* const kinds[] = {"supply", "normal", "supply port", "port", "resources"};
   const auto& groups = s.game->temp.topographyGroups;
   for (const vh::cCity* c : vh::pointers(s.game->cities)) {
@@ -143,6 +193,7 @@ int runCities(const vhtool::Args& a) {
 
 const bool regSea =
     vhtool::registerCommand("seagraph", "seagraph SCENARIO_DIR [--path A B --country C]", &runSeaGraph);
-const bool regCities = vhtool::registerCommand("cities", "cities SCENARIO_DIR", &runCities);
+const bool regCities =
+    vhtool::registerCommand("cities", "cities SCENARIO_DIR [--topography OUT_FILE]", &runCities);
 
 }  // namespace
