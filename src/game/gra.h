@@ -82,7 +82,6 @@ class cGra : public cModel, private iModelHost {
   int turn = 0;
   std::wstring scenarioName;
   std::wstring languageCode = L"ENG";
-  int fleetIdCounter = 0;
   // countries.csv of the folder (folderFormat holds one %s for a file name) into the country
   // list, each country's constants completed from consts_<Name>.ini; fatal on a bad file.
   void loadCountries(std::wstring_view folderFormat, std::wstring_view scenario);

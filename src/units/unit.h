@@ -8,7 +8,15 @@
 namespace vh {
 
 class cCountry;
-class cCommander;
+class cFleet;
+
+// A commander: what the fleets read of one (its ID and skill).
+class cCommander {
+ public:
+  int id = -1;
+  int skill = 0;
+  std::wstring name;
+};
 
 enum eUnitCategory : int {
   UC_LAND = 0,
@@ -29,6 +37,8 @@ enum eUnitType : int {
   UT_STRATEGIC_BOMBER = 22,
   UT_AIRCRAFT_CARRIER = 40,
   UT_MULBERRY = 60,
+  UT_FIRST_SHIP = 40,  // ships are types 40..45
+  UT_LAST_SHIP = 45,
   UT_NONE = 99,
 };
 
@@ -80,6 +90,9 @@ class cJednostka : public cUnit {
   void addActionPoints(int delta) { actionPoints += delta; }
   void setActionPoints(int points) { actionPoints = points; }
   void setStartingActionPoints(int points) { startingActionPoints = points; }
+  int supplySourceColumn = -1;  // the hex the unit draws supply from, -1 for none
+  int supplySourceRow = -1;
+  int freezeTime = 0;            // a land unit with 1 or more is frozen
   int orderCode = 0;             // 6 a player's map move, 5 a computer move
   uint8_t adjacentMove = 0;      // a land unit without action points moved one hex
   uint8_t defendedThisTurn = 0;  // set by the land battle
@@ -111,6 +124,23 @@ class cJednostkaLotnicza : public cJednostka {
   float getEffectiveStrength() const override { return static_cast<float>(strengthValue); }
   // The attack range in hexes: the type's basic range times the owner's aircraft multiplier.
   int getAttackRange() const;
+};
+
+// A ship: it always belongs to a fleet, which lies at a sea node.
+class cJednostkaMorska : public cUnit {
+ public:
+  cJednostkaMorska() { category = UC_NAVAL; }
+
+  int strengthPoints = 0;
+  int maxStrengthPoints = 0;
+  bool marked = false;       // selected for a split or a merge
+  int assignedSeaZone = -1;  // set by the computer opponent
+  bool shoreBombardmentDone = false;
+  int fleetCommanderId = -1;  // the fleet's best commander when the ship has none of its own
+  cFleet* fleet = nullptr;
+  int level = 1;
+
+  void addHp(int delta) { strengthPoints += delta; }
 };
 
 }  // namespace vh

@@ -139,6 +139,9 @@ class cMap {
   const std::vector<sMapPos>& getZoneCoastHexes(int zoneId) const;
 
   bool hasEnemyUnitNear(int countryId, int column, int row) const;
+  // Both hexes have a region city and the first world-topography group holding the first
+  // city also holds the second.
+  bool citiesShareGroup(int column1, int row1, int column2, int row2) const;
   void clearSelection();
 
   // Borders.

@@ -29,6 +29,8 @@ void cModel::releaseModel() {
   landUnits.clear();
   airUnits.clear();
   reservePool.clear();
+  strategicMoves.clearAll();
+  citiesDiagram.clear();
   cities.clear();
   seaGraph.clear();
   map.reset();

@@ -10,13 +10,16 @@
 
 #include "countries/game_consts.h"
 #include "countries/relations.h"
+#include "world/cities_diagram.h"
 #include "world/sea_graph.h"
+#include "world/strategic_moves.h"
 #include "world/temp.h"
 
 namespace vh {
 
 class cCity;
 class cCountry;
+class iConvoysManager;
 class cFleet;
 class cJednostka;
 class cJednostkaLadowa;
@@ -96,6 +99,13 @@ class cModel {
   std::vector<std::unique_ptr<cJednostka>> reservePool;       // land and air units in the reserve
   std::vector<std::unique_ptr<cFleet>> fleets;
   cSeaGraph seaGraph;
+  cCitiesDiagram citiesDiagram;
+  cStrategicMovesManager strategicMoves;
+  int fleetIdCounter = 0;  // the last fleet ID handed out
+  // Told before a fleet is deleted (the fleets dialog forgets it); may be null.
+  void (*fleetForgotten)(cFleet* fleet) = nullptr;
+  // The convoys of the turn rules; null until the game installs them.
+  iConvoysManager* convoys = nullptr;
   sGameConsts consts;  // the global rule constants (consts.ini of the scenario)
 
   // The countries in the order of countries.csv; a country's ID is its position + 1.
@@ -108,6 +118,7 @@ class cModel {
   cCountry* getAllianceLeader(int alliance) const;
 
   bool playByEmail = false;
+  int pbemFogOfWar = 1;  // a play-by-e-mail game's fog of war (0 = none)
   int mapActionMode = 0;
 
   // The game state through the host (0 without one).

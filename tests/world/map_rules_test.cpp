@@ -461,7 +461,7 @@ TEST(MapObject, SeaZoneHexesAndReachableZones) {
   g.water(1, 0, strait);
   g.water(2, 0, closed);
   g.link(north, strait);
-  g.game().seaGraph.nodes[north - 1].links.push_back({closed, 3, 0});  // through the strait hex (3,0)
+  g.game().seaGraph.getNode(north)->links.push_back({closed, 3, 0});  // through the strait hex (3,0)
   g.control(3, 0, 2);
   g.game().temp.currentCountry = &g.country(1);
   g.map().markSeaZoneHexes(north, HL_SEA_ZONE, true);
