@@ -6,9 +6,11 @@
 #include "dialogs/screen_hooks.h"
 #include "game/game_hooks.h"
 #include "game/gra.h"
+#include "platform/message_box.h"
 #include "shell/dialog_stack.h"
 #include "shell/framework.h"
 #include "shell/input_routing.h"
+#include "shell/music.h"
 #include "shell/worker.h"
 #include "world/model.h"
 #include "world/panel_view.h"
@@ -28,6 +30,45 @@ void pushModal(std::unique_ptr<iModalDialog> modal, int position) {
 
 bool waitUntilClosed(const iModalDialog* modal) {
   return cDialogStack::waitUntilClosed(dynamic_cast<const cDialog*>(modal));
+}
+
+// The six panels of the game screen, in their creation order, each in its process-wide
+// pointer. The info and minimap panels start visible, the other four hidden.
+std::vector<std::unique_ptr<iModalDialog>> createGamePanels() {
+  std::vector<std::unique_ptr<iModalDialog>> panels;
+  auto add = [&panels](auto panel, auto*& global, bool hidden) {
+    global = panel.get();
+    panel->setHidden(hidden);
+    panels.push_back(std::move(panel));
+  };
+  add(std::make_unique<cInfoPanel>(), gInfoPanel, false);
+  add(std::make_unique<cUnitPanel>(), gUnitPanel, true);
+  add(std::make_unique<cAttackPanel>(), gAttackPanel, true);
+  add(std::make_unique<cDiplomacyPanel>(), gDiplomacyPanel, true);
+  add(std::make_unique<cHexPanel>(), gHexPanel, true);
+  add(std::make_unique<cMinimapPanel>(), gMinimapPanel, false);
+  return panels;
+}
+
+void renderGamePanels(float elapsed) {
+  cPanel* order[] = {gMinimapPanel, gHexPanel, gUnitPanel, gAttackPanel, gDiplomacyPanel, gInfoPanel};
+  for (cPanel* panel : order)
+    if (panel && !panel->isHidden()) panel->onRender(elapsed);
+}
+
+// The music manager grows its playlists on its own branch; until then the game's music
+// choice finds nothing to select.
+template <class M>
+bool selectPlaylistOf(M* music, int playlist) {
+  if constexpr (requires { music->selectPlaylist(playlist); })
+    return music && music->selectPlaylist(playlist);
+  else
+    return false;
+}
+template <class M>
+void stopSpecificFileOf(M* music) {
+  if constexpr (requires { music->stopSpecificFile(); })
+    if (music) music->stopSpecificFile();
 }
 
 bool impulsesOfRunningGame(int month, int* impulses) {
@@ -53,6 +94,17 @@ void installShellHooks() {
   game.stopWorker = stopAiThread;
   game.pushModal = pushModal;
   game.waitUntilClosed = waitUntilClosed;
+  game.onWorkerThread = onWorkerThread;
+  game.createGamePanels = createGamePanels;
+  game.forgetGamePanels = clearPanelPointers;
+  game.renderGamePanels = renderGamePanels;
+  game.menuMouse = MenuMouseCallback;
+  game.menuKeyboard = MenuKeyboardCallback;
+  game.gameMouse = GameMouseCallback;
+  game.gameKeyboard = GameKeyboardCallback;
+  game.stopSpecificMusic = [] { stopSpecificFileOf(gMusicManager()); };
+  game.selectMusicPlaylist = [](int playlist) { return selectPlaylistOf(gMusicManager(), playlist); };
+  game.informationBox = plat::showInformationBox;
 
   setPanelView(&gamePanelsView());
   setImpulsesPerMonthSource(impulsesOfRunningGame);
