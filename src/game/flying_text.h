@@ -12,8 +12,9 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/font.h"
+
 namespace plat {
-class Font;
 class Sprite;
 }  // namespace plat
 

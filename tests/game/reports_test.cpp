@@ -66,8 +66,8 @@ TEST(ReportsTest, AddStampsDateAndTurnAndKeepsACopy) {
 TEST(ReportsTest, FilterByCountryAndType) {
   cReportsManager m;
   const sGameDate d = dateOf(1, 9, 1939);
-  for (sReport r : {report(RT_PRODUCTION, 1, L"a"), report(RT_RESEARCH, 1, L"b"), report(RT_PRODUCTION, 2, L"c"),
-                    report(RT_PRODUCTION, 1, L"d")})
+  for (sReport r : {report(RT_PRODUCTION, 1, L"a"), report(RT_RESEARCH, 1, L"b"),
+                    report(RT_PRODUCTION, 2, L"c"), report(RT_PRODUCTION, 1, L"d")})
     m.add(r, d, 1);
   struct Case {
     int country, type;
@@ -150,8 +150,8 @@ TEST(ReportsTest, RefusedFilesLeaveTheListAsItWas) {
 }
 
 TEST(ReportsTest, OtherMagicOrNoCountReadsAsNoReports) {
-  for (const std::string& bytes : {std::string("XXXXX\1\0\0\0", 9), std::string("MeQ"), fileWith(0, ""),
-                                   fileWith(-5, "")}) {
+  for (const std::string& bytes :
+       {std::string("XXXXX\1\0\0\0", 9), std::string("MeQ"), fileWith(0, ""), fileWith(-5, "")}) {
     cReportsManager m;
     sReport r = report(RT_PRODUCTION, 1, L"old");
     m.add(r, dateOf(1, 9, 1939), 1);
