@@ -223,6 +223,12 @@ const sFlyingTextStyle& cFlyingTextManager::style(std::wstring_view name) const 
   return it != styles_.end() ? *it->second : defaultStyle_;
 }
 
+std::vector<std::string> cFlyingTextManager::styleNames() const {
+  std::vector<std::string> names;
+  for (const auto& [name, s] : styles_) names.push_back(name);
+  return names;
+}
+
 void cFlyingTextManager::add(std::wstring_view styleName, std::wstring_view text, const cUnit* unit, int col,
                              int row, float delayMs) {
   if (workerCaptionsOff()) return;

@@ -85,6 +85,7 @@ class cFlyingTextManager {
   const sFlyingTextStyle& style(std::wstring_view name) const;
   const sFlyingTextStyle& defaultStyle() const { return defaultStyle_; }
   size_t styleCount() const { return styles_.size(); }
+  std::vector<std::string> styleNames() const;  // the file's styles, by name
 
   // The caption lock: the draw code holds it while it reads the captions.
   std::unique_lock<std::mutex> lockCaptions() const { return std::unique_lock(lock_); }
