@@ -94,12 +94,12 @@ TEST(PbemTest, ChatFile) {
     size_t messages;
   };
   const Case cases[] = {
-      {chatFile(0, ""), true, 0},            // 12 bytes, count 0
-      {chatFile(-3, ""), true, 0},           // a negative count reads nothing
-      {"", false, 0},                        // empty
-      {chatFile(3, two), false, 0},          // a count larger than the file
-      {chatFile(0x7FFFFFFF, two), false, 0}, // an absurd count
-      {std::string(7, '\0'), false, 0},      // a cut-off header
+      {chatFile(0, ""), true, 0},             // 12 bytes, count 0
+      {chatFile(-3, ""), true, 0},            // a negative count reads nothing
+      {"", false, 0},                         // empty
+      {chatFile(3, two), false, 0},           // a count larger than the file
+      {chatFile(0x7FFFFFFF, two), false, 0},  // an absurd count
+      {std::string(7, '\0'), false, 0},       // a cut-off header
   };
   for (const Case& c : cases) {
     sPBEMGameData e;
@@ -117,7 +117,8 @@ TEST(PbemTest, ChatFile) {
 TEST(PbemTest, UnreadChatOfOtherPlayers) {
   sPBEMGameData d;
   d.localPlayerNumber = 1;
-  ASSERT_TRUE(d.loadChatFromBytes(chatFile(2, chatRecord(1, false, "mine") + chatRecord(1, false, "mine too"))));
+  ASSERT_TRUE(
+      d.loadChatFromBytes(chatFile(2, chatRecord(1, false, "mine") + chatRecord(1, false, "mine too"))));
   EXPECT_FALSE(d.needChatboxShow()) << "own messages are never marked";
   EXPECT_EQ(d.chatMessages[0].shown, 0);
 
