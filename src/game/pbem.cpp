@@ -132,20 +132,23 @@ bool sPBEMGameData::loadPlayersFromText(std::string_view text) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (line.empty() || line[0] == '#' || line[0] == ';') continue;
     size_t semi = line.find(';');
-    std::string_view name = line.substr(0, semi);
-    std::string_view number = semi == std::string_view::npos ? std::string_view() : line.substr(semi + 1);
-    number = number.substr(0, number.find(';'));
-    int value = 0;
-    auto [ptr, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
-    if (semi == std::string_view::npos || ec != std::errc() || ptr != number.data() + number.size()) {
+    auto corrupted = [lineNumber](const wchar_t* why) {
       logLine(L"PBEM ERROR: File \"pbem_players.csv\" corrupted");
-      logLine(L"pbem_players.csv, line %d: a name and a player number are expected", lineNumber);
+      logLine(L"pbem_players.csv, line %d: %s", lineNumber, why);
       return false;
-    }
+    };
+    if (semi == std::string_view::npos) return corrupted(L"a name and a player number are expected");
     if (players.size() == 2) {
       logLine(L"PBEM WARNING: \"pbem_players.csv\" contains more than 2 players! Strange!");
       return true;
     }
+    std::string_view name = line.substr(0, semi);
+    std::string_view number = line.substr(semi + 1);
+    number = number.substr(0, number.find(';'));
+    int value = 0;
+    auto [ptr, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
+    if (ec != std::errc() || ptr != number.data() + number.size() || number.empty())
+      return corrupted(L"the player number is not a number");
     players.push_back({std::string(name), value});
   }
   return true;
