@@ -27,7 +27,7 @@ std::string toCp1252(std::wstring_view text) {
   std::string out;
   out.reserve(text.size());
   for (wchar_t wc : text) {
-    auto c = static_cast<uint32_t>(wc);
+    auto c = static_cast<uint32_t>(wc);  // NOLINT(bugprone-signed-char-misuse): wchar_t is 32-bit
     if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
       out += static_cast<char>(c);
       continue;
@@ -50,7 +50,7 @@ void appendUtf16le(std::string& out, std::wstring_view text) {
     out += static_cast<char>((unit >> 8) & 0xFF);
   };
   for (wchar_t wc : text) {
-    auto c = static_cast<uint32_t>(wc);
+    auto c = static_cast<uint32_t>(wc);  // NOLINT(bugprone-signed-char-misuse): wchar_t is 32-bit
     if (c >= 0x10000 && c <= 0x10FFFF) {
       c -= 0x10000;
       put(0xD800 | (c >> 10));

@@ -11,6 +11,7 @@
 #include "shell/framework.h"
 #include "shell/input_routing.h"
 #include "shell/music.h"
+#include "shell/video.h"
 #include "shell/worker.h"
 #include "world/model.h"
 #include "world/panel_view.h"
@@ -18,14 +19,10 @@
 namespace vh {
 
 namespace {
-// Every modal dialog is one of the dialogs layer's; anything else is refused and freed.
-cDialog* asDialog(iModalDialog* modal) { return dynamic_cast<cDialog*>(modal); }
-
 void pushModal(std::unique_ptr<iModalDialog> modal, int position) {
-  if (cDialog* dialog = asDialog(modal.get())) {
-    modal.release();
-    cDialogStack::push(dialog, position);
-  }
+  // Every modal dialog is one of the dialogs layer's; anything else is refused and freed.
+  if (dynamic_cast<cDialog*>(modal.get()) == nullptr) return;
+  cDialogStack::push(static_cast<cDialog*>(modal.release()), position);
 }
 
 bool waitUntilClosed(const iModalDialog* modal) {
@@ -54,21 +51,6 @@ void renderGamePanels(float elapsed) {
   cPanel* order[] = {gMinimapPanel, gHexPanel, gUnitPanel, gAttackPanel, gDiplomacyPanel, gInfoPanel};
   for (cPanel* panel : order)
     if (panel && !panel->isHidden()) panel->onRender(elapsed);
-}
-
-// The music manager grows its playlists on its own branch; until then the game's music
-// choice finds nothing to select.
-template <class M>
-bool selectPlaylistOf(M* music, int playlist) {
-  if constexpr (requires { music->selectPlaylist(playlist); })
-    return music && music->selectPlaylist(playlist);
-  else
-    return false;
-}
-template <class M>
-void stopSpecificFileOf(M* music) {
-  if constexpr (requires { music->stopSpecificFile(); })
-    if (music) music->stopSpecificFile();
 }
 
 bool impulsesOfRunningGame(int month, int* impulses) {
@@ -102,10 +84,16 @@ void installShellHooks() {
   game.menuKeyboard = MenuKeyboardCallback;
   game.gameMouse = GameMouseCallback;
   game.gameKeyboard = GameKeyboardCallback;
-  game.stopSpecificMusic = [] { stopSpecificFileOf(gMusicManager()); };
-  game.selectMusicPlaylist = [](int playlist) { return selectPlaylistOf(gMusicManager(), playlist); };
+  game.stopSpecificMusic = [] {
+    if (MusicManager* music = gMusicManager()) music->stopSpecificFile();
+  };
+  game.selectMusicPlaylist = [](int playlist) {
+    MusicManager* music = gMusicManager();
+    return music && music->selectPlaylist(playlist);
+  };
   game.informationBox = plat::showInformationBox;
 
+  installMenuMedia();
   setPanelView(&gamePanelsView());
   setImpulsesPerMonthSource(impulsesOfRunningGame);
 }

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/load_result.h"
 #include "world/hex.h"
 
 namespace vh {
@@ -63,16 +64,14 @@ class cMap {
   cMap(const cMap&) = delete;
   cMap& operator=(const cMap&) = delete;
 
-  // Reads a map file with the log lines of a load. On any error the map is left unchanged,
-  // the error (naming the file, and the hex where there is one) goes to *error, and false
-  // is returned.
+  // Reads a map file with the log lines of a load. On any error the map is left unchanged and
+  // the failure names the file, and the hex where there is one.
   // asStored skips the river crossings the game applies after reading, so a tool can write
   // the hexes back as the file holds them.
-  bool load(const std::filesystem::path& file, const sMapLimits& limits, std::wstring* error,
-            bool asStored = false);
+  sLoadResult load(const std::filesystem::path& file, const sMapLimits& limits, bool asStored = false);
   // Writes "%s\map.wim" of the folder (converterPattern null) or the converter pattern filled
-  // with "output_map.wim", through a temporary file. False (logged) when it cannot be written.
-  bool save(std::wstring_view folder, const std::wstring* converterPattern = nullptr) const;
+  // with "output_map.wim", through a temporary file. A failure is logged and returned.
+  sLoadResult save(std::wstring_view folder, const std::wstring* converterPattern = nullptr) const;
   // The developer converter: map.meq and the area tables of the folder pattern into
   // output_map.wim. On a failure *error says why; a raw map that cannot be read leaves the
   // map unchanged.
@@ -81,8 +80,8 @@ class cMap {
   // The converter as the scenario settings menu starts it: a raw map that cannot be read is fatal.
   void convertMapFile(std::wstring_view folderPattern);
   // The game reads the map before its sea graph: once the graph is loaded, every sea-zone ID
-  // is checked against its node count; false with *error naming the file and the hex.
-  bool checkSeaZoneIds(int nodeCount, std::wstring* error) const;
+  // is checked against its node count; a failure names the file and the hex.
+  sLoadResult checkSeaZoneIds(int nodeCount) const;
   // The file's bytes (tests and tools); the inverse of load().
   std::string encode(eMapFileKind kind = eMapFileKind::Wim) const;
 
