@@ -9,6 +9,7 @@
 #include "base/format.h"
 #include "base/log.h"
 #include "base/paths.h"
+#include "base/record_table.h"
 #include "base/text.h"
 #include "world/map.h"
 
@@ -19,11 +20,14 @@ constexpr char kMagic[5] = {'M', 'e', 'Q', 'v', '1'};
 constexpr size_t kHeaderBytes = 9;
 
 // The fixed part of a record in file order; the text (length, then UTF-16LE units) follows.
-constexpr std::array<int sReport::*, 7> kRecordFields = {
-    &sReport::type, &sReport::year, &sReport::month,     &sReport::day,
-    &sReport::turn, &sReport::flag, &sReport::countryId,
+const sByteField<sReport> kRecordFields[] = {
+    byteField<&sReport::type>("type"),           byteField<&sReport::year>("year"),
+    byteField<&sReport::month>("month"),         byteField<&sReport::day>("day"),
+    byteField<&sReport::turn>("turn"),           byteField<&sReport::flag>("flag"),
+    byteField<&sReport::countryId>("countryId"),
 };
-constexpr size_t kFixedRecordBytes = (kRecordFields.size() + 1) * 4;  // the fields and the length
+const size_t kFieldBytes = recordSize(kRecordFields);
+const size_t kFixedRecordBytes = kFieldBytes + 4;  // the fields and the text length
 
 void putInt32(std::string& out, int32_t v) {
   auto u = static_cast<uint32_t>(v);
@@ -74,45 +78,45 @@ std::string cReportsManager::encode() const {
   std::string out(kMagic, sizeof kMagic);
   putInt32(out, static_cast<int32_t>(reports_.size()));
   for (const sReport& r : reports_) {
-    for (int sReport::*field : kRecordFields) putInt32(out, r.*field);
+    uint8_t fixed[64];
+    writeRecord(kRecordFields, r, fixed);
+    out.append(reinterpret_cast<const char*>(fixed), kFieldBytes);
     putInt32(out, static_cast<int32_t>(utf16Length(r.text)));
     appendUtf16le(out, r.text);
   }
   return out;
 }
 
-sFileResult cReportsManager::decode(std::string_view bytes, std::wstring_view fileName) {
+sLoadResult cReportsManager::decode(std::string_view bytes, std::wstring_view fileName) {
   std::deque<sReport> read;
   if (bytes.size() < sizeof kMagic || std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0) {
     // Another magic: the game goes on without reports, and nothing is said.
     std::lock_guard guard(lock_);
     reports_.clear();
-    return sFileResult::success();
+    return sLoadResult::success();
   }
   logLine(L"Reports file opened OK");
   if (bytes.size() < kHeaderBytes)
-    return sFileResult::failure(wformat(L"%s: the report count is cut off", fileName));
+    return sLoadResult::malformed(wformat(L"%s: the report count is cut off", fileName));
   const int32_t count = getInt32(bytes, 5);
   // Every record holds at least its fixed part: a count the file cannot hold is refused
   // before anything is allocated for it.
   const size_t room = (bytes.size() - kHeaderBytes) / kFixedRecordBytes;
   if (count > 0 && static_cast<uint64_t>(count) > room)
-    return sFileResult::failure(wformat(L"%s: the file holds %d reports, not the %d its count says", fileName,
-                                        static_cast<int>(room), count));
+    return sLoadResult::malformed(wformat(L"%s: the file holds %d reports, not the %d its count says",
+                                          fileName, static_cast<int>(room), count));
   size_t at = kHeaderBytes;
   for (int32_t i = 0; i < count; ++i) {
     if (bytes.size() - at < kFixedRecordBytes)
-      return sFileResult::failure(wformat(L"%s: report %d is cut off", fileName, i + 1));
+      return sLoadResult::malformed(wformat(L"%s: report %d is cut off", fileName, i + 1));
     sReport r;
-    for (int sReport::*field : kRecordFields) {
-      r.*field = getInt32(bytes, at);
-      at += 4;
-    }
+    readRecord(kRecordFields, r, reinterpret_cast<const uint8_t*>(bytes.data() + at));
+    at += kFieldBytes;
     const int32_t length = getInt32(bytes, at);
     at += 4;
     if (length > 0) {
       if (static_cast<uint64_t>(length) * 2 > bytes.size() - at)
-        return sFileResult::failure(wformat(L"%s: the text of report %d is cut off", fileName, i + 1));
+        return sLoadResult::malformed(wformat(L"%s: the text of report %d is cut off", fileName, i + 1));
       // The text ends at its first zero unit.
       size_t units = 0;
       while (units < static_cast<size_t>(length) &&
@@ -125,7 +129,7 @@ sFileResult cReportsManager::decode(std::string_view bytes, std::wstring_view fi
   }
   std::lock_guard guard(lock_);
   reports_ = std::move(read);
-  return sFileResult::success();
+  return sLoadResult::success();
 }
 
 void cReportsManager::save(std::wstring_view folder) const {
@@ -138,8 +142,8 @@ void cReportsManager::load(std::wstring_view folderFormat) {
   const std::wstring name = fillPathPattern(folderFormat, L"reports.dat");
   std::optional<std::string> bytes = readWholeFile(resolvePath(name));
   if (!bytes) fatalDataError(L"ERROR: Opening reports file for reading");
-  sFileResult result = decode(*bytes, name);
-  if (!result.ok) fatalDataError(result.message);
+  sLoadResult result = decode(*bytes, name);
+  if (!result) fatalDataError(result.message);
 }
 
 }  // namespace vh

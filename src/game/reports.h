@@ -9,18 +9,10 @@
 #include <vector>
 
 #include "base/game_date.h"
+#include "base/load_result.h"
 #include "world/report.h"
 
 namespace vh {
-
-// What a reader of this layer's files returns: success, or a message naming the file and the
-// record that was refused.
-struct sFileResult {
-  bool ok = true;
-  std::wstring message;
-  static sFileResult success() { return {}; }
-  static sFileResult failure(std::wstring text) { return {false, std::move(text)}; }
-};
 
 class cReportsManager {
  public:
@@ -41,7 +33,7 @@ class cReportsManager {
 
   // The file's bytes and their reader (tests and tools). A refused file leaves the list as it was.
   std::string encode() const;
-  sFileResult decode(std::string_view bytes, std::wstring_view fileName);
+  sLoadResult decode(std::string_view bytes, std::wstring_view fileName);
 
  private:
   // Reports are added on the worker while the reports dialog reads them on the main thread.

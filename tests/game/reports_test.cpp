@@ -94,7 +94,7 @@ TEST(ReportsTest, FileRoundTripsByteForByte) {
   EXPECT_EQ(bytes.substr(0, 5), "MeQv1");
 
   cReportsManager back;
-  ASSERT_TRUE(back.decode(bytes, L"reports.dat").ok);
+  ASSERT_TRUE(back.decode(bytes, L"reports.dat").ok());
   EXPECT_EQ(back.encode(), bytes);
   std::vector<sReport> before = m.all(), after = back.all();
   ASSERT_EQ(after.size(), before.size());
@@ -118,7 +118,7 @@ TEST(ReportsTest, FileRoundTripsByteForByte) {
 TEST(ReportsTest, TextEndsAtItsFirstZeroUnit) {
   const std::string units = std::string("A\0B\0\0\0C\0", 8);
   cReportsManager m;
-  ASSERT_TRUE(m.decode(fileWith(1, record(RT_SIEGES, 4, units)), L"reports.dat").ok);
+  ASSERT_TRUE(m.decode(fileWith(1, record(RT_SIEGES, 4, units)), L"reports.dat").ok());
   ASSERT_EQ(m.size(), 1u);
   EXPECT_EQ(m.all()[0].text, L"AB");
 }
@@ -141,8 +141,9 @@ TEST(ReportsTest, RefusedFilesLeaveTheListAsItWas) {
     cReportsManager m;
     sReport kept = report(RT_PRODUCTION, 1, L"kept");
     m.add(kept, dateOf(1, 9, 1939), 1);
-    sFileResult r = m.decode(c.bytes, L"Saves\\A\\reports.dat");
-    EXPECT_FALSE(r.ok) << c.what;
+    sLoadResult r = m.decode(c.bytes, L"Saves\\A\\reports.dat");
+    EXPECT_FALSE(r.ok()) << c.what;
+    EXPECT_EQ(r.failure, eLoadFailure::Malformed);
     EXPECT_NE(r.message.find(L"Saves\\A\\reports.dat"), std::wstring::npos) << c.what;
     ASSERT_EQ(m.size(), 1u) << c.what;
     EXPECT_EQ(m.all()[0].text, L"kept");
@@ -155,7 +156,7 @@ TEST(ReportsTest, OtherMagicOrNoCountReadsAsNoReports) {
     cReportsManager m;
     sReport r = report(RT_PRODUCTION, 1, L"old");
     m.add(r, dateOf(1, 9, 1939), 1);
-    EXPECT_TRUE(m.decode(bytes, L"reports.dat").ok);
+    EXPECT_TRUE(m.decode(bytes, L"reports.dat").ok());
     EXPECT_EQ(m.size(), 0u);
   }
 }
