@@ -59,7 +59,7 @@ cCity* cCountry::pickConvoyDestination(const std::vector<cCity*>& sources) const
   for (const CityGroup& group : game->strategicMoves.getRailGroups(id)) {
     bool served = false;
     for (const cCity* c : group)
-      if (inSources(c) || (game->convoys && game->convoys->hasConvoyToCity(c, id))) served = true;
+      if (inSources(c) || (game->convoyRules && game->convoyRules->hasConvoyToCity(c, id))) served = true;
     if (served) continue;
     for (cCity* c : group) {
       if (!c->isPort()) continue;
@@ -72,8 +72,8 @@ cCity* cCountry::pickConvoyDestination(const std::vector<cCity*>& sources) const
 
 void cCountry::planAutomaticConvoys() {
   cModel* game = gModel();
-  if (!game || !game->convoys) return;
-  game->convoys->removeFirstConvoy(id);
+  if (!game || !game->convoyRules) return;
+  game->convoyRules->removeFirstConvoy(id);
   std::vector<cCity*> sources;
   collectConvoySources(sources);
   cCity* destination = pickConvoyDestination(sources);
@@ -92,7 +92,7 @@ void cCountry::planAutomaticConvoys() {
     }
     if (!best) return;
     // A convoy that cannot be made would leave the destination unserved for ever.
-    if (game->convoys->createSupplyConvoy(best, destination, id) == -1) return;
+    if (game->convoyRules->createSupplyConvoy(best, destination, id) == -1) return;
     destination = pickConvoyDestination(sources);
   }
 }

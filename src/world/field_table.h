@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/format.h"
+#include "base/number_field.h"
 
 namespace vh {
 
@@ -38,35 +39,6 @@ sColumn<T> boolColumn(const wchar_t* header, bool T::*f) {
   return {header, nullptr, nullptr, nullptr, f, 0};
 }
 
-// A whole decimal integer (sign allowed, surrounding blanks ignored); false for anything else.
-inline bool parseIntField(std::wstring_view text, int& out) {
-  std::wstring s(text);
-  const wchar_t* p = s.c_str();
-  while (*p == L' ' || *p == L'\t') ++p;
-  if (!*p) return false;
-  wchar_t* end = nullptr;
-  long v = std::wcstol(p, &end, 10);
-  if (end == p) return false;
-  while (*end == L' ' || *end == L'\t') ++end;
-  if (*end || v < -2147483647L - 1 || v > 2147483647L) return false;
-  out = static_cast<int>(v);
-  return true;
-}
-
-inline bool parseFloatField(std::wstring_view text, float& out) {
-  std::wstring s(text);
-  const wchar_t* p = s.c_str();
-  while (*p == L' ' || *p == L'\t') ++p;
-  if (!*p) return false;
-  wchar_t* end = nullptr;
-  double v = std::wcstod(p, &end);
-  if (end == p) return false;
-  while (*end == L' ' || *end == L'\t') ++end;
-  if (*end) return false;
-  out = static_cast<float>(v);
-  return true;
-}
-
 // Fills the record from the fields in column order. False, with the failing column's header in
 // *why, when a field is missing or is no number.
 template <class T>
@@ -83,12 +55,12 @@ bool readColumns(const std::vector<sColumn<T>>& columns, const std::vector<std::
     const std::wstring& f = fields[i];
     bool ok = true;
     if (c.intField) {
-      ok = parseIntField(f, out.*c.intField);
+      ok = parseIntField(f, out.*c.intField) == eNumberError::None;
     } else if (c.floatField) {
-      ok = parseFloatField(f, out.*c.floatField);
+      ok = parseRealField(f, out.*c.floatField) == eNumberError::None;
     } else if (c.boolField) {
       int v = 0;
-      ok = parseIntField(f, v) && (v == 0 || v == 1);
+      ok = parseIntField(f, v) == eNumberError::None && (v == 0 || v == 1);
       out.*c.boolField = v != 0;
     } else if (c.textField) {
       out.*c.textField = c.maxLength ? f.substr(0, c.maxLength) : f;

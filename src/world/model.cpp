@@ -27,6 +27,8 @@ cModel::~cModel() {
 void cModel::releaseModel() {
   fleets.clear();
   landUnits.clear();
+  seaTransportedUnits.clear();
+  amphibiousUnits.clear();
   airUnits.clear();
   reservePool.clear();
   strategicMoves.clearAll();

@@ -1,5 +1,7 @@
 #include "world/strategic_moves.h"
 
+#include "base/number_field.h"
+
 #include <algorithm>
 
 #include "base/csv_reader.h"
@@ -246,7 +248,8 @@ bool cStrategicMovesManager::readTopographyFile(std::string_view bytes, std::wst
     };
     int a = 0, b = 0;
     if (f[0] == "Country") {
-      if (f.size() < 2 || !parseIntField(widen(f[1]), a) || a < 1 || a > game->countryCount())
+      if (f.size() < 2 || parseIntField(widen(f[1]), a) != eNumberError::None || a < 1 ||
+          a > game->countryCount())
         return fail(L"no such country");
       current = &read[static_cast<size_t>(a - 1)];
     } else if (f[0] == "New Group") {
@@ -254,7 +257,8 @@ bool cStrategicMovesManager::readTopographyFile(std::string_view bytes, std::wst
       current->emplace_back();
     } else if (f[0] == "City") {
       if (!current || current->empty()) return fail(L"a city outside a group");
-      if (f.size() < 3 || !parseIntField(widen(f[1]), a) || !parseIntField(widen(f[2]), b))
+      if (f.size() < 3 || parseIntField(widen(f[1]), a) != eNumberError::None ||
+          parseIntField(widen(f[2]), b) != eNumberError::None)
         return fail(L"a city needs its hex");
       cCity* city = nullptr;
       for (cCity* c : pointers(game->cities))

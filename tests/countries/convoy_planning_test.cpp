@@ -48,7 +48,7 @@ struct ConvoyGame : MapGame {
   cCity *s, *p1, *p2, *d, *e;
   int z, y;
   ConvoyGame() : MapGame(10, 10, 3) {
-    game().convoys = &convoys;
+    game().convoyRules = &convoys;
     s = city(0, 0, CT_SUPPLY, L"S");
     p1 = city(1, 0, CT_PORT, L"P1");
     p2 = city(2, 0, CT_PORT, L"P2");
