@@ -98,4 +98,16 @@ std::wstring widen(std::string_view text) {
   return out;
 }
 
+bool nextDataLine(std::string_view& rest, std::string_view& line, int& lineNumber) {
+  while (!rest.empty()) {
+    const size_t end = rest.find('\n');
+    line = rest.substr(0, end);
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    ++lineNumber;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (!line.empty() && line[0] != '#' && line[0] != ';') return true;
+  }
+  return false;
+}
+
 }  // namespace vh

@@ -9,6 +9,7 @@
 #include "base/log.h"
 #include "base/paths.h"
 #include "base/settings.h"
+#include "base/text.h"
 #include "countries/country.h"
 #include "game/game_hooks.h"
 #include "game/pbem.h"
@@ -183,15 +184,8 @@ bool cFlyingTextManager::loadStyles() {
 
 bool cFlyingTextManager::loadStylesFromText(std::string_view text, std::wstring_view fileName) {
   int lineNumber = 0;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    std::string_view line =
-        text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-    start = end == std::string_view::npos ? text.size() : end + 1;
-    ++lineNumber;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (line.empty() || line[0] == '#' || line[0] == ';') continue;
+  std::string_view rest = text, line;
+  while (nextDataLine(rest, line, lineNumber)) {
     std::vector<std::string_view> fields = splitAll(line);
     auto style = std::make_unique<sFlyingTextStyle>();
     bool good = fields.size() >= styleFields().size();

@@ -122,15 +122,8 @@ bool sPBEMGameData::loadPlayers(std::wstring_view folderFormat) {
 
 bool sPBEMGameData::loadPlayersFromText(std::string_view text) {
   int lineNumber = 0;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    std::string_view line =
-        text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-    start = end == std::string_view::npos ? text.size() : end + 1;
-    ++lineNumber;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (line.empty() || line[0] == '#' || line[0] == ';') continue;
+  std::string_view rest = text, line;
+  while (nextDataLine(rest, line, lineNumber)) {
     size_t semi = line.find(';');
     auto corrupted = [lineNumber](const wchar_t* why) {
       logLine(L"PBEM ERROR: File \"pbem_players.csv\" corrupted");
