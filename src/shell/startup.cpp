@@ -168,6 +168,8 @@ int WinMain() {
   if (gGame()) destroyGame();
   plat::destroyWindowAndDevice();
   deleteAppLock();
+  // The music's streams go before the mixer they play on.
+  setMusicManager(nullptr);
   plat::shutdown();
   return exitCode;
 }

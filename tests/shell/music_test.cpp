@@ -333,6 +333,7 @@ TEST(MusicPlatform, StreamsOfTheMixerOpenTheSampleTracks) {
   s->stop();
   EXPECT_FALSE(s->isPlaying());
   EXPECT_EQ(streams("no/such/file.ogg"), nullptr);
+  s.reset();  // a stream goes before the mixer it plays on
   plat::shutdownAudio();
 }
 
