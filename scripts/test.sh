@@ -20,8 +20,10 @@ cmake -S "$root" -B "$root/build-test" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVH_SA
 cmake --build "$root/build-test" -j "$jobs"
 status=0
 (cd "$root/build-test" && ctest --output-on-failure -j "$jobs" --timeout 300) || status=1
+# A fixed seed: the order differs from the declared one, and a failure can be replayed.
 echo "One process, shuffled:"
-(cd "$root/build-test" && VH_GAME_DIR="$root/build-test/game" ./varnhold_tests --gtest_shuffle --gtest_brief=1) || status=1
+(cd "$root/build-test" && VH_GAME_DIR="$root/build-test/game" \
+  ./varnhold_tests --gtest_shuffle --gtest_random_seed=1 --gtest_brief=1) || status=1
 
 if compgen -G "$root/tests/threads/*.cpp" >/dev/null; then
   cmake -S "$root" -B "$root/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVH_TSAN=ON >/dev/null
