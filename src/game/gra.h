@@ -56,7 +56,6 @@ class cGra : public cModel, private iModelHost {
   void endImpulse(bool withEndOfTurn);
   // The end-of-turn event check ("CHECKING EVENTS...").
   void checkEvents();
-  bool hasReadyReserveUnits(int countryId) const;
   void setUnitsButtonVisible(bool visible);
   bool unitsButtonVisible = false;
 

@@ -1,6 +1,9 @@
 #include "world/fleet.h"
 
+#include <algorithm>
+
 #include "base/log.h"
+#include "units/unit_hooks.h"
 #include "world/model.h"
 #include "world/sea_graph.h"
 
@@ -15,6 +18,15 @@ bool cFleet::leaveEnemyPort() {
   logLine(L"%s left port which became enemy controlled and moved to %s", name,
           game->seaGraph.getNode(zone)->name);
   return true;
+}
+
+void cFleet::destroy() {
+  if (auto forget = unitScreenHooks().fleetDestroyed) forget(this);
+  cModel* game = gModel();
+  if (!game) return;
+  auto it = std::find_if(game->fleets.begin(), game->fleets.end(),
+                         [this](const auto& owned) { return owned.get() == this; });
+  if (it != game->fleets.end()) game->fleets.erase(it);  // frees this fleet
 }
 
 }  // namespace vh

@@ -1,6 +1,7 @@
 #include "world/model.h"
 
 #include "countries/country.h"
+#include "units/commander.h"
 #include "units/unit.h"
 #include "world/city.h"
 #include "world/fleet.h"
@@ -25,10 +26,17 @@ cModel::~cModel() {
 }
 
 void cModel::releaseModel() {
+  // Fleets first: they only point at ships. Commanders last among the units' neighbours: the
+  // units point at them.
   fleets.clear();
   landUnits.clear();
+  seaTransportedUnits.clear();
+  amphibiousUnits.clear();
   airUnits.clear();
+  ships.clear();
   reservePool.clear();
+  navalReserve.clear();
+  commanders.clear();
   cities.clear();
   seaGraph.clear();
   map.reset();

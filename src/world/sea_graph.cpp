@@ -1,5 +1,7 @@
 #include "world/sea_graph.h"
 
+#include "units/unit.h"
+#include "world/fleet.h"
 #include "world/map.h"
 #include "world/model.h"
 #include "world/world_links.h"
@@ -42,6 +44,28 @@ bool cSeaGraph::isPassageOpen(int fromId, int toId, int countryId) const {
     return controller == countryId || countryAlliedWith(countryId, controller);
   }
   return false;
+}
+
+void sWezelGrafuMorz::chooseMarkerShips(bool pickOwn, bool pickEnemy) {
+  cModel* game = gModel();
+  if (pickOwn) ownMarkerShip = nullptr;
+  if (pickEnemy) enemyMarkerShip = nullptr;
+  if (!game) return;
+  int viewer = game->seaGraph.viewingCountryId;
+  // The first visible ship of each side; the naval visibility rules refine the choice.
+  for (const cFleet* f : pointers(game->fleets)) {
+    if (f->seaNodeId != id) continue;
+    for (cJednostkaMorska* s : f->ships) {
+      if (!s || s->spottedLevel == 0) continue;
+      if (pickOwn && !ownMarkerShip && s->ownerId == viewer) ownMarkerShip = s;
+      if (pickEnemy && !enemyMarkerShip && kind == SNK_SEA_ZONE && countriesAtWar(viewer, s->ownerId))
+        enemyMarkerShip = s;
+    }
+  }
+}
+
+void sWezelGrafuMorz::assignBestCommander(int) {
+  // The fleet commanders of the ships come with the fleet rules.
 }
 
 }  // namespace vh

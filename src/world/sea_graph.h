@@ -6,6 +6,8 @@
 
 namespace vh {
 
+class cJednostkaMorska;
+
 enum eSeaNodeKind : int {
   SNK_PORT = 0,
   SNK_SEA_ZONE = 1,
@@ -26,6 +28,15 @@ struct sWezelGrafuMorz {
   int mainColumn = 0;
   int mainRow = 0;
   std::vector<sSeaLink> links;
+  // The ships the node shows for the viewing country: one of its own and one of an enemy.
+  cJednostkaMorska* ownMarkerShip = nullptr;
+  cJednostkaMorska* enemyMarkerShip = nullptr;
+
+  // Chooses the shown own and/or enemy ship again among the fleets at the node.
+  void chooseMarkerShips(bool pickOwn, bool pickEnemy);
+  // Ships at the node without a commander get the best free one (countryId <= 0: every
+  // country with fleets here).
+  void assignBestCommander(int countryId);
 };
 
 class cSeaGraph {
