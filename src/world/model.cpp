@@ -50,7 +50,8 @@ cCountry* cModel::country(int id) const {
 }
 
 cCountry* cModel::getAllianceLeader(int alliance) const {
-  int leader = alliance >= 1 && alliance <= 3 ? alliance + 3 : alliance;
+  if (alliance < 1 || alliance > 6) return nullptr;  // code 0 would find a neutral country
+  int leader = alliance <= 3 ? alliance + 3 : alliance;
   for (const auto& c : countries)
     if (c->alliance == leader) return c.get();
   return nullptr;
