@@ -30,14 +30,6 @@ std::wstring currentUnitsSkin() { return settings().unitsSkin; }
 
 cTextureSlot* defaultFlagSlot() { return &globalTextureSlot(kSlotUnknownFlag); }
 
-cTextureSlot* releaseSlot(cTextureSlot* slot) {
-  if (slot) {
-    slot->release();
-    delete slot;
-  }
-  return nullptr;
-}
-
 // A country name that becomes a file name must be a safe single component.
 bool nameUsableInPath(const std::wstring& name) {
   std::wstring reason;
@@ -70,73 +62,64 @@ std::wstring blocText(int bloc, const wchar_t* otherKey, bool second) {
 
 cCountry::cCountry() = default;
 
-cCountry::cCountry(const cCountry& o)
-    : id(o.id),
-      isActive(o.isActive),
-      name(o.name),
-      skinsName(o.skinsName),
-      alliance(o.alliance),
-      orientation(o.orientation),
-      zoneOfInfluence(o.zoneOfInfluence),
-      allianceEntry(o.allianceEntry),
-      politicalStrength(o.politicalStrength),
-      finishedTurn(o.finishedTurn),
-      humanControlled(o.humanControlled),
-      techLevels(o.techLevels),
-      socialUnrest(o.socialUnrest),
-      savedView(o.savedView),
-      unitsSkinTexture(o.unitsSkinTexture),
-      flagTexture(o.flagTexture),
-      colors(o.colors),
-      productionPoints(o.productionPoints),
-      diplomacyPoints(o.diplomacyPoints),
-      strategicMovePoints(o.strategicMovePoints),
-      seaTransportPoints(o.seaTransportPoints),
-      amphibiousPoints(o.amphibiousPoints),
-      strategicMovePointsMax(o.strategicMovePointsMax),
-      seaTransportPointsOnConvoys(o.seaTransportPointsOnConvoys),
-      amphibiousPointsInUse(o.amphibiousPointsInUse),
-      techInvestments(o.techInvestments),
-      researchProgress(o.researchProgress),
-      diplomacyMapPos(o.diplomacyMapPos),
-      doneDelayWarEntry(o.doneDelayWarEntry),
-      doneHasteWarEntry(o.doneHasteWarEntry),
-      doneParliamentaryElections(o.doneParliamentaryElections),
-      doneTurnInOrientation(o.doneTurnInOrientation),
-      doneExertPressureAxis(o.doneExertPressureAxis),
-      doneExertPressureAllied(o.doneExertPressureAllied),
-      doneExertPressureComintern(o.doneExertPressureComintern),
-      warEconomy(o.warEconomy),
-      power(o.power),
-      region(o.region),
-      difficultyLevel(o.difficultyLevel),
-      nuclearBombs(o.nuclearBombs),
-      dpGrowthPerMonth(o.dpGrowthPerMonth),
-      doctrineMonths(o.doctrineMonths),
-      aiData(o.aiData),
-      pbemPlayerId(o.pbemPlayerId),
-      unitUpkeepModifier(o.unitUpkeepModifier),
+cCountry::cCountry(cCountry&& o) noexcept
+    : id(std::move(o.id)),
+      isActive(std::move(o.isActive)),
+      name(std::move(o.name)),
+      skinsName(std::move(o.skinsName)),
+      alliance(std::move(o.alliance)),
+      orientation(std::move(o.orientation)),
+      zoneOfInfluence(std::move(o.zoneOfInfluence)),
+      allianceEntry(std::move(o.allianceEntry)),
+      politicalStrength(std::move(o.politicalStrength)),
+      finishedTurn(std::move(o.finishedTurn)),
+      humanControlled(std::move(o.humanControlled)),
+      techLevels(std::move(o.techLevels)),
+      socialUnrest(std::move(o.socialUnrest)),
+      savedView(std::move(o.savedView)),
+      unitNamePatterns(std::move(o.unitNamePatterns)),
+      unitsSkinTexture(std::move(o.unitsSkinTexture)),
+      flagTexture(std::move(o.flagTexture)),
+      colors(std::move(o.colors)),
+      productionPoints(std::move(o.productionPoints)),
+      diplomacyPoints(std::move(o.diplomacyPoints)),
+      strategicMovePoints(std::move(o.strategicMovePoints)),
+      seaTransportPoints(std::move(o.seaTransportPoints)),
+      amphibiousPoints(std::move(o.amphibiousPoints)),
+      strategicMovePointsMax(std::move(o.strategicMovePointsMax)),
+      seaTransportPointsOnConvoys(std::move(o.seaTransportPointsOnConvoys)),
+      amphibiousPointsInUse(std::move(o.amphibiousPointsInUse)),
+      techInvestments(std::move(o.techInvestments)),
+      researchProgress(std::move(o.researchProgress)),
+      diplomacyMapPos(std::move(o.diplomacyMapPos)),
+      doneDelayWarEntry(std::move(o.doneDelayWarEntry)),
+      doneHasteWarEntry(std::move(o.doneHasteWarEntry)),
+      doneParliamentaryElections(std::move(o.doneParliamentaryElections)),
+      doneTurnInOrientation(std::move(o.doneTurnInOrientation)),
+      doneExertPressureAxis(std::move(o.doneExertPressureAxis)),
+      doneExertPressureAllied(std::move(o.doneExertPressureAllied)),
+      doneExertPressureComintern(std::move(o.doneExertPressureComintern)),
+      warEconomy(std::move(o.warEconomy)),
+      power(std::move(o.power)),
+      region(std::move(o.region)),
+      difficultyLevel(std::move(o.difficultyLevel)),
+      nuclearBombs(std::move(o.nuclearBombs)),
+      dpGrowthPerMonth(std::move(o.dpGrowthPerMonth)),
+      doctrineMonths(std::move(o.doctrineMonths)),
+      aiData(std::move(o.aiData)),
+      pbemPlayerId(std::move(o.pbemPlayerId)),
+      unitUpkeepModifier(std::move(o.unitUpkeepModifier)),
       armySize(0),
-      armySizeLevel(o.armySizeLevel),
-      winterBattleModifier(o.winterBattleModifier),
-      winterMoveModifier(o.winterMoveModifier),
-      mudBattleModifier(o.mudBattleModifier),
-      mudMoveModifier(o.mudMoveModifier),
-      spottedEnemies(o.spottedEnemies),
-      specialFlags(o.specialFlags),
-      consts(o.consts) {
-  for (int i = 0; i < kUnitNamePatternSlots; ++i)
-    if (o.unitNamePatterns[i]) unitNamePatterns[i] = std::make_unique<std::wstring>(*o.unitNamePatterns[i]);
-  // The textures change hands: the source must not release them any more.
-  auto& src = const_cast<cCountry&>(o);
-  src.unitsSkinTexture = nullptr;
-  src.flagTexture = nullptr;
-}
+      armySizeLevel(std::move(o.armySizeLevel)),
+      winterBattleModifier(std::move(o.winterBattleModifier)),
+      winterMoveModifier(std::move(o.winterMoveModifier)),
+      mudBattleModifier(std::move(o.mudBattleModifier)),
+      mudMoveModifier(std::move(o.mudMoveModifier)),
+      spottedEnemies(std::move(o.spottedEnemies)),
+      specialFlags(std::move(o.specialFlags)),
+      consts(std::move(o.consts)) {}
 
-cCountry::~cCountry() {
-  unitsSkinTexture = releaseSlot(unitsSkinTexture);
-  flagTexture = releaseSlot(flagTexture);
-}
+cCountry::~cCountry() = default;
 
 std::wstring cCountry::getDisplayName() const {
   std::string key8 = toCp1252(name);
@@ -161,21 +144,18 @@ void cCountry::setSkinsName(std::wstring_view text) {
 }
 
 void cCountry::loadUnitsSkin(std::wstring_view skin) {
-  unitsSkinTexture = releaseSlot(unitsSkinTexture);
+  unitsSkinTexture.reset();
   if (skin.empty() || !nameUsableInPath(name) || !isSafeName(skin)) return;
   std::wstring path = wformat(L"data\\gfx\\[UnitsSkin]%s\\units_%s.png", std::wstring(skin), name);
   if (!fileExists(path)) return;
-  auto* slot = new cTextureSlot();
+  auto slot = std::make_unique<cTextureSlot>();
   int mips = plat::maxTextureWidth() <= 1024 ? 1 : 3;
-  if (slot->load(path.c_str(), 1, mips) != 0 || !slot->texture) {
-    releaseSlot(slot);
-    return;
-  }
-  unitsSkinTexture = slot;
+  if (slot->load(path.c_str(), 1, mips) != 0 || !slot->texture) return;
+  unitsSkinTexture = std::move(slot);
 }
 
 void cCountry::loadFlagTexture(std::wstring_view scenarioFolder) {
-  flagTexture = releaseSlot(flagTexture);
+  flagTexture.reset();
   if (!nameUsableInPath(name)) return;
   std::wstring candidates[2];
   int n = 0;
@@ -184,12 +164,11 @@ void cCountry::loadFlagTexture(std::wstring_view scenarioFolder) {
   candidates[n++] = wformat(L"data\\gfx\\Flags\\%s.png", name);
   for (int i = 0; i < n; ++i) {
     if (!fileExists(candidates[i])) continue;
-    auto* slot = new cTextureSlot();
+    auto slot = std::make_unique<cTextureSlot>();
     if (slot->load(candidates[i].c_str(), 1, 1) == 0 && slot->texture) {
-      flagTexture = slot;
+      flagTexture = std::move(slot);
       return;
     }
-    releaseSlot(slot);
   }
 }
 

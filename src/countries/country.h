@@ -64,9 +64,10 @@ constexpr size_t kCountryNameMax = 100;  // characters, terminator included
 class cCountry {
  public:
   cCountry();
-  // Copies every field; the two texture slots are handed over to the copy (the source
-  // no longer owns them). The army size starts at 0.
-  cCountry(const cCountry& other);
+  // Takes every field over, the two texture slots included. The army size starts at 0: it is
+  // counted again from the units.
+  cCountry(cCountry&& other) noexcept;
+  cCountry(const cCountry&) = delete;
   cCountry& operator=(const cCountry&) = delete;
   ~cCountry();
 
@@ -85,8 +86,8 @@ class cCountry {
   float socialUnrest = 0.0f;
   std::array<std::unique_ptr<std::wstring>, kUnitNamePatternSlots> unitNamePatterns;
   std::array<float, 3> savedView{0.0f, 0.0f, -100.0f};  // x, y, zoom; zoom -100 = none
-  cTextureSlot* unitsSkinTexture = nullptr;             // owned
-  cTextureSlot* flagTexture = nullptr;                  // owned
+  std::unique_ptr<cTextureSlot> unitsSkinTexture;
+  std::unique_ptr<cTextureSlot> flagTexture;
   std::array<uint32_t, 4> colors{};
   double productionPoints = 0.0;
   int diplomacyPoints = 0;

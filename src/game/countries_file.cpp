@@ -165,7 +165,7 @@ std::wstring readRows(std::wstring_view folderFormat, std::wstring_view scenario
       else
         logLine(L"Country name \"%s\" refused as a file name: no consts file read", scratch.name);
     }
-    list.push_back(std::make_unique<cCountry>(scratch));
+    list.push_back(std::make_unique<cCountry>(std::move(scratch)));
     if (game)
       logLine(L"Added country %s (ID: %i, AllianceID: %i)", list.back()->getDisplayName(), list.back()->id,
               list.back()->alliance);

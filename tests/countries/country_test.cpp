@@ -144,29 +144,27 @@ TEST(Country, UnitNamePatternsBySlot) {
   EXPECT_EQ(c.getUnitNamePattern(0), nullptr);
 }
 
-TEST(Country, CopyTakesOverTheTexturesAndCopiesTheRest) {
+TEST(Country, MoveTakesOverTheTexturesAndTheRest) {
   cCountry a;
   a.name = L"Alpha";
   a.setUnitNamePattern(3, L"%i. Corps");
-  a.flagTexture = new vh::cTextureSlot();
-  a.unitsSkinTexture = new vh::cTextureSlot();
+  a.flagTexture = std::make_unique<vh::cTextureSlot>();
+  a.unitsSkinTexture = std::make_unique<vh::cTextureSlot>();
   a.armySize = 12;
   a.aiData.CountriesToPress = {3, 4};
-  a.consts.setByName("Diplomacy/ElectionsAdd", "3");
-  vh::cTextureSlot* flag = a.flagTexture;
-  cCountry b(a);
-  EXPECT_EQ(b.flagTexture, flag);
-  EXPECT_EQ(a.flagTexture, nullptr);
-  EXPECT_EQ(a.unitsSkinTexture, nullptr);
+  a.consts.setByName("Diplomacy/ElectionsAdd", "7");
+  vh::cTextureSlot* flag = a.flagTexture.get();
+  cCountry b(std::move(a));
+  EXPECT_EQ(b.flagTexture.get(), flag);
+  EXPECT_NE(b.unitsSkinTexture, nullptr);
   EXPECT_EQ(b.armySize, 0);
   EXPECT_EQ(b.name, L"Alpha");
   ASSERT_NE(b.getUnitNamePattern(3), nullptr);
-  EXPECT_NE(b.getUnitNamePattern(3), a.getUnitNamePattern(3));  // a copy of its own
   EXPECT_EQ(*b.getUnitNamePattern(3), L"%i. Corps");
   EXPECT_EQ(b.aiData.CountriesToPress, (std::list<int>{3, 4}));
-  EXPECT_EQ(b.consts.words, a.consts.words);
-  // Without a flag of its own the country shows the game-wide default.
-  EXPECT_EQ(a.getFlagTexture(), vh::globalTextureSlot(vh::kSlotUnknownFlag).texture);
+  EXPECT_FLOAT_EQ(b.consts.getReal(vh::kSlot_Diplomacy_ElectionsAdd), 7.0f);
+  // Without a flag of its own a country shows the game-wide default.
+  EXPECT_EQ(cCountry().getFlagTexture(), vh::globalTextureSlot(vh::kSlotUnknownFlag).texture);
 }
 
 TEST(Country, AiCityListsAndBlocPresence) {

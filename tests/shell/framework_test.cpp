@@ -105,9 +105,9 @@ TEST_F(FrameworkTest, CountrySlotsFollowTheDevice) {
   auto* game = new cGra();
   setGame(game);
   auto country = std::make_unique<cCountry>();
-  country->flagTexture = new cTextureSlot;
+  country->flagTexture = std::make_unique<cTextureSlot>();
   ASSERT_EQ(country->flagTexture->createBlank(16, 16), S_OK);
-  cTextureSlot* flag = country->flagTexture;
+  cTextureSlot* flag = country->flagTexture.get();
   game->countries.push_back(std::move(country));
 
   plat::Texture* before = flag->texture;
