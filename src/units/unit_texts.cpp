@@ -41,10 +41,6 @@ int compositionSlot(int type, int level) {
   return -1;
 }
 
-constexpr std::array<const char*, 5> kLabels = {"composition_soldiers", "composition_tanks",
-                                                "composition_artillery", "composition_afv",
-                                                "composition_planes"};
-
 }  // namespace
 
 static_assert(kSlot_UnitComposition_UnitType1_Level1 == kSlot_UnitComposition_UnitType0_Level1 + 25);
@@ -128,37 +124,6 @@ void cJednostka::getComposition(sUnitComposition& out) const {
   getCompositionPer10(per10);
   float s = static_cast<float>(strengthValue) * 0.1f;
   for (int i = 0; i < 5; ++i) out[i] = static_cast<int32_t>(s * static_cast<float>(per10[i]) + 0.5f);
-}
-
-sUnitComposition sUnitComposition::difference(const sUnitComposition& other) const {
-  sUnitComposition r;
-  for (int i = 0; i < 5; ++i) r[i] = other[i] - (*this)[i];
-  return r;
-}
-
-sUnitComposition sUnitComposition::sum(const sUnitComposition& other) const {
-  sUnitComposition r;
-  for (int i = 0; i < 5; ++i) r[i] = other[i] + (*this)[i];
-  return r;
-}
-
-void formatComposition(std::wstring& out, const sUnitComposition& c, bool showZeros) {
-  out.clear();
-  for (int i = 0; i < 5; ++i) {
-    if (c[i] == 0 && !showZeros) continue;
-    out += text(kLabels[static_cast<size_t>(i)]);
-    out += L' ';
-    out += std::to_wstring(c[i]);
-    if (i != 4) out += L'\n';
-  }
-}
-
-void formatCompositionCsv(const sUnitComposition& c, bool showZeros, std::vector<std::wstring>& out) {
-  out.clear();
-  for (int i = 0; i < 5; ++i) {
-    if (c[i] == 0 && !showZeros) continue;
-    out.push_back(text(std::string(kLabels[static_cast<size_t>(i)]) + "_csv") + L";" + std::to_wstring(c[i]));
-  }
 }
 
 }  // namespace vh
