@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "countries/country.h"
 #include "unit_fixture.h"
 #include "units/unit.h"
 #include "units/unit_hooks.h"
@@ -199,6 +200,40 @@ TEST(UnitCountryTest, OwnerLookupIsBoundsTested) {
     EXPECT_EQ(u.getCountry() != nullptr, c.found) << c.owner;
     if (c.found) EXPECT_EQ(u.getCountry()->id, c.owner);
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(UnitNeighbourTest, FreeFriendlyNeighboursInDirectionOrder) {
+  UnitWorld w(3);
+  w.country(1).alliance = AL_AXIS;
+  w.country(2).alliance = AL_AXIS_LEADER;
+  auto* u =
+      w.land(1, 4, 4);  // even column: neighbours N (4,3), NE (5,4), SE (5,5), S (4,5), SW (3,5), NW (3,4)
+  w.land(1, 4, 3);      // occupied
+  w.hex(5, 4).terrain = HT_WATER;
+  w.control(5, 5, 2);  // an ally's
+  w.control(4, 5, 3);  // a stranger's
+  w.control(3, 5, 0);  // nobody's
+  std::vector<sHex*> got = u->getFreeFriendlyNeighbours();
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0], &w.hex(5, 5));
+  EXPECT_EQ(got[1], &w.hex(3, 4));
+  auto* corner = w.land(1, 0, 0);
+  EXPECT_EQ(corner->getFreeFriendlyNeighbours().size(), 3u);  // (1,0), (1,1) and (0,1) lie on the map
+}
+
+TEST(UnitRangeTest, InMoveRangeReadsTheReachableList) {
+  UnitWorld w;
+  auto* u = w.land(1, 1, 1);
+  u->reachableHexes = {{2, 1, 0, 1}, {3, 2, 1, 2}};
+  EXPECT_TRUE(u->isInMoveRange(3, 2));
+  EXPECT_FALSE(u->isInMoveRange(1, 1));
+  auto* a = w.air(1, 2, 2);
+  a->reachableHexes = u->reachableHexes;
+  EXPECT_FALSE(a->isInMoveRange(3, 2));
 }
 
 }  // namespace
