@@ -62,62 +62,12 @@ std::wstring blocText(int bloc, const wchar_t* otherKey, bool second) {
 
 cCountry::cCountry() = default;
 
-cCountry::cCountry(cCountry&& o) noexcept
-    : id(std::move(o.id)),
-      isActive(std::move(o.isActive)),
-      name(std::move(o.name)),
-      skinsName(std::move(o.skinsName)),
-      alliance(std::move(o.alliance)),
-      orientation(std::move(o.orientation)),
-      zoneOfInfluence(std::move(o.zoneOfInfluence)),
-      allianceEntry(std::move(o.allianceEntry)),
-      politicalStrength(std::move(o.politicalStrength)),
-      finishedTurn(std::move(o.finishedTurn)),
-      humanControlled(std::move(o.humanControlled)),
-      techLevels(std::move(o.techLevels)),
-      socialUnrest(std::move(o.socialUnrest)),
-      savedView(std::move(o.savedView)),
-      unitNamePatterns(std::move(o.unitNamePatterns)),
-      unitsSkinTexture(std::move(o.unitsSkinTexture)),
-      flagTexture(std::move(o.flagTexture)),
-      colors(std::move(o.colors)),
-      productionPoints(std::move(o.productionPoints)),
-      diplomacyPoints(std::move(o.diplomacyPoints)),
-      strategicMovePoints(std::move(o.strategicMovePoints)),
-      seaTransportPoints(std::move(o.seaTransportPoints)),
-      amphibiousPoints(std::move(o.amphibiousPoints)),
-      strategicMovePointsMax(std::move(o.strategicMovePointsMax)),
-      seaTransportPointsOnConvoys(std::move(o.seaTransportPointsOnConvoys)),
-      amphibiousPointsInUse(std::move(o.amphibiousPointsInUse)),
-      techInvestments(std::move(o.techInvestments)),
-      researchProgress(std::move(o.researchProgress)),
-      diplomacyMapPos(std::move(o.diplomacyMapPos)),
-      doneDelayWarEntry(std::move(o.doneDelayWarEntry)),
-      doneHasteWarEntry(std::move(o.doneHasteWarEntry)),
-      doneParliamentaryElections(std::move(o.doneParliamentaryElections)),
-      doneTurnInOrientation(std::move(o.doneTurnInOrientation)),
-      doneExertPressureAxis(std::move(o.doneExertPressureAxis)),
-      doneExertPressureAllied(std::move(o.doneExertPressureAllied)),
-      doneExertPressureComintern(std::move(o.doneExertPressureComintern)),
-      warEconomy(std::move(o.warEconomy)),
-      power(std::move(o.power)),
-      region(std::move(o.region)),
-      difficultyLevel(std::move(o.difficultyLevel)),
-      nuclearBombs(std::move(o.nuclearBombs)),
-      dpGrowthPerMonth(std::move(o.dpGrowthPerMonth)),
-      doctrineMonths(std::move(o.doctrineMonths)),
-      aiData(std::move(o.aiData)),
-      pbemPlayerId(std::move(o.pbemPlayerId)),
-      unitUpkeepModifier(std::move(o.unitUpkeepModifier)),
-      armySize(0),
-      armySizeLevel(std::move(o.armySizeLevel)),
-      winterBattleModifier(std::move(o.winterBattleModifier)),
-      winterMoveModifier(std::move(o.winterMoveModifier)),
-      mudBattleModifier(std::move(o.mudBattleModifier)),
-      mudMoveModifier(std::move(o.mudMoveModifier)),
-      spottedEnemies(std::move(o.spottedEnemies)),
-      specialFlags(std::move(o.specialFlags)),
-      consts(std::move(o.consts)) {}
+cCountry::cCountry(cCountry&& o) noexcept {
+  *this = std::move(o);
+  armySize = 0;
+}
+
+cCountry& cCountry::operator=(cCountry&&) noexcept = default;
 
 cCountry::~cCountry() = default;
 

@@ -67,6 +67,7 @@ class cCountry {
   // Takes every field over, the two texture slots included. The army size starts at 0: it is
   // counted again from the units.
   cCountry(cCountry&& other) noexcept;
+  cCountry& operator=(cCountry&& other) noexcept;
   cCountry(const cCountry&) = delete;
   cCountry& operator=(const cCountry&) = delete;
   ~cCountry();

@@ -6,7 +6,6 @@
 // model of their own.
 #include <atomic>
 #include <memory>
-#include <ranges>
 #include <vector>
 
 #include "countries/game_consts.h"
@@ -44,8 +43,34 @@ enum eGameState : int {
 
 // The objects of an owning list as plain pointers: for (cCity* c : pointers(model.cities)).
 template <class T>
-auto pointers(const std::vector<std::unique_ptr<T>>& list) {
-  return list | std::views::transform([](const std::unique_ptr<T>& p) { return p.get(); });
+class cPointerRange {
+  using Base = typename std::vector<std::unique_ptr<T>>::const_iterator;
+
+ public:
+  class iterator {
+   public:
+    explicit iterator(Base at) : at_(at) {}
+    T* operator*() const { return at_->get(); }
+    iterator& operator++() {
+      ++at_;
+      return *this;
+    }
+    bool operator==(const iterator& other) const { return at_ == other.at_; }
+    bool operator!=(const iterator& other) const { return at_ != other.at_; }
+
+   private:
+    Base at_;
+  };
+  explicit cPointerRange(const std::vector<std::unique_ptr<T>>& list) : list_(list) {}
+  iterator begin() const { return iterator(list_.begin()); }
+  iterator end() const { return iterator(list_.end()); }
+
+ private:
+  const std::vector<std::unique_ptr<T>>& list_;
+};
+template <class T>
+cPointerRange<T> pointers(const std::vector<std::unique_ptr<T>>& list) {
+  return cPointerRange<T>(list);
 }
 
 // What the model asks of the game that holds it. The game object installs itself; without a

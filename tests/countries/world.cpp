@@ -5,7 +5,10 @@
 
 namespace vhtest {
 
+// Each world starts from an empty string base, whatever an earlier test loaded: a missing key
+// shows as the key itself, which the tests compare against.
 World::World() {
+  vh::stringBase().clear();
   resetLog(dir);
   game = std::make_unique<vh::cGra>();
   vh::setGame(game.get());
@@ -14,6 +17,7 @@ World::World() {
 }
 
 World::~World() {
+  vh::stringBase().clear();
   vh::clearQueuedRandomDraws();
   vh::setGame(nullptr);
 }

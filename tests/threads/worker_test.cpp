@@ -272,7 +272,7 @@ TEST_F(WorkerTest, StopWhileWaitingEndsAtOnce) {
     cCountry* germania = addCountry(L"Germania", 5, 80, false);
     addCountry(L"Closing", 0, -1, false);
     game->map = std::make_unique<cMap>(4, 4);
-      cJednostkaLadowa tank;
+    cJednostkaLadowa tank;
     tank.ownerId = germania->id;
     tank.col = tank.row = 1;
     tank.actionPoints = 2;

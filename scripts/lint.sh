@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# The tree's habits: clang-format (the house style) and clang-tidy (the checks in .clang-tidy).
+#   lint.sh           both, over every source file
+#   lint.sh --format  the format check alone (CI runs it; no build needed)
+#   lint.sh --fix     reformats in place instead of reporting
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+mode=${1:-all}
+mapfile -t files < <(git ls-files -- 'src/*.cpp' 'src/*.h' 'platform/*.cpp' 'platform/*.h' 'app/*.cpp' \
+  'tools/*.cpp' 'tools/*.h' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp')
+if [ "$mode" = --fix ]; then
+  clang-format -i "${files[@]}"
+  exit 0
+fi
+clang-format --dry-run --Werror "${files[@]}"
+echo "clang-format: clean"
+[ "$mode" = --format ] && exit 0
+
+# clang-tidy reads the compile commands of a plain build.
+cmake -S "$root" -B "$root/build-lint" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVH_TESTS=OFF >/dev/null
+cmake --build "$root/build-lint" --target varnhold_core vhtool >/dev/null
+run-clang-tidy -p "$root/build-lint" -j "$(nproc)" -quiet 'src/|platform/|app/|tools/' >"$root/build-lint/tidy.log" 2>&1 || {
+  grep -E 'warning:|error:' "$root/build-lint/tidy.log" | sort -u | head -50
+  echo "clang-tidy: see build-lint/tidy.log"
+  exit 1
+}
+echo "clang-tidy: clean"
