@@ -52,11 +52,11 @@ class TempTest : public ::testing::Test {
     tank.actionPoints = tank.startingActionPoints = 6;
     // A straight walk south: (2,3) costs 2, (2,4) 3, (2,5) 5; each is reached from its north.
     tank.reachableHexes = {{2, 3, DIR_NORTH, 2},
-                          {2, 4, DIR_NORTH, 3},
-                          {2, 5, DIR_NORTH, 5},
-                          // a bend: (3,2) from (2,2) to its south-west, (4,2) from (3,2) to its north-west
-                          {3, 2, DIR_SOUTH_WEST, 1},
-                          {4, 2, DIR_NORTH_WEST, 2}};
+                           {2, 4, DIR_NORTH, 3},
+                           {2, 5, DIR_NORTH, 5},
+                           // a bend: (3,2) from (2,2) to its south-west, (4,2) from (3,2) to its north-west
+                           {3, 2, DIR_SOUTH_WEST, 1},
+                           {4, 2, DIR_NORTH_WEST, 2}};
     gUnitPanel = &unitPanel;
     gInfoPanel = &infoPanel;
   }
