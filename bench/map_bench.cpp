@@ -33,7 +33,7 @@ struct BigGame {
       game->relations.setWar(i, i + 1, true);
       game->relations.setWar(i + 1, i, true);
     }
-    game->map = new vh::cMap(100, 100);
+    game->map = std::make_unique<vh::cMap>(100, 100);
     for (int c = 0; c < 100; ++c)
       for (int r = 0; r < 100; ++r) {
         vh::sHex& h = *game->map->getHex(c, r);
@@ -46,10 +46,10 @@ struct BigGame {
         h.rail = (r % 7 == 0) ? 1 : 0;
       }
     for (int i = 0; i < 9; ++i) {
-      auto* city = new vh::cCity();
+      auto city = std::make_unique<vh::cCity>();
       city->col = 5 + i * 11;
       city->row = 50;
-      game->cities.push_back(city);
+      game->cities.push_back(std::move(city));
     }
   }
   ~BigGame() {

@@ -22,6 +22,8 @@ struct ChannelOwner {
 };
 std::vector<ChannelOwner> g_owners;
 const void* g_currentMusic = nullptr;
+bool g_silent = false;  // opened on the dummy driver because no real device would open
+std::string g_silentReason;
 
 int mixerVolumeFromUnit(float v) {
   return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME));
@@ -36,20 +38,51 @@ int freeChannel() {
   return grown > n ? n : -1;
 }
 
-}  // namespace
-
-bool initAudio() {
-  std::lock_guard<std::recursive_mutex> g(g_audioLock);
-  if (g_ready) return true;
+bool openMixer() {
   if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
   Mix_Init(MIX_INIT_OGG | MIX_INIT_MP3);
   if (Mix_OpenAudio(22050, AUDIO_S16SYS, 2, 1024) != 0) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }
+  return true;
+}
+
+}  // namespace
+
+bool initAudio() {
+  std::lock_guard<std::recursive_mutex> g(g_audioLock);
+  if (g_ready) return true;
+  g_silent = false;
+  if (!openMixer()) {
+    // No sound card (a container, a remote desktop): the dummy driver mixes into nothing, so
+    // sounds, music and movies keep their timing without being heard.
+    std::string reason = SDL_GetError();
+    const char* before = SDL_getenv("SDL_AUDIODRIVER");
+    std::string saved = before ? before : "";
+    SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const bool opened = openMixer();
+    if (before)
+      SDL_setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+    else
+      SDL_setenv("SDL_AUDIODRIVER", "", 1);
+    if (!opened) return false;
+    g_silent = true;
+    g_silentReason = reason;
+  }
   g_owners.assign(static_cast<size_t>(Mix_AllocateChannels(32)), ChannelOwner{});
   g_ready = true;
   return true;
+}
+
+bool audioSilent() {
+  std::lock_guard<std::recursive_mutex> g(g_audioLock);
+  return g_ready && g_silent;
+}
+
+std::string audioSilentReason() {
+  std::lock_guard<std::recursive_mutex> g(g_audioLock);
+  return g_silent ? g_silentReason : std::string();
 }
 
 bool audioReady() {

@@ -6,8 +6,13 @@
 
 namespace plat {
 
-// Opens the audio device (a 22050 Hz mixer). False when there is none.
+// Opens the audio device (a 22050 Hz mixer). When no real device opens, the mixer runs on
+// SDL's dummy driver: everything plays with its timing, unheard. False only when even that fails.
 bool initAudio();
+// True when the mixer runs on the dummy driver because no device could be opened, with SDL's
+// reason.
+bool audioSilent();
+std::string audioSilentReason();
 bool audioReady();
 void shutdownAudio();
 

@@ -293,6 +293,23 @@ Rect Font::measure(std::wstring_view text, const Rect& rect, unsigned format) {
   return box;
 }
 
+std::vector<int> Font::caretPositions(std::wstring_view text) {
+  std::vector<int> xs;
+  xs.reserve(text.size() + 1);
+  int pen = 0;
+  uint32_t prev = 0;
+  for (wchar_t ch : text) {
+    xs.push_back(pen);
+    const uint32_t c = impl_->shown(ch);
+    if (c == L'\r' || c == L'\n') continue;
+    pen += impl_->kerning(prev, c);
+    prev = c;
+    pen += impl_->metricsOf(c).advance;
+  }
+  xs.push_back(pen);
+  return xs;
+}
+
 int Font::drawText(Sprite* sprite, std::wstring_view text, Rect* rect, unsigned format, Color color) {
   if (!rect) return 0;
   std::vector<TextLine> lines;

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/types.h"
 
@@ -39,6 +40,9 @@ class Font {
   int drawText(Sprite* sprite, std::wstring_view text, Rect* rect, unsigned format, Color color);
   // The box the text fills when drawn into rect with format (what DT_CALCRECT gives).
   Rect measure(std::wstring_view text, const Rect& rect, unsigned format);
+  // The pen x of every character's leading edge on one line of text, and after the last one
+  // (text.size() + 1 values, the first 0): the advances and kerning drawing uses.
+  std::vector<int> caretPositions(std::wstring_view text);
   int height() const;      // cell height asked for
   int lineHeight() const;  // distance between lines
   const std::wstring& face() const;

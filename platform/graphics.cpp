@@ -18,6 +18,7 @@ class Texture {
   SDL_Texture* tex = nullptr;
   int width = 0, height = 0;
   bool blank = false;
+  bool target = false;
   std::vector<uint32_t> pixels;  // blank textures keep their pixels for lock and unlock
 };
 
@@ -168,7 +169,7 @@ void present() {
 
 // Textures.
 
-Texture* loadTexture(const std::string& path, int* imageWidth, int* imageHeight) {
+TextureHandle loadTexture(const std::string& path, int* imageWidth, int* imageHeight) {
   if (!renderer()) return nullptr;
   SDL_Surface* loaded = IMG_Load(path.c_str());
   if (!loaded) return nullptr;
@@ -191,10 +192,29 @@ Texture* loadTexture(const std::string& path, int* imageWidth, int* imageHeight)
   registry().insert(t);
   if (imageWidth) *imageWidth = t->width;
   if (imageHeight) *imageHeight = t->height;
-  return t;
+  return TextureHandle(t);
 }
 
-Texture* createBlankTexture(int width, int height) {
+bool loadImageAlpha(const std::string& path, std::vector<uint8_t>& alpha, int* width, int* height) {
+  SDL_Surface* loaded = IMG_Load(path.c_str());
+  if (!loaded) return false;
+  SDL_Surface* argbSurf = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+  SDL_FreeSurface(loaded);
+  if (!argbSurf) return false;
+  const int w = argbSurf->w, h = argbSurf->h;
+  alpha.resize(static_cast<size_t>(w) * h);
+  for (int y = 0; y < h; ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argbSurf->pixels) +
+                                                        y * argbSurf->pitch);
+    for (int x = 0; x < w; ++x) alpha[static_cast<size_t>(y) * w + x] = static_cast<uint8_t>(row[x] >> 24);
+  }
+  SDL_FreeSurface(argbSurf);
+  *width = w;
+  *height = h;
+  return true;
+}
+
+TextureHandle createBlankTexture(int width, int height) {
   if (!renderer() || width <= 0 || height <= 0 || width > maxTextureWidth() || height > maxTextureHeight())
     return nullptr;
   SDL_Texture* tex =
@@ -209,7 +229,35 @@ Texture* createBlankTexture(int width, int height) {
   SDL_UpdateTexture(tex, nullptr, t->pixels.data(), width * 4);
   SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
   registry().insert(t);
-  return t;
+  return TextureHandle(t);
+}
+
+TextureHandle createTargetTexture(int width, int height) {
+  if (!renderer() || width <= 0 || height <= 0 || width > maxTextureWidth() || height > maxTextureHeight())
+    return nullptr;
+  SDL_Texture* tex =
+      SDL_CreateTexture(renderer(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
+  if (!tex) return nullptr;
+  auto* t = new Texture;
+  t->tex = tex;
+  t->width = width;
+  t->height = height;
+  t->target = true;
+  SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+  SDL_Texture* old = SDL_GetRenderTarget(renderer());
+  SDL_SetRenderTarget(renderer(), tex);
+  SDL_SetRenderDrawBlendMode(renderer(), SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(renderer(), 0, 0, 0, 0);
+  SDL_RenderClear(renderer());
+  SDL_SetRenderTarget(renderer(), old);
+  registry().insert(t);
+  return TextureHandle(t);
+}
+
+bool setRenderTarget(Texture* target) {
+  if (!renderer()) return false;
+  if (target && (!target->target || !target->tex || registry().count(target) == 0)) return false;
+  return SDL_SetRenderTarget(renderer(), target ? target->tex : nullptr) == 0;
 }
 
 void releaseTexture(Texture* texture) {

@@ -21,13 +21,26 @@ Size backBufferSize();
 // Shows the back buffer (the loop does this after the frame render).
 void present();
 
-// Textures: 32-bit ARGB, owned by the caller through this opaque handle.
+// Textures: 32-bit ARGB. The owner holds a TextureHandle, which releases the texture when it
+// goes; everyone else passes the plain pointer.
 class Texture;
-// Loads an image file (a real filesystem path). Gives the image's stored size. Null on failure.
-Texture* loadTexture(const std::string& path, int* imageWidth = nullptr, int* imageHeight = nullptr);
-// A blank (transparent black) texture to be written pixel by pixel.
-Texture* createBlankTexture(int width, int height);
 void releaseTexture(Texture* texture);  // null is fine
+struct TextureRelease {
+  void operator()(Texture* texture) const { releaseTexture(texture); }
+};
+using TextureHandle = std::unique_ptr<Texture, TextureRelease>;
+// Loads an image file (a real filesystem path). Gives the image's stored size. Null on failure.
+TextureHandle loadTexture(const std::string& path, int* imageWidth = nullptr, int* imageHeight = nullptr);
+// A blank (transparent black) texture to be written pixel by pixel.
+TextureHandle createBlankTexture(int width, int height);
+// The alpha channel of an image file, row by row (sprite sheets trim their transparent
+// margins with it). False when the file cannot be read.
+bool loadImageAlpha(const std::string& path, std::vector<uint8_t>& alpha, int* width, int* height);
+// A texture that sprites can be drawn into (see setRenderTarget); transparent at first.
+TextureHandle createTargetTexture(int width, int height);
+// Drawing goes into the target texture, or back to the back buffer with null. False for a
+// texture that is no target or was lost with its device.
+bool setRenderTarget(Texture* target);
 int textureWidth(const Texture* texture);
 int textureHeight(const Texture* texture);
 // Pixels of a blank texture as 0xAARRGGBB rows of pitchPixels entries; readable and writable

@@ -64,6 +64,8 @@ void getCursorPos(int* x, int* y) {
 unsigned caretBlinkTimeMs() { return 530; }
 unsigned wheelScrollLines() { return 3; }
 
+void setKeyDown(unsigned vkey, bool down) { detail::noteKeyState(vkey, down); }
+
 bool setClipboardText(const std::wstring& text) {
   std::lock_guard<std::mutex> g(g_clipLock);
   g_clipFallback = text;

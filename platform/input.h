@@ -9,6 +9,8 @@ namespace plat {
 bool isKeyDown(unsigned vkey);
 // Win32-style: 0x8000 set while down.
 short asyncKeyState(unsigned vkey);
+// Records a key as down or up, as its window message would (injected input, tests).
+void setKeyDown(unsigned vkey, bool down);
 
 void setMouseCapture(bool capture);  // keep mouse messages while the pointer leaves the window
 bool hasMouseCapture();

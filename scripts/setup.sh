@@ -3,6 +3,7 @@
 set -euo pipefail
 PKGS=(build-essential cmake ninja-build ccache pkg-config
       libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
+      libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
       libboost-dev libboost-filesystem-dev libboost-system-dev
       libtinyxml-dev zlib1g-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
       fonts-dejavu-core fonts-dejavu-extra xdg-user-dirs)

@@ -30,4 +30,14 @@ void setFatalEndGameHook(FatalHook hook) { g_endGame = hook; }
 void fatalExit(int exitCode, std::wstring_view logText) { finish(exitCode, logText, false); }
 void fatalDataError(std::wstring_view logText) { finish(1, logText, true); }
 
+void fatalDataError(const sLoadResult& result) {
+  std::wstring_view text = result.message;
+  size_t nl = text.rfind(L'\n');
+  if (nl != std::wstring_view::npos) {
+    logLinesOf(text.substr(0, nl));
+    text.remove_prefix(nl + 1);
+  }
+  finish(1, text, true);
+}
+
 }  // namespace vh

@@ -3,6 +3,8 @@
 // first), end the process with the code. A failure never ends with code 0.
 #include <string_view>
 
+#include "base/load_result.h"
+
 namespace vh {
 
 [[noreturn]] void fatalExit(int exitCode, std::wstring_view logText);
@@ -14,5 +16,7 @@ void setFatalStopWorkerHook(FatalHook hook);
 void setFatalEndGameHook(FatalHook hook);
 // Data-file readers and writers end the game and the framework before the process ends.
 [[noreturn]] void fatalDataError(std::wstring_view logText);
+// The same for a failed load or write: every line of its message is logged.
+[[noreturn]] void fatalDataError(const sLoadResult& result);
 
 }  // namespace vh

@@ -29,10 +29,7 @@ struct FmtArg {
     if constexpr (std::is_same_v<D, bool>) {
       kind = Int;
       i = v ? 1 : 0;
-    } else if constexpr (std::is_enum_v<D>) {
-      kind = Int;
-      i = static_cast<long long>(v);
-    } else if constexpr (std::is_same_v<D, wchar_t>) {
+    } else if constexpr (std::is_enum_v<D> || std::is_same_v<D, wchar_t>) {
       kind = Int;
       i = static_cast<long long>(v);
     } else if constexpr (std::is_same_v<D, char>) {

@@ -77,6 +77,10 @@ void initSoundBank() {
   bank.releaseAll();
   if (!plat::audioReady() && !plat::initAudio())
     fatalExit(1, stringBase().getText("error_initializing_directsound._exiting."));
+  // Without a sound device the game runs on silently rather than refusing to start.
+  if (plat::audioSilent())
+    logLine(L"No sound device could be opened (%S): the game plays without sound",
+            plat::audioSilentReason().c_str());
   for (const sSoundFile& f : kFiles) {
     const std::wstring gamePath = std::wstring(L"data\\sound\\") + f.file;
     auto sound = plat::loadSound(resolvePath(gamePath).string(), f.buffers);

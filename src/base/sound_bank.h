@@ -46,6 +46,8 @@ class cSoundBank {
   static constexpr int kSlots = 100;
   cSoundBank();
   ~cSoundBank();
+  cSoundBank(const cSoundBank&) = delete;
+  cSoundBank& operator=(const cSoundBank&) = delete;
   // The sound of a slot, or null (empty slot, failed file, slot out of range).
   plat::Sound* get(int slot) const;
   void set(int slot, std::unique_ptr<plat::Sound> sound);

@@ -24,6 +24,7 @@ namespace vh {
 class cStringBase {
  public:
   cStringBase() = default;
+  ~cStringBase() = default;
   cStringBase(const cStringBase&) = delete;
   cStringBase& operator=(const cStringBase&) = delete;
 

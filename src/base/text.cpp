@@ -27,7 +27,7 @@ std::string toCp1252(std::wstring_view text) {
   std::string out;
   out.reserve(text.size());
   for (wchar_t wc : text) {
-    auto c = static_cast<uint32_t>(wc);
+    auto c = static_cast<uint32_t>(wc);  // NOLINT(bugprone-signed-char-misuse): wchar_t is 32-bit
     if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
       out += static_cast<char>(c);
       continue;
@@ -50,7 +50,7 @@ void appendUtf16le(std::string& out, std::wstring_view text) {
     out += static_cast<char>((unit >> 8) & 0xFF);
   };
   for (wchar_t wc : text) {
-    auto c = static_cast<uint32_t>(wc);
+    auto c = static_cast<uint32_t>(wc);  // NOLINT(bugprone-signed-char-misuse): wchar_t is 32-bit
     if (c >= 0x10000 && c <= 0x10FFFF) {
       c -= 0x10000;
       put(0xD800 | (c >> 10));
@@ -96,6 +96,18 @@ std::wstring widen(std::string_view text) {
   out.reserve(text.size());
   for (char ch : text) out += static_cast<wchar_t>(static_cast<unsigned char>(ch));
   return out;
+}
+
+bool nextDataLine(std::string_view& rest, std::string_view& line, int& lineNumber) {
+  while (!rest.empty()) {
+    const size_t end = rest.find('\n');
+    line = rest.substr(0, end);
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    ++lineNumber;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (!line.empty() && line[0] != '#' && line[0] != ';') return true;
+  }
+  return false;
 }
 
 }  // namespace vh

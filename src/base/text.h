@@ -23,4 +23,9 @@ size_t utf16Length(std::wstring_view text);
 // Widens an 8-bit text character by character (source file names, ASCII keys).
 std::wstring widen(std::string_view text);
 
+// The next line of a small text table that holds data: empty lines and lines starting with '#'
+// or ';' are passed over, a CR before the LF is dropped. rest shrinks past the line and
+// lineNumber counts every line read (from 1). False at the end of the text.
+bool nextDataLine(std::string_view& rest, std::string_view& line, int& lineNumber);
+
 }  // namespace vh

@@ -1,11 +1,11 @@
 #include "countries/ai_data.h"
 
-#include <cstdlib>
-#include <cstring>
+#include <type_traits>
 
 #include "base/csv_reader.h"
 #include "base/format.h"
 #include "base/log.h"
+#include "base/number_field.h"
 #include "base/text.h"
 #include "countries/texts.h"
 #include "world/city.h"
@@ -37,117 +37,270 @@ int sCountryAiData::findListValue(int key) const {
 
 namespace {
 
-int toInt(const std::string& s) { return static_cast<int>(std::strtol(s.c_str(), nullptr, 10)); }
-float toReal(const std::string& s) { return static_cast<float>(std::strtod(s.c_str(), nullptr)); }
+constexpr std::wstring_view kFile = L"ai_data.csv";
 
-enum eVarKind {
-  V_INT,
-  V_BOOL,
-  V_REAL,
-  V_WRAP,
-  V_CARRIER,
-  V_PURCHASE_DATA,
-  V_SHORE,
-  V_MODE,
-  V_CITIES,
-  V_PORTS,
-  V_TRIPLES,
-  V_PAIRS,
-  V_INT_LIST
+// One variable line being read: its values, where it stands, and the game's cities.
+struct sAiLine {
+  const std::vector<std::string>& fields;  // fields[0] is the variable's name
+  int number;
+  std::wstring name;
+  const sAiCityAccess& cities;
+
+  size_t count() const { return fields.size() - 1; }
+  template <class T>
+  sLoadResult value(size_t k, T& out) const {
+    return readNumberField(std::string_view(fields[k + 1]), out,
+                           sFieldPlace{kFile, number, static_cast<int>(k) + 2, name});
+  }
+  // Not 0 = true.
+  sLoadResult value(size_t k, bool& out) const {
+    int v = 0;
+    sLoadResult r = value(k, v);
+    if (r) out = v != 0;
+    return r;
+  }
 };
 
-struct sVar {
+struct sAiVar;
+using ReadFn = sLoadResult (*)(sCountryAiData&, const sAiLine&);
+// Appends the variable's line, "\r\n" first, or nothing where the format leaves it out.
+using WriteFn = void (*)(const sAiVar&, const sCountryAiData&, const sAiCityAccess&, std::wstring&);
+
+// One variable of the block: its name in the file, how its values are read into the block
+// and how the block writes it.
+struct sAiVar {
   const char* name;
-  eVarKind kind;
+  ReadFn read;
+  WriteFn write;
+  const wchar_t* realFormat = L"%f";
 };
 
-const sVar kVars[] = {
-    {"MakesSeaInvasions", V_BOOL},
-    {"MaxNumberOfFrontsForSeaInvasion", V_INT},
-    {"CurrentSeaInvasionTarget", V_INT},
-    {"ObligatorySeaInvasionTargets", V_PORTS},
-    {"CurrentTargets", V_TRIPLES},
-    {"DoNotAttackCities", V_CITIES},
-    {"ExtraCitiesToGarrison", V_CITIES},
-    {"SeaZonesToPatrol", V_PAIRS},
-    {"PurchaseQueue", V_INT_LIST},
-    {"FortLevelToHoldAtAllCost", V_INT},
-    {"DesiredLandForcesStructure", V_WRAP},
-    {"DesiredTechLevels", V_WRAP},
-    {"DesiredStrategicMovementPoints", V_INT},
-    {"NewUnitPurchasePreferences", V_WRAP},
-    {"NewUnitPurchaseData", V_PURCHASE_DATA},
-    {"MultipleSideAttackPreferences", V_WRAP},
-    {"OneSideAttackPreferences", V_WRAP},
-    {"AllianceEntryPolicy", V_INT},
-    {"CountriesToPress", V_INT_LIST},
-    {"TransportsUnitsToFrontsBySea", V_BOOL},
-    {"MinRatioToPatchFront", V_REAL},
-    {"MaxUnitCountOnFront", V_INT},
-    {"MaxCoveringUnitDistance", V_INT},
-    {"MaxSafeMoveCost", V_INT},
-    {"ShoreBombardmentSingleUse", V_SHORE},
-    {"CarrierTargetsPriorities", V_CARRIER},
-    {"DoNotAttackCitiesMode", V_MODE},
-    {"SeaZoneToPatrolEnemyBomberMaxValue", V_REAL},
-    {"MaxPPPerUnitInInitialReinforcement", V_REAL},
-    {"SafeDistanceMultiplierForAirUnitWithdraw", V_REAL},
-    {"CoastDefense_ChanceForPatrolWhenEnemyShipPresent", V_WRAP},
-    {"OverrideNavalSupremacy", V_BOOL},
+template <auto Member>
+using MemberType = std::remove_cvref_t<decltype(std::declval<sCountryAiData&>().*Member)>;
+
+std::wstring lineStart(const sAiVar& v) { return wformat(L"\r\n%S", v.name); }
+
+template <class T>
+std::wstring valueText(const sAiVar& v, const T& value) {
+  if constexpr (std::is_floating_point_v<T>)
+    return wformat(v.realFormat, static_cast<double>(value));
+  else
+    return wformat(L"%i", static_cast<int>(value));
+}
+
+// A single int, bool or real; a line of several values keeps the last.
+template <auto Member>
+sAiVar scalar(const char* name, const wchar_t* realFormat = L"%f") {
+  return {name,
+          [](sCountryAiData& d, const sAiLine& l) {
+            for (size_t k = 0; k < l.count(); ++k)
+              if (sLoadResult r = l.value(k, d.*Member); !r) return r;
+            return sLoadResult::success();
+          },
+          [](const sAiVar& v, const sCountryAiData& d, const sAiCityAccess&, std::wstring& out) {
+            out += lineStart(v) + L";" + valueText(v, d.*Member);
+          },
+          realFormat};
+}
+
+// A fixed array of ints; with wrap, values beyond its length start again at its first element,
+// without, they have no place and are ignored.
+template <auto Member, bool Wrap>
+sAiVar fixedInts(const char* name) {
+  return {name,
+          [](sCountryAiData& d, const sAiLine& l) {
+            auto& a = d.*Member;
+            for (size_t k = 0; k < l.count() && (Wrap || k < a.size()); ++k)
+              if (sLoadResult r = l.value(k, a[k % a.size()]); !r) return r;
+            return sLoadResult::success();
+          },
+          [](const sAiVar& v, const sCountryAiData& d, const sAiCityAccess&, std::wstring& out) {
+            out += lineStart(v);
+            for (int x : d.*Member) out += wformat(L";%i", x);
+          }};
+}
+
+// A list of ints that lines append to; left out of the file while empty.
+template <auto Member>
+sAiVar intList(const char* name) {
+  return {name,
+          [](sCountryAiData& d, const sAiLine& l) {
+            for (size_t k = 0; k < l.count(); ++k) {
+              int x = 0;
+              if (sLoadResult r = l.value(k, x); !r) return r;
+              (d.*Member).push_back(x);
+            }
+            return sLoadResult::success();
+          },
+          [](const sAiVar& v, const sCountryAiData& d, const sAiCityAccess&, std::wstring& out) {
+            if ((d.*Member).empty()) return;
+            out += lineStart(v);
+            for (int x : d.*Member) out += wformat(L";%i", x);
+          }};
+}
+
+// Cities given by the (column, row) of their hex, appended; left out while empty. Ports only
+// takes port cities.
+template <auto Member, bool PortsOnly>
+sAiVar cityList(const char* name) {
+  return {
+      name,
+      [](sCountryAiData& d, const sAiLine& l) {
+        for (size_t k = 0; k + 1 < l.count(); k += 2) {
+          int col = 0, row = 0;
+          if (sLoadResult r = l.value(k, col); !r) return r;
+          if (sLoadResult r = l.value(k + 1, row); !r) return r;
+          cCity* city = l.cities.cityAt ? l.cities.cityAt(col, row) : nullptr;
+          if (!city)
+            return sLoadResult::malformed(wformat(
+                L"ERROR (ai_data.csv, line %i): There is no city at coords (%i,%i)", l.number, col, row));
+          if (PortsOnly && (!l.cities.isPort || !l.cities.isPort(city)))
+            return sLoadResult::malformed(wformat(
+                L"ERROR(ai_data.csv, line %i): City at coords (%i, %i) is not a port", l.number, col, row));
+          (d.*Member).push_back(city);
+        }
+        return sLoadResult::success();
+      },
+      [](const sAiVar& v, const sCountryAiData& d, const sAiCityAccess& cities, std::wstring& out) {
+        if ((d.*Member).empty()) return;
+        out += lineStart(v);
+        for (const cCity* c : d.*Member) {
+          auto [col, row] = cities.position ? cities.position(c) : std::pair<int, int>(-1, -1);
+          out += wformat(L";%i;%i", col, row);
+        }
+      }};
+}
+
+// The variables in the order the writer emits them; the reader takes them in any order.
+const sAiVar kVars[] = {
+    scalar<&sCountryAiData::MakesSeaInvasions>("MakesSeaInvasions"),
+    scalar<&sCountryAiData::MaxNumberOfFrontsForSeaInvasion>("MaxNumberOfFrontsForSeaInvasion"),
+    cityList<&sCountryAiData::DoNotAttackCities, false>("DoNotAttackCities"),
+    scalar<&sCountryAiData::FortLevelToHoldAtAllCost>("FortLevelToHoldAtAllCost"),
+    cityList<&sCountryAiData::ExtraCitiesToGarrison, false>("ExtraCitiesToGarrison"),
+    // Groups of three; an incomplete group at the end is ignored. Left out while empty.
+    {"CurrentTargets",
+     [](sCountryAiData& d, const sAiLine& l) {
+       for (size_t k = 0; k + 2 < l.count(); k += 3) {
+         sAiTriple t;
+         for (auto [i, to] : {std::pair{0u, &t.a}, std::pair{1u, &t.b}, std::pair{2u, &t.c}})
+           if (sLoadResult r = l.value(k + i, *to); !r) return r;
+         d.CurrentTargets.push_back(t);
+       }
+       return sLoadResult::success();
+     },
+     [](const sAiVar& v, const sCountryAiData& d, const sAiCityAccess&, std::wstring& out) {
+       if (d.CurrentTargets.empty()) return;
+       out += lineStart(v);
+       for (const sAiTriple& t : d.CurrentTargets) out += wformat(L";%i;%i;%i", t.a, t.b, t.c);
+     }},
+    cityList<&sCountryAiData::ObligatorySeaInvasionTargets, true>("ObligatorySeaInvasionTargets"),
+    // Pairs (sea zone, value); an odd value at the end is ignored. Left out while empty.
+    {"SeaZonesToPatrol",
+     [](sCountryAiData& d, const sAiLine& l) {
+       for (size_t k = 0; k + 1 < l.count(); k += 2) {
+         sAiPair p;
+         if (sLoadResult r = l.value(k, p.key); !r) return r;
+         if (sLoadResult r = l.value(k + 1, p.value); !r) return r;
+         d.SeaZonesToPatrol.push_back(p);
+       }
+       return sLoadResult::success();
+     },
+     [](const sAiVar& v, const sCountryAiData& d, const sAiCityAccess&, std::wstring& out) {
+       if (d.SeaZonesToPatrol.empty()) return;
+       out += lineStart(v);
+       for (const sAiPair& p : d.SeaZonesToPatrol) out += wformat(L";%i;%i", p.key, p.value);
+     }},
+    fixedInts<&sCountryAiData::DesiredLandForcesStructure, true>("DesiredLandForcesStructure"),
+    fixedInts<&sCountryAiData::DesiredTechLevels, true>("DesiredTechLevels"),
+    scalar<&sCountryAiData::DesiredStrategicMovementPoints>("DesiredStrategicMovementPoints"),
+    fixedInts<&sCountryAiData::NewUnitPurchasePreferences, true>("NewUnitPurchasePreferences"),
+    scalar<&sCountryAiData::CurrentSeaInvasionTarget>("CurrentSeaInvasionTarget"),
+    fixedInts<&sCountryAiData::MultipleSideAttackPreferences, true>("MultipleSideAttackPreferences"),
+    fixedInts<&sCountryAiData::OneSideAttackPreferences, true>("OneSideAttackPreferences"),
+    scalar<&sCountryAiData::AllianceEntryPolicy>("AllianceEntryPolicy"),
+    intList<&sCountryAiData::CountriesToPress>("CountriesToPress"),
+    scalar<&sCountryAiData::TransportsUnitsToFrontsBySea>("TransportsUnitsToFrontsBySea"),
+    intList<&sCountryAiData::PurchaseQueue>("PurchaseQueue"),
+    // Type, value, type, value, type, value; further values have no place.
+    {"NewUnitPurchaseData",
+     [](sCountryAiData& d, const sAiLine& l) {
+       for (size_t k = 0; k < l.count() && k < 6; ++k) {
+         sAiPurchaseData& p = d.NewUnitPurchaseData[k / 2];
+         if (sLoadResult r = k % 2 == 0 ? l.value(k, p.type) : l.value(k, p.value); !r) return r;
+       }
+       return sLoadResult::success();
+     },
+     [](const sAiVar& v, const sCountryAiData& d, const sAiCityAccess&, std::wstring& out) {
+       out += lineStart(v);
+       for (const sAiPurchaseData& p : d.NewUnitPurchaseData)
+         out += wformat(L";%i;%f", p.type, static_cast<double>(p.value));
+     }},
+    scalar<&sCountryAiData::MinRatioToPatchFront>("MinRatioToPatchFront"),
+    scalar<&sCountryAiData::MaxUnitCountOnFront>("MaxUnitCountOnFront"),
+    scalar<&sCountryAiData::MaxCoveringUnitDistance>("MaxCoveringUnitDistance"),
+    scalar<&sCountryAiData::MaxSafeMoveCost>("MaxSafeMoveCost"),
+    // The file holds percentages, the block fractions.
+    {"ShoreBombardmentSingleUse",
+     [](sCountryAiData& d, const sAiLine& l) {
+       for (size_t k = 0; k < l.count() && k < 2; ++k) {
+         float percent = 0.0f;
+         if (sLoadResult r = l.value(k, percent); !r) return r;
+         d.ShoreBombardmentSingleUse[k] = percent * 0.01f;
+       }
+       return sLoadResult::success();
+     },
+     [](const sAiVar& v, const sCountryAiData& d, const sAiCityAccess&, std::wstring& out) {
+       out += lineStart(v);
+       for (float f : d.ShoreBombardmentSingleUse) out += wformat(L";%f", static_cast<double>(f * 100.0f));
+     }},
+    fixedInts<&sCountryAiData::CarrierTargetsPriorities, false>("CarrierTargetsPriorities"),
+    {"DoNotAttackCitiesMode",
+     [](sCountryAiData& d, const sAiLine& l) {
+       for (size_t k = 0; k < l.count(); ++k) {
+         int mode = 0;
+         if (sLoadResult r = l.value(k, mode); !r) return r;
+         // The file name in this line is misspelt as the game has always logged it.
+         if (static_cast<unsigned>(mode) > 2u)
+           return sLoadResult::malformed(wformat(
+               L"ERROR (air_data.csv, line %i): nieprawidlowy tryb '%d' miast obronnych", l.number, mode));
+         d.DoNotAttackCitiesMode = mode;
+       }
+       return sLoadResult::success();
+     },
+     [](const sAiVar& v, const sCountryAiData& d, const sAiCityAccess&, std::wstring& out) {
+       out += lineStart(v) + wformat(L";%i", d.DoNotAttackCitiesMode);
+     }},
+    scalar<&sCountryAiData::SeaZoneToPatrolEnemyBomberMaxValue>("SeaZoneToPatrolEnemyBomberMaxValue",
+                                                                L"%.2f"),
+    scalar<&sCountryAiData::MaxPPPerUnitInInitialReinforcement>("MaxPPPerUnitInInitialReinforcement",
+                                                                L"%.2f"),
+    scalar<&sCountryAiData::SafeDistanceMultiplierForAirUnitWithdraw>(
+        "SafeDistanceMultiplierForAirUnitWithdraw", L"%.4f"),
+    fixedInts<&sCountryAiData::CoastDefense_ChanceForPatrolWhenEnemyShipPresent, true>(
+        "CoastDefense_ChanceForPatrolWhenEnemyShipPresent"),
+    // The block's last line ends with a separator.
+    {"OverrideNavalSupremacy",
+     [](sCountryAiData& d, const sAiLine& l) {
+       for (size_t k = 0; k < l.count(); ++k)
+         if (sLoadResult r = l.value(k, d.OverrideNavalSupremacy); !r) return r;
+       return sLoadResult::success();
+     },
+     [](const sAiVar& v, const sCountryAiData& d, const sAiCityAccess&, std::wstring& out) {
+       out += lineStart(v) + wformat(L";%i;", d.OverrideNavalSupremacy ? 1 : 0);
+     }},
 };
 
-const sVar* findVar(const std::string& name) {
-  for (const sVar& v : kVars)
+const sAiVar* findVar(const std::string& name) {
+  for (const sAiVar& v : kVars)
     if (name == v.name) return &v;
   return nullptr;
 }
 
-int* intField(sCountryAiData& d, const std::string& n) {
-  if (n == "MaxNumberOfFrontsForSeaInvasion") return &d.MaxNumberOfFrontsForSeaInvasion;
-  if (n == "CurrentSeaInvasionTarget") return &d.CurrentSeaInvasionTarget;
-  if (n == "FortLevelToHoldAtAllCost") return &d.FortLevelToHoldAtAllCost;
-  if (n == "DesiredStrategicMovementPoints") return &d.DesiredStrategicMovementPoints;
-  if (n == "AllianceEntryPolicy") return &d.AllianceEntryPolicy;
-  if (n == "MaxUnitCountOnFront") return &d.MaxUnitCountOnFront;
-  if (n == "MaxCoveringUnitDistance") return &d.MaxCoveringUnitDistance;
-  if (n == "MaxSafeMoveCost") return &d.MaxSafeMoveCost;
-  return nullptr;
-}
-
-bool* boolField(sCountryAiData& d, const std::string& n) {
-  if (n == "MakesSeaInvasions") return &d.MakesSeaInvasions;
-  if (n == "TransportsUnitsToFrontsBySea") return &d.TransportsUnitsToFrontsBySea;
-  if (n == "OverrideNavalSupremacy") return &d.OverrideNavalSupremacy;
-  return nullptr;
-}
-
-float* realField(sCountryAiData& d, const std::string& n) {
-  if (n == "MinRatioToPatchFront") return &d.MinRatioToPatchFront;
-  if (n == "SeaZoneToPatrolEnemyBomberMaxValue") return &d.SeaZoneToPatrolEnemyBomberMaxValue;
-  if (n == "MaxPPPerUnitInInitialReinforcement") return &d.MaxPPPerUnitInInitialReinforcement;
-  if (n == "SafeDistanceMultiplierForAirUnitWithdraw") return &d.SafeDistanceMultiplierForAirUnitWithdraw;
-  return nullptr;
-}
-
-// The fixed arrays whose extra values wrap round onto the first elements.
-std::pair<int*, size_t> wrapField(sCountryAiData& d, const std::string& n) {
-  if (n == "DesiredLandForcesStructure")
-    return {d.DesiredLandForcesStructure.data(), d.DesiredLandForcesStructure.size()};
-  if (n == "DesiredTechLevels") return {d.DesiredTechLevels.data(), d.DesiredTechLevels.size()};
-  if (n == "NewUnitPurchasePreferences")
-    return {d.NewUnitPurchasePreferences.data(), d.NewUnitPurchasePreferences.size()};
-  if (n == "MultipleSideAttackPreferences")
-    return {d.MultipleSideAttackPreferences.data(), d.MultipleSideAttackPreferences.size()};
-  if (n == "OneSideAttackPreferences")
-    return {d.OneSideAttackPreferences.data(), d.OneSideAttackPreferences.size()};
-  return {d.CoastDefense_ChanceForPatrolWhenEnemyShipPresent.data(),
-          d.CoastDefense_ChanceForPatrolWhenEnemyShipPresent.size()};
-}
-
 }  // namespace
 
-std::wstring readAiDataBlocks(std::string_view text, const std::vector<sCountryAiData*>& blocks,
-                              const sAiCityAccess& cities) {
+sLoadResult readAiDataBlocks(std::string_view text, const std::vector<sCountryAiData*>& blocks,
+                             const sAiCityAccess& cities) {
   int lineNo = 0;
   int current = 0;  // country ID, 0 until a Country line names one
   size_t pos = 0;
@@ -165,162 +318,35 @@ std::wstring readAiDataBlocks(std::string_view text, const std::vector<sCountryA
     const std::string& name = f[0];
 
     if (name == "Country") {
-      for (size_t k = 1; k < f.size(); ++k) current = toInt(f[k]);
+      for (size_t k = 1; k < f.size(); ++k)
+        if (sLoadResult r = readNumberField(std::string_view(f[k]), current,
+                                            sFieldPlace{kFile, lineNo, static_cast<int>(k) + 1, L"Country"});
+            !r)
+          return r;
       if (current < 1 || current > static_cast<int>(blocks.size()))
-        return wformat(L"ERROR: line %i in ai_data.csv names country %i, which is not in the country list",
-                       lineNo, current);
+        return sLoadResult::malformed(
+            wformat(L"ERROR: line %i in ai_data.csv names country %i, which is not in the country list",
+                    lineNo, current));
       continue;
     }
-    const sVar* var = findVar(name);
+    const sAiVar* var = findVar(name);
     if (!var)
-      return wformat(L"ERROR: line %i in ai_data.csv has incorrect variable name (%S)!", lineNo, name);
+      return sLoadResult::malformed(
+          wformat(L"ERROR: line %i in ai_data.csv has incorrect variable name (%S)!", lineNo, name));
     if (current == 0)
-      return wformat(L"ERROR: line %i in ai_data.csv sets %S before a Country line", lineNo, name);
-    sCountryAiData& d = *blocks[static_cast<size_t>(current - 1)];
-    size_t count = f.size() - 1;
-    auto value = [&](size_t k) -> const std::string& { return f[k + 1]; };
-
-    switch (var->kind) {
-      case V_INT:
-        for (size_t k = 0; k < count; ++k) *intField(d, name) = toInt(value(k));
-        break;
-      case V_BOOL:
-        for (size_t k = 0; k < count; ++k) *boolField(d, name) = toInt(value(k)) != 0;
-        break;
-      case V_REAL:
-        for (size_t k = 0; k < count; ++k) *realField(d, name) = toReal(value(k));
-        break;
-      case V_WRAP: {
-        auto [arr, len] = wrapField(d, name);
-        for (size_t k = 0; k < count; ++k) arr[k % len] = toInt(value(k));
-        break;
-      }
-      case V_CARRIER:
-        // The block holds nine; further values have no place.
-        for (size_t k = 0; k < count && k < d.CarrierTargetsPriorities.size(); ++k)
-          d.CarrierTargetsPriorities[k] = toInt(value(k));
-        break;
-      case V_PURCHASE_DATA:
-        for (size_t k = 0; k < count && k < 6; ++k) {
-          if (k % 2 == 0)
-            d.NewUnitPurchaseData[k / 2].type = toInt(value(k));
-          else
-            d.NewUnitPurchaseData[k / 2].value = toReal(value(k));
-        }
-        break;
-      case V_SHORE:
-        for (size_t k = 0; k < count && k < 2; ++k) d.ShoreBombardmentSingleUse[k] = toReal(value(k)) * 0.01f;
-        break;
-      case V_MODE:
-        for (size_t k = 0; k < count; ++k) {
-          int mode = toInt(value(k));
-          if (static_cast<unsigned>(mode) > 2u)
-            return wformat(L"ERROR (air_data.csv, line %i): nieprawidlowy tryb '%d' miast obronnych", lineNo,
-                           mode);
-          d.DoNotAttackCitiesMode = mode;
-        }
-        break;
-      case V_CITIES:
-      case V_PORTS:
-        for (size_t k = 0; k + 1 < count; k += 2) {
-          int col = toInt(value(k)), row = toInt(value(k + 1));
-          cCity* city = cities.cityAt ? cities.cityAt(col, row) : nullptr;
-          if (!city)
-            return wformat(L"ERROR (ai_data.csv, line %i): There is no city at coords (%i,%i)", lineNo, col,
-                           row);
-          if (var->kind == V_PORTS) {
-            if (!cities.isPort || !cities.isPort(city))
-              return wformat(L"ERROR(ai_data.csv, line %i): City at coords (%i, %i) is not a port", lineNo,
-                             col, row);
-            d.ObligatorySeaInvasionTargets.push_back(city);
-          } else if (name == "DoNotAttackCities") {
-            d.DoNotAttackCities.push_back(city);
-          } else {
-            d.ExtraCitiesToGarrison.push_back(city);
-          }
-        }
-        break;
-      case V_TRIPLES:
-        for (size_t k = 0; k + 2 < count; k += 3)
-          d.CurrentTargets.push_back({toInt(value(k)), toInt(value(k + 1)), toInt(value(k + 2))});
-        break;
-      case V_PAIRS:
-        for (size_t k = 0; k + 1 < count; k += 2)
-          d.SeaZonesToPatrol.push_back({toInt(value(k)), toInt(value(k + 1))});
-        break;
-      case V_INT_LIST: {
-        std::list<int>& l = name == "PurchaseQueue" ? d.PurchaseQueue : d.CountriesToPress;
-        for (size_t k = 0; k < count; ++k) l.push_back(toInt(value(k)));
-        break;
-      }
-    }
+      return sLoadResult::malformed(
+          wformat(L"ERROR: line %i in ai_data.csv sets %S before a Country line", lineNo, name));
+    sAiLine l{f, lineNo, fromCp1252(name), cities};
+    if (sLoadResult r = var->read(*blocks[static_cast<size_t>(current - 1)], l); !r) return r;
   }
-  return L"";
+  return sLoadResult::success();
 }
 
 std::string writeAiDataBlocks(const std::vector<const sCountryAiData*>& blocks, const sAiCityAccess& cities) {
   std::wstring out = L"# ai data";
-  auto cityList = [&](const wchar_t* name, const auto& list) {
-    if (list.empty()) return;
-    out += wformat(L"\r\n%s", std::wstring(name));
-    for (const cCity* c : list) {
-      auto [col, row] = cities.position ? cities.position(c) : std::pair<int, int>(-1, -1);
-      out += wformat(L";%i;%i", col, row);
-    }
-  };
-  auto ints = [&](const wchar_t* name, const auto& arr) {
-    out += wformat(L"\r\n%s", std::wstring(name));
-    for (int v : arr) out += wformat(L";%i", v);
-  };
   for (size_t i = 0; i < blocks.size(); ++i) {
-    const sCountryAiData& d = *blocks[i];
     out += wformat(L"\r\nCountry;%i", static_cast<int>(i + 1));
-    out += wformat(L"\r\nMakesSeaInvasions;%i", d.MakesSeaInvasions ? 1 : 0);
-    out += wformat(L"\r\nMaxNumberOfFrontsForSeaInvasion;%i", d.MaxNumberOfFrontsForSeaInvasion);
-    cityList(L"DoNotAttackCities", d.DoNotAttackCities);
-    out += wformat(L"\r\nFortLevelToHoldAtAllCost;%i", d.FortLevelToHoldAtAllCost);
-    cityList(L"ExtraCitiesToGarrison", d.ExtraCitiesToGarrison);
-    if (!d.CurrentTargets.empty()) {
-      out += L"\r\nCurrentTargets";
-      for (const sAiTriple& t : d.CurrentTargets) out += wformat(L";%i;%i;%i", t.a, t.b, t.c);
-    }
-    cityList(L"ObligatorySeaInvasionTargets", d.ObligatorySeaInvasionTargets);
-    if (!d.SeaZonesToPatrol.empty()) {
-      out += L"\r\nSeaZonesToPatrol";
-      for (const sAiPair& p : d.SeaZonesToPatrol) out += wformat(L";%i;%i", p.key, p.value);
-    }
-    ints(L"DesiredLandForcesStructure", d.DesiredLandForcesStructure);
-    ints(L"DesiredTechLevels", d.DesiredTechLevels);
-    out += wformat(L"\r\nDesiredStrategicMovementPoints;%i", d.DesiredStrategicMovementPoints);
-    ints(L"NewUnitPurchasePreferences", d.NewUnitPurchasePreferences);
-    out += wformat(L"\r\nCurrentSeaInvasionTarget;%i", d.CurrentSeaInvasionTarget);
-    ints(L"MultipleSideAttackPreferences", d.MultipleSideAttackPreferences);
-    ints(L"OneSideAttackPreferences", d.OneSideAttackPreferences);
-    out += wformat(L"\r\nAllianceEntryPolicy;%i", d.AllianceEntryPolicy);
-    if (!d.CountriesToPress.empty()) ints(L"CountriesToPress", d.CountriesToPress);
-    out += wformat(L"\r\nTransportsUnitsToFrontsBySea;%i", d.TransportsUnitsToFrontsBySea ? 1 : 0);
-    if (!d.PurchaseQueue.empty()) ints(L"PurchaseQueue", d.PurchaseQueue);
-    out += L"\r\nNewUnitPurchaseData";
-    for (const sAiPurchaseData& p : d.NewUnitPurchaseData)
-      out += wformat(L";%i;%f", p.type, static_cast<double>(p.value));
-    out += wformat(L"\r\nMinRatioToPatchFront;%f", static_cast<double>(d.MinRatioToPatchFront));
-    out += wformat(L"\r\nMaxUnitCountOnFront;%i", d.MaxUnitCountOnFront);
-    out += wformat(L"\r\nMaxCoveringUnitDistance;%i", d.MaxCoveringUnitDistance);
-    out += wformat(L"\r\nMaxSafeMoveCost;%i", d.MaxSafeMoveCost);
-    out += wformat(L"\r\nShoreBombardmentSingleUse;%f;%f",
-                   static_cast<double>(d.ShoreBombardmentSingleUse[0] * 100.0f),
-                   static_cast<double>(d.ShoreBombardmentSingleUse[1] * 100.0f));
-    ints(L"CarrierTargetsPriorities", d.CarrierTargetsPriorities);
-    out += wformat(L"\r\nDoNotAttackCitiesMode;%i", d.DoNotAttackCitiesMode);
-    out += wformat(L"\r\nSeaZoneToPatrolEnemyBomberMaxValue;%.2f",
-                   static_cast<double>(d.SeaZoneToPatrolEnemyBomberMaxValue));
-    out += wformat(L"\r\nMaxPPPerUnitInInitialReinforcement;%.2f",
-                   static_cast<double>(d.MaxPPPerUnitInInitialReinforcement));
-    out += wformat(L"\r\nSafeDistanceMultiplierForAirUnitWithdraw;%.4f",
-                   static_cast<double>(d.SafeDistanceMultiplierForAirUnitWithdraw));
-    ints(L"CoastDefense_ChanceForPatrolWhenEnemyShipPresent",
-         d.CoastDefense_ChanceForPatrolWhenEnemyShipPresent);
-    out += wformat(L"\r\nOverrideNavalSupremacy;%i;", d.OverrideNavalSupremacy ? 1 : 0);
+    for (const sAiVar& v : kVars) v.write(v, *blocks[i], cities, out);
   }
   return toCp1252(out);
 }

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/load_result.h"
+
 namespace vh {
 
 class cCity;
@@ -78,10 +80,10 @@ struct sAiCityAccess {
 sAiCityAccess& gameAiCityAccess();
 
 // Reads ai_data.csv text into the blocks (blocks[i] belongs to country ID i + 1). Malformed
-// data is an error naming the file and line: the returned text is empty on success, else
-// the log line that the caller ends the process with (exit code 1).
-std::wstring readAiDataBlocks(std::string_view text, const std::vector<sCountryAiData*>& blocks,
-                              const sAiCityAccess& cities);
+// data is a failure whose message names the file and line (and the column of a value that is
+// no number); loading a game ends with it (exit code 1).
+sLoadResult readAiDataBlocks(std::string_view text, const std::vector<sCountryAiData*>& blocks,
+                             const sAiCityAccess& cities);
 // The whole file, "# ai data" and one block per country in list order.
 std::string writeAiDataBlocks(const std::vector<const sCountryAiData*>& blocks, const sAiCityAccess& cities);
 

@@ -123,7 +123,7 @@ void cCountry::loadFlagTexture(std::wstring_view scenarioFolder) {
 }
 
 plat::Texture* cCountry::getFlagTexture() const {
-  return flagTexture ? flagTexture->texture : defaultFlagSlot()->texture;
+  return flagTexture ? flagTexture->texture.get() : defaultFlagSlot()->texture.get();
 }
 
 const std::wstring* cCountry::getUnitNamePattern(int unitType) const {

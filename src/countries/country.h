@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "countries/ai_data.h"
 #include "countries/game_consts.h"
@@ -192,6 +193,14 @@ class cCountry {
   void formatOrientationAlliance(std::wstring& out, bool second = false) const;
   void formatOrientation(std::wstring& out, bool second = false) const;
   void formatZoneOfInfluence(std::wstring& out, bool second = false) const;
+
+  // --- automatic convoys
+  // The ports the country's convoys may sail from: held by its side and rail-linked to a supply
+  // city of its own or of its bloc leader.
+  void collectConvoySources(std::vector<cCity*>& out) const;
+  // The next port that should receive a convoy; null when none.
+  cCity* pickConvoyDestination(const std::vector<cCity*>& sources) const;
+  void planAutomaticConvoys();
 
   // Joins bloc code (1..3) as a member; own wars spread to the bloc, the leader's to this country.
   void joinAlliance(int code);

@@ -238,9 +238,8 @@ struct Reader {
       if (!(d.flags & (EXACT | ATLEAST | PRESET)) && n < d.count)
         logLine(L"WARNING: %s has %d of its %d values, the others are left as they were", widen(key), n,
                 d.count);
-    } else if (d.flags & PRESET) {
-      return;
-    } else if (d.rule == REQ) {
+    } else if ((d.flags & PRESET) || d.rule == REQ) {
+      // A preset list keeps its values; a required one stays uninitialised for the check.
       return;
     } else if (d.rule == DEF && country) {
       if (global)
@@ -306,11 +305,14 @@ struct Reader {
 
 }  // namespace
 
-bool sGameConsts::load(const fs::path& folder, const std::wstring* countryName, const sGameConsts* global) {
+sLoadResult sGameConsts::load(const fs::path& folder, const std::wstring* countryName,
+                              const sGameConsts* global) {
   std::optional<fs::path> file;
   if (countryName) {
     file = countryFile(folder, *countryName);  // refused before the log goes off, so it is seen
-    if (!file) return false;
+    if (!file)
+      return sLoadResult::cannotOpen(
+          wformat(L"ERROR: country name \"%s\" cannot name a constants file", *countryName));
   } else {
     file = resolveIn(folder, L"consts.ini");
   }
@@ -319,7 +321,7 @@ bool sGameConsts::load(const fs::path& folder, const std::wstring* countryName, 
   cIniFile ini;
   if (!ini.load(pathToWide(*file))) {
     if (!countryName) logLine(L"ERROR unable to open consts.ini");
-    return false;
+    return sLoadResult::cannotOpen(wformat(L"ERROR: %s cannot be opened", pathToWide(*file)));
   }
   ini.setAutoCreate(false);
 
@@ -357,7 +359,7 @@ bool sGameConsts::load(const fs::path& folder, const std::wstring* countryName, 
 
   for (int slot : uninitialisedSlots())
     logLine(L"ERROR: Uninitialized constant of %s on offset %d", ownerName(countryName), slot);
-  return true;
+  return sLoadResult::success();
 }
 
 std::vector<int> sGameConsts::uninitialisedSlots() const {

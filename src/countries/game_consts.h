@@ -17,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/load_result.h"
+
 namespace vh {
 
 inline constexpr int kConstSlotCount = 1656;
@@ -117,9 +119,10 @@ struct sGameConsts {
 
   // Reads consts.ini from folder (no country name) or consts_<countryName>.ini (country mode).
   // In country mode `global` is the global record: the fallback of keys a country file lacks
-  // and the record the differs flag compares with. False when the file could not be read.
-  bool load(const std::filesystem::path& folder, const std::wstring* countryName = nullptr,
-            const sGameConsts* global = nullptr);
+  // and the record the differs flag compares with. Fails (CannotOpen) when the file could not
+  // be read; the game goes on with the values it has then.
+  sLoadResult load(const std::filesystem::path& folder, const std::wstring* countryName = nullptr,
+                   const sGameConsts* global = nullptr);
 
   // Lookup by name (Section/Key or Section/Key[i]); logs a warning and gives nothing when the
   // table lacks the name.

@@ -8,6 +8,7 @@
 #include "base/fatal.h"
 #include "base/format.h"
 #include "base/log.h"
+#include "base/number_field.h"
 #include "base/paths.h"
 #include "base/text.h"
 #include "countries/country.h"
@@ -26,9 +27,6 @@ void checkId(int id, int count, const std::wstring& zeroLine, const char* what) 
   if (id < 0 || id > count)
     fatalExit(1, wformat(L"ERROR: Country ID %i outside 1..%i while %S", id, count, what));
 }
-
-// Leading integer of a field as atoi reads it.
-long long leadingInt(const std::string& s) { return std::strtoll(s.c_str(), nullptr, 10); }
 
 void putInt32(std::string& out, int32_t v) {
   uint32_t u = static_cast<uint32_t>(v);
@@ -171,15 +169,15 @@ size_t cRelationsMatrix::readCasualties(std::string_view buffer) {
   return need;
 }
 
-std::wstring cRelationsMatrix::readMatrixFile(std::wstring_view folderFormat, const wchar_t* file,
-                                              bool losses) {
+sLoadResult cRelationsMatrix::readMatrixFile(std::wstring_view folderFormat, const wchar_t* file,
+                                             bool losses) {
   std::wstring path = wformat(folderFormat, std::wstring(file));
   std::wstring display = folderOfFileFormat(folderFormat) + L"\\" + file;
   logLine(losses ? L"Otwieram plik ze stratami ze \x0139\x203a\x0102\x0142ie\x017c\x013e..."
                  : L"Otwieram plik z relacjami ze \x0139\x203a\x0102\x0142ie\x017c\x013e...");
   logLine(L"%s", path);
   auto bytes = readWholeFile(resolvePath(path));
-  if (!bytes) return L"Blad otwarcia pliku! (nie istnieje?)";
+  if (!bytes) return sLoadResult::cannotOpen(L"Blad otwarcia pliku! (nie istnieje?)");
 
   std::vector<bool> seen(static_cast<size_t>(count_) + 1, false);
   int lineNo = 0;
@@ -197,68 +195,76 @@ std::wstring cRelationsMatrix::readMatrixFile(std::wstring_view folderFormat, co
     if ((!line.empty() && line[0] == '#') || line.size() + (hasEnd ? 1 : 0) <= 2) continue;
 
     std::vector<std::string> f = splitNonEmptyFields(line);
-    long long r = f.empty() ? 0 : leadingInt(f[0]);
+    // A row is "ID;name;" and one value per country, every number read strictly.
+    auto place = [&](size_t field, const wchar_t* header) {
+      return sFieldPlace{display, lineNo, static_cast<int>(field) + 1, header};
+    };
+    int r = 0;
+    if (!f.empty())
+      if (sLoadResult bad = readNumberField(std::string_view(f[0]), r, place(0, L"Country ID")); !bad)
+        return bad;
     if (r < 1 || r > count_)
-      return wformat(L"Error in file %s line no. %i", display, lineNo) + L"\n" +
-             stringBaseText(L"wrong_country_id");
+      return sLoadResult::malformed(wformat(L"Error in file %s line no. %i", display, lineNo) + L"\n" +
+                                    stringBaseText(L"wrong_country_id"));
     if (static_cast<int>(f.size()) < count_ + 2)
-      return wformat(L"Error in file %s line no. %i: %i values for %i countries", display, lineNo,
-                     static_cast<int>(f.size()) - 2 < 0 ? 0 : static_cast<int>(f.size()) - 2, count_);
-    int row = static_cast<int>(r);
-    seen[row] = true;
+      return sLoadResult::malformed(
+          wformat(L"Error in file %s line no. %i: %i values for %i countries", display, lineNo,
+                  static_cast<int>(f.size()) - 2 < 0 ? 0 : static_cast<int>(f.size()) - 2, count_));
+    seen[r] = true;
     for (int col = 1; col <= count_; ++col) {
-      sCell& cell = cells_[cellIndex(row, col)];
-      const std::string& v = f[static_cast<size_t>(col) + 1];
+      sCell& cell = cells_[cellIndex(r, col)];
+      size_t field = static_cast<size_t>(col) + 1;
       if (losses) {
-        cell.losses = static_cast<float>(std::strtod(v.c_str(), nullptr));
+        if (sLoadResult bad = readNumberField(std::string_view(f[field]), cell.losses, place(field, L""));
+            !bad)
+          return bad;
       } else {
-        cell.atWar = leadingInt(v) != 0;
+        int war = 0;
+        if (sLoadResult bad = readNumberField(std::string_view(f[field]), war, place(field, L"")); !bad)
+          return bad;
+        cell.atWar = war != 0;
         cell.losses = 0.0f;
         cell.casualties = sUnitComposition{};
       }
     }
   }
+  // Stored files may leave a country out: its row keeps the defaults (at peace, no losses).
   for (int id = 1; id <= count_; ++id)
     if (!seen[id])
-      return wformat(L"Error in file %s line no. %i: no row for country %i", display, lineNo, id);
-  return L"";
+      logLine(L"WARNING: %s has no row for country %i (%s); it keeps the defaults", display, id,
+              countryNameFor(id));
+  return sLoadResult::success();
 }
 
-std::wstring cRelationsMatrix::tryLoad(std::wstring_view folderFormat, int count) {
+sLoadResult cRelationsMatrix::tryLoad(std::wstring_view folderFormat, int count) {
   reset(count);
-  std::wstring err = readMatrixFile(folderFormat, L"relations.csv", false);
-  if (!err.empty()) return err;
-  err = readMatrixFile(folderFormat, L"losses.csv", true);
-  if (!err.empty()) return err;
+  if (sLoadResult r = readMatrixFile(folderFormat, L"relations.csv", false); !r) return r;
+  if (sLoadResult r = readMatrixFile(folderFormat, L"losses.csv", true); !r) return r;
 
   std::wstring path = wformat(folderFormat, std::wstring(L"cmplosses.dat"));
   logLine(L"Otwieram plik ze stratami ze sciezka...");
   logLine(L"%s", path);
   fs::path real = resolvePath(path);
   std::error_code ec;
-  if (!fs::exists(real, ec)) return L"";
+  if (!fs::exists(real, ec)) return sLoadResult::success();
   auto bytes = readWholeFile(real);
   if (!bytes)
-    return wformat(L"Error in file %s\\cmplosses.dat: cannot be read", folderOfFileFormat(folderFormat));
+    return sLoadResult::cannotOpen(
+        wformat(L"Error in file %s\\cmplosses.dat: cannot be read", folderOfFileFormat(folderFormat)));
   // A file written for another number of countries leaves the casualties at zero; one for
   // this number must hold every cell.
   if (bytes->size() >= 4 && getInt32(bytes->data()) == count_ && readCasualties(*bytes) == 0)
-    return wformat(L"Error in file %s\\cmplosses.dat: %i bytes, %i expected",
-                   folderOfFileFormat(folderFormat), static_cast<int>(bytes->size()),
-                   static_cast<int>(4 + 20 * cells_.size()));
-  return L"";
+    return sLoadResult::malformed(wformat(L"Error in file %s\\cmplosses.dat: %i bytes, %i expected",
+                                          folderOfFileFormat(folderFormat), static_cast<int>(bytes->size()),
+                                          static_cast<int>(4 + 20 * cells_.size())));
+  return sLoadResult::success();
 }
 
 void cRelationsMatrix::load(std::wstring_view folderFormat, int count) {
-  std::wstring err = tryLoad(folderFormat, count);
-  if (err.empty()) return;
-  // A wrong row ID is two log lines: where, then the string-base reason.
-  size_t nl = err.find(L'\n');
-  if (nl != std::wstring::npos) {
-    logLine(std::wstring_view(err).substr(0, nl));
-    err.erase(0, nl + 1);
-  }
-  fatalDataError(err);
+  // Loading a game: a file that is missing or malformed ends it. A wrong row ID is two log
+  // lines: where, then the string-base reason.
+  sLoadResult r = tryLoad(folderFormat, count);
+  if (!r) fatalDataError(r);
 }
 
 std::string cRelationsMatrix::relationsText() const {
@@ -282,7 +288,7 @@ std::string cRelationsMatrix::lossesText() const {
   return toCp1252(out);
 }
 
-bool cRelationsMatrix::tryWriteAll(std::wstring_view folder, std::wstring* error) const {
+sLoadResult cRelationsMatrix::tryWriteAll(std::wstring_view folder) const {
   struct Item {
     const wchar_t* name;
     std::string bytes;
@@ -297,18 +303,17 @@ bool cRelationsMatrix::tryWriteAll(std::wstring_view folder, std::wstring* error
     else
       logLine(L"Opening file for writing...");
     logLine(L"%s", path);
-    if (!writeFileReplacing(resolvePath(path), it.bytes)) {
-      if (error) *error = L"Error opening file for writing";
-      return false;
-    }
+    if (!writeFileReplacing(resolvePath(path), it.bytes))
+      return sLoadResult::cannotWrite(L"Error opening file for writing");
     logLine(L"File opened OK");
   }
-  return true;
+  return sLoadResult::success();
 }
 
 void cRelationsMatrix::writeAll(std::wstring_view folder) const {
-  std::wstring err;
-  if (!tryWriteAll(folder, &err)) fatalDataError(err);
+  // Saving a game: a file that cannot be written ends it.
+  sLoadResult r = tryWriteAll(folder);
+  if (!r) fatalDataError(r);
 }
 
 }  // namespace vh

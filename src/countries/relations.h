@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/load_result.h"
+
 #include "units/unit_composition.h"
 
 namespace vh {
@@ -23,11 +25,11 @@ class cRelationsMatrix {
 
   // Builds the matrix for count countries from relations.csv, losses.csv and (optional)
   // cmplosses.dat of the folder. folderFormat holds one %s for the file name
-  // ("data\\scenarios\\Sample1939\\%s"). Missing or malformed files are fatal (exit code 1).
+  // ("data\\scenarios\\Sample1939\\%s"). Missing or malformed files are fatal (exit code 1);
+  // a country without a row keeps the defaults, and that is logged.
   void load(std::wstring_view folderFormat, int count);
-  // The same, but returns the error line instead of ending the process (tools, tests).
-  // Empty on success.
-  std::wstring tryLoad(std::wstring_view folderFormat, int count);
+  // The same, but returns the failure instead of ending the process (tools, tests).
+  sLoadResult tryLoad(std::wstring_view folderFormat, int count);
   // Zeroed matrix for count countries, at peace.
   void reset(int count);
   void freeBuffers();
@@ -58,13 +60,13 @@ class cRelationsMatrix {
 
   // Writes relations.csv, losses.csv and cmplosses.dat into folder; fatal on failure.
   void writeAll(std::wstring_view folder) const;
-  // Same; false and the error line in *error instead of ending the process.
-  bool tryWriteAll(std::wstring_view folder, std::wstring* error) const;
+  // Same; the failure instead of ending the process.
+  sLoadResult tryWriteAll(std::wstring_view folder) const;
 
  private:
   size_t cellIndex(int a, int b) const { return static_cast<size_t>(a - 1) * count_ + (b - 1); }
   bool inRange(int id) const { return id >= 1 && id <= count_; }
-  std::wstring readMatrixFile(std::wstring_view folderFormat, const wchar_t* file, bool losses);
+  sLoadResult readMatrixFile(std::wstring_view folderFormat, const wchar_t* file, bool losses);
 
   int count_ = 0;
   std::vector<sCell> cells_;

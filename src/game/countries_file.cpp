@@ -7,6 +7,7 @@
 #include "base/format.h"
 #include "base/log.h"
 #include "base/paths.h"
+#include "base/record_table.h"
 #include "base/text.h"
 #include "countries/ai_data.h"
 #include "countries/country.h"
@@ -25,143 +26,160 @@ constexpr const wchar_t* kTitleLine =
     L"Data for settings screen only;;Nuclear;;Months to reach new level of land warfare doctrine "
     L"(cumulated);;;;;"
     L"DoneExertPressureAxis;DoneExertPressureAllied;DoneExertPressureComintern;;;Weather modifiers;;;;";
-constexpr const wchar_t* kColumnLine =
-    L"#ID;IsActive?;Name;Color1;Color2;Color3;Color4;Alliance;Orientation;Zone of Influence;Alliance entry;"
-    L"Polit. Str.;Finished turn?;Human controlled?;Artillery;Tanks;Land warfer doctrine "
-    L"(0-5);Aircraft;Subs;Navy;"
-    L"Nukes;PPs;DPs;SMPs;STPs;AIPs;SMP;STP used by "
-    L"convoys;AIP;Artillery;Tanks;Aircraft;Subs;Navy;Nukes;Artillery;"
-    L"Tanks;Aircraft;Subs;Navy;Nukes;X;Y;0/1;0/1;0/1;0/1;Social unrest;WarEconomy(%);"
-    L"Power (1-major, 2-minor, 3-other);Region (1-africa, 2-asia, 3-europe, 4-n. America, 5-s.america);"
-    L"Difficulty level (0-v.hard, 1-hard, 2-normal, 3-easy, 4-v.easy);Nuclear bombs;DP growth per month;Lev "
-    L"1;"
-    L"Lev 2;Lev 3;Lev 4;Lev 5;0/1;0/1;0/1;PBEM Player ID;Unit upkeep cost modifier;Winter battle;Winter move;"
-    L"Mud battle;Mud move;Country type special flags;Skins name [optional]";
+// What a row's writer needs beyond the country.
+struct sCountryWriteContext {
+  bool pbem = false;  // a play-by-e-mail game writes its players' countries as human
+};
 
-// The branches that have file columns for investment and progress (the doctrine has none).
-constexpr int kFileBranches[6] = {TB_ARTILLERY, TB_TANKS, TB_AIRCRAFT, TB_SUBMARINES, TB_NAVY, TB_NUKES};
+using Col = sCsvColumn<cCountry, sCountryWriteContext>;
 
-int toInt(const std::wstring& s) { return static_cast<int>(std::wcstol(s.c_str(), nullptr, 10)); }
-bool toBool(const std::wstring& s) { return toInt(s) != 0; }
-uint32_t toHex(const std::wstring& s) { return static_cast<uint32_t>(std::wcstoul(s.c_str(), nullptr, 16)); }
-double toReal(const std::wstring& s) { return std::wcstod(s.c_str(), nullptr); }
-
-void fillCountry(cCountry& c, const std::vector<std::wstring>& f) {
-  int k = 0;
-  auto next = [&]() -> const std::wstring& { return f[static_cast<size_t>(k++)]; };
-  c.id = toInt(next());
-  c.isActive = toBool(next());
-  c.setName(next());
-  for (uint32_t& col : c.colors) col = toHex(next());
-  c.alliance = toInt(next());
-  c.orientation = toInt(next());
-  c.zoneOfInfluence = toInt(next());
-  c.allianceEntry = toInt(next());
-  c.politicalStrength = toInt(next());
-  c.finishedTurn = toBool(next());
-  c.humanControlled = toBool(next());
-  for (int& t : c.techLevels) t = toInt(next());
-  c.productionPoints = toReal(next());
-  c.diplomacyPoints = toInt(next());
-  c.strategicMovePoints = toInt(next());
-  c.seaTransportPoints = toInt(next());
-  c.amphibiousPoints = toInt(next());
-  c.strategicMovePointsMax = toInt(next());
-  c.seaTransportPointsOnConvoys = toInt(next());
-  c.amphibiousPointsInUse = toInt(next());
-  for (int b : kFileBranches) c.techInvestments[b] = toInt(next());
-  for (int b : kFileBranches) c.researchProgress[b] = toInt(next());
-  c.techInvestments[TB_LAND_DOCTRINE] = -1;
-  c.researchProgress[TB_LAND_DOCTRINE] = -1;
-  c.diplomacyMapPos[0] = toInt(next());
-  c.diplomacyMapPos[1] = toInt(next());
-  c.doneDelayWarEntry = toBool(next());
-  c.doneHasteWarEntry = toBool(next());
-  c.doneParliamentaryElections = toBool(next());
-  c.doneTurnInOrientation = toBool(next());
-  c.setSocialUnrest(static_cast<float>(toReal(next())));
-  c.warEconomy = static_cast<float>(toReal(next()));
-  c.power = toInt(next());
-  c.region = toInt(next());
-  c.difficultyLevel = toInt(next());
-  c.nuclearBombs = toInt(next());
-  c.dpGrowthPerMonth = toInt(next());
-  for (int& m : c.doctrineMonths) m = toInt(next());
-  c.doneExertPressureAxis = toBool(next());
-  c.doneExertPressureAllied = toBool(next());
-  c.doneExertPressureComintern = toBool(next());
-  c.pbemPlayerId = toInt(next());
-  c.unitUpkeepModifier = static_cast<float>(toReal(next()));
-  c.winterBattleModifier = static_cast<float>(toReal(next()));
-  c.winterMoveModifier = static_cast<float>(toReal(next()));
-  c.mudBattleModifier = static_cast<float>(toReal(next()));
-  c.mudMoveModifier = static_cast<float>(toReal(next()));
-  c.specialFlags = toInt(next());
-  if (f.size() > 69) c.setSkinsName(f[69]);
-}
-
-std::wstring rowText(const cCountry& c, bool pbem) {
-  std::wstring r = wformat(L"\r\n%i;%i;%s;%X;%X;%X;%X;", c.id, c.isActive ? 1 : 0, c.getDisplayName(),
-                           c.colors[0], c.colors[1], c.colors[2], c.colors[3]);
-  bool human = pbem ? c.pbemPlayerId != 0 : c.isHumanControlled();
-  r += wformat(L"%i;%i;%i;%i;%i;%i;%i;", c.alliance, c.orientation, c.zoneOfInfluence, c.allianceEntry,
-               c.politicalStrength, c.finishedTurn ? 1 : 0, human ? 1 : 0);
-  for (int t : c.techLevels) r += wformat(L"%i;", t);
-  r += wformat(L"%f;%i;%i;%i;%i;%i;%i;%i;", c.productionPoints, c.diplomacyPoints, c.strategicMovePoints,
-               c.seaTransportPoints, c.amphibiousPoints, c.strategicMovePointsMax,
-               c.seaTransportPointsOnConvoys, c.amphibiousPointsInUse);
-  for (int b : kFileBranches) r += wformat(L"%i;", c.techInvestments[b]);
-  for (int b : kFileBranches) r += wformat(L"%i;", c.researchProgress[b]);
-  r += wformat(L"%i;%i;%i;%i;%i;%i;", c.diplomacyMapPos[0], c.diplomacyMapPos[1], c.doneDelayWarEntry ? 1 : 0,
-               c.doneHasteWarEntry ? 1 : 0, c.doneParliamentaryElections ? 1 : 0,
-               c.doneTurnInOrientation ? 1 : 0);
-  r += wformat(L"%f;%f;%i;%i;%i;%i;%i;", static_cast<double>(c.socialUnrest),
-               static_cast<double>(c.warEconomy), c.power, c.region, c.difficultyLevel, c.nuclearBombs,
-               c.dpGrowthPerMonth);
-  for (int m : c.doctrineMonths) r += wformat(L"%i;", m);
-  r += wformat(L"%i;%i;%i;%i;", c.doneExertPressureAxis ? 1 : 0, c.doneExertPressureAllied ? 1 : 0,
-               c.doneExertPressureComintern ? 1 : 0, c.pbemPlayerId);
-  r += wformat(L"%f;%f;%f;%f;%f;%i;%s;", static_cast<double>(c.unitUpkeepModifier),
-               static_cast<double>(c.winterBattleModifier), static_cast<double>(c.winterMoveModifier),
-               static_cast<double>(c.mudBattleModifier), static_cast<double>(c.mudMoveModifier),
-               c.specialFlags, c.skinsName);
-  return r;
+// The columns of countries.csv in file order: the header (the column line is made of them),
+// the member and how it is read and written. Every number is read strictly: the game writes
+// each of these columns as a number, so a field that is none is an error naming its line
+// and column rather than a silent 0.
+std::span<const Col> countryColumns() {
+  static const Col kColumns[] = {
+      Col::member<&cCountry::id>(L"ID"),
+      Col::member<&cCountry::isActive>(L"IsActive?"),
+      // Setting the name also sets the units-skin name; the saved name is the display name.
+      Col::custom(
+          L"Name", eCsvType::Text, [](cCountry& c, const sCsvValue& v) { c.setName(v.text); },
+          [](const cCountry& c, const sCountryWriteContext&) {
+            sCsvValue v;
+            v.text = c.getDisplayName();
+            return v;
+          }),
+      Col::element<&cCountry::colors, 0>(L"Color1", eCsvType::Hex),
+      Col::element<&cCountry::colors, 1>(L"Color2", eCsvType::Hex),
+      Col::element<&cCountry::colors, 2>(L"Color3", eCsvType::Hex),
+      Col::element<&cCountry::colors, 3>(L"Color4", eCsvType::Hex),
+      Col::member<&cCountry::alliance>(L"Alliance"),
+      Col::member<&cCountry::orientation>(L"Orientation"),
+      Col::member<&cCountry::zoneOfInfluence>(L"Zone of Influence"),
+      Col::member<&cCountry::allianceEntry>(L"Alliance entry"),
+      Col::member<&cCountry::politicalStrength>(L"Polit. Str."),
+      Col::member<&cCountry::finishedTurn>(L"Finished turn?"),
+      // Saved: in a play-by-e-mail game whether a player plays the country, else the human test.
+      Col::custom(
+          L"Human controlled?", eCsvType::Bool,
+          [](cCountry& c, const sCsvValue& v) { c.humanControlled = v.integer != 0; },
+          [](const cCountry& c, const sCountryWriteContext& w) {
+            sCsvValue v;
+            v.integer = (w.pbem ? c.pbemPlayerId != 0 : c.isHumanControlled()) ? 1 : 0;
+            return v;
+          }),
+      Col::element<&cCountry::techLevels, TB_ARTILLERY>(L"Artillery"),
+      Col::element<&cCountry::techLevels, TB_TANKS>(L"Tanks"),
+      Col::element<&cCountry::techLevels, TB_LAND_DOCTRINE>(L"Land warfer doctrine (0-5)"),  // sic
+      Col::element<&cCountry::techLevels, TB_AIRCRAFT>(L"Aircraft"),
+      Col::element<&cCountry::techLevels, TB_SUBMARINES>(L"Subs"),
+      Col::element<&cCountry::techLevels, TB_NAVY>(L"Navy"),
+      Col::element<&cCountry::techLevels, TB_NUKES>(L"Nukes"),
+      Col::member<&cCountry::productionPoints>(L"PPs"),
+      Col::member<&cCountry::diplomacyPoints>(L"DPs"),
+      Col::member<&cCountry::strategicMovePoints>(L"SMPs"),
+      Col::member<&cCountry::seaTransportPoints>(L"STPs"),
+      Col::member<&cCountry::amphibiousPoints>(L"AIPs"),
+      Col::member<&cCountry::strategicMovePointsMax>(L"SMP"),
+      Col::member<&cCountry::seaTransportPointsOnConvoys>(L"STP used by convoys"),
+      Col::member<&cCountry::amphibiousPointsInUse>(L"AIP"),
+      // Investment and progress have no column for the doctrine (the reader sets it to -1).
+      Col::element<&cCountry::techInvestments, TB_ARTILLERY>(L"Artillery"),
+      Col::element<&cCountry::techInvestments, TB_TANKS>(L"Tanks"),
+      Col::element<&cCountry::techInvestments, TB_AIRCRAFT>(L"Aircraft"),
+      Col::element<&cCountry::techInvestments, TB_SUBMARINES>(L"Subs"),
+      Col::element<&cCountry::techInvestments, TB_NAVY>(L"Navy"),
+      Col::element<&cCountry::techInvestments, TB_NUKES>(L"Nukes"),
+      Col::element<&cCountry::researchProgress, TB_ARTILLERY>(L"Artillery"),
+      Col::element<&cCountry::researchProgress, TB_TANKS>(L"Tanks"),
+      Col::element<&cCountry::researchProgress, TB_AIRCRAFT>(L"Aircraft"),
+      Col::element<&cCountry::researchProgress, TB_SUBMARINES>(L"Subs"),
+      Col::element<&cCountry::researchProgress, TB_NAVY>(L"Navy"),
+      Col::element<&cCountry::researchProgress, TB_NUKES>(L"Nukes"),
+      Col::element<&cCountry::diplomacyMapPos, 0>(L"X"),
+      Col::element<&cCountry::diplomacyMapPos, 1>(L"Y"),
+      Col::member<&cCountry::doneDelayWarEntry>(L"0/1"),
+      Col::member<&cCountry::doneHasteWarEntry>(L"0/1"),
+      Col::member<&cCountry::doneParliamentaryElections>(L"0/1"),
+      Col::member<&cCountry::doneTurnInOrientation>(L"0/1"),
+      Col::member<&cCountry::socialUnrest>(L"Social unrest").clamped(0.0, 100.0),
+      Col::member<&cCountry::warEconomy>(L"WarEconomy(%)"),
+      Col::member<&cCountry::power>(L"Power (1-major, 2-minor, 3-other)"),
+      Col::member<&cCountry::region>(L"Region (1-africa, 2-asia, 3-europe, 4-n. America, 5-s.america)"),
+      Col::member<&cCountry::difficultyLevel>(
+          L"Difficulty level (0-v.hard, 1-hard, 2-normal, 3-easy, 4-v.easy)"),
+      Col::member<&cCountry::nuclearBombs>(L"Nuclear bombs"),
+      Col::member<&cCountry::dpGrowthPerMonth>(L"DP growth per month"),
+      Col::element<&cCountry::doctrineMonths, 0>(L"Lev 1"),
+      Col::element<&cCountry::doctrineMonths, 1>(L"Lev 2"),
+      Col::element<&cCountry::doctrineMonths, 2>(L"Lev 3"),
+      Col::element<&cCountry::doctrineMonths, 3>(L"Lev 4"),
+      Col::element<&cCountry::doctrineMonths, 4>(L"Lev 5"),
+      Col::member<&cCountry::doneExertPressureAxis>(L"0/1"),
+      Col::member<&cCountry::doneExertPressureAllied>(L"0/1"),
+      Col::member<&cCountry::doneExertPressureComintern>(L"0/1"),
+      Col::member<&cCountry::pbemPlayerId>(L"PBEM Player ID"),
+      Col::member<&cCountry::unitUpkeepModifier>(L"Unit upkeep cost modifier"),
+      Col::member<&cCountry::winterBattleModifier>(L"Winter battle"),
+      Col::member<&cCountry::winterMoveModifier>(L"Winter move"),
+      Col::member<&cCountry::mudBattleModifier>(L"Mud battle"),
+      Col::member<&cCountry::mudMoveModifier>(L"Mud move"),
+      Col::member<&cCountry::specialFlags>(L"Country type special flags"),
+      // A row without it keeps the name as the skins name (set with the name).
+      Col::custom(
+          L"Skins name [optional]", eCsvType::Text,
+          [](cCountry& c, const sCsvValue& v) { c.setSkinsName(v.text); },
+          [](const cCountry& c, const sCountryWriteContext&) {
+            sCsvValue v;
+            v.text = c.skinsName;
+            return v;
+          })
+          .leftOutAllowed(),
+  };
+  return kColumns;
 }
 
 // Reads the rows; withGame also completes each country's rule constants and logs it.
-std::wstring readRows(std::wstring_view folderFormat, std::wstring_view scenarioName, CountryList& list,
-                      bool withGame) {
+sLoadResult readRows(std::wstring_view folderFormat, std::wstring_view scenarioName, CountryList& list,
+                     bool withGame) {
   std::wstring path = wformat(folderFormat, std::wstring(L"countries.csv"));
   logLine(L"Otwieram plik z krajami ze sciezki...");
   logLine(L"%s", path);
   cCsvReader reader(path);
-  if (!reader.ok) return L"Blad otwarcia pliku! (nie istnieje?)";
+  if (!reader.ok) return sLoadResult::cannotOpen(L"Blad otwarcia pliku! (nie istnieje?)");
   logLine(L"Otwarcie OK");
   list.clear();
   cGra* game = withGame ? gGame() : nullptr;
+  const std::span<const Col> columns = countryColumns();
+  const size_t required = requiredColumns(columns);
   int record = 0;
   while (!reader.isAtEnd()) {
     int n = reader.readRecord(false);
     ++record;
     if (n == 0) continue;
-    if (n <= 68) {
+    if (static_cast<size_t>(n) < required) {
       logLine(L"WARNING: wrong tokens (columns/values) amount (%i) in %s at line %i (counting from 1)", n,
               path, record);
       continue;
     }
     cCountry scratch;
-    fillCountry(scratch, reader.fields);
+    if (sLoadResult r = readCsvRow(columns, reader.fields, scratch, path, record); !r) return r;
+    scratch.techInvestments[TB_LAND_DOCTRINE] = -1;
+    scratch.researchProgress[TB_LAND_DOCTRINE] = -1;
     // The game finds a country at index ID - 1: a row out of that sequence would make every
     // ID of the game name another country.
     if (scratch.id != static_cast<int>(list.size()) + 1)
-      return wformat(L"ERROR: %s line %i: country ID %i where %i was expected (IDs must follow 1, 2, 3 ...)",
-                     path, record, scratch.id, static_cast<int>(list.size()) + 1);
+      return sLoadResult::malformed(
+          wformat(L"ERROR: %s line %i: country ID %i where %i was expected (IDs must follow 1, 2, 3 ...)",
+                  path, record, scratch.id, static_cast<int>(list.size()) + 1));
     scratch.loadFlagTexture(scenarioName);
     if (game) {
       scratch.consts = game->consts;
       logLine(wformat(folderFormat, scratch.name));
       if (isSafeName(scratch.name))
-        scratch.consts.load(resolvePath(folderOfFileFormat(folderFormat)), &scratch.name, &game->consts);
+        // A missing country file leaves the copy of the global record.
+        static_cast<void>(
+            scratch.consts.load(resolvePath(folderOfFileFormat(folderFormat)), &scratch.name, &game->consts));
       else
         logLine(L"Country name \"%s\" refused as a file name: no consts file read", scratch.name);
     }
@@ -170,25 +188,25 @@ std::wstring readRows(std::wstring_view folderFormat, std::wstring_view scenario
       logLine(L"Added country %s (ID: %i, AllianceID: %i)", list.back()->getDisplayName(), list.back()->id,
               list.back()->alliance);
   }
-  return L"";
+  return sLoadResult::success();
 }
 
 }  // namespace
 
-std::wstring tryLoadCountries(std::wstring_view folderFormat, std::wstring_view scenarioName,
-                              CountryList& list) {
+sLoadResult tryLoadCountries(std::wstring_view folderFormat, std::wstring_view scenarioName,
+                             CountryList& list) {
   return readRows(folderFormat, scenarioName, list, true);
 }
 
 void loadCountries(std::wstring_view folderFormat, std::wstring_view scenarioName, CountryList& list) {
-  std::wstring err = tryLoadCountries(folderFormat, scenarioName, list);
-  if (!err.empty()) fatalDataError(err);
+  sLoadResult r = tryLoadCountries(folderFormat, scenarioName, list);
+  if (!r) fatalDataError(r);
 }
 
 bool scenarioHasCountriesForSide(std::wstring_view folderFormat, int allianceCode) {
   CountryList list;
-  std::wstring err = readRows(folderFormat, L"", list, false);
-  if (!err.empty()) fatalDataError(err);
+  sLoadResult r = readRows(folderFormat, L"", list, false);
+  if (!r) fatalDataError(r);
   for (const auto& c : list)
     if (c->isActive && c->isMemberOfBloc(allianceCode)) return true;
   return false;
@@ -197,22 +215,21 @@ bool scenarioHasCountriesForSide(std::wstring_view folderFormat, int allianceCod
 std::string countriesText(const CountryList& list) {
   cGra* g = gGame();
   bool pbem = g && g->playByEmail;
-  std::wstring text = std::wstring(kTitleLine) + L"\r\n" + kColumnLine;
-  for (const auto& c : list) text += rowText(*c, pbem);
+  const std::span<const Col> columns = countryColumns();
+  std::wstring text = std::wstring(kTitleLine) + L"\r\n" + csvHeaderLine(columns);
+  for (const auto& c : list) text += L"\r\n" + writeCsvRow(columns, *c, sCountryWriteContext{pbem});
   return toCp1252(text);
 }
 
-bool tryWriteCountries(std::wstring_view folder, const CountryList& list, std::wstring* error) {
+sLoadResult tryWriteCountries(std::wstring_view folder, const CountryList& list) {
   std::wstring path = std::wstring(folder) + L"\\countries.csv";
   logLine(L"Opening file for writing...");
   logLine(L"%s", path);
-  if (!writeFileReplacing(resolvePath(path), countriesText(list))) {
-    if (error) *error = L"Error opening file for writing";
-    return false;
-  }
+  if (!writeFileReplacing(resolvePath(path), countriesText(list)))
+    return sLoadResult::cannotWrite(L"Error opening file for writing");
   logLine(L"File opened OK");
   cGra* g = gGame();
-  if (!g) return true;
+  if (!g) return sLoadResult::success();
   fs::path dir = resolvePath(folder);
   for (const auto& c : list) {
     std::wstring name = c->getDisplayName();
@@ -222,20 +239,21 @@ bool tryWriteCountries(std::wstring_view folder, const CountryList& list, std::w
     }
     c->consts.writeCountryOverrides(dir, &name, g->consts);
   }
-  return true;
+  return sLoadResult::success();
 }
 
 void writeCountries(std::wstring_view folder, const CountryList& list) {
-  std::wstring err;
-  if (!tryWriteCountries(folder, list, &err)) fatalDataError(err);
+  // Saving a game: a file that cannot be written ends it.
+  sLoadResult r = tryWriteCountries(folder, list);
+  if (!r) fatalDataError(r);
 }
 
-std::wstring tryLoadAiData(std::wstring_view folderFormat, const CountryList& list) {
+sLoadResult tryLoadAiData(std::wstring_view folderFormat, const CountryList& list) {
   std::wstring path = wformat(folderFormat, std::wstring(L"ai_data.csv"));
   logLine(L"Otwieram plik z danymi AI ze sciezki...");
   logLine(L"%s", path);
   std::optional<std::string> text = readWholeFile(resolvePath(path));
-  if (!text) return L"Blad otwarcia pliku! (nie istnieje?)";
+  if (!text) return sLoadResult::cannotOpen(L"Blad otwarcia pliku! (nie istnieje?)");
   logLine(L"Otwarcie OK");
   std::vector<sCountryAiData*> blocks;
   for (const auto& c : list) blocks.push_back(&c->aiData);
@@ -258,11 +276,11 @@ void cGra::loadCountries(std::wstring_view folderFormat, std::wstring_view scena
 }
 
 void cGra::loadAiData(std::wstring_view folderFormat) {
-  std::wstring err = tryLoadAiData(folderFormat, countries);
-  if (err.empty()) return;
+  sLoadResult r = tryLoadAiData(folderFormat, countries);
+  if (r) return;
   // A file that cannot be opened ends the half-built game first; bad contents end at once.
-  if (err == L"Blad otwarcia pliku! (nie istnieje?)") fatalDataError(err);
-  fatalExit(1, err);
+  if (r.failure == eLoadFailure::CannotOpen) fatalDataError(r);
+  fatalExit(1, r.message);
 }
 
 }  // namespace vh

@@ -1,9 +1,14 @@
 #pragma once
 // The parts of a running game that live in the layers above the game object: the computer
-// players, the tutorial controller, modal dialogs and the worker thread. The game object owns
-// the first two through these bases; the shell installs the operations at start-up
+// players, the tutorial controller, the scripted events, modal dialogs, the game-screen
+// panels, the screen callbacks, the music and the worker thread. The game object owns the
+// objects through these bases; the shell installs the operations at start-up
 // (installShellHooks), and an empty entry does nothing.
 #include <memory>
+#include <string_view>
+#include <vector>
+
+#include "platform/framework.h"
 
 namespace vh {
 
@@ -26,13 +31,49 @@ class iTutorialController {
   virtual ~iTutorialController() = default;
 };
 
+// The scripted events (the events layer's cEventsManager) and the automatic event choices
+// (its cAutoEventsRepository), held by the game object.
+class iEventsManager {
+ public:
+  virtual ~iEventsManager() = default;
+};
+class iAutoEventChoices {
+ public:
+  virtual ~iAutoEventChoices() = default;
+};
+
 struct sGameHooks {
   // Stops the worker thread and joins it; the game's teardown calls it first.
   int (*stopWorker)() = nullptr;
+  // True on the worker thread (the computer turns and the end of an impulse).
+  bool (*onWorkerThread)() = nullptr;
   // Pushes a dialog onto the modal stack, which takes it over; the caller holds the application lock.
   void (*pushModal)(std::unique_ptr<iModalDialog> dialog, int position) = nullptr;
   // Waits until the dialog has left the stack; false when the worker was told to stop.
   bool (*waitUntilClosed)(const iModalDialog* dialog) = nullptr;
+
+  // The six game-screen panels in their creation order (info, unit, attack, diplomacy, hex,
+  // minimap), each also stored in its process-wide pointer; the game object owns them.
+  std::vector<std::unique_ptr<iModalDialog>> (*createGamePanels)() = nullptr;
+  // Empties the process-wide panel pointers before the panels are freed.
+  void (*forgetGamePanels)() = nullptr;
+  // Draws the panels that exist: minimap, hex, unit, attack, diplomacy, info.
+  void (*renderGamePanels)(float elapsed) = nullptr;
+
+  // The screen callbacks: the menus' mouse and keyboard (the pause menu) and the game screen's.
+  plat::MouseFn menuMouse = nullptr;
+  plat::KeyboardFn menuKeyboard = nullptr;
+  plat::MouseFn gameMouse = nullptr;
+  plat::KeyboardFn gameKeyboard = nullptr;
+  plat::FrameMoveFn gameFrameMove = nullptr;
+
+  // The music: stops the single-file stream; selects a playlist (a country ID, -1 the
+  // default), false when it has none.
+  void (*stopSpecificMusic)() = nullptr;
+  bool (*selectMusicPlaylist)(int playlist) = nullptr;
+
+  // An information message box with a caption (the diagnostic boxes, fixed English texts).
+  void (*informationBox)(std::wstring_view text, std::wstring_view caption) = nullptr;
 };
 sGameHooks& gameHooks();
 

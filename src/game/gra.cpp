@@ -2,15 +2,22 @@
 
 #include <atomic>
 
+#include "base/locks.h"
 #include "base/log.h"
 #include "base/settings.h"
 #include "countries/country.h"
 #include "gui/control.h"
+#include "gui/device_objects.h"
 #include "gui/hint_box.h"
+#include "gui/layout.h"
+#include "platform/framework.h"
+#include "platform/graphics.h"
 #include "units/unit.h"
 #include "world/city.h"
 #include "world/fleet.h"
+#include "world/hex.h"
 #include "world/map.h"
+#include "world/panel_view.h"
 
 namespace vh {
 
@@ -24,32 +31,169 @@ void setGame(cGra* game) {
   setModel(game);
 }
 
-cGra::cGra(eLoadMode mode) : loadMode_(mode) { setHost(this); }
+cGra::cGra(eLoadMode mode) : loadMode(mode), flyingTexts(std::make_unique<cFlyingTextManager>()) {
+  setHost(this);
+  date.impulse = 1;
+  date.month = 9;
+  date.year = 1939;
+  playByEmail = mode == LM_PBEM_SCENARIO;
+  // The captions' styles come before any game file, so the readers may already add captions.
+  flyingTexts->loadStyles();
+  reports = std::make_unique<cReportsManager>();
+  convoys = std::make_unique<cConvoysManager>();
+  saveWriter = std::make_unique<cSaveGameWriter>();
+}
 
 cGra::~cGra() {
   logLine(L"----- Ending game ----");
   setGameState(GS_ENDING);
   if (auto stop = gameHooks().stopWorker) stop();
-  aiPlayers.clear();
+  countryAIs.clear();
   tutorial.reset();
+  events.reset();
+  autoEvents.reset();
+  releaseGamePanels();
   releaseModel();
+  convoys.reset();
+  reports.reset();
+  flyingTexts.reset();
   // The hint box may show one of this game's objects, and the registry names its controls.
   hintBox().setHoverable(nullptr);
   controlRegistry().clear();
   logLine(L"---- Destroying done");
 }
 
-void cGra::render(float /*elapsed*/) { ++renderedFrames_; }
-
 bool isAutoSeaBattleEnabled() {
   cGra* game = gGame();
-  if (game && game->loadMode() == LM_TUTORIAL) return false;
+  if (game && game->loadMode == LM_TUTORIAL) return false;
   return settings().autoSeaBattle;
 }
 
 void cGra::setGameState(int state) {
   state_.store(state);
   logLine(L"---- Game state = %i", state);
+}
+
+void cGra::endMoveAnimationState() {
+  int state = state_.load();
+  if (state == GS_HUMAN_MOVING || state == GS_COMPUTER_MOVING) state_.store(state - 1);
+}
+
+void cGra::pause() {
+  setGameState(GS_PAUSED);
+  const sGameHooks& hooks = gameHooks();
+  plat::setMouseCallback(hooks.menuMouse);
+  plat::setKeyboardCallback(hooks.menuKeyboard);
+  plat::setFrameMoveCallback(nullptr);
+}
+
+void cGra::resume() {
+  const sGameHooks& hooks = gameHooks();
+  plat::setMouseCallback(hooks.gameMouse);
+  plat::setKeyboardCallback(hooks.gameKeyboard);
+  plat::setFrameMoveCallback(hooks.gameFrameMove);
+  setGameState(GS_HUMAN_TURN);
+}
+
+void cGra::createGamePanels() {
+  releaseGamePanels();
+  if (auto create = gameHooks().createGamePanels) gamePanels_ = create();
+}
+
+void cGra::releaseGamePanels() {
+  if (gamePanels_.empty()) return;
+  if (auto forget = gameHooks().forgetGamePanels) forget();
+  gamePanels_.clear();
+}
+
+void applyAutoShowingPanels(bool autoShow) {
+  setPanelHidden(PANEL_UNIT, autoShow);
+  setPanelHidden(PANEL_HEX, autoShow);
+  setPanelHidden(PANEL_DIPLOMACY, true);
+  setPanelHidden(PANEL_ATTACK, true);
+}
+
+void cGra::renderMapLayer(float /*elapsed*/) {
+  // The map's render draws the hexes in view with their units, and the captions of each hex
+  // and unit through its caption hook while this holds the caption lock. It joins here when
+  // the map drawing lands: map->render(*sprite).
+}
+
+void cGra::render(float elapsed) {
+  ++renderedFrames_;
+  plat::Sprite* sprite = gSprite();
+  if (sprite) sprite->begin(plat::SPRITE_ALPHABLEND);
+  // (The texture filters are the renderer's own: it samples linearly at every zoom.)
+  if (flyingTexts) flyingTexts->update(elapsed);
+  if (map) {
+    std::unique_lock captions = flyingTexts ? flyingTexts->lockCaptions() : std::unique_lock<std::mutex>();
+    renderMapLayer(elapsed);
+  }
+  if (sprite && sprite->isBegun()) sprite->end();
+  // The frames around the minimap and the info panel are cleared to opaque black.
+  const RECT& backdrop = layoutBackdropRect;
+  if (backdrop.right > backdrop.left)
+    plat::fillRect(plat::Rect{backdrop.left, backdrop.top, backdrop.right, backdrop.bottom}, 0xFF000000u);
+  if (const sGuiLayoutEntry* e = guiLayoutEntry(331); e && e->width > 0)
+    plat::fillRect(plat::Rect{e->x, e->y, e->x + e->width, e->y + e->height}, 0xFF000000u);
+  // (No depth buffer to clear: the sprites sort themselves.)
+  if (auto panels = gameHooks().renderGamePanels) panels(elapsed);
+}
+
+void cGra::startCountryMusic() {
+  const sGameHooks& hooks = gameHooks();
+  if (hooks.stopSpecificMusic) hooks.stopSpecificMusic();
+  if (!hooks.selectMusicPlaylist) return;
+  for (const auto& country : countries)
+    if (country && country->isHumanControlled() && hooks.selectMusicPlaylist(country->id)) return;
+  hooks.selectMusicPlaylist(-1);
+}
+
+int cGra::validateHexOwners() {
+  int bad = 0;
+  if (!map) return 0;
+  const int count = countryCount();
+  auto valid = [count](int id) { return id >= 1 && id <= count; };
+  for (int col = 0; col < map->getWidth(); ++col) {
+    for (int row = 0; row < map->getHeight(); ++row) {
+      const sHex* hex = map->getHex(col, row);
+      if (!hex->isLand()) continue;
+      if (!valid(hex->controllerId)) {
+        logLine(L"ERR: Hex (%d, %d) ma nieprawidlowego posiadacza (%d)", col, row,
+                static_cast<int>(hex->controllerId));
+        ++bad;
+      }
+      if (!valid(hex->ownerId)) {
+        logLine(L"ERR: Hex (%d, %d) ma nieprawidlowego wlasciciela (%d)", col, row,
+                static_cast<int>(hex->ownerId));
+        ++bad;
+      }
+      if (!valid(hex->originalOwnerId)) {
+        logLine(L"ERR: Hex (%d, %d) ma nieprawidlowego wlasciciela pierwotnego (%d)", col, row,
+                static_cast<int>(hex->originalOwnerId));
+        ++bad;
+      }
+    }
+  }
+  if (bad > 0)
+    if (auto box = gameHooks().informationBox)
+      box(L"Logged invalid controllers/owners/orig owners of hexes", L"Invalid ctr ids on hexes");
+  return bad;
+}
+
+const sReport& cGra::addReport(sReport& report) { return reports->add(report, date, turn); }
+
+void cGra::hostAddCaption(std::wstring_view style, std::wstring_view text, const cUnit* unit, int col,
+                          int row, float delayMs) {
+  if (flyingTexts) flyingTexts->add(style, text, unit, col, row, delayMs);
+}
+
+void cGra::hostWaitBeforeAiAction() {
+  if (flyingTexts) flyingTexts->waitBeforeAiAction();
+}
+
+void cGra::hostWaitAfterAiAction() {
+  if (flyingTexts) flyingTexts->waitAfterAiAction();
 }
 
 }  // namespace vh

@@ -1,16 +1,24 @@
 #pragma once
-// cGra: the game object. Exactly one exists while a game runs, reached through gGame();
-// it owns every object of the game and deletes them in its teardown.
+// cGra: the game object. Exactly one exists while a game runs, reached through gGame(); it
+// owns every object of the game and frees them in its teardown.
 //
-// This is the game object's current extent: the state machine and the members the built
-// subsystems use. The loading and saving of a whole game grow here.
+// Its model part (map, units, cities, fleets, countries, date, relations, current player, sea
+// graph, rule constants) is its cModel base, the one live model while the game exists: the
+// rules reach it through gModel() and never see the game object. What only the game and the
+// layers above it use is declared here, in the game object's order.
+#include <array>
 #include <atomic>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "game/flying_text.h"
 #include "game/game_hooks.h"
+#include "game/reports.h"
+#include "game/save_writer.h"
+#include "turn/convoys.h"
+#include "turn/sea_battle_record.h"
 #include "world/model.h"
 
 namespace vh {
@@ -18,19 +26,30 @@ namespace vh {
 class CDXUTControl;
 class cCountry;
 
-// eLoadMode: what the loader was asked to load.
+// eLoadMode: what the loader was asked to load. 2, 8, 9 and 10 are never passed by a menu.
 enum eLoadMode : int {
   LM_NEW_SCENARIO = 0,
   LM_TUTORIAL = 1,
-  LM_QUICK_GAME_ALLIES = 2,
-  LM_QUICK_GAME_AXIS = 3,
-  LM_QUICK_GAME_COMINTERN = 4,
-  LM_SAVED_GAME = 5,
-  LM_SAVED_QUICK_GAME = 6,
+  LM_SCENARIO_ONLY = 2,  // constructor and finishing only
+  LM_QUICK_GAME_COMINTERN = 3,
+  LM_QUICK_GAME_AXIS = 4,
+  LM_QUICK_GAME_ALLIES = 5,
+  LM_SAVED_GAME = 6,
+  LM_SAVED_QUICK_GAME = 7,
+  LM_PBEM_SCENARIO = 8,  // as 2 with the play-by-e-mail byte preset
+  LM_PBEM_SAVE = 9,      // a saved game with the play-by-e-mail players and chat of its folder
+  LM_SAVED_GAME_SETTINGS = 10,
 };
 
-// The game's model part (map, countries, units, cities, fleets, rule constants) is its cModel
-// base, the one live model while the game exists; the rules reach it through gModel().
+// One player of a play-by-e-mail game (Info.ini); player number n is element n - 1.
+struct sPbemPlayer {
+  int number = 0;
+  std::wstring name;   // at most 100 characters
+  std::wstring email;  // at most 100 characters
+};
+
+constexpr int kEventFlagCount = 60000;
+
 class cGra : public cModel, private iModelHost {
  public:
   explicit cGra(eLoadMode mode = LM_NEW_SCENARIO);
@@ -38,26 +57,73 @@ class cGra : public cModel, private iModelHost {
   cGra(const cGra&) = delete;
   cGra& operator=(const cGra&) = delete;
 
+  // --- members, in the game object's order (the model's are in the cModel base)
+  std::vector<std::unique_ptr<iCountryPlayer>> countryAIs;  // one per country, at ID - 1
+  std::vector<sSeaBattleRecord> pbemSeaBattleRecords;       // appended by play-by-e-mail sea battles
+  std::unique_ptr<iTutorialController> tutorial;            // only in load mode 1
+  std::string unitNamesData;                                // unit_names.csv as read, written back unchanged
+  std::wstring loadFolderFormat;                            // the loaded folder with one %s for a file name
+  std::wstring scenarioPathFormat;                          // "data\scenarios\<scenario>\%s"
+  eLoadMode loadMode;
+  bool disabledPurchase = false, disabledLevel = false, disabledTechChange = false, disabledResearch = false;
+  int turn = 0;
+  int turnsLeft = 0;
+  unsigned char gameOver = 0;
+  std::unique_ptr<iEventsManager> events;
+  std::vector<int> eventFlags = std::vector<int>(kEventFlagCount, 0);  // flags.txt, by flag number
+  std::wstring scenarioName;
+  int smallUnitsSize = 0, largeUnitsSize = 0;
+  bool pbemEventsByAI = true;
+  std::vector<sPbemPlayer> pbemPlayers;
+  std::wstring pbemGameName;
+  float gameVersion = 0.0f;
+  int calendarDay = 0, calendarMonth = 0, calendarYear = 0;  // the first turn's calendar date
+  std::unique_ptr<cFlyingTextManager> flyingTexts;
+  std::unique_ptr<cReportsManager> reports;
+  std::unique_ptr<iAutoEventChoices> autoEvents;
+  // The next free IDs, set after loading and taken by the constructors of convoys, fleets and units.
+  int nextConvoyId = 0, nextFleetId = 0, nextShipId = 0, nextLandUnitId = 0, nextAirUnitId = 0;
+  std::unique_ptr<cConvoysManager> convoys;
+  std::unique_ptr<cSaveGameWriter> saveWriter;
+  int mulberryMonth = -666;  // the month the harbours' life counters were last lowered
+  std::wstring languageCode = L"ENG";
+
+  // --- state and screen
   int getGameState() const override { return state_.load(); }
-  // Stores the state and logs "---- Game state = %i".
-  void setGameState(int state) override;
-  // The unlogged drops at the end of a move animation (8 to 7, 10 to 9).
+  // Sets a state without the log line (tests setting up a scene).
   void setGameStateQuiet(int state) { state_.store(state); }
+  // Stores the state and logs "---- Game state = %i"; no check of the value.
+  void setGameState(int state) override;
+  // The end of a move animation lowers the state by one (8 to 7, 10 to 9) without a log line.
+  void endMoveAnimationState();
+  // The pause menu opens: state 2, the menus' mouse and keyboard, no game frame move.
+  void pause();
+  // Play continues: the game screen's callbacks, then state 7.
+  void resume();
+  // Draws the game screen: captions aged, map (with units and captions), the cleared
+  // rectangles, the panels. The frame render calls it in every state but 0, 1 and 5.
+  void render(float elapsed);
+  int renderedFrames() const { return renderedFrames_; }
+  cMap* getFirstMember() const { return map.get(); }
+  // The six game-screen panels, owned here, in their process-wide pointers.
+  void createGamePanels();
+  void releaseGamePanels();
+  size_t gamePanelCount() const { return gamePanels_.size(); }
+  void setUnitsButtonVisible(bool visible);
+  bool unitsButtonVisible = false;
+  // The music of the first human-controlled country that has a playlist, else the default.
+  void startCountryMusic();
+  // Logs every land hex whose controller, owner or original owner is no country; one message
+  // box after the scan when any was. Returns the number of bad values.
+  int validateHexOwners();
 
-  eLoadMode loadMode() const { return loadMode_; }
-
-  // The computer players, one per country at position ID - 1.
-  std::vector<std::unique_ptr<iCountryPlayer>> aiPlayers;
+  // --- the computer players and the turn
   iCountryPlayer* aiPlayerOf(int countryId) const;
-  std::unique_ptr<iTutorialController> tutorial;  // null without a tutorial
-
   // The end of an impulse in its fixed phase order (with the end-of-turn phases when asked).
   // Runs on the worker in state 3 and takes the application lock per phase itself.
   void endImpulse(bool withEndOfTurn);
   // The end-of-turn event check ("CHECKING EVENTS...").
   void checkEvents();
-  void setUnitsButtonVisible(bool visible);
-  bool unitsButtonVisible = false;
 
   // The game screen's input: hot keys, map clicks (the first value is the left press) and the
   // info and minimap panels' commands.
@@ -73,26 +139,32 @@ class cGra : public cModel, private iModelHost {
     int lastControlId = 0;
   } screenInput;
 
-  // Draws the game screen; the frame render calls it in every state but 0, 1 and 5.
-  void render(float elapsed);
-  int renderedFrames() const { return renderedFrames_; }
-
-  unsigned char gameOver = 0;
-  int turn = 0;
-  std::wstring scenarioName;
-  std::wstring languageCode = L"ENG";
-  int fleetIdCounter = 0;
   // countries.csv of the folder (folderFormat holds one %s for a file name) into the country
   // list, each country's constants completed from consts_<Name>.ini; fatal on a bad file.
   void loadCountries(std::wstring_view folderFormat, std::wstring_view scenario);
   // ai_data.csv of the folder into the countries' AI blocks; fatal on a bad file.
   void loadAiData(std::wstring_view folderFormat);
 
+  // Into the report list with the game's date and turn stamped on; the new entry.
+  const sReport& addReport(sReport& report);
+
  private:
+  void hostAddReport(sReport& report) override { addReport(report); }
+  void hostAddCaption(std::wstring_view style, std::wstring_view text, const cUnit* unit, int col, int row,
+                      float delayMs) override;
+  void hostWaitBeforeAiAction() override;
+  void hostWaitAfterAiAction() override;
+  // The map with its units and captions (the map's own render draws them through its hooks).
+  void renderMapLayer(float elapsed);
+
+  std::vector<std::unique_ptr<iModalDialog>> gamePanels_;
   std::atomic<int> state_{GS_CONSTRUCTED};
-  eLoadMode loadMode_;
   int renderedFrames_ = 0;
 };
+
+// Gameplay/AutoShowingPanels: on hides the unit and hex panels, off shows them; the attack and
+// diplomacy panels are hidden either way.
+void applyAutoShowingPanels(bool autoShow);
 
 // False in a tutorial, otherwise Gameplay/AutoSeaBattle.
 bool isAutoSeaBattleEnabled();

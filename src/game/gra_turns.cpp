@@ -7,8 +7,8 @@
 namespace vh {
 
 iCountryPlayer* cGra::aiPlayerOf(int countryId) const {
-  if (countryId < 1 || countryId > static_cast<int>(aiPlayers.size())) return nullptr;
-  return aiPlayers[static_cast<size_t>(countryId - 1)].get();
+  if (countryId < 1 || countryId > static_cast<int>(countryAIs.size())) return nullptr;
+  return countryAIs[static_cast<size_t>(countryId - 1)].get();
 }
 
 void cGra::endImpulse(bool) {

@@ -1,18 +1,305 @@
 #include "game/pbem.h"
 
 #include <atomic>
+#include <charconv>
+#include <cstring>
 
+#include "base/fatal.h"
+#include "base/format.h"
 #include "base/locks.h"
+#include "base/log.h"
+#include "base/paths.h"
+#include "base/text.h"
+#include "base/userfolder.h"
+#include "countries/country.h"
+#include "world/map.h"
+#include "world/model.h"
 
 namespace vh {
 
 namespace {
 std::atomic<sPBEMGameData*> g_pbemData{nullptr};
+
+constexpr size_t kChatHeaderBytes = 12;
+constexpr int kChatScanLimit = 65536;
+
+int32_t getInt32(std::string_view in, size_t at) {
+  uint32_t u = 0;
+  for (int i = 0; i < 4; ++i) u |= static_cast<uint32_t>(static_cast<uint8_t>(in[at + i])) << (8 * i);
+  return static_cast<int32_t>(u);
+}
+void putInt32(std::string& out, int32_t v) {
+  auto u = static_cast<uint32_t>(v);
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((u >> (8 * i)) & 0xFF));
 }
 
-sPBEMGameData::sPBEMGameData() { createNetworkLock(); }
+std::u16string utf16Units(std::wstring_view text) {
+  std::string bytes;
+  appendUtf16le(bytes, text);
+  std::u16string out;
+  for (size_t i = 0; i + 1 < bytes.size(); i += 2)
+    out.push_back(
+        static_cast<char16_t>(static_cast<uint8_t>(bytes[i]) | (static_cast<uint8_t>(bytes[i + 1]) << 8)));
+  return out;
+}
+
+// The fields of a chat record, at their offsets in the 264 bytes: the one description of the format.
+struct sChatField {
+  size_t offset;
+  void (*read)(sPbemChatMessage& m, std::string_view record);
+};
+constexpr sChatField kChatFields[] = {
+    {0, [](sPbemChatMessage& m, std::string_view r) { m.sender = getInt32(r, 0); }},
+    {4, [](sPbemChatMessage& m, std::string_view r) { m.shown = static_cast<uint8_t>(r[4]); }},
+    // A text without terminator is cut to 255 characters rather than read past its field.
+    {5,
+     [](sPbemChatMessage& m, std::string_view r) { m.setText(r.substr(5, sPbemChatMessage::kTextBytes)); }},
+};
+
+// The repo.dat record: the name field, then the value.
+struct sRepoRecord {
+  std::u16string name;  // up to its terminator
+  int32_t value = 0;
+};
+constexpr size_t kRepoNameBytes = kRepoNameUnits * 2;
+
+sRepoRecord decodeRepoRecord(std::string_view r) {
+  sRepoRecord rec;
+  for (size_t i = 0; i < kRepoNameUnits; ++i) {
+    auto unit =
+        static_cast<char16_t>(static_cast<uint8_t>(r[2 * i]) | (static_cast<uint8_t>(r[2 * i + 1]) << 8));
+    if (unit == 0) break;
+    rec.name.push_back(unit);
+  }
+  rec.value = getInt32(r, kRepoNameBytes);
+  return rec;
+}
+std::string encodeRepoRecord(const sRepoRecord& rec) {
+  std::string out(kRepoNameBytes, '\0');
+  for (size_t i = 0; i < rec.name.size() && i + 1 < kRepoNameUnits; ++i) {
+    out[2 * i] = static_cast<char>(rec.name[i] & 0xFF);
+    out[2 * i + 1] = static_cast<char>(rec.name[i] >> 8);
+  }
+  putInt32(out, rec.value);
+  return out;
+}
+}  // namespace
+
+std::string_view sPbemChatMessage::textView() const {
+  return std::string_view(text.data(), strnlen(text.data(), text.size()));
+}
+
+void sPbemChatMessage::setText(std::string_view value) {
+  text.fill('\0');
+  value = value.substr(0, std::min(value.size(), kTextBytes - 1));
+  value = value.substr(0, strnlen(value.data(), value.size()));
+  std::memcpy(text.data(), value.data(), value.size());
+}
+
+sPBEMGameData::sPBEMGameData() {
+  setDefaults();
+  createNetworkLock();
+}
+
+void sPBEMGameData::setDefaults() {
+  visibilityRange = 3;
+  showSettingsHint = true;
+  finalTurn = 1;
+  resultName.clear();
+  gameFinished = false;
+  resultFirst = resultSecond = 0.0f;
+}
+
+bool sPBEMGameData::loadPlayers(std::wstring_view folderFormat) {
+  std::optional<std::string> text =
+      readWholeFile(resolvePath(fillPathPattern(folderFormat, L"\\pbem_players.csv")));
+  if (!text) {
+    logLine(L"ERROR: Unable to open \"pbem_players.csv\"");
+    return false;
+  }
+  return loadPlayersFromText(*text);
+}
+
+bool sPBEMGameData::loadPlayersFromText(std::string_view text) {
+  int lineNumber = 0;
+  std::string_view rest = text, line;
+  while (nextDataLine(rest, line, lineNumber)) {
+    size_t semi = line.find(';');
+    auto corrupted = [lineNumber](const wchar_t* why) {
+      logLine(L"PBEM ERROR: File \"pbem_players.csv\" corrupted");
+      logLine(L"pbem_players.csv, line %d: %s", lineNumber, why);
+      return false;
+    };
+    if (semi == std::string_view::npos) return corrupted(L"a name and a player number are expected");
+    if (players.size() == 2) {
+      logLine(L"PBEM WARNING: \"pbem_players.csv\" contains more than 2 players! Strange!");
+      return true;
+    }
+    std::string_view name = line.substr(0, semi);
+    std::string_view number = line.substr(semi + 1);
+    number = number.substr(0, number.find(';'));
+    int value = 0;
+    auto [ptr, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
+    if (ec != std::errc() || ptr != number.data() + number.size() || number.empty())
+      return corrupted(L"the player number is not a number");
+    players.push_back({std::string(name), value});
+  }
+  return true;
+}
+
+bool sPBEMGameData::loadChat(std::wstring_view folderFormat) {
+  logLine(L"Info: Loading \"pbem_chat.cbf\"...");
+  std::optional<std::string> bytes =
+      readWholeFile(resolvePath(fillPathPattern(folderFormat, L"\\pbem_chat.cbf")));
+  if (!bytes) {
+    logLine(L"ERROR: Loading \"pbem_chat.cbf\" failed");
+    return false;
+  }
+  return loadChatFromBytes(*bytes);
+}
+
+bool sPBEMGameData::loadChatFromBytes(std::string_view bytes) {
+  if (bytes.empty()) {
+    logLine(L"ERROR: File is empty");
+    return false;
+  }
+  if (bytes.size() < kChatHeaderBytes) {
+    logLine(L"ERROR: pbem_chat.cbf: the header is cut off");
+    return false;
+  }
+  const int32_t count = getInt32(bytes, 4);
+  const size_t room = (bytes.size() - kChatHeaderBytes) / sPbemChatMessage::kFileBytes;
+  if (count > 0 && static_cast<uint64_t>(count) > room) {
+    logLine(L"ERROR: pbem_chat.cbf: the file holds %d messages, not the %d its count says",
+            static_cast<int>(room), count);
+    return false;
+  }
+  for (int32_t i = 0; i < count; ++i) {
+    std::string_view record =
+        bytes.substr(kChatHeaderBytes + sPbemChatMessage::kFileBytes * static_cast<size_t>(i),
+                     sPbemChatMessage::kFileBytes);
+    sPbemChatMessage m;
+    for (const sChatField& f : kChatFields) f.read(m, record);
+    chatMessages.push_back(m);
+  }
+  return true;
+}
+
+int sPBEMGameData::findPlayerId(std::string_view name) const {
+  for (const sPbemPlayerNumber& p : players)
+    if (p.name == name) return p.number;
+  return -1;
+}
+
+std::string sPBEMGameData::getPlayerName(int number) const {
+  for (const sPbemPlayerNumber& p : players)
+    if (p.number == number) return p.name;
+  return {};
+}
+
+bool sPBEMGameData::needChatboxShow() {
+  bool result = false;
+  for (size_t i = 0; i < chatMessages.size(); ++i) {
+    sPbemChatMessage& m = chatMessages[i];
+    if (m.shown == 0 && m.sender != localPlayerNumber) {
+      m.shown = 1;
+      result = true;
+    }
+    if (i == kChatScanLimit) {
+      logLine(L"!!!!!!!!!sPBEMGameData::needChatboxShow: very large message queue!!!!!!!!!");
+      break;
+    }
+  }
+  return result;
+}
 
 sPBEMGameData* gPBEMData() { return g_pbemData.load(); }
 void setPBEMData(sPBEMGameData* data) { g_pbemData.store(data); }
+
+bool fitsRepoRecord(std::wstring_view gameName) { return utf16Length(gameName) < kRepoNameUnits; }
+
+std::filesystem::path pbemRepoFile() { return getUserDataFolder() / "PBEM Saves" / "repo.dat"; }
+
+std::optional<int> findPbemRepoValue(const std::filesystem::path& file, std::wstring_view gameName) {
+  std::optional<std::string> bytes = readWholeFile(file);
+  if (!bytes) return std::nullopt;
+  const std::u16string name = utf16Units(gameName);
+  for (size_t at = 0; at + kRepoRecordBytes <= bytes->size(); at += kRepoRecordBytes) {
+    sRepoRecord rec = decodeRepoRecord(std::string_view(*bytes).substr(at, kRepoRecordBytes));
+    if (rec.name == name) return rec.value;
+  }
+  return std::nullopt;
+}
+
+bool storePbemRepoValueIn(const std::filesystem::path& file, int value, std::wstring_view gameName,
+                          std::wstring* error) {
+  if (!fitsRepoRecord(gameName)) {
+    if (error) *error = L"The play-by-e-mail game name is too long (at most 249 characters)";
+    return false;
+  }
+  std::string bytes = readWholeFile(file).value_or(std::string());
+  if (size_t tail = bytes.size() % kRepoRecordBytes) {
+    // A cut-off last record cannot be read; the records before it are kept.
+    logLine(L"PBEM WARNING: repo.dat ends in a cut-off record of %d bytes; it is dropped",
+            static_cast<int>(tail));
+    bytes.resize(bytes.size() - tail);
+  }
+  const sRepoRecord record{utf16Units(gameName), value};
+  bool replaced = false;
+  for (size_t at = 0; at < bytes.size(); at += kRepoRecordBytes) {
+    if (decodeRepoRecord(std::string_view(bytes).substr(at, kRepoRecordBytes)).name == record.name) {
+      bytes.replace(at, kRepoRecordBytes, encodeRepoRecord(record));
+      replaced = true;
+      break;
+    }
+  }
+  if (!replaced) bytes += encodeRepoRecord(record);
+  std::error_code ec;
+  std::filesystem::create_directories(file.parent_path(), ec);
+  if (!writeFileReplacing(file, bytes)) {
+    if (error) *error = L"ERROR: unable to open repo.dat. Exiting";
+    return false;
+  }
+  return true;
+}
+
+bool storePbemRepoValue(int value, std::wstring_view gameName) {
+  std::wstring error;
+  if (storePbemRepoValueIn(pbemRepoFile(), value, gameName, &error)) return true;
+  if (!fitsRepoRecord(gameName)) {
+    logLine(L"PBEM ERROR: %s", error);
+    return false;
+  }
+  fatalExit(1, error);
+}
+
+int lookupPbemRepoValue(std::wstring_view gameName) {
+  if (!fitsRepoRecord(gameName)) {
+    logLine(L"PBEM ERROR: The play-by-e-mail game name is too long (at most 249 characters)");
+    return -1;
+  }
+  if (std::optional<int> stored = findPbemRepoValue(pbemRepoFile(), gameName)) return *stored;
+  cModel* model = gModel();
+  cCountry* next = model ? model->temp.nextHumanCountry(model->countries) : nullptr;
+  if (!next) {
+    logLine(L"PBEM WARNING: no human-controlled country follows; nothing stored in repo.dat");
+    return -1;
+  }
+  storePbemRepoValue(next->pbemPlayerId, gameName);
+  return next->pbemPlayerId;
+}
+
+std::string toNarrowString(std::wstring_view text) {
+  std::string out;
+  for (char16_t unit : utf16Units(text)) out.push_back(static_cast<char>(unit & 0xFF));
+  return out;
+}
+
+std::wstring toWideString(std::string_view text) {
+  std::wstring out;
+  out.reserve(text.size());
+  for (char c : text) out.push_back(static_cast<wchar_t>(static_cast<uint8_t>(c)));
+  return out;
+}
 
 }  // namespace vh

@@ -1,20 +1,98 @@
 #pragma once
-// sPBEMGameData: the play-by-e-mail data. Start-up creates the one instance; its constructor
-// creates the network lock, which exists from then on to the end of the process.
+// sPBEMGameData: the local side of a play-by-e-mail game (the local player, the players of
+// pbem_players.csv, the chat queue, the visibility setting, the result of a finished game).
+// Start-up creates the one instance; its constructor creates the network lock, which exists
+// from then on to the end of the process. repo.dat in "PBEM Saves" remembers, per game name,
+// which player last ended a turn of that game on this computer.
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace vh {
+
+struct sPbemPlayerNumber {
+  std::string name;
+  int number = 0;
+};
+
+// One chat message as pbem_chat.cbf holds it (264 bytes: sender, shown flag, the text).
+struct sPbemChatMessage {
+  static constexpr size_t kTextBytes = 256;  // zero-terminated, at most 255 characters
+  static constexpr size_t kFileBytes = 264;
+  int32_t sender = 0;
+  uint8_t shown = 0;  // 1 once shown to the local player
+  std::array<char, kTextBytes> text{};
+
+  std::string_view textView() const;
+  // Stores at most 255 characters and the terminator.
+  void setText(std::string_view value);
+};
 
 struct sPBEMGameData {
   sPBEMGameData();
   sPBEMGameData(const sPBEMGameData&) = delete;
   sPBEMGameData& operator=(const sPBEMGameData&) = delete;
 
-  // Replaces Gameplay/FogOfWar in play-by-e-mail games (0 = no fog of war).
-  int fogOfWar = 1;
+  // The defaults of the visibility, hint and result members.
+  void setDefaults();
+  // Appends the players of "pbem_players.csv" of the folder format (one %s for the file name).
+  bool loadPlayers(std::wstring_view folderFormat);
+  bool loadPlayersFromText(std::string_view text);
+  // Appends the messages of "pbem_chat.cbf" of the folder format.
+  bool loadChat(std::wstring_view folderFormat);
+  bool loadChatFromBytes(std::string_view bytes);
+  // The first player of that exact name, -1 when none.
+  int findPlayerId(std::string_view name) const;
+  // The name of the first player with that number, empty when none.
+  std::string getPlayerName(int number) const;
+  // Marks the unread messages of the other players as shown; true when there were any.
+  bool needChatboxShow();
+
+  // 0 until a load of a play-by-e-mail save sets it: no player, so every message of the
+  // queue counts as someone else's.
+  int localPlayerNumber = 0;
+  std::string localPlayerName;
+  std::vector<sPbemPlayerNumber> players;
+  std::vector<sPbemChatMessage> chatMessages;
+  int visibilityRange = 3;  // hexes; 0 switches the play-by-e-mail visibility off
+  bool showSettingsHint = true;
+  int finalTurn = 1;
+  std::string resultName;
+  bool gameFinished = false;
+  float resultFirst = 0.0f, resultSecond = 0.0f;
 };
 
 // The process-wide instance, null until start-up creates it.
 sPBEMGameData* gPBEMData();
 void setPBEMData(sPBEMGameData* data);
+
+// repo.dat: records of a game name (UTF-16LE, zero-terminated, 250 units with the terminator)
+// and the player number stored under it. A name of 250 units or more has no room and is
+// refused with a message.
+constexpr size_t kRepoNameUnits = 250;
+constexpr size_t kRepoRecordBytes = 504;
+bool fitsRepoRecord(std::wstring_view gameName);
+std::filesystem::path pbemRepoFile();  // "PBEM Saves\repo.dat" in the user data folder
+// The file's value for the name, nothing when it has none (or the file is missing).
+std::optional<int> findPbemRepoValue(const std::filesystem::path& file, std::wstring_view gameName);
+// Stores the value under the name (replacing that name's record, else appending one),
+// writing a temporary file and renaming it. False with *error on failure.
+bool storePbemRepoValueIn(const std::filesystem::path& file, int value, std::wstring_view gameName,
+                          std::wstring* error);
+// The game's operations on the user's repository. Storing refuses a name that does not fit;
+// a file that cannot be written ends the process (exit code 1).
+bool storePbemRepoValue(int value, std::wstring_view gameName);
+// The stored value, or the play-by-e-mail player number of the next human-controlled country
+// in turn order, stored now; -1 when there is none (nothing is stored then).
+int lookupPbemRepoValue(std::wstring_view gameName);
+
+// Each UTF-16 unit becomes one byte holding its low 8 bits; each byte one character of the
+// same value (bytes above 127 as Latin-1, so the two are inverse on 8-bit text).
+std::string toNarrowString(std::wstring_view text);
+std::wstring toWideString(std::string_view text);
 
 }  // namespace vh

@@ -18,7 +18,10 @@ CDXUTControl::~CDXUTControl() {
   cHintBox& hb = hintBox();
   if (hb.control == this) hb.setControl(nullptr, true);
   if (guiState().focusedControl == this) guiState().focusedControl = nullptr;
-  controlRegistry().erase(controlId);
+  // Only its own entry: an embedded scroll bar or a second control of the same id must not
+  // take the registered control's entry with it.
+  auto it = controlRegistry().find(controlId);
+  if (it != controlRegistry().end() && it->second == this) controlRegistry().erase(it);
 }
 
 void CDXUTControl::refresh() {

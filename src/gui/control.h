@@ -90,6 +90,9 @@ class CDXUTControl {
   void setHint(const wchar_t* text);
   const std::wstring& getHint() const { return hint; }
   sElement* getElement(unsigned index) { return index < elements.size() ? &elements[index] : nullptr; }
+  const sElement* getElement(unsigned index) const {
+    return index < elements.size() ? &elements[index] : nullptr;
+  }
   void setElement(unsigned index, const sElement& element);
   int getId() const { return controlId; }
   unsigned getType() const { return type; }

@@ -15,6 +15,8 @@ namespace vh {
 struct sDeviceObjects {
   sDeviceObjects();
   ~sDeviceObjects();
+  sDeviceObjects(const sDeviceObjects&) = delete;
+  sDeviceObjects& operator=(const sDeviceObjects&) = delete;
   std::unique_ptr<plat::Sprite> sprite;
   std::unique_ptr<plat::Line> line;
   std::unique_ptr<plat::Font> arial;

@@ -259,7 +259,7 @@ HRESULT CDXUTDialog::setTexture(unsigned index, const wchar_t* file) {
 
 plat::Texture* CDXUTDialog::getTexture(unsigned index) {
   sTextureNode* n = getDialogResourceManager()->getTextureNode(textureNode(index));
-  return n ? n->texture : nullptr;
+  return n ? n->texture.get() : nullptr;
 }
 
 HRESULT CDXUTDialog::setDefaultElement(unsigned controlType, unsigned elementIndex, const sElement* element) {
@@ -365,21 +365,6 @@ void CDXUTDialog::setControlEnabled(int cid, bool on) {
 }
 
 // ---- the simple controls' factories
-
-namespace {
-
-// A new control of type T added at the given place; *out (when asked) names it, or is null
-// when the dialog refused it (the dialog has then deleted it).
-template <class T>
-T* addNewControl(CDXUTDialog* dialog, int cid, int px, int py, int w, int h, T** out, HRESULT& hr) {
-  auto* c = new T(dialog);
-  hr = dialog->addControl(c, cid, px, py, w, h);
-  if (FAILED(hr)) c = nullptr;
-  if (out) *out = c;
-  return c;
-}
-
-}  // namespace
 
 HRESULT CDXUTDialog::addStatic(int cid, const wchar_t* text, int px, int py, int w, int h, bool isDefault,
                                CDXUTStatic** out) {

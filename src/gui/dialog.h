@@ -13,7 +13,8 @@
 
 namespace plat {
 class Texture;
-}
+class Font;
+}  // namespace plat
 
 namespace vh {
 
@@ -21,6 +22,16 @@ class CDXUTStatic;
 class CDXUTButton;
 class CDXUTIcon;
 class CDXUTImage;
+class CDXUTCheckBox;
+class CDXUTRadioButton;
+class CDXUTComboBox;
+class CDXUTSlider;
+class CDXUTProgressBar;
+class CDXUTEditBox;
+class CDXUTMemo;
+class CDXUTListBox;
+class CDXUTFrame;
+class CDXUTTabFrame;
 
 // The GUI event callback: (event, control id, control).
 using GuiEventCallback = std::function<void(unsigned event, int controlId, CDXUTControl* control)>;
@@ -73,6 +84,38 @@ class CDXUTDialog {
                    CDXUTImage** out = nullptr);
   HRESULT addImageFromLayout(int id, plat::Texture* texture, int srcLeft, int srcTop, int srcRight,
                              int srcBottom, const wchar_t* hint, D3DCOLOR colour);
+
+  // Factories of the other controls (each defined beside its control).
+  HRESULT addCheckBox(int id, const wchar_t* text, int px, int py, int w, int h, bool value,
+                      unsigned hotkey = 0, bool isDefault = false, CDXUTCheckBox** out = nullptr);
+  HRESULT addCheckBoxFromLayout(int id, const wchar_t* text, const wchar_t* hint, bool value);
+  HRESULT addRadioButton(int id, unsigned group, const wchar_t* text, int px, int py, int w, int h,
+                         bool value, unsigned hotkey = 0, bool isDefault = false,
+                         CDXUTRadioButton** out = nullptr);
+  HRESULT addRadioButtonFromLayout(int id, unsigned group, const wchar_t* text, const wchar_t* hint,
+                                   bool value);
+  void clearRadioButtonGroup(unsigned group, bool notify);
+  HRESULT addComboBox(int id, int px, int py, int w, int h, unsigned hotkey = 0, bool isDefault = false,
+                      CDXUTComboBox** out = nullptr);
+  HRESULT addComboBoxFromLayout(int id, const wchar_t* hint);
+  HRESULT addSlider(int id, int px, int py, int w, int h, int min = 0, int max = 100, int value = 50,
+                    bool isDefault = false, CDXUTSlider** out = nullptr);
+  HRESULT addSliderFromLayout(int id, int min, int max, int value);
+  HRESULT addProgressBar(int id, int px, int py, int w, int h, int min, int max, int value,
+                         CDXUTProgressBar** out = nullptr);
+  HRESULT addProgressBarFromLayout(int id, int min, int max, int value);
+  HRESULT addEditBox(int id, const wchar_t* text, int px, int py, int w, int h, bool isDefault = false,
+                     CDXUTEditBox** out = nullptr);
+  HRESULT addEditBoxFromLayout(int id, const wchar_t* text, const wchar_t* hint);
+  HRESULT addMemo(int id, const wchar_t* text, int px, int py, int w, int h, bool isDefault = false,
+                  CDXUTMemo** out = nullptr);
+  HRESULT addMemoFromLayout(int id, const wchar_t* text);
+  HRESULT addListBox(int id, int px, int py, int w, int h, unsigned style = 0, CDXUTListBox** out = nullptr);
+  HRESULT addListBoxFromLayout(int id, unsigned style);
+  HRESULT addFrame(int id, int px, int py, int w, int h, int frameStyle, CDXUTFrame** out = nullptr);
+  HRESULT addFrameFromLayout(int id, int frameStyle);
+  HRESULT addTabFrame(int id, int px, int py, int w, int h, CDXUTTabFrame** out = nullptr);
+  HRESULT addTabFrameFromLayout(int id);
 
   // Resources and default elements.
   HRESULT setFont(unsigned index, const wchar_t* face, int height, int weight);
@@ -127,6 +170,14 @@ class CDXUTDialog {
                    int count = -1, const RECT* clip = nullptr);
   HRESULT calcTextRect(const wchar_t* text, sElement* element, RECT* rect, int count = -1);
   HRESULT drawRect(const RECT* rect, D3DCOLOR colour);
+  // A rectangle relative to the dialog in window pixels (what a text clip is given in).
+  RECT windowRect(RECT r) const {
+    toScreen(&r);
+    return r;
+  }
+  // The font an element draws with (null without a device) and its nominal height.
+  plat::Font* elementFont(const sElement* element) const;
+  int elementFontHeight(const sElement* element) const;
 
   bool nonUserEvents = false;
   bool keyboardInput = true;
@@ -162,5 +213,24 @@ class CDXUTDialog {
   static CDXUTControl* prevControl(CDXUTControl* control);
   void drawBackground();
 };
+
+// A new control of type T added at the given place; *out (when asked) names it, or is null
+// when the dialog refused it (the dialog has then deleted it).
+template <class T>
+T* addNewControl(CDXUTDialog* dialog, int cid, int px, int py, int w, int h, T** out, HRESULT& hr) {
+  auto* c = new T(dialog);
+  hr = dialog->addControl(c, cid, px, py, w, h);
+  if (FAILED(hr)) c = nullptr;
+  if (out) *out = c;
+  return c;
+}
+
+// The same at the place of the id's layout entry (default flag off).
+template <class T>
+T* addNewControlFromLayout(CDXUTDialog* dialog, int cid, HRESULT& hr) {
+  auto* c = new T(dialog);
+  hr = dialog->addControlFromLayout(c, cid);
+  return FAILED(hr) ? nullptr : c;
+}
 
 }  // namespace vh

@@ -27,6 +27,17 @@ constexpr unsigned kSpriteFlags = plat::SPRITE_ALPHABLEND;
 
 }  // namespace
 
+plat::Font* CDXUTDialog::elementFont(const sElement* element) const {
+  return element ? fontOf(*this, element) : nullptr;
+}
+
+int CDXUTDialog::elementFontHeight(const sElement* element) const {
+  if (!element) return 0;
+  sFontNode* n = getDialogResourceManager()->getFontNode(fontNode(element->font));
+  if (!n) return 0;
+  return n->height < 0 ? -n->height : n->height;
+}
+
 void CDXUTDialog::toScreen(RECT* r) const {
   const int dy = y + (hasCaption ? captionHeight : 0);
   r->left += x;
@@ -79,7 +90,7 @@ HRESULT CDXUTDialog::drawText(const wchar_t* text, sElement* element, const RECT
   const bool clipping = clip && sprite;
   if (clipping) {
     sprite->end();
-    plat::setScissor(clip);
+    plat::setScissor(clip);  // in window pixels, unlike the other rectangles
     sprite->begin(kSpriteFlags);
   }
   RECT r = *dest;

@@ -16,7 +16,7 @@ void toFloats(D3DCOLOR c, float out[4]) {
 uint8_t blendChannelToByte(float channel) {
   if (channel >= 1.0f) return 255;
   if (channel <= 0.0f) return 0;
-  return static_cast<uint8_t>(static_cast<int>(channel * 255.0f + 0.5f));
+  return static_cast<uint8_t>(std::lround(channel * 255.0f));
 }
 
 D3DCOLOR colorFromFloats(const float c[4]) {

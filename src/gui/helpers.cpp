@@ -4,9 +4,38 @@
 
 #include "base/sound_bank.h"
 #include "gui/control.h"
+#include "platform/framework.h"
 #include "platform/graphics.h"
 
 namespace vh {
+
+namespace {
+GuiClockFn g_guiClock = nullptr;
+}
+
+void setGuiClock(GuiClockFn fn) { g_guiClock = fn; }
+double guiClock() { return g_guiClock ? g_guiClock() : plat::frameTime(); }
+
+std::wstring cellText(std::wstring_view name) {
+  std::wstring s(name);
+  for (wchar_t& c : s) {
+    if (c == L';') c = L',';
+    if (c == L'|') c = L'/';
+  }
+  return s;
+}
+
+void ninePieceRects(const RECT& o, const RECT& i, RECT out[9]) {
+  out[0] = i;
+  out[1] = RECT{o.left, o.top, i.left, i.top};
+  out[2] = RECT{i.left, o.top, i.right, i.top};
+  out[3] = RECT{i.right, o.top, o.right, i.top};
+  out[4] = RECT{o.left, i.top, i.left, i.bottom};
+  out[5] = RECT{i.right, i.top, o.right, i.bottom};
+  out[6] = RECT{o.left, i.bottom, i.left, o.bottom};
+  out[7] = RECT{i.left, i.bottom, i.right, o.bottom};
+  out[8] = RECT{i.right, i.bottom, o.right, o.bottom};
+}
 
 int guiEventSoundSlot(unsigned event) {
   switch (event) {

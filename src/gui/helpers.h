@@ -1,5 +1,8 @@
 #pragma once
 // Small helpers of the toolkit that are used well beyond the dialogs.
+#include <string>
+#include <string_view>
+
 #include "gui/gui_types.h"
 
 namespace plat {
@@ -16,6 +19,20 @@ class CDXUTControl;
 void playGuiEventSound(unsigned event, int controlId, CDXUTControl* control);
 // The sound-bank slot of a GUI event, or -1.
 int guiEventSoundSlot(unsigned event);
+
+// The clock the controls time caret blinks and arrow repeats by: the framework time unless a
+// test installs its own (null restores the framework time).
+using GuiClockFn = double (*)();
+void setGuiClock(GuiClockFn fn);
+double guiClock();
+
+// Makes a name safe as one cell of a list-box row or one token of a ';'/'|' separated list:
+// each separator becomes a similar-looking character that does not split.
+std::wstring cellText(std::wstring_view name);
+
+// The nine pieces of a frame between outer and inner (inner is the centre): centre, top-left,
+// top, top-right, left, right, bottom-left, bottom, bottom-right.
+void ninePieceRects(const RECT& outer, const RECT& inner, RECT out[9]);
 
 // Draws source of texture stretched into dest (x, y, width, height); with
 // combineWithCurrentTransform the sprite's transform (a camera zoom) applies on top. The

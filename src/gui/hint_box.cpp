@@ -176,7 +176,7 @@ void cHintBox::draw(float x, float y) {
   if (!sprite) return;
   sprite->begin(plat::SPRITE_ALPHABLEND);
   if (!text.empty()) {
-    if (plat::Texture* atlas = globalTextureSlot(kSlotAtlas).texture) {
+    if (plat::Texture* atlas = globalTextureSlot(kSlotAtlas).texture.get()) {
       // The nine pieces of the 30 x 30 frame at (190, 1895): corners as they are, edges and
       // centre stretched.
       const int cw[3] = {10, width - 20, 10}, ch[3] = {10, height - 20, 10};

@@ -12,6 +12,11 @@ class CDXUTControl;
 // Content the hint box can show instead of a text; it draws itself.
 class cHoverable {
  public:
+  cHoverable() = default;
+  cHoverable(const cHoverable&) = default;
+  cHoverable& operator=(const cHoverable&) = default;
+  cHoverable(cHoverable&&) = default;
+  cHoverable& operator=(cHoverable&&) = default;
   virtual ~cHoverable();
   virtual int* getSize(int size[2]);  // width and height in pixels; the base gives 0, 0
   virtual void draw(float x, float y);

@@ -39,7 +39,7 @@ cDialogResourceManager* getDialogResourceManager() {
 
 cDialogResourceManager::~cDialogResourceManager() {
   // At the end of the process the platform may already be gone: only drop the objects.
-  for (auto& n : textureNodes_) n->texture = nullptr;
+  for (auto& n : textureNodes_) static_cast<void>(n->texture.release());
 }
 
 int cDialogResourceManager::addFont(const wchar_t* face, int height, int weight) {
@@ -80,8 +80,7 @@ HRESULT cDialogResourceManager::createTexture(int index) {
   sTextureNode* n = getTextureNode(index);
   if (!n) return E_INVALIDARG;
   if (n->file.empty()) return S_OK;
-  plat::releaseTexture(n->texture);
-  n->texture = nullptr;
+  n->texture.reset();
   const fs::path path = resolvePath(n->file);
   std::error_code ec;
   if (!fs::is_regular_file(path, ec)) return plat::kNotFound;
@@ -124,8 +123,7 @@ void cDialogResourceManager::onDestroyDevice() {
   hasDevice_ = false;
   for (auto& n : fontNodes_) n->font.reset();
   for (auto& n : textureNodes_) {
-    plat::releaseTexture(n->texture);
-    n->texture = nullptr;
+    n->texture.reset();
   }
   sprite_.reset();
 }

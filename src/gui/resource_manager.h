@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "gui/gui_types.h"
+#include "platform/graphics.h"
 
 namespace plat {
 class Font;
@@ -25,7 +26,7 @@ struct sFontNode {
 
 struct sTextureNode {
   std::wstring file;  // a game path, at most 259 characters
-  plat::Texture* texture = nullptr;
+  plat::TextureHandle texture;
   int width = 0, height = 0;  // of the image as stored
 };
 

@@ -10,15 +10,7 @@ namespace {
 constexpr int kBlankSide = 256;
 }
 
-cTextureSlot::~cTextureSlot() {
-  // Global slots outlive the device: the device-destroyed callback has released them already.
-  if (texture) plat::releaseTexture(texture);
-}
-
-void cTextureSlot::dropTexture() {
-  plat::releaseTexture(texture);
-  texture = nullptr;
-}
+void cTextureSlot::dropTexture() { texture.reset(); }
 
 HRESULT cTextureSlot::load(const wchar_t* newPath, int newKind, int levels) {
   dropTexture();

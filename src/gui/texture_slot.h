@@ -5,6 +5,7 @@
 #include <string>
 
 #include "gui/gui_types.h"
+#include "platform/graphics.h"
 
 namespace plat {
 class Texture;
@@ -19,7 +20,7 @@ class cTextureSlot {
   static constexpr size_t kMaxPath = 499;
 
   cTextureSlot() = default;
-  ~cTextureSlot();
+  ~cTextureSlot() = default;
   cTextureSlot(const cTextureSlot&) = delete;
   cTextureSlot& operator=(const cTextureSlot&) = delete;
 
@@ -36,7 +37,7 @@ class cTextureSlot {
   // Drops the texture but keeps what it was made from (the device went away).
   void dropTexture();
 
-  plat::Texture* texture = nullptr;
+  plat::TextureHandle texture;
   std::wstring path;
   uint8_t mipLevels = 0;
   uint8_t kind = 0;

@@ -12,10 +12,13 @@
 #include "gui/hint_box.h"
 #include "gui/layout.h"
 #include "gui/texture_slot.h"
+#include "menus/media.h"
 #include "platform/clock.h"
 #include "platform/font.h"
 #include "platform/framework.h"
 #include "platform/graphics.h"
+#include "platform/input.h"
+#include "platform/messages.h"
 
 namespace vh {
 
@@ -36,6 +39,29 @@ bool introDisabled() {
 }
 
 plat::Color grey(unsigned v) { return plat::argb(255, v, v, v); }
+
+// Plays one movie to its end, or until Escape or the left button is held. False once the
+// window is closing, so the remaining movies are left out.
+bool playIntroMovie(const wchar_t* path, int sourceLine) {
+  std::unique_ptr<iMoviePlayer> player = createMoviePlayer();
+  if (!player || !player->open(path)) {
+    logLine(L"Loading intro movie from %s [FAILED]", path);
+    return true;
+  }
+  logLine(L"Loading intro movie from %s [OK]", path);
+  player->setVolume(static_cast<int>(settings().musicVolume * 100));
+  player->play();
+  bool open = true;
+  do {
+    sleepTraced(5, "prevmenu", sourceLine);
+    open = plat::pumpMessages();
+    if (!open || (plat::asyncKeyState(plat::VK_LBUTTON) & 0x8000) ||
+        (plat::asyncKeyState(plat::VK_ESCAPE) & 0x8000))
+      player->stop();
+    player->present();
+  } while (player->isPlaying());
+  return open;
+}
 
 void updateFade() {
   uint32_t t = now() - g_logoStart;
@@ -58,13 +84,14 @@ void finishIntro() {
   loadSlot(1, L"data\\gfx\\console.png");
   loadSlot(kSlotUnknownFlag, L"data\\gfx\\Flags\\unknown.png");
   loadSlot(kSlotAtlas, L"data\\gfx\\GUI.png");
+  menuPlaySpecificMusic("data/music/MainMenuMusicLoop.wav", true);
   plat::setFrameMoveCallback(nullptr);
   g_finished = true;
 }
 
 void drawLogo(int slot) {
   plat::Sprite* sprite = gSprite();
-  plat::Texture* texture = globalTextureSlot(slot).texture;
+  plat::Texture* texture = globalTextureSlot(slot).texture.get();
   if (!sprite || !texture) return;
   const sGuiLayoutEntry* at = guiLayoutEntry(0);
   float x = at ? static_cast<float>(at->x) : 0.0f, y = at ? static_cast<float>(at->y) : 0.0f;
@@ -92,15 +119,23 @@ void showIntro() {
   plat::setFrameMoveCallback(IntroFrameMoveCallback);
   logLine(L"");
   g_skipIntro = introDisabled();
+  if (!g_skipIntro) {
+    const std::pair<const wchar_t*, int> movies[] = {
+        {L"data\\intro.avi", 39}, {L"data\\intro2.avi", 61}, {L"data\\intro3.avi", 82}};
+    for (const auto& [path, line] : movies)
+      if (!playIntroMovie(path, line)) break;
+  }
   g_logoState = 0;
   g_logoStart = 0;
   g_finished = false;
 }
 
 void advanceIntroLogo() {
+  menuStopSpecificMusic();
   if (g_logoState == 1) {
     g_logoStart = now();
     g_logoState = 2;
+    menuPlaySpecificMusic("data/music/IntroGameLogo.wav", false);
   } else if (g_logoState == 2) {
     g_logoStart = now();
     g_logoState = 3;
@@ -113,11 +148,13 @@ void IntroFrameMoveCallback(double /*time*/, float /*elapsed*/) {
     loadSlot(1, L"data\\gfx\\logog.png");
     g_logoStart = now();
     g_logoState = 1;
+    menuPlaySpecificMusic("data/music/IntroLogo.wav", false);
   }
   uint32_t t = now();
   if (g_logoState == 1 && t - g_logoStart > 8000) {
     g_logoStart = t;
     g_logoState = 2;
+    menuPlaySpecificMusic("data/music/IntroGameLogo.wav", false);
     logLine(L"Start of Logo2");
   }
   if (g_logoState == 2 && t - g_logoStart > 8000) g_logoState = 3;

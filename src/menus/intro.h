@@ -1,11 +1,12 @@
 #pragma once
-// The intro: before the first menu, two logos, each faded in and out, that a key or a click
-// moves on; then the textures every later screen needs. This is its current extent: no movie
-// or jingle plays yet, and the screen after it shows the title where the main menu will be.
+// The intro: before the first menu, three movies that Escape or a click skips, then two logos
+// with their jingles, each faded in and out, that a key or a click moves on; then the textures
+// every later screen needs. The screen after it shows the title where the main menu will be.
 
 namespace vh {
 
-// Installs the intro's callbacks and starts it. Called once by start-up, before the loop.
+// Installs the intro's callbacks and plays the movies (blocking), unless "disable_intro"
+// exists. Called once by start-up, before the loop.
 void showIntro();
 
 void IntroFrameMoveCallback(double time, float elapsed);

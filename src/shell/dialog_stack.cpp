@@ -26,6 +26,8 @@ struct StackLock {
   StackLock() {
     if (held) enterAppLock(nullptr, 0);
   }
+  StackLock(const StackLock&) = delete;
+  StackLock& operator=(const StackLock&) = delete;
   ~StackLock() {
     if (held) leaveAppLock(nullptr, 0);
   }

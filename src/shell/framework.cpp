@@ -89,6 +89,7 @@ void DeviceLostCallback() {
   onTextureSlotsDeviceLost();
   forEachCountrySlot([](cTextureSlot& slot) { slot.preload(); });
   forEachFont([](plat::Font& f) { f.onDeviceLost(); });
+  if (cGra* game = gGame(); game && game->flyingTexts) game->flyingTexts->onLostDevice();
   guiOnDeviceLost();
   deviceObjects().sprite.reset();
   deviceObjects().line.reset();
@@ -101,6 +102,8 @@ void DeviceDestroyedCallback() {
   // Dropped, not forgotten: the next device brings the pictures back.
   forEachCountrySlot([](cTextureSlot& slot) { slot.dropTexture(); });
   releaseGuiFontObjects();
+  // The captions make their fonts again when they are next drawn.
+  if (cGra* game = gGame(); game && game->flyingTexts) game->flyingTexts->releaseFonts();
   guiOnDeviceDestroyed();
   deviceObjects().arial.reset();
   deviceObjects().sprite.reset();

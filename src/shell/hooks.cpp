@@ -6,9 +6,12 @@
 #include "dialogs/screen_hooks.h"
 #include "game/game_hooks.h"
 #include "game/gra.h"
+#include "platform/message_box.h"
 #include "shell/dialog_stack.h"
 #include "shell/framework.h"
 #include "shell/input_routing.h"
+#include "shell/music.h"
+#include "shell/video.h"
 #include "shell/worker.h"
 #include "world/model.h"
 #include "world/panel_view.h"
@@ -16,18 +19,38 @@
 namespace vh {
 
 namespace {
-// Every modal dialog is one of the dialogs layer's; anything else is refused and freed.
-cDialog* asDialog(iModalDialog* modal) { return dynamic_cast<cDialog*>(modal); }
-
 void pushModal(std::unique_ptr<iModalDialog> modal, int position) {
-  if (cDialog* dialog = asDialog(modal.get())) {
-    modal.release();
-    cDialogStack::push(dialog, position);
-  }
+  // Every modal dialog is one of the dialogs layer's; anything else is refused and freed.
+  if (dynamic_cast<cDialog*>(modal.get()) == nullptr) return;
+  cDialogStack::push(static_cast<cDialog*>(modal.release()), position);
 }
 
 bool waitUntilClosed(const iModalDialog* modal) {
   return cDialogStack::waitUntilClosed(dynamic_cast<const cDialog*>(modal));
+}
+
+// The six panels of the game screen, in their creation order, each in its process-wide
+// pointer. The info and minimap panels start visible, the other four hidden.
+std::vector<std::unique_ptr<iModalDialog>> createGamePanels() {
+  std::vector<std::unique_ptr<iModalDialog>> panels;
+  auto add = [&panels](auto panel, auto*& global, bool hidden) {
+    global = panel.get();
+    panel->setHidden(hidden);
+    panels.push_back(std::move(panel));
+  };
+  add(std::make_unique<cInfoPanel>(), gInfoPanel, false);
+  add(std::make_unique<cUnitPanel>(), gUnitPanel, true);
+  add(std::make_unique<cAttackPanel>(), gAttackPanel, true);
+  add(std::make_unique<cDiplomacyPanel>(), gDiplomacyPanel, true);
+  add(std::make_unique<cHexPanel>(), gHexPanel, true);
+  add(std::make_unique<cMinimapPanel>(), gMinimapPanel, false);
+  return panels;
+}
+
+void renderGamePanels(float elapsed) {
+  cPanel* order[] = {gMinimapPanel, gHexPanel, gUnitPanel, gAttackPanel, gDiplomacyPanel, gInfoPanel};
+  for (cPanel* panel : order)
+    if (panel && !panel->isHidden()) panel->onRender(elapsed);
 }
 
 bool impulsesOfRunningGame(int month, int* impulses) {
@@ -53,7 +76,24 @@ void installShellHooks() {
   game.stopWorker = stopAiThread;
   game.pushModal = pushModal;
   game.waitUntilClosed = waitUntilClosed;
+  game.onWorkerThread = onWorkerThread;
+  game.createGamePanels = createGamePanels;
+  game.forgetGamePanels = clearPanelPointers;
+  game.renderGamePanels = renderGamePanels;
+  game.menuMouse = MenuMouseCallback;
+  game.menuKeyboard = MenuKeyboardCallback;
+  game.gameMouse = GameMouseCallback;
+  game.gameKeyboard = GameKeyboardCallback;
+  game.stopSpecificMusic = [] {
+    if (MusicManager* music = gMusicManager()) music->stopSpecificFile();
+  };
+  game.selectMusicPlaylist = [](int playlist) {
+    MusicManager* music = gMusicManager();
+    return music && music->selectPlaylist(playlist);
+  };
+  game.informationBox = plat::showInformationBox;
 
+  installMenuMedia();
   setPanelView(&gamePanelsView());
   setImpulsesPerMonthSource(impulsesOfRunningGame);
 }

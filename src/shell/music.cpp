@@ -1,23 +1,222 @@
 #include "shell/music.h"
 
 #include <algorithm>
+#include <charconv>
+#include <fstream>
 
+#include "base/log.h"
+#include "base/paths.h"
+#include "base/random.h"
 #include "base/settings.h"
+#include "base/string_base.h"
+#include "base/text.h"
+#include "platform/audio.h"
 
 namespace vh {
 
 namespace {
-MusicManager* g_musicManager = nullptr;  // main thread only
+std::unique_ptr<MusicManager> g_musicManager;  // main thread only
+
+class PlatformStream : public iMusicStream {
+ public:
+  explicit PlatformStream(std::unique_ptr<plat::MusicStream> s) : s_(std::move(s)) {}
+  void play() override { s_->play(); }
+  void stop() override { s_->stop(); }
+  bool isPlaying() const override { return s_->isPlaying(); }
+  void setRepeat(bool repeat) override { s_->setRepeat(repeat); }
+  void setVolume(float volume) override { s_->setVolume(volume); }
+
+ private:
+  std::unique_ptr<plat::MusicStream> s_;
+};
+
+// The files are read as text: a Windows line end loses its carriage return, nothing else is
+// trimmed.
+bool readLine(std::istream& in, std::string& line) {
+  if (!std::getline(in, line)) return false;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return true;
 }
 
-MusicManager::MusicManager(float volume) : volume_(std::clamp(volume, 0.0f, 1.0f)) {}
+bool isCommentOrEmpty(const std::string& line) { return line.empty() || line[0] == ';' || line[0] == '#'; }
 
-void MusicManager::setVolume(float volume) { volume_ = std::clamp(volume, 0.0f, 1.0f); }
+// The whole text as a decimal int, or nothing.
+std::optional<int> wholeInt(std::string_view text) {
+  int v = 0;
+  const char* end = text.data() + text.size();
+  auto r = std::from_chars(text.data(), end, v);
+  if (text.empty() || r.ec != std::errc() || r.ptr != end) return std::nullopt;
+  return v;
+}
+}  // namespace
+
+MusicStreamFactory platformMusicStreams() {
+  return [](const std::filesystem::path& path) -> std::unique_ptr<iMusicStream> {
+    auto s = plat::openMusic(path.string());
+    if (!s) return nullptr;
+    return std::make_unique<PlatformStream>(std::move(s));
+  };
+}
+
+std::optional<std::filesystem::path> musicDataPath(const std::string& gamePath) {
+  std::wstring wide = fromCp1252(gamePath);
+  if (wide.empty() || wide[0] == L'/' || wide[0] == L'\\' || (wide.size() > 1 && wide[1] == L':'))
+    return std::nullopt;
+  std::vector<std::wstring> parts;
+  std::wstring part;
+  for (wchar_t c : wide + L"/") {
+    if (c != L'/' && c != L'\\') {
+      part += c;
+      continue;
+    }
+    if (part == L"..") return std::nullopt;
+    if (!part.empty() && part != L".") parts.push_back(part);
+    part.clear();
+  }
+  // Tracks live below the data folder, whatever the spelling of its name.
+  if (parts.size() < 2 ||
+      !std::equal(parts[0].begin(), parts[0].end(), L"data", L"data" + 4,
+                  [](wchar_t a, wchar_t b) { return std::towlower(a) == b; }) ||
+      parts[0].size() != 4)
+    return std::nullopt;
+  return resolvePath(wide);
+}
+
+MusicManager::MusicManager(float volume, MusicStreamFactory streams)
+    : streams_(std::move(streams)), volume_(std::clamp(volume, 0.0f, 1.0f)) {
+  readPlaylistTable();
+}
+
+MusicManager::~MusicManager() = default;
+
+void MusicManager::readPlaylistTable() {
+  std::ifstream in(resolvePath(L"data/Music/playlists.csv"), std::ios::binary);
+  if (!in) {
+    logLine(stringBase().getText("error:_could_not_open_file_data/music/playlists.csv"));
+    return;
+  }
+  std::string line;
+  for (int lineNo = 1; readLine(in, line); ++lineNo) {
+    if (isCommentOrEmpty(line)) continue;
+    const size_t semi = line.find(';');
+    if (semi == std::string::npos || semi + 1 == line.size()) continue;
+    std::optional<int> id = wholeInt(std::string_view(line).substr(0, semi));
+    if (!id) {
+      logLine(L"data/Music/playlists.csv, line %d: the playlist id \"%s\" is not a number; line skipped",
+              lineNo, fromCp1252(line.substr(0, semi)));
+      continue;
+    }
+    std::string path = line.substr(semi + 1);
+    if (playlists_.emplace(*id, path).second) logLine(formatText("playlist_%d:_%s", *id, fromCp1252(path)));
+  }
+}
+
+std::unique_ptr<iMusicStream> MusicManager::open(const std::string& gamePath) {
+  std::optional<std::filesystem::path> real = musicDataPath(gamePath);
+  if (!real) {
+    logLine(L"MusicManager: %s is not a path inside the data folder; not played", fromCp1252(gamePath));
+    return nullptr;
+  }
+  return streams_ ? streams_(*real) : nullptr;
+}
+
+bool MusicManager::selectPlaylist(int id) {
+  auto it = playlists_.find(id);
+  if (it == playlists_.end()) return false;
+  if (id != currentPlaylist_) {
+    loadPlaylist(it->second);
+    currentPlaylist_ = id;
+  }
+  return true;
+}
+
+void MusicManager::loadPlaylist(const std::string& path) {
+  tracks_.clear();  // releasing a stream stops it
+  currentTrack_ = -1;
+  std::optional<std::filesystem::path> file = musicDataPath(path);
+  std::ifstream in;
+  if (file) in.open(*file, std::ios::binary);
+  if (!in.is_open()) {
+    logLine(L"MusicManager: could not open the playlist %s", fromCp1252(path));
+    return;
+  }
+  std::string line;
+  while (readLine(in, line)) {
+    if (isCommentOrEmpty(line)) continue;
+    std::unique_ptr<iMusicStream> track = open(line);
+    if (!track) {
+      // The log text is kept as the game has always written it.
+      logLine(
+          L"ERROR: nie uda\u010F\u017C\u02DDo si\u010F\u017C\u02DD otworzy\u010F\u017C\u02DD strumienia "
+          L"audiere "
+          L"do pliku %s",
+          fromCp1252(line));
+      continue;
+    }
+    track->setRepeat(false);
+    track->setVolume(volume_);
+    tracks_.push_back(std::move(track));
+  }
+  if (tracks_.empty()) {
+    logLine(L"MusicManager: the playlist %s has no playable track", fromCp1252(path));
+    return;
+  }
+  currentTrack_ = tracks_.size() >= 2 ? randomInt(0, trackCount() - 1) : 0;
+  tracks_[currentTrack_]->play();
+}
+
+void MusicManager::update() {
+  if (currentPlaylist_ == -2 || currentTrack_ < 0 || currentTrack_ >= trackCount()) return;
+  if (tracks_[currentTrack_]->isPlaying()) return;
+  currentTrack_ = pickRandomTrack(currentTrack_);
+  if (currentTrack_ >= 0) tracks_[currentTrack_]->play();
+}
+
+int MusicManager::pickRandomTrack(int current) {
+  const int count = trackCount();
+  if (count <= 0) return -1;
+  if (count == 1) return 0;
+  int next;
+  do next = randomInt(0, count - 1);
+  while (next == current);
+  return next;
+}
+
+void MusicManager::setVolume(float volume) {
+  volume_ = std::clamp(volume, 0.0f, 1.0f);
+  for (auto& t : tracks_) t->setVolume(volume_);
+  if (specific_) specific_->setVolume(volume_);
+}
+
+void MusicManager::playSpecificFile(const std::string& path, bool repeat) {
+  logLine(L"MusicManager: Open specific file");
+  if (std::unique_ptr<iMusicStream> s = open(path)) {
+    logLine(L"MusicManager: Set volume");
+    s->setVolume(volume_);
+    logLine(L"MusicManager: Play specific file");
+    s->setRepeat(repeat);
+    s->play();
+    specific_ = std::move(s);
+  }
+  logLine(L"MusicManager: Done");
+}
+
+void MusicManager::stopSpecificFile() {
+  logLine(L"MusicManager: Stop specific file");
+  if (specific_) {
+    if (specific_->isPlaying()) {
+      logLine(L"MusicManager: Really stop specific file");
+      specific_->stop();
+    }
+    specific_.reset();
+  }
+  logLine(L"MusicManager: Done");
+}
 
 float configuredMusicVolume() { return settings().musicVolume; }
 
-MusicManager* gMusicManager() { return g_musicManager; }
-void setMusicManager(MusicManager* manager) { g_musicManager = manager; }
+MusicManager* gMusicManager() { return g_musicManager.get(); }
+void setMusicManager(std::unique_ptr<MusicManager> manager) { g_musicManager = std::move(manager); }
 
 void muteMusic(bool mute) {
   if (MusicManager* m = gMusicManager()) m->setVolume(mute ? 0.0f : configuredMusicVolume());

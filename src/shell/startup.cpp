@@ -28,6 +28,7 @@
 #include "shell/framework.h"
 #include "shell/hooks.h"
 #include "shell/music.h"
+#include "shell/video.h"
 
 namespace vh {
 
@@ -148,7 +149,7 @@ int WinMain() {
   // 16
   initSoundBank();
   // 17
-  setMusicManager(new MusicManager(configuredMusicVolume()));
+  setMusicManager(std::make_unique<MusicManager>(configuredMusicVolume()));
   // 18
   showIntro();
   // 19: the string base, in the language the settings set.

@@ -37,6 +37,8 @@ std::atomic<std::thread::id> g_workerStdId{};
 // One step of the worker's work under the application lock, untraced.
 struct Step {
   Step() { enterAppLock(nullptr, 0); }
+  Step(const Step&) = delete;
+  Step& operator=(const Step&) = delete;
   ~Step() { leaveAppLock(nullptr, 0); }
 };
 

@@ -250,9 +250,10 @@ void cModel::killNavalReserveOf(int countryId) {
     forgetBeforeFree(*this, s);
     if (s->fleet) std::erase(s->fleet->ships, s);
     if (s->carriedUnit) s->carriedUnit->transporter = nullptr;
-    for (sWezelGrafuMorz& n : seaGraph.nodes) {
-      if (n.ownMarkerShip == s) n.ownMarkerShip = nullptr;
-      if (n.enemyMarkerShip == s) n.enemyMarkerShip = nullptr;
+    for (const auto& node : seaGraph.nodes) {
+      sWezelGrafuMorz& n = *node;
+      if (n.shownOwnShip == s) n.shownOwnShip = nullptr;
+      if (n.shownEnemyShip == s) n.shownEnemyShip = nullptr;
     }
   }
   std::erase_if(navalReserve, [countryId](const auto& s) { return s->ownerId == countryId; });

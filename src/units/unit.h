@@ -56,6 +56,8 @@ enum eUnitType : int {
   UT_CARGO = 44,
   UT_AMPHIBIOUS = 45,
   UT_MULBERRY = 60,
+  UT_FIRST_SHIP = 40,  // ships are types 40..45
+  UT_LAST_SHIP = 45,
   UT_NONE = 99,
 };
 
@@ -220,8 +222,9 @@ class cJednostka : public cUnit {
   // The owner's rule constants, the game's global ones for an owner no country has.
   const sGameConsts* ownerConsts() const;
 
-  int supplySourceCol = -1;
+  int supplySourceCol = -1;  // the hex the unit draws supply from, -1 for none
   int supplySourceRow = -1;
+  int freezeTime = 0;       // a land unit with 1 or more is frozen
   int level = 1;            // 1..5
   int effectiveness = 100;  // percent, at least 1 after each computation
   int actionPoints = 0;
@@ -302,7 +305,6 @@ class cJednostkaLadowa : public cJednostka {
   void unfreeze();
 
   cJednostkaMorska* transporter = nullptr;
-  int freezeTime = 0;
   int eventsEffect = 0;  // percent, set by scripted events
   int aiOrder = 0;       // eAIOrder of the computer opponent; 0 none
   int aiTargetCol = -1;
@@ -419,6 +421,8 @@ class cJednostkaMorska : public cUnit {
   // The ship object no longer exists afterwards.
   void kill(bool killCarried);
 
+  void addHp(int delta) { hp += delta; }
+
   int fleetIdFromFile = -1;
   cFleet* fleet = nullptr;
   int hp = 0;
@@ -432,6 +436,7 @@ class cJednostkaMorska : public cUnit {
   bool reconDone = false;
   bool canBeRepaired = false;
   int assignedSeaZoneId = -1;
+  int fleetCommanderId = -1;  // the fleet's best commander when the ship has none of its own
   int lastTurnInPort = 0;
   int navalKind = NK_NONE;  // eNavalKind
 };

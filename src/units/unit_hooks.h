@@ -1,18 +1,14 @@
 #pragma once
 // What the unit rules ask of the screens above the model: the sea-battle screen forgets a ship
-// of its grid, the fleets dialog forgets a fleet, a developer warning box is shown. The layers
+// of its grid, a developer warning box is shown. The layers
 // above install these at start-up; unset, nothing is shown (tools, model tests).
 #include <string_view>
 
 namespace vh {
 
-class cFleet;
-
 struct sUnitScreenHooks {
   // The sea-battle screen, when it exists, empties the ship of its grid cell.
   void (*clearSeaBattleCell)(int col, int row) = nullptr;
-  // The fleets dialog, when it is open, lets go of the fleet before it is freed.
-  void (*fleetDestroyed)(const cFleet* fleet) = nullptr;
   // A warning message box (title, text); the game goes on.
   void (*warningBox)(std::wstring_view title, std::wstring_view text) = nullptr;
 };

@@ -152,14 +152,15 @@ void cJednostkaMorska::kill(bool killCarried) {
   // 4. the nodes that show this ship
   std::vector<sWezelGrafuMorz*> markedNodes;
   if (game)
-    for (sWezelGrafuMorz& n : game->seaGraph.nodes) {
+    for (const auto& node : game->seaGraph.nodes) {
+      sWezelGrafuMorz& n = *node;
       bool shown = false;
-      if (n.ownMarkerShip == this) {
-        n.ownMarkerShip = nullptr;
+      if (n.shownOwnShip == this) {
+        n.shownOwnShip = nullptr;
         shown = true;
       }
-      if (n.enemyMarkerShip == this) {
-        n.enemyMarkerShip = nullptr;
+      if (n.shownEnemyShip == this) {
+        n.shownEnemyShip = nullptr;
         shown = true;
       }
       if (shown) markedNodes.push_back(&n);

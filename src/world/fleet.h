@@ -1,28 +1,84 @@
 #pragma once
-// cFleet: ships together at one sea node. The fleet points at its ships; the model owns them.
+// cFleet: ships together at one sea node. The game owns its fleets; a fleet never owns its
+// ships (each ship points back to its fleet).
+#include <filesystem>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vh {
 
+class cCommander;
 class cJednostkaMorska;
+struct sCombatResult;
+struct sHex;
+struct sWezelGrafuMorz;
+
+enum eFleetFormation : int {
+  FF_REGULAR = 0,
+  FF_RAIDERS = 1,
+};
 
 class cFleet {
  public:
-  // Moves the fleet out of a port that fell to the enemy, to the port's first linked sea
-  // zone; false when there is none.
-  bool leaveEnemyPort();
-  // The fleets dialog lets go of the fleet, which leaves the model's fleet list and is freed.
+  cFleet() = default;
+  cFleet(const cFleet&) = delete;
+  cFleet& operator=(const cFleet&) = delete;
+
+  // A new fleet with the next fleet ID, this fleet's place and orders, and its marked ships
+  // (which stay in this fleet too until removeMarkedShips).
+  std::unique_ptr<cFleet> createFromMarkedShips() const;
+  // Leaves the game's fleet list and is deleted: nothing may use the fleet afterwards.
   void destroy();
 
+  sWezelGrafuMorz* getSeaNode() const;
+  int distanceToFriendlyPort() const;
+  int totalStrengthPoints();  // also clears every ship's assigned sea zone
+  int totalMaxStrengthPoints() const;
+  cCommander* bestCommander() const;
+  bool shipsShareZone(int& outZone) const;
+
+  void clearShipMarks();
+  void markShipsInZone(int zoneId);
+  void removeMarkedShips();
+  void transferMarkedShips(cFleet& target);
+  void addShip(cJednostkaMorska* ship);
+
+  // The largest MinimumPortSizeToEnter of the ships (0 without ships).
+  int sizeClass() const;
+  int updateReachableNodes();
+  bool canReachNode(int nodeId);
+  void moveTo(int nodeId);
+  bool leaveEnemyPort();
+  void markReachableNodes();
+
+  int markAttackTargets(bool mark);
+  int markShoreBombardmentTargets(bool mark);
+  int markReconHexes(bool mark);
+
   int ownerId = 0;
+  std::vector<int> reachable;  // node IDs, filled by updateReachableNodes
   int id = 0;
   std::wstring name;
   int seaNodeId = -1;
-  int formation = 0;  // 0 regular, 1 raiders
-  std::vector<cJednostkaMorska*> ships;
+  int formation = FF_REGULAR;
+  std::vector<cJednostkaMorska*> ships;  // not owned
   bool hasMoved = false;
+  int order = 0;
+  int destinationNodeId = -1;
+  int invasionColumn = -1;
+  int invasionRow = -1;
   bool active = true;
 };
+
+// The element at the index, or the last one past the end; null for an empty list.
+cFleet* clampedFleetAt(const std::vector<cFleet*>& fleets, size_t index);
+
+// fleets.csv: the fleets in file order. On failure *error names the file and line and the list
+// is left unchanged. Sea-node IDs are checked against nodeCount when it is not negative.
+bool readFleetsText(std::string_view bytes, std::wstring_view fileName, int nodeCount,
+                    std::vector<std::unique_ptr<cFleet>>& fleets, std::wstring* error);
+std::string writeFleetsText(const std::vector<std::unique_ptr<cFleet>>& fleets);
 
 }  // namespace vh

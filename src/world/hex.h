@@ -79,6 +79,9 @@ enum : uint16_t {
 
 constexpr uint8_t kRiverMouthFlag = 64;  // a water hex whose river bits are mouths
 
+struct sEyeCandy;
+struct sHexDrawContext;
+
 struct sHex {
   int16_t column = -1;
   int16_t row = -1;
@@ -133,6 +136,12 @@ struct sHex {
   void setOwner(int countryId);
   void setController(int countryId);
   void updateRailConnections();
+
+  // Drawing (map_render.cpp), at the top left of the hex's sprite cell in map pixels.
+  void draw(const sHexDrawContext& ctx, float x, float y, const sEyeCandy& candy, int frame);
+  void drawTerrain(const sHexDrawContext& ctx, float x, float y, const sEyeCandy& candy, int frame) const;
+  void drawOwnership(const sHexDrawContext& ctx, float x, float y) const;
+  void drawSeaNodeMarker(const sHexDrawContext& ctx, float x, float y) const;
 
   // Fills the hex from a 59-byte record of the map file (its position is set by the reader).
   void readMapRecord(const uint8_t* record);

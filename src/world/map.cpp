@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "base/helpers.h"
+#include "gui/texture_slot.h"
+#include "platform/graphics.h"
 #include "units/unit.h"
 #include "world/model.h"
 #include "world/panel_view.h"
@@ -26,6 +28,9 @@ void cMap::setScreenSize(int w, int h) {
   g_screenWidth = w;
   g_screenHeight = h;
 }
+
+int cMap::screenWidth() { return g_screenWidth; }
+int cMap::screenHeight() { return g_screenHeight; }
 
 std::wstring fillPathPattern(std::wstring_view pattern, std::wstring_view fileName) {
   std::wstring out;
@@ -73,7 +78,12 @@ cMap::cMap(int w, int h) {
   replaceHexes(std::move(hexes), w, h);
 }
 
-cMap::~cMap() { unregisterMap(this); }
+cMap::~cMap() {
+  if (viewMap() == this) setViewMap(nullptr);
+  releaseMinimap();
+  releaseViewCache();
+  unregisterMap(this);
+}
 
 void cMap::replaceHexes(std::vector<sHex>&& hexes, int w, int h) {
   markedHexes_.clear();
@@ -84,6 +94,7 @@ void cMap::replaceHexes(std::vector<sHex>&& hexes, int w, int h) {
   setHeight(h);
   scratchGrid_.assign(hexes_.size(), 0);
   buildZoneCoastIndex();
+  resetEyeCandies();
   fitScale();
 }
 
@@ -91,6 +102,8 @@ void cMap::fitScale() {
   if (width > 0 && height > 0)
     mapScale = std::min(static_cast<float>(g_screenWidth) / (width * kColumnPixels),
                         static_cast<float>(g_screenHeight) / (height * kRowPixels));
+  // Every map starts seen whole; the camera's next update follows the new scale.
+  setCurrentViewScale(mapScale);
 }
 
 void cMap::setWidth(int columns) {
@@ -98,6 +111,7 @@ void cMap::setWidth(int columns) {
   minCameraX = kColumnPixels;
   maxCameraX = columns * kColumnPixels;
   visibleColumnsAtFullScale = static_cast<int>(g_screenWidth / 41.5 + 2);
+  visibleRowsAtFullScale = static_cast<int>(g_screenHeight / 98.0 + 2);
 }
 
 void cMap::setHeight(int rows) {
@@ -105,6 +119,7 @@ void cMap::setHeight(int rows) {
   minCameraY = kColumnPixels;
   maxCameraY = rows * kRowPixels;
   visibleRowsAtFullScale = static_cast<int>(g_screenHeight / 98.0 + 2);
+  visibleColumnsAtFullScale = static_cast<int>(g_screenWidth / 41.5 + 2);
 }
 
 sHex* cMap::getHex(int column, int row) {

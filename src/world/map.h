@@ -5,18 +5,25 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "base/load_result.h"
+#include "platform/graphics.h"
+#include "platform/types.h"
+#include "world/camera.h"
+#include "world/eyecandy.h"
 #include "world/hex.h"
 
 namespace vh {
 
 class cUnit;
 class cCountry;
+class cTextureSlot;
 
 struct sMapPos {
   int column = -1;
@@ -42,6 +49,7 @@ constexpr int kMaxRawMapSide = 32767;  // map.meq: columns and rows must fit a h
 constexpr int kColumnPixels = 83;
 constexpr int kRowPixels = 98;
 constexpr int kEvenColumnDrop = 49;
+constexpr int kHexCentre = 83;  // a hex's centre inside its 166-pixel sprite cell, both axes
 
 // Errors the front-node operations raise to the computer opponent.
 class cMapError : public std::runtime_error {
@@ -63,16 +71,14 @@ class cMap {
   cMap(const cMap&) = delete;
   cMap& operator=(const cMap&) = delete;
 
-  // Reads a map file with the log lines of a load. On any error the map is left unchanged,
-  // the error (naming the file, and the hex where there is one) goes to *error, and false
-  // is returned.
+  // Reads a map file with the log lines of a load. On any error the map is left unchanged and
+  // the failure names the file, and the hex where there is one.
   // asStored skips the river crossings the game applies after reading, so a tool can write
   // the hexes back as the file holds them.
-  bool load(const std::filesystem::path& file, const sMapLimits& limits, std::wstring* error,
-            bool asStored = false);
+  sLoadResult load(const std::filesystem::path& file, const sMapLimits& limits, bool asStored = false);
   // Writes "%s\map.wim" of the folder (converterPattern null) or the converter pattern filled
-  // with "output_map.wim", through a temporary file. False (logged) when it cannot be written.
-  bool save(std::wstring_view folder, const std::wstring* converterPattern = nullptr) const;
+  // with "output_map.wim", through a temporary file. A failure is logged and returned.
+  sLoadResult save(std::wstring_view folder, const std::wstring* converterPattern = nullptr) const;
   // The developer converter: map.meq and the area tables of the folder pattern into
   // output_map.wim. On a failure *error says why; a raw map that cannot be read leaves the
   // map unchanged.
@@ -81,8 +87,8 @@ class cMap {
   // The converter as the scenario settings menu starts it: a raw map that cannot be read is fatal.
   void convertMapFile(std::wstring_view folderPattern);
   // The game reads the map before its sea graph: once the graph is loaded, every sea-zone ID
-  // is checked against its node count; false with *error naming the file and the hex.
-  bool checkSeaZoneIds(int nodeCount, std::wstring* error) const;
+  // is checked against its node count; a failure names the file and the hex.
+  sLoadResult checkSeaZoneIds(int nodeCount) const;
   // The file's bytes (tests and tools); the inverse of load().
   std::string encode(eMapFileKind kind = eMapFileKind::Wim) const;
 
@@ -133,6 +139,9 @@ class cMap {
   const std::vector<sMapPos>& getZoneCoastHexes(int zoneId) const;
 
   bool hasEnemyUnitNear(int countryId, int column, int row) const;
+  // Both hexes have a region city and the first world-topography group holding the first
+  // city also holds the second.
+  bool citiesShareGroup(int column1, int row1, int column2, int row2) const;
   void clearSelection();
 
   // Borders.
@@ -169,12 +178,64 @@ class cMap {
   bool findWeakestEnemyNear(const cCountry* country, int column, int row, int maxDistance, int* outColumn,
                             int* outRow) const;
 
+  // Camera and zoom (camera.cpp). The worker may call centerAtHex while the main thread runs
+  // updateCamera: the target and the speeds are shared under the camera's own lock.
+  void scrollBy(float dx, float dy, float speedFactor);
+  void setCameraTarget(float x, float y);
+  void zoomByWheel(float steps, int mouseX, int mouseY);
+  void centerAtHex(int column, int row, bool animate);
+  void centerOnMinimapClick(int mouseX, int mouseY);
+  // The per-frame update with the mouse and keyboard state of this frame.
+  void updateCamera(float elapsed, sCameraInput& input);
+  // The same, reading the hint box's mouse state and the Ctrl key.
+  void updateCamera(float elapsed);
+  // What follows from the scale and the screen size: visible hexes, camera bounds, the view
+  // transform, the sprite sets. Run at every zoom change and when the screen size changes.
+  void refreshView();
+  void recomputeFirstHex();
+  // The hex under a screen point; false outside the map.
+  bool hexAtScreen(int x, int y, int* column, int* row) const;
+  // Screen position of a hex's sprite cell at the current camera and scale.
+  plat::Vec2 hexScreenPosition(int column, int row) const;
+  sCameraState camera;
+  int firstColumn = 0, firstRow = 0, columnPixelOffset = 0, rowPixelOffset = 0;
+  int visibleColumns = 0, visibleRows = 0;
+  plat::Matrix2D viewTransform;
+
+  // Decorations (eyecandy.cpp).
+  void resetEyeCandies();
+  bool loadEyeCandies(std::wstring_view folder, const wchar_t* language);
+  const sEyeCandy& eyeCandy(int column, int row) const;
+  std::vector<sEyeCandy> eyeCandies;
+
+  // Drawing (map_render.cpp): the hexes in view through the sprite batch.
+  void render(plat::Sprite& sprite);
+  // Drops the picture of the map's far layers that render keeps between frames.
+  void releaseViewCache();
+  // Minimap (map_render.cpp).
+  bool loadMinimap(std::wstring_view path, const plat::Rect& panel);
+  void paintMinimap();
+  void drawMinimapViewFrame(plat::Line& line) const;
+  void updateMinimapFrame();
+  float minimapScale = 1.0f;
+  plat::Matrix2D minimapTransform;
+  plat::Rect minimapRect;
+  plat::Vec2 minimapFrame[5];
+  int minimapOrigin[2] = {0, 0};
+  int minimapOverlaySize[2] = {0, 0};
+  // Draws the minimap picture and its overlay into minimapRect (the minimap panel's part).
+  void drawMinimap(plat::Sprite& sprite) const;
+  void releaseMinimap();
+  bool ownsMinimap = false;  // the minimap slots hold this map's pictures
+
   // The scale at which the whole map fits the screen.
   float mapScale = 0.1f;
   int minCameraX = 0, maxCameraX = 0, minCameraY = 0, maxCameraY = 0;
   int visibleColumnsAtFullScale = 0, visibleRowsAtFullScale = 0;
   sMapPos places[10];
   static void setScreenSize(int width, int height);
+  static int screenWidth();
+  static int screenHeight();
 
  private:
   friend struct sMapFileAccess;
@@ -193,6 +254,9 @@ class cMap {
   int frontNodeSpacing_ = -1;
   std::vector<sMapPos> frontNodes_;
   std::map<int, std::vector<sMapPos>> zoneCoastIndex_;
+  plat::TextureHandle viewCache_;  // the far layers as last drawn, with their key
+  uint64_t viewCacheKey_ = 0;
+  std::unique_ptr<plat::Sprite> cacheSprite_;
 };
 
 }  // namespace vh

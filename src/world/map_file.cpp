@@ -1,11 +1,12 @@
 // The map file (map.wim) and the developer converter's raw map (map.meq). Every number is
 // little-endian; records are read and written field by field.
-#include <charconv>
 #include <cstring>
 
 #include "base/fatal.h"
 #include "base/log.h"
+#include "base/number_field.h"
 #include "base/paths.h"
+#include "base/record_table.h"
 #include "base/string_base.h"
 #include "base/text.h"
 #include "world/map.h"
@@ -21,11 +22,24 @@ constexpr size_t kTextAreaSize = 255;
 constexpr std::string_view kProductName = "Varnhold";
 constexpr double kProgramVersion = 1.06;
 
-unsigned get16(const uint8_t* p) { return p[0] | (p[1] << 8); }
-void put16(uint8_t* p, unsigned v) {
-  p[0] = static_cast<uint8_t>(v & 0xFF);
-  p[1] = static_cast<uint8_t>((v >> 8) & 0xFF);
-}
+// The 268-byte file header.
+struct sMapHeader {
+  uint8_t magic[4] = {};             // "VRHv" (map.wim) or "MeQv" (map.meq)
+  uint8_t version = 0;               // '2'
+  uint8_t text[kTextAreaSize] = {};  // the maker's line, NUL-terminated
+  uint32_t scale = 0;                // the bits of a float 1.0; not read
+  uint16_t width = 0;
+  uint16_t height = 0;
+};
+
+constexpr sByteField<sMapHeader> kMapHeader[] = {
+    byteField<&sMapHeader::magic>("magic"), byteField<&sMapHeader::version>("version"),
+    byteField<&sMapHeader::text>("text"),   byteField<&sMapHeader::scale>("scale"),
+    byteField<&sMapHeader::width>("width"), byteField<&sMapHeader::height>("height"),
+};
+static_assert(recordSize(kMapHeader) == kHeaderSize);
+
+const char* magicOf(eMapFileKind kind) { return kind == eMapFileKind::Wim ? "VRHv" : "MeQv"; }
 
 struct sDecoded {
   int width = 0;
@@ -46,10 +60,12 @@ eDecode decodeMap(std::string_view bytes, eMapFileKind kind, const sMapLimits& l
     return eDecode::Failed;
   }
   const auto* p = reinterpret_cast<const uint8_t*>(bytes.data());
-  const char* magic = kind == eMapFileKind::Wim ? "VRHv" : "MeQv";
-  unsigned w = get16(p + 264), h = get16(p + 266);
+  const char* magic = magicOf(kind);
+  sMapHeader header;
+  readRecord(kMapHeader, header, p);
+  unsigned w = header.width, h = header.height;
   int limit = kind == eMapFileKind::Wim ? kMaxMapSide : kMaxRawMapSide;
-  if (std::memcmp(p, magic, 4) != 0 || p[4] != '2' || static_cast<int>(w) > limit ||
+  if (std::memcmp(header.magic, magic, 4) != 0 || header.version != '2' || static_cast<int>(w) > limit ||
       static_cast<int>(h) > limit) {
     partLine = L"ERROR: Wrong map file version";
     error = wformat(L"ERROR: map file %s is not a version 2 \"%S\" map of at most %ix%i hexes (size %ux%u)",
@@ -114,23 +130,45 @@ eDecode decodeMap(std::string_view bytes, eMapFileKind kind, const sMapLimits& l
 
 }  // namespace
 
+namespace {
+
+// The 59-byte hex record of map.wim and map.meq, in file order.
+constexpr sByteField<sHex> kHexRecord[] = {
+    byteField<&sHex::terrain>("terrain"),
+    byteField<&sHex::mapByte1>("map byte 1"),
+    byteField<&sHex::rivers>("rivers"),
+    byteField<&sHex::seaZoneId>("sea zone"),
+    byteField<&sHex::spriteVariant>("sprite variant"),
+    byteField<&sHex::controllerId>("controller"),
+    byteField<&sHex::ownerId>("owner"),
+    byteField<&sHex::originalOwnerId>("original owner"),
+    byteField<&sHex::fortification>("fortification"),
+    byteField<&sHex::mudChance>("mud chance per month"),
+    byteField<&sHex::snowChance>("snow chance per month"),
+    byteField<&sHex::weather, 1>("weather"),
+    // Bit 0: coastal; bit 1: the weather of the hex never changes.
+    {"flags", 1,
+     [](sHex& h, const uint8_t* p) {
+       h.coastal = p[0] & 1;
+       h.weatherEnabled = (p[0] & 2) ? 0 : 1;
+     },
+     [](const sHex& h, uint8_t* p) {
+       p[0] = static_cast<uint8_t>((h.coastal ? 1 : 0) + (h.weatherEnabled ? 0 : 2));
+     }},
+    reservedBytes<sHex>("unused", 1),
+    // Any railway code is stored as 1; a cut railway is stored as none with its counter.
+    {"rail", 1, [](sHex& h, const uint8_t* p) { h.rail = h.oldRail = p[0]; },
+     [](const sHex& h, uint8_t* p) { p[0] = h.rail != 0 ? 1 : 0; }},
+    byteField<&sHex::railRestore>("rail restore"),
+    reservedBytes<sHex>("unused", 20),
+};
+static_assert(recordSize(kHexRecord) == kRecordSize);
+
+}  // namespace
+
 void sHex::readMapRecord(const uint8_t* rec) {
-  terrain = rec[0];
-  mapByte1 = rec[1];
-  rivers = rec[2];
-  seaZoneId = static_cast<uint16_t>(get16(rec + 3));
-  spriteVariant = rec[5];
-  controllerId = rec[6];
-  ownerId = rec[7];
-  originalOwnerId = rec[8];
-  fortification = rec[9];
-  std::memcpy(mudChance, rec + 10, 12);
-  std::memcpy(snowChance, rec + 22, 12);
-  weather = rec[34];
-  coastal = rec[35] & 1;
-  weatherEnabled = (rec[35] & 2) ? 0 : 1;
-  rail = oldRail = rec[37];
-  railRestore = rec[38];
+  readRecord(kHexRecord, *this, rec);
+  // What the file does not hold starts afresh.
   city = nullptr;
   seaNodeMarker = 0;
   borders = 0;
@@ -139,92 +177,70 @@ void sHex::readMapRecord(const uint8_t* rec) {
   unit = nullptr;
 }
 
-void sHex::writeMapRecord(uint8_t* rec) const {
-  std::memset(rec, 0, kRecordSize);
-  rec[0] = terrain;
-  rec[1] = mapByte1;
-  rec[2] = rivers;
-  put16(rec + 3, seaZoneId);
-  rec[5] = spriteVariant;
-  rec[6] = controllerId;
-  rec[7] = ownerId;
-  rec[8] = originalOwnerId;
-  rec[9] = fortification;
-  std::memcpy(rec + 10, mudChance, 12);
-  std::memcpy(rec + 22, snowChance, 12);
-  rec[34] = static_cast<uint8_t>(weather & 0xFF);
-  rec[35] = static_cast<uint8_t>((coastal ? 1 : 0) + (weatherEnabled ? 0 : 2));
-  rec[37] = rail != 0 ? 1 : 0;
-  rec[38] = railRestore;
-}
+void sHex::writeMapRecord(uint8_t* rec) const { writeRecord(kHexRecord, *this, rec); }
 
 std::string cMap::encode(eMapFileKind kind) const {
   std::string out(kHeaderSize + hexes_.size() * kRecordSize, '\0');
   auto* p = reinterpret_cast<uint8_t*>(out.data());
-  std::memcpy(p, kind == eMapFileKind::Wim ? "VRHv2" : "MeQv2", 5);
+  sMapHeader header;
+  std::memcpy(header.magic, magicOf(kind), 4);
+  header.version = '2';
   std::string text = toUtf8(wformat(L"Map for %S v%.2f created by Tarnwick.", kProductName, kProgramVersion));
-  std::memcpy(p + 5, text.data(), std::min(text.size(), kTextAreaSize - 1));
+  std::memcpy(header.text, text.data(), std::min(text.size(), kTextAreaSize - 1));
   const float one = 1.0f;
-  uint32_t bits;
-  std::memcpy(&bits, &one, 4);
-  for (int i = 0; i < 4; ++i) p[260 + i] = static_cast<uint8_t>((bits >> (8 * i)) & 0xFF);
-  put16(p + 264, static_cast<unsigned>(width) & 0xFFFF);
-  put16(p + 266, static_cast<unsigned>(height) & 0xFFFF);
+  std::memcpy(&header.scale, &one, 4);
+  header.width = static_cast<uint16_t>(width & 0xFFFF);
+  header.height = static_cast<uint16_t>(height & 0xFFFF);
+  writeRecord(kMapHeader, header, p);
   for (size_t i = 0; i < hexes_.size(); ++i) hexes_[i].writeMapRecord(p + kHeaderSize + i * kRecordSize);
   return out;
 }
 
-bool cMap::load(const std::filesystem::path& file, const sMapLimits& limits, std::wstring* error,
-                bool asStored) {
+sLoadResult cMap::load(const std::filesystem::path& file, const sMapLimits& limits, bool asStored) {
   logLine(L"------ Loading map ------");
   std::wstring name = pathToWide(file);
   auto bytes = readWholeFile(file);
   if (!bytes) {
     logLine(L"Loading from %s... FAILED", name);
-    if (error) *error = wformat(L"ERROR: map file %s cannot be opened", name);
-    return false;
+    return sLoadResult::cannotOpen(wformat(L"ERROR: map file %s cannot be opened", name));
   }
   sDecoded d;
   std::wstring partLine, detail;
   if (decodeMap(*bytes, eMapFileKind::Wim, limits, name, d, partLine, detail) != eDecode::Ok) {
     if (!partLine.empty()) logLine(L"%s", partLine);
-    if (error) *error = detail;
-    return false;
+    return sLoadResult::malformed(detail);
   }
   replaceHexes(std::move(d.hexes), d.width, d.height);
   sourceFile_ = name;
   if (!asStored) applyRiverCrossings();
   logLine(L"%s", formatText("loading_map_from_%s..._ok", name));
-  return true;
+  return sLoadResult::success();
 }
 
-bool cMap::checkSeaZoneIds(int nodeCount, std::wstring* error) const {
+sLoadResult cMap::checkSeaZoneIds(int nodeCount) const {
   for (const sHex& h : hexes_)
-    if (h.seaZoneId > nodeCount) {
-      if (error)
-        *error =
-            wformat(L"ERROR: map file %s: hex (%i,%i) names sea zone %i, but there are %i sea-graph nodes",
-                    sourceFile_, h.column, h.row, h.seaZoneId, nodeCount);
-      return false;
-    }
-  return true;
+    if (h.seaZoneId > nodeCount)
+      return sLoadResult::malformed(
+          wformat(L"ERROR: map file %s: hex (%i,%i) names sea zone %i, but there are %i sea-graph nodes",
+                  sourceFile_, h.column, h.row, h.seaZoneId, nodeCount));
+  return sLoadResult::success();
 }
 
 cMap::cMap(std::wstring_view folderPattern) {
   registerMap(this);
-  std::wstring error;
-  if (!load(resolvePath(fillPathPattern(folderPattern, L"map.wim")), mapLimitsOfGame(), &error))
-    fatalDataError(error);
+  // Loading a game: a map that cannot be read ends it.
+  sLoadResult r = load(resolvePath(fillPathPattern(folderPattern, L"map.wim")), mapLimitsOfGame());
+  if (!r) fatalDataError(r);
 }
 
-bool cMap::save(std::wstring_view folder, const std::wstring* converterPattern) const {
+sLoadResult cMap::save(std::wstring_view folder, const std::wstring* converterPattern) const {
   std::wstring path = converterPattern ? fillPathPattern(*converterPattern, L"output_map.wim")
                                        : std::wstring(folder) + L"\\map.wim";
   if (!writeFileReplacing(resolvePath(path), encode())) {
     logLine(L"Saving map to \"%s\" FAILED", path);
-    return false;
+    return sLoadResult::cannotWrite(wformat(L"ERROR: map file %s cannot be written", path));
   }
-  return true;
+  return sLoadResult::success();
 }
 
 // ---- The developer converter ----
@@ -264,18 +280,14 @@ std::vector<sTextLine> readTable(const std::string& text) {
   return lines;
 }
 
-bool parseInt(std::string_view s, int& out) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  if (s.empty()) return false;
-  auto r = std::from_chars(s.data(), s.data() + s.size(), out);
-  return r.ec == std::errc() && r.ptr == s.data() + s.size();
-}
-
 bool isBlank(std::string_view s) { return s.find_first_not_of(" \t") == std::string_view::npos; }
 
-std::wstring notANumber(const std::wstring& path, int line, int field) {
-  return wformat(L"ERROR: %s line %i: field %i is not a number; conversion stopped", path, line, field + 1);
+// Field index of a table line as a number; a failure says that the conversion stopped.
+sLoadResult readTableInt(const sTextLine& l, size_t index, int& out, const std::wstring& path) {
+  sLoadResult r = readNumberField(std::string_view(l.fields[index]), out,
+                                  sFieldPlace{path, l.number, static_cast<int>(index) + 1});
+  if (!r) r.message += L"; conversion stopped";
+  return r;
 }
 
 }  // namespace
@@ -321,7 +333,7 @@ cMap::eConvertResult cMap::convert(std::wstring_view folderPattern, std::wstring
       if (l.fields.size() < 4) continue;
       int v[4];
       for (int i = 0; i < 4; ++i)
-        if (!parseInt(l.fields[i], v[i])) return fail(notANumber(weatherName, l.number, i));
+        if (sLoadResult r = readTableInt(l, i, v[i], weatherName); !r) return fail(r.message);
       if (!isInside(v[0], v[1])) continue;
       // The game refuses a map with another weather, so the converter never writes one.
       if (v[2] < WEATHER_GOOD || v[2] > WEATHER_MUD)
@@ -348,7 +360,7 @@ cMap::eConvertResult cMap::convert(std::wstring_view folderPattern, std::wstring
       if (l.fields.size() < 16) continue;
       int rect[4];
       for (int i = 0; i < 4; ++i)
-        if (!parseInt(l.fields[i], rect[i])) return fail(notANumber(areaName, l.number, i));
+        if (sLoadResult r = readTableInt(l, i, rect[i], areaName); !r) return fail(r.message);
       int month[12];
       bool warned = false;
       for (int m = 0; m < 12; ++m) {
@@ -357,8 +369,8 @@ cMap::eConvertResult cMap::convert(std::wstring_view folderPattern, std::wstring
           month[m] = 0;
           if (!warned) logLine(L"WARNING: empty field in file %s (line %i)", areaName, l.number);
           warned = true;
-        } else if (!parseInt(f, month[m])) {
-          return fail(notANumber(areaName, l.number, 4 + m));
+        } else if (sLoadResult r = readTableInt(l, 4 + m, month[m], areaName); !r) {
+          return fail(r.message);
         }
       }
       int c0 = std::max(rect[0], 0), c1 = std::min(rect[2], width - 1);
@@ -371,7 +383,7 @@ cMap::eConvertResult cMap::convert(std::wstring_view folderPattern, std::wstring
     }
   }
 
-  if (!save(L"", &pattern)) {
+  if (!save(L"", &pattern).ok()) {
     if (error) *error = wformat(L"ERROR: the converted map cannot be written beside %s", meqName);
     return eConvertResult::NotWritten;
   }

@@ -37,6 +37,8 @@ void cModel::releaseModel() {
   reservePool.clear();
   navalReserve.clear();
   commanders.clear();
+  strategicMoves.clearAll();
+  citiesDiagram.clear();
   cities.clear();
   seaGraph.clear();
   map.reset();

@@ -4,13 +4,20 @@
 // The game object is the one owner of the live model (it is the game object's model part);
 // the rules reach it through gModel() and never see the game object itself. Tests may set up a
 // model of their own.
+#include <array>
 #include <atomic>
 #include <memory>
+#include <string_view>
 #include <vector>
+
+#include "base/game_date.h"
 
 #include "countries/game_consts.h"
 #include "countries/relations.h"
+#include "world/cities_diagram.h"
+#include "world/report.h"
 #include "world/sea_graph.h"
+#include "world/strategic_moves.h"
 #include "world/temp.h"
 
 namespace vh {
@@ -18,12 +25,14 @@ namespace vh {
 class cCity;
 class cCommander;
 class cCountry;
+class iConvoysManager;
 class cFleet;
 class cJednostka;
 class cJednostkaLadowa;
 class cJednostkaLotnicza;
 class cJednostkaMorska;
 class cMap;
+class cUnit;
 
 // eGameState: the hand-over between the main thread and the worker.
 enum eGameState : int {
@@ -80,6 +89,12 @@ class iModelHost {
   virtual ~iModelHost() = default;
   virtual int getGameState() const = 0;
   virtual void setGameState(int state) = 0;
+  // The game's report list, flying captions and the computer's waits for them.
+  virtual void hostAddReport(sReport&) {}
+  virtual void hostAddCaption(std::wstring_view /*style*/, std::wstring_view /*text*/, const cUnit* /*unit*/,
+                              int /*col*/, int /*row*/, float /*delayMs*/) {}
+  virtual void hostWaitBeforeAiAction() {}
+  virtual void hostWaitAfterAiAction() {}
 };
 
 class cModel {
@@ -89,20 +104,20 @@ class cModel {
   cModel(const cModel&) = delete;
   cModel& operator=(const cModel&) = delete;
 
-  // The map comes first: everything else refers to its hexes.
+  // In the game object's order. The map comes first: everything else refers to its hexes.
   std::unique_ptr<cMap> map;
-  cTemp temp;
-  std::vector<std::unique_ptr<cCity>> cities;
+  std::vector<std::unique_ptr<cCity>> cities;  // cities.csv order
   // Every unit is owned by exactly one of these lists; fleets only point at their ships.
   std::vector<std::unique_ptr<cJednostkaLadowa>> landUnits;            // on the map, harbours too
-  std::vector<std::unique_ptr<cJednostkaLadowa>> seaTransportedUnits;  // aboard cargo ships
-  std::vector<std::unique_ptr<cJednostkaLadowa>> amphibiousUnits;      // aboard amphibious ships
-  std::vector<std::unique_ptr<cJednostkaLotnicza>> airUnits;           // outside the reserve
+  std::vector<std::unique_ptr<cJednostkaLadowa>> seaTransportedUnits;  // aboard a transport ship
+  std::vector<std::unique_ptr<cJednostkaLadowa>> amphibiousUnits;      // aboard an amphibious ship
+  std::vector<std::unique_ptr<cJednostkaLotnicza>> airUnits;           // on the map
   std::vector<std::unique_ptr<cJednostkaMorska>> ships;                // outside the naval reserve
   std::vector<std::unique_ptr<cJednostka>> reservePool;                // land and air units in the reserve
   std::vector<std::unique_ptr<cJednostkaMorska>> navalReserve;
   std::vector<std::unique_ptr<cFleet>> fleets;
   std::vector<std::unique_ptr<cCommander>> commanders;
+  int fleetIdCounter = 0;  // the last fleet ID handed out
   // The last IDs given; a new land or air unit takes the next one of its own counter.
   int nextShipId = 0;
   int nextLandUnitId = 0;
@@ -110,20 +125,50 @@ class cModel {
   // The size numbers of divisions and corps that name the unit types (Info.ini).
   int smallUnitsSize = 0;
   int largeUnitsSize = 0;
-  cSeaGraph seaGraph;
-  sGameConsts consts;  // the global rule constants (consts.ini of the scenario)
+  // Told before a fleet is deleted (the fleets dialog forgets it); may be null.
+  void (*fleetForgotten)(cFleet* fleet) = nullptr;
 
   // The countries in the order of countries.csv; a country's ID is its position + 1.
   std::vector<std::unique_ptr<cCountry>> countries;
+  sGameDate date;  // the game object sets 1 September 1939 before Info.ini is read
   cRelationsMatrix relations;
+  cTemp temp;  // the current player
+  cSeaGraph seaGraph;
+  cCitiesDiagram citiesDiagram;
+  cStrategicMovesManager strategicMoves;
+  // The convoys of the turn rules as convoy planning sees them; null until the game installs them.
+  iConvoysManager* convoyRules = nullptr;
+  bool playByEmail = false;
+  int pbemFogOfWar = 1;  // a play-by-e-mail game's fog of war (0 = none)
+  // 0xRRGGBB colours of the air-superiority levels 0..5, and Map/LimitAirSuperiorityLevel0..4.
+  std::array<int, 6> airSuperiorityColours{};
+  std::array<int, 5> airSuperiorityLimits{};
+  sGameConsts consts;  // the global rule constants (consts.ini of the scenario)
+  int mapActionMode = 0;
+
   int countryCount() const { return static_cast<int>(countries.size()); }
   // The country of an ID, null for 0 or an ID beyond the list.
   cCountry* country(int id) const;
   // The country whose alliance code is the leader code of that bloc (alliance 1..6).
   cCountry* getAllianceLeader(int alliance) const;
 
-  bool playByEmail = false;
-  int mapActionMode = 0;
+  // The game's report list: stamps the date and turn on the caller's record and keeps a copy
+  // (nothing without a host).
+  void addReport(sReport& report) {
+    if (host_) host_->hostAddReport(report);
+  }
+  // Flying captions over a unit (col, row -1) or a hex, and the computer's waits for them
+  // around an action that shows some.
+  void addCaption(std::wstring_view style, std::wstring_view text, const cUnit* unit, int col, int row,
+                  float delayMs = 0.0f) {
+    if (host_) host_->hostAddCaption(style, text, unit, col, row, delayMs);
+  }
+  void waitBeforeAiAction() {
+    if (host_) host_->hostWaitBeforeAiAction();
+  }
+  void waitAfterAiAction() {
+    if (host_) host_->hostWaitAfterAiAction();
+  }
 
   // --- game-wide lookups
   // The commander with that ID; null for a negative ID, null with a log line when none has it.

@@ -1,6 +1,24 @@
 #include "world/sea_graph.h"
 
+#include <algorithm>
+#include <climits>
+#include <deque>
+
+#include "base/csv_reader.h"
+#include "base/fatal.h"
+#include "base/format.h"
+#include "base/helpers.h"
+#include "base/log.h"
+#include "base/paths.h"
+#include "base/random.h"
+#include "base/settings.h"
+#include "base/text.h"
+#include "countries/country.h"
+#include "units/commander.h"
 #include "units/unit.h"
+#include "world/city.h"
+#include "world/combat_result.h"
+#include "world/field_table.h"
 #include "world/fleet.h"
 #include "world/map.h"
 #include "world/model.h"
@@ -8,17 +26,347 @@
 
 namespace vh {
 
+bool portMarkersOwnShipsOnly = true;
+
+namespace {
+
+const std::vector<sColumn<sWezelGrafuMorz>>& nodeColumns() {
+  using N = sWezelGrafuMorz;
+  static const std::vector<sColumn<N>> columns = {
+      intColumn(L"ID", &N::id),
+      textColumn(L"Name (seas only)", &N::name, 127),
+      intColumn(L"Size max (0-sea / 1 to 9-port)", &N::sizeMax),
+      intColumn(L"Size current", &N::sizeCurrent),
+      intColumn(L"Hex X (city hex X for ports)", &N::mainColumn),
+      intColumn(L"Hex Y (city hex Y for ports)", &N::mainRow),
+      intColumn(L"Player unit hex X", &N::ownUnitColumn),
+      intColumn(L"Player unit hex Y", &N::ownUnitRow),
+      intColumn(L"Enemy unit hex X", &N::enemyUnitColumn),
+      intColumn(L"Enemy unit hex Y", &N::enemyUnitRow),
+  };
+  return columns;
+}
+
+struct sEdgeRow {
+  int from = 0, to = 0, column = -1, row = -1;
+};
+
+const std::vector<sColumn<sEdgeRow>>& edgeColumns() {
+  static const std::vector<sColumn<sEdgeRow>> columns = {
+      intColumn(L"From node ID", &sEdgeRow::from),
+      intColumn(L"To node ID", &sEdgeRow::to),
+      intColumn(L"Strait hex X", &sEdgeRow::column),
+      intColumn(L"Strait hex Y", &sEdgeRow::row),
+  };
+  return columns;
+}
+
+std::vector<std::wstring> fieldsOf(const std::string& line) {
+  std::vector<std::wstring> fields;
+  for (const std::string& f : splitNonEmptyFields(line)) fields.push_back(fromCp1252(f));
+  return fields;
+}
+
+// The controller is the country, or a country it counts as allied. Nobody (0) is no friend.
+bool friendlyController(int controller, int countryId) {
+  if (controller == 0) return false;
+  return controller == countryId || countryAlliedWith(countryId, controller);
+}
+
+int controllerAt(int column, int row) {
+  cModel* game = gModel();
+  if (!game || !game->map || game->map->hexCount() == 0) return 0;
+  return game->map->getHex(column, row)->controllerId;
+}
+
+bool isShipType(int type) { return type >= UT_FIRST_SHIP && type <= UT_LAST_SHIP; }
+
+[[noreturn]] void unknownShipType(int type, int nodeId) {
+  fatalExit(1, wformat(L"ERROR: Unknown naval unit type (%i) while calculating ships for node id=%i", type,
+                       nodeId));
+}
+
+// Whether a fighter's attack range reaches a water hex of the zone.
+bool seaZoneInRange(const cJednostkaLotnicza& unit, int zoneId) {
+  cModel* game = gModel();
+  if (!game || !game->map || !unit.isOnMap()) return false;
+  const cMap& map = *game->map;
+  int range = unit.getAttackRange();
+  for (int c = std::max(0, unit.col - range); c <= std::min(map.getWidth() - 1, unit.col + range); ++c)
+    for (int r = std::max(0, unit.row - range); r <= std::min(map.getHeight() - 1, unit.row + range); ++r) {
+      const sHex* h = map.getHex(c, r);
+      if (h->isWater() && h->seaZoneId == zoneId && hexDistance(unit.col, unit.row, c, r) <= range)
+        return true;
+    }
+  return false;
+}
+
+}  // namespace
+
+// ---- Nodes
+
+int sWezelGrafuMorz::countOwnShips() const {
+  int n = 0;
+  for (int v : shipCounts[SG_OWN]) n += v;
+  return n;
+}
+
+int sWezelGrafuMorz::countSpottedEnemyShips() const {
+  int n = 0;
+  for (int v : shipCounts[SG_ENEMY]) n += v;
+  return n;
+}
+
+void sWezelGrafuMorz::resetShipCounts(bool keepEnemy) {
+  shownOwnShip = nullptr;
+  shownEnemyShip = nullptr;
+  shipCounts[SG_OWN].fill(0);
+  shipCounts[SG_ALLIED].fill(0);
+  if (!keepEnemy) shipCounts[SG_ENEMY].fill(0);
+}
+
+void sWezelGrafuMorz::collectFleets(std::vector<cFleet*>& out) const {
+  out.clear();
+  cModel* game = gModel();
+  if (!game) return;
+  for (cFleet* f : pointers(game->fleets))
+    if (f->seaNodeId == id) out.push_back(f);
+}
+
+bool sWezelGrafuMorz::hadEnemyConvoysLastTurn(int countryId) const {
+  for (int owner : convoyOwnersLastTurn)
+    if (countriesAtWar(owner, countryId)) return true;
+  return false;
+}
+
+void sWezelGrafuMorz::recordConvoyPassage(const sConvoyPassage& passage) {
+  convoyOwnersThisTurn.insert(passage.ownerId);
+  passagesThisTurn.push_back(passage);
+}
+
+void sWezelGrafuMorz::startNewTurn() {
+  convoyOwnersLastTurn = std::move(convoyOwnersThisTurn);
+  passagesLastTurn = std::move(passagesThisTurn);
+  convoyOwnersThisTurn.clear();
+  passagesThisTurn.clear();
+}
+
+void sWezelGrafuMorz::assignBestCommander(int countryId) {
+  std::vector<cFleet*> fleets;
+  collectFleets(fleets);
+  if (countryId <= 0) {
+    std::set<int> owners;
+    for (cFleet* f : fleets) owners.insert(f->ownerId);
+    for (int owner : owners)
+      if (owner > 0) assignBestCommander(owner);
+    return;
+  }
+  cCommander* best = nullptr;
+  for (cFleet* f : fleets) {
+    if (f->ownerId != countryId) continue;
+    for (cJednostkaMorska* s : f->ships)
+      if (s->commander && (!best || s->commander->skill > best->skill)) best = s->commander;
+  }
+  for (cFleet* f : fleets) {
+    if (f->ownerId != countryId) continue;
+    for (cJednostkaMorska* s : f->ships)
+      if (!s->commander) s->fleetCommanderId = best ? best->id : -1;
+  }
+}
+
+int sWezelGrafuMorz::distanceToFriendlyPort(int countryId) const {
+  if (kind == SNK_PORT) return 0;
+  cModel* game = gModel();
+  return seaDistanceToFriendlyPort(id, countryId, game ? game->seaGraph.nodeCount() : 0);
+}
+
+void sWezelGrafuMorz::updateVisibilityFor(int viewingCountryId, bool roll) {
+  cModel* game = gModel();
+  if (!game) return;
+  game->seaGraph.viewingCountryId = viewingCountryId;
+  updateNavalVisibility(roll);
+}
+
+void sWezelGrafuMorz::updateNavalVisibility(bool roll) {
+  cModel* game = gModel();
+  if (!game) return;
+  int viewer = game->seaGraph.viewingCountryId;
+  logLine(L"Calculating naval units visibility for zone %s (ID=%i)", name, id);
+  resetShipCounts(roll);
+  std::vector<cJednostkaMorska*> own, enemy;
+  for (cFleet* f : pointers(game->fleets)) {
+    if (f->seaNodeId != id) continue;
+    int group;
+    const cCountry* owner = countryById(f->ownerId);
+    if (f->ownerId == viewer)
+      group = SG_OWN;
+    else if (owner && viewer > 0 && owner->isAlliedWith(viewer))
+      group = SG_ALLIED;
+    else if (countriesAtWar(f->ownerId, viewer))
+      group = SG_ENEMY;
+    else
+      continue;
+    for (cJednostkaMorska* s : f->ships) {
+      if (!isShipType(s->type)) unknownShipType(s->type, id);
+      if (group != SG_ENEMY) {
+        own.push_back(s);
+        s->spottedLevel = 6;
+        ++shipCounts[group][s->type - UT_FIRST_SHIP];
+      } else {
+        enemy.push_back(s);
+        if (!roll) {
+          s->spottedLevel = 6;
+          ++shipCounts[SG_ENEMY][s->type - UT_FIRST_SHIP];
+        }
+      }
+    }
+  }
+  logLine(L" - Calculating detection chance");
+  const cCountry* vc = countryById(viewer);
+  const sGameConsts& k = vc ? vc->consts : game->consts;
+  int chance = k.getInt(kSlot_DetectingEnemyFleets_BasicChanceInCurrentSeaZone);
+  int n = 0;
+  for (int g = SG_OWN; g <= SG_ALLIED; ++g)
+    for (int v : shipCounts[g]) n += v;
+  int ownMin = k.getInt(kSlot_DetectingEnemyFleets_OwnMinimumSizeBonus);
+  int ownOver = k.getInt(kSlot_DetectingEnemyFleets_OwnOversizeBonus);
+  if (n > ownMin && ownOver > 0)
+    chance += (n - ownMin) / ownOver * k.getInt(kSlot_DetectingEnemyFleets_OwnBonusValue);
+  int e = countSpottedEnemyShips();
+  int enemyMin = k.getInt(kSlot_DetectingEnemyFleets_EnemyMinimumSizeBonus);
+  int enemyOver = k.getInt(kSlot_DetectingEnemyFleets_EnemyOversizeBonus);
+  if (e > enemyMin && enemyOver > 0)
+    chance += (e - enemyMin) / enemyOver * k.getInt(kSlot_DetectingEnemyFleets_EnemyBonusValue);
+  chance += (shipCounts[SG_OWN][0] + shipCounts[SG_ALLIED][0]) *
+            k.getInt(kSlot_DetectingEnemyFleets_OwnCarrierBonus);
+  bool fog = game->playByEmail ? game->pbemFogOfWar != 0 : settings().fogOfWar.load() != 0;
+  if (!fog) chance = 100;
+  chance = std::clamp(chance, 0, 100);
+  logLine(L"Chance of spotting enemy unit = %i", chance);
+  for (cJednostkaMorska* s : enemy) {
+    if (roll && (s->spottedLevel == 5 || s->spottedLevel == 6)) continue;
+    bool seen = randomInt(0, 100) <= chance;
+    if (roll) {
+      if (seen) {
+        s->spottedLevel = 6;
+        ++shipCounts[SG_ENEMY][s->type - UT_FIRST_SHIP];
+      }
+    } else if (!seen) {
+      s->spottedLevel = 0;
+      --shipCounts[SG_ENEMY][s->type - UT_FIRST_SHIP];
+    }
+  }
+  auto dropUnseen = [](std::vector<cJednostkaMorska*>& list) {
+    std::erase_if(list, [](const cJednostkaMorska* s) { return s->spottedLevel == 0; });
+  };
+  dropUnseen(own);
+  dropUnseen(enemy);
+  if (kind == SNK_SEA_ZONE && !enemy.empty())
+    shownEnemyShip = enemy[static_cast<size_t>(randomInt(0, static_cast<int>(enemy.size()) - 1))];
+  if (!own.empty()) shownOwnShip = own[static_cast<size_t>(randomInt(0, static_cast<int>(own.size()) - 1))];
+}
+
+void sWezelGrafuMorz::chooseMarkerShips(bool pickOwn, bool pickEnemy) {
+  cModel* game = gModel();
+  if (!game) return;
+  int viewer = game->seaGraph.viewingCountryId;
+  std::vector<cJednostkaMorska*> own, enemy;
+  for (cFleet* f : pointers(game->fleets)) {
+    if (f->seaNodeId != id) continue;
+    const cCountry* owner = countryById(f->ownerId);
+    bool isOwn = f->ownerId == viewer;
+    bool allied = !isOwn && owner && viewer > 0 && owner->isAlliedWith(viewer);
+    bool hostile = !isOwn && !allied && countriesAtWar(f->ownerId, viewer);
+    if (!isOwn && !allied && !hostile) continue;
+    if (kind == SNK_PORT && portMarkersOwnShipsOnly && !isOwn) continue;
+    for (cJednostkaMorska* s : f->ships) (hostile ? enemy : own).push_back(s);
+  }
+  auto pick = [](std::vector<cJednostkaMorska*>& list) -> cUnit* {
+    std::erase_if(list, [](const cJednostkaMorska* s) { return s->spottedLevel == 0; });
+    if (list.empty()) return nullptr;
+    return list[static_cast<size_t>(randomInt(0, static_cast<int>(list.size()) - 1))];
+  };
+  if (pickEnemy) {
+    shownEnemyShip = nullptr;
+    if (kind == SNK_SEA_ZONE) shownEnemyShip = pick(enemy);
+  }
+  if (pickOwn) shownOwnShip = pick(own);
+}
+
+void sWezelGrafuMorz::discountFleetShips(const cFleet& fleet) {
+  cModel* game = gModel();
+  if (!game || fleet.ownerId != game->seaGraph.viewingCountryId) return;
+  for (const cJednostkaMorska* s : fleet.ships) {
+    if (!isShipType(s->type)) unknownShipType(s->type, id);
+    --shipCounts[SG_OWN][s->type - UT_FIRST_SHIP];
+  }
+  chooseMarkerShips(true, false);
+}
+
+cUnit* sWezelGrafuMorz::findInterceptor(int attackerCountryId) const {
+  cModel* game = gModel();
+  if (!game) return nullptr;
+  logLine(L"Searching for interceptor while attacking sea node: %s)",
+          name);  // the lone ')' is kept as logged
+  cUnit* best = nullptr;
+  int bestPower = INT_MIN;
+  auto consider = [&](cUnit* u, int power) {
+    logLine(L"Possible interceptor: %s, power: %i", u->name, power);
+    if (!best || power > bestPower) {
+      best = u;
+      bestPower = power;
+      logLine(L"Interceptor above is best so far!");
+    }
+  };
+  for (cFleet* f : pointers(game->fleets)) {
+    if (f->seaNodeId != id || !countriesAtWar(f->ownerId, attackerCountryId)) continue;
+    for (cJednostkaMorska* s : f->ships) {
+      if (s->type != UT_AIRCRAFT_CARRIER) continue;
+      const cCountry* c = s->getCountry();
+      int minimum = c ? c->consts.getInt(kSlot_CarrierAirStrike_MinimumStrengthToExecuteAttack) : 0;
+      if (s->hp >= minimum) consider(s, s->hp);
+    }
+  }
+  logLine(L"Searching for interceptor from land based airunit");
+  for (cJednostkaLotnicza* u : pointers(game->airUnits)) {
+    if (u->type != UT_FIGHTER || !countriesAtWar(u->ownerId, attackerCountryId)) continue;
+    if (!seaZoneInRange(*u, id)) continue;
+    const cCountry* c = u->getCountry();
+    int half = c ? c->consts.getInt(kSlot_MaximumStrengthOfAirUnits_UnitType20) / 2 : 0;
+    if (u->getStrength() <= static_cast<float>(half)) continue;
+    // The supply level's column shift joins the power once units carry their supply level.
+    consider(u, static_cast<int>(u->getStrength()) + u->level);
+  }
+  logLine(best ? L"Searching for interceptor finished"
+               : L"Searching for interceptor finished, no interceptor found");
+  return best;
+}
+
+void sWezelGrafuMorz::nuclearStrike(sCombatResult& result) {
+  if (kind != SNK_PORT) return;
+  sizeCurrent = std::min(1, sizeMax);
+  result.portDamaged = true;
+}
+
+// ---- The graph
+
 sWezelGrafuMorz* cSeaGraph::getNode(int id) {
-  return id >= 1 && id <= nodeCount() ? &nodes[id - 1] : nullptr;
+  return id >= 1 && id <= nodeCount() ? nodes[static_cast<size_t>(id - 1)].get() : nullptr;
 }
 
 const sWezelGrafuMorz* cSeaGraph::getNode(int id) const {
-  return id >= 1 && id <= nodeCount() ? &nodes[id - 1] : nullptr;
+  return id >= 1 && id <= nodeCount() ? nodes[static_cast<size_t>(id - 1)].get() : nullptr;
+}
+
+sWezelGrafuMorz& cSeaGraph::addNode(const sWezelGrafuMorz& node) {
+  nodes.push_back(std::make_unique<sWezelGrafuMorz>(node));
+  nodes.back()->id = nodeCount();
+  return *nodes.back();
 }
 
 int cSeaGraph::findNodeAtHex(int column, int row) const {
   for (const auto& n : nodes)
-    if (n.mainColumn == column && n.mainRow == row) return n.id;
+    if (n->mainColumn == column && n->mainRow == row) return n->id;
   return -1;
 }
 
@@ -32,40 +380,316 @@ int cSeaGraph::adjacentSeaZone(int nodeId) const {
   return -1;
 }
 
+bool cSeaGraph::isLinkOpen(const sSeaLink& link, int countryId) const {
+  if (link.straitColumn == -1) return true;
+  cModel* game = gModel();
+  if (!game || !game->map || !game->map->isInside(link.straitColumn, link.straitRow)) return false;
+  return friendlyController(game->map->getHex(link.straitColumn, link.straitRow)->controllerId, countryId);
+}
+
 bool cSeaGraph::isPassageOpen(int fromId, int toId, int countryId) const {
   const sWezelGrafuMorz* n = getNode(fromId);
   if (!n) return false;
-  for (const auto& link : n->links) {
-    if (link.neighbourId != toId) continue;
-    if (link.straitColumn == -1) return true;
-    cModel* game = gModel();
-    if (!game || !game->map || !game->map->isInside(link.straitColumn, link.straitRow)) return false;
-    int controller = game->map->getHex(link.straitColumn, link.straitRow)->controllerId;
-    return controller == countryId || countryAlliedWith(countryId, controller);
-  }
+  for (const auto& link : n->links)
+    if (link.neighbourId == toId) return isLinkOpen(link, countryId);
   return false;
 }
 
-void sWezelGrafuMorz::chooseMarkerShips(bool pickOwn, bool pickEnemy) {
+void cSeaGraph::startNewTurn() {
+  for (auto& n : nodes) n->startNewTurn();
+}
+
+void cSeaGraph::updateAllVisibility(int viewingCountry, bool roll) {
+  viewingCountryId = viewingCountry;
+  for (auto& n : nodes) n->updateNavalVisibility(roll);
+}
+
+// A breadth-first search that takes every node once. Of equally short routes the stored
+// search keeps the predecessor whose queue entry came last; taking a node again at the same
+// distance moves it behind the others, so each level is walked in order of the last time its
+// nodes were reached and the last parent to reach a node stays its predecessor.
+bool cSeaGraph::findPath(int fromId, int toId, int countryId, bool friendlyPortsOnly, std::vector<int>& out) {
+  out.clear();
+  lastVisits_ = 0;
+  for (auto& n : nodes) {
+    n->searchDistance = -1;
+    n->searchPredecessor = -1;
+  }
+  sWezelGrafuMorz* from = getNode(fromId);
+  sWezelGrafuMorz* to = getNode(toId);
+  if (!from || !to) return false;
+  logLine(L"SCIEZKA: Wyznaczanie sciezki miedzy %s a %s", from->name, to->name);
+  from->searchDistance = 0;
+  from->searchPredecessor = 0;
+  auto enterable = [&](const sWezelGrafuMorz& p) {
+    if (p.kind == SNK_SEA_ZONE) return true;
+    if (p.kind != SNK_PORT) return false;
+    int controller = controllerAt(p.mainColumn, p.mainRow);
+    // A port nobody holds is at war with nobody.
+    return friendlyPortsOnly ? friendlyController(controller, countryId)
+                             : !countriesAtWar(countryId, controller);
+  };
+  std::vector<int> level{fromId};
+  std::vector<long> lastReached(nodes.size() + 1, 0);
+  long stamp = 0;
+  std::wstring trace;
+  while (!level.empty() && to->searchDistance == -1) {
+    std::vector<int> next;
+    for (int mId : level) {
+      sWezelGrafuMorz& m = *getNode(mId);
+      ++lastVisits_;
+      trace = wformat(L" %s (", m.name);
+      for (const sSeaLink& link : m.links) {
+        if (!isLinkOpen(link, countryId)) continue;
+        sWezelGrafuMorz* p = getNode(link.neighbourId);
+        if (!p) continue;
+        trace += wformat(L" | %s", p->name);
+        if (p->searchDistance != -1 && p->searchDistance <= m.searchDistance) continue;
+        if (!enterable(*p)) continue;
+        trace += L"+";
+        if (p->searchDistance == -1) next.push_back(p->id);
+        p->searchDistance = m.searchDistance + 1;
+        p->searchPredecessor = m.id;
+        lastReached[static_cast<size_t>(p->id)] = ++stamp;
+      }
+      trace += L")";
+    }
+    std::sort(next.begin(), next.end(), [&](int a, int b) {
+      return lastReached[static_cast<size_t>(a)] < lastReached[static_cast<size_t>(b)];
+    });
+    level = std::move(next);
+  }
+  logLine(L"%s", trace);
+  if (to->searchDistance == -1) return false;
+  for (int n = toId;; n = getNode(n)->searchPredecessor) {
+    out.insert(out.begin(), n);
+    if (n == fromId) break;
+  }
+  return true;
+}
+
+int seaDistanceToFriendlyPort(int fromId, int countryId, int nodeCount) {
   cModel* game = gModel();
-  if (pickOwn) ownMarkerShip = nullptr;
-  if (pickEnemy) enemyMarkerShip = nullptr;
-  if (!game) return;
-  int viewer = game->seaGraph.viewingCountryId;
-  // The first visible ship of each side; the naval visibility rules refine the choice.
-  for (const cFleet* f : pointers(game->fleets)) {
-    if (f->seaNodeId != id) continue;
-    for (cJednostkaMorska* s : f->ships) {
-      if (!s || s->spottedLevel == 0) continue;
-      if (pickOwn && !ownMarkerShip && s->ownerId == viewer) ownMarkerShip = s;
-      if (pickEnemy && !enemyMarkerShip && kind == SNK_SEA_ZONE && countriesAtWar(viewer, s->ownerId))
-        enemyMarkerShip = s;
+  if (!game || fromId < 1 || fromId > nodeCount || nodeCount > game->seaGraph.nodeCount()) return -1;
+  cSeaGraph& graph = game->seaGraph;
+  std::vector<int> distance(static_cast<size_t>(nodeCount) + 1, INT_MAX);
+  std::deque<int> queue{fromId};
+  distance[static_cast<size_t>(fromId)] = 0;
+  while (!queue.empty()) {
+    int m = queue.front();
+    queue.pop_front();
+    for (const sSeaLink& link : graph.getNode(m)->links) {
+      int p = link.neighbourId;
+      if (p < 1 || p > nodeCount || !graph.isLinkOpen(link, countryId)) continue;
+      if (distance[static_cast<size_t>(m)] + 1 < distance[static_cast<size_t>(p)]) {
+        distance[static_cast<size_t>(p)] = distance[static_cast<size_t>(m)] + 1;
+        queue.push_back(p);
+      }
+    }
+  }
+  int best = -1;
+  for (int id = 1; id <= nodeCount; ++id) {
+    const sWezelGrafuMorz* n = graph.getNode(id);
+    int d = distance[static_cast<size_t>(id)];
+    if (n->kind != SNK_PORT || d == INT_MAX) continue;
+    if (!friendlyController(controllerAt(n->mainColumn, n->mainRow), countryId)) continue;
+    if (best == -1 || d < best) best = d;
+  }
+  return best;
+}
+
+// ---- Files
+
+bool cSeaGraph::readNodes(std::string_view bytes, std::wstring_view fileName, std::wstring* error,
+                          std::vector<std::wstring>* warnings) {
+  (void)warnings;
+  std::vector<std::unique_ptr<sWezelGrafuMorz>> read;
+  read.reserve(512);
+  for (const sDataLine& line : splitDataLines(bytes)) {
+    if (line.text.empty() || line.text[0] == '#') continue;
+    std::vector<std::wstring> fields = fieldsOf(line.text);
+    if (fields.empty()) continue;
+    auto node = std::make_unique<sWezelGrafuMorz>();
+    std::wstring why;
+    if (!readColumns(nodeColumns(), fields, *node, &why)) {
+      if (error) *error = wformat(L"%s, line %i: %s", fileName, line.number, why);
+      return false;
+    }
+    int expected = static_cast<int>(read.size()) + 1;
+    if (node->id != expected) {
+      if (error)
+        *error = wformat(L"%s, line %i: ERROR. Sea node %i has ID=%i (should be equal!)", fileName,
+                         line.number, expected, node->id);
+      return false;
+    }
+    if (node->sizeMax < 0 || node->sizeCurrent < 0) {
+      if (error) *error = wformat(L"%s, line %i: a port size is negative", fileName, line.number);
+      return false;
+    }
+    node->sizeCurrent = std::min(node->sizeCurrent, node->sizeMax);
+    node->kind = node->sizeCurrent == 0 ? SNK_SEA_ZONE : SNK_PORT;
+    read.push_back(std::move(node));
+  }
+  nodes = std::move(read);
+  return true;
+}
+
+bool cSeaGraph::readEdges(std::string_view bytes, std::wstring_view fileName, std::wstring* error,
+                          std::vector<std::wstring>* warnings) {
+  cModel* game = gModel();
+  const cMap* map = game && game->map && game->map->hexCount() > 0 ? game->map.get() : nullptr;
+  std::vector<std::vector<sSeaLink>> links(nodes.size());
+  for (size_t i = 0; i < nodes.size(); ++i) links[i] = nodes[i]->links;
+  for (const sDataLine& line : splitDataLines(bytes)) {
+    if (line.text.empty() || line.text[0] == '#') continue;
+    std::vector<std::wstring> fields = fieldsOf(line.text);
+    if (fields.empty()) continue;
+    auto fail = [&](const std::wstring& why) {
+      if (error) *error = wformat(L"%s, line %i: %s", fileName, line.number, why);
+      return false;
+    };
+    // A row is "A;B" across open water or "A;B;column;row" through a strait.
+    if (fields.size() == 2) fields.insert(fields.end(), {L"-1", L"-1"});
+    if (fields.size() != 4)
+      return fail(wformat(L"%i fields, 2 or 4 expected", static_cast<int>(fields.size())));
+    sEdgeRow row;
+    std::wstring why;
+    if (!readColumns(edgeColumns(), fields, row, &why)) return fail(why);
+    if (!getNode(row.from)) return fail(wformat(L"node %i does not exist", row.from));
+    if (!getNode(row.to)) return fail(wformat(L"node %i does not exist", row.to));
+    if (row.from == row.to) return fail(wformat(L"node %i is linked to itself", row.from));
+    if (row.column != -1 || row.row != -1) {
+      if (row.column < 0 || row.row < 0 || (map && !map->isInside(row.column, row.row)))
+        return fail(wformat(L"strait hex (%i,%i) is outside the map", row.column, row.row));
+    }
+    std::vector<sSeaLink>& from = links[static_cast<size_t>(row.from - 1)];
+    bool duplicate =
+        std::any_of(from.begin(), from.end(), [&](const sSeaLink& l) { return l.neighbourId == row.to; });
+    if (duplicate) {
+      std::wstring text =
+          wformat(L"ERROR: invalid entry in sea_edges.csv, edge entry %d-%d (%s-%s) is duplicated", row.from,
+                  row.to, getNode(row.from)->name, getNode(row.to)->name);
+      logLine(L"%s", text);
+      if (warnings) warnings->push_back(wformat(L"%s, line %i: %s", fileName, line.number, text));
+      continue;
+    }
+    from.push_back({row.to, row.column, row.row});
+  }
+  for (size_t i = 0; i < nodes.size(); ++i) nodes[i]->links = std::move(links[i]);
+  return true;
+}
+
+std::string cSeaGraph::writeNodes() const {
+  std::wstring out = headerLine(nodeColumns());
+  for (const auto& n : nodes) out += L"\n" + writeColumns(nodeColumns(), *n, true);
+  return toCp1252(out);
+}
+
+void cSeaGraph::placeOnMap(std::vector<std::wstring>* warnings) {
+  cModel* game = gModel();
+  if (!game || !game->map) return;
+  cMap& map = *game->map;
+  auto warn = [&](const std::wstring& text) {
+    logLine(L"%s", text);
+    if (warnings) warnings->push_back(text);
+  };
+  for (auto& n : nodes) {
+    if (n->name == L"-" && map.hexCount() > 0) {
+      if (const cCity* c = map.getHex(n->mainColumn, n->mainRow)->city) n->name = c->name.substr(0, 127);
+    }
+    uint16_t id = static_cast<uint16_t>(n->id);
+    if (map.isInside(n->mainColumn, n->mainRow))
+      map.getHex(n->mainColumn, n->mainRow)->seaNodeMarker = id;
+    else
+      warn(wformat(L"WARNING. Main hex for sea node %s (ID=%i) is placed outside the map!", n->name, n->id));
+    if (map.isInside(n->ownUnitColumn, n->ownUnitRow)) {
+      sHex* h = map.getHex(n->ownUnitColumn, n->ownUnitRow);
+      h->seaNodeMarker = id;
+      if (n->kind == SNK_PORT) h->seaZoneId = id;
+    } else {
+      warn(
+          wformat(L"WARNING. Player unit in sea node %s (ID=%i) is placed outside the map!", n->name, n->id));
+    }
+    if (map.isInside(n->enemyUnitColumn, n->enemyUnitRow)) {
+      sHex* h = map.getHex(n->enemyUnitColumn, n->enemyUnitRow);
+      h->seaNodeMarker = id;
+      if (n->kind == SNK_PORT) h->seaZoneId = id;
+    } else {
+      warn(wformat(L"WARNING. Enemy unit in sea node %s (ID=%i) is placed outside the map!", n->name, n->id));
     }
   }
 }
 
-void sWezelGrafuMorz::assignBestCommander(int) {
-  // The fleet commanders of the ships come with the fleet rules.
+bool cSeaGraph::checkPortCities(std::wstring* error) const {
+  cModel* game = gModel();
+  if (!game) return true;
+  std::wstring missing;
+  for (const cCity* c : pointers(game->cities)) {
+    if (!c->isPort() || findNodeAtHex(c->col, c->row) != -1) continue;
+    std::wstring line =
+        wformat(L"ERROR. There is no sea node for port city %s (%i, %i)", c->name, c->col, c->row);
+    logLine(L"%s", line);
+    if (!missing.empty()) missing += L"\n";
+    missing += line;
+  }
+  if (missing.empty()) return true;
+  if (error) *error = missing;
+  return false;
+}
+
+bool loadSeaGraph(cSeaGraph& graph, const std::filesystem::path& nodesFile,
+                  const std::filesystem::path& edgesFile, std::wstring* error,
+                  std::vector<std::wstring>* warnings) {
+  cSeaGraph fresh;
+  // The log's "akwenów" is stored with the three code units the game writes for 'ó'.
+  logLine(L"Otwieram plik z wezlami akwen\u010f\u017c\u02ddw morskich ze sciezka...");
+  logLine(L"%s", pathToWide(nodesFile));
+  std::optional<std::string> nodesBytes = readWholeFile(nodesFile);
+  if (!nodesBytes) {
+    logLine(L"Blad otwarcia pliku! (nie istnieje?)");
+    if (error) *error = wformat(L"%s: the file cannot be read", pathToWide(nodesFile));
+    return false;
+  }
+  logLine(L"Otwarcie OK");
+  if (!fresh.readNodes(*nodesBytes, pathToWide(nodesFile), error, warnings)) return false;
+  logLine(L"Otwieram plik z lukami akwen\u010f\u017c\u02ddw morskich ze sciezka...");
+  logLine(L"%s", pathToWide(edgesFile));
+  std::optional<std::string> edgesBytes = readWholeFile(edgesFile);
+  if (!edgesBytes) {
+    logLine(L"Blad otwarcia pliku! (nie istnieje?)");
+    if (error) *error = wformat(L"%s: the file cannot be read", pathToWide(edgesFile));
+    return false;
+  }
+  logLine(L"Otwarcie OK");
+  if (!fresh.readEdges(*edgesBytes, pathToWide(edgesFile), error, warnings)) return false;
+  graph.nodes = std::move(fresh.nodes);
+  graph.placeOnMap(warnings);
+  std::wstring missing;
+  if (!graph.checkPortCities(&missing)) {
+    if (error) *error = pathToWide(nodesFile) + L": " + missing;
+    return false;
+  }
+  cModel* game = gModel();
+  if (game && game->map) {
+    if (sLoadResult zones = game->map->checkSeaZoneIds(graph.nodeCount()); !zones) {
+      if (error) *error = zones.message;
+      return false;
+    }
+    // Water belongs to sea zones; a port's only "water" is its two marker hexes.
+    for (int c = 0; c < game->map->getWidth(); ++c)
+      for (int r = 0; r < game->map->getHeight(); ++r) {
+        const sHex* h = game->map->getHex(c, r);
+        const sWezelGrafuMorz* n = h->isWater() ? graph.getNode(h->seaZoneId) : nullptr;
+        if (n && n->kind == SNK_PORT && !(n->ownUnitColumn == c && n->ownUnitRow == r) &&
+            !(n->enemyUnitColumn == c && n->enemyUnitRow == r)) {
+          if (error)
+            *error = wformat(L"water hex (%i,%i) names sea zone %i, which is the port %s", c, r, h->seaZoneId,
+                             n->name);
+          return false;
+        }
+      }
+  }
+  return true;
 }
 
 }  // namespace vh

@@ -1,12 +1,23 @@
 #pragma once
-// The sea graph: sea zones and ports (node ID = position + 1) and their links. A link through
-// a strait hex is open only to that hex's controller and its allies.
+// The sea graph: sea zones and ports (node ID = position + 1) and their directed links. A link
+// through a strait hex is open only to that hex's controller and its allies. Every node keeps,
+// for one viewing country at a time, the own, allied and spotted enemy ships lying there.
+#include <array>
+#include <filesystem>
+#include <memory>
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "gui/hint_box.h"
 
 namespace vh {
 
+class cFleet;
+class cUnit;
 class cJednostkaMorska;
+struct sCombatResult;
 
 enum eSeaNodeKind : int {
   SNK_PORT = 0,
@@ -15,43 +26,118 @@ enum eSeaNodeKind : int {
 
 struct sSeaLink {
   int neighbourId = 0;
-  int straitColumn = -1;
+  int straitColumn = -1;  // -1: open water
   int straitRow = -1;
 };
 
-struct sWezelGrafuMorz {
+struct sConvoyPassage {
+  int ownerId = 0;
+  int departureNodeId = 0;
+  int arrivalNodeId = 0;
+  bool operator==(const sConvoyPassage&) const = default;
+};
+
+constexpr int kShipTypes = 6;  // ship types 40..45
+enum eShipGroup : int { SG_OWN = 0, SG_ALLIED = 1, SG_ENEMY = 2 };
+
+// While true, a port's marker shows only the viewing country's own ships.
+extern bool portMarkersOwnShipsOnly;
+
+struct sWezelGrafuMorz : public cHoverable {
   int id = 0;
   int kind = SNK_SEA_ZONE;
   int sizeMax = 0;
   int sizeCurrent = 0;
-  std::wstring name;
+  std::wstring name;  // at most 127 characters
   int mainColumn = 0;
   int mainRow = 0;
+  cUnit* shownOwnShip = nullptr;  // not owned
+  int ownUnitColumn = 0;
+  int ownUnitRow = 0;
+  cUnit* shownEnemyShip = nullptr;  // not owned
+  int enemyUnitColumn = 0;
+  int enemyUnitRow = 0;
   std::vector<sSeaLink> links;
-  // The ships the node shows for the viewing country: one of its own and one of an enemy.
-  cJednostkaMorska* ownMarkerShip = nullptr;
-  cJednostkaMorska* enemyMarkerShip = nullptr;
+  std::set<int> convoyOwnersThisTurn;
+  std::set<int> convoyOwnersLastTurn;
+  std::vector<sConvoyPassage> passagesLastTurn;
+  std::vector<sConvoyPassage> passagesThisTurn;
+  std::array<std::array<int, kShipTypes>, 3> shipCounts{};  // [eShipGroup][type - 40]
+  int searchDistance = 0;
+  int searchPredecessor = 0;
 
-  // Chooses the shown own and/or enemy ship again among the fleets at the node.
-  void chooseMarkerShips(bool pickOwn, bool pickEnemy);
-  // Ships at the node without a commander get the best free one (countryId <= 0: every
-  // country with fleets here).
+  int countOwnShips() const;
+  int countSpottedEnemyShips() const;
+  void resetShipCounts(bool keepEnemy);
+  void collectFleets(std::vector<cFleet*>& out) const;
+  bool hadEnemyConvoysLastTurn(int countryId) const;
+  void recordConvoyPassage(const sConvoyPassage& passage);
+  void startNewTurn();
   void assignBestCommander(int countryId);
+  int distanceToFriendlyPort(int countryId) const;
+
+  // Naval visibility for the graph's viewing country.
+  void updateNavalVisibility(bool roll);
+  void updateVisibilityFor(int viewingCountryId, bool roll);
+  void chooseMarkerShips(bool pickOwn, bool pickEnemy);
+  void discountFleetShips(const cFleet& fleet);
+  cUnit* findInterceptor(int attackerCountryId) const;
+  // A nuclear strike on the port: its present size drops to 1.
+  void nuclearStrike(sCombatResult& result);
 };
 
 class cSeaGraph {
  public:
   int nodeCount() const { return static_cast<int>(nodes.size()); }
-  // The node of that ID; null for an ID that names none.
+  // The node of that ID; null for an ID that names none. Nodes keep their address for the
+  // graph's lifetime.
   sWezelGrafuMorz* getNode(int id);
   const sWezelGrafuMorz* getNode(int id) const;
+  // Appends a node; its ID becomes its position + 1.
+  sWezelGrafuMorz& addNode(const sWezelGrafuMorz& node);
   int findNodeAtHex(int column, int row) const;  // ID of the first node whose main hex it is, else -1
   int adjacentSeaZone(int nodeId) const;         // first linked sea zone, else -1
   bool isPassageOpen(int fromId, int toId, int countryId) const;
+  // Whether the link's strait (if any) lets the country through.
+  bool isLinkOpen(const sSeaLink& link, int countryId) const;
+  void startNewTurn();
+  void updateAllVisibility(int viewingCountryId, bool roll);
   void clear() { nodes.clear(); }
 
-  std::vector<sWezelGrafuMorz> nodes;
+  // The route from one node to another for the country, both ends included; false (out empty)
+  // when there is none. Of equally short routes, the one whose last hop comes from the node
+  // reached last wins.
+  bool findPath(int fromId, int toId, int countryId, bool friendlyPortsOnly, std::vector<int>& out);
+  // Nodes the last findPath examined (benchmarks).
+  int lastSearchVisits() const { return lastVisits_; }
+
+  // sea_nodes.csv: nodes in ID order. On failure *error names the file and line and the graph
+  // is left unchanged. Warnings (hexes off the map) go to the log and to *warnings.
+  bool readNodes(std::string_view bytes, std::wstring_view fileName, std::wstring* error,
+                 std::vector<std::wstring>* warnings = nullptr);
+  // sea_edges.csv: one directed link per row ("A;B" open water, "A;B;column;row" a strait).
+  bool readEdges(std::string_view bytes, std::wstring_view fileName, std::wstring* error,
+                 std::vector<std::wstring>* warnings = nullptr);
+  std::string writeNodes() const;
+  // Marks the live map's hexes for every node (marker hexes; ports' own sea-zone hexes).
+  void placeOnMap(std::vector<std::wstring>* warnings = nullptr);
+  // Every port city of the live game must have a node; the missing ones are listed in *error.
+  bool checkPortCities(std::wstring* error) const;
+
+  std::vector<std::unique_ptr<sWezelGrafuMorz>> nodes;
   int viewingCountryId = 0;
+
+ private:
+  int lastVisits_ = 0;
 };
+
+// Links to the nearest port held by the country or an ally; -1 when none is reachable.
+int seaDistanceToFriendlyPort(int fromId, int countryId, int nodeCount);
+
+// Reads the scenario's sea graph: "sea_nodes.csv" from the folder and "sea_edges.csv" from the
+// scenario folder, places it on the live map and checks the map's sea zones against it.
+bool loadSeaGraph(cSeaGraph& graph, const std::filesystem::path& nodesFile,
+                  const std::filesystem::path& edgesFile, std::wstring* error,
+                  std::vector<std::wstring>* warnings = nullptr);
 
 }  // namespace vh

@@ -354,6 +354,9 @@ void cTemp::release() {
   moveUndo.changedHexes.clear();
   path.clear();
   movingUnit = nullptr;
+  regionGrid.clear();
+  visitedGrid.clear();
+  topographyGroups.clear();
 }
 
 namespace {

@@ -81,6 +81,15 @@ class cTemp {
   void resetMap(bool all);
   void discoverHexesInRange(int column, int row, int range, int value);
 
+  // --- city regions and topography groups, built once per load
+  // The nearest city over land of every land hex (null: water, or land no city reaches).
+  void assignRegions();
+  // The groups of cities (other than resources cities) connected with each other over land.
+  void computeWorldTopography();
+  void collectCityGroup(cCity* start, std::vector<cCity*>& group);
+  // The region city of a hex; null outside the grid.
+  cCity* regionAt(int column, int row) const;
+
   void createSupplyManager();
   void release();
 
@@ -91,6 +100,11 @@ class cTemp {
   sAssaultPlan* assaultPlan = nullptr;
   sMoveUndo moveUndo;
   cSupplyManager* supplyManager = nullptr;
+  std::vector<std::vector<cCity*>> topographyGroups;
+  std::vector<cCity*> regionGrid;  // row * gridWidth + column
+  std::vector<int> visitedGrid;    // only while the groups are built
+  int gridWidth = 0;
+  int gridHeight = 0;
   cCountry* lastPlayerCountry = nullptr;
   sHex* hoveredHex = nullptr;
   sHex* selectedHex = nullptr;

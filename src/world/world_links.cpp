@@ -4,6 +4,7 @@
 #include <mutex>
 #include <vector>
 
+#include "base/log.h"
 #include "countries/country.h"
 #include "units/unit.h"
 #include "world/map.h"
@@ -48,6 +49,21 @@ float mulberrySupplyRange(int countryId) {
 
 bool unitIsOnMap(const cUnit* unit) { return unit && unit->isOnMap(); }
 int unitOwnerId(const cUnit* unit) { return unit ? unit->ownerId : 0; }
+
+void removeUnitFromGame(cUnit* unit) {
+  cModel* game = gModel();
+  if (!game || !unit) return;
+  if (game->map && game->map->isInside(unit->col, unit->row)) {
+    sHex* hex = game->map->getHex(unit->col, unit->row);
+    if (hex->unit == unit) hex->unit = nullptr;
+  }
+  logLine(L"Unit %s removed from the game", unit->name);
+  auto drop = [unit](auto& list) {
+    std::erase_if(list, [unit](const auto& owned) { return owned.get() == unit; });
+  };
+  drop(game->landUnits);  // deletes the unit when it is listed here
+  drop(game->airUnits);
+}
 
 namespace {
 std::mutex g_mapsLock;

@@ -25,6 +25,8 @@ std::wstring countryDisplayName(int id);
 float mulberrySupplyRange(int countryId);
 
 bool unitIsOnMap(const cUnit* unit);
+// Takes a land or air unit off its hex and out of the game (a siege's surrender).
+void removeUnitFromGame(cUnit* unit);
 int unitOwnerId(const cUnit* unit);
 
 // The live map whose hex array holds the hex; null for a hex record of its own.

@@ -39,7 +39,7 @@ struct FakeCities {
 std::wstring read(const std::string& text, std::vector<sCountryAiData>& blocks, FakeCities& cities) {
   std::vector<sCountryAiData*> ptrs;
   for (auto& b : blocks) ptrs.push_back(&b);
-  return vh::readAiDataBlocks(text, ptrs, cities.access);
+  return vh::readAiDataBlocks(text, ptrs, cities.access).message;
 }
 
 }  // namespace
@@ -175,4 +175,27 @@ TEST(AiData, WrittenBlocksReadBackToTheSameValues) {
   EXPECT_FLOAT_EQ(b.SafeDistanceMultiplierForAirUnitWithdraw, 0.8125f);
   EXPECT_FLOAT_EQ(b.SeaZoneToPatrolEnemyBomberMaxValue, 80.5f);
   EXPECT_TRUE(back[0].CountriesToPress.empty());
+}
+
+TEST(AiData, AValueThatIsNoNumberNamesLineAndColumn) {
+  struct Row {
+    const char* text;
+    std::wstring error;
+  } rows[] = {
+      {"Country;1\r\nMaxSafeMoveCost;4x",
+       L"ERROR: ai_data.csv line 2, column 2 (MaxSafeMoveCost): \"4x\" is not a number"},
+      {"Country;1\r\nDesiredTechLevels;1;2;three",
+       L"ERROR: ai_data.csv line 2, column 4 (DesiredTechLevels): \"three\" is not a number"},
+      {"Country;1\r\nMinRatioToPatchFront;2,5",
+       L"ERROR: ai_data.csv line 2, column 2 (MinRatioToPatchFront): \"2,5\" is not a number"},
+      {"Country;one\r\nMaxSafeMoveCost;1",
+       L"ERROR: ai_data.csv line 1, column 2 (Country): \"one\" is not a number"},
+      {"Country;1\r\nDoNotAttackCities;10;x4",
+       L"ERROR: ai_data.csv line 2, column 3 (DoNotAttackCities): \"x4\" is not a number"},
+  };
+  for (const Row& r : rows) {
+    FakeCities cities;
+    std::vector<sCountryAiData> blocks(2);
+    EXPECT_EQ(read(r.text, blocks, cities), r.error) << r.text;
+  }
 }

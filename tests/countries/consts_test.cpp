@@ -90,11 +90,11 @@ struct Scenario {
   }
   bool loadGlobal(const std::string& text) {
     writeGlobal(text);
-    return global.load(dir.path());
+    return global.load(dir.path()).ok();
   }
   sGameConsts country(const std::wstring& name, bool* loaded = nullptr) {
     sGameConsts c = global;
-    bool ok = c.load(dir.path(), &name, &global);
+    bool ok = c.load(dir.path(), &name, &global).ok();
     if (loaded) *loaded = ok;
     return c;
   }

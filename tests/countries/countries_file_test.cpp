@@ -3,7 +3,9 @@
 
 #include <filesystem>
 
+#include "base/fatal.h"
 #include "base/string_base.h"
+#include "base/text.h"
 #include "countries/world.h"
 #include "game/countries_file.h"
 
@@ -40,7 +42,7 @@ std::string row69(int id, const std::string& name, const std::string& unrest = "
 TEST(CountriesFile, SampleScenarioWritesBackByteForByte) {
   World w;
   vh::CountryList list;
-  ASSERT_EQ(vh::tryLoadCountries(formatOf(sampleDir()), L"Sample1939", list), L"");
+  ASSERT_EQ(vh::tryLoadCountries(formatOf(sampleDir()), L"Sample1939", list).message, L"");
   ASSERT_EQ(list.size(), 10u);
   EXPECT_EQ(list[0]->name, L"Britannia");
   EXPECT_EQ(list[0]->alliance, 4);
@@ -59,7 +61,7 @@ TEST(CountriesFile, RowsAsTheReaderTakesThem) {
             fileWith({row69(1, "Alpha", "-5.000000"), row69(2, "Beta", "250.000000") + "BetaSkin;",
                       "3;1;Short;1;2;3", row69(3, "Gamma;;")}));
   vh::CountryList list;
-  ASSERT_EQ(vh::tryLoadCountries(formatOf(w.dir.path()), L"", list), L"");
+  ASSERT_EQ(vh::tryLoadCountries(formatOf(w.dir.path()), L"", list).message, L"");
   ASSERT_EQ(list.size(), 3u);
   EXPECT_EQ(list[0]->skinsName, L"Alpha");  // 69 fields: the skins name is the name
   EXPECT_EQ(list[1]->skinsName, L"BetaSkin");
@@ -110,7 +112,7 @@ TEST(CountriesFile, IdsOutOfSequenceAreAnErrorWithTheLine) {
   World w;
   writeFile(w.dir / "countries.csv", fileWith({row69(1, "Alpha"), row69(3, "Gamma")}));
   vh::CountryList list;
-  std::wstring err = vh::tryLoadCountries(formatOf(w.dir.path()), L"", list);
+  std::wstring err = vh::tryLoadCountries(formatOf(w.dir.path()), L"", list).message;
   EXPECT_NE(err.find(L"line 4: country ID 3 where 2 was expected"), std::wstring::npos) << vh::toUtf8(err);
 }
 
@@ -153,4 +155,67 @@ TEST(CountriesFile, VhtoolRoundTripOfTheSampleScenario) {
   const std::string& listing = run.out;
   EXPECT_NE(listing.find("1;Britannia;4;0;80;420.00;60\n"), std::string::npos) << listing;
   EXPECT_NE(listing.find("Wars:\nBritannia - Germania\n"), std::string::npos) << listing;
+}
+
+TEST(CountriesFile, AFieldThatIsNoNumberIsAnErrorNamingLineAndColumn) {
+  struct Case {
+    const char* what;
+    std::string from, to;  // replaced in the second row
+    const wchar_t* error;
+  } cases[] = {
+      {"alliance", ";0;0;4;0;1;100;", ";0;0;four;0;1;100;",
+       L"countries.csv line 4, column 8 (Alliance): \"four\" is not a number"},
+      {"colour", ";FF0000;", ";#FF0000;",
+       L"countries.csv line 4, column 4 (Color1): \"#FF0000\" is not a number"},
+      {"production points", ";100.000000;20;", ";100,5;20;",
+       L"countries.csv line 4, column 22 (PPs): \"100,5\" is not a number"},
+      {"active flag", "2;1;Beta;", "2;yes;Beta;",
+       L"countries.csv line 4, column 2 (IsActive?): \"yes\" is not a number"},
+      {"digits and more", ";100;50;0;", ";100;50x;0;",
+       L"countries.csv line 4, column 12 (Polit. Str.): \"50x\" is not a number"},
+  };
+  for (const Case& c : cases) {
+    World w;
+    std::string second = row69(2, "Beta");
+    ASSERT_NE(second.find(c.from), std::string::npos) << c.what;
+    second.replace(second.find(c.from), c.from.size(), c.to);
+    writeFile(w.dir / "countries.csv", fileWith({row69(1, "Alpha"), second}));
+    vh::CountryList list;
+    vh::sLoadResult r = vh::tryLoadCountries(formatOf(w.dir.path()), L"", list);
+    EXPECT_EQ(r.failure, vh::eLoadFailure::Malformed) << c.what;
+    EXPECT_NE(r.message.find(c.error), std::wstring::npos) << c.what << ": " << vh::toUtf8(r.message);
+  }
+}
+
+TEST(CountriesFile, AiDataThatCannotBeOpenedEndsTheGameFirstBadContentsEndAtOnce) {
+  struct Case {
+    const char* what;
+    const char* aiData;  // null: no file
+    const wchar_t* logged;
+    bool gameEnded;
+  } cases[] = {
+      {"missing file", nullptr, L"Blad otwarcia pliku! (nie istnieje?)", true},
+      {"bad contents", "Country;1\r\nFlies;1",
+       L"ERROR: line 2 in ai_data.csv has incorrect variable name (Flies)!", false},
+      {"no number", "Country;1\r\nMaxSafeMoveCost;x", L"column 2 (MaxSafeMoveCost): \"x\" is not a number",
+       false},
+  };
+  for (const Case& c : cases) {
+    TempDir d;
+    if (c.aiData) writeFile(d / "ai_data.csv", c.aiData);
+    EXPECT_EXIT(
+        {
+          World w;
+          w.add({{L"Alpha", 4, 0, 1, 50, 0}});
+          resetLog(d);
+          vh::setFatalEndGameHook([] { vh::logLine(L"the game is ended"); });
+          w.game->loadAiData(formatOf(d.path()));
+        },
+        ::testing::ExitedWithCode(1), "")
+        << c.what;
+    std::string bytes = readFile(d / "ConsoleOut.txt");
+    std::wstring log = vh::fromUtf16le(bytes.data(), bytes.size());
+    EXPECT_NE(log.find(c.logged), std::wstring::npos) << c.what << ": " << vh::toUtf8(log);
+    EXPECT_EQ(log.find(L"the game is ended") != std::wstring::npos, c.gameEnded) << c.what;
+  }
 }

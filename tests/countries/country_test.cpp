@@ -164,7 +164,7 @@ TEST(Country, MoveTakesOverTheTexturesAndTheRest) {
   EXPECT_EQ(b.aiData.CountriesToPress, (std::list<int>{3, 4}));
   EXPECT_FLOAT_EQ(b.consts.getReal(vh::kSlot_Diplomacy_ElectionsAdd), 7.0f);
   // Without a flag of its own a country shows the game-wide default.
-  EXPECT_EQ(cCountry().getFlagTexture(), vh::globalTextureSlot(vh::kSlotUnknownFlag).texture);
+  EXPECT_EQ(cCountry().getFlagTexture(), vh::globalTextureSlot(vh::kSlotUnknownFlag).texture.get());
 }
 
 TEST(Country, AiCityListsAndBlocPresence) {

@@ -92,7 +92,7 @@ TEST(Relations, FilesReadAndWriteBack) {
   writeFile(w.dir / "relations.csv", kRelations3);
   writeFile(w.dir / "losses.csv", kLosses3);
   vh::cRelationsMatrix& m = w.game->relations;
-  ASSERT_EQ(m.tryLoad(folderFormat(w.dir), 3), L"");
+  ASSERT_EQ(m.tryLoad(folderFormat(w.dir), 3).message, L"");
   EXPECT_TRUE(m.isAtWar(1, 2));
   EXPECT_TRUE(m.isAtWar(2, 1));
   EXPECT_FALSE(m.isAtWar(1, 3));
@@ -101,7 +101,7 @@ TEST(Relations, FilesReadAndWriteBack) {
   EXPECT_EQ(m.lossesText(), kLosses3);
 
   TempDir out;
-  ASSERT_TRUE(m.tryWriteAll(vh::pathToWide(out.path()), nullptr));
+  ASSERT_TRUE(m.tryWriteAll(vh::pathToWide(out.path())));
   EXPECT_EQ(readFile(out / "relations.csv"), kRelations3);
   EXPECT_EQ(readFile(out / "cmplosses.dat"), m.serializeCasualties());
 }
@@ -120,8 +120,6 @@ TEST(Relations, MalformedFilesNameTheFileAndLine) {
        L"relations.csv line no. 1\nwrong_country_id"},
       {"row ID beyond the count", "1;A;0;1;0\r\n2;B;1;0;0\r\n4;C;0;0;0", kLosses3, "",
        L"relations.csv line no. 3\nwrong_country_id"},
-      {"a country without row", "1;A;0;1;0\r\n2;B;1;0;0", kLosses3, "",
-       L"relations.csv line no. 2: no row for country 3"},
       {"short losses row", kRelations3, "1;A;0;2;0;\r\n2;B;1;0;\r\n3;C;0;0;0;", "",
        L"losses.csv line no. 2: 2 values for 3 countries"},
       {"losses missing", kRelations3, "", "", L"Blad otwarcia pliku!"},
@@ -134,7 +132,7 @@ TEST(Relations, MalformedFilesNameTheFileAndLine) {
     writeFile(w.dir / "relations.csv", r.relations);
     if (!r.losses.empty()) writeFile(w.dir / "losses.csv", r.losses);
     if (!r.cmplosses.empty()) writeFile(w.dir / "cmplosses.dat", r.cmplosses);
-    std::wstring err = w.game->relations.tryLoad(folderFormat(w.dir), 3);
+    std::wstring err = w.game->relations.tryLoad(folderFormat(w.dir), 3).message;
     EXPECT_NE(err.find(r.error), std::wstring::npos) << r.what << ": " << vh::toUtf8(err);
   }
 }
@@ -148,7 +146,7 @@ TEST(Relations, ExtraValuesAndAnotherCasualtiesCountAreAccepted) {
   twelve[0] = 12;
   twelve[4] = 9;
   writeFile(w.dir / "cmplosses.dat", twelve);
-  ASSERT_EQ(w.game->relations.tryLoad(folderFormat(w.dir), 3), L"");
+  ASSERT_EQ(w.game->relations.tryLoad(folderFormat(w.dir), 3).message, L"");
   EXPECT_TRUE(w.game->relations.isAtWar(1, 2));
   EXPECT_EQ(w.game->relations.getCasualties(1, 1), vh::sUnitComposition{});
 }
@@ -208,4 +206,61 @@ TEST(Relations, LoadingAWrongRowIdIsFatalWithBothLines) {
   std::wstring text = vh::fromUtf16le(log.data(), log.size());
   EXPECT_NE(text.find(L"relations.csv line no. 2\r\n"), std::wstring::npos) << vh::toUtf8(text);
   EXPECT_NE(text.find(L"   wrong_country_id\r\n"), std::wstring::npos) << vh::toUtf8(text);
+}
+
+TEST(Relations, ACountryWithoutARowKeepsTheDefaultsAndIsLogged) {
+  struct Row {
+    const char* what;
+    std::string relations, losses;
+    const wchar_t* logged;
+  } rows[] = {
+      {"relations.csv", "1;A;0;1;0\r\n2;B;1;0;0", kLosses3,
+       L"relations.csv has no row for country 3 (Gamma); it keeps the defaults"},
+      {"losses.csv", kRelations3, "#h\r\n3;C;1.5;0;0;\r\n1;A;0;2;0;",
+       L"losses.csv has no row for country 2 (Beta); it keeps the defaults"},
+  };
+  for (const Row& r : rows) {
+    World w;
+    three(w);
+    writeFile(w.dir / "relations.csv", r.relations);
+    writeFile(w.dir / "losses.csv", r.losses);
+    vh::sLoadResult loaded = w.game->relations.tryLoad(folderFormat(w.dir), 3);
+    ASSERT_TRUE(loaded) << r.what << ": " << vh::toUtf8(loaded.message);
+    EXPECT_NE(readLogText().find(r.logged), std::wstring::npos)
+        << r.what << ": " << vh::toUtf8(readLogText());
+    EXPECT_TRUE(w.game->relations.isAtWar(1, 2)) << r.what;  // the rows that are there are read
+    EXPECT_FALSE(w.game->relations.isAtWar(3, 1)) << r.what;
+  }
+  World w;
+  three(w);
+  writeFile(w.dir / "relations.csv", "1;A;0;1;0\r\n2;B;1;0;0");
+  writeFile(w.dir / "losses.csv", "#h\r\n3;C;1.5;0;0;\r\n1;A;0;2;0;");
+  ASSERT_TRUE(w.game->relations.tryLoad(folderFormat(w.dir), 3));
+  EXPECT_FLOAT_EQ(w.game->relations.getLosses(3, 1), 1.5f);
+  EXPECT_FLOAT_EQ(w.game->relations.getLosses(2, 1), 0.0f);
+}
+
+TEST(Relations, AValueThatIsNoNumberNamesFileLineAndColumn) {
+  struct Row {
+    const char* what;
+    std::string relations, losses;
+    const wchar_t* error;
+  } rows[] = {
+      {"war flag", "1;A;0;1;0\r\n2;B;1;war;0\r\n3;C;0;0;0", kLosses3,
+       L"relations.csv line 2, column 4: \"war\" is not a number"},
+      {"row ID", "1;A;0;1;0\r\nB;B;1;0;0\r\n3;C;0;0;0", kLosses3,
+       L"relations.csv line 2, column 1 (Country ID): \"B\" is not a number"},
+      {"loss", kRelations3, "1;A;0;2.5x;0;\r\n2;B;1;0;0;\r\n3;C;0;0;0;",
+       L"losses.csv line 1, column 4: \"2.5x\" is not a number"},
+  };
+  for (const Row& r : rows) {
+    World w;
+    three(w);
+    writeFile(w.dir / "relations.csv", r.relations);
+    writeFile(w.dir / "losses.csv", r.losses);
+    vh::sLoadResult loaded = w.game->relations.tryLoad(folderFormat(w.dir), 3);
+    EXPECT_EQ(loaded.failure, vh::eLoadFailure::Malformed) << r.what;
+    EXPECT_NE(loaded.message.find(r.error), std::wstring::npos)
+        << r.what << ": " << vh::toUtf8(loaded.message);
+  }
 }

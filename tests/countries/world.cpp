@@ -12,7 +12,8 @@ World::World() {
   resetLog(dir);
   game = std::make_unique<vh::cGra>();
   vh::setGame(game.get());
-  game->consts.load(std::filesystem::path(VH_SOURCE_DIR) / "data" / "scenarios" / "Sample1939");
+  static_cast<void>(
+      game->consts.load(std::filesystem::path(VH_SOURCE_DIR) / "data" / "scenarios" / "Sample1939"));
   vh::clearQueuedRandomDraws();
 }
 

@@ -78,7 +78,7 @@ TEST_F(GuiDevice, TextureSlotsLoadAndFail) {
   EXPECT_EQ(slot.texture, nullptr);
   EXPECT_EQ(slot.getKind(), 20);
   ASSERT_EQ(slot.load(L"data\\gfx\\Pic.png", 1, 1), S_OK);
-  EXPECT_EQ(plat::textureWidth(slot.texture), 16);
+  EXPECT_EQ(plat::textureWidth(slot.texture.get()), 16);
   EXPECT_EQ(slot.getKind(), 0);
   slot.release();
   EXPECT_EQ(slot.texture, nullptr);
@@ -92,12 +92,12 @@ TEST_F(GuiDevice, SlotsComeBackAfterTheDeviceIsMadeAgain) {
   cTextureSlot& blank = globalTextureSlot(4);
   ASSERT_EQ(file.load(L"data\\gfx\\Atlas.png", 1, 1), S_OK);
   ASSERT_EQ(blank.createBlank(512, 512), S_OK);
-  EXPECT_EQ(plat::textureWidth(blank.texture), 512);
+  EXPECT_EQ(plat::textureWidth(blank.texture.get()), 512);
   EXPECT_EQ(blank.kind, cTextureSlot::KIND_BLANK);
 
   // A reset keeps everything.
   ASSERT_EQ(plat::resetDevice(), plat::kOk);
-  EXPECT_TRUE(plat::textureValid(file.texture));
+  EXPECT_TRUE(plat::textureValid(file.texture.get()));
 
   plat::destroyWindowAndDevice();
   EXPECT_EQ(file.texture, nullptr);
@@ -105,11 +105,11 @@ TEST_F(GuiDevice, SlotsComeBackAfterTheDeviceIsMadeAgain) {
   EXPECT_EQ(file.path, L"data\\gfx\\Atlas.png");
   startDevice();
   ASSERT_NE(file.texture, nullptr);  // reloaded from its file
-  EXPECT_TRUE(plat::textureValid(file.texture));
-  EXPECT_EQ(plat::textureWidth(file.texture), 64);
+  EXPECT_TRUE(plat::textureValid(file.texture.get()));
+  EXPECT_EQ(plat::textureWidth(file.texture.get()), 64);
   ASSERT_NE(blank.texture, nullptr);  // a blank slot comes back 256 x 256
-  EXPECT_EQ(plat::textureWidth(blank.texture), 256);
-  EXPECT_EQ(plat::textureHeight(blank.texture), 256);
+  EXPECT_EQ(plat::textureWidth(blank.texture.get()), 256);
+  EXPECT_EQ(plat::textureHeight(blank.texture.get()), 256);
   // The end of a game empties every slot.
   releaseGlobalTextureSlots();
   EXPECT_EQ(file.texture, nullptr);
@@ -213,7 +213,8 @@ TEST_F(GuiDevice, HintTextsWrapAtTwoHundredPixels) {
 
 TEST_F(GuiDevice, SpriteRectsIgnoreOrCombineTheTransform) {
   auto sprite = plat::createSprite();
-  plat::Texture* t = plat::createBlankTexture(4, 4);
+  plat::TextureHandle owned = plat::createBlankTexture(4, 4);
+  plat::Texture* t = owned.get();
   int pitch = 0;
   uint32_t* px = plat::lockTexture(t, &pitch);
   for (int y = 0; y < 4; ++y)
@@ -243,7 +244,6 @@ TEST_F(GuiDevice, SpriteRectsIgnoreOrCombineTheTransform) {
     EXPECT_EQ(plat::readPixel(c.outX, c.outY), 0xFF000000u) << c.combine;
   }
   plat::endScene();
-  plat::releaseTexture(t);
 }
 
 // ---- sound bank

@@ -4,11 +4,16 @@
 #include <vector>
 
 #include "base/locks.h"
+#include "base/settings.h"
 #include "gui/texture_slot.h"
 #include "menus/intro.h"
+#include "menus/media.h"
 #include "platform/framework.h"
 #include "platform/graphics.h"
+#include "platform/messages.h"
+#include "platform/video.h"
 #include "shell/framework.h"
+#include "shell/video.h"
 #include "test_util.h"
 
 using namespace vh;
@@ -81,4 +86,146 @@ TEST_F(IntroTest, KeysAndClicksMoveTheLogosOn) {
   EXPECT_EQ(introLogoState(), 3);
   plat::frameStep();
   EXPECT_TRUE(introFinished());
+}
+
+namespace {
+// A movie player that plays until stopped or until its polls run out, and says what it did.
+struct FakeMovieLog {
+  std::vector<std::wstring> opened;
+  int stops = 0;
+  int presents = 0;
+  int volume = -1;
+  int pollsPerMovie = 3;
+};
+FakeMovieLog g_movies;
+
+class FakeMoviePlayer : public iMoviePlayer {
+ public:
+  bool open(const std::wstring& path) override {
+    if (path.find(L"intro2") != std::wstring::npos) return false;  // as if missing
+    g_movies.opened.push_back(path);
+    return true;
+  }
+  void play() override { playing_ = true; }
+  void stop() override {
+    ++g_movies.stops;
+    playing_ = false;
+  }
+  bool isPlaying() override { return playing_ && polls_++ < g_movies.pollsPerMovie; }
+  void setVolume(int percent) override { g_movies.volume = percent; }
+  void present() override { ++g_movies.presents; }
+
+ private:
+  bool playing_ = false;
+  int polls_ = 0;
+};
+
+class IntroMovies : public IntroTest {
+ protected:
+  void SetUp() override {
+    IntroTest::SetUp();
+    g_movies = FakeMovieLog{};
+    setMoviePlayerFactory(
+        []() -> std::unique_ptr<iMoviePlayer> { return std::make_unique<FakeMoviePlayer>(); });
+  }
+  void TearDown() override {
+    setMoviePlayerFactory(nullptr);
+    plat::sendMessage(plat::WM_KEYUP, plat::VK_ESCAPE, 0);
+    IntroTest::TearDown();
+  }
+};
+}  // namespace
+
+TEST_F(IntroMovies, PlaysTheThreeMoviesInOrderAndLogsEach) {
+  settings().musicVolume = 0.7f;
+  showIntro();
+  EXPECT_EQ(g_movies.opened, (std::vector<std::wstring>{L"data\\intro.avi", L"data\\intro3.avi"}));
+  EXPECT_EQ(g_movies.volume, 70);
+  EXPECT_EQ(g_movies.stops, 0);  // each ran to its end
+  EXPECT_GE(g_movies.presents, 2 * 3);
+  const std::wstring log = vhtest::readLogText();
+  const size_t a = log.find(L"Loading intro movie from data\\intro.avi [OK]");
+  const size_t b = log.find(L"Loading intro movie from data\\intro2.avi [FAILED]");
+  const size_t c = log.find(L"Loading intro movie from data\\intro3.avi [OK]");
+  ASSERT_NE(a, std::wstring::npos);
+  ASSERT_NE(b, std::wstring::npos);
+  ASSERT_NE(c, std::wstring::npos);
+  EXPECT_LT(a, b);
+  EXPECT_LT(b, c);
+  EXPECT_EQ(introLogoState(), 0);  // the logos start with the first frame
+  settings().musicVolume = 0.0f;
+}
+
+TEST_F(IntroMovies, HoldingEscapeEndsEachMovieAtOnceAndTheNextStillStarts) {
+  g_movies.pollsPerMovie = 1000000;
+  plat::sendMessage(plat::WM_KEYDOWN, plat::VK_ESCAPE, 0);
+  showIntro();
+  EXPECT_EQ(g_movies.opened.size(), 2u);
+  EXPECT_EQ(g_movies.stops, 2);
+}
+
+TEST_F(IntroMovies, AClickEndsTheMovie) {
+  g_movies.pollsPerMovie = 1000000;
+  plat::sendMessage(plat::WM_LBUTTONDOWN, plat::MK_LBUTTON, 0);
+  showIntro();
+  plat::sendMessage(plat::WM_LBUTTONUP, 0, 0);
+  EXPECT_EQ(g_movies.stops, 2);
+}
+
+TEST_F(IntroMovies, DisableIntroPlaysNoMovie) {
+  vhtest::writeFile(dir_ / "disable_intro", "");
+  showIntro();
+  EXPECT_TRUE(g_movies.opened.empty());
+  EXPECT_EQ(vhtest::readLogText().find(L"Loading intro movie"), std::wstring::npos);
+}
+
+TEST_F(IntroMovies, WithoutAPlayerTheMoviesAreLoggedAsFailed) {
+  setMoviePlayerFactory(nullptr);
+  showIntro();
+  EXPECT_NE(vhtest::readLogText().find(L"Loading intro movie from data\\intro3.avi [FAILED]"),
+            std::wstring::npos);
+}
+
+TEST_F(IntroTest, TheRealPlayerShowsTheMovieInTheWindow) {
+  installMenuMedia();
+  std::filesystem::create_directories(dir_ / "data");
+  // A short movie of our own as the first intro movie; the others are missing.
+  plat::MovieSpec spec;
+  spec.width = 32;
+  spec.height = 24;
+  spec.frames = 5;
+  std::string why;
+  ASSERT_TRUE(plat::encodeMovie((dir_ / "data" / "intro.avi").string(), spec,
+                                [](int, std::vector<uint32_t>& argb, int, int, void*) {
+                                  std::fill(argb.begin(), argb.end(), 0xFFE0E0E0u);
+                                },
+                                nullptr, {}, &why))
+      << why;
+  showIntro();
+  setMoviePlayerFactory(nullptr);
+  EXPECT_NE(vhtest::readLogText().find(L"Loading intro movie from data\\intro.avi [OK]"), std::wstring::npos);
+  EXPECT_GT(plat::readPixel(160, 120) & 0xFF, 0xC0u);  // the light movie filled the window
+}
+
+namespace {
+std::vector<std::string> g_music;  // what the intro asked of the music, in order
+}  // namespace
+
+TEST_F(IntroTest, TheLogosPlayTheirJinglesAndTheMenuLoopFollows) {
+  g_music.clear();
+  sMenuMusic music;
+  music.playSpecificFile = [](const std::string& path, bool repeat) {
+    g_music.push_back("play " + path + (repeat ? " repeat" : ""));
+  };
+  music.stopSpecificFile = [] { g_music.push_back("stop"); };
+  setMenuMusic(music);
+  vhtest::writeFile(dir_ / "disable_intro", "");
+  showIntro();
+  for (int frames = 0; !introFinished() && frames < 10; ++frames) plat::frameStep();
+  setMenuMusic(sMenuMusic{});
+  ASSERT_TRUE(introFinished());
+  const std::vector<std::string> expected = {"play data/music/IntroLogo.wav", "stop",
+                                             "play data/music/IntroGameLogo.wav", "stop",
+                                             "play data/music/MainMenuMusicLoop.wav repeat"};
+  EXPECT_EQ(g_music, expected);
 }

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <thread>
 
@@ -134,4 +135,32 @@ TEST(AudioVolume, NothingLoadsWithoutTheDevice) {
   EXPECT_EQ(plat::loadSound("/nonexistent.wav", 1), nullptr);
 }
 
+}  // namespace
+
+namespace {
+TEST(AudioFallback, WithoutADeviceTheMixerRunsSilently) {
+  plat::shutdownAudio();
+  const char* before = std::getenv("SDL_AUDIODRIVER");
+  const std::string saved = before ? before : "";
+  setenv("SDL_AUDIODRIVER", "no_such_sound_card", 1);  // as on a machine without a device
+  const bool opened = plat::initAudio();
+  const bool silent = plat::audioSilent();
+  const std::string reason = plat::audioSilentReason();
+  vhtest::TempDir dir;
+  vhtest::writeFile(dir / "s.wav", makeWav(0.2));
+  const bool loaded = plat::loadSound((dir / "s.wav").string(), 1) != nullptr;
+  plat::shutdownAudio();
+  if (before)
+    setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+  else
+    unsetenv("SDL_AUDIODRIVER");
+  EXPECT_TRUE(opened);
+  EXPECT_TRUE(silent);
+  EXPECT_FALSE(reason.empty());
+  EXPECT_TRUE(loaded);  // effects still load and play, unheard
+  // With a device the mixer is not silent.
+  ASSERT_TRUE(plat::initAudio());
+  EXPECT_FALSE(plat::audioSilent());
+  plat::shutdownAudio();
+}
 }  // namespace

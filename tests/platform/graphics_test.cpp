@@ -24,13 +24,13 @@ class Headless : public ::testing::Test {
     plat::clear(plat::argb(255, 0, 0, 0));
   }
   void TearDown() override {
-    for (auto* t : textures_) plat::releaseTexture(t);
+    textures_.clear();
     plat::endScene();
     plat::destroyWindowAndDevice();
   }
   // An opaque single-colour texture, written through lock and unlock.
   plat::Texture* solid(plat::Color c, int w = 8, int h = 8) {
-    plat::Texture* t = plat::createBlankTexture(w, h);
+    plat::Texture* t = textures_.emplace_back(plat::createBlankTexture(w, h)).get();
     EXPECT_NE(t, nullptr);
     int pitch = 0;
     uint32_t* px = plat::lockTexture(t, &pitch);
@@ -38,7 +38,6 @@ class Headless : public ::testing::Test {
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x) px[y * pitch + x] = c;
     plat::unlockTexture(t);
-    textures_.push_back(t);
     return t;
   }
   static std::vector<uint32_t> pixels() {
@@ -62,7 +61,7 @@ class Headless : public ::testing::Test {
         }
     return box;
   }
-  std::vector<plat::Texture*> textures_;
+  std::vector<plat::TextureHandle> textures_;
 };
 
 constexpr plat::Color kRed = 0xFFFF0000, kBlue = 0xFF0000FF, kWhite = 0xFFFFFFFF;
@@ -111,8 +110,7 @@ TEST_F(Headless, SortIsStableAmongManyEqualDepths) {
 
 TEST_F(Headless, SpriteSourceRectTransformAndColour) {
   // Left half red, right half blue; draw only the right half, scaled 2x, modulated to half green.
-  plat::Texture* t = plat::createBlankTexture(8, 4);
-  textures_.push_back(t);
+  plat::Texture* t = textures_.emplace_back(plat::createBlankTexture(8, 4)).get();
   int pitch = 0;
   uint32_t* px = plat::lockTexture(t, &pitch);
   for (int y = 0; y < 4; ++y)
@@ -405,9 +403,8 @@ TEST_F(Headless, TexturesKeepTheImageSizeAndScreenshotsRoundTrip) {
   const std::string png = (dir / "odd.png").string();
   ASSERT_TRUE(plat::savePng(png, img.data(), 3, 5));
   int w = 0, h = 0;
-  plat::Texture* t = plat::loadTexture(png, &w, &h);
+  plat::Texture* t = textures_.emplace_back(plat::loadTexture(png, &w, &h)).get();
   ASSERT_NE(t, nullptr);
-  textures_.push_back(t);
   EXPECT_EQ(w, 3);
   EXPECT_EQ(h, 5);
   EXPECT_EQ(plat::textureWidth(t), 3);
@@ -417,9 +414,8 @@ TEST_F(Headless, TexturesKeepTheImageSizeAndScreenshotsRoundTrip) {
   plat::fillRect({0, 0, 10, 10}, kRed);
   const std::string shot = (dir / "shot.png").string();
   ASSERT_TRUE(plat::saveScreenshot(shot));
-  plat::Texture* back = plat::loadTexture(shot, &w, &h);
+  plat::Texture* back = textures_.emplace_back(plat::loadTexture(shot, &w, &h)).get();
   ASSERT_NE(back, nullptr);
-  textures_.push_back(back);
   EXPECT_EQ(w, kW);
   EXPECT_EQ(h, kH);
   EXPECT_GT(plat::maxTextureWidth(), 0);

@@ -110,9 +110,9 @@ TEST_F(FrameworkTest, CountrySlotsFollowTheDevice) {
   cTextureSlot* flag = country->flagTexture.get();
   game->countries.push_back(std::move(country));
 
-  plat::Texture* before = flag->texture;
+  plat::Texture* before = flag->texture.get();
   ASSERT_FALSE(plat::failed(plat::resetDevice()));
-  EXPECT_EQ(flag->texture, before);  // a reset keeps the picture
+  EXPECT_EQ(flag->texture.get(), before);  // a reset keeps the picture
 
   plat::destroyWindowAndDevice();
   EXPECT_EQ(flag->texture, nullptr);
@@ -245,7 +245,7 @@ TEST_F(FrameworkTest, WindowCloseEndsTheGameBeforeTheDeviceGoes) {
 TEST(FrameworkPause, MutesTheMusicUntilTheLastResume) {
   registerFrameworkCallbacks();
   settings().musicVolume = 0.75f;
-  setMusicManager(new MusicManager(0.75f));
+  setMusicManager(std::make_unique<MusicManager>(0.75f));
   plat::pauseTimeAndRendering(true, false);
   plat::pauseTimeAndRendering(true, false);
   EXPECT_EQ(gMusicManager()->getVolume(), 0.0f);
@@ -255,7 +255,6 @@ TEST(FrameworkPause, MutesTheMusicUntilTheLastResume) {
   EXPECT_EQ(gMusicManager()->getVolume(), 0.75f);
   plat::pauseTimeAndRendering(false, false);  // the counter stays at 0
   EXPECT_EQ(plat::timePauseCount(), 0);
-  delete gMusicManager();
   setMusicManager(nullptr);
   onFrameworkPause(true);  // without a music manager nothing happens
   settings().musicVolume = 0.0f;

@@ -206,4 +206,33 @@ TEST(Program, StartsHeadlessAndClosesCleanly) {
                                               L"Device reset end"};
   EXPECT_EQ(std::vector<std::wstring>(device, device + 4), deviceLines);
   EXPECT_EQ(vhtest::readFile(dir / "seed.txt"), le32(1234) + le32(5678));
+  // The intro movies of the game folder play before the logos.
+  auto movie = std::find(lines.begin(), lines.end(), L"Loading intro movie from data\\intro.avi [OK]");
+  ASSERT_LE(movie + 3, lines.end());
+  EXPECT_EQ(movie[1], L"Loading intro movie from data\\intro2.avi [OK]");
+  EXPECT_EQ(movie[2], L"Loading intro movie from data\\intro3.avi [OK]");
+  EXPECT_LT(movie, std::find(lines.begin(), lines.end(), L"Loading file \"data\\gfx\\logof.png\" (1) [OK]"));
+}
+
+TEST(Program, PlaysOnSilentlyWithoutASoundDevice) {
+  vhtest::TempDir dir;
+  std::error_code ec;
+  if (std::filesystem::exists(VH_GAME_DIR))
+    std::filesystem::copy(VH_GAME_DIR, dir.path(), std::filesystem::copy_options::recursive, ec);
+  vhtest::writeFile(dir / "CoreSettings.ini", "[Main]\nSavesInPersonalDocuments = false\n");
+  vhtest::writeFile(dir / "disable_intro", "");
+  std::filesystem::create_directories(dir / "docs");
+  std::string command = "cd '" + dir.path().string() +
+                        "' && ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 "
+                        "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=no_such_sound_card XDG_DOCUMENTS_DIR='" +
+                        (dir / "docs").string() + "' VARNHOLD_AUTOCLOSE_FRAMES=5 '" + VH_BINARY_DIR +
+                        "/varnwar' >/dev/null 2>&1";
+  int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  std::string bytes = vhtest::readFile(dir / "docs" / "My Games" / "Varnhold" / "ConsoleOut.txt");
+  std::wstring text = fromUtf16le(bytes.data(), bytes.size());
+  EXPECT_NE(text.find(L"No sound device could be opened ("), std::wstring::npos);
+  EXPECT_NE(text.find(L"): the game plays without sound\r\n"), std::wstring::npos);
+  EXPECT_EQ(text.find(L"Error initialising the sound output"), std::wstring::npos);
 }

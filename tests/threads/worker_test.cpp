@@ -100,7 +100,7 @@ class WorkerTest : public ::testing::Test {
     if (strength == -1) c->specialFlags = 1;
     cCountry* raw = c.get();
     game->countries.push_back(std::move(c));
-    game->aiPlayers.push_back(std::make_unique<cCountryAI>(raw->id));
+    game->countryAIs.push_back(std::make_unique<cCountryAI>(raw->id));
     return raw;
   }
 
@@ -171,7 +171,7 @@ TEST_F(WorkerTest, TwoImpulsesWithComputerAndHumanCountries) {
         ++animatedSteps;
       else {
         ++animatedSteps;
-        game->setGameStateQuiet(GS_COMPUTER_TURNS);
+        game->endMoveAnimationState();
       }
       return false;
     }
@@ -268,7 +268,7 @@ TEST_F(WorkerTest, StopWhileWaitingEndsAtOnce) {
     stopAiThread();
     cDialogStack::closeTop(-1);
     game->countries.clear();
-    game->aiPlayers.clear();
+    game->countryAIs.clear();
     cCountry* germania = addCountry(L"Germania", 5, 80, false);
     addCountry(L"Closing", 0, -1, false);
     game->map = std::make_unique<cMap>(4, 4);

@@ -125,7 +125,7 @@ TEST(MapTools, ConvertRunsTheDeveloperConverter) {
                                     quoted(dir / "out/map.wim") + " 2>&1");
   ASSERT_EQ(r.status, 0) << r.out;
   cMap out;
-  ASSERT_TRUE(out.load(dir / "out/map.wim", sMapLimits{}, nullptr));
+  ASSERT_TRUE(out.load(dir / "out/map.wim", sMapLimits{}));
   EXPECT_EQ(out.getHex(2, 2)->snowChance[5], 9);
   EXPECT_EQ(out.getHex(2, 3)->snowChance[5], 0);
   EXPECT_EQ(out.getHex(0, 0)->terrain, HT_HILL);

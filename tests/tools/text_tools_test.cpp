@@ -71,7 +71,7 @@ TEST(TextTools, LangDbBuildEscapesAndErrors) {
   EXPECT_NE(b.out.find("a.tsv:5: the key \"k1\" was already given at"), std::string::npos) << b.out;
   std::vector<std::pair<std::string, std::wstring>> records;
   vh::readLangDb(vhtest::readFile(db),
-                 [&](std::string_view k, std::wstring t) { records.emplace_back(k, t); });
+                 [&](std::string_view k, const std::wstring& t) { records.emplace_back(k, t); });
   EXPECT_EQ(records, (std::vector<std::pair<std::string, std::wstring>>{
                          {"k1", L"line\none\ttab \\n \\q"}, {"k2", L""}, {"k1", L"again"}}));
   EXPECT_EQ(runCommand(kVhtool + " langdb dump '" + db + "'").out,

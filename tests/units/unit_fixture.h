@@ -149,11 +149,12 @@ class UnitWorld {
     return c;
   }
   int seaNode(int kind) {
-    vh::sWezelGrafuMorz n;
-    n.id = model_.seaGraph.nodeCount() + 1;
-    n.kind = kind;
-    model_.seaGraph.nodes.push_back(n);
-    return n.id;
+    auto n = std::make_unique<vh::sWezelGrafuMorz>();
+    n->id = model_.seaGraph.nodeCount() + 1;
+    n->kind = kind;
+    int id = n->id;
+    model_.seaGraph.nodes.push_back(std::move(n));
+    return id;
   }
   vh::cCity* city(int c, int r, int vp, float pp = 0.0f, int type = vh::CT_NORMAL) {
     auto* city = new vh::cCity();

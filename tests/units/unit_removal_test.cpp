@@ -122,7 +122,7 @@ TEST(RemovalTest, ShipWithAndWithoutCargo) {
     cCommander* k = w.commander(4, 1, UC_NAVAL, 2);
     k->assignUnit(s);
     m.seaGraph.viewingCountryId = 1;
-    m.seaGraph.nodes[0].ownMarkerShip = s;
+    m.seaGraph.nodes[0]->shownOwnShip = s;
 
     s->kill(c.killCarried);
     EXPECT_FALSE(seenByAny(w, s)) << c.what;
@@ -132,10 +132,10 @@ TEST(RemovalTest, ShipWithAndWithoutCargo) {
     if (mate) {
       ASSERT_EQ(m.fleets.size(), 1u) << c.what;
       EXPECT_EQ(f->ships, std::vector<cJednostkaMorska*>{mate}) << c.what;
-      EXPECT_EQ(m.seaGraph.nodes[0].ownMarkerShip, mate) << c.what;  // shown again: another ship
+      EXPECT_EQ(m.seaGraph.nodes[0]->shownOwnShip, mate) << c.what;  // shown again: another ship
     } else {
       EXPECT_TRUE(m.fleets.empty()) << c.what;
-      EXPECT_EQ(m.seaGraph.nodes[0].ownMarkerShip, nullptr) << c.what;
+      EXPECT_EQ(m.seaGraph.nodes[0]->shownOwnShip, nullptr) << c.what;
     }
     auto& cargoList = c.transport == UT_AMPHIBIOUS ? m.amphibiousUnits : m.seaTransportedUnits;
     if (cargo && c.killCarried) {

@@ -431,8 +431,8 @@ TEST(MapFile, GameLimitsCheckCountriesAndSeaNodes) {
   m.getHex(1, 0)->ownerId = 4;
   vhtest::writeFile(g.dir() / "map.wim", m.encode());
   cMap target;
-  std::wstring error;
-  EXPECT_FALSE(target.load(g.dir() / "map.wim", l, &error));
+  std::wstring error = target.load(g.dir() / "map.wim", l).message;
+  EXPECT_FALSE(error.empty());
   EXPECT_NE(error.find(L"hex (1,0) names owner 4, but there are 3 countries"), std::wstring::npos)
       << toUtf8(error);
 
@@ -440,9 +440,13 @@ TEST(MapFile, GameLimitsCheckCountriesAndSeaNodes) {
   m.getHex(1, 0)->ownerId = 3;
   m.getHex(0, 0)->seaZoneId = 2;
   vhtest::writeFile(g.dir() / "map.wim", m.encode());
-  ASSERT_TRUE(target.load(g.dir() / "map.wim", sMapLimits{3, -1}, &error)) << toUtf8(error);
-  EXPECT_TRUE(target.checkSeaZoneIds(2, &error));
-  EXPECT_FALSE(target.checkSeaZoneIds(1, &error));
+  sLoadResult loaded = target.load(g.dir() / "map.wim", sMapLimits{3, -1});
+  ASSERT_TRUE(loaded) << toUtf8(loaded.message);
+  EXPECT_TRUE(target.checkSeaZoneIds(2));
+  sLoadResult checked = target.checkSeaZoneIds(1);
+  EXPECT_FALSE(checked);
+  EXPECT_EQ(checked.failure, eLoadFailure::Malformed);
+  error = checked.message;
   EXPECT_NE(error.find(L"map.wim: hex (0,0) names sea zone 2, but there are 1 sea-graph nodes"),
             std::wstring::npos)
       << toUtf8(error);
@@ -457,7 +461,7 @@ TEST(MapObject, SeaZoneHexesAndReachableZones) {
   g.water(1, 0, strait);
   g.water(2, 0, closed);
   g.link(north, strait);
-  g.game().seaGraph.nodes[north - 1].links.push_back({closed, 3, 0});  // through the strait hex (3,0)
+  g.game().seaGraph.getNode(north)->links.push_back({closed, 3, 0});  // through the strait hex (3,0)
   g.control(3, 0, 2);
   g.game().temp.currentCountry = &g.country(1);
   g.map().markSeaZoneHexes(north, HL_SEA_ZONE, true);

@@ -307,8 +307,8 @@ TEST(MapFile, LayoutAndRoundTrip) {
   vhtest::resetLog(dir);
   vhtest::writeFile(dir / "map.wim", bytes);
   cMap back;
-  std::wstring error;
-  ASSERT_TRUE(back.load(dir / "map.wim", sMapLimits{3, 0x0102}, &error)) << toUtf8(error);
+  sLoadResult loaded = back.load(dir / "map.wim", sMapLimits{3, 0x0102});
+  ASSERT_TRUE(loaded) << toUtf8(loaded.message);
   const sHex& b = *back.getHex(1, 0);
   EXPECT_EQ(b.column, 1);
   EXPECT_EQ(b.row, 0);
@@ -343,7 +343,7 @@ TEST(MapFile, ReservedBytesAreIgnored) {
   vhtest::resetLog(dir);
   vhtest::writeFile(dir / "map.wim", bytes);
   cMap back;
-  ASSERT_TRUE(back.load(dir / "map.wim", sMapLimits{}, nullptr));
+  ASSERT_TRUE(back.load(dir / "map.wim", sMapLimits{}));
   EXPECT_EQ(back.encode(), m.encode());
 }
 
@@ -353,7 +353,7 @@ TEST(MapFile, SizeLimits) {
   cMap big(100, 100);
   vhtest::writeFile(dir / "big.wim", big.encode());
   cMap loaded;
-  EXPECT_TRUE(loaded.load(dir / "big.wim", sMapLimits{}, nullptr));
+  EXPECT_TRUE(loaded.load(dir / "big.wim", sMapLimits{}));
   EXPECT_EQ(loaded.getWidth(), 100);
 
   struct Case {
@@ -368,8 +368,9 @@ TEST(MapFile, SizeLimits) {
     cMap m(k.w, k.h);
     vhtest::writeFile(dir / "m.wim", m.encode());
     cMap target(2, 2);
-    std::wstring error;
-    EXPECT_FALSE(target.load(dir / "m.wim", sMapLimits{}, &error)) << k.w << "x" << k.h;
+    sLoadResult r = target.load(dir / "m.wim", sMapLimits{});
+    EXPECT_EQ(r.failure, eLoadFailure::Malformed) << k.w << "x" << k.h;
+    const std::wstring& error = r.message;
     EXPECT_TRUE(contains(vhtest::readLogText(), k.partLine)) << k.w << "x" << k.h;
     EXPECT_TRUE(contains(error, L"m.wim")) << toUtf8(error);
     EXPECT_EQ(target.getWidth(), 2);  // a failed load changes nothing
@@ -412,15 +413,15 @@ TEST(MapFile, TruncatedAndHostileFilesAreRefused) {
     k.spoil(bytes);
     vhtest::writeFile(dir / "bad.wim", bytes);
     cMap target(1, 1);
-    std::wstring error;
-    EXPECT_FALSE(target.load(dir / "bad.wim", sMapLimits{3, 7}, &error)) << k.what;
+    sLoadResult r = target.load(dir / "bad.wim", sMapLimits{3, 7});
+    EXPECT_EQ(r.failure, eLoadFailure::Malformed) << k.what;
+    const std::wstring& error = r.message;
     EXPECT_TRUE(contains(error, L"bad.wim")) << k.what << ": " << toUtf8(error);
     EXPECT_TRUE(contains(error, k.mentions)) << k.what << ": " << toUtf8(error);
     EXPECT_EQ(target.hexCount(), 1u) << k.what;
   }
   cMap target;
-  std::wstring error;
-  EXPECT_FALSE(target.load(dir / "missing.wim", sMapLimits{}, &error));
+  EXPECT_EQ(target.load(dir / "missing.wim", sMapLimits{}).failure, eLoadFailure::CannotOpen);
   EXPECT_TRUE(contains(vhtest::readLogText(), L"Loading from "));
   EXPECT_TRUE(contains(vhtest::readLogText(), L"missing.wim... FAILED"));
 }
@@ -442,7 +443,7 @@ TEST(MapFile, SaveWritesThroughATemporaryFileAndReportsFailure) {
 
   // A folder that cannot take the file: reported, and the previous map stays.
   vhtest::writeFile(dir / "file", "not a folder");
-  EXPECT_FALSE(m.save(pathToWide(dir / "file")));
+  EXPECT_EQ(m.save(pathToWide(dir / "file")).failure, eLoadFailure::CannotWrite);
   EXPECT_TRUE(contains(vhtest::readLogText(), L"Saving map to \""));
   EXPECT_TRUE(contains(vhtest::readLogText(), L"FAILED"));
 }
@@ -468,7 +469,7 @@ std::wstring patternOf(const vhtest::TempDir& dir) { return pathToWide(dir.path(
 
 std::unique_ptr<cMap> convertedMap(const vhtest::TempDir& dir) {
   auto out = std::make_unique<cMap>();
-  EXPECT_TRUE(out->load(dir / "output_map.wim", sMapLimits{}, nullptr));
+  EXPECT_TRUE(out->load(dir / "output_map.wim", sMapLimits{}));
   return out;
 }
 

@@ -84,17 +84,18 @@ class MapGame {
     hex(c, r).city = city;
     return city;
   }
-  int seaNode(int kind, int c, int r, const wchar_t* name) {
+  int seaNode(int kind, int c, int r, const wchar_t* name, int size = 0) {
     vh::sWezelGrafuMorz n;
-    n.id = game_->seaGraph.nodeCount() + 1;
     n.kind = kind;
-    n.mainColumn = c;
-    n.mainRow = r;
+    n.mainColumn = n.ownUnitColumn = n.enemyUnitColumn = c;
+    n.mainRow = n.ownUnitRow = n.enemyUnitRow = r;
     n.name = name;
-    game_->seaGraph.nodes.push_back(n);
-    return n.id;
+    n.sizeMax = n.sizeCurrent = size;
+    return game_->seaGraph.addNode(n).id;
   }
-  void link(int from, int to) { game_->seaGraph.nodes[from - 1].links.push_back({to, -1, -1}); }
+  void link(int from, int to, int straitColumn = -1, int straitRow = -1) {
+    game_->seaGraph.getNode(from)->links.push_back({to, straitColumn, straitRow});
+  }
 
   const TempDir& dir() const { return dir_; }
 

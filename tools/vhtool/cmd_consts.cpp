@@ -75,7 +75,7 @@ int get(const fs::path& dir, const std::string& name, const std::string* country
   vh::sGameConsts record = global;
   if (country) {
     std::wstring wname = vh::fromUtf8(*country);
-    record.load(dir, &wname, &global);  // a missing file leaves the global values
+    static_cast<void>(record.load(dir, &wname, &global));  // a missing file leaves the global values
   }
   auto k = record.findKey(name);
   if (!k) {
@@ -92,7 +92,7 @@ int setAndWrite(const fs::path& dir, const std::string& country, const std::stri
   if (!loadGlobal(dir, global)) return 1;
   std::wstring wname = vh::fromUtf8(country);
   vh::sGameConsts record = global;
-  record.load(dir, &wname, &global);
+  static_cast<void>(record.load(dir, &wname, &global));
   if (!record.findKey(name)) {
     std::fprintf(stderr, "vhtool consts: no constant is named %s\n", name.c_str());
     return 1;

@@ -43,18 +43,18 @@ Loaded loadScenario(const std::string& dir) {
   std::wstring format = escapePercent(wdir) + L"\\%s";
   if (!r.game->consts.load(folder))
     std::fprintf(stderr, "vhtool countries: no consts.ini in %s, defaults used\n", dir.c_str());
-  r.error = vh::tryLoadCountries(format, vh::pathToWide(folder.filename()), r.game->countries);
+  r.error = vh::tryLoadCountries(format, vh::pathToWide(folder.filename()), r.game->countries).message;
   if (!r.error.empty()) return r;
   if (r.game->countries.empty()) {
     r.error = L"countries.csv holds no country";
     return r;
   }
-  r.error = r.game->relations.tryLoad(format, r.game->countryCount());
+  r.error = r.game->relations.tryLoad(format, r.game->countryCount()).message;
   if (!r.error.empty()) return r;
   if (auto text = vh::readWholeFile(folder / "ai_data.csv")) {
     std::vector<vh::sCountryAiData*> blocks;
     for (auto& c : r.game->countries) blocks.push_back(&c->aiData);
-    r.error = vh::readAiDataBlocks(*text, blocks, vh::gameAiCityAccess());
+    r.error = vh::readAiDataBlocks(*text, blocks, vh::gameAiCityAccess()).message;
   }
   return r;
 }
@@ -104,8 +104,10 @@ int runRoundtrip(const vhtool::Args& a) {
   std::error_code ec;
   fs::create_directories(a[1], ec);
   std::wstring out = vh::pathToWide(fs::absolute(fs::path(a[1])));
-  std::wstring err;
-  bool ok = vh::tryWriteCountries(out, l.game->countries, &err) && l.game->relations.tryWriteAll(out, &err);
+  vh::sLoadResult written = vh::tryWriteCountries(out, l.game->countries);
+  if (written) written = l.game->relations.tryWriteAll(out);
+  bool ok = written.ok();
+  std::wstring err = written.message;
   if (ok && fs::exists(fs::path(a[0]) / "ai_data.csv")) {
     std::vector<const vh::sCountryAiData*> blocks;
     for (auto& c : l.game->countries) blocks.push_back(&c->aiData);

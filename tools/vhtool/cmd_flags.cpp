@@ -62,9 +62,9 @@ int run(const vhtool::Args& a) {
     return 2;
   }
   vh::CountryList list;
-  std::wstring err = vh::tryLoadCountries(format, L"", list);
-  if (!err.empty()) {
-    std::fprintf(stderr, "vhtool flags: %s\n", vh::toUtf8(err).c_str());
+  vh::sLoadResult loaded = vh::tryLoadCountries(format, L"", list);
+  if (!loaded) {
+    std::fprintf(stderr, "vhtool flags: %s\n", vh::toUtf8(loaded.message).c_str());
     return 1;
   }
   fs::path out(a[1]);

@@ -119,7 +119,7 @@ int dump(const vhtool::Args& a) {
     std::fprintf(stderr, "vhtool langdb: cannot read %s\n", a[1].c_str());
     return 1;
   }
-  auto r = vh::readLangDb(*bytes, [](std::string_view key, std::wstring text) {
+  auto r = vh::readLangDb(*bytes, [](std::string_view key, const std::wstring& text) {
     std::string line = vh::toUtf8(vh::fromCp1252(key)) + "\t" + vh::toUtf8(escape(text)) + "\n";
     std::fwrite(line.data(), 1, line.size(), stdout);
   });

@@ -29,9 +29,9 @@ const char* const kTerrainNames[vh::kTerrainCount] = {"Water", "Plain", "Forest"
 void printError(const std::wstring& text) { std::fprintf(stderr, "%s\n", vh::toUtf8(text).c_str()); }
 
 bool loadMap(vh::cMap& map, const std::string& file, bool asStored = false) {
-  std::wstring error;
-  if (map.load(fs::absolute(file), vh::sMapLimits{}, &error, asStored)) return true;
-  printError(error);
+  vh::sLoadResult r = map.load(fs::absolute(file), vh::sMapLimits{}, asStored);
+  if (r) return true;
+  printError(r.message);
   return false;
 }
 

@@ -49,7 +49,7 @@ int run(const vhtool::Args& a) {
   const auto sheetPath =
       std::filesystem::temp_directory_path() / ("vhtool-shot-" + std::to_string(getpid()) + ".png");
   const auto sheetPixels = makeSheet();
-  plat::Texture* sheet = nullptr;
+  plat::TextureHandle sheet;
   if (plat::savePng(sheetPath.string(), sheetPixels.data(), 64, 64))
     sheet = plat::loadTexture(sheetPath.string());
   std::error_code ec;
@@ -69,11 +69,11 @@ int run(const vhtool::Args& a) {
   // Sprites, depth sorted: the disc (depth 0.2) is drawn first but lands on top of the square (0.8).
   sprite->begin(plat::SPRITE_ALPHABLEND | plat::SPRITE_SORT_DEPTH_BACKTOFRONT);
   const plat::Rect disc{0, 0, 32, 64}, square{32, 0, 64, 64};
-  sprite->draw(sheet, &disc, 30, 20, 0.2f, 0xFFFFFFFF);
-  sprite->draw(sheet, &square, 46, 20, 0.8f, 0xFFFFFFFF);
-  sprite->draw(sheet, &square, 110, 20, 0.5f, plat::argb(160, 255, 255, 255));  // half transparent
+  sprite->draw(sheet.get(), &disc, 30, 20, 0.2f, 0xFFFFFFFF);
+  sprite->draw(sheet.get(), &square, 46, 20, 0.8f, 0xFFFFFFFF);
+  sprite->draw(sheet.get(), &square, 110, 20, 0.5f, plat::argb(160, 255, 255, 255));  // half transparent
   sprite->setTransform(plat::Matrix2D::scaling(2, 2).then(plat::Matrix2D::translation(160, 4)));
-  sprite->draw(sheet, &disc, 0, 0, 0.5f, plat::argb(255, 120, 160, 255));  // scaled and tinted
+  sprite->draw(sheet.get(), &disc, 0, 0, 0.5f, plat::argb(255, 120, 160, 255));  // scaled and tinted
   sprite->setTransform(plat::Matrix2D::identity());
   sprite->end();
 
@@ -118,7 +118,7 @@ int run(const vhtool::Args& a) {
   plat::endScene();
 
   const bool ok = plat::saveScreenshot(a[0]);
-  plat::releaseTexture(sheet);
+  sheet.reset();
   sprite.reset();
   line.reset();
   sans.reset();

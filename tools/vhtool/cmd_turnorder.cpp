@@ -36,10 +36,10 @@ int run(const vhtool::Args& a) {
     if (c == L'%') format += L'%';
   }
   format += L"\\%s";
-  std::wstring error = vh::tryLoadCountries(format, vh::pathToWide(folder.filename()), game->countries);
+  vh::sLoadResult loaded = vh::tryLoadCountries(format, vh::pathToWide(folder.filename()), game->countries);
   int status = 0;
-  if (!error.empty()) {
-    std::fprintf(stderr, "vhtool turnorder: %s\n", vh::toUtf8(error).c_str());
+  if (!loaded) {
+    std::fprintf(stderr, "vhtool turnorder: %s\n", vh::toUtf8(loaded.message).c_str());
     status = 1;
   } else {
     for (auto& c : game->countries) c->finishedTurn = false;

@@ -192,9 +192,9 @@ int run(const vhtool::Args& a) {
   format += L"\\%s";
   if (!game->consts.load(folder))
     std::fprintf(stderr, "vhtool units: no consts.ini in %s, defaults used\n", a[0].c_str());
-  std::wstring error = tryLoadCountries(format, pathToWide(folder.filename()), game->countries);
+  std::wstring error = tryLoadCountries(format, pathToWide(folder.filename()), game->countries).message;
   if (error.empty() && game->countries.empty()) error = L"countries.csv holds no country";
-  if (error.empty()) error = game->relations.tryLoad(format, game->countryCount());
+  if (error.empty()) error = game->relations.tryLoad(format, game->countryCount()).message;
   if (!error.empty()) {
     std::fprintf(stderr, "vhtool units: %s\n", u8(error).c_str());
     setGame(nullptr);

@@ -11,7 +11,7 @@ namespace vhtool {
 namespace {
 struct Command {
   std::string usage;
-  CommandFn fn;
+  CommandFn fn = nullptr;
 };
 std::map<std::string, Command>& registry() {
   static std::map<std::string, Command> r;

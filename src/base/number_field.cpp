@@ -1,0 +1,117 @@
+#include "base/number_field.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+#include "base/format.h"
+
+namespace vh {
+
+namespace {
+
+std::string_view trimmed(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+// from_chars takes no '+'; the files may carry one.
+std::string_view withoutPlus(std::string_view s) {
+  if (s.size() > 1 && s.front() == '+' && s[1] != '-' && s[1] != '+') s.remove_prefix(1);
+  return s;
+}
+
+template <class T>
+eNumberError fromChars(std::string_view s, T& out, int base) {
+  if (s.empty()) return eNumberError::NotANumber;
+  auto r = std::from_chars(s.data(), s.data() + s.size(), out, base);
+  if (r.ptr != s.data() + s.size()) return eNumberError::NotANumber;
+  if (r.ec == std::errc::result_out_of_range) return eNumberError::OutOfRange;
+  return r.ec == std::errc() ? eNumberError::None : eNumberError::NotANumber;
+}
+
+// The ASCII of a wide field; false when it holds anything else.
+bool narrowed(std::wstring_view w, std::string& out) {
+  out.clear();
+  for (wchar_t c : w) {
+    if (c < 0 || c > 0x7F) return false;
+    out += static_cast<char>(c);
+  }
+  return true;
+}
+
+}  // namespace
+
+eNumberError parseIntField(std::string_view text, int& out) {
+  long long v = 0;
+  eNumberError e = fromChars(withoutPlus(trimmed(text)), v, 10);
+  if (e != eNumberError::None) return e;
+  if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
+    return eNumberError::OutOfRange;
+  out = static_cast<int>(v);
+  return eNumberError::None;
+}
+
+eNumberError parseHexField(std::string_view text, uint32_t& out) {
+  std::string_view s = trimmed(text);
+  if (!s.empty() && (s.front() == '-' || s.front() == '+')) return eNumberError::NotANumber;
+  unsigned long long v = 0;
+  eNumberError e = fromChars(s, v, 16);
+  if (e != eNumberError::None) return e;
+  if (v > std::numeric_limits<uint32_t>::max()) return eNumberError::OutOfRange;
+  out = static_cast<uint32_t>(v);
+  return eNumberError::None;
+}
+
+eNumberError parseRealField(std::string_view text, double& out) {
+  std::string_view s = withoutPlus(trimmed(text));
+  if (s.empty()) return eNumberError::NotANumber;
+  double v = 0;
+  auto r = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::general);
+  if (r.ptr != s.data() + s.size()) return eNumberError::NotANumber;
+  if (r.ec == std::errc::result_out_of_range) return eNumberError::OutOfRange;
+  if (r.ec != std::errc() || std::isnan(v)) return eNumberError::NotANumber;
+  if (std::isinf(v)) return eNumberError::OutOfRange;
+  out = v;
+  return eNumberError::None;
+}
+
+eNumberError parseRealField(std::string_view text, float& out) {
+  double v = 0;
+  eNumberError e = parseRealField(text, v);
+  if (e != eNumberError::None) return e;
+  if (std::fabs(v) > std::numeric_limits<float>::max()) return eNumberError::OutOfRange;
+  out = static_cast<float>(v);
+  return eNumberError::None;
+}
+
+eNumberError parseIntField(std::wstring_view text, int& out) {
+  std::string s;
+  return narrowed(text, s) ? parseIntField(std::string_view(s), out) : eNumberError::NotANumber;
+}
+eNumberError parseHexField(std::wstring_view text, uint32_t& out) {
+  std::string s;
+  return narrowed(text, s) ? parseHexField(std::string_view(s), out) : eNumberError::NotANumber;
+}
+eNumberError parseRealField(std::wstring_view text, double& out) {
+  std::string s;
+  return narrowed(text, s) ? parseRealField(std::string_view(s), out) : eNumberError::NotANumber;
+}
+eNumberError parseRealField(std::wstring_view text, float& out) {
+  std::string s;
+  return narrowed(text, s) ? parseRealField(std::string_view(s), out) : eNumberError::NotANumber;
+}
+
+std::wstring numberErrorText(eNumberError error, std::wstring_view field, const sFieldPlace& place) {
+  constexpr size_t kShown = 40;  // a long field is cut in the message
+  std::wstring shown(field.substr(0, kShown));
+  if (field.size() > kShown) shown += L"...";
+  std::wstring where =
+      wformat(L"ERROR: %s line %i, column %i", std::wstring(place.file), place.line, place.column);
+  if (!place.header.empty()) where += L" (" + std::wstring(place.header) + L")";
+  return where + L": \"" + shown +
+         (error == eNumberError::OutOfRange ? L"\" is out of range" : L"\" is not a number");
+}
+
+}  // namespace vh

@@ -1,0 +1,50 @@
+#include "base/record_table.h"
+
+namespace vh {
+
+sLoadResult parseCsvValue(eCsvType type, double low, double high, std::wstring_view field,
+                          const sFieldPlace& place, sCsvValue& out) {
+  switch (type) {
+    case eCsvType::Text:
+      out.text.assign(field);
+      return sLoadResult::success();
+    case eCsvType::Hex: {
+      uint32_t v = 0;
+      sLoadResult r = readNumberField(field, v, place, true);
+      out.integer = v;
+      return r;
+    }
+    case eCsvType::Real: {
+      double v = 0;
+      sLoadResult r = readNumberField(field, v, place);
+      out.real = std::clamp(v, low, high);
+      return r;
+    }
+    case eCsvType::Int:
+    case eCsvType::Bool: {
+      int v = 0;
+      sLoadResult r = readNumberField(field, v, place);
+      out.integer = static_cast<long long>(std::clamp(static_cast<double>(v), low, high));
+      return r;
+    }
+  }
+  return sLoadResult::success();
+}
+
+std::wstring csvFieldText(eCsvType type, const wchar_t* realFormat, const sCsvValue& value) {
+  switch (type) {
+    case eCsvType::Text:
+      return value.text;
+    case eCsvType::Hex:
+      return wformat(L"%X", static_cast<uint32_t>(value.integer));
+    case eCsvType::Real:
+      return wformat(realFormat, value.real);
+    case eCsvType::Bool:
+      return value.integer != 0 ? L"1" : L"0";
+    case eCsvType::Int:
+      return wformat(L"%i", static_cast<int>(value.integer));
+  }
+  return {};
+}
+
+}  // namespace vh

@@ -1,0 +1,149 @@
+#include "game/reports.h"
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+
+#include "base/fatal.h"
+#include "base/format.h"
+#include "base/log.h"
+#include "base/paths.h"
+#include "base/record_table.h"
+#include "base/text.h"
+#include "world/map.h"
+
+namespace vh {
+
+namespace {
+constexpr char kMagic[5] = {'M', 'e', 'Q', 'v', '1'};
+constexpr size_t kHeaderBytes = 9;
+
+// The fixed part of a record in file order; the text (length, then UTF-16LE units) follows.
+const sByteField<sReport> kRecordFields[] = {
+    byteField<&sReport::type>("type"),           byteField<&sReport::year>("year"),
+    byteField<&sReport::month>("month"),         byteField<&sReport::day>("day"),
+    byteField<&sReport::turn>("turn"),           byteField<&sReport::flag>("flag"),
+    byteField<&sReport::countryId>("countryId"),
+};
+const size_t kFieldBytes = recordSize(kRecordFields);
+const size_t kFixedRecordBytes = kFieldBytes + 4;  // the fields and the text length
+
+void putInt32(std::string& out, int32_t v) {
+  auto u = static_cast<uint32_t>(v);
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((u >> (8 * i)) & 0xFF));
+}
+int32_t getInt32(std::string_view in, size_t at) {
+  uint32_t u = 0;
+  for (int i = 0; i < 4; ++i) u |= static_cast<uint32_t>(static_cast<uint8_t>(in[at + i])) << (8 * i);
+  return static_cast<int32_t>(u);
+}
+}  // namespace
+
+const sReport& cReportsManager::add(sReport& report, const sGameDate& date, int turn) {
+  report.day = date.getDayOfMonth();
+  report.month = date.month;
+  report.year = date.year;
+  report.turn = turn;
+  std::lock_guard guard(lock_);
+  reports_.push_back(report);
+  return reports_.back();
+}
+
+std::vector<sReport> cReportsManager::filter(int countryId, int type) const {
+  std::vector<sReport> out;
+  std::lock_guard guard(lock_);
+  for (const sReport& r : reports_)
+    if (r.countryId == countryId && r.type == type) out.push_back(r);
+  return out;
+}
+
+std::vector<sReport> cReportsManager::all() const {
+  std::lock_guard guard(lock_);
+  return {reports_.begin(), reports_.end()};
+}
+
+size_t cReportsManager::size() const {
+  std::lock_guard guard(lock_);
+  return reports_.size();
+}
+
+void cReportsManager::clear() {
+  std::lock_guard guard(lock_);
+  reports_.clear();
+}
+
+std::string cReportsManager::encode() const {
+  std::lock_guard guard(lock_);
+  std::string out(kMagic, sizeof kMagic);
+  putInt32(out, static_cast<int32_t>(reports_.size()));
+  for (const sReport& r : reports_) {
+    uint8_t fixed[64];
+    writeRecord(kRecordFields, r, fixed);
+    out.append(reinterpret_cast<const char*>(fixed), kFieldBytes);
+    putInt32(out, static_cast<int32_t>(utf16Length(r.text)));
+    appendUtf16le(out, r.text);
+  }
+  return out;
+}
+
+sLoadResult cReportsManager::decode(std::string_view bytes, std::wstring_view fileName) {
+  std::deque<sReport> read;
+  if (bytes.size() < sizeof kMagic || std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0) {
+    // Another magic: the game goes on without reports, and nothing is said.
+    std::lock_guard guard(lock_);
+    reports_.clear();
+    return sLoadResult::success();
+  }
+  logLine(L"Reports file opened OK");
+  if (bytes.size() < kHeaderBytes)
+    return sLoadResult::malformed(wformat(L"%s: the report count is cut off", fileName));
+  const int32_t count = getInt32(bytes, 5);
+  // Every record holds at least its fixed part: a count the file cannot hold is refused
+  // before anything is allocated for it.
+  const size_t room = (bytes.size() - kHeaderBytes) / kFixedRecordBytes;
+  if (count > 0 && static_cast<uint64_t>(count) > room)
+    return sLoadResult::malformed(wformat(L"%s: the file holds %d reports, not the %d its count says",
+                                          fileName, static_cast<int>(room), count));
+  size_t at = kHeaderBytes;
+  for (int32_t i = 0; i < count; ++i) {
+    if (bytes.size() - at < kFixedRecordBytes)
+      return sLoadResult::malformed(wformat(L"%s: report %d is cut off", fileName, i + 1));
+    sReport r;
+    readRecord(kRecordFields, r, reinterpret_cast<const uint8_t*>(bytes.data() + at));
+    at += kFieldBytes;
+    const int32_t length = getInt32(bytes, at);
+    at += 4;
+    if (length > 0) {
+      if (static_cast<uint64_t>(length) * 2 > bytes.size() - at)
+        return sLoadResult::malformed(wformat(L"%s: the text of report %d is cut off", fileName, i + 1));
+      // The text ends at its first zero unit.
+      size_t units = 0;
+      while (units < static_cast<size_t>(length) &&
+             (bytes[at + 2 * units] != 0 || bytes[at + 2 * units + 1] != 0))
+        ++units;
+      r.text = fromUtf16le(bytes.data() + at, units * 2);
+      at += static_cast<size_t>(length) * 2;
+    }
+    read.push_back(std::move(r));
+  }
+  std::lock_guard guard(lock_);
+  reports_ = std::move(read);
+  return sLoadResult::success();
+}
+
+void cReportsManager::save(std::wstring_view folder) const {
+  const fs::path file = resolveIn(resolvePath(folder), L"reports.dat");
+  if (!writeFileReplacing(file, encode())) fatalDataError(L"ERROR: Opening reports file for writing");
+  logLine(L"Reports file opened OK");
+}
+
+void cReportsManager::load(std::wstring_view folderFormat) {
+  const std::wstring name = fillPathPattern(folderFormat, L"reports.dat");
+  std::optional<std::string> bytes = readWholeFile(resolvePath(name));
+  if (!bytes) fatalDataError(L"ERROR: Opening reports file for reading");
+  sLoadResult result = decode(*bytes, name);
+  if (!result) fatalDataError(result.message);
+}
+
+}  // namespace vh

@@ -1,0 +1,45 @@
+#pragma once
+// cVideoPlayer: one movie file played into the game window, stretched over it. The intro and
+// the credits each create one, poll it until the movie ends or the player skips it, and
+// destroy it. Main thread only.
+#include <memory>
+#include <string>
+
+#include "menus/media.h"
+
+namespace plat {
+class VideoPlayback;
+}
+
+namespace vh {
+
+class cVideoPlayer : public iMoviePlayer {
+ public:
+  cVideoPlayer();
+  ~cVideoPlayer() override;
+
+  // A game path ("data\\intro.avi"). Logs "-----Could not open video file: PATH" and returns
+  // false when it is missing or cannot be decoded; the other operations then do nothing.
+  bool open(const std::wstring& gamePath) override;
+  void play() override;
+  void stop() override;
+  bool isPlaying() override;
+  // Percent 0..100 (clamped) as hundredths of a decibel: percent × 100 − 10000.
+  void setVolume(int percent) override;
+  void present() override;
+  // Draws the current frame over the back buffer, inside a scene of the caller's.
+  void draw();
+
+  bool opened() const { return playback_ != nullptr; }
+  int volumeHundredthsDb() const { return volume_; }
+  plat::VideoPlayback* playback() { return playback_.get(); }
+
+ private:
+  std::unique_ptr<plat::VideoPlayback> playback_;
+  int volume_ = 0;
+};
+
+// Installs the movie player and the music for the menus (start-up).
+void installMenuMedia();
+
+}  // namespace vh

@@ -1,0 +1,560 @@
+// Drawing the map: the hexes in view, layer by layer through one depth-sorted sprite batch,
+// and the minimap with the frame of the visible area.
+#include "world/map_render.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "base/log.h"
+#include "base/settings.h"
+#include "countries/country.h"
+#include "gui/texture_slot.h"
+#include "platform/clock.h"
+#include "platform/font.h"
+#include "platform/graphics.h"
+#include "units/unit.h"
+#include "world/camera.h"
+#include "world/city.h"
+#include "world/eyecandy.h"
+#include "world/hex.h"
+#include "world/map.h"
+#include "world/skin.h"
+#include "world/world_links.h"
+
+namespace vh {
+
+namespace {
+sMapRenderHooks g_hooks;
+constexpr int kSlotMinimap = 3, kSlotMinimapOverlay = 4;
+
+// Overlay sheet cells (167-pixel grid; see the skin maker for what each holds).
+constexpr int kCell = 167;
+constexpr int cellX(int c) { return c * kCell + 1; }
+constexpr int cellY(int r) { return r * kCell + 1; }
+
+struct sLayerDraw {
+  const sHexDrawContext& ctx;
+  const sEyeCandy& candy;
+  float x, y;
+  // Draws a cell of a sheet at a layer's depth (offset by dz), unless the decoration takes
+  // the place of that layer.
+  void at(plat::Texture* sheet, int row, int sx, int sy, float dz = 0, uint32_t color = 0xFFFFFFFFu) const {
+    const sLayerDepth& l = layerDepths()[row];
+    if (candy.layer == l.value || !ctx.wants(l.depth - dz)) return;
+    for (const sSpritePart& p : spriteParts(sheet, sheetCell(sx, sy)))
+      ctx.sprite->draw(sheet, &p.source, x + p.dx, y + p.dy, l.depth - dz, color);
+  }
+};
+
+int terrainRow(int t) {
+  switch (t) {
+    case HT_WATER:
+      return LAYER_WATER;
+    case HT_DESERT:
+      return LAYER_DESERT;
+    case HT_SWAMP:
+      return LAYER_SWAMP;
+    default:
+      return LAYER_PLAIN;
+  }
+}
+
+// The base of terrain t (water, plain, swamp, desert) in the weather's row of cells.
+void drawBase(const sLayerDraw& d, int t, int variant, int weatherRow, int weatherDepth) {
+  const int sx = (t / 4) * 1002 + variant * kCell + 1;
+  const int sy = (t % 4) * 501 + 1 + (t != HT_WATER ? weatherRow * kCell : 0);
+  d.at(d.ctx.terrain, terrainRow(t), sx, sy, weatherDepth / 100.0f);
+}
+
+// Forest, rough, hill and mountain: an overlay over the plain base.
+void drawTerrainLayers(const sHex& h, const sLayerDraw& d, int variant, int weatherRow) {
+  const int w = weatherRow;
+  switch (h.terrain) {
+    case HT_FOREST:
+      d.at(d.ctx.terrain, LAYER_FOREST, variant * kCell + 1, w * kCell + 1003);
+      break;
+    case HT_ROUGH:
+      d.at(d.ctx.terrain, LAYER_ROUGH, variant * kCell + 1, w * kCell + 1504);
+      break;
+    case HT_HILL:
+      d.at(d.ctx.terrain, LAYER_HILL, variant * kCell + 1003, w * kCell + 502);
+      break;
+    case HT_MOUNTAIN:
+      d.at(d.ctx.terrain, LAYER_MOUNTAIN, variant * kCell + 1003, w * kCell + 1003);
+      break;
+    default:
+      drawBase(d, h.terrain, variant, w, h.weather);
+      return;
+  }
+  drawBase(d, HT_PLAIN, variant, w, h.weather);
+}
+
+void drawRivers(const sHex& h, const sLayerDraw& d) {
+  const bool odd = (h.spriteVariant & 1) != 0;
+  if (h.isWater()) {
+    if (!(h.rivers & kRiverMouthFlag)) return;
+    for (int dir = 0; dir < 6; ++dir)
+      if (h.rivers & (1 << dir)) d.at(d.ctx.terrain, LAYER_RIVERS, dir * kCell + 1, odd ? 335 : 168, 0.0001f);
+    return;
+  }
+  // Sides 0, 4 and 5 are drawn by the neighbours across them.
+  for (int side = 1; side <= 3; ++side)
+    if (h.hasRiverOnSide(side)) d.at(d.ctx.others, LAYER_RIVERS, cellX((side - 1) * 2 + (odd ? 1 : 0)), 1);
+}
+
+void drawRailCode(const sLayerDraw& d, int code) {
+  if (!(code & 0x80)) return;
+  if (code & 0x40) {
+    const int k = code % 64;
+    d.at(d.ctx.others, LAYER_RIVERS, (k % 12) * kCell + 1, 1336 + (k / 12) * kCell, 0.0003f);
+    return;
+  }
+  for (int dir = 0; dir < 6; ++dir)
+    if (code & (1 << dir)) d.at(d.ctx.others, LAYER_RIVERS, dir * kCell + 1, 1336, 0.0003f);
+}
+
+void drawRails(const sHex& h, const sLayerDraw& d) {
+  drawRailCode(d, h.rail);
+  if (h.rail == 0 && h.railRestore > 0) {
+    drawRailCode(d, h.oldRail);
+    d.at(d.ctx.others, LAYER_RIVERS, cellX(10), cellY(9), 0.0004f);  // the cut marker
+  }
+}
+
+void drawDecoration(const sHex& h, const sLayerDraw& d) {
+  if (!d.candy.exists() || !d.ctx.decorations || !d.ctx.wants(d.candy.depth)) return;
+  const sEyeCandyCell& c = d.candy.cells[std::clamp(h.weather, 0, 2)];
+  for (const sSpritePart& p :
+       spriteParts(d.ctx.decorations, {c.x, c.y, c.x + kDecorationCell, c.y + kDecorationCell}))
+    d.ctx.sprite->draw(d.ctx.decorations, &p.source, d.x + p.dx, d.y + p.dy, d.candy.depth, 0xFFFFFFFFu);
+}
+
+std::unique_ptr<plat::Font>& apFont() {
+  static std::unique_ptr<plat::Font> f;
+  return f;
+}
+}  // namespace
+
+void setMapRenderHooks(const sMapRenderHooks& hooks) { g_hooks = hooks; }
+const sMapRenderHooks& mapRenderHooks() { return g_hooks; }
+
+void sHex::draw(const sHexDrawContext& ctx, float x, float y, const sEyeCandy& candy, int frame) {
+  const sLayerDraw d{ctx, candy, x, y};
+  const int variant = spriteVariant % 6;
+  const int w = std::clamp(static_cast<int>(weather), 0, 2);
+  // 1-2. Under-layer and terrain.
+  if (isLand()) d.at(ctx.others, LAYER_UNDER, variant * kCell + 1, 1003);
+  drawTerrainLayers(*this, d, variant, isLand() ? w : 0);
+  // 3-4. Railways and rivers.
+  drawRails(*this, d);
+  drawRivers(*this, d);
+  // 5. Weather.
+  if (ctx.showWeather && isLand() && w != 0)
+    d.at(ctx.others, LAYER_WEATHER, (w * 2 + (spriteVariant & 1)) * kCell + 1, 1170);
+  // 6. Decoration.
+  drawDecoration(*this, d);
+  // 7. Ownership tints.
+  if (controllerId && ownerId) {
+    if (ctx.ownershipMode == 1 || ctx.ownershipMode == 3)
+      d.at(ctx.others, LAYER_OWNERSHIP, 168, 335, 0, countryUnitColor(controllerId, 0));
+    if (ctx.ownershipMode == 2 || ctx.ownershipMode == 3)
+      d.at(ctx.others, LAYER_OWNERSHIP, 335, 335, 0.0001f, countryUnitColor(ownerId, 0));
+  }
+  // 8. Highlight icon and the action points left.
+  if (highlight != 0) {
+    int i = 0;
+    while (!(highlight & (1u << i))) ++i;
+    d.at(ctx.others, LAYER_HIGHLIGHT, (i % 6) * kCell + 1003, (i / 6) * kCell);
+    if (ctx.showApLeft && highlightValue >= 0 && ctx.nearPass()) {
+      const sLabelStyle& st = mapSkin().apLabel;
+      auto& font = apFont();
+      if (!font && st.height > 0) font = plat::createFont(st.face, st.height, st.weight);
+      if (font) {
+        const plat::Matrix2D& m = ctx.sprite->transform();
+        const plat::Vec2 p = m.apply(x + st.rect.left, y + st.rect.top);
+        const plat::Vec2 q = m.apply(x + st.rect.right, y + st.rect.bottom);
+        const std::wstring text = std::to_wstring(highlightValue);
+        const plat::Matrix2D saved = m;
+        ctx.sprite->setTransform(plat::Matrix2D::identity());
+        plat::Rect r{static_cast<int>(p.x) + 1, static_cast<int>(p.y) + 1, static_cast<int>(q.x) + 1,
+                     static_cast<int>(q.y) + 1};
+        font->drawText(ctx.sprite, text, &r, plat::DT_CENTER | plat::DT_VCENTER | plat::DT_NOCLIP, st.shadow);
+        r = {static_cast<int>(p.x), static_cast<int>(p.y), static_cast<int>(q.x), static_cast<int>(q.y)};
+        font->drawText(ctx.sprite, text, &r, plat::DT_CENTER | plat::DT_VCENTER | plat::DT_NOCLIP, st.color);
+        ctx.sprite->setTransform(saved);
+      }
+    }
+  }
+  // 10. Borders, in the border colour.
+  if (ctx.borderMode == 2 || ctx.borderMode == 1) {
+    const int shift = ctx.borderMode == 2 ? 0 : 3;
+    for (int k = 0; k < 3; ++k)
+      if (borders & (1 << (k + shift))) d.at(ctx.others, LAYER_BORDER, cellX(k), 669, 0, ctx.borderColor);
+  }
+  if (ctx.showSeaZoneBorders)
+    for (int k = 0; k < 3; ++k)
+      if (borders & (64 << k)) d.at(ctx.others, LAYER_BORDER, cellX(k + 3), 669, 0.0001f);
+  // 11. Grid.
+  if (ctx.showGrid && isLand()) d.at(ctx.others, LAYER_GRID, 836, 335);
+  // 12. The city, else the fortification.
+  if (city) {
+    if (g_hooks.drawCity && ctx.nearPass())
+      g_hooks.drawCity(*city, *this, ctx, x, y);
+    else
+      d.at(ctx.others, LAYER_CITY, cellX(city->type == CT_RESOURCES ? 4 : variant % 4), cellY(3));
+  } else if (fortification > 0) {
+    d.at(ctx.others, LAYER_CITY, fortification * kCell - 166, 1671);
+  }
+  // 13. The sea-node marker.
+  if (seaNodeMarker && ctx.nearPass()) drawSeaNodeMarker(ctx, x, y);
+  // 14. The unit on the hex.
+  if (ctx.showUnits && unit && g_hooks.drawUnit && ctx.nearPass())
+    g_hooks.drawUnit(*unit, ctx, x, y, frame & 1);
+  // 15. Fog of war: land of the viewer and its allies is seen, the rest is fogged.
+  if (!ctx.fogActive)
+    visibility = 1;
+  else if (isLand() && controllerId &&
+           (controllerId == ctx.viewerId || countryAlliedWith(controllerId, ctx.viewerId)))
+    visibility = 1;
+  if (visibility == 0) d.at(ctx.others, LAYER_FOG, 1003, 669);
+  // 16. The tutorial's marker.
+  if (g_hooks.tutorialWantsHex && g_hooks.tutorialWantsHex(column, row))
+    d.at(ctx.others, LAYER_HIGHLIGHT, 1170, 0, 0.001f);
+  // 17. Flying captions.
+  if (g_hooks.drawCaptions && ctx.nearPass()) g_hooks.drawCaptions(*this, ctx, x, y);
+}
+
+void sHex::drawTerrain(const sHexDrawContext& ctx, float x, float y, const sEyeCandy& candy, int) const {
+  const sLayerDraw d{ctx, candy, x, y};
+  const int variant = spriteVariant % 6;
+  if (isLand()) d.at(ctx.others, LAYER_UNDER, variant * kCell + 1, 1003);
+  // Good-weather cells, still at the weather's depth.
+  drawTerrainLayers(*this, d, variant, 0);
+  drawRivers(*this, d);
+  drawDecoration(*this, d);
+}
+
+void sHex::drawOwnership(const sHexDrawContext& ctx, float x, float y) const {
+  static const sEyeCandy none{};
+  const sLayerDraw d{ctx, none, x, y};
+  if (isWater()) {
+    drawBase(d, HT_WATER, spriteVariant % 6, 0, 0);
+    return;
+  }
+  if (controllerId)
+    d.at(ctx.others, LAYER_PLAIN, ((controllerId - 1) % 6 + 1) * kCell - 166, 168, 0,
+         countryUnitColor(controllerId, 0));
+  else
+    d.at(ctx.others, LAYER_PLAIN, 1, 335);
+  const sMapSkin& skin = mapSkin();
+  const sCityAppearance& look = skin.levels[std::clamp(skin.currentLevel, 0, kMaxCityLevels - 1)];
+  if (city && look.present[CITY_FLAG] && ctx.wants(layerDepths()[LAYER_CITY].depth))
+    if (const cCountry* c = getController())
+      if (plat::Texture* flag = c->getFlagTexture()) {
+        const plat::Rect src{0, 0, 128, 85};
+        const plat::Rect& r = look.rects[2 * CITY_FLAG];
+        plat::Matrix2D saved = ctx.sprite->transform();
+        const float sx = r.width() / 128.0f, sy = r.height() / 85.0f;
+        ctx.sprite->setTransform(plat::Matrix2D::scaling(sx, sy)
+                                     .then(plat::Matrix2D::translation(x + r.left, y + r.top))
+                                     .then(saved));
+        ctx.sprite->draw(flag, &src, 0, 0, layerDepths()[LAYER_CITY].depth, 0xFFFFFFFFu);
+        ctx.sprite->setTransform(saved);
+      }
+}
+
+void sHex::drawSeaNodeMarker(const sHexDrawContext& ctx, float x, float y) const {
+  if (g_hooks.drawSeaNodeMarker) g_hooks.drawSeaNodeMarker(*this, ctx, x, y);
+}
+
+void cMap::releaseViewCache() {
+  viewCache_.reset();
+  cacheSprite_.reset();
+}
+
+void cMap::render(plat::Sprite& sprite) {
+  if (hexes_.empty()) return;
+  const plat::Matrix2D saved = sprite.transform();
+  sprite.setTransform(viewTransform);
+  const float s = currentViewScale();
+  const float sw = static_cast<float>(screenWidth()), sh = static_cast<float>(screenHeight());
+  const int offX = static_cast<int>(sw / (2 * s) - camera.x);
+  const int offY = static_cast<int>(sh / (2 * s) - camera.y);
+  const int frame = static_cast<int>((plat::tickCount() / 100) % 6);
+
+  sHexDrawContext ctx{};
+  ctx.sprite = &sprite;
+  ctx.terrain = terrainSheet().texture.get();
+  ctx.others = overlaySheet().texture.get();
+  ctx.decorations = decorationSheet().texture.get();
+  ctx.frame = frame;
+  const sSettings& st = settings();
+  ctx.ownershipMode = st.ownershipMode;
+  ctx.borderMode = st.borderMode;
+  ctx.borderColor = st.borderColor;
+  ctx.showWeather = st.showWeather;
+  ctx.showApLeft = st.showApLeft;
+  ctx.showGrid = st.showGrid;
+  ctx.showSeaZoneBorders = st.showSeaZonesBorders;
+  ctx.showUnits = st.showUnits;
+  ctx.viewerId = g_hooks.viewingCountry ? g_hooks.viewingCountry() : 0;
+  ctx.fogActive = st.fogOfWar != 0 && st.showFow && ctx.viewerId > 0;
+  const int mode = std::clamp(static_cast<int>(st.mapMode), 0, 2);
+  if (!ctx.terrain || !ctx.others) {
+    sprite.setTransform(saved);
+    return;
+  }
+
+  // Only the hexes whose sprite cell reaches into the screen.
+  const int c0 = std::max(0, static_cast<int>(std::floor((-166.0f - offX) / kColumnPixels)));
+  const int c1 = std::min(width - 1, static_cast<int>(std::ceil((sw / s - offX) / kColumnPixels)));
+  const int r0 = std::max(0, static_cast<int>(std::floor((-166.0f - kEvenColumnDrop - offY) / kRowPixels)));
+  const int r1 = std::min(height - 1, static_cast<int>(std::ceil((sh / s - offY) / kRowPixels)));
+  // In the near pass a hex with nothing near (no mark, unit, city, fortification, fog or near
+  // decoration) has nothing to draw, as long as the skin keeps every steady layer far.
+  const tLayerDepths& depths = layerDepths();
+  const float split =
+      std::max({depths[LAYER_HIGHLIGHT].depth, depths[LAYER_UNIT].depth, depths[LAYER_FOG].depth});
+  bool steadyLayersFar = true;
+  for (int row = 0; row <= LAYER_GRID; ++row) steadyLayersFar = steadyLayersFar && depths[row].depth > split;
+  const bool perHexHooks = g_hooks.tutorialWantsHex || g_hooks.drawCaptions;
+  auto drawHexes = [&](const sHexDrawContext& pass) {
+    const bool skipQuiet =
+        pass.pass == sHexDrawContext::PASS_NEAR && steadyLayersFar && !pass.fogActive && !perHexHooks;
+    for (int r = r0; r <= r1; ++r)
+      for (int c = c0; c <= c1; ++c) {
+        sHex& h = hexes_[static_cast<size_t>(r) * width + c];
+        const sEyeCandy& candy = eyeCandy(c, r);
+        if (skipQuiet && h.highlight == 0 && !h.unit && !h.city && h.fortification == 0 &&
+            h.seaNodeMarker == 0 && !(candy.exists() && candy.depth <= split)) {
+          h.visibility = 1;
+          continue;
+        }
+        const float x = static_cast<float>(c * kColumnPixels + offX);
+        const float y = static_cast<float>(pixelY(c, r) + offY);
+        if (mode == 0)
+          h.draw(pass, x, y, candy, frame);
+        else if (mode == 1)
+          h.drawTerrain(pass, x, y, candy, frame);
+        else
+          h.drawOwnership(pass, x, y);
+      }
+  };
+  // The layers farther than the farthest one that changes from frame to frame (highlights,
+  // units, fog) make a picture kept between frames; it is drawn again only when something
+  // it shows changed. The nearer layers are drawn every frame over it.
+  uint64_t key = 1469598103934665603ull;
+  auto mixKey = [&key](uint64_t v) { key = (key ^ v) * 1099511628211ull; };
+  mixKey(static_cast<uint64_t>(sw) << 32 | static_cast<uint32_t>(sh));
+  mixKey(std::bit_cast<uint32_t>(s));
+  mixKey(static_cast<uint64_t>(static_cast<uint32_t>(offX)) << 32 | static_cast<uint32_t>(offY));
+  mixKey(static_cast<uint64_t>(mode) | static_cast<uint64_t>(ctx.ownershipMode) << 8 |
+         static_cast<uint64_t>(ctx.borderMode) << 16 | static_cast<uint64_t>(ctx.showWeather) << 24 |
+         static_cast<uint64_t>(ctx.showGrid) << 25 | static_cast<uint64_t>(ctx.showSeaZoneBorders) << 26);
+  mixKey(ctx.borderColor);
+  mixKey(reinterpret_cast<uintptr_t>(ctx.terrain) ^ reinterpret_cast<uintptr_t>(ctx.others) << 1 ^
+         reinterpret_cast<uintptr_t>(ctx.decorations) << 2);
+  for (const sLayerDepth& l : depths)
+    mixKey(static_cast<uint64_t>(l.value) << 32 | std::bit_cast<uint32_t>(l.depth));
+  for (int r = r0; r <= r1; ++r)
+    for (int c = c0; c <= c1; ++c) {
+      const sHex& h = hexes_[static_cast<size_t>(r) * width + c];
+      mixKey(static_cast<uint64_t>(h.terrain) | static_cast<uint64_t>(h.rivers) << 8 |
+             static_cast<uint64_t>(h.borders) << 16 | static_cast<uint64_t>(h.spriteVariant) << 32 |
+             static_cast<uint64_t>(h.weather & 0xFF) << 40 | static_cast<uint64_t>(h.fortification) << 48 |
+             static_cast<uint64_t>(h.city != nullptr) << 56);
+      mixKey(static_cast<uint64_t>(h.rail) | static_cast<uint64_t>(h.oldRail) << 8 |
+             static_cast<uint64_t>(h.railRestore) << 16 | static_cast<uint64_t>(h.controllerId) << 24 |
+             static_cast<uint64_t>(h.ownerId) << 32);
+      if (ctx.ownershipMode != 0 || mode == 2)
+        mixKey(static_cast<uint64_t>(countryUnitColor(h.controllerId, 0)) << 32 |
+               countryUnitColor(h.ownerId, 0));
+      const sEyeCandy& e = eyeCandy(c, r);
+      if (e.exists()) {
+        mixKey(static_cast<uint64_t>(e.layer) << 32 | std::bit_cast<uint32_t>(e.depth));
+        for (const sEyeCandyCell& cell : e.cells)
+          mixKey(static_cast<uint64_t>(cell.x) << 32 | static_cast<uint32_t>(cell.y));
+      }
+    }
+  const int iw = static_cast<int>(sw), ih = static_cast<int>(sh);
+  if (viewCache_ && (!plat::textureValid(viewCache_.get()) || plat::textureWidth(viewCache_.get()) != iw ||
+                     plat::textureHeight(viewCache_.get()) != ih))
+    releaseViewCache();
+  if (!viewCache_) {
+    viewCache_ = plat::createTargetTexture(iw, ih);
+    viewCacheKey_ = key + 1;
+  }
+  bool cached = false;
+  if (viewCache_) {
+    cached = true;
+    if (key != viewCacheKey_) {
+      cached = plat::setRenderTarget(viewCache_.get());
+      if (cached) {
+        if (!cacheSprite_) cacheSprite_ = plat::createSprite();
+        plat::clear(0);
+        sHexDrawContext far = ctx;
+        far.pass = sHexDrawContext::PASS_FAR;
+        far.splitDepth = split;
+        cached =
+            cacheSprite_ &&
+            !plat::failed(cacheSprite_->begin(plat::SPRITE_ALPHABLEND | plat::SPRITE_SORT_DEPTH_BACKTOFRONT));
+        if (cached) {
+          far.sprite = cacheSprite_.get();
+          cacheSprite_->setTransform(viewTransform);
+          drawHexes(far);
+          cacheSprite_->end();
+        }
+        plat::setRenderTarget(nullptr);
+        viewCacheKey_ = cached ? key : key + 1;
+      }
+    }
+  }
+  if (cached) {
+    sprite.setTransform(plat::Matrix2D::identity());
+    sprite.draw(viewCache_.get(), nullptr, 0, 0, 1.0f, 0xFFFFFFFFu);
+    sprite.setTransform(viewTransform);
+    ctx.pass = sHexDrawContext::PASS_NEAR;
+    ctx.splitDepth = split;
+  }
+  drawHexes(ctx);
+  if (mode == 0 && g_hooks.movingUnit && g_hooks.drawUnit)
+    if (const cUnit* u = g_hooks.movingUnit(); u && unitIsOnMap(u)) {
+      const int uc = u->col, ur = u->row;
+      if (isInside(uc, ur))
+        g_hooks.drawUnit(*u, ctx, static_cast<float>(uc * kColumnPixels + offX),
+                         static_cast<float>(pixelY(uc, ur) + offY), frame);
+    }
+  if (mode <= 1 && g_hooks.hoveredHex)
+    if (const sHex* hov = g_hooks.hoveredHex(); hov && ownsHex(hov)) {
+      // The marker goes over everything drawn so far.
+      sprite.end();
+      sprite.begin(plat::SPRITE_ALPHABLEND | plat::SPRITE_SORT_DEPTH_BACKTOFRONT);
+      sprite.setTransform(viewTransform);
+      hov->drawSeaNodeMarker(ctx, static_cast<float>(hov->column * kColumnPixels + offX),
+                             static_cast<float>(pixelY(hov->column, hov->row) + offY));
+    }
+  sprite.setTransform(saved);
+}
+
+// ---- Minimap ----
+
+bool cMap::loadMinimap(std::wstring_view path, const plat::Rect& panel) {
+  if (width <= 0 || height <= 0) return false;
+  cTextureSlot& pic = globalTextureSlot(kSlotMinimap);
+  cTextureSlot& overlay = globalTextureSlot(kSlotMinimapOverlay);
+  const std::wstring p(path);
+  if (FAILED(pic.load(p.c_str(), cTextureSlot::KIND_FILE, 1)) || !pic.texture.get()) {
+    logLine(L"Loading minimap %s FAILED", p);
+    return false;
+  }
+  ownsMinimap = true;
+  const int pw = plat::textureWidth(pic.texture.get()), ph = plat::textureHeight(pic.texture.get());
+  if (width > height) {
+    minimapOverlaySize[0] = pw;
+    minimapOverlaySize[1] = std::max(1, pw * height / width);
+  } else {
+    minimapOverlaySize[0] = std::max(1, ph * width / height);
+    minimapOverlaySize[1] = ph;
+  }
+  overlay.createBlank(minimapOverlaySize[0], minimapOverlaySize[1]);
+  const float ow = static_cast<float>(minimapOverlaySize[0]), oh = static_cast<float>(minimapOverlaySize[1]);
+  const float mapAspect = static_cast<float>(width) / height;
+  const float panelAspect = static_cast<float>(panel.width()) / std::max(1, panel.height());
+  int x = panel.left, y = panel.top, w, h;
+  if (mapAspect > panelAspect) {
+    minimapScale = panel.width() / ow;
+    w = panel.width();
+    h = static_cast<int>(oh * minimapScale);
+    y += (panel.height() - h) / 2;
+  } else {
+    minimapScale = panel.height() / oh;
+    h = panel.height();
+    w = static_cast<int>(ow * minimapScale);
+    x += (panel.width() - w) / 2;
+  }
+  minimapRect = {x, y, x + w, y + h};
+  minimapTransform = plat::Matrix2D::scaling(minimapScale, minimapScale);
+  minimapOrigin[0] = static_cast<int>(x / minimapScale);
+  minimapOrigin[1] = static_cast<int>(y / minimapScale);
+  paintMinimap();
+  updateMinimapFrame();
+  return true;
+}
+
+void cMap::releaseMinimap() {
+  if (!ownsMinimap) return;
+  globalTextureSlot(kSlotMinimap).release();
+  globalTextureSlot(kSlotMinimapOverlay).release();
+  ownsMinimap = false;
+}
+
+void cMap::paintMinimap() {
+  if (!ownsMinimap) return;
+  cTextureSlot& overlay = globalTextureSlot(kSlotMinimapOverlay);
+  int pitch = 0;
+  uint32_t* px = overlay.texture.get() ? plat::lockTexture(overlay.texture.get(), &pitch) : nullptr;
+  if (!px) return;
+  const int mode = settings().minimapOwnershipMode;
+  const int ow = minimapOverlaySize[0], oh = minimapOverlaySize[1];
+  for (int y = 0; y < oh; ++y)
+    for (int x = 0; x < ow; ++x) {
+      const sHex& h = hexes_[static_cast<size_t>(y * height / oh) * width + x * width / ow];
+      uint32_t c = 0;
+      if (mode != 0 && h.isLand()) {
+        const int id = mode == 1 ? h.controllerId : h.ownerId;
+        if (id) c = (countryUnitColor(id, 0) & 0xFFFFFFu) | 0x80000000u;
+      }
+      px[static_cast<size_t>(y) * pitch + x] = c;
+    }
+  plat::unlockTexture(overlay.texture.get());
+}
+
+void cMap::updateMinimapFrame() {
+  if (minimapRect.width() <= 0 || width <= 0 || height <= 0) return;
+  const float s = currentViewScale();
+  const float mw = static_cast<float>(minimapRect.width()), mh = static_cast<float>(minimapRect.height());
+  const float hw = mw * screenWidth() / s / (width * kColumnPixels) / 2;
+  const float hh = mh * screenHeight() / s / (height * kRowPixels) / 2;
+  const float l0 = static_cast<float>(minimapRect.left), t0 = static_cast<float>(minimapRect.top);
+  const float l1 = static_cast<float>(minimapRect.right), t1 = static_cast<float>(minimapRect.bottom);
+  const float left = (firstColumn + 1.0f) / width * mw + l0 - hw;
+  const float top = (firstRow + 1.0f) / height * mh + t0 - hh;
+  const float cl = std::clamp(left, l0, l1), cr = std::clamp(left + 2 * hw, l0, l1);
+  const float ct = std::clamp(top, t0, t1), cb = std::clamp(top + 2 * hh, t0, t1);
+  minimapFrame[0] = {cl, ct};
+  minimapFrame[1] = {cr, ct};
+  minimapFrame[2] = {cr, cb};
+  minimapFrame[3] = {cl, cb};
+  minimapFrame[4] = {cl, ct};
+}
+
+void cMap::drawMinimap(plat::Sprite& sprite) const {
+  if (!ownsMinimap || minimapRect.width() <= 0) return;
+  plat::Texture* pic = globalTextureSlot(kSlotMinimap).texture.get();
+  plat::Texture* overlay = globalTextureSlot(kSlotMinimapOverlay).texture.get();
+  const plat::Matrix2D saved = sprite.transform();
+  if (pic) {
+    const float sx = static_cast<float>(minimapRect.width()) / plat::textureWidth(pic);
+    const float sy = static_cast<float>(minimapRect.height()) / plat::textureHeight(pic);
+    sprite.setTransform(plat::Matrix2D::scaling(sx, sy));
+    sprite.draw(pic, nullptr, minimapRect.left / sx, minimapRect.top / sy, 0.5f, 0xFFFFFFFFu);
+  }
+  if (overlay) {
+    sprite.setTransform(minimapTransform);
+    const plat::Rect src{0, 0, minimapOverlaySize[0], minimapOverlaySize[1]};
+    sprite.draw(overlay, &src, static_cast<float>(minimapOrigin[0]), static_cast<float>(minimapOrigin[1]),
+                0.4f, 0xFFFFFFFFu);
+  }
+  sprite.setTransform(saved);
+}
+
+void cMap::drawMinimapViewFrame(plat::Line& line) const {
+  if (minimapRect.width() <= 0) return;
+  line.setWidth(1);
+  line.draw(minimapFrame, 5, plat::argb(255, 255, 0, 0));
+}
+
+}  // namespace vh

@@ -1,0 +1,277 @@
+#include "world/strategic_moves.h"
+
+#include "base/number_field.h"
+
+#include <algorithm>
+
+#include "base/csv_reader.h"
+#include "base/format.h"
+#include "base/log.h"
+#include "base/text.h"
+#include "countries/country.h"
+#include "units/unit.h"
+#include "world/city.h"
+#include "world/field_table.h"
+#include "world/map.h"
+#include "world/model.h"
+#include "world/world_links.h"
+
+namespace vh {
+
+namespace {
+
+const Topography& emptyTopography() {
+  static const Topography empty;
+  return empty;
+}
+
+bool contains(const CityGroup& group, const cCity* city) {
+  return std::find(group.begin(), group.end(), city) != group.end();
+}
+
+int sideCountry() {
+  cModel* game = gModel();
+  return game && game->temp.currentCountry ? game->temp.currentCountry->id : 0;
+}
+
+}  // namespace
+
+void cStrategicMovesManager::init() {
+  logLine(L"Initializuje modu\u010f\u017c\u02dd ruchu strategicznego");  // stored so
+  size_t n = static_cast<size_t>(countryCount());
+  land_.resize(n);
+  rail_.resize(n);
+}
+
+void cStrategicMovesManager::reset() {
+  clearAll();
+  init();
+}
+
+void cStrategicMovesManager::setTopography(std::vector<Topography>& list, int countryId,
+                                           const Topography& topography, bool rail) {
+  if (countryId < 1) return;
+  if (static_cast<size_t>(countryId) > list.size()) list.resize(static_cast<size_t>(countryId));
+  Topography& t = list[static_cast<size_t>(countryId - 1)];
+  t = topography;
+  if (rail) {
+    logLine(L"Wsadzone! Od teraz topografia kolejowa kraju o id=%i ma %i element\u010f\u017c\u02ddw",
+            countryId, static_cast<int>(t.size()));
+    logLine(L"!!! Ustawiam topografi\u010f\u017c\u02dd kolejowa kraju o id=%i", countryId);
+    logLine(L"Topografia kolejowa ta wygl\u010f\u017c\u02ddda tak:");
+  } else {
+    logLine(L"Wsadzone! Od teraz topografia kraju o id=%i ma %i elementow", countryId,
+            static_cast<int>(t.size()));
+    logLine(L"!!! Ustawiam topografie kraju o id=%i", countryId);
+    logLine(L"Topografia ta wyglada tak:");
+  }
+  for (const CityGroup& g : t) {
+    logLine(L"Nowa Grupa. Oto jej miasta:");
+    for (const cCity* c : g) logLine(L"%s", c->name);
+  }
+}
+
+void cStrategicMovesManager::setLandTopography(int countryId, const Topography& topography) {
+  setTopography(land_, countryId, topography, false);
+}
+
+void cStrategicMovesManager::setRailTopography(int countryId, const Topography& topography) {
+  setTopography(rail_, countryId, topography, true);
+}
+
+const Topography& cStrategicMovesManager::getLandGroups(int countryId) const {
+  if (countryId < 1 || static_cast<size_t>(countryId) > land_.size()) return emptyTopography();
+  return land_[static_cast<size_t>(countryId - 1)];
+}
+
+const Topography& cStrategicMovesManager::getRailGroups(int countryId) const {
+  if (countryId < 1 || static_cast<size_t>(countryId) > rail_.size()) return emptyTopography();
+  return rail_[static_cast<size_t>(countryId - 1)];
+}
+
+bool cStrategicMovesManager::areRailConnected(int countryId, const cCity* a, const cCity* b) const {
+  if (!a || !b) return false;
+  logLine(L" Szukam polaczenia %s - %s ", a->name, b->name);
+  for (const CityGroup& g : getRailGroups(countryId)) {
+    if (!contains(g, b)) continue;
+    logLine(L"Znalazlem raz");
+    if (contains(g, a)) {
+      logLine(L"Znalazlem dwa");
+      return true;
+    }
+    return false;
+  }
+  return false;
+}
+
+bool cStrategicMovesManager::canMoveStrategically(const cUnit* unit, const cCity* city) const {
+  cModel* game = gModel();
+  if (!game || !game->map || !unit || !city) return false;
+  const auto* u = dynamic_cast<const cJednostka*>(unit);
+  if (!u) return false;
+  if (u->category == UC_LAND && u->freezeTime >= 1) return false;
+  if (u->supplySourceCol == -1 || u->supplySourceRow == -1) return false;
+  if (!game->map->isInside(u->supplySourceCol, u->supplySourceRow)) return false;
+  const cCity* source = game->map->getHex(u->supplySourceCol, u->supplySourceRow)->city;
+  if (!source) return false;
+  int controller = city->getControllerId();
+  if (controller == 0 || (controller != u->ownerId && !countryAlliedWith(u->ownerId, controller)))
+    return false;
+  if (u->category == UC_AIR) return true;
+  const cCountry* owner = u->getCountry();
+  const Topography& groups =
+      owner && owner->alliance == AL_NONE ? game->temp.topographyGroups : getLandGroups(u->ownerId);
+  for (const CityGroup& g : groups)
+    if (contains(g, city)) return contains(g, source);
+  return false;
+}
+
+void cStrategicMovesManager::markHex(int column, int row) {
+  cModel* game = gModel();
+  if (game && game->map && game->map->isInside(column, row))
+    game->map->getHex(column, row)->setHighlight(HL_STRATEGIC_MOVE, 0);
+}
+
+void cStrategicMovesManager::markStrategicMoveTargets(const cUnit* unit) {
+  cModel* game = gModel();
+  if (!game || !game->map) return;
+  cMap& map = *game->map;
+  map.clearHighlights(~static_cast<uint32_t>(HL_SELECTED), true);
+  for (int id = 1; id <= game->countryCount(); ++id)
+    logLine(L"Kraj o id=%i ma %i grup topograficznych", id, static_cast<int>(getLandGroups(id).size()));
+  for (const cCity* city : pointers(game->cities)) {
+    if (!canMoveStrategically(unit, city) || !map.isInside(city->col, city->row)) continue;
+    const sHex* centre = map.getHex(city->col, city->row);
+    if (!centre->unit) markHex(city->col, city->row);
+    for (int d = 0; d < 6; ++d) {
+      int c = -1, r = -1;
+      map.getNeighbourCoords(city->col, city->row, d, &c, &r);
+      if (!map.isInside(c, r)) continue;
+      const sHex* h = map.getHex(c, r);
+      if (h->isLand() && !h->unit && centre->controllerId != 0 && h->isFriendlyTo(centre->controllerId))
+        markHex(c, r);
+    }
+  }
+}
+
+namespace {
+
+// The railway flood from a hex over railway hexes friendly to the side; each hex is taken once.
+template <class Fn>
+void railFlood(cMap& map, int side, int startColumn, int startRow, Fn visit) {
+  std::vector<uint8_t> seen(static_cast<size_t>(map.getWidth() * map.getHeight()), 0);
+  std::vector<sMapPos> stack{{startColumn, startRow}};
+  while (!stack.empty()) {
+    sMapPos p = stack.back();
+    stack.pop_back();
+    uint8_t& s = seen[static_cast<size_t>(p.row * map.getWidth() + p.column)];
+    if (s) continue;
+    s = 1;
+    visit(*map.getHex(p.column, p.row));
+    for (int d = 0; d < 6; ++d) {
+      int c = -1, r = -1;
+      map.getNeighbourCoords(p.column, p.row, d, &c, &r);
+      if (!map.isInside(c, r) || seen[static_cast<size_t>(r * map.getWidth() + c)]) continue;
+      const sHex* h = map.getHex(c, r);
+      if (h->rail && h->isFriendlyTo(side)) stack.push_back({c, r});
+    }
+  }
+}
+
+}  // namespace
+
+int cStrategicMovesManager::markRailReachableHexes(const cUnit* unit, bool mark) {
+  cModel* game = gModel();
+  if (!game || !game->map || !unit || !game->map->isInside(unit->col, unit->row)) return 0;
+  cMap& map = *game->map;
+  int side = sideCountry();
+  if (mark) map.clearHighlights(~static_cast<uint32_t>(HL_SELECTED), true);
+  if (!map.getHex(unit->col, unit->row)->rail) return 0;
+  int count = 0;
+  railFlood(map, side, unit->col, unit->row, [&](sHex& h) {
+    if (h.unit || (h.highlight & (HL_STRATEGIC_MOVE | HL_SELECTED))) return;
+    if (mark) h.setHighlight(HL_STRATEGIC_MOVE, 0);
+    ++count;
+  });
+  return count;
+}
+
+bool cStrategicMovesManager::collectRailReachableHexes(const cUnit* unit, std::vector<sHex*>& out) {
+  cModel* game = gModel();
+  if (!game || !game->map || !unit || !game->map->isInside(unit->col, unit->row)) return false;
+  cMap& map = *game->map;
+  int side = sideCountry();
+  sMapPos start{-1, -1};
+  if (map.getHex(unit->col, unit->row)->rail) {
+    start = {unit->col, unit->row};
+  } else {
+    for (int d = 0; d < 6; ++d) {
+      int c = -1, r = -1;
+      map.getNeighbourCoords(unit->col, unit->row, d, &c, &r);
+      if (!map.isInside(c, r)) continue;
+      const sHex* h = map.getHex(c, r);
+      if (h->rail && h->isFriendlyTo(side)) start = {c, r};
+    }
+  }
+  if (start.column == -1) return false;
+  railFlood(map, side, start.column, start.row, [&](sHex& h) {
+    if (!h.unit) out.push_back(&h);
+  });
+  return !out.empty();
+}
+
+std::string cStrategicMovesManager::writeTopographyFile() const {
+  std::wstring out;
+  for (size_t i = 0; i < land_.size(); ++i) {
+    out += wformat(L"Country;%i;\n", static_cast<int>(i + 1));
+    for (const CityGroup& g : land_[i]) {
+      out += L"New Group;\n";
+      for (const cCity* c : g) out += wformat(L"City;%i;%i;\n", c->col, c->row);
+    }
+  }
+  return toCp1252(out);
+}
+
+bool cStrategicMovesManager::readTopographyFile(std::string_view bytes, std::wstring_view fileName,
+                                                std::wstring* error) {
+  cModel* game = gModel();
+  if (!game) return false;
+  std::vector<Topography> read(static_cast<size_t>(game->countryCount()));
+  Topography* current = nullptr;
+  for (const sDataLine& line : splitDataLines(bytes)) {
+    if (line.text.empty() || line.text[0] == '#') continue;
+    std::vector<std::string> f = splitNonEmptyFields(line.text);
+    if (f.empty()) continue;
+    auto fail = [&](const wchar_t* why) {
+      if (error) *error = wformat(L"%s, line %i: %s", fileName, line.number, why);
+      return false;
+    };
+    int a = 0, b = 0;
+    if (f[0] == "Country") {
+      if (f.size() < 2 || parseIntField(widen(f[1]), a) != eNumberError::None || a < 1 ||
+          a > game->countryCount())
+        return fail(L"no such country");
+      current = &read[static_cast<size_t>(a - 1)];
+    } else if (f[0] == "New Group") {
+      if (!current) return fail(L"a group before any country");
+      current->emplace_back();
+    } else if (f[0] == "City") {
+      if (!current || current->empty()) return fail(L"a city outside a group");
+      if (f.size() < 3 || parseIntField(widen(f[1]), a) != eNumberError::None ||
+          parseIntField(widen(f[2]), b) != eNumberError::None)
+        return fail(L"a city needs its hex");
+      cCity* city = nullptr;
+      for (cCity* c : pointers(game->cities))
+        if (c->col == a && c->row == b) city = c;
+      if (!city) return fail(L"no city at that hex");
+      current->back().push_back(city);
+    } else {
+      return fail(L"unknown line");
+    }
+  }
+  land_ = std::move(read);
+  rail_.assign(land_.size(), {});
+  return true;
+}
+
+}  // namespace vh

@@ -1,0 +1,181 @@
+// Movies: decoding headless with FFmpeg, the player's window playback, its failures and its
+// volume rule.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/audio.h"
+#include "platform/framework.h"
+#include "platform/graphics.h"
+#include "platform/video.h"
+#include "shell/video.h"
+#include "test_util.h"
+
+using namespace vh;
+
+namespace {
+
+// Frame i of the test movie is one flat colour, so the decoded picture tells which frame it is.
+uint32_t colourOf(int frame) { return frame % 2 ? 0xFF2040E0u : 0xFFE04020u; }
+constexpr int kFrames = 8;
+
+void drawFlat(int frame, std::vector<uint32_t>& argb, int, int, void*) {
+  std::fill(argb.begin(), argb.end(), frame == kFrames - 1 ? 0xFF30C030u : colourOf(frame));
+}
+
+// Channels within a tolerance: the codec is lossy.
+bool near(uint32_t a, uint32_t b, int tolerance = 24) {
+  for (int shift = 0; shift <= 16; shift += 8)
+    if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > tolerance) return false;
+  return true;
+}
+
+std::filesystem::path makeMovie(const vhtest::TempDir& dir, bool sound) {
+  plat::MovieSpec spec;
+  spec.width = 64;
+  spec.height = 48;
+  spec.framesPerSecond = 25;
+  spec.frames = kFrames;
+  std::vector<int16_t> audio;
+  if (sound)
+    for (int i = 0; i < 22050 * kFrames / 25; ++i)
+      audio.push_back(static_cast<int16_t>((i / 25) % 2 ? 3000 : -3000));
+  const std::filesystem::path path = dir / "data" / "test.avi";
+  std::filesystem::create_directories(path.parent_path());
+  std::string why;
+  EXPECT_TRUE(plat::encodeMovie(path.string(), spec, drawFlat, nullptr, audio, &why)) << why;
+  return path;
+}
+
+TEST(VideoDecoder, AShortMovieDecodesToItsLastFrame) {
+  vhtest::TempDir dir;
+  auto decoder = plat::openVideo(makeMovie(dir, true).string());
+  ASSERT_NE(decoder, nullptr);
+  EXPECT_EQ(decoder->width(), 64);
+  EXPECT_EQ(decoder->height(), 48);
+  EXPECT_NEAR(decoder->framePeriod(), 0.04, 1e-9);
+  EXPECT_TRUE(decoder->hasAudio());
+  std::vector<uint32_t> argb;
+  std::vector<int16_t> sound;
+  size_t soundSamples = 0;
+  double t = -1;
+  int frames = 0;
+  while (decoder->nextFrame(argb, &t)) {
+    ASSERT_EQ(argb.size(), 64u * 48u);
+    if (frames < kFrames - 1) EXPECT_TRUE(near(argb[32 * 64 + 32], colourOf(frames))) << frames;
+    EXPECT_NEAR(t, frames * 0.04, 1e-6);
+    ++frames;
+    decoder->takeAudio(22050, 2, sound);
+    soundSamples += sound.size();
+  }
+  EXPECT_EQ(frames, kFrames);
+  EXPECT_TRUE(near(argb[32 * 64 + 32], 0xFF30C030u));
+  EXPECT_FALSE(decoder->nextFrame(argb, &t));  // the end stays the end
+  EXPECT_GT(soundSamples, 0u);
+}
+
+TEST(VideoDecoder, TheSampleIntroMovieDecodesHeadless) {
+  auto decoder = plat::openVideo((std::filesystem::path(VH_GAME_DIR) / "data" / "intro.avi").string());
+  ASSERT_NE(decoder, nullptr);
+  std::vector<uint32_t> argb;
+  int frames = 0;
+  double t = 0;
+  while (decoder->nextFrame(argb, &t)) ++frames;
+  EXPECT_EQ(frames, 100);
+  EXPECT_NEAR(t, 99 * decoder->framePeriod(), 1e-6);
+}
+
+TEST(VideoDecoder, FilesThatAreNoMovieAreRefused) {
+  vhtest::TempDir dir;
+  vhtest::writeFile(dir / "text.avi", "RIFF but not a movie at all");
+  std::string why;
+  EXPECT_EQ(plat::openVideo((dir / "text.avi").string(), &why), nullptr);
+  EXPECT_FALSE(why.empty());
+  EXPECT_EQ(plat::openVideo((dir / "missing.avi").string(), &why), nullptr);
+}
+
+class VideoPlayer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    vhtest::resetLog(dir_);
+    ASSERT_TRUE(plat::createWindow(L"movie", 128, 96, false));
+    ASSERT_FALSE(plat::failed(plat::createDevice()));
+  }
+  void TearDown() override { plat::destroyWindowAndDevice(); }
+  // Polls as the intro does until the movie ends; the deadline only guards a hang.
+  static int playToTheEnd(cVideoPlayer& p) {
+    int polls = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (p.isPlaying() && std::chrono::steady_clock::now() < deadline) {
+      p.present();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      ++polls;
+    }
+    return polls;
+  }
+  vhtest::TempDir dir_{true};
+};
+
+TEST_F(VideoPlayer, AMissingFileLogsItsLineAndTheControlsDoNothing) {
+  cVideoPlayer p;
+  EXPECT_FALSE(p.open(L"data\\nothing.avi"));
+  const std::wstring before = vhtest::readLogText();
+  EXPECT_NE(before.find(L"-----Could not open video file: data\\nothing.avi\r\n"), std::wstring::npos);
+  p.play();
+  p.setVolume(50);
+  p.present();
+  p.stop();
+  EXPECT_FALSE(p.isPlaying());
+  EXPECT_EQ(vhtest::readLogText(), before);  // play afterwards logs nothing
+}
+
+TEST_F(VideoPlayer, VolumeIsClampedToZeroToAHundredPercent) {
+  makeMovie(dir_, false);
+  cVideoPlayer p;
+  ASSERT_TRUE(p.open(L"data\\test.avi"));
+  const std::vector<std::pair<int, int>> cases = {{150, 0}, {100, 0}, {50, -5000}, {0, -10000}, {-5, -10000}};
+  for (const auto& [percent, db] : cases) {
+    p.setVolume(percent);
+    EXPECT_EQ(p.volumeHundredthsDb(), db) << percent;
+    EXPECT_EQ(p.playback()->volume(), db) << percent;
+  }
+}
+
+TEST_F(VideoPlayer, PlaysIntoTheWindowToTheLastFrameAndStopsBeingPlaying) {
+  ASSERT_TRUE(plat::initAudio());  // the sound goes to the dummy device
+  makeMovie(dir_, true);
+  cVideoPlayer p;
+  ASSERT_TRUE(p.open(L"data/test.avi"));
+  p.setVolume(100);
+  EXPECT_FALSE(p.isPlaying());  // not before play
+  p.play();
+  EXPECT_TRUE(p.isPlaying());
+  playToTheEnd(p);
+  EXPECT_FALSE(p.isPlaying());
+  EXPECT_GE(p.playback()->framesShown(), 1);
+  ASSERT_FALSE(p.playback()->currentPixels().empty());
+  EXPECT_TRUE(near(p.playback()->currentPixels()[32 * 64 + 32], 0xFF30C030u));
+  // The last frame fills the window, stretched.
+  p.playback()->present(true);
+  EXPECT_TRUE(near(plat::readPixel(5, 5), 0xFF30C030u));
+  EXPECT_TRUE(near(plat::readPixel(120, 90), 0xFF30C030u));
+  plat::shutdownAudio();
+}
+
+TEST_F(VideoPlayer, StopEndsTheMovieAtOnce) {
+  makeMovie(dir_, false);
+  cVideoPlayer p;
+  ASSERT_TRUE(p.open(L"data\\test.avi"));
+  p.play();
+  p.present();
+  p.stop();
+  EXPECT_FALSE(p.isPlaying());
+  p.stop();  // twice is fine
+  EXPECT_FALSE(p.isPlaying());
+}
+
+}  // namespace
