@@ -34,7 +34,7 @@ void cCountryAI::playTurn() {
     {
       // One computer action: the path is built and handed over in one step.
       AppLockGuard lock(nullptr, 0);
-      if (auto* j = dynamic_cast<cJednostka*>(m.unit)) j->orderCode = 5;
+      if (auto* j = dynamic_cast<cJednostkaLadowa*>(m.unit)) j->aiOrder = 5;
       // The unit leaves its hex for the animation; the last step puts it down again.
       if (game->map) {
         sHex* from = game->map->getHex(m.unit->col, m.unit->row);

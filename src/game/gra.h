@@ -124,7 +124,6 @@ class cGra : public cModel, private iModelHost {
   void endImpulse(bool withEndOfTurn);
   // The end-of-turn event check ("CHECKING EVENTS...").
   void checkEvents();
-  bool hasReadyReserveUnits(int countryId) const;
 
   // The game screen's input: hot keys, map clicks (the first value is the left press) and the
   // info and minimap panels' commands.

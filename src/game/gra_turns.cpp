@@ -18,8 +18,6 @@ void cGra::endImpulse(bool) {
 
 void cGra::checkEvents() { logLine(L"CHECKING EVENTS..."); }
 
-bool cGra::hasReadyReserveUnits(int) const { return false; }
-
 void cGra::setUnitsButtonVisible(bool visible) { unitsButtonVisible = visible; }
 
 void cGra::onKeyboard(unsigned key, bool keyDown, bool) {

@@ -1,22 +1,36 @@
 #pragma once
-// The unit classes. Only the members the map's rules read exist so far; the class tree is
-// the one the whole unit subsystem grows on.
+// The unit classes: every piece on the map is one object of this tree. The game's model owns
+// them in its lists; everything else refers to a unit by pointer while the game exists, or by
+// its ID in the saved files.
+//
+//   cUnit                     root: type, owner, place, commander links
+//   +- cJednostka             land or air unit: level, strength, effectiveness, action points
+//   |  +- cJednostkaLadowa    land unit
+//   |  |  +- cMulberry        artificial harbour (type 60), never moves
+//   |  +- cJednostkaLotnicza  air unit
+//   +- cJednostkaMorska       ship (deleted, killed and drawn through its own operations)
+//
+// The virtual operations keep the slot order of the class tree; each class overrides the slots
+// that differ for it. Slots whose rules belong to the movement, upgrade, panel, drawing,
+// splitting and air-strike rules answer neutrally until those rules exist (unit_pending.cpp).
+#include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "units/unit_composition.h"
 
 namespace vh {
 
+class cCity;
+class cCommander;
 class cCountry;
 class cFleet;
-
-// A commander: what the fleets read of one (its ID and skill).
-class cCommander {
- public:
-  int id = -1;
-  int skill = 0;
-  std::wstring name;
-};
+class cJednostkaMorska;
+struct sCombatResult;
+struct sGameConsts;
+struct sHex;
 
 enum eUnitCategory : int {
   UC_LAND = 0,
@@ -25,41 +39,112 @@ enum eUnitCategory : int {
 };
 
 enum eUnitType : int {
-  UT_INFANTRY = 0,
-  UT_MOTORIZED = 1,
-  UT_MECHANIZED = 2,
-  UT_ARTILLERY = 3,
-  UT_ARMOR = 4,
-  UT_HEAVY_ARMOR = 5,
-  UT_PARATROOPERS = 6,
+  UT_INFANTRY_DIVISION = 0,
+  UT_INFANTRY_CORPS = 1,
+  UT_MECHANIZED_DIVISION = 2,
+  UT_MECHANIZED_CORPS = 3,
+  UT_ARMOURED_DIVISION = 4,
+  UT_ARMOURED_CORPS = 5,
+  UT_AIRBORNE_DIVISION = 6,
   UT_FIGHTER = 20,
   UT_TACTICAL_BOMBER = 21,
   UT_STRATEGIC_BOMBER = 22,
   UT_AIRCRAFT_CARRIER = 40,
+  UT_BATTLESHIP = 41,
+  UT_CRUISER = 42,
+  UT_SUBMARINE = 43,
+  UT_CARGO = 44,
+  UT_AMPHIBIOUS = 45,
   UT_MULBERRY = 60,
   UT_FIRST_SHIP = 40,  // ships are types 40..45
   UT_LAST_SHIP = 45,
   UT_NONE = 99,
 };
 
-// A hex the unit can reach: the direction from it to the hex through which it is reached,
-// and the action points needed to get there.
-struct sRangeEntry {
+// The finer kind of a ship shown in texts; the naval-unit file stores it plus one (0 = none).
+enum eNavalKind : int {
+  NK_LIGHT_CARRIER = 0,
+  NK_ESCORT_CARRIER = 1,
+  NK_FLEET_CARRIER = 2,
+  NK_SMALL_BATTLESHIP = 3,
+  NK_BATTLECRUISER = 4,
+  NK_SUPER_BATTLESHIP = 5,
+  NK_HEAVY_CRUISER = 6,
+  NK_LIGHT_CRUISER = 7,
+  NK_AUXILIARY_CRUISER = 8,
+  NK_COASTAL_SUBMARINE = 9,
+  NK_LONG_RANGE_SUBMARINE = 10,
+  NK_NONE = 11,
+};
+int navalKindFromFile(int stored);  // 0 -> 11, k -> k - 1
+int navalKindToFile(int kind);      // 11 -> 0, k -> k + 1
+
+// The category of a type code; -1 for a code that names no unit type.
+int unitCategoryOfType(int type);
+
+// A hex the unit can reach: the direction from it back toward the unit, and the action points
+// needed to get there.
+struct sReachableHex {
   int column;
   int row;
   int direction;
   int cost;
 };
 
+// The answer of getTypeUpgrades: which target types may be chosen now.
+struct sTypeUpgradeList {
+  int32_t unitType = 0;
+  int32_t availableCount = 0;
+  int32_t unaffordableCount = 0;
+  std::array<float, 99> missingPP{};
+  std::array<bool, 100> allowed{};
+};
+
+// The longest name a unit keeps, in characters.
+inline constexpr size_t kUnitNameMax = 99;
+
 class cUnit {
  public:
+  cUnit() = default;
+  cUnit(const cUnit&) = default;
+  cUnit& operator=(const cUnit&) = delete;
+  // Units are deleted through their root by the lists that own them.
   virtual ~cUnit() = default;
 
-  cCountry* getCountry() const;  // the owner's country
-  bool isOnMap() const { return !inReserve && col >= 0 && row >= 0; }
+  // --- slots 0 to 8
+  virtual void updateCommanderInRange();                                       // 0
+  virtual bool tryIntercept(cUnit* interceptor, sCombatResult* result);        // 1
+  virtual void updateEffectiveness() {}                                        // 2
+  virtual int markDeploymentHexes(bool mark) = 0;                              // 3
+  virtual int computeMovementRange(bool silent) = 0;                           // 4
+  virtual void sufferAirStrike(sCombatResult*, cUnit* /*attacker*/, sHex*) {}  // 5
+  // Removes the unit from the game; the object no longer exists afterwards.
+  virtual void kill() {}                                      // 6
+  virtual void getTypeUpgrades(sTypeUpgradeList& out) const;  // 7
+  virtual bool canTypeUpgrade(std::wstring* hint) const;      // 8
 
-  int category = UC_LAND;
-  int type = UT_NONE;
+  // --- plain operations
+  void setName(std::wstring_view text);  // keeps at most kUnitNameMax characters
+  // Stores the type and its category; an unknown code keeps the category and warns.
+  void setType(int typeCode);
+  cCountry* getCountry() const;  // the owner, null for an ID no country has
+  bool isCorps() const {
+    return type == UT_INFANTRY_CORPS || type == UT_MECHANIZED_CORPS || type == UT_ARMOURED_CORPS;
+  }
+  bool isOnMap() const { return !inReserve && col >= 0 && row >= 0; }
+  int addExperience(int delta);  // clamped to 0..100; the new value
+  // One-way attachment (event scripts); the two-way link is cCommander::assignUnit.
+  void attachCommander(cCommander* c);
+  cCommander* getCommanderInRange() const;
+  void setCommanderInRangeId(const cCommander* c);
+  float getCommanderInRangeBonus() const;
+  int getDistanceToCommander() const;
+  float getCommanderInfluenceFactor() const;
+  // The ship's naval kind name, else the type's text.
+  std::wstring getNavalKindName() const;
+
+  int category = UC_LAND;  // eUnitCategory, set by setType
+  int type = UT_NONE;      // eUnitType
   std::wstring name;
   int ownerId = -1;
   cCommander* commander = nullptr;
@@ -68,79 +153,292 @@ class cUnit {
   int col = -1;
   int row = -1;
   bool inReserve = false;
-  int spottedLevel = 2;
-  int experience = 0;
-  std::vector<sRangeEntry> movementRange;  // filled by the unit's range operation before a move
+  int spottedLevel = 2;  // eSpottedLevel
+  int turnsWithoutSupply = 0;
+  int availableInTurns = 0;
+  int experience = 0;  // 0..100
 };
 
 // A land or air unit.
 class cJednostka : public cUnit {
  public:
-  // Leaves the map hex and joins the country's reserve pool.
-  virtual int moveToReserve() = 0;
-  virtual float getStrength() const = 0;
-  virtual float getEffectiveStrength() const = 0;
+  cJednostka() = default;
+  cJednostka(const cJednostka&) = default;
+  ~cJednostka() override = default;  // slot 10
 
-  int level = 1;
-  int effectiveness = 100;
+  void updateEffectiveness() override;  // 2: computeEffectiveness, then the cap
+
+  virtual void typeUpgrade(int targetType) = 0;  // 9
+  // 11 to 15: the supply rules store the source hex and level; the harbour ignores them.
+  virtual void setSupplySourceX(int column) { supplySourceCol = column; }
+  virtual void setSupplySourceY(int row) { supplySourceRow = row; }
+  virtual void setSupply(int level) { supply = level; }
+  virtual void addActionPoints(int delta) { actionPoints += delta; }
+  virtual void setStartingActionPoints(int points) { startingActionPoints = points; }
+  virtual void setActionPoints(int points) = 0;                           // 16
+  virtual void resetActionPoints() = 0;                                   // 17
+  virtual void getEffectivenessHint(std::wstring* out) const = 0;         // 18
+  virtual float getStrength() const = 0;                                  // 19
+  virtual int getStrengthValue() const = 0;                               // 20
+  virtual int addStrengthValue(int delta) = 0;                            // 21
+  virtual float getMaxStrength() const = 0;                               // 22
+  virtual bool isInMoveRange(int column, int row) const = 0;              // 23
+  virtual float getEffectiveStrength() const = 0;                         // 24
+  virtual bool aiMoveToBestHex() = 0;                                     // 25
+  virtual void Rysuj(float x, float y, float depth, int blinkPhase) = 0;  // 26
+  virtual void drawPortrait(int x, int y, int width, int height) = 0;     // 27
+  virtual bool getCorpsUpgradeHint(std::wstring* hint) const = 0;         // 28
+  virtual float getCorpsUpgradeCost() const = 0;                          // 29
+  virtual void upgradeToCorps() = 0;                                      // 30
+  virtual bool getLevelUpHint(std::wstring* hint) const = 0;              // 31
+  virtual float getLevelUpCost() const = 0;                               // 32
+  virtual void levelUp() = 0;                                             // 33
+  virtual bool getReinforceHint(std::wstring* hint) const = 0;            // 34
+  virtual bool getStrategicMoveHint(std::wstring* hint) const = 0;        // 35
+  virtual bool getAirborneAssaultHint(std::wstring* hint) const = 0;      // 36
+  virtual bool getSeaTransportHint(std::wstring* hint) const = 0;         // 37
+  virtual bool getAmphibiousTransportHint(std::wstring* hint) const = 0;  // 38
+  virtual bool getAirFightHint(std::wstring* hint) const = 0;             // 39
+  virtual bool getBombardmentHint(std::wstring* hint) const = 0;          // 40
+  virtual bool getNuclearHint(std::wstring* hint) const = 0;              // 41
+  virtual bool getReconHint(std::wstring* hint) const = 0;                // 42
+  virtual bool getRebaseHint(std::wstring* hint) const = 0;               // 43
+  virtual bool getSplitHint(std::wstring* hint) const = 0;                // 44
+  virtual float getSplitCost() const = 0;                                 // 45
+  virtual std::vector<sHex*> getFreeFriendlyNeighbours() const;           // 46
+  virtual void split(sHex* target) = 0;                                   // 47
+  // Leaves the map hex and joins the reserve pool; -1.
+  virtual int moveToReserve() = 0;                               // 48
+  virtual bool getMergeHint(std::wstring* hint) const = 0;       // 49
+  virtual bool canMergeWith(const cJednostka* other) const = 0;  // 50
+  virtual void mergeInto(cUnit* target) = 0;                     // 51
+  virtual void computeEffectiveness() = 0;                       // 52
+
+  // The level changes only when it stays above 0; effectiveness follows at once.
+  void changeLevel(int delta);
+  // The men and equipment per ten strength points and of the current strength.
+  void getCompositionPer10(int32_t out[5]) const;
+  void getComposition(sUnitComposition& out) const;
+  // The owner's rule constants, the game's global ones for an owner no country has.
+  const sGameConsts* ownerConsts() const;
+
+  int supplySourceCol = -1;  // the hex the unit draws supply from, -1 for none
+  int supplySourceRow = -1;
+  int freezeTime = 0;       // a land unit with 1 or more is frozen
+  int level = 1;            // 1..5
+  int effectiveness = 100;  // percent, at least 1 after each computation
   int actionPoints = 0;
   int startingActionPoints = 0;
-  int strengthValue = 100;
-
-  void addActionPoints(int delta) { actionPoints += delta; }
-  void setActionPoints(int points) { actionPoints = points; }
-  void setStartingActionPoints(int points) { startingActionPoints = points; }
-  int supplySourceColumn = -1;  // the hex the unit draws supply from, -1 for none
-  int supplySourceRow = -1;
-  int freezeTime = 0;            // a land unit with 1 or more is frozen
-  int orderCode = 0;             // 6 a player's map move, 5 a computer move
-  uint8_t adjacentMove = 0;      // a land unit without action points moved one hex
-  uint8_t defendedThisTurn = 0;  // set by the land battle
-  uint8_t attackedThisTurn = 0;
+  int supply = 0;  // 0 none .. SupplyLevels/MaximumSupply
+  bool attacked = false;
+  bool wasAttacked = false;
+  std::vector<sReachableHex> reachableHexes;  // filled by the movement range before a move
+  std::vector<sReachableHex> aiAttackHexes;   // the computer opponent's candidate attack hexes
+  float shoreBombardmentEffect = 0.0f;
+  bool spottedNewEnemy = false;
+  float airStrikeEffect = 0.0f;
+  int splitStrength = 0;
+  std::wstring splitName;
+  int strengthValue = 100;  // land: percent of the maximum; air: strength points
 };
 
 class cJednostkaLadowa : public cJednostka {
  public:
-  cJednostkaLadowa() { category = UC_LAND; }
+  // Takes the next land-unit ID of the live model.
+  cJednostkaLadowa();
+  cJednostkaLadowa(const cJednostkaLadowa&) = default;
+
+  void kill() override;  // 6
+  void getTypeUpgrades(sTypeUpgradeList& out) const override;
+  bool canTypeUpgrade(std::wstring* hint) const override;
+  int markDeploymentHexes(bool mark) override;
+  int computeMovementRange(bool silent) override;
+  void sufferAirStrike(sCombatResult* result, cUnit* attacker, sHex* hex) override;
+  void typeUpgrade(int targetType) override;
+  void setActionPoints(int points) override { actionPoints = points; }
+  void resetActionPoints() override;
+  void getEffectivenessHint(std::wstring* out) const override;
+  float getStrength() const override;
+  int getStrengthValue() const override { return strengthValue; }
+  int addStrengthValue(int delta) override {
+    strengthValue += delta;
+    return delta;
+  }
+  float getMaxStrength() const override;
+  bool isInMoveRange(int column, int row) const override;
+  float getEffectiveStrength() const override {
+    return getStrength() * static_cast<float>(effectiveness) / 100.0f;
+  }
+  bool aiMoveToBestHex() override;
+  void Rysuj(float x, float y, float depth, int blinkPhase) override;
+  void drawPortrait(int x, int y, int width, int height) override;
+  bool getCorpsUpgradeHint(std::wstring* hint) const override;
+  float getCorpsUpgradeCost() const override;
+  void upgradeToCorps() override;
+  bool getLevelUpHint(std::wstring* hint) const override;
+  float getLevelUpCost() const override;
+  void levelUp() override;
+  bool getReinforceHint(std::wstring* hint) const override;
+  bool getStrategicMoveHint(std::wstring* hint) const override;
+  bool getAirborneAssaultHint(std::wstring* hint) const override;
+  bool getSeaTransportHint(std::wstring* hint) const override;
+  bool getAmphibiousTransportHint(std::wstring* hint) const override;
+  bool getAirFightHint(std::wstring* hint) const override;
+  bool getBombardmentHint(std::wstring* hint) const override;
+  bool getNuclearHint(std::wstring* hint) const override;
+  bool getReconHint(std::wstring* hint) const override;
+  bool getRebaseHint(std::wstring* hint) const override;
+  bool getSplitHint(std::wstring* hint) const override;
+  float getSplitCost() const override;
+  void split(sHex* target) override;
   int moveToReserve() override;
-  // The strength of the unit's level comes with the unit types; until they exist the raw
-  // strength value stands for it.
-  float getStrength() const override { return static_cast<float>(strengthValue); }
-  float getEffectiveStrength() const override { return getStrength() * effectiveness / 100.0f; }
+  bool getMergeHint(std::wstring* hint) const override;
+  bool canMergeWith(const cJednostka* other) const override;
+  void mergeInto(cUnit* target) override;
+  void computeEffectiveness() override;
+  virtual void setStrengthValue(int value) { strengthValue = value; }  // 53
+  virtual bool canSwapWith(const cJednostkaLadowa* other) const;       // 54
+
+  // The kill of a unit whose caller walks the on-map list and erases the entry itself.
+  void killNotOnMap();
+  // freezeTime = 0, then the new turn's action points.
+  void unfreeze();
+
+  cJednostkaMorska* transporter = nullptr;
+  int eventsEffect = 0;  // percent, set by scripted events
+  int aiOrder = 0;       // eAIOrder of the computer opponent; 0 none
+  int aiTargetCol = -1;
+  int aiTargetRow = -1;
+  int aiUltimateTargetCol = -1;
+  int aiUltimateTargetRow = -1;
+  int turnsSinceParadrop = 0;
+  bool specialMoveUsed = false;  // the one-hex move of a unit with 0 starting action points
+  int trenchBonusMultiplier = 0;
+  int lastCol = -1;
+  int lastRow = -1;
+  int transporterIdFromFile = -1;
+
+ private:
+  // Steps 1 and 2 of every removal, then the carried case; true when the unit is gone.
+  bool detachForKill();
 };
 
-// The artificial harbour: a land unit of type 60 that never moves.
+// The artificial harbour: a land unit of type 60 that never moves and always has full supply.
 class cMulberry : public cJednostkaLadowa {
  public:
-  cMulberry() { type = UT_MULBERRY; }
+  cMulberry() { setType(UT_MULBERRY); }
+  cMulberry(const cMulberry&) = default;
+
+  void getTypeUpgrades(sTypeUpgradeList& out) const override;
+  void setSupplySourceX(int) override { supplySourceCol = -1; }
+  void setSupplySourceY(int) override { supplySourceRow = -1; }
+  void setSupply(int level) override;
+  void addActionPoints(int) override { actionPoints = 0; }
+  void setStartingActionPoints(int) override { startingActionPoints = 0; }
+  void setActionPoints(int) override { actionPoints = 0; }
+  void resetActionPoints() override { actionPoints = 0; }
+  float getStrength() const override;
+  float getMaxStrength() const override;
+  bool canSwapWith(const cJednostkaLadowa*) const override { return false; }
+
   int remainingMonths = 0;
 };
 
 class cJednostkaLotnicza : public cJednostka {
  public:
-  cJednostkaLotnicza() { category = UC_AIR; }
-  int moveToReserve() override;
+  // Takes the next air-unit ID of the live model.
+  cJednostkaLotnicza();
+  cJednostkaLotnicza(const cJednostkaLotnicza&) = default;
+
+  bool tryIntercept(cUnit* interceptor, sCombatResult* result) override;
+  int markDeploymentHexes(bool mark) override;
+  int computeMovementRange(bool silent) override;
+  void sufferAirStrike(sCombatResult* result, cUnit* attacker, sHex* hex) override;
+  void kill() override;
+  void typeUpgrade(int) override {}
+  void setActionPoints(int points) override { actionPoints = points; }
+  void resetActionPoints() override;
+  void getEffectivenessHint(std::wstring* out) const override;
   float getStrength() const override { return static_cast<float>(strengthValue); }
+  int getStrengthValue() const override { return strengthValue; }
+  int addStrengthValue(int delta) override {
+    strengthValue += delta;
+    return delta;
+  }
+  float getMaxStrength() const override;
+  bool isInMoveRange(int, int) const override { return false; }
+  // Effectiveness does not scale an air unit: its strength points.
   float getEffectiveStrength() const override { return static_cast<float>(strengthValue); }
+  bool aiMoveToBestHex() override { return false; }
+  void Rysuj(float x, float y, float depth, int blinkPhase) override;
+  void drawPortrait(int x, int y, int width, int height) override;
+  bool getCorpsUpgradeHint(std::wstring* hint) const override;
+  float getCorpsUpgradeCost() const override;
+  void upgradeToCorps() override;
+  bool getLevelUpHint(std::wstring* hint) const override;
+  float getLevelUpCost() const override;
+  void levelUp() override;
+  bool getReinforceHint(std::wstring* hint) const override;
+  bool getStrategicMoveHint(std::wstring* hint) const override;
+  bool getAirborneAssaultHint(std::wstring* hint) const override;
+  bool getSeaTransportHint(std::wstring* hint) const override;
+  bool getAmphibiousTransportHint(std::wstring* hint) const override;
+  bool getAirFightHint(std::wstring* hint) const override;
+  bool getBombardmentHint(std::wstring* hint) const override;
+  bool getNuclearHint(std::wstring* hint) const override;
+  bool getReconHint(std::wstring* hint) const override;
+  bool getRebaseHint(std::wstring* hint) const override;
+  bool getSplitHint(std::wstring* hint) const override;
+  float getSplitCost() const override;
+  void split(sHex* target) override;
+  int moveToReserve() override;
+  bool getMergeHint(std::wstring* hint) const override;
+  bool canMergeWith(const cJednostka*) const override { return false; }
+  void mergeInto(cUnit*) override {}
+  void computeEffectiveness() override { effectiveness = 100; }
+
   // The attack range in hexes: the type's basic range times the owner's aircraft multiplier.
   int getAttackRange() const;
+
+  bool interceptionLocked = false;  // the player keeps the unit out of interceptions
+  bool airReconDone = false;
 };
 
-// A ship: it always belongs to a fleet, which lies at a sea node.
+// A ship. Its ID is set by whoever creates it.
 class cJednostkaMorska : public cUnit {
  public:
   cJednostkaMorska() { category = UC_NAVAL; }
+  cJednostkaMorska(const cJednostkaMorska&) = default;
 
-  int strengthPoints = 0;
-  int maxStrengthPoints = 0;
-  bool marked = false;       // selected for a split or a merge
-  int assignedSeaZone = -1;  // set by the computer opponent
-  bool shoreBombardmentDone = false;
-  int fleetCommanderId = -1;  // the fleet's best commander when the ship has none of its own
+  void updateCommanderInRange() override { commanderInRangeId = -1; }
+  bool tryIntercept(cUnit* interceptor, sCombatResult* result) override;
+  int markDeploymentHexes(bool mark) override;
+  int computeMovementRange(bool) override { return 0; }
+  void sufferAirStrike(sCombatResult* result, cUnit* attacker, sHex* hex) override;
+
+  using cUnit::kill;  // slot 6 does nothing for a ship
+  // Removes the ship; the land unit aboard dies with it (killCarried) or is only released.
+  // The ship object no longer exists afterwards.
+  void kill(bool killCarried);
+
+  void addHp(int delta) { hp += delta; }
+
+  int fleetIdFromFile = -1;
   cFleet* fleet = nullptr;
-  int level = 1;
-
-  void addHp(int delta) { strengthPoints += delta; }
+  int hp = 0;
+  int maxHp = 0;
+  cJednostkaLadowa* carriedUnit = nullptr;
+  // Per-turn flags of the sea battle: [0] chosen (transfer or bombardment mark), [1] may still
+  // fire this battle turn, [2] kept by the sea battle, [3] spare.
+  std::array<bool, 4> battleFlags{};
+  bool shoreBombardmentDone = false;
+  bool airstrikeDone = false;
+  bool reconDone = false;
+  bool canBeRepaired = false;
+  int assignedSeaZoneId = -1;
+  int fleetCommanderId = -1;  // the fleet's best commander when the ship has none of its own
+  int lastTurnInPort = 0;
+  int navalKind = NK_NONE;  // eNavalKind
 };
 
 }  // namespace vh

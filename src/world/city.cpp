@@ -12,6 +12,7 @@
 #include "base/string_base.h"
 #include "base/text.h"
 #include "countries/country.h"
+#include "units/commander.h"
 #include "units/unit.h"
 #include "world/camera.h"
 #include "world/cities_diagram.h"
@@ -276,10 +277,9 @@ void cCity::strategicBombardment(sCombatResult& result, cUnit* attacker) {
     level = aircraft->level;
     strengthBefore = aircraft->getEffectiveStrength();
   } else {
-    b = ship->maxStrengthPoints > 0 ? static_cast<float>(ship->strengthPoints) / ship->maxStrengthPoints
-                                    : 0.0f;
+    b = ship->maxHp > 0 ? static_cast<float>(ship->hp) / ship->maxHp : 0.0f;
     level = country ? country->getTechLevel(TB_NAVY) : 1;
-    strengthBefore = static_cast<float>(ship->strengthPoints);
+    strengthBefore = static_cast<float>(ship->hp);
   }
   int levelIndex = std::clamp(level, 1, 5) - 1;
   attacker->experience += static_cast<int>(k.getReal(kSlot_UnitExperience_Air_PointsForStratBombing));
@@ -319,7 +319,7 @@ void cCity::strategicBombardment(sCombatResult& result, cUnit* attacker) {
     }
   } else {
     ship->addHp(-loss);
-    if (ship->strengthPoints <= 0) {
+    if (ship->hp <= 0) {
       result.texts[2] += stringBase().getText("report_unit_killed");
       result.texts[2] += L"\n";
       result.attackerKilled = true;

@@ -8,6 +8,7 @@
 #include "base/string_base.h"
 #include "base/text.h"
 #include "countries/country.h"
+#include "units/commander.h"
 #include "units/unit.h"
 #include "world/field_table.h"
 #include "world/map.h"
@@ -69,7 +70,7 @@ std::unique_ptr<cFleet> cFleet::createFromMarkedShips() const {
   f->invasionRow = invasionRow;
   f->name = formatText("fleet_#%i", f->id);
   for (cJednostkaMorska* s : ships)
-    if (s->marked) f->addShip(s);
+    if (s->battleFlags[0]) f->addShip(s);
   return f;
 }
 
@@ -96,15 +97,15 @@ int cFleet::distanceToFriendlyPort() const {
 int cFleet::totalStrengthPoints() {
   int sum = 0;
   for (cJednostkaMorska* s : ships) {
-    sum += s->strengthPoints;
-    s->assignedSeaZone = -1;
+    sum += s->hp;
+    s->assignedSeaZoneId = -1;
   }
   return sum;
 }
 
 int cFleet::totalMaxStrengthPoints() const {
   int sum = 0;
-  for (const cJednostkaMorska* s : ships) sum += s->maxStrengthPoints;
+  for (const cJednostkaMorska* s : ships) sum += s->maxHp;
   return sum;
 }
 
@@ -118,32 +119,32 @@ cCommander* cFleet::bestCommander() const {
 bool cFleet::shipsShareZone(int& outZone) const {
   outZone = -1;
   if (ships.empty()) return true;
-  int first = ships.front()->assignedSeaZone;
+  int first = ships.front()->assignedSeaZoneId;
   if (first == -1) logLine(L"ERROR: Unexpected assignment of ship to seazone (-1)");
   for (const cJednostkaMorska* s : ships)
-    if (s->assignedSeaZone != first) {
-      outZone = s->assignedSeaZone;
+    if (s->assignedSeaZoneId != first) {
+      outZone = s->assignedSeaZoneId;
       return false;
     }
   return true;
 }
 
 void cFleet::clearShipMarks() {
-  for (cJednostkaMorska* s : ships) s->marked = false;
+  for (cJednostkaMorska* s : ships) s->battleFlags[0] = false;
 }
 
 void cFleet::markShipsInZone(int zoneId) {
   for (cJednostkaMorska* s : ships)
-    if (s->assignedSeaZone == zoneId) s->marked = true;
+    if (s->assignedSeaZoneId == zoneId) s->battleFlags[0] = true;
 }
 
 void cFleet::removeMarkedShips() {
-  std::erase_if(ships, [](const cJednostkaMorska* s) { return s->marked; });
+  std::erase_if(ships, [](const cJednostkaMorska* s) { return s->battleFlags[0]; });
 }
 
 void cFleet::transferMarkedShips(cFleet& target) {
   for (cJednostkaMorska* s : ships)
-    if (s->marked) target.addShip(s);
+    if (s->battleFlags[0]) target.addShip(s);
   removeMarkedShips();
 }
 

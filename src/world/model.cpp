@@ -1,6 +1,7 @@
 #include "world/model.h"
 
 #include "countries/country.h"
+#include "units/commander.h"
 #include "units/unit.h"
 #include "world/city.h"
 #include "world/fleet.h"
@@ -25,12 +26,17 @@ cModel::~cModel() {
 }
 
 void cModel::releaseModel() {
+  // Fleets first: they only point at ships. Commanders last among the units' neighbours: the
+  // units point at them.
   fleets.clear();
   landUnits.clear();
   seaTransportedUnits.clear();
   amphibiousUnits.clear();
   airUnits.clear();
+  ships.clear();
   reservePool.clear();
+  navalReserve.clear();
+  commanders.clear();
   strategicMoves.clearAll();
   citiesDiagram.clear();
   cities.clear();
@@ -46,7 +52,8 @@ cCountry* cModel::country(int id) const {
 }
 
 cCountry* cModel::getAllianceLeader(int alliance) const {
-  int leader = alliance >= 1 && alliance <= 3 ? alliance + 3 : alliance;
+  if (alliance < 1 || alliance > 6) return nullptr;  // code 0 would find a neutral country
+  int leader = alliance <= 3 ? alliance + 3 : alliance;
   for (const auto& c : countries)
     if (c->alliance == leader) return c.get();
   return nullptr;

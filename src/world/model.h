@@ -23,12 +23,14 @@
 namespace vh {
 
 class cCity;
+class cCommander;
 class cCountry;
 class iConvoysManager;
 class cFleet;
 class cJednostka;
 class cJednostkaLadowa;
 class cJednostkaLotnicza;
+class cJednostkaMorska;
 class cMap;
 class cUnit;
 
@@ -103,16 +105,26 @@ class cModel {
   cModel& operator=(const cModel&) = delete;
 
   // In the game object's order. The map comes first: everything else refers to its hexes.
-  // (The ships, the naval reserve and the commanders take their places here with their classes.)
   std::unique_ptr<cMap> map;
-  std::vector<std::unique_ptr<cCity>> cities;                          // cities.csv order
+  std::vector<std::unique_ptr<cCity>> cities;  // cities.csv order
+  // Every unit is owned by exactly one of these lists; fleets only point at their ships.
   std::vector<std::unique_ptr<cJednostkaLadowa>> landUnits;            // on the map, harbours too
   std::vector<std::unique_ptr<cJednostkaLadowa>> seaTransportedUnits;  // aboard a transport ship
   std::vector<std::unique_ptr<cJednostkaLadowa>> amphibiousUnits;      // aboard an amphibious ship
   std::vector<std::unique_ptr<cJednostkaLotnicza>> airUnits;           // on the map
+  std::vector<std::unique_ptr<cJednostkaMorska>> ships;                // outside the naval reserve
   std::vector<std::unique_ptr<cJednostka>> reservePool;                // land and air units in the reserve
+  std::vector<std::unique_ptr<cJednostkaMorska>> navalReserve;
   std::vector<std::unique_ptr<cFleet>> fleets;
+  std::vector<std::unique_ptr<cCommander>> commanders;
   int fleetIdCounter = 0;  // the last fleet ID handed out
+  // The last IDs given; a new land or air unit takes the next one of its own counter.
+  int nextShipId = 0;
+  int nextLandUnitId = 0;
+  int nextAirUnitId = 0;
+  // The size numbers of divisions and corps that name the unit types (Info.ini).
+  int smallUnitsSize = 0;
+  int largeUnitsSize = 0;
   // Told before a fleet is deleted (the fleets dialog forgets it); may be null.
   void (*fleetForgotten)(cFleet* fleet) = nullptr;
 
@@ -157,6 +169,45 @@ class cModel {
   void waitAfterAiAction() {
     if (host_) host_->hostWaitAfterAiAction();
   }
+
+  // --- game-wide lookups
+  // The commander with that ID; null for a negative ID, null with a log line when none has it.
+  cCommander* findCommander(int id) const;
+  cJednostkaMorska* findShip(int unitId) const;
+  // From the end of the fleet list: a regular, inactive fleet of the country that has moved
+  // and lies at the node.
+  cFleet* findMovedFleet(int seaNodeId, int countryId) const;
+  bool hasActiveHumanCountry() const;
+  bool isPbemPlayerActive(int playerNumber) const;
+  // A unit of either reserve of the country is ready to deploy.
+  bool hasReadyReserveUnits(int countryId) const;
+  bool isLandUnitIdUsed(int id) const;
+  bool isAirUnitIdUsed(int id) const;
+
+  // --- counts; a city on a hex without controller ends the process
+  int countCountryVictoryPoints(int countryId) const;
+  int countAllianceVictoryPoints(int allianceCode) const;  // -1 for a code outside 1..6
+  int countryScore(int countryId) const;
+
+  // The country's fleet at the node with the most battleships and cruisers free to bombard
+  // (the lowest fleet ID on a tie); marks exactly those ships as chosen. Null when none.
+  cFleet* fleetWithMostBattleships(int countryId, int seaNodeId);
+
+  // --- bulk operations of a surrender, the kill-all operations and the event effects
+  void detachCommandersOfCountry(int countryId);
+  void revokeSupplySourceCities(int countryId);
+  bool killFirstLandUnitOf(int countryId);
+  bool killFirstAirUnitOf(int countryId);
+  bool sinkFirstSeaTransportOf(int countryId);
+  bool sinkFirstAmphibiousTransportOf(int countryId);
+  bool sinkFirstShipOf(int countryId);
+  void killReserveUnitsOf(int countryId);
+  void killNavalReserveOf(int countryId);
+  // Land units on the map of that alliance order (1 Axis, 2 Allies, 3 Comintern, 4 none)
+  // standing on hexes first owned by the country, or inside the rectangle (bounds included),
+  // get delta added to their events effect.
+  void changeEffectivityOfAllUnits(int countryId, int allianceOrder, int delta);
+  void changeEffectivityInArea(int col1, int row1, int col2, int row2, int allianceOrder, int delta);
 
   // The game state through the host (0 without one).
   int gameState() const { return host_ ? host_->getGameState() : 0; }

@@ -14,6 +14,7 @@
 #include "base/settings.h"
 #include "base/text.h"
 #include "countries/country.h"
+#include "units/commander.h"
 #include "units/unit.h"
 #include "world/city.h"
 #include "world/combat_result.h"
@@ -323,7 +324,7 @@ cUnit* sWezelGrafuMorz::findInterceptor(int attackerCountryId) const {
       if (s->type != UT_AIRCRAFT_CARRIER) continue;
       const cCountry* c = s->getCountry();
       int minimum = c ? c->consts.getInt(kSlot_CarrierAirStrike_MinimumStrengthToExecuteAttack) : 0;
-      if (s->strengthPoints >= minimum) consider(s, s->strengthPoints);
+      if (s->hp >= minimum) consider(s, s->hp);
     }
   }
   logLine(L"Searching for interceptor from land based airunit");

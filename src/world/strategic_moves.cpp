@@ -110,9 +110,9 @@ bool cStrategicMovesManager::canMoveStrategically(const cUnit* unit, const cCity
   const auto* u = dynamic_cast<const cJednostka*>(unit);
   if (!u) return false;
   if (u->category == UC_LAND && u->freezeTime >= 1) return false;
-  if (u->supplySourceColumn == -1 || u->supplySourceRow == -1) return false;
-  if (!game->map->isInside(u->supplySourceColumn, u->supplySourceRow)) return false;
-  const cCity* source = game->map->getHex(u->supplySourceColumn, u->supplySourceRow)->city;
+  if (u->supplySourceCol == -1 || u->supplySourceRow == -1) return false;
+  if (!game->map->isInside(u->supplySourceCol, u->supplySourceRow)) return false;
+  const cCity* source = game->map->getHex(u->supplySourceCol, u->supplySourceRow)->city;
   if (!source) return false;
   int controller = city->getControllerId();
   if (controller == 0 || (controller != u->ownerId && !countryAlliedWith(u->ownerId, controller)))

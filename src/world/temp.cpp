@@ -110,7 +110,8 @@ cTemp::~cTemp() { release(); }
 void cTemp::buildMovementPath(cUnit* unit, int targetColumn, int targetRow) {
   auto* mover = dynamic_cast<cJednostka*>(unit);
   if (!unit) return;
-  if (mover) mover->adjacentMove = 0;
+  auto* land = dynamic_cast<cJednostkaLadowa*>(unit);
+  if (land) land->specialMoveUsed = false;
 
   moveUndo.unit = unit;
   moveUndo.actionPointsBefore = mover ? mover->actionPoints : 0;
@@ -126,7 +127,8 @@ void cTemp::buildMovementPath(cUnit* unit, int targetColumn, int targetRow) {
   int actionPoints = mover ? mover->actionPoints : 0;
   cPathGrid grid(unit->col, unit->row, actionPoints);
   if (sPathCell* own = grid.at(unit->col, unit->row)) *own = {true, 0, unit->col, unit->row, -1};
-  for (const sRangeEntry& e : unit->movementRange) {
+  static const std::vector<sReachableHex> kNoRange;
+  for (const sReachableHex& e : mover ? mover->reachableHexes : kNoRange) {
     sPathCell* cell = grid.at(e.column, e.row);
     if (!cell) {
       logLine(L"Range hex (%i,%i) lies outside the path grid; skipped", e.column, e.row);
@@ -139,7 +141,7 @@ void cTemp::buildMovementPath(cUnit* unit, int targetColumn, int targetRow) {
     const sPathCell* cell = grid.at(targetColumn, targetRow);
     int cost = cell && cell->reachable ? cell->cost : actionPoints;
     path.push_back({targetColumn, targetRow, cost});
-    if (mover && unit->category == UC_LAND && mover->startingActionPoints == 0) mover->adjacentMove = 1;
+    if (land && land->startingActionPoints == 0) land->specialMoveUsed = true;
   } else {
     int column = targetColumn, row = targetRow;
     // A walk longer than the grid has cells can only be a loop in the range's directions.
@@ -231,7 +233,7 @@ void sMoveUndo::undo(cUnit* who) {
   unit->row = startRow;
   if (auto* j = dynamic_cast<cJednostka*>(unit)) {
     j->setActionPoints(actionPointsBefore);
-    if (unit->category == UC_LAND) j->adjacentMove = 0;
+    if (auto* land = dynamic_cast<cJednostkaLadowa*>(unit)) land->specialMoveUsed = false;
   }
   if (map) {
     for (const sHexChange& c : changedHexes) {
@@ -275,9 +277,9 @@ void cTemp::deleteAssaultPlan() {
 void cTemp::dropStaleAssaultPlan() {
   if (!assaultPlan || assaultPlan->participantCount() <= 1) return;
   bool stale = false;
-  if (auto* d = dynamic_cast<cJednostka*>(assaultPlan->defender)) stale = d->defendedThisTurn != 0;
+  if (auto* d = dynamic_cast<cJednostka*>(assaultPlan->defender)) stale = d->wasAttacked != 0;
   for (cUnit* a : assaultPlan->attackers)
-    if (auto* j = dynamic_cast<cJednostka*>(a); j && j->attackedThisTurn) stale = true;
+    if (auto* j = dynamic_cast<cJednostka*>(a); j && j->attacked) stale = true;
   if (stale) deleteAssaultPlan();
 }
 
@@ -360,18 +362,19 @@ void cTemp::release() {
 namespace {
 // A move ordered on the map or by the computer sounds like the troops that make it.
 void playMovementSound(const cJednostka& unit) {
-  if (unit.orderCode != 5 && unit.orderCode != 6) return;
+  const auto* land = dynamic_cast<const cJednostkaLadowa*>(&unit);
+  if (!land || (land->aiOrder != 5 && land->aiOrder != 6)) return;
   switch (unit.type) {
-    case UT_INFANTRY:
-    case UT_MOTORIZED:
+    case UT_INFANTRY_DIVISION:
+    case UT_INFANTRY_CORPS:
       playSoundEffect(kSoundInfantryMarching);
       break;
-    case UT_MECHANIZED:
-    case UT_ARTILLERY:
+    case UT_MECHANIZED_DIVISION:
+    case UT_MECHANIZED_CORPS:
       playSoundEffect(kSoundTruckDriving);
       break;
-    case UT_ARMOR:
-    case UT_HEAVY_ARMOR:
+    case UT_ARMOURED_DIVISION:
+    case UT_ARMOURED_CORPS:
       playSoundEffect(kSoundTankRolling);
       break;
     default:

@@ -146,12 +146,12 @@ TEST_F(WorkerTest, TwoImpulsesWithComputerAndHumanCountries) {
     }
   cJednostkaLadowa tank;
   tank.ownerId = germania->id;
-  tank.type = UT_ARMOR;
+  tank.type = UT_ARMOURED_DIVISION;
   tank.col = 2;
   tank.row = 2;
   tank.actionPoints = 4;
   // (2,3) is reached from (2,2) to its north; (2,4) from (2,3) to its north.
-  tank.movementRange = {{2, 3, DIR_NORTH, 1}, {2, 4, DIR_NORTH, 2}};
+  tank.reachableHexes = {{2, 3, DIR_NORTH, 1}, {2, 4, DIR_NORTH, 2}};
   map.getHex(2, 2)->unit = &tank;
   static_cast<cCountryAI*>(game->aiPlayerOf(germania->id))->planMove(&tank, 2, 4);
 
@@ -276,7 +276,7 @@ TEST_F(WorkerTest, StopWhileWaitingEndsAtOnce) {
     tank.ownerId = germania->id;
     tank.col = tank.row = 1;
     tank.actionPoints = 2;
-    tank.movementRange = {{1, 2, DIR_NORTH, 1}};
+    tank.reachableHexes = {{1, 2, DIR_NORTH, 1}};
     auto* ai = static_cast<cCountryAI*>(game->aiPlayerOf(germania->id));
     auto owned = std::make_unique<cDialog>(8000);
     cDialog* message = owned.get();

@@ -145,11 +145,19 @@ TEST_P(CitySiegeCheck, Outcome) {
   g.war(1, 2);
   setSiegeConstants(g.game());
   cCity* city = g.city(3, 3);
+  // Infantry of 100 strength points at every level on both sides.
+  for (int country = 1; country <= 2; ++country)
+    for (int level = 1; level <= 5; ++level)
+      g.country(country).consts.setReal(kSlot_MaxStrengthOfLandUnitsOnLevels_UnitType0 +
+                                            UT_INFANTRY_DIVISION +
+                                            kStride_MaxStrengthOfLandUnitsOnLevels_UnitType0 * (level - 1),
+                                        100.0f);
   auto* defender = g.unit(1, 3, 3);
+  defender->setType(UT_INFANTRY_DIVISION);
   defender->level = k.level;
   for (int d = 0; d < 2; ++d) {
     sMapPos p = neighbour(g, 3, 3, d);
-    g.unit(2, p.column, p.row);
+    g.unit(2, p.column, p.row)->setType(UT_INFANTRY_DIVISION);
   }
   std::wstring report;
   queueRandomDraws({k.draw});

@@ -137,8 +137,8 @@ TEST(FleetShips, SplitAndMerge) {
   FleetGame g(2);
   std::vector<int> z = g.line(1);
   cFleet* source = g.fleet(1, z[0], {40, 41, 42, 43});
-  source->ships[1]->marked = true;
-  source->ships[3]->marked = true;
+  source->ships[1]->battleFlags[0] = true;
+  source->ships[3]->battleFlags[0] = true;
   std::unique_ptr<cFleet> split = source->createFromMarkedShips();
   source->removeMarkedShips();
   source->clearShipMarks();
@@ -151,15 +151,15 @@ TEST(FleetShips, SplitAndMerge) {
   EXPECT_EQ(split->ships[0]->fleet, split.get());
   ASSERT_EQ(source->ships.size(), 2u);
   EXPECT_EQ(source->ships[1]->type, 42);
-  for (auto* s : split->ships) EXPECT_FALSE(s->marked);
+  for (auto* s : split->ships) EXPECT_FALSE(s->battleFlags[0]);
 
   // Merge back: the marks stay set on the moved ships.
-  split->ships[0]->marked = true;
+  split->ships[0]->battleFlags[0] = true;
   split->transferMarkedShips(*source);
   ASSERT_EQ(source->ships.size(), 3u);
   EXPECT_EQ(source->ships[2]->type, 41);
   EXPECT_EQ(source->ships[2]->fleet, source);
-  EXPECT_TRUE(source->ships[2]->marked);
+  EXPECT_TRUE(source->ships[2]->battleFlags[0]);
   EXPECT_EQ(split->ships.size(), 1u);
 }
 
@@ -167,20 +167,20 @@ TEST(FleetShips, StrengthAndZones) {
   FleetGame g(2);
   std::vector<int> z = g.line(1);
   cFleet* f = g.fleet(1, z[0], {41, 42});
-  f->ships[0]->strengthPoints = 3;
-  f->ships[1]->strengthPoints = 4;
-  f->ships[0]->maxStrengthPoints = f->ships[1]->maxStrengthPoints = 5;
-  f->ships[0]->assignedSeaZone = 7;
-  f->ships[1]->assignedSeaZone = 8;
+  f->ships[0]->hp = 3;
+  f->ships[1]->hp = 4;
+  f->ships[0]->maxHp = f->ships[1]->maxHp = 5;
+  f->ships[0]->assignedSeaZoneId = 7;
+  f->ships[1]->assignedSeaZoneId = 8;
   int zone = 0;
   EXPECT_FALSE(f->shipsShareZone(zone));
   EXPECT_EQ(zone, 8);
   f->markShipsInZone(8);
-  EXPECT_TRUE(f->ships[1]->marked);
-  EXPECT_FALSE(f->ships[0]->marked);
+  EXPECT_TRUE(f->ships[1]->battleFlags[0]);
+  EXPECT_FALSE(f->ships[0]->battleFlags[0]);
   EXPECT_EQ(f->totalStrengthPoints(), 7);
   EXPECT_EQ(f->totalMaxStrengthPoints(), 10);
-  EXPECT_EQ(f->ships[0]->assignedSeaZone, -1);
+  EXPECT_EQ(f->ships[0]->assignedSeaZoneId, -1);
   EXPECT_TRUE(f->shipsShareZone(zone));
   EXPECT_EQ(zone, -1);
 }

@@ -98,7 +98,7 @@ struct StrategicGame : IslandGame {
   template <class U = cJednostkaLadowa>
   U* mover(int owner) {
     U* u = unit<U>(owner, 1, 1);
-    u->supplySourceColumn = 0;
+    u->supplySourceCol = 0;
     u->supplySourceRow = 0;
     return u;
   }
@@ -124,7 +124,7 @@ TEST_P(StrategicMoves, CanMove) {
   if (k.alliance == AL_ALLIES) g.game().strategicMoves.setLandTopography(1, {});
   cJednostka* u = k.air ? static_cast<cJednostka*>(g.mover<cJednostkaLotnicza>(1)) : g.mover(1);
   u->freezeTime = k.freeze;
-  if (k.sourceWithoutCity) u->supplySourceColumn = 1;
+  if (k.sourceWithoutCity) u->supplySourceCol = 1;
   cCity* targets[] = {g.west2, g.island, g.west};
   if (k.hostileTarget) g.control(targets[k.target]->col, targets[k.target]->row, 2);
   EXPECT_EQ(g.game().strategicMoves.canMoveStrategically(u, targets[k.target]), k.expected);

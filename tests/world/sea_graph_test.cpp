@@ -3,6 +3,7 @@
 
 #include "base/random.h"
 #include "base/settings.h"
+#include "units/commander.h"
 #include "world/fleet.h"
 #include "world/sea_graph.h"
 #include "world_fixture.h"
@@ -317,7 +318,7 @@ struct Ships {
       auto s = std::make_unique<cJednostkaMorska>();
       s->type = t;
       s->ownerId = owner;
-      s->strengthPoints = s->maxStrengthPoints = 10;
+      s->hp = s->maxHp = 10;
       f->addShip(s.get());
       owned.push_back(std::move(s));
     }
@@ -460,7 +461,15 @@ TEST(SeaNode, BestCommanderLeadsShipsWithoutOne) {
   cFleet* a = ships.fleet(g, 1, zone, {41, 42});
   cFleet* b = ships.fleet(g, 1, zone, {43});
   cFleet* other = ships.fleet(g, 2, zone, {43});
-  cCommander weak{7, 2, L"Weak"}, strong{8, 5, L"Strong"}, equal{9, 5, L"Equal"};
+  auto commander = [](int id, int skill, const wchar_t* name) {
+    cCommander c;
+    c.id = id;
+    c.skill = skill;
+    c.name = name;
+    return c;
+  };
+  cCommander weak = commander(7, 2, L"Weak"), strong = commander(8, 5, L"Strong"),
+             equal = commander(9, 5, L"Equal");
   a->ships[0]->commander = &weak;
   b->ships[0]->commander = &strong;
   a->ships[1]->commander = nullptr;
@@ -480,10 +489,10 @@ TEST(SeaNode, InterceptorIsTheStrongestCarrierAtWar) {
   int zone = g.seaNode(SNK_SEA_ZONE, 0, 0, L"Z");
   Ships ships;
   cFleet* weak = ships.fleet(g, 2, zone, {UT_AIRCRAFT_CARRIER, UT_AIRCRAFT_CARRIER});
-  weak->ships[0]->strengthPoints = 2;  // below the minimum
-  weak->ships[1]->strengthPoints = 6;
+  weak->ships[0]->hp = 2;  // below the minimum
+  weak->ships[1]->hp = 6;
   cFleet* neutral = ships.fleet(g, 3, zone, {UT_AIRCRAFT_CARRIER});
-  neutral->ships[0]->strengthPoints = 9;
+  neutral->ships[0]->hp = 9;
   EXPECT_EQ(g.game().seaGraph.getNode(zone)->findInterceptor(1), weak->ships[1]);
   EXPECT_EQ(g.game().seaGraph.getNode(zone)->findInterceptor(3), nullptr);
 }
@@ -504,7 +513,7 @@ TEST(SeaNode, AFighterInRangeMustBeatTheBestCarrier) {
   int zone = g.seaNode(SNK_SEA_ZONE, 0, 0, L"Z");
   Ships ships;
   cFleet* carriers = ships.fleet(g, 2, zone, {UT_AIRCRAFT_CARRIER});
-  carriers->ships[0]->strengthPoints = 8;
+  carriers->ships[0]->hp = 8;
   auto* near = g.unit<cJednostkaLotnicza>(2, 2, 5);
   near->type = UT_FIGHTER;
   near->strengthValue = 9;  // power 9 + level 1 = 10 > 8

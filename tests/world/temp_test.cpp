@@ -47,16 +47,16 @@ class TempTest : public ::testing::Test {
         h->controllerId = h->ownerId = kGermania;
       }
     tank.ownerId = kGermania;
-    tank.type = UT_ARMOR;
+    tank.type = UT_ARMOURED_DIVISION;
     place(tank, 2, 2);
     tank.actionPoints = tank.startingActionPoints = 6;
     // A straight walk south: (2,3) costs 2, (2,4) 3, (2,5) 5; each is reached from its north.
-    tank.movementRange = {{2, 3, DIR_NORTH, 2},
-                          {2, 4, DIR_NORTH, 3},
-                          {2, 5, DIR_NORTH, 5},
-                          // a bend: (3,2) from (2,2) to its south-west, (4,2) from (3,2) to its north-west
-                          {3, 2, DIR_SOUTH_WEST, 1},
-                          {4, 2, DIR_NORTH_WEST, 2}};
+    tank.reachableHexes = {{2, 3, DIR_NORTH, 2},
+                           {2, 4, DIR_NORTH, 3},
+                           {2, 5, DIR_NORTH, 5},
+                           // a bend: (3,2) from (2,2) to its south-west, (4,2) from (3,2) to its north-west
+                           {3, 2, DIR_SOUTH_WEST, 1},
+                           {4, 2, DIR_NORTH_WEST, 2}};
     gUnitPanel = &unitPanel;
     gInfoPanel = &infoPanel;
   }
@@ -133,7 +133,7 @@ TEST_F(TempTest, ThreeHexPathLogsTargetFirst) {
 
 TEST_F(TempTest, BrokenWalkBackIsDroppedWithALogLine) {
   struct Case {
-    std::vector<sRangeEntry> range;
+    std::vector<sReachableHex> range;
     int column, row;
   };
   const Case cases[] = {
@@ -144,7 +144,7 @@ TEST_F(TempTest, BrokenWalkBackIsDroppedWithALogLine) {
   };
   for (const Case& c : cases) {
     vhtest::resetLog(dir);
-    tank.movementRange = c.range;
+    tank.reachableHexes = c.range;
     game->temp.buildMovementPath(&tank, c.column, c.row);
     EXPECT_TRUE(game->temp.path.empty());
     EXPECT_EQ(game->temp.movingUnit, nullptr);
@@ -157,7 +157,7 @@ TEST_F(TempTest, AdjacentMoveFlagWithoutStartingActionPoints) {
   for (int start : {0, 6}) {
     tank.startingActionPoints = start;
     game->temp.buildMovementPath(&tank, 2, 3);
-    EXPECT_EQ(tank.adjacentMove, start == 0 ? 1 : 0);
+    EXPECT_EQ(tank.specialMoveUsed, start == 0 ? 1 : 0);
   }
 }
 
@@ -254,13 +254,13 @@ TEST_F(TempTest, UndoCases) {
   EXPECT_EQ(tank.row, 3);
 
   // The moved unit undoes it.
-  tank.adjacentMove = 1;
+  tank.specialMoveUsed = 1;
   unitPanel.refreshes = 0;
   game->temp.moveUndo.undo(&tank);
   EXPECT_EQ(tank.col, 2);
   EXPECT_EQ(tank.row, 2);
   EXPECT_EQ(tank.actionPoints, 6);
-  EXPECT_EQ(tank.adjacentMove, 0);
+  EXPECT_EQ(tank.specialMoveUsed, 0);
   EXPECT_EQ(hex(2, 2)->unit, &tank);
   EXPECT_EQ(hex(2, 3)->unit, nullptr);
   EXPECT_EQ(hex(2, 3)->controllerId, kPolonia);
@@ -283,7 +283,7 @@ TEST_F(TempTest, UndoOfAnAirUnitAndAfterClear) {
   plane.ownerId = kGermania;
   place(plane, 5, 5);
   plane.actionPoints = 4;
-  plane.movementRange = {{5, 6, DIR_NORTH, 1}};
+  plane.reachableHexes = {{5, 6, DIR_NORTH, 1}};
   hex(5, 5)->unit = nullptr;
   game->temp.buildMovementPath(&plane, 5, 6);
   animate();
@@ -309,8 +309,8 @@ TEST_F(TempTest, AssaultPlanHolder) {
   };
   for (Case c : {Case{false, false, false, true}, Case{true, false, false, false},
                  Case{false, true, false, false}, Case{true, false, true, true}}) {
-    defender.defendedThisTurn = c.defended;
-    a2.attackedThisTurn = c.attacked;
+    defender.wasAttacked = c.defended;
+    a2.attacked = c.attacked;
     cUnit* none[6] = {};
     game->temp.createAssaultPlan(&defender, 4, 4, c.onlyDefender ? none : attackers);
     ASSERT_NE(game->temp.assaultPlan, nullptr);
