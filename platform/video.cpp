@@ -610,10 +610,10 @@ bool startWriting(Output& out, const std::string& path, std::string* error) {
 }
 }  // namespace
 
-bool encodeMovie(const std::string& path, const MovieSpec& spec, DrawFrameFn drawFrame, void* user,
+bool encodeMovie(const std::string& path, const MovieFormat& movie, DrawFrameFn drawFrame, void* user,
                  const std::vector<int16_t>& monoAudio, std::string* error) {
-  if (spec.width <= 0 || spec.height <= 0 || spec.width % 2 || spec.height % 2 || spec.framesPerSecond <= 0 ||
-      spec.frames <= 0) {
+  if (movie.width <= 0 || movie.height <= 0 || movie.width % 2 || movie.height % 2 ||
+      movie.framesPerSecond <= 0 || movie.frames <= 0) {
     setError(error, "bad movie size");
     return false;
   }
@@ -626,13 +626,13 @@ bool encodeMovie(const std::string& path, const MovieSpec& spec, DrawFrameFn dra
     return false;
   }
   v.codec = avcodec_alloc_context3(codec);
-  v.codec->width = spec.width;
-  v.codec->height = spec.height;
+  v.codec->width = movie.width;
+  v.codec->height = movie.height;
   v.codec->pix_fmt = AV_PIX_FMT_YUV420P;
-  v.codec->time_base = AVRational{1, spec.framesPerSecond};
-  v.codec->framerate = AVRational{spec.framesPerSecond, 1};
-  v.codec->gop_size = spec.framesPerSecond;
-  v.codec->bit_rate = static_cast<int64_t>(spec.width) * spec.height * spec.framesPerSecond / 4;
+  v.codec->time_base = AVRational{1, movie.framesPerSecond};
+  v.codec->framerate = AVRational{movie.framesPerSecond, 1};
+  v.codec->gop_size = movie.framesPerSecond;
+  v.codec->bit_rate = static_cast<int64_t>(movie.width) * movie.height * movie.framesPerSecond / 4;
   if (out.fmt->oformat->flags & AVFMT_GLOBALHEADER) v.codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
   if (avcodec_open2(v.codec, codec, nullptr) < 0) {
     setError(error, "MPEG-4 encoder refused the settings");
@@ -644,7 +644,7 @@ bool encodeMovie(const std::string& path, const MovieSpec& spec, DrawFrameFn dra
 
   Encoder a;
   if (!monoAudio.empty()) {
-    a.codec = openSoundEncoder("mp2", out.fmt, spec.audioRate, 64000);
+    a.codec = openSoundEncoder("mp2", out.fmt, movie.audioRate, 64000);
     if (!a.codec) {
       setError(error, "no MPEG audio encoder for that rate");
       return false;
@@ -655,34 +655,34 @@ bool encodeMovie(const std::string& path, const MovieSpec& spec, DrawFrameFn dra
   }
   if (!startWriting(out, path, error)) return false;
 
-  SwsContext* sws = sws_getContext(spec.width, spec.height, AV_PIX_FMT_BGRA, spec.width, spec.height,
+  SwsContext* sws = sws_getContext(movie.width, movie.height, AV_PIX_FMT_BGRA, movie.width, movie.height,
                                    AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr);
   AVFrame* f = av_frame_alloc();
   f->format = AV_PIX_FMT_YUV420P;
-  f->width = spec.width;
-  f->height = spec.height;
+  f->width = movie.width;
+  f->height = movie.height;
   bool ok = sws && av_frame_get_buffer(f, 0) >= 0;
-  std::vector<uint32_t> argb(static_cast<size_t>(spec.width) * spec.height);
+  std::vector<uint32_t> argb(static_cast<size_t>(movie.width) * movie.height);
   std::unique_ptr<SoundEncoder> sound;
   if (a.codec) {
-    sound = std::make_unique<SoundEncoder>(out.fmt, a.codec, a.stream, spec.audioRate);
+    sound = std::make_unique<SoundEncoder>(out.fmt, a.codec, a.stream, movie.audioRate);
     ok = ok && sound->ok();
   }
   size_t soundAt = 0;
-  for (int i = 0; ok && i < spec.frames; ++i) {
+  for (int i = 0; ok && i < movie.frames; ++i) {
     if (sound) {  // the sound up to the end of this frame, so the file is interleaved
-      const size_t until =
-          std::min(monoAudio.size(),
-                   static_cast<size_t>(static_cast<int64_t>(i + 1) * spec.audioRate / spec.framesPerSecond));
+      const size_t until = std::min(
+          monoAudio.size(),
+          static_cast<size_t>(static_cast<int64_t>(i + 1) * movie.audioRate / movie.framesPerSecond));
       if (until > soundAt) sound->feed(monoAudio.data() + soundAt, static_cast<int>(until - soundAt));
       soundAt = std::max(soundAt, until);
     }
     std::fill(argb.begin(), argb.end(), 0xFF000000u);
-    drawFrame(i, argb, spec.width, spec.height, user);
+    drawFrame(i, argb, movie.width, movie.height, user);
     ok = av_frame_make_writable(f) >= 0;
     const uint8_t* src[4] = {reinterpret_cast<const uint8_t*>(argb.data()), nullptr, nullptr, nullptr};
-    int pitch[4] = {spec.width * 4, 0, 0, 0};
-    sws_scale(sws, src, pitch, 0, spec.height, f->data, f->linesize);
+    int pitch[4] = {movie.width * 4, 0, 0, 0};
+    sws_scale(sws, src, pitch, 0, movie.height, f->data, f->linesize);
     f->pts = i;
     ok = ok && sendAndWrite(out.fmt, v.codec, v.stream, f);
   }

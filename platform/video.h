@@ -80,7 +80,7 @@ class VideoPlayback {
 std::unique_ptr<VideoPlayback> openVideoPlayback(const std::string& path, std::string* error = nullptr);
 
 // Encoding, for the tools that make sample data.
-struct MovieSpec {
+struct MovieFormat {
   int width = 320;
   int height = 240;
   int framesPerSecond = 25;
@@ -90,7 +90,7 @@ struct MovieSpec {
 // Writes an AVI file (MPEG-4 part 2 video, MPEG audio layer II sound when audio is not empty).
 // drawFrame fills the ARGB pixels of frame i.
 using DrawFrameFn = void (*)(int frame, std::vector<uint32_t>& argb, int width, int height, void* user);
-bool encodeMovie(const std::string& path, const MovieSpec& spec, DrawFrameFn drawFrame, void* user,
+bool encodeMovie(const std::string& path, const MovieFormat& movie, DrawFrameFn drawFrame, void* user,
                  const std::vector<int16_t>& monoAudio, std::string* error = nullptr);
 // Writes an OGG Vorbis file from mono 16-bit samples.
 bool encodeOggVorbis(const std::string& path, const std::vector<int16_t>& mono, int rate,

@@ -190,12 +190,12 @@ TEST_F(IntroTest, TheRealPlayerShowsTheMovieInTheWindow) {
   installMenuMedia();
   std::filesystem::create_directories(dir_ / "data");
   // A short movie of our own as the first intro movie; the others are missing.
-  plat::MovieSpec spec;
-  spec.width = 32;
-  spec.height = 24;
-  spec.frames = 5;
+  plat::MovieFormat movie;
+  movie.width = 32;
+  movie.height = 24;
+  movie.frames = 5;
   std::string why;
-  ASSERT_TRUE(plat::encodeMovie((dir_ / "data" / "intro.avi").string(), spec,
+  ASSERT_TRUE(plat::encodeMovie((dir_ / "data" / "intro.avi").string(), movie,
                                 [](int, std::vector<uint32_t>& argb, int, int, void*) {
                                   std::fill(argb.begin(), argb.end(), 0xFFE0E0E0u);
                                 },

@@ -35,11 +35,11 @@ bool near(uint32_t a, uint32_t b, int tolerance = 24) {
 }
 
 std::filesystem::path makeMovie(const vhtest::TempDir& dir, bool sound) {
-  plat::MovieSpec spec;
-  spec.width = 64;
-  spec.height = 48;
-  spec.framesPerSecond = 25;
-  spec.frames = kFrames;
+  plat::MovieFormat movie;
+  movie.width = 64;
+  movie.height = 48;
+  movie.framesPerSecond = 25;
+  movie.frames = kFrames;
   std::vector<int16_t> audio;
   if (sound)
     for (int i = 0; i < 22050 * kFrames / 25; ++i)
@@ -47,7 +47,7 @@ std::filesystem::path makeMovie(const vhtest::TempDir& dir, bool sound) {
   const std::filesystem::path path = dir / "data" / "test.avi";
   std::filesystem::create_directories(path.parent_path());
   std::string why;
-  EXPECT_TRUE(plat::encodeMovie(path.string(), spec, drawFlat, nullptr, audio, &why)) << why;
+  EXPECT_TRUE(plat::encodeMovie(path.string(), movie, drawFlat, nullptr, audio, &why)) << why;
   return path;
 }
 

@@ -246,15 +246,15 @@ int runMovies(const vhtool::Args& a) {
                           {"credits.avi", drawCredits, 6, false}};
   int seed = 0;
   for (const Movie& m : movies) {
-    plat::MovieSpec spec;
-    spec.width = 640;
-    spec.height = 480;
-    spec.framesPerSecond = 25;
-    spec.frames = int(m.seconds * spec.framesPerSecond);
-    spec.audioRate = kRate;
+    plat::MovieFormat movie;
+    movie.width = 640;
+    movie.height = 480;
+    movie.framesPerSecond = 25;
+    movie.frames = int(m.seconds * movie.framesPerSecond);
+    movie.audioRate = kRate;
     const std::string path = a[0] + "/" + m.file;
     std::string why;
-    if (!plat::encodeMovie(path, spec, m.draw, nullptr,
+    if (!plat::encodeMovie(path, movie, m.draw, nullptr,
                            m.sound ? rumble(m.seconds, seed++) : std::vector<int16_t>{}, &why))
       return fail("make-movies", path, why);
   }
