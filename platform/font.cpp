@@ -76,10 +76,10 @@ std::string fontFileFor(std::wstring_view face, int weight) {
   const std::string dir = fontDir();
   std::error_code ec;
   if (weight >= 600) {
-    const std::string bold = dir + base + "-Bold.ttf";
+    std::string bold = dir + base + "-Bold.ttf";
     if (std::filesystem::exists(bold, ec)) return bold;
   }
-  const std::string regular = dir + base + ".ttf";
+  std::string regular = dir + base + ".ttf";
   if (std::filesystem::exists(regular, ec)) return regular;
   return dir + (weight >= 600 ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf");
 }
@@ -96,6 +96,9 @@ struct Font::Impl {
   bool hasKerning = true;
   uint64_t generation = 0;
 
+  Impl() = default;
+  Impl(const Impl&) = delete;
+  Impl& operator=(const Impl&) = delete;
   ~Impl() {
     dropGlyphs();
     if (ttf) TTF_CloseFont(ttf);
@@ -111,7 +114,7 @@ struct Font::Impl {
   }
 
   uint32_t shown(wchar_t c) const {
-    const auto u = static_cast<uint32_t>(c);
+    const auto u = static_cast<uint32_t>(c);  // NOLINT(bugprone-signed-char-misuse): wchar_t is 32-bit
     if (u == L'\t') return L' ';
     return u;
   }

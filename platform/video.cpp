@@ -57,6 +57,9 @@ struct VideoDecoder::Impl {
   int outRate = 0, outChannels = 0;  // sound output, 0 while switched off
   std::vector<int16_t> sound;
 
+  Impl() = default;
+  Impl(const Impl&) = delete;
+  Impl& operator=(const Impl&) = delete;
   ~Impl() {
     sws_freeContext(sws);
     swr_free(&swr);
@@ -282,6 +285,9 @@ struct VideoPlayback::Impl {
   SDL_Texture* texture = nullptr;
   uint64_t textureGeneration = 0;
 
+  Impl() = default;
+  Impl(const Impl&) = delete;
+  Impl& operator=(const Impl&) = delete;
   ~Impl() {
     halt();
     if (texture && detail::video().renderer && detail::video().generation == textureGeneration)
@@ -465,12 +471,18 @@ struct Encoder {
   AVFormatContext* fmt = nullptr;
   AVCodecContext* codec = nullptr;
   AVStream* stream = nullptr;
+  Encoder() = default;
+  Encoder(const Encoder&) = delete;
+  Encoder& operator=(const Encoder&) = delete;
   ~Encoder() { avcodec_free_context(&codec); }
 };
 
 struct Output {
   AVFormatContext* fmt = nullptr;
   bool opened = false;
+  Output() = default;
+  Output(const Output&) = delete;
+  Output& operator=(const Output&) = delete;
   ~Output() {
     if (fmt && opened) avio_closep(&fmt->pb);
     avformat_free_context(fmt);
@@ -513,6 +525,8 @@ class SoundEncoder {
     frame_ = av_frame_alloc();
     frameSize_ = c->frame_size > 0 ? c->frame_size : 1024;
   }
+  SoundEncoder(const SoundEncoder&) = delete;
+  SoundEncoder& operator=(const SoundEncoder&) = delete;
   ~SoundEncoder() {
     av_frame_free(&frame_);
     swr_free(&swr_);

@@ -69,9 +69,9 @@ using WriteFn = void (*)(const sAiVar&, const sCountryAiData&, const sAiCityAcce
 // One variable of the block: its name in the file, how its values are read into the block
 // and how the block writes it.
 struct sAiVar {
-  const char* name;
-  ReadFn read;
-  WriteFn write;
+  const char* name = nullptr;
+  ReadFn read = nullptr;
+  WriteFn write = nullptr;
   const wchar_t* realFormat = L"%f";
 };
 

@@ -34,6 +34,7 @@ struct sPbemChatMessage {
 
 struct sPBEMGameData {
   sPBEMGameData();
+  ~sPBEMGameData() = default;
   sPBEMGameData(const sPBEMGameData&) = delete;
   sPBEMGameData& operator=(const sPBEMGameData&) = delete;
 

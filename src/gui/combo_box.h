@@ -22,6 +22,8 @@ class CDXUTComboBox : public CDXUTButton {
  public:
   explicit CDXUTComboBox(CDXUTDialog* owner = nullptr);
   ~CDXUTComboBox() override;
+  CDXUTComboBox(const CDXUTComboBox&) = delete;
+  CDXUTComboBox& operator=(const CDXUTComboBox&) = delete;
   HRESULT onInit() override;
   void render(float elapsedSeconds) override;
   bool handleKeyboard(unsigned msg, WParam wParam, LParam lParam) override;

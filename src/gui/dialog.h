@@ -197,8 +197,8 @@ class CDXUTDialog {
   std::vector<int> fonts;
   std::vector<CDXUTControl*> controls;  // owned; drawing order, the reverse of hit testing
   struct sElementHolder {
-    unsigned controlType;
-    unsigned elementIndex;
+    unsigned controlType = 0;
+    unsigned elementIndex = 0;
     sElement element;
   };
   std::vector<std::unique_ptr<sElementHolder>> defaultElements;

@@ -56,6 +56,8 @@ class CDXUTListBox : public CDXUTControl {
 
   explicit CDXUTListBox(CDXUTDialog* owner = nullptr);
   ~CDXUTListBox() override;
+  CDXUTListBox(const CDXUTListBox&) = delete;
+  CDXUTListBox& operator=(const CDXUTListBox&) = delete;
   HRESULT onInit() override;
   void render(float elapsedSeconds) override;
   bool handleKeyboard(unsigned msg, WParam wParam, LParam lParam) override;

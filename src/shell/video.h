@@ -17,6 +17,8 @@ class cVideoPlayer : public iMoviePlayer {
  public:
   cVideoPlayer();
   ~cVideoPlayer() override;
+  cVideoPlayer(const cVideoPlayer&) = delete;
+  cVideoPlayer& operator=(const cVideoPlayer&) = delete;
 
   // A game path ("data\\intro.avi"). Logs "-----Could not open video file: PATH" and returns
   // false when it is missing or cannot be decoded; the other operations then do nothing.

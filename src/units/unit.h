@@ -103,7 +103,8 @@ struct sTypeUpgradeList {
 // The longest name a unit keeps, in characters.
 inline constexpr size_t kUnitNameMax = 99;
 
-class cUnit {
+// Units are copied whole (a split copies its unit) and never assigned or moved.
+class cUnit {  // NOLINT(cppcoreguidelines-special-member-functions)
  public:
   cUnit() = default;
   cUnit(const cUnit&) = default;
@@ -160,7 +161,8 @@ class cUnit {
 };
 
 // A land or air unit.
-class cJednostka : public cUnit {
+// Units are copied whole (a split copies its unit) and never assigned or moved.
+class cJednostka : public cUnit {  // NOLINT(cppcoreguidelines-special-member-functions)
  public:
   cJednostka() = default;
   cJednostka(const cJednostka&) = default;
@@ -242,7 +244,8 @@ class cJednostka : public cUnit {
   int strengthValue = 100;  // land: percent of the maximum; air: strength points
 };
 
-class cJednostkaLadowa : public cJednostka {
+// Units are copied whole (a split copies its unit) and never assigned or moved.
+class cJednostkaLadowa : public cJednostka {  // NOLINT(cppcoreguidelines-special-member-functions)
  public:
   // Takes the next land-unit ID of the live model.
   cJednostkaLadowa();
@@ -324,7 +327,8 @@ class cJednostkaLadowa : public cJednostka {
 };
 
 // The artificial harbour: a land unit of type 60 that never moves and always has full supply.
-class cMulberry : public cJednostkaLadowa {
+// Units are copied whole (a split copies its unit) and never assigned or moved.
+class cMulberry : public cJednostkaLadowa {  // NOLINT(cppcoreguidelines-special-member-functions)
  public:
   cMulberry() { setType(UT_MULBERRY); }
   cMulberry(const cMulberry&) = default;
@@ -344,7 +348,8 @@ class cMulberry : public cJednostkaLadowa {
   int remainingMonths = 0;
 };
 
-class cJednostkaLotnicza : public cJednostka {
+// Units are copied whole (a split copies its unit) and never assigned or moved.
+class cJednostkaLotnicza : public cJednostka {  // NOLINT(cppcoreguidelines-special-member-functions)
  public:
   // Takes the next air-unit ID of the live model.
   cJednostkaLotnicza();
@@ -405,7 +410,8 @@ class cJednostkaLotnicza : public cJednostka {
 };
 
 // A ship. Its ID is set by whoever creates it.
-class cJednostkaMorska : public cUnit {
+// Units are copied whole (a split copies its unit) and never assigned or moved.
+class cJednostkaMorska : public cUnit {  // NOLINT(cppcoreguidelines-special-member-functions)
  public:
   cJednostkaMorska() { category = UC_NAVAL; }
   cJednostkaMorska(const cJednostkaMorska&) = default;

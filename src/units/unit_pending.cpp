@@ -63,7 +63,10 @@ bool cJednostkaLadowa::canMergeWith(const cJednostka*) const { return false; }
 void cJednostkaLadowa::mergeInto(cUnit*) {}
 bool cJednostkaLadowa::canSwapWith(const cJednostkaLadowa*) const { return false; }
 
-void cMulberry::getTypeUpgrades(sTypeUpgradeList& out) const { cUnit::getTypeUpgrades(out); }
+// The harbour takes none of a land unit's upgrades: the root's empty list.
+void cMulberry::getTypeUpgrades(sTypeUpgradeList& out) const {
+  cUnit::getTypeUpgrades(out);  // NOLINT(bugprone-parent-virtual-call)
+}
 
 // --- air units
 

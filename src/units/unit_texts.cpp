@@ -123,7 +123,7 @@ void cJednostka::getComposition(sUnitComposition& out) const {
   int32_t per10[5];
   getCompositionPer10(per10);
   float s = static_cast<float>(strengthValue) * 0.1f;
-  for (int i = 0; i < 5; ++i) out[i] = static_cast<int32_t>(s * static_cast<float>(per10[i]) + 0.5f);
+  for (int i = 0; i < 5; ++i) out[i] = static_cast<int32_t>(std::lround(s * static_cast<float>(per10[i])));
 }
 
 }  // namespace vh

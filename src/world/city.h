@@ -23,6 +23,7 @@ enum eCityType : int {
 class cCity {
  public:
   cCity() = default;
+  ~cCity() = default;
   // A copy takes the stored values and the diagram node; the per-country vectors start empty.
   cCity(const cCity& other);
   cCity& operator=(const cCity&) = delete;

@@ -14,7 +14,7 @@ namespace vh {
 
 template <class T>
 struct sColumn {
-  const wchar_t* header;
+  const wchar_t* header = nullptr;
   int T::*intField = nullptr;
   float T::*floatField = nullptr;
   std::wstring T::*textField = nullptr;

@@ -23,6 +23,7 @@ enum eFleetFormation : int {
 class cFleet {
  public:
   cFleet() = default;
+  ~cFleet() = default;
   cFleet(const cFleet&) = delete;
   cFleet& operator=(const cFleet&) = delete;
 

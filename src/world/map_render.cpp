@@ -214,10 +214,8 @@ void sHex::draw(const sHexDrawContext& ctx, float x, float y, const sEyeCandy& c
   if (ctx.showUnits && unit && g_hooks.drawUnit && ctx.nearPass())
     g_hooks.drawUnit(*unit, ctx, x, y, frame & 1);
   // 15. Fog of war: land of the viewer and its allies is seen, the rest is fogged.
-  if (!ctx.fogActive)
-    visibility = 1;
-  else if (isLand() && controllerId &&
-           (controllerId == ctx.viewerId || countryAlliedWith(controllerId, ctx.viewerId)))
+  if (!ctx.fogActive || (isLand() && controllerId &&
+                         (controllerId == ctx.viewerId || countryAlliedWith(controllerId, ctx.viewerId))))
     visibility = 1;
   if (visibility == 0) d.at(ctx.others, LAYER_FOG, 1003, 669);
   // 16. The tutorial's marker.

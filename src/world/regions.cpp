@@ -29,11 +29,11 @@ void cTemp::assignRegions() {
   cMap& map = *game->map;
   gridWidth = map.getWidth();
   gridHeight = map.getHeight();
-  regionGrid.assign(static_cast<size_t>(gridWidth * gridHeight), nullptr);
+  regionGrid.assign(static_cast<size_t>(gridWidth) * gridHeight, nullptr);
   std::deque<sMapPos> queue;
   for (cCity* c : pointers(game->cities)) {
     if (c->type == CT_RESOURCES || !map.isInside(c->col, c->row)) continue;
-    cCity*& slot = regionGrid[static_cast<size_t>(c->row * gridWidth + c->col)];
+    cCity*& slot = regionGrid[static_cast<size_t>(c->row) * gridWidth + c->col];
     // Two cities on one hex: the first keeps it.
     if (slot) continue;
     slot = c;
@@ -42,12 +42,12 @@ void cTemp::assignRegions() {
   while (!queue.empty()) {
     sMapPos p = queue.front();
     queue.pop_front();
-    cCity* city = regionGrid[static_cast<size_t>(p.row * gridWidth + p.column)];
+    cCity* city = regionGrid[static_cast<size_t>(p.row) * gridWidth + p.column];
     for (int d : kRegionDirections) {
       int c = -1, r = -1;
       map.getNeighbourCoords(p.column, p.row, d, &c, &r);
       if (!map.isInside(c, r) || !map.getHex(c, r)->isLand()) continue;
-      cCity*& slot = regionGrid[static_cast<size_t>(r * gridWidth + c)];
+      cCity*& slot = regionGrid[static_cast<size_t>(r) * gridWidth + c];
       if (slot) continue;
       slot = city;
       queue.push_back({c, r});
@@ -57,7 +57,7 @@ void cTemp::assignRegions() {
 
 cCity* cTemp::regionAt(int column, int row) const {
   if (column < 0 || row < 0 || column >= gridWidth || row >= gridHeight || regionGrid.empty()) return nullptr;
-  return regionGrid[static_cast<size_t>(row * gridWidth + column)];
+  return regionGrid[static_cast<size_t>(row) * gridWidth + column];
 }
 
 void cTemp::computeWorldTopography() {
@@ -68,10 +68,10 @@ void cTemp::computeWorldTopography() {
   gridWidth = map.getWidth();
   gridHeight = map.getHeight();
   logLine(L"Licz%s topografi%s dla Ca%sego %swiata!!", kPl, kPl, kPl, kPl);
-  visitedGrid.assign(static_cast<size_t>(gridWidth * gridHeight), 0);
+  visitedGrid.assign(static_cast<size_t>(gridWidth) * gridHeight, 0);
   for (cCity* c : pointers(game->cities)) {
     if (c->type == CT_RESOURCES || !map.isInside(c->col, c->row)) continue;
-    if (visitedGrid[static_cast<size_t>(c->row * gridWidth + c->col)]) continue;
+    if (visitedGrid[static_cast<size_t>(c->row) * gridWidth + c->col]) continue;
     logLine(L"Znalaz%sem sprzyjaj%sce miasto: %s, rozpoczynam tworzenie grupy.", kPl, kPl, c->name);
     std::vector<cCity*> group;
     collectCityGroup(c, group);
@@ -86,10 +86,10 @@ void cTemp::collectCityGroup(cCity* start, std::vector<cCity*>& group) {
   cModel* game = gModel();
   if (!game || !game->map || !start) return;
   cMap& map = *game->map;
-  if (visitedGrid.size() != static_cast<size_t>(gridWidth * gridHeight) || gridWidth != map.getWidth())
+  if (visitedGrid.size() != static_cast<size_t>(gridWidth) * gridHeight || gridWidth != map.getWidth())
     return;
   group.push_back(start);
-  visitedGrid[static_cast<size_t>(start->row * gridWidth + start->col)] = 1;
+  visitedGrid[static_cast<size_t>(start->row) * gridWidth + start->col] = 1;
   std::deque<sMapPos> queue{{start->col, start->row}};
   while (!queue.empty()) {
     sMapPos p = queue.front();
@@ -99,7 +99,7 @@ void cTemp::collectCityGroup(cCity* start, std::vector<cCity*>& group) {
       map.getNeighbourCoords(p.column, p.row, d, &c, &r);
       if (!map.isInside(c, r)) continue;
       const sHex* h = map.getHex(c, r);
-      int& seen = visitedGrid[static_cast<size_t>(r * gridWidth + c)];
+      int& seen = visitedGrid[static_cast<size_t>(r) * gridWidth + c];
       if (!h->isLand() || seen) continue;
       seen = 1;
       queue.push_back({c, r});

@@ -112,6 +112,7 @@ void reloadIfLost(cTextureSlot& s) {
 
 std::vector<int> thresholdsOf(const std::vector<sSpriteSetLevel>& levels) {
   std::vector<int> t;
+  t.reserve(levels.size());
   for (const auto& l : levels) t.push_back(l.threshold);
   return t;
 }

@@ -159,19 +159,19 @@ namespace {
 // The railway flood from a hex over railway hexes friendly to the side; each hex is taken once.
 template <class Fn>
 void railFlood(cMap& map, int side, int startColumn, int startRow, Fn visit) {
-  std::vector<uint8_t> seen(static_cast<size_t>(map.getWidth() * map.getHeight()), 0);
+  std::vector<uint8_t> seen(static_cast<size_t>(map.getWidth()) * map.getHeight(), 0);
   std::vector<sMapPos> stack{{startColumn, startRow}};
   while (!stack.empty()) {
     sMapPos p = stack.back();
     stack.pop_back();
-    uint8_t& s = seen[static_cast<size_t>(p.row * map.getWidth() + p.column)];
+    uint8_t& s = seen[static_cast<size_t>(p.row) * map.getWidth() + p.column];
     if (s) continue;
     s = 1;
     visit(*map.getHex(p.column, p.row));
     for (int d = 0; d < 6; ++d) {
       int c = -1, r = -1;
       map.getNeighbourCoords(p.column, p.row, d, &c, &r);
-      if (!map.isInside(c, r) || seen[static_cast<size_t>(r * map.getWidth() + c)]) continue;
+      if (!map.isInside(c, r) || seen[static_cast<size_t>(r) * map.getWidth() + c]) continue;
       const sHex* h = map.getHex(c, r);
       if (h->rail && h->isFriendlyTo(side)) stack.push_back({c, r});
     }

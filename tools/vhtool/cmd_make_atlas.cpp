@@ -36,13 +36,13 @@ void blit(Canvas& dst, int dx, int dy, const Canvas& src, int sx, int sy, int w,
 // A framed panel of 3 x 3 pieces of p pixels, corners rounded inside the corner pieces so the
 // edges and the centre stretch cleanly.
 struct PanelStyle {
-  double radius;
-  double border;  // outer dark line
-  double bevel;   // steel band inside it
+  double radius = 0;
+  double border = 0;  // outer dark line
+  double bevel = 0;   // steel band inside it
   Rgba bevelColour;
   Rgba innerLine;  // one-pixel line inside the bevel (alpha 0: none)
   Rgba fillTop, fillBottom;
-  bool rivets;
+  bool rivets = false;
 };
 
 void ninePanel(Canvas& c, int x, int y, int p, const PanelStyle& s) {
@@ -412,7 +412,7 @@ int makePictures(const vhtool::Args& a) {
   const std::string dir = a[0] + "/";
   bool ok = true;
   struct Wall {
-    const char* name;
+    const char* name = nullptr;
     Rgba top, bottom, grid;
   } walls[] = {
       {"wallpaper_main.png", rgba(46, 58, 70), rgba(14, 18, 22), rgba(150, 170, 150)},

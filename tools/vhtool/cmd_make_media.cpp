@@ -112,9 +112,9 @@ int runMusic(const vhtool::Args& a) {
   const std::vector<std::vector<int>> minor = {{45, 52, 57}, {41, 48, 53}, {43, 50, 55}, {40, 47, 52}};
   const std::vector<std::vector<int>> major = {{48, 55, 60}, {43, 50, 55}, {45, 52, 57}, {41, 48, 53}};
   struct Piece {
-    const char* file;
+    const char* file = nullptr;
     Mix mix;
-    bool ogg;
+    bool ogg = false;
   };
   const Piece pieces[] = {
       {"march.ogg", tune({69, 0, 69, 72, 74, 72, 69, 0, 67, 0, 67, 69, 71, 67, 64, 0}, minor, 112, true),

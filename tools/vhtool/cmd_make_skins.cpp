@@ -421,6 +421,7 @@ void drawOthers(Canvas& cv) {
     }
     pen.poly(star, rgba(70, 70, 74));
     std::vector<std::pair<double, double>> inner;
+    inner.reserve(star.size());
     for (auto& p : star)
       inner.push_back({kCentre + (p.first - kCentre) * 0.75, kCentre + (p.second - kCentre) * 0.75});
     pen.poly(inner, rgba(150, 146, 132));

@@ -97,7 +97,8 @@ int run(const vhtool::Args& a) {
     const bool hasValue = i + 1 < a.size();
     if (k == "--minimap") {
       minimap = true;
-    } else if (!hasValue) {
+    } else if (!hasValue) {  // NOLINT(bugprone-branch-clone): a missing value and an unknown option both show
+                             // the usage
       usage();
       return 2;
     } else if (k == "--zoom") {

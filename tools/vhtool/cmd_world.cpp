@@ -31,6 +31,9 @@ std::string utf8(const std::wstring& s) { return vh::toUtf8(s); }
 struct ScenarioGame {
   std::unique_ptr<vh::cGra> game;
   std::vector<std::wstring> warnings;
+  ScenarioGame() = default;
+  ScenarioGame(const ScenarioGame&) = delete;
+  ScenarioGame& operator=(const ScenarioGame&) = delete;
   ~ScenarioGame() {
     vh::setGame(nullptr);
     game.reset();
@@ -129,10 +132,10 @@ vh::Topography landTopographyAtStart(vh::cGra& game, int countryId) {
   for (vh::cCity* start : vh::pointers(game.cities)) {
     if (start->type == vh::CT_RESOURCES || !map.getHex(start->col, start->row)->isFriendlyTo(countryId))
       continue;
-    if (seen[static_cast<size_t>(start->row * map.getWidth() + start->col)]) continue;
+    if (seen[static_cast<size_t>(start->row) * map.getWidth() + start->col]) continue;
     vh::CityGroup group;
     std::vector<vh::sMapPos> stack{{start->col, start->row}};
-    seen[static_cast<size_t>(start->row * map.getWidth() + start->col)] = 1;
+    seen[static_cast<size_t>(start->row) * map.getWidth() + start->col] = 1;
     while (!stack.empty()) {
       vh::sMapPos p = stack.back();
       stack.pop_back();
@@ -141,10 +144,10 @@ vh::Topography landTopographyAtStart(vh::cGra& game, int countryId) {
       for (int d = 0; d < 6; ++d) {
         int c = -1, r = -1;
         map.getNeighbourCoords(p.column, p.row, d, &c, &r);
-        if (!map.isInside(c, r) || seen[static_cast<size_t>(r * map.getWidth() + c)]) continue;
+        if (!map.isInside(c, r) || seen[static_cast<size_t>(r) * map.getWidth() + c]) continue;
         const vh::sHex* n = map.getHex(c, r);
         if (!n->isLand() || !n->isFriendlyTo(countryId)) continue;
-        seen[static_cast<size_t>(r * map.getWidth() + c)] = 1;
+        seen[static_cast<size_t>(r) * map.getWidth() + c] = 1;
         stack.push_back({c, r});
       }
     }
