@@ -20,7 +20,8 @@ enum eCityType : int {
   CT_RESOURCES = 4,
 };
 
-class cCity {
+// Cities are copied (the copy keeps only the stored values), never assigned or moved.
+class cCity {  // NOLINT(cppcoreguidelines-special-member-functions)
  public:
   cCity() = default;
   ~cCity() = default;
