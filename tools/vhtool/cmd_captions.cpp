@@ -59,21 +59,9 @@ int shot(const vhtool::Args& args) {
     return 2;
   }
   out = std::filesystem::absolute(out).string();
-  if (gameDir.empty())
-    if (const char* g = std::getenv("VH_GAME_DIR")) gameDir = g;
-  std::error_code ec;
-  if (!gameDir.empty()) std::filesystem::current_path(gameDir, ec);
-  if (ec) {
-    std::fprintf(stderr, "vhtool caption-shot: no game folder %s\n", gameDir.c_str());
-    return 1;
-  }
-  setenv("SDL_VIDEODRIVER", "dummy", 0);
-  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  if (!vhtool::enterGameFolder("caption-shot", gameDir)) return 1;
   const int w = 1000, h = 520;
-  if (!plat::createWindow(L"caption-shot", w, h, false) || plat::failed(plat::createDevice())) {
-    std::fprintf(stderr, "vhtool caption-shot: cannot start the platform layer headless\n");
-    return 1;
-  }
+  if (!vhtool::startHeadless("caption-shot", w, h)) return 1;
   {
     cFlyingTextManager m;
     if (!m.loadStyles()) std::fprintf(stderr, "vhtool caption-shot: no style file; the default style only\n");

@@ -283,16 +283,7 @@ int run(const vhtool::Args& args) {
     return 2;
   }
   out = std::filesystem::absolute(out).string();
-  if (gameDir.empty())
-    if (const char* g = std::getenv("VH_GAME_DIR")) gameDir = g;
-  std::error_code ec;
-  if (!gameDir.empty()) std::filesystem::current_path(gameDir, ec);
-  if (ec) {
-    std::fprintf(stderr, "vhtool gui-shot: no game folder %s\n", gameDir.c_str());
-    return 1;
-  }
-  setenv("SDL_VIDEODRIVER", "dummy", 0);
-  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  if (!vhtool::enterGameFolder("gui-shot", gameDir)) return 1;
 
   setGuiScreenSize(w, h);
   const std::wstring layout = guiLayoutFileName(w, h);
@@ -301,10 +292,7 @@ int run(const vhtool::Args& args) {
     return 1;
   }
   setGuiOnlyDeviceCallbacks();
-  if (!plat::createWindow(L"gui-shot", w, h, false) || plat::failed(plat::createDevice())) {
-    std::fprintf(stderr, "vhtool gui-shot: cannot start the platform layer headless\n");
-    return 1;
-  }
+  if (!vhtool::startHeadless("gui-shot", w, h)) return 1;
   cTextureSlot& atlas = globalTextureSlot(kSlotAtlas);
   atlas.load(L"data\\gfx\\GUI.png", cTextureSlot::KIND_FILE, 1);
   globalTextureSlot(kSlotUnknownFlag).load(L"data\\gfx\\Flags\\unknown.png", cTextureSlot::KIND_FILE, 1);

@@ -135,12 +135,7 @@ int run(const vhtool::Args& a) {
   }
   fs::current_path(game);
 
-  setenv("SDL_VIDEODRIVER", "dummy", 0);
-  setenv("SDL_AUDIODRIVER", "dummy", 0);
-  if (!plat::createWindow(L"map-shot", width, height, false) || plat::failed(plat::createDevice())) {
-    std::fprintf(stderr, "vhtool map-shot: cannot start the platform layer headless\n");
-    return 1;
-  }
+  if (!vhtool::startHeadless("map-shot", width, height)) return 1;
   vh::cMap::setScreenSize(width, height);
   vh::cMap map;
   if (vh::sLoadResult loaded = map.load(scenario / "map.wim", vh::sMapLimits{}); !loaded) {

@@ -40,12 +40,7 @@ int run(const vhtool::Args& a) {
     std::fprintf(stderr, "usage: vhtool shot OUT.png\n");
     return 2;
   }
-  setenv("SDL_VIDEODRIVER", "dummy", 0);
-  setenv("SDL_AUDIODRIVER", "dummy", 0);
-  if (!plat::createWindow(L"shot", 640, 400, false) || plat::failed(plat::createDevice())) {
-    std::fprintf(stderr, "vhtool shot: cannot start the platform layer headless\n");
-    return 1;
-  }
+  if (!vhtool::startHeadless("shot", 640, 400)) return 1;
   const auto sheetPath =
       std::filesystem::temp_directory_path() / ("vhtool-shot-" + std::to_string(getpid()) + ".png");
   const auto sheetPixels = makeSheet();

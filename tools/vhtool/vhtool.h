@@ -12,3 +12,14 @@ using CommandFn = int (*)(const Args& args);
 bool registerCommand(const char* name, const char* usage, CommandFn fn);
 
 }  // namespace vhtool
+
+namespace vhtool {
+
+// Makes DIR (or $VH_GAME_DIR when DIR is empty) the working folder, as the game's data paths are
+// relative to it. False, with a message naming the command, when it does not exist.
+bool enterGameFolder(const char* command, std::string dir);
+
+// Opens a hidden window and the render device on SDL's dummy drivers for an off-screen picture.
+bool startHeadless(const char* command, int width, int height);
+
+}  // namespace vhtool
