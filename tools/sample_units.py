@@ -181,11 +181,11 @@ for country, items in LAND_SETS.items():
         land.append(dict(id=land_id, name=name, country=country, col=c, row=r, type=t, level=level,
                          strength=strength, ap=4 if t in (2, 3, 4, 5) else 3, sx=sx, sy=sy, transporter=-1, cmd=-1,
                          reserve=0, supply=10, para=0, months=-1, tws=0, lx=c, ly=r, avail=0, exp=5 * (level - 1)))
-# the artificial harbour: Britannia, on its coast
+# the artificial harbour: Britannia, on its coast; always at full supply (SupplyLevels/MaximumSupply)
 land_id += 1
 hc, hr = coastal_hex(1)
 harbour = dict(id=land_id, name="Mulberry A", country=1, col=hc, row=hr, type=60, level=1, strength=100, ap=0,
-               sx=-1, sy=-1, transporter=-1, cmd=-1, reserve=0, supply=-1, para=0, months=7, tws=1, lx=-1, ly=-1,
+               sx=-1, sy=-1, transporter=-1, cmd=-1, reserve=0, supply=50, para=0, months=7, tws=1, lx=-1, ly=-1,
                avail=0, exp=0)
 land.append(harbour)
 # carried: one per transport / amphibious ship
