@@ -12,7 +12,9 @@ void orFatal(const sLoadResult& r) {
 }
 }  // namespace
 
-void cGra::loadCommanders(std::wstring_view folderFormat) { orFatal(vh::loadCommanders(folderFormat, commanders)); }
+void cGra::loadCommanders(std::wstring_view folderFormat) {
+  orFatal(vh::loadCommanders(folderFormat, commanders));
+}
 
 void cGra::loadLandUnits(std::wstring_view folderFormat) {
   orFatal(vh::loadLandUnits(folderFormat, landUnits));
@@ -35,7 +37,9 @@ void cGra::loadUnitNames(std::wstring_view folderFormat) {
   orFatal(vh::loadUnitNames(folderFormat, *this, unitNamesData));
 }
 
-void cGra::loadAirshipAttacks(std::wstring_view folderFormat) { orFatal(vh::loadAirshipAttacks(folderFormat, *this)); }
+void cGra::loadAirshipAttacks(std::wstring_view folderFormat) {
+  orFatal(vh::loadAirshipAttacks(folderFormat, *this));
+}
 
 void cGra::loadTemporaryVisible(std::wstring_view folderFormat) {
   orFatal(vh::loadTemporaryVisible(folderFormat, *this));

@@ -113,17 +113,30 @@ sLoadResult cannotOpen(const std::wstring& path) {
 }
 
 // Kept as the game logs them, mis-decoded characters and all.
-constexpr const wchar_t* kOpeningLand = L"Otwieram plik z jednostkami l\x010F\x017C\x02DD" L"dowymi ze "
-                                        L"\x010F\x017C\x02DD" L"cie\x010F\x017C\x02DD" L"k\x010F\x017C\x02DD...";
-constexpr const wchar_t* kOpeningAir = L"Otwieram plik z jednostkami lotniczymi ze \x010F\x017C\x02DD"
-                                       L"cie\x010F\x017C\x02DD" L"k\x010F\x017C\x02DD...";
-constexpr const wchar_t* kOpeningNaval = L"Otwieram plik z jednostkami morskimi ze \x010F\x017C\x02DD"
-                                         L"cie\x010F\x017C\x02DD" L"k\x010F\x017C\x02DD...";
-constexpr const wchar_t* kOpeningCommanders = L"Otwieram plik z dow\x010F\x017C\x02DD" L"dcami ze "
-                                              L"\x010F\x017C\x02DD" L"cie\x010F\x017C\x02DD"
-                                              L"k\x010F\x017C\x02DD...";
-constexpr const wchar_t* kOpeningNames = L"Otwieram plik z szablonami nazw jednostek ze \x010F\x017C\x02DD"
-                                         L"cie\x010F\x017C\x02DD" L"k\x010F\x017C\x02DD...";
+constexpr const wchar_t* kOpeningLand =
+    L"Otwieram plik z jednostkami l\x010F\x017C\x02DD"
+    L"dowymi ze "
+    L"\x010F\x017C\x02DD"
+    L"cie\x010F\x017C\x02DD"
+    L"k\x010F\x017C\x02DD...";
+constexpr const wchar_t* kOpeningAir =
+    L"Otwieram plik z jednostkami lotniczymi ze \x010F\x017C\x02DD"
+    L"cie\x010F\x017C\x02DD"
+    L"k\x010F\x017C\x02DD...";
+constexpr const wchar_t* kOpeningNaval =
+    L"Otwieram plik z jednostkami morskimi ze \x010F\x017C\x02DD"
+    L"cie\x010F\x017C\x02DD"
+    L"k\x010F\x017C\x02DD...";
+constexpr const wchar_t* kOpeningCommanders =
+    L"Otwieram plik z dow\x010F\x017C\x02DD"
+    L"dcami ze "
+    L"\x010F\x017C\x02DD"
+    L"cie\x010F\x017C\x02DD"
+    L"k\x010F\x017C\x02DD...";
+constexpr const wchar_t* kOpeningNames =
+    L"Otwieram plik z szablonami nazw jednostek ze \x010F\x017C\x02DD"
+    L"cie\x010F\x017C\x02DD"
+    L"k\x010F\x017C\x02DD...";
 
 template <class R, class W>
 std::wstring rowText(std::span<const sCsvColumn<R, W>> columns, const R& r, const W& w) {
@@ -159,7 +172,9 @@ std::span<const LandCol> landColumns() {
       LandCol::custom(
           L"TransporterID (-1=not on transporter)", eCsvType::Int,
           [](U& u, const sCsvValue& v) { u.transporterIdFromFile = static_cast<int>(v.integer); },
-          [](const U& u, const sNoWriteContext&) { return intValue(u.transporter ? u.transporter->id : -1); }),
+          [](const U& u, const sNoWriteContext&) {
+            return intValue(u.transporter ? u.transporter->id : -1);
+          }),
       commanderColumn<U, sNoWriteContext>(L"CommanderID (-1=no commander assigned)"),
       LandCol::member<&U::inReserve>(L"InReserve [0=false 1=true]"),
       LandCol::member<&U::shoreBombardmentEffect>(L"ShoreBombEffect"),
@@ -350,9 +365,9 @@ std::span<const CommanderCol> commanderColumns() {
 }
 
 void skipShortRow(Warnings* warnings, std::wstring_view file, const sCsvRow& row, size_t needed) {
-  warn(warnings, wformat(L"WARNING: %s line %i: %i values where %i are needed; the row is skipped",
-                         std::wstring(file), row.line, static_cast<int>(row.fields.size()),
-                         static_cast<int>(needed)));
+  warn(warnings,
+       wformat(L"WARNING: %s line %i: %i values where %i are needed; the row is skipped", std::wstring(file),
+               row.line, static_cast<int>(row.fields.size()), static_cast<int>(needed)));
 }
 
 template <class L>
@@ -382,8 +397,8 @@ sLoadResult placeUnits(cModel& model, L& list, const wchar_t* kind) {
     }
     std::wstring line;
     if (!model.map || !model.map->isInside(u->col, u->row)) {
-      line = wformat(L"ERROR: %s unit %s (ID=%i) stands at (%i, %i), outside the map", std::wstring(kind), u->name,
-                     u->id, u->col, u->row);
+      line = wformat(L"ERROR: %s unit %s (ID=%i) stands at (%i, %i), outside the map", std::wstring(kind),
+                     u->name, u->id, u->col, u->row);
     } else {
       sHex* h = model.map->getHex(u->col, u->row);
       if (!h->unit) {
@@ -418,14 +433,16 @@ sLoadResult readLandUnitsText(std::string_view bytes, std::wstring_view file, La
     // land-unit part.
     cMulberry t;
     t.remainingMonths = -1;
-    if (sLoadResult r = readCsvRow(columns, row.fields, static_cast<cJednostkaLadowa&>(t), file, row.line); !r)
+    if (sLoadResult r = readCsvRow(columns, row.fields, static_cast<cJednostkaLadowa&>(t), file, row.line);
+        !r)
       return r;
     if (sLoadResult r = checkOwner(t.ownerId, file, row.line, L"land unit " + t.name); !r) return r;
     t.commanderInRangeId = -1;
     if (idInList(list, t.id)) {
       logLine(L"Blad: Numer ID=%i sie powtarza.", t.id);
-      if (warnings) warnings->push_back(wformat(L"%s line %i: land unit ID %i is used twice", std::wstring(file),
-                                                row.line, t.id));
+      if (warnings)
+        warnings->push_back(
+            wformat(L"%s line %i: land unit ID %i is used twice", std::wstring(file), row.line, t.id));
     }
     std::unique_ptr<cJednostkaLadowa> u;
     if (t.type == UT_MULBERRY) {
@@ -451,7 +468,8 @@ std::string landUnitsText(const cModel& model) {
     for (const cJednostkaLadowa* u : pointers(*list)) out += rowText(columns, *u, sNoWriteContext{});
   for (const cJednostka* u : pointers(model.reservePool))
     if (u->category == UC_LAND)
-      if (const auto* l = dynamic_cast<const cJednostkaLadowa*>(u)) out += rowText(columns, *l, sNoWriteContext{});
+      if (const auto* l = dynamic_cast<const cJednostkaLadowa*>(u))
+        out += rowText(columns, *l, sNoWriteContext{});
   return toCp1252(out);
 }
 
@@ -496,7 +514,8 @@ sLoadResult readAirUnitsText(std::string_view bytes, std::wstring_view file, Air
     if (t.inReserve != offMap) {
       invalid.push_back(wformat(L"%s;%d;%d;%d", t.name, t.col, t.row, t.ownerId));
       logLine(
-          L"Invalid entry in air_units.csv: jednostka moze byc w rezerwie tylko, jesli ma wspolrzedne (-1, -1)");
+          L"Invalid entry in air_units.csv: jednostka moze byc w rezerwie tylko, jesli ma wspolrzedne (-1, "
+          L"-1)");
       if (t.commander) t.commander = nullptr;
       continue;
     }
@@ -510,8 +529,9 @@ sLoadResult readAirUnitsText(std::string_view bytes, std::wstring_view file, Air
     logLine(L"Invalid entries from air_units.csv:");
     for (const std::wstring& s : invalid) logLine(L"%s", s);
     if (warnings) {
-      warnings->push_back(L"There where invalid entries in air_units.csv, see ConsoleOut for details. This does "
-                          L"not break the game, click OK to continue");  // sic
+      warnings->push_back(
+          L"There where invalid entries in air_units.csv, see ConsoleOut for details. This does "
+          L"not break the game, click OK to continue");  // sic
       for (const std::wstring& s : invalid) warnings->push_back(s);
     }
   }
@@ -583,7 +603,8 @@ std::string navalUnitsText(const cModel& model) {
   out += L"\r\n#In reserve";
   for (const cJednostkaMorska* s : pointers(model.ships))
     if (s->inReserve) out += rowText(columns, *s, sShipRowContext{true});
-  for (const cJednostkaMorska* s : pointers(model.navalReserve)) out += rowText(columns, *s, sShipRowContext{true});
+  for (const cJednostkaMorska* s : pointers(model.navalReserve))
+    out += rowText(columns, *s, sShipRowContext{true});
   return toCp1252(out);
 }
 
@@ -654,7 +675,8 @@ sLoadResult writeCommanders(std::wstring_view folder, const CommanderList& list)
 
 // ============================== unit names
 
-sLoadResult readUnitNamesText(std::string_view bytes, std::wstring_view file, cModel& model, Warnings* warnings) {
+sLoadResult readUnitNamesText(std::string_view bytes, std::wstring_view file, cModel& model,
+                              Warnings* warnings) {
   std::vector<sCsvRow> rows = splitCsvRows(bytes, true);
   auto header = std::find_if(rows.begin(), rows.end(), [](const sCsvRow& r) { return r.fields[0].empty(); });
   if (header == rows.end())
@@ -684,21 +706,24 @@ sLoadResult readUnitNamesText(std::string_view bytes, std::wstring_view file, cM
     int number = 0;
     if (parseIntField(row.fields[0], number) != eNumberError::None || number < 1 ||
         number > kUnitNamePatternSlots) {
-      warn(warnings, wformat(L"WARNING: %s line %i: template number \"%s\" is not 1 to %i; the row is skipped",
-                             std::wstring(file), row.line, row.fields[0], kUnitNamePatternSlots));
+      warn(warnings,
+           wformat(L"WARNING: %s line %i: template number \"%s\" is not 1 to %i; the row is skipped",
+                   std::wstring(file), row.line, row.fields[0], kUnitNamePatternSlots));
       continue;
     }
     const std::wstring defaultPattern = row.fields.size() > 1 ? row.fields[1] : std::wstring();
     for (size_t i = 2; i < row.fields.size(); ++i) {
       int id = countryOfColumn(i);
       if (id < 1 || id > model.countryCount()) continue;
-      model.country(id)->setUnitNamePattern(number - 1, row.fields[i].empty() ? defaultPattern : row.fields[i]);
+      model.country(id)->setUnitNamePattern(number - 1,
+                                            row.fields[i].empty() ? defaultPattern : row.fields[i]);
     }
   }
   return sLoadResult::success();
 }
 
-sLoadResult loadUnitNames(std::wstring_view folderFormat, cModel& model, std::string& bytes, Warnings* warnings) {
+sLoadResult loadUnitNames(std::wstring_view folderFormat, cModel& model, std::string& bytes,
+                          Warnings* warnings) {
   std::wstring path = fileOf(folderFormat, L"unit_names.csv");
   std::optional<std::string> read = openUnitFile(path, kOpeningNames);
   if (!read) return cannotOpen(path);
@@ -745,7 +770,8 @@ sLoadResult readTemporaryVisibleText(std::string_view bytes, std::wstring_view f
     int rowNumber = 0;
     int level = 0;
     if (f.size() < 3 || parseIntField(f[0], col) != eNumberError::None ||
-        parseIntField(f[1], rowNumber) != eNumberError::None || parseIntField(f[2], level) != eNumberError::None) {
+        parseIntField(f[1], rowNumber) != eNumberError::None ||
+        parseIntField(f[2], level) != eNumberError::None) {
       skip(row.line, L"three numbers (column, row, level) are needed");
       continue;
     }
@@ -854,7 +880,9 @@ sLoadResult writeAirshipAttacks(std::wstring_view folder, const cModel& model) {
 
 // ============================== after reading
 
-sLoadResult placeLoadedLandUnits(cModel& model, LandUnitList& list) { return placeUnits(model, list, L"land"); }
+sLoadResult placeLoadedLandUnits(cModel& model, LandUnitList& list) {
+  return placeUnits(model, list, L"land");
+}
 sLoadResult placeLoadedAirUnits(cModel& model, AirUnitList& list) { return placeUnits(model, list, L"air"); }
 
 sLoadResult linkCarriedUnits(cModel& model) {
@@ -871,15 +899,17 @@ sLoadResult linkCarriedUnits(cModel& model) {
       for (cJednostkaMorska* s : pointers(*list))
         if (!ship && s->id == u->transporterIdFromFile) ship = s;
     if (!ship) {
-      fail(wformat(L"ERROR: land_units.csv: land unit %s (ID=%i) is aboard ship %i, which naval_units.csv does "
-                   L"not hold",
-                   u->name, u->id, u->transporterIdFromFile));
+      fail(wformat(
+          L"ERROR: land_units.csv: land unit %s (ID=%i) is aboard ship %i, which naval_units.csv does "
+          L"not hold",
+          u->name, u->id, u->transporterIdFromFile));
       continue;
     }
     if (ship->carriedUnit && ship->carriedUnit != u) {
-      fail(wformat(L"ERROR: land_units.csv: land unit %s (ID=%i) is aboard ship %i, which already carries %s "
-                   L"(ID=%i)",
-                   u->name, u->id, ship->id, ship->carriedUnit->name, ship->carriedUnit->id));
+      fail(
+          wformat(L"ERROR: land_units.csv: land unit %s (ID=%i) is aboard ship %i, which already carries %s "
+                  L"(ID=%i)",
+                  u->name, u->id, ship->id, ship->carriedUnit->name, ship->carriedUnit->id));
       continue;
     }
     // Aboard is not in reserve: the placing step flagged it for standing off the map.
@@ -903,10 +933,10 @@ sLoadResult checkFleetMembership(cModel& model) {
       found = true;
     }
     if (!found)
-      return sLoadResult::malformed(
-          wformat(L"Data integrity error: %s belongs to fleet id=%i, but no such fleet exists (naval_units.csv, "
-                  L"ship ID %i)",
-                  s->name, s->fleetIdFromFile, s->id));
+      return sLoadResult::malformed(wformat(
+          L"Data integrity error: %s belongs to fleet id=%i, but no such fleet exists (naval_units.csv, "
+          L"ship ID %i)",
+          s->name, s->fleetIdFromFile, s->id));
   }
   return sLoadResult::success();
 }
@@ -914,7 +944,8 @@ sLoadResult checkFleetMembership(cModel& model) {
 void initNextIds(cModel& model) {
   std::stable_sort(model.fleets.begin(), model.fleets.end(),
                    [](const auto& a, const auto& b) { return a->id < b->id; });
-  std::stable_sort(model.ships.begin(), model.ships.end(), [](const auto& a, const auto& b) { return a->id < b->id; });
+  std::stable_sort(model.ships.begin(), model.ships.end(),
+                   [](const auto& a, const auto& b) { return a->id < b->id; });
   // The counters hold the last ID handed out; the constructors take the next one.
   model.fleetIdCounter = model.fleets.empty() ? 0 : model.fleets.back()->id;
   // One past the last ship, raised to the highest reserve ID, then one more: with ships on the

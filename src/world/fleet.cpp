@@ -5,9 +5,9 @@
 #include "base/csv_reader.h"
 #include "base/csv_rows.h"
 #include "base/format.h"
-#include "base/record_table.h"
 #include "base/helpers.h"
 #include "base/log.h"
+#include "base/record_table.h"
 #include "base/string_base.h"
 #include "base/text.h"
 #include "countries/country.h"
@@ -30,7 +30,9 @@ std::span<const FleetCol> fleetColumns() {
       FleetCol::member<&cFleet::id>(L"ID"),
       FleetCol::custom(
           L"Name", eCsvType::Text,
-          [](cFleet& f, const sCsvValue& v) { f.name = rowSafeName(std::wstring_view(v.text).substr(0, 99)); },
+          [](cFleet& f, const sCsvValue& v) {
+            f.name = rowSafeName(std::wstring_view(v.text).substr(0, 99));
+          },
           [](const cFleet& f, const sNoWriteContext&) {
             sCsvValue v;
             v.text = rowNameField(f.name);
@@ -373,13 +375,15 @@ int cFleet::markReconHexes(bool mark) {
   return count;
 }
 
-sLoadResult readFleetsText(std::string_view bytes, std::wstring_view fileName, int nodeCount, int countryCount,
-                           std::vector<std::unique_ptr<cFleet>>& fleets, std::vector<std::wstring>* warnings) {
+sLoadResult readFleetsText(std::string_view bytes, std::wstring_view fileName, int nodeCount,
+                           int countryCount, std::vector<std::unique_ptr<cFleet>>& fleets,
+                           std::vector<std::wstring>* warnings) {
   const std::span<const FleetCol> columns = fleetColumns();
   std::vector<std::unique_ptr<cFleet>> read;
   for (const sCsvRow& row : splitCsvRows(bytes, false)) {
     auto fail = [&](const std::wstring& text) {
-      return sLoadResult::malformed(wformat(L"ERROR: %s line %i: %s", std::wstring(fileName), row.line, text));
+      return sLoadResult::malformed(
+          wformat(L"ERROR: %s line %i: %s", std::wstring(fileName), row.line, text));
     };
     if (row.fields.size() < columns.size()) {
       std::wstring text = wformat(L"WARNING: %s line %i: %i values where %i are needed; the row is skipped",
@@ -396,7 +400,8 @@ sLoadResult readFleetsText(std::string_view bytes, std::wstring_view fileName, i
     if (fleet->formation != FF_REGULAR && fleet->formation != FF_RAIDERS)
       return fail(wformat(L"unknown formation %i", fleet->formation));
     if (countryCount > 0 && (fleet->ownerId < 1 || fleet->ownerId > countryCount))
-      return fail(wformat(L"fleet %i belongs to country %i, which does not exist", fleet->id, fleet->ownerId));
+      return fail(
+          wformat(L"fleet %i belongs to country %i, which does not exist", fleet->id, fleet->ownerId));
     logLine(L"Added fleet %s (ID=%i CountryID=%i Location=%i)", fleet->name, fleet->id, fleet->ownerId,
             fleet->seaNodeId);
     read.push_back(std::move(fleet));

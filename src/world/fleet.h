@@ -81,8 +81,8 @@ cFleet* clampedFleetAt(const std::vector<cFleet*>& fleets, size_t index);
 // fleets.csv: the fleets in file order (the list is replaced only on success). Sea-node IDs are
 // checked against nodeCount when it is not negative, owners against countryCount when it is
 // above 0; a failure names the file and line. Short rows are skipped with a warning.
-sLoadResult readFleetsText(std::string_view bytes, std::wstring_view fileName, int nodeCount, int countryCount,
-                           std::vector<std::unique_ptr<cFleet>>& fleets,
+sLoadResult readFleetsText(std::string_view bytes, std::wstring_view fileName, int nodeCount,
+                           int countryCount, std::vector<std::unique_ptr<cFleet>>& fleets,
                            std::vector<std::wstring>* warnings = nullptr);
 // The file as saves write it: "#Fleets", the column line, one ';'-ended row per fleet.
 std::string fleetsText(const std::vector<std::unique_ptr<cFleet>>& fleets);

@@ -76,8 +76,8 @@ TEST_F(SampleUnitFiles, WrittenBackByteForByte) {
   ASSERT_TRUE(writeFleets(folder, *game_));
   ASSERT_TRUE(writeCommanders(folder, game_->commanders));
   ASSERT_TRUE(writeUnitNames(folder, game_->unitNamesData));
-  for (const char* name : {"land_units.csv", "air_units.csv", "naval_units.csv", "fleets.csv", "commanders.csv",
-                           "unit_names.csv"})
+  for (const char* name : {"land_units.csv", "air_units.csv", "naval_units.csv", "fleets.csv",
+                           "commanders.csv", "unit_names.csv"})
     EXPECT_EQ(vhtest::readFile(out.path() / name), vhtest::readFile(kSample / name)) << name;
 }
 
@@ -88,7 +88,8 @@ TEST_F(SampleUnitFiles, EveryCountryHasUnitsOfEveryCategoryWhereTheyMayStand) {
     types.insert(u->type);
     if (u->transporter) {
       ++aboard;
-      EXPECT_TRUE(u->transporter->type == UT_CARGO || u->transporter->type == UT_AMPHIBIOUS) << toUtf8(u->name);
+      EXPECT_TRUE(u->transporter->type == UT_CARGO || u->transporter->type == UT_AMPHIBIOUS)
+          << toUtf8(u->name);
       EXPECT_EQ(u->transporter->ownerId, u->ownerId);
     } else if (u->inReserve) {
       ++reserve;
@@ -138,7 +139,8 @@ TEST_F(SampleUnitFiles, EveryCountryHasUnitsOfEveryCategoryWhereTheyMayStand) {
     EXPECT_TRUE(airOwners.count(c->id)) << toUtf8(c->name);
     EXPECT_TRUE(shipOwners.count(c->id)) << toUtf8(c->name);
   }
-  for (int t : {0, 1, 2, 3, 4, 5, 6, 20, 21, 22, 40, 41, 42, 43, 44, 45, 60}) EXPECT_TRUE(types.count(t)) << t;
+  for (int t : {0, 1, 2, 3, 4, 5, 6, 20, 21, 22, 40, 41, 42, 43, 44, 45, 60})
+    EXPECT_TRUE(types.count(t)) << t;
   EXPECT_GT(aboard, 1);
   EXPECT_GT(reserve, 1);
   EXPECT_GT(shipsInReserve, 0);

@@ -22,17 +22,23 @@ const std::string kLandHead =
     "TransporterID (-1=not on transporter);CommanderID (-1=no commander assigned);InReserve [0=false 1=true];"
     "ShoreBombEffect;Freeze time;AI - order;AI - targetX;AI - targetY;AI- ultimate target X;AI - ultimate "
     "targetY;Supply;EventsEffect;Number of turns from last paradrop;mulberry remaining time (months);Turns "
-    "without supply;Trench bonus multiplier;Last X;Last Y;Available in turns;Special move used;Exp;Air strike "
+    "without supply;Trench bonus multiplier;Last X;Last Y;Available in turns;Special move used;Exp;Air "
+    "strike "
     "effect;";
 const std::string kAirHead =
     "#Air units\r\n#ID;Name;Country ID;Hex X;Hex Y;Type;Level (1-5);Strength;Commander ID (-1 = no commander "
-    "assigned);Attacked [0=false 1=true];Was attacked [0=false 1=true];Supply source X;Supply source Y;Action "
-    "Points;Starting AP;In reserve [0=false 1=true];Supply;Air recon done? [0=false 1=true];Available in turns;Exp"
+    "assigned);Attacked [0=false 1=true];Was attacked [0=false 1=true];Supply source X;Supply source "
+    "Y;Action "
+    "Points;Starting AP;In reserve [0=false 1=true];Supply;Air recon done? [0=false 1=true];Available in "
+    "turns;Exp"
     "\r\n#On map";
 const std::string kNavalHead =
-    "#Naval units\r\n#ID;Name;Country ID;Type;Fleet ID;HP;Max HP;Commander ID (-1 = no commander assigned);In "
-    "reserve [0=false 1=true];Shore bombardment done? [0=false 1=true];Airstrike done? [0=false 1=true];Available "
-    "in turns;Recon done? [0=false 1=true] ;Can be repaired? [0=false 1=true];Exp;Special naval unit kind;Last "
+    "#Naval units\r\n#ID;Name;Country ID;Type;Fleet ID;HP;Max HP;Commander ID (-1 = no commander "
+    "assigned);In "
+    "reserve [0=false 1=true];Shore bombardment done? [0=false 1=true];Airstrike done? [0=false "
+    "1=true];Available "
+    "in turns;Recon done? [0=false 1=true] ;Can be repaired? [0=false 1=true];Exp;Special naval unit "
+    "kind;Last "
     "turn in port\r\n#On map";
 
 // A land row: the 36 values with the given ID, name, place, type, transporter, commander,
@@ -40,9 +46,9 @@ const std::string kNavalHead =
 std::string landRow(int id, const std::string& name, int col, int row, int type = 0, int transporter = -1,
                     int commander = -1, int reserve = 0, int months = -1) {
   return std::to_string(id) + ";" + name + ";1;" + std::to_string(col) + ";" + std::to_string(row) + ";" +
-         std::to_string(type) + ";2;80;3;1;0;4;5;3;" + std::to_string(transporter) + ";" + std::to_string(commander) +
-         ";" + std::to_string(reserve) + ";0.500000;0;2;6;7;8;9;10;0;1;" + std::to_string(months) +
-         ";0;2;3;4;0;1;15;0.25;";
+         std::to_string(type) + ";2;80;3;1;0;4;5;3;" + std::to_string(transporter) + ";" +
+         std::to_string(commander) + ";" + std::to_string(reserve) + ";0.500000;0;2;6;7;8;9;10;0;1;" +
+         std::to_string(months) + ";0;2;3;4;0;1;15;0.25;";
 }
 
 TEST(LandUnitsFile, RowsOf35And36Values) {
@@ -51,7 +57,8 @@ TEST(LandUnitsFile, RowsOf35And36Values) {
   std::string short35 = full.substr(0, full.rfind(';', full.size() - 2) + 1);  // the last value dropped
   LandUnitList list;
   Warnings warnings;
-  ASSERT_TRUE(readLandUnitsText(kLandHead + "\r\n" + short35 + "\r\n" + full, L"land_units.csv", list, &warnings));
+  ASSERT_TRUE(
+      readLandUnitsText(kLandHead + "\r\n" + short35 + "\r\n" + full, L"land_units.csv", list, &warnings));
   ASSERT_EQ(list.size(), 1u);
   EXPECT_EQ(list[0]->name, L"Guards");
   EXPECT_FLOAT_EQ(list[0]->airStrikeEffect, 0.25f);
@@ -79,9 +86,9 @@ TEST(LandUnitsFile, EveryColumnSurvivesAWriteAndARead) {
   ASSERT_NE(h, nullptr);
   EXPECT_EQ(h->remainingMonths, 6);
   EXPECT_EQ(h->spottedLevel, 6);
-  EXPECT_EQ(h->actionPoints, 0);   // the harbour ignores the row's action points
-  EXPECT_EQ(h->experience, 0);     // and its experience
-  EXPECT_EQ(h->supply, 10);        // always full supply
+  EXPECT_EQ(h->actionPoints, 0);  // the harbour ignores the row's action points
+  EXPECT_EQ(h->experience, 0);    // and its experience
+  EXPECT_EQ(h->supply, 10);       // always full supply
   EXPECT_EQ(h->commander, nullptr);
   // The unit's row comes back as it was read.
   std::string written = landUnitsText(w.model());
@@ -104,8 +111,8 @@ TEST(LandUnitsFile, HarbourMonthsOfMinusOneComeFromTheRules) {
 TEST(LandUnitsFile, DuplicateIdIsLoggedAndBothLoad) {
   UnitWorld w;
   LandUnitList list;
-  ASSERT_TRUE(readLandUnitsText(kLandHead + "\r\n" + landRow(4, "A", 1, 1) + "\r\n" + landRow(4, "B", 2, 2), L"f",
-                                list));
+  ASSERT_TRUE(readLandUnitsText(kLandHead + "\r\n" + landRow(4, "A", 1, 1) + "\r\n" + landRow(4, "B", 2, 2),
+                                L"f", list));
   EXPECT_EQ(list.size(), 2u);
   std::wstring log = vhtest::readLogText();
   EXPECT_NE(log.find(L"Blad: Numer ID=4 sie powtarza."), std::wstring::npos);
@@ -114,10 +121,11 @@ TEST(LandUnitsFile, DuplicateIdIsLoggedAndBothLoad) {
 TEST(LandUnitsFile, RefusesNumbersThatAreNoneAndOwnersThatDoNotExist) {
   UnitWorld w;
   LandUnitList list;
-  sLoadResult r = readLandUnitsText(kLandHead + "\r\n" + landRow(4, "A", 1, 1) + "\r\n" +
-                                        "5;B;42;1;1;0;2;80;3;1;0;4;5;3;-1;-1;0;0.5;0;2;6;7;8;9;10;0;1;-1;0;2;3;4;0;"
-                                        "1;15;0.25;",
-                                    L"land_units.csv", list);
+  sLoadResult r =
+      readLandUnitsText(kLandHead + "\r\n" + landRow(4, "A", 1, 1) + "\r\n" +
+                            "5;B;42;1;1;0;2;80;3;1;0;4;5;3;-1;-1;0;0.5;0;2;6;7;8;9;10;0;1;-1;0;2;3;4;0;"
+                            "1;15;0.25;",
+                        L"land_units.csv", list);
   ASSERT_FALSE(r);
   EXPECT_NE(r.message.find(L"land_units.csv line 4: land unit B belongs to country 42"), std::wstring::npos)
       << toUtf8(r.message);
@@ -153,9 +161,9 @@ TEST(UnitNamesInRows, BreakersAreReplacedAndAnEmptyNameGetsAPlaceholder) {
 TEST(AirUnitsFile, ReserveAndPositionMustAgree) {
   UnitWorld w;
   const std::string rows = kAirHead +
-                           "\r\n1;Wing;1;3;4;20;1;10;-1;0;0;-1;-1;5;5;0;5;2;0;0;1;"   // 21 values: locked
-                           "\r\n2;Ghost;1;3;4;20;1;10;-1;0;0;-1;-1;5;5;1;5;1;0;0;"    // in reserve on a hex
-                           "\r\n3;Open;1;5;5;20;1;10;-1;0;0;-1;-1;5;5;0;5;1;0;0;1;7;" // 22 values
+                           "\r\n1;Wing;1;3;4;20;1;10;-1;0;0;-1;-1;5;5;0;5;2;0;0;1;"    // 21 values: locked
+                           "\r\n2;Ghost;1;3;4;20;1;10;-1;0;0;-1;-1;5;5;1;5;1;0;0;"     // in reserve on a hex
+                           "\r\n3;Open;1;5;5;20;1;10;-1;0;0;-1;-1;5;5;0;5;1;0;0;1;7;"  // 22 values
                            "\r\n#In reserve"
                            "\r\n4;Spare;1;-1;-1;21;1;10;-1;0;0;-1;-1;0;0;1;5;0;2;0;";
   AirUnitList list;
@@ -176,7 +184,8 @@ TEST(NavalUnitsFile, KindsAtTheirBounds) {
   UnitWorld w;
   std::string rows = kNavalHead;
   for (int kind : {0, 1, 11, 12, -1})
-    rows += "\r\n" + std::to_string(kind + 10) + ";S;1;41;1;5;5;-1;0;0;0;0;0;1;0;" + std::to_string(kind) + ";0;";
+    rows +=
+        "\r\n" + std::to_string(kind + 10) + ";S;1;41;1;5;5;-1;0;0;0;0;0;1;0;" + std::to_string(kind) + ";0;";
   ShipList list;
   ASSERT_TRUE(readNavalUnitsText(rows, L"naval_units.csv", list));
   ASSERT_EQ(list.size(), 5u);
@@ -186,7 +195,8 @@ TEST(NavalUnitsFile, KindsAtTheirBounds) {
   EXPECT_EQ(list[3]->navalKind, NK_NONE);
   EXPECT_EQ(list[4]->navalKind, NK_NONE);
   std::wstring log = vhtest::readLogText();
-  EXPECT_NE(log.find(L"ERROR: invalid naval unit kind 11 (12 in file) of naval unit S (ID=22)"), std::wstring::npos);
+  EXPECT_NE(log.find(L"ERROR: invalid naval unit kind 11 (12 in file) of naval unit S (ID=22)"),
+            std::wstring::npos);
   EXPECT_EQ(log.find(L"(0 in file)"), std::wstring::npos);
 }
 
@@ -223,7 +233,8 @@ TEST(UnitPlacing, OffTheMapGoesToReserveWithoutCommanderUnlessAboard) {
   // Its ship comes with the naval file; then it is aboard and no longer in reserve.
   sLoadResult missing = linkCarriedUnits(w.model());
   ASSERT_FALSE(missing);
-  EXPECT_NE(missing.message.find(L"is aboard ship 30, which naval_units.csv does not hold"), std::wstring::npos);
+  EXPECT_NE(missing.message.find(L"is aboard ship 30, which naval_units.csv does not hold"),
+            std::wstring::npos);
   cJednostkaMorska* s = w.ship(1, UT_CARGO, w.fleet(1, 1, 1));
   s->id = 30;
   ASSERT_TRUE(linkCarriedUnits(w.model()));
@@ -236,19 +247,22 @@ TEST(UnitPlacing, OffTheMapGoesToReserveWithoutCommanderUnlessAboard) {
 
 TEST(UnitPlacing, TwoUnitsOnOneHexFailTheLoad) {
   UnitWorld w;
-  const std::string text = kLandHead + "\r\n" + landRow(1, "First", 3, 3) + "\r\n" + landRow(2, "Second", 3, 3) +
-                           "\r\n" + landRow(3, "Third", 4, 4) + "\r\n" + landRow(4, "Far", 40, 4);
+  const std::string text = kLandHead + "\r\n" + landRow(1, "First", 3, 3) + "\r\n" +
+                           landRow(2, "Second", 3, 3) + "\r\n" + landRow(3, "Third", 4, 4) + "\r\n" +
+                           landRow(4, "Far", 40, 4);
   ASSERT_TRUE(readLandUnitsText(text, L"land_units.csv", w.model().landUnits));
   sLoadResult r = placeLoadedLandUnits(w.model(), w.model().landUnits);
   ASSERT_FALSE(r);
-  EXPECT_NE(r.message.find(L"ERROR: Trying to place land unit Second (ID=2) to hex (3, 3) occupied by First (ID=1)"),
+  EXPECT_NE(r.message.find(
+                L"ERROR: Trying to place land unit Second (ID=2) to hex (3, 3) occupied by First (ID=1)"),
             std::wstring::npos)
       << toUtf8(r.message);
   EXPECT_NE(r.message.find(L"Far (ID=4) stands at (40, 4), outside the map"), std::wstring::npos);
   EXPECT_EQ(w.hex(4, 4).unit, w.model().landUnits[2].get());  // the rest is still placed
   // An air unit on a land unit's hex is the same error.
   AirUnitList air;
-  ASSERT_TRUE(readAirUnitsText(kAirHead + "\r\n9;Wing;1;4;4;20;1;10;-1;0;0;-1;-1;5;5;0;5;0;0;0;0;", L"f", air));
+  ASSERT_TRUE(
+      readAirUnitsText(kAirHead + "\r\n9;Wing;1;4;4;20;1;10;-1;0;0;-1;-1;5;5;0;5;0;0;0;0;", L"f", air));
   EXPECT_FALSE(placeLoadedAirUnits(w.model(), air));
 }
 
@@ -263,7 +277,8 @@ TEST(FleetStep, ShipsJoinTheirFleetsAndAnUnknownFleetFails) {
   EXPECT_EQ(ships[0]->fleet, f);
   EXPECT_EQ(f->ships.size(), 1u);
   // A ship on the map whose Fleet ID is -1 (a reserve ship moved to the map by hand).
-  ASSERT_TRUE(readNavalUnitsText(kNavalHead + "\r\n3;C;1;41;-1;5;5;-1;0;0;0;0;0;1;0;0;0;", L"naval_units.csv", ships));
+  ASSERT_TRUE(readNavalUnitsText(kNavalHead + "\r\n3;C;1;41;-1;5;5;-1;0;0;0;0;0;1;0;0;0;", L"naval_units.csv",
+                                 ships));
   sLoadResult r = checkFleetMembership(w.model());
   ASSERT_FALSE(r);
   EXPECT_NE(r.message.find(L"Data integrity error: C belongs to fleet id=-1, but no such fleet exists"),
@@ -319,8 +334,10 @@ TEST(NextIds, FleetsAreSortedAndUnitsCounted) {
 
 TEST(FleetsFile, ShortRowsSkippedAndOwnersChecked) {
   const std::string head =
-      "#Fleets\r\n#ID;Name;Country ID;Sea node ID;Formation [0=regular 1=raiders];Has Moved? [0=false 1=true];"
-      "Order (AI);Destination sea node ID (AI);Invasion hex X(AI);Invasion hex Y (AI);Is active? [0=false 1=true]";
+      "#Fleets\r\n#ID;Name;Country ID;Sea node ID;Formation [0=regular 1=raiders];Has Moved? [0=false "
+      "1=true];"
+      "Order (AI);Destination sea node ID (AI);Invasion hex X(AI);Invasion hex Y (AI);Is active? [0=false "
+      "1=true]";
   std::vector<std::unique_ptr<cFleet>> fleets;
   Warnings warnings;
   const std::string text = head + "\r\n1;Home;1;3;0;2;0;-1;-1;-1;1;\r\n2;Short;1;3;0;0;0;-1;-1;-1;";
@@ -337,7 +354,8 @@ TEST(FleetsFile, ShortRowsSkippedAndOwnersChecked) {
 TEST(CommandersFile, ReadsWritesAndChecksCountries) {
   UnitWorld w;
   const std::string head =
-      "#Commanders\r\n#ID;Name;Country ID;Type [0=land 1=air 2=naval];Skill;Experience;State [0=not assigned 1=on "
+      "#Commanders\r\n#ID;Name;Country ID;Type [0=land 1=air 2=naval];Skill;Experience;State [0=not assigned "
+      "1=on "
       "his way to HQ 2=assigned]";
   const std::string text = head + "\r\n1;Hannibal;2;0;5;30;2;\r\n2;Scipio;1;1;4;10;0;";
   CommanderList list;
@@ -357,7 +375,7 @@ TEST(UnitNamesFile, HeaderColumnsNameTheCountries) {
   Warnings warnings;
   ASSERT_TRUE(readUnitNamesText(text, L"unit_names.csv", w.model(), &warnings));
   ASSERT_NE(w.country(4).getUnitNamePattern(UT_MECHANIZED_DIVISION), nullptr);
-  EXPECT_EQ(*w.country(4).getUnitNamePattern(UT_MECHANIZED_DIVISION), L"Motorised");   // empty: the default
+  EXPECT_EQ(*w.country(4).getUnitNamePattern(UT_MECHANIZED_DIVISION), L"Motorised");  // empty: the default
   EXPECT_EQ(*w.country(7).getUnitNamePattern(UT_MECHANIZED_DIVISION), L"Motorisierte");
   EXPECT_EQ(*w.country(4).getUnitNamePattern(UT_INFANTRY_DIVISION), L"A");
   EXPECT_EQ(*w.country(6).getUnitNamePattern(UT_INFANTRY_DIVISION), L"F");  // past the header: position - 2

@@ -241,8 +241,10 @@ TEST(FleetTargets, NoEnemyNearCountsNothing) {
 
 TEST(FleetsFile, ReadsAndWritesAndChecksNodes) {
   const std::string text =
-      "#Fleets\r\n#ID;Name;Country ID;Sea node ID;Formation [0=regular 1=raiders];Has Moved? [0=false 1=true];"
-      "Order (AI);Destination sea node ID (AI);Invasion hex X(AI);Invasion hex Y (AI);Is active? [0=false 1=true]"
+      "#Fleets\r\n#ID;Name;Country ID;Sea node ID;Formation [0=regular 1=raiders];Has Moved? [0=false "
+      "1=true];"
+      "Order (AI);Destination sea node ID (AI);Invasion hex X(AI);Invasion hex Y (AI);Is active? [0=false "
+      "1=true]"
       "\r\n1;Home Fleet;1;3;0;0;0;-1;-1;-1;1;\r\n2;Raiders;2;1;1;1;4;2;5;6;0;";
   std::vector<std::unique_ptr<cFleet>> fleets;
   sLoadResult r = readFleetsText(text, L"fleets.csv", 3, 2, fleets);
