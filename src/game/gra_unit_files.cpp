@@ -3,6 +3,7 @@
 #include "base/log.h"
 #include "game/gra.h"
 #include "units/unit_files.h"
+#include "units/unit_hooks.h"
 
 namespace vh {
 
@@ -22,7 +23,11 @@ void cGra::loadLandUnits(std::wstring_view folderFormat) {
 }
 
 void cGra::loadAirUnits(std::wstring_view folderFormat) {
-  orFatal(vh::loadAirUnits(folderFormat, airUnits));
+  Warnings warnings;
+  orFatal(vh::loadAirUnits(folderFormat, airUnits, &warnings));
+  // Rows left out for their reserve flag: one box after the file, and the load goes on.
+  if (sLoadResult left = airUnitsLeftOut(warnings); !left)
+    if (auto box = unitScreenHooks().warningBox) box(L"air_units.csv", left.message);
   orFatal(placeLoadedAirUnits(*this, airUnits));
 }
 

@@ -138,6 +138,10 @@ constexpr const wchar_t* kOpeningNames =
     L"cie\x010F\x017C\x02DD"
     L"k\x010F\x017C\x02DD...";
 
+constexpr const wchar_t* kAirLeftOutBox =
+    L"There where invalid entries in air_units.csv, see ConsoleOut for details. This does not break the "
+    L"game, click OK to continue";  // sic
+
 template <class R, class W>
 std::wstring rowText(std::span<const sCsvColumn<R, W>> columns, const R& r, const W& w) {
   return L"\r\n" + writeCsvRow(columns, r, w);
@@ -529,9 +533,7 @@ sLoadResult readAirUnitsText(std::string_view bytes, std::wstring_view file, Air
     logLine(L"Invalid entries from air_units.csv:");
     for (const std::wstring& s : invalid) logLine(L"%s", s);
     if (warnings) {
-      warnings->push_back(
-          L"There where invalid entries in air_units.csv, see ConsoleOut for details. This does "
-          L"not break the game, click OK to continue");  // sic
+      warnings->push_back(kAirLeftOutBox);
       for (const std::wstring& s : invalid) warnings->push_back(s);
     }
   }
@@ -553,6 +555,12 @@ std::string airUnitsText(const cModel& model) {
       if (const auto* a = dynamic_cast<const cJednostkaLotnicza*>(u))
         out += rowText(reserveColumns, *a, sNoWriteContext{});
   return toCp1252(out);
+}
+
+sLoadResult airUnitsLeftOut(const Warnings& warnings) {
+  for (const std::wstring& w : warnings)
+    if (w == kAirLeftOutBox) return sLoadResult::malformed(w);
+  return sLoadResult::success();
 }
 
 sLoadResult loadAirUnits(std::wstring_view folderFormat, AirUnitList& list, Warnings* warnings) {

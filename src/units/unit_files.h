@@ -49,6 +49,9 @@ sLoadResult readAirUnitsText(std::string_view bytes, std::wstring_view file, Air
 std::string airUnitsText(const cModel& model);
 sLoadResult loadAirUnits(std::wstring_view folderFormat, AirUnitList& list, Warnings* warnings = nullptr);
 sLoadResult writeAirUnits(std::wstring_view folder, const cModel& model);
+// Among a read's warnings: the text of the one message box for rows left out (failure), else
+// success.
+sLoadResult airUnitsLeftOut(const Warnings& warnings);
 
 // --- naval_units.csv: "#On map" ships, "#In reserve" navalReserve. Ships flagged in reserve
 // that are still in the ship list (before the load moves them) are written as reserve rows.

@@ -177,6 +177,7 @@ TEST(AirUnitsFile, ReserveAndPositionMustAgree) {
   EXPECT_TRUE(list[2]->inReserve);
   ASSERT_EQ(warnings.size(), 2u);
   EXPECT_EQ(warnings[1], L"Ghost;3;4;1");
+  EXPECT_FALSE(airUnitsLeftOut(warnings));  // the one message box is due
   EXPECT_NE(vhtest::readLogText().find(L"Invalid entries from air_units.csv:"), std::wstring::npos);
 }
 
