@@ -219,7 +219,9 @@ std::unique_ptr<cJednostkaLadowa> harbourFrom(const cMulberry& t) {
   h->remainingMonths = t.remainingMonths;
   if (h->remainingMonths == -1) {
     const sGameConsts* k = t.ownerConsts();
-    h->remainingMonths = k ? static_cast<int>(k->getReal(kSlot_Mulberry_MonthsRunning)) : 0;
+    // Truncated; a value no int holds counts as none.
+    float months = k ? k->getReal(kSlot_Mulberry_MonthsRunning) : 0.0f;
+    h->remainingMonths = months > -1e9f && months < 1e9f ? static_cast<int>(months) : 0;
   }
   h->transporter = nullptr;
   h->id = t.id;
