@@ -3,14 +3,16 @@
 #include <algorithm>
 
 #include "base/csv_reader.h"
+#include "base/csv_rows.h"
+#include "base/format.h"
 #include "base/helpers.h"
 #include "base/log.h"
+#include "base/record_table.h"
 #include "base/string_base.h"
 #include "base/text.h"
 #include "countries/country.h"
 #include "units/commander.h"
 #include "units/unit.h"
-#include "world/field_table.h"
 #include "world/map.h"
 #include "world/model.h"
 #include "world/sea_graph.h"
@@ -20,21 +22,33 @@ namespace vh {
 
 namespace {
 
-const std::vector<sColumn<cFleet>>& fleetColumns() {
-  static const std::vector<sColumn<cFleet>> columns = {
-      intColumn(L"ID", &cFleet::id),
-      textColumn(L"Name", &cFleet::name, 99),
-      intColumn(L"Country ID", &cFleet::ownerId),
-      intColumn(L"Sea node ID", &cFleet::seaNodeId),
-      intColumn(L"Formation [0=regular 1=raiders]", &cFleet::formation),
-      boolColumn(L"Has Moved? [0=false 1=true]", &cFleet::hasMoved),
-      intColumn(L"Order (AI)", &cFleet::order),
-      intColumn(L"Destination sea node ID (AI)", &cFleet::destinationNodeId),
-      intColumn(L"Invasion hex X(AI)", &cFleet::invasionColumn),
-      intColumn(L"Invasion hex Y (AI)", &cFleet::invasionRow),
-      boolColumn(L"Is active? [0=false 1=true]", &cFleet::active),
+using FleetCol = sCsvColumn<cFleet>;
+
+// fleets.csv in file order. Names are cut to 99 characters and cleaned of row breakers.
+std::span<const FleetCol> fleetColumns() {
+  static const FleetCol kColumns[] = {
+      FleetCol::member<&cFleet::id>(L"ID"),
+      FleetCol::custom(
+          L"Name", eCsvType::Text,
+          [](cFleet& f, const sCsvValue& v) {
+            f.name = rowSafeName(std::wstring_view(v.text).substr(0, 99));
+          },
+          [](const cFleet& f, const sNoWriteContext&) {
+            sCsvValue v;
+            v.text = rowNameField(f.name);
+            return v;
+          }),
+      FleetCol::member<&cFleet::ownerId>(L"Country ID"),
+      FleetCol::member<&cFleet::seaNodeId>(L"Sea node ID"),
+      FleetCol::member<&cFleet::formation>(L"Formation [0=regular 1=raiders]"),
+      FleetCol::member<&cFleet::hasMoved>(L"Has Moved? [0=false 1=true]"),
+      FleetCol::member<&cFleet::order>(L"Order (AI)"),
+      FleetCol::member<&cFleet::destinationNodeId>(L"Destination sea node ID (AI)"),
+      FleetCol::member<&cFleet::invasionColumn>(L"Invasion hex X(AI)"),
+      FleetCol::member<&cFleet::invasionRow>(L"Invasion hex Y (AI)"),
+      FleetCol::member<&cFleet::active>(L"Is active? [0=false 1=true]"),
   };
-  return columns;
+  return kColumns;
 }
 
 // The country whose turn it is; with nobody current, the fleet's owner stands for it.
@@ -361,35 +375,45 @@ int cFleet::markReconHexes(bool mark) {
   return count;
 }
 
-bool readFleetsText(std::string_view bytes, std::wstring_view fileName, int nodeCount,
-                    std::vector<std::unique_ptr<cFleet>>& fleets, std::wstring* error) {
+sLoadResult readFleetsText(std::string_view bytes, std::wstring_view fileName, int nodeCount,
+                           int countryCount, std::vector<std::unique_ptr<cFleet>>& fleets,
+                           std::vector<std::wstring>* warnings) {
+  const std::span<const FleetCol> columns = fleetColumns();
   std::vector<std::unique_ptr<cFleet>> read;
-  for (const sDataLine& line : splitDataLines(bytes)) {
-    if (line.text.empty() || line.text[0] == '#') continue;
-    std::vector<std::wstring> fields;
-    for (const std::string& f : splitNonEmptyFields(line.text)) fields.push_back(fromCp1252(f));
-    if (fields.empty()) continue;
-    auto fleet = std::make_unique<cFleet>();
-    std::wstring why;
+  for (const sCsvRow& row : splitCsvRows(bytes, false)) {
     auto fail = [&](const std::wstring& text) {
-      if (error) *error = wformat(L"%s, line %i: %s", fileName, line.number, text);
-      return false;
+      return sLoadResult::malformed(
+          wformat(L"ERROR: %s line %i: %s", std::wstring(fileName), row.line, text));
     };
-    if (!readColumns(fleetColumns(), fields, *fleet, &why)) return fail(why);
+    if (row.fields.size() < columns.size()) {
+      std::wstring text = wformat(L"WARNING: %s line %i: %i values where %i are needed; the row is skipped",
+                                  std::wstring(fileName), row.line, static_cast<int>(row.fields.size()),
+                                  static_cast<int>(columns.size()));
+      logLine(L"%s", text);
+      if (warnings) warnings->push_back(text);
+      continue;
+    }
+    auto fleet = std::make_unique<cFleet>();
+    if (sLoadResult r = readCsvRow(columns, row.fields, *fleet, fileName, row.line); !r) return r;
     if (nodeCount >= 0 && (fleet->seaNodeId < 1 || fleet->seaNodeId > nodeCount))
       return fail(wformat(L"sea node %i does not exist", fleet->seaNodeId));
     if (fleet->formation != FF_REGULAR && fleet->formation != FF_RAIDERS)
       return fail(wformat(L"unknown formation %i", fleet->formation));
+    if (countryCount > 0 && (fleet->ownerId < 1 || fleet->ownerId > countryCount))
+      return fail(
+          wformat(L"fleet %i belongs to country %i, which does not exist", fleet->id, fleet->ownerId));
+    logLine(L"Added fleet %s (ID=%i CountryID=%i Location=%i)", fleet->name, fleet->id, fleet->ownerId,
+            fleet->seaNodeId);
     read.push_back(std::move(fleet));
   }
   fleets = std::move(read);
-  return true;
+  return sLoadResult::success();
 }
 
-std::string writeFleetsText(const std::vector<std::unique_ptr<cFleet>>& fleets) {
-  std::wstring out = headerLine(fleetColumns());
-  for (const auto& f : fleets) out += L"\n" + writeColumns(fleetColumns(), *f, false);
-  out += L"\n";
+std::string fleetsText(const std::vector<std::unique_ptr<cFleet>>& fleets) {
+  const std::span<const FleetCol> columns = fleetColumns();
+  std::wstring out = L"#Fleets\r\n" + csvHeaderLine(columns);
+  for (const auto& f : fleets) out += L"\r\n" + writeCsvRow(columns, *f);
   return toCp1252(out);
 }
 
