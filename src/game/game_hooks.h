@@ -87,6 +87,30 @@ struct sGameHooks {
   void (*openScenarioSettingsMenu)(int mode) = nullptr;
   // A load failed and left no game: back to the main menu, showing the message.
   void (*returnToMainMenuWithError)(std::wstring message) = nullptr;
+  // The game's start: the computer player of a country, the tutorial controller (load mode 1)
+  // and its first step, the current menu closed, the worker's end-of-turn check requested.
+  std::unique_ptr<iCountryPlayer> (*createCountryPlayer)(int countryId) = nullptr;
+  std::unique_ptr<iTutorialController> (*createTutorial)() = nullptr;
+  void (*beginTutorial)() = nullptr;
+  void (*closeCurrentMenu)() = nullptr;
+  void (*requestEndOfTurnCheck)() = nullptr;
+  // The game screen: the top dialog's auto-close tick and whether a dialog or panel control is
+  // under the mouse (no scrolling then); close every dialog of the stack.
+  void (*tickTopDialog)(float elapsed) = nullptr;
+  bool (*controlUnderMouse)() = nullptr;
+  void (*closeAllDialogs)() = nullptr;
+  // The panels' side of entering a human turn (values, date, unit panel, the human-turn look,
+  // hex and unit panels shown unless they show themselves, the diplomacy panel's remembered
+  // hidden flag) and a computer turn (values, date, the computer look, four panels hidden
+  // with their flags remembered).
+  void (*humanTurnPanels)(bool autoShowingPanels) = nullptr;
+  void (*aiTurnPanels)() = nullptr;
+  // A text dialog (body, title, layout) on top of the stack; the new-turn dialog of a country.
+  void (*pushTextDialog)(std::wstring body, std::wstring title, int layout) = nullptr;
+  void (*pushNewTurnDialog)(int countryId) = nullptr;
+  void (*musicUpdate)() = nullptr;
+  // The teardown: the shared wallpaper and the countries' texture slots.
+  void (*releaseGameTextures)() = nullptr;
 };
 sGameHooks& gameHooks();
 
