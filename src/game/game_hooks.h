@@ -74,6 +74,8 @@ struct sGameHooks {
 
   // An information message box with a caption (the diagnostic boxes, fixed English texts).
   void (*informationBox)(std::wstring_view text, std::wstring_view caption) = nullptr;
+  // A text dialog on top of the modal stack (title, layout number): what a save tells the player.
+  void (*pushTextDialog)(std::wstring_view text, std::wstring_view title, int layout) = nullptr;
 };
 sGameHooks& gameHooks();
 

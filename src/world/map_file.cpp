@@ -371,6 +371,10 @@ cMap::eConvertResult cMap::convert(std::wstring_view folderPattern, std::wstring
           warned = true;
         } else if (sLoadResult r = readTableInt(l, 4 + m, month[m], areaName); !r) {
           return fail(r.message);
+        } else if (month[m] < 0 || month[m] > 100) {
+          // A chance is a percentage; a value far outside would overflow the sum below.
+          return fail(wformat(L"ERROR: %s line %i: chance %i of month %i is outside 0 to 100; conversion stopped",
+                              areaName, l.number, month[m], m + 1));
         }
       }
       int c0 = std::max(rect[0], 0), c1 = std::min(rect[2], width - 1);
