@@ -74,21 +74,21 @@ bool cCitiesDiagram::readLinks(std::string_view bytes, std::wstring_view fileNam
     }
     if (row.kind != CL_LAND && row.kind != CL_SEA) {
       if (error)
-        *error = wformat(L"%s, line %i: unknown connection type %i", fileName, line.number, row.kind);
+        *error = wformat(L"%s line %i: unknown connection type %i", fileName, line.number, row.kind);
       return false;
     }
     cCity* first = cityAt(row.x1, row.y1);
     cCity* second = cityAt(row.x2, row.y2);
     if (!first || !second) {
       if (error)
-        *error = wformat(L"%s, line %i: %s", fileName, line.number,
+        *error = wformat(L"%s line %i: %s", fileName, line.number,
                          formatText("critical_error_at_line_%i._no_city_at_given_coordinates", line.number));
       return false;
     }
     int target = nodeIndexOf(second);
     if (target < 0) {
       if (error)
-        *error = wformat(L"%s, line %i: %s", fileName, line.number,
+        *error = wformat(L"%s line %i: %s", fileName, line.number,
                          formatText("critical_error._cannot_find_node_index_for_city_%s_(line_%i)",
                                     second->name, line.number));
       return false;

@@ -397,7 +397,7 @@ bool readCitiesText(std::string_view bytes, std::wstring_view fileName,
       return false;
     }
     if (city->type < CT_SUPPLY || city->type > CT_RESOURCES) {
-      if (error) *error = wformat(L"%s, line %i: unknown city type %i", fileName, line.number, city->type);
+      if (error) *error = wformat(L"%s line %i: unknown city type %i", fileName, line.number, city->type);
       return false;
     }
     city->diagramNode = -1;

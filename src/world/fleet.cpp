@@ -28,12 +28,12 @@ const FleetCol kFleetColumns[] = {
     FleetCol::member<&cFleet::ownerId>(L"Country ID"),
     FleetCol::member<&cFleet::seaNodeId>(L"Sea node ID"),
     FleetCol::member<&cFleet::formation>(L"Formation [0=regular 1=raiders]"),
-    FleetCol::member<&cFleet::hasMoved>(L"Has Moved? [0=false 1=true]"),
+    FleetCol::member<&cFleet::hasMoved>(L"Has Moved? [0=false 1=true]").only(0, 1),
     FleetCol::member<&cFleet::order>(L"Order (AI)"),
     FleetCol::member<&cFleet::destinationNodeId>(L"Destination sea node ID (AI)"),
     FleetCol::member<&cFleet::invasionColumn>(L"Invasion hex X(AI)"),
     FleetCol::member<&cFleet::invasionRow>(L"Invasion hex Y (AI)"),
-    FleetCol::member<&cFleet::active>(L"Is active? [0=false 1=true]"),
+    FleetCol::member<&cFleet::active>(L"Is active? [0=false 1=true]").only(0, 1),
 };
 std::span<const FleetCol> fleetColumns() { return kFleetColumns; }
 
@@ -371,7 +371,7 @@ bool readFleetsText(std::string_view bytes, std::wstring_view fileName, int node
     if (fields.empty()) continue;
     auto fleet = std::make_unique<cFleet>();
     auto fail = [&](const std::wstring& text) {
-      if (error) *error = wformat(L"%s, line %i: %s", fileName, line.number, text);
+      if (error) *error = wformat(L"%s line %i: %s", fileName, line.number, text);
       return false;
     };
     if (sLoadResult r = readCsvRow(fleetColumns(), fields, *fleet, fileName, line.number); !r) {

@@ -517,12 +517,12 @@ bool cSeaGraph::readNodes(std::string_view bytes, std::wstring_view fileName, st
     int expected = static_cast<int>(read.size()) + 1;
     if (node->id != expected) {
       if (error)
-        *error = wformat(L"%s, line %i: ERROR. Sea node %i has ID=%i (should be equal!)", fileName,
+        *error = wformat(L"%s line %i: ERROR. Sea node %i has ID=%i (should be equal!)", fileName,
                          line.number, expected, node->id);
       return false;
     }
     if (node->sizeMax < 0 || node->sizeCurrent < 0) {
-      if (error) *error = wformat(L"%s, line %i: a port size is negative", fileName, line.number);
+      if (error) *error = wformat(L"%s line %i: a port size is negative", fileName, line.number);
       return false;
     }
     node->sizeCurrent = std::min(node->sizeCurrent, node->sizeMax);
@@ -544,7 +544,7 @@ bool cSeaGraph::readEdges(std::string_view bytes, std::wstring_view fileName, st
     std::vector<std::wstring> fields = fieldsOf(line.text);
     if (fields.empty()) continue;
     auto fail = [&](const std::wstring& why) {
-      if (error) *error = wformat(L"%s, line %i: %s", fileName, line.number, why);
+      if (error) *error = wformat(L"%s line %i: %s", fileName, line.number, why);
       return false;
     };
     // A row is "A;B" across open water or "A;B;column;row" through a strait.
@@ -571,7 +571,7 @@ bool cSeaGraph::readEdges(std::string_view bytes, std::wstring_view fileName, st
           wformat(L"ERROR: invalid entry in sea_edges.csv, edge entry %d-%d (%s-%s) is duplicated", row.from,
                   row.to, getNode(row.from)->name, getNode(row.to)->name);
       logLine(L"%s", text);
-      if (warnings) warnings->push_back(wformat(L"%s, line %i: %s", fileName, line.number, text));
+      if (warnings) warnings->push_back(wformat(L"%s line %i: %s", fileName, line.number, text));
       continue;
     }
     from.push_back({row.to, row.column, row.row});

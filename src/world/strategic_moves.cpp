@@ -243,7 +243,7 @@ bool cStrategicMovesManager::readTopographyFile(std::string_view bytes, std::wst
     std::vector<std::string> f = splitNonEmptyFields(line.text);
     if (f.empty()) continue;
     auto fail = [&](const wchar_t* why) {
-      if (error) *error = wformat(L"%s, line %i: %s", fileName, line.number, why);
+      if (error) *error = wformat(L"%s line %i: %s", fileName, line.number, why);
       return false;
     };
     int a = 0, b = 0;
