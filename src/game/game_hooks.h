@@ -105,12 +105,13 @@ struct sGameHooks {
   // with their flags remembered).
   void (*humanTurnPanels)(bool autoShowingPanels) = nullptr;
   void (*aiTurnPanels)() = nullptr;
-  // A text dialog (body, title, layout) on top of the stack; the new-turn dialog of a country.
-  void (*pushTextDialog)(std::wstring body, std::wstring title, int layout) = nullptr;
+  // The new-turn dialog of a country.
   void (*pushNewTurnDialog)(int countryId) = nullptr;
   void (*musicUpdate)() = nullptr;
   // The teardown: the shared wallpaper and the countries' texture slots.
   void (*releaseGameTextures)() = nullptr;
+  // A text dialog on top of the modal stack (title, layout number): what a save tells the player.
+  void (*pushTextDialog)(std::wstring_view text, std::wstring_view title, int layout) = nullptr;
 };
 sGameHooks& gameHooks();
 
