@@ -17,10 +17,13 @@
 #include "game/game_hooks.h"
 #include "game/gra.h"
 #include "game/load_game.h"
+#include "game/save_files.h"
 #include "gui/texture_slot.h"
 #include "platform/framework.h"
 #include "units/commander.h"
 #include "units/unit.h"
+#include "units/unit_files.h"
+#include "units/unit_hooks.h"
 #include "world/cities_diagram.h"
 #include "world/city.h"
 #include "world/fleet.h"
@@ -83,32 +86,6 @@ bool inBlocOfMode(int alliance, eLoadMode mode) {
 
 }  // namespace
 
-// Least form until the Info.ini reader lands: the scenario name, the date and the turn. A
-// folder without Info.ini is a scenario named after its folder, starting on the preset date.
-sLoadResult cGra::readInfoIniLeast() {
-  fs::path file = fileOf(loadFolderFormat, L"Info.ini");
-  if (!fs::exists(file)) {
-    scenarioName = fs::path(resolvePath(folderOfFileFormat(loadFolderFormat))).filename().wstring();
-    return sLoadResult::success();
-  }
-  cIniFile ini;
-  if (!ini.load(pathToWide(file)))
-    return sLoadResult::cannotOpen(pathToWide(file) + L": the file cannot be read");
-  scenarioName = ini.getWString("Save/ScenarioName", L"unknown");
-  if (ini.hasKey("Save/GameMonth")) {
-    const int month = ini.getInt("Save/GameMonth", 0);
-    if (month < 1 || month > 12)
-      return sLoadResult::malformed(
-          wformat(L"%s: Save/GameMonth is %i, not a month from 1 to 12", pathToWide(file), month));
-    date.month = month;
-    date.impulse = ini.getInt("Save/Impulse", date.impulse);
-    date.year = ini.getInt("Save/GameYear", date.year);
-  }
-  turn = ini.getInt("Save/Turn", 0);
-  turnsLeft = ini.getInt("Duration/Turns", turn) - turn;
-  return sLoadResult::success();
-}
-
 sLoadResult cGra::readFolder(const sLoadRequest& request) {
   // 1. members (the constructor), then the folder.
   loadFolderFormat = request.folderFormat.substr(0, kFolderFormatMax);
@@ -120,8 +97,12 @@ sLoadResult cGra::readFolder(const sLoadRequest& request) {
   // 3.
   gameOver = 0;
   mulberryMonth = -666;
-  // 4. Info.ini, then where the scenario's own files lie.
-  if (sLoadResult r = readInfoIniLeast(); !r) return r;
+  // 4. Info.ini, then where the scenario's own files lie. A month the calendar does not have
+  // would end the first end of an impulse: refused here, with the file named.
+  loadInfoIni(loadFolderFormat);
+  if (date.month < 1 || date.month > 12)
+    return sLoadResult::malformed(wformat(L"%s: Save/GameMonth is %i, not a month from 1 to 12",
+                                          wformat(loadFolderFormat, std::wstring(L"Info.ini")), date.month));
   if (!isSafeName(scenarioName))
     return sLoadResult::malformed(wformat(L"%s: Save/ScenarioName \"%s\" is not a folder name",
                                           wformat(loadFolderFormat, std::wstring(L"Info.ini")),
@@ -143,7 +124,9 @@ sLoadResult cGra::readFolder(const sLoadRequest& request) {
     map->fixRailroads();
   }
   progress(20);
-  // 8. player places and flags (least form: none yet), cities.
+  // 8. player places, flags, cities; each city's hex gets its city.
+  loadPlayerDefinedPlaces(loadFolderFormat);
+  if (sLoadResult r = tryLoadFlags(loadFolderFormat, *this); !r) return r;
   {
     std::wstring error;
     std::vector<std::unique_ptr<cCity>> read;
@@ -158,13 +141,26 @@ sLoadResult cGra::readFolder(const sLoadRequest& request) {
     placeCitiesOnMap();
   }
   progress(25);
-  // 9-13. commanders, land units, air units, fleets, ships, unit names: least form (their
-  // readers are not written yet); whatever the lists hold is placed.
-  if (sLoadResult r = placeUnits(landUnits, L"land"); !r) return r;
-  if (sLoadResult r = placeUnits(airUnits, L"air"); !r) return r;
+  // 9-13. commanders, land units and air units (each placed), fleets, ships, unit names.
+  if (sLoadResult r = vh::loadCommanders(loadFolderFormat, commanders); !r) return r;
+  if (sLoadResult r = vh::loadLandUnits(loadFolderFormat, landUnits); !r) return r;
+  if (sLoadResult r = placeLoadedLandUnits(*this, landUnits); !r) return r;
+  {
+    Warnings warnings;
+    if (sLoadResult r = vh::loadAirUnits(loadFolderFormat, airUnits, &warnings); !r) return r;
+    if (sLoadResult left = airUnitsLeftOut(warnings); !left)
+      if (auto box = unitScreenHooks().warningBox) box(L"air_units.csv", left.message);
+  }
+  if (sLoadResult r = placeLoadedAirUnits(*this, airUnits); !r) return r;
+  if (sLoadResult r = vh::loadFleets(loadFolderFormat, *this); !r) return r;
+  if (sLoadResult r = vh::loadNavalUnits(loadFolderFormat, ships); !r) return r;
+  if (sLoadResult r = linkCarriedUnits(*this); !r) return r;
   progress(35);
+  if (sLoadResult r = vh::loadUnitNames(loadFolderFormat, *this, unitNamesData); !r) return r;
   progress(40);
-  // 14. pending air attacks, temporary visibility: least form.
+  // 14.
+  if (sLoadResult r = vh::loadAirshipAttacks(loadFolderFormat, *this); !r) return r;
+  if (sLoadResult r = vh::loadTemporaryVisible(loadFolderFormat, *this); !r) return r;
   progress(45);
   // 15. one computer player per country, in country order.
   countryAIs.clear();
@@ -172,7 +168,8 @@ sLoadResult cGra::readFolder(const sLoadRequest& request) {
     auto create = gameHooks().createCountryPlayer;
     countryAIs.push_back(create ? create(c->id) : nullptr);
   }
-  // 16. fog of war (least form), relations; nobody views the map yet.
+  // 16. fog of war (a save's; a missing file leaves the fog as it is), relations; nobody views the map yet.
+  ZaladujFOW(loadFolderFormat);
   if (sLoadResult r = relations.tryLoad(loadFolderFormat, countryCount()); !r) return r;
   temp.lastPlayerCountry = nullptr;
   progress(50);
@@ -208,44 +205,6 @@ sLoadResult cGra::readFolder(const sLoadRequest& request) {
   return sLoadResult::success();
 }
 
-template <class T>
-sLoadResult cGra::placeUnits(std::vector<std::unique_ptr<T>>& list, const wchar_t* kind) {
-  std::wstring conflicts;
-  for (const auto& unit : list) {
-    if (unit->col == -1 || unit->row == -1) {
-      unit->inReserve = true;
-      if (cCommander* c = unit->commander) {
-        c->state = CS_ON_WAY_TO_HQ;
-        c->assignUnit(nullptr);
-        unit->commander = nullptr;
-        unit->commanderInRangeId = -1;
-      }
-      continue;
-    }
-    if (!map->isInside(unit->col, unit->row)) {
-      conflicts += wformat(L"ERROR: %s unit %s (ID=%i) stands at (%i, %i), outside the map\n", kind,
-                           unit->name, unit->id, unit->col, unit->row);
-      continue;
-    }
-    sHex* hex = map->getHex(unit->col, unit->row);
-    if (hex->unit) {
-      std::wstring line =
-          wformat(L"ERROR: Trying to place %s unit %s (ID=%i) to hex (%i, %i) occupied by %s (ID=%i)", kind,
-                  unit->name, unit->id, unit->col, unit->row, hex->unit->name, hex->unit->id);
-      logLine(line);
-      conflicts += line + L"\n";
-      continue;
-    }
-    hex->unit = unit.get();
-  }
-  // Two units on one hex would corrupt every later move: the load is refused, naming each one.
-  if (!conflicts.empty()) {
-    conflicts.pop_back();
-    return sLoadResult::malformed(conflicts);
-  }
-  return sLoadResult::success();
-}
-
 void cGra::collectNavalReserve() {
   navalReserve.clear();
   for (auto& ship : ships)
@@ -254,9 +213,9 @@ void cGra::collectNavalReserve() {
 }
 
 void cGra::embarkCarriedLandUnits() {
-  // Least form of the attachment: the unit leaves the map into the sea-transported list.
+  // The ship links were made when the ships were read; the carried units leave the map list.
   for (auto& unit : landUnits) {
-    if (!unit->isOnMap() || unit->transporterIdFromFile == -1) continue;
+    if (!unit->transporter) continue;
     if (map->isInside(unit->col, unit->row) && map->getHex(unit->col, unit->row)->unit == unit.get())
       map->getHex(unit->col, unit->row)->unit = nullptr;
     seaTransportedUnits.push_back(std::move(unit));
@@ -315,6 +274,7 @@ sLoadResult cGra::finishLoading(const sLoadRequest& request) {
   temp.startTurnOf(temp.determineCurrentCountry(countries));
   // 3.
   collectNavalReserve();
+  if (sLoadResult r = vh::checkFleetMembership(*this); !r) return r;
   embarkCarriedLandUnits();
   collectReserveUnits();
   // 4.
@@ -334,13 +294,6 @@ sLoadResult cGra::finishLoading(const sLoadRequest& request) {
     if (!loadSeaGraph(seaGraph, fileOf(request.folderFormat, L"sea_nodes.csv"),
                       fileOf(scenarioPathFormat, L"sea_edges.csv"), &error, nullptr))
       return sLoadResult::malformed(error);
-    const fs::path fleetsFile = fileOf(request.folderFormat, L"fleets.csv");
-    if (fs::exists(fleetsFile)) {
-      std::optional<std::string> text = readWholeFile(fleetsFile);
-      if (!text) return sLoadResult::cannotOpen(pathToWide(fleetsFile) + L": the file cannot be read");
-      if (!readFleetsText(*text, pathToWide(fleetsFile), seaGraph.nodeCount(), fleets, &error))
-        return sLoadResult::malformed(error);
-    }
   }
   // 7. convoys: least form. 8.
   initNextIds();
@@ -350,28 +303,6 @@ sLoadResult cGra::finishLoading(const sLoadRequest& request) {
   killUnitsWithNegativeStrength(landUnits);
   killUnitsWithNegativeStrength(airUnits);
   return sLoadResult::success();
-}
-
-void cGra::initNextIds() {
-  auto highest = [](const auto& list, int start) {
-    for (const auto& u : list) start = std::max(start, u->id);
-    return start;
-  };
-  nextLandUnitId = highest(landUnits, highest(seaTransportedUnits, highest(amphibiousUnits, 0)));
-  nextAirUnitId = highest(airUnits, 0);
-  for (const auto& u : reservePool) {
-    if (u->category == UC_AIR)
-      nextAirUnitId = std::max(nextAirUnitId, u->id);
-    else
-      nextLandUnitId = std::max(nextLandUnitId, u->id);
-  }
-  nextShipId = highest(ships, highest(navalReserve, 0));
-  nextFleetId = 0;
-  for (const auto& f : fleets) nextFleetId = std::max(nextFleetId, f->id);
-  fleetIdCounter = nextFleetId;
-  cModel::nextLandUnitId = nextLandUnitId;
-  cModel::nextAirUnitId = nextAirUnitId;
-  cModel::nextShipId = nextShipId;
 }
 
 void cGra::recordAutoEventChoices() {
@@ -411,9 +342,10 @@ sLoadResult cGra::runModeSteps() {
     }
   }
   if (isSavedGameMode(loadMode)) {
-    // Supply and convoy info, topography: least form until their readers land.
+    if (sLoadResult r = tryLoadCitiesSupplyAndConvoyInfo(loadFolderFormat); !r) return r;
     progress(90);
     strategicMoves.reset();
+    if (sLoadResult r = tryLoadTopography(loadFolderFormat); !r) return r;
     for (cJednostkaLadowa* unit : pointers(landUnits)) unit->updateEffectiveness();
     progress(95);
     reports->load(loadFolderFormat);

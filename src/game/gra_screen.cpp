@@ -152,8 +152,7 @@ void cGra::requestEndOfTurn() {
 void cGra::autosave() {
   const std::wstring name = stringBase().getText("autosave");
   lastAutosaveName = name;
-  // Least form until the saved-game writer lands: the save is named and logged.
-  logLine(L"Autosave \"%s\"", name);
+  if (saveWriter) (void)saveWriter->saveGame(name, true);  // the writer tells any failure itself
 }
 
 int cGra::checkHexOccupancy() {
@@ -251,8 +250,7 @@ void cGra::endHumanTurn() {
 }
 
 void cGra::savePbemGame() {
-  // Least form until the saved-game writer lands.
-  logLine(L"Play-by-e-mail save \"%s\"", pbemGameName);
+  if (saveWriter) (void)saveWriter->savePbemGame(pbemGameName);
 }
 
 }  // namespace vh

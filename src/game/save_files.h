@@ -29,7 +29,8 @@ std::string infoIniText(const cGra& game, cIniFile& scenarioIni, const std::tm& 
 // ---- flags.txt: the event flags (kEventFlagCount of them) by number.
 // Malformed lines are skipped as the game always has; a number outside the flags is skipped
 // with a warning naming the file and line.
-void readFlagsText(std::string_view bytes, std::wstring_view file, std::vector<int>& flags, Warnings* warnings);
+void readFlagsText(std::string_view bytes, std::wstring_view file, std::vector<int>& flags,
+                   Warnings* warnings);
 std::string flagsText(const std::vector<int>& flags);
 
 // ---- PlayerDefinedPlaces.txt: the map's ten places.
@@ -45,7 +46,8 @@ std::string fogOfWarBytes(const cMap& map);
 // ---- cities_supply_info.csv and cities_convoy_info.csv (the live model's cities).
 // Rows for places without a city are skipped with a warning; a value that is no number
 // refuses the file, naming file and line.
-sLoadResult readCitiesInfoText(std::string_view bytes, std::wstring_view file, bool convoy, Warnings* warnings);
+sLoadResult readCitiesInfoText(std::string_view bytes, std::wstring_view file, bool convoy,
+                               Warnings* warnings);
 std::string citiesSupplyInfoText(const std::vector<std::unique_ptr<cCity>>& cities);
 std::string citiesConvoyInfoText(const std::vector<std::unique_ptr<cCity>>& cities);
 

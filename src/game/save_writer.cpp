@@ -152,10 +152,12 @@ sLoadResult cSaveGameWriter::writeAllFiles(const fs::path& folder) const {
       [&] {
         cIniFile scenarioIni;
         std::wstring reason;
-        if (std::optional<fs::path> dir = scenarioFolder(resolvePath(L"data\\scenarios"), game.scenarioName, &reason))
+        if (std::optional<fs::path> dir =
+                scenarioFolder(resolvePath(L"data\\scenarios"), game.scenarioName, &reason))
           scenarioIni.load(pathToWide(*dir / "Info.ini"));
         else
-          logLine(L"Scenario \"%s\" of the save: %s; Info.ini holds only the save's keys", game.scenarioName, reason);
+          logLine(L"Scenario \"%s\" of the save: %s; Info.ini holds only the save's keys", game.scenarioName,
+                  reason);
         return writeOne(folder, L"Info.ini", infoIniText(game, scenarioIni, localNow()));
       },
       // 18 naval_units.csv: the unit files' writer (unitfiles).
@@ -172,7 +174,8 @@ sLoadResult cSaveGameWriter::writeAllFiles(const fs::path& folder) const {
       // 24 fow.dat
       [&] {
         if (!game.map) return sLoadResult::success();
-        sLoadResult r = writeOne(folder, L"fow.dat", fogOfWarBytes(*game.map), L"Opening file \"fow.dat\" for writing...");
+        sLoadResult r = writeOne(folder, L"fow.dat", fogOfWarBytes(*game.map),
+                                 L"Opening file \"fow.dat\" for writing...");
         if (r) logLine(L"File saved OK");
         return r;
       },
@@ -204,7 +207,8 @@ sLoadResult cSaveGameWriter::saveInto(const fs::path& root, std::wstring_view na
   std::wstring reason;
   std::optional<std::wstring> folderName = saveFolderName(name, &reason);
   if (!folderName)
-    return sLoadResult::cannotWrite(wformat(L"ERROR: the save name \"%s\" is refused: %s", std::wstring(name), reason));
+    return sLoadResult::cannotWrite(
+        wformat(L"ERROR: the save name \"%s\" is refused: %s", std::wstring(name), reason));
   std::optional<fs::path> destination = safeChild(root, *folderName);
   if (!destination)
     return sLoadResult::cannotWrite(wformat(L"ERROR: the save name \"%s\" is refused", std::wstring(name)));

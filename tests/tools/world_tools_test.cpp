@@ -88,8 +88,10 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"cities.csv", "Atlantis;99;99;1;1;1;1;0\n", "outside the map"},
         HostileCase{"cities.csv", "Nowhere;0;0;3;1;1;1;0\n", "There is no sea node for port city Nowhere",
                     "sea_nodes.csv"},
-        HostileCase{"fleets.csv", "9;Ghost;1;77;0;0;0;-1;-1;-1;1\n", "line 10: sea node 77 does not exist"},
-        HostileCase{"fleets.csv", "9;Ghost;42;1;0;0;0;-1;-1;-1;1\n", "country 42, which does not exist"}));
+        HostileCase{"fleets.csv", "\r\n13;Ghost;1;77;0;0;0;-1;-1;-1;1;",
+                    "line 15: sea node 77 does not exist"},
+        HostileCase{"fleets.csv", "\r\n13;Ghost;42;1;0;0;0;-1;-1;-1;1;",
+                    "country 42, which does not exist"}));
 
 }  // namespace
 
@@ -98,7 +100,9 @@ namespace {
 TEST(WorldTools, SampleLandTopographies) {
   std::string text = vhtest::readFile(kSample / "topography.csv");
   // Britannia's island, then the continent's land of the Allies.
-  EXPECT_EQ(text.find("\r\nCountry;1;\r\nNew Group;\r\nCity;9;10;\r\nCity;4;12;\r\nNew Group;\r\nCity;14;14;"), text.find("\r\n"))
+  EXPECT_EQ(
+      text.find("\r\nCountry;1;\r\nNew Group;\r\nCity;9;10;\r\nCity;4;12;\r\nNew Group;\r\nCity;14;14;"),
+      text.find("\r\n"))
       << text;
   EXPECT_NE(text.find("Country;10;"), std::string::npos);
 }
