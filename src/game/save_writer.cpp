@@ -1,5 +1,7 @@
 #include "game/save_writer.h"
 
+#include "units/unit_files.h"
+
 #include <ctime>
 #include <functional>
 
@@ -84,6 +86,7 @@ sLoadResult cSaveGameWriter::writeAllFiles(const fs::path& folder) const {
   if (!g) return sLoadResult::cannotWrite(L"ERROR: there is no game to save");
   cGra& game = *g;
   const std::wstring folderText = pathToWide(folder);
+  const std::wstring unitFolder = folderText;  // the unit files' writers take the folder
   using Step = std::function<sLoadResult()>;
   const Step steps[] = {
       // 1 PlayerDefinedPlaces.txt: nothing while no map exists.
@@ -100,8 +103,8 @@ sLoadResult cSaveGameWriter::writeAllFiles(const fs::path& folder) const {
         for (const auto& c : game.countries) blocks.push_back(&c->aiData);
         return writeOne(folder, L"ai_data.csv", writeAiDataBlocks(blocks, gameAiCityAccess()));
       },
-      // 3 air_units.csv: the unit files' writer is called here once it lands (unitfiles).
-      [&] { return sLoadResult::success(); },
+      // 3 air_units.csv
+      [&] { return writeAirUnits(unitFolder, game); },
       // 4 cities.csv
       [&] { return writeOne(folder, L"cities.csv", writeCitiesText(game.cities)); },
       // 5 sea_nodes.csv
@@ -111,8 +114,8 @@ sLoadResult cSaveGameWriter::writeAllFiles(const fs::path& folder) const {
       [&] { return writeOne(folder, L"cities_convoy_info.csv", citiesConvoyInfoText(game.cities)); },
       // 8 cities_diagram.csv
       [&] { return writeOne(folder, L"cities_diagram.csv", game.citiesDiagram.writeLinks()); },
-      // 9 commanders.csv: the unit files' writer (unitfiles).
-      [&] { return sLoadResult::success(); },
+      // 9 commanders.csv
+      [&] { return writeCommanders(unitFolder, game.commanders); },
       // 10 convoys.csv: the convoys' writer (turn rules) is called here once it lands.
       [&] { return sLoadResult::success(); },
       // 11 countries.csv, then each country's differing rule constants
@@ -138,9 +141,9 @@ sLoadResult cSaveGameWriter::writeAllFiles(const fs::path& folder) const {
         logLine(r ? L"Otwarcie OK" : L"Blad otwarcia pliku (nie istnieje?)");
         return r;
       },
-      // 13 fleets.csv, 14 land_units.csv: the unit files' writers (unitfiles).
-      [&] { return sLoadResult::success(); },
-      [&] { return sLoadResult::success(); },
+      // 13 fleets.csv, 14 land_units.csv
+      [&] { return writeFleets(unitFolder, game); },
+      [&] { return writeLandUnits(unitFolder, game); },
       // 15 losses.csv
       [&] { return writeOne(folder, L"losses.csv", game.relations.lossesText()); },
       // 16 map.wim
@@ -160,17 +163,16 @@ sLoadResult cSaveGameWriter::writeAllFiles(const fs::path& folder) const {
                   reason);
         return writeOne(folder, L"Info.ini", infoIniText(game, scenarioIni, localNow()));
       },
-      // 18 naval_units.csv: the unit files' writer (unitfiles).
-      [&] { return sLoadResult::success(); },
+      // 18 naval_units.csv
+      [&] { return writeNavalUnits(unitFolder, game); },
       // 19 relations.csv
       [&] { return writeOne(folder, L"relations.csv", game.relations.relationsText()); },
       // 20 topography.csv
       [&] { return writeOne(folder, L"topography.csv", game.strategicMoves.writeTopographyFile()); },
-      // 21 unit_names.csv, 22 airship_attacks.csv, 23 temporary_visible.csv: the unit files'
-      // writers (unitfiles).
-      [&] { return sLoadResult::success(); },
-      [&] { return sLoadResult::success(); },
-      [&] { return sLoadResult::success(); },
+      // 21 unit_names.csv, 22 airship_attacks.csv, 23 temporary_visible.csv
+      [&] { return writeUnitNames(unitFolder, game.unitNamesData); },
+      [&] { return writeAirshipAttacks(unitFolder, game); },
+      [&] { return writeTemporaryVisible(unitFolder, game); },
       // 24 fow.dat
       [&] {
         if (!game.map) return sLoadResult::success();
