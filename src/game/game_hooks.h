@@ -5,6 +5,7 @@
 // objects through these bases; the shell installs the operations at start-up
 // (installShellHooks), and an empty entry does nothing.
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -74,6 +75,43 @@ struct sGameHooks {
 
   // An information message box with a caption (the diagnostic boxes, fixed English texts).
   void (*informationBox)(std::wstring_view text, std::wstring_view caption) = nullptr;
+
+  // The loader's needs of the menus (the loading screen and the scenario settings menu). An
+  // empty entry only logs: the loader then runs without a screen (tests, vhtool).
+  // Draws the loading screen at this progress (0-100).
+  void (*setLoadingProgress)(int percent) = nullptr;
+  // Starts the worker thread (the loading screen's startWorkerThread); called under the lock.
+  void (*startWorkerFromLoader)() = nullptr;
+  // Makes a new scenario settings menu for the load mode the current menu; it calls
+  // cGra::startGame when the player confirms.
+  void (*openScenarioSettingsMenu)(int mode) = nullptr;
+  // A load failed and left no game: back to the main menu, showing the message.
+  void (*returnToMainMenuWithError)(std::wstring message) = nullptr;
+  // The game's start: the computer player of a country, the tutorial controller (load mode 1)
+  // and its first step, the current menu closed, the worker's end-of-turn check requested.
+  std::unique_ptr<iCountryPlayer> (*createCountryPlayer)(int countryId) = nullptr;
+  std::unique_ptr<iTutorialController> (*createTutorial)() = nullptr;
+  void (*beginTutorial)() = nullptr;
+  void (*closeCurrentMenu)() = nullptr;
+  void (*requestEndOfTurnCheck)() = nullptr;
+  // The game screen: the top dialog's auto-close tick and whether a dialog or panel control is
+  // under the mouse (no scrolling then); close every dialog of the stack.
+  void (*tickTopDialog)(float elapsed) = nullptr;
+  bool (*controlUnderMouse)() = nullptr;
+  void (*closeAllDialogs)() = nullptr;
+  // The panels' side of entering a human turn (values, date, unit panel, the human-turn look,
+  // hex and unit panels shown unless they show themselves, the diplomacy panel's remembered
+  // hidden flag) and a computer turn (values, date, the computer look, four panels hidden
+  // with their flags remembered).
+  void (*humanTurnPanels)(bool autoShowingPanels) = nullptr;
+  void (*aiTurnPanels)() = nullptr;
+  // The new-turn dialog of a country.
+  void (*pushNewTurnDialog)(int countryId) = nullptr;
+  void (*musicUpdate)() = nullptr;
+  // The teardown: the shared wallpaper and the countries' texture slots.
+  void (*releaseGameTextures)() = nullptr;
+  // A text dialog on top of the modal stack (title, layout number): what a save tells the player.
+  void (*pushTextDialog)(std::wstring_view text, std::wstring_view title, int layout) = nullptr;
 };
 sGameHooks& gameHooks();
 

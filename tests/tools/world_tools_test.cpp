@@ -79,19 +79,19 @@ TEST_P(WorldToolsHostile, ClearErrorNamingFileAndLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, WorldToolsHostile,
-    ::testing::Values(HostileCase{"sea_nodes.csv", "21;Lost;0;0;1;1;1;1;1;1;\n",
-                                  "line 21: ERROR. Sea node 20 has ID=21"},
-                      HostileCase{"sea_nodes.csv", "20;Short;0;0;1\n", "line 21: the row has 5 fields"},
-                      HostileCase{"sea_edges.csv", "1;99\n", "line 40: node 99 does not exist"},
-                      HostileCase{"sea_edges.csv", "1;2;3\n", "line 40: 3 fields"},
-                      HostileCase{"cities_diagram.csv", "1;1;9;10;0\n", "line 54"},
-                      HostileCase{"cities.csv", "Atlantis;99;99;1;1;1;1;0\n", "outside the map"},
-                      HostileCase{"cities.csv", "Nowhere;0;0;3;1;1;1;0\n",
-                                  "There is no sea node for port city Nowhere", "sea_nodes.csv"},
-                      HostileCase{"fleets.csv", "\r\n13;Ghost;1;77;0;0;0;-1;-1;-1;1;",
-                                  "line 15: sea node 77 does not exist"},
-                      HostileCase{"fleets.csv", "\r\n13;Ghost;42;1;0;0;0;-1;-1;-1;1;",
-                                  "country 42, which does not exist"}));
+    ::testing::Values(
+        HostileCase{"sea_nodes.csv", "21;Lost;0;0;1;1;1;1;1;1;\n", "line 21: ERROR. Sea node 20 has ID=21"},
+        HostileCase{"sea_nodes.csv", "20;Short;0;0;1\n", "line 21: 5 fields where 10 are needed"},
+        HostileCase{"sea_edges.csv", "1;99\n", "line 40: node 99 does not exist"},
+        HostileCase{"sea_edges.csv", "1;2;3\n", "line 40: 3 fields"},
+        HostileCase{"cities_diagram.csv", "1;1;9;10;0\n", "line 54"},
+        HostileCase{"cities.csv", "Atlantis;99;99;1;1;1;1;0\n", "outside the map"},
+        HostileCase{"cities.csv", "Nowhere;0;0;3;1;1;1;0\n", "There is no sea node for port city Nowhere",
+                    "sea_nodes.csv"},
+        HostileCase{"fleets.csv", "\r\n13;Ghost;1;77;0;0;0;-1;-1;-1;1;",
+                    "line 15: sea node 77 does not exist"},
+        HostileCase{"fleets.csv", "\r\n13;Ghost;42;1;0;0;0;-1;-1;-1;1;",
+                    "country 42, which does not exist"}));
 
 }  // namespace
 
@@ -100,7 +100,9 @@ namespace {
 TEST(WorldTools, SampleLandTopographies) {
   std::string text = vhtest::readFile(kSample / "topography.csv");
   // Britannia's island, then the continent's land of the Allies.
-  EXPECT_EQ(text.rfind("Country;1;\nNew Group;\nCity;9;10;\nCity;4;12;\nNew Group;\nCity;14;14;\n", 0), 0u)
+  EXPECT_EQ(
+      text.find("\r\nCountry;1;\r\nNew Group;\r\nCity;9;10;\r\nCity;4;12;\r\nNew Group;\r\nCity;14;14;"),
+      text.find("\r\n"))
       << text;
   EXPECT_NE(text.find("Country;10;"), std::string::npos);
 }

@@ -1,0 +1,506 @@
+// Loading a game: the constructor's reading order, the finishing steps, the steps of each load
+// mode and the start of the game screen. Readers not yet written keep their place in the order
+// with the least form marked "least form".
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+
+#include "base/format.h"
+#include "base/ini_file.h"
+#include "base/locks.h"
+#include "base/log.h"
+#include "base/paths.h"
+#include "base/settings.h"
+#include "countries/country.h"
+#include "countries/game_consts.h"
+#include "game/countries_file.h"
+#include "game/game_hooks.h"
+#include "game/gra.h"
+#include "game/load_game.h"
+#include "game/save_files.h"
+#include "gui/texture_slot.h"
+#include "platform/framework.h"
+#include "units/commander.h"
+#include "units/unit.h"
+#include "units/unit_files.h"
+#include "units/unit_hooks.h"
+#include "world/cities_diagram.h"
+#include "world/city.h"
+#include "world/fleet.h"
+#include "world/hex.h"
+#include "world/map.h"
+#include "world/panel_view.h"
+#include "world/sea_graph.h"
+#include "world/skin.h"
+
+namespace vh {
+
+namespace fs = std::filesystem;
+
+bool isNewGameMode(eLoadMode mode) {
+  return mode == LM_NEW_SCENARIO || mode == LM_TUTORIAL || mode == LM_QUICK_GAME_COMINTERN ||
+         mode == LM_QUICK_GAME_AXIS || mode == LM_QUICK_GAME_ALLIES;
+}
+
+bool isSavedGameMode(eLoadMode mode) {
+  return mode == LM_SAVED_GAME || mode == LM_SAVED_QUICK_GAME || mode == LM_PBEM_SAVE ||
+         mode == LM_SAVED_GAME_SETTINGS;
+}
+
+bool skipsSettingsMenu(eLoadMode mode) {
+  return mode == LM_TUTORIAL || mode == LM_QUICK_GAME_COMINTERN || mode == LM_QUICK_GAME_AXIS ||
+         mode == LM_QUICK_GAME_ALLIES || mode == LM_SAVED_QUICK_GAME;
+}
+
+namespace {
+
+constexpr size_t kFolderFormatMax = 300;
+constexpr int kSlotSharedWallpaper = 6;  // the menus' wallpaper; the pause menu's while a game runs
+
+void progress(int percent) {
+  if (auto set = gameHooks().setLoadingProgress)
+    set(percent);
+  else
+    logLine(L"Loading progress %i", percent);
+}
+
+// The file of a folder format ("...\%s") as a path of the file system.
+fs::path fileOf(std::wstring_view folderFormat, std::wstring_view file) {
+  return resolvePath(wformat(folderFormat, std::wstring(file)));
+}
+
+// A quick game's bloc: Axis for the tutorial and quick Axis, Comintern, Allies.
+bool inBlocOfMode(int alliance, eLoadMode mode) {
+  switch (mode) {
+    case LM_TUTORIAL:
+    case LM_QUICK_GAME_AXIS:
+      return alliance == AL_AXIS || alliance == AL_AXIS_LEADER;
+    case LM_QUICK_GAME_COMINTERN:
+      return alliance == AL_COMINTERN || alliance == AL_COMINTERN_LEADER;
+    case LM_QUICK_GAME_ALLIES:
+      return alliance == AL_ALLIES || alliance == AL_ALLIES_LEADER;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+sLoadResult cGra::readFolder(const sLoadRequest& request) {
+  // 1. members (the constructor), then the folder.
+  loadFolderFormat = request.folderFormat.substr(0, kFolderFormatMax);
+  loadMode = request.mode;
+  playByEmail = request.mode == LM_PBEM_SCENARIO;
+  pbemEventsByAI = true;
+  calendarDay = calendarMonth = calendarYear = 0;
+  progress(5);
+  // 3.
+  gameOver = 0;
+  mulberryMonth = -666;
+  // 4. Info.ini, then where the scenario's own files lie. A month the calendar does not have
+  // would end the first end of an impulse: refused here, with the file named.
+  loadInfoIni(loadFolderFormat);
+  if (date.month < 1 || date.month > 12)
+    return sLoadResult::malformed(wformat(L"%s: Save/GameMonth is %i, not a month from 1 to 12",
+                                          wformat(loadFolderFormat, std::wstring(L"Info.ini")), date.month));
+  if (!isSafeName(scenarioName))
+    return sLoadResult::malformed(wformat(L"%s: Save/ScenarioName \"%s\" is not a folder name",
+                                          wformat(loadFolderFormat, std::wstring(L"Info.ini")),
+                                          scenarioName));
+  scenarioPathFormat = wformat(L"data\\scenarios\\%s\\%%s", scenarioName);
+  progress(10);
+  // 5. the global rule constants of the scenario.
+  if (sLoadResult r = consts.load(resolvePath(folderOfFileFormat(scenarioPathFormat))); !r) return r;
+  progress(15);
+  // 6. countries.
+  if (sLoadResult r = tryLoadCountries(loadFolderFormat, scenarioName, countries); !r) return r;
+  // 7. the map.
+  {
+    auto loaded = std::make_unique<cMap>();
+    sMapLimits limits;
+    limits.countryCount = countryCount();
+    if (sLoadResult r = loaded->load(fileOf(loadFolderFormat, L"map.wim"), limits); !r) return r;
+    map = std::move(loaded);
+    map->fixRailroads();
+  }
+  progress(20);
+  // 8. player places, flags, cities; each city's hex gets its city.
+  loadPlayerDefinedPlaces(loadFolderFormat);
+  if (sLoadResult r = tryLoadFlags(loadFolderFormat, *this); !r) return r;
+  {
+    std::wstring error;
+    std::vector<std::unique_ptr<cCity>> read;
+    if (!readCitiesFile(fileOf(loadFolderFormat, L"cities.csv"), read, &error))
+      return sLoadResult::malformed(error);
+    for (const auto& c : read)
+      if (!map->isInside(c->col, c->row))
+        return sLoadResult::malformed(wformat(L"%s: city %s stands at (%i,%i), outside the map",
+                                              pathToWide(fileOf(loadFolderFormat, L"cities.csv")), c->name,
+                                              c->col, c->row));
+    cities = std::move(read);
+    placeCitiesOnMap();
+  }
+  progress(25);
+  // 9-13. commanders, land units and air units (each placed), fleets, ships, unit names.
+  if (sLoadResult r = vh::loadCommanders(loadFolderFormat, commanders); !r) return r;
+  if (sLoadResult r = vh::loadLandUnits(loadFolderFormat, landUnits); !r) return r;
+  if (sLoadResult r = placeLoadedLandUnits(*this, landUnits); !r) return r;
+  {
+    Warnings warnings;
+    if (sLoadResult r = vh::loadAirUnits(loadFolderFormat, airUnits, &warnings); !r) return r;
+    if (sLoadResult left = airUnitsLeftOut(warnings); !left)
+      if (auto box = unitScreenHooks().warningBox) box(L"air_units.csv", left.message);
+  }
+  if (sLoadResult r = placeLoadedAirUnits(*this, airUnits); !r) return r;
+  if (sLoadResult r = vh::loadFleets(loadFolderFormat, *this); !r) return r;
+  if (sLoadResult r = vh::loadNavalUnits(loadFolderFormat, ships); !r) return r;
+  if (sLoadResult r = linkCarriedUnits(*this); !r) return r;
+  progress(35);
+  if (sLoadResult r = vh::loadUnitNames(loadFolderFormat, *this, unitNamesData); !r) return r;
+  progress(40);
+  // 14.
+  if (sLoadResult r = vh::loadAirshipAttacks(loadFolderFormat, *this); !r) return r;
+  if (sLoadResult r = vh::loadTemporaryVisible(loadFolderFormat, *this); !r) return r;
+  progress(45);
+  // 15. one computer player per country, in country order.
+  countryAIs.clear();
+  for (const auto& c : countries) {
+    auto create = gameHooks().createCountryPlayer;
+    countryAIs.push_back(create ? create(c->id) : nullptr);
+  }
+  // 16. fog of war (a save's; a missing file leaves the fog as it is), relations; nobody views the map yet.
+  ZaladujFOW(loadFolderFormat);
+  if (sLoadResult r = relations.tryLoad(loadFolderFormat, countryCount()); !r) return r;
+  temp.lastPlayerCountry = nullptr;
+  progress(50);
+  // 17. strategic moves, events, convoys, the saved-game writer.
+  strategicMoves.reset();
+  if (!convoys) convoys = std::make_unique<cConvoysManager>();
+  if (!saveWriter) saveWriter = std::make_unique<cSaveGameWriter>();
+  progress(55);
+  progress(60);
+  // 18. the panels of the game screen.
+  createGamePanels();
+  progress(65);
+  // 19, 20. skins, only where there is a device to draw them.
+  if (plat::hasDevice()) {
+    sSkinGame skinGame;
+    skinGame.scenarioFolder = folderOfFileFormat(scenarioPathFormat);
+    skinGame.language = languageCode;
+    skinGame.countryCount = countryCount();
+    skinGame.map = map.get();
+    loadMapSkin(loadMode == LM_TUTORIAL ? std::wstring(L"Modern") : settings().mapSkin, &skinGame);
+    progress(70);
+    loadUnitsSkin(loadMode == LM_TUTORIAL ? std::wstring(kDefaultUnitsSkin) : settings().unitsSkin,
+                  &skinGame);
+    progress(75);
+  }
+  // 21. the tutorial: no combat-result dialog while it runs; the teardown puts the value back.
+  if (loadMode == LM_TUTORIAL) {
+    if (auto create = gameHooks().createTutorial) tutorial = create();
+    tutorialKeptCombatResultDelay = settings().delays[DELAY_HUMAN_COMBAT_RESULT].load();
+    settings().delays[DELAY_HUMAN_COMBAT_RESULT].store(0.0f);
+    tutorialDelayKept = true;
+  }
+  return sLoadResult::success();
+}
+
+void cGra::collectNavalReserve() {
+  navalReserve.clear();
+  for (auto& ship : ships)
+    if (ship->inReserve) navalReserve.push_back(std::move(ship));
+  std::erase(ships, nullptr);
+}
+
+void cGra::embarkCarriedLandUnits() {
+  // The ship links were made when the ships were read; the carried units leave the map list.
+  for (auto& unit : landUnits) {
+    if (!unit->transporter) continue;
+    if (map->isInside(unit->col, unit->row) && map->getHex(unit->col, unit->row)->unit == unit.get())
+      map->getHex(unit->col, unit->row)->unit = nullptr;
+    seaTransportedUnits.push_back(std::move(unit));
+  }
+  std::erase(landUnits, nullptr);
+}
+
+void cGra::collectReserveUnits() {
+  reservePool.clear();
+  auto collect = [this](auto& list) {
+    for (auto& unit : list) {
+      if (!unit->inReserve || !unit->getCountry()) continue;
+      reservePool.push_back(std::move(unit));
+    }
+    std::erase(list, nullptr);
+  };
+  collect(landUnits);
+  collect(airUnits);
+}
+
+template <class T>
+void cGra::killUnitsWithNegativeStrength(std::vector<std::unique_ptr<T>>& list) {
+  std::vector<T*> dead;
+  for (const auto& unit : list)
+    if (unit->getStrength() <= 0.0f) dead.push_back(unit.get());
+  for (T* unit : dead) {
+    logLine(L"Warning: Unit %s has negative strength. Kill", unit->name);
+    unit->kill();
+  }
+}
+
+sLoadResult cGra::validateLoadedGame() const {
+  // A land hex must have a controller and an owner that name countries: play would end the
+  // process on the first of them.
+  const int count = countryCount();
+  const std::wstring file = pathToWide(fileOf(loadFolderFormat, L"map.wim"));
+  for (int row = 0; row < map->getHeight(); ++row)
+    for (int col = 0; col < map->getWidth(); ++col) {
+      const sHex* hex = map->getHex(col, row);
+      if (!hex->isLand()) continue;
+      if (hex->controllerId < 1 || hex->controllerId > count)
+        return sLoadResult::malformed(wformat(L"%s: land hex (%i, %i) has no controller (%i)", file, col, row,
+                                              static_cast<int>(hex->controllerId)));
+      if (hex->ownerId < 1 || hex->ownerId > count)
+        return sLoadResult::malformed(wformat(L"%s: land hex (%i, %i) has owner %i, which names no country",
+                                              file, col, row, static_cast<int>(hex->ownerId)));
+    }
+  return sLoadResult::success();
+}
+
+sLoadResult cGra::finishLoading(const sLoadRequest& request) {
+  // 1.
+  validateHexOwners();
+  if (sLoadResult r = validateLoadedGame(); !r) return r;
+  // 2.
+  temp.startTurnOf(temp.determineCurrentCountry(countries));
+  // 3.
+  collectNavalReserve();
+  if (sLoadResult r = vh::checkFleetMembership(*this); !r) return r;
+  embarkCarriedLandUnits();
+  collectReserveUnits();
+  // 4.
+  temp.createSupplyManager();
+  strategicMoves.init();
+  temp.computeWorldTopography();
+  temp.assignRegions();
+  // 5.
+  {
+    std::wstring error;
+    if (!loadCitiesDiagram(citiesDiagram, fileOf(request.folderFormat, L"cities_diagram.csv"), &error))
+      return sLoadResult::malformed(error);
+  }
+  // 6. the nodes of the folder, the edges always of the scenario.
+  {
+    std::wstring error;
+    if (!loadSeaGraph(seaGraph, fileOf(request.folderFormat, L"sea_nodes.csv"),
+                      fileOf(scenarioPathFormat, L"sea_edges.csv"), &error, nullptr))
+      return sLoadResult::malformed(error);
+  }
+  // 7. convoys: least form. 8.
+  initNextIds();
+  // 9. events: least form. 10.
+  if (sLoadResult r = tryLoadAiData(request.folderFormat, countries); !r) return r;
+  // 11.
+  killUnitsWithNegativeStrength(landUnits);
+  killUnitsWithNegativeStrength(airUnits);
+  return sLoadResult::success();
+}
+
+void cGra::recordAutoEventChoices() {
+  // Least form: the events manager holds no events yet, so there is nothing to record.
+}
+
+void cGra::setHumanBlocOfMode() {
+  logLine(L"Setup countries controller");
+  for (cCountry* c : pointers(countries))
+    if (c->isActive && c->politicalStrength != -1 && c->specialFlags != 1 &&
+        inBlocOfMode(c->alliance, loadMode))
+      c->humanControlled = true;
+}
+
+void cGra::loadDecorationsAndMinimap() {
+  if (!map || !plat::hasDevice()) return;
+  const std::wstring folder = folderOfFileFormat(scenarioPathFormat);
+  const std::wstring variant = loadMode == LM_TUTORIAL ? std::wstring(L"Natural") : settings().mapSkin;
+  if (!map->loadEyeCandies(folder, variant.c_str())) map->loadEyeCandies(folder, nullptr);
+  plat::Rect panel{};
+  map->loadMinimap(wformat(scenarioPathFormat, std::wstring(L"minimap.png")), panel);
+  logLine(L"Minimap loaded");
+}
+
+sLoadResult cGra::runModeSteps() {
+  if (isNewGameMode(loadMode)) {
+    endImpulse(false);
+    progress(90);
+    recordAutoEventChoices();
+    progress(95);
+    const int turns = consts.getInt(kSlot_Paratroopers_NumberOfTurnsBetweenParadrop);
+    for (cJednostkaLadowa* unit : pointers(landUnits)) {
+      const cCountry* owner = unit->getCountry();
+      unit->turnsSinceParadrop =
+          owner ? static_cast<int>(owner->consts.getInt(kSlot_Paratroopers_NumberOfTurnsBetweenParadrop))
+                : turns;
+    }
+  }
+  if (isSavedGameMode(loadMode)) {
+    if (sLoadResult r = tryLoadCitiesSupplyAndConvoyInfo(loadFolderFormat); !r) return r;
+    progress(90);
+    strategicMoves.reset();
+    if (sLoadResult r = tryLoadTopography(loadFolderFormat); !r) return r;
+    for (cJednostkaLadowa* unit : pointers(landUnits)) unit->updateEffectiveness();
+    progress(95);
+    reports->load(loadFolderFormat);
+    // The first end of an impulse after loading is not a new month: the harbours' months stay.
+    mulberryMonth = date.month;
+  }
+  if (loadMode == LM_TUTORIAL || loadMode == LM_QUICK_GAME_COMINTERN || loadMode == LM_QUICK_GAME_AXIS ||
+      loadMode == LM_QUICK_GAME_ALLIES) {
+    setHumanBlocOfMode();
+    loadDecorationsAndMinimap();
+  }
+  if (loadMode == LM_SAVED_QUICK_GAME) loadDecorationsAndMinimap();
+  return sLoadResult::success();
+}
+
+sLoadResult loadGameHeadless(const sLoadRequest& request, std::unique_ptr<cGra>& out) {
+  const sLoadRequest copy = request;
+  auto game = std::make_unique<cGra>(copy.mode);
+  setGame(game.get());
+  auto fail = [&game](sLoadResult r) {
+    logFailure(r);
+    game.reset();  // the teardown of the half-built game
+    setGame(nullptr);
+    return r;
+  };
+  if (sLoadResult r = game->readFolder(copy); !r) return fail(r);
+  progress(80);
+  logLine(L" WATEK WCZYTYWANIA GRY. TRYB : %i", static_cast<int>(copy.mode));
+  if (sLoadResult r = game->finishLoading(copy); !r) return fail(r);
+  progress(85);
+  game->map->initBorders();
+  if (sLoadResult r = game->runModeSteps(); !r) return fail(r);
+  progress(100);
+  logLine(L"-- Loading new scenario done!");
+  game->setGameState(GS_LOADED);
+  out = std::move(game);
+  return sLoadResult::success();
+}
+
+int loadGame(const sLoadRequest& request) {
+  std::unique_ptr<cGra> game;
+  if (sLoadResult r = loadGameHeadless(request, game); !r) {
+    // The game goes on running: back to the main menu with the reason.
+    if (auto back = gameHooks().returnToMainMenuWithError)
+      back(r.message);
+    else
+      logLine(L"Load failed; no menu to return to");
+    return 0;
+  }
+  cGra* g = game.release();  // owned through the global pointer from here; destroyGame frees it
+  setGame(g);
+  {
+    AppLockGuard lock("gra.cpp", 301);
+    if (auto start = gameHooks().startWorkerFromLoader)
+      start();
+    else
+      logLine(L"No worker to start");
+  }
+  if (skipsSettingsMenu(g->loadMode)) {
+    logLine(L"skipping ScenarioSettingsMenu");
+    g->startLoadedGame();
+  } else {
+    logLine(L"Creating next menu");
+    if (auto open = gameHooks().openScenarioSettingsMenu)
+      open(static_cast<int>(g->loadMode));
+    else
+      logLine(L"No scenario settings menu to open");
+  }
+  return 0;
+}
+
+// --- starting the game
+
+void cGra::startSteps(bool fromSettingsMenu) {
+  // 1.
+  if (plat::hasDevice()) {
+    cTextureSlot& wallpaper = globalTextureSlot(kSlotSharedWallpaper);
+    wallpaper.release();
+    wallpaper.load(L"data\\gfx\\wallpaper_pause.png", 1, 1);
+  }
+  logLine(L"============== Starting game ==============");
+  // 2. A saved game keeps its fog of war through the settings menu.
+  if (!(fromSettingsMenu && loadMode == LM_SAVED_GAME)) temp.resetMap(true);
+  // 3.
+  if (cCountry* human = temp.nextHumanCountry(countries)) human->recalculateUnitsVisibility();
+  // 4.
+  logLine(L"Updating units appearance");
+  if (plat::hasDevice()) selectUnitSpriteSet();
+  logLine(L"Updating cities appearance");
+  if (plat::hasDevice()) selectMapSpriteSet();
+  logLine(L"Updating minimapr 2nd layer");  // the log line's spelling is kept as it always was
+  if (map && plat::hasDevice()) map->paintMinimap();
+  temp.resetSelection();
+  logLine(L"Initializing music");
+  startCountryMusic();
+  // 5.
+  {
+    AppLockGuard lock("gra.cpp", 796);
+    logLine(L"Closing menu");
+    if (auto close = gameHooks().closeCurrentMenu) close();
+    logLine(L"Setting callbacks");
+    const sGameHooks& hooks = gameHooks();
+    plat::setMouseCallback(hooks.gameMouse);
+    plat::setKeyboardCallback(hooks.gameKeyboard);
+    plat::setFrameMoveCallback(hooks.gameFrameMove);
+  }
+  // 6.
+  if (fromSettingsMenu) logLine(L"============== Enjoy your game :)");
+  for (cJednostkaLadowa* unit : pointers(landUnits)) {
+    unit->updateCommanderInRange();
+    unit->updateEffectiveness();
+  }
+  if (!fromSettingsMenu) logLine(L"============== Enjoy your game :)");
+  // 7.
+  if (plat::hasDevice()) {
+    selectUnitSpriteSet();
+    selectMapSpriteSet();
+  }
+  // 8.
+  cCountry* current = temp.currentCountry;
+  if (current && current->specialFlags == 1)
+    requestEndOfTurn();
+  else if (current)
+    temp.centerOnCapital(true);
+  // 9.
+  if (current && current->isHumanControlled()) {
+    temp.lastPlayerCountry = current;
+    enterHumanTurnState();
+    if (fromSettingsMenu) setUnitsButtonVisible(hasReadyReserveUnits(current->id));
+    if (current->specialFlags == 1)
+      requestEndOfTurn();
+    else
+      temp.centerOnCapital(loadMode != LM_TUTORIAL);
+    // The tutorial starts at once; elsewhere the camera's arrival gives the turn (state 12).
+    if (loadMode != LM_TUTORIAL && current->specialFlags != 1) setGameState(GS_CAMERA_FLYING);
+  } else {
+    if (!temp.lastPlayerCountry)
+      for (cCountry* c : pointers(countries))
+        if (c->isHumanControlled()) {
+          temp.lastPlayerCountry = c;
+          break;
+        }
+    temp.resetMap(true);
+    cCountry* viewer = temp.lastPlayerCountry;
+    if (!fromSettingsMenu && playByEmail)
+      if (cCountry* h = temp.nextHumanCountry(countries)) viewer = h;
+    if (viewer) viewer->recalculateUnitsVisibility();
+    enterAiTurnState();
+  }
+  // 10. the chat of a play-by-e-mail game: least form. 11.
+  if (loadMode == LM_TUTORIAL)
+    if (auto begin = gameHooks().beginTutorial) begin();
+}
+
+void cGra::startGame() { startSteps(true); }
+void cGra::startLoadedGame() { startSteps(false); }
+
+}  // namespace vh

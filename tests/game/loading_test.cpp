@@ -1,0 +1,295 @@
+// Loading, starting and ending a game; the turn hand-over of the game screen; spotting.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "base/log.h"
+#include "base/settings.h"
+#include "countries/country.h"
+#include "countries/world.h"
+#include "game/gra.h"
+#include "game/load_game.h"
+#include "test_util.h"
+#include "units/unit.h"
+#include "world/map.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using vhtest::World;
+
+// Two units of the given owners on a blank map of the world's game.
+struct SpotScene {
+  World w;
+  vh::cJednostkaLadowa* add(int owner, int col, int row) {
+    auto u = std::make_unique<vh::cJednostkaLadowa>();
+    u->ownerId = owner;
+    u->col = col;
+    u->row = row;
+    vh::cJednostkaLadowa* raw = u.get();
+    w.game->landUnits.push_back(std::move(u));
+    return raw;
+  }
+  SpotScene() {
+    vhtest::addNineCountries(w);
+    w.game->map = std::make_unique<vh::cMap>(20, 20);
+  }
+};
+
+struct SettingsKeep {
+  int fog = vh::settings().fogOfWar.load();
+  bool recon = vh::settings().advancedRecon.load();
+  ~SettingsKeep() {
+    vh::settings().fogOfWar.store(fog);
+    vh::settings().advancedRecon.store(recon);
+  }
+};
+
+TEST(Spotting, FogOffGivesFullLevel) {
+  SettingsKeep keep;
+  SpotScene s;
+  vh::settings().fogOfWar.store(0);
+  vh::cJednostkaLadowa* enemy = s.add(vhtest::GER, 15, 15);
+  enemy->spottedLevel = 0;
+  enemy->refreshSpottedLevel(&s.w.c(vhtest::BRI));
+  EXPECT_EQ(enemy->spottedLevel, vh::SL_FULL);
+}
+
+struct ReconCase {
+  bool advanced;
+  int ownDistanceCol;  // the own unit's column; the enemy stands at column 10, row 10
+  int startLevel;
+  int expected;
+};
+class SpottingRecon : public ::testing::TestWithParam<ReconCase> {};
+
+TEST_P(SpottingRecon, LevelByDistance) {
+  SettingsKeep keep;
+  SpotScene s;
+  const ReconCase& c = GetParam();
+  vh::settings().fogOfWar.store(3);
+  vh::settings().advancedRecon.store(c.advanced);
+  s.add(vhtest::BRI, c.ownDistanceCol, 10);
+  s.add(vhtest::BRI, 11, 10);  // adjacent, but later in the list: the first one found counts
+  vh::cJednostkaLadowa* enemy = s.add(vhtest::GER, 10, 10);
+  enemy->spottedLevel = c.startLevel;
+  enemy->refreshSpottedLevel(&s.w.c(vhtest::BRI));
+  EXPECT_EQ(enemy->spottedLevel, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SpottingRecon,
+                         ::testing::Values(ReconCase{true, 12, 0, vh::SL_NEAR},   // two hexes
+                                           ReconCase{true, 13, 0, vh::SL_FAR},    // three hexes
+                                           ReconCase{false, 13, 0, vh::SL_FULL},  // no recon: full
+                                           ReconCase{true, 12, 5, 5}));           // short-lived full stays
+
+TEST(Spotting, OutOfRangeKeepsLevel) {
+  SettingsKeep keep;
+  SpotScene s;
+  vh::settings().fogOfWar.store(2);
+  vh::settings().advancedRecon.store(true);
+  vh::cJednostkaLadowa* own = s.add(vhtest::BRI, 0, 0);
+  vh::cJednostkaLadowa* far = s.add(vhtest::GER, 10, 10);
+  far->spottedLevel = 0;
+  own->spotAround(true);
+  EXPECT_EQ(far->spottedLevel, 0);
+  EXPECT_FALSE(own->spottedNewEnemy);
+}
+
+TEST(Spotting, NeutralSeenSetsNewEnemyAndAllyDoesNot) {
+  SettingsKeep keep;
+  SpotScene s;
+  vh::settings().fogOfWar.store(3);
+  vh::settings().advancedRecon.store(true);
+  vh::cJednostkaLadowa* mover = s.add(vhtest::BRI, 5, 5);
+  vh::cJednostkaLadowa* ally = s.add(vhtest::GAL, 6, 5);
+  ally->spottedLevel = 0;
+  mover->spotAround(true);
+  EXPECT_FALSE(mover->spottedNewEnemy);
+  EXPECT_EQ(ally->spottedLevel, vh::SL_FULL);
+  vh::cJednostkaLadowa* neutral = s.add(vhtest::SUE, 5, 7);
+  neutral->spottedLevel = 0;
+  mover->spotAround(true);
+  EXPECT_TRUE(mover->spottedNewEnemy);
+  EXPECT_EQ(neutral->spottedLevel, vh::SL_NEAR);
+  EXPECT_EQ(s.w.c(vhtest::BRI).spottedEnemies.at(neutral), vh::SL_NEAR);
+}
+
+TEST(Pacing, StepsOnlyStrictlyAboveTheDelay) {
+  SpotScene s;
+  vh::settings().delays[vh::DELAY_HUMAN_MOVE_BETWEEN].store(100.0f);
+  s.w.c(vhtest::BRI).humanControlled = true;
+  vh::cJednostkaLadowa* unit = s.add(vhtest::BRI, 3, 3);
+  s.w.game->temp.movingUnit = unit;
+  s.w.game->setGameStateQuiet(vh::GS_HUMAN_MOVING);
+  vh::gLastUnitStepTime.store(1000);
+  EXPECT_FALSE(s.w.game->paceUnitMovement(1100));  // equal to the delay: no step
+  EXPECT_TRUE(s.w.game->paceUnitMovement(1101));
+  // The empty path finished the move: the state is lowered to the human turn.
+  EXPECT_EQ(s.w.game->getGameState(), vh::GS_HUMAN_TURN);
+  EXPECT_EQ(s.w.game->temp.movingUnit, nullptr);
+}
+
+TEST(TurnHandOver, HumanTurnIntoComputerTurnAndBack) {
+  SpotScene s;
+  vh::cGra& g = *s.w.game;
+  for (auto& c : g.countries) c->humanControlled = false;
+  s.w.c(vhtest::BRI).humanControlled = true;
+  g.temp.startTurnOf(&s.w.c(vhtest::BRI));
+  g.enterHumanTurnState();
+  EXPECT_EQ(g.getGameState(), vh::GS_HUMAN_TURN);
+  g.endHumanTurn();
+  EXPECT_EQ(g.getGameState(), vh::GS_COMPUTER_TURNS);
+  EXPECT_TRUE(s.w.c(vhtest::BRI).finishedTurn);
+  EXPECT_NE(g.temp.currentCountry, &s.w.c(vhtest::BRI));
+  g.enterHumanTurnState();
+  EXPECT_EQ(g.getGameState(), vh::GS_HUMAN_TURN);
+}
+
+TEST(TurnHandOver, GameOverIgnoresTheEndOfTurn) {
+  SpotScene s;
+  vh::cGra& g = *s.w.game;
+  g.gameOver = 1;
+  g.temp.startTurnOf(&s.w.c(vhtest::BRI));
+  g.setGameStateQuiet(vh::GS_HUMAN_TURN);
+  g.endHumanTurn();
+  EXPECT_EQ(g.getGameState(), vh::GS_HUMAN_TURN);
+  EXPECT_FALSE(s.w.c(vhtest::BRI).finishedTurn);
+}
+
+TEST(TurnHandOver, ParadropCounterFollowsSpentActionPoints) {
+  SpotScene s;
+  vh::cGra& g = *s.w.game;
+  g.temp.startTurnOf(&s.w.c(vhtest::BRI));
+  vh::cJednostkaLadowa* idle = s.add(vhtest::BRI, 1, 1);
+  vh::cJednostkaLadowa* busy = s.add(vhtest::BRI, 2, 2);
+  idle->turnsSinceParadrop = 2;
+  busy->turnsSinceParadrop = 2;
+  idle->actionPoints = idle->startingActionPoints = 5;
+  busy->startingActionPoints = 5;
+  busy->actionPoints = 3;
+  g.endHumanTurn();
+  EXPECT_EQ(idle->turnsSinceParadrop, 3);
+  EXPECT_EQ(busy->turnsSinceParadrop, 0);
+}
+
+TEST(Scrolling, WindowedArrowsStopOverAControlFullScreenEdgesGoOn) {
+  vh::sScrollInput in;
+  in.k = 10.0f;
+  in.x = 500;
+  in.y = 300;
+  in.screenWidth = 1024;
+  in.screenHeight = 768;
+  in.left = 5;
+  in.top = 5;
+  in.right = 1019;
+  in.bottom = 763;
+  in.arrows = vh::ARROW_RIGHT;
+  in.controlUnderMouse = true;
+  EXPECT_EQ(vh::computeScrollStep(in).dx1, 0.0f);
+  in.controlUnderMouse = false;
+  EXPECT_EQ(vh::computeScrollStep(in).dx1, 10.0f);
+  in.windowed = false;
+  in.controlUnderMouse = true;
+  in.x = 1020;
+  vh::sScrollStep full = vh::computeScrollStep(in);
+  EXPECT_EQ(full.dx1, 0.0f);
+  EXPECT_EQ(full.dx2, 10.0f);
+}
+
+TEST(Teardown, LogsItsStepsInOrder) {
+  vhtest::TempDir dir;
+  vhtest::resetLog(dir);
+  {
+    auto game = std::make_unique<vh::cGra>();
+    vh::setGame(game.get());
+    game.reset();
+    vh::setGame(nullptr);
+  }
+  const std::wstring log = vhtest::readLogText();
+  const wchar_t* order[] = {L"----- Ending game ----",
+                            L"---- Game state = 15",
+                            L"Closing thread",
+                            L"Destroying textures",
+                            L"Destroying fonts",
+                            L"Saving settings",
+                            L"Destroing map",
+                            L"Destroying cities",
+                            L"Destroying land units",
+                            L"Destroying air units",
+                            L"Destroying naval units",
+                            L"Destroying fleets",
+                            L"Destroying countries",
+                            L"Destroying AI",
+                            L"Destroying events repository",
+                            L"Destroying strategic moves manager",
+                            L"Destroying events manager",
+                            L"Destroying convoys manager",
+                            L"Destroying reports manager",
+                            L"Destroying flying text manager",
+                            L"Destroying unit names",
+                            L"---- Destroying done"};
+  size_t at = 0;
+  for (const wchar_t* line : order) {
+    size_t found = log.find(line, at);
+    ASSERT_NE(found, std::wstring::npos) << vh::toUtf8(line);
+    at = found;
+  }
+}
+
+TEST(Teardown, TutorialDelayIsBackBeforeSettingsAreSaved) {
+  const float before = vh::settings().delays[vh::DELAY_HUMAN_COMBAT_RESULT].load();
+  vh::settings().delays[vh::DELAY_HUMAN_COMBAT_RESULT].store(1500.0f);
+  {
+    auto game = std::make_unique<vh::cGra>(vh::LM_TUTORIAL);
+    game->tutorialKeptCombatResultDelay = 1500.0f;
+    game->tutorialDelayKept = true;
+    vh::settings().delays[vh::DELAY_HUMAN_COMBAT_RESULT].store(0.0f);
+    game.reset();
+  }
+  EXPECT_EQ(vh::settings().delays[vh::DELAY_HUMAN_COMBAT_RESULT].load(), 1500.0f);
+  vh::settings().delays[vh::DELAY_HUMAN_COMBAT_RESULT].store(before);
+}
+
+// The sample scenario of the built game folder, loaded twice in a row.
+fs::path sampleScenario() { return fs::path(VH_BINARY_DIR) / "game" / "data" / "scenarios" / "Sample1939"; }
+
+std::wstring formatOf(const fs::path& folder) { return vh::pathToWide(folder) + L"\\%s"; }
+
+TEST(Loading, SampleLoadsAndASecondGameLoadsAfterTheFirstEnds) {
+  vhtest::TempDir dir;
+  const fs::path old = fs::current_path();
+  fs::current_path(fs::path(VH_BINARY_DIR) / "game");
+  for (int round = 0; round < 2; ++round) {
+    vh::sLoadRequest request{formatOf(sampleScenario()), vh::LM_NEW_SCENARIO};
+    std::unique_ptr<vh::cGra> game;
+    vh::sLoadResult r = vh::loadGameHeadless(request, game);
+    ASSERT_TRUE(r.ok()) << vh::toUtf8(r.message);
+    EXPECT_EQ(game->getGameState(), vh::GS_LOADED);
+    EXPECT_GT(game->countryCount(), 0);
+    EXPECT_NE(game->temp.currentCountry, nullptr);
+    game.reset();
+    vh::setGame(nullptr);
+  }
+  fs::current_path(old);
+}
+
+TEST(Loading, MonthOutsideTheCalendarIsALoadErrorNamingTheFile) {
+  vhtest::TempDir dir;
+  const fs::path old = fs::current_path();
+  fs::current_path(fs::path(VH_BINARY_DIR) / "game");
+  const fs::path copy = dir / "save";
+  fs::copy(sampleScenario(), copy, fs::copy_options::recursive);
+  vhtest::writeFile(copy / "Info.ini", "[Save]\nScenarioName=Sample1939\nGameMonth=13\n");
+  vh::sLoadRequest request{formatOf(copy), vh::LM_SAVED_GAME};
+  std::unique_ptr<vh::cGra> game;
+  vh::sLoadResult r = vh::loadGameHeadless(request, game);
+  EXPECT_FALSE(r.ok());
+  EXPECT_NE(r.message.find(L"Info.ini"), std::wstring::npos);
+  EXPECT_EQ(game, nullptr);
+  EXPECT_EQ(vh::gGame(), nullptr);
+  fs::current_path(old);
+}
+
+}  // namespace
