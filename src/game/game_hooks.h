@@ -87,6 +87,8 @@ struct sGameHooks {
   void (*openScenarioSettingsMenu)(int mode) = nullptr;
   // A load failed and left no game: back to the main menu, showing the message.
   void (*returnToMainMenuWithError)(std::wstring message) = nullptr;
+  // The game screen's Escape: the pause menu over the paused game.
+  void (*openPauseMenu)() = nullptr;
 };
 sGameHooks& gameHooks();
 
