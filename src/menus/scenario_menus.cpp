@@ -407,11 +407,11 @@ void cScenarioListMenu::showDetails() {
     setControlEnabled(kAlliesStart, ini.getBool("Misc/Allies", false));
   }
   if (auto* m = static_cast<CDXUTMemo*>(getControl(kDescription, CONTROL_MEMO)))
-    m->setText(infoIniLines(ini, languageKey("General_%s/DescriptionLine%%i"),
+    m->setText(infoIniLines(ini, languageKey("General_%s/DescriptionLine%i"),
                             languageKey("General_%s/LoadDescFromDb"))
                    .c_str());
   if (auto* m = static_cast<CDXUTMemo*>(getControl(kGoals, CONTROL_MEMO)))
-    m->setText(infoIniLines(ini, languageKey("General_%s/ObjectivesLine%%i"),
+    m->setText(infoIniLines(ini, languageKey("General_%s/ObjectivesLine%i"),
                             languageKey("General_%s/LoadObjFromDb"))
                    .c_str());
   auto* picture = static_cast<CDXUTImage*>(getControl(kPicture, CONTROL_IMAGE));
