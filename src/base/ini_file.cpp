@@ -43,17 +43,25 @@ bool cIniFile::load(std::wstring_view path) {
     logLine(L"ERROR during opening INI file %s", fileName);
     return false;
   }
-  std::string_view text(*data);
-  if (size_t zero = text.find('\0'); zero != std::string_view::npos) text = text.substr(0, zero);
+  parseText(*data);
+  loaded = true;
+  logLine(L"Loaded");
+  return true;
+}
 
+void cIniFile::parseText(std::string_view text) {
+  if (size_t zero = text.find('\0'); zero != std::string_view::npos) text = text.substr(0, zero);
   std::string pending;  // comment lines waiting for the next entry
   std::string prefix;   // "Section/" of the current section
+  bool skipping = false;  // inside a refused section
+  int lineNumber = 0;
   size_t pos = 0;
   while (pos <= text.size()) {
     size_t end = text.find('\n', pos);
     if (end == std::string_view::npos) end = text.size();
     std::string_view line = trim(text.substr(pos, end - pos));
     pos = end + 1;
+    ++lineNumber;
     if (line.empty()) continue;
     if (line.front() == ';' || line.front() == '#') {
       pending.append(line);
@@ -61,19 +69,43 @@ bool cIniFile::load(std::wstring_view path) {
     } else if (line.front() == '[') {
       // The last character goes whatever it is: "[Main" names the section "Mai".
       std::string name(line.size() >= 2 ? line.substr(1, line.size() - 2) : std::string_view());
+      // A section's name is the part of a key before its first '/': a name holding '/', or a
+      // character that starts a comment, a section or a value, would come back as other entries.
+      if (name.empty() || name.find_first_of("/;#[]=") != std::string::npos || isBlank(name.front()) ||
+          isBlank(name.back())) {
+        logLine(L"INI file %s, line %i: section name \"%s\" refused; its keys are skipped", fileName, lineNumber,
+                fromCp1252(name));
+        skipping = true;
+        pending.clear();
+        continue;
+      }
+      skipping = false;
       entries_[name] = sEntry{std::move(pending), std::nullopt};
       pending.clear();
       prefix = name + "/";
     } else {
       size_t eq = line.find('=');
-      if (eq == std::string_view::npos) continue;
-      std::string key = prefix + std::string(trim(line.substr(0, eq)));
+      if (eq == std::string_view::npos || skipping) continue;
+      std::string_view keyName = trim(line.substr(0, eq));
+      // A key holding '/' would be read back as a section and its key.
+      if (keyName.empty() || keyName.find('/') != std::string_view::npos) {
+        logLine(L"INI file %s, line %i: key \"%s\" refused", fileName, lineNumber, fromCp1252(keyName));
+        pending.clear();
+        continue;
+      }
+      std::string key = prefix + std::string(keyName);
       entries_[key] = sEntry{std::move(pending), std::string(trim(line.substr(eq + 1)))};
       pending.clear();
     }
   }
+}
+
+bool cIniFile::loadText(std::string_view text, std::wstring_view name) {
+  entries_.clear();
+  autoCreate_ = true;
+  fileName = std::wstring(name);
+  parseText(text);
   loaded = true;
-  logLine(L"Loaded");
   return true;
 }
 

@@ -23,6 +23,8 @@ class cIniFile {
   // Reads the file (a game path: backslashes and any case work). False when it cannot be
   // opened; the map is then empty but the file name is kept.
   bool load(std::wstring_view path);
+  // The same from text already read; name is the file named in log lines.
+  bool loadText(std::string_view text, std::wstring_view name);
   // Writes the whole store while it is loaded, through a temporary file and a rename, so a
   // failed save leaves the previous file intact. False when nothing was written.
   bool save();
@@ -61,6 +63,7 @@ class cIniFile {
  private:
   // The stored text of a key, inserting def first while auto-create is on; nothing when the
   // key is missing and auto-create is off.
+  void parseText(std::string_view text);
   const std::string* lookup(std::string_view key, const std::string& def);
   void set(std::string_view key, std::string text);
 

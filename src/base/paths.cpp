@@ -98,6 +98,68 @@ std::optional<fs::path> safeChild(const fs::path& base, std::wstring_view name) 
   return child;
 }
 
+std::optional<std::wstring> saveFolderName(std::wstring_view name, std::wstring* reason) {
+  std::wstring lower(name);
+  for (wchar_t& c : lower) c = static_cast<wchar_t>(std::towlower(c));
+  if (!isSafeName(lower, reason)) return std::nullopt;
+  return lower;
+}
+
+namespace {
+
+// child lies strictly below base once both are resolved (links and "..").
+bool staysInside(const fs::path& base, const fs::path& child) {
+  std::error_code ec;
+  fs::path b = fs::weakly_canonical(base, ec);
+  if (ec) return false;
+  fs::path c = fs::weakly_canonical(child, ec);
+  if (ec) return false;
+  auto rel = c.lexically_relative(b);
+  return !rel.empty() && *rel.begin() != ".." && *rel.begin() != "." && !rel.is_absolute();
+}
+
+}  // namespace
+
+std::optional<fs::path> scenarioFolder(const fs::path& scenariosRoot, std::wstring_view name,
+                                       std::wstring* reason) {
+  if (!isSafeName(name, reason)) return std::nullopt;
+  std::optional<fs::path> p = safeChild(scenariosRoot, name);
+  std::error_code ec;
+  if (!p || !fs::is_directory(*p, ec)) {
+    if (reason) *reason = L"no such scenario folder";
+    return std::nullopt;
+  }
+  // A link that leads elsewhere is no folder of this scenario list.
+  if (fs::is_symlink(*p, ec) || !staysInside(scenariosRoot, *p)) {
+    if (reason) *reason = L"the scenario folder lies outside the scenario list";
+    return std::nullopt;
+  }
+  return p;
+}
+
+std::optional<fs::path> fileInsideFolder(const fs::path& folder, std::wstring_view listed, std::wstring* reason) {
+  auto refuse = [reason](const wchar_t* why) -> std::optional<fs::path> {
+    if (reason) *reason = why;
+    return std::nullopt;
+  };
+  if (listed.empty()) return refuse(L"the file name is empty");
+  if (listed[0] == L'/' || listed[0] == L'\\' || (listed.size() > 1 && listed[1] == L':'))
+    return refuse(L"the file name is absolute");
+  size_t i = 0;
+  while (i <= listed.size()) {
+    size_t j = i;
+    while (j < listed.size() && listed[j] != L'/' && listed[j] != L'\\') ++j;
+    std::wstring_view comp = listed.substr(i, j - i);
+    if (comp == L"..") return refuse(L"the file name leaves its folder");
+    for (wchar_t c : comp)
+      if (c < 0x20 || c == 0x7F || c == L':' || c == L'%') return refuse(L"the file name holds a forbidden character");
+    i = j + 1;
+  }
+  fs::path p = resolveIn(folder, listed);
+  if (!staysInside(folder, p)) return refuse(L"the file name leaves its folder");
+  return p;
+}
+
 bool writeFileReplacing(const fs::path& dest, std::string_view bytes) {
   static thread_local std::mt19937 gen{std::random_device{}()};
   fs::path tmp = dest;
@@ -138,8 +200,30 @@ std::optional<std::string> readWholeFile(const fs::path& p) {
   }
 }
 
+std::wstring fillPathPattern(std::wstring_view pattern, std::wstring_view fileName) {
+  std::wstring out;
+  bool filled = false;
+  for (size_t i = 0; i < pattern.size(); ++i) {
+    if (pattern[i] == L'%' && i + 1 < pattern.size()) {
+      if (pattern[i + 1] == L'%') {
+        out += L'%';
+        ++i;
+        continue;
+      }
+      if (pattern[i + 1] == L's' && !filled) {
+        out += fileName;
+        filled = true;
+        ++i;
+        continue;
+      }
+    }
+    out += pattern[i];
+  }
+  return out;
+}
+
 std::wstring folderOfFileFormat(std::wstring_view fileFormat) {
-  std::wstring f = wformat(fileFormat, std::wstring());
+  std::wstring f = fillPathPattern(fileFormat, L"");
   while (!f.empty() && (f.back() == L'\\' || f.back() == L'/')) f.pop_back();
   return f;
 }

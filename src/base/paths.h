@@ -27,9 +27,24 @@ bool isSafeName(std::wstring_view name, std::wstring* reason = nullptr);
 // base / name, when the name is safe and the result stays inside base; nothing otherwise.
 std::optional<fs::path> safeChild(const fs::path& base, std::wstring_view name);
 
+// The folder name of a save or play-by-e-mail game: the name lower-cased character by
+// character (so "Foo" and "foo" share one folder), refused as isSafeName refuses.
+std::optional<std::wstring> saveFolderName(std::wstring_view name, std::wstring* reason = nullptr);
+// The folder of a scenario named by a save or a menu: a safe name that resolves to an existing
+// folder directly under scenariosRoot (data\scenarios). Nothing, with a reason, otherwise.
+std::optional<fs::path> scenarioFolder(const fs::path& scenariosRoot, std::wstring_view name,
+                                       std::wstring* reason = nullptr);
+// A file that a scenario's own list names (event files and the like), resolved inside folder:
+// relative, no ".." component, and the resolved path stays below folder.
+std::optional<fs::path> fileInsideFolder(const fs::path& folder, std::wstring_view listed,
+                                         std::wstring* reason = nullptr);
+
 // The folder of a file-path format whose one %s is the file name ("Scenarios\\X\\%s"):
 // the format with an empty name, trailing separators dropped.
 std::wstring folderOfFileFormat(std::wstring_view fileFormat);
+// A folder pattern's first "%s" replaced by the file name as plain text ("%%" is one '%'); the
+// pattern is never handed to a formatter, so a folder with '%' in its name is harmless.
+std::wstring fillPathPattern(std::wstring_view pattern, std::wstring_view fileName);
 
 std::wstring pathToWide(const fs::path& p);
 fs::path widePath(std::wstring_view p);

@@ -34,7 +34,7 @@ sLoadResult parseCsvValue(eCsvType type, double low, double high, std::wstring_v
 std::wstring csvFieldText(eCsvType type, const wchar_t* realFormat, const sCsvValue& value) {
   switch (type) {
     case eCsvType::Text:
-      return value.text;
+      return rowSafeText(value.text);
     case eCsvType::Hex:
       return wformat(L"%X", static_cast<uint32_t>(value.integer));
     case eCsvType::Real:
@@ -45,6 +45,29 @@ std::wstring csvFieldText(eCsvType type, const wchar_t* realFormat, const sCsvVa
       return wformat(L"%i", static_cast<int>(value.integer));
   }
   return {};
+}
+
+std::wstring rowSafeText(std::wstring_view text) {
+  if (text.empty()) return L"-";
+  std::wstring out(text);
+  for (wchar_t& c : out)
+    if (c == L';' || c == L'\r' || c == L'\n') c = L' ';
+  return out;
+}
+
+std::vector<sDataLine> splitDataLines(std::string_view bytes) {
+  std::vector<sDataLine> out;
+  int number = 0;
+  size_t start = 0;
+  while (start < bytes.size()) {
+    size_t end = bytes.find('\n', start);
+    if (end == std::string_view::npos) end = bytes.size();
+    std::string_view line = bytes.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    out.push_back({++number, std::string(line)});
+    start = end + 1;
+  }
+  return out;
 }
 
 }  // namespace vh

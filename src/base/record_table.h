@@ -165,6 +165,8 @@ struct sCsvColumn {
   double low = -std::numeric_limits<double>::infinity();  // the clamp on reading
   double high = std::numeric_limits<double>::infinity();
   bool optional = false;  // a trailing column that rows may leave out
+  bool refuseOutside = false;  // a number outside low..high refuses the row instead of being clamped
+  size_t maxLength = 0;   // text: longer texts are cut to this many characters on reading (0: no limit)
 
   // A member: int, bool, float, double, uint32_t (give Hex) or std::wstring.
   template <auto Member>
@@ -198,6 +200,17 @@ struct sCsvColumn {
   sCsvColumn printedAs(const wchar_t* format) const {
     sCsvColumn c = *this;
     c.realFormat = format;
+    return c;
+  }
+  // Values outside lowest..highest refuse the row, naming file, line and column.
+  sCsvColumn only(double lowest, double highest) const {
+    sCsvColumn c = clamped(lowest, highest);
+    c.refuseOutside = true;
+    return c;
+  }
+  sCsvColumn cutTo(size_t length) const {
+    sCsvColumn c = *this;
+    c.maxLength = length;
     return c;
   }
   sCsvColumn leftOutAllowed() const {
@@ -278,14 +291,25 @@ sLoadResult readCsvRow(std::span<const sCsvColumn<R, W>> columns, const std::vec
   for (size_t i = 0; i < columns.size() && i < fields.size(); ++i) {
     const sCsvColumn<R, W>& c = columns[i];
     sFieldPlace place{file, line, static_cast<int>(i) + 1, c.name};
-    sLoadResult r = parseCsvValue(c.type, c.low, c.high, fields[i], place, value);
+    sLoadResult r = c.refuseOutside ? parseCsvValue(c.type, -std::numeric_limits<double>::infinity(),
+                                                    std::numeric_limits<double>::infinity(), fields[i], place, value)
+                                    : parseCsvValue(c.type, c.low, c.high, fields[i], place, value);
     if (!r) return r;
+    if (c.refuseOutside) {
+      double v = c.type == eCsvType::Real ? value.real : static_cast<double>(value.integer);
+      if (v < c.low || v > c.high)
+        return sLoadResult::malformed(wformat(L"ERROR: %s line %i, column %i (%s): \"%s\" is outside %i to %i",
+                                              std::wstring(file), line, static_cast<int>(i) + 1, c.name, fields[i],
+                                              static_cast<int>(c.low), static_cast<int>(c.high)));
+    }
+    if (c.maxLength && value.text.size() > c.maxLength) value.text.resize(c.maxLength);
     c.set(record, value);
   }
   return sLoadResult::success();
 }
 
-// Every column's text followed by ';'.
+// Every column's text followed by ';'. A text never breaks its row: ';', CR and LF become
+// spaces, and an empty text is written as "-" so that the field is not dropped on reading.
 std::wstring csvFieldText(eCsvType type, const wchar_t* realFormat, const sCsvValue& value);
 
 template <class R, class W>
@@ -297,5 +321,25 @@ std::wstring writeCsvRow(std::span<const sCsvColumn<R, W>> columns, const R& rec
   }
   return out;
 }
+
+// Every column's text joined by ';', without a trailing one.
+template <class R, class W>
+std::wstring writeCsvRowJoined(std::span<const sCsvColumn<R, W>> columns, const R& record,
+                               const W& context = W{}) {
+  std::wstring out = writeCsvRow(columns, record, context);
+  if (!out.empty()) out.pop_back();
+  return out;
+}
+
+// A name made safe for a ';' row: ';', CR and LF become spaces; empty becomes "-".
+std::wstring rowSafeText(std::wstring_view text);
+
+// The lines of a text file with their 1-based numbers; CR before LF is dropped and the last
+// line counts even without a line break.
+struct sDataLine {
+  int number;
+  std::string text;
+};
+std::vector<sDataLine> splitDataLines(std::string_view bytes);
 
 }  // namespace vh

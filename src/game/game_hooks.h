@@ -89,6 +89,8 @@ struct sGameHooks {
   void (*returnToMainMenuWithError)(std::wstring message) = nullptr;
   // The game screen's Escape: the pause menu over the paused game.
   void (*openPauseMenu)() = nullptr;
+  // A text dialog on top of the modal stack (title, layout number): what a save tells the player.
+  void (*pushTextDialog)(std::wstring_view text, std::wstring_view title, int layout) = nullptr;
 };
 sGameHooks& gameHooks();
 

@@ -131,6 +131,17 @@ class cGra : public cModel, private iModelHost {
   // ai_data.csv of the folder into the countries' AI blocks; fatal on a bad file.
   void loadAiData(std::wstring_view folderFormat);
 
+  // The game object's own files of the folder being loaded (save_files.cpp): Info.ini (a missing
+  // file gives the defaults), flags.txt (fatal when missing), PlayerDefinedPlaces.txt (optional),
+  // topography.csv and the cities' supply and convoy info (saved games; fatal when missing or
+  // malformed), fow.dat (false when missing or refused; the fog is then unchanged).
+  void loadInfoIni(std::wstring_view folderFormat);
+  void loadFlags(std::wstring_view folderFormat);
+  void loadPlayerDefinedPlaces(std::wstring_view folderFormat);
+  void loadTopography(std::wstring_view folderFormat);
+  bool ZaladujFOW(std::wstring_view folderFormat);
+  void loadCitiesSupplyAndConvoyInfo(std::wstring_view folderFormat);
+
   // Into the report list with the game's date and turn stamped on; the new entry.
   const sReport& addReport(sReport& report);
 

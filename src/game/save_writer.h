@@ -1,9 +1,45 @@
 #pragma once
 // cSaveGameWriter: writes a saved game's files in their fixed order. It keeps no state; the
-// game object holds one. The writing grows here.
+// game object holds one.
+//
+// A save never costs the previous one: the files go into a fresh folder beside the destination,
+// each written, flushed and closed with its errors checked, and the folder is swapped in by
+// rename only when all succeeded; then the old folder goes. So no file of an earlier save
+// survives in the new one. A failure (full disk, read-only folder, a refused name) is returned
+// and told to the player; the game goes on.
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "base/load_result.h"
 
 namespace vh {
 
-class cSaveGameWriter {};
+class cGra;
+
+class cSaveGameWriter {
+ public:
+  // An ordinary save (or autosave) under "Saves" of the user data folder, in the folder of the
+  // name lower-cased. A save from the dialog tells the player "save_game_successfull" with the
+  // name as typed; an autosave tells nothing on success. Any failure is told.
+  sLoadResult saveGame(std::wstring_view name, bool autosave) const;
+  // A play-by-e-mail save under "PBEM Saves", in the folder of the game's play-by-e-mail name.
+  sLoadResult savePbemGame(std::wstring_view name) const;
+  // Whether the ordinary save folder of that name exists (false for a refused name).
+  bool saveExists(std::wstring_view name) const;
+  // The files of the table, in order, into an existing folder; stops at the first failure.
+  sLoadResult writeAllFiles(const std::filesystem::path& folder) const;
+  // A whole save into destination (a folder path), through a fresh folder and a swap.
+  sLoadResult writeSaveFolder(const std::filesystem::path& destination) const;
+
+  // The folders the saves go to (tests point them elsewhere): "Saves" and "PBEM Saves" in the
+  // user data folder unless set.
+  static void setSaveRoots(std::filesystem::path saves, std::filesystem::path pbemSaves);
+  static std::filesystem::path savesRoot();
+  static std::filesystem::path pbemSavesRoot();
+
+ private:
+  sLoadResult saveInto(const std::filesystem::path& root, std::wstring_view name, bool pbem) const;
+};
 
 }  // namespace vh

@@ -1,6 +1,8 @@
 #include "gui/layout.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -88,17 +90,38 @@ void guiLayoutMakeRect(int id) {
 }
 
 bool readGuiLayoutFile(const std::wstring& gamePath) {
-  std::FILE* f = std::fopen(resolvePath(gamePath).c_str(), "rb");
-  if (!f) return false;
-  // Lines of at most 999 characters; a longer line is read as several.
-  char buf[1000];
+  std::optional<std::string> bytes = readWholeFile(resolvePath(gamePath));
+  if (!bytes) return false;
+  readGuiLayoutText(*bytes, gamePath);
+  return true;
+}
+
+void readGuiLayoutText(std::string_view text, const std::wstring& gamePath) {
+  // A value far outside any screen would overflow the rectangles made from it: clamped, with
+  // the file and line named.
+  constexpr int kLimit = 32767;
   int section = 0;  // 0 header, 1 coordinates, 2 fonts
   int lineNo = 0;
   int lastFontId = 0;
   bool continuing = false;  // the previous piece had no line end
-  while (std::fgets(buf, sizeof buf, f)) {
+  size_t pos = 0;
+  auto clampedValue = [&](const std::string& field, int low, int high) {
+    int v = parseInt(field);
+    if (v < low || v > high) {
+      logLine(L"GUI layout \"%s\", line %i: value %i is outside %i..%i and is clamped", gamePath, lineNo, v, low,
+              high);
+      v = std::clamp(v, low, high);
+    }
+    return v;
+  };
+  // Lines of at most 999 characters; a longer line is read as several.
+  while (pos < text.size()) {
+    size_t nl = text.find('\n', pos);
+    size_t end = std::min({nl == std::string_view::npos ? text.size() : nl + 1, pos + 999, text.size()});
+    std::string line(text.substr(pos, end - pos));
+    pos = end;
+    if (size_t zero = line.find('\0'); zero != std::string::npos) line.resize(zero);  // as a C string reads it
     if (!continuing) ++lineNo;
-    std::string line(buf);
     continuing = line.empty() || line.back() != '\n';
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
     const bool header = !line.empty() && line[0] == '#';
@@ -120,7 +143,7 @@ bool readGuiLayoutFile(const std::wstring& gamePath) {
         continue;
       }
       int* values[4] = {&e->x, &e->y, &e->width, &e->height};
-      for (size_t k = 1; k < fields.size() && k <= 4; ++k) *values[k - 1] = parseInt(fields[k]);
+      for (size_t k = 1; k < fields.size() && k <= 4; ++k) *values[k - 1] = clampedValue(fields[k], -kLimit, kLimit);
       continue;
     }
     if (header) continue;
@@ -135,12 +158,11 @@ bool readGuiLayoutFile(const std::wstring& gamePath) {
     }
     sGuiFontEntry& font = guiFontTable[id - 1];
     if (fields.size() > 1) font.face = fromCp1252(fields[1]);
-    if (fields.size() > 2) font.height = parseInt(fields[2]);
-    if (fields.size() > 3) font.weight = parseInt(fields[3]) * 8 + 100;
+    if (fields.size() > 2) font.height = clampedValue(fields[2], -kLimit, kLimit);
+    if (fields.size() > 3) font.weight = clampedValue(fields[3], -12, 112) * 8 + 100;  // weights 4 to 996
     if (fields.size() > 6) font.colorA = colourFrom(fields, 4);
     if (fields.size() > 9) font.colorB = colourFrom(fields, 7);
   }
-  std::fclose(f);
   if (section == 2 && lastFontId < 8) {
     sGuiFontEntry& seven = guiFontTable[6];
     sGuiFontEntry& eight = guiFontTable[7];
@@ -155,7 +177,6 @@ bool readGuiLayoutFile(const std::wstring& gamePath) {
   for (int id = 16; id <= 56; ++id) guiLayoutMakeRect(id);
   const sGuiLayoutEntry& b = guiLayoutTable[315];
   layoutBackdropRect = RECT{b.x - 2, b.y - 2, b.x + b.width + 4, b.y + b.height + 4};
-  return true;
 }
 
 void loadGuiLayout() {

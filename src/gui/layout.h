@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "gui/gui_types.h"
 
@@ -44,6 +45,8 @@ void loadGuiLayout();
 std::wstring guiLayoutFileName(int width, int height);
 // Reads one layout file (a game path) into the table: false when it cannot be opened.
 bool readGuiLayoutFile(const std::wstring& gamePath);
+// The same from the file's bytes (tools and fuzzing); gamePath names the file in log lines.
+void readGuiLayoutText(std::string_view text, const std::wstring& gamePath);
 // Every entry back to -1 and the fonts emptied (before a load; tests).
 void resetGuiLayout();
 

@@ -1,5 +1,7 @@
 #include "menus/main_menu.h"
 
+#include <cstdlib>
+
 #include "base/helpers.h"
 #include "base/log.h"
 #include "base/settings.h"
@@ -71,6 +73,9 @@ cMainMenu::cMainMenu() {
 void showMainMenu() {
   auto* menu = new cMainMenu();
   setCurrentMenu(menu);
+  // The start-up benchmark's mark: the program ends as soon as its main menu exists.
+  static const bool quitHere = std::getenv("VARNHOLD_QUIT_AT_MAIN_MENU") != nullptr;
+  if (quitHere) plat::quitLoop(0);
 }
 
 void returnToMainMenuWithError(std::wstring message) {

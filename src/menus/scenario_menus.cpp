@@ -411,9 +411,9 @@ void cScenarioListMenu::showDetails() {
                             languageKey("General_%s/LoadDescFromDb"))
                    .c_str());
   if (auto* m = static_cast<CDXUTMemo*>(getControl(kGoals, CONTROL_MEMO)))
-    m->setText(infoIniLines(ini, languageKey("General_%s/ObjectivesLine%i"),
-                            languageKey("General_%s/LoadObjFromDb"))
-                   .c_str());
+    m->setText(
+        infoIniLines(ini, languageKey("General_%s/ObjectivesLine%i"), languageKey("General_%s/LoadObjFromDb"))
+            .c_str());
   auto* picture = static_cast<CDXUTImage*>(getControl(kPicture, CONTROL_IMAGE));
   if (picture) {
     picture->setVisible(false);

@@ -344,6 +344,8 @@ void cScenarioSettingsMenu::refreshControllerControls() {
   auto show = [this](int id, bool on) {
     if (CDXUTControl* c = getControlById(id)) c->setVisible(on);
   };
+  // The player combo belongs to play-by-e-mail games' human countries only.
+  show(kPbemPlayerCombo, pbem && countriesTab && selectedCountry && selectedCountry->isHumanControlled());
   if (selectedCountry && countriesTab) {
     show(kAi, true);
     show(kHuman, true);
@@ -542,7 +544,9 @@ bool cScenarioSettingsMenu::createPbemGameFolder() {
   const fs::path base = getUserDataFolder() / "PBEM Saves";
   std::error_code ec;
   fs::create_directories(base, ec);
-  const std::optional<fs::path> folder = safeChild(base, name);
+  const std::optional<std::wstring> folderName = saveFolderName(name);
+  if (!folderName) return false;
+  const std::optional<fs::path> folder = safeChild(base, *folderName);
   if (!folder) return false;
   if (fs::is_directory(*folder, ec)) return true;
   return fs::create_directories(*folder, ec);
@@ -579,7 +583,7 @@ bool cScenarioSettingsMenu::checkSettings() {
     const std::wstring name = e ? e->getText() : L"";
     std::wstring why;
     // The game's name becomes its folder's name: empty, reserved or unsafe names are refused.
-    if (!isSafeName(name, &why)) {
+    if (!saveFolderName(name, &why)) {
       pushText(wformat(L"%s (%s)", text("pbem_game_name_refused"), why), L"PBEM game settings");
       return false;
     }

@@ -111,6 +111,9 @@ void installShellHooks() {
   game.openScenarioSettingsMenu = openScenarioSettingsMenu;
   game.returnToMainMenuWithError = returnToMainMenuWithError;
   game.openPauseMenu = openPauseMenu;
+  game.pushTextDialog = [](std::wstring_view text, std::wstring_view title, int layout) {
+    cDialogStack::push(new cDialogTekstowy(std::wstring(text), std::wstring(title), layout), 0);
+  };
   cDialogPotwKoncaTury::endHumanTurn = nullptr;
 
   installMenuMedia();

@@ -9,7 +9,7 @@
 #include "base/string_base.h"
 #include "base/text.h"
 #include "world/city.h"
-#include "world/field_table.h"
+#include "base/record_table.h"
 #include "world/model.h"
 #include "world/world_links.h"
 
@@ -21,16 +21,16 @@ struct sDiagramRow {
   int x1 = 0, y1 = 0, x2 = 0, y2 = 0, kind = 0;
 };
 
-const std::vector<sColumn<sDiagramRow>>& diagramColumns() {
-  static const std::vector<sColumn<sDiagramRow>> columns = {
-      intColumn(L" City 1 X coord.", &sDiagramRow::x1),
-      intColumn(L"City 1 Y coord.", &sDiagramRow::y1),
-      intColumn(L"City 2 X coord.", &sDiagramRow::x2),
-      intColumn(L"City 2 Y coord.", &sDiagramRow::y2),
-      intColumn(L"Connection type (0-land 1-sea)", &sDiagramRow::kind),
-  };
-  return columns;
-}
+using DiagramCol = sCsvColumn<sDiagramRow>;
+// cities_diagram.csv, one line a column (the first header starts with a space after '#').
+const DiagramCol kDiagramColumns[] = {
+    DiagramCol::member<&sDiagramRow::x1>(L" City 1 X coord."),
+    DiagramCol::member<&sDiagramRow::y1>(L"City 1 Y coord."),
+    DiagramCol::member<&sDiagramRow::x2>(L"City 2 X coord."),
+    DiagramCol::member<&sDiagramRow::y2>(L"City 2 Y coord."),
+    DiagramCol::member<&sDiagramRow::kind>(L"Connection type (0-land 1-sea)"),
+};
+std::span<const DiagramCol> diagramColumns() { return kDiagramColumns; }
 
 bool friendlyTo(const cCity* city, int countryId) {
   int controller = city->getControllerId();
@@ -68,28 +68,27 @@ bool cCitiesDiagram::readLinks(std::string_view bytes, std::wstring_view fileNam
     std::vector<std::wstring> fields;
     for (const std::string& f : splitNonEmptyFields(line.text)) fields.push_back(fromCp1252(f));
     sDiagramRow row;
-    std::wstring why;
-    if (!readColumns(diagramColumns(), fields, row, &why)) {
-      if (error) *error = wformat(L"%s, line %i: %s", fileName, line.number, why);
+    if (sLoadResult r = readCsvRow(diagramColumns(), fields, row, fileName, line.number); !r) {
+      if (error) *error = r.message;
       return false;
     }
     if (row.kind != CL_LAND && row.kind != CL_SEA) {
       if (error)
-        *error = wformat(L"%s, line %i: unknown connection type %i", fileName, line.number, row.kind);
+        *error = wformat(L"%s line %i: unknown connection type %i", fileName, line.number, row.kind);
       return false;
     }
     cCity* first = cityAt(row.x1, row.y1);
     cCity* second = cityAt(row.x2, row.y2);
     if (!first || !second) {
       if (error)
-        *error = wformat(L"%s, line %i: %s", fileName, line.number,
+        *error = wformat(L"%s line %i: %s", fileName, line.number,
                          formatText("critical_error_at_line_%i._no_city_at_given_coordinates", line.number));
       return false;
     }
     int target = nodeIndexOf(second);
     if (target < 0) {
       if (error)
-        *error = wformat(L"%s, line %i: %s", fileName, line.number,
+        *error = wformat(L"%s line %i: %s", fileName, line.number,
                          formatText("critical_error._cannot_find_node_index_for_city_%s_(line_%i)",
                                     second->name, line.number));
       return false;
@@ -102,12 +101,13 @@ bool cCitiesDiagram::readLinks(std::string_view bytes, std::wstring_view fileNam
 }
 
 std::string cCitiesDiagram::writeLinks() const {
-  std::wstring out = L"#" + headerLine(diagramColumns()).substr(1) + L"\n";
+  // Each line, the header too, ends with its line break.
+  std::wstring out = csvHeaderLine(diagramColumns()) + L"\r\n";
   for (const sCityNode& n : nodes)
     for (const sCityLink& l : n.links) {
       const cCity* to = nodes[static_cast<size_t>(l.target)].city;
       sDiagramRow row{n.city->col, n.city->row, to->col, to->row, l.kind};
-      out += writeColumns(diagramColumns(), row, false) + L"\n";
+      out += writeCsvRowJoined(diagramColumns(), row) + L"\r\n";
     }
   return toCp1252(out);
 }

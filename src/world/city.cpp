@@ -9,6 +9,7 @@
 #include "base/log.h"
 #include "base/paths.h"
 #include "base/random.h"
+#include "base/record_table.h"
 #include "base/string_base.h"
 #include "base/text.h"
 #include "countries/country.h"
@@ -17,7 +18,6 @@
 #include "world/camera.h"
 #include "world/cities_diagram.h"
 #include "world/combat_result.h"
-#include "world/field_table.h"
 #include "world/model.h"
 #include "world/sea_graph.h"
 #include "world/world_links.h"
@@ -38,19 +38,19 @@ bool friendlyController(int controller, int countryId) {
   return controller == countryId || countryAlliedWith(countryId, controller);
 }
 
-const std::vector<sColumn<cCity>>& cityColumns() {
-  static const std::vector<sColumn<cCity>> columns = {
-      textColumn(L"Name", &cCity::name, 100),
-      intColumn(L"Hex X", &cCity::col),
-      intColumn(L"Hex Y", &cCity::row),
-      intColumn(L"Type [0=supply 1=normal 2=supply+port 3=port 4=resources]", &cCity::type),
-      intColumn(L"Victory Points", &cCity::victoryPoints),
-      floatColumn(L"Production Points", &cCity::productionPoints),
-      intColumn(L"Supply", &cCity::supply),
-      intColumn(L"Production Points Losses In Strategic Bombardment", &cCity::bombingLosses),
-  };
-  return columns;
-}
+using CityCol = sCsvColumn<cCity>;
+// cities.csv, one line a column.
+const CityCol kCityColumns[] = {
+    CityCol::member<&cCity::name>(L"Name").cutTo(99),
+    CityCol::member<&cCity::col>(L"Hex X"),
+    CityCol::member<&cCity::row>(L"Hex Y"),
+    CityCol::member<&cCity::type>(L"Type [0=supply 1=normal 2=supply+port 3=port 4=resources]"),
+    CityCol::member<&cCity::victoryPoints>(L"Victory Points"),
+    CityCol::member<&cCity::productionPoints>(L"Production Points"),
+    CityCol::member<&cCity::supply>(L"Supply"),
+    CityCol::member<&cCity::bombingLosses>(L"Production Points Losses In Strategic Bombardment"),
+};
+std::span<const CityCol> cityColumns() { return kCityColumns; }
 
 cJednostka* unitAt(const sHex* h) { return h ? dynamic_cast<cJednostka*>(h->unit) : nullptr; }
 
@@ -374,23 +374,33 @@ void cCity::rebuildBombingDamage() {
 }
 
 bool readCitiesText(std::string_view bytes, std::wstring_view fileName,
-                    std::vector<std::unique_ptr<cCity>>& cities, std::wstring* error) {
+                    std::vector<std::unique_ptr<cCity>>& cities, std::wstring* error,
+                    std::vector<std::wstring>* warnings) {
   std::vector<std::unique_ptr<cCity>> read;
   for (const sDataLine& line : splitDataLines(bytes)) {
     if (line.text.empty() || line.text[0] == '#') continue;
     std::vector<std::wstring> fields;
     for (const std::string& f : splitNonEmptyFields(line.text)) fields.push_back(fromCp1252(f));
     if (fields.empty()) continue;
+    // A short row (an empty field dropped) is passed over, as the game always has.
+    if (fields.size() < cityColumns().size()) {
+      std::wstring text = wformat(L"WARNING: %s line %i: %i fields where 8 are needed; the row is skipped",
+                                  std::wstring(fileName), line.number, static_cast<int>(fields.size()));
+      logLine(L"%s", text);
+      if (warnings) warnings->push_back(std::move(text));
+      continue;
+    }
     auto city = std::make_unique<cCity>();
-    std::wstring why;
-    if (!readColumns(cityColumns(), fields, *city, &why)) {
-      if (error) *error = wformat(L"%s, line %i: %s", fileName, line.number, why);
+    sLoadResult r = readCsvRow(cityColumns(), fields, *city, fileName, line.number);
+    if (!r) {
+      if (error) *error = r.message;
       return false;
     }
     if (city->type < CT_SUPPLY || city->type > CT_RESOURCES) {
-      if (error) *error = wformat(L"%s, line %i: unknown city type %i", fileName, line.number, city->type);
+      if (error) *error = wformat(L"%s line %i: unknown city type %i", fileName, line.number, city->type);
       return false;
     }
+    city->diagramNode = -1;
     read.push_back(std::move(city));
   }
   cities = std::move(read);
@@ -398,19 +408,18 @@ bool readCitiesText(std::string_view bytes, std::wstring_view fileName,
 }
 
 bool readCitiesFile(const std::filesystem::path& file, std::vector<std::unique_ptr<cCity>>& cities,
-                    std::wstring* error) {
+                    std::wstring* error, std::vector<std::wstring>* warnings) {
   std::optional<std::string> bytes = readWholeFile(file);
   if (!bytes) {
     if (error) *error = wformat(L"%s: the file cannot be read", pathToWide(file));
     return false;
   }
-  return readCitiesText(*bytes, pathToWide(file), cities, error);
+  return readCitiesText(*bytes, pathToWide(file), cities, error, warnings);
 }
 
 std::string writeCitiesText(const std::vector<std::unique_ptr<cCity>>& cities) {
-  std::wstring out = headerLine(cityColumns());
-  for (const auto& c : cities) out += L"\n" + writeColumns(cityColumns(), *c, false);
-  out += L"\n";
+  std::wstring out = csvHeaderLine(cityColumns());
+  for (const auto& c : cities) out += L"\r\n" + writeCsvRow(cityColumns(), *c);
   return toCp1252(out);
 }
 

@@ -74,10 +74,13 @@ class cCity {  // NOLINT(cppcoreguidelines-special-member-functions)
 
 // cities.csv: the game's cities in file order. On failure *error names the file and line and
 // the list is left unchanged.
+// Rows with fewer than 8 fields are skipped with a warning (logged and listed).
 bool readCitiesFile(const std::filesystem::path& file, std::vector<std::unique_ptr<cCity>>& cities,
-                    std::wstring* error);
+                    std::wstring* error, std::vector<std::wstring>* warnings = nullptr);
 bool readCitiesText(std::string_view bytes, std::wstring_view fileName,
-                    std::vector<std::unique_ptr<cCity>>& cities, std::wstring* error);
+                    std::vector<std::unique_ptr<cCity>>& cities, std::wstring* error,
+                    std::vector<std::wstring>* warnings = nullptr);
+// The file as a saved game holds it: rows after CR LF, each ending with ';'.
 std::string writeCitiesText(const std::vector<std::unique_ptr<cCity>>& cities);
 // Puts each city on its hex of the live map (the hex's city pointer).
 void placeCitiesOnMap();

@@ -10,8 +10,8 @@
 #include "countries/country.h"
 #include "units/commander.h"
 #include "units/unit.h"
-#include "world/field_table.h"
 #include "world/map.h"
+#include "base/record_table.h"
 #include "world/model.h"
 #include "world/sea_graph.h"
 #include "world/world_links.h"
@@ -20,22 +20,22 @@ namespace vh {
 
 namespace {
 
-const std::vector<sColumn<cFleet>>& fleetColumns() {
-  static const std::vector<sColumn<cFleet>> columns = {
-      intColumn(L"ID", &cFleet::id),
-      textColumn(L"Name", &cFleet::name, 99),
-      intColumn(L"Country ID", &cFleet::ownerId),
-      intColumn(L"Sea node ID", &cFleet::seaNodeId),
-      intColumn(L"Formation [0=regular 1=raiders]", &cFleet::formation),
-      boolColumn(L"Has Moved? [0=false 1=true]", &cFleet::hasMoved),
-      intColumn(L"Order (AI)", &cFleet::order),
-      intColumn(L"Destination sea node ID (AI)", &cFleet::destinationNodeId),
-      intColumn(L"Invasion hex X(AI)", &cFleet::invasionColumn),
-      intColumn(L"Invasion hex Y (AI)", &cFleet::invasionRow),
-      boolColumn(L"Is active? [0=false 1=true]", &cFleet::active),
-  };
-  return columns;
-}
+using FleetCol = sCsvColumn<cFleet>;
+// fleets.csv, one line a column.
+const FleetCol kFleetColumns[] = {
+    FleetCol::member<&cFleet::id>(L"ID"),
+    FleetCol::member<&cFleet::name>(L"Name").cutTo(99),
+    FleetCol::member<&cFleet::ownerId>(L"Country ID"),
+    FleetCol::member<&cFleet::seaNodeId>(L"Sea node ID"),
+    FleetCol::member<&cFleet::formation>(L"Formation [0=regular 1=raiders]"),
+    FleetCol::member<&cFleet::hasMoved>(L"Has Moved? [0=false 1=true]").only(0, 1),
+    FleetCol::member<&cFleet::order>(L"Order (AI)"),
+    FleetCol::member<&cFleet::destinationNodeId>(L"Destination sea node ID (AI)"),
+    FleetCol::member<&cFleet::invasionColumn>(L"Invasion hex X(AI)"),
+    FleetCol::member<&cFleet::invasionRow>(L"Invasion hex Y (AI)"),
+    FleetCol::member<&cFleet::active>(L"Is active? [0=false 1=true]").only(0, 1),
+};
+std::span<const FleetCol> fleetColumns() { return kFleetColumns; }
 
 // The country whose turn it is; with nobody current, the fleet's owner stands for it.
 int sideOf(const cFleet& fleet) {
@@ -370,12 +370,14 @@ bool readFleetsText(std::string_view bytes, std::wstring_view fileName, int node
     for (const std::string& f : splitNonEmptyFields(line.text)) fields.push_back(fromCp1252(f));
     if (fields.empty()) continue;
     auto fleet = std::make_unique<cFleet>();
-    std::wstring why;
     auto fail = [&](const std::wstring& text) {
-      if (error) *error = wformat(L"%s, line %i: %s", fileName, line.number, text);
+      if (error) *error = wformat(L"%s line %i: %s", fileName, line.number, text);
       return false;
     };
-    if (!readColumns(fleetColumns(), fields, *fleet, &why)) return fail(why);
+    if (sLoadResult r = readCsvRow(fleetColumns(), fields, *fleet, fileName, line.number); !r) {
+      if (error) *error = r.message;
+      return false;
+    }
     if (nodeCount >= 0 && (fleet->seaNodeId < 1 || fleet->seaNodeId > nodeCount))
       return fail(wformat(L"sea node %i does not exist", fleet->seaNodeId));
     if (fleet->formation != FF_REGULAR && fleet->formation != FF_RAIDERS)
@@ -387,8 +389,8 @@ bool readFleetsText(std::string_view bytes, std::wstring_view fileName, int node
 }
 
 std::string writeFleetsText(const std::vector<std::unique_ptr<cFleet>>& fleets) {
-  std::wstring out = headerLine(fleetColumns());
-  for (const auto& f : fleets) out += L"\n" + writeColumns(fleetColumns(), *f, false);
+  std::wstring out = csvHeaderLine(fleetColumns());
+  for (const auto& f : fleets) out += L"\n" + writeCsvRowJoined(fleetColumns(), *f);
   out += L"\n";
   return toCp1252(out);
 }

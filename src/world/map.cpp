@@ -32,27 +32,6 @@ void cMap::setScreenSize(int w, int h) {
 int cMap::screenWidth() { return g_screenWidth; }
 int cMap::screenHeight() { return g_screenHeight; }
 
-std::wstring fillPathPattern(std::wstring_view pattern, std::wstring_view fileName) {
-  std::wstring out;
-  bool filled = false;
-  for (size_t i = 0; i < pattern.size(); ++i) {
-    if (pattern[i] == L'%' && i + 1 < pattern.size()) {
-      if (pattern[i + 1] == L'%') {
-        out += L'%';
-        ++i;
-        continue;
-      }
-      if (pattern[i + 1] == L's' && !filled) {
-        out += fileName;
-        filled = true;
-        ++i;
-        continue;
-      }
-    }
-    out += pattern[i];
-  }
-  return out;
-}
 
 sMapLimits mapLimitsOfGame() {
   sMapLimits l;

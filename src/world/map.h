@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/load_result.h"
+#include "base/paths.h"
 #include "platform/graphics.h"
 #include "platform/types.h"
 #include "world/camera.h"
@@ -57,9 +58,6 @@ class cMapError : public std::runtime_error {
   explicit cMapError(const char* text) : std::runtime_error(text) {}
 };
 
-// Fills the one "%s" of a path pattern with a file name ("%%" stands for '%'); the pattern is
-// never used as a format, so nothing in it can change what is formatted.
-std::wstring fillPathPattern(std::wstring_view pattern, std::wstring_view fileName);
 
 class cMap {
  public:

@@ -371,6 +371,11 @@ cMap::eConvertResult cMap::convert(std::wstring_view folderPattern, std::wstring
           warned = true;
         } else if (sLoadResult r = readTableInt(l, 4 + m, month[m], areaName); !r) {
           return fail(r.message);
+        } else if (month[m] < 0 || month[m] > 255) {
+          // The chances are bytes and sum round modulo 256; a value beyond a byte is taken modulo
+          // 256 too (the sum is made in bytes, so it can never overflow).
+          logLine(L"WARNING: %s line %i: chance %i of month %i is outside 0 to 255; its low byte is used",
+                  areaName, l.number, month[m], m + 1);
         }
       }
       int c0 = std::max(rect[0], 0), c1 = std::min(rect[2], width - 1);
@@ -378,7 +383,8 @@ cMap::eConvertResult cMap::convert(std::wstring_view folderPattern, std::wstring
       for (int c = c0; c <= c1; ++c)
         for (int r = r0; r < r1; ++r) {
           uint8_t* chances = winter ? getHex(c, r)->snowChance : getHex(c, r)->mudChance;
-          for (int m = 0; m < 12; ++m) chances[m] = static_cast<uint8_t>(chances[m] + month[m]);
+          for (int m = 0; m < 12; ++m)
+            chances[m] = static_cast<uint8_t>(chances[m] + static_cast<uint8_t>(static_cast<unsigned>(month[m]) & 0xFFu));
         }
     }
   }

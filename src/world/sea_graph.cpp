@@ -11,6 +11,7 @@
 #include "base/log.h"
 #include "base/paths.h"
 #include "base/random.h"
+#include "base/record_table.h"
 #include "base/settings.h"
 #include "base/text.h"
 #include "countries/country.h"
@@ -18,7 +19,6 @@
 #include "units/unit.h"
 #include "world/city.h"
 #include "world/combat_result.h"
-#include "world/field_table.h"
 #include "world/fleet.h"
 #include "world/map.h"
 #include "world/model.h"
@@ -30,36 +30,36 @@ bool portMarkersOwnShipsOnly = true;
 
 namespace {
 
-const std::vector<sColumn<sWezelGrafuMorz>>& nodeColumns() {
-  using N = sWezelGrafuMorz;
-  static const std::vector<sColumn<N>> columns = {
-      intColumn(L"ID", &N::id),
-      textColumn(L"Name (seas only)", &N::name, 127),
-      intColumn(L"Size max (0-sea / 1 to 9-port)", &N::sizeMax),
-      intColumn(L"Size current", &N::sizeCurrent),
-      intColumn(L"Hex X (city hex X for ports)", &N::mainColumn),
-      intColumn(L"Hex Y (city hex Y for ports)", &N::mainRow),
-      intColumn(L"Player unit hex X", &N::ownUnitColumn),
-      intColumn(L"Player unit hex Y", &N::ownUnitRow),
-      intColumn(L"Enemy unit hex X", &N::enemyUnitColumn),
-      intColumn(L"Enemy unit hex Y", &N::enemyUnitRow),
-  };
-  return columns;
-}
+using NodeCol = sCsvColumn<sWezelGrafuMorz>;
+using N = sWezelGrafuMorz;
+// sea_nodes.csv, one line a column.
+const NodeCol kNodeColumns[] = {
+    NodeCol::member<&N::id>(L"ID"),
+    NodeCol::member<&N::name>(L"Name (seas only)").cutTo(127),
+    NodeCol::member<&N::sizeMax>(L"Size max (0-sea / 1 to 9-port)"),
+    NodeCol::member<&N::sizeCurrent>(L"Size current"),
+    NodeCol::member<&N::mainColumn>(L"Hex X (city hex X for ports)"),
+    NodeCol::member<&N::mainRow>(L"Hex Y (city hex Y for ports)"),
+    NodeCol::member<&N::ownUnitColumn>(L"Player unit hex X"),
+    NodeCol::member<&N::ownUnitRow>(L"Player unit hex Y"),
+    NodeCol::member<&N::enemyUnitColumn>(L"Enemy unit hex X"),
+    NodeCol::member<&N::enemyUnitRow>(L"Enemy unit hex Y"),
+};
+std::span<const NodeCol> nodeColumns() { return kNodeColumns; }
 
 struct sEdgeRow {
   int from = 0, to = 0, column = -1, row = -1;
 };
 
-const std::vector<sColumn<sEdgeRow>>& edgeColumns() {
-  static const std::vector<sColumn<sEdgeRow>> columns = {
-      intColumn(L"From node ID", &sEdgeRow::from),
-      intColumn(L"To node ID", &sEdgeRow::to),
-      intColumn(L"Strait hex X", &sEdgeRow::column),
-      intColumn(L"Strait hex Y", &sEdgeRow::row),
-  };
-  return columns;
-}
+using EdgeCol = sCsvColumn<sEdgeRow>;
+// sea_edges.csv (read only: the edges never change in a game).
+const EdgeCol kEdgeColumns[] = {
+    EdgeCol::member<&sEdgeRow::from>(L"From node ID"),
+    EdgeCol::member<&sEdgeRow::to>(L"To node ID"),
+    EdgeCol::member<&sEdgeRow::column>(L"Strait hex X"),
+    EdgeCol::member<&sEdgeRow::row>(L"Strait hex Y"),
+};
+std::span<const EdgeCol> edgeColumns() { return kEdgeColumns; }
 
 std::vector<std::wstring> fieldsOf(const std::string& line) {
   std::vector<std::wstring> fields;
@@ -510,20 +510,19 @@ bool cSeaGraph::readNodes(std::string_view bytes, std::wstring_view fileName, st
     std::vector<std::wstring> fields = fieldsOf(line.text);
     if (fields.empty()) continue;
     auto node = std::make_unique<sWezelGrafuMorz>();
-    std::wstring why;
-    if (!readColumns(nodeColumns(), fields, *node, &why)) {
-      if (error) *error = wformat(L"%s, line %i: %s", fileName, line.number, why);
+    if (sLoadResult r = readCsvRow(nodeColumns(), fields, *node, fileName, line.number); !r) {
+      if (error) *error = r.message;
       return false;
     }
     int expected = static_cast<int>(read.size()) + 1;
     if (node->id != expected) {
       if (error)
-        *error = wformat(L"%s, line %i: ERROR. Sea node %i has ID=%i (should be equal!)", fileName,
+        *error = wformat(L"%s line %i: ERROR. Sea node %i has ID=%i (should be equal!)", fileName,
                          line.number, expected, node->id);
       return false;
     }
     if (node->sizeMax < 0 || node->sizeCurrent < 0) {
-      if (error) *error = wformat(L"%s, line %i: a port size is negative", fileName, line.number);
+      if (error) *error = wformat(L"%s line %i: a port size is negative", fileName, line.number);
       return false;
     }
     node->sizeCurrent = std::min(node->sizeCurrent, node->sizeMax);
@@ -545,7 +544,7 @@ bool cSeaGraph::readEdges(std::string_view bytes, std::wstring_view fileName, st
     std::vector<std::wstring> fields = fieldsOf(line.text);
     if (fields.empty()) continue;
     auto fail = [&](const std::wstring& why) {
-      if (error) *error = wformat(L"%s, line %i: %s", fileName, line.number, why);
+      if (error) *error = wformat(L"%s line %i: %s", fileName, line.number, why);
       return false;
     };
     // A row is "A;B" across open water or "A;B;column;row" through a strait.
@@ -553,8 +552,10 @@ bool cSeaGraph::readEdges(std::string_view bytes, std::wstring_view fileName, st
     if (fields.size() != 4)
       return fail(wformat(L"%i fields, 2 or 4 expected", static_cast<int>(fields.size())));
     sEdgeRow row;
-    std::wstring why;
-    if (!readColumns(edgeColumns(), fields, row, &why)) return fail(why);
+    if (sLoadResult r = readCsvRow(edgeColumns(), fields, row, fileName, line.number); !r) {
+      if (error) *error = r.message;
+      return false;
+    }
     if (!getNode(row.from)) return fail(wformat(L"node %i does not exist", row.from));
     if (!getNode(row.to)) return fail(wformat(L"node %i does not exist", row.to));
     if (row.from == row.to) return fail(wformat(L"node %i is linked to itself", row.from));
@@ -570,7 +571,7 @@ bool cSeaGraph::readEdges(std::string_view bytes, std::wstring_view fileName, st
           wformat(L"ERROR: invalid entry in sea_edges.csv, edge entry %d-%d (%s-%s) is duplicated", row.from,
                   row.to, getNode(row.from)->name, getNode(row.to)->name);
       logLine(L"%s", text);
-      if (warnings) warnings->push_back(wformat(L"%s, line %i: %s", fileName, line.number, text));
+      if (warnings) warnings->push_back(wformat(L"%s line %i: %s", fileName, line.number, text));
       continue;
     }
     from.push_back({row.to, row.column, row.row});
@@ -580,8 +581,8 @@ bool cSeaGraph::readEdges(std::string_view bytes, std::wstring_view fileName, st
 }
 
 std::string cSeaGraph::writeNodes() const {
-  std::wstring out = headerLine(nodeColumns());
-  for (const auto& n : nodes) out += L"\n" + writeColumns(nodeColumns(), *n, true);
+  std::wstring out = csvHeaderLine(nodeColumns());
+  for (const auto& n : nodes) out += L"\r\n" + writeCsvRow(nodeColumns(), *n);
   return toCp1252(out);
 }
 

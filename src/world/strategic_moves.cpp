@@ -11,7 +11,7 @@
 #include "countries/country.h"
 #include "units/unit.h"
 #include "world/city.h"
-#include "world/field_table.h"
+#include "base/record_table.h"
 #include "world/map.h"
 #include "world/model.h"
 #include "world/world_links.h"
@@ -221,12 +221,12 @@ bool cStrategicMovesManager::collectRailReachableHexes(const cUnit* unit, std::v
 }
 
 std::string cStrategicMovesManager::writeTopographyFile() const {
-  std::wstring out;
+  std::wstring out = L"#Topography of terrain at the beginning of turn:";
   for (size_t i = 0; i < land_.size(); ++i) {
-    out += wformat(L"Country;%i;\n", static_cast<int>(i + 1));
+    out += wformat(L"\r\nCountry;%i;", static_cast<int>(i + 1));
     for (const CityGroup& g : land_[i]) {
-      out += L"New Group;\n";
-      for (const cCity* c : g) out += wformat(L"City;%i;%i;\n", c->col, c->row);
+      out += L"\r\nNew Group;";
+      for (const cCity* c : g) out += wformat(L"\r\nCity;%i;%i;", c->col, c->row);
     }
   }
   return toCp1252(out);
@@ -243,7 +243,7 @@ bool cStrategicMovesManager::readTopographyFile(std::string_view bytes, std::wst
     std::vector<std::string> f = splitNonEmptyFields(line.text);
     if (f.empty()) continue;
     auto fail = [&](const wchar_t* why) {
-      if (error) *error = wformat(L"%s, line %i: %s", fileName, line.number, why);
+      if (error) *error = wformat(L"%s line %i: %s", fileName, line.number, why);
       return false;
     };
     int a = 0, b = 0;
@@ -265,7 +265,7 @@ bool cStrategicMovesManager::readTopographyFile(std::string_view bytes, std::wst
         if (c->col == a && c->row == b) city = c;
       if (!city) return fail(L"no city at that hex");
       current->back().push_back(city);
-    } else {
+    } else if (f.size() > 1) {
       return fail(L"unknown line");
     }
   }

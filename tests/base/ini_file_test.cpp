@@ -153,3 +153,32 @@ TEST(IniFile, FailedLoadWritesNothingAndFailedSaveKeepsTheFile) {
             2);
   EXPECT_NE(vhtest::readLogText().find(L"ERROR during saving INI file s.ini"), std::wstring::npos);
 }
+
+// Section names holding '/' or ';' and keys holding '/' would come back as other entries
+// after a save: they are refused on reading (a log line names file and line), and every
+// store that is read survives a save and reload as the same entries.
+TEST(IniFileTest, EntriesSurviveASaveAndReload) {
+  const char* texts[] = {
+      "[Main/;x]\nA=1\n[Main]\nB=2\n",
+      "[A/B=C]\nx=1\n",
+      "A=1\nA/B=2\n[S]\nK=3\n",
+      "[S]\nA/B=2\nA=1\n",
+      "[ S ]\nk=1\n[;x]\nk=2\n[#y]\nk=3\n[]\nk=4\n",
+      "=5\n[T]\n=6\n",
+  };
+  for (const char* t : texts) {
+    vh::cIniFile a;
+    a.loadText(t, L"t.ini");
+    vh::cIniFile b;
+    b.loadText(a.buildText(), L"t.ini");
+    std::map<std::string, std::optional<std::string>> ea, eb;
+    for (const auto& [k, e] : a.entries()) ea[k] = e.value;
+    for (const auto& [k, e] : b.entries()) eb[k] = e.value;
+    EXPECT_EQ(ea, eb) << t;
+    for (const auto& [k, e] : a.entries()) EXPECT_EQ(k.find(';'), std::string::npos) << t;
+  }
+  vh::cIniFile c;
+  c.loadText("[Main]\nB=2\n[Main/;x]\nA=1\n", L"t.ini");
+  EXPECT_EQ(c.getInt("Main/B", 0), 2);
+  EXPECT_FALSE(c.hasKey("Main/;x/A"));
+}

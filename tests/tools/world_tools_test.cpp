@@ -81,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, WorldToolsHostile,
     ::testing::Values(
         HostileCase{"sea_nodes.csv", "21;Lost;0;0;1;1;1;1;1;1;\n", "line 21: ERROR. Sea node 20 has ID=21"},
-        HostileCase{"sea_nodes.csv", "20;Short;0;0;1\n", "line 21: the row has 5 fields"},
+        HostileCase{"sea_nodes.csv", "20;Short;0;0;1\n", "line 21: 5 fields where 10 are needed"},
         HostileCase{"sea_edges.csv", "1;99\n", "line 40: node 99 does not exist"},
         HostileCase{"sea_edges.csv", "1;2;3\n", "line 40: 3 fields"},
         HostileCase{"cities_diagram.csv", "1;1;9;10;0\n", "line 54"},
@@ -98,7 +98,7 @@ namespace {
 TEST(WorldTools, SampleLandTopographies) {
   std::string text = vhtest::readFile(kSample / "topography.csv");
   // Britannia's island, then the continent's land of the Allies.
-  EXPECT_EQ(text.rfind("Country;1;\nNew Group;\nCity;9;10;\nCity;4;12;\nNew Group;\nCity;14;14;\n", 0), 0u)
+  EXPECT_EQ(text.find("\r\nCountry;1;\r\nNew Group;\r\nCity;9;10;\r\nCity;4;12;\r\nNew Group;\r\nCity;14;14;"), text.find("\r\n"))
       << text;
   EXPECT_NE(text.find("Country;10;"), std::string::npos);
 }

@@ -36,8 +36,13 @@ TEST(CitiesDiagram, LastLineWithoutBreakIsRead) {
   ASSERT_TRUE(g.read(kChain, &error)) << vh::toUtf8(error);
   ASSERT_EQ(g.game().citiesDiagram.nodes[4].links.size(), 1u);
   EXPECT_EQ(g.game().citiesDiagram.nodes[4].links[0].kind, CL_SEA);
-  // And written back as read.
-  EXPECT_EQ(g.game().citiesDiagram.writeLinks(), std::string(kChain) + "\n");
+  // And written back as read, each line ending with CR LF as the saved games write them.
+  std::string expected;
+  for (char c : std::string(kChain) + "\n") {
+    if (c == '\n') expected += '\r';
+    expected += c;
+  }
+  EXPECT_EQ(g.game().citiesDiagram.writeLinks(), expected);
 }
 
 struct HopCase {
@@ -125,7 +130,7 @@ TEST_P(CitiesDiagramErrors, NameTheLineAndKeepNoLink) {
   DiagramGame g;
   std::wstring error;
   EXPECT_FALSE(g.read(GetParam().text, &error));
-  EXPECT_NE(error.find(L"cities_diagram.csv, line 3"), std::wstring::npos) << vh::toUtf8(error);
+  EXPECT_NE(error.find(L"cities_diagram.csv line 3"), std::wstring::npos) << vh::toUtf8(error);
   EXPECT_NE(error.find(GetParam().inMessage), std::wstring::npos) << vh::toUtf8(error);
   EXPECT_TRUE(g.game().citiesDiagram.nodes[0].links.empty());
 }

@@ -303,6 +303,17 @@ TEST(CitiesFile, ReadsAndWritesTheSameRows) {
   EXPECT_EQ(again[1]->row, 4);
 }
 
+TEST(CitiesFile, AShortRowIsSkippedWithAWarning) {
+  std::vector<std::unique_ptr<cCity>> cities;
+  std::wstring error;
+  std::vector<std::wstring> warnings;
+  EXPECT_TRUE(readCitiesText("#h\nA;1;2;0;1;1;1\nB;1;2;0;1;1;1;0", L"cities.csv", cities, &error, &warnings));
+  ASSERT_EQ(cities.size(), 1u);
+  EXPECT_EQ(cities[0]->name, L"B");
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_NE(warnings[0].find(L"cities.csv line 2: 7 fields"), std::wstring::npos) << vh::toUtf8(warnings[0]);
+}
+
 struct BadCitiesCase {
   const char* text;
   const wchar_t* inMessage;
@@ -315,14 +326,13 @@ TEST_P(CitiesFileErrors, NameFileAndLine) {
   cities.push_back(std::make_unique<cCity>());
   std::wstring error;
   EXPECT_FALSE(readCitiesText(GetParam().text, L"cities.csv", cities, &error));
-  EXPECT_NE(error.find(L"cities.csv, line 2"), std::wstring::npos) << vh::toUtf8(error);
+  EXPECT_NE(error.find(L"cities.csv line 2"), std::wstring::npos) << vh::toUtf8(error);
   EXPECT_NE(error.find(GetParam().inMessage), std::wstring::npos) << vh::toUtf8(error);
   EXPECT_EQ(cities.size(), 1u);  // unchanged
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CitiesFileErrors,
-                         ::testing::Values(BadCitiesCase{"#h\nA;1;2;0;1;1;1", L"7 fields"},
-                                           BadCitiesCase{"#h\nA;x;2;0;1;1;1;0", L"Hex X"},
+                         ::testing::Values(BadCitiesCase{"#h\nA;x;2;0;1;1;1;0", L"Hex X"},
                                            BadCitiesCase{"#h\nA;1;2;9;1;1;1;0", L"unknown city type 9"}));
 
 }  // namespace

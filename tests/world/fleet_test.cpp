@@ -255,7 +255,7 @@ TEST(FleetsFile, ReadsAndWritesAndChecksNodes) {
   EXPECT_EQ(fleets[1]->invasionRow, 6);
   EXPECT_EQ(writeFleetsText(fleets), text);
   EXPECT_FALSE(readFleetsText(text, L"fleets.csv", 2, fleets, &error));
-  EXPECT_NE(error.find(L"fleets.csv, line 2: sea node 3 does not exist"), std::wstring::npos)
+  EXPECT_NE(error.find(L"fleets.csv line 2: sea node 3 does not exist"), std::wstring::npos)
       << vh::toUtf8(error);
   EXPECT_FALSE(readFleetsText("1;A;1;1;0;2;0;-1;-1;-1;1\n", L"fleets.csv", 3, fleets, &error));
   EXPECT_NE(error.find(L"Has Moved?"), std::wstring::npos);

@@ -173,13 +173,13 @@ TEST(StrategicMovesGroups, RailConnection) {
 TEST(StrategicMovesGroups, TopographyFileRoundTrip) {
   StrategicGame g;
   std::string text = g.game().strategicMoves.writeTopographyFile();
-  EXPECT_EQ(text.rfind("Country;1;\nNew Group;\nCity;0;0;\nCity;3;4;\nNew Group;\nCity;6;2;\n", 0), 0u);
+  EXPECT_EQ(text.find("\r\nCountry;1;\r\nNew Group;\r\nCity;0;0;\r\nCity;3;4;\r\nNew Group;\r\nCity;6;2;"), text.find("\r\n"));
   cStrategicMovesManager read;
   std::wstring error;
   ASSERT_TRUE(read.readTopographyFile(text, L"topography.csv", &error)) << vh::toUtf8(error);
   EXPECT_EQ(read.getLandGroups(1), g.game().strategicMoves.getLandGroups(1));
   EXPECT_FALSE(read.readTopographyFile("Country;1;\nNew Group;\nCity;8;8;\n", L"topography.csv", &error));
-  EXPECT_NE(error.find(L"topography.csv, line 3"), std::wstring::npos);
+  EXPECT_NE(error.find(L"topography.csv line 3"), std::wstring::npos);
 }
 
 // A railway along row 1 from column 0 to 3; country 2 holds column 3.

@@ -36,7 +36,10 @@ TEST(SeaNodesFile, ReadsKindsSizesAndWritesTheSameText) {
   cSeaGraph again;
   ASSERT_TRUE(again.readNodes(graph.writeNodes(), L"sea_nodes.csv", &error));
   EXPECT_EQ(again.writeNodes(), graph.writeNodes());
-  EXPECT_EQ(graph.writeNodes().rfind(kNodesHeader, 0), 0u + 0);  // the header leads, without its line break
+  // The header leads; each row follows a CR LF and ends with ';'.
+  std::string header(kNodesHeader);
+  header.pop_back();
+  EXPECT_EQ(graph.writeNodes().rfind(header + "\r\n1;North Sea;0;0;1;1;1;2;2;2;\r\n", 0), 0u);
 }
 
 TEST(SeaNodesFile, NodesKeepTheirAddresses) {
@@ -62,7 +65,7 @@ TEST_P(SeaNodesFileErrors, NameFileAndLineAndKeepTheGraph) {
   std::wstring error;
   EXPECT_FALSE(
       g.game().seaGraph.readNodes(std::string(kNodesHeader) + GetParam().rows, L"sea_nodes.csv", &error));
-  std::wstring where = L"sea_nodes.csv, line " + std::to_wstring(GetParam().line);
+  std::wstring where = L"sea_nodes.csv line " + std::to_wstring(GetParam().line);
   EXPECT_NE(error.find(where), std::wstring::npos) << vh::toUtf8(error);
   EXPECT_NE(error.find(GetParam().inMessage), std::wstring::npos) << vh::toUtf8(error);
   EXPECT_EQ(g.game().seaGraph.nodeCount(), 1);
@@ -150,7 +153,7 @@ TEST_P(SeaEdgesFileErrors, NameFileAndLineAndAddNothing) {
   for (int i = 0; i < 2; ++i) g.seaNode(SNK_SEA_ZONE, i, 0, L"N");
   std::wstring error;
   EXPECT_FALSE(g.game().seaGraph.readEdges(GetParam().text, L"sea_edges.csv", &error));
-  EXPECT_NE(error.find(L"sea_edges.csv, line 2"), std::wstring::npos) << vh::toUtf8(error);
+  EXPECT_NE(error.find(L"sea_edges.csv line 2"), std::wstring::npos) << vh::toUtf8(error);
   EXPECT_NE(error.find(GetParam().inMessage), std::wstring::npos) << vh::toUtf8(error);
   EXPECT_TRUE(g.game().seaGraph.getNode(1)->links.empty());
 }

@@ -1,0 +1,474 @@
+#include "game/save_files.h"
+
+#include <cstdint>
+
+#include "base/csv_reader.h"
+#include "base/fatal.h"
+#include "base/format.h"
+#include "base/ini_file.h"
+#include "base/log.h"
+#include "base/number_field.h"
+#include "base/paths.h"
+#include "base/string_base.h"
+#include "base/text.h"
+#include "base/version.h"
+#include "game/gra.h"
+#include "world/city.h"
+#include "world/hex.h"
+#include "world/model.h"
+
+namespace vh {
+
+namespace {
+
+// ASCII texts made with a format written here.
+template <class... A>
+std::string nformat(const wchar_t* fmt, const A&... args) {
+  return toCp1252(wformat(fmt, args...));
+}
+
+// The lines of a text file with their numbers from 1; a CR before the LF is dropped.
+template <class F>
+void forEachLine(std::string_view bytes, F&& f) {
+  int number = 0;
+  size_t start = 0;
+  while (start < bytes.size()) {
+    size_t end = bytes.find('\n', start);
+    if (end == std::string_view::npos) end = bytes.size();
+    std::string_view line = bytes.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    f(++number, line);
+    start = end + 1;
+  }
+}
+
+// The integer at the start of text, as the game's lenient conversions read it: digits after an
+// optional sign, the rest ignored; false when no digit stands there or the value overflows.
+bool leadingInt(std::string_view text, int& out) {
+  size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+  size_t first = i;
+  long long v = 0;
+  while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+    v = v * 10 + (text[i] - '0');
+    if (v > 2147483648LL) return false;
+    ++i;
+  }
+  if (i == first) return false;
+  v = negative ? -v : v;
+  if (v > 2147483647LL) return false;
+  out = static_cast<int>(v);
+  return true;
+}
+
+// A "number;number" line split at its first ';', which is neither first nor last.
+bool numberPair(std::string_view line, int& a, int& b) {
+  if (line.empty() || line[0] == '#') return false;
+  size_t semi = line.find(';');
+  if (semi == std::string_view::npos || semi == 0 || semi + 1 == line.size()) return false;
+  return leadingInt(line.substr(0, semi), a) && leadingInt(line.substr(semi + 1), b);
+}
+
+void warn(Warnings* warnings, std::wstring text) {
+  logLine(L"%s", text);
+  if (warnings) warnings->push_back(std::move(text));
+}
+
+uint32_t getU32(const char* p) {
+  return static_cast<uint32_t>(static_cast<uint8_t>(p[0])) | static_cast<uint32_t>(static_cast<uint8_t>(p[1])) << 8 |
+         static_cast<uint32_t>(static_cast<uint8_t>(p[2])) << 16 |
+         static_cast<uint32_t>(static_cast<uint8_t>(p[3])) << 24;
+}
+void putU32(std::string& out, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+int colourKey(cIniFile& ini, const char* key, const char* def) {
+  std::string text = ini.getString(key, def);
+  std::string_view t = text;
+  if (t.size() > 1 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X')) t.remove_prefix(2);
+  uint32_t v = 0;
+  if (parseHexField(t, v) != eNumberError::None) {
+    logLine(L"Info.ini: %S = \"%S\" is no colour; the default %S is used", key, text, def);
+    std::string_view d = std::string_view(def).substr(2);
+    parseHexField(d, v);
+  }
+  return static_cast<int>(v & 0xFFFFFF);
+}
+
+}  // namespace
+
+// ---- Info.ini
+
+void applyInfoIni(cIniFile& ini, cGra& game) {
+  game.date.impulse = ini.getInt("Save/Impulse", 0);
+  game.date.month = ini.getInt("Save/GameMonth", 0);
+  game.date.year = ini.getInt("Save/GameYear", 0);
+  game.scenarioName = ini.getWString("Save/ScenarioName", L"unknown");
+  game.turn = ini.getInt("Save/Turn", 0);
+  game.turnsLeft = ini.getInt("Duration/Turns", game.turn) - game.turn;
+  static const char* const colourKeys[6] = {
+      "Map/ColorAirSuperiorityLevel0", "Map/ColorAirSuperiorityLevel1", "Map/ColorAirSuperiorityLevel2",
+      "Map/ColorAirSuperiorityLevel3", "Map/ColorAirSuperiorityLevel4", "Map/ColorAirSuperiorityLevel5"};
+  static const char* const colourDefaults[6] = {"0x979797", "0xFF0000", "0xFF4500",
+                                                "0xFFFF00", "0xADFF2F", "0x00FF00"};
+  for (int i = 0; i < 6; ++i) game.airSuperiorityColours[i] = colourKey(ini, colourKeys[i], colourDefaults[i]);
+  for (int i = 0; i < 5; ++i)
+    game.airSuperiorityLimits[i] = ini.getInt(nformat(L"Map/LimitAirSuperiorityLevel%i", i), 10 + 5 * i);
+  game.disabledPurchase = ini.getBool("Misc/DisabledPurchase", false);
+  game.disabledLevel = ini.getBool("Misc/DisabledLevel", false);
+  game.disabledTechChange = ini.getBool("Misc/DisabledTechChange", false);
+  game.disabledResearch = ini.getBool("Misc/DisabledResearch", false);
+  std::wstring line = L"Loading stuff:";
+  if (game.disabledPurchase) line += L" Purchase";
+  if (game.disabledLevel) line += L" Level";
+  if (game.disabledTechChange) line += L" TechChange";
+  if (game.disabledResearch) line += L" Research";
+  logLine(L"%s", line);
+
+  game.pbemPlayers.clear();
+  bool pbem = ini.hasKey("Save/PBEMGameName");
+  game.pbemGameName = pbem ? ini.getWString("Save/PBEMGameName", L"unknown") : L"unknown";
+  if (pbem) {
+    for (int i = 1; i <= 8; ++i) {
+      std::string nameKey = nformat(L"Save/PBEMPlayer%iName", i), mailKey = nformat(L"Save/PBEMPlayer%iEmail", i);
+      if (!ini.hasKey(nameKey) || !ini.hasKey(mailKey)) break;
+      sPbemPlayer p;
+      p.number = i;
+      p.name = ini.getWString(nameKey, L"should_not_see_this").substr(0, 100);
+      p.email = ini.getWString(mailKey, L"should_not_see_this").substr(0, 100);
+      game.pbemPlayers.push_back(std::move(p));
+    }
+  }
+  game.playByEmail = pbem;
+  game.pbemEventsByAI = ini.getBool("Save/PBEMEventsByAI", false);
+  game.gameVersion = ini.getFloat("Save/GameVersion", 1.0f);
+  game.calendarDay = ini.getInt("Save/GameDay", 1);
+  game.calendarMonth = game.date.month;
+  game.calendarYear = game.date.year;
+  int small = ini.getInt("Map/SmallUnitsSize", 1) - 1;
+  int large = ini.getInt("Map/LargeUnitsSize", 2) - 1;
+  game.smallUnitsSize = small >= 1 && small <= 9 ? small : 0;
+  game.largeUnitsSize = large >= 1 && large <= 9 ? large : 1;
+  game.cModel::smallUnitsSize = game.smallUnitsSize;
+  game.cModel::largeUnitsSize = game.largeUnitsSize;
+}
+
+std::string infoIniText(const cGra& game, cIniFile& ini, const std::tm& now) {
+  ini.setString("Save/Date", nformat(L"%02d.%02d.%02d %02d:%02d", now.tm_year % 100, now.tm_mon + 1, now.tm_mday,
+                                    now.tm_hour, now.tm_min));
+  ini.setInt("Save/Turn", game.turn);
+  ini.setInt("Save/Impulse", game.date.impulse);
+  ini.setInt("Save/GameDay", game.calendarDay);
+  ini.setInt("Save/GameMonth", game.date.month);
+  ini.setInt("Save/GameYear", game.date.year);
+  ini.setWString("Save/ScenarioName", game.scenarioName);
+  ini.setInt("Save/GameDayDisplayed", game.calendarDay);
+  ini.setInt("Save/GameMonthDisplayed", game.calendarMonth);
+  ini.setInt("Save/GameYearDisplayed", game.calendarYear);
+  ini.setString("Save/GameVersion", nformat(L"%.2f", static_cast<double>(getGameVersion())));
+  eLoadMode m = game.loadMode;
+  ini.setBool("Save/QuickGame", m == LM_QUICK_GAME_COMINTERN || m == LM_QUICK_GAME_AXIS ||
+                                    m == LM_QUICK_GAME_ALLIES || m == LM_SAVED_QUICK_GAME);
+  if (game.playByEmail) {
+    ini.setInt("Save/PBEMFOW", game.pbemFogOfWar);
+    ini.setInt("Save/PBEMVersion", 3);
+    ini.setWString("Save/PBEMGameName", game.pbemGameName);
+    ini.setBool("Save/PBEMEventsByAI", game.pbemEventsByAI);
+    int i = 1;
+    for (const sPbemPlayer& p : game.pbemPlayers) {
+      ini.setWString(nformat(L"Save/PBEMPlayer%iName", i), p.name);
+      ini.setWString(nformat(L"Save/PBEMPlayer%iEmail", i), p.email);
+      ++i;
+    }
+  }
+  std::string text = ini.buildText();
+  std::string bytes;
+  for (char c : text) {
+    if (c == '\n') bytes += '\r';
+    bytes += c;
+  }
+  return bytes;
+}
+
+// ---- flags.txt
+
+void readFlagsText(std::string_view bytes, std::wstring_view file, std::vector<int>& flags, Warnings* warnings) {
+  flags.assign(kEventFlagCount, 0);
+  forEachLine(bytes, [&](int number, std::string_view line) {
+    int flag = 0, value = 0;
+    if (!numberPair(line, flag, value)) return;
+    if (flag < 0 || flag >= kEventFlagCount) {
+      warn(warnings, wformat(L"WARNING: %s line %i: flag number %i is outside 0 to %i; the line is skipped",
+                             std::wstring(file), number, flag, kEventFlagCount - 1));
+      return;
+    }
+    flags[static_cast<size_t>(flag)] = value;
+  });
+}
+
+std::string flagsText(const std::vector<int>& flags) {
+  std::string out = "# flag no;flag value\r\n";
+  for (size_t i = 0; i < flags.size(); ++i)
+    if (flags[i] != 0) out += nformat(L"%i;%i;\r\n", static_cast<int>(i), flags[i]);
+  return out;
+}
+
+// ---- PlayerDefinedPlaces.txt
+
+void readPlacesText(std::string_view bytes, sMapPos (&places)[10]) {
+  for (sMapPos& p : places) p = {-1, -1};
+  int count = 0;
+  forEachLine(bytes, [&](int, std::string_view line) {
+    int column = 0, row = 0;
+    if (!numberPair(line, column, row)) return;
+    places[std::min(count, 9)] = {column, row};
+    if (count < 10) ++count;
+  });
+}
+
+std::string placesText(const sMapPos (&places)[10]) {
+  std::string out =
+      "#Player defined places\r\n#Set using by Ctrl+<num> combination\r\n#Go to using <num> key)\r\n"
+      "#Format: hexX;hexY\r\n";
+  for (const sMapPos& p : places) out += nformat(L"%i;%i\r\n", p.column, p.row);
+  return out;
+}
+
+// ---- fow.dat
+
+sLoadResult readFogOfWar(std::string_view bytes, std::wstring_view file, cMap& map) {
+  if (bytes.empty()) return sLoadResult::malformed(L"File fow.dat is empty");
+  if (bytes.size() < 4)
+    return sLoadResult::malformed(wformat(L"[ERROR] Invalid data in file %s: no record count", std::wstring(file)));
+  uint64_t n = getU32(bytes.data());
+  uint64_t hexes = static_cast<uint64_t>(map.getWidth()) * static_cast<uint64_t>(map.getHeight());
+  if (n > hexes)
+    return sLoadResult::malformed(
+        wformat(L"[ERROR] Invalid data in file %s: %u records for %u hexes", std::wstring(file),
+                static_cast<unsigned>(n), static_cast<unsigned>(hexes)));
+  if (bytes.size() < 4 + 8 * n)
+    return sLoadResult::malformed(wformat(L"[ERROR] Invalid data in file %s: %u records need %u bytes, it has %u",
+                                          std::wstring(file), static_cast<unsigned>(n),
+                                          static_cast<unsigned>(4 + 8 * n), static_cast<unsigned>(bytes.size())));
+  for (uint64_t k = 0; k < n; ++k) {
+    uint32_t index = getU32(bytes.data() + 4 + 8 * k);
+    if (index >= hexes)
+      return sLoadResult::malformed(wformat(L"[ERROR] Invalid data in file %s: record %u names hex %u of %u",
+                                            std::wstring(file), static_cast<unsigned>(k), index,
+                                            static_cast<unsigned>(hexes)));
+  }
+  // All set: water 1, land 0; then the remembered values.
+  for (size_t i = 0; i < map.hexCount(); ++i) {
+    sHex& h = map.hexData()[i];
+    h.visibility = h.isWater() ? 1 : 0;
+  }
+  for (uint64_t k = 0; k < n; ++k) {
+    uint32_t index = getU32(bytes.data() + 4 + 8 * k);
+    map.hexData()[index].visibility = static_cast<int32_t>(getU32(bytes.data() + 8 + 8 * k));
+  }
+  return sLoadResult::success();
+}
+
+std::string fogOfWarBytes(const cMap& map) {
+  std::string records;
+  uint32_t n = 0;
+  const sHex* hexes = const_cast<cMap&>(map).hexData();
+  for (size_t i = 0; i < map.hexCount(); ++i) {
+    int v = hexes[i].visibility;
+    if (v != 2 && v != 4) continue;
+    putU32(records, static_cast<uint32_t>(i));
+    putU32(records, static_cast<uint32_t>(v));
+    ++n;
+  }
+  std::string out;
+  putU32(out, n);
+  return out + records;
+}
+
+// ---- cities' supply and convoy info
+
+sLoadResult readCitiesInfoText(std::string_view bytes, std::wstring_view file, bool convoy, Warnings* warnings) {
+  cModel* game = gModel();
+  if (!game || !game->map) return sLoadResult::malformed(L"the cities' info needs a loaded map");
+  cMap& map = *game->map;
+  sLoadResult result;
+  forEachLine(bytes, [&](int number, std::string_view line) {
+    if (!result || line.empty() || line[0] == '#' || line.size() <= 2) return;
+    std::vector<std::string> fields = splitNonEmptyFields(line);
+    std::vector<int> values(fields.size());
+    for (size_t i = 0; i < fields.size() && result; ++i)
+      result = readNumberField(std::string_view(fields[i]), values[i],
+                               sFieldPlace{file, number, static_cast<int>(i) + 1});
+    if (!result) return;
+    if (values.size() < 2) {
+      warn(warnings, wformat(L"WARNING: %s line %i: a row needs the city's column and row; skipped",
+                             std::wstring(file), number));
+      return;
+    }
+    cCity* city = map.isInside(values[0], values[1]) ? map.getHex(values[0], values[1])->city : nullptr;
+    if (!city) {
+      warn(warnings, wformat(L"WARNING: %s line %i: no city at (%i,%i); the line is skipped", std::wstring(file),
+                             number, values[0], values[1]));
+      return;
+    }
+    size_t tableSize = static_cast<size_t>(std::max(0, game->countryCount()));
+    if (convoy) {
+      if (city->convoyInfo.size() < tableSize) city->convoyInfo.resize(tableSize, false);
+      for (size_t k = 0; k + 2 < values.size() && k < city->convoyInfo.size(); ++k)
+        city->convoyInfo[k] = values[k + 2] != 0;
+    } else {
+      if (city->supplyInfo.size() < tableSize) city->supplyInfo.resize(tableSize, 0);
+      for (size_t k = 0; k + 2 < values.size() && k < city->supplyInfo.size(); ++k)
+        city->supplyInfo[k] = values[k + 2];
+    }
+  });
+  return result;
+}
+
+std::string citiesSupplyInfoText(const std::vector<std::unique_ptr<cCity>>& cities) {
+  std::string out = "# cities supply info:";
+  for (const auto& c : cities) {
+    out += nformat(L"\r\n%i;%i;", c->col, c->row);
+    for (int v : c->supplyInfo) out += nformat(L"%i;", v);
+  }
+  return out;
+}
+
+std::string citiesConvoyInfoText(const std::vector<std::unique_ptr<cCity>>& cities) {
+  std::string out = "# cities convoy info:";
+  for (const auto& c : cities) {
+    out += nformat(L"\r\n%i;%i;", c->col, c->row);
+    for (bool v : c->convoyInfo) out += v ? "1;" : "0;";
+  }
+  return out;
+}
+
+// ---- files of a folder
+
+namespace {
+
+sLoadResult readFolderFile(std::wstring_view folderFormat, std::wstring_view name, std::string& bytes,
+                           std::wstring& path) {
+  path = fillPathPattern(folderFormat, name);
+  logLine(L"%s", path);
+  std::optional<std::string> data = readWholeFile(resolvePath(path));
+  if (!data) return sLoadResult::cannotOpen(wformat(L"Blad otwarcia pliku! (nie istnieje?) %s", path));
+  bytes = std::move(*data);
+  return sLoadResult::success();
+}
+
+}  // namespace
+
+sLoadResult tryLoadFlags(std::wstring_view folderFormat, cGra& game, Warnings* warnings) {
+  logLine(L"Otwieram plik flag ze sciezki...");
+  std::string bytes;
+  std::wstring path;
+  sLoadResult r = readFolderFile(folderFormat, L"flags.txt", bytes, path);
+  if (!r) return r;
+  logLine(L"Otwarcie OK");
+  readFlagsText(bytes, path, game.eventFlags, warnings);
+  return sLoadResult::success();
+}
+
+sLoadResult tryLoadTopography(std::wstring_view folderFormat) {
+  logLine(L"%s", stringBase().getText("opening_topography_file..."));
+  std::string bytes;
+  std::wstring path;
+  sLoadResult r = readFolderFile(folderFormat, L"topography.csv", bytes, path);
+  if (!r) return r;
+  logLine(L"%s", stringBase().getText("open_ok"));
+  cModel* game = gModel();
+  if (!game) return sLoadResult::malformed(L"the topography needs a game");
+  std::wstring error;
+  if (!game->strategicMoves.readTopographyFile(bytes, path, &error)) return sLoadResult::malformed(error);
+  return sLoadResult::success();
+}
+
+sLoadResult tryLoadCitiesSupplyAndConvoyInfo(std::wstring_view folderFormat, Warnings* warnings) {
+  struct File {
+    const wchar_t* name;
+    const char* key;
+    bool convoy;
+  };
+  for (const File& f : {File{L"cities_supply_info.csv", "opening_file_with_supply_matrix_for_cities...", false},
+                        File{L"cities_convoy_info.csv", "opening_file_with_convoy_info_for_cities...", true}}) {
+    logLine(L"%s", stringBase().getText(f.key));
+    std::string bytes;
+    std::wstring path;
+    sLoadResult r = readFolderFile(folderFormat, f.name, bytes, path);
+    if (!r) return r;
+    logLine(L"%s", stringBase().getText("open_ok"));
+    r = readCitiesInfoText(bytes, path, f.convoy, warnings);
+    if (!r) return r;
+  }
+  return sLoadResult::success();
+}
+
+// ---- the game object's load members
+
+void cGra::loadInfoIni(std::wstring_view folderFormat) {
+  cIniFile ini;
+  ini.load(fillPathPattern(folderFormat, L"Info.ini"));  // a missing file leaves every default
+  applyInfoIni(ini, *this);
+}
+
+void cGra::loadFlags(std::wstring_view folderFormat) {
+  sLoadResult r = tryLoadFlags(folderFormat, *this);
+  if (!r) fatalDataError(L"Blad otwarcia pliku (nie istnieje?)");
+}
+
+void cGra::loadPlayerDefinedPlaces(std::wstring_view folderFormat) {
+  if (!map) return;
+  for (sMapPos& p : map->places) p = {-1, -1};
+  logLine(L"Opening PlayerDefinedPlaces.txt...");
+  std::optional<std::string> bytes =
+      readWholeFile(resolvePath(fillPathPattern(folderFormat, L"PlayerDefinedPlaces.txt")));
+  if (!bytes) {
+    logLine(L"Unable to open PlayerDefinedPlaces.txt");
+    return;
+  }
+  logLine(L"Opened. Reading...");
+  readPlacesText(*bytes, map->places);
+}
+
+void cGra::loadTopography(std::wstring_view folderFormat) {
+  sLoadResult r = tryLoadTopography(folderFormat);
+  if (r) return;
+  if (r.failure == eLoadFailure::CannotOpen) {
+    logLine(L"%s", stringBase().getText("error_opening_file!_(not_exists?)"));
+    fatalDataError(r);
+  }
+  fatalExit(1, r.message);
+}
+
+bool cGra::ZaladujFOW(std::wstring_view folderFormat) {
+  logLine(L"%s", stringBase().getText("cGra::ZaladujFOW()"));
+  std::wstring path = fillPathPattern(folderFormat, L"fow.dat");
+  std::optional<std::string> bytes = readWholeFile(resolvePath(path));
+  if (!bytes || !map) {
+    logLine(L"%s", stringBase().getText("cGra::ZaladujFOW() FAILED"));
+    return false;
+  }
+  sLoadResult r = readFogOfWar(*bytes, path, *map);
+  if (!r) {
+    logFailure(r);
+    return false;
+  }
+  logLine(L"%s", stringBase().getText("File fow.dat loaded OK"));
+  return true;
+}
+
+void cGra::loadCitiesSupplyAndConvoyInfo(std::wstring_view folderFormat) {
+  sLoadResult r = tryLoadCitiesSupplyAndConvoyInfo(folderFormat);
+  if (r) return;
+  if (r.failure == eLoadFailure::CannotOpen) {
+    logLine(L"%s", stringBase().getText("error_opening_file!_(not_exists?)"));
+    fatalDataError(r);
+  }
+  fatalExit(1, r.message);
+}
+
+}  // namespace vh

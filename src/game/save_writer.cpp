@@ -1,0 +1,245 @@
+#include "game/save_writer.h"
+
+#include <ctime>
+#include <functional>
+
+#include "base/format.h"
+#include "base/ini_file.h"
+#include "base/log.h"
+#include "base/paths.h"
+#include "base/safe_folder.h"
+#include "base/string_base.h"
+#include "base/text.h"
+#include "base/userfolder.h"
+#include "countries/ai_data.h"
+#include "countries/country.h"
+#include "game/countries_file.h"
+#include "game/gra.h"
+#include "game/save_files.h"
+#include "world/cities_diagram.h"
+#include "world/city.h"
+#include "world/map.h"
+#include "world/sea_graph.h"
+
+namespace vh {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path& savesOverride() {
+  static fs::path p;
+  return p;
+}
+fs::path& pbemOverride() {
+  static fs::path p;
+  return p;
+}
+
+void tell(std::wstring_view text) {
+  if (gameHooks().pushTextDialog)
+    gameHooks().pushTextDialog(text, L"Save game", 684);
+  else
+    logLine(L"Save game: %s", text);
+}
+
+// One file of a save: its bytes written with every error checked, with the log lines the
+// saved games have always had.
+sLoadResult writeOne(const fs::path& folder, const wchar_t* name, const std::string& bytes,
+                     const wchar_t* openLine = L"Opening file for writing...") {
+  logLine(L"%s", openLine);
+  fs::path file = folder / toUtf8(name);
+  logLine(L"%s", pathToWide(file));
+  sLoadResult r = writeFileChecked(file, bytes);
+  if (!r) {
+    logLine(L"Error opening file for writing");
+    return r;
+  }
+  logLine(L"File opened OK");
+  return r;
+}
+
+std::tm localNow() {
+  std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  return tm;
+}
+
+}  // namespace
+
+void cSaveGameWriter::setSaveRoots(fs::path saves, fs::path pbemSaves) {
+  savesOverride() = std::move(saves);
+  pbemOverride() = std::move(pbemSaves);
+}
+fs::path cSaveGameWriter::savesRoot() {
+  return savesOverride().empty() ? getUserDataFolder() / "Saves" : savesOverride();
+}
+fs::path cSaveGameWriter::pbemSavesRoot() {
+  return pbemOverride().empty() ? getUserDataFolder() / "PBEM Saves" : pbemOverride();
+}
+
+sLoadResult cSaveGameWriter::writeAllFiles(const fs::path& folder) const {
+  cGra* g = gGame();
+  if (!g) return sLoadResult::cannotWrite(L"ERROR: there is no game to save");
+  cGra& game = *g;
+  const std::wstring folderText = pathToWide(folder);
+  using Step = std::function<sLoadResult()>;
+  const Step steps[] = {
+      // 1 PlayerDefinedPlaces.txt: nothing while no map exists.
+      [&] {
+        if (!game.map) return sLoadResult::success();
+        logLine(L"Saving PlayerDefinedPlaces.txt...");
+        sLoadResult r = writeFileChecked(folder / "PlayerDefinedPlaces.txt", placesText(game.map->places));
+        if (!r) logLine(L"Unable to save PlayerDefinedPlaces.txt");
+        return r;
+      },
+      // 2 ai_data.csv
+      [&] {
+        std::vector<const sCountryAiData*> blocks;
+        for (const auto& c : game.countries) blocks.push_back(&c->aiData);
+        return writeOne(folder, L"ai_data.csv", writeAiDataBlocks(blocks, gameAiCityAccess()));
+      },
+      // 3 air_units.csv: the unit files' writer is called here once it lands (unitfiles).
+      [&] { return sLoadResult::success(); },
+      // 4 cities.csv
+      [&] { return writeOne(folder, L"cities.csv", writeCitiesText(game.cities)); },
+      // 5 sea_nodes.csv
+      [&] { return writeOne(folder, L"sea_nodes.csv", game.seaGraph.writeNodes()); },
+      // 6, 7 the cities' supply and convoy info
+      [&] { return writeOne(folder, L"cities_supply_info.csv", citiesSupplyInfoText(game.cities)); },
+      [&] { return writeOne(folder, L"cities_convoy_info.csv", citiesConvoyInfoText(game.cities)); },
+      // 8 cities_diagram.csv
+      [&] { return writeOne(folder, L"cities_diagram.csv", game.citiesDiagram.writeLinks()); },
+      // 9 commanders.csv: the unit files' writer (unitfiles).
+      [&] { return sLoadResult::success(); },
+      // 10 convoys.csv: the convoys' writer (turn rules) is called here once it lands.
+      [&] { return sLoadResult::success(); },
+      // 11 countries.csv, then each country's differing rule constants
+      [&] {
+        sLoadResult r = writeOne(folder, L"countries.csv", countriesText(game.countries));
+        if (!r) return r;
+        for (const auto& c : game.countries) {
+          std::wstring name = c->getDisplayName();
+          if (!isSafeName(name)) {
+            logLine(L"Country name \"%s\" refused as a file name: its consts file is not written", name);
+            continue;
+          }
+          if (c->consts.writeCountryOverrides(folder, &name, game.consts) < 0)
+            return sLoadResult::cannotWrite(
+                wformat(L"ERROR: %s: the constants file of %s cannot be written", folderText, name));
+        }
+        return r;
+      },
+      // 12 flags.txt
+      [&] {
+        logLine(L"Otwieram plik flag do zapisu...");
+        sLoadResult r = writeFileChecked(folder / "flags.txt", flagsText(game.eventFlags));
+        logLine(r ? L"Otwarcie OK" : L"Blad otwarcia pliku (nie istnieje?)");
+        return r;
+      },
+      // 13 fleets.csv, 14 land_units.csv: the unit files' writers (unitfiles).
+      [&] { return sLoadResult::success(); },
+      [&] { return sLoadResult::success(); },
+      // 15 losses.csv
+      [&] { return writeOne(folder, L"losses.csv", game.relations.lossesText()); },
+      // 16 map.wim
+      [&] {
+        if (!game.map) return sLoadResult::success();
+        return writeOne(folder, L"map.wim", game.map->encode());
+      },
+      // 17 Info.ini: the scenario's file with the save's keys
+      [&] {
+        cIniFile scenarioIni;
+        std::wstring reason;
+        if (std::optional<fs::path> dir = scenarioFolder(resolvePath(L"data\\scenarios"), game.scenarioName, &reason))
+          scenarioIni.load(pathToWide(*dir / "Info.ini"));
+        else
+          logLine(L"Scenario \"%s\" of the save: %s; Info.ini holds only the save's keys", game.scenarioName, reason);
+        return writeOne(folder, L"Info.ini", infoIniText(game, scenarioIni, localNow()));
+      },
+      // 18 naval_units.csv: the unit files' writer (unitfiles).
+      [&] { return sLoadResult::success(); },
+      // 19 relations.csv
+      [&] { return writeOne(folder, L"relations.csv", game.relations.relationsText()); },
+      // 20 topography.csv
+      [&] { return writeOne(folder, L"topography.csv", game.strategicMoves.writeTopographyFile()); },
+      // 21 unit_names.csv, 22 airship_attacks.csv, 23 temporary_visible.csv: the unit files'
+      // writers (unitfiles).
+      [&] { return sLoadResult::success(); },
+      [&] { return sLoadResult::success(); },
+      [&] { return sLoadResult::success(); },
+      // 24 fow.dat
+      [&] {
+        if (!game.map) return sLoadResult::success();
+        sLoadResult r = writeOne(folder, L"fow.dat", fogOfWarBytes(*game.map), L"Opening file \"fow.dat\" for writing...");
+        if (r) logLine(L"File saved OK");
+        return r;
+      },
+      // 25 cmplosses.dat
+      [&] {
+        return writeOne(folder, L"cmplosses.dat", game.relations.serializeCasualties(),
+                        L"Opening file \"cmplosses.dat\" for writing...");
+      },
+      // 26 reports.dat
+      [&] {
+        if (!game.reports) return sLoadResult::success();
+        return writeOne(folder, L"reports.dat", game.reports->encode());
+      },
+      // 27 auto_events.csv: the automatic event choices' writer (events) is called here once it lands.
+      [&] { return sLoadResult::success(); },
+  };
+  for (const Step& step : steps) {
+    sLoadResult r = step();
+    if (!r) return r;
+  }
+  return sLoadResult::success();
+}
+
+sLoadResult cSaveGameWriter::writeSaveFolder(const fs::path& destination) const {
+  return replaceFolder(destination, [this](const fs::path& temp) { return writeAllFiles(temp); });
+}
+
+sLoadResult cSaveGameWriter::saveInto(const fs::path& root, std::wstring_view name, bool pbem) const {
+  std::wstring reason;
+  std::optional<std::wstring> folderName = saveFolderName(name, &reason);
+  if (!folderName)
+    return sLoadResult::cannotWrite(wformat(L"ERROR: the save name \"%s\" is refused: %s", std::wstring(name), reason));
+  std::optional<fs::path> destination = safeChild(root, *folderName);
+  if (!destination)
+    return sLoadResult::cannotWrite(wformat(L"ERROR: the save name \"%s\" is refused", std::wstring(name)));
+  if (pbem) logLine(L"Saving PBEM game in %s", pathToWide(*destination));
+  return writeSaveFolder(*destination);
+}
+
+sLoadResult cSaveGameWriter::saveGame(std::wstring_view name, bool autosave) const {
+  sLoadResult r = saveInto(savesRoot(), name, false);
+  if (!r) {
+    logFailure(r);
+    tell(formatText("save_game_failed_%s", r.message));
+    return r;
+  }
+  // The localised text is filled with the name as typed; the name is only ever an argument.
+  if (!autosave) tell(formatText("save_game_successfull", std::wstring(name)));
+  return r;
+}
+
+sLoadResult cSaveGameWriter::savePbemGame(std::wstring_view name) const {
+  sLoadResult r = saveInto(pbemSavesRoot(), name, true);
+  if (!r) {
+    logFailure(r);
+    tell(formatText("save_game_failed_%s", r.message));
+  }
+  return r;
+}
+
+bool cSaveGameWriter::saveExists(std::wstring_view name) const {
+  std::optional<std::wstring> folderName = saveFolderName(name);
+  if (!folderName) return false;
+  std::error_code ec;
+  fs::create_directories(savesRoot(), ec);
+  std::optional<fs::path> p = safeChild(savesRoot(), *folderName);
+  return p && fs::is_directory(*p, ec);
+}
+
+}  // namespace vh

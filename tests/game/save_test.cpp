@@ -1,0 +1,430 @@
+// Saved games: the name sanitiser, the safe folder swap, the save writer and the game object's
+// own files (Info.ini, flags, player places, fog of war, the cities' supply and convoy info).
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "base/ini_file.h"
+#include "base/paths.h"
+#include "base/safe_folder.h"
+#include "countries/world.h"
+#include "game/gra.h"
+#include "game/save_files.h"
+#include "game/save_writer.h"
+#include "test_util.h"
+#include "world/city.h"
+#include "world/hex.h"
+#include "world/map.h"
+
+using namespace vh;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct FaultHookReset {
+  ~FaultHookReset() { setWriteFaultHook({}); }
+};
+
+struct SaveRootsReset {
+  ~SaveRootsReset() { cSaveGameWriter::setSaveRoots({}, {}); }
+};
+
+// A small game: three countries, a 6 x 4 map with one land row, two cities.
+struct SmallGame {
+  vhtest::World w;
+  SmallGame() {
+    w.add({{L"Britannia", 4, 0, 0, 0, 0}, {L"Gallia", 1, 0, 0, 0, 0}, {L"Germania", 5, 0, 0, 0, 0}});
+    w.game->map = std::make_unique<cMap>(6, 4);
+    for (int c = 0; c < 6; ++c) w.game->map->getHex(c, 1)->terrain = HT_PLAIN;
+    for (auto [col, name] : {std::pair{1, L"Londinium"}, std::pair{4, L"Lutetia"}}) {
+      auto city = std::make_unique<cCity>();
+      city->col = col;
+      city->row = 1;
+      city->name = name;
+      w.game->cities.push_back(std::move(city));
+    }
+    placeCitiesOnMap();
+  }
+};
+
+}  // namespace
+
+TEST(SaveNames, OneSanitiserForSaveNames) {
+  struct Row {
+    std::wstring name;
+    const wchar_t* folder;  // nullptr: refused
+  } rows[] = {
+      {L"..", nullptr},
+      {L".", nullptr},
+      {L"a/b", nullptr},
+      {L"a\\b", nullptr},
+      {L"%s", nullptr},
+      {L"c:x", nullptr},
+      {L"", nullptr},
+      {L"tab\there", nullptr},
+      {std::wstring(300, L'x'), nullptr},
+      {std::wstring(100, L'x'), nullptr},  // checked below: exactly the limit passes
+      {L"Foo", L"foo"},
+      {L"foo", L"foo"},
+      {L"Autosave 1939", L"autosave 1939"},
+  };
+  rows[9].folder = L"";
+  for (const Row& r : rows) {
+    std::wstring reason;
+    std::optional<std::wstring> f = saveFolderName(r.name, &reason);
+    if (!r.folder) {
+      EXPECT_FALSE(f) << toUtf8(r.name);
+      EXPECT_FALSE(reason.empty());
+    } else {
+      ASSERT_TRUE(f) << toUtf8(r.name) << " " << toUtf8(reason);
+      if (*r.folder) EXPECT_EQ(*f, r.folder);
+    }
+  }
+}
+
+TEST(SaveNames, ScenarioMustBeAFolderDirectlyUnderTheList) {
+  vhtest::TempDir dir;
+  fs::create_directories(dir / "scenarios" / "Sample1939");
+  fs::create_directories(dir / "elsewhere");
+  vhtest::writeFile(dir / "scenarios" / "plain.txt", "x");
+  fs::create_directory_symlink(dir / "elsewhere", dir / "scenarios" / "link");
+  fs::path root = dir / "scenarios";
+  EXPECT_TRUE(scenarioFolder(root, L"Sample1939"));
+  EXPECT_TRUE(scenarioFolder(root, L"sample1939")) << "names match the disk case-insensitively";
+  for (const wchar_t* bad : {L"..", L"../elsewhere", L"missing", L"plain.txt", L"link", L"", L"%s"})
+    EXPECT_FALSE(scenarioFolder(root, bad)) << toUtf8(bad);
+}
+
+TEST(SaveNames, ListedFilesStayInsideTheirScenario) {
+  vhtest::TempDir dir;
+  fs::create_directories(dir / "sc" / "events");
+  vhtest::writeFile(dir / "sc" / "events" / "a.xml", "x");
+  std::optional<fs::path> ok = fileInsideFolder(dir / "sc", L"events\\a.xml");
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(*ok, dir / "sc" / "events" / "a.xml");
+  for (const wchar_t* bad : {L"../x.xml", L"events/../../x.xml", L"/etc/passwd", L"\\x", L"c:\\x", L"", L"a%s.xml"})
+    EXPECT_FALSE(fileInsideFolder(dir / "sc", bad)) << toUtf8(bad);
+}
+
+TEST(SafeFolder, AFailureMidWayLeavesThePreviousFolderWhole) {
+  vhtest::TempDir dir;
+  FaultHookReset reset;
+  fs::path dest = dir / "save";
+  auto writeThree = [](const std::string& tag) {
+    return [tag](const fs::path& tmp) {
+      for (const char* name : {"a.csv", "b.csv", "c.csv"}) {
+        sLoadResult r = writeFileChecked(tmp / name, tag + name);
+        if (!r) return r;
+      }
+      return sLoadResult::success();
+    };
+  };
+  ASSERT_TRUE(replaceFolder(dest, writeThree("one ")).ok());
+  vhtest::writeFile(dest / "stale.txt", "old");
+  setWriteFaultHook([](const fs::path& p) { return p.filename() == "b.csv"; });
+  sLoadResult r = replaceFolder(dest, writeThree("two "));
+  EXPECT_FALSE(r.ok());
+  EXPECT_NE(r.message.find(L"b.csv"), std::wstring::npos) << toUtf8(r.message);
+  EXPECT_EQ(vhtest::readFile(dest / "a.csv"), "one a.csv");
+  EXPECT_EQ(vhtest::readFile(dest / "c.csv"), "one c.csv");
+  EXPECT_TRUE(fs::exists(dest / "stale.txt"));
+  size_t entries = 0;
+  for (auto it = fs::directory_iterator(dir.path()); it != fs::directory_iterator(); ++it) ++entries;
+  EXPECT_EQ(entries, 1u) << "no temporary folder is left behind";
+
+  setWriteFaultHook({});
+  ASSERT_TRUE(replaceFolder(dest, writeThree("three ")).ok());
+  EXPECT_EQ(vhtest::readFile(dest / "b.csv"), "three b.csv");
+  EXPECT_FALSE(fs::exists(dest / "stale.txt")) << "no file of the earlier save survives";
+}
+
+TEST(SafeFolder, AReadOnlyParentIsReportedNotClaimed) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+  vhtest::TempDir dir;
+  fs::create_directory(dir / "ro");
+  fs::permissions(dir / "ro", fs::perms::owner_read | fs::perms::owner_exec);
+  sLoadResult r = replaceFolder(dir / "ro" / "save", [](const fs::path&) { return sLoadResult::success(); });
+  fs::permissions(dir / "ro", fs::perms::owner_all);
+  EXPECT_FALSE(r.ok());
+}
+
+TEST(SaveWriter, WritesTheSaveAndKeepsThePreviousOneOnFailure) {
+  SmallGame g;
+  FaultHookReset reset;
+  SaveRootsReset roots;
+  cSaveGameWriter::setSaveRoots(g.w.dir / "Saves", g.w.dir / "PBEM Saves");
+  g.w.game->scenarioName = L"no such scenario";
+  g.w.game->eventFlags[7] = -3;
+  cSaveGameWriter writer;
+  ASSERT_TRUE(writer.saveGame(L"Foo", true).ok());
+  EXPECT_TRUE(writer.saveExists(L"FOO"));
+  fs::path folder = g.w.dir / "Saves" / "foo";
+  for (const char* f : {"PlayerDefinedPlaces.txt", "ai_data.csv", "cities.csv", "sea_nodes.csv",
+                        "cities_supply_info.csv", "cities_convoy_info.csv", "cities_diagram.csv", "countries.csv",
+                        "flags.txt", "losses.csv", "map.wim", "Info.ini", "relations.csv", "topography.csv",
+                        "fow.dat", "cmplosses.dat"})
+    EXPECT_TRUE(fs::exists(folder / f)) << f;
+  std::string flags = vhtest::readFile(folder / "flags.txt");
+
+  // The same name in other letter case shares the folder; a failure half-way keeps the first save.
+  g.w.game->eventFlags[7] = 99;
+  setWriteFaultHook([](const fs::path& p) { return p.filename() == "losses.csv"; });
+  sLoadResult r = writer.saveGame(L"foo", false);
+  EXPECT_FALSE(r.ok());
+  EXPECT_EQ(vhtest::readFile(folder / "flags.txt"), flags);
+  EXPECT_TRUE(fs::exists(folder / "cmplosses.dat"));
+
+  for (const wchar_t* bad : {L"..", L"a/b", L"%s", L""}) {
+    EXPECT_FALSE(writer.saveGame(bad, true).ok()) << toUtf8(bad);
+    EXPECT_FALSE(writer.saveExists(bad));
+  }
+  size_t entries = 0;
+  for (auto it = fs::directory_iterator(g.w.dir / "Saves"); it != fs::directory_iterator(); ++it) ++entries;
+  EXPECT_EQ(entries, 1u);
+}
+
+TEST(InfoIni, KeysOfALoadAndTheirEdges) {
+  struct Row {
+    const char* text;
+    std::function<void(const cGra&)> check;
+  } rows[] = {
+      {"[Duration]\nTurns=40\n",
+       [](const cGra& g) {
+         EXPECT_EQ(g.turn, 0);
+         EXPECT_EQ(g.turnsLeft, 40);
+       }},
+      {"", [](const cGra& g) {
+         EXPECT_EQ(g.scenarioName, L"unknown");
+         EXPECT_EQ(g.date.impulse, 0);
+         EXPECT_EQ(g.date.month, 0);
+         EXPECT_EQ(g.turnsLeft, 0);
+         EXPECT_FALSE(g.playByEmail);
+         EXPECT_EQ(g.pbemGameName, L"unknown");
+         EXPECT_EQ(g.airSuperiorityColours[0], 0x979797);
+         EXPECT_EQ(g.airSuperiorityLimits[4], 30);
+       }},
+      {"[Map]\nSmallUnitsSize=1\nLargeUnitsSize=1\n",
+       [](const cGra& g) {
+         EXPECT_EQ(g.smallUnitsSize, 0);
+         EXPECT_EQ(g.largeUnitsSize, 1);
+       }},
+      {"[Map]\nSmallUnitsSize=11\nLargeUnitsSize=10\n",
+       [](const cGra& g) {
+         EXPECT_EQ(g.smallUnitsSize, 0);
+         EXPECT_EQ(g.largeUnitsSize, 9);
+       }},
+      {"[Map]\nSmallUnitsSize=5\nColorAirSuperiorityLevel1=FF00FF\nColorAirSuperiorityLevel2=junk\n",
+       [](const cGra& g) {
+         EXPECT_EQ(g.smallUnitsSize, 4);
+         EXPECT_EQ(g.airSuperiorityColours[1], 0xFF00FF);
+         EXPECT_EQ(g.airSuperiorityColours[2], 0xFF4500);
+       }},
+      {"[Save]\nPBEMGameName=duel\nPBEMPlayer1Name=Ann\nPBEMPlayer1Email=a@x\nPBEMPlayer2Name=Bob\n"
+       "PBEMPlayer3Name=Cy\nPBEMPlayer3Email=c@x\n",
+       [](const cGra& g) {
+         EXPECT_TRUE(g.playByEmail);
+         EXPECT_EQ(g.pbemGameName, L"duel");
+         ASSERT_EQ(g.pbemPlayers.size(), 1u);
+         EXPECT_EQ(g.pbemPlayers[0].name, L"Ann");
+       }},
+      {"[Save]\nPBEMGameName=\nGameMonth=9\nGameYear=1939\nGameDay=3\nImpulse=2\nTurn=5\n[Duration]\nTurns=4\n",
+       [](const cGra& g) {
+         EXPECT_TRUE(g.playByEmail) << "the key's presence decides";
+         EXPECT_EQ(g.calendarMonth, 9);
+         EXPECT_EQ(g.calendarDay, 3);
+         EXPECT_EQ(g.date.impulse, 2);
+         EXPECT_EQ(g.turnsLeft, -1);
+       }},
+      {"[Misc]\nDisabledPurchase=true\nDisabledResearch=true\n",
+       [](const cGra& g) {
+         EXPECT_TRUE(g.disabledPurchase);
+         EXPECT_FALSE(g.disabledLevel);
+         EXPECT_TRUE(g.disabledResearch);
+       }},
+  };
+  for (const Row& r : rows) {
+    vhtest::World w;
+    cIniFile ini;
+    ini.loadText(r.text, L"Info.ini");
+    applyInfoIni(ini, *w.game);
+    r.check(*w.game);
+  }
+}
+
+TEST(InfoIni, ASaveCopiesTheScenarioAndSetsItsKeys) {
+  vhtest::World w;
+  cGra& g = *w.game;
+  g.scenarioName = L"Sample1939";
+  g.turn = 3;
+  g.date.impulse = 2;
+  g.date.month = 10;
+  g.date.year = 1939;
+  g.calendarDay = 1;
+  g.calendarMonth = 9;
+  g.calendarYear = 1939;
+  g.playByEmail = true;
+  g.pbemGameName = L"duel";
+  g.pbemPlayers = {{1, L"Ann", L"a@x"}, {2, L"Bob", L"b@x"}};
+  cIniFile scenario;
+  scenario.loadText("[General_ENG]\nName=Sample\n[Duration]\nTurns=40\n", L"Info.ini");
+  std::tm now{};
+  now.tm_year = 126;
+  now.tm_mon = 11;
+  now.tm_mday = 13;
+  now.tm_hour = 9;
+  now.tm_min = 5;
+  std::string text = infoIniText(g, scenario, now);
+  cIniFile back;
+  back.loadText(text, L"Info.ini");
+  EXPECT_EQ(back.getString("Save/Date", ""), "26.12.13 09:05");
+  EXPECT_EQ(back.getString("General_ENG/Name", ""), "Sample");
+  EXPECT_EQ(back.getInt("Duration/Turns", 0), 40);
+  EXPECT_EQ(back.getInt("Save/PBEMVersion", 0), 3);
+  EXPECT_EQ(back.getString("Save/PBEMPlayer2Email", ""), "b@x");
+  EXPECT_EQ(back.getString("Save/GameVersion", ""), "1.06");
+  EXPECT_EQ(back.getString("Save/QuickGame", ""), "false");
+  EXPECT_NE(text.find("\r\n"), std::string::npos);
+  // Read back into a game: the same state.
+  vhtest::World w2;
+  applyInfoIni(back, *w2.game);
+  EXPECT_EQ(w2.game->turn, 3);
+  EXPECT_EQ(w2.game->turnsLeft, 37);
+  EXPECT_EQ(w2.game->date.month, 10);
+  EXPECT_EQ(w2.game->calendarMonth, 10) << "the calendar month follows the game date on reading";
+  EXPECT_EQ(w2.game->pbemPlayers.size(), 2u);
+}
+
+TEST(FlagsFile, LinesAndNumbersOutOfRange) {
+  std::vector<int> flags;
+  std::vector<std::wstring> warnings;
+  readFlagsText("# flag no;flag value\r\n7;-3;\r\n;5;\r\n8;\r\n60000;1;\r\n-1;4;\r\n59999;2;\r\n99999999999;1;\r\n",
+                L"flags.txt", flags, &warnings);
+  ASSERT_EQ(flags.size(), static_cast<size_t>(kEventFlagCount));
+  EXPECT_EQ(flags[7], -3);
+  EXPECT_EQ(flags[8], 0);
+  EXPECT_EQ(flags[59999], 2);
+  EXPECT_EQ(warnings.size(), 2u) << "60000 and -1 are named; the overflowing number is malformed";
+  for (const std::wstring& w : warnings) EXPECT_NE(w.find(L"flags.txt line"), std::wstring::npos);
+  EXPECT_EQ(flagsText(flags), "# flag no;flag value\r\n7;-3;\r\n59999;2;\r\n");
+  std::vector<int> none(kEventFlagCount, 0);
+  EXPECT_EQ(flagsText(none), "# flag no;flag value\r\n");
+}
+
+TEST(PlacesFile, TwelveLinesOverwriteTheTenth) {
+  std::string text = "#Player defined places\n";
+  for (int i = 0; i < 12; ++i) text += std::to_string(i) + ";" + std::to_string(100 + i) + "\n";
+  text += "5;\n;5\nx\n";
+  sMapPos places[10];
+  readPlacesText(text, places);
+  EXPECT_EQ(places[8], (sMapPos{8, 108}));
+  EXPECT_EQ(places[9], (sMapPos{11, 111}));
+  sMapPos none[10];
+  readPlacesText("", none);
+  std::string written = placesText(none);
+  EXPECT_NE(written.find("#Format: hexX;hexY\r\n-1;-1\r\n"), std::string::npos);
+  sMapPos back[10];
+  readPlacesText(placesText(places), back);
+  EXPECT_EQ(back[9], places[9]);
+}
+
+TEST(FogFile, CountsIndicesAndShortFiles) {
+  auto landMap = [] {
+    auto m = std::make_unique<cMap>(4, 3);
+    for (size_t i = 0; i < m->hexCount(); ++i) m->hexData()[i].terrain = HT_PLAIN;
+    m->getHex(0, 0)->terrain = HT_WATER;
+    return m;
+  };
+  std::unique_ptr<cMap> mapOwner = landMap();
+  cMap& map = *mapOwner;
+  map.getHex(1, 0)->visibility = 4;
+  map.getHex(2, 1)->visibility = 2;
+  map.getHex(3, 2)->visibility = 3;  // recomputed every turn: not saved
+  std::string bytes = fogOfWarBytes(map);
+  ASSERT_EQ(bytes.size(), 4u + 16u);
+  std::unique_ptr<cMap> otherMap = landMap();
+  cMap& other = *otherMap;
+  other.getHex(3, 2)->visibility = 3;
+  ASSERT_TRUE(readFogOfWar(bytes, L"fow.dat", other).ok());
+  EXPECT_EQ(other.getHex(1, 0)->visibility, 4);
+  EXPECT_EQ(other.getHex(2, 1)->visibility, 2);
+  EXPECT_EQ(other.getHex(3, 2)->visibility, 0);
+  EXPECT_EQ(other.getHex(0, 0)->visibility, 1);
+
+  // N = 0: valid, the fog is reset.
+  other.getHex(2, 1)->visibility = 4;
+  ASSERT_TRUE(readFogOfWar(std::string(4, '\0'), L"fow.dat", other).ok());
+  EXPECT_EQ(other.getHex(2, 1)->visibility, 0);
+
+  struct Bad {
+    const char* what;
+    std::string bytes;
+  } bad[] = {
+      {"empty", ""},
+      {"short count", std::string("\x01\0", 2)},
+      {"shorter than its count", bytes.substr(0, bytes.size() - 1)},
+      {"count beyond the map", std::string("\x0D\0\0\0", 4) + std::string(13 * 8, '\0')},
+      {"hex index outside", std::string("\x01\0\0\0\x0C\0\0\0\x02\0\0\0", 12)},
+  };
+  for (const Bad& b : bad) {
+    other.getHex(2, 1)->visibility = 4;
+    EXPECT_FALSE(readFogOfWar(b.bytes, L"fow.dat", other).ok()) << b.what;
+    EXPECT_EQ(other.getHex(2, 1)->visibility, 4) << b.what << ": the fog is unchanged";
+  }
+}
+
+TEST(CitiesInfo, SupplyAndConvoyTablesReadBack) {
+  SmallGame g;
+  auto& cities = g.w.game->cities;
+  cities[0]->supplyInfo = {3, 0, -2};
+  cities[1]->supplyInfo = {1, 2, 3};
+  cities[0]->convoyInfo = {true, false, true};
+  cities[1]->convoyInfo = {false, false, true};
+  std::string supply = citiesSupplyInfoText(cities), convoy = citiesConvoyInfoText(cities);
+  EXPECT_EQ(supply, "# cities supply info:\r\n1;1;3;0;-2;\r\n4;1;1;2;3;");
+  for (auto& c : cities) {
+    c->supplyInfo.assign(3, 0);
+    c->convoyInfo.assign(3, false);
+  }
+  std::vector<std::wstring> warnings;
+  ASSERT_TRUE(readCitiesInfoText(supply, L"cities_supply_info.csv", false, &warnings).ok());
+  ASSERT_TRUE(readCitiesInfoText(convoy, L"cities_convoy_info.csv", true, &warnings).ok());
+  EXPECT_EQ(cities[0]->supplyInfo, (std::vector<int>{3, 0, -2}));
+  EXPECT_EQ(cities[1]->convoyInfo, (std::vector<bool>{false, false, true}));
+  EXPECT_TRUE(warnings.empty());
+
+  // Extra values are ignored, fewer change only the first entries, no city is a warning.
+  ASSERT_TRUE(readCitiesInfoText("4;1;9;9;9;9;9\n1;1;7\n2;2;5;\n99;-4;1\n", L"s.csv", false, &warnings).ok());
+  EXPECT_EQ(cities[1]->supplyInfo, (std::vector<int>{9, 9, 9}));
+  EXPECT_EQ(cities[0]->supplyInfo, (std::vector<int>{7, 0, -2}));
+  EXPECT_EQ(warnings.size(), 2u);
+  sLoadResult bad = readCitiesInfoText("1;1;x\n", L"s.csv", false, &warnings);
+  EXPECT_FALSE(bad.ok());
+  EXPECT_NE(bad.message.find(L"s.csv line 1"), std::wstring::npos) << toUtf8(bad.message);
+}
+
+TEST(CitiesFile, ShortRowsAreSkippedAndNamesNeverBreakARow) {
+  std::vector<std::unique_ptr<cCity>> cities;
+  std::wstring error;
+  std::vector<std::wstring> warnings;
+  ASSERT_TRUE(readCitiesText("#Name;...\nLondinium;1;1;2;5;3.5;1;0;\nShort;1;1;2;5;;1;0\n", L"cities.csv", cities,
+                             &error, &warnings));
+  ASSERT_EQ(cities.size(), 1u);
+  EXPECT_EQ(warnings.size(), 1u);
+  EXPECT_EQ(cities[0]->diagramNode, -1);
+  cities[0]->name = L"Bad;name\r\n";
+  std::string text = writeCitiesText(cities);
+  EXPECT_EQ(text.substr(text.find("\r\n")), "\r\nBad name  ;1;1;2;5;3.500000;1;0;");
+  cities[0]->name.clear();
+  std::vector<std::unique_ptr<cCity>> back;
+  ASSERT_TRUE(readCitiesText(writeCitiesText(cities), L"cities.csv", back, &error));
+  ASSERT_EQ(back.size(), 1u) << "an empty name is written as a placeholder, the city is kept";
+}
+
+TEST(CasualtyFile, FortyCountriesGiveItsSize) {
+  vhtest::World w;
+  std::vector<vhtest::CountryRow> rows(40, vhtest::CountryRow{L"Land", 0, 0, 0, 0, 0});
+  w.add(rows);
+  EXPECT_EQ(w.game->relations.serializeCasualties().size(), 32004u);
+}
