@@ -89,6 +89,29 @@ struct sGameHooks {
   void (*returnToMainMenuWithError)(std::wstring message) = nullptr;
   // The game screen's Escape: the pause menu over the paused game.
   void (*openPauseMenu)() = nullptr;
+  // The game's start: the computer player of a country, the tutorial controller (load mode 1)
+  // and its first step, the current menu closed, the worker's end-of-turn check requested.
+  std::unique_ptr<iCountryPlayer> (*createCountryPlayer)(int countryId) = nullptr;
+  std::unique_ptr<iTutorialController> (*createTutorial)() = nullptr;
+  void (*beginTutorial)() = nullptr;
+  void (*closeCurrentMenu)() = nullptr;
+  void (*requestEndOfTurnCheck)() = nullptr;
+  // The game screen: the top dialog's auto-close tick and whether a dialog or panel control is
+  // under the mouse (no scrolling then); close every dialog of the stack.
+  void (*tickTopDialog)(float elapsed) = nullptr;
+  bool (*controlUnderMouse)() = nullptr;
+  void (*closeAllDialogs)() = nullptr;
+  // The panels' side of entering a human turn (values, date, unit panel, the human-turn look,
+  // hex and unit panels shown unless they show themselves, the diplomacy panel's remembered
+  // hidden flag) and a computer turn (values, date, the computer look, four panels hidden
+  // with their flags remembered).
+  void (*humanTurnPanels)(bool autoShowingPanels) = nullptr;
+  void (*aiTurnPanels)() = nullptr;
+  // The new-turn dialog of a country.
+  void (*pushNewTurnDialog)(int countryId) = nullptr;
+  void (*musicUpdate)() = nullptr;
+  // The teardown: the shared wallpaper and the countries' texture slots.
+  void (*releaseGameTextures)() = nullptr;
   // A text dialog on top of the modal stack (title, layout number): what a save tells the player.
   void (*pushTextDialog)(std::wstring_view text, std::wstring_view title, int layout) = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "base/ini_file.h"
 #include "base/locks.h"
 #include "base/log.h"
 #include "base/settings.h"
@@ -47,20 +48,66 @@ cGra::cGra(eLoadMode mode) : loadMode(mode), flyingTexts(std::make_unique<cFlyin
 cGra::~cGra() {
   logLine(L"----- Ending game ----");
   setGameState(GS_ENDING);
+  // Nothing else touches the game once the worker is gone.
+  logLine(L"Closing thread");
   if (auto stop = gameHooks().stopWorker) stop();
-  countryAIs.clear();
+  logLine(L"Destroying textures");
+  if (auto release = gameHooks().releaseGameTextures) release();
+  logLine(L"Destroying fonts");
+  // Settings.ini is written only after the tutorial's delay is back, so the tutorial's 0 is
+  // never stored as the player's setting.
+  restoreTutorialDelay();
+  logLine(L"Saving settings");
+  if (plat::hasDevice() || saveSettingsOnEnd) saveMapZoomSetting();
+  gameVersion = -1.0f;
+  logLine(L"Destroing map");  // the log line's spelling is kept as it always was
+  map.reset();
   tutorial.reset();
-  events.reset();
+  logLine(L"Destroying cities");
+  cities.clear();
+  logLine(L"Destroying land units");
+  landUnits.clear();
+  seaTransportedUnits.clear();
+  amphibiousUnits.clear();
+  logLine(L"Destroying air units");
+  airUnits.clear();
+  logLine(L"Destroying naval units");
+  for (const auto& f : fleets) f->ships.clear();  // the fleets only point at the ships
+  ships.clear();
+  logLine(L"Destroying fleets");
+  fleets.clear();
+  logLine(L"Destroying countries");
+  countries.clear();
+  logLine(L"Destroying AI");
+  countryAIs.clear();
+  logLine(L"Destroying events repository");
   autoEvents.reset();
+  logLine(L"Destroying strategic moves manager");
+  strategicMoves.clearAll();
+  logLine(L"Destroying events manager");
+  events.reset();
+  logLine(L"Destroying convoys manager");
+  convoys.reset();
+  logLine(L"Destroying reports manager");
+  reports.reset();
+  logLine(L"Destroying flying text manager");
+  flyingTexts.reset();
+  logLine(L"Destroying unit names");
+  unitNamesData.clear();
+  // The panels, the reserve pools and the commanders go too: nothing of this game outlives it.
   releaseGamePanels();
   releaseModel();
-  convoys.reset();
-  reports.reset();
-  flyingTexts.reset();
   // The hint box may show one of this game's objects, and the registry names its controls.
   hintBox().setHoverable(nullptr);
   controlRegistry().clear();
   logLine(L"---- Destroying done");
+}
+
+void cGra::restoreTutorialDelay() {
+  if (!tutorialDelayKept) return;
+  settings().delays[DELAY_HUMAN_COMBAT_RESULT].store(tutorialKeptCombatResultDelay);
+  settingsStore().setInt("Delay/HumanCombatResult", static_cast<int>(tutorialKeptCombatResultDelay));
+  tutorialDelayKept = false;
 }
 
 bool isAutoSeaBattleEnabled() {

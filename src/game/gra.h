@@ -8,11 +8,13 @@
 // layers above it use is declared here, in the game object's order.
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/load_result.h"
 #include "game/flying_text.h"
 #include "game/game_hooks.h"
 #include "game/load_game.h"
@@ -131,6 +133,40 @@ class cGra : public cModel, private iModelHost {
   // ai_data.csv of the folder into the countries' AI blocks; fatal on a bad file.
   void loadAiData(std::wstring_view folderFormat);
 
+  // --- loading and starting (gra_load.cpp): the constructor's reading order, the finishing
+  // steps, the load mode's steps; a failure names the file and leaves the game unstarted.
+  sLoadResult readFolder(const sLoadRequest& request);
+  sLoadResult finishLoading(const sLoadRequest& request);
+  sLoadResult runModeSteps();
+  // Land hexes without a controller or with an owner that names no country.
+  sLoadResult validateLoadedGame() const;
+  void collectNavalReserve();
+  void embarkCarriedLandUnits();
+  void collectReserveUnits();
+  void initNextIds();
+  void recordAutoEventChoices();
+  void startGame();        // from the scenario settings menu
+  void startLoadedGame();  // straight from the loader
+  float tutorialKeptCombatResultDelay = 0.0f;
+  bool tutorialDelayKept = false;
+  // Delay/HumanCombatResult back to the value the tutorial kept (the teardown, before saving).
+  void restoreTutorialDelay();
+  // Headless games (tools, tests) write Settings.ini at their end only when asked.
+  bool saveSettingsOnEnd = false;
+
+  // --- the game screen and the turn hand-over (gra_screen.cpp)
+  void enterHumanTurnState();
+  void enterAiTurnState();
+  void autosave();
+  void endHumanTurn();
+  // Logs (and shows) every hex whose unit stands elsewhere or on water; the number found.
+  int checkHexOccupancy();
+  void requestEndOfTurn();
+  // One pacing check of the move animation at this timer value; true when a step was made.
+  bool paceUnitMovement(uint32_t nowMs);
+  void savePbemGame();
+  std::wstring lastAutosaveName;     // the name the last autosave was written under
+  std::wstring pbemHandOverMessage;  // the text of the last play-by-e-mail hand-over
   // The game object's own files of the folder being loaded (save_files.cpp): Info.ini (a missing
   // file gives the defaults), flags.txt (fatal when missing), PlayerDefinedPlaces.txt (optional),
   // topography.csv and the cities' supply and convoy info (saved games; fatal when missing or
@@ -146,6 +182,16 @@ class cGra : public cModel, private iModelHost {
   const sReport& addReport(sReport& report);
 
  private:
+  sLoadResult readInfoIniLeast();
+  template <class T>
+  sLoadResult placeUnits(std::vector<std::unique_ptr<T>>& list, const wchar_t* kind);
+  template <class T>
+  void killUnitsWithNegativeStrength(std::vector<std::unique_ptr<T>>& list);
+  void setHumanBlocOfMode();
+  void loadDecorationsAndMinimap();
+  void startSteps(bool fromSettingsMenu);
+  friend sLoadResult loadGameHeadless(const sLoadRequest& request, std::unique_ptr<cGra>& out);
+
   void hostAddReport(sReport& report) override { addReport(report); }
   void hostAddCaption(std::wstring_view style, std::wstring_view text, const cUnit* unit, int col, int row,
                       float delayMs) override;
@@ -169,5 +215,30 @@ bool isAutoSeaBattleEnabled();
 // The one game object, null while no game exists. Setting it sets the live model too.
 cGra* gGame();
 void setGame(cGra* game);
+
+// The game screen's frame move; the time of the last unit step and the arrow-key flags that
+// the hot keys set (1 left, 2 up, 4 right, 8 down).
+void GameFrameMoveCallback(double time, float elapsed);
+extern std::atomic<uint32_t> gLastUnitStepTime;
+extern std::atomic<int> gArrowKeyFlags;
+enum eArrowKey : int { ARROW_LEFT = 1, ARROW_UP = 2, ARROW_RIGHT = 4, ARROW_DOWN = 8 };
+
+// One frame's scrolling: k = the frame's scroll amount; the edge rectangle as left, top,
+// right, bottom. Windowed: one scroll (dx1, dy1); full screen: the keys', then the edges'.
+struct sScrollInput {
+  float k = 0.0f;
+  int x = 0, y = 0, screenWidth = 0, screenHeight = 0;
+  int left = 0, top = 0, right = 0, bottom = 0;
+  int arrows = 0;
+  bool windowed = true, rightDragging = false, controlUnderMouse = false;
+};
+struct sScrollStep {
+  float dx1 = 0.0f, dy1 = 0.0f, dx2 = 0.0f, dy2 = 0.0f;
+};
+sScrollStep computeScrollStep(const sScrollInput& in);
+
+// loadGame without a screen: the game built, finished and in state 1 (not started, no worker),
+// or the failure with nothing left behind. vhtool and the tests load through it.
+sLoadResult loadGameHeadless(const sLoadRequest& request, std::unique_ptr<cGra>& out);
 
 }  // namespace vh

@@ -79,12 +79,6 @@ void loadWithLoadingScreen(const std::wstring& folderTemplate, int mode) {
 
 }  // namespace
 
-// Until the loader lands: a load that only logs, overridden by the loader's own definition.
-[[gnu::weak]] int loadGame(const sLoadRequest& request) {
-  logLine(L"No loader: %s", request.folderFormat);
-  return 0;
-}
-
 std::wstring& selectedScenarioName() {
   static std::wstring name;
   return name;

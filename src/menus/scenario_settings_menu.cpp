@@ -685,7 +685,8 @@ void cScenarioSettingsMenu::cancel() {
 
 void cScenarioSettingsMenu::startGame() {
   releaseMenuWallpaper(kSlotSettingsWallpaper);
-  if (auto start = screenHooks().startGame) start();
+  // The game's start closes this menu: nothing of it is touched afterwards.
+  if (cGra* game = gGame()) game->startGame();
 }
 
 }  // namespace vh

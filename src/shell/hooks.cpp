@@ -1,7 +1,10 @@
 #include "shell/hooks.h"
 
+#include "ai/country_ai.h"
 #include "base/game_date.h"
+#include "base/settings.h"
 #include "dialogs/dialog.h"
+#include "dialogs/new_turn_dialog.h"
 #include "dialogs/panel.h"
 #include "dialogs/screen_hooks.h"
 #include "dialogs/text_dialogs.h"
@@ -60,6 +63,45 @@ void renderGamePanels(float elapsed) {
     if (panel && !panel->isHidden()) panel->onRender(elapsed);
 }
 
+// A control of the visible top dialog or of a shown panel is under the mouse.
+bool controlUnderMouse() {
+  if (cDialog* top = cDialogStack::top(); top && !top->dialog.minimized && top->dialog.mouseOverControl)
+    return true;
+  cPanel* order[] = {gUnitPanel, gAttackPanel, gHexPanel, gInfoPanel, gDiplomacyPanel, gMinimapPanel};
+  for (cPanel* panel : order)
+    if (panel && !panel->isHidden() && panel->dialog.mouseOverControl) return true;
+  return false;
+}
+
+void humanTurnPanels(bool autoShowingPanels) {
+  if (gInfoPanel) {
+    gInfoPanel->refreshValues();
+    gInfoPanel->setHumanTurnMode();
+  }
+  if (gMinimapPanel) gMinimapPanel->refreshDate();
+  if (gUnitPanel) gUnitPanel->refresh();
+  if (!autoShowingPanels) {
+    if (gHexPanel) gHexPanel->setHidden(false);
+    if (gUnitPanel) gUnitPanel->setHidden(false);
+    if (gAttackPanel) gAttackPanel->setHidden(true);
+  }
+  if (gDiplomacyPanel) gDiplomacyPanel->restoreSavedHidden();
+}
+
+void aiTurnPanels() {
+  if (gInfoPanel) {
+    gInfoPanel->refreshValues();
+    gInfoPanel->humanTurnLook = false;
+  }
+  if (gMinimapPanel) gMinimapPanel->refreshDate();
+  cPanel* hidden[] = {gHexPanel, gUnitPanel, gAttackPanel, gDiplomacyPanel};
+  for (cPanel* panel : hidden)
+    if (panel) {
+      panel->savedHidden = panel->isHidden();
+      panel->setHidden(true);
+    }
+}
+
 bool impulsesOfRunningGame(int month, int* impulses) {
   cModel* model = gModel();
   if (!model) return false;
@@ -115,6 +157,25 @@ void installShellHooks() {
     cDialogStack::push(new cDialogTekstowy(std::wstring(text), std::wstring(title), layout), 0);
   };
   cDialogPotwKoncaTury::endHumanTurn = nullptr;
+  game.gameFrameMove = GameFrameMoveCallback;
+  game.createCountryPlayer = [](int countryId) -> std::unique_ptr<iCountryPlayer> {
+    return std::make_unique<cCountryAI>(countryId);
+  };
+  game.requestEndOfTurnCheck = requestEndOfTurnCheck;
+  game.closeAllDialogs = [] {
+    if (cDialogStack::size() > 0) cDialogStack::closeTop(-1);
+  };
+  game.controlUnderMouse = controlUnderMouse;
+  game.humanTurnPanels = humanTurnPanels;
+  game.aiTurnPanels = aiTurnPanels;
+  game.pushNewTurnDialog = [](int countryId) { cDialogStack::push(new cDialogNowejTury(countryId), 0); };
+  game.closeCurrentMenu = deleteCurrentMenu;
+  game.tickTopDialog = [](float elapsed) {
+    if (cDialog* top = cDialogStack::top()) top->tickAutoClose(elapsed);
+  };
+  game.musicUpdate = [] {
+    if (MusicManager* music = gMusicManager()) music->update();
+  };
 
   installMenuMedia();
   setPanelView(&gamePanelsView());

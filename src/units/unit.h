@@ -15,6 +15,7 @@
 // splitting and air-strike rules answer neutrally until those rules exist (unit_pending.cpp).
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,7 @@ class cCommander;
 class cCountry;
 class cFleet;
 class cJednostkaMorska;
+class cUnit;
 struct sCombatResult;
 struct sGameConsts;
 struct sHex;
@@ -100,6 +102,26 @@ struct sTypeUpgradeList {
   std::array<bool, 100> allowed{};
 };
 
+// How well the other countries see a unit. The odd levels are short-lived (strikes, recon,
+// naval detection) and the end of every impulse sets them to 0.
+enum eSpottedLevel : int {
+  SL_NOT_SEEN = 0,
+  SL_FAR = 2,   // beyond two hexes, with advanced reconnaissance
+  SL_NEAR = 4,  // two hexes, with advanced reconnaissance
+  SL_SHORT_FULL = 5,
+  SL_FULL = 6,
+};
+
+// The fog-of-war range in hexes (0: no fog of war): Gameplay/FogOfWar, or a play-by-e-mail
+// game's own value.
+int fogOfWarRange();
+// The level a unit at hex distance d is seen at with advanced reconnaissance.
+int spottedLevelAtDistance(int distance);
+// Raises the levels of the listed units that the spotter sees within range; with record the
+// sightings go into the spotter's country's record and a newly seen enemy is noted.
+template <class T>
+void spotUnitsInList(cUnit* spotter, const std::vector<std::unique_ptr<T>>& list, bool record, int range);
+
 // The longest name a unit keeps, in characters.
 inline constexpr size_t kUnitNameMax = 99;
 
@@ -143,6 +165,14 @@ class cUnit {  // NOLINT(cppcoreguidelines-special-member-functions)
   float getCommanderInfluenceFactor() const;
   // The ship's naval kind name, else the type's text.
   std::wstring getNavalKindName() const;
+
+  // --- spotting (unit_spotting.cpp)
+  bool isFullySpotted() const { return spottedLevel == SL_SHORT_FULL || spottedLevel == SL_FULL; }
+  // Raises this unit's level as the viewer (null: nobody) sees it from its own and allied units.
+  void refreshSpottedLevel(const cCountry* viewer);
+  // Discovers the hexes in range and spots the land and air units on the map; a move (moved)
+  // records its sightings and notes a newly seen enemy.
+  void spotAround(bool moved);
 
   int category = UC_LAND;  // eUnitCategory, set by setType
   int type = UT_NONE;      // eUnitType

@@ -1,0 +1,258 @@
+// The game screen between two clicks: the frame move (scrolling, camera, move pacing), the
+// transitions into the human and the computer turn, and the end of a human turn with its
+// hand-over to the worker, to another human at this computer or, by e-mail, to the other player.
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+
+#include "base/fatal.h"
+#include "base/format.h"
+#include "base/log.h"
+#include "base/settings.h"
+#include "base/string_base.h"
+#include "countries/country.h"
+#include "game/game_hooks.h"
+#include "game/gra.h"
+#include "game/pbem.h"
+#include "gui/hint_box.h"
+#include "gui/layout.h"
+#include "platform/clock.h"
+#include "platform/framework.h"
+#include "units/unit.h"
+#include "world/hex.h"
+#include "world/map.h"
+#include "world/panel_view.h"
+#include "world/temp.h"
+
+namespace vh {
+
+std::atomic<uint32_t> gLastUnitStepTime{0};
+std::atomic<int> gArrowKeyFlags{0};
+
+namespace {
+double g_prevScrollTimeX = 0.0;
+double g_prevScrollTimeY = 0.0;
+}  // namespace
+
+sScrollStep computeScrollStep(const sScrollInput& in) {
+  sScrollStep out;
+  const float k = in.k;
+  const bool inside = in.x >= 0 && in.x < in.screenWidth && in.y >= 0 && in.y < in.screenHeight;
+  if (in.rightDragging || !inside) return out;
+  if (in.windowed) {
+    if (in.controlUnderMouse) return out;
+    out.dx1 = (in.x >= in.right || (in.arrows & ARROW_RIGHT)) ? k
+              : (in.x <= in.left || (in.arrows & ARROW_LEFT)) ? -k
+                                                              : 0.0f;
+    out.dy1 = (in.y >= in.bottom || (in.arrows & ARROW_DOWN)) ? k
+              : (in.y <= in.top || (in.arrows & ARROW_UP))    ? -k
+                                                              : 0.0f;
+    return out;
+  }
+  if (!in.controlUnderMouse) {
+    out.dx1 = (in.arrows & ARROW_RIGHT) ? k : (in.arrows & ARROW_LEFT) ? -k : 0.0f;
+    out.dy1 = (in.arrows & ARROW_DOWN) ? k : (in.arrows & ARROW_UP) ? -k : 0.0f;
+  }
+  out.dx2 = in.x >= in.right ? k : in.x <= in.left ? -k : 0.0f;
+  out.dy2 = in.y >= in.bottom ? k : in.y <= in.top ? -k : 0.0f;
+  return out;
+}
+
+void GameFrameMoveCallback(double time, float elapsed) {
+  cGra* game = gGame();
+  if (!game) return;
+  const sGameHooks& hooks = gameHooks();
+  const bool focus = plat::isWindowActive() && !plat::isRenderingPaused();
+  if (!plat::isRenderingPaused() && hooks.musicUpdate) hooks.musicUpdate();
+  const int state = game->getGameState();
+  if (game->map && focus && (state == GS_HUMAN_TURN || state == GS_HUMAN_MOVING)) {
+    const cHintBox& mouse = hintBox();
+    const sGuiLayoutEntry* edge = guiLayoutEntry(291);
+    sScrollInput in;
+    in.k =
+        static_cast<float>((time - g_prevScrollTimeX) * 1000.0 / std::max(0.01f, settings().mapZoom.load()));
+    in.x = mouse.mouseX;
+    in.y = mouse.mouseY;
+    in.screenWidth = settings().screenWidth.load();
+    in.screenHeight = settings().screenHeight.load();
+    if (edge) {
+      in.left = edge->x;
+      in.top = edge->y;
+      in.right = edge->width;
+      in.bottom = edge->height;
+    }
+    in.arrows = gArrowKeyFlags.load();
+    in.windowed = settings().windowed.load();
+    in.rightDragging = mouse.rightDragging;
+    in.controlUnderMouse = hooks.controlUnderMouse && hooks.controlUnderMouse();
+    const sScrollStep step = computeScrollStep(in);
+    if (step.dx1 != 0.0f || step.dy1 != 0.0f) game->map->scrollBy(step.dx1, step.dy1, 1.0f);
+    if (step.dx2 != 0.0f || step.dy2 != 0.0f) game->map->scrollBy(step.dx2, step.dy2, 1.0f);
+  }
+  g_prevScrollTimeX = time;
+  g_prevScrollTimeY = time;
+  if (game->map) {
+    // The tutorial's own camera moves come on top of the frame's one (its tour, its captured mouse).
+    game->map->updateCamera(elapsed);
+  }
+  game->paceUnitMovement(plat::tickCount());
+  refreshPanel(PANEL_UNIT);
+  if (hooks.tickTopDialog) hooks.tickTopDialog(elapsed);
+  logLine(L">GameFrameMoveCallback end");
+}
+
+bool cGra::paceUnitMovement(uint32_t now) {
+  const int state = getGameState();
+  if (state != GS_HUMAN_MOVING && state != GS_COMPUTER_MOVING) return false;
+  cUnit* unit = temp.movingUnit;
+  if (!unit) return false;
+  const cCountry* owner = unit->getCountry();
+  const float delay =
+      settings()
+          .delays[(owner && owner->isHumanControlled()) ? DELAY_HUMAN_MOVE_BETWEEN : DELAY_AI_MOVE_BETWEEN]
+          .load();
+  // Unsigned: the timer wraps.
+  if (!(static_cast<float>(now - gLastUnitStepTime.load()) > delay)) return false;
+  if (temp.stepUnitMovement()) {
+    gLastUnitStepTime.store(now);
+  } else {
+    temp.movingUnit = nullptr;
+    if (state == GS_HUMAN_MOVING) {
+      temp.selectHex(gMoveEndColumn, gMoveEndRow);
+      if (map && map->isInside(gMoveEndColumn, gMoveEndRow))
+        if (cUnit* there = map->getHex(gMoveEndColumn, gMoveEndRow)->unit)
+          if (there->computeMovementRange(false) > 0) mapActionMode = there->category == UC_AIR ? 12 : 4;
+    }
+    endMoveAnimationState();
+  }
+  cCountry* viewer = temp.currentCountry && temp.currentCountry->isHumanControlled() ? temp.currentCountry
+                                                                                     : temp.lastPlayerCountry;
+  if (viewer && (unit->ownerId == viewer->id || viewer->isAlliedWith(unit->ownerId))) unit->spotAround(true);
+  if (temp.lastPlayerCountry && relations.isAtWar(unit->ownerId, temp.lastPlayerCountry->id))
+    unit->refreshSpottedLevel(temp.lastPlayerCountry);
+  return true;
+}
+
+void cGra::enterHumanTurnState() {
+  if (auto panels = gameHooks().humanTurnPanels) panels(settings().autoShowingPanels.load());
+  setGameState(GS_HUMAN_TURN);
+}
+
+void cGra::enterAiTurnState() {
+  if (auto panels = gameHooks().aiTurnPanels) panels();
+  // The worker starts with an empty dialog stack.
+  if (auto close = gameHooks().closeAllDialogs) close();
+  setGameState(GS_COMPUTER_TURNS);
+}
+
+void cGra::requestEndOfTurn() {
+  if (auto request = gameHooks().requestEndOfTurnCheck) request();
+}
+
+void cGra::autosave() {
+  const std::wstring name = stringBase().getText("autosave");
+  lastAutosaveName = name;
+  // Least form until the saved-game writer lands: the save is named and logged.
+  logLine(L"Autosave \"%s\"", name);
+}
+
+int cGra::checkHexOccupancy() {
+  int found = 0;
+  if (!map) return 0;
+  for (int row = 0; row < map->getHeight(); ++row)
+    for (int col = 0; col < map->getWidth(); ++col) {
+      const sHex* hex = map->getHex(col, row);
+      const cUnit* unit = hex->unit;
+      if (!unit) continue;
+      std::wstring line;
+      if (!hex->isLand()) {
+        line = wformat(L"DBGINF: sea hex (%d, %d) is occupied by unit", col, row);
+      } else if (unit->col != col || unit->row != row) {
+        const cCountry* owner = unit->getCountry();
+        line = wformat(
+            L"DBGINF: hex (%d, %d) is occupied by unit %s owned by %s which location field is different: "
+            L"(%d, %d)",
+            col, row, unit->name, owner ? owner->name : std::wstring(L"?"), unit->col, unit->row);
+      } else {
+        continue;
+      }
+      ++found;
+      logLine(line);
+      if (auto box = gameHooks().informationBox) box(line, L"DBG WARNING");
+    }
+  return found;
+}
+
+void cGra::endHumanTurn() {
+  // 1. A game that is over only goes on by e-mail.
+  if (!playByEmail && gameOver) return;
+  checkHexOccupancy();
+  setUnitsButtonVisible(false);
+  setGameState(GS_BETWEEN_TURNS);
+  if (map && plat::hasDevice()) map->paintMinimap();
+  cCountry* current = temp.currentCountry;
+  if (current) {
+    if (map) current->setSavedView(map->camera.x, map->camera.y, settings().mapZoom.load());
+    temp.lastPlayerCountry = current;
+  }
+  consoleLog().reopen();
+  autosave();
+  cCountry* viewer = temp.lastPlayerCountry;
+  for (cJednostkaLadowa* unit : pointers(landUnits)) {
+    if (!viewer || unit->ownerId != viewer->id) continue;
+    if (unit->actionPoints == unit->startingActionPoints)
+      ++unit->turnsSinceParadrop;
+    else
+      unit->turnsSinceParadrop = 0;
+  }
+  temp.resetSelection();
+  if (map) map->clearHighlights(0xFFFFFFFFu, true);
+  if (current) current->finishedTurn = true;
+  cCountry* next = temp.determineCurrentCountry(countries);
+  cCountry* nextHuman = temp.nextHumanCountry(countries);
+  // Play by e-mail: the other player's turn comes by a saved game.
+  if (playByEmail && current && nextHuman && nextHuman->pbemPlayerId != current->pbemPlayerId &&
+      nextHuman->specialFlags != 1) {
+    if (current->specialFlags != 1) storePbemRepoValue(current->pbemPlayerId, pbemGameName);
+    savePbemGame();
+    const sPbemPlayer* player = nullptr;
+    const int index = nextHuman->pbemPlayerId - 1;
+    if (index >= 0 && index < static_cast<int>(pbemPlayers.size()))
+      player = &pbemPlayers[static_cast<size_t>(index)];
+    const std::wstring body =
+        formatText("pbem_turn_end_message", pbemGameName, player ? player->name : std::wstring(),
+                   player ? player->email : std::wstring(), nextHuman->getDisplayName());
+    pbemHandOverMessage = body;
+    if (auto show = gameHooks().pushTextDialog) show(body, stringBase().getText("pbem_turn_end_title"), 684);
+    return;
+  }
+  if (!next) {
+    logLine(stringBase().getText("error:_end_of_turn_from_main_thread._no_dummy_country?"));
+    fatalExit(1, L"no country to hand the turn to");
+  }
+  temp.startTurnOf(next);
+  if (!next->isHumanControlled()) {
+    enterAiTurnState();
+    return;
+  }
+  if (next->specialFlags == 1 && playByEmail) {
+    requestEndOfTurn();
+    return;
+  }
+  // Another human at this computer.
+  temp.resetMap(true);
+  next->recalculateUnitsVisibility();
+  enterHumanTurnState();
+  if (settings().autoConvoys.load()) temp.currentCountry->planAutomaticConvoys();
+  temp.centerOnCapital(true);
+  setGameState(GS_CAMERA_FLYING);
+  if (temp.currentCountry->isHumanControlled() && !(playByEmail && gameOver))
+    if (auto push = gameHooks().pushNewTurnDialog) push(temp.currentCountry->id);
+}
+
+void cGra::savePbemGame() {
+  // Least form until the saved-game writer lands.
+  logLine(L"Play-by-e-mail save \"%s\"", pbemGameName);
+}
+
+}  // namespace vh
