@@ -14,6 +14,7 @@
 #include "gui/edit_box.h"
 #include "gui/layout.h"
 #include "gui/list_box.h"
+#include "gui/texture_slot.h"
 #include "menus/main_menu.h"
 #include "menus/scenario_menus.h"
 #include "menus/scenario_settings_menu.h"
@@ -56,6 +57,8 @@ struct MenusTest : ::testing::Test {
       setGame(nullptr);
       delete g;
     }
+    // The menus' wallpapers and pictures leave no slot behind for later tests.
+    releaseGlobalTextureSlots();
     resetGuiLayout();
   }
 };
