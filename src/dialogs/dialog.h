@@ -10,9 +10,13 @@ namespace vh {
 class CDXUTControl;
 
 struct cDialog : iModalDialog {
-  // A dialog with that id and no layout (the stack's placeholder uses it). Its controls'
-  // events go to the top dialog of the stack.
+  // A dialog with that id and no layout (the panels and the stack's placeholder). Its
+  // controls' events go to the top dialog of the stack.
   explicit cDialog(int id);
+  // A dialog at (x, y, w, h), usually its layout entry's rectangle. A positive id adds a
+  // draggable frame of that control id there. The five trailing values of the old signature
+  // were read by nothing and are not kept.
+  cDialog(int id, int x, int y, int w, int h);
 
   virtual void onRender(float elapsed);
   ~cDialog() override;
@@ -26,6 +30,21 @@ struct cDialog : iModalDialog {
   cDialog(const cDialog&) = delete;
   cDialog& operator=(const cDialog&) = delete;
 
+  // The countdown step, once per game-screen frame on the top dialog: counts down, ticks, and
+  // when it ran out closes the top, hides or shows this dialog by autoCloseAction.
+  void tickAutoClose(float elapsed);
+  // Arms the countdown: the action after that many seconds.
+  void armAutoClose(int action, float seconds);
+
+  // A key standing for a button: a ButtonClicked event that is not the user's (no click
+  // sound) reaches onGuiEvent through the stack's routing exactly as a click would.
+  void clickButton(int controlId);
+  // Closes the top dialog of the stack (this one, from its own handler). Touch nothing of the
+  // object afterwards: the close destroys it.
+  static void closeTopDialog();
+  // Tells the owner (when set) which of this dialog's buttons was used.
+  void forwardToOwner(int event, int controlId, CDXUTControl* control);
+
   bool isVisible() const { return dialog.getVisible(); }
   void setVisible(bool on) { dialog.setVisible(on); }
 
@@ -35,6 +54,8 @@ struct cDialog : iModalDialog {
   int autoCloseAction = 0;  // 0 nothing, 1 close the top dialog, 2 hide, 3 show
   int id;
   cDialog* owner = nullptr;  // not owned
+
+  enum eAutoCloseAction : int { AUTO_NOTHING = 0, AUTO_CLOSE_TOP = 1, AUTO_HIDE = 2, AUTO_SHOW = 3 };
 };
 
 }  // namespace vh

@@ -8,6 +8,7 @@
 namespace vh {
 
 class CDXUTControl;
+struct cDialog;
 
 using GuiEventFn = void (*)(int event, int controlId, CDXUTControl* control);
 
@@ -20,6 +21,14 @@ struct sScreenHooks {
   GuiEventFn panelGuiEvent = nullptr;            // unit, hex, attack and diplomacy panels
   GuiEventFn gamePanelGuiEvent = nullptr;        // info and minimap panels: the game's commands
   void (*closeTopDialogs)(int count) = nullptr;  // closes that many dialogs off the modal stack
+  void (*forgetTopDialog)(const cDialog* dialog) = nullptr;     // a dialog going away stops being the top
+  void (*pushDialog)(cDialog* dialog, int position) = nullptr;  // the stack takes it over
+  GuiEventFn menuGuiEvent = nullptr;                            // a menu's controls: to the current menu
+  void (*runOneFrame)() = nullptr;                              // a whole frame now (the loading screen)
+  void (*destroyGame)() = nullptr;                              // ends and frees the running game
+  int (*startWorker)() = nullptr;                               // starts the worker thread
+  void (*openWebPage)(const wchar_t* address) = nullptr;        // the user's browser
+  void (*startGame)() = nullptr;  // the loaded game's start (settings menu's OK)
 };
 sScreenHooks& screenHooks();
 

@@ -87,6 +87,8 @@ struct sGameHooks {
   void (*openScenarioSettingsMenu)(int mode) = nullptr;
   // A load failed and left no game: back to the main menu, showing the message.
   void (*returnToMainMenuWithError)(std::wstring message) = nullptr;
+  // The game screen's Escape: the pause menu over the paused game.
+  void (*openPauseMenu)() = nullptr;
   // The game's start: the computer player of a country, the tutorial controller (load mode 1)
   // and its first step, the current menu closed, the worker's end-of-turn check requested.
   std::unique_ptr<iCountryPlayer> (*createCountryPlayer)(int countryId) = nullptr;

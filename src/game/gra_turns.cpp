@@ -3,6 +3,7 @@
 #include "base/locks.h"
 #include "base/log.h"
 #include "game/gra.h"
+#include "platform/messages.h"
 
 namespace vh {
 
@@ -23,6 +24,8 @@ void cGra::setUnitsButtonVisible(bool visible) { unitsButtonVisible = visible; }
 void cGra::onKeyboard(unsigned key, bool keyDown, bool) {
   ++screenInput.keys;
   screenInput.lastKey = key;
+  if (keyDown && key == plat::VK_ESCAPE && getGameState() == GS_HUMAN_TURN)
+    if (auto open = gameHooks().openPauseMenu) open();
 }
 
 bool cGra::onMapClick(bool leftPress, bool, bool, bool, bool, int, int, int) {

@@ -229,7 +229,8 @@ void CDXUTEditBox::copyToClipboard() {
 
 void CDXUTEditBox::pasteFromClipboard() {
   deleteSelectionText();
-  const std::wstring clip = plat::clipboardText();
+  std::wstring clip = plat::clipboardText();
+  std::erase_if(clip, [this](wchar_t c) { return excluded.find(c) != std::wstring::npos; });
   if (clip.empty()) return;
   if (buffer.insertString(caret, clip.c_str())) placeCaret(caret + static_cast<int>(clip.size()));
   selStart = caret;
@@ -280,6 +281,7 @@ bool CDXUTEditBox::msgProc(unsigned msg, WParam wParam, LParam) {
       break;
   }
   if (wParam >= 1 && wParam <= 29) return true;
+  if (excluded.find(ch) != std::wstring::npos) return true;
   if (caret != selStart) deleteSelectionText();
   bool changed = false;
   if (!insertMode && caret < buffer.length()) {

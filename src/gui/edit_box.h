@@ -59,6 +59,9 @@ class CDXUTEditBox : public CDXUTControl {
   void updateRects() override;
 
   void setText(const wchar_t* text, bool selectAll = false);
+  // Characters that typing and pasting refuse (a pasted text loses them).
+  void setExcludedCharacters(const wchar_t* characters) { excluded = characters ? characters : L""; }
+  std::wstring excluded;
   const wchar_t* getText() const { return buffer.c_str(); }
   int getTextLength() const { return buffer.length(); }
   void clearText();

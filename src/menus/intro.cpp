@@ -12,6 +12,7 @@
 #include "gui/hint_box.h"
 #include "gui/layout.h"
 #include "gui/texture_slot.h"
+#include "menus/main_menu.h"
 #include "menus/media.h"
 #include "platform/clock.h"
 #include "platform/font.h"
@@ -87,6 +88,8 @@ void finishIntro() {
   menuPlaySpecificMusic("data/music/MainMenuMusicLoop.wav", true);
   plat::setFrameMoveCallback(nullptr);
   g_finished = true;
+  // The main menu's constructor installs the menu callbacks in place of the intro's.
+  showMainMenu();
 }
 
 void drawLogo(int slot) {
@@ -100,13 +103,6 @@ void drawLogo(int slot) {
   sprite->end();
 }
 
-void drawCentred(const std::wstring& text, int dy, plat::Color color) {
-  plat::Font* font = gArialFont();
-  if (!font) return;
-  plat::Size size = plat::backBufferSize();
-  plat::Rect r{0, size.height / 2 - 20 + dy, size.width, size.height / 2 + 20 + dy};
-  font->drawText(nullptr, text, &r, plat::DT_CENTER | plat::DT_VCENTER | plat::DT_SINGLELINE, color);
-}
 }  // namespace
 
 int introLogoState() { return g_logoState; }
@@ -173,8 +169,6 @@ void IntroFrameRenderCallback(double /*time*/, float /*elapsed*/) {
     drawLogo(0);
   else if (g_logoState == 2)
     drawLogo(1);
-  else if (g_finished)
-    drawCentred(windowTitle(), 0, 0xFFFFFFFFu);  // where the main menu will be
   plat::endScene();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The intro: before the first menu, three movies that Escape or a click skips, then two logos
 // with their jingles, each faded in and out, that a key or a click moves on; then the textures
-// every later screen needs. The screen after it shows the title where the main menu will be.
+// every later screen needs, and the main menu.
 
 namespace vh {
 

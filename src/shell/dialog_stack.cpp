@@ -166,6 +166,11 @@ void cDialogStack::closeTopNetworkLocked() {
 
 cDialog* cDialogStack::top() { return g_top.load(); }
 
+void cDialogStack::forget(const cDialog* dialog) {
+  cDialog* expected = const_cast<cDialog*>(dialog);
+  g_top.compare_exchange_strong(expected, nullptr);
+}
+
 bool cDialogStack::topTakesInput() {
   cDialog* t = g_top.load();
   return t && t->isVisible();

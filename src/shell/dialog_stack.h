@@ -40,6 +40,8 @@ class cDialogStack {
   // A copy of the sequence, bottom first (for drawing and tests).
   static std::vector<cDialog*> snapshot();
   static bool contains(const cDialog* dialog);
+  // A dialog being destroyed: when it is the top, the top is empty until the stack sets the next.
+  static void forget(const cDialog* dialog);
 };
 
 }  // namespace vh

@@ -7,13 +7,20 @@
 #include "dialogs/new_turn_dialog.h"
 #include "dialogs/panel.h"
 #include "dialogs/screen_hooks.h"
+#include "dialogs/text_dialogs.h"
 #include "game/game_hooks.h"
 #include "game/gra.h"
+#include "menus/loading_menu.h"
+#include "menus/main_menu.h"
+#include "menus/pause_menu.h"
+#include "menus/scenario_settings_menu.h"
 #include "platform/message_box.h"
+#include "platform/web_page.h"
 #include "shell/dialog_stack.h"
 #include "shell/framework.h"
 #include "shell/input_routing.h"
 #include "shell/music.h"
+#include "shell/startup.h"
 #include "shell/video.h"
 #include "shell/worker.h"
 #include "world/model.h"
@@ -113,6 +120,13 @@ void installShellHooks() {
   screen.panelGuiEvent = PanelGuiEventCallback;
   screen.gamePanelGuiEvent = GamePanelGuiEventCallback;
   screen.closeTopDialogs = [](int count) { cDialogStack::closeTop(count); };
+  screen.forgetTopDialog = cDialogStack::forget;
+  screen.pushDialog = cDialogStack::push;
+  screen.menuGuiEvent = MenuGuiEventCallback;
+  screen.runOneFrame = plat::frameStep;
+  screen.destroyGame = destroyGame;
+  screen.startWorker = startAiThread;
+  screen.openWebPage = [](const wchar_t* address) { plat::openWebPage(address); };
 
   sGameHooks& game = gameHooks();
   game.stopWorker = stopAiThread;
@@ -134,6 +148,15 @@ void installShellHooks() {
     return music && music->selectPlaylist(playlist);
   };
   game.informationBox = plat::showInformationBox;
+  game.setLoadingProgress = setLoadingProgress;
+  game.startWorkerFromLoader = startWorkerFromLoader;
+  game.openScenarioSettingsMenu = openScenarioSettingsMenu;
+  game.returnToMainMenuWithError = returnToMainMenuWithError;
+  game.openPauseMenu = openPauseMenu;
+  game.pushTextDialog = [](std::wstring_view text, std::wstring_view title, int layout) {
+    cDialogStack::push(new cDialogTekstowy(std::wstring(text), std::wstring(title), layout), 0);
+  };
+  cDialogPotwKoncaTury::endHumanTurn = nullptr;
   game.gameFrameMove = GameFrameMoveCallback;
   game.createCountryPlayer = [](int countryId) -> std::unique_ptr<iCountryPlayer> {
     return std::make_unique<cCountryAI>(countryId);
@@ -146,6 +169,10 @@ void installShellHooks() {
   game.humanTurnPanels = humanTurnPanels;
   game.aiTurnPanels = aiTurnPanels;
   game.pushNewTurnDialog = [](int countryId) { cDialogStack::push(new cDialogNowejTury(countryId), 0); };
+  game.closeCurrentMenu = deleteCurrentMenu;
+  game.tickTopDialog = [](float elapsed) {
+    if (cDialog* top = cDialogStack::top()) top->tickAutoClose(elapsed);
+  };
   game.musicUpdate = [] {
     if (MusicManager* music = gMusicManager()) music->update();
   };

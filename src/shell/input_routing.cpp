@@ -43,9 +43,10 @@ void filtered(int controlId, Deliver deliver) {
 
 void hintMouse(bool left, bool right, int x, int y) { hintBox().updateMouse(left, right, x, y); }
 
-// The menu's window of controls takes the message (its visible flag is not asked); a menu
-// without controls takes none.
-bool menuDialogMsgProc(cMenu*, unsigned, plat::WParam, plat::LParam) { return false; }
+// The menu's window of controls takes the message (its visible flag is not asked).
+bool menuDialogMsgProc(cMenu* menu, unsigned msg, plat::WParam wParam, plat::LParam lParam) {
+  return menu->msgProc(msg, wParam, lParam);
+}
 
 }  // namespace
 
@@ -56,6 +57,12 @@ void MenuFrameMoveCallback(double time, float elapsed) {
 }
 
 void MenuKeyboardCallback(unsigned key, bool keyDown, bool altDown) {
+  // A dialog over a menu (the preferences' settings, a menu's message or question) answers
+  // its own keys; the menu hears them otherwise.
+  if (cDialogStack::topTakesInput()) {
+    cDialogStack::top()->onKeyboard(key, keyDown, altDown);
+    return;
+  }
   if (cMenu* menu = currentMenu()) menu->onKeyboard(key, keyDown, altDown);
 }
 

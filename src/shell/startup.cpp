@@ -25,6 +25,7 @@
 #include "platform/clock.h"
 #include "platform/framework.h"
 #include "platform/input.h"
+#include "shell/dialog_stack.h"
 #include "shell/framework.h"
 #include "shell/hooks.h"
 #include "shell/music.h"
@@ -164,7 +165,9 @@ int WinMain() {
   enterMainLoopHold();
   int exitCode = plat::runMessageLoop();
   leaveMainLoopHold();
-  // 21
+  // 21: what is still open goes before the window: dialogs, the menu, the game.
+  cDialogStack::closeTop(-1);
+  deleteCurrentMenu();
   if (gGame()) destroyGame();
   plat::destroyWindowAndDevice();
   deleteAppLock();

@@ -1,6 +1,10 @@
 // The intro: its logos pass on a key or a click, or by themselves with "disable_intro".
 #include <gtest/gtest.h>
 
+#include "gui/layout.h"
+#include "menus/main_menu.h"
+#include "shell/input_routing.h"
+
 #include <vector>
 
 #include "base/locks.h"
@@ -63,13 +67,17 @@ TEST_F(IntroTest, DisableIntroPassesTheLogosWithinThreeFrames) {
   }
   EXPECT_TRUE(introFinished());
   EXPECT_LE(frames, 3);
-  EXPECT_EQ(plat::frameMoveCallback(), nullptr);  // the intro's frame move is done
+  // The main menu follows, with the menus' callbacks in place of the intro's.
+  EXPECT_NE(dynamic_cast<cMainMenu*>(currentMenu()), nullptr);
+  EXPECT_EQ(plat::frameMoveCallback(), &MenuFrameMoveCallback);
   // The logo slots now hold the cursor and the console; the atlas is loaded for the menus.
   EXPECT_EQ(globalTextureSlot(0).path, L"data\\gfx\\cur.png");
   EXPECT_EQ(globalTextureSlot(1).path, L"data\\gfx\\console.png");
   EXPECT_NE(globalTextureSlot(kSlotAtlas).texture, nullptr);
+  guiLayoutTable[1] = sGuiLayoutEntry{0, 0, 1024, 768};  // the wallpapers' design rectangle
   plat::frameStep();
-  EXPECT_TRUE(anyLitPixel());  // the stand-in screen shows the title
+  EXPECT_TRUE(anyLitPixel());  // the main menu's wallpaper
+  deleteCurrentMenu();
 }
 
 TEST_F(IntroTest, KeysAndClicksMoveTheLogosOn) {

@@ -63,7 +63,7 @@ struct ProbePanel : Panel {
 };
 
 struct ProbeMenu : cMenu {
-  void onGuiEvent(unsigned, int controlId, CDXUTControl*) override {
+  void onGuiEvent(int, int controlId, CDXUTControl*) override {
     g_trail.push_back("menu:gui" + std::to_string(controlId));
   }
   void onKeyboard(unsigned key, bool, bool) override { g_trail.push_back("menu:key" + std::to_string(key)); }
@@ -325,7 +325,7 @@ namespace {
 
 // A menu whose button ends the tutorial (as leaving a tutorial game does).
 struct TutorialEndingMenu : cMenu {
-  void onGuiEvent(unsigned, int, CDXUTControl*) override {
+  void onGuiEvent(int, int, CDXUTControl*) override {
     cGra* g = gGame();
     g->tutorial.reset();
   }

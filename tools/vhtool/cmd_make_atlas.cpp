@@ -250,6 +250,52 @@ void drawIcons(Canvas& c) {
   }
 }
 
+// The main menu's four web-page icons at x 400, 543, 683, 821 (about 134 x 137 each), in
+// three rows from y 1186: disabled, normal, mouse-over.
+void drawWebIcons(Canvas& c) {
+  const int xs[4] = {400, 543, 683, 821}, ws[4] = {134, 134, 135, 135};
+  const int h = 137;
+  for (int look = 0; look < 3; ++look) {
+    const int y = 1186 + h * look;
+    const Rgba face = look == 0 ? rgba(96, 100, 104) : look == 1 ? kBrass : kBrassLight;
+    const Rgba back = look == 0   ? rgba(40, 42, 44, 230)
+                      : look == 1 ? rgba(30, 38, 46, 240)
+                                  : rgba(44, 56, 66, 250);
+    for (int k = 0; k < 4; ++k) {
+      const double x = xs[k], w = ws[k], cx = x + w / 2, cy = y + h / 2.0, r = std::min(w, double(h)) / 2 - 6;
+      c.clearRect(xs[k], y, ws[k], h);
+      c.disc(cx, cy, r + 3, kInk);
+      c.disc(cx, cy, r, back);
+      c.ring(cx, cy, r - 4, 4, face);
+      if (k == 0) {  // a globe: the home page
+        c.ring(cx, cy, r * 0.55, 4, face);
+        c.line(cx - r + 8, cy, cx + r - 8, cy, 4, face);
+        c.line(cx, cy - r + 8, cx, cy + r - 8, 4, face);
+      } else if (k == 1) {  // a newspaper: the news
+        c.fillRect(int(cx - r * 0.5), int(cy - r * 0.5), int(r), int(r * 0.14), face);
+        for (int l = 0; l < 3; ++l)
+          c.fillRect(int(cx - r * 0.5), int(cy - r * 0.15 + l * r * 0.25), int(r), int(r * 0.09), face);
+      } else if (k == 2) {  // two speech bubbles: the forum
+        c.disc(cx - r * 0.2, cy - r * 0.1, r * 0.36, face);
+        c.disc(cx + r * 0.25, cy + r * 0.2, r * 0.3, face);
+        c.disc(cx + r * 0.25, cy + r * 0.2, r * 0.2, back);
+      } else {  // a folded map: the scenarios
+        c.polygon({{cx - r * 0.55, cy - r * 0.4},
+                   {cx - r * 0.18, cy - r * 0.5},
+                   {cx + r * 0.18, cy - r * 0.4},
+                   {cx + r * 0.55, cy - r * 0.5},
+                   {cx + r * 0.55, cy + r * 0.4},
+                   {cx + r * 0.18, cy + r * 0.5},
+                   {cx - r * 0.18, cy + r * 0.4},
+                   {cx - r * 0.55, cy + r * 0.5}},
+                  face);
+        c.line(cx - r * 0.18, cy - r * 0.5, cx - r * 0.18, cy + r * 0.4, 3, back);
+        c.line(cx + r * 0.18, cy - r * 0.4, cx + r * 0.18, cy + r * 0.5, 3, back);
+      }
+    }
+  }
+}
+
 int makeAtlas(const vhtool::Args& a) {
   if (a.size() != 1 && !(a.size() == 3 && a[1] == "--preview")) {
     std::fprintf(stderr, "usage: vhtool make-atlas OUT.png [--preview PREVIEW.png]\n");
@@ -266,6 +312,7 @@ int makeAtlas(const vhtool::Args& a) {
   drawListBoxParts(c);
   drawTabs(c);
   drawIcons(c);
+  drawWebIcons(c);
   // Edit box and memo (10-pixel pieces): a sunken field.
   ninePanel(c, 168, 1926, 10, PanelStyle{3, 1, 0, kSteel, kSteel, kField, kField, false});
   // Tab page and hint box (10-pixel pieces).

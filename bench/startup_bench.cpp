@@ -1,0 +1,62 @@
+// Start-up to the main menu: the real program, headless, in a copy of the game folder with the
+// intro disabled, told to quit as soon as its main menu exists; beside it the time to start
+// and end an empty program that only opens a window with its renderer.
+#include <benchmark/benchmark.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A run folder that links every entry of the game folder and adds "disable_intro".
+const fs::path& runFolder() {
+  static const fs::path folder = [] {
+    fs::path f = fs::temp_directory_path() / ("varnhold-startup-bench-" + std::to_string(getpid()));
+    fs::create_directories(f);
+    for (const auto& e : fs::directory_iterator(VH_GAME_DIR)) {
+      std::error_code ec;
+      fs::create_symlink(e.path(), f / e.path().filename(), ec);
+    }
+    std::ofstream(f / "disable_intro").put('\n');
+    fs::create_directories(f / "home/Documents");
+    return f;
+  }();
+  return folder;
+}
+
+// Runs the program in the run folder, headless; false when it did not end with code 0.
+bool runProgram(const std::string& program) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(runFolder().c_str()) != 0) _exit(127);
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    setenv("XDG_DOCUMENTS_DIR", (runFolder() / "home/Documents").c_str(), 1);
+    setenv("VARNHOLD_QUIT_AT_MAIN_MENU", "1", 1);
+    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid) return false;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void BM_StartupToMainMenu(benchmark::State& state) {
+  for (auto _ : state)
+    if (!runProgram(VH_BINARY_DIR "/varnwar")) state.SkipWithError("varnwar did not end with code 0");
+}
+BENCHMARK(BM_StartupToMainMenu)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_EmptyWindowProgram(benchmark::State& state) {
+  for (auto _ : state)
+    if (!runProgram(VH_BINARY_DIR "/varnhold_empty_window")) state.SkipWithError("the empty program failed");
+}
+BENCHMARK(BM_EmptyWindowProgram)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace

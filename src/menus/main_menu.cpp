@@ -1,0 +1,152 @@
+#include "menus/main_menu.h"
+
+#include <cstdlib>
+
+#include "base/helpers.h"
+#include "base/log.h"
+#include "base/settings.h"
+#include "base/string_base.h"
+#include "dialogs/screen_hooks.h"
+#include "dialogs/text_dialogs.h"
+#include "gui/controls.h"
+#include "gui/layout.h"
+#include "menus/loading_menu.h"
+#include "menus/media.h"
+#include "menus/scenario_menus.h"
+#include "platform/font.h"
+#include "platform/framework.h"
+#include "platform/input.h"
+#include "platform/messages.h"
+
+namespace vh {
+
+namespace {
+const wchar_t* text(const char* key) { return stringBase().getText(key); }
+
+struct sMainButton {
+  int id;
+  const char* textKey;
+  const char* hintKey;
+};
+// In the order they are added.
+constexpr sMainButton kButtons[] = {
+    {cMainMenu::kStart, "mainmenu_start", "mainmenu_start_hint"},
+    {cMainMenu::kTutorial, "mainmenu_tutorial", "mainmenu_tutorial_hint"},
+    {cMainMenu::kQuickGame, "mainmenu_quickgame", "mainmenu_quickgame_hint"},
+    {cMainMenu::kPreferences, "mainmenu_preferences", "mainmenu_preferences_hint"},
+    {cMainMenu::kCredits, "mainmenu_credits", "mainmenu_credits_hint"},
+    {cMainMenu::kExit, "mainmenu_exit", "mainmenu_exit_hint"},
+};
+
+// The atlas rectangles of the four web icons (left, top, right, bottom).
+constexpr int kWebIcons[4][4] = {
+    {400, 1186, 534, 1323}, {543, 1186, 677, 1323}, {683, 1186, 818, 1323}, {821, 1186, 956, 1323}};
+}  // namespace
+
+const wchar_t* makerWebPage(int iconId) {
+  static const wchar_t* const pages[] = {
+      L"https://varnhold.example.org/", L"https://varnhold.example.org/news",
+      L"https://varnhold.example.org/forum", L"https://varnhold.example.org/scenarios"};
+  if (iconId < cMainMenu::kFirstWebIcon || iconId > cMainMenu::kLastWebIcon) return nullptr;
+  return pages[iconId - cMainMenu::kFirstWebIcon];
+}
+
+cMainMenu::cMainMenu() {
+  logLine(L"----- Main Menu -----");
+  loadMenuWallpaper(kSlotMainWallpaper, L"data\\gfx\\wallpaper_main.png");
+  addFrameFromLayout(kFrame, 0);
+  for (const sMainButton& b : kButtons) addButtonFromLayout(b.id, text(b.textKey), text(b.hintKey), 0);
+  for (int k = 0; k < 4; ++k) {
+    const int id = kFirstWebIcon + k;
+    const int* r = kWebIcons[k];
+    CDXUTIcon* icon = nullptr;
+    addIcon(id, r[0], r[1], r[2], r[3], 0, 0, 1, 1, 0, false, &icon);
+    if (const sGuiLayoutEntry* e = guiLayoutEntry(id); icon && e) {
+      icon->setLocation(e->x, e->y);
+      icon->setSize(e->width, e->height);
+    }
+  }
+  addVersionText(kVersion);
+  setVisible(true);
+}
+
+void showMainMenu() {
+  auto* menu = new cMainMenu();
+  setCurrentMenu(menu);
+  // The start-up benchmark's mark: the program ends as soon as its main menu exists.
+  static const bool quitHere = std::getenv("VARNHOLD_QUIT_AT_MAIN_MENU") != nullptr;
+  if (quitHere) plat::quitLoop(0);
+}
+
+void returnToMainMenuWithError(std::wstring message) {
+  logLine(L"%s", message);
+  showMainMenu();
+  if (auto push = screenHooks().pushDialog)
+    push(new cDialogTekstowy(message, text("loading_error_title"), cDialogTekstowy::kInfoLayout), 0);
+}
+
+void cMainMenu::onGuiEvent(int, int controlId, CDXUTControl*) {
+  // Each case that makes a new menu touches nothing of this one afterwards: the new menu's
+  // constructor deletes it.
+  switch (controlId) {
+    case kStart:
+      releaseMenuWallpaper(kSlotMainWallpaper);
+      openScenarioList(SCENARIO_LIST_SINGLE);
+      return;
+    case kTutorial:
+      releaseMenuWallpaper(kSlotMainWallpaper);
+      openScenarioList(SCENARIO_LIST_TUTORIAL);
+      return;
+    case kQuickGame:
+      releaseMenuWallpaper(kSlotMainWallpaper);
+      openScenarioList(SCENARIO_LIST_QUICK);
+      return;
+    case kPreferences:
+      setCurrentMenu(new cSettingsMenu());
+      return;
+    case kCredits:
+      playCredits(*this);
+      return;
+    case kExit:
+      releaseMenuWallpaper(kSlotMainWallpaper);
+      plat::quitLoop(0);
+      return;
+    default:
+      if (const wchar_t* page = makerWebPage(controlId))
+        if (auto open = screenHooks().openWebPage) open(page);
+      return;
+  }
+}
+
+void cMainMenu::onRender(float elapsed) { drawMenuWallpaper(*this, kSlotMainWallpaper, elapsed); }
+
+void playCredits(cMenu& menu) {
+  menu.setVisible(false);
+  std::unique_ptr<iMoviePlayer> player = createMoviePlayer();
+  if (player && player->open(L"data\\credits.avi")) {
+    logLine(L"Loading credits movie from data\\credits.avi [OK]");
+    menuStopSpecificMusic();
+    menuPlaySpecificMusic("data/credits.ogg", false);
+    player->setVolume(static_cast<int>(settings().musicVolume * 100));
+    player->play();
+    sleepTraced(100, "mainmenu", 233);
+    do {
+      sleepTraced(5, "mainmenu", 235);
+      // The window's messages keep flowing; a close request ends the movie too.
+      const bool open = plat::pumpMessages();
+      if (!open || (plat::asyncKeyState(plat::VK_ESCAPE) & 0x8000)) {
+        player->stop();
+        menuStopSpecificMusic();
+      }
+      player->present();
+    } while (player->isPlaying());
+  } else {
+    logLine(L"Loading credits movie from data\\credits.avi [FAILED]");
+  }
+  player.reset();
+  menuStopSpecificMusic();
+  menuPlaySpecificMusic("data/music/MainMenuMusicLoop.wav", false);
+  menu.setVisible(true);
+}
+
+}  // namespace vh

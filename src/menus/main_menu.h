@@ -1,0 +1,37 @@
+#pragma once
+// cMainMenu: new game, tutorial, quick game, preferences, credits and exit, the maker's four
+// web pages and the version text over the main wallpaper.
+#include <string>
+
+#include "menus/menu.h"
+
+namespace vh {
+
+struct cMainMenu : cMenu {
+  enum : int {
+    kFrame = 70,
+    kStart = 71,
+    kQuickGame = 72,
+    kTutorial = 74,
+    kPreferences = 75,
+    kCredits = 76,
+    kExit = 77,
+    kFirstWebIcon = 873,
+    kLastWebIcon = 876,
+    kVersion = 7001,
+  };
+  cMainMenu();
+  void onGuiEvent(int event, int controlId, CDXUTControl* control) override;
+  void onRender(float elapsed) override;
+};
+
+// Makes a new main menu current (the lists' "back", the end of the preferences).
+void showMainMenu();
+// A load that failed: a fresh main menu with a text dialog naming what failed.
+void returnToMainMenuWithError(std::wstring message);
+// The credits movie with its music; Escape stops it. Blocks the frame loop.
+void playCredits(cMenu& menu);
+// The web page behind one of the icons 873-876.
+const wchar_t* makerWebPage(int iconId);
+
+}  // namespace vh

@@ -1,0 +1,105 @@
+#include "menus/pause_menu.h"
+
+#include "base/log.h"
+#include "base/string_base.h"
+#include "dialogs/screen_hooks.h"
+#include "dialogs/settings_dialog.h"
+#include "dialogs/text_dialogs.h"
+#include "game/gra.h"
+#include "gui/controls.h"
+#include "gui/layout.h"
+#include "menus/scenario_menus.h"
+#include "platform/font.h"
+
+namespace vh {
+
+namespace {
+SaveDialogFactory g_saveDialog = nullptr;
+
+const wchar_t* text(const char* key) { return stringBase().getText(key); }
+
+void push(cDialog* dialog) {
+  if (auto p = screenHooks().pushDialog) p(dialog, 0);
+}
+
+struct sPauseButton {
+  int id;
+  const char* textKey;
+  const char* hintKey;
+};
+constexpr sPauseButton kButtons[] = {
+    {cPauseMenu::kResume, "pause_resume", "pause_resume_hint"},
+    {cPauseMenu::kSave, "pause_save", "pause_save_hint"},
+    {cPauseMenu::kPreferences, "pause_preferences", "pause_preferences_hint"},
+    {cPauseMenu::kAbort, "pause_abort", "pause_abort_hint"},
+    {cPauseMenu::kExit, "pause_exit", "pause_exit_hint"},
+};
+}  // namespace
+
+void setSaveDialogFactory(SaveDialogFactory factory) { g_saveDialog = factory; }
+
+cPauseMenu::cPauseMenu() {
+  logLine(L"----- Pause Menu -----");
+  if (cGra* game = gGame()) game->pause();
+  addFrameFromLayout(kFrame, 0);
+  for (const sPauseButton& b : kButtons) addButtonFromLayout(b.id, text(b.textKey), text(b.hintKey), 0);
+  addVersionText(kVersion);
+  if (screenHooks().closeTopDialogs) cDialog::closeTopDialog();
+  setVisible(true);
+}
+
+void openPauseMenu() {
+  auto* menu = new cPauseMenu();
+  setCurrentMenu(menu);
+}
+
+void cPauseMenu::onGuiEvent(int, int controlId, CDXUTControl*) {
+  // Each case ends by deleting this menu or by a new menu that deletes it; nothing of it is
+  // touched afterwards.
+  switch (controlId) {
+    case kResume: {
+      setCurrentMenu(nullptr);
+      if (cGra* game = gGame()) game->resume();
+      delete this;
+      return;
+    }
+    case kSave: {
+      setCurrentMenu(nullptr);
+      delete this;
+      if (g_saveDialog) {
+        push(g_saveDialog());
+      } else {
+        // Until the save dialog exists the game goes on where it was.
+        logLine(L"No save dialog; the game resumes");
+        if (cGra* game = gGame()) game->resume();
+      }
+      return;
+    }
+    case kPreferences: {
+      cGra* game = gGame();
+      if (game && game->loadMode == LM_TUTORIAL) return;
+      setCurrentMenu(nullptr);
+      delete this;
+      push(new cDialogUstawien());
+      return;
+    }
+    case kAbort: {
+      cGra* game = gGame();
+      const bool tutorial = game && game->loadMode == LM_TUTORIAL;
+      if (auto destroy = screenHooks().destroyGame) destroy();
+      openScenarioList(tutorial ? SCENARIO_LIST_TUTORIAL : SCENARIO_LIST_SINGLE);
+      return;
+    }
+    case kExit:
+      push(new cDialogZapytania(
+          text("exit_game_are_you_sure"), text("exit_game_question_title"), cDialogZapytania::kQuestionLayout,
+          [](cDialog&) { exitGameConfirmed(); }, nullptr));
+      return;
+    default:
+      return;
+  }
+}
+
+void cPauseMenu::onRender(float elapsed) { CDXUTDialog::onRender(elapsed); }
+
+}  // namespace vh

@@ -1,0 +1,30 @@
+#pragma once
+// cPauseMenu: over the paused game (no wallpaper): resume, save, preferences, abort to the
+// scenario lists, exit with a question.
+#include "menus/menu.h"
+
+namespace vh {
+
+struct cPauseMenu : cMenu {
+  enum : int {
+    kFrame = 270,
+    kResume = 272,
+    kSave = 273,
+    kPreferences = 274,
+    kAbort = 275,
+    kExit = 276,
+    kVersion = 7001,
+  };
+  cPauseMenu();
+  void onGuiEvent(int event, int controlId, CDXUTControl* control) override;
+  void onRender(float elapsed) override;
+};
+
+// The game screen's Escape or pause button: a new pause menu, current.
+void openPauseMenu();
+
+// The save-game dialog, made by the dialogs that save (null while none is installed).
+using SaveDialogFactory = struct cDialog* (*)();
+void setSaveDialogFactory(SaveDialogFactory factory);
+
+}  // namespace vh

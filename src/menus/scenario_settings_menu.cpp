@@ -1,0 +1,692 @@
+#include "menus/scenario_settings_menu.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "base/format.h"
+#include "base/locks.h"
+#include "base/log.h"
+#include "base/paths.h"
+#include "base/settings.h"
+#include "base/string_base.h"
+#include "base/userfolder.h"
+#include "base/version.h"
+#include "countries/country.h"
+#include "dialogs/screen_hooks.h"
+#include "dialogs/text_dialogs.h"
+#include "game/gra.h"
+#include "game/pbem.h"
+#include "gui/check_box.h"
+#include "gui/combo_box.h"
+#include "gui/controls.h"
+#include "gui/edit_box.h"
+#include "gui/frame.h"
+#include "gui/helpers.h"
+#include "gui/layout.h"
+#include "gui/list_box.h"
+#include "gui/scroll_bar.h"
+#include "gui/texture_slot.h"
+#include "menus/scenario_menus.h"
+#include "platform/font.h"
+#include "platform/messages.h"
+#include "units/unit.h"
+#include "units/unit_texts.h"
+#include "world/map.h"
+#include "world/temp.h"
+
+namespace fs = std::filesystem;
+
+namespace vh {
+
+namespace {
+
+const wchar_t* text(const char* key) { return stringBase().getText(key); }
+
+void pushText(const std::wstring& body, const std::wstring& title) {
+  if (auto push = screenHooks().pushDialog)
+    push(new cDialogTekstowy(body, title, cDialogTekstowy::kInfoLayout), 0);
+}
+
+constexpr const wchar_t* kNewPlayerName = L"new player name";
+constexpr const wchar_t* kNewPlayerEmail = L"player@example.org";
+constexpr const wchar_t* kPbemNameRefused = L"\\/:*?<>;#&|";
+constexpr int kUnitTypeOrder[] = {0, 1, 2, 3, 4, 5, 6, 20, 21, 22, 40, 41, 42, 43, 44, 45};
+
+// Cuts a typed text to the limit and drops control characters and the CSV separators.
+std::wstring cleanedPlayerText(std::wstring_view typed, size_t limit) {
+  std::wstring out;
+  for (wchar_t c : typed)
+    if (c >= 32 && c != 127 && c != L';' && c != L'|') out.push_back(c);
+  if (out.size() > limit) out.resize(limit);
+  return out;
+}
+
+int countUnitsOf(const cGra& game, int countryId, int type, bool reserve) {
+  int n = 0;
+  auto count = [&](const auto& list) {
+    for (const auto& u : list)
+      if (u && u->ownerId == countryId && u->type == type) ++n;
+  };
+  if (reserve) {
+    count(game.reservePool);
+    count(game.navalReserve);
+  } else {
+    count(game.landUnits);
+    count(game.seaTransportedUnits);
+    count(game.amphibiousUnits);
+    count(game.airUnits);
+    count(game.ships);
+  }
+  return n;
+}
+
+}  // namespace
+
+std::wstring difficultyText(int d) {
+  static const char* const keys[] = {"scenario_settings_very_hard", "scenario_settings_hard",
+                                     "scenario_settings_normal", "scenario_settings_easy",
+                                     "scenario_settings_very_easy"};
+  return text(keys[std::clamp(d, 0, 4)]);
+}
+
+void openScenarioSettingsMenu(int origin) {
+  releaseMenuWallpaper(kSlotLoadingWallpaper);
+  setCurrentMenu(new cScenarioSettingsMenu(origin));
+}
+
+cScenarioSettingsMenu::cScenarioSettingsMenu(int o) : origin(o) {
+  logLine(L"----- Scenario Settings Menu -----");
+  loadMenuWallpaper(kSlotSettingsWallpaper, L"data\\gfx\\wallpaper_scenariosettings.png");
+  cGra* game = gGame();
+  const bool pbem = game && game->playByEmail;
+  addStaticFromLayout(kTitle, selectedScenarioName().c_str());
+  if (auto* t = static_cast<CDXUTStatic*>(getControl(kTitle, CONTROL_STATIC))) {
+    t->textElement = 2;
+    t->textFormat = plat::DT_CENTER | plat::DT_VCENTER;
+  }
+  addFrameFromLayout(kFrame, 0);
+  addTabFrameFromLayout(kTabs);
+  addButtonFromLayout(kOk, text("scenario_settings_ok"), text("scenario_settings_ok_hint"), 0);
+  addButtonFromLayout(kBack, text("scenario_settings_back"), text("scenario_settings_back_hint"), 0);
+  addListBoxFromLayout(kCountries, 0);
+  if (auto* l = static_cast<CDXUTListBox*>(getControl(kCountries, CONTROL_LISTBOX)))
+    l->setColumns(text("scenario_settings_countries_columns"), {40, 30, 30});
+  addStaticFromLayout(kCountryName, L"");
+  if (auto* s = static_cast<CDXUTStatic*>(getControl(kCountryName, CONTROL_STATIC))) {
+    s->textElement = 2;
+    s->textFormat = plat::DT_VCENTER | plat::DT_WORDBREAK;
+  }
+  cCountry* first = game && !game->countries.empty() ? game->countries.front().get() : nullptr;
+  addImageFromLayout(kFlag,
+                     first ? first->getFlagTexture() : globalTextureSlot(kSlotUnknownFlag).texture.get(), 0,
+                     0, 128, 85, text("scenario_settings_flag_hint"), 0xFFFFFFFFu);
+  addTabFrameFromLayout(kStatsTabs);
+  addListBoxFromLayout(kStats, 0);
+  addStaticFromLayout(kControlledBy, text("scenario_settings_controlled_by"));
+  addRadioButtonFromLayout(kAi, 1, text("scenario_settings_ai_controlled"),
+                           text("scenario_settings_ai_controlled_hint"), true);
+  addRadioButtonFromLayout(kHuman, 1, text("scenario_settings_human_controlled"),
+                           text("scenario_settings_human_controlled_hint"), false);
+  addComboBoxFromLayout(kPbemPlayerCombo, text("scenario_settings_pbem_player_hint"));
+  if (CDXUTControl* c = getControlById(kPbemPlayerCombo)) c->setVisible(pbem);
+  addStaticFromLayout(kDifficultyLabel, text(pbem ? "pbem_FOW" : "scenario_settings_difficulty"));
+  // The key's misspelling ("vary") is the string base's own; kept so.
+  static const char* const kRadios[5][2] = {
+      {"scenario_settings_vary_hard", "scenario_settings_vary_hard_hint"},
+      {"scenario_settings_hard", "scenario_settings_hard_hint"},
+      {"scenario_settings_normal", "scenario_settings_normal_hint"},
+      {"scenario_settings_easy", "scenario_settings_easy_hint"},
+      {"scenario_settings_very_easy", "scenario_settings_very_easy_hint"}};
+  for (int k = 0; k < 5; ++k) {
+    addRadioButtonFromLayout(kVeryHard + k, 2, text(kRadios[k][0]), text(kRadios[k][1]), k == 2);
+    if (CDXUTControl* c = getControlById(kVeryHard + k)) c->setVisible(!pbem);
+  }
+  sPBEMGameData* pbemData = gPBEMData();
+  const int range = pbemData ? pbemData->visibilityRange : 0;
+  addLabeledSlider(this, kVisibility, 0, 20, range, 284, text("pbem_visibility_range"), kVisibilityValue,
+                   L"");
+  setControlEnabled(kVisibility, false);
+  addLabeledSlider(this, kPbemDifficulty, 0, 4, 2, 265, text("pbem_settings_difficulty"),
+                   kPbemDifficultyValue, text("scenario_settings_normal"));
+  for (int id : {284, 285, 286, 265, 266, 267})
+    if (CDXUTControl* c = getControlById(id)) c->setVisible(pbem);
+  addCheckBoxFromLayout(kPbemGame, text("scenario_settings_pbem_game"),
+                        text("scenario_settings_pbem_game_hint"), pbem);
+  addStaticFromLayout(238, text("scenario_settings_pbem_game_name"));
+  const bool loaded = game && game->loadMode != LM_NEW_SCENARIO;
+  addEditBoxFromLayout(kPbemGameName, loaded && game ? game->pbemGameName.c_str() : L"New pbem",
+                       text("scenario_settings_pbem_game_name_hint"));
+  if (auto* e = static_cast<CDXUTEditBox*>(getControl(kPbemGameName, CONTROL_EDITBOX))) {
+    e->setExcludedCharacters(kPbemNameRefused);
+    e->setEnabled(!loaded);
+  }
+  addStaticFromLayout(kPbemPlayersLabel, text("scenario_settings_pbem_players"));
+  addListBoxFromLayout(kPbemPlayers, 0);
+  if (auto* l = static_cast<CDXUTListBox*>(getControl(kPbemPlayers, CONTROL_LISTBOX)))
+    l->setColumns(text("scenario_settings_pbem_players_columns"), {40, 60});
+  addStaticFromLayout(242, text("scenario_settings_pbem_player_name"));
+  addEditBoxFromLayout(kPbemPlayerName, L"", text("scenario_settings_pbem_player_name_hint"));
+  // The e-mail label shows the name's key, as it always did.
+  addStaticFromLayout(244, text("scenario_settings_pbem_player_name"));
+  addEditBoxFromLayout(kPbemPlayerEmail, L"", text("scenario_settings_pbem_player_name_hint"));
+  addButtonFromLayout(kPbemPlayerSave, text("scenario_settings_pbem_player_save"),
+                      text("scenario_settings_pbem_player_save_hint"), 0);
+  addButtonFromLayout(kPbemPlayerRemove, text("scenario_settings_pbem_player_remove"),
+                      text("scenario_settings_pbem_player_remove_hint"), 0);
+  addCheckBoxFromLayout(kPbemEventsByAi, text("scenario_settings_pbem_events_by_ai"),
+                        text("scenario_settings_pbem_events_by_ai_hint"), game && game->pbemEventsByAI);
+  refreshPbemPlayers();
+  if (game && game->map) {
+    // The minimap picture of the loaded folder, or of the scenario a save was made from.
+    std::wstring path;
+    if (game->loadMode == LM_SAVED_GAME && isSafeName(game->scenarioName))
+      path = wformat(L"data\\scenarios\\%s\\minimap.png", game->scenarioName);
+    else if (!game->loadFolderFormat.empty())
+      path = wformat(game->loadFolderFormat, L"minimap.png");
+    const sGuiLayoutEntry* panel = guiLayoutEntry(315);
+    if (!path.empty() && panel)
+      game->map->loadMinimap(
+          path, plat::Rect{panel->x, panel->y, panel->x + panel->width, panel->y + panel->height});
+    logLine(L"Minimap loaded");
+  }
+  addVersionText(kVersion);
+  if (auto* tabs = static_cast<CDXUTTabFrame*>(getControl(kTabs, CONTROL_TABFRAME))) {
+    tabs->addTab(text("scenario_settings_tab_countries"), 0, 212, 236);
+    tabs->addTab(text("scenario_settings_tab_pbem"), 1, 237, 248);
+    tabs->setSelectedTab(0, false);
+  }
+  if (auto* tabs = static_cast<CDXUTTabFrame*>(getControl(kStatsTabs, CONTROL_TABFRAME))) {
+    for (const char* key : {"scenario_settings_tab_stats_general", "scenario_settings_tab_stats_resources",
+                            "scenario_settings_tab_stats_units", "scenario_settings_tab_stats_technology"})
+      tabs->addTab(text(key), tabs->getTabCount(), 0, -1);
+    tabs->setSelectedTab(0, false);
+  }
+  logLine(L"Tabs added");
+  refreshCountryList();
+  logLine(L"Countries updated");
+  logLine(L"Country selected");
+  showCountryStats();
+  refreshControllerControls();
+  if (pbem) showPbemDifficulty();
+  addCheckBoxFromLayout(kShowCountries, text("pbem_show_countries_before_accepted_challenge"),
+                        text("pbem_show_countries_before_accepted_challenge_hint"), true);
+  if (CDXUTControl* c = getControlById(kShowCountries)) {
+    c->setVisible(false);
+    c->setEnabled(false);
+  }
+  setVisible(true);
+  showVisibilityRange();
+  if (pbem && pbemData && pbemData->showSettingsHint) {
+    if (auto push = screenHooks().pushDialog)
+      push(new cDialogTekstowyEx(text("pbem_scenario_settings_1"), text("info_dialog"),
+                                 cDialogTekstowy::kInfoLayout,
+                                 [](cDialog&) {
+                                   AppLockGuard app(nullptr, 0);
+                                   enterNetworkLock(nullptr, 0);
+                                   cDialog::closeTopDialog();
+                                   if (sPBEMGameData* d = gPBEMData()) d->showSettingsHint = false;
+                                   leaveNetworkLock(nullptr, 0);
+                                 }),
+           0);
+  }
+  logLine(L"Menu created");
+}
+
+void cScenarioSettingsMenu::onRender(float elapsed) {
+  drawMenuWallpaper(*this, kSlotSettingsWallpaper, elapsed);
+}
+
+void cScenarioSettingsMenu::refreshCountryList() {
+  auto* list = static_cast<CDXUTListBox*>(getControl(kCountries, CONTROL_LISTBOX));
+  if (!list) return;
+  list->removeAllItems();
+  selectedCountry = nullptr;
+  cGra* game = gGame();
+  if (!game) return;
+  std::vector<cCountry*> shown;
+  for (const auto& c : game->countries)
+    if (c && c->isActive && c->politicalStrength != -1) shown.push_back(c.get());
+  std::sort(shown.begin(), shown.end(), compareCountryNames);
+  for (cCountry* c : shown) {
+    std::wstring controller;
+    if (c->isHumanControlled() && game->playByEmail) {
+      for (const sPbemPlayer& p : game->pbemPlayers)
+        if (p.number == c->pbemPlayerId) controller = p.name;
+    } else {
+      controller = text(c->isHumanControlled() ? "scenario_settings_human_controlled"
+                                               : "scenario_settings_ai_controlled");
+    }
+    const std::wstring row = wformat(L" %s;%s;%s", cellText(c->getDisplayName()), cellText(controller),
+                                     difficultyText(c->difficultyLevel));
+    list->addItem(row.c_str(), c);
+  }
+  if (list->getSize() > 0) {
+    selectedCountry = shown.front();
+    list->selectItem(0, false);
+  }
+}
+
+void cScenarioSettingsMenu::showCountryStats() {
+  cCountry* c = selectedCountry;
+  if (!c) return;
+  if (auto* s = static_cast<CDXUTStatic*>(getControl(kCountryName, CONTROL_STATIC)))
+    s->setText(c->getDisplayName().c_str());
+  if (auto* flag = static_cast<CDXUTImage*>(getControl(kFlag, CONTROL_IMAGE)))
+    flag->texture = c->getFlagTexture();
+  auto* stats = static_cast<CDXUTListBox*>(getControl(kStats, CONTROL_LISTBOX));
+  auto* tabs = static_cast<CDXUTTabFrame*>(getControl(kStatsTabs, CONTROL_TABFRAME));
+  if (!stats || !tabs) return;
+  stats->removeAllItems();
+  auto row = [stats](const std::wstring& r) { stats->addItem(r.c_str(), nullptr); };
+  auto label = [](const char* key) { return cellText(text(key)); };
+  switch (tabs->getSelectedTab()) {
+    case 0: {
+      stats->setColumns(text("scenario_settings_country_stats_general_columns"), {50, 50});
+      std::wstring value;
+      if (c->alliance != AL_NONE) {
+        c->formatAllianceName(value, true);
+        row(wformat(L"%s;%s", label("country_stats_alliance"), cellText(value)));
+      } else {
+        row(wformat(L"%s;%i%%", label("country_stats_alliance_entry"), c->allianceEntry));
+      }
+      c->formatOrientation(value, true);
+      row(wformat(L"%s;%s", label("country_stats_political_orientation"), cellText(value)));
+      c->formatZoneOfInfluence(value, true);
+      row(wformat(L"%s;%s", label("country_stats_zone_of_influence"), cellText(value)));
+      row(wformat(L"%s;%i", label("country_stats_political_strength"), c->politicalStrength));
+      row(wformat(L"%s;%.0f%%", label("country_stats_social_unrest"), c->socialUnrest));
+      row(wformat(L"%s;%.0f%%", label("country_stats_war_economy"), c->warEconomy));
+      row(wformat(L"%s;%i", label("country_stats_land_warfare_doctrine_level"),
+                  c->getTechLevel(TB_LAND_DOCTRINE)));
+      row(wformat(L"%s;%i", label("country_stats_nuclear_bombs"), c->nuclearBombs));
+      break;
+    }
+    case 1:
+      stats->setColumns(text("scenario_settings_country_stats_resources_columns"), {50, 50});
+      row(wformat(L"%s;%.0f", label("country_stats_production_points"), c->productionPoints));
+      row(wformat(L"%s;%s", label("country_stats_diplomacy_points"),
+                  cellText(formatText("country_stats_diplomacy_points_value", c->diplomacyPoints,
+                                      c->dpGrowthPerMonth))));
+      row(wformat(L"%s;%i", label("country_stats_strategic_movement_points"), c->strategicMovePoints));
+      row(wformat(L"%s;%i", label("country_stats_sea_transport_points"), c->seaTransportPoints));
+      row(wformat(L"%s;%i", label("country_stats_amphibious_invasion_points"), c->amphibiousPoints));
+      break;
+    case 2: {
+      stats->setColumns(text("scenario_settings_country_stats_units_columns"), {60, 20, 20});
+      const cGra* game = gGame();
+      for (int type : kUnitTypeOrder) {
+        const int inPlay = game ? countUnitsOf(*game, c->id, type, false) : 0;
+        const int inReserve = game ? countUnitsOf(*game, c->id, type, true) : 0;
+        row(wformat(L"%s;%i;%i", cellText(unitTypeTextKey(type)), inPlay, inReserve));
+      }
+      break;
+    }
+    default: {
+      stats->setColumns(text("scenario_settings_country_stats_technology_columns"), {50, 50});
+      static const std::pair<const char*, int> kTech[] = {
+          {"country_stats_technology_artillery", TB_ARTILLERY},
+          {"country_stats_technology_tanks", TB_TANKS},
+          {"country_stats_technology_aircrafts", TB_AIRCRAFT},
+          {"country_stats_technology_submarines", TB_SUBMARINES},
+          {"country_stats_technology_warships", TB_NAVY},
+          {"country_stats_technology_nuclear_bomb", TB_NUKES}};
+      for (const auto& [key, branch] : kTech) row(wformat(L"%s;%i", label(key), c->getTechLevel(branch)));
+      break;
+    }
+  }
+}
+
+void cScenarioSettingsMenu::refreshControllerControls() {
+  cGra* game = gGame();
+  const bool pbem = game && game->playByEmail;
+  auto* tabs = static_cast<CDXUTTabFrame*>(getControl(kTabs, CONTROL_TABFRAME));
+  const bool countriesTab = tabs && tabs->getSelectedTab() == 0;
+  auto show = [this](int id, bool on) {
+    if (CDXUTControl* c = getControlById(id)) c->setVisible(on);
+  };
+  // The player combo belongs to play-by-e-mail games' human countries only.
+  show(kPbemPlayerCombo, pbem && countriesTab && selectedCountry && selectedCountry->isHumanControlled());
+  if (selectedCountry && countriesTab) {
+    show(kAi, true);
+    show(kHuman, true);
+    for (int id = kVeryHard; id <= kVeryEasy; ++id) show(id, !pbem);
+    const bool human = selectedCountry->isHumanControlled();
+    if (auto* r = static_cast<CDXUTRadioButton*>(getControl(human ? kHuman : kAi, CONTROL_RADIOBUTTON)))
+      r->setCheckedInternal(true, true, false, false);
+    const int d = std::clamp(selectedCountry->difficultyLevel, 0, 4);
+    if (auto* r = static_cast<CDXUTRadioButton*>(getControl(kVeryHard + d, CONTROL_RADIOBUTTON)))
+      r->setCheckedInternal(true, true, false, false);
+  } else {
+    show(kAi, false);
+    show(kHuman, false);
+    for (int id = kVeryHard; id <= kVeryEasy; ++id) show(id, false);
+  }
+  showVisibilityRange();
+}
+
+namespace {
+bool radioChecked(CDXUTDialog& d, int id) {
+  auto* r = static_cast<CDXUTRadioButton*>(d.getControl(id, CONTROL_RADIOBUTTON));
+  return r && r->getChecked();
+}
+}  // namespace
+
+void cScenarioSettingsMenu::applyController() {
+  cCountry* c = selectedCountry;
+  cGra* game = gGame();
+  if (!c || !game) return;
+  std::wstring controller;
+  auto* combo = static_cast<CDXUTComboBox*>(getControl(kPbemPlayerCombo, CONTROL_COMBOBOX));
+  if (radioChecked(*this, kHuman)) {
+    c->humanControlled = true;
+    if (game->playByEmail) {
+      if (combo) combo->setVisible(true);
+      // Without a player to take the number from, the country stays human with no player.
+      auto* player = combo ? static_cast<sPbemPlayer*>(combo->getSelectedData()) : nullptr;
+      c->pbemPlayerId = player ? player->number : 0;
+      controller = player ? player->name : L"-";
+    } else {
+      if (combo) combo->setVisible(false);
+      controller = text("scenario_settings_human_controlled");
+    }
+  } else {
+    if (combo) combo->setVisible(false);
+    controller = text("scenario_settings_ai_controlled");
+    c->humanControlled = false;
+  }
+  int d = 4;
+  for (int k = 0; k < 4; ++k)
+    if (radioChecked(*this, kVeryHard + k)) {
+      d = k;
+      break;
+    }
+  c->difficultyLevel = d;
+  if (auto* list = static_cast<CDXUTListBox*>(getControl(kCountries, CONTROL_LISTBOX))) {
+    if (sListBoxItem* item = list->getItem(list->getSelectedIndex()))
+      item->cells = splitCells(
+          wformat(L" %s;%s;%s", cellText(c->getDisplayName()), cellText(controller), difficultyText(d)));
+  }
+}
+
+void cScenarioSettingsMenu::applyPbemDifficulty() {
+  cCountry* c = selectedCountry;
+  if (!c) return;
+  auto* slider = static_cast<CDXUTSlider*>(getControl(kPbemDifficulty, CONTROL_SLIDER));
+  const int d = 4 - (slider ? slider->getValue() : 2);
+  c->difficultyLevel = d;
+  if (auto* s = static_cast<CDXUTStatic*>(getControl(kPbemDifficultyValue, CONTROL_STATIC)))
+    s->setText(difficultyText(d).c_str());
+  std::wstring controller;
+  if (radioChecked(*this, kHuman)) {
+    c->humanControlled = true;
+    controller = text("scenario_settings_human_controlled");
+  } else {
+    c->humanControlled = false;
+    c->pbemPlayerId = 0;
+    controller = text("scenario_settings_ai_controlled");
+  }
+  if (auto* list = static_cast<CDXUTListBox*>(getControl(kCountries, CONTROL_LISTBOX)))
+    if (sListBoxItem* item = list->getItem(list->getSelectedIndex()))
+      item->cells = splitCells(
+          wformat(L" %s;%s;%s", cellText(c->getDisplayName()), cellText(controller), difficultyText(d)));
+}
+
+void cScenarioSettingsMenu::showPbemDifficulty() {
+  auto* tabs = static_cast<CDXUTTabFrame*>(getControl(kTabs, CONTROL_TABFRAME));
+  if (!selectedCountry || !tabs || tabs->getSelectedTab() != 0) return;
+  if (auto* slider = static_cast<CDXUTSlider*>(getControl(kPbemDifficulty, CONTROL_SLIDER)))
+    slider->setValueInternal(4 - selectedCountry->difficultyLevel, false, false);
+  if (auto* s = static_cast<CDXUTStatic*>(getControl(kPbemDifficultyValue, CONTROL_STATIC)))
+    s->setText(difficultyText(selectedCountry->difficultyLevel).c_str());
+}
+
+void cScenarioSettingsMenu::showVisibilityRange() {
+  sPBEMGameData* d = gPBEMData();
+  const int range = d ? d->visibilityRange : 0;
+  const std::wstring t = range < 1 ? std::wstring(text("pref_visibility_disabled"))
+                                   : formatText("pref_visibility_%i_hexes", range);
+  if (auto* s = static_cast<CDXUTStatic*>(getControl(kVisibilityValue, CONTROL_STATIC)))
+    s->setText(t.c_str());
+}
+
+void cScenarioSettingsMenu::resetControllers() {
+  if (cGra* game = gGame())
+    for (const auto& c : game->countries)
+      if (c) {
+        c->humanControlled = false;
+        c->pbemPlayerId = 0;
+      }
+  refreshCountryList();
+}
+
+void cScenarioSettingsMenu::refreshPbemPlayers() {
+  auto* list = static_cast<CDXUTListBox*>(getControl(kPbemPlayers, CONTROL_LISTBOX));
+  auto* combo = static_cast<CDXUTComboBox*>(getControl(kPbemPlayerCombo, CONTROL_COMBOBOX));
+  if (list) list->removeAllItems();
+  if (combo) combo->removeAllItems();
+  selectedPlayer = nullptr;
+  cGra* game = gGame();
+  if (game)
+    for (sPbemPlayer& p : game->pbemPlayers) {
+      if (list) list->addItem(wformat(L"%s;%s", cellText(p.name), cellText(p.email)).c_str(), &p);
+      if (combo) combo->addItem(p.name.c_str(), &p);
+    }
+  if (list) list->addItem(text("scenario_settings_pbem_player_new"), nullptr);
+}
+
+void cScenarioSettingsMenu::selectPbemPlayer() {
+  auto* list = static_cast<CDXUTListBox*>(getControl(kPbemPlayers, CONTROL_LISTBOX));
+  sListBoxItem* item = list ? list->getItem(list->getSelectedIndex()) : nullptr;
+  selectedPlayer = item ? static_cast<sPbemPlayer*>(item->data) : nullptr;
+  auto setEdit = [this](int id, const std::wstring& v) {
+    if (auto* e = static_cast<CDXUTEditBox*>(getControl(id, CONTROL_EDITBOX))) e->setText(v.c_str());
+  };
+  setEdit(kPbemPlayerName, selectedPlayer ? selectedPlayer->name : kNewPlayerName);
+  setEdit(kPbemPlayerEmail, selectedPlayer ? selectedPlayer->email : kNewPlayerEmail);
+  setControlEnabled(kPbemPlayerRemove, selectedPlayer != nullptr);
+}
+
+void cScenarioSettingsMenu::savePbemPlayer() {
+  cGra* game = gGame();
+  if (!game) return;
+  auto textOf = [this](int id) {
+    auto* e = static_cast<CDXUTEditBox*>(getControl(id, CONTROL_EDITBOX));
+    return std::wstring(e ? e->getText() : L"");
+  };
+  const std::wstring name = cleanedPlayerText(textOf(kPbemPlayerName), kMaxPlayerText);
+  const std::wstring email = cleanedPlayerText(textOf(kPbemPlayerEmail), kMaxPlayerText);
+  std::wstring why;
+  // A player's name names files of the game's folder: the one check of names applies.
+  if (!isSafeName(name, &why)) {
+    pushText(wformat(L"%s: %s", text("pbem_player_name_refused"), why),
+             text("scenario_settings_pbem_players"));
+    return;
+  }
+  if (selectedPlayer) {
+    selectedPlayer->name = name;
+    selectedPlayer->email = email;
+  } else {
+    auto* list = static_cast<CDXUTListBox*>(getControl(kPbemPlayers, CONTROL_LISTBOX));
+    sPbemPlayer p;
+    p.number = list ? list->getSize() : static_cast<int>(game->pbemPlayers.size()) + 1;
+    p.name = name;
+    p.email = email;
+    game->pbemPlayers.push_back(p);
+  }
+  refreshPbemPlayers();
+}
+
+void cScenarioSettingsMenu::removePbemPlayer() {
+  cGra* game = gGame();
+  if (!game || !selectedPlayer) return;
+  const int number = selectedPlayer->number;
+  auto it = std::find_if(game->pbemPlayers.begin(), game->pbemPlayers.end(),
+                         [number](const sPbemPlayer& p) { return p.number == number; });
+  if (it != game->pbemPlayers.end()) game->pbemPlayers.erase(it);
+  refreshPbemPlayers();
+}
+
+bool cScenarioSettingsMenu::bothPbemPlayersHaveCountries() const {
+  cGra* game = gGame();
+  if (!game || game->countries.empty()) return false;
+  bool one = false, two = false;
+  for (const auto& c : game->countries) {
+    if (!c || !c->isHumanControlled()) continue;
+    one = one || c->pbemPlayerId == 1;
+    two = two || c->pbemPlayerId == 2;
+  }
+  return one && two;
+}
+
+bool cScenarioSettingsMenu::createPbemGameFolder() {
+  auto* e = static_cast<CDXUTEditBox*>(getControl(kPbemGameName, CONTROL_EDITBOX));
+  const std::wstring name = e ? e->getText() : L"";
+  const fs::path base = getUserDataFolder() / "PBEM Saves";
+  std::error_code ec;
+  fs::create_directories(base, ec);
+  const std::optional<std::wstring> folderName = saveFolderName(name);
+  if (!folderName) return false;
+  const std::optional<fs::path> folder = safeChild(base, *folderName);
+  if (!folder) return false;
+  if (fs::is_directory(*folder, ec)) return true;
+  return fs::create_directories(*folder, ec);
+}
+
+bool cScenarioSettingsMenu::checkSettings() {
+  cGra* game = gGame();
+  if (!game) return false;
+  // Only a saved game carries the version it was written by; a new scenario has none to compare.
+  if (origin == LM_SAVED_GAME && game->gameVersion > 0.0f && game->gameVersion + 0.0001f < getGameVersion()) {
+    pushText(L"This save is not compatible with current game version", L"Incompatible version");
+    return false;
+  }
+  if (!game->hasActiveHumanCountry()) {
+    pushText(L"At least one country must be controlled by human.", L"Game settings");
+    return false;
+  }
+  if (game->playByEmail && game->loadMode == LM_SAVED_GAME) {
+    const int repo = lookupPbemRepoValue(game->pbemGameName);
+    cCountry* next = game->temp.nextHumanCountry(game->countries);
+    cCountry* current = game->temp.currentCountry;
+    const bool closing = current && current->politicalStrength == -1;
+    if (next && repo != next->pbemPlayerId && !closing) {
+      pushText(
+          L"You already played your turn in this PBEM game. Wait for other players to finish their turns.",
+          L"PBEM saved game");
+      return false;
+    }
+  }
+  auto* box = static_cast<CDXUTCheckBox*>(getControl(kPbemGame, CONTROL_CHECKBOX));
+  const bool newPbem = game->loadMode == LM_NEW_SCENARIO && box && box->getChecked();
+  if (newPbem) {
+    auto* e = static_cast<CDXUTEditBox*>(getControl(kPbemGameName, CONTROL_EDITBOX));
+    const std::wstring name = e ? e->getText() : L"";
+    std::wstring why;
+    // The game's name becomes its folder's name: empty, reserved or unsafe names are refused.
+    if (!saveFolderName(name, &why)) {
+      pushText(wformat(L"%s (%s)", text("pbem_game_name_refused"), why), L"PBEM game settings");
+      return false;
+    }
+    if (!bothPbemPlayersHaveCountries()) {
+      pushText(L"Settings for PBEM game are incorrect.", L"PBEM game settings");
+      return false;
+    }
+    if (!createPbemGameFolder()) {
+      pushText(L"Problems with creating PBEM game directory.", L"PBEM game settings");
+      return false;
+    }
+    game->playByEmail = true;
+    auto* events = static_cast<CDXUTCheckBox*>(getControl(kPbemEventsByAi, CONTROL_CHECKBOX));
+    game->pbemEventsByAI = events && events->getChecked();
+    game->pbemGameName = name;
+    for (const auto& c : game->countries)
+      if (c && c->politicalStrength == -1) c->humanControlled = true;
+  }
+  return true;
+}
+
+void cScenarioSettingsMenu::onGuiEvent(int, int controlId, CDXUTControl*) {
+  cGra* game = gGame();
+  switch (controlId) {
+    case kCountries:
+    case kStatsTabs: {
+      auto* list = static_cast<CDXUTListBox*>(getControl(kCountries, CONTROL_LISTBOX));
+      sListBoxItem* item = list ? list->getItem(list->getSelectedIndex()) : nullptr;
+      selectedCountry = item ? static_cast<cCountry*>(item->data) : nullptr;
+      showCountryStats();
+      refreshControllerControls();
+      if (game && game->playByEmail) showPbemDifficulty();
+      return;
+    }
+    case kTabs:
+      refreshControllerControls();
+      return;
+    case kAi:
+    case kHuman:
+    case kPbemPlayerCombo:
+    case 232:
+    case 233:
+    case 234:
+    case 235:
+    case 236:
+      applyController();
+      return;
+    case kPbemGame: {
+      auto* box = static_cast<CDXUTCheckBox*>(getControl(kPbemGame, CONTROL_CHECKBOX));
+      const bool on = box && box->getChecked();
+      setControlEnabled(kPbemPlayerCombo, on);
+      if (game) game->playByEmail = on;
+      resetControllers();
+      return;
+    }
+    case kPbemPlayers:
+      selectPbemPlayer();
+      return;
+    case kPbemPlayerSave:
+      savePbemPlayer();
+      return;
+    case kPbemPlayerRemove:
+      removePbemPlayer();
+      return;
+    case kPbemEventsByAi:
+      if (auto* box = static_cast<CDXUTCheckBox*>(getControl(kPbemEventsByAi, CONTROL_CHECKBOX)); box && game)
+        game->pbemEventsByAI = box->getChecked();
+      return;
+    case kOk:
+      if (checkSettings()) startGame();
+      return;
+    case kBack:
+      cancel();
+      return;
+    case kPbemDifficulty:
+      applyPbemDifficulty();
+      return;
+    case kVisibility:
+      if (auto* s = static_cast<CDXUTSlider*>(getControl(kVisibility, CONTROL_SLIDER)))
+        if (sPBEMGameData* d = gPBEMData()) d->visibilityRange = s->getValue();
+      showVisibilityRange();
+      return;
+    default:
+      return;
+  }
+}
+
+void cScenarioSettingsMenu::onKeyboard(unsigned key, bool keyDown, bool) {
+  if (keyDown && key == plat::VK_ESCAPE) cancel();
+}
+
+void cScenarioSettingsMenu::cancel() {
+  const bool tutorial = origin == LM_TUTORIAL;
+  if (auto destroy = screenHooks().destroyGame) destroy();
+  // The list deletes this menu: nothing of it is touched afterwards.
+  openScenarioList(tutorial ? SCENARIO_LIST_TUTORIAL : SCENARIO_LIST_SINGLE);
+  releaseMenuWallpaper(kSlotSettingsWallpaper);
+}
+
+void cScenarioSettingsMenu::startGame() {
+  releaseMenuWallpaper(kSlotSettingsWallpaper);
+  // The game's start closes this menu: nothing of it is touched afterwards.
+  if (cGra* game = gGame()) game->startGame();
+}
+
+}  // namespace vh

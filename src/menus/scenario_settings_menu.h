@@ -1,0 +1,87 @@
+#pragma once
+// cScenarioSettingsMenu: after a new scenario or a saved game has loaded, the player sets who
+// plays each country and at which difficulty, looks at the countries' figures, and for a
+// play-by-e-mail game names it and its players. OK checks the settings and starts the game;
+// back or Escape throws the loaded game away.
+#include <string>
+
+#include "menus/menu.h"
+
+namespace vh {
+
+class cCountry;
+struct sPbemPlayer;
+
+struct cScenarioSettingsMenu : cMenu {
+  enum : int {
+    kTitle = 208,
+    kFrame = 210,
+    kTabs = 211,
+    kCountries = 219,
+    kCountryName = 221,
+    kFlag = 222,
+    kStatsTabs = 223,
+    kStats = 224,
+    kControlledBy = 225,
+    kAi = 227,
+    kHuman = 228,
+    kPbemPlayerCombo = 229,
+    kDifficultyLabel = 230,
+    kVeryHard = 232,
+    kVeryEasy = 236,
+    kPbemGame = 237,
+    kPbemGameName = 239,
+    kPbemPlayersLabel = 240,
+    kPbemPlayers = 241,
+    kPbemPlayerName = 243,
+    kPbemPlayerEmail = 245,
+    kPbemPlayerSave = 246,
+    kPbemPlayerRemove = 247,
+    kPbemEventsByAi = 248,
+    kOk = 249,
+    kBack = 250,
+    kPbemDifficultyValue = 266,
+    kPbemDifficulty = 267,
+    kVisibilityValue = 285,
+    kVisibility = 286,
+    kShowCountries = 425,
+    kVersion = 7010,
+  };
+  static constexpr size_t kMaxPlayerText = 99;
+
+  explicit cScenarioSettingsMenu(int origin);
+  void onGuiEvent(int event, int controlId, CDXUTControl* control) override;
+  void onKeyboard(unsigned key, bool keyDown, bool altDown) override;
+  void onRender(float elapsed) override;
+
+  void refreshCountryList();
+  void showCountryStats();
+  void refreshControllerControls();
+  void applyController();
+  void applyPbemDifficulty();
+  void showPbemDifficulty();
+  void showVisibilityRange();
+  void resetControllers();
+  void refreshPbemPlayers();
+  void selectPbemPlayer();
+  void savePbemPlayer();
+  void removePbemPlayer();
+  // The checks of OK in order; the first failure shows its text dialog and returns false.
+  bool checkSettings();
+  bool bothPbemPlayersHaveCountries() const;
+  bool createPbemGameFolder();
+  void cancel();
+  void startGame();
+
+  cCountry* selectedCountry = nullptr;
+  sPbemPlayer* selectedPlayer = nullptr;
+  int origin;
+};
+
+// The loader's end of a new scenario or a saved game: a settings menu of that origin, current.
+void openScenarioSettingsMenu(int origin);
+
+// The text of a difficulty 0 (very hard) .. 4 (very easy).
+std::wstring difficultyText(int difficulty);
+
+}  // namespace vh

@@ -1,0 +1,206 @@
+// The scenario lists (broken folders, tutorials, preselection), the quick game's side check and
+// the scenario settings menu's OK checks.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "base/paths.h"
+#include "base/userfolder.h"
+#include "countries/country.h"
+#include "dialogs/text_dialogs.h"
+#include "game/gra.h"
+#include "gui/check_box.h"
+#include "gui/controls.h"
+#include "gui/edit_box.h"
+#include "gui/layout.h"
+#include "gui/list_box.h"
+#include "gui/texture_slot.h"
+#include "menus/main_menu.h"
+#include "menus/scenario_menus.h"
+#include "menus/scenario_settings_menu.h"
+#include "shell/dialog_stack.h"
+#include "test_util.h"
+
+using namespace vh;
+namespace fs = std::filesystem;
+
+namespace {
+
+void writeInfo(const fs::path& folder, const std::string& name, int turns) {
+  fs::create_directories(folder);
+  vhtest::writeFile(folder / "Info.ini", "[General_ENG]\nName=" + name +
+                                             "\nDescriptionLine1=First\nDescriptionLine2=Second\n"
+                                             "DescriptionLine4=Never shown\n[Duration]\nTurns=" +
+                                             std::to_string(turns) + "\n[Map]\nSizeX=10\nSizeY=8\n");
+}
+
+// The body text of the top text dialog, or empty.
+std::wstring topTextBody() {
+  auto* d = dynamic_cast<cDialogTekstowy*>(cDialogStack::top());
+  if (!d) return L"";
+  auto* body = static_cast<CDXUTStatic*>(d->dialog.getControlById(d->layoutIndex + 3));
+  return body ? body->getText() : L"";
+}
+
+struct MenusTest : ::testing::Test {
+  vhtest::TempDir dir{true};
+  void SetUp() override {
+    vhtest::resetLog(dir);
+    resetGuiLayout();
+    cDialogStack::closeTop(-1);
+    deleteCurrentMenu();
+  }
+  void TearDown() override {
+    cDialogStack::closeTop(-1);
+    deleteCurrentMenu();
+    if (cGra* g = gGame()) {
+      setGame(nullptr);
+      delete g;
+    }
+    // The menus' wallpapers and pictures leave no slot behind for later tests.
+    releaseGlobalTextureSlots();
+    resetGuiLayout();
+  }
+};
+
+}  // namespace
+
+TEST_F(MenusTest, BrokenFolderIsLeftOutWithALogLineAndTutorialsGoToTheirOwnList) {
+  const fs::path scenarios = dir / "data/scenarios";
+  writeInfo(scenarios / "Alpha", "Alpha war", 12);
+  writeInfo(scenarios / "Beta", "Beta war", 20);
+  fs::create_directories(scenarios / "Broken");               // no Info.ini
+  fs::create_directories(scenarios / "Unreadable/Info.ini");  // a folder where the file should be
+  writeInfo(scenarios / "Lesson", "Lesson one", 3);
+  vhtest::writeFile(scenarios / "Lesson/tutorial.csv", "");
+  vhtest::writeFile(scenarios / "stray.txt", "not a folder");
+
+  selectedScenarioName() = L"Beta war";
+  openScenarioList(SCENARIO_LIST_SINGLE);
+  auto* menu = static_cast<cScenarioListMenu*>(currentMenu());
+  ASSERT_NE(menu, nullptr);
+  CDXUTListBox* list = menu->list();
+  ASSERT_EQ(list->getSize(), 2);
+  EXPECT_EQ(list->getItem(0)->cell(0), L"Alpha war");
+  EXPECT_EQ(list->getItem(0)->cell(1), L"12");
+  EXPECT_EQ(list->getItem(0)->cell(2), L"10x8");
+  EXPECT_EQ(list->getSelectedIndex(), 1);  // the remembered name is preselected
+  EXPECT_EQ(*menu->rowTemplate(1), L"data\\scenarios\\Beta\\%s");
+  // Description lines stop at the first missing number.
+  auto* memo = static_cast<CDXUTMemo*>(menu->getControl(cScenarioListMenu::kDescription, CONTROL_MEMO));
+  EXPECT_EQ(std::wstring(memo->getText()), L"First\nSecond\n");
+  const std::wstring log = vhtest::readLogText();
+  EXPECT_NE(log.find(L"Left out Broken"), std::wstring::npos);
+  EXPECT_NE(log.find(L"Left out Unreadable"), std::wstring::npos);
+
+  openScenarioList(SCENARIO_LIST_TUTORIAL);
+  menu = static_cast<cScenarioListMenu*>(currentMenu());
+  ASSERT_EQ(menu->list()->getSize(), 1);
+  EXPECT_EQ(menu->list()->getItem(0)->cell(0), L"Lesson one");
+  EXPECT_EQ(selectedTutorialName(), L"Lesson one");
+}
+
+TEST_F(MenusTest, EmptyOrMissingScenarioFolderDisablesStart) {
+  openScenarioList(SCENARIO_LIST_SINGLE);
+  auto* menu = static_cast<cScenarioListMenu*>(currentMenu());
+  EXPECT_EQ(menu->list()->getSize(), 0);
+  EXPECT_FALSE(menu->getControlById(cScenarioListMenu::kStart)->getEnabled());
+  // Escape returns to the main menu, which replaces the list.
+  menu->onKeyboard(27, true, false);
+  EXPECT_NE(dynamic_cast<cMainMenu*>(currentMenu()), nullptr);
+}
+
+TEST_F(MenusTest, QuickGameRefusesASideWithoutCountries) {
+  EXPECT_EQ(quickGameAllianceCodes(3), std::make_pair(3, 6));
+  EXPECT_EQ(quickGameAllianceCodes(4), std::make_pair(2, 5));
+  EXPECT_EQ(quickGameAllianceCodes(5), std::make_pair(1, 4));
+  // The sample's countries with the Comintern's only member made neutral.
+  std::string csv = vhtest::readFile(fs::path(VH_SOURCE_DIR) / "data/scenarios/Sample1939/countries.csv");
+  const std::string russia = "6;1;Russia;CC0000;FFD700;CC0000;0;6;";
+  const size_t at = csv.find(russia);
+  ASSERT_NE(at, std::string::npos);
+  csv.replace(at, russia.size(), "6;1;Russia;CC0000;FFD700;CC0000;0;0;");
+  fs::create_directories(dir / "data/scenarios/Q");
+  vhtest::writeFile(dir / "data/scenarios/Q/countries.csv", csv);
+  EXPECT_FALSE(startQuickGame(L"data\\scenarios\\Q\\%s", LM_QUICK_GAME_COMINTERN));
+  EXPECT_EQ(topTextBody(), L"wrong_alliance");  // the string base's text (its key without a base)
+  EXPECT_EQ(currentMenu(), nullptr);            // nothing was loaded
+  cDialogStack::closeTop(-1);
+  // A scenario whose countries cannot be read is refused with a message, not ended on.
+  const size_t row = csv.find("\n1;1;Britannia;");
+  ASSERT_NE(row, std::string::npos);
+  csv.replace(row, 4, "\n1;x");
+  vhtest::writeFile(dir / "data/scenarios/Q/countries.csv", csv);
+  EXPECT_FALSE(startQuickGame(L"data\\scenarios\\Q\\%s", LM_QUICK_GAME_AXIS));
+  EXPECT_NE(topTextBody().find(L"countries.csv"), std::wstring::npos);
+}
+
+namespace {
+cCountry* addCountry(cGra& game, const wchar_t* name, int alliance, bool human) {
+  auto c = std::make_unique<cCountry>();
+  c->id = game.countryCount() + 1;
+  c->name = name;
+  c->alliance = alliance;
+  c->politicalStrength = 50;
+  c->humanControlled = human;
+  game.countries.push_back(std::move(c));
+  return game.countries.back().get();
+}
+}  // namespace
+
+TEST_F(MenusTest, SettingsOkChecks) {
+  auto* game = new cGra(LM_NEW_SCENARIO);
+  setGame(game);
+  cCountry* zeta = addCountry(*game, L"Zeta", AL_ALLIES, false);
+  cCountry* alpha = addCountry(*game, L"Alpha", AL_AXIS, false);
+  addCountry(*game, L"End", AL_NONE, false)->politicalStrength = -1;
+  openScenarioSettingsMenu(LM_NEW_SCENARIO);
+  auto* menu = static_cast<cScenarioSettingsMenu*>(currentMenu());
+  ASSERT_NE(menu, nullptr);
+  // Sorted by name, the closing pseudo-country left out, each name after a blank.
+  auto* countries = static_cast<CDXUTListBox*>(menu->getControlById(cScenarioSettingsMenu::kCountries));
+  ASSERT_EQ(countries->getSize(), 2);
+  EXPECT_EQ(countries->getItem(0)->cell(0), L" Alpha");
+  EXPECT_EQ(menu->selectedCountry, alpha);
+
+  // No human country: refused, the menu stays.
+  EXPECT_FALSE(menu->checkSettings());
+  EXPECT_EQ(topTextBody(), L"At least one country must be controlled by human.");
+  cDialogStack::closeTop(-1);
+  EXPECT_EQ(currentMenu(), menu);
+
+  zeta->humanControlled = true;
+  EXPECT_TRUE(menu->checkSettings());
+
+  // A play-by-e-mail game: its name must make a folder, and both players need a country.
+  auto* pbem = static_cast<CDXUTCheckBox*>(menu->getControlById(cScenarioSettingsMenu::kPbemGame));
+  pbem->setCheckedInternal(true, false, false);
+  auto* name = static_cast<CDXUTEditBox*>(menu->getControlById(cScenarioSettingsMenu::kPbemGameName));
+  struct Case {
+    const wchar_t* name;
+    bool bothPlayers;
+    const wchar_t* refusal;
+  } cases[] = {
+      {L"", true, L"pbem_game_name_refused"},
+      {L"..", true, L"pbem_game_name_refused"},
+      {L"a/b", true, L"pbem_game_name_refused"},
+      {L"Good game", false, L"Settings for PBEM game are incorrect."},
+      {L"Good game", true, nullptr},
+  };
+  for (const Case& c : cases) {
+    name->setText(c.name);
+    alpha->humanControlled = zeta->humanControlled = true;
+    zeta->pbemPlayerId = 1;
+    alpha->pbemPlayerId = c.bothPlayers ? 2 : 1;
+    const bool ok = menu->checkSettings();
+    EXPECT_EQ(ok, c.refusal == nullptr) << name->getText();
+    if (c.refusal) {
+      EXPECT_EQ(topTextBody().rfind(c.refusal, 0), 0u) << topTextBody();
+      EXPECT_TRUE(game->pbemGameName.empty());
+    }
+    cDialogStack::closeTop(-1);
+  }
+  EXPECT_TRUE(game->playByEmail);
+  EXPECT_EQ(game->pbemGameName, L"Good game");
+  EXPECT_TRUE(fs::is_directory(getUserDataFolder() / "PBEM Saves" / "good game"));
+}
