@@ -141,14 +141,17 @@ int run(const vhtool::Args& a) {
   auto game = std::make_unique<cGra>();
   setGame(game.get());
   const std::wstring scenarioGamePath = L"data\\scenarios\\" + scenario.filename().wstring();
-  game->consts.load(scenario);
+  if (!game->consts.load(scenario)) std::fprintf(stderr, "vhtool game-shot: no consts.ini, defaults used\n");
   if (sLoadResult r = tryLoadCountries(escapePercent(pathToWide(scenario)) + L"\\%s",
                                        scenario.filename().wstring(), game->countries);
       !r || game->countries.empty()) {
     std::fprintf(stderr, "vhtool game-shot: %ls\n", r.message.c_str());
     return 1;
   }
-  game->relations.tryLoad(escapePercent(pathToWide(scenario)) + L"\\%s", game->countryCount());
+  if (sLoadResult r =
+          game->relations.tryLoad(escapePercent(pathToWide(scenario)) + L"\\%s", game->countryCount());
+      !r)
+    std::fprintf(stderr, "vhtool game-shot: %ls\n", r.message.c_str());
   for (auto& c : game->countries) c->loadFlagTexture(scenario.filename().wstring());
   cMap::setScreenSize(w, h);
   game->map = std::make_unique<cMap>();
