@@ -1,5 +1,9 @@
 #include "dialogs/panel.h"
 
+#include <atomic>
+
+#include "game/game_hooks.h"
+
 #include "base/string_base.h"
 #include "dialogs/panels.h"
 #include "dialogs/screen_hooks.h"
@@ -123,29 +127,45 @@ cPanel* panelOf(ePanel panel) {
   return nullptr;
 }
 
+// Refreshes asked for by the worker thread wait here for the next frame: only the main thread
+// touches the panels' controls.
+std::atomic<bool> g_pendingRefresh[PANEL_MINIMAP + 1];
+
+bool onWorker() {
+  auto fn = gameHooks().onWorkerThread;
+  return fn && fn();
+}
+
+void refreshNow(ePanel panel) {
+  switch (panel) {
+    case PANEL_INFO:
+      if (gInfoPanel) gInfoPanel->refreshValues();
+      break;
+    case PANEL_HEX:
+      if (gHexPanel) gHexPanel->refresh();
+      break;
+    case PANEL_UNIT:
+      if (gUnitPanel) gUnitPanel->refresh();
+      break;
+    case PANEL_ATTACK:
+      if (gAttackPanel) gAttackPanel->refresh();
+      break;
+    case PANEL_DIPLOMACY:
+      if (gDiplomacyPanel) gDiplomacyPanel->refresh();
+      break;
+    case PANEL_MINIMAP:
+      if (gMinimapPanel) gMinimapPanel->refreshDate();
+      break;
+  }
+}
+
 class cGamePanelsView final : public iPanelView {
  public:
   void refresh(ePanel panel) override {
-    switch (panel) {
-      case PANEL_INFO:
-        if (gInfoPanel) gInfoPanel->refreshValues();
-        break;
-      case PANEL_HEX:
-        if (gHexPanel) gHexPanel->refresh();
-        break;
-      case PANEL_UNIT:
-        if (gUnitPanel) gUnitPanel->refresh();
-        break;
-      case PANEL_ATTACK:
-        if (gAttackPanel) gAttackPanel->refresh();
-        break;
-      case PANEL_DIPLOMACY:
-        if (gDiplomacyPanel) gDiplomacyPanel->refresh();
-        break;
-      case PANEL_MINIMAP:
-        if (gMinimapPanel) gMinimapPanel->refreshDate();
-        break;
-    }
+    if (onWorker())
+      g_pendingRefresh[panel] = true;
+    else
+      refreshNow(panel);
   }
   void setHidden(ePanel panel, bool hidden) override {
     if (cPanel* p = panelOf(panel)) p->setHidden(hidden);
@@ -153,6 +173,11 @@ class cGamePanelsView final : public iPanelView {
   void setStatus(std::wstring_view text) override { SetStatus(text); }
 };
 }  // namespace
+
+void runPendingPanelRefreshes() {
+  for (int p = PANEL_INFO; p <= PANEL_MINIMAP; ++p)
+    if (g_pendingRefresh[p].exchange(false)) refreshNow(static_cast<ePanel>(p));
+}
 
 iPanelView& gamePanelsView() {
   static cGamePanelsView view;

@@ -156,6 +156,9 @@ void SetStatus(std::wstring_view text);
 // the info and minimap panels start shown, the other four hidden. Installs the panel moves.
 std::vector<std::unique_ptr<iModalDialog>> createGamePanels();
 
+// The refreshes the worker asked for, run by the frame render on the main thread.
+void runPendingPanelRefreshes();
+
 // The six panels behind the rules' panel view; the shell installs it at start-up.
 iPanelView& gamePanelsView();
 

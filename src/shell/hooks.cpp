@@ -31,6 +31,7 @@ bool waitUntilClosed(const iModalDialog* modal) {
 }
 
 void renderGamePanels(float elapsed) {
+  runPendingPanelRefreshes();
   cPanel* order[] = {gMinimapPanel, gHexPanel, gUnitPanel, gAttackPanel, gDiplomacyPanel, gInfoPanel};
   for (cPanel* panel : order)
     if (panel && !panel->isHidden()) panel->onRender(elapsed);

@@ -12,6 +12,7 @@
 #include "countries/country.h"
 #include "dialogs/panel.h"
 #include "dialogs/screen_hooks.h"
+#include "game/game_hooks.h"
 #include "game/gra.h"
 #include "gui/controls.h"
 #include "gui/layout.h"
@@ -411,6 +412,28 @@ TEST(MinimapPanel, DateAtTheFirstTurnAndASecondMinimapLoad) {
     if (panel.dialog.getControlAt(i)->controlId == 315) ++images;
   EXPECT_EQ(images, 1);
   EXPECT_EQ(panel.minimapLeft, 10);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GamePanels, TheWorkersRefreshesWaitForTheMainThread) {
+  PanelWorld w;
+  w.game.createGamePanels();
+  vh::sGameHooks& hooks = vh::gameHooks();
+  auto saved = hooks.onWorkerThread;
+  hooks.onWorkerThread = [] { return true; };
+  const int before = gAttackPanel->refreshes;
+  vh::refreshPanel(vh::PANEL_ATTACK);
+  vh::SetStatus(L"from the worker");
+  EXPECT_EQ(gAttackPanel->refreshes, before);
+  EXPECT_NE(gInfoPanel->staticTextOf(293), L"from the worker");
+  hooks.onWorkerThread = saved;
+  vh::runPendingPanelRefreshes();
+  gInfoPanel->onRender(0.0f);
+  EXPECT_EQ(gAttackPanel->refreshes, before + 1);
+  EXPECT_EQ(gInfoPanel->staticTextOf(293), L"from the worker");
 }
 
 }  // namespace
