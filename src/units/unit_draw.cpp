@@ -393,10 +393,11 @@ void drawShipOnMap(const cJednostkaMorska& ship, plat::Sprite* sprite, float x, 
 
 void installUnitDrawing() {
   sMapRenderHooks hooks = mapRenderHooks();
-  hooks.drawUnit = [](const cUnit& unit, const sHexDrawContext& ctx, float x, float y, int frame) {
+  // The blink phase is the counters' own clock (the map's frame counts the same way).
+  hooks.drawUnit = [](const cUnit& unit, const sHexDrawContext& ctx, float x, float y, int) {
     if (unit.spottedLevel == 0 || !settings().showUnits) return;
     if (const auto* j = dynamic_cast<const cJednostka*>(&unit))
-      drawLandOrAir(*j, ctx.sprite, x, y, layerDepths()[LAYER_UNIT].depth, frame, nullptr, true);
+      drawLandOrAir(*j, ctx.sprite, x, y, layerDepths()[LAYER_UNIT].depth, unitBlinkPhase(), nullptr, true);
     else if (const auto* s = dynamic_cast<const cJednostkaMorska*>(&unit))
       drawShipOnMap(*s, ctx.sprite, x, y, layerDepths()[LAYER_UNIT].depth);
   };

@@ -526,11 +526,9 @@ void unitSymbol(Canvas& cv, int x, int y, int type, int level) {
   const Rgba ink = rgba(24, 26, 32);
   const double l = x + 34, t = y + 26, w = 60, h = 40;  // the symbol's box in the cell
   if (type <= 6) {
+    // The symbol's frame: a dark box with its inside cleared, so the tinted background shows.
     cv.roundRect(l - 1.5, t - 1.5, w + 3, h + 3, 2, ink);
-    cv.roundRect(l + 1, t + 1, w - 2, h - 2, 1, rgba(250, 248, 240, 0));
-    Canvas inner(1, 1);
-    (void)inner;
-    cv.fillRect(int(l + 2), int(t + 2), int(w - 4), int(h - 4), rgba(255, 255, 255, 0));
+    cv.clearRect(int(l + 2), int(t + 2), int(w - 4), int(h - 4));
     if (type <= 1 || type == 6) {  // infantry: crossed lines
       cv.line(l + 2, t + 2, l + w - 2, t + h - 2, 2.4, ink);
       cv.line(l + 2, t + h - 2, l + w - 2, t + 2, 2.4, ink);
