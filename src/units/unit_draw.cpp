@@ -357,9 +357,8 @@ void cJednostkaLotnicza::Rysuj(float x, float y, float depth, int blinkPhase) {
   drawLandOrAir(*this, gSprite(), x, y, depth, blinkPhase, nullptr, true);
 }
 
-namespace {
 // The counter scaled into a panel rectangle: the largest set, no name, depth 0, no blinking.
-void portrait(const cUnit& unit, int left, int top, int width) {
+void drawUnitPortrait(const cUnit& unit, int left, int top, int width) {
   plat::Sprite* sprite = gSprite();
   if (!sprite || width <= 0) return;
   const float scale = static_cast<float>(width) / 166.0f;
@@ -378,10 +377,9 @@ void portrait(const cUnit& unit, int left, int top, int width) {
   }
   sprite->setTransform(saved);
 }
-}  // namespace
 
-void cJednostkaLadowa::drawPortrait(int x, int y, int width, int) { portrait(*this, x, y, width); }
-void cJednostkaLotnicza::drawPortrait(int x, int y, int width, int) { portrait(*this, x, y, width); }
+void cJednostkaLadowa::drawPortrait(int x, int y, int width, int) { drawUnitPortrait(*this, x, y, width); }
+void cJednostkaLotnicza::drawPortrait(int x, int y, int width, int) { drawUnitPortrait(*this, x, y, width); }
 
 void drawShipOnMap(const cJednostkaMorska& ship, plat::Sprite* sprite, float x, float y, float depth) {
   const sSpriteSetLevel* set = currentSet(UNITKIND_NAVAL, false);

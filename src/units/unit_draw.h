@@ -90,6 +90,9 @@ void drawCounter(const tCounter& counter, plat::Sprite* sprite, int ownerId);
 // A ship at (x, y) with the current naval set (the sea-node markers of the map draw ships).
 void drawShipOnMap(const cJednostkaMorska& ship, plat::Sprite* sprite, float x, float y, float depth);
 
+// A unit's portrait in a panel rectangle (ships too): its counter scaled by width / 166.
+void drawUnitPortrait(const cUnit& unit, int left, int top, int width);
+
 // The map's unit drawing hook: land, air and harbour counters at their hex.
 void installUnitDrawing();
 
