@@ -1,9 +1,13 @@
 #pragma once
-// cPanel and the six panels of the game screen, in the extent the turn machinery uses: the
-// hidden state with the one a panel remembers across computer turns, the refreshes, the
-// status line and the human-turn look of the info panel. Their controls grow with the panels.
+// cPanel and the six panels of the game screen. The information, hex, attack and minimap panels
+// are whole; the unit and diplomacy panels are still their least forms (a frame, the hidden
+// state and a refresh count) until their own work lands.
+#include <atomic>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "dialogs/dialog.h"
 #include "dialogs/panels.h"
@@ -12,10 +16,21 @@
 
 namespace vh {
 
+class cCountry;
+class CDXUTStatic;
+class CDXUTImage;
+class CDXUTIcon;
+struct sAssaultPlan;
+struct sHex;
+class cUnit;
+
 struct cPanel : cDialog {
-  // Panels hand their controls' events to every one of the unit, hex, attack and diplomacy
-  // panels; the info and minimap panels to the game's command handler.
-  explicit cPanel(int id);
+  // Panels with an id above 0 get a frame at that id's layout rectangle. Their controls'
+  // events go to every one of the unit, hex, attack and diplomacy panels; those of the info
+  // and minimap panels (id -1) to the game's command handler.
+  explicit cPanel(int panelId);
+
+  void onRender(float elapsed) override;
 
   // A hidden panel is a minimized dialog: not drawn, no input. Hiding it also forgets the
   // control under the mouse, which would otherwise keep the map from scrolling at the edge.
@@ -24,51 +39,125 @@ struct cPanel : cDialog {
   // Back to the hidden state remembered when the computer's turns began.
   void restoreSavedHidden() { setHidden(savedHidden); }
 
+  // Every layout entry first..last moves by (dx, dy), and the panel's control of that id with
+  // it; the answer is that of the last id's control (false when it has none).
+  bool moveLayoutRange(int first, int last, int dx, int dy);
+
+  // Helpers of the panels' construction: a static of a layout entry with a string-base text,
+  // an atlas icon at a layout entry (normal, hover and pressed pictures below the given one).
+  CDXUTStatic* staticText(int id, std::wstring_view text, unsigned format);
+  CDXUTIcon* atlasIcon(int id, int left, int top, int right, int bottom, const wchar_t* hint);
+  CDXUTImage* atlasImage(int id, int layoutEntry);
+  void setStaticText(int id, std::wstring_view text);
+  std::wstring staticTextOf(int id);
+  void setEditText(int id, std::wstring_view text);
+  std::wstring editTextOf(int id);
+
   bool savedHidden = true;
 };
 
+// Where the attack panel reads the planned assault's figures. The land battle's rules install
+// the real source; the default shows names and strengths with every modifier at 1.
+struct sAssaultFigures {
+  std::vector<std::wstring> attackerNames;  // slot order, empty slots left out
+  cCountry* attackerCountry = nullptr;
+  double attackStrengthShown = 0, attackStrength = 0;
+  double attackerTotalModifier = 1, armour = 1, directions = 1, attackerWeather = 1, fortifications = 1,
+         river = 1, armourInCity = 1;
+  bool armourAgainstCity = false;
+  std::wstring defenderName;
+  cCountry* defenderCountry = nullptr;
+  bool hasDefender = false;
+  double defenderBaseStrength = 0, defenderTotalModifier = 1, terrain = 1, city = 1, defenderWeather = 1,
+         entrenchment = 1, defenderArmourInCity = 1, alliesBonus = 0;
+  bool defenderArmoured = false;
+  int column = 0;
+};
+using AssaultFiguresFn = void (*)(const sAssaultPlan& plan, sAssaultFigures& out);
+void setAssaultFiguresSource(AssaultFiguresFn fn);  // null: the default
+void assaultFigures(const sAssaultPlan& plan, sAssaultFigures& out);
+
 struct cInfoPanel : cPanel {
-  cInfoPanel() : cPanel(-1) {}
-  void refreshValues() { ++valueRefreshes; }
-  // Mouse input on, panel buttons back: the look of a human turn.
-  void setHumanTurnMode() { humanTurnLook = true; }
-  std::wstring status;
+  cInfoPanel();
+  void onRender(float elapsed) override;
+  // Flag and name of the current country; its counters when a human plays it.
+  void refreshValues();
+  void setAITurnMode();
+  void setHumanTurnMode();
+  void setDeployListVisible(bool visible);
+  void togglePanelButtons();
+  // The status line; a worker's text is handed over and shown at the next frame.
+  void setStatus(std::wstring_view text);
+  std::wstring status;  // the text the status line shows (main thread)
   bool humanTurnLook = false;
   int valueRefreshes = 0;
+
+ private:
+  mutable std::mutex pendingLock_;
+  std::wstring pendingStatus_;
+  bool statusPending_ = false;
+  void applyPending();
 };
 
 struct cUnitPanel : cPanel {
   cUnitPanel() : cPanel(351) {}
   void refresh() { ++refreshes; }
+  bool moveBy(int dx, int dy) { return moveLayoutRange(351, 390, dx, dy); }
   int refreshes = 0;
 };
 
 struct cHexPanel : cPanel {
-  cHexPanel() : cPanel(401) {}
-  void refresh() { ++refreshes; }
+  cHexPanel();
+  void refresh();
+  void onGuiEvent(int event, int controlId, CDXUTControl* control) override;
+  bool moveBy(int dx, int dy) { return moveLayoutRange(401, 421, dx, dy); }
   int refreshes = 0;
 };
 
 struct cAttackPanel : cPanel {
-  cAttackPanel() : cPanel(451) {}
-  void refresh() { ++refreshes; }
+  cAttackPanel();
+  void refresh();
+  bool moveBy(int dx, int dy) { return moveLayoutRange(451, 473, dx, dy); }
+  sAssaultPlan* plan = nullptr;  // not owned
   int refreshes = 0;
 };
 
 struct cDiplomacyPanel : cPanel {
   cDiplomacyPanel() : cPanel(601) {}
   void refresh() { ++refreshes; }
+  bool moveBy(int dx, int dy) { return moveLayoutRange(601, 627, dx, dy); }
   int refreshes = 0;
 };
 
 struct cMinimapPanel : cPanel {
-  cMinimapPanel() : cPanel(-1) {}
-  void refreshDate() { ++dateRefreshes; }
+  cMinimapPanel();
+  void onRender(float elapsed) override;
+  void rebuildMinimapImage(int left, int top, int right, int bottom);
+  // Date and turn; from the worker the text is handed over to the next frame.
+  void refreshDate();
+  std::wstring dateText();
   int dateRefreshes = 0;
+  int minimapLeft = 0, minimapTop = 0, minimapRight = 0, minimapBottom = 0;
+
+ private:
+  std::mutex pendingLock_;
+  std::wstring pendingDate_;
+  bool datePending_ = false;
 };
+
+// The minimap click and the six buttons go to the game's command handler; these are what it
+// does for them (ids 315-321). True when the id was one of them.
+bool minimapCommand(int controlId, int mouseX, int mouseY);
 
 // The info panel's status line (nothing without an info panel).
 void SetStatus(std::wstring_view text);
+
+// The six panels of a new game in their creation order, each in its process-wide pointer;
+// the info and minimap panels start shown, the other four hidden. Installs the panel moves.
+std::vector<std::unique_ptr<iModalDialog>> createGamePanels();
+
+// The refreshes the worker asked for, run by the frame render on the main thread.
+void runPendingPanelRefreshes();
 
 // The six panels behind the rules' panel view; the shell installs it at start-up.
 iPanelView& gamePanelsView();

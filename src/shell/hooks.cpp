@@ -23,6 +23,7 @@
 #include "shell/startup.h"
 #include "shell/video.h"
 #include "shell/worker.h"
+#include "units/unit_draw.h"
 #include "world/model.h"
 #include "world/panel_view.h"
 
@@ -39,25 +40,8 @@ bool waitUntilClosed(const iModalDialog* modal) {
   return cDialogStack::waitUntilClosed(dynamic_cast<const cDialog*>(modal));
 }
 
-// The six panels of the game screen, in their creation order, each in its process-wide
-// pointer. The info and minimap panels start visible, the other four hidden.
-std::vector<std::unique_ptr<iModalDialog>> createGamePanels() {
-  std::vector<std::unique_ptr<iModalDialog>> panels;
-  auto add = [&panels](auto panel, auto*& global, bool hidden) {
-    global = panel.get();
-    panel->setHidden(hidden);
-    panels.push_back(std::move(panel));
-  };
-  add(std::make_unique<cInfoPanel>(), gInfoPanel, false);
-  add(std::make_unique<cUnitPanel>(), gUnitPanel, true);
-  add(std::make_unique<cAttackPanel>(), gAttackPanel, true);
-  add(std::make_unique<cDiplomacyPanel>(), gDiplomacyPanel, true);
-  add(std::make_unique<cHexPanel>(), gHexPanel, true);
-  add(std::make_unique<cMinimapPanel>(), gMinimapPanel, false);
-  return panels;
-}
-
 void renderGamePanels(float elapsed) {
+  runPendingPanelRefreshes();
   cPanel* order[] = {gMinimapPanel, gHexPanel, gUnitPanel, gAttackPanel, gDiplomacyPanel, gInfoPanel};
   for (cPanel* panel : order)
     if (panel && !panel->isHidden()) panel->onRender(elapsed);
@@ -133,7 +117,7 @@ void installShellHooks() {
   game.pushModal = pushModal;
   game.waitUntilClosed = waitUntilClosed;
   game.onWorkerThread = onWorkerThread;
-  game.createGamePanels = createGamePanels;
+  game.createGamePanels = vh::createGamePanels;
   game.forgetGamePanels = clearPanelPointers;
   game.renderGamePanels = renderGamePanels;
   game.menuMouse = MenuMouseCallback;
@@ -179,6 +163,7 @@ void installShellHooks() {
 
   installMenuMedia();
   setPanelView(&gamePanelsView());
+  installUnitDrawing();
   setImpulsesPerMonthSource(impulsesOfRunningGame);
 }
 

@@ -1,4 +1,4 @@
-// The slots whose rules come with the movement, deployment, upgrade, unit-panel, drawing,
+// The slots whose rules come with the movement, deployment, upgrade, unit-panel,
 // splitting and air-strike rules. Until those exist each answers neutrally: no range, no
 // deployment hexes, no upgrade, no action offered, nothing drawn, nothing changed.
 #include <algorithm>
@@ -37,8 +37,6 @@ bool cJednostkaLadowa::isInMoveRange(int column, int row) const {
                      [&](const sReachableHex& h) { return h.column == column && h.row == row; });
 }
 bool cJednostkaLadowa::aiMoveToBestHex() { return false; }
-void cJednostkaLadowa::Rysuj(float, float, float, int) {}
-void cJednostkaLadowa::drawPortrait(int, int, int, int) {}
 bool cJednostkaLadowa::getCorpsUpgradeHint(std::wstring*) const { return false; }
 float cJednostkaLadowa::getCorpsUpgradeCost() const { return 0.0f; }
 void cJednostkaLadowa::upgradeToCorps() {}
@@ -74,8 +72,6 @@ bool cJednostkaLotnicza::tryIntercept(cUnit*, sCombatResult*) { return false; }
 int cJednostkaLotnicza::markDeploymentHexes(bool) { return 0; }
 int cJednostkaLotnicza::computeMovementRange(bool) { return 0; }
 void cJednostkaLotnicza::sufferAirStrike(sCombatResult*, cUnit*, sHex*) {}
-void cJednostkaLotnicza::Rysuj(float, float, float, int) {}
-void cJednostkaLotnicza::drawPortrait(int, int, int, int) {}
 bool cJednostkaLotnicza::getCorpsUpgradeHint(std::wstring*) const { return false; }
 float cJednostkaLotnicza::getCorpsUpgradeCost() const { return 0.0f; }
 void cJednostkaLotnicza::upgradeToCorps() {}

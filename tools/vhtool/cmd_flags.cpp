@@ -18,23 +18,31 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kWidth = 48, kHeight = 32;
+// The flag sheet the game reads: the flag at (0, 0, 128, 85) for panels, cities and ships,
+// and a small square one at (0, 90, 38, 128) for the counters of land and air units.
+constexpr int kWidth = 128, kHeight = 128;
 
 // Three stripes of the first three colours, framed in the fourth; the stripes run across for
 // even IDs and down for odd ones so that neighbours with alike colours still differ.
-std::vector<uint32_t> drawFlag(const std::array<uint32_t, 4>& colors, int id) {
-  std::vector<uint32_t> px(static_cast<size_t>(kWidth) * kHeight);
-  for (int y = 0; y < kHeight; ++y)
-    for (int x = 0; x < kWidth; ++x) {
+void drawFlagInto(std::vector<uint32_t>& px, int left, int top, int w, int h,
+                  const std::array<uint32_t, 4>& colors, int id) {
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
       uint32_t c;
-      if (x == 0 || y == 0 || x == kWidth - 1 || y == kHeight - 1)
+      if (x == 0 || y == 0 || x == w - 1 || y == h - 1)
         c = colors[3];
       else if (id % 2 == 0)
-        c = colors[std::min(2, y * 3 / kHeight)];
+        c = colors[std::min(2, y * 3 / h)];
       else
-        c = colors[std::min(2, x * 3 / kWidth)];
-      px[static_cast<size_t>(y) * kWidth + x] = 0xFF000000u | (c & 0xFFFFFFu);
+        c = colors[std::min(2, x * 3 / w)];
+      px[static_cast<size_t>(top + y) * kWidth + left + x] = 0xFF000000u | (c & 0xFFFFFFu);
     }
+}
+
+std::vector<uint32_t> drawFlag(const std::array<uint32_t, 4>& colors, int id) {
+  std::vector<uint32_t> px(static_cast<size_t>(kWidth) * kHeight, 0u);
+  drawFlagInto(px, 0, 0, 128, 85, colors, id);
+  drawFlagInto(px, 0, 90, 38, 38, colors, id);
   return px;
 }
 

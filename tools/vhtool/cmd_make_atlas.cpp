@@ -5,7 +5,9 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "canvas.h"
 #include "vhtool.h"
@@ -250,6 +252,234 @@ void drawIcons(Canvas& c) {
   }
 }
 
+// ---- the game screen: info bar, minimap plate, panel toggles, command icons
+
+// An icon in its three looks (disabled, normal, mouse-over) stacked downwards, each h high;
+// symbol draws the picture into the cell at (x, y, w, h) in the given ink.
+void iconStates(Canvas& c, int x, int y, int w, int h,
+                const std::function<void(Canvas&, double, double, double, double, Rgba)>& symbol) {
+  for (int look = 0; look < 3; ++look) {
+    const int yy = y + look * h;
+    c.clearRect(x, yy, w, h);
+    const Rgba back = look == 0   ? rgba(40, 42, 44, 230)
+                      : look == 1 ? rgba(34, 44, 40, 240)
+                                  : rgba(58, 74, 62, 250);
+    const Rgba ink = look == 0 ? rgba(100, 104, 108) : look == 1 ? kBrass : kBrassLight;
+    c.roundRect(x + 0.5, yy + 0.5, w - 1, h - 1, std::min(w, h) * 0.18, kInk);
+    c.roundRect(x + 1.5, yy + 1.5, w - 3, h - 3, std::min(w, h) * 0.15, back);
+    symbol(c, x + 2, yy + 2, w - 4, h - 4, ink);
+  }
+}
+
+// Small pictures drawn in a box (x, y, w, h).
+void symCounter(Canvas& c, double x, double y, double w, double h, Rgba ink) {  // a unit counter
+  c.roundRect(x + w * 0.18, y + h * 0.25, w * 0.64, h * 0.5, 2, ink);
+  c.line(x + w * 0.26, y + h * 0.32, x + w * 0.74, y + h * 0.68, 1.6, kInk);
+  c.line(x + w * 0.26, y + h * 0.68, x + w * 0.74, y + h * 0.32, 1.6, kInk);
+}
+void symHex(Canvas& c, double x, double y, double w, double h, Rgba ink) {
+  const double cx = x + w / 2, cy = y + h / 2, r = std::min(w, h) * 0.36;
+  std::vector<std::pair<double, double>> p;
+  for (int i = 0; i < 6; ++i) p.push_back({cx + r * std::cos(i * M_PI / 3), cy + r * std::sin(i * M_PI / 3)});
+  c.polygon(p, ink);
+  c.disc(cx, cy, r * 0.35, kInk);
+}
+void symSwords(Canvas& c, double x, double y, double w, double h, Rgba ink) {
+  c.line(x + w * 0.2, y + h * 0.2, x + w * 0.8, y + h * 0.8, 2.6, ink);
+  c.line(x + w * 0.8, y + h * 0.2, x + w * 0.2, y + h * 0.8, 2.6, ink);
+}
+void symHands(Canvas& c, double x, double y, double w, double h, Rgba ink) {  // diplomacy: two linked rings
+  c.ring(x + w * 0.38, y + h * 0.5, std::min(w, h) * 0.2, 2.4, ink);
+  c.ring(x + w * 0.62, y + h * 0.5, std::min(w, h) * 0.2, 2.4, ink);
+}
+void symArrow(Canvas& c, double x, double y, double w, double h, Rgba ink, bool left) {
+  const double a = left ? x + w * 0.25 : x + w * 0.75, b = left ? x + w * 0.75 : x + w * 0.25;
+  c.triangle(a, y + h * 0.5, b, y + h * 0.25, b, y + h * 0.75, ink);
+}
+void symPlus(Canvas& c, double x, double y, double w, double h, Rgba ink, bool plus) {
+  c.fillRect(int(x + w * 0.22), int(y + h * 0.45), int(w * 0.56), std::max(2, int(h * 0.12)), ink);
+  if (plus) c.fillRect(int(x + w * 0.45), int(y + h * 0.22), std::max(2, int(w * 0.12)), int(h * 0.56), ink);
+}
+
+void drawGameScreen(Canvas& c) {
+  // Panel toggles (90 x 90): attack, unit, hex; diplomacy below them.
+  iconStates(c, 950, 100, 90, 90, symSwords);
+  iconStates(c, 1040, 100, 90, 90, symCounter);
+  iconStates(c, 1130, 100, 90, 90, symHex);
+  iconStates(c, 950, 460, 90, 90, symHands);
+  // Units ready to deploy, previous and next unit.
+  iconStates(c, 1634, 421, 74, 71, [](Canvas& k, double x, double y, double w, double h, Rgba ink) {
+    symCounter(k, x, y, w, h, ink);
+    k.triangle(x + w * 0.5, y + h * 0.05, x + w * 0.35, y + h * 0.22, x + w * 0.65, y + h * 0.22, ink);
+  });
+  iconStates(c, 1708, 421, 46, 71, [](Canvas& k, double x, double y, double w, double h, Rgba ink) {
+    symArrow(k, x, y, w, h, ink, true);
+  });
+  iconStates(c, 1777, 421, 44, 71, [](Canvas& k, double x, double y, double w, double h, Rgba ink) {
+    symArrow(k, x, y, w, h, ink, false);
+  });
+  // Hide or show the panel toggles.
+  iconStates(c, 553, 492, 71, 72, [](Canvas& k, double x, double y, double w, double h, Rgba ink) {
+    k.ring(x + w / 2, y + h / 2, std::min(w, h) * 0.28, 3, ink);
+    k.disc(x + w / 2, y + h / 2, std::min(w, h) * 0.1, ink);
+  });
+  // The minimap's six buttons (25 x 25): zoom in, zoom out, ownership, border, map mode, air.
+  iconStates(c, 560, 375, 25, 25, [](Canvas& k, double x, double y, double w, double h, Rgba ink) {
+    symPlus(k, x, y, w, h, ink, true);
+  });
+  iconStates(c, 590, 375, 25, 25, [](Canvas& k, double x, double y, double w, double h, Rgba ink) {
+    symPlus(k, x, y, w, h, ink, false);
+  });
+  iconStates(c, 620, 375, 25, 25, [](Canvas& k, double x, double y, double w, double h, Rgba ink) {
+    k.fillRect(int(x + 3), int(y + 3), int(w / 2 - 3), int(h - 6), ink);
+    k.fillRect(int(x + w / 2), int(y + 3), int(w / 2 - 3), int(h - 6), mix(ink, kInk, 0.5));
+  });
+  iconStates(c, 650, 375, 25, 25, [](Canvas& k, double x, double y, double w, double h, Rgba ink) {
+    k.line(x + 3, y + h * 0.7, x + w * 0.5, y + h * 0.3, 1.6, ink);
+    k.line(x + w * 0.5, y + h * 0.3, x + w - 3, y + h * 0.6, 1.6, ink);
+  });
+  iconStates(c, 680, 375, 25, 25, symHex);
+  iconStates(c, 710, 375, 25, 25, [](Canvas& k, double x, double y, double w, double h, Rgba ink) {
+    k.polygon({{x + w * 0.5, y + 2},
+               {x + w * 0.6, y + h * 0.45},
+               {x + w - 2, y + h * 0.55},
+               {x + w * 0.6, y + h * 0.62},
+               {x + w * 0.55, y + h - 2},
+               {x + w * 0.45, y + h - 2},
+               {x + w * 0.4, y + h * 0.62},
+               {x + 2, y + h * 0.55},
+               {x + w * 0.4, y + h * 0.45}},
+              ink);
+  });
+  // The eight command icons in the grid at (1400, 1100), 28 x 28: purchase, reports, options,
+  // units, research, convoys, end of turn, hot keys.
+  const std::function<void(Canvas&, double, double, double, double, Rgba)> commands[8] = {
+      [](Canvas& k, double x, double y, double w, double h, Rgba ink) {  // purchase: a coin
+        k.ring(x + w / 2, y + h / 2, w * 0.32, 2, ink);
+        k.fillRect(int(x + w / 2 - 1), int(y + h * 0.3), 2, int(h * 0.4), ink);
+      },
+      [](Canvas& k, double x, double y, double w, double h, Rgba ink) {  // reports: bars
+        for (int i = 0; i < 3; ++i)
+          k.fillRect(int(x + w * (0.2 + 0.22 * i)), int(y + h * (0.6 - 0.15 * i)), int(w * 0.16),
+                     int(h * (0.25 + 0.15 * i)), ink);
+      },
+      [](Canvas& k, double x, double y, double w, double h, Rgba ink) {  // options: a gear
+        k.ring(x + w / 2, y + h / 2, w * 0.26, 3, ink);
+        for (int i = 0; i < 8; ++i)
+          k.disc(x + w / 2 + w * 0.36 * std::cos(i * M_PI / 4), y + h / 2 + h * 0.36 * std::sin(i * M_PI / 4),
+                 1.6, ink);
+      },
+      symCounter,
+      [](Canvas& k, double x, double y, double w, double h, Rgba ink) {  // research: a flask
+        k.polygon({{x + w * 0.42, y + h * 0.15},
+                   {x + w * 0.58, y + h * 0.15},
+                   {x + w * 0.58, y + h * 0.4},
+                   {x + w * 0.8, y + h * 0.85},
+                   {x + w * 0.2, y + h * 0.85},
+                   {x + w * 0.42, y + h * 0.4}},
+                  ink);
+      },
+      [](Canvas& k, double x, double y, double w, double h, Rgba ink) {  // convoys: a hull
+        k.polygon({{x + w * 0.12, y + h * 0.55},
+                   {x + w * 0.88, y + h * 0.55},
+                   {x + w * 0.74, y + h * 0.78},
+                   {x + w * 0.26, y + h * 0.78}},
+                  ink);
+        k.fillRect(int(x + w * 0.42), int(y + h * 0.3), int(w * 0.16), int(h * 0.25), ink);
+      },
+      [](Canvas& k, double x, double y, double w, double h, Rgba ink) {  // end of turn: an hourglass
+        k.triangle(x + w * 0.25, y + h * 0.2, x + w * 0.75, y + h * 0.2, x + w * 0.5, y + h * 0.5, ink);
+        k.triangle(x + w * 0.25, y + h * 0.8, x + w * 0.75, y + h * 0.8, x + w * 0.5, y + h * 0.5, ink);
+      },
+      [](Canvas& k, double x, double y, double w, double h, Rgba ink) {  // hot keys: a key cap
+        k.roundRect(x + w * 0.2, y + h * 0.25, w * 0.6, h * 0.5, 2, ink);
+        k.roundRect(x + w * 0.3, y + h * 0.33, w * 0.4, h * 0.3, 1.5, kInk);
+      }};
+  for (int i = 0; i < 8; ++i) iconStates(c, 1400 + 28 * i, 1100, 28, 28, commands[i]);
+  // The artificial harbour of the hex panel (32 x 32): a pier.
+  iconStates(c, 1700, 1100, 32, 32, [](Canvas& k, double x, double y, double w, double h, Rgba ink) {
+    k.fillRect(int(x + w * 0.15), int(y + h * 0.4), int(w * 0.7), int(h * 0.15), ink);
+    for (int i = 0; i < 3; ++i)
+      k.fillRect(int(x + w * (0.2 + 0.25 * i)), int(y + h * 0.55), 2, int(h * 0.3), ink);
+  });
+  // The info bar (800 x 56): a plate with a status strip; the point counters' pictures sit in
+  // it where the counters' hint icons lie.
+  Canvas bar(800, 56);
+  bar.roundRect(0, 0, 800, 56, 6, kInk);
+  bar.roundRectGradient(1, 1, 798, 54, 5, kPanelTop, kPanelBottom);
+  bar.fillRect(1, 34, 798, 1, kSteel);
+  bar.fillRect(160, 36, 630, 18, rgba(14, 18, 22));
+  bar.fillRect(160, 36, 630, 1, rgba(0, 0, 0));
+  for (int i = 0; i < 6; ++i) {
+    const double x = 199 + 66 * i, y = 4;
+    const Rgba ink = kBrass;
+    switch (i) {
+      case 0:  // production: a factory
+        bar.polygon({{x + 3, y + 24},
+                     {x + 3, y + 12},
+                     {x + 10, y + 17},
+                     {x + 10, y + 12},
+                     {x + 17, y + 17},
+                     {x + 17, y + 5},
+                     {x + 22, y + 5},
+                     {x + 22, y + 24}},
+                    ink);
+        break;
+      case 1:
+        symHands(bar, x, y, 26, 28, ink);
+        break;
+      case 2:  // strategic moves: rails
+        bar.line(x + 6, y + 4, x + 6, y + 24, 1.6, ink);
+        bar.line(x + 20, y + 4, x + 20, y + 24, 1.6, ink);
+        for (int k = 0; k < 4; ++k) bar.fillRect(int(x + 3), int(y + 6 + 5 * k), 20, 2, ink);
+        break;
+      case 3:
+        symPlus(bar, x, y, 26, 28, kInk, false);
+        bar.polygon({{x + 2, y + 15}, {x + 24, y + 15}, {x + 20, y + 22}, {x + 6, y + 22}}, ink);
+        bar.fillRect(int(x + 10), int(y + 8), 6, 7, ink);
+        break;
+      case 4:  // amphibious: an anchor
+        bar.ring(x + 13, y + 7, 3, 1.6, ink);
+        bar.line(x + 13, y + 10, x + 13, y + 24, 1.8, ink);
+        bar.line(x + 5, y + 19, x + 13, y + 24, 1.8, ink);
+        bar.line(x + 21, y + 19, x + 13, y + 24, 1.8, ink);
+        break;
+      case 5:  // nuclear bombs
+        bar.ring(x + 13, y + 14, 8, 2, ink);
+        bar.disc(x + 13, y + 14, 3, ink);
+        break;
+    }
+  }
+  blit(c, 0, 1000, bar, 0, 0, 800, 56);
+  // The ring around the flag and the command icons' plate.
+  c.clearRect(1400, 1050, 48, 35);
+  c.roundRect(1400, 1050, 48, 35, 4, kSteel);
+  c.clearRect(1403, 1053, 42, 29);
+  Canvas plate(234, 36);
+  plate.roundRect(0, 0, 234, 36, 6, kInk);
+  plate.roundRectGradient(1, 1, 232, 34, 5, kPanelTop, kPanelBottom);
+  blit(c, 1400, 1000, plate, 0, 0, 234, 36);
+  // The minimap panel's plate (216 x 238).
+  Canvas mm(216, 238);
+  mm.roundRect(0, 0, 216, 238, 8, kInk);
+  mm.roundRectGradient(1, 1, 214, 236, 7, mix(kSteel, kInk, 0.4), mix(kSteel, kInk, 0.7));
+  mm.roundRectGradient(4, 4, 208, 230, 5, kPanelTop, kPanelBottom);
+  mm.fillRect(8, 64, 200, 168, rgba(6, 8, 10));
+  blit(c, 1100, 1000, mm, 0, 0, 216, 238);
+  // The computer's turn: two frames of a turning dial (200 x 200 each).
+  for (int f = 0; f < 2; ++f) {
+    const double cx = 100 + 200 * f, cy = 1490;
+    c.clearRect(200 * f, 1390, 200, 200);
+    c.disc(cx, cy, 70, rgba(20, 25, 30, 220));
+    c.ring(cx, cy, 70, 5, kBrass);
+    for (int k = 0; k < 12; ++k) {
+      const double a = k * M_PI / 6 + f * M_PI / 12;
+      c.disc(cx + 50 * std::cos(a), cy + 50 * std::sin(a), k % 3 == 0 ? 7 : 4,
+             k % 2 ? kSteelLight : kBrassLight);
+    }
+  }
+}
+
 // The main menu's four web-page icons at x 400, 543, 683, 821 (about 134 x 137 each), in
 // three rows from y 1186: disabled, normal, mouse-over.
 void drawWebIcons(Canvas& c) {
@@ -313,6 +543,7 @@ int makeAtlas(const vhtool::Args& a) {
   drawTabs(c);
   drawIcons(c);
   drawWebIcons(c);
+  drawGameScreen(c);
   // Edit box and memo (10-pixel pieces): a sunken field.
   ninePanel(c, 168, 1926, 10, PanelStyle{3, 1, 0, kSteel, kSteel, kField, kField, false});
   // Tab page and hint box (10-pixel pieces).

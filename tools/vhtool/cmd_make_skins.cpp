@@ -519,45 +519,131 @@ void drawDecoration(Canvas& cv, int kind, int weather) {
 }
 
 // ---- units skin ----
-void drawUnits(Canvas& cv) {
-  // One counter per unit class in a row per kind: land, air, naval; 64 x 64 cells.
-  const char* kinds[3] = {"land", "air", "naval"};
-  (void)kinds;
-  for (int kind = 0; kind < 3; ++kind)
-    for (int i = 0; i < 8; ++i) {
-      const double x = i * 64 + 2, y = kind * 64 + 2;
-      cv.roundRect(x, y, 60, 60, 6, rgba(236, 232, 220));
-      cv.roundRect(x + 3, y + 3, 54, 54, 4, rgba(250, 248, 240));
-      const Rgba ink = rgba(30, 30, 36);
-      if (kind == 0) {
-        cv.line(x + 12, y + 18, x + 48, y + 42, 2.5, ink);
-        if (i % 2 == 0) cv.line(x + 12, y + 42, x + 48, y + 18, 2.5, ink);
-        if (i >= 4) cv.ring(x + 30, y + 30, 10, 2.5, ink);
-      } else if (kind == 1) {
-        cv.polygon({{x + 30, y + 10},
-                    {x + 34, y + 26},
-                    {x + 52, y + 32},
-                    {x + 34, y + 36},
-                    {x + 32, y + 50},
-                    {x + 28, y + 50},
-                    {x + 26, y + 36},
-                    {x + 8, y + 32},
-                    {x + 26, y + 26}},
-                   ink);
-      } else {
-        cv.polygon({{x + 8, y + 34}, {x + 52, y + 34}, {x + 46, y + 44}, {x + 14, y + 44}}, ink);
-        cv.fillRect(int(x + 24), int(y + 24), 12, 10, ink);
-      }
+// The unit sheet: 128 x 100 cells. Counter backgrounds (white, tinted by the owner's colour)
+// at (640|768|896, 500), type pictures in their columns with rows by level, the unknown unit
+// at (512, 900).
+void unitSymbol(Canvas& cv, int x, int y, int type, int level) {
+  const Rgba ink = rgba(24, 26, 32);
+  const double l = x + 34, t = y + 26, w = 60, h = 40;  // the symbol's box in the cell
+  if (type <= 6) {
+    // The symbol's frame: a dark box with its inside cleared, so the tinted background shows.
+    cv.roundRect(l - 1.5, t - 1.5, w + 3, h + 3, 2, ink);
+    cv.clearRect(int(l + 2), int(t + 2), int(w - 4), int(h - 4));
+    if (type <= 1 || type == 6) {  // infantry: crossed lines
+      cv.line(l + 2, t + 2, l + w - 2, t + h - 2, 2.4, ink);
+      cv.line(l + 2, t + h - 2, l + w - 2, t + 2, 2.4, ink);
     }
+    if (type == 2 || type == 3) {  // mechanized: crossed lines and a wheel line
+      cv.line(l + 2, t + 2, l + w - 2, t + h - 2, 2.4, ink);
+      cv.line(l + 2, t + h - 2, l + w - 2, t + 2, 2.4, ink);
+      cv.ring(l + w / 2, t + h / 2, 7, 2.2, ink);
+    }
+    if (type == 4 || type == 5) cv.ring(l + w / 2, t + h / 2, 13, 2.6, ink);  // armour: the track
+    if (type == 6) cv.ring(l + w / 2, t + 10, 9, 2.2, ink);                   // airborne: a canopy
+    if (type % 2 == 1 && type <= 5) cv.fillRect(int(l), int(t + h + 4), int(w), 3, ink);  // corps bar
+  } else if (type >= 20 && type <= 22) {
+    const double cx = x + 64, cy = y + 48;
+    cv.polygon({{cx, cy - 22},
+                {cx + 4, cy - 6},
+                {cx + 28, cy + 2},
+                {cx + 4, cy + 6},
+                {cx + 3, cy + 18},
+                {cx + 10, cy + 22},
+                {cx - 10, cy + 22},
+                {cx - 3, cy + 18},
+                {cx - 4, cy + 6},
+                {cx - 28, cy + 2},
+                {cx - 4, cy - 6}},
+               ink);
+    for (int k = 20; k < type; ++k) cv.fillRect(int(cx - 20 + (k - 20) * 34), int(cy + 4), 6, 8, ink);
+  } else if (type >= 40 && type <= 45) {
+    const double cx = x + 64, cy = y + 54;
+    cv.polygon({{cx - 40, cy}, {cx + 40, cy}, {cx + 32, cy + 12}, {cx - 32, cy + 12}}, ink);
+    const int towers = type == 41 ? 3 : type == 42 ? 2 : type == 40 ? 0 : 1;
+    for (int k = 0; k < towers; ++k) cv.fillRect(int(cx - 22 + 16 * k), int(cy - 10), 10, 10, ink);
+    if (type == 40) cv.fillRect(int(cx - 40), int(cy - 5), 80, 5, ink);
+    if (type == 43) cv.fillRect(int(cx - 5), int(cy - 14), 10, 14, ink);
+    if (type == 44) cv.fillRect(int(cx - 24), int(cy - 12), 30, 12, ink);
+    if (type == 45) cv.triangle(cx + 20, cy - 14, cx + 34, cy, cx + 20, cy, ink);
+  } else if (type == 60) {
+    cv.fillRect(x + 30, y + 48, 68, 8, ink);
+    for (int k = 0; k < 4; ++k) cv.fillRect(x + 34 + 18 * k, y + 56, 4, 16, ink);
+  }
+  for (int k = 0; k < level && level > 1; ++k) cv.disc(x + 40 + 12 * k, y + 84, 3.2, ink);  // level pips
 }
 
-void drawInfo(Canvas& cv) {
-  // Information icons: strength bar, supply, entrenchment, experience, moved, attacked.
-  for (int i = 0; i < 8; ++i) {
-    const double x = i * 32 + 1, y = 1;
-    cv.roundRect(x, y, 30, 30, 4, rgba(40, 44, 52, 220));
-    cv.disc(x + 15, y + 15, 8, i % 2 ? rgba(90, 200, 90) : rgba(230, 190, 60));
+void drawUnits(Canvas& cv) {
+  for (int b = 0; b < 3; ++b) {  // backgrounds
+    const int x = 640 + 128 * b, y = 500;
+    cv.roundRect(x + 4, y + 4, 120, 92, 9, rgba(30, 30, 36));
+    cv.roundRect(x + 6, y + 6, 116, 88, 8, rgba(255, 255, 255));
   }
+  for (int level = 1; level <= 5; ++level) {
+    for (int t = 0; t <= 5; ++t)
+      unitSymbol(cv, 128 * (t / 2), (t % 2 ? 500 : 0) + 100 * (level - 1), t, level);
+    unitSymbol(cv, 384, 100 * (level - 1), 6, level);
+    for (int t = 20; t <= 22; ++t) unitSymbol(cv, 512 + 128 * (t - 20), 100 * (level - 1), t, level);
+  }
+  const int ships[6][2] = {{384, 500}, {384, 600}, {384, 700}, {384, 800}, {384, 900}, {512, 500}};
+  for (int t = 40; t <= 45; ++t) unitSymbol(cv, ships[t - 40][0], ships[t - 40][1], t, 1);
+  unitSymbol(cv, 512, 600, 60, 1);
+  const Rgba ink = rgba(24, 26, 32);  // the unknown unit: a question mark
+  cv.ring(576, 936, 14, 4, ink);
+  cv.clearRect(556, 936, 20, 16);
+  cv.line(576, 950, 576, 962, 4, ink);
+  cv.disc(576, 972, 3, ink);
+}
+
+// The information sheet: 16 x 16 markers with their alternate picture below, the level and
+// size rows, the experience bar, the frozen overlay and a white patch.
+void drawInfo(Canvas& cv) {
+  auto plate = [&](int x, int y, Rgba back) {
+    cv.roundRect(x + 0.5, y + 0.5, 15, 15, 3, rgba(10, 12, 14, 230));
+    cv.roundRect(x + 1.5, y + 1.5, 13, 13, 2.5, back);
+  };
+  for (int alt = 0; alt < 2; ++alt) {
+    const int y = 16 * alt;
+    const Rgba glow = alt ? rgba(120, 120, 110) : rgba(255, 224, 120);
+    plate(0, y, rgba(40, 60, 90));  // spotted: an eye
+    cv.disc(8, y + 8, 4, glow);
+    cv.disc(8, y + 8, 1.6, rgba(10, 12, 14));
+    plate(48, y, rgba(30, 60, 34));  // ready
+    cv.disc(56, y + 8, 4, alt ? rgba(60, 90, 60) : rgba(110, 230, 110));
+    plate(64, y, rgba(60, 50, 20));  // commander: a star, hollow when only in range
+    std::vector<std::pair<double, double>> star;
+    for (int i = 0; i < 10; ++i) {
+      const double a = -M_PI / 2 + i * M_PI / 5, r = i % 2 ? 2.4 : 6;
+      star.push_back({72 + r * std::cos(a), y + 8.5 + r * std::sin(a)});
+    }
+    cv.polygon(star, rgba(255, 214, 90));
+    if (alt) cv.disc(72, y + 8.5, 1.8, rgba(60, 50, 20));
+    plate(128, y, rgba(40, 50, 70));  // action points: an arrow
+    cv.triangle(132, y + 4, 132, y + 12, 140, y + 8, alt ? rgba(110, 120, 130) : rgba(140, 200, 255));
+    plate(144, y, rgba(80, 24, 20));  // out of supply
+    cv.fillRect(147, y + 7, 10, 2, alt ? rgba(140, 100, 100) : rgba(255, 90, 80));
+    cv.fillRect(151, y + 4, 2, 8, alt ? rgba(140, 100, 100) : rgba(255, 90, 80));
+    plate(160, y, rgba(30, 50, 60));  // reinforcement
+    cv.fillRect(163, y + 7, 10, 2, alt ? rgba(110, 130, 130) : rgba(120, 240, 240));
+    cv.fillRect(167, y + 3, 2, 10, alt ? rgba(110, 130, 130) : rgba(120, 240, 240));
+    cv.roundRect(208.5, y + 0.5, 15, 15, 3, rgba(200, 40, 40));  // sea-battle markers
+    cv.roundRect(224.5, y + 0.5, 15, 15, 3, rgba(40, 120, 200));
+  }
+  for (int k = 0; k < 5; ++k) {  // level 1..5: pips
+    plate(16, 16 * k, rgba(36, 40, 46));
+    for (int p = 0; p <= k; ++p)
+      cv.disc(16 + 3.5 + (p % 3) * 4.5, 16 * k + (p < 3 ? 5.5 : 10.5), 1.6, rgba(236, 208, 140));
+  }
+  for (int k = 0; k < 4; ++k) {  // sizes: II, III, X, XX
+    plate(32, 16 * k, rgba(36, 40, 46));
+    const int bars = k + 2;
+    for (int p = 0; p < bars; ++p) cv.fillRect(34 + p * 12 / bars + 1, 16 * k + 4, 1, 8, rgba(230, 230, 230));
+  }
+  cv.fillRect(80, 0, 48, 6, rgba(236, 200, 90));  // experience
+  cv.fillRect(80, 0, 48, 1, rgba(255, 240, 180));
+  cv.fillRect(200, 0, 8, 8, rgba(255, 255, 255));  // the white patch bars are stretched from
+  // Frozen: an icy veil over the counter, 128 x 100 at (0, 128).
+  cv.roundRect(4, 132, 120, 92, 9, rgba(180, 220, 255, 110));
+  for (int k = 0; k < 6; ++k) cv.line(12 + 18 * k, 140, 24 + 18 * k, 216, 1.2, rgba(240, 250, 255, 160));
 }
 
 bool writeText(const std::filesystem::path& p, const std::string& text) {
@@ -566,44 +652,76 @@ bool writeText(const std::filesystem::path& p, const std::string& text) {
   return bool(f);
 }
 
-// A unit sprite-set table: levels of rows, thresholds falling.
+// A unit sprite-set table: levels of rows, thresholds falling. The rows follow the roles the
+// counters are drawn by (units/unit_draw.h): placements relative to the hex cell (x;y;w;h),
+// sources on the information sheet.
 std::string unitTable(int kind) {
-  const int rows = kind == 0 ? 27 : kind == 1 ? 21 : 15;
-  const int parts = kind == 0 ? 9 : kind == 1 ? 7 : 4;
   const int thresholds[3] = {1000, 70, 40};
-  const int sizes[3] = {64, 44, 28};
+  const int sizes[3] = {84, 64, 44};
   std::string out;
   if (kind == 2) out += "1.06;Game version\r\n";
+  auto rel = [](int x, int y, int w, int h) {
+    return std::to_string(x) + ";" + std::to_string(y) + ";" + std::to_string(w) + ";" + std::to_string(h) +
+           "\r\n";
+  };
+  auto abs = [](int l, int t, int r, int b) {
+    return std::to_string(l) + ";" + std::to_string(t) + ";" + std::to_string(r) + ";" + std::to_string(b) +
+           "\r\n";
+  };
+  auto label = [](int x, int y, int w, int h, int size) {
+    return std::to_string(x) + ";" + std::to_string(y) + ";" + std::to_string(w) + ";" + std::to_string(h) +
+           ";DejaVu Sans;" + std::to_string(size) + ";88;255;255;255;0;0;0\r\n";
+  };
   for (int l = 0; l < 3; ++l) {
-    const int s = sizes[l];
+    const int w = sizes[l], h = w * 100 / 128, x = 83 - w / 2, y = 83 - h / 2;
+    const int m = std::max(8, w / 6);  // marker size
+    const int font = std::max(7, w / 7);
     out += "# level " + std::to_string(l) + "\r\n";
     out += std::string(l == 0 ? "Large" : l == 1 ? "Medium" : "Small") + ";name\r\n";
     out += std::to_string(thresholds[l]) + ";zoom threshold\r\n";
-    int written = 2;
-    for (int p = 0; p < parts; ++p) {
-      const int px = 83 - s / 2, py = 83 - s / 2;
-      out += std::to_string(px) + ";" + std::to_string(py) + ";" + std::to_string(s) + ";" +
-             std::to_string(s) + "\r\n";
-      out += std::to_string(p * 64) + ";" + std::to_string(kind * 64) + ";" + std::to_string(p * 64 + 64) +
-             ";" + std::to_string(kind * 64 + 64) + "\r\n";
-      written += 2;
-    }
-    const int labelRows = kind == 2 ? 0 : 3;
-    if (kind == 2) {  // one absolute rectangle, two labels, two absolute rectangles
-      out += "0;0;32;32\r\n";
-      for (int i = 0; i < 2; ++i)
-        out += std::to_string(83 - s / 2) + ";" + std::to_string(83 + s / 2 - 12) + ";" + std::to_string(s) +
-               ";12;Arial;" + std::to_string(std::max(8, s / 5)) + ";88;255;255;255;0;0;0\r\n";
-      out += "0;32;32;64\r\n0;64;32;96\r\n";
-      written += 5;
-    }
-    for (int i = 0; i < labelRows; ++i, ++written)
-      out += std::to_string(83 - s / 2) + ";" + std::to_string(83 + s / 2 - 12) + ";" + std::to_string(s) +
-             ";12;Arial;" + std::to_string(std::max(8, s / 5)) + ";88;255;255;255;0;0;0\r\n";
-    while (written < rows) {
-      out += std::to_string(83 - s / 2) + ";" + std::to_string(83 - s / 2) + ";" + std::to_string(s / 4) +
-             ";" + std::to_string(s / 4) + "\r\n";
-      ++written;
+    const std::string counter = rel(x, y, w, h);
+    const std::string flag = rel(x + w / 16, y + h / 14, w * 22 / 100, h * 26 / 100);
+    const int right = x + w - m - w / 20;
+    auto marker = [&](int row) { return rel(right, y + h / 14 + row * (m + 1), m, m); };
+    if (kind == 0) {
+      out += counter + abs(0, 128, 128, 228);                                // counter; frozen overlay source
+      out += flag + "0;0;0;0\r\n";                                           // flag
+      out += rel(x + w / 16, y + h - m - h / 10, m, m) + abs(0, 0, 16, 16);  // spotting
+      out += marker(0) + abs(16, 0, 32, 16);                                 // level
+      out += rel(x + w / 2 - m / 2, y + 1, m, m * 2 / 3) + abs(32, 0, 48, 16);  // size
+      out += marker(1) + abs(48, 0, 64, 16);                                    // readiness
+      out += marker(2) + abs(64, 0, 80, 16);                                    // commander
+      out += rel(x + w / 8, y + h - h / 12 - 1, w * 3 / 4, std::max(2, h / 16)) +
+             abs(80, 0, 128, 6);                                                            // experience
+      out += rel(x + w / 16 + m + 1, y + h - m - h / 10, m, m) + abs(128, 0, 144, 16);      // action points
+      out += label(x + w / 16, y + h * 62 / 100 - font / 2, w * 40 / 100, font + 2, font);  // strength
+      out += label(x + w * 55 / 100, y + h * 62 / 100 - font / 2, w * 40 / 100, font + 2,
+                   font);                                                 // action points
+      out += label(x - 10, y + h + 1, w + 20, font + 4, font);            // name
+      out += marker(3) + rel(144, 0, 16, 16);                             // supply
+      out += rel(right - m - 1, y + h / 14, m, m) + rel(160, 0, 16, 16);  // reinforcement
+    } else if (kind == 1) {
+      out += counter + abs(160, 0, 176, 16);  // counter; reinforcement source
+      out += flag + abs(right - m - 1, y + h / 14, right - 1, y + h / 14 + m);  // flag; reinforcement place
+      out += rel(x + w / 16, y + h - m - h / 10, m, m) + abs(0, 0, 16, 16);     // spotting
+      out += marker(0) + abs(16, 0, 32, 16);                                    // level
+      out += marker(1) + abs(48, 0, 64, 16);                                    // readiness
+      out += marker(2) + abs(64, 0, 80, 16);                                    // commander
+      out += rel(x + w / 16 + m + 1, y + h - m - h / 10, m, m) + abs(128, 0, 144, 16);  // action points
+      out += label(x + w / 16, y + h * 62 / 100 - font / 2, w * 40 / 100, font + 2, font);
+      out += label(x + w * 55 / 100, y + h * 62 / 100 - font / 2, w * 40 / 100, font + 2, font);
+      out += label(x - 10, y + h + 1, w + 20, font + 4, font);
+      out += marker(3) + rel(144, 0, 16, 16);  // supply
+    } else {
+      out += counter + abs(200, 0, 208, 8);                                  // counter; the bar's white patch
+      out += flag + "0;0;0;0\r\n";                                           // flag
+      out += rel(x + w / 16, y + h - m - h / 10, m, m) + abs(0, 0, 16, 16);  // spotting
+      out += marker(0) + abs(64, 0, 80, 16);                                 // commander
+      out += abs(x + w / 10, y + h - h / 8, x + w - w / 10,
+                 y + h - h / 8 + std::max(2, h / 18));                     // hit-point bar
+      out += label(x - 10, y + h + 1, w + 20, font + 4, font);             // ship name
+      out += label(x - 10, y + h + font + 5, w + 20, font + 4, font - 1);  // fleet name
+      out += abs(208, 0, 224, 16) + abs(224, 0, 240, 16);                  // sea-battle markers
     }
   }
   return out;
@@ -644,7 +762,7 @@ int runMakeSkins(const vhtool::Args& a) {
   Canvas deco(8 * kCell, 3 * kCell);
   for (int k = 0; k < 8; ++k)
     for (int w = 0; w < 3; ++w) drawDecoration(deco, k, w);
-  Canvas units(8 * 64, 3 * 64), info(8 * 32, 32);
+  Canvas units(1024, 1000), info(256, 256);
   drawUnits(units);
   drawInfo(info);
 

@@ -1,0 +1,439 @@
+// The game screen's panels: routing of their events, moves, and what the attack, information,
+// hex and minimap panels show.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/settings.h"
+#include "base/string_base.h"
+#include "countries/country.h"
+#include "dialogs/panel.h"
+#include "dialogs/screen_hooks.h"
+#include "game/game_hooks.h"
+#include "game/gra.h"
+#include "gui/controls.h"
+#include "gui/layout.h"
+#include "shell/input_routing.h"
+#include "test_util.h"
+#include "units/unit.h"
+#include "world/assault_plan.h"
+#include "world/camera.h"
+#include "world/city.h"
+#include "world/map.h"
+#include "world/sea_graph.h"
+
+namespace {
+
+using namespace vh;
+
+// A game with three countries on a 20 x 15 map of plain held by country 1, and a layout table
+// that gives every panel control a place.
+class PanelWorld {
+ public:
+  PanelWorld() {
+    vhtest::resetLog(dir_);
+    resetGuiLayout();
+    setGuiScreenSize(1024, 768);
+    for (int id = 1; id < kGuiLayoutEntries; ++id)
+      guiLayoutTable[id] = sGuiLayoutEntry{(id * 7) % 900, (id * 3) % 700, 40, 20};
+    setGame(&game);
+    for (int i = 1; i <= 3; ++i) {
+      auto c = std::make_unique<cCountry>();
+      c->id = i;
+      c->name = L"Country" + std::to_wstring(i);
+      game.countries.push_back(std::move(c));
+    }
+    game.relations.reset(3);
+    game.map = std::make_unique<cMap>(20, 15);
+    for (int c = 0; c < 20; ++c)
+      for (int r = 0; r < 15; ++r) {
+        sHex& h = *game.map->getHex(c, r);
+        h.terrain = HT_PLAIN;
+        h.controllerId = h.ownerId = 1;
+      }
+    game.temp.currentCountry = game.country(1);
+    game.country(1)->humanControlled = true;
+  }
+  ~PanelWorld() {
+    game.releaseGamePanels();
+    clearPanelPointers();
+    setGame(nullptr);
+    resetGuiLayout();
+  }
+  PanelWorld(const PanelWorld&) = delete;
+  PanelWorld& operator=(const PanelWorld&) = delete;
+
+  cJednostkaLadowa* unit(int owner, int col, int row, const wchar_t* name, int strength = 10) {
+    auto u = std::make_unique<cJednostkaLadowa>();
+    u->setType(UT_INFANTRY_DIVISION);
+    u->ownerId = owner;
+    u->col = col;
+    u->row = row;
+    u->name = name;
+    u->strengthValue = strength;
+    game.map->getHex(col, row)->unit = u.get();
+    game.landUnits.push_back(std::move(u));
+    return game.landUnits.back().get();
+  }
+
+  vhtest::TempDir dir_;
+  cGra game;
+};
+
+std::wstring editText(cPanel& p, int id) { return p.editTextOf(id); }
+
+// --- routing
+
+std::vector<std::string>* g_heard = nullptr;
+template <class Base>
+struct Recording : Base {
+  explicit Recording(const char* n) : name(n) {}
+  void onGuiEvent(int, int, CDXUTControl*) override { g_heard->push_back(name); }
+  const char* name;
+};
+
+TEST(GamePanels, EventsReachTheFourPanelsInTheirOrder) {
+  PanelWorld w;
+  std::vector<std::string> heard;
+  g_heard = &heard;
+  Recording<cUnitPanel> unit("unit");
+  Recording<cHexPanel> hex("hex");
+  Recording<cAttackPanel> attack("attack");
+  Recording<cDiplomacyPanel> diplomacy("diplomacy");
+  gDiplomacyPanel = &diplomacy;
+  gAttackPanel = &attack;
+  gHexPanel = &hex;
+  gUnitPanel = &unit;
+  PanelGuiEventCallback(EVENT_BUTTON_CLICKED, 421, nullptr);
+  EXPECT_EQ(heard, (std::vector<std::string>{"unit", "hex", "attack", "diplomacy"}));
+  clearPanelPointers();
+  g_heard = nullptr;
+}
+
+TEST(GamePanels, CreatedInTheirOrderWithTheirHiddenStates) {
+  PanelWorld w;
+  w.game.createGamePanels();
+  ASSERT_TRUE(gInfoPanel && gUnitPanel && gAttackPanel && gDiplomacyPanel && gHexPanel && gMinimapPanel);
+  EXPECT_FALSE(gInfoPanel->isHidden());
+  EXPECT_FALSE(gMinimapPanel->isHidden());
+  for (cPanel* p : std::initializer_list<cPanel*>{gUnitPanel, gAttackPanel, gDiplomacyPanel, gHexPanel})
+    EXPECT_TRUE(p->isHidden());
+  // Framed panels have their frame; the info and minimap panels none.
+  EXPECT_NE(gAttackPanel->dialog.getControl(451, CONTROL_FRAME), nullptr);
+  EXPECT_NE(gHexPanel->dialog.getControl(401, CONTROL_FRAME), nullptr);
+  EXPECT_EQ(gInfoPanel->dialog.getControl(-1, CONTROL_FRAME), nullptr);
+}
+
+// --- moving
+
+TEST(GamePanels, AMoveShiftsEveryLayoutEntryOfThePanelAndItsControls) {
+  PanelWorld w;
+  w.game.createGamePanels();
+  const sGuiLayoutEntry before452 = guiLayoutTable[452], before460 = guiLayoutTable[460];
+  CDXUTControl* value = gAttackPanel->dialog.getControlById(467);
+  ASSERT_NE(value, nullptr);
+  const RECT box = value->boundingBox;
+  EXPECT_TRUE(gAttackPanel->moveBy(5, 7));  // 473 has a control
+  EXPECT_EQ(guiLayoutTable[452].x, before452.x + 5) << "an id without a control moves too";
+  EXPECT_EQ(guiLayoutTable[460].y, before460.y + 7);
+  EXPECT_EQ(value->boundingBox.left, box.left + 5);
+  EXPECT_EQ(value->boundingBox.top, box.top + 7);
+  EXPECT_EQ(guiLayoutTable[474].x, (474 * 7) % 900) << "outside the range nothing moves";
+
+  // The layout hook moves the panel whose toggle icon was moved.
+  const int x = guiLayoutTable[451].x;
+  guiLayoutTable[450] = sGuiLayoutEntry{10, 10, 20, 20};
+  EXPECT_TRUE(onControlMoved(&gInfoPanel->dialog, 450, RECT{13, 14, 33, 34}, 3, 4));
+  EXPECT_EQ(guiLayoutTable[451].x, x + 3);
+  // The unit panel is still its least form: only its frame, so the last id has no control.
+  EXPECT_FALSE(gUnitPanel->moveBy(1, 1));
+}
+
+// --- attack panel
+
+TEST(AttackPanel, NoPlanHidesThePanelAndShowsDashes) {
+  PanelWorld w;
+  cAttackPanel panel;
+  panel.setHidden(false);
+  panel.refresh();
+  EXPECT_TRUE(panel.isHidden());
+  for (int id : {467, 469, 471, 457, 459, 461, 473}) EXPECT_EQ(editText(panel, id), L"-") << id;
+  EXPECT_EQ(editText(panel, 464), L"");
+  EXPECT_EQ(editText(panel, 454), L"");
+}
+
+TEST(AttackPanel, OneAndThreeAttackers) {
+  PanelWorld w;
+  cAttackPanel panel;
+  sAssaultPlan plan;
+  plan.defender = w.unit(2, 5, 5, L"Defender", 40);
+  plan.attackers[0] = w.unit(1, 5, 4, L"First", 30);
+  w.game.temp.assaultPlan = &plan;
+  panel.refresh();
+  EXPECT_FALSE(panel.isHidden());
+  EXPECT_EQ(panel.plan, &plan);
+  EXPECT_EQ(editText(panel, 464), L"First");
+  EXPECT_EQ(editText(panel, 454), L"Defender");
+  EXPECT_EQ(editText(panel, 469), L"100%");
+  const std::wstring oneColumn = editText(panel, 473);
+  EXPECT_NE(oneColumn.find(L" : 1"), std::wstring::npos) << vh::toUtf8(oneColumn);
+
+  plan.attackers[2] = w.unit(1, 6, 5, L"Second", 30);
+  plan.attackers[4] = w.unit(1, 4, 5, L"Third", 30);
+  panel.refresh();
+  EXPECT_EQ(editText(panel, 464), L"First,\nSecond,\nThird");
+  auto* hint469 = panel.dialog.getControlById(469);
+  ASSERT_NE(hint469, nullptr);
+  EXPECT_EQ(std::count(hint469->getHint().begin(), hint469->getHint().end(), L'\n'), 4)
+      << "five modifier lines";
+
+  // The battle rules' figures: an armoured attack on a city has a sixth line; the defender's
+  // last line is the allies' bonus with two decimals and no percent sign.
+  setAssaultFiguresSource([](const sAssaultPlan&, sAssaultFigures& f) {
+    f.attackerNames = {L"A", L"B", L"C"};
+    f.attackStrengthShown = 12.5;
+    f.attackStrength = 10;
+    f.armour = 1.5;
+    f.attackerTotalModifier = 1.5;
+    f.armourAgainstCity = true;
+    f.hasDefender = true;
+    f.defenderName = L"D";
+    f.defenderBaseStrength = 4;
+    f.alliesBonus = 1;
+    f.defenderTotalModifier = 2;
+    f.column = 3;
+  });
+  panel.refresh();
+  setAssaultFiguresSource(nullptr);
+  EXPECT_EQ(editText(panel, 467), L"12.50");
+  EXPECT_EQ(editText(panel, 469), L"150%");
+  EXPECT_EQ(editText(panel, 471), L"15.00");
+  EXPECT_EQ(editText(panel, 461), L"10.00");
+  EXPECT_EQ(editText(panel, 473), L"3 : 1");
+  EXPECT_EQ(std::count(hint469->getHint().begin(), hint469->getHint().end(), L'\n'), 5);
+  const std::wstring defHint = panel.dialog.getControlById(459)->getHint();
+  EXPECT_EQ(defHint.substr(defHint.rfind(L'\n') + 1),
+            std::wstring(stringBase().getText("mod_allies")) + L": 1.00");
+
+  // A defender without attackers: the panel shows, the attackers' side and column are dashes.
+  plan.attackers[0] = plan.attackers[2] = plan.attackers[4] = nullptr;
+  panel.refresh();
+  EXPECT_FALSE(panel.isHidden());
+  EXPECT_EQ(editText(panel, 467), L"-");
+  EXPECT_EQ(editText(panel, 473), L"-");
+  EXPECT_EQ(editText(panel, 454), L"Defender");
+  w.game.temp.assaultPlan = nullptr;
+}
+
+// --- information panel
+
+TEST(InfoPanel, StatusLineIsShownAndLoggedOnlyInTheBusyStates) {
+  PanelWorld w;
+  w.game.createGamePanels();
+  w.game.setGameStateQuiet(7);
+  SetStatus(L"human turn");
+  EXPECT_EQ(gInfoPanel->staticTextOf(293), L"human turn");
+  EXPECT_EQ(vhtest::readLogText().find(L"SetStatus: human turn"), std::wstring::npos);
+  w.game.setGameStateQuiet(9);
+  SetStatus(L"computer moves");
+  EXPECT_EQ(gInfoPanel->status, L"computer moves");
+  EXPECT_NE(vhtest::readLogText().find(L"SetStatus: computer moves"), std::wstring::npos);
+  // A very long status is logged cut, never overflowing.
+  SetStatus(std::wstring(1000, L'x'));
+  EXPECT_EQ(gInfoPanel->status.size(), 1000u);
+}
+
+TEST(InfoPanel, HumanAndComputerTurnLooks) {
+  PanelWorld w;
+  settings().autoConvoys = true;
+  w.game.disabledPurchase = true;
+  w.game.createGamePanels();
+  settings().autoConvoys = false;
+  cInfoPanel& info = *gInfoPanel;
+  // Command icons: those the scenario or settings switch off are disabled with their reason.
+  const struct {
+    int id;
+    bool enabled;
+    const char* hint;
+  } icons[] = {{336, false, "purchase_disabled"},
+               {339, true, "open_research_management_window"},
+               {341, false, "convoys_managed_automatically"},
+               {343, true, "finish_turn"}};
+  for (const auto& i : icons) {
+    CDXUTControl* c = info.dialog.getControlById(i.id);
+    ASSERT_NE(c, nullptr) << i.id;
+    EXPECT_EQ(c->enabled, i.enabled) << i.id;
+    EXPECT_EQ(c->getHint(), stringBase().getText(i.hint)) << i.id;
+  }
+  info.setAITurnMode();
+  EXPECT_FALSE(info.dialog.mouseInput);
+  for (int id : {350, 400, 450, 600}) EXPECT_FALSE(info.dialog.getControlById(id)->visible) << id;
+  EXPECT_TRUE(info.dialog.getControlById(7542)->visible);
+  info.setHumanTurnMode();
+  EXPECT_TRUE(info.dialog.mouseInput);
+  for (int id : {350, 400, 450, 600}) EXPECT_TRUE(info.dialog.getControlById(id)->visible) << id;
+  EXPECT_FALSE(info.dialog.getControlById(7542)->visible);
+  // Icons hidden with 1070 come back at the next human turn.
+  info.togglePanelButtons();
+  EXPECT_FALSE(info.dialog.getControlById(450)->visible);
+  info.setAITurnMode();
+  info.setHumanTurnMode();
+  EXPECT_TRUE(info.dialog.getControlById(450)->visible);
+}
+
+TEST(InfoPanel, AComputerTurnKeepsTheHumanCounters) {
+  PanelWorld w;
+  w.game.createGamePanels();
+  cCountry& human = *w.game.country(1);
+  human.productionPoints = 120.4;
+  human.diplomacyPoints = 3;
+  human.strategicMovePoints = 2;
+  human.strategicMovePointsMax = 5;
+  gInfoPanel->refreshValues();
+  EXPECT_EQ(gInfoPanel->staticTextOf(294), L"120");
+  EXPECT_EQ(gInfoPanel->staticTextOf(296), L"3");
+  EXPECT_EQ(gInfoPanel->staticTextOf(298), L"2/5");
+  EXPECT_EQ(gInfoPanel->staticTextOf(332), human.getDisplayName());
+  cCountry& computer = *w.game.country(2);
+  computer.productionPoints = 999;
+  w.game.temp.currentCountry = &computer;
+  gInfoPanel->refreshValues();
+  EXPECT_EQ(gInfoPanel->staticTextOf(332), computer.getDisplayName());
+  EXPECT_EQ(gInfoPanel->staticTextOf(294), L"120");
+}
+
+// --- hex panel
+
+TEST(HexPanel, CitySeaAndFoggedHexes) {
+  PanelWorld w;
+  cHexPanel panel;
+  auto text = [](const char* key) { return std::wstring(stringBase().getText(key)); };
+  // No hex: dashes.
+  panel.refresh();
+  EXPECT_EQ(panel.staticTextOf(402), L"-");
+  EXPECT_EQ(editText(panel, 419), L"-");
+
+  // A normal city of country 1.
+  cCity city;
+  city.name = L"Town";
+  city.type = CT_NORMAL;
+  city.victoryPoints = 4;
+  city.productionPoints = 6;
+  city.bombingLosses = 2;
+  city.supply = 3;
+  city.supplyInfo = {5, 0, 0};
+  sHex& cityHex = *w.game.map->getHex(3, 4);
+  cityHex.city = &city;
+  cityHex.fortification = 2;
+  w.game.temp.selectedHex = &cityHex;
+  panel.refresh();
+  EXPECT_EQ(panel.staticTextOf(402), text("hex_panel_name_city"));
+  EXPECT_EQ(editText(panel, 403), L"Town");
+  EXPECT_EQ(editText(panel, 407), L"5 (3)");
+  EXPECT_EQ(editText(panel, 409), L"6.0/8.0");
+  EXPECT_EQ(editText(panel, 411), L"4");
+  EXPECT_EQ(editText(panel, 413), w.game.country(1)->getDisplayName());
+  EXPECT_EQ(editText(panel, 417), L"2");
+  EXPECT_EQ(editText(panel, 419), text("weather_good"));
+
+  // A sea zone: its name, dashes for figures and weather.
+  sWezelGrafuMorz node;
+  node.name = L"North Sea";
+  const int id = w.game.seaGraph.addNode(node).id;
+  sHex& sea = *w.game.map->getHex(10, 10);
+  sea.terrain = HT_WATER;
+  sea.controllerId = sea.ownerId = 0;
+  sea.seaZoneId = static_cast<uint16_t>(id);
+  w.game.temp.selectedHex = &sea;
+  panel.refresh();
+  EXPECT_EQ(panel.staticTextOf(402), text("hex_panel_name_sea_zone"));
+  EXPECT_EQ(editText(panel, 403), L"North Sea");
+  for (int v : {407, 409, 411, 413, 415, 417, 419}) EXPECT_EQ(editText(panel, v), L"-") << v;
+  EXPECT_FALSE(panel.dialog.getControlById(421)->enabled);
+  EXPECT_EQ(panel.dialog.getControlById(421)->getHint(), text("hexpanel_mulberry_hint_not_land_hex"));
+
+  // A fogged enemy hex still describes its land and holder (the fog hides units, not land),
+  // and an enemy hex is never friendly for a harbour.
+  sHex& fogged = *w.game.map->getHex(15, 2);
+  fogged.controllerId = fogged.ownerId = 2;
+  fogged.visibility = 0;
+  fogged.seaZoneId = 1;
+  fogged.coastal = 1;
+  w.game.relations.setWar(1, 2, true);
+  w.game.temp.selectedHex = &fogged;
+  panel.refresh();
+  EXPECT_EQ(panel.staticTextOf(402), L"-");
+  EXPECT_EQ(editText(panel, 405), formatText("hex_panel_additional_info_plain", 15, 2));
+  EXPECT_EQ(editText(panel, 413), w.game.country(2)->getDisplayName());
+  EXPECT_EQ(panel.dialog.getControlById(421)->getHint(), text("hexpanel_mulberry_hint_not_friendly_hex"));
+  w.game.temp.selectedHex = nullptr;
+}
+
+// --- minimap panel
+
+TEST(MinimapPanel, AClickMovesTheCameraAndButtonsCycleModes) {
+  PanelWorld w;
+  w.game.map->minimapRect = plat::Rect{100, 100, 200, 250};
+  EXPECT_TRUE(minimapCommand(315, 150, 175));  // half across, half down
+  EXPECT_EQ(cameraTarget().column, 10);
+  EXPECT_EQ(cameraTarget().row, 7);
+  EXPECT_TRUE(minimapCommand(315, 100, 100));
+  EXPECT_EQ(cameraTarget().column, 0);
+  EXPECT_EQ(cameraTarget().row, 0);
+
+  sSettings& st = settings();
+  const int ownership = st.ownershipMode, border = st.borderMode;
+  for (int i = 0; i < 4; ++i) minimapCommand(319, 0, 0);
+  EXPECT_EQ(st.ownershipMode, ownership);
+  for (int i = 0; i < 3; ++i) minimapCommand(318, 0, 0);
+  EXPECT_EQ(st.borderMode, border);
+  EXPECT_FALSE(minimapCommand(999, 0, 0));
+}
+
+TEST(MinimapPanel, DateAtTheFirstTurnAndASecondMinimapLoad) {
+  PanelWorld w;
+  cMinimapPanel panel;
+  w.game.turn = 1;
+  w.game.turnsLeft = 9;
+  w.game.calendarDay = 3;
+  w.game.calendarMonth = 9;
+  w.game.calendarYear = 1939;
+  panel.refreshDate();
+  const std::wstring expected = formatText(
+      "%s_(turn_%i/%i)", L"3-" + std::wstring(stringBase().getText("september")) + L"-1939", 1, 10);
+  EXPECT_EQ(panel.staticTextOf(311), expected);
+  panel.rebuildMinimapImage(0, 0, 50, 40);
+  panel.rebuildMinimapImage(10, 10, 60, 50);
+  int images = 0;
+  for (int i = 0; i < panel.dialog.getControlCount(); ++i)
+    if (panel.dialog.getControlAt(i)->controlId == 315) ++images;
+  EXPECT_EQ(images, 1);
+  EXPECT_EQ(panel.minimapLeft, 10);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GamePanels, TheWorkersRefreshesWaitForTheMainThread) {
+  PanelWorld w;
+  w.game.createGamePanels();
+  vh::sGameHooks& hooks = vh::gameHooks();
+  auto saved = hooks.onWorkerThread;
+  hooks.onWorkerThread = [] { return true; };
+  const int before = gAttackPanel->refreshes;
+  vh::refreshPanel(vh::PANEL_ATTACK);
+  vh::SetStatus(L"from the worker");
+  EXPECT_EQ(gAttackPanel->refreshes, before);
+  EXPECT_NE(gInfoPanel->staticTextOf(293), L"from the worker");
+  hooks.onWorkerThread = saved;
+  vh::runPendingPanelRefreshes();
+  gInfoPanel->onRender(0.0f);
+  EXPECT_EQ(gAttackPanel->refreshes, before + 1);
+  EXPECT_EQ(gInfoPanel->staticTextOf(293), L"from the worker");
+}
+
+}  // namespace
