@@ -41,6 +41,9 @@ cGra::cGra(eLoadMode mode) : loadMode(mode), flyingTexts(std::make_unique<cFlyin
   flyingTexts->loadStyles();
   reports = std::make_unique<cReportsManager>();
   convoys = std::make_unique<cConvoysManager>();
+  convoyRules = convoys.get();
+  supplyManager = std::make_unique<cSupplyManager>();
+  temp.supplyManager = supplyManager.get();
   saveWriter = std::make_unique<cSaveGameWriter>();
 }
 
@@ -53,7 +56,10 @@ cGra::~cGra() {
   events.reset();
   autoEvents.reset();
   releaseGamePanels();
+  convoyRules = nullptr;
+  temp.supplyManager = nullptr;
   releaseModel();
+  supplyManager.reset();
   convoys.reset();
   reports.reset();
   flyingTexts.reset();
