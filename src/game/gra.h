@@ -86,7 +86,7 @@ class cGra : public cModel, private iModelHost {
   int nextConvoyId = 0, nextFleetId = 0, nextShipId = 0, nextLandUnitId = 0, nextAirUnitId = 0;
   std::unique_ptr<cConvoysManager> convoys;
   std::unique_ptr<cSaveGameWriter> saveWriter;
-  int mulberryMonth = -666;  // the month the harbours' life counters were last lowered
+  int mulberryMonth = -666;                       // the month the harbours' life counters were last lowered
   std::unique_ptr<cSupplyManager> supplyManager;  // the current player's (temp.supplyManager)
   std::wstring gameOverText;                      // built by the game-over phase
   std::wstring languageCode = L"ENG";

@@ -83,7 +83,8 @@ void cGra::endImpulse(bool full) {
       u->lastCol = u->col;
       u->lastRow = u->row;
       if (const cCountry* owner = country(u->ownerId))
-        u->trenchBonusMultiplier = std::min(u->trenchBonusMultiplier, owner->consts.getInt(kSlot_Trenches_MaximumTrenchBonus));
+        u->trenchBonusMultiplier =
+            std::min(u->trenchBonusMultiplier, owner->consts.getInt(kSlot_Trenches_MaximumTrenchBonus));
     }
   });
   step([&] {
@@ -151,7 +152,8 @@ void cGra::endImpulse(bool full) {
           }
           const cCountry* controller = country(h.controllerId);
           int w = std::clamp(h.weather, 0, 2);
-          int chance = controller ? controller->consts.getInt(kSlot_Railroads_RepairChanceForWeather + w + 1) : 0;
+          int chance =
+              controller ? controller->consts.getInt(kSlot_Railroads_RepairChanceForWeather + w + 1) : 0;
           if (randomInt(1, 100) <= chance) {
             h.railRestore = 0;
             map->setRailState(c, r, 1);
@@ -243,7 +245,8 @@ void cGra::endImpulse(bool full) {
     for (cCountry* c : pointers(countries)) {
       if (!c->isActive) continue;
       const sGameConsts& k = c->consts;
-      float unrest = c->socialUnrest - k.getReal(kSlot_ProductionPointsModifiers_SocialUnrestFallTurnPercentage);
+      float unrest =
+          c->socialUnrest - k.getReal(kSlot_ProductionPointsModifiers_SocialUnrestFallTurnPercentage);
       c->socialUnrest = unrest <= 0.0f ? 0.0f : (unrest >= 100.0f ? 100.0f : unrest);
       c->amphibiousPointsInUse = c->amphibiousPoints;
       c->strategicMovePoints = c->strategicMovePointsMax;
@@ -252,8 +255,9 @@ void cGra::endImpulse(bool full) {
       if (full && c->isAtWarWithAnyone() && (turn - 1) % perMonth == 0) {
         if (c->warEconomy < 100.0f) {
           bool regime = c->orientation == 1 || c->orientation == 2;
-          c->warEconomy += k.getReal(regime ? kSlot_ProductionPointsModifiers_WarEconomyGrowthRegimesPercentage
-                                            : kSlot_ProductionPointsModifiers_WarEconomyGrowthDemocraciesPercentage);
+          c->warEconomy +=
+              k.getReal(regime ? kSlot_ProductionPointsModifiers_WarEconomyGrowthRegimesPercentage
+                               : kSlot_ProductionPointsModifiers_WarEconomyGrowthDemocraciesPercentage);
           if (c->warEconomy > 100.0f) c->warEconomy = 100.0f;
         } else {
           c->warEconomy += k.getReal(kSlot_ProductionPointsModifiers_MonthlyEconomyGrowthBeyond100Percentage);

@@ -38,7 +38,8 @@ void addReportTo(cGra& g, int type, int countryId, std::wstring body) {
 
 }  // namespace
 
-bool cGra::showWorkerDialog(std::unique_ptr<iModalDialog> dialog, int enterLine, int leaveLine, int waitLine) {
+bool cGra::showWorkerDialog(std::unique_ptr<iModalDialog> dialog, int enterLine, int leaveLine,
+                            int waitLine) {
   if (!dialog || !gameHooks().pushModal) return !threadStopRequested();
   const iModalDialog* shown = dialog.get();
   enterAppLock(kTrace, enterLine);
@@ -49,8 +50,8 @@ bool cGra::showWorkerDialog(std::unique_ptr<iModalDialog> dialog, int enterLine,
   return !threadStopRequested();
 }
 
-bool cGra::showTextDialog(std::wstring_view body, std::wstring_view title, int kind, int enterLine, int leaveLine,
-                          int waitLine) {
+bool cGra::showTextDialog(std::wstring_view body, std::wstring_view title, int kind, int enterLine,
+                          int leaveLine, int waitLine) {
   auto make = gameHooks().makeTextDialog;
   return showWorkerDialog(make ? make(body, title, kind) : nullptr, enterLine, leaveLine, waitLine);
 }
@@ -110,8 +111,8 @@ void cGra::checkSurrenders() {
       for (cCountry* other : pointers(countries)) {
         if (other->orientation != row[0] && other->orientation != row[1]) continue;
         other->orientation = randomInt(1, 2) == 1 ? row[2] : row[3];
-        logLine(formatText("since_%s_is_eliminated_%s_changes_alignment_to_%i", blocName, other->getDisplayName(),
-                           other->orientation));
+        logLine(formatText("since_%s_is_eliminated_%s_changes_alignment_to_%i", blocName,
+                           other->getDisplayName(), other->orientation));
       }
     }
     if (!showTextDialog(text("last_country_in_alliance_has_been_annexed._alliance_ceases_to_exist."),
@@ -134,7 +135,8 @@ void cGra::checkSieges() {
       std::wstring controllerName = controller ? controller->getDisplayName() : std::wstring(L"???");
       title = wformat(L"Siege of %s (%s)\n\n", city->name, controllerName);
       for (int id = 1; id <= countryCount(); ++id)
-        addReportTo(*this, RT_SIEGES, id, wformat(L"Siege of %s (%s)\n\n%s", city->name, controllerName, report));
+        addReportTo(*this, RT_SIEGES, id,
+                    wformat(L"Siege of %s (%s)\n\n%s", city->name, controllerName, report));
     }
     if (!showTextDialog(report, title, 11, 160, 166, 167)) return;
   }
@@ -181,7 +183,8 @@ namespace {
 
 // The result by victory points and the scores, appended to the game-over text.
 void appendResultAndScores(cGra& g, std::wstring& out) {
-  int a = g.countAllianceVictoryPoints(1), x = g.countAllianceVictoryPoints(2), c = g.countAllianceVictoryPoints(3);
+  int a = g.countAllianceVictoryPoints(1), x = g.countAllianceVictoryPoints(2),
+      c = g.countAllianceVictoryPoints(3);
   const char* result;
   if (a == x && x == c)
     result = a != 0 ? "result:_draw" : "result:_all_major_alliances_eliminated,_no_result!";
@@ -206,9 +209,11 @@ void appendResultAndScores(cGra& g, std::wstring& out) {
   std::vector<std::pair<int, const cCountry*>> scores;
   for (const cCountry* country : pointers(g.countries))
     if (takesPart(country)) scores.emplace_back(g.countryScore(country->id), country);
-  std::stable_sort(scores.begin(), scores.end(), [](const auto& l, const auto& r) { return l.first > r.first; });
+  std::stable_sort(scores.begin(), scores.end(),
+                   [](const auto& l, const auto& r) { return l.first > r.first; });
   for (size_t i = 0; i < scores.size() && i < 20; ++i)
-    out += formatText("%i._%s:_%i", static_cast<int>(i + 1), scores[i].second->getDisplayName(), scores[i].first);
+    out += formatText("%i._%s:_%i", static_cast<int>(i + 1), scores[i].second->getDisplayName(),
+                      scores[i].first);
   out += text("___press_esc_to_finish");
 }
 
@@ -285,8 +290,9 @@ void cGra::showConvoyResults() {
     if (!takesPart(c)) continue;
     const std::vector<sConvoyResult>* results = convoys->resultsOf(c->id);
     if (!results || results->empty()) continue;
-    bool show = playByEmail ? (temp.lastPlayerCountry && c->pbemPlayerId == temp.lastPlayerCountry->pbemPlayerId)
-                            : c->isHumanControlled();
+    bool show = playByEmail
+                    ? (temp.lastPlayerCountry && c->pbemPlayerId == temp.lastPlayerCountry->pbemPlayerId)
+                    : c->isHumanControlled();
     if (!show) continue;
     auto make = gameHooks().makeConvoyResultsDialog;
     if (!showWorkerDialog(make ? make(c->id) : nullptr, 702, 708, 709)) return;
@@ -312,7 +318,8 @@ void cGra::checkEvents() {
       if (!events->findNextEventToFire()) break;
       event = events->eventToFire();
       const cCountry* owner = country(event.countryID);
-      human = owner && owner->isHumanControlled() && event.visibleByPlayer && !(playByEmail && pbemEventsByAI);
+      human =
+          owner && owner->isHumanControlled() && event.visibleByPlayer && !(playByEmail && pbemEventsByAI);
       executedBefore = events->executedOptionCount();
     }
     if (human) {
@@ -333,8 +340,9 @@ void cGra::checkEvents() {
         std::wstring description, tooltip;
         events->getOptionTexts(option, description, tooltip);
         const cCountry* owner = country(event.countryID);
-        std::wstring body = wformat(L"%s in %s went with option %s",
-                                    owner ? owner->getDisplayName() : std::wstring(L"???"), event.title, description);
+        std::wstring body =
+            wformat(L"%s in %s went with option %s", owner ? owner->getDisplayName() : std::wstring(L"???"),
+                    event.title, description);
         if (settings().reportEventsDescription) body = wformat(L"%s\n\n\n%s", body, event.description);
         for (int id = 1; id <= countryCount(); ++id) addReportTo(*this, RT_EVENT_RESULTS, id, body);
       }

@@ -102,23 +102,27 @@ void cKonwoj::execute(sConvoyResult& out, const Topography& groups, const Supply
     return refuse(text("convoy_not_executed:_departure_city_is_the_same_like_arrival_city!"));
   if (kind == CK_SUPPLY && owner->alliance == AL_NONE && !owner->isAtWarWithAnyone())
     return refuse(formatText(
-        "convoy_not_executed:_supply_convoys_are_not_executed_for_neutral_countries_not_waging_war_(like_%s),_all_"
+        "convoy_not_executed:_supply_convoys_are_not_executed_for_neutral_countries_not_waging_war_(like_%s),"
+        "_all_"
         "units_owned_by_such_countries_recieve_peace-time_supply_(half_of_max_supply)_automatically.",
         ownerName));
   if (kind == CK_RESOURCES && depController != ownerId)
-    return refuse(formatText("convoy_not_executed:_for_resource_convoys,_departure_city_must_be_controlled_by_"
-                             "convoy's_owner._%s_is_not_controlled_by_%s.",
-                             departure->name, ownerName));
+    return refuse(
+        formatText("convoy_not_executed:_for_resource_convoys,_departure_city_must_be_controlled_by_"
+                   "convoy's_owner._%s_is_not_controlled_by_%s.",
+                   departure->name, ownerName));
   if (game->relations.isAtWar(arrController, ownerId))
     return refuse(formatText("convoy_not_executed:_%s_is_controlled_by_enemy.", arrival->name));
   if (kind == CK_RESOURCES && depController == arrController)
-    return refuse(formatText("convoy_not_executed:_both_%s_and_%s_are_controlled_by_%s._transporting_resources_"
-                             "within_one_country_is_not_needed.",
-                             departure->name, arrival->name, ownerName));
+    return refuse(
+        formatText("convoy_not_executed:_both_%s_and_%s_are_controlled_by_%s._transporting_resources_"
+                   "within_one_country_is_not_needed.",
+                   departure->name, arrival->name, ownerName));
   if (depController != ownerId && !(depController > 0 && owner->isAlliedWith(depController)))
-    return refuse(formatText("convoy_not_executed:_invalid_departure_city._%s_must_be_friendly_controlled_to_serve_"
-                             "as_a_departure_city_for_a_convoy",
-                             departure->name));
+    return refuse(
+        formatText("convoy_not_executed:_invalid_departure_city._%s_must_be_friendly_controlled_to_serve_"
+                   "as_a_departure_city_for_a_convoy",
+                   departure->name));
   const int depSupply = supplyValueOf(departure, ownerId);
   logLine(L" ZAOPMAX: %i %i", depSupply, maxSupply);
   logLine(L"Warun test");
@@ -129,29 +133,34 @@ void cKonwoj::execute(sConvoyResult& out, const Topography& groups, const Supply
   if (marked) logLine(L"Warun2 JEST");
   if (noLink) logLine(L"Warun3 JEST");
   if (kind == CK_SUPPLY && (below || marked || noLink))
-    return refuse(formatText("convoy_not_executed:_invalid_departure_city._%s_must_have_land_connection_with_valid_"
-                             "supply_source_to_serve_as_a_departure_city_for_a_convoy",
-                             departure->name));
-  if (kind == CK_SUPPLY && arrController != ownerId && !(arrController > 0 && owner->isAlliedWith(arrController)))
+    return refuse(
+        formatText("convoy_not_executed:_invalid_departure_city._%s_must_have_land_connection_with_valid_"
+                   "supply_source_to_serve_as_a_departure_city_for_a_convoy",
+                   departure->name));
+  if (kind == CK_SUPPLY && arrController != ownerId &&
+      !(arrController > 0 && owner->isAlliedWith(arrController)))
     return refuse(text("convoy_not_executed:_cannot_send_supplies_to_enemy_or_neutral_countries"));
   route.clear();
   const int arrivalNode = arrival->getSeaNodeId();
   if (!game->seaGraph.findPath(departure->getSeaNodeId(), arrivalNode, ownerId, kind == CK_SUPPLY, route))
     route.clear();
-  if (auto at = std::find(route.begin(), route.end(), arrivalNode); at != route.end()) route.erase(at + 1, route.end());
+  if (auto at = std::find(route.begin(), route.end(), arrivalNode); at != route.end())
+    route.erase(at + 1, route.end());
   if (route.empty())
-    return refuse(formatText("convoy_not_executed:_there_is_no_sea_connection_between_%s_and_%s_(at_least_one_"
-                             "strait_on_the_way_is_not_friendly_controlled)",
-                             departure->name, arrival->name));
+    return refuse(
+        formatText("convoy_not_executed:_there_is_no_sea_connection_between_%s_and_%s_(at_least_one_"
+                   "strait_on_the_way_is_not_friendly_controlled)",
+                   departure->name, arrival->name));
   if (kind == CK_RESOURCES && value < 1)
     return refuse(text("convoy_not_executed:_convoy_cannot_transport_0_production_points"));
   if (kind == CK_RESOURCES && owner->productionPoints < 1.0)
     return refuse(formatText("convoy_not_executed:_%s_has_no_production_points!", ownerName));
   if (kind == CK_RESOURCES && static_cast<double>(value) > owner->productionPoints) {
     int have = static_cast<int>(owner->productionPoints);
-    out.details += formatText("note:_this_convoy_was_supposed_to_carry_resources_worth_%i_pp,_while_%s_has_only_%i_"
-                              "pp._amount_of_pp_carried_by_convoy_has_been_set_to_%i._",
-                              value, ownerName, have, have);
+    out.details += formatText(
+        "note:_this_convoy_was_supposed_to_carry_resources_worth_%i_pp,_while_%s_has_only_%i_"
+        "pp._amount_of_pp_carried_by_convoy_has_been_set_to_%i._",
+        value, ownerName, have, have);
     value = have;
   }
   out.departureName = departure->name;
@@ -165,9 +174,10 @@ void cKonwoj::execute(sConvoyResult& out, const Topography& groups, const Supply
         break;
       }
     if (!arrivalGroup)
-      fatalExit(1, wformat(L"CRITICAL ERROR! City %s has not been found in any city group while determining supply "
-                           L"convoy cost. Country id=%i. Report this as a bug.",
-                           arrival->name, ownerId));
+      fatalExit(
+          1, wformat(L"CRITICAL ERROR! City %s has not been found in any city group while determining supply "
+                     L"convoy cost. Country id=%i. Report this as a bug.",
+                     arrival->name, ownerId));
     unitsCounted = 0;
     transportCost = 0.0f;
     for (const cCity* c : *arrivalGroup) {
@@ -180,12 +190,13 @@ void cKonwoj::execute(sConvoyResult& out, const Topography& groups, const Supply
         logLine(L"%s [%s->%s] +%f", c->name, s.unit->name, s.city->name, static_cast<double>(cost));
       }
     }
-    logLine(L" Liczba zaopatrywanych jednostek : %i ; Koszt zaopatrzenia dla tych jednostek : %f ", unitsCounted,
-            static_cast<double>(transportCost));
+    logLine(L" Liczba zaopatrywanych jednostek : %i ; Koszt zaopatrzenia dla tych jednostek : %f ",
+            unitsCounted, static_cast<double>(transportCost));
     if (unitsCounted == 0) {
       value = storedValue;
-      return refuse(text("convoy_not_executed:_there_aren't_any_units_that_could_use_supplies_provided_by_this_"
-                         "convoy!"));
+      return refuse(
+          text("convoy_not_executed:_there_aren't_any_units_that_could_use_supplies_provided_by_this_"
+               "convoy!"));
     }
     logLine(L" Wartosc zapisana w obiekcie cKonwoj: %i ; Wynik przeliczenia : %f", value,
             static_cast<double>(transportCost));
@@ -211,14 +222,16 @@ void cKonwoj::execute(sConvoyResult& out, const Topography& groups, const Supply
       value = storedValue;
       work.pointsNeeded = needed;
       std::wstring keep = out.details;
-      refuse(keep + formatText("convoy_not_executed:_%s_doesn't_have_enough_sea_transport_points_to_execute_this_"
-                               "convoy_(%i_available,_%i_needed)",
-                               ownerName, owner->seaTransportPoints, needed));
+      refuse(keep +
+             formatText("convoy_not_executed:_%s_doesn't_have_enough_sea_transport_points_to_execute_this_"
+                        "convoy_(%i_available,_%i_needed)",
+                        ownerName, owner->seaTransportPoints, needed));
       return;
     }
-    out.details += formatText("warning:_%s_doesn't_have_enough_sea_transport_points_to_carry_all_needed_supplies_(%i_"
-                              "available,_%i_needed)._all_available_sea_transport_points_have_been_used._",
-                              ownerName, owner->seaTransportPoints, needed);
+    out.details += formatText(
+        "warning:_%s_doesn't_have_enough_sea_transport_points_to_carry_all_needed_supplies_(%i_"
+        "available,_%i_needed)._all_available_sea_transport_points_have_been_used._",
+        ownerName, owner->seaTransportPoints, needed);
     used = owner->seaTransportPoints;
   }
   out.pointsUsed = used;
@@ -245,25 +258,28 @@ void cKonwoj::execute(sConvoyResult& out, const Topography& groups, const Supply
           static_cast<double>(delivered));
     } else {
       int s = (used - lost) * maxSupply / needed;
-      out.details += formatText("convoy_arrives,_carrying_supplies_worth_%i._%s_and_all_cities_with_land_connection_"
-                                "recieve_supply_%i_unless_their_own_supply_value_is_higher._",
-                                s, arrival->name, s);
+      out.details += formatText(
+          "convoy_arrives,_carrying_supplies_worth_%i._%s_and_all_cities_with_land_connection_"
+          "recieve_supply_%i_unless_their_own_supply_value_is_higher._",
+          s, arrival->name, s);
       for (cCity* c : *arrivalGroup) {
         int offer = s;
         if (c != arrival && !areCitiesRailConnected(arrival, c, arrival->getControllerId())) {
           const cCountry* cityOwner = game->country(c->getOwnerId());
           const sGameConsts& ck = cityOwner ? cityOwner->consts : k;
-          offer = static_cast<int>(static_cast<float>(s) *
-                                   ck.getReal(kSlot_RailroadSupply_SupplyPartWithNoRailroadLandConnectionWithMSS));
+          offer = static_cast<int>(
+              static_cast<float>(s) *
+              ck.getReal(kSlot_RailroadSupply_SupplyPartWithNoRailroadLandConnectionWithMSS));
         }
         int own = supplyValueOf(c, ownerId);
         if (own < offer) {
           setSupplyOf(c, ownerId, offer);
-          logLine(formatText("%s_takes_supply_from_convoy_(%i)_because_its_own_supply_is_lower_(%i)", c->name, offer,
-                             own));
+          logLine(formatText("%s_takes_supply_from_convoy_(%i)_because_its_own_supply_is_lower_(%i)", c->name,
+                             offer, own));
         } else {
-          logLine(formatText("%s_does_not_take_supply_from_convoy_(%i)_because_its_own_supply_is_already_higher_(%i)",
-                             c->name, offer, own));
+          logLine(formatText(
+              "%s_does_not_take_supply_from_convoy_(%i)_because_its_own_supply_is_already_higher_(%i)",
+              c->name, offer, own));
         }
       }
     }
@@ -330,7 +346,8 @@ int cConvoysManager::createSupplyConvoy(cCity* from, cCity* to, int countryId) {
     logLine(L"Znowu k*wa jakis konwoj z wartoscia <= 0");  // the log text is kept as it always read
     c.value = 0;
   }
-  if (const sWezelGrafuMorz* node = game->seaGraph.getNode(game->seaGraph.findNodeAtHex(from->col, from->row)))
+  if (const sWezelGrafuMorz* node =
+          game->seaGraph.getNode(game->seaGraph.findNodeAtHex(from->col, from->row)))
     c.departurePortSize = node->sizeCurrent;
   return append(std::move(c));
 }
@@ -339,12 +356,14 @@ int cConvoysManager::createConvoyBetweenNodes(int departureNodeId, int destinati
   bool exists = false;
   cCity* from = portCityOfNode(departureNodeId, &exists);
   if (!exists) {
-    logLine(L"ERROR: New convoy has departure sea node with ID=%i, there's no such sea node!", departureNodeId);
+    logLine(L"ERROR: New convoy has departure sea node with ID=%i, there's no such sea node!",
+            departureNodeId);
     return -1;
   }
   cCity* to = portCityOfNode(destinationNodeId, &exists);
   if (!exists) {
-    logLine(L"ERROR: New convoy has destination sea node with ID=%i, there's no such sea node!", destinationNodeId);
+    logLine(L"ERROR: New convoy has destination sea node with ID=%i, there's no such sea node!",
+            destinationNodeId);
     return -1;
   }
   if (!from) {
@@ -364,7 +383,8 @@ int cConvoysManager::createConvoyBetweenNodes(int departureNodeId, int destinati
   return append(std::move(c));
 }
 
-int cConvoysManager::addConvoy(int countryId, int kind, int value, int fromCol, int fromRow, int toCol, int toRow) {
+int cConvoysManager::addConvoy(int countryId, int kind, int value, int fromCol, int fromRow, int toCol,
+                               int toRow) {
   cCity* from = cityAt(fromCol, fromRow);
   cCity* to = cityAt(toCol, toRow);
   if (!from || !to) return -1;
@@ -387,7 +407,8 @@ void cConvoysManager::removeConvoys(int countryId, int kind, int fromCol, int fr
   cCity* from = cityAt(fromCol, fromRow);
   cCity* to = cityAt(toCol, toRow);
   if (!from || !to) return;
-  std::erase_if(*list, [&](const cKonwoj& c) { return c.kind == kind && c.departure == from && c.arrival == to; });
+  std::erase_if(*list,
+                [&](const cKonwoj& c) { return c.kind == kind && c.departure == from && c.arrival == to; });
 }
 
 void cConvoysManager::removeFirstConvoy(int countryId) {
@@ -451,10 +472,15 @@ void cConvoysManager::executeCountryConvoys(int countryId, const Topography& gro
       sReport report;
       report.type = RT_CONVOYS;
       report.countryId = countryId;
-      std::wstring fmt = stringBase().getText("Convoy with %1% of %2% from %3% to %4%\n\nResult: %5%\n\nDetails: %6%");
-      const std::wstring parts[6] = {std::to_wstring(convoy.value),
-                                     convoy.kind == CK_RESOURCES ? std::wstring(L"PP") : std::wstring(L"supply"),
-                                     r.departureName, r.arrivalName, r.outcome, r.details};
+      std::wstring fmt =
+          stringBase().getText("Convoy with %1% of %2% from %3% to %4%\n\nResult: %5%\n\nDetails: %6%");
+      const std::wstring parts[6] = {
+          std::to_wstring(convoy.value),
+          convoy.kind == CK_RESOURCES ? std::wstring(L"PP") : std::wstring(L"supply"),
+          r.departureName,
+          r.arrivalName,
+          r.outcome,
+          r.details};
       // Numbered places are filled as plain text, so nothing in the names can act as a format.
       for (int p = 0; p < 6; ++p) {
         std::wstring tag = L"%" + std::to_wstring(p + 1) + L"%";
@@ -519,28 +545,33 @@ sLoadResult cConvoysManager::load(std::wstring_view pathPattern) {
     bool exists = false;
     cCity* from = portCityOfNode(row.departureNode, &exists);
     if (!exists)
-      return sLoadResult::malformed(wformat(
-          L"ERROR: Convoy with ID=%i has departure sea node with ID=%i, there's no such sea node! (%s line %i)", row.id,
-          row.departureNode, path, line));
+      return sLoadResult::malformed(
+          wformat(L"ERROR: Convoy with ID=%i has departure sea node with ID=%i, there's no such sea node! "
+                  L"(%s line %i)",
+                  row.id, row.departureNode, path, line));
     if (!from)
-      return sLoadResult::malformed(wformat(L"ERROR: Convoy with ID=%i has departure sea node with ID=%i, there's no "
-                                            L"port city for this sea node! (%s line %i)",
-                                            row.id, row.departureNode, path, line));
+      return sLoadResult::malformed(
+          wformat(L"ERROR: Convoy with ID=%i has departure sea node with ID=%i, there's no "
+                  L"port city for this sea node! (%s line %i)",
+                  row.id, row.departureNode, path, line));
     cCity* to = portCityOfNode(row.destinationNode, &exists);
     if (!exists)
-      return sLoadResult::malformed(wformat(
-          L"ERROR: Convoy with ID=%i has destination sea node with ID=%i, there's no such sea node! (%s line %i)",
-          row.id, row.destinationNode, path, line));
+      return sLoadResult::malformed(
+          wformat(L"ERROR: Convoy with ID=%i has destination sea node with ID=%i, there's no such sea node! "
+                  L"(%s line %i)",
+                  row.id, row.destinationNode, path, line));
     if (!to)
-      return sLoadResult::malformed(wformat(L"ERROR: Convoy with ID=%i has destination sea node with ID=%i, there's "
-                                            L"no port city for this sea node! (%s line %i)",
-                                            row.id, row.destinationNode, path, line));
+      return sLoadResult::malformed(
+          wformat(L"ERROR: Convoy with ID=%i has destination sea node with ID=%i, there's "
+                  L"no port city for this sea node! (%s line %i)",
+                  row.id, row.destinationNode, path, line));
     if (row.owner < 1 || row.owner > countries)
       return sLoadResult::malformed(
-          wformat(L"ERROR: %s line %i: convoy %i has owner ID %i, which no country has", path, line, row.id, row.owner));
+          wformat(L"ERROR: %s line %i: convoy %i has owner ID %i, which no country has", path, line, row.id,
+                  row.owner));
     if (row.kind != CK_SUPPLY && row.kind != CK_RESOURCES)
-      return sLoadResult::malformed(
-          wformat(L"ERROR: %s line %i: convoy %i has type %i (0 or 1 expected)", path, line, row.id, row.kind));
+      return sLoadResult::malformed(wformat(L"ERROR: %s line %i: convoy %i has type %i (0 or 1 expected)",
+                                            path, line, row.id, row.kind));
     cKonwoj c(row.id);
     c.ownerId = row.owner;
     c.kind = row.kind;
@@ -573,7 +604,8 @@ sLoadResult cConvoysManager::write(std::wstring_view folder) const {
   std::wstring path = std::wstring(folder) + L"\\convoys.csv";
   logLine(L"Opening file for writing...");
   logLine(L"%s", path);
-  if (!writeFileReplacing(resolvePath(path), text())) return sLoadResult::cannotWrite(L"Error opening file for writing");
+  if (!writeFileReplacing(resolvePath(path), text()))
+    return sLoadResult::cannotWrite(L"Error opening file for writing");
   logLine(L"File opened OK");
   return sLoadResult::success();
 }

@@ -88,7 +88,7 @@ class cConvoysManager : public iConvoysManager {
   const std::vector<sConvoyResult>* resultsOf(int countryId) const;
   int convoyCount() const;
 
-  std::vector<std::vector<cKonwoj>> convoys;         // per country ID - 1
+  std::vector<std::vector<cKonwoj>> convoys;        // per country ID - 1
   std::vector<std::vector<sConvoyResult>> results;  // per country ID - 1
 
  private:

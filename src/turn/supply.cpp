@@ -31,7 +31,8 @@ constexpr int kNoNet = INT_MAX;
 
 int msSince(std::chrono::steady_clock::time_point start) {
   return static_cast<int>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+          .count());
 }
 
 int cityValue(const cCity* city, int countryId) {
@@ -132,7 +133,8 @@ void cSupplyManager::computeSupply() {
     sources[b - 1].clear();
     findNearestCity(b, 0, sources[b - 1]);
   }
-  logLine(L"PERFORMANCE: Determining supply sources for units of alliance countries TIME = %i ms", msSince(start));
+  logLine(L"PERFORMANCE: Determining supply sources for units of alliance countries TIME = %i ms",
+          msSince(start));
   // The Polish log texts are kept as the log has always shown them.
   logLine(L"Rozpatrzenie zaopatrzenia juz dla pojedynczych panstw sojuszniczych");
   logLine(L"Liczba panstw do przeliczenia caĹ‚kowicie (wraz z neutralnymi ktĂłre nie bÄ™dÄ… liczone): %d",
@@ -146,8 +148,10 @@ void cSupplyManager::computeSupply() {
     logLine(L"Panstwo o ID %d (%s) nie jest neutralne, licze mu zaopatrzenie", i + 1, c->name);
     computeCountrySupply(i + 1);
   }
-  logLine(L"PERFORMANCE: Calculating supply for units of alliance countries (including convoy executions) TIME = %i ms",
-          msSince(start));
+  logLine(
+      L"PERFORMANCE: Calculating supply for units of alliance countries (including convoy executions) TIME = "
+      L"%i ms",
+      msSince(start));
   grid_.clear();
   for (cCountry* c : pointers(g.countries)) {
     if (c->alliance != AL_NONE) continue;
@@ -196,7 +200,8 @@ void cSupplyManager::buildCityGroups(int bloc, int countryId, Topography& out, b
         cMap::neighbourPosition(c0, r0, d, c, r);
         if (!grid_.inside(c, r) || grid_.at(c, r)) continue;
         const sHex* n = g.map->getHex(c, r);
-        if (n->controllerId == 0 || (railOnly && n->rail == 0) || !belongs(n->controllerId, bloc, countryId)) continue;
+        if (n->controllerId == 0 || (railOnly && n->rail == 0) || !belongs(n->controllerId, bloc, countryId))
+          continue;
         grid_.at(c, r) = 1;
         queue.push_back(c + r * grid_.width);
         if (n->city && n->city->type != CT_RESOURCES) group.push_back(n->city);
@@ -260,7 +265,8 @@ void cSupplyManager::searchFromCities(int bloc, int countryId, int ownerId) {
       if (next >= 0) continue;
       int to = c + r * w;
       int& best = net_[static_cast<size_t>(to)];
-      if (best != kNoNet && (best < next || (best == next && netCost_[static_cast<size_t>(to)] <= cityIndex))) continue;
+      if (best != kNoNet && (best < next || (best == next && netCost_[static_cast<size_t>(to)] <= cityIndex)))
+        continue;
       if (best == kNoNet) touched_.push_back(to);
       best = next;
       cities[static_cast<size_t>(to)] = cities[static_cast<size_t>(at)];
@@ -319,8 +325,7 @@ void cSupplyManager::findNearestCity(int bloc, int countryId, SupplySourceList& 
       logLine(L"Szukam najbl. miasta dla j. lot: %s", u->name);
     sSupplySource s = findUnitSupplyPath(u, bloc, countryId);
     if (s.city)
-      logLine(L"Najbl. miastem dla tej jednostki jest %s, odlegĹ‚oĹ›Ä‡ %i", s.city->name,
-              s.distance);
+      logLine(L"Najbl. miastem dla tej jednostki jest %s, odlegĹ‚oĹ›Ä‡ %i", s.city->name, s.distance);
     else
       logLine(L"Jednostka nie ma poĹ‚Ä…czenia z ĹĽadnym wĹ‚asnym/sojuszniczym miastem!");
     out.push_back(s);
@@ -346,7 +351,9 @@ void cSupplyManager::computeCountrySupply(int countryId) {
         break;
       }
     // The log texts are kept as the log has always shown them.
-    static const wchar_t* const kLeaderLines[3] = {L"Liderem aliantďż˝w jest kraj o id=%i", L"Liderem osi jest kraj o id=%i", L"Liderem kominernu jest kraj o id=%i"};
+    static const wchar_t* const kLeaderLines[3] = {L"Liderem aliantďż˝w jest kraj o id=%i",
+                                                   L"Liderem osi jest kraj o id=%i",
+                                                   L"Liderem kominernu jest kraj o id=%i"};
     logLine(kLeaderLines[bloc - 1], leaderId);
   } else {
     logLine(L"%s to kraj neutralny.", country->name);
@@ -378,8 +385,7 @@ void cSupplyManager::computeCountrySupply(int countryId) {
     for (cCity* c : group) {
       if (!source) {
         setCityValue(c, countryId, c->supply);
-        logLine(L"%s nie ma poĹ‚Ä…czenia ze Ĺşr. zaop. Zaopatrzenie = %i", c->name,
-                c->supply);
+        logLine(L"%s nie ma poĹ‚Ä…czenia ze Ĺşr. zaop. Zaopatrzenie = %i", c->name, c->supply);
         continue;
       }
       logLine(L" %s - %s ", source->name, c->name);
@@ -398,8 +404,8 @@ void cSupplyManager::computeCountrySupply(int countryId) {
   logLine(L"PRZED KONWOJAMI %s, STP obecne:%i  z konwojow z poprzedniej tury:%i", country->name,
           country->seaTransportPoints, country->seaTransportPointsOnConvoys);
   if (g.convoys) g.convoys->executeCountryConvoys(countryId, groups, chosen);
-  logLine(L"PO KONWOJACH %s, STP obecne:%i  z konwojow wrociďż˝o: %i", country->name, country->seaTransportPoints,
-          country->seaTransportPointsOnConvoys);
+  logLine(L"PO KONWOJACH %s, STP obecne:%i  z konwojow wrociďż˝o: %i", country->name,
+          country->seaTransportPoints, country->seaTransportPointsOnConvoys);
   const int noSupply = k.getInt(kSlot_TurnsWithoustSupplyModifier_NoSupply);
   for (const sSupplySource& s : chosen) {
     cJednostka* u = s.unit;
@@ -407,7 +413,8 @@ void cSupplyManager::computeCountrySupply(int countryId) {
     if (s.city) {
       int v = cityValue(s.city, countryId);
       logLine(L" ZRDL1: Jednostka %s  ma polaczenia z miastem %s", u->name, s.city->name);
-      logLine(L"%s ciagnie zaop z %s(%i). Odl.%i daje zaop = %i", u->name, s.city->name, v, s.distance, v - s.distance);
+      logLine(L"%s ciagnie zaop z %s(%i). Odl.%i daje zaop = %i", u->name, s.city->name, v, s.distance,
+              v - s.distance);
       u->setSupplySourceX(s.city->col);
       u->setSupplySourceY(s.city->row);
       u->setSupply(v - s.distance > 0 ? v - s.distance : 1);
@@ -504,7 +511,8 @@ void cSupplyManager::supplyFromShips() {
         int c, r;
         cMap::neighbourPosition(c0, r0, dir, c, r);
         if (!g.map->isInside(c, r) || seen[static_cast<size_t>(c + r * w)]) continue;
-        if (hexDistance(u->col, u->row, c, r) > range || !g.map->getHex(c, r)->isFriendlyTo(u->ownerId)) continue;
+        if (hexDistance(u->col, u->row, c, r) > range || !g.map->getHex(c, r)->isFriendlyTo(u->ownerId))
+          continue;
         seen[static_cast<size_t>(c + r * w)] = 1;
         touched.push_back(c + r * w);
         queue.push_back(c + r * w);
@@ -529,8 +537,8 @@ void cSupplyManager::supplyFromShips() {
         }
       }
       bool pbemPlayer = g.playByEmail && owner->pbemPlayerId > 0;
-      if (!owner->isHumanControlled() && !pbemPlayer && k.getInt(kSlot_MaximumSupply_AfterNavalInvasionForAICountries) != 0 &&
-          own > 0)
+      if (!owner->isHumanControlled() && !pbemPlayer &&
+          k.getInt(kSlot_MaximumSupply_AfterNavalInvasionForAICountries) != 0 && own > 0)
         v = maxValue;
       v = std::min(v, maxValue);
       best = std::max(best, v - dist);

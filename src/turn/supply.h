@@ -36,7 +36,9 @@ struct sHexGrid {
   }
   void clear() { std::fill(cells.begin(), cells.end(), 0); }
   bool inside(int c, int r) const { return c >= 0 && c < width && r >= 0 && r < height; }
-  int& at(int c, int r) { return cells[static_cast<size_t>(c) + static_cast<size_t>(r) * static_cast<size_t>(width)]; }
+  int& at(int c, int r) {
+    return cells[static_cast<size_t>(c) + static_cast<size_t>(r) * static_cast<size_t>(width)];
+  }
 };
 
 class cSupplyManager {

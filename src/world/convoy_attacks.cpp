@@ -36,8 +36,8 @@ void cSeaGraph::attackConvoy(int ownerId, int nodeId, int pointsUsed, int& point
       int lost = std::min(randomInt(low, std::max(low, high)), pointsUsed - pointsLost);
       if (lost <= 0) continue;
       pointsLost += lost;
-      details += formatText("convoy_attacked_by_%s_(%s)_losing_%i_stp._", ship->name, attacker->getDisplayName(),
-                            lost);
+      details += formatText("convoy_attacked_by_%s_(%s)_losing_%i_stp._", ship->name,
+                            attacker->getDisplayName(), lost);
     }
   }
 }

@@ -49,12 +49,14 @@ const std::vector<std::wstring> kSteps = {
 };
 
 std::vector<std::wstring> without(std::vector<std::wstring> list, const std::vector<std::wstring>& drop) {
-  std::erase_if(list, [&](const std::wstring& s) { return std::find(drop.begin(), drop.end(), s) != drop.end(); });
+  std::erase_if(list,
+                [&](const std::wstring& s) { return std::find(drop.begin(), drop.end(), s) != drop.end(); });
   return list;
 }
 
 const std::vector<std::wstring> kFullOnly = {
-    L"Zeruje efektywnosci z eventu dla jedn ladowych", L"CHECKING FOR SURRENDERS...",
+    L"Zeruje efektywnosci z eventu dla jedn ladowych",
+    L"CHECKING FOR SURRENDERS...",
     L"CHECKING FOR SIEGES...",
     L"CALCULATING PRODUCTION...",
     L"CALCULATING UNITS UPKEEP COSTS...",
@@ -115,7 +117,7 @@ TEST(EndImpulse, DateAdvance) {
   for (const Case& c : {Case{{4, 12, 1939}, 4, 1, 1, 1940}, Case{{4, 6, 1941}, 4, 1, 7, 1941},
                         Case{{2, 6, 1941}, 4, 3, 6, 1941}, Case{{2, 3, 1942}, 2, 1, 4, 1942}}) {
     TurnGame g(4, 4, 1);
-    g.setConst(c.from.month == 12 ? "ImpulsesPerMonth/December"
+    g.setConst(c.from.month == 12  ? "ImpulsesPerMonth/December"
                : c.from.month == 6 ? "ImpulsesPerMonth/June"
                                    : "ImpulsesPerMonth/March",
                std::to_string(c.perMonth).c_str());
@@ -203,8 +205,9 @@ TEST(EndImpulse, SocialUnrestAndWarEconomyClamps) {
     const char* growth;
     float economyAfter;
   };
-  for (const Case& c : {Case{2.5f, 5.0f, 0.0f, 98.0f, "5", 100.0f}, Case{50.0f, 0.5f, 49.5f, 100.0f, "1", 101.0f},
-                        Case{150.0f, 0.0f, 100.0f, 40.0f, "5", 45.0f}}) {
+  for (const Case& c :
+       {Case{2.5f, 5.0f, 0.0f, 98.0f, "5", 100.0f}, Case{50.0f, 0.5f, 49.5f, 100.0f, "1", 101.0f},
+        Case{150.0f, 0.0f, 100.0f, 40.0f, "5", 45.0f}}) {
     TurnGame g(6, 6, 3);
     g.twoBlocs();
     g.war(1, 3);
