@@ -109,6 +109,18 @@ struct sGameHooks {
 
   // An information message box with a caption (the diagnostic boxes, fixed English texts).
   void (*informationBox)(std::wstring_view text, std::wstring_view caption) = nullptr;
+
+  // The loader's needs of the menus (the loading screen and the scenario settings menu). An
+  // empty entry only logs: the loader then runs without a screen (tests, vhtool).
+  // Draws the loading screen at this progress (0-100).
+  void (*setLoadingProgress)(int percent) = nullptr;
+  // Starts the worker thread (the loading screen's startWorkerThread); called under the lock.
+  void (*startWorkerFromLoader)() = nullptr;
+  // Makes a new scenario settings menu for the load mode the current menu; it calls
+  // cGra::startGame when the player confirms.
+  void (*openScenarioSettingsMenu)(int mode) = nullptr;
+  // A load failed and left no game: back to the main menu, showing the message.
+  void (*returnToMainMenuWithError)(std::wstring message) = nullptr;
 };
 sGameHooks& gameHooks();
 

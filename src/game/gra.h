@@ -15,6 +15,7 @@
 
 #include "game/flying_text.h"
 #include "game/game_hooks.h"
+#include "game/load_game.h"
 #include "game/reports.h"
 #include "game/save_writer.h"
 #include "turn/convoys.h"
@@ -26,21 +27,6 @@ namespace vh {
 
 class CDXUTControl;
 class cCountry;
-
-// eLoadMode: what the loader was asked to load. 2, 8, 9 and 10 are never passed by a menu.
-enum eLoadMode : int {
-  LM_NEW_SCENARIO = 0,
-  LM_TUTORIAL = 1,
-  LM_SCENARIO_ONLY = 2,  // constructor and finishing only
-  LM_QUICK_GAME_COMINTERN = 3,
-  LM_QUICK_GAME_AXIS = 4,
-  LM_QUICK_GAME_ALLIES = 5,
-  LM_SAVED_GAME = 6,
-  LM_SAVED_QUICK_GAME = 7,
-  LM_PBEM_SCENARIO = 8,  // as 2 with the play-by-e-mail byte preset
-  LM_PBEM_SAVE = 9,      // a saved game with the play-by-e-mail players and chat of its folder
-  LM_SAVED_GAME_SETTINGS = 10,
-};
 
 // One player of a play-by-e-mail game (Info.ini); player number n is element n - 1.
 struct sPbemPlayer {
