@@ -472,8 +472,7 @@ void cConvoysManager::executeCountryConvoys(int countryId, const Topography& gro
       sReport report;
       report.type = RT_CONVOYS;
       report.countryId = countryId;
-      std::wstring fmt =
-          stringBase().getText("Convoy with %1% of %2% from %3% to %4%\n\nResult: %5%\n\nDetails: %6%");
+      std::wstring fmt = L"Convoy with %1% of %2% from %3% to %4%\n\nResult: %5%\n\nDetails: %6%";
       const std::wstring parts[6] = {
           std::to_wstring(convoy.value),
           convoy.kind == CK_RESOURCES ? std::wstring(L"PP") : std::wstring(L"supply"),
