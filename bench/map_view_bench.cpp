@@ -79,14 +79,14 @@ struct View {
     sprite = plat::createSprite();
     screen = plat::createBlankTexture(kW, kH);
     int pitch = 0;
-    if (uint32_t* px = plat::lockTexture(screen, &pitch)) {
+    if (uint32_t* px = plat::lockTexture(screen.get(), &pitch)) {
       for (int y = 0; y < kH; ++y)
         for (int x = 0; x < kW; ++x) px[y * pitch + x] = 0xFF000000u | static_cast<uint32_t>(x * 131 + y * 7);
-      plat::unlockTexture(screen);
+      plat::unlockTexture(screen.get());
     }
   }
   ~View() {
-    plat::releaseTexture(screen);
+    screen.reset();
     sprite.reset();
     map.reset();
     vh::releaseGlobalTextureSlots();
@@ -96,7 +96,7 @@ struct View {
     const auto t0 = std::chrono::steady_clock::now();
     plat::beginScene();
     sprite->begin(plat::SPRITE_ALPHABLEND);
-    sprite->draw(screen, nullptr, 0, 0, 0.5f, 0xFFFFFFFFu);
+    sprite->draw(screen.get(), nullptr, 0, 0, 0.5f, 0xFFFFFFFFu);
     sprite->end();
     plat::endScene();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -121,7 +121,7 @@ struct View {
   }
   std::unique_ptr<vh::cMap> map;
   std::unique_ptr<plat::Sprite> sprite;
-  plat::Texture* screen = nullptr;
+  plat::TextureHandle screen;
 };
 
 View& view() {

@@ -51,17 +51,17 @@ void BM_SortedSpriteBatch(benchmark::State& state) {
     state.SkipWithError("no headless device");
     return;
   }
-  plat::Texture* tex = plat::createBlankTexture(64, 64);
+  plat::TextureHandle tex = plat::createBlankTexture(64, 64);
   auto sprite = plat::createSprite();
   const int count = static_cast<int>(state.range(0));
   for (auto _ : state) {
     sprite->begin(plat::SPRITE_ALPHABLEND | plat::SPRITE_SORT_DEPTH_BACKTOFRONT);
     for (int i = 0; i < count; ++i)
-      sprite->draw(tex, nullptr, static_cast<float>((i * 37) % 960), static_cast<float>((i * 53) % 700),
+      sprite->draw(tex.get(), nullptr, static_cast<float>((i * 37) % 960), static_cast<float>((i * 53) % 700),
                    static_cast<float>(i % 7) / 7.0f, 0xFFFFFFFF);
     sprite->end();
   }
-  plat::releaseTexture(tex);
+  tex.reset();
 }
 BENCHMARK(BM_SortedSpriteBatch)->Arg(500)->Arg(2000);
 

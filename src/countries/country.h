@@ -174,6 +174,17 @@ class cCountry {
   cCity* getLargestSupplyCity() const;
   // The end of every impulse clears the per-turn diplomatic marks (elections stay done).
   void clearTurnDiplomacyFlags();
+  // --- the end-of-turn rules of the country, each with the title and body of its report
+  void collectProduction(std::wstring& title, std::wstring& body);
+  void payUnitUpkeep(std::wstring& title, std::wstring& body);
+  void advanceResearch(std::wstring& title, std::wstring& body);
+  void advanceDoctrine();
+  // Carries out a surrender: the country leaves the game with its units and convoys.
+  void surrender(std::wstring& title, std::wstring& body);
+  // The army size (units on the map and in the reserve) and its upkeep level.
+  void updateArmySize();
+  // Adds the invasion cost of every land unit aboard the country's amphibious ships to its AIP.
+  void countAmphibiousPointsInUse();
   int getMonthsToNextDoctrineLevel() const;
   bool isCityInAiList(const cCity* city) const;
   // The country's units spot around them again (after a fog-of-war reset).

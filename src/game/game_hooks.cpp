@@ -7,4 +7,9 @@ sGameHooks& gameHooks() {
   return hooks;
 }
 
+std::atomic<bool>& eventSaveAndExitFlag() {
+  static std::atomic<bool> flag{false};
+  return flag;
+}
+
 }  // namespace vh

@@ -4,6 +4,7 @@
 // panels, the screen callbacks, the music and the worker thread. The game object owns the
 // objects through these bases; the shell installs the operations at start-up
 // (installShellHooks), and an empty entry does nothing.
+#include <atomic>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -32,11 +33,36 @@ class iTutorialController {
   virtual ~iTutorialController() = default;
 };
 
+// What the events phase reads of the event to fire.
+struct sEventView {
+  int eventID = 0;
+  int countryID = 0;
+  bool visibleByPlayer = true;
+  std::wstring title;
+  std::wstring description;
+};
+
 // The scripted events (the events layer's cEventsManager) and the automatic event choices
-// (its cAutoEventsRepository), held by the game object.
+// (its cAutoEventsRepository), held by the game object. The defaults are a game without events.
 class iEventsManager {
  public:
   virtual ~iEventsManager() = default;
+  virtual void clearCheckMarks() {}
+  // True when a due event has been copied into the to-fire slot.
+  virtual bool findNextEventToFire() { return false; }
+  virtual sEventView eventToFire() const { return {}; }
+  // The 1-based option of the event to fire, or -1.
+  virtual int chooseOptionByAI() { return -1; }
+  // False without effect for an option outside the event's list.
+  virtual bool executeOption(int /*option*/) { return false; }
+  virtual void getOptionTexts(int /*option*/, std::wstring& description, std::wstring& tooltip) const {
+    description.clear();
+    tooltip.clear();
+  }
+  // The information texts of the last executed option.
+  virtual std::vector<std::wstring> pendingInformationTexts() const { return {}; }
+  // Options executed so far, by the computer or by the player's dialog.
+  virtual int executedOptionCount() const { return 0; }
 };
 class iAutoEventChoices {
  public:
@@ -72,6 +98,14 @@ struct sGameHooks {
   // default), false when it has none.
   void (*stopSpecificMusic)() = nullptr;
   bool (*selectMusicPlaylist)(int playlist) = nullptr;
+
+  // The worker's dialogs of the end of an impulse; a null entry (no dialogs layer) shows nothing.
+  // kind: 10 surrender, 11 siege, 21 information.
+  std::unique_ptr<iModalDialog> (*makeTextDialog)(std::wstring_view body, std::wstring_view title,
+                                                  int kind) = nullptr;
+  std::unique_ptr<iModalDialog> (*makeGameOverDialog)(std::wstring_view text) = nullptr;
+  std::unique_ptr<iModalDialog> (*makeEventDialog)(const sEventView& event) = nullptr;
+  std::unique_ptr<iModalDialog> (*makeConvoyResultsDialog)(int countryId) = nullptr;
 
   // An information message box with a caption (the diagnostic boxes, fixed English texts).
   void (*informationBox)(std::wstring_view text, std::wstring_view caption) = nullptr;
@@ -116,5 +150,8 @@ struct sGameHooks {
   void (*pushTextDialog)(std::wstring_view text, std::wstring_view title, int layout) = nullptr;
 };
 sGameHooks& gameHooks();
+
+// Set by the event dialog when the player of a game played by e-mail chooses to save and leave.
+std::atomic<bool>& eventSaveAndExitFlag();
 
 }  // namespace vh

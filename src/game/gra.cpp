@@ -42,6 +42,9 @@ cGra::cGra(eLoadMode mode) : loadMode(mode), flyingTexts(std::make_unique<cFlyin
   flyingTexts->loadStyles();
   reports = std::make_unique<cReportsManager>();
   convoys = std::make_unique<cConvoysManager>();
+  convoyRules = convoys.get();
+  supplyManager = std::make_unique<cSupplyManager>();
+  temp.supplyManager = supplyManager.get();
   saveWriter = std::make_unique<cSaveGameWriter>();
 }
 
@@ -87,6 +90,7 @@ cGra::~cGra() {
   logLine(L"Destroying events manager");
   events.reset();
   logLine(L"Destroying convoys manager");
+  convoyRules = nullptr;  // the model's view of the convoys goes with them
   convoys.reset();
   logLine(L"Destroying reports manager");
   reports.reset();
@@ -96,7 +100,9 @@ cGra::~cGra() {
   unitNamesData.clear();
   // The panels, the reserve pools and the commanders go too: nothing of this game outlives it.
   releaseGamePanels();
+  temp.supplyManager = nullptr;
   releaseModel();
+  supplyManager.reset();
   // The hint box may show one of this game's objects, and the registry names its controls.
   hintBox().setHoverable(nullptr);
   controlRegistry().clear();

@@ -22,6 +22,7 @@
 #include "game/save_writer.h"
 #include "turn/convoys.h"
 #include "turn/sea_battle_record.h"
+#include "turn/supply.h"
 #include "world/model.h"
 
 namespace vh {
@@ -74,7 +75,9 @@ class cGra : public cModel, private iModelHost {
   int nextConvoyId = 0;
   std::unique_ptr<cConvoysManager> convoys;
   std::unique_ptr<cSaveGameWriter> saveWriter;
-  int mulberryMonth = -666;  // the month the harbours' life counters were last lowered
+  int mulberryMonth = -666;                       // the month the harbours' life counters were last lowered
+  std::unique_ptr<cSupplyManager> supplyManager;  // the current player's (temp.supplyManager)
+  std::wstring gameOverText;                      // built by the game-over phase
   std::wstring languageCode = L"ENG";
 
   // --- state and screen
@@ -113,6 +116,24 @@ class cGra : public cModel, private iModelHost {
   void endImpulse(bool withEndOfTurn);
   // The end-of-turn event check ("CHECKING EVENTS...").
   void checkEvents();
+  // The end-of-turn phases of the full end of an impulse, in their order.
+  void checkSurrenders();
+  void checkSieges();
+  void calculateProduction();
+  void calculateUpkeep();
+  void calculateResearch();
+  void checkGameOverPbem();
+  void checkGameOver();
+  void showConvoyResults();
+  // The active member of the bloc of the code (leader codes count as their bloc) with the
+  // greatest political strength, the later one on a tie; null when none. Codes are not changed.
+  cCountry* findNewAllianceLeader(int allianceCode);
+  // Pushes a worker dialog under the application lock (traced at gra_endturn's lines) and waits
+  // outside it until it closes; false when the worker must stop. A null dialog only logs.
+  bool showWorkerDialog(std::unique_ptr<iModalDialog> dialog, int enterLine, int leaveLine, int waitLine);
+  // The text dialog of the end-of-turn phases.
+  bool showTextDialog(std::wstring_view body, std::wstring_view title, int kind, int enterLine, int leaveLine,
+                      int waitLine);
 
   // The game screen's input: hot keys, map clicks (the first value is the left press) and the
   // info and minimap panels' commands.

@@ -101,6 +101,11 @@ class cSeaGraph {
   // Whether the link's strait (if any) lets the country through.
   bool isLinkOpen(const sSeaLink& link, int countryId) const;
   void startNewTurn();
+  // Enemy fleets and raiders at the node may attack a convoy of the owner that uses that many
+  // transport points: the losses are added to pointsLost (never above pointsUsed) and the
+  // attack texts appended to details.
+  void attackConvoy(int ownerId, int nodeId, int pointsUsed, int& pointsLost, std::wstring& details,
+                    bool lastNode) const;
   void updateAllVisibility(int viewingCountryId, bool roll);
   void clear() { nodes.clear(); }
 

@@ -155,6 +155,7 @@ TEST_F(WorkerTest, TwoImpulsesWithComputerAndHumanCountries) {
   map.getHex(2, 2)->unit = &tank;
   static_cast<cCountryAI*>(game->aiPlayerOf(germania->id))->planMove(&tank, 2, 4);
 
+  game->turnsLeft = 10;  // turns left, so the end of the impulse is no game over
   game->temp.startTurnOf(germania);
   game->setGameState(GS_COMPUTER_TURNS);
   startAiThread();
@@ -222,6 +223,7 @@ TEST_F(WorkerTest, TwoImpulsesWithComputerAndHumanCountries) {
       L"==== STARTING AI THREAD =====",
       closing,  // the pseudo-country's turn
       L"---- Game state = 3",
+      L"---- Game state = 4",  // the sea battles of the end of the impulse
       L"Updatuje minimape po koncu impulsu",
       L"---- Game state = 9",
       L"==== AI THREAD FINISHED =====",

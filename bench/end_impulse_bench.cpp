@@ -1,0 +1,73 @@
+// One end of an impulse (the full pass, delays 0, no dialogs) of a generated 100x100 game with
+// 30 countries and 2,000 land units, beside one plain pass over every hex and unit of the same
+// game: the end of an impulse should stay within 20 such passes. The counter "search_visits"
+// gives the hexes the supply searches settled.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "base/log.h"
+#include "game/gra.h"
+#include "turn/generated_game.h"
+#include "units/unit.h"
+#include "world/map.h"
+
+namespace {
+
+std::unique_ptr<vh::cGra> makeGame() {
+  static const bool logSet =
+      (vh::setConsoleLogPath(std::filesystem::temp_directory_path() / "vh_end_impulse_bench_log.txt"), true);
+  (void)logSet;
+  std::wstring error;
+  auto game = vh::makeGeneratedGame(
+      {}, std::filesystem::path(VH_GAME_DIR) / "data" / "scenarios" / "Sample1939", &error);
+  if (game) game->endImpulse(false);
+  return game;
+}
+
+void BM_EndImpulse(benchmark::State& state) {
+  auto game = makeGame();
+  if (!game) {
+    state.SkipWithError("no sample consts.ini in the game folder");
+    return;
+  }
+  for (auto _ : state) {
+    game->setGameStateQuiet(vh::GS_BETWEEN_TURNS);
+    game->endImpulse(true);
+    if (game->gameOver) {
+      state.SkipWithError("the generated game ended");
+      break;
+    }
+  }
+  state.counters["search_visits"] = static_cast<double>(game->supplyManager->searchVisits);
+  vh::setGame(nullptr);
+}
+BENCHMARK(BM_EndImpulse)->Unit(benchmark::kMillisecond);
+
+// Reads every hex and touches every unit once: the yardstick of the end of an impulse.
+void BM_OnePassOverHexesAndUnits(benchmark::State& state) {
+  auto game = makeGame();
+  if (!game) {
+    state.SkipWithError("no sample consts.ini in the game folder");
+    return;
+  }
+  for (auto _ : state) {
+    long long sum = 0;
+    vh::cMap& map = *game->map;
+    for (int r = 0; r < map.getHeight(); ++r)
+      for (int c = 0; c < map.getWidth(); ++c) {
+        const vh::sHex& h = *map.getHex(c, r);
+        sum += h.terrain + h.controllerId + h.rail;
+      }
+    for (vh::cJednostkaLadowa* u : vh::pointers(game->landUnits)) {
+      u->trenchBonusMultiplier = u->trenchBonusMultiplier;
+      sum += u->supply;
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  vh::setGame(nullptr);
+}
+BENCHMARK(BM_OnePassOverHexesAndUnits)->Unit(benchmark::kMillisecond);
+
+}  // namespace

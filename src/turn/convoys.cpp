@@ -1,0 +1,617 @@
+// Convoys: creation and removal, the port highlights of the convoys dialog, the execution of a
+// country's convoys in its supply pass, and convoys.csv.
+#include "turn/convoys.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "base/csv_reader.h"
+#include "base/fatal.h"
+#include "base/format.h"
+#include "base/log.h"
+#include "base/paths.h"
+#include "base/record_table.h"
+#include "base/string_base.h"
+#include "base/text.h"
+#include "countries/country.h"
+#include "game/gra.h"
+#include "units/unit.h"
+#include "world/city.h"
+#include "world/map.h"
+#include "world/sea_graph.h"
+
+namespace vh {
+
+namespace {
+
+int nextConvoyIdOfGame() {
+  cGra* game = gGame();
+  return game ? ++game->nextConvoyId : 0;
+}
+
+cCity* cityAt(int col, int row) {
+  cModel* game = gModel();
+  if (!game || !game->map || !game->map->isInside(col, row)) return nullptr;
+  return game->map->getHex(col, row)->city;
+}
+
+// The city on a port node's main hex; null when the node names none or holds no city.
+cCity* portCityOfNode(int nodeId, bool* nodeExists) {
+  cModel* game = gModel();
+  const sWezelGrafuMorz* node = game ? game->seaGraph.getNode(nodeId) : nullptr;
+  *nodeExists = node != nullptr;
+  if (!node) return nullptr;
+  cCity* city = cityAt(node->mainColumn, node->mainRow);
+  return city && city->isPort() ? city : nullptr;
+}
+
+int supplyValueOf(const cCity* city, int countryId) {
+  size_t i = static_cast<size_t>(countryId - 1);
+  return countryId >= 1 && i < city->supplyInfo.size() ? city->supplyInfo[i] : 0;
+}
+bool markOf(const cCity* city, int countryId) {
+  size_t i = static_cast<size_t>(countryId - 1);
+  return countryId >= 1 && i < city->convoyInfo.size() && city->convoyInfo[i];
+}
+void setSupplyOf(cCity* city, int countryId, int value) {
+  size_t i = static_cast<size_t>(countryId - 1);
+  if (countryId < 1) return;
+  if (city->supplyInfo.size() <= i) city->supplyInfo.resize(i + 1, 0);
+  if (city->convoyInfo.size() <= i) city->convoyInfo.resize(i + 1, false);
+  city->supplyInfo[i] = value;
+  city->convoyInfo[i] = true;
+}
+
+// ConvoyTransportCost/SupplyUnitType<T> of the owner's constants; a harbour costs nothing.
+float unitSupplyCost(const sGameConsts& k, int type) {
+  if (type >= UT_FIGHTER && type <= UT_STRATEGIC_BOMBER)
+    return k.getReal(kSlot_ConvoyTransportCost_SupplyUnitType20 + (type - UT_FIGHTER));
+  if (type >= 0 && type <= 6) return k.getReal(kSlot_ConvoyTransportCost_SupplyUnitType0 + type);
+  return 0.0f;
+}
+
+std::wstring text(const char* key) { return stringBase().getText(key); }
+
+}  // namespace
+
+cKonwoj::cKonwoj() : id(nextConvoyIdOfGame()) {}
+
+void cKonwoj::execute(sConvoyResult& out, const Topography& groups, const SupplySourceList& sources) {
+  cModel* game = gModel();
+  cCountry* owner = game ? game->country(ownerId) : nullptr;
+  if (!owner || !departure || !arrival) return;
+  const sGameConsts& k = owner->consts;
+  const int maxSupply = k.getInt(kSlot_SupplyLevels_MaximumSupply);
+  logLine(L"KONWOJ: Wykonanie konwoju z %s do %s", departure->name, arrival->name);
+  sConvoyResult work;
+  work.departureName = departure->name;
+  work.arrivalName = arrival->name;
+  work.cargo = kind == CK_SUPPLY ? text("supplies") : formatText("resources_(%i_pp)", value);
+  work.outcome = text("convoy_not_executed");
+  work.details = text("details_here...");
+  out.details.clear();
+  const int storedValue = value;
+  auto refuse = [&](std::wstring details) {
+    work.details = std::move(details);
+    out = work;
+  };
+  const std::wstring ownerName = owner->getDisplayName();
+  const int depController = departure->getControllerId();
+  const int arrController = arrival->getControllerId();
+  if (departure == arrival)
+    return refuse(text("convoy_not_executed:_departure_city_is_the_same_like_arrival_city!"));
+  if (kind == CK_SUPPLY && owner->alliance == AL_NONE && !owner->isAtWarWithAnyone())
+    return refuse(formatText(
+        "convoy_not_executed:_supply_convoys_are_not_executed_for_neutral_countries_not_waging_war_(like_%s),"
+        "_all_"
+        "units_owned_by_such_countries_recieve_peace-time_supply_(half_of_max_supply)_automatically.",
+        ownerName));
+  if (kind == CK_RESOURCES && depController != ownerId)
+    return refuse(
+        formatText("convoy_not_executed:_for_resource_convoys,_departure_city_must_be_controlled_by_"
+                   "convoy's_owner._%s_is_not_controlled_by_%s.",
+                   departure->name, ownerName));
+  if (game->relations.isAtWar(arrController, ownerId))
+    return refuse(formatText("convoy_not_executed:_%s_is_controlled_by_enemy.", arrival->name));
+  if (kind == CK_RESOURCES && depController == arrController)
+    return refuse(
+        formatText("convoy_not_executed:_both_%s_and_%s_are_controlled_by_%s._transporting_resources_"
+                   "within_one_country_is_not_needed.",
+                   departure->name, arrival->name, ownerName));
+  if (depController != ownerId && !(depController > 0 && owner->isAlliedWith(depController)))
+    return refuse(
+        formatText("convoy_not_executed:_invalid_departure_city._%s_must_be_friendly_controlled_to_serve_"
+                   "as_a_departure_city_for_a_convoy",
+                   departure->name));
+  const int depSupply = supplyValueOf(departure, ownerId);
+  logLine(L" ZAOPMAX: %i %i", depSupply, maxSupply);
+  logLine(L"Warun test");
+  const bool below = depSupply < maxSupply, marked = markOf(departure, ownerId);
+  const bool noLink = kind == CK_SUPPLY && !departure->hasLandLinkToSupplySource();
+  if (kind == CK_SUPPLY) logLine(L"Jest zaop");
+  if (below) logLine(L"Warun1 JEST");
+  if (marked) logLine(L"Warun2 JEST");
+  if (noLink) logLine(L"Warun3 JEST");
+  if (kind == CK_SUPPLY && (below || marked || noLink))
+    return refuse(
+        formatText("convoy_not_executed:_invalid_departure_city._%s_must_have_land_connection_with_valid_"
+                   "supply_source_to_serve_as_a_departure_city_for_a_convoy",
+                   departure->name));
+  if (kind == CK_SUPPLY && arrController != ownerId &&
+      !(arrController > 0 && owner->isAlliedWith(arrController)))
+    return refuse(text("convoy_not_executed:_cannot_send_supplies_to_enemy_or_neutral_countries"));
+  route.clear();
+  const int arrivalNode = arrival->getSeaNodeId();
+  if (!game->seaGraph.findPath(departure->getSeaNodeId(), arrivalNode, ownerId, kind == CK_SUPPLY, route))
+    route.clear();
+  if (auto at = std::find(route.begin(), route.end(), arrivalNode); at != route.end())
+    route.erase(at + 1, route.end());
+  if (route.empty())
+    return refuse(
+        formatText("convoy_not_executed:_there_is_no_sea_connection_between_%s_and_%s_(at_least_one_"
+                   "strait_on_the_way_is_not_friendly_controlled)",
+                   departure->name, arrival->name));
+  if (kind == CK_RESOURCES && value < 1)
+    return refuse(text("convoy_not_executed:_convoy_cannot_transport_0_production_points"));
+  if (kind == CK_RESOURCES && owner->productionPoints < 1.0)
+    return refuse(formatText("convoy_not_executed:_%s_has_no_production_points!", ownerName));
+  if (kind == CK_RESOURCES && static_cast<double>(value) > owner->productionPoints) {
+    int have = static_cast<int>(owner->productionPoints);
+    out.details += formatText(
+        "note:_this_convoy_was_supposed_to_carry_resources_worth_%i_pp,_while_%s_has_only_%i_"
+        "pp._amount_of_pp_carried_by_convoy_has_been_set_to_%i._",
+        value, ownerName, have, have);
+    value = have;
+  }
+  out.departureName = departure->name;
+  out.arrivalName = arrival->name;
+  int needed = 0;
+  if (kind == CK_SUPPLY) {
+    arrivalGroup = nullptr;
+    for (const CityGroup& g : groups)
+      if (std::find(g.begin(), g.end(), arrival) != g.end()) {
+        arrivalGroup = &g;
+        break;
+      }
+    if (!arrivalGroup)
+      fatalExit(
+          1, wformat(L"CRITICAL ERROR! City %s has not been found in any city group while determining supply "
+                     L"convoy cost. Country id=%i. Report this as a bug.",
+                     arrival->name, ownerId));
+    unitsCounted = 0;
+    transportCost = 0.0f;
+    for (const cCity* c : *arrivalGroup) {
+      logLine(L"KONWOJTEST: Konwoj z %s do %s zaopatruje :", departure->name, arrival->name);
+      for (const sSupplySource& s : sources) {
+        if (!s.unit || s.unit->ownerId != ownerId || s.city != c) continue;
+        float cost = unitSupplyCost(k, s.unit->type);
+        transportCost += cost;
+        ++unitsCounted;
+        logLine(L"%s [%s->%s] +%f", c->name, s.unit->name, s.city->name, static_cast<double>(cost));
+      }
+    }
+    logLine(L" Liczba zaopatrywanych jednostek : %i ; Koszt zaopatrzenia dla tych jednostek : %f ",
+            unitsCounted, static_cast<double>(transportCost));
+    if (unitsCounted == 0) {
+      value = storedValue;
+      return refuse(
+          text("convoy_not_executed:_there_aren't_any_units_that_could_use_supplies_provided_by_this_"
+               "convoy!"));
+    }
+    logLine(L" Wartosc zapisana w obiekcie cKonwoj: %i ; Wynik przeliczenia : %f", value,
+            static_cast<double>(transportCost));
+    work.cargo = formatText("supply_for_%i_units", unitsCounted);
+    needed = std::max(1, std::min(static_cast<int>(transportCost), value));
+  } else {
+    work.cargo = formatText("resources_(%i_pp)", value);
+    needed = std::max(1, static_cast<int>(k.getReal(kSlot_ConvoyTransportCost_ProductionPoints) *
+                                          static_cast<float>(value)));
+  }
+  out.cargo = work.cargo;
+  out.pointsNeeded = needed;
+  int used = needed;
+  if (owner->seaTransportPoints <= 0) {
+    value = storedValue;
+    work.pointsNeeded = needed;
+    std::wstring keep = out.details;
+    refuse(keep + formatText("convoy_not_executed:_%s_has_no_sea_transport_points", ownerName));
+    return;
+  }
+  if (owner->seaTransportPoints < needed) {
+    if (kind == CK_RESOURCES) {
+      value = storedValue;
+      work.pointsNeeded = needed;
+      std::wstring keep = out.details;
+      refuse(keep +
+             formatText("convoy_not_executed:_%s_doesn't_have_enough_sea_transport_points_to_execute_this_"
+                        "convoy_(%i_available,_%i_needed)",
+                        ownerName, owner->seaTransportPoints, needed));
+      return;
+    }
+    out.details += formatText(
+        "warning:_%s_doesn't_have_enough_sea_transport_points_to_carry_all_needed_supplies_(%i_"
+        "available,_%i_needed)._all_available_sea_transport_points_have_been_used._",
+        ownerName, owner->seaTransportPoints, needed);
+    used = owner->seaTransportPoints;
+  }
+  out.pointsUsed = used;
+  owner->addSeaTransportPoints(-used);
+  out.details += text("convoy_route:_");
+  int lost = 0;
+  const int depNode = departure->getSeaNodeId();
+  for (size_t i = 0; i < route.size(); ++i) {
+    if (sWezelGrafuMorz* node = game->seaGraph.getNode(route[i]))
+      node->recordConvoyPassage({ownerId, depNode, arrivalNode});
+    game->seaGraph.attackConvoy(ownerId, route[i], used, lost, out.details, i + 1 == route.size());
+  }
+  lost = std::min(lost, used);
+  if (lost < used) {
+    out.outcome = text(lost == 0 ? "success" : "partial_success");
+    if (kind == CK_RESOURCES) {
+      int delivered = (used - lost) * value / used;
+      owner->addProductionPoints(-static_cast<double>(value));
+      cCountry* receiver = game->country(arrival->getControllerId());
+      if (receiver) receiver->addProductionPoints(static_cast<double>(delivered));
+      out.details += formatText(
+          "convoy_arrives,_carrying_resources_worth_%.1f_production_points._%s_collects_%.1f_pp._",
+          static_cast<double>(delivered), receiver ? receiver->getDisplayName() : std::wstring(L"???"),
+          static_cast<double>(delivered));
+    } else {
+      int s = (used - lost) * maxSupply / needed;
+      out.details += formatText(
+          "convoy_arrives,_carrying_supplies_worth_%i._%s_and_all_cities_with_land_connection_"
+          "recieve_supply_%i_unless_their_own_supply_value_is_higher._",
+          s, arrival->name, s);
+      for (cCity* c : *arrivalGroup) {
+        int offer = s;
+        if (c != arrival && !areCitiesRailConnected(arrival, c, arrival->getControllerId())) {
+          const cCountry* cityOwner = game->country(c->getOwnerId());
+          const sGameConsts& ck = cityOwner ? cityOwner->consts : k;
+          offer = static_cast<int>(
+              static_cast<float>(s) *
+              ck.getReal(kSlot_RailroadSupply_SupplyPartWithNoRailroadLandConnectionWithMSS));
+        }
+        int own = supplyValueOf(c, ownerId);
+        if (own < offer) {
+          setSupplyOf(c, ownerId, offer);
+          logLine(formatText("%s_takes_supply_from_convoy_(%i)_because_its_own_supply_is_lower_(%i)", c->name,
+                             offer, own));
+        } else {
+          logLine(formatText(
+              "%s_does_not_take_supply_from_convoy_(%i)_because_its_own_supply_is_already_higher_(%i)",
+              c->name, offer, own));
+        }
+      }
+    }
+  } else {
+    lost = used;
+    out.details += text("convoy_was_destroyed_and_did_not_reach_its_destination._");
+    out.outcome = text("failure");
+  }
+  out.pointsLost = lost;
+  value = storedValue;
+  owner->seaTransportPointsOnConvoys += used - lost;
+}
+
+// ---- the manager
+
+void cConvoysManager::resize(int countries) {
+  convoys.resize(static_cast<size_t>(std::max(0, countries)));
+  results.resize(static_cast<size_t>(std::max(0, countries)));
+}
+
+std::vector<cKonwoj>* cConvoysManager::of(int countryId) {
+  if (countryId < 1) return nullptr;
+  if (static_cast<size_t>(countryId) > convoys.size()) {
+    // A country beyond the list gets its entry: the countries may have been read after the manager.
+    cModel* game = gModel();
+    if (!game || countryId > game->countryCount()) return nullptr;
+    resize(game->countryCount());
+  }
+  return &convoys[static_cast<size_t>(countryId - 1)];
+}
+const std::vector<cKonwoj>* cConvoysManager::of(int countryId) const {
+  if (countryId < 1 || static_cast<size_t>(countryId) > convoys.size()) return nullptr;
+  return &convoys[static_cast<size_t>(countryId - 1)];
+}
+const std::vector<sConvoyResult>* cConvoysManager::resultsOf(int countryId) const {
+  if (countryId < 1 || static_cast<size_t>(countryId) > results.size()) return nullptr;
+  return &results[static_cast<size_t>(countryId - 1)];
+}
+int cConvoysManager::convoyCount() const {
+  size_t n = 0;
+  for (const auto& v : convoys) n += v.size();
+  return static_cast<int>(n);
+}
+
+int cConvoysManager::append(cKonwoj convoy) {
+  std::vector<cKonwoj>* list = of(convoy.ownerId);
+  if (!list) return -1;
+  list->push_back(std::move(convoy));
+  return list->back().id;
+}
+
+int cConvoysManager::createSupplyConvoy(cCity* from, cCity* to, int countryId) {
+  if (!from || !to || !from->isPort() || !to->isPort()) return -1;
+  cModel* game = gModel();
+  const cCountry* owner = game ? game->country(countryId) : nullptr;
+  if (!owner) return -1;
+  cKonwoj c;
+  c.ownerId = countryId;
+  c.departure = from;
+  c.arrival = to;
+  c.kind = CK_SUPPLY;
+  c.value = owner->consts.getInt(kSlot_SupplyLevels_MaximumSupply) - supplyValueOf(to, countryId);
+  if (c.value < 1) {
+    logLine(L"Znowu k*wa jakis konwoj z wartoscia <= 0");  // the log text is kept as it always read
+    c.value = 0;
+  }
+  if (const sWezelGrafuMorz* node =
+          game->seaGraph.getNode(game->seaGraph.findNodeAtHex(from->col, from->row)))
+    c.departurePortSize = node->sizeCurrent;
+  return append(std::move(c));
+}
+
+int cConvoysManager::createConvoyBetweenNodes(int departureNodeId, int destinationNodeId, int countryId) {
+  bool exists = false;
+  cCity* from = portCityOfNode(departureNodeId, &exists);
+  if (!exists) {
+    logLine(L"ERROR: New convoy has departure sea node with ID=%i, there's no such sea node!",
+            departureNodeId);
+    return -1;
+  }
+  cCity* to = portCityOfNode(destinationNodeId, &exists);
+  if (!exists) {
+    logLine(L"ERROR: New convoy has destination sea node with ID=%i, there's no such sea node!",
+            destinationNodeId);
+    return -1;
+  }
+  if (!from) {
+    logLine(L"ERROR: New convoy has departure sea node with ID=%i, there's no port city for this sea node!",
+            departureNodeId);
+    return -1;
+  }
+  if (!to) {
+    logLine(L"ERROR: New convoy has destination sea node with ID=%i, there's no port city for this sea node!",
+            destinationNodeId);
+    return -1;
+  }
+  cKonwoj c;
+  c.ownerId = countryId;
+  c.departure = from;
+  c.arrival = to;
+  return append(std::move(c));
+}
+
+int cConvoysManager::addConvoy(int countryId, int kind, int value, int fromCol, int fromRow, int toCol,
+                               int toRow) {
+  cCity* from = cityAt(fromCol, fromRow);
+  cCity* to = cityAt(toCol, toRow);
+  if (!from || !to) return -1;
+  cKonwoj c;
+  c.ownerId = countryId;
+  c.departure = from;
+  c.arrival = to;
+  c.kind = kind == CK_RESOURCES ? CK_RESOURCES : CK_SUPPLY;
+  c.value = value;
+  return append(std::move(c));
+}
+
+void cConvoysManager::removeConvoys(int countryId, int kind, int fromCol, int fromRow, int toCol, int toRow) {
+  std::vector<cKonwoj>* list = of(countryId);
+  if (!list) return;
+  if (fromCol == -1 && fromRow == -1 && toCol == -1 && toRow == -1) {
+    std::erase_if(*list, [&](const cKonwoj& c) { return c.kind == kind; });
+    return;
+  }
+  cCity* from = cityAt(fromCol, fromRow);
+  cCity* to = cityAt(toCol, toRow);
+  if (!from || !to) return;
+  std::erase_if(*list,
+                [&](const cKonwoj& c) { return c.kind == kind && c.departure == from && c.arrival == to; });
+}
+
+void cConvoysManager::removeFirstConvoy(int countryId) {
+  std::vector<cKonwoj>* list = of(countryId);
+  if (list && !list->empty()) list->erase(list->begin());
+}
+
+bool cConvoysManager::hasConvoyToCity(const cCity* city, int countryId) const {
+  const std::vector<cKonwoj>* list = of(countryId);
+  return list && std::any_of(list->begin(), list->end(), [&](const cKonwoj& c) { return c.arrival == city; });
+}
+
+namespace {
+
+void markPorts(const cCountry& country, int excludedNodeId, bool destinations) {
+  cModel* game = gModel();
+  if (!game || !game->map) return;
+  game->map->clearHighlights(0xC000, true);
+  for (const auto& node : game->seaGraph.nodes) {
+    if (node->kind != SNK_PORT || node->id == excludedNodeId) continue;
+    const cCity* city = cityAt(node->mainColumn, node->mainRow);
+    if (!city) continue;
+    int controller = city->getControllerId();
+    bool take = controller > 0 && country.isAlliedWith(controller);
+    if (!take && destinations && country.alliance == AL_NONE && controller > 0)
+      take = !country.isAtWarWith(controller);
+    if (take && game->map->isInside(node->ownUnitColumn, node->ownUnitRow))
+      game->map->getHex(node->ownUnitColumn, node->ownUnitRow)->setHighlight(0x8000, -1);
+  }
+}
+
+}  // namespace
+
+void cConvoysManager::markPortNodesOfCountry(const cCountry& country) { markPorts(country, -1, false); }
+void cConvoysManager::markDestinationPortNodes(const cCountry& country, int excludedNodeId) {
+  markPorts(country, excludedNodeId, true);
+}
+
+void cConvoysManager::executeCountryConvoys(int countryId, const Topography& groups,
+                                            const SupplySourceList& sources) {
+  cModel* game = gModel();
+  cCountry* country = game ? game->country(countryId) : nullptr;
+  if (!country) return;
+  logLine(formatText("executing_all_convoys_for_%s", country->getDisplayName()));
+  logLine(L"Dodaje krajowi STPz konwojow wykonanych z poprzedniej tury");
+  country->addSeaTransportPoints(country->seaTransportPointsOnConvoys);
+  logLine(L"Ustawiam krajowi STP uzyte przez konwoje na 0");
+  country->seaTransportPointsOnConvoys = 0;
+  std::vector<cKonwoj>* list = of(countryId);
+  if (!list) return;
+  std::vector<sConvoyResult>& out = results[static_cast<size_t>(countryId - 1)];
+  out.clear();
+  cGra* gra = gGame();
+  for (size_t i = 0; i < list->size(); ++i) {
+    cKonwoj& convoy = (*list)[i];
+    sConvoyResult r;
+    convoy.execute(r, groups, sources);
+    out.push_back(r);
+    if (gra && gra->turn > 0) {
+      logLine(L"Dodawanie raportu o wykonanym konwoju (indeks %d)", static_cast<int>(i));
+      sReport report;
+      report.type = RT_CONVOYS;
+      report.countryId = countryId;
+      std::wstring fmt = L"Convoy with %1% of %2% from %3% to %4%\n\nResult: %5%\n\nDetails: %6%";
+      const std::wstring parts[6] = {
+          std::to_wstring(convoy.value),
+          convoy.kind == CK_RESOURCES ? std::wstring(L"PP") : std::wstring(L"supply"),
+          r.departureName,
+          r.arrivalName,
+          r.outcome,
+          r.details};
+      // Numbered places are filled as plain text, so nothing in the names can act as a format.
+      for (int p = 0; p < 6; ++p) {
+        std::wstring tag = L"%" + std::to_wstring(p + 1) + L"%";
+        for (size_t at = fmt.find(tag); at != std::wstring::npos; at = fmt.find(tag, at + parts[p].size())) {
+          fmt.replace(at, tag.size(), parts[p]);
+        }
+      }
+      report.text = fmt;
+      game->addReport(report);
+    }
+  }
+}
+
+// ---- convoys.csv
+
+namespace {
+
+// One row as the file holds it: the cities as their port nodes.
+struct sConvoyRow {
+  int id = 0;
+  int owner = 0;
+  int kind = 0;
+  int value = 0;
+  int departureNode = 0;
+  int destinationNode = 0;
+};
+using ConvoyCol = sCsvColumn<sConvoyRow>;
+const ConvoyCol kConvoyColumns[] = {
+    ConvoyCol::member<&sConvoyRow::id>(L"ID"),
+    ConvoyCol::member<&sConvoyRow::owner>(L"Owner ID"),
+    ConvoyCol::member<&sConvoyRow::kind>(L"Type [0=supplies 1=PP]"),
+    ConvoyCol::member<&sConvoyRow::value>(L"Value (PP amount)"),
+    ConvoyCol::member<&sConvoyRow::departureNode>(L"Departure port ID"),
+    ConvoyCol::member<&sConvoyRow::destinationNode>(L"Destination port ID"),
+};
+
+int portNodeOf(const cCity* city) {
+  cModel* game = gModel();
+  return game && city ? game->seaGraph.findNodeAtHex(city->col, city->row) : -1;
+}
+
+}  // namespace
+
+sLoadResult cConvoysManager::load(std::wstring_view pathPattern) {
+  std::wstring path = fillPathPattern(pathPattern, L"convoys.csv");
+  logLine(L"Otwieram plik z miastami ze sciezka...");  // the log has always named cities here
+  logLine(L"%s", path);
+  cCsvReader reader(path);
+  if (!reader.ok) return sLoadResult::cannotOpen(L"Blad otwarcia pliku! (nie istnieje?)");
+  logLine(L"Otwarcie OK");
+  cModel* game = gModel();
+  int countries = game ? game->countryCount() : 0;
+  std::vector<std::vector<cKonwoj>> read(static_cast<size_t>(countries));
+  const std::span<const ConvoyCol> columns(kConvoyColumns);
+  int line = 0;
+  while (!reader.isAtEnd()) {
+    int n = reader.readRecord(false);
+    ++line;
+    if (n < 6) continue;
+    sConvoyRow row;
+    if (sLoadResult r = readCsvRow(columns, reader.fields, row, path, line); !r) return r;
+    bool exists = false;
+    cCity* from = portCityOfNode(row.departureNode, &exists);
+    if (!exists)
+      return sLoadResult::malformed(
+          wformat(L"ERROR: Convoy with ID=%i has departure sea node with ID=%i, there's no such sea node! "
+                  L"(%s line %i)",
+                  row.id, row.departureNode, path, line));
+    if (!from)
+      return sLoadResult::malformed(
+          wformat(L"ERROR: Convoy with ID=%i has departure sea node with ID=%i, there's no "
+                  L"port city for this sea node! (%s line %i)",
+                  row.id, row.departureNode, path, line));
+    cCity* to = portCityOfNode(row.destinationNode, &exists);
+    if (!exists)
+      return sLoadResult::malformed(
+          wformat(L"ERROR: Convoy with ID=%i has destination sea node with ID=%i, there's no such sea node! "
+                  L"(%s line %i)",
+                  row.id, row.destinationNode, path, line));
+    if (!to)
+      return sLoadResult::malformed(
+          wformat(L"ERROR: Convoy with ID=%i has destination sea node with ID=%i, there's "
+                  L"no port city for this sea node! (%s line %i)",
+                  row.id, row.destinationNode, path, line));
+    if (row.owner < 1 || row.owner > countries)
+      return sLoadResult::malformed(
+          wformat(L"ERROR: %s line %i: convoy %i has owner ID %i, which no country has", path, line, row.id,
+                  row.owner));
+    if (row.kind != CK_SUPPLY && row.kind != CK_RESOURCES)
+      return sLoadResult::malformed(wformat(L"ERROR: %s line %i: convoy %i has type %i (0 or 1 expected)",
+                                            path, line, row.id, row.kind));
+    cKonwoj c(row.id);
+    c.ownerId = row.owner;
+    c.kind = row.kind;
+    c.value = row.value;
+    c.departure = from;
+    c.arrival = to;
+    read[static_cast<size_t>(row.owner - 1)].push_back(std::move(c));
+  }
+  convoys = std::move(read);
+  results.assign(static_cast<size_t>(countries), {});
+  return sLoadResult::success();
+}
+
+void cConvoysManager::loadFromCsv(std::wstring_view pathPattern) {
+  sLoadResult r = load(pathPattern);
+  if (!r) fatalDataError(r);
+}
+
+std::string cConvoysManager::text() const {
+  std::wstring out = L"#Convoys\r\n" + csvHeaderLine(std::span<const ConvoyCol>(kConvoyColumns)) + L";\r\n";
+  for (const auto& list : convoys)
+    for (const cKonwoj& c : list) {
+      sConvoyRow row{c.id, c.ownerId, c.kind, c.value, portNodeOf(c.departure), portNodeOf(c.arrival)};
+      out += writeCsvRow(std::span<const ConvoyCol>(kConvoyColumns), row) + L"\r\n";
+    }
+  return toCp1252(out);
+}
+
+sLoadResult cConvoysManager::write(std::wstring_view folder) const {
+  std::wstring path = std::wstring(folder) + L"\\convoys.csv";
+  logLine(L"Opening file for writing...");
+  logLine(L"%s", path);
+  if (!writeFileReplacing(resolvePath(path), text()))
+    return sLoadResult::cannotWrite(L"Error opening file for writing");
+  logLine(L"File opened OK");
+  return sLoadResult::success();
+}
+
+void cConvoysManager::writeConvoys(std::wstring_view folder) const {
+  sLoadResult r = write(folder);
+  if (!r) fatalDataError(r);
+}
+
+}  // namespace vh

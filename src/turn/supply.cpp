@@ -1,0 +1,593 @@
+// The supply pass of the end of an impulse: city groups, the supply of the cities, the way of
+// every unit to its best city, the convoys, and the harbour, ship and bomber top-ups.
+#include "turn/supply.h"
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <map>
+#include <queue>
+#include <tuple>
+
+#include "base/format.h"
+#include "base/helpers.h"
+#include "base/log.h"
+#include "base/random.h"
+#include "base/string_base.h"
+#include "countries/country.h"
+#include "game/gra.h"
+#include "turn/convoys.h"
+#include "units/unit.h"
+#include "world/city.h"
+#include "world/fleet.h"
+#include "world/map.h"
+#include "world/temp.h"
+
+namespace vh {
+
+namespace {
+
+constexpr int kNoNet = INT_MAX;
+
+int msSince(std::chrono::steady_clock::time_point start) {
+  return static_cast<int>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+          .count());
+}
+
+int cityValue(const cCity* city, int countryId) {
+  size_t i = static_cast<size_t>(countryId - 1);
+  return countryId >= 1 && i < city->supplyInfo.size() ? city->supplyInfo[i] : 0;
+}
+void setCityValue(cCity* city, int countryId, int value) {
+  size_t i = static_cast<size_t>(countryId - 1);
+  if (countryId >= 1 && i < city->supplyInfo.size()) city->supplyInfo[i] = value;
+}
+
+// The controller belongs: bloc mode, the controller is a member of the bloc; country mode, it
+// is the country.
+bool belongs(int controller, int bloc, int countryId) {
+  if (controller == 0) return false;
+  if (bloc < 0) return controller == countryId;
+  const cCountry* c = gModel()->country(controller);
+  return c && c->isMemberOfBloc(bloc);
+}
+bool ownerBelongs(const cUnit* u, int bloc, int countryId) {
+  if (bloc < 0) return u->ownerId == countryId;
+  const cCountry* c = gModel()->country(u->ownerId);
+  return c && c->isMemberOfBloc(bloc);
+}
+
+// The land-unit movement cost of the terrain (a hex of no terrain costs as Other).
+int terrainCost(const sGameConsts& k, int terrain) {
+  int t = terrain >= 1 && terrain <= 8 ? terrain - 1 : 7;
+  return std::max(0, k.getInt(kSlot_MovementCostForLandUnitsOnPlain_UnitType2 + t));
+}
+
+cGra& game() { return *gGame(); }
+
+}  // namespace
+
+bool areCitiesRailConnected(const cCity* a, const cCity* b, int countryId) {
+  cModel* g = gModel();
+  if (!g || !g->map || !a || !b) return false;
+  if (!g->map->isInside(a->col, a->row) || !g->map->isInside(b->col, b->row)) return false;
+  if (g->map->getHex(a->col, a->row)->rail == 0 || g->map->getHex(b->col, b->row)->rail == 0) return false;
+  return g->strategicMoves.areRailConnected(countryId, a, b);
+}
+
+void cSupplyManager::release() {
+  grid_ = sHexGrid{};
+  net_.clear();
+  netCity_.clear();
+  netCost_.clear();
+  touched_.clear();
+  for (int i = 0; i < 4; ++i) {
+    landGroups[i].clear();
+    railGroups[i].clear();
+    sources[i].clear();
+  }
+}
+
+void cSupplyManager::allocateGrid() {
+  cModel* g = gModel();
+  int w = g && g->map ? g->map->getWidth() : 0;
+  int h = g && g->map ? g->map->getHeight() : 0;
+  grid_.allocate(w, h);
+  net_.assign(grid_.cells.size(), kNoNet);
+  netCity_.assign(grid_.cells.size(), nullptr);
+  netCost_.assign(grid_.cells.size(), 0);
+  touched_.clear();
+}
+
+void cSupplyManager::resetCityTables() {
+  cModel* g = gModel();
+  if (!g) return;
+  size_t n = static_cast<size_t>(g->countryCount());
+  for (cCity* c : pointers(g->cities)) {
+    c->supplyInfo.assign(n, 0);
+    c->convoyInfo.assign(n, false);
+  }
+}
+
+void cSupplyManager::computeSupply() {
+  cGra& g = game();
+  if (g.map && (grid_.width != g.map->getWidth() || grid_.height != g.map->getHeight())) allocateGrid();
+  searchVisits = 0;
+  logLine(L"Rozpoczynam obliczanie zaopatrzenia...");
+  resetCityTables();
+  g.temp.setStatusText(stringBase().getText("calculating_supply:_determining_groups_of_cities..."));
+  g.strategicMoves.reset();
+  for (int b = 1; b <= 3; ++b) buildCityGroups(b, 0, landGroups[b - 1], false);
+  for (int b = 1; b <= 3; ++b) buildCityGroups(b, 0, railGroups[b - 1], true);
+  for (cCountry* c : pointers(g.countries))
+    for (int b = 1; b <= 3; ++b)
+      if (c->isMemberOfBloc(b)) {
+        g.strategicMoves.setLandTopography(c->id, landGroups[b - 1]);
+        g.strategicMoves.setRailTopography(c->id, railGroups[b - 1]);
+      }
+  g.temp.setStatusText(stringBase().getText("calculating_supply:_supply_goes_to_units..."));
+  logLine(L"Wyznaczanie grup miast dla sojuszy skonczone.");
+  auto start = std::chrono::steady_clock::now();
+  for (int b = 1; b <= 3; ++b) {
+    sources[b - 1].clear();
+    findNearestCity(b, 0, sources[b - 1]);
+  }
+  logLine(L"PERFORMANCE: Determining supply sources for units of alliance countries TIME = %i ms",
+          msSince(start));
+  // The Polish log texts are kept as the log has always shown them.
+  logLine(L"Rozpatrzenie zaopatrzenia juz dla pojedynczych panstw sojuszniczych");
+  logLine(L"Liczba panstw do przeliczenia caĹ‚kowicie (wraz z neutralnymi ktĂłre nie bÄ™dÄ… liczone): %d",
+          g.countryCount());
+  start = std::chrono::steady_clock::now();
+  for (int i = 0; i < g.countryCount(); ++i) {
+    cCountry* c = g.countries[static_cast<size_t>(i)].get();
+    if (c->alliance == AL_NONE) continue;
+    if (c->id != i + 1)
+      logLine(L"ERROR: Pod indeksem %d w wektorze paĹ„stw jest panstwo o ID %d (%s)!!!", i, c->id, c->name);
+    logLine(L"Panstwo o ID %d (%s) nie jest neutralne, licze mu zaopatrzenie", i + 1, c->name);
+    computeCountrySupply(i + 1);
+  }
+  logLine(
+      L"PERFORMANCE: Calculating supply for units of alliance countries (including convoy executions) TIME = "
+      L"%i ms",
+      msSince(start));
+  grid_.clear();
+  for (cCountry* c : pointers(g.countries)) {
+    if (c->alliance != AL_NONE) continue;
+    logLine(L"*** Licze zaopatrzenie dla kraju neutralnego %s ***", c->name);
+    landGroups[3].clear();
+    sources[3].clear();
+    if (c->isAtWarWithAnyone()) {
+      buildCityGroups(-1, c->id, landGroups[3], false);
+      buildCityGroups(-1, c->id, railGroups[3], true);
+      g.strategicMoves.setLandTopography(c->id, landGroups[3]);
+      g.strategicMoves.setRailTopography(c->id, railGroups[3]);
+      findNearestCity(-1, c->id, sources[3]);
+    }
+    computeCountrySupply(c->id);
+  }
+}
+
+void cSupplyManager::buildCityGroups(int bloc, int countryId, Topography& out, bool railOnly) {
+  cGra& g = game();
+  out.clear();
+  if (bloc < 0)
+    logLine(L"Wyznaczam grupe miast dla kraju = %i", countryId);
+  else
+    logLine(L"Wyznaczam grupe miast dla sojuszu = %i", bloc);
+  if (!g.map) return;
+  grid_.clear();
+  auto controllerBelongsAsCity = [&](int controller) {
+    if (controller == 0) return false;
+    if (bloc < 0) return controller == countryId;
+    const cCountry* c = g.country(controller);
+    return c && allianceBloc(c->alliance) == bloc;
+  };
+  std::vector<int> queue;
+  for (cCity* city : pointers(g.cities)) {
+    if (!grid_.inside(city->col, city->row) || city->type == CT_RESOURCES) continue;
+    const sHex* h = g.map->getHex(city->col, city->row);
+    if (!controllerBelongsAsCity(h->controllerId) || grid_.at(city->col, city->row)) continue;
+    logLine(L"Znalazďż˝em sprzyjajďż˝ce miasto: %s, rozpoczynam tworzenie grupy.", city->name);
+    CityGroup group{city};
+    grid_.at(city->col, city->row) = 1;
+    queue.assign(1, city->col + city->row * grid_.width);
+    for (size_t head = 0; head < queue.size(); ++head) {
+      int c0 = queue[head] % grid_.width, r0 = queue[head] / grid_.width;
+      for (int d = 0; d < 6; ++d) {
+        int c, r;
+        cMap::neighbourPosition(c0, r0, d, c, r);
+        if (!grid_.inside(c, r) || grid_.at(c, r)) continue;
+        const sHex* n = g.map->getHex(c, r);
+        if (n->controllerId == 0 || (railOnly && n->rail == 0) || !belongs(n->controllerId, bloc, countryId))
+          continue;
+        grid_.at(c, r) = 1;
+        queue.push_back(c + r * grid_.width);
+        if (n->city && n->city->type != CT_RESOURCES) group.push_back(n->city);
+      }
+    }
+    out.push_back(std::move(group));
+  }
+}
+
+void cSupplyManager::searchFromCities(int bloc, int countryId, int ownerId) {
+  cGra& g = game();
+  for (int i : touched_) {
+    net_[static_cast<size_t>(i)] = kNoNet;
+    netCity_[static_cast<size_t>(i)] = nullptr;
+  }
+  touched_.clear();
+  searchedOwner_ = ownerId;
+  searchedBloc_ = bloc;
+  searchedCountry_ = countryId;
+  const cCountry* owner = g.country(ownerId);
+  if (!owner || !g.map || net_.empty()) return;
+  const sGameConsts& k = owner->consts;
+  // net_ holds the lowest (cost of the way from the hex, the hex included, to a city) minus the
+  // city's value; only negative values can supply anyone, so the search stops at 0.
+  using Entry = std::tuple<int, int, int>;  // net, city index, hex
+  std::priority_queue<Entry, std::vector<Entry>, std::greater<>> open;
+  std::vector<cCity*>& cities = netCity_;
+  std::vector<int> cityIndexOf;
+  int index = 0;
+  const int w = grid_.width;
+  for (cCity* city : pointers(g.cities)) {
+    ++index;
+    if (city->type > CT_PORT || !grid_.inside(city->col, city->row)) continue;
+    const sHex* h = g.map->getHex(city->col, city->row);
+    if (!belongs(h->controllerId, bloc, countryId)) continue;
+    int v = cityValue(city, ownerId);
+    if (v <= 0) continue;
+    int net = terrainCost(k, h->terrain) - v;
+    if (net >= 0) continue;
+    int at = city->col + city->row * w;
+    if (net_[static_cast<size_t>(at)] != kNoNet && net_[static_cast<size_t>(at)] <= net) continue;
+    if (net_[static_cast<size_t>(at)] == kNoNet) touched_.push_back(at);
+    net_[static_cast<size_t>(at)] = net;
+    cities[static_cast<size_t>(at)] = city;
+    netCost_[static_cast<size_t>(at)] = index;
+    open.emplace(net, index, at);
+  }
+  while (!open.empty()) {
+    auto [net, cityIndex, at] = open.top();
+    open.pop();
+    if (net != net_[static_cast<size_t>(at)] || cityIndex != netCost_[static_cast<size_t>(at)]) continue;
+    ++searchVisits;
+    int c0 = at % w, r0 = at / w;
+    for (int d = 0; d < 6; ++d) {
+      int c, r;
+      cMap::neighbourPosition(c0, r0, d, c, r);
+      if (!grid_.inside(c, r)) continue;
+      const sHex* n = g.map->getHex(c, r);
+      if (!belongs(n->controllerId, bloc, countryId)) continue;
+      int next = net + terrainCost(k, n->terrain);
+      if (next >= 0) continue;
+      int to = c + r * w;
+      int& best = net_[static_cast<size_t>(to)];
+      if (best != kNoNet && (best < next || (best == next && netCost_[static_cast<size_t>(to)] <= cityIndex)))
+        continue;
+      if (best == kNoNet) touched_.push_back(to);
+      best = next;
+      cities[static_cast<size_t>(to)] = cities[static_cast<size_t>(at)];
+      netCost_[static_cast<size_t>(to)] = cityIndex;
+      open.emplace(next, cityIndex, to);
+    }
+  }
+}
+
+void cSupplyManager::sourceFor(cJednostka* unit, sSupplySource& out) {
+  cGra& g = game();
+  out = sSupplySource{unit, nullptr, 0};
+  int best = 0;
+  if (!g.map || !grid_.inside(unit->col, unit->row)) return;
+  const sHex* own = g.map->getHex(unit->col, unit->row);
+  if (own->city && own->city->type <= CT_PORT) {
+    out.city = own->city;
+    best = cityValue(own->city, unit->ownerId);
+  }
+  const int w = grid_.width;
+  for (int d = 0; d < 6; ++d) {
+    int c, r;
+    cMap::neighbourPosition(unit->col, unit->row, d, c, r);
+    if (!grid_.inside(c, r)) continue;
+    int net = net_[static_cast<size_t>(c + r * w)];
+    if (net == kNoNet || -net <= best) continue;
+    cCity* city = netCity_[static_cast<size_t>(c + r * w)];
+    best = -net;
+    out.city = city;
+    out.distance = net + cityValue(city, unit->ownerId);
+  }
+  if (out.city && out.distance > 0) {
+    const cCity* city = out.city;
+    logLine(L" RET: Miasto %s (%i,%i) %i", city->name, city->col, city->row, best);
+  }
+}
+
+sSupplySource cSupplyManager::findUnitSupplyPath(cJednostka* unit, int bloc, int countryId) {
+  if (unit->ownerId != searchedOwner_ || bloc != searchedBloc_ || countryId != searchedCountry_)
+    searchFromCities(bloc, countryId, unit->ownerId);
+  sSupplySource s;
+  sourceFor(unit, s);
+  return s;
+}
+
+void cSupplyManager::findNearestCity(int bloc, int countryId, SupplySourceList& out, int onlyOwner) {
+  cGra& g = game();
+  // Values change between calls: every call searches afresh, once per owner it meets.
+  searchedOwner_ = 0;
+  auto visit = [&](cJednostka* u, bool land) {
+    if (!u->isOnMap() || !ownerBelongs(u, bloc, countryId)) return;
+    if (onlyOwner > 0 && u->ownerId != onlyOwner) return;
+    if (land)
+      logLine(L"Szukam najbl. miasta dla jedn. ladowej: %s", u->name);
+    else
+      logLine(L"Szukam najbl. miasta dla j. lot: %s", u->name);
+    sSupplySource s = findUnitSupplyPath(u, bloc, countryId);
+    if (s.city)
+      logLine(L"Najbl. miastem dla tej jednostki jest %s, odlegĹ‚oĹ›Ä‡ %i", s.city->name, s.distance);
+    else
+      logLine(L"Jednostka nie ma poĹ‚Ä…czenia z ĹĽadnym wĹ‚asnym/sojuszniczym miastem!");
+    out.push_back(s);
+  };
+  for (cJednostkaLadowa* u : pointers(g.landUnits)) visit(u, true);
+  for (cJednostkaLotnicza* u : pointers(g.airUnits)) visit(u, false);
+}
+
+void cSupplyManager::computeCountrySupply(int countryId) {
+  cGra& g = game();
+  cCountry* country = g.country(countryId);
+  if (!country) return;
+  logLine(L"=== %s liczy zaopatrzenie dla swoich jednostek ===", country->name);
+  const sGameConsts& k = country->consts;
+  const int maxSupply = k.getInt(kSlot_SupplyLevels_MaximumSupply);
+  int bloc = allianceBloc(country->alliance);
+  int list = bloc >= 1 ? bloc - 1 : 3;
+  int leaderId = g.countryCount() + 1;
+  if (bloc >= 1) {
+    for (cCountry* c : pointers(g.countries))
+      if (c->alliance == bloc + 3) {
+        leaderId = c->id;
+        break;
+      }
+    // The log texts are kept as the log has always shown them.
+    static const wchar_t* const kLeaderLines[3] = {L"Liderem aliantďż˝w jest kraj o id=%i",
+                                                   L"Liderem osi jest kraj o id=%i",
+                                                   L"Liderem kominernu jest kraj o id=%i"};
+    logLine(kLeaderLines[bloc - 1], leaderId);
+  } else {
+    logLine(L"%s to kraj neutralny.", country->name);
+    if (!country->isAtWarWithAnyone()) {
+      if (g.convoys) g.convoys->executeCountryConvoys(countryId, landGroups[3], sources[3]);
+      if (!country->isAtWarWithAnyone()) {
+        logLine(L"%s nie prowadzi wojny, wszystkie jednostki dostajďż˝ zaop. pokojowe", country->name);
+        for (cJednostkaLadowa* u : pointers(g.landUnits))
+          if (u->ownerId == countryId) u->setSupply(maxSupply / 2);
+        for (cJednostkaLotnicza* u : pointers(g.airUnits))
+          if (u->ownerId == countryId) u->setSupply(maxSupply / 2);
+        return;
+      }
+    }
+  }
+  const Topography& groups = landGroups[list];
+  const float part = k.getReal(kSlot_RailroadSupply_SupplyPartWithNoRailroadLandConnectionWithMSS);
+  const int base = static_cast<int>(part * static_cast<float>(maxSupply));
+  for (const CityGroup& group : groups) {
+    cCity* source = nullptr;
+    for (cCity* c : group) {
+      if (!c->isSupplySource()) continue;
+      int controller = c->getControllerId();
+      if (controller == countryId || controller == leaderId) {
+        source = c;
+        if (controller == countryId) break;
+      }
+    }
+    for (cCity* c : group) {
+      if (!source) {
+        setCityValue(c, countryId, c->supply);
+        logLine(L"%s nie ma poĹ‚Ä…czenia ze Ĺşr. zaop. Zaopatrzenie = %i", c->name, c->supply);
+        continue;
+      }
+      logLine(L" %s - %s ", source->name, c->name);
+      bool rail = areCitiesRailConnected(source, c, countryId);
+      logLine(rail ? L"%s JEST" : L"%s NIE MA", c->name);
+      int v = rail ? maxSupply : std::max(c->supply, base);
+      if (c->isSupplySource() && c->getControllerId() == countryId) v = maxSupply;
+      setCityValue(c, countryId, v);
+      logLine(L"%s ma poĹ‚Ä…czenie ze Ĺşr. zaop.! Zaopatrzenie = %i", c->name, v);
+    }
+  }
+  // Only this country's records of its list are read below: the list is refilled with them.
+  sources[list].clear();
+  findNearestCity(bloc >= 1 ? bloc : -1, bloc >= 1 ? 0 : countryId, sources[list], countryId);
+  const SupplySourceList& chosen = sources[list];
+  logLine(L"PRZED KONWOJAMI %s, STP obecne:%i  z konwojow z poprzedniej tury:%i", country->name,
+          country->seaTransportPoints, country->seaTransportPointsOnConvoys);
+  if (g.convoys) g.convoys->executeCountryConvoys(countryId, groups, chosen);
+  logLine(L"PO KONWOJACH %s, STP obecne:%i  z konwojow wrociďż˝o: %i", country->name,
+          country->seaTransportPoints, country->seaTransportPointsOnConvoys);
+  const int noSupply = k.getInt(kSlot_TurnsWithoustSupplyModifier_NoSupply);
+  for (const sSupplySource& s : chosen) {
+    cJednostka* u = s.unit;
+    if (!u || u->ownerId != countryId) continue;
+    if (s.city) {
+      int v = cityValue(s.city, countryId);
+      logLine(L" ZRDL1: Jednostka %s  ma polaczenia z miastem %s", u->name, s.city->name);
+      logLine(L"%s ciagnie zaop z %s(%i). Odl.%i daje zaop = %i", u->name, s.city->name, v, s.distance,
+              v - s.distance);
+      u->setSupplySourceX(s.city->col);
+      u->setSupplySourceY(s.city->row);
+      u->setSupply(v - s.distance > 0 ? v - s.distance : 1);
+      if (u->category == UC_LAND && u->turnsWithoutSupply > 0) --u->turnsWithoutSupply;
+    } else {
+      logLine(L" ZRDL1: Jednostka %s nie ma polaczenia z miastem", u->name);
+      if (u->category != UC_LAND || u->turnsWithoutSupply + 1 >= noSupply) {
+        logLine(L"%s jest caďż˝kowicie odciďż˝ta od zaopatrzenia!", u->name);
+        u->setSupplySourceX(-1);
+        u->setSupplySourceY(-1);
+        u->setSupply(0);
+      } else {
+        ++u->turnsWithoutSupply;
+      }
+    }
+  }
+}
+
+void cSupplyManager::supplyFromMulberries() {
+  cGra& g = game();
+  logLine(L"Ciagne zaopatrzenie z mulberry...");
+  if (!g.map) return;
+  std::vector<char> visited;
+  std::vector<int> stack;
+  for (cJednostkaLadowa* m : pointers(g.landUnits)) {
+    if (m->type != UT_MULBERRY || !m->isOnMap() || !g.map->isInside(m->col, m->row)) continue;
+    m->turnsWithoutSupply = 0;
+    const cCountry* owner = g.country(m->ownerId);
+    if (!owner) continue;
+    const float s = owner->consts.getReal(kSlot_Mulberry_SupplyGeneratedByMulberry);
+    visited.assign(static_cast<size_t>(g.map->getWidth()) * static_cast<size_t>(g.map->getHeight()), 0);
+    const int w = g.map->getWidth();
+    stack.assign(1, m->col + m->row * w);
+    visited[static_cast<size_t>(stack[0])] = 1;
+    while (!stack.empty()) {
+      int at = stack.back();
+      stack.pop_back();
+      int c0 = at % w, r0 = at / w;
+      float d = static_cast<float>(hexDistance(m->col, m->row, c0, r0));
+      if (s <= d) continue;
+      int offer = static_cast<int>(s - d);
+      sHex* h = g.map->getHex(c0, r0);
+      if (auto* u = dynamic_cast<cJednostka*>(h->unit);
+          u && (u->ownerId == m->ownerId || (u->ownerId > 0 && owner->isAlliedWith(u->ownerId)))) {
+        bool land = u->category == UC_LAND;
+        if (u->supply < offer || (land && u->turnsWithoutSupply > 0)) {
+          u->setSupply(offer);
+          if (land) u->turnsWithoutSupply = 0;
+        }
+      }
+      for (int dir = 0; dir < 6; ++dir) {
+        int c, r;
+        cMap::neighbourPosition(c0, r0, dir, c, r);
+        if (!g.map->isInside(c, r) || visited[static_cast<size_t>(c + r * w)]) continue;
+        const sHex* n = g.map->getHex(c, r);
+        if (!n->isLand() || !n->isFriendlyTo(m->ownerId)) continue;
+        visited[static_cast<size_t>(c + r * w)] = 1;
+        stack.push_back(c + r * w);
+      }
+    }
+  }
+}
+
+void cSupplyManager::supplyFromShips() {
+  cGra& g = game();
+  logLine(L"Ciagne zaopatrzenie ze statkow");
+  if (!g.map) return;
+  const int w = g.map->getWidth();
+  std::vector<int> seen(static_cast<size_t>(w) * static_cast<size_t>(g.map->getHeight()), 0);
+  std::vector<int> queue, touched;
+  for (cJednostkaLadowa* u : pointers(g.landUnits)) {
+    const cCountry* owner = g.country(u->ownerId);
+    if (!owner || !u->isOnMap() || !g.map->isInside(u->col, u->row)) continue;
+    const sGameConsts& k = owner->consts;
+    const int maxValue = k.getInt(kSlot_SupplyFromShips_Maximum);
+    if (!(u->supply < maxValue || u->turnsWithoutSupply > 0)) continue;
+    const int range = k.getInt(kSlot_SupplyFromShips_Range);
+    // Per sea node, the nearest coastal hex within range over hexes friendly to the owner.
+    std::map<int, int> nearest;  // sea node -> distance
+    for (int t : touched) seen[static_cast<size_t>(t)] = 0;
+    touched.clear();
+    queue.assign(1, u->col + u->row * w);
+    seen[static_cast<size_t>(queue[0])] = 1;
+    touched.push_back(queue[0]);
+    for (size_t head = 0; head < queue.size(); ++head) {
+      int c0 = queue[head] % w, r0 = queue[head] / w;
+      const sHex* h = g.map->getHex(c0, r0);
+      int dist = hexDistance(u->col, u->row, c0, r0);
+      if (h->isCoastal() && h->seaZoneId != 0) {
+        auto it = nearest.find(h->seaZoneId);
+        if (it == nearest.end() || dist < it->second) nearest[h->seaZoneId] = dist;
+      }
+      for (int dir = 0; dir < 6; ++dir) {
+        int c, r;
+        cMap::neighbourPosition(c0, r0, dir, c, r);
+        if (!g.map->isInside(c, r) || seen[static_cast<size_t>(c + r * w)]) continue;
+        if (hexDistance(u->col, u->row, c, r) > range || !g.map->getHex(c, r)->isFriendlyTo(u->ownerId))
+          continue;
+        seen[static_cast<size_t>(c + r * w)] = 1;
+        touched.push_back(c + r * w);
+        queue.push_back(c + r * w);
+      }
+    }
+    int best = 0;
+    for (auto [node, dist] : nearest) {
+      int v = 0, own = 0;
+      for (const auto& f : g.fleets) {
+        if (f->seaNodeId != node) continue;
+        for (const cJednostkaMorska* ship : f->ships) {
+          int t = ship->type - UT_AIRCRAFT_CARRIER;
+          const cCountry* shipOwner = g.country(ship->ownerId);
+          if (t < 0 || t >= kShipTypes || !shipOwner) continue;
+          if (ship->ownerId == u->ownerId) {
+            int add = shipOwner->consts.getInt(kSlot_SupplyFromShipsValue_FriendlyUnitType40 + 2 * t);
+            v += add;
+            own += add;
+          } else if (owner->isAtWarWith(ship->ownerId)) {
+            v -= shipOwner->consts.getInt(kSlot_SupplyFromShipsValue_EnemyUnitType40 + 2 * t);
+          }
+        }
+      }
+      bool pbemPlayer = g.playByEmail && owner->pbemPlayerId > 0;
+      if (!owner->isHumanControlled() && !pbemPlayer &&
+          k.getInt(kSlot_MaximumSupply_AfterNavalInvasionForAICountries) != 0 && own > 0)
+        v = maxValue;
+      v = std::min(v, maxValue);
+      best = std::max(best, v - dist);
+    }
+    if (best > 0 && (best > u->supply || u->turnsWithoutSupply > 0)) {
+      u->turnsWithoutSupply = 0;
+      u->setSupply(best);
+      u->setSupplySourceX(-1);
+      u->setSupplySourceY(-1);
+    }
+  }
+}
+
+void cSupplyManager::supplyFromBombers() {
+  cGra& g = game();
+  std::vector<std::pair<cJednostka*, int>> extra;
+  auto addExtra = [&](cJednostka* u, int amount) {
+    for (auto& e : extra)
+      if (e.first == u) {
+        e.second += amount;
+        return;
+      }
+    extra.emplace_back(u, amount);
+  };
+  for (cJednostkaLotnicza* bomber : pointers(g.airUnits)) {
+    if (bomber->type != UT_TACTICAL_BOMBER || !bomber->isOnMap()) continue;
+    const cCountry* owner = g.country(bomber->ownerId);
+    if (!owner) continue;
+    const sGameConsts& k = owner->consts;
+    const int maxValue = k.getInt(kSlot_SupplyFromBombers_MaxValue);
+    const int chance = k.getInt(kSlot_SupplyFromBombers_ChanceOfSupplyForBomberStrengthPoint);
+    const int per = k.getInt(kSlot_SupplyFromBombers_SupplyPerBomberStrengthPoint);
+    const int range = bomber->getAttackRange();
+    const int rolls = static_cast<int>(bomber->getStrength() + 0.5f);
+    auto serve = [&](cJednostka* u) {
+      if (u->ownerId != bomber->ownerId || !u->isOnMap()) return;
+      if (!(u->supply < maxValue || u->turnsWithoutSupply > 0)) return;
+      if (hexDistance(bomber->col, bomber->row, u->col, u->row) > range) return;
+      for (int i = 0; i < rolls; ++i)
+        if (randomInt(1, 100) <= chance) addExtra(u, per);
+    };
+    for (cJednostkaLadowa* u : pointers(g.landUnits)) serve(u);
+    for (cJednostkaLotnicza* u : pointers(g.airUnits)) serve(u);
+  }
+  for (auto [u, amount] : extra) {
+    const cCountry* owner = g.country(u->ownerId);
+    int maxValue = owner ? owner->consts.getInt(kSlot_SupplyFromBombers_MaxValue) : 0;
+    u->setSupply(std::min(maxValue, u->supply + amount));
+  }
+}
+
+}  // namespace vh
