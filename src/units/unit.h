@@ -527,4 +527,13 @@ class cJednostkaMorska : public cUnit {  // NOLINT(cppcoreguidelines-special-mem
   int navalKind = NK_NONE;  // eNavalKind
 };
 
+// One question of the unit panel: its slot, what it asks about, and the check itself.
+struct sPanelCheck {
+  int slot;
+  const char* action;
+  bool (*ask)(const cJednostka& unit, std::wstring* hint);
+};
+// The fifteen checks of the unit panel in slot order.
+const std::vector<sPanelCheck>& panelChecks();
+
 }  // namespace vh

@@ -45,7 +45,8 @@ double productionPointsOf(const cUnit& u) {
 int landTech(const cUnit& u) {
   const cCountry* c = u.getCountry();
   if (!c) return 0;
-  return c->getTechLevel(u.type == UT_ARMOURED_DIVISION || u.type == UT_ARMOURED_CORPS ? TB_TANKS : TB_ARTILLERY);
+  return c->getTechLevel(u.type == UT_ARMOURED_DIVISION || u.type == UT_ARMOURED_CORPS ? TB_TANKS
+                                                                                       : TB_ARTILLERY);
 }
 
 int ownerConst(const cJednostka& u, int slot) {
@@ -98,7 +99,8 @@ bool cJednostkaLadowa::getCorpsUpgradeHint(std::wstring* hint) const {
   if (hexOwnerOf(*this) != ownerId) return answer(hint, false, "unitpanel_upgrade_hint_not_in_owned_hex");
   if (actedOrIdle(*this)) return answer(hint, false, "unitpanel_upgrade_hint_not_full_ap_or_frozen");
   double cost = getCorpsUpgradeCost();
-  if (cost < 0.0) return answer(hint, false, "unitpanel_upgrade_hint_already_corp");  // a type without a corps
+  if (cost < 0.0)
+    return answer(hint, false, "unitpanel_upgrade_hint_already_corp");  // a type without a corps
   double pp = productionPointsOf(*this);
   if (cost > pp) return answer(hint, false, "unitpanel_upgrade_hint_not_enough_pp", cost, cost - pp);
   cModel* game = gModel();
@@ -130,7 +132,8 @@ bool cJednostkaLadowa::getReinforceHint(std::wstring* hint) const {
   if (!isSupplied(*this)) return answer(hint, false, "unitpanel_strength_icon_hint_no_supply");
   if (isFrozen(*this) && hexOwnerOf(*this) != ownerId)
     // The key's spelling is the one the string base has always used.
-    return answer(hint, false, "unitpanel_strength_icon_frozen_units_reinforcement_possible_only_on_owned_terrrain");
+    return answer(hint, false,
+                  "unitpanel_strength_icon_frozen_units_reinforcement_possible_only_on_owned_terrrain");
   if (!isFresh(*this) && !isFrozen(*this))
     return answer(hint, false, "unitpanel_strength_icon_hint_other_action_performed_or_frozen");
   return answer(hint, true, "unitpanel_strength_icon_hint");
@@ -153,10 +156,12 @@ bool cJednostkaLadowa::getStrategicMoveHint(std::wstring* hint) const {
 }
 
 bool cJednostkaLadowa::getAirborneAssaultHint(std::wstring* hint) const {
-  if (type != UT_AIRBORNE_DIVISION) return answer(hint, false, "unitpanel_airborne_assault_icon_hint_not_airborne");
+  if (type != UT_AIRBORNE_DIVISION)
+    return answer(hint, false, "unitpanel_airborne_assault_icon_hint_not_airborne");
   if (!isFresh(*this) || isFrozen(*this))
     return answer(hint, false, "unitpanel_airborne_assault_hint_not_full_ap_or_frozen");
-  if (supply < landingSupply(*this)) return answer(hint, false, "unitpanel_airborne_assault_hint_supply_too_low");
+  if (supply < landingSupply(*this))
+    return answer(hint, false, "unitpanel_airborne_assault_hint_supply_too_low");
   int needed = ownerConst(*this, kSlot_Paratroopers_NumberOfTurnsBetweenParadrop);
   if (turnsSinceParadrop < needed)
     return answer(hint, false, "unitpanel_airborne_assault_hint_not_prepared", needed - turnsSinceParadrop);
@@ -183,7 +188,8 @@ bool cJednostkaLadowa::getAmphibiousTransportHint(std::wstring* hint) const {
   int cost = landTypeConst(*this, kSlot_AmphibiousInvasionCost_UnitType0);
   if ((owner ? owner->amphibiousPoints : 0) < cost)
     return answer(hint, false, "unitpanel_amph_transport_icon_hint_not_enough_sea_invasion_points", cost);
-  if (supply < landingSupply(*this)) return answer(hint, false, "unitpanel_amph_transport_icon_hint_not_enough_supply");
+  if (supply < landingSupply(*this))
+    return answer(hint, false, "unitpanel_amph_transport_icon_hint_not_enough_supply");
   return answer(hint, true, "unitpanel_amph_transport_icon_hint", cost);
 }
 
@@ -208,11 +214,13 @@ bool cJednostkaLadowa::getSplitHint(std::wstring* hint) const {
   if (!isFresh(*this) || actionPoints == 0 || isFrozen(*this))
     return answer(hint, false, "unitpanel_strength_icon_hint_other_action_performed_or_frozen");
   double cost = getSplitCost();
-  if (cost > productionPointsOf(*this)) return answer(hint, false, "unitpanel_split_icon_hint_%.1f_pp_needed", cost);
+  if (cost > productionPointsOf(*this))
+    return answer(hint, false, "unitpanel_split_icon_hint_%.1f_pp_needed", cost);
   if (getFreeFriendlyNeighbours().empty())
     return answer(hint, false, "unitpanel_split_icon_hint_no_dest_hexes_available");
   if (getStrength() <= 0.2f) return answer(hint, false, "unitpanel_split_icon_hint_unit_too_weak_to_split");
-  if (!isSupplied(*this)) return answer(hint, false, "unitpanel_split_icon_hint_unit_has_to_be_supplied_to_split");
+  if (!isSupplied(*this))
+    return answer(hint, false, "unitpanel_split_icon_hint_unit_has_to_be_supplied_to_split");
   return answer(hint, true, "unitpanel_split_icon_hint");
 }
 
@@ -259,11 +267,12 @@ bool cJednostkaLotnicza::getStrategicMoveHint(std::wstring* hint) const {
   if (!isSupplied(*this)) return answer(hint, false, "unitpanel_strategic_move_icon_out_of_supply");
   if (!isFresh(*this)) return answer(hint, false, "unitpanel_strategic_move_icon_hint_not_full_ap_or_frozen");
   const cCountry* owner = getCountry();
-  int cost = type >= UT_FIGHTER && type <= UT_STRATEGIC_BOMBER
-                 ? ownerConst(*this, kSlot_AirUnitsStrategicMovement_CostUnitType20 +
-                                         (type - UT_FIGHTER) * (kSlot_AirUnitsStrategicMovement_CostUnitType21 -
-                                                                kSlot_AirUnitsStrategicMovement_CostUnitType20))
-                 : INT_MAX;
+  int cost =
+      type >= UT_FIGHTER && type <= UT_STRATEGIC_BOMBER
+          ? ownerConst(*this, kSlot_AirUnitsStrategicMovement_CostUnitType20 +
+                                  (type - UT_FIGHTER) * (kSlot_AirUnitsStrategicMovement_CostUnitType21 -
+                                                         kSlot_AirUnitsStrategicMovement_CostUnitType20))
+          : INT_MAX;
   if ((owner ? owner->strategicMovePoints : 0) < cost)
     return answer(hint, false, "unitpanel_strategic_move_icon_hint_no_smp");
   return answer(hint, true, "unitpanel_strategic_move_icon_hint");
@@ -291,16 +300,19 @@ bool cJednostkaLotnicza::getAirFightHint(std::wstring* hint) const {
 bool cJednostkaLotnicza::getBombardmentHint(std::wstring* hint) const {
   if (type != UT_TACTICAL_BOMBER && type != UT_STRATEGIC_BOMBER)
     return answer(hint, false, "unitpanel_bombardment_icon_hint_not_bomber_unit");
-  if (actionPoints == 0) return answer(hint, false, "unitpanel_bombardment_icon_hint_not_enough_ap_or_frozen");
+  if (actionPoints == 0)
+    return answer(hint, false, "unitpanel_bombardment_icon_hint_not_enough_ap_or_frozen");
   if (const_cast<cJednostkaLotnicza*>(this)->markBombardmentTargets(false) == 0)
     return answer(hint, false, "unitpanel_bombardment_icon_hint_no_target");
   return answer(hint, true, "unitpanel_bombardment_icon_hint");
 }
 
 bool cJednostkaLotnicza::getNuclearHint(std::wstring* hint) const {
-  if (type != UT_STRATEGIC_BOMBER) return answer(hint, false, "unitpanel_nuclear_icon_hint_not_strategic_bomber");
+  if (type != UT_STRATEGIC_BOMBER)
+    return answer(hint, false, "unitpanel_nuclear_icon_hint_not_strategic_bomber");
   const cCountry* owner = getCountry();
-  if (!owner || owner->nuclearBombs < 1) return answer(hint, false, "unitpanel_nuclear_icon_hint_no_nuclear_bomb");
+  if (!owner || owner->nuclearBombs < 1)
+    return answer(hint, false, "unitpanel_nuclear_icon_hint_no_nuclear_bomb");
   if (actionPoints <= 0) return answer(hint, false, "unitpanel_nuclear_icon_hint_not_enough_ap_or_frozen");
   if (const_cast<cJednostkaLotnicza*>(this)->markNuclearTargets(false) == 0)
     return answer(hint, false, "unitpanel_nuclear_icon_hint_no_target");
@@ -338,7 +350,8 @@ const std::vector<sPanelCheck>& panelChecks() {
       {31, "level-up", [](const cJednostka& u, std::wstring* h) { return u.getLevelUpHint(h); }},
       {34, "reinforce", [](const cJednostka& u, std::wstring* h) { return u.getReinforceHint(h); }},
       {35, "strategic move", [](const cJednostka& u, std::wstring* h) { return u.getStrategicMoveHint(h); }},
-      {36, "airborne assault", [](const cJednostka& u, std::wstring* h) { return u.getAirborneAssaultHint(h); }},
+      {36, "airborne assault",
+       [](const cJednostka& u, std::wstring* h) { return u.getAirborneAssaultHint(h); }},
       {37, "sea transport", [](const cJednostka& u, std::wstring* h) { return u.getSeaTransportHint(h); }},
       {38, "amphibious transport",
        [](const cJednostka& u, std::wstring* h) { return u.getAmphibiousTransportHint(h); }},
