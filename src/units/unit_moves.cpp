@@ -276,7 +276,8 @@ bool cJednostkaLadowa::aiMoveTowardTarget() {
         return true;
       }
       int ctl = n->controllerId;
-      bool open = ctl == ownerId || countryAlliedWith(ownerId, ctl) || countriesAtWar(ctl, ownerId);
+      bool open =
+          ctl != 0 && (ctl == ownerId || countryAlliedWith(ownerId, ctl) || countriesAtWar(ctl, ownerId));
       if (n->isLand() && open && hexDistance(n->column, n->row, tc, tr) < hexDistance(c, r, tc, tr)) {
         c = n->column;
         r = n->row;
