@@ -16,6 +16,7 @@
 #include "countries/country.h"
 #include "game/countries_file.h"
 #include "game/gra.h"
+#include "scenario_units.h"
 #include "units/commander.h"
 #include "units/unit.h"
 #include "units/unit_texts.h"
@@ -49,6 +50,10 @@ U* place(std::vector<std::unique_ptr<U>>& list, std::unique_ptr<U> u, sHex* h) {
   list.push_back(std::move(u));
   return list.back().get();
 }
+
+}  // namespace
+
+namespace vhtool {
 
 void buildUnits(cGra& g) {
   int commanderId = 0;
@@ -148,6 +153,41 @@ void buildUnits(cGra& g) {
   for (cJednostka* u : pointers(g.reservePool)) u->updateEffectiveness();
 }
 
+bool loadScenarioWithUnits(const std::string& dir, cGra& game, const char* tool) {
+  fs::path folder = fs::absolute(fs::path(dir));
+  if (!fs::is_directory(folder)) {
+    std::fprintf(stderr, "vhtool %s: %s is not a folder\n", tool, dir.c_str());
+    return false;
+  }
+  std::wstring format;
+  for (wchar_t c : pathToWide(folder)) {
+    format += c;
+    if (c == L'%') format += L'%';
+  }
+  format += L"\\%s";
+  if (!game.consts.load(folder))
+    std::fprintf(stderr, "vhtool %s: no consts.ini in %s, defaults used\n", tool, dir.c_str());
+  std::wstring error = tryLoadCountries(format, pathToWide(folder.filename()), game.countries).message;
+  if (error.empty() && game.countries.empty()) error = L"countries.csv holds no country";
+  if (error.empty()) error = game.relations.tryLoad(format, game.countryCount()).message;
+  if (!error.empty()) {
+    std::fprintf(stderr, "vhtool %s: %s\n", tool, u8(error).c_str());
+    return false;
+  }
+  if (!fs::exists(folder / "map.wim")) {
+    std::fprintf(stderr, "vhtool %s: no map.wim in %s\n", tool, dir.c_str());
+    return false;
+  }
+  game.map = std::make_unique<cMap>(format);
+  loadStringBase();
+  buildUnits(game);
+  return true;
+}
+
+}  // namespace vhtool
+
+namespace {
+
 std::string commanderText(const cUnit& u) {
   if (u.commander) return u8(u.commander->name) + " (own)";
   if (u.commanderInRangeId > 0)
@@ -208,7 +248,7 @@ int run(const vhtool::Args& a) {
   // The names come from the string base of the working folder when it has one (the game
   // folder); without one the keys show.
   loadStringBase();
-  buildUnits(*game);
+  vhtool::buildUnits(*game);
   std::printf("ID;Name;Type;Type name;Category;Owner;Where;Hex;Strength;Effectiveness;AP;Commander\n");
   for (const cJednostkaLadowa* u : pointers(game->landUnits)) printUnit(*u, "map");
   for (const cJednostkaLotnicza* u : pointers(game->airUnits)) printUnit(*u, "map");
