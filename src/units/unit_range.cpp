@@ -195,15 +195,30 @@ int cJednostkaLadowa::computeMovementRange(bool silent) {
   }
 
   cRangeWindow win(col, row, ap, map.getWidth(), map.getHeight());
+  // The owner's relations, asked once per country in a search: -1 not asked yet.
+  std::array<int8_t, 256> closedTo, enemyOf;
+  closedTo.fill(-1);
+  enemyOf.fill(-1);
+  auto closed = [&](const sHex& h) {
+    int8_t& v = closedTo[h.controllerId];
+    if (v < 0) v = closedTerritory(h, owner) ? 1 : 0;
+    return v == 1;
+  };
+  auto enemy = [&](int id) {
+    if (id < 0 || id > 255) return countriesAtWar(id, owner);
+    int8_t& v = enemyOf[id];
+    if (v < 0) v = countriesAtWar(id, owner) ? 1 : 0;
+    return v == 1;
+  };
   // Marks: closed territory and enemy units block; enemy units hold their neighbours.
   for (size_t i = 0; i < win.cells.size(); ++i) {
     int c = win.column(static_cast<int>(i)), r = win.row(static_cast<int>(i));
     const sHex& h = *map.getHex(c, r);
-    if (closedTerritory(h, owner)) {
+    if (closed(h)) {
       win.marks[i] = BM_IMPASSABLE;
       continue;
     }
-    if (!h.unit || !countriesAtWar(h.unit->ownerId, owner)) continue;
+    if (!h.unit || !enemy(h.unit->ownerId)) continue;
     // A hidden enemy holds its neighbours in the player's view but does not block it.
     if (silent || h.unit->spottedLevel != 0) win.marks[i] = BM_IMPASSABLE;
     for (int d = 0; d < 6; ++d) {
@@ -217,10 +232,54 @@ int cJednostkaLadowa::computeMovementRange(bool silent) {
   const int own = win.index(col, row);
   win.cells[own] = {col, row, 0, 0, this};
   const sStepCosts costs = stepCostsOf(*this, *k);
+  // The cost of entering each cell, from outside a zone and from inside one, worked out once:
+  // the relaxation may enter a cell many times.
+  std::vector<int> entry(win.cells.size() * 2);
+  for (size_t i = 0; i < win.cells.size(); ++i) {
+    const sHex& h = *map.getHex(win.column(static_cast<int>(i)), win.row(static_cast<int>(i)));
+    entry[2 * i] = static_cast<int>(stepCost(costs, h, false, win.marks[i]));
+    entry[2 * i + 1] = static_cast<int>(stepCost(costs, h, true, win.marks[i]));
+  }
 
-  // Depth-first relaxation with an explicit stack, in the order a recursion would take: a
-  // neighbour that gets strictly cheaper is expanded at once, before the next neighbour. A
-  // cell's cost only falls, so each (hex, cost) pair is expanded at most once.
+  // The neighbour cells of a cell in the search's visiting order; -1 off the map or window.
+  auto neighbourCell = [&](int cell, int k) {
+    int nc, nr;
+    if (!cMap::neighbourPosition(win.column(cell), win.row(cell), kSearchOrder[k].direction, nc, nr) ||
+        !map.isInside(nc, nr))
+      return -1;
+    return win.index(nc, nr);
+  };
+  auto entryCost = [&](int from, int to) {
+    return entry[2 * static_cast<size_t>(to) + (win.marks[from] == BM_ZONE_OF_CONTROL ? 1 : 0)];
+  };
+
+  // The cheapest cost of every cell within the action points, by cost buckets (every step costs
+  // at least 1, so a bucket never feeds itself).
+  std::vector<int> best(win.cells.size(), kUnreached);
+  std::vector<std::vector<int>> buckets(static_cast<size_t>(ap) + 1);
+  best[own] = 0;
+  buckets[0].push_back(own);
+  for (int cost = 0; cost <= ap; ++cost)
+    for (size_t q = 0; q < buckets[cost].size(); ++q) {
+      const int cell = buckets[cost][q];
+      if (best[cell] != cost) continue;
+      for (int k = 0; k < 6; ++k) {
+        const int j = neighbourCell(cell, k);
+        if (j < 0) continue;
+        const int64_t total = static_cast<int64_t>(cost) + entryCost(cell, j);
+        if (total <= ap && total < best[j]) {
+          best[j] = static_cast<int>(total);
+          buckets[static_cast<size_t>(total)].push_back(j);
+        }
+      }
+    }
+
+  // The depth-first relaxation, in the order a recursion takes it: a neighbour that gets
+  // strictly cheaper is expanded at once, before the next neighbour, and among paths of equal
+  // cost the first one found keeps the direction. A cost reached through a cell whose own cost is
+  // not yet its cheapest is never the cheapest itself, and it is overwritten later; so only the
+  // cheapest costs are recorded and expanded, which gives the same records with each cell
+  // expanded once.
   struct sFrame {
     int cell;
     int cost;
@@ -230,21 +289,17 @@ int cJednostkaLadowa::computeMovementRange(bool silent) {
   stack.push_back({own, 0, 0});
   while (!stack.empty()) {
     sFrame& f = stack.back();
-    if (f.next >= 6 || f.cost > ap) {
+    if (f.next >= 6) {
       stack.pop_back();
       continue;
     }
-    const sSearchStep step = kSearchOrder[f.next++];
-    const int c = win.column(f.cell), r = win.row(f.cell);
-    int nc, nr;
-    if (!cMap::neighbourPosition(c, r, step.direction, nc, nr) || !map.isInside(nc, nr)) continue;
-    const int j = win.index(nc, nr);
-    if (j < 0) continue;  // beyond AP hexes: never affordable
-    const bool fromZone = win.marks[f.cell] == BM_ZONE_OF_CONTROL;
-    const int64_t total = f.cost + stepCost(costs, *map.getHex(nc, nr), fromZone, win.marks[j]);
-    if (total < win.cells[j].cost && total <= ap) {
+    const int k = f.next++;
+    const int j = neighbourCell(f.cell, k);
+    if (j < 0) continue;
+    const int64_t total = static_cast<int64_t>(f.cost) + entryCost(f.cell, j);
+    if (total == best[j] && total < win.cells[j].cost) {
       const int n = static_cast<int>(total);
-      win.cells[j] = {nc, nr, step.back, n, this};
+      win.cells[j] = {win.column(j), win.row(j), kSearchOrder[k].back, n, this};
       stack.push_back({j, n, 0});  // f is not used after this push
     }
   }

@@ -1,6 +1,8 @@
 // The movement range of land units and the ranges of air units, on small maps built in code.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <functional>
 #include <queue>
 #include <tuple>
 #include <vector>
@@ -291,4 +293,98 @@ TEST(AirRange, AirFightNeedsASpottedEnemyPlane) {
   enemy->spottedLevel = 4;
   EXPECT_EQ(a->markAirFightTargets(true), 1);
   EXPECT_EQ(w.hex(6, 5).highlight & HL_AIR_FIGHT, HL_AIR_FIGHT);
+}
+
+// The search against the plain recursive relaxation it replaces, written here as the rules
+// state it: on random terrain with enemies, hidden enemies and closed territory, every record
+// (hex, direction, cost) and its order must agree.
+namespace {
+
+struct RefSearch {
+  cMap& map;
+  int ap, c0, r0, side;
+  std::vector<sReachableHex> cells;
+  std::vector<int> marks;
+  std::function<int(const sHex&, bool, int)> step;
+  int index(int c, int r) const {
+    int dc = c - c0, dr = r - r0;
+    return dc < 0 || dr < 0 || dc >= side || dr >= side ? -1 : dc + side * dr;
+  }
+  void expand(int c, int r) {
+    int C = cells[index(c, r)].cost;
+    if (C > ap) return;
+    const int dirs[6][2] = {{DIR_NORTH, DIR_SOUTH},           {DIR_SOUTH, DIR_NORTH},
+                            {DIR_NORTH_EAST, DIR_SOUTH_WEST}, {DIR_SOUTH_EAST, DIR_NORTH_WEST},
+                            {DIR_SOUTH_WEST, DIR_NORTH_EAST}, {DIR_NORTH_WEST, DIR_SOUTH_EAST}};
+    for (const auto& d : dirs) {
+      int nc, nr;
+      if (!cMap::neighbourPosition(c, r, d[0], nc, nr) || !map.isInside(nc, nr)) continue;
+      int j = index(nc, nr);
+      int n = C + step(*map.getHex(nc, nr), marks[index(c, r)] == 1, marks[j]);
+      if (n < cells[j].cost && n <= ap) {
+        cells[j] = {nc, nr, d[1], n};
+        expand(nc, nr);
+      }
+    }
+  }
+};
+
+}  // namespace
+
+TEST(MovementRange, SameRecordsAsThePlainRelaxation) {
+  for (unsigned seed = 1; seed <= 12; ++seed) {
+    UnitWorld w(3, 16, 16);
+    movementConsts(w);
+    war(w, 1, 2);
+    std::srand(seed);
+    for (int c = 0; c < 16; ++c)
+      for (int r = 0; r < 16; ++r) {
+        int roll = std::rand() % 10;
+        w.hex(c, r).terrain = static_cast<uint8_t>(roll < 5 ? HT_PLAIN : roll == 9 ? HT_WATER : roll - 4);
+        if (std::rand() % 15 == 0) w.control(c, r, 3);  // at peace: closed
+      }
+    for (int i = 0; i < 6; ++i) {
+      int c = std::rand() % 16, r = std::rand() % 16;
+      if (!w.hex(c, r).unit) w.land(2, c, r)->spottedLevel = std::rand() % 2 ? 0 : 3;
+    }
+    w.hex(8, 8).unit = nullptr;
+    w.control(8, 8, 1);
+    bool silent = seed % 2 == 0;
+    cJednostkaLadowa* u = mover(w, 8, 8, 7, 9);
+    u->computeMovementRange(silent);
+
+    RefSearch ref{*w.model().map, 7, 8 - 8, 8 - 8, 17, {}, {}, {}};
+    ref.cells.assign(17 * 17, sReachableHex{0, 0, 0, 999999});
+    ref.marks.assign(17 * 17, 0);
+    for (int r = 0; r < 16; ++r)
+      for (int c = 0; c < 16; ++c) {
+        const sHex& h = w.hex(c, r);
+        int i = ref.index(c, r);
+        if (i < 0) continue;
+        if (h.controllerId == 3) {
+          ref.marks[i] = 2;
+          continue;
+        }
+        if (h.unit && h.unit->ownerId == 2) {
+          if (silent || h.unit->spottedLevel != 0) ref.marks[i] = 2;
+          for (int d = 0; d < 6; ++d) {
+            int nc, nr;
+            cMap::neighbourPosition(c, r, d, nc, nr);
+            int j = ref.index(nc, nr);
+            if (j >= 0 && w.model().map->isInside(nc, nr) && ref.marks[j] != 2) ref.marks[j] = 1;
+          }
+        }
+      }
+    ref.step = [](const sHex& h, bool fromZone, int mark) {
+      if (mark == 2) return 99999;
+      int cost = h.terrain == HT_PLAIN ? 1 : h.terrain == HT_FOREST ? 5 : 2;
+      return cost + (fromZone && mark == 1 ? 2 : 0);
+    };
+    ref.cells[ref.index(8, 8)] = {8, 8, 0, 0};
+    ref.expand(8, 8);
+    std::vector<Row> expected;
+    for (const sReachableHex& h : ref.cells)
+      if (h.cost > 0 && h.cost <= 7) expected.emplace_back(h.column, h.row, h.direction, h.cost);
+    EXPECT_EQ(rowsOf(*u), expected) << "seed " << seed;
+  }
 }
