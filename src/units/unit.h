@@ -358,6 +358,10 @@ class cJednostkaLadowa : public cJednostka {  // NOLINT(cppcoreguidelines-specia
 
   // --- computer moves (unit_moves.cpp). They run on the worker without the application lock:
   // each takes it for its own step and waits for the main thread's animation without it.
+  // Hands the move to the main thread: off the hex, the path built from the reachable list,
+  // game state 10, then waits until the animation has lowered it. False when no path could be
+  // built (the unit stays) or the worker was told to stop.
+  bool handOverMove(int column, int row, bool centreAfterState = false);
   bool aiMoveTo(int column, int row);
   void aiApproach(int column, int row);
   bool aiMoveTowardTarget();

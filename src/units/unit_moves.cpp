@@ -72,7 +72,7 @@ bool isFogOfWarOn() {
 // the move and lowered the state. centreAfterState: the camera follows the unit once the state is
 // set (the best-hex move) rather than before. False when no path was built or the worker was
 // told to stop.
-bool handOverMove(cJednostkaLadowa& u, int column, int row, bool centreAfterState) {
+bool handOver(cJednostkaLadowa& u, int column, int row, bool centreAfterState) {
   cModel* game = gModel();
   if (!game) return false;
   {
@@ -197,6 +197,10 @@ void cUnit::placeAt(int column, int row) {
 
 // --- computer moves
 
+bool cJednostkaLadowa::handOverMove(int column, int row, bool centreAfterState) {
+  return handOver(*this, column, row, centreAfterState);
+}
+
 bool cJednostkaLadowa::aiMoveTo(int column, int row) {
   if (column == col && row == this->row) {
     // The text keeps the mis-decoded letters the log has always shown.
@@ -226,7 +230,7 @@ bool cJednostkaLadowa::aiMoveTo(int column, int row) {
     toRow = best->row;
   }
   if (spottedLevel != 0 && showsActions()) centreOn(col, this->row);
-  if (!handOverMove(*this, toColumn, toRow, false)) return false;
+  if (!handOver(*this, toColumn, toRow, false)) return false;
   pause(DELAY_AI_MOVE_AFTER, __LINE__);
   return true;
 }
@@ -236,7 +240,7 @@ bool cJednostkaLadowa::aiMoveToBestHex() {
   const sReachableHex* best = bestFreeReachable(
       *this, [](const sReachableHex& a, const sReachableHex& b) { return a.cost < b.cost; });
   if (!best) return false;
-  if (!handOverMove(*this, best->column, best->row, true)) return false;
+  if (!handOver(*this, best->column, best->row, true)) return false;
   if (spottedLevel != 0 && showsActions()) pause(DELAY_AI_MOVE_AFTER, __LINE__);
   return true;
 }
