@@ -31,10 +31,19 @@ void cCountryAI::playTurn() {
       if (!wait || !wait(shown)) return;
       continue;
     }
-    {
+    if (auto* land = dynamic_cast<cJednostkaLadowa*>(m.unit)) {
+      {
+        AppLockGuard lock(nullptr, 0);
+        land->aiOrder = 5;
+      }
+      // The unit's own hand-over: one step under the lock, the wait without it.
+      if (!land->handOverMove(m.column, m.row)) {
+        if (threadStopRequested()) return;
+        continue;
+      }
+    } else {
       // One computer action: the path is built and handed over in one step.
       AppLockGuard lock(nullptr, 0);
-      if (auto* j = dynamic_cast<cJednostkaLadowa*>(m.unit)) j->aiOrder = 5;
       // The unit leaves its hex for the animation; the last step puts it down again.
       if (game->map) {
         sHex* from = game->map->getHex(m.unit->col, m.unit->row);

@@ -19,6 +19,7 @@
 #include "countries/country.h"
 #include "game/countries_file.h"
 #include "game/gra.h"
+#include "scenario_units.h"
 #include "units/commander.h"
 #include "units/unit.h"
 #include "units/unit_files.h"
@@ -53,6 +54,10 @@ U* place(std::vector<std::unique_ptr<U>>& list, std::unique_ptr<U> u, sHex* h) {
   list.push_back(std::move(u));
   return list.back().get();
 }
+
+}  // namespace
+
+namespace vhtool {
 
 void buildUnits(cGra& g) {
   int commanderId = 0;
@@ -172,6 +177,48 @@ std::wstring readUnitFiles(cGra& g, const std::wstring& format) {
   return {};
 }
 
+bool loadScenarioWithUnits(const std::string& dir, cGra& game, const char* tool) {
+  fs::path folder = fs::absolute(fs::path(dir));
+  if (!fs::is_directory(folder)) {
+    std::fprintf(stderr, "vhtool %s: %s is not a folder\n", tool, dir.c_str());
+    return false;
+  }
+  std::wstring format;
+  for (wchar_t c : pathToWide(folder)) {
+    format += c;
+    if (c == L'%') format += L'%';
+  }
+  format += L"\\%s";
+  if (!game.consts.load(folder))
+    std::fprintf(stderr, "vhtool %s: no consts.ini in %s, defaults used\n", tool, dir.c_str());
+  std::wstring error = tryLoadCountries(format, pathToWide(folder.filename()), game.countries).message;
+  if (error.empty() && game.countries.empty()) error = L"countries.csv holds no country";
+  if (error.empty()) error = game.relations.tryLoad(format, game.countryCount()).message;
+  if (!error.empty()) {
+    std::fprintf(stderr, "vhtool %s: %s\n", tool, u8(error).c_str());
+    return false;
+  }
+  if (!fs::exists(folder / "map.wim")) {
+    std::fprintf(stderr, "vhtool %s: no map.wim in %s\n", tool, dir.c_str());
+    return false;
+  }
+  game.map = std::make_unique<cMap>(format);
+  loadStringBase();
+  if (!fs::exists(folder / "land_units.csv")) {
+    buildUnits(game);
+    return true;
+  }
+  if (std::wstring failure = readUnitFiles(game, format); !failure.empty()) {
+    std::fprintf(stderr, "vhtool %s: %s\n", tool, u8(failure).c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace vhtool
+
+namespace {
+
 std::string commanderText(const cUnit& u) {
   if (u.commander) return u8(u.commander->name) + " (own)";
   if (u.commanderInRangeId > 0)
@@ -238,14 +285,14 @@ int run(const vhtool::Args& a) {
       setGame(nullptr);
       return 1;
     }
-    std::wstring failure = readUnitFiles(*game, format);
+    std::wstring failure = vhtool::readUnitFiles(*game, format);
     if (!failure.empty()) {
       std::fprintf(stderr, "vhtool units: %s\n", u8(failure).c_str());
       setGame(nullptr);
       return 1;
     }
   } else {
-    buildUnits(*game);
+    vhtool::buildUnits(*game);
   }
   std::printf("ID;Name;Type;Type name;Category;Owner;Where;Hex;Strength;Effectiveness;AP;Commander\n");
   // Units read from the files stay in the lists they were read into until a game's load
