@@ -20,20 +20,4 @@ void cGra::checkEvents() { logLine(L"CHECKING EVENTS..."); }
 
 void cGra::setUnitsButtonVisible(bool visible) { unitsButtonVisible = visible; }
 
-void cGra::onKeyboard(unsigned key, bool keyDown, bool) {
-  ++screenInput.keys;
-  screenInput.lastKey = key;
-}
-
-bool cGra::onMapClick(bool leftPress, bool, bool, bool, bool, int, int, int) {
-  ++screenInput.clicks;
-  screenInput.lastLeftPress = leftPress;
-  return leftPress;
-}
-
-void cGra::onGuiEvent(int, int controlId, CDXUTControl*) {
-  ++screenInput.commands;
-  screenInput.lastControlId = controlId;
-}
-
 }  // namespace vh

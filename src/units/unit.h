@@ -428,6 +428,8 @@ class cJednostkaMorska : public cUnit {  // NOLINT(cppcoreguidelines-special-mem
   void kill(bool killCarried);
 
   void addHp(int delta) { hp += delta; }
+  // The ship's attack value: the mean of its type's damage range times its technology factor.
+  float getAttackValue() const;
 
   int fleetIdFromFile = -1;
   cFleet* fleet = nullptr;
