@@ -453,12 +453,11 @@ bool sAssaultPlan::resolveBattle(sCombatResult* result) {
     g->relations.addCasualties(defenderCountry, attackingCountry, attackersLost);
   }
   if (settings().showLossesInMen) {
-    std::wstring d = text("combatresult_land_battle_detailed_losses");
-    formatComposition(d, defenderLost, false);
-    result->defenderLossText += d;
-    std::wstring a = text("combatresult_land_battle_detailed_losses");
-    formatComposition(a, attackersLost, false);
-    result->attackerLossText += a;
+    std::wstring lines;
+    formatComposition(lines, defenderLost, false);
+    result->defenderLossText += text("combatresult_land_battle_detailed_losses") + lines;
+    formatComposition(lines, attackersLost, false);
+    result->attackerLossText += text("combatresult_land_battle_detailed_losses") + lines;
   }
   // 28: the flags that keep a unit out of further assaults this impulse.
   if (count > 1) {
