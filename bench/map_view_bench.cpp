@@ -77,7 +77,7 @@ struct View {
     vh::settings().showWeather = true;
     vh::loadMapSkin(vh::kDefaultMapSkin, nullptr);
     sprite = plat::createSprite();
-    screen = plat::createBlankTexture(kW, kH);
+    screen = plat::createBlankTexture(kW, kH).release();
     int pitch = 0;
     if (uint32_t* px = plat::lockTexture(screen, &pitch)) {
       for (int y = 0; y < kH; ++y)

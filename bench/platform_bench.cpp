@@ -51,7 +51,7 @@ void BM_SortedSpriteBatch(benchmark::State& state) {
     state.SkipWithError("no headless device");
     return;
   }
-  plat::Texture* tex = plat::createBlankTexture(64, 64);
+  plat::Texture* tex = plat::createBlankTexture(64, 64).release();
   auto sprite = plat::createSprite();
   const int count = static_cast<int>(state.range(0));
   for (auto _ : state) {

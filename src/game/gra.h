@@ -68,7 +68,7 @@ class cGra : public cModel, private iModelHost {
   std::wstring loadFolderFormat;                            // the loaded folder with one %s for a file name
   std::wstring scenarioPathFormat;                          // "data\scenarios\<scenario>\%s"
   eLoadMode loadMode;
-  bool disabledPurchase = false, disabledLevel = false, disabledTechChange = false, disabledResearch = false;
+  // The Misc switches of Info.ini (disabledLevel, ...) are in the cModel base: the unit rules read them.
   int turn = 0;
   int turnsLeft = 0;
   unsigned char gameOver = 0;

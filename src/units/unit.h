@@ -15,6 +15,7 @@
 // splitting and air-strike rules answer neutrally until those rules exist (unit_pending.cpp).
 #include <array>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,9 +29,11 @@ class cCommander;
 class cCountry;
 class cFleet;
 class cJednostkaMorska;
+class cUnit;
 struct sCombatResult;
 struct sGameConsts;
 struct sHex;
+struct sMapPos;
 
 enum eUnitCategory : int {
   UC_LAND = 0,
@@ -83,12 +86,30 @@ int navalKindToFile(int kind);      // 11 -> 0, k -> k + 1
 int unitCategoryOfType(int type);
 
 // A hex the unit can reach: the direction from it back toward the unit, and the action points
-// needed to get there.
+// needed to get there. The unit whose range it is comes last so that a record can be written
+// as {column, row, direction, cost}.
 struct sReachableHex {
   int column;
   int row;
   int direction;
   int cost;
+  const cUnit* unit = nullptr;
+};
+
+// A hex an air unit of the computer may rebase to, with what the computer weighs.
+struct sRebaseCandidate {
+  int column;
+  int row;
+  int distanceToEnemy;
+  int enemiesInRange;
+};
+
+// What the computer opponent answers about a candidate rebase hex; the opponent implements it.
+class iRebaseScorer {
+ public:
+  virtual ~iRebaseScorer() = default;
+  virtual int distanceToNearestEnemyLandUnit(int column, int row) = 0;
+  virtual int countEnemyLandUnitsInRange(int column, int row, int range) = 0;
 };
 
 // The answer of getTypeUpgrades: which target types may be chosen now.
@@ -143,6 +164,25 @@ class cUnit {  // NOLINT(cppcoreguidelines-special-member-functions)
   float getCommanderInfluenceFactor() const;
   // The ship's naval kind name, else the type's text.
   std::wstring getNavalKindName() const;
+
+  // --- moves (unit_moves.cpp, unit_reserve.cpp)
+  // An event's placement: onto a free hex of the map at once; nothing else changes.
+  void placeAt(int column, int row);
+  // An own or allied port on the unit's hex or next to it; (-1, -1) and false when none.
+  bool findEmbarkPort(int* column, int* row) const;
+  // A free neighbour the owner, an ally or an enemy of it controls (a retreat hex exists).
+  bool hasFreeControlledNeighbour() const;
+  // A water hex of the zone lies within RangesBasicValue/ShipsAirAttack of the unit.
+  bool isSeaZoneInRange(int seaZoneId) const;
+  // The city region the unit's hex belongs to; null off the map or outside every region.
+  cCity* getRegionCity() const;
+  // Brings the reserve unit onto a deployment hex. False, with a log line and nothing
+  // changed, when no city next to the hex can supply it: the caller decides what follows.
+  bool deployNear(int column, int row);
+  // Type upgrades (unit_upgrades.cpp).
+  float getTypeUpgradeCost(int targetType) const;
+  int getTypeUpgradeBuildTime(int targetType) const;
+  void upgradeType(int targetType);
 
   int category = UC_LAND;  // eUnitCategory, set by setType
   int type = UT_NONE;      // eUnitType
@@ -224,6 +264,16 @@ class cJednostka : public cUnit {  // NOLINT(cppcoreguidelines-special-member-fu
   // The owner's rule constants, the game's global ones for an owner no country has.
   const sGameConsts* ownerConsts() const;
 
+  // --- moves (unit_moves.cpp); the map actions call these after their own tests
+  void executeStrategicMove(int column, int row);
+  // Exchanges the hexes of two land units; the caller has asked canSwapWith.
+  void swapWith(cJednostka* other);
+  // The cheapest reachable hex not next to (column, row), not among the six chosen, without a
+  // unit; stored in chosen[slot] and out.
+  bool aiFindWithdrawalHex(int column, int row, sMapPos* chosen, sReachableHex* out, int slot);
+  // Bomber targets in range; with mark they are highlighted.
+  int markBombardmentTargets(bool mark);
+
   int supplySourceCol = -1;  // the hex the unit draws supply from, -1 for none
   int supplySourceRow = -1;
   int freezeTime = 0;       // a land unit with 1 or more is frozen
@@ -269,6 +319,7 @@ class cJednostkaLadowa : public cJednostka {  // NOLINT(cppcoreguidelines-specia
   }
   float getMaxStrength() const override;
   bool isInMoveRange(int column, int row) const override;
+  bool isInMoveRange(int column, int row, bool log) const;  // log: the found / not found line
   float getEffectiveStrength() const override {
     return getStrength() * static_cast<float>(effectiveness) / 100.0f;
   }
@@ -304,6 +355,20 @@ class cJednostkaLadowa : public cJednostka {  // NOLINT(cppcoreguidelines-specia
 
   // The kill of a unit whose caller walks the on-map list and erases the entry itself.
   void killNotOnMap();
+
+  // --- computer moves (unit_moves.cpp). They run on the worker without the application lock:
+  // each takes it for its own step and waits for the main thread's animation without it.
+  bool aiMoveTo(int column, int row);
+  void aiApproach(int column, int row);
+  bool aiMoveTowardTarget();
+  bool aiStrategicMoveTo(cCity* city, int* column, int* row);
+  void giveAiOrder(int order, int column, int row, int routed);
+  int getHopsToCity(int column, int row);
+  // The computer's level-up with its two pauses; false when the worker was told to stop
+  // during them (the level-up is complete all the same).
+  bool aiLevelUp();
+  // Neighbour hexes holding a unit this one may give its strength to.
+  std::vector<sHex*> listMergeCandidates() const;
   // freezeTime = 0, then the new turn's action points.
   void unfreeze();
 
@@ -404,6 +469,21 @@ class cJednostkaLotnicza : public cJednostka {  // NOLINT(cppcoreguidelines-spec
 
   // The attack range in hexes: the type's basic range times the owner's aircraft multiplier.
   int getAttackRange() const;
+  // The rebase range in hexes, with the same multiplier.
+  int getRebaseRange() const;
+  // Range and targets (unit_range.cpp): with mark the hexes are highlighted; the count of
+  // hexes found (0 none).
+  int markRebaseRange(bool mark);
+  int markReconRange(bool mark);
+  int markAirFightTargets(bool mark);
+  int markNuclearTargets(bool mark);
+  void markStrategicAttackRange();
+  void listSeaZonesInRange(std::set<uint16_t>& out) const;
+  // Moves (unit_moves.cpp).
+  sHex* rebaseTo(int column, int row);
+  bool aiRebaseTo(int column, int row);  // false when the worker was told to stop meanwhile
+  void aiListRebaseHexes(std::vector<sRebaseCandidate>& out, iRebaseScorer* scorer) const;
+  bool aiLevelUp();  // as the land unit's
 
   bool interceptionLocked = false;  // the player keeps the unit out of interceptions
   bool airReconDone = false;
@@ -448,5 +528,14 @@ class cJednostkaMorska : public cUnit {  // NOLINT(cppcoreguidelines-special-mem
   int lastTurnInPort = 0;
   int navalKind = NK_NONE;  // eNavalKind
 };
+
+// One question of the unit panel: its slot, what it asks about, and the check itself.
+struct sPanelCheck {
+  int slot;
+  const char* action;
+  bool (*ask)(const cJednostka& unit, std::wstring* hint);
+};
+// The fifteen checks of the unit panel in slot order.
+const std::vector<sPanelCheck>& panelChecks();
 
 }  // namespace vh

@@ -26,42 +26,9 @@ bool cUnit::canTypeUpgrade(std::wstring* hint) const {
 
 // --- land units
 
-void cJednostkaLadowa::getTypeUpgrades(sTypeUpgradeList& out) const { cUnit::getTypeUpgrades(out); }
-bool cJednostkaLadowa::canTypeUpgrade(std::wstring*) const { return false; }
-int cJednostkaLadowa::markDeploymentHexes(bool) { return 0; }
-int cJednostkaLadowa::computeMovementRange(bool) { return 0; }
 void cJednostkaLadowa::sufferAirStrike(sCombatResult*, cUnit*, sHex*) {}
-void cJednostkaLadowa::typeUpgrade(int) {}
-bool cJednostkaLadowa::isInMoveRange(int column, int row) const {
-  return std::any_of(reachableHexes.begin(), reachableHexes.end(),
-                     [&](const sReachableHex& h) { return h.column == column && h.row == row; });
-}
-bool cJednostkaLadowa::aiMoveToBestHex() { return false; }
 void cJednostkaLadowa::Rysuj(float, float, float, int) {}
 void cJednostkaLadowa::drawPortrait(int, int, int, int) {}
-bool cJednostkaLadowa::getCorpsUpgradeHint(std::wstring*) const { return false; }
-float cJednostkaLadowa::getCorpsUpgradeCost() const { return 0.0f; }
-void cJednostkaLadowa::upgradeToCorps() {}
-bool cJednostkaLadowa::getLevelUpHint(std::wstring*) const { return false; }
-float cJednostkaLadowa::getLevelUpCost() const { return 0.0f; }
-void cJednostkaLadowa::levelUp() {}
-bool cJednostkaLadowa::getReinforceHint(std::wstring*) const { return false; }
-bool cJednostkaLadowa::getStrategicMoveHint(std::wstring*) const { return false; }
-bool cJednostkaLadowa::getAirborneAssaultHint(std::wstring*) const { return false; }
-bool cJednostkaLadowa::getSeaTransportHint(std::wstring*) const { return false; }
-bool cJednostkaLadowa::getAmphibiousTransportHint(std::wstring*) const { return false; }
-bool cJednostkaLadowa::getAirFightHint(std::wstring*) const { return false; }
-bool cJednostkaLadowa::getBombardmentHint(std::wstring*) const { return false; }
-bool cJednostkaLadowa::getNuclearHint(std::wstring*) const { return false; }
-bool cJednostkaLadowa::getReconHint(std::wstring*) const { return false; }
-bool cJednostkaLadowa::getRebaseHint(std::wstring*) const { return false; }
-bool cJednostkaLadowa::getSplitHint(std::wstring*) const { return false; }
-float cJednostkaLadowa::getSplitCost() const { return 0.0f; }
-void cJednostkaLadowa::split(sHex*) {}
-bool cJednostkaLadowa::getMergeHint(std::wstring*) const { return false; }
-bool cJednostkaLadowa::canMergeWith(const cJednostka*) const { return false; }
-void cJednostkaLadowa::mergeInto(cUnit*) {}
-bool cJednostkaLadowa::canSwapWith(const cJednostkaLadowa*) const { return false; }
 
 // The harbour takes none of a land unit's upgrades: the root's empty list.
 void cMulberry::getTypeUpgrades(sTypeUpgradeList& out) const {
@@ -71,36 +38,13 @@ void cMulberry::getTypeUpgrades(sTypeUpgradeList& out) const {
 // --- air units
 
 bool cJednostkaLotnicza::tryIntercept(cUnit*, sCombatResult*) { return false; }
-int cJednostkaLotnicza::markDeploymentHexes(bool) { return 0; }
-int cJednostkaLotnicza::computeMovementRange(bool) { return 0; }
 void cJednostkaLotnicza::sufferAirStrike(sCombatResult*, cUnit*, sHex*) {}
 void cJednostkaLotnicza::Rysuj(float, float, float, int) {}
 void cJednostkaLotnicza::drawPortrait(int, int, int, int) {}
-bool cJednostkaLotnicza::getCorpsUpgradeHint(std::wstring*) const { return false; }
-float cJednostkaLotnicza::getCorpsUpgradeCost() const { return 0.0f; }
-void cJednostkaLotnicza::upgradeToCorps() {}
-bool cJednostkaLotnicza::getLevelUpHint(std::wstring*) const { return false; }
-float cJednostkaLotnicza::getLevelUpCost() const { return 0.0f; }
-void cJednostkaLotnicza::levelUp() {}
-bool cJednostkaLotnicza::getReinforceHint(std::wstring*) const { return false; }
-bool cJednostkaLotnicza::getStrategicMoveHint(std::wstring*) const { return false; }
-bool cJednostkaLotnicza::getAirborneAssaultHint(std::wstring*) const { return false; }
-bool cJednostkaLotnicza::getSeaTransportHint(std::wstring*) const { return false; }
-bool cJednostkaLotnicza::getAmphibiousTransportHint(std::wstring*) const { return false; }
-bool cJednostkaLotnicza::getAirFightHint(std::wstring*) const { return false; }
-bool cJednostkaLotnicza::getBombardmentHint(std::wstring*) const { return false; }
-bool cJednostkaLotnicza::getNuclearHint(std::wstring*) const { return false; }
-bool cJednostkaLotnicza::getReconHint(std::wstring*) const { return false; }
-bool cJednostkaLotnicza::getRebaseHint(std::wstring*) const { return false; }
-bool cJednostkaLotnicza::getSplitHint(std::wstring*) const { return false; }
-float cJednostkaLotnicza::getSplitCost() const { return 0.0f; }
-void cJednostkaLotnicza::split(sHex*) {}
-bool cJednostkaLotnicza::getMergeHint(std::wstring*) const { return false; }
 
 // --- ships
 
 bool cJednostkaMorska::tryIntercept(cUnit*, sCombatResult*) { return false; }
-int cJednostkaMorska::markDeploymentHexes(bool) { return 0; }
 void cJednostkaMorska::sufferAirStrike(sCombatResult*, cUnit*, sHex*) {}
 
 }  // namespace vh

@@ -57,6 +57,7 @@ enum : uint32_t {
   HL_AIR_FIGHT = 0x2000,
   HL_SEA_ZONE = 0x4000,
   HL_ROUTE = 0x8000,
+  HL_FLEET_BOMBARD = 0x10000,  // a sea zone holding spotted enemy ships a bomber reaches
   HL_BATTLE_CELL_A = 0x20000,
   HL_BATTLE_CELL_B = 0x80000,
   HL_REACHABLE_ZONE = 0x200000,

@@ -145,6 +145,8 @@ class cModel {
   std::array<int, 5> airSuperiorityLimits{};
   sGameConsts consts;  // the global rule constants (consts.ini of the scenario)
   int mapActionMode = 0;
+  // The scenario's Misc switches of Info.ini.
+  bool disabledPurchase = false, disabledLevel = false, disabledTechChange = false, disabledResearch = false;
 
   int countryCount() const { return static_cast<int>(countries.size()); }
   // The country of an ID, null for 0 or an ID beyond the list.

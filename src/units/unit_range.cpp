@@ -1,0 +1,452 @@
+// The movement range of land units and the ranges and targets of air units.
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "base/helpers.h"
+#include "base/log.h"
+#include "countries/country.h"
+#include "units/unit.h"
+#include "world/city.h"
+#include "world/hex.h"
+#include "world/map.h"
+#include "world/model.h"
+#include "world/sea_graph.h"
+#include "world/world_links.h"
+
+namespace vh {
+
+namespace {
+
+constexpr int kUnreached = 999999;
+constexpr int kImpassable = 99999;
+constexpr uint32_t kRangeMasks = HL_RANGE_1 | HL_RANGE_2 | HL_RANGE_3;  // 28
+constexpr uint32_t kAllButSelection = 0xFFFFFFFEu;
+
+enum eBlockMark : uint8_t { BM_FREE = 0, BM_ZONE_OF_CONTROL = 1, BM_IMPASSABLE = 2 };
+
+// The back direction of each neighbour in the search's visiting order.
+struct sSearchStep {
+  int direction;  // from the current hex to the neighbour
+  int back;       // from the neighbour back to the current hex
+};
+// North, south, north-east, south-east, south-west, north-west.
+constexpr sSearchStep kSearchOrder[6] = {{DIR_NORTH, DIR_SOUTH},           {DIR_SOUTH, DIR_NORTH},
+                                         {DIR_NORTH_EAST, DIR_SOUTH_WEST}, {DIR_SOUTH_EAST, DIR_NORTH_WEST},
+                                         {DIR_SOUTH_WEST, DIR_NORTH_EAST}, {DIR_NORTH_WEST, DIR_SOUTH_EAST}};
+
+// The hex may be entered by a unit of the owner: no country, the owner, an enemy or an ally.
+bool controllerLetsIn(const sHex& h, int owner) {
+  int c = h.controllerId;
+  return c == 0 || c == owner || countriesAtWar(owner, c) || countryAlliedWith(owner, c);
+}
+
+// A country at peace with the owner and outside its bloc closes its territory.
+bool closedTerritory(const sHex& h, int owner) {
+  int c = h.controllerId;
+  return c != 0 && c != owner && !countriesAtWar(c, owner) && !countryAlliedWith(c, owner);
+}
+
+const sGameConsts* constsOf(const cUnit& u) {
+  if (const cCountry* c = u.getCountry()) return &c->consts;
+  cModel* game = gModel();
+  return game ? &game->consts : nullptr;
+}
+
+int terrainCostSlot(int terrain) {
+  switch (terrain) {
+    case HT_PLAIN:
+      return kSlot_MovementCostForLandUnitsOnPlain_UnitType0;
+    case HT_FOREST:
+      return kSlot_MovementCostForLandUnitsOnForest_UnitType0;
+    case HT_ROUGH:
+      return kSlot_MovementCostForLandUnitsOnRough_UnitType0;
+    case HT_SWAMP:
+      return kSlot_MovementCostForLandUnitsOnSwamp_UnitType0;
+    case HT_HILL:
+      return kSlot_MovementCostForLandUnitsOnHills_UnitType0;
+    case HT_MOUNTAIN:
+      return kSlot_MovementCostForLandUnitsOnMountains_UnitType0;
+    case HT_DESERT:
+      return kSlot_MovementCostForLandUnitsOnDesert_UnitType0;
+    default:
+      return kSlot_MovementCostForLandUnitsOnOther_UnitType0;
+  }
+}
+
+// The window of one search, cut to the map: the cells outside the map are never reached,
+// so they need no storage, and a unit with absurd action points costs no more than the map.
+class cRangeWindow {
+ public:
+  cRangeWindow(int unitCol, int unitRow, int ap, int mapWidth, int mapHeight) {
+    int h = ap + 1;
+    c0_ = std::max(0, unitCol - h);
+    r0_ = std::max(0, unitRow - h);
+    int c1 = std::min(mapWidth - 1, unitCol + h);
+    int r1 = std::min(mapHeight - 1, unitRow + h);
+    w_ = std::max(0, c1 - c0_ + 1);
+    h_ = std::max(0, r1 - r0_ + 1);
+    cells.assign(static_cast<size_t>(w_) * h_, sReachableHex{0, 0, 0, kUnreached, nullptr});
+    marks.assign(cells.size(), BM_FREE);
+  }
+  // The cell index of a map hex, -1 outside the window.
+  int index(int col, int row) const {
+    int dc = col - c0_, dr = row - r0_;
+    if (dc < 0 || dr < 0 || dc >= w_ || dr >= h_) return -1;
+    return dc + w_ * dr;
+  }
+  int column(int i) const { return c0_ + i % w_; }
+  int row(int i) const { return r0_ + i / w_; }
+
+  std::vector<sReachableHex> cells;
+  std::vector<uint8_t> marks;
+
+ private:
+  int c0_ = 0, r0_ = 0, w_ = 0, h_ = 0;
+};
+
+struct sStepCosts {
+  std::array<int, kTerrainCount + 1> terrain{};  // by terrain byte; the last is "other"
+  int zocPenalty = 0;
+  float snowFactor = 1.0f;
+  float mudFactor = 1.0f;
+};
+
+sStepCosts stepCostsOf(const cJednostka& u, const sGameConsts& k) {
+  sStepCosts s;
+  for (int t = 0; t <= kTerrainCount; ++t) s.terrain[t] = k.getInt(terrainCostSlot(t));
+  s.zocPenalty = k.getInt(kSlot_EnemyZoneOfControlPenalty_UnitType0);
+  const cCountry* owner = u.getCountry();
+  float winter = owner ? owner->winterMoveModifier : 0.0f;
+  float mud = owner ? owner->mudMoveModifier : 0.0f;
+  s.snowFactor = 1.0f + (winter / 100.0f) * k.getReal(kSlot_Weather_WinterMoveCostModifier) / 100.0f;
+  s.mudFactor = 1.0f + (mud / 100.0f) * k.getReal(kSlot_Weather_MudMoveCostModifier) / 100.0f;
+  return s;
+}
+
+// The action points of one step into n. Every step costs at least 1: a rule set that makes a
+// step free would let the search run without end, so such a step is clamped.
+int64_t stepCost(const sStepCosts& costs, const sHex& n, bool fromZone, uint8_t nMark) {
+  if (nMark == BM_IMPASSABLE) return kImpassable;
+  int t = n.terrain < kTerrainCount ? n.terrain : kTerrainCount;
+  if (t == HT_WATER) t = kTerrainCount;  // water pays the "other" cost
+  double step = costs.terrain[t];
+  if (fromZone && nMark == BM_ZONE_OF_CONTROL) step += costs.zocPenalty;
+  if (n.weather == WEATHER_SNOW)
+    step = static_cast<double>(static_cast<int64_t>(static_cast<float>(step) * costs.snowFactor));
+  else if (n.weather == WEATHER_MUD)
+    step = static_cast<double>(static_cast<int64_t>(static_cast<float>(step) * costs.mudFactor));
+  step = std::clamp(step, 1.0, 1e9);
+  return static_cast<int64_t>(step);
+}
+
+// The neighbour ring of the one-hex and special moves: free, dry, enterable.
+bool oneHexTarget(const sHex& h, int owner) {
+  return h.unit == nullptr && !h.isWater() && controllerLetsIn(h, owner);
+}
+
+// Calls f(hex) for every hex of the map within distance of (col, row).
+template <class F>
+void forHexesWithin(cMap& map, int col, int row, int distance, F f) {
+  if (distance < 0) return;
+  int c0 = std::max(0, col - distance), c1 = std::min(map.getWidth() - 1, col + distance);
+  int r0 = std::max(0, row - distance - 1), r1 = std::min(map.getHeight() - 1, row + distance + 1);
+  for (int r = r0; r <= r1; ++r)
+    for (int c = c0; c <= c1; ++c)
+      if (hexDistance(col, row, c, r) <= distance) f(*map.getHex(c, r));
+}
+
+int techMultiplierSlot(const cCountry& owner) {
+  int level = std::clamp(owner.getTechLevel(TB_AIRCRAFT), 1, 5);
+  return kSlot_RangesMultiplierOfAirUnits_OnTechnologyLevels +
+         kStride_RangesMultiplierOfAirUnits_OnTechnologyLevels * (level - 1);
+}
+
+int viewerId(const cModel& game, int fallback) {
+  int id = countryIdOf(game.temp.currentCountry);
+  return id != 0 ? id : fallback;
+}
+
+}  // namespace
+
+// --- land units
+
+int cJednostkaLadowa::computeMovementRange(bool silent) {
+  reachableHexes.clear();
+  cModel* game = gModel();
+  const sGameConsts* k = ownerConsts();
+  if (!game || !game->map || !k || !game->map->isInside(col, row)) return 0;
+  cMap& map = *game->map;
+  const int ap = actionPoints;
+  const int owner = ownerId;
+
+  if (ap <= 0) {
+    // A unit that never has action points may step once onto a free neighbour each turn.
+    if (startingActionPoints != 0 || specialMoveUsed || type == UT_MULBERRY || freezeTime > 0) return 0;
+    if (!silent) map.clearHighlights(kRangeMasks, true);
+    for (int d = 0; d < 6; ++d) {
+      sHex* n = map.getNeighbour(col, row, d);
+      if (!n || !oneHexTarget(*n, owner)) continue;
+      reachableHexes.push_back({n->column, n->row, d, 0, this});
+      if (!silent) n->setHighlight(HL_RANGE_3, 0);
+    }
+    return static_cast<int>(reachableHexes.size());
+  }
+
+  cRangeWindow win(col, row, ap, map.getWidth(), map.getHeight());
+  // Marks: closed territory and enemy units block; enemy units hold their neighbours.
+  for (size_t i = 0; i < win.cells.size(); ++i) {
+    int c = win.column(static_cast<int>(i)), r = win.row(static_cast<int>(i));
+    const sHex& h = *map.getHex(c, r);
+    if (closedTerritory(h, owner)) {
+      win.marks[i] = BM_IMPASSABLE;
+      continue;
+    }
+    if (!h.unit || !countriesAtWar(h.unit->ownerId, owner)) continue;
+    // A hidden enemy holds its neighbours in the player's view but does not block it.
+    if (silent || h.unit->spottedLevel != 0) win.marks[i] = BM_IMPASSABLE;
+    for (int d = 0; d < 6; ++d) {
+      int nc, nr;
+      if (!cMap::neighbourPosition(c, r, d, nc, nr)) continue;
+      int j = win.index(nc, nr);
+      if (j >= 0 && win.marks[j] != BM_IMPASSABLE) win.marks[j] = BM_ZONE_OF_CONTROL;
+    }
+  }
+
+  const int own = win.index(col, row);
+  win.cells[own] = {col, row, 0, 0, this};
+  const sStepCosts costs = stepCostsOf(*this, *k);
+
+  // Depth-first relaxation with an explicit stack, in the order a recursion would take: a
+  // neighbour that gets strictly cheaper is expanded at once, before the next neighbour. A
+  // cell's cost only falls, so each (hex, cost) pair is expanded at most once.
+  struct sFrame {
+    int cell;
+    int cost;
+    int next;  // the next entry of kSearchOrder
+  };
+  std::vector<sFrame> stack;
+  stack.push_back({own, 0, 0});
+  while (!stack.empty()) {
+    sFrame& f = stack.back();
+    if (f.next >= 6 || f.cost > ap) {
+      stack.pop_back();
+      continue;
+    }
+    const sSearchStep step = kSearchOrder[f.next++];
+    const int c = win.column(f.cell), r = win.row(f.cell);
+    int nc, nr;
+    if (!cMap::neighbourPosition(c, r, step.direction, nc, nr) || !map.isInside(nc, nr)) continue;
+    const int j = win.index(nc, nr);
+    if (j < 0) continue;  // beyond AP hexes: never affordable
+    const bool fromZone = win.marks[f.cell] == BM_ZONE_OF_CONTROL;
+    const int64_t total = f.cost + stepCost(costs, *map.getHex(nc, nr), fromZone, win.marks[j]);
+    if (total < win.cells[j].cost && total <= ap) {
+      const int n = static_cast<int>(total);
+      win.cells[j] = {nc, nr, step.back, n, this};
+      stack.push_back({j, n, 0});  // f is not used after this push
+    }
+  }
+
+  if (!silent) map.clearHighlights(kRangeMasks, true);
+  int attackCost = 0;
+  if (!silent) {
+    const cCountry* c = getCountry();
+    int doctrine = c ? std::clamp(c->getTechLevel(TB_LAND_DOCTRINE), 0, 5) : 0;
+    attackCost = k->getInt(kSlot_AttackCost_WarfareLevel0 + doctrine);
+  }
+  for (const sReachableHex& cell : win.cells) {
+    if (cell.cost <= 0 || cell.cost > ap) continue;
+    reachableHexes.push_back(cell);
+    if (silent) continue;
+    sHex* h = map.getHex(cell.column, cell.row);
+    if (h->unit && h->unit->spottedLevel != 0) continue;
+    int left = ap - cell.cost;
+    h->setHighlight(left == 0 ? HL_RANGE_3 : left > attackCost ? HL_RANGE_1 : HL_RANGE_2, left);
+  }
+
+  // A unit that has not moved may always step onto a free neighbour with all its points.
+  if (actionPoints == startingActionPoints && type != UT_MULBERRY && freezeTime <= 0) {
+    for (int d = 0; d < 6; ++d) {
+      sHex* n = map.getNeighbour(col, row, d);
+      if (!n || !oneHexTarget(*n, owner)) continue;
+      if (isInMoveRange(n->column, n->row, false)) continue;
+      reachableHexes.push_back({n->column, n->row, d, ap, this});
+      if (!silent) n->setHighlight(HL_RANGE_3, 0);
+    }
+  }
+  return static_cast<int>(reachableHexes.size());
+}
+
+bool cJednostkaLadowa::isInMoveRange(int column, int row) const { return isInMoveRange(column, row, true); }
+
+bool cJednostkaLadowa::isInMoveRange(int column, int row, bool log) const {
+  bool found = std::any_of(reachableHexes.begin(), reachableHexes.end(),
+                           [&](const sReachableHex& h) { return h.column == column && h.row == row; });
+  // The log texts keep the mis-decoded letters the log has always shown.
+  if (log)
+    logLine(found ? L"Pole jest w zasi\u010F\u017C\u02DDgu ruchu jednostki"
+                  : L"Pole jest poza zasi\u010F\u017C\u02DDgiem ruchu jednostki");
+  return found;
+}
+
+// --- air units
+
+int cJednostkaLotnicza::computeMovementRange(bool) { return markRebaseRange(false); }
+
+int cJednostkaLotnicza::getRebaseRange() const {
+  const cCountry* owner = getCountry();
+  if (!owner) return 0;
+  int base = type == UT_FIGHTER            ? kSlot_RangesBasicValue_FightersRebase
+             : type == UT_TACTICAL_BOMBER  ? kSlot_RangesBasicValue_TacticalRebase
+             : type == UT_STRATEGIC_BOMBER ? kSlot_RangesBasicValue_StrategicRebase
+                                           : -1;
+  if (base < 0) return 0;
+  return static_cast<int>(static_cast<float>(owner->consts.getInt(base)) *
+                          owner->consts.getReal(techMultiplierSlot(*owner)));
+}
+
+int cJednostkaLotnicza::markRebaseRange(bool mark) {
+  cModel* game = gModel();
+  const sGameConsts* k = ownerConsts();
+  if (!game || !game->map || !k) return 0;
+  cMap& map = *game->map;
+  const int range = getRebaseRange();
+  if (mark)
+    for (size_t i = 0; i < map.hexCount(); ++i) map.hexData()[i].highlight |= HL_DIM;
+  if (actionPoints != startingActionPoints) return 0;
+  int typeIndex = std::clamp(type - UT_FIGHTER, 0, 2);
+  int need = static_cast<int>(static_cast<int64_t>(k->getInt(kSlot_SupplyLevels_MaximumSupply)) *
+                              k->getInt(kSlot_AirUnitsRebase_SupplyToRebaseUnitType20 + typeIndex) / 100);
+  if (supply < need) return 0;
+  if (!map.isInside(col, row)) return 0;
+  const int viewer = viewerId(*game, ownerId);
+  int count = 0;
+  forHexesWithin(map, col, row, range, [&](sHex& h) {
+    if (h.isWater() || h.unit || !h.isFriendlyTo(viewer)) return;
+    ++count;
+    if (mark) {
+      h.highlight &= ~static_cast<uint32_t>(HL_DIM);
+      h.setHighlight(HL_REBASE, -1);
+    }
+  });
+  return count;
+}
+
+int cJednostkaLotnicza::markReconRange(bool mark) {
+  cModel* game = gModel();
+  if (!game || !game->map) return 0;
+  cMap& map = *game->map;
+  if (mark) map.clearHighlights(kAllButSelection, true);
+  if (airReconDone || !map.isInside(col, row)) return 0;
+  int count = 0;
+  forHexesWithin(map, col, row, getAttackRange(), [&](sHex& h) {
+    if (h.isLand()) {
+      // A land hex nobody controls is at war with nobody.
+      if (!countriesAtWar(h.controllerId, ownerId)) return;
+      ++count;
+      if (mark) h.setHighlight(HL_RECON, -1);
+    } else if (!(h.highlight & HL_SEA_ZONE)) {
+      ++count;
+      if (mark) map.markSeaZoneHexes(h.seaZoneId, HL_SEA_ZONE, false);
+    }
+  });
+  return count;
+}
+
+int cJednostkaLotnicza::markAirFightTargets(bool mark) {
+  cModel* game = gModel();
+  if (!game || !game->map || actionPoints < 1 || !game->map->isInside(col, row)) return 0;
+  int count = 0;
+  forHexesWithin(*game->map, col, row, getAttackRange(), [&](sHex& h) {
+    auto* enemy = dynamic_cast<const cJednostkaLotnicza*>(h.unit);
+    if (!h.isLand() || !enemy || enemy->spottedLevel < 3 || enemy->spottedLevel > 6 ||
+        !countriesAtWar(enemy->ownerId, ownerId))
+      return;
+    ++count;
+    if (mark) h.setHighlight(HL_AIR_FIGHT, -1);
+  });
+  return count;
+}
+
+int cJednostkaLotnicza::markNuclearTargets(bool mark) {
+  cModel* game = gModel();
+  if (!game || !game->map) return 0;
+  if (mark) game->map->clearHighlights(kAllButSelection, true);
+  if (actionPoints <= 0 || !game->map->isInside(col, row)) return 0;
+  int count = 0;
+  forHexesWithin(*game->map, col, row, getAttackRange(), [&](sHex& h) {
+    if (!h.isLand() || !countriesAtWar(h.controllerId, ownerId)) return;
+    ++count;
+    if (mark) h.setHighlight(HL_NUCLEAR, -1);
+  });
+  return count;
+}
+
+void cJednostkaLotnicza::markStrategicAttackRange() {
+  cModel* game = gModel();
+  const cCountry* owner = getCountry();
+  if (!game || !game->map || !owner || !game->map->isInside(col, row)) return;
+  int range =
+      static_cast<int>(owner->consts.getReal(techMultiplierSlot(*owner)) *
+                       static_cast<float>(owner->consts.getInt(kSlot_RangesBasicValue_StrategicAttack)));
+  const cCountry* viewer = game->temp.currentCountry ? game->temp.currentCountry : owner;
+  uint32_t mask = actionPoints >= 2 ? HL_RANGE_1 : HL_RANGE_3;
+  forHexesWithin(*game->map, col, row, range, [&](sHex& h) {
+    if (h.isEnterableBy(viewer)) h.setHighlight(mask, -1);
+  });
+}
+
+void cJednostkaLotnicza::listSeaZonesInRange(std::set<uint16_t>& out) const {
+  cModel* game = gModel();
+  const sGameConsts* k = ownerConsts();
+  if (!game || !game->map || !k || !game->map->isInside(col, row)) return;
+  forHexesWithin(*game->map, col, row, k->getInt(kSlot_RangesBasicValue_ShipsAirAttack), [&](const sHex& h) {
+    if (h.isWater()) out.insert(h.seaZoneId);
+  });
+}
+
+bool cUnit::isSeaZoneInRange(int seaZoneId) const {
+  cModel* game = gModel();
+  const sGameConsts* k = constsOf(*this);
+  if (!game || !game->map || !k || !game->map->isInside(col, row)) return false;
+  bool found = false;
+  forHexesWithin(*game->map, col, row, k->getInt(kSlot_RangesBasicValue_ShipsAirAttack), [&](const sHex& h) {
+    if (h.isWater() && h.seaZoneId == seaZoneId) found = true;
+  });
+  return found;
+}
+
+int cJednostka::markBombardmentTargets(bool mark) {
+  cModel* game = gModel();
+  const sGameConsts* k = ownerConsts();
+  if (!game || !game->map || !k) return 0;
+  cMap& map = *game->map;
+  if (mark) map.clearHighlights(kAllButSelection, true);
+  if (actionPoints < 1 || !map.isInside(col, row)) return 0;
+  const auto* air = dynamic_cast<const cJednostkaLotnicza*>(this);
+  int count = 0;
+  forHexesWithin(map, col, row, air ? air->getAttackRange() : 0, [&](sHex& h) {
+    if (!h.isLand()) return;
+    bool target = false;
+    auto* unit = dynamic_cast<const cJednostkaLadowa*>(h.unit);
+    if (unit && unit->spottedLevel >= 3 && unit->spottedLevel <= 6 && countriesAtWar(unit->ownerId, ownerId))
+      target = true;
+    else if (h.city && countriesAtWar(h.city->getControllerId(), ownerId))
+      target = true;
+    if (!target) return;
+    ++count;
+    if (mark) h.setHighlight(HL_BOMBARD, -1);
+  });
+  forHexesWithin(map, col, row, k->getInt(kSlot_RangesBasicValue_ShipsAirAttack), [&](sHex& h) {
+    if (!h.isWater() || h.seaZoneId == 0 || (h.highlight & HL_SEA_ZONE)) return;
+    const sWezelGrafuMorz* node = game->seaGraph.getNode(h.seaZoneId);
+    if (!node || node->countSpottedEnemyShips() < 1) return;
+    ++count;
+    if (mark) map.markSeaZoneHexes(h.seaZoneId, HL_FLEET_BOMBARD, false);
+  });
+  return count;
+}
+
+}  // namespace vh

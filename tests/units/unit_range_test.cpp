@@ -1,0 +1,294 @@
+// The movement range of land units and the ranges of air units, on small maps built in code.
+#include <gtest/gtest.h>
+
+#include <queue>
+#include <tuple>
+#include <vector>
+
+#include "base/helpers.h"
+#include "units/unit_fixture.h"
+#include "world/hex.h"
+
+using namespace vh;
+using vhtest::UnitWorld;
+
+namespace {
+
+// Plain costs 1, forest 5, every other terrain 2; the zone-of-control penalty 2.
+void movementConsts(UnitWorld& w) {
+  for (int slot : {kSlot_MovementCostForLandUnitsOnForest_UnitType0}) w.setInt(slot, 5);
+  w.setInt(kSlot_MovementCostForLandUnitsOnPlain_UnitType0, 1);
+  for (int slot :
+       {kSlot_MovementCostForLandUnitsOnRough_UnitType0, kSlot_MovementCostForLandUnitsOnSwamp_UnitType0,
+        kSlot_MovementCostForLandUnitsOnHills_UnitType0, kSlot_MovementCostForLandUnitsOnMountains_UnitType0,
+        kSlot_MovementCostForLandUnitsOnDesert_UnitType0, kSlot_MovementCostForLandUnitsOnOther_UnitType0})
+    w.setInt(slot, 2);
+  w.setInt(kSlot_EnemyZoneOfControlPenalty_UnitType0, 2);
+  w.setInt(kSlot_AttackCost_WarfareLevel0, 1);
+}
+
+void war(UnitWorld& w, int a, int b) {
+  w.model().relations.setWar(a, b, true);
+  w.model().relations.setWar(b, a, true);
+}
+
+using Row = std::tuple<int, int, int, int>;  // column, row, direction, cost
+std::vector<Row> rowsOf(const cJednostka& u) {
+  std::vector<Row> out;
+  for (const sReachableHex& h : u.reachableHexes) out.emplace_back(h.column, h.row, h.direction, h.cost);
+  return out;
+}
+
+cJednostkaLadowa* mover(UnitWorld& w, int c, int r, int ap, int startAp) {
+  cJednostkaLadowa* u = w.land(1, c, r);
+  u->actionPoints = ap;
+  u->startingActionPoints = startAp;
+  return u;
+}
+
+}  // namespace
+
+TEST(MovementRange, OpenPlainOneStep) {
+  UnitWorld w(2, 7, 7);
+  movementConsts(w);
+  cJednostkaLadowa* u = mover(w, 3, 3, 1, 1);
+  EXPECT_EQ(u->computeMovementRange(false), 6);
+  // Window order, each with the direction back to the unit.
+  std::vector<Row> expected = {{2, 2, DIR_SOUTH_EAST, 1}, {3, 2, DIR_SOUTH, 1},
+                               {4, 2, DIR_SOUTH_WEST, 1}, {2, 3, DIR_NORTH_EAST, 1},
+                               {4, 3, DIR_NORTH_WEST, 1}, {3, 4, DIR_NORTH, 1}};
+  EXPECT_EQ(rowsOf(*u), expected);
+  for (const sReachableHex& h : u->reachableHexes) {
+    EXPECT_EQ(h.unit, u);
+    EXPECT_EQ(w.hex(h.column, h.row).highlight & HL_RANGE_3, HL_RANGE_3) << "no points left";
+  }
+  EXPECT_FALSE(u->isInMoveRange(3, 3)) << "the own hex is never listed";
+}
+
+TEST(MovementRange, OpenPlainMatchesShortestPathsAndHighlights) {
+  UnitWorld w(2, 12, 12);
+  movementConsts(w);
+  w.hex(5, 4).terrain = HT_FOREST;
+  w.hex(6, 6).terrain = HT_HILL;
+  cJednostkaLadowa* u = mover(w, 5, 5, 4, 6);  // has moved: no one-hex records
+  int n = u->computeMovementRange(false);
+  // A reference: plain Dijkstra over the same step costs.
+  std::vector<int> best(144, 999999);
+  using Item = std::pair<int, int>;
+  std::priority_queue<Item, std::vector<Item>, std::greater<>> open;
+  best[5 * 12 + 5] = 0;
+  open.push({0, 5 * 12 + 5});
+  while (!open.empty()) {
+    auto [cost, at] = open.top();
+    open.pop();
+    if (cost != best[at]) continue;
+    for (int d = 0; d < 6; ++d) {
+      sHex* nb = w.model().map->getNeighbour(at % 12, at / 12, d);
+      if (!nb) continue;
+      int step = nb->terrain == HT_PLAIN ? 1 : nb->terrain == HT_FOREST ? 5 : 2;
+      int i = nb->row * 12 + nb->column;
+      if (cost + step < best[i]) open.push({best[i] = cost + step, i});
+    }
+  }
+  int expectedCount = 0;
+  for (int i = 0; i < 144; ++i)
+    if (best[i] > 0 && best[i] <= 4) ++expectedCount;
+  EXPECT_EQ(n, expectedCount);
+  for (const sReachableHex& h : u->reachableHexes) {
+    EXPECT_EQ(h.cost, best[h.row * 12 + h.column]) << h.column << "," << h.row;
+    // The direction leads back along a path of exactly that cost.
+    int pc, pr;
+    ASSERT_TRUE(cMap::neighbourPosition(h.column, h.row, h.direction, pc, pr));
+    EXPECT_LT(best[pr * 12 + pc], h.cost);
+    int left = 4 - h.cost;
+    uint32_t mask = left == 0 ? HL_RANGE_3 : left > 1 ? HL_RANGE_1 : HL_RANGE_2;
+    EXPECT_EQ(w.hex(h.column, h.row).highlight & 28u, mask);
+    EXPECT_EQ(w.hex(h.column, h.row).highlightValue, left);
+  }
+}
+
+TEST(MovementRange, ZoneOfControlPenaltyOnlyBetweenZones) {
+  // One row of hexes: each links only to the next. Enemies at both ends make the unit's hex
+  // and the next one zones of control.
+  UnitWorld w(2, 4, 1);
+  movementConsts(w);
+  war(w, 1, 2);
+  w.land(2, 0, 0);
+  w.land(2, 3, 0);
+  cJednostkaLadowa* u = mover(w, 1, 0, 3, 9);
+  u->computeMovementRange(true);
+  EXPECT_EQ(rowsOf(*u), (std::vector<Row>{{2, 0, DIR_NORTH_WEST, 3}})) << "zone to zone: 1 + 2";
+
+  UnitWorld v(2, 4, 1);
+  movementConsts(v);
+  war(v, 1, 2);
+  v.land(2, 0, 0);
+  cJednostkaLadowa* x = mover(v, 1, 0, 3, 9);
+  x->computeMovementRange(true);
+  EXPECT_EQ(rowsOf(*x), (std::vector<Row>{{2, 0, DIR_NORTH_WEST, 1}, {3, 0, DIR_SOUTH_WEST, 2}}))
+      << "leaving the zone costs the terrain only";
+}
+
+TEST(MovementRange, HiddenEnemyBlocksOnlyTheSilentSearch) {
+  for (bool silent : {true, false}) {
+    UnitWorld w(2, 5, 1);
+    movementConsts(w);
+    war(w, 1, 2);
+    w.land(2, 3, 0)->spottedLevel = 0;
+    cJednostkaLadowa* u = mover(w, 0, 0, 5, 9);
+    u->computeMovementRange(silent);
+    std::vector<Row> expected = {{1, 0, DIR_SOUTH_WEST, 1}, {2, 0, DIR_NORTH_WEST, 2}};
+    if (!silent) {
+      expected.push_back({3, 0, DIR_SOUTH_WEST, 3});
+      expected.push_back({4, 0, DIR_NORTH_WEST, 4});
+    }
+    EXPECT_EQ(rowsOf(*u), expected) << silent;
+    EXPECT_EQ(w.hex(3, 0).highlight != 0, !silent) << "the hidden enemy's hex is highlighted in the view";
+  }
+}
+
+TEST(MovementRange, SnowRaisesTheCost) {
+  UnitWorld w(1, 2, 1);
+  movementConsts(w);
+  w.setInt(kSlot_MovementCostForLandUnitsOnPlain_UnitType0, 3);
+  for (auto& c : w.model().countries) c->consts.setReal(kSlot_Weather_WinterMoveCostModifier, 100.0f);
+  w.country(1).winterMoveModifier = 50.0f;
+  w.hex(1, 0).weather = WEATHER_SNOW;
+  cJednostkaLadowa* u = mover(w, 0, 0, 10, 11);
+  u->computeMovementRange(true);
+  EXPECT_EQ(rowsOf(*u), (std::vector<Row>{{1, 0, DIR_SOUTH_WEST, 4}})) << "3 x 1.5, truncated";
+}
+
+TEST(MovementRange, FreeStepsAreClampedToOne) {
+  UnitWorld w(1, 5, 1);
+  movementConsts(w);
+  w.setInt(kSlot_MovementCostForLandUnitsOnPlain_UnitType0, -3);
+  cJednostkaLadowa* u = mover(w, 0, 0, 2, 9);
+  u->computeMovementRange(true);
+  EXPECT_EQ(rowsOf(*u), (std::vector<Row>{{1, 0, DIR_SOUTH_WEST, 1}, {2, 0, DIR_NORTH_WEST, 2}}));
+}
+
+TEST(MovementRange, OneHexMoveSpendsEverything) {
+  UnitWorld w(1, 7, 7);
+  movementConsts(w);
+  for (int c = 0; c < 7; ++c)
+    for (int r = 0; r < 7; ++r) w.hex(c, r).terrain = HT_FOREST;
+  w.hex(2, 3).terrain = HT_WATER;
+  w.setInt(kSlot_MovementCostForLandUnitsOnOther_UnitType0, 5);  // water pays the "other" cost
+  struct Case {
+    int freeze;
+    int startAp;
+    size_t count;
+  };
+  for (Case c : {Case{0, 2, 5}, Case{1, 2, 0}, Case{0, 3, 0}}) {
+    cJednostkaLadowa* u = mover(w, 3, 3, 2, c.startAp);
+    u->freezeTime = c.freeze;
+    u->computeMovementRange(false);
+    EXPECT_EQ(u->reachableHexes.size(), c.count) << c.freeze << " " << c.startAp;
+    if (c.count)
+      EXPECT_EQ(rowsOf(*u), (std::vector<Row>{{3, 2, DIR_NORTH, 2},
+                                              {4, 2, DIR_NORTH_EAST, 2},
+                                              {4, 3, DIR_SOUTH_EAST, 2},
+                                              {3, 4, DIR_SOUTH, 2},
+                                              {2, 2, DIR_NORTH_WEST, 2}}));
+    w.hex(3, 3).unit = nullptr;
+  }
+}
+
+TEST(MovementRange, SpecialMoveOfAnImmobileUnit) {
+  UnitWorld w(1, 7, 7);
+  movementConsts(w);
+  cJednostkaLadowa* u = mover(w, 3, 3, 0, 0);
+  w.land(1, 3, 2);  // an own unit on the northern neighbour
+  EXPECT_EQ(u->computeMovementRange(false), 5);
+  for (const sReachableHex& h : u->reachableHexes) EXPECT_EQ(h.cost, 0);
+  u->specialMoveUsed = true;
+  EXPECT_EQ(u->computeMovementRange(false), 0);
+  auto* harbour = w.land<cMulberry>(1, 0, 0, UT_MULBERRY);
+  EXPECT_EQ(harbour->computeMovementRange(true), 0);
+}
+
+TEST(MovementRange, IsInMoveRangeLogsItsAnswer) {
+  UnitWorld w(1, 5, 5);
+  movementConsts(w);
+  cJednostkaLadowa* u = mover(w, 2, 2, 1, 1);
+  u->computeMovementRange(true);
+  EXPECT_TRUE(u->isInMoveRange(2, 1));
+  EXPECT_FALSE(u->isInMoveRange(4, 4));
+  std::wstring log = vhtest::readLogText();
+  EXPECT_NE(log.find(L"Pole jest w zasi\u010F\u017C\u02DDgu ruchu jednostki"), std::wstring::npos);
+  EXPECT_NE(log.find(L"Pole jest poza zasi\u010F\u017C\u02DDgiem ruchu jednostki"), std::wstring::npos);
+}
+
+// --- air units
+
+namespace {
+void airConsts(UnitWorld& w) {
+  w.setInt(kSlot_RangesBasicValue_FightersRebase, 2);
+  w.setInt(kSlot_RangesBasicValue_FightersIntercept, 2);
+  w.setInt(kSlot_RangesBasicValue_StrategicAttack, 3);
+  w.setInt(kSlot_AirUnitsRebase_SupplyToRebaseUnitType20, 50);
+  for (auto& c : w.model().countries) {
+    c->consts.setReal(kSlot_RangesMultiplierOfAirUnits_OnTechnologyLevels, 1.0f);
+    c->setTechLevel(TB_AIRCRAFT, 1);
+  }
+  w.model().temp.currentCountry = &w.country(1);
+}
+}  // namespace
+
+TEST(AirRange, RebaseRangeCountsFreeFriendlyLand) {
+  UnitWorld w(2, 12, 12);
+  airConsts(w);
+  cJednostkaLotnicza* a = w.air(1, 5, 5);
+  a->actionPoints = a->startingActionPoints = 5;
+  a->supply = 5;  // threshold 10 x 50 % = 5
+  w.hex(5, 4).terrain = HT_WATER;
+  w.land(1, 6, 5);
+  EXPECT_EQ(a->markRebaseRange(false), 18 - 2);
+  EXPECT_EQ(a->markRebaseRange(true), 16);
+  EXPECT_EQ(w.hex(5, 3).highlight & (HL_REBASE | HL_DIM), HL_REBASE);
+  EXPECT_EQ(w.hex(0, 0).highlight & HL_DIM, HL_DIM);
+  a->supply = 4;
+  EXPECT_EQ(a->markRebaseRange(false), 0);
+  a->supply = 5;
+  a->actionPoints = 4;
+  EXPECT_EQ(a->computeMovementRange(true), 0) << "an air unit that has acted";
+}
+
+TEST(AirRange, ReconAndNuclearTargets) {
+  UnitWorld w(2, 12, 12);
+  airConsts(w);
+  war(w, 1, 2);
+  for (int c = 7; c < 12; ++c)
+    for (int r = 0; r < 12; ++r) w.control(c, r, 2);
+  cJednostkaLotnicza* a = w.air(1, 5, 5, UT_STRATEGIC_BOMBER);
+  w.setInt(kSlot_RangesBasicValue_StrategicAttack, 2);
+  a->actionPoints = 3;
+  // Within 2 of (5,5): the column 7 hexes (5,4)..(7,6) reach: count them directly.
+  int expected = 0;
+  for (int c = 0; c < 12; ++c)
+    for (int r = 0; r < 12; ++r)
+      if (c >= 7 && hexDistance(5, 5, c, r) <= 2) ++expected;
+  EXPECT_GT(expected, 0);
+  EXPECT_EQ(a->markReconRange(false), expected);
+  EXPECT_EQ(a->markNuclearTargets(true), expected);
+  EXPECT_EQ(w.hex(7, 5).highlight & HL_NUCLEAR, HL_NUCLEAR);
+  a->airReconDone = true;
+  EXPECT_EQ(a->markReconRange(false), 0);
+  a->actionPoints = 0;
+  EXPECT_EQ(a->markNuclearTargets(false), 0);
+}
+
+TEST(AirRange, AirFightNeedsASpottedEnemyPlane) {
+  UnitWorld w(2, 12, 12);
+  airConsts(w);
+  war(w, 1, 2);
+  cJednostkaLotnicza* a = w.air(1, 5, 5);
+  a->actionPoints = 1;
+  cJednostkaLotnicza* enemy = w.air(2, 6, 5);
+  enemy->spottedLevel = 2;
+  EXPECT_EQ(a->markAirFightTargets(false), 0);
+  enemy->spottedLevel = 4;
+  EXPECT_EQ(a->markAirFightTargets(true), 1);
+  EXPECT_EQ(w.hex(6, 5).highlight & HL_AIR_FIGHT, HL_AIR_FIGHT);
+}
