@@ -270,16 +270,26 @@ void cGra::clickHex(sHex& hex, bool shift) {
       notAvailable(*this, L"Nuclear strike");
       return;
     } else if (acting && (mode == 12 || mode == 22)) {
-      map->clearHighlights(0xFFFFFFFEu, true);
+      if (mode == 22) map->clearHighlights(0xFFFFFFFEu, true);
       if (mode == 22 && shift) {
+        // The range as if the unit stood on the clicked hex; the order stays open.
         map->markUnitRange(acting, &hex);
         return;
       }
       logLine(L"Player action: Rebase / %s from (%i, %i) to (%i, %i)", acting->name,
               before ? static_cast<int>(before->column) : -1, before ? static_cast<int>(before->row) : -1,
               col, row);
-      notAvailable(*this, L"Rebase");
+      if (auto* air = dynamic_cast<cJednostkaLotnicza*>(acting)) {
+        temp.moveUndo.unit = air;
+        temp.moveUndo.startColumn = air->col;
+        temp.moveUndo.startRow = air->row;
+        temp.moveUndo.actionPointsBefore = air->actionPoints;
+        temp.moveUndo.changedHexes.clear();
+        air->rebaseTo(col, row);
+      }
+      if (mode == 12) map->clearHighlights(0xFFFFFFFEu, true);
       refreshPanel(PANEL_UNIT);
+      endAction(*this);
       return;
     } else if (acting && mode == 20) {
       logLine(L"Player action: Split unit / %s from (%i, %i) to new unit on (%i, %i)", acting->name,
@@ -390,8 +400,9 @@ void cGra::clickHex(sHex& hex, bool shift) {
     auto* clickedLand = dynamic_cast<cJednostkaLadowa*>(clicked);
     if (shift && actingLand && clickedLand && actingLand != clickedLand &&
         actingLand->canSwapWith(clickedLand)) {
-      logLine(L"Player action: swapping units is not available");
-      clickedLand->reachableHexes.clear();
+      logLine(L"Player action: Swap / %s with %s", actingLand->name, clickedLand->name);
+      actingLand->swapWith(clickedLand);
+      clickedLand->clearReachableHexes();
       temp.resetSelection();
       endAction(*this);
       return;
@@ -400,16 +411,19 @@ void cGra::clickHex(sHex& hex, bool shift) {
       if (clicked->category == UC_LAND) {
         mapActionMode = 4;
         clicked->computeMovementRange(false);
-      } else if (clicked->category == UC_AIR) {
-        if (clicked->type == UT_FIGHTER)
+      } else if (auto* air = dynamic_cast<cJednostkaLotnicza*>(clicked)) {
+        if (air->type == UT_FIGHTER) {
           mapActionMode = 9;
-        else if (clicked->type == UT_TACTICAL_BOMBER || clicked->type == UT_STRATEGIC_BOMBER)
+          air->markAirFightTargets(true);
+        } else if (air->type == UT_TACTICAL_BOMBER || air->type == UT_STRATEGIC_BOMBER) {
           mapActionMode = 8;
-        map->markUnitRange(clicked, &hex);
+          air->markBombardmentTargets(true);
+        }
+        map->markUnitRange(air, &hex);
       }
       return;
     }
-    if (auto* j = dynamic_cast<cJednostka*>(clicked)) j->reachableHexes.clear();
+    if (auto* j = dynamic_cast<cJednostka*>(clicked)) j->clearReachableHexes();
     endAction(*this);
     return;
   }
@@ -418,16 +432,28 @@ void cGra::clickHex(sHex& hex, bool shift) {
   const sFleetCase fc = fleetCase();
   if (mode == 5 && marked && acting) {
     logLine(L"Player action: Strategic move / %s to (%i, %i)", acting->name, col, row);
-    notAvailable(*this, L"Strategic move");
+    if (auto* j = dynamic_cast<cJednostka*>(acting)) j->executeStrategicMove(col, row);
+    refreshPanel(PANEL_UNIT);
     temp.moveUndo.clear();
+    map->clearHighlights(0xFFFFFFFEu, true);
+    endAction(*this);
     return;
   }
-  if ((mode == 1 || mode == 2 || mode == 3) && marked) {
-    notAvailable(*this, L"Deployment");
+  cUnit* chosen = screenHooks().chosenReserveUnit ? screenHooks().chosenReserveUnit() : nullptr;
+  if ((mode == 1 || mode == 2 || mode == 3) && marked && chosen) {
+    if (mode == 3) {
+      logLine(L"Player action: deploying a ship is not available");
+    } else {
+      logLine(L"Player action: Deploy / %s on (%i, %i)", chosen->name, col, row);
+      chosen->spottedLevel = 6;
+      // No city that can supply the hex: the unit stays in the reserve.
+      if (!chosen->deployNear(col, row)) logLine(L"Player action: deployment refused, no supplying city");
+    }
     temp.moveUndo.clear();
     refreshTopDialog(DLG_UNITS);
     if (screenHooks().setReserveListVisible)
       screenHooks().setReserveListVisible(hasReadyReserveUnits(current));
+    endAction(*this);
     return;
   }
   if (mode == 13 && fc.firstFleet) {

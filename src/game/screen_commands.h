@@ -10,6 +10,7 @@ namespace vh {
 
 class cFleet;
 class cJednostkaMorska;
+class cUnit;
 struct sCombatResult;
 
 // Dialog IDs the dialog stack finds open dialogs by.
@@ -59,6 +60,8 @@ struct sScreenHooks {
   void (*setConvoyDestination)(int nodeId) = nullptr;
   void (*createConvoyFromMap)() = nullptr;
   void (*showConvoysDialog)() = nullptr;
+  // The reserve unit chosen in the units dialog for deployment (modes 1 to 3); null for none.
+  cUnit* (*chosenReserveUnit)() = nullptr;
   // The info panel shows or hides its list of units ready to deploy.
   void (*setReserveListVisible)(bool visible) = nullptr;
 };

@@ -285,7 +285,8 @@ class cJednostka : public cUnit {  // NOLINT(cppcoreguidelines-special-member-fu
   bool attacked = false;
   bool wasAttacked = false;
   std::vector<sReachableHex> reachableHexes;  // filled by the movement range before a move
-  std::vector<sReachableHex> aiAttackHexes;   // the computer opponent's candidate attack hexes
+  void clearReachableHexes() { reachableHexes.clear(); }
+  std::vector<sReachableHex> aiAttackHexes;  // the computer opponent's candidate attack hexes
   float shoreBombardmentEffect = 0.0f;
   bool spottedNewEnemy = false;
   float airStrikeEffect = 0.0f;

@@ -267,7 +267,7 @@ TEST(MapActions, NewPlanRules) {
 }
 
 TEST(MapActions, OrdersWithoutTheirOperationOnlyLog) {
-  for (int mode : {5, 6, 8, 9, 10, 11, 12, 17}) {
+  for (int mode : {6, 8, 9, 10, 11, 12, 17}) {
     BattleGame g;
     cGra& game = g.game();
     game.temp.currentCountry = &g.country(1);
