@@ -51,15 +51,15 @@ void notAvailable(cGra& g, const wchar_t* what) {
 void showCombatResult(const sCombatResult& result) {
   const float delay = getDelay(DELAY_HUMAN_COMBAT_RESULT);
   if (delay == 0.0f) return;
-  if (screenHooks().showCombatResult)
-    screenHooks().showCombatResult(result, delay);
+  if (gameScreenHooks().showCombatResult)
+    gameScreenHooks().showCombatResult(result, delay);
   else
     logLine(L"Combat result: %s", stringBase().getText(combatResultTitleKey(result.kind)));
 }
 
 void showReport(std::wstring_view text, std::wstring_view title) {
-  if (screenHooks().showReportDialog)
-    screenHooks().showReportDialog(text, title);
+  if (gameScreenHooks().showReportDialog)
+    gameScreenHooks().showReportDialog(text, title);
   else
     logLine(L"%s: %s", title, text);
 }
@@ -74,7 +74,8 @@ struct sFleetCase {
 sFleetCase fleetCase() {
   sFleetCase c;
   std::vector<cJednostkaMorska*> ships;
-  if (!screenHooks().fleetsDialogLists || !screenHooks().fleetsDialogLists(&c.fleets, &ships)) return c;
+  if (!gameScreenHooks().fleetsDialogLists || !gameScreenHooks().fleetsDialogLists(&c.fleets, &ships))
+    return c;
   c.firstFleet = clampedFleetAt(c.fleets, 0);
   c.firstShip = ships.empty() ? nullptr : ships.front();
   c.active = c.fleets.size() == 1;
@@ -82,7 +83,7 @@ sFleetCase fleetCase() {
 }
 
 void refreshTopDialog(int layoutId) {
-  if (screenHooks().refreshTopDialog) screenHooks().refreshTopDialog(layoutId);
+  if (gameScreenHooks().refreshTopDialog) gameScreenHooks().refreshTopDialog(layoutId);
 }
 
 cJednostka* landUnitOf(cUnit* u) {
@@ -439,7 +440,7 @@ void cGra::clickHex(sHex& hex, bool shift) {
     endAction(*this);
     return;
   }
-  cUnit* chosen = screenHooks().chosenReserveUnit ? screenHooks().chosenReserveUnit() : nullptr;
+  cUnit* chosen = gameScreenHooks().chosenReserveUnit ? gameScreenHooks().chosenReserveUnit() : nullptr;
   if ((mode == 1 || mode == 2 || mode == 3) && marked && chosen) {
     if (mode == 3) {
       logLine(L"Player action: deploying a ship is not available");
@@ -451,8 +452,8 @@ void cGra::clickHex(sHex& hex, bool shift) {
     }
     temp.moveUndo.clear();
     refreshTopDialog(DLG_UNITS);
-    if (screenHooks().setReserveListVisible)
-      screenHooks().setReserveListVisible(hasReadyReserveUnits(current));
+    if (gameScreenHooks().setReserveListVisible)
+      gameScreenHooks().setReserveListVisible(hasReadyReserveUnits(current));
     endAction(*this);
     return;
   }
@@ -466,10 +467,10 @@ void cGra::clickHex(sHex& hex, bool shift) {
     endAction(*this);
     return;
   }
-  const bool topDialog = screenHooks().hasTopDialog && screenHooks().hasTopDialog();
+  const bool topDialog = gameScreenHooks().hasTopDialog && gameScreenHooks().hasTopDialog();
   if (mode == 14 && topDialog) {
-    if (marked && hex.seaNodeMarker != 0 && screenHooks().setConvoyDeparture) {
-      screenHooks().setConvoyDeparture(hex.seaNodeMarker);
+    if (marked && hex.seaNodeMarker != 0 && gameScreenHooks().setConvoyDeparture) {
+      gameScreenHooks().setConvoyDeparture(hex.seaNodeMarker);
       logLine(L"Player action: marking convoy destinations is not available");
     }
     mapActionMode = 15;
@@ -477,11 +478,11 @@ void cGra::clickHex(sHex& hex, bool shift) {
   }
   if (mode == 15 && topDialog) {
     if (marked && hex.seaNodeMarker != 0) {
-      if (screenHooks().setConvoyDestination) screenHooks().setConvoyDestination(hex.seaNodeMarker);
+      if (gameScreenHooks().setConvoyDestination) gameScreenHooks().setConvoyDestination(hex.seaNodeMarker);
       map->clearHighlights(HL_ROUTE, true);
-      if (screenHooks().createConvoyFromMap) screenHooks().createConvoyFromMap();
+      if (gameScreenHooks().createConvoyFromMap) gameScreenHooks().createConvoyFromMap();
     }
-    if (screenHooks().showConvoysDialog) screenHooks().showConvoysDialog();
+    if (gameScreenHooks().showConvoysDialog) gameScreenHooks().showConvoysDialog();
     temp.resetSelection();
     endAction(*this);
     return;

@@ -37,17 +37,17 @@ void cycleStored(std::atomic<int>& value, int count, std::string_view key) {
 }
 
 void toggleDialog(int dialogId, int param) {
-  if (!screenHooks().toggleDialog || !screenHooks().toggleDialog(dialogId, param))
+  if (!gameScreenHooks().toggleDialog || !gameScreenHooks().toggleDialog(dialogId, param))
     logLine(L"Player action: dialog %i is not available", dialogId);
 }
 
 void withTutorialCamera(cMap& map) {
-  if (screenHooks().isTutorialActive && screenHooks().isTutorialActive()) map.updateCamera(100.0f);
+  if (gameScreenHooks().isTutorialActive && gameScreenHooks().isTutorialActive()) map.updateCamera(100.0f);
 }
 
 // A click on an info-panel button, as if the player had clicked it.
 void clickInfoPanelButton(cGra& g, int controlId) {
-  if (screenHooks().clickInfoPanelButton && screenHooks().clickInfoPanelButton(controlId)) return;
+  if (gameScreenHooks().clickInfoPanelButton && gameScreenHooks().clickInfoPanelButton(controlId)) return;
   g.onGuiEvent(257, controlId, nullptr);
 }
 
@@ -109,13 +109,13 @@ void cGra::onGuiEvent(int, int controlId, CDXUTControl*) {
       break;
     case 342:
       pause();
-      if (screenHooks().openPauseMenu) screenHooks().openPauseMenu();
+      if (gameScreenHooks().openPauseMenu) gameScreenHooks().openPauseMenu();
       break;
     case 343:
       if (s.skipEndTurnConfirmation || loadMode == LM_TUTORIAL)
         endTurnFromScreen();
-      else if (screenHooks().pushEndTurnConfirmation)
-        screenHooks().pushEndTurnConfirmation();
+      else if (gameScreenHooks().pushEndTurnConfirmation)
+        gameScreenHooks().pushEndTurnConfirmation();
       else
         logLine(L"Player action: end-turn confirmation is not available");
       break;
@@ -126,10 +126,10 @@ void cGra::onGuiEvent(int, int controlId, CDXUTControl*) {
     case 400:
     case 450:
     case 600:
-      if (screenHooks().togglePanelHidden) screenHooks().togglePanelHidden(controlId);
+      if (gameScreenHooks().togglePanelHidden) gameScreenHooks().togglePanelHidden(controlId);
       break;
     case 1070:
-      if (screenHooks().togglePanelButtons) screenHooks().togglePanelButtons();
+      if (gameScreenHooks().togglePanelButtons) gameScreenHooks().togglePanelButtons();
       break;
     default:
       break;
@@ -168,8 +168,8 @@ void cGra::onKeyboard(unsigned key, bool keyDown, bool) {
       break;
     case plat::VK_ESCAPE:
       if (getGameState() == GS_HUMAN_TURN || getGameState() == GS_HUMAN_MOVING) {
-        if (screenHooks().openPauseMenu)
-          screenHooks().openPauseMenu();
+        if (gameScreenHooks().openPauseMenu)
+          gameScreenHooks().openPauseMenu();
         else
           pause();
       }
@@ -179,7 +179,7 @@ void cGra::onKeyboard(unsigned key, bool keyDown, bool) {
       break;
     case 'C':
       if (playByEmail && ctrlDown) {
-        if (screenHooks().pushPbemChat) screenHooks().pushPbemChat();
+        if (gameScreenHooks().pushPbemChat) gameScreenHooks().pushPbemChat();
       } else {
         clickInfoPanelButton(*this, 341);
       }
@@ -212,7 +212,7 @@ void cGra::onKeyboard(unsigned key, bool keyDown, bool) {
       if (map) map->zoomByWheel(-1.0f, 0, 0);
       break;
     case plat::VK_F1:
-      if (screenHooks().pushSettingsDialog) screenHooks().pushSettingsDialog();
+      if (gameScreenHooks().pushSettingsDialog) gameScreenHooks().pushSettingsDialog();
       break;
     case plat::VK_F1 + 1:
       toggleStored(s.showGrid, "MapDisplay/ShowGrid");
@@ -242,7 +242,7 @@ void cGra::onKeyboard(unsigned key, bool keyDown, bool) {
       toggleStored(s.showAirSuperiority, "MapDisplay/ShowAirSuperiority");
       break;
     case plat::VK_F1 + 11:
-      if (!playByEmail && screenHooks().pushDeveloperConsole) screenHooks().pushDeveloperConsole();
+      if (!playByEmail && gameScreenHooks().pushDeveloperConsole) gameScreenHooks().pushDeveloperConsole();
       break;
     default:
       break;

@@ -2,8 +2,8 @@
 
 namespace vh {
 
-sScreenHooks& screenHooks() {
-  static sScreenHooks hooks;
+sGameScreenHooks& gameScreenHooks() {
+  static sGameScreenHooks hooks;
   return hooks;
 }
 

@@ -24,7 +24,7 @@ enum eGameDialogId : int {
   DLG_CONVOYS = 940,
 };
 
-struct sScreenHooks {
+struct sGameScreenHooks {
   // Closes the dialogs from the top down to the one with the ID when it is on the stack,
   // otherwise constructs it and pushes it on top. param: the units dialog's list (0 on the map,
   // 1 ready to deploy). False when no such dialog exists.
@@ -65,6 +65,6 @@ struct sScreenHooks {
   // The info panel shows or hides its list of units ready to deploy.
   void (*setReserveListVisible)(bool visible) = nullptr;
 };
-sScreenHooks& screenHooks();
+sGameScreenHooks& gameScreenHooks();
 
 }  // namespace vh

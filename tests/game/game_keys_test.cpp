@@ -26,20 +26,20 @@ int g_confirmations = 0;
 
 struct KeysGame : BattleGame {
   KeysGame() {
-    screenHooks() = {};
-    screenHooks().toggleDialog = [](int id, int param) {
+    gameScreenHooks() = {};
+    gameScreenHooks().toggleDialog = [](int id, int param) {
       g_toggled.emplace_back(id, param);
       return true;
     };
-    screenHooks().openPauseMenu = [] { ++g_pauseMenus; };
-    screenHooks().pushEndTurnConfirmation = [] { ++g_confirmations; };
+    gameScreenHooks().openPauseMenu = [] { ++g_pauseMenus; };
+    gameScreenHooks().pushEndTurnConfirmation = [] { ++g_confirmations; };
     g_toggled.clear();
     g_pauseMenus = g_confirmations = 0;
     game().temp.currentCountry = &country(1);
     game().setGameStateQuiet(GS_HUMAN_TURN);
     setViewMap(&map());
   }
-  ~KeysGame() { screenHooks() = {}; }
+  ~KeysGame() { gameScreenHooks() = {}; }
   KeysGame(const KeysGame&) = delete;
   KeysGame& operator=(const KeysGame&) = delete;
   void press(unsigned key) {
