@@ -198,6 +198,7 @@ void resetSettings() {
   s.sfxVolume = 0.0f;
   for (auto& d : s.delays) d = 0.0f;
   s.showLossesInMen = true;
+  s.secondHexDisplay = false;
   settingsStore() = cIniFile();
   setSavesInPersonalDocuments(true);
 }

@@ -81,6 +81,8 @@ struct sSettings {
   std::atomic<float> sfxVolume{0.0f};                    // 0..1
   std::array<std::atomic<float>, DELAY_COUNT> delays{};  // milliseconds
   std::atomic<bool> showLossesInMen{true};
+  // The hex drawing's second display switch (F9); never stored.
+  std::atomic<bool> secondHexDisplay{false};
 };
 
 // The process-wide settings values and the settings store (Settings.ini).

@@ -23,12 +23,15 @@
 #include "turn/convoys.h"
 #include "turn/sea_battle_record.h"
 #include "turn/supply.h"
+#include "world/combat_result.h"
 #include "world/model.h"
 
 namespace vh {
 
 class CDXUTControl;
 class cCountry;
+class cJednostkaMorska;
+struct sHex;
 
 // One player of a play-by-e-mail game (Info.ini); player number n is element n - 1.
 struct sPbemPlayer {
@@ -141,7 +144,28 @@ class cGra : public cModel, private iModelHost {
   bool onMapClick(bool leftPress, bool right, bool middle, bool side1, bool side2, int wheelDelta, int x,
                   int y);
   void onGuiEvent(int event, int controlId, CDXUTControl* control);
-  // What reached those handlers; they only count it until the game screen's actions exist.
+  // One left click on a hex in the human player's turn (the map handler's step after the
+  // pointer was turned into a hex; tests and tools call it directly).
+  void clickHex(sHex& hex, bool shift);
+  // The naval strengths of an amphibious landing at a sea node: the ships that join, their
+  // summed attack value, and (friendly side) how many of them are transports.
+  float friendlyNavySupport(int countryId, int seaNodeId, std::vector<cJednostkaMorska*>* joined,
+                            int* transportsOut);
+  float enemyNavyReaction(int countryId, int seaNodeId, std::vector<cJednostkaMorska*>* joined);
+  // The next (or previous) own unit with action points, centred, selected and its range marked.
+  void selectNextUnit(bool backwards);
+  // The same; with stopWhenMissing (Tab) a selected own unit missing from the lists only logs.
+  void selectNextUnit(bool backwards, bool stopWhenMissing);
+  // The end-turn command: the human player's turn ends.
+  void endTurnFromScreen();
+  // Key L: replacements for the selected unit, paid in production points and experience.
+  void orderReplacements();
+  int currentCountryId() const;
+  // The record of the last battle fought from the map (the combat result dialog's copy).
+  sCombatResult lastCombatResult;
+  bool ctrlDown = false;
+  int arrowKeys = 0;  // bit 1 left, 2 up, 4 right, 8 down; read by the frame move's scrolling
+  // What reached the handlers (the input routing's tests count it).
   struct sScreenInput {
     int keys = 0, clicks = 0, commands = 0;
     unsigned lastKey = 0;
@@ -223,6 +247,9 @@ class cGra : public cModel, private iModelHost {
   void startSteps(bool fromSettingsMenu);
   friend sLoadResult loadGameHeadless(const sLoadRequest& request, std::unique_ptr<cGra>& out);
 
+  // Mode 16 on a marked hex: unloading onto a friendly shore or a contested landing.
+  void unloadOrLand(cJednostkaMorska* ship, sHex& target);
+  std::wstring failedLanding_;  // the report text of a landing that failed in this click
   void hostAddReport(sReport& report) override { addReport(report); }
   void hostAddCaption(std::wstring_view style, std::wstring_view text, const cUnit* unit, int col, int row,
                       float delayMs) override;
@@ -239,6 +266,10 @@ class cGra : public cModel, private iModelHost {
 // Gameplay/AutoShowingPanels: on hides the unit and hex panels, off shows them; the attack and
 // diplomacy panels are hidden either way.
 void applyAutoShowingPanels(bool autoShow);
+
+// The chance in percent that a contested landing fails, by the ratio of the friendly naval
+// support to the enemy's reaction (ChanceForFailedDisembark bands); 0 when neither side has ships.
+int failedDisembarkChance(const sGameConsts& k, float friendly, float enemy);
 
 // False in a tutorial, otherwise Gameplay/AutoSeaBattle.
 bool isAutoSeaBattleEnabled();

@@ -14,22 +14,4 @@ iCountryPlayer* cGra::aiPlayerOf(int countryId) const {
 
 void cGra::setUnitsButtonVisible(bool visible) { unitsButtonVisible = visible; }
 
-void cGra::onKeyboard(unsigned key, bool keyDown, bool) {
-  ++screenInput.keys;
-  screenInput.lastKey = key;
-  if (keyDown && key == plat::VK_ESCAPE && getGameState() == GS_HUMAN_TURN)
-    if (auto open = gameHooks().openPauseMenu) open();
-}
-
-bool cGra::onMapClick(bool leftPress, bool, bool, bool, bool, int, int, int) {
-  ++screenInput.clicks;
-  screenInput.lastLeftPress = leftPress;
-  return leftPress;
-}
-
-void cGra::onGuiEvent(int, int controlId, CDXUTControl*) {
-  ++screenInput.commands;
-  screenInput.lastControlId = controlId;
-}
-
 }  // namespace vh

@@ -315,7 +315,8 @@ class cJednostka : public cUnit {  // NOLINT(cppcoreguidelines-special-member-fu
   bool attacked = false;
   bool wasAttacked = false;
   std::vector<sReachableHex> reachableHexes;  // filled by the movement range before a move
-  std::vector<sReachableHex> aiAttackHexes;   // the computer opponent's candidate attack hexes
+  void clearReachableHexes() { reachableHexes.clear(); }
+  std::vector<sReachableHex> aiAttackHexes;  // the computer opponent's candidate attack hexes
   float shoreBombardmentEffect = 0.0f;
   bool spottedNewEnemy = false;
   float airStrikeEffect = 0.0f;
@@ -542,6 +543,8 @@ class cJednostkaMorska : public cUnit {  // NOLINT(cppcoreguidelines-special-mem
   void kill(bool killCarried);
 
   void addHp(int delta) { hp += delta; }
+  // The ship's attack value: the mean of its type's damage range times its technology factor.
+  float getAttackValue() const;
 
   int fleetIdFromFile = -1;
   cFleet* fleet = nullptr;

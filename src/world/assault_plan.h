@@ -1,18 +1,33 @@
 #pragma once
 // sAssaultPlan: a planned land attack: the defender on its hex and the attacker standing on
-// each of the hex's six neighbours (slot = direction from the defender's hex). The land battle
-// that resolves it grows with the turn resolution.
+// each of the hex's six neighbours (slot = direction from the defender's hex). Its modifier
+// operations give the factors the attack panel shows; resolveBattle fights the battle
+// (land_battle.cpp).
+#include <vector>
 
 namespace vh {
 
+class cCountry;
 class cUnit;
+struct sCombatResult;
+struct sUnitComposition;
 
 struct sAssaultPlan {
-  cUnit* defender = nullptr;
+  cUnit* defender = nullptr;  // null once destroyed or surrendered
   int targetCol = -1;
   int targetRow = -1;
   cUnit* attackers[6] = {};
 
+  // --- slots
+  void setAttacker(int d, cUnit* unit) {
+    if (d >= 0 && d < 6) attackers[d] = unit;
+  }
+  int clearAttacker(int d) {
+    if (d >= 0 && d < 6) attackers[d] = nullptr;
+    return d;
+  }
+  void removeAttacker(const cUnit* unit);
+  bool hasAttacker(const cUnit* unit) const;
   int countAttackers() const {
     int n = 0;
     for (cUnit* a : attackers)
@@ -21,6 +36,59 @@ struct sAssaultPlan {
   }
   // The defender and the filled attacker slots.
   int participantCount() const { return (defender ? 1 : 0) + countAttackers(); }
+  // The unit in the lowest filled slot; null when none.
+  cUnit* firstAttacker() const;
+  cCountry* getAttackerCountry() const;
+
+  // --- attacker modifiers
+  float getArmourModifier() const;
+  float getDirectionsModifier() const;
+  float getAttackerWeatherModifier() const;
+  float getFortificationModifier() const;
+  float getRiverModifier() const;
+  bool hasArmourAgainstCity() const;
+  float getArmourInCityModifier() const;
+  float getAttackerTotalModifier() const;
+
+  // --- defender modifiers
+  float getTerrainModifier() const;
+  float getCityModifier() const;
+  float getDefenderWeatherModifier() const;
+  float getEntrenchmentModifier() const;
+  float getAlliesBonus() const;
+  bool isDefenderArmoured() const;
+  float getDefenderArmourInCityModifier() const;
+  float getDefenderTotalModifier() const;
+
+  // --- strengths
+  float getDefenderBaseStrength() const;
+  float sumAttackStrength() const;
+  float sumAttackStrengthShown() const;
+  int countAlliedNeighbours() const;
+  int listDefenderAllies(std::vector<cUnit*>& out) const;
+  void sumCompositions(sUnitComposition& attackers, sUnitComposition& defender) const;
+
+  // The column shown to the players, 1..7.
+  int computeColumn() const;
+  // Fights the battle into the caller's (reset) record; false without defender or attacker.
+  bool resolveBattle(sCombatResult* result);
 };
+
+// The figures of the calling thread's last land battle, for the tools and the tests that show
+// how a battle was decided (odds and column before an overrun set the column to 7).
+struct sLandBattleTrace {
+  float attack = 0.0f;
+  float defence = 0.0f;
+  float odds = 0.0f;
+  int column = 0;
+  int attackerDie = 0;
+  int defenderDie = 0;
+  bool weakerThanOneToOne = false;
+  bool overrun = false;
+};
+sLandBattleTrace& lastLandBattle();
+
+// Armoured: a land unit of type 4 or 5.
+bool isArmouredUnit(const cUnit* unit);
 
 }  // namespace vh

@@ -262,33 +262,38 @@ plat::Vec2 cMap::hexScreenPosition(int column, int row) const {
   return {(column * kColumnPixels + offX) * s, (pixelY(column, row) + offY) * s};
 }
 
+// The hex under a screen point at the map's zoom and camera: the hex grid's own geometry, with
+// the slanted left edges of each hex cell deciding between a column and the one left of it.
 bool cMap::hexAtScreen(int x, int y, int* column, int* row) const {
-  const float s = currentViewScale();
-  if (s <= 0) return false;
-  const int offX = static_cast<int>(screenWidth() / (2 * s) - camera.x);
-  const int offY = static_cast<int>(screenHeight() / (2 * s) - camera.y);
-  const float mx = x / s - offX, my = y / s - offY;
-  // The hex is centred in its 166-pixel sprite cell: take the nearest hex centre.
-  const int c0 = static_cast<int>(std::floor((mx - kHexCentre) / kColumnPixels + 0.5f));
-  float best = 1e30f;
-  int bc = 0, br = 0;
-  for (int c = c0 - 1; c <= c0 + 1; ++c) {
-    const float cy = my - kHexCentre - (c % 2 == 0 ? kEvenColumnDrop : 0);
-    const int r0 = static_cast<int>(std::floor(cy / kRowPixels + 0.5f));
-    for (int r = r0 - 1; r <= r0 + 1; ++r) {
-      const float dx = mx - (c * kColumnPixels + kHexCentre);
-      const float dy = my - (pixelY(c, r) + kHexCentre);
-      const float d = dx * dx + dy * dy * 0.956f;  // all six neighbour centres equally far
-      if (d < best) {
-        best = d;
-        bc = c;
-        br = r;
-      }
+  const float z = currentViewScale();
+  if (z <= 0.0f) return false;
+  const int px = static_cast<int>((static_cast<float>(x) - static_cast<float>(screenWidth()) / 2.0f) / z +
+                                  camera.x - 30.0f);
+  int py = static_cast<int>((static_cast<float>(y) - static_cast<float>(screenHeight()) / 2.0f) / z +
+                            camera.y - 36.0f);
+  int c = px / kColumnPixels;
+  const bool even = c % 2 == 0;
+  if (even) py -= kEvenColumnDrop;
+  int r = py / kRowPixels;
+  const int fx = px - c * kColumnPixels;
+  const int fy = py - r * kRowPixels;
+  if (fx < 24) {
+    // (49 - fy) / fx > 49 / 24 with fx = 0 read as an infinite slope.
+    const auto steeper = [fx](int rise) {
+      if (fx == 0) return rise > 0;
+      return static_cast<float>(rise) / static_cast<float>(fx) > 2.0416667f;
+    };
+    if (fy < 49 && steeper(49 - fy)) {
+      if (!even) r -= 1;
+      c -= 1;
+    } else if (fy > 49 && steeper(fy - 49)) {
+      if (even) r += 1;
+      c -= 1;
     }
   }
-  if (!isInside(bc, br)) return false;
-  *column = bc;
-  *row = br;
+  if (!isInside(c, r)) return false;
+  *column = c;
+  *row = r;
   return true;
 }
 

@@ -302,33 +302,33 @@ void cCity::strategicBombardment(sCombatResult& result, cUnit* attacker) {
                       kStride_CRTAttackerLossesInAirCombatForDiceRolls_ColumnM4 * (e - 1));
   float after = std::max(strengthBefore - static_cast<float>(loss), 0.0f);
 
-  result.texts[2] += formatText("report_bombardment_city_attacker", name, std::wstring(), attacker->name,
-                                static_cast<double>(after), loss);
+  result.attackerInfoText += formatText("report_bombardment_city_attacker", name, std::wstring(),
+                                        attacker->name, static_cast<double>(after), loss);
   bombingLosses += lost;
   productionPoints -= static_cast<float>(lost);
-  result.texts[3] += formatText("report_bombardment_city", name, countryDisplayName(controller),
-                                static_cast<double>(productionPoints), lost);
-  result.texts[3] += L"\n\n";
-  if (lost > 0) result.cityDamaged = true;
+  result.defenderInfoText += formatText("report_bombardment_city", name, countryDisplayName(controller),
+                                        static_cast<double>(productionPoints), lost);
+  result.defenderInfoText += L"\n\n";
+  if (lost > 0) result.cityHit = true;
   if (aircraft) {
     aircraft->strengthValue -= loss;
     if (aircraft->getStrength() < 0.1f) {
-      result.texts[2] += stringBase().getText("report_unit_killed");
-      result.texts[2] += L"\n";
-      result.attackerKilled = true;
+      result.attackerInfoText += stringBase().getText("report_unit_killed");
+      result.attackerInfoText += L"\n";
+      result.attackerUnitDestroyed = true;
     }
   } else {
     ship->addHp(-loss);
     if (ship->hp <= 0) {
-      result.texts[2] += stringBase().getText("report_unit_killed");
-      result.texts[2] += L"\n";
-      result.attackerKilled = true;
+      result.attackerInfoText += stringBase().getText("report_unit_killed");
+      result.attackerInfoText += L"\n";
+      result.attackerUnitDestroyed = true;
     }
   }
-  result.texts[0] += formatText("report_looses_city_bombardment", loss);
-  result.texts[0] += L"\n";
-  result.losses += static_cast<float>(loss);
-  result.texts[2] += L"\n\n";
+  result.attackerLossText += formatText("report_looses_city_bombardment", loss);
+  result.attackerLossText += L"\n";
+  result.attackerLosses += static_cast<float>(loss);
+  result.attackerInfoText += L"\n\n";
   result.kind = 2;
   result.defenderCountryId = controller;
   result.attackerCountryId = attacker->ownerId;
@@ -357,14 +357,14 @@ void cCity::nuclearStrike(sCombatResult& result) {
   int loss = static_cast<int>(static_cast<float>(percentage) * productionPoints / 100.0f);
   loss = std::clamp(loss, 0, static_cast<int>(productionPoints));
   productionPoints -= static_cast<float>(loss);
-  result.texts[1] += formatText("report_nuclear_on_city_pp_decreased", name, loss);
-  result.texts[1] += L"\n";
+  result.defenderLossText += formatText("report_nuclear_on_city_pp_decreased", name, loss);
+  result.defenderLossText += L"\n";
   if (isPort() && game) {
     const sHex* h = hexOf(*this);
     sWezelGrafuMorz* node = h ? game->seaGraph.getNode(h->seaNodeMarker) : nullptr;
     if (node && node->kind == SNK_PORT) node->nuclearStrike(result);
   }
-  result.texts[1] += L"\n";
+  result.defenderLossText += L"\n";
 }
 
 void cCity::rebuildBombingDamage() {

@@ -230,6 +230,12 @@ class cMap {
   int minCameraX = 0, maxCameraX = 0, minCameraY = 0, maxCameraY = 0;
   int visibleColumnsAtFullScale = 0, visibleRowsAtFullScale = 0;
   sMapPos places[10];
+  // The player's bookmarked map positions: reading clamps the slot to 0..9; storing puts a
+  // slot above 9 into slot 9 and a negative one into slot 0.
+  sMapPos getPlayerPlace(int slot) const { return places[slot < 0 ? 0 : slot > 9 ? 9 : slot]; }
+  void setPlayerPlace(int slot, int column, int row) {
+    places[slot < 0 ? 0 : slot > 9 ? 9 : slot] = {column, row};
+  }
   static void setScreenSize(int width, int height);
   static int screenWidth();
   static int screenHeight();

@@ -345,7 +345,7 @@ cUnit* sWezelGrafuMorz::findInterceptor(int attackerCountryId) const {
 void sWezelGrafuMorz::nuclearStrike(sCombatResult& result) {
   if (kind != SNK_PORT) return;
   sizeCurrent = std::min(1, sizeMax);
-  result.portDamaged = true;
+  result.portHit = true;
 }
 
 // ---- The graph

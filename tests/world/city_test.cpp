@@ -214,7 +214,7 @@ TEST_P(CityBombardment, NeverTakesMoreThanTheCityHas) {
   city->strategicBombardment(result, bomber);
   EXPECT_FLOAT_EQ(city->productionPoints, GetParam().productionPoints - GetParam().expectedLost);
   EXPECT_EQ(city->bombingLosses, static_cast<int>(GetParam().expectedLost));
-  EXPECT_EQ(result.cityDamaged, GetParam().expectedLost > 0);
+  EXPECT_EQ(result.cityHit, GetParam().expectedLost > 0);
   EXPECT_EQ(result.kind, 2);
   EXPECT_EQ(result.defenderCountryId, 1);
   EXPECT_EQ(result.attackerCountryId, 2);

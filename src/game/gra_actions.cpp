@@ -1,0 +1,507 @@
+// The game screen's mouse: wheel zoom, the hex under the pointer, and in the human player's
+// turn the left click that selects, moves, plans and executes assaults or carries out the order
+// the unit panel or a dialog put the map into. Actions are logged as "Player action: " lines.
+// An order whose operation the game does not have yet only logs that and ends the action.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "base/fatal.h"
+#include "base/log.h"
+#include "base/random.h"
+#include "base/settings.h"
+#include "base/string_base.h"
+#include "countries/country.h"
+#include "game/gra.h"
+#include "game/screen_commands.h"
+#include "gui/dialog.h"
+#include "gui/hint_box.h"
+#include "platform/input.h"
+#include "platform/messages.h"
+#include "units/unit.h"
+#include "world/assault_plan.h"
+#include "world/combat_result.h"
+#include "world/fleet.h"
+#include "world/hex.h"
+#include "world/map.h"
+#include "world/panel_view.h"
+#include "world/sea_graph.h"
+
+namespace vh {
+
+namespace {
+
+constexpr uint32_t kMarkedMask = 0x1FFFC;
+
+bool shiftHeld() { return plat::isKeyDown(plat::VK_SHIFT); }
+
+// The action ends: no order is pending and the GUI forgets its presses and drags.
+void endAction(cGra& g) {
+  g.mapActionMode = 0;
+  hintBox().leftDown = hintBox().rightDown = false;
+  resetGuiPressState();
+}
+
+void notAvailable(cGra& g, const wchar_t* what) {
+  logLine(L"Player action: %s is not available", what);
+  if (g.map) g.map->clearHighlights(0xFFFFFFFEu, true);
+  endAction(g);
+}
+
+void showCombatResult(const sCombatResult& result) {
+  const float delay = getDelay(DELAY_HUMAN_COMBAT_RESULT);
+  if (delay == 0.0f) return;
+  if (gameScreenHooks().showCombatResult)
+    gameScreenHooks().showCombatResult(result, delay);
+  else
+    logLine(L"Combat result: %s", stringBase().getText(combatResultTitleKey(result.kind)));
+}
+
+void showReport(std::wstring_view text, std::wstring_view title) {
+  if (gameScreenHooks().showReportDialog)
+    gameScreenHooks().showReportDialog(text, title);
+  else
+    logLine(L"%s: %s", title, text);
+}
+
+// The fleets dialog is the visible top dialog with exactly one fleet in its list.
+struct sFleetCase {
+  bool active = false;
+  cFleet* firstFleet = nullptr;
+  cJednostkaMorska* firstShip = nullptr;
+  std::vector<cFleet*> fleets;
+};
+sFleetCase fleetCase() {
+  sFleetCase c;
+  std::vector<cJednostkaMorska*> ships;
+  if (!gameScreenHooks().fleetsDialogLists || !gameScreenHooks().fleetsDialogLists(&c.fleets, &ships))
+    return c;
+  c.firstFleet = clampedFleetAt(c.fleets, 0);
+  c.firstShip = ships.empty() ? nullptr : ships.front();
+  c.active = c.fleets.size() == 1;
+  return c;
+}
+
+void refreshTopDialog(int layoutId) {
+  if (gameScreenHooks().refreshTopDialog) gameScreenHooks().refreshTopDialog(layoutId);
+}
+
+cJednostka* landUnitOf(cUnit* u) {
+  return u && u->category == UC_LAND ? dynamic_cast<cJednostka*>(u) : nullptr;
+}
+
+bool atWar(int a, int b) {
+  cGra* g = gGame();
+  return g && a > 0 && b > 0 && a <= g->relations.count() && b <= g->relations.count() &&
+         g->relations.isAtWar(a, b);
+}
+
+}  // namespace
+
+float cGra::friendlyNavySupport(int countryId, int seaNodeId, std::vector<cJednostkaMorska*>* joined,
+                                int* transportsOut) {
+  std::vector<cJednostkaMorska*> local;
+  std::vector<cJednostkaMorska*>& list = joined ? *joined : local;
+  list.clear();
+  int transports = 0;
+  float sum = 0.0f;
+  const cCountry* current = temp.currentCountry;
+  for (cJednostkaMorska* ship : pointers(ships)) {
+    if (!ship->fleet || ship->fleet->seaNodeId != seaNodeId) continue;
+    if (ship->ownerId != countryId && !(current && ship->ownerId > 0 && current->isAlliedWith(ship->ownerId)))
+      continue;
+    const cCountry* owner = ship->getCountry();
+    const int chance =
+        owner ? owner->consts.getInt(kSlot_NavyParticipatingInInvasion_ProbabilityOfAttackingShipToJoin) : 0;
+    if (randomInt(1, 100) > chance) continue;
+    list.push_back(ship);
+    sum += ship->getAttackValue();
+    if (ship->type == UT_CARGO || ship->type == UT_AMPHIBIOUS) ++transports;
+  }
+  if (transportsOut) *transportsOut = transports;
+  return sum;
+}
+
+float cGra::enemyNavyReaction(int countryId, int seaNodeId, std::vector<cJednostkaMorska*>* joined) {
+  std::vector<cJednostkaMorska*> local;
+  std::vector<cJednostkaMorska*>& list = joined ? *joined : local;
+  list.clear();
+  float sum = 0.0f;
+  for (cJednostkaMorska* ship : pointers(ships)) {
+    if (!ship->fleet) continue;
+    const int at = ship->fleet->seaNodeId;
+    if (at != seaNodeId && !seaGraph.isPassageOpen(at, seaNodeId, ship->ownerId)) continue;
+    if (!atWar(ship->ownerId, countryId)) continue;
+    const cCountry* owner = ship->getCountry();
+    const int chance =
+        owner ? owner->consts.getInt(kSlot_NavyParticipatingInInvasion_ProbabilityOfDefendingShipToJoin) : 0;
+    if (randomInt(1, 100) > chance) continue;
+    list.push_back(ship);
+    sum += ship->getAttackValue();
+  }
+  return sum;
+}
+
+int failedDisembarkChance(const sGameConsts& k, float friendly, float enemy) {
+  if (friendly == 0.0f && enemy == 0.0f) return 0;
+  // No enemy ship but some friendly ones: the most favourable band.
+  const float r = enemy == 0.0f ? 1e9f : 100.0f * friendly / enemy;
+  static const struct {
+    float upTo;
+    int slot;
+  } kBands[] = {{25, kSlot_ChanceForFailedDisembark_AttackerStrength25},
+                {50, kSlot_ChanceForFailedDisembark_AttackerStrength50},
+                {60, kSlot_ChanceForFailedDisembark_AttackerStrength60},
+                {70, kSlot_ChanceForFailedDisembark_AttackerStrength70},
+                {80, kSlot_ChanceForFailedDisembark_AttackerStrength80},
+                {90, kSlot_ChanceForFailedDisembark_AttackerStrength90},
+                {100, kSlot_ChanceForFailedDisembark_AttackerStrength100},
+                {125, kSlot_ChanceForFailedDisembark_AttackerStrength125},
+                {150, kSlot_ChanceForFailedDisembark_AttackerStrength150}};
+  for (const auto& b : kBands)
+    if (r <= b.upTo) return k.getInt(b.slot);
+  return k.getInt(kSlot_ChanceForFailedDisembark_AttackerStrength200);
+}
+
+void cGra::unloadOrLand(cJednostkaMorska* ship, sHex& target) {
+  cJednostkaLadowa* cargo = ship ? ship->carriedUnit : nullptr;
+  sWezelGrafuMorz* node = ship && ship->fleet ? seaGraph.getNode(ship->fleet->seaNodeId) : nullptr;
+  map->clearHighlights(HL_DEPLOY, true);
+  if (!cargo || !node) {
+    logLine(L"Player action: nothing to unload");
+    return;
+  }
+  const sHex* main = map->getHex(node->mainColumn, node->mainRow);
+  const bool friendly = target.isFriendlyTo(ship->ownerId);
+  if ((friendly && main && main->city) || target.seaZoneId == 0 || !target.isCoastal()) {
+    if (!friendly) return;
+    logLine(L"Player action: Unload / %s to (%i, %i)", cargo->name, static_cast<int>(target.column),
+            static_cast<int>(target.row));
+    // Unloading onto a friendly shore comes with the sea transport; until then the cargo stays aboard.
+    logLine(L"Player action: unloading is not available");
+  } else {
+    const int current = temp.currentCountry ? temp.currentCountry->id : 0;
+    const float f = friendlyNavySupport(current, node->id, nullptr, nullptr);
+    const float e = enemyNavyReaction(current, node->id, nullptr);
+    const sGameConsts& k = temp.currentCountry ? temp.currentCountry->consts : consts;
+    const int chance = failedDisembarkChance(k, f, e);
+    if (randomInt(1, 100) < chance) {
+      sReport report;
+      report.type = RT_FAILED_DISEMBARKS;
+      report.countryId = ship->ownerId;
+      report.text = formatText("failed_disembark_report", cargo->name, node->name,
+                               static_cast<int>(target.column), static_cast<int>(target.row));
+      ship->fleet->hasMoved = true;
+      waitBeforeAiAction();
+      addCaption(L"disembark failed", stringBase().getText("disembark_failed"), nullptr, target.column,
+                 target.row, 0.0f);
+      waitAfterAiAction();
+      addReport(report);
+      failedLanding_ = report.text;
+    } else {
+      logLine(L"Player action: amphibious landing is not available");
+    }
+  }
+  node->updateVisibilityFor(currentCountryId(), true);
+}
+
+int cGra::currentCountryId() const { return temp.currentCountry ? temp.currentCountry->id : 0; }
+
+bool cGra::onMapClick(bool leftPress, bool, bool, bool, bool, int wheelDelta, int, int) {
+  ++screenInput.clicks;
+  screenInput.lastLeftPress = leftPress;
+  cHintBox& hb = hintBox();
+  const bool overControl = hb.control != nullptr;
+  // 1-3: wheel zoom and the hovered hex, in every state.
+  if (wheelDelta != 0 && !overControl && map)
+    map->zoomByWheel(static_cast<float>(wheelDelta) / 120.0f, hb.mouseX - cMap::screenWidth() / 2,
+                     hb.mouseY - cMap::screenHeight() / 2);
+  int col = -1, row = -1;
+  sHex* hex = nullptr;
+  if (map && !overControl && map->hexAtScreen(hb.mouseX, hb.mouseY, &col, &row)) hex = map->getHex(col, row);
+  temp.setHoveredHex(hex);
+  if (getGameState() != GS_HUMAN_TURN || !leftPress || !hex) return leftPress;
+  clickHex(*hex, shiftHeld());
+  return leftPress;
+}
+
+void cGra::clickHex(sHex& hex, bool shift) {
+  const int col = hex.column, row = hex.row;
+  // 1: the acting unit stood on the hex selected before this click.
+  sHex* before = temp.selectedHex;
+  cUnit* acting = before ? before->unit : nullptr;
+  const bool marked = (hex.highlight & kMarkedMask) != 0;
+  int mode = mapActionMode;
+  if (mode == 22) {
+    if (before) temp.selectHex(before->column, before->row);
+  } else {
+    temp.selectHex(col, row);
+  }
+  const int current = currentCountryId();
+  auto reselectActing = [&] {
+    if (acting) temp.selectHex(acting->col, acting->row);
+  };
+
+  // 2: the orders for a marked hex.
+  if (marked) {
+    const sFleetCase fc = fleetCase();
+    if (mode == 11 && (acting || fc.active)) {
+      map->clearHighlights(0xFFFFBFFEu, true);
+      logLine(L"Player action: Recon on (%i, %i)", col, row);
+      logLine(L"Player action: reconnaissance is not available");
+      if (acting && !fc.active) reselectActing();
+      if (fc.active) refreshTopDialog(DLG_FLEETS);
+      refreshPanel(PANEL_UNIT);
+      endAction(*this);
+      mode = 0;
+    } else if (mode == 6 && landUnitOf(acting) && !hex.unit) {
+      logLine(L"Player action: Airborne assault / %s on (%i, %i)", acting->name, col, row);
+      notAvailable(*this, L"Airborne assault");
+      return;
+    } else if (mode == 8 && (acting || fc.active)) {
+      map->clearHighlights(0xFFFFBFFEu, true);
+      notAvailable(*this, L"Air strike");
+      return;
+    } else if (mode == 9 && acting) {
+      map->clearHighlights(0xFFFFFFFEu, true);
+      notAvailable(*this, L"Air fight");
+      return;
+    } else if (mode == 10 && acting) {
+      logLine(L"Player action: Nuclear bombardment / %s on (%i, %i)", acting->name, col, row);
+      notAvailable(*this, L"Nuclear strike");
+      return;
+    } else if (acting && (mode == 12 || mode == 22)) {
+      if (mode == 22) map->clearHighlights(0xFFFFFFFEu, true);
+      if (mode == 22 && shift) {
+        // The range as if the unit stood on the clicked hex; the order stays open.
+        map->markUnitRange(acting, &hex);
+        return;
+      }
+      logLine(L"Player action: Rebase / %s from (%i, %i) to (%i, %i)", acting->name,
+              before ? static_cast<int>(before->column) : -1, before ? static_cast<int>(before->row) : -1,
+              col, row);
+      if (auto* air = dynamic_cast<cJednostkaLotnicza*>(acting)) {
+        temp.moveUndo.unit = air;
+        temp.moveUndo.startColumn = air->col;
+        temp.moveUndo.startRow = air->row;
+        temp.moveUndo.actionPointsBefore = air->actionPoints;
+        temp.moveUndo.changedHexes.clear();
+        air->rebaseTo(col, row);
+      }
+      if (mode == 12) map->clearHighlights(0xFFFFFFFEu, true);
+      refreshPanel(PANEL_UNIT);
+      endAction(*this);
+      return;
+    } else if (acting && mode == 20) {
+      logLine(L"Player action: Split unit / %s from (%i, %i) to new unit on (%i, %i)", acting->name,
+              acting->col, acting->row, col, row);
+      if (auto* j = dynamic_cast<cJednostka*>(acting)) j->split(&hex);
+      map->clearHighlights(0xFFFFFFFEu, true);
+      refreshPanel(PANEL_UNIT);
+      endAction(*this);
+      return;
+    } else if (acting && mode == 21) {
+      logLine(L"Player action: Merge unit / %s from (%i, %i) into unit on (%i, %i)", acting->name,
+              acting->col, acting->row, col, row);
+      if (auto* j = dynamic_cast<cJednostka*>(acting)) j->mergeInto(hex.unit);
+      map->clearHighlights(0xFFFFFFFEu, true);
+      refreshPanel(PANEL_UNIT);
+      endAction(*this);
+      return;
+    } else if (acting && mode == 4 && !temp.assaultPlan) {
+      logLine(L"Player action: Move / %s from (%i, %i) to (%i, %i)", acting->name, acting->col, acting->row,
+              col, row);
+      const int fromCol = acting->col, fromRow = acting->row;
+      temp.buildMovementPath(acting, col, row);
+      sHex* from = map->getHex(fromCol, fromRow);
+      if (from->unit == acting) from->unit = nullptr;
+      setGameState(GS_HUMAN_MOVING);
+      endAction(*this);
+      return;
+    }
+  }
+
+  // 3: an open assault plan.
+  if (mode == 7 && temp.assaultPlan) {
+    sAssaultPlan& plan = *temp.assaultPlan;
+    if (hex.unit && hex.unit == plan.defender) {
+      logLine(L"Player action: Executing assault ");
+      // The battle runs on a copy: a destroyed defender takes the current player's plan with it.
+      sAssaultPlan fought = plan;
+      sCombatResult result;
+      if (!fought.resolveBattle(&result))
+        fatalExit(1, L"ERROR: while executing assault! no pointer to att. or_def.?");
+      lastCombatResult = result;
+      temp.deleteAssaultPlan();
+      refreshPanel(PANEL_ATTACK);
+      showCombatResult(result);
+      endAction(*this);
+      return;
+    }
+    cJednostka* unit = landUnitOf(hex.unit);
+    const int d = map->directionBetween(plan.targetCol, plan.targetRow, col, row) - 1;
+    if (unit && unit->ownerId == current && unit->actionPoints > 0 && !unit->attacked && d >= 0) {
+      if (!plan.hasAttacker(unit)) {
+        plan.setAttacker(d, unit);
+        logLine(L"Player action: Unit added to assault plan");
+      } else {
+        plan.clearAttacker(d);
+        if (plan.countAttackers() == 0) {
+          temp.deleteAssaultPlan();
+          logLine(L"Player action: Last unit removed from assault plan / assault plan canceled");
+          refreshPanel(PANEL_ATTACK);
+          endAction(*this);
+          return;
+        }
+        logLine(L"Player action: Unit removed from assault");
+      }
+      temp.dropStaleAssaultPlan();
+      refreshPanel(PANEL_ATTACK);
+      return;
+    }
+    logLine(L"Player action: assault plan canceled");
+    temp.deleteAssaultPlan();
+    refreshPanel(PANEL_ATTACK);
+    endAction(*this);
+    return;
+  }
+
+  // 4: a new assault plan.
+  if (acting && !temp.assaultPlan && before) {
+    const bool nextTo = map->directionBetween(before->column, before->row, col, row) != 0;
+    cJednostka* clicked = landUnitOf(hex.unit);
+    auto* actingUnit = dynamic_cast<cJednostka*>(acting);
+    cUnit* defender = nullptr;
+    cUnit* attacker = nullptr;
+    if (nextTo && clicked && clicked->ownerId == current && clicked->actionPoints > 0 && !clicked->attacked &&
+        atWar(acting->ownerId, current) && !(actingUnit && actingUnit->wasAttacked)) {
+      defender = acting;
+      attacker = clicked;
+    } else if (nextTo && landUnitOf(acting) && acting->ownerId == current && actingUnit->actionPoints > 0 &&
+               hex.unit && atWar(hex.unit->ownerId, acting->ownerId)) {
+      defender = hex.unit;
+      attacker = acting;
+    }
+    if (defender) {
+      cUnit* slots[6] = {};
+      const int d = map->directionBetween(defender->col, defender->row, attacker->col, attacker->row) - 1;
+      if (d >= 0) slots[d] = attacker;
+      logLine(L"Player action: new assault plan created");
+      temp.createAssaultPlan(defender, defender->col, defender->row, slots);
+      refreshPanel(PANEL_ATTACK);
+      mapActionMode = 7;
+      return;
+    }
+  }
+
+  // 5: selection.
+  if (hex.unit && !temp.assaultPlan && (mode == 0 || !marked)) {
+    cUnit* clicked = hex.unit;
+    auto* actingLand = dynamic_cast<cJednostkaLadowa*>(acting);
+    auto* clickedLand = dynamic_cast<cJednostkaLadowa*>(clicked);
+    if (shift && actingLand && clickedLand && actingLand != clickedLand &&
+        actingLand->canSwapWith(clickedLand)) {
+      logLine(L"Player action: Swap / %s with %s", actingLand->name, clickedLand->name);
+      actingLand->swapWith(clickedLand);
+      clickedLand->clearReachableHexes();
+      temp.resetSelection();
+      endAction(*this);
+      return;
+    }
+    if (clicked->ownerId == current) {
+      if (clicked->category == UC_LAND) {
+        mapActionMode = 4;
+        clicked->computeMovementRange(false);
+      } else if (auto* air = dynamic_cast<cJednostkaLotnicza*>(clicked)) {
+        if (air->type == UT_FIGHTER) {
+          mapActionMode = 9;
+          air->markAirFightTargets(true);
+        } else if (air->type == UT_TACTICAL_BOMBER || air->type == UT_STRATEGIC_BOMBER) {
+          mapActionMode = 8;
+          air->markBombardmentTargets(true);
+        }
+        map->markUnitRange(air, &hex);
+      }
+      return;
+    }
+    if (auto* j = dynamic_cast<cJednostka*>(clicked)) j->clearReachableHexes();
+    endAction(*this);
+    return;
+  }
+
+  // 6: the remaining orders.
+  const sFleetCase fc = fleetCase();
+  if (mode == 5 && marked && acting) {
+    logLine(L"Player action: Strategic move / %s to (%i, %i)", acting->name, col, row);
+    if (auto* j = dynamic_cast<cJednostka*>(acting)) j->executeStrategicMove(col, row);
+    refreshPanel(PANEL_UNIT);
+    temp.moveUndo.clear();
+    map->clearHighlights(0xFFFFFFFEu, true);
+    endAction(*this);
+    return;
+  }
+  cUnit* chosen = gameScreenHooks().chosenReserveUnit ? gameScreenHooks().chosenReserveUnit() : nullptr;
+  if ((mode == 1 || mode == 2 || mode == 3) && marked && chosen) {
+    if (mode == 3) {
+      logLine(L"Player action: deploying a ship is not available");
+    } else {
+      logLine(L"Player action: Deploy / %s on (%i, %i)", chosen->name, col, row);
+      chosen->spottedLevel = 6;
+      // No city that can supply the hex: the unit stays in the reserve.
+      if (!chosen->deployNear(col, row)) logLine(L"Player action: deployment refused, no supplying city");
+    }
+    temp.moveUndo.clear();
+    refreshTopDialog(DLG_UNITS);
+    if (gameScreenHooks().setReserveListVisible)
+      gameScreenHooks().setReserveListVisible(hasReadyReserveUnits(current));
+    endAction(*this);
+    return;
+  }
+  if (mode == 13 && fc.firstFleet) {
+    if (marked && hex.seaNodeMarker != 0) {
+      for (cFleet* f : fc.fleets) f->moveTo(hex.seaNodeMarker);
+      map->clearHighlights(HL_ROUTE, true);
+    }
+    refreshTopDialog(DLG_FLEETS);
+    temp.resetSelection();
+    endAction(*this);
+    return;
+  }
+  const bool topDialog = gameScreenHooks().hasTopDialog && gameScreenHooks().hasTopDialog();
+  if (mode == 14 && topDialog) {
+    if (marked && hex.seaNodeMarker != 0 && gameScreenHooks().setConvoyDeparture) {
+      gameScreenHooks().setConvoyDeparture(hex.seaNodeMarker);
+      logLine(L"Player action: marking convoy destinations is not available");
+    }
+    mapActionMode = 15;
+    return;
+  }
+  if (mode == 15 && topDialog) {
+    if (marked && hex.seaNodeMarker != 0) {
+      if (gameScreenHooks().setConvoyDestination) gameScreenHooks().setConvoyDestination(hex.seaNodeMarker);
+      map->clearHighlights(HL_ROUTE, true);
+      if (gameScreenHooks().createConvoyFromMap) gameScreenHooks().createConvoyFromMap();
+    }
+    if (gameScreenHooks().showConvoysDialog) gameScreenHooks().showConvoysDialog();
+    temp.resetSelection();
+    endAction(*this);
+    return;
+  }
+  if (mode == 16 && fc.active) {
+    failedLanding_.clear();
+    if (marked) unloadOrLand(fc.firstShip, hex);
+    refreshTopDialog(DLG_FLEETS);
+    if (!failedLanding_.empty()) showReport(failedLanding_, stringBase().getText("disembark_failed"));
+    temp.resetSelection();
+    endAction(*this);
+    return;
+  }
+  if (mode == 17 && fc.active) {
+    notAvailable(*this, L"Shore bombardment");
+    temp.resetSelection();
+    return;
+  }
+  endAction(*this);
+}
+
+}  // namespace vh

@@ -1,0 +1,225 @@
+// The game screen's hot keys and panel commands: bookmarks, scrolling flags, display switches
+// stored in Settings.ini, next unit, the pause and end-turn commands.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/ini_file.h"
+#include "base/paths.h"
+#include "base/settings.h"
+#include "game/game_hooks.h"
+#include "game/screen_commands.h"
+#include "platform/messages.h"
+#include "world/battle_fixture.h"
+#include "world/camera.h"
+
+using namespace vh;
+using vhtest::BattleGame;
+
+namespace {
+
+bool logHas(const std::wstring& part) { return vhtest::readLogText().find(part) != std::wstring::npos; }
+
+std::vector<std::pair<int, int>> g_toggled;
+int g_pauseMenus = 0;
+int g_confirmations = 0;
+
+struct KeysGame : BattleGame {
+  KeysGame() : savedPauseMenu(gameHooks().openPauseMenu) {
+    gameScreenHooks() = {};
+    gameScreenHooks().toggleDialog = [](int id, int param) {
+      g_toggled.emplace_back(id, param);
+      return true;
+    };
+    gameHooks().openPauseMenu = [] { ++g_pauseMenus; };
+    gameScreenHooks().pushEndTurnConfirmation = [] { ++g_confirmations; };
+    g_toggled.clear();
+    g_pauseMenus = g_confirmations = 0;
+    game().temp.currentCountry = &country(1);
+    game().setGameStateQuiet(GS_HUMAN_TURN);
+    setViewMap(&map());
+  }
+  ~KeysGame() {
+    gameScreenHooks() = {};
+    gameHooks().openPauseMenu = savedPauseMenu;
+  }
+  void (*savedPauseMenu)();
+  KeysGame(const KeysGame&) = delete;
+  KeysGame& operator=(const KeysGame&) = delete;
+  void press(unsigned key) {
+    game().onKeyboard(key, true, false);
+    game().onKeyboard(key, false, false);
+  }
+};
+
+}  // namespace
+
+TEST(GameKeys, CtrlDigitStoresThePlaceAndTheDigitGoesThere) {
+  KeysGame g;
+  g.map().camera.x = 415.0f;
+  g.map().camera.y = 300.0f;
+  g.game().onKeyboard(plat::VK_CONTROL, true, false);
+  g.press('3');
+  g.game().onKeyboard(plat::VK_CONTROL, false, false);
+  EXPECT_EQ(g.map().getPlayerPlace(3), (sMapPos{5, 3}));
+  CenterAtHex(0, 0, false);
+  g.press('3');
+  EXPECT_EQ(cameraTarget().column, 5);
+  EXPECT_EQ(cameraTarget().row, 3);
+  g.press('4');  // never stored: (-1, -1) is ignored
+  EXPECT_EQ(cameraTarget().column, 5);
+  // The slot clamps of the map's bookmarks.
+  g.map().setPlayerPlace(12, 1, 2);
+  g.map().setPlayerPlace(-3, 3, 4);
+  EXPECT_EQ(g.map().getPlayerPlace(9), (sMapPos{1, 2}));
+  EXPECT_EQ(g.map().getPlayerPlace(-1), (sMapPos{3, 4}));
+}
+
+TEST(GameKeys, ArrowFlagsFollowTheirOwnKeys) {
+  KeysGame g;
+  struct Step {
+    unsigned key;
+    bool down;
+    int flags;
+  };
+  for (Step s : {Step{plat::VK_LEFT, true, 1}, Step{plat::VK_RIGHT, true, 5}, Step{plat::VK_UP, true, 7},
+                 Step{plat::VK_LEFT, false, 6}, Step{plat::VK_DOWN, true, 14}, Step{plat::VK_UP, false, 12},
+                 Step{plat::VK_RIGHT, false, 8}, Step{plat::VK_DOWN, false, 0}}) {
+    g.game().onKeyboard(s.key, s.down, false);
+    EXPECT_EQ(g.game().arrowKeys, s.flags) << s.key << s.down;
+  }
+}
+
+TEST(GameKeys, DisplaySwitchesAreStoredButTwo) {
+  KeysGame g;
+  const std::filesystem::path file = g.dir().path() / "Settings.ini";
+  settingsStore().fileName = pathToWide(file);
+  settingsStore().loaded = true;
+  struct Case {
+    unsigned key;      // a key, or a panel control ID above 300
+    const char* name;  // the stored key; null: not stored
+    bool isInt;
+  };
+  for (Case k :
+       {Case{plat::VK_F1 + 1, "MapDisplay/ShowGrid", false},
+        Case{plat::VK_F1 + 2, "MapDisplay/ShowWeather", false},
+        Case{plat::VK_F1 + 3, "MapDisplay/ShowCityName", false},
+        Case{plat::VK_F1 + 4, "UnitsDisplay/ShowName", false}, Case{plat::VK_F1 + 5, "Border/Mode", true},
+        Case{plat::VK_F1 + 6, "MapDisplay/OwnershipMode", true},
+        Case{plat::VK_F1 + 9, "MapDisplay/ShowAirSuperiority", false},
+        Case{plat::VK_SPACE, "UnitsDisplay/ShowUnit", false}, Case{318, "Border/Mode", true},
+        Case{319, "MapDisplay/OwnershipMode", true}, Case{320, "MapDisplay/Mode", true},
+        Case{321, "MapDisplay/ShowAirSuperiority", false}, Case{plat::VK_F1 + 7, nullptr, false},
+        Case{plat::VK_F1 + 8, nullptr, false}}) {
+    if (k.key > 300)
+      g.game().onGuiEvent(257, static_cast<int>(k.key), nullptr);
+    else
+      g.press(k.key);
+    cIniFile saved;
+    ASSERT_TRUE(saved.load(pathToWide(file)));
+    if (!k.name) {
+      EXPECT_FALSE(saved.hasKey("MapDisplay/ShowAPLeft")) << k.key;
+      continue;
+    }
+    const sSettings& s = settings();
+    if (k.isInt) {
+      const int now = std::string(k.name) == "Border/Mode"       ? s.borderMode.load()
+                      : std::string(k.name) == "MapDisplay/Mode" ? s.mapMode.load()
+                                                                 : s.ownershipMode.load();
+      EXPECT_EQ(saved.getInt(k.name, -1), now) << k.name;
+    } else {
+      const bool now = std::string(k.name) == "MapDisplay/ShowGrid"       ? s.showGrid.load()
+                       : std::string(k.name) == "MapDisplay/ShowWeather"  ? s.showWeather.load()
+                       : std::string(k.name) == "MapDisplay/ShowCityName" ? s.showCityNames.load()
+                       : std::string(k.name) == "UnitsDisplay/ShowName"   ? s.showUnitNames.load()
+                       : std::string(k.name) == "UnitsDisplay/ShowUnit"   ? s.showUnits.load()
+                                                                          : s.showAirSuperiority.load();
+      EXPECT_EQ(saved.getBool(k.name, !now), now) << k.name;
+    }
+  }
+  // The modes cycle through their values.
+  settings().ownershipMode = 3;
+  g.press(plat::VK_F1 + 6);
+  EXPECT_EQ(settings().ownershipMode.load(), 0);
+  settings().borderMode = 2;
+  g.press(plat::VK_F1 + 5);
+  EXPECT_EQ(settings().borderMode.load(), 0);
+  // The two unstored switches did switch.
+  const bool ap = settings().showApLeft;
+  g.press(plat::VK_F1 + 7);
+  EXPECT_NE(settings().showApLeft.load(), ap);
+}
+
+TEST(GameKeys, TabWrapsAndSkipsOthersAndSpentUnits) {
+  KeysGame g;
+  auto* a = g.land(1, 0, 0, UT_INFANTRY_DIVISION, 1, 100);
+  auto* b = g.land(1, 1, 0, UT_INFANTRY_DIVISION, 1, 100);
+  auto* c = g.land(1, 2, 0, UT_INFANTRY_DIVISION, 1, 100);
+  g.land(2, 3, 0, UT_INFANTRY_DIVISION, 1, 100);  // another country's
+  b->actionPoints = 0;
+  g.game().temp.selectHex(2, 0);
+  g.press(plat::VK_TAB);
+  EXPECT_EQ(g.game().temp.selectedUnit, a);
+  EXPECT_EQ(cameraTarget().column, 0);
+  g.press(plat::VK_TAB);
+  EXPECT_EQ(g.game().temp.selectedUnit, c);  // b has no action points
+  g.game().onGuiEvent(257, 329, nullptr);    // next
+  EXPECT_EQ(g.game().temp.selectedUnit, a);
+  g.game().onGuiEvent(257, 328, nullptr);  // previous: wraps back to c
+  EXPECT_EQ(g.game().temp.selectedUnit, c);
+  // A selected own unit missing from the lists: Tab only logs; the button starts at the front.
+  auto stray = std::make_unique<cJednostkaLadowa>();
+  stray->ownerId = 1;
+  stray->col = 5;
+  stray->row = 5;
+  g.hex(5, 5).unit = stray.get();
+  g.game().temp.selectHex(5, 5);
+  g.press(plat::VK_TAB);
+  EXPECT_TRUE(logHas(L"Jednostka z heksa zaznaczonego nie jest na liscie jednostek ladowych, TAB problem"));
+  EXPECT_EQ(g.game().temp.selectedHex, &g.hex(5, 5));
+  g.game().onGuiEvent(257, 329, nullptr);
+  EXPECT_EQ(g.game().temp.selectedUnit, a);
+  g.hex(5, 5).unit = nullptr;
+}
+
+TEST(GameKeys, EscapeOpensThePauseMenuOnlyInTheHumanTurn) {
+  for (int state : {GS_BETWEEN_TURNS, GS_HUMAN_TURN, GS_HUMAN_MOVING, GS_COMPUTER_TURNS}) {
+    KeysGame g;
+    g.game().setGameStateQuiet(state);
+    g.press(plat::VK_ESCAPE);
+    EXPECT_EQ(g_pauseMenus, state == GS_HUMAN_TURN || state == GS_HUMAN_MOVING ? 1 : 0) << state;
+    EXPECT_EQ(g.game().getGameState(), state);
+  }
+}
+
+TEST(GameKeys, LettersClickTheInfoPanelsButtons) {
+  KeysGame g;
+  for (auto [key, dialog, param] : {std::tuple{'U', DLG_UNITS, 1}, std::tuple{'P', DLG_PURCHASE, 0},
+                                    std::tuple{'T', DLG_RESEARCH, 0}, std::tuple{'R', DLG_STATISTICS, 0},
+                                    std::tuple{'C', DLG_CONVOYS, 0}, std::tuple{'I', DLG_HOT_KEYS, 0}}) {
+    g_toggled.clear();
+    g.press(static_cast<unsigned>(key));
+    ASSERT_EQ(g_toggled.size(), 1u) << key;
+    EXPECT_EQ(g_toggled[0], (std::pair<int, int>{dialog, param})) << key;
+  }
+  g_toggled.clear();
+  g.game().onGuiEvent(257, 333, nullptr);
+  EXPECT_EQ(g_toggled, (std::vector<std::pair<int, int>>{{DLG_UNITS, 0}}));
+}
+
+TEST(GameKeys, EndTurnAsksUnlessSwitchedOffOrInTheTutorial) {
+  struct Case {
+    bool skipConfirmation;
+    eLoadMode mode;
+    int confirmations;
+  };
+  for (Case k :
+       {Case{false, LM_NEW_SCENARIO, 1}, Case{true, LM_NEW_SCENARIO, 0}, Case{false, LM_TUTORIAL, 0}}) {
+    KeysGame g;
+    settings().skipEndTurnConfirmation = k.skipConfirmation;
+    g.game().loadMode = k.mode;
+    g.press('Q');
+    EXPECT_EQ(g_confirmations, k.confirmations) << k.skipConfirmation << k.mode;
+  }
+}
