@@ -51,8 +51,8 @@ bool cIniFile::load(std::wstring_view path) {
 
 void cIniFile::parseText(std::string_view text) {
   if (size_t zero = text.find('\0'); zero != std::string_view::npos) text = text.substr(0, zero);
-  std::string pending;  // comment lines waiting for the next entry
-  std::string prefix;   // "Section/" of the current section
+  std::string pending;    // comment lines waiting for the next entry
+  std::string prefix;     // "Section/" of the current section
   bool skipping = false;  // inside a refused section
   int lineNumber = 0;
   size_t pos = 0;
@@ -73,8 +73,8 @@ void cIniFile::parseText(std::string_view text) {
       // character that starts a comment, a section or a value, would come back as other entries.
       if (name.empty() || name.find_first_of("/;#[]=") != std::string::npos || isBlank(name.front()) ||
           isBlank(name.back())) {
-        logLine(L"INI file %s, line %i: section name \"%s\" refused; its keys are skipped", fileName, lineNumber,
-                fromCp1252(name));
+        logLine(L"INI file %s, line %i: section name \"%s\" refused; its keys are skipped", fileName,
+                lineNumber, fromCp1252(name));
         skipping = true;
         pending.clear();
         continue;

@@ -137,7 +137,8 @@ std::optional<fs::path> scenarioFolder(const fs::path& scenariosRoot, std::wstri
   return p;
 }
 
-std::optional<fs::path> fileInsideFolder(const fs::path& folder, std::wstring_view listed, std::wstring* reason) {
+std::optional<fs::path> fileInsideFolder(const fs::path& folder, std::wstring_view listed,
+                                         std::wstring* reason) {
   auto refuse = [reason](const wchar_t* why) -> std::optional<fs::path> {
     if (reason) *reason = why;
     return std::nullopt;
@@ -152,7 +153,8 @@ std::optional<fs::path> fileInsideFolder(const fs::path& folder, std::wstring_vi
     std::wstring_view comp = listed.substr(i, j - i);
     if (comp == L"..") return refuse(L"the file name leaves its folder");
     for (wchar_t c : comp)
-      if (c < 0x20 || c == 0x7F || c == L':' || c == L'%') return refuse(L"the file name holds a forbidden character");
+      if (c < 0x20 || c == 0x7F || c == L':' || c == L'%')
+        return refuse(L"the file name holds a forbidden character");
     i = j + 1;
   }
   fs::path p = resolveIn(folder, listed);

@@ -164,9 +164,9 @@ struct sCsvColumn {
   const wchar_t* realFormat = L"%f";
   double low = -std::numeric_limits<double>::infinity();  // the clamp on reading
   double high = std::numeric_limits<double>::infinity();
-  bool optional = false;  // a trailing column that rows may leave out
+  bool optional = false;       // a trailing column that rows may leave out
   bool refuseOutside = false;  // a number outside low..high refuses the row instead of being clamped
-  size_t maxLength = 0;   // text: longer texts are cut to this many characters on reading (0: no limit)
+  size_t maxLength = 0;        // text: longer texts are cut to this many characters on reading (0: no limit)
 
   // A member: int, bool, float, double, uint32_t (give Hex) or std::wstring.
   template <auto Member>
@@ -291,16 +291,17 @@ sLoadResult readCsvRow(std::span<const sCsvColumn<R, W>> columns, const std::vec
   for (size_t i = 0; i < columns.size() && i < fields.size(); ++i) {
     const sCsvColumn<R, W>& c = columns[i];
     sFieldPlace place{file, line, static_cast<int>(i) + 1, c.name};
-    sLoadResult r = c.refuseOutside ? parseCsvValue(c.type, -std::numeric_limits<double>::infinity(),
-                                                    std::numeric_limits<double>::infinity(), fields[i], place, value)
-                                    : parseCsvValue(c.type, c.low, c.high, fields[i], place, value);
+    sLoadResult r = c.refuseOutside
+                        ? parseCsvValue(c.type, -std::numeric_limits<double>::infinity(),
+                                        std::numeric_limits<double>::infinity(), fields[i], place, value)
+                        : parseCsvValue(c.type, c.low, c.high, fields[i], place, value);
     if (!r) return r;
     if (c.refuseOutside) {
       double v = c.type == eCsvType::Real ? value.real : static_cast<double>(value.integer);
       if (v < c.low || v > c.high)
-        return sLoadResult::malformed(wformat(L"ERROR: %s line %i, column %i (%s): \"%s\" is outside %i to %i",
-                                              std::wstring(file), line, static_cast<int>(i) + 1, c.name, fields[i],
-                                              static_cast<int>(c.low), static_cast<int>(c.high)));
+        return sLoadResult::malformed(wformat(
+            L"ERROR: %s line %i, column %i (%s): \"%s\" is outside %i to %i", std::wstring(file), line,
+            static_cast<int>(i) + 1, c.name, fields[i], static_cast<int>(c.low), static_cast<int>(c.high)));
     }
     if (c.maxLength && value.text.size() > c.maxLength) value.text.resize(c.maxLength);
     c.set(record, value);

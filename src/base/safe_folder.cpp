@@ -70,7 +70,8 @@ sLoadResult writeFileChecked(const fs::path& file, std::string_view bytes) {
   return sLoadResult::success();
 }
 
-sLoadResult replaceFolder(const fs::path& destination, const std::function<sLoadResult(const fs::path&)>& fill) {
+sLoadResult replaceFolder(const fs::path& destination,
+                          const std::function<sLoadResult(const fs::path&)>& fill) {
   std::error_code ec;
   fs::path parent = destination.parent_path();
   if (!parent.empty() && !fs::is_directory(parent, ec)) {

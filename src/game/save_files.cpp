@@ -1,5 +1,6 @@
 #include "game/save_files.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "base/csv_reader.h"
@@ -77,7 +78,8 @@ void warn(Warnings* warnings, std::wstring text) {
 }
 
 uint32_t getU32(const char* p) {
-  return static_cast<uint32_t>(static_cast<uint8_t>(p[0])) | static_cast<uint32_t>(static_cast<uint8_t>(p[1])) << 8 |
+  return static_cast<uint32_t>(static_cast<uint8_t>(p[0])) |
+         static_cast<uint32_t>(static_cast<uint8_t>(p[1])) << 8 |
          static_cast<uint32_t>(static_cast<uint8_t>(p[2])) << 16 |
          static_cast<uint32_t>(static_cast<uint8_t>(p[3])) << 24;
 }
@@ -109,12 +111,13 @@ void applyInfoIni(cIniFile& ini, cGra& game) {
   game.scenarioName = ini.getWString("Save/ScenarioName", L"unknown");
   game.turn = ini.getInt("Save/Turn", 0);
   game.turnsLeft = ini.getInt("Duration/Turns", game.turn) - game.turn;
-  static const char* const colourKeys[6] = {
-      "Map/ColorAirSuperiorityLevel0", "Map/ColorAirSuperiorityLevel1", "Map/ColorAirSuperiorityLevel2",
-      "Map/ColorAirSuperiorityLevel3", "Map/ColorAirSuperiorityLevel4", "Map/ColorAirSuperiorityLevel5"};
+  static const char* const colourKeys[6] = {"Map/ColorAirSuperiorityLevel0", "Map/ColorAirSuperiorityLevel1",
+                                            "Map/ColorAirSuperiorityLevel2", "Map/ColorAirSuperiorityLevel3",
+                                            "Map/ColorAirSuperiorityLevel4", "Map/ColorAirSuperiorityLevel5"};
   static const char* const colourDefaults[6] = {"0x979797", "0xFF0000", "0xFF4500",
                                                 "0xFFFF00", "0xADFF2F", "0x00FF00"};
-  for (int i = 0; i < 6; ++i) game.airSuperiorityColours[i] = colourKey(ini, colourKeys[i], colourDefaults[i]);
+  for (int i = 0; i < 6; ++i)
+    game.airSuperiorityColours[i] = colourKey(ini, colourKeys[i], colourDefaults[i]);
   for (int i = 0; i < 5; ++i)
     game.airSuperiorityLimits[i] = ini.getInt(nformat(L"Map/LimitAirSuperiorityLevel%i", i), 10 + 5 * i);
   game.disabledPurchase = ini.getBool("Misc/DisabledPurchase", false);
@@ -133,7 +136,8 @@ void applyInfoIni(cIniFile& ini, cGra& game) {
   game.pbemGameName = pbem ? ini.getWString("Save/PBEMGameName", L"unknown") : L"unknown";
   if (pbem) {
     for (int i = 1; i <= 8; ++i) {
-      std::string nameKey = nformat(L"Save/PBEMPlayer%iName", i), mailKey = nformat(L"Save/PBEMPlayer%iEmail", i);
+      std::string nameKey = nformat(L"Save/PBEMPlayer%iName", i),
+                  mailKey = nformat(L"Save/PBEMPlayer%iEmail", i);
       if (!ini.hasKey(nameKey) || !ini.hasKey(mailKey)) break;
       sPbemPlayer p;
       p.number = i;
@@ -157,8 +161,8 @@ void applyInfoIni(cIniFile& ini, cGra& game) {
 }
 
 std::string infoIniText(const cGra& game, cIniFile& ini, const std::tm& now) {
-  ini.setString("Save/Date", nformat(L"%02d.%02d.%02d %02d:%02d", now.tm_year % 100, now.tm_mon + 1, now.tm_mday,
-                                    now.tm_hour, now.tm_min));
+  ini.setString("Save/Date", nformat(L"%02d.%02d.%02d %02d:%02d", now.tm_year % 100, now.tm_mon + 1,
+                                     now.tm_mday, now.tm_hour, now.tm_min));
   ini.setInt("Save/Turn", game.turn);
   ini.setInt("Save/Impulse", game.date.impulse);
   ini.setInt("Save/GameDay", game.calendarDay);
@@ -195,7 +199,8 @@ std::string infoIniText(const cGra& game, cIniFile& ini, const std::tm& now) {
 
 // ---- flags.txt
 
-void readFlagsText(std::string_view bytes, std::wstring_view file, std::vector<int>& flags, Warnings* warnings) {
+void readFlagsText(std::string_view bytes, std::wstring_view file, std::vector<int>& flags,
+                   Warnings* warnings) {
   flags.assign(kEventFlagCount, 0);
   forEachLine(bytes, [&](int number, std::string_view line) {
     int flag = 0, value = 0;
@@ -242,17 +247,18 @@ std::string placesText(const sMapPos (&places)[10]) {
 sLoadResult readFogOfWar(std::string_view bytes, std::wstring_view file, cMap& map) {
   if (bytes.empty()) return sLoadResult::malformed(L"File fow.dat is empty");
   if (bytes.size() < 4)
-    return sLoadResult::malformed(wformat(L"[ERROR] Invalid data in file %s: no record count", std::wstring(file)));
+    return sLoadResult::malformed(
+        wformat(L"[ERROR] Invalid data in file %s: no record count", std::wstring(file)));
   uint64_t n = getU32(bytes.data());
   uint64_t hexes = static_cast<uint64_t>(map.getWidth()) * static_cast<uint64_t>(map.getHeight());
   if (n > hexes)
-    return sLoadResult::malformed(
-        wformat(L"[ERROR] Invalid data in file %s: %u records for %u hexes", std::wstring(file),
-                static_cast<unsigned>(n), static_cast<unsigned>(hexes)));
-  if (bytes.size() < 4 + 8 * n)
-    return sLoadResult::malformed(wformat(L"[ERROR] Invalid data in file %s: %u records need %u bytes, it has %u",
+    return sLoadResult::malformed(wformat(L"[ERROR] Invalid data in file %s: %u records for %u hexes",
                                           std::wstring(file), static_cast<unsigned>(n),
-                                          static_cast<unsigned>(4 + 8 * n), static_cast<unsigned>(bytes.size())));
+                                          static_cast<unsigned>(hexes)));
+  if (bytes.size() < 4 + 8 * n)
+    return sLoadResult::malformed(wformat(
+        L"[ERROR] Invalid data in file %s: %u records need %u bytes, it has %u", std::wstring(file),
+        static_cast<unsigned>(n), static_cast<unsigned>(4 + 8 * n), static_cast<unsigned>(bytes.size())));
   for (uint64_t k = 0; k < n; ++k) {
     uint32_t index = getU32(bytes.data() + 4 + 8 * k);
     if (index >= hexes)
@@ -290,7 +296,8 @@ std::string fogOfWarBytes(const cMap& map) {
 
 // ---- cities' supply and convoy info
 
-sLoadResult readCitiesInfoText(std::string_view bytes, std::wstring_view file, bool convoy, Warnings* warnings) {
+sLoadResult readCitiesInfoText(std::string_view bytes, std::wstring_view file, bool convoy,
+                               Warnings* warnings) {
   cModel* game = gModel();
   if (!game || !game->map) return sLoadResult::malformed(L"the cities' info needs a loaded map");
   cMap& map = *game->map;
@@ -310,8 +317,8 @@ sLoadResult readCitiesInfoText(std::string_view bytes, std::wstring_view file, b
     }
     cCity* city = map.isInside(values[0], values[1]) ? map.getHex(values[0], values[1])->city : nullptr;
     if (!city) {
-      warn(warnings, wformat(L"WARNING: %s line %i: no city at (%i,%i); the line is skipped", std::wstring(file),
-                             number, values[0], values[1]));
+      warn(warnings, wformat(L"WARNING: %s line %i: no city at (%i,%i); the line is skipped",
+                             std::wstring(file), number, values[0], values[1]));
       return;
     }
     size_t tableSize = static_cast<size_t>(std::max(0, game->countryCount()));
@@ -328,20 +335,23 @@ sLoadResult readCitiesInfoText(std::string_view bytes, std::wstring_view file, b
   return result;
 }
 
-std::string citiesSupplyInfoText(const std::vector<std::unique_ptr<cCity>>& cities) {
+// One entry per country: a table the supply computation has not sized yet is written as zeros.
+std::string citiesSupplyInfoText(const std::vector<std::unique_ptr<cCity>>& cities, size_t countries) {
   std::string out = "# cities supply info:";
   for (const auto& c : cities) {
     out += nformat(L"\r\n%i;%i;", c->col, c->row);
-    for (int v : c->supplyInfo) out += nformat(L"%i;", v);
+    for (size_t k = 0; k < std::max(countries, c->supplyInfo.size()); ++k)
+      out += nformat(L"%i;", k < c->supplyInfo.size() ? c->supplyInfo[k] : 0);
   }
   return out;
 }
 
-std::string citiesConvoyInfoText(const std::vector<std::unique_ptr<cCity>>& cities) {
+std::string citiesConvoyInfoText(const std::vector<std::unique_ptr<cCity>>& cities, size_t countries) {
   std::string out = "# cities convoy info:";
   for (const auto& c : cities) {
     out += nformat(L"\r\n%i;%i;", c->col, c->row);
-    for (bool v : c->convoyInfo) out += v ? "1;" : "0;";
+    for (size_t k = 0; k < std::max(countries, c->convoyInfo.size()); ++k)
+      out += k < c->convoyInfo.size() && c->convoyInfo[k] ? "1;" : "0;";
   }
   return out;
 }
@@ -393,8 +403,9 @@ sLoadResult tryLoadCitiesSupplyAndConvoyInfo(std::wstring_view folderFormat, War
     const char* key;
     bool convoy;
   };
-  for (const File& f : {File{L"cities_supply_info.csv", "opening_file_with_supply_matrix_for_cities...", false},
-                        File{L"cities_convoy_info.csv", "opening_file_with_convoy_info_for_cities...", true}}) {
+  for (const File& f :
+       {File{L"cities_supply_info.csv", "opening_file_with_supply_matrix_for_cities...", false},
+        File{L"cities_convoy_info.csv", "opening_file_with_convoy_info_for_cities...", true}}) {
     logLine(L"%s", stringBase().getText(f.key));
     std::string bytes;
     std::wstring path;

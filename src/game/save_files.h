@@ -5,6 +5,7 @@
 // and writers, the tools and the fuzz targets share one implementation; cGra's load members
 // and the saved-game writer put them to files.
 #include <ctime>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,7 +30,8 @@ std::string infoIniText(const cGra& game, cIniFile& scenarioIni, const std::tm& 
 // ---- flags.txt: the event flags (kEventFlagCount of them) by number.
 // Malformed lines are skipped as the game always has; a number outside the flags is skipped
 // with a warning naming the file and line.
-void readFlagsText(std::string_view bytes, std::wstring_view file, std::vector<int>& flags, Warnings* warnings);
+void readFlagsText(std::string_view bytes, std::wstring_view file, std::vector<int>& flags,
+                   Warnings* warnings);
 std::string flagsText(const std::vector<int>& flags);
 
 // ---- PlayerDefinedPlaces.txt: the map's ten places.
@@ -45,9 +47,11 @@ std::string fogOfWarBytes(const cMap& map);
 // ---- cities_supply_info.csv and cities_convoy_info.csv (the live model's cities).
 // Rows for places without a city are skipped with a warning; a value that is no number
 // refuses the file, naming file and line.
-sLoadResult readCitiesInfoText(std::string_view bytes, std::wstring_view file, bool convoy, Warnings* warnings);
-std::string citiesSupplyInfoText(const std::vector<std::unique_ptr<cCity>>& cities);
-std::string citiesConvoyInfoText(const std::vector<std::unique_ptr<cCity>>& cities);
+sLoadResult readCitiesInfoText(std::string_view bytes, std::wstring_view file, bool convoy,
+                               Warnings* warnings);
+// One entry per country at least (a table not sized yet is written as zeros).
+std::string citiesSupplyInfoText(const std::vector<std::unique_ptr<cCity>>& cities, size_t countries);
+std::string citiesConvoyInfoText(const std::vector<std::unique_ptr<cCity>>& cities, size_t countries);
 
 // The whole files of a folder (folder path, no format), for the saved-game writer and the
 // tools. Each returns CannotOpen when its file cannot be read.

@@ -18,6 +18,7 @@
 #include "game/save_files.h"
 #include "world/cities_diagram.h"
 #include "world/city.h"
+#include "world/fleet.h"
 #include "world/map.h"
 #include "world/sea_graph.h"
 
@@ -79,7 +80,7 @@ fs::path cSaveGameWriter::pbemSavesRoot() {
   return pbemOverride().empty() ? getUserDataFolder() / "PBEM Saves" : pbemOverride();
 }
 
-sLoadResult cSaveGameWriter::writeAllFiles(const fs::path& folder) const {
+sLoadResult cSaveGameWriter::writeAllFiles(const fs::path& folder, const fs::path* infoIniBase) const {
   cGra* g = gGame();
   if (!g) return sLoadResult::cannotWrite(L"ERROR: there is no game to save");
   cGra& game = *g;
@@ -107,8 +108,14 @@ sLoadResult cSaveGameWriter::writeAllFiles(const fs::path& folder) const {
       // 5 sea_nodes.csv
       [&] { return writeOne(folder, L"sea_nodes.csv", game.seaGraph.writeNodes()); },
       // 6, 7 the cities' supply and convoy info
-      [&] { return writeOne(folder, L"cities_supply_info.csv", citiesSupplyInfoText(game.cities)); },
-      [&] { return writeOne(folder, L"cities_convoy_info.csv", citiesConvoyInfoText(game.cities)); },
+      [&] {
+        return writeOne(folder, L"cities_supply_info.csv",
+                        citiesSupplyInfoText(game.cities, game.countries.size()));
+      },
+      [&] {
+        return writeOne(folder, L"cities_convoy_info.csv",
+                        citiesConvoyInfoText(game.cities, game.countries.size()));
+      },
       // 8 cities_diagram.csv
       [&] { return writeOne(folder, L"cities_diagram.csv", game.citiesDiagram.writeLinks()); },
       // 9 commanders.csv: the unit files' writer (unitfiles).
@@ -138,8 +145,9 @@ sLoadResult cSaveGameWriter::writeAllFiles(const fs::path& folder) const {
         logLine(r ? L"Otwarcie OK" : L"Blad otwarcia pliku (nie istnieje?)");
         return r;
       },
-      // 13 fleets.csv, 14 land_units.csv: the unit files' writers (unitfiles).
-      [&] { return sLoadResult::success(); },
+      // 13 fleets.csv (the fleets' own writer; its ships are the unit files')
+      [&] { return writeOne(folder, L"fleets.csv", writeFleetsText(game.fleets)); },
+      // 14 land_units.csv: the unit files' writer is called here once it lands (unitfiles).
       [&] { return sLoadResult::success(); },
       // 15 losses.csv
       [&] { return writeOne(folder, L"losses.csv", game.relations.lossesText()); },
@@ -152,10 +160,14 @@ sLoadResult cSaveGameWriter::writeAllFiles(const fs::path& folder) const {
       [&] {
         cIniFile scenarioIni;
         std::wstring reason;
-        if (std::optional<fs::path> dir = scenarioFolder(resolvePath(L"data\\scenarios"), game.scenarioName, &reason))
+        if (infoIniBase)
+          scenarioIni.load(pathToWide(*infoIniBase));
+        else if (std::optional<fs::path> dir =
+                     scenarioFolder(resolvePath(L"data\\scenarios"), game.scenarioName, &reason))
           scenarioIni.load(pathToWide(*dir / "Info.ini"));
         else
-          logLine(L"Scenario \"%s\" of the save: %s; Info.ini holds only the save's keys", game.scenarioName, reason);
+          logLine(L"Scenario \"%s\" of the save: %s; Info.ini holds only the save's keys", game.scenarioName,
+                  reason);
         return writeOne(folder, L"Info.ini", infoIniText(game, scenarioIni, localNow()));
       },
       // 18 naval_units.csv: the unit files' writer (unitfiles).
@@ -172,7 +184,8 @@ sLoadResult cSaveGameWriter::writeAllFiles(const fs::path& folder) const {
       // 24 fow.dat
       [&] {
         if (!game.map) return sLoadResult::success();
-        sLoadResult r = writeOne(folder, L"fow.dat", fogOfWarBytes(*game.map), L"Opening file \"fow.dat\" for writing...");
+        sLoadResult r = writeOne(folder, L"fow.dat", fogOfWarBytes(*game.map),
+                                 L"Opening file \"fow.dat\" for writing...");
         if (r) logLine(L"File saved OK");
         return r;
       },
@@ -204,7 +217,8 @@ sLoadResult cSaveGameWriter::saveInto(const fs::path& root, std::wstring_view na
   std::wstring reason;
   std::optional<std::wstring> folderName = saveFolderName(name, &reason);
   if (!folderName)
-    return sLoadResult::cannotWrite(wformat(L"ERROR: the save name \"%s\" is refused: %s", std::wstring(name), reason));
+    return sLoadResult::cannotWrite(
+        wformat(L"ERROR: the save name \"%s\" is refused: %s", std::wstring(name), reason));
   std::optional<fs::path> destination = safeChild(root, *folderName);
   if (!destination)
     return sLoadResult::cannotWrite(wformat(L"ERROR: the save name \"%s\" is refused", std::wstring(name)));

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <optional>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -108,8 +108,8 @@ void readGuiLayoutText(std::string_view text, const std::wstring& gamePath) {
   auto clampedValue = [&](const std::string& field, int low, int high) {
     int v = parseInt(field);
     if (v < low || v > high) {
-      logLine(L"GUI layout \"%s\", line %i: value %i is outside %i..%i and is clamped", gamePath, lineNo, v, low,
-              high);
+      logLine(L"GUI layout \"%s\", line %i: value %i is outside %i..%i and is clamped", gamePath, lineNo, v,
+              low, high);
       v = std::clamp(v, low, high);
     }
     return v;
@@ -120,7 +120,8 @@ void readGuiLayoutText(std::string_view text, const std::wstring& gamePath) {
     size_t end = std::min({nl == std::string_view::npos ? text.size() : nl + 1, pos + 999, text.size()});
     std::string line(text.substr(pos, end - pos));
     pos = end;
-    if (size_t zero = line.find('\0'); zero != std::string::npos) line.resize(zero);  // as a C string reads it
+    if (size_t zero = line.find('\0'); zero != std::string::npos)
+      line.resize(zero);  // as a C string reads it
     if (!continuing) ++lineNo;
     continuing = line.empty() || line.back() != '\n';
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
@@ -143,7 +144,8 @@ void readGuiLayoutText(std::string_view text, const std::wstring& gamePath) {
         continue;
       }
       int* values[4] = {&e->x, &e->y, &e->width, &e->height};
-      for (size_t k = 1; k < fields.size() && k <= 4; ++k) *values[k - 1] = clampedValue(fields[k], -kLimit, kLimit);
+      for (size_t k = 1; k < fields.size() && k <= 4; ++k)
+        *values[k - 1] = clampedValue(fields[k], -kLimit, kLimit);
       continue;
     }
     if (header) continue;

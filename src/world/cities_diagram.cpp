@@ -6,10 +6,10 @@
 #include "base/format.h"
 #include "base/log.h"
 #include "base/paths.h"
+#include "base/record_table.h"
 #include "base/string_base.h"
 #include "base/text.h"
 #include "world/city.h"
-#include "base/record_table.h"
 #include "world/model.h"
 #include "world/world_links.h"
 
@@ -73,8 +73,7 @@ bool cCitiesDiagram::readLinks(std::string_view bytes, std::wstring_view fileNam
       return false;
     }
     if (row.kind != CL_LAND && row.kind != CL_SEA) {
-      if (error)
-        *error = wformat(L"%s line %i: unknown connection type %i", fileName, line.number, row.kind);
+      if (error) *error = wformat(L"%s line %i: unknown connection type %i", fileName, line.number, row.kind);
       return false;
     }
     cCity* first = cityAt(row.x1, row.y1);

@@ -32,7 +32,6 @@ void cMap::setScreenSize(int w, int h) {
 int cMap::screenWidth() { return g_screenWidth; }
 int cMap::screenHeight() { return g_screenHeight; }
 
-
 sMapLimits mapLimitsOfGame() {
   sMapLimits l;
   if (cModel* game = gModel()) {

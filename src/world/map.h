@@ -58,7 +58,6 @@ class cMapError : public std::runtime_error {
   explicit cMapError(const char* text) : std::runtime_error(text) {}
 };
 
-
 class cMap {
  public:
   cMap();                       // no hexes

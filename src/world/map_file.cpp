@@ -384,7 +384,8 @@ cMap::eConvertResult cMap::convert(std::wstring_view folderPattern, std::wstring
         for (int r = r0; r < r1; ++r) {
           uint8_t* chances = winter ? getHex(c, r)->snowChance : getHex(c, r)->mudChance;
           for (int m = 0; m < 12; ++m)
-            chances[m] = static_cast<uint8_t>(chances[m] + static_cast<uint8_t>(static_cast<unsigned>(month[m]) & 0xFFu));
+            chances[m] = static_cast<uint8_t>(chances[m] +
+                                              static_cast<uint8_t>(static_cast<unsigned>(month[m]) & 0xFFu));
         }
     }
   }

@@ -104,7 +104,8 @@ TEST(SaveNames, ListedFilesStayInsideTheirScenario) {
   std::optional<fs::path> ok = fileInsideFolder(dir / "sc", L"events\\a.xml");
   ASSERT_TRUE(ok);
   EXPECT_EQ(*ok, dir / "sc" / "events" / "a.xml");
-  for (const wchar_t* bad : {L"../x.xml", L"events/../../x.xml", L"/etc/passwd", L"\\x", L"c:\\x", L"", L"a%s.xml"})
+  for (const wchar_t* bad :
+       {L"../x.xml", L"events/../../x.xml", L"/etc/passwd", L"\\x", L"c:\\x", L"", L"a%s.xml"})
     EXPECT_FALSE(fileInsideFolder(dir / "sc", bad)) << toUtf8(bad);
 }
 
@@ -161,10 +162,10 @@ TEST(SaveWriter, WritesTheSaveAndKeepsThePreviousOneOnFailure) {
   ASSERT_TRUE(writer.saveGame(L"Foo", true).ok());
   EXPECT_TRUE(writer.saveExists(L"FOO"));
   fs::path folder = g.w.dir / "Saves" / "foo";
-  for (const char* f : {"PlayerDefinedPlaces.txt", "ai_data.csv", "cities.csv", "sea_nodes.csv",
-                        "cities_supply_info.csv", "cities_convoy_info.csv", "cities_diagram.csv", "countries.csv",
-                        "flags.txt", "losses.csv", "map.wim", "Info.ini", "relations.csv", "topography.csv",
-                        "fow.dat", "cmplosses.dat"})
+  for (const char* f :
+       {"PlayerDefinedPlaces.txt", "ai_data.csv", "cities.csv", "sea_nodes.csv", "cities_supply_info.csv",
+        "cities_convoy_info.csv", "cities_diagram.csv", "countries.csv", "flags.txt", "losses.csv", "map.wim",
+        "Info.ini", "relations.csv", "topography.csv", "fow.dat", "cmplosses.dat"})
     EXPECT_TRUE(fs::exists(folder / f)) << f;
   std::string flags = vhtest::readFile(folder / "flags.txt");
 
@@ -195,7 +196,8 @@ TEST(InfoIni, KeysOfALoadAndTheirEdges) {
          EXPECT_EQ(g.turn, 0);
          EXPECT_EQ(g.turnsLeft, 40);
        }},
-      {"", [](const cGra& g) {
+      {"",
+       [](const cGra& g) {
          EXPECT_EQ(g.scenarioName, L"unknown");
          EXPECT_EQ(g.date.impulse, 0);
          EXPECT_EQ(g.date.month, 0);
@@ -229,7 +231,8 @@ TEST(InfoIni, KeysOfALoadAndTheirEdges) {
          ASSERT_EQ(g.pbemPlayers.size(), 1u);
          EXPECT_EQ(g.pbemPlayers[0].name, L"Ann");
        }},
-      {"[Save]\nPBEMGameName=\nGameMonth=9\nGameYear=1939\nGameDay=3\nImpulse=2\nTurn=5\n[Duration]\nTurns=4\n",
+      {"[Save]\nPBEMGameName=\nGameMonth=9\nGameYear=1939\nGameDay=3\nImpulse=2\nTurn=5\n[Duration]\nTurns="
+       "4\n",
        [](const cGra& g) {
          EXPECT_TRUE(g.playByEmail) << "the key's presence decides";
          EXPECT_EQ(g.calendarMonth, 9);
@@ -299,8 +302,9 @@ TEST(InfoIni, ASaveCopiesTheScenarioAndSetsItsKeys) {
 TEST(FlagsFile, LinesAndNumbersOutOfRange) {
   std::vector<int> flags;
   std::vector<std::wstring> warnings;
-  readFlagsText("# flag no;flag value\r\n7;-3;\r\n;5;\r\n8;\r\n60000;1;\r\n-1;4;\r\n59999;2;\r\n99999999999;1;\r\n",
-                L"flags.txt", flags, &warnings);
+  readFlagsText(
+      "# flag no;flag value\r\n7;-3;\r\n;5;\r\n8;\r\n60000;1;\r\n-1;4;\r\n59999;2;\r\n99999999999;1;\r\n",
+      L"flags.txt", flags, &warnings);
   ASSERT_EQ(flags.size(), static_cast<size_t>(kEventFlagCount));
   EXPECT_EQ(flags[7], -3);
   EXPECT_EQ(flags[8], 0);
@@ -381,7 +385,7 @@ TEST(CitiesInfo, SupplyAndConvoyTablesReadBack) {
   cities[1]->supplyInfo = {1, 2, 3};
   cities[0]->convoyInfo = {true, false, true};
   cities[1]->convoyInfo = {false, false, true};
-  std::string supply = citiesSupplyInfoText(cities), convoy = citiesConvoyInfoText(cities);
+  std::string supply = citiesSupplyInfoText(cities, 3), convoy = citiesConvoyInfoText(cities, 3);
   EXPECT_EQ(supply, "# cities supply info:\r\n1;1;3;0;-2;\r\n4;1;1;2;3;");
   for (auto& c : cities) {
     c->supplyInfo.assign(3, 0);
@@ -408,8 +412,8 @@ TEST(CitiesFile, ShortRowsAreSkippedAndNamesNeverBreakARow) {
   std::vector<std::unique_ptr<cCity>> cities;
   std::wstring error;
   std::vector<std::wstring> warnings;
-  ASSERT_TRUE(readCitiesText("#Name;...\nLondinium;1;1;2;5;3.5;1;0;\nShort;1;1;2;5;;1;0\n", L"cities.csv", cities,
-                             &error, &warnings));
+  ASSERT_TRUE(readCitiesText("#Name;...\nLondinium;1;1;2;5;3.5;1;0;\nShort;1;1;2;5;;1;0\n", L"cities.csv",
+                             cities, &error, &warnings));
   ASSERT_EQ(cities.size(), 1u);
   EXPECT_EQ(warnings.size(), 1u);
   EXPECT_EQ(cities[0]->diagramNode, -1);

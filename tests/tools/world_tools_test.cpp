@@ -98,7 +98,9 @@ namespace {
 TEST(WorldTools, SampleLandTopographies) {
   std::string text = vhtest::readFile(kSample / "topography.csv");
   // Britannia's island, then the continent's land of the Allies.
-  EXPECT_EQ(text.find("\r\nCountry;1;\r\nNew Group;\r\nCity;9;10;\r\nCity;4;12;\r\nNew Group;\r\nCity;14;14;"), text.find("\r\n"))
+  EXPECT_EQ(
+      text.find("\r\nCountry;1;\r\nNew Group;\r\nCity;9;10;\r\nCity;4;12;\r\nNew Group;\r\nCity;14;14;"),
+      text.find("\r\n"))
       << text;
   EXPECT_NE(text.find("Country;10;"), std::string::npos);
 }

@@ -173,7 +173,8 @@ TEST(StrategicMovesGroups, RailConnection) {
 TEST(StrategicMovesGroups, TopographyFileRoundTrip) {
   StrategicGame g;
   std::string text = g.game().strategicMoves.writeTopographyFile();
-  EXPECT_EQ(text.find("\r\nCountry;1;\r\nNew Group;\r\nCity;0;0;\r\nCity;3;4;\r\nNew Group;\r\nCity;6;2;"), text.find("\r\n"));
+  EXPECT_EQ(text.find("\r\nCountry;1;\r\nNew Group;\r\nCity;0;0;\r\nCity;3;4;\r\nNew Group;\r\nCity;6;2;"),
+            text.find("\r\n"));
   cStrategicMovesManager read;
   std::wstring error;
   ASSERT_TRUE(read.readTopographyFile(text, L"topography.csv", &error)) << vh::toUtf8(error);
