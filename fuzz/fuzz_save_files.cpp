@@ -98,9 +98,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     case 9: {
       std::vector<std::unique_ptr<vh::cFleet>> fleets;
-      if (vh::readFleetsText(text, L"fleets.csv", 5, fleets, &error)) {
+      if (vh::readFleetsText(text, L"fleets.csv", 5, 3, fleets, &warnings).ok()) {
         std::vector<std::unique_ptr<vh::cFleet>> back;
-        if (!vh::readFleetsText(vh::writeFleetsText(fleets), L"fleets.csv", 5, back, &error)) std::abort();
+        if (!vh::readFleetsText(vh::fleetsText(fleets), L"fleets.csv", 5, 3, back, nullptr).ok())
+          std::abort();
       }
       break;
     }

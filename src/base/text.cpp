@@ -110,4 +110,16 @@ bool nextDataLine(std::string_view& rest, std::string_view& line, int& lineNumbe
   return false;
 }
 
+std::wstring rowSafeName(std::wstring_view name) {
+  std::wstring out(name);
+  for (wchar_t& c : out)
+    if (c == L';' || c < 0x20 || c == 0x7F) c = L' ';
+  return out;
+}
+
+std::wstring rowNameField(std::wstring_view name) {
+  std::wstring out = rowSafeName(name);
+  return out.empty() ? std::wstring(L"-") : out;
+}
+
 }  // namespace vh

@@ -20,6 +20,13 @@ std::wstring fromUtf16le(const char* bytes, size_t byteCount);
 // Length of the text in UTF-16 code units, the unit in which stored files count characters.
 size_t utf16Length(std::wstring_view text);
 
+// A name that stands inside a ';' row (units, fleets, commanders): ';', CR and LF would break
+// the row, so they become spaces, and so do the other control characters.
+std::wstring rowSafeName(std::wstring_view name);
+// The field a row writes for a name: rowSafeName, and "-" for an empty name, because the readers
+// drop empty fields and the row would come back one value short and be lost.
+std::wstring rowNameField(std::wstring_view name);
+
 // Widens an 8-bit text character by character (source file names, ASCII keys).
 std::wstring widen(std::string_view text);
 

@@ -125,7 +125,8 @@ class cCountry {
   float winterMoveModifier = 0.0f;
   float mudBattleModifier = 0.0f;
   float mudMoveModifier = 0.0f;
-  std::map<const cUnit*, int> spottedEnemies;
+  std::map<const cUnit*, int> spottedEnemies;         // the units seen for the time being, with the level
+  std::vector<std::wstring> pendingAirAttackReports;  // airship_attacks.csv, this country defending
   int specialFlags = 0;
   sGameConsts consts;
 

@@ -81,8 +81,9 @@ class cGra : public cModel, private iModelHost {
   std::unique_ptr<cFlyingTextManager> flyingTexts;
   std::unique_ptr<cReportsManager> reports;
   std::unique_ptr<iAutoEventChoices> autoEvents;
-  // The next free IDs, set after loading and taken by the constructors of convoys, fleets and units.
-  int nextConvoyId = 0, nextFleetId = 0, nextShipId = 0, nextLandUnitId = 0, nextAirUnitId = 0;
+  // The next free convoy ID; those of fleets, ships and units are the model's counters
+  // (cModel, set by initNextIds).
+  int nextConvoyId = 0;
   std::unique_ptr<cConvoysManager> convoys;
   std::unique_ptr<cSaveGameWriter> saveWriter;
   int mulberryMonth = -666;  // the month the harbours' life counters were last lowered
@@ -155,6 +156,20 @@ class cGra : public cModel, private iModelHost {
   void loadTopography(std::wstring_view folderFormat);
   bool ZaladujFOW(std::wstring_view folderFormat);
   void loadCitiesSupplyAndConvoyInfo(std::wstring_view folderFormat);
+
+  // The unit files (units/unit_files.h) on the game's lists, in the loader's order; each ends
+  // the process through the fatal path when its file is missing or refused. The two placing
+  // steps, the carried units and the fleet step end it on a data-integrity error.
+  void loadCommanders(std::wstring_view folderFormat);
+  void loadLandUnits(std::wstring_view folderFormat);  // and places them
+  void loadAirUnits(std::wstring_view folderFormat);   // and places them
+  void loadFleets(std::wstring_view folderFormat);
+  void loadNavalUnits(std::wstring_view folderFormat);  // and links the carried land units
+  void loadUnitNames(std::wstring_view folderFormat);
+  void loadAirshipAttacks(std::wstring_view folderFormat);
+  void loadTemporaryVisible(std::wstring_view folderFormat);
+  void checkFleetMembership();
+  void initNextIds();
 
   // Into the report list with the game's date and turn stamped on; the new entry.
   const sReport& addReport(sReport& report);

@@ -16,6 +16,7 @@
 #include "game/countries_file.h"
 #include "game/gra.h"
 #include "game/save_files.h"
+#include "units/unit_files.h"
 #include "world/cities_diagram.h"
 #include "world/city.h"
 #include "world/fleet.h"
@@ -101,8 +102,8 @@ sLoadResult cSaveGameWriter::writeAllFiles(const fs::path& folder, const fs::pat
         for (const auto& c : game.countries) blocks.push_back(&c->aiData);
         return writeOne(folder, L"ai_data.csv", writeAiDataBlocks(blocks, gameAiCityAccess()));
       },
-      // 3 air_units.csv: the unit files' writer is called here once it lands (unitfiles).
-      [&] { return sLoadResult::success(); },
+      // 3 air_units.csv
+      [&] { return writeOne(folder, L"air_units.csv", airUnitsText(game)); },
       // 4 cities.csv
       [&] { return writeOne(folder, L"cities.csv", writeCitiesText(game.cities)); },
       // 5 sea_nodes.csv
@@ -118,8 +119,8 @@ sLoadResult cSaveGameWriter::writeAllFiles(const fs::path& folder, const fs::pat
       },
       // 8 cities_diagram.csv
       [&] { return writeOne(folder, L"cities_diagram.csv", game.citiesDiagram.writeLinks()); },
-      // 9 commanders.csv: the unit files' writer (unitfiles).
-      [&] { return sLoadResult::success(); },
+      // 9 commanders.csv
+      [&] { return writeOne(folder, L"commanders.csv", commandersText(game.commanders)); },
       // 10 convoys.csv: the convoys' writer (turn rules) is called here once it lands.
       [&] { return sLoadResult::success(); },
       // 11 countries.csv, then each country's differing rule constants
@@ -145,10 +146,9 @@ sLoadResult cSaveGameWriter::writeAllFiles(const fs::path& folder, const fs::pat
         logLine(r ? L"Otwarcie OK" : L"Blad otwarcia pliku (nie istnieje?)");
         return r;
       },
-      // 13 fleets.csv (the fleets' own writer; its ships are the unit files')
-      [&] { return writeOne(folder, L"fleets.csv", writeFleetsText(game.fleets)); },
-      // 14 land_units.csv: the unit files' writer is called here once it lands (unitfiles).
-      [&] { return sLoadResult::success(); },
+      // 13 fleets.csv, 14 land_units.csv
+      [&] { return writeOne(folder, L"fleets.csv", fleetsText(game.fleets)); },
+      [&] { return writeOne(folder, L"land_units.csv", landUnitsText(game)); },
       // 15 losses.csv
       [&] { return writeOne(folder, L"losses.csv", game.relations.lossesText()); },
       // 16 map.wim
@@ -170,17 +170,16 @@ sLoadResult cSaveGameWriter::writeAllFiles(const fs::path& folder, const fs::pat
                   reason);
         return writeOne(folder, L"Info.ini", infoIniText(game, scenarioIni, localNow()));
       },
-      // 18 naval_units.csv: the unit files' writer (unitfiles).
-      [&] { return sLoadResult::success(); },
+      // 18 naval_units.csv
+      [&] { return writeOne(folder, L"naval_units.csv", navalUnitsText(game)); },
       // 19 relations.csv
       [&] { return writeOne(folder, L"relations.csv", game.relations.relationsText()); },
       // 20 topography.csv
       [&] { return writeOne(folder, L"topography.csv", game.strategicMoves.writeTopographyFile()); },
-      // 21 unit_names.csv, 22 airship_attacks.csv, 23 temporary_visible.csv: the unit files'
-      // writers (unitfiles).
-      [&] { return sLoadResult::success(); },
-      [&] { return sLoadResult::success(); },
-      [&] { return sLoadResult::success(); },
+      // 21 unit_names.csv (as read), 22 airship_attacks.csv, 23 temporary_visible.csv
+      [&] { return writeOne(folder, L"unit_names.csv", game.unitNamesData); },
+      [&] { return writeOne(folder, L"airship_attacks.csv", airshipAttacksText(game)); },
+      [&] { return writeOne(folder, L"temporary_visible.csv", temporaryVisibleText(game)); },
       // 24 fow.dat
       [&] {
         if (!game.map) return sLoadResult::success();

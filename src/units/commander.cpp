@@ -2,6 +2,7 @@
 
 #include "base/helpers.h"
 #include "base/log.h"
+#include "base/text.h"
 #include "countries/country.h"
 #include "units/unit.h"
 #include "world/model.h"
@@ -18,7 +19,7 @@ const sGameConsts* constsOf(int countryId) {
 }
 }  // namespace
 
-void cCommander::setName(std::wstring_view text) { name.assign(text.substr(0, kCommanderNameMax)); }
+void cCommander::setName(std::wstring_view text) { name = rowSafeName(text.substr(0, kCommanderNameMax)); }
 
 void cCommander::assignUnit(cUnit* u) {
   if (unit) {

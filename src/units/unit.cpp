@@ -4,6 +4,7 @@
 
 #include "base/format.h"
 #include "base/log.h"
+#include "base/text.h"
 #include "countries/country.h"
 #include "units/commander.h"
 #include "units/unit_hooks.h"
@@ -50,7 +51,7 @@ int navalKindToFile(int kind) { return kind == NK_NONE ? 0 : kind + 1; }
 
 // --- cUnit
 
-void cUnit::setName(std::wstring_view text) { name.assign(text.substr(0, kUnitNameMax)); }
+void cUnit::setName(std::wstring_view text) { name = rowSafeName(text.substr(0, kUnitNameMax)); }
 
 void cUnit::setType(int typeCode) {
   type = typeCode;

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "base/csv_reader.h"
+#include "base/csv_rows.h"
+#include "base/format.h"
 #include "base/helpers.h"
 #include "base/log.h"
 #include "base/record_table.h"
@@ -21,21 +23,33 @@ namespace vh {
 namespace {
 
 using FleetCol = sCsvColumn<cFleet>;
-// fleets.csv, one line a column.
-const FleetCol kFleetColumns[] = {
-    FleetCol::member<&cFleet::id>(L"ID"),
-    FleetCol::member<&cFleet::name>(L"Name").cutTo(99),
-    FleetCol::member<&cFleet::ownerId>(L"Country ID"),
-    FleetCol::member<&cFleet::seaNodeId>(L"Sea node ID"),
-    FleetCol::member<&cFleet::formation>(L"Formation [0=regular 1=raiders]"),
-    FleetCol::member<&cFleet::hasMoved>(L"Has Moved? [0=false 1=true]").only(0, 1),
-    FleetCol::member<&cFleet::order>(L"Order (AI)"),
-    FleetCol::member<&cFleet::destinationNodeId>(L"Destination sea node ID (AI)"),
-    FleetCol::member<&cFleet::invasionColumn>(L"Invasion hex X(AI)"),
-    FleetCol::member<&cFleet::invasionRow>(L"Invasion hex Y (AI)"),
-    FleetCol::member<&cFleet::active>(L"Is active? [0=false 1=true]").only(0, 1),
-};
-std::span<const FleetCol> fleetColumns() { return kFleetColumns; }
+
+// fleets.csv in file order. Names are cut to 99 characters and cleaned of row breakers.
+std::span<const FleetCol> fleetColumns() {
+  static const FleetCol kColumns[] = {
+      FleetCol::member<&cFleet::id>(L"ID"),
+      FleetCol::custom(
+          L"Name", eCsvType::Text,
+          [](cFleet& f, const sCsvValue& v) {
+            f.name = rowSafeName(std::wstring_view(v.text).substr(0, 99));
+          },
+          [](const cFleet& f, const sNoWriteContext&) {
+            sCsvValue v;
+            v.text = rowNameField(f.name);
+            return v;
+          }),
+      FleetCol::member<&cFleet::ownerId>(L"Country ID"),
+      FleetCol::member<&cFleet::seaNodeId>(L"Sea node ID"),
+      FleetCol::member<&cFleet::formation>(L"Formation [0=regular 1=raiders]"),
+      FleetCol::member<&cFleet::hasMoved>(L"Has Moved? [0=false 1=true]"),
+      FleetCol::member<&cFleet::order>(L"Order (AI)"),
+      FleetCol::member<&cFleet::destinationNodeId>(L"Destination sea node ID (AI)"),
+      FleetCol::member<&cFleet::invasionColumn>(L"Invasion hex X(AI)"),
+      FleetCol::member<&cFleet::invasionRow>(L"Invasion hex Y (AI)"),
+      FleetCol::member<&cFleet::active>(L"Is active? [0=false 1=true]"),
+  };
+  return kColumns;
+}
 
 // The country whose turn it is; with nobody current, the fleet's owner stands for it.
 int sideOf(const cFleet& fleet) {
@@ -361,37 +375,45 @@ int cFleet::markReconHexes(bool mark) {
   return count;
 }
 
-bool readFleetsText(std::string_view bytes, std::wstring_view fileName, int nodeCount,
-                    std::vector<std::unique_ptr<cFleet>>& fleets, std::wstring* error) {
+sLoadResult readFleetsText(std::string_view bytes, std::wstring_view fileName, int nodeCount,
+                           int countryCount, std::vector<std::unique_ptr<cFleet>>& fleets,
+                           std::vector<std::wstring>* warnings) {
+  const std::span<const FleetCol> columns = fleetColumns();
   std::vector<std::unique_ptr<cFleet>> read;
-  for (const sDataLine& line : splitDataLines(bytes)) {
-    if (line.text.empty() || line.text[0] == '#') continue;
-    std::vector<std::wstring> fields;
-    for (const std::string& f : splitNonEmptyFields(line.text)) fields.push_back(fromCp1252(f));
-    if (fields.empty()) continue;
-    auto fleet = std::make_unique<cFleet>();
+  for (const sCsvRow& row : splitCsvRows(bytes, false)) {
     auto fail = [&](const std::wstring& text) {
-      if (error) *error = wformat(L"%s line %i: %s", fileName, line.number, text);
-      return false;
+      return sLoadResult::malformed(
+          wformat(L"ERROR: %s line %i: %s", std::wstring(fileName), row.line, text));
     };
-    if (sLoadResult r = readCsvRow(fleetColumns(), fields, *fleet, fileName, line.number); !r) {
-      if (error) *error = r.message;
-      return false;
+    if (row.fields.size() < columns.size()) {
+      std::wstring text = wformat(L"WARNING: %s line %i: %i values where %i are needed; the row is skipped",
+                                  std::wstring(fileName), row.line, static_cast<int>(row.fields.size()),
+                                  static_cast<int>(columns.size()));
+      logLine(L"%s", text);
+      if (warnings) warnings->push_back(text);
+      continue;
     }
+    auto fleet = std::make_unique<cFleet>();
+    if (sLoadResult r = readCsvRow(columns, row.fields, *fleet, fileName, row.line); !r) return r;
     if (nodeCount >= 0 && (fleet->seaNodeId < 1 || fleet->seaNodeId > nodeCount))
       return fail(wformat(L"sea node %i does not exist", fleet->seaNodeId));
     if (fleet->formation != FF_REGULAR && fleet->formation != FF_RAIDERS)
       return fail(wformat(L"unknown formation %i", fleet->formation));
+    if (countryCount > 0 && (fleet->ownerId < 1 || fleet->ownerId > countryCount))
+      return fail(
+          wformat(L"fleet %i belongs to country %i, which does not exist", fleet->id, fleet->ownerId));
+    logLine(L"Added fleet %s (ID=%i CountryID=%i Location=%i)", fleet->name, fleet->id, fleet->ownerId,
+            fleet->seaNodeId);
     read.push_back(std::move(fleet));
   }
   fleets = std::move(read);
-  return true;
+  return sLoadResult::success();
 }
 
-std::string writeFleetsText(const std::vector<std::unique_ptr<cFleet>>& fleets) {
-  std::wstring out = csvHeaderLine(fleetColumns());
-  for (const auto& f : fleets) out += L"\n" + writeCsvRowJoined(fleetColumns(), *f);
-  out += L"\n";
+std::string fleetsText(const std::vector<std::unique_ptr<cFleet>>& fleets) {
+  const std::span<const FleetCol> columns = fleetColumns();
+  std::wstring out = L"#Fleets\r\n" + csvHeaderLine(columns);
+  for (const auto& f : fleets) out += L"\r\n" + writeCsvRow(columns, *f);
   return toCp1252(out);
 }
 

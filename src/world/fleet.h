@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/load_result.h"
+
 namespace vh {
 
 class cCommander;
@@ -76,10 +78,13 @@ class cFleet {
 // The element at the index, or the last one past the end; null for an empty list.
 cFleet* clampedFleetAt(const std::vector<cFleet*>& fleets, size_t index);
 
-// fleets.csv: the fleets in file order. On failure *error names the file and line and the list
-// is left unchanged. Sea-node IDs are checked against nodeCount when it is not negative.
-bool readFleetsText(std::string_view bytes, std::wstring_view fileName, int nodeCount,
-                    std::vector<std::unique_ptr<cFleet>>& fleets, std::wstring* error);
-std::string writeFleetsText(const std::vector<std::unique_ptr<cFleet>>& fleets);
+// fleets.csv: the fleets in file order (the list is replaced only on success). Sea-node IDs are
+// checked against nodeCount when it is not negative, owners against countryCount when it is
+// above 0; a failure names the file and line. Short rows are skipped with a warning.
+sLoadResult readFleetsText(std::string_view bytes, std::wstring_view fileName, int nodeCount,
+                           int countryCount, std::vector<std::unique_ptr<cFleet>>& fleets,
+                           std::vector<std::wstring>* warnings = nullptr);
+// The file as saves write it: "#Fleets", the column line, one ';'-ended row per fleet.
+std::string fleetsText(const std::vector<std::unique_ptr<cFleet>>& fleets);
 
 }  // namespace vh

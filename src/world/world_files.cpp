@@ -39,8 +39,12 @@ bool loadWorldFiles(const std::filesystem::path& folder, const std::filesystem::
     if (error) *error = wformat(L"%s: the file cannot be read", pathToWide(fleetsFile));
     return false;
   }
-  if (!readFleetsText(*fleets, pathToWide(fleetsFile), game->seaGraph.nodeCount(), game->fleets, error))
+  if (sLoadResult r = readFleetsText(*fleets, pathToWide(fleetsFile), game->seaGraph.nodeCount(),
+                                     game->countryCount(), game->fleets, warnings);
+      !r) {
+    if (error) *error = r.message;
     return false;
+  }
   for (const auto& f : game->fleets)
     if (game->countryCount() > 0 && !game->country(f->ownerId)) {
       if (error)

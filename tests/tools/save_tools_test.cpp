@@ -26,7 +26,13 @@ TEST(SaveTools, RoundTripOfTheSampleWritesTheSameFiles) {
   ASSERT_EQ(r.status, 0) << r.out;
   // What a save changes: Info.ini gains the save's keys; the map holds the river crossings the
   // load applies; the casualties, fog of war and reports are written though the scenario has none.
-  const std::set<std::string> changes{"Info.ini", "map.wim", "cmplosses.dat", "fow.dat", "reports.dat"};
+  const std::set<std::string> changes{"Info.ini",
+                                      "map.wim",
+                                      "cmplosses.dat",
+                                      "fow.dat",
+                                      "reports.dat",
+                                      "airship_attacks.csv",
+                                      "temporary_visible.csv"};
   int compared = 0;
   for (const auto& e : fs::directory_iterator(out)) {
     std::string name = e.path().filename().string();

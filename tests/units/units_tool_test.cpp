@@ -1,6 +1,7 @@
 // vhtool units: the listing of a scenario's units.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "test_util.h"
@@ -15,13 +16,35 @@ int countOf(const std::string& text, const std::string& word) {
 
 TEST(UnitsTool, ListsTheSampleScenariosUnits) {
   vhtest::CommandRun run =
-      vhtest::runCommand(vhtest::kVhtool + " units " + VH_SOURCE_DIR + "/data/scenarios/Sample1939");
-  EXPECT_EQ(run.status, 0);
+      vhtest::runCommand(vhtest::kVhtool + " units " + VH_GAME_DIR + "/data/scenarios/Sample1939 2>&1");
+  EXPECT_EQ(run.status, 0) << run.out;
   EXPECT_EQ(run.out.rfind(
                 "ID;Name;Type;Type name;Category;Owner;Where;Hex;Strength;Effectiveness;AP;Commander\n", 0),
-            0u);
-  // Without a map in the source folder every country still gets its reserve unit, its fleet
-  // of two ships and the division aboard.
+            0u)
+      << run.out;
+  // The scenario's unit files: land and air units in reserve, the divisions aboard, the ships
+  // of the Home Fleet, the commander who came aboard with his division.
+  EXPECT_EQ(countOf(run.out, ";reserve;"), 5 + 3 + 3);
+  EXPECT_EQ(countOf(run.out, ";aboard;"), 5);
+  EXPECT_EQ(countOf(run.out, ";Home Fleet;"), 4);
+  EXPECT_NE(run.out.find("Expeditionary Division Britannia;0;"), std::string::npos);
+  EXPECT_NE(run.out.find(";aboard;-;"), std::string::npos);
+  EXPECT_NE(run.out.find("Bernardus Montgomerius (own)"), std::string::npos);
+  EXPECT_EQ(run.out.find("warning"), std::string::npos);
+}
+
+TEST(UnitsTool, BuildsUnitsForAFolderWithoutUnitFiles) {
+  vhtest::CommandRun run =
+      vhtest::runCommand(vhtest::kVhtool + " units " + VH_SOURCE_DIR + "/data/scenarios/Sample1939");
+  // The source folder has the unit files but no map: refused with the reason.
+  EXPECT_EQ(run.status, 1);
+  vhtest::TempDir dir;
+  for (const char* f : {"countries.csv", "consts.ini", "relations.csv", "losses.csv"})
+    std::filesystem::copy(std::string(VH_SOURCE_DIR) + "/data/scenarios/Sample1939/" + f, dir / f);
+  run = vhtest::runCommand(vhtest::kVhtool + " units " + vhtest::quoted(dir.path()));
+  EXPECT_EQ(run.status, 0) << run.out;
+  // Without a map every country still gets its reserve unit, its fleet of two ships and the
+  // division aboard.
   int reserve = countOf(run.out, ";reserve;");
   EXPECT_GT(reserve, 0);
   EXPECT_EQ(countOf(run.out, " Home Fleet;"), 2 * reserve);

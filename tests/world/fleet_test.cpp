@@ -241,24 +241,27 @@ TEST(FleetTargets, NoEnemyNearCountsNothing) {
 
 TEST(FleetsFile, ReadsAndWritesAndChecksNodes) {
   const std::string text =
-      "#ID;Name;Country ID;Sea node ID;Formation [0=regular 1=raiders];Has Moved? [0=false 1=true];Order "
-      "(AI);"
-      "Destination sea node ID (AI);Invasion hex X(AI);Invasion hex Y (AI);Is active? [0=false 1=true]\n"
-      "1;Home Fleet;1;3;0;0;0;-1;-1;-1;1\n2;Raiders;2;1;1;1;4;2;5;6;0\n";
+      "#Fleets\r\n#ID;Name;Country ID;Sea node ID;Formation [0=regular 1=raiders];Has Moved? [0=false "
+      "1=true];"
+      "Order (AI);Destination sea node ID (AI);Invasion hex X(AI);Invasion hex Y (AI);Is active? [0=false "
+      "1=true]"
+      "\r\n1;Home Fleet;1;3;0;0;0;-1;-1;-1;1;\r\n2;Raiders;2;1;1;1;4;2;5;6;0;";
   std::vector<std::unique_ptr<cFleet>> fleets;
-  std::wstring error;
-  ASSERT_TRUE(readFleetsText(text, L"fleets.csv", 3, fleets, &error)) << vh::toUtf8(error);
+  sLoadResult r = readFleetsText(text, L"fleets.csv", 3, 2, fleets);
+  ASSERT_TRUE(r) << vh::toUtf8(r.message);
   ASSERT_EQ(fleets.size(), 2u);
   EXPECT_EQ(fleets[1]->formation, FF_RAIDERS);
   EXPECT_TRUE(fleets[1]->hasMoved);
   EXPECT_FALSE(fleets[1]->active);
   EXPECT_EQ(fleets[1]->invasionRow, 6);
-  EXPECT_EQ(writeFleetsText(fleets), text);
-  EXPECT_FALSE(readFleetsText(text, L"fleets.csv", 2, fleets, &error));
-  EXPECT_NE(error.find(L"fleets.csv line 2: sea node 3 does not exist"), std::wstring::npos)
-      << vh::toUtf8(error);
-  EXPECT_FALSE(readFleetsText("1;A;1;1;0;2;0;-1;-1;-1;1\n", L"fleets.csv", 3, fleets, &error));
-  EXPECT_NE(error.find(L"Has Moved?"), std::wstring::npos);
+  EXPECT_EQ(fleetsText(fleets), text);
+  r = readFleetsText(text, L"fleets.csv", 2, 2, fleets);
+  ASSERT_FALSE(r);
+  EXPECT_NE(r.message.find(L"fleets.csv line 3: sea node 3 does not exist"), std::wstring::npos)
+      << vh::toUtf8(r.message);
+  r = readFleetsText("1;A;1;1;0;x;0;-1;-1;-1;1\n", L"fleets.csv", 3, 2, fleets);
+  ASSERT_FALSE(r);
+  EXPECT_NE(r.message.find(L"Has Moved?"), std::wstring::npos);
   EXPECT_EQ(fleets.size(), 2u);
 }
 

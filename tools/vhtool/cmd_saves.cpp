@@ -16,6 +16,7 @@
 #include "game/gra.h"
 #include "game/save_files.h"
 #include "game/save_writer.h"
+#include "units/unit_files.h"
 #include "vhtool.h"
 #include "world/map.h"
 #include "world/world_files.h"
@@ -89,7 +90,22 @@ struct FolderGame {
       if (auto r = game->reports->decode(bytes ? *bytes : std::string(), L"reports.dat"); !r)
         return r.message;
     }
-    // The unit, fleet-member and commander files are read here once their readers land.
+    // The unit files in the loader's order: commanders, land and air units (placed), the ships
+    // (carried units linked), their fleets, the names, visibility and pending air attacks.
+    if (auto r = vh::loadCommanders(pattern, game->commanders, &warnings); !r) return r.message;
+    if (auto r = vh::loadLandUnits(pattern, game->landUnits, &warnings); !r) return r.message;
+    if (auto r = vh::placeLoadedLandUnits(*game, game->landUnits); !r) return r.message;
+    if (auto r = vh::loadAirUnits(pattern, game->airUnits, &warnings); !r) return r.message;
+    if (auto r = vh::placeLoadedAirUnits(*game, game->airUnits); !r) return r.message;
+    if (auto r = vh::loadNavalUnits(pattern, game->ships, &warnings); !r) return r.message;
+    if (auto r = vh::linkCarriedUnits(*game); !r) return r.message;
+    if (auto r = vh::checkFleetMembership(*game); !r) return r.message;
+    if (auto r = vh::loadUnitNames(pattern, *game, game->unitNamesData, &warnings); !r) return r.message;
+    if (fs::exists(folder / "temporary_visible.csv"))
+      if (auto r = vh::loadTemporaryVisible(pattern, *game, &warnings); !r) return r.message;
+    if (fs::exists(folder / "airship_attacks.csv"))
+      if (auto r = vh::loadAirshipAttacks(pattern, *game, &warnings); !r) return r.message;
+    vh::initNextIds(*game);
     if (auto r = vh::tryLoadAiData(pattern, game->countries); !r) return r.message;
     return L"";
   }

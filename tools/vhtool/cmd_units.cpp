@@ -1,11 +1,14 @@
 // vhtool units SCENARIO_DIR: the units of a scenario with their type, category, owner, place,
 // strength, effectiveness, action points and commander. Run from the game folder, the names
 // come from its string base. The scenario's countries, rule
-// constants and map are read from the folder; until the folder holds unit files, each country
-// gets a small set of units built here on hexes it controls, and the end of an impulse's
+// constants and map are read from the folder, then its unit files (commanders, land and air
+// units placed on the map, fleets, ships, the units aboard). A folder without unit files gets a
+// small set of units built here on hexes each country controls, and the end of an impulse's
 // per-unit steps (action points, commander in range, effectiveness) run once over them.
 #include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +21,7 @@
 #include "game/gra.h"
 #include "units/commander.h"
 #include "units/unit.h"
+#include "units/unit_files.h"
 #include "units/unit_texts.h"
 #include "vhtool.h"
 #include "world/fleet.h"
@@ -148,6 +152,26 @@ void buildUnits(cGra& g) {
   for (cJednostka* u : pointers(g.reservePool)) u->updateEffectiveness();
 }
 
+// The scenario's unit files in the loader's order, placed on the map; the first failure's text.
+std::wstring readUnitFiles(cGra& g, const std::wstring& format) {
+  Warnings warnings;
+  for (auto step : std::initializer_list<std::function<sLoadResult()>>{
+           [&] { return loadCommanders(format, g.commanders, &warnings); },
+           [&] { return loadLandUnits(format, g.landUnits, &warnings); },
+           [&] { return placeLoadedLandUnits(g, g.landUnits); },
+           [&] { return loadAirUnits(format, g.airUnits, &warnings); },
+           [&] { return placeLoadedAirUnits(g, g.airUnits); },
+           [&] { return loadFleets(format, g, &warnings); },
+           [&] { return loadNavalUnits(format, g.ships, &warnings); },
+           [&] { return linkCarriedUnits(g); },
+           [&] { return checkFleetMembership(g); },
+       })
+    if (sLoadResult r = step(); !r) return r.message;
+  for (const std::wstring& w : warnings) std::fprintf(stderr, "warning: %s\n", u8(w).c_str());
+  for (cJednostkaLadowa* u : pointers(g.landUnits)) u->updateEffectiveness();
+  return {};
+}
+
 std::string commanderText(const cUnit& u) {
   if (u.commander) return u8(u.commander->name) + " (own)";
   if (u.commanderInRangeId > 0)
@@ -208,13 +232,31 @@ int run(const vhtool::Args& a) {
   // The names come from the string base of the working folder when it has one (the game
   // folder); without one the keys show.
   loadStringBase();
-  buildUnits(*game);
+  if (fs::exists(folder / "land_units.csv")) {
+    if (!game->map) {
+      std::fprintf(stderr, "vhtool units: the unit files need the map of %s\n", a[0].c_str());
+      setGame(nullptr);
+      return 1;
+    }
+    std::wstring failure = readUnitFiles(*game, format);
+    if (!failure.empty()) {
+      std::fprintf(stderr, "vhtool units: %s\n", u8(failure).c_str());
+      setGame(nullptr);
+      return 1;
+    }
+  } else {
+    buildUnits(*game);
+  }
   std::printf("ID;Name;Type;Type name;Category;Owner;Where;Hex;Strength;Effectiveness;AP;Commander\n");
-  for (const cJednostkaLadowa* u : pointers(game->landUnits)) printUnit(*u, "map");
-  for (const cJednostkaLotnicza* u : pointers(game->airUnits)) printUnit(*u, "map");
+  // Units read from the files stay in the lists they were read into until a game's load
+  // finishes; where they are shows in their flags.
+  for (const cJednostkaLadowa* u : pointers(game->landUnits))
+    printUnit(*u, u->transporter ? "aboard" : u->inReserve ? "reserve" : "map");
+  for (const cJednostkaLotnicza* u : pointers(game->airUnits))
+    printUnit(*u, u->inReserve ? "reserve" : "map");
   for (const cJednostka* u : pointers(game->reservePool)) printUnit(*u, "reserve");
   for (const cJednostkaMorska* s : pointers(game->ships))
-    printUnit(*s, s->fleet ? u8(s->fleet->name).c_str() : "sea");
+    printUnit(*s, s->fleet ? u8(s->fleet->name).c_str() : s->inReserve ? "reserve" : "sea");
   for (const cJednostkaLadowa* u : pointers(game->seaTransportedUnits)) printUnit(*u, "aboard");
   std::printf("Victory points and score:\n");
   for (const cCountry* c : pointers(game->countries))

@@ -1,0 +1,60 @@
+// The game object's unit files: the readers in the loader's order and the writers of a save.
+#include "base/fatal.h"
+#include "base/log.h"
+#include "game/gra.h"
+#include "units/unit_files.h"
+#include "units/unit_hooks.h"
+
+namespace vh {
+
+namespace {
+void orFatal(const sLoadResult& r) {
+  if (!r) fatalDataError(r);
+}
+}  // namespace
+
+void cGra::loadCommanders(std::wstring_view folderFormat) {
+  orFatal(vh::loadCommanders(folderFormat, commanders));
+}
+
+void cGra::loadLandUnits(std::wstring_view folderFormat) {
+  orFatal(vh::loadLandUnits(folderFormat, landUnits));
+  orFatal(placeLoadedLandUnits(*this, landUnits));
+}
+
+void cGra::loadAirUnits(std::wstring_view folderFormat) {
+  Warnings warnings;
+  orFatal(vh::loadAirUnits(folderFormat, airUnits, &warnings));
+  // Rows left out for their reserve flag: one box after the file, and the load goes on.
+  if (sLoadResult left = airUnitsLeftOut(warnings); !left)
+    if (auto box = unitScreenHooks().warningBox) box(L"air_units.csv", left.message);
+  orFatal(placeLoadedAirUnits(*this, airUnits));
+}
+
+void cGra::loadFleets(std::wstring_view folderFormat) { orFatal(vh::loadFleets(folderFormat, *this)); }
+
+void cGra::loadNavalUnits(std::wstring_view folderFormat) {
+  orFatal(vh::loadNavalUnits(folderFormat, ships));
+  orFatal(linkCarriedUnits(*this));
+}
+
+void cGra::loadUnitNames(std::wstring_view folderFormat) {
+  orFatal(vh::loadUnitNames(folderFormat, *this, unitNamesData));
+}
+
+void cGra::loadAirshipAttacks(std::wstring_view folderFormat) {
+  orFatal(vh::loadAirshipAttacks(folderFormat, *this));
+}
+
+void cGra::loadTemporaryVisible(std::wstring_view folderFormat) {
+  orFatal(vh::loadTemporaryVisible(folderFormat, *this));
+}
+
+void cGra::checkFleetMembership() { orFatal(vh::checkFleetMembership(*this)); }
+
+void cGra::initNextIds() {
+  vh::initNextIds(*this);
+  nextConvoyId = 1;  // one past the highest convoy ID; the convoy list is not kept yet
+}
+
+}  // namespace vh
