@@ -79,19 +79,19 @@ TEST_P(WorldToolsHostile, ClearErrorNamingFileAndLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, WorldToolsHostile,
-    ::testing::Values(HostileCase{"sea_nodes.csv", "21;Lost;0;0;1;1;1;1;1;1;\n",
-                                  "line 21: ERROR. Sea node 20 has ID=21"},
-                      HostileCase{"sea_nodes.csv", "20;Short;0;0;1\n", "line 21: 5 fields where 10 are needed"},
-                      HostileCase{"sea_edges.csv", "1;99\n", "line 40: node 99 does not exist"},
-                      HostileCase{"sea_edges.csv", "1;2;3\n", "line 40: 3 fields"},
-                      HostileCase{"cities_diagram.csv", "1;1;9;10;0\n", "line 54"},
-                      HostileCase{"cities.csv", "Atlantis;99;99;1;1;1;1;0\n", "outside the map"},
-                      HostileCase{"cities.csv", "Nowhere;0;0;3;1;1;1;0\n",
-                                  "There is no sea node for port city Nowhere", "sea_nodes.csv"},
-                      HostileCase{"fleets.csv", "\r\n13;Ghost;1;77;0;0;0;-1;-1;-1;1;",
-                                  "line 15: sea node 77 does not exist"},
-                      HostileCase{"fleets.csv", "\r\n13;Ghost;42;1;0;0;0;-1;-1;-1;1;",
-                                  "country 42, which does not exist"}));
+    ::testing::Values(
+        HostileCase{"sea_nodes.csv", "21;Lost;0;0;1;1;1;1;1;1;\n", "line 21: ERROR. Sea node 20 has ID=21"},
+        HostileCase{"sea_nodes.csv", "20;Short;0;0;1\n", "line 21: 5 fields where 10 are needed"},
+        HostileCase{"sea_edges.csv", "1;99\n", "line 40: node 99 does not exist"},
+        HostileCase{"sea_edges.csv", "1;2;3\n", "line 40: 3 fields"},
+        HostileCase{"cities_diagram.csv", "1;1;9;10;0\n", "line 54"},
+        HostileCase{"cities.csv", "Atlantis;99;99;1;1;1;1;0\n", "outside the map"},
+        HostileCase{"cities.csv", "Nowhere;0;0;3;1;1;1;0\n", "There is no sea node for port city Nowhere",
+                    "sea_nodes.csv"},
+        HostileCase{"fleets.csv", "\r\n13;Ghost;1;77;0;0;0;-1;-1;-1;1;",
+                    "line 15: sea node 77 does not exist"},
+        HostileCase{"fleets.csv", "\r\n13;Ghost;42;1;0;0;0;-1;-1;-1;1;",
+                    "country 42, which does not exist"}));
 
 }  // namespace
 
