@@ -441,9 +441,9 @@ int sGameConsts::writeCountryOverrides(const fs::path& folder, const std::wstrin
   std::optional<fs::path> file = countryFile(folder, *countryName);
   if (!file) return -1;
 
-  cIniFile ini;
-  bool stored = false;
-  {
+  // The keys whose values differ from `against`, each array whole, into the store.
+  auto storeDiffering = [this](cIniFile& ini, const sGameConsts& against) {
+    bool stored = false;
     LogSwitch quiet(true);
     const auto& names = sConstKeyNames();
     int skip = 0;
@@ -453,8 +453,8 @@ int sGameConsts::writeCountryOverrides(const fs::path& folder, const std::wstrin
         continue;
       }
       auto mine = findKey(n.name);
-      auto theirs = global.findKey(n.name);
-      if (!mine || !theirs || constValuesEqual(*this, *mine, global, *theirs)) continue;
+      auto theirs = against.findKey(n.name);
+      if (!mine || !theirs || constValuesEqual(*this, *mine, against, *theirs)) continue;
       size_t bracket = n.name.rfind('[');
       if (bracket == std::string::npos) {
         if (mine->type == 1 && mine->flag < 0)
@@ -472,14 +472,26 @@ int sGameConsts::writeCountryOverrides(const fs::path& folder, const std::wstrin
       }
       stored = true;
     }
-  }
-  if (!stored) {
+    return stored;
+  };
+
+  cIniFile ini;
+  if (!storeDiffering(ini, global)) {
     differs = 0;
     return 0;
   }
   ini.fileName = pathToWide(*file);
   ini.loaded = true;
   if (!ini.save()) return -1;
+  // A country file is read over slots the reader pre-fills (the supply effectivity keys), not
+  // over the global values: a key left out because it equals the global value would come back
+  // as the pre-filled one. Read the file back and add whatever did not survive.
+  sGameConsts probe = global;  // as the countries reader starts each country
+  {
+    LogSwitch quiet(true);
+    if (!probe.load(folder, countryName, &global)) return -1;
+  }
+  if (storeDiffering(ini, probe) && !ini.save()) return -1;
   return 1;
 }
 

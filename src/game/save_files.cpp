@@ -1,5 +1,6 @@
 #include "game/save_files.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "base/csv_reader.h"
@@ -334,20 +335,23 @@ sLoadResult readCitiesInfoText(std::string_view bytes, std::wstring_view file, b
   return result;
 }
 
-std::string citiesSupplyInfoText(const std::vector<std::unique_ptr<cCity>>& cities) {
+// One entry per country: a table the supply computation has not sized yet is written as zeros.
+std::string citiesSupplyInfoText(const std::vector<std::unique_ptr<cCity>>& cities, size_t countries) {
   std::string out = "# cities supply info:";
   for (const auto& c : cities) {
     out += nformat(L"\r\n%i;%i;", c->col, c->row);
-    for (int v : c->supplyInfo) out += nformat(L"%i;", v);
+    for (size_t k = 0; k < std::max(countries, c->supplyInfo.size()); ++k)
+      out += nformat(L"%i;", k < c->supplyInfo.size() ? c->supplyInfo[k] : 0);
   }
   return out;
 }
 
-std::string citiesConvoyInfoText(const std::vector<std::unique_ptr<cCity>>& cities) {
+std::string citiesConvoyInfoText(const std::vector<std::unique_ptr<cCity>>& cities, size_t countries) {
   std::string out = "# cities convoy info:";
   for (const auto& c : cities) {
     out += nformat(L"\r\n%i;%i;", c->col, c->row);
-    for (bool v : c->convoyInfo) out += v ? "1;" : "0;";
+    for (size_t k = 0; k < std::max(countries, c->convoyInfo.size()); ++k)
+      out += k < c->convoyInfo.size() && c->convoyInfo[k] ? "1;" : "0;";
   }
   return out;
 }

@@ -5,6 +5,7 @@
 // and writers, the tools and the fuzz targets share one implementation; cGra's load members
 // and the saved-game writer put them to files.
 #include <ctime>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,8 +49,9 @@ std::string fogOfWarBytes(const cMap& map);
 // refuses the file, naming file and line.
 sLoadResult readCitiesInfoText(std::string_view bytes, std::wstring_view file, bool convoy,
                                Warnings* warnings);
-std::string citiesSupplyInfoText(const std::vector<std::unique_ptr<cCity>>& cities);
-std::string citiesConvoyInfoText(const std::vector<std::unique_ptr<cCity>>& cities);
+// One entry per country at least (a table not sized yet is written as zeros).
+std::string citiesSupplyInfoText(const std::vector<std::unique_ptr<cCity>>& cities, size_t countries);
+std::string citiesConvoyInfoText(const std::vector<std::unique_ptr<cCity>>& cities, size_t countries);
 
 // The whole files of a folder (folder path, no format), for the saved-game writer and the
 // tools. Each returns CannotOpen when its file cannot be read.

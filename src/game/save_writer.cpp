@@ -18,8 +18,10 @@
 #include "game/countries_file.h"
 #include "game/gra.h"
 #include "game/save_files.h"
+#include "units/unit_files.h"
 #include "world/cities_diagram.h"
 #include "world/city.h"
+#include "world/fleet.h"
 #include "world/map.h"
 #include "world/sea_graph.h"
 
@@ -81,12 +83,11 @@ fs::path cSaveGameWriter::pbemSavesRoot() {
   return pbemOverride().empty() ? getUserDataFolder() / "PBEM Saves" : pbemOverride();
 }
 
-sLoadResult cSaveGameWriter::writeAllFiles(const fs::path& folder) const {
+sLoadResult cSaveGameWriter::writeAllFiles(const fs::path& folder, const fs::path* infoIniBase) const {
   cGra* g = gGame();
   if (!g) return sLoadResult::cannotWrite(L"ERROR: there is no game to save");
   cGra& game = *g;
   const std::wstring folderText = pathToWide(folder);
-  const std::wstring unitFolder = folderText;  // the unit files' writers take the folder
   using Step = std::function<sLoadResult()>;
   const Step steps[] = {
       // 1 PlayerDefinedPlaces.txt: nothing while no map exists.
@@ -104,18 +105,24 @@ sLoadResult cSaveGameWriter::writeAllFiles(const fs::path& folder) const {
         return writeOne(folder, L"ai_data.csv", writeAiDataBlocks(blocks, gameAiCityAccess()));
       },
       // 3 air_units.csv
-      [&] { return writeAirUnits(unitFolder, game); },
+      [&] { return writeOne(folder, L"air_units.csv", airUnitsText(game)); },
       // 4 cities.csv
       [&] { return writeOne(folder, L"cities.csv", writeCitiesText(game.cities)); },
       // 5 sea_nodes.csv
       [&] { return writeOne(folder, L"sea_nodes.csv", game.seaGraph.writeNodes()); },
       // 6, 7 the cities' supply and convoy info
-      [&] { return writeOne(folder, L"cities_supply_info.csv", citiesSupplyInfoText(game.cities)); },
-      [&] { return writeOne(folder, L"cities_convoy_info.csv", citiesConvoyInfoText(game.cities)); },
+      [&] {
+        return writeOne(folder, L"cities_supply_info.csv",
+                        citiesSupplyInfoText(game.cities, game.countries.size()));
+      },
+      [&] {
+        return writeOne(folder, L"cities_convoy_info.csv",
+                        citiesConvoyInfoText(game.cities, game.countries.size()));
+      },
       // 8 cities_diagram.csv
       [&] { return writeOne(folder, L"cities_diagram.csv", game.citiesDiagram.writeLinks()); },
       // 9 commanders.csv
-      [&] { return writeCommanders(unitFolder, game.commanders); },
+      [&] { return writeOne(folder, L"commanders.csv", commandersText(game.commanders)); },
       // 10 convoys.csv: the convoys' writer (turn rules) is called here once it lands.
       [&] { return sLoadResult::success(); },
       // 11 countries.csv, then each country's differing rule constants
@@ -142,8 +149,8 @@ sLoadResult cSaveGameWriter::writeAllFiles(const fs::path& folder) const {
         return r;
       },
       // 13 fleets.csv, 14 land_units.csv
-      [&] { return writeFleets(unitFolder, game); },
-      [&] { return writeLandUnits(unitFolder, game); },
+      [&] { return writeOne(folder, L"fleets.csv", fleetsText(game.fleets)); },
+      [&] { return writeOne(folder, L"land_units.csv", landUnitsText(game)); },
       // 15 losses.csv
       [&] { return writeOne(folder, L"losses.csv", game.relations.lossesText()); },
       // 16 map.wim
@@ -155,8 +162,10 @@ sLoadResult cSaveGameWriter::writeAllFiles(const fs::path& folder) const {
       [&] {
         cIniFile scenarioIni;
         std::wstring reason;
-        if (std::optional<fs::path> dir =
-                scenarioFolder(resolvePath(L"data\\scenarios"), game.scenarioName, &reason))
+        if (infoIniBase)
+          scenarioIni.load(pathToWide(*infoIniBase));
+        else if (std::optional<fs::path> dir =
+                     scenarioFolder(resolvePath(L"data\\scenarios"), game.scenarioName, &reason))
           scenarioIni.load(pathToWide(*dir / "Info.ini"));
         else
           logLine(L"Scenario \"%s\" of the save: %s; Info.ini holds only the save's keys", game.scenarioName,
@@ -164,15 +173,15 @@ sLoadResult cSaveGameWriter::writeAllFiles(const fs::path& folder) const {
         return writeOne(folder, L"Info.ini", infoIniText(game, scenarioIni, localNow()));
       },
       // 18 naval_units.csv
-      [&] { return writeNavalUnits(unitFolder, game); },
+      [&] { return writeOne(folder, L"naval_units.csv", navalUnitsText(game)); },
       // 19 relations.csv
       [&] { return writeOne(folder, L"relations.csv", game.relations.relationsText()); },
       // 20 topography.csv
       [&] { return writeOne(folder, L"topography.csv", game.strategicMoves.writeTopographyFile()); },
-      // 21 unit_names.csv, 22 airship_attacks.csv, 23 temporary_visible.csv
-      [&] { return writeUnitNames(unitFolder, game.unitNamesData); },
-      [&] { return writeAirshipAttacks(unitFolder, game); },
-      [&] { return writeTemporaryVisible(unitFolder, game); },
+      // 21 unit_names.csv (as read), 22 airship_attacks.csv, 23 temporary_visible.csv
+      [&] { return writeOne(folder, L"unit_names.csv", game.unitNamesData); },
+      [&] { return writeOne(folder, L"airship_attacks.csv", airshipAttacksText(game)); },
+      [&] { return writeOne(folder, L"temporary_visible.csv", temporaryVisibleText(game)); },
       // 24 fow.dat
       [&] {
         if (!game.map) return sLoadResult::success();

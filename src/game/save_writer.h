@@ -28,7 +28,10 @@ class cSaveGameWriter {
   // Whether the ordinary save folder of that name exists (false for a refused name).
   bool saveExists(std::wstring_view name) const;
   // The files of the table, in order, into an existing folder; stops at the first failure.
-  sLoadResult writeAllFiles(const std::filesystem::path& folder) const;
+  // The saved Info.ini is based on the Info.ini of the game's scenario folder, or on infoIniBase
+  // when given (a tool re-writing a folder keeps that folder's own file).
+  sLoadResult writeAllFiles(const std::filesystem::path& folder,
+                            const std::filesystem::path* infoIniBase = nullptr) const;
   // A whole save into destination (a folder path), through a fresh folder and a swap.
   sLoadResult writeSaveFolder(const std::filesystem::path& destination) const;
 

@@ -2,6 +2,8 @@
 // writer and the supply tables.
 #include <gtest/gtest.h>
 
+#include "base/ini_file.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -698,5 +700,39 @@ TEST(GameConsts, SampleScenarioThroughTheTool) {
   ASSERT_EQ(
       run("set-and-write '" + sample + "' Gallia Nuke/RangeOfDestruction 3 '" + (out / "w").string() + "'"),
       0);
-  EXPECT_EQ(vhtest::readFile(out / "w" / "consts_Gallia.ini"), "\r\n[Nuke]\r\nRangeOfDestruction = 3\r\n");
+  // The changed key, and the supply keys a country file cannot leave out: a file without them
+  // reads back as 0 there, not as the global values.
+  std::string written = vhtest::readFile(out / "w" / "consts_Gallia.ini");
+  EXPECT_EQ(written.rfind("\r\n[Nuke]\r\nRangeOfDestruction = 3\r\n\r\n[SupplyLevels]\r\n", 0), 0u)
+      << written;
+  EXPECT_NE(written.find("[UnitsPerformanceInRelationsToSupplyAt5]\r\nEffectivityPenalty = 2"),
+            std::string::npos)
+      << written;
+}
+
+// A country's constants written into a save read back to the same values, the pre-filled
+// supply keys included.
+TEST(GameConsts, CountryOverridesReadBackToTheSameValues) {
+  vhtest::TempDir dir;
+  vh::sGameConsts global;
+  ASSERT_TRUE(global.load(std::filesystem::path(VH_SOURCE_DIR) / "data" / "scenarios" / "Sample1939").ok());
+  vh::sGameConsts mine = global;
+  std::wstring name = L"Britannia";
+  ASSERT_TRUE(
+      mine.load(std::filesystem::path(VH_SOURCE_DIR) / "data" / "scenarios" / "Sample1939", &name, &global)
+          .ok());
+  ASSERT_EQ(mine.writeCountryOverrides(dir.path(), &name, global), 1);
+  vh::sGameConsts back = global;
+  ASSERT_TRUE(back.load(dir.path(), &name, &global).ok());
+  vh::cIniFile probe;
+  probe.loadText(vhtest::readFile(dir / "consts_Britannia.ini"), L"x");
+  for (const char* key :
+       {"SupplyLevels/NoSupplyEffectivityModifierPercentage", "Diplomacy/DelayWarEntryNumberOfDices",
+        "UnitsPerformanceInRelationsToSupplyAt5/EffectivityPenalty"})
+    EXPECT_TRUE(probe.hasKey(key)) << key;
+  ASSERT_EQ(back.writeCountryOverrides(dir / "again", &name, global), -1) << "no such folder";
+  std::filesystem::create_directories(dir / "again");
+  ASSERT_EQ(back.writeCountryOverrides(dir / "again", &name, global), 1);
+  EXPECT_EQ(vhtest::readFile(dir / "again" / "consts_Britannia.ini"),
+            vhtest::readFile(dir / "consts_Britannia.ini"));
 }

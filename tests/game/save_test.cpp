@@ -385,7 +385,7 @@ TEST(CitiesInfo, SupplyAndConvoyTablesReadBack) {
   cities[1]->supplyInfo = {1, 2, 3};
   cities[0]->convoyInfo = {true, false, true};
   cities[1]->convoyInfo = {false, false, true};
-  std::string supply = citiesSupplyInfoText(cities), convoy = citiesConvoyInfoText(cities);
+  std::string supply = citiesSupplyInfoText(cities, 3), convoy = citiesConvoyInfoText(cities, 3);
   EXPECT_EQ(supply, "# cities supply info:\r\n1;1;3;0;-2;\r\n4;1;1;2;3;");
   for (auto& c : cities) {
     c->supplyInfo.assign(3, 0);

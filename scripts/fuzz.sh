@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets of fuzz/ with clang in build-fuzz (not part of the default build)
+# and runs each on a copy of its seed corpus from the sample data.
+#   scripts/fuzz.sh [RUNS] [TARGET...]     RUNS inputs per target (default 1000000)
+# Each target's last lines go to build-fuzz/fuzz-logs/<target>.log; a crash, hang or sanitizer
+# report stops that target with a non-zero status and leaves its reproducer in build-fuzz/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+runs=${1:-1000000}
+shift || true
+build=build-fuzz
+CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVH_FUZZ=ON \
+  -DVH_TESTS=OFF >/dev/null
+cmake --build "$build" -j3 --target fuzz_all
+game=build/game/data/scenarios/Sample1939
+src=data/scenarios/Sample1939
+seeds=$build/seeds
+rm -rf "$seeds"
+mkdir -p "$seeds" "$build/fuzz-logs"
+seed() {  # seed TARGET PREFIX_BYTE FILE...
+  local t=$1 p=$2
+  shift 2
+  mkdir -p "$seeds/$t"
+  for f in "$@"; do
+    [ -f "$f" ] || continue
+    if [ -n "$p" ]; then
+      { printf "\\x$p"; cat "$f"; } >"$seeds/$t/$p-$(basename "$f")"
+    else
+      cp "$f" "$seeds/$t/$(basename "$f")"
+    fi
+  done
+}
+seed fuzz_save_files 00 $src/flags.txt
+seed fuzz_save_files 01 $src/PlayerDefinedPlaces.txt
+seed fuzz_save_files 02 $game/fow.dat
+seed fuzz_save_files 03 $src/cities.csv
+seed fuzz_save_files 04 $game/cities_supply_info.csv
+seed fuzz_save_files 05 $game/cities_convoy_info.csv
+seed fuzz_save_files 06 $src/topography.csv $game/topography.csv
+seed fuzz_save_files 07 $src/ai_data.csv
+seed fuzz_save_files 08 $src/sea_nodes.csv
+seed fuzz_save_files 09 $src/fleets.csv
+seed fuzz_ini "" $src/Info.ini data/Settings.ini data/CoreSettings.ini $src/consts_Britannia.ini
+seed fuzz_map "" $game/map.wim
+seed fuzz_countries "" $src/countries.csv
+seed fuzz_consts "" $src/consts.ini
+seed fuzz_string_base "" build/game/lang_ENG.db
+seed fuzz_layout "" build/game/data/GUI_*.csv
+targets=("$@")
+[ ${#targets[@]} -gt 0 ] || targets=(fuzz_save_files fuzz_ini fuzz_map fuzz_countries fuzz_consts fuzz_string_base fuzz_layout)
+status=0
+for t in "${targets[@]}"; do
+  mkdir -p "$seeds/$t"
+  corpus=$build/corpus/$t
+  mkdir -p "$corpus"
+  if (cd "$build" && "./$t" -runs="$runs" -max_len=65536 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+        "corpus/$t" "seeds/$t" >"fuzz-logs/$t.log" 2>&1); then
+    echo "$t: $(grep -E '^stat::number_of_executed_units' "$build/fuzz-logs/$t.log" | awk '{print $2}') inputs, no fault"
+  else
+    echo "$t: FAULT, see $build/fuzz-logs/$t.log"
+    status=1
+  fi
+done
+exit $status

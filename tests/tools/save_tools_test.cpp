@@ -1,0 +1,86 @@
+// vhtool save-roundtrip and save-check on the sample scenario: every file the readers know is
+// written back as it was, except what a save changes.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "base/ini_file.h"
+#include "test_util.h"
+
+namespace {
+
+using vhtest::kVhtool;
+using vhtest::quoted;
+using vhtest::runCommand;
+namespace fs = std::filesystem;
+
+const fs::path kSample = VH_GAME_DIR "/data/scenarios/Sample1939";
+
+TEST(SaveTools, RoundTripOfTheSampleWritesTheSameFiles) {
+  vhtest::TempDir dir;
+  fs::path out = dir / "rt";
+  vhtest::CommandRun r =
+      runCommand(kVhtool + " save-roundtrip " + quoted(kSample) + " " + quoted(out) + " 2>&1");
+  ASSERT_EQ(r.status, 0) << r.out;
+  // What a save changes: Info.ini gains the save's keys; the map holds the river crossings the
+  // load applies; the casualties, fog of war and reports are written though the scenario has none.
+  const std::set<std::string> changes{"Info.ini",
+                                      "map.wim",
+                                      "cmplosses.dat",
+                                      "fow.dat",
+                                      "reports.dat",
+                                      "airship_attacks.csv",
+                                      "temporary_visible.csv"};
+  int compared = 0;
+  for (const auto& e : fs::directory_iterator(out)) {
+    std::string name = e.path().filename().string();
+    if (changes.count(name)) continue;
+    ASSERT_TRUE(fs::exists(kSample / name)) << name << " is written but not in the sample";
+    EXPECT_EQ(vhtest::readFile(e.path()), vhtest::readFile(kSample / name)) << name;
+    ++compared;
+  }
+  EXPECT_GE(compared, 14);
+  // Every key of the scenario's Info.ini is kept.
+  vh::cIniFile a, b;
+  a.loadText(vhtest::readFile(kSample / "Info.ini"), L"Info.ini");
+  b.loadText(vhtest::readFile(out / "Info.ini"), L"Info.ini");
+  for (const auto& [key, entry] : a.entries())
+    if (entry.value) EXPECT_EQ(b.getString(key, "?"), *entry.value) << key;
+  EXPECT_TRUE(b.hasKey("Save/Date"));
+
+  // A second round trip of the save gives the same bytes, Info.ini's date aside.
+  fs::path again = dir / "rt2";
+  // A save names its scenario, which is found under data/scenarios of the game folder.
+  r = runCommand("cd " + quoted(fs::path(VH_GAME_DIR)) + " && " + kVhtool + " save-roundtrip " + quoted(out) +
+                 " " + quoted(again) + " 2>&1");
+  ASSERT_EQ(r.status, 0) << r.out;
+  for (const auto& e : fs::directory_iterator(again)) {
+    std::string name = e.path().filename().string();
+    if (name != "Info.ini") EXPECT_EQ(vhtest::readFile(e.path()), vhtest::readFile(out / name)) << name;
+  }
+}
+
+TEST(SaveTools, CheckPrintsCountsAndRefusesABrokenFile) {
+  vhtest::CommandRun r = runCommand(kVhtool + " save-check " + quoted(kSample) + " 2>&1");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("countries 10\ncities 23\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("flags set 3"), std::string::npos) << r.out;
+
+  vhtest::TempDir dir;
+  fs::path copy = dir / "Sample1939";
+  fs::copy(kSample, copy, fs::copy_options::recursive);
+  vhtest::writeFile(copy / "flags.txt", "# flag no;flag value\r\n70000;1;\r\n");
+  vhtest::writeFile(copy / "cities_supply_info.csv", "# cities supply info:\r\n9;10;x;\r\n");
+  r = runCommand(kVhtool + " save-check " + quoted(copy) + " 2>&1");
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("cities_supply_info.csv line 2"), std::string::npos) << r.out;
+  vhtest::writeFile(copy / "cities_supply_info.csv", "# cities supply info:\r\n9;10;1;\r\n");
+  r = runCommand(kVhtool + " save-check " + quoted(copy) + " 2>&1");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("warning: WARNING: "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("flags.txt line 2: flag number 70000"), std::string::npos) << r.out;
+}
+
+}  // namespace
