@@ -68,6 +68,8 @@ TEST_P(WorldToolsHostile, ClearErrorNamingFileAndLine) {
   std::filesystem::path copy = dir / "Sample1939";
   std::filesystem::copy(kSample, copy, std::filesystem::copy_options::recursive);
   std::string text = vhtest::readFile(copy / GetParam().file);
+  // The saved form ends its last row without a line break; an appended row starts a line of its own.
+  if (!text.empty() && text.back() != '\n' && GetParam().append[0] != '\r') text += "\r\n";
   vhtest::writeFile(copy / GetParam().file, text + GetParam().append);
   for (const char* cmd : {" seagraph ", " cities "}) {
     vhtest::CommandRun r = runCommand(kVhtool + cmd + quoted(copy) + " 2>&1");
