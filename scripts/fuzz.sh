@@ -40,6 +40,13 @@ seed fuzz_save_files 06 $src/topography.csv $game/topography.csv
 seed fuzz_save_files 07 $src/ai_data.csv
 seed fuzz_save_files 08 $src/sea_nodes.csv
 seed fuzz_save_files 09 $src/fleets.csv
+seed fuzz_unit_files 00 $src/land_units.csv
+seed fuzz_unit_files 01 $src/air_units.csv
+seed fuzz_unit_files 02 $src/naval_units.csv
+seed fuzz_unit_files 03 $src/commanders.csv
+seed fuzz_unit_files 04 $src/unit_names.csv
+seed fuzz_unit_files 05 $game/temporary_visible.csv
+seed fuzz_unit_files 06 $game/airship_attacks.csv
 seed fuzz_ini "" $src/Info.ini data/Settings.ini data/CoreSettings.ini $src/consts_Britannia.ini
 seed fuzz_map "" $game/map.wim
 seed fuzz_countries "" $src/countries.csv
@@ -47,7 +54,7 @@ seed fuzz_consts "" $src/consts.ini
 seed fuzz_string_base "" build/game/lang_ENG.db
 seed fuzz_layout "" build/game/data/GUI_*.csv
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(fuzz_save_files fuzz_ini fuzz_map fuzz_countries fuzz_consts fuzz_string_base fuzz_layout)
+[ ${#targets[@]} -gt 0 ] || targets=(fuzz_save_files fuzz_unit_files fuzz_ini fuzz_map fuzz_countries fuzz_consts fuzz_string_base fuzz_layout)
 status=0
 for t in "${targets[@]}"; do
   mkdir -p "$seeds/$t"

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/syscall.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -61,9 +62,10 @@ void cConsoleLog::writeLine(std::wstring_view text) {
     prefix[2 * i] = prefix8[i];
     prefix[2 * i + 1] = 0;
   }
-  // Results are ignored: a failed write loses that line, never the program.
-  [[maybe_unused]] ssize_t r1 = ::write(fd_, prefix, static_cast<size_t>(n) * 2);
-  [[maybe_unused]] ssize_t r2 = ::write(fd_, body.data(), body.size());
+  // One call per line: the line reaches the file whole, and a busy phase that logs every unit
+  // pays one system call a line. A failed write loses that line, never the program.
+  iovec parts[2] = {{prefix, static_cast<size_t>(n) * 2}, {body.data(), body.size()}};
+  [[maybe_unused]] ssize_t r = ::writev(fd_, parts, 2);
 }
 
 void cConsoleLog::reopen() { reopenAt(getUserDataFolder() / "ConsoleOut.txt", true); }
