@@ -5,11 +5,14 @@
 #include <memory>
 
 #include "base/log.h"
+#include "base/paths.h"
 #include "base/settings.h"
 #include "countries/country.h"
 #include "countries/world.h"
 #include "game/gra.h"
 #include "game/load_game.h"
+#include "game/pbem.h"
+#include "game/save_writer.h"
 #include "test_util.h"
 #include "units/unit.h"
 #include "world/map.h"
@@ -290,6 +293,70 @@ TEST(Loading, MonthOutsideTheCalendarIsALoadErrorNamingTheFile) {
   EXPECT_EQ(game, nullptr);
   EXPECT_EQ(vh::gGame(), nullptr);
   fs::current_path(old);
+}
+
+// The sample loaded from the game folder, with every country but the current one played by the
+// computer, and the saves going into a temporary folder.
+struct EndOfTurnGame {
+  vhtest::TempDir dir;
+  fs::path old = fs::current_path();
+  std::unique_ptr<vh::cGra> game;
+  EndOfTurnGame() {
+    fs::current_path(fs::path(VH_BINARY_DIR) / "game");
+    vh::cSaveGameWriter::setSaveRoots(dir / "Saves", dir / "PBEM Saves");
+    vh::sLoadResult r = vh::loadGameHeadless({formatOf(sampleScenario()), vh::LM_NEW_SCENARIO}, game);
+    EXPECT_TRUE(r.ok()) << vh::toUtf8(r.message);
+  }
+  ~EndOfTurnGame() {
+    game.reset();
+    vh::setGame(nullptr);
+    vh::cSaveGameWriter::setSaveRoots({}, {});
+    fs::current_path(old);
+  }
+  EndOfTurnGame(const EndOfTurnGame&) = delete;
+  EndOfTurnGame& operator=(const EndOfTurnGame&) = delete;
+  fs::path saveFolder(const fs::path& root, std::wstring_view name) {
+    return root / vh::saveFolderName(name).value_or(L"?");
+  }
+};
+
+TEST(TurnHandOver, EndOfTurnAutosavesIntoTheSavesFolder) {
+  EndOfTurnGame t;
+  ASSERT_NE(t.game, nullptr);
+  vh::cGra& g = *t.game;
+  vh::cCountry* current = g.temp.currentCountry;
+  ASSERT_NE(current, nullptr);
+  for (auto& c : g.countries) c->humanControlled = false;
+  current->humanControlled = true;
+  g.enterHumanTurnState();
+  g.endHumanTurn();
+  EXPECT_FALSE(g.lastAutosaveName.empty());
+  const fs::path folder = t.saveFolder(t.dir / "Saves", g.lastAutosaveName);
+  for (const char* f : {"Info.ini", "countries.csv", "land_units.csv", "map.wim"})
+    EXPECT_TRUE(fs::exists(folder / f)) << folder.string() << " " << f;
+  EXPECT_EQ(g.getGameState(), vh::GS_COMPUTER_TURNS);
+}
+
+TEST(TurnHandOver, PlayByEmailHandsTheTurnOverBySaveAndRepository) {
+  EndOfTurnGame t;
+  ASSERT_NE(t.game, nullptr);
+  vh::cGra& g = *t.game;
+  vh::cCountry* current = g.temp.currentCountry;
+  ASSERT_NE(current, nullptr);
+  g.playByEmail = true;
+  g.pbemGameName = L"Duel";
+  g.pbemPlayers = {{1, L"Anna", L"anna@example.org"}, {2, L"Bert", L"bert@example.org"}};
+  for (auto& c : g.countries) {
+    c->humanControlled = c->specialFlags != 1;
+    c->pbemPlayerId = 2;
+  }
+  current->pbemPlayerId = 1;
+  g.enterHumanTurnState();
+  g.endHumanTurn();
+  EXPECT_TRUE(fs::exists(t.saveFolder(t.dir / "PBEM Saves", L"Duel") / "Info.ini"));
+  EXPECT_EQ(vh::lookupPbemRepoValue(L"Duel"), 1);
+  EXPECT_FALSE(g.pbemHandOverMessage.empty());
+  EXPECT_EQ(g.getGameState(), vh::GS_BETWEEN_TURNS) << "the next player's turn comes by the save";
 }
 
 }  // namespace
