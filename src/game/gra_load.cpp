@@ -295,7 +295,16 @@ sLoadResult cGra::finishLoading(const sLoadRequest& request) {
                       fileOf(scenarioPathFormat, L"sea_edges.csv"), &error, nullptr))
       return sLoadResult::malformed(error);
   }
-  // 7. convoys: least form. 8.
+  // 7. convoys: a folder without the file (a scenario made before convoys were saved) starts
+  // with none. 8.
+  if (convoys) {
+    convoys->resize(countryCount());
+    if (fs::exists(fileOf(request.folderFormat, L"convoys.csv"))) {
+      if (sLoadResult r = convoys->load(request.folderFormat); !r) return r;
+    } else {
+      logLine(L"No convoys.csv: no convoys");
+    }
+  }
   initNextIds();
   // 9. events: least form. 10.
   if (sLoadResult r = tryLoadAiData(request.folderFormat, countries); !r) return r;

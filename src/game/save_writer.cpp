@@ -123,8 +123,11 @@ sLoadResult cSaveGameWriter::writeAllFiles(const fs::path& folder, const fs::pat
       [&] { return writeOne(folder, L"cities_diagram.csv", game.citiesDiagram.writeLinks()); },
       // 9 commanders.csv
       [&] { return writeOne(folder, L"commanders.csv", commandersText(game.commanders)); },
-      // 10 convoys.csv: the convoys' writer (turn rules) is called here once it lands.
-      [&] { return sLoadResult::success(); },
+      // 10 convoys.csv
+      [&] {
+        return writeOne(folder, L"convoys.csv",
+                        game.convoys ? game.convoys->text() : cConvoysManager().text());
+      },
       // 11 countries.csv, then each country's differing rule constants
       [&] {
         sLoadResult r = writeOne(folder, L"countries.csv", countriesText(game.countries));
