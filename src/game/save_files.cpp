@@ -10,6 +10,7 @@
 #include "base/log.h"
 #include "base/number_field.h"
 #include "base/paths.h"
+#include "base/record_table.h"
 #include "base/string_base.h"
 #include "base/text.h"
 #include "base/version.h"
@@ -31,16 +32,7 @@ std::string nformat(const wchar_t* fmt, const A&... args) {
 // The lines of a text file with their numbers from 1; a CR before the LF is dropped.
 template <class F>
 void forEachLine(std::string_view bytes, F&& f) {
-  int number = 0;
-  size_t start = 0;
-  while (start < bytes.size()) {
-    size_t end = bytes.find('\n', start);
-    if (end == std::string_view::npos) end = bytes.size();
-    std::string_view line = bytes.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    f(++number, line);
-    start = end + 1;
-  }
+  for (const sDataLine& line : splitDataLines(bytes)) f(line.number, std::string_view(line.text));
 }
 
 // The integer at the start of text, as the game's lenient conversions read it: digits after an
