@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "base/log.h"
+#include "base/paths.h"
 #include "base/string_base.h"
 #include "game/gra.h"
 #include "game/load_game.h"
