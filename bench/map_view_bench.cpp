@@ -77,7 +77,7 @@ struct View {
     vh::settings().showWeather = true;
     vh::loadMapSkin(vh::kDefaultMapSkin, nullptr);
     sprite = plat::createSprite();
-    screen = plat::createBlankTexture(kW, kH).release();
+    screen = plat::createBlankTexture(kW, kH);
     int pitch = 0;
     if (uint32_t* px = plat::lockTexture(screen.get(), &pitch)) {
       for (int y = 0; y < kH; ++y)

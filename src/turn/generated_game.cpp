@@ -1,8 +1,14 @@
 #include "turn/generated_game.h"
 
 #include "base/format.h"
+#include "base/ini_file.h"
+#include "base/paths.h"
+#include "base/random.h"
+#include "base/safe_folder.h"
+#include "base/string_base.h"
 #include "countries/country.h"
 #include "game/gra.h"
+#include "game/save_writer.h"
 #include "turn/convoys.h"
 #include "units/unit.h"
 #include "world/city.h"
@@ -47,14 +53,24 @@ std::unique_ptr<cGra> makeGeneratedGame(const sGeneratedGameSize& size,
       }
   game->convoys->resize(n);
   game->map = std::make_unique<cMap>(size.width, size.height);
+  seedRandom(size.seed);
   auto ownerOfColumn = [&](int col) { return std::min(n, col * n / size.width + 1); };
   for (int c = 0; c < size.width; ++c)
     for (int r = 0; r < size.height; ++r) {
       sHex& h = *game->map->getHex(c, r);
-      h.terrain = static_cast<uint8_t>((c * 7 + r * 3) % 11 == 0 ? HT_FOREST : HT_PLAIN);
+      const int draw = randomInt(0, 20);
+      h.terrain = static_cast<uint8_t>(draw == 0 ? HT_FOREST : draw == 1 ? HT_HILL : HT_PLAIN);
       h.controllerId = h.ownerId = h.originalOwnerId = static_cast<uint8_t>(ownerOfColumn(c));
       h.rail = r % 2 == 0 ? 1 : 0;
     }
+  // A river wanders down each border between two countries' stripes, on the east sides.
+  for (int i = 1; i < n; ++i) {
+    int col = i * size.width / n - 1;
+    for (int r = 0; r < size.height && col >= 0 && col < size.width; ++r) {
+      game->map->getHex(col, r)->rivers |= 1;
+      if (randomInt(0, 8) == 0 && col + 1 < i * size.width / n + size.width / n / 2) ++col;
+    }
+  }
   for (int i = 1; i <= n; ++i) {
     int first = (i - 1) * size.width / n, last = i * size.width / n - 1;
     int mid = (first + last) / 2;
@@ -74,14 +90,11 @@ std::unique_ptr<cGra> makeGeneratedGame(const sGeneratedGameSize& size,
       game->cities.push_back(std::move(city));
     }
   }
-  // Units on free hexes, in a fixed scatter.
-  unsigned x = 12345;
+  // Units on free hexes, scattered by the seeded generator.
   int placed = 0;
   for (int tries = 0; placed < size.units && tries < size.units * 20; ++tries) {
-    x = x * 1103515245u + 12345u;
-    int c = static_cast<int>((x >> 8) % static_cast<unsigned>(size.width));
-    x = x * 1103515245u + 12345u;
-    int r = static_cast<int>((x >> 8) % static_cast<unsigned>(size.height));
+    int c = std::min(size.width - 1, randomInt(0, size.width));
+    int r = std::min(size.height - 1, randomInt(0, size.height));
     sHex& h = *game->map->getHex(c, r);
     if (h.unit) continue;
     auto u = std::make_unique<cJednostkaLadowa>();
@@ -95,8 +108,55 @@ std::unique_ptr<cGra> makeGeneratedGame(const sGeneratedGameSize& size,
     game->landUnits.push_back(std::move(u));
     ++placed;
   }
+  // unit_names.csv: the header row of the countries' columns and one default pattern per template.
+  game->unitNamesData = ";Default;";
+  for (int i = 1; i <= n; ++i) game->unitNamesData += std::to_string(i) + ";";
+  game->unitNamesData += "\r\n";
+  for (int t = 1; t <= 17; ++t)
+    game->unitNamesData +=
+        std::to_string(t) + ";Unit type " + std::to_string(t) + ";" + std::string(n, ';') + "\r\n";
   game->turnsLeft = 100000;
   return game;
+}
+
+sLoadResult writeGeneratedScenario(cGra& game, const std::filesystem::path& folder,
+                                   const std::filesystem::path& constsFolder) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  if (ec)
+    return sLoadResult::cannotWrite(
+        wformat(L"ERROR: %s cannot be made: %s", pathToWide(folder), widen(ec.message())));
+  game.scenarioName = pathToWide(folder.filename());
+  if (!isSafeName(game.scenarioName))
+    return sLoadResult::cannotWrite(
+        wformat(L"ERROR: \"%s\" is not a scenario folder name", game.scenarioName));
+  fs::copy_file(constsFolder / "consts.ini", folder / "consts.ini", fs::copy_options::overwrite_existing, ec);
+  if (ec)
+    return sLoadResult::cannotWrite(wformat(L"ERROR: %s cannot be copied: %s",
+                                            pathToWide(constsFolder / "consts.ini"), widen(ec.message())));
+  // The sea graph's edges belong to the scenario, not to a save: written here.
+  if (sLoadResult r = writeFileChecked(folder / "sea_edges.csv",
+                                       "# From node ID;To node ID;Strait hex X;Strait hex Y\r\n");
+      !r)
+    return r;
+  cIniFile info;
+  info.setString("Duration/StartDate", "1.9.1939");
+  info.setString("Duration/EndDate", "31.12.1945");
+  info.setInt("Duration/Turns", 100);
+  info.setWString("General_ENG/Name", L"Generated " + game.scenarioName);
+  info.setString("General_ENG/LoadDescFromDb", "false");
+  info.setString("General_ENG/LoadObjFromDb", "false");
+  info.setInt("Map/SizeX", game.map ? game.map->getWidth() : 0);
+  info.setInt("Map/SizeY", game.map ? game.map->getHeight() : 0);
+  info.setString("Misc/Allies", "true");
+  info.setString("Misc/Axis", "true");
+  info.setString("Misc/Commitern", "true");  // the key is spelt so in every scenario
+  info.setString("Misc/Version", "1.0");
+  const fs::path base = folder / "Info.ini";
+  if (sLoadResult r = writeFileChecked(base, info.buildText()); !r) return r;
+  cSaveGameWriter writer;
+  return writer.writeAllFiles(folder, &base);
 }
 
 std::wstring impulseSummary(cGra& game) {

@@ -1,5 +1,6 @@
-// vhtool impulses: ends impulses headless with every country passing, printing the figures of
-// each impulse (date, production points, units in supply, cut off, out of supply, convoys).
+// vhtool impulses SCENARIO_DIR|--generated N: ends impulses headless with every country passing,
+// printing the figures of each impulse (date, production points, units in supply, cut off, out of
+// supply, convoys). A folder is loaded as the game loads it (a scenario, or a save with --save-mode).
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -8,43 +9,75 @@
 #include "base/string_base.h"
 #include "base/text.h"
 #include "game/gra.h"
+#include "game/load_game.h"
 #include "turn/generated_game.h"
 #include "vhtool.h"
 
 namespace {
 
-int run(const vhtool::Args& args) {
-  if (args.size() < 2) {
-    std::fprintf(stderr, "usage: vhtool impulses --generated N [CONSTS_FOLDER]\n");
-    return 2;
+namespace fs = std::filesystem;
+
+int usage() {
+  std::fprintf(stderr,
+               "usage: vhtool impulses --generated N [CONSTS_FOLDER] | SCENARIO_DIR N [--save-mode]\n");
+  return 2;
+}
+
+std::unique_ptr<vh::cGra> loadFolder(const std::string& dir, bool saved) {
+  const fs::path folder = fs::absolute(fs::path(dir));
+  if (!fs::is_directory(folder)) {
+    std::fprintf(stderr, "vhtool impulses: %s is not a folder\n", dir.c_str());
+    return nullptr;
   }
+  fs::current_path(vhtool::gameRootOf(folder));
+  vh::sLoadRequest request;
+  request.folderFormat = vhtool::folderFormatOf(folder);
+  request.mode = saved ? vh::LM_SAVED_GAME : vh::LM_NEW_SCENARIO;
+  std::unique_ptr<vh::cGra> game;
+  if (vh::sLoadResult r = vh::loadGameHeadless(request, game); !r) {
+    std::fprintf(stderr, "vhtool impulses: %s\n", vh::toUtf8(r.message).c_str());
+    return nullptr;
+  }
+  vh::setGame(game.get());
+  if (saved)
+    game->startLoadedGame();
+  else
+    game->startGame();  // as the scenario settings menu would when confirmed
+  return game;
+}
+
+int run(const vhtool::Args& args) {
+  if (args.size() < 2) return usage();
   int count = std::atoi(args[1].c_str());
   if (count < 0) count = 0;
-  if (args[0] != "--generated") {
-    // A scenario folder needs the game's loader, which this tool does not link yet.
-    std::fprintf(stderr,
-                 "vhtool impulses: loading a scenario folder is not available yet; use --generated\n");
-    return 2;
+  std::unique_ptr<vh::cGra> game;
+  if (args[0] == "--generated") {
+    fs::path consts = args.size() > 2 ? fs::path(args[2]) : fs::path("data") / "scenarios" / "Sample1939";
+    std::wstring error;
+    game = vh::makeGeneratedGame({}, consts, &error);
+    if (!game) {
+      std::fprintf(stderr, "vhtool impulses: %s\n", vh::toUtf8(error).c_str());
+      return 1;
+    }
+    game->endImpulse(false);
+  } else {
+    if (args.size() > 3 || (args.size() == 3 && args[2] != "--save-mode")) return usage();
+    game = loadFolder(args[0], args.size() == 3);
+    if (!game) return 1;
   }
-  std::filesystem::path consts = args.size() > 2 ? std::filesystem::path(args[2])
-                                                 : std::filesystem::path("data") / "scenarios" / "Sample1939";
-  std::wstring error;
-  auto game = vh::makeGeneratedGame({}, consts, &error);
-  if (!game) {
-    std::fprintf(stderr, "vhtool impulses: %s\n", vh::toUtf8(error).c_str());
-    return 1;
-  }
-  game->endImpulse(false);
   std::printf("%s", vh::toUtf8(vh::impulseSummary(*game)).c_str());
   for (int i = 0; i < count && !game->gameOver; ++i) {
     game->setGameStateQuiet(vh::GS_BETWEEN_TURNS);
     game->endImpulse(true);
     std::printf("%s", vh::toUtf8(vh::impulseSummary(*game)).c_str());
   }
+  const bool over = game->gameOver;
+  game.reset();
   vh::setGame(nullptr);
-  return game->gameOver ? 3 : 0;
+  return over ? 3 : 0;
 }
 
-const bool registered = vhtool::registerCommand("impulses", "impulses --generated N [CONSTS_FOLDER]", &run);
+const bool registered = vhtool::registerCommand(
+    "impulses", "impulses --generated N [CONSTS_FOLDER] | SCENARIO_DIR N [--save-mode]", &run);
 
 }  // namespace

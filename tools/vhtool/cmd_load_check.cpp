@@ -24,23 +24,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::wstring folderFormatOf(const fs::path& folder) {
-  std::wstring format;
-  for (wchar_t c : vh::pathToWide(folder)) {
-    format += c;
-    if (c == L'%') format += L'%';
-  }
-  return format + L"\\%s";
-}
-
-// The game folder of a scenario folder (<game>/data/scenarios/<name>); else the working folder.
-fs::path gameRootOf(const fs::path& folder) {
-  fs::path parent = folder.parent_path();
-  if (parent.filename() == "scenarios" && parent.parent_path().filename() == "data")
-    return parent.parent_path().parent_path();
-  return fs::current_path();
-}
-
 void printGame(const vh::cGra& g) {
   std::printf("scenario %s\n", vh::toUtf8(g.scenarioName).c_str());
   std::printf("countries %d cities %zu\n", g.countryCount(), g.cities.size());
@@ -108,9 +91,9 @@ int run(const vhtool::Args& a) {
     std::fprintf(stderr, "vhtool load-check: %s is not a folder\n", a[0].c_str());
     return 1;
   }
-  fs::current_path(gameRootOf(folder));
+  fs::current_path(vhtool::gameRootOf(folder));
   vh::sLoadRequest request;
-  request.folderFormat = folderFormatOf(folder);
+  request.folderFormat = vhtool::folderFormatOf(folder);
   request.mode = static_cast<vh::eLoadMode>(mode);
   std::unique_ptr<vh::cGra> game;
   if (vh::sLoadResult r = vh::loadGameHeadless(request, game); !r) {
@@ -136,7 +119,7 @@ int run(const vhtool::Args& a) {
   }
   game.reset();
   vh::setGame(nullptr);
-  request.folderFormat = folderFormatOf(first);
+  request.folderFormat = vhtool::folderFormatOf(first);
   request.mode = vh::LM_SAVED_GAME;
   if (vh::sLoadResult r = vh::loadGameHeadless(request, game); !r) {
     std::fprintf(stderr, "vhtool load-check: reloading the save: %s\n", vh::toUtf8(r.message).c_str());

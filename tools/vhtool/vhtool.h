@@ -1,6 +1,7 @@
 #pragma once
 // vhtool: the developer tool. Each subcommand lives in its own file and registers itself:
 //   static const bool reg = vhtool::registerCommand("map", "map info|resave|convert ...", &run);
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -21,5 +22,14 @@ bool enterGameFolder(const char* command, std::string dir);
 
 // Opens a hidden window and the render device on SDL's dummy drivers for an off-screen picture.
 bool startHeadless(const char* command, int width, int height);
+
+}  // namespace vhtool
+
+namespace vhtool {
+
+// The loader's folder format of a folder: the folder with "\\%s" where a file name goes.
+std::wstring folderFormatOf(const std::filesystem::path& folder);
+// The game folder of a scenario folder (<game>/data/scenarios/<name>); else the working folder.
+std::filesystem::path gameRootOf(const std::filesystem::path& folder);
 
 }  // namespace vhtool

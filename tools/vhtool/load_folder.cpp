@@ -1,0 +1,29 @@
+// The folder arguments of the commands that load a game headless.
+#include <filesystem>
+#include <string>
+
+#include "base/paths.h"
+#include "vhtool.h"
+
+namespace vhtool {
+
+namespace fs = std::filesystem;
+
+std::wstring folderFormatOf(const fs::path& folder) {
+  std::wstring format;
+  for (wchar_t c : vh::pathToWide(folder)) {
+    format += c;
+    if (c == L'%') format += L'%';
+  }
+  return format + L"\\%s";
+}
+
+// The game folder of a scenario folder (<game>/data/scenarios/<name>); else the working folder.
+fs::path gameRootOf(const fs::path& folder) {
+  fs::path parent = folder.parent_path();
+  if (parent.filename() == "scenarios" && parent.parent_path().filename() == "data")
+    return parent.parent_path().parent_path();
+  return fs::current_path();
+}
+
+}  // namespace vhtool
