@@ -28,6 +28,7 @@
 #include "world/city.h"
 #include "world/fleet.h"
 #include "world/hex.h"
+#include "world/camera.h"
 #include "world/map.h"
 #include "world/panel_view.h"
 #include "world/sea_graph.h"
@@ -431,7 +432,13 @@ void cGra::startSteps(bool fromSettingsMenu) {
   if (!(fromSettingsMenu && loadMode == LM_SAVED_GAME)) temp.resetMap(true);
   // 3.
   if (cCountry* human = temp.nextHumanCountry(countries)) human->recalculateUnitsVisibility();
-  // 4.
+  // 4. The camera's moves and centring follow this map from here on, at the screen's size.
+  if (map) {
+    const int w = settings().screenWidth.load(), h = settings().screenHeight.load();
+    if (w > 0 && h > 0) cMap::setScreenSize(w, h);
+    setViewMap(map.get());
+    if (plat::hasDevice()) map->refreshView();
+  }
   logLine(L"Updating units appearance");
   if (plat::hasDevice()) selectUnitSpriteSet();
   logLine(L"Updating cities appearance");
