@@ -167,15 +167,17 @@ void applyAutoShowingPanels(bool autoShow) {
 }
 
 void cGra::renderMapLayer(float /*elapsed*/) {
-  // The map's render draws the hexes in view with their units, and the captions of each hex
-  // and unit through its caption hook while this holds the caption lock. It joins here when
-  // the map drawing lands: map->render(*sprite).
+  // The map draws the hexes in view with their units, and the captions of each hex and unit
+  // through its caption hook while the caller holds the caption lock.
+  plat::Sprite* sprite = gSprite();
+  if (map && sprite) map->render(*sprite);
+  ++mapLayerFrames_;
 }
 
 void cGra::render(float elapsed) {
   ++renderedFrames_;
   plat::Sprite* sprite = gSprite();
-  if (sprite) sprite->begin(plat::SPRITE_ALPHABLEND);
+  if (sprite) sprite->begin(plat::SPRITE_ALPHABLEND | plat::SPRITE_SORT_DEPTH_BACKTOFRONT);
   // (The texture filters are the renderer's own: it samples linearly at every zoom.)
   if (flyingTexts) flyingTexts->update(elapsed);
   if (map) {

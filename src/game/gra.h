@@ -99,6 +99,8 @@ class cGra : public cModel, private iModelHost {
   // rectangles, the panels. The frame render calls it in every state but 0, 1 and 5.
   void render(float elapsed);
   int renderedFrames() const { return renderedFrames_; }
+  // Frames whose map layer was drawn (there was a map).
+  int mapLayerFrames() const { return mapLayerFrames_; }
   cMap* getFirstMember() const { return map.get(); }
   // The six game-screen panels, owned here, in their process-wide pointers.
   void createGamePanels();
@@ -261,6 +263,7 @@ class cGra : public cModel, private iModelHost {
   std::vector<std::unique_ptr<iModalDialog>> gamePanels_;
   std::atomic<int> state_{GS_CONSTRUCTED};
   int renderedFrames_ = 0;
+  int mapLayerFrames_ = 0;
 };
 
 // Gameplay/AutoShowingPanels: on hides the unit and hex panels, off shows them; the attack and

@@ -252,7 +252,15 @@ void cGra::onKeyboard(unsigned key, bool keyDown, bool) {
 
 void cGra::selectNextUnit(bool backwards) { selectNextUnit(backwards, false); }
 
-void cGra::endTurnFromScreen() { logLine(L"Player action: ending the turn is not available"); }
+void cGra::endTurnFromScreen() {
+  // Only the human's own turn ends from the screen; a move still running or the computer's
+  // turns leave it as it is.
+  if (getGameState() != GS_HUMAN_TURN) {
+    logLine(L"Player action: the turn cannot end now (state %i)", getGameState());
+    return;
+  }
+  endHumanTurn();
+}
 
 void cGra::selectNextUnit(bool backwards, bool stopWhenMissing) {
   std::vector<cJednostka*> candidates;

@@ -24,6 +24,7 @@
 #include "units/unit.h"
 #include "units/unit_files.h"
 #include "units/unit_hooks.h"
+#include "world/camera.h"
 #include "world/cities_diagram.h"
 #include "world/city.h"
 #include "world/fleet.h"
@@ -440,7 +441,13 @@ void cGra::startSteps(bool fromSettingsMenu) {
   if (!(fromSettingsMenu && loadMode == LM_SAVED_GAME)) temp.resetMap(true);
   // 3.
   if (cCountry* human = temp.nextHumanCountry(countries)) human->recalculateUnitsVisibility();
-  // 4.
+  // 4. The camera's moves and centring follow this map from here on, at the screen's size.
+  if (map) {
+    const int w = settings().screenWidth.load(), h = settings().screenHeight.load();
+    if (w > 0 && h > 0) cMap::setScreenSize(w, h);
+    setViewMap(map.get());
+    if (plat::hasDevice()) map->refreshView();
+  }
   logLine(L"Updating units appearance");
   if (plat::hasDevice()) selectUnitSpriteSet();
   logLine(L"Updating cities appearance");

@@ -3,6 +3,7 @@
 #include "ai/country_ai.h"
 #include "base/game_date.h"
 #include "base/settings.h"
+#include "countries/country.h"
 #include "dialogs/dialog.h"
 #include "dialogs/new_turn_dialog.h"
 #include "dialogs/panel.h"
@@ -10,6 +11,8 @@
 #include "dialogs/text_dialogs.h"
 #include "game/game_hooks.h"
 #include "game/gra.h"
+#include "game/screen_commands.h"
+#include "gui/texture_slot.h"
 #include "menus/loading_menu.h"
 #include "menus/main_menu.h"
 #include "menus/pause_menu.h"
@@ -86,6 +89,62 @@ void aiTurnPanels() {
     }
 }
 
+// The info panel's buttons that show or hide a panel.
+cPanel* panelOfToggle(int controlId) {
+  switch (controlId) {
+    case 350:
+      return gUnitPanel;
+    case 400:
+      return gHexPanel;
+    case 450:
+      return gAttackPanel;
+    case 600:
+      return gDiplomacyPanel;
+    default:
+      return nullptr;
+  }
+}
+
+void endHumanTurnOfGame() {
+  if (cGra* game = gGame()) game->endTurnFromScreen();
+}
+
+void releaseGameTextures() {
+  // The pause menu's wallpaper shares the menus' slot; the next menu loads its own.
+  constexpr int kSlotSharedWallpaper = 6;
+  globalTextureSlot(kSlotSharedWallpaper).release();
+  if (cGra* game = gGame())
+    for (auto& country : game->countries) {
+      if (!country) continue;
+      if (country->flagTexture) country->flagTexture->release();
+      if (country->unitsSkinTexture) country->unitsSkinTexture->release();
+    }
+}
+
+void installGameScreenHooks() {
+  sGameScreenHooks& screen = gameScreenHooks();
+  screen.pushEndTurnConfirmation = [] { cDialogStack::push(new cDialogPotwKoncaTury(), 0); };
+  screen.togglePanelHidden = [](int controlId) {
+    if (cPanel* panel = panelOfToggle(controlId)) panel->setHidden(!panel->isHidden());
+  };
+  screen.togglePanelButtons = [] {
+    if (gInfoPanel) gInfoPanel->togglePanelButtons();
+  };
+  screen.clickInfoPanelButton = [](int controlId) {
+    if (!gInfoPanel) return false;
+    gInfoPanel->clickButton(controlId);
+    gInfoPanel->dialog.enableNonUserEvents(false);
+    return true;
+  };
+  screen.showReportDialog = [](std::wstring_view text, std::wstring_view title) {
+    cDialogStack::push(new cDialogTekstowy(std::wstring(text), std::wstring(title)), 0);
+  };
+  screen.hasTopDialog = [] {
+    cDialog* top = cDialogStack::top();
+    return top && !top->dialog.minimized;
+  };
+}
+
 bool impulsesOfRunningGame(int month, int* impulses) {
   cModel* model = gModel();
   if (!model) return false;
@@ -140,7 +199,8 @@ void installShellHooks() {
   game.pushTextDialog = [](std::wstring_view text, std::wstring_view title, int layout) {
     cDialogStack::push(new cDialogTekstowy(std::wstring(text), std::wstring(title), layout), 0);
   };
-  cDialogPotwKoncaTury::endHumanTurn = nullptr;
+  cDialogPotwKoncaTury::endHumanTurn = endHumanTurnOfGame;
+  game.releaseGameTextures = releaseGameTextures;
   game.gameFrameMove = GameFrameMoveCallback;
   game.createCountryPlayer = [](int countryId) -> std::unique_ptr<iCountryPlayer> {
     return std::make_unique<cCountryAI>(countryId);
@@ -161,6 +221,7 @@ void installShellHooks() {
     if (MusicManager* music = gMusicManager()) music->update();
   };
 
+  installGameScreenHooks();
   installMenuMedia();
   setPanelView(&gamePanelsView());
   installUnitDrawing();

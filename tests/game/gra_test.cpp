@@ -232,6 +232,30 @@ TEST(GameObjectTest, RenderAgesCaptionsAndDrawsThePanels) {
   EXPECT_EQ(game.flyingTexts->pendingCount(), 0);
 }
 
+TEST(GameObjectTest, EachFrameDrawsTheMapLayerUnderThePanels) {
+  HooksBackup backup;
+  static int panelFrames;
+  static int mapFramesAtPanels;
+  panelFrames = 0;
+  mapFramesAtPanels = -1;
+  static cGra* drawn;
+  gameHooks().renderGamePanels = [](float) {
+    ++panelFrames;
+    mapFramesAtPanels = drawn->mapLayerFrames();
+  };
+  cGra game;
+  drawn = &game;
+  game.render(0.1f);  // no map yet: the panels alone
+  EXPECT_EQ(game.mapLayerFrames(), 0);
+  EXPECT_EQ(panelFrames, 1);
+  game.map = std::make_unique<cMap>(4, 4);
+  game.render(0.1f);
+  game.render(0.1f);
+  EXPECT_EQ(game.mapLayerFrames(), 2);
+  EXPECT_EQ(panelFrames, 3);
+  EXPECT_EQ(mapFramesAtPanels, 2);  // the map was drawn before the panels of the same frame
+}
+
 TEST(GameObjectTest, ReportsGetTheGamesDateAndTurn) {
   cGra game;
   setGame(&game);

@@ -1,0 +1,93 @@
+// The game screen's wiring to the dialogs: the end-of-turn command and question, the info
+// panel's panel toggles and the teardown's textures, as the shell installs them.
+#include <gtest/gtest.h>
+
+#include "base/locks.h"
+#include "base/settings.h"
+#include "dialogs/panel.h"
+#include "dialogs/text_dialogs.h"
+#include "game/game_hooks.h"
+#include "game/gra.h"
+#include "game/screen_commands.h"
+#include "shell/dialog_stack.h"
+#include "shell/hooks.h"
+
+using namespace vh;
+
+namespace {
+
+class GameScreenHooksTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    createAppLock();
+    installShellHooks();
+    savedSkip = settings().skipEndTurnConfirmation.load();
+    settings().skipEndTurnConfirmation = false;
+    setGame(&game);
+  }
+  void TearDown() override {
+    cDialogStack::closeTop(-1);
+    game.releaseGamePanels();
+    setGame(nullptr);
+    settings().skipEndTurnConfirmation = savedSkip;
+  }
+  cGra game;
+  bool savedSkip = false;
+};
+
+}  // namespace
+
+TEST_F(GameScreenHooksTest, EveryGameScreenEntryWithADialogIsInstalled) {
+  const sGameScreenHooks& screen = gameScreenHooks();
+  EXPECT_NE(screen.pushEndTurnConfirmation, nullptr);
+  EXPECT_NE(screen.togglePanelHidden, nullptr);
+  EXPECT_NE(screen.togglePanelButtons, nullptr);
+  EXPECT_NE(screen.clickInfoPanelButton, nullptr);
+  EXPECT_NE(screen.showReportDialog, nullptr);
+  EXPECT_NE(screen.hasTopDialog, nullptr);
+  const sGameHooks& hooks = gameHooks();
+  EXPECT_NE(hooks.tickTopDialog, nullptr);
+  EXPECT_NE(hooks.pushTextDialog, nullptr);
+  EXPECT_NE(hooks.releaseGameTextures, nullptr);
+  EXPECT_NE(hooks.createGamePanels, nullptr);
+  EXPECT_NE(hooks.renderGamePanels, nullptr);
+  EXPECT_NE(cDialogPotwKoncaTury::endHumanTurn, nullptr);
+}
+
+TEST_F(GameScreenHooksTest, EndTurnCommandAsksTheQuestion) {
+  game.setGameState(GS_HUMAN_TURN);
+  game.onGuiEvent(257, 343, nullptr);
+  ASSERT_NE(cDialogStack::top(), nullptr);
+  EXPECT_NE(dynamic_cast<cDialogPotwKoncaTury*>(cDialogStack::top()), nullptr);
+  EXPECT_TRUE(gameScreenHooks().hasTopDialog());
+  // No: the question goes and the turn stays.
+  cDialogStack::top()->onGuiEvent(257, 706, nullptr);
+  EXPECT_EQ(cDialogStack::size(), 0);
+  EXPECT_EQ(game.getGameState(), GS_HUMAN_TURN);
+}
+
+TEST_F(GameScreenHooksTest, TheTurnEndsFromTheScreenOnlyInTheHumansTurn) {
+  for (int state : {GS_COMPUTER_TURNS, GS_HUMAN_MOVING, GS_PAUSED}) {
+    game.setGameState(state);
+    cDialogPotwKoncaTury::endHumanTurn();
+    EXPECT_EQ(game.getGameState(), state);
+  }
+}
+
+TEST_F(GameScreenHooksTest, InfoPanelButtonsToggleTheirPanels) {
+  game.createGamePanels();
+  ASSERT_NE(gInfoPanel, nullptr);
+  struct Case {
+    int controlId;
+    cPanel* panel;
+  } const cases[] = {{350, gUnitPanel}, {400, gHexPanel}, {450, gAttackPanel}, {600, gDiplomacyPanel}};
+  for (const Case& c : cases) {
+    ASSERT_NE(c.panel, nullptr);
+    const bool before = c.panel->isHidden();
+    gameScreenHooks().togglePanelHidden(c.controlId);
+    EXPECT_EQ(c.panel->isHidden(), !before) << c.controlId;
+    gameScreenHooks().togglePanelHidden(c.controlId);
+    EXPECT_EQ(c.panel->isHidden(), before) << c.controlId;
+  }
+  gameScreenHooks().togglePanelHidden(999);  // no such panel: nothing happens
+}
