@@ -45,6 +45,9 @@ bool appLockExists() { return g_appLockExists; }
 void createNetworkLock() { g_networkLockExists = true; }
 
 void enterAppLock(const char* file, int line) {
+  // Before the lock is made and after it is gone there is nothing to hold; entering then would
+  // count a holder that the matching leave never takes off.
+  if (!g_appLockExists) return;
   if (file) logLine(L"AC:%s:%d (thread: %d)", baseName(file), line, currentThreadId());
   lockCountingWaiters();
   ++t_myDepth;

@@ -3,12 +3,14 @@
 
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "base/log.h"
 #include "base/paths.h"
 #include "base/settings.h"
 #include "countries/country.h"
 #include "countries/world.h"
+#include "game/game_hooks.h"
 #include "game/gra.h"
 #include "game/load_game.h"
 #include "game/pbem.h"
@@ -301,13 +303,21 @@ struct EndOfTurnGame {
   vhtest::TempDir dir;
   fs::path old = fs::current_path();
   std::unique_ptr<vh::cGra> game;
+  // The texts shown to the player are kept here instead of opening dialogs.
+  static inline std::vector<std::wstring> shown;
+  decltype(vh::gameHooks().pushTextDialog) savedTextDialog = vh::gameHooks().pushTextDialog;
   EndOfTurnGame() {
+    shown.clear();
+    vh::gameHooks().pushTextDialog = [](std::wstring_view text, std::wstring_view, int) {
+      shown.emplace_back(text);
+    };
     fs::current_path(fs::path(VH_BINARY_DIR) / "game");
     vh::cSaveGameWriter::setSaveRoots(dir / "Saves", dir / "PBEM Saves");
     vh::sLoadResult r = vh::loadGameHeadless({formatOf(sampleScenario()), vh::LM_NEW_SCENARIO}, game);
     EXPECT_TRUE(r.ok()) << vh::toUtf8(r.message);
   }
   ~EndOfTurnGame() {
+    vh::gameHooks().pushTextDialog = savedTextDialog;
     game.reset();
     vh::setGame(nullptr);
     vh::cSaveGameWriter::setSaveRoots({}, {});
@@ -356,6 +366,8 @@ TEST(TurnHandOver, PlayByEmailHandsTheTurnOverBySaveAndRepository) {
   EXPECT_TRUE(fs::exists(t.saveFolder(t.dir / "PBEM Saves", L"Duel") / "Info.ini"));
   EXPECT_EQ(vh::lookupPbemRepoValue(L"Duel"), 1);
   EXPECT_FALSE(g.pbemHandOverMessage.empty());
+  ASSERT_EQ(EndOfTurnGame::shown.size(), 1u);
+  EXPECT_EQ(EndOfTurnGame::shown[0], g.pbemHandOverMessage);
   EXPECT_EQ(g.getGameState(), vh::GS_BETWEEN_TURNS) << "the next player's turn comes by the save";
 }
 

@@ -10,6 +10,7 @@
 #include "base/paths.h"
 #include "base/safe_folder.h"
 #include "countries/world.h"
+#include "game/game_hooks.h"
 #include "game/gra.h"
 #include "game/save_files.h"
 #include "game/save_writer.h"
@@ -29,6 +30,19 @@ struct FaultHookReset {
 
 struct SaveRootsReset {
   ~SaveRootsReset() { cSaveGameWriter::setSaveRoots({}, {}); }
+};
+
+// The writer's messages to the player are caught here instead of opening dialogs.
+struct SaveMessagesCaught {
+  static inline int count = 0;
+  decltype(gameHooks().pushTextDialog) saved = gameHooks().pushTextDialog;
+  SaveMessagesCaught() {
+    count = 0;
+    gameHooks().pushTextDialog = [](std::wstring_view, std::wstring_view, int) { ++count; };
+  }
+  ~SaveMessagesCaught() { gameHooks().pushTextDialog = saved; }
+  SaveMessagesCaught(const SaveMessagesCaught&) = delete;
+  SaveMessagesCaught& operator=(const SaveMessagesCaught&) = delete;
 };
 
 // A small game: three countries, a 6 x 4 map with one land row, two cities.
@@ -155,6 +169,7 @@ TEST(SaveWriter, WritesTheSaveAndKeepsThePreviousOneOnFailure) {
   SmallGame g;
   FaultHookReset reset;
   SaveRootsReset roots;
+  SaveMessagesCaught messages;
   cSaveGameWriter::setSaveRoots(g.w.dir / "Saves", g.w.dir / "PBEM Saves");
   g.w.game->scenarioName = L"no such scenario";
   g.w.game->eventFlags[7] = -3;
@@ -174,6 +189,7 @@ TEST(SaveWriter, WritesTheSaveAndKeepsThePreviousOneOnFailure) {
   setWriteFaultHook([](const fs::path& p) { return p.filename() == "losses.csv"; });
   sLoadResult r = writer.saveGame(L"foo", false);
   EXPECT_FALSE(r.ok());
+  EXPECT_GT(SaveMessagesCaught::count, 0) << "the player is told";
   EXPECT_EQ(vhtest::readFile(folder / "flags.txt"), flags);
   EXPECT_TRUE(fs::exists(folder / "cmplosses.dat"));
 
