@@ -145,8 +145,6 @@ sLoadResult writeGeneratedScenario(cGra& game, const std::filesystem::path& fold
   info.setString("Duration/EndDate", "31.12.1945");
   info.setInt("Duration/Turns", 100);
   info.setWString("General_ENG/Name", L"Generated " + game.scenarioName);
-  info.setString("General_ENG/LoadDescFromDb", "false");
-  info.setString("General_ENG/LoadObjFromDb", "false");
   info.setInt("Map/SizeX", game.map ? game.map->getWidth() : 0);
   info.setInt("Map/SizeY", game.map ? game.map->getHeight() : 0);
   info.setString("Misc/Allies", "true");
