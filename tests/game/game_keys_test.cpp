@@ -26,8 +26,13 @@ int g_pauseMenus = 0;
 int g_confirmations = 0;
 
 struct KeysGame : BattleGame {
-  KeysGame() : savedPauseMenu(gameHooks().openPauseMenu) {
+  // The installed hooks come back after the test; meanwhile nothing opens a real dialog.
+  sGameHooks savedGameHooks = gameHooks();
+  sGameScreenHooks savedScreenHooks = gameScreenHooks();
+  KeysGame() {
     gameScreenHooks() = {};
+    gameHooks().pushNewTurnDialog = [](int) {};
+    gameHooks().pushTextDialog = [](std::wstring_view, std::wstring_view, int) {};
     gameScreenHooks().toggleDialog = [](int id, int param) {
       g_toggled.emplace_back(id, param);
       return true;
@@ -41,10 +46,9 @@ struct KeysGame : BattleGame {
     setViewMap(&map());
   }
   ~KeysGame() {
-    gameScreenHooks() = {};
-    gameHooks().openPauseMenu = savedPauseMenu;
+    gameScreenHooks() = savedScreenHooks;
+    gameHooks() = savedGameHooks;
   }
-  void (*savedPauseMenu)();
   KeysGame(const KeysGame&) = delete;
   KeysGame& operator=(const KeysGame&) = delete;
   void press(unsigned key) {
