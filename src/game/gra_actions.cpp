@@ -204,8 +204,8 @@ void cGra::unloadOrLand(cJednostkaMorska* ship, sHex& target) {
       addReport(report);
       failedLanding_ = report.text;
     } else {
-      logLine(L"Player action: Amphibious landing / %s on (%i, %i)", cargo->name, static_cast<int>(target.column),
-              static_cast<int>(target.row));
+      logLine(L"Player action: Amphibious landing / %s on (%i, %i)", cargo->name,
+              static_cast<int>(target.column), static_cast<int>(target.row));
       cargo->amphibiousAssault(target.column, target.row);
     }
   }
