@@ -2,9 +2,12 @@
 // when the defender neither fell nor left.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
 
+#include "base/helpers.h"
+#include "base/settings.h"
 #include "units/unit_hooks.h"
 #include "world/assault_plan.h"
 #include "world/battle_fixture.h"
@@ -100,4 +103,37 @@ TEST(AmphibiousAssaultTest, AdvantageDecidesABattleThatLeftTheDefenderStanding) 
       EXPECT_EQ(g.hex(4, 3).controllerId, 2) << c.what;
     }
   }
+}
+
+TEST(AmphibiousAssaultTest, ComputerAssaultShowsItsResultOnlyWhenSeen) {
+  // The stop flag keeps the waits from sleeping.
+  std::atomic<bool> stop{true};
+  setThreadStopFlag(&stop);
+  static int shown = 0;
+  static bool waited = false;
+  const sUnitScreenHooks saved = unitScreenHooks();
+  unitScreenHooks().showCombatResult = [](const sCombatResult& result, float, bool wait) {
+    ++shown;
+    waited = wait;
+    EXPECT_EQ(result.attackerCountryId, 1);
+  };
+  for (bool visible : {false, true}) {
+    BattleGame g(8, 8);
+    settings().delays[DELAY_HUMAN_COMBAT_RESULT].store(1000.0f);
+    g.game().temp.lastPlayerCountry = &g.country(visible ? 1 : 3);
+    Landing l(g);
+    auto* d = g.land(2, 4, 3, UT_INFANTRY_CORPS, 5, 100);
+    d->effectiveness = 50;
+    BattleGame::dice(6, 1, {{100, 100}});
+    shown = 0;
+    waited = false;
+    EXPECT_TRUE(l.attacker->aiAmphibiousLanding(4, 3)) << visible;
+    EXPECT_EQ(g.hex(4, 3).unit, l.attacker) << visible;
+    EXPECT_EQ(l.attacker->strengthValue < 100, true) << visible << ": an assault keeps its battle losses";
+    EXPECT_EQ(shown, visible ? 1 : 0);
+    EXPECT_EQ(waited, visible);
+    EXPECT_EQ((g.hex(4, 3).highlight & HL_AI_SCRATCH) != 0, visible);
+  }
+  unitScreenHooks() = saved;
+  setThreadStopFlag(nullptr);
 }
