@@ -915,6 +915,12 @@ sLoadResult linkCarriedUnits(cModel& model) {
           u->name, u->id, u->transporterIdFromFile));
       continue;
     }
+    // Only cargo and landing ships carry units; attaching to another ship would end the game later.
+    if (ship->type != UT_CARGO && ship->type != UT_AMPHIBIOUS) {
+      fail(wformat(L"ERROR: land_units.csv: land unit %s (ID=%i) is aboard ship %i, which is not a transport",
+                   u->name, u->id, ship->id));
+      continue;
+    }
     if (ship->carriedUnit && ship->carriedUnit != u) {
       fail(
           wformat(L"ERROR: land_units.csv: land unit %s (ID=%i) is aboard ship %i, which already carries %s "

@@ -236,8 +236,13 @@ TEST(UnitPlacing, OffTheMapGoesToReserveWithoutCommanderUnlessAboard) {
   ASSERT_FALSE(missing);
   EXPECT_NE(missing.message.find(L"is aboard ship 30, which naval_units.csv does not hold"),
             std::wstring::npos);
-  cJednostkaMorska* s = w.ship(1, UT_CARGO, w.fleet(1, 1, 1));
+  cJednostkaMorska* s = w.ship(1, UT_CRUISER, w.fleet(1, 1, 1));
   s->id = 30;
+  sLoadResult notTransport = linkCarriedUnits(w.model());
+  ASSERT_FALSE(notTransport);
+  EXPECT_NE(notTransport.message.find(L"is aboard ship 30, which is not a transport"), std::wstring::npos);
+  EXPECT_EQ(s->carriedUnit, nullptr);
+  s->type = UT_CARGO;
   ASSERT_TRUE(linkCarriedUnits(w.model()));
   EXPECT_EQ(aboard.transporter, s);
   EXPECT_EQ(s->carriedUnit, &aboard);
