@@ -20,6 +20,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto it = b.entries().find(k);
     if (it == b.entries().end() || it->second.value != e.value) std::abort();
   }
-  vh::applyInfoIni(a, g);
+  (void)vh::applyInfoIni(a, g);
   return 0;
 }

@@ -13,6 +13,14 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   vh::cGra& g = vhfuzz::smallGame();
+  // Each input starts from the same game: what an earlier input read is gone.
+  auto clearRead = [&g] {
+    for (auto& c : g.countries) {
+      c->pendingAirAttackReports.clear();
+      c->spottedEnemies.clear();
+    }
+  };
+  clearRead();
   std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
   vh::Warnings warnings;
   switch (data[0] % 7) {
@@ -44,17 +52,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 4:
       (void)vh::readUnitNamesText(text, L"unit_names.csv", g, &warnings);
       break;
-    case 5:
+    case 5: {
       (void)vh::readTemporaryVisibleText(text, L"temporary_visible.csv", g, &warnings);
-      if (!vh::readTemporaryVisibleText(vh::temporaryVisibleText(g), L"temporary_visible.csv", g, nullptr)
-               .ok())
-        std::abort();
+      std::string written = vh::temporaryVisibleText(g);
+      clearRead();
+      if (!vh::readTemporaryVisibleText(written, L"temporary_visible.csv", g, nullptr).ok()) std::abort();
+      if (vh::temporaryVisibleText(g) != written) std::abort();
       break;
-    default:
+    }
+    default: {
       (void)vh::readAirshipAttacksText(text, L"airship_attacks.csv", g, &warnings);
-      if (!vh::readAirshipAttacksText(vh::airshipAttacksText(g), L"airship_attacks.csv", g, nullptr).ok())
-        std::abort();
+      std::string written = vh::airshipAttacksText(g);
+      clearRead();
+      if (!vh::readAirshipAttacksText(written, L"airship_attacks.csv", g, nullptr).ok()) std::abort();
+      if (vh::airshipAttacksText(g) != written) std::abort();
       break;
+    }
   }
   return 0;
 }

@@ -2,6 +2,7 @@
 # Builds the libFuzzer targets of fuzz/ with clang in build-fuzz (not part of the default build)
 # and runs each on a copy of its seed corpus from the sample data.
 #   scripts/fuzz.sh [RUNS] [TARGET...]     RUNS inputs per target (default 1000000)
+# FUZZ_JOBS=N runs up to N targets at once, one core each (default 1: one after the other).
 # Each target's last lines go to build-fuzz/fuzz-logs/<target>.log; a crash, hang or sanitizer
 # report stops that target with a non-zero status and leaves its reproducer in build-fuzz/.
 set -euo pipefail
@@ -55,17 +56,30 @@ seed fuzz_string_base "" build/game/lang_ENG.db
 seed fuzz_layout "" build/game/data/GUI_*.csv
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(fuzz_save_files fuzz_unit_files fuzz_ini fuzz_map fuzz_countries fuzz_consts fuzz_string_base fuzz_layout)
-status=0
-for t in "${targets[@]}"; do
-  mkdir -p "$seeds/$t"
-  corpus=$build/corpus/$t
-  mkdir -p "$corpus"
+run_target() {  # run_target TARGET: its result line; non-zero on a fault
+  local t=$1
+  mkdir -p "$seeds/$t" "$build/corpus/$t"
   if (cd "$build" && "./$t" -runs="$runs" -max_len=65536 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
         "corpus/$t" "seeds/$t" >"fuzz-logs/$t.log" 2>&1); then
     echo "$t: $(grep -E '^stat::number_of_executed_units' "$build/fuzz-logs/$t.log" | awk '{print $2}') inputs, no fault"
   else
     echo "$t: FAULT, see $build/fuzz-logs/$t.log"
-    status=1
+    return 1
   fi
+}
+jobs_max=${FUZZ_JOBS:-1}
+status=0
+running=0
+for t in "${targets[@]}"; do
+  if [ "$running" -ge "$jobs_max" ]; then
+    wait -n || status=1
+    running=$((running - 1))
+  fi
+  run_target "$t" &
+  running=$((running + 1))
+done
+while [ "$running" -gt 0 ]; do
+  wait -n || status=1
+  running=$((running - 1))
 done
 exit $status

@@ -46,8 +46,10 @@ cConsoleLog& consoleLog();
 // Before the first consoleLog(): where the log is created instead of the user data folder.
 void setConsoleLogPath(const std::filesystem::path& file);
 
+// A line of a switched-off log is not even formatted: loaders log a line per key or record.
 template <class... A>
 void logLine(std::wstring_view fmt, const A&... args) {
+  if (!consoleLog().isEnabled()) return;
   if constexpr (sizeof...(A) == 0)
     consoleLog().writeLine(fmt);
   else

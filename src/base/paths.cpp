@@ -194,7 +194,15 @@ std::optional<std::string> readWholeFile(const fs::path& p) {
   if (!in) return std::nullopt;
   // A folder opens but throws on the first read: it is not a file that can be read.
   try {
-    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Read in blocks into a string sized from the file: not character by character.
+    std::string data;
+    std::error_code ec;
+    if (const auto size = fs::file_size(p, ec); !ec) data.reserve(static_cast<size_t>(size));
+    char block[16384];
+    while (in) {
+      in.read(block, sizeof block);
+      data.append(block, static_cast<size_t>(in.gcount()));
+    }
     if (in.bad()) return std::nullopt;
     return data;
   } catch (const std::exception&) {

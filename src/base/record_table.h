@@ -30,6 +30,7 @@
 //   };
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -166,7 +167,10 @@ struct sCsvColumn {
   double high = std::numeric_limits<double>::infinity();
   bool optional = false;       // a trailing column that rows may leave out
   bool refuseOutside = false;  // a number outside low..high refuses the row instead of being clamped
-  size_t maxLength = 0;        // text: longer texts are cut to this many characters on reading (0: no limit)
+  // The largest magnitude the member holds (a float's for a float member): a real beyond it is
+  // out of range, never an infinity that the writer could not write back.
+  double largest = std::numeric_limits<double>::max();
+  size_t maxLength = 0;  // text: longer texts are cut to this many characters on reading (0: no limit)
 
   // A member: int, bool, float, double, uint32_t (give Hex) or std::wstring.
   template <auto Member>
@@ -174,8 +178,10 @@ struct sCsvColumn {
       const wchar_t* name,
       eCsvType type = typeOf<typename record_detail::sMemberOf<decltype(Member)>::Type>()) {
     using T = typename record_detail::sMemberOf<decltype(Member)>::Type;
-    return {name, type, [](R& r, const sCsvValue& v) { assign<T>(r.*Member, v); },
-            [](const R& r, const W&) { return valueOf<T>(r.*Member); }};
+    sCsvColumn c{name, type, [](R& r, const sCsvValue& v) { assign<T>(r.*Member, v); },
+                 [](const R& r, const W&) { return valueOf<T>(r.*Member); }};
+    c.largest = largestOf<T>();
+    return c;
   }
   // Element I of an array member (C array or std::array).
   template <auto Member, size_t I>
@@ -183,8 +189,10 @@ struct sCsvColumn {
       const wchar_t* name,
       eCsvType type = typeOf<std::remove_cvref_t<decltype((std::declval<R&>().*Member)[0])>>()) {
     using T = std::remove_cvref_t<decltype((std::declval<R&>().*Member)[0])>;
-    return {name, type, [](R& r, const sCsvValue& v) { assign<T>((r.*Member)[I], v); },
-            [](const R& r, const W&) { return valueOf<T>((r.*Member)[I]); }};
+    sCsvColumn c{name, type, [](R& r, const sCsvValue& v) { assign<T>((r.*Member)[I], v); },
+                 [](const R& r, const W&) { return valueOf<T>((r.*Member)[I]); }};
+    c.largest = largestOf<T>();
+    return c;
   }
   // A column with its own functions (a setter with side effects, a saved form that differs).
   static sCsvColumn custom(const wchar_t* name, eCsvType type, SetFn set, GetFn get) {
@@ -229,6 +237,13 @@ struct sCsvColumn {
       return eCsvType::Text;
     else
       return eCsvType::Int;
+  }
+  template <class T>
+  static constexpr double largestOf() {
+    if constexpr (std::is_same_v<T, float>)
+      return static_cast<double>(std::numeric_limits<float>::max());
+    else
+      return std::numeric_limits<double>::max();
   }
   template <class T>
   static void assign(T& to, const sCsvValue& v) {
@@ -296,6 +311,8 @@ sLoadResult readCsvRow(std::span<const sCsvColumn<R, W>> columns, const std::vec
                                         std::numeric_limits<double>::infinity(), fields[i], place, value)
                         : parseCsvValue(c.type, c.low, c.high, fields[i], place, value);
     if (!r) return r;
+    if (c.type == eCsvType::Real && std::abs(value.real) > c.largest)
+      return sLoadResult::malformed(numberErrorText(eNumberError::OutOfRange, fields[i], place));
     if (c.refuseOutside) {
       double v = c.type == eCsvType::Real ? value.real : static_cast<double>(value.integer);
       if (v < c.low || v > c.high)

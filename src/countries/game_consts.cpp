@@ -29,6 +29,17 @@ const std::vector<sConstKeyDef>& constKeyTable() {
 
 namespace {
 
+// "Section/Key" of each key of the table, in table order: made once, not on every load.
+const std::vector<std::string>& constKeyPaths() {
+  static const std::vector<std::string> paths = [] {
+    std::vector<std::string> out;
+    out.reserve(constKeyTable().size());
+    for (const sConstKeyDef& d : constKeyTable()) out.push_back(std::string(d.section) + "/" + d.key);
+    return out;
+  }();
+  return paths;
+}
+
 // Built during static initialisation, like the other key tables of the program.
 const std::vector<sConstName>& buildNames() {
   static const std::vector<sConstName> names = [] {
@@ -291,9 +302,8 @@ struct Reader {
               static_cast<double>(c.getReal(d.slot)));
   }
 
-  void read(const sConstKeyDef& d) {
+  void read(const sConstKeyDef& d, const std::string& key) {
     if (d.rule == GLOBAL && country) return;
-    std::string key = std::string(d.section) + "/" + d.key;
     if (d.type == UPGRADE)
       readUpgradeRow(d, key);
     else if (d.count > 0)
@@ -336,14 +346,16 @@ sLoadResult sGameConsts::load(const fs::path& folder, const std::wstring* countr
   setReal(kSlotAlways666, 666.0f);
 
   Reader r{*this, ini, countryName, global};
-  for (const sConstKeyDef& d : constKeyTable())
-    if (!(d.flags & LATE)) r.read(d);
+  const std::vector<sConstKeyDef>& table = constKeyTable();
+  const std::vector<std::string>& paths = constKeyPaths();
+  for (size_t i = 0; i < table.size(); ++i)
+    if (!(table[i].flags & LATE)) r.read(table[i], paths[i]);
   setInt(ST_ACTION_POINTS, 100);
   setInt(ST_AIR_COLUMN_SHIFT, -4);
   setInt(ST_AIR_STRIKE, 50);
   rebuildSupplyTables();
-  for (const sConstKeyDef& d : constKeyTable())
-    if (d.flags & LATE) r.read(d);
+  for (size_t i = 0; i < table.size(); ++i)
+    if (table[i].flags & LATE) r.read(table[i], paths[i]);
 
   if (countryName) {
     differs = 0;
@@ -357,8 +369,9 @@ sLoadResult sGameConsts::load(const fs::path& folder, const std::wstring* countr
     }
   }
 
-  for (int slot : uninitialisedSlots())
-    logLine(L"ERROR: Uninitialized constant of %s on offset %d", ownerName(countryName), slot);
+  if (consoleLog().isEnabled())  // a file short of most keys gives hundreds of lines
+    for (int slot : uninitialisedSlots())
+      logLine(L"ERROR: Uninitialized constant of %s on offset %d", ownerName(countryName), slot);
   return sLoadResult::success();
 }
 

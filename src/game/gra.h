@@ -218,7 +218,7 @@ class cGra : public cModel, private iModelHost {
   // file gives the defaults), flags.txt (fatal when missing), PlayerDefinedPlaces.txt (optional),
   // topography.csv and the cities' supply and convoy info (saved games; fatal when missing or
   // malformed), fow.dat (false when missing or refused; the fog is then unchanged).
-  void loadInfoIni(std::wstring_view folderFormat);
+  sLoadResult loadInfoIni(std::wstring_view folderFormat);
   void loadFlags(std::wstring_view folderFormat);
   void loadPlayerDefinedPlaces(std::wstring_view folderFormat);
   void loadTopography(std::wstring_view folderFormat);

@@ -100,7 +100,7 @@ sLoadResult cGra::readFolder(const sLoadRequest& request) {
   mulberryMonth = -666;
   // 4. Info.ini, then where the scenario's own files lie. A month the calendar does not have
   // would end the first end of an impulse: refused here, with the file named.
-  loadInfoIni(loadFolderFormat);
+  if (sLoadResult r = loadInfoIni(loadFolderFormat); !r) return r;
   if (date.month < 1 || date.month > 12)
     return sLoadResult::malformed(wformat(L"%s: Save/GameMonth is %i, not a month from 1 to 12",
                                           wformat(loadFolderFormat, std::wstring(L"Info.ini")), date.month));

@@ -96,13 +96,21 @@ int colourKey(cIniFile& ini, const char* key, const char* def) {
 
 // ---- Info.ini
 
-void applyInfoIni(cIniFile& ini, cGra& game) {
+sLoadResult applyInfoIni(cIniFile& ini, cGra& game) {
+  // Turns count up from 0. Both figures stay within kMaxInfoTurns, so the turns left (the
+  // duration less the turn) is always an int; a figure beyond it is no game's.
+  const int turn = ini.getInt("Save/Turn", 0);
+  const int duration = ini.getInt("Duration/Turns", turn);
+  for (auto [key, value] : {std::pair{L"Save/Turn", turn}, std::pair{L"Duration/Turns", duration}})
+    if (value < 0 || value > kMaxInfoTurns)
+      return sLoadResult::malformed(wformat(L"ERROR: %s: %s is %i, not a turn from 0 to %i", ini.fileName,
+                                            std::wstring(key), value, kMaxInfoTurns));
   game.date.impulse = ini.getInt("Save/Impulse", 0);
   game.date.month = ini.getInt("Save/GameMonth", 0);
   game.date.year = ini.getInt("Save/GameYear", 0);
   game.scenarioName = ini.getWString("Save/ScenarioName", L"unknown");
-  game.turn = ini.getInt("Save/Turn", 0);
-  game.turnsLeft = ini.getInt("Duration/Turns", game.turn) - game.turn;
+  game.turn = turn;
+  game.turnsLeft = duration - turn;
   static const char* const colourKeys[6] = {"Map/ColorAirSuperiorityLevel0", "Map/ColorAirSuperiorityLevel1",
                                             "Map/ColorAirSuperiorityLevel2", "Map/ColorAirSuperiorityLevel3",
                                             "Map/ColorAirSuperiorityLevel4", "Map/ColorAirSuperiorityLevel5"};
@@ -150,6 +158,7 @@ void applyInfoIni(cIniFile& ini, cGra& game) {
   game.largeUnitsSize = large >= 1 && large <= 9 ? large : 1;
   game.cModel::smallUnitsSize = game.smallUnitsSize;
   game.cModel::largeUnitsSize = game.largeUnitsSize;
+  return sLoadResult::success();
 }
 
 std::string infoIniText(const cGra& game, cIniFile& ini, const std::tm& now) {
@@ -412,10 +421,10 @@ sLoadResult tryLoadCitiesSupplyAndConvoyInfo(std::wstring_view folderFormat, War
 
 // ---- the game object's load members
 
-void cGra::loadInfoIni(std::wstring_view folderFormat) {
+sLoadResult cGra::loadInfoIni(std::wstring_view folderFormat) {
   cIniFile ini;
   ini.load(fillPathPattern(folderFormat, L"Info.ini"));  // a missing file leaves every default
-  applyInfoIni(ini, *this);
+  return applyInfoIni(ini, *this);
 }
 
 void cGra::loadFlags(std::wstring_view folderFormat) {

@@ -22,8 +22,10 @@ class cCity;
 using Warnings = std::vector<std::wstring>;
 
 // ---- Info.ini
-// The keys a load reads, into the game object.
-void applyInfoIni(cIniFile& ini, cGra& game);
+// The keys a load reads, into the game object. A turn or duration outside 0 to kMaxInfoTurns
+// refuses the file, naming it and the key.
+constexpr int kMaxInfoTurns = 1000000;
+sLoadResult applyInfoIni(cIniFile& ini, cGra& game);
 // The saved Info.ini: the scenario's store (loaded or empty) with the save's keys set.
 std::string infoIniText(const cGra& game, cIniFile& scenarioIni, const std::tm& now);
 

@@ -249,6 +249,16 @@ std::unique_ptr<cJednostkaLadowa> harbourFrom(const cMulberry& t) {
   h->aiUltimateTargetCol = t.aiUltimateTargetCol;
   h->eventsEffect = t.eventsEffect;
   h->turnsSinceParadrop = t.turnsSinceParadrop;
+  // A harbour gains experience defending, digs in while it stands and has its turns without
+  // supply counted like any land unit; its effectiveness and defence use them, so they come
+  // back from the row rather than from the constructor.
+  h->aiUltimateTargetRow = t.aiUltimateTargetRow;
+  h->turnsWithoutSupply = t.turnsWithoutSupply;
+  h->trenchBonusMultiplier = t.trenchBonusMultiplier;
+  h->lastCol = t.lastCol;
+  h->lastRow = t.lastRow;
+  h->specialMoveUsed = t.specialMoveUsed;
+  h->experience = t.experience;
   h->spottedLevel = 6;
   h->resetActionPoints();
   h->inReserve = false;

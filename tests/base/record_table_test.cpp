@@ -229,3 +229,28 @@ TEST(RecordTable, CsvRowReadAndWrittenFromOneTable) {
     EXPECT_EQ(res.message, b.error);
   }
 }
+
+namespace {
+struct sReals {
+  float single = 0.0f;
+  double twice = 0.0;
+};
+using RealCol = sCsvColumn<sReals>;
+}  // namespace
+
+// A float member holds only what a float can: a larger real is out of range, never an
+// infinity that the writer would write as "-inf" and the reader refuse.
+TEST(RecordTable, ARealBeyondItsMemberIsOutOfRange) {
+  static const RealCol kCols[] = {RealCol::member<&sReals::single>(L"Single"),
+                                  RealCol::member<&sReals::twice>(L"Twice")};
+  std::span<const RealCol> cols = kCols;
+  sReals r;
+  ASSERT_TRUE(readCsvRow(cols, {L"-3.4e38", L"1e300"}, r, L"t.csv", 2));
+  EXPECT_FLOAT_EQ(r.single, -3.4e38f);
+  EXPECT_DOUBLE_EQ(r.twice, 1e300);
+  ASSERT_TRUE(readCsvRow(cols, {writeCsvRow(cols, r).substr(0, writeCsvRow(cols, r).find(L';')), L"0"}, r,
+                         L"t.csv", 2));
+  sLoadResult res = readCsvRow(cols, {L"-1e39", L"0"}, r, L"t.csv", 4);
+  EXPECT_EQ(res.failure, eLoadFailure::Malformed);
+  EXPECT_EQ(res.message, L"ERROR: t.csv line 4, column 1 (Single): \"-1e39\" is out of range");
+}

@@ -50,6 +50,26 @@ TEST(StringBase, MissingKeysAndLoading) {
   EXPECT_STREQ(keep.getText("september"), L"september");
 }
 
+// Every load keeps the texts it read for as long as the base lives, also those a later load
+// replaces: a base that is loaded again and again grows with each load. (A fuzz harness that
+// kept one base for all its inputs ran out of memory; it now makes a base per input.)
+TEST(StringBase, EveryLoadKeepsItsTextsWhileTheBaseLives) {
+  vhtest::TempDir dir(true);
+  vhtest::resetLog(dir);
+  vhtest::writeFile("lang_ENG.db", db({{"one", L"1"}}));
+  cStringBase base;
+  std::vector<const wchar_t*> handedOut;
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(base.load(L"lang_ENG.db", true));
+    handedOut.push_back(base.getText("one"));
+    base.clear();
+  }
+  EXPECT_NE(handedOut[0], handedOut[1]);
+  EXPECT_NE(handedOut[1], handedOut[2]);
+  for (const wchar_t* t : handedOut) EXPECT_STREQ(t, L"1");  // none was freed
+  EXPECT_EQ(base.size(), 0u);
+}
+
 TEST(StringBase, LanguageCodeAndMissingFile) {
   vhtest::TempDir dir(true);
   vhtest::resetLog(dir);

@@ -173,6 +173,14 @@ TEST(CountriesFile, AFieldThatIsNoNumberIsAnErrorNamingLineAndColumn) {
        L"countries.csv line 4, column 2 (IsActive?): \"yes\" is not a number"},
       {"digits and more", ";100;50;0;", ";100;50x;0;",
        L"countries.csv line 4, column 12 (Polit. Str.): \"50x\" is not a number"},
+      // A real no float holds once became -inf, which the writer wrote and the reader refused.
+      {"winter battle beyond a float", ";1.000000;0.000000;",
+       ";1.000000;-"
+       "2022222222222222222222222222222222222222222222222222222222222222222222222222222222222222222"
+       "22222.000000;",
+       L"countries.csv line 4, column 65 (Winter battle): \"-2022222222222222222"},
+      {"mud move beyond a float", ";0.000000;0;", ";1e39;0;",
+       L"countries.csv line 4, column 68 (Mud move): \"1e39\" is out of range"},
   };
   for (const Case& c : cases) {
     World w;

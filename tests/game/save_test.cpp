@@ -267,8 +267,42 @@ TEST(InfoIni, KeysOfALoadAndTheirEdges) {
     vhtest::World w;
     cIniFile ini;
     ini.loadText(r.text, L"Info.ini");
-    applyInfoIni(ini, *w.game);
+    EXPECT_TRUE(applyInfoIni(ini, *w.game).ok()) << r.text;
     r.check(*w.game);
+  }
+}
+
+// A turn or duration no game has is refused with the file and key named, never subtracted
+// (Save/Turn = INT_MIN once overflowed the turns left).
+TEST(InfoIni, TurnsOutsideTheRangeAreRefused) {
+  struct Row {
+    const char* text;
+    const wchar_t* key;  // the key the refusal names; null: read
+    int turnsLeft;
+  };
+  const Row rows[] = {
+      {"[Save]\nTurn=-2147483648\n[Duration]\nTurns=40\n", L"Save/Turn", 0},
+      {"[Save]\nTurn=-1\n", L"Save/Turn", 0},
+      {"[Save]\nTurn=1000001\n", L"Save/Turn", 0},
+      {"[Save]\nTurn=-1\n[Duration]\nTurns=2147483647\n", L"Save/Turn", 0},
+      {"[Save]\nTurn=3\n[Duration]\nTurns=2147483647\n", L"Duration/Turns", 0},
+      {"[Duration]\nTurns=-5\n", L"Duration/Turns", 0},
+      {"[Save]\nTurn=1000000\n[Duration]\nTurns=0\n", nullptr, -1000000},
+      {"[Save]\nTurn=0\n[Duration]\nTurns=1000000\n", nullptr, 1000000},
+  };
+  for (const Row& r : rows) {
+    vhtest::World w;
+    cIniFile ini;
+    ini.loadText(r.text, L"Saves/x/Info.ini");
+    sLoadResult result = applyInfoIni(ini, *w.game);
+    if (!r.key) {
+      EXPECT_TRUE(result.ok()) << r.text;
+      EXPECT_EQ(w.game->turnsLeft, r.turnsLeft) << r.text;
+      continue;
+    }
+    EXPECT_EQ(result.failure, eLoadFailure::Malformed) << r.text;
+    EXPECT_NE(result.message.find(L"Saves/x/Info.ini"), std::wstring::npos) << result.message;
+    EXPECT_NE(result.message.find(r.key), std::wstring::npos) << result.message;
   }
 }
 
@@ -307,7 +341,7 @@ TEST(InfoIni, ASaveCopiesTheScenarioAndSetsItsKeys) {
   EXPECT_NE(text.find("\r\n"), std::string::npos);
   // Read back into a game: the same state.
   vhtest::World w2;
-  applyInfoIni(back, *w2.game);
+  ASSERT_TRUE(applyInfoIni(back, *w2.game).ok());
   EXPECT_EQ(w2.game->turn, 3);
   EXPECT_EQ(w2.game->turnsLeft, 37);
   EXPECT_EQ(w2.game->date.month, 10);

@@ -87,8 +87,16 @@ TEST(LandUnitsFile, EveryColumnSurvivesAWriteAndARead) {
   EXPECT_EQ(h->remainingMonths, 6);
   EXPECT_EQ(h->spottedLevel, 6);
   EXPECT_EQ(h->actionPoints, 0);  // the harbour ignores the row's action points
-  EXPECT_EQ(h->experience, 0);    // and its experience
-  EXPECT_EQ(h->supply, 10);       // always full supply
+  // What a harbour gains in play comes back: experience, trench bonus, turns without supply,
+  // last place, the special move and the computer's ultimate target.
+  EXPECT_EQ(h->experience, 15);
+  EXPECT_EQ(h->trenchBonusMultiplier, 2);
+  EXPECT_EQ(h->turnsWithoutSupply, 0);
+  EXPECT_EQ(h->lastCol, 3);
+  EXPECT_EQ(h->lastRow, 4);
+  EXPECT_TRUE(h->specialMoveUsed);
+  EXPECT_EQ(h->aiUltimateTargetRow, 9);
+  EXPECT_EQ(h->supply, 10);  // always full supply
   EXPECT_EQ(h->commander, nullptr);
   // The unit's row comes back as it was read.
   std::string written = landUnitsText(w.model());
@@ -97,6 +105,9 @@ TEST(LandUnitsFile, EveryColumnSurvivesAWriteAndARead) {
   LandUnitList again;
   ASSERT_TRUE(readLandUnitsText(written, L"land_units.csv", again));
   EXPECT_EQ(dynamic_cast<cMulberry*>(again[1].get())->remainingMonths, 6);
+  // The harbour's row, once written, reads back to the same row: nothing is lost on the way.
+  w.model().landUnits = std::move(again);
+  EXPECT_EQ(landUnitsText(w.model()), written);
 }
 
 TEST(LandUnitsFile, HarbourMonthsOfMinusOneComeFromTheRules) {
@@ -441,6 +452,21 @@ TEST(AirshipAttacksFile, Utf16WithLfAndTextsEndAtTheFirstSemicolon) {
   ASSERT_EQ(w.country(1).pendingAirAttackReports.size(), 1u);
   EXPECT_EQ(w.country(1).pendingAirAttackReports[0], L"Cut");
   EXPECT_EQ(warnings.size(), 1u);
+}
+
+// Reading adds to the reports a country holds: the loader reads into a game without any, and
+// a written file read into such a game gives the same file again. (A harness that read every
+// input into one game doubled the lists with each round trip until it timed out.)
+TEST(AirshipAttacksFile, ReadingAddsToTheReportsThere) {
+  UnitWorld w(2);
+  w.country(1).pendingAirAttackReports = {L"Raid on Brest"};
+  w.country(2).pendingAirAttackReports = {L"One", L"Two"};
+  const std::string written = airshipAttacksText(w.model());
+  ASSERT_TRUE(readAirshipAttacksText(written, L"airship_attacks.csv", w.model(), nullptr));
+  EXPECT_EQ(w.country(2).pendingAirAttackReports.size(), 4u);
+  for (cCountry* c : pointers(w.model().countries)) c->pendingAirAttackReports.clear();
+  ASSERT_TRUE(readAirshipAttacksText(written, L"airship_attacks.csv", w.model(), nullptr));
+  EXPECT_EQ(airshipAttacksText(w.model()), written);
 }
 
 }  // namespace

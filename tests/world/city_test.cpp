@@ -333,6 +333,11 @@ TEST_P(CitiesFileErrors, NameFileAndLine) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, CitiesFileErrors,
                          ::testing::Values(BadCitiesCase{"#h\nA;x;2;0;1;1;1;0", L"Hex X"},
-                                           BadCitiesCase{"#h\nA;1;2;9;1;1;1;0", L"unknown city type 9"}));
+                                           BadCitiesCase{"#h\nA;1;2;9;1;1;1;0", L"unknown city type 9"},
+                                           // Beyond a float: once read as inf, written as "inf"
+                                           // and refused on reading it back.
+                                           BadCitiesCase{"#h\nA;1;2;0;1;2222222222222222222222222222222222"
+                                                         "22222222222222222222222222222224.000000;1;0",
+                                                         L"(Production Points): \"2222222222"}));
 
 }  // namespace

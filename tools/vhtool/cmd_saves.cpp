@@ -54,7 +54,7 @@ struct FolderGame {
       if (c == L'%') pattern += L'%';
     }
     pattern += L"\\%s";
-    game->loadInfoIni(pattern);
+    if (auto r = game->loadInfoIni(pattern); !r) return r.message;
     fs::path scenario = folder;
     if (!fs::exists(folder / "consts.ini") || !fs::exists(folder / "sea_edges.csv")) {
       std::wstring reason;
