@@ -191,6 +191,24 @@ class cCountry {
   void recalculateUnitsVisibility();
   void removeAiCoordinate(int column, int row);
 
+  // --- whole-country operations of the event script (country_events.cpp)
+  // Kills every land unit on the map, then sinks the ships carrying the country's land units.
+  void killAllLandUnits();
+  void killAllAirUnits();
+  void killAllNavalUnits();  // the ships outside the naval reserve
+  void unfreezeLandUnits();  // frozen land units get freeze time 0 and fresh action points
+  // Frozen land units get the freeze time; unfrozen ones stay so. No fresh action points.
+  void setFreezeTimeOfFrozenUnits(int turns);
+  // Fleets, ships with what they carry, and the naval reserve go to the new owner; an ID that
+  // names no country changes nothing.
+  void transferNavalUnitsTo(int newOwnerId);
+  // Air units go to the new owner; those on a hex whose controller is at war with it go to the
+  // reserve. An ID that names no country changes nothing.
+  void transferAirUnitsTo(int newOwnerId);
+  // Peace with everybody and no alliance, when at war with anyone: units standing on hexes held
+  // by the other side go to the reserve; with releaseHexes occupied hexes go back first.
+  void becomeNeutral(bool releaseHexes);
+
   // --- blocs and orientations
   bool isMemberOfBloc(int code) const;
   bool isAlliedWith(int countryId) const;
