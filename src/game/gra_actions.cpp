@@ -178,8 +178,13 @@ void cGra::unloadOrLand(cJednostkaMorska* ship, sHex& target) {
     if (!friendly) return;
     logLine(L"Player action: Unload / %s to (%i, %i)", cargo->name, static_cast<int>(target.column),
             static_cast<int>(target.row));
-    // Unloading onto a friendly shore comes with the sea transport; until then the cargo stays aboard.
-    logLine(L"Player action: unloading is not available");
+    if (ship->unloadTo(target.column, target.row, node->mainColumn, node->mainRow)) {
+      cargo->spottedLevel = SL_FULL;
+      ship->kill(false);
+    } else {
+      // A ship that is no transport keeps its unit aboard.
+      logLine(L"Player action: unloading refused");
+    }
   } else {
     const int current = temp.currentCountry ? temp.currentCountry->id : 0;
     const float f = friendlyNavySupport(current, node->id, nullptr, nullptr);
@@ -200,7 +205,9 @@ void cGra::unloadOrLand(cJednostkaMorska* ship, sHex& target) {
       addReport(report);
       failedLanding_ = report.text;
     } else {
-      logLine(L"Player action: amphibious landing is not available");
+      logLine(L"Player action: Amphibious landing / %s on (%i, %i)", cargo->name, static_cast<int>(target.column),
+              static_cast<int>(target.row));
+      cargo->amphibiousAssault(target.column, target.row);
     }
   }
   node->updateVisibilityFor(currentCountryId(), true);
@@ -501,7 +508,9 @@ void cGra::clickHex(sHex& hex, bool shift) {
   cUnit* chosen = gameScreenHooks().chosenReserveUnit ? gameScreenHooks().chosenReserveUnit() : nullptr;
   if ((mode == 1 || mode == 2 || mode == 3) && marked && chosen) {
     if (mode == 3) {
-      logLine(L"Player action: deploying a ship is not available");
+      logLine(L"Player action: Deploy / %s on (%i, %i)", chosen->name, col, row);
+      auto* ship = dynamic_cast<cJednostkaMorska*>(chosen);
+      if (ship && hex.seaNodeMarker != 0) ship->joinFleetAt(hex.seaNodeMarker);
     } else {
       logLine(L"Player action: Deploy / %s on (%i, %i)", chosen->name, col, row);
       chosen->spottedLevel = 6;
@@ -555,8 +564,25 @@ void cGra::clickHex(sHex& hex, bool shift) {
     return;
   }
   if (mode == 17 && fc.active) {
-    notAvailable(*this, L"Shore bombardment");
+    sCombatResult result;
+    bool fired = false;
+    if (marked && hex.isLand() && fc.firstFleet) {
+      logLine(L"Player action: Shore bombardment / %s on (%i, %i)", fc.firstFleet->name, col, row);
+      fired = fc.firstFleet->bombardShore(&hex, &result, false);
+      map->clearHighlights(HL_FLEET_TARGET, true);
+    }
+    if (fired) {
+      lastCombatResult = result;
+      if (getDelay(DELAY_HUMAN_COMBAT_RESULT) != 0.0f && gameScreenHooks().showCombatResult)
+        showCombatResult(result);
+      else
+        refreshTopDialog(DLG_FLEETS);
+    } else {
+      showReport(stringBase().getText("shore_bombardment_result_message_no_unit_or_missed"),
+                 stringBase().getText("shore_bombardment_result_title"));
+    }
     temp.resetSelection();
+    endAction(*this);
     return;
   }
   endAction(*this);

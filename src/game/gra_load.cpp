@@ -214,14 +214,12 @@ void cGra::collectNavalReserve() {
 }
 
 void cGra::embarkCarriedLandUnits() {
-  // The ship links were made when the ships were read; the carried units leave the map list.
-  for (auto& unit : landUnits) {
-    if (!unit->transporter) continue;
-    if (map->isInside(unit->col, unit->row) && map->getHex(unit->col, unit->row)->unit == unit.get())
-      map->getHex(unit->col, unit->row)->unit = nullptr;
-    seaTransportedUnits.push_back(std::move(unit));
-  }
-  std::erase(landUnits, nullptr);
+  // The ship links were made when the ships were read; the carried units leave the map list
+  // for the list of their ship's kind.
+  std::vector<cJednostkaLadowa*> carried;
+  for (cJednostkaLadowa* unit : pointers(landUnits))
+    if (unit->transporter) carried.push_back(unit);
+  for (cJednostkaLadowa* unit : carried) unit->attachToTransport();
 }
 
 void cGra::collectReserveUnits() {

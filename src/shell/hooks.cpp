@@ -27,6 +27,7 @@
 #include "shell/video.h"
 #include "shell/worker.h"
 #include "units/unit_draw.h"
+#include "units/unit_hooks.h"
 #include "world/model.h"
 #include "world/panel_view.h"
 
@@ -142,6 +143,9 @@ void installGameScreenHooks() {
   screen.hasTopDialog = [] {
     cDialog* top = cDialogStack::top();
     return top && !top->dialog.minimized;
+  };
+  unitScreenHooks().showTextDialog = [](std::wstring_view text, std::wstring_view title) {
+    cDialogStack::push(new cDialogTekstowy(std::wstring(text), std::wstring(title)), 0);
   };
 }
 

@@ -418,6 +418,22 @@ class cJednostkaLadowa : public cJednostka {  // NOLINT(cppcoreguidelines-specia
   // freezeTime = 0, then the new turn's action points.
   void unfreeze();
 
+  // The fleet's guns (its marked battleships and cruisers, or all with allShips) set the unit's
+  // shore-bombardment penalty, replacing the old one; reports and captions follow.
+  void sufferShoreBombardment(cFleet* fleet, sCombatResult* result, bool allShips);
+
+  // --- sea transport (sea_transport.cpp)
+  // The computer's embarking on a new ship of type 44 or 45 in a new fleet at the node; the
+  // owner pays the type's transport or invasion points. Null for another ship type.
+  cFleet* embark(int shipType, int seaNodeId, int aiOrder);
+  // After a load: aboard the ship of transporterIdFromFile, in the list of the ship's kind. A
+  // ship that is neither cargo nor amphibious ends the process; false when no ship has the ID.
+  bool attachToTransport();
+  // The human player's landing from its ship onto a hex the ship marked.
+  void amphibiousAssault(int column, int row);
+  // The computer's landing on the worker; true when the unit is ashore afterwards.
+  bool aiAmphibiousLanding(int column, int row);
+
   cJednostkaMorska* transporter = nullptr;
   int eventsEffect = 0;  // percent, set by scripted events
   int aiOrder = 0;       // eAIOrder of the computer opponent; 0 none
@@ -566,11 +582,57 @@ class cJednostkaMorska : public cUnit {  // NOLINT(cppcoreguidelines-special-mem
   // The ship object no longer exists afterwards.
   void kill(bool killCarried);
 
-  void addHp(int delta) { hp += delta; }
-  // hp raised to CarrierAirStrike/MinimumHealthPercentage of maxHp when below it.
-  void ensureMinimumHealth();
+  // hp = truncate(hp + delta), kept within 0..maxHp.
+  void addHp(float delta);
   // The ship's attack value: the mean of its type's damage range times its technology factor.
   float getAttackValue() const;
+
+  // --- naval combat values (ship_values.cpp); constants from the owner's copy
+  // The owner's submarine level for a submarine, its navy level for every other ship.
+  int getTechLevel() const;
+  // The sea-transport points this ship sinks of a convoy (its type's convoy range).
+  int rollDamage() const;
+  // hp raised to CarrierAirStrike/MinimumHealthPercentage of maxHp when below it.
+  void ensureMinimumHealth();
+  // A new battle turn: may fire again, not kept; carriers too weak to launch and transports never fire.
+  void resetStrikeFlags();
+  int getTurnsAtSea() const;  // the game's turn minus lastTurnInPort
+  // At sea longer than the fleet's formation allows without penalty; never outside a fleet.
+  bool isOnLongCruise() const;
+  // Sea zones beyond the formation's free distance to the nearest friendly port; 0 outside a fleet.
+  int getExcessPortDistance() const;
+  int getHitChance() const;  // percent
+  bool rollTechCheck() const;
+  int getDetectingAbility() const;
+  // The ship looks into the node (an existing ID): every ship there is seen; recon is done.
+  void reconSeaNode(int seaNodeId, int unused = 0);
+  // A carrier's or a raiding submarine's attack on a random enemy ship at its node before the
+  // sea battles. True when it found a target; *outText gets the outcome (or "wait...").
+  bool trySurpriseAttack(std::wstring* outText);
+
+  // --- fleets (ship_fleets.cpp)
+  // An event's placement of a reserve ship: into the owner's last fleet at the node (moved or
+  // not), else a new fleet there. A node ID the graph lacks logs a warning and changes nothing.
+  void assignToSeaNode(int seaNodeId);
+  // Deployment: into the owner's last fleet at the node that has not moved, else a new unmoved
+  // fleet; then the owner's view of every node is recomputed.
+  void joinFleetAt(int seaNodeId);
+  // The fleet's reconnaissance: the hexes within the owner's aircraft level of the target are
+  // seen, and unseen units on them are spotted.
+  void reconHex(sHex* target);
+
+  // --- sea transport (sea_transport.cpp)
+  // Puts the unit aboard ashore on (column, row), supplied from the port city on (portColumn,
+  // portRow); a cargo ship gives its owner the transport points back. False, with the unit still
+  // aboard, without cargo or for a ship that is no transport: the caller decides what follows.
+  // The caller removes the emptied ship.
+  bool unloadTo(int column, int row, int portColumn, int portRow);
+  // The computer's unloading at the fleet's port: the port hex or its first free friendly
+  // neighbour. With testOnly only whether such a hex exists.
+  bool aiUnloadTo(bool testOnly);
+  // Hexes the unit aboard may go ashore on (an enemy coast of the sea zone for an amphibious
+  // ship; the free friendly port hex and its neighbours in a port); with mark they get HL_DEPLOY.
+  int markLandingHexes(bool mark);
 
   int fleetIdFromFile = -1;
   cFleet* fleet = nullptr;

@@ -8,6 +8,7 @@
 #include "base/helpers.h"
 #include "base/log.h"
 #include "base/record_table.h"
+#include "base/sound_bank.h"
 #include "base/string_base.h"
 #include "base/text.h"
 #include "countries/country.h"
@@ -352,6 +353,16 @@ int cFleet::markShoreBombardmentTargets(bool mark) {
     ++count;
   });
   return count;
+}
+
+bool cFleet::bombardShore(sHex* hex, sCombatResult* result, bool allShips) {
+  playSoundEffect(kSoundShoreBombardment);
+  auto* unit = hex && hex->unit && hex->unit->category == UC_LAND ? dynamic_cast<cJednostkaLadowa*>(hex->unit)
+                                                                   : nullptr;
+  if (!unit || unit->shoreBombardmentEffect != 0.0f || !countriesAtWar(unit->ownerId, ownerId)) return false;
+  unit->sufferShoreBombardment(this, result, allShips);
+  for (cJednostkaMorska* s : ships) s->shoreBombardmentDone = true;
+  return true;
 }
 
 int cFleet::markReconHexes(bool mark) {

@@ -58,6 +58,9 @@ class cFleet {
 
   int markAttackTargets(bool mark);
   int markShoreBombardmentTargets(bool mark);
+  // Fires on the land unit of the hex when it is at war with the owner and not yet bombarded this
+  // impulse; every ship of the fleet has then bombarded. False when nothing was fired on.
+  bool bombardShore(sHex* hex, sCombatResult* result, bool allShips);
   int markReconHexes(bool mark);
 
   int ownerId = 0;

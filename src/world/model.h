@@ -100,6 +100,8 @@ class iModelHost {
   virtual bool hostShowInformation(std::wstring_view /*body*/, std::wstring_view /*title*/, int /*layout*/) {
     return true;
   }
+  // The game's turn counter.
+  virtual int hostTurn() const { return 0; }
 };
 
 class cModel {
@@ -220,6 +222,8 @@ class cModel {
   void changeEffectivityOfAllUnits(int countryId, int allianceOrder, int delta);
   void changeEffectivityInArea(int col1, int row1, int col2, int row2, int allianceOrder, int delta);
 
+  // The game's turn counter through the host (0 without one).
+  int turnNumber() const { return host_ ? host_->hostTurn() : 0; }
   // The game state through the host (0 without one).
   int gameState() const { return host_ ? host_->getGameState() : 0; }
   void changeGameState(int state) {
