@@ -163,7 +163,8 @@ std::span<const LandCol> landColumns() {
       LandCol::member<&U::col>(L"Hex X"),
       LandCol::member<&U::row>(L"Hex Y"),
       typeColumn<U, sNoWriteContext>(L"Type"),
-      LandCol::member<&U::level>(L"Level (1-5)"),
+      // The level picks an entry of the per-level rule tables: one outside them refuses the row.
+      LandCol::member<&U::level>(L"Level (1-5)").only(1, 5),
       LandCol::custom(
           L"Current strength (1-100)", eCsvType::Int,
           [](U& u, const sCsvValue& v) { u.strengthValue = static_cast<int>(v.integer); },
@@ -272,7 +273,8 @@ std::span<const AirCol> airColumns() {
       AirCol::member<&U::col>(L"Hex X"),
       AirCol::member<&U::row>(L"Hex Y"),
       typeColumn<U, sNoWriteContext>(L"Type"),
-      AirCol::member<&U::level>(L"Level (1-5)"),
+      // The level picks an entry of the per-level rule tables: one outside them refuses the row.
+      AirCol::member<&U::level>(L"Level (1-5)").only(1, 5),
       AirCol::member<&U::strengthValue>(L"Strength"),
       commanderColumn<U, sNoWriteContext>(L"Commander ID (-1 = no commander assigned)"),
       AirCol::member<&U::attacked>(L"Attacked [0=false 1=true]"),
