@@ -358,7 +358,7 @@ int cFleet::markShoreBombardmentTargets(bool mark) {
 bool cFleet::bombardShore(sHex* hex, sCombatResult* result, bool allShips) {
   playSoundEffect(kSoundShoreBombardment);
   auto* unit = hex && hex->unit && hex->unit->category == UC_LAND ? dynamic_cast<cJednostkaLadowa*>(hex->unit)
-                                                                   : nullptr;
+                                                                  : nullptr;
   if (!unit || unit->shoreBombardmentEffect != 0.0f || !countriesAtWar(unit->ownerId, ownerId)) return false;
   unit->sufferShoreBombardment(this, result, allShips);
   for (cJednostkaMorska* s : ships) s->shoreBombardmentDone = true;
@@ -426,6 +426,13 @@ std::string fleetsText(const std::vector<std::unique_ptr<cFleet>>& fleets) {
   std::wstring out = L"#Fleets\r\n" + csvHeaderLine(columns);
   for (const auto& f : fleets) out += L"\r\n" + writeCsvRow(columns, *f);
   return toCp1252(out);
+}
+
+// The convoy losses the whole fleet inflicts: one roll per ship.
+int cFleet::rollDamage() const {
+  int sum = 0;
+  for (const cJednostkaMorska* s : ships) sum += s->rollDamage();
+  return sum;
 }
 
 }  // namespace vh
