@@ -186,6 +186,12 @@ int cCountry::getTechLevel(int branch) const {
 }
 
 void cCountry::setTechLevel(int branch, int level) {
+  // The levels index the rule tables: one outside them is refused where it enters, as the
+  // countries reader refuses it.
+  if (level < 0 || level > kMaxTechLevel) {
+    logLine(L"Technology level %i of branch %i refused for %s (0 to %i)", level, branch, name, kMaxTechLevel);
+    return;
+  }
   if (branch >= 0 && branch < kTechBranches) techLevels[branch] = level;
 }
 
@@ -252,9 +258,9 @@ void cCountry::clearTurnDiplomacyFlags() {
 }
 
 int cCountry::getMonthsToNextDoctrineLevel() const {
-  int level = techLevels[TB_LAND_DOCTRINE];
-  if (level >= 5) return -1;
-  return level >= 0 ? doctrineMonths[level] : doctrineMonths[0];
+  int level = techLevels[TB_LAND_DOCTRINE];  // 0..5, checked by the countries reader
+  if (level >= kMaxTechLevel) return -1;
+  return doctrineMonths[level];
 }
 
 bool cCountry::isCityInAiList(const cCity* city) const {

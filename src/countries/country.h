@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "countries/ai_data.h"
@@ -175,21 +176,68 @@ class cCountry {
   // The end of every impulse clears the per-turn diplomatic marks (elections stay done).
   void clearTurnDiplomacyFlags();
   // --- the end-of-turn rules of the country, each with the title and body of its report
+  // The month's production of the cities the country holds, scaled by civil order, war economy
+  // and (for a human player) difficulty.
   void collectProduction(std::wstring& title, std::wstring& body);
+  // The month's upkeep of the land and air units, on the map and in the reserve; PP may go
+  // below 0. The form without texts makes no report.
   void payUnitUpkeep(std::wstring& title, std::wstring& body);
+  void payUnitUpkeep();
+  // The month's dice for each researched branch; at the top nuclear level a bomb a month.
   void advanceResearch(std::wstring& title, std::wstring& body);
+  // One month off every doctrine counter; a counter run out raises the doctrine level, and a
+  // human player is told in a dialog that the worker waits for without the application lock.
   void advanceDoctrine();
-  // Carries out a surrender: the country leaves the game with its units and convoys.
+  // Carries out a surrender: the country that dealt the largest share of its losses annexes
+  // its hexes; its units, ships, commander links and one convoy go; peace with all; inactive.
   void surrender(std::wstring& title, std::wstring& body);
-  // The army size (units on the map and in the reserve) and its upkeep level.
+  // The army size (strength of the land units on the map weighted by type) and its upkeep
+  // level 0..5 against UpkeepCost/MaximumSupportedSizeOfArmy.
   void updateArmySize();
   // Adds the invasion cost of every land unit aboard the country's amphibious ships to its AIP.
   void countAmphibiousPointsInUse();
+  // Sea-transport points free, on convoys and aboard the country's cargo ships.
+  int getTotalSeaTransportPoints() const;
+  // Units by statistics slot (0..15) and by type (16..31): first on the map or aboard, second
+  // in reserve. Types without a slot (the artificial harbour) are not counted.
+  void countUnits(std::array<std::pair<int, int>, 32>& out) const;
+
+  // --- air cover (country_air.cpp)
+  // The fighters' intercept range of the country (hexes).
+  int getFighterInterceptRange() const;
+  // Strength of the fighters of the country and its allies within intercept range of the hex.
+  int sumInterceptorStrength(int column, int row) const;
+  // Enemy fighters in range over land; enemy carriers anywhere over a sea-zone hex; else 0.
+  int sumEnemyAirDefence(int column, int row) const;
+  // Cover / defence; -1 when the enemy has no defence there.
+  float getAirSuperiorityRatio(int column, int row) const;
+  // The unit that intercepts an attack on the hex: an own or allied fighter over land, an
+  // enemy carrier of the hex's sea zone over water; null when none qualifies.
+  cUnit* findBestInterceptor(int column, int row) const;
   int getMonthsToNextDoctrineLevel() const;
   bool isCityInAiList(const cCity* city) const;
-  // The country's units spot around them again (after a fog-of-war reset).
+  // The spotted levels of every land and air unit as this country sees them (turn start,
+  // after loading), and the sea graph's naval visibility for it.
   void recalculateUnitsVisibility();
   void removeAiCoordinate(int column, int row);
+
+  // --- whole-country operations of the event script (country_events.cpp)
+  // Kills every land unit on the map, then sinks the ships carrying the country's land units.
+  void killAllLandUnits();
+  void killAllAirUnits();
+  void killAllNavalUnits();  // the ships outside the naval reserve
+  void unfreezeLandUnits();  // frozen land units get freeze time 0 and fresh action points
+  // Frozen land units get the freeze time; unfrozen ones stay so. No fresh action points.
+  void setFreezeTimeOfFrozenUnits(int turns);
+  // Fleets, ships with what they carry, and the naval reserve go to the new owner; an ID that
+  // names no country changes nothing.
+  void transferNavalUnitsTo(int newOwnerId);
+  // Air units go to the new owner; those on a hex whose controller is at war with it go to the
+  // reserve. An ID that names no country changes nothing.
+  void transferAirUnitsTo(int newOwnerId);
+  // Peace with everybody and no alliance, when at war with anyone: units standing on hexes held
+  // by the other side go to the reserve; with releaseHexes occupied hexes go back first.
+  void becomeNeutral(bool releaseHexes);
 
   // --- blocs and orientations
   bool isMemberOfBloc(int code) const;
@@ -221,6 +269,17 @@ class cCountry {
   // Moves the orientation one step toward the initiator's after a successful coup.
   void shiftOrientationAfterCoup(int initiatorOrientation);
 };
+
+// The units of the list that the country owns, appended in list order.
+template <class T>
+void collectCountryUnits(std::vector<T*>& out, const std::vector<std::unique_ptr<T>>& list, int countryId) {
+  for (const auto& u : list)
+    if (u && u->ownerId == countryId) out.push_back(u.get());
+}
+
+// The highest level of a technology branch and of the land-warfare doctrine that the tables
+// indexed by level (the air-range multipliers, the doctrine counters) hold.
+inline constexpr int kMaxTechLevel = 5;
 
 // Bloc helpers on plain codes.
 inline int allianceBloc(int code) {

@@ -1,4 +1,7 @@
-// What the start of a country's turn asks of the country: its units' view of the map.
+// What the start of a country's turn asks of the country: its view of the units on the map.
+#include <algorithm>
+
+#include "base/log.h"
 #include "countries/country.h"
 #include "units/unit.h"
 #include "world/model.h"
@@ -6,14 +9,35 @@
 namespace vh {
 
 void cCountry::recalculateUnitsVisibility() {
+  logLine(L"Recalculating units visibility");
   cModel* game = gModel();
   if (!game) return;
-  // Each unit sees its own hex and the hexes next to it until the unit types give recon ranges.
-  auto spot = [&](const cUnit* u) {
-    if (u->ownerId == id && u->isOnMap()) game->temp.discoverHexesInRange(u->col, u->row, 1, 3);
-  };
-  for (const auto& u : game->landUnits) spot(u.get());
-  for (const auto& u : game->airUnits) spot(u.get());
+  if (fogOfWarRange() == 0) {
+    for (cUnit* u : pointers(game->landUnits))
+      if (u->isOnMap()) u->spottedLevel = SL_FULL;
+    for (cUnit* u : pointers(game->airUnits)) u->spottedLevel = SL_FULL;
+  } else {
+    for (cUnit* u : pointers(game->landUnits)) u->spottedLevel = SL_NOT_SEEN;
+    for (cUnit* u : pointers(game->airUnits)) u->spottedLevel = SL_NOT_SEEN;
+    auto ownSight = [&](cUnit* u) {
+      if (u->ownerId != id && !isAlliedWith(u->ownerId)) return;
+      u->spottedLevel = SL_FULL;
+      u->spotAround(false);
+    };
+    for (cUnit* u : pointers(game->landUnits)) ownSight(u);
+    for (cUnit* u : pointers(game->airUnits)) ownSight(u);
+    // The remembered sightings are looked up from the live lists: a remembered unit that has
+    // died since is simply not met.
+    auto remembered = [&](cUnit* u) {
+      auto it = spottedEnemies.find(u);
+      if (it != spottedEnemies.end()) u->spottedLevel = std::max(u->spottedLevel, it->second);
+    };
+    if (!spottedEnemies.empty()) {
+      for (cUnit* u : pointers(game->landUnits)) remembered(u);
+      for (cUnit* u : pointers(game->airUnits)) remembered(u);
+    }
+  }
+  game->seaGraph.updateAllVisibility(id, false);
 }
 
 }  // namespace vh

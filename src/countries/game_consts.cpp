@@ -208,6 +208,24 @@ std::vector<uint32_t> listWords(int type, std::wstring_view text) {
   return w;
 }
 
+// The constants whose values index tables of fixed size, with the indices those tables have.
+struct sIndexRange {
+  int slot;
+  const char* section;
+  const char* key;
+  int low, high;
+};
+constexpr int kTopLevel = 5;  // the air-range multipliers and the doctrine counters hold five levels
+constexpr sIndexRange kIndexRanges[] = {
+    {kSlot_Technology_InfantryMaxLevel, "Technology", "InfantryMaxLevel", 0, kTopLevel},
+    {kSlot_Technology_TanksMaxLevel, "Technology", "TanksMaxLevel", 0, kTopLevel},
+    {kSlot_Technology_AircraftsMaxLevel, "Technology", "AircraftsMaxLevel", 0, kTopLevel},
+    {kSlot_Technology_SubsMaxLevel, "Technology", "SubsMaxLevel", 0, kTopLevel},
+    {kSlot_Technology_NavalMaxLevel, "Technology", "NavalMaxLevel", 0, kTopLevel},
+    {kSlot_Technology_NuclearMaxLevel, "Technology", "NuclearMaxLevel", 0, kTopLevel},
+    {kSlot_SupplyLevels_MaximumSupply, "SupplyLevels", "MaximumSupply", 0, kSupplyLevels - 1},
+};
+
 struct Reader {
   sGameConsts& c;
   cIniFile& ini;
@@ -357,6 +375,21 @@ sLoadResult sGameConsts::load(const fs::path& folder, const std::wstring* countr
   for (size_t i = 0; i < table.size(); ++i)
     if (table[i].flags & LATE) r.read(table[i], paths[i]);
 
+  // Values that index the rule tables (a technology level can rise to its branch's maximum;
+  // a unit's supply to the maximum supply): one outside the tables is refused, naming the file
+  // and the key, and the value held before stays (the global one, or the bound).
+  sLoadResult refused = sLoadResult::success();
+  for (const sIndexRange& r : kIndexRanges) {
+    if (isUninitialised(r.slot)) continue;  // reported below with the other missing values
+    const int v = getInt(r.slot);
+    if (v >= r.low && v <= r.high) continue;
+    std::wstring line = wformat(L"ERROR: %s: %S/%S = %i is outside %i to %i", pathToWide(*file), r.section,
+                                r.key, v, r.low, r.high);
+    logLine(L"%s", line);
+    if (refused) refused = sLoadResult::malformed(line);
+    setInt(r.slot, global ? global->getInt(r.slot) : std::clamp(v, r.low, r.high));
+  }
+
   if (countryName) {
     differs = 0;
     if (global) {
@@ -372,7 +405,7 @@ sLoadResult sGameConsts::load(const fs::path& folder, const std::wstring* countr
   if (consoleLog().isEnabled())  // a file short of most keys gives hundreds of lines
     for (int slot : uninitialisedSlots())
       logLine(L"ERROR: Uninitialized constant of %s on offset %d", ownerName(countryName), slot);
-  return sLoadResult::success();
+  return refused;
 }
 
 std::vector<int> sGameConsts::uninitialisedSlots() const {

@@ -68,13 +68,16 @@ std::span<const Col> countryColumns() {
             v.integer = (w.pbem ? c.pbemPlayerId != 0 : c.isHumanControlled()) ? 1 : 0;
             return v;
           }),
-      Col::element<&cCountry::techLevels, TB_ARTILLERY>(L"Artillery"),
-      Col::element<&cCountry::techLevels, TB_TANKS>(L"Tanks"),
-      Col::element<&cCountry::techLevels, TB_LAND_DOCTRINE>(L"Land warfer doctrine (0-5)"),  // sic
-      Col::element<&cCountry::techLevels, TB_AIRCRAFT>(L"Aircraft"),
-      Col::element<&cCountry::techLevels, TB_SUBMARINES>(L"Subs"),
-      Col::element<&cCountry::techLevels, TB_NAVY>(L"Navy"),
-      Col::element<&cCountry::techLevels, TB_NUKES>(L"Nukes"),
+      // The levels index the rule tables of five levels (the doctrine also its month counters):
+      // a level outside them refuses the row.
+      Col::element<&cCountry::techLevels, TB_ARTILLERY>(L"Artillery").only(0, kMaxTechLevel),
+      Col::element<&cCountry::techLevels, TB_TANKS>(L"Tanks").only(0, kMaxTechLevel),
+      Col::element<&cCountry::techLevels, TB_LAND_DOCTRINE>(L"Land warfer doctrine (0-5)")
+          .only(0, kMaxTechLevel),  // sic
+      Col::element<&cCountry::techLevels, TB_AIRCRAFT>(L"Aircraft").only(0, kMaxTechLevel),
+      Col::element<&cCountry::techLevels, TB_SUBMARINES>(L"Subs").only(0, kMaxTechLevel),
+      Col::element<&cCountry::techLevels, TB_NAVY>(L"Navy").only(0, kMaxTechLevel),
+      Col::element<&cCountry::techLevels, TB_NUKES>(L"Nukes").only(0, kMaxTechLevel),
       Col::member<&cCountry::productionPoints>(L"PPs"),
       Col::member<&cCountry::diplomacyPoints>(L"DPs"),
       Col::member<&cCountry::strategicMovePoints>(L"SMPs"),

@@ -257,6 +257,7 @@ class cGra : public cModel, private iModelHost {
                       float delayMs) override;
   void hostWaitBeforeAiAction() override;
   void hostWaitAfterAiAction() override;
+  bool hostShowInformation(std::wstring_view body, std::wstring_view title, int layout) override;
   int hostTurn() const override { return turn; }
   // The map with its units and captions (the map's own render draws them through its hooks).
   void renderMapLayer(float elapsed);

@@ -20,6 +20,7 @@
 #include "platform/messages.h"
 #include "units/unit.h"
 #include "world/assault_plan.h"
+#include "world/city.h"
 #include "world/combat_result.h"
 #include "world/fleet.h"
 #include "world/hex.h"
@@ -255,9 +256,28 @@ void cGra::clickHex(sHex& hex, bool shift) {
     if (mode == 11 && (acting || fc.active)) {
       map->clearHighlights(0xFFFFBFFEu, true);
       logLine(L"Player action: Recon on (%i, %i)", col, row);
-      logLine(L"Player action: reconnaissance is not available");
-      if (acting && !fc.active) reselectActing();
-      if (fc.active) refreshTopDialog(DLG_FLEETS);
+      if (acting && !fc.active) {
+        // An intercepted unit may not survive: its hex is selected again by position.
+        const int actingCol = acting->col, actingRow = acting->row;
+        if (auto* air = dynamic_cast<cJednostkaLotnicza*>(acting)) {
+          sCombatResult result;
+          if (hex.isLand()) {
+            air->recon(col, row, &result);
+            // A port city's node is looked into too, unless the mission ended in a loss.
+            const int node = hex.city && hex.city->isPort() ? seaGraph.findNodeAtHex(col, row) : -1;
+            if (!result.attackerUnitDestroyed && !result.defenderDestroyed && node > 0)
+              air->reconSeaNode(node, &result);
+          } else {
+            air->reconSeaNode(hex.seaZoneId, &result);
+          }
+          lastCombatResult = result;
+        }
+        temp.selectHex(actingCol, actingRow);
+      } else {
+        // The ships' own reconnaissance comes with the naval rules.
+        logLine(L"Player action: ship reconnaissance is not available");
+        refreshTopDialog(DLG_FLEETS);
+      }
       refreshPanel(PANEL_UNIT);
       endAction(*this);
       mode = 0;
@@ -265,17 +285,55 @@ void cGra::clickHex(sHex& hex, bool shift) {
       logLine(L"Player action: Airborne assault / %s on (%i, %i)", acting->name, col, row);
       notAvailable(*this, L"Airborne assault");
       return;
-    } else if (mode == 8 && (acting || fc.active)) {
-      map->clearHighlights(0xFFFFBFFEu, true);
-      notAvailable(*this, L"Air strike");
-      return;
-    } else if (mode == 9 && acting) {
-      map->clearHighlights(0xFFFFFFFEu, true);
-      notAvailable(*this, L"Air fight");
+    } else if ((mode == 8 || mode == 9) && (acting || fc.active) && (mode == 8 || acting)) {
+      map->clearHighlights(mode == 8 ? 0xFFFFBFFEu : 0xFFFFFFFEu, true);
+      cUnit* attacker = fc.active ? static_cast<cUnit*>(fc.firstShip) : acting;
+      const int actingCol = acting ? acting->col : -1, actingRow = acting ? acting->row : -1;
+      sCombatResult result;
+      if (mode == 8) {
+        logLine(L"Player action: Air strike / %s on (%i, %i)", attacker ? attacker->name : std::wstring(),
+                col, row);
+        if (attacker) hex.airStrike(&result, attacker);
+      } else {
+        logLine(L"Player action: Air fight / %s on (%i, %i)", attacker ? attacker->name : std::wstring(), col,
+                row);
+        if (auto* target = dynamic_cast<cJednostkaLotnicza*>(hex.unit); target && attacker)
+          target->airFight(&result, attacker, &hex);
+      }
+      lastCombatResult = result;
+      showCombatResult(result);
+      if (fc.active) {
+        refreshTopDialog(DLG_FLEETS);
+        refreshPanel(PANEL_UNIT);
+        endAction(*this);
+        return;
+      }
+      // A unit destroyed in the strike or the fight is gone: its hex is selected, nothing more.
+      temp.selectHex(actingCol, actingRow);
+      refreshPanel(PANEL_UNIT);
+      auto* again = result.attackerUnitDestroyed ? nullptr : dynamic_cast<cJednostka*>(acting);
+      if (again && mode == 8 && again->getBombardmentHint(nullptr)) {
+        again->markBombardmentTargets(true);
+        return;
+      }
+      auto* fighter = dynamic_cast<cJednostkaLotnicza*>(again);
+      if (fighter && mode == 9 && fighter->getAirFightHint(nullptr)) {
+        fighter->markAirFightTargets(true);
+        return;
+      }
+      endAction(*this);
       return;
     } else if (mode == 10 && acting) {
       logLine(L"Player action: Nuclear bombardment / %s on (%i, %i)", acting->name, col, row);
-      notAvailable(*this, L"Nuclear strike");
+      sCombatResult result;
+      if (auto* bomber = dynamic_cast<cJednostkaLotnicza*>(acting)) bomber->nuclearStrike(&hex, &result);
+      refreshPanel(PANEL_UNIT);
+      lastCombatResult = result;
+      showCombatResult(result);
+      map->clearHighlights(0xFFFFFFFEu, true);
+      if (!fc.active) reselectActing();
+      refreshPanel(PANEL_UNIT);
+      endAction(*this);
       return;
     } else if (acting && (mode == 12 || mode == 22)) {
       if (mode == 22) map->clearHighlights(0xFFFFFFFEu, true);

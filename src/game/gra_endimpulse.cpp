@@ -130,7 +130,8 @@ void cGra::endImpulse(bool full) {
     if (threadStopRequested()) return;
     step([&] { calculateProduction(); });
     step([&] { calculateUpkeep(); });
-    step([&] { calculateResearch(); });
+    calculateResearch();  // takes the lock per country: the doctrine dialog is waited for without it
+    if (threadStopRequested()) return;
     checkEvents();
     if (threadStopRequested()) return;
     if (playByEmail)

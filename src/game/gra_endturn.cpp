@@ -56,6 +56,25 @@ bool cGra::showTextDialog(std::wstring_view body, std::wstring_view title, int k
   return showWorkerDialog(make ? make(body, title, kind) : nullptr, enterLine, leaveLine, waitLine);
 }
 
+bool cGra::hostShowInformation(std::wstring_view body, std::wstring_view title, int layout) {
+  const sGameHooks& hooks = gameHooks();
+  // Every information text is a text dialog of the information layout (the kind -1 of the
+  // plain messages); without the dialogs layer (tools) nothing is shown.
+  static_cast<void>(layout);
+  if (!hooks.makeTextDialog || !hooks.pushModal) return !threadStopRequested();
+  std::unique_ptr<iModalDialog> dialog = hooks.makeTextDialog(body, title, -1);
+  if (!dialog) return !threadStopRequested();
+  const iModalDialog* shown = dialog.get();
+  enterAppLock("panstwo", 1719);
+  hooks.pushModal(std::move(dialog), 0);
+  leaveAppLock("panstwo", 1728);
+  // The main thread draws and closes the dialog: only the worker waits, and never while it
+  // holds the application lock (a caller's step hold is let go for the wait).
+  if (!hooks.onWorkerThread || !hooks.onWorkerThread() || !hooks.waitUntilClosed) return true;
+  AppLockReleaseForWait release;
+  return hooks.waitUntilClosed(shown);
+}
+
 cCountry* cGra::findNewAllianceLeader(int allianceCode) {
   logLine(formatText("determining_new_leader_of_alliance_%i", allianceCode));
   int member = allianceCode > 3 ? allianceCode - 3 : allianceCode;
@@ -169,12 +188,17 @@ void cGra::calculateUpkeep() {
 void cGra::calculateResearch() {
   logLine(L"CALCULATING RESEARCH...");
   for (cCountry* c : pointers(countries)) {
-    if (!takesPart(c)) continue;
-    c->addDiplomacyPoints(c->dpGrowthPerMonth);
-    std::wstring title, body;
-    c->advanceResearch(title, body);
-    addReportTo(*this, RT_RESEARCH, c->id, formatText("report_research_main_content", body));
+    {
+      AppLockGuard lock(nullptr, 0);
+      if (!takesPart(c)) continue;
+      c->addDiplomacyPoints(c->dpGrowthPerMonth);
+      std::wstring title, body;
+      c->advanceResearch(title, body);
+      addReportTo(*this, RT_RESEARCH, c->id, formatText("report_research_main_content", body));
+    }
+    // Its own steps: a new level's dialog is waited for outside the lock.
     c->advanceDoctrine();
+    if (threadStopRequested()) return;
   }
   logLine(L"CALCULATING RESEARCH FINISHED");
 }

@@ -200,6 +200,13 @@ void installShellHooks() {
   game.openScenarioSettingsMenu = openScenarioSettingsMenu;
   game.returnToMainMenuWithError = returnToMainMenuWithError;
   game.openPauseMenu = openPauseMenu;
+  // The worker's information texts (surrenders, sieges, events, a new doctrine level): text
+  // dialogs of the information layout that the worker pushes and waits for.
+  game.makeTextDialog = [](std::wstring_view body, std::wstring_view title,
+                           int /*kind*/) -> std::unique_ptr<iModalDialog> {
+    return std::make_unique<cDialogTekstowy>(std::wstring(body), std::wstring(title),
+                                             cDialogTekstowy::kInfoLayout);
+  };
   game.pushTextDialog = [](std::wstring_view text, std::wstring_view title, int layout) {
     cDialogStack::push(new cDialogTekstowy(std::wstring(text), std::wstring(title), layout), 0);
   };

@@ -186,6 +186,11 @@ class cUnit {  // NOLINT(cppcoreguidelines-special-member-functions)
   float getCommanderInfluenceFactor() const;
   // The ship's naval kind name, else the type's text.
   std::wstring getNavalKindName() const;
+  // Commander rolls of air and naval combat (air_combat.cpp): the attached commander, else the
+  // one in range; without either false and 0, and no draw.
+  bool rollAvoidAirDamage() const;
+  bool rollDoubleDamage() const;
+  int getShipHitBonus() const;
 
   // --- spotting (unit_spotting.cpp)
   bool isFullySpotted() const { return spottedLevel == SL_SHORT_FULL || spottedLevel == SL_FULL; }
@@ -386,6 +391,12 @@ class cJednostkaLadowa : public cJednostka {  // NOLINT(cppcoreguidelines-specia
 
   // The kill of a unit whose caller walks the on-map list and erases the entry itself.
   void killNotOnMap();
+  // Drops the unit on (col, row) (airborne.cpp): report receives the text for the caller to
+  // show, landed whether the unit is on the hex afterwards. A unit that did not land stays where
+  // it was for the caller to remove.
+  void airborneAssault(int col, int row, std::wstring* report, bool* landed);
+  // Onto the hex: controller change on an enemy hex, one action point, spotting around.
+  void landOnHex(int col, int row);
 
   // --- computer moves (unit_moves.cpp). They run on the worker without the application lock:
   // each takes it for its own step and waits for the main thread's animation without it.
@@ -535,6 +546,19 @@ class cJednostkaLotnicza : public cJednostka {  // NOLINT(cppcoreguidelines-spec
   bool aiRebaseTo(int column, int row);  // false when the worker was told to stop meanwhile
   void aiListRebaseHexes(std::vector<sRebaseCandidate>& out, iRebaseScorer* scorer) const;
   bool aiLevelUp();  // as the land unit's
+
+  // Air combat (air_combat.cpp). This unit defends against an air unit or a carrier; the
+  // target hex of the air-strike path is not used.
+  void airFight(sCombatResult* result, cUnit* attacker, sHex* target = nullptr);
+  // The weakest enemy air unit of the type within the attack range; null when none.
+  cJednostka* aiFindWeakestTarget(int unitType) const;
+  // Missions (air_missions.cpp). Reconnaissance of the area around a hex and of a sea zone
+  // (its 1-based node ID); each spends an action point and may be intercepted.
+  void recon(int col, int row, sCombatResult* result);
+  void reconSeaNode(int seaNodeId, sCombatResult* result);
+  // Destroys every unit in range but this one, hits the cities and raises social unrest. It
+  // spends no action points; its caller does.
+  void nuclearStrike(sHex* target, sCombatResult* result);
 
   bool interceptionLocked = false;  // the player keeps the unit out of interceptions
   bool airReconDone = false;

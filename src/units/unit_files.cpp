@@ -12,6 +12,7 @@
 #include "base/string_base.h"
 #include "base/text.h"
 #include "countries/country.h"
+#include "countries/game_consts.h"
 #include "units/commander.h"
 #include "units/unit.h"
 #include "world/fleet.h"
@@ -162,7 +163,8 @@ std::span<const LandCol> landColumns() {
       LandCol::member<&U::col>(L"Hex X"),
       LandCol::member<&U::row>(L"Hex Y"),
       typeColumn<U, sNoWriteContext>(L"Type"),
-      LandCol::member<&U::level>(L"Level (1-5)"),
+      // The level picks an entry of the per-level rule tables: one outside them refuses the row.
+      LandCol::member<&U::level>(L"Level (1-5)").only(1, 5),
       LandCol::custom(
           L"Current strength (1-100)", eCsvType::Int,
           [](U& u, const sCsvValue& v) { u.strengthValue = static_cast<int>(v.integer); },
@@ -188,7 +190,8 @@ std::span<const LandCol> landColumns() {
       LandCol::member<&U::aiTargetRow>(L"AI - targetY"),
       LandCol::member<&U::aiUltimateTargetCol>(L"AI- ultimate target X"),
       LandCol::member<&U::aiUltimateTargetRow>(L"AI - ultimate targetY"),
-      LandCol::member<&U::supply>(L"Supply"),
+      // The supply level picks a row of the supply tables: one outside them refuses the row.
+      LandCol::member<&U::supply>(L"Supply").only(0, kSupplyLevels - 1),
       LandCol::member<&U::eventsEffect>(L"EventsEffect"),
       LandCol::member<&U::turnsSinceParadrop>(L"Number of turns from last paradrop"),
       // Only a harbour keeps months; the reader's template is a harbour, so it holds them too.
@@ -280,7 +283,8 @@ std::span<const AirCol> airColumns() {
       AirCol::member<&U::col>(L"Hex X"),
       AirCol::member<&U::row>(L"Hex Y"),
       typeColumn<U, sNoWriteContext>(L"Type"),
-      AirCol::member<&U::level>(L"Level (1-5)"),
+      // The level picks an entry of the per-level rule tables: one outside them refuses the row.
+      AirCol::member<&U::level>(L"Level (1-5)").only(1, 5),
       AirCol::member<&U::strengthValue>(L"Strength"),
       commanderColumn<U, sNoWriteContext>(L"Commander ID (-1 = no commander assigned)"),
       AirCol::member<&U::attacked>(L"Attacked [0=false 1=true]"),
@@ -290,7 +294,7 @@ std::span<const AirCol> airColumns() {
       AirCol::member<&U::actionPoints>(L"Action Points"),
       AirCol::member<&U::startingActionPoints>(L"Starting AP"),
       AirCol::member<&U::inReserve>(L"In reserve [0=false 1=true]"),
-      AirCol::member<&U::supply>(L"Supply"),
+      AirCol::member<&U::supply>(L"Supply").only(0, kSupplyLevels - 1),
       // Only exactly 1 counts as done here, unlike the other flags.
       AirCol::custom(
           L"Air recon done? [0=false 1=true]", eCsvType::Int,

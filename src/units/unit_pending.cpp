@@ -1,5 +1,5 @@
-// The slots whose rules come with the air-strike and interception rules. Until those exist
-// each answers neutrally: nothing intercepted, nothing changed.
+// The root's answers for the slots whose rules only some classes have: a land unit is never
+// intercepted, and the type-upgrade list and check of the root.
 #include <algorithm>
 
 #include "base/string_base.h"
@@ -25,21 +25,9 @@ bool cUnit::canTypeUpgrade(std::wstring* hint) const {
 
 // --- land units
 
-void cJednostkaLadowa::sufferAirStrike(sCombatResult*, cUnit*, sHex*) {}
-
 // The harbour takes none of a land unit's upgrades: the root's empty list.
 void cMulberry::getTypeUpgrades(sTypeUpgradeList& out) const {
   cUnit::getTypeUpgrades(out);  // NOLINT(bugprone-parent-virtual-call)
 }
-
-// --- air units
-
-bool cJednostkaLotnicza::tryIntercept(cUnit*, sCombatResult*) { return false; }
-void cJednostkaLotnicza::sufferAirStrike(sCombatResult*, cUnit*, sHex*) {}
-
-// --- ships
-
-bool cJednostkaMorska::tryIntercept(cUnit*, sCombatResult*) { return false; }
-void cJednostkaMorska::sufferAirStrike(sCombatResult*, cUnit*, sHex*) {}
 
 }  // namespace vh

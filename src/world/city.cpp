@@ -190,8 +190,8 @@ void cCity::checkSiege(std::wstring& report) {
   float commander =
       (attackSkill - defenceSkill) * k.getReal(kSlot_CitySiege_CommanderInfluenceForEachSkillPoint);
   float supplyTerm = -static_cast<float>(supply) * k.getReal(kSlot_CitySiege_CitySupplyModifier);
-  float s =
-      cityHooks().airSuperiorityRatio ? cityHooks().airSuperiorityRatio(defender->ownerId, col, row) : 1.0f;
+  const cCountry* besieged = countryById(defender->ownerId);
+  float s = besieged ? besieged->getAirSuperiorityRatio(col, row) : 1.0f;
   float airWeight = k.getReal(kSlot_CitySiege_AirSuperiorityWeight);
   float air = s == -1.0f ? airWeight
               : s > 1    ? -(s - 1) * airWeight / k.getReal(kSlot_CitySiege_MaxAirSuperiorityOdds)
@@ -292,7 +292,8 @@ void cCity::strategicBombardment(sCombatResult& result, cUnit* attacker) {
   lost = std::max(lost, 0);
 
   int controller = getControllerId();
-  float s = cityHooks().airSuperiorityRatio ? cityHooks().airSuperiorityRatio(controller, col, row) : 1.0f;
+  const cCountry* held = countryById(controller);
+  float s = held ? held->getAirSuperiorityRatio(col, row) : 1.0f;
   int shift = (s == -1.0f || s >= 3) ? -4 : s >= 2 ? -3 : s >= 1.5f ? -2 : s >= 1 ? -1 : 0;
   const cCountry* defender = countryById(controller);
   int artillery = defender ? defender->getTechLevel(TB_ARTILLERY) : 0;

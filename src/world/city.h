@@ -85,11 +85,9 @@ std::string writeCitiesText(const std::vector<std::unique_ptr<cCity>>& cities);
 // Puts each city on its hex of the live map (the hex's city pointer).
 void placeCitiesOnMap();
 
-// What a city asks of rules outside the map: the air-superiority ratio of a country at a hex
-// (-1 when the other side has no air defence) and the reports of a strategic bombardment. The
-// game installs them; without them the ratio is 1 and reports go to the log.
+// What a city asks of rules outside the map: the reports of a strategic bombardment. The game
+// installs it; without it reports go to the log.
 struct sCityHooks {
-  float (*airSuperiorityRatio)(int countryId, int column, int row) = nullptr;
   void (*addReport)(int type, int countryId, int column, int row, const std::wstring& text) = nullptr;
 };
 sCityHooks& cityHooks();

@@ -36,7 +36,7 @@ struct sCombatResult {
     attackerCountryId = -1;
     defenderCountryId = -1;
     attackerUnitDestroyed = defenderDestroyed = defenderSurrendered = defenderRetreated = false;
-    cityHit = portHit = navalDefenderDestroyed = false;
+    cityHit = portHit = navalDefenderDestroyed = shipsHit = false;
     interceptionFought = interceptionDecided = false;
     return 0;
   }
@@ -59,6 +59,7 @@ struct sCombatResult {
   bool cityHit = false;
   bool portHit = false;
   bool navalDefenderDestroyed = false;
+  bool shipsHit = false;  // a strike on a sea node chose ships to hit
   bool interceptionFought = false;
   bool interceptionDecided = false;
 };

@@ -428,4 +428,11 @@ std::string fleetsText(const std::vector<std::unique_ptr<cFleet>>& fleets) {
   return toCp1252(out);
 }
 
+// The convoy losses the whole fleet inflicts: one roll per ship.
+int cFleet::rollDamage() const {
+  int sum = 0;
+  for (const cJednostkaMorska* s : ships) sum += s->rollDamage();
+  return sum;
+}
+
 }  // namespace vh

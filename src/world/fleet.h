@@ -39,6 +39,7 @@ class cFleet {
   int distanceToFriendlyPort() const;
   int totalStrengthPoints();  // also clears every ship's assigned sea zone
   int totalMaxStrengthPoints() const;
+  int rollDamage() const;  // the sum of every ship's convoy damage roll
   cCommander* bestCommander() const;
   bool shipsShareZone(int& outZone) const;
 

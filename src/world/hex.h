@@ -80,6 +80,7 @@ enum : uint16_t {
 
 constexpr uint8_t kRiverMouthFlag = 64;  // a water hex whose river bits are mouths
 
+struct sCombatResult;
 struct sEyeCandy;
 struct sHexDrawContext;
 
@@ -137,6 +138,13 @@ struct sHex {
   void setOwner(int countryId);
   void setController(int countryId);
   void updateRailConnections();
+
+  // Air war over the hex (hex_air.cpp). The strongest enemy fighter of the attacker's country
+  // whose attack range reaches the hex and that may intercept; null when none.
+  cUnit* findInterceptor(int attackerCountryId) const;
+  // The hex air strike of an air unit or a carrier: the unit on the hex suffers it, and an
+  // attacker the result says was destroyed leaves the game.
+  void airStrike(sCombatResult* result, cUnit* attacker);
 
   // Drawing (map_render.cpp), at the top left of the hex's sprite cell in map pixels.
   void draw(const sHexDrawContext& ctx, float x, float y, const sEyeCandy& candy, int frame);

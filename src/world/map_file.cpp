@@ -118,6 +118,12 @@ eDecode decodeMap(std::string_view bytes, eMapFileKind kind, const sMapLimits& l
                         id.what, id.value, id.limit, id.of);
         return eDecode::Failed;
       }
+    // The terrain indexes per-terrain tables of the rules.
+    if (hex.terrain > HT_DESERT) {
+      error = wformat(L"ERROR: map file %s: hex (%i,%i) has terrain %i, not 0 to 7", name, c, r,
+                      static_cast<int>(hex.terrain));
+      return eDecode::Failed;
+    }
     // The weather indexes per-weather tables of the rules.
     if (hex.weather > WEATHER_MUD) {
       error =

@@ -95,6 +95,11 @@ class iModelHost {
                               int /*col*/, int /*row*/, float /*delayMs*/) {}
   virtual void hostWaitBeforeAiAction() {}
   virtual void hostWaitAfterAiAction() {}
+  // An information text dialog (layout) for the player: pushed under the application lock; on
+  // the worker, waited for without holding it. False when the worker was told to stop meanwhile.
+  virtual bool hostShowInformation(std::wstring_view /*body*/, std::wstring_view /*title*/, int /*layout*/) {
+    return true;
+  }
   // The game's turn counter.
   virtual int hostTurn() const { return 0; }
 };
@@ -172,6 +177,10 @@ class cModel {
   }
   void waitAfterAiAction() {
     if (host_) host_->hostWaitAfterAiAction();
+  }
+  // An information dialog for the player (nothing without a host); see iModelHost.
+  bool showInformation(std::wstring_view body, std::wstring_view title, int layout) {
+    return host_ ? host_->hostShowInformation(body, title, layout) : true;
   }
 
   // --- game-wide lookups

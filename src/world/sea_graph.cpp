@@ -342,12 +342,6 @@ cUnit* sWezelGrafuMorz::findInterceptor(int attackerCountryId) const {
   return best;
 }
 
-void sWezelGrafuMorz::nuclearStrike(sCombatResult& result) {
-  if (kind != SNK_PORT) return;
-  sizeCurrent = std::min(1, sizeMax);
-  result.portHit = true;
-}
-
 // ---- The graph
 
 sWezelGrafuMorz* cSeaGraph::getNode(int id) {

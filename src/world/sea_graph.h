@@ -18,6 +18,8 @@ class cFleet;
 class cUnit;
 class cJednostkaMorska;
 struct sCombatResult;
+struct sHex;
+class cCountry;
 
 enum eSeaNodeKind : int {
   SNK_PORT = 0,
@@ -82,8 +84,15 @@ struct sWezelGrafuMorz : public cHoverable {
   void chooseMarkerShips(bool pickOwn, bool pickEnemy);
   void discountFleetShips(const cFleet& fleet);
   cUnit* findInterceptor(int attackerCountryId) const;
-  // A nuclear strike on the port: its present size drops to 1.
+  // A nuclear strike on the port: its present size drops to 1 and about half the ships there
+  // are destroyed (sea_strikes.cpp).
   void nuclearStrike(sCombatResult& result);
+  // An aircraft's (or a carrier's) strike on this port or sea zone at the hex: the port may lose
+  // a size point; enemy ships may be hit, sunk and fire back; every side gets a report.
+  void bombard(sCombatResult& result, cUnit* attacker, sHex* hex);
+  // The enemy ships a strike on this node hits: each examined ship, in fleet and ship order,
+  // with one d100 against its chance.
+  std::vector<cJednostkaMorska*> chooseStrikeTargets(const cUnit& attacker) const;
 };
 
 class cSeaGraph {
@@ -101,11 +110,14 @@ class cSeaGraph {
   // Whether the link's strait (if any) lets the country through.
   bool isLinkOpen(const sSeaLink& link, int countryId) const;
   void startNewTurn();
-  // Enemy fleets and raiders at the node may attack a convoy of the owner that uses that many
-  // transport points: the losses are added to pointsLost (never above pointsUsed) and the
-  // attack texts appended to details.
+  // At a sea zone on a convoy's route, one enemy fleet and every enemy raider there may attack
+  // the owner's convoy that carries pointsUsed transport points: the losses are added to
+  // pointsLost (never above pointsUsed) and the node's name and the attacks appended to
+  // details, ended with a newline when asked.
   void attackConvoy(int ownerId, int nodeId, int pointsUsed, int& pointsLost, std::wstring& details,
-                    bool lastNode) const;
+                    bool endWithNewline) const;
+  // The percent chance that an enemy fleet finds a convoy with that much left to lose.
+  static int convoyInterceptionChance(int pointsCarried, int pointsLost);
   void updateAllVisibility(int viewingCountryId, bool roll);
   void clear() { nodes.clear(); }
 
@@ -135,6 +147,12 @@ class cSeaGraph {
  private:
   int lastVisits_ = 0;
 };
+
+// The chance in percent that a strike takes a size point off a port: the attacker's aircraft
+// level against the controller's artillery level, each times its country's multiplier, 0..100.
+int portDamageChance(const cCountry* attacker, const cCountry* controller);
+// A ship's chance to be hit by a strike on its node before the drop for ships already hit.
+int shipStrikeBaseChance(const cUnit& attacker, const cJednostkaMorska& ship);
 
 // Links to the nearest port held by the country or an ally; -1 when none is reachable.
 int seaDistanceToFriendlyPort(int fromId, int countryId, int nodeCount);

@@ -58,9 +58,20 @@ class BattleGame : public MapGame {
   }
 
   // data/lang/ENG/battle.tsv into the string base.
-  void loadBattleTexts() {
-    std::ifstream in(std::filesystem::path(VH_SOURCE_DIR) / "data" / "lang" / "ENG" / "battle.tsv");
+  void loadBattleTexts() { loadTexts({"battle.tsv"}); }
+
+  // The named files of data/lang/ENG into the string base, in place of what it held.
+  void loadTexts(const std::vector<std::string>& files) {
     std::vector<vh::sLangDbRecord> records;
+    for (const std::string& file : files) readTexts(file, records);
+    writeFile(dir().path() / "lang_ENG.db", *vh::buildLangDb(records));
+    vh::stringBase().clear();
+    vh::stringBase().load(vh::pathToWide(dir().path() / "lang_LANGID.db"), true);
+  }
+
+ private:
+  static void readTexts(const std::string& file, std::vector<vh::sLangDbRecord>& records) {
+    std::ifstream in(std::filesystem::path(VH_SOURCE_DIR) / "data" / "lang" / "ENG" / file);
     std::string line;
     while (std::getline(in, line)) {
       if (line.empty() || line[0] == '#') continue;
@@ -76,9 +87,6 @@ class BattleGame : public MapGame {
       }
       records.push_back({line.substr(0, tab), vh::widen(out)});
     }
-    writeFile(dir().path() / "lang_ENG.db", *vh::buildLangDb(records));
-    vh::stringBase().clear();
-    vh::stringBase().load(vh::pathToWide(dir().path() / "lang_LANGID.db"), true);
   }
 };
 

@@ -173,7 +173,8 @@ TEST_P(CitySiegeCheck, Outcome) {
   EXPECT_FALSE(report.empty());
 }
 
-// Equal strength on both sides: chance = 0.2 + 0.4 × 0 (air ratio 1) + 0 + 0 + 0 = 0.2.
+// Equal strength on both sides and no fighters anywhere (air ratio -1, the full air weight):
+// chance = 0.2 + 0.4 + 0 + 0 + 0 = 0.6.
 INSTANTIATE_TEST_SUITE_P(Cases, CitySiegeCheck,
                          ::testing::Values(SiegeCheckCase{"LevelOneSurrenders", 1, 0, -1},
                                            SiegeCheckCase{"LevelThreeDropsToTwo", 3, 0, 2},
