@@ -15,6 +15,7 @@
 #include "base/string_base.h"
 #include "countries/country.h"
 #include "game/gra.h"
+#include "turn/sea_battle.h"
 #include "turn/supply.h"
 #include "units/commander.h"
 #include "units/unit.h"
@@ -37,9 +38,6 @@ class cStepLock {
 };
 
 }  // namespace
-
-// The sea battles of the war at sea; the state goes back to 3 when they are over.
-void playSeaBattles(cGra& game) { game.setGameStateQuiet(GS_BETWEEN_TURNS); }
 
 void cGra::endImpulse(bool full) {
   auto step = [](auto&& body) {
@@ -273,7 +271,7 @@ void cGra::endImpulse(bool full) {
       setGameStateQuiet(GS_SEA_BATTLES);
       logLine(L"---- Game state = %i", static_cast<int>(GS_SEA_BATTLES));
     });
-    playSeaBattles(*this);
+    playSeaBattles();
   }
   step([&] {
     --turnsLeft;

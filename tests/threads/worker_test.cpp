@@ -224,6 +224,7 @@ TEST_F(WorkerTest, TwoImpulsesWithComputerAndHumanCountries) {
       closing,  // the pseudo-country's turn
       L"---- Game state = 3",
       L"---- Game state = 4",  // the sea battles of the end of the impulse
+      L"---- Game state = 3",  // their search is over
       L"Updatuje minimape po koncu impulsu",
       L"---- Game state = 9",
       L"==== AI THREAD FINISHED =====",
