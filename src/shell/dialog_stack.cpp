@@ -147,6 +147,18 @@ bool cDialogStack::waitUntilClosed(const cDialog* dialog, const char*) {
   }
 }
 
+bool cDialogStack::waitUntilClosed(const iModalDialog* dialog) {
+  for (;;) {
+    bool locked = appLockExists();
+    if (locked) enterAppLock("framework.cpp", 2942);
+    bool found = std::any_of(g_stack.begin(), g_stack.end(),
+                             [&](const cDialog* d) { return static_cast<const iModalDialog*>(d) == dialog; });
+    if (locked) leaveAppLock("framework.cpp", 2951);
+    if (!sleepTraced(100, "framework.cpp", 2953)) return false;
+    if (!found) return true;
+  }
+}
+
 void cDialogStack::closeTopNetworkLocked() {
   // The application lock first: the one lock order of the program.
   StackLock lock;

@@ -12,6 +12,7 @@
 namespace vh {
 
 struct cDialog;
+class iModalDialog;
 
 class cDialogStack {
  public:
@@ -29,6 +30,9 @@ class cDialogStack {
   // Worker: returns when the dialog is no longer on the stack (true), or when the thread's stop
   // flag is set (false). Polls every 100 ms, holding the application lock only for the scan.
   static bool waitUntilClosed(const cDialog* dialog, const char* callerFile = nullptr);
+  // The same for a dialog handed over through the game's hooks. The main thread may have closed
+  // and freed it already: it is only compared with the live dialogs, never read.
+  static bool waitUntilClosed(const iModalDialog* dialog);
   // The one pop under the network lock: no input reset, no placeholder, no resume.
   static void closeTopNetworkLocked();
 

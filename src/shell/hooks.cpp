@@ -40,9 +40,9 @@ void pushModal(std::unique_ptr<iModalDialog> modal, int position) {
   cDialogStack::push(static_cast<cDialog*>(modal.release()), position);
 }
 
-bool waitUntilClosed(const iModalDialog* modal) {
-  return cDialogStack::waitUntilClosed(dynamic_cast<const cDialog*>(modal));
-}
+// The dialog may be closed and freed by the main thread before the worker starts waiting: it
+// is looked for by address, never cast or read.
+bool waitUntilClosed(const iModalDialog* modal) { return cDialogStack::waitUntilClosed(modal); }
 
 void renderGamePanels(float elapsed) {
   runPendingPanelRefreshes();
