@@ -259,6 +259,9 @@ void collectCountryUnits(std::vector<T*>& out, const std::vector<std::unique_ptr
     if (u && u->ownerId == countryId) out.push_back(u.get());
 }
 
+// The slot of countUnits's table that counts a unit type (16..31); -1 for a type without one.
+int unitCountSlotOfType(int type);
+
 // The highest level of a technology branch and of the land-warfare doctrine that the tables
 // indexed by level (the air-range multipliers, the doctrine counters) hold.
 inline constexpr int kMaxTechLevel = 5;

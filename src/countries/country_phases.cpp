@@ -108,34 +108,55 @@ int cCountry::getTotalSeaTransportPoints() const {
   return total;
 }
 
+int unitCountSlotOfType(int type) {
+  if (type >= 0 && type <= 6) return 16 + type;
+  if (type >= UT_FIGHTER && type <= UT_STRATEGIC_BOMBER) return 23 + type - UT_FIGHTER;
+  if (type >= UT_FIRST_SHIP && type <= UT_LAST_SHIP) return type - 14;
+  return -1;
+}
+
 namespace {
 
-// The statistics slot (0..15) and the type slot (16..31) of a unit type; -1 for none.
+// The statistics panel's slot (0..15) of a unit type and its type slot (16..31); -1 for none.
 std::pair<int, int> countSlots(int type) {
-  static constexpr int kStatistics[] = {0, 1, 2, 3, 4, 5, 6};
-  if (type >= 0 && type <= 6) return {kStatistics[type], 16 + type};
-  switch (type) {
-    case UT_STRATEGIC_BOMBER:
-      return {7, 25};
-    case UT_TACTICAL_BOMBER:
-      return {8, 24};
-    case UT_FIGHTER:
-      return {9, 23};
-    case UT_CRUISER:
-      return {10, 28};
-    case UT_BATTLESHIP:
-      return {11, 27};
-    case UT_AIRCRAFT_CARRIER:
-      return {12, 26};
-    case UT_SUBMARINE:
-      return {13, 29};
-    case UT_CARGO:
-      return {14, 30};
-    case UT_AMPHIBIOUS:
-      return {15, 31};
-    default:
-      return {-1, -1};
+  int statistics = -1;
+  if (type >= 0 && type <= 6) {
+    statistics = type;
+  } else {
+    // The panel lists the bombers before the fighters and the cruisers first of the ships.
+    switch (type) {
+      case UT_STRATEGIC_BOMBER:
+        statistics = 7;
+        break;
+      case UT_TACTICAL_BOMBER:
+        statistics = 8;
+        break;
+      case UT_FIGHTER:
+        statistics = 9;
+        break;
+      case UT_CRUISER:
+        statistics = 10;
+        break;
+      case UT_BATTLESHIP:
+        statistics = 11;
+        break;
+      case UT_AIRCRAFT_CARRIER:
+        statistics = 12;
+        break;
+      case UT_SUBMARINE:
+        statistics = 13;
+        break;
+      case UT_CARGO:
+        statistics = 14;
+        break;
+      case UT_AMPHIBIOUS:
+        statistics = 15;
+        break;
+      default:
+        return {-1, -1};
+    }
   }
+  return {statistics, unitCountSlotOfType(type)};
 }
 
 template <class T>

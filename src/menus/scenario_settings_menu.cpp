@@ -61,25 +61,6 @@ std::wstring cleanedPlayerText(std::wstring_view typed, size_t limit) {
   return out;
 }
 
-int countUnitsOf(const cGra& game, int countryId, int type, bool reserve) {
-  int n = 0;
-  auto count = [&](const auto& list) {
-    for (const auto& u : list)
-      if (u && u->ownerId == countryId && u->type == type) ++n;
-  };
-  if (reserve) {
-    count(game.reservePool);
-    count(game.navalReserve);
-  } else {
-    count(game.landUnits);
-    count(game.seaTransportedUnits);
-    count(game.amphibiousUnits);
-    count(game.airUnits);
-    count(game.ships);
-  }
-  return n;
-}
-
 }  // namespace
 
 std::wstring difficultyText(int d) {
@@ -313,10 +294,10 @@ void cScenarioSettingsMenu::showCountryStats() {
       break;
     case 2: {
       stats->setColumns(text("scenario_settings_country_stats_units_columns"), {60, 20, 20});
-      const cGra* game = gGame();
+      std::array<std::pair<int, int>, 32> counts{};
+      c->countUnits(counts);
       for (int type : kUnitTypeOrder) {
-        const int inPlay = game ? countUnitsOf(*game, c->id, type, false) : 0;
-        const int inReserve = game ? countUnitsOf(*game, c->id, type, true) : 0;
+        const auto& [inPlay, inReserve] = counts[static_cast<size_t>(unitCountSlotOfType(type))];
         row(wformat(L"%s;%i;%i", cellText(unitTypeTextKey(type)), inPlay, inReserve));
       }
       break;

@@ -12,6 +12,7 @@
 
 #include <sys/wait.h>
 
+#include "base/text.h"
 #include "countries/game_consts.h"
 #include "test_util.h"
 
@@ -735,4 +736,24 @@ TEST(GameConsts, CountryOverridesReadBackToTheSameValues) {
   ASSERT_EQ(back.writeCountryOverrides(dir / "again", &name, global), 1);
   EXPECT_EQ(vhtest::readFile(dir / "again" / "consts_Britannia.ini"),
             vhtest::readFile(dir / "consts_Britannia.ini"));
+}
+
+TEST(GameConsts, ValuesThatIndexTablesAreRefusedOutsideThem) {
+  Scenario s;
+  s.writeGlobal(fullIni({{"Technology/NuclearMaxLevel", "7"}, {"SupplyLevels/MaximumSupply", "51"}}));
+  sLoadResult r = s.global.load(s.dir.path());
+  EXPECT_FALSE(r);
+  EXPECT_NE(r.message.find(L"Technology/NuclearMaxLevel = 7 is outside 0 to 5"), std::wstring::npos)
+      << toUtf8(r.message);
+  EXPECT_EQ(s.global.getInt(kSlot_Technology_NuclearMaxLevel), 5) << "the bound";
+  EXPECT_EQ(s.global.getInt(kSlot_SupplyLevels_MaximumSupply), 50);
+  EXPECT_EQ(countOf(vhtest::readLogText(), L"SupplyLevels/MaximumSupply = 51 is outside 0 to 50"), 1);
+
+  ASSERT_TRUE(s.loadGlobal(fullIni({{"Technology/TanksMaxLevel", "4"}})));
+  s.writeCountry("Alpha", "[Technology]\r\nTanksMaxLevel = 9\r\nSubsMaxLevel = 3\r\n");
+  bool loaded = true;
+  sGameConsts alpha = s.country(L"Alpha", &loaded);
+  EXPECT_FALSE(loaded);
+  EXPECT_EQ(alpha.getInt(kSlot_Technology_TanksMaxLevel), 4) << "the global value stays";
+  EXPECT_EQ(alpha.getInt(kSlot_Technology_SubsMaxLevel), 3);
 }

@@ -219,3 +219,35 @@ TEST(CountriesFile, AiDataThatCannotBeOpenedEndsTheGameFirstBadContentsEndAtOnce
     EXPECT_EQ(log.find(L"the game is ended") != std::wstring::npos, c.gameEnded) << c.what;
   }
 }
+
+TEST(CountriesFile, TechnologyLevelsOutsideTheTablesRefuseTheRow) {
+  // The seven levels follow the human flag: artillery, tanks, doctrine, aircraft, subs, navy, nukes.
+  struct Case {
+    int field;  // 0-based field of the row
+    const char* value;
+    const wchar_t* column;
+  };
+  const Case cases[] = {
+      {17, "6", L"Aircraft"}, {16, "-1", L"Land warfer doctrine (0-5)"}, {20, "9", L"Nukes"}};
+  for (const Case& k : cases) {
+    World w;
+    std::string row = row69(1, "Alpha");
+    size_t at = 0;
+    for (int f = 0; f < k.field; ++f) at = row.find(';', at) + 1;
+    row.replace(at, row.find(';', at) - at, k.value);
+    writeFile(w.dir / "countries.csv", fileWith({row}));
+    vh::CountryList list;
+    std::wstring err = vh::tryLoadCountries(formatOf(w.dir.path()), L"", list).message;
+    EXPECT_NE(err.find(k.column), std::wstring::npos) << vh::toUtf8(err);
+    EXPECT_NE(err.find(L"outside 0 to 5"), std::wstring::npos) << vh::toUtf8(err);
+  }
+  World w;
+  writeFile(w.dir / "countries.csv", fileWith({row69(1, "Alpha")}));
+  vh::CountryList list;
+  EXPECT_EQ(vh::tryLoadCountries(formatOf(w.dir.path()), L"", list).message, L"");
+  ASSERT_EQ(list.size(), 1u);
+  list[0]->setTechLevel(vh::TB_AIRCRAFT, 6);  // refused where it enters, as on reading
+  EXPECT_EQ(list[0]->getTechLevel(vh::TB_AIRCRAFT), 1);
+  list[0]->setTechLevel(vh::TB_AIRCRAFT, 5);
+  EXPECT_EQ(list[0]->getTechLevel(vh::TB_AIRCRAFT), 5);
+}

@@ -446,3 +446,13 @@ TEST(Economy, NobodyToClaimASurrender) {
   EXPECT_EQ(body, L"distribution_of_effort_in_victory_over_Country2:");
   EXPECT_FALSE(w.country(2).isActive);
 }
+
+TEST(Economy, CollectCountryUnitsKeepsListOrder) {
+  vhtest::UnitWorld w;
+  cJednostkaLadowa* a = w.land(1, 1, 1);
+  w.land(2, 2, 2);
+  cJednostkaLadowa* b = w.land(1, 3, 3);
+  std::vector<cJednostkaLadowa*> out{nullptr};
+  collectCountryUnits(out, w.model().landUnits, 1);
+  EXPECT_EQ(out, (std::vector<cJednostkaLadowa*>{nullptr, a, b})) << "appended after what was there";
+}

@@ -22,6 +22,7 @@
 #include "dialogs/dialog.h"
 #include "dialogs/new_turn_dialog.h"
 #include "dialogs/panel.h"
+#include "dialogs/text_dialogs.h"
 #include "game/gra.h"
 #include "shell/dialog_stack.h"
 #include "units/unit.h"
@@ -162,6 +163,7 @@ TEST_F(WorkerTest, TwoImpulsesWithComputerAndHumanCountries) {
 
   int animatedSteps = 0;
   int newTurnDialogs = 0;
+  int informationDialogs = 0;
   bool stateSevenWithDialog = true;
   // The main thread: animates computer moves, closes the new-turn dialog as a player would,
   // and ends the human turn; stops once the second impulse's human turn has begun.
@@ -174,6 +176,12 @@ TEST_F(WorkerTest, TwoImpulsesWithComputerAndHumanCountries) {
         ++animatedSteps;
         game->endMoveAnimationState();
       }
+      return false;
+    }
+    // The end of the impulse tells the human player of each new doctrine level and waits.
+    if (cDialog* info = cDialogStack::top(); info && info->id == cDialogTekstowy::kId) {
+      ++informationDialogs;
+      cDialogStack::closeTop(1);
       return false;
     }
     if (state != GS_HUMAN_TURN) return false;
@@ -198,6 +206,7 @@ TEST_F(WorkerTest, TwoImpulsesWithComputerAndHumanCountries) {
   ASSERT_TRUE(done) << "the worker did not reach the second human turn";
   EXPECT_TRUE(stateSevenWithDialog);
   EXPECT_EQ(newTurnDialogs, 2);
+  EXPECT_EQ(informationDialogs, 5) << "the human country's five doctrine counters ran out at once";
   EXPECT_EQ(game->turn, 1) << "one end of impulse ran";
   EXPECT_EQ(tank.col, 2);
   EXPECT_EQ(tank.row, 4);

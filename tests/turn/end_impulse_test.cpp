@@ -214,8 +214,10 @@ TEST(EndImpulse, SocialUnrestAndWarEconomyClamps) {
     g.setConst("ProductionPointsModifiers/SocialUnrestFallTurnPercentage", std::to_string(c.fall).c_str());
     g.setConst("ProductionPointsModifiers/WarEconomyGrowthDemocraciesPercentage", c.growth);
     g.setConst("ProductionPointsModifiers/MonthlyEconomyGrowthBeyond100Percentage", c.growth);
-    // Country 1 holds a city of its own, so it does not surrender.
+    // Both sides hold a city of their own, so neither surrenders (a surrender makes peace).
     g.city(0, 0, CT_SUPPLY, L"Capital")->victoryPoints = 5;
+    g.city(5, 5, CT_SUPPLY, L"Enemy capital")->victoryPoints = 5;
+    g.control(5, 5, 3);
     g.country(1).socialUnrest = c.unrest;
     g.country(1).warEconomy = c.economy;
     g.country(1).orientation = 0;

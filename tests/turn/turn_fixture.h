@@ -8,6 +8,7 @@
 #include "../world/world_fixture.h"
 #include "base/log.h"
 #include "base/random.h"
+#include "game/game_hooks.h"
 #include "turn/convoys.h"
 #include "turn/supply.h"
 
@@ -15,13 +16,21 @@ namespace vhtest {
 
 struct TurnGame : MapGame {
   TurnGame(int width, int height, int countries) : MapGame(width, height, countries) {
+    // The end-of-turn phases show no information dialog here (none would be closed): as
+    // without the dialogs layer. The hooks come back whole afterwards.
+    vh::gameHooks().makeTextDialog = nullptr;
     static_cast<void>(
         game().consts.load(std::filesystem::path(VH_SOURCE_DIR) / "data" / "scenarios" / "Sample1939"));
     for (auto& c : game().countries) c->consts = game().consts;
     game().convoys->resize(countries);
     game().turnsLeft = 100;
   }
-  ~TurnGame() { vh::clearQueuedRandomDraws(); }
+  ~TurnGame() {
+    vh::clearQueuedRandomDraws();
+    vh::gameHooks() = savedHooks_;
+  }
+  TurnGame(const TurnGame&) = delete;
+  TurnGame& operator=(const TurnGame&) = delete;
   void setConst(const char* name, const char* value) {
     game().consts.setByName(name, value);
     for (auto& c : game().countries) c->consts.setByName(name, value);
@@ -59,6 +68,9 @@ struct TurnGame : MapGame {
     alliance(2, 5);
     country(1).humanControlled = true;
   }
+
+ private:
+  vh::sGameHooks savedHooks_ = vh::gameHooks();
 };
 
 }  // namespace vhtest
