@@ -358,7 +358,7 @@ int cFleet::markShoreBombardmentTargets(bool mark) {
 bool cFleet::bombardShore(sHex* hex, sCombatResult* result, bool allShips) {
   playSoundEffect(kSoundShoreBombardment);
   auto* unit = hex && hex->unit && hex->unit->category == UC_LAND ? dynamic_cast<cJednostkaLadowa*>(hex->unit)
-                                                                   : nullptr;
+                                                                  : nullptr;
   if (!unit || unit->shoreBombardmentEffect != 0.0f || !countriesAtWar(unit->ownerId, ownerId)) return false;
   unit->sufferShoreBombardment(this, result, allShips);
   for (cJednostkaMorska* s : ships) s->shoreBombardmentDone = true;
