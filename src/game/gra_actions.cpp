@@ -274,8 +274,15 @@ void cGra::clickHex(sHex& hex, bool shift) {
         }
         temp.selectHex(actingCol, actingRow);
       } else {
-        // The ships' own reconnaissance comes with the naval rules.
-        logLine(L"Player action: ship reconnaissance is not available");
+        if (cJednostkaMorska* ship = fc.firstShip) {
+          if (hex.isLand()) {
+            ship->reconHex(&hex);
+            const int node = hex.city && hex.city->isPort() ? seaGraph.findNodeAtHex(col, row) : -1;
+            if (node > 0) ship->reconSeaNode(node);
+          } else {
+            ship->reconSeaNode(hex.seaZoneId);
+          }
+        }
         refreshTopDialog(DLG_FLEETS);
       }
       refreshPanel(PANEL_UNIT);
@@ -283,7 +290,16 @@ void cGra::clickHex(sHex& hex, bool shift) {
       mode = 0;
     } else if (mode == 6 && landUnitOf(acting) && !hex.unit) {
       logLine(L"Player action: Airborne assault / %s on (%i, %i)", acting->name, col, row);
-      notAvailable(*this, L"Airborne assault");
+      auto* para = dynamic_cast<cJednostkaLadowa*>(acting);
+      std::wstring report;
+      bool landed = false;
+      const std::wstring title = formatText("airborne_assault_title_unit%s", acting->name);
+      para->airborneAssault(col, row, &report, &landed);
+      refreshPanel(PANEL_UNIT);
+      showReport(report, title);
+      map->clearHighlights(0xFFFFFFFEu, true);
+      if (!landed) para->kill();
+      endAction(*this);
       return;
     } else if ((mode == 8 || mode == 9) && (acting || fc.active) && (mode == 8 || acting)) {
       map->clearHighlights(mode == 8 ? 0xFFFFBFFEu : 0xFFFFFFFEu, true);

@@ -267,7 +267,9 @@ TEST(MapActions, NewPlanRules) {
 }
 
 TEST(MapActions, OrdersWithoutTheirOperationOnlyLog) {
-  for (int mode : {6, 8, 9, 10, 11, 12, 17}) {
+  // A land unit has nothing to strike, fight, bomb or reconnoitre with (6, the airborne
+  // assault, has its own test below).
+  for (int mode : {8, 9, 10, 11, 12, 17}) {
     BattleGame g;
     cGra& game = g.game();
     game.temp.currentCountry = &g.country(1);
@@ -283,4 +285,74 @@ TEST(MapActions, OrdersWithoutTheirOperationOnlyLog) {
     EXPECT_EQ(a->actionPoints, 10) << mode;
     EXPECT_EQ(game.getGameState(), GS_HUMAN_TURN) << mode;
   }
+}
+
+namespace {
+
+// The report and combat-result dialogs of the air orders, caught instead of shown.
+std::wstring gCaughtReport;
+int gCaughtResults = 0;
+
+class CaughtScreenHooks {
+ public:
+  CaughtScreenHooks() : saved_(gameScreenHooks()) {
+    gCaughtReport.clear();
+    gCaughtResults = 0;
+    gameScreenHooks().showReportDialog = [](std::wstring_view text, std::wstring_view) {
+      gCaughtReport = text;
+    };
+    gameScreenHooks().showCombatResult = [](const sCombatResult&, float) { ++gCaughtResults; };
+  }
+  ~CaughtScreenHooks() { gameScreenHooks() = saved_; }
+  CaughtScreenHooks(const CaughtScreenHooks&) = delete;
+  CaughtScreenHooks& operator=(const CaughtScreenHooks&) = delete;
+
+ private:
+  sGameScreenHooks saved_;
+};
+
+}  // namespace
+
+TEST(MapActions, AirborneAssaultLandsOnTheMarkedHex) {
+  CaughtScreenHooks caught;
+  BattleGame g;
+  cGra& game = g.game();
+  game.temp.currentCountry = &g.country(1);
+  game.setGameStateQuiet(GS_HUMAN_TURN);
+  auto* para = g.land(1, 1, 1, UT_AIRBORNE_DIVISION, 1, 100);
+  game.clickHex(g.hex(1, 1), false);
+  game.mapActionMode = 6;
+  g.hex(4, 4).highlight |= HL_RANGE_1;
+  g.map().listMarkedHex(&g.hex(4, 4));
+  game.clickHex(g.hex(4, 4), false);
+  EXPECT_EQ(game.mapActionMode, 0);
+  EXPECT_EQ(g.hex(4, 4).unit, para);
+  EXPECT_EQ(para->actionPoints, 9);
+  EXPECT_FALSE(gCaughtReport.empty());
+}
+
+TEST(MapActions, AirFightFromTheMap) {
+  CaughtScreenHooks caught;
+  BattleGame g;
+  cGra& game = g.game();
+  game.temp.currentCountry = &g.country(1);
+  game.setGameStateQuiet(GS_HUMAN_TURN);
+  auto* fighter = g.unit<cJednostkaLotnicza>(1, 1, 1);
+  fighter->setType(UT_FIGHTER);
+  fighter->strengthValue = 8;
+  fighter->actionPoints = 1;
+  auto* enemy = g.unit<cJednostkaLotnicza>(2, 3, 1);
+  enemy->setType(UT_FIGHTER);
+  enemy->strengthValue = 8;
+  game.clickHex(g.hex(1, 1), false);
+  game.mapActionMode = 9;
+  g.hex(3, 1).highlight |= HL_RANGE_1;
+  g.map().listMarkedHex(&g.hex(3, 1));
+  BattleGame::dice(1, 1);
+  game.clickHex(g.hex(3, 1), false);
+  vh::clearQueuedRandomDraws();
+  EXPECT_EQ(game.lastCombatResult.kind, CK_AIR_FIGHT);
+  EXPECT_EQ(game.lastCombatResult.attackerCountryId, 1);
+  EXPECT_EQ(fighter->actionPoints, 0);
+  EXPECT_EQ(game.mapActionMode, 0) << "no action points left for another fight";
 }

@@ -1,8 +1,9 @@
-// vhtool game-shot SCENARIO_DIR OUT.png [WIDTHxHEIGHT]: the game screen headless, as a player
-// sees it: the scenario's map, cities and countries with a few units of each kind placed near
-// the centre, the four panels (information, hex with a city selected, attack with a planned
-// assault of three attackers, minimap) and the pointer resting on the end-of-turn icon until
-// its hint shows.
+// vhtool game-shot SCENARIO_DIR OUT.png [WIDTHxHEIGHT] [--air-fight]: the game screen headless,
+// as a player sees it: the scenario's map, cities and countries with a few units of each kind
+// placed near the centre, the four panels (information, hex with a city selected, attack with a
+// planned assault of three attackers, minimap) and the pointer resting on the end-of-turn icon
+// until its hint shows. With --air-fight the player's fighter is selected for an air fight: its
+// range and the enemy fighter it may attack are marked.
 #include <unistd.h>
 
 #include <cstdio>
@@ -97,9 +98,17 @@ cJednostka* placeUnit(cGra& game, int c, int r, int type, int level, int spotted
   return nullptr;
 }
 
-int run(const vhtool::Args& a) {
+int run(const vhtool::Args& args) {
+  vhtool::Args a;
+  bool airFight = false;
+  for (const std::string& word : args) {
+    if (word == "--air-fight")
+      airFight = true;
+    else
+      a.push_back(word);
+  }
   if (a.size() < 2) {
-    std::fprintf(stderr, "usage: vhtool game-shot SCENARIO_DIR OUT.png [WIDTHxHEIGHT]\n");
+    std::fprintf(stderr, "usage: vhtool game-shot SCENARIO_DIR OUT.png [WIDTHxHEIGHT] [--air-fight]\n");
     return 2;
   }
   const fs::path scenario = fs::absolute(a[0]);
@@ -196,7 +205,7 @@ int run(const vhtool::Args& a) {
     if (u && i < 3) attackers[i] = u;
     ++i;
   }
-  placeUnit(*game, cc - 3, cr + 2, UT_FIGHTER, 2, 6, false ? false : true);
+  cJednostka* fighter = placeUnit(*game, cc - 3, cr + 2, UT_FIGHTER, 2, 6, true);
   placeUnit(*game, cc - 4, cr - 2, UT_STRATEGIC_BOMBER, 1, 6, true);
 
   cCountry* viewer = defender ? game->country(defender->ownerId) : game->countries.front().get();
@@ -225,13 +234,33 @@ int run(const vhtool::Args& a) {
     const cCity& city = *game->cities[game->cities.size() / 2];
     game->temp.selectedHex = map.getHex(city.col, city.row);
   }
+  if (airFight && fighter) {
+    // An enemy fighter two hexes away; the viewer's fighter is chosen for an air fight.
+    fighter->ownerId = viewer->id;
+    cJednostka* foe = placeUnit(*game, fighter->col + 2, fighter->row, UT_FIGHTER, 1, 6, true);
+    for (cCountry* c : pointers(game->countries))
+      if (foe && game->relations.isAtWar(viewer->id, c->id)) {
+        foe->ownerId = c->id;
+        break;
+      }
+    sHex* at = map.getHex(fighter->col, fighter->row);
+    game->temp.selectedHex = at;
+    game->mapActionMode = 9;
+    map.markUnitRange(fighter, at);
+    const int targets = static_cast<cJednostkaLotnicza*>(fighter)->markAirFightTargets(true);
+    std::printf("air fight: %s at (%d, %d), %d target(s)", toUtf8(fighter->name).c_str(), fighter->col,
+                fighter->row, targets);
+    if (foe)
+      std::printf(", %s of %d at (%d, %d)", toUtf8(foe->name).c_str(), foe->ownerId, foe->col, foe->row);
+    std::printf("\n");
+  }
   gHexPanel->refresh();
   gHexPanel->setHidden(false);
   gInfoPanel->refreshValues();
   gInfoPanel->setHumanTurnMode();
   gMinimapPanel->refreshDate();
   SetStatus(stringBase().getText("-"));
-  SetStatus(L"Your turn: select a unit to move it");
+  SetStatus(airFight ? L"Air fight: click a marked enemy air unit" : L"Your turn: select a unit to move it");
   // The pointer rests on the end-of-turn icon.
   int mx = w / 2, my = h / 2;
   if (CDXUTControl* end = gInfoPanel->dialog.getControlById(343)) {
@@ -279,6 +308,7 @@ int run(const vhtool::Args& a) {
   return 0;
 }
 
-const bool reg = vhtool::registerCommand("game-shot", "game-shot SCENARIO_DIR OUT.png [WIDTHxHEIGHT]", &run);
+const bool reg =
+    vhtool::registerCommand("game-shot", "game-shot SCENARIO_DIR OUT.png [WIDTHxHEIGHT] [--air-fight]", &run);
 
 }  // namespace
