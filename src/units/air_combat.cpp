@@ -42,17 +42,6 @@ const sGameConsts* ownConsts(const cUnit& u) {
   return globalConsts();
 }
 
-std::wstring countryName(int id) {
-  cModel* g = gModel();
-  const cCountry* c = g ? g->country(id) : nullptr;
-  return c ? c->getDisplayName() : std::wstring();
-}
-
-int navyLevel(const cUnit& u) {
-  const cCountry* c = u.getCountry();
-  return c ? c->getTechLevel(TB_NAVY) : 0;
-}
-
 // Truncation that cannot overflow for the small values the constants hold.
 int truncInt(double v) {
   if (std::isnan(v)) return 0;
@@ -118,6 +107,11 @@ void addReport(int type, int countryId, int col, int row, std::wstring body) {
 
 }  // namespace
 
+int ownerNavyLevel(const cUnit& u) {
+  const cCountry* c = u.getCountry();
+  return c ? c->getTechLevel(TB_NAVY) : 0;
+}
+
 // --- the table
 
 int clampAirCombatColumn(int column) { return std::clamp(column, kAirCombatMinColumn, kAirCombatMaxColumn); }
@@ -139,7 +133,7 @@ sAirCombatTerms airFightAttackerTerms(const cUnit& attacker) {
   sAirCombatTerms t;
   if (auto* ship = dynamic_cast<const cJednostkaMorska*>(&attacker)) {
     t.strength = ship->hp;
-    t.level = navyLevel(*ship) - 1;
+    t.level = ownerNavyLevel(*ship) - 1;
     t.supply = airCombatSupplyShift(30);
   } else if (auto* j = dynamic_cast<const cJednostka*>(&attacker)) {
     t.strength = j->strengthValue;
@@ -169,7 +163,7 @@ sAirCombatTerms interceptorTerms(const cUnit& interceptor) {
   } else if (isCarrier(interceptor)) {
     if (auto* s = dynamic_cast<const cJednostkaMorska*>(&interceptor)) {
       t.strength = s->hp;
-      t.level = navyLevel(*s);
+      t.level = ownerNavyLevel(*s);
     }
   }
   return t;
@@ -258,7 +252,7 @@ void cJednostkaLotnicza::airFight(sCombatResult* result, cUnit* attacker, sHex* 
   result->attackerLossText += formatText("report_looses_air_fight", static_cast<double>(a)) + L"\n";
   // 16
   result->defenderInfoText +=
-      formatText("report_air_fight", unitTypeTextKey(type), name, countryName(defenderOwner),
+      formatText("report_air_fight", unitTypeTextKey(type), name, countryDisplayName(defenderOwner),
                  static_cast<double>(getEffectiveStrength()), static_cast<double>(d)) +
       L"\n";
   // 17-18
@@ -269,10 +263,10 @@ void cJednostkaLotnicza::airFight(sCombatResult* result, cUnit* attacker, sHex* 
   // 19
   const std::wstring attackerName = attacker->name;
   addReport(RT_AIR_TO_AIR_COMBAT, attackerOwner, hexCol, hexRow,
-            formatText("air_combat_attacked", attackerName, name, countryName(defenderOwner),
+            formatText("air_combat_attacked", attackerName, name, countryDisplayName(defenderOwner),
                        static_cast<double>(a), static_cast<double>(d)));
   addReport(RT_AIR_TO_AIR_COMBAT_DEFENDER, defenderOwner, hexCol, hexRow,
-            formatText("air_combat_was_attacked", name, attackerName, countryName(attackerOwner),
+            formatText("air_combat_was_attacked", name, attackerName, countryDisplayName(attackerOwner),
                        static_cast<double>(a), static_cast<double>(d)));
   // 20
   sUnitComposition defenderAfter, attackerAfter;
@@ -319,11 +313,11 @@ void recordInterceptionLosses(sCombatResult* result, const cUnit& mission, const
   result->defenderLossText += formatText("report_looses_interception", static_cast<double>(a)) + L"\n";
   result->defenderCountryId = interceptor.ownerId;
   result->attackerInfoText +=
-      formatText("report_details_interception_att", mission.name, countryName(mission.ownerId),
+      formatText("report_details_interception_att", mission.name, countryDisplayName(mission.ownerId),
                  static_cast<double>(d), std::max(missionRemaining, 0.0), static_cast<double>(a)) +
       L"\n";
   result->defenderInfoText +=
-      formatText("report_details_interception", interceptor.name, countryName(interceptor.ownerId),
+      formatText("report_details_interception", interceptor.name, countryDisplayName(interceptor.ownerId),
                  static_cast<double>(a), std::max(interceptorRemaining, 0.0), static_cast<double>(d)) +
       L"\n";
 }
@@ -402,11 +396,12 @@ bool cJednostkaLotnicza::tryIntercept(cUnit* interceptor, sCombatResult* result)
   // 14
   if (fighter) {
     addReport(RT_AIR_TO_AIR_COMBAT, interceptor->ownerId, interceptor->col, interceptor->row,
-              formatText("air_combat_intercepted", interceptor->name, name, countryName(ownerId),
+              formatText("air_combat_intercepted", interceptor->name, name, countryDisplayName(ownerId),
                          static_cast<double>(a), static_cast<double>(d)));
-    addReport(RT_AIR_TO_AIR_COMBAT_DEFENDER, ownerId, interceptor->col, interceptor->row,
-              formatText("air_combat_was_intercepted", name, interceptor->name,
-                         countryName(interceptor->ownerId), static_cast<double>(a), static_cast<double>(d)));
+    addReport(
+        RT_AIR_TO_AIR_COMBAT_DEFENDER, ownerId, interceptor->col, interceptor->row,
+        formatText("air_combat_was_intercepted", name, interceptor->name,
+                   countryDisplayName(interceptor->ownerId), static_cast<double>(a), static_cast<double>(d)));
     if (fighterDied(result, *interceptor, true)) return false;
   }
   // 15: this unit no longer exists after its kill.
@@ -444,7 +439,7 @@ bool cJednostkaMorska::tryIntercept(cUnit* interceptor, sCombatResult* result) {
     interceptor->addExperience(truncInt(k->getReal(kSlot_UnitExperience_Air_PointsForInterception)));
   result->kind = CK_INTERCEPTION;
   logLine(L"%s tries to intercept %s", interceptor->name, name);
-  const int column = clampAirCombatColumn(hp + navyLevel(*this) - it.level - it.strength);
+  const int column = clampAirCombatColumn(hp + ownerNavyLevel(*this) - it.level - it.strength);
   const int die = randomInt(1, 6);
   float a = static_cast<float>(airCombatAttackerLoss(column, die));
   float d = static_cast<float>(airCombatDefenderLoss(column, die));

@@ -15,6 +15,8 @@ int clampAirCombatColumn(int column);
 // clamped and a die outside 1..6 reads its nearest end.
 int airCombatAttackerLoss(int column, int die);
 int airCombatDefenderLoss(int column, int die);
+// The unit owner's navy technology level; 0 without an owner.
+int ownerNavyLevel(const cUnit& u);
 // The column shift of a supply level (0..50; a level outside reads its nearest end).
 int airCombatSupplyShift(int supply);
 

@@ -12,6 +12,7 @@
 #include "base/random.h"
 #include "base/string_base.h"
 #include "countries/country.h"
+#include "units/air_combat.h"
 #include "units/air_strike.h"
 #include "units/unit.h"
 #include "units/unit_texts.h"
@@ -21,6 +22,7 @@
 #include "world/map.h"
 #include "world/model.h"
 #include "world/report.h"
+#include "world/world_links.h"
 
 namespace vh {
 
@@ -37,17 +39,6 @@ const sGameConsts& globalConsts() {
 const sGameConsts& ownConsts(const cUnit& u) {
   if (const cCountry* c = u.getCountry()) return c->consts;
   return globalConsts();
-}
-
-std::wstring countryName(int id) {
-  cModel* g = gModel();
-  const cCountry* c = g ? g->country(id) : nullptr;
-  return c ? c->getDisplayName() : std::wstring();
-}
-
-int navyLevel(const cUnit& u) {
-  const cCountry* c = u.getCountry();
-  return c ? c->getTechLevel(TB_NAVY) : 0;
 }
 
 std::wstring typeName(const cUnit& u) {
@@ -108,7 +99,7 @@ sAirStrikeTerms landAirStrikeTerms(const cJednostkaLadowa& target, const cUnit& 
     t.strength =
         ship->maxHp > 0 ? 100.0f * static_cast<float>(ship->hp) / static_cast<float>(ship->maxHp) : 0.0f;
     t.level = static_cast<float>(
-        ak.getInt(kSlot_AirStrikeEffectivenessModifiers_AttackerLevel1 + levelIndex(navyLevel(*ship))));
+        ak.getInt(kSlot_AirStrikeEffectivenessModifiers_AttackerLevel1 + levelIndex(ownerNavyLevel(*ship))));
     t.supply = static_cast<float>(ak.supplyRow(ST_AIR_STRIKE, 30));
   } else if (auto* air = dynamic_cast<const cJednostka*>(&attacker)) {
     const int maximum = ak.getInt(kSlot_MaximumStrengthOfAirUnits_UnitType21);
@@ -285,7 +276,7 @@ void cJednostkaLadowa::sufferAirStrike(sCombatResult* result, cUnit* attacker, s
   addStrengthValue(-pct);
   // 19
   result->defenderInfoText +=
-      formatText("report_bombardment_land_unit", typeName(*this), name, countryName(landOwner),
+      formatText("report_bombardment_land_unit", typeName(*this), name, countryDisplayName(landOwner),
                  static_cast<double>(getStrength()), static_cast<double>(loss)) +
       L"\n";
   result->defenderInfoText +=
@@ -314,13 +305,15 @@ void cJednostkaLadowa::sufferAirStrike(sCombatResult* result, cUnit* attacker, s
   // 21
   const int reportCol = targetHex ? targetHex->column : col;
   const int reportRow = targetHex ? targetHex->row : row;
-  const std::wstring summary = wformat(L"\n%s (%s) bombed %s (%s) on hex (%d, %d)\n\n", attacker->name,
-                                       countryName(attackerOwner), name, countryName(landOwner), col, row);
+  const std::wstring summary =
+      wformat(L"\n%s (%s) bombed %s (%s) on hex (%d, %d)\n\n", attacker->name,
+              countryDisplayName(attackerOwner), name, countryDisplayName(landOwner), col, row);
   // 22: this unit no longer exists after its kill.
   const bool killed = getStrength() < 0.1f;
   if (killed) {
     logLine(L"ERROR: land unit %s (ID=%d owned by %s) killed in air strike from unit %s (ID=%d owned by %s)",
-            name, id, countryName(landOwner), attacker->name, attacker->id, countryName(attackerOwner));
+            name, id, countryDisplayName(landOwner), attacker->name, attacker->id,
+            countryDisplayName(attackerOwner));
     result->defenderInfoText += text("report_unit_killed");
     result->defenderDestroyed = true;
     logLine(L"Defender killed");
@@ -351,7 +344,8 @@ int shipAntiAircraftChance(const cJednostkaMorska& ship, const cUnit& attacker) 
   else if (auto* air = dynamic_cast<const cJednostka*>(&attacker))
     factor = air->getEffectiveStrength();
   // An attacker's navy level of 0 would divide by zero: it counts as 1.
-  const float r = static_cast<float>(navyLevel(ship)) / static_cast<float>(std::max(1, navyLevel(attacker)));
+  const float r =
+      static_cast<float>(ownerNavyLevel(ship)) / static_cast<float>(std::max(1, ownerNavyLevel(attacker)));
   const float c = ship.type == UT_AIRCRAFT_CARRIER ? 1.0f : 0.0f;
   return truncInt((r + c) * factor * static_cast<float>(ship.hp));
 }
@@ -384,8 +378,9 @@ void cJednostkaMorska::sufferAirStrike(sCombatResult* result, cUnit* attacker, s
   }
   // 4
   const std::wstring fleetName = fleet ? fleet->name : std::wstring();
-  result->defenderInfoText += wformat(L" - %s %s\n   (%s, %s)\n   Strength lost: %.2f", typeName(*this), name,
-                                      fleetName, countryName(ownerId), static_cast<double>(before - hp));
+  result->defenderInfoText +=
+      wformat(L" - %s %s\n   (%s, %s)\n   Strength lost: %.2f", typeName(*this), name, fleetName,
+              countryDisplayName(ownerId), static_cast<double>(before - hp));
   // 5: the attacker factor and the remaining hit points after the hits.
   const int chance = shipAntiAircraftChance(*this, *attacker);
   const int roll = randomInt(0, 100);
@@ -394,7 +389,7 @@ void cJednostkaMorska::sufferAirStrike(sCombatResult* result, cUnit* attacker, s
   trace.antiAircraftRoll = roll;
   if (roll >= chance) return;
   const std::wstring aa = formatText("report_bombardment_naval_unit_attacker_losses_1_strength_point", name,
-                                     typeName(*this), fleetName, countryName(ownerId));
+                                     typeName(*this), fleetName, countryDisplayName(ownerId));
   if (airAttacker) {
     if (airAttacker->rollAvoidAirDamage()) {
       trace.avoided = true;

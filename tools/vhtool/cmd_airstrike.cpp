@@ -24,17 +24,8 @@ namespace {
 
 using namespace vh;
 
-std::string u8(const std::wstring& s) { return toUtf8(s); }
-
-bool parseInt(const std::string& text, int& out) {
-  try {
-    size_t used = 0;
-    out = std::stoi(text, &used);
-    return used == text.size();
-  } catch (...) {
-    return false;
-  }
-}
+using vhtool::parseInt;
+using vhtool::u8;
 
 cUnit* attackerById(cGra& g, int id) {
   for (cJednostkaLotnicza* u : pointers(g.airUnits))
@@ -62,6 +53,10 @@ int fail(const char* what) {
 }
 
 void printTrace(const sAirStrikeTrace& t) {
+  if (t.target < 0) {
+    std::printf("no strike on a unit (intercepted, or nothing to strike)\n");
+    return;
+  }
   if (t.target == UC_LAND) {
     const sAirStrikeTerms& k = t.terms;
     std::printf(
@@ -88,14 +83,7 @@ void printTrace(const sAirStrikeTrace& t) {
 int run(const vhtool::Args& a) {
   std::vector<std::string> words = a;
   unsigned seed = 1;
-  for (size_t i = 0; i < words.size(); ++i)
-    if (words[i] == "--seed") {
-      int s = 0;
-      if (i + 1 >= words.size() || !parseInt(words[i + 1], s)) return usage();
-      seed = static_cast<unsigned>(s);
-      words.erase(words.begin() + static_cast<long>(i), words.begin() + static_cast<long>(i) + 2);
-      break;
-    }
+  if (!vhtool::takeSeedOption(words, seed)) return usage();
   int id = 0, col = 0, row = 0;
   if (words.size() != 4 || !parseInt(words[1], id) || !parseInt(words[2], col) || !parseInt(words[3], row))
     return usage();
@@ -123,6 +111,7 @@ int run(const vhtool::Args& a) {
 
   seedRandom(seed);
   lastAirStrike() = {};
+  lastAirStrike().target = -1;  // stays so when no unit is struck
   sCombatResult result;
   hex->airStrike(&result, attacker);
   printTrace(lastAirStrike());
@@ -131,11 +120,7 @@ int run(const vhtool::Args& a) {
   std::printf("defender destroyed %d; attacker unit destroyed %d\n", result.defenderDestroyed,
               result.attackerUnitDestroyed);
   if (hex->unit) std::printf("target now: strength %.2f\n", strengthOf(hex->unit));
-  std::printf("--- %s\n", u8(stringBase().getText(combatResultTitleKey(result.kind))).c_str());
-  std::printf("--- attacker (%d)\n%s\n%s\n", result.attackerCountryId, u8(result.attackerInfoText).c_str(),
-              u8(result.attackerLossText).c_str());
-  std::printf("--- defender (%d)\n%s\n%s\n", result.defenderCountryId, u8(result.defenderInfoText).c_str(),
-              u8(result.defenderLossText).c_str());
+  vhtool::printCombatReports(result);
   setGame(nullptr);
   return 0;
 }

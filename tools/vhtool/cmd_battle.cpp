@@ -26,17 +26,8 @@ namespace {
 
 using namespace vh;
 
-std::string u8(const std::wstring& s) { return toUtf8(s); }
-
-bool parseInt(const std::string& text, int& out) {
-  try {
-    size_t used = 0;
-    out = std::stoi(text, &used);
-    return used == text.size();
-  } catch (...) {
-    return false;
-  }
-}
+using vhtool::parseInt;
+using vhtool::u8;
 
 cJednostkaLadowa* landUnitById(cGra& g, int id) {
   for (cJednostkaLadowa* u : pointers(g.landUnits))
@@ -52,14 +43,7 @@ int usage() {
 int run(const vhtool::Args& a) {
   std::vector<std::string> words = a;
   unsigned seed = 1;
-  for (size_t i = 0; i < words.size(); ++i)
-    if (words[i] == "--seed") {
-      int s = 0;
-      if (i + 1 >= words.size() || !parseInt(words[i + 1], s)) return usage();
-      seed = static_cast<unsigned>(s);
-      words.erase(words.begin() + static_cast<long>(i), words.begin() + static_cast<long>(i) + 2);
-      break;
-    }
+  if (!vhtool::takeSeedOption(words, seed)) return usage();
   int col = 0, row = 0;
   if (words.size() < 4 || !parseInt(words[1], col) || !parseInt(words[2], row)) return usage();
   std::vector<int> ids;
@@ -142,11 +126,7 @@ int run(const vhtool::Args& a) {
               result.defenderDestroyed, result.defenderSurrendered, result.defenderRetreated,
               result.attackerUnitDestroyed);
   if (plan.defender) std::printf("defender now on (%d, %d)\n", plan.defender->col, plan.defender->row);
-  std::printf("--- %s\n", u8(stringBase().getText(combatResultTitleKey(result.kind))).c_str());
-  std::printf("--- attacker (%d)\n%s\n%s\n", result.attackerCountryId, u8(result.attackerInfoText).c_str(),
-              u8(result.attackerLossText).c_str());
-  std::printf("--- defender (%d)\n%s\n%s\n", result.defenderCountryId, u8(result.defenderInfoText).c_str(),
-              u8(result.defenderLossText).c_str());
+  vhtool::printCombatReports(result);
   setGame(nullptr);
   return 0;
 }

@@ -59,7 +59,7 @@ Loaded loadScenario(const std::string& dir) {
   return r;
 }
 
-std::string u8(const std::wstring& s) { return vh::toUtf8(s); }
+using vhtool::u8;
 
 int runList(const vhtool::Args& a) {
   if (a.size() != 1) {

@@ -21,7 +21,7 @@ namespace {
 
 using namespace vh;
 
-std::string u8(const std::wstring& s) { return toUtf8(s); }
+using vhtool::u8;
 
 cJednostka* findUnit(cGra& g, const std::string& text) {
   bool airOnly = !text.empty() && (text[0] == 'A' || text[0] == 'a');

@@ -28,17 +28,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace vh;
 
-std::string u8(const std::wstring& s) { return toUtf8(s); }
-
-bool parseInt(const std::string& text, int& out) {
-  try {
-    size_t used = 0;
-    out = std::stoi(text, &used);
-    return used == text.size();
-  } catch (...) {
-    return false;
-  }
-}
+using vhtool::parseInt;
+using vhtool::u8;
 
 int usage() {
   std::fprintf(stderr, "usage: vhtool seabattle SCENARIO_DIR ZONE_ID [--seed S]\n");
@@ -64,14 +55,7 @@ void printSide(const char* title, const tShipList& ships) {
 int run(const vhtool::Args& a) {
   std::vector<std::string> words = a;
   unsigned seed = 1;
-  for (size_t i = 0; i < words.size(); ++i)
-    if (words[i] == "--seed") {
-      int s = 0;
-      if (i + 1 >= words.size() || !parseInt(words[i + 1], s)) return usage();
-      seed = static_cast<unsigned>(s);
-      words.erase(words.begin() + static_cast<long>(i), words.begin() + static_cast<long>(i) + 2);
-      break;
-    }
+  if (!vhtool::takeSeedOption(words, seed)) return usage();
   int zoneId = 0;
   if (words.size() != 2 || !parseInt(words[1], zoneId)) return usage();
 

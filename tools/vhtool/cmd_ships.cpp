@@ -19,7 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string u8(const std::wstring& s) { return vh::toUtf8(s); }
+using vhtool::u8;
 
 int run(const vhtool::Args& a) {
   const char* usage = "usage: vhtool ships DIR [--turn N]\n";

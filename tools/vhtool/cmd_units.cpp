@@ -33,7 +33,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace vh;
 
-std::string u8(const std::wstring& s) { return toUtf8(s); }
+using vhtool::u8;
 
 // The first free land hexes the country controls, row by row.
 std::vector<sHex*> freeHexesOf(cMap& map, int countryId, size_t count) {

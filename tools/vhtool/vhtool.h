@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 
+namespace vh {
+struct sCombatResult;
+}
+
 namespace vhtool {
 
 using Args = std::vector<std::string>;  // the words after the subcommand's name
@@ -31,5 +35,17 @@ namespace vhtool {
 std::wstring folderFormatOf(const std::filesystem::path& folder);
 // The game folder of a scenario folder (<game>/data/scenarios/<name>); else the working folder.
 std::filesystem::path gameRootOf(const std::filesystem::path& folder);
+
+}  // namespace vhtool
+
+namespace vhtool {
+
+// Command-line words: a whole-word int (no trailing text), and wide texts for printing.
+bool parseInt(const std::string& text, int& out);
+std::string u8(const std::wstring& s);
+// Takes "--seed S" out of the words (1 when absent); false when S is missing or not a number.
+bool takeSeedOption(std::vector<std::string>& words, unsigned& seed);
+// Prints a combat result's title and both sides' report and loss texts.
+void printCombatReports(const vh::sCombatResult& result);
 
 }  // namespace vhtool
