@@ -15,7 +15,7 @@ namespace {
 
 std::atomic<bool> g_keys[256];
 std::atomic<int> g_cursorX{0}, g_cursorY{0};
-bool g_capture = false;
+std::atomic<bool> g_capture{false};
 bool g_cursorShown = true;
 std::mutex g_clipLock;
 std::wstring g_clipFallback;  // when SDL has no clipboard (no video yet)
@@ -40,6 +40,9 @@ bool isKeyDown(unsigned vkey) { return vkey < 256 && g_keys[vkey].load(std::memo
 short asyncKeyState(unsigned vkey) { return isKeyDown(vkey) ? static_cast<short>(0x8000) : 0; }
 
 void setMouseCapture(bool capture) {
+  // Only changes reach SDL: a dialog built on the worker thread releases a capture it never
+  // took, and SDL would answer that with an error kept in a per-thread buffer never freed.
+  if (capture == g_capture) return;
   g_capture = capture;
   if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_CaptureMouse(capture ? SDL_TRUE : SDL_FALSE);
 }
