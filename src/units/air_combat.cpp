@@ -36,12 +36,6 @@ const sGameConsts* globalConsts() {
   return g ? &g->consts : nullptr;
 }
 
-// The owner's copy of the rule constants, the global one for an owner no country has.
-const sGameConsts* ownConsts(const cUnit& u) {
-  if (const cCountry* c = u.getCountry()) return &c->consts;
-  return globalConsts();
-}
-
 // Truncation that cannot overflow for the small values the constants hold.
 int truncInt(double v) {
   if (std::isnan(v)) return 0;
@@ -76,7 +70,7 @@ const cCommander* rollingCommander(const cUnit& u) {
 // truncate(skill × constant × influence), the first product taken as an integer.
 int commanderChance(const cUnit& u, int slot) {
   const cCommander* cmd = rollingCommander(u);
-  const sGameConsts* k = ownConsts(u);
+  const sGameConsts* k = ownerRuleConsts(u);
   if (!cmd || !k) return -1;
   const int product = cmd->skill * k->getInt(slot);
   return truncInt(static_cast<double>(product) * static_cast<double>(u.getCommanderInfluenceFactor()));
@@ -106,6 +100,11 @@ void addReport(int type, int countryId, int col, int row, std::wstring body) {
 }
 
 }  // namespace
+
+const sGameConsts* ownerRuleConsts(const cUnit& u) {
+  if (const cCountry* c = u.getCountry()) return &c->consts;
+  return globalConsts();
+}
 
 int ownerNavyLevel(const cUnit& u) {
   const cCountry* c = u.getCountry();
@@ -200,9 +199,9 @@ void cJednostkaLotnicza::airFight(sCombatResult* result, cUnit* attacker, sHex* 
   const sAirCombatTerms dt = airFightDefenderTerms(*this);
   if (airAttacker) airAttacker->addActionPoints(-1);
   // 4
-  if (const sGameConsts* k = ownConsts(*this))
+  if (const sGameConsts* k = ownerRuleConsts(*this))
     addExperience(truncInt(k->getReal(kSlot_UnitExperience_Air_PointsForAirCombat)));
-  if (const sGameConsts* k = ownConsts(*attacker))
+  if (const sGameConsts* k = ownerRuleConsts(*attacker))
     attacker->addExperience(truncInt(k->getReal(kSlot_UnitExperience_Air_PointsForAirCombat)));
   // 5
   playIf(spottedLevel != 0 || attacker->spottedLevel != 0, kSoundAirToAirCombat);
@@ -368,7 +367,7 @@ bool cJednostkaLotnicza::tryIntercept(cUnit* interceptor, sCombatResult* result)
   if (fighter) composition(interceptor, interceptorBefore);
   // 2-4
   playIf(isFullySpotted() || interceptor->isFullySpotted(), kSoundAirToAirCombat);
-  if (const sGameConsts* k = ownConsts(*interceptor))
+  if (const sGameConsts* k = ownerRuleConsts(*interceptor))
     interceptor->addExperience(truncInt(k->getReal(kSlot_UnitExperience_Air_PointsForInterception)));
   result->kind = CK_INTERCEPTION;
   logLine(L"%s", formatText("air_combat_tries_to_intercept", interceptor->name, name));
@@ -435,7 +434,7 @@ bool cJednostkaMorska::tryIntercept(cUnit* interceptor, sCombatResult* result) {
   if (!g || !interceptor || !result) return false;
   const sAirCombatTerms it = interceptorTerms(*interceptor);
   playIf(isFullySpotted() || interceptor->isFullySpotted(), kSoundAirToAirCombat);
-  if (const sGameConsts* k = ownConsts(*interceptor))
+  if (const sGameConsts* k = ownerRuleConsts(*interceptor))
     interceptor->addExperience(truncInt(k->getReal(kSlot_UnitExperience_Air_PointsForInterception)));
   result->kind = CK_INTERCEPTION;
   logLine(L"%s tries to intercept %s", interceptor->name, name);

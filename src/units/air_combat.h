@@ -5,6 +5,7 @@
 namespace vh {
 
 class cUnit;
+struct sGameConsts;
 
 inline constexpr int kAirCombatMinColumn = -4;
 inline constexpr int kAirCombatMaxColumn = 4;
@@ -15,6 +16,9 @@ int clampAirCombatColumn(int column);
 // clamped and a die outside 1..6 reads its nearest end.
 int airCombatAttackerLoss(int column, int die);
 int airCombatDefenderLoss(int column, int die);
+// The unit owner's copy of the rule constants (the global one for an owner no country has;
+// null without a game).
+const sGameConsts* ownerRuleConsts(const cUnit& u);
 // The unit owner's navy technology level; 0 without an owner.
 int ownerNavyLevel(const cUnit& u);
 // The column shift of a supply level (0..50; a level outside reads its nearest end).

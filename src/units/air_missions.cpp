@@ -13,6 +13,7 @@
 #include "base/sound_bank.h"
 #include "base/string_base.h"
 #include "countries/country.h"
+#include "units/air_combat.h"
 #include "units/unit.h"
 #include "world/city.h"
 #include "world/combat_result.h"
@@ -31,12 +32,6 @@ constexpr std::wstring_view kNuclearStyle = L"nuclear bombardment";
 constexpr float kCaptionStepMs = 600.0f;
 
 std::wstring text(const char* key) { return stringBase().getText(key); }
-
-const sGameConsts* ownConsts(const cUnit& u) {
-  if (const cCountry* c = u.getCountry()) return &c->consts;
-  cModel* g = gModel();
-  return g ? &g->consts : nullptr;
-}
 
 // The strength the interception cost, shown over the target unless the unit is gone.
 void strengthChangeCaption(cModel& g, float before, float after, int col, int row) {
@@ -143,7 +138,7 @@ void cJednostkaLotnicza::nuclearStrike(sHex* target, sCombatResult* result) {
   result->kind = CK_NUCLEAR;
   result->attackerCountryId = ownerId;
   result->defenderCountryId = target->ownerId;
-  const sGameConsts* k = ownConsts(*this);
+  const sGameConsts* k = ownerRuleConsts(*this);
   const int radius = k ? k->getInt(kSlot_Nuke_RangeOfDestruction) : 0;
   const int ownersIncrease = k ? k->getInt(kSlot_Nuke_IncreaseOfOwnersSocialUnrestPercentage) : 0;
   const int alliesIncrease = k ? k->getInt(kSlot_Nuke_IncreaseOfAlliesSocialUnrestPercentage) : 0;

@@ -12,13 +12,22 @@ std::string strike(const std::string& args) {
 }
 
 TEST(AirstrikeTool, ResolvesOneStrikeTheSameForOneSeed) {
-  // StG 2 (a tactical bomber) on Army Poznan at (29, 15).
-  const vhtest::CommandRun first = vhtest::runCommand(strike("7 29 15 --seed 3"));
+  // KG 1 (a bomber) on I Mechanised Corps at (18, 22), out of every enemy fighter's reach.
+  const vhtest::CommandRun first = vhtest::runCommand(strike("8 18 22 --seed 3"));
   ASSERT_EQ(first.status, 0) << first.out;
-  for (const char* line : {"attacker: StG 2 (ID 7)", "target: Army Poznan (ID 10)", "attack effectiveness ",
-                           "dice: attacker ", "column ", "defender loss ", "attacker loss "})
+  for (const char* line :
+       {"attacker: KG 1 (ID 8)", "target: I Mechanised Corps (ID 8)", "attack effectiveness ",
+        "dice: attacker ", "column ", "defender loss ", "attacker loss "})
     EXPECT_NE(first.out.find(line), std::string::npos) << line << "\n" << first.out;
-  EXPECT_EQ(vhtest::runCommand(strike("7 29 15 --seed 3")).out, first.out);
+  EXPECT_EQ(vhtest::runCommand(strike("8 18 22 --seed 3")).out, first.out);
+}
+
+TEST(AirstrikeTool, AnInterceptedStrikeSaysNoUnitWasStruck) {
+  // The Polish fighter at (30, 13) meets StG 2 over Army Poznan.
+  const vhtest::CommandRun run = vhtest::runCommand(strike("7 29 15 --seed 3"));
+  ASSERT_EQ(run.status, 0) << run.out;
+  EXPECT_NE(run.out.find("no strike on a unit"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("dice: attacker "), std::string::npos) << run.out;
 }
 
 TEST(AirstrikeTool, RefusesWhatItCannotStrike) {
