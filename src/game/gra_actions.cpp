@@ -43,12 +43,6 @@ void endAction(cGra& g) {
   resetGuiPressState();
 }
 
-void notAvailable(cGra& g, const wchar_t* what) {
-  logLine(L"Player action: %s is not available", what);
-  if (g.map) g.map->clearHighlights(0xFFFFFFFEu, true);
-  endAction(g);
-}
-
 void showCombatResult(const sCombatResult& result) {
   const float delay = getDelay(DELAY_HUMAN_COMBAT_RESULT);
   if (delay == 0.0f) return;
