@@ -1,4 +1,5 @@
 #include "dialogs/panel.h"
+#include "dialogs/unit_panel.h"
 
 #include <atomic>
 

@@ -1,7 +1,7 @@
 #pragma once
 // cPanel and the six panels of the game screen. The information, hex, attack and minimap panels
-// are whole; the unit and diplomacy panels are still their least forms (a frame, the hidden
-// state and a refresh count) until their own work lands.
+// are whole; the unit panel has a header of its own (dialogs/unit_panel.h); the diplomacy
+// panel is still its least form (a frame, the hidden state and a refresh count).
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -97,13 +97,6 @@ struct cInfoPanel : cPanel {
   std::wstring pendingStatus_;
   bool statusPending_ = false;
   void applyPending();
-};
-
-struct cUnitPanel : cPanel {
-  cUnitPanel() : cPanel(351) {}
-  void refresh() { ++refreshes; }
-  bool moveBy(int dx, int dy) { return moveLayoutRange(351, 390, dx, dy); }
-  int refreshes = 0;
 };
 
 struct cHexPanel : cPanel {

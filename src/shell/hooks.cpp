@@ -7,6 +7,7 @@
 #include "dialogs/dialog.h"
 #include "dialogs/new_turn_dialog.h"
 #include "dialogs/panel.h"
+#include "dialogs/unit_panel.h"
 #include "dialogs/screen_hooks.h"
 #include "dialogs/text_dialogs.h"
 #include "game/game_hooks.h"
@@ -67,7 +68,9 @@ void humanTurnPanels(bool autoShowingPanels) {
     gInfoPanel->setHumanTurnMode();
   }
   if (gMinimapPanel) gMinimapPanel->refreshDate();
-  if (gUnitPanel) gUnitPanel->refresh();
+  // A dialog of the unit panel that went with the last turn blocks nothing in the new one.
+  if (gUnitPanel) gUnitPanel->forgetPendingDialog();
+  refreshPanel(PANEL_UNIT);
   if (!autoShowingPanels) {
     if (gHexPanel) gHexPanel->setHidden(false);
     if (gUnitPanel) gUnitPanel->setHidden(false);
@@ -219,6 +222,7 @@ void installShellHooks() {
   game.requestEndOfTurnCheck = requestEndOfTurnCheck;
   game.closeAllDialogs = [] {
     if (cDialogStack::size() > 0) cDialogStack::closeTop(-1);
+    if (gUnitPanel) gUnitPanel->forgetPendingDialog();
   };
   game.controlUnderMouse = controlUnderMouse;
   game.humanTurnPanels = humanTurnPanels;

@@ -14,6 +14,8 @@
 #include "countries/country.h"
 #include "dialogs/new_turn_dialog.h"
 #include "dialogs/panel.h"
+#include "dialogs/unit_panel.h"
+#include "world/panel_view.h"
 #include "game/gra.h"
 #include "shell/dialog_stack.h"
 #include "world/temp.h"
@@ -140,7 +142,9 @@ void handOverToHuman(cGra* game) {
   game->setGameState(GS_HUMAN_TURN);
   temp.resetSelection();
   if (gInfoPanel) gInfoPanel->setHumanTurnMode();
-  if (gUnitPanel) gUnitPanel->refresh();
+  // The panel's controls belong to the main thread: its refresh waits for the next frame.
+  if (gUnitPanel) gUnitPanel->forgetPendingDialog();
+  refreshPanel(PANEL_UNIT);
   if (gHexPanel) gHexPanel->restoreSavedHidden();
   if (gUnitPanel) gUnitPanel->restoreSavedHidden();
   if (gAttackPanel) gAttackPanel->restoreSavedHidden();

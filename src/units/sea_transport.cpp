@@ -149,6 +149,74 @@ cFleet* cJednostkaLadowa::embark(int shipType, int seaNodeId, int aiOrder) {
   return created;
 }
 
+bool cJednostkaLadowa::loadOntoNewShip(int shipType) {
+  cModel* game = gModel();
+  cCountry* owner = getCountry();
+  LandList* list = game ? carriedList(*game, shipType) : nullptr;
+  if (!list || !owner) return false;
+  if (game->map) game->map->clearHighlights(28, true);
+  // The port and its node are checked before the owner pays: a refused load costs nothing.
+  int portCol = -1, portRow = -1;
+  if (!findEmbarkPort(&portCol, &portRow)) {
+    logLine(L"ERROR! Unit tries to load into transport but isn't in or near friendle port");  // sic
+    return false;
+  }
+  const int nodeId = game->seaGraph.findNodeAtHex(portCol, portRow);
+  if (nodeId == -1) {
+    logLine(L"ERROR! While loading unit to transporter or amphibious, there is no port at coordinates %i %i",
+            portCol, portRow);
+    return false;
+  }
+  if (shipType == UT_CARGO)
+    owner->addSeaTransportPoints(-costOf(*this, kSlot_SeaTransportCost_UnitType0));
+  else
+    owner->addAmphibiousPoints(-costOf(*this, kSlot_AmphibiousInvasionCost_UnitType0));
+
+  auto ship = std::make_unique<cJednostkaMorska>();
+  ship->id = ++game->nextShipId;
+  ship->ownerId = game->temp.currentCountry ? game->temp.currentCountry->id : ownerId;
+  ship->carriedUnit = this;
+  ship->inReserve = false;
+  ship->canBeRepaired = true;
+  ship->setType(shipType);
+  ship->hp = ship->maxHp =
+      owner->consts.getInt(shipType == UT_CARGO ? kSlot_MaximumStrengthOfNavalUnits_UnitType44
+                                                : kSlot_MaximumStrengthOfNavalUnits_UnitType45);
+  ship->spottedLevel = SL_FULL;
+  // The ship's name is a text of the string base with its number: never a file name.
+  ship->setName(formatText(shipType == UT_CARGO ? "transport_#%i" : "landing_task_force_#%i", ship->id));
+  cJednostkaMorska* carrier = ship.get();
+  game->ships.push_back(std::move(ship));
+
+  if (cFleet* fleet = game->findMovedFleet(nodeId, carrier->ownerId)) {
+    logLine(L"Loading unit: transport will be added to existing fleet");
+    fleet->ships.push_back(carrier);
+    carrier->fleet = fleet;
+  } else {
+    logLine(L"Loading unit: new fleet will be created");
+    auto made = std::make_unique<cFleet>();
+    made->id = ++game->fleetIdCounter;
+    made->ownerId = carrier->ownerId;
+    made->seaNodeId = nodeId;
+    made->formation = FF_REGULAR;
+    made->name = formatText("fleet_#%i", made->id);
+    made->active = true;
+    made->ships.push_back(carrier);
+    carrier->fleet = made.get();
+    game->fleets.push_back(std::move(made));
+  }
+
+  if (game->map && game->map->isInside(col, row) && game->map->getHex(col, row)->unit == this)
+    game->map->getHex(col, row)->unit = nullptr;
+  col = row = -1;
+  transporter = carrier;
+  const int viewer = game->temp.currentCountry ? game->temp.currentCountry->id : ownerId;
+  moveOwnership(*game, this, *list);  // this unit is now owned by the carried list
+  game->temp.resetSelection();
+  game->seaGraph.updateAllVisibility(viewer, false);
+  return true;
+}
+
 bool cJednostkaLadowa::attachToTransport() {
   cModel* game = gModel();
   cJednostkaMorska* ship = game ? game->findShip(transporterIdFromFile) : nullptr;

@@ -426,6 +426,10 @@ class cJednostkaLadowa : public cJednostka {  // NOLINT(cppcoreguidelines-specia
   // The computer's embarking on a new ship of type 44 or 45 in a new fleet at the node; the
   // owner pays the type's transport or invasion points. Null for another ship type.
   cFleet* embark(int shipType, int seaNodeId, int aiOrder);
+  // The human player's loading onto a new ship of type 44 or 45 at the port on or next to the
+  // unit, in a moved fleet of the node or a new one. The port and its node are checked before
+  // the owner pays; false (nothing paid, the unit where it was) when either is missing.
+  bool loadOntoNewShip(int shipType);
   // After a load: aboard the ship of transporterIdFromFile, in the list of the ship's kind. A
   // ship that is neither cargo nor amphibious ends the process; false when no ship has the ID.
   bool attachToTransport();
@@ -651,6 +655,10 @@ class cJednostkaMorska : public cUnit {  // NOLINT(cppcoreguidelines-special-mem
   int lastTurnInPort = 0;
   int navalKind = NK_NONE;  // eNavalKind
 };
+
+// The strategic attack range of an air unit, or the drop range of an airborne division, marked
+// on the map (range 1 with two action points or more, else range 3).
+void markStrategicAttackRangeOf(const cJednostka& unit);
 
 // One question of the unit panel: its slot, what it asks about, and the check itself.
 struct sPanelCheck {

@@ -439,9 +439,13 @@ int cJednostkaLotnicza::markNuclearTargets(bool mark) {
   return count;
 }
 
-void cJednostkaLotnicza::markStrategicAttackRange() {
+void cJednostkaLotnicza::markStrategicAttackRange() { markStrategicAttackRangeOf(*this); }
+
+// An airborne division's drop range is the air units' strategic attack range, marked alike.
+void markStrategicAttackRangeOf(const cJednostka& unit) {
   cModel* game = gModel();
-  const cCountry* owner = getCountry();
+  const cCountry* owner = unit.getCountry();
+  const int col = unit.col, row = unit.row, actionPoints = unit.actionPoints;
   if (!game || !game->map || !owner || !game->map->isInside(col, row)) return;
   int range =
       static_cast<int>(owner->consts.getReal(techMultiplierSlot(*owner)) *

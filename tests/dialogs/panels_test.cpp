@@ -11,6 +11,7 @@
 #include "base/string_base.h"
 #include "countries/country.h"
 #include "dialogs/panel.h"
+#include "dialogs/unit_panel.h"
 #include "dialogs/screen_hooks.h"
 #include "game/game_hooks.h"
 #include "game/gra.h"

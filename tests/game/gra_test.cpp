@@ -8,6 +8,7 @@
 #include "countries/country.h"
 #include "countries/world.h"
 #include "dialogs/panel.h"
+#include "dialogs/unit_panel.h"
 #include "dialogs/panels.h"
 #include "game/gra.h"
 #include "platform/framework.h"

@@ -5,6 +5,7 @@
 #include "base/locks.h"
 #include "base/settings.h"
 #include "dialogs/panel.h"
+#include "dialogs/unit_panel.h"
 #include "dialogs/text_dialogs.h"
 #include "game/game_hooks.h"
 #include "game/gra.h"

@@ -12,6 +12,7 @@
 #include "dialogs/dialog.h"
 #include "dialogs/new_turn_dialog.h"
 #include "dialogs/panel.h"
+#include "dialogs/unit_panel.h"
 #include "game/gra.h"
 #include "gui/hint_box.h"
 #include "menus/menu.h"

@@ -22,6 +22,7 @@
 #include "dialogs/dialog.h"
 #include "dialogs/new_turn_dialog.h"
 #include "dialogs/panel.h"
+#include "dialogs/unit_panel.h"
 #include "dialogs/text_dialogs.h"
 #include "game/gra.h"
 #include "shell/dialog_stack.h"

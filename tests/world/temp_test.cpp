@@ -10,6 +10,7 @@
 #include "base/string_base.h"
 #include "countries/country.h"
 #include "dialogs/panel.h"
+#include "dialogs/unit_panel.h"
 #include "game/gra.h"
 #include "test_util.h"
 #include "units/unit.h"

@@ -19,6 +19,7 @@
 #include "base/text.h"
 #include "countries/country.h"
 #include "dialogs/panel.h"
+#include "dialogs/unit_panel.h"
 #include "game/countries_file.h"
 #include "game/gra.h"
 #include "gui/device_objects.h"

@@ -526,6 +526,111 @@ void drawWebIcons(Canvas& c) {
   }
 }
 
+// The unit panel's action icons: twenty 32 x 32 cells from (1400, 1600), each in its three looks.
+// Order: type upgrade, level up, supply, commander, reinforce, disband, undo, strategic move,
+// airborne, amphibious, sea transport, recon, nuclear, rebase, split, merge, rename, lock, air
+// fight, bombardment.
+void drawUnitActionIcons(Canvas& c) {
+  using Sym = std::function<void(Canvas&, double, double, double, double, Rgba)>;
+  auto up = [](Canvas& k, double x, double y, double w, double h, Rgba ink) {
+    k.triangle(x + w * 0.5, y + h * 0.15, x + w * 0.2, y + h * 0.55, x + w * 0.8, y + h * 0.55, ink);
+    k.fillRect(int(x + w * 0.4), int(y + h * 0.55), int(w * 0.2), int(h * 0.3), ink);
+  };
+  const Sym symbols[20] = {
+      up,
+      [](Canvas& k, double x, double y, double w, double h, Rgba ink) {  // level: three chevrons
+        for (int i = 0; i < 3; ++i) {
+          const double yy = y + h * (0.25 + 0.2 * i);
+          k.line(x + w * 0.2, yy + h * 0.12, x + w * 0.5, yy, 2.2, ink);
+          k.line(x + w * 0.5, yy, x + w * 0.8, yy + h * 0.12, 2.2, ink);
+        }
+      },
+      [](Canvas& k, double x, double y, double w, double h, Rgba ink) {  // supply: a crate
+        k.roundRect(x + w * 0.2, y + h * 0.3, w * 0.6, h * 0.45, 2, ink);
+        k.line(x + w * 0.2, y + h * 0.52, x + w * 0.8, y + h * 0.52, 1.4, kInk);
+      },
+      [](Canvas& k, double x, double y, double w, double h, Rgba ink) {  // commander: a star
+        std::vector<std::pair<double, double>> p;
+        for (int i = 0; i < 10; ++i) {
+          const double r = (i % 2 ? 0.18 : 0.4) * std::min(w, h), a = -M_PI / 2 + i * M_PI / 5;
+          p.push_back({x + w / 2 + r * std::cos(a), y + h / 2 + r * std::sin(a)});
+        }
+        k.polygon(p, ink);
+      },
+      [](Canvas& k, double x, double y, double w, double h, Rgba ink) { symPlus(k, x, y, w, h, ink, true); },
+      [](Canvas& k, double x, double y, double w, double h, Rgba ink) {  // disband: a cross
+        k.line(x + w * 0.25, y + h * 0.25, x + w * 0.75, y + h * 0.75, 2.6, ink);
+        k.line(x + w * 0.75, y + h * 0.25, x + w * 0.25, y + h * 0.75, 2.6, ink);
+      },
+      [](Canvas& k, double x, double y, double w, double h, Rgba ink) {  // undo: a hooked arrow
+        k.ring(x + w * 0.55, y + h * 0.55, std::min(w, h) * 0.22, 2.2, ink);
+        k.triangle(x + w * 0.15, y + h * 0.5, x + w * 0.45, y + h * 0.35, x + w * 0.45, y + h * 0.65, ink);
+      },
+      [](Canvas& k, double x, double y, double w, double h, Rgba ink) {  // strategic move: rails
+        k.line(x + w * 0.3, y + h * 0.15, x + w * 0.3, y + h * 0.85, 2, ink);
+        k.line(x + w * 0.7, y + h * 0.15, x + w * 0.7, y + h * 0.85, 2, ink);
+        for (int i = 0; i < 4; ++i) k.line(x + w * 0.2, y + h * (0.22 + 0.19 * i), x + w * 0.8, y + h * (0.22 + 0.19 * i), 1.6, ink);
+      },
+      [](Canvas& k, double x, double y, double w, double h, Rgba ink) {  // airborne: a canopy
+        k.disc(x + w * 0.5, y + h * 0.4, std::min(w, h) * 0.3, ink);
+        k.fillRect(int(x + w * 0.15), int(y + h * 0.42), int(w * 0.7), int(h * 0.3), kInk);
+        k.line(x + w * 0.22, y + h * 0.42, x + w * 0.5, y + h * 0.8, 1.2, ink);
+        k.line(x + w * 0.78, y + h * 0.42, x + w * 0.5, y + h * 0.8, 1.2, ink);
+      },
+      [](Canvas& k, double x, double y, double w, double h, Rgba ink) {  // amphibious: a landing craft
+        k.triangle(x + w * 0.12, y + h * 0.55, x + w * 0.88, y + h * 0.55, x + w * 0.75, y + h * 0.75, ink);
+        k.fillRect(int(x + w * 0.12), int(y + h * 0.55), int(w * 0.63), int(h * 0.2), ink);
+        k.line(x + w * 0.8, y + h * 0.25, x + w * 0.8, y + h * 0.5, 2, ink);
+      },
+      [](Canvas& k, double x, double y, double w, double h, Rgba ink) {  // sea transport: a hull
+        k.triangle(x + w * 0.1, y + h * 0.5, x + w * 0.9, y + h * 0.5, x + w * 0.78, y + h * 0.72, ink);
+        k.fillRect(int(x + w * 0.1), int(y + h * 0.5), int(w * 0.68), int(h * 0.22), ink);
+        k.fillRect(int(x + w * 0.35), int(y + h * 0.3), int(w * 0.25), int(h * 0.2), ink);
+      },
+      [](Canvas& k, double x, double y, double w, double h, Rgba ink) {  // recon: an eye
+        k.ring(x + w * 0.5, y + h * 0.5, std::min(w, h) * 0.3, 2, ink);
+        k.disc(x + w * 0.5, y + h * 0.5, std::min(w, h) * 0.12, ink);
+      },
+      [](Canvas& k, double x, double y, double w, double h, Rgba ink) {  // nuclear: a trefoil
+        const double cx = x + w / 2, cy = y + h / 2, r = std::min(w, h) * 0.38;
+        for (int i = 0; i < 3; ++i) {
+          const double a = -M_PI / 2 + i * 2 * M_PI / 3;
+          k.triangle(cx, cy, cx + r * std::cos(a - 0.5), cy + r * std::sin(a - 0.5), cx + r * std::cos(a + 0.5),
+                     cy + r * std::sin(a + 0.5), ink);
+        }
+        k.disc(cx, cy, r * 0.2, kInk);
+      },
+      [](Canvas& k, double x, double y, double w, double h, Rgba ink) {  // rebase: a plane
+        k.line(x + w * 0.5, y + h * 0.15, x + w * 0.5, y + h * 0.85, 3, ink);
+        k.line(x + w * 0.15, y + h * 0.45, x + w * 0.85, y + h * 0.45, 3, ink);
+        k.line(x + w * 0.35, y + h * 0.8, x + w * 0.65, y + h * 0.8, 2, ink);
+      },
+      [](Canvas& k, double x, double y, double w, double h, Rgba ink) {  // split: one into two
+        k.line(x + w * 0.5, y + h * 0.2, x + w * 0.5, y + h * 0.5, 2.2, ink);
+        k.line(x + w * 0.5, y + h * 0.5, x + w * 0.25, y + h * 0.8, 2.2, ink);
+        k.line(x + w * 0.5, y + h * 0.5, x + w * 0.75, y + h * 0.8, 2.2, ink);
+      },
+      [](Canvas& k, double x, double y, double w, double h, Rgba ink) {  // merge: two into one
+        k.line(x + w * 0.25, y + h * 0.2, x + w * 0.5, y + h * 0.5, 2.2, ink);
+        k.line(x + w * 0.75, y + h * 0.2, x + w * 0.5, y + h * 0.5, 2.2, ink);
+        k.line(x + w * 0.5, y + h * 0.5, x + w * 0.5, y + h * 0.8, 2.2, ink);
+      },
+      [](Canvas& k, double x, double y, double w, double h, Rgba ink) {  // rename: a pen
+        k.line(x + w * 0.25, y + h * 0.75, x + w * 0.75, y + h * 0.25, 3, ink);
+        k.line(x + w * 0.2, y + h * 0.85, x + w * 0.6, y + h * 0.85, 1.4, ink);
+      },
+      [](Canvas& k, double x, double y, double w, double h, Rgba ink) {  // lock
+        k.ring(x + w * 0.5, y + h * 0.38, std::min(w, h) * 0.18, 2, ink);
+        k.roundRect(x + w * 0.28, y + h * 0.45, w * 0.44, h * 0.35, 2, ink);
+      },
+      [](Canvas& k, double x, double y, double w, double h, Rgba ink) { symSwords(k, x, y, w, h, ink); },
+      [](Canvas& k, double x, double y, double w, double h, Rgba ink) {  // bombardment: falling bombs
+        for (int i = 0; i < 3; ++i) k.disc(x + w * (0.3 + 0.2 * i), y + h * (0.35 + 0.15 * (i % 2)), 3, ink);
+      },
+  };
+  for (int i = 0; i < 20; ++i) iconStates(c, 1400 + 32 * i, 1600, 32, 32, symbols[i]);
+}
+
 int makeAtlas(const vhtool::Args& a) {
   if (a.size() != 1 && !(a.size() == 3 && a[1] == "--preview")) {
     std::fprintf(stderr, "usage: vhtool make-atlas OUT.png [--preview PREVIEW.png]\n");
@@ -543,6 +648,7 @@ int makeAtlas(const vhtool::Args& a) {
   drawTabs(c);
   drawIcons(c);
   drawWebIcons(c);
+  drawUnitActionIcons(c);
   drawGameScreen(c);
   // Edit box and memo (10-pixel pieces): a sunken field.
   ninePanel(c, 168, 1926, 10, PanelStyle{3, 1, 0, kSteel, kSteel, kField, kField, false});
