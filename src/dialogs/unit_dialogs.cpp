@@ -50,8 +50,12 @@ void button(CDXUTDialog& d, int id, const char* key, const char* hint) {
   d.addButtonFromLayout(id, text(key), text(hint), 0);
 }
 
-CDXUTSlider* sliderOf(CDXUTDialog& d, int id) { return static_cast<CDXUTSlider*>(d.getControl(id, CONTROL_SLIDER)); }
-CDXUTListBox* listOf(CDXUTDialog& d, int id) { return static_cast<CDXUTListBox*>(d.getControl(id, CONTROL_LISTBOX)); }
+CDXUTSlider* sliderOf(CDXUTDialog& d, int id) {
+  return static_cast<CDXUTSlider*>(d.getControl(id, CONTROL_SLIDER));
+}
+CDXUTListBox* listOf(CDXUTDialog& d, int id) {
+  return static_cast<CDXUTListBox*>(d.getControl(id, CONTROL_LISTBOX));
+}
 
 bool enabled(CDXUTDialog& d, int id) {
   CDXUTControl* c = d.getControlById(id);
@@ -216,8 +220,9 @@ cDialogUpgradu::cDialogUpgradu(cUnit* u) : cUnitDialog(kId, u) {
     u->getTypeUpgrades(allowed);
     for (int t = 0; t <= 98; ++t) {
       if (!allowed.allowed[static_cast<size_t>(t)]) continue;
-      const std::wstring row = wformat(L"%s;%.2f;%d", unitTypeTextKey(t),
-                                       static_cast<double>(u->getTypeUpgradeCost(t)), u->getTypeUpgradeBuildTime(t));
+      const std::wstring row =
+          wformat(L"%s;%.2f;%d", unitTypeTextKey(t), static_cast<double>(u->getTypeUpgradeCost(t)),
+                  u->getTypeUpgradeBuildTime(t));
       list->addItem(row.c_str(), reinterpret_cast<void*>(static_cast<intptr_t>(t)));
     }
   }
@@ -295,10 +300,10 @@ void cDialogDowodcow::fillCommanderLists() {
     const std::wstring name = cellText(c->name);
     switch (c->state) {
       case CS_NOT_ASSIGNED:
-        available->addItem(
-            wformat(L"%s;%i;%i;%s", name, c->skill, c->experience, std::wstring(text("commander_status_in_hq")))
-                .c_str(),
-            data);
+        available->addItem(wformat(L"%s;%i;%i;%s", name, c->skill, c->experience,
+                                   std::wstring(text("commander_status_in_hq")))
+                               .c_str(),
+                           data);
         break;
       case CS_ON_WAY_TO_HQ:
         unavailable->addItem(wformat(L"%s;%i;%i;%s;-;-", name, c->skill, c->experience,
@@ -310,11 +315,11 @@ void cDialogDowodcow::fillCommanderLists() {
         const std::wstring status = text("commander_status_assigned");
         const std::wstring unitName = c->unit ? cellText(c->unit->name) : std::wstring();
         if (c->kind == UC_NAVAL)
-          unavailable->addItem(wformat(L"%s;%i;%i;%s;%s;-", name, c->skill, c->experience, status, unitName).c_str(),
-                               data);
+          unavailable->addItem(
+              wformat(L"%s;%i;%i;%s;%s;-", name, c->skill, c->experience, status, unitName).c_str(), data);
         else
-          unavailable->addItem(wformat(L"%s;%i;%i;%s;%s;(%i, %i)", name, c->skill, c->experience, status, unitName,
-                                       c->unit ? c->unit->col : -1, c->unit ? c->unit->row : -1)
+          unavailable->addItem(wformat(L"%s;%i;%i;%s;%s;(%i, %i)", name, c->skill, c->experience, status,
+                                       unitName, c->unit ? c->unit->col : -1, c->unit ? c->unit->row : -1)
                                    .c_str(),
                                data);
         break;
@@ -361,7 +366,8 @@ void cDialogDowodcow::onGuiEvent(int event, int controlId, CDXUTControl* control
       CDXUTListBox* list = listOf(dialog, kUnavailable);
       const sListBoxItem* item = list ? list->getItem(list->getSelectedIndex()) : nullptr;
       const auto* c = item ? static_cast<const cCommander*>(item->data) : nullptr;
-      if (c && c->state == CS_ASSIGNED && c->kind != UC_NAVAL && c->unit) CenterAtHex(c->unit->col, c->unit->row, false);
+      if (c && c->state == CS_ASSIGNED && c->kind != UC_NAVAL && c->unit)
+        CenterAtHex(c->unit->col, c->unit->row, false);
       return;
     }
     case kAssign: {
@@ -402,7 +408,8 @@ cDialogUzupelnien::cDialogUzupelnien(cUnit* u) : cUnitDialog(kId, u) {
   titleOf(dialog, kTitle, formatText("unit_replacement_title", u->name));
   addLabeledEditBox(&dialog, kStrengthAfter, L"-", text("unit_replacement_strength_after_hint"), 843,
                     text("unit_replacement_strength_after"));
-  addLabeledEditBox(&dialog, kCost, L"-", text("unit_replacement_cost_hint"), 845, text("unit_replacement_cost"));
+  addLabeledEditBox(&dialog, kCost, L"-", text("unit_replacement_cost_hint"), 845,
+                    text("unit_replacement_cost"));
   addLabeledEditBox(&dialog, kAvailable, L"-", text("unit_replacement_pp_available_hint"), 847,
                     text("unit_replacement_pp_available"));
   dialog.addSliderFromLayout(kSlider, 0, limit, 0);
@@ -420,8 +427,9 @@ void cDialogUzupelnien::refresh() {
   if (j->category != UC_LAND) {
     setEdit(dialog, kStrengthAfter, wformat(L"%i", j->getStrengthValue() + n));
   } else {
-    setEdit(dialog, kStrengthAfter, wformat(L"%.2f (%i%%)", static_cast<double>(j->getStrength() + j->getMaxStrength() * n / 100.0f),
-                                            j->getStrengthValue() + n));
+    setEdit(dialog, kStrengthAfter,
+            wformat(L"%.2f (%i%%)", static_cast<double>(j->getStrength() + j->getMaxStrength() * n / 100.0f),
+                    j->getStrengthValue() + n));
   }
   setEdit(dialog, kCost, formatText("%.2f_pp", static_cast<double>(price) * n));
   const cCountry* owner = j->getCountry();

@@ -26,8 +26,15 @@ struct cUnitDialog : cDialog {
 // split request and marks the free friendly neighbours for the map's next click.
 struct cDialogUnitSplit : cUnitDialog {
   static constexpr int kId = 1090;
-  enum : int { kTitle = 1092, kAllocated = 1094, kName = 1096, kSlider = 1097, kMax = 1098, kOk = 1099,
-               kCancel = 1100 };
+  enum : int {
+    kTitle = 1092,
+    kAllocated = 1094,
+    kName = 1096,
+    kSlider = 1097,
+    kMax = 1098,
+    kOk = 1099,
+    kCancel = 1100
+  };
   explicit cDialogUnitSplit(cUnit* unit);
   void refresh();
   void onGuiEvent(int event, int controlId, CDXUTControl* control) override;
@@ -48,8 +55,15 @@ struct cDialogUpgradu : cUnitDialog {
 // The unit's commander, the country's commanders at headquarters and those not available.
 struct cDialogDowodcow : cUnitDialog {
   static constexpr int kId = 860;
-  enum : int { kTitle = 862, kCurrent = 864, kRecall = 865, kAvailable = 867, kUnavailable = 869,
-               kAssign = 870, kExit = 871 };
+  enum : int {
+    kTitle = 862,
+    kCurrent = 864,
+    kRecall = 865,
+    kAvailable = 867,
+    kUnavailable = 869,
+    kAssign = 870,
+    kExit = 871
+  };
   explicit cDialogDowodcow(cUnit* unit);
   void refresh();
   void fillCommanderLists();
@@ -60,8 +74,16 @@ struct cDialogDowodcow : cUnitDialog {
 // Replacements bought with production points: a slider of 0..limit points at a fixed price.
 struct cDialogUzupelnien : cUnitDialog {
   static constexpr int kId = 840;
-  enum : int { kTitle = 842, kStrengthAfter = 844, kCost = 846, kAvailable = 848, kSlider = 849, kMax = 850,
-               kOk = 851, kCancel = 852 };
+  enum : int {
+    kTitle = 842,
+    kStrengthAfter = 844,
+    kCost = 846,
+    kAvailable = 848,
+    kSlider = 849,
+    kMax = 850,
+    kOk = 851,
+    kCancel = 852
+  };
   explicit cDialogUzupelnien(cUnit* unit);
   void refresh();
   void onGuiEvent(int event, int controlId, CDXUTControl* control) override;

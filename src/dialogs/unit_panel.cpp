@@ -68,11 +68,11 @@ struct sAction {
   int picture;
 };
 constexpr sAction kActions[] = {
-    {361, 973, PIC_TYPE_UPGRADE}, {364, 974, PIC_LEVEL_UP},    {367, 975, PIC_SUPPLY},
-    {372, 976, PIC_COMMANDER},    {375, 977, PIC_REINFORCE},   {380, 978, PIC_DISBAND},
-    {381, 979, PIC_UNDO},         {382, 980, PIC_STRATEGIC},   {383, 981, PIC_AIRBORNE},
+    {361, 973, PIC_TYPE_UPGRADE}, {364, 974, PIC_LEVEL_UP},      {367, 975, PIC_SUPPLY},
+    {372, 976, PIC_COMMANDER},    {375, 977, PIC_REINFORCE},     {380, 978, PIC_DISBAND},
+    {381, 979, PIC_UNDO},         {382, 980, PIC_STRATEGIC},     {383, 981, PIC_AIRBORNE},
     {384, 982, PIC_AMPHIBIOUS},   {385, 983, PIC_SEA_TRANSPORT}, {386, 0, PIC_AIR_FIGHT},
-    {387, 0, PIC_BOMBARD},        {388, 987, PIC_RECON},       {390, 989, PIC_NUCLEAR},
+    {387, 0, PIC_BOMBARD},        {388, 987, PIC_RECON},         {390, 989, PIC_NUCLEAR},
 };
 constexpr int kBarIcons[] = {973, 974, 975, 976, 977, 978, 979, 980, 981, 982, 983, 985, 987, 989};
 
@@ -85,7 +85,8 @@ constexpr int kValues[] = {354, 358, 360, 363, 366, 369, 371, 374, 393, 377, 379
 
 std::wstring findUnitPicture(const std::wstring& name, int type, int level, int ownerId) {
   std::vector<fs::path> folders;
-  const std::wstring skinFolder = unitsSkinFolder(unitsSkin().name.empty() ? kDefaultUnitsSkin : unitsSkin().name);
+  const std::wstring skinFolder =
+      unitsSkinFolder(unitsSkin().name.empty() ? kDefaultUnitsSkin : unitsSkin().name);
   folders.push_back(resolvePath(skinFolder + L"\\Units images"));
   folders.push_back(resolvePath(L"data\\gfx\\Units images"));
   std::wstring fromName = name;
@@ -167,8 +168,8 @@ cUnitPanel::cUnitPanel() : cPanel(351) {
   };
   value(353, "unitpanel_name", kName, "unitpanel_name_hint", true);
   if (CDXUTControl* l = dialog.getControlById(353)) l->setVisible(false);
-  atlasIcon(kRename, kStripX + PIC_RENAME * kCell, kStripY, kStripX + (PIC_RENAME + 1) * kCell, kStripY + kCell,
-            text("unitpanel_no_unit_selected"));
+  atlasIcon(kRename, kStripX + PIC_RENAME * kCell, kStripY, kStripX + (PIC_RENAME + 1) * kCell,
+            kStripY + kCell, text("unitpanel_no_unit_selected"));
   value(356, "unitpanel_owner", kOwner, "unitpanel_owner_hint");
   dialog.addImageFromLayout(kFlag, nullptr, 0, 0, 128, 85, L"", 0xFFFFFFFFu);
   if (CDXUTControl* f = dialog.getControlById(kFlag)) f->setVisible(false);
@@ -231,11 +232,13 @@ void cUnitPanel::reset() {
     if (CDXUTControl* c = dialog.getControlById(id)) c->setHint(none.c_str());
   }
   for (int id : {kStrengthBar, kExperienceBar})
-    if (auto* bar = static_cast<CDXUTProgressBar*>(dialog.getControl(id, CONTROL_PROGRESSBAR))) bar->setValue(0);
+    if (auto* bar = static_cast<CDXUTProgressBar*>(dialog.getControl(id, CONTROL_PROGRESSBAR)))
+      bar->setValue(0);
   if (auto* list = static_cast<CDXUTListBox*>(dialog.getControl(kComposition, CONTROL_LISTBOX)))
     list->removeAllItems();
   if (CDXUTControl* f = dialog.getControlById(kFlag)) f->setVisible(false);
-  disableAll(none, {355, 361, 364, 367, 372, 375, 380, 381, 382, 396, 397, 383, 384, 385, 386, 387, 388, 390, 985});
+  disableAll(none,
+             {355, 361, 364, 367, 372, 375, 380, 381, 382, 396, 397, 383, 384, 385, 386, 387, 388, 390, 985});
   if (auto* box = static_cast<CDXUTCheckBox*>(dialog.getControl(kLockBox, CONTROL_CHECKBOX))) {
     box->setEnabled(false);
     box->setCheckedInternal(false, false, false);
@@ -360,7 +363,8 @@ void cUnitPanel::fillFull(cUnit& u, bool own) {
                 formatText("unitpanel_supply_value_from_city_hint", j->supply, source->city->name));
     } else {
       setEditText(kSupply, L"-! BUG !-");
-      setHolder(367, false, wformat(L"No city at given coordinates (%i, %i)", j->supplySourceCol, j->supplySourceRow));
+      setHolder(367, false,
+                wformat(L"No city at given coordinates (%i, %i)", j->supplySourceCol, j->supplySourceRow));
     }
   } else {
     setEditText(kSupply, formatText("unitpanel_supply_peace_time", j->supply));
@@ -457,8 +461,8 @@ void cUnitPanel::fillFull(cUnit& u, bool own) {
   setHolder(380, true, text("unitpanel_disband_icon_hint"));
   // 13. Someone else's unit: no action.
   if (!own)
-    disableAll(text("unitpanel_not_owned_unit"),
-               {355, 361, 364, 367, 372, 375, 380, 381, 382, 396, 397, 383, 384, 385, 386, 387, 388, 985, 390});
+    disableAll(text("unitpanel_not_owned_unit"), {355, 361, 364, 367, 372, 375, 380, 381, 382, 396, 397, 383,
+                                                  384, 385, 386, 387, 388, 985, 390});
 }
 
 void cUnitPanel::fillActionBar() {

@@ -28,20 +28,34 @@ namespace {
 // The bar icons stand for their state holders.
 int holderOf(int controlId) {
   switch (controlId) {
-    case 973: return 361;
-    case 974: return 364;
-    case 975: return 367;
-    case 976: return 372;
-    case 977: return 375;
-    case 978: return 380;
-    case 979: return 381;
-    case 980: return 382;
-    case 981: return 383;
-    case 982: return 384;
-    case 983: return 385;
-    case 987: return 388;
-    case 989: return 390;
-    default: return controlId;
+    case 973:
+      return 361;
+    case 974:
+      return 364;
+    case 975:
+      return 367;
+    case 976:
+      return 372;
+    case 977:
+      return 375;
+    case 978:
+      return 380;
+    case 979:
+      return 381;
+    case 980:
+      return 382;
+    case 981:
+      return 383;
+    case 982:
+      return 384;
+    case 983:
+      return 385;
+    case 987:
+      return 388;
+    case 989:
+      return 390;
+    default:
+      return controlId;
   }
 }
 
@@ -157,7 +171,8 @@ void cUnitPanel::onGuiEvent(int, int controlId, CDXUTControl* control) {
   }
 
   const int id = holderOf(controlId);
-  const bool isOwn = id == 355 || (id >= 361 && id <= 390) || id == 396 || id == 397 || id == 399 || id == 985;
+  const bool isOwn =
+      id == 355 || (id >= 361 && id <= 390) || id == 396 || id == 397 || id == 399 || id == 985;
   if (!isOwn || !unit) return;
   // A disabled icon does not act: its hint already says why.
   CDXUTControl* holder = dialog.getControlById(id);
@@ -192,7 +207,8 @@ void cUnitPanel::onGuiEvent(int, int controlId, CDXUTControl* control) {
       return;
     case 367:
       if (holder && holder->userData[0] != 0) {
-        const int col = static_cast<int>(holder->userData[0]) - 1, row = static_cast<int>(holder->userData[1]) - 1;
+        const int col = static_cast<int>(holder->userData[0]) - 1,
+                  row = static_cast<int>(holder->userData[1]) - 1;
         CenterAtHex(col, row, false);
         if (game) game->temp.selectHex(col, row);
       }
@@ -212,10 +228,10 @@ void cUnitPanel::onGuiEvent(int, int controlId, CDXUTControl* control) {
     case 380:
       if (pendingDialog != 0) return;
       pendingDialog = 4;
-      if (!openChild(new cDialogPotwierdzenia(stringBase().getText("disband_title"),
-                                              formatText("disband_question_%s", unit->name),
-                                              stringBase().getText("disband_yes"), stringBase().getText("disband_yes_hint"),
-                                              stringBase().getText("disband_no"), stringBase().getText("disband_no_hint"))))
+      if (!openChild(new cDialogPotwierdzenia(
+              stringBase().getText("disband_title"), formatText("disband_question_%s", unit->name),
+              stringBase().getText("disband_yes"), stringBase().getText("disband_yes_hint"),
+              stringBase().getText("disband_no"), stringBase().getText("disband_no_hint"))))
         pendingDialog = 0;
       return;
     case 381:

@@ -15,9 +15,9 @@
 #include "dialogs/new_turn_dialog.h"
 #include "dialogs/panel.h"
 #include "dialogs/unit_panel.h"
-#include "world/panel_view.h"
 #include "game/gra.h"
 #include "shell/dialog_stack.h"
+#include "world/panel_view.h"
 #include "world/temp.h"
 
 namespace vh {

@@ -22,7 +22,8 @@ namespace vh {
 sSplitShare splitShareLimits(const cJednostka& unit) {
   const float maxStrength = unit.getMaxStrength();
   int v = 10;
-  if (unit.category == UC_LAND) v = maxStrength > 0.0f ? static_cast<int>(std::floor(10.0f / maxStrength)) : 99;
+  if (unit.category == UC_LAND)
+    v = maxStrength > 0.0f ? static_cast<int>(std::floor(10.0f / maxStrength)) : 99;
   sSplitShare s;
   s.minimum = v + 1 > 99 ? 100 : v + 1;
   s.maximum = 100 - s.minimum;
@@ -70,8 +71,8 @@ bool listHolds(const List& list, const cUnit* unit) {
 
 bool modelOwnsUnit(const cModel& m, const cUnit* unit) {
   return listHolds(m.landUnits, unit) || listHolds(m.seaTransportedUnits, unit) ||
-         listHolds(m.amphibiousUnits, unit) || listHolds(m.airUnits, unit) || listHolds(m.reservePool, unit) ||
-         listHolds(m.ships, unit) || listHolds(m.navalReserve, unit);
+         listHolds(m.amphibiousUnits, unit) || listHolds(m.airUnits, unit) ||
+         listHolds(m.reservePool, unit) || listHolds(m.ships, unit) || listHolds(m.navalReserve, unit);
 }
 
 double disbandUnit(cJednostka* unit, const cCountry* paying) {
@@ -109,7 +110,8 @@ sReplacementOffer replacementOffer(const cJednostka& unit) {
   const int level = unit.level;
   int limit = std::numeric_limits<int>::max();
   if (unit.category != UC_LAND) {
-    const int t = std::clamp(unit.type, static_cast<int>(UT_FIGHTER), static_cast<int>(UT_STRATEGIC_BOMBER)) - UT_FIGHTER;
+    const int t = std::clamp(unit.type, static_cast<int>(UT_FIGHTER), static_cast<int>(UT_STRATEGIC_BOMBER)) -
+                  UT_FIGHTER;
     o.price = k.getReal(kSlot_CostOfRepairingOneStrengthPointInAirUnit_UnitType20 + t) *
               (1.0f + static_cast<float>(k.getInt(kSlot_AdditionalCostOfStrengthPointsPerUnitLevel_AirUnits) *
                                          (level - 1)) /
@@ -121,12 +123,14 @@ sReplacementOffer replacementOffer(const cJednostka& unit) {
     if (!friendlyHex && enemyCap != 0) limit = std::min(limit, static_cast<int>(maxStrength / enemyCap));
     limit = std::min(limit, static_cast<int>(maxStrength - static_cast<float>(unit.getStrengthValue())));
   } else {
-    const int t = std::clamp(unit.type, static_cast<int>(UT_INFANTRY_DIVISION), static_cast<int>(UT_AIRBORNE_DIVISION));
-    o.price = unit.getMaxStrength() * k.getReal(kSlot_CostOfRepairingOneStrengthPointInLandUnit_UnitType0 + t) /
-              100.0f *
-              (1.0f + static_cast<float>(k.getInt(kSlot_AdditionalCostOfStrengthPointsPerUnitLevel_LandUnits) *
-                                         (level - 1)) /
-                          100.0f);
+    const int t =
+        std::clamp(unit.type, static_cast<int>(UT_INFANTRY_DIVISION), static_cast<int>(UT_AIRBORNE_DIVISION));
+    o.price =
+        unit.getMaxStrength() * k.getReal(kSlot_CostOfRepairingOneStrengthPointInLandUnit_UnitType0 + t) /
+        100.0f *
+        (1.0f + static_cast<float>(k.getInt(kSlot_AdditionalCostOfStrengthPointsPerUnitLevel_LandUnits) *
+                                   (level - 1)) /
+                    100.0f);
     limit = std::min(limit, k.supplyRow(ST_LAND_REPLACEMENTS, supply));
     if (o.price > 0.0f) limit = std::min(limit, static_cast<int>(pp / o.price));
     if (!friendlyHex) limit = std::min(limit, k.getInt(kSlot_SupplyLevels_LandUnitMaxSupplyAtEnemyTerritory));

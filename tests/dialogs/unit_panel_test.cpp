@@ -131,10 +131,14 @@ TEST(UnitPanel, FiguresFollowTheSpottedLevel) {
     bool full;         // type, level, action points, ...
     bool composition;  // own or allied units only
   } cases[] = {
-      {2, SL_NOT_SEEN, false, false, false}, {2, SL_FAR, false, false, false},
-      {2, 3, true, false, false},            {2, SL_NEAR, true, false, false},
-      {2, SL_SHORT_FULL, true, true, false}, {2, SL_FULL, true, true, false},
-      {3, SL_FULL, true, true, true},        {1, SL_NOT_SEEN, true, true, true},  // own: always known
+      {2, SL_NOT_SEEN, false, false, false},
+      {2, SL_FAR, false, false, false},
+      {2, 3, true, false, false},
+      {2, SL_NEAR, true, false, false},
+      {2, SL_SHORT_FULL, true, true, false},
+      {2, SL_FULL, true, true, false},
+      {3, SL_FULL, true, true, true},
+      {1, SL_NOT_SEEN, true, true, true},  // own: always known
   };
   for (const Case& c : cases) {
     UnitPanelWorld w;
@@ -147,7 +151,8 @@ TEST(UnitPanel, FiguresFollowTheSpottedLevel) {
     panel.refresh();
     const std::wstring where = L"owner " + std::to_wstring(c.owner) + L" level " + std::to_wstring(c.level);
     EXPECT_EQ(panel.editTextOf(cUnitPanel::kName) == L"Land4 (7)", c.named) << where;
-    EXPECT_EQ(panel.editTextOf(cUnitPanel::kOwner) == w.game.country(c.owner)->getDisplayName(), c.named) << where;
+    EXPECT_EQ(panel.editTextOf(cUnitPanel::kOwner) == w.game.country(c.owner)->getDisplayName(), c.named)
+        << where;
     EXPECT_EQ(control(panel, cUnitPanel::kFlag)->visible, c.named) << where;
     EXPECT_EQ(panel.editTextOf(cUnitPanel::kLevel), c.full ? L"2" : L"-") << where;
     EXPECT_EQ(panel.editTextOf(cUnitPanel::kAp), c.full ? L"3" : L"-") << where;
@@ -182,7 +187,8 @@ TEST(UnitPanel, SupplyTexts) {
   const Case cases[] = {
       {"no supply", 0, 2, 5, 5, true, formatText("unitpanel_supply_out_of_supply_more", 3), false},
       {"turns without", 4, 2, 5, 5, true, formatText("unitpanel_supply_out_of_supply", 2), false},
-      {"from a city", 4, 0, 5, 5, true, formatText("unitpanel_supply_value_from_city", 4, std::wstring(L"Town")), true},
+      {"from a city", 4, 0, 5, 5, true,
+       formatText("unitpanel_supply_value_from_city", 4, std::wstring(L"Town")), true},
       {"source without a city", 4, 0, 6, 6, false, L"-! BUG !-", false},
       {"peace time", 6, 0, -1, -1, false, formatText("unitpanel_supply_peace_time", 6), false},
   };
@@ -213,7 +219,8 @@ TEST(UnitPanel, FrozenActionPoints) {
     int freeze;
     std::wstring value;
   };
-  const Case cases[] = {{0, L"2"}, {1, formatText("unitpanel_ap_frozen", 1)},
+  const Case cases[] = {{0, L"2"},
+                        {1, formatText("unitpanel_ap_frozen", 1)},
                         {9999, formatText("unitpanel_ap_frozen", 9999)},
                         {10000, text("unitpanel_ap_frozen_unknown")}};
   for (const Case& c : cases) {
@@ -241,9 +248,19 @@ TEST(UnitPanel, BarLayoutPerUnitType) {
       {UT_ARMOURED_CORPS,
        {{974, 0}, {975, 1}, {976, 2}, {977, 3}, {978, 4}, {979, 5}, {980, 6}, {982, 7}, {983, 8}}},
       {UT_AIRBORNE_DIVISION,
-       {{973, 0}, {974, 1}, {975, 2}, {976, 3}, {977, 4}, {978, 5}, {979, 6}, {980, 7}, {981, 8}, {982, 9},
+       {{973, 0},
+        {974, 1},
+        {975, 2},
+        {976, 3},
+        {977, 4},
+        {978, 5},
+        {979, 6},
+        {980, 7},
+        {981, 8},
+        {982, 9},
         {983, 10}}},
-      {UT_FIGHTER, {{974, 0}, {975, 1}, {976, 2}, {977, 3}, {978, 4}, {979, 5}, {980, 6}, {985, 7}, {987, 8}}},
+      {UT_FIGHTER,
+       {{974, 0}, {975, 1}, {976, 2}, {977, 3}, {978, 4}, {979, 5}, {980, 6}, {985, 7}, {987, 8}}},
       {UT_STRATEGIC_BOMBER,
        {{974, 0}, {975, 1}, {976, 2}, {977, 3}, {978, 4}, {979, 5}, {980, 6}, {985, 7}, {987, 8}, {989, 9}}},
   };
@@ -251,7 +268,8 @@ TEST(UnitPanel, BarLayoutPerUnitType) {
   for (const Case& c : cases) {
     UnitPanelWorld w;
     cUnitPanel panel;
-    const cUnit* u = c.type >= UT_FIGHTER ? static_cast<cUnit*>(w.air(1, 4, 4, c.type)) : w.land(1, 4, 4, c.type);
+    const cUnit* u =
+        c.type >= UT_FIGHTER ? static_cast<cUnit*>(w.air(1, 4, 4, c.type)) : w.land(1, 4, 4, c.type);
     w.select(u);
     panel.refresh();
     EXPECT_EQ(panel.barMode, c.type >= UT_FIGHTER ? 2 : 1);
@@ -423,10 +441,9 @@ TEST(UnitDialogs, SplitDialogSharesNamesAndMarks) {
 
 TEST(UnitDialogs, MissingUnitsCloseTheirDialogsInsteadOfEndingTheProcess) {
   UnitPanelWorld w;
-  std::unique_ptr<cUnitDialog> dialogs[] = {std::make_unique<cDialogUnitSplit>(nullptr),
-                                            std::make_unique<cDialogUpgradu>(nullptr),
-                                            std::make_unique<cDialogDowodcow>(nullptr),
-                                            std::make_unique<cDialogUzupelnien>(nullptr)};
+  std::unique_ptr<cUnitDialog> dialogs[] = {
+      std::make_unique<cDialogUnitSplit>(nullptr), std::make_unique<cDialogUpgradu>(nullptr),
+      std::make_unique<cDialogDowodcow>(nullptr), std::make_unique<cDialogUzupelnien>(nullptr)};
   for (auto& d : dialogs) EXPECT_FALSE(d->usable()) << d->id;
   // Pushed all the same, a click on its closing button only closes it.
   auto* d = new cDialogDowodcow(nullptr);

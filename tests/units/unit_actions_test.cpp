@@ -48,11 +48,11 @@ TEST(UnitActionsTest, SplitShareLimits) {
     int strength;       // land: percent; air: points
     int minimum, maximum;
   } cases[] = {
-      {false, 4.0f, 100, 3, 97},    // floor(10 / 4) + 1
-      {false, 10.0f, 30, 2, 28},    // floor(10 / 10) + 1; 30 % - 2
-      {false, 20.0f, 100, 1, 99},   // floor(10 / 20) = 0
+      {false, 4.0f, 100, 3, 97},       // floor(10 / 4) + 1
+      {false, 10.0f, 30, 2, 28},       // floor(10 / 10) + 1; 30 % - 2
+      {false, 20.0f, 100, 1, 99},      // floor(10 / 20) = 0
       {false, 0.05f, 100, 100, -100},  // v + 1 above 99: nothing can be given
-      {true, 10.0f, 3, 11, 19},     // 30 % of an air unit with minimum 11
+      {true, 10.0f, 3, 11, 19},        // 30 % of an air unit with minimum 11
       {true, 10.0f, 10, 11, 89},
   };
   for (const Case& c : cases) {
@@ -262,7 +262,8 @@ TEST(UnitActionsTest, LoadingOntoANewShipIsCheckedBeforePaying) {
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->type, c.shipType);
     EXPECT_EQ(s->hp, c.shipType == UT_CARGO ? 2 : 3);
-    EXPECT_EQ(s->name, formatText(c.shipType == UT_CARGO ? "transport_#%i" : "landing_task_force_#%i", s->id));
+    EXPECT_EQ(s->name,
+              formatText(c.shipType == UT_CARGO ? "transport_#%i" : "landing_task_force_#%i", s->id));
     ASSERT_NE(s->fleet, nullptr);
     EXPECT_EQ(s->fleet->id, 5);
     EXPECT_EQ(s->fleet->seaNodeId, w.port);

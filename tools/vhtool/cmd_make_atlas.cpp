@@ -569,7 +569,8 @@ void drawUnitActionIcons(Canvas& c) {
       [](Canvas& k, double x, double y, double w, double h, Rgba ink) {  // strategic move: rails
         k.line(x + w * 0.3, y + h * 0.15, x + w * 0.3, y + h * 0.85, 2, ink);
         k.line(x + w * 0.7, y + h * 0.15, x + w * 0.7, y + h * 0.85, 2, ink);
-        for (int i = 0; i < 4; ++i) k.line(x + w * 0.2, y + h * (0.22 + 0.19 * i), x + w * 0.8, y + h * (0.22 + 0.19 * i), 1.6, ink);
+        for (int i = 0; i < 4; ++i)
+          k.line(x + w * 0.2, y + h * (0.22 + 0.19 * i), x + w * 0.8, y + h * (0.22 + 0.19 * i), 1.6, ink);
       },
       [](Canvas& k, double x, double y, double w, double h, Rgba ink) {  // airborne: a canopy
         k.disc(x + w * 0.5, y + h * 0.4, std::min(w, h) * 0.3, ink);
@@ -595,8 +596,8 @@ void drawUnitActionIcons(Canvas& c) {
         const double cx = x + w / 2, cy = y + h / 2, r = std::min(w, h) * 0.38;
         for (int i = 0; i < 3; ++i) {
           const double a = -M_PI / 2 + i * 2 * M_PI / 3;
-          k.triangle(cx, cy, cx + r * std::cos(a - 0.5), cy + r * std::sin(a - 0.5), cx + r * std::cos(a + 0.5),
-                     cy + r * std::sin(a + 0.5), ink);
+          k.triangle(cx, cy, cx + r * std::cos(a - 0.5), cy + r * std::sin(a - 0.5),
+                     cx + r * std::cos(a + 0.5), cy + r * std::sin(a + 0.5), ink);
         }
         k.disc(cx, cy, r * 0.2, kInk);
       },

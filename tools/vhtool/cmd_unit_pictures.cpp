@@ -151,7 +151,8 @@ int makeUnitPictures(const vhtool::Args& a) {
   const std::string dir = a[0] + "/";
   bool ok = true;
   auto save = [&](int type, int level) {
-    ok = portrait(type, level).savePng(dir + std::to_string(type) + "_" + std::to_string(level) + ".png") && ok;
+    ok = portrait(type, level).savePng(dir + std::to_string(type) + "_" + std::to_string(level) + ".png") &&
+         ok;
   };
   for (int type : {0, 1, 2, 3, 4, 5, 6, 20, 21, 22})
     for (int level = 1; level <= 5; ++level) save(type, level);
