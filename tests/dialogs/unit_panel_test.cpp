@@ -54,6 +54,10 @@ class UnitPanelWorld {
       auto c = std::make_unique<cCountry>();
       c->id = i;
       c->name = L"Country" + std::to_wstring(i);
+      c->alliance = i == 2 ? AL_AXIS : AL_ALLIES;
+      c->consts.words.fill(0);
+      // 100 soldiers per 10 strength points of a level-2 infantry division.
+      c->consts.setInt(kSlot_UnitComposition_UnitType0_Level1 + 5, 100);
       for (int t = 0; t < 7; ++t)
         for (int l = 1; l <= 5; ++l)
           c->consts.setReal(kSlot_MaxStrengthOfLandUnitsOnLevels_UnitType0 + t +
@@ -170,8 +174,10 @@ TEST(UnitPanel, FiguresFollowTheSpottedLevel) {
       EXPECT_EQ(control(panel, 978)->getHint(), text("unitpanel_not_owned_unit")) << where;
     }
     if (!c.named) {
-      EXPECT_FALSE(control(panel, 973)->visible) << where;  // a unit seen at level 0 leaves no bar either
+      // A unit not seen well enough leaves the bar in its reset state: every icon disabled.
       EXPECT_EQ(panel.barMode, 1);
+      EXPECT_FALSE(control(panel, 973)->enabled) << where;
+      EXPECT_EQ(control(panel, 973)->getHint(), text("unitpanel_no_unit_selected")) << where;
     }
   }
 }
