@@ -22,7 +22,8 @@ float researchInvestmentPrice(const cCountry& country, int field) {
 eInvestCheck researchInvestmentCheck(const cCountry& country, int field, float price) {
   if (!isResearchField(field)) return IC_NOT_A_FIELD;
   const size_t f = static_cast<size_t>(field);
-  if (country.techLevels[f] >= country.consts.getInt(kSlot_Technology_InfantryMaxLevel + field)) return IC_MAX_LEVEL;
+  if (country.techLevels[f] >= country.consts.getInt(kSlot_Technology_InfantryMaxLevel + field))
+    return IC_MAX_LEVEL;
   if (country.techInvestments[f] >= kMaxInvestmentLevel) return IC_MAX_INVESTMENT;
   if (static_cast<float>(country.productionPoints) < price) return IC_NOT_ENOUGH_PP;
   return IC_ALLOWED;

@@ -28,15 +28,17 @@ int cDialogKonwojow::destinationNodeId = 0;
 
 namespace {
 constexpr int kPicture = 941, kTitle = 942, kListLabel = 943, kList = 944, kNew = 945, kUp = 946, kDown = 947,
-              kDelete = 950, kTypeLabel = 951, kProduction = 952, kSupply = 953, kValueText = 954, kSlider = 955,
-              kAuto = 956, kExit = 957;
+              kDelete = 950, kTypeLabel = 951, kProduction = 952, kSupply = 953, kValueText = 954,
+              kSlider = 955, kAuto = 956, kExit = 957;
 
 cConvoysManager* manager() {
   cGra* g = gGame();
   return g ? g->convoys.get() : nullptr;
 }
 
-CDXUTSlider* sliderOf(CDXUTDialog& d) { return static_cast<CDXUTSlider*>(d.getControl(kSlider, CONTROL_SLIDER)); }
+CDXUTSlider* sliderOf(CDXUTDialog& d) {
+  return static_cast<CDXUTSlider*>(d.getControl(kSlider, CONTROL_SLIDER));
+}
 }  // namespace
 
 cDialogKonwojow::cDialogKonwojow()
@@ -83,8 +85,9 @@ std::vector<cKonwoj>* cDialogKonwojow::convoys() const {
 
 int cDialogKonwojow::maxValue(const cKonwoj& convoy, int kind) const {
   if (!country) return 0;
-  const int perSize = country->consts.getInt(kind == CK_RESOURCES ? kSlot_PortCapacity_ProductionPointsPerOnePortSize
-                                                                  : kSlot_PortCapacity_SupplyPerOnePortSize);
+  const int perSize =
+      country->consts.getInt(kind == CK_RESOURCES ? kSlot_PortCapacity_ProductionPointsPerOnePortSize
+                                                  : kSlot_PortCapacity_SupplyPerOnePortSize);
   return perSize * convoy.departurePortSize;
 }
 
@@ -96,12 +99,12 @@ void cDialogKonwojow::fillConvoyList(int convoyId) {
   if (!all) return;
   for (size_t i = 0; i < all->size(); ++i) {
     const cKonwoj& c = (*all)[i];
-    list->addItem(wformat(L"%s;%s;%s;%i", cellText(c.departure ? c.departure->name : std::wstring()),
-                          cellText(c.arrival ? c.arrival->name : std::wstring()),
-                          textOf(c.kind == CK_RESOURCES ? "convoys_type_production" : "convoys_type_supply"),
-                          c.value)
-                      .c_str(),
-                  rowData(static_cast<int>(i)));
+    list->addItem(
+        wformat(L"%s;%s;%s;%i", cellText(c.departure ? c.departure->name : std::wstring()),
+                cellText(c.arrival ? c.arrival->name : std::wstring()),
+                textOf(c.kind == CK_RESOURCES ? "convoys_type_production" : "convoys_type_supply"), c.value)
+            .c_str(),
+        rowData(static_cast<int>(i)));
   }
   if (convoyId == -1 || all->empty()) return;
   int row = 0;

@@ -27,11 +27,11 @@ namespace vh {
 cDialogFlot* cDialogFlot::open = nullptr;
 
 namespace {
-constexpr int kTitle = 551, kPicture = 552, kFleetsLabel = 553, kFleets = 555, kRenameFleet = 556, kMoveFleet = 557,
-              kActive = 558, kFormationLabel = 559, kRegular = 560, kRaiders = 561, kShipsLabel = 562,
-              kShipsHint = 563, kShips = 564, kNewFleet = 566, kMoveShips = 567, kRenameShip = 568,
-              kCommander = 569, kRepair = 570, kDisband = 571, kUnload = 572, kRecon = 573, kAttackHex = 574,
-              kBombard = 575, kTransportedLabel = 576, kTransported = 577, kClose = 578;
+constexpr int kTitle = 551, kPicture = 552, kFleetsLabel = 553, kFleets = 555, kRenameFleet = 556,
+              kMoveFleet = 557, kActive = 558, kFormationLabel = 559, kRegular = 560, kRaiders = 561,
+              kShipsLabel = 562, kShipsHint = 563, kShips = 564, kNewFleet = 566, kMoveShips = 567,
+              kRenameShip = 568, kCommander = 569, kRepair = 570, kDisband = 571, kUnload = 572, kRecon = 573,
+              kAttackHex = 574, kBombard = 575, kTransportedLabel = 576, kTransported = 577, kClose = 578;
 constexpr int kConfirmYes = 705;
 
 void pushChild(cDialog* child) {
@@ -48,7 +48,8 @@ bool contains(const V& v, const T& x) {
 
 bool fleetExists(const cFleet* f) {
   cModel* m = gModel();
-  return m && f && std::any_of(m->fleets.begin(), m->fleets.end(), [f](const auto& p) { return p.get() == f; });
+  return m && f &&
+         std::any_of(m->fleets.begin(), m->fleets.end(), [f](const auto& p) { return p.get() == f; });
 }
 
 void forgetFleetOfOpenDialog(cFleet* fleet) {
@@ -73,7 +74,8 @@ void setRowSelected(CDXUTListBox* list, int row, bool on) {
 }  // namespace
 
 cDialogFlot::cDialogFlot(int seaNodeId)
-    : cDialog(kId, layoutOf(kId).x, layoutOf(kId).y, layoutOf(kId).width, layoutOf(kId).height), nodeId(seaNodeId) {
+    : cDialog(kId, layoutOf(kId).x, layoutOf(kId).y, layoutOf(kId).width, layoutOf(kId).height),
+      nodeId(seaNodeId) {
   open = this;
   if (cModel* m = gModel()) m->fleetForgotten = forgetFleetOfOpenDialog;
   const sWezelGrafuMorz* n = node();
@@ -155,12 +157,11 @@ int cDialogFlot::fillFleetList(int marker) {
       float attack = 0.0f;
       for (const cJednostkaMorska* s : f->ships) attack += s->getAttackValue();
       if (maxPoints == 0) maxPoints = 1;
-      const std::wstring row =
-          wformat(L"%s;%i;%i%% (%i/%i);%.1f;%s;%s;%c;%d", cellText(f->name), static_cast<int>(f->ships.size()),
-                  100 * points / maxPoints, points, maxPoints, static_cast<double>(attack),
-                  textOf(f->formation == FF_RAIDERS ? "raider" : "regular"),
-                  textOf(f->active ? "active" : "passive"), f->bestCommander() ? L'+' : L' ',
-                  f->distanceToFriendlyPort());
+      const std::wstring row = wformat(
+          L"%s;%i;%i%% (%i/%i);%.1f;%s;%s;%c;%d", cellText(f->name), static_cast<int>(f->ships.size()),
+          100 * points / maxPoints, points, maxPoints, static_cast<double>(attack),
+          textOf(f->formation == FF_RAIDERS ? "raider" : "regular"), textOf(f->active ? "active" : "passive"),
+          f->bestCommander() ? L'+' : L' ', f->distanceToFriendlyPort());
       fleetRows.push_back(f.get());
       list->addItem(row.c_str(), rowData(static_cast<int>(fleetRows.size()) - 1));
     }
@@ -236,8 +237,9 @@ void cDialogFlot::updateFleetSelection() {
                                       [](const cFleet* f) { return f->formation == FF_RAIDERS; });
   const bool allRegular = std::none_of(selectedFleets.begin(), selectedFleets.end(),
                                        [](const cFleet* f) { return f->formation == FF_RAIDERS; });
-  const bool regularsActive = std::all_of(selectedFleets.begin(), selectedFleets.end(),
-                                          [](const cFleet* f) { return f->formation == FF_RAIDERS || f->active; });
+  const bool regularsActive = std::all_of(selectedFleets.begin(), selectedFleets.end(), [](const cFleet* f) {
+    return f->formation == FF_RAIDERS || f->active;
+  });
   if (allRaiders) {
     if (raiders) raiders->setCheckedInternal(true, true, false, false);
     check(active, false);
@@ -248,7 +250,8 @@ void cDialogFlot::updateFleetSelection() {
     enableWithKey(dialog, kActive, true, regularsActive ? "fleets_active_hint" : "fleets_passive_hint");
   }
   logLine(L"MOVE");
-  if (std::any_of(selectedFleets.begin(), selectedFleets.end(), [](const cFleet* f) { return f->hasMoved; })) {
+  if (std::any_of(selectedFleets.begin(), selectedFleets.end(),
+                  [](const cFleet* f) { return f->hasMoved; })) {
     enableWithKey(dialog, kMoveFleet, false, "fleets_move_fleet_hint_already_moved");
   } else {
     std::vector<int> common;
@@ -368,7 +371,8 @@ void cDialogFlot::updateShipSelection() {
   else
     enableWithKey(dialog, kMoveShips, true, "fleets_move_group_hint");
   logLine(L"RENAME");
-  enableWithKey(dialog, kRenameShip, one, one ? "fleets_rename_group_hint" : "fleets_rename_group_hint_multiple_selection");
+  enableWithKey(dialog, kRenameShip, one,
+                one ? "fleets_rename_group_hint" : "fleets_rename_group_hint_multiple_selection");
   logLine(L"COMMANDER");
   enableWithKey(dialog, kCommander, one,
                 one ? "fleets_group_commander_hint" : "fleets_group_commander_hint_multiple_selection");
@@ -393,8 +397,9 @@ void cDialogFlot::updateShipSelection() {
   else if (n2->sizeCurrent < minPort)
     enableWithKey(dialog, kRepair, false, "fleets_repair_group_hint_port_to_small");
   else
-    enableWithHint(dialog, kRepair, true,
-                   wformat(L"%s. Repair cost: %.2f", textOf("fleets_repair_group_hint"), static_cast<double>(cost)));
+    enableWithHint(
+        dialog, kRepair, true,
+        wformat(L"%s. Repair cost: %.2f", textOf("fleets_repair_group_hint"), static_cast<double>(cost)));
   logLine(L"DISBAND");
   enableWithKey(dialog, kDisband, true, "fleets_disband_group_hint");
   logLine(L"UNLOAD");
@@ -409,11 +414,13 @@ void cDialogFlot::updateShipSelection() {
     if (CDXUTControl* c = dialog.getControlById(kUnload)) c->setEnabled(false);
   } else {
     const cJednostkaLadowa* u = first->carriedUnit;
-    const std::wstring commander = u->commander ? wformat(L"commander: %s", u->commander->name) : L"no commander";
+    const std::wstring commander =
+        u->commander ? wformat(L"commander: %s", u->commander->name) : L"no commander";
     setStaticText(dialog, kTransported,
                   wformat(L"%s (strength: %.2f, level %d, %s)", u->name,
                           static_cast<double>(u->getEffectiveStrength()), u->level, commander));
-    const bool afterMove = owner && owner->consts.getInt(kSlot_AmphibiousInvasion_AmphibiousAssaultAfterMovement) != 0;
+    const bool afterMove =
+        owner && owner->consts.getInt(kSlot_AmphibiousInvasion_AmphibiousAssaultAfterMovement) != 0;
     if (first->type == UT_AMPHIBIOUS && fleet && fleet->hasMoved && !afterMove)
       enableWithKey(dialog, kUnload, false, "fleets_unload_hint_already_moved");
     else if (first->markLandingHexes(false) > 0)
@@ -426,7 +433,8 @@ void cDialogFlot::updateShipSelection() {
       enableWithKey(dialog, kUnload, false, "fleets_unload_hint_no_hex_available");
   }
   logLine(L"HEX ATTACK");
-  const int minStrike = owner ? owner->consts.getInt(kSlot_CarrierAirStrike_MinimumStrengthToExecuteAttack) : 0;
+  const int minStrike =
+      owner ? owner->consts.getInt(kSlot_CarrierAirStrike_MinimumStrengthToExecuteAttack) : 0;
   if (!one)
     enableWithKey(dialog, kAttackHex, false, "fleets_attack_hex_hint_multiple_selection");
   else if (first->type != UT_AIRCRAFT_CARRIER)
@@ -440,9 +448,10 @@ void cDialogFlot::updateShipSelection() {
   else
     enableWithKey(dialog, kAttackHex, false, "fleets_attack_hex_hint_no_target_hexes_in_range");
   logLine(L"SHORE BOMBARDMENT");
-  const bool allBombed = std::all_of(selectedShips.begin(), selectedShips.end(), [](const cJednostkaMorska* s) {
-    return (s->type != UT_BATTLESHIP && s->type != UT_CRUISER) || s->shoreBombardmentDone;
-  });
+  const bool allBombed =
+      std::all_of(selectedShips.begin(), selectedShips.end(), [](const cJednostkaMorska* s) {
+        return (s->type != UT_BATTLESHIP && s->type != UT_CRUISER) || s->shoreBombardmentDone;
+      });
   if (gunships == 0)
     enableWithKey(dialog, kBombard, false, "fleets_shorebombardment_hint_no_battleship_or_cruiser_selected");
   else if (allBombed)
@@ -453,13 +462,14 @@ void cDialogFlot::updateShipSelection() {
   else
     enableWithKey(dialog, kBombard, false, "fleets_shorebombardment_hint_no_target_hexes_in_range");
   logLine(L"RECON");
-  const bool allRecon = std::all_of(selectedShips.begin(), selectedShips.end(), [](const cJednostkaMorska* s) {
-    return s->type != UT_AIRCRAFT_CARRIER || s->reconDone;
-  });
+  const bool allRecon =
+      std::all_of(selectedShips.begin(), selectedShips.end(),
+                  [](const cJednostkaMorska* s) { return s->type != UT_AIRCRAFT_CARRIER || s->reconDone; });
   if (carriers == 0)
     enableWithKey(dialog, kRecon, false, "fleets_recon_hint_no_aircraft_carrier_selected");
   else if (allRecon)
-    enableWithKey(dialog, kRecon, false, "fleets_recon_hint_all_selected_aircraft_carriers_already_used_recon");
+    enableWithKey(dialog, kRecon, false,
+                  "fleets_recon_hint_all_selected_aircraft_carriers_already_used_recon");
   else if (fleet && fleet->markReconHexes(false) > 0)
     enableWithKey(dialog, kRecon, true, "fleets_recon_hint");
   else
@@ -566,17 +576,18 @@ void cDialogFlot::onGuiEvent(int, int controlId, CDXUTControl*) {
     case kMoveShips: {
       if (!someShips) return;
       pendingAction = FDA_TRANSFER_SHIPS;
-      auto* choice = new cDialogPobraniaListy(textOf("fleets_move_group_title"), textOf("fleets_move_group_list"));
+      auto* choice =
+          new cDialogPobraniaListy(textOf("fleets_move_group_title"), textOf("fleets_move_group_list"));
       transferTargets.clear();
-      if (auto* list = static_cast<CDXUTListBox*>(choice->dialog.getControl(cDialogPobraniaListy::kListId,
-                                                                            CONTROL_LISTBOX)))
+      if (auto* list = static_cast<CDXUTListBox*>(
+              choice->dialog.getControl(cDialogPobraniaListy::kListId, CONTROL_LISTBOX)))
         for (cFleet* f : fleetRows)
           if (f != selectedFleets.front() && !f->hasMoved) {
             transferTargets.push_back(f);
             list->addItem(cellText(f->name).c_str(), rowData(static_cast<int>(transferTargets.size()) - 1));
           }
-      if (auto* list = static_cast<CDXUTListBox*>(choice->dialog.getControl(cDialogPobraniaListy::kListId,
-                                                                            CONTROL_LISTBOX));
+      if (auto* list = static_cast<CDXUTListBox*>(
+              choice->dialog.getControl(cDialogPobraniaListy::kListId, CONTROL_LISTBOX));
           list && list->getSize() > 0)
         list->selectItem(0, false);
       pushChild(choice);
@@ -585,8 +596,8 @@ void cDialogFlot::onGuiEvent(int, int controlId, CDXUTControl*) {
     case kRenameShip:
       if (!oneFleet || selectedShips.size() != 1) return;
       pendingAction = FDA_RENAME_SHIP;
-      pushChild(new cDialogPobraniaTekstu(textOf("fleets_rename_group_title"), textOf("fleets_rename_group_name"),
-                                          selectedShips.front()->name));
+      pushChild(new cDialogPobraniaTekstu(textOf("fleets_rename_group_title"),
+                                          textOf("fleets_rename_group_name"), selectedShips.front()->name));
       return;
     case kCommander:
       // The commanders dialog is not part of this dialog: the best commander of the node is
@@ -654,7 +665,8 @@ void cDialogFlot::onResume() {
       if (!selectedShips.empty()) selectedShips.front()->setName(cDialogPobraniaTekstu::enteredText);
       break;
     case FDA_TRANSFER_SHIPS: {
-      if (selectedFleets.size() != 1 || selectedShips.empty() || cDialogPobraniaListy::chosenData.empty()) break;
+      if (selectedFleets.size() != 1 || selectedShips.empty() || cDialogPobraniaListy::chosenData.empty())
+        break;
       const int i = cDialogPobraniaListy::chosenData.front() - 1;  // rows carry index + 1
       if (i < 0 || i >= static_cast<int>(transferTargets.size())) break;
       cFleet* target = transferTargets[static_cast<size_t>(i)];

@@ -50,9 +50,9 @@ struct cDialogFlot : cDialog {
   static cDialogFlot* open;
 
   int nodeId = 0;
-  std::vector<cFleet*> fleetRows;               // the fleets of the list's rows
-  std::vector<cJednostkaMorska*> shipRows;      // the ships of the ship list's rows
-  std::vector<cFleet*> selectedFleets;          // in list order
+  std::vector<cFleet*> fleetRows;                // the fleets of the list's rows
+  std::vector<cJednostkaMorska*> shipRows;       // the ships of the ship list's rows
+  std::vector<cFleet*> selectedFleets;           // in list order
   std::vector<cJednostkaMorska*> selectedShips;  // in list order
   int pendingAction = FDA_NONE;
   std::vector<cFleet*> transferTargets;  // the list-choice dialog's rows

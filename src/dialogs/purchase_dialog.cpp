@@ -28,8 +28,8 @@ namespace {
 constexpr int kTitle = 741, kTabs = 743, kItems = 744, kList = 745, kFirstLevel = 746, kCostLabel = 751,
               kCost = 752, kAvailableLabel = 753, kAvailable = 754, kPicture = 755, kBuy = 756, kClose = 757;
 constexpr const char* kSpecialKeys[kSpecialNavalKinds] = {
-    "nuk_light_carrier",   "nuk_escort_carrier", "nuk_fleet_carrier",     "nuk_small_battleship",
-    "nuk_battlecruiser",   "nuk_super_battleship", "nuk_heavy_cruiser",   "nuk_light_cruiser",
+    "nuk_light_carrier",     "nuk_escort_carrier",    "nuk_fleet_carrier",       "nuk_small_battleship",
+    "nuk_battlecruiser",     "nuk_super_battleship",  "nuk_heavy_cruiser",       "nuk_light_cruiser",
     "nuk_auxiliary_cruiser", "nuk_coastal_submarine", "nuk_long_range_submarine"};
 constexpr const char* kPointKeys[3] = {"strat_mov_pts", "sea_trans_pts", "amph_pts"};
 
@@ -41,8 +41,10 @@ cCountry* currentCountry() {
 int itemType(int item) {
   if (item >= PI_FIRST_LAND && item < PI_FIRST_AIR) return item;
   if (item >= PI_FIRST_AIR && item < PI_FIRST_SHIP) return item - PI_FIRST_AIR + UT_FIGHTER;
-  if (item >= PI_FIRST_SHIP && item < PI_STRATEGIC_MOVE_POINT) return item - PI_FIRST_SHIP + UT_AIRCRAFT_CARRIER;
-  if (item >= PI_FIRST_SPECIAL_SHIP && item < PI_COUNT) return specialKindBaseType(item - PI_FIRST_SPECIAL_SHIP);
+  if (item >= PI_FIRST_SHIP && item < PI_STRATEGIC_MOVE_POINT)
+    return item - PI_FIRST_SHIP + UT_AIRCRAFT_CARRIER;
+  if (item >= PI_FIRST_SPECIAL_SHIP && item < PI_COUNT)
+    return specialKindBaseType(item - PI_FIRST_SPECIAL_SHIP);
   return -1;
 }
 
@@ -83,15 +85,18 @@ void cDialogZakupow::build() {
   for (int id : {kCostLabel, kCost})
     if (CDXUTControl* c = dialog.getControlById(id)) c->setHint(stringBase().getText("purchase_cost_hint"));
   for (int id : {kAvailableLabel, kAvailable})
-    if (CDXUTControl* c = dialog.getControlById(id)) c->setHint(stringBase().getText("purchase_available_hint"));
+    if (CDXUTControl* c = dialog.getControlById(id))
+      c->setHint(stringBase().getText("purchase_available_hint"));
   dialog.addFrameFromLayout(kPicture, 2);
-  dialog.addButtonFromLayout(kBuy, stringBase().getText("purchase_buy"), stringBase().getText("purchase_buy_hint"), 0);
+  dialog.addButtonFromLayout(kBuy, stringBase().getText("purchase_buy"),
+                             stringBase().getText("purchase_buy_hint"), 0);
   dialog.addButtonFromLayout(kClose, stringBase().getText("purchase_exit"),
                              stringBase().getText("purchase_exit_hint"), 0);
 }
 
 int cDialogZakupow::tab() const {
-  auto* tabs = static_cast<CDXUTTabFrame*>(const_cast<CDXUTDialog&>(dialog).getControl(kTabs, CONTROL_TABFRAME));
+  auto* tabs =
+      static_cast<CDXUTTabFrame*>(const_cast<CDXUTDialog&>(dialog).getControl(kTabs, CONTROL_TABFRAME));
   return tabs ? std::max(tabs->getSelectedTab(), 0) : TAB_LAND;
 }
 
@@ -129,7 +134,8 @@ void cDialogZakupow::selectTab(int t) {
   auto levelRow = [&](int item, int type, int techLevel) {
     std::wstring row = cellText(unitTypeTextKey(type)) + wformat(L";%i", buildTime(type));
     for (int l = 1; l <= 5; ++l)
-      row += techLevel >= l ? wformat(L";%.2f", static_cast<double>(prices.of(item, l))) : std::wstring(L";-");
+      row +=
+          techLevel >= l ? wformat(L";%.2f", static_cast<double>(prices.of(item, l))) : std::wstring(L";-");
     list->addItem(row.c_str(), rowData(item));
   };
   switch (t) {
@@ -166,9 +172,10 @@ void cDialogZakupow::selectTab(int t) {
       list->setColumns(stringBase().getText("purchase_list_others_columns"), {40, 10});
       for (int i = 0; i < 3; ++i) {
         const int item = PI_STRATEGIC_MOVE_POINT + i;
-        list->addItem(wformat(L"%s;%.2f", cellText(textOf(kPointKeys[i])), static_cast<double>(prices.of(item, 1)))
-                          .c_str(),
-                      rowData(item));
+        list->addItem(
+            wformat(L"%s;%.2f", cellText(textOf(kPointKeys[i])), static_cast<double>(prices.of(item, 1)))
+                .c_str(),
+            rowData(item));
       }
       break;
   }
@@ -190,7 +197,8 @@ void cDialogZakupow::selectLevel(int l) {
   CDXUTControl* button = dialog.getControlById(kFirstLevel + l - 1);
   if (l < 1 || l > 5 || !button || !button->enabled) return;
   level = l;
-  if (auto* radio = dynamic_cast<CDXUTRadioButton*>(button)) radio->setCheckedInternal(true, true, false, false);
+  if (auto* radio = dynamic_cast<CDXUTRadioButton*>(button))
+    radio->setCheckedInternal(true, true, false, false);
   refreshSelection();
 }
 
@@ -319,7 +327,8 @@ void cDialogZakupow::onRender(float elapsed) {
     const int left = 1860 + 62 * (selectedItem - PI_STRATEGIC_MOVE_POINT);
     const RECT src{left, 1400, left + 60, 1460};
     const int side = std::min(w, h);
-    const RECT dst{x + (w - side) / 2, y + (h - side) / 2, x + (w - side) / 2 + side, y + (h - side) / 2 + side};
+    const RECT dst{x + (w - side) / 2, y + (h - side) / 2, x + (w - side) / 2 + side,
+                   y + (h - side) / 2 + side};
     dialog.drawTexture(globalTextureSlot(kSlotAtlas).texture.get(), &src, &dst, 0.5f, 0xFFFFFFFFu);
   }
 }

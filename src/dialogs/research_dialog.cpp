@@ -16,9 +16,9 @@
 namespace vh {
 
 namespace {
-constexpr int kTitle = 792, kLabelColumn = 794, kLevelColumn = 795, kInvestmentColumn = 796, kProgressColumn = 797,
-              kPriceColumn = 798, kButtonColumn = 799, kStripEntry = 13;
-constexpr const char* kLabels[6] = {"research_artillery", "research_tanks",    "research_aircraft",
+constexpr int kTitle = 792, kLabelColumn = 794, kLevelColumn = 795, kInvestmentColumn = 796,
+              kProgressColumn = 797, kPriceColumn = 798, kButtonColumn = 799, kStripEntry = 13;
+constexpr const char* kLabels[6] = {"research_artillery",  "research_tanks",    "research_aircraft",
                                     "research_submarines", "research_warships", "research_nuclear"};
 
 cCountry* currentCountry() {
@@ -61,8 +61,8 @@ cDialogResearchu::cDialogResearchu(cCountry* c)
     const sGuiLayoutEntry img = rowRect(kInvestmentColumn, r);
     CDXUTImage* image = nullptr;
     if (!FAILED(dialog.addImage(1020 + r, globalTextureSlot(kSlotAtlas).texture.get(), strip.x, strip.y,
-                                strip.x + strip.width, strip.y + strip.height, img.x, img.y, img.width, img.height,
-                                0, false, &image)) &&
+                                strip.x + strip.width, strip.y + strip.height, img.x, img.y, img.width,
+                                img.height, 0, false, &image)) &&
         image)
       image->setHint(stringBase().getText("research_investment_level0_hint"));
     addField(dialog, 1030 + r, kProgressColumn, r, L"-", stringBase().getText("research_progress_hint"));
@@ -95,10 +95,12 @@ void cDialogResearchu::refresh() {
       image->rcSource = RECT{strip.x, strip.y + cell * strip.height, strip.x + strip.width,
                              strip.y + (cell + 1) * strip.height};
       if (investment >= 0 && investment <= 3)
-        image->setHint(stringBase().getText("research_investment_level" + std::to_string(investment) + "_hint"));
+        image->setHint(
+            stringBase().getText("research_investment_level" + std::to_string(investment) + "_hint"));
     }
     setField(dialog, 1030 + r,
-             wformat(L"%i/%i", country->researchProgress[fi], k.getInt(kSlot_Technology_InfantryProgressNeeded + f)));
+             wformat(L"%i/%i", country->researchProgress[fi],
+                     k.getInt(kSlot_Technology_InfantryProgressNeeded + f)));
     setField(dialog, 1040 + r, formatText("%.0f_pp", static_cast<double>(prices[fi])));
     switch (researchInvestmentCheck(*country, f, prices[fi])) {
       case IC_ALLOWED:

@@ -34,16 +34,17 @@ uint32_t cDialogJednostek::navalTypeFilter = 0xFFFFFFFFu;
 bool cDialogJednostek::autoCenter = true;
 
 namespace {
-constexpr int kTitle = 481, kCategoryTabs = 483, kFirstLand = 484, kFirstAir = 491, kFirstNaval = 494, kList = 501,
-              kChoose = 502, kAutoCenter = 503, kModeTabs = 504, kClose = 505;
+constexpr int kTitle = 481, kCategoryTabs = 483, kFirstLand = 484, kFirstAir = 491, kFirstNaval = 494,
+              kList = 501, kChoose = 502, kAutoCenter = 503, kModeTabs = 504, kClose = 505;
 struct sRange {
   int first, last, firstType;
 };
 constexpr sRange kRanges[3] = {{484, 490, 0}, {491, 493, 20}, {494, 499, 40}};
 constexpr const char* kAirCaptions[3] = {"unit_type_fighters", "unit_type_tactical_bombers",
                                          "unit_type_strategic_bombers"};
-constexpr const char* kNavalCaptions[6] = {"unit_type_carrier",   "unit_type_battleship", "unit_type_cruiser",
-                                           "unit_type_submarine", "unit_type_cargo",      "unit_type_amphibious"};
+constexpr const char* kNavalCaptions[6] = {"unit_type_carrier", "unit_type_battleship",
+                                           "unit_type_cruiser", "unit_type_submarine",
+                                           "unit_type_cargo",   "unit_type_amphibious"};
 
 uint32_t& maskOf(int category) {
   return category == cDialogJednostek::CAT_AIR     ? cDialogJednostek::airTypeFilter
@@ -113,8 +114,10 @@ cDialogJednostek::cDialogJednostek(int countryId, bool toDeploy)
   }
   dialog.addListBoxFromLayout(kList, 0);
   dialog.addButtonFromLayout(kChoose, stringBase().getText(mode ? "units_mgr_deploy" : "units_mgr_select"),
-                             stringBase().getText(mode ? "units_mgr_deploy_hint" : "units_mgr_select_hint"), 0);
-  dialog.addCheckBoxFromLayout(kAutoCenter, stringBase().getText("units_mgr_auto_center_view"), L"", autoCenter);
+                             stringBase().getText(mode ? "units_mgr_deploy_hint" : "units_mgr_select_hint"),
+                             0);
+  dialog.addCheckBoxFromLayout(kAutoCenter, stringBase().getText("units_mgr_auto_center_view"), L"",
+                               autoCenter);
   setControlVisible(dialog, kAutoCenter, mode == 0);
   dialog.addButtonFromLayout(kClose, stringBase().getText("units_mgr_close"),
                              stringBase().getText("units_mgr_close_hint"), 0);
@@ -128,8 +131,8 @@ cDialogJednostek::cDialogJednostek(int countryId, bool toDeploy)
 }
 
 int cDialogJednostek::category() const {
-  auto* tabs =
-      static_cast<CDXUTTabFrame*>(const_cast<CDXUTDialog&>(dialog).getControl(kCategoryTabs, CONTROL_TABFRAME));
+  auto* tabs = static_cast<CDXUTTabFrame*>(
+      const_cast<CDXUTDialog&>(dialog).getControl(kCategoryTabs, CONTROL_TABFRAME));
   return tabs ? std::clamp(tabs->getSelectedTab(), 0, 2) : CAT_LAND;
 }
 
@@ -141,12 +144,14 @@ void cDialogJednostek::refill() {
   list->removeAllItems();
   const int c = category();
   const char* family = c == CAT_LAND ? "land" : (c == CAT_AIR ? "air" : "naval");
-  const std::string key = std::string("units_mgr_list_") + family + (mode ? "_todeploy" : "_onmap") + "_columns";
+  const std::string key =
+      std::string("units_mgr_list_") + family + (mode ? "_todeploy" : "_onmap") + "_columns";
   const wchar_t* titles = stringBase().getText(key);
   if (mode == 0 && c != CAT_NAVAL) {
     list->setColumns(titles, {30, 12, 3, 8, 18, 3, 2, 2, 2, 2, 2, 2, 2, 2});
     list->setColumnSortTypes({SORT_TEXT, SORT_PERCENTAGE, SORT_INTEGER, SORT_INTEGER, SORT_TEXT, SORT_INTEGER,
-                              SORT_TEXT, SORT_TEXT, SORT_TEXT, SORT_TEXT, SORT_TEXT, SORT_TEXT, SORT_TEXT, SORT_TEXT});
+                              SORT_TEXT, SORT_TEXT, SORT_TEXT, SORT_TEXT, SORT_TEXT, SORT_TEXT, SORT_TEXT,
+                              SORT_TEXT});
   } else if (mode == 0) {
     list->setColumns(titles, {18, 12, 18, 20, 20, 2, 10});
     list->setColumnSortTypes(
@@ -182,17 +187,18 @@ void cDialogJednostek::refill() {
     const float strength = u->getEffectiveStrength();
     const double percent = maxStrength > 0.0f ? 100.0 * strength / maxStrength : 0.0;
     std::wstring row = wformat(L"%s;%.0f%% (%.1f/%.1f);%i;%i;%s;%i", cellText(u->name), percent,
-                               static_cast<double>(strength), static_cast<double>(maxStrength), u->actionPoints,
-                               u->supply, cellText(unitTypeTextKey(u->type)), u->level);
+                               static_cast<double>(strength), static_cast<double>(maxStrength),
+                               u->actionPoints, u->supply, cellText(unitTypeTextKey(u->type)), u->level);
     std::array<bool, 8> flags{};
     if (u->category == UC_LAND)
-      flags = {u->getCorpsUpgradeHint(nullptr),  u->getLevelUpHint(nullptr),       u->commander != nullptr,
-               u->getStrategicMoveHint(nullptr), u->getReinforceHint(nullptr),     u->getAirborneAssaultHint(nullptr),
-               u->getSeaTransportHint(nullptr),  u->getAmphibiousTransportHint(nullptr)};
+      flags = {u->getCorpsUpgradeHint(nullptr), u->getLevelUpHint(nullptr),
+               u->commander != nullptr,         u->getStrategicMoveHint(nullptr),
+               u->getReinforceHint(nullptr),    u->getAirborneAssaultHint(nullptr),
+               u->getSeaTransportHint(nullptr), u->getAmphibiousTransportHint(nullptr)};
     else
-      flags = {u->getLevelUpHint(nullptr),     u->commander != nullptr,      u->getStrategicMoveHint(nullptr),
-               u->getReinforceHint(nullptr),   u->getAirFightHint(nullptr),  u->getBombardmentHint(nullptr),
-               u->getNuclearHint(nullptr),     u->getReconHint(nullptr)};
+      flags = {u->getLevelUpHint(nullptr),   u->commander != nullptr,     u->getStrategicMoveHint(nullptr),
+               u->getReinforceHint(nullptr), u->getAirFightHint(nullptr), u->getBombardmentHint(nullptr),
+               u->getNuclearHint(nullptr),   u->getReconHint(nullptr)};
     for (bool f : flags) row += wformat(L";%c", flag(f));
     addRow(u, row);
   };
@@ -211,17 +217,18 @@ void cDialogJednostek::refill() {
         const cFleet* f = s->fleet;
         const sWezelGrafuMorz* node = f ? f->getSeaNode() : nullptr;
         const int hpPercent = s->maxHp > 0 ? s->hp * 100 / s->maxHp : 0;
-        addRow(s.get(), wformat(L"%s;%i%% (%i/%i);%s;%s;%s;%c;%i", cellText(s->name), hpPercent, s->hp, s->maxHp,
-                                cellText(s->getNavalKindName()), cellText(f ? f->name : std::wstring()),
-                                cellText(node ? node->name : std::wstring()), flag(s->commander != nullptr),
-                                s->getTurnsAtSea()));
+        addRow(s.get(),
+               wformat(L"%s;%i%% (%i/%i);%s;%s;%s;%c;%i", cellText(s->name), hpPercent, s->hp, s->maxHp,
+                       cellText(s->getNavalKindName()), cellText(f ? f->name : std::wstring()),
+                       cellText(node ? node->name : std::wstring()), flag(s->commander != nullptr),
+                       s->getTurnsAtSea()));
       }
     }
   } else if (c != CAT_NAVAL) {
     for (auto& u : m->reservePool)
       if (mine(u.get()) && u->category == c)
-        addRow(u.get(), wformat(L"%s;%s;%i;%s", cellText(u->name), cellText(unitTypeTextKey(u->type)), u->level,
-                                availability(*u)));
+        addRow(u.get(), wformat(L"%s;%s;%i;%s", cellText(u->name), cellText(unitTypeTextKey(u->type)),
+                                u->level, availability(*u)));
   } else {
     for (auto& s : m->navalReserve)
       if (mine(s.get())) {
@@ -390,7 +397,8 @@ void cDialogJednostek::onKeyboard(unsigned key, bool keyDown, bool) {
     case plat::VK_UP:
     case plat::VK_DOWN:
       if (list && list->getSize() > 0) {
-        const int row = std::clamp(list->getSelectedIndex() + (key == plat::VK_UP ? -1 : 1), 0, list->getSize() - 1);
+        const int row =
+            std::clamp(list->getSelectedIndex() + (key == plat::VK_UP ? -1 : 1), 0, list->getSize() - 1);
         list->selectItem(row, false);
         onGuiEvent(EVENT_LISTBOX_SELECTION, kList, list);
       }

@@ -161,8 +161,9 @@ cDialog* makeManagementDialog(int dialogId, int param) {
   cGra* game = gGame();
   switch (dialogId) {
     case DLG_UNITS:
-      return game && game->temp.currentCountry ? new cDialogJednostek(game->temp.currentCountry->id, param != 0)
-                                               : nullptr;
+      return game && game->temp.currentCountry
+                 ? new cDialogJednostek(game->temp.currentCountry->id, param != 0)
+                 : nullptr;
     case DLG_PURCHASE:
       return new cDialogZakupow();
     case DLG_RESEARCH:
@@ -194,7 +195,9 @@ T* topDialogOf(int dialogId) {
   return top && top->id == dialogId ? static_cast<T*>(top) : nullptr;
 }
 
-cDialogKonwojow* openConvoysDialog() { return static_cast<cDialogKonwojow*>(cDialogStack::findById(DLG_CONVOYS)); }
+cDialogKonwojow* openConvoysDialog() {
+  return static_cast<cDialogKonwojow*>(cDialogStack::findById(DLG_CONVOYS));
+}
 
 void showConvoysDialogAgain() {
   if (cDialogKonwojow* d = openConvoysDialog()) {

@@ -29,8 +29,8 @@ std::wstring newUnitName(const cCountry& country, int type) {
 bool pay(cCountry& country, float price, const wchar_t* what) {
   // The price is checked again here: the PP may have changed since it was shown.
   if (price < 0.0f || static_cast<double>(price) > country.productionPoints) {
-    logLine(L"Purchase refused: %s costs %.2f, %s has %.2f PP", what, static_cast<double>(price), country.name,
-            country.productionPoints);
+    logLine(L"Purchase refused: %s costs %.2f, %s has %.2f PP", what, static_cast<double>(price),
+            country.name, country.productionPoints);
     return false;
   }
   country.addProductionPoints(-static_cast<double>(price));
@@ -41,14 +41,17 @@ bool pay(cCountry& country, float price, const wchar_t* what) {
 
 float sPurchasePrices::of(int item, int level) const {
   const int l = level < 1 ? 0 : (level > 5 ? 4 : level - 1);
-  if (item >= PI_FIRST_LAND && item < PI_FIRST_AIR) return land[static_cast<size_t>(item)][static_cast<size_t>(l)];
+  if (item >= PI_FIRST_LAND && item < PI_FIRST_AIR)
+    return land[static_cast<size_t>(item)][static_cast<size_t>(l)];
   if (item >= PI_FIRST_AIR && item < PI_FIRST_SHIP)
     return air[static_cast<size_t>(item - PI_FIRST_AIR)][static_cast<size_t>(l)];
-  if (item >= PI_FIRST_SHIP && item < PI_STRATEGIC_MOVE_POINT) return ship[static_cast<size_t>(item - PI_FIRST_SHIP)];
+  if (item >= PI_FIRST_SHIP && item < PI_STRATEGIC_MOVE_POINT)
+    return ship[static_cast<size_t>(item - PI_FIRST_SHIP)];
   if (item == PI_STRATEGIC_MOVE_POINT) return strategicMovePoint;
   if (item == PI_SEA_TRANSPORT_POINTS) return seaTransportPoints;
   if (item == PI_AMPHIBIOUS_POINT) return amphibiousPoint;
-  if (item >= PI_FIRST_SPECIAL_SHIP && item < PI_COUNT) return special[static_cast<size_t>(item - PI_FIRST_SPECIAL_SHIP)];
+  if (item >= PI_FIRST_SPECIAL_SHIP && item < PI_COUNT)
+    return special[static_cast<size_t>(item - PI_FIRST_SPECIAL_SHIP)];
   return 0.0f;
 }
 
@@ -68,10 +71,12 @@ sPurchasePrices computePurchasePrices(const cCountry& country) {
           static_cast<float>(k.getInt(kSlot_MaximumStrengthOfAirUnits_UnitType20 + t)) *
           k.getReal(kSlot_CostOfNewStrengthPointForAirUnit_UnitType20 + t) *
           levelFactor(k, kSlot_AdditionalCostOfStrengthPointsPerUnitLevel_AirUnits, level);
-  for (int t = 0; t < 4; ++t) p.ship[static_cast<size_t>(t)] = k.getReal(kSlot_CostOfNavalUnit_UnitType40 + t);
+  for (int t = 0; t < 4; ++t)
+    p.ship[static_cast<size_t>(t)] = k.getReal(kSlot_CostOfNavalUnit_UnitType40 + t);
   for (int kind = 0; kind < kSpecialNavalKinds; ++kind)
     p.special[static_cast<size_t>(kind)] =
-        p.ship[static_cast<size_t>(kSpecialBaseTypes[kind] - UT_AIRCRAFT_CARRIER)] * k.getReal(costModSlot(kind));
+        p.ship[static_cast<size_t>(kSpecialBaseTypes[kind] - UT_AIRCRAFT_CARRIER)] *
+        k.getReal(costModSlot(kind));
   p.strategicMovePoint = static_cast<float>(country.strategicMovePointsMax) *
                              k.getReal(kSlot_CostOfAdditionalOperationalPoint_SMP) +
                          k.getReal(kSlot_CostOfOperationalMovementPoints_SMP);
@@ -85,12 +90,15 @@ sPurchasePrices computePurchasePrices(const cCountry& country) {
   return p;
 }
 
-int specialKindBaseType(int kind) { return kind >= 0 && kind < kSpecialNavalKinds ? kSpecialBaseTypes[kind] : -1; }
+int specialKindBaseType(int kind) {
+  return kind >= 0 && kind < kSpecialNavalKinds ? kSpecialBaseTypes[kind] : -1;
+}
 
 int navalPurchaseBuildTime(const cCountry& country, int kind) {
   const int base = specialKindBaseType(kind);
   if (base < 0) return 0;
-  const float t = static_cast<float>(country.consts.getInt(kSlot_UnitsBuildTime_UnitType40 + base - UT_AIRCRAFT_CARRIER)) *
+  const float t = static_cast<float>(
+                      country.consts.getInt(kSlot_UnitsBuildTime_UnitType40 + base - UT_AIRCRAFT_CARRIER)) *
                   country.consts.getReal(costModSlot(kind));
   return static_cast<int>(t);
 }

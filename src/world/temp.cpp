@@ -14,8 +14,8 @@
 #include "countries/country.h"
 #include "units/unit.h"
 #include "world/assault_plan.h"
-#include "world/fleets_dialog_opener.h"
 #include "world/city.h"
+#include "world/fleets_dialog_opener.h"
 #include "world/hex.h"
 #include "world/map.h"
 #include "world/model.h"
@@ -327,7 +327,8 @@ void cTemp::selectHex(int column, int row) {
   iFleetsDialogOpener* opener = fleetsDialogOpener();
   if (game && opener && game->mapActionMode != 8 && hex->isWater() && hex->seaNodeMarker != 0 &&
       !opener->anyDialogOpen())
-    if (const sWezelGrafuMorz* node = game->seaGraph.getNode(hex->seaNodeMarker); node && node->countOwnShips() > 0)
+    if (const sWezelGrafuMorz* node = game->seaGraph.getNode(hex->seaNodeMarker);
+        node && node->countOwnShips() > 0)
       opener->openFleetsDialog(hex->seaNodeMarker);
 }
 

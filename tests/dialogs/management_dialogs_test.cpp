@@ -42,7 +42,9 @@ bool checked(cDialog& d, int id) {
   auto* b = dynamic_cast<CDXUTCheckBox*>(control(d, id));
   return b && b->getChecked();
 }
-CDXUTListBox* list(cDialog& d, int id) { return static_cast<CDXUTListBox*>(d.dialog.getControl(id, CONTROL_LISTBOX)); }
+CDXUTListBox* list(cDialog& d, int id) {
+  return static_cast<CDXUTListBox*>(d.dialog.getControl(id, CONTROL_LISTBOX));
+}
 
 // A game whose country 1 is the current one, with the sample rule constants.
 class DialogGame : public BattleGame {
@@ -93,8 +95,9 @@ TEST(PurchaseDialog, PriceTableAndLevelColumnsFollowTheTechnology) {
   DialogGame g;
   const float strengths[5] = {10, 12, 14, 16, 18};
   for (int l = 0; l < 5; ++l)
-    g.k().setReal(kSlot_MaxStrengthOfLandUnitsOnLevels_UnitType0 + kStride_MaxStrengthOfLandUnitsOnLevels_UnitType0 * l,
-                  strengths[l]);
+    g.k().setReal(
+        kSlot_MaxStrengthOfLandUnitsOnLevels_UnitType0 + kStride_MaxStrengthOfLandUnitsOnLevels_UnitType0 * l,
+        strengths[l]);
   g.k().setReal(kSlot_CostOfNewStrengthPointForLandUnit_UnitType0, 2.0f);
   g.k().setInt(kSlot_AdditionalCostOfStrengthPointsPerUnitLevel_LandUnits, 10);
   g.k().setInt(kSlot_UnitsBuildTime_UnitType0, 8);
@@ -158,7 +161,8 @@ TEST(PurchaseDialog, PointsBoughtTwiceCostThePriceOfTheOpening) {
   ASSERT_TRUE(d.buy());
   EXPECT_EQ(g.country(1).seaTransportPoints, 40);
   EXPECT_NEAR(g.country(1).productionPoints, 940.0, 1e-3);
-  EXPECT_NEAR(computePurchasePrices(g.country(1)).seaTransportPoints, 40.0f, 1e-4) << "a new opening pays more";
+  EXPECT_NEAR(computePurchasePrices(g.country(1)).seaTransportPoints, 40.0f, 1e-4)
+      << "a new opening pays more";
 }
 
 TEST(PurchaseDialog, SpecialShipKindsTruncateTheirBuildTime) {
@@ -204,7 +208,8 @@ TEST(ResearchDialog, InvestRules) {
     c.techInvestments[TB_TANKS] = k.investment;
     c.researchProgress[TB_TANKS] = k.progress;
     c.productionPoints = k.pp;
-    EXPECT_EQ(researchInvestmentCheck(c, TB_TANKS, researchInvestmentPrice(c, TB_TANKS)), k.expected) << k.what;
+    EXPECT_EQ(researchInvestmentCheck(c, TB_TANKS, researchInvestmentPrice(c, TB_TANKS)), k.expected)
+        << k.what;
   }
   EXPECT_EQ(researchInvestmentCheck(c, TB_LAND_DOCTRINE, 0.0f), IC_NOT_A_FIELD);
   // The price falls with the progress and is 0 at the end; a field without needed progress
@@ -313,7 +318,8 @@ TEST(UnitsDialog, ToDeployListsTheReserveAndWaitsForTheBuild) {
   cDialogJednostek again(1, false);
   EXPECT_EQ(cDialogJednostek::mode, 1) << "the mode stays for later openings";
   g.game().reservePool.clear();
-  EXPECT_EQ(cDialogJednostek::chosenReserveUnit(), nullptr) << "a unit gone from the reserve is never handed out";
+  EXPECT_EQ(cDialogJednostek::chosenReserveUnit(), nullptr)
+      << "a unit gone from the reserve is never handed out";
   resetUnitsDialogState();
 }
 

@@ -46,7 +46,8 @@ void drawShip(Canvas& c, int x, int y, int w, int h, int type) {
       break;
     case 44:  // a cargo ship: crates on deck
       for (int i = 0; i < 3; ++i)
-        c.fillRect(int(x + w * (0.25 + 0.17 * i)), int(deck - h * 0.12), int(w * 0.12), int(h * 0.12), kBrass);
+        c.fillRect(int(x + w * (0.25 + 0.17 * i)), int(deck - h * 0.12), int(w * 0.12), int(h * 0.12),
+                   kBrass);
       break;
     case 45:  // an amphibious ship: a ramp at the bow
       c.polygon({{r - w * 0.12, deck}, {r, deck - h * 0.12}, {r, deck}}, kBrass);
@@ -74,7 +75,8 @@ int makeShipPictures(const Args& a) {
   std::error_code ec;
   std::filesystem::create_directories(a[0], ec);
   bool ok = true;
-  for (int type = 40; type <= 45; ++type) ok = writeShip(a[0] + "/" + std::to_string(type) + ".png", type) && ok;
+  for (int type = 40; type <= 45; ++type)
+    ok = writeShip(a[0] + "/" + std::to_string(type) + ".png", type) && ok;
   ok = writeShip(a[0] + "/default.png", 0) && ok;
   if (!ok) std::fprintf(stderr, "vhtool make-ship-pictures: cannot write into %s\n", a[0].c_str());
   return ok ? 0 : 1;
@@ -89,8 +91,7 @@ void drawDialogAtlasParts(Canvas& c) {
     const int y = 1300 + 24 * level;
     c.clearRect(1800, y, 60, 24);
     c.roundRect(1801, y + 1, 58, 22, 3, kInk);
-    for (int i = 0; i < 3; ++i)
-      c.roundRect(1805 + 18 * i, y + 5, 14, 14, 2, i < level ? kBrass : kField);
+    for (int i = 0; i < 3; ++i) c.roundRect(1805 + 18 * i, y + 5, 14, 14, 2, i < level ? kBrass : kField);
   }
   // The convoys picture, 150 x 150 at (1898, 1898): a merchant ship under an escort's star.
   c.clearRect(1898, 1898, 150, 150);
