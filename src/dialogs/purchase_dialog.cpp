@@ -26,7 +26,8 @@ namespace vh {
 
 namespace {
 constexpr int kTitle = 741, kTabs = 743, kItems = 744, kList = 745, kFirstLevel = 746, kCostLabel = 751,
-              kCost = 752, kAvailableLabel = 753, kAvailable = 754, kPicture = 755, kBuy = 756, kClose = 757;
+              kCost = 752, kAvailableLabel = 753, kAvailable = 754, kPicture = 755, kBuy = 756, kClose = 757,
+              kPictureImage = 7550;  // the ship or point picture inside the frame (no layout entry)
 constexpr const char* kSpecialKeys[kSpecialNavalKinds] = {
     "nuk_light_carrier",     "nuk_escort_carrier",    "nuk_fleet_carrier",       "nuk_small_battleship",
     "nuk_battlecruiser",     "nuk_super_battleship",  "nuk_heavy_cruiser",       "nuk_light_cruiser",
@@ -88,6 +89,12 @@ void cDialogZakupow::build() {
     if (CDXUTControl* c = dialog.getControlById(id))
       c->setHint(stringBase().getText("purchase_available_hint"));
   dialog.addFrameFromLayout(kPicture, 2);
+  const sGuiLayoutEntry f = layoutOf(kPicture);
+  CDXUTImage* image = nullptr;
+  if (!FAILED(dialog.addImage(kPictureImage, nullptr, 0, 0, 256, 128, f.x + 15, f.y + 15, f.width - 30,
+                              f.height - 30, 0, false, &image)) &&
+      image)
+    image->setVisible(false);
   dialog.addButtonFromLayout(kBuy, stringBase().getText("purchase_buy"),
                              stringBase().getText("purchase_buy_hint"), 0);
   dialog.addButtonFromLayout(kClose, stringBase().getText("purchase_exit"),
@@ -233,6 +240,27 @@ void cDialogZakupow::refreshSelection() {
     setLevelButtons(-1);
     price = prices.of(selectedItem, 1);
   }
+  if (auto* image = static_cast<CDXUTImage*>(dialog.getControl(kPictureImage, CONTROL_IMAGE))) {
+    const sGuiLayoutEntry f = layoutOf(kPicture);
+    const int w = f.width - 30, h = f.height - 30;
+    if (shipTemplate && shipPicture.texture) {
+      image->texture = shipPicture.texture.get();
+      image->rcSource = RECT{0, 0, 256, 128};
+      image->setLocation(f.x + 15, f.y + 15 + (h - w / 2) / 2);
+      image->setSize(w, w / 2);
+      image->setVisible(true);
+    } else if (!unitTemplate && !shipTemplate) {
+      const int left = 1860 + 62 * (selectedItem - PI_STRATEGIC_MOVE_POINT);
+      const int side = std::min(w, h);
+      image->texture = globalTextureSlot(kSlotAtlas).texture.get();
+      image->rcSource = RECT{left, 1400, left + 60, 1460};
+      image->setLocation(f.x + 15 + (w - side) / 2, f.y + 15 + (h - side) / 2);
+      image->setSize(side, side);
+      image->setVisible(true);
+    } else {
+      image->setVisible(false);
+    }
+  }
   setStaticText(dialog, kCost, priceText(price));
   setStaticText(dialog, kAvailable, priceText(static_cast<float>(country->productionPoints)));
   if (CDXUTControl* b = dialog.getControlById(kBuy))
@@ -313,24 +341,10 @@ void cDialogZakupow::onKeyboard(unsigned key, bool keyDown, bool) {
 
 void cDialogZakupow::onRender(float elapsed) {
   dialog.onRender(elapsed);
-  if (selectedItem < 0) return;
+  if (!unitTemplate) return;
   const sGuiLayoutEntry f = layoutOf(kPicture);
-  const int x = f.x + 15, y = f.y + 15, w = f.width - 30, h = f.height - 30;
-  if (w <= 0 || h <= 0) return;
-  if (unitTemplate) {
-    unitTemplate->drawPortrait(x, y, w, h);
-  } else if (shipTemplate && shipPicture.texture) {
-    const RECT src{0, 0, 256, 128};
-    const RECT dst{x, y + (h - w / 2) / 2, x + w, y + (h - w / 2) / 2 + w / 2};
-    dialog.drawTexture(shipPicture.texture.get(), &src, &dst, 0.5f, 0xFFFFFFFFu);
-  } else if (selectedItem >= PI_STRATEGIC_MOVE_POINT && selectedItem <= PI_AMPHIBIOUS_POINT) {
-    const int left = 1860 + 62 * (selectedItem - PI_STRATEGIC_MOVE_POINT);
-    const RECT src{left, 1400, left + 60, 1460};
-    const int side = std::min(w, h);
-    const RECT dst{x + (w - side) / 2, y + (h - side) / 2, x + (w - side) / 2 + side,
-                   y + (h - side) / 2 + side};
-    dialog.drawTexture(globalTextureSlot(kSlotAtlas).texture.get(), &src, &dst, 0.5f, 0xFFFFFFFFu);
-  }
+  const int w = f.width - 30, h = f.height - 30;
+  if (w > 0 && h > 0) unitTemplate->drawPortrait(f.x + 15, f.y + 15, w, h);
 }
 
 }  // namespace vh

@@ -125,7 +125,8 @@ cDialogJednostek::cDialogJednostek(int countryId, bool toDeploy)
     if (auto* tabs = static_cast<CDXUTTabFrame*>(dialog.getControl(kModeTabs, CONTROL_TABFRAME)))
       tabs->setSelectedTab(1, false);
     mode = 1;
-    if (CDXUTControl* c = dialog.getControlById(kAutoCenter)) c->setEnabled(false);
+    // Built in the to-deploy mode, the auto-centre box is hidden (a later switch only disables it).
+    setControlVisible(dialog, kAutoCenter, false);
   }
   refill();
 }
