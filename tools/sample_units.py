@@ -198,7 +198,7 @@ for s in ships:
                         ap=0, sx=-1, sy=-1, transporter=s["id"], cmd=-1, reserve=0, supply=8, para=0, months=-1,
                         tws=0, lx=-1, ly=-1, avail=0, exp=0))
 # reserve: a new unit for several countries
-for country, t, name, avail in ((1, 0, "2nd Infantry Division", 2), (4, 4, "10th Panzer Division", 3),
+for country, t, name, avail in ((1, 0, "2nd Infantry Division", 0), (4, 4, "10th Panzer Division", 3),
                                 (6, 1, "3rd Rifle Corps", 1), (5, 6, "Folgore Division", 2), (2, 0, "Alpine Division", 0)):
     land_id += 1
     reserve.append(dict(id=land_id, name=name, country=country, col=-1, row=-1, type=t, level=1, strength=100, ap=0,

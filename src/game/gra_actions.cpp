@@ -548,7 +548,8 @@ void cGra::clickHex(sHex& hex, bool shift) {
   if (mode == 14 && topDialog) {
     if (marked && hex.seaNodeMarker != 0 && gameScreenHooks().setConvoyDeparture) {
       gameScreenHooks().setConvoyDeparture(hex.seaNodeMarker);
-      logLine(L"Player action: marking convoy destinations is not available");
+      if (convoys && temp.currentCountry)
+        convoys->markDestinationPortNodes(*temp.currentCountry, hex.seaNodeMarker);
     }
     mapActionMode = 15;
     return;

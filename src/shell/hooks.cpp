@@ -4,12 +4,18 @@
 #include "base/game_date.h"
 #include "base/settings.h"
 #include "countries/country.h"
+#include "dialogs/convoys_dialog.h"
 #include "dialogs/dialog.h"
+#include "dialogs/fleets_dialog.h"
+#include "dialogs/hotkeys_dialog.h"
 #include "dialogs/new_turn_dialog.h"
 #include "dialogs/panel.h"
+#include "dialogs/purchase_dialog.h"
+#include "dialogs/research_dialog.h"
 #include "dialogs/screen_hooks.h"
 #include "dialogs/text_dialogs.h"
 #include "dialogs/unit_panel.h"
+#include "dialogs/units_dialog.h"
 #include "game/game_hooks.h"
 #include "game/gra.h"
 #include "game/screen_commands.h"
@@ -29,6 +35,7 @@
 #include "shell/worker.h"
 #include "units/unit_draw.h"
 #include "units/unit_hooks.h"
+#include "world/fleets_dialog_opener.h"
 #include "world/model.h"
 #include "world/panel_view.h"
 
@@ -152,6 +159,90 @@ void installGameScreenHooks() {
   };
 }
 
+// A management dialog of the game screen's buttons and keys, for the current country.
+cDialog* makeManagementDialog(int dialogId, int param) {
+  cGra* game = gGame();
+  switch (dialogId) {
+    case DLG_UNITS:
+      return game && game->temp.currentCountry
+                 ? new cDialogJednostek(game->temp.currentCountry->id, param != 0)
+                 : nullptr;
+    case DLG_PURCHASE:
+      return new cDialogZakupow();
+    case DLG_RESEARCH:
+      return new cDialogResearchu();
+    case DLG_HOT_KEYS:
+      return new cDialogSkrotowKlawiszowych();
+    case DLG_CONVOYS:
+      return new cDialogKonwojow();
+    default:
+      return nullptr;
+  }
+}
+
+// An open dialog of that ID closes down to it; otherwise a new one goes on top.
+bool toggleManagementDialog(int dialogId, int param) {
+  if (cDialogStack::findById(dialogId)) {
+    cDialogStack::closeDownTo(dialogId);
+    return true;
+  }
+  cDialog* dialog = makeManagementDialog(dialogId, param);
+  if (!dialog) return false;
+  cDialogStack::push(dialog, 0);
+  return true;
+}
+
+template <class T>
+T* topDialogOf(int dialogId) {
+  cDialog* top = cDialogStack::top();
+  return top && top->id == dialogId ? static_cast<T*>(top) : nullptr;
+}
+
+cDialogKonwojow* openConvoysDialog() {
+  return static_cast<cDialogKonwojow*>(cDialogStack::findById(DLG_CONVOYS));
+}
+
+void showConvoysDialogAgain() {
+  if (cDialogKonwojow* d = openConvoysDialog()) {
+    d->setVisible(true);
+    d->fillConvoyList(-1);
+    d->updateControls();
+  }
+}
+
+// The shell's opener of the fleets dialog for the hex selection.
+class cShellFleetsDialogOpener final : public iFleetsDialogOpener {
+ public:
+  bool anyDialogOpen() const override { return cDialogStack::size() > 0; }
+  void openFleetsDialog(int seaNodeId) override { cDialogStack::push(new cDialogFlot(seaNodeId), 0); }
+};
+cShellFleetsDialogOpener gFleetsDialogOpener;
+
+void installManagementDialogHooks() {
+  sGameScreenHooks& screen = gameScreenHooks();
+  screen.toggleDialog = [](int dialogId, int param) { return toggleManagementDialog(dialogId, param); };
+  screen.fleetsDialogLists = [](std::vector<cFleet*>* fleets, std::vector<cJednostkaMorska*>* ships) {
+    cDialogFlot* d = topDialogOf<cDialogFlot>(DLG_FLEETS);
+    if (d) *fleets = d->selectedFleets, *ships = d->selectedShips;
+    return d != nullptr;
+  };
+  screen.refreshTopDialog = [](int layoutId) {
+    if (cDialog* top = cDialogStack::top(); top && top->id == layoutId) top->onResume();
+  };
+  screen.convoyKind = [] { return 0; };  // a convoy made on the map starts as a supply convoy
+  screen.setConvoyDeparture = [](int nodeId) { cDialogKonwojow::departureNodeId = nodeId; };
+  screen.setConvoyDestination = [](int nodeId) { cDialogKonwojow::destinationNodeId = nodeId; };
+  screen.createConvoyFromMap = [] {
+    if (cDialogKonwojow* d = openConvoysDialog()) d->createConvoyFromMap();
+  };
+  screen.showConvoysDialog = showConvoysDialogAgain;
+  screen.chosenReserveUnit = [] { return cDialogJednostek::chosenReserveUnit(); };
+  screen.setReserveListVisible = [](bool visible) {
+    if (gInfoPanel) gInfoPanel->setDeployListVisible(visible);
+  };
+  setFleetsDialogOpener(&gFleetsDialogOpener);
+}
+
 bool impulsesOfRunningGame(int month, int* impulses) {
   cModel* model = gModel();
   if (!model) return false;
@@ -237,6 +328,7 @@ void installShellHooks() {
   };
 
   installGameScreenHooks();
+  installManagementDialogHooks();
   installMenuMedia();
   setPanelView(&gamePanelsView());
   installUnitDrawing();

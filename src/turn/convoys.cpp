@@ -380,6 +380,10 @@ int cConvoysManager::createConvoyBetweenNodes(int departureNodeId, int destinati
   c.ownerId = countryId;
   c.departure = from;
   c.arrival = to;
+  // The value's range is the departure port's size times the points per size: without the
+  // size a convoy made on the map could carry nothing.
+  if (const sWezelGrafuMorz* node = gModel()->seaGraph.getNode(departureNodeId))
+    c.departurePortSize = node->sizeCurrent;
   return append(std::move(c));
 }
 

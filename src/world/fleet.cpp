@@ -98,6 +98,8 @@ void cFleet::destroy() {
   if (it != game->fleets.end()) game->fleets.erase(it);  // deletes this fleet
 }
 
+void cFleet::setName(std::wstring_view text) { name = rowSafeName(text.substr(0, kFleetNameMax)); }
+
 sWezelGrafuMorz* cFleet::getSeaNode() const {
   cModel* game = gModel();
   return game ? game->seaGraph.getNode(seaNodeId) : nullptr;

@@ -34,6 +34,10 @@ class cFleet {
   std::unique_ptr<cFleet> createFromMarkedShips() const;
   // Leaves the game's fleet list and is deleted: nothing may use the fleet afterwards.
   void destroy();
+  // The player's or a script's name: at most kFleetNameMax characters, made safe for a row of
+  // the fleets file as the reader makes it.
+  void setName(std::wstring_view text);
+  static constexpr size_t kFleetNameMax = 99;
 
   sWezelGrafuMorz* getSeaNode() const;
   int distanceToFriendlyPort() const;

@@ -15,6 +15,7 @@
 #include "units/unit.h"
 #include "world/assault_plan.h"
 #include "world/city.h"
+#include "world/fleets_dialog_opener.h"
 #include "world/hex.h"
 #include "world/map.h"
 #include "world/model.h"
@@ -321,6 +322,14 @@ void cTemp::selectHex(int column, int row) {
   } else {
     map->markSeaZoneHexes(hex->seaZoneId, HL_SEA_ZONE, false);
   }
+  // The fleets of the viewing country at a sea node: its fleets dialog, when nothing else is open.
+  cModel* game = gModel();
+  iFleetsDialogOpener* opener = fleetsDialogOpener();
+  if (game && opener && game->mapActionMode != 8 && hex->isWater() && hex->seaNodeMarker != 0 &&
+      !opener->anyDialogOpen())
+    if (const sWezelGrafuMorz* node = game->seaGraph.getNode(hex->seaNodeMarker);
+        node && node->countOwnShips() > 0)
+      opener->openFleetsDialog(hex->seaNodeMarker);
 }
 
 void cTemp::resetSelection() {

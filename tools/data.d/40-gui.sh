@@ -6,3 +6,5 @@ mkdir -p "$OUT/data/gfx/Flags" "$OUT/data/sound"
 "$VHTOOL" make-atlas "$OUT/data/gfx/GUI.png"
 "$VHTOOL" make-pictures "$OUT/data/gfx"
 "$VHTOOL" make-sounds "$OUT/data/sound"
+# The ship pictures of the fleets and purchase dialogs, by ship type.
+"$VHTOOL" make-ship-pictures "$OUT/data/gfx/Units images"

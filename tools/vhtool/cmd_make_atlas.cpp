@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "canvas.h"
+#include "dialog_pictures.h"
 #include "vhtool.h"
 
 namespace {
@@ -651,6 +652,7 @@ int makeAtlas(const vhtool::Args& a) {
   drawWebIcons(c);
   drawUnitActionIcons(c);
   drawGameScreen(c);
+  vhtool::drawDialogAtlasParts(c);
   // Edit box and memo (10-pixel pieces): a sunken field.
   ninePanel(c, 168, 1926, 10, PanelStyle{3, 1, 0, kSteel, kSteel, kField, kField, false});
   // Tab page and hint box (10-pixel pieces).
