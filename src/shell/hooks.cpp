@@ -24,6 +24,8 @@
 #include "menus/main_menu.h"
 #include "menus/pause_menu.h"
 #include "menus/scenario_settings_menu.h"
+#include "menus/sea_battle_menu.h"
+#include "menus/tutorial.h"
 #include "platform/message_box.h"
 #include "platform/web_page.h"
 #include "shell/dialog_stack.h"
@@ -33,9 +35,11 @@
 #include "shell/startup.h"
 #include "shell/video.h"
 #include "shell/worker.h"
+#include "turn/sea_battle_screen.h"
 #include "units/unit_draw.h"
 #include "units/unit_hooks.h"
 #include "world/fleets_dialog_opener.h"
+#include "world/map_render.h"
 #include "world/model.h"
 #include "world/panel_view.h"
 
@@ -307,6 +311,8 @@ void installShellHooks() {
   cDialogPotwKoncaTury::endHumanTurn = endHumanTurnOfGame;
   game.releaseGameTextures = releaseGameTextures;
   game.gameFrameMove = GameFrameMoveCallback;
+  game.createTutorial = createGameTutorial;
+  game.beginTutorial = beginGameTutorial;
   game.createCountryPlayer = [](int countryId) -> std::unique_ptr<iCountryPlayer> {
     return std::make_unique<cCountryAI>(countryId);
   };
@@ -330,8 +336,15 @@ void installShellHooks() {
   installGameScreenHooks();
   installManagementDialogHooks();
   installMenuMedia();
+  setSeaBattleScreen(seaBattleMenuScreen());
+  unitScreenHooks().clearSeaBattleCell = [](int col, int row) { seaBattleScreen().clearCellUnit(col, row); };
   setPanelView(&gamePanelsView());
   installUnitDrawing();
+  {
+    sMapRenderHooks hooks = mapRenderHooks();
+    hooks.tutorialWantsHex = gameTutorialWantsHex;
+    setMapRenderHooks(hooks);
+  }
   setImpulsesPerMonthSource(impulsesOfRunningGame);
 }
 

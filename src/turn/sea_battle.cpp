@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "base/format.h"
+#include "base/helpers.h"
 #include "base/locks.h"
 #include "base/log.h"
 #include "base/random.h"
@@ -13,6 +14,7 @@
 #include "countries/country.h"
 #include "game/game_hooks.h"
 #include "game/gra.h"
+#include "turn/sea_battle_screen.h"
 #include "units/commander.h"
 #include "units/unit.h"
 #include "units/unit_hooks.h"
@@ -227,18 +229,40 @@ void cSeaBattle::run() {
     if (!stageLines.empty())
       if (cGra* g = gGame()) g->showTextDialog(stageText, L"Fleet detected", 684, 850, 855, 856);
   }
-  // 4. The sea-battle screen does not exist yet: a battle a human side would watch there is
-  // played out by the automatic loop as well. A cancelled regular part is never fought.
+  // 4. A battle with a human side (not played by e-mail) is fought on the sea-battle screen,
+  // unless the player asked for automatic battles; the rest is fought by the automatic loop.
+  // A cancelled regular part is never fought.
   if (!attackers->empty() && !defenders->empty() && !regularPartCancelled) {
     bool screenBattle = !game.playByEmail && (attackersHuman || defendersHuman);
-    if (screenBattle) {
-      logLine(isAutoSeaBattleEnabled() ? L"AUTOBATTLE" : L"AUTOBATTLE (no sea-battle screen)");
+    bool onScreen = false;
+    if (screenBattle && isAutoSeaBattleEnabled()) {
+      logLine(L"AUTOBATTLE");
       autoPlay = true;
       screenTimer = 0.0f;
+    } else if (screenBattle) {
+      {
+        AppLockGuard lock(kTrace, 881);
+        onScreen = seaBattleScreen().open(*this);
+      }
+      if (!onScreen) {
+        logLine(L"AUTOBATTLE (no sea-battle screen)");
+        autoPlay = true;
+        screenTimer = 0.0f;
+      }
     }
-    logLine(L"AUTOBATTLE start");
-    while (!over) nextShot();
-    logLine(L"AUTOBATTLE end");
+    if (onScreen) {
+      while (seaBattleScreen().isOpen(*this))
+        if (!sleepTraced(200, kTrace, 888)) {
+          // The game is being torn down: the screen must not outlive the battle it shows.
+          AppLockGuard lock(kTrace, 889);
+          seaBattleScreen().abandon(*this);
+          break;
+        }
+    } else {
+      logLine(L"AUTOBATTLE start");
+      while (!over) nextShot();
+      logLine(L"AUTOBATTLE end");
+    }
   }
   // Every battle ends with its report, also one the opening stages decided.
   if (!over) finish();
@@ -527,7 +551,7 @@ void cSeaBattle::tryRetreat(cJednostkaMorska* ship) {
                                  countryName(ship), chance);
     cModel* game = gModel();
     if (game && game->gameState() == GS_SEA_BATTLE_SCREEN && ship->col > -1 && ship->row > -1)
-      if (auto clear = unitScreenHooks().clearSeaBattleCell) clear(ship->col, ship->row);
+      seaBattleScreen().clearCellUnit(ship->col, ship->row);
     for (tShipList* side : {attackers, defenders})
       side->erase(std::remove(side->begin(), side->end(), ship), side->end());
     hitPointBook.erase(ship->id);
@@ -630,9 +654,10 @@ int cSeaBattle::finish() {
   // 4.
   if (game.playByEmail)
     if (cGra* g = gGame()) g->pbemSeaBattleRecords.push_back(currentSeaBattleRecord());
-  // 5. (the sea-battle screen's buttons: no screen exists yet)
+  // 5.
   over = true;
   logLine(L"%s", report);
+  seaBattleScreen().disableBattleButtons();
   return 0;
 }
 

@@ -389,6 +389,29 @@ void drawShipOnMap(const cJednostkaMorska& ship, plat::Sprite* sprite, float x, 
   drawCounter(c, sprite, ship.ownerId);
 }
 
+void drawShipInBattle(const cJednostkaMorska& ship, plat::Sprite* sprite, float x, float y, float depth,
+                      bool attackersToMove) {
+  const sSpriteSetLevel* set = currentSet(UNITKIND_NAVAL, false);
+  if (!set) return;
+  tCounter c;
+  layoutShipCounter(ship, *set, x, y, depth, true, true, c);
+  // The two battle markers sit in the counter's top corners: "may still fire" on the side to
+  // move, "may be shot at" on the other side (the attackers hold the left half). Flags 1 and 3
+  // are the battle's ready-to-fire and targetable flags.
+  const plat::Rect& counter = rectAt(*set, 0);
+  const int m = std::max(8, counter.width() / 5);
+  const bool moving = (ship.col < 15) == attackersToMove;
+  const sPlacer put{c, x, y};
+  const float d = depth - 0.002f;
+  if (moving && ship.battleFlags[1] && !rectAt(*set, 9).empty())
+    put.sprite(COUNTER_INFO_SHEET, rectAt(*set, 9),
+               {counter.left, counter.top, counter.left + m, counter.top + m}, d);
+  if (!moving && ship.battleFlags[3] && !rectAt(*set, 10).empty())
+    put.sprite(COUNTER_INFO_SHEET, rectAt(*set, 10),
+               {counter.right - m, counter.top, counter.right, counter.top + m}, d);
+  drawCounter(c, sprite, ship.ownerId);
+}
+
 void installUnitDrawing() {
   sMapRenderHooks hooks = mapRenderHooks();
   // The blink phase is the counters' own clock (the map's frame counts the same way).

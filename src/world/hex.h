@@ -151,6 +151,8 @@ struct sHex {
   void drawTerrain(const sHexDrawContext& ctx, float x, float y, const sEyeCandy& candy, int frame) const;
   void drawOwnership(const sHexDrawContext& ctx, float x, float y) const;
   void drawSeaNodeMarker(const sHexDrawContext& ctx, float x, float y) const;
+  // A cell of the sea-battle grid: open water, its highlight and the ship placed on it.
+  void drawPreview(const sHexDrawContext& ctx, float x, float y, bool attackersToMove) const;
 
   // Fills the hex from a 59-byte record of the map file (its position is set by the reader).
   void readMapRecord(const uint8_t* record);

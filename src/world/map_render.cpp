@@ -16,6 +16,7 @@
 #include "platform/font.h"
 #include "platform/graphics.h"
 #include "units/unit.h"
+#include "units/unit_draw.h"
 #include "world/camera.h"
 #include "world/city.h"
 #include "world/eyecandy.h"
@@ -233,6 +234,19 @@ void sHex::drawTerrain(const sHexDrawContext& ctx, float x, float y, const sEyeC
   drawTerrainLayers(*this, d, variant, 0);
   drawRivers(*this, d);
   drawDecoration(*this, d);
+}
+
+void sHex::drawPreview(const sHexDrawContext& ctx, float x, float y, bool attackersToMove) const {
+  static const sEyeCandy none{};
+  const sLayerDraw d{ctx, none, x, y};
+  drawBase(d, HT_WATER, spriteVariant % 6, 0, 0);
+  if (highlight != 0) {
+    int i = 0;
+    while (!(highlight & (1u << i))) ++i;
+    d.at(ctx.others, LAYER_HIGHLIGHT, (i % 6) * kCell + 1003, (i / 6) * kCell);
+  }
+  if (const auto* ship = dynamic_cast<const cJednostkaMorska*>(unit))
+    drawShipInBattle(*ship, ctx.sprite, x, y, layerDepths()[LAYER_UNIT].depth, attackersToMove);
 }
 
 void sHex::drawOwnership(const sHexDrawContext& ctx, float x, float y) const {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/locks.h"
+#include "base/paths.h"
 #include "dialogs/dialog.h"
 #include "dialogs/new_turn_dialog.h"
 #include "dialogs/panel.h"
@@ -19,6 +20,7 @@
 #include "menus/tutorial.h"
 #include "platform/messages.h"
 #include "shell/dialog_stack.h"
+#include "test_util.h"
 
 using namespace vh;
 
@@ -94,11 +96,21 @@ class RoutingTest : public ::testing::Test {
     setGame(nullptr);
   }
   cTutorial* tutorial() { return static_cast<cTutorial*>(game->tutorial.get()); }
-  void withTutorial(int expected) {
-    game->tutorial = std::make_unique<cTutorial>();
-    tutorial()->active = true;
-    tutorial()->expectedControlId = expected;
+  // A running tutorial whose steps each wait for the control (a hex step first when asked).
+  void withTutorial(int expected, bool hexFirst = false) {
+    std::string steps = hexFirst ? "m;1;0;0;3;4;0;-1;-1\n" : "";
+    for (int i = 0; i < 3; ++i) steps += "m;0;1;" + std::to_string(expected) + ";0;0;0;-1;-1\n";
+    vhtest::writeFile(tutorialDir / "markers.csv",
+                      "# name;picture;flag;source;screen\nm;none.png;0;0;8;0;8;0;0;0;0\n");
+    vhtest::writeFile(tutorialDir / "tutorial.csv", steps);
+    game->tutorial = std::make_unique<cTutorial>(pathToWide(tutorialDir.path()) + L"/%s", nullptr);
+    tutorial()->start();
   }
+  size_t step() {
+    const sTutorialStep* s = tutorial()->currentStep();
+    return s ? static_cast<size_t>(s - tutorial()->stepList().data()) : tutorial()->stepList().size();
+  }
+  vhtest::TempDir tutorialDir;
   void withMenu() { setCurrentMenu(new ProbeMenu); }
   ProbeDialog* pushDialog(bool visible = true, bool consumes = false) {
     auto* d = new ProbeDialog(100, "dialog", consumes);
@@ -162,17 +174,18 @@ TEST_F(RoutingTest, MouseGoesToVisibleTopDialogInsteadOfMap) {
   EXPECT_EQ(game->screenInput.clicks, 0);
 }
 
-TEST_F(RoutingTest, TutorialCapturingMouseTakesEverything) {
-  withTutorial(500);
-  tutorial()->mouseCaptured = true;
+TEST_F(RoutingTest, TutorialHexStepKeepsOtherMouseInputFromTheScreen) {
+  withTutorial(500, true);
   pushDialog();
-  EXPECT_TRUE(GameMouseCallback(true, false, false, false, false, 0, 5, 5));
-  EXPECT_TRUE(g_trail.empty());
-  EXPECT_EQ(game->screenInput.clicks, 0);
-  tutorial()->mouseCaptured = false;
-  tutorial()->swallowMouse = true;  // the step keeps the mouse from the screen
+  // Moves, right clicks and misses never reach the dialog or the map during a hex step.
+  EXPECT_FALSE(GameMouseCallback(false, false, false, false, false, 0, 5, 5));
+  EXPECT_FALSE(GameMouseCallback(false, true, false, false, false, 0, 5, 5));
   EXPECT_FALSE(GameMouseCallback(true, false, false, false, false, 0, 5, 5));
   EXPECT_TRUE(g_trail.empty());
+  EXPECT_EQ(game->screenInput.clicks, 0);
+  EXPECT_EQ(step(), 0u);
+  EXPECT_TRUE(tutorial()->isExpectedHexClick(3, 4));
+  EXPECT_FALSE(tutorial()->isExpectedHexClick(4, 3));
 }
 
 TEST_F(RoutingTest, TutorialFilterOnGuiEvents) {
@@ -199,18 +212,18 @@ TEST_F(RoutingTest, TutorialFilterOnGuiEvents) {
       {PanelGuiEventCallback, {"unit:gui500", "hex:gui500", "attack:gui500", "diplomacy:gui500"}},
   };
   for (const Case& c : cases) {
-    tutorial()->step = 0;
+    withTutorial(500);
     g_trail.clear();
     c.callback(0x101, 501, nullptr);
     EXPECT_TRUE(g_trail.empty()) << "a disallowed control is dropped";
-    EXPECT_EQ(tutorial()->step, 0);
+    EXPECT_EQ(step(), 0u);
     c.callback(0x101, 500, nullptr);
     EXPECT_EQ(g_trail, c.delivered500);
-    EXPECT_EQ(tutorial()->step, 1) << "the awaited control advances the tutorial";
+    EXPECT_EQ(step(), 1u) << "the awaited control advances the tutorial";
     g_trail.clear();
     c.callback(0x101, 272, nullptr);
     EXPECT_EQ(g_trail.size(), c.delivered500.size()) << "an always-allowed control is delivered";
-    EXPECT_EQ(tutorial()->step, 1) << "without advancing";
+    EXPECT_EQ(step(), 1u) << "without advancing";
   }
 }
 
@@ -218,14 +231,16 @@ TEST_F(RoutingTest, InfoAndMinimapPanelEventsAdvanceOnEveryAllowedControl) {
   withTutorial(500);
   GamePanelGuiEventCallback(0x101, 501, nullptr);
   EXPECT_EQ(game->screenInput.commands, 0);
-  EXPECT_EQ(tutorial()->step, 0);
+  EXPECT_EQ(step(), 0u);
   GamePanelGuiEventCallback(0x101, 275, nullptr);
   EXPECT_EQ(game->screenInput.commands, 1);
-  EXPECT_EQ(tutorial()->step, 1);
-  tutorial()->active = false;
+  EXPECT_EQ(step(), 1u);
+  // Once the tutorial has finished every control is delivered again.
+  GamePanelGuiEventCallback(0x101, 500, nullptr);
+  GamePanelGuiEventCallback(0x101, 500, nullptr);
+  EXPECT_TRUE(tutorial()->isFinished());
   GamePanelGuiEventCallback(0x101, 501, nullptr);
-  EXPECT_EQ(game->screenInput.commands, 2);
-  EXPECT_EQ(tutorial()->step, 1);
+  EXPECT_EQ(game->screenInput.commands, 4);
 }
 
 TEST_F(RoutingTest, WithoutTutorialEveryEventIsDelivered) {
