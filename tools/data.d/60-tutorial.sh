@@ -8,5 +8,5 @@ rm -rf "$dst"
 cp -R "$src" "$dst"
 cp "$DATA/tutorials/Tutorial1939/tutorial.csv" "$DATA/tutorials/Tutorial1939/markers.csv" "$dst/"
 sed -i -e 's/^Name = .*/Name = Tutorial: first steps/' -e 's/^ScenarioName = .*/ScenarioName = Tutorial1939/' \
-  -e 's/^DescriptionLine3 = .*/DescriptionLine3 = A guided first turn as Britannia./' "$dst/Info.ini"
+  -e 's/^DescriptionLine3 = .*/DescriptionLine3 = A guided first turn as Germania./' "$dst/Info.ini"
 "$VHTOOL" make-tutorial-marker "$dst/tutorial_marker.png"
