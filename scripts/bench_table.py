@@ -18,7 +18,8 @@ results = {}
 def run(name):
     if name in results:
         return results[name]
-    args = [BENCH, "--benchmark_format=json", "--benchmark_filter=^" + name + "$"]
+    # A benchmark with a fixed iteration count is named NAME/iterations:N.
+    args = [BENCH, "--benchmark_format=json", "--benchmark_filter=^" + name + "(/iterations:[0-9]+)?$"]
     proc = subprocess.Popen(args, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
     out = proc.stdout.read()
     _, status, usage = os.wait4(proc.pid, 0)
@@ -27,7 +28,7 @@ def run(name):
     row = None
     try:
         for b in json.loads(out)["benchmarks"]:
-            if b["name"] == name and not b.get("error_occurred"):
+            if b["name"].split("/iterations:")[0] == name and not b.get("error_occurred"):
                 scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b["time_unit"]]
                 row = (b["real_time"] * scale, b, peak)
     except (ValueError, KeyError):
@@ -45,11 +46,13 @@ rows = []
 
 
 def check(what, value, yardstick, limit, unit="x"):
-    ok = value is not None and (yardstick is None or yardstick > 0)
+    """A ratio (unit "x") of value to yardstick, or value itself in unit against the limit."""
     ratio = None
-    if ok:
-        ratio = value / yardstick if yardstick is not None else value
-        ok = ratio <= limit
+    if unit != "x":
+        ratio = value
+    elif value is not None and yardstick:
+        ratio = value / yardstick
+    ok = ratio is not None and ratio <= limit
     rows.append((what, ratio, limit, unit, ok))
 
 
