@@ -1,6 +1,7 @@
 // One end of an impulse (the full pass, delays 0, no dialogs) of a generated 100x100 game with
 // 30 countries and 2,000 land units, beside one plain pass over every hex and unit of the same
-// game: the end of an impulse should stay within 20 such passes. The counter "search_visits"
+// game: the end of an impulse should stay within 20 such passes; and beside the same end of an
+// impulse with the log switched off (the log should not double it). The counter "search_visits"
 // gives the hexes the supply searches settled.
 #include <benchmark/benchmark.h>
 
@@ -44,6 +45,27 @@ void BM_EndImpulse(benchmark::State& state) {
   vh::setGame(nullptr);
 }
 BENCHMARK(BM_EndImpulse)->Unit(benchmark::kMillisecond);
+
+// The same pass with the log switched off: what the log itself costs.
+void BM_EndImpulseLogOff(benchmark::State& state) {
+  auto game = makeGame();
+  if (!game) {
+    state.SkipWithError("no sample consts.ini in the game folder");
+    return;
+  }
+  vh::consoleLog().setEnabled(false);
+  for (auto _ : state) {
+    game->setGameStateQuiet(vh::GS_BETWEEN_TURNS);
+    game->endImpulse(true);
+    if (game->gameOver) {
+      state.SkipWithError("the generated game ended");
+      break;
+    }
+  }
+  vh::consoleLog().setEnabled(true);
+  vh::setGame(nullptr);
+}
+BENCHMARK(BM_EndImpulseLogOff)->Unit(benchmark::kMillisecond);
 
 // Reads every hex and touches every unit once: the yardstick of the end of an impulse.
 void BM_OnePassOverHexesAndUnits(benchmark::State& state) {

@@ -25,6 +25,13 @@ const fs::path& runFolder() {
     }
     std::ofstream(f / "disable_intro").put('\n');
     fs::create_directories(f / "home/Documents");
+    // Links only: removing them leaves the game folder alone. A copy of the path outlives the
+    // static it is taken from.
+    static const fs::path* remove = new fs::path(f);
+    std::atexit([] {
+      std::error_code ec;
+      fs::remove_all(*remove, ec);
+    });
     return f;
   }();
   return folder;

@@ -1,10 +1,30 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the layers and the format, builds the tests with
 # AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer (and the thread hand-over tests
-# with ThreadSanitizer) and runs them all headless: each test alone through CTest, and the whole
-# executable once more in one process in shuffled order, so a test that leans on another shows.
+# with ThreadSanitizer) and runs them all headless.
+#
+#   test.sh              the suites of tests/parallel_suites.txt (they start programs or draw
+#                        whole screens) each as its own process, in parallel; then every other test
+#                        in one process, twice, each time shuffled with a seed printed beforehand
+#   test.sh --each       every test alone through CTest (slow; hunts a test that leans on another)
+#   test.sh --seeds A,B  the two shuffle seeds (to replay an order a run printed)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+each=0
+seeds=""
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --each) each=1 ;;
+    --seeds) seeds=$2; shift ;;
+    *) echo "usage: test.sh [--each] [--seeds A,B]" >&2; exit 2 ;;
+  esac
+  shift
+done
+if [ -z "$seeds" ]; then
+  # gtest takes seeds 1..99999.
+  seeds="$((RANDOM % 99999 + 1)),$((RANDOM % 99999 + 1))"
+fi
+
 bash "$root/scripts/setup.sh"
 jobs=$(nproc)
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
@@ -19,15 +39,29 @@ bash "$root/scripts/lint.sh" --format
 cmake -S "$root" -B "$root/build-test" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVH_SANITIZE=ON >/dev/null
 cmake --build "$root/build-test" -j "$jobs"
 status=0
-(cd "$root/build-test" && ctest --output-on-failure -j "$jobs" --timeout 300) || status=1
-# A fixed seed: the order differs from the declared one, and a failure can be replayed.
-echo "One process, shuffled:"
-(cd "$root/build-test" && VH_GAME_DIR="$root/build-test/game" \
-  ./varnhold_tests --gtest_shuffle --gtest_random_seed=1 --gtest_brief=1) || status=1
 
+# The thread hand-over tests first, so the run ends with the main suite's summary.
 if compgen -G "$root/tests/threads/*.cpp" >/dev/null; then
   cmake -S "$root" -B "$root/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVH_TSAN=ON >/dev/null
   cmake --build "$root/build-tsan" -j "$jobs" --target varnhold_thread_tests
   (cd "$root/build-tsan" && ctest --output-on-failure -j "$jobs" --timeout 300) || status=1
 fi
+
+if [ $each = 1 ]; then
+  (cd "$root/build-test" && ctest --output-on-failure -j "$jobs" --timeout 300 -L each) || status=1
+  exit $status
+fi
+
+echo "Tests that start programs or draw screens, one process per suite:"
+(cd "$root/build-test" && ctest --output-on-failure -j "$jobs" --timeout 900 -L parallel) || status=1
+
+# Everything else in one process, twice, in two shuffled orders that a failure can replay
+# (test.sh --seeds A,B).
+filter="-$(cat "$root/build-test/parallel_filter.txt")"
+for seed in ${seeds//,/ }; do
+  echo "One process, shuffled with seed $seed (replay: scripts/test.sh --seeds $seeds):"
+  (cd "$root/build-test" && VH_GAME_DIR="$root/build-test/game" \
+    ./varnhold_tests --gtest_shuffle --gtest_random_seed="$seed" --gtest_brief=1 \
+    --gtest_filter="$filter") || status=1
+done
 exit $status

@@ -28,6 +28,7 @@ TempDir::~TempDir() {
 }
 
 std::wstring readLogText() {
+  vh::consoleLog().flush();
   std::string bytes = readFile(vh::consoleLog().path());
   if (bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE') bytes.erase(0, 2);
   return vh::fromUtf16le(bytes.data(), bytes.size());

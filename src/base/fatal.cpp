@@ -18,12 +18,15 @@ void setFatalEndGameHook(FatalHook hook) { g_endGame = hook; }
 
 [[noreturn]] static void finish(int exitCode, std::wstring_view logText, bool endGame) {
   consoleLog().writeLine(logText);
+  consoleLog().flush();
   // A second fatal error met while shutting down ends at once.
   if (!g_exiting.exchange(true)) {
     if (FatalHook h = g_stopWorker.load()) h();
     if (endGame)
       if (FatalHook h = g_endGame.load()) h();
   }
+  // _Exit runs no exit handler: what the hooks logged is flushed here.
+  consoleLog().flush();
   std::_Exit(exitCode == 0 ? 1 : exitCode);
 }
 

@@ -2,6 +2,10 @@
 // The console log: whole UTF-16LE lines in "ConsoleOut.txt" in the user data folder, each
 // "[thread: ID, N]   " + text + CR LF. The file made at start-up has no byte-order mark;
 // every file re-created by reopen() starts with one.
+// Lines are kept in order in a 64 KiB buffer and reach the file when it fills and at flush():
+// the end of every step of an impulse's end, before every wait for a dialog, at every frame's
+// end, on re-creation, at exit and on the fatal path. A busy phase logs a line per unit; one
+// system call a line cost more than the phase itself.
 #include <atomic>
 #include <filesystem>
 #include <mutex>
@@ -16,11 +20,16 @@ class cConsoleLog {
  public:
   cConsoleLog();  // creates the file in the user data folder
   explicit cConsoleLog(const std::filesystem::path& file);
+  // No file yet: reopenAt names it (after setPerProcessFallback).
+  enum eDeferOpen { kDeferOpen };
+  explicit cConsoleLog(eDeferOpen) {}
   ~cConsoleLog();
   cConsoleLog(const cConsoleLog&) = delete;
   cConsoleLog& operator=(const cConsoleLog&) = delete;
 
   void writeLine(std::wstring_view text);
+  // Writes the buffered lines to the file.
+  void flush();
   void setEnabled(bool on) { enabled_.store(on, std::memory_order_relaxed); }
   bool isEnabled() const { return enabled_.load(std::memory_order_relaxed); }
   // Re-creates the file (asking for the user data folder again) and writes the byte-order mark.
@@ -28,15 +37,23 @@ class cConsoleLog {
   // Re-creates the log at an explicit path (tests and tools), with the byte-order mark rule of reopen.
   void reopenAt(const std::filesystem::path& file, bool withBom);
   std::filesystem::path path() const;
+  // Where the file is held by another running program, write to a file of this process's own
+  // beside it (its name carries the process id) instead of writing no log.
+  void setPerProcessFallback(bool on) { perProcessFallback_ = on; }
+
+  static constexpr size_t kBufferSize = 64 * 1024;
 
  private:
   void openFile(const std::filesystem::path& file);
   void closeFile();
+  void writeBuffered();  // with lock_ held
 
   std::atomic<bool> enabled_{true};
   mutable std::mutex lock_;
   std::atomic<int> waiting_{0};
   int fd_ = -1;
+  bool perProcessFallback_ = false;
+  std::string buffer_;
   std::filesystem::path path_;
 };
 
@@ -45,6 +62,9 @@ class cConsoleLog {
 cConsoleLog& consoleLog();
 // Before the first consoleLog(): where the log is created instead of the user data folder.
 void setConsoleLogPath(const std::filesystem::path& file);
+// Where a name given before the first consoleLog() is held by another process, the log goes to
+// a per-process file beside it (tools that run side by side).
+void setConsoleLogPerProcessFallback(bool on);
 
 // A line of a switched-off log is not even formatted: loaders log a line per key or record.
 template <class... A>

@@ -95,20 +95,22 @@ std::wstring ownerName(const std::wstring* countryName) {
   return countryName ? *countryName : std::wstring(L"None");
 }
 
-// Restores the console log on every way out of a country file's read or write.
+// Mutes the console log for a country file's read or write and puts back the state it found on
+// every way out, so a nested switch or a caller's own muting is not undone.
 class LogSwitch {
  public:
-  explicit LogSwitch(bool off) : off_(off) {
+  explicit LogSwitch(bool off) : off_(off), was_(consoleLog().isEnabled()) {
     if (off_) consoleLog().setEnabled(false);
   }
   ~LogSwitch() {
-    if (off_) consoleLog().setEnabled(true);
+    if (off_) consoleLog().setEnabled(was_);
   }
   LogSwitch(const LogSwitch&) = delete;
   LogSwitch& operator=(const LogSwitch&) = delete;
 
  private:
   bool off_;
+  bool was_;
 };
 
 // The file of a country's constants, or nothing (with a log line) when the name cannot be a

@@ -41,8 +41,11 @@ class cStepLock {
 
 void cGra::endImpulse(bool full) {
   auto step = [](auto&& body) {
-    cStepLock lock;
-    body();
+    {
+      cStepLock lock;
+      body();
+    }
+    consoleLog().flush();  // each step's lines reach the file before the next step starts
   };
   step([&] {
     logLine(L"Zaczynam wykonywanie konca impulsu");
@@ -187,13 +190,14 @@ void cGra::endImpulse(bool full) {
   }
   step([&] {
     logLine(L"Refreshuje wspolczynniki dla jednostek ladowych");
+    const auto commanded = commandedLandUnits();  // no unit moves in this step
     for (cJednostkaLadowa* u : pointers(landUnits)) {
       if (u->freezeTime < 10000) --u->freezeTime;
       if (u->freezeTime < 0) u->freezeTime = 0;
       u->shoreBombardmentEffect = 0.0f;
       u->airStrikeEffect = 0.0f;
       u->resetActionPoints();
-      u->updateCommanderInRange();
+      u->updateCommanderInRange(commanded);
       u->updateEffectiveness();
       u->attacked = u->wasAttacked = u->spottedNewEnemy = false;
       if (u->spottedLevel == 1 || u->spottedLevel == 3 || u->spottedLevel == 5) u->spottedLevel = 0;
@@ -201,9 +205,10 @@ void cGra::endImpulse(bool full) {
   });
   step([&] {
     logLine(L"Refreshuje wspolczynniki dla jednostek lotniczych");
+    const auto commanded = commandedLandUnits();
     for (cJednostkaLotnicza* u : pointers(airUnits)) {
       u->resetActionPoints();
-      u->updateCommanderInRange();
+      u->updateCommanderInRange(commanded);
       u->updateEffectiveness();
       u->attacked = u->wasAttacked = u->spottedNewEnemy = u->airReconDone = false;
       if (u->spottedLevel == 1 || u->spottedLevel == 3 || u->spottedLevel == 5) u->spottedLevel = 0;

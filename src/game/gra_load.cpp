@@ -468,8 +468,9 @@ void cGra::startSteps(bool fromSettingsMenu) {
   }
   // 6.
   if (fromSettingsMenu) logLine(L"============== Enjoy your game :)");
+  const auto commanded = commandedLandUnits();
   for (cJednostkaLadowa* unit : pointers(landUnits)) {
-    unit->updateCommanderInRange();
+    unit->updateCommanderInRange(commanded);
     unit->updateEffectiveness();
   }
   if (!fromSettingsMenu) logLine(L"============== Enjoy your game :)");

@@ -5,6 +5,7 @@
 
 #include "base/helpers.h"
 #include "base/locks.h"
+#include "base/log.h"
 #include "dialogs/dialog.h"
 #include "gui/dialog.h"
 #include "gui/hint_box.h"
@@ -137,6 +138,7 @@ cDialog* cDialogStack::findById(int dialogId) {
 }
 
 bool cDialogStack::waitUntilClosed(const cDialog* dialog, const char*) {
+  consoleLog().flush();  // the log is complete while the player reads the dialog
   for (;;) {
     bool locked = appLockExists();
     if (locked) enterAppLock("framework.cpp", 2942);
@@ -148,6 +150,7 @@ bool cDialogStack::waitUntilClosed(const cDialog* dialog, const char*) {
 }
 
 bool cDialogStack::waitUntilClosed(const iModalDialog* dialog) {
+  consoleLog().flush();  // the log is complete while the player reads the dialog
   for (;;) {
     bool locked = appLockExists();
     if (locked) enterAppLock("framework.cpp", 2942);

@@ -140,6 +140,8 @@ void FrameRenderCallback(double /*time*/, float elapsed) {
   plat::endScene();
   leaveNetworkLock(nullptr, 0);
   leaveAppLock(nullptr, 0);
+  // The frame's lines reach the file once a frame, not once a line.
+  consoleLog().flush();
 }
 
 void onFrameworkPause(bool timePaused) { muteMusic(timePaused); }

@@ -276,11 +276,11 @@ void cSupplyManager::searchFromCities(int bloc, int countryId, int ownerId) {
   }
 }
 
-void cSupplyManager::sourceFor(cJednostka* unit, sSupplySource& out) {
+int cSupplyManager::sourceFor(cJednostka* unit, sSupplySource& out) const {
   cGra& g = game();
   out = sSupplySource{unit, nullptr, 0};
   int best = 0;
-  if (!g.map || !grid_.inside(unit->col, unit->row)) return;
+  if (!g.map || !grid_.inside(unit->col, unit->row)) return best;
   const sHex* own = g.map->getHex(unit->col, unit->row);
   if (own->city && own->city->type <= CT_PORT) {
     out.city = own->city;
@@ -298,8 +298,12 @@ void cSupplyManager::sourceFor(cJednostka* unit, sSupplySource& out) {
     out.city = city;
     out.distance = net + cityValue(city, unit->ownerId);
   }
-  if (out.city && out.distance > 0) {
-    const cCity* city = out.city;
+  return best;
+}
+
+void cSupplyManager::logSource(const sSupplySource& s, int best) {
+  if (s.city && s.distance > 0) {
+    const cCity* city = s.city;
     logLine(L" RET: Miasto %s (%i,%i) %i", city->name, city->col, city->row, best);
   }
 }
@@ -308,30 +312,54 @@ sSupplySource cSupplyManager::findUnitSupplyPath(cJednostka* unit, int bloc, int
   if (unit->ownerId != searchedOwner_ || bloc != searchedBloc_ || countryId != searchedCountry_)
     searchFromCities(bloc, countryId, unit->ownerId);
   sSupplySource s;
-  sourceFor(unit, s);
+  logSource(s, sourceFor(unit, s));
   return s;
 }
 
 void cSupplyManager::findNearestCity(int bloc, int countryId, SupplySourceList& out, int onlyOwner) {
   cGra& g = game();
-  // Values change between calls: every call searches afresh, once per owner it meets.
-  searchedOwner_ = 0;
-  auto visit = [&](cJednostka* u, bool land) {
+  struct sPending {
+    cJednostka* unit;
+    bool land;
+    int best;
+    sSupplySource source;
+  };
+  // The units in the order the log and the list keep: land units, then air units.
+  std::vector<sPending> units;
+  auto take = [&](cJednostka* u, bool land) {
     if (!u->isOnMap() || !ownerBelongs(u, bloc, countryId)) return;
     if (onlyOwner > 0 && u->ownerId != onlyOwner) return;
-    if (land)
-      logLine(L"Szukam najbl. miasta dla jedn. ladowej: %s", u->name);
+    units.push_back({u, land, 0, {}});
+  };
+  for (cJednostkaLadowa* u : pointers(g.landUnits)) take(u, true);
+  for (cJednostkaLotnicza* u : pointers(g.airUnits)) take(u, false);
+  // Nothing the search reads changes within one call: one search per owner serves all its
+  // units, taken owner by owner. Values change between calls: every call searches afresh.
+  std::vector<size_t> byOwner(units.size());
+  for (size_t i = 0; i < byOwner.size(); ++i) byOwner[i] = i;
+  std::stable_sort(byOwner.begin(), byOwner.end(),
+                   [&](size_t a, size_t b) { return units[a].unit->ownerId < units[b].unit->ownerId; });
+  searchedOwner_ = 0;
+  for (size_t i : byOwner) {
+    sPending& p = units[i];
+    if (p.unit->ownerId != searchedOwner_ || bloc != searchedBloc_ || countryId != searchedCountry_)
+      searchFromCities(bloc, countryId, p.unit->ownerId);
+    p.best = sourceFor(p.unit, p.source);
+  }
+  searchedOwner_ = 0;
+  for (const sPending& p : units) {
+    if (p.land)
+      logLine(L"Szukam najbl. miasta dla jedn. ladowej: %s", p.unit->name);
     else
-      logLine(L"Szukam najbl. miasta dla j. lot: %s", u->name);
-    sSupplySource s = findUnitSupplyPath(u, bloc, countryId);
-    if (s.city)
-      logLine(L"Najbl. miastem dla tej jednostki jest %s, odlegĹ‚oĹ›Ä‡ %i", s.city->name, s.distance);
+      logLine(L"Szukam najbl. miasta dla j. lot: %s", p.unit->name);
+    logSource(p.source, p.best);
+    if (p.source.city)
+      logLine(L"Najbl. miastem dla tej jednostki jest %s, odlegĹ‚oĹ›Ä‡ %i", p.source.city->name,
+              p.source.distance);
     else
       logLine(L"Jednostka nie ma poĹ‚Ä…czenia z ĹĽadnym wĹ‚asnym/sojuszniczym miastem!");
-    out.push_back(s);
-  };
-  for (cJednostkaLadowa* u : pointers(g.landUnits)) visit(u, true);
-  for (cJednostkaLotnicza* u : pointers(g.airUnits)) visit(u, false);
+    out.push_back(p.source);
+  }
 }
 
 void cSupplyManager::computeCountrySupply(int countryId) {

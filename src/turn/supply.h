@@ -76,7 +76,9 @@ class cSupplyManager {
   // One multi-source search over the hexes the side holds, from every city the owner draws on:
   // afterwards net(hex) is the best city value minus the cost of the way from that hex.
   void searchFromCities(int bloc, int countryId, int ownerId);
-  void sourceFor(cJednostka* unit, sSupplySource& out);
+  // The unit's best city after the last search; gives the value the " RET" line shows.
+  int sourceFor(cJednostka* unit, sSupplySource& out) const;
+  static void logSource(const sSupplySource& s, int best);
 
   sHexGrid grid_;
   // The last search: per hex the best net value (kNoNet when unreached) and its city and cost.

@@ -52,15 +52,26 @@ float cCommander::getBonus(int distance) const {
 
 // --- the unit's side of the commander links
 
-void cUnit::updateCommanderInRange() {
-  if (col < 0 || row < 0 || commander) return;
+std::vector<const cJednostkaLadowa*> commandedLandUnits() {
+  std::vector<const cJednostkaLadowa*> out;
   cModel* game = gModel();
+  if (!game) return out;
+  for (const cJednostkaLadowa* w : pointers(game->landUnits))
+    if (w->commander) out.push_back(w);
+  return out;
+}
+
+void cUnit::updateCommanderInRange() { updateCommanderInRange(commandedLandUnits()); }
+
+void cUnit::updateCommanderInRange(const std::vector<const cJednostkaLadowa*>& commanded) {
+  if (col < 0 || row < 0 || commander) return;
   const sGameConsts* k = constsOf(ownerId);
-  if (!game || !k) return;
+  if (!gModel() || !k) return;
   int range = k->getInt(kSlot_Commander_InfluenceRange);
   int best = 0;
   int chosen = -1;
-  for (const cJednostkaLadowa* w : pointers(game->landUnits)) {
+  // In the land units' order: of equal bonuses the first unit's commander is chosen.
+  for (const cJednostkaLadowa* w : commanded) {
     const cCommander* c = w->commander;
     if (w->ownerId != ownerId || !c || c->kind != category) continue;
     int d = hexDistance(col, row, w->col, w->row);

@@ -30,6 +30,7 @@ class cCity;
 class cCommander;
 class cCountry;
 class cFleet;
+class cJednostkaLadowa;
 class cJednostkaMorska;
 class cUnit;
 struct sCombatResult;
@@ -147,6 +148,9 @@ void spotUnitsInList(cUnit* spotter, const std::vector<std::unique_ptr<T>>& list
 inline constexpr size_t kUnitNameMax = 99;
 
 // Units are copied whole (a split copies its unit) and never assigned or moved.
+// The land units that carry a commander, in the land units' order.
+std::vector<const cJednostkaLadowa*> commandedLandUnits();
+
 class cUnit {  // NOLINT(cppcoreguidelines-special-member-functions)
  public:
   cUnit() = default;
@@ -156,7 +160,9 @@ class cUnit {  // NOLINT(cppcoreguidelines-special-member-functions)
   virtual ~cUnit() = default;
 
   // --- slots 0 to 8
-  virtual void updateCommanderInRange();                                       // 0
+  virtual void updateCommanderInRange();  // 0
+  // The same against a list of commandedLandUnits() made once for a pass over many units.
+  void updateCommanderInRange(const std::vector<const cJednostkaLadowa*>& commanded);
   virtual bool tryIntercept(cUnit* interceptor, sCombatResult* result);        // 1
   virtual void updateEffectiveness() {}                                        // 2
   virtual int markDeploymentHexes(bool mark) = 0;                              // 3

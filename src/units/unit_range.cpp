@@ -241,14 +241,23 @@ int cJednostkaLadowa::computeMovementRange(bool silent) {
     entry[2 * i + 1] = static_cast<int>(stepCost(costs, h, true, win.marks[i]));
   }
 
-  // The neighbour cells of a cell in the search's visiting order; -1 off the map or window.
-  auto neighbourCell = [&](int cell, int k) {
-    int nc, nr;
-    if (!cMap::neighbourPosition(win.column(cell), win.row(cell), kSearchOrder[k].direction, nc, nr) ||
-        !map.isInside(nc, nr))
-      return -1;
-    return win.index(nc, nr);
-  };
+  // The neighbour cells of every cell in the search's visiting order, -1 off the window (which
+  // is cut to the map), worked out once: the searches below step from a cell to a neighbour with
+  // a table look-up, no call and no division.
+  std::array<std::array<int, 2>, 6> offset[2];
+  for (int odd = 0; odd < 2; ++odd)
+    for (int k = 0; k < 6; ++k) {
+      int nc = odd, nr = 0;
+      cMap::neighbourPosition(odd, 0, kSearchOrder[k].direction, nc, nr);
+      offset[odd][k] = {nc - odd, nr};
+    }
+  std::vector<std::array<int, 6>> neighbours(win.cells.size());
+  for (size_t i = 0; i < win.cells.size(); ++i) {
+    const int c = win.column(static_cast<int>(i)), r = win.row(static_cast<int>(i));
+    const int odd = c % 2 != 0 ? 1 : 0;
+    for (int k = 0; k < 6; ++k) neighbours[i][k] = win.index(c + offset[odd][k][0], r + offset[odd][k][1]);
+  }
+  auto neighbourCell = [&](int cell, int k) { return neighbours[static_cast<size_t>(cell)][k]; };
   auto entryCost = [&](int from, int to) {
     return entry[2 * static_cast<size_t>(to) + (win.marks[from] == BM_ZONE_OF_CONTROL ? 1 : 0)];
   };

@@ -197,6 +197,61 @@ TEST(Locks, ReleaseByANonHolderIsLoggedAndIgnored) {
   EXPECT_EQ(appLockHolderCount(), 0);
 }
 
+TEST(ConsoleLog, BufferedLinesReachTheFileWholeAndInOrder) {
+  vhtest::TempDir dir;
+  auto file = dir / "ConsoleOut.txt";
+  cConsoleLog log(file);
+  // Enough lines to fill the buffer several times, one of them longer than the buffer itself.
+  const std::wstring longLine(cConsoleLog::kBufferSize, L'x');
+  for (int i = 0; i < 3000; ++i) log.writeLine(i == 1500 ? longLine : L"line " + std::to_wstring(i));
+  EXPECT_GE(vhtest::readFile(file).size(), cConsoleLog::kBufferSize);  // full buffers went out
+  log.flush();
+  std::string bytes = vhtest::readFile(file);
+  std::wstring text = fromUtf16le(bytes.data(), bytes.size());
+  size_t at = 0;
+  for (int i = 0; i < 3000; ++i) {
+    std::wstring line = L"]   " + (i == 1500 ? longLine : L"line " + std::to_wstring(i)) + L"\r\n";
+    size_t found = text.find(line, at);
+    ASSERT_NE(found, std::wstring::npos) << i;
+    at = found + line.size();
+  }
+  EXPECT_EQ(at, text.size());
+}
+
+TEST(ConsoleLog, ReopeningWritesTheOldFilesLinesFirst) {
+  vhtest::TempDir dir;
+  cConsoleLog log(dir / "a.txt");
+  log.writeLine(L"first");
+  log.reopenAt(dir / "b.txt", true);
+  log.writeLine(L"second");
+  log.flush();
+  std::string a = vhtest::readFile(dir / "a.txt"), b = vhtest::readFile(dir / "b.txt");
+  EXPECT_NE(fromUtf16le(a.data(), a.size()).find(L"]   first\r\n"), std::wstring::npos);
+  ASSERT_GE(b.size(), 2u);
+  EXPECT_EQ(b.substr(0, 2), "\xFF\xFE");
+  EXPECT_NE(fromUtf16le(b.data() + 2, b.size() - 2).find(L"]   second\r\n"), std::wstring::npos);
+}
+
+TEST(ConsoleLog, HeldFileGivesAPerProcessFileWhereAsked) {
+  vhtest::TempDir dir;
+  auto file = dir / "tool_log.txt";
+  vhtest::writeFile(file, "other");
+  int fd = ::open(file.c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+  cConsoleLog log(cConsoleLog::kDeferOpen);
+  log.setPerProcessFallback(true);
+  log.reopenAt(file, false);
+  log.writeLine(L"kept");
+  log.flush();
+  ::close(fd);
+  EXPECT_EQ(vhtest::readFile(file), "other");
+  auto own = dir / ("tool_log." + std::to_string(::getpid()) + ".txt");
+  EXPECT_EQ(log.path(), own);
+  std::string bytes = vhtest::readFile(own);
+  EXPECT_NE(fromUtf16le(bytes.data(), bytes.size()).find(L"]   kept\r\n"), std::wstring::npos);
+}
+
 TEST(ConsoleLog, FileHeldByAnotherOpenerStaysUntouched) {
   vhtest::TempDir dir;
   auto file = dir / "ConsoleOut.txt";

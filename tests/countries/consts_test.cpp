@@ -427,6 +427,24 @@ TEST(GameConsts, CountryFileWithOneDifferingKeyIsWrittenBackAlone) {
   EXPECT_TRUE(consoleLog().isEnabled());
 }
 
+TEST(GameConsts, CountryFileLeavesTheLogAsItFoundIt) {
+  Scenario s;
+  ASSERT_TRUE(s.loadGlobal(fullIni()));
+  s.writeCountry("Germania", "[Diplomacy]\r\nDelayWarEntryNumberOfDices = 4\r\n");
+  for (bool on : {false, true}) {
+    consoleLog().setEnabled(on);
+    bool loaded = false;
+    s.country(L"Germania", &loaded);
+    EXPECT_TRUE(loaded);
+    EXPECT_EQ(consoleLog().isEnabled(), on);
+    vhtest::TempDir out;
+    std::wstring name = L"Germania";
+    s.country(L"Germania", &loaded).writeCountryOverrides(out.path(), &name, s.global);
+    EXPECT_EQ(consoleLog().isEnabled(), on);
+  }
+  consoleLog().setEnabled(true);
+}
+
 TEST(GameConsts, CountryFileFallbacks) {
   Scenario s;
   ASSERT_TRUE(

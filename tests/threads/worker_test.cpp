@@ -37,6 +37,7 @@ using namespace std::chrono_literals;
 namespace {
 
 std::wstring logText() {
+  consoleLog().flush();
   std::ifstream in(consoleLog().path(), std::ios::binary);
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE') bytes.erase(0, 2);

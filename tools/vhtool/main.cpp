@@ -27,7 +27,9 @@ bool registerCommand(const char* name, const char* usage, CommandFn fn) {
 }  // namespace vhtool
 
 int main(int argc, char** argv) {
-  // The tool's log goes beside the files it works on, never over the game's own log.
+  // The tool's log goes beside the files it works on, never over the game's own log; tools
+  // running side by side each keep a log (the second one in a file named with its process id).
+  vh::setConsoleLogPerProcessFallback(true);
   if (const char* p = std::getenv("VHTOOL_LOG"); p && *p)
     vh::setConsoleLogPath(p);
   else
