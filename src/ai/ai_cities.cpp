@@ -140,8 +140,9 @@ void cCountryAI::assignCityCases() {
   const int maxOnFront = country->aiData.MaxUnitCountOnFront;
   auto strengthOf = [&](const cCity* c) {
     int i = cityIndex(c);
-    return i >= 0 && i < static_cast<int>(cityAssignedStrength.size()) ? cityAssignedStrength[static_cast<size_t>(i)]
-                                                                       : 0.0f;
+    return i >= 0 && i < static_cast<int>(cityAssignedStrength.size())
+               ? cityAssignedStrength[static_cast<size_t>(i)]
+               : 0.0f;
   };
   auto capturable = [&](const cCity* c) {
     int i = cityIndex(c);
@@ -151,7 +152,8 @@ void cCountryAI::assignCityCases() {
     return n >= 0 && n < static_cast<int>(nodes.size()) ? nodes[static_cast<size_t>(n)].city : nullptr;
   };
   auto ownUnitsAt = [&](int n) {
-    return n >= 0 && n < static_cast<int>(nodeForces.size()) ? nodeForces[static_cast<size_t>(n)].ownUnitCount : 0;
+    return n >= 0 && n < static_cast<int>(nodeForces.size()) ? nodeForces[static_cast<size_t>(n)].ownUnitCount
+                                                             : 0;
   };
   for (cJednostkaLadowa* u : ownLandUnits) {
     if (u->aiOrder != AIO_NONE) continue;
@@ -188,7 +190,8 @@ void cCountryAI::assignCityCases() {
         cityAssignedStrength[static_cast<size_t>(i)] += u->getEffectiveStrength();
       continue;
     }
-    if (region && validNode && (isCityOnFrontInState(region, FS_THREATENED) || isCityOnFrontInState(region, FS_CRITICAL))) {
+    if (region && validNode &&
+        (isCityOnFrontInState(region, FS_THREATENED) || isCityOnFrontInState(region, FS_CRITICAL))) {
       int best = INT_MAX;
       for (const sCityLink& l : nodes[static_cast<size_t>(n)].links) {
         cCity* t = l.kind == CL_LAND ? nodeCity(l.target) : nullptr;
@@ -201,7 +204,8 @@ void cCountryAI::assignCityCases() {
           best = d;
         }
       }
-      if (hexDistance(u->col, u->row, region->col, region->row) < best && friendlyTo(region->getControllerId(), me)) {
+      if (hexDistance(u->col, u->row, region->col, region->row) < best &&
+          friendlyTo(region->getControllerId(), me)) {
         u->aiOrder = AIO_DEFENCE_LINE;
         u->aiTargetCol = region->col;
         u->aiTargetRow = region->row;

@@ -53,7 +53,8 @@ void cCountryAI::computeNodeStrengths() {
     f.friendlyLandStrength += s;
     f.ownLandStrength += s;
     f.ownUnitCount += 1;
-    logLine(L"Wlasna %s Wezel %s. Dod.sile %5.2f. Silawezla=%5.2f", u->name, nodeName(n), s, f.friendlyLandStrength);
+    logLine(L"Wlasna %s Wezel %s. Dod.sile %5.2f. Silawezla=%5.2f", u->name, nodeName(n), s,
+            f.friendlyLandStrength);
   }
   for (cJednostkaLadowa* u : alliedLandUnits) {
     int n = nodeOfUnit(*game, u);
@@ -61,7 +62,8 @@ void cCountryAI::computeNodeStrengths() {
     sAINodeForces& f = nodeForces[static_cast<size_t>(n)];
     float s = u->getEffectiveStrength();
     f.friendlyLandStrength += s;
-    logLine(L"Nasza %s Wezel %s. Dod.sile %5.2f. Silawezla=%5.2f", u->name, nodeName(n), s, f.friendlyLandStrength);
+    logLine(L"Nasza %s Wezel %s. Dod.sile %5.2f. Silawezla=%5.2f", u->name, nodeName(n), s,
+            f.friendlyLandStrength);
   }
   for (cJednostkaLadowa* u : enemyLandUnits) {
     u->aiAttackHexes.clear();
@@ -70,7 +72,8 @@ void cCountryAI::computeNodeStrengths() {
     sAINodeForces& f = nodeForces[static_cast<size_t>(n)];
     float s = u->getEffectiveStrength();
     f.enemyLandStrength += s;
-    logLine(L"Wroga %s Wezel %s. Dod.sile %5.2f. Silawezla=%5.2f", u->name, nodeName(n), s, f.enemyLandStrength);
+    logLine(L"Wroga %s Wezel %s. Dod.sile %5.2f. Silawezla=%5.2f", u->name, nodeName(n), s,
+            f.enemyLandStrength);
   }
   logLine(L"==Lotnicze:");
   for (cJednostka* u : ownAirUnits) {
@@ -117,7 +120,8 @@ void cCountryAI::buildFronts() {
   const int me = country->id;
   auto controller = [&](int n) { return nodes[static_cast<size_t>(n)].city->getControllerId(); };
   for (size_t b = 0; b < nodes.size(); ++b) {
-    if (!nodes[b].city || nodeForces[b].frontAssigned || !friendlyTo(controller(static_cast<int>(b)), me)) continue;
+    if (!nodes[b].city || nodeForces[b].frontAssigned || !friendlyTo(controller(static_cast<int>(b)), me))
+      continue;
     for (const sCityLink& link : nodes[b].links) {
       if (link.kind != CL_LAND || link.target < 0 || link.target >= static_cast<int>(nodes.size())) continue;
       if (!nodes[static_cast<size_t>(link.target)].city) continue;
@@ -132,7 +136,8 @@ void cCountryAI::buildFronts() {
         int ce = controller(e);
         for (const sCityLink& l : nodes[static_cast<size_t>(e)].links) {
           if (l.kind != CL_LAND || l.target < 0 || l.target >= static_cast<int>(nodes.size())) continue;
-          if (!nodes[static_cast<size_t>(l.target)].city || nodeForces[static_cast<size_t>(l.target)].frontAssigned)
+          if (!nodes[static_cast<size_t>(l.target)].city ||
+              nodeForces[static_cast<size_t>(l.target)].frontAssigned)
             continue;
           int ci = controller(l.target);
           if (countriesAtWar(ce, ci) && (friendlyTo(ce, me) || friendlyTo(ci, me))) {
@@ -183,7 +188,8 @@ void cCountryAI::updateFrontStates() {
 
 int cCountryAI::frontStateOfCity(const cCity* city) const {
   int i = cityIndex(city);
-  return i >= 0 && i < static_cast<int>(cityFrontState.size()) ? cityFrontState[static_cast<size_t>(i)] : FS_NO_FRONT;
+  return i >= 0 && i < static_cast<int>(cityFrontState.size()) ? cityFrontState[static_cast<size_t>(i)]
+                                                               : FS_NO_FRONT;
 }
 
 bool cCountryAI::hasThreatenedFront() const {
@@ -195,9 +201,10 @@ void cCountryAI::printFront(const sAIFront& f) const {
   cModel* game = gModel();
   logLine(L"FRONT: %s", f.name);
   logLine(L"Jedn lotn: Nasze=%i Wlasne=%i Wrogie=%i", f.friendlyAirCount, f.ownAirCount, f.enemyAirCount);
-  logLine(L"Sila lotn: Nasza=%i Wlasna=%i Wroga=%i", f.friendlyAirStrength, f.ownAirStrength, f.enemyAirStrength);
-  logLine(L"Si\u0142a l\u0105dowa: Nasza=%.2f Wlasna=%.2f Wroga=%.2f", f.friendlyLandStrength, f.ownLandStrength,
-          f.enemyLandStrength);
+  logLine(L"Sila lotn: Nasza=%i Wlasna=%i Wroga=%i", f.friendlyAirStrength, f.ownAirStrength,
+          f.enemyAirStrength);
+  logLine(L"Si\u0142a l\u0105dowa: Nasza=%.2f Wlasna=%.2f Wroga=%.2f", f.friendlyLandStrength,
+          f.ownLandStrength, f.enemyLandStrength);
   logLine(L"Stan frontu = %i", f.state);
   logLine(L"MIASTA FRONTOWE:");
   logLine(L"|");

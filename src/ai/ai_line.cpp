@@ -57,7 +57,8 @@ bool isLineCorner(const cMap& map, int column, int row) {
 }
 
 void collectLinePaths(const cMap& map, const cCountry* country, sMapPos at, sMapPos to,
-                      const std::vector<sMapPos>& path, std::vector<std::vector<sMapPos>>& out, size_t limit) {
+                      const std::vector<sMapPos>& path, std::vector<std::vector<sMapPos>>& out,
+                      size_t limit) {
   const bool arrived = at == to;
   if (path.size() == limit && !arrived) return;
   std::vector<sMapPos> copy = path;
@@ -107,7 +108,8 @@ void cCountryAI::findBestLinePath(std::vector<sMapPos>& out, int fromCol, int fr
   const int limit = 2 * hexDistance(fromCol, fromRow, toCol, toRow) - 2;
   if (limit <= 0) return;
   std::vector<std::vector<sMapPos>> paths;
-  collectLinePaths(*game->map, country, {fromCol, fromRow}, {toCol, toRow}, {}, paths, static_cast<size_t>(limit));
+  collectLinePaths(*game->map, country, {fromCol, fromRow}, {toCol, toRow}, {}, paths,
+                   static_cast<size_t>(limit));
   int best = -2147483647;
   const std::vector<sMapPos>* winner = nullptr;
   for (const auto& p : paths) {
@@ -242,7 +244,8 @@ void cCountryAI::moveUnitsToDefenceLine() {
         const int own = hexDistance(u->col, u->row, u->aiTargetCol, u->aiTargetRow);
         if (goal.column < 0 || bestDistance >= own) {
           goal = {-1, -1};
-          if (map.getScratchByte(u->col, u->row) != kLineHex) goal = nearestFreeLineHex(u->aiTargetCol, u->aiTargetRow);
+          if (map.getScratchByte(u->col, u->row) != kLineHex)
+            goal = nearestFreeLineHex(u->aiTargetCol, u->aiTargetRow);
         }
       }
       if (goal.column < 0) continue;

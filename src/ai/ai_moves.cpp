@@ -63,7 +63,8 @@ void cCountryAI::resetCityMarks() {
     if (int i = cityIndex(c); i >= 0) cityCapturable[static_cast<size_t>(i)] = false;
 }
 
-void PrzeniesStrategicznieJednostke(cCountryAI* ai, cJednostkaLadowa* unit, cCity* city, int column, int row) {
+void PrzeniesStrategicznieJednostke(cCountryAI* ai, cJednostkaLadowa* unit, cCity* city, int column,
+                                    int row) {
   cModel* game = gModel();
   if (!game || !game->map || !unit || !game->map->isInside(column, row)) return;
   logLine(L"[AI] PrzeniesStrategicznieJednostke");
@@ -72,14 +73,16 @@ void PrzeniesStrategicznieJednostke(cCountryAI* ai, cJednostkaLadowa* unit, cCit
   {
     cWorkerStep step;
     shown = unit->isFullySpotted() && game->temp.showActions;
-    logLine(L"[AI] %s: %s - strategic move to %s (%i SMP left)", owner ? owner->getDisplayName() : std::wstring(),
-            unit->name, city ? city->name : std::wstring(), owner ? owner->strategicMovePoints : 0);
+    logLine(L"[AI] %s: %s - strategic move to %s (%i SMP left)",
+            owner ? owner->getDisplayName() : std::wstring(), unit->name, city ? city->name : std::wstring(),
+            owner ? owner->strategicMovePoints : 0);
     if (shown) game->map->centerAtHex(unit->col, unit->row, true);
   }
   bool going = !shown || pause(DELAY_AI_MOVE_BEFORE, __LINE__);
   {
     cWorkerStep step;
-    sHex* from = game->map->isInside(unit->col, unit->row) ? game->map->getHex(unit->col, unit->row) : nullptr;
+    sHex* from =
+        game->map->isInside(unit->col, unit->row) ? game->map->getHex(unit->col, unit->row) : nullptr;
     if (from && from->unit == unit) from->unit = nullptr;
   }
   if (shown && going) {
@@ -100,7 +103,8 @@ void PrzeniesStrategicznieJednostke(cCountryAI* ai, cJednostkaLadowa* unit, cCit
     }
     unit->setActionPoints(0);
     if (owner && unit->type >= 0 && unit->type <= UT_AIRBORNE_DIVISION)
-      owner->addStrategicMovePoints(-owner->consts.getInt(kSlot_StrategicMovementCost_UnitType0 + unit->type));
+      owner->addStrategicMovePoints(
+          -owner->consts.getInt(kSlot_StrategicMovementCost_UnitType0 + unit->type));
   }
   if (going) pause(DELAY_AI_MOVE_AFTER, __LINE__);
   if (ai) ++ai->record_.strategicMoves;
@@ -301,7 +305,8 @@ cCity* findSeaTargetCity(const cModel& game, const sHex* start, const cCountry* 
   while (!queue.empty()) {
     sMapPos p = queue.front();
     queue.pop_front();
-    if (cCity* c = map.getHex(p.column, p.row)->city; c && countriesAtWar(c->getControllerId(), country->id)) {
+    if (cCity* c = map.getHex(p.column, p.row)->city;
+        c && countriesAtWar(c->getControllerId(), country->id)) {
       if (c->type != CT_RESOURCES) return c;
       if (!resources) resources = c;
     }
@@ -329,8 +334,9 @@ bool cCountryAI::findNewSeaTargets() {
   bool any = false;
   for (cJednostkaLadowa* u : ownLandUnits) {
     if (u->actionPoints <= 0 || !game->map->isInside(u->col, u->row)) continue;
-    bool idle = u->aiOrder == AIO_NONE || u->aiOrder == AIO_IDLE ||
-                (u->aiOrder == AIO_SAFE_FRONT && u->type != UT_INFANTRY_DIVISION && u->type != UT_INFANTRY_CORPS);
+    bool idle =
+        u->aiOrder == AIO_NONE || u->aiOrder == AIO_IDLE ||
+        (u->aiOrder == AIO_SAFE_FRONT && u->type != UT_INFANTRY_DIVISION && u->type != UT_INFANTRY_CORPS);
     if (!idle) continue;
     u->computeMovementRange(true);
     if (u->reachableHexes.empty()) continue;
@@ -391,7 +397,8 @@ void cCountryAI::buildUpInvasionForces() {
     return;
   }
   for (cJednostkaLadowa* u : ownLandUnits) {
-    if (u->aiOrder != AIO_NONE && u->aiOrder != AIO_IDLE && u->aiOrder != AIO_TO_FRONT && u->aiOrder != AIO_SAFE_FRONT)
+    if (u->aiOrder != AIO_NONE && u->aiOrder != AIO_IDLE && u->aiOrder != AIO_TO_FRONT &&
+        u->aiOrder != AIO_SAFE_FRONT)
       continue;
     const cCity* home = u->getRegionCity();
     if (!home) continue;

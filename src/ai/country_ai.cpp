@@ -45,8 +45,12 @@ int levelOf(const cUnit* u) {
 }
 }  // namespace
 
-bool compareByEffectiveStrength(const cUnit* a, const cUnit* b) { return effectiveStrength(a) > effectiveStrength(b); }
-bool compareByStrengthAndLevel(const cUnit* a, const cUnit* b) { return strengthPlusLevel(a) > strengthPlusLevel(b); }
+bool compareByEffectiveStrength(const cUnit* a, const cUnit* b) {
+  return effectiveStrength(a) > effectiveStrength(b);
+}
+bool compareByStrengthAndLevel(const cUnit* a, const cUnit* b) {
+  return strengthPlusLevel(a) > strengthPlusLevel(b);
+}
 bool compareByLevel(const cUnit* a, const cUnit* b) { return levelOf(a) > levelOf(b); }
 bool compareFrontsByRatio(const sAIFront& a, const sAIFront& b) { return a.ratio < b.ratio; }
 
@@ -58,7 +62,8 @@ void cCountryAI::guarded(const wchar_t* step, F f) {
   try {
     f();
   } catch (const cMapError& e) {
-    logLine(L"[AI] %s: map error in %s: %S", country ? country->getDisplayName() : std::wstring(), step, e.what());
+    logLine(L"[AI] %s: map error in %s: %S", country ? country->getDisplayName() : std::wstring(), step,
+            e.what());
   }
 }
 
@@ -66,7 +71,8 @@ int cCountryAI::cityIndex(const cCity* city) const {
   cModel* game = gModel();
   if (!game || !city) return -1;
   int i = city->diagramNode;
-  if (i >= 0 && i < static_cast<int>(game->cities.size()) && game->cities[static_cast<size_t>(i)].get() == city)
+  if (i >= 0 && i < static_cast<int>(game->cities.size()) &&
+      game->cities[static_cast<size_t>(i)].get() == city)
     return i;
   for (size_t k = 0; k < game->cities.size(); ++k)
     if (game->cities[k].get() == city) return static_cast<int>(k);
@@ -219,7 +225,8 @@ void cCountryAI::finishRecord() {
   for (const cJednostkaLadowa* u : pointers(game->landUnits)) {
     if (u->ownerId != country->id || u->transporter) continue;
     ++record_.landUnits;
-    if (u->aiOrder >= 0 && u->aiOrder < static_cast<int>(record_.orders.size())) ++record_.orders[static_cast<size_t>(u->aiOrder)];
+    if (u->aiOrder >= 0 && u->aiOrder < static_cast<int>(record_.orders.size()))
+      ++record_.orders[static_cast<size_t>(u->aiOrder)];
   }
   history_.push_back(record_);
 }

@@ -96,11 +96,11 @@ struct sAIFront {
 struct sAITurnRecord {
   int turn = 0;
   int impulse = 0, month = 0, year = 0;  // the game date of the turn
-  int moves = 0;            // land moves handed over for animation
-  int strategicMoves = 0;   // instant strategic moves
-  int deployments = 0;      // units brought out of the reserve
-  int attacks = 0;          // land attacks carried out
-  int lineHexes = 0;        // hexes of the line of defence drawn
+  int moves = 0;                         // land moves handed over for animation
+  int strategicMoves = 0;                // instant strategic moves
+  int deployments = 0;                   // units brought out of the reserve
+  int attacks = 0;                       // land attacks carried out
+  int lineHexes = 0;                     // hexes of the line of defence drawn
   bool atWar = false;
   std::vector<std::pair<std::wstring, int>> fronts;  // name and state
   int citiesHeld = 0;

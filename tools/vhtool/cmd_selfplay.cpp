@@ -23,9 +23,9 @@
 #include "shell/dialog_stack.h"
 #include "shell/worker.h"
 #include "units/unit.h"
+#include "vhtool.h"
 #include "world/city.h"
 #include "world/map.h"
-#include "vhtool.h"
 
 namespace {
 
@@ -97,18 +97,22 @@ void printTurns(const vh::cGra& game, int fromTurn, int toTurn) {
       for (const vh::sAITurnRecord& r : ai->history()) {
         if (r.turn != t) continue;
         if (!header) {
-          std::printf("Turn %d: %04d-%02d impulse %d\n", t + 1, r.year, r.month, r.impulse);
+          std::printf("Turn %d: %04d-%02d impulse %d\n", t, r.year, r.month, r.impulse);
           header = true;
         }
-        std::printf("  %s: %s, moves %d, strategic %d, deployments %d, attacks %d, cities %d, PP %.1f, land units %d\n",
-                    vhtool::u8(c->getDisplayName()).c_str(), r.atWar ? "war" : "peace", r.moves, r.strategicMoves,
-                    r.deployments, r.attacks, r.citiesHeld, r.productionPoints, r.landUnits);
-        std::printf("    orders: garrison %d, backup %d, idle %d, advance %d, line %d, to front %d, safe front %d, other %d;"
-                    " line hexes %d\n",
-                    r.orders[1], r.orders[2], r.orders[3], r.orders[4], r.orders[5], r.orders[6], r.orders[8],
-                    r.orders[0] + r.orders[7] + r.orders[9] + r.orders[10] + r.orders[11] + r.orders[12] +
-                        r.orders[13] + r.orders[14] + r.orders[15],
-                    r.lineHexes);
+        std::printf(
+            "  %s: %s, moves %d, strategic %d, deployments %d, attacks %d, cities %d, PP %.1f, land units "
+            "%d\n",
+            vhtool::u8(c->getDisplayName()).c_str(), r.atWar ? "war" : "peace", r.moves, r.strategicMoves,
+            r.deployments, r.attacks, r.citiesHeld, r.productionPoints, r.landUnits);
+        std::printf(
+            "    orders: garrison %d, backup %d, idle %d, advance %d, line %d, to front %d, safe front %d, "
+            "other %d;"
+            " line hexes %d\n",
+            r.orders[1], r.orders[2], r.orders[3], r.orders[4], r.orders[5], r.orders[6], r.orders[8],
+            r.orders[0] + r.orders[7] + r.orders[9] + r.orders[10] + r.orders[11] + r.orders[12] +
+                r.orders[13] + r.orders[14] + r.orders[15],
+            r.lineHexes);
         for (const auto& [name, state] : r.fronts)
           std::printf("    %s: %s\n", vhtool::u8(name).c_str(), stateName(state));
       }
@@ -238,7 +242,7 @@ int run(const vhtool::Args& given) {
   return result;
 }
 
-const bool registered =
-    vhtool::registerCommand("selfplay", "selfplay SCENARIO_DIR --turns N [--seed S] [--save-every K OUTDIR]", &run);
+const bool registered = vhtool::registerCommand(
+    "selfplay", "selfplay SCENARIO_DIR --turns N [--seed S] [--save-every K OUTDIR]", &run);
 
 }  // namespace
