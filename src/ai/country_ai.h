@@ -1,18 +1,122 @@
 #pragma once
 // cCountryAI: the computer player of one country. It plays its country's whole turn on the
-// worker thread and hands every land-unit move to the main thread for its animation (game
-// state 10), waiting until the main thread has finished it.
+// worker thread as a fixed sequence of steps (the war turn or the peace turn). Each step reads
+// and changes the model under the application lock through the model's own operations, and
+// every land move goes to the main thread for its animation (game state 10) through the unit's
+// computer moves, which wait without the lock and watch the worker's stop flag.
 //
-// Its planning grows with the computer opponent; until then a turn carries out the actions
-// queued with planMove and planMessage (none: the turn ends at once).
+// The unit lists hold pointers into the model's lists; they are rebuilt after every step that
+// changes the map and never owned.
+#include <array>
 #include <memory>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "game/game_hooks.h"
+#include "world/map.h"
 
 namespace vh {
 
+class cCity;
+class cCountry;
+class cJednostka;
+class cJednostkaLadowa;
 class cUnit;
+
+// eAIOrder: the standing order of a computer land unit (the unit's aiOrder).
+enum eAIOrder : int {
+  AIO_NONE = 0,
+  AIO_GARRISON = 1,         // hold or reach a city that needs a garrison
+  AIO_GARRISON_BACKUP = 2,  // hold a garrison city until the right unit arrives, or back it up
+  AIO_IDLE = 3,             // free for sea transport or invasion
+  AIO_ADVANCE = 4,          // advance on an enemy city or a target across the sea
+  AIO_DEFENCE_LINE = 5,     // move onto the line of defence near a front city
+  AIO_TO_FRONT = 6,         // march toward a front city
+  AIO_CAPTURE = 7,          // capture the target city
+  AIO_SAFE_FRONT = 8,       // stay on a safe front without an attack target
+  AIO_CANCELLED = 9,        // held by the fortification of its hex
+  AIO_TO_TRANSPORT_PORT = 10,
+  AIO_AT_TRANSPORT_PORT = 11,
+  AIO_BUILD_UP = 12,        // build-up toward a current target
+  AIO_BUILD_UP_STUCK = 13,  // build-up unit whose last move left its action points unchanged
+  AIO_TO_INVASION_PORT = 14,
+  AIO_AT_INVASION_PORT = 15,
+};
+
+// Where an own land unit can move this turn (filled by the attack planning).
+struct sAIReachableHex {
+  cUnit* unit = nullptr;
+  int column = -1;
+  int row = -1;
+  int movement = 0;
+  int cost = 0;
+};
+
+// A candidate attack of the planning pass (filled by the attack planning).
+struct sAIAttackPlan {
+  int column = -1;
+  int row = -1;
+  std::vector<cUnit*> attackers;
+};
+
+// The forces of one cities-diagram node as the computer counts them.
+struct sAINodeForces {
+  bool frontAssigned = false;
+  float friendlyLandStrength = 0;
+  float ownLandStrength = 0;
+  float enemyLandStrength = 0;
+  int friendlyAirCount = 0;
+  int ownAirCount = 0;
+  int enemyAirCount = 0;
+  int ownUnitCount = 0;
+  int friendlyAirStrength = 0;
+  int ownAirStrength = 0;
+  int enemyAirStrength = 0;
+};
+
+enum eFrontState : int {
+  FS_SAFE = 0,
+  FS_THREATENED = 1,
+  FS_CRITICAL = 2,
+  FS_NO_FRONT = 3,  // a city's mark when it lies on no front
+};
+
+struct sAIFront {
+  std::wstring name;
+  std::vector<int> nodes;  // diagram node indices in discovery order
+  int state = FS_SAFE;
+  float ratio = 0;
+  float friendlyLandStrength = 0, ownLandStrength = 0, enemyLandStrength = 0;
+  int friendlyAirCount = 0, ownAirCount = 0, enemyAirCount = 0;
+  int friendlyAirStrength = 0, ownAirStrength = 0, enemyAirStrength = 0;
+};
+
+// What one turn of a country did, for the self-play report.
+struct sAITurnRecord {
+  int turn = 0;
+  int impulse = 0, month = 0, year = 0;  // the game date of the turn
+  int moves = 0;                         // land moves handed over for animation
+  int strategicMoves = 0;                // instant strategic moves
+  int deployments = 0;                   // units brought out of the reserve
+  int attacks = 0;                       // land attacks carried out
+  int lineHexes = 0;                     // hexes of the line of defence drawn
+  bool atWar = false;
+  std::vector<std::pair<std::wstring, int>> fronts;  // name and state
+  int citiesHeld = 0;
+  double productionPoints = 0;
+  int landUnits = 0;
+  std::array<int, 16> orders{};  // own land units on the map by AI order at the end of the turn
+};
+
+// The ratio of a front (friendly over enemy land strength) and its state.
+float frontRatio(float friendly, float enemy);
+int frontStateOf(float ratio);
+
+bool compareByEffectiveStrength(const cUnit* a, const cUnit* b);
+bool compareByStrengthAndLevel(const cUnit* a, const cUnit* b);
+bool compareByLevel(const cUnit* a, const cUnit* b);
+bool compareFrontsByRatio(const sAIFront& a, const sAIFront& b);
 
 class cCountryAI : public iCountryPlayer {
  public:
@@ -24,12 +128,101 @@ class cCountryAI : public iCountryPlayer {
   void playTurn() override;
 
   int countryId() const { return countryId_; }
-  // A move for the next turn: the unit walks to the hex (in its range or adjacent).
+  // Prepared actions played at the start of the next turn, before its own steps: a move (the
+  // unit walks to the hex in its range or next to it) or a message for the player (pushed, and
+  // the turn waits until it is closed).
   void planMove(cUnit* unit, int column, int row) { planned_.push_back({unit, column, row, nullptr}); }
-  // A message for the player: the dialog is pushed and the turn waits until it is closed.
   void planMessage(std::unique_ptr<iModalDialog> dialog) {
     planned_.push_back({nullptr, 0, 0, std::move(dialog)});
   }
+
+  // --- the turn's steps (country must be set). Steps built by later work are named and empty.
+  void buildUnitLists();
+  void resetCityMarks();
+  void diplomacy() {}
+  void declareWars() {}
+  void assignCommanders() {}
+  void replaceAirLosses(float /*share*/, float /*maxPoints*/) {}
+  void replaceLandLosses(float /*share*/, float /*maxPoints*/) {}
+  void replaceNavalLosses() {}
+  void reinforceFronts() {}
+  void rebaseAirUnits() {}
+  void applyScenarioRebaseRule() {}
+  void purchaseUnits() {}
+  void airFights() {}
+  void multiDirectionAttacks() {}
+  void oneDirectionAttacks() {}
+  void airAttacks() {}
+  void bombFleets() {}
+  void planSeaInvasion() {}
+  void transportUnitsToFronts() {}
+  void strategicBombardments() {}
+  void paratroopActions() {}
+  void fleetActions() {}
+  void convoyActions() {}
+
+  // Fronts and force estimates (ai_fronts.cpp).
+  void computeNodeStrengths();
+  void buildFronts();
+  void updateFrontStates();
+  void savePoorlyDefendedFronts();
+  bool hasThreatenedFront() const;
+  void printFront(const sAIFront& front) const;
+  void logFrontSummary(const sAIFront& front) const;
+  int getStrongestFrontNode(const sAIFront& front) const;  // node index, -1 for an empty front
+  int getWeakestFrontNode(const sAIFront& front) const;
+  bool isCityOnFrontInState(const cCity* city, int state) const;
+  bool isCityOnAnyFront(const cCity* city) const;
+  bool getCityFrontStrength(const cCity* city, int* out) const;
+  cCity* findBestFrontCityForUnit(cUnit* unit) const;
+  std::vector<cCity*> getFrontCitiesOf(const sAIFront& front, int countryId) const;
+  bool frontHasSingleCityOf(const sAIFront& front, int countryId) const;
+
+  // Moves and deployment (ai_moves.cpp).
+  bool tryStrategicMove(cJednostkaLadowa* unit, int column, int row, int minHops);
+  void executeOperationalMoves();
+  bool findNewSeaTargets();
+  void buildUpInvasionForces();
+  void keepEnemyCities(std::vector<cCity*>& cities, int countryId) const;
+  void deployReserveLandUnits();
+  void deployOtherReserveUnits();
+  void executeDeployments();
+  std::vector<cCity*> collectDeploymentCities() const;
+  std::vector<cCity*> collectOwnPorts() const;
+  std::vector<cJednostka*> collectReserveLandUnits() const;
+  std::vector<cJednostka*> collectReserveOtherUnits() const;
+  cCity* chooseLandDeploymentCity(const std::vector<cCity*>& cities) const;
+  cCity* chooseAirDeploymentCity(const std::vector<cCity*>& cities) const;
+
+  // City defence cases (ai_cities.cpp).
+  void assignCityCases();
+
+  // Lines of defence (ai_line.cpp).
+  void computeDefenceLine();
+  void moveUnitsToDefenceLine();
+  void findBestLinePath(std::vector<sMapPos>& out, int fromCol, int fromRow, int toCol, int toRow,
+                        const bool sideFlags[6]) const;
+  int scoreLinePath(const std::vector<sMapPos>& path, int limit, const bool sideFlags[6]) const;
+  sMapPos nearestFreeLineHex(int column, int row) const;
+
+  // The state the steps share.
+  cCountry* country = nullptr;
+  std::vector<sAIFront> fronts;
+  std::vector<cJednostkaLadowa*> ownLandUnits, alliedLandUnits, enemyLandUnits, otherLandUnits;
+  std::vector<cJednostka*> ownAirUnits, alliedAirUnits, enemyAirUnits, otherAirUnits;
+  std::vector<cUnit*> ownNavalUnits;
+  std::vector<sAIReachableHex> reachableHexes;
+  std::vector<sAIAttackPlan> attackPlans;
+  std::vector<sMapPos> defenceLine;
+  std::set<int> borderingSeaZones;
+  std::vector<sAINodeForces> nodeForces;  // by cities-diagram node index
+  // The cities' per-turn marks of this player, by position in the game's city list.
+  std::vector<int> cityFrontState;
+  std::vector<float> cityAssignedStrength;
+  std::vector<bool> cityCapturable;
+
+  // What each turn did, oldest first (the self-play report reads it).
+  const std::vector<sAITurnRecord>& history() const { return history_; }
 
  private:
   struct sPlannedMove {
@@ -38,8 +231,30 @@ class cCountryAI : public iCountryPlayer {
     int row;
     std::unique_ptr<iModalDialog> message;
   };
+  bool playPlanned();
+  void warTurn();
+  void peaceTurn();
+  // Runs one step; a map error ends that step with a log line, never the turn.
+  template <class F>
+  void guarded(const wchar_t* step, F f);
+  // Moves counted for the turn's record; false when nothing moved.
+  bool moveTo(cJednostkaLadowa* unit, int column, int row);
+  void strategicMove(cJednostkaLadowa* unit, cCity* city, int column, int row);
+  int cityIndex(const cCity* city) const;
+  int frontStateOfCity(const cCity* city) const;
+  void deployFromReserve(bool land);
+  void finishRecord();
+
   int countryId_;
   std::vector<sPlannedMove> planned_;
+  std::vector<sAITurnRecord> history_;
+  sAITurnRecord record_;
+  friend void PrzeniesStrategicznieJednostke(cCountryAI* ai, cJednostkaLadowa* unit, cCity* city, int column,
+                                             int row);
 };
+
+// The strategic move of one unit to (column, row) near the city, instant and shown only when
+// the player may see it.
+void PrzeniesStrategicznieJednostke(cCountryAI* ai, cJednostkaLadowa* unit, cCity* city, int column, int row);
 
 }  // namespace vh

@@ -61,6 +61,8 @@ class cGra : public cModel, private iModelHost {
   int turn = 0;
   int turnsLeft = 0;
   unsigned char gameOver = 0;
+  // Every country is computer-played on purpose (self-play): no human country is missed.
+  bool computerOnly = false;
   std::unique_ptr<iEventsManager> events;
   std::vector<int> eventFlags = std::vector<int>(kEventFlagCount, 0);  // flags.txt, by flag number
   std::wstring scenarioName;

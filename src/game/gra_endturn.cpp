@@ -255,7 +255,7 @@ void cGra::checkGameOver() {
       reason = "game_over:_all_alliances_eliminated_(uncommon_ending)";
     else if (leaders == 1)
       reason = "game_over:_only_one_major_alliance_left";
-    else if (!hasActiveHumanCountry())
+    else if (!computerOnly && !hasActiveHumanCountry())
       reason = "game_over:_all_human-controlled_countries_annexed";
     else if (turnsLeft <= 0)
       reason = "game_over:_time_has_run_out";

@@ -10,6 +10,7 @@
 #include "base/helpers.h"
 #include "base/locks.h"
 #include "base/log.h"
+#include "base/random.h"
 #include "base/string_base.h"
 #include "countries/country.h"
 #include "dialogs/new_turn_dialog.h"
@@ -35,6 +36,7 @@ std::atomic<bool> g_go{false};  // the creation has been logged
 std::mutex g_handleLock;        // guards g_thread between start and stop
 std::thread g_thread;
 std::atomic<std::thread::id> g_workerStdId{};
+std::atomic<unsigned> g_seed{1};
 
 // One step of the worker's work under the application lock, untraced.
 struct Step {
@@ -163,6 +165,7 @@ void fatalStopWorker() {
 
 int TheadAIProc() {
   setThreadStopFlag(&g_stop);
+  seedRandom(g_seed.load());
   while (!stopping()) {
     cGra* game = gGame();
     if (!game) {
@@ -235,6 +238,7 @@ int stopAiThread() {
   return result;
 }
 
+void setWorkerSeed(unsigned seed) { g_seed.store(seed); }
 void requestEndOfTurnCheck() { g_endTurnRequest.store(true); }
 bool endOfTurnCheckRequested() { return g_endTurnRequest.load(); }
 int workerThreadId() { return g_workerId.load(); }

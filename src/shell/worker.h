@@ -14,6 +14,9 @@ int startAiThread();
 int stopAiThread();
 // The thread procedure.
 int TheadAIProc();
+// The seed of the next worker's random generator (1, as every new thread starts, unless set):
+// self-play runs choose theirs.
+void setWorkerSeed(unsigned seed);
 
 // The end-of-turn event check, requested by the main thread and served by the worker.
 void requestEndOfTurnCheck();

@@ -1,0 +1,248 @@
+// vhtool selfplay SCENARIO_DIR --turns N [--seed S] [--save-every K OUTDIR]: every country is
+// computer-played, headless and without delays, through the game's own worker thread and turn
+// code; this thread stands in for the main thread (it finishes each handed-over move at once).
+// Per turn it prints the date and, per country, what its computer player did; at the end a
+// summary per bloc. The same seed gives the same output.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <thread>
+
+#include "ai/country_ai.h"
+#include "base/locks.h"
+#include "base/random.h"
+#include "base/settings.h"
+#include "base/text.h"
+#include "countries/country.h"
+#include "game/gra.h"
+#include "game/load_game.h"
+#include "game/save_writer.h"
+#include "shell/dialog_stack.h"
+#include "shell/worker.h"
+#include "units/unit.h"
+#include "vhtool.h"
+#include "world/city.h"
+#include "world/map.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+int usage() {
+  std::fprintf(stderr, "usage: vhtool selfplay SCENARIO_DIR --turns N [--seed S] [--save-every K OUTDIR]\n");
+  return 2;
+}
+
+const char* stateName(int state) {
+  switch (state) {
+    case vh::FS_SAFE:
+      return "safe";
+    case vh::FS_THREATENED:
+      return "threatened";
+    case vh::FS_CRITICAL:
+      return "critical";
+    default:
+      return "none";
+  }
+}
+
+const char* blocName(int bloc) {
+  switch (bloc) {
+    case 1:
+      return "Allies";
+    case 2:
+      return "Axis";
+    case 3:
+      return "Comintern";
+    default:
+      return "Neutral";
+  }
+}
+
+// Plays the game until the worker hands it back (the end of the segment's turns). This thread
+// acts as the main thread: under the application lock it completes each computer move and
+// closes any dialog. False when the worker did not finish in time.
+bool playUntilHandedBack(vh::cGra& game) {
+  vh::startAiThread();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(30);
+  uint32_t clock = 1;
+  bool done = false;
+  while (!done && std::chrono::steady_clock::now() < deadline) {
+    {
+      vh::AppLockGuard lock(nullptr, 0);
+      const int state = game.getGameState();
+      if (state == vh::GS_COMPUTER_MOVING) {
+        while (game.getGameState() == vh::GS_COMPUTER_MOVING && game.paceUnitMovement(clock += 1000)) {
+        }
+        continue;
+      }
+      if (vh::cDialogStack::top()) vh::cDialogStack::closeTop(1);
+      done = state == vh::GS_HUMAN_TURN || !vh::workerRunning();
+    }
+    if (!done) std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  vh::stopAiThread();
+  return done;
+}
+
+void printTurns(const vh::cGra& game, int fromTurn, int toTurn) {
+  for (int t = fromTurn; t < toTurn; ++t) {
+    bool header = false;
+    for (const vh::cCountry* c : vh::pointers(game.countries)) {
+      const auto* ai = dynamic_cast<const vh::cCountryAI*>(game.aiPlayerOf(c->id));
+      if (!ai) continue;
+      for (const vh::sAITurnRecord& r : ai->history()) {
+        if (r.turn != t) continue;
+        if (!header) {
+          std::printf("Turn %d: %04d-%02d impulse %d\n", t, r.year, r.month, r.impulse);
+          header = true;
+        }
+        std::printf(
+            "  %s: %s, moves %d, strategic %d, deployments %d, attacks %d, cities %d, PP %.1f, land units "
+            "%d\n",
+            vhtool::u8(c->getDisplayName()).c_str(), r.atWar ? "war" : "peace", r.moves, r.strategicMoves,
+            r.deployments, r.attacks, r.citiesHeld, r.productionPoints, r.landUnits);
+        std::printf(
+            "    orders: garrison %d, backup %d, idle %d, advance %d, line %d, to front %d, safe front %d, "
+            "other %d;"
+            " line hexes %d\n",
+            r.orders[1], r.orders[2], r.orders[3], r.orders[4], r.orders[5], r.orders[6], r.orders[8],
+            r.orders[0] + r.orders[7] + r.orders[9] + r.orders[10] + r.orders[11] + r.orders[12] +
+                r.orders[13] + r.orders[14] + r.orders[15],
+            r.lineHexes);
+        for (const auto& [name, state] : r.fronts)
+          std::printf("    %s: %s\n", vhtool::u8(name).c_str(), stateName(state));
+      }
+    }
+  }
+}
+
+void printSummary(const vh::cGra& game) {
+  struct sBloc {
+    int countries = 0, cities = 0, landUnits = 0, victoryPoints = 0;
+    double pp = 0;
+  };
+  std::map<int, sBloc> blocs;
+  for (const vh::cCountry* c : vh::pointers(game.countries)) {
+    if (c->politicalStrength == -1) continue;
+    sBloc& b = blocs[vh::allianceBloc(c->alliance)];
+    if (c->isActive) ++b.countries;
+    b.pp += c->productionPoints;
+    b.victoryPoints += game.countCountryVictoryPoints(c->id);
+    for (const vh::cCity* city : vh::pointers(game.cities))
+      if (game.map && game.map->isInside(city->col, city->row) &&
+          game.map->getHex(city->col, city->row)->controllerId == c->id)
+        ++b.cities;
+    for (const vh::cJednostkaLadowa* u : vh::pointers(game.landUnits))
+      if (u->ownerId == c->id) ++b.landUnits;
+  }
+  std::printf("Summary after turn %d:\n", game.turn);
+  for (const auto& [bloc, b] : blocs)
+    std::printf("  %s: countries %d, cities %d, victory points %d, PP %.1f, land units %d\n", blocName(bloc),
+                b.countries, b.cities, b.victoryPoints, b.pp, b.landUnits);
+}
+
+int run(const vhtool::Args& given) {
+  vhtool::Args args = given;
+  unsigned seed = 1;
+  if (!vhtool::takeSeedOption(args, seed)) return usage();
+  int turns = -1, every = 0;
+  std::string outDir;
+  std::string scenario;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--turns" && i + 1 < args.size()) {
+      if (!vhtool::parseInt(args[++i], turns) || turns < 0) return usage();
+    } else if (args[i] == "--save-every" && i + 2 < args.size()) {
+      if (!vhtool::parseInt(args[++i], every) || every <= 0) return usage();
+      outDir = args[++i];
+    } else if (scenario.empty()) {
+      scenario = args[i];
+    } else {
+      return usage();
+    }
+  }
+  if (scenario.empty() || turns < 0) return usage();
+  const fs::path folder = fs::absolute(fs::path(scenario));
+  if (!fs::is_directory(folder)) {
+    std::fprintf(stderr, "vhtool selfplay: %s is not a folder\n", scenario.c_str());
+    return 1;
+  }
+  fs::path out;
+  if (!outDir.empty()) {
+    out = fs::absolute(fs::path(outDir));
+    std::error_code ec;
+    fs::create_directories(out, ec);
+    if (ec) {
+      std::fprintf(stderr, "vhtool selfplay: cannot create %s\n", outDir.c_str());
+      return 1;
+    }
+  }
+  fs::current_path(vhtool::gameRootOf(folder));
+  vh::createAppLock();
+  for (auto& d : vh::settings().delays) d.store(0.0f);
+  vh::seedRandom(seed);
+  vh::sLoadRequest request;
+  request.folderFormat = vhtool::folderFormatOf(folder);
+  request.mode = vh::LM_NEW_SCENARIO;
+  std::unique_ptr<vh::cGra> game;
+  if (vh::sLoadResult r = vh::loadGameHeadless(request, game); !r) {
+    std::fprintf(stderr, "vhtool selfplay: %s\n", vh::toUtf8(r.message).c_str());
+    return 1;
+  }
+  vh::setGame(game.get());
+  game->computerOnly = true;
+  game->countryAIs.clear();
+  for (vh::cCountry* c : vh::pointers(game->countries)) {
+    c->humanControlled = false;
+    game->countryAIs.push_back(std::make_unique<vh::cCountryAI>(c->id));
+  }
+  game->startGame();
+  vh::setWorkerSeed(seed);
+
+  const int firstTurn = game->turn;
+  int scenarioLeft = game->turnsLeft;
+  int played = 0;
+  int result = 0;
+  while (played < turns && scenarioLeft > 0) {
+    const int segment = std::min({every > 0 ? every : turns, turns - played, scenarioLeft});
+    {
+      vh::AppLockGuard lock(nullptr, 0);
+      game->gameOver = 0;
+      game->turnsLeft = segment;
+      if (game->getGameState() != vh::GS_COMPUTER_TURNS) game->setGameState(vh::GS_COMPUTER_TURNS);
+    }
+    const int before = game->turn;
+    if (!playUntilHandedBack(*game)) {
+      std::fprintf(stderr, "vhtool selfplay: the computer turns did not finish\n");
+      result = 1;
+      break;
+    }
+    const int done = game->turn - before;
+    played += done;
+    scenarioLeft -= done;
+    if (!out.empty()) {
+      char name[32];
+      std::snprintf(name, sizeof name, "turn_%04d", game->turn);
+      if (vh::sLoadResult r = vh::cSaveGameWriter().writeSaveFolder(out / name); !r) {
+        std::fprintf(stderr, "vhtool selfplay: %s\n", vh::toUtf8(r.message).c_str());
+        result = 1;
+        break;
+      }
+    }
+    // The game ended before its turns ran out: a bloc won or was eliminated.
+    if (done < segment || game->turnsLeft > 0) break;
+  }
+  printTurns(*game, firstTurn, firstTurn + played);
+  printSummary(*game);
+  game.reset();
+  vh::setGame(nullptr);
+  return result;
+}
+
+const bool registered = vhtool::registerCommand(
+    "selfplay", "selfplay SCENARIO_DIR --turns N [--seed S] [--save-every K OUTDIR]", &run);
+
+}  // namespace
