@@ -5,10 +5,12 @@
 #include "base/settings.h"
 #include "countries/country.h"
 #include "dialogs/dialog.h"
+#include "dialogs/event_dialog.h"
 #include "dialogs/new_turn_dialog.h"
 #include "dialogs/panel.h"
 #include "dialogs/screen_hooks.h"
 #include "dialogs/text_dialogs.h"
+#include "events/events_manager.h"
 #include "game/game_hooks.h"
 #include "game/gra.h"
 #include "game/screen_commands.h"
@@ -207,6 +209,7 @@ void installShellHooks() {
     return std::make_unique<cDialogTekstowy>(std::wstring(body), std::wstring(title),
                                              cDialogTekstowy::kInfoLayout);
   };
+  game.makeEventDialog = [](const sEventView& event) { return makeEventDialog(event); };
   game.pushTextDialog = [](std::wstring_view text, std::wstring_view title, int layout) {
     cDialogStack::push(new cDialogTekstowy(std::wstring(text), std::wstring(title), layout), 0);
   };
@@ -237,6 +240,7 @@ void installShellHooks() {
   setPanelView(&gamePanelsView());
   installUnitDrawing();
   setImpulsesPerMonthSource(impulsesOfRunningGame);
+  installEventsFactory();
 }
 
 }  // namespace vh
