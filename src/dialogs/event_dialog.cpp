@@ -77,8 +77,8 @@ cDialogEventu::cDialogEventu(sEventView shown)
   const sGuiLayoutEntry ff = entry(kFlagFrameId), fl = entry(kFlagId);
   dialog.addImage(kFlagFrameId, atlas, 1041, 465, 1185, 569, ff.x, ff.y + dy, ff.width, ff.height);
   const cCountry* owner = game ? game->country(event.countryID) : nullptr;
-  dialog.addImage(kFlagId, owner ? owner->getFlagTexture() : nullptr, 0, 0, 128, 85, fl.x, fl.y + dy, fl.width,
-                  fl.height);
+  dialog.addImage(kFlagId, owner ? owner->getFlagTexture() : nullptr, 0, 0, 128, 85, fl.x, fl.y + dy,
+                  fl.width, fl.height);
   for (size_t k = 0; k < event.options.size(); ++k) {
     const int id = kFirstOptionId + static_cast<int>(k);
     dialog.addButton(id, event.options[k].description.c_str(), button.x,
@@ -89,8 +89,10 @@ cDialogEventu::cDialogEventu(sEventView shown)
     // One id is left out between the options and this button, as the layout numbers them.
     saveAndExitId = kFirstOptionId + 1 + static_cast<int>(event.options.size());
     dialog.addButton(saveAndExitId, text("event_save_and_exit").c_str(), button.x,
-                     button.y + dy + step * static_cast<int>(event.options.size()), button.width, button.height);
-    if (CDXUTControl* b = dialog.getControl(saveAndExitId, CONTROL_BUTTON)) b->setHint(text("event_save_and_exit_hint").c_str());
+                     button.y + dy + step * static_cast<int>(event.options.size()), button.width,
+                     button.height);
+    if (CDXUTControl* b = dialog.getControl(saveAndExitId, CONTROL_BUTTON))
+      b->setHint(text("event_save_and_exit_hint").c_str());
   }
   if (CDXUTControl* frame = dialog.getControl(kId, CONTROL_FRAME)) {
     frame->setLocation(d.x, d.y + dy);
@@ -113,9 +115,9 @@ void cDialogEventu::onGuiEvent(int, int controlId, CDXUTControl*) {
   std::wstring description, tooltip;
   game->events->getOptionTexts(k, description, tooltip);
   const cCountry* owner = game->country(event.countryID);
-  std::wstring body = wformat(L"Event for country %s: %s\n\nChosen option: %s (%s)",
-                              owner ? owner->getDisplayName() : std::wstring(L"???"), event.title, description,
-                              tooltip);
+  std::wstring body =
+      wformat(L"Event for country %s: %s\n\nChosen option: %s (%s)",
+              owner ? owner->getDisplayName() : std::wstring(L"???"), event.title, description, tooltip);
   if (settings().reportEventsDescription) body = wformat(L"%s \n\n\n%s", body, event.description);
   sReport report;
   report.type = RT_EVENT_RESULTS;

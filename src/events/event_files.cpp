@@ -175,9 +175,11 @@ sLoadResult cEventsManager::loadEventFiles(const std::filesystem::path& scenario
     auto doc = std::make_unique<TiXmlDocument>();
     const std::wstring shown = pathToWide(list) + wformat(L":%i", lineNo);
     if (!file || !doc->LoadFile(file->string().c_str(), TIXML_DEFAULT_ENCODING)) {
-      std::wstring why = !file ? reason : (doc->Error() ? fromUtf8(doc->ErrorDesc()) : std::wstring(L"unreadable"));
+      std::wstring why =
+          !file ? reason : (doc->Error() ? fromUtf8(doc->ErrorDesc()) : std::wstring(L"unreadable"));
       if (file && doc->Error() && doc->ErrorRow() > 0) why += wformat(L" at line %i", doc->ErrorRow());
-      std::wstring message = wformat(L"ERROR initializing events from file %s. Exiting...", fromUtf8(raw.substr(start)));
+      std::wstring message =
+          wformat(L"ERROR initializing events from file %s. Exiting...", fromUtf8(raw.substr(start)));
       logEventMessage(message);
       return sLoadResult::malformed(message + L"\n" + shown + L": " + why);
     }
@@ -229,8 +231,8 @@ sLoadResult cEventsManager::validateEvents() {
   for (size_t i = 0; i < validationEffects_.size(); ++i) {
     sEventEffect& effect = validationEffects_[i];
     if (!validateEffectMethod(effect)) {
-      logEventMessage(
-          wformat(L"CRITICAL: Effect at line %i is not correct. See error messages above. Exiting...", effect.line));
+      logEventMessage(wformat(
+          L"CRITICAL: Effect at line %i is not correct. See error messages above. Exiting...", effect.line));
       return sLoadResult::malformed(documentNames_[effectDoc[i]] + L":\n" + joined(capture.lines));
     }
   }
@@ -258,8 +260,8 @@ sLoadResult cEventsManager::loadAllEvents() {
       int* fields[] = {&ev.eventID, &ev.countryID, &ev.visibleByPlayer, &ev.oneTimeChecking};
       for (int k = 0; k < 4; ++k) {
         if (!intAttribute(*e, required[k], fields[k]))
-          return fail(wformat(L"ERROR: <event> at line %i has no %S attribute or it's not an integer!", e->Row(),
-                              std::string(required[k])));
+          return fail(wformat(L"ERROR: <event> at line %i has no %S attribute or it's not an integer!",
+                              e->Row(), std::string(required[k])));
         if (k == 0) logLine(L"Loading event id=%i at line %i", ev.eventID, e->Row());
       }
       // The checked marks are indexed by the ID: one below 0 would index before them.
@@ -285,8 +287,8 @@ sLoadResult cEventsManager::loadAllEvents() {
           const char* attrs[] = {"day", "month", "year"};
           for (int k = 0; k < 3; ++k)
             if (!intAttribute(*c, attrs[k], parts[k]))
-              return fail(wformat(L"ERROR: <%S> at line %i has no '%S' attribute or it's not an integer!", name,
-                                  c->Row(), std::string(attrs[k])));
+              return fail(wformat(L"ERROR: <%S> at line %i has no '%S' attribute or it's not an integer!",
+                                  name, c->Row(), std::string(attrs[k])));
         } else if (name == "condition") {
           for (const TiXmlElement* a = c->FirstChildElement(); a; a = a->NextSiblingElement()) {
             std::string n = a->Value();
@@ -296,7 +298,8 @@ sLoadResult cEventsManager::loadAllEvents() {
             }
           }
         } else if (name == "options") {
-          for (const TiXmlElement* o = c->FirstChildElement("option"); o; o = o->NextSiblingElement("option")) {
+          for (const TiXmlElement* o = c->FirstChildElement("option"); o;
+               o = o->NextSiblingElement("option")) {
             sEventOption& option = ev.options.emplace_back();
             intAttribute(*o, "optionID", &option.optionID);
             intAttribute(*o, "chanceAI", &option.chanceAI);
@@ -307,7 +310,8 @@ sLoadResult cEventsManager::loadAllEvents() {
               } else if (on == "tooltip") {
                 option.tooltip = elementText(*oc);
               } else if (on == "effects") {
-                for (const TiXmlElement* f = oc->FirstChildElement("effect"); f; f = f->NextSiblingElement("effect"))
+                for (const TiXmlElement* f = oc->FirstChildElement("effect"); f;
+                     f = f->NextSiblingElement("effect"))
                   readEffect(*f, option.effects.emplace_back());
               }
             }
@@ -315,14 +319,14 @@ sLoadResult cEventsManager::loadAllEvents() {
         }
       }
       // Its dialog would have no button and the computer no choice.
-      if (ev.options.empty())
-        return fail(wformat(L"ERROR: <event> at line %i has no option", e->Row()));
+      if (ev.options.empty()) return fail(wformat(L"ERROR: <event> at line %i has no option", e->Row()));
       events_.push_back(std::move(ev));
     }
   }
-  logLine(L"Reserving memory for event bool vector... Max no. of events is %d, event with ID higher than %d will "
-          L"crash...",
-          kMaxEventId, kMaxEventId);
+  logLine(
+      L"Reserving memory for event bool vector... Max no. of events is %d, event with ID higher than %d will "
+      L"crash...",
+      kMaxEventId, kMaxEventId);
   checked_.assign(static_cast<size_t>(maxID + 1), false);
   fired_.assign(static_cast<size_t>(maxID + 1), false);
   logLine(L"*****************************");

@@ -79,8 +79,10 @@ double onCountry(const sEventOperand& op, cGra& game, F&& f) {
   return c ? static_cast<double>(f(*c)) : 0.0;
 }
 
-#define COUNTRY_VALUE(expr) \
-  [](const sEventOperand& op, cGra& game) { return onCountry(op, game, [](const cCountry& c) { return expr; }); }
+#define COUNTRY_VALUE(expr)                                             \
+  [](const sEventOperand& op, cGra& game) {                             \
+    return onCountry(op, game, [](const cCountry& c) { return expr; }); \
+  }
 
 double techValue(const sEventOperand& op, cGra& game, int which) {
   cCountry* c = countryArg(op, game, 0);
@@ -147,7 +149,8 @@ double convoyExists(const sEventOperand& op, cGra& game, bool greater) {
   bool anyKind = op.params[6] == kUndefinedEventParam;
   for (const cKonwoj& k : *list) {
     if (!k.departure || !k.arrival) continue;
-    if (k.departure->col != fc || k.departure->row != fr || k.arrival->col != tc || k.arrival->row != tr) continue;
+    if (k.departure->col != fc || k.departure->row != fr || k.arrival->col != tc || k.arrival->row != tr)
+      continue;
     if (!anyKind && k.kind != intParam(op, 6)) continue;
     if (greater ? k.value > value : k.value < value) return 1.0;
   }
@@ -163,8 +166,9 @@ double getConst(const sEventOperand& op, cGra& game) {
   if (!key) return 0.0;
   if (key->type == 0) return c->consts.readInt(*key);
   if (key->type == 1) return c->consts.readValue(*key);
-  logEventMessage(wformat(L"[EVENT ERROR] line no. %i  method: \"%s\" - constant %s is neither integer nor real",
-                          op.line, op.method, op.paramString0));
+  logEventMessage(
+      wformat(L"[EVENT ERROR] line no. %i  method: \"%s\" - constant %s is neither integer nor real", op.line,
+              op.method, op.paramString0));
   return 0.0;
 }
 
@@ -209,9 +213,13 @@ const std::vector<sOperandMethod> kOperands = {
        return c ? static_cast<double>(c->skill) : 0.0;  // an unknown commander reads 0
      }},
     {L"System.GetRandomNumber", 2, 0,
-     [](const sEventOperand& op, cGra&) { return static_cast<double>(randomInt(intParam(op, 0), intParam(op, 1))); }},
+     [](const sEventOperand& op, cGra&) {
+       return static_cast<double>(randomInt(intParam(op, 0), intParam(op, 1)));
+     }},
     {L"Hex.ControlledByAliance", 3, 0,
-     [](const sEventOperand& op, cGra& game) { return hexAlliance(op, game, false, L"Hex.ControlledByAliance"); }},
+     [](const sEventOperand& op, cGra& game) {
+       return hexAlliance(op, game, false, L"Hex.ControlledByAliance");
+     }},
     {L"Hex.Occupied", 2, 0,
      [](const sEventOperand& op, cGra& game) {
        const sHex* hex = hexArg(op, game, 0);
@@ -238,7 +246,8 @@ const std::vector<sOperandMethod> kOperands = {
        int k = c ? indexArg(op, 1, 1, 14) : -1;
        return k < 0 ? 0.0 : c->aiData.NewUnitPurchasePreferences[static_cast<size_t>(k)];
      }},
-    {L"Country.GetTechLevel", 2, 0, [](const sEventOperand& op, cGra& game) { return techValue(op, game, 0); }},
+    {L"Country.GetTechLevel", 2, 0,
+     [](const sEventOperand& op, cGra& game) { return techValue(op, game, 0); }},
     {L"Country.GetSTP", 1, 0, COUNTRY_VALUE(c.seaTransportPoints)},
     {L"Country.GetAIP", 1, 0, COUNTRY_VALUE(c.amphibiousPoints)},
     {L"Country.GetAICarrierTargetsPriorities", 2, 0,
@@ -255,10 +264,12 @@ const std::vector<sOperandMethod> kOperands = {
     {L"Get.MudMove", 0, 0, [](const sEventOperand&, cGra& game) { return double(game.mudMove); }},
     {L"Country.GetMudBattle", 1, 0, COUNTRY_VALUE(c.mudBattleModifier)},
     {L"Country.GetMudMove", 1, 0, COUNTRY_VALUE(c.mudMoveModifier)},
-    {L"Country.GetMaxNumberOfFrontsForSeaInvasion", 1, 0, COUNTRY_VALUE(c.aiData.MaxNumberOfFrontsForSeaInvasion)},
+    {L"Country.GetMaxNumberOfFrontsForSeaInvasion", 1, 0,
+     COUNTRY_VALUE(c.aiData.MaxNumberOfFrontsForSeaInvasion)},
     {L"Country.GetTechResearchProgress", 2, 0,
      [](const sEventOperand& op, cGra& game) { return techValue(op, game, 1); }},
-    {L"Country.GetTechInvestment", 2, 0, [](const sEventOperand& op, cGra& game) { return techValue(op, game, 2); }},
+    {L"Country.GetTechInvestment", 2, 0,
+     [](const sEventOperand& op, cGra& game) { return techValue(op, game, 2); }},
     {L"AI.IsSeaZonePatrolled", 2, 0,
      [](const sEventOperand& op, cGra& game) {
        cCountry* c = countryArg(op, game, 0);
@@ -305,7 +316,8 @@ const std::vector<sOperandMethod> kOperands = {
        return hex && hasLandUnit(*hex) && hex->unit->ownerId == intParam(op, 2) ? 1.0 : 0.0;
      }},
     {L"Country.GetConst", 1, 1, getConst},
-    {L"AI.GetSeaZoneToPatrolEnemyBomberMaxValue", 1, 0, COUNTRY_VALUE(c.aiData.SeaZoneToPatrolEnemyBomberMaxValue)},
+    {L"AI.GetSeaZoneToPatrolEnemyBomberMaxValue", 1, 0,
+     COUNTRY_VALUE(c.aiData.SeaZoneToPatrolEnemyBomberMaxValue)},
     {L"Unit.IsNavalUnitAlive", 1, 0,
      [](const sEventOperand& op, cGra& game) {
        int id = intParam(op, 0);
@@ -462,7 +474,8 @@ const std::vector<sEffectMethod> kEffects = {
     {L"Country.ChangeAICarrierTargetsPriorities", 3, 0},
 };
 
-const wchar_t* const kOperators[] = {L"equals", L"notEquals", L"greater", L"less", L"greaterOrEqual", L"lessOrEqual"};
+const wchar_t* const kOperators[] = {L"equals", L"notEquals",      L"greater",
+                                     L"less",   L"greaterOrEqual", L"lessOrEqual"};
 
 }  // namespace
 
@@ -510,16 +523,18 @@ bool sEventOperand::requireParamStrings(int s) const {
 
 bool validateOperandMethod(sEventOperand& op) {
   if (op.method.empty() && !op.hasConst()) {
-    logEventMessage(wformat(L"ERROR: operand element at line %i has neither 'method' nor 'constValue' attribute. "
-                            L"It must have one of them defined",
-                            op.line));
+    logEventMessage(
+        wformat(L"ERROR: operand element at line %i has neither 'method' nor 'constValue' attribute. "
+                L"It must have one of them defined",
+                op.line));
     return false;
   }
   if (!op.method.empty() && op.hasConst()) {
     // The leading 'n' is the message as scenario authors know it.
-    logEventMessage(wformat(L"nERROR: operand element at line %i has both 'method' and 'constValue' attributes "
-                            L"defined. Only one of them can be defined",
-                            op.line));
+    logEventMessage(
+        wformat(L"nERROR: operand element at line %i has both 'method' and 'constValue' attributes "
+                L"defined. Only one of them can be defined",
+                op.line));
     return false;
   }
   if (const sOperandMethod* m = findOperandMethod(op.method)) {
@@ -528,13 +543,15 @@ bool validateOperandMethod(sEventOperand& op) {
     op.recognised = true;
   }
   if (!op.recognised && !op.hasConst()) {
-    logEventMessage(wformat(L"ERROR: operand element at line %i has unknown method (%s)", op.line, op.method));
+    logEventMessage(
+        wformat(L"ERROR: operand element at line %i has unknown method (%s)", op.line, op.method));
     return false;
   }
   if (op.hasConst() && op.hasAnyParam())
-    logEventMessage(wformat(L"WARNING: operand element at line %i has defined 'constValue' attribute and at least "
-                            L"one from param0..param9 attributes.",
-                            op.line));
+    logEventMessage(
+        wformat(L"WARNING: operand element at line %i has defined 'constValue' attribute and at least "
+                L"one from param0..param9 attributes.",
+                op.line));
   return true;
 }
 
@@ -553,7 +570,8 @@ bool validateEffectMethod(sEventEffect& effect) {
     effect.recognised = true;
   }
   if (!effect.recognised) {
-    logEventMessage(wformat(L"ERROR: Effect at line %i has unknown method (%s)!", effect.line, effect.method));
+    logEventMessage(
+        wformat(L"ERROR: Effect at line %i has unknown method (%s)!", effect.line, effect.method));
     return false;
   }
   return true;
@@ -575,7 +593,8 @@ double sEventOperand::evaluate() const {
   cGra* game = gGame();
   const sOperandMethod* m = findOperandMethod(method);
   if (!m || !game) {
-    logEventMessage(wformat(L"CRICITAL: Could not resolve operand at line %i! Method=%s unknown?", line, method));
+    logEventMessage(
+        wformat(L"CRICITAL: Could not resolve operand at line %i! Method=%s unknown?", line, method));
     return 0.0;
   }
   return m->value(*this, *game);

@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <sstream>
 
-#include "base/game_date.h"
 #include "base/format.h"
+#include "base/game_date.h"
 #include "base/log.h"
 #include "base/paths.h"
 #include "base/random.h"
@@ -29,7 +29,9 @@ std::wstring text(std::string_view key) { return stringBase().getText(key); }
 
 bool sEvent::isInDateRange(const sGameDate& now) const {
   const bool hasBegin = beginDay != kUndefinedEventInt, hasEnd = endDay != kUndefinedEventInt;
-  auto cmp = [&now](int d, int m, int y) { return now.equals(d, m, y) ? 0 : (now.isBefore(d, m, y) ? -1 : 1); };
+  auto cmp = [&now](int d, int m, int y) {
+    return now.equals(d, m, y) ? 0 : (now.isBefore(d, m, y) ? -1 : 1);
+  };
   if (!hasBegin && !hasEnd) return true;
   if (hasBegin && !hasEnd) return cmp(beginDay, beginMonth, beginYear) >= 0;
   if (!hasBegin) return cmp(endDay, endMonth, endYear) <= 0;
@@ -168,7 +170,9 @@ std::vector<std::pair<int, int>> preferredOptionsOf(const std::vector<sEvent>& e
   return out;
 }
 
-std::vector<std::pair<int, int>> cEventsManager::preferredOptions() const { return preferredOptionsOf(events_); }
+std::vector<std::pair<int, int>> cEventsManager::preferredOptions() const {
+  return preferredOptionsOf(events_);
+}
 
 // --- automatic choices
 
@@ -216,8 +220,8 @@ sLoadResult cAutoEventsRepository::readCsvText(std::string_view data, std::wstri
       char* end = nullptr;
       long v = std::strtol(fields[i].c_str(), &end, 10);
       if (end == fields[i].c_str() || v < -2147483647L || v > 2147483647L)
-        return sLoadResult::malformed(
-            wformat(L"%s line %i: column %i is no number", std::wstring(fileName), lineNo, static_cast<int>(i + 1)));
+        return sLoadResult::malformed(wformat(L"%s line %i: column %i is no number", std::wstring(fileName),
+                                              lineNo, static_cast<int>(i + 1)));
       values[i] = static_cast<int>(v);
     }
     read.emplace_back(values[0], values[1]);
@@ -245,7 +249,9 @@ sLoadResult cAutoEventsRepository::loadCsv(const std::wstring& folderFormat) {
 namespace {
 class cEventsFactory : public iEventsFactory {
  public:
-  std::unique_ptr<iEventsManager> createEventsManager() override { return std::make_unique<cEventsManager>(); }
+  std::unique_ptr<iEventsManager> createEventsManager() override {
+    return std::make_unique<cEventsManager>();
+  }
   std::unique_ptr<iAutoEventChoices> createAutoEventChoices() override {
     return std::make_unique<cAutoEventsRepository>();
   }

@@ -73,7 +73,9 @@ class iEventsManager {
   // Options executed so far, by the computer or by the player's dialog.
   virtual int executedOptionCount() const { return 0; }
   // Reads, checks and builds the events of the scenario of a folder pattern ("...\\%s").
-  virtual sLoadResult loadEvents(const std::wstring& /*scenarioPathFormat*/) { return sLoadResult::success(); }
+  virtual sLoadResult loadEvents(const std::wstring& /*scenarioPathFormat*/) {
+    return sLoadResult::success();
+  }
   // (event ID, option ID) of the option the computer prefers, per event in list order.
   virtual std::vector<std::pair<int, int>> preferredOptions() const { return {}; }
 };

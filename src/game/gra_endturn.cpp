@@ -343,8 +343,8 @@ void cGra::checkEvents() {
       event = events->eventToFire();
       const cCountry* owner = country(event.countryID);
       // Without a dialog to show (headless tools) the computer chooses for the player too.
-      human = owner && owner->isHumanControlled() && event.visibleByPlayer && !(playByEmail && pbemEventsByAI) &&
-              gameHooks().makeEventDialog;
+      human = owner && owner->isHumanControlled() && event.visibleByPlayer &&
+              !(playByEmail && pbemEventsByAI) && gameHooks().makeEventDialog;
       executedBefore = events->executedOptionCount();
     }
     if (human) {

@@ -318,7 +318,8 @@ sLoadResult cGra::finishLoading(const sLoadRequest& request) {
 
 void cGra::recordAutoEventChoices() {
   if (!events || !autoEvents) return;
-  for (const auto& [eventId, optionId] : events->preferredOptions()) autoEvents->addIfAbsent(eventId, optionId);
+  for (const auto& [eventId, optionId] : events->preferredOptions())
+    autoEvents->addIfAbsent(eventId, optionId);
 }
 
 void cGra::setHumanBlocOfMode() {

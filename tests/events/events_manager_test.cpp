@@ -66,9 +66,11 @@ TEST(EventFiles, BrokenFixturesGiveTheirMessages) {
        {L"ERROR: param 0 for operand at line 7 must be defined!",
         L"CRITICAL: Expression was incorrect. Terminating program. See errors above."}},
       {"operand_neither",
-       {L"ERROR: operand element at line 7 has neither 'method' nor 'constValue' attribute. It must have one of "
+       {L"ERROR: operand element at line 7 has neither 'method' nor 'constValue' attribute. It must have one "
+        L"of "
         L"them defined"}},
-      {"operand_both", {L"nERROR: operand element at line 7 has both 'method' and 'constValue' attributes defined."}},
+      {"operand_both",
+       {L"nERROR: operand element at line 7 has both 'method' and 'constValue' attributes defined."}},
       {"operand_case", {L"ERROR: operand element at line 7 has unknown method (country.GetVP)"}},
       {"operand_missing_string", {L"ERROR: paramString0 for operand at line 7 is not defined!"}},
       {"bad_operator", {L"ERROR: attribute 'value' of <operator> at line 8 has incorrect value (Equals)"}},
@@ -77,7 +79,8 @@ TEST(EventFiles, BrokenFixturesGiveTheirMessages) {
         L"CRITICAL: Effect at line 6 is not correct. See error messages above. Exiting..."}},
       {"effect_missing_string", {L"ERROR: paramString1 for effect at line 6 is not defined!"}},
       {"effect_unknown", {L"ERROR: Effect at line 6 has unknown method (Country.Explode)!"}},
-      {"expression_outside_event", {L"ERROR: attribute 'value' of <operator> at line 5 has incorrect value (same)"}},
+      {"expression_outside_event",
+       {L"ERROR: attribute 'value' of <operator> at line 5 has incorrect value (same)"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.folder);
@@ -85,7 +88,8 @@ TEST(EventFiles, BrokenFixturesGiveTheirMessages) {
     sLoaded l = loadFolder(m, fixtures() / c.folder);
     EXPECT_FALSE(l.result);
     EXPECT_EQ(l.result.failure, eLoadFailure::Malformed);
-    for (const std::wstring& msg : c.messages) EXPECT_TRUE(hasLine(l, msg)) << toUtf8(msg) << "\n" << toUtf8(l.result.message);
+    for (const std::wstring& msg : c.messages)
+      EXPECT_TRUE(hasLine(l, msg)) << toUtf8(msg) << "\n" << toUtf8(l.result.message);
   }
 }
 
@@ -124,11 +128,12 @@ TEST(EventFiles, ListLinesAreTrimmedAndTextsKeptAsWritten) {
   fs::remove_all(dir);
   fs::create_directories(dir);
   std::ofstream(dir / "event_files.txt") << ";c\r\n\r\nx.xml \r\n";
-  std::ofstream(dir / "x.xml") << "<e>\n<event eventID=\"0\" countryID=\"2\" visibleByPlayer=\"0\" "
-                                  "oneTimeChecking=\"0\" enableInPbem=\"no\">\n<title>  two  spaces </title>\n"
-                                  "<options><option optionID=\"4\" chanceAI=\"x\"><effects>"
-                                  "<effect method=\"Flag.SetValue\" param1=\"3\" param0=\"1\"/></effects>"
-                                  "</option></options></event>\n</e>\n";
+  std::ofstream(dir / "x.xml")
+      << "<e>\n<event eventID=\"0\" countryID=\"2\" visibleByPlayer=\"0\" "
+         "oneTimeChecking=\"0\" enableInPbem=\"no\">\n<title>  two  spaces </title>\n"
+         "<options><option optionID=\"4\" chanceAI=\"x\"><effects>"
+         "<effect method=\"Flag.SetValue\" param1=\"3\" param0=\"1\"/></effects>"
+         "</option></options></event>\n</e>\n";
   cEventsManager m;
   sLoaded l = loadFolder(m, dir);
   ASSERT_TRUE(l.result) << toUtf8(l.result.message);
@@ -323,8 +328,9 @@ TEST(EventChoice, WeightsAndRollsAtTheBounds) {
 // A manager over events written in a temporary scenario folder.
 struct EventsOnDisk {
   explicit EventsOnDisk(const std::string& xml) {
-    dir = fs::temp_directory_path() / ("vh_events_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir = fs::temp_directory_path() /
+          ("vh_events_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir);
     fs::create_directories(dir);
     std::ofstream(dir / "event_files.txt") << "e.xml\n";
@@ -340,12 +346,14 @@ struct EventsOnDisk {
 std::string event(int id, int country, int oneTime, const std::string& condition, int flag) {
   return "<event eventID=\"" + std::to_string(id) + "\" countryID=\"" + std::to_string(country) +
          "\" visibleByPlayer=\"0\" oneTimeChecking=\"" + std::to_string(oneTime) + "\">" + condition +
-         "<options><option optionID=\"1\" chanceAI=\"10\"><effects><effect method=\"Flag.ChangeValue\" param0=\"" +
+         "<options><option optionID=\"1\" chanceAI=\"10\"><effects><effect method=\"Flag.ChangeValue\" "
+         "param0=\"" +
          std::to_string(flag) + "\" param1=\"1\"/></effects></option></options></event>\n";
 }
 
 const std::string kFlagZero =
-    "<condition><and><expression><leftOperand method=\"Flag.GetValue\" param0=\"5\"/><operator value=\"equals\"/>"
+    "<condition><and><expression><leftOperand method=\"Flag.GetValue\" param0=\"5\"/><operator "
+    "value=\"equals\"/>"
     "<rightOperand constValue=\"0\"/></expression></and></condition>";
 
 TEST(EventFiring, OrderSkipsAndOncePerCheck) {

@@ -62,12 +62,14 @@ void navy(Canvas& c) {
   c.line(120, 300, 200, 292, 8, kInk);
   c.line(320, 292, 420, 300, 8, kInk);
   smoke(c, 240, 180, 0.9);
-  for (int i = 0; i < 8; ++i) c.line(40 + i * 60, 420 + (i % 3) * 20, 80 + i * 60, 420 + (i % 3) * 20, 2, rgba(150, 136, 112));
+  for (int i = 0; i < 8; ++i)
+    c.line(40 + i * 60, 420 + (i % 3) * 20, 80 + i * 60, 420 + (i % 3) * 20, 2, rgba(150, 136, 112));
 }
 
 void winter(Canvas& c) {
   sky(c, rgba(196, 192, 184), rgba(232, 228, 220));
-  c.polygon({{0, 360}, {120, 220}, {230, 330}, {340, 200}, {512, 350}, {512, 512}, {0, 512}}, rgba(244, 242, 236));
+  c.polygon({{0, 360}, {120, 220}, {230, 330}, {340, 200}, {512, 350}, {512, 512}, {0, 512}},
+            rgba(244, 242, 236));
   c.polygon({{120, 220}, {150, 255}, {95, 250}}, kShade);
   c.polygon({{340, 200}, {380, 240}, {310, 236}}, kShade);
   for (int i = 0; i < 9; ++i) {
@@ -82,7 +84,8 @@ void winter(Canvas& c) {
 void industry(Canvas& c) {
   sky(c, rgba(190, 160, 120), rgba(150, 120, 90));
   c.fillRect(0, 420, 512, 92, rgba(90, 72, 52));
-  c.polygon({{60, 420}, {60, 320}, {140, 280}, {140, 320}, {220, 280}, {220, 320}, {300, 280}, {300, 420}}, kInk);
+  c.polygon({{60, 420}, {60, 320}, {140, 280}, {140, 320}, {220, 280}, {220, 320}, {300, 280}, {300, 420}},
+            kInk);
   c.fillRect(340, 160, 36, 260, kShade);
   c.fillRect(400, 200, 30, 220, kShade);
   smoke(c, 358, 150, 1.0);
@@ -97,11 +100,16 @@ int run(const vhtool::Args& a) {
   }
   Canvas c(512, 512);
   const std::string& kind = a[0];
-  if (kind == "treaty") treaty(c);
-  else if (kind == "war") war(c);
-  else if (kind == "navy") navy(c);
-  else if (kind == "winter") winter(c);
-  else if (kind == "industry") industry(c);
+  if (kind == "treaty")
+    treaty(c);
+  else if (kind == "war")
+    war(c);
+  else if (kind == "navy")
+    navy(c);
+  else if (kind == "winter")
+    winter(c);
+  else if (kind == "industry")
+    industry(c);
   else {
     std::fprintf(stderr, "vhtool make-event-picture: unknown kind %s\n", kind.c_str());
     return 2;

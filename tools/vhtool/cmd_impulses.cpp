@@ -21,9 +21,10 @@ namespace {
 namespace fs = std::filesystem;
 
 int usage() {
-  std::fprintf(stderr,
-               "usage: vhtool impulses --generated N [CONSTS_FOLDER] | SCENARIO_DIR N [--save-mode] [--seed S] "
-               "[--save-to FOLDER]\n");
+  std::fprintf(
+      stderr,
+      "usage: vhtool impulses --generated N [CONSTS_FOLDER] | SCENARIO_DIR N [--save-mode] [--seed S] "
+      "[--save-to FOLDER]\n");
   return 2;
 }
 
