@@ -14,6 +14,7 @@
 #include "events/events_manager.h"
 #include "turn/turn_fixture.h"
 #include "units/commander.h"
+#include "units/unit.h"
 
 using namespace vh;
 using vhtest::TurnGame;
@@ -200,7 +201,7 @@ TEST(EventOperands, FamiliesOverASmallGame) {
   g.game().turn = 5;
   g.alliance(1, 4);
   g.water(5, 3);
-  g.unit(1, 2, 2);
+  g.unit(1, 2, 2)->type = UT_INFANTRY_DIVISION;  // the fixture's unit has no type of its own
   g.city(1, 1)->supply = 4;
   auto cmd = std::make_unique<cCommander>();
   cmd->id = 3;
