@@ -32,6 +32,12 @@ const wchar_t* cStringBase::getText(std::string_view key) {
   return it->second->c_str();
 }
 
+const wchar_t* cStringBase::findText(std::string_view key) const {
+  std::shared_lock<std::shared_mutex> g(lock_);
+  auto it = map_.find(key);
+  return it == map_.end() ? nullptr : it->second->c_str();
+}
+
 const std::wstring* cStringBase::keep(std::wstring text) {
   texts_.push_back(std::move(text));
   return &texts_.back();

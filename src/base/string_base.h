@@ -29,6 +29,8 @@ class cStringBase {
   cStringBase& operator=(const cStringBase&) = delete;
 
   const wchar_t* getText(std::string_view key);
+  // The text of a key the base holds; null for any other (nothing is added).
+  const wchar_t* findText(std::string_view key) const;
   // Reads one database into the map; pattern is a file name in which "LANGID" is replaced by
   // the language code. A file cut short keeps the records before the cut and returns false.
   bool load(std::wstring_view pattern, bool overrideExisting);

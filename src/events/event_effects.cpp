@@ -17,6 +17,7 @@
 #include "base/string_base.h"
 #include "countries/country.h"
 #include "countries/diplomacy.h"
+#include "game/gra.h"
 #include "world/camera.h"
 #include "world/map.h"
 #include "world/model.h"
@@ -94,6 +95,17 @@ void applyFullEntry(cCountry& c, std::vector<std::wstring>& infoTexts) {
 }
 
 using Effect = std::function<bool(const cEffectCall&)>;
+
+// The event flags the conditions read: param0 the flag (0..59999), param1 the value or delta.
+bool setFlag(const cEffectCall& call, bool add) {
+  cGra* game = gGame();
+  int i = call.integer(0);
+  if (!game || i < 0 || i >= static_cast<int>(game->eventFlags.size()))
+    return call.refuse(0, L"flag outside 0..59999");
+  int& flag = game->eventFlags[static_cast<size_t>(i)];
+  flag = add ? flag + call.integer(1) : call.integer(1);
+  return true;
+}
 
 // One country argument (param0) and the operation on it.
 Effect onCountry(void (*op)(cCountry&, const cEffectCall&)) {
@@ -201,6 +213,8 @@ const std::map<std::wstring_view, Effect>& effects() {
        }},
       {L"Country.MakePeace",
        onCountry([](cCountry& c, const cEffectCall& call) { c.becomeNeutral(call.integer(1) == 1); })},
+      {L"Flag.SetValue", [](const cEffectCall& call) { return setFlag(call, false); }},
+      {L"Flag.ChangeValue", [](const cEffectCall& call) { return setFlag(call, true); }},
       {L"Country.SetConst",
        [](const cEffectCall& call) {
          cCountry* c = call.country(0);
@@ -230,6 +244,49 @@ const std::map<std::wstring_view, Effect>& effects() {
 }
 
 }  // namespace
+
+namespace {
+thread_local cEventMessageCapture* t_capture = nullptr;
+}
+
+cEventMessageCapture::cEventMessageCapture() : outer_(t_capture) { t_capture = this; }
+// An enclosing capture gets the lines too.
+cEventMessageCapture::~cEventMessageCapture() {
+  t_capture = outer_;
+  if (outer_) outer_->lines.insert(outer_->lines.end(), lines.begin(), lines.end());
+}
+
+void logEventMessage(const std::wstring& line) {
+  logLine(L"%s", line);
+  if (t_capture) t_capture->lines.push_back(line);
+}
+
+bool isBuiltEventEffect(std::wstring_view method) { return effects().count(method) != 0; }
+
+bool sEventEffect::requireParam(int index) const {
+  if (index < 0 || index > 9) return false;
+  if (params[static_cast<size_t>(index)] != kUndefinedEventParam) return true;
+  logEventMessage(wformat(L"ERROR: param%i for effect at line %i is not defined!", index, line));
+  return false;
+}
+
+bool sEventEffect::requireParams(int n) const {
+  if (n > 9) return false;
+  for (int i = 0; i < n; ++i)
+    if (!requireParam(i)) return false;
+  return true;
+}
+
+bool sEventEffect::requireParamStrings(int s) const {
+  if (s > 3) return false;
+  const std::wstring* texts[] = {&paramString0, &paramString1, &paramString2, &paramString3};
+  for (int i = 0; i < s; ++i)
+    if (texts[i]->empty()) {
+      logEventMessage(wformat(L"ERROR: paramString%i for effect at line %i is not defined!", i, line));
+      return false;
+    }
+  return true;
+}
 
 bool executeEventEffect(const sEventEffect& effect, std::vector<std::wstring>& infoTexts) {
   cModel* game = gModel();

@@ -5,11 +5,14 @@
 // objects through these bases; the shell installs the operations at start-up
 // (installShellHooks), and an empty entry does nothing.
 #include <atomic>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "base/load_result.h"
 #include "platform/framework.h"
 
 namespace vh {
@@ -33,13 +36,19 @@ class iTutorialController {
   virtual ~iTutorialController() = default;
 };
 
-// What the events phase reads of the event to fire.
+// What the events phase and the event dialog read of the event to fire.
 struct sEventView {
   int eventID = 0;
   int countryID = 0;
   bool visibleByPlayer = true;
   std::wstring title;
   std::wstring description;
+  std::wstring image;  // a file name under data\events, empty for none
+  struct sOption {
+    std::wstring description;
+    std::wstring tooltip;
+  };
+  std::vector<sOption> options;  // option k is element k - 1
 };
 
 // The scripted events (the events layer's cEventsManager) and the automatic event choices
@@ -63,10 +72,21 @@ class iEventsManager {
   virtual std::vector<std::wstring> pendingInformationTexts() const { return {}; }
   // Options executed so far, by the computer or by the player's dialog.
   virtual int executedOptionCount() const { return 0; }
+  // Reads, checks and builds the events of the scenario of a folder pattern ("...\\%s").
+  virtual sLoadResult loadEvents(const std::wstring& /*scenarioPathFormat*/) {
+    return sLoadResult::success();
+  }
+  // (event ID, option ID) of the option the computer prefers, per event in list order.
+  virtual std::vector<std::pair<int, int>> preferredOptions() const { return {}; }
 };
 class iAutoEventChoices {
  public:
   virtual ~iAutoEventChoices() = default;
+  // Appends the pair unless the event has one; false when it had.
+  virtual bool addIfAbsent(int eventId, int optionId) = 0;
+  virtual sLoadResult saveCsv(const std::filesystem::path& folder) const = 0;
+  virtual sLoadResult loadCsv(const std::wstring& folderFormat) = 0;
+  virtual const std::vector<std::pair<int, int>>& pairs() const = 0;
 };
 
 struct sGameHooks {

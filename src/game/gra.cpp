@@ -7,6 +7,7 @@
 #include "base/log.h"
 #include "base/settings.h"
 #include "countries/country.h"
+#include "game/events_factory.h"
 #include "gui/control.h"
 #include "gui/device_objects.h"
 #include "gui/hint_box.h"
@@ -46,6 +47,10 @@ cGra::cGra(eLoadMode mode) : loadMode(mode), flyingTexts(std::make_unique<cFlyin
   supplyManager = std::make_unique<cSupplyManager>();
   temp.supplyManager = supplyManager.get();
   saveWriter = std::make_unique<cSaveGameWriter>();
+  if (iEventsFactory* factory = eventsFactory()) {
+    events = factory->createEventsManager();
+    autoEvents = factory->createAutoEventChoices();
+  }
 }
 
 cGra::~cGra() {

@@ -65,6 +65,8 @@ class cGra : public cModel, private iModelHost {
   bool computerOnly = false;
   std::unique_ptr<iEventsManager> events;
   std::vector<int> eventFlags = std::vector<int>(kEventFlagCount, 0);  // flags.txt, by flag number
+  // The game-wide weather values the event script reads and sets.
+  float winterBattle = 0.0f, winterMove = 0.0f, mudBattle = 0.0f, mudMove = 0.0f;
   std::wstring scenarioName;
   int smallUnitsSize = 0, largeUnitsSize = 0;
   bool pbemEventsByAI = true;

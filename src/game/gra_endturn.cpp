@@ -342,8 +342,9 @@ void cGra::checkEvents() {
       if (!events->findNextEventToFire()) break;
       event = events->eventToFire();
       const cCountry* owner = country(event.countryID);
-      human =
-          owner && owner->isHumanControlled() && event.visibleByPlayer && !(playByEmail && pbemEventsByAI);
+      // Without a dialog to show (headless tools) the computer chooses for the player too.
+      human = owner && owner->isHumanControlled() && event.visibleByPlayer &&
+              !(playByEmail && pbemEventsByAI) && gameHooks().makeEventDialog;
       executedBefore = events->executedOptionCount();
     }
     if (human) {

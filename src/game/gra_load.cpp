@@ -305,7 +305,10 @@ sLoadResult cGra::finishLoading(const sLoadRequest& request) {
     }
   }
   initNextIds();
-  // 9. events: least form. 10.
+  // 9. the scenario's events: a bad event file is a load error like a bad map.
+  if (events)
+    if (sLoadResult r = events->loadEvents(scenarioPathFormat); !r) return r;
+  // 10.
   if (sLoadResult r = tryLoadAiData(request.folderFormat, countries); !r) return r;
   // 11.
   killUnitsWithNegativeStrength(landUnits);
@@ -314,7 +317,9 @@ sLoadResult cGra::finishLoading(const sLoadRequest& request) {
 }
 
 void cGra::recordAutoEventChoices() {
-  // Least form: the events manager holds no events yet, so there is nothing to record.
+  if (!events || !autoEvents) return;
+  for (const auto& [eventId, optionId] : events->preferredOptions())
+    autoEvents->addIfAbsent(eventId, optionId);
 }
 
 void cGra::setHumanBlocOfMode() {
@@ -357,6 +362,8 @@ sLoadResult cGra::runModeSteps() {
     for (cJednostkaLadowa* unit : pointers(landUnits)) unit->updateEffectiveness();
     progress(95);
     reports->load(loadFolderFormat);
+    if (autoEvents)
+      if (sLoadResult r = autoEvents->loadCsv(loadFolderFormat); !r) return r;
     // The first end of an impulse after loading is not a new month: the harbours' months stay.
     mulberryMonth = date.month;
   }

@@ -203,8 +203,8 @@ sLoadResult cSaveGameWriter::writeAllFiles(const fs::path& folder, const fs::pat
         if (!game.reports) return sLoadResult::success();
         return writeOne(folder, L"reports.dat", game.reports->encode());
       },
-      // 27 auto_events.csv: the automatic event choices' writer (events) is called here once it lands.
-      [&] { return sLoadResult::success(); },
+      // 27 auto_events.csv
+      [&] { return game.autoEvents ? game.autoEvents->saveCsv(folder) : sLoadResult::success(); },
   };
   for (const Step& step : steps) {
     sLoadResult r = step();

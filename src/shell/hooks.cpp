@@ -6,6 +6,7 @@
 #include "countries/country.h"
 #include "dialogs/convoys_dialog.h"
 #include "dialogs/dialog.h"
+#include "dialogs/event_dialog.h"
 #include "dialogs/fleets_dialog.h"
 #include "dialogs/hotkeys_dialog.h"
 #include "dialogs/new_turn_dialog.h"
@@ -16,6 +17,7 @@
 #include "dialogs/text_dialogs.h"
 #include "dialogs/unit_panel.h"
 #include "dialogs/units_dialog.h"
+#include "events/events_manager.h"
 #include "game/game_hooks.h"
 #include "game/gra.h"
 #include "game/screen_commands.h"
@@ -305,6 +307,7 @@ void installShellHooks() {
     return std::make_unique<cDialogTekstowy>(std::wstring(body), std::wstring(title),
                                              cDialogTekstowy::kInfoLayout);
   };
+  game.makeEventDialog = [](const sEventView& event) { return makeEventDialog(event); };
   game.pushTextDialog = [](std::wstring_view text, std::wstring_view title, int layout) {
     cDialogStack::push(new cDialogTekstowy(std::wstring(text), std::wstring(title), layout), 0);
   };
@@ -346,6 +349,7 @@ void installShellHooks() {
     setMapRenderHooks(hooks);
   }
   setImpulsesPerMonthSource(impulsesOfRunningGame);
+  installEventsFactory();
 }
 
 }  // namespace vh

@@ -4,10 +4,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 
+#include "base/random.h"
 #include "base/string_base.h"
 #include "base/text.h"
+#include "events/events_manager.h"
 #include "game/gra.h"
 #include "game/load_game.h"
 #include "turn/generated_game.h"
@@ -18,8 +21,10 @@ namespace {
 namespace fs = std::filesystem;
 
 int usage() {
-  std::fprintf(stderr,
-               "usage: vhtool impulses --generated N [CONSTS_FOLDER] | SCENARIO_DIR N [--save-mode]\n");
+  std::fprintf(
+      stderr,
+      "usage: vhtool impulses --generated N [CONSTS_FOLDER] | SCENARIO_DIR N [--save-mode] [--seed S] "
+      "[--save-to FOLDER]\n");
   return 2;
 }
 
@@ -46,7 +51,19 @@ std::unique_ptr<vh::cGra> loadFolder(const std::string& dir, bool saved) {
   return game;
 }
 
-int run(const vhtool::Args& args) {
+int run(const vhtool::Args& all) {
+  // --seed S seeds the draws; --save-to FOLDER saves the game there after the impulses.
+  vhtool::Args args;
+  std::optional<std::string> saveAs;
+  for (size_t i = 0; i < all.size(); ++i) {
+    if (all[i] == "--seed" && i + 1 < all.size()) {
+      vh::seedRandom(static_cast<unsigned>(std::strtoul(all[++i].c_str(), nullptr, 10)));
+    } else if (all[i] == "--save-to" && i + 1 < all.size()) {
+      saveAs = all[++i];
+    } else {
+      args.push_back(all[i]);
+    }
+  }
   if (args.size() < 2) return usage();
   int count = std::atoi(args[1].c_str());
   if (count < 0) count = 0;
@@ -66,10 +83,24 @@ int run(const vhtool::Args& args) {
     if (!game) return 1;
   }
   std::printf("%s", vh::toUtf8(vh::impulseSummary(*game)).c_str());
+  auto* events = dynamic_cast<vh::cEventsManager*>(game->events.get());
+  size_t shown = events ? events->history().size() : 0;
   for (int i = 0; i < count && !game->gameOver; ++i) {
     game->setGameStateQuiet(vh::GS_BETWEEN_TURNS);
     game->endImpulse(true);
     std::printf("%s", vh::toUtf8(vh::impulseSummary(*game)).c_str());
+    if (!events) continue;
+    std::string fired;
+    for (; shown < events->history().size(); ++shown)
+      fired += " " + std::to_string(events->history()[shown].first) + ":" +
+               std::to_string(events->history()[shown].second);
+    if (!fired.empty()) std::printf("  events fired (ID:option):%s\n", fired.c_str());
+  }
+  if (saveAs) {
+    if (vh::sLoadResult r = game->saveWriter->writeSaveFolder(fs::absolute(fs::path(*saveAs))); !r) {
+      std::fprintf(stderr, "vhtool impulses: %s\n", vh::toUtf8(r.message).c_str());
+      return 1;
+    }
   }
   const bool over = game->gameOver;
   game.reset();

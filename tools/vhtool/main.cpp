@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/log.h"
+#include "events/events_manager.h"
 #include "vhtool.h"
 
 namespace vhtool {
@@ -41,6 +42,8 @@ int main(int argc, char** argv) {
     for (auto& [name, cmd] : reg) std::fprintf(stderr, "  vhtool %s\n", cmd.usage.c_str());
     return 2;
   }
+  // The game's scripted events, as the game gets them at start-up.
+  vh::installEventsFactory();
   vhtool::Args args(argv + 2, argv + argc);
   return reg[argv[1]].fn(args);
 }

@@ -1,0 +1,345 @@
+// The three load steps of the events: the list file and the XML documents, the validation of
+// every comparison and effect against the method tables, and the records. An error is a load
+// error naming the file and the line; the game goes back to the menu with it.
+#include <tinyxml.h>
+
+#include <cstdlib>
+#include <cwctype>
+#include <fstream>
+
+#include "base/format.h"
+#include "base/log.h"
+#include "base/paths.h"
+#include "base/string_base.h"
+#include "base/text.h"
+#include "events/event_methods.h"
+#include "events/events_manager.h"
+
+namespace vh {
+
+namespace {
+
+std::wstring joined(const std::vector<std::wstring>& lines) {
+  std::wstring out;
+  for (const std::wstring& l : lines) out += (out.empty() ? L"" : L"\n") + l;
+  return out;
+}
+
+// A leading decimal integer ("7abc" is 7); nothing without leading digits.
+bool leadingInt(const char* text, int* out) {
+  if (!text) return false;
+  char* end = nullptr;
+  long v = std::strtol(text, &end, 10);
+  if (end == text || v < -2147483647L || v > 2147483647L) return false;
+  *out = static_cast<int>(v);
+  return true;
+}
+
+bool leadingNumber(const char* text, double* out) {
+  if (!text) return false;
+  char* end = nullptr;
+  double v = std::strtod(text, &end);
+  if (end == text) return false;
+  *out = v;
+  return true;
+}
+
+bool intAttribute(const TiXmlElement& e, const char* name, int* out) {
+  return leadingInt(e.Attribute(name), out);
+}
+
+}  // namespace
+
+// A key of the string base gives its translation, trimmed; any other text stays as written.
+std::wstring localizeEventText(const char* utf8) {
+  if (!utf8) return {};
+  if (const wchar_t* t = stringBase().findText(utf8)) {
+    std::wstring s(t);
+    size_t b = 0, e = s.size();
+    while (b < e && std::iswspace(static_cast<wint_t>(s[b]))) ++b;
+    while (e > b && std::iswspace(static_cast<wint_t>(s[e - 1]))) --e;
+    return s.substr(b, e - b);
+  }
+  return fromUtf8(utf8);
+}
+
+namespace {
+
+std::wstring elementText(const TiXmlElement& e) { return localizeEventText(e.GetText()); }
+
+void readOperand(const TiXmlElement& e, sEventOperand& op) {
+  op.line = e.Row();
+  for (const TiXmlAttribute* a = e.FirstAttribute(); a; a = a->Next()) {
+    std::string name = a->Name();
+    if (name == "method") {
+      op.method = localizeEventText(a->Value());
+    } else if (name == "paramString0") {
+      op.paramString0 = localizeEventText(a->Value());
+    } else if (name == "constValue") {
+      leadingNumber(a->Value(), &op.constValue);
+    } else if (name.size() == 6 && name.compare(0, 5, "param") == 0 && name[5] >= '0' && name[5] <= '9') {
+      leadingNumber(a->Value(), &op.params[static_cast<size_t>(name[5] - '0')]);
+    }
+  }
+}
+
+void readExpression(const TiXmlElement& e, sEventExpression& x) {
+  for (const TiXmlElement* c = e.FirstChildElement(); c; c = c->NextSiblingElement()) {
+    std::string name = c->Value();
+    if (name == "leftOperand") {
+      readOperand(*c, x.left);
+    } else if (name == "rightOperand") {
+      readOperand(*c, x.right);
+    } else if (name == "operator") {
+      x.line = c->Row();
+      x.op = localizeEventText(c->Attribute("value"));
+    }
+  }
+}
+
+void readEffect(const TiXmlElement& e, sEventEffect& effect) {
+  effect.line = e.Row();
+  for (const TiXmlAttribute* a = e.FirstAttribute(); a; a = a->Next()) {
+    std::string name = a->Name();
+    std::wstring* texts[] = {&effect.paramString0, &effect.paramString1, &effect.paramString2,
+                             &effect.paramString3};
+    if (name == "method") {
+      effect.method = localizeEventText(a->Value());
+    } else if (name.size() == 12 && name.compare(0, 11, "paramString") == 0 && name[11] >= '0' &&
+               name[11] <= '3') {
+      *texts[name[11] - '0'] = localizeEventText(a->Value());
+    } else if (name.size() == 6 && name.compare(0, 5, "param") == 0 && name[5] >= '0' && name[5] <= '9') {
+      leadingNumber(a->Value(), &effect.params[static_cast<size_t>(name[5] - '0')]);
+    }
+  }
+}
+
+// Expressions first, then the nested and/or nodes, whatever their order in the file.
+void loadEventCondition(const TiXmlElement& e, sEventCondition& out) {
+  out.kind = std::string(e.Value()) == "or" ? 1 : 0;
+  for (const TiXmlElement* c = e.FirstChildElement("expression"); c; c = c->NextSiblingElement("expression"))
+    readExpression(*c, out.expressions.emplace_back());
+  for (const TiXmlElement* c = e.FirstChildElement(); c; c = c->NextSiblingElement()) {
+    std::string name = c->Value();
+    if (name == "and" || name == "or") loadEventCondition(*c, out.subConditions.emplace_back());
+  }
+}
+
+// Every element of the name anywhere below the node, not inside another one of them.
+void collect(const TiXmlNode& parent, const char* name, std::vector<const TiXmlElement*>& out) {
+  for (const TiXmlElement* c = parent.FirstChildElement(); c; c = c->NextSiblingElement()) {
+    if (std::string(c->Value()) == name)
+      out.push_back(c);
+    else
+      collect(*c, name, out);
+  }
+}
+
+// "data\scenarios\<name>\" in front of a listed path is the scenario folder as the working
+// folder sees it; what follows must stay inside the scenario folder.
+std::wstring withinScenario(std::wstring line, const std::filesystem::path& folder) {
+  std::wstring prefix = L"data\\scenarios\\" + pathToWide(folder.filename()) + L"\\";
+  auto lower = [](std::wstring s) {
+    for (wchar_t& c : s) c = c == L'/' ? L'\\' : static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
+    return s;
+  };
+  if (line.size() > prefix.size() && lower(line.substr(0, prefix.size())) == lower(prefix))
+    line.erase(0, prefix.size());
+  return line;
+}
+
+}  // namespace
+
+sLoadResult cEventsManager::loadEventFiles(const std::filesystem::path& scenarioFolder) {
+  logLine(L"Initializing XML events file");
+  documents_.clear();
+  documentNames_.clear();
+  const std::filesystem::path list = scenarioFolder / "event_files.txt";
+  std::ifstream in(list, std::ios::binary);
+  if (!in) {
+    logLine(L"No event_files.txt in %s: the game has no events", pathToWide(scenarioFolder));
+    return sLoadResult::success();
+  }
+  // White space inside texts is kept as written; TinyXML would otherwise condense it.
+  TiXmlBase::SetCondenseWhiteSpace(false);
+  std::string raw;
+  int lineNo = 0;
+  while (std::getline(in, raw)) {
+    ++lineNo;
+    while (!raw.empty() && (raw.back() == '\r' || raw.back() == ' ' || raw.back() == '\t')) raw.pop_back();
+    size_t start = raw.find_first_not_of(" \t");
+    if (start == std::string::npos || raw[start] == ';') continue;
+    std::wstring listed = withinScenario(fromUtf8(raw.substr(start)), scenarioFolder);
+    std::wstring reason;
+    std::optional<std::filesystem::path> file = fileInsideFolder(scenarioFolder, listed, &reason);
+    auto doc = std::make_unique<TiXmlDocument>();
+    const std::wstring shown = pathToWide(list) + wformat(L":%i", lineNo);
+    if (!file || !doc->LoadFile(file->string().c_str(), TIXML_DEFAULT_ENCODING)) {
+      std::wstring why =
+          !file ? reason : (doc->Error() ? fromUtf8(doc->ErrorDesc()) : std::wstring(L"unreadable"));
+      if (file && doc->Error() && doc->ErrorRow() > 0) why += wformat(L" at line %i", doc->ErrorRow());
+      std::wstring message =
+          wformat(L"ERROR initializing events from file %s. Exiting...", fromUtf8(raw.substr(start)));
+      logEventMessage(message);
+      return sLoadResult::malformed(message + L"\n" + shown + L": " + why);
+    }
+    documentNames_.push_back(pathToWide(*file));
+    documents_.push_back(std::move(doc));
+  }
+  return sLoadResult::success();
+}
+
+sLoadResult cEventsManager::validateEvents() {
+  cEventMessageCapture capture;
+  validationExpressions_.clear();
+  validationEffects_.clear();
+  logLine(L"Validation of events XML file. Searching for expressions...");
+  std::vector<size_t> exprDoc, effectDoc;
+  for (size_t d = 0; d < documents_.size(); ++d) {
+    std::vector<const TiXmlElement*> found;
+    collect(*documents_[d], "expression", found);
+    for (const TiXmlElement* e : found) {
+      logLine(L"<expression> found at row %i", e->Row());
+      sEventExpression x;
+      readExpression(*e, x);
+      validationExpressions_.push_back(std::move(x));
+      exprDoc.push_back(d);
+    }
+  }
+  for (size_t i = 0; i < validationExpressions_.size(); ++i) {
+    sEventExpression& x = validationExpressions_[i];
+    bool ok = validateOperandMethod(x.left);
+    ok = validateOperandMethod(x.right) && ok;
+    ok = validateEventOperator(x) && ok;
+    if (!ok) {
+      logEventMessage(L"CRITICAL: Expression was incorrect. Terminating program. See errors above.");
+      return sLoadResult::malformed(documentNames_[exprDoc[i]] + L":\n" + joined(capture.lines));
+    }
+  }
+  logLine(L"Validation of events XML file. Searching for effects...");
+  for (size_t d = 0; d < documents_.size(); ++d) {
+    std::vector<const TiXmlElement*> found;
+    collect(*documents_[d], "effect", found);
+    for (const TiXmlElement* e : found) {
+      logLine(L"<effect> found at row %i", e->Row());
+      sEventEffect effect;
+      readEffect(*e, effect);
+      validationEffects_.push_back(std::move(effect));
+      effectDoc.push_back(d);
+    }
+  }
+  for (size_t i = 0; i < validationEffects_.size(); ++i) {
+    sEventEffect& effect = validationEffects_[i];
+    if (!validateEffectMethod(effect)) {
+      logEventMessage(wformat(
+          L"CRITICAL: Effect at line %i is not correct. See error messages above. Exiting...", effect.line));
+      return sLoadResult::malformed(documentNames_[effectDoc[i]] + L":\n" + joined(capture.lines));
+    }
+  }
+  return sLoadResult::success();
+}
+
+sLoadResult cEventsManager::loadAllEvents() {
+  cEventMessageCapture capture;
+  logLine(L"*****************************");
+  logLine(L"*LOADING ALL EVENTS FROM DOM*");
+  logLine(L"*****************************");
+  events_.clear();
+  int maxID = -1;
+  for (size_t d = 0; d < documents_.size(); ++d) {
+    auto fail = [&](std::wstring message) {
+      logEventMessage(message);
+      return sLoadResult::malformed(documentNames_[d] + L":\n" + message);
+    };
+    const TiXmlElement* root = documents_[d]->RootElement();
+    if (!root) continue;
+    for (const TiXmlElement* e = root->FirstChildElement("event"); e; e = e->NextSiblingElement("event")) {
+      sEvent ev;
+      ev.line = e->Row();
+      const char* required[] = {"eventID", "countryID", "visibleByPlayer", "oneTimeChecking"};
+      int* fields[] = {&ev.eventID, &ev.countryID, &ev.visibleByPlayer, &ev.oneTimeChecking};
+      for (int k = 0; k < 4; ++k) {
+        if (!intAttribute(*e, required[k], fields[k]))
+          return fail(wformat(L"ERROR: <event> at line %i has no %S attribute or it's not an integer!",
+                              e->Row(), std::string(required[k])));
+        if (k == 0) logLine(L"Loading event id=%i at line %i", ev.eventID, e->Row());
+      }
+      // The checked marks are indexed by the ID: one below 0 would index before them.
+      if (ev.eventID > kMaxEventId)
+        return fail(wformat(L"ERROR: maxID = %d (have to be >= 0 && <= %d", ev.eventID, kMaxEventId) +
+                    wformat(L" (event at line %i)", e->Row()));
+      if (ev.eventID < 0)
+        return fail(wformat(L"ERROR: <event> at line %i has eventID %i below 0", e->Row(), ev.eventID));
+      if (!intAttribute(*e, "enableInPbem", &ev.enableInPbem)) ev.enableInPbem = 1;
+      maxID = std::max(maxID, ev.eventID);
+      for (const TiXmlElement* c = e->FirstChildElement(); c; c = c->NextSiblingElement()) {
+        std::string name = c->Value();
+        if (name == "title") {
+          ev.title = elementText(*c);
+        } else if (name == "description") {
+          ev.description = elementText(*c);
+        } else if (name == "image") {
+          ev.image = elementText(*c);
+        } else if (name == "beginDate" || name == "endDate") {
+          bool begin = name == "beginDate";
+          int* parts[] = {begin ? &ev.beginDay : &ev.endDay, begin ? &ev.beginMonth : &ev.endMonth,
+                          begin ? &ev.beginYear : &ev.endYear};
+          const char* attrs[] = {"day", "month", "year"};
+          for (int k = 0; k < 3; ++k)
+            if (!intAttribute(*c, attrs[k], parts[k]))
+              return fail(wformat(L"ERROR: <%S> at line %i has no '%S' attribute or it's not an integer!",
+                                  name, c->Row(), std::string(attrs[k])));
+        } else if (name == "condition") {
+          for (const TiXmlElement* a = c->FirstChildElement(); a; a = a->NextSiblingElement()) {
+            std::string n = a->Value();
+            if (n == "and" || n == "or") {
+              loadEventCondition(*a, ev.condition);
+              break;
+            }
+          }
+        } else if (name == "options") {
+          for (const TiXmlElement* o = c->FirstChildElement("option"); o;
+               o = o->NextSiblingElement("option")) {
+            sEventOption& option = ev.options.emplace_back();
+            intAttribute(*o, "optionID", &option.optionID);
+            intAttribute(*o, "chanceAI", &option.chanceAI);
+            for (const TiXmlElement* oc = o->FirstChildElement(); oc; oc = oc->NextSiblingElement()) {
+              std::string on = oc->Value();
+              if (on == "description") {
+                option.description = elementText(*oc);
+              } else if (on == "tooltip") {
+                option.tooltip = elementText(*oc);
+              } else if (on == "effects") {
+                for (const TiXmlElement* f = oc->FirstChildElement("effect"); f;
+                     f = f->NextSiblingElement("effect"))
+                  readEffect(*f, option.effects.emplace_back());
+              }
+            }
+          }
+        }
+      }
+      // Its dialog would have no button and the computer no choice.
+      if (ev.options.empty()) return fail(wformat(L"ERROR: <event> at line %i has no option", e->Row()));
+      events_.push_back(std::move(ev));
+    }
+  }
+  logLine(
+      L"Reserving memory for event bool vector... Max no. of events is %d, event with ID higher than %d will "
+      L"crash...",
+      kMaxEventId, kMaxEventId);
+  checked_.assign(static_cast<size_t>(maxID + 1), false);
+  fired_.assign(static_cast<size_t>(maxID + 1), false);
+  logLine(L"*****************************");
+  logLine(L"*  FINISHED LOADING EVENTS  *");
+  logLine(L"*****************************");
+  return sLoadResult::success();
+}
+
+sLoadResult cEventsManager::loadEvents(const std::wstring& scenarioPathFormat) {
+  const std::filesystem::path folder = resolvePath(folderOfFileFormat(scenarioPathFormat));
+  if (sLoadResult r = loadEventFiles(folder); !r) return r;
+  if (sLoadResult r = validateEvents(); !r) return r;
+  return loadAllEvents();
+}
+
+}  // namespace vh

@@ -1,0 +1,48 @@
+#pragma once
+// The two method tables of the event script: the operands a condition may read and the
+// effects an option may run, each with the parameters every use must give. One table drives
+// validation, evaluation and dispatch, so a name cannot be known to one and not the others.
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "events/event_records.h"
+
+namespace vh {
+
+class cGra;
+
+struct sOperandMethod {
+  const wchar_t* name;
+  int numeric;  // param0..param(n-1) required
+  int strings;  // paramString0..(s-1) required
+  double (*value)(const sEventOperand& op, cGra& game);
+};
+
+struct sEffectMethod {
+  const wchar_t* name;
+  int numeric;
+  int strings;
+};
+
+// The debug operand: logs its line and yields 666 (it never stops the worker).
+inline constexpr const wchar_t* kDebugOperand = L"Debug.Test";
+inline constexpr int kOperandCount = 62;
+inline constexpr int kEffectCount = 124;
+
+const std::vector<sOperandMethod>& operandMethods();
+const std::vector<sEffectMethod>& effectMethods();
+const sOperandMethod* findOperandMethod(std::wstring_view name);
+const sEffectMethod* findEffectMethod(std::wstring_view name);
+
+// The validation of one operand, operator and effect, logging the script's messages.
+bool validateOperandMethod(sEventOperand& op);
+bool validateEventOperator(const sEventExpression& expression);
+bool validateEffectMethod(sEventEffect& effect);
+
+// Runs one validated effect: the executor's action, or for a name the executor does not have
+// yet a logged line and no change. False when nothing ran.
+bool dispatchEventEffect(const sEventEffect& effect, std::vector<std::wstring>& infoTexts);
+
+}  // namespace vh

@@ -1,0 +1,266 @@
+// The events of a running game: the search for the next event to fire, the computer's choice,
+// the running of an option, and the automatic choices kept with saved games.
+#include "events/events_manager.h"
+
+#include <tinyxml.h>
+
+#include <cstdio>
+#include <sstream>
+
+#include "base/format.h"
+#include "base/game_date.h"
+#include "base/log.h"
+#include "base/paths.h"
+#include "base/random.h"
+#include "base/safe_folder.h"
+#include "base/string_base.h"
+#include "countries/country.h"
+#include "events/event_methods.h"
+#include "game/events_factory.h"
+#include "game/gra.h"
+
+namespace vh {
+
+namespace {
+std::wstring text(std::string_view key) { return stringBase().getText(key); }
+}  // namespace
+
+// --- event records
+
+bool sEvent::isInDateRange(const sGameDate& now) const {
+  const bool hasBegin = beginDay != kUndefinedEventInt, hasEnd = endDay != kUndefinedEventInt;
+  auto cmp = [&now](int d, int m, int y) {
+    return now.equals(d, m, y) ? 0 : (now.isBefore(d, m, y) ? -1 : 1);
+  };
+  if (!hasBegin && !hasEnd) return true;
+  if (hasBegin && !hasEnd) return cmp(beginDay, beginMonth, beginYear) >= 0;
+  if (!hasBegin) return cmp(endDay, endMonth, endYear) <= 0;
+  int b = cmp(beginDay, beginMonth, beginYear), e = cmp(endDay, endMonth, endYear);
+  return b == 0 || e == 0 || (b > 0 && e < 0);
+}
+
+void sEvent::getOptionTexts(int option, std::wstring& desc, std::wstring& tip) const {
+  if (option < 1 || option > static_cast<int>(options.size())) return;
+  desc = options[static_cast<size_t>(option - 1)].description;
+  tip = options[static_cast<size_t>(option - 1)].tooltip;
+}
+
+int chooseEventOption(const sEvent& event) {
+  int total = 0;
+  for (const sEventOption& o : event.options) total += o.chanceAI;
+  const int roll = randomInt(0, total);
+  int sum = 0, k = 0;
+  for (const sEventOption& o : event.options) {
+    ++k;
+    // A roll of 0 belongs to the first option of positive weight: every roll picks one.
+    if (o.chanceAI > 0 && (roll == 0 || (sum < roll && roll <= sum + o.chanceAI))) return k;
+    sum += o.chanceAI;
+  }
+  return -1;
+}
+
+// --- the manager
+
+cEventsManager::cEventsManager() = default;
+cEventsManager::~cEventsManager() { pendingInfoTexts.clear(); }
+
+void cEventsManager::clearCheckMarks() {
+  std::fill(checked_.begin(), checked_.end(), false);
+  std::fill(fired_.begin(), fired_.end(), false);
+}
+
+bool cEventsManager::findNextEventToFire() {
+  logLine(L"NEW ITERATION FOR EVENTS...");
+  cGra* game = gGame();
+  if (events_.empty() || !game) {
+    logLine(L"New event search iteration ended with no results");
+    return false;
+  }
+  for (const sEvent& ev : events_) {
+    const size_t id = static_cast<size_t>(ev.eventID);
+    const cCountry* owner = game->country(ev.countryID);
+    if (!owner) {
+      logEventMessage(wformat(L"[EVENT ERROR] event %i at line %i: countryID %i names no country", ev.eventID,
+                              ev.line, ev.countryID));
+      continue;
+    }
+    if (!owner->isActive) continue;
+    if (game->playByEmail && ev.enableInPbem == 0 && owner->pbemPlayerId > 0) continue;
+    if (ev.oneTimeChecking != 0 && checked_[id]) continue;
+    // Each event fires at most once per check, so an event whose condition stays true cannot
+    // keep the end of an impulse going for ever.
+    if (fired_[id]) continue;
+    logLine(L"Checking event %d", ev.eventID);
+    checked_[id] = true;
+    if (!ev.isInDateRange(game->date)) {
+      logLine(L"Event %i: Current date is outside date range for event", ev.eventID);
+    } else if (ev.condition.evaluate()) {
+      logLine(L"Condition for event with ID=%i is true. Firing...", ev.eventID);
+      eventToFire_ = ev;
+      fired_[id] = true;
+      return true;
+    } else {
+      logLine(L"Condition for event with ID=%i is false.", ev.eventID);
+    }
+    logLine(L"Event checked with no luck");
+  }
+  logLine(L"New event search iteration ended with no results");
+  return false;
+}
+
+sEventView cEventsManager::eventToFire() const {
+  sEventView v;
+  v.eventID = eventToFire_.eventID;
+  v.countryID = eventToFire_.countryID;
+  v.visibleByPlayer = eventToFire_.visibleByPlayer != 0;
+  v.title = eventToFire_.title;
+  v.description = eventToFire_.description;
+  v.image = eventToFire_.image;
+  for (const sEventOption& o : eventToFire_.options) v.options.push_back({o.description, o.tooltip});
+  return v;
+}
+
+int cEventsManager::chooseOptionByAI() {
+  int k = chooseEventOption(eventToFire_);
+  logLine(L"Event %i: the computer chose option %i", eventToFire_.eventID, k);
+  if (k < 0) history_.emplace_back(eventToFire_.eventID, k);  // no option: shown in the history all the same
+  return k;
+}
+
+bool cEventsManager::executeOption(int option) {
+  if (option < 1 || option > static_cast<int>(eventToFire_.options.size())) return false;
+  pendingInfoTexts.clear();
+  logLine(L"Event %i: option %i runs", eventToFire_.eventID, option);
+  for (const sEventEffect& effect : eventToFire_.options[static_cast<size_t>(option - 1)].effects)
+    dispatchEventEffect(effect, pendingInfoTexts);
+  ++executedOptions_;
+  history_.emplace_back(eventToFire_.eventID, option);
+  return true;
+}
+
+void cEventsManager::getOptionTexts(int option, std::wstring& description, std::wstring& tooltip) const {
+  eventToFire_.getOptionTexts(option, description, tooltip);
+}
+
+bool cEventsManager::forceFireEvent(int eventID) {
+  logLine(L"USER FORCED FIRING OF EVENT ID=%i. Searching for this event...", eventID);
+  for (const sEvent& ev : events_)
+    if (ev.eventID == eventID) {
+      logLine(L"Event found! Returning...");
+      eventToFire_ = ev;
+      return true;
+    }
+  logLine(L"Event was not found!");
+  return false;
+}
+
+std::vector<std::pair<int, int>> preferredOptionsOf(const std::vector<sEvent>& events) {
+  std::vector<std::pair<int, int>> out;
+  int previous = 0;
+  for (const sEvent& ev : events) {
+    int best = -1, id = previous;
+    for (const sEventOption& o : ev.options)
+      if (o.chanceAI > best) {
+        best = o.chanceAI;
+        id = o.optionID;
+      }
+    out.emplace_back(ev.eventID, id);
+    previous = id;
+  }
+  return out;
+}
+
+std::vector<std::pair<int, int>> cEventsManager::preferredOptions() const {
+  return preferredOptionsOf(events_);
+}
+
+// --- automatic choices
+
+bool cAutoEventsRepository::addIfAbsent(int eventId, int optionId) {
+  for (const auto& p : pairs_)
+    if (p.first == eventId) return false;
+  pairs_.emplace_back(eventId, optionId);
+  return true;
+}
+
+std::string cAutoEventsRepository::csvText() const {
+  std::string out;
+  for (const auto& [e, o] : pairs_) out += std::to_string(e) + ";" + std::to_string(o) + "\n";
+  return out;
+}
+
+sLoadResult cAutoEventsRepository::saveCsv(const std::filesystem::path& folder) const {
+  const std::filesystem::path file = folder / "auto_events.csv";
+  logLine(L"%s", text("opening_file_for_writing..."));
+  logLine(L"%s", pathToWide(file));
+  sLoadResult r = writeFileChecked(file, csvText());
+  logLine(L"%s", text(r ? "file_opened_ok" : "error_opening_file_for_writing"));
+  return r;
+}
+
+sLoadResult cAutoEventsRepository::readCsvText(std::string_view data, std::wstring_view fileName) {
+  std::vector<std::pair<int, int>> read;
+  std::istringstream in{std::string(data)};
+  std::string line;
+  int lineNo = 0;
+  while (std::getline(in, line)) {
+    ++lineNo;
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+    if (line.empty() || line[0] == '#') continue;
+    std::vector<std::string> fields;
+    std::stringstream ss(line);
+    for (std::string f; std::getline(ss, f, ';');) fields.push_back(f);
+    if (fields.size() > 2) {
+      std::wstring m = formatText("error:_cannot_handle_word_from_column_%i_for_auto_events_repository.", 3);
+      logLine(L"%s", m);
+      return sLoadResult::malformed(wformat(L"%s line %i: %s", std::wstring(fileName), lineNo, m));
+    }
+    int values[2] = {0, -1};  // a line without an option ID carries -1: no option
+    for (size_t i = 0; i < fields.size(); ++i) {
+      char* end = nullptr;
+      long v = std::strtol(fields[i].c_str(), &end, 10);
+      if (end == fields[i].c_str() || v < -2147483647L || v > 2147483647L)
+        return sLoadResult::malformed(wformat(L"%s line %i: column %i is no number", std::wstring(fileName),
+                                              lineNo, static_cast<int>(i + 1)));
+      values[i] = static_cast<int>(v);
+    }
+    read.emplace_back(values[0], values[1]);
+  }
+  pairs_ = std::move(read);
+  return sLoadResult::success();
+}
+
+sLoadResult cAutoEventsRepository::loadCsv(const std::wstring& folderFormat) {
+  const std::wstring name = fillPathPattern(folderFormat, L"auto_events.csv");
+  logLine(L"%s", name);
+  std::optional<std::string> data = readWholeFile(resolvePath(name));
+  if (!data) {
+    // Saves made before the events were kept have no file: no automatic choices.
+    logLine(L"No auto_events.csv in the save: no automatic event choices");
+    pairs_.clear();
+    return sLoadResult::success();
+  }
+  logLine(L"Otwarcie OK");
+  return readCsvText(*data, name);
+}
+
+// --- the factory
+
+namespace {
+class cEventsFactory : public iEventsFactory {
+ public:
+  std::unique_ptr<iEventsManager> createEventsManager() override {
+    return std::make_unique<cEventsManager>();
+  }
+  std::unique_ptr<iAutoEventChoices> createAutoEventChoices() override {
+    return std::make_unique<cAutoEventsRepository>();
+  }
+};
+}  // namespace
+
+void installEventsFactory() {
+  static cEventsFactory factory;
+  setEventsFactory(&factory);
+}
+
+}  // namespace vh

@@ -1,0 +1,94 @@
+#pragma once
+// cEventsManager: a game's scripted events. It reads the scenario's event_files.txt and the XML
+// files listed there, checks every comparison and effect against the method tables, builds the
+// event records and, at each end of an impulse, finds the next event to fire, lets the computer
+// choose an option and runs it. cAutoEventsRepository: the option the computer prefers for
+// every event, kept with each saved game in auto_events.csv.
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/load_result.h"
+#include "events/event_records.h"
+#include "game/game_hooks.h"
+
+class TiXmlDocument;
+
+namespace vh {
+
+class cEventsManager : public iEventsManager {
+ public:
+  cEventsManager();
+  ~cEventsManager() override;
+  cEventsManager(const cEventsManager&) = delete;
+  cEventsManager& operator=(const cEventsManager&) = delete;
+
+  // The three load steps, in this order; each stops at the first error it reports.
+  // scenarioFolder is the scenario's folder on disk.
+  sLoadResult loadEventFiles(const std::filesystem::path& scenarioFolder);
+  sLoadResult validateEvents();
+  sLoadResult loadAllEvents();
+  // iEventsManager: the three steps on the scenario of a folder pattern ("...\%s").
+  sLoadResult loadEvents(const std::wstring& scenarioPathFormat) override;
+
+  void clearCheckMarks() override;
+  bool findNextEventToFire() override;
+  sEventView eventToFire() const override;
+  int chooseOptionByAI() override;
+  bool executeOption(int option) override;
+  void getOptionTexts(int option, std::wstring& description, std::wstring& tooltip) const override;
+  std::vector<std::wstring> pendingInformationTexts() const override { return pendingInfoTexts; }
+  int executedOptionCount() const override { return executedOptions_; }
+  std::vector<std::pair<int, int>> preferredOptions() const override;
+  // The developer console's firing: the first event with the ID, no date or condition test.
+  bool forceFireEvent(int eventID);
+
+  const std::vector<sEvent>& events() const { return events_; }
+  const sEvent& firing() const { return eventToFire_; }
+  size_t documentCount() const { return documents_.size(); }
+  const std::vector<sEventExpression>& validationExpressions() const { return validationExpressions_; }
+  const std::vector<sEventEffect>& validationEffects() const { return validationEffects_; }
+
+  // (event ID, option) of every option run so far, in order.
+  const std::vector<std::pair<int, int>>& history() const { return history_; }
+
+  std::vector<std::wstring> pendingInfoTexts;
+
+ private:
+  std::vector<std::pair<int, int>> history_;
+  std::vector<bool> checked_;
+  std::vector<bool> fired_;  // fired in this check: an event fires at most once per check
+  std::vector<std::unique_ptr<TiXmlDocument>> documents_;
+  std::vector<std::wstring> documentNames_;
+  std::vector<sEventExpression> validationExpressions_;
+  std::vector<sEventEffect> validationEffects_;
+  std::vector<sEvent> events_;
+  sEvent eventToFire_;
+  int executedOptions_ = 0;
+};
+
+class cAutoEventsRepository : public iAutoEventChoices {
+ public:
+  bool addIfAbsent(int eventId, int optionId) override;
+  // "auto_events.csv" in the folder; a write failure is the writer's failure.
+  sLoadResult saveCsv(const std::filesystem::path& folder) const override;
+  // The file of a folder pattern; a missing file is an empty list (saves made before events).
+  sLoadResult loadCsv(const std::wstring& folderFormat) override;
+  const std::vector<std::pair<int, int>>& pairs() const override { return pairs_; }
+  // The text of the file.
+  std::string csvText() const;
+  sLoadResult readCsvText(std::string_view text, std::wstring_view fileName);
+
+ private:
+  std::vector<std::pair<int, int>> pairs_;
+};
+
+// The computer's preferred option of each event, as the new-game path records it.
+std::vector<std::pair<int, int>> preferredOptionsOf(const std::vector<sEvent>& events);
+
+// Makes the game's events objects (installed once at start-up).
+void installEventsFactory();
+
+}  // namespace vh

@@ -1,0 +1,442 @@
+// The scripted events: the broken event files against their messages, the method tables, the
+// operands over a small game, the and/or short-circuit, firing and the computer's choice, and
+// the automatic choices' file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "base/random.h"
+#include "countries/country.h"
+#include "events/event_methods.h"
+#include "events/events_manager.h"
+#include "turn/turn_fixture.h"
+#include "units/commander.h"
+#include "units/unit.h"
+
+using namespace vh;
+using vhtest::TurnGame;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path fixtures() { return fs::path(VH_SOURCE_DIR) / "tests" / "fixtures" / "events"; }
+
+struct sLoaded {
+  sLoadResult result;
+  std::vector<std::wstring> lines;
+};
+
+sLoaded loadFolder(cEventsManager& m, const fs::path& folder) {
+  sLoaded out;
+  cEventMessageCapture capture;
+  out.result = m.loadEventFiles(folder);
+  if (out.result) out.result = m.validateEvents();
+  if (out.result) out.result = m.loadAllEvents();
+  out.lines = capture.lines;
+  return out;
+}
+
+bool hasLine(const sLoaded& l, const std::wstring& text) {
+  for (const std::wstring& line : l.lines)
+    if (line.find(text) != std::wstring::npos) return true;
+  return l.result.message.find(text) != std::wstring::npos;
+}
+
+TEST(EventFiles, BrokenFixturesGiveTheirMessages) {
+  struct Case {
+    const char* folder;
+    std::vector<std::wstring> messages;
+  };
+  const std::vector<Case> cases = {
+      {"missing_file", {L"ERROR initializing events from file absent.xml. Exiting..."}},
+      {"bad_xml", {L"ERROR initializing events from file bad.xml. Exiting...", L"at line"}},
+      {"outside_folder", {L"ERROR initializing events from file ..\\escape.xml. Exiting..."}},
+      {"no_event_id", {L"ERROR: <event> at line 3 has no eventID attribute or it's not an integer!"}},
+      {"no_one_time_checking",
+       {L"ERROR: <event> at line 3 has no oneTimeChecking attribute or it's not an integer!"}},
+      {"begin_without_year",
+       {L"ERROR: <beginDate> at line 4 has no 'year' attribute or it's not an integer!"}},
+      {"max_id", {L"ERROR: maxID = 60001 (have to be >= 0 && <= 60000"}},
+      {"negative_id", {L"ERROR: <event> at line 3 has eventID -3 below 0"}},
+      {"no_options", {L"ERROR: <event> at line 3 has no option"}},
+      {"operand_missing_param",
+       {L"ERROR: param 0 for operand at line 7 must be defined!",
+        L"CRITICAL: Expression was incorrect. Terminating program. See errors above."}},
+      {"operand_neither",
+       {L"ERROR: operand element at line 7 has neither 'method' nor 'constValue' attribute. It must have one "
+        L"of "
+        L"them defined"}},
+      {"operand_both",
+       {L"nERROR: operand element at line 7 has both 'method' and 'constValue' attributes defined."}},
+      {"operand_case", {L"ERROR: operand element at line 7 has unknown method (country.GetVP)"}},
+      {"operand_missing_string", {L"ERROR: paramString0 for operand at line 7 is not defined!"}},
+      {"bad_operator", {L"ERROR: attribute 'value' of <operator> at line 8 has incorrect value (Equals)"}},
+      {"effect_missing_param",
+       {L"ERROR: param1 for effect at line 6 is not defined!",
+        L"CRITICAL: Effect at line 6 is not correct. See error messages above. Exiting..."}},
+      {"effect_missing_string", {L"ERROR: paramString1 for effect at line 6 is not defined!"}},
+      {"effect_unknown", {L"ERROR: Effect at line 6 has unknown method (Country.Explode)!"}},
+      {"expression_outside_event",
+       {L"ERROR: attribute 'value' of <operator> at line 5 has incorrect value (same)"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder);
+    cEventsManager m;
+    sLoaded l = loadFolder(m, fixtures() / c.folder);
+    EXPECT_FALSE(l.result);
+    EXPECT_EQ(l.result.failure, eLoadFailure::Malformed);
+    for (const std::wstring& msg : c.messages)
+      EXPECT_TRUE(hasLine(l, msg)) << toUtf8(msg) << "\n" << toUtf8(l.result.message);
+  }
+}
+
+TEST(EventFiles, SampleScenarioIsClean) {
+  cEventsManager m;
+  sLoaded l = loadFolder(m, fs::path(VH_SOURCE_DIR) / "data" / "scenarios" / "Sample1939");
+  ASSERT_TRUE(l.result) << toUtf8(l.result.message);
+  EXPECT_EQ(m.documentCount(), 2u);  // a comment line, an empty line and two files
+  ASSERT_GE(m.events().size(), 6u);
+  const sEvent& first = m.events()[0];
+  EXPECT_EQ(first.eventID, 100);
+  EXPECT_EQ(first.enableInPbem, 1);
+  EXPECT_EQ(first.options.size(), 2u);
+  // The "and" node keeps its expressions ahead of the nested "or".
+  EXPECT_EQ(first.condition.kind, 0);
+  EXPECT_EQ(first.condition.expressions.size(), 3u);
+  EXPECT_EQ(first.condition.subConditions.size(), 1u);
+  EXPECT_EQ(first.condition.subConditions.front().kind, 1);
+  EXPECT_EQ(m.events()[1].enableInPbem, 0);
+  // Every operand family and every effect family of the tables appears in the sample.
+  std::set<std::wstring> operandFamilies, effectFamilies, usedOperands, usedEffects;
+  auto family = [](const std::wstring& name) { return name.substr(0, name.find(L'.')); };
+  for (const sOperandMethod& o : operandMethods())
+    if (o.name != std::wstring(kDebugOperand)) operandFamilies.insert(family(o.name));
+  for (const sEffectMethod& e : effectMethods()) effectFamilies.insert(family(e.name));
+  for (const sEventExpression& x : m.validationExpressions())
+    for (const sEventOperand* o : {&x.left, &x.right})
+      if (!o->method.empty()) usedOperands.insert(family(o->method));
+  for (const sEventEffect& e : m.validationEffects()) usedEffects.insert(family(e.method));
+  for (const std::wstring& f : operandFamilies) EXPECT_TRUE(usedOperands.count(f)) << toUtf8(f);
+  for (const std::wstring& f : effectFamilies) EXPECT_TRUE(usedEffects.count(f)) << toUtf8(f);
+}
+
+TEST(EventFiles, ListLinesAreTrimmedAndTextsKeptAsWritten) {
+  fs::path dir = fs::temp_directory_path() / "vh_events_trim";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  std::ofstream(dir / "event_files.txt") << ";c\r\n\r\nx.xml \r\n";
+  std::ofstream(dir / "x.xml")
+      << "<e>\n<event eventID=\"0\" countryID=\"2\" visibleByPlayer=\"0\" "
+         "oneTimeChecking=\"0\" enableInPbem=\"no\">\n<title>  two  spaces </title>\n"
+         "<options><option optionID=\"4\" chanceAI=\"x\"><effects>"
+         "<effect method=\"Flag.SetValue\" param1=\"3\" param0=\"1\"/></effects>"
+         "</option></options></event>\n</e>\n";
+  cEventsManager m;
+  sLoaded l = loadFolder(m, dir);
+  ASSERT_TRUE(l.result) << toUtf8(l.result.message);
+  ASSERT_EQ(m.events().size(), 1u);
+  const sEvent& e = m.events()[0];
+  EXPECT_EQ(e.title, L"  two  spaces ");
+  EXPECT_EQ(e.enableInPbem, 1);
+  EXPECT_EQ(e.options[0].optionID, 4);
+  EXPECT_EQ(e.options[0].chanceAI, -1);
+  EXPECT_EQ(e.options[0].effects[0].params[1], 3.0);
+  EXPECT_EQ(e.beginDay, kUndefinedEventInt);
+  fs::remove_all(dir);
+}
+
+TEST(EventFiles, AMissingListFileMeansNoEvents) {
+  cEventsManager m;
+  sLoaded l = loadFolder(m, fixtures() / "no_such_folder");
+  EXPECT_TRUE(l.result);
+  EXPECT_TRUE(m.events().empty());
+}
+
+TEST(EventMethods, TablesAndBranches) {
+  EXPECT_EQ(operandMethods().size(), static_cast<size_t>(kOperandCount));
+  EXPECT_EQ(effectMethods().size(), static_cast<size_t>(kEffectCount));
+  std::set<std::wstring> names;
+  for (const sOperandMethod& o : operandMethods()) EXPECT_TRUE(names.insert(o.name).second) << toUtf8(o.name);
+  for (const sEffectMethod& e : effectMethods()) EXPECT_TRUE(names.insert(e.name).second) << toUtf8(e.name);
+  // Each effect name has its branch: the executor's action or the logged not-built branch.
+  int built = 0;
+  for (const sEffectMethod& e : effectMethods()) built += isBuiltEventEffect(e.name) ? 1 : 0;
+  EXPECT_GE(built, 20);
+  for (const wchar_t* name : {L"Country.SetConst", L"View.CenterAt", L"Flag.SetValue", L"Country.MakePeace"})
+    EXPECT_TRUE(isBuiltEventEffect(name)) << toUtf8(name);
+  EXPECT_FALSE(findEffectMethod(L"country.SetConst"));
+  EXPECT_FALSE(findOperandMethod(L"Country.GetVp"));
+  const sEffectMethod* set = findEffectMethod(L"Country.SetConst");
+  ASSERT_TRUE(set);
+  EXPECT_EQ(set->numeric, 1);
+  EXPECT_EQ(set->strings, 2);
+  EXPECT_EQ(findEffectMethod(L"Country.SetAICarrierTargetsPriorities")->numeric, 9);
+  EXPECT_EQ(findOperandMethod(L"Country.GetConst")->strings, 1);
+  // A constant with parameters only warns.
+  sEventOperand op;
+  op.constValue = 5;
+  op.params[0] = 1;
+  EXPECT_TRUE(validateOperandMethod(op));
+}
+
+sEventOperand operand(const wchar_t* method, std::vector<double> params, std::wstring s0 = {}) {
+  sEventOperand op;
+  op.method = method;
+  op.line = 9;
+  for (size_t i = 0; i < params.size(); ++i) op.params[i] = params[i];
+  op.paramString0 = std::move(s0);
+  return op;
+}
+
+TEST(EventOperands, FamiliesOverASmallGame) {
+  TurnGame g(6, 4, 3);
+  g.country(2).productionPoints = 42.5;
+  g.country(2).isActive = false;
+  g.war(1, 3);
+  g.game().eventFlags[7] = 3;
+  g.game().turn = 5;
+  g.alliance(1, 4);
+  g.water(5, 3);
+  g.unit(1, 2, 2)->type = UT_INFANTRY_DIVISION;  // the fixture's unit has no type of its own
+  g.city(1, 1)->supply = 4;
+  auto cmd = std::make_unique<cCommander>();
+  cmd->id = 3;
+  cmd->skill = 4;
+  g.game().commanders.push_back(std::move(cmd));
+  struct Case {
+    sEventOperand op;
+    double value;
+  };
+  const std::vector<Case> cases = {
+      {operand(L"Country.GetProductionPoints", {2}), 42.5},
+      {operand(L"Country.IsActive", {2}), 0},
+      {operand(L"Country.HasWarWithCountry", {1, 3}), 1},
+      {operand(L"Country.HasWarWithCountry", {1, 2}), 0},
+      {operand(L"Country.GetAlliance", {1}), 4},
+      {operand(L"Country.GetProductionPoints", {9}), 0},  // no such country: an error line and 0
+      {operand(L"Flag.GetValue", {7}), 3},
+      {operand(L"Flag.GetValue", {60000}), 0},
+      {operand(L"Commander.GetLevel", {3}), 4},
+      {operand(L"Commander.GetLevel", {77}), 0},
+      {operand(L"Game.GetCurrentTurn", {}), 5},
+      {operand(L"Hex.Occupied", {2, 2}), 1},
+      {operand(L"Hex.Occupied", {3, 2}), 0},
+      {operand(L"Hex.Occupied", {60, 2}), 0},
+      {operand(L"Hex.ControlledByAliance", {2, 2, 1}), 1},
+      {operand(L"Hex.ControlledByAliance", {5, 3, 1}), 0},  // a sea hex
+      {operand(L"Hex.OccupiedByUnitOwnedByCountry", {2, 2, 1}), 1},
+      {operand(L"City.GetOwnSupply", {1, 1}), 4},
+      {operand(L"City.GetOwnSupply", {2, 1}), -1},
+      {operand(L"City.WasBombed", {1, 1}), 0},
+      {operand(L"Country.GetUnitCount", {1, 0}), 1},
+      {operand(L"Country.GetUnitCount", {1, 20}), 0},
+      {operand(L"Country.GetTechLevel", {1, 9}), 0},
+      {operand(L"Country.GetUnitPurchasePreferences", {1, 1}), 10},
+      {operand(L"Country.GetUnitPurchasePreferences", {1, 15}), 0},
+      {operand(L"Country.GetConst", {1}, L"NoSuchConstant"), 0},
+      {operand(L"Port.GetSize", {99}), 0},
+      {operand(L"Unit.IsNavalUnitAlive", {12345}), 0},
+      {operand(L"Get.WinterBattle", {}), 0},
+      {operand(L"AI.IsSeaZonePatrolled", {1, 4}), 0},
+      {operand(kDebugOperand, {1}), 666},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(toUtf8(c.op.method));
+    EXPECT_EQ(c.op.evaluate(), c.value);
+  }
+  cEventMessageCapture capture;
+  EXPECT_EQ(operand(L"Country.GetVP", {9}).evaluate(), 0.0);
+  ASSERT_FALSE(capture.lines.empty());
+  EXPECT_NE(capture.lines[0].find(L"[EVENT ERROR] line no. 9"), std::wstring::npos);
+}
+
+sEventExpression randomAtLeast(int at) {
+  sEventExpression x;
+  x.left = operand(L"System.GetRandomNumber", {0, 32767});
+  x.right.constValue = at;
+  x.op = L"greaterOrEqual";
+  return x;
+}
+
+TEST(EventConditions, AndOrShortCircuit) {
+  TurnGame g(2, 2, 1);
+  sEventExpression no;
+  no.left.constValue = 1;
+  no.right.constValue = 2;
+  no.op = L"equals";
+  sEventExpression yes = no;
+  yes.op = L"less";
+  sEventCondition andNode;
+  andNode.expressions = {no, randomAtLeast(0)};
+  queueRandomDraws({5});
+  EXPECT_FALSE(andNode.evaluate());
+  EXPECT_EQ(rawRandom(), 5);  // the skipped operand drew nothing
+  sEventCondition orNode;
+  orNode.kind = 1;
+  orNode.expressions = {yes, randomAtLeast(0)};
+  queueRandomDraws({6});
+  EXPECT_TRUE(orNode.evaluate());
+  EXPECT_EQ(rawRandom(), 6);
+  sEventCondition onlySubs;
+  onlySubs.kind = 1;
+  onlySubs.subConditions.push_back(andNode);
+  queueRandomDraws({7});
+  EXPECT_FALSE(onlySubs.evaluate());
+  EXPECT_EQ(rawRandom(), 7);
+  EXPECT_TRUE(sEventCondition().evaluate());
+}
+
+sEvent weighted(std::vector<int> chances) {
+  sEvent e;
+  int id = 1;
+  for (int c : chances) {
+    sEventOption& o = e.options.emplace_back();
+    o.optionID = id++;
+    o.chanceAI = c;
+  }
+  return e;
+}
+
+// rawRandom value that makes randomInt(0, total) give roll.
+int drawFor(int roll, int total) { return total == 0 ? 0 : (roll * 32767 + total - 1) / total; }
+
+TEST(EventChoice, WeightsAndRollsAtTheBounds) {
+  struct Case {
+    std::vector<int> chances;
+    int roll;
+    int option;
+  };
+  const std::vector<Case> cases = {
+      {{30, 70}, 30, 1}, {{30, 70}, 31, 2}, {{30, 70}, 100, 2}, {{30, 70}, 0, 1},
+      {{0, 70}, 0, 2},   {{0, 70}, 1, 2},   {{0, 0}, 0, -1},    {{50}, 50, 1},
+  };
+  for (const Case& c : cases) {
+    int total = 0;
+    for (int w : c.chances) total += w;
+    SCOPED_TRACE(::testing::Message() << "roll " << c.roll << " of " << total);
+    queueRandomDraws({drawFor(c.roll, total)});
+    ASSERT_EQ(randomInt(0, total), c.roll);
+    queueRandomDraws({drawFor(c.roll, total)});
+    EXPECT_EQ(chooseEventOption(weighted(c.chances)), c.option);
+  }
+  clearQueuedRandomDraws();
+}
+
+// A manager over events written in a temporary scenario folder.
+struct EventsOnDisk {
+  explicit EventsOnDisk(const std::string& xml) {
+    dir = fs::temp_directory_path() /
+          ("vh_events_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::ofstream(dir / "event_files.txt") << "e.xml\n";
+    std::ofstream(dir / "e.xml") << "<events>\n" << xml << "</events>\n";
+    result = loadFolder(manager, dir).result;
+  }
+  ~EventsOnDisk() { fs::remove_all(dir); }
+  fs::path dir;
+  cEventsManager manager;
+  sLoadResult result;
+};
+
+std::string event(int id, int country, int oneTime, const std::string& condition, int flag) {
+  return "<event eventID=\"" + std::to_string(id) + "\" countryID=\"" + std::to_string(country) +
+         "\" visibleByPlayer=\"0\" oneTimeChecking=\"" + std::to_string(oneTime) + "\">" + condition +
+         "<options><option optionID=\"1\" chanceAI=\"10\"><effects><effect method=\"Flag.ChangeValue\" "
+         "param0=\"" +
+         std::to_string(flag) + "\" param1=\"1\"/></effects></option></options></event>\n";
+}
+
+const std::string kFlagZero =
+    "<condition><and><expression><leftOperand method=\"Flag.GetValue\" param0=\"5\"/><operator "
+    "value=\"equals\"/>"
+    "<rightOperand constValue=\"0\"/></expression></and></condition>";
+
+TEST(EventFiring, OrderSkipsAndOncePerCheck) {
+  TurnGame g(2, 2, 3);
+  g.country(3).isActive = false;
+  EventsOnDisk d(event(10, 1, 0, "", 1) + event(11, 3, 0, "", 2) + event(12, 2, 1, kFlagZero, 3) +
+                 event(13, 2, 0, "", 5));
+  ASSERT_TRUE(d.result) << toUtf8(d.result.message);
+  cEventsManager& m = d.manager;
+  m.clearCheckMarks();
+  std::vector<int> fired;
+  for (int guard = 0; guard < 10 && m.findNextEventToFire(); ++guard) {
+    fired.push_back(m.eventToFire().eventID);
+    EXPECT_TRUE(m.executeOption(m.chooseOptionByAI()));
+  }
+  // 10 (always true) fires once; 11's country is inactive; 12 is tested before 13 sets flag 5.
+  EXPECT_EQ(fired, (std::vector<int>{10, 12, 13}));
+  EXPECT_EQ(g.game().eventFlags[5], 1);
+  // The next check: 12 is false now (flag 5 is 1), the others fire again once each.
+  m.clearCheckMarks();
+  fired.clear();
+  while (m.findNextEventToFire()) {
+    fired.push_back(m.eventToFire().eventID);
+    m.executeOption(1);
+  }
+  EXPECT_EQ(fired, (std::vector<int>{10, 13}));
+  EXPECT_FALSE(m.executeOption(0));
+  EXPECT_FALSE(m.executeOption(2));
+}
+
+TEST(EventFiring, DateRange) {
+  sEvent e;
+  sGameDate now;
+  now.impulse = 1;
+  now.month = 9;
+  now.year = 1939;
+  EXPECT_TRUE(e.isInDateRange(now));
+  e.beginDay = 1;
+  e.beginMonth = 9;
+  e.beginYear = 1939;
+  EXPECT_TRUE(e.isInDateRange(now));
+  e.beginYear = 1940;
+  EXPECT_FALSE(e.isInDateRange(now));
+  e.beginYear = 1939;
+  e.endDay = 1;
+  e.endMonth = 9;
+  e.endYear = 1939;
+  EXPECT_TRUE(e.isInDateRange(now));  // both dates equal: only that day
+  now.month = 10;
+  EXPECT_FALSE(e.isInDateRange(now));
+}
+
+TEST(AutoEvents, RoundTripAndErrors) {
+  cAutoEventsRepository r;
+  EXPECT_TRUE(r.addIfAbsent(5, 2));
+  EXPECT_TRUE(r.addIfAbsent(7, 1));
+  EXPECT_FALSE(r.addIfAbsent(5, 3));
+  EXPECT_EQ(r.csvText(), "5;2\n7;1\n");
+  fs::path dir = fs::temp_directory_path() / "vh_auto_events";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  ASSERT_TRUE(r.saveCsv(dir));
+  cAutoEventsRepository back;
+  ASSERT_TRUE(back.loadCsv(pathToWide(dir) + L"\\%s"));
+  EXPECT_EQ(back.pairs(), r.pairs());
+  // A save without the file: an empty list.
+  fs::remove(dir / "auto_events.csv");
+  ASSERT_TRUE(back.loadCsv(pathToWide(dir) + L"\\%s"));
+  EXPECT_TRUE(back.pairs().empty());
+  EXPECT_TRUE(back.readCsvText("# header\n9;4\r\n", L"f"));
+  EXPECT_EQ(back.pairs(), (std::vector<std::pair<int, int>>{{9, 4}}));
+  EXPECT_FALSE(back.readCsvText("5;2;9\n", L"f"));
+  EXPECT_FALSE(back.readCsvText("x;2\n", L"f"));
+  EXPECT_EQ(back.pairs(), (std::vector<std::pair<int, int>>{{9, 4}}));  // a refused file changes nothing
+  // A folder that cannot take the file fails the save.
+  EXPECT_FALSE(r.saveCsv(dir / "missing" / "deeper"));
+  fs::remove_all(dir);
+  // The preferred option: the first of equal maxima; none above -1 repeats the previous choice.
+  sEvent a = weighted({40, 60, 60}), b = weighted({-1});
+  a.eventID = 1;
+  b.eventID = 2;
+  EXPECT_EQ(preferredOptionsOf({a, b}), (std::vector<std::pair<int, int>>{{1, 2}, {2, 2}}));
+}
+
+}  // namespace
