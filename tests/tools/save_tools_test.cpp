@@ -84,3 +84,19 @@ TEST(SaveTools, CheckPrintsCountsAndRefusesABrokenFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// A save made at the first impulse of a month, reloaded, goes on exactly as the game without the
+// reload: the month's end of impulse still lowers the harbours' months, among everything else.
+TEST(SaveTools, LoadCheckRunsOnFromASaveAtTheFirstImpulse) {
+  vhtest::TempDir dir;
+  // The sample starts at impulse 2 of September after its load; three ends reach October's first.
+  vhtest::CommandRun r = runCommand(kVhtool + " load-check " + quoted(kSample) + " --save " +
+                                    quoted(dir / "out") + " --run 3 2>&1");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("saved at 10/1939 impulse 1"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("save and reload: 0 differences"), std::string::npos) << r.out;
+}
+
+}  // namespace
