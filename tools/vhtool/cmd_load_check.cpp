@@ -187,11 +187,7 @@ int run(const vhtool::Args& a) {
   vh::setGame(game.get());
   bool written = save(*game, second);
   if (written && impulses > 0) {
-    // Started as the game starts a loaded save before it plays on.
-    if (vh::skipsSettingsMenu(vh::LM_SAVED_GAME))
-      game->startLoadedGame();
-    else
-      game->startGame();
+    // Played on as loaded: a start would reset the fog of war the save holds.
     playImpulses(*game, impulses);
     written = save(*game, secondRun);
   }
