@@ -6,7 +6,11 @@ PKGS=(build-essential cmake ninja-build ccache pkg-config
       libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
       libboost-dev libboost-filesystem-dev libboost-system-dev
       libtinyxml-dev zlib1g-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
-      fonts-dejavu-core fonts-dejavu-extra xdg-user-dirs)
+      fonts-dejavu-core fonts-dejavu-extra xdg-user-dirs
+      # What scripts/test.sh and scripts/lint.sh call besides the compiler: the layer check
+      # (python3), the file list (git), the format and the checks (clang-format, clang-tidy with
+      # run-clang-tidy).
+      python3 git clang-format clang-tidy)
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

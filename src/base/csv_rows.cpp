@@ -23,8 +23,7 @@ std::vector<sCsvRow> splitCsvRows(std::string_view bytes, bool keepEmptyFields) 
       size_t semi = text.find(';', start);
       if (semi == std::string_view::npos) semi = text.size();
       std::string_view field = text.substr(start, semi - start);
-      bool last = semi == text.size();
-      if (!field.empty() || (keepEmptyFields && !last)) row.fields.push_back(fromCp1252(field));
+      if (!field.empty() || keepEmptyFields) row.fields.push_back(fromCp1252(field));
       start = semi + 1;
     }
     if (!row.fields.empty()) rows.push_back(std::move(row));

@@ -15,7 +15,8 @@ struct sCsvRow {
 };
 
 // keepEmptyFields off: a run of ';' is one separator and a line without fields is left out.
-// On: every ';' separates (a trailing ';' adds no field) and an empty line is still left out.
+// On: every ';' separates, so a trailing ';' ends with an empty field; an empty line is still
+// left out.
 std::vector<sCsvRow> splitCsvRows(std::string_view bytes, bool keepEmptyFields);
 
 }  // namespace vh

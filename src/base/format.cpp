@@ -224,4 +224,9 @@ bool formatInto(std::wstring& out, std::wstring_view fmt, const FmtArg* args, si
   return ok;
 }
 
+std::wstring excerpt(std::wstring_view text, size_t limit) {
+  if (text.size() <= limit) return std::wstring(text);
+  return std::wstring(text.substr(0, limit)) + L"...";
+}
+
 }  // namespace vh

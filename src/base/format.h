@@ -94,4 +94,9 @@ std::wstring formatDataText(std::wstring_view key, std::wstring_view fmt, const 
   return r ? std::move(*r) : std::wstring(key);
 }
 
+// Outside text (a name from a file or a save) as a message quotes it: at most limit characters,
+// "..." marking a cut, so a hostile file's megabytes never reach a log line or a dialog whole.
+constexpr size_t kMaxQuotedText = 100;
+std::wstring excerpt(std::wstring_view text, size_t limit = kMaxQuotedText);
+
 }  // namespace vh

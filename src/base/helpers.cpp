@@ -1,8 +1,9 @@
 #include "base/helpers.h"
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
 #include <thread>
 
 #include "base/log.h"
@@ -54,11 +55,11 @@ bool sleepTraced(int milliseconds, const char* file, int line) {
 
 bool fileExists(std::wstring_view path) {
   fs::path real = resolvePath(path);
-  // A folder opens for reading here, unlike on the game's home platform: it is no file.
+  // A folder opens for reading here, unlike on the game's home platform: it is no file. Nor is a
+  // FIFO, whose opening would wait for a writer for good (a save folder is outside input).
   std::error_code ec;
-  if (fs::is_directory(real, ec)) return false;
-  std::ifstream in(real, std::ios::binary);
-  return static_cast<bool>(in);
+  if (!fs::is_regular_file(real, ec)) return false;
+  return ::access(real.c_str(), R_OK) == 0;
 }
 
 }  // namespace vh

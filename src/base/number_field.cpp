@@ -53,6 +53,31 @@ eNumberError parseIntField(std::string_view text, int& out) {
   return eNumberError::None;
 }
 
+eNumberError parseIntField(std::string_view text, int lo, int hi, int& out) {
+  int v = 0;
+  eNumberError e = parseIntField(text, v);
+  if (e != eNumberError::None) return e;
+  if (v < lo || v > hi) return eNumberError::OutOfRange;
+  out = v;
+  return eNumberError::None;
+}
+
+eNumberError parseIntField(std::wstring_view text, int lo, int hi, int& out) {
+  std::string s;
+  if (!narrowed(text, s)) return eNumberError::NotANumber;
+  return parseIntField(std::string_view(s), lo, hi, out);
+}
+
+int intFieldOr(std::string_view text, int lo, int hi, int fallback) {
+  int v = fallback;
+  return parseIntField(text, lo, hi, v) == eNumberError::None ? v : fallback;
+}
+
+int intFieldOr(std::wstring_view text, int lo, int hi, int fallback) {
+  int v = fallback;
+  return parseIntField(text, lo, hi, v) == eNumberError::None ? v : fallback;
+}
+
 eNumberError parseHexField(std::string_view text, uint32_t& out) {
   std::string_view s = trimmed(text);
   if (!s.empty() && (s.front() == '-' || s.front() == '+')) return eNumberError::NotANumber;

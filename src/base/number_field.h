@@ -23,6 +23,12 @@ eNumberError parseIntField(std::wstring_view text, int& out);
 eNumberError parseHexField(std::wstring_view text, uint32_t& out);
 eNumberError parseRealField(std::wstring_view text, double& out);
 eNumberError parseRealField(std::wstring_view text, float& out);
+// An int within [lo, hi]: a number outside is OutOfRange and leaves out as it was.
+eNumberError parseIntField(std::string_view text, int lo, int hi, int& out);
+eNumberError parseIntField(std::wstring_view text, int lo, int hi, int& out);
+// The same where a bad value has a documented stand-in: fallback for no number or one outside.
+int intFieldOr(std::string_view text, int lo, int hi, int fallback);
+int intFieldOr(std::wstring_view text, int lo, int hi, int fallback);
 
 // Where a field stands, for the error message.
 struct sFieldPlace {

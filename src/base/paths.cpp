@@ -1,14 +1,18 @@
 #include "base/paths.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdint>
+
 #include <cwctype>
-#include <fstream>
 #include <random>
 #include <system_error>
 
 #include "base/format.h"
+#include "base/log.h"
 #include "base/text.h"
 
 namespace vh {
@@ -189,25 +193,55 @@ bool writeFileReplacing(const fs::path& dest, std::string_view bytes) {
   return false;
 }
 
-std::optional<std::string> readWholeFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  if (!in) return std::nullopt;
-  // A folder opens but throws on the first read: it is not a file that can be read.
-  try {
-    // Read in blocks into a string sized from the file: not character by character.
-    std::string data;
-    std::error_code ec;
-    if (const auto size = fs::file_size(p, ec); !ec) data.reserve(static_cast<size_t>(size));
-    char block[16384];
-    while (in) {
-      in.read(block, sizeof block);
-      data.append(block, static_cast<size_t>(in.gcount()));
-    }
-    if (in.bad()) return std::nullopt;
-    return data;
-  } catch (const std::exception&) {
-    return std::nullopt;
+namespace {
+
+std::optional<std::string> refuseRead(const fs::path& p, std::wstring_view why) {
+  logLine(L"ERROR: %s is not read: %s", pathToWide(p), std::wstring(why));
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> readWholeFile(const fs::path& p, size_t limit) {
+  std::error_code ec;
+  const fs::file_status status = fs::symlink_status(p, ec);
+  if (ec || !fs::exists(status)) return std::nullopt;
+  if (fs::is_symlink(status)) {
+    std::error_code targetError, folderError, absoluteError;
+    const fs::path target = fs::weakly_canonical(p, targetError);
+    const fs::path folder = fs::weakly_canonical(fs::absolute(p, absoluteError).parent_path(), folderError);
+    if (targetError || folderError || absoluteError || target.parent_path() != folder)
+      return refuseRead(p, L"a symbolic link that leads out of its folder");
   }
+  // Not blocking: opening a FIFO with no writer would wait for one for good.
+  const int fd = ::open(p.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return std::nullopt;
+  if (S_ISDIR(st.st_mode)) return std::nullopt;
+  if (!S_ISREG(st.st_mode)) return refuseRead(p, L"not a regular file (a pipe, a device or a socket)");
+  if (static_cast<uint64_t>(st.st_size) > limit)
+    return refuseRead(p, wformat(L"larger than %llu bytes", static_cast<unsigned long long>(limit)));
+  std::string data;
+  data.reserve(static_cast<size_t>(st.st_size));
+  char block[16384];
+  for (;;) {
+    const ssize_t n = ::read(fd, block, sizeof block);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    // A file that grows while it is read still stops at the limit.
+    if (data.size() + static_cast<size_t>(n) > limit)
+      return refuseRead(p, wformat(L"larger than %llu bytes", static_cast<unsigned long long>(limit)));
+    data.append(block, static_cast<size_t>(n));
+  }
+  return data;
 }
 
 std::wstring fillPathPattern(std::wstring_view pattern, std::wstring_view fileName) {
@@ -230,6 +264,15 @@ std::wstring fillPathPattern(std::wstring_view pattern, std::wstring_view fileNa
     out += pattern[i];
   }
   return out;
+}
+
+std::wstring folderPattern(std::wstring_view folder) {
+  std::wstring out;
+  for (wchar_t c : folder) {
+    out += c;
+    if (c == L'%') out += L'%';
+  }
+  return out + L"\\%s";
 }
 
 std::wstring folderOfFileFormat(std::wstring_view fileFormat) {

@@ -45,6 +45,9 @@ std::wstring folderOfFileFormat(std::wstring_view fileFormat);
 // A folder pattern's first "%s" replaced by the file name as plain text ("%%" is one '%'); the
 // pattern is never handed to a formatter, so a folder with '%' in its name is harmless.
 std::wstring fillPathPattern(std::wstring_view pattern, std::wstring_view fileName);
+// The pattern of a folder's files: "<folder>\%s" with the folder's own '%' doubled, so that a '%'
+// in a user's home path comes back from fillPathPattern as it was. Every folder pattern is made here.
+std::wstring folderPattern(std::wstring_view folder);
 
 std::wstring pathToWide(const fs::path& p);
 fs::path widePath(std::wstring_view p);
@@ -52,7 +55,12 @@ fs::path widePath(std::wstring_view p);
 // Writes a whole file through a temporary file beside it and a rename, so a failure never
 // leaves a truncated destination. Returns false (destination untouched) on any error.
 bool writeFileReplacing(const fs::path& dest, std::string_view bytes);
-// Reads a whole file; nothing when it cannot be opened or read.
-std::optional<std::string> readWholeFile(const fs::path& p);
+// The most a single read takes in: far above any file of the game, far below a flood.
+constexpr size_t kMaxReadBytes = size_t{64} << 20;
+// Reads a whole file; nothing when it cannot be opened or read. Every file of the game and of a
+// save is read here, and a save is outside input: only a regular file is read (a FIFO, a device
+// or a folder is refused), a symbolic link only when it leads to a file of its own folder, and
+// no more than limit bytes. A refusal is logged with the file named.
+std::optional<std::string> readWholeFile(const fs::path& p, size_t limit = kMaxReadBytes);
 
 }  // namespace vh

@@ -1,7 +1,13 @@
 #include "base/safe_folder.h"
 
 #include <fcntl.h>
+#include <sys/syscall.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include <cerrno>
 #include <cstring>
@@ -10,6 +16,7 @@
 #include <system_error>
 
 #include "base/format.h"
+#include "base/log.h"
 #include "base/paths.h"
 #include "base/text.h"
 
@@ -25,6 +32,8 @@ std::function<bool(const fs::path&)>& faultHook() {
 }
 
 std::wstring errnoText(int e) { return widen(std::strerror(e)); }
+
+constexpr unsigned kRenameExchange = 1U << 1;  // RENAME_EXCHANGE of <linux/fs.h>
 
 sLoadResult failed(const fs::path& file, const wchar_t* what, int e) {
   return sLoadResult::cannotWrite(wformat(L"ERROR: %s: %s (%s)", pathToWide(file), what, errnoText(e)));
@@ -42,7 +51,64 @@ fs::path freshSibling(const fs::path& dest, const char* tag) {
   }
 }
 
+// renameat2 with RENAME_EXCHANGE: false where the file system (or the kernel) has no exchange,
+// and the caller falls back on two renames.
+bool exchangeNames(const fs::path& a, const fs::path& b) {
+  if (exchangeRefused()) return false;
+  return ::syscall(SYS_renameat2, AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), kRenameExchange) == 0;
+}
+
+// ".<name>.old-<digits>" or ".<name>.new-<digits>": the folder name and the tag, else nothing.
+std::optional<std::pair<std::string, std::string>> interruptedFolder(const std::string& file) {
+  if (file.size() < 2 || file[0] != '.') return std::nullopt;
+  for (const char* tag : {".old-", ".new-"}) {
+    const size_t at = file.rfind(tag);
+    if (at == std::string::npos || at < 2) continue;
+    const std::string digits = file.substr(at + 5);
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) continue;
+    return std::pair{file.substr(1, at - 1), std::string(tag)};
+  }
+  return std::nullopt;
+}
+
 }  // namespace
+
+bool& exchangeRefused() {
+  static bool refused = false;
+  return refused;
+}
+
+int recoverInterruptedFolders(const fs::path& parent) {
+  std::error_code ec;
+  if (!fs::is_directory(parent, ec)) return 0;
+  std::vector<fs::path> found;
+  for (const auto& e : fs::directory_iterator(parent, ec))
+    if (e.is_directory(ec) && !e.is_symlink(ec)) found.push_back(e.path());
+  int changed = 0;
+  // The old folders first: one put back takes its name before a second of the same name comes.
+  std::sort(found.begin(), found.end());
+  for (const char* wanted : {".old-", ".new-"})
+    for (const fs::path& p : found) {
+      const auto folder = interruptedFolder(p.filename().string());
+      if (!folder || folder->second != wanted) continue;
+      const fs::path own = parent / folder->first;
+      std::error_code e;
+      if (folder->second == ".old-" && !fs::exists(own, e)) {
+        // The swap stopped between its renames: the previous save goes back under its name.
+        fs::rename(p, own, e);
+        if (!e) {
+          logLine(L"Interrupted save: %s is back", pathToWide(own));
+          ++changed;
+          continue;
+        }
+      }
+      // A folder half written, or the previous one of a save that was put in place.
+      fs::remove_all(p, e);
+      logLine(L"Interrupted save: %s removed", pathToWide(p));
+      ++changed;
+    }
+  return changed;
+}
 
 void setWriteFaultHook(std::function<bool(const fs::path&)> hook) { faultHook() = std::move(hook); }
 
@@ -91,6 +157,12 @@ sLoadResult replaceFolder(const fs::path& destination,
   }
   fs::path old;
   if (fs::exists(destination, ec)) {
+    // One step where the file system allows it: the two names exchanged, so that no moment
+    // leaves the save's name without a folder.
+    if (exchangeNames(temp, destination)) {
+      drop(temp);  // now the previous folder
+      return sLoadResult::success();
+    }
     old = freshSibling(destination, ".old-");
     fs::rename(destination, old, ec);
     if (ec) {

@@ -3,8 +3,11 @@
 //
 // replaceFolder fills a fresh temporary folder beside the destination; only when every file
 // was written, flushed and closed without error is the old folder moved aside, the new one
-// renamed into its place and the old one removed. Any failure removes the temporary folder,
-// leaves the destination as it was and is returned to the caller.
+// renamed into its place and the old one removed. Where the file system can exchange two names
+// in one step, the new folder and the old one are exchanged; otherwise a process ended between
+// the two renames leaves the old folder hidden beside the destination, and
+// recoverInterruptedFolders puts it back at the next start. Any failure removes the temporary
+// folder, leaves the destination as it was and is returned to the caller.
 #include <filesystem>
 #include <functional>
 #include <string_view>
@@ -20,6 +23,14 @@ sLoadResult writeFileChecked(const std::filesystem::path& file, std::string_view
 // fill gets the temporary folder and writes its files there (with writeFileChecked).
 sLoadResult replaceFolder(const std::filesystem::path& destination,
                           const std::function<sLoadResult(const std::filesystem::path& temporary)>& fill);
+
+// The hidden folders of interrupted replacements in parent: an old folder whose destination is
+// missing is put back under its name, every other one (half-written new folders, old folders
+// of a finished swap) is removed. Returns how many were handled. Run at start-up on the saves.
+int recoverInterruptedFolders(const std::filesystem::path& parent);
+
+// Tests take the two-rename path as on a file system without the exchange.
+bool& exchangeRefused();
 
 // Tests inject a failure: the hook sees each file before it is written; true makes that write
 // fail as a full disk would. An empty function removes the hook.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/fatal.h"
+#include "base/format.h"
 #include "base/helpers.h"
 #include "base/log.h"
 #include "base/paths.h"
@@ -34,7 +35,7 @@ cTextureSlot* defaultFlagSlot() { return &globalTextureSlot(kSlotUnknownFlag); }
 bool nameUsableInPath(const std::wstring& name) {
   std::wstring reason;
   if (isSafeName(name, &reason)) return true;
-  logLine(L"Country name \"%s\" refused as a file name: %s", name, reason);
+  logLine(L"Country name \"%s\" refused as a file name: %s", excerpt(name), reason);
   return false;
 }
 

@@ -171,7 +171,7 @@ size_t cRelationsMatrix::readCasualties(std::string_view buffer) {
 
 sLoadResult cRelationsMatrix::readMatrixFile(std::wstring_view folderFormat, const wchar_t* file,
                                              bool losses) {
-  std::wstring path = wformat(folderFormat, std::wstring(file));
+  std::wstring path = fillPathPattern(folderFormat, file);
   std::wstring display = folderOfFileFormat(folderFormat) + L"\\" + file;
   logLine(losses ? L"Otwieram plik ze stratami ze \x0139\x203a\x0102\x0142ie\x017c\x013e..."
                  : L"Otwieram plik z relacjami ze \x0139\x203a\x0102\x0142ie\x017c\x013e...");
@@ -241,7 +241,7 @@ sLoadResult cRelationsMatrix::tryLoad(std::wstring_view folderFormat, int count)
   if (sLoadResult r = readMatrixFile(folderFormat, L"relations.csv", false); !r) return r;
   if (sLoadResult r = readMatrixFile(folderFormat, L"losses.csv", true); !r) return r;
 
-  std::wstring path = wformat(folderFormat, std::wstring(L"cmplosses.dat"));
+  std::wstring path = fillPathPattern(folderFormat, L"cmplosses.dat");
   logLine(L"Otwieram plik ze stratami ze sciezka...");
   logLine(L"%s", path);
   fs::path real = resolvePath(path);

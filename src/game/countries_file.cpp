@@ -145,7 +145,7 @@ std::span<const Col> countryColumns() {
 // Reads the rows; withGame also completes each country's rule constants and logs it.
 sLoadResult readRows(std::wstring_view folderFormat, std::wstring_view scenarioName, CountryList& list,
                      bool withGame) {
-  std::wstring path = wformat(folderFormat, std::wstring(L"countries.csv"));
+  std::wstring path = fillPathPattern(folderFormat, L"countries.csv");
   logLine(L"Otwieram plik z krajami ze sciezki...");
   logLine(L"%s", path);
   cCsvReader reader(path);
@@ -178,13 +178,13 @@ sLoadResult readRows(std::wstring_view folderFormat, std::wstring_view scenarioN
     scratch.loadFlagTexture(scenarioName);
     if (game) {
       scratch.consts = game->consts;
-      logLine(wformat(folderFormat, scratch.name));
+      logLine(L"%s", fillPathPattern(folderFormat, scratch.name));
       if (isSafeName(scratch.name))
         // A missing country file leaves the copy of the global record.
         static_cast<void>(
             scratch.consts.load(resolvePath(folderOfFileFormat(folderFormat)), &scratch.name, &game->consts));
       else
-        logLine(L"Country name \"%s\" refused as a file name: no consts file read", scratch.name);
+        logLine(L"Country name \"%s\" refused as a file name: no consts file read", excerpt(scratch.name));
     }
     list.push_back(std::make_unique<cCountry>(std::move(scratch)));
     if (game)
@@ -252,7 +252,7 @@ void writeCountries(std::wstring_view folder, const CountryList& list) {
 }
 
 sLoadResult tryLoadAiData(std::wstring_view folderFormat, const CountryList& list) {
-  std::wstring path = wformat(folderFormat, std::wstring(L"ai_data.csv"));
+  std::wstring path = fillPathPattern(folderFormat, L"ai_data.csv");
   logLine(L"Otwieram plik z danymi AI ze sciezki...");
   logLine(L"%s", path);
   std::optional<std::string> text = readWholeFile(resolvePath(path));

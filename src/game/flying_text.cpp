@@ -7,6 +7,7 @@
 
 #include "base/helpers.h"
 #include "base/log.h"
+#include "base/number_field.h"
 #include "base/paths.h"
 #include "base/settings.h"
 #include "base/text.h"
@@ -27,10 +28,12 @@ bool onWorker() {
 // Captions of the computer's actions are shown only with MapDisplay/ShowFlyingLettersAI on.
 bool workerCaptionsOff() { return onWorker() && !settings().showFlyingLettersAI; }
 
-std::optional<int> parseInt(std::string_view field) {
+// The file's numbers go through the one strict parser, each within the range its field can take,
+// so that no sum or product of them overflows (a position plus a width, 8 x the weight code).
+constexpr int kMaxScreenSpan = 16384;
+std::optional<int> parseInt(std::string_view field, int lo, int hi) {
   int v = 0;
-  auto [end, ec] = std::from_chars(field.data(), field.data() + field.size(), v);
-  if (ec != std::errc() || end != field.data() + field.size() || field.empty()) return std::nullopt;
+  if (parseIntField(field, lo, hi, v) != eNumberError::None) return std::nullopt;
   return v;
 }
 std::optional<float> parseFloat(std::string_view field) {
@@ -40,11 +43,7 @@ std::optional<float> parseFloat(std::string_view field) {
     return std::nullopt;
   return v;
 }
-std::optional<int> parseByte(std::string_view field) {
-  auto v = parseInt(field);
-  if (!v || *v < 0 || *v > 255) return std::nullopt;
-  return v;
-}
+std::optional<int> parseByte(std::string_view field) { return parseInt(field, 0, 255); }
 uint32_t withByte(uint32_t colour, int shift, int value) {
   return (colour & ~(0xFFu << shift)) | (static_cast<uint32_t>(value) << shift);
 }
@@ -62,10 +61,10 @@ struct sStyleField {
   std::string (*write)(const sFlyingTextStyle& s);
 };
 
-template <int sFlyingTextStyle::*Member>
+template <int sFlyingTextStyle::*Member, int Lo, int Hi>
 sStyleField intField() {
   return {[](sFlyingTextStyle& s, std::string_view f) {
-            auto v = parseInt(f);
+            auto v = parseInt(f, Lo, Hi);
             if (v) s.*Member = *v;
             return v.has_value();
           },
@@ -100,16 +99,16 @@ const std::array<sStyleField, 17>& styleFields() {
                     return true;
                   },
                   [](const sFlyingTextStyle& s) { return s.name; }},
-      intField<&sFlyingTextStyle::left>(),
-      intField<&sFlyingTextStyle::top>(),
+      intField<&sFlyingTextStyle::left, -kMaxScreenSpan, kMaxScreenSpan>(),
+      intField<&sFlyingTextStyle::top, -kMaxScreenSpan, kMaxScreenSpan>(),
       sStyleField{[](sFlyingTextStyle& s, std::string_view f) {
-                    auto v = parseInt(f);
+                    auto v = parseInt(f, 0, kMaxScreenSpan);
                     if (v) s.right = s.left + *v;
                     return v.has_value();
                   },
                   [](const sFlyingTextStyle& s) { return intText(s.right - s.left); }},
       sStyleField{[](sFlyingTextStyle& s, std::string_view f) {
-                    auto v = parseInt(f);
+                    auto v = parseInt(f, 0, kMaxScreenSpan);
                     if (v) s.bottom = s.top + *v;
                     return v.has_value();
                   },
@@ -117,7 +116,7 @@ const std::array<sStyleField, 17>& styleFields() {
       floatField<&sFlyingTextStyle::lifetimeMs>(),
       floatField<&sFlyingTextStyle::rise>(),
       sStyleField{[](sFlyingTextStyle& s, std::string_view f) {
-                    auto v = parseInt(f);
+                    auto v = parseInt(f, 0, 1);
                     if (v) s.fadeIn = *v != 0;
                     return v.has_value();
                   },
@@ -127,9 +126,9 @@ const std::array<sStyleField, 17>& styleFields() {
                     return true;
                   },
                   [](const sFlyingTextStyle& s) { return toNarrowString(s.fontFace); }},
-      intField<&sFlyingTextStyle::fontHeight>(),
+      intField<&sFlyingTextStyle::fontHeight, 1, 1000>(),
       sStyleField{[](sFlyingTextStyle& s, std::string_view f) {
-                    auto v = parseInt(f);
+                    auto v = parseInt(f, 0, 125);  // weights 100 to 1100
                     if (v) s.fontWeight = 8 * *v + 100;
                     return v.has_value();
                   },

@@ -287,11 +287,9 @@ bool isAutoSeaBattleEnabled();
 cGra* gGame();
 void setGame(cGra* game);
 
-// The game screen's frame move; the time of the last unit step and the arrow-key flags that
-// the hot keys set (1 left, 2 up, 4 right, 8 down).
+// The game screen's frame move (it scrolls by cGra::arrowKeys) and the time of the last unit step.
 void GameFrameMoveCallback(double time, float elapsed);
 extern std::atomic<uint32_t> gLastUnitStepTime;
-extern std::atomic<int> gArrowKeyFlags;
 enum eArrowKey : int { ARROW_LEFT = 1, ARROW_UP = 2, ARROW_RIGHT = 4, ARROW_DOWN = 8 };
 
 // One frame's scrolling: k = the frame's scroll amount; the edge rectangle as left, top,

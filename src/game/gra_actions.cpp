@@ -546,8 +546,9 @@ void cGra::clickHex(sHex& hex, bool shift) {
   }
   const bool topDialog = gameScreenHooks().hasTopDialog && gameScreenHooks().hasTopDialog();
   if (mode == 14 && topDialog) {
-    if (marked && hex.seaNodeMarker != 0 && gameScreenHooks().setConvoyDeparture) {
-      gameScreenHooks().setConvoyDeparture(hex.seaNodeMarker);
+    if (marked && hex.seaNodeMarker != 0) {
+      if (gameScreenHooks().setConvoyDeparture) gameScreenHooks().setConvoyDeparture(hex.seaNodeMarker);
+      // The ports the convoy can sail to, for the pick of its destination.
       if (convoys && temp.currentCountry)
         convoys->markDestinationPortNodes(*temp.currentCountry, hex.seaNodeMarker);
     }

@@ -154,8 +154,7 @@ void cGra::endImpulse(bool full) {
           }
           const cCountry* controller = country(h.controllerId);
           int w = std::clamp(h.weather, 0, 2);
-          int chance =
-              controller ? controller->consts.getInt(kSlot_Railroads_RepairChanceForWeather + w + 1) : 0;
+          int chance = controller ? controller->consts.getInt(kSlot_Railroads_RepairChanceForWeather + w) : 0;
           if (randomInt(1, 100) <= chance) {
             h.railRestore = 0;
             map->setRailState(c, r, 1);

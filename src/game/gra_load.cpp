@@ -67,7 +67,12 @@ void progress(int percent) {
 
 // The file of a folder format ("...\%s") as a path of the file system.
 fs::path fileOf(std::wstring_view folderFormat, std::wstring_view file) {
-  return resolvePath(wformat(folderFormat, std::wstring(file)));
+  return resolvePath(fillPathPattern(folderFormat, file));
+}
+
+// The same as a message names it: the real path, with '/' on Linux.
+std::wstring shownFile(std::wstring_view folderFormat, std::wstring_view file) {
+  return pathToWide(fileOf(folderFormat, file));
 }
 
 // A quick game's bloc: Axis for the tutorial and quick Axis, Comintern, Allies.
@@ -103,12 +108,11 @@ sLoadResult cGra::readFolder(const sLoadRequest& request) {
   if (sLoadResult r = loadInfoIni(loadFolderFormat); !r) return r;
   if (date.month < 1 || date.month > 12)
     return sLoadResult::malformed(wformat(L"%s: Save/GameMonth is %i, not a month from 1 to 12",
-                                          wformat(loadFolderFormat, std::wstring(L"Info.ini")), date.month));
+                                          shownFile(loadFolderFormat, L"Info.ini"), date.month));
   if (!isSafeName(scenarioName))
     return sLoadResult::malformed(wformat(L"%s: Save/ScenarioName \"%s\" is not a folder name",
-                                          wformat(loadFolderFormat, std::wstring(L"Info.ini")),
-                                          scenarioName));
-  scenarioPathFormat = wformat(L"data\\scenarios\\%s\\%%s", scenarioName);
+                                          shownFile(loadFolderFormat, L"Info.ini"), excerpt(scenarioName)));
+  scenarioPathFormat = folderPattern(L"data\\scenarios\\" + scenarioName);
   progress(10);
   // 5. the global rule constants of the scenario.
   if (sLoadResult r = consts.load(resolvePath(folderOfFileFormat(scenarioPathFormat))); !r) return r;
@@ -336,7 +340,7 @@ void cGra::loadDecorationsAndMinimap() {
   const std::wstring variant = loadMode == LM_TUTORIAL ? std::wstring(L"Natural") : settings().mapSkin;
   if (!map->loadEyeCandies(folder, variant.c_str())) map->loadEyeCandies(folder, nullptr);
   plat::Rect panel{};
-  map->loadMinimap(wformat(scenarioPathFormat, std::wstring(L"minimap.png")), panel);
+  map->loadMinimap(fillPathPattern(scenarioPathFormat, L"minimap.png"), panel);
   logLine(L"Minimap loaded");
 }
 
@@ -361,11 +365,12 @@ sLoadResult cGra::runModeSteps() {
     if (sLoadResult r = tryLoadTopography(loadFolderFormat); !r) return r;
     for (cJednostkaLadowa* unit : pointers(landUnits)) unit->updateEffectiveness();
     progress(95);
-    reports->load(loadFolderFormat);
+    if (sLoadResult r = reports->load(loadFolderFormat); !r) return r;
     if (autoEvents)
       if (sLoadResult r = autoEvents->loadCsv(loadFolderFormat); !r) return r;
-    // The first end of an impulse after loading is not a new month: the harbours' months stay.
-    mulberryMonth = date.month;
+    // The harbours lose a month at the first end of impulse of each month. A save at impulse 1
+    // was made before that end: it is still to come. At a later impulse it is past.
+    mulberryMonth = date.impulse <= 1 ? -666 : date.month;
   }
   if (loadMode == LM_TUTORIAL || loadMode == LM_QUICK_GAME_COMINTERN || loadMode == LM_QUICK_GAME_AXIS ||
       loadMode == LM_QUICK_GAME_ALLIES) {

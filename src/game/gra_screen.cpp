@@ -8,6 +8,7 @@
 #include "base/fatal.h"
 #include "base/format.h"
 #include "base/log.h"
+#include "base/paths.h"
 #include "base/settings.h"
 #include "base/string_base.h"
 #include "countries/country.h"
@@ -27,7 +28,6 @@
 namespace vh {
 
 std::atomic<uint32_t> gLastUnitStepTime{0};
-std::atomic<int> gArrowKeyFlags{0};
 
 namespace {
 double g_prevScrollTimeX = 0.0;
@@ -81,7 +81,7 @@ void GameFrameMoveCallback(double time, float elapsed) {
       in.right = edge->width;
       in.bottom = edge->height;
     }
-    in.arrows = gArrowKeyFlags.load();
+    in.arrows = game->arrowKeys;  // the key handler runs on this thread too
     in.windowed = settings().windowed.load();
     in.rightDragging = mouse.rightDragging;
     in.controlUnderMouse = hooks.controlUnderMouse && hooks.controlUnderMouse();
@@ -212,7 +212,14 @@ void cGra::endHumanTurn() {
   // Play by e-mail: the other player's turn comes by a saved game.
   if (playByEmail && current && nextHuman && nextHuman->pbemPlayerId != current->pbemPlayerId &&
       nextHuman->specialFlags != 1) {
-    if (current->specialFlags != 1) storePbemRepoValue(current->pbemPlayerId, pbemGameName);
+    if (current->specialFlags != 1 && !storePbemRepoValue(current->pbemPlayerId, pbemGameName)) {
+      // Without the repository the other player's turn could not be told apart: no hand-over.
+      current->finishedTurn = false;
+      if (auto show = gameHooks().pushTextDialog)
+        show(formatText("pbem_hand_over_failed_%s", pathToWide(pbemRepoFile())),
+             stringBase().getText("pbem_turn_end_title"), 684);
+      return;
+    }
     savePbemGame();
     const sPbemPlayer* player = nullptr;
     const int index = nextHuman->pbemPlayerId - 1;

@@ -1,7 +1,11 @@
 // The game object's unit files: the readers in the loader's order and the writers of a save.
+#include <algorithm>
+#include <vector>
+
 #include "base/fatal.h"
 #include "base/log.h"
 #include "game/gra.h"
+#include "turn/convoys.h"
 #include "units/unit_files.h"
 #include "units/unit_hooks.h"
 
@@ -54,7 +58,12 @@ void cGra::checkFleetMembership() { orFatal(vh::checkFleetMembership(*this)); }
 
 void cGra::initNextIds() {
   vh::initNextIds(*this);
-  nextConvoyId = 1;  // one past the highest convoy ID; the convoy list is not kept yet
+  // One past the highest loaded convoy ID, so a new convoy never takes a loaded one's.
+  int highest = 0;
+  if (convoys)
+    for (const std::vector<cKonwoj>& list : convoys->convoys)
+      for (const cKonwoj& k : list) highest = std::max(highest, k.id);
+  nextConvoyId = highest + 1;
 }
 
 }  // namespace vh

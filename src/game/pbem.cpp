@@ -4,7 +4,6 @@
 #include <charconv>
 #include <cstring>
 
-#include "base/fatal.h"
 #include "base/format.h"
 #include "base/locks.h"
 #include "base/log.h"
@@ -102,7 +101,6 @@ sPBEMGameData::sPBEMGameData() {
 }
 
 void sPBEMGameData::setDefaults() {
-  visibilityRange = 3;
   showSettingsHint = true;
   finalTurn = 1;
   resultName.clear();
@@ -218,6 +216,15 @@ void setPBEMData(sPBEMGameData* data) { g_pbemData.store(data); }
 
 bool fitsRepoRecord(std::wstring_view gameName) { return utf16Length(gameName) < kRepoNameUnits; }
 
+std::optional<std::wstring> repoNameRefusal(std::wstring_view gameName) {
+  if (!fitsRepoRecord(gameName)) return L"The play-by-e-mail game name is too long (at most 249 characters)";
+  // The record ends the name at its first zero: a name holding one would be stored and never
+  // found again. Control characters are refused as the name sanitiser refuses them.
+  for (wchar_t c : gameName)
+    if (c < 0x20 || c == 0x7F) return L"The play-by-e-mail game name holds a control character";
+  return std::nullopt;
+}
+
 std::filesystem::path pbemRepoFile() { return getUserDataFolder() / "PBEM Saves" / "repo.dat"; }
 
 std::optional<int> findPbemRepoValue(const std::filesystem::path& file, std::wstring_view gameName) {
@@ -233,8 +240,8 @@ std::optional<int> findPbemRepoValue(const std::filesystem::path& file, std::wst
 
 bool storePbemRepoValueIn(const std::filesystem::path& file, int value, std::wstring_view gameName,
                           std::wstring* error) {
-  if (!fitsRepoRecord(gameName)) {
-    if (error) *error = L"The play-by-e-mail game name is too long (at most 249 characters)";
+  if (std::optional<std::wstring> refusal = repoNameRefusal(gameName)) {
+    if (error) *error = *refusal;
     return false;
   }
   std::string bytes = readWholeFile(file).value_or(std::string());
@@ -257,7 +264,7 @@ bool storePbemRepoValueIn(const std::filesystem::path& file, int value, std::wst
   std::error_code ec;
   std::filesystem::create_directories(file.parent_path(), ec);
   if (!writeFileReplacing(file, bytes)) {
-    if (error) *error = L"ERROR: unable to open repo.dat. Exiting";
+    if (error) *error = wformat(L"%s cannot be written", pathToWide(file));
     return false;
   }
   return true;
@@ -266,16 +273,14 @@ bool storePbemRepoValueIn(const std::filesystem::path& file, int value, std::wst
 bool storePbemRepoValue(int value, std::wstring_view gameName) {
   std::wstring error;
   if (storePbemRepoValueIn(pbemRepoFile(), value, gameName, &error)) return true;
-  if (!fitsRepoRecord(gameName)) {
-    logLine(L"PBEM ERROR: %s", error);
-    return false;
-  }
-  fatalExit(1, error);
+  // The caller fails its hand-over with the message; the game goes on.
+  logLine(L"PBEM ERROR: %s", error);
+  return false;
 }
 
 int lookupPbemRepoValue(std::wstring_view gameName) {
-  if (!fitsRepoRecord(gameName)) {
-    logLine(L"PBEM ERROR: The play-by-e-mail game name is too long (at most 249 characters)");
+  if (std::optional<std::wstring> refusal = repoNameRefusal(gameName)) {
+    logLine(L"PBEM ERROR: %s", *refusal);
     return -1;
   }
   if (std::optional<int> stored = findPbemRepoValue(pbemRepoFile(), gameName)) return *stored;

@@ -59,7 +59,6 @@ struct sPBEMGameData {
   std::string localPlayerName;
   std::vector<sPbemPlayerNumber> players;
   std::vector<sPbemChatMessage> chatMessages;
-  int visibilityRange = 3;  // hexes; 0 switches the play-by-e-mail visibility off
   bool showSettingsHint = true;
   int finalTurn = 1;
   std::string resultName;
@@ -77,6 +76,8 @@ void setPBEMData(sPBEMGameData* data);
 constexpr size_t kRepoNameUnits = 250;
 constexpr size_t kRepoRecordBytes = 504;
 bool fitsRepoRecord(std::wstring_view gameName);
+// Why a game name cannot be a repository record (too long, or a control character such as U+0000).
+std::optional<std::wstring> repoNameRefusal(std::wstring_view gameName);
 std::filesystem::path pbemRepoFile();  // "PBEM Saves\repo.dat" in the user data folder
 // The file's value for the name, nothing when it has none (or the file is missing).
 std::optional<int> findPbemRepoValue(const std::filesystem::path& file, std::wstring_view gameName);
@@ -84,8 +85,8 @@ std::optional<int> findPbemRepoValue(const std::filesystem::path& file, std::wst
 // writing a temporary file and renaming it. False with *error on failure.
 bool storePbemRepoValueIn(const std::filesystem::path& file, int value, std::wstring_view gameName,
                           std::wstring* error);
-// The game's operations on the user's repository. Storing refuses a name that does not fit;
-// a file that cannot be written ends the process (exit code 1).
+// The game's operations on the user's repository. Storing refuses a name that does not fit and
+// a file that cannot be written: false, logged.
 bool storePbemRepoValue(int value, std::wstring_view gameName);
 // The stored value, or the play-by-e-mail player number of the next human-controlled country
 // in turn order, stored now; -1 when there is none (nothing is stored then).

@@ -90,7 +90,11 @@ std::string cReportsManager::encode() const {
 sLoadResult cReportsManager::decode(std::string_view bytes, std::wstring_view fileName) {
   std::deque<sReport> read;
   if (bytes.size() < sizeof kMagic || std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0) {
-    // Another magic: the game goes on without reports, and nothing is said.
+    // Another magic: the game goes on without reports, as it always has; the log says why.
+    logLine(
+        L"WARNING: %s is no reports file of this version (it does not begin with \"MeQv1\"); the game "
+        L"goes on without reports",
+        std::wstring(fileName));
     std::lock_guard guard(lock_);
     reports_.clear();
     return sLoadResult::success();
@@ -138,12 +142,11 @@ void cReportsManager::save(std::wstring_view folder) const {
   logLine(L"Reports file opened OK");
 }
 
-void cReportsManager::load(std::wstring_view folderFormat) {
+sLoadResult cReportsManager::load(std::wstring_view folderFormat) {
   const std::wstring name = fillPathPattern(folderFormat, L"reports.dat");
   std::optional<std::string> bytes = readWholeFile(resolvePath(name));
-  if (!bytes) fatalDataError(L"ERROR: Opening reports file for reading");
-  sLoadResult result = decode(*bytes, name);
-  if (!result) fatalDataError(result.message);
+  if (!bytes) return sLoadResult::cannotOpen(wformat(L"ERROR: Opening reports file %s for reading", name));
+  return decode(*bytes, name);
 }
 
 }  // namespace vh

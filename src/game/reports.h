@@ -27,9 +27,9 @@ class cReportsManager {
 
   // Writes "%s\reports.dat" into the folder (temporary file and rename); fatal on failure.
   void save(std::wstring_view folder) const;
-  // Reads reports.dat of the folder format (one %s for the file name); fatal when the file is
-  // missing or refused. Another magic reads as no reports.
-  void load(std::wstring_view folderFormat);
+  // Reads reports.dat of the folder format (one %s for the file name); a missing or damaged file
+  // is the load's failure, the list unchanged. Another magic reads as no reports (logged).
+  sLoadResult load(std::wstring_view folderFormat);
 
   // The file's bytes and their reader (tests and tools). A refused file leaves the list as it was.
   std::string encode() const;

@@ -147,15 +147,18 @@ sLoadResult applyInfoIni(cIniFile& ini, cGra& game) {
     }
   }
   game.playByEmail = pbem;
+  // The visibility range the scenario settings chose for the game, in hexes (0: no fog of war);
+  // written and read back so that it holds for the whole game, not only until the first hand-over.
+  if (pbem) game.pbemFogOfWar = intFieldOr(ini.getString("Save/PBEMFOW", "3"), 0, kMaxVisibilityRange, 3);
   game.pbemEventsByAI = ini.getBool("Save/PBEMEventsByAI", false);
   game.gameVersion = ini.getFloat("Save/GameVersion", 1.0f);
   game.calendarDay = ini.getInt("Save/GameDay", 1);
   game.calendarMonth = game.date.month;
   game.calendarYear = game.date.year;
-  int small = ini.getInt("Map/SmallUnitsSize", 1) - 1;
-  int large = ini.getInt("Map/LargeUnitsSize", 2) - 1;
-  game.smallUnitsSize = small >= 1 && small <= 9 ? small : 0;
-  game.largeUnitsSize = large >= 1 && large <= 9 ? large : 1;
+  // The size numbers are the values minus one; a value whose result falls outside 1 to 9 (or no
+  // number) gives the default, 0 and 1.
+  game.smallUnitsSize = intFieldOr(ini.getString("Map/SmallUnitsSize", "1"), 2, 10, 1) - 1;
+  game.largeUnitsSize = intFieldOr(ini.getString("Map/LargeUnitsSize", "2"), 2, 10, 2) - 1;
   game.cModel::smallUnitsSize = game.smallUnitsSize;
   game.cModel::largeUnitsSize = game.largeUnitsSize;
   return sLoadResult::success();
@@ -423,7 +426,11 @@ sLoadResult tryLoadCitiesSupplyAndConvoyInfo(std::wstring_view folderFormat, War
 
 sLoadResult cGra::loadInfoIni(std::wstring_view folderFormat) {
   cIniFile ini;
-  ini.load(fillPathPattern(folderFormat, L"Info.ini"));  // a missing file leaves every default
+  const std::wstring file = fillPathPattern(folderFormat, L"Info.ini");
+  // Without it every key would be its default and the load would fail later on "month 0".
+  if (!ini.load(file))
+    return sLoadResult::cannotOpen(wformat(
+        L"ERROR: %s is missing or cannot be read: the folder holds no game", pathToWide(resolvePath(file))));
   return applyInfoIni(ini, *this);
 }
 

@@ -171,8 +171,8 @@ sLoadResult cSaveGameWriter::writeAllFiles(const fs::path& folder, const fs::pat
                      scenarioFolder(resolvePath(L"data\\scenarios"), game.scenarioName, &reason))
           scenarioIni.load(pathToWide(*dir / "Info.ini"));
         else
-          logLine(L"Scenario \"%s\" of the save: %s; Info.ini holds only the save's keys", game.scenarioName,
-                  reason);
+          logLine(L"Scenario \"%s\" of the save: %s; Info.ini holds only the save's keys",
+                  excerpt(game.scenarioName), reason);
         return writeOne(folder, L"Info.ini", infoIniText(game, scenarioIni, localNow()));
       },
       // 18 naval_units.csv
@@ -222,10 +222,10 @@ sLoadResult cSaveGameWriter::saveInto(const fs::path& root, std::wstring_view na
   std::optional<std::wstring> folderName = saveFolderName(name, &reason);
   if (!folderName)
     return sLoadResult::cannotWrite(
-        wformat(L"ERROR: the save name \"%s\" is refused: %s", std::wstring(name), reason));
+        wformat(L"ERROR: the save name \"%s\" is refused: %s", excerpt(name), reason));
   std::optional<fs::path> destination = safeChild(root, *folderName);
   if (!destination)
-    return sLoadResult::cannotWrite(wformat(L"ERROR: the save name \"%s\" is refused", std::wstring(name)));
+    return sLoadResult::cannotWrite(wformat(L"ERROR: the save name \"%s\" is refused", excerpt(name)));
   if (pbem) logLine(L"Saving PBEM game in %s", pathToWide(*destination));
   return writeSaveFolder(*destination);
 }

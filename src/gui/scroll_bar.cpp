@@ -227,7 +227,8 @@ void CDXUTSlider::updateRects() {
 int CDXUTSlider::valueFromPos(int px) const {
   if (width <= 20 || max == min) return min;
   const float r = static_cast<float>((max - min) / (width - 20.0));
-  return static_cast<int>(std::lround(r * (px - boundingBox.left + 5.0) + min));
+  // Half added and truncated toward zero, not rounded: below zero the two differ by one.
+  return static_cast<int>(std::trunc(static_cast<double>(r) * (px - boundingBox.left + 5.0) + min + 0.5));
 }
 
 void CDXUTSlider::setValueInternal(int newValue, bool fromInput, bool notify) {

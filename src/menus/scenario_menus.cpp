@@ -50,7 +50,7 @@ std::string languageKey(const char* format) {
 }
 
 std::wstring fileOf(const std::wstring& folderTemplate, const wchar_t* file) {
-  return wformat(folderTemplate, file);
+  return fillPathPattern(folderTemplate, file);
 }
 
 bool isSavedKind(int kind) { return kind == LIST_SAVED_GAMES || kind == LIST_PBEM_SAVES; }
@@ -101,8 +101,8 @@ std::wstring listedFolder(int kind) {
 }
 
 std::wstring folderTemplateFor(int kind, const std::wstring& folderName) {
-  if (!isSavedKind(kind)) return wformat(L"data\\scenarios\\%s\\%%s", folderName);
-  return wformat(L"%s\\%s\\%%s", listedFolder(kind), folderName);
+  if (!isSavedKind(kind)) return folderPattern(L"data\\scenarios\\" + folderName);
+  return folderPattern(listedFolder(kind) + L"\\" + folderName);
 }
 
 std::wstring infoIniLines(cIniFile& ini, const std::string& linesKeyFormat, const std::string& fromDbKey) {

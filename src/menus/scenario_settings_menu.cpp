@@ -123,9 +123,10 @@ cScenarioSettingsMenu::cScenarioSettingsMenu(int o) : origin(o) {
     if (CDXUTControl* c = getControlById(kVeryHard + k)) c->setVisible(!pbem);
   }
   sPBEMGameData* pbemData = gPBEMData();
-  const int range = pbemData ? pbemData->visibilityRange : 0;
-  addLabeledSlider(this, kVisibility, 0, 20, range, 284, text("pbem_visibility_range"), kVisibilityValue,
-                   L"");
+  const cGra* shown = gGame();
+  const int range = shown ? shown->pbemFogOfWar : 0;
+  addLabeledSlider(this, kVisibility, 0, kMaxVisibilityRange, range, 284, text("pbem_visibility_range"),
+                   kVisibilityValue, L"");
   setControlEnabled(kVisibility, false);
   addLabeledSlider(this, kPbemDifficulty, 0, 4, 2, 265, text("pbem_settings_difficulty"),
                    kPbemDifficultyValue, text("scenario_settings_normal"));
@@ -422,8 +423,8 @@ void cScenarioSettingsMenu::showPbemDifficulty() {
 }
 
 void cScenarioSettingsMenu::showVisibilityRange() {
-  sPBEMGameData* d = gPBEMData();
-  const int range = d ? d->visibilityRange : 0;
+  const cGra* game = gGame();
+  const int range = game ? game->pbemFogOfWar : 0;
   const std::wstring t = range < 1 ? std::wstring(text("pref_visibility_disabled"))
                                    : formatText("pref_visibility_%i_hexes", range);
   if (auto* s = static_cast<CDXUTStatic*>(getControl(kVisibilityValue, CONTROL_STATIC)))
@@ -644,7 +645,7 @@ void cScenarioSettingsMenu::onGuiEvent(int, int controlId, CDXUTControl*) {
       return;
     case kVisibility:
       if (auto* s = static_cast<CDXUTSlider*>(getControl(kVisibility, CONTROL_SLIDER)))
-        if (sPBEMGameData* d = gPBEMData()) d->visibilityRange = s->getValue();
+        if (cGra* game = gGame()) game->pbemFogOfWar = s->getValue();
       showVisibilityRange();
       return;
     default:

@@ -12,12 +12,14 @@
 #include "base/log.h"
 #include "base/paths.h"
 #include "base/random.h"
+#include "base/safe_folder.h"
 #include "base/settings.h"
 #include "base/sound_bank.h"
 #include "base/string_base.h"
 #include "dialogs/panels.h"
 #include "game/gra.h"
 #include "game/pbem.h"
+#include "game/save_writer.h"
 #include "gui/layout.h"
 #include "gui/texture_slot.h"
 #include "menus/intro.h"
@@ -125,6 +127,9 @@ int WinMain() {
   seedRandom(static_cast<unsigned>(seeds.seed));
   // 8
   loadSettings();
+  // Saves that a killed process left half swapped come back before any list shows them.
+  recoverInterruptedFolders(cSaveGameWriter::savesRoot());
+  recoverInterruptedFolders(cSaveGameWriter::pbemSavesRoot());
   // A Settings.ini that could not be read leaves no size: the framework's default then.
   int width = settings().screenWidth, height = settings().screenHeight;
   if (width <= 0 || height <= 0) {

@@ -130,7 +130,7 @@ sLoadResult writeGeneratedScenario(cGra& game, const std::filesystem::path& fold
   game.scenarioName = pathToWide(folder.filename());
   if (!isSafeName(game.scenarioName))
     return sLoadResult::cannotWrite(
-        wformat(L"ERROR: \"%s\" is not a scenario folder name", game.scenarioName));
+        wformat(L"ERROR: \"%s\" is not a scenario folder name", excerpt(game.scenarioName)));
   fs::copy_file(constsFolder / "consts.ini", folder / "consts.ini", fs::copy_options::overwrite_existing, ec);
   if (ec)
     return sLoadResult::cannotWrite(wformat(L"ERROR: %s cannot be copied: %s",

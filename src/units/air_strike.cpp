@@ -118,7 +118,8 @@ sAirStrikeTerms landAirStrikeTerms(const cJednostkaLadowa& target, const cUnit& 
                : 100.0f;
   t.fortLevel = h ? h->fortification : 0;
   t.fort = static_cast<float>(
-      100 - t.fortLevel * dk.getInt(kSlot_AirStrikeEffectivenessModifiers_PercentagePenaltyForEachFortLevel));
+      100LL - static_cast<long long>(t.fortLevel) *
+                  dk.getInt(kSlot_AirStrikeEffectivenessModifiers_PercentagePenaltyForEachFortLevel));
   t.entrenchment = 100.0f - dk.getReal(kSlot_Trenches_TrenchBonusMultiplier) *
                                 static_cast<float>(target.trenchBonusMultiplier);
   return t;
@@ -150,11 +151,13 @@ void cJednostkaLadowa::sufferAirStrike(sCombatResult* result, cUnit* attacker, s
   if (!shipAttacker) composition(attacker, attackerBefore);
   logLine(L"%s is bombed by %s", name, attacker->name);
   // 3
-  const sAirStrikeTerms t = landAirStrikeTerms(*this, *attacker);
+  sAirStrikeTerms t = landAirStrikeTerms(*this, *attacker);
   if (t.fort <= 0.0f) {
-    const std::wstring line = formatText("error:_fort_in_hex_(%i,%i)_is_%i_which_exceeds_max._allowed_value!",
-                                         col, row, t.fortLevel);
-    fatalExit(1, line);
+    // Rule constants whose penalty per level reaches 100 at this level: logged, and the term held at
+    // its least (1) rather than ending the game in the middle of a turn.
+    logLine(formatText("error:_fort_in_hex_(%i,%i)_is_%i_which_exceeds_max._allowed_value!", col, row,
+                       t.fortLevel));
+    t.fort = 1.0f;
   }
   sAirStrikeTrace& trace = lastAirStrike();
   trace = {};
@@ -257,10 +260,8 @@ void cJednostkaLadowa::sufferAirStrike(sCombatResult* result, cUnit* attacker, s
   result->attackerInfoText +=
       formatText("report_bombardment_land_unit_attacker_parameters", static_cast<double>(t.strength),
                  static_cast<double>(t.level), static_cast<double>(t.supply));
-  if ((airAttacker || shipAttacker) && attackerDestroyed()) {
-    result->attackerUnitDestroyed = true;
-    result->attackerInfoText += L"\n" + text("report_unit_killed");
-  }
+  // The loss above already said the attacker was killed: once in the report is enough.
+  if ((airAttacker || shipAttacker) && attackerDestroyed()) result->attackerUnitDestroyed = true;
   result->attackerInfoText += L"\n\n";
   // 18
   const int pct = maxStrength > 0.0f ? truncInt(loss * 100.0f / maxStrength) : 0;

@@ -108,8 +108,10 @@ float cUnit::getCommanderInfluenceFactor() const {
   if (commander || commanderInRangeId <= 0) return 1.0f;
   const sGameConsts* k = constsOf(ownerId);
   if (!k) return 1.0f;
-  return static_cast<float>(k->getInt(kSlot_Commander_MaximumEffectivityForIndirect)) /
-         static_cast<float>(getDistanceToCommander());
+  // The constant is a percentage, as getBonus reads it: read bare it made a commander four hexes
+  // away weigh fifteen times an attached one in the air-strike chances.
+  const float share = static_cast<float>(k->getInt(kSlot_Commander_MaximumEffectivityForIndirect)) * 0.01f;
+  return share / static_cast<float>(getDistanceToCommander());
 }
 
 }  // namespace vh

@@ -445,10 +445,14 @@ sAssaultOutcome fightLanding(cJednostkaLadowa& unit, cUnit* defender, int column
   return out;
 }
 
-// A unit on the landing hex that is not an enemy: the landing cannot be fought.
-void refuseFriendlyTarget(const cJednostkaLadowa& unit, const sHex& hex) {
-  if (hex.unit && !countriesAtWar(hex.unit->ownerId, unit.ownerId))
-    fatalExit(2, L"Critical Error: Cannot assault with a friendly unit during the amphibious invasion!");
+// A unit on the landing hex that is not an enemy: the landing cannot be fought. It is refused
+// before the unit leaves its ship, so nothing has changed (it once ended the program here, the
+// ship already gone).
+bool refusedFriendlyTarget(const cJednostkaLadowa& unit, const sHex& hex) {
+  if (!hex.unit || countriesAtWar(hex.unit->ownerId, unit.ownerId)) return false;
+  logLine(L"ERROR: %s (ID=%i) cannot land on (%i, %i): %s there is no enemy; the landing is refused",
+          unit.name, unit.id, static_cast<int>(hex.column), static_cast<int>(hex.row), hex.unit->name);
+  return true;
 }
 
 }  // namespace
@@ -456,13 +460,13 @@ void refuseFriendlyTarget(const cJednostkaLadowa& unit, const sHex& hex) {
 void cJednostkaLadowa::amphibiousAssault(int column, int row) {
   cModel* game = gModel();
   if (!game || !game->map || !game->map->isInside(column, row) || !transporter) return;
+  sHex& hex = *game->map->getHex(column, row);
+  if (refusedFriendlyTarget(*this, hex)) return;
   game->waitBeforeAiAction();
   int seaColumn, seaRow;
   seaPosition(transporter, &seaColumn, &seaRow);
   leaveShip(*this, *game);
   spottedLevel = SL_FULL;
-  sHex& hex = *game->map->getHex(column, row);
-  refuseFriendlyTarget(*this, hex);
 
   bool landed = false;
   if (hex.unit) {
@@ -514,6 +518,7 @@ void cJednostkaLadowa::amphibiousAssault(int column, int row) {
 bool cJednostkaLadowa::aiAmphibiousLanding(int column, int row) {
   cModel* game = gModel();
   if (!game || !game->map || !game->map->isInside(column, row) || !transporter) return false;
+  if (refusedFriendlyTarget(*this, *game->map->getHex(column, row))) return false;
   game->waitBeforeAiAction();
   int seaColumn, seaRow;
   seaPosition(transporter, &seaColumn, &seaRow);
@@ -534,7 +539,6 @@ bool cJednostkaLadowa::aiAmphibiousLanding(int column, int row) {
   }
   col = this->row = -1;
   sHex& hex = *game->map->getHex(column, row);
-  refuseFriendlyTarget(*this, hex);
 
   bool landed = false;
   if (hex.unit) {

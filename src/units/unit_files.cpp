@@ -32,7 +32,7 @@ void warn(Warnings* warnings, std::wstring text) {
 }
 
 std::wstring fileOf(std::wstring_view folderFormat, const wchar_t* name) {
-  return wformat(folderFormat, std::wstring(name));
+  return fillPathPattern(folderFormat, name);
 }
 
 // The owner named by a row must be a country of the game (while the game has countries).
@@ -720,19 +720,21 @@ sLoadResult readUnitNamesText(std::string_view bytes, std::wstring_view file, cM
   for (size_t i = 2; i < header->fields.size(); ++i) {
     int id = countryOfColumn(i);
     if (id < 1 || id > model.countryCount())
-      warn(warnings, wformat(L"WARNING: %s line %i: column %i names country \"%s\", which does not exist; "
-                             L"the column is ignored",
-                             std::wstring(file), header->line, static_cast<int>(i) + 1, header->fields[i]));
+      warn(warnings,
+           wformat(L"WARNING: %s line %i: column %i names country \"%s\", which does not exist; "
+                   L"the column is ignored",
+                   std::wstring(file), header->line, static_cast<int>(i) + 1, excerpt(header->fields[i])));
   }
   for (auto it = header + 1; it != rows.end(); ++it) {
     const sCsvRow& row = *it;
-    if (row.fields.size() == 1 && row.fields[0].empty()) continue;
+    if (std::all_of(row.fields.begin(), row.fields.end(), [](const std::wstring& f) { return f.empty(); }))
+      continue;  // a blank row, ';' alone among them
     int number = 0;
     if (parseIntField(row.fields[0], number) != eNumberError::None || number < 1 ||
         number > kUnitNamePatternSlots) {
       warn(warnings,
            wformat(L"WARNING: %s line %i: template number \"%s\" is not 1 to %i; the row is skipped",
-                   std::wstring(file), row.line, row.fields[0], kUnitNamePatternSlots));
+                   std::wstring(file), row.line, excerpt(row.fields[0]), kUnitNamePatternSlots));
       continue;
     }
     const std::wstring defaultPattern = row.fields.size() > 1 ? row.fields[1] : std::wstring();

@@ -102,7 +102,7 @@ int levelUpStrength(const sGameConsts& k, int t, int level, int strengthValue) {
 }
 
 bool levelUpPossible(const cJednostka& u) {
-  if (u.category == UC_AIR) return true;
+  if (u.category == UC_AIR && u.level >= 1 && u.level < 5) return true;
   if (isLandTableType(u.type) && u.level >= 1 && u.level < 5) return true;
   // The strength table has no row above level 5 (nor any for other types): refused.
   logLine(L"Level-up of %s refused: no strength for level %i of type %i", u.name, u.level + 1, u.type);
@@ -220,14 +220,21 @@ void cJednostkaLotnicza::upgradeToCorps() {
 
 // --- level-ups
 
+// The tables of both kinds end at this level; a unit there has no level-up, and its cost is -1 (not
+// available), as a type without a corps has no corps cost: read on, a land unit's cost fell to
+// minus its worth and an air unit went on to level 6.
+constexpr int kLastLevel = 5;
+
 float cJednostkaLadowa::getLevelUpCost() const {
   const sGameConsts* k = ownerConsts();
+  if (level >= kLastLevel) return -1.0f;
   if (!k) return 0.0f;
   return landValue(*k, type, level + 1) - landValue(*k, type, level);
 }
 
 float cJednostkaLotnicza::getLevelUpCost() const {
   const sGameConsts* k = ownerConsts();
+  if (level >= kLastLevel) return -1.0f;
   if (!k) return 0.0f;
   return airValue(*k, type, level + 1) - airValue(*k, type, level);
 }
@@ -244,6 +251,7 @@ void cJednostkaLadowa::levelUp() {
 }
 
 void cJednostkaLotnicza::levelUp() {
+  if (!levelUpPossible(*this)) return;
   pay(*this, getLevelUpCost());
   ++level;
   actionPoints = 0;
@@ -276,6 +284,7 @@ bool cJednostkaLadowa::aiLevelUp() {
 }
 
 bool cJednostkaLotnicza::aiLevelUp() {
+  if (!levelUpPossible(*this)) return true;
   {
     cWorkerStep step;
     pay(*this, getLevelUpCost());

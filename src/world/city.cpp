@@ -303,8 +303,9 @@ void cCity::strategicBombardment(sCombatResult& result, cUnit* attacker) {
                       kStride_CRTAttackerLossesInAirCombatForDiceRolls_ColumnM4 * (e - 1));
   float after = std::max(strengthBefore - static_cast<float>(loss), 0.0f);
 
-  result.attackerInfoText += formatText("report_bombardment_city_attacker", name, std::wstring(),
-                                        attacker->name, static_cast<double>(after), loss);
+  result.attackerInfoText +=
+      formatText("report_bombardment_city_attacker", name, attacker->getNavalKindName(), attacker->name,
+                 static_cast<double>(after), loss);
   bombingLosses += lost;
   productionPoints -= static_cast<float>(lost);
   result.defenderInfoText += formatText("report_bombardment_city", name, countryDisplayName(controller),

@@ -1,8 +1,9 @@
 // cMap's decorations: the table "eyecandies.csv" of a scenario folder, one record per hex.
-#include <charconv>
 #include <string>
+#include <utility>
 
 #include "base/log.h"
+#include "base/number_field.h"
 #include "base/paths.h"
 #include "base/string_base.h"
 #include "base/text.h"
@@ -15,14 +16,20 @@ namespace vh {
 namespace {
 const sEyeCandy kNoDecoration{};
 
-// A field of a decoration line: the whole field must be a number.
-bool parseField(std::string_view s, int& out, std::string& error) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  auto r = std::from_chars(s.data(), s.data() + s.size(), out);
-  if (r.ec == std::errc() && r.ptr == s.data() + s.size() && !s.empty()) return true;
-  error = r.ec == std::errc::result_out_of_range ? "number out of range: \"" + std::string(s) + "\""
-                                                 : "not a number: \"" + std::string(s) + "\"";
+// Column, row, layer and three cells (column, row) of a sheet: the hex is checked against the
+// map afterwards; the sheets hold far fewer than 1000 cells a side.
+constexpr std::pair<int, int> kFieldRange[9] = {{-1000000, 1000000}, {-1000000, 1000000}, {-1000, 1000},
+                                                {-1, 999},           {-1, 999},           {-1, 999},
+                                                {-1, 999},           {-1, 999},           {-1, 999}};
+
+// A field of a decoration line: the whole field must be a number within its range (the
+// strict parser of every file), so that no cell or depth computed from it overflows.
+bool parseField(std::string_view s, int lo, int hi, int& out, std::string& error) {
+  const eNumberError e = parseIntField(s, lo, hi, out);
+  if (e == eNumberError::None) return true;
+  const std::string shown(s.substr(0, 40));
+  error = e == eNumberError::OutOfRange ? "number out of range: \"" + shown + "\""
+                                        : "not a number: \"" + shown + "\"";
   return false;
 }
 }  // namespace
@@ -78,7 +85,7 @@ bool cMap::loadEyeCandies(std::wstring_view folder, const wchar_t* language) {
     std::string error;
     bool ok = f.size() >= 9;
     for (size_t i = 0; ok && i < 9; ++i)
-      if (!parseField(f[i], v[i], error)) {
+      if (!parseField(f[i], kFieldRange[i].first, kFieldRange[i].second, v[i], error)) {
         logLine(L"ERROR incorrect entry data format: %s", widen(error));
         ok = false;
         error = "logged";

@@ -46,6 +46,7 @@ sMapLimits mapLimitsOfGame();
 enum class eMapFileKind { Wim, Meq };
 
 constexpr int kMaxMapSide = 100;       // map.wim
+constexpr int kMaxFortLevel = 5;       // the highest fortification level of a hex
 constexpr int kMaxRawMapSide = 32767;  // map.meq: columns and rows must fit a hex's 16 bits
 constexpr int kColumnPixels = 83;
 constexpr int kRowPixels = 98;

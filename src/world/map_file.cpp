@@ -124,6 +124,13 @@ eDecode decodeMap(std::string_view bytes, eMapFileKind kind, const sMapLimits& l
                       static_cast<int>(hex.terrain));
       return eDecode::Failed;
     }
+    // The fortification level picks one of the five fortification sprites and multiplies the
+    // rules' penalties per level.
+    if (hex.fortification > kMaxFortLevel) {
+      error = wformat(L"ERROR: map file %s: hex (%i,%i) has fortification level %i, not 0 to %i", name, c, r,
+                      static_cast<int>(hex.fortification), kMaxFortLevel);
+      return eDecode::Failed;
+    }
     // The weather indexes per-weather tables of the rules.
     if (hex.weather > WEATHER_MUD) {
       error =

@@ -104,6 +104,9 @@ class iModelHost {
   virtual int hostTurn() const { return 0; }
 };
 
+// The largest play-by-e-mail visibility range the scenario settings offer, in hexes.
+constexpr int kMaxVisibilityRange = 20;
+
 class cModel {
  public:
   cModel();
@@ -146,7 +149,9 @@ class cModel {
   // The convoys of the turn rules as convoy planning sees them; null until the game installs them.
   iConvoysManager* convoyRules = nullptr;
   bool playByEmail = false;
-  int pbemFogOfWar = 1;  // a play-by-e-mail game's fog of war (0 = none)
+  // A play-by-e-mail game's visibility range in hexes, 0 for no fog of war: chosen in the
+  // scenario settings and kept in the save as Save/PBEMFOW.
+  int pbemFogOfWar = 3;
   // 0xRRGGBB colours of the air-superiority levels 0..5, and Map/LimitAirSuperiorityLevel0..4.
   std::array<int, 6> airSuperiorityColours{};
   std::array<int, 5> airSuperiorityLimits{};

@@ -11,6 +11,7 @@
 #include "base/csv_reader.h"
 #include "base/helpers.h"
 #include "base/log.h"
+#include "base/number_field.h"
 #include "base/paths.h"
 #include "base/text.h"
 #include "countries/country.h"
@@ -45,14 +46,26 @@ tLayerDepths defaultDepths() {
   return t;
 }
 
-// Skin tables are read leniently: a field that is not a number counts as 0, as the game
-// has always read them.
-int leadingInt(std::wstring_view s) {
-  return static_cast<int>(std::wcstol(std::wstring(s).c_str(), nullptr, 10));
+// Skin tables are read leniently: a field that is not a number counts as 0, as the game has
+// always read them. A number goes through the one strict parser and is held within its field's
+// range, so that no sum or product of two fields overflows.
+constexpr int kMaxSheetSpan = 16384;  // sprite coordinates and sizes
+constexpr int kMaxThreshold = 1000000;
+template <class Text>
+int skinInt(Text s, int lo, int hi) {
+  while (!s.empty() && (s.back() == '\r' || s.back() == '\n')) s.remove_suffix(1);
+  int v = 0;
+  switch (parseIntField(s, v)) {
+    case eNumberError::None:
+      return std::clamp(v, lo, hi);
+    case eNumberError::OutOfRange:
+      return !s.empty() && s.find('-') != Text::npos ? lo : hi;
+    default:
+      return 0;
+  }
 }
-int leadingInt(std::string_view s) {
-  return static_cast<int>(std::strtol(std::string(s).c_str(), nullptr, 10));
-}
+int coordinate(std::wstring_view s) { return skinInt(s, -kMaxSheetSpan, kMaxSheetSpan); }
+int colourByte(std::wstring_view s) { return skinInt(s, 0, 255); }
 uint32_t hexColor(const std::wstring& s) {
   return 0xFF000000u | static_cast<uint32_t>(std::wcstoul(s.c_str(), nullptr, 16) & 0xFFFFFFu);
 }
@@ -131,7 +144,8 @@ void parseSpritesDepth(std::string_view text) {
     if (row >= kLayerRows) break;
     std::string line = raw.substr(0, 500);
     if (line.empty() || line[0] == '#') continue;
-    const int v = std::min(leadingInt(std::string_view(line).substr(0, line.find(';'))), kMaxLayerValue);
+    // Held at the deepest value, as always; below it no lower than its negative.
+    const int v = skinInt(std::string_view(line).substr(0, line.find(';')), -kMaxLayerValue, kMaxLayerValue);
     layerDepths()[row++] = {v, depthOfLayerValue(v)};
   }
 }
@@ -145,7 +159,7 @@ bool loadSpritesDepth(std::wstring_view path) {
 
 plat::Rect parseSpriteRect(const std::vector<std::wstring>& f, bool relative) {
   if (f.size() < 4) return {};
-  const int x = leadingInt(f[0]), y = leadingInt(f[1]), w = leadingInt(f[2]), h = leadingInt(f[3]);
+  const int x = coordinate(f[0]), y = coordinate(f[1]), w = coordinate(f[2]), h = coordinate(f[3]);
   return relative ? plat::Rect{x, y, x + w, y + h} : plat::Rect{x, y, w, h};
 }
 
@@ -153,10 +167,10 @@ sLabelStyle parseSkinCountryRow(const std::vector<std::wstring>& f) {
   sLabelStyle s;
   if (f.size() <= 12) return s;
   s.face = f[4];
-  s.height = leadingInt(f[5]);
-  s.weight = leadingInt(f[6]) * 8 + 100;
-  s.color = plat::argb(255, leadingInt(f[7]), leadingInt(f[8]), leadingInt(f[9]));
-  s.shadow = plat::argb(255, leadingInt(f[10]), leadingInt(f[11]), leadingInt(f[12]));
+  s.height = skinInt(std::wstring_view(f[5]), 0, 1000);
+  s.weight = skinInt(std::wstring_view(f[6]), 0, 125) * 8 + 100;
+  s.color = plat::argb(255, colourByte(f[7]), colourByte(f[8]), colourByte(f[9]));
+  s.shadow = plat::argb(255, colourByte(f[10]), colourByte(f[11]), colourByte(f[12]));
   return s;
 }
 
@@ -195,7 +209,7 @@ void parseCityAppearance(std::string_view text, sMapSkin& skin) {
     sCityAppearance& a = skin.levels[level];
     auto f = wideFields(line);
     if (lineNo == 0) {
-      a.threshold = leadingInt(f[0]);
+      a.threshold = skinInt(std::wstring_view(f[0]), -kMaxThreshold, kMaxThreshold);
     } else if (lineNo <= 12) {
       a.rects[lineNo - 1] = parseSpriteRect(f, lineNo % 2 == 1);
     } else if (lineNo <= 15) {
@@ -250,7 +264,7 @@ void parseUnitSpriteTable(std::string_view text, eUnitKind kind, sUnitsSkin& ski
        i += rowsPerLevel) {
     sSpriteSetLevel l;
     l.name = rows[i][0];
-    l.threshold = leadingInt(rows[i + 1][0]);
+    l.threshold = skinInt(std::wstring_view(rows[i + 1][0]), -kMaxThreshold, kMaxThreshold);
     for (int r = 3; r <= rowsPerLevel; ++r) {
       const auto& f = rows[i + r - 1];
       plat::Rect rect = parseSpriteRect(f, isRelative(r));
@@ -379,7 +393,7 @@ void readCountryColors(std::wstring_view scenarioCountries, std::wstring_view sk
       const auto& f = csv.fields;
       if (versionRow && n == 2 && f[1] == L"Game version") continue;
       if (n < minFields) continue;
-      const int id = leadingInt(f[0]);
+      const int id = skinInt(std::wstring_view(f[0]), -kMaxThreshold, kMaxThreshold);
       // An ID of 0 names no country: skipped like one past the country count.
       if (id <= 0 || id > countryCount) continue;
       skin.colors[id - 1] = {hexColor(f[colorField]), hexColor(f[colorField + 1])};

@@ -51,7 +51,9 @@ using tLayerDepths = std::array<sLayerDepth, kLayerRows>;
 tLayerDepths& layerDepths();
 void resetLayerDepths();  // row i: value 2i, depth 1 - 0.02i
 // The sprite depth of a depth value: (39 - v) / 100 + 0.6.
-inline float depthOfLayerValue(int v) { return static_cast<float>(kMaxLayerValue - v) / 100.0f + 0.6f; }
+inline float depthOfLayerValue(int v) {
+  return static_cast<float>(static_cast<long long>(kMaxLayerValue) - v) / 100.0f + 0.6f;  // no int overflow
+}
 // Reads a sprites_depth.csv (a game path); a missing file leaves the table as it is.
 bool loadSpritesDepth(std::wstring_view path);
 void parseSpritesDepth(std::string_view text);

@@ -120,7 +120,17 @@ TEST(FlyingTextTest, BadStyleLineStopsTheReading) {
   badNumber.replace(badNumber.find(";-58;"), 5, ";x;");
   std::string badColour = styleLine("colour");
   badColour.replace(badColour.rfind(";0"), 2, ";256");
-  for (const std::string& bad : {sixteen, badNumber, badColour}) {
+  // Extreme numbers, whose sums and products once overflowed: a huge left plus a width, a huge
+  // weight code.
+  std::string hugeLeft = styleLine("left");
+  hugeLeft.replace(hugeLeft.find(";-58;"), 5, ";2147483647;");
+  std::string hugeWidth = styleLine("width");
+  hugeWidth.replace(hugeWidth.find(";280;"), 5, ";2147483647;");
+  std::string hugeWeight = styleLine("weight");
+  hugeWeight.replace(hugeWeight.find(";Impact;20;0;"), 13, ";Impact;20;2147483647;");
+  std::string tooBig = styleLine("range");
+  tooBig.replace(tooBig.find(";-58;"), 5, ";99999999999;");
+  for (const std::string& bad : {sixteen, badNumber, badColour, hugeLeft, hugeWidth, hugeWeight, tooBig}) {
     vhtest::TempDir dir;
     vhtest::resetLog(dir);
     cFlyingTextManager m;

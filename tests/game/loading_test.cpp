@@ -8,6 +8,7 @@
 #include "base/log.h"
 #include "base/paths.h"
 #include "base/settings.h"
+#include "base/string_base.h"
 #include "countries/country.h"
 #include "countries/world.h"
 #include "game/game_hooks.h"
@@ -274,6 +275,12 @@ TEST(Loading, SampleLoadsAndASecondGameLoadsAfterTheFirstEnds) {
     EXPECT_EQ(game->getGameState(), vh::GS_LOADED);
     EXPECT_GT(game->countryCount(), 0);
     EXPECT_NE(game->temp.currentCountry, nullptr);
+    // Info.ini's size is the key's number: the sample's divisions and corps are named so.
+    vh::cStringBase texts;
+    ASSERT_TRUE(texts.load(L"lang_ENG.db", true));
+    const auto sized = [&](int size) { return "unit_subtype_infantry_size_" + std::to_string(size + 1); };
+    EXPECT_STREQ(texts.getText(sized(game->smallUnitsSize)), L"Infantry division");
+    EXPECT_STREQ(texts.getText(sized(game->largeUnitsSize)), L"Infantry corps");
     game.reset();
     vh::setGame(nullptr);
   }
@@ -294,6 +301,65 @@ TEST(Loading, MonthOutsideTheCalendarIsALoadErrorNamingTheFile) {
   EXPECT_NE(r.message.find(L"Info.ini"), std::wstring::npos);
   EXPECT_EQ(game, nullptr);
   EXPECT_EQ(vh::gGame(), nullptr);
+  fs::current_path(old);
+}
+
+// A saved game whose reports.dat is damaged is refused like any other bad file of a save: the
+// load fails naming the file, and the program goes on.
+TEST(Loading, DamagedReportsFileRefusesTheLoad) {
+  vhtest::TempDir dir;
+  const fs::path old = fs::current_path();
+  fs::current_path(fs::path(VH_BINARY_DIR) / "game");
+  std::unique_ptr<vh::cGra> game;
+  ASSERT_TRUE(vh::loadGameHeadless({formatOf(sampleScenario()), vh::LM_NEW_SCENARIO}, game).ok());
+  const fs::path save = dir / "save";
+  ASSERT_TRUE(game->saveWriter->writeSaveFolder(save).ok());
+  game.reset();
+  vh::setGame(nullptr);
+  for (const std::string& bytes : {std::string("MeQv1\x05\0\0\0", 9), std::string()}) {
+    if (bytes.empty())
+      fs::remove(save / "reports.dat");
+    else
+      vhtest::writeFile(save / "reports.dat", bytes);
+    vh::sLoadResult r = vh::loadGameHeadless({formatOf(save), vh::LM_SAVED_GAME}, game);
+    EXPECT_FALSE(r.ok());
+    EXPECT_NE(r.message.find(L"reports"), std::wstring::npos) << vh::toUtf8(r.message);
+    EXPECT_EQ(game, nullptr);
+    EXPECT_EQ(vh::gGame(), nullptr);
+  }
+  fs::current_path(old);
+}
+
+// A folder whose path holds '%' loads (the pattern is filled literally); a folder without
+// Info.ini and a scenario name of megabytes are refused with short messages naming the real file.
+TEST(Loading, PercentInThePathMissingInfoAndHugeNames) {
+  vhtest::TempDir dir;
+  const fs::path old = fs::current_path();
+  fs::current_path(fs::path(VH_BINARY_DIR) / "game");
+  const fs::path copy = dir / "100%s %d %% sure" / "Sample1939";
+  fs::create_directories(copy.parent_path());
+  fs::copy(sampleScenario(), copy, fs::copy_options::recursive);
+  std::unique_ptr<vh::cGra> game;
+  vh::sLoadResult r =
+      vh::loadGameHeadless({vh::folderPattern(vh::pathToWide(copy)), vh::LM_NEW_SCENARIO}, game);
+  EXPECT_TRUE(r.ok()) << vh::toUtf8(r.message);
+  game.reset();
+  vh::setGame(nullptr);
+
+  fs::remove(copy / "Info.ini");
+  r = vh::loadGameHeadless({vh::folderPattern(vh::pathToWide(copy)), vh::LM_SAVED_GAME}, game);
+  EXPECT_FALSE(r.ok());
+  EXPECT_NE(r.message.find(vh::pathToWide(copy / "Info.ini") + L" is missing"), std::wstring::npos)
+      << vh::toUtf8(r.message);
+  EXPECT_EQ(r.message.find(L"GameMonth"), std::wstring::npos);
+
+  vhtest::writeFile(copy / "Info.ini",
+                    "[Save]\nGameMonth=9\nScenarioName=" + std::string(10 << 20, 'x') + "/\n");
+  r = vh::loadGameHeadless({vh::folderPattern(vh::pathToWide(copy)), vh::LM_SAVED_GAME}, game);
+  EXPECT_FALSE(r.ok());
+  EXPECT_NE(r.message.find(L"Save/ScenarioName"), std::wstring::npos);
+  EXPECT_LT(r.message.size(), 1000u);
+  EXPECT_EQ(game, nullptr);
   fs::current_path(old);
 }
 

@@ -194,3 +194,30 @@ TEST(NavalActions, DeployingAShipPutsItIntoAFleetAtThePort) {
   EXPECT_TRUE(game.navalReserve.empty());
   EXPECT_EQ(game.mapActionMode, 0);
 }
+
+// Picking a convoy's departure port on the map marks the ports it can sail to, the departure
+// itself left out, and waits for the destination.
+TEST(NavalActions, ConvoyDepartureMarksTheDestinationPorts) {
+  NavalGame g;
+  cGra& game = g.game();
+  const sGameScreenHooks saved = gameScreenHooks();
+  static int departure = 0;
+  departure = 0;
+  gameScreenHooks().hasTopDialog = [] { return true; };
+  gameScreenHooks().setConvoyDeparture = [](int node) { departure = node; };
+  const int from = g.seaNode(SNK_PORT, 0, 0, L"P1");
+  const int to = g.seaNode(SNK_PORT, 0, 6, L"P2");
+  for (auto [c, r] : {std::pair{0, 0}, std::pair{0, 6}}) {
+    g.city(c, r, CT_PORT);
+    g.hex(c, r).controllerId = 1;
+  }
+  g.hex(0, 0).seaNodeMarker = from;
+  game.mapActionMode = 14;
+  g.mark(0, 0, HL_ROUTE);
+  game.clickHex(g.hex(0, 0), false);
+  EXPECT_EQ(departure, from);
+  EXPECT_NE(g.hex(0, 6).highlight & HL_ROUTE, 0u) << "the other port, node " << to;
+  EXPECT_EQ(g.hex(0, 0).highlight & HL_ROUTE, 0u) << "not the departure";
+  EXPECT_EQ(game.mapActionMode, 15);
+  gameScreenHooks() = saved;
+}

@@ -39,7 +39,6 @@ std::string chatFile(int32_t count, const std::string& records) {
 
 TEST(PbemTest, Defaults) {
   sPBEMGameData d;
-  EXPECT_EQ(d.visibilityRange, 3);
   EXPECT_TRUE(d.showSettingsHint);
   EXPECT_EQ(d.finalTurn, 1);
   EXPECT_FALSE(d.gameFinished);
@@ -168,6 +167,35 @@ TEST(PbemTest, LongGameNamesAreRefused) {
   // A character outside the 16-bit plane takes two of the 250 units.
   EXPECT_FALSE(fitsRepoRecord(std::wstring(248, L'n') + L"\U0001F600"));
   EXPECT_EQ(std::filesystem::file_size(file), kRepoRecordBytes);
+}
+
+// A repository that cannot be written fails the store with its path named; the program goes on.
+TEST(PbemTest, UnwritableRepositoryFailsTheStore) {
+  vhtest::TempDir dir;
+  vhtest::resetLog(dir);
+  std::filesystem::remove(pbemRepoFile());
+  std::filesystem::create_directories(pbemRepoFile());  // a folder where the file should be
+  EXPECT_FALSE(storePbemRepoValue(1, L"game"));
+  EXPECT_NE(readLogText().find(L"PBEM ERROR: "), std::wstring::npos);
+  EXPECT_NE(readLogText().find(L"repo.dat cannot be written"), std::wstring::npos);
+  std::filesystem::remove_all(pbemRepoFile());
+}
+
+// A name the record could not give back (a zero ends it) is refused like any control character.
+TEST(PbemTest, GameNamesWithControlCharactersAreRefused) {
+  vhtest::TempDir dir;
+  vhtest::resetLog(dir);
+  const auto file = dir / "repo.dat";
+  for (const std::wstring& name :
+       {std::wstring(L"duel\0x", 6), std::wstring(L"tab\there"), std::wstring(L"\x7F")}) {
+    std::wstring error;
+    EXPECT_FALSE(storePbemRepoValueIn(file, 1, name, &error)) << name.size();
+    EXPECT_NE(error.find(L"control character"), std::wstring::npos);
+    EXPECT_EQ(lookupPbemRepoValue(name), -1);
+  }
+  EXPECT_FALSE(std::filesystem::exists(file));
+  std::wstring error;
+  EXPECT_TRUE(storePbemRepoValueIn(file, 1, L"duel", &error));
 }
 
 TEST(PbemTest, LookupStoresTheNextHumansPlayerNumber) {

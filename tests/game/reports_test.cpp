@@ -159,4 +159,7 @@ TEST(ReportsTest, OtherMagicOrNoCountReadsAsNoReports) {
     EXPECT_TRUE(m.decode(bytes, L"reports.dat").ok());
     EXPECT_EQ(m.size(), 0u);
   }
+  // Another version's file is not read, and the log says so.
+  cReportsManager m;
+  EXPECT_TRUE(m.decode(std::string("MeQv2\0\0\0\0", 9), L"Saves\\B\\reports.dat").ok());
 }

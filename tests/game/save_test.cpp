@@ -155,6 +155,54 @@ TEST(SafeFolder, AFailureMidWayLeavesThePreviousFolderWhole) {
   EXPECT_FALSE(fs::exists(dest / "stale.txt")) << "no file of the earlier save survives";
 }
 
+// Both ways of putting the new folder in place, the exchange of the two names and the two
+// renames, leave the new files under the name and nothing hidden beside it.
+TEST(SafeFolder, ExchangeAndTwoRenamesLeaveNothingBehind) {
+  for (bool refuse : {false, true}) {
+    vhtest::TempDir dir;
+    exchangeRefused() = refuse;
+    const fs::path dest = dir / "Save";
+    auto one = [](const char* text) {
+      return [text](const fs::path& t) { return writeFileChecked(t / "a.csv", text); };
+    };
+    ASSERT_TRUE(replaceFolder(dest, one("first")).ok());
+    ASSERT_TRUE(replaceFolder(dest, one("second")).ok());
+    exchangeRefused() = false;
+    EXPECT_EQ(vhtest::readFile(dest / "a.csv"), "second") << refuse;
+    size_t entries = 0;
+    for (auto it = fs::directory_iterator(dir.path()); it != fs::directory_iterator(); ++it) ++entries;
+    EXPECT_EQ(entries, 1u) << refuse;
+  }
+}
+
+// A process ended inside a save leaves hidden folders; the next start puts a lone old folder
+// back under its name and removes the rest.
+TEST(SafeFolder, StartUpRecoversInterruptedSaves) {
+  vhtest::TempDir dir;
+  auto folder = [&](const char* name, const char* text) {
+    fs::create_directories(dir / name);
+    vhtest::writeFile(dir / name / "a.csv", text);
+  };
+  folder(".Lost.old-123", "lost");  // killed between the renames: no "Lost"
+  folder("Kept", "new");            // killed after them: the old one is left over
+  folder(".Kept.old-77", "old");
+  folder(".Half.new-5", "half");  // killed while writing
+  folder(".hidden", "mine");      // not ours
+  folder(".Odd.old-x1", "odd");   // no number: not ours either
+  vhtest::writeFile(dir / ".File.old-9", "a file");
+  EXPECT_EQ(recoverInterruptedFolders(dir.path()), 3);
+  EXPECT_EQ(vhtest::readFile(dir / "Lost" / "a.csv"), "lost");
+  EXPECT_EQ(vhtest::readFile(dir / "Kept" / "a.csv"), "new");
+  EXPECT_FALSE(fs::exists(dir / ".Lost.old-123"));
+  EXPECT_FALSE(fs::exists(dir / ".Kept.old-77"));
+  EXPECT_FALSE(fs::exists(dir / ".Half.new-5"));
+  EXPECT_TRUE(fs::exists(dir / ".hidden"));
+  EXPECT_TRUE(fs::exists(dir / ".Odd.old-x1"));
+  EXPECT_TRUE(fs::exists(dir / ".File.old-9"));
+  EXPECT_EQ(recoverInterruptedFolders(dir.path()), 0);
+  EXPECT_EQ(recoverInterruptedFolders(dir / "missing"), 0);
+}
+
 TEST(SafeFolder, AReadOnlyParentIsReportedNotClaimed) {
   if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
   vhtest::TempDir dir;
@@ -256,6 +304,27 @@ TEST(InfoIni, KeysOfALoadAndTheirEdges) {
          EXPECT_EQ(g.date.impulse, 2);
          EXPECT_EQ(g.turnsLeft, -1);
        }},
+      // Extreme or no numbers give the defaults, never an overflow.
+      {"[Map]\nSmallUnitsSize=-2147483648\nLargeUnitsSize=2147483647\n",
+       [](const cGra& g) {
+         EXPECT_EQ(g.smallUnitsSize, 0);
+         EXPECT_EQ(g.largeUnitsSize, 1);
+       }},
+      {"[Map]\nSmallUnitsSize=99999999999999\nLargeUnitsSize=4x\n",
+       [](const cGra& g) {
+         EXPECT_EQ(g.smallUnitsSize, 0);
+         EXPECT_EQ(g.largeUnitsSize, 1);
+       }},
+      {"[Map]\nSmallUnitsSize=10\nLargeUnitsSize= 3 \n",
+       [](const cGra& g) {
+         EXPECT_EQ(g.smallUnitsSize, 9);
+         EXPECT_EQ(g.largeUnitsSize, 2);
+       }},
+      // The play-by-e-mail visibility range is read back within the settings' range.
+      {"[Save]\nPBEMGameName=duel\nPBEMFOW=7\n", [](const cGra& g) { EXPECT_EQ(g.pbemFogOfWar, 7); }},
+      {"[Save]\nPBEMGameName=duel\nPBEMFOW=0\n", [](const cGra& g) { EXPECT_EQ(g.pbemFogOfWar, 0); }},
+      {"[Save]\nPBEMGameName=duel\nPBEMFOW=21\n", [](const cGra& g) { EXPECT_EQ(g.pbemFogOfWar, 3); }},
+      {"[Save]\nPBEMGameName=duel\n", [](const cGra& g) { EXPECT_EQ(g.pbemFogOfWar, 3); }},
       {"[Misc]\nDisabledPurchase=true\nDisabledResearch=true\n",
        [](const cGra& g) {
          EXPECT_TRUE(g.disabledPurchase);
@@ -320,6 +389,7 @@ TEST(InfoIni, ASaveCopiesTheScenarioAndSetsItsKeys) {
   g.playByEmail = true;
   g.pbemGameName = L"duel";
   g.pbemPlayers = {{1, L"Ann", L"a@x"}, {2, L"Bob", L"b@x"}};
+  g.pbemFogOfWar = 6;  // as the scenario settings chose it
   cIniFile scenario;
   scenario.loadText("[General_ENG]\nName=Sample\n[Duration]\nTurns=40\n", L"Info.ini");
   std::tm now{};
@@ -347,6 +417,8 @@ TEST(InfoIni, ASaveCopiesTheScenarioAndSetsItsKeys) {
   EXPECT_EQ(w2.game->date.month, 10);
   EXPECT_EQ(w2.game->calendarMonth, 10) << "the calendar month follows the game date on reading";
   EXPECT_EQ(w2.game->pbemPlayers.size(), 2u);
+  EXPECT_EQ(back.getInt("Save/PBEMFOW", 0), 6);
+  EXPECT_EQ(w2.game->pbemFogOfWar, 6);
 }
 
 TEST(FlagsFile, LinesAndNumbersOutOfRange) {

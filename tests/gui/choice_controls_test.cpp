@@ -170,6 +170,18 @@ TEST(Slider, KeysClampAndRelease) {
   EXPECT_EQ(s->value, 5);
 }
 
+// The value of a position adds a half and truncates toward zero: a negative half goes up.
+TEST(Slider, ValueFromPositionTruncatesTowardZero) {
+  CDXUTDialog d;
+  CDXUTSlider* s = nullptr;
+  d.addSlider(1, 0, 0, 220, 20, -100, 0, 0, false, &s);  // half a value per pixel
+  const int left = s->boundingBox.left;
+  struct Case {
+    int dx, value;
+  } cases[] = {{6, -94}, {5, -94}, {7, -93}, {195, 0}, {0, -97}};
+  for (const Case& c : cases) EXPECT_EQ(s->valueFromPos(left + c.dx), c.value) << c.dx;
+}
+
 TEST(Slider, DragFollowsThePointerAndEmptyRangesDivideByNothing) {
   CDXUTDialog d;
   CDXUTSlider* s = nullptr;

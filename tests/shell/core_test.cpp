@@ -1,7 +1,11 @@
 // The shell's core helpers: formatter, paths, log, locks, random draws, hex distance.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <deque>
+#include <optional>
+#include <string>
 #include <thread>
 
 #include "base/format.h"
@@ -77,6 +81,53 @@ TEST(Paths, ReplacingWriteKeepsOldOnFailure) {
   ASSERT_TRUE(writeFileReplacing(f, "two"));
   EXPECT_EQ(vhtest::readFile(f), "two");
   EXPECT_FALSE(writeFileReplacing(dir / "missing/x.ini", "three"));
+}
+
+// A save folder is outside input: only a regular file of the folder is read, and no more than
+// the limit. A link within the folder is followed; one leading out, a FIFO (which would block
+// the reader for good), a device and an oversize file are refused with the file named.
+TEST(Paths, ReadsOnlyRegularFilesOfTheFolderWithinTheLimit) {
+  vhtest::TempDir dir;
+  vhtest::resetLog(dir);
+  const std::filesystem::path save = dir / "save", outside = dir / "secret.txt";
+  std::filesystem::create_directories(save);
+  vhtest::writeFile(outside, "outside");
+  vhtest::writeFile(save / "units.csv", "inside");
+  std::filesystem::create_symlink(outside, save / "unit_names.csv");
+  std::filesystem::create_symlink("units.csv", save / "same.csv");
+  std::filesystem::create_symlink("/dev/zero", save / "zero.csv");
+  ASSERT_EQ(mkfifo((save / "fifo.csv").c_str(), 0600), 0);
+  vhtest::writeFile(save / "big.csv", std::string(2000, 'x'));
+  struct Case {
+    const char* file;
+    size_t limit;
+    std::optional<std::string> bytes;
+    const wchar_t* why;  // in the log line of a refusal
+  } cases[] = {
+      {"units.csv", kMaxReadBytes, "inside", nullptr},
+      {"same.csv", kMaxReadBytes, "inside", nullptr},
+      {"unit_names.csv", kMaxReadBytes, std::nullopt, L"leads out of its folder"},
+      {"zero.csv", kMaxReadBytes, std::nullopt, L"leads out of its folder"},
+      {"fifo.csv", kMaxReadBytes, std::nullopt, L"not a regular file"},
+      {"big.csv", 1999, std::nullopt, L"larger than 1999 bytes"},
+      {"big.csv", 2000, std::string(2000, 'x'), nullptr},
+      {"missing.csv", kMaxReadBytes, std::nullopt, nullptr},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(readWholeFile(save / c.file, c.limit), c.bytes) << c.file;
+    if (c.why) {
+      const std::wstring log = vhtest::readLogText();
+      EXPECT_NE(log.find(L"ERROR: " + pathToWide(save / c.file) + L" is not read: "), std::wstring::npos)
+          << c.file;
+      EXPECT_NE(log.find(c.why), std::wstring::npos) << c.file;
+    }
+  }
+  // The existence check never opens a FIFO either (its opening would wait for a writer).
+  EXPECT_TRUE(fileExists(pathToWide(save / "units.csv")));
+  EXPECT_FALSE(fileExists(pathToWide(save / "fifo.csv")));
+  // A device reached without a link is no regular file either.
+  EXPECT_EQ(readWholeFile("/dev/zero"), std::nullopt);
+  EXPECT_NE(vhtest::readLogText().find(L"/dev/zero is not read: not a regular file"), std::wstring::npos);
 }
 
 TEST(ConsoleLog, BytesPrefixAndBom) {

@@ -2,9 +2,11 @@
 // and the specific file.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <map>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -335,6 +337,34 @@ TEST(MusicPlatform, StreamsOfTheMixerOpenTheSampleTracks) {
   EXPECT_EQ(streams("no/such/file.ogg"), nullptr);
   s.reset();  // a stream goes before the mixer it plays on
   plat::shutdownAudio();
+}
+
+}  // namespace
+
+namespace {
+
+// A playlist id is a country ID: each of the sample's playlists is named after its country.
+TEST(MusicSample, PlaylistIdsAreTheSampleCountries) {
+  std::map<int, std::string> names;
+  std::istringstream countries(vhtest::readFile(VH_GAME_DIR "/data/scenarios/Sample1939/countries.csv"));
+  for (std::string line; std::getline(countries, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    const size_t a = line.find(';'), b = line.find(';', a + 1), c = line.find(';', b + 1);
+    std::string name = line.substr(b + 1, c - b - 1);
+    for (char& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    names[std::stoi(line.substr(0, a))] = name;
+  }
+  std::istringstream table(vhtest::readFile(VH_GAME_DIR "/data/Music/playlists.csv"));
+  int lists = 0;
+  for (std::string line; std::getline(table, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    const int id = std::stoi(line.substr(0, line.find(';')));
+    if (id == -1) continue;
+    ASSERT_TRUE(names.count(id)) << line;
+    EXPECT_NE(line.find("/" + names[id] + ".txt"), std::string::npos) << line;
+    ++lists;
+  }
+  EXPECT_GT(lists, 0);
 }
 
 }  // namespace

@@ -275,3 +275,17 @@ TEST(Convoys, CsvRoundTripAndBadRows) {
     EXPECT_NE(r.message.find(L"convoys.csv"), std::wstring::npos) << bad;
   }
 }
+
+// After a load the next convoy takes an ID above every loaded one, whichever country holds it.
+TEST(Convoys, NewConvoyAfterALoadTakesAnUnusedId) {
+  {
+    TurnGame g(6, 6, 2);
+    g.game().convoys->of(2)->push_back(cKonwoj(7));
+    g.game().convoys->of(1)->push_back(cKonwoj(3));
+    g.game().initNextIds();
+    EXPECT_GT(cKonwoj().id, 7);
+  }
+  TurnGame g(6, 6, 2);
+  g.game().initNextIds();
+  EXPECT_EQ(cKonwoj().id, 2);  // one past 0, raised by the constructor
+}

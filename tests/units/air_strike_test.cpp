@@ -7,6 +7,7 @@
 
 #include "air_fixture.h"
 #include "base/random.h"
+#include "base/string_base.h"
 #include "units/air_strike.h"
 #include "world/combat_result.h"
 #include "world/hex.h"
@@ -120,6 +121,23 @@ TEST(LandStrike, EffectivenessTermsAndItsLowerBound) {
   EXPECT_FLOAT_EQ(lastAirStrike().effectiveness, 1.0f) << "never below 1";
 }
 
+// A fort whose penalty reaches 100 (level 5 at 20 per level, or a huge penalty) holds the fort
+// term at 1 and the strike goes on; it once ended the program.
+TEST(LandStrike, FortPenaltyOfAHundredOrMoreHoldsTheTermAtOne) {
+  for (int penalty : {20, 2147483647}) {
+    StrikeGame g;
+    g.setEverywhere(kSlot_AirStrikeEffectivenessModifiers_PercentagePenaltyForEachFortLevel, penalty);
+    g.hex(5, 5).fortification = 5;
+    cJednostkaLotnicza* b = g.bomber(10);
+    cJednostkaLadowa* u = g.land(2, 5, 5, UT_INFANTRY_DIVISION, 5, 100);
+    g.draws({{1, 6, 1}, {1, 6, 1}});
+    sCombatResult r;
+    u->sufferAirStrike(&r, b, &g.hex(5, 5));
+    EXPECT_FLOAT_EQ(lastAirStrike().terms.fort, 1.0f) << penalty;
+    EXPECT_EQ(r.kind, CK_AIR_STRIKE_LAND) << penalty;
+  }
+}
+
 TEST(LandStrike, CommanderDoublesTheDamageAndSparesTheAttacker) {
   StrikeGame g;
   cJednostkaLotnicza* b = g.bomber(10);
@@ -151,6 +169,10 @@ TEST(LandStrike, CarrierStrikeUsesHitPointsAndShoreBombardmentEffect) {
   EXPECT_FLOAT_EQ(u->airStrikeEffect, 0.0f);
   EXPECT_LE(ship->hp, 0);
   EXPECT_TRUE(r.attackerUnitDestroyed);
+  const std::wstring killed = stringBase().getText("report_unit_killed");
+  const size_t first = r.attackerInfoText.find(killed);
+  ASSERT_NE(first, std::wstring::npos);
+  EXPECT_EQ(r.attackerInfoText.find(killed, first + 1), std::wstring::npos) << "said once";
   EXPECT_EQ(g.game().ships.size(), 1u) << "the caller removes the ship";
 }
 

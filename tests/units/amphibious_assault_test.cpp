@@ -137,3 +137,25 @@ TEST(AmphibiousAssaultTest, ComputerAssaultShowsItsResultOnlyWhenSeen) {
   unitScreenHooks() = saved;
   setThreadStopFlag(nullptr);
 }
+
+// A landing on a hex held by a unit that is no enemy is refused before anything changes: the
+// unit stays aboard, the ship in the game, and the program runs on.
+TEST(AmphibiousAssaultTest, LandingOnAFriendlyUnitIsRefusedUnchanged) {
+  for (bool computer : {false, true}) {
+    BattleGame g(8, 8);
+    g.game().temp.currentCountry = &g.country(1);
+    Landing l(g);
+    auto* friendly = g.land(1, 4, 3, UT_INFANTRY_DIVISION, 1, 100);
+    cJednostkaLadowa* a = l.attacker;
+    if (computer)
+      EXPECT_FALSE(a->aiAmphibiousLanding(4, 3));
+    else
+      a->amphibiousAssault(4, 3);
+    EXPECT_EQ(a->transporter, l.ship) << computer;
+    EXPECT_EQ(l.ship->carriedUnit, a) << computer;
+    EXPECT_EQ(g.game().ships.size(), 1u) << computer;
+    EXPECT_EQ(g.game().amphibiousUnits.size(), 1u) << computer;
+    EXPECT_EQ(g.hex(4, 3).unit, friendly) << computer;
+    EXPECT_NE(vhtest::readLogText().find(L"the landing is refused"), std::string::npos) << computer;
+  }
+}

@@ -402,6 +402,17 @@ TEST(UnitNamesFile, HeaderColumnsNameTheCountries) {
   EXPECT_FALSE(readUnitNamesText("1;A;B\r\n", L"unit_names.csv", w.model()));  // no header row
 }
 
+// A trailing ';' ends a row with an empty field: the column past the header gets the default.
+TEST(UnitNamesFile, TrailingSeparatorGivesTheDefaultToTheLastColumn) {
+  UnitWorld w(3);
+  Warnings warnings;
+  ASSERT_TRUE(readUnitNamesText(";Default;3;\r\n5;Armoured;A;\r\n", L"unit_names.csv", w.model(), &warnings));
+  EXPECT_EQ(*w.country(3).getUnitNamePattern(UT_ARMOURED_DIVISION), L"A");
+  ASSERT_NE(w.country(2).getUnitNamePattern(UT_ARMOURED_DIVISION), nullptr);
+  EXPECT_EQ(*w.country(2).getUnitNamePattern(UT_ARMOURED_DIVISION), L"Armoured");
+  EXPECT_TRUE(warnings.empty());
+}
+
 TEST(UnitNamesFile, WrittenBackByteForByte) {
   UnitWorld w(2);
   vhtest::TempDir dir;

@@ -161,6 +161,37 @@ TEST(Upgrades, LevelUpStrength) {
   }
 }
 
+// At the last level of the tables a level-up is not available: the cost says so (-1) and nothing
+// is paid or changed, for land and air units alike.
+TEST(Upgrades, NoLevelUpBeyondTheLastLevel) {
+  struct Case {
+    bool air;
+    int level;
+    bool available;
+  } cases[] = {{false, 4, true}, {false, 5, false}, {true, 4, true}, {true, 5, false}};
+  for (const Case& c : cases) {
+    UnitWorld w(1);
+    upgradeConsts(w);
+    for (int l = 1; l <= 5; ++l)
+      for (auto& k : w.model().countries)
+        k->consts.setReal(kSlot_MaxStrengthOfLandUnitsOnLevels_UnitType0 +
+                              kStride_MaxStrengthOfLandUnitsOnLevels_UnitType0 * (l - 1),
+                          10.0f * static_cast<float>(l));
+    cJednostka* u = c.air ? static_cast<cJednostka*>(w.air(1, 2, 2)) : w.land(1, 2, 2);
+    u->level = c.level;
+    const float cost = u->getLevelUpCost();
+    u->levelUp();
+    if (c.available) {
+      EXPECT_GE(cost, 0.0f) << c.air << c.level;
+      EXPECT_EQ(u->level, c.level + 1) << c.air;
+    } else {
+      EXPECT_FLOAT_EQ(cost, -1.0f) << c.air;
+      EXPECT_EQ(u->level, c.level) << c.air;
+      EXPECT_DOUBLE_EQ(w.country(1).productionPoints, 1000.0) << c.air;
+    }
+  }
+}
+
 TEST(Upgrades, TypeUpgradeAddsFreezeAndMissingPoints) {
   UnitWorld w(1);
   upgradeConsts(w);

@@ -1,7 +1,10 @@
 // Cities: deploy hexes, sieges, strategic bombardment, nuclear strikes and cities.csv.
 #include <gtest/gtest.h>
 
+#include "base/paths.h"
 #include "base/random.h"
+#include "base/string_base.h"
+#include "base/text.h"
 #include "world/city.h"
 #include "world/combat_result.h"
 #include "world_fixture.h"
@@ -225,6 +228,28 @@ TEST_P(CityBombardment, NeverTakesMoreThanTheCityHas) {
 INSTANTIATE_TEST_SUITE_P(Cases, CityBombardment,
                          ::testing::Values(BombCase{100, 50}, BombCase{12, 12}, BombCase{0.4f, 0},
                                            BombCase{0, 0}));
+
+// The attacker's report names the city, the attacker's kind and its name.
+TEST(CityBombardment, AttackerReportNamesTheAttackersKind) {
+  MapGame g(5, 5, 2);
+  g.war(1, 2);
+  setBombardmentConstants(g.country(2));
+  vhtest::TempDir texts;
+  vhtest::writeFile(texts.path() / "lang_ENG.db",
+                    *buildLangDb({{"report_bombardment_city_attacker", L"%s|%s|%s|%.1f|%i"}}));
+  stringBase().load(pathToWide(texts.path() / "lang_LANGID.db"), true);
+  cCity* city = g.city(2, 2, CT_NORMAL, L"Lodz");
+  city->productionPoints = 10;
+  auto* bomber = g.unit<cJednostkaLotnicza>(2, 0, 0);
+  bomber->type = UT_STRATEGIC_BOMBER;
+  bomber->name = L"Bomber Group";
+  bomber->strengthValue = 10;
+  sCombatResult result;
+  city->strategicBombardment(result, bomber);
+  ASSERT_FALSE(bomber->getNavalKindName().empty());
+  EXPECT_EQ(result.attackerInfoText.rfind(L"Lodz|" + bomber->getNavalKindName() + L"|Bomber Group|", 0), 0u)
+      << toUtf8(result.attackerInfoText);
+}
 
 TEST(CityBombardment, DamageIsRebuiltOnePointAtATime) {
   cCity city;

@@ -402,6 +402,8 @@ TEST(MapFile, TruncatedAndHostileFilesAreRefused) {
        L"hex (1,1) names original owner 4"},
       {"sea zone", [](std::string& b) { b[recordAt(3, 2, 1) + 3] = 8; }, L"hex (2,1) names sea zone 8"},
       {"weather", [](std::string& b) { b[recordAt(3, 0, 0) + 34] = 7; }, L"hex (0,0) has weather 7"},
+      {"fortification", [](std::string& b) { b[recordAt(3, 2, 1) + 9] = 6; },
+       L"hex (2,1) has fortification level 6, not 0 to 5"},
   };
   vhtest::TempDir dir;
   for (const Case& k : cases) {

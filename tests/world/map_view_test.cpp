@@ -225,6 +225,17 @@ TEST(Skin, SpriteRectanglesAndLabelStyles) {
   EXPECT_EQ(s.color, plat::argb(255, 255, 200, 100));
   EXPECT_EQ(s.shadow, plat::argb(255, 1, 2, 3));
   EXPECT_TRUE(vh::parseSkinCountryRow({f.begin(), f.begin() + 12}).face.empty()) << "12 fields are too few";
+  // Extreme numbers are held within their fields' ranges: no overflow of x + w or 8 x weight.
+  const std::vector<std::wstring> huge = {
+      L"2147483647", L"-2147483648", L"99999999999", L"2147483647", L"Arial", L"2147483647", L"2147483647",
+      L"-5",         L"300",         L"x",           L"0",          L"0",     L"0"};
+  EXPECT_EQ(vh::parseSpriteRect(huge, true), (plat::Rect{16384, -16384, 32768, 0}));
+  const vh::sLabelStyle big = vh::parseSkinCountryRow(huge);
+  EXPECT_EQ(big.weight, 125 * 8 + 100);
+  EXPECT_EQ(big.color, plat::argb(255, 0, 255, 0));
+  vh::parseSpritesDepth("-2147483648\n");
+  EXPECT_EQ(vh::layerDepths()[0].value, -39);
+  vh::resetLayerDepths();
 }
 
 std::string navalLevels(int levels, int rows) {
@@ -403,6 +414,15 @@ TEST_F(Drawing, TheDecorationDepthExample) {
   const std::wstring log = vhtest::readLogText();
   EXPECT_NE(log.find(L"ERROR incorrect entry data format"), std::wstring::npos);
   EXPECT_NE(log.find(L"WARNING incorrect entry in"), std::wstring::npos);
+
+  // Numbers beyond their field's range (a depth value or a cell that would overflow) refuse the line.
+  vhtest::writeFile(dir_ / "eyecandies.csv",
+                    "3;3;-2147483648;0;0;0;0;0;0\r\n4;4;20;2147483647;0;0;0;0;0\r\n5;5;20;0;0;0;0;0;0\r\n");
+  ASSERT_TRUE(map_->loadEyeCandies(vh::pathToWide(dir_.path()), nullptr));
+  EXPECT_FALSE(map_->eyeCandy(3, 3).exists());
+  EXPECT_FALSE(map_->eyeCandy(4, 4).exists());
+  EXPECT_TRUE(map_->eyeCandy(5, 5).exists());
+  EXPECT_NE(vhtest::readLogText().find(L"number out of range: \"2147483647\""), std::wstring::npos);
 
   // A language variant replaces the generic table; a missing one fails and is logged.
   vhtest::writeFile(dir_ / "eyecandies_ENG.csv", "7;7;30;0;0;0;0;0;0\r\n");

@@ -1,6 +1,9 @@
-// vhtool load-check DIR [--mode M] [--save OUTDIR]: loads a scenario or saved game headless as
-// the game does (without a screen or a worker), prints what it holds and the state it ends in;
-// with --save it writes the game as a save, loads that again and compares the two saves' files.
+// vhtool load-check DIR [--mode M] [--save OUTDIR [--run N]]: loads a scenario or saved game
+// headless as the game does (without a screen or a worker), prints what it holds and the state it
+// ends in; with --save it writes the game as a save, loads that again and compares the two saves'
+// files. With --run the game first plays N ends of impulse, is saved, and then both the game and
+// its reloaded save play N more from the same random seed: their saves must match too, so a save
+// and a reload change nothing of how the game goes on.
 // A scenario is loaded from a game folder: DIR is <game>/data/scenarios/<name>, and the scenario
 // files a save names are looked up from <game>.
 #include <cstdio>
@@ -12,6 +15,7 @@
 #include <string>
 
 #include "base/paths.h"
+#include "base/random.h"
 #include "base/text.h"
 #include "countries/country.h"
 #include "game/gra.h"
@@ -52,21 +56,56 @@ std::map<std::string, std::string> filesOf(const fs::path& folder) {
   return out;
 }
 
-// Info.ini without its Save/Date line: the one value that differs between two saves.
+// Info.ini without its Save/Date line: the one value that differs between two saves. The writer
+// puts spaces around '='; a hand-edited file may not.
 std::string withoutSaveDate(const std::string& text) {
   std::istringstream in(text);
   std::string line, out;
-  while (std::getline(in, line))
-    if (line.rfind("Date=", 0) != 0) out += line + "\n";
+  while (std::getline(in, line)) {
+    std::string key = line.substr(0, line.find('='));
+    while (!key.empty() && (key.back() == ' ' || key.back() == '\t')) key.pop_back();
+    if (key != "Date") out += line + "\n";
+  }
   return out;
+}
+
+// The files of two saves that differ (Info.ini's date aside), printed; their number.
+int compareSaves(const fs::path& first, const fs::path& second) {
+  auto one = filesOf(first), two = filesOf(second);
+  int differences = 0;
+  for (const auto& [name, bytes] : one) {
+    auto it = two.find(name);
+    std::string a1 = name == "Info.ini" ? withoutSaveDate(bytes) : bytes;
+    std::string b1 =
+        it == two.end() ? std::string() : (name == "Info.ini" ? withoutSaveDate(it->second) : it->second);
+    if (it == two.end() || a1 != b1) {
+      std::printf("differs: %s\n", name.c_str());
+      ++differences;
+    }
+  }
+  for (const auto& [name, bytes] : two)
+    if (!one.count(name)) {
+      std::printf("only in the reloaded save: %s\n", name.c_str());
+      ++differences;
+    }
+  std::printf("%s and %s: %zu files, %d differences\n", first.filename().string().c_str(),
+              second.filename().string().c_str(), one.size(), differences);
+  return differences;
+}
+
+// N full ends of impulse from one seed: the same draws for the game and its reloaded save.
+void playImpulses(vh::cGra& game, int n) {
+  vh::seedRandom(12345);
+  for (int i = 0; i < n && !game.gameOver; ++i) game.endImpulse(true);
 }
 
 int run(const vhtool::Args& a) {
   if (a.empty()) {
-    std::fprintf(stderr, "usage: vhtool load-check DIR [--mode M] [--save OUTDIR]\n");
+    std::fprintf(stderr, "usage: vhtool load-check DIR [--mode M] [--save OUTDIR [--run N]]\n");
     return 2;
   }
   int mode = 0;
+  int impulses = 0;
   std::string saveDir;
   for (size_t i = 1; i < a.size(); ++i) {
     if (a[i] == "--mode" && i + 1 < a.size()) {
@@ -81,8 +120,17 @@ int run(const vhtool::Args& a) {
       }
     } else if (a[i] == "--save" && i + 1 < a.size()) {
       saveDir = a[++i];
+    } else if (a[i] == "--run" && i + 1 < a.size()) {
+      const std::string n = a[++i];
+      impulses = n.size() >= 1 && n.size() <= 3 && n.find_first_not_of("0123456789") == std::string::npos
+                     ? std::stoi(n)
+                     : -1;
+      if (impulses < 1) {
+        std::fprintf(stderr, "vhtool load-check: --run takes 1 to 999 ends of impulse\n");
+        return 2;
+      }
     } else {
-      std::fprintf(stderr, "usage: vhtool load-check DIR [--mode M] [--save OUTDIR]\n");
+      std::fprintf(stderr, "usage: vhtool load-check DIR [--mode M] [--save OUTDIR [--run N]]\n");
       return 2;
     }
   }
@@ -111,11 +159,22 @@ int run(const vhtool::Args& a) {
     vh::setGame(nullptr);
     return 0;
   }
-  const fs::path first = fs::absolute(fs::path(saveDir)) / "first";
-  const fs::path second = fs::absolute(fs::path(saveDir)) / "second";
-  if (vh::sLoadResult r = game->saveWriter->writeSaveFolder(first); !r) {
-    std::fprintf(stderr, "vhtool load-check: %s\n", vh::toUtf8(r.message).c_str());
-    return 1;
+  const fs::path out = fs::absolute(fs::path(saveDir));
+  const fs::path first = out / "first", second = out / "second";
+  const fs::path firstRun = out / "first-run", secondRun = out / "second-run";
+  auto save = [](vh::cGra& g, const fs::path& where) {
+    vh::sLoadResult r = g.saveWriter->writeSaveFolder(where);
+    if (!r) std::fprintf(stderr, "vhtool load-check: %s\n", vh::toUtf8(r.message).c_str());
+    return r.ok();
+  };
+  if (impulses > 0) {
+    playImpulses(*game, impulses);
+    std::printf("saved at %d/%d impulse %d\n", game->date.month, game->date.year, game->date.impulse);
+  }
+  if (!save(*game, first)) return 1;
+  if (impulses > 0) {
+    playImpulses(*game, impulses);
+    if (!save(*game, firstRun)) return 1;
   }
   game.reset();
   vh::setGame(nullptr);
@@ -126,34 +185,22 @@ int run(const vhtool::Args& a) {
     return 1;
   }
   vh::setGame(game.get());
-  vh::sLoadResult written = game->saveWriter->writeSaveFolder(second);
+  bool written = save(*game, second);
+  if (written && impulses > 0) {
+    // Played on as loaded: a start would reset the fog of war the save holds.
+    playImpulses(*game, impulses);
+    written = save(*game, secondRun);
+  }
   game.reset();
   vh::setGame(nullptr);
-  if (!written) {
-    std::fprintf(stderr, "vhtool load-check: %s\n", vh::toUtf8(written.message).c_str());
-    return 1;
-  }
-  auto one = filesOf(first), two = filesOf(second);
-  int differences = 0;
-  for (const auto& [name, bytes] : one) {
-    auto it = two.find(name);
-    std::string a1 = name == "Info.ini" ? withoutSaveDate(bytes) : bytes;
-    std::string b1 =
-        it == two.end() ? std::string() : (name == "Info.ini" ? withoutSaveDate(it->second) : it->second);
-    if (it == two.end() || a1 != b1) {
-      std::printf("differs: %s\n", name.c_str());
-      ++differences;
-    }
-  }
-  for (const auto& [name, bytes] : two)
-    if (!one.count(name)) {
-      std::printf("only in the reloaded save: %s\n", name.c_str());
-      ++differences;
-    }
-  std::printf("save and reload: %zu files, %d differences\n", one.size(), differences);
+  if (!written) return 1;
+  int differences = compareSaves(first, second);
+  if (impulses > 0) differences += compareSaves(firstRun, secondRun);
+  std::printf("save and reload: %d differences\n", differences);
   return differences == 0 ? 0 : 1;
 }
 
-const bool reg = vhtool::registerCommand("load-check", "load-check DIR [--mode M] [--save OUTDIR]", &run);
+const bool reg =
+    vhtool::registerCommand("load-check", "load-check DIR [--mode M] [--save OUTDIR [--run N]]", &run);
 
 }  // namespace

@@ -9,14 +9,7 @@ namespace vhtool {
 
 namespace fs = std::filesystem;
 
-std::wstring folderFormatOf(const fs::path& folder) {
-  std::wstring format;
-  for (wchar_t c : vh::pathToWide(folder)) {
-    format += c;
-    if (c == L'%') format += L'%';
-  }
-  return format + L"\\%s";
-}
+std::wstring folderFormatOf(const fs::path& folder) { return vh::folderPattern(vh::pathToWide(folder)); }
 
 // The game folder of a scenario folder (<game>/data/scenarios/<name>); else the working folder.
 fs::path gameRootOf(const fs::path& folder) {
