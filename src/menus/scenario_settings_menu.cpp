@@ -164,7 +164,7 @@ cScenarioSettingsMenu::cScenarioSettingsMenu(int o) : origin(o) {
     if (game->loadMode == LM_SAVED_GAME && isSafeName(game->scenarioName))
       path = wformat(L"data\\scenarios\\%s\\minimap.png", game->scenarioName);
     else if (!game->loadFolderFormat.empty())
-      path = wformat(game->loadFolderFormat, L"minimap.png");
+      path = fillPathPattern(game->loadFolderFormat, L"minimap.png");
     const sGuiLayoutEntry* panel = guiLayoutEntry(315);
     if (!path.empty() && panel)
       game->map->loadMinimap(
