@@ -3,6 +3,7 @@
 #include "ai/country_ai.h"
 #include "base/game_date.h"
 #include "base/settings.h"
+#include "base/string_base.h"
 #include "countries/country.h"
 #include "dialogs/dialog.h"
 #include "dialogs/new_turn_dialog.h"
@@ -205,6 +206,11 @@ void installShellHooks() {
   game.makeTextDialog = [](std::wstring_view body, std::wstring_view title,
                            int /*kind*/) -> std::unique_ptr<iModalDialog> {
     return std::make_unique<cDialogTekstowy>(std::wstring(body), std::wstring(title),
+                                             cDialogTekstowy::kInfoLayout);
+  };
+  // The results at the end of a game, until the game-over dialog of its own exists.
+  game.makeGameOverDialog = [](std::wstring_view text) -> std::unique_ptr<iModalDialog> {
+    return std::make_unique<cDialogTekstowy>(std::wstring(text), stringBase().getText("game_over_title"),
                                              cDialogTekstowy::kInfoLayout);
   };
   game.pushTextDialog = [](std::wstring_view text, std::wstring_view title, int layout) {
