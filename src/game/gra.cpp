@@ -5,9 +5,11 @@
 #include "base/ini_file.h"
 #include "base/locks.h"
 #include "base/log.h"
+#include "base/paths.h"
 #include "base/settings.h"
 #include "base/string_base.h"
 #include "countries/country.h"
+#include "game/save_writer.h"
 #include "gui/control.h"
 #include "gui/device_objects.h"
 #include "gui/hint_box.h"
@@ -172,7 +174,10 @@ void cGra::resume() {
 
 std::wstring cGra::finishedPlayText() const {
   if (pbemTurnHandedOver)
-    return pbemHandOverMessage + L"\n\n" + stringBase().getText("pbem_turn_handed_over");
+    return pbemHandOverMessage + L"\n" +
+           pathToWide(cSaveGameWriter::pbemSavesRoot() /
+                      widePath(saveFolderName(pbemGameName).value_or(L""))) +
+           L"\n\n" + stringBase().getText("pbem_turn_handed_over");
   if (gameOver) return stringBase().getText("game_over_play_stopped");
   return L"";
 }

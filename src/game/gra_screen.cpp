@@ -242,11 +242,8 @@ void cGra::endHumanTurn() {
     if (index >= 0 && index < static_cast<int>(pbemPlayers.size()))
       player = &pbemPlayers[static_cast<size_t>(index)];
     const std::wstring body =
-        formatText("pbem_turn_end_message", pbemGameName,
-                   pathToWide(cSaveGameWriter::pbemSavesRoot() /
-                              widePath(saveFolderName(pbemGameName).value_or(pbemGameName))),
-                   player ? player->name : std::wstring(), player ? player->email : std::wstring(),
-                   nextHuman->getDisplayName());
+        formatText("pbem_turn_end_message", pbemGameName, player ? player->name : std::wstring(),
+                   player ? player->email : std::wstring(), nextHuman->getDisplayName());
     pbemHandOverMessage = body;
     // The sender's turn is over for good: the pause menu (no resume) stays under the message
     // and says what to do next.

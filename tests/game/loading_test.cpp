@@ -329,7 +329,7 @@ struct EndOfTurnGame {
   EndOfTurnGame(const EndOfTurnGame&) = delete;
   EndOfTurnGame& operator=(const EndOfTurnGame&) = delete;
   fs::path saveFolder(const fs::path& root, std::wstring_view name) {
-    return root / vh::saveFolderName(name).value_or(L"?");
+    return root / vh::widePath(vh::saveFolderName(name).value_or(L"?"));
   }
 };
 
@@ -399,9 +399,9 @@ TEST(TurnHandOver, PlayByEmailHandsTheTurnOverBySaveAndRepository) {
   ASSERT_EQ(EndOfTurnGame::shown.size(), 1u);
   EXPECT_EQ(EndOfTurnGame::shown[0], g.pbemHandOverMessage);
   // The message names the folder the save is in.
-  EXPECT_NE(g.pbemHandOverMessage.find(vh::pathToWide(t.saveFolder(t.dir / "PBEM Saves", L"Duel"))),
+  EXPECT_NE(g.finishedPlayText().find(vh::pathToWide(t.saveFolder(t.dir / "PBEM Saves", L"Duel"))),
             std::wstring::npos)
-      << vh::toUtf8(g.pbemHandOverMessage);
+      << vh::toUtf8(g.finishedPlayText());
   // The next player's turn comes by the save: the sender's game waits in the pause menu, which
   // cannot resume it.
   EXPECT_TRUE(g.pbemTurnHandedOver);
