@@ -2,6 +2,8 @@
 // is a mixer channel it started and that still plays it. Music is SDL_mixer's one stream.
 #include "platform/audio.h"
 
+#include <dlfcn.h>
+
 #include <SDL.h>
 #include <SDL_mixer.h>
 
@@ -38,7 +40,24 @@ int freeChannel() {
   return grown > n ? n : -1;
 }
 
+// ALSA writes its own error lines to standard error when no device opens; the game already
+// logs one line saying it plays silently. SDL loads the library itself later, which shares the
+// handler set here. Without the library nothing is done.
+void quietAlsaLib(const char*, int, const char*, int, const char*, ...) {}
+void silenceAlsaErrors() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  void* lib = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+  if (!lib) return;
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  using SetHandler = int (*)(Handler);
+  if (auto set = reinterpret_cast<SetHandler>(dlsym(lib, "snd_lib_error_set_handler"))) set(quietAlsaLib);
+  // The handle stays open: the handler must outlive SDL's use of the library.
+}
+
 bool openMixer() {
+  silenceAlsaErrors();
   if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
   Mix_Init(MIX_INIT_OGG | MIX_INIT_MP3);
   if (Mix_OpenAudio(22050, AUDIO_S16SYS, 2, 1024) != 0) {

@@ -116,6 +116,10 @@ struct Font::Impl {
   uint32_t shown(wchar_t c) const {
     const auto u = static_cast<uint32_t>(c);  // NOLINT(bugprone-signed-char-misuse): wchar_t is 32-bit
     if (u == L'\t') return L' ';
+    // A character the font has no picture for (an emoji in a name) shows as a box, not as
+    // nothing, so that the player sees it is there.
+    if (u >= 0x80 && ttf && !TTF_GlyphIsProvided32(ttf, u))
+      return TTF_GlyphIsProvided32(ttf, 0x25A1) ? 0x25A1u : static_cast<uint32_t>(L'?');
     return u;
   }
 

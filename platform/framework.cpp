@@ -6,7 +6,9 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <exception>
 
 #include "platform/audio.h"
 #include "platform/clock.h"
@@ -31,7 +33,21 @@ struct Callbacks {
   PauseHookFn pauseHook = nullptr;
   FrameSleepFn frameSleep = nullptr;
   CloseHookFn close = nullptr;
+  CallbackErrorFn callbackError = nullptr;
 } g_cb;
+
+// A callback that throws loses its own work only: the loop and the program go on.
+template <class F>
+void guarded(const char* where, F f) {
+  try {
+    f();
+  } catch (const std::exception& e) {
+    if (g_cb.callbackError)
+      g_cb.callbackError(where, e.what());
+    else
+      std::fprintf(stderr, "%s: %s\n", where, e.what());
+  }
+}
 
 struct LoopState {
   bool quit = false;
@@ -382,6 +398,7 @@ FrameRenderFn frameRenderCallback() { return g_cb.frameRender; }
 void setPauseHook(PauseHookFn fn) { g_cb.pauseHook = fn; }
 void setFrameSleepHook(FrameSleepFn fn) { g_cb.frameSleep = fn; }
 void setCloseHook(CloseHookFn fn) { g_cb.close = fn; }
+void setCallbackErrorHook(CallbackErrorFn fn) { g_cb.callbackError = fn; }
 
 bool createWindow(const std::wstring& title, int width, int height, bool fullScreen) {
   auto& v = detail::video();
@@ -516,8 +533,9 @@ void frameStep() {
   if (g_cb.frameSleep) g_cb.frameSleep();
   updateTime();
   // Read the callbacks at each use: a frame move may install another screen's render.
-  if (g_cb.frameMove) g_cb.frameMove(g_loop.time, g_loop.elapsed);
-  if (g_cb.frameRender && v.renderer) g_cb.frameRender(g_loop.time, g_loop.elapsed);
+  if (g_cb.frameMove) guarded("frame move", [] { g_cb.frameMove(g_loop.time, g_loop.elapsed); });
+  if (g_cb.frameRender && v.renderer)
+    guarded("frame render", [] { g_cb.frameRender(g_loop.time, g_loop.elapsed); });
   present();
 }
 
@@ -526,7 +544,9 @@ LParam sendMessage(unsigned msg, WParam wParam, LParam lParam) {
     const bool down = msg == WM_KEYDOWN || msg == WM_SYSKEYDOWN;
     detail::noteKeyState(static_cast<unsigned>(wParam & 0xFF), down);
     if (g_cb.keyboard)
-      g_cb.keyboard(static_cast<unsigned>(wParam), down, (lParam & KF_ALTDOWN) || isKeyDown(VK_MENU));
+      guarded("keyboard", [&] {
+        g_cb.keyboard(static_cast<unsigned>(wParam), down, (lParam & KF_ALTDOWN) || isKeyDown(VK_MENU));
+      });
   } else if (isMouseMessage(msg)) {
     const unsigned mk = loWord(wParam);
     detail::noteKeyState(VK_LBUTTON, mk & MK_LBUTTON);
@@ -537,12 +557,14 @@ LParam sendMessage(unsigned msg, WParam wParam, LParam lParam) {
     const int x = xFromLParam(lParam), y = yFromLParam(lParam);
     detail::noteCursorPos(x, y);
     if (g_cb.mouse)
-      g_cb.mouse(mk & MK_LBUTTON, mk & MK_RBUTTON, mk & MK_MBUTTON, mk & MK_XBUTTON1, mk & MK_XBUTTON2,
-                 msg == WM_MOUSEWHEEL ? wheelDeltaFromWParam(wParam) : 0, x, y);
+      guarded("mouse", [&] {
+        g_cb.mouse(mk & MK_LBUTTON, mk & MK_RBUTTON, mk & MK_MBUTTON, mk & MK_XBUTTON1, mk & MK_XBUTTON2,
+                   msg == WM_MOUSEWHEEL ? wheelDeltaFromWParam(wParam) : 0, x, y);
+      });
   }
   bool stop = false;
   LParam result = 0;
-  if (g_cb.msgProc) result = g_cb.msgProc(msg, wParam, lParam, &stop);
+  if (g_cb.msgProc) guarded("message", [&] { result = g_cb.msgProc(msg, wParam, lParam, &stop); });
   if (stop) return result;
   if (msg == WM_CLOSE) {
     handleClose();

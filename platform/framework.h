@@ -29,6 +29,9 @@ using FrameRenderFn = void (*)(double time, float elapsedSeconds);
 using PauseHookFn = void (*)(bool timePaused);  // after every pauseTimeAndRendering
 using FrameSleepFn = void (*)();                // once per frame step, before the time update
 using CloseHookFn = void (*)();                 // on WM_CLOSE, while window and device still exist
+// An exception a frame or message callback let out: where and its text. The loop goes on;
+// without the hook the text goes to standard error.
+using CallbackErrorFn = void (*)(const char* where, const char* what);
 
 void setDeviceCallbacks(DeviceCreatedFn created, DeviceResetFn reset, DeviceLostFn lost,
                         DeviceDestroyedFn destroyed);
@@ -42,6 +45,7 @@ FrameRenderFn frameRenderCallback();
 void setPauseHook(PauseHookFn fn);
 void setFrameSleepHook(FrameSleepFn fn);  // the game sleeps its FPS period in here
 void setCloseHook(CloseHookFn fn);
+void setCallbackErrorHook(CallbackErrorFn fn);
 
 // Creates the window with its title. Under SDL's dummy video driver it is headless.
 bool createWindow(const std::wstring& title, int width, int height, bool fullScreen);

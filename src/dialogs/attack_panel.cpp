@@ -1,4 +1,6 @@
 // The attack panel: the planned land assault's sides, strengths, modifiers and odds column.
+#include <algorithm>
+
 #include "base/format.h"
 #include "base/string_base.h"
 #include "countries/country.h"
@@ -16,26 +18,46 @@ namespace {
 
 AssaultFiguresFn g_figures = nullptr;
 
-// Until the land battle's rules install theirs: names, countries and plain strengths.
+// The plan's figures, from the rules the battle fights with: the panel's odds are the battle's.
 void defaultFigures(const sAssaultPlan& plan, sAssaultFigures& out) {
   for (cUnit* a : plan.attackers) {
     if (!a) continue;
     out.attackerNames.push_back(a->name);
     if (!out.attackerCountry) out.attackerCountry = a->getCountry();
-    if (auto* j = dynamic_cast<cJednostka*>(a)) {
-      out.attackStrength += j->getStrength();
-      out.attackStrengthShown += j->getEffectiveStrength();
-    }
+  }
+  if (!out.attackerNames.empty()) {
+    out.attackStrength = plan.sumAttackStrength();
+    out.attackStrengthShown = plan.sumAttackStrength();
+    out.armour = plan.getArmourModifier();
+    out.directions = plan.getDirectionsModifier();
+    out.attackerWeather = plan.getAttackerWeatherModifier();
+    out.fortifications = plan.getFortificationModifier();
+    out.river = plan.getRiverModifier();
+    out.armourAgainstCity = plan.hasArmourAgainstCity();
+    if (out.armourAgainstCity) out.armourInCity = plan.getArmourInCityModifier();
+    out.attackerTotalModifier =
+        out.armour * out.directions * out.attackerWeather * out.fortifications * out.river;
   }
   if (plan.defender) {
     out.hasDefender = true;
     out.defenderName = plan.defender->name;
     out.defenderCountry = plan.defender->getCountry();
-    if (auto* j = dynamic_cast<cJednostka*>(plan.defender))
-      out.defenderBaseStrength = j->getEffectiveStrength();
+    out.defenderBaseStrength = plan.getDefenderBaseStrength();
+    out.terrain = plan.getTerrainModifier();
+    out.city = plan.getCityModifier();
+    out.defenderWeather = plan.getDefenderWeatherModifier();
+    out.entrenchment = plan.getEntrenchmentModifier();
+    out.defenderArmoured = plan.isDefenderArmoured();
+    if (out.defenderArmoured) out.defenderArmourInCity = plan.getDefenderArmourInCityModifier();
+    out.defenderTotalModifier = out.terrain * out.city * out.defenderWeather * out.entrenchment;
   }
-  if (out.defenderBaseStrength > 0)
-    out.column = static_cast<int>(out.attackStrength / out.defenderBaseStrength);
+  if (!out.attackerNames.empty() && plan.defender) {
+    const sAssaultOdds odds = plan.battleOdds();
+    out.attackEffective = odds.attack;
+    out.defenceEffective = odds.defence;
+    out.odds = odds.odds;
+    out.column = odds.column;
+  }
 }
 
 std::wstring modifierLine(const char* key, double value) {
@@ -112,8 +134,7 @@ void cAttackPanel::refresh() {
         modifierLine("mod_fortifications", f.fortifications) + L"\n" + modifierLine("mod_river", f.river);
     if (f.armourAgainstCity) hint += L"\n" + modifierLine("mod_armouredincity", f.armourInCity);
     setHintOf(*this, 469, hint);
-    setEditText(471, wformat(L"%.2f", f.attackStrength * f.directions * f.armour * f.attackerWeather *
-                                          f.fortifications * f.river));
+    setEditText(471, f.hasDefender ? wformat(L"%.2f", f.attackEffective) : std::wstring(L"-"));
     setHidden(false);
   } else {
     setEditText(464, L"");
@@ -135,7 +156,7 @@ void cAttackPanel::refresh() {
     if (f.defenderArmoured) hint += L"\n" + modifierLine("mod_armouredincity", f.defenderArmourInCity);
     hint += L"\n" + wformat(L"%s: %.2f", std::wstring(stringBase().getText("mod_allies")), f.alliesBonus);
     setHintOf(*this, 459, hint);
-    setEditText(461, wformat(L"%.2f", (f.defenderBaseStrength + f.alliesBonus) * f.defenderTotalModifier));
+    setEditText(461, attackers ? wformat(L"%.2f", f.defenceEffective) : std::wstring(L"-"));
     setHidden(false);
   } else {
     setEditText(454, L"");
@@ -146,7 +167,9 @@ void cAttackPanel::refresh() {
     setEditText(461, L"-");
     setHidden(true);
   }
-  setEditText(473, attackers && f.hasDefender ? wformat(L"%i : 1", f.column) : std::wstring(L"-"));
+  // The column the battle's table is read in, with the exact odds it comes from.
+  setEditText(473, attackers && f.hasDefender ? wformat(L"%i : 1 (%.2f)", std::min(f.column, 7), f.odds)
+                                              : std::wstring(L"-"));
 }
 
 }  // namespace vh

@@ -81,6 +81,14 @@ void cMinimapPanel::onRender(float elapsed) {
   cGra* game = gGame();
   cMap* map = game ? game->map.get() : nullptr;
   if (map) {
+    // The panel's part follows the screen's size: after a resize the minimap is fitted again.
+    if (const sGuiLayoutEntry* e = guiLayoutEntry(kMinimapImage); e && map->ownsMinimap) {
+      const plat::Rect part{e->x, e->y, e->x + e->width, e->y + e->height};
+      const plat::Rect& had = map->minimapPanel;
+      if (part.left != had.left || part.top != had.top || part.right != had.right ||
+          part.bottom != had.bottom)
+        map->layoutMinimap(part);
+    }
     const plat::Rect& r = map->minimapRect;
     if (r.left != minimapLeft || r.top != minimapTop || r.right != minimapRight || r.bottom != minimapBottom)
       rebuildMinimapImage(r.left, r.top, r.right, r.bottom);

@@ -71,6 +71,8 @@ struct sAssaultFigures {
   double defenderBaseStrength = 0, defenderTotalModifier = 1, terrain = 1, city = 1, defenderWeather = 1,
          entrenchment = 1, defenderArmourInCity = 1, alliesBonus = 0;
   bool defenderArmoured = false;
+  // The battle's own figures (sAssaultPlan::battleOdds): both sides present.
+  double attackEffective = 0, defenceEffective = 0, odds = 0;
   int column = 0;
 };
 using AssaultFiguresFn = void (*)(const sAssaultPlan& plan, sAssaultFigures& out);

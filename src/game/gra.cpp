@@ -5,9 +5,12 @@
 #include "base/ini_file.h"
 #include "base/locks.h"
 #include "base/log.h"
+#include "base/paths.h"
 #include "base/settings.h"
+#include "base/string_base.h"
 #include "countries/country.h"
 #include "game/events_factory.h"
+#include "game/save_writer.h"
 #include "gui/control.h"
 #include "gui/device_objects.h"
 #include "gui/hint_box.h"
@@ -137,7 +140,17 @@ void cGra::endMoveAnimationState() {
   if (state == GS_HUMAN_MOVING || state == GS_COMPUTER_MOVING) state_.store(state - 1);
 }
 
+bool cGra::canBePaused(int state) {
+  return state == GS_HUMAN_TURN || state == GS_HUMAN_MOVING || state == GS_CAMERA_FLYING;
+}
+
 void cGra::pause() {
+  // A move on its way is finished first, so nothing paused (a save, an abort) finds its unit
+  // off the map.
+  if (getGameState() == GS_HUMAN_MOVING) finishHumanMove();
+  const int state = getGameState();
+  // A second pause (the menu opened over a paused game) keeps the first one's state.
+  if (state != GS_PAUSED) pausedState_ = canBePaused(state) ? state : GS_HUMAN_TURN;
   setGameState(GS_PAUSED);
   const sGameHooks& hooks = gameHooks();
   plat::setMouseCallback(hooks.menuMouse);
@@ -147,10 +160,31 @@ void cGra::pause() {
 
 void cGra::resume() {
   const sGameHooks& hooks = gameHooks();
+  if (playFinished()) {
+    logLine(L"Play is finished; the game is not resumed");
+    if (hooks.openPauseMenu) hooks.openPauseMenu();
+    return;
+  }
   plat::setMouseCallback(hooks.gameMouse);
   plat::setKeyboardCallback(hooks.gameKeyboard);
   plat::setFrameMoveCallback(hooks.gameFrameMove);
-  setGameState(GS_HUMAN_TURN);
+  const int state = pausedState_;
+  pausedState_ = GS_HUMAN_TURN;
+  // A move interrupted on its way goes on: its unit is off the map until it arrives.
+  if (state == GS_HUMAN_MOVING && !temp.movingUnit)
+    setGameState(GS_HUMAN_TURN);
+  else
+    setGameState(state);
+}
+
+std::wstring cGra::finishedPlayText() const {
+  if (pbemTurnHandedOver)
+    return pbemHandOverMessage + L"\n" +
+           pathToWide(cSaveGameWriter::pbemSavesRoot() /
+                      widePath(saveFolderName(pbemGameName).value_or(L""))) +
+           L"\n\n" + stringBase().getText("pbem_turn_handed_over");
+  if (gameOver) return stringBase().getText("game_over_play_stopped");
+  return L"";
 }
 
 void cGra::createGamePanels() {

@@ -95,10 +95,19 @@ class cGra : public cModel, private iModelHost {
   void setGameState(int state) override;
   // The end of a move animation lowers the state by one (8 to 7, 10 to 9) without a log line.
   void endMoveAnimationState();
-  // The pause menu opens: state 2, the menus' mouse and keyboard, no game frame move.
+  // The pause menu opens: state 2, the menus' mouse and keyboard, no game frame move. The
+  // state it interrupts (a human turn, a move on its way, the camera's flight) is kept.
   void pause();
-  // Play continues: the game screen's callbacks, then state 7.
+  // Play continues: the game screen's callbacks, then the state the pause interrupted (a move
+  // finishes from where it stood). A game whose play is finished is not resumed.
   void resume();
+  // The states a pause may interrupt and resume return to.
+  static bool canBePaused(int state);
+  // The play at this computer is over: the game ended, or the turn was handed over by e-mail.
+  bool playFinished() const { return pbemTurnHandedOver || (gameOver && !playByEmail); }
+  // The text the pause menu shows when play is finished (what the player does next).
+  std::wstring finishedPlayText() const;
+  bool pbemTurnHandedOver = false;  // set by the play-by-e-mail hand-over, never cleared
   // Draws the game screen: captions aged, map (with units and captions), the cleared
   // rectangles, the panels. The frame render calls it in every state but 0, 1 and 5.
   void render(float elapsed);
@@ -215,6 +224,11 @@ class cGra : public cModel, private iModelHost {
   void requestEndOfTurn();
   // One pacing check of the move animation at this timer value; true when a step was made.
   bool paceUnitMovement(uint32_t nowMs);
+  // One step of the moving unit, at once; at the path's end the move is closed (the unit's
+  // hex selected, the state back to 7 or 9). False once the move has ended.
+  bool advanceUnitMovement();
+  // A human move still on its way is walked to its end at once.
+  void finishHumanMove();
   void savePbemGame();
   std::wstring lastAutosaveName;     // the name the last autosave was written under
   std::wstring pbemHandOverMessage;  // the text of the last play-by-e-mail hand-over
@@ -268,6 +282,7 @@ class cGra : public cModel, private iModelHost {
 
   std::vector<std::unique_ptr<iModalDialog>> gamePanels_;
   std::atomic<int> state_{GS_CONSTRUCTED};
+  int pausedState_ = GS_HUMAN_TURN;
   int renderedFrames_ = 0;
   int mapLayerFrames_ = 0;
 };

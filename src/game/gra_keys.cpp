@@ -109,6 +109,11 @@ void cGra::onGuiEvent(int, int controlId, CDXUTControl*) {
       toggleDialog(DLG_CONVOYS, 0);
       break;
     case 342:
+      // The computer's turns and the end of a turn run on the worker: they are not paused.
+      if (!canBePaused(getGameState()) && !playFinished()) {
+        logLine(L"Player action: the game cannot be paused now (state %i)", getGameState());
+        break;
+      }
       pause();
       if (gameHooks().openPauseMenu) gameHooks().openPauseMenu();
       break;
@@ -168,7 +173,7 @@ void cGra::onKeyboard(unsigned key, bool keyDown, bool) {
       selectNextUnit(false, true);
       break;
     case plat::VK_ESCAPE:
-      if (getGameState() == GS_HUMAN_TURN || getGameState() == GS_HUMAN_MOVING) {
+      if (getGameState() == GS_HUMAN_TURN || getGameState() == GS_HUMAN_MOVING || playFinished()) {
         if (gameHooks().openPauseMenu)
           gameHooks().openPauseMenu();
         else

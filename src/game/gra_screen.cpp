@@ -8,6 +8,7 @@
 #include "base/fatal.h"
 #include "base/format.h"
 #include "base/log.h"
+#include "base/log_rotation.h"
 #include "base/paths.h"
 #include "base/settings.h"
 #include "base/string_base.h"
@@ -15,6 +16,7 @@
 #include "game/game_hooks.h"
 #include "game/gra.h"
 #include "game/pbem.h"
+#include "game/save_writer.h"
 #include "gui/hint_box.h"
 #include "gui/layout.h"
 #include "platform/clock.h"
@@ -89,6 +91,11 @@ void GameFrameMoveCallback(double time, float elapsed) {
     if (step.dx1 != 0.0f || step.dy1 != 0.0f) game->map->scrollBy(step.dx1, step.dy1, 1.0f);
     if (step.dx2 != 0.0f || step.dy2 != 0.0f) game->map->scrollBy(step.dx2, step.dy2, 1.0f);
   }
+  // A game that is over stops: the pause menu says so and offers only the way out.
+  if (game->playFinished() && state == GS_HUMAN_TURN && hooks.openPauseMenu) {
+    hooks.openPauseMenu();
+    return;
+  }
   g_prevScrollTimeX = time;
   g_prevScrollTimeY = time;
   if (game->map) {
@@ -113,9 +120,16 @@ bool cGra::paceUnitMovement(uint32_t now) {
           .load();
   // Unsigned: the timer wraps.
   if (!(static_cast<float>(now - gLastUnitStepTime.load()) > delay)) return false;
-  if (temp.stepUnitMovement()) {
-    gLastUnitStepTime.store(now);
-  } else {
+  if (advanceUnitMovement()) gLastUnitStepTime.store(now);
+  return true;
+}
+
+bool cGra::advanceUnitMovement() {
+  const int state = getGameState();
+  cUnit* unit = temp.movingUnit;
+  if (!unit) return false;
+  const bool stepped = temp.stepUnitMovement();
+  if (!stepped) {
     temp.movingUnit = nullptr;
     if (state == GS_HUMAN_MOVING) {
       temp.selectHex(gMoveEndColumn, gMoveEndRow);
@@ -130,7 +144,14 @@ bool cGra::paceUnitMovement(uint32_t now) {
   if (viewer && (unit->ownerId == viewer->id || viewer->isAlliedWith(unit->ownerId))) unit->spotAround(true);
   if (temp.lastPlayerCountry && relations.isAtWar(unit->ownerId, temp.lastPlayerCountry->id))
     unit->refreshSpottedLevel(temp.lastPlayerCountry);
-  return true;
+  return stepped;
+}
+
+void cGra::finishHumanMove() {
+  // Every step is one hex of the path, so the path's length bounds the loop.
+  for (int guard = 0; guard < 100000 && getGameState() == GS_HUMAN_MOVING && temp.movingUnit; ++guard)
+    advanceUnitMovement();
+  if (getGameState() == GS_HUMAN_MOVING && !temp.movingUnit) endMoveAnimationState();
 }
 
 void cGra::enterHumanTurnState() {
@@ -183,8 +204,9 @@ int cGra::checkHexOccupancy() {
 }
 
 void cGra::endHumanTurn() {
-  // 1. A game that is over only goes on by e-mail.
-  if (!playByEmail && gameOver) return;
+  // 1. A game that is over only goes on by e-mail; a turn handed over by e-mail is the
+  // next player's.
+  if (playFinished()) return;
   checkHexOccupancy();
   setUnitsButtonVisible(false);
   setGameState(GS_BETWEEN_TURNS);
@@ -194,7 +216,7 @@ void cGra::endHumanTurn() {
     if (map) current->setSavedView(map->camera.x, map->camera.y, settings().mapZoom.load());
     temp.lastPlayerCountry = current;
   }
-  consoleLog().reopen();
+  rotateConsoleLog();
   autosave();
   cCountry* viewer = temp.lastPlayerCountry;
   for (cJednostkaLadowa* unit : pointers(landUnits)) {
@@ -229,6 +251,10 @@ void cGra::endHumanTurn() {
         formatText("pbem_turn_end_message", pbemGameName, player ? player->name : std::wstring(),
                    player ? player->email : std::wstring(), nextHuman->getDisplayName());
     pbemHandOverMessage = body;
+    // The sender's turn is over for good: the pause menu (no resume) stays under the message
+    // and says what to do next.
+    pbemTurnHandedOver = true;
+    if (auto open = gameHooks().openPauseMenu) open();
     if (auto show = gameHooks().pushTextDialog) show(body, stringBase().getText("pbem_turn_end_title"), 684);
     return;
   }

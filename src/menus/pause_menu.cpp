@@ -44,8 +44,23 @@ cPauseMenu::cPauseMenu() {
   addFrameFromLayout(kFrame, 0);
   for (const sPauseButton& b : kButtons) addButtonFromLayout(b.id, text(b.textKey), text(b.hintKey), 0);
   addVersionText(kVersion);
+  if (cGra* game = gGame(); game && game->playFinished()) showFinishedPlay(*game);
   if (screenHooks().closeTopDialogs) cDialog::closeTopDialog();
   setVisible(true);
+}
+
+void cPauseMenu::showFinishedPlay(const cGra& game) {
+  // Nothing goes on from here: only the scenario lists and the exit stay open.
+  for (int id : {kResume, kSave, kPreferences}) setControlEnabled(id, false);
+  const sGuiLayoutEntry* frame = guiLayoutEntry(kFrame);
+  if (!frame) return;
+  const int width = frame->width + 240;
+  const int x = frame->x - 120, y = frame->y + frame->height + 12;
+  addFrame(kFinishedFrame, x, y, width, 170, 0);
+  CDXUTStatic* note = nullptr;
+  addStatic(kFinishedText, game.finishedPlayText().c_str(), x + 16, y + 12, width - 32, 146, false, &note);
+  // Word-wrapped and centred: the text names a folder and can be long.
+  if (note) note->textFormat = plat::DT_CENTER | plat::DT_WORDBREAK;
 }
 
 void openPauseMenu() {

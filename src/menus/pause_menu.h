@@ -14,10 +14,16 @@ struct cPauseMenu : cMenu {
     kAbort = 275,
     kExit = 276,
     kVersion = 7001,
+    kFinishedFrame = 7002,
+    kFinishedText = 7003,
   };
   cPauseMenu();
   void onGuiEvent(int event, int controlId, CDXUTControl* control) override;
   void onRender(float elapsed) override;
+
+ private:
+  // Play is finished (the game is over, the turn was handed over by e-mail): what to do next.
+  void showFinishedPlay(const class cGra& game);
 };
 
 // The game screen's Escape or pause button: a new pause menu, current.

@@ -1,13 +1,16 @@
 #include "menus/scenario_menus.h"
 
 #include <algorithm>
+#include <cwchar>
 #include <filesystem>
 
 #include "base/format.h"
+#include "base/game_date.h"
 #include "base/ini_file.h"
 #include "base/log.h"
 #include "base/paths.h"
 #include "base/string_base.h"
+#include "base/text.h"
 #include "base/userfolder.h"
 #include "countries/country.h"
 #include "dialogs/screen_hooks.h"
@@ -94,7 +97,7 @@ std::wstring& selectedTutorialName() {
 
 std::wstring listedFolder(int kind) {
   if (!isSavedKind(kind)) return L"data\\scenarios";
-  const fs::path folder = getUserDataFolder() / savedFolderName(kind);
+  const fs::path folder = getUserDataFolder() / widePath(savedFolderName(kind));
   std::error_code ec;
   fs::create_directories(folder, ec);
   return pathToWide(folder);
@@ -103,6 +106,28 @@ std::wstring listedFolder(int kind) {
 std::wstring folderTemplateFor(int kind, const std::wstring& folderName) {
   if (!isSavedKind(kind)) return folderPattern(L"data\\scenarios\\" + folderName);
   return folderPattern(listedFolder(kind) + L"\\" + folderName);
+}
+
+// The game date a save stands at (its month, year and impulse), as the game screen shows it.
+std::wstring savedGameDate(cIniFile& ini) {
+  if (!ini.hasKey("Save/GameMonth") || !ini.hasKey("Save/GameYear")) return kNoDate;
+  sGameDate date;
+  date.month = std::clamp(ini.getInt("Save/GameMonth", 1), 1, 12);
+  date.year = ini.getInt("Save/GameYear", 1939);
+  date.impulse = std::max(1, ini.getInt("Save/Impulse", 1));
+  return date.format();
+}
+
+// The saved time "yy.mm.dd hh:mm" of Info.ini as "yyyy-mm-dd hh:mm": the two-digit year first
+// reads as a day in most countries. Anything else is shown as it is.
+std::wstring savedTimeText(cIniFile& ini) {
+  const std::wstring stored = ini.getWString("Save/Date", kNoDate);
+  int yy = 0, mm = 0, dd = 0, h = 0, m = 0;
+  wchar_t tail = 0;
+  if (std::swscanf(stored.c_str(), L"%2d.%2d.%2d %2d:%2d%lc", &yy, &mm, &dd, &h, &m, &tail) != 5 || mm < 1 ||
+      mm > 12 || dd < 1 || dd > 31 || h > 23 || m > 59 || yy < 0 || h < 0 || m < 0)
+    return stored;
+  return wformat(L"%04d-%02d-%02d %02d:%02d", 2000 + yy, mm, dd, h, m);
 }
 
 std::wstring infoIniLines(cIniFile& ini, const std::string& linesKeyFormat, const std::string& fromDbKey) {
@@ -296,8 +321,9 @@ void cScenarioListMenu::fillList() {
   } else {
     l->setColumns(text(listKind == LIST_PBEM_SAVES ? "scenarios_list_saved_pbem_columns"
                                                    : "scenarios_list_saved_game_columns"),
-                  {40, 40, 20});
-    l->setColumnSortTypes({SORT_TEXT, SORT_TEXT, SORT_INTEGER});
+                  {28, 28, 22, 22});
+    // The saved time is written year first, so its text sorts in time order.
+    l->setColumnSortTypes({SORT_TEXT, SORT_TEXT, SORT_TEXT, SORT_TEXT});
   }
   if (which == SCENARIO_LIST_QUICK) {
     const bool sides = listKind == LIST_QUICK_SCENARIOS;
@@ -313,8 +339,20 @@ void cScenarioListMenu::fillList() {
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     std::error_code typeEc;
     if (!it->is_directory(typeEc)) continue;
-    const std::wstring name = it->path().filename().wstring();
+    // Folder names are UTF-8 bytes; std::filesystem's own wide conversion would throw on them.
+    const std::string bytes = it->path().filename().string();
+    const std::wstring name = fromUtf8(bytes);
     if (name.empty() || name[0] == L'.') continue;
+    if (toUtf8(name) != bytes) {
+      // Not UTF-8: its name could not be written back to open it.
+      logLine(L"----- Left out a folder whose name is not UTF-8: %s", name);
+      continue;
+    }
+    if (!isSafeName(name)) {
+      // The name becomes part of a path template: a '%' in it would be read as a conversion.
+      logLine(L"----- Left out a folder whose name cannot be a save's name: %s", name);
+      continue;
+    }
     names.push_back(name);
   }
   std::sort(names.begin(), names.end());
@@ -341,8 +379,8 @@ std::wstring cScenarioListMenu::addScenarioRow(const std::wstring& folderName) {
   const std::wstring name = ini.getWString(languageKey("General_%s/Name"), L"Unknown name");
   std::wstring row;
   if (isSavedKind(listKind))
-    row = wformat(L"%s;%s;%s", cellText(folderName), cellText(name),
-                  cellText(ini.getWString("Save/Date", kNoDate)));
+    row = wformat(L"%s;%s;%s;%s", cellText(folderName), cellText(name), cellText(savedGameDate(ini)),
+                  cellText(savedTimeText(ini)));
   else
     row = wformat(L"%s;%i;%ix%i", cellText(name), ini.getInt("Duration/Turns", 0), ini.getInt("Map/SizeX", 0),
                   ini.getInt("Map/SizeY", 0));
@@ -374,11 +412,9 @@ void cScenarioListMenu::showDetails() {
                      ini.getWString("Duration/EndDate", kNoDate), ini.getInt("Duration/Turns", 0)));
   setEdit(kMapSize, wformat(L"%ix%i", ini.getInt("Map/SizeX", 0), ini.getInt("Map/SizeY", 0)));
   if (!isNewGameKind()) {
-    if (ini.hasKey("Save/Date")) setEdit(kSaveDate, ini.getWString("Save/Date", kNoDate));
+    if (ini.hasKey("Save/Date")) setEdit(kSaveDate, savedTimeText(ini));
     if (ini.hasKey("Save/Turn"))
-      setEdit(kSaveTurn, formatText("%02d.%02d.%02d_turn_%i", ini.getInt("Save/GameYearDisplayed", 0),
-                                    ini.getInt("Save/GameMonthDisplayed", 0),
-                                    ini.getInt("Save/GameDayDisplayed", 0), ini.getInt("Save/Turn", 0)));
+      setEdit(kSaveTurn, formatText("%s,_turn_%i", savedGameDate(ini), ini.getInt("Save/Turn", 0)));
   }
   static const char* const kFlags[][2] = {{"Misc/DisabledPurchase", "scenario_disabled_purchase"},
                                           // The key's misspelling is the string base's own; kept so.

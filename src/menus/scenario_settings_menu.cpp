@@ -22,6 +22,7 @@
 #include "gui/edit_box.h"
 #include "gui/frame.h"
 #include "gui/helpers.h"
+#include "gui/hint_box.h"
 #include "gui/layout.h"
 #include "gui/list_box.h"
 #include "gui/scroll_bar.h"
@@ -49,7 +50,6 @@ void pushText(const std::wstring& body, const std::wstring& title) {
 
 constexpr const wchar_t* kNewPlayerName = L"new player name";
 constexpr const wchar_t* kNewPlayerEmail = L"player@example.org";
-constexpr const wchar_t* kPbemNameRefused = L"\\/:*?<>;#&|";
 constexpr int kUnitTypeOrder[] = {0, 1, 2, 3, 4, 5, 6, 20, 21, 22, 40, 41, 42, 43, 44, 45};
 
 // Cuts a typed text to the limit and drops control characters and the CSV separators.
@@ -138,19 +138,17 @@ cScenarioSettingsMenu::cScenarioSettingsMenu(int o) : origin(o) {
   const bool loaded = game && game->loadMode != LM_NEW_SCENARIO;
   addEditBoxFromLayout(kPbemGameName, loaded && game ? game->pbemGameName.c_str() : L"New pbem",
                        text("scenario_settings_pbem_game_name_hint"));
-  if (auto* e = static_cast<CDXUTEditBox*>(getControl(kPbemGameName, CONTROL_EDITBOX))) {
-    e->setExcludedCharacters(kPbemNameRefused);
+  // Every character can be typed; the name's check says at once what it refuses.
+  if (auto* e = static_cast<CDXUTEditBox*>(getControl(kPbemGameName, CONTROL_EDITBOX)))
     e->setEnabled(!loaded);
-  }
   addStaticFromLayout(kPbemPlayersLabel, text("scenario_settings_pbem_players"));
   addListBoxFromLayout(kPbemPlayers, 0);
   if (auto* l = static_cast<CDXUTListBox*>(getControl(kPbemPlayers, CONTROL_LISTBOX)))
     l->setColumns(text("scenario_settings_pbem_players_columns"), {40, 60});
   addStaticFromLayout(242, text("scenario_settings_pbem_player_name"));
   addEditBoxFromLayout(kPbemPlayerName, L"", text("scenario_settings_pbem_player_name_hint"));
-  // The e-mail label shows the name's key, as it always did.
-  addStaticFromLayout(244, text("scenario_settings_pbem_player_name"));
-  addEditBoxFromLayout(kPbemPlayerEmail, L"", text("scenario_settings_pbem_player_name_hint"));
+  addStaticFromLayout(244, text("scenario_settings_pbem_player_email"));
+  addEditBoxFromLayout(kPbemPlayerEmail, L"", text("scenario_settings_pbem_player_email_hint"));
   addButtonFromLayout(kPbemPlayerSave, text("scenario_settings_pbem_player_save"),
                       text("scenario_settings_pbem_player_save_hint"), 0);
   addButtonFromLayout(kPbemPlayerRemove, text("scenario_settings_pbem_player_remove"),
@@ -587,8 +585,37 @@ bool cScenarioSettingsMenu::checkSettings() {
   return true;
 }
 
-void cScenarioSettingsMenu::onGuiEvent(int, int controlId, CDXUTControl*) {
+std::wstring cScenarioSettingsMenu::typedNameRefusal(int controlId) const {
+  auto* e = static_cast<CDXUTEditBox*>(
+      const_cast<cScenarioSettingsMenu*>(this)->getControl(controlId, CONTROL_EDITBOX));
+  if (!e) return L"";
+  const std::wstring typed = e->getText();
+  std::wstring why;
+  if (controlId == kPbemGameName) {
+    if (!saveFolderName(typed, &why)) return wformat(L"%s (%s)", text("pbem_game_name_refused"), why);
+  } else if (!isSafeName(cleanedPlayerText(typed, kMaxPlayerText), &why)) {
+    return wformat(L"%s: %s", text("pbem_player_name_refused"), why);
+  }
+  return L"";
+}
+
+void cScenarioSettingsMenu::showTypedNameCheck(int controlId) {
+  auto* e = static_cast<CDXUTEditBox*>(getControl(controlId, CONTROL_EDITBOX));
+  if (!e) return;
+  const std::wstring refusal = typedNameRefusal(controlId);
+  // The same checks as at the end, told while typing: the field's hint and the hint box.
+  const char* hintKey = controlId == kPbemGameName ? "scenario_settings_pbem_game_name_hint"
+                                                   : "scenario_settings_pbem_player_name_hint";
+  e->setHint(refusal.empty() ? text(hintKey) : refusal.c_str());
+  if (!refusal.empty()) hintBox().setText(refusal.c_str());
+}
+
+void cScenarioSettingsMenu::onGuiEvent(int event, int controlId, CDXUTControl*) {
   cGra* game = gGame();
+  if (event == EVENT_EDITBOX_CHANGE && (controlId == kPbemGameName || controlId == kPbemPlayerName)) {
+    showTypedNameCheck(controlId);
+    return;
+  }
   switch (controlId) {
     case kCountries:
     case kStatsTabs: {

@@ -70,6 +70,10 @@ struct cScenarioSettingsMenu : cMenu {
   bool checkSettings();
   bool bothPbemPlayersHaveCountries() const;
   bool createPbemGameFolder();
+  // The refusal the game-name or player-name field's text gets from the checks OK and the
+  // player's save apply; empty when the name is accepted.
+  std::wstring typedNameRefusal(int controlId) const;
+  void showTypedNameCheck(int controlId);
   void cancel();
   void startGame();
 

@@ -112,8 +112,12 @@ void DeviceDestroyedCallback() {
 }
 
 void FrameRenderCallback(double /*time*/, float elapsed) {
-  enterAppLock(nullptr, 0);
-  enterNetworkLock(nullptr, 0);
+  // Scoped, so a frame that throws leaves no lock behind for the worker to wait on.
+  AppLockGuard appLock(nullptr, 0);
+  struct NetworkLockGuard {
+    NetworkLockGuard() { enterNetworkLock(nullptr, 0); }
+    ~NetworkLockGuard() { leaveNetworkLock(nullptr, 0); }
+  } networkLock;
   cGra* game = gGame();
   if (gInfoPanel && game && gInfoPanel->isVisible() && !gInfoPanel->isHidden() && game->temp.currentCountry)
     gInfoPanel->refreshValues();
@@ -138,8 +142,6 @@ void FrameRenderCallback(double /*time*/, float elapsed) {
     hintBox().render();
   }
   plat::endScene();
-  leaveNetworkLock(nullptr, 0);
-  leaveAppLock(nullptr, 0);
   // The frame's lines reach the file once a frame, not once a line.
   consoleLog().flush();
 }
@@ -171,6 +173,9 @@ void registerFrameworkCallbacks() {
   plat::setPauseHook(onFrameworkPause);
   plat::setFrameSleepHook(frameSleep);
   plat::setCloseHook(onWindowClose);
+  plat::setCallbackErrorHook([](const char* where, const char* what) {
+    logLine(L"Error in the %S: %S; the game goes on", where, what);
+  });
 }
 
 }  // namespace vh

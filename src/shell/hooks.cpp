@@ -3,6 +3,7 @@
 #include "ai/country_ai.h"
 #include "base/game_date.h"
 #include "base/settings.h"
+#include "base/string_base.h"
 #include "countries/country.h"
 #include "dialogs/convoys_dialog.h"
 #include "dialogs/dialog.h"
@@ -308,6 +309,11 @@ void installShellHooks() {
                                              cDialogTekstowy::kInfoLayout);
   };
   game.makeEventDialog = [](const sEventView& event) { return makeEventDialog(event); };
+  // The results at the end of a game, until the game-over dialog of its own exists.
+  game.makeGameOverDialog = [](std::wstring_view text) -> std::unique_ptr<iModalDialog> {
+    return std::make_unique<cDialogTekstowy>(std::wstring(text), stringBase().getText("game_over_title"),
+                                             cDialogTekstowy::kInfoLayout);
+  };
   game.pushTextDialog = [](std::wstring_view text, std::wstring_view title, int layout) {
     cDialogStack::push(new cDialogTekstowy(std::wstring(text), std::wstring(title), layout), 0);
   };

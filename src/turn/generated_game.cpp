@@ -22,7 +22,7 @@ std::unique_ptr<cGra> makeGeneratedGame(const sGeneratedGameSize& size,
   setGame(game.get());
   if (sLoadResult r = game->consts.load(constsFolder); !r) {
     if (error)
-      *error = r.message.empty() ? L"cannot read consts.ini of " + constsFolder.wstring() : r.message;
+      *error = r.message.empty() ? L"cannot read consts.ini of " + pathToWide(constsFolder) : r.message;
     setGame(nullptr);
     return nullptr;
   }

@@ -137,14 +137,14 @@ void cSupplyManager::computeSupply() {
           msSince(start));
   // The Polish log texts are kept as the log has always shown them.
   logLine(L"Rozpatrzenie zaopatrzenia juz dla pojedynczych panstw sojuszniczych");
-  logLine(L"Liczba panstw do przeliczenia caĹ‚kowicie (wraz z neutralnymi ktĂłre nie bÄ™dÄ… liczone): %d",
+  logLine(L"Liczba panstw do przeliczenia całkowicie (wraz z neutralnymi które nie będą liczone): %d",
           g.countryCount());
   start = std::chrono::steady_clock::now();
   for (int i = 0; i < g.countryCount(); ++i) {
     cCountry* c = g.countries[static_cast<size_t>(i)].get();
     if (c->alliance == AL_NONE) continue;
     if (c->id != i + 1)
-      logLine(L"ERROR: Pod indeksem %d w wektorze paĹ„stw jest panstwo o ID %d (%s)!!!", i, c->id, c->name);
+      logLine(L"ERROR: Pod indeksem %d w wektorze państw jest panstwo o ID %d (%s)!!!", i, c->id, c->name);
     logLine(L"Panstwo o ID %d (%s) nie jest neutralne, licze mu zaopatrzenie", i + 1, c->name);
     computeCountrySupply(i + 1);
   }
@@ -189,7 +189,7 @@ void cSupplyManager::buildCityGroups(int bloc, int countryId, Topography& out, b
     if (!grid_.inside(city->col, city->row) || city->type == CT_RESOURCES) continue;
     const sHex* h = g.map->getHex(city->col, city->row);
     if (!controllerBelongsAsCity(h->controllerId) || grid_.at(city->col, city->row)) continue;
-    logLine(L"Znalazďż˝em sprzyjajďż˝ce miasto: %s, rozpoczynam tworzenie grupy.", city->name);
+    logLine(L"Znalazłem sprzyjające miasto: %s, rozpoczynam tworzenie grupy.", city->name);
     CityGroup group{city};
     grid_.at(city->col, city->row) = 1;
     queue.assign(1, city->col + city->row * grid_.width);
@@ -354,10 +354,9 @@ void cSupplyManager::findNearestCity(int bloc, int countryId, SupplySourceList& 
       logLine(L"Szukam najbl. miasta dla j. lot: %s", p.unit->name);
     logSource(p.source, p.best);
     if (p.source.city)
-      logLine(L"Najbl. miastem dla tej jednostki jest %s, odlegĹ‚oĹ›Ä‡ %i", p.source.city->name,
-              p.source.distance);
+      logLine(L"Najbl. miastem dla tej jednostki jest %s, odległość %i", p.source.city->name, p.source.distance);
     else
-      logLine(L"Jednostka nie ma poĹ‚Ä…czenia z ĹĽadnym wĹ‚asnym/sojuszniczym miastem!");
+      logLine(L"Jednostka nie ma połączenia z żadnym własnym/sojuszniczym miastem!");
     out.push_back(p.source);
   }
 }
@@ -379,7 +378,7 @@ void cSupplyManager::computeCountrySupply(int countryId) {
         break;
       }
     // The log texts are kept as the log has always shown them.
-    static const wchar_t* const kLeaderLines[3] = {L"Liderem aliantďż˝w jest kraj o id=%i",
+    static const wchar_t* const kLeaderLines[3] = {L"Liderem aliantów jest kraj o id=%i",
                                                    L"Liderem osi jest kraj o id=%i",
                                                    L"Liderem kominernu jest kraj o id=%i"};
     logLine(kLeaderLines[bloc - 1], leaderId);
@@ -388,7 +387,7 @@ void cSupplyManager::computeCountrySupply(int countryId) {
     if (!country->isAtWarWithAnyone()) {
       if (g.convoys) g.convoys->executeCountryConvoys(countryId, landGroups[3], sources[3]);
       if (!country->isAtWarWithAnyone()) {
-        logLine(L"%s nie prowadzi wojny, wszystkie jednostki dostajďż˝ zaop. pokojowe", country->name);
+        logLine(L"%s nie prowadzi wojny, wszystkie jednostki dostają zaop. pokojowe", country->name);
         for (cJednostkaLadowa* u : pointers(g.landUnits))
           if (u->ownerId == countryId) u->setSupply(maxSupply / 2);
         for (cJednostkaLotnicza* u : pointers(g.airUnits))
@@ -413,7 +412,7 @@ void cSupplyManager::computeCountrySupply(int countryId) {
     for (cCity* c : group) {
       if (!source) {
         setCityValue(c, countryId, c->supply);
-        logLine(L"%s nie ma poĹ‚Ä…czenia ze Ĺşr. zaop. Zaopatrzenie = %i", c->name, c->supply);
+        logLine(L"%s nie ma połączenia ze źr. zaop. Zaopatrzenie = %i", c->name, c->supply);
         continue;
       }
       logLine(L" %s - %s ", source->name, c->name);
@@ -422,7 +421,7 @@ void cSupplyManager::computeCountrySupply(int countryId) {
       int v = rail ? maxSupply : std::max(c->supply, base);
       if (c->isSupplySource() && c->getControllerId() == countryId) v = maxSupply;
       setCityValue(c, countryId, v);
-      logLine(L"%s ma poĹ‚Ä…czenie ze Ĺşr. zaop.! Zaopatrzenie = %i", c->name, v);
+      logLine(L"%s ma połączenie ze źr. zaop.! Zaopatrzenie = %i", c->name, v);
     }
   }
   // Only this country's records of its list are read below: the list is refilled with them.
@@ -432,7 +431,7 @@ void cSupplyManager::computeCountrySupply(int countryId) {
   logLine(L"PRZED KONWOJAMI %s, STP obecne:%i  z konwojow z poprzedniej tury:%i", country->name,
           country->seaTransportPoints, country->seaTransportPointsOnConvoys);
   if (g.convoys) g.convoys->executeCountryConvoys(countryId, groups, chosen);
-  logLine(L"PO KONWOJACH %s, STP obecne:%i  z konwojow wrociďż˝o: %i", country->name,
+  logLine(L"PO KONWOJACH %s, STP obecne:%i  z konwojow wróciło: %i", country->name,
           country->seaTransportPoints, country->seaTransportPointsOnConvoys);
   const int noSupply = k.getInt(kSlot_TurnsWithoustSupplyModifier_NoSupply);
   for (const sSupplySource& s : chosen) {
@@ -450,7 +449,7 @@ void cSupplyManager::computeCountrySupply(int countryId) {
     } else {
       logLine(L" ZRDL1: Jednostka %s nie ma polaczenia z miastem", u->name);
       if (u->category != UC_LAND || u->turnsWithoutSupply + 1 >= noSupply) {
-        logLine(L"%s jest caďż˝kowicie odciďż˝ta od zaopatrzenia!", u->name);
+        logLine(L"%s jest całkowicie odcięta od zaopatrzenia!", u->name);
         u->setSupplySourceX(-1);
         u->setSupplySourceY(-1);
         u->setSupply(0);

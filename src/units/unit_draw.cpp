@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <tuple>
@@ -38,6 +39,15 @@ const plat::Rect& rectAt(const sSpriteSetLevel& set, size_t i) {
   return i < set.rects.size() ? set.rects[i] : none;
 }
 
+// Perceived lightness 0..255 of an ARGB colour.
+int lightness(uint32_t c) {
+  const int r = static_cast<int>((c >> 16) & 0xFF), g = static_cast<int>((c >> 8) & 0xFF),
+            b = static_cast<int>(c & 0xFF);
+  return (299 * r + 587 * g + 114 * b) / 1000;
+}
+int lightnessDistance(uint32_t a, uint32_t b) { return std::abs(lightness(a) - lightness(b)); }
+constexpr int kMinTextContrast = 90;
+
 struct sPlacer {
   tCounter& out;
   float x, y;
@@ -62,8 +72,16 @@ struct sPlacer {
     src.bottom += k * h;
     sprite(COUNTER_INFO_SHEET, src, rectAt(set, placeIdx), depth);
   }
-  // A text: the shadow one pixel right and down, then the text.
-  void text(const std::wstring& s, const sLabelStyle& style, float depth) const {
+  // A text: the shadow one pixel right and down, then the text. On a counter of about the
+  // text's own lightness (a white country's digits on its white counter) the text turns dark
+  // or light, with the opposite shadow, so that it stays readable.
+  void text(const std::wstring& s, const sLabelStyle& style, float depth, uint32_t background = 0) const {
+    uint32_t colour = style.color, shadow = style.shadow;
+    if (background != 0 && lightnessDistance(colour, background) < kMinTextContrast) {
+      const bool lightBackground = lightness(background) >= 128;
+      colour = lightBackground ? 0xFF000000u : 0xFFFFFFFFu;
+      shadow = lightBackground ? 0xC0FFFFFFu : 0xC0000000u;
+    }
     for (int pass = 0; pass < 2; ++pass) {
       sCounterPiece p;
       p.text = s;
@@ -73,7 +91,7 @@ struct sPlacer {
       p.y = y + static_cast<float>(style.rect.top + (pass == 0 ? 1 : 0));
       p.width = static_cast<float>(style.rect.width());
       p.height = static_cast<float>(style.rect.height());
-      p.colour = pass == 0 ? style.shadow : style.color;
+      p.colour = pass == 0 ? shadow : colour;
       p.depth = depth;
       out.push_back(p);
     }
@@ -249,11 +267,13 @@ void layoutUnitCounter(const cJednostka& unit, const sSpriteSetLevel& set, int v
       put.marker(set, k.supply, k.supplySrc, blinkAlt ? 1 : 0, d);
     if (on(set, k.reinforcement) && own && unit.getReinforceHint(nullptr))
       put.marker(set, k.reinforcement, k.reinforcementSrc, blinkAlt ? 1 : 0, d);
+    const uint32_t counterColour = opaque(countryUnitColor(unit.ownerId, 0));
     if (const sLabelStyle* s = labelAt(set, 0))
-      put.text(wformat(L"%.0f", std::floor(unit.getEffectiveStrength() + 0.5f)), *s, d);
+      put.text(wformat(L"%.0f", std::floor(unit.getEffectiveStrength() + 0.5f)), *s, d, counterColour);
     if (k.frozen != kNone && on(set, k.counter) && !rectAt(set, k.frozenSrc).empty() && unit.freezeTime > 0)
       put.sprite(COUNTER_INFO_SHEET, rectAt(set, k.frozenSrc), rectAt(set, k.counter), d);
-    if (const sLabelStyle* s = labelAt(set, 1)) put.text(wformat(L"%i", unit.actionPoints), *s, d);
+    if (const sLabelStyle* s = labelAt(set, 1))
+      put.text(wformat(L"%i", unit.actionPoints), *s, d, counterColour);
   }
   if (withName && settings().showUnitNames)
     if (const sLabelStyle* s = labelAt(set, 2)) put.text(unit.name, *s, d);

@@ -294,27 +294,4 @@ void sAssaultPlan::sumCompositions(sUnitComposition& attackerSum, sUnitCompositi
   }
 }
 
-int sAssaultPlan::computeColumn() const {
-  const float a = sumAttackStrength();
-  logLine(L" 1 : %f ", a);
-  const float c = getDefenderBaseStrength();
-  logLine(L" 2 : %f ", c);
-  const float b = getArmourModifier() * getDirectionsModifier() * getAttackerWeatherModifier() *
-                  getFortificationModifier() * getRiverModifier();
-  logLine(L" 3 : %f ", b);
-  const float d0 =
-      getDefenderWeatherModifier() * getCityModifier() * getTerrainModifier() * getEntrenchmentModifier();
-  logLine(L" 4 : %f plus %f ", d0, getAlliesBonus());
-  const float d = d0 + getAlliesBonus();
-  logLine(L" 5 : %f ", d);
-  const float divisor = c * d;
-  // A zero divisor (a defender of no strength) gives the highest column, not a division by zero.
-  const float q = divisor != 0.0f ? a * b / divisor : 8.0f;
-  const int column = q >= 2147483520.0f ? 8 : static_cast<int>(q);
-  logLine(L" Liczenie kolumny : (%f * %f) / (%f * %f) = %f (%i)", a, b, c, d, q, column);
-  logLine(L" 6 : %i ", column);
-  logLine(L" 7 ");
-  return std::clamp(column, 1, 7);
-}
-
 }  // namespace vh

@@ -12,6 +12,16 @@ class cUnit;
 struct sCombatResult;
 struct sUnitComposition;
 
+// The battle's strengths and odds before the dice: what the battle fights with and what the
+// attack panel shows.
+struct sAssaultOdds {
+  float attack = 0.0f;
+  float defence = 0.0f;  // never 0: a defender of no strength counts 0.001
+  float odds = 0.0f;
+  int column = 1;  // the odds truncated, at least 1; above 7 the defender is overrun
+  bool weakerThanOneToOne = false;
+};
+
 struct sAssaultPlan {
   cUnit* defender = nullptr;  // null once destroyed or surrendered
   int targetCol = -1;
@@ -68,7 +78,9 @@ struct sAssaultPlan {
   int listDefenderAllies(std::vector<cUnit*>& out) const;
   void sumCompositions(sUnitComposition& attackers, sUnitComposition& defender) const;
 
-  // The column shown to the players, 1..7.
+  // The battle's attack, defence and odds.
+  sAssaultOdds battleOdds() const;
+  // The column shown to the players, 1..7: the battle's own.
   int computeColumn() const;
   // Fights the battle into the caller's (reset) record; false without defender or attacker.
   bool resolveBattle(sCombatResult* result);

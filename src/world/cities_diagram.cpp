@@ -165,8 +165,7 @@ bool loadCitiesDiagram(cCitiesDiagram& diagram, const std::filesystem::path& fil
     if (error) *error = formatText("error_while_reading_cities_diagram._cannot_retrieve_map_pointer._end.");
     return false;
   }
-  logLine(
-      L"Otwieram plik z diagramem miast ze \u010f\u017c\u02ddcie\u010f\u017c\u02ddk\u010f\u017c\u02dd...");  // stored so
+  logLine(L"Otwieram plik z diagramem miast ze ścieżką...");
   logLine(L"%s", pathToWide(file));
   std::vector<cCity*> cities;
   for (cCity* c : pointers(game->cities)) cities.push_back(c);

@@ -65,6 +65,34 @@ void destroyUnit(cModel& g, cUnit*& slot, const char* captionKey) {
 
 }  // namespace
 
+sAssaultOdds sAssaultPlan::battleOdds() const {
+  sAssaultOdds o;
+  float infantry = 0.0f, mechanised = 0.0f, armour = 0.0f;
+  for (cUnit* a : attackers) {
+    if (!a) continue;
+    if (a->type == UT_INFANTRY_DIVISION || a->type == UT_INFANTRY_CORPS) infantry += effectiveStrength(a);
+    if (a->type == UT_MECHANIZED_DIVISION || a->type == UT_MECHANIZED_CORPS)
+      mechanised += effectiveStrength(a);
+    if (a->type == UT_ARMOURED_DIVISION || a->type == UT_ARMOURED_CORPS) armour += effectiveStrength(a);
+  }
+  const float mArmourInCity = hasArmourAgainstCity() ? getArmourInCityModifier() : 1.0f;
+  o.attack = (armour * mArmourInCity + mechanised + infantry) * getArmourModifier() *
+             getDirectionsModifier() * getAttackerWeatherModifier() * getFortificationModifier() *
+             getRiverModifier();
+  o.defence = getDefenderBaseStrength() * getTerrainModifier() * getCityModifier() *
+              getDefenderWeatherModifier() * getEntrenchmentModifier();
+  if (o.defence == 0.0f) o.defence = 0.001f;
+  o.odds = o.attack / o.defence;
+  o.column = truncToInt(o.odds);
+  if (o.column < 1) {
+    o.column = 1;
+    o.weakerThanOneToOne = true;
+  }
+  return o;
+}
+
+int sAssaultPlan::computeColumn() const { return std::clamp(battleOdds().column, 1, 7); }
+
 bool sAssaultPlan::resolveBattle(sCombatResult* result) {
   cModel* g = gModel();
   if (!g || !result) return false;
@@ -127,15 +155,9 @@ bool sAssaultPlan::resolveBattle(sCombatResult* result) {
           armourPresent ? 1 : 0);
 
   // 12: sums and the modifiers, each taken once.
-  float totalStrength = 0.0f, infantry = 0.0f, mechanised = 0.0f, armour = 0.0f;
-  for (cUnit* a : attackers) {
-    if (!a) continue;
-    totalStrength += strength(a);
-    if (a->type == UT_INFANTRY_DIVISION || a->type == UT_INFANTRY_CORPS) infantry += effectiveStrength(a);
-    if (a->type == UT_MECHANIZED_DIVISION || a->type == UT_MECHANIZED_CORPS)
-      mechanised += effectiveStrength(a);
-    if (a->type == UT_ARMOURED_DIVISION || a->type == UT_ARMOURED_CORPS) armour += effectiveStrength(a);
-  }
+  float totalStrength = 0.0f;
+  for (cUnit* a : attackers)
+    if (a) totalStrength += strength(a);
   const float mArmour = getArmourModifier();
   const float mDirections = getDirectionsModifier();
   const float mAttackerWeather = getAttackerWeatherModifier();
@@ -187,9 +209,9 @@ bool sAssaultPlan::resolveBattle(sCombatResult* result) {
   defenderReport.text += defenderInfo + L"\n";
   defenderReport.text += columnLine;
 
-  // 14-16
-  const float attack = (armour * mArmourInCity + mechanised + infantry) * mArmour * mDirections *
-                       mAttackerWeather * mFort * mRiver;
+  // 14-16: the same figures the attack panel showed.
+  const sAssaultOdds planned = battleOdds();
+  const float attack = planned.attack;
   const float attackShown = sumAttackStrength();
   const float defenderStrength = getDefenderBaseStrength();
   result->attackerInfoText +=
@@ -201,7 +223,7 @@ bool sAssaultPlan::resolveBattle(sCombatResult* result) {
                  static_cast<double>(defenderStrength));
   attackerReport.text += strengths;
   defenderReport.text += strengths;
-  float defence = defenderStrength * mTerrain * mCity * mDefenderWeather * mTrench;
+  const float defence = planned.defence;
 
   // 17: the dice. The computer's side gets one pip more nine times in ten against a human
   // side; kept as the game has always played.
@@ -217,14 +239,9 @@ bool sAssaultPlan::resolveBattle(sCombatResult* result) {
   defenderDie = std::min(defenderDie, 6);
 
   // 18-20
-  if (defence == 0.0f) defence = 0.001f;
-  const float odds = attack / defence;
-  int column = truncToInt(odds);
-  bool weaker = false;
-  if (column < 1) {
-    column = 1;
-    weaker = true;
-  }
+  const float odds = planned.odds;
+  int column = planned.column;
+  const bool weaker = planned.weakerThanOneToOne;
   sLandBattleTrace& trace = lastLandBattle();
   trace = {attack, defence, odds, column, attackerDie, defenderDie, weaker, column > 7};
   bool overrun = false;

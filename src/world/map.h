@@ -212,6 +212,9 @@ class cMap {
   void releaseViewCache();
   // Minimap (map_render.cpp).
   bool loadMinimap(std::wstring_view path, const plat::Rect& panel);
+  // Fits the loaded minimap into the panel's part again (the screen's size changed).
+  void layoutMinimap(const plat::Rect& panel);
+  plat::Rect minimapPanel;  // the part the minimap was last fitted into
   void paintMinimap();
   void drawMinimapViewFrame(plat::Line& line) const;
   void updateMinimapFrame();

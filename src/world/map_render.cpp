@@ -472,6 +472,14 @@ bool cMap::loadMinimap(std::wstring_view path, const plat::Rect& panel) {
     minimapOverlaySize[1] = ph;
   }
   overlay.createBlank(minimapOverlaySize[0], minimapOverlaySize[1]);
+  layoutMinimap(panel);
+  paintMinimap();
+  return true;
+}
+
+void cMap::layoutMinimap(const plat::Rect& panel) {
+  if (width <= 0 || height <= 0) return;
+  minimapPanel = panel;
   const float ow = static_cast<float>(minimapOverlaySize[0]), oh = static_cast<float>(minimapOverlaySize[1]);
   const float mapAspect = static_cast<float>(width) / height;
   const float panelAspect = static_cast<float>(panel.width()) / std::max(1, panel.height());
@@ -491,9 +499,7 @@ bool cMap::loadMinimap(std::wstring_view path, const plat::Rect& panel) {
   minimapTransform = plat::Matrix2D::scaling(minimapScale, minimapScale);
   minimapOrigin[0] = static_cast<int>(x / minimapScale);
   minimapOrigin[1] = static_cast<int>(y / minimapScale);
-  paintMinimap();
   updateMinimapFrame();
-  return true;
 }
 
 void cMap::releaseMinimap() {

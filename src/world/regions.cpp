@@ -17,9 +17,6 @@ namespace {
 constexpr int kRegionDirections[6] = {DIR_NORTH,      DIR_SOUTH,      DIR_NORTH_EAST,
                                       DIR_SOUTH_EAST, DIR_SOUTH_WEST, DIR_NORTH_WEST};
 
-// "ł", "ą", "ę", "ś" of the log lines are stored as these three code units.
-constexpr const wchar_t* kPl = L"\u010f\u017c\u02dd";
-
 }  // namespace
 
 void cTemp::assignRegions() {
@@ -67,15 +64,15 @@ void cTemp::computeWorldTopography() {
   cMap& map = *game->map;
   gridWidth = map.getWidth();
   gridHeight = map.getHeight();
-  logLine(L"Licz%s topografi%s dla Ca%sego %swiata!!", kPl, kPl, kPl, kPl);
+  logLine(L"Liczę topografię dla Całego świata!!");
   visitedGrid.assign(static_cast<size_t>(gridWidth) * gridHeight, 0);
   for (cCity* c : pointers(game->cities)) {
     if (c->type == CT_RESOURCES || !map.isInside(c->col, c->row)) continue;
     if (visitedGrid[static_cast<size_t>(c->row) * gridWidth + c->col]) continue;
-    logLine(L"Znalaz%sem sprzyjaj%sce miasto: %s, rozpoczynam tworzenie grupy.", kPl, kPl, c->name);
+    logLine(L"Znalazłem sprzyjające miasto: %s, rozpoczynam tworzenie grupy.", c->name);
     std::vector<cCity*> group;
     collectCityGroup(c, group);
-    logLine(L"W grupie s%s nast%spuj%sce miasta:", kPl, kPl, kPl);
+    logLine(L"W grupie są następujące miasta:");
     for (const cCity* m : group) logLine(L"%s", m->name);
     topographyGroups.push_back(std::move(group));
   }

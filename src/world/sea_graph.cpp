@@ -636,8 +636,7 @@ bool loadSeaGraph(cSeaGraph& graph, const std::filesystem::path& nodesFile,
                   const std::filesystem::path& edgesFile, std::wstring* error,
                   std::vector<std::wstring>* warnings) {
   cSeaGraph fresh;
-  // The log's "akwenów" is stored with the three code units the game writes for 'ó'.
-  logLine(L"Otwieram plik z wezlami akwen\u010f\u017c\u02ddw morskich ze sciezka...");
+  logLine(L"Otwieram plik z wezlami akwenów morskich ze sciezka...");
   logLine(L"%s", pathToWide(nodesFile));
   std::optional<std::string> nodesBytes = readWholeFile(nodesFile);
   if (!nodesBytes) {
@@ -647,7 +646,7 @@ bool loadSeaGraph(cSeaGraph& graph, const std::filesystem::path& nodesFile,
   }
   logLine(L"Otwarcie OK");
   if (!fresh.readNodes(*nodesBytes, pathToWide(nodesFile), error, warnings)) return false;
-  logLine(L"Otwieram plik z lukami akwen\u010f\u017c\u02ddw morskich ze sciezka...");
+  logLine(L"Otwieram plik z lukami akwenów morskich ze sciezka...");
   logLine(L"%s", pathToWide(edgesFile));
   std::optional<std::string> edgesBytes = readWholeFile(edgesFile);
   if (!edgesBytes) {

@@ -37,7 +37,7 @@ int sideCountry() {
 }  // namespace
 
 void cStrategicMovesManager::init() {
-  logLine(L"Initializuje modu\u010f\u017c\u02dd ruchu strategicznego");  // stored so
+  logLine(L"Initializuje moduł ruchu strategicznego");
   size_t n = static_cast<size_t>(countryCount());
   land_.resize(n);
   rail_.resize(n);
@@ -55,10 +55,10 @@ void cStrategicMovesManager::setTopography(std::vector<Topography>& list, int co
   Topography& t = list[static_cast<size_t>(countryId - 1)];
   t = topography;
   if (rail) {
-    logLine(L"Wsadzone! Od teraz topografia kolejowa kraju o id=%i ma %i element\u010f\u017c\u02ddw",
-            countryId, static_cast<int>(t.size()));
-    logLine(L"!!! Ustawiam topografi\u010f\u017c\u02dd kolejowa kraju o id=%i", countryId);
-    logLine(L"Topografia kolejowa ta wygl\u010f\u017c\u02ddda tak:");
+    logLine(L"Wsadzone! Od teraz topografia kolejowa kraju o id=%i ma %i elementów", countryId,
+            static_cast<int>(t.size()));
+    logLine(L"!!! Ustawiam topografię kolejowa kraju o id=%i", countryId);
+    logLine(L"Topografia kolejowa ta wygląda tak:");
   } else {
     logLine(L"Wsadzone! Od teraz topografia kraju o id=%i ma %i elementow", countryId,
             static_cast<int>(t.size()));

@@ -17,7 +17,9 @@
 #include "base/helpers.h"
 #include "base/locks.h"
 #include "base/log.h"
+#include "base/log_rotation.h"
 #include "base/memory.h"
+#include "base/text.h"
 #include "base/userfolder.h"
 #include "test_util.h"
 
@@ -265,4 +267,35 @@ TEST(ConsoleLog, FileHeldByAnotherOpenerStaysUntouched) {
   }
   ::close(fd);
   EXPECT_EQ(vhtest::readFile(file), "other");
+}
+
+TEST(ConsoleLog, EndOfTurnKeepsTheLogOfOnePreviousTurn) {
+  vhtest::TempDir dir;
+  const auto file = dir / "ConsoleOut.txt";
+  const auto kept = dir / "ConsoleOut.1.txt";
+  EXPECT_EQ(previousLogPath(file), kept);
+  EXPECT_FALSE(keepPreviousLog(file)) << "no log yet";
+  auto text = [](const std::filesystem::path& p) {
+    const std::string bytes = vhtest::readFile(p);
+    return fromUtf16le(bytes.data(), bytes.size());
+  };
+  {
+    cConsoleLog log(file);
+    log.writeLine(L"turn one");
+    // Kept while still open, as at the end of a turn: the last lines follow the kept file.
+    ASSERT_TRUE(keepPreviousLog(file));
+    log.writeLine(L"turn one, last battle");
+    log.reopenAt(file, true);
+    log.writeLine(L"turn two");
+    ASSERT_TRUE(keepPreviousLog(file));
+    log.reopenAt(file, true);
+    log.writeLine(L"turn three");
+  }
+  const std::wstring previous = text(kept), current = text(file);
+  EXPECT_NE(previous.find(L"turn two"), std::wstring::npos);
+  EXPECT_EQ(previous.find(L"turn one"), std::wstring::npos) << "one rotation only";
+  EXPECT_NE(current.find(L"turn three"), std::wstring::npos);
+  EXPECT_EQ(current.find(L"turn two"), std::wstring::npos);
+  std::error_code ec;
+  EXPECT_FALSE(std::filesystem::exists(dir / "ConsoleOut.2.txt", ec));
 }

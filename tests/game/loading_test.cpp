@@ -16,6 +16,9 @@
 #include "game/load_game.h"
 #include "game/pbem.h"
 #include "game/save_writer.h"
+#include "gui/control.h"
+#include "menus/menu.h"
+#include "menus/pause_menu.h"
 #include "test_util.h"
 #include "units/unit.h"
 #include "world/map.h"
@@ -392,7 +395,7 @@ struct EndOfTurnGame {
   EndOfTurnGame(const EndOfTurnGame&) = delete;
   EndOfTurnGame& operator=(const EndOfTurnGame&) = delete;
   fs::path saveFolder(const fs::path& root, std::wstring_view name) {
-    return root / vh::saveFolderName(name).value_or(L"?");
+    return root / vh::widePath(vh::saveFolderName(name).value_or(L"?"));
   }
 };
 
@@ -411,6 +414,33 @@ TEST(TurnHandOver, EndOfTurnAutosavesIntoTheSavesFolder) {
   for (const char* f : {"Info.ini", "countries.csv", "land_units.csv", "map.wim"})
     EXPECT_TRUE(fs::exists(folder / f)) << folder.string() << " " << f;
   EXPECT_EQ(g.getGameState(), vh::GS_COMPUTER_TURNS);
+}
+
+TEST(Loading, SaveNamedInAnyLanguageIsWrittenAndLoadsBack) {
+  EndOfTurnGame t;
+  ASSERT_NE(t.game, nullptr);
+  const int countries = t.game->countryCount();
+  const std::wstring names[] = {L"Sauvegarde \u00e9 \U0001F3B2", L"spiel \u00f6",
+                                L"\u0392\u03b1\u03c1\u03b2"};
+  std::vector<fs::path> folders;
+  for (const std::wstring& name : names) {
+    vh::sLoadResult saved = t.game->saveWriter->saveGame(name, false);
+    ASSERT_TRUE(saved.ok()) << vh::toUtf8(saved.message);
+    folders.push_back(t.saveFolder(t.dir / "Saves", name));
+    ASSERT_TRUE(fs::exists(folders.back() / "Info.ini")) << vh::toUtf8(name);
+    // The folder's name on disk is the name's UTF-8 (lower-cased), nothing lost.
+    EXPECT_EQ(vh::fromUtf8(folders.back().filename().string()), vh::saveFolderName(name).value_or(L"?"));
+  }
+  t.game.reset();
+  vh::setGame(nullptr);
+  for (const fs::path& folder : folders) {
+    std::unique_ptr<vh::cGra> loaded;
+    vh::sLoadResult r = vh::loadGameHeadless({formatOf(folder), vh::LM_SAVED_GAME}, loaded);
+    ASSERT_TRUE(r.ok()) << vh::toUtf8(r.message);
+    EXPECT_EQ(loaded->countryCount(), countries);
+    loaded.reset();
+    vh::setGame(nullptr);
+  }
 }
 
 TEST(TurnHandOver, PlayByEmailHandsTheTurnOverBySaveAndRepository) {
@@ -434,7 +464,26 @@ TEST(TurnHandOver, PlayByEmailHandsTheTurnOverBySaveAndRepository) {
   EXPECT_FALSE(g.pbemHandOverMessage.empty());
   ASSERT_EQ(EndOfTurnGame::shown.size(), 1u);
   EXPECT_EQ(EndOfTurnGame::shown[0], g.pbemHandOverMessage);
-  EXPECT_EQ(g.getGameState(), vh::GS_BETWEEN_TURNS) << "the next player's turn comes by the save";
+  // The message names the folder the save is in.
+  EXPECT_NE(g.finishedPlayText().find(vh::pathToWide(t.saveFolder(t.dir / "PBEM Saves", L"Duel"))),
+            std::wstring::npos)
+      << vh::toUtf8(g.finishedPlayText());
+  // The next player's turn comes by the save: the sender's game waits in the pause menu, which
+  // cannot resume it.
+  EXPECT_TRUE(g.pbemTurnHandedOver);
+  EXPECT_EQ(g.getGameState(), vh::GS_PAUSED);
+  auto* menu = dynamic_cast<vh::cPauseMenu*>(vh::currentMenu());
+  ASSERT_NE(menu, nullptr);
+  EXPECT_FALSE(menu->getControlById(vh::cPauseMenu::kResume)->getEnabled());
+  EXPECT_TRUE(menu->getControlById(vh::cPauseMenu::kExit)->getEnabled());
+  // Resume (as the menu's button does it: the menu goes first) opens the pause menu again.
+  vh::deleteCurrentMenu();
+  g.resume();
+  EXPECT_EQ(g.getGameState(), vh::GS_PAUSED);
+  EXPECT_NE(dynamic_cast<vh::cPauseMenu*>(vh::currentMenu()), nullptr);
+  g.endHumanTurn();
+  EXPECT_EQ(g.getGameState(), vh::GS_PAUSED);
+  vh::deleteCurrentMenu();
 }
 
 }  // namespace

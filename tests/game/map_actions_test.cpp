@@ -4,6 +4,8 @@
 
 #include "base/random.h"
 #include "base/settings.h"
+#include "base/string_base.h"
+#include "game/game_hooks.h"
 #include "game/screen_commands.h"
 #include "gui/hint_box.h"
 #include "world/assault_plan.h"
@@ -216,6 +218,67 @@ TEST(MapActions, ScriptedTurnFromSelectionToTheBattle) {
   EXPECT_TRUE(logHas(L"Retreat check failed. Defender stands fast."));
 }
 
+// Escape or the pause button in every state that can be paused, then Resume.
+TEST(MapActions, PauseAndResumeKeepWhatTheyInterrupted) {
+  static int pauseMenus = 0;
+  pauseMenus = 0;
+  auto savedMenu = gameHooks().openPauseMenu;
+  gameHooks().openPauseMenu = [] { ++pauseMenus; };
+  BattleGame g;
+  cGra& game = g.game();
+  game.temp.currentCountry = &g.country(1);
+  game.setGameStateQuiet(GS_HUMAN_TURN);
+  auto* a = g.land(1, 2, 0, UT_INFANTRY_DIVISION, 1, 100);
+
+  // A move on its way: the unit has left its start hex when the pause comes.
+  game.clickHex(g.hex(2, 0), false);
+  a->reachableHexes = {{2, 1, 1, 1}};
+  g.hex(2, 1).highlight |= HL_RANGE_1;
+  g.map().listMarkedHex(&g.hex(2, 1));
+  game.clickHex(g.hex(2, 1), false);
+  ASSERT_EQ(game.getGameState(), GS_HUMAN_MOVING);
+  ASSERT_EQ(g.hex(2, 0).unit, nullptr);
+  game.pause();
+  EXPECT_EQ(game.getGameState(), GS_PAUSED);
+  EXPECT_EQ(g.hex(2, 1).unit, a) << "the move is finished before anything can be saved or abandoned";
+  EXPECT_EQ(game.temp.movingUnit, nullptr);
+  game.resume();
+  EXPECT_EQ(game.getGameState(), GS_HUMAN_TURN);
+  EXPECT_EQ(g.hex(2, 1).unit, a);
+
+  // The human turn and the camera's flight come back as they were; a second pause (the menu's
+  // own) keeps the first one's state.
+  for (int state : {GS_HUMAN_TURN, GS_CAMERA_FLYING}) {
+    game.setGameStateQuiet(state);
+    game.pause();
+    game.pause();
+    EXPECT_EQ(game.getGameState(), GS_PAUSED);
+    game.resume();
+    EXPECT_EQ(game.getGameState(), state);
+  }
+  // The pause button during the computer's turns does nothing.
+  game.setGameStateQuiet(GS_COMPUTER_TURNS);
+  game.onGuiEvent(0, 342, nullptr);
+  EXPECT_EQ(game.getGameState(), GS_COMPUTER_TURNS);
+  EXPECT_EQ(pauseMenus, 0);
+
+  // Once play is finished Resume does not return: the pause menu opens again.
+  for (bool handedOver : {false, true}) {
+    game.gameOver = handedOver ? 0 : 1;
+    game.pbemTurnHandedOver = handedOver;
+    game.playByEmail = handedOver;
+    game.setGameStateQuiet(handedOver ? GS_BETWEEN_TURNS : GS_HUMAN_TURN);
+    game.pause();
+    pauseMenus = 0;
+    game.resume();
+    EXPECT_EQ(game.getGameState(), GS_PAUSED);
+    EXPECT_EQ(pauseMenus, 1);
+    game.endHumanTurn();
+    EXPECT_EQ(game.getGameState(), GS_PAUSED) << "no end of turn either";
+  }
+  gameHooks().openPauseMenu = savedMenu;
+}
+
 TEST(MapActions, LastAttackerRemovedCancelsAndAClickElsewhereToo) {
   for (bool removeLast : {true, false}) {
     BattleGame g;
@@ -233,6 +296,38 @@ TEST(MapActions, LastAttackerRemovedCancelsAndAClickElsewhereToo) {
     EXPECT_TRUE(logHas(removeLast ? L"Last unit removed from assault plan / assault plan canceled"
                                   : L"Player action: assault plan canceled"));
     EXPECT_EQ(a->actionPoints, 10);
+  }
+}
+
+TEST(MapActions, AssaultPlanRefusesAUnitThatCannotAttackAndKeepsThePlan) {
+  struct Case {
+    int actionPoints;
+    bool attacked;
+    const char* hintKey;
+  };
+  for (Case k :
+       {Case{0, false, "assault_refused_no_action_points"}, Case{5, true, "assault_refused_unit_attacked"}}) {
+    BattleGame g;
+    cGra& game = g.game();
+    game.temp.currentCountry = &g.country(1);
+    game.setGameStateQuiet(GS_HUMAN_TURN);
+    auto* a = g.land(1, 2, 1, UT_INFANTRY_DIVISION, 1, 100);
+    auto* tired = g.land(1, 3, 2, UT_INFANTRY_DIVISION, 1, 100);
+    tired->setActionPoints(k.actionPoints);
+    tired->attacked = k.attacked;
+    auto* d = g.land(2, 2, 2, UT_INFANTRY_DIVISION, 1, 100);
+    game.clickHex(g.hex(2, 1), false);
+    game.clickHex(g.hex(2, 2), false);
+    ASSERT_NE(game.temp.assaultPlan, nullptr);
+    game.clickHex(g.hex(3, 2), false);
+    ASSERT_NE(game.temp.assaultPlan, nullptr) << k.hintKey;
+    EXPECT_EQ(game.temp.assaultPlan->defender, d);
+    EXPECT_EQ(game.temp.assaultPlan->attackers[0], a);
+    EXPECT_FALSE(game.temp.assaultPlan->hasAttacker(tired));
+    EXPECT_EQ(game.mapActionMode, 7);
+    EXPECT_FALSE(logHas(L"Player action: assault plan canceled"));
+    EXPECT_TRUE(logHas(L"cannot join the assault"));
+    EXPECT_EQ(hintBox().text, std::wstring(stringBase().getText(k.hintKey)));
   }
 }
 

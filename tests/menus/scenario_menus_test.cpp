@@ -2,9 +2,14 @@
 // the scenario settings menu's OK checks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <vector>
 
+#include "base/format.h"
+#include "base/ini_file.h"
 #include "base/paths.h"
+#include "base/text.h"
 #include "base/userfolder.h"
 #include "countries/country.h"
 #include "dialogs/text_dialogs.h"
@@ -12,6 +17,7 @@
 #include "gui/check_box.h"
 #include "gui/controls.h"
 #include "gui/edit_box.h"
+#include "gui/frame.h"
 #include "gui/layout.h"
 #include "gui/list_box.h"
 #include "gui/texture_slot.h"
@@ -98,6 +104,43 @@ TEST_F(MenusTest, BrokenFolderIsLeftOutWithALogLineAndTutorialsGoToTheirOwnList)
   ASSERT_EQ(menu->list()->getSize(), 1);
   EXPECT_EQ(menu->list()->getItem(0)->cell(0), L"Lesson one");
   EXPECT_EQ(selectedTutorialName(), L"Lesson one");
+}
+
+TEST_F(MenusTest, SavesNamedInAnyLanguageAreListedAndOpenedAndUnreadableNamesLeftOut) {
+  const fs::path saves = getUserDataFolder() / "Saves";
+  const std::wstring names[] = {L"spiel \u00f6", L"sauvegarde \u00e9 \U0001F3B2", L"\u03b2\u03b1\u03c1"};
+  for (const std::wstring& name : names) writeInfo(saves / widePath(name), toUtf8(L"Game " + name), 5);
+  writeInfo(saves / std::string("latin1 \xF6"), "Not UTF-8", 5);  // made by another program
+  writeInfo(saves / "100%s", "Percent", 5);                       // would become a format
+  openScenarioList(SCENARIO_LIST_SINGLE);
+  auto* menu = static_cast<cScenarioListMenu*>(currentMenu());
+  ASSERT_NE(menu, nullptr);
+  // Both tabs that list saves, every visit: nothing may throw out of the listing.
+  for (int visit = 0; visit < 2; ++visit) {
+    auto* tabs = static_cast<CDXUTTabFrame*>(menu->getControl(cScenarioListMenu::kTabs, CONTROL_TABFRAME));
+    ASSERT_NE(tabs, nullptr);
+    for (int tab : {1, 2, 1}) {
+      tabs->setSelectedTab(tab, false);
+      menu->onGuiEvent(0, cScenarioListMenu::kTabs, nullptr);
+    }
+  }
+  CDXUTListBox* list = menu->list();
+  ASSERT_GE(list->getSize(), 3);
+  std::vector<std::wstring> listed;
+  for (int i = 0; i < list->getSize(); ++i) {
+    listed.push_back(list->getItem(i)->cell(0));
+    // The row opens its own folder: its Info.ini reads back through the row's path.
+    cIniFile ini;
+    ASSERT_TRUE(ini.load(wformat(*menu->rowTemplate(i), L"Info.ini"))) << toUtf8(listed.back());
+    // Info.ini is an ANSI file: the name written here as UTF-8 is not compared.
+    EXPECT_FALSE(ini.getWString("General_ENG/Name", L"").empty());
+  }
+  for (const std::wstring& name : names)
+    EXPECT_NE(std::find(listed.begin(), listed.end(), name), listed.end()) << toUtf8(name);
+  EXPECT_EQ(std::find(listed.begin(), listed.end(), L"100%s"), listed.end());
+  const std::wstring log = vhtest::readLogText();
+  EXPECT_NE(log.find(L"Left out a folder whose name is not UTF-8"), std::wstring::npos);
+  EXPECT_NE(log.find(L"Left out a folder whose name cannot be a save's name: 100%s"), std::wstring::npos);
 }
 
 TEST_F(MenusTest, EmptyOrMissingScenarioFolderDisablesStart) {

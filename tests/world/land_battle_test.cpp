@@ -5,6 +5,7 @@
 
 #include "base/random.h"
 #include "battle_fixture.h"
+#include "dialogs/panel.h"
 #include "world/assault_plan.h"
 #include "world/combat_result.h"
 
@@ -102,6 +103,36 @@ TEST(LandBattle, ModifiersFollowTheHexAndTheUnits) {
   EXPECT_EQ(p.listDefenderAllies(allies), 1);
   EXPECT_FLOAT_EQ(p.getAlliesBonus(), 5.0f * 0.05f);
   EXPECT_TRUE(logHas(L" Total bonus: 0.250000"));
+}
+
+TEST(LandBattle, AttackPanelShowsTheOddsTheBattleFightsWith) {
+  // Armour and infantry against an entrenched city on a river with an ally next to it: every
+  // modifier differs from 1, so two computations could not agree by chance.
+  BattleGame g;
+  g.city(kC, kR);
+  g.hex(kC, kR).fortification = 1;
+  g.hex(kC, kR).rivers = 0x01;
+  auto* d = g.land(2, kC, kR, UT_INFANTRY_CORPS, 2, 90);
+  auto* tanks = g.land(1, at(0).first, at(0).second, UT_ARMOURED_DIVISION, 2, 100);
+  auto* foot = g.land(1, at(3).first, at(3).second, UT_INFANTRY_DIVISION, 1, 80);
+  g.alliance(1, AL_ALLIES);
+  g.alliance(3, AL_ALLIES);
+  g.land(3, at(1).first, at(1).second, UT_INFANTRY_DIVISION, 1, 100);
+  sAssaultPlan p = planOn(g, d, {{0, tanks}, {3, foot}});
+  sAssaultFigures shown;
+  assaultFigures(p, shown);
+  const sAssaultOdds planned = p.battleOdds();
+  const int columnShown = p.computeColumn();
+  BattleGame::dice(3, 3);
+  sCombatResult r;
+  ASSERT_TRUE(p.resolveBattle(&r));
+  const sLandBattleTrace& fought = lastLandBattle();
+  EXPECT_FLOAT_EQ(static_cast<float>(shown.attackEffective), fought.attack);
+  EXPECT_FLOAT_EQ(static_cast<float>(shown.defenceEffective), fought.defence);
+  EXPECT_FLOAT_EQ(static_cast<float>(shown.odds), fought.odds);
+  EXPECT_EQ(shown.column, fought.column);
+  EXPECT_FLOAT_EQ(planned.odds, fought.odds);
+  EXPECT_EQ(columnShown, std::min(fought.column, 7));
 }
 
 TEST(LandBattle, OverrunStartsAtOddsOfEight) {

@@ -209,14 +209,88 @@ void drawRadar(int i, std::vector<uint32_t>& argb, int w, int h, void*) {
     }
 }
 
-// Bars of light rising, for the credits.
+// A 5 x 7 pixel font for the credits: capitals, digits and a little punctuation, one row
+// of five bits per line, the leftmost pixel in bit 4.
+const uint8_t* glyph(char c) {
+  struct Glyph {
+    char c;
+    uint8_t rows[7];
+  };
+  static const Glyph kGlyphs[] = {
+      {'A', {14, 17, 17, 31, 17, 17, 17}}, {'B', {30, 17, 17, 30, 17, 17, 30}},
+      {'C', {14, 17, 16, 16, 16, 17, 14}}, {'D', {30, 17, 17, 17, 17, 17, 30}},
+      {'E', {31, 16, 16, 30, 16, 16, 31}}, {'F', {31, 16, 16, 30, 16, 16, 16}},
+      {'G', {14, 17, 16, 23, 17, 17, 15}}, {'H', {17, 17, 17, 31, 17, 17, 17}},
+      {'I', {14, 4, 4, 4, 4, 4, 14}},      {'J', {7, 2, 2, 2, 2, 18, 12}},
+      {'K', {17, 18, 20, 24, 20, 18, 17}}, {'L', {16, 16, 16, 16, 16, 16, 31}},
+      {'M', {17, 27, 21, 21, 17, 17, 17}}, {'N', {17, 17, 25, 21, 19, 17, 17}},
+      {'O', {14, 17, 17, 17, 17, 17, 14}}, {'P', {30, 17, 17, 30, 16, 16, 16}},
+      {'Q', {14, 17, 17, 17, 21, 18, 13}}, {'R', {30, 17, 17, 30, 20, 18, 17}},
+      {'S', {15, 16, 16, 14, 1, 1, 30}},   {'T', {31, 4, 4, 4, 4, 4, 4}},
+      {'U', {17, 17, 17, 17, 17, 17, 14}}, {'V', {17, 17, 17, 17, 17, 10, 4}},
+      {'W', {17, 17, 17, 21, 21, 21, 10}}, {'X', {17, 17, 10, 4, 10, 17, 17}},
+      {'Y', {17, 17, 17, 10, 4, 4, 4}},    {'Z', {31, 1, 2, 4, 8, 16, 31}},
+      {'0', {14, 17, 19, 21, 25, 17, 14}}, {'1', {4, 12, 4, 4, 4, 4, 14}},
+      {'2', {14, 17, 1, 2, 4, 8, 31}},     {'3', {31, 2, 4, 2, 1, 17, 14}},
+      {'4', {2, 6, 10, 18, 31, 2, 2}},     {'5', {31, 16, 30, 1, 1, 17, 14}},
+      {'6', {6, 8, 16, 30, 17, 17, 14}},   {'7', {31, 1, 2, 4, 8, 8, 8}},
+      {'8', {14, 17, 17, 14, 17, 17, 14}}, {'9', {14, 17, 17, 15, 1, 2, 12}},
+      {'.', {0, 0, 0, 0, 0, 12, 12}},      {',', {0, 0, 0, 0, 12, 4, 8}},
+      {'-', {0, 0, 0, 31, 0, 0, 0}},       {':', {0, 12, 12, 0, 12, 12, 0}},
+      {'&', {12, 18, 20, 8, 21, 18, 13}},  {'\'', {4, 4, 8, 0, 0, 0, 0}},
+  };
+  for (const Glyph& g : kGlyphs)
+    if (g.c == c) return g.rows;
+  return nullptr;  // a blank
+}
+
+// One line of text, centred at row top, each font pixel drawn as scale x scale.
+void drawTextLine(std::vector<uint32_t>& argb, int w, int h, const char* text, int top, int scale,
+                  uint32_t colour) {
+  const int n = int(std::char_traits<char>::length(text)), advance = 6 * scale;
+  const int left = (w - n * advance + scale) / 2;
+  for (int k = 0; k < n; ++k) {
+    const uint8_t* rows = glyph(text[k]);
+    if (!rows) continue;
+    for (int r = 0; r < 7; ++r)
+      for (int c = 0; c < 5; ++c) {
+        if (!(rows[r] & (16 >> c))) continue;
+        for (int dy = 0; dy < scale; ++dy)
+          for (int dx = 0; dx < scale; ++dx) {
+            const int x = left + k * advance + c * scale + dx, y = top + r * scale + dy;
+            if (x >= 0 && x < w && y >= 0 && y < h) argb[size_t(y) * w + x] = colour;
+          }
+      }
+  }
+}
+
+// The credits rolling up over a dark sky.
 void drawCredits(int i, std::vector<uint32_t>& argb, int w, int h, void*) {
-  for (int y = 0; y < h; ++y) {
-    const bool bar = std::fmod(y + i * 4.0, h / 8.0) < 18;
-    for (int x = 0; x < w; ++x) {
-      const bool in = bar && x > w / 4 && x < w * 3 / 4;
-      argb[size_t(y) * w + x] = in ? rgb(200, 180, 120) : rgb(10 + 30.0 * y / h, 10 + 20.0 * y / h, 20);
-    }
+  static const char* const kLines[] = {"VARNHOLD",
+                                       "",
+                                       "A SECOND WORLD WAR",
+                                       "STRATEGY GAME",
+                                       "",
+                                       "DESIGN AND PROGRAMMING",
+                                       "THE VARNHOLD TEAM",
+                                       "",
+                                       "MAPS, UNITS & SCENARIO",
+                                       "THE VARNHOLD TEAM",
+                                       "",
+                                       "MUSIC, SOUND & MOVIES",
+                                       "MADE BY THE GAME'S OWN TOOLS",
+                                       "",
+                                       "THANK YOU FOR PLAYING"};
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) argb[size_t(y) * w + x] = rgb(10 + 30.0 * y / h, 10 + 20.0 * y / h, 20);
+  const int scale = 3, lineHeight = 12 * scale;
+  const int top = h - i * 3;  // three pixels a frame
+  int y = top;
+  for (const char* line : kLines) {
+    const bool title = line == kLines[0];
+    drawTextLine(argb, w, h, line, y, title ? scale + 2 : scale,
+                 title ? rgb(240, 210, 130) : rgb(220, 220, 220));
+    y += title ? lineHeight + 2 * 7 : lineHeight;
   }
 }
 
@@ -243,7 +317,7 @@ int runMovies(const vhtool::Args& a) {
   const Movie movies[] = {{"intro.avi", drawDawn, 4, true},
                           {"intro2.avi", drawMap, 3, true},
                           {"intro3.avi", drawRadar, 3, true},
-                          {"credits.avi", drawCredits, 6, false}};
+                          {"credits.avi", drawCredits, 12, false}};
   int seed = 0;
   for (const Movie& m : movies) {
     plat::MovieFormat movie;
