@@ -99,6 +99,7 @@ class UnitPanelWorld {
     u->level = 2;
     u->strengthValue = 50;
     u->supply = 5;
+    u->turnsWithoutSupply = 0;
     u->spottedLevel = SL_FULL;
     game.map->getHex(col, row)->unit = u.get();
     game.landUnits.push_back(std::move(u));
@@ -362,7 +363,8 @@ TEST(UnitPanel, ReinforceTwiceOpensOneDialogAndItsRepliesClearTheBlock) {
   u->actionPoints = u->startingActionPoints = 3;
   w.select(u);
   panel.refresh();
-  ASSERT_TRUE(control(panel, 977)->enabled) << control(panel, 977)->getHint();
+  ASSERT_TRUE(control(panel, 977)->enabled)
+      << control(panel, 977)->getHint() << " supply " << u->supply << " turns " << u->turnsWithoutSupply;
   panel.onGuiEvent(EVENT_BUTTON_CLICKED, 977, control(panel, 977));
   panel.onGuiEvent(EVENT_BUTTON_CLICKED, 977, control(panel, 977));
   EXPECT_EQ(cDialogStack::size(), 1);

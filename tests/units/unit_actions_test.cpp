@@ -48,11 +48,11 @@ TEST(UnitActionsTest, SplitShareLimits) {
     int strength;       // land: percent; air: points
     int minimum, maximum;
   } cases[] = {
-      {false, 4.0f, 100, 3, 97},       // floor(10 / 4) + 1
-      {false, 10.0f, 30, 2, 28},       // floor(10 / 10) + 1; 30 % - 2
-      {false, 20.0f, 100, 1, 99},      // floor(10 / 20) = 0
-      {false, 0.05f, 100, 100, -100},  // v + 1 above 99: nothing can be given
-      {true, 10.0f, 3, 11, 19},        // 30 % of an air unit with minimum 11
+      {false, 4.0f, 100, 3, 97},    // floor(10 / 4) + 1
+      {false, 10.0f, 30, 2, 28},    // floor(10 / 10) + 1; 30 % - 2
+      {false, 20.0f, 100, 1, 99},   // floor(10 / 20) = 0
+      {false, 0.05f, 100, 100, 0},  // v + 1 above 99: nothing can be given
+      {true, 10.0f, 3, 11, 19},     // 30 % of an air unit with minimum 11
       {true, 10.0f, 10, 11, 89},
   };
   for (const Case& c : cases) {
@@ -280,6 +280,7 @@ TEST(UnitActionsTest, LoadingOntoANewShipIsCheckedBeforePaying) {
   w.country(1).seaTransportPoints = 20;
   cFleet* moved = w.fleet(1, 1, w.port);
   moved->hasMoved = true;
+  moved->active = false;
   cJednostkaLadowa* u = w.land(1, 1, 0);
   ASSERT_TRUE(u->loadOntoNewShip(UT_CARGO));
   EXPECT_EQ(u->transporter->fleet, moved);
