@@ -557,7 +557,7 @@ void cSeaBattleMenu::onFrameMove(double time, float elapsed) {
   const bool inside = hb.mouseX >= 0 && hb.mouseY >= 0 && hb.mouseX < w && hb.mouseY < h;
   if (inside && !getControlAtPoint(hb.mouseX, hb.mouseY)) {
     const sGuiLayoutEntry* edge = guiLayoutEntry(291);
-    const int arrows = gArrowKeyFlags.load();
+    const int arrows = gGame() ? gGame()->arrowKeys : 0;
     float dx = 0, dy = 0;
     if (edge && edge->width > 0) {
       if (hb.mouseX >= edge->width || (arrows & ARROW_RIGHT))
