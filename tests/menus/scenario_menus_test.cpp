@@ -129,6 +129,8 @@ TEST_F(MenusTest, SavesNamedInAnyLanguageAreListedAndOpenedAndUnreadableNamesLef
   std::vector<std::wstring> listed;
   for (int i = 0; i < list->getSize(); ++i) {
     listed.push_back(list->getItem(i)->cell(0));
+    // Saves that other tests left in the user folder are not this test's.
+    if (std::find(std::begin(names), std::end(names), listed.back()) == std::end(names)) continue;
     // The row opens its own folder: its Info.ini reads back through the row's path.
     cIniFile ini;
     ASSERT_TRUE(ini.load(wformat(*menu->rowTemplate(i), L"Info.ini"))) << toUtf8(listed.back());

@@ -140,6 +140,7 @@ TEST(ConsoleLog, BytesPrefixAndBom) {
     log.setEnabled(false);
     log.writeLine(L"muted");
     log.setEnabled(true);
+    log.flush();
     std::string bytes = vhtest::readFile(file);
     ASSERT_GE(bytes.size(), 2u);
     EXPECT_EQ(bytes.substr(0, 2), std::string("[\0", 2));  // no byte-order mark at start-up
@@ -148,6 +149,7 @@ TEST(ConsoleLog, BytesPrefixAndBom) {
     EXPECT_EQ(text, L"[thread: " + id + L", 0]   Hello\r\n[thread: " + id + L", 0]   \r\n");
     log.reopenAt(file, true);
     log.writeLine(L"again");
+    log.flush();
     bytes = vhtest::readFile(file);
     EXPECT_EQ(bytes.substr(0, 4), std::string("\xFF\xFE[\0", 4));
   }
@@ -163,6 +165,7 @@ TEST(ConsoleLog, WholeLinesFromTwoThreads) {
   std::thread a(writer, L'a'), b(writer, L'b');
   a.join();
   b.join();
+  log.flush();
   std::string bytes = vhtest::readFile(file);
   std::wstring text = fromUtf16le(bytes.data(), bytes.size());
   size_t lines = 0, pos = 0;

@@ -25,8 +25,10 @@ TEST(SaveTools, RoundTripOfTheSampleWritesTheSameFiles) {
       runCommand(kVhtool + " save-roundtrip " + quoted(kSample) + " " + quoted(out) + " 2>&1");
   ASSERT_EQ(r.status, 0) << r.out;
   // What a save changes: Info.ini gains the save's keys; the map holds the river crossings the
-  // load applies; the casualties, fog of war and reports are written though the scenario has none.
+  // load applies; the casualties, fog of war, reports and the automatic event choices are written
+  // though the scenario has none.
   const std::set<std::string> changes{"Info.ini",
+                                      "auto_events.csv",
                                       "map.wim",
                                       "cmplosses.dat",
                                       "fow.dat",
