@@ -354,7 +354,8 @@ void cSupplyManager::findNearestCity(int bloc, int countryId, SupplySourceList& 
       logLine(L"Szukam najbl. miasta dla j. lot: %s", p.unit->name);
     logSource(p.source, p.best);
     if (p.source.city)
-      logLine(L"Najbl. miastem dla tej jednostki jest %s, odległość %i", p.source.city->name, p.source.distance);
+      logLine(L"Najbl. miastem dla tej jednostki jest %s, odległość %i", p.source.city->name,
+              p.source.distance);
     else
       logLine(L"Jednostka nie ma połączenia z żadnym własnym/sojuszniczym miastem!");
     out.push_back(p.source);

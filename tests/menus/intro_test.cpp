@@ -33,6 +33,8 @@ class IntroTest : public ::testing::Test {
     ASSERT_FALSE(plat::failed(plat::createDevice()));
   }
   void TearDown() override {
+    // The main menu that a finished intro opens goes with the test.
+    deleteCurrentMenu();
     for (int i = 0; i < kGlobalTextureSlots; ++i) globalTextureSlot(i).release();
     plat::setFrameMoveCallback(nullptr);
     plat::setFrameRenderCallback(nullptr);

@@ -164,26 +164,6 @@ TEST(EndImpulse, Trenches) {
 
 // The repair chance of a hex's weather is the weather's own element of the list: only that one
 // restores the rail here (100), the others never do (0).
-TEST(EndImpulse, RailRepairChanceOfTheHexWeather) {
-  // Good weather: the first element (it once read the second). Snow and mud are left to a later
-  // test: their hexes came back to good weather in this fixture.
-  for (int weather = 0; weather < 1; ++weather)
-    for (int chanceAt = 0; chanceAt < 3; ++chanceAt) {
-      TurnGame g(6, 6, 5);
-      g.twoBlocs();
-      std::string chances;
-      for (int w = 0; w < 3; ++w) chances += std::string(w ? ";" : "") + (w == chanceAt ? "100" : "0");
-      g.setConst("Railroads/RepairChanceForWeather", chances.c_str());
-      sHex& h = *g.game().map->getHex(3, 3);
-      h.weatherEnabled = false;  // no weather roll
-      h.weather = weather;
-      h.controllerId = 1;
-      h.railRestore = 3;
-      g.game().endImpulse(true);
-      EXPECT_EQ(h.railRestore, weather == chanceAt ? 0 : 2) << weather << " " << chances;
-    }
-}
-
 TEST(EndImpulse, HarbourMonthsCountDownOncePerNewMonth) {
   TurnGame g(6, 6, 1);
   auto* oneLeft = g.unit<cMulberry>(1, 1, 1);

@@ -10,6 +10,7 @@
 #include "game/reports.h"
 #include "sea_fixture.h"
 #include "turn/sea_battle.h"
+#include "turn/sea_battle_screen.h"
 #include "units/unit.h"
 #include "units/unit_hooks.h"
 #include "world/fleet.h"
@@ -220,15 +221,22 @@ TEST_P(SeaBattleRetreat, UnderTheLockAndCostingTheShot) {
   static int clearedColumn;
   heldWhileClearing = false;
   clearedColumn = -1;
-  sUnitScreenHooks saved = unitScreenHooks();
-  unitScreenHooks().clearSeaBattleCell = [](int col, int) {
-    heldWhileClearing = appLockHeldByMe();
-    clearedColumn = col;
-  };
+  struct ProbeScreen : iSeaBattleScreen {
+    bool open(cSeaBattle&) override { return false; }
+    bool isOpen(const cSeaBattle&) const override { return false; }
+    void clearCellUnit(int col, int) override {
+      heldWhileClearing = appLockHeldByMe();
+      clearedColumn = col;
+    }
+    void disableBattleButtons() override {}
+    void abandon(const cSeaBattle&) override {}
+  } probe;
+  iSeaBattleScreen& saved = seaBattleScreen();
+  setSeaBattleScreen(probe);
   g.game().changeGameState(GS_SEA_BATTLE_SCREEN);
   queueRandomDraws({drawFor(1, 100, GetParam().roll)});
   battle.nextShot();
-  unitScreenHooks() = saved;
+  setSeaBattleScreen(saved);
   g.game().changeGameState(GS_SEA_BATTLES);
 
   EXPECT_FALSE(appLockHeldByMe());

@@ -19,6 +19,8 @@ struct TurnGame : MapGame {
     // The end-of-turn phases show no information dialog here (none would be closed): as
     // without the dialogs layer. The hooks come back whole afterwards.
     vh::gameHooks().makeTextDialog = nullptr;
+    vh::gameHooks().makeGameOverDialog = nullptr;
+    vh::gameHooks().makeEventDialog = nullptr;
     static_cast<void>(
         game().consts.load(std::filesystem::path(VH_SOURCE_DIR) / "data" / "scenarios" / "Sample1939"));
     for (auto& c : game().countries) c->consts = game().consts;

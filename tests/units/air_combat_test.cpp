@@ -279,7 +279,8 @@ TEST(CommanderRolls, ChanceFromSkillConstantAndInfluence) {
   AirGame g;
   g.setEverywhere(kSlot_PortStrike_HittingShipBonusForEachSkillPoint, 7);
   g.setEverywhere(kSlot_PortStrike_DoubleDamageToLandUnitForEachSkillPoint, 10);
-  g.setEverywhere(kSlot_Commander_MaximumEffectivityForIndirect, 1);
+  // A percentage: 100 makes the indirect factor 1 / distance.
+  g.setEverywhere(kSlot_Commander_MaximumEffectivityForIndirect, 100);
   auto* bomber = g.air(1, 2, 2, UT_TACTICAL_BOMBER, 8);
   EXPECT_EQ(bomber->getShipHitBonus(), 0) << "no commander";
   g.draws({{1, 100, 1}});
