@@ -2,6 +2,7 @@
 // creation and removal, and convoys.csv.
 #include <gtest/gtest.h>
 
+#include "base/random.h"
 #include "countries/country.h"
 #include "turn_fixture.h"
 #include "units/unit.h"
@@ -194,6 +195,8 @@ TEST(Convoys, SupplyShortfallDeliversInProportion) {
 
 TEST(Convoys, DestroyedConvoyReturnsNothing) {
   ConvoyGame g;
+  // The interception is rolled: a fixed generator, whatever ran before.
+  seedRandom(1);
   g.unitsAtArrival();
   g.enemyFleetAtZone("100");
   cKonwoj c = g.convoy(CK_SUPPLY, 50, g.p1, g.p2);
