@@ -176,8 +176,9 @@ int WinMain() {
   if (gGame()) destroyGame();
   plat::destroyWindowAndDevice();
   deleteAppLock();
-  // The music's streams go before the mixer they play on.
+  // The music's streams and the sound effects go before the mixer they play on.
   setMusicManager(nullptr);
+  soundBank().releaseAll();
   plat::shutdown();
   return exitCode;
 }
