@@ -496,6 +496,7 @@ void shutdown() {
 
 bool pumpMessages() {
   if (!SDL_WasInit(SDL_INIT_EVENTS)) return !g_loop.quit;
+  detail::applyMouseCapture();
   SDL_Event e;
   while (!g_loop.quit && SDL_PollEvent(&e)) translate(e);
   return !g_loop.quit;

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <thread>
 
 #include "platform/detail/sdl_state.h"
 #include "platform/messages.h"
@@ -16,6 +17,9 @@ namespace {
 std::atomic<bool> g_keys[256];
 std::atomic<int> g_cursorX{0}, g_cursorY{0};
 std::atomic<bool> g_capture{false};
+bool g_appliedCapture = false;  // what SDL was last told; the window thread's
+// The process's first thread runs the window (statics are made on it before main).
+const std::thread::id g_windowThread = std::this_thread::get_id();
 bool g_cursorShown = true;
 std::mutex g_clipLock;
 std::wstring g_clipFallback;  // when SDL has no clipboard (no video yet)
@@ -40,12 +44,21 @@ bool isKeyDown(unsigned vkey) { return vkey < 256 && g_keys[vkey].load(std::memo
 short asyncKeyState(unsigned vkey) { return isKeyDown(vkey) ? static_cast<short>(0x8000) : 0; }
 
 void setMouseCapture(bool capture) {
-  // Only changes reach SDL: a dialog built on the worker thread releases a capture it never
-  // took, and SDL would answer that with an error kept in a per-thread buffer never freed.
-  if (capture == g_capture) return;
   g_capture = capture;
-  if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_CaptureMouse(capture ? SDL_TRUE : SDL_FALSE);
+  // SDL is only called from the thread that runs the window: a dialog built on the worker
+  // would leave SDL an error buffer of that thread that is never freed. The pump applies it.
+  if (std::this_thread::get_id() == g_windowThread) detail::applyMouseCapture();
 }
+
+namespace detail {
+void applyMouseCapture() {
+  const bool wanted = g_capture;
+  // Only changes reach SDL.
+  if (wanted == g_appliedCapture || !SDL_WasInit(SDL_INIT_VIDEO)) return;
+  g_appliedCapture = wanted;
+  SDL_CaptureMouse(wanted ? SDL_TRUE : SDL_FALSE);
+}
+}  // namespace detail
 bool hasMouseCapture() { return g_capture; }
 
 void showCursor(bool show) {

@@ -56,5 +56,7 @@ inline SDL_Color sdlColor(Color c) {
 // Key state as the messages last told it; updated by the message dispatch.
 void noteKeyState(unsigned vkey, bool down);
 void noteCursorPos(int x, int y);
+// Hands a capture change made on another thread to SDL; the message pump calls it.
+void applyMouseCapture();
 
 }  // namespace plat::detail
