@@ -20,11 +20,7 @@ while [ $# -gt 0 ]; do
   esac
   shift
 done
-if [ -z "$seeds" ] && [ -n "${CI:-}" ]; then
-  # CI replays two known orders, so a submission's run is repeatable; a developer's run draws
-  # fresh orders to find tests that lean on one another.
-  seeds="29010,16531"
-elif [ -z "$seeds" ]; then
+if [ -z "$seeds" ]; then
   # gtest takes seeds 1..99999.
   seeds="$((RANDOM % 99999 + 1)),$((RANDOM % 99999 + 1))"
 fi
