@@ -137,6 +137,22 @@ void cCountryAI::executeOperationalMoves() {
   // Each pass walks a copy: a move may change the lists, never the units that exist.
   const std::vector<cJednostkaLadowa*> units = ownLandUnits;
   auto stop = [] { return threadStopRequested(); };
+  // A unit on its way to its ultimate target goes by rail, else by its own march; false when
+  // neither moved it.
+  auto towardUltimate = [&](cJednostkaLadowa* u) {
+    if (tryStrategicMove(u, u->aiUltimateTargetCol, u->aiUltimateTargetRow, 1)) return true;
+    if (!u->aiMoveTowardTarget()) return false;
+    ++record_.moves;
+    return true;
+  };
+  // A move toward a hex from a fresh movement range.
+  auto moveFromRange = [&](cJednostkaLadowa* u, int column, int row) {
+    {
+      cWorkerStep step;
+      u->computeMovementRange(true);
+    }
+    moveTo(u, column, row);
+  };
 
   // 1. Garrisons to reach.
   for (cJednostkaLadowa* u : units) {
@@ -168,27 +184,15 @@ void cCountryAI::executeOperationalMoves() {
       moveTo(u, u->aiTargetCol, u->aiTargetRow);
       continue;
     }
-    if (tryStrategicMove(u, u->aiUltimateTargetCol, u->aiUltimateTargetRow, 1)) continue;
-    if (u->aiMoveTowardTarget()) {
-      ++record_.moves;
-      continue;
-    }
+    if (towardUltimate(u)) continue;
     moveTo(u, u->aiTargetCol, u->aiTargetRow);
   }
   // 2. Backups.
   for (cJednostkaLadowa* u : units) {
     if (stop()) return;
     if (u->aiOrder != AIO_GARRISON_BACKUP || onTarget(*u)) continue;
-    if (tryStrategicMove(u, u->aiUltimateTargetCol, u->aiUltimateTargetRow, 1)) continue;
-    if (u->aiMoveTowardTarget()) {
-      ++record_.moves;
-      continue;
-    }
-    {
-      cWorkerStep step;
-      u->computeMovementRange(true);
-    }
-    moveTo(u, u->aiTargetCol, u->aiTargetRow);
+    if (towardUltimate(u)) continue;
+    moveFromRange(u, u->aiTargetCol, u->aiTargetRow);
   }
   // 3. Advances.
   for (cJednostkaLadowa* u : units) {
@@ -236,18 +240,8 @@ void cCountryAI::executeOperationalMoves() {
       continue;
     }
     bool ultimate = u->aiUltimateTargetCol != -1 || u->aiUltimateTargetRow != -1;
-    if (ultimate) {
-      if (tryStrategicMove(u, u->aiUltimateTargetCol, u->aiUltimateTargetRow, 1)) continue;
-      if (u->aiMoveTowardTarget()) {
-        ++record_.moves;
-        continue;
-      }
-    }
-    {
-      cWorkerStep step;
-      u->computeMovementRange(true);
-    }
-    moveTo(u, u->aiTargetCol, u->aiTargetRow);
+    if (ultimate && towardUltimate(u)) continue;
+    moveFromRange(u, u->aiTargetCol, u->aiTargetRow);
   }
   // 6. Build-up toward the current targets.
   const auto& targets = country->aiData.CurrentTargets;
@@ -260,16 +254,7 @@ void cCountryAI::executeOperationalMoves() {
     }
     bool ultimate = u->aiUltimateTargetCol != -1 || u->aiUltimateTargetRow != -1;
     if (ultimate) {
-      if (tryStrategicMove(u, u->aiUltimateTargetCol, u->aiUltimateTargetRow, 1)) continue;
-      if (u->aiMoveTowardTarget()) {
-        ++record_.moves;
-        continue;
-      }
-      {
-        cWorkerStep step;
-        u->computeMovementRange(true);
-      }
-      moveTo(u, u->aiTargetCol, u->aiTargetRow);
+      if (!towardUltimate(u)) moveFromRange(u, u->aiTargetCol, u->aiTargetRow);
       continue;
     }
     const sAiTriple* nearest = nullptr;
@@ -283,11 +268,7 @@ void cCountryAI::executeOperationalMoves() {
     }
     if (!nearest) continue;
     int before = u->actionPoints;
-    {
-      cWorkerStep step;
-      u->computeMovementRange(true);
-    }
-    moveTo(u, nearest->a, nearest->b);
+    moveFromRange(u, nearest->a, nearest->b);
     if (before > 0 && u->actionPoints == before) u->aiOrder = AIO_BUILD_UP_STUCK;
   }
 }

@@ -8,6 +8,7 @@
 #include "base/settings.h"
 #include "base/string_base.h"
 #include "countries/country.h"
+#include "dialogs/management_common.h"
 #include "dialogs/text_dialogs.h"
 #include "game/gra.h"
 #include "gui/controls.h"
@@ -20,25 +21,15 @@
 
 namespace vh {
 
-namespace {
-
-sGuiLayoutEntry entry(int id) {
-  const sGuiLayoutEntry* e = guiLayoutEntry(id);
-  return e ? *e : sGuiLayoutEntry{};
-}
-
-std::wstring text(const char* key) { return stringBase().getText(key); }
-
-}  // namespace
-
 cDialogEventu::cDialogEventu(sEventView shown)
-    : cDialog(kId, entry(kId).x, entry(kId).y, entry(kId).width, entry(kId).height), event(std::move(shown)) {
+    : cDialog(kId, layoutOf(kId).x, layoutOf(kId).y, layoutOf(kId).width, layoutOf(kId).height),
+      event(std::move(shown)) {
   cGra* game = gGame();
   const bool pbem = game && game->playByEmail;
   if (CDXUTControl* frame = dialog.getControl(kId, CONTROL_FRAME)) frame->movable = false;
 
   // The picture: only when its file loads (a missing picture leaves no empty frame).
-  sGuiLayoutEntry picture = entry(kPictureId);
+  sGuiLayoutEntry picture = layoutOf(kPictureId);
   if (!event.image.empty()) {
     cTextureSlot& slot = globalTextureSlot(kPictureSlot);
     const std::wstring path = L"data\\events\\" + event.image;
@@ -54,27 +45,28 @@ cDialogEventu::cDialogEventu(sEventView shown)
 
   // The height follows the description, the picture and the buttons; the dialog stays centred
   // on the line of its layout.
-  const sGuiLayoutEntry d = entry(kId), desc = entry(kDescriptionId), button = entry(kFirstButtonLayout);
-  const int step = entry(kButtonStep).height;
+  const sGuiLayoutEntry d = layoutOf(kId), desc = layoutOf(kDescriptionId),
+                        button = layoutOf(kFirstButtonLayout);
+  const int step = layoutOf(kButtonStep).height;
   const int buttons = static_cast<int>(event.options.size()) + (pbem ? 1 : 0);
   const int contentBottom = std::max(pictureShown ? picture.y + picture.height : 0, desc.y + desc.height);
   const int buttonsBottom = std::max(button.y + step * buttons, contentBottom + step);
   height = buttonsBottom - d.y + 16;
   const int dy = (d.height - height) / 2;
 
-  const sGuiLayoutEntry title = entry(kTitleId);
+  const sGuiLayoutEntry title = layoutOf(kTitleId);
   dialog.addStatic(kTitleId, event.title.c_str(), title.x, title.y + dy, title.width, title.height);
   makeTitle(static_cast<CDXUTStatic*>(dialog.getControl(kTitleId, CONTROL_STATIC)),
             plat::DT_CENTER | plat::DT_VCENTER);
   dialog.addMemo(kDescriptionId, event.description.c_str(), desc.x, desc.y + dy, desc.width, desc.height);
   plat::Texture* atlas = globalTextureSlot(kSlotAtlas).texture.get();
   if (pictureShown) {
-    const sGuiLayoutEntry pf = entry(kPictureFrameId);
+    const sGuiLayoutEntry pf = layoutOf(kPictureFrameId);
     dialog.addImage(kPictureFrameId, atlas, 1041, 465, 1185, 569, pf.x, pf.y + dy, pf.width, pf.height);
     dialog.addImage(kPictureId, globalTextureSlot(kPictureSlot).texture.get(), 0, 0, 512, 512, picture.x,
                     picture.y + dy, picture.width, picture.height);
   }
-  const sGuiLayoutEntry ff = entry(kFlagFrameId), fl = entry(kFlagId);
+  const sGuiLayoutEntry ff = layoutOf(kFlagFrameId), fl = layoutOf(kFlagId);
   dialog.addImage(kFlagFrameId, atlas, 1041, 465, 1185, 569, ff.x, ff.y + dy, ff.width, ff.height);
   const cCountry* owner = game ? game->country(event.countryID) : nullptr;
   dialog.addImage(kFlagId, owner ? owner->getFlagTexture() : nullptr, 0, 0, 128, 85, fl.x, fl.y + dy,
@@ -88,11 +80,11 @@ cDialogEventu::cDialogEventu(sEventView shown)
   if (pbem) {
     // One id is left out between the options and this button, as the layout numbers them.
     saveAndExitId = kFirstOptionId + 1 + static_cast<int>(event.options.size());
-    dialog.addButton(saveAndExitId, text("event_save_and_exit").c_str(), button.x,
+    dialog.addButton(saveAndExitId, textOf("event_save_and_exit").c_str(), button.x,
                      button.y + dy + step * static_cast<int>(event.options.size()), button.width,
                      button.height);
     if (CDXUTControl* b = dialog.getControl(saveAndExitId, CONTROL_BUTTON))
-      b->setHint(text("event_save_and_exit_hint").c_str());
+      b->setHint(textOf("event_save_and_exit_hint").c_str());
   }
   if (CDXUTControl* frame = dialog.getControl(kId, CONTROL_FRAME)) {
     frame->setLocation(d.x, d.y + dy);

@@ -8,6 +8,7 @@
 #include "base/log.h"
 #include "base/string_base.h"
 #include "countries/country.h"
+#include "dialogs/management_common.h"
 #include "dialogs/text_dialogs.h"
 #include "game/gra.h"
 #include "gui/controls.h"
@@ -29,11 +30,6 @@
 namespace vh {
 
 namespace {
-
-sGuiLayoutEntry entry(int id) {
-  const sGuiLayoutEntry* e = guiLayoutEntry(id);
-  return e ? *e : sGuiLayoutEntry{};
-}
 
 const wchar_t* text(const char* key) { return stringBase().getText(key); }
 
@@ -73,6 +69,17 @@ std::wstring editOf(CDXUTDialog& d, int id) {
   return e ? e->getText() : L"";
 }
 
+// The keys of a dialog with an amount slider: Return takes OK and M the maximum, each only
+// while its button is usable; Escape cancels.
+void sliderDialogKeys(cDialog& d, unsigned key, bool keyDown, int ok, int cancel, int max) {
+  if (keyDownOf(key, keyDown, plat::VK_RETURN) && enabled(d.dialog, ok)) d.clickButton(ok);
+  if (keyDownOf(key, keyDown, plat::VK_ESCAPE)) d.clickButton(cancel);
+  if (keyDownOf(key, keyDown, 'M') && enabled(d.dialog, max)) {
+    d.clickButton(max);
+    d.dialog.enableNonUserEvents(false);
+  }
+}
+
 int currentCountryId() {
   cGra* g = gGame();
   return g && g->temp.currentCountry ? g->temp.currentCountry->id : 0;
@@ -83,7 +90,8 @@ int currentCountryId() {
 // --- the base of the four
 
 cUnitDialog::cUnitDialog(int dialogId, cUnit* u)
-    : cDialog(dialogId, entry(dialogId).x, entry(dialogId).y, entry(dialogId).width, entry(dialogId).height),
+    : cDialog(dialogId, layoutOf(dialogId).x, layoutOf(dialogId).y, layoutOf(dialogId).width,
+              layoutOf(dialogId).height),
       unit(u) {}
 
 void cUnitDialog::replyAndClose(int event, int controlId, CDXUTControl* control) {
@@ -191,12 +199,7 @@ void cDialogUnitSplit::onGuiEvent(int event, int controlId, CDXUTControl* contro
 }
 
 void cDialogUnitSplit::onKeyboard(unsigned key, bool keyDown, bool) {
-  if (keyDownOf(key, keyDown, plat::VK_RETURN) && enabled(dialog, kOk)) clickButton(kOk);
-  if (keyDownOf(key, keyDown, plat::VK_ESCAPE)) clickButton(kCancel);
-  if (keyDownOf(key, keyDown, 'M') && enabled(dialog, kMax)) {
-    clickButton(kMax);
-    dialog.enableNonUserEvents(false);
-  }
+  sliderDialogKeys(*this, key, keyDown, kOk, kCancel, kMax);
 }
 
 // --- type upgrade
@@ -465,12 +468,7 @@ void cDialogUzupelnien::onGuiEvent(int event, int controlId, CDXUTControl* contr
 }
 
 void cDialogUzupelnien::onKeyboard(unsigned key, bool keyDown, bool) {
-  if (keyDownOf(key, keyDown, plat::VK_RETURN) && enabled(dialog, kOk)) clickButton(kOk);
-  if (keyDownOf(key, keyDown, plat::VK_ESCAPE)) clickButton(kCancel);
-  if (keyDownOf(key, keyDown, 'M') && enabled(dialog, kMax)) {
-    clickButton(kMax);
-    dialog.enableNonUserEvents(false);
-  }
+  sliderDialogKeys(*this, key, keyDown, kOk, kCancel, kMax);
 }
 
 }  // namespace vh
