@@ -332,7 +332,9 @@ void cMap::render(plat::Sprite& sprite) {
       std::max({depths[LAYER_HIGHLIGHT].depth, depths[LAYER_UNIT].depth, depths[LAYER_FOG].depth});
   bool steadyLayersFar = true;
   for (int row = 0; row <= LAYER_GRID; ++row) steadyLayersFar = steadyLayersFar && depths[row].depth > split;
-  const bool perHexHooks = g_hooks.tutorialWantsHex || g_hooks.drawCaptions;
+  // The tutorial's marker is asked per hex below, so an installed tutorial hook alone does not
+  // make every quiet hex drawn.
+  const bool perHexHooks = g_hooks.drawCaptions != nullptr;
   auto drawHexes = [&](const sHexDrawContext& pass) {
     const bool skipQuiet =
         pass.pass == sHexDrawContext::PASS_NEAR && steadyLayersFar && !pass.fogActive && !perHexHooks;
@@ -341,7 +343,8 @@ void cMap::render(plat::Sprite& sprite) {
         sHex& h = hexes_[static_cast<size_t>(r) * width + c];
         const sEyeCandy& candy = eyeCandy(c, r);
         if (skipQuiet && h.highlight == 0 && !h.unit && !h.city && h.fortification == 0 &&
-            h.seaNodeMarker == 0 && !(candy.exists() && candy.depth <= split)) {
+            h.seaNodeMarker == 0 && !(candy.exists() && candy.depth <= split) &&
+            !(g_hooks.tutorialWantsHex && g_hooks.tutorialWantsHex(c, r))) {
           h.visibility = 1;
           continue;
         }
