@@ -25,10 +25,9 @@ void cCountryAI::playTurn() {
       const iModalDialog* shown = m.message.get();
       {
         AppLockGuard lock(VH_APP_LOCK_HERE);
-        if (auto push = gameHooks().pushModal) push(std::move(m.message), 0);
+        modalStack().pushModal(std::move(m.message), 0);
       }
-      auto wait = gameHooks().waitUntilClosed;
-      if (!wait || !wait(shown)) return;
+      if (!modalStack().waitUntilClosed(shown)) return;
       continue;
     }
     if (auto* land = dynamic_cast<cJednostkaLadowa*>(m.unit)) {

@@ -61,9 +61,8 @@ sScrollStep computeScrollStep(const sScrollInput& in) {
 void GameFrameMoveCallback(double time, float elapsed) {
   cGra* game = gGame();
   if (!game) return;
-  const sGameHooks& hooks = gameHooks();
   const bool focus = plat::isWindowActive() && !plat::isRenderingPaused();
-  if (!plat::isRenderingPaused() && hooks.musicUpdate) hooks.musicUpdate();
+  if (!plat::isRenderingPaused()) gameMusic().musicUpdate();
   const int state = game->getGameState();
   if (game->map && focus && (state == GS_HUMAN_TURN || state == GS_HUMAN_MOVING)) {
     const cHintBox& mouse = hintBox();
@@ -84,7 +83,7 @@ void GameFrameMoveCallback(double time, float elapsed) {
     in.arrows = gArrowKeyFlags.load();
     in.windowed = settings().windowed.load();
     in.rightDragging = mouse.rightDragging;
-    in.controlUnderMouse = hooks.controlUnderMouse && hooks.controlUnderMouse();
+    in.controlUnderMouse = modalStack().controlUnderMouse();
     const sScrollStep step = computeScrollStep(in);
     if (step.dx1 != 0.0f || step.dy1 != 0.0f) game->map->scrollBy(step.dx1, step.dy1, 1.0f);
     if (step.dx2 != 0.0f || step.dy2 != 0.0f) game->map->scrollBy(step.dx2, step.dy2, 1.0f);
@@ -97,7 +96,7 @@ void GameFrameMoveCallback(double time, float elapsed) {
   }
   game->paceUnitMovement(plat::tickCount());
   refreshPanel(PANEL_UNIT);
-  if (hooks.tickTopDialog) hooks.tickTopDialog(elapsed);
+  modalStack().tickTopDialog(elapsed);
   logLine(L">GameFrameMoveCallback end");
 }
 
@@ -134,20 +133,18 @@ bool cGra::paceUnitMovement(uint32_t now) {
 }
 
 void cGra::enterHumanTurnState() {
-  if (auto panels = gameHooks().humanTurnPanels) panels(settings().autoShowingPanels.load());
+  gamePanels().humanTurnPanels(settings().autoShowingPanels.load());
   setGameState(GS_HUMAN_TURN);
 }
 
 void cGra::enterAiTurnState() {
-  if (auto panels = gameHooks().aiTurnPanels) panels();
+  gamePanels().aiTurnPanels();
   // The worker starts with an empty dialog stack.
-  if (auto close = gameHooks().closeAllDialogs) close();
+  modalStack().closeAllDialogs();
   setGameState(GS_COMPUTER_TURNS);
 }
 
-void cGra::requestEndOfTurn() {
-  if (auto request = gameHooks().requestEndOfTurnCheck) request();
-}
+void cGra::requestEndOfTurn() { workerLink().requestEndOfTurnCheck(); }
 
 void cGra::autosave() {
   const std::wstring name = stringBase().getText("autosave");
@@ -177,7 +174,7 @@ int cGra::checkHexOccupancy() {
       }
       ++found;
       logLine(line);
-      if (auto box = gameHooks().informationBox) box(line, L"DBG WARNING");
+      gameMessages().informationBox(line, L"DBG WARNING");
     }
   return found;
 }
@@ -222,7 +219,7 @@ void cGra::endHumanTurn() {
         formatText("pbem_turn_end_message", pbemGameName, player ? player->name : std::wstring(),
                    player ? player->email : std::wstring(), nextHuman->getDisplayName());
     pbemHandOverMessage = body;
-    if (auto show = gameHooks().pushTextDialog) show(body, stringBase().getText("pbem_turn_end_title"), 684);
+    gameMessages().pushTextDialog(body, stringBase().getText("pbem_turn_end_title"), 684);
     return;
   }
   if (!next) {
@@ -246,7 +243,7 @@ void cGra::endHumanTurn() {
   temp.centerOnCapital(true);
   setGameState(GS_CAMERA_FLYING);
   if (temp.currentCountry->isHumanControlled() && !(playByEmail && gameOver))
-    if (auto push = gameHooks().pushNewTurnDialog) push(temp.currentCountry->id);
+    gameMessages().pushNewTurnDialog(temp.currentCountry->id);
 }
 
 void cGra::savePbemGame() {

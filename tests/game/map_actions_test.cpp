@@ -4,8 +4,10 @@
 
 #include "base/random.h"
 #include "base/settings.h"
+#include "game/game_hooks_fallbacks.h"
 #include "game/screen_commands.h"
 #include "gui/hint_box.h"
+#include "units/unit_hooks.h"
 #include "world/assault_plan.h"
 #include "world/battle_fixture.h"
 #include "world/camera.h"
@@ -295,20 +297,22 @@ int gCaughtResults = 0;
 
 class CaughtScreenHooks {
  public:
-  CaughtScreenHooks() : saved_(gameScreenHooks()) {
+  CaughtScreenHooks() {
     gCaughtReport.clear();
     gCaughtResults = 0;
-    gameScreenHooks().showReportDialog = [](std::wstring_view text, std::wstring_view) {
-      gCaughtReport = text;
-    };
-    gameScreenHooks().showCombatResult = [](const sCombatResult&, float) { ++gCaughtResults; };
   }
-  ~CaughtScreenHooks() { gameScreenHooks() = saved_; }
   CaughtScreenHooks(const CaughtScreenHooks&) = delete;
   CaughtScreenHooks& operator=(const CaughtScreenHooks&) = delete;
 
  private:
-  sGameScreenHooks saved_;
+  struct Messages : cLoggedGameMessages {
+    void showReportDialog(std::wstring_view text, std::wstring_view) override { gCaughtReport = text; }
+  } messages_;
+  struct Results : iCombatResultView {
+    void showCombatResult(const sCombatResult&, float, bool) override { ++gCaughtResults; }
+  } results_;
+  tScopedService<iGameMessages> scopedMessages_{gameMessagesSlot(), messages_};
+  tScopedService<iCombatResultView> scopedResults_{combatResultViewSlot(), results_};
 };
 
 }  // namespace

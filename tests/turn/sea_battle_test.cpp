@@ -274,15 +274,18 @@ TEST_P(SeaBattleRetreat, UnderTheLockAndCostingTheShot) {
   static int clearedColumn;
   heldWhileClearing = false;
   clearedColumn = -1;
-  sUnitScreenHooks saved = unitScreenHooks();
-  unitScreenHooks().clearSeaBattleCell = [](int col, int) {
-    heldWhileClearing = appLockHeldByMe();
-    clearedColumn = col;
-  };
-  g.game().changeGameState(GS_SEA_BATTLE_SCREEN);
-  queueRandomDraws({drawFor(1, 100, GetParam().roll)});
-  battle.nextShot();
-  unitScreenHooks() = saved;
+  struct Screen : iSeaBattleScreen {
+    void clearSeaBattleCell(int col, int) override {
+      heldWhileClearing = appLockHeldByMe();
+      clearedColumn = col;
+    }
+  } screen;
+  {
+    tScopedService<iSeaBattleScreen> scoped(seaBattleScreenSlot(), screen);
+    g.game().changeGameState(GS_SEA_BATTLE_SCREEN);
+    queueRandomDraws({drawFor(1, 100, GetParam().roll)});
+    battle.nextShot();
+  }
   g.game().changeGameState(GS_SEA_BATTLES);
 
   EXPECT_FALSE(appLockHeldByMe());
