@@ -248,7 +248,9 @@ void cGra::onKeyboard(unsigned key, bool keyDown, bool) {
       toggleStored(s.showAirSuperiority, "MapDisplay/ShowAirSuperiority");
       break;
     case plat::VK_F1 + 11:
-      if (!playByEmail && gameScreenHooks().pushDeveloperConsole) gameScreenHooks().pushDeveloperConsole();
+      // The console changes any country at will: only where the settings turn it on.
+      if (!playByEmail && settings().developerConsole && gameScreenHooks().pushDeveloperConsole)
+        gameScreenHooks().pushDeveloperConsole();
       break;
     default:
       break;

@@ -7,6 +7,7 @@
 #include "countries/country.h"
 #include "dialogs/convoys_dialog.h"
 #include "dialogs/dialog.h"
+#include "dialogs/developer_console.h"
 #include "dialogs/event_dialog.h"
 #include "dialogs/fleets_dialog.h"
 #include "dialogs/hotkeys_dialog.h"
@@ -142,6 +143,7 @@ void releaseGameTextures() {
 void installGameScreenHooks() {
   sGameScreenHooks& screen = gameScreenHooks();
   screen.pushEndTurnConfirmation = [] { cDialogStack::push(new cDialogPotwKoncaTury(), 0); };
+  screen.pushDeveloperConsole = [] { cDialogStack::push(new cDialogCheatow(), 0); };
   screen.togglePanelHidden = [](int controlId) {
     if (cPanel* panel = panelOfToggle(controlId)) panel->setHidden(!panel->isHidden());
   };

@@ -147,8 +147,8 @@ int cModel::countryScore(int countryId) const {
       if (s->ownerId == countryId) shipsHp += static_cast<float>(s->hp);
   float victory = 0.0f, production = 0.0f;
   for (const cCity* c : pointers(cities)) {
-    requireController(
-        *c, L"City %s is not controlled by any country (controller id = 0)! (Counting country VPs)");
+    if (!hasController(*c, L"City %s is not controlled by any country (controller id = 0)! (Counting country VPs)"))
+      continue;
     if (c->getControllerId() != countryId) continue;
     victory += static_cast<float>(c->victoryPoints);
     production += c->productionPoints;
