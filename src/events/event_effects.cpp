@@ -31,10 +31,6 @@ namespace {
 
 std::wstring text(std::string_view key) { return stringBase().getText(key); }
 
-// Hex distances between columns and rows in map pixels, for a saved view.
-constexpr float kColumnPixels = 83.0f;
-constexpr float kRowPixels = 98.0f;
-
 // The script's texts are narrowed one character at a time; anything outside ASCII names no key.
 std::string narrow(std::wstring_view text) {
   std::string out;
@@ -245,6 +241,12 @@ void addCountryEffects(EffectTable& t) {
     cCountry* target = call.country(1);
     if (!attacker || !target) return false;
     if (attacker == target) return call.refuse(1, L"a country cannot declare war on itself");
+    // A target that is no bloc leader and whose zone matches its orientation joins the bloc it
+    // leans to: that bloc must have a leader other than the target, or the join ends the game.
+    if (!isLeaderCode(target->alliance) && target->isZoneMatchingOrientation()) {
+      const cCountry* leader = call.model.getAllianceLeader(orientationBloc(target->orientation));
+      if (!leader || leader == target) return call.refuse(1, L"the bloc the target would join has no leader");
+    }
     declareWar(attacker->id, target->id, false);
     call.infoTexts.push_back(
         wformat(L"%s declares war on %s!", attacker->getDisplayName(), target->getDisplayName()));
@@ -433,7 +435,7 @@ void addCountryEffects(EffectTable& t) {
     int col = call.integer(0), row = call.integer(1);
     CenterAtHex(col, row, false);
     if (cCountry* next = call.model.temp.nextHumanCountry(call.model.countries))
-      next->setSavedView(static_cast<float>(col) * kColumnPixels, static_cast<float>(row) * kRowPixels,
+      next->setSavedView(static_cast<float>(col * kColumnPixels), static_cast<float>(row * kRowPixels),
                          settings().mapZoom.load());
     return true;
   };

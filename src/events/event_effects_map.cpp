@@ -13,8 +13,6 @@ namespace vh {
 
 namespace {
 
-// The highest fortification level a hex holds.
-constexpr int kMaxFortLevel = 9;
 // Port sizes run from 1 to one more than the largest size of the scenario files.
 constexpr int kMinPortSize = 1;
 constexpr int kMaxPortSize = 10;
@@ -138,6 +136,7 @@ bool stripe(const cEffectCall& call, bool allOwners) {
 
 void addMapEffects(EffectTable& t) {
   // --- fortifications and railways
+  // Levels stay within the map's range (0..kMaxFortLevel): a saved map refuses any other.
   t[L"Hex.SetFortLevel"] = [](const cEffectCall& call) {
     sHex* hex = call.hex(0);
     if (!hex) return false;

@@ -6,6 +6,7 @@
 
 #include "base/format.h"
 #include "base/log.h"
+#include "base/string_base.h"
 #include "countries/country.h"
 #include "units/unit.h"
 #include "world/fleet.h"

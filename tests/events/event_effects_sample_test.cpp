@@ -118,6 +118,8 @@ TEST(EventEffectsSample, EveryEffectOfTheTableIsBuilt) {
 // Each effect of the table once with plain numbers: none may end the process or break the lists.
 TEST(EventEffectsSample, EveryEffectRunsOnTheSample) {
   SampleGame s;
+  // The computer plays everybody: a human country's doctrine step would leave a dialog behind.
+  for (const auto& c : s.g().countries) c->humanControlled = false;
   for (const sEffectMethod& m : effectMethods()) {
     sEventEffect e = effect(m.name, {1, 2, 3, 4, 5, 6, 1, 1, 1});
     e.paramString1 = L"3";
@@ -150,7 +152,8 @@ TEST(EventEffectsSample, CountryPointsAndPoliticalValues) {
   EXPECT_NE(vhtest::readLogText().find(L"Valid value ranges [0-6,20-22,40-43]"), std::wstring::npos);
   c.doctrineMonths = {0, 0, 3, 5, 8};
   ASSERT_TRUE(run(effect(L"Country.ChangeMonthsToReachWarfareDoctrineLevel", {2, 2})));
-  EXPECT_EQ(c.doctrineMonths, (std::array<int, 5>{0, 0, 4, 6, 9}));  // +2, then the month's step
+  // +2 where a counter still runs, then the doctrine step's month off every counter.
+  EXPECT_EQ(c.doctrineMonths, (std::array<int, 5>{-1, -1, 4, 6, 9}));
   ASSERT_TRUE(run(effect(L"Flag.SetValue", {59999, 4})));
   EXPECT_EQ(s.g().eventFlags[59999], 4);
   EXPECT_FALSE(run(effect(L"Flag.SetValue", {60000, 4})));
@@ -218,8 +221,8 @@ TEST(EventEffectsSample, TerritoryStripesAndAnnexation) {
   EXPECT_EQ(s.hex(c, r).ownerId, 4);
   expectConsistent(g);
   const double ppA = g.country(4)->productionPoints, ppB = g.country(3)->productionPoints;
-  s.hex(c, r).rail = 1;
   ASSERT_TRUE(run(effect(L"HexStripe.ChangeControllerOwnerAndOriginalOwner", {double(c), double(r), 1, 3})));
+  s.hex(c, r).rail = 1;
   ASSERT_TRUE(run(effect(L"Country.AnnexOtherCountry", {4, 3})));
   EXPECT_DOUBLE_EQ(g.country(4)->productionPoints, ppA + ppB);
   EXPECT_DOUBLE_EQ(g.country(3)->productionPoints, ppB);
@@ -240,9 +243,9 @@ TEST(EventEffectsSample, HexesCitiesPortsAndWeather) {
   ASSERT_TRUE(run(effect(L"Hex.ChangeFortLevel", {double(c), double(r), -3})));
   EXPECT_EQ(s.hex(c, r).fortification, 0);
   ASSERT_TRUE(run(effect(L"Hex.ChangeFortLevel", {double(c), double(r), 300})));
-  EXPECT_EQ(s.hex(c, r).fortification, 9);
+  EXPECT_EQ(s.hex(c, r).fortification, kMaxFortLevel);
   ASSERT_TRUE(run(effect(L"Hex.SetFortLevel", {double(c), double(r), 12})));
-  EXPECT_EQ(s.hex(c, r).fortification, 9);
+  EXPECT_EQ(s.hex(c, r).fortification, kMaxFortLevel);  // never beyond what a saved map holds
 
   cCity& city = *g.cities.front();
   const double cc = city.col, cr = city.row;
@@ -432,6 +435,7 @@ TEST(EventEffectsSample, RefusedArguments) {
       {L"Country.SetOrientation", {2, -1}, L"outside 0..5"},
       {L"AI.AddPortForObligatoryInvasion", {1, double(lc), double(lr), 1}, L"there is no city"},
       {L"Country.DeclareWarOnCountry", {2, 2}, L"cannot declare war on itself"},
+      {L"Country.DeclareWarOnCountry", {2, 6}, L"would join has no leader"},
       {L"Country.ChangeTechInvestment", {2, 7, 1}, L"Valid range [0,7]"},
       {L"AI.SetDesiredTechLevel", {2, -1, 1}, L"Valid range [0,7]"},
       {L"Country.SetDesiredLandForcesStructure", {2, 6, 1}, L"outside 1..5"},
