@@ -36,6 +36,15 @@ bool newLandUnit(const cEffectCall& call, int first, sNewUnit* out) {
   return true;
 }
 
+// A unit an effect puts on the map is drawn at once when the human player whose turn it is
+// sees it (its own, an ally's, or within reach of them), not only from the next turn on.
+template <class U>
+U* shown(const cEffectCall& call, U* unit) {
+  const cCountry* viewer = call.model.temp.currentCountry;
+  if (unit && unit->isOnMap() && viewer && viewer->isHumanControlled()) unit->refreshSpottedLevel(viewer);
+  return unit;
+}
+
 // Both coordinates -1: the reserve rather than a hex.
 bool toReserve(const cEffectCall& call, int col) { return call.integer(col) == -1 && call.integer(col + 1) == -1; }
 
@@ -46,7 +55,7 @@ bool addLandUnit(const cEffectCall& call, bool withExperience) {
   if (withExperience) u.experience = std::clamp(call.integer(6), 0, 100);
   if (toReserve(call, 0)) return addLandUnitToReserve(u) != nullptr;
   if (!call.hex(0)) return false;
-  addLandUnitToMap(u, call.integer(0), call.integer(1));  // an occupied or water hex takes none
+  shown(call, addLandUnitToMap(u, call.integer(0), call.integer(1)));  // an occupied or water hex takes none
   return true;
 }
 
@@ -69,7 +78,7 @@ bool firePartisans(const cEffectCall& call) {
     if (h.unit || h.controllerId != city->controllerId || c == col || r == row ||
         hexDistance(c, r, col, row) > kPartisanRange || h.isWater() || !map.citiesShareGroup(col, row, c, r))
       continue;
-    if (addLandUnitToMap(u, c, r)) call.model.map->getHex(c, r)->setController(u.ownerId);
+    if (shown(call, addLandUnitToMap(u, c, r))) call.model.map->getHex(c, r)->setController(u.ownerId);
     break;
   }
   return true;
@@ -160,7 +169,7 @@ bool addLandUnitAtSea(const cEffectCall& call, eTransportFleet how) {
 bool addMulberryEffect(const cEffectCall& call) {
   cCountry* c = call.country(0);
   if (!c || !call.hex(1)) return false;
-  if (!addMulberry(c->id, call.integer(1), call.integer(2), call.effect.paramString0)) {
+  if (!shown(call, addMulberry(c->id, call.integer(1), call.integer(2), call.effect.paramString0))) {
     logEventMessage(wformat(L"Mulberry at (%i, %i): not a free coastal land hex, half the cost refunded",
                             call.integer(1), call.integer(2)));
     c->addProductionPoints(0.5 * c->consts.getReal(kSlot_Mulberry_CostOfInstallingMulberry));
@@ -279,7 +288,7 @@ void addUnitEffects(EffectTable& t) {
   t[L"Hex.AddUnitAndPassControlOverHexIfEmpty"] = [](const cEffectCall& call) {
     sNewUnit u;
     if (!newLandUnit(call, 2, &u) || !call.hex(0)) return false;
-    if (addLandUnitToMap(u, call.integer(0), call.integer(1)))
+    if (shown(call, addLandUnitToMap(u, call.integer(0), call.integer(1))))
       call.model.map->getHex(call.integer(0), call.integer(1))->setController(u.ownerId);
     return true;
   };
@@ -293,7 +302,7 @@ void addUnitEffects(EffectTable& t) {
     u.strength = call.integer(5);
     u.name = call.effect.paramString0;
     if (!toReserve(call, 1) && !call.hex(1)) return false;
-    return addAirUnit(u, call.integer(1), call.integer(2)) != nullptr;  // a taken hex sends it to the reserve
+    return shown(call, addAirUnit(u, call.integer(1), call.integer(2))) != nullptr;  // a taken hex: the reserve
   };
   t[L"Hex.AddNavalUnit"] = [](const cEffectCall& call) {
     cCountry* c = call.country(0);

@@ -288,6 +288,8 @@ TEST(EventEffectsSample, NewLandAirAndNavalUnitsEnterThePlayLists) {
   cGra& g = s.g();
   auto [c, r] = s.freeLand();
   const size_t land = g.landUnits.size(), reserve = g.reservePool.size(), air = g.airUnits.size();
+  g.temp.currentCountry = g.country(4);  // a computer country's turn: nobody looks
+  g.country(4)->humanControlled = false;
   ASSERT_TRUE(run(effect(L"Hex.AddLandUnit", {double(c), double(r), 2, 4, 2, 80})));
   ASSERT_EQ(g.landUnits.size(), land + 1);
   cJednostkaLadowa& u = *g.landUnits.back();
@@ -297,6 +299,13 @@ TEST(EventEffectsSample, NewLandAirAndNavalUnitsEnterThePlayLists) {
   EXPECT_EQ(u.spottedLevel, SL_NOT_SEEN);
   EXPECT_EQ(u.supply, g.country(2)->consts.getInt(kSlot_SupplyLevels_MaximumSupply));
   EXPECT_EQ(u.name, L"Event unit");
+  // On a human player's turn the new unit of an ally shows at once.
+  g.temp.currentCountry = g.country(1);
+  g.country(1)->humanControlled = true;
+  auto [c2, r2] = s.freeLand();
+  ASSERT_TRUE(run(effect(L"Hex.AddLandUnit", {double(c2), double(r2), 2, 0, 1, 50})));
+  EXPECT_TRUE(g.landUnits.back()->isFullySpotted());
+  ASSERT_TRUE(run(effect(L"Hex.KillUnit", {double(c2), double(r2)})));
   // Occupied: nothing; (-1, -1): the reserve.
   ASSERT_TRUE(run(effect(L"Hex.AddLandUnit", {double(c), double(r), 2, 0, 1, 50})));
   EXPECT_EQ(g.landUnits.size(), land + 1);
