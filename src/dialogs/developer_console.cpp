@@ -11,6 +11,7 @@
 #include "dialogs/panel.h"
 #include "dialogs/panels.h"
 #include "dialogs/screen_hooks.h"
+#include "dialogs/text_dialogs.h"
 #include "events/events_manager.h"
 #include "game/gra.h"
 #include "gui/check_box.h"
@@ -66,6 +67,24 @@ bool fireConsoleEvent(int eventId) {
   reportToAllCountries(wformat(L"Fired event %d", eventId));
   if (auto push = screenHooks().pushDialog) push(new cDialogEventu(events->eventToFire()), 0);  // the stack owns it
   return true;
+}
+
+std::wstring joinedInfoTexts(const std::vector<std::wstring>& texts) {
+  std::wstring out;
+  for (const std::wstring& t : texts) out += (out.empty() ? L"" : L"\n\n") + t;
+  return out;
+}
+
+void cDialogCheatow::onResume() {
+  cGra* game = gGame();
+  if (game && game->events && optionsBeforeFire_ >= 0 && game->events->executedOptionCount() > optionsBeforeFire_) {
+    optionsBeforeFire_ = -1;
+    const std::wstring body = joinedInfoTexts(game->events->pendingInformationTexts());
+    if (!body.empty())
+      if (auto push = screenHooks().pushDialog) push(new cDialogTekstowy(body, L"Event"), 0);  // the stack owns it
+  }
+  refresh();
+  refreshInfoPanel();
 }
 
 cDialogCheatow::cDialogCheatow()
@@ -150,9 +169,12 @@ void cDialogCheatow::onGuiEvent(int, int controlId, CDXUTControl*) {
     case kEventId:
       if (CDXUTEditBox* e = editBox(dialog, kEventId)) consoleEventId() = leadingNumber(e->getText());
       break;
-    case kFire:
+    case kFire: {
+      cGra* game = gGame();
+      optionsBeforeFire_ = game && game->events ? game->events->executedOptionCount() : -1;
       fireConsoleEvent(consoleEventId());
       break;
+    }
     case kClose:
       closeTopDialog();
       break;

@@ -6,6 +6,7 @@
 // opens it where Gameplay/DeveloperConsole turns it on, never in a play-by-e-mail game. Its
 // texts are fixed English texts.
 #include <string>
+#include <vector>
 
 #include "dialogs/dialog.h"
 
@@ -21,11 +22,15 @@ struct cDialogCheatow : cDialog {
   cDialogCheatow();
   void refresh();
   void onGuiEvent(int event, int controlId, CDXUTControl* control) override;
+  // Back on top after a fired event's dialog: the texts its option left for the player, and
+  // the figures it may have changed.
+  void onResume() override;
 
   cCountry* selectedCountry = nullptr;  // not owned
 
  private:
   bool refreshing_ = false;  // the values being shown are no change of the player's
+  int optionsBeforeFire_ = -1;  // the events' executed-option count when an event was fired
 };
 
 // The event ID the console fires; it keeps its value between openings.
@@ -35,5 +40,7 @@ void reportToAllCountries(const std::wstring& text);
 // Fires the event of the ID: its dialog lets the player choose the option whose effects run.
 // The report says "Fired event %d" when an event has the ID, "Event %d not found" otherwise.
 bool fireConsoleEvent(int eventId);
+// The texts the last option left for the player, joined for one information dialog.
+std::wstring joinedInfoTexts(const std::vector<std::wstring>& texts);
 
 }  // namespace vh

@@ -8,6 +8,7 @@
 #include "countries/country.h"
 #include "dialogs/developer_console.h"
 #include "dialogs/event_dialog.h"
+#include "dialogs/text_dialogs.h"
 #include "events/sample_game.h"
 #include "game/reports.h"
 #include "gui/check_box.h"
@@ -104,6 +105,29 @@ TEST(DeveloperConsole, FireReportsOnlyAnEventThatFired) {
   EXPECT_EQ(cDialogStack::size(), stack);
   cDialogCheatow again;  // a second opening shows the ID kept
   EXPECT_EQ(edit(again, cDialogCheatow::kEventId)->getText(), std::wstring(L"110"));
+  consoleEventId() = 1000;
+}
+
+// An option that leaves a text for the player (a country joining a bloc) shows it when the
+// console is back on top.
+TEST(DeveloperConsole, TextsOfTheFiredOptionAreShown) {
+  SampleGame s;
+  cGra& g = s.g();
+  cDialogCheatow d;
+  const int stack = cDialogStack::size();
+  edit(d, cDialogCheatow::kEventId)->setText(L"");
+  type(d, cDialogCheatow::kEventId, L"902");
+  d.onGuiEvent(EVENT_BUTTON_CLICKED, cDialogCheatow::kFire, nullptr);
+  auto* shown = dynamic_cast<cDialogEventu*>(cDialogStack::top());
+  ASSERT_NE(shown, nullptr);
+  shown->onGuiEvent(EVENT_BUTTON_CLICKED, cDialogEventu::kFirstOptionId, nullptr);
+  EXPECT_EQ(g.country(7)->alliance, AL_AXIS);
+  d.onResume();
+  ASSERT_EQ(cDialogStack::size(), stack + 1);
+  EXPECT_NE(dynamic_cast<cDialogTekstowy*>(cDialogStack::top()), nullptr);
+  cDialogStack::closeTop(1);
+  d.onResume();  // nothing more to show
+  EXPECT_EQ(cDialogStack::size(), stack);
   consoleEventId() = 1000;
 }
 
