@@ -31,7 +31,9 @@ int leadingNumber(const wchar_t* text) {
   return v > 2147483647LL ? 2147483647 : v < -2147483647LL ? -2147483647 : static_cast<int>(v);
 }
 
-CDXUTEditBox* editBox(CDXUTDialog& d, int id) { return static_cast<CDXUTEditBox*>(d.getControl(id, CONTROL_EDITBOX)); }
+CDXUTEditBox* editBox(CDXUTDialog& d, int id) {
+  return static_cast<CDXUTEditBox*>(d.getControl(id, CONTROL_EDITBOX));
+}
 
 void refreshInfoPanel() {
   if (gInfoPanel) gInfoPanel->refreshValues();
@@ -65,7 +67,8 @@ bool fireConsoleEvent(int eventId) {
     return false;
   }
   reportToAllCountries(wformat(L"Fired event %d", eventId));
-  if (auto push = screenHooks().pushDialog) push(new cDialogEventu(events->eventToFire()), 0);  // the stack owns it
+  if (auto push = screenHooks().pushDialog)
+    push(new cDialogEventu(events->eventToFire()), 0);  // the stack owns it
   return true;
 }
 
@@ -77,11 +80,13 @@ std::wstring joinedInfoTexts(const std::vector<std::wstring>& texts) {
 
 void cDialogCheatow::onResume() {
   cGra* game = gGame();
-  if (game && game->events && optionsBeforeFire_ >= 0 && game->events->executedOptionCount() > optionsBeforeFire_) {
+  if (game && game->events && optionsBeforeFire_ >= 0 &&
+      game->events->executedOptionCount() > optionsBeforeFire_) {
     optionsBeforeFire_ = -1;
     const std::wstring body = joinedInfoTexts(game->events->pendingInformationTexts());
     if (!body.empty())
-      if (auto push = screenHooks().pushDialog) push(new cDialogTekstowy(body, L"Event"), 0);  // the stack owns it
+      if (auto push = screenHooks().pushDialog)
+        push(new cDialogTekstowy(body, L"Event"), 0);  // the stack owns it
   }
   refresh();
   refreshInfoPanel();
@@ -127,7 +132,8 @@ void cDialogCheatow::refresh() {
     radio->setCheckedInternal(true, true, false, false);  // clears the other of the group
   if (CDXUTEditBox* e = editBox(dialog, kProduction))
     e->setText(std::to_wstring(static_cast<long long>(selectedCountry->productionPoints)).c_str());
-  if (CDXUTEditBox* e = editBox(dialog, kDiplomacy)) e->setText(std::to_wstring(selectedCountry->diplomacyPoints).c_str());
+  if (CDXUTEditBox* e = editBox(dialog, kDiplomacy))
+    e->setText(std::to_wstring(selectedCountry->diplomacyPoints).c_str());
   if (CDXUTEditBox* e = editBox(dialog, kEventId)) e->setText(std::to_wstring(consoleEventId()).c_str());
   refreshing_ = false;
 }
@@ -139,15 +145,16 @@ void cDialogCheatow::onGuiEvent(int, int controlId, CDXUTControl*) {
     case kCountries:
       if (CDXUTListBox* list = listBoxOf(dialog, kCountries)) {
         const int row = list->getSelectedIndex();
-        if (row >= 0 && list->getItem(row)) selectedCountry = static_cast<cCountry*>(list->getItem(row)->data);
+        if (row >= 0 && list->getItem(row))
+          selectedCountry = static_cast<cCountry*>(list->getItem(row)->data);
       }
       refresh();
       break;
     case kAi:
     case kHuman:
       if (!c) break;
-      reportToAllCountries(
-          wformat(L"%s controller changed to %s", c->getDisplayName(), controlId == kHuman ? L"Human" : L"AI"));
+      reportToAllCountries(wformat(L"%s controller changed to %s", c->getDisplayName(),
+                                   controlId == kHuman ? L"Human" : L"AI"));
       c->humanControlled = controlId == kHuman;
       break;
     case kProduction:
@@ -157,7 +164,7 @@ void cDialogCheatow::onGuiEvent(int, int controlId, CDXUTControl*) {
       const int v = leadingNumber(e->getText());
       const int old = controlId == kProduction ? static_cast<int>(c->productionPoints) : c->diplomacyPoints;
       reportToAllCountries(wformat(controlId == kProduction ? L"%s PP changed from %d to %d (%d added)"
-                                                             : L"%s DP changed from %d to %d (%d added)",
+                                                            : L"%s DP changed from %d to %d (%d added)",
                                    c->getDisplayName(), old, v, v - old));
       if (controlId == kProduction)
         c->productionPoints = v;

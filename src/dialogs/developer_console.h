@@ -29,7 +29,7 @@ struct cDialogCheatow : cDialog {
   cCountry* selectedCountry = nullptr;  // not owned
 
  private:
-  bool refreshing_ = false;  // the values being shown are no change of the player's
+  bool refreshing_ = false;     // the values being shown are no change of the player's
   int optionsBeforeFire_ = -1;  // the events' executed-option count when an event was fired
 };
 

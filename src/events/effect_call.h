@@ -37,8 +37,8 @@ class cEffectCall {
 
   // Logs why the argument was refused; false, so that an effect can return it.
   bool refuse(int i, std::wstring_view why) const {
-    logEventMessage(wformat(L"[EVENT ERROR] line no. %i  method: \"%s\" - param%i(%i) invalid: %s", effect.line,
-                            effect.method, i, integer(i), why));
+    logEventMessage(wformat(L"[EVENT ERROR] line no. %i  method: \"%s\" - param%i(%i) invalid: %s",
+                            effect.line, effect.method, i, integer(i), why));
     return false;
   }
   // The country named by parameter i; null, with a message, for an ID outside the list.

@@ -14,10 +14,10 @@
 #include "base/format.h"
 #include "base/locks.h"
 #include "base/log.h"
+#include "base/random.h"
 #include "base/settings.h"
 #include "base/string_base.h"
 #include "countries/country.h"
-#include "base/random.h"
 #include "countries/diplomacy.h"
 #include "events/effect_call.h"
 #include "game/gra.h"
@@ -80,8 +80,9 @@ bool setFlag(const cEffectCall& call, bool add) {
 bool branch(const cEffectCall& call, int i, int* out) {
   int b = call.integer(i);
   if (b < 0 || b >= kTechBranches) {
-    logEventMessage(wformat(L"[EVENT ERROR] line no. %i  method: \"%s\" - param%i(%i) invalid. Valid range [0,7]",
-                            call.effect.line, call.effect.method, i, b));
+    logEventMessage(
+        wformat(L"[EVENT ERROR] line no. %i  method: \"%s\" - param%i(%i) invalid. Valid range [0,7]",
+                call.effect.line, call.effect.method, i, b));
     return false;
   }
   *out = b;
@@ -126,14 +127,16 @@ bool makePeace(const cEffectCall& call) {
     int to = -1;
     if (a == AL_ALLIES_LEADER && (o->orientation == OR_FIRM_DEMOCRACY || o->orientation == OR_PRO_ALLIED))
       to = r == 1 ? OR_PRO_AXIS : OR_PRO_COMMUNIST;
-    else if (a == AL_AXIS_LEADER && (o->orientation == OR_NATIONALIST_REGIME || o->orientation == OR_PRO_AXIS))
+    else if (a == AL_AXIS_LEADER &&
+             (o->orientation == OR_NATIONALIST_REGIME || o->orientation == OR_PRO_AXIS))
       to = r == 1 ? OR_PRO_ALLIED : OR_PRO_COMMUNIST;
     else if (a == AL_COMINTERN_LEADER &&
              (o->orientation == OR_COMMUNIST_REGIME || o->orientation == OR_PRO_COMMUNIST))
       to = r == 1 ? OR_PRO_ALLIED : OR_PRO_AXIS;
     if (to < 0) continue;
     o->orientation = to;
-    logLine(L"%s", formatText("since_%s_is_eliminated_%s_changes_alignment_to_%i", blocName, o->getDisplayName(), to));
+    logLine(L"%s", formatText("since_%s_is_eliminated_%s_changes_alignment_to_%i", blocName,
+                              o->getDisplayName(), to));
   }
   return true;
 }
@@ -146,7 +149,8 @@ bool purchasePreference(const cEffectCall& call) {
   int slot = t >= 0 && t <= 6 ? t : t >= 20 && t <= 22 ? t - 13 : t >= 40 && t <= 43 ? t - 30 : -1;
   if (slot < 0) {
     logEventMessage(
-        wformat(L"[EVENT ERROR] line no. %i  method: \"%s\" - param1(%i) invalid. Valid value ranges [0-6,20-22,40-43]",
+        wformat(L"[EVENT ERROR] line no. %i  method: \"%s\" - param1(%i) invalid. Valid value ranges "
+                L"[0-6,20-22,40-43]",
                 call.effect.line, call.effect.method, t));
     return false;
   }
@@ -174,7 +178,8 @@ bool convoyEffect(const cEffectCall& call, bool add) {
 }
 
 // Setters of one field of the computer's settings from param1.
-#define AI_INT(field) onCountry([](cCountry& c, const cEffectCall& call) { c.aiData.field = call.integer(1); })
+#define AI_INT(field) \
+  onCountry([](cCountry& c, const cEffectCall& call) { c.aiData.field = call.integer(1); })
 #define AI_FLAG(field) onCountry([](cCountry& c, const cEffectCall& call) { c.aiData.field = call.flag(1); })
 #define AI_REAL(field) onCountry([](cCountry& c, const cEffectCall& call) { c.aiData.field = call.real(1); })
 #define COUNTRY_SET(...) onCountry([](cCountry& c, const cEffectCall& call) { __VA_ARGS__; })
@@ -223,9 +228,10 @@ void addCountryEffects(EffectTable& t) {
   t[L"Country.SetActive"] = COUNTRY_SET(c.isActive = call.flag(1));
 
   // --- blocs and wars
-  t[L"Country.ChangeAllianceEntry"] = COUNTRY_SET(c.addAllianceEntry(call.integer(1));
-                                                  applyFullEntry(c, call.infoTexts));
-  t[L"Country.SetAllianceEntry"] = COUNTRY_SET(c.allianceEntry = call.integer(1); applyFullEntry(c, call.infoTexts));
+  t[L"Country.ChangeAllianceEntry"] =
+      COUNTRY_SET(c.addAllianceEntry(call.integer(1)); applyFullEntry(c, call.infoTexts));
+  t[L"Country.SetAllianceEntry"] =
+      COUNTRY_SET(c.allianceEntry = call.integer(1); applyFullEntry(c, call.infoTexts));
   t[L"Country.SetAlliance"] = [](const cEffectCall& call) {
     cCountry* c = call.country(0);
     int code = 0;
@@ -255,9 +261,8 @@ void addCountryEffects(EffectTable& t) {
   t[L"Country.MakePeace"] = makePeace;
 
   // --- technology and doctrine
-  t[L"Country.SetTechLevel"] = onBranch([](cCountry& c, int b, const cEffectCall& call) {
-    c.setTechLevel(b, call.integer(2));
-  });
+  t[L"Country.SetTechLevel"] =
+      onBranch([](cCountry& c, int b, const cEffectCall& call) { c.setTechLevel(b, call.integer(2)); });
   t[L"Country.ChangeTechLevel"] = onBranch([](cCountry& c, int b, const cEffectCall& call) {
     c.setTechLevel(b, c.getTechLevel(b) + call.integer(2));
   });
@@ -275,15 +280,17 @@ void addCountryEffects(EffectTable& t) {
     int& v = c.techInvestments[static_cast<size_t>(b)];
     v = std::clamp(v + call.integer(2), 0, 3);
   });
-  t[L"Country.ChangeMonthsToReachWarfareDoctrineLevel"] = COUNTRY_SET(
-      const int delta = call.integer(1); for (int& m : c.doctrineMonths) {
-        if (delta < 0)
-          m = std::max(0, m + delta);
-        else if (m >= 1)
-          m += delta;
-      }
-      // The doctrine step takes the lock for its own dialog wait and lets it go while waiting.
-      c.advanceDoctrine());
+  t[L"Country.ChangeMonthsToReachWarfareDoctrineLevel"] =
+      COUNTRY_SET(const int delta = call.integer(1);
+                  for (int& m
+                       : c.doctrineMonths) {
+                    if (delta < 0)
+                      m = std::max(0, m + delta);
+                    else if (m >= 1)
+                      m += delta;
+                  }
+                  // The doctrine step takes the lock for its own dialog wait and lets it go while waiting.
+                  c.advanceDoctrine());
 
   // --- rule constants
   t[L"Country.SetConst"] = [](const cEffectCall& call) {
@@ -322,10 +329,9 @@ void addCountryEffects(EffectTable& t) {
     c->aiData.CurrentTargets.push_back({call.integer(1), call.integer(2), call.integer(3)});
     return true;
   };
-  t[L"AI.RemoveInvasionTarget"] = COUNTRY_SET(const int col = call.integer(1); const int row = call.integer(2);
-                                              c.aiData.CurrentTargets.remove_if([&](const sAiTriple& x) {
-                                                return x.a == col && x.b == row;
-                                              }));
+  t[L"AI.RemoveInvasionTarget"] = COUNTRY_SET(
+      const int col = call.integer(1); const int row = call.integer(2);
+      c.aiData.CurrentTargets.remove_if([&](const sAiTriple& x) { return x.a == col && x.b == row; }));
   t[L"AI.AddPortForObligatoryInvasion"] = [](const cEffectCall& call) {
     cCountry* c = call.country(0);
     if (!c) return false;
@@ -335,7 +341,8 @@ void addCountryEffects(EffectTable& t) {
     if (!hex || !hex->city) {
       // The text scenario authors know; the effect is skipped, the game goes on.
       logEventMessage(
-          L"Error in event method: AI.AddPortForObligatoryInvasion [there is no city or invalid hex coordinates]");
+          L"Error in event method: AI.AddPortForObligatoryInvasion [there is no city or invalid hex "
+          L"coordinates]");
       return false;
     }
     auto& list = c->aiData.ObligatorySeaInvasionTargets;
@@ -418,7 +425,8 @@ void addCountryEffects(EffectTable& t) {
   // param0 is no country here: the priorities of every country.
   t[L"Country.SetAICarrierTargetsPriorities"] = [](const cEffectCall& call) {
     for (cCountry* c : pointers(call.model.countries))
-      for (int k = 0; k < 9; ++k) c->aiData.CarrierTargetsPriorities[static_cast<size_t>(k)] = call.integer(k);
+      for (int k = 0; k < 9; ++k)
+        c->aiData.CarrierTargetsPriorities[static_cast<size_t>(k)] = call.integer(k);
     return true;
   };
   t[L"Country.ChangeAICarrierTargetsPriorities"] = [](const cEffectCall& call) {

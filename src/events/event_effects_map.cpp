@@ -34,7 +34,9 @@ EffectFn onPort(double (*size)(const sWezelGrafuMorz&, const cEffectCall&)) {
     if (!node) return false;
     if (node->kind != SNK_PORT) return true;
     const double s = size(*node, call);
-    node->sizeCurrent = s <= kMinPortSize ? kMinPortSize : s >= kMaxPortSize ? kMaxPortSize : static_cast<int>(s);
+    node->sizeCurrent = s <= kMinPortSize   ? kMinPortSize
+                        : s >= kMaxPortSize ? kMaxPortSize
+                                            : static_cast<int>(s);
     return true;
   };
 }
@@ -45,7 +47,8 @@ bool weatherArea(const cEffectCall& call, int weather, bool rollOn) {
   const cMap* map = call.model.map.get();
   if (!map) return call.refuse(0, L"no map");
   const int c0 = std::max(call.integer(0), 0), r0 = std::max(call.integer(1), 0);
-  const int c1 = std::min(call.integer(2), map->getWidth() - 1), r1 = std::min(call.integer(3), map->getHeight() - 1);
+  const int c1 = std::min(call.integer(2), map->getWidth() - 1),
+            r1 = std::min(call.integer(3), map->getHeight() - 1);
   for (int c = c0; c <= c1; ++c)
     for (int r = r0; r <= r1; ++r) {
       sHex& h = *call.model.map->getHex(c, r);
@@ -147,7 +150,9 @@ void addMapEffects(EffectTable& t) {
     sHex* hex = call.hex(0);
     if (!hex) return false;
     const double s = hex->fortification + call.value(2);
-    hex->fortification = static_cast<uint8_t>(s <= 0.0 ? 0 : s >= kMaxFortLevel ? kMaxFortLevel : static_cast<int>(s));
+    hex->fortification = static_cast<uint8_t>(s <= 0.0             ? 0
+                                              : s >= kMaxFortLevel ? kMaxFortLevel
+                                                                   : static_cast<int>(s));
     return true;
   };
   t[L"Hex.AddRailroads"] = [](const cEffectCall& call) {
@@ -163,7 +168,9 @@ void addMapEffects(EffectTable& t) {
 
   // --- who holds the hexes
   t[L"HexStripe.ChangeControllerAndOwner"] = [](const cEffectCall& call) { return stripe(call, false); };
-  t[L"HexStripe.ChangeControllerOwnerAndOriginalOwner"] = [](const cEffectCall& call) { return stripe(call, true); };
+  t[L"HexStripe.ChangeControllerOwnerAndOriginalOwner"] = [](const cEffectCall& call) {
+    return stripe(call, true);
+  };
   t[L"Country.ChangeTerritoryControllerOwnerAndOriginalOwner"] = [](const cEffectCall& call) {
     cCountry *from = nullptr, *to = nullptr;
     if (!twoCountries(call, &from, &to) || !call.model.map) return false;
@@ -174,11 +181,13 @@ void addMapEffects(EffectTable& t) {
   t[L"Country.AnnexOtherCountry"] = annexOtherCountry;
 
   // --- cities
-  t[L"City.SetProductionPoints"] = onCity([](cCity& c, const cEffectCall& call) { c.productionPoints = call.real(2); });
+  t[L"City.SetProductionPoints"] =
+      onCity([](cCity& c, const cEffectCall& call) { c.productionPoints = call.real(2); });
   t[L"City.ChangeProductionPoints"] = onCity([](cCity& c, const cEffectCall& call) {
     c.productionPoints = static_cast<float>(c.productionPoints + call.value(2));
   });
-  t[L"City.SetOwnSupply"] = onCity([](cCity& c, const cEffectCall& call) { c.supply = std::max(0, call.integer(2)); });
+  t[L"City.SetOwnSupply"] =
+      onCity([](cCity& c, const cEffectCall& call) { c.supply = std::max(0, call.integer(2)); });
   t[L"City.ChangeOwnSupply"] = onCity([](cCity& c, const cEffectCall& call) {
     const double s = c.supply + call.value(2);
     c.supply = s <= 0.0 ? 0 : s >= 2147483647.0 ? 2147483647 : static_cast<int>(s);

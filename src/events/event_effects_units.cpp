@@ -46,7 +46,9 @@ U* shown(const cEffectCall& call, U* unit) {
 }
 
 // Both coordinates -1: the reserve rather than a hex.
-bool toReserve(const cEffectCall& call, int col) { return call.integer(col) == -1 && call.integer(col + 1) == -1; }
+bool toReserve(const cEffectCall& call, int col) {
+  return call.integer(col) == -1 && call.integer(col + 1) == -1;
+}
 
 // Hex.AddLandUnit and Hex.AddLandUnitWithExp: onto a free land hex, or the reserve for (-1, -1).
 bool addLandUnit(const cEffectCall& call, bool withExperience) {
@@ -122,7 +124,8 @@ bool addLandUnitAtSea(const cEffectCall& call, eTransportFleet how) {
   sWezelGrafuMorz* node = call.seaNode(0);
   sNewUnit u;
   int shipType = 0;
-  if (!node || !newLandUnit(call, 2, &u) || !call.inRange(1, UT_CARGO, UT_AMPHIBIOUS, &shipType)) return false;
+  if (!node || !newLandUnit(call, 2, &u) || !call.inRange(1, UT_CARGO, UT_AMPHIBIOUS, &shipType))
+    return false;
   cModel& m = call.model;
   sHex* invasion = nullptr;
   if (how == eTransportFleet::WithDestination && !call.seaNode(6)) return false;
@@ -152,9 +155,10 @@ bool addLandUnitAtSea(const cEffectCall& call, eTransportFleet how) {
       fleet->invasionRow = invasion->row;
       fleet->destinationNodeId = invasion->seaZoneId != 0 ? invasion->seaZoneId : -1;
       if (invasion->seaZoneId == 0)
-        logLine(L"Nieprawid\u0142owy event SeaNode.AddLandingLandUnit: chce inwazji na hex %d, %d ktory jest "
-                L"srodladowy",
-                invasion->column, invasion->row);
+        logLine(
+            L"Nieprawid\u0142owy event SeaNode.AddLandingLandUnit: chce inwazji na hex %d, %d ktory jest "
+            L"srodladowy",
+            invasion->column, invasion->row);
     }
   }
   if (how != eTransportFleet::Landing)
@@ -205,7 +209,9 @@ bool removeUnit(const cEffectCall& call) {
   const int owner = call.integer(0), type = call.integer(1), id = call.integer(2);
   cModel& m = call.model;
   if (owner >= 1 && !m.country(owner)) return call.refuse(0, L"no such country");
-  auto matches = [&](const cUnit* u) { return (owner < 1 || u->ownerId == owner) && (type == -1 || u->type == type); };
+  auto matches = [&](const cUnit* u) {
+    return (owner < 1 || u->ownerId == owner) && (type == -1 || u->type == type);
+  };
   std::vector<cUnit*> candidates;
   for (cJednostkaLadowa* u : pointers(m.landUnits))
     if (matches(u) && (id < 0 || u->id == id)) candidates.push_back(u);
@@ -296,13 +302,15 @@ void addUnitEffects(EffectTable& t) {
   t[L"Hex.AddAirUnit"] = [](const cEffectCall& call) {
     cCountry* c = call.country(0);
     sNewUnit u;
-    if (!c || !call.inRange(3, UT_FIGHTER, UT_STRATEGIC_BOMBER, &u.type) || !call.inRange(4, 1, kMaxTechLevel, &u.level))
+    if (!c || !call.inRange(3, UT_FIGHTER, UT_STRATEGIC_BOMBER, &u.type) ||
+        !call.inRange(4, 1, kMaxTechLevel, &u.level))
       return false;
     u.ownerId = c->id;
     u.strength = call.integer(5);
     u.name = call.effect.paramString0;
     if (!toReserve(call, 1) && !call.hex(1)) return false;
-    return shown(call, addAirUnit(u, call.integer(1), call.integer(2))) != nullptr;  // a taken hex: the reserve
+    return shown(call, addAirUnit(u, call.integer(1), call.integer(2))) !=
+           nullptr;  // a taken hex: the reserve
   };
   t[L"Hex.AddNavalUnit"] = [](const cEffectCall& call) {
     cCountry* c = call.country(0);
@@ -408,8 +416,8 @@ void addUnitEffects(EffectTable& t) {
   t[L"Area.ChangeEffectivityOfAllUnits"] = [](const cEffectCall& call) {
     int group = 0;
     if (!call.hex(0) || !call.hex(2) || !call.inRange(4, 1, 4, &group)) return false;
-    call.model.changeEffectivityInArea(call.integer(0), call.integer(1), call.integer(2), call.integer(3), group,
-                                       call.integer(5));
+    call.model.changeEffectivityInArea(call.integer(0), call.integer(1), call.integer(2), call.integer(3),
+                                       group, call.integer(5));
     return true;
   };
 

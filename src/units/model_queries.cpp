@@ -110,7 +110,8 @@ int cModel::countCountryVictoryPoints(int countryId) const {
   int sum = 0;
   for (const cCity* c : pointers(cities)) {
     if (!hasController(
-            *c, L"ERROR: City %s is not controlled by any country (controller id = 0)! (Counting country VPs)"))
+            *c,
+            L"ERROR: City %s is not controlled by any country (controller id = 0)! (Counting country VPs)"))
       continue;
     if (c->getControllerId() == countryId) sum += c->victoryPoints;
   }
@@ -147,7 +148,8 @@ int cModel::countryScore(int countryId) const {
       if (s->ownerId == countryId) shipsHp += static_cast<float>(s->hp);
   float victory = 0.0f, production = 0.0f;
   for (const cCity* c : pointers(cities)) {
-    if (!hasController(*c, L"City %s is not controlled by any country (controller id = 0)! (Counting country VPs)"))
+    if (!hasController(
+            *c, L"City %s is not controlled by any country (controller id = 0)! (Counting country VPs)"))
       continue;
     if (c->getControllerId() != countryId) continue;
     victory += static_cast<float>(c->victoryPoints);

@@ -119,7 +119,8 @@ cJednostkaLotnicza* addAirUnit(const sNewUnit& unit, int column, int row) {
 
 namespace {
 
-std::unique_ptr<cJednostkaMorska> newShip(cModel& game, int ownerId, int type, int hp, const std::wstring& name) {
+std::unique_ptr<cJednostkaMorska> newShip(cModel& game, int ownerId, int type, int hp,
+                                          const std::wstring& name) {
   const cCountry* owner = game.country(ownerId);
   const sGameConsts& k = owner ? owner->consts : game.consts;
   const int full = k.getInt(kSlot_MaximumStrengthOfNavalUnits_UnitType40 + type - UT_AIRCRAFT_CARRIER);

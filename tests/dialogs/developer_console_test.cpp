@@ -22,7 +22,9 @@ using vhtest::SampleGame;
 
 namespace {
 
-CDXUTEditBox* edit(cDialog& d, int id) { return static_cast<CDXUTEditBox*>(d.dialog.getControl(id, CONTROL_EDITBOX)); }
+CDXUTEditBox* edit(cDialog& d, int id) {
+  return static_cast<CDXUTEditBox*>(d.dialog.getControl(id, CONTROL_EDITBOX));
+}
 
 // The box's text typed one character at a time, each a change event as typing makes.
 void type(cDialogCheatow& d, int id, const std::wstring& text) {

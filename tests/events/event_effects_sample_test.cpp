@@ -16,9 +16,9 @@
 #include "countries/country.h"
 #include "events/event_effects.h"
 #include "events/event_methods.h"
+#include "events/sample_game.h"
 #include "game/gra.h"
 #include "game/load_game.h"
-#include "events/sample_game.h"
 #include "test_util.h"
 #include "turn/convoys.h"
 #include "units/commander.h"
@@ -85,8 +85,10 @@ void expectConsistent(cGra& g) {
     if (!h.unit) continue;
     EXPECT_EQ(h.unit->col, h.column);
     EXPECT_EQ(h.unit->row, h.row);
-    bool listed = std::any_of(g.landUnits.begin(), g.landUnits.end(), [&](const auto& u) { return u.get() == h.unit; }) ||
-                  std::any_of(g.airUnits.begin(), g.airUnits.end(), [&](const auto& u) { return u.get() == h.unit; });
+    bool listed =
+        std::any_of(g.landUnits.begin(), g.landUnits.end(),
+                    [&](const auto& u) { return u.get() == h.unit; }) ||
+        std::any_of(g.airUnits.begin(), g.airUnits.end(), [&](const auto& u) { return u.get() == h.unit; });
     EXPECT_TRUE(listed) << "hex " << h.column << "," << h.row << " holds a unit of no on-map list";
   }
   // Fleets and ships agree.
@@ -262,8 +264,8 @@ TEST(EventEffectsSample, HexesCitiesPortsAndWeather) {
     const wchar_t* method;
     double value;
     int expect;
-  } sizes[] = {{L"Port.SetSize", 0, 1},     {L"Port.SetSize", 9.7, 9},    {L"Port.SetSize", 25, 10},
-               {L"Port.SetSize", 3, 3},     {L"Port.ChangeSize", -5, 1}, {L"Port.ChangeSize", 4.5, 5}};
+  } sizes[] = {{L"Port.SetSize", 0, 1}, {L"Port.SetSize", 9.7, 9},   {L"Port.SetSize", 25, 10},
+               {L"Port.SetSize", 3, 3}, {L"Port.ChangeSize", -5, 1}, {L"Port.ChangeSize", 4.5, 5}};
   for (const Size& k : sizes) {
     ASSERT_TRUE(run(effect(k.method, {double(port), k.value})));
     EXPECT_EQ(g.seaGraph.getNode(port)->sizeCurrent, k.expect) << toUtf8(k.method) << " " << k.value;
@@ -338,7 +340,8 @@ TEST(EventEffectsSample, NewLandAirAndNavalUnitsEnterThePlayLists) {
   EXPECT_NE(g.ships.back()->fleet, g.ships[g.ships.size() - 2]->fleet);
   EXPECT_EQ(g.ships.back()->fleet->order, 3);
   auto [ic, ir] = s.find([](const sHex& h) { return h.isLand() && h.seaZoneId == 0; });
-  ASSERT_TRUE(run(effect(L"SeaNode.AddLandingLandUnit", {double(zone), 45, 1, 0, 1, 100, double(ic), double(ir)})));
+  ASSERT_TRUE(
+      run(effect(L"SeaNode.AddLandingLandUnit", {double(zone), 45, 1, 0, 1, 100, double(ic), double(ir)})));
   EXPECT_EQ(g.ships.back()->fleet->destinationNodeId, -1);
   EXPECT_NE(vhtest::readLogText().find(L"ktory jest srodladowy"), std::wstring::npos);
   expectConsistent(g);
@@ -356,7 +359,8 @@ TEST(EventEffectsSample, KillingMovingAndFreezingUnits) {
   EXPECT_EQ(s.hex(c, r).unit, nullptr);
   ASSERT_TRUE(run(effect(L"Unit.Freeze", {double(fc), double(fr), 3})));
   EXPECT_EQ(u->freezeTime, 3);
-  ASSERT_TRUE(run(effect(L"Unit.FreezeIfOwnedByCountry", {double(fc), double(fr), 5, double(u->ownerId % 9 + 1)})));
+  ASSERT_TRUE(
+      run(effect(L"Unit.FreezeIfOwnedByCountry", {double(fc), double(fr), 5, double(u->ownerId % 9 + 1)})));
   EXPECT_EQ(u->freezeTime, 3);
   ASSERT_TRUE(run(effect(L"Unit.Unfreeze", {double(fc), double(fr)})));
   EXPECT_EQ(u->freezeTime, 0);

@@ -20,7 +20,9 @@ namespace vhtest {
 
 namespace fs = std::filesystem;
 
-inline fs::path sampleScenario() { return fs::path(VH_BINARY_DIR) / "game" / "data" / "scenarios" / "Sample1939"; }
+inline fs::path sampleScenario() {
+  return fs::path(VH_BINARY_DIR) / "game" / "data" / "scenarios" / "Sample1939";
+}
 
 // The sample scenario loaded as a new game, the live game while it exists.
 class SampleGame {

@@ -14,14 +14,14 @@
 #include "events/event_effects.h"
 #include "game/gra.h"
 #include "game/load_game.h"
-#include "units/unit.h"
 #include "units/commander.h"
+#include "units/unit.h"
+#include "vhtool.h"
 #include "world/city.h"
 #include "world/fleet.h"
 #include "world/hex.h"
 #include "world/map.h"
 #include "world/sea_graph.h"
-#include "vhtool.h"
 
 namespace {
 
@@ -49,35 +49,37 @@ std::vector<std::string> snapshot(const vh::cGra& game) {
       if (game.relations.isAtWar(c->id, o->id)) wars += (wars.empty() ? L"" : L",") + std::to_wstring(o->id);
     int frozen = 0;
     for (const auto& u : game.landUnits) frozen += u->ownerId == c->id && u->freezeTime > 0 ? 1 : 0;
-    std::snprintf(buf, sizeof buf,
-                  "country %2d %-16s alliance %d entry %3d orientation %d PP %.1f DP %d  land %3d (frozen %d) air "
-                  "%3d ships %3d  reserve %3d naval reserve %2d  at war with [%s]",
-                  c->id, vh::toUtf8(c->getDisplayName()).c_str(), c->alliance, c->allianceEntry, c->orientation,
-                  c->productionPoints, c->diplomacyPoints, countOf(game.landUnits, c->id), frozen,
-                  countOf(game.airUnits, c->id), countOf(game.ships, c->id), countOf(game.reservePool, c->id),
-                  countOf(game.navalReserve, c->id), vh::toUtf8(wars).c_str());
+    std::snprintf(
+        buf, sizeof buf,
+        "country %2d %-16s alliance %d entry %3d orientation %d PP %.1f DP %d  land %3d (frozen %d) air "
+        "%3d ships %3d  reserve %3d naval reserve %2d  at war with [%s]",
+        c->id, vh::toUtf8(c->getDisplayName()).c_str(), c->alliance, c->allianceEntry, c->orientation,
+        c->productionPoints, c->diplomacyPoints, countOf(game.landUnits, c->id), frozen,
+        countOf(game.airUnits, c->id), countOf(game.ships, c->id), countOf(game.reservePool, c->id),
+        countOf(game.navalReserve, c->id), vh::toUtf8(wars).c_str());
     out.emplace_back(buf);
   }
-  std::snprintf(buf, sizeof buf,
-                "lists: land %zu aboard cargo %zu aboard amphibious %zu air %zu ships %zu reserve %zu naval reserve "
-                "%zu fleets %zu commanders %zu",
-                game.landUnits.size(), game.seaTransportedUnits.size(), game.amphibiousUnits.size(),
-                game.airUnits.size(), game.ships.size(), game.reservePool.size(), game.navalReserve.size(),
-                game.fleets.size(), game.commanders.size());
+  std::snprintf(
+      buf, sizeof buf,
+      "lists: land %zu aboard cargo %zu aboard amphibious %zu air %zu ships %zu reserve %zu naval reserve "
+      "%zu fleets %zu commanders %zu",
+      game.landUnits.size(), game.seaTransportedUnits.size(), game.amphibiousUnits.size(),
+      game.airUnits.size(), game.ships.size(), game.reservePool.size(), game.navalReserve.size(),
+      game.fleets.size(), game.commanders.size());
   out.emplace_back(buf);
   for (const auto& u : game.landUnits) {
-    std::snprintf(buf, sizeof buf, "land unit %d %s of %d at (%d, %d) freeze %d", u->id, vh::toUtf8(u->name).c_str(),
-                  u->ownerId, u->col, u->row, u->freezeTime);
+    std::snprintf(buf, sizeof buf, "land unit %d %s of %d at (%d, %d) freeze %d", u->id,
+                  vh::toUtf8(u->name).c_str(), u->ownerId, u->col, u->row, u->freezeTime);
     out.emplace_back(buf);
   }
   for (const auto& u : game.airUnits) {
-    std::snprintf(buf, sizeof buf, "air unit %d %s of %d at (%d, %d)", u->id, vh::toUtf8(u->name).c_str(), u->ownerId,
-                  u->col, u->row);
+    std::snprintf(buf, sizeof buf, "air unit %d %s of %d at (%d, %d)", u->id, vh::toUtf8(u->name).c_str(),
+                  u->ownerId, u->col, u->row);
     out.emplace_back(buf);
   }
   for (const auto& s : game.ships) {
-    std::snprintf(buf, sizeof buf, "ship %d %s of %d hp %d fleet %d", s->id, vh::toUtf8(s->name).c_str(), s->ownerId,
-                  s->hp, s->fleet ? s->fleet->id : -1);
+    std::snprintf(buf, sizeof buf, "ship %d %s of %d hp %d fleet %d", s->id, vh::toUtf8(s->name).c_str(),
+                  s->ownerId, s->hp, s->fleet ? s->fleet->id : -1);
     out.emplace_back(buf);
   }
   for (const auto& k : game.commanders) {
@@ -88,18 +90,20 @@ std::vector<std::string> snapshot(const vh::cGra& game) {
     for (int col = 0; col < game.map->getWidth(); ++col)
       for (int row = 0; row < game.map->getHeight(); ++row) {
         const vh::sHex& h = *game.map->getHex(col, row);
-        std::snprintf(buf, sizeof buf, "hex (%d, %d) controller %d owner %d original %d fort %d weather %d/%d rail %d",
-                      col, row, h.controllerId, h.ownerId, h.originalOwnerId, h.fortification, h.weather,
+        std::snprintf(buf, sizeof buf,
+                      "hex (%d, %d) controller %d owner %d original %d fort %d weather %d/%d rail %d", col,
+                      row, h.controllerId, h.ownerId, h.originalOwnerId, h.fortification, h.weather,
                       h.weatherEnabled, h.rail);
         out.emplace_back(buf);
       }
   for (const auto& c : game.cities) {
-    std::snprintf(buf, sizeof buf, "city %s type %d PP %.2f supply %d", vh::toUtf8(c->getName()).c_str(), c->type,
-                  static_cast<double>(c->productionPoints), c->supply);
+    std::snprintf(buf, sizeof buf, "city %s type %d PP %.2f supply %d", vh::toUtf8(c->getName()).c_str(),
+                  c->type, static_cast<double>(c->productionPoints), c->supply);
     out.emplace_back(buf);
   }
   for (const auto& n : game.seaGraph.nodes) {
-    std::snprintf(buf, sizeof buf, "sea node %d %s size %d", n->id, vh::toUtf8(n->name).c_str(), n->sizeCurrent);
+    std::snprintf(buf, sizeof buf, "sea node %d %s size %d", n->id, vh::toUtf8(n->name).c_str(),
+                  n->sizeCurrent);
     out.emplace_back(buf);
   }
   return out;
