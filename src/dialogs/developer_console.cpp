@@ -67,8 +67,7 @@ bool fireConsoleEvent(int eventId) {
     return false;
   }
   reportToAllCountries(wformat(L"Fired event %d", eventId));
-  if (auto push = screenHooks().pushDialog)
-    push(new cDialogEventu(events->eventToFire()), 0);  // the stack owns it
+  dialogStack().pushDialog(new cDialogEventu(events->eventToFire()), 0);  // the stack owns it
   return true;
 }
 
@@ -84,9 +83,7 @@ void cDialogCheatow::onResume() {
       game->events->executedOptionCount() > optionsBeforeFire_) {
     optionsBeforeFire_ = -1;
     const std::wstring body = joinedInfoTexts(game->events->pendingInformationTexts());
-    if (!body.empty())
-      if (auto push = screenHooks().pushDialog)
-        push(new cDialogTekstowy(body, L"Event"), 0);  // the stack owns it
+    if (!body.empty()) dialogStack().pushDialog(new cDialogTekstowy(body, L"Event"), 0);  // the stack owns it
   }
   refresh();
   refreshInfoPanel();
