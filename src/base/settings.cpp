@@ -108,6 +108,7 @@ void loadSettings() {
   s.hideFleetPopup = store.getBool("InterfaceSettings/Hidefleetpopup", false);
   s.fogOfWar = store.getInt("Gameplay/FogOfWar", 0);
   s.reportEventsDescription = store.getBool("Gameplay/ReportEventsDescription", false);
+  s.developerConsole = store.getBool("Gameplay/DeveloperConsole", false);
   s.advancedRecon = store.getBool("Gameplay/AdvancedRecon", false);
   s.autoShowingPanels = store.getBool("Gameplay/AutoShowingPanels", true);
   s.showFow = store.getBool("Gameplay/ShowFOW", true);
@@ -184,6 +185,7 @@ void resetSettings() {
   s.hideFleetPopup = false;
   s.fogOfWar = 3;
   s.reportEventsDescription = false;
+  s.developerConsole = false;
   s.advancedRecon = false;
   s.autoShowingPanels = true;
   s.showFow = true;

@@ -67,6 +67,8 @@ struct sSettings {
   std::atomic<bool> hideFleetPopup{false};
   std::atomic<int> fogOfWar{3};
   std::atomic<bool> reportEventsDescription{false};
+  // F12 opens the developer console (Gameplay/DeveloperConsole); off unless the file turns it on.
+  std::atomic<bool> developerConsole{false};
   std::atomic<bool> advancedRecon{false};
   std::atomic<bool> autoShowingPanels{true};
   std::atomic<bool> showFow{true};

@@ -243,7 +243,8 @@ void cGra::onKeyboard(unsigned key, bool keyDown, bool) {
       toggleStored(s.showAirSuperiority, "MapDisplay/ShowAirSuperiority");
       break;
     case plat::VK_F1 + 11:
-      if (!playByEmail) developerConsole().pushDeveloperConsole();
+      // The console changes any country at will: only where the settings turn it on.
+      if (!playByEmail && settings().developerConsole) developerConsole().pushDeveloperConsole();
       break;
     default:
       break;

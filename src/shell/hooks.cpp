@@ -6,6 +6,7 @@
 #include "base/string_base.h"
 #include "countries/country.h"
 #include "dialogs/convoys_dialog.h"
+#include "dialogs/developer_console.h"
 #include "dialogs/dialog.h"
 #include "dialogs/event_dialog.h"
 #include "dialogs/fleets_dialog.h"
@@ -448,6 +449,12 @@ class cShellFleetsDialogOpener final : public iFleetsDialogOpener {
   void openFleetsDialog(int seaNodeId) override { cDialogStack::push(new cDialogFlot(seaNodeId), 0); }
 };
 
+// F12's developer console, where the settings turn it on.
+class cShellDeveloperConsole final : public iDeveloperConsole {
+ public:
+  void pushDeveloperConsole() override { cDialogStack::push(new cDialogCheatow(), 0); }
+};
+
 template <class I, class C>
 void installOwn(tServiceSlot<I>& slot) {
   static C service;
@@ -481,6 +488,7 @@ void installShellHooks() {
   installOwn<iUnitsDialog, cShellUnitsDialog>(unitsDialogSlot());
   installOwn<iFleetsDialogOpener, cShellFleetsDialogOpener>(fleetsDialogOpenerSlot());
   installOwn<iFleetWatch, cShellFleetWatch>(fleetWatchSlot());
+  installOwn<iDeveloperConsole, cShellDeveloperConsole>(developerConsoleSlot());
   seaBattleScreenSlot().install(seaBattleMenuScreen());
   seaBattleGridSlot().install(seaBattleMenuScreen());
   installEventsFactory();

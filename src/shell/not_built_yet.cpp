@@ -26,11 +26,6 @@ class cCombatResultNotBuiltYet final : public iCombatResultView, public cNotBuil
   void showCombatResult(const sCombatResult&, float, bool) override { notBuiltYet(L"combat result dialog"); }
 };
 
-class cDeveloperConsoleNotBuiltYet final : public iDeveloperConsole, public cNotBuiltYet {
- public:
-  void pushDeveloperConsole() override { notBuiltYet(L"developer console"); }
-};
-
 class cPbemChatNotBuiltYet final : public iPbemChat, public cNotBuiltYet {
  public:
   void pushPbemChat() override { notBuiltYet(L"play-by-e-mail chat"); }
@@ -47,7 +42,6 @@ const std::vector<std::string_view>& servicesNotBuiltYet() {
   static const std::vector<std::string_view> names = {
       "convoyResultsDialogs",
       "combatResultView",
-      "developerConsole",
       "pbemChat",
   };
   return names;
@@ -56,7 +50,6 @@ const std::vector<std::string_view>& servicesNotBuiltYet() {
 void installNotBuiltYet() {
   standIn<iConvoyResultsDialogs, cConvoyResultsNotBuiltYet>(convoyResultsDialogsSlot());
   standIn<iCombatResultView, cCombatResultNotBuiltYet>(combatResultViewSlot());
-  standIn<iDeveloperConsole, cDeveloperConsoleNotBuiltYet>(developerConsoleSlot());
   standIn<iPbemChat, cPbemChatNotBuiltYet>(pbemChatSlot());
 }
 

@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <map>
 
-#include "base/fatal.h"
 #include "base/format.h"
 #include "base/log.h"
 #include "countries/country.h"
@@ -17,9 +16,12 @@ namespace vh {
 
 namespace {
 
-// A city on a hex that nobody controls cannot be counted: the data is broken.
-void requireController(const cCity& city, const wchar_t* format) {
-  if (city.getControllerId() == 0) fatalExit(1, wformat(format, city.getName()));
+// A city on a hex that nobody controls counts for nobody: an event may hand a stripe to
+// country 0, and a count must not end the game for it. The line still names the city.
+bool hasController(const cCity& city, const wchar_t* format) {
+  if (city.getControllerId() != 0) return true;
+  logLine(format, city.getName());
+  return false;
 }
 
 bool sameBloc(int a, int b) { return a != 0 && b != 0 && (a == b || a == b + 3 || a + 3 == b); }
@@ -107,8 +109,10 @@ bool cModel::isAirUnitIdUsed(int id) const {
 int cModel::countCountryVictoryPoints(int countryId) const {
   int sum = 0;
   for (const cCity* c : pointers(cities)) {
-    requireController(
-        *c, L"ERROR: City %s is not controlled by any country (controller id = 0)! (Counting country VPs)");
+    if (!hasController(
+            *c,
+            L"ERROR: City %s is not controlled by any country (controller id = 0)! (Counting country VPs)"))
+      continue;
     if (c->getControllerId() == countryId) sum += c->victoryPoints;
   }
   return sum;
@@ -118,8 +122,9 @@ int cModel::countAllianceVictoryPoints(int allianceCode) const {
   if (allianceCode < 1 || allianceCode > 6) return -1;
   int sum = 0;
   for (const cCity* c : pointers(cities)) {
-    requireController(
-        *c, L"City %s is not controlled by any country (controller id = 0)! (Counting alliance VPs)");
+    if (!hasController(
+            *c, L"City %s is not controlled by any country (controller id = 0)! (Counting alliance VPs)"))
+      continue;
     const cCountry* holder = country(c->getControllerId());
     if (holder && sameBloc(holder->alliance, allianceCode)) sum += c->victoryPoints;
   }
@@ -143,8 +148,9 @@ int cModel::countryScore(int countryId) const {
       if (s->ownerId == countryId) shipsHp += static_cast<float>(s->hp);
   float victory = 0.0f, production = 0.0f;
   for (const cCity* c : pointers(cities)) {
-    requireController(
-        *c, L"City %s is not controlled by any country (controller id = 0)! (Counting country VPs)");
+    if (!hasController(
+            *c, L"City %s is not controlled by any country (controller id = 0)! (Counting country VPs)"))
+      continue;
     if (c->getControllerId() != countryId) continue;
     victory += static_cast<float>(c->victoryPoints);
     production += c->productionPoints;

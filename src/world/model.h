@@ -199,7 +199,7 @@ class cModel {
   bool isLandUnitIdUsed(int id) const;
   bool isAirUnitIdUsed(int id) const;
 
-  // --- counts; a city on a hex without controller ends the process
+  // --- counts; a city on a hex without controller counts for nobody (logged)
   int countCountryVictoryPoints(int countryId) const;
   int countAllianceVictoryPoints(int allianceCode) const;  // -1 for a code outside 1..6
   int countryScore(int countryId) const;

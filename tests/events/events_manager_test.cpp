@@ -98,7 +98,7 @@ TEST(EventFiles, SampleScenarioIsClean) {
   cEventsManager m;
   sLoaded l = loadFolder(m, fs::path(VH_SOURCE_DIR) / "data" / "scenarios" / "Sample1939");
   ASSERT_TRUE(l.result) << toUtf8(l.result.message);
-  EXPECT_EQ(m.documentCount(), 2u);  // a comment line, an empty line and two files
+  EXPECT_EQ(m.documentCount(), 3u);  // a comment line, an empty line and three files
   ASSERT_GE(m.events().size(), 6u);
   const sEvent& first = m.events()[0];
   EXPECT_EQ(first.eventID, 100);

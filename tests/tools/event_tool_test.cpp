@@ -1,4 +1,4 @@
-// vhtool event on the sample scenario: one effect, the figures before and after.
+// vhtool event on the sample scenario: one effect and what it changed.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -19,7 +19,13 @@ TEST(EventTool, RunsAnEffectAndRefusesABadArgument) {
     int status;
     const char* seen;
   } cases[] = {
-      {"Country.MakePeace 3 1", 0, " 3 Polonia          alliance 0 entry 100"},
+      {"Country.MakePeace 3 1", 0, "+ country  3 Polonia          alliance 0 entry 100"},
+      {"Country.ChangeAllianceEntry 1 0", 0, "nothing changed"},
+      {"HexStripe.ChangeControllerAndOwner 27 11 9 4", 0, "+ hex (27, 19) controller 4 owner 4"},
+      {"Hex.AddLandUnit 13 17 2 0 1 100 --text Volunteers", 0, "Volunteers of 2 at (13, 17)"},
+      {"New.StartWinterArea 0 0 47 12 0", 0,
+       "+ hex (40, 5) controller 6 owner 6 original 6 fort 0 weather 1/0"},
+      {"Hex.SetFortLevel 99 99 3", 1, "message: [EVENT ERROR] line no. 0  method: \"Hex.SetFortLevel\""},
       {"Country.DeclareWarOnCountry 6 9", 0, "info: Russia declares war on Turcia!"},
       {"Country.SetAlliance 7 9", 1, "Country.SetAlliance was refused"},
       {"Country.KillAllLandUnits 99", 1, "was refused"},

@@ -42,14 +42,15 @@ TEST(VictoryPointsTest, NoCitiesCountNothing) {
   EXPECT_EQ(w.model().countryScore(1), 0);
 }
 
-TEST(VictoryPointsDeathTest, UncontrolledCityEndsTheCount) {
+// An event may leave a city's hex without controller: the count skips that city and names it.
+TEST(VictoryPointsTest, UncontrolledCityCountsForNobody) {
   UnitWorld w;
   w.city(1, 1, 5);
-  w.city(2, 2, 5);
+  w.city(2, 2, 7);
   w.control(2, 2, 0);
-  EXPECT_EXIT(w.model().countCountryVictoryPoints(1), testing::ExitedWithCode(1), "");
-  EXPECT_EXIT(w.model().countAllianceVictoryPoints(1), testing::ExitedWithCode(1), "");
-  EXPECT_EXIT(w.model().countryScore(1), testing::ExitedWithCode(1), "");
+  EXPECT_EQ(w.model().countCountryVictoryPoints(1), 5);
+  EXPECT_EQ(w.model().countAllianceVictoryPoints(1), 0);
+  EXPECT_NE(vhtest::readLogText().find(L"is not controlled by any country"), std::wstring::npos);
 }
 
 TEST(AllianceLeaderTest, LeaderOfEitherCode) {
