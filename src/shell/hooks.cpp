@@ -2,9 +2,11 @@
 
 #include "ai/country_ai.h"
 #include "base/game_date.h"
+#include "base/locks.h"
 #include "base/settings.h"
 #include "base/string_base.h"
 #include "countries/country.h"
+#include "dialogs/combat_result_dialog.h"
 #include "dialogs/convoys_dialog.h"
 #include "dialogs/dialog.h"
 #include "dialogs/event_dialog.h"
@@ -41,6 +43,7 @@
 #include "turn/sea_battle_screen.h"
 #include "units/unit_draw.h"
 #include "units/unit_hooks.h"
+#include "world/combat_result.h"
 #include "world/fleets_dialog_opener.h"
 #include "world/map_render.h"
 #include "world/model.h"
@@ -58,6 +61,26 @@ void pushModal(std::unique_ptr<iModalDialog> modal, int position) {
 // The dialog may be closed and freed by the main thread before the worker starts waiting: it
 // is looked for by address, never cast or read.
 bool waitUntilClosed(const iModalDialog* modal) { return cDialogStack::waitUntilClosed(modal); }
+
+// The combat result dialog: the main thread pushes it; the worker builds and pushes it under the
+// application lock and, asked to, waits without the lock until the player or its countdown
+// has closed it.
+void showCombatResultDialog(const sCombatResult& result, float autoCloseMs, bool wait) {
+  if (!onWorkerThread()) {
+    cDialogStack::push(new cDialogWynikuWalki(result, autoCloseMs), 0);
+    return;
+  }
+  const cDialog* shown;
+  {
+    AppLockGuard lock("ai2", 0);
+    auto* dialog = new cDialogWynikuWalki(result, autoCloseMs);
+    shown = dialog;
+    cDialogStack::push(dialog, 0);
+  }
+  if (!wait) return;
+  AppLockReleaseForWait release;
+  cDialogStack::waitUntilClosed(shown);
+}
 
 void renderGamePanels(float elapsed) {
   runPendingPanelRefreshes();
@@ -164,6 +187,10 @@ void installGameScreenHooks() {
   unitScreenHooks().showTextDialog = [](std::wstring_view text, std::wstring_view title) {
     cDialogStack::push(new cDialogTekstowy(std::wstring(text), std::wstring(title)), 0);
   };
+  screen.showCombatResult = [](const sCombatResult& result, float autoCloseMs) {
+    showCombatResultDialog(result, autoCloseMs, false);
+  };
+  unitScreenHooks().showCombatResult = showCombatResultDialog;
 }
 
 // A management dialog of the game screen's buttons and keys, for the current country.
@@ -309,6 +336,9 @@ void installShellHooks() {
                                              cDialogTekstowy::kInfoLayout);
   };
   game.makeEventDialog = [](const sEventView& event) { return makeEventDialog(event); };
+  game.makeConvoyResultsDialog = [](int countryId) -> std::unique_ptr<iModalDialog> {
+    return std::make_unique<cDialogWynikuKonwojow>(countryId);
+  };
   // The results at the end of a game, until the game-over dialog of its own exists.
   game.makeGameOverDialog = [](std::wstring_view text) -> std::unique_ptr<iModalDialog> {
     return std::make_unique<cDialogTekstowy>(std::wstring(text), stringBase().getText("game_over_title"),
