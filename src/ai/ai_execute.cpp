@@ -10,7 +10,6 @@
 #include "base/locks.h"
 #include "base/log.h"
 #include "base/settings.h"
-#include "base/string_base.h"
 #include "countries/country.h"
 #include "units/unit.h"
 #include "units/unit_hooks.h"
@@ -95,11 +94,7 @@ int& aiBattlePauseMs() {
 
 void showAiCombatResult(const sCombatResult& result) {
   const float delay = getDelay(DELAY_AI_COMBAT_RESULT);
-  if (delay == 0.0f) return;
-  if (auto show = unitScreenHooks().showCombatResult)
-    show(result, delay, true);
-  else
-    logLine(L"Combat result: %s", stringBase().getText(combatResultTitleKey(result.kind)));
+  if (delay != 0.0f) combatResultView().showCombatResult(result, delay, true);
 }
 
 // --- supporters, interceptors, good raids
