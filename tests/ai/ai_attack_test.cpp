@@ -278,6 +278,39 @@ TEST(AiAttackPhase, FortifiedAndCityGarrisonsNeverAttack) {
   EXPECT_FALSE(target->wasAttacked);
 }
 
+TEST(AiAttackPlanning, AirSupportAndGoodRaids) {
+  struct Case {
+    const char* what;
+    bool interceptor;
+    float needed;  // AirstrikeConsideredEffective/StrengthAndLevel
+    int goodRaids;
+  } cases[] = {
+      {"without interceptors every supporter's points count", false, 0.7f, 5},
+      {"only supporters strong enough against the best interceptor", true, 0.7f, 3},
+      {"none when the ratio asked for is out of reach", true, 70.0f, 0},
+  };
+  for (const Case& c : cases) {
+    AttackGame g;
+    g.setEverywhereReal(kSlot_AirstrikeConsideredEffective_StrengthAndLevel, c.needed);
+    cJednostkaLadowa* target = g.land(2, 5, 5, UT_INFANTRY_DIVISION, 1, 100);
+    cJednostkaLotnicza* strong = g.air(1, 4, 3, UT_TACTICAL_BOMBER, 9);
+    strong->actionPoints = 3;
+    cJednostkaLotnicza* weak = g.air(1, 6, 3, UT_TACTICAL_BOMBER, 3);
+    weak->actionPoints = 2;
+    g.air(1, 3, 3, UT_TACTICAL_BOMBER, 2);  // too weak to support at all
+    g.air(2, 7, 7, UT_FIGHTER, 4);          // not above half its full strength: no interceptor
+    cJednostkaLotnicza* fighter = c.interceptor ? g.air(2, 6, 6, UT_FIGHTER, 9) : nullptr;
+    g.ai().buildUnitLists();
+    sAIAttackPlan p;
+    p.countryId = 1;
+    p.target = target;
+    p.computeAirSupport(&g.ai());
+    EXPECT_EQ(p.supporters, (std::vector<cUnit*>{strong, weak})) << c.what;
+    EXPECT_EQ(p.interceptors, c.interceptor ? std::vector<cUnit*>{fighter} : std::vector<cUnit*>{}) << c.what;
+    EXPECT_EQ(p.goodRaids, c.goodRaids) << c.what;
+  }
+}
+
 // --- air operations
 
 class AirOpsGame : public AttackGame {
