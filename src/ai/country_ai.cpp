@@ -219,6 +219,12 @@ void cCountryAI::finishRecord() {
         game->map->getHex(c->col, c->row)->controllerId == country->id)
       ++record_.citiesHeld;
   record_.productionPoints = country->productionPoints;
+  record_.hexesHeld = 0;
+  if (game->map)
+    for (size_t i = 0; i < game->map->hexCount(); ++i) {
+      const sHex& h = game->map->hexData()[i];
+      if (h.isLand() && h.controllerId == country->id) ++record_.hexesHeld;
+    }
   record_.landUnits = 0;
   record_.orders.fill(0);
   for (const cJednostkaLadowa* u : pointers(game->landUnits)) {

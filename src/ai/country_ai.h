@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "ai/ai_attack.h"
 #include "game/game_hooks.h"
 #include "world/map.h"
 
@@ -23,6 +24,8 @@ class cCountry;
 class cJednostka;
 class cJednostkaLadowa;
 class cUnit;
+struct sCombatResult;
+struct sHex;
 
 // eAIOrder: the standing order of a computer land unit (the unit's aiOrder).
 enum eAIOrder : int {
@@ -51,13 +54,6 @@ struct sAIReachableHex {
   int row = -1;
   int movement = 0;
   int cost = 0;
-};
-
-// A candidate attack of the planning pass (filled by the attack planning).
-struct sAIAttackPlan {
-  int column = -1;
-  int row = -1;
-  std::vector<cUnit*> attackers;
 };
 
 // The forces of one cities-diagram node as the computer counts them.
@@ -100,7 +96,12 @@ struct sAITurnRecord {
   int strategicMoves = 0;                // instant strategic moves
   int deployments = 0;                   // units brought out of the reserve
   int attacks = 0;                       // land attacks carried out
-  int lineHexes = 0;                     // hexes of the line of defence drawn
+  int airStrikes = 0;                    // tactical strikes on land units, in attacks or alone
+  int airFights = 0;                     // fighters' fights and interceptions
+  int bombardments = 0;                  // strategic bombardments of cities
+  int paradrops = 0;
+  int hexesHeld = 0;  // land hexes the country controls at the end
+  int lineHexes = 0;  // hexes of the line of defence drawn
   bool atWar = false;
   std::vector<std::pair<std::wstring, int>> fronts;  // name and state
   int citiesHeld = 0;
@@ -117,6 +118,15 @@ bool compareByEffectiveStrength(const cUnit* a, const cUnit* b);
 bool compareByStrengthAndLevel(const cUnit* a, const cUnit* b);
 bool compareByLevel(const cUnit* a, const cUnit* b);
 bool compareFrontsByRatio(const sAIFront& a, const sAIFront& b);
+
+// A city an airborne division may drop on, with what the order of the targets weighs.
+struct sParadropTarget {
+  cCity* city = nullptr;
+  float assignedStrength = 0;  // given to the city by this turn's city cases
+  int order = 0;               // the city's place in the game's list: the last tie-breaker
+};
+// More victory points first, then more production points, then less strength assigned.
+bool compareParadropTargets(const sParadropTarget& a, const sParadropTarget& b);
 
 class cCountryAI : public iCountryPlayer {
  public:
@@ -149,15 +159,15 @@ class cCountryAI : public iCountryPlayer {
   void rebaseAirUnits() {}
   void applyScenarioRebaseRule() {}
   void purchaseUnits() {}
-  void airFights() {}
-  void multiDirectionAttacks() {}
-  void oneDirectionAttacks() {}
-  void airAttacks() {}
+  void airFights();
+  void multiDirectionAttacks();
+  void oneDirectionAttacks();
+  void airAttacks();
   void bombFleets() {}
   void planSeaInvasion() {}
   void transportUnitsToFronts() {}
-  void strategicBombardments() {}
-  void paratroopActions() {}
+  void strategicBombardments();
+  void paratroopActions();
   void fleetActions() {}
   void convoyActions() {}
 
@@ -193,6 +203,23 @@ class cCountryAI : public iCountryPlayer {
   std::vector<cJednostka*> collectReserveOtherUnits() const;
   cCity* chooseLandDeploymentCity(const std::vector<cCity*>& cities) const;
   cCity* chooseAirDeploymentCity(const std::vector<cCity*>& cities) const;
+
+  // Land attacks (ai_attack.cpp, ai_execute.cpp).
+  void computeReachableHexes(bool excludeAttacked);
+  bool makeObviousMove();
+  void clearCandidateAttackers();
+  void collectCandidateAttackers();
+  void planMultiDirectionAttacks();
+  void planOneDirectionAttacks();
+  void planAttackWithAdjacentUnits(cUnit* target);
+  // The result of an action on a hex for the player to see (fleet actions).
+  void showCombatResult(sCombatResult* result, sHex* hex, bool mayShow);
+  // The record of the turn being played (the attack and air steps count into it).
+  sAITurnRecord& turnRecord() { return record_; }
+
+  // Air operations (ai_air.cpp).
+  bool fightAirUnitsOfType(const std::vector<cJednostka*>& list, int enemyType);
+  std::vector<sParadropTarget> paradropTargets() const;
 
   // City defence cases (ai_cities.cpp).
   void assignCityCases();
@@ -232,6 +259,7 @@ class cCountryAI : public iCountryPlayer {
     std::unique_ptr<iModalDialog> message;
   };
   bool playPlanned();
+  void attackPhase(bool multi);  // the two attack phases' shared loop
   void warTurn();
   void peaceTurn();
   // Runs one step; a map error ends that step with a log line, never the turn.

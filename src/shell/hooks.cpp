@@ -2,9 +2,11 @@
 
 #include "ai/country_ai.h"
 #include "base/game_date.h"
+#include "base/locks.h"
 #include "base/settings.h"
 #include "base/string_base.h"
 #include "countries/country.h"
+#include "dialogs/combat_result_dialog.h"
 #include "dialogs/convoys_dialog.h"
 #include "dialogs/developer_console.h"
 #include "dialogs/dialog.h"
@@ -45,6 +47,7 @@
 #include "turn/sea_battle_screen.h"
 #include "units/unit_hooks.h"
 #include "world/camera.h"
+#include "world/combat_result.h"
 #include "world/fleet.h"
 #include "world/fleets_dialog_opener.h"
 #include "world/model.h"
@@ -62,6 +65,26 @@ void pushModal(std::unique_ptr<iModalDialog> modal, int position) {
 // The dialog may be closed and freed by the main thread before the worker starts waiting: it
 // is looked for by address, never cast or read.
 bool waitUntilClosed(const iModalDialog* modal) { return cDialogStack::waitUntilClosed(modal); }
+
+// The combat result dialog: the main thread pushes it; the worker builds and pushes it under the
+// application lock and, asked to, waits without the lock until the player or its countdown
+// has closed it.
+void showCombatResultDialog(const sCombatResult& result, float autoCloseMs, bool wait) {
+  if (!onWorkerThread()) {
+    cDialogStack::push(new cDialogWynikuWalki(result, autoCloseMs), 0);
+    return;
+  }
+  const cDialog* shown;
+  {
+    AppLockGuard lock("ai2", 0);
+    auto* dialog = new cDialogWynikuWalki(result, autoCloseMs);
+    shown = dialog;
+    cDialogStack::push(dialog, 0);
+  }
+  if (!wait) return;
+  AppLockReleaseForWait release;
+  cDialogStack::waitUntilClosed(shown);
+}
 
 void renderGamePanels(float elapsed) {
   runPendingPanelRefreshes();
@@ -394,6 +417,20 @@ class cShellEndOfTurnDialogs final : public iEndOfTurnDialogs {
   }
 };
 
+class cShellCombatResultView final : public iCombatResultView {
+ public:
+  void showCombatResult(const sCombatResult& result, float autoCloseMs, bool wait) override {
+    showCombatResultDialog(result, autoCloseMs, wait);
+  }
+};
+
+class cShellConvoyResultsDialogs final : public iConvoyResultsDialogs {
+ public:
+  std::unique_ptr<iModalDialog> makeConvoyResultsDialog(int countryId) override {
+    return std::make_unique<cDialogWynikuKonwojow>(countryId);
+  }
+};
+
 class cShellEventDialogs final : public iEventDialogs {
  public:
   std::unique_ptr<iModalDialog> makeEventDialog(const sEventView& event) override {
@@ -482,6 +519,8 @@ void installShellHooks() {
   installOwn<iTutorial, cShellTutorial>(tutorialSlot());
   installOwn<iEndOfTurnDialogs, cShellEndOfTurnDialogs>(endOfTurnDialogsSlot());
   installOwn<iEventDialogs, cShellEventDialogs>(eventDialogsSlot());
+  installOwn<iCombatResultView, cShellCombatResultView>(combatResultViewSlot());
+  installOwn<iConvoyResultsDialogs, cShellConvoyResultsDialogs>(convoyResultsDialogsSlot());
   installOwn<iScreenDialogs, cShellScreenDialogs>(screenDialogsSlot());
   installOwn<iFleetsDialog, cShellFleetsDialog>(fleetsDialogSlot());
   installOwn<iConvoysDialog, cShellConvoysDialog>(convoysDialogSlot());

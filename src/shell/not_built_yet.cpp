@@ -13,19 +13,6 @@ namespace vh {
 namespace {
 void notBuiltYet(const wchar_t* what) { logLine(L"%s: not built yet", std::wstring(what)); }
 
-class cConvoyResultsNotBuiltYet final : public iConvoyResultsDialogs, public cNotBuiltYet {
- public:
-  std::unique_ptr<iModalDialog> makeConvoyResultsDialog(int) override {
-    notBuiltYet(L"convoy results dialog");
-    return nullptr;
-  }
-};
-
-class cCombatResultNotBuiltYet final : public iCombatResultView, public cNotBuiltYet {
- public:
-  void showCombatResult(const sCombatResult&, float, bool) override { notBuiltYet(L"combat result dialog"); }
-};
-
 class cPbemChatNotBuiltYet final : public iPbemChat, public cNotBuiltYet {
  public:
   void pushPbemChat() override { notBuiltYet(L"play-by-e-mail chat"); }
@@ -40,16 +27,12 @@ void standIn(tServiceSlot<I>& slot) {
 
 const std::vector<std::string_view>& servicesNotBuiltYet() {
   static const std::vector<std::string_view> names = {
-      "convoyResultsDialogs",
-      "combatResultView",
       "pbemChat",
   };
   return names;
 }
 
 void installNotBuiltYet() {
-  standIn<iConvoyResultsDialogs, cConvoyResultsNotBuiltYet>(convoyResultsDialogsSlot());
-  standIn<iCombatResultView, cCombatResultNotBuiltYet>(combatResultViewSlot());
   standIn<iPbemChat, cPbemChatNotBuiltYet>(pbemChatSlot());
 }
 

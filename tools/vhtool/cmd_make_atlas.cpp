@@ -531,6 +531,45 @@ void drawWebIcons(Canvas& c) {
 // Order: type upgrade, level up, supply, commander, reinforce, disband, undo, strategic move,
 // airborne, amphibious, sea transport, recon, nuclear, rebase, split, merge, rename, lock, air
 // fight, bombardment.
+// The combat result dialog: the frame around a side's flag (144 x 104 at 1041, 465) and the
+// result icons (60 x 60 at x 380 from y 150): destroyed, surrenders, retreats, city hit, port
+// hit, ship sunk.
+void drawCombatResultParts(Canvas& c) {
+  c.roundRect(1041, 465, 144, 104, 8, kSteel);
+  c.roundRect(1044, 468, 138, 98, 6, kBrass);
+  c.clearRect(1049, 474, 128, 85);
+  const Rgba red = rgba(196, 52, 40), ink = kSteelLight;
+  auto plate = [&](int y) { c.roundRect(382, y + 2, 56, 56, 8, rgba(30, 36, 42, 230)); };
+  // Destroyed: a red cross.
+  plate(150);
+  c.line(394, 164, 426, 196, 6, red);
+  c.line(426, 164, 394, 196, 6, red);
+  // Surrenders: a white flag on its pole.
+  plate(210);
+  c.line(396, 222, 396, 258, 3, ink);
+  c.fillRect(398, 224, 26, 16, rgba(240, 240, 236));
+  // Retreats: an arrow pointing back.
+  plate(270);
+  c.triangle(392, 300, 410, 284, 410, 316, ink);
+  c.fillRect(408, 294, 20, 12, ink);
+  // City hit: houses with a flame.
+  plate(330);
+  c.fillRect(392, 356, 14, 18, ink);
+  c.fillRect(410, 348, 16, 26, ink);
+  c.triangle(414, 348, 420, 336, 426, 348, red);
+  // Port hit: an anchor.
+  plate(390);
+  c.ring(410, 402, 4, 2, ink);
+  c.line(410, 406, 410, 432, 3, ink);
+  c.line(398, 418, 422, 418, 3, ink);
+  c.line(396, 426, 410, 434, 3, ink);
+  c.line(424, 426, 410, 434, 3, ink);
+  // Ship sunk: a hull going down.
+  plate(450);
+  c.triangle(392, 470, 428, 486, 400, 494, ink);
+  c.fillRect(390, 494, 40, 3, rgba(70, 120, 170));
+}
+
 void drawUnitActionIcons(Canvas& c) {
   using Sym = std::function<void(Canvas&, double, double, double, double, Rgba)>;
   auto up = [](Canvas& k, double x, double y, double w, double h, Rgba ink) {
@@ -652,6 +691,7 @@ int makeAtlas(const vhtool::Args& a) {
   drawWebIcons(c);
   drawUnitActionIcons(c);
   drawGameScreen(c);
+  drawCombatResultParts(c);
   vhtool::drawDialogAtlasParts(c);
   // Edit box and memo (10-pixel pieces): a sunken field.
   ninePanel(c, 168, 1926, 10, PanelStyle{3, 1, 0, kSteel, kSteel, kField, kField, false});

@@ -101,10 +101,14 @@ void printTurns(const vh::cGra& game, int fromTurn, int toTurn) {
           header = true;
         }
         std::printf(
-            "  %s: %s, moves %d, strategic %d, deployments %d, attacks %d, cities %d, PP %.1f, land units "
-            "%d\n",
+            "  %s: %s, moves %d, strategic %d, deployments %d, attacks %d, cities %d, hexes %d, PP %.1f, "
+            "land "
+            "units %d\n",
             vhtool::u8(c->getDisplayName()).c_str(), r.atWar ? "war" : "peace", r.moves, r.strategicMoves,
-            r.deployments, r.attacks, r.citiesHeld, r.productionPoints, r.landUnits);
+            r.deployments, r.attacks, r.citiesHeld, r.hexesHeld, r.productionPoints, r.landUnits);
+        if (r.airStrikes + r.airFights + r.bombardments + r.paradrops > 0)
+          std::printf("    air: strikes %d, fights %d, bombardments %d, paradrops %d\n", r.airStrikes,
+                      r.airFights, r.bombardments, r.paradrops);
         std::printf(
             "    orders: garrison %d, backup %d, idle %d, advance %d, line %d, to front %d, safe front %d, "
             "other %d;"
@@ -183,6 +187,7 @@ int run(const vhtool::Args& given) {
   fs::current_path(vhtool::gameRootOf(folder));
   vh::createAppLock();
   for (auto& d : vh::settings().delays) d.store(0.0f);
+  vh::aiBattlePauseMs() = 0;
   vh::seedRandom(seed);
   vh::sLoadRequest request;
   request.folderFormat = vhtool::folderFormatOf(folder);

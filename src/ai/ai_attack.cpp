@@ -1,0 +1,460 @@
+// Land attack planning: where the own land units can go this turn, the obvious steps onto
+// undefended enemy railways, the candidate attackers of every enemy unit, one plan per target
+// (several directions, then one), the ranking by odds column and the two vetoes. The chosen
+// plan is carried out by sAIAttackPlan::execute (ai_execute.cpp).
+#include <algorithm>
+#include <set>
+#include <utility>
+
+#include "ai/ai_attack.h"
+#include "ai/country_ai.h"
+#include "base/helpers.h"
+#include "base/log.h"
+#include "base/random.h"
+#include "base/settings.h"
+#include "countries/country.h"
+#include "units/unit.h"
+#include "units/worker_step.h"
+#include "world/city.h"
+#include "world/hex.h"
+#include "world/map.h"
+#include "world/model.h"
+#include "world/world_links.h"
+
+namespace vh {
+
+namespace {
+
+cMap* liveMap() {
+  cModel* game = gModel();
+  return game ? game->map.get() : nullptr;
+}
+
+sHex* hexOf(int column, int row) {
+  cMap* map = liveMap();
+  return map && map->isInside(column, row) ? map->getHex(column, row) : nullptr;
+}
+
+float effectiveStrength(const cUnit* u) {
+  const auto* j = dynamic_cast<const cJednostka*>(u);
+  return j ? j->getEffectiveStrength() : 0.0f;
+}
+
+// The attack value of a candidate drops when a river runs along the target's side facing it.
+float riverFactorOf(const cUnit* target) {
+  const cCountry* c = target ? target->getCountry() : nullptr;
+  return c ? c->consts.getReal(kSlot_LandCombatAttackerModifiers_NoPanzersVsPanzers_4) : 1.0f;
+}
+
+// The planning tie rules: the multi-direction planner against land targets prefers the cheaper
+// of two equal values; the others let the first equal value after a new best replace it
+// whatever it costs, and only cheaper ones after that.
+enum class eTieRule { Cheaper, ResetThreshold };
+
+// One choice of the best candidate for the plan's target; the winner becomes the attacker of
+// its direction. The winner's entry, or false when no candidate has a value above 0.
+bool chooseBestCandidate(sAIAttackPlan& plan, sAssaultPlan& assault, const sAIMove withdraw[6],
+                         const int state[6], eTieRule rule, sReachableHex* chosen) {
+  auto* target = dynamic_cast<cJednostka*>(plan.target);
+  cMap* map = liveMap();
+  if (!target || !map) return false;
+  std::vector<sReachableHex>& list = target->aiAttackHexes;
+  for (int d = 0; d < 6; ++d) {
+    int nc = -1, nr = -1;
+    if (!cMap::neighbourPosition(target->col, target->row, d, nc, nr)) continue;
+    if (state[d] == ADS_CLOSED)
+      std::erase_if(list, [&](const sReachableHex& h) { return h.column == nc && h.row == nr; });
+    else if (state[d] == ADS_WITHDRAW)
+      plan.withdrawals[d] = withdraw[d];
+  }
+  const sHex* targetHex = hexOf(target->col, target->row);
+  const float river = riverFactorOf(target);
+  int best = -1;
+  float bestValue = 0.0f;
+  int threshold = 99999;
+  for (size_t i = 0; i < list.size(); ++i) {
+    const sReachableHex& h = list[i];
+    float value = effectiveStrength(h.unit);
+    const int d = map->directionBetween(target->col, target->row, h.column, h.row) - 1;
+    if (d >= 0 && targetHex && targetHex->hasRiverOnSide(d)) value *= river;
+    if (rule == eTieRule::Cheaper) {
+      if (value > bestValue ||
+          (best >= 0 && value == bestValue && h.cost < list[static_cast<size_t>(best)].cost)) {
+        best = static_cast<int>(i);
+        bestValue = value;
+      }
+    } else if (value > bestValue) {
+      best = static_cast<int>(i);
+      bestValue = value;
+      threshold = 99999;
+    } else if (best >= 0 && value == bestValue && h.cost < threshold) {
+      best = static_cast<int>(i);
+      threshold = h.cost;
+    }
+  }
+  if (best < 0 || bestValue <= 0.0f) return false;
+  const sReachableHex win = list[static_cast<size_t>(best)];
+  const int d = map->directionBetween(target->col, target->row, win.column, win.row) - 1;
+  if (d < 0) return false;
+  assault.setAttacker(d, const_cast<cUnit*>(win.unit));
+  plan.cost += win.cost;
+  plan.hasAttackers = true;
+  if (!plan.approaches[d].unit)
+    plan.approaches[d] = {const_cast<cUnit*>(win.unit), win.column, win.row, win.direction, win.cost};
+  if (chosen) *chosen = win;
+  return true;
+}
+
+void startAssault(sAssaultPlan& assault, cUnit* target) {
+  assault = sAssaultPlan{};
+  assault.defender = target;
+  assault.targetCol = target->col;
+  assault.targetRow = target->row;
+}
+
+// Enemy units on the map that the planner looks at: on their hex, not carried.
+bool standsOnMap(const cUnit* u) {
+  const sHex* h = hexOf(u->col, u->row);
+  return h && h->unit == u;
+}
+
+}  // namespace
+
+// --- the plan record
+
+void sAIAttackPlan::reinit(cUnit* newTarget) {
+  target = newTarget;
+  column = 0;
+  for (int d = 0; d < 6; ++d) {
+    withdrawals[d] = {nullptr, 0, 0, 0, 9999};
+    approaches[d] = {nullptr, 0, 0, 0, 9999};
+  }
+}
+
+bool compareAttackPlans(const sAIAttackPlan& a, const sAIAttackPlan& b) {
+  if (a.column != b.column) return a.column < b.column;
+  const sHex* ha = a.target ? hexOf(a.target->col, a.target->row) : nullptr;
+  const sHex* hb = b.target ? hexOf(b.target->col, b.target->row) : nullptr;
+  const bool ca = ha && ha->city, cb = hb && hb->city;
+  if (ca != cb) return !ca && cb;
+  return a.cost > b.cost;
+}
+
+bool attackPlanAccepted(const sAIAttackPlan& plan, int t0, int t1, int t2) {
+  return !(plan.column < t0 && (plan.column < t1 || plan.goodRaids < t2));
+}
+
+bool sAIAttackPlan::hasNoCover() const {
+  const cCountry* me = countryById(countryId);
+  cMap* map = liveMap();
+  if (!me || !map || !target) return true;
+  const int range = me->aiData.MaxCoveringUnitDistance;
+  const int tc = target->col, tr = target->row;
+  // Positions are keyed by (column, row): two different hexes are never taken for one.
+  std::set<std::pair<int, int>> open, closed;
+  open.insert({tc, tr});
+  while (!open.empty()) {
+    const auto [c, r] = *open.begin();
+    open.erase(open.begin());
+    closed.insert({c, r});
+    if (hexDistance(c, r, tc, tr) > range) continue;
+    const sHex* h = map->getHex(c, r);
+    if (h->unit && (h->unit->ownerId == countryId || me->isAlliedWith(h->unit->ownerId))) return false;
+    for (int d = 0; d < 6; ++d) {
+      int nc = -1, nr = -1;
+      if (!cMap::neighbourPosition(c, r, d, nc, nr) || !map->isInside(nc, nr)) continue;
+      if (open.count({nc, nr}) || closed.count({nc, nr})) continue;
+      if (hexDistance(nc, nr, tc, tr) > range) continue;
+      open.insert({nc, nr});
+    }
+  }
+  int m = 666;
+  for (const sAIMove& a : approaches) m = std::min(m, a.cost);
+  return m >= me->aiData.MaxSafeMoveCost;
+}
+
+bool sAIAttackPlan::isForbiddenCity() const {
+  const cCountry* me = countryById(countryId);
+  if (!me || !target) return false;
+  const int mode = me->aiData.DoNotAttackCitiesMode;
+  if (mode <= 0) return false;
+  auto listed = [&](int c, int r) {
+    for (const cCity* city : me->aiData.DoNotAttackCities)
+      if (city && city->col == c && city->row == r) return true;
+    return false;
+  };
+  if (listed(target->col, target->row)) return true;
+  if (mode == 2)
+    if (const auto* j = dynamic_cast<const cJednostka*>(target))
+      return listed(j->supplySourceCol, j->supplySourceRow);
+  return false;
+}
+
+void sAIAttackPlan::logSummary() const {
+  const sHex* h = target ? hexOf(target->col, target->row) : nullptr;
+  logLine(L"Cel=%s Kolumna=%i:1 Miasto=%s Koszt=%i", target ? target->name : std::wstring(), column,
+          std::wstring(h && h->city ? L"TAK" : L"NIE"), cost);
+}
+
+void sAIAttackPlan::print() const {
+  const cCountry* me = countryById(countryId);
+  logLine(L"[AI %s] == Wydruk planu ataku ==", me ? me->getDisplayName() : std::wstring());
+  logLine(L"Cel: %s (%i,%i). KOSZT=%i, KOL=%i:1", target ? target->name : std::wstring(),
+          target ? target->col : -1, target ? target->row : -1, cost, column);
+  logLine(L"Ruchy:");
+  for (int d = 0; d < 6; ++d)
+    if (const sAIMove& w = withdrawals[d]; w.unit)
+      logLine(L"Odejscie %s -> (%i,%i), kier %i, koszt %i", w.unit->name, w.column, w.row, d, w.cost);
+  for (int d = 0; d < 6; ++d)
+    if (const sAIMove& a = approaches[d]; a.unit)
+      logLine(L"Podejscie %s -> (%i,%i), kier %i, koszt %i", a.unit->name, a.column, a.row, d, a.cost);
+  auto line = [](const cUnit* u) {
+    const auto* j = dynamic_cast<const cJednostka*>(u);
+    if (j)
+      logLine(L"%s: sila=%i, level=%i, PA=%i", j->name, j->getStrengthValue(), j->level, j->actionPoints);
+  };
+  logLine(L"Własne jednostki zdolne do wspomagającego air-strike'u:");
+  for (const cUnit* u : supporters) line(u);
+  logLine(L"Wrogie jednostki zdolne do intercepcji air-strike'u:");
+  for (const cUnit* u : interceptors) line(u);
+  logLine(L"Ilosc dobrych nalotow = %i", goodRaids);
+  logLine(L"[AI] == Koniec wydruku planu ataku ==");
+}
+
+// --- direction states
+
+void findDirectionStates(int col, int row, sAIMove out[6], int state[6]) {
+  cModel* game = gModel();
+  cMap* map = liveMap();
+  const int me = game ? countryIdOf(game->temp.currentCountry) : 0;
+  sMapPos chosen[6];
+  for (int d = 0; d < 6; ++d) {
+    state[d] = ADS_CLOSED;
+    out[d] = sAIMove{};
+    sHex* n = map ? map->getNeighbour(col, row, d) : nullptr;
+    if (!n) continue;
+    if (!n->unit) {
+      state[d] = ADS_FREE;
+      continue;
+    }
+    auto* own = n->unit->category == UC_LAND ? dynamic_cast<cJednostka*>(n->unit) : nullptr;
+    if (!own || own->ownerId != me) continue;
+    sReachableHex away{};
+    if (own->aiFindWithdrawalHex(col, row, chosen, &away, d)) {
+      state[d] = ADS_WITHDRAW;
+      out[d] = {own, away.column, away.row, away.direction, away.cost};
+    }
+  }
+}
+
+// --- the country's passes
+
+void cCountryAI::computeReachableHexes(bool excludeAttacked) {
+  cWorkerStep step;
+  reachableHexes.clear();
+  if (!country) return;
+  const int hold = country->aiData.FortLevelToHoldAtAllCost;
+  for (cJednostkaLadowa* u : ownLandUnits) {
+    const sHex* h = hexOf(u->col, u->row);
+    if (!h || h->city || h->fortification >= hold) continue;
+    if (excludeAttacked && u->attacked) continue;
+    u->computeMovementRange(true);
+    for (const sReachableHex& e : u->reachableHexes)
+      reachableHexes.push_back({u, e.column, e.row, e.direction, e.cost});
+    if (u->actionPoints > 0) reachableHexes.push_back({u, u->col, u->row, 0, 0});
+  }
+}
+
+bool cCountryAI::makeObviousMove() {
+  logLine(L"[AI-RO] SZUKANIE RUCHÓW OCZYWISTYCH");
+  cJednostkaLadowa* mover = nullptr;
+  int toCol = -1, toRow = -1;
+  {
+    cWorkerStep step;
+    cMap* map = liveMap();
+    if (!map || !country) return false;
+    const int me = country->id;
+    const int hold = country->aiData.FortLevelToHoldAtAllCost;
+    int bestScore = 0;
+    for (const sAIReachableHex& e : reachableHexes) {
+      auto* u = dynamic_cast<cJednostkaLadowa*>(e.unit);
+      const sHex* t = hexOf(e.column, e.row);
+      const sHex* from = u ? hexOf(u->col, u->row) : nullptr;
+      if (!u || !t || !from || !t->rail || t->unit || !countriesAtWar(me, t->controllerId)) continue;
+      if (from->city || from->fortification >= hold || u->actionPoints != u->startingActionPoints) continue;
+      if (hexDistance(u->col, u->row, e.column, e.row) != 1) continue;
+      int score = 1;
+      for (int d = 0; d < 6; ++d)
+        if (const sHex* n = map->getNeighbour(e.column, e.row, d); n && n->rail) ++score;
+      if (score > bestScore || (score == bestScore && rawRandom() % 2 == 1)) {
+        bestScore = score;
+        mover = u;
+        toCol = e.column;
+        toRow = e.row;
+      }
+    }
+    if (!mover) return false;
+  }
+  return moveTo(mover, toCol, toRow);
+}
+
+void cCountryAI::clearCandidateAttackers() {
+  cWorkerStep step;
+  for (cJednostkaLadowa* u : enemyLandUnits) u->aiAttackHexes.clear();
+  for (cJednostka* u : enemyAirUnits) u->aiAttackHexes.clear();
+}
+
+void cCountryAI::collectCandidateAttackers() {
+  cWorkerStep step;
+  cMap* map = liveMap();
+  if (!map || !country) return;
+  for (const sAIReachableHex& e : reachableHexes) {
+    const auto* u = dynamic_cast<const cJednostka*>(e.unit);
+    if (!u || e.cost >= u->actionPoints) continue;
+    for (int d = 0; d < 6; ++d) {
+      sHex* n = map->getNeighbour(e.column, e.row, d);
+      if (!n || !n->unit || !countriesAtWar(country->id, n->unit->ownerId)) continue;
+      if (auto* enemy = dynamic_cast<cJednostka*>(n->unit))
+        enemy->aiAttackHexes.push_back({e.column, e.row, e.movement, e.cost, e.unit});
+    }
+  }
+}
+
+void cCountryAI::planAttackWithAdjacentUnits(cUnit* target) {
+  cMap* map = liveMap();
+  if (!map || !target || !country) return;
+  sAIAttackPlan plan;
+  plan.target = target;
+  plan.countryId = country->id;
+  sAssaultPlan assault;
+  startAssault(assault, target);
+  for (int d = 0; d < 6 && plan.column < 7; ++d) {
+    sHex* n = map->getNeighbour(target->col, target->row, d);
+    auto* u = n && n->unit ? dynamic_cast<cJednostkaLadowa*>(n->unit) : nullptr;
+    if (!u || u->ownerId != country->id || u->attacked || u->actionPoints <= 0) continue;
+    plan.approaches[d] = {u, n->column, n->row, d, 0};
+    assault.setAttacker(d, u);
+    plan.hasAttackers = true;
+    plan.column = assault.computeColumn();
+  }
+  if (!plan.hasAttackers) return;
+  plan.computeAirSupport(this);
+  plan.print();
+  attackPlans.push_back(plan);
+}
+
+void cCountryAI::planMultiDirectionAttacks() {
+  cWorkerStep step;
+  if (!country) return;
+  auto planTarget = [&](cJednostka* target, bool land) {
+    if (!standsOnMap(target) || target->wasAttacked) return;
+    if (land) planAttackWithAdjacentUnits(target);
+    sAIMove withdraw[6];
+    int state[6];
+    findDirectionStates(target->col, target->row, withdraw, state);
+    sAIAttackPlan plan;
+    plan.countryId = country->id;
+    plan.reinit(target);
+    plan.hasAttackers = false;
+    plan.cost = 0;
+    sAssaultPlan assault;
+    startAssault(assault, target);
+    const eTieRule rule = land ? eTieRule::Cheaper : eTieRule::ResetThreshold;
+    while (!target->aiAttackHexes.empty()) {
+      sReachableHex won{};
+      if (!chooseBestCandidate(plan, assault, withdraw, state, rule, &won)) break;
+      plan.column = assault.computeColumn();
+      std::erase_if(target->aiAttackHexes, [&](const sReachableHex& h) {
+        return h.unit == won.unit || (h.column == won.column && h.row == won.row);
+      });
+      if (plan.column >= 7) break;
+    }
+    if (!plan.hasAttackers) return;
+    // An air target gets no air support: its plan starts with none rather than another's.
+    if (land) plan.computeAirSupport(this);
+    plan.print();
+    attackPlans.push_back(plan);
+  };
+  for (cJednostkaLadowa* t : std::vector<cJednostkaLadowa*>(enemyLandUnits)) planTarget(t, true);
+  for (cJednostka* t : std::vector<cJednostka*>(enemyAirUnits)) planTarget(t, false);
+}
+
+void cCountryAI::planOneDirectionAttacks() {
+  cWorkerStep step;
+  if (!country) return;
+  for (cJednostkaLadowa* target : std::vector<cJednostkaLadowa*>(enemyLandUnits)) {
+    if (!standsOnMap(target)) continue;
+    sAIMove withdraw[6];
+    int state[6];
+    findDirectionStates(target->col, target->row, withdraw, state);
+    sAIAttackPlan plan;
+    plan.countryId = country->id;
+    plan.target = target;
+    sAssaultPlan assault;
+    startAssault(assault, target);
+    chooseBestCandidate(plan, assault, withdraw, state, eTieRule::ResetThreshold, nullptr);
+    plan.column = assault.computeColumn();
+    if (!plan.hasAttackers) continue;
+    plan.print();
+    plan.computeAirSupport(this);
+    attackPlans.push_back(plan);
+  }
+}
+
+void cCountryAI::multiDirectionAttacks() { attackPhase(true); }
+void cCountryAI::oneDirectionAttacks() { attackPhase(false); }
+
+void cCountryAI::attackPhase(bool multi) {
+  if (!country || !gModel() || !liveMap()) return;
+  const std::array<int, 3> prefs =
+      multi ? country->aiData.MultipleSideAttackPreferences : country->aiData.OneSideAttackPreferences;
+  logLine(multi ? L"[AI] ATAKI WIELOKIERUNKOWE" : L"[AI] ATAKI JEDNOKIERUNKOWE");
+  // Every pass after the first follows a move or an attack, each of which spends action points;
+  // the bound only guards against rule constants that make an attack free.
+  const int passLimit = 4 * static_cast<int>(ownLandUnits.size()) + 16;
+  for (int pass = 0; pass < passLimit && !threadStopRequested(); ++pass) {
+    computeReachableHexes(false);
+    for (int moves = 0; moves < passLimit && makeObviousMove(); ++moves) {
+      buildUnitLists();
+      computeReachableHexes(false);
+    }
+    computeReachableHexes(multi);
+    clearCandidateAttackers();
+    collectCandidateAttackers();
+    attackPlans.clear();
+    if (multi)
+      planMultiDirectionAttacks();
+    else
+      planOneDirectionAttacks();
+    if (attackPlans.empty()) break;
+    std::stable_sort(attackPlans.begin(), attackPlans.end(), compareAttackPlans);
+    logLine(multi ? L"================= LISTA ATAKÓW WIELOKIER SORT !!!!============="
+                  : L"================= LISTA ATAKÓW JEDN. SORT !!!!=============");
+    for (const sAIAttackPlan& p : attackPlans) p.logSummary();
+    bool executed = false;
+    for (size_t i = attackPlans.size(); i-- > 0;) {
+      sAIAttackPlan& plan = attackPlans[i];
+      bool skip;
+      {
+        cWorkerStep step;
+        skip = !attackPlanAccepted(plan, prefs[0], prefs[1], prefs[2]) || plan.hasNoCover() ||
+               plan.isForbiddenCity();
+      }
+      if (skip) continue;
+      const bool done = plan.execute(this);
+      buildUnitLists();
+      if (done) {
+        ++record_.attacks;
+        executed = true;
+        break;
+      }
+    }
+    // The plans' pointers may name units that died in the attack: none is read again.
+    if (!executed) break;
+    attackPlans.clear();
+  }
+  attackPlans.clear();
+  if (multi) logLine(L"Nie było mozliwosci zrobienia ataku wielokier. na 5:1 lub lepiej, kończe wiec");
+}
+
+}  // namespace vh

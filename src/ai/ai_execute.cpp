@@ -1,0 +1,357 @@
+// Attack execution: the air units that support or intercept a plan, and the carrying out of a
+// chosen plan (shore bombardment, supporting air strikes while the odds are poor, the moves that
+// clear and occupy the hexes around the target, and the land battle through the current
+// player's assault plan, the same battle the human player fights).
+#include <algorithm>
+
+#include "ai/ai_attack.h"
+#include "ai/country_ai.h"
+#include "base/helpers.h"
+#include "base/locks.h"
+#include "base/log.h"
+#include "base/settings.h"
+#include "countries/country.h"
+#include "units/unit.h"
+#include "units/unit_hooks.h"
+#include "units/worker_step.h"
+#include "world/combat_result.h"
+#include "world/fleet.h"
+#include "world/hex.h"
+#include "world/map.h"
+#include "world/model.h"
+#include "world/temp.h"
+#include "world/world_links.h"
+
+namespace vh {
+
+namespace {
+
+constexpr const char* kTrace = "ai2";
+
+cMap* liveMap() {
+  cModel* game = gModel();
+  return game ? game->map.get() : nullptr;
+}
+
+sHex* hexOf(int column, int row) {
+  cMap* map = liveMap();
+  return map && map->isInside(column, row) ? map->getHex(column, row) : nullptr;
+}
+
+bool pause(eDelay which, int line) { return sleepTraced(static_cast<int>(getDelay(which)), kTrace, line); }
+
+// The unit still exists in the game's lists: a plan's pointers are checked before each use,
+// since strikes and battles remove units while the plan runs.
+bool alive(const cUnit* u) {
+  cModel* game = gModel();
+  if (!game || !u) return false;
+  for (const auto& l : game->landUnits)
+    if (l.get() == u) return true;
+  for (const auto& a : game->airUnits)
+    if (a.get() == u) return true;
+  return false;
+}
+
+// The interception range of the plan's country: its aircraft multiplier times the fighters'.
+int supportRange(const cCountry& c) {
+  const int level = std::clamp(c.getTechLevel(TB_AIRCRAFT), 1, 5);
+  const float multiplier =
+      c.consts.getReal(kSlot_RangesMultiplierOfAirUnits_OnTechnologyLevels +
+                       kStride_RangesMultiplierOfAirUnits_OnTechnologyLevels * (level - 1));
+  return static_cast<int>(multiplier *
+                          static_cast<float>(c.consts.getInt(kSlot_RangesBasicValue_FightersIntercept)));
+}
+
+void markTarget(sHex* hex, bool on) {
+  if (!hex) return;
+  cWorkerStep step;
+  if (on)
+    hex->setHighlight(HL_AI_SCRATCH, 0);
+  else
+    hex->clearHighlight(HL_AI_SCRATCH, true);
+}
+
+// A move of the execution: the range recomputed, the unit handed to the main thread for its
+// walk. Counted in the turn's record when the unit went.
+bool stepTo(cCountryAI* ai, cUnit* unit, int column, int row) {
+  auto* u = dynamic_cast<cJednostkaLadowa*>(unit);
+  if (!u || !alive(u) || (u->col == column && u->row == row)) return false;
+  {
+    cWorkerStep step;
+    u->computeMovementRange(true);
+  }
+  if (!u->handOverMove(column, row)) return false;
+  ++ai->turnRecord().moves;
+  return true;
+}
+
+}  // namespace
+
+int& aiBattlePauseMs() {
+  static int ms = 1000;
+  return ms;
+}
+
+void showAiCombatResult(const sCombatResult& result) {
+  const float delay = getDelay(DELAY_AI_COMBAT_RESULT);
+  if (delay != 0.0f) combatResultView().showCombatResult(result, delay, true);
+}
+
+// --- supporters, interceptors, good raids
+
+void sAIAttackPlan::findAirSupporters(cCountryAI* ai) {
+  supporters.clear();
+  if (!ai || !ai->country || !target || target->category != UC_LAND) return;
+  const int range = supportRange(*ai->country);
+  for (cJednostka* a : ai->ownAirUnits) {
+    if (a->type != UT_TACTICAL_BOMBER || a->actionPoints <= 0 || a->getStrengthValue() <= 2 || !a->isOnMap())
+      continue;
+    if (hexDistance(a->col, a->row, target->col, target->row) <= range) supporters.push_back(a);
+  }
+  std::stable_sort(supporters.begin(), supporters.end(), compareByStrengthAndLevel);
+}
+
+void sAIAttackPlan::findInterceptors(cCountryAI* ai) {
+  interceptors.clear();
+  if (!ai || !ai->country || !target || target->category != UC_LAND) return;
+  const int range = supportRange(*ai->country);
+  for (cJednostka* e : ai->enemyAirUnits) {
+    if (e->type != UT_FIGHTER || !e->isOnMap()) continue;
+    const cCountry* owner = e->getCountry();
+    const int maximum = owner ? owner->consts.getInt(kSlot_MaximumStrengthOfAirUnits_UnitType20) : 0;
+    if (e->getStrengthValue() <= maximum / 2) continue;
+    if (hexDistance(e->col, e->row, target->col, target->row) <= range) interceptors.push_back(e);
+  }
+  std::stable_sort(interceptors.begin(), interceptors.end(), compareByStrengthAndLevel);
+}
+
+void sAIAttackPlan::countGoodRaids() {
+  goodRaids = 0;
+  const auto* first = interceptors.empty() ? nullptr : dynamic_cast<const cJednostka*>(interceptors.front());
+  for (const cUnit* u : supporters) {
+    const auto* s = dynamic_cast<const cJednostka*>(u);
+    if (!s) continue;
+    if (first) {
+      const cCountry* owner = s->getCountry();
+      const float needed =
+          owner ? owner->consts.getReal(kSlot_AirstrikeConsideredEffective_StrengthAndLevel) : 0.0f;
+      const float reference = static_cast<float>(first->getStrengthValue() + first->level);
+      const float own = static_cast<float>(s->level + s->getStrengthValue());
+      // A reference of no strength at all stops nothing.
+      if (reference > 0.0f && own / reference < needed) continue;
+    }
+    goodRaids += s->actionPoints;
+  }
+}
+
+void sAIAttackPlan::computeAirSupport(cCountryAI* ai) {
+  findAirSupporters(ai);
+  findInterceptors(ai);
+  countGoodRaids();
+}
+
+// --- the execution
+
+bool sAIAttackPlan::execute(cCountryAI* ai) {
+  cModel* game = gModel();
+  cMap* map = liveMap();
+  if (!ai || !game || !map || !alive(target) || !map->isInside(target->col, target->row)) return false;
+  sHex* targetHex = map->getHex(target->col, target->row);
+  const int tc = target->col, tr = target->row;
+
+  // 1. An approach unit that must also step aside for another approach unit would block it.
+  {
+    cWorkerStep step;
+    auto isApproachUnit = [&](const cUnit* u) {
+      return std::any_of(std::begin(approaches), std::end(approaches),
+                         [&](const sAIMove& m) { return m.unit == u; });
+    };
+    for (const sAIMove& a : approaches) {
+      if (!a.unit) continue;
+      const bool alsoWithdraws = std::any_of(std::begin(withdrawals), std::end(withdrawals),
+                                             [&](const sAIMove& w) { return w.unit == a.unit; });
+      const sHex* h = hexOf(a.column, a.row);
+      if (alsoWithdraws && h && h->unit && h->unit != a.unit && isApproachUnit(h->unit)) {
+        targetHex->clearHighlight(HL_AI_SCRATCH, true);
+        return false;
+      }
+    }
+  }
+
+  // 2-3.
+  sCombatResult strike, interception;
+  bool show;
+  {
+    cWorkerStep step;
+    const cCountry* owner = target->getCountry();
+    show = target->isFullySpotted() && (game->temp.showActions || (owner && owner->isHumanControlled()));
+    if (show) map->centerAtHex(tc, tr, true);
+  }
+  if (show) {
+    pause(DELAY_AI_COMBAT_BEFORE, __LINE__);
+    markTarget(targetHex, true);
+    pause(DELAY_AI_COMBAT_BEFORE, __LINE__);
+  }
+  const bool resultDialogs = getDelay(DELAY_AI_COMBAT_RESULT) != 0.0f;
+
+  // 4. Shore bombardment.
+  if (column < 7 && targetHex->seaZoneId != 0 && targetHex->isLand() && target->category == UC_LAND) {
+    bool fired = false;
+    {
+      cWorkerStep step;
+      if (cFleet* fleet = game->fleetWithMostBattleships(ai->country->id, targetHex->seaZoneId))
+        fired = fleet->bombardShore(targetHex, &strike, true);
+    }
+    if (fired) {
+      pause(DELAY_AI_COMBAT_AFTER, __LINE__);
+      if (resultDialogs) showAiCombatResult(strike);
+    }
+  }
+
+  // 5. Supporting air strikes while the odds are poor.
+  bool defenderGone = false;
+  // Every strike spends a bomber's action point, so the loop ends; the bound guards the rest.
+  for (int guard = 0; guard < 64 && target->category == UC_LAND && column < 7 && !supporters.empty() &&
+                      goodRaids > 0 && !threadStopRequested();
+       ++guard) {
+    sAssaultPlan assault;
+    auto* bomber = dynamic_cast<cJednostka*>(supporters.front());
+    if (!bomber || !alive(bomber)) break;
+    cUnit* interceptor = interceptors.empty() ? nullptr : interceptors.front();
+    bool stopped = false;
+    {
+      cWorkerStep step;
+      assault.defender = target;
+      assault.targetCol = tc;
+      assault.targetRow = tr;
+      for (int d = 0; d < 6; ++d)
+        if (approaches[d].unit && alive(approaches[d].unit)) assault.setAttacker(d, approaches[d].unit);
+      strike.reset();
+      interception.reset();
+      bomber->addActionPoints(-1);
+      if (interceptor) {
+        stopped = bomber->tryIntercept(interceptor, &interception);
+        logLine(stopped ? L"Przechwycenie udane, nici z ataku!" : L"Przechwycenie nieudane, bombardujemy!");
+      }
+      if (stopped) {
+        strike.defenderDestroyed = false;
+      } else if (alive(bomber)) {
+        target->sufferAirStrike(&strike, bomber, targetHex);
+        // A bomber shot down by the defence dies through its own removal.
+        if (strike.attackerUnitDestroyed && alive(bomber)) bomber->kill();
+      }
+      ++ai->turnRecord().airStrikes;
+      if (interceptor) ++ai->turnRecord().airFights;
+    }
+    if (show && resultDialogs) showAiCombatResult(stopped ? interception : strike);
+    if (strike.defenderDestroyed) {
+      logLine(L"Obronca nie przezyl bombardowania... koniec ataku");
+      defenderGone = true;
+      break;
+    }
+    ai->buildUnitLists();
+    cWorkerStep step;
+    if (!alive(target)) {
+      defenderGone = true;
+      break;
+    }
+    column = assault.computeColumn();
+    computeAirSupport(ai);
+  }
+
+  if (!defenderGone) {
+    // 6.
+    print();
+    // 7. Approaches whose hex is free (or already theirs); each unit is tried once, so a move
+    // that does not arrive is not started again.
+    std::vector<const cUnit*> tried;
+    for (bool moved = true; moved && !threadStopRequested();) {
+      moved = false;
+      for (int d = 0; d < 6; ++d) {
+        sAIMove& a = approaches[d];
+        if (!a.unit || !alive(a.unit)) continue;
+        const bool there = a.unit->col == a.column && a.unit->row == a.row;
+        if (withdrawals[d].unit && !there) continue;
+        if (!there && std::find(tried.begin(), tried.end(), a.unit) == tried.end()) {
+          tried.push_back(a.unit);
+          moved |= stepTo(ai, a.unit, a.column, a.row);
+        }
+        for (sAIMove& w : withdrawals)
+          if (w.unit == a.unit) w = {nullptr, -1, -1, w.extra, -1};
+      }
+    }
+    // 8. Withdrawals, each followed by its approach.
+    auto isApproachUnit = [&](const cUnit* u) {
+      return std::any_of(std::begin(approaches), std::end(approaches),
+                         [&](const sAIMove& m) { return m.unit == u; });
+    };
+    for (int d = 0; d < 6 && !threadStopRequested(); ++d) {
+      const sAIMove& a = approaches[d];
+      const sAIMove& w = withdrawals[d];
+      if (!a.unit || !w.unit || w.unit == a.unit || isApproachUnit(w.unit)) continue;
+      if (alive(w.unit) && (w.unit->col != w.column || w.unit->row != w.row))
+        stepTo(ai, w.unit, w.column, w.row);
+      if (alive(a.unit) && (a.unit->col != a.column || a.unit->row != a.row))
+        stepTo(ai, a.unit, a.column, a.row);
+    }
+    // 9.
+    for (int d = 0; d < 6 && !threadStopRequested(); ++d) {
+      const sAIMove& a = approaches[d];
+      if (a.unit && withdrawals[d].unit && alive(a.unit) && (a.unit->col != a.column || a.unit->row != a.row))
+        stepTo(ai, a.unit, a.column, a.row);
+    }
+
+    // 10. The battle: the attackers that stand next to the target in their direction.
+    cUnit* attackers[6] = {};
+    {
+      cWorkerStep step;
+      for (int d = 0; d < 6; ++d) {
+        cUnit* u = approaches[d].unit;
+        if (!u || !alive(u)) continue;
+        int nc = -1, nr = -1;
+        if (!cMap::neighbourPosition(tc, tr, d, nc, nr) || u->col != nc || u->row != nr) continue;
+        attackers[d] = u;
+        if (show && !u->isFullySpotted()) u->spottedLevel = SL_FULL;
+      }
+      if (alive(target)) game->temp.createAssaultPlan(target, tc, tr, attackers);
+    }
+    sleepTraced(aiBattlePauseMs(), kTrace, __LINE__);
+    sCombatResult battle;
+    bool fought = false;
+    {
+      AppLockGuard lock(kTrace, __LINE__);
+      if (sAssaultPlan* plan = game->temp.assaultPlan) {
+        // The battle runs on a copy: a destroyed defender takes the current player's plan with it.
+        sAssaultPlan copy = *plan;
+        fought = copy.countAttackers() > 0 && copy.defender && copy.resolveBattle(&battle);
+        game->temp.deleteAssaultPlan();
+      }
+    }
+    if (fought && show) {
+      if (resultDialogs) showAiCombatResult(battle);
+      if (getDelay(DELAY_AI_COMBAT_AFTER) > 0.0f) pause(DELAY_AI_COMBAT_AFTER, __LINE__);
+    }
+  }
+  // 11.
+  markTarget(targetHex, false);
+  return true;
+}
+
+void cCountryAI::showCombatResult(sCombatResult* result, sHex* hex, bool mayShow) {
+  cModel* game = gModel();
+  if (!result || !hex || !game) return;
+  bool shown = false;
+  if (mayShow && game->temp.showActions) {
+    if (cMap* map = liveMap()) map->centerAtHex(hex->column, hex->row, true);
+    pause(DELAY_AI_COMBAT_BEFORE, __LINE__);
+    markTarget(hex, true);
+    pause(DELAY_AI_COMBAT_BEFORE, __LINE__);
+    shown = true;
+  }
+  pause(DELAY_AI_COMBAT_AFTER, __LINE__);
+  if (shown && getDelay(DELAY_AI_COMBAT_RESULT) != 0.0f) showAiCombatResult(*result);
+  result->reset();
+  markTarget(hex, false);
+}
+
+}  // namespace vh

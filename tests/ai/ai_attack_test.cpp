@@ -1,0 +1,427 @@
+// The computer's land attacks and air operations on small games built in code: the choice of
+// attackers with its tie rules and the river factor, the plans' ranking and thresholds, the
+// cover and city vetoes, a whole attack phase through the land battle, fighters engaging,
+// bombers striking again, the strategic bomber rule and the order of paradrop targets.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "ai/ai_attack.h"
+#include "ai/country_ai.h"
+#include "base/helpers.h"
+#include "base/settings.h"
+#include "units/air_fixture.h"
+#include "units/air_strike.h"
+#include "world/assault_plan.h"
+
+using namespace vh;
+
+namespace {
+
+// Country 1 is the computer, at war with country 2; country 3 is its ally where a test says so.
+class AttackGame : public vhtest::AirGame {
+ public:
+  AttackGame() : AirGame(10, 10, 3) {
+    for (auto& d : settings().delays) d.store(0.0f);
+    aiBattlePauseMs() = 0;
+    country(1).humanControlled = false;
+    game().temp.currentCountry = &country(1);
+    game().temp.showActions = false;
+    ai_ = std::make_unique<cCountryAI>(1);
+    ai_->country = &country(1);
+  }
+  ~AttackGame() { aiBattlePauseMs() = 1000; }
+
+  cCountryAI& ai() { return *ai_; }
+
+  sMapPos neighbour(int c, int r, int d) {
+    sMapPos p;
+    cMap::neighbourPosition(c, r, d, p.column, p.row);
+    return p;
+  }
+
+  // The strength table's value of the unit as the planner weighs it.
+  void setRiverFactor(float f) {
+    for (auto& c : game().countries)
+      c->consts.setReal(kSlot_LandCombatAttackerModifiers_NoPanzersVsPanzers_4, f);
+  }
+
+ private:
+  std::unique_ptr<cCountryAI> ai_;
+};
+
+cUnit* winnerOf(const sAIAttackPlan& plan) {
+  cUnit* found = nullptr;
+  for (const sAIMove& a : plan.approaches)
+    if (a.unit) {
+      if (found) return nullptr;  // more than one approach: not a single winner
+      found = a.unit;
+    }
+  return found;
+}
+
+TEST(AiAttackPlanning, CandidateChoiceTiesAndRiver) {
+  struct Case {
+    const char* what;
+    bool multi;
+    std::vector<int> strengths, dirs, costs;
+    int riverSide;  // -1 none
+    float riverFactor;
+    int winner;
+  } cases[] = {
+      {"stronger wins whatever it costs", false, {60, 100}, {0, 3}, {1, 4}, -1, 1.0f, 1},
+      {"one direction: first equal after a new best replaces it",
+       false,
+       {80, 80, 80},
+       {0, 1, 2},
+       {2, 3, 4},
+       -1,
+       1.0f,
+       1},
+      {"one direction: then only cheaper ones", false, {80, 80, 80}, {0, 1, 2}, {2, 5, 3}, -1, 1.0f, 2},
+      {"one direction: a dearer third is not taken", false, {80, 80, 80}, {0, 1, 2}, {2, 3, 3}, -1, 1.0f, 1},
+      {"several directions: the cheaper of two equals", true, {80, 80}, {0, 0}, {3, 2}, -1, 1.0f, 1},
+      {"several directions: a dearer equal stays out", true, {80, 80}, {0, 0}, {2, 3}, -1, 1.0f, 0},
+      {"several directions: an equal cost keeps the first", true, {80, 80}, {0, 0}, {2, 2}, -1, 1.0f, 0},
+      {"a river on the stronger one's side", false, {100, 80}, {0, 3}, {1, 1}, 0, 0.5f, 1},
+      {"a river that weakens too little", false, {100, 80}, {0, 3}, {1, 1}, 0, 0.9f, 0},
+      {"the river on the other side", false, {100, 80}, {0, 3}, {1, 1}, 3, 0.5f, 0},
+  };
+  for (const Case& c : cases) {
+    AttackGame g;
+    g.setRiverFactor(c.riverFactor);
+    cJednostkaLadowa* target = g.land(2, 5, 5, UT_INFANTRY_DIVISION, 1, 100);
+    if (c.riverSide >= 0) g.hex(5, 5).rivers = static_cast<uint8_t>(1 << c.riverSide);
+    std::vector<cJednostkaLadowa*> own;
+    for (size_t i = 0; i < c.strengths.size(); ++i)
+      own.push_back(g.land(1, static_cast<int>(i), 0, UT_INFANTRY_DIVISION, 1, c.strengths[i]));
+    g.ai().buildUnitLists();
+    for (size_t i = 0; i < own.size(); ++i) {
+      const sMapPos p = g.neighbour(5, 5, c.dirs[i]);
+      target->aiAttackHexes.push_back({p.column, p.row, 0, c.costs[i], own[i]});
+    }
+    if (c.multi)
+      g.ai().planMultiDirectionAttacks();
+    else
+      g.ai().planOneDirectionAttacks();
+    ASSERT_EQ(g.ai().attackPlans.size(), 1u) << c.what;
+    const sAIAttackPlan& plan = g.ai().attackPlans[0];
+    EXPECT_EQ(winnerOf(plan), own[static_cast<size_t>(c.winner)]) << c.what;
+    EXPECT_EQ(plan.cost, c.costs[static_cast<size_t>(c.winner)]) << c.what;
+    EXPECT_TRUE(plan.hasAttackers) << c.what;
+    EXPECT_GE(plan.column, 1) << c.what;
+  }
+}
+
+TEST(AiAttackPlanning, ClosedDirectionsDropTheirCandidates) {
+  AttackGame g;
+  cJednostkaLadowa* target = g.land(2, 5, 5, UT_INFANTRY_DIVISION, 1, 100);
+  // Direction 0 holds another enemy unit: closed. The strong candidate there is dropped.
+  const sMapPos closed = g.neighbour(5, 5, 0);
+  g.land(2, closed.column, closed.row, UT_INFANTRY_DIVISION, 1, 100);
+  cJednostkaLadowa* strong = g.land(1, 0, 0, UT_INFANTRY_DIVISION, 1, 100);
+  cJednostkaLadowa* weak = g.land(1, 1, 0, UT_INFANTRY_DIVISION, 1, 40);
+  g.ai().buildUnitLists();
+  const sMapPos open = g.neighbour(5, 5, 2);
+  target->aiAttackHexes = {{closed.column, closed.row, 0, 1, strong}, {open.column, open.row, 0, 1, weak}};
+  g.ai().planOneDirectionAttacks();
+  const auto it = std::find_if(g.ai().attackPlans.begin(), g.ai().attackPlans.end(),
+                               [&](const sAIAttackPlan& p) { return p.target == target; });
+  ASSERT_NE(it, g.ai().attackPlans.end());
+  EXPECT_EQ(winnerOf(*it), weak);
+  EXPECT_EQ(it->approaches[2].unit, weak);
+}
+
+TEST(AiAttackPlanning, RankingWalksBestFirst) {
+  AttackGame g;
+  g.city(7, 7);
+  auto plan = [&](int column, bool city, int cost, int c) {
+    sAIAttackPlan p;
+    p.target = g.land(2, city ? 7 : c, city ? 7 : 2, UT_INFANTRY_DIVISION, 1, 100);
+    p.column = column;
+    p.cost = cost;
+    return p;
+  };
+  std::vector<sAIAttackPlan> plans = {plan(3, false, 5, 1), plan(5, false, 2, 3), plan(5, true, 9, 0),
+                                      plan(5, false, 1, 5)};
+  std::vector<cUnit*> expected = {plans[2].target, plans[3].target, plans[1].target, plans[0].target};
+  std::stable_sort(plans.begin(), plans.end(), compareAttackPlans);
+  std::vector<cUnit*> walked;
+  for (size_t i = plans.size(); i-- > 0;) walked.push_back(plans[i].target);
+  EXPECT_EQ(walked, expected);
+}
+
+TEST(AiAttackPlanning, Thresholds) {
+  struct Case {
+    int column, goodRaids, t0, t1, t2;
+    bool accepted;
+  } cases[] = {
+      {7, 0, 7, 3, 99, true}, {6, 50, 7, 3, 99, false}, {5, 0, 5, 3, 4, true}, {4, 4, 5, 3, 4, true},
+      {4, 3, 5, 3, 4, false}, {2, 9, 5, 3, 4, false},   {3, 4, 5, 3, 4, true},
+  };
+  for (const Case& c : cases) {
+    sAIAttackPlan p;
+    p.column = c.column;
+    p.goodRaids = c.goodRaids;
+    EXPECT_EQ(attackPlanAccepted(p, c.t0, c.t1, c.t2), c.accepted)
+        << c.column << " " << c.goodRaids << " " << c.t0 << "/" << c.t1 << "/" << c.t2;
+  }
+}
+
+TEST(AiAttackVetoes, CoverFloodAndSafeMoveCost) {
+  struct Case {
+    const char* what;
+    int ownCol, ownRow;  // -1: no own unit
+    int owner;
+    int approachCost;  // -1: no approach set
+    bool veto;
+  } cases[] = {
+      // (3,2) has the product of the target's (2,3): the flood must still find it.
+      {"an own unit on the mirrored hex covers", 3, 2, 1, 9999, false},
+      {"an allied unit covers", 3, 2, 3, 9999, false},
+      {"an enemy unit does not", 3, 2, 2, 9999, true},
+      {"out of range, cheap approach", 8, 8, 1, 2, false},
+      {"out of range, dear approach", 8, 8, 1, 5, true},
+      {"nobody near and no approach", -1, -1, 1, -1, true},
+  };
+  for (const Case& c : cases) {
+    AttackGame g;
+    g.alliance(1, 2);
+    g.alliance(3, 2);
+    g.country(1).aiData.MaxCoveringUnitDistance = hexDistance(2, 3, 3, 2);
+    g.country(1).aiData.MaxSafeMoveCost = 5;
+    cJednostkaLadowa* target = g.land(2, 2, 3, UT_INFANTRY_DIVISION, 1, 100);
+    if (c.ownCol >= 0) g.land(c.owner, c.ownCol, c.ownRow, UT_INFANTRY_DIVISION, 1, 100);
+    sAIAttackPlan p;
+    p.countryId = 1;
+    p.reinit(target);
+    if (c.approachCost >= 0) p.approaches[1].cost = c.approachCost;
+    EXPECT_EQ(p.hasNoCover(), c.veto) << c.what;
+  }
+}
+
+TEST(AiAttackVetoes, ForbiddenCities) {
+  struct Case {
+    int mode;
+    bool onListed, suppliedFromListed;
+    bool veto;
+  } cases[] = {
+      {0, true, true, false}, {1, true, false, true}, {1, false, true, false},
+      {2, false, true, true}, {2, true, false, true}, {2, false, false, false},
+  };
+  for (const Case& c : cases) {
+    AttackGame g;
+    cCity* listed = g.city(4, 4, CT_NORMAL, L"Listed");
+    g.city(7, 7, CT_NORMAL, L"Other");
+    g.country(1).aiData.DoNotAttackCitiesMode = c.mode;
+    g.country(1).aiData.DoNotAttackCities = {listed};
+    cJednostkaLadowa* target =
+        g.land(2, c.onListed ? 4 : 6, c.onListed ? 4 : 6, UT_INFANTRY_DIVISION, 1, 100);
+    target->supplySourceCol = c.suppliedFromListed ? 4 : 7;
+    target->supplySourceRow = c.suppliedFromListed ? 4 : 7;
+    sAIAttackPlan p;
+    p.countryId = 1;
+    p.target = target;
+    EXPECT_EQ(p.isForbiddenCity(), c.veto) << c.mode << c.onListed << c.suppliedFromListed;
+  }
+}
+
+TEST(AiAttackPhase, AdjacentUnitsAttackThroughTheLandBattle) {
+  AttackGame g;
+  cJednostkaLadowa* target = g.land(2, 5, 5, UT_INFANTRY_DIVISION, 1, 30);
+  g.control(5, 5, 2);
+  for (int d : {0, 2, 4}) {
+    const sMapPos p = g.neighbour(5, 5, d);
+    g.land(1, p.column, p.row, UT_INFANTRY_CORPS, 3, 100);
+  }
+  g.country(1).aiData.MultipleSideAttackPreferences = {3, 2, 99};
+  const float before = target->getStrength();
+  g.ai().buildUnitLists();
+  g.ai().multiDirectionAttacks();
+  EXPECT_GE(g.ai().turnRecord().attacks, 1);
+  EXPECT_EQ(g.game().temp.assaultPlan, nullptr);
+  const bool gone = std::none_of(g.game().landUnits.begin(), g.game().landUnits.end(),
+                                 [&](const auto& u) { return u.get() == target; });
+  EXPECT_TRUE(gone || target->getStrength() < before);
+  if (!gone) {
+    EXPECT_TRUE(target->wasAttacked);
+  }
+}
+
+TEST(AiAttackPhase, NoEnemyInReachEndsAtOnce) {
+  AttackGame g;
+  g.land(2, 9, 9, UT_INFANTRY_DIVISION, 1, 30);
+  cJednostkaLadowa* own = g.land(1, 0, 0, UT_INFANTRY_DIVISION, 1, 100);
+  own->actionPoints = own->startingActionPoints = 1;
+  g.ai().buildUnitLists();
+  g.ai().multiDirectionAttacks();
+  g.ai().oneDirectionAttacks();
+  EXPECT_EQ(g.ai().turnRecord().attacks, 0);
+  EXPECT_EQ(g.ai().turnRecord().moves, 0);
+}
+
+TEST(AiAttackPhase, FortifiedAndCityGarrisonsNeverAttack) {
+  AttackGame g;
+  g.country(1).aiData.FortLevelToHoldAtAllCost = 2;
+  g.country(1).aiData.OneSideAttackPreferences = {1, 1, 0};
+  cJednostkaLadowa* target = g.land(2, 5, 5, UT_INFANTRY_DIVISION, 1, 10);
+  const sMapPos a = g.neighbour(5, 5, 0), b = g.neighbour(5, 5, 3);
+  g.city(a.column, a.row);
+  g.hex(b.column, b.row).fortification = 2;
+  g.land(1, a.column, a.row, UT_INFANTRY_CORPS, 3, 100);
+  g.land(1, b.column, b.row, UT_INFANTRY_CORPS, 3, 100);
+  g.ai().buildUnitLists();
+  g.ai().computeReachableHexes(false);
+  EXPECT_TRUE(g.ai().reachableHexes.empty());
+  g.ai().oneDirectionAttacks();
+  EXPECT_EQ(g.ai().turnRecord().attacks, 0);
+  EXPECT_FALSE(target->wasAttacked);
+}
+
+TEST(AiAttackPlanning, AirSupportAndGoodRaids) {
+  struct Case {
+    const char* what;
+    bool interceptor;
+    float needed;  // AirstrikeConsideredEffective/StrengthAndLevel
+    int goodRaids;
+  } cases[] = {
+      {"without interceptors every supporter's points count", false, 0.7f, 5},
+      {"only supporters strong enough against the best interceptor", true, 0.7f, 3},
+      {"none when the ratio asked for is out of reach", true, 70.0f, 0},
+  };
+  for (const Case& c : cases) {
+    AttackGame g;
+    g.setEverywhereReal(kSlot_AirstrikeConsideredEffective_StrengthAndLevel, c.needed);
+    cJednostkaLadowa* target = g.land(2, 5, 5, UT_INFANTRY_DIVISION, 1, 100);
+    cJednostkaLotnicza* strong = g.air(1, 4, 3, UT_TACTICAL_BOMBER, 9);
+    strong->actionPoints = 3;
+    cJednostkaLotnicza* weak = g.air(1, 6, 3, UT_TACTICAL_BOMBER, 3);
+    weak->actionPoints = 2;
+    g.air(1, 3, 3, UT_TACTICAL_BOMBER, 2);  // too weak to support at all
+    g.air(2, 7, 7, UT_FIGHTER, 4);          // not above half its full strength: no interceptor
+    cJednostkaLotnicza* fighter = c.interceptor ? g.air(2, 6, 6, UT_FIGHTER, 9) : nullptr;
+    g.ai().buildUnitLists();
+    sAIAttackPlan p;
+    p.countryId = 1;
+    p.target = target;
+    p.computeAirSupport(&g.ai());
+    EXPECT_EQ(p.supporters, (std::vector<cUnit*>{strong, weak})) << c.what;
+    EXPECT_EQ(p.interceptors, c.interceptor ? std::vector<cUnit*>{fighter} : std::vector<cUnit*>{}) << c.what;
+    EXPECT_EQ(p.goodRaids, c.goodRaids) << c.what;
+  }
+}
+
+// --- air operations
+
+class AirOpsGame : public AttackGame {
+ public:
+  AirOpsGame() {
+    setAirTables(0, 0);  // nobody loses strength in air-to-air fights
+    // Bombers lose nothing to the defence of a land unit.
+    for (int s = 0; s < 30; ++s) setEverywhere(kSlot_CRTInAirStrikeForDiceRolls_AttackerLossesColumn1 + s, 0);
+  }
+};
+
+TEST(AiAirOps, FightersEngageWithoutInterceptionOnlyAgainstFighters) {
+  struct Case {
+    int enemyType;
+    bool interceptorNear;
+    int fights;  // interceptions and fights counted
+  } cases[] = {
+      {UT_FIGHTER, true, 1},
+      {UT_TACTICAL_BOMBER, true, 2},
+      {UT_TACTICAL_BOMBER, false, 1},
+      {UT_STRATEGIC_BOMBER, true, 2},
+  };
+  for (const Case& c : cases) {
+    AirOpsGame g;
+    g.air(1, 2, 2, UT_FIGHTER, 10);
+    g.air(2, 4, 2, c.enemyType, 8);
+    if (c.interceptorNear) g.air(2, 4, 4, UT_FIGHTER, 9);
+    g.ai().buildUnitLists();
+    g.ai().fightAirUnitsOfType(g.ai().ownAirUnits, c.enemyType);
+    EXPECT_EQ(g.ai().turnRecord().airFights, c.fights) << c.enemyType << c.interceptorNear;
+  }
+}
+
+TEST(AiAirOps, WeakFightersStayOut) {
+  AirOpsGame g;
+  g.air(1, 2, 2, UT_FIGHTER, 4);
+  g.air(2, 4, 2, UT_TACTICAL_BOMBER, 8);
+  g.ai().buildUnitLists();
+  EXPECT_FALSE(g.ai().fightAirUnitsOfType(g.ai().ownAirUnits, UT_TACTICAL_BOMBER));
+  EXPECT_EQ(g.ai().turnRecord().airFights, 0);
+}
+
+TEST(AiAirOps, TacticalBomberStrikesTheStrongestAgainAndAgain) {
+  AirOpsGame g;
+  // Strikes that take neither strength nor effectiveness: the corps stays the strongest target.
+  for (int s = 0; s < 6; ++s) g.setEverywhereReal(kSlot_CRTInAirStrikeForDiceRolls_DefenderLosses + s, 0.0f);
+  for (int s = 0; s < 30; ++s)
+    g.setEverywhere(kSlot_CRTInAirStrikeForDiceRolls_DefenderEffectivenessLossesColumn1 + s, 0);
+  cJednostkaLotnicza* bomber = g.air(1, 2, 2, UT_TACTICAL_BOMBER, 10);
+  bomber->actionPoints = bomber->startingActionPoints = 3;
+  cJednostkaLadowa* strong = g.land(2, 4, 2, UT_INFANTRY_CORPS, 3, 100);
+  cJednostkaLadowa* weak = g.land(2, 4, 4, UT_INFANTRY_DIVISION, 1, 60);
+  const int weakBefore = weak->strengthValue;
+  // Full effectiveness at any supply, so a strike's recomputed effectiveness keeps the corps
+  // the strongest target.
+  for (int s = 0; s < kSupplyLevels; ++s) g.setEverywhere(ST_EFFECTIVITY + s, 100);
+  for (cJednostkaLadowa* u : {strong, weak}) u->updateEffectiveness();
+  ASSERT_GT(strong->getEffectiveStrength(), weak->getEffectiveStrength());
+  g.ai().buildUnitLists();
+  g.ai().airAttacks();
+  EXPECT_EQ(g.ai().turnRecord().airStrikes, 3);
+  EXPECT_EQ(bomber->actionPoints, 0);
+  EXPECT_EQ(weak->strengthValue, weakBefore);
+  EXPECT_EQ(weak->airStrikeEffect, 0.0f);
+  EXPECT_EQ(lastAirStrike().target, UC_LAND);
+  EXPECT_EQ(strong->strengthValue, 100);
+}
+
+TEST(AiAirOps, StrategicBomberNeedsHalfItsFullStrength) {
+  struct Case {
+    int strength;
+    int bombardments;
+  } cases[] = {{4, 0}, {5, 1}, {10, 1}};  // the sample's full strength is 10
+  for (const Case& c : cases) {
+    AirOpsGame g;
+    g.air(1, 2, 2, UT_STRATEGIC_BOMBER, c.strength);
+    cCity* small = g.city(4, 2, CT_NORMAL, L"Small");
+    cCity* big = g.city(4, 4, CT_NORMAL, L"Big");
+    g.control(4, 2, 2);
+    g.control(4, 4, 2);
+    small->productionPoints = 5;
+    big->productionPoints = 20;
+    g.ai().buildUnitLists();
+    g.ai().strategicBombardments();
+    EXPECT_EQ(g.ai().turnRecord().bombardments, c.bombardments) << c.strength;
+  }
+}
+
+TEST(AiAirOps, ParadropTargetOrder) {
+  AttackGame g;
+  struct City {
+    const wchar_t* name;
+    int vp;
+    float pp, assigned;
+  } cities[] = {
+      {L"A", 1, 5, 0}, {L"B", 3, 1, 0}, {L"C", 1, 9, 0}, {L"D", 1, 5, 2}, {L"E", 1, 5, 1}, {L"F", 1, 5, 0},
+  };
+  int col = 0;
+  for (const City& c : cities) {
+    cCity* city = g.city(col, 8, CT_NORMAL, c.name);
+    g.control(col, 8, 2);
+    city->victoryPoints = c.vp;
+    city->productionPoints = c.pp;
+    col += 1;
+  }
+  g.city(9, 9, CT_NORMAL, L"Own");  // country 1's: no target
+  g.ai().resetCityMarks();
+  for (size_t i = 0; i < std::size(cities); ++i) g.ai().cityAssignedStrength[i] = cities[i].assigned;
+  std::wstring order;
+  for (const sParadropTarget& t : g.ai().paradropTargets()) order += t.city->name;
+  EXPECT_EQ(order, L"BCAFED");
+}
+
+}  // namespace
