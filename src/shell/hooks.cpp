@@ -5,15 +5,19 @@
 #include "base/settings.h"
 #include "base/string_base.h"
 #include "countries/country.h"
+#include "dialogs/chat_box.h"
 #include "dialogs/convoys_dialog.h"
 #include "dialogs/dialog.h"
 #include "dialogs/event_dialog.h"
 #include "dialogs/fleets_dialog.h"
+#include "dialogs/game_over_dialog.h"
 #include "dialogs/hotkeys_dialog.h"
 #include "dialogs/new_turn_dialog.h"
 #include "dialogs/panel.h"
 #include "dialogs/purchase_dialog.h"
 #include "dialogs/research_dialog.h"
+#include "dialogs/settings_dialog.h"
+#include "dialogs/statistics_dialog.h"
 #include "dialogs/screen_hooks.h"
 #include "dialogs/text_dialogs.h"
 #include "dialogs/unit_panel.h"
@@ -21,6 +25,7 @@
 #include "events/events_manager.h"
 #include "game/game_hooks.h"
 #include "game/gra.h"
+#include "game/load_game.h"
 #include "game/screen_commands.h"
 #include "gui/texture_slot.h"
 #include "menus/loading_menu.h"
@@ -142,6 +147,14 @@ void releaseGameTextures() {
 void installGameScreenHooks() {
   sGameScreenHooks& screen = gameScreenHooks();
   screen.pushEndTurnConfirmation = [] { cDialogStack::push(new cDialogPotwKoncaTury(), 0); };
+  screen.pushPbemChat = [] { cDialogStack::push(new cDialogPBEMChatbox(), 0); };
+  // F1: the settings over the paused game, as the pause menu opens them (not in a tutorial).
+  screen.pushSettingsDialog = [] {
+    cGra* game = gGame();
+    if (!game || game->loadMode == LM_TUTORIAL || !cGra::canBePaused(game->getGameState())) return;
+    game->pause();
+    cDialogStack::push(new cDialogUstawien(), 0);
+  };
   screen.togglePanelHidden = [](int controlId) {
     if (cPanel* panel = panelOfToggle(controlId)) panel->setHidden(!panel->isHidden());
   };
@@ -182,6 +195,8 @@ cDialog* makeManagementDialog(int dialogId, int param) {
       return new cDialogSkrotowKlawiszowych();
     case DLG_CONVOYS:
       return new cDialogKonwojow();
+    case DLG_STATISTICS:
+      return new cDialogStatystyk();
     default:
       return nullptr;
   }
@@ -250,6 +265,15 @@ void installManagementDialogHooks() {
   setFleetsDialogOpener(&gFleetsDialogOpener);
 }
 
+// The settings dialog's music volume: the music manager's, when the game has one.
+class cShellMusicVolume final : public iMusicVolume {
+ public:
+  void setMusicVolume(float volume) override {
+    if (MusicManager* music = gMusicManager()) music->setVolume(volume);
+  }
+};
+cShellMusicVolume gMusicVolume;
+
 bool impulsesOfRunningGame(int month, int* impulses) {
   cModel* model = gModel();
   if (!model) return false;
@@ -309,10 +333,9 @@ void installShellHooks() {
                                              cDialogTekstowy::kInfoLayout);
   };
   game.makeEventDialog = [](const sEventView& event) { return makeEventDialog(event); };
-  // The results at the end of a game, until the game-over dialog of its own exists.
+  // The results at the end of a game.
   game.makeGameOverDialog = [](std::wstring_view text) -> std::unique_ptr<iModalDialog> {
-    return std::make_unique<cDialogTekstowy>(std::wstring(text), stringBase().getText("game_over_title"),
-                                             cDialogTekstowy::kInfoLayout);
+    return std::make_unique<cDialogGameOver>(std::wstring(text));
   };
   game.pushTextDialog = [](std::wstring_view text, std::wstring_view title, int layout) {
     cDialogStack::push(new cDialogTekstowy(std::wstring(text), std::wstring(title), layout), 0);
@@ -348,6 +371,7 @@ void installShellHooks() {
   setSeaBattleScreen(seaBattleMenuScreen());
   unitScreenHooks().clearSeaBattleCell = [](int col, int row) { seaBattleScreen().clearCellUnit(col, row); };
   setPanelView(&gamePanelsView());
+  setMusicVolumeControl(&gMusicVolume);
   installUnitDrawing();
   {
     sMapRenderHooks hooks = mapRenderHooks();
