@@ -21,7 +21,8 @@ const wchar_t* text(const char* key) { return stringBase().getText(key); }
 }  // namespace
 
 cDialogPBEMChatbox::cDialogPBEMChatbox()
-    : cDialog(kId, layoutOf(kLayout).x, layoutOf(kLayout).y, layoutOf(kLayout).width, layoutOf(kLayout).height) {
+    : cDialog(kId, layoutOf(kLayout).x, layoutOf(kLayout).y, layoutOf(kLayout).width,
+              layoutOf(kLayout).height) {
   dialog.addStaticFromLayout(kTitle, text("pbem_chatbox_title"));
   makeTitle(static_cast<CDXUTStatic*>(dialog.getControl(kTitle, CONTROL_STATIC)),
             plat::DT_CENTER | plat::DT_VCENTER | plat::DT_SINGLELINE);
@@ -64,8 +65,9 @@ void cDialogPBEMChatbox::onGuiEvent(int, int controlId, CDXUTControl*) {
     const bool fits = encodeChatLine(line).has_value();
     if (!fits || !data || !data->addLocalChatLine(line)) {
       if (auto push = screenHooks().pushDialog)
-        push(new cDialogTekstowy(text(fits ? "pbem_chatbox_not_a_player" : "entered_text_too_long_must_be_<_256_char"),
-                                 text("pbem_chatbox_error"), cDialogTekstowy::kInfoLayout),
+        push(new cDialogTekstowy(
+                 text(fits ? "pbem_chatbox_not_a_player" : "entered_text_too_long_must_be_<_256_char"),
+                 text("pbem_chatbox_error"), cDialogTekstowy::kInfoLayout),
              0);
       return;
     }

@@ -37,7 +37,8 @@ void addCountryStatsRows(CDXUTListBox& list, const cCountry& c, int tab, bool wi
       row(wformat(L"%s;%i", label("country_stats_political_strength"), c.politicalStrength));
       row(wformat(L"%s;%.0f%%", label("country_stats_social_unrest"), static_cast<double>(c.socialUnrest)));
       row(wformat(L"%s;%.0f%%", label("country_stats_war_economy"), static_cast<double>(c.warEconomy)));
-      row(wformat(L"%s;%i", label("country_stats_land_warfare_doctrine_level"), c.getTechLevel(TB_LAND_DOCTRINE)));
+      row(wformat(L"%s;%i", label("country_stats_land_warfare_doctrine_level"),
+                  c.getTechLevel(TB_LAND_DOCTRINE)));
       if (withMonthsToDoctrine) {
         const int months = c.getMonthsToNextDoctrineLevel();
         if (months == -1)
@@ -52,7 +53,8 @@ void addCountryStatsRows(CDXUTListBox& list, const cCountry& c, int tab, bool wi
       list.setColumns(strings.getText("scenario_settings_country_stats_resources_columns"), {50, 50});
       row(wformat(L"%s;%.0f", label("country_stats_production_points"), c.productionPoints));
       row(wformat(L"%s;%s", label("country_stats_diplomacy_points"),
-                  cellText(formatText("country_stats_diplomacy_points_value", c.diplomacyPoints, c.dpGrowthPerMonth))));
+                  cellText(formatText("country_stats_diplomacy_points_value", c.diplomacyPoints,
+                                      c.dpGrowthPerMonth))));
       row(wformat(L"%s;%i", label("country_stats_strategic_movement_points"), c.strategicMovePoints));
       row(wformat(L"%s;%i", label("country_stats_sea_transport_points"), c.seaTransportPoints));
       row(wformat(L"%s;%i", label("country_stats_amphibious_invasion_points"), c.amphibiousPoints));

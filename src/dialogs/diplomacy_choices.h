@@ -11,7 +11,14 @@ class cCountry;
 
 struct cDialogWyborow : cDialog {
   static constexpr int kId = 930;
-  enum : int { kTitle = 932, kText = 933, kFirstPlace = 934, kRandomPlace = 937, kCancel = 938, kRandom = 10212 };
+  enum : int {
+    kTitle = 932,
+    kText = 933,
+    kFirstPlace = 934,
+    kRandomPlace = 937,
+    kCancel = 938,
+    kRandom = 10212
+  };
   static constexpr int kNone = 6;
   cDialogWyborow(cCountry* country, bool elections);
   void onGuiEvent(int event, int controlId, CDXUTControl* control) override;

@@ -64,10 +64,10 @@ constexpr sButton kButtons[] = {
     {cDiplomacyPanel::kOrientation, "panel_diplo_change_orientation", "panel_diplo_change_orientation_hint"},
 };
 
-constexpr const char* kAllianceKeys[] = {"diplomacy_country_neutral",        "diplomacy_country_allies",
-                                         "diplomacy_country_axis",           "diplomacy_country_comintern",
-                                         "diplomacy_country_allies_leader",  "diplomacy_country_axis_leader",
-                                         "diplomacy_country_comintern_leader"};
+constexpr const char* kAllianceKeys[] = {
+    "diplomacy_country_neutral",         "diplomacy_country_allies",        "diplomacy_country_axis",
+    "diplomacy_country_comintern",       "diplomacy_country_allies_leader", "diplomacy_country_axis_leader",
+    "diplomacy_country_comintern_leader"};
 
 std::wstring allianceName(const cCountry& c) {
   std::wstring out;
@@ -92,11 +92,12 @@ std::wstring warOutcome(int outcome, const cCountry& self, const cCountry& targe
     case 3:
       return formatText("diplomacy_country_declare_war_on_alliance", s, allianceName(target));
     case 4:
-      return formatText("diplomacy_country_declare_war_on_country_all_alliance_countries_at_war_with_country", s,
-                        t, allianceName(self), t);
+      return formatText("diplomacy_country_declare_war_on_country_all_alliance_countries_at_war_with_country",
+                        s, t, allianceName(self), t);
     case 5:
-      return formatText("diplomacy_country_declare_war_on_country_country_join_alliance_alliance_at_war_with_alliance",
-                        s, t, t, leaningName(target), leaningName(target), allianceName(self));
+      return formatText(
+          "diplomacy_country_declare_war_on_country_country_join_alliance_alliance_at_war_with_alliance", s,
+          t, t, leaningName(target), leaningName(target), allianceName(self));
     case 6:
       return formatText("diplomacy_country_declare_war_on_country_alliance_at_war_with_alliance", s, t,
                         leaningName(target), allianceName(self));
@@ -110,7 +111,8 @@ std::wstring warOutcome(int outcome, const cCountry& self, const cCountry& targe
 // ---- the panel
 
 cDiplomacyPanel::cDiplomacyPanel() : cPanel(601) {
-  for (const sValueRow& r : kRows) addLabeledEditBox(&dialog, r.value, L"-", text(r.hintKey), r.label, text(r.labelKey));
+  for (const sValueRow& r : kRows)
+    addLabeledEditBox(&dialog, r.value, L"-", text(r.hintKey), r.label, text(r.labelKey));
   dialog.addImageFromLayout(kFlag, nullptr, 0, 0, 128, 85, text("panel_diplo_flag_hint"), 0xFFFFFFFFu);
   dialog.addStaticFromLayout(626, text("panel_diplo_war_with"));
   dialog.addListBoxFromLayout(kWarList, 0);
@@ -133,7 +135,8 @@ void cDiplomacyPanel::refresh() {
     return;
   }
   const cCountry& t = *target;
-  if (auto* flag = dynamic_cast<CDXUTImage*>(dialog.getControlById(kFlag))) flag->texture = t.getFlagTexture();
+  if (auto* flag = dynamic_cast<CDXUTImage*>(dialog.getControlById(kFlag)))
+    flag->texture = t.getFlagTexture();
   setControlVisible(dialog, kFlag, true);
   setEditText(611, t.getDisplayName());
   setEditText(613, wformat(L"%.1f%%", static_cast<double>(t.socialUnrest)));
@@ -182,8 +185,8 @@ void cDiplomacyPanel::onGuiEvent(int, int controlId, CDXUTControl*) {
       auto* question = new cDialogPotwierdzenia(
           text("diplomacy_declare_war_title"),
           formatText("diplomacy_declare_war_on_country_question", t->getDisplayName()),
-          text("diplomacy_declare_war_yes"), text("diplomacy_declare_war_yes_hint"), text("diplomacy_declare_war_no"),
-          text("diplomacy_declare_war_no_hint"));
+          text("diplomacy_declare_war_yes"), text("diplomacy_declare_war_yes_hint"),
+          text("diplomacy_declare_war_no"), text("diplomacy_declare_war_no_hint"));
       question->owner = this;
       if (auto push = screenHooks().pushDialog) push(question, 0);
       break;
@@ -297,21 +300,21 @@ cDialogWyborow::cDialogWyborow(cCountry* c, bool elections)
   const std::wstring name = c ? c->getDisplayName() : std::wstring();
   const char* titleKey =
       elections ? "diplomacy_elections_in_country_title" : "diplomacy_change_orientation_of_country_title";
-  const char* textKey = elections ? "diplomacy_elections_in_country" : "diplomacy_change_orientation_of_country";
+  const char* textKey =
+      elections ? "diplomacy_elections_in_country" : "diplomacy_change_orientation_of_country";
   dialog.addStaticFromLayout(kTitle, formatText(titleKey, name).c_str());
-  makeTitle(static_cast<CDXUTStatic*>(dialog.getControl(kTitle, CONTROL_STATIC)), plat::DT_CENTER | plat::DT_VCENTER);
+  makeTitle(static_cast<CDXUTStatic*>(dialog.getControl(kTitle, CONTROL_STATIC)),
+            plat::DT_CENTER | plat::DT_VCENTER);
   dialog.addStaticFromLayout(kText, formatText(textKey, name).c_str());
   if (auto* body = static_cast<CDXUTStatic*>(dialog.getControl(kText, CONTROL_STATIC)))
     body->textFormat = plat::DT_CENTER | plat::DT_VCENTER | plat::DT_WORDBREAK;
-  dialog.addButtonFromLayout(kCancel,
-                             text(elections ? "diplomacy_elections_cancel" : "diplomacy_change_orientation_cancel"),
-                             text(elections ? "diplomacy_elections_cancel_hint"
-                                            : "diplomacy_change_orientation_cancel_hint"),
-                             0);
+  dialog.addButtonFromLayout(
+      kCancel, text(elections ? "diplomacy_elections_cancel" : "diplomacy_change_orientation_cancel"),
+      text(elections ? "diplomacy_elections_cancel_hint" : "diplomacy_change_orientation_cancel_hint"), 0);
   static constexpr const char* kDirectionKeys[] = {
-      "diplomacy_elections_democracy", "diplomacy_elections_nationalist_regime",
-      "diplomacy_elections_communist_regime", "diplomacy_elections_pro_allied", "diplomacy_elections_pro_axis",
-      "diplomacy_elections_pro_communist"};
+      "diplomacy_elections_democracy",        "diplomacy_elections_nationalist_regime",
+      "diplomacy_elections_communist_regime", "diplomacy_elections_pro_allied",
+      "diplomacy_elections_pro_axis",         "diplomacy_elections_pro_communist"};
   int directions[3];
   if (c && directionsOf(c->orientation, directions)) {
     for (int i = 0; i < 3; ++i) {
@@ -321,8 +324,8 @@ cDialogWyborow::cDialogWyborow(cCountry* c, bool elections)
                        place.height, 0, false, &button);
     }
     const sGuiLayoutEntry place = layoutOf(kRandomPlace);
-    dialog.addButton(kRandom, text("diplomacy_elections_random"), place.x, place.y, place.width, place.height, 0,
-                     false, nullptr);
+    dialog.addButton(kRandom, text("diplomacy_elections_random"), place.x, place.y, place.width, place.height,
+                     0, false, nullptr);
   }
   setVisible(true);
 }

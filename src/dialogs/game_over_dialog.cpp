@@ -11,7 +11,8 @@
 namespace vh {
 
 cDialogGameOver::cDialogGameOver(const std::wstring& text)
-    : cDialog(kId, layoutOf(kLayout).x, layoutOf(kLayout).y, layoutOf(kLayout).width, layoutOf(kLayout).height) {
+    : cDialog(kId, layoutOf(kLayout).x, layoutOf(kLayout).y, layoutOf(kLayout).width,
+              layoutOf(kLayout).height) {
   // The result stays where it was put: its frame cannot be dragged.
   if (CDXUTControl* frame = dialog.getControlById(kId)) frame->movable = false;
   cStringBase& strings = stringBase();

@@ -10,6 +10,7 @@
 #include "base/string_base.h"
 #include "base/text.h"
 #include "dialogs/management_common.h"
+#include "dialogs/screen_hooks.h"
 #include "dialogs/text_dialogs.h"
 #include "game/gra.h"
 #include "game/save_writer.h"
@@ -20,7 +21,6 @@
 #include "menus/scenario_menus.h"
 #include "platform/font.h"
 #include "platform/messages.h"
-#include "dialogs/screen_hooks.h"
 
 namespace vh {
 
@@ -98,9 +98,9 @@ std::wstring cDialogZapisuGry::addSaveRow(const std::wstring& folderName) {
   std::optional<fs::path> folder = safeChild(cSaveGameWriter::savesRoot(), folderName);
   cIniFile ini;
   if (!list || !folder || !ini.load(pathToWide(*folder / "Info.ini"))) return L"";
-  const std::wstring row = wformat(L"%s;%s;%i;%s", cellText(folderName),
-                                   cellText(ini.getWString(nameKey(), L"Unknown name")),
-                                   ini.getInt("Save/Turn", 1), cellText(savedTimeText(ini)));
+  const std::wstring row =
+      wformat(L"%s;%s;%i;%s", cellText(folderName), cellText(ini.getWString(nameKey(), L"Unknown name")),
+              ini.getInt("Save/Turn", 1), cellText(savedTimeText(ini)));
   folders_.push_back(std::make_unique<std::wstring>(folderName));
   list->addItem(row.c_str(), folders_.back().get());
   return folderName;
@@ -109,9 +109,10 @@ std::wstring cDialogZapisuGry::addSaveRow(const std::wstring& folderName) {
 void cDialogZapisuGry::saveWithConfirmation(const std::wstring& name, bool quiet) {
   cSaveGameWriter writer;
   if (!quiet && writer.saveExists(name)) {
-    auto* question = new cDialogPotwierdzenia(
-        text("save_overwrite_title"), formatText("save_overwrite_question_%s", name), text("save_overwrite_yes"),
-        text("save_overwrite_yes_hint"), text("save_overwrite_no"), text("save_overwrite_no_hint"));
+    auto* question =
+        new cDialogPotwierdzenia(text("save_overwrite_title"), formatText("save_overwrite_question_%s", name),
+                                 text("save_overwrite_yes"), text("save_overwrite_yes_hint"),
+                                 text("save_overwrite_no"), text("save_overwrite_no_hint"));
     question->owner = this;
     overwritePending = true;
     push(question);

@@ -13,7 +13,15 @@ namespace vh {
 
 struct cDialogZapisuGry : cDialog {
   static constexpr int kId = 253;
-  enum : int { kTitle = 251, kListLabel = 254, kList = 255, kNameLabel = 256, kName = 257, kExit = 258, kSave = 259 };
+  enum : int {
+    kTitle = 251,
+    kListLabel = 254,
+    kList = 255,
+    kNameLabel = 256,
+    kName = 257,
+    kExit = 258,
+    kSave = 259
+  };
 
   // Pauses the game unless it is paused, builds the controls and fills the list; the caller
   // pushes it.

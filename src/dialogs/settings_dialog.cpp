@@ -59,8 +59,8 @@ struct sCheckRow {
   bool inverted;  // the setting holds the opposite of the box
 };
 constexpr sCheckRow kChecks[] = {
-    {149, "pref_units_show_allies_actions", "pref_units_show_allies_actions_hint", &sSettings::showAlliesActions,
-     "Gameplay/ShowAlliesActions", false},
+    {149, "pref_units_show_allies_actions", "pref_units_show_allies_actions_hint",
+     &sSettings::showAlliesActions, "Gameplay/ShowAlliesActions", false},
     {151, "pref_units_show_allies_naval_actions", "pref_units_show_allies_naval_actions_hint",
      &sSettings::showAlliesNavalActions, "Gameplay/ShowAlliesNavalActions", false},
     {152, "pref_auto_set_convoys", "pref_units_auto_set_convoys_hint", &sSettings::autoConvoys,
@@ -68,13 +68,13 @@ constexpr sCheckRow kChecks[] = {
     {153, "pref_show_fow", "pref_show_fow_hint", &sSettings::showFow, "Gameplay/ShowFOW", false},
     {150, "pref_reports_events_description", "pref_reports_events_description_hint",
      &sSettings::reportEventsDescription, "Gameplay/ReportEventsDescription", false},
-    {154, "pref_auto_sea_battle", "pref_auto_sea_battle_hint", &sSettings::autoSeaBattle, "Gameplay/AutoSeaBattle",
-     false},
-    {92, "pref_units_dynamic_display", nullptr, &sSettings::dynamicAppearance, "UnitsDisplay/DynamicAppearance",
-     false},
+    {154, "pref_auto_sea_battle", "pref_auto_sea_battle_hint", &sSettings::autoSeaBattle,
+     "Gameplay/AutoSeaBattle", false},
+    {92, "pref_units_dynamic_display", nullptr, &sSettings::dynamicAppearance,
+     "UnitsDisplay/DynamicAppearance", false},
     {95, "pref_show_unit_name", nullptr, &sSettings::showUnitNames, "UnitsDisplay/ShowName", false},
-    {115, "pref_advanced_recon", "pref_advanced_recon_hint", &sSettings::advancedRecon, "Gameplay/AdvancedRecon",
-     false},
+    {115, "pref_advanced_recon", "pref_advanced_recon_hint", &sSettings::advancedRecon,
+     "Gameplay/AdvancedRecon", false},
     {177, "pref_autoshowing_info_panels", "pref_autoshowing_info_panels_hint", &sSettings::autoShowingPanels,
      "Gameplay/AutoShowingPanels", false},
     {178, "pref_hide_fleet_popup", "pref_hide_fleet_popup_hint", &sSettings::hideFleetPopup,
@@ -83,7 +83,8 @@ constexpr sCheckRow kChecks[] = {
      "InterfaceSettings/ConfirmEndTurn", true},
     {99, "pref_show_grid", nullptr, &sSettings::showGrid, "MapDisplay/ShowGrid", false},
     {101, "pref_show_city_names", nullptr, &sSettings::showCityNames, "MapDisplay/ShowCityName", false},
-    {102, "pref_show_sea_zones_names", nullptr, &sSettings::showSeaZoneNames, "MapDisplay/ShowSeaZoneName", false},
+    {102, "pref_show_sea_zones_names", nullptr, &sSettings::showSeaZoneNames, "MapDisplay/ShowSeaZoneName",
+     false},
     {103, "pref_show_ap_left", nullptr, &sSettings::showApLeft, "MapDisplay/ShowAPLeft", false},
     {100, "pref_show_weather", nullptr, &sSettings::showWeather, "MapDisplay/ShowWeather", false},
 };
@@ -316,8 +317,8 @@ std::vector<sResolution> offeredResolutions(const std::vector<std::pair<int, int
                                             bool (*hasLayout)(int width, int height)) {
   std::vector<sResolution> out;
   for (const auto& [w, h] : modes) {
-    const bool known =
-        std::any_of(out.begin(), out.end(), [w, h](const sResolution& r) { return r.width == w && r.height == h; });
+    const bool known = std::any_of(out.begin(), out.end(),
+                                   [w, h](const sResolution& r) { return r.width == w && r.height == h; });
     if (!known && hasLayout(w, h)) out.push_back(sResolution{0, w, h});
   }
   std::sort(out.begin(), out.end(), [](const sResolution& a, const sResolution& b) {
@@ -337,11 +338,11 @@ std::vector<sResolution> fittingResolutions(const std::vector<sResolution>& mode
 }
 
 std::wstring delayText(int index, float milliseconds) {
-  if (milliseconds > 0.0f)
-    return formatText("pref_delay_%.1f", static_cast<double>(milliseconds) / 1000.0);
+  if (milliseconds > 0.0f) return formatText("pref_delay_%.1f", static_cast<double>(milliseconds) / 1000.0);
   if (milliseconds < 0.0f) return text("pref_delay_wait_for_click");
   if (index == DELAY_CONTROL_HINT) return text("pref_delay_immediately");
-  if (index == DELAY_AI_COMBAT_RESULT || index == DELAY_HUMAN_COMBAT_RESULT) return text("pref_delay_dont_show");
+  if (index == DELAY_AI_COMBAT_RESULT || index == DELAY_HUMAN_COMBAT_RESULT)
+    return text("pref_delay_dont_show");
   return formatText("pref_delay_%.1f", 0.0);
 }
 
@@ -360,7 +361,8 @@ cDialogUstawien::cDialogUstawien()
   // General
   dialog.addStaticFromLayout(kResolutionLabel, text("pref_resolution"));
   dialog.addComboBoxFromLayout(kResolution, text("pref_resolution_hint"));
-  dialog.addCheckBoxFromLayout(kWindowed, text("pref_windowed"), text("pref_windowed_hint"), s.windowed.load());
+  dialog.addCheckBoxFromLayout(kWindowed, text("pref_windowed"), text("pref_windowed_hint"),
+                               s.windowed.load());
   dialog.addStaticFromLayout(kFpsLabel, text("pref_fps_limit"));
   dialog.addComboBoxFromLayout(kFps, text("pref_fps_limit_hint"));
   if (CDXUTComboBox* fps = comboOf(dialog, kFps)) {
@@ -454,7 +456,8 @@ void cDialogUstawien::fillResolutions() {
   const std::vector<sResolution> offered =
       fittingResolutions(displayModes, windowed && known, desktop.width, desktop.height);
   const sSettings& s = settings();
-  const plat::Size back = plat::hasDevice() ? plat::backBufferSize() : plat::Size{s.screenWidth, s.screenHeight};
+  const plat::Size back =
+      plat::hasDevice() ? plat::backBufferSize() : plat::Size{s.screenWidth, s.screenHeight};
   int chosen = 0;
   for (size_t i = 0; i < offered.size(); ++i) {
     box->addItem(wformat(L"%ix%i", offered[i].width, offered[i].height).c_str(), intData(offered[i].index));
@@ -468,11 +471,11 @@ void cDialogUstawien::refreshValueTexts() {
   auto set = [this](int id, const std::wstring& value) { setStaticText(dialog, id, value); };
   set(kSoundVolume - 1, wformat(L"%.0f%%", static_cast<double>(s.sfxVolume.load()) * 100.0));
   set(kMusicVolume - 1, wformat(L"%.0f%%", static_cast<double>(s.musicVolume.load()) * 100.0));
-  set(kSeaBattleDelay - 1,
-      wformat(L"%.1f sec", static_cast<double>(settingsStore().getInt("InterfaceSettings/SeaBattleTimeout", 2))));
+  set(kSeaBattleDelay - 1, wformat(L"%.1f sec", static_cast<double>(settingsStore().getInt(
+                                                    "InterfaceSettings/SeaBattleTimeout", 2))));
   const int fog = settingsStore().getInt("Gameplay/FogOfWar", s.fogOfWar.load());
-  set(kVisibility - 1, fog < 1 ? std::wstring(text("pref_visibility_disabled"))
-                               : formatText("pref_visibility_%i_hexes", fog));
+  set(kVisibility - 1,
+      fog < 1 ? std::wstring(text("pref_visibility_disabled")) : formatText("pref_visibility_%i_hexes", fog));
   for (int i = 0; i < DELAY_COUNT; ++i)
     set(kDelayTable[i].controlId - 1, delayText(i, getDelay(static_cast<eDelay>(i))));
 }
@@ -519,7 +522,8 @@ void cDialogUstawien::onGuiEvent(int event, int controlId, CDXUTControl*) {
   switch (controlId) {
     case kResolution: {
       CDXUTComboBox* box = comboOf(dialog, kResolution);
-      const int index = box && box->getSelectedItem() ? static_cast<int>(dataInt(box->getSelectedData())) : -1;
+      const int index =
+          box && box->getSelectedItem() ? static_cast<int>(dataInt(box->getSelectedData())) : -1;
       if (index < 0 || index >= static_cast<int>(displayModes.size())) return;
       store.setInt("Main/ResolutionX", displayModes[static_cast<size_t>(index)].width);
       store.setInt("Main/ResolutionY", displayModes[static_cast<size_t>(index)].height);
@@ -611,14 +615,15 @@ void cDialogUstawien::finish() {
   if (!saveMapZoomSetting()) {
     // The choices stay in force for this run; the player hears that they were not kept.
     logLine(L"Settings.ini could not be written");
-    push(new cDialogTekstowy(text("pref_settings_not_saved"), text("info_dialog"), cDialogTekstowy::kInfoLayout));
+    push(new cDialogTekstowy(text("pref_settings_not_saved"), text("info_dialog"),
+                             cDialogTekstowy::kInfoLayout));
     return;
   }
   if (restartNeeded) {
     restartNeeded = false;
     // The notice's OK closes only the notice; this dialog stays until OK is pressed again.
-    push(new cDialogTekstowyEx(text("you_must_restart_game"), text("info_dialog"), cDialogTekstowy::kInfoLayout,
-                               [](cDialog&) { cDialog::closeTopDialog(); }));
+    push(new cDialogTekstowyEx(text("you_must_restart_game"), text("info_dialog"),
+                               cDialogTekstowy::kInfoLayout, [](cDialog&) { cDialog::closeTopDialog(); }));
     return;
   }
   finishingAction();

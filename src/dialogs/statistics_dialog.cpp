@@ -77,7 +77,9 @@ void* typeData(int type) { return reinterpret_cast<void*>(static_cast<intptr_t>(
 int dataType(const void* p) { return static_cast<int>(reinterpret_cast<intptr_t>(p)) - 1; }
 
 CDXUTTabFrame* tabsOf(CDXUTDialog& d, int id) { return dynamic_cast<CDXUTTabFrame*>(d.getControlById(id)); }
-CDXUTSlider* sliderOf(CDXUTDialog& d) { return dynamic_cast<CDXUTSlider*>(d.getControlById(cDialogStatystyk::kSlider)); }
+CDXUTSlider* sliderOf(CDXUTDialog& d) {
+  return dynamic_cast<CDXUTSlider*>(d.getControlById(cDialogStatystyk::kSlider));
+}
 
 void* selectedData(CDXUTListBox* list) {
   const int row = list ? list->getSelectedIndex() : -1;
@@ -105,7 +107,8 @@ std::wstring formatLargeNumber(int value) {
   if (value < 1000) return wformat(L"%i", value);
   if (value < 10000) return wformat(L"%.1fk", static_cast<double>(static_cast<float>(value) * 0.001f));
   if (value < 1000000) return wformat(L"%dk", value / 1000);
-  if (value < 10000000) return wformat(L"%.1f mln", static_cast<double>(static_cast<float>(value) * 0.000001f));
+  if (value < 10000000)
+    return wformat(L"%.1f mln", static_cast<double>(static_cast<float>(value) * 0.000001f));
   return wformat(L"%d mln", value / 1000000);
 }
 
@@ -131,8 +134,8 @@ cDialogStatystyk::cDialogStatystyk()
   dialog.addMemoFromLayout(kText, L"");
   const sGuiLayoutEntry prev = layoutOf(kPrevious), next = layoutOf(kNext);
   CDXUTIcon* icon = nullptr;
-  if (!FAILED(dialog.addIcon(kPrevious, 497, 1914, 512, 1935, prev.x, prev.y, prev.width, prev.height, 0, false,
-                             &icon)) &&
+  if (!FAILED(dialog.addIcon(kPrevious, 497, 1914, 512, 1935, prev.x, prev.y, prev.width, prev.height, 0,
+                             false, &icon)) &&
       icon)
     icon->setHint(text("previous_report"));
   icon = nullptr;
@@ -189,7 +192,8 @@ void cDialogStatystyk::fillCountryList() {
   std::vector<cCountry*> shown;
   for (const auto& c : game->countries) {
     if (!c || !c->isActive || c->politicalStrength < 0 || c->specialFlags != 0) continue;
-    if (reportType != RT_LOST_NAVAL_UNITS && !(current && (c.get() == current || c->isAlliedWith(current->id))))
+    if (reportType != RT_LOST_NAVAL_UNITS &&
+        !(current && (c.get() == current || c->isAlliedWith(current->id))))
       continue;
     shown.push_back(c.get());
   }
@@ -273,10 +277,11 @@ void cDialogStatystyk::showPage(bool fromStart) {
       beginPage(tab == 2 ? CDXUTListBox::STYLE_TALL_ROWS : 0);
       if (!game || !rows || tab < 0 || tab > 2 || (tab < 2 && !country)) return;
       static constexpr const char* kColumns[] = {"reports_cities_tab_controlled_columns",
-                                                 "reports_cities_tab_owned_columns", "reports_cities_tab_all_columns"};
+                                                 "reports_cities_tab_owned_columns",
+                                                 "reports_cities_tab_all_columns"};
       rows->setColumns(text(kColumns[tab]), {20, 20, 18, 5, 7, 8, 12, 10});
-      rows->setColumnSortTypes(
-          {SORT_TEXT, SORT_TEXT, SORT_TEXT, SORT_INTEGER, SORT_DECIMAL, SORT_INTEGER, SORT_INTEGER, SORT_AREA});
+      rows->setColumnSortTypes({SORT_TEXT, SORT_TEXT, SORT_TEXT, SORT_INTEGER, SORT_DECIMAL, SORT_INTEGER,
+                                SORT_INTEGER, SORT_AREA});
       for (const auto& c : game->cities) {
         if (!c) continue;
         const int controller = c->getControllerId(), owner = c->getOwnerId();
@@ -287,15 +292,16 @@ void cDialogStatystyk::showPage(bool fromStart) {
         std::wstring holders = tab == 0   ? nameOf(*game, owner)
                                : tab == 1 ? nameOf(*game, controller)
                                           : nameOf(*game, owner) + L"\n" + nameOf(*game, controller);
-        add(wformat(L"%s;%s;%s;%d;%.1f;%d;%d;(%d, %d)", cellText(c->name), holders, cellText(c->getTypeText()),
-                    c->victoryPoints, static_cast<double>(c->productionPoints), forController, c->supply, c->col,
-                    c->row),
+        add(wformat(L"%s;%s;%s;%d;%.1f;%d;%d;(%d, %d)", cellText(c->name), holders,
+                    cellText(c->getTypeText()), c->victoryPoints, static_cast<double>(c->productionPoints),
+                    forController, c->supply, c->col, c->row),
             c.get());
       }
       return;
     }
     case RT_COMMANDERS: {
-      pageTabs(reportType, {"reports_commanders_tab_land", "reports_commanders_tab_air", "reports_commanders_tab_naval"});
+      pageTabs(reportType,
+               {"reports_commanders_tab_land", "reports_commanders_tab_air", "reports_commanders_tab_naval"});
       beginPage(0);
       const int tab = tabs ? tabs->getSelectedTab() : -1;
       if (!game || !rows || !country || tab < 0 || tab > 2) return;
@@ -324,8 +330,9 @@ void cDialogStatystyk::showPage(bool fromStart) {
       beginPage(CDXUTListBox::STYLE_TALL_ROWS);
       if (!game || !rows || !country) return;
       // The counters' titles are fixed English; only the first is a string-base text.
-      rows->setColumns((std::wstring(text("reports_composition_losses_country")) + L"|Men|Tanks|Guns|AFV|Planes").c_str(),
-                       {20, 16, 16, 16, 16, 16});
+      rows->setColumns(
+          (std::wstring(text("reports_composition_losses_country")) + L"|Men|Tanks|Guns|AFV|Planes").c_str(),
+          {20, 16, 16, 16, 16, 16});
       for (const auto& other : game->countries) {
         if (!other || other.get() == country) continue;
         const sUnitComposition a = game->relations.getCasualties(country->id, other->id);

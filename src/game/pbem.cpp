@@ -198,7 +198,8 @@ std::string sPBEMGameData::getPlayerName(int number) const {
 std::optional<std::string> encodeChatLine(std::wstring_view line) {
   if (line.empty() || line.size() >= sPbemChatMessage::kTextBytes) return std::nullopt;
   std::string bytes = toCp1252(line);
-  if (bytes.size() >= sPbemChatMessage::kTextBytes || bytes.find('\0') != std::string::npos) return std::nullopt;
+  if (bytes.size() >= sPbemChatMessage::kTextBytes || bytes.find('\0') != std::string::npos)
+    return std::nullopt;
   return bytes;
 }
 

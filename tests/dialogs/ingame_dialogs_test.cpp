@@ -31,8 +31,8 @@
 #include "gui/scroll_bar.h"
 #include "platform/messages.h"
 #include "shell/dialog_stack.h"
-#include "world/hex.h"
 #include "units/unit_composition.h"
+#include "world/hex.h"
 #include "world/map.h"
 
 using namespace vh;
@@ -259,7 +259,8 @@ TEST(SettingsDialog, ChangesReachTheStoreAndOkWritesSettingsIni) {
 }
 
 TEST(SettingsDialog, ResolutionsNeedALayoutAndFitTheDesktopWhenWindowed) {
-  const std::vector<std::pair<int, int>> modes = {{1280, 720}, {1024, 768}, {1280, 720}, {800, 600}, {1920, 1080}};
+  const std::vector<std::pair<int, int>> modes = {
+      {1280, 720}, {1024, 768}, {1280, 720}, {800, 600}, {1920, 1080}};
   const auto offered = offeredResolutions(modes, [](int w, int) { return w != 800; });
   ASSERT_EQ(offered.size(), 3u) << "each size once, none without its layout file";
   EXPECT_EQ(offered[0].width, 1024);
@@ -274,9 +275,12 @@ TEST(SettingsDialog, ResolutionsNeedALayoutAndFitTheDesktopWhenWindowed) {
     int index;
     float ms;
     const wchar_t* text;
-  } cases[] = {{0, 0, L"pref_delay_immediately"},  {1, 0, L"pref_delay_dont_show"},
-               {2, -1000, L"pref_delay_wait_for_click"}, {5, 0, L"pref_delay_%.1f"}};
-  for (const Case& c : cases) EXPECT_EQ(delayText(c.index, c.ms).substr(0, 9), std::wstring(c.text).substr(0, 9));
+  } cases[] = {{0, 0, L"pref_delay_immediately"},
+               {1, 0, L"pref_delay_dont_show"},
+               {2, -1000, L"pref_delay_wait_for_click"},
+               {5, 0, L"pref_delay_%.1f"}};
+  for (const Case& c : cases)
+    EXPECT_EQ(delayText(c.index, c.ms).substr(0, 9), std::wstring(c.text).substr(0, 9));
 }
 
 // ---- diplomacy
@@ -394,8 +398,8 @@ TEST(StatisticsDialog, FormatLargeNumber) {
   struct Case {
     int value;
     const wchar_t* text;
-  } cases[] = {{-5, L"-5"},           {999, L"999"},          {1000, L"1.0k"},      {1500, L"1.5k"},
-               {9999, L"10.0k"},      {10000, L"10k"},        {999999, L"999k"},    {1000000, L"1.0 mln"},
+  } cases[] = {{-5, L"-5"},           {999, L"999"},        {1000, L"1.0k"},   {1500, L"1.5k"},
+               {9999, L"10.0k"},      {10000, L"10k"},      {999999, L"999k"}, {1000000, L"1.0 mln"},
                {2500000, L"2.5 mln"}, {12345678, L"12 mln"}};
   for (const Case& c : cases) EXPECT_EQ(formatLargeNumber(c.value), c.text) << c.value;
 }
@@ -461,7 +465,8 @@ TEST(StatisticsDialog, PagesAndTheReportView) {
   d->onGuiEvent(EVENT_BUTTON_CLICKED, cDialogStatystyk::kPrevious, nullptr);
   EXPECT_NE(editText(*d, cDialogStatystyk::kDate).find(L"turn 3"), std::wstring::npos);
   d->onGuiEvent(EVENT_BUTTON_CLICKED, cDialogStatystyk::kPrevious, nullptr);
-  EXPECT_NE(editText(*d, cDialogStatystyk::kDate).find(L"turn 3"), std::wstring::npos) << "stays at the first";
+  EXPECT_NE(editText(*d, cDialogStatystyk::kDate).find(L"turn 3"), std::wstring::npos)
+      << "stays at the first";
 }
 
 // ---- game over
