@@ -64,11 +64,10 @@ void cDialogPBEMChatbox::onGuiEvent(int, int controlId, CDXUTControl*) {
     // a game whose local player is not one of its players sends nothing.
     const bool fits = encodeChatLine(line).has_value();
     if (!fits || !data || !data->addLocalChatLine(line)) {
-      if (auto push = screenHooks().pushDialog)
-        push(new cDialogTekstowy(
-                 text(fits ? "pbem_chatbox_not_a_player" : "entered_text_too_long_must_be_<_256_char"),
-                 text("pbem_chatbox_error"), cDialogTekstowy::kInfoLayout),
-             0);
+      dialogStack().pushDialog(new cDialogTekstowy(text(fits ? "pbem_chatbox_not_a_player"
+                                                             : "entered_text_too_long_must_be_<_256_char"),
+                                                   text("pbem_chatbox_error"), cDialogTekstowy::kInfoLayout),
+                               0);
       return;
     }
     edit->clearText();

@@ -29,8 +29,7 @@ const wchar_t* text(const char* key) { return stringBase().getText(key); }
 // Result dialogs of an action taken at once go on top; those that follow a child dialog's
 // reply go one place below it, so that they show when the child closes itself.
 void pushResult(const std::wstring& body, const std::wstring& title, int position) {
-  if (auto push = screenHooks().pushDialog)
-    push(new cDialogTekstowy(body, title, cDialogTekstowy::kInfoLayout), position);
+  dialogStack().pushDialog(new cDialogTekstowy(body, title, cDialogTekstowy::kInfoLayout), position);
 }
 
 struct sValueRow {
@@ -188,7 +187,7 @@ void cDiplomacyPanel::onGuiEvent(int, int controlId, CDXUTControl*) {
           text("diplomacy_declare_war_yes"), text("diplomacy_declare_war_yes_hint"),
           text("diplomacy_declare_war_no"), text("diplomacy_declare_war_no_hint"));
       question->owner = this;
-      if (auto push = screenHooks().pushDialog) push(question, 0);
+      dialogStack().pushDialog(question, 0);
       break;
     }
     case 705:
@@ -251,7 +250,7 @@ void cDiplomacyPanel::onGuiEvent(int, int controlId, CDXUTControl*) {
         pendingStep = elections ? 2 : 3;
         auto* choices = new cDialogWyborow(t, elections);
         choices->owner = this;
-        if (auto push = screenHooks().pushDialog) push(choices, 0);
+        dialogStack().pushDialog(choices, 0);
       }
       break;
     }

@@ -29,9 +29,7 @@ namespace fs = std::filesystem;
 namespace {
 const wchar_t* text(const char* key) { return stringBase().getText(key); }
 
-void push(cDialog* dialog) {
-  if (auto p = screenHooks().pushDialog) p(dialog, 0);
-}
+void push(cDialog* dialog) { dialogStack().pushDialog(dialog, 0); }
 
 std::string nameKey() {
   // "General_%s/Name" with the string base's language code.

@@ -41,13 +41,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-iMusicVolume* g_musicVolume = nullptr;
+class cNoMusicVolume final : public iMusicVolume {
+ public:
+  void setMusicVolume(float) override {}
+};
 
 const wchar_t* text(const char* key) { return stringBase().getText(key); }
 
-void push(cDialog* dialog) {
-  if (auto p = screenHooks().pushDialog) p(dialog, 0);
-}
+void push(cDialog* dialog) { dialogStack().pushDialog(dialog, 0); }
 
 // The check boxes whose state is one setting and its key ("same key").
 struct sCheckRow {
@@ -155,7 +156,7 @@ std::vector<std::wstring>& mapSkinNames() {
 
 }  // namespace
 
-void setMusicVolumeControl(iMusicVolume* control) { g_musicVolume = control; }
+VH_DEFINE_SERVICE(iMusicVolume, musicVolume, cNoMusicVolume)
 
 std::vector<sResolution> cDialogUstawien::displayModes;
 
@@ -557,7 +558,7 @@ void cDialogUstawien::onGuiEvent(int event, int controlId, CDXUTControl*) {
       } else {
         s.musicVolume = volume;
         store.setInt("Audio/MusicVolume", storedPercent(volume));
-        if (g_musicVolume) g_musicVolume->setMusicVolume(volume);
+        musicVolume().setMusicVolume(volume);
       }
       refreshValueTexts();
       return;

@@ -8,18 +8,19 @@
 #include <string>
 #include <vector>
 
+#include "base/service.h"
 #include "dialogs/dialog.h"
 
 namespace vh {
 
 // The music player of the shell, as the settings dialog sets its volume. The shell installs
-// it at start-up; without one (tools, tests) only the setting changes.
+// it at start-up; without it (tools, tests) only the setting changes.
 class iMusicVolume {
  public:
   virtual ~iMusicVolume() = default;
   virtual void setMusicVolume(float volume) = 0;  // 0..1
 };
-void setMusicVolumeControl(iMusicVolume* control);
+VH_DECLARE_SERVICE(iMusicVolume, musicVolume);
 
 struct sBorderColour {
   uint32_t value;  // ARGB

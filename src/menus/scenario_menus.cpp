@@ -60,8 +60,7 @@ std::wstring fileOf(const std::wstring& folderTemplate, const wchar_t* file) {
 bool isSavedKind(int kind) { return kind == LIST_SAVED_GAMES || kind == LIST_PBEM_SAVES; }
 
 void pushText(const std::wstring& body, const std::wstring& title) {
-  if (auto push = screenHooks().pushDialog)
-    push(new cDialogTekstowy(body, title, cDialogTekstowy::kInfoLayout), 0);
+  dialogStack().pushDialog(new cDialogTekstowy(body, title, cDialogTekstowy::kInfoLayout), 0);
 }
 
 // Hands the request to the loader behind a fresh loading screen (which deletes the list menu).
