@@ -381,6 +381,27 @@ bool ensureVideoInit() {
 
 }  // namespace detail
 
+std::vector<DisplayMode> listDisplayModes() {
+  std::vector<DisplayMode> modes;
+  if (!detail::ensureVideoInit()) return modes;
+  const int count = SDL_GetNumDisplayModes(0);
+  for (int i = 0; i < count; ++i) {
+    SDL_DisplayMode m{};
+    if (SDL_GetDisplayMode(0, i, &m) != 0 || SDL_BITSPERPIXEL(m.format) < 24) continue;
+    const bool known = std::any_of(modes.begin(), modes.end(),
+                                   [&m](const DisplayMode& d) { return d.width == m.w && d.height == m.h; });
+    if (!known) modes.push_back(DisplayMode{m.w, m.h});
+  }
+  return modes;
+}
+
+bool desktopDisplayMode(DisplayMode* out) {
+  SDL_DisplayMode m{};
+  if (!out || !detail::ensureVideoInit() || SDL_GetDesktopDisplayMode(0, &m) != 0) return false;
+  *out = DisplayMode{m.w, m.h};
+  return true;
+}
+
 void setDeviceCallbacks(DeviceCreatedFn created, DeviceResetFn reset, DeviceLostFn lost,
                         DeviceDestroyedFn destroyed) {
   g_cb.created = created;

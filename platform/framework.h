@@ -2,6 +2,7 @@
 // The window, the device's lifecycle callbacks and the message loop with its frame step.
 // Everything here runs on the main thread.
 #include <string>
+#include <vector>
 
 #include "platform/messages.h"
 #include "platform/types.h"
@@ -59,6 +60,15 @@ bool hasDevice();
 void destroyWindowAndDevice();
 // Ends SDL entirely (after destroyWindowAndDevice and the audio).
 void shutdown();
+
+// The full-screen modes of the first display (32-bit colour), each size once, whatever its
+// refresh rates; empty when the video system cannot start.
+struct DisplayMode {
+  int width = 0, height = 0;
+};
+std::vector<DisplayMode> listDisplayModes();
+// The desktop's own mode of the first display; false when it cannot be read.
+bool desktopDisplayMode(DisplayMode* out);
 
 // Runs until quitLoop or the window closes: pending messages first, a frame step when none
 // waits. Returns the exit code given to quitLoop (0 when the window closed).

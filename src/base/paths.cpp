@@ -17,14 +17,14 @@
 
 namespace vh {
 
-namespace {
-
 bool equalsNoCase(std::wstring_view a, std::wstring_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
     if (std::towlower(a[i]) != std::towlower(b[i])) return false;
   return true;
 }
+
+namespace {
 
 fs::path matchComponent(const fs::path& dir, std::wstring_view comp) {
   std::error_code ec;

@@ -19,6 +19,9 @@ fs::path resolvePath(std::wstring_view gamePath);
 // Resolves rel below base (rel may hold several components and backslashes).
 fs::path resolveIn(const fs::path& base, std::wstring_view rel);
 
+// Names compared as the resolver matches path components: letter case ignored.
+bool equalsNoCase(std::wstring_view a, std::wstring_view b);
+
 // A name that becomes one path component (save, scenario, country or unit name): not empty,
 // not "." or "..", no separators, control characters, ':' or '%', at most kMaxNameLength
 // UTF-16 units. reason gets a short English explanation when the name is refused.

@@ -1,7 +1,6 @@
 #pragma once
-// cPanel and the six panels of the game screen. The information, hex, attack and minimap panels
-// are whole; the unit panel has a header of its own (dialogs/unit_panel.h); the diplomacy
-// panel is still its least form (a frame, the hidden state and a refresh count).
+// cPanel and the six panels of the game screen; the unit panel has a header of its own
+// (dialogs/unit_panel.h), the diplomacy panel's choices dialog too (dialogs/diplomacy_choices.h).
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -116,11 +115,32 @@ struct cAttackPanel : cPanel {
   int refreshes = 0;
 };
 
+// The diplomatic state of the selected hex's controller and the current country's actions
+// towards it: towards another country war, pressure and a coup; towards itself delaying or
+// hastening its entry into its alliance, elections and a change of orientation. The
+// diplomacy rules decide what is possible and what it costs (each button's hint is the
+// rule's text); the result is shown in a text dialog.
 struct cDiplomacyPanel : cPanel {
-  cDiplomacyPanel() : cPanel(601) {}
-  void refresh() { ++refreshes; }
+  enum : int {
+    kDeclareWar = 602,
+    kPressure = 603,
+    kCoup = 604,
+    kDelayEntry = 605,
+    kHasteEntry = 606,
+    kElections = 607,
+    kOrientation = 608,
+    kFlag = 610,
+    kWarList = 627,
+  };
+  cDiplomacyPanel();
+  void refresh();
+  void onGuiEvent(int event, int controlId, CDXUTControl* control) override;
   bool moveBy(int dx, int dy) { return moveLayoutRange(601, 627, dx, dy); }
   int refreshes = 0;
+  cCountry* target = nullptr;  // not owned
+  cCountry* self = nullptr;    // not owned
+  // 0 nothing asked; 1 the war question, 2 the elections' direction, 3 the orientation's.
+  int pendingStep = 0;
 };
 
 struct cMinimapPanel : cPanel {

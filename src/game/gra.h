@@ -98,6 +98,8 @@ class cGra : public cModel, private iModelHost {
   // The pause menu opens: state 2, the menus' mouse and keyboard, no game frame move. The
   // state it interrupts (a human turn, a move on its way, the camera's flight) is kept.
   void pause();
+  // The settings' choice of a map or units skin, loaded for this game as its load did.
+  void reloadSkin(bool mapSkin, std::wstring_view name);
   // Play continues: the game screen's callbacks, then the state the pause interrupted (a move
   // finishes from where it stood). A game whose play is finished is not resumed.
   void resume();

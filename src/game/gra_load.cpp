@@ -37,6 +37,29 @@
 
 namespace vh {
 
+namespace {
+sSkinGame skinOfGame(cGra& game) {
+  sSkinGame skinGame;
+  skinGame.scenarioFolder = folderOfFileFormat(game.scenarioPathFormat);
+  skinGame.language = game.languageCode;
+  skinGame.countryCount = game.countryCount();
+  skinGame.map = game.map.get();
+  return skinGame;
+}
+}  // namespace
+
+void cGra::reloadSkin(bool mapSkin, std::wstring_view name) {
+  if (!plat::hasDevice()) return;
+  const sSkinGame skinGame = skinOfGame(*this);
+  if (mapSkin) {
+    loadMapSkin(name, &skinGame);
+    return;
+  }
+  loadUnitsSkin(name, &skinGame);
+  for (auto& c : countries)
+    if (c) c->loadUnitsSkin(name);
+}
+
 namespace fs = std::filesystem;
 
 bool isNewGameMode(eLoadMode mode) {
@@ -184,11 +207,7 @@ sLoadResult cGra::readFolder(const sLoadRequest& request) {
   progress(65);
   // 19, 20. skins, only where there is a device to draw them.
   if (plat::hasDevice()) {
-    sSkinGame skinGame;
-    skinGame.scenarioFolder = folderOfFileFormat(scenarioPathFormat);
-    skinGame.language = languageCode;
-    skinGame.countryCount = countryCount();
-    skinGame.map = map.get();
+    const sSkinGame skinGame = skinOfGame(*this);
     loadMapSkin(loadMode == LM_TUTORIAL ? std::wstring(L"Modern") : settings().mapSkin, &skinGame);
     progress(70);
     loadUnitsSkin(loadMode == LM_TUTORIAL ? std::wstring(kDefaultUnitsSkin) : settings().unitsSkin,

@@ -195,6 +195,28 @@ std::string sPBEMGameData::getPlayerName(int number) const {
   return {};
 }
 
+std::optional<std::string> encodeChatLine(std::wstring_view line) {
+  if (line.empty() || line.size() >= sPbemChatMessage::kTextBytes) return std::nullopt;
+  std::string bytes = toCp1252(line);
+  if (bytes.size() >= sPbemChatMessage::kTextBytes || bytes.find('\0') != std::string::npos)
+    return std::nullopt;
+  return bytes;
+}
+
+bool sPBEMGameData::addLocalChatLine(std::wstring_view line) {
+  // A message goes out under the local player's number only when that number is a player of
+  // this game: the other side shows its sender by that number.
+  if (localPlayerNumber == 0 || getPlayerName(localPlayerNumber).empty()) return false;
+  std::optional<std::string> bytes = encodeChatLine(line);
+  if (!bytes) return false;
+  sPbemChatMessage m;
+  m.sender = localPlayerNumber;
+  m.shown = 0;
+  m.setText(*bytes);
+  chatMessages.push_back(m);
+  return true;
+}
+
 bool sPBEMGameData::needChatboxShow() {
   bool result = false;
   for (size_t i = 0; i < chatMessages.size(); ++i) {

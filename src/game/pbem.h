@@ -32,6 +32,10 @@ struct sPbemChatMessage {
   void setText(std::string_view value);
 };
 
+// A chat line as its record keeps it: the text in the 8-bit code page, when it fits the record
+// (at most kTextBytes - 1 bytes, no zero inside); nothing otherwise.
+std::optional<std::string> encodeChatLine(std::wstring_view line);
+
 struct sPBEMGameData {
   sPBEMGameData();
   ~sPBEMGameData() = default;
@@ -52,6 +56,9 @@ struct sPBEMGameData {
   std::string getPlayerName(int number) const;
   // Marks the unread messages of the other players as shown; true when there were any.
   bool needChatboxShow();
+  // A line of the local player appended to the chat; false (nothing added) when the local
+  // player is not one of the game's players or the line does not fit its record.
+  bool addLocalChatLine(std::wstring_view line);
 
   // 0 until a load of a play-by-e-mail save sets it: no player, so every message of the
   // queue counts as someone else's.

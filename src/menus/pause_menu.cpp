@@ -2,6 +2,7 @@
 
 #include "base/log.h"
 #include "base/string_base.h"
+#include "dialogs/save_dialog.h"
 #include "dialogs/screen_hooks.h"
 #include "dialogs/settings_dialog.h"
 #include "dialogs/text_dialogs.h"
@@ -14,8 +15,6 @@
 namespace vh {
 
 namespace {
-SaveDialogFactory g_saveDialog = nullptr;
-
 const wchar_t* text(const char* key) { return stringBase().getText(key); }
 
 void push(cDialog* dialog) { dialogStack().pushDialog(dialog, 0); }
@@ -33,8 +32,6 @@ constexpr sPauseButton kButtons[] = {
     {cPauseMenu::kExit, "pause_exit", "pause_exit_hint"},
 };
 }  // namespace
-
-void setSaveDialogFactory(SaveDialogFactory factory) { g_saveDialog = factory; }
 
 cPauseMenu::cPauseMenu() {
   logLine(L"----- Pause Menu -----");
@@ -77,15 +74,10 @@ void cPauseMenu::onGuiEvent(int, int controlId, CDXUTControl*) {
       return;
     }
     case kSave: {
+      // The game stays paused under the save dialog; leaving it resumes the game.
       setCurrentMenu(nullptr);
       delete this;
-      if (g_saveDialog) {
-        push(g_saveDialog());
-      } else {
-        // Until the save dialog exists the game goes on where it was.
-        logLine(L"No save dialog; the game resumes");
-        if (cGra* game = gGame()) game->resume();
-      }
+      push(new cDialogZapisuGry());
       return;
     }
     case kPreferences: {

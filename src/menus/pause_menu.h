@@ -29,8 +29,4 @@ struct cPauseMenu : cMenu {
 // The game screen's Escape or pause button: a new pause menu, current.
 void openPauseMenu();
 
-// The save-game dialog, made by the dialogs that save (null while none is installed).
-using SaveDialogFactory = struct cDialog* (*)();
-void setSaveDialogFactory(SaveDialogFactory factory);
-
 }  // namespace vh

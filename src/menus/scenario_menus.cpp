@@ -17,6 +17,7 @@
 #include "dialogs/text_dialogs.h"
 #include "game/countries_file.h"
 #include "game/load_game.h"
+#include "game/save_writer.h"
 #include "gui/controls.h"
 #include "gui/device_objects.h"
 #include "gui/edit_box.h"
@@ -58,8 +59,6 @@ std::wstring fileOf(const std::wstring& folderTemplate, const wchar_t* file) {
 
 bool isSavedKind(int kind) { return kind == LIST_SAVED_GAMES || kind == LIST_PBEM_SAVES; }
 
-const wchar_t* savedFolderName(int kind) { return kind == LIST_PBEM_SAVES ? L"PBEM Saves" : L"Saves"; }
-
 void pushText(const std::wstring& body, const std::wstring& title) {
   dialogStack().pushDialog(new cDialogTekstowy(body, title, cDialogTekstowy::kInfoLayout), 0);
 }
@@ -96,7 +95,9 @@ std::wstring& selectedTutorialName() {
 
 std::wstring listedFolder(int kind) {
   if (!isSavedKind(kind)) return L"data\\scenarios";
-  const fs::path folder = getUserDataFolder() / widePath(savedFolderName(kind));
+  // The writer's folders, so that every save it makes is listed here.
+  const fs::path folder =
+      kind == LIST_PBEM_SAVES ? cSaveGameWriter::pbemSavesRoot() : cSaveGameWriter::savesRoot();
   std::error_code ec;
   fs::create_directories(folder, ec);
   return pathToWide(folder);

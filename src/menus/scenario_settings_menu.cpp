@@ -12,6 +12,7 @@
 #include "base/userfolder.h"
 #include "base/version.h"
 #include "countries/country.h"
+#include "dialogs/country_stats.h"
 #include "dialogs/screen_hooks.h"
 #include "dialogs/text_dialogs.h"
 #include "game/gra.h"
@@ -31,7 +32,6 @@
 #include "platform/font.h"
 #include "platform/messages.h"
 #include "units/unit.h"
-#include "units/unit_texts.h"
 #include "world/map.h"
 #include "world/temp.h"
 
@@ -49,7 +49,6 @@ void pushText(const std::wstring& body, const std::wstring& title) {
 
 constexpr const wchar_t* kNewPlayerName = L"new player name";
 constexpr const wchar_t* kNewPlayerEmail = L"player@example.org";
-constexpr int kUnitTypeOrder[] = {0, 1, 2, 3, 4, 5, 6, 20, 21, 22, 40, 41, 42, 43, 44, 45};
 
 // Cuts a typed text to the limit and drops control characters and the CSV separators.
 std::wstring cleanedPlayerText(std::wstring_view typed, size_t limit) {
@@ -256,63 +255,9 @@ void cScenarioSettingsMenu::showCountryStats() {
   auto* tabs = static_cast<CDXUTTabFrame*>(getControl(kStatsTabs, CONTROL_TABFRAME));
   if (!stats || !tabs) return;
   stats->removeAllItems();
-  auto row = [stats](const std::wstring& r) { stats->addItem(r.c_str(), nullptr); };
-  auto label = [](const char* key) { return cellText(text(key)); };
-  switch (tabs->getSelectedTab()) {
-    case 0: {
-      stats->setColumns(text("scenario_settings_country_stats_general_columns"), {50, 50});
-      std::wstring value;
-      if (c->alliance != AL_NONE) {
-        c->formatAllianceName(value, true);
-        row(wformat(L"%s;%s", label("country_stats_alliance"), cellText(value)));
-      } else {
-        row(wformat(L"%s;%i%%", label("country_stats_alliance_entry"), c->allianceEntry));
-      }
-      c->formatOrientation(value, true);
-      row(wformat(L"%s;%s", label("country_stats_political_orientation"), cellText(value)));
-      c->formatZoneOfInfluence(value, true);
-      row(wformat(L"%s;%s", label("country_stats_zone_of_influence"), cellText(value)));
-      row(wformat(L"%s;%i", label("country_stats_political_strength"), c->politicalStrength));
-      row(wformat(L"%s;%.0f%%", label("country_stats_social_unrest"), c->socialUnrest));
-      row(wformat(L"%s;%.0f%%", label("country_stats_war_economy"), c->warEconomy));
-      row(wformat(L"%s;%i", label("country_stats_land_warfare_doctrine_level"),
-                  c->getTechLevel(TB_LAND_DOCTRINE)));
-      row(wformat(L"%s;%i", label("country_stats_nuclear_bombs"), c->nuclearBombs));
-      break;
-    }
-    case 1:
-      stats->setColumns(text("scenario_settings_country_stats_resources_columns"), {50, 50});
-      row(wformat(L"%s;%.0f", label("country_stats_production_points"), c->productionPoints));
-      row(wformat(L"%s;%s", label("country_stats_diplomacy_points"),
-                  cellText(formatText("country_stats_diplomacy_points_value", c->diplomacyPoints,
-                                      c->dpGrowthPerMonth))));
-      row(wformat(L"%s;%i", label("country_stats_strategic_movement_points"), c->strategicMovePoints));
-      row(wformat(L"%s;%i", label("country_stats_sea_transport_points"), c->seaTransportPoints));
-      row(wformat(L"%s;%i", label("country_stats_amphibious_invasion_points"), c->amphibiousPoints));
-      break;
-    case 2: {
-      stats->setColumns(text("scenario_settings_country_stats_units_columns"), {60, 20, 20});
-      std::array<std::pair<int, int>, 32> counts{};
-      c->countUnits(counts);
-      for (int type : kUnitTypeOrder) {
-        const auto& [inPlay, inReserve] = counts[static_cast<size_t>(unitCountSlotOfType(type))];
-        row(wformat(L"%s;%i;%i", cellText(unitTypeTextKey(type)), inPlay, inReserve));
-      }
-      break;
-    }
-    default: {
-      stats->setColumns(text("scenario_settings_country_stats_technology_columns"), {50, 50});
-      static const std::pair<const char*, int> kTech[] = {
-          {"country_stats_technology_artillery", TB_ARTILLERY},
-          {"country_stats_technology_tanks", TB_TANKS},
-          {"country_stats_technology_aircrafts", TB_AIRCRAFT},
-          {"country_stats_technology_submarines", TB_SUBMARINES},
-          {"country_stats_technology_warships", TB_NAVY},
-          {"country_stats_technology_nuclear_bomb", TB_NUKES}};
-      for (const auto& [key, branch] : kTech) row(wformat(L"%s;%i", label(key), c->getTechLevel(branch)));
-      break;
-    }
-  }
+  // The technology tab stands for any other tab index.
+  const int tab = tabs->getSelectedTab();
+  addCountryStatsRows(*stats, *c, tab >= 0 && tab <= 2 ? tab : 3, false);
 }
 
 void cScenarioSettingsMenu::refreshControllerControls() {

@@ -7,11 +7,13 @@
 #include "base/string_base.h"
 #include "countries/country.h"
 #include "dialogs/combat_result_dialog.h"
+#include "dialogs/chat_box.h"
 #include "dialogs/convoys_dialog.h"
 #include "dialogs/developer_console.h"
 #include "dialogs/dialog.h"
 #include "dialogs/event_dialog.h"
 #include "dialogs/fleets_dialog.h"
+#include "dialogs/game_over_dialog.h"
 #include "dialogs/hotkeys_dialog.h"
 #include "dialogs/new_turn_dialog.h"
 #include "dialogs/panel.h"
@@ -19,12 +21,14 @@
 #include "dialogs/research_dialog.h"
 #include "dialogs/screen_hooks.h"
 #include "dialogs/settings_dialog.h"
+#include "dialogs/statistics_dialog.h"
 #include "dialogs/text_dialogs.h"
 #include "dialogs/unit_panel.h"
 #include "dialogs/units_dialog.h"
 #include "events/events_manager.h"
 #include "game/game_hooks.h"
 #include "game/gra.h"
+#include "game/load_game.h"
 #include "game/map_overlays.h"
 #include "game/screen_commands.h"
 #include "gui/texture_slot.h"
@@ -178,6 +182,8 @@ cDialog* makeManagementDialog(int dialogId, int param) {
       return new cDialogSkrotowKlawiszowych();
     case DLG_CONVOYS:
       return new cDialogKonwojow();
+    case DLG_STATISTICS:
+      return new cDialogStatystyk();
     default:
       return nullptr;
   }
@@ -317,7 +323,13 @@ class cShellGameMessages final : public iGameMessages {
   }
   void pushNewTurnDialog(int countryId) override { cDialogStack::push(new cDialogNowejTury(countryId), 0); }
   void pushEndTurnConfirmation() override { cDialogStack::push(new cDialogPotwKoncaTury(), 0); }
-  void pushSettingsDialog() override { cDialogStack::push(new cDialogUstawien(), 0); }
+  // F1: the settings over the paused game, as the pause menu opens them (not in a tutorial).
+  void pushSettingsDialog() override {
+    cGra* game = gGame();
+    if (!game || game->loadMode == LM_TUTORIAL || !cGra::canBePaused(game->getGameState())) return;
+    game->pause();
+    cDialogStack::push(new cDialogUstawien(), 0);
+  }
 };
 
 class cShellGameMenus final : public iGameMenus {
@@ -410,10 +422,9 @@ class cShellTutorial final : public iTutorial {
 
 class cShellEndOfTurnDialogs final : public iEndOfTurnDialogs {
  public:
-  // The results at the end of a game, until the game-over dialog of its own exists.
+  // The results at the end of a game.
   std::unique_ptr<iModalDialog> makeGameOverDialog(std::wstring_view text) override {
-    return std::make_unique<cDialogTekstowy>(std::wstring(text), stringBase().getText("game_over_title"),
-                                             cDialogTekstowy::kInfoLayout);
+    return std::make_unique<cDialogGameOver>(std::wstring(text));
   }
 };
 
@@ -490,6 +501,17 @@ class cShellFleetsDialogOpener final : public iFleetsDialogOpener {
 class cShellDeveloperConsole final : public iDeveloperConsole {
  public:
   void pushDeveloperConsole() override { cDialogStack::push(new cDialogCheatow(), 0); }
+class cShellPbemChat final : public iPbemChat {
+ public:
+  void pushPbemChat() override { cDialogStack::push(new cDialogPBEMChatbox(), 0); }
+};
+
+// The settings dialog's music volume: the music manager's, when the game has one.
+class cShellMusicVolume final : public iMusicVolume {
+ public:
+  void setMusicVolume(float volume) override {
+    if (MusicManager* music = gMusicManager()) music->setVolume(volume);
+  }
 };
 
 template <class I, class C>
@@ -530,6 +552,8 @@ void installShellHooks() {
   installOwn<iDeveloperConsole, cShellDeveloperConsole>(developerConsoleSlot());
   seaBattleScreenSlot().install(seaBattleMenuScreen());
   seaBattleGridSlot().install(seaBattleMenuScreen());
+  installOwn<iPbemChat, cShellPbemChat>(pbemChatSlot());
+  installOwn<iMusicVolume, cShellMusicVolume>(musicVolumeSlot());
   installEventsFactory();
   installMenuMedia();
   setPanelView(&gamePanelsView());

@@ -30,6 +30,12 @@ enum eReportType : int {
   RT_CHEATING = 31,
   RT_LOST_NAVAL_UNITS = 34,
   RT_DESTROYED_CONVOYS = 37,
+  // The statistics dialog's pages that it builds from the game, not from stored reports.
+  RT_GENERAL_SUMMARY = 29,
+  RT_VICTORY_POINTS = 30,
+  RT_CITIES = 35,
+  RT_COMMANDERS = 36,
+  RT_UNIT_COMPOSITION_LOSSES = 38,
 };
 
 struct sReport {

@@ -153,10 +153,10 @@ TEST(GamePanels, AMoveShiftsEveryLayoutEntryOfThePanelAndItsControls) {
   guiLayoutTable[450] = sGuiLayoutEntry{10, 10, 20, 20};
   EXPECT_TRUE(onControlMoved(&gInfoPanel->dialog, 450, RECT{13, 14, 33, 34}, 3, 4));
   EXPECT_EQ(guiLayoutTable[451].x, x + 3);
-  // The unit panel's last id is the nuclear strike's state holder; the diplomacy panel's has no
-  // control yet.
+  // The unit panel's last id is the nuclear strike's state holder; the diplomacy panel's is its
+  // list of wars.
   EXPECT_TRUE(gUnitPanel->moveBy(1, 1));
-  EXPECT_FALSE(gDiplomacyPanel->moveBy(1, 1));
+  EXPECT_TRUE(gDiplomacyPanel->moveBy(1, 1));
 }
 
 // --- attack panel
