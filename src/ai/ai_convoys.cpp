@@ -29,8 +29,9 @@ void cCountryAI::collectConvoySourcePorts(std::vector<cCity*>& out) const {
   for (const cCity* c : out) logLine(L" Miasto %s Typ %i", c->name, c->type);
 }
 
-cCity* cCountryAI::findPortNeedingConvoy(const std::vector<cCity*>& sources) const {
-  return country ? country->pickConvoyDestination(sources) : nullptr;
+cCity* cCountryAI::findPortNeedingConvoy(const std::vector<cCity*>& sources,
+                                         const std::vector<const cCity*>& passedOver) const {
+  return country ? country->pickConvoyDestination(sources, passedOver) : nullptr;
 }
 
 void cCountryAI::convoyActions() {
@@ -41,13 +42,12 @@ void cCountryAI::convoyActions() {
   game->convoyRules->removeFirstConvoy(me);
   std::vector<cCity*> sources;
   collectConvoySourcePorts(sources);
-  std::vector<const cCity*> tried;
+  // A destination whose convoy failed (or did not serve it) is passed over for the rest of the
+  // turn, with its region; the other regions still get theirs.
+  std::vector<const cCity*> passedOver;
   for (cCity* destination = findPortNeedingConvoy(sources); destination;
-       destination = findPortNeedingConvoy(sources)) {
-    // A destination that failed (or that its new convoy did not serve) is not tried again this
-    // turn; the regions behind it wait for the next turn.
-    if (std::find(tried.begin(), tried.end(), destination) != tried.end()) return;
-    tried.push_back(destination);
+       destination = findPortNeedingConvoy(sources, passedOver)) {
+    if (std::find(passedOver.begin(), passedOver.end(), destination) != passedOver.end()) return;
     cCity* best = nullptr;
     size_t bestLength = 0;
     std::vector<int> route;
@@ -62,11 +62,13 @@ void cCountryAI::convoyActions() {
     if (!best) return;
     if (game->convoyRules->createSupplyConvoy(best, destination, me) == -1) {
       logLine(L"[AI] %s: no convoy from %s to %s", country->getDisplayName(), best->name, destination->name);
+      passedOver.push_back(destination);
       continue;
     }
     ++record_.convoys;
     logLine(L"[AI] %s: supply convoy from %s to %s", country->getDisplayName(), best->name,
             destination->name);
+    if (!game->convoyRules->hasConvoyToCity(destination, me)) passedOver.push_back(destination);
   }
 }
 

@@ -215,7 +215,8 @@ class cCountryAI : public iCountryPlayer {
   // Convoys (ai_convoys.cpp).
   void convoyActions();
   void collectConvoySourcePorts(std::vector<cCity*>& out) const;
-  cCity* findPortNeedingConvoy(const std::vector<cCity*>& sources) const;
+  cCity* findPortNeedingConvoy(const std::vector<cCity*>& sources,
+                               const std::vector<const cCity*>& passedOver = {}) const;
 
   // City defence cases (ai_cities.cpp).
   void assignCityCases();
