@@ -20,12 +20,15 @@
 namespace vh {
 
 class cCity;
+class cCommander;
 class cCountry;
 class cJednostka;
 class cJednostkaLadowa;
+class cJednostkaLotnicza;
 class cUnit;
 struct sCombatResult;
 struct sHex;
+struct sAiPurchaseChoice;
 
 // eAIOrder: the standing order of a computer land unit (the unit's aiOrder).
 enum eAIOrder : int {
@@ -102,6 +105,11 @@ struct sAITurnRecord {
   int paradrops = 0;
   int hexesHeld = 0;  // land hexes the country controls at the end
   int lineHexes = 0;  // hexes of the line of defence drawn
+  int purchases = 0;                     // units, levels and points bought
+  int research = 0;                      // research investments
+  int warDeclarations = 0;
+  int convoys = 0;    // supply convoys created
+  int invasions = 0;  // sea invasions landed
   bool atWar = false;
   std::vector<std::pair<std::wstring, int>> fronts;  // name and state
   int citiesHeld = 0;
@@ -149,16 +157,8 @@ class cCountryAI : public iCountryPlayer {
   // --- the turn's steps (country must be set). Steps built by later work are named and empty.
   void buildUnitLists();
   void resetCityMarks();
-  void diplomacy() {}
-  void declareWars() {}
-  void assignCommanders() {}
-  void replaceAirLosses(float /*share*/, float /*maxPoints*/) {}
-  void replaceLandLosses(float /*share*/, float /*maxPoints*/) {}
-  void replaceNavalLosses() {}
-  void reinforceFronts() {}
   void rebaseAirUnits() {}
   void applyScenarioRebaseRule() {}
-  void purchaseUnits() {}
   void airFights();
   void multiDirectionAttacks();
   void oneDirectionAttacks();
@@ -169,7 +169,6 @@ class cCountryAI : public iCountryPlayer {
   void strategicBombardments();
   void paratroopActions();
   void fleetActions() {}
-  void convoyActions() {}
 
   // Fronts and force estimates (ai_fronts.cpp).
   void computeNodeStrengths();
@@ -220,6 +219,30 @@ class cCountryAI : public iCountryPlayer {
   // Air operations (ai_air.cpp).
   bool fightAirUnitsOfType(const std::vector<cJednostka*>& list, int enemyType);
   std::vector<sParadropTarget> paradropTargets() const;
+  // Purchases (ai_purchase.cpp).
+  void purchaseUnits();
+  void chooseNextPurchase(sAiPurchaseChoice& choice);
+  bool executeQueuedPurchase(const sAiPurchaseChoice& choice);
+  cJednostkaLotnicza* findAirUnitToLevelUp() const;
+  cJednostkaLadowa* findArmouredUnitToLevelUp() const;
+  cJednostkaLadowa* findLandUnitToLevelUpByStructure() const;
+  int chooseTechnologyToInvest() const;
+  int drawNewUnitCategory() const;  // -1 when the preferences give none
+  // Diplomacy and declarations of war (ai_diplomacy.cpp).
+  void diplomacy();
+  void declareWars();
+  // Replacements, commanders and front reinforcement (ai_reinforce.cpp).
+  void replaceAirLosses(float factor, float cap);
+  void replaceLandLosses(float factor, float cap);
+  void replaceNavalLosses();
+  void assignCommanders();
+  void collectFreeCommanders(std::vector<cCommander*>& out, int kind) const;
+  void reinforceFronts();
+  // Convoys (ai_convoys.cpp).
+  void convoyActions();
+  void collectConvoySourcePorts(std::vector<cCity*>& out) const;
+  cCity* findPortNeedingConvoy(const std::vector<cCity*>& sources,
+                               const std::vector<const cCity*>& passedOver = {}) const;
 
   // City defence cases (ai_cities.cpp).
   void assignCityCases();
@@ -272,6 +295,7 @@ class cCountryAI : public iCountryPlayer {
   int frontStateOfCity(const cCity* city) const;
   void deployFromReserve(bool land);
   void finishRecord();
+  bool buyNewUnit(int code);
 
   int countryId_;
   std::vector<sPlannedMove> planned_;

@@ -50,7 +50,8 @@ void cCountry::collectConvoySources(std::vector<cCity*>& out) const {
   }
 }
 
-cCity* cCountry::pickConvoyDestination(const std::vector<cCity*>& sources) const {
+cCity* cCountry::pickConvoyDestination(const std::vector<cCity*>& sources,
+                                       const std::vector<const cCity*>& passedOver) const {
   cModel* game = gModel();
   if (!game) return nullptr;
   auto inSources = [&](const cCity* c) {
@@ -59,7 +60,9 @@ cCity* cCountry::pickConvoyDestination(const std::vector<cCity*>& sources) const
   for (const CityGroup& group : game->strategicMoves.getRailGroups(id)) {
     bool served = false;
     for (const cCity* c : group)
-      if (inSources(c) || (game->convoyRules && game->convoyRules->hasConvoyToCity(c, id))) served = true;
+      if (inSources(c) || (game->convoyRules && game->convoyRules->hasConvoyToCity(c, id)) ||
+          std::find(passedOver.begin(), passedOver.end(), c) != passedOver.end())
+        served = true;
     if (served) continue;
     for (cCity* c : group) {
       if (!c->isPort()) continue;

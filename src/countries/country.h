@@ -258,8 +258,10 @@ class cCountry {
   // The ports the country's convoys may sail from: held by its side and rail-linked to a supply
   // city of its own or of its bloc leader.
   void collectConvoySources(std::vector<cCity*>& out) const;
-  // The next port that should receive a convoy; null when none.
-  cCity* pickConvoyDestination(const std::vector<cCity*>& sources) const;
+  // The next port that should receive a convoy; null when none. Rail groups holding a city of
+  // passedOver are not considered.
+  cCity* pickConvoyDestination(const std::vector<cCity*>& sources,
+                               const std::vector<const cCity*>& passedOver = {}) const;
   void planAutomaticConvoys();
 
   // Joins bloc code (1..3) as a member; own wars spread to the bloc, the leader's to this country.

@@ -319,6 +319,15 @@ void cGra::showConvoyResults() {
 
 void cGra::checkEvents() {
   logLine(L"CHECKING EVENTS...");
+  // The computer's declarations have a queue of their own: an option's information texts are
+  // replaced by the next option before anyone would see them.
+  std::vector<std::wstring> declarations;
+  {
+    AppLockGuard lock(nullptr, 0);
+    declarations.swap(warDeclarationTexts);
+  }
+  for (const std::wstring& info : declarations)
+    if (!showTextDialog(info, text("information"), 21, 663, 669, 670)) return;
   if (!events) {
     logLine(L"CHECKING EVENTS FINISHED");
     return;

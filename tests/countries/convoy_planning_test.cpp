@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "../world/world_fixture.h"
+#include "ai/country_ai.h"
 #include "countries/convoys.h"
 #include "world/city.h"
 #include "world/sea_graph.h"
@@ -33,12 +34,15 @@ class FakeConvoys : public iConvoysManager {
                        [&](const Convoy& c) { return c.to == city && c.owner == countryId; });
   }
   int createSupplyConvoy(cCity* from, cCity* to, int countryId) override {
-    if (!from->isPort() || !to->isPort()) return -1;
+    ++attempts;
+    if (!from->isPort() || !to->isPort() || to == refused) return -1;
     list.push_back({from, to, countryId});
     return static_cast<int>(list.size());
   }
   std::vector<Convoy> list;
   int removals = 0;
+  int attempts = 0;
+  const cCity* refused = nullptr;  // convoys to it cannot be made
 };
 
 // Country 1 holds a supply city S with ports P1 and P2 on one railway; the ports D and E lie
@@ -140,3 +144,23 @@ TEST(ConvoyPlanning, GroupWithASourceNeedsNoConvoy) {
 }
 
 }  // namespace
+
+// The computer's convoy step: the same choice, counted in its turn's record.
+TEST(AiConvoys, ShortestRouteAndNoRetryOfAFailedDestination) {
+  ConvoyGame g;
+  g.link(g.game().seaGraph.findNodeAtHex(2, 0), g.y);
+  cCountryAI ai(1);
+  ai.country = &g.country(1);
+  ai.convoyActions();
+  EXPECT_EQ(g.convoys.removals, 1);
+  EXPECT_EQ(g.convoys.list, (std::vector<Convoy>{{g.p2, g.d, 1}, {g.p2, g.e, 1}}));
+
+  ConvoyGame h;
+  h.convoys.refused = h.d;
+  cCountryAI other(1);
+  other.country = &h.country(1);
+  other.convoyActions();
+  // D failed once and is not tried again this turn; E behind it still gets its convoy.
+  EXPECT_EQ(h.convoys.attempts, 2);
+  EXPECT_EQ(h.convoys.list, (std::vector<Convoy>{{h.p1, h.e, 1}}));
+}

@@ -143,3 +143,16 @@ TEST_F(EventsPhase, PbemEventsByAiAndTheDescription) {
   EXPECT_EQ(g_shown, std::vector<std::wstring>{L"info of A"});
   EXPECT_EQ(reportsWith(L"went with option option1\n\n\nabout A"), 3u);
 }
+
+TEST_F(EventsPhase, ComputerWarDeclarationsAreShownOnceBeforeTheEvents) {
+  game.game().warDeclarationTexts = {L"A declares war on B!", L"C declares war on D!"};
+  add(2, L"E", true);
+  game.game().checkEvents();
+  ASSERT_GE(g_shown.size(), 3u);
+  EXPECT_EQ(g_shown[0], L"A declares war on B!");
+  EXPECT_EQ(g_shown[1], L"C declares war on D!");
+  EXPECT_TRUE(game.game().warDeclarationTexts.empty());
+  g_shown.clear();
+  game.game().checkEvents();
+  for (const std::wstring& s : g_shown) EXPECT_EQ(s.find(L"declares war"), std::wstring::npos) << s;
+}

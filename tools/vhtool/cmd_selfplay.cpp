@@ -1,8 +1,9 @@
 // vhtool selfplay SCENARIO_DIR --turns N [--seed S] [--save-every K OUTDIR]: every country is
 // computer-played, headless and without delays, through the game's own worker thread and turn
 // code; this thread stands in for the main thread (it finishes each handed-over move at once).
-// Per turn it prints the date and, per country, what its computer player did; at the end a
-// summary per bloc. The same seed gives the same output.
+// Per turn it prints the date and, per country, what its computer player did; after every turn
+// it checks the model's standing rules (a broken one ends the run with code 1); at the end a
+// summary per bloc and the winner by victory points. The same seed gives the same output.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include <map>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "ai/country_ai.h"
 #include "base/locks.h"
@@ -26,6 +28,7 @@
 #include "vhtool.h"
 #include "world/city.h"
 #include "world/map.h"
+#include "world/model_check.h"
 
 namespace {
 
@@ -124,9 +127,16 @@ void printTurns(const vh::cGra& game, int fromTurn, int toTurn) {
   }
 }
 
-void printSummary(const vh::cGra& game) {
+// The bloc of a country ID (0 for none or no country).
+int blocOf(const vh::cGra& game, int id) {
+  const vh::cCountry* c = game.country(id);
+  return c ? vh::allianceBloc(c->alliance) : 0;
+}
+
+void printSummary(const vh::cGra& game, const std::vector<int>& startControllers) {
   struct sBloc {
-    int countries = 0, cities = 0, landUnits = 0, victoryPoints = 0;
+    int countries = 0, cities = 0, captured = 0, landUnits = 0, victoryPoints = 0;
+    int attacks = 0, purchases = 0, research = 0, invasions = 0, convoys = 0, declarations = 0;
     double pp = 0;
   };
   std::map<int, sBloc> blocs;
@@ -135,18 +145,63 @@ void printSummary(const vh::cGra& game) {
     sBloc& b = blocs[vh::allianceBloc(c->alliance)];
     if (c->isActive) ++b.countries;
     b.pp += c->productionPoints;
-    b.victoryPoints += game.countCountryVictoryPoints(c->id);
-    for (const vh::cCity* city : vh::pointers(game.cities))
-      if (game.map && game.map->isInside(city->col, city->row) &&
-          game.map->getHex(city->col, city->row)->controllerId == c->id)
-        ++b.cities;
     for (const vh::cJednostkaLadowa* u : vh::pointers(game.landUnits))
       if (u->ownerId == c->id) ++b.landUnits;
+    if (const auto* ai = dynamic_cast<const vh::cCountryAI*>(game.aiPlayerOf(c->id)))
+      for (const vh::sAITurnRecord& r : ai->history()) {
+        b.attacks += r.attacks;
+        b.purchases += r.purchases;
+        b.research += r.research;
+        b.invasions += r.invasions;
+        b.convoys += r.convoys;
+        b.declarations += r.warDeclarations;
+      }
+  }
+  for (int bloc = 1; bloc <= 3; ++bloc)
+    if (blocs.count(bloc)) blocs[bloc].victoryPoints = game.countAllianceVictoryPoints(bloc);
+  for (size_t i = 0; i < game.cities.size(); ++i) {
+    const vh::cCity* city = game.cities[i].get();
+    if (!game.map || !game.map->isInside(city->col, city->row)) continue;
+    const int now = game.map->getHex(city->col, city->row)->controllerId;
+    if (now <= 0) continue;
+    sBloc& b = blocs[blocOf(game, now)];
+    ++b.cities;
+    const int before = i < startControllers.size() ? startControllers[i] : now;
+    // Taken from another country, and (for a bloc) from outside the bloc.
+    if (before != now && (blocOf(game, now) == 0 || blocOf(game, before) != blocOf(game, now))) ++b.captured;
   }
   std::printf("Summary after turn %d:\n", game.turn);
   for (const auto& [bloc, b] : blocs)
-    std::printf("  %s: countries %d, cities %d, victory points %d, PP %.1f, land units %d\n", blocName(bloc),
-                b.countries, b.cities, b.victoryPoints, b.pp, b.landUnits);
+    std::printf(
+        "  %s: countries %d, cities %d (captured %d), victory points %d, PP %.1f, land units %d, attacks %d, "
+        "purchases %d, research %d, invasions %d, convoys %d, declarations of war %d\n",
+        blocName(bloc), b.countries, b.cities, b.captured, b.victoryPoints, b.pp, b.landUnits, b.attacks,
+        b.purchases, b.research, b.invasions, b.convoys, b.declarations);
+  int best = 0, bestPoints = -1;
+  bool tie = false;
+  for (int bloc = 1; bloc <= 3; ++bloc) {
+    const int points = game.countAllianceVictoryPoints(bloc);
+    if (points > bestPoints) {
+      best = bloc;
+      bestPoints = points;
+      tie = false;
+    } else if (points == bestPoints) {
+      tie = true;
+    }
+  }
+  if (tie)
+    std::printf("Winner: none (a draw at %d victory points)%s\n", bestPoints,
+                game.gameOver ? ", game over" : "");
+  else
+    std::printf("Winner: %s (%d victory points)%s\n", blocName(best), bestPoints,
+                game.gameOver ? ", game over" : "");
+}
+
+// The model's rules after a turn; each broken one is printed. False when any is broken.
+bool checkTurn(const vh::cGra& game) {
+  const std::vector<std::string> broken = vh::checkModelInvariants(game);
+  for (const std::string& line : broken) std::fprintf(stderr, "turn %d: %s\n", game.turn, line.c_str());
+  return broken.empty();
 }
 
 int run(const vhtool::Args& given) {
@@ -211,8 +266,16 @@ int run(const vhtool::Args& given) {
   int scenarioLeft = game->turnsLeft;
   int played = 0;
   int result = 0;
-  while (played < turns && scenarioLeft > 0) {
-    const int segment = std::min({every > 0 ? every : turns, turns - played, scenarioLeft});
+  std::vector<int> startControllers;
+  for (const vh::cCity* c : vh::pointers(game->cities))
+    startControllers.push_back(game->map && game->map->isInside(c->col, c->row)
+                                   ? game->map->getHex(c->col, c->row)->controllerId
+                                   : 0);
+  if (!checkTurn(*game)) result = 1;
+  const auto started = std::chrono::steady_clock::now();
+  while (result == 0 && played < turns && scenarioLeft > 0) {
+    // One turn at a time: the model is checked after each.
+    const int segment = 1;
     {
       vh::AppLockGuard lock(nullptr, 0);
       game->gameOver = 0;
@@ -228,7 +291,12 @@ int run(const vhtool::Args& given) {
     const int done = game->turn - before;
     played += done;
     scenarioLeft -= done;
-    if (!out.empty()) {
+    if (!checkTurn(*game)) {
+      std::fprintf(stderr, "vhtool selfplay: the model's rules broke in turn %d\n", game->turn);
+      result = 1;
+      break;
+    }
+    if (!out.empty() && played % every == 0) {
       char name[32];
       std::snprintf(name, sizeof name, "turn_%04d", game->turn);
       if (vh::sLoadResult r = vh::cSaveGameWriter().writeSaveFolder(out / name); !r) {
@@ -240,8 +308,11 @@ int run(const vhtool::Args& given) {
     // The game ended before its turns ran out: a bloc won or was eliminated.
     if (done < segment || game->turnsLeft > 0) break;
   }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   printTurns(*game, firstTurn, firstTurn + played);
-  printSummary(*game);
+  printSummary(*game, startControllers);
+  // The time goes to stderr: the same seed still prints the same output.
+  std::fprintf(stderr, "vhtool selfplay: %d turns in %.1f s\n", played, seconds);
   game.reset();
   vh::setGame(nullptr);
   return result;

@@ -1,0 +1,150 @@
+#include "world/model_check.h"
+
+#include <cmath>
+#include <map>
+#include <string>
+
+#include "base/text.h"
+#include "countries/country.h"
+#include "units/unit.h"
+#include "world/city.h"
+#include "world/fleet.h"
+#include "world/hex.h"
+#include "world/map.h"
+#include "world/model.h"
+
+namespace vh {
+
+namespace {
+
+std::string describe(const cUnit& u) {
+  return "unit " + std::to_string(u.id) + " '" + toUtf8(u.name) + "' of " + std::to_string(u.ownerId);
+}
+
+}  // namespace
+
+std::vector<std::string> checkModelInvariants(const cModel& model) {
+  std::vector<std::string> out;
+  const int countries = model.countryCount();
+  auto ownerOk = [&](int id) { return id >= 1 && id <= countries; };
+
+  // Every unit in exactly one list.
+  std::map<const cUnit*, const char*> home;
+  auto enter = [&](const cUnit* u, const char* list) {
+    if (!u) {
+      out.push_back(std::string("a null unit in ") + list);
+      return false;
+    }
+    auto [it, fresh] = home.emplace(u, list);
+    if (!fresh) out.push_back(describe(*u) + " is in " + it->second + " and in " + list);
+    return fresh;
+  };
+  for (const auto& u : model.landUnits) enter(u.get(), "landUnits");
+  for (const auto& u : model.seaTransportedUnits) enter(u.get(), "seaTransportedUnits");
+  for (const auto& u : model.amphibiousUnits) enter(u.get(), "amphibiousUnits");
+  for (const auto& u : model.airUnits) enter(u.get(), "airUnits");
+  for (const auto& u : model.ships) enter(u.get(), "ships");
+  for (const auto& u : model.reservePool) enter(u.get(), "reservePool");
+  for (const auto& u : model.navalReserve) enter(u.get(), "navalReserve");
+
+  // One unit per hex: each unit on the map stands on its hex, and each hex's unit is listed
+  // and stands there.
+  const cMap* map = model.map.get();
+  auto onMapCheck = [&](const cJednostka& u) {
+    if (!map || u.inReserve) return;
+    if (!map->isInside(u.col, u.row)) {
+      out.push_back(describe(u) + " stands off the map at " + std::to_string(u.col) + "," +
+                    std::to_string(u.row));
+      return;
+    }
+    const cUnit* there = map->getHex(u.col, u.row)->unit;
+    if (there != &u)
+      out.push_back(describe(u) + " is not the unit of its hex " + std::to_string(u.col) + "," +
+                    std::to_string(u.row) + (there ? " (" + describe(*there) + " is)" : " (empty)"));
+  };
+  for (const auto& u : model.landUnits)
+    if (u && !u->transporter) onMapCheck(*u);
+  for (const auto& u : model.airUnits)
+    if (u) onMapCheck(*u);
+  if (map)
+    for (int r = 0; r < map->getHeight(); ++r)
+      for (int c = 0; c < map->getWidth(); ++c) {
+        const sHex* h = map->getHex(c, r);
+        if (h->controllerId > countries || h->ownerId > countries)
+          out.push_back("hex " + std::to_string(c) + "," + std::to_string(r) + " has controller " +
+                        std::to_string(h->controllerId) + " and owner " + std::to_string(h->ownerId));
+        const cUnit* u = h->unit;
+        if (!u) continue;
+        auto it = home.find(u);
+        if (it == home.end())
+          out.push_back("hex " + std::to_string(c) + "," + std::to_string(r) + " holds a unit of no list");
+        else if (u->col != c || u->row != r)
+          out.push_back("hex " + std::to_string(c) + "," + std::to_string(r) + " holds " + describe(*u) +
+                        " standing at " + std::to_string(u->col) + "," + std::to_string(u->row));
+      }
+
+  // Owners and values in range.
+  auto unitValues = [&](const cJednostka& u, bool land) {
+    if (!ownerOk(u.ownerId)) out.push_back(describe(u) + ": owner out of range");
+    if (u.level < 1 || u.level > 5) out.push_back(describe(u) + ": level " + std::to_string(u.level));
+    if (land ? (u.strengthValue < 1 || u.strengthValue > 100) : u.strengthValue < 1)
+      out.push_back(describe(u) + ": strength " + std::to_string(u.strengthValue));
+  };
+  for (const auto& u : model.landUnits)
+    if (u) unitValues(*u, true);
+  for (const auto& u : model.seaTransportedUnits)
+    if (u) unitValues(*u, true);
+  for (const auto& u : model.amphibiousUnits)
+    if (u) unitValues(*u, true);
+  for (const auto& u : model.airUnits)
+    if (u) unitValues(*u, false);
+  for (const auto& u : model.reservePool)
+    if (u) unitValues(*u, u->category == UC_LAND);
+
+  // Fleets and ships agree.
+  std::map<const cFleet*, bool> fleets;
+  for (const auto& f : model.fleets) {
+    if (!f) continue;
+    fleets[f.get()] = true;
+    if (!ownerOk(f->ownerId)) out.push_back("fleet " + std::to_string(f->id) + ": owner out of range");
+    for (const cJednostkaMorska* s : f->ships) {
+      if (!s) {
+        out.push_back("fleet " + std::to_string(f->id) + " holds a null ship");
+        continue;
+      }
+      auto it = home.find(s);
+      if (it == home.end() || std::string(it->second) != "ships")
+        out.push_back("fleet " + std::to_string(f->id) + " holds " + describe(*s) + " that is not at sea");
+      if (s->fleet != f.get())
+        out.push_back("fleet " + std::to_string(f->id) + " holds " + describe(*s) +
+                      " pointing at another fleet");
+    }
+  }
+  for (const auto& s : model.ships) {
+    if (!s) continue;
+    if (!ownerOk(s->ownerId)) out.push_back(describe(*s) + ": owner out of range");
+    if (s->hp <= 0 || s->hp > s->maxHp)
+      out.push_back(describe(*s) + ": hit points " + std::to_string(s->hp) + " of " +
+                    std::to_string(s->maxHp));
+    if (!s->fleet) continue;
+    if (!fleets.count(s->fleet)) {
+      out.push_back(describe(*s) + " points at a fleet the game does not hold");
+      continue;
+    }
+    bool listed = false;
+    for (const cJednostkaMorska* x : s->fleet->ships) listed = listed || x == s.get();
+    if (!listed) out.push_back(describe(*s) + " is not among its fleet's ships");
+  }
+  for (const auto& s : model.navalReserve)
+    if (s && s->fleet) out.push_back(describe(*s) + " in the naval reserve belongs to a fleet");
+
+  for (const auto& c : model.cities)
+    if (c && (c->getControllerId() < 0 || c->getControllerId() > countries))
+      out.push_back("city '" + toUtf8(c->name) + "' has controller " + std::to_string(c->getControllerId()));
+  for (const auto& c : model.countries)
+    if (c && (!std::isfinite(c->productionPoints) || c->allianceEntry < 0 || c->allianceEntry > 100))
+      out.push_back("country " + std::to_string(c->id) + ": PP or alliance entry out of range");
+  return out;
+}
+
+}  // namespace vh
