@@ -14,12 +14,15 @@
 #include <vector>
 
 #include "game/game_hooks.h"
+#include "units/unit.h"
 #include "world/map.h"
 
 namespace vh {
 
 class cCity;
 class cCountry;
+class cFleet;
+class cJednostkaMorska;
 class cJednostka;
 class cJednostkaLadowa;
 class cUnit;
@@ -43,6 +46,13 @@ enum eAIOrder : int {
   AIO_TO_INVASION_PORT = 14,
   AIO_AT_INVASION_PORT = 15,
 };
+
+// The orders of a sea transport or invasion, which last over several turns: the city cases leave
+// them in place when they give every other unit its order anew.
+inline bool keepsOrderAcrossTurns(int order) {
+  return order == AIO_TO_TRANSPORT_PORT || order == AIO_AT_TRANSPORT_PORT || order == AIO_TO_INVASION_PORT ||
+         order == AIO_AT_INVASION_PORT;
+}
 
 // Where an own land unit can move this turn (filled by the attack planning).
 struct sAIReachableHex {
@@ -106,7 +116,8 @@ struct sAITurnRecord {
   int citiesHeld = 0;
   double productionPoints = 0;
   int landUnits = 0;
-  std::array<int, 16> orders{};  // own land units on the map by AI order at the end of the turn
+  std::array<int, 16> orders{};         // own land units on the map by AI order at the end of the turn
+  std::vector<std::wstring> seaStages;  // what the naval steps did, in order (sea_stages of the report)
 };
 
 // The ratio of a front (friendly over enemy land strength) and its state.
@@ -146,19 +157,19 @@ class cCountryAI : public iCountryPlayer {
   void replaceLandLosses(float /*share*/, float /*maxPoints*/) {}
   void replaceNavalLosses() {}
   void reinforceFronts() {}
-  void rebaseAirUnits() {}
-  void applyScenarioRebaseRule() {}
+  void rebaseAirUnits();
+  void applyScenarioRebaseRule();
   void purchaseUnits() {}
   void airFights() {}
   void multiDirectionAttacks() {}
   void oneDirectionAttacks() {}
   void airAttacks() {}
-  void bombFleets() {}
-  void planSeaInvasion() {}
-  void transportUnitsToFronts() {}
+  void bombFleets();
+  void planSeaInvasion();
+  void transportUnitsToFronts();
   void strategicBombardments() {}
   void paratroopActions() {}
-  void fleetActions() {}
+  void fleetActions();
   void convoyActions() {}
 
   // Fronts and force estimates (ai_fronts.cpp).
@@ -193,6 +204,31 @@ class cCountryAI : public iCountryPlayer {
   std::vector<cJednostka*> collectReserveOtherUnits() const;
   cCity* chooseLandDeploymentCity(const std::vector<cCity*>& cities) const;
   cCity* chooseAirDeploymentCity(const std::vector<cCity*>& cities) const;
+
+  // Sea zones and fleet forming (ai_sea.cpp), fleets and transport (ai_fleets.cpp), invasions
+  // (ai_invasion.cpp), air rebasing (ai_rebase.cpp).
+  void updateBorderingSeaZones();
+  void cancelThreatenedPatrols();
+  bool hasSeaZoneAdvantage(int nodeId);
+  void addPatrolZone(int flag, cCountry* target, int zoneId);
+  void collectOwnFleets(std::vector<cFleet*>* out) const;
+  void collectOwnShips(std::vector<cJednostkaMorska*>* out) const;
+  void collectReachableOwnPorts(int countryId, const cCity* start, std::vector<cCity*>* out) const;
+  void formPatrolFleets();
+  void chooseCoastalPatrolZones();
+  void carrierStrikes();
+  void filterZonesWithEnemyShips(const std::set<uint16_t>& zones, std::vector<int>& out) const;
+  bool hasEnemyShipAt(int nodeId) const;
+  void executeAmphibiousInvasion();
+  cCity* chooseInvasionTarget();  // the target-choice step of the planning; null when none
+  int distanceToNearestEnemyLandUnit(int column, int row) const;
+  int countEnemyLandUnitsInRange(int column, int row, int range) const;
+  sRebaseCandidate chooseWithdrawalHex(const std::vector<sRebaseCandidate>& candidates,
+                                       int safeDistance) const;
+  sRebaseCandidate chooseForwardHex(const std::vector<sRebaseCandidate>& candidates,
+                                    int dangerDistance) const;
+  // Notes a naval stage for the turn's record and the log.
+  void noteSeaStage(const std::wstring& text);
 
   // City defence cases (ai_cities.cpp).
   void assignCityCases();
