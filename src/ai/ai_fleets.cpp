@@ -127,19 +127,23 @@ void cCountryAI::carrierStrikes() {
   if (!game || !country || !game->map) return;
   const std::array<int, 9> order = carrierCategoryOrder(country->aiData.CarrierTargetsPriorities);
   const int minimum = country->consts.getInt(kSlot_CarrierAirStrike_MinimumStrengthToExecuteAttack);
-  std::vector<cJednostkaMorska*> ships;
+  // By ID: a strike may cost a carrier, and the list must not point at a ship that is gone.
+  std::vector<int> ids;
   {
     cWorkerStep step;
+    std::vector<cJednostkaMorska*> ships;
     collectOwnShips(&ships);
+    for (const cJednostkaMorska* s : ships) ids.push_back(s->id);
   }
-  for (cJednostkaMorska* carrier : ships) {
+  for (int id : ids) {
     if (threadStopRequested()) return;
     sFleetTarget target;
     bool mayShow = false;
+    cJednostkaMorska* carrier = nullptr;
     {
       cWorkerStep step;
-      // A carrier sunk by an earlier strike's return fire is no longer in the game's list.
-      if (!game->findShip(carrier->id) || carrier->type != UT_AIRCRAFT_CARRIER || carrier->airstrikeDone ||
+      carrier = game->findShip(id);
+      if (!carrier || carrier->type != UT_AIRCRAFT_CARRIER || carrier->airstrikeDone ||
           carrier->hp < minimum || !carrier->fleet)
         continue;
       logLine(L"[AI] Carrier %s is bombarding targets.", carrier->name);
@@ -165,7 +169,7 @@ void cCountryAI::carrierStrikes() {
     game->map->getHex(target.column, target.row)->airStrike(&result, carrier);
     {
       cWorkerStep step;
-      if (game->findShip(carrier->id)) carrier->airstrikeDone = true;
+      if (cJednostkaMorska* still = game->findShip(id)) still->airstrikeDone = true;
       noteSeaStage(wformat(L"carrier strike on (%i, %i)", target.column, target.row));
     }
     showResult(result, mayShow);

@@ -4,11 +4,16 @@
 // air rebasing, and an invasion plan carried through a save of the Invasion scenario.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <functional>
+#include <thread>
 
 #include "ai/ai_sea.h"
 #include "ai/country_ai.h"
 #include "base/helpers.h"
+#include "base/locks.h"
 #include "base/paths.h"
 #include "base/settings.h"
 #include "countries/country.h"
@@ -24,6 +29,7 @@
 #include "world/sea_graph.h"
 
 using namespace vh;
+using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
 namespace {
@@ -148,6 +154,26 @@ class SeaWorld : public vhtest::World {
     game->airUnits.push_back(std::move(u));
     game->map->getHex(col, row)->unit = raw;
     return raw;
+  }
+  // Runs the step on a thread of its own while this thread animates the moves it hands over.
+  void runAsWorker(const std::function<void()>& step) {
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+      step();
+      done = true;
+    });
+    auto deadline = std::chrono::steady_clock::now() + 20s;
+    uint32_t clock = 1;
+    while (!done && std::chrono::steady_clock::now() < deadline) {
+      if (game->getGameState() == GS_COMPUTER_MOVING) {
+        AppLockGuard lock(nullptr, 0);
+        while (game->getGameState() == GS_COMPUTER_MOVING && game->paceUnitMovement(clock += 1000)) {
+        }
+      }
+      std::this_thread::sleep_for(100us);
+    }
+    worker.join();
+    ASSERT_TRUE(done.load());
   }
   cCountryAI& ai(int id = NORD) {
     if (!ai_) ai_ = std::make_unique<cCountryAI>(id);
@@ -383,6 +409,61 @@ TEST(AiRebase, ScenarioRuleIsKeyedOnTheExactFolderName) {
   w.ai().buildUnitLists();
   w.ai().applyScenarioRebaseRule();
   EXPECT_EQ(a->col, 1);
+}
+
+TEST(AiInvasion, FleetWhoseLandingShipsAreLostEndsItsPlan) {
+  SeaWorld w;
+  cFleet* f = w.fleet(NORD, 1);
+  w.ship(f, UT_CRUISER, 10);  // the escort that stayed; the landing ship was sunk
+  f->order = FAM_INVASION_SAILING;
+  f->destinationNodeId = 2;
+  f->invasionColumn = 8;
+  f->invasionRow = 6;
+  w.runAsWorker([&] { w.ai().fleetActions(); });
+  EXPECT_EQ(f->order, FAM_NONE);
+  EXPECT_EQ(f->destinationNodeId, -1);
+  EXPECT_EQ(f->invasionColumn, -1);
+  EXPECT_EQ(f->ships.size(), 1u);
+}
+
+TEST(AiInvasion, TwoLandingShipsLandInTwoPassesOneUnitEach) {
+  SeaWorld w;
+  w.port(L"Suedhafen", 3, 6, 2);
+  w.diagram();
+  w.c(NORD).productionPoints = 500.0;
+  w.c(NORD).amphibiousPoints = 10;
+  cJednostkaLadowa* a = w.unit(NORD, UT_INFANTRY_DIVISION, 2, 5);
+  cJednostkaLadowa* b = w.unit(NORD, UT_INFANTRY_DIVISION, 2, 6);
+  cFleet* f = a->embark(UT_AMPHIBIOUS, 2, FAM_INVASION_SAILING);
+  cFleet* other = b->embark(UT_AMPHIBIOUS, 2, FAM_INVASION_SAILING);
+  ASSERT_TRUE(f && other);
+  cJednostkaMorska* second = other->ships.front();
+  other->ships.clear();
+  other->destroy();
+  f->addShip(second);
+  f->destinationNodeId = 2;
+  f->invasionColumn = 9;
+  f->invasionRow = 6;
+  const double cost = w.c(NORD).consts.getReal(kSlot_Mulberry_CostOfInstallingMulberry);
+  w.runAsWorker([&] { w.ai().executeAmphibiousInvasion(); });
+  EXPECT_EQ(a->transporter, nullptr);
+  EXPECT_EQ(b->transporter, nullptr);
+  EXPECT_TRUE(a->isOnMap());
+  EXPECT_TRUE(b->isOnMap());
+  EXPECT_NE(a->col * 100 + a->row, b->col * 100 + b->row);
+  int harbours = 0;
+  for (const cJednostkaLadowa* u : pointers(w.game->landUnits))
+    if (u->type == UT_MULBERRY) {
+      ++harbours;
+      EXPECT_EQ(u->ownerId, NORD);
+      EXPECT_EQ(w.game->map->getHex(u->col, u->row)->seaZoneId, 2);
+    }
+  // At most one harbour per sea node, on a beach the landed units left free, and paid for.
+  EXPECT_LE(harbours, 1);
+  EXPECT_DOUBLE_EQ(w.c(NORD).productionPoints, 500.0 - cost * harbours);
+  std::vector<cFleet*> fleets;
+  w.ai().collectOwnFleets(&fleets);
+  EXPECT_TRUE(fleets.empty());  // the emptied landing ships are gone with their fleet
 }
 
 // --- the Invasion scenario
