@@ -138,10 +138,9 @@ bool cCountryAI::playPlanned() {
       const iModalDialog* shown = m.message.get();
       {
         AppLockGuard lock(VH_APP_LOCK_HERE);
-        if (auto push = gameHooks().pushModal) push(std::move(m.message), 0);
+        modalStack().pushModal(std::move(m.message), 0);
       }
-      auto wait = gameHooks().waitUntilClosed;
-      if (!wait || !wait(shown)) return false;
+      if (!modalStack().waitUntilClosed(shown)) return false;
       continue;
     }
     if (auto* land = dynamic_cast<cJednostkaLadowa*>(m.unit)) {

@@ -13,17 +13,19 @@ constexpr int kDefaultImpulsesPerMonth = 4;
 }  // namespace
 
 namespace {
-std::atomic<ImpulsesPerMonthSource> g_source{nullptr};
-}
+class cNoImpulseCalendar final : public iImpulseCalendar {
+ public:
+  bool impulsesPerMonth(int, int*) override { return false; }
+};
+}  // namespace
 
-void setImpulsesPerMonthSource(ImpulsesPerMonthSource source) { g_source.store(source); }
+VH_DEFINE_SERVICE(iImpulseCalendar, impulseCalendar, cNoImpulseCalendar)
 
 int impulsesPerMonth(int month) {
-  ImpulsesPerMonthSource source = g_source.load();
   int n = kDefaultImpulsesPerMonth;
-  if (source && month >= 1 && month <= 12) {
+  if (month >= 1 && month <= 12) {
     int fromGame = 0;
-    if (source(month, &fromGame)) n = fromGame;
+    if (impulseCalendar().impulsesPerMonth(month, &fromGame)) n = fromGame;
   }
   return std::max(n, 1);  // a zero or negative constant must not divide by zero
 }

@@ -4,6 +4,8 @@
 // and for comparisons with calendar dates.
 #include <string>
 
+#include "base/service.h"
+
 namespace vh {
 
 struct sGameDate {
@@ -30,8 +32,12 @@ struct sGameDate {
 int impulsesPerMonth(int month);
 // The rule constants sit above the date: the shell installs their reader at start-up. It
 // answers false when no game exists.
-using ImpulsesPerMonthSource = bool (*)(int month, int* impulses);
-void setImpulsesPerMonthSource(ImpulsesPerMonthSource source);
+class iImpulseCalendar {
+ public:
+  virtual ~iImpulseCalendar() = default;
+  virtual bool impulsesPerMonth(int month, int* impulses) = 0;
+};
+VH_DECLARE_SERVICE(iImpulseCalendar, impulseCalendar);
 
 // The string-base keys of the month names, "january" .. "december".
 const char* monthNameKey(int month);  // null outside 1..12

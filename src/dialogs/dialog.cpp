@@ -10,7 +10,7 @@ namespace vh {
 
 namespace {
 void routeToTopDialog(unsigned event, int controlId, CDXUTControl* control) {
-  if (GuiEventFn fn = screenHooks().dialogGuiEvent) fn(static_cast<int>(event), controlId, control);
+  screenRouting().dialogGuiEvent(static_cast<int>(event), controlId, control);
 }
 }  // namespace
 
@@ -27,7 +27,7 @@ cDialog::cDialog(int dialogId, int x, int y, int w, int h) : id(dialogId) {
 // The stack forgets its top when any dialog goes; it sets the next top right after.
 cDialog::~cDialog() {
   dialog.setCallback(nullptr);
-  if (auto forget = screenHooks().forgetTopDialog) forget(this);
+  dialogStack().forgetTopDialog(this);
 }
 
 void cDialog::onRender(float elapsed) { dialog.onRender(elapsed); }
@@ -73,9 +73,7 @@ void cDialog::clickButton(int controlId) {
   dialog.sendEvent(EVENT_BUTTON_CLICKED, false, button, true);
 }
 
-void cDialog::closeTopDialog() {
-  if (auto close = screenHooks().closeTopDialogs) close(1);
-}
+void cDialog::closeTopDialog() { dialogStack().closeTopDialogs(1); }
 
 void cDialog::forwardToOwner(int event, int controlId, CDXUTControl* control) {
   if (owner) owner->onGuiEvent(event, controlId, control);

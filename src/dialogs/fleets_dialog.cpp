@@ -34,12 +34,8 @@ constexpr int kTitle = 551, kPicture = 552, kFleetsLabel = 553, kFleets = 555, k
               kAttackHex = 574, kBombard = 575, kTransportedLabel = 576, kTransported = 577, kClose = 578;
 constexpr int kConfirmYes = 705;
 
-void pushChild(cDialog* child) {
-  if (auto push = screenHooks().pushDialog)
-    push(child, 0);
-  else
-    delete child;  // no stack (tools): nothing shows it
-}
+// Without a stack (tools) the fallback frees the dialog: nothing shows it.
+void pushChild(cDialog* child) { dialogStack().pushDialog(child, 0); }
 
 template <class V, class T>
 bool contains(const V& v, const T& x) {
@@ -50,10 +46,6 @@ bool fleetExists(const cFleet* f) {
   cModel* m = gModel();
   return m && f &&
          std::any_of(m->fleets.begin(), m->fleets.end(), [f](const auto& p) { return p.get() == f; });
-}
-
-void forgetFleetOfOpenDialog(cFleet* fleet) {
-  if (cDialogFlot::open) cDialogFlot::open->forgetFleet(fleet);
 }
 
 // The selected rows of a multi-selection list, checked against the rows' own list.
@@ -77,7 +69,6 @@ cDialogFlot::cDialogFlot(int seaNodeId)
     : cDialog(kId, layoutOf(kId).x, layoutOf(kId).y, layoutOf(kId).width, layoutOf(kId).height),
       nodeId(seaNodeId) {
   open = this;
-  if (cModel* m = gModel()) m->fleetForgotten = forgetFleetOfOpenDialog;
   const sWezelGrafuMorz* n = node();
   dialog.addStaticFromLayout(kTitle, formatText("fleets_title", n ? n->name : std::wstring()).c_str());
   makeTitle(static_cast<CDXUTStatic*>(dialog.getControl(kTitle, CONTROL_STATIC)),
@@ -126,7 +117,6 @@ cDialogFlot::cDialogFlot(int seaNodeId)
 
 cDialogFlot::~cDialogFlot() {
   if (open == this) open = nullptr;
-  if (cModel* m = gModel(); m && m->fleetForgotten == forgetFleetOfOpenDialog) m->fleetForgotten = nullptr;
   picture.release();
 }
 

@@ -19,10 +19,7 @@ namespace vh {
 namespace {
 constexpr int kPanelIcons[] = {350, 400, 600, 450};
 
-bool onWorker() {
-  auto fn = gameHooks().onWorkerThread;
-  return fn && fn();
-}
+bool onWorker() { return workerLink().onWorkerThread(); }
 
 // The atlas cell of a command icon in the grid of layout entry 14.
 struct sGridCell {

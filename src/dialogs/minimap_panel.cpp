@@ -21,15 +21,8 @@ namespace vh {
 namespace {
 constexpr int kMinimapImage = 315;
 
-bool onWorker() {
-  auto fn = gameHooks().onWorkerThread;
-  return fn && fn();
-}
+bool onWorker() { return workerLink().onWorkerThread(); }
 
-void storeSetting(const char* key, int value) {
-  settingsStore().setInt(key, value);
-  saveMapZoomSetting();  // the one writer of the settings file
-}
 }  // namespace
 
 cMinimapPanel::cMinimapPanel() : cPanel(-1) {
@@ -47,11 +40,9 @@ cMinimapPanel::cMinimapPanel() : cPanel(-1) {
   atlasIcon(318, 650, 375, 675, 400, text("change_border_draw_mode"));
   atlasIcon(320, 680, 375, 705, 400, text("change_map_draw_mode"));
   atlasIcon(321, 710, 375, 735, 400, text("draw_air_superiority"));
-  // The minimap click and the six buttons act here (the game's command handler does not know
-  // them); every event then goes on to the game's command handler as the info panel's do.
+  // The minimap click and the six buttons are the game's commands: they act there, once.
   dialog.setCallback([](unsigned event, int controlId, CDXUTControl* control) {
-    if (event == EVENT_BUTTON_CLICKED) minimapCommand(controlId, hintBox().mouseX, hintBox().mouseY);
-    if (GuiEventFn fn = screenHooks().gamePanelGuiEvent) fn(static_cast<int>(event), controlId, control);
+    screenRouting().gamePanelGuiEvent(static_cast<int>(event), controlId, control);
   });
 }
 
@@ -127,39 +118,6 @@ void cMinimapPanel::refreshDate() {
     datePending_ = true;
   } else {
     setStaticText(311, text);
-  }
-}
-
-bool minimapCommand(int controlId, int mouseX, int mouseY) {
-  cGra* game = gGame();
-  cMap* map = game ? game->map.get() : nullptr;
-  sSettings& st = settings();
-  switch (controlId) {
-    case kMinimapImage:
-      if (map) map->centerOnMinimapClick(mouseX, mouseY);
-      return true;
-    case 316:
-    case 317:
-      if (map) map->zoomByWheel(controlId == 316 ? 1.0f : -1.0f, guiScreenWidth() / 2, guiScreenHeight() / 2);
-      return true;
-    case 319:
-      st.ownershipMode = (st.ownershipMode + 1) % 4;
-      storeSetting("MapDisplay/OwnershipMode", st.ownershipMode);
-      return true;
-    case 318:
-      st.borderMode = (st.borderMode + 1) % 3;
-      storeSetting("Border/Mode", st.borderMode);
-      return true;
-    case 320:
-      st.mapMode = (st.mapMode + 1) % 3;
-      storeSetting("MapDisplay/Mode", st.mapMode);
-      return true;
-    case 321:
-      st.showAirSuperiority = !st.showAirSuperiority;
-      storeSetting("MapDisplay/ShowAirSuperiority", st.showAirSuperiority ? 1 : 0);
-      return true;
-    default:
-      return false;
   }
 }
 

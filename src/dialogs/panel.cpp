@@ -3,11 +3,10 @@
 
 #include <atomic>
 
-#include "game/game_hooks.h"
-
 #include "base/string_base.h"
 #include "dialogs/panels.h"
 #include "dialogs/screen_hooks.h"
+#include "game/game_hooks.h"
 #include "gui/controls.h"
 #include "gui/edit_box.h"
 #include "gui/frame.h"
@@ -24,11 +23,11 @@ cPanel::cPanel(int panelId) : cDialog(panelId) {
   if (panelId > 0) {
     dialog.addFrameFromLayout(panelId, 1);
     dialog.setCallback([](unsigned event, int controlId, CDXUTControl* control) {
-      if (GuiEventFn fn = screenHooks().panelGuiEvent) fn(static_cast<int>(event), controlId, control);
+      screenRouting().panelGuiEvent(static_cast<int>(event), controlId, control);
     });
   } else {
     dialog.setCallback([](unsigned event, int controlId, CDXUTControl* control) {
-      if (GuiEventFn fn = screenHooks().gamePanelGuiEvent) fn(static_cast<int>(event), controlId, control);
+      screenRouting().gamePanelGuiEvent(static_cast<int>(event), controlId, control);
     });
   }
 }
@@ -132,10 +131,7 @@ cPanel* panelOf(ePanel panel) {
 // touches the panels' controls.
 std::atomic<bool> g_pendingRefresh[PANEL_MINIMAP + 1];
 
-bool onWorker() {
-  auto fn = gameHooks().onWorkerThread;
-  return fn && fn();
-}
+bool onWorker() { return workerLink().onWorkerThread(); }
 
 void refreshNow(ePanel panel) {
   switch (panel) {

@@ -11,7 +11,6 @@
 
 #include "dialogs/dialog.h"
 #include "dialogs/panels.h"
-
 #include "world/panel_view.h"
 
 namespace vh {
@@ -139,10 +138,6 @@ struct cMinimapPanel : cPanel {
   std::wstring pendingDate_;
   bool datePending_ = false;
 };
-
-// The minimap click and the six buttons go to the game's command handler; these are what it
-// does for them (ids 315-321). True when the id was one of them.
-bool minimapCommand(int controlId, int mouseX, int mouseY);
 
 // The info panel's status line (nothing without an info panel).
 void SetStatus(std::wstring_view text);

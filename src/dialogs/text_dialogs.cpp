@@ -8,6 +8,7 @@
 #include "base/settings.h"
 #include "base/string_base.h"
 #include "dialogs/screen_hooks.h"
+#include "game/gra.h"
 #include "gui/check_box.h"
 #include "gui/controls.h"
 #include "gui/edit_box.h"
@@ -21,7 +22,9 @@ namespace vh {
 bool cDialogPotwierdzenia::answer = false;
 std::wstring cDialogPobraniaTekstu::enteredText;
 std::vector<int> cDialogPobraniaListy::chosenData;
-void (*cDialogPotwKoncaTury::endHumanTurn)() = nullptr;
+void cDialogPotwKoncaTury::endHumanTurn() {
+  if (cGra* game = gGame()) game->endTurnFromScreen();
+}
 
 namespace {
 
@@ -309,7 +312,7 @@ void cDialogPotwKoncaTury::onGuiEvent(int, int controlId, CDXUTControl*) {
     settingsStore().setBool("InterfaceSettings/ConfirmEndTurn", !dontAsk);
     if (!settingsStore().save()) logLine(L"Settings.ini could not be saved");
     closeTopDialog();
-    if (endHumanTurn) endHumanTurn();
+    endHumanTurn();
   } else if (controlId == kConfirmNo) {
     closeTopDialog();
   }

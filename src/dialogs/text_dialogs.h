@@ -89,8 +89,8 @@ struct cDialogPotwKoncaTury : cDialog {
   cDialogPotwKoncaTury();
   void onGuiEvent(int event, int controlId, CDXUTControl* control) override;
   void onKeyboard(unsigned key, bool keyDown, bool altDown) override;
-  // The human end of turn; the game screen installs it.
-  static void (*endHumanTurn)();
+  // The running game's end of the human turn from the screen.
+  static void endHumanTurn();
 };
 
 // The text of one tutorial step.

@@ -86,11 +86,11 @@ void cUnitPanel::cancelFromAssaultPlan() {
 bool cUnitPanel::openChild(cDialog* child) {
   std::unique_ptr<cDialog> owned(child);
   auto* unitDialog = dynamic_cast<cUnitDialog*>(child);
-  auto push = screenHooks().pushDialog;
-  // A dialog without its unit is dropped: the action ends and nothing waits for a reply.
-  if ((unitDialog && !unitDialog->usable()) || !push) return false;
+  // A dialog without its unit, or without a stack to show it (tools), is dropped: the action
+  // ends and nothing waits for a reply.
+  if ((unitDialog && !unitDialog->usable()) || !dialogStackSlot().installed()) return false;
   child->owner = this;
-  push(owned.release(), 0);
+  dialogStack().pushDialog(owned.release(), 0);
   return true;
 }
 

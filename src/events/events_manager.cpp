@@ -260,7 +260,7 @@ class cEventsFactory : public iEventsFactory {
 
 void installEventsFactory() {
   static cEventsFactory factory;
-  setEventsFactory(&factory);
+  eventsFactorySlot().install(factory);
 }
 
 }  // namespace vh

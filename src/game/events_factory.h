@@ -1,7 +1,7 @@
 #pragma once
 // How the game object gets its scripted events: the events layer makes the manager and the
 // automatic choices. Installed at start-up; without it (tests of the lower layers) a game has
-// no events.
+// no events: the fallback makes neither.
 #include <memory>
 
 #include "game/game_hooks.h"
@@ -15,7 +15,6 @@ class iEventsFactory {
   virtual std::unique_ptr<iAutoEventChoices> createAutoEventChoices() = 0;
 };
 
-void setEventsFactory(iEventsFactory* factory);
-iEventsFactory* eventsFactory();
+VH_DECLARE_SERVICE(iEventsFactory, eventsFactory);
 
 }  // namespace vh

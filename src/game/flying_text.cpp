@@ -20,10 +20,7 @@
 namespace vh {
 
 namespace {
-bool onWorker() {
-  auto hook = gameHooks().onWorkerThread;
-  return hook && hook();
-}
+bool onWorker() { return workerLink().onWorkerThread(); }
 
 // Captions of the computer's actions are shown only with MapDisplay/ShowFlyingLettersAI on.
 bool workerCaptionsOff() { return onWorker() && !settings().showFlyingLettersAI; }

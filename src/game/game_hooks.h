@@ -2,8 +2,8 @@
 // The parts of a running game that live in the layers above the game object: the computer
 // players, the tutorial controller, the scripted events, modal dialogs, the game-screen
 // panels, the screen callbacks, the music and the worker thread. The game object owns the
-// objects through these bases; the shell installs the operations at start-up
-// (installShellHooks), and an empty entry does nothing.
+// objects through these bases; each service below is implemented by one class above the game
+// and installed by the shell at start-up (installShellHooks, base/service.h).
 #include <atomic>
 #include <filesystem>
 #include <memory>
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/load_result.h"
+#include "base/service.h"
 #include "platform/framework.h"
 
 namespace vh {
@@ -36,7 +37,7 @@ class iTutorialController {
   virtual ~iTutorialController() = default;
 };
 
-// What the events phase and the event dialog read of the event to fire.
+// What the events phase reads of the event to fire.
 struct sEventView {
   int eventID = 0;
   int countryID = 0;
@@ -89,87 +90,176 @@ class iAutoEventChoices {
   virtual const std::vector<std::pair<int, int>>& pairs() const = 0;
 };
 
-struct sGameHooks {
+// The worker thread (the shell's).
+class iWorkerLink {
+ public:
+  virtual ~iWorkerLink() = default;
   // Stops the worker thread and joins it; the game's teardown calls it first.
-  int (*stopWorker)() = nullptr;
+  virtual int stopWorker() = 0;
   // True on the worker thread (the computer turns and the end of an impulse).
-  bool (*onWorkerThread)() = nullptr;
-  // Pushes a dialog onto the modal stack, which takes it over; the caller holds the application lock.
-  void (*pushModal)(std::unique_ptr<iModalDialog> dialog, int position) = nullptr;
-  // Waits until the dialog has left the stack; false when the worker was told to stop.
-  bool (*waitUntilClosed)(const iModalDialog* dialog) = nullptr;
+  virtual bool onWorkerThread() = 0;
+  // Starts the worker thread (the loading screen's startWorkerThread); called under the lock.
+  virtual void startWorkerFromLoader() = 0;
+  virtual void requestEndOfTurnCheck() = 0;
+};
+VH_DECLARE_SERVICE(iWorkerLink, workerLink);
 
+// The modal dialog stack (the shell's).
+class iModalStack {
+ public:
+  virtual ~iModalStack() = default;
+  // Pushes a dialog onto the modal stack, which takes it over; the caller holds the application lock.
+  virtual void pushModal(std::unique_ptr<iModalDialog> dialog, int position) = 0;
+  // Waits until the dialog has left the stack; false when the worker was told to stop.
+  virtual bool waitUntilClosed(const iModalDialog* dialog) = 0;
+  // Closes every dialog of the stack.
+  virtual void closeAllDialogs() = 0;
+  // The top dialog's auto-close tick.
+  virtual void tickTopDialog(float elapsed) = 0;
+  // A dialog or panel control is under the mouse (no scrolling then).
+  virtual bool controlUnderMouse() = 0;
+  // A dialog is the visible top of the stack.
+  virtual bool hasTopDialog() = 0;
+};
+VH_DECLARE_SERVICE(iModalStack, modalStack);
+
+// The game screen's panels (the dialogs layer's).
+class iGamePanels {
+ public:
+  virtual ~iGamePanels() = default;
   // The six game-screen panels in their creation order (info, unit, attack, diplomacy, hex,
   // minimap), each also stored in its process-wide pointer; the game object owns them.
-  std::vector<std::unique_ptr<iModalDialog>> (*createGamePanels)() = nullptr;
+  virtual std::vector<std::unique_ptr<iModalDialog>> createGamePanels() = 0;
   // Empties the process-wide panel pointers before the panels are freed.
-  void (*forgetGamePanels)() = nullptr;
+  virtual void forgetGamePanels() = 0;
   // Draws the panels that exist: minimap, hex, unit, attack, diplomacy, info.
-  void (*renderGamePanels)(float elapsed) = nullptr;
+  virtual void renderGamePanels(float elapsed) = 0;
+  // Entering a human turn (values, date, unit panel, the human-turn look, hex and unit panels
+  // shown unless they show themselves, the diplomacy panel's remembered hidden flag) and a
+  // computer turn (values, date, the computer look, four panels hidden, flags remembered).
+  virtual void humanTurnPanels(bool autoShowingPanels) = 0;
+  virtual void aiTurnPanels() = 0;
+  // The info panel's button flips the hidden flag of a panel (control 350 unit, 400 hex,
+  // 450 attack, 600 diplomacy); a panel that becomes hidden forgets its hovered control.
+  virtual void togglePanelHidden(int controlId) = 0;
+  virtual void togglePanelButtons() = 0;
+  // Sends the toolkit's clicked event for an info-panel button, with the panel accepting
+  // program-made events for the call; false when there is no info panel.
+  virtual bool clickInfoPanelButton(int controlId) = 0;
+  // The info panel shows or hides its list of units ready to deploy.
+  virtual void setReserveListVisible(bool visible) = 0;
+};
+VH_DECLARE_SERVICE(iGamePanels, gamePanels);
 
-  // The screen callbacks: the menus' mouse and keyboard (the pause menu) and the game screen's.
-  plat::MouseFn menuMouse = nullptr;
-  plat::KeyboardFn menuKeyboard = nullptr;
-  plat::MouseFn gameMouse = nullptr;
-  plat::KeyboardFn gameKeyboard = nullptr;
-  plat::FrameMoveFn gameFrameMove = nullptr;
+// The screen callbacks the game object puts in place: the menus' (the pause menu) and the game
+// screen's.
+class iGameInput {
+ public:
+  virtual ~iGameInput() = default;
+  virtual plat::MouseFn menuMouse() = 0;
+  virtual plat::KeyboardFn menuKeyboard() = 0;
+  virtual plat::MouseFn gameMouse() = 0;
+  virtual plat::KeyboardFn gameKeyboard() = 0;
+  virtual plat::FrameMoveFn gameFrameMove() = 0;
+};
+VH_DECLARE_SERVICE(iGameInput, gameInput);
 
-  // The music: stops the single-file stream; selects a playlist (a country ID, -1 the
-  // default), false when it has none.
-  void (*stopSpecificMusic)() = nullptr;
-  bool (*selectMusicPlaylist)(int playlist) = nullptr;
+// The music manager (the shell's).
+class iGameMusic {
+ public:
+  virtual ~iGameMusic() = default;
+  // Stops the single-file stream.
+  virtual void stopSpecificMusic() = 0;
+  // Selects a playlist (a country ID, -1 the default); false when it has none.
+  virtual bool selectMusicPlaylist(int playlist) = 0;
+  virtual void musicUpdate() = 0;
+};
+VH_DECLARE_SERVICE(iGameMusic, gameMusic);
 
-  // The worker's dialogs of the end of an impulse; a null entry (no dialogs layer) shows nothing.
-  // kind: 10 surrender, 11 siege, 21 information.
-  std::unique_ptr<iModalDialog> (*makeTextDialog)(std::wstring_view body, std::wstring_view title,
-                                                  int kind) = nullptr;
-  std::unique_ptr<iModalDialog> (*makeGameOverDialog)(std::wstring_view text) = nullptr;
-  std::unique_ptr<iModalDialog> (*makeEventDialog)(const sEventView& event) = nullptr;
-  std::unique_ptr<iModalDialog> (*makeConvoyResultsDialog)(int countryId) = nullptr;
-
+// The plain messages of the game: text dialogs, the new-turn dialog, the end-of-turn question,
+// the diagnostic boxes.
+class iGameMessages {
+ public:
+  virtual ~iGameMessages() = default;
+  // A text dialog for the worker to push and wait for. kind: 10 surrender, 11 siege, 21
+  // information, -1 a plain message.
+  virtual std::unique_ptr<iModalDialog> makeTextDialog(std::wstring_view body, std::wstring_view title,
+                                                       int kind) = 0;
+  // A text dialog on top of the modal stack (title, layout number): what a save tells the player.
+  virtual void pushTextDialog(std::wstring_view text, std::wstring_view title, int layout) = 0;
+  // A report (text) dialog.
+  virtual void showReportDialog(std::wstring_view text, std::wstring_view title) = 0;
   // An information message box with a caption (the diagnostic boxes, fixed English texts).
-  void (*informationBox)(std::wstring_view text, std::wstring_view caption) = nullptr;
+  virtual void informationBox(std::wstring_view text, std::wstring_view caption) = 0;
+  // The new-turn dialog of a country.
+  virtual void pushNewTurnDialog(int countryId) = 0;
+  virtual void pushEndTurnConfirmation() = 0;
+  virtual void pushSettingsDialog() = 0;
+};
+VH_DECLARE_SERVICE(iGameMessages, gameMessages);
 
-  // The loader's needs of the menus (the loading screen and the scenario settings menu). An
-  // empty entry only logs: the loader then runs without a screen (tests, vhtool).
+// The menus the game reaches (the loading screen, the scenario settings, the pause menu).
+class iGameMenus {
+ public:
+  virtual ~iGameMenus() = default;
   // Draws the loading screen at this progress (0-100).
-  void (*setLoadingProgress)(int percent) = nullptr;
-  // Starts the worker thread (the loading screen's startWorkerThread); called under the lock.
-  void (*startWorkerFromLoader)() = nullptr;
+  virtual void setLoadingProgress(int percent) = 0;
   // Makes a new scenario settings menu for the load mode the current menu; it calls
   // cGra::startGame when the player confirms.
-  void (*openScenarioSettingsMenu)(int mode) = nullptr;
+  virtual void openScenarioSettingsMenu(int mode) = 0;
   // A load failed and left no game: back to the main menu, showing the message.
-  void (*returnToMainMenuWithError)(std::wstring message) = nullptr;
+  virtual void returnToMainMenuWithError(std::wstring message) = 0;
   // The game screen's Escape: the pause menu over the paused game.
-  void (*openPauseMenu)() = nullptr;
-  // The game's start: the computer player of a country, the tutorial controller (load mode 1)
-  // and its first step, the current menu closed, the worker's end-of-turn check requested.
-  std::unique_ptr<iCountryPlayer> (*createCountryPlayer)(int countryId) = nullptr;
-  std::unique_ptr<iTutorialController> (*createTutorial)() = nullptr;
-  void (*beginTutorial)() = nullptr;
-  void (*closeCurrentMenu)() = nullptr;
-  void (*requestEndOfTurnCheck)() = nullptr;
-  // The game screen: the top dialog's auto-close tick and whether a dialog or panel control is
-  // under the mouse (no scrolling then); close every dialog of the stack.
-  void (*tickTopDialog)(float elapsed) = nullptr;
-  bool (*controlUnderMouse)() = nullptr;
-  void (*closeAllDialogs)() = nullptr;
-  // The panels' side of entering a human turn (values, date, unit panel, the human-turn look,
-  // hex and unit panels shown unless they show themselves, the diplomacy panel's remembered
-  // hidden flag) and a computer turn (values, date, the computer look, four panels hidden
-  // with their flags remembered).
-  void (*humanTurnPanels)(bool autoShowingPanels) = nullptr;
-  void (*aiTurnPanels)() = nullptr;
-  // The new-turn dialog of a country.
-  void (*pushNewTurnDialog)(int countryId) = nullptr;
-  void (*musicUpdate)() = nullptr;
+  virtual void openPauseMenu() = 0;
+  virtual void closeCurrentMenu() = 0;
   // The teardown: the shared wallpaper and the countries' texture slots.
-  void (*releaseGameTextures)() = nullptr;
-  // A text dialog on top of the modal stack (title, layout number): what a save tells the player.
-  void (*pushTextDialog)(std::wstring_view text, std::wstring_view title, int layout) = nullptr;
+  virtual void releaseGameTextures() = 0;
 };
-sGameHooks& gameHooks();
+VH_DECLARE_SERVICE(iGameMenus, gameMenus);
+
+// The computer players (the AI layer's).
+class iComputerPlayers {
+ public:
+  virtual ~iComputerPlayers() = default;
+  virtual std::unique_ptr<iCountryPlayer> createCountryPlayer(int countryId) = 0;
+};
+VH_DECLARE_SERVICE(iComputerPlayers, computerPlayers);
+
+// The tutorial (load mode 1): its controller, its first step, whether it runs, and the hexes
+// its current step marks on the map.
+class iTutorial {
+ public:
+  virtual ~iTutorial() = default;
+  virtual std::unique_ptr<iTutorialController> createTutorial() = 0;
+  virtual void beginTutorial() = 0;
+  virtual bool isTutorialActive() = 0;
+  virtual bool tutorialWantsHex(int column, int row) = 0;
+};
+VH_DECLARE_SERVICE(iTutorial, tutorial);
+
+// The dialogs of the end of an impulse that the worker pushes and waits for; null shows nothing.
+class iEndOfTurnDialogs {
+ public:
+  virtual ~iEndOfTurnDialogs() = default;
+  virtual std::unique_ptr<iModalDialog> makeGameOverDialog(std::wstring_view text) = 0;
+};
+VH_DECLARE_SERVICE(iEndOfTurnDialogs, endOfTurnDialogs);
+
+// The convoy results a country's player reads at the end of an impulse; null shows nothing.
+class iConvoyResultsDialogs {
+ public:
+  virtual ~iConvoyResultsDialogs() = default;
+  virtual std::unique_ptr<iModalDialog> makeConvoyResultsDialog(int countryId) = 0;
+};
+VH_DECLARE_SERVICE(iConvoyResultsDialogs, convoyResultsDialogs);
+
+// The dialog of a scripted event that the worker pushes and waits for; null shows nothing.
+class iEventDialogs {
+ public:
+  virtual ~iEventDialogs() = default;
+  virtual std::unique_ptr<iModalDialog> makeEventDialog(const sEventView& event) = 0;
+};
+VH_DECLARE_SERVICE(iEventDialogs, eventDialogs);
 
 // Set by the event dialog when the player of a game played by e-mail chooses to save and leave.
 std::atomic<bool>& eventSaveAndExitFlag();

@@ -50,10 +50,8 @@ cGra::cGra(eLoadMode mode) : loadMode(mode), flyingTexts(std::make_unique<cFlyin
   supplyManager = std::make_unique<cSupplyManager>();
   temp.supplyManager = supplyManager.get();
   saveWriter = std::make_unique<cSaveGameWriter>();
-  if (iEventsFactory* factory = eventsFactory()) {
-    events = factory->createEventsManager();
-    autoEvents = factory->createAutoEventChoices();
-  }
+  events = eventsFactory().createEventsManager();
+  autoEvents = eventsFactory().createAutoEventChoices();
 }
 
 cGra::~cGra() {
@@ -61,9 +59,9 @@ cGra::~cGra() {
   setGameState(GS_ENDING);
   // Nothing else touches the game once the worker is gone.
   logLine(L"Closing thread");
-  if (auto stop = gameHooks().stopWorker) stop();
+  workerLink().stopWorker();
   logLine(L"Destroying textures");
-  if (auto release = gameHooks().releaseGameTextures) release();
+  gameMenus().releaseGameTextures();
   logLine(L"Destroying fonts");
   // Settings.ini is written only after the tutorial's delay is back, so the tutorial's 0 is
   // never stored as the player's setting.
@@ -152,22 +150,22 @@ void cGra::pause() {
   // A second pause (the menu opened over a paused game) keeps the first one's state.
   if (state != GS_PAUSED) pausedState_ = canBePaused(state) ? state : GS_HUMAN_TURN;
   setGameState(GS_PAUSED);
-  const sGameHooks& hooks = gameHooks();
-  plat::setMouseCallback(hooks.menuMouse);
-  plat::setKeyboardCallback(hooks.menuKeyboard);
+  iGameInput& input = gameInput();
+  plat::setMouseCallback(input.menuMouse());
+  plat::setKeyboardCallback(input.menuKeyboard());
   plat::setFrameMoveCallback(nullptr);
 }
 
 void cGra::resume() {
-  const sGameHooks& hooks = gameHooks();
   if (playFinished()) {
     logLine(L"Play is finished; the game is not resumed");
-    if (hooks.openPauseMenu) hooks.openPauseMenu();
+    gameMenus().openPauseMenu();
     return;
   }
-  plat::setMouseCallback(hooks.gameMouse);
-  plat::setKeyboardCallback(hooks.gameKeyboard);
-  plat::setFrameMoveCallback(hooks.gameFrameMove);
+  iGameInput& input = gameInput();
+  plat::setMouseCallback(input.gameMouse());
+  plat::setKeyboardCallback(input.gameKeyboard());
+  plat::setFrameMoveCallback(input.gameFrameMove());
   const int state = pausedState_;
   pausedState_ = GS_HUMAN_TURN;
   // A move interrupted on its way goes on: its unit is off the map until it arrives.
@@ -189,12 +187,12 @@ std::wstring cGra::finishedPlayText() const {
 
 void cGra::createGamePanels() {
   releaseGamePanels();
-  if (auto create = gameHooks().createGamePanels) gamePanels_ = create();
+  gamePanels_ = gamePanels().createGamePanels();
 }
 
 void cGra::releaseGamePanels() {
   if (gamePanels_.empty()) return;
-  if (auto forget = gameHooks().forgetGamePanels) forget();
+  gamePanels().forgetGamePanels();
   gamePanels_.clear();
 }
 
@@ -231,16 +229,15 @@ void cGra::render(float elapsed) {
   if (const sGuiLayoutEntry* e = guiLayoutEntry(331); e && e->width > 0)
     plat::fillRect(plat::Rect{e->x, e->y, e->x + e->width, e->y + e->height}, 0xFF000000u);
   // (No depth buffer to clear: the sprites sort themselves.)
-  if (auto panels = gameHooks().renderGamePanels) panels(elapsed);
+  gamePanels().renderGamePanels(elapsed);
 }
 
 void cGra::startCountryMusic() {
-  const sGameHooks& hooks = gameHooks();
-  if (hooks.stopSpecificMusic) hooks.stopSpecificMusic();
-  if (!hooks.selectMusicPlaylist) return;
+  iGameMusic& music = gameMusic();
+  music.stopSpecificMusic();
   for (const auto& country : countries)
-    if (country && country->isHumanControlled() && hooks.selectMusicPlaylist(country->id)) return;
-  hooks.selectMusicPlaylist(-1);
+    if (country && country->isHumanControlled() && music.selectMusicPlaylist(country->id)) return;
+  music.selectMusicPlaylist(-1);
 }
 
 int cGra::validateHexOwners() {
@@ -270,8 +267,8 @@ int cGra::validateHexOwners() {
     }
   }
   if (bad > 0)
-    if (auto box = gameHooks().informationBox)
-      box(L"Logged invalid controllers/owners/orig owners of hexes", L"Invalid ctr ids on hexes");
+    gameMessages().informationBox(L"Logged invalid controllers/owners/orig owners of hexes",
+                                  L"Invalid ctr ids on hexes");
   return bad;
 }
 

@@ -19,6 +19,7 @@
 #include "platform/input.h"
 #include "platform/messages.h"
 #include "units/unit.h"
+#include "units/unit_hooks.h"
 #include "world/assault_plan.h"
 #include "world/city.h"
 #include "world/combat_result.h"
@@ -46,17 +47,11 @@ void endAction(cGra& g) {
 void showCombatResult(const sCombatResult& result) {
   const float delay = getDelay(DELAY_HUMAN_COMBAT_RESULT);
   if (delay == 0.0f) return;
-  if (gameScreenHooks().showCombatResult)
-    gameScreenHooks().showCombatResult(result, delay);
-  else
-    logLine(L"Combat result: %s", stringBase().getText(combatResultTitleKey(result.kind)));
+  combatResultView().showCombatResult(result, delay, false);
 }
 
 void showReport(std::wstring_view text, std::wstring_view title) {
-  if (gameScreenHooks().showReportDialog)
-    gameScreenHooks().showReportDialog(text, title);
-  else
-    logLine(L"%s: %s", title, text);
+  gameMessages().showReportDialog(text, title);
 }
 
 // The fleets dialog is the visible top dialog with exactly one fleet in its list.
@@ -69,17 +64,14 @@ struct sFleetCase {
 sFleetCase fleetCase() {
   sFleetCase c;
   std::vector<cJednostkaMorska*> ships;
-  if (!gameScreenHooks().fleetsDialogLists || !gameScreenHooks().fleetsDialogLists(&c.fleets, &ships))
-    return c;
+  if (!fleetsDialog().fleetsDialogLists(&c.fleets, &ships)) return c;
   c.firstFleet = clampedFleetAt(c.fleets, 0);
   c.firstShip = ships.empty() ? nullptr : ships.front();
   c.active = c.fleets.size() == 1;
   return c;
 }
 
-void refreshTopDialog(int layoutId) {
-  if (gameScreenHooks().refreshTopDialog) gameScreenHooks().refreshTopDialog(layoutId);
-}
+void refreshTopDialog(int layoutId) { fleetsDialog().refreshTopDialog(layoutId); }
 
 cJednostka* landUnitOf(cUnit* u) {
   return u && u->category == UC_LAND ? dynamic_cast<cJednostka*>(u) : nullptr;
@@ -524,7 +516,7 @@ void cGra::clickHex(sHex& hex, bool shift) {
     endAction(*this);
     return;
   }
-  cUnit* chosen = gameScreenHooks().chosenReserveUnit ? gameScreenHooks().chosenReserveUnit() : nullptr;
+  cUnit* chosen = unitsDialog().chosenReserveUnit();
   if ((mode == 1 || mode == 2 || mode == 3) && marked && chosen) {
     if (mode == 3) {
       logLine(L"Player action: Deploy / %s on (%i, %i)", chosen->name, col, row);
@@ -538,8 +530,7 @@ void cGra::clickHex(sHex& hex, bool shift) {
     }
     temp.moveUndo.clear();
     refreshTopDialog(DLG_UNITS);
-    if (gameScreenHooks().setReserveListVisible)
-      gameScreenHooks().setReserveListVisible(hasReadyReserveUnits(current));
+    gamePanels().setReserveListVisible(hasReadyReserveUnits(current));
     endAction(*this);
     return;
   }
@@ -553,10 +544,10 @@ void cGra::clickHex(sHex& hex, bool shift) {
     endAction(*this);
     return;
   }
-  const bool topDialog = gameScreenHooks().hasTopDialog && gameScreenHooks().hasTopDialog();
+  const bool topDialog = modalStack().hasTopDialog();
   if (mode == 14 && topDialog) {
     if (marked && hex.seaNodeMarker != 0) {
-      if (gameScreenHooks().setConvoyDeparture) gameScreenHooks().setConvoyDeparture(hex.seaNodeMarker);
+      convoysDialog().setConvoyDeparture(hex.seaNodeMarker);
       // The ports the convoy can sail to, for the pick of its destination.
       if (convoys && temp.currentCountry)
         convoys->markDestinationPortNodes(*temp.currentCountry, hex.seaNodeMarker);
@@ -566,11 +557,11 @@ void cGra::clickHex(sHex& hex, bool shift) {
   }
   if (mode == 15 && topDialog) {
     if (marked && hex.seaNodeMarker != 0) {
-      if (gameScreenHooks().setConvoyDestination) gameScreenHooks().setConvoyDestination(hex.seaNodeMarker);
+      convoysDialog().setConvoyDestination(hex.seaNodeMarker);
       map->clearHighlights(HL_ROUTE, true);
-      if (gameScreenHooks().createConvoyFromMap) gameScreenHooks().createConvoyFromMap();
+      convoysDialog().createConvoyFromMap();
     }
-    if (gameScreenHooks().showConvoysDialog) gameScreenHooks().showConvoysDialog();
+    convoysDialog().showConvoysDialog();
     temp.resetSelection();
     endAction(*this);
     return;
@@ -594,7 +585,7 @@ void cGra::clickHex(sHex& hex, bool shift) {
     }
     if (fired) {
       lastCombatResult = result;
-      if (getDelay(DELAY_HUMAN_COMBAT_RESULT) != 0.0f && gameScreenHooks().showCombatResult)
+      if (getDelay(DELAY_HUMAN_COMBAT_RESULT) != 0.0f)
         showCombatResult(result);
       else
         refreshTopDialog(DLG_FLEETS);

@@ -40,39 +40,36 @@ void addReportTo(cGra& g, int type, int countryId, std::wstring body) {
 
 bool cGra::showWorkerDialog(std::unique_ptr<iModalDialog> dialog, int enterLine, int leaveLine,
                             int waitLine) {
-  if (!dialog || !gameHooks().pushModal) return !threadStopRequested();
+  if (!dialog) return !threadStopRequested();
   const iModalDialog* shown = dialog.get();
   enterAppLock(kTrace, enterLine);
-  gameHooks().pushModal(std::move(dialog), 0);
+  modalStack().pushModal(std::move(dialog), 0);
   leaveAppLock(kTrace, leaveLine);
   static_cast<void>(waitLine);
-  if (gameHooks().waitUntilClosed) return gameHooks().waitUntilClosed(shown);
-  return !threadStopRequested();
+  return modalStack().waitUntilClosed(shown);
 }
 
 bool cGra::showTextDialog(std::wstring_view body, std::wstring_view title, int kind, int enterLine,
                           int leaveLine, int waitLine) {
-  auto make = gameHooks().makeTextDialog;
-  return showWorkerDialog(make ? make(body, title, kind) : nullptr, enterLine, leaveLine, waitLine);
+  return showWorkerDialog(gameMessages().makeTextDialog(body, title, kind), enterLine, leaveLine, waitLine);
 }
 
 bool cGra::hostShowInformation(std::wstring_view body, std::wstring_view title, int layout) {
-  const sGameHooks& hooks = gameHooks();
+  iModalStack& stack = modalStack();
   // Every information text is a text dialog of the information layout (the kind -1 of the
   // plain messages); without the dialogs layer (tools) nothing is shown.
   static_cast<void>(layout);
-  if (!hooks.makeTextDialog || !hooks.pushModal) return !threadStopRequested();
-  std::unique_ptr<iModalDialog> dialog = hooks.makeTextDialog(body, title, -1);
+  std::unique_ptr<iModalDialog> dialog = gameMessages().makeTextDialog(body, title, -1);
   if (!dialog) return !threadStopRequested();
   const iModalDialog* shown = dialog.get();
   enterAppLock("panstwo", 1719);
-  hooks.pushModal(std::move(dialog), 0);
+  stack.pushModal(std::move(dialog), 0);
   leaveAppLock("panstwo", 1728);
   // The main thread draws and closes the dialog: only the worker waits, and never while it
   // holds the application lock (a caller's step hold is let go for the wait).
-  if (!hooks.onWorkerThread || !hooks.onWorkerThread() || !hooks.waitUntilClosed) return true;
+  if (!workerLink().onWorkerThread()) return true;
   AppLockReleaseForWait release;
-  return hooks.waitUntilClosed(shown);
+  return stack.waitUntilClosed(shown);
 }
 
 cCountry* cGra::findNewAllianceLeader(int allianceCode) {
@@ -267,8 +264,7 @@ void cGra::checkGameOver() {
     gameOverText = out;
   }
   if (gameOver) {
-    auto make = gameHooks().makeGameOverDialog;
-    showWorkerDialog(make ? make(gameOverText) : nullptr, 505, 512, 513);
+    showWorkerDialog(endOfTurnDialogs().makeGameOverDialog(gameOverText), 505, 512, 513);
   }
   logLine(L"CHECKING FOR GAME OVER FINISHED");
 }
@@ -302,8 +298,7 @@ void cGra::checkGameOverPbem() {
     gameOverText = out;
   }
   if (gameOver) {
-    auto make = gameHooks().makeGameOverDialog;
-    showWorkerDialog(make ? make(gameOverText) : nullptr, 356, 361, 362);
+    showWorkerDialog(endOfTurnDialogs().makeGameOverDialog(gameOverText), 356, 361, 362);
   }
   logLine(L"CHECKING FOR GAME OVER FINISHED");
 }
@@ -318,8 +313,7 @@ void cGra::showConvoyResults() {
                     ? (temp.lastPlayerCountry && c->pbemPlayerId == temp.lastPlayerCountry->pbemPlayerId)
                     : c->isHumanControlled();
     if (!show) continue;
-    auto make = gameHooks().makeConvoyResultsDialog;
-    if (!showWorkerDialog(make ? make(c->id) : nullptr, 702, 708, 709)) return;
+    if (!showWorkerDialog(convoyResultsDialogs().makeConvoyResultsDialog(c->id), 702, 708, 709)) return;
   }
 }
 
@@ -342,16 +336,17 @@ void cGra::checkEvents() {
       if (!events->findNextEventToFire()) break;
       event = events->eventToFire();
       const cCountry* owner = country(event.countryID);
-      // Without a dialog to show (headless tools) the computer chooses for the player too.
-      human = owner && owner->isHumanControlled() && event.visibleByPlayer &&
-              !(playByEmail && pbemEventsByAI) && gameHooks().makeEventDialog;
+      human =
+          owner && owner->isHumanControlled() && event.visibleByPlayer && !(playByEmail && pbemEventsByAI);
       executedBefore = events->executedOptionCount();
     }
+    // Without a dialog to show (headless tools) the computer chooses for the player too.
+    std::unique_ptr<iModalDialog> dialog = human ? eventDialogs().makeEventDialog(event) : nullptr;
+    human = dialog != nullptr;
     if (human) {
       logLine(L"Event fired (ID=%i / Title=\"%s\")", event.eventID, event.title);
       eventSaveAndExitFlag().store(false);
-      auto make = gameHooks().makeEventDialog;
-      if (!showWorkerDialog(make ? make(event) : nullptr, 573, 579, 580)) return;
+      if (!showWorkerDialog(std::move(dialog), 573, 579, 580)) return;
       // The player saved and chose to leave: not a failure, so not the fatal path (which never ends with 0).
       if (playByEmail && eventSaveAndExitFlag().load()) {
         logLine(L"Save and exit chosen in the event dialog");

@@ -38,17 +38,17 @@ void cycleStored(std::atomic<int>& value, int count, std::string_view key) {
 }
 
 void toggleDialog(int dialogId, int param) {
-  if (!gameScreenHooks().toggleDialog || !gameScreenHooks().toggleDialog(dialogId, param))
+  if (!screenDialogs().toggleDialog(dialogId, param))
     logLine(L"Player action: dialog %i is not available", dialogId);
 }
 
 void withTutorialCamera(cMap& map) {
-  if (gameScreenHooks().isTutorialActive && gameScreenHooks().isTutorialActive()) map.updateCamera(100.0f);
+  if (tutorial().isTutorialActive()) map.updateCamera(100.0f);
 }
 
 // A click on an info-panel button, as if the player had clicked it.
 void clickInfoPanelButton(cGra& g, int controlId) {
-  if (gameScreenHooks().clickInfoPanelButton && gameScreenHooks().clickInfoPanelButton(controlId)) return;
+  if (gamePanels().clickInfoPanelButton(controlId)) return;
   g.onGuiEvent(257, controlId, nullptr);
 }
 
@@ -115,15 +115,13 @@ void cGra::onGuiEvent(int, int controlId, CDXUTControl*) {
         break;
       }
       pause();
-      if (gameHooks().openPauseMenu) gameHooks().openPauseMenu();
+      gameMenus().openPauseMenu();
       break;
     case 343:
       if (s.skipEndTurnConfirmation || loadMode == LM_TUTORIAL)
         endTurnFromScreen();
-      else if (gameScreenHooks().pushEndTurnConfirmation)
-        gameScreenHooks().pushEndTurnConfirmation();
       else
-        logLine(L"Player action: end-turn confirmation is not available");
+        gameMessages().pushEndTurnConfirmation();
       break;
     case 344:
       toggleDialog(DLG_HOT_KEYS, 0);
@@ -132,10 +130,10 @@ void cGra::onGuiEvent(int, int controlId, CDXUTControl*) {
     case 400:
     case 450:
     case 600:
-      if (gameScreenHooks().togglePanelHidden) gameScreenHooks().togglePanelHidden(controlId);
+      gamePanels().togglePanelHidden(controlId);
       break;
     case 1070:
-      if (gameScreenHooks().togglePanelButtons) gameScreenHooks().togglePanelButtons();
+      gamePanels().togglePanelButtons();
       break;
     default:
       break;
@@ -174,10 +172,7 @@ void cGra::onKeyboard(unsigned key, bool keyDown, bool) {
       break;
     case plat::VK_ESCAPE:
       if (getGameState() == GS_HUMAN_TURN || getGameState() == GS_HUMAN_MOVING || playFinished()) {
-        if (gameHooks().openPauseMenu)
-          gameHooks().openPauseMenu();
-        else
-          pause();
+        gameMenus().openPauseMenu();
       }
       break;
     case plat::VK_SPACE:
@@ -185,7 +180,7 @@ void cGra::onKeyboard(unsigned key, bool keyDown, bool) {
       break;
     case 'C':
       if (playByEmail && ctrlDown) {
-        if (gameScreenHooks().pushPbemChat) gameScreenHooks().pushPbemChat();
+        pbemChat().pushPbemChat();
       } else {
         clickInfoPanelButton(*this, 341);
       }
@@ -218,7 +213,7 @@ void cGra::onKeyboard(unsigned key, bool keyDown, bool) {
       if (map) map->zoomByWheel(-1.0f, 0, 0);
       break;
     case plat::VK_F1:
-      if (gameScreenHooks().pushSettingsDialog) gameScreenHooks().pushSettingsDialog();
+      gameMessages().pushSettingsDialog();
       break;
     case plat::VK_F1 + 1:
       toggleStored(s.showGrid, "MapDisplay/ShowGrid");
@@ -248,7 +243,7 @@ void cGra::onKeyboard(unsigned key, bool keyDown, bool) {
       toggleStored(s.showAirSuperiority, "MapDisplay/ShowAirSuperiority");
       break;
     case plat::VK_F1 + 11:
-      if (!playByEmail && gameScreenHooks().pushDeveloperConsole) gameScreenHooks().pushDeveloperConsole();
+      if (!playByEmail) developerConsole().pushDeveloperConsole();
       break;
     default:
       break;

@@ -18,6 +18,7 @@
 #include "game/gra.h"
 #include "game/load_game.h"
 #include "game/save_files.h"
+#include "gui/layout.h"
 #include "gui/texture_slot.h"
 #include "platform/framework.h"
 #include "units/commander.h"
@@ -58,12 +59,7 @@ namespace {
 constexpr size_t kFolderFormatMax = 300;
 constexpr int kSlotSharedWallpaper = 6;  // the menus' wallpaper; the pause menu's while a game runs
 
-void progress(int percent) {
-  if (auto set = gameHooks().setLoadingProgress)
-    set(percent);
-  else
-    logLine(L"Loading progress %i", percent);
-}
+void progress(int percent) { gameMenus().setLoadingProgress(percent); }
 
 // The file of a folder format ("...\%s") as a path of the file system.
 fs::path fileOf(std::wstring_view folderFormat, std::wstring_view file) {
@@ -154,7 +150,7 @@ sLoadResult cGra::readFolder(const sLoadRequest& request) {
     Warnings warnings;
     if (sLoadResult r = vh::loadAirUnits(loadFolderFormat, airUnits, &warnings); !r) return r;
     if (sLoadResult left = airUnitsLeftOut(warnings); !left)
-      if (auto box = unitScreenHooks().warningBox) box(L"air_units.csv", left.message);
+      unitMessages().warningBox(L"air_units.csv", left.message);
   }
   if (sLoadResult r = placeLoadedAirUnits(*this, airUnits); !r) return r;
   if (sLoadResult r = vh::loadFleets(loadFolderFormat, *this); !r) return r;
@@ -170,8 +166,7 @@ sLoadResult cGra::readFolder(const sLoadRequest& request) {
   // 15. one computer player per country, in country order.
   countryAIs.clear();
   for (const auto& c : countries) {
-    auto create = gameHooks().createCountryPlayer;
-    countryAIs.push_back(create ? create(c->id) : nullptr);
+    countryAIs.push_back(computerPlayers().createCountryPlayer(c->id));
   }
   // 16. fog of war (a save's; a missing file leaves the fog as it is), relations; nobody views the map yet.
   ZaladujFOW(loadFolderFormat);
@@ -202,7 +197,7 @@ sLoadResult cGra::readFolder(const sLoadRequest& request) {
   }
   // 21. the tutorial: no combat-result dialog while it runs; the teardown puts the value back.
   if (loadMode == LM_TUTORIAL) {
-    if (auto create = gameHooks().createTutorial) tutorial = create();
+    tutorial = vh::tutorial().createTutorial();
     tutorialKeptCombatResultDelay = settings().delays[DELAY_HUMAN_COMBAT_RESULT].load();
     settings().delays[DELAY_HUMAN_COMBAT_RESULT].store(0.0f);
     tutorialDelayKept = true;
@@ -339,7 +334,11 @@ void cGra::loadDecorationsAndMinimap() {
   const std::wstring folder = folderOfFileFormat(scenarioPathFormat);
   const std::wstring variant = loadMode == LM_TUTORIAL ? std::wstring(L"Natural") : settings().mapSkin;
   if (!map->loadEyeCandies(folder, variant.c_str())) map->loadEyeCandies(folder, nullptr);
+  // The minimap panel's picture place (layout 315), as the scenario settings menu loads it: an
+  // empty place would leave the quick games' minimap black.
   plat::Rect panel{};
+  if (const sGuiLayoutEntry* e = guiLayoutEntry(315))
+    panel = plat::Rect{e->x, e->y, e->x + e->width, e->y + e->height};
   map->loadMinimap(fillPathPattern(scenarioPathFormat, L"minimap.png"), panel);
   logLine(L"Minimap loaded");
 }
@@ -409,30 +408,21 @@ int loadGame(const sLoadRequest& request) {
   std::unique_ptr<cGra> game;
   if (sLoadResult r = loadGameHeadless(request, game); !r) {
     // The game goes on running: back to the main menu with the reason.
-    if (auto back = gameHooks().returnToMainMenuWithError)
-      back(r.message);
-    else
-      logLine(L"Load failed; no menu to return to");
+    gameMenus().returnToMainMenuWithError(r.message);
     return 0;
   }
   cGra* g = game.release();  // owned through the global pointer from here; destroyGame frees it
   setGame(g);
   {
     AppLockGuard lock("gra.cpp", 301);
-    if (auto start = gameHooks().startWorkerFromLoader)
-      start();
-    else
-      logLine(L"No worker to start");
+    workerLink().startWorkerFromLoader();
   }
   if (skipsSettingsMenu(g->loadMode)) {
     logLine(L"skipping ScenarioSettingsMenu");
     g->startLoadedGame();
   } else {
     logLine(L"Creating next menu");
-    if (auto open = gameHooks().openScenarioSettingsMenu)
-      open(static_cast<int>(g->loadMode));
-    else
-      logLine(L"No scenario settings menu to open");
+    gameMenus().openScenarioSettingsMenu(static_cast<int>(g->loadMode));
   }
   return 0;
 }
@@ -471,12 +461,12 @@ void cGra::startSteps(bool fromSettingsMenu) {
   {
     AppLockGuard lock("gra.cpp", 796);
     logLine(L"Closing menu");
-    if (auto close = gameHooks().closeCurrentMenu) close();
+    gameMenus().closeCurrentMenu();
     logLine(L"Setting callbacks");
-    const sGameHooks& hooks = gameHooks();
-    plat::setMouseCallback(hooks.gameMouse);
-    plat::setKeyboardCallback(hooks.gameKeyboard);
-    plat::setFrameMoveCallback(hooks.gameFrameMove);
+    iGameInput& input = gameInput();
+    plat::setMouseCallback(input.gameMouse());
+    plat::setKeyboardCallback(input.gameKeyboard());
+    plat::setFrameMoveCallback(input.gameFrameMove());
   }
   // 6.
   if (fromSettingsMenu) logLine(L"============== Enjoy your game :)");
@@ -523,8 +513,7 @@ void cGra::startSteps(bool fromSettingsMenu) {
     enterAiTurnState();
   }
   // 10. the chat of a play-by-e-mail game: least form. 11.
-  if (loadMode == LM_TUTORIAL)
-    if (auto begin = gameHooks().beginTutorial) begin();
+  if (loadMode == LM_TUTORIAL) vh::tutorial().beginTutorial();
 }
 
 void cGra::startGame() { startSteps(true); }

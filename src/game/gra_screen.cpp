@@ -63,9 +63,8 @@ sScrollStep computeScrollStep(const sScrollInput& in) {
 void GameFrameMoveCallback(double time, float elapsed) {
   cGra* game = gGame();
   if (!game) return;
-  const sGameHooks& hooks = gameHooks();
   const bool focus = plat::isWindowActive() && !plat::isRenderingPaused();
-  if (!plat::isRenderingPaused() && hooks.musicUpdate) hooks.musicUpdate();
+  if (!plat::isRenderingPaused()) gameMusic().musicUpdate();
   const int state = game->getGameState();
   if (game->map && focus && (state == GS_HUMAN_TURN || state == GS_HUMAN_MOVING)) {
     const cHintBox& mouse = hintBox();
@@ -86,14 +85,14 @@ void GameFrameMoveCallback(double time, float elapsed) {
     in.arrows = game->arrowKeys;  // the key handler runs on this thread too
     in.windowed = settings().windowed.load();
     in.rightDragging = mouse.rightDragging;
-    in.controlUnderMouse = hooks.controlUnderMouse && hooks.controlUnderMouse();
+    in.controlUnderMouse = modalStack().controlUnderMouse();
     const sScrollStep step = computeScrollStep(in);
     if (step.dx1 != 0.0f || step.dy1 != 0.0f) game->map->scrollBy(step.dx1, step.dy1, 1.0f);
     if (step.dx2 != 0.0f || step.dy2 != 0.0f) game->map->scrollBy(step.dx2, step.dy2, 1.0f);
   }
   // A game that is over stops: the pause menu says so and offers only the way out.
-  if (game->playFinished() && state == GS_HUMAN_TURN && hooks.openPauseMenu) {
-    hooks.openPauseMenu();
+  if (game->playFinished() && state == GS_HUMAN_TURN) {
+    gameMenus().openPauseMenu();
     return;
   }
   g_prevScrollTimeX = time;
@@ -104,7 +103,7 @@ void GameFrameMoveCallback(double time, float elapsed) {
   }
   game->paceUnitMovement(plat::tickCount());
   refreshPanel(PANEL_UNIT);
-  if (hooks.tickTopDialog) hooks.tickTopDialog(elapsed);
+  modalStack().tickTopDialog(elapsed);
   logLine(L">GameFrameMoveCallback end");
 }
 
@@ -155,20 +154,18 @@ void cGra::finishHumanMove() {
 }
 
 void cGra::enterHumanTurnState() {
-  if (auto panels = gameHooks().humanTurnPanels) panels(settings().autoShowingPanels.load());
+  gamePanels().humanTurnPanels(settings().autoShowingPanels.load());
   setGameState(GS_HUMAN_TURN);
 }
 
 void cGra::enterAiTurnState() {
-  if (auto panels = gameHooks().aiTurnPanels) panels();
+  gamePanels().aiTurnPanels();
   // The worker starts with an empty dialog stack.
-  if (auto close = gameHooks().closeAllDialogs) close();
+  modalStack().closeAllDialogs();
   setGameState(GS_COMPUTER_TURNS);
 }
 
-void cGra::requestEndOfTurn() {
-  if (auto request = gameHooks().requestEndOfTurnCheck) request();
-}
+void cGra::requestEndOfTurn() { workerLink().requestEndOfTurnCheck(); }
 
 void cGra::autosave() {
   const std::wstring name = stringBase().getText("autosave");
@@ -198,7 +195,7 @@ int cGra::checkHexOccupancy() {
       }
       ++found;
       logLine(line);
-      if (auto box = gameHooks().informationBox) box(line, L"DBG WARNING");
+      gameMessages().informationBox(line, L"DBG WARNING");
     }
   return found;
 }
@@ -237,9 +234,8 @@ void cGra::endHumanTurn() {
     if (current->specialFlags != 1 && !storePbemRepoValue(current->pbemPlayerId, pbemGameName)) {
       // Without the repository the other player's turn could not be told apart: no hand-over.
       current->finishedTurn = false;
-      if (auto show = gameHooks().pushTextDialog)
-        show(formatText("pbem_hand_over_failed_%s", pathToWide(pbemRepoFile())),
-             stringBase().getText("pbem_turn_end_title"), 684);
+      gameMessages().pushTextDialog(formatText("pbem_hand_over_failed_%s", pathToWide(pbemRepoFile())),
+                                    stringBase().getText("pbem_turn_end_title"), 684);
       return;
     }
     savePbemGame();
@@ -254,8 +250,8 @@ void cGra::endHumanTurn() {
     // The sender's turn is over for good: the pause menu (no resume) stays under the message
     // and says what to do next.
     pbemTurnHandedOver = true;
-    if (auto open = gameHooks().openPauseMenu) open();
-    if (auto show = gameHooks().pushTextDialog) show(body, stringBase().getText("pbem_turn_end_title"), 684);
+    gameMenus().openPauseMenu();
+    gameMessages().pushTextDialog(body, stringBase().getText("pbem_turn_end_title"), 684);
     return;
   }
   if (!next) {
@@ -279,7 +275,7 @@ void cGra::endHumanTurn() {
   temp.centerOnCapital(true);
   setGameState(GS_CAMERA_FLYING);
   if (temp.currentCountry->isHumanControlled() && !(playByEmail && gameOver))
-    if (auto push = gameHooks().pushNewTurnDialog) push(temp.currentCountry->id);
+    gameMessages().pushNewTurnDialog(temp.currentCountry->id);
 }
 
 void cGra::savePbemGame() {

@@ -31,7 +31,7 @@ void cGra::loadAirUnits(std::wstring_view folderFormat) {
   orFatal(vh::loadAirUnits(folderFormat, airUnits, &warnings));
   // Rows left out for their reserve flag: one box after the file, and the load goes on.
   if (sLoadResult left = airUnitsLeftOut(warnings); !left)
-    if (auto box = unitScreenHooks().warningBox) box(L"air_units.csv", left.message);
+    unitMessages().warningBox(L"air_units.csv", left.message);
   orFatal(placeLoadedAirUnits(*this, airUnits));
 }
 

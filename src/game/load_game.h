@@ -39,7 +39,7 @@ bool skipsSettingsMenu(eLoadMode mode);
 // Builds the game object from the request, finishes it, runs the mode's steps, sets game state
 // 1, starts the worker and then starts the game or opens the scenario settings menu. Always 0;
 // a load error leaves no game behind and goes back to the main menu with the error's message
-// (gameHooks().returnToMainMenuWithError).
+// (gameMenus().returnToMainMenuWithError).
 int loadGame(const sLoadRequest& request);
 
 }  // namespace vh

@@ -1,7 +1,5 @@
 #include "game/save_writer.h"
 
-#include "units/unit_files.h"
-
 #include <ctime>
 #include <functional>
 
@@ -40,12 +38,7 @@ fs::path& pbemOverride() {
   return p;
 }
 
-void tell(std::wstring_view text) {
-  if (gameHooks().pushTextDialog)
-    gameHooks().pushTextDialog(text, L"Save game", 684);
-  else
-    logLine(L"Save game: %s", text);
-}
+void tell(std::wstring_view text) { gameMessages().pushTextDialog(text, L"Save game", 684); }
 
 // One file of a save: its bytes written with every error checked, with the log lines the
 // saved games have always had.

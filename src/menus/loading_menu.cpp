@@ -37,12 +37,10 @@ void cLoadingMenu::setProgress(int percent) {
     bar->setValue(percent);
   logLine(L" Progress = %i%%", percent);
   // The loader holds the main thread: the screen draws its own frame with the new bar.
-  if (auto frame = screenHooks().runOneFrame) frame();
+  application().runOneFrame();
 }
 
-void cLoadingMenu::startWorkerThread() {
-  if (auto start = screenHooks().startWorker) start();
-}
+void cLoadingMenu::startWorkerThread() { application().startWorker(); }
 
 void cLoadingMenu::onRender(float elapsed) { drawMenuWallpaper(*this, kSlotLoadingWallpaper, elapsed); }
 
@@ -53,8 +51,8 @@ void setLoadingProgress(int percent) {
 void startWorkerFromLoader() {
   if (auto* loading = dynamic_cast<cLoadingMenu*>(currentMenu()))
     loading->startWorkerThread();
-  else if (auto start = screenHooks().startWorker)
-    start();
+  else
+    application().startWorker();
 }
 
 cSettingsMenu::cSettingsMenu() {
@@ -73,7 +71,7 @@ cSettingsMenu::cSettingsMenu() {
     t->textElement = 2;
     t->textFormat = plat::DT_CENTER | plat::DT_VCENTER;
   }
-  if (auto push = screenHooks().pushDialog) push(new cDialogUstawien(), 0);
+  dialogStack().pushDialog(new cDialogUstawien(), 0);
   setVisible(true);
 }
 

@@ -81,8 +81,8 @@ void showMainMenu() {
 void returnToMainMenuWithError(std::wstring message) {
   logLine(L"%s", message);
   showMainMenu();
-  if (auto push = screenHooks().pushDialog)
-    push(new cDialogTekstowy(message, text("loading_error_title"), cDialogTekstowy::kInfoLayout), 0);
+  dialogStack().pushDialog(
+      new cDialogTekstowy(message, text("loading_error_title"), cDialogTekstowy::kInfoLayout), 0);
 }
 
 void cMainMenu::onGuiEvent(int, int controlId, CDXUTControl*) {
@@ -112,8 +112,7 @@ void cMainMenu::onGuiEvent(int, int controlId, CDXUTControl*) {
       plat::quitLoop(0);
       return;
     default:
-      if (const wchar_t* page = makerWebPage(controlId))
-        if (auto open = screenHooks().openWebPage) open(page);
+      if (const wchar_t* page = makerWebPage(controlId)) application().openWebPage(page);
       return;
   }
 }

@@ -3,23 +3,22 @@
 namespace vh {
 
 namespace {
-// Installed once by start-up, before the menus run; main thread only.
-MoviePlayerFactory g_movieFactory = nullptr;
-sMenuMusic g_music;
+class cNoMenuMedia final : public iMenuMedia {
+ public:
+  std::unique_ptr<iMoviePlayer> createMoviePlayer() override { return nullptr; }
+  void playSpecificFile(const std::string&, bool) override {}
+  void stopSpecificFile() override {}
+};
 }  // namespace
 
-void setMoviePlayerFactory(MoviePlayerFactory factory) { g_movieFactory = factory; }
+VH_DEFINE_SERVICE(iMenuMedia, menuMedia, cNoMenuMedia)
 
-std::unique_ptr<iMoviePlayer> createMoviePlayer() { return g_movieFactory ? g_movieFactory() : nullptr; }
-
-void setMenuMusic(const sMenuMusic& music) { g_music = music; }
+std::unique_ptr<iMoviePlayer> createMoviePlayer() { return menuMedia().createMoviePlayer(); }
 
 void menuPlaySpecificMusic(const std::string& path, bool repeat) {
-  if (g_music.playSpecificFile) g_music.playSpecificFile(path, repeat);
+  menuMedia().playSpecificFile(path, repeat);
 }
 
-void menuStopSpecificMusic() {
-  if (g_music.stopSpecificFile) g_music.stopSpecificFile();
-}
+void menuStopSpecificMusic() { menuMedia().stopSpecificFile(); }
 
 }  // namespace vh

@@ -1,9 +1,11 @@
 #pragma once
 // What the menus and screens use of the movie player and the music. Both belong to the
-// application shell, which installs them at start-up; until then no movie opens and no music
+// application shell, which installs them at start-up; without it no movie opens and no music
 // plays, and the menus go on without them.
 #include <memory>
 #include <string>
+
+#include "base/service.h"
 
 namespace vh {
 
@@ -19,17 +21,18 @@ class iMoviePlayer {
   // Shows the frame that is due in the window, for a movie played outside the frame loop.
   virtual void present() = 0;
 };
-using MoviePlayerFactory = std::unique_ptr<iMoviePlayer> (*)();
-void setMoviePlayerFactory(MoviePlayerFactory factory);
-// A new player, or null while none is installed.
-std::unique_ptr<iMoviePlayer> createMoviePlayer();
-
-// The music manager's specific-file operations; each does nothing while none is installed.
-struct sMenuMusic {
-  void (*playSpecificFile)(const std::string& path, bool repeat) = nullptr;
-  void (*stopSpecificFile)() = nullptr;
+// The movie player and the music manager's specific-file operations (the shell's).
+class iMenuMedia {
+ public:
+  virtual ~iMenuMedia() = default;
+  // A new player; null when movies cannot be played.
+  virtual std::unique_ptr<iMoviePlayer> createMoviePlayer() = 0;
+  virtual void playSpecificFile(const std::string& path, bool repeat) = 0;
+  virtual void stopSpecificFile() = 0;
 };
-void setMenuMusic(const sMenuMusic& music);
+VH_DECLARE_SERVICE(iMenuMedia, menuMedia);
+
+std::unique_ptr<iMoviePlayer> createMoviePlayer();
 void menuPlaySpecificMusic(const std::string& path, bool repeat);
 void menuStopSpecificMusic();
 

@@ -22,7 +22,7 @@ namespace {
 cMenu* g_currentMenu = nullptr;  // main thread, or the worker under the application lock
 
 void routeToCurrentMenu(unsigned event, int controlId, CDXUTControl* control) {
-  if (GuiEventFn fn = screenHooks().menuGuiEvent) fn(static_cast<int>(event), controlId, control);
+  screenRouting().menuGuiEvent(static_cast<int>(event), controlId, control);
 }
 }  // namespace
 
@@ -45,12 +45,12 @@ cMenu::cMenu() {
   hintBox().setHoverable(nullptr);
   setVisible(false);
   logLine(L"-- Setting callbacks");
-  const sScreenHooks& hooks = screenHooks();
+  iScreenRouting& routing = screenRouting();
   setCallback(routeToCurrentMenu);
-  plat::setFrameMoveCallback(hooks.menuFrameMove);
-  plat::setMouseCallback(hooks.menuMouse);
-  plat::setKeyboardCallback(hooks.menuKeyboard);
-  plat::setFrameRenderCallback(hooks.frameRender);
+  plat::setFrameMoveCallback(routing.menuFrameMove());
+  plat::setMouseCallback(routing.menuMouse());
+  plat::setKeyboardCallback(routing.menuKeyboard());
+  plat::setFrameRenderCallback(routing.frameRender());
 }
 
 cMenu::~cMenu() {
@@ -101,7 +101,7 @@ void drawMenuWallpaper(cMenu& menu, int slot, float elapsed) {
 }
 
 void exitGameConfirmed() {
-  if (auto destroy = screenHooks().destroyGame) destroy();
+  application().destroyGame();
   deleteCurrentMenu();
   plat::quitLoop(0);
 }

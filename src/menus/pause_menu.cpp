@@ -18,9 +18,7 @@ SaveDialogFactory g_saveDialog = nullptr;
 
 const wchar_t* text(const char* key) { return stringBase().getText(key); }
 
-void push(cDialog* dialog) {
-  if (auto p = screenHooks().pushDialog) p(dialog, 0);
-}
+void push(cDialog* dialog) { dialogStack().pushDialog(dialog, 0); }
 
 struct sPauseButton {
   int id;
@@ -45,7 +43,7 @@ cPauseMenu::cPauseMenu() {
   for (const sPauseButton& b : kButtons) addButtonFromLayout(b.id, text(b.textKey), text(b.hintKey), 0);
   addVersionText(kVersion);
   if (cGra* game = gGame(); game && game->playFinished()) showFinishedPlay(*game);
-  if (screenHooks().closeTopDialogs) cDialog::closeTopDialog();
+  cDialog::closeTopDialog();
   setVisible(true);
 }
 
@@ -101,7 +99,7 @@ void cPauseMenu::onGuiEvent(int, int controlId, CDXUTControl*) {
     case kAbort: {
       cGra* game = gGame();
       const bool tutorial = game && game->loadMode == LM_TUTORIAL;
-      if (auto destroy = screenHooks().destroyGame) destroy();
+      application().destroyGame();
       openScenarioList(tutorial ? SCENARIO_LIST_TUTORIAL : SCENARIO_LIST_SINGLE);
       return;
     }

@@ -61,8 +61,7 @@ bool isSavedKind(int kind) { return kind == LIST_SAVED_GAMES || kind == LIST_PBE
 const wchar_t* savedFolderName(int kind) { return kind == LIST_PBEM_SAVES ? L"PBEM Saves" : L"Saves"; }
 
 void pushText(const std::wstring& body, const std::wstring& title) {
-  if (auto push = screenHooks().pushDialog)
-    push(new cDialogTekstowy(body, title, cDialogTekstowy::kInfoLayout), 0);
+  dialogStack().pushDialog(new cDialogTekstowy(body, title, cDialogTekstowy::kInfoLayout), 0);
 }
 
 // Hands the request to the loader behind a fresh loading screen (which deletes the list menu).

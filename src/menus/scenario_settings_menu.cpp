@@ -44,8 +44,7 @@ namespace {
 const wchar_t* text(const char* key) { return stringBase().getText(key); }
 
 void pushText(const std::wstring& body, const std::wstring& title) {
-  if (auto push = screenHooks().pushDialog)
-    push(new cDialogTekstowy(body, title, cDialogTekstowy::kInfoLayout), 0);
+  dialogStack().pushDialog(new cDialogTekstowy(body, title, cDialogTekstowy::kInfoLayout), 0);
 }
 
 constexpr const wchar_t* kNewPlayerName = L"new player name";
@@ -197,17 +196,17 @@ cScenarioSettingsMenu::cScenarioSettingsMenu(int o) : origin(o) {
   setVisible(true);
   showVisibilityRange();
   if (pbem && pbemData && pbemData->showSettingsHint) {
-    if (auto push = screenHooks().pushDialog)
-      push(new cDialogTekstowyEx(text("pbem_scenario_settings_1"), text("info_dialog"),
-                                 cDialogTekstowy::kInfoLayout,
-                                 [](cDialog&) {
-                                   AppLockGuard app(nullptr, 0);
-                                   enterNetworkLock(nullptr, 0);
-                                   cDialog::closeTopDialog();
-                                   if (sPBEMGameData* d = gPBEMData()) d->showSettingsHint = false;
-                                   leaveNetworkLock(nullptr, 0);
-                                 }),
-           0);
+    dialogStack().pushDialog(new cDialogTekstowyEx(text("pbem_scenario_settings_1"), text("info_dialog"),
+                                                   cDialogTekstowy::kInfoLayout,
+                                                   [](cDialog&) {
+                                                     AppLockGuard app(nullptr, 0);
+                                                     enterNetworkLock(nullptr, 0);
+                                                     cDialog::closeTopDialog();
+                                                     if (sPBEMGameData* d = gPBEMData())
+                                                       d->showSettingsHint = false;
+                                                     leaveNetworkLock(nullptr, 0);
+                                                   }),
+                             0);
   }
   logLine(L"Menu created");
 }
@@ -686,7 +685,7 @@ void cScenarioSettingsMenu::onKeyboard(unsigned key, bool keyDown, bool) {
 
 void cScenarioSettingsMenu::cancel() {
   const bool tutorial = origin == LM_TUTORIAL;
-  if (auto destroy = screenHooks().destroyGame) destroy();
+  application().destroyGame();
   // The list deletes this menu: nothing of it is touched afterwards.
   openScenarioList(tutorial ? SCENARIO_LIST_TUTORIAL : SCENARIO_LIST_SINGLE);
   releaseMenuWallpaper(kSlotSettingsWallpaper);

@@ -74,10 +74,10 @@ cTutorial* runningTutorial() {
 
 // The game screen's input comes back when the screen closes.
 void restoreGameScreenCallbacks() {
-  const sGameHooks& hooks = gameHooks();
-  plat::setMouseCallback(hooks.gameMouse);
-  plat::setKeyboardCallback(hooks.gameKeyboard);
-  plat::setFrameMoveCallback(hooks.gameFrameMove);
+  iGameInput& input = gameInput();
+  plat::setMouseCallback(input.gameMouse());
+  plat::setKeyboardCallback(input.gameKeyboard());
+  plat::setFrameMoveCallback(input.gameFrameMove());
 }
 
 class cSeaBattleMenuScreen final : public iSeaBattleScreen {
@@ -91,7 +91,7 @@ class cSeaBattleMenuScreen final : public iSeaBattleScreen {
     return true;
   }
   bool isOpen(const cSeaBattle& battle) const override { return g_openBattle.load() == &battle; }
-  void clearCellUnit(int column, int row) override {
+  void clearSeaBattleCell(int column, int row) override {
     if (cSeaBattleMenu* menu = g_open.load()) menu->clearCellUnit(column, row);
   }
   void disableBattleButtons() override {
@@ -153,7 +153,7 @@ bool seaBattleCellAt(int x, int y, int screenWidth, int screenHeight, float zoom
 
 cSeaBattleMenu::cSeaBattleMenu(cSeaBattle* battle) : battle_(battle) {
   if (cGra* game = gGame()) game->setGameState(GS_SEA_BATTLE_SCREEN);
-  if (auto close = screenHooks().closeTopDialogs) close(-1);
+  dialogStack().closeTopDialogs(-1);
   logLine(L"----- Sea Battle Screen -----");
   addFrameFromLayout(kFrame, 0);
   addStaticFromLayout(kTitle, text("seabattle_title"));

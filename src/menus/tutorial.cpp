@@ -229,8 +229,7 @@ void cTutorial::start() {
 void cTutorial::beginStep(bool fromNextStep) {
   sTutorialStep& s = steps[current];
   if (s.kind == TSK_TEXT) {
-    if (auto push = screenHooks().pushDialog)
-      push(new cDialogTutorialStep(stringBase().getText(s.key.c_str())), 0);
+    dialogStack().pushDialog(new cDialogTutorialStep(stringBase().getText(s.key.c_str())), 0);
   } else if (s.kind == TSK_END) {
     endCountdown = 666;
   }
@@ -299,7 +298,7 @@ bool cTutorial::handleMouse(bool left, bool right, bool middle, bool side1, bool
     const bool seaBattle = game && game->getGameState() == GS_SEA_BATTLE_SCREEN;
     // A click on a control of the game screen misses the hex (the sea-battle grid has none).
     if (!seaBattle) {
-      if (auto over = gameHooks().controlUnderMouse; over && over()) return false;
+      if (modalStack().controlUnderMouse()) return false;
     }
     int column = -1, row = -1;
     if (hexUnderMouse(x, y, &column, &row) && column == static_cast<int>(s->x) &&
@@ -383,6 +382,11 @@ std::unique_ptr<iTutorialController> createGameTutorial() {
 
 void beginGameTutorial() {
   if (cTutorial* t = gameTutorial()) t->begin();
+}
+
+bool gameTutorialActive() {
+  const cTutorial* t = gameTutorial();
+  return t && t->isActive();
 }
 
 bool gameTutorialWantsHex(int column, int row) {

@@ -103,6 +103,7 @@ class cTutorial : public iTutorialController {
 std::unique_ptr<iTutorialController> createGameTutorial();
 void beginGameTutorial();
 // The map's hex highlight: the running tutorial waits for a click on this hex.
+bool gameTutorialActive();
 bool gameTutorialWantsHex(int column, int row);
 
 }  // namespace vh

@@ -15,12 +15,14 @@
 #include "dialogs/purchase_dialog.h"
 #include "dialogs/research_dialog.h"
 #include "dialogs/screen_hooks.h"
+#include "dialogs/settings_dialog.h"
 #include "dialogs/text_dialogs.h"
 #include "dialogs/unit_panel.h"
 #include "dialogs/units_dialog.h"
 #include "events/events_manager.h"
 #include "game/game_hooks.h"
 #include "game/gra.h"
+#include "game/map_overlays.h"
 #include "game/screen_commands.h"
 #include "gui/texture_slot.h"
 #include "menus/loading_menu.h"
@@ -35,14 +37,15 @@
 #include "shell/framework.h"
 #include "shell/input_routing.h"
 #include "shell/music.h"
+#include "shell/not_built_yet.h"
 #include "shell/startup.h"
 #include "shell/video.h"
 #include "shell/worker.h"
 #include "turn/sea_battle_screen.h"
-#include "units/unit_draw.h"
 #include "units/unit_hooks.h"
+#include "world/camera.h"
+#include "world/fleet.h"
 #include "world/fleets_dialog_opener.h"
-#include "world/map_render.h"
 #include "world/model.h"
 #include "world/panel_view.h"
 
@@ -123,10 +126,6 @@ cPanel* panelOfToggle(int controlId) {
   }
 }
 
-void endHumanTurnOfGame() {
-  if (cGra* game = gGame()) game->endTurnFromScreen();
-}
-
 void releaseGameTextures() {
   // The pause menu's wallpaper shares the menus' slot; the next menu loads its own.
   constexpr int kSlotSharedWallpaper = 6;
@@ -137,33 +136,6 @@ void releaseGameTextures() {
       if (country->flagTexture) country->flagTexture->release();
       if (country->unitsSkinTexture) country->unitsSkinTexture->release();
     }
-}
-
-void installGameScreenHooks() {
-  sGameScreenHooks& screen = gameScreenHooks();
-  screen.pushEndTurnConfirmation = [] { cDialogStack::push(new cDialogPotwKoncaTury(), 0); };
-  screen.togglePanelHidden = [](int controlId) {
-    if (cPanel* panel = panelOfToggle(controlId)) panel->setHidden(!panel->isHidden());
-  };
-  screen.togglePanelButtons = [] {
-    if (gInfoPanel) gInfoPanel->togglePanelButtons();
-  };
-  screen.clickInfoPanelButton = [](int controlId) {
-    if (!gInfoPanel) return false;
-    gInfoPanel->clickButton(controlId);
-    gInfoPanel->dialog.enableNonUserEvents(false);
-    return true;
-  };
-  screen.showReportDialog = [](std::wstring_view text, std::wstring_view title) {
-    cDialogStack::push(new cDialogTekstowy(std::wstring(text), std::wstring(title)), 0);
-  };
-  screen.hasTopDialog = [] {
-    cDialog* top = cDialogStack::top();
-    return top && !top->dialog.minimized;
-  };
-  unitScreenHooks().showTextDialog = [](std::wstring_view text, std::wstring_view title) {
-    cDialogStack::push(new cDialogTekstowy(std::wstring(text), std::wstring(title)), 0);
-  };
 }
 
 // A management dialog of the game screen's buttons and keys, for the current country.
@@ -217,145 +189,304 @@ void showConvoysDialogAgain() {
   }
 }
 
-// The shell's opener of the fleets dialog for the hex selection.
-class cShellFleetsDialogOpener final : public iFleetsDialogOpener {
- public:
-  bool anyDialogOpen() const override { return cDialogStack::size() > 0; }
-  void openFleetsDialog(int seaNodeId) override { cDialogStack::push(new cDialogFlot(seaNodeId), 0); }
-};
-cShellFleetsDialogOpener gFleetsDialogOpener;
-
-void installManagementDialogHooks() {
-  sGameScreenHooks& screen = gameScreenHooks();
-  screen.toggleDialog = [](int dialogId, int param) { return toggleManagementDialog(dialogId, param); };
-  screen.fleetsDialogLists = [](std::vector<cFleet*>* fleets, std::vector<cJednostkaMorska*>* ships) {
-    cDialogFlot* d = topDialogOf<cDialogFlot>(DLG_FLEETS);
-    if (d) *fleets = d->selectedFleets, *ships = d->selectedShips;
-    return d != nullptr;
-  };
-  screen.refreshTopDialog = [](int layoutId) {
-    if (cDialog* top = cDialogStack::top(); top && top->id == layoutId) top->onResume();
-  };
-  screen.convoyKind = [] { return 0; };  // a convoy made on the map starts as a supply convoy
-  screen.setConvoyDeparture = [](int nodeId) { cDialogKonwojow::departureNodeId = nodeId; };
-  screen.setConvoyDestination = [](int nodeId) { cDialogKonwojow::destinationNodeId = nodeId; };
-  screen.createConvoyFromMap = [] {
-    if (cDialogKonwojow* d = openConvoysDialog()) d->createConvoyFromMap();
-  };
-  screen.showConvoysDialog = showConvoysDialogAgain;
-  screen.chosenReserveUnit = [] { return cDialogJednostek::chosenReserveUnit(); };
-  screen.setReserveListVisible = [](bool visible) {
-    if (gInfoPanel) gInfoPanel->setDeployListVisible(visible);
-  };
-  setFleetsDialogOpener(&gFleetsDialogOpener);
-}
-
 bool impulsesOfRunningGame(int month, int* impulses) {
   cModel* model = gModel();
   if (!model) return false;
   *impulses = model->consts.impulsesPerMonth(month);
   return true;
 }
+
+// ---- The shell's side of each service ----
+
+class cShellWorkerLink final : public iWorkerLink {
+ public:
+  int stopWorker() override { return stopAiThread(); }
+  bool onWorkerThread() override { return vh::onWorkerThread(); }
+  void startWorkerFromLoader() override { vh::startWorkerFromLoader(); }
+  void requestEndOfTurnCheck() override { vh::requestEndOfTurnCheck(); }
+};
+
+class cShellModalStack final : public iModalStack {
+ public:
+  void pushModal(std::unique_ptr<iModalDialog> dialog, int position) override {
+    vh::pushModal(std::move(dialog), position);
+  }
+  bool waitUntilClosed(const iModalDialog* dialog) override { return vh::waitUntilClosed(dialog); }
+  void closeAllDialogs() override {
+    if (cDialogStack::size() > 0) cDialogStack::closeTop(-1);
+    if (gUnitPanel) gUnitPanel->forgetPendingDialog();
+  }
+  void tickTopDialog(float elapsed) override {
+    if (cDialog* top = cDialogStack::top()) top->tickAutoClose(elapsed);
+  }
+  bool controlUnderMouse() override { return vh::controlUnderMouse(); }
+  bool hasTopDialog() override {
+    cDialog* top = cDialogStack::top();
+    return top && !top->dialog.minimized;
+  }
+};
+
+class cShellGamePanels final : public iGamePanels {
+ public:
+  std::vector<std::unique_ptr<iModalDialog>> createGamePanels() override { return vh::createGamePanels(); }
+  void forgetGamePanels() override { clearPanelPointers(); }
+  void renderGamePanels(float elapsed) override { vh::renderGamePanels(elapsed); }
+  void humanTurnPanels(bool autoShowingPanels) override { vh::humanTurnPanels(autoShowingPanels); }
+  void aiTurnPanels() override { vh::aiTurnPanels(); }
+  void togglePanelHidden(int controlId) override {
+    if (cPanel* panel = panelOfToggle(controlId)) panel->setHidden(!panel->isHidden());
+  }
+  void togglePanelButtons() override {
+    if (gInfoPanel) gInfoPanel->togglePanelButtons();
+  }
+  bool clickInfoPanelButton(int controlId) override {
+    if (!gInfoPanel) return false;
+    gInfoPanel->clickButton(controlId);
+    gInfoPanel->dialog.enableNonUserEvents(false);
+    return true;
+  }
+  void setReserveListVisible(bool visible) override {
+    if (gInfoPanel) gInfoPanel->setDeployListVisible(visible);
+  }
+};
+
+class cShellGameInput final : public iGameInput {
+ public:
+  plat::MouseFn menuMouse() override { return MenuMouseCallback; }
+  plat::KeyboardFn menuKeyboard() override { return MenuKeyboardCallback; }
+  plat::MouseFn gameMouse() override { return GameMouseCallback; }
+  plat::KeyboardFn gameKeyboard() override { return GameKeyboardCallback; }
+  plat::FrameMoveFn gameFrameMove() override { return GameFrameMoveCallback; }
+};
+
+class cShellGameMusic final : public iGameMusic {
+ public:
+  void stopSpecificMusic() override {
+    if (MusicManager* music = gMusicManager()) music->stopSpecificFile();
+  }
+  bool selectMusicPlaylist(int playlist) override {
+    MusicManager* music = gMusicManager();
+    return music && music->selectPlaylist(playlist);
+  }
+  void musicUpdate() override {
+    if (MusicManager* music = gMusicManager()) music->update();
+  }
+};
+
+class cShellGameMessages final : public iGameMessages {
+ public:
+  // The worker's information texts (surrenders, sieges, events, a new doctrine level): text
+  // dialogs of the information layout that the worker pushes and waits for.
+  std::unique_ptr<iModalDialog> makeTextDialog(std::wstring_view body, std::wstring_view title,
+                                               int /*kind*/) override {
+    return std::make_unique<cDialogTekstowy>(std::wstring(body), std::wstring(title),
+                                             cDialogTekstowy::kInfoLayout);
+  }
+  void pushTextDialog(std::wstring_view text, std::wstring_view title, int layout) override {
+    cDialogStack::push(new cDialogTekstowy(std::wstring(text), std::wstring(title), layout), 0);
+  }
+  void showReportDialog(std::wstring_view text, std::wstring_view title) override {
+    cDialogStack::push(new cDialogTekstowy(std::wstring(text), std::wstring(title)), 0);
+  }
+  void informationBox(std::wstring_view text, std::wstring_view caption) override {
+    plat::showInformationBox(text, caption);
+  }
+  void pushNewTurnDialog(int countryId) override { cDialogStack::push(new cDialogNowejTury(countryId), 0); }
+  void pushEndTurnConfirmation() override { cDialogStack::push(new cDialogPotwKoncaTury(), 0); }
+  void pushSettingsDialog() override { cDialogStack::push(new cDialogUstawien(), 0); }
+};
+
+class cShellGameMenus final : public iGameMenus {
+ public:
+  void setLoadingProgress(int percent) override { vh::setLoadingProgress(percent); }
+  void openScenarioSettingsMenu(int mode) override { vh::openScenarioSettingsMenu(mode); }
+  void returnToMainMenuWithError(std::wstring message) override {
+    vh::returnToMainMenuWithError(std::move(message));
+  }
+  void openPauseMenu() override { vh::openPauseMenu(); }
+  void closeCurrentMenu() override { deleteCurrentMenu(); }
+  void releaseGameTextures() override { vh::releaseGameTextures(); }
+};
+
+class cShellComputerPlayers final : public iComputerPlayers {
+ public:
+  std::unique_ptr<iCountryPlayer> createCountryPlayer(int countryId) override {
+    return std::make_unique<cCountryAI>(countryId);
+  }
+};
+
+class cShellScreenRouting final : public iScreenRouting {
+ public:
+  plat::FrameMoveFn menuFrameMove() override { return MenuFrameMoveCallback; }
+  plat::MouseFn menuMouse() override { return MenuMouseCallback; }
+  plat::KeyboardFn menuKeyboard() override { return MenuKeyboardCallback; }
+  plat::FrameRenderFn frameRender() override { return FrameRenderCallback; }
+  void dialogGuiEvent(int event, int controlId, CDXUTControl* control) override {
+    DialogGuiEventCallback(event, controlId, control);
+  }
+  void panelGuiEvent(int event, int controlId, CDXUTControl* control) override {
+    PanelGuiEventCallback(event, controlId, control);
+  }
+  void gamePanelGuiEvent(int event, int controlId, CDXUTControl* control) override {
+    GamePanelGuiEventCallback(event, controlId, control);
+  }
+  void menuGuiEvent(int event, int controlId, CDXUTControl* control) override {
+    MenuGuiEventCallback(event, controlId, control);
+  }
+};
+
+class cShellDialogStack final : public iDialogStack {
+ public:
+  void closeTopDialogs(int count) override { cDialogStack::closeTop(count); }
+  void forgetTopDialog(const cDialog* dialog) override { cDialogStack::forget(dialog); }
+  void pushDialog(cDialog* dialog, int position) override { cDialogStack::push(dialog, position); }
+};
+
+class cShellApplication final : public iApplication {
+ public:
+  void runOneFrame() override { plat::frameStep(); }
+  void destroyGame() override { vh::destroyGame(); }
+  int startWorker() override { return startAiThread(); }
+  void openWebPage(const wchar_t* address) override { plat::openWebPage(address); }
+};
+
+class cShellUnitMessages final : public iUnitMessages {
+ public:
+  void warningBox(std::wstring_view title, std::wstring_view text) override {
+    plat::showInformationBox(text, title);
+  }
+  void showTextDialog(std::wstring_view text, std::wstring_view title) override {
+    cDialogStack::push(new cDialogTekstowy(std::wstring(text), std::wstring(title)), 0);
+  }
+};
+
+// A right click on the map brings a dialog the player hid for an order back.
+class cShellHiddenDialogs final : public iHiddenDialogs {
+ public:
+  void resumeHiddenDialog() override {
+    cDialog* top = cDialogStack::top();
+    if (!top || !top->dialog.minimized) return;
+    top->dialog.minimized = false;
+    top->onResume();
+  }
+};
+
+class cShellImpulseCalendar final : public iImpulseCalendar {
+ public:
+  bool impulsesPerMonth(int month, int* impulses) override { return impulsesOfRunningGame(month, impulses); }
+};
+
+class cShellTutorial final : public iTutorial {
+ public:
+  std::unique_ptr<iTutorialController> createTutorial() override { return createGameTutorial(); }
+  void beginTutorial() override { beginGameTutorial(); }
+  bool isTutorialActive() override { return gameTutorialActive(); }
+  bool tutorialWantsHex(int column, int row) override { return gameTutorialWantsHex(column, row); }
+};
+
+class cShellEndOfTurnDialogs final : public iEndOfTurnDialogs {
+ public:
+  // The results at the end of a game, until the game-over dialog of its own exists.
+  std::unique_ptr<iModalDialog> makeGameOverDialog(std::wstring_view text) override {
+    return std::make_unique<cDialogTekstowy>(std::wstring(text), stringBase().getText("game_over_title"),
+                                             cDialogTekstowy::kInfoLayout);
+  }
+};
+
+class cShellEventDialogs final : public iEventDialogs {
+ public:
+  std::unique_ptr<iModalDialog> makeEventDialog(const sEventView& event) override {
+    return vh::makeEventDialog(event);
+  }
+};
+
+class cShellScreenDialogs final : public iScreenDialogs {
+ public:
+  bool toggleDialog(int dialogId, int param) override { return toggleManagementDialog(dialogId, param); }
+};
+
+class cShellFleetsDialog final : public iFleetsDialog {
+ public:
+  bool fleetsDialogLists(std::vector<cFleet*>* fleets, std::vector<cJednostkaMorska*>* ships) override {
+    cDialogFlot* d = topDialogOf<cDialogFlot>(DLG_FLEETS);
+    if (d) *fleets = d->selectedFleets, *ships = d->selectedShips;
+    return d != nullptr;
+  }
+  void refreshTopDialog(int layoutId) override {
+    if (cDialog* top = cDialogStack::top(); top && top->id == layoutId) top->onResume();
+  }
+};
+
+class cShellConvoysDialog final : public iConvoysDialog {
+ public:
+  int convoyKind() override { return 0; }  // a convoy made on the map starts as a supply convoy
+  void setConvoyDeparture(int nodeId) override { cDialogKonwojow::departureNodeId = nodeId; }
+  void setConvoyDestination(int nodeId) override { cDialogKonwojow::destinationNodeId = nodeId; }
+  void createConvoyFromMap() override {
+    if (cDialogKonwojow* d = openConvoysDialog()) d->createConvoyFromMap();
+  }
+  void showConvoysDialog() override { showConvoysDialogAgain(); }
+};
+
+class cShellUnitsDialog final : public iUnitsDialog {
+ public:
+  cUnit* chosenReserveUnit() override { return cDialogJednostek::chosenReserveUnit(); }
+};
+
+// A fleet about to be deleted leaves the open fleets dialog's lists.
+class cShellFleetWatch final : public iFleetWatch {
+ public:
+  void fleetForgotten(cFleet* fleet) override {
+    if (cDialogFlot::open) cDialogFlot::open->forgetFleet(fleet);
+  }
+};
+
+// The fleets dialog for the hex selection.
+class cShellFleetsDialogOpener final : public iFleetsDialogOpener {
+ public:
+  bool anyDialogOpen() const override { return cDialogStack::size() > 0; }
+  void openFleetsDialog(int seaNodeId) override { cDialogStack::push(new cDialogFlot(seaNodeId), 0); }
+};
+
+template <class I, class C>
+void installOwn(tServiceSlot<I>& slot) {
+  static C service;
+  slot.install(service);
+}
 }  // namespace
 
 void installShellHooks() {
-  sScreenHooks& screen = screenHooks();
-  screen.menuFrameMove = MenuFrameMoveCallback;
-  screen.menuMouse = MenuMouseCallback;
-  screen.menuKeyboard = MenuKeyboardCallback;
-  screen.frameRender = FrameRenderCallback;
-  screen.dialogGuiEvent = DialogGuiEventCallback;
-  screen.panelGuiEvent = PanelGuiEventCallback;
-  screen.gamePanelGuiEvent = GamePanelGuiEventCallback;
-  screen.closeTopDialogs = [](int count) { cDialogStack::closeTop(count); };
-  screen.forgetTopDialog = cDialogStack::forget;
-  screen.pushDialog = cDialogStack::push;
-  screen.menuGuiEvent = MenuGuiEventCallback;
-  screen.runOneFrame = plat::frameStep;
-  screen.destroyGame = destroyGame;
-  screen.startWorker = startAiThread;
-  screen.openWebPage = [](const wchar_t* address) { plat::openWebPage(address); };
-
-  sGameHooks& game = gameHooks();
-  game.stopWorker = stopAiThread;
-  game.pushModal = pushModal;
-  game.waitUntilClosed = waitUntilClosed;
-  game.onWorkerThread = onWorkerThread;
-  game.createGamePanels = vh::createGamePanels;
-  game.forgetGamePanels = clearPanelPointers;
-  game.renderGamePanels = renderGamePanels;
-  game.menuMouse = MenuMouseCallback;
-  game.menuKeyboard = MenuKeyboardCallback;
-  game.gameMouse = GameMouseCallback;
-  game.gameKeyboard = GameKeyboardCallback;
-  game.stopSpecificMusic = [] {
-    if (MusicManager* music = gMusicManager()) music->stopSpecificFile();
-  };
-  game.selectMusicPlaylist = [](int playlist) {
-    MusicManager* music = gMusicManager();
-    return music && music->selectPlaylist(playlist);
-  };
-  game.informationBox = plat::showInformationBox;
-  game.setLoadingProgress = setLoadingProgress;
-  game.startWorkerFromLoader = startWorkerFromLoader;
-  game.openScenarioSettingsMenu = openScenarioSettingsMenu;
-  game.returnToMainMenuWithError = returnToMainMenuWithError;
-  game.openPauseMenu = openPauseMenu;
-  // The worker's information texts (surrenders, sieges, events, a new doctrine level): text
-  // dialogs of the information layout that the worker pushes and waits for.
-  game.makeTextDialog = [](std::wstring_view body, std::wstring_view title,
-                           int /*kind*/) -> std::unique_ptr<iModalDialog> {
-    return std::make_unique<cDialogTekstowy>(std::wstring(body), std::wstring(title),
-                                             cDialogTekstowy::kInfoLayout);
-  };
-  game.makeEventDialog = [](const sEventView& event) { return makeEventDialog(event); };
-  // The results at the end of a game, until the game-over dialog of its own exists.
-  game.makeGameOverDialog = [](std::wstring_view text) -> std::unique_ptr<iModalDialog> {
-    return std::make_unique<cDialogTekstowy>(std::wstring(text), stringBase().getText("game_over_title"),
-                                             cDialogTekstowy::kInfoLayout);
-  };
-  game.pushTextDialog = [](std::wstring_view text, std::wstring_view title, int layout) {
-    cDialogStack::push(new cDialogTekstowy(std::wstring(text), std::wstring(title), layout), 0);
-  };
-  cDialogPotwKoncaTury::endHumanTurn = endHumanTurnOfGame;
-  game.releaseGameTextures = releaseGameTextures;
-  game.gameFrameMove = GameFrameMoveCallback;
-  game.createTutorial = createGameTutorial;
-  game.beginTutorial = beginGameTutorial;
-  game.createCountryPlayer = [](int countryId) -> std::unique_ptr<iCountryPlayer> {
-    return std::make_unique<cCountryAI>(countryId);
-  };
-  game.requestEndOfTurnCheck = requestEndOfTurnCheck;
-  game.closeAllDialogs = [] {
-    if (cDialogStack::size() > 0) cDialogStack::closeTop(-1);
-    if (gUnitPanel) gUnitPanel->forgetPendingDialog();
-  };
-  game.controlUnderMouse = controlUnderMouse;
-  game.humanTurnPanels = humanTurnPanels;
-  game.aiTurnPanels = aiTurnPanels;
-  game.pushNewTurnDialog = [](int countryId) { cDialogStack::push(new cDialogNowejTury(countryId), 0); };
-  game.closeCurrentMenu = deleteCurrentMenu;
-  game.tickTopDialog = [](float elapsed) {
-    if (cDialog* top = cDialogStack::top()) top->tickAutoClose(elapsed);
-  };
-  game.musicUpdate = [] {
-    if (MusicManager* music = gMusicManager()) music->update();
-  };
-
-  installGameScreenHooks();
-  installManagementDialogHooks();
-  installMenuMedia();
-  setSeaBattleScreen(seaBattleMenuScreen());
-  unitScreenHooks().clearSeaBattleCell = [](int col, int row) { seaBattleScreen().clearCellUnit(col, row); };
-  setPanelView(&gamePanelsView());
-  installUnitDrawing();
-  {
-    sMapRenderHooks hooks = mapRenderHooks();
-    hooks.tutorialWantsHex = gameTutorialWantsHex;
-    setMapRenderHooks(hooks);
-  }
-  setImpulsesPerMonthSource(impulsesOfRunningGame);
+  installOwn<iWorkerLink, cShellWorkerLink>(workerLinkSlot());
+  installOwn<iModalStack, cShellModalStack>(modalStackSlot());
+  installOwn<iGamePanels, cShellGamePanels>(gamePanelsSlot());
+  installOwn<iGameInput, cShellGameInput>(gameInputSlot());
+  installOwn<iGameMusic, cShellGameMusic>(gameMusicSlot());
+  installOwn<iGameMessages, cShellGameMessages>(gameMessagesSlot());
+  installOwn<iGameMenus, cShellGameMenus>(gameMenusSlot());
+  installOwn<iComputerPlayers, cShellComputerPlayers>(computerPlayersSlot());
+  installOwn<iScreenRouting, cShellScreenRouting>(screenRoutingSlot());
+  installOwn<iDialogStack, cShellDialogStack>(dialogStackSlot());
+  installOwn<iApplication, cShellApplication>(applicationSlot());
+  installOwn<iUnitMessages, cShellUnitMessages>(unitMessagesSlot());
+  installOwn<iHiddenDialogs, cShellHiddenDialogs>(hiddenDialogsSlot());
+  installOwn<iImpulseCalendar, cShellImpulseCalendar>(impulseCalendarSlot());
+  mapOverlaysSlot().install(gameMapOverlays());
+  cityReportsSlot().install(gameCityReports());
+  installOwn<iTutorial, cShellTutorial>(tutorialSlot());
+  installOwn<iEndOfTurnDialogs, cShellEndOfTurnDialogs>(endOfTurnDialogsSlot());
+  installOwn<iEventDialogs, cShellEventDialogs>(eventDialogsSlot());
+  installOwn<iScreenDialogs, cShellScreenDialogs>(screenDialogsSlot());
+  installOwn<iFleetsDialog, cShellFleetsDialog>(fleetsDialogSlot());
+  installOwn<iConvoysDialog, cShellConvoysDialog>(convoysDialogSlot());
+  installOwn<iUnitsDialog, cShellUnitsDialog>(unitsDialogSlot());
+  installOwn<iFleetsDialogOpener, cShellFleetsDialogOpener>(fleetsDialogOpenerSlot());
+  installOwn<iFleetWatch, cShellFleetWatch>(fleetWatchSlot());
+  seaBattleScreenSlot().install(seaBattleMenuScreen());
+  seaBattleGridSlot().install(seaBattleMenuScreen());
   installEventsFactory();
+  installMenuMedia();
+  setPanelView(&gamePanelsView());
+  installNotBuiltYet();
 }
 
 }  // namespace vh

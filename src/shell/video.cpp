@@ -52,16 +52,22 @@ void cVideoPlayer::draw() {
   }
 }
 
-void installMenuMedia() {
-  setMoviePlayerFactory([]() -> std::unique_ptr<iMoviePlayer> { return std::make_unique<cVideoPlayer>(); });
-  sMenuMusic music;
-  music.playSpecificFile = [](const std::string& path, bool repeat) {
+namespace {
+class cShellMenuMedia final : public iMenuMedia {
+ public:
+  std::unique_ptr<iMoviePlayer> createMoviePlayer() override { return std::make_unique<cVideoPlayer>(); }
+  void playSpecificFile(const std::string& path, bool repeat) override {
     if (MusicManager* m = gMusicManager()) m->playSpecificFile(path, repeat);
-  };
-  music.stopSpecificFile = [] {
+  }
+  void stopSpecificFile() override {
     if (MusicManager* m = gMusicManager()) m->stopSpecificFile();
-  };
-  setMenuMusic(music);
+  }
+};
+}  // namespace
+
+void installMenuMedia() {
+  static cShellMenuMedia media;
+  menuMediaSlot().install(media);
 }
 
 }  // namespace vh

@@ -551,7 +551,7 @@ void cSeaBattle::tryRetreat(cJednostkaMorska* ship) {
                                  countryName(ship), chance);
     cModel* game = gModel();
     if (game && game->gameState() == GS_SEA_BATTLE_SCREEN && ship->col > -1 && ship->row > -1)
-      seaBattleScreen().clearCellUnit(ship->col, ship->row);
+      seaBattleScreen().clearSeaBattleCell(ship->col, ship->row);
     for (tShipList* side : {attackers, defenders})
       side->erase(std::remove(side->begin(), side->end(), ship), side->end());
     hitPointBook.erase(ship->id);

@@ -476,8 +476,7 @@ void cJednostkaLadowa::amphibiousAssault(int column, int row) {
     const sAssaultOutcome out =
         fightLanding(*this, hex.unit, column, row, seaColumn, seaRow, true, false, result);
     const float delay = getDelay(DELAY_HUMAN_COMBAT_RESULT);
-    if (delay != 0.0f && unitScreenHooks().showCombatResult)
-      unitScreenHooks().showCombatResult(result, delay, false);
+    if (delay != 0.0f) combatResultView().showCombatResult(result, delay, false);
     if (out.attackerGone) {
       game->temp.resetSelection();
       game->waitAfterAiAction();
@@ -504,7 +503,7 @@ void cJednostkaLadowa::amphibiousAssault(int column, int row) {
       landed = true;
     }
     const std::wstring message = formatText(key, unitName, static_cast<double>(before - after));
-    if (unitScreenHooks().showTextDialog) unitScreenHooks().showTextDialog(message, title);
+    unitMessages().showTextDialog(message, title);
     if (!landed) kill();  // this unit no longer exists
   }
   if (landed) {
@@ -554,8 +553,7 @@ bool cJednostkaLadowa::aiAmphibiousLanding(int column, int row) {
     if (shown) {
       pause(DELAY_AI_COMBAT_AFTER, __LINE__);
       const float delay = getDelay(DELAY_HUMAN_COMBAT_RESULT);
-      if (delay != 0.0f && unitScreenHooks().showCombatResult)
-        unitScreenHooks().showCombatResult(result, delay, true);
+      if (delay != 0.0f) combatResultView().showCombatResult(result, delay, true);
     }
     if (out.attackerGone) {
       game->waitAfterAiAction();

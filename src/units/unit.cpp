@@ -8,16 +8,16 @@
 #include "countries/country.h"
 #include "units/commander.h"
 #include "units/unit_hooks.h"
+#include "units/unit_hooks_fallbacks.h"
 #include "world/map.h"
 #include "world/model.h"
 #include "world/world_links.h"
 
 namespace vh {
 
-sUnitScreenHooks& unitScreenHooks() {
-  static sUnitScreenHooks hooks;
-  return hooks;
-}
+VH_DEFINE_SERVICE(iUnitMessages, unitMessages, cLoggedUnitMessages)
+VH_DEFINE_SERVICE(iCombatResultView, combatResultView, cNoCombatResultView)
+VH_DEFINE_SERVICE(iSeaBattleGrid, seaBattleGrid, cNoSeaBattleGrid)
 
 int unitCategoryOfType(int type) {
   switch (type) {
@@ -62,7 +62,7 @@ void cUnit::setType(int typeCode) {
   }
   std::wstring text = wformat(L"DBGINF: Unknown unit type (%d) for unit %s (ID=%d)", typeCode, name, id);
   logLine(L"%s", text);
-  if (auto box = unitScreenHooks().warningBox) box(L"DBG WARNING", text);
+  unitMessages().warningBox(L"DBG WARNING", text);
 }
 
 cCountry* cUnit::getCountry() const { return countryById(ownerId); }

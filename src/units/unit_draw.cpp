@@ -113,19 +113,6 @@ constexpr sRoles kAirRoles{0, 2, 4, 6, kNone, 8, 10, kNone, 12, 17, 18, 3, 1, kN
 
 uint32_t opaque(uint32_t c) { return 0xFF000000u | (c & 0xFFFFFFu); }
 
-// Fonts of the skin's label styles, made once per face, height and weight.
-plat::Font* labelFont(const sLabelStyle& style) {
-  static std::map<std::tuple<std::wstring, int, int>, std::unique_ptr<plat::Font>> fonts;
-  auto key = std::make_tuple(style.face, style.height, style.weight);
-  auto it = fonts.find(key);
-  if (it == fonts.end())
-    it = fonts
-             .emplace(key, plat::createFont(style.face.empty() ? L"Arial" : style.face,
-                                            std::max(6, style.height), style.weight))
-             .first;
-  return it->second.get();
-}
-
 const sSpriteSetLevel* currentSet(eUnitKind kind, bool largest) {
   const sUnitsSkin& skin = unitsSkin();
   const auto& levels = skin.levels[kind];
@@ -151,6 +138,19 @@ void drawLandOrAir(const cJednostka& unit, plat::Sprite* sprite, float x, float 
 }
 
 }  // namespace
+
+// Fonts of the skin's label styles, made once per face, height and weight.
+plat::Font* labelFont(const sLabelStyle& style) {
+  static std::map<std::tuple<std::wstring, int, int>, std::unique_ptr<plat::Font>> fonts;
+  auto key = std::make_tuple(style.face, style.height, style.weight);
+  auto it = fonts.find(key);
+  if (it == fonts.end())
+    it = fonts
+             .emplace(key, plat::createFont(style.face.empty() ? L"Arial" : style.face,
+                                            std::max(6, style.height), style.weight))
+             .first;
+  return it->second.get();
+}
 
 plat::Rect unitSheetCell(int type, int level) {
   const int l = std::clamp(level, 1, 5) - 1;
@@ -432,17 +432,13 @@ void drawShipInBattle(const cJednostkaMorska& ship, plat::Sprite* sprite, float 
   drawCounter(c, sprite, ship.ownerId);
 }
 
-void installUnitDrawing() {
-  sMapRenderHooks hooks = mapRenderHooks();
+void drawUnitOnMap(const cUnit& unit, plat::Sprite* sprite, float x, float y) {
   // The blink phase is the counters' own clock (the map's frame counts the same way).
-  hooks.drawUnit = [](const cUnit& unit, const sHexDrawContext& ctx, float x, float y, int) {
-    if (unit.spottedLevel == 0 || !settings().showUnits) return;
-    if (const auto* j = dynamic_cast<const cJednostka*>(&unit))
-      drawLandOrAir(*j, ctx.sprite, x, y, layerDepths()[LAYER_UNIT].depth, unitBlinkPhase(), nullptr, true);
-    else if (const auto* s = dynamic_cast<const cJednostkaMorska*>(&unit))
-      drawShipOnMap(*s, ctx.sprite, x, y, layerDepths()[LAYER_UNIT].depth);
-  };
-  setMapRenderHooks(hooks);
+  if (unit.spottedLevel == 0 || !settings().showUnits || !sprite) return;
+  if (const auto* j = dynamic_cast<const cJednostka*>(&unit))
+    drawLandOrAir(*j, sprite, x, y, layerDepths()[LAYER_UNIT].depth, unitBlinkPhase(), nullptr, true);
+  else if (const auto* s = dynamic_cast<const cJednostkaMorska*>(&unit))
+    drawShipOnMap(*s, sprite, x, y, layerDepths()[LAYER_UNIT].depth);
 }
 
 }  // namespace vh

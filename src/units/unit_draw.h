@@ -25,8 +25,9 @@
 #include "platform/types.h"
 
 namespace plat {
+class Font;
 class Sprite;
-}
+}  // namespace plat
 
 namespace vh {
 
@@ -97,7 +98,11 @@ void drawShipInBattle(const cJednostkaMorska& ship, plat::Sprite* sprite, float 
 // A unit's portrait in a panel rectangle (ships too): its counter scaled by width / 166.
 void drawUnitPortrait(const cUnit& unit, int left, int top, int width);
 
-// The map's unit drawing hook: land, air and harbour counters at their hex.
-void installUnitDrawing();
+// The font of a skin's label style, made once per face, height and weight.
+plat::Font* labelFont(const sLabelStyle& style);
+
+// A unit's counter on the map at its hex's top left (x, y): land, air and ship counters; nothing
+// for a unit its viewer has not spotted or while units are hidden.
+void drawUnitOnMap(const cUnit& unit, plat::Sprite* sprite, float x, float y);
 
 }  // namespace vh

@@ -1,25 +1,42 @@
 #pragma once
 // What the unit rules ask of the screens above the model: the sea-battle screen forgets a ship
-// of its grid, a developer warning box is shown. The layers
-// above install these at start-up; unset, nothing is shown (tools, model tests).
+// of its grid, a message is shown, a combat result is shown. The shell installs them at start-up
+// (installShellHooks); without them (tools, model tests) nothing is shown.
 #include <string_view>
+
+#include "base/service.h"
 
 namespace vh {
 
 struct sCombatResult;
 
-struct sUnitScreenHooks {
-  // The sea-battle screen, when it exists, empties the ship of its grid cell.
-  void (*clearSeaBattleCell)(int col, int row) = nullptr;
+// Warning boxes and text dialogs.
+class iUnitMessages {
+ public:
+  virtual ~iUnitMessages() = default;
   // A warning message box (title, text); the game goes on.
-  void (*warningBox)(std::wstring_view title, std::wstring_view text) = nullptr;
-  // The combat result dialog closing itself after autoCloseMs; with wait the worker waits until
-  // it is closed.
-  void (*showCombatResult)(const sCombatResult& result, float autoCloseMs, bool wait) = nullptr;
+  virtual void warningBox(std::wstring_view title, std::wstring_view text) = 0;
   // A text dialog with the text under the title.
-  void (*showTextDialog)(std::wstring_view text, std::wstring_view title) = nullptr;
+  virtual void showTextDialog(std::wstring_view text, std::wstring_view title) = 0;
 };
+VH_DECLARE_SERVICE(iUnitMessages, unitMessages);
 
-sUnitScreenHooks& unitScreenHooks();
+// The combat result dialog closing itself after autoCloseMs; with wait the worker waits until it
+// is closed.
+class iCombatResultView {
+ public:
+  virtual ~iCombatResultView() = default;
+  virtual void showCombatResult(const sCombatResult& result, float autoCloseMs, bool wait) = 0;
+};
+VH_DECLARE_SERVICE(iCombatResultView, combatResultView);
+
+// The sea-battle screen's grid, when the screen is open, empties the cell of a ship that left
+// the battle (nothing outside the grid or without the screen).
+class iSeaBattleGrid {
+ public:
+  virtual ~iSeaBattleGrid() = default;
+  virtual void clearSeaBattleCell(int col, int row) = 0;
+};
+VH_DECLARE_SERVICE(iSeaBattleGrid, seaBattleGrid);
 
 }  // namespace vh

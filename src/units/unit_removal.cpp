@@ -148,7 +148,7 @@ void cJednostkaMorska::kill(bool killCarried) {
   int nodeId = myFleet ? myFleet->seaNodeId : -1;
   // 3. the sea-battle screen's grid
   if (game && game->gameState() == GS_SEA_BATTLE_SCREEN && col > -1 && row > -1)
-    if (auto clear = unitScreenHooks().clearSeaBattleCell) clear(col, row);
+    seaBattleGrid().clearSeaBattleCell(col, row);
   // 4. the nodes that show this ship
   std::vector<sWezelGrafuMorz*> markedNodes;
   if (game)

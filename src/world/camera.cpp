@@ -20,7 +20,6 @@ namespace {
 std::atomic<float> g_currentScale{1.0f};
 std::atomic<float> g_targetScale{1.0f};
 std::atomic<float> g_zoomLevel{0.0f};
-sCameraHooks g_hooks;
 std::atomic<cMap*> g_viewMap{nullptr};
 // Column and row in one word, so that a reader never sees half a request.
 std::atomic<uint64_t> g_lastCentre{0xFFFFFFFFFFFFFFFFull};
@@ -45,8 +44,14 @@ void setTargetViewScale(float scale) { g_targetScale.store(scale); }
 float zoomLevel() { return g_zoomLevel.load(); }
 void setZoomLevel(float level) { g_zoomLevel.store(std::clamp(level, 0.0f, 1.0f)); }
 
-void setCameraHooks(const sCameraHooks& hooks) { g_hooks = hooks; }
-const sCameraHooks& cameraHooks() { return g_hooks; }
+namespace {
+class cNoHiddenDialogs final : public iHiddenDialogs {
+ public:
+  void resumeHiddenDialog() override {}
+};
+}  // namespace
+
+VH_DEFINE_SERVICE(iHiddenDialogs, hiddenDialogs, cNoHiddenDialogs)
 
 void setViewMap(cMap* map) { g_viewMap.store(map); }
 cMap* viewMap() { return g_viewMap.load(); }
@@ -219,7 +224,7 @@ void cMap::updateCamera(float elapsed, sCameraInput& in) {
   if (rightClick) {
     const int state = gameState();
     if (state == GS_HUMAN_TURN || state == GS_HUMAN_MOVING) clearSelection();
-    if (g_hooks.resumeHiddenDialog) g_hooks.resumeHiddenDialog();
+    hiddenDialogs().resumeHiddenDialog();
   }
   // 3. A flight to the capital ends on arrival.
   if (std::fabs(camera.x - camera.targetX) <= 1 && std::fabs(camera.y - camera.targetY) <= 1 &&

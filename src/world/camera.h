@@ -4,6 +4,8 @@
 // target and the speeds are shared under a small lock; the rest is main-thread state.
 #include <mutex>
 
+#include "base/service.h"
+
 namespace vh {
 
 class cMap;
@@ -37,12 +39,13 @@ float zoomLevel();
 void setZoomLevel(float level);
 
 // What a right click on the map does above the model: the dialog stack's hidden top dialog
-// (when there is one) resumes. The shell installs it; null does nothing.
-struct sCameraHooks {
-  void (*resumeHiddenDialog)() = nullptr;
+// (when there is one) resumes. The shell installs it.
+class iHiddenDialogs {
+ public:
+  virtual ~iHiddenDialogs() = default;
+  virtual void resumeHiddenDialog() = 0;
 };
-void setCameraHooks(const sCameraHooks& hooks);
-const sCameraHooks& cameraHooks();
+VH_DECLARE_SERVICE(iHiddenDialogs, hiddenDialogs);
 
 // The map the player looks at (the game screen sets it); CenterAtHex moves its camera.
 void setViewMap(cMap* map);

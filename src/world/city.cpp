@@ -56,10 +56,14 @@ cJednostka* unitAt(const sHex* h) { return h ? dynamic_cast<cJednostka*>(h->unit
 
 }  // namespace
 
-sCityHooks& cityHooks() {
-  static sCityHooks hooks;
-  return hooks;
-}
+namespace {
+class cLoggedCityReports final : public iCityReports {
+ public:
+  void addReport(int, int, int, int, const std::wstring& text) override { logLine(L"%s", text); }
+};
+}  // namespace
+
+VH_DEFINE_SERVICE(iCityReports, cityReports, cLoggedCityReports)
 
 cCity::cCity(const cCity& other)
     : col(other.col),
@@ -342,13 +346,8 @@ void cCity::strategicBombardment(sCombatResult& result, cUnit* attacker) {
   std::wstring toAttacker =
       wformat(L"Strategic bombardment\n\nAttacked city %s (%d, %d) controlled by %s with %s. City lost %d PP",
               name, col, row, countryDisplayName(controller), attacker->name, lost);
-  if (cityHooks().addReport) {
-    cityHooks().addReport(13, controller, col, row, toController);
-    cityHooks().addReport(12, attacker->ownerId, col, row, toAttacker);
-  } else {
-    logLine(L"%s", toController);
-    logLine(L"%s", toAttacker);
-  }
+  cityReports().addReport(13, controller, col, row, toController);
+  cityReports().addReport(12, attacker->ownerId, col, row, toAttacker);
 }
 
 void cCity::nuclearStrike(sCombatResult& result) {

@@ -5,12 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "base/service.h"
 #include "world/map.h"
 
 namespace vh {
 
 class cUnit;
 struct sCombatResult;
+struct sHexDrawContext;
 
 enum eCityType : int {
   CT_SUPPLY = 0,
@@ -55,6 +57,9 @@ class cCity {  // NOLINT(cppcoreguidelines-special-member-functions)
   void nuclearStrike(sCombatResult& result);
   // The end of an impulse rebuilds one point of bombing damage.
   void rebuildBombingDamage();
+  // The city's marks on its hex at (x, y): the appearance's base, port, supply and flag marks,
+  // the victory and production points and the name (map_marks.cpp).
+  void draw(const sHex& hex, const sHexDrawContext& ctx, float x, float y) const;
 
   int col = 0;
   int row = 0;
@@ -85,11 +90,12 @@ std::string writeCitiesText(const std::vector<std::unique_ptr<cCity>>& cities);
 // Puts each city on its hex of the live map (the hex's city pointer).
 void placeCitiesOnMap();
 
-// What a city asks of rules outside the map: the reports of a strategic bombardment. The game
-// installs it; without it reports go to the log.
-struct sCityHooks {
-  void (*addReport)(int type, int countryId, int column, int row, const std::wstring& text) = nullptr;
+// Where a city's reports go: the game's reports list. Without the game they go to the log.
+class iCityReports {
+ public:
+  virtual ~iCityReports() = default;
+  virtual void addReport(int type, int countryId, int column, int row, const std::wstring& text) = 0;
 };
-sCityHooks& cityHooks();
+VH_DECLARE_SERVICE(iCityReports, cityReports);
 
 }  // namespace vh

@@ -89,10 +89,19 @@ std::unique_ptr<cFleet> cFleet::createFromMarkedShips() const {
   return f;
 }
 
+namespace {
+class cNoFleetWatch final : public iFleetWatch {
+ public:
+  void fleetForgotten(cFleet*) override {}
+};
+}  // namespace
+
+VH_DEFINE_SERVICE(iFleetWatch, fleetWatch, cNoFleetWatch)
+
 void cFleet::destroy() {
   cModel* game = gModel();
   if (!game) return;
-  if (game->fleetForgotten) game->fleetForgotten(this);
+  fleetWatch().fleetForgotten(this);
   auto it = std::find_if(game->fleets.begin(), game->fleets.end(),
                          [this](const auto& p) { return p.get() == this; });
   if (it != game->fleets.end()) game->fleets.erase(it);  // deletes this fleet

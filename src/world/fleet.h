@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/load_result.h"
+#include "base/service.h"
 
 namespace vh {
 
@@ -108,5 +109,13 @@ sLoadResult readFleetsText(std::string_view bytes, std::wstring_view fileName, i
                            std::vector<std::wstring>* warnings = nullptr);
 // The file as saves write it: "#Fleets", the column line, one ';'-ended row per fleet.
 std::string fleetsText(const std::vector<std::unique_ptr<cFleet>>& fleets);
+
+// Told before a fleet is deleted: the fleets dialog forgets it.
+class iFleetWatch {
+ public:
+  virtual ~iFleetWatch() = default;
+  virtual void fleetForgotten(cFleet* fleet) = 0;
+};
+VH_DECLARE_SERVICE(iFleetWatch, fleetWatch);
 
 }  // namespace vh

@@ -3,10 +3,13 @@
 namespace vh {
 
 namespace {
-iFleetsDialogOpener* gOpener = nullptr;
-}
+class cNoFleetsDialogOpener final : public iFleetsDialogOpener {
+ public:
+  bool anyDialogOpen() const override { return false; }
+  void openFleetsDialog(int) override {}
+};
+}  // namespace
 
-void setFleetsDialogOpener(iFleetsDialogOpener* opener) { gOpener = opener; }
-iFleetsDialogOpener* fleetsDialogOpener() { return gOpener; }
+VH_DEFINE_SERVICE(iFleetsDialogOpener, fleetsDialogOpener, cNoFleetsDialogOpener)
 
 }  // namespace vh

@@ -2,6 +2,8 @@
 // The selection of a sea-node hex opens the fleets dialog of that node when no dialog is open.
 // The dialogs live above the model: the shell installs the one opener at start-up; without one
 // (tools, model tests) nothing opens.
+#include "base/service.h"
+
 namespace vh {
 
 class iFleetsDialogOpener {
@@ -11,7 +13,6 @@ class iFleetsDialogOpener {
   virtual void openFleetsDialog(int seaNodeId) = 0;
 };
 
-void setFleetsDialogOpener(iFleetsDialogOpener* opener);
-iFleetsDialogOpener* fleetsDialogOpener();
+VH_DECLARE_SERVICE(iFleetsDialogOpener, fleetsDialogOpener);
 
 }  // namespace vh

@@ -22,6 +22,8 @@
 
 namespace vh {
 
+struct sHexDrawContext;
+
 class cUnit;
 class cCountry;
 class cTextureSlot;
@@ -211,6 +213,8 @@ class cMap {
   std::vector<sEyeCandy> eyeCandies;
 
   // Drawing (map_render.cpp): the hexes in view through the sprite batch.
+  void drawAirSuperiority(const sHexDrawContext& ctx, int c0, int c1, int r0, int r1, int offX, int offY);
+  void drawAssaultArrows(const sHexDrawContext& ctx, int offX, int offY);
   void render(plat::Sprite& sprite);
   // Drops the picture of the map's far layers that render keeps between frames.
   void releaseViewCache();

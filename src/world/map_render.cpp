@@ -17,18 +17,20 @@
 #include "platform/graphics.h"
 #include "units/unit.h"
 #include "units/unit_draw.h"
+#include "world/assault_plan.h"
 #include "world/camera.h"
 #include "world/city.h"
 #include "world/eyecandy.h"
 #include "world/hex.h"
 #include "world/map.h"
+#include "world/model.h"
+#include "world/sea_graph.h"
 #include "world/skin.h"
 #include "world/world_links.h"
 
 namespace vh {
 
 namespace {
-sMapRenderHooks g_hooks;
 constexpr int kSlotMinimap = 3, kSlotMinimapOverlay = 4;
 
 // Overlay sheet cells (167-pixel grid; see the skin maker for what each holds).
@@ -139,8 +141,20 @@ std::unique_ptr<plat::Font>& apFont() {
 }
 }  // namespace
 
-void setMapRenderHooks(const sMapRenderHooks& hooks) { g_hooks = hooks; }
-const sMapRenderHooks& mapRenderHooks() { return g_hooks; }
+namespace {
+// Without the game (tools, model tests): no fog, nothing moving, hovered or flying.
+class cNoMapOverlays final : public iMapOverlays {
+ public:
+  int viewingCountry() override { return 0; }
+  const cUnit* movingUnit() override { return nullptr; }
+  const sHex* hoveredHex() override { return nullptr; }
+  void drawCaptions(const sHex&, const sHexDrawContext&, float, float) override {}
+  bool tutorialWantsHex(int, int) override { return false; }
+  bool hasPerHexOverlays() override { return false; }
+};
+}  // namespace
+
+VH_DEFINE_SERVICE(iMapOverlays, mapOverlays, cNoMapOverlays)
 
 void sHex::draw(const sHexDrawContext& ctx, float x, float y, const sEyeCandy& candy, int frame) {
   const sLayerDraw d{ctx, candy, x, y};
@@ -202,28 +216,27 @@ void sHex::draw(const sHexDrawContext& ctx, float x, float y, const sEyeCandy& c
   if (ctx.showGrid && isLand()) d.at(ctx.others, LAYER_GRID, 836, 335);
   // 12. The city, else the fortification.
   if (city) {
-    if (g_hooks.drawCity && ctx.nearPass())
-      g_hooks.drawCity(*city, *this, ctx, x, y);
-    else
-      d.at(ctx.others, LAYER_CITY, cellX(city->type == CT_RESOURCES ? 4 : variant % 4), cellY(3));
+    d.at(ctx.others, LAYER_CITY, cellX(city->type == CT_RESOURCES ? 4 : variant % 4), cellY(3));
+    if (ctx.nearPass()) city->draw(*this, ctx, x, y);
   } else if (fortification > 0) {
     d.at(ctx.others, LAYER_CITY, fortification * kCell - 166, 1671);
   }
   // 13. The sea-node marker.
   if (seaNodeMarker && ctx.nearPass()) drawSeaNodeMarker(ctx, x, y);
   // 14. The unit on the hex.
-  if (ctx.showUnits && unit && g_hooks.drawUnit && ctx.nearPass())
-    g_hooks.drawUnit(*unit, ctx, x, y, frame & 1);
+  if (ctx.showUnits && unit && ctx.nearPass()) drawUnitOnMap(*unit, ctx.sprite, x, y);
   // 15. Fog of war: land of the viewer and its allies is seen, the rest is fogged.
-  if (!ctx.fogActive || (isLand() && controllerId &&
-                         (controllerId == ctx.viewerId || countryAlliedWith(controllerId, ctx.viewerId))))
-    visibility = 1;
-  if (visibility == 0) d.at(ctx.others, LAYER_FOG, 1003, 669);
+  // Without fog nothing is fogged, and the remembered values (fow.dat's 2 and 4) stay as they are.
+  if (ctx.fogActive) {
+    if (isLand() && controllerId &&
+        (controllerId == ctx.viewerId || countryAlliedWith(controllerId, ctx.viewerId)))
+      visibility = 1;
+    if (visibility == 0) d.at(ctx.others, LAYER_FOG, 1003, 669);
+  }
   // 16. The tutorial's marker.
-  if (g_hooks.tutorialWantsHex && g_hooks.tutorialWantsHex(column, row))
-    d.at(ctx.others, LAYER_HIGHLIGHT, 1170, 0, 0.001f);
+  if (mapOverlays().tutorialWantsHex(column, row)) d.at(ctx.others, LAYER_HIGHLIGHT, 1170, 0, 0.001f);
   // 17. Flying captions.
-  if (g_hooks.drawCaptions && ctx.nearPass()) g_hooks.drawCaptions(*this, ctx, x, y);
+  if (ctx.perHexOverlays && ctx.nearPass()) mapOverlays().drawCaptions(*this, ctx, x, y);
 }
 
 void sHex::drawTerrain(const sHexDrawContext& ctx, float x, float y, const sEyeCandy& candy, int) const {
@@ -279,12 +292,52 @@ void sHex::drawOwnership(const sHexDrawContext& ctx, float x, float y) const {
 }
 
 void sHex::drawSeaNodeMarker(const sHexDrawContext& ctx, float x, float y) const {
-  if (g_hooks.drawSeaNodeMarker) g_hooks.drawSeaNodeMarker(*this, ctx, x, y);
+  drawSeaNodeMarkerAt(*this, ctx, x, y);
 }
 
 void cMap::releaseViewCache() {
   viewCache_.reset();
   cacheSprite_.reset();
+}
+
+// Air superiority: every land hex in view tinted by the level of the viewer's interceptors
+// against the enemy's air defence there (levels by Map/LimitAirSuperiorityLevel0..4, read as
+// twentieths of the ratio), in the level's colour of Map/ColorAirSuperiorityLevel0..5.
+void cMap::drawAirSuperiority(const sHexDrawContext& ctx, int c0, int c1, int r0, int r1, int offX,
+                              int offY) {
+  const cModel* model = gModel();
+  const cCountry* viewer = model ? model->country(ctx.viewerId) : nullptr;
+  if (!settings().showAirSuperiority || !viewer || !ctx.others || !ctx.nearPass()) return;
+  const float depth = layerDepths()[LAYER_OWNERSHIP].depth - 0.0002f;
+  const plat::Rect tint = sheetCell(168, 335);
+  for (int r = r0; r <= r1; ++r)
+    for (int c = c0; c <= c1; ++c) {
+      const sHex& h = hexes_[static_cast<size_t>(r) * width + c];
+      if (!h.isLand()) continue;
+      const float ratio = viewer->getAirSuperiorityRatio(c, r);
+      if (ratio < 0) continue;
+      int level = 0;
+      while (level < 5 && ratio * 20.0f >= static_cast<float>(model->airSuperiorityLimits[level])) ++level;
+      const uint32_t colour =
+          0x90000000u | (static_cast<uint32_t>(model->airSuperiorityColours[level]) & 0xFFFFFFu);
+      ctx.sprite->draw(ctx.others, &tint, static_cast<float>(c * kColumnPixels + offX),
+                       static_cast<float>(pixelY(c, r) + offY), depth, colour);
+    }
+}
+
+// The planned assault: on the defender's hex an arrow from each side an attacker comes from.
+void cMap::drawAssaultArrows(const sHexDrawContext& ctx, int offX, int offY) {
+  const cModel* model = gModel();
+  const sAssaultPlan* plan = model ? model->temp.assaultPlan : nullptr;
+  if (!plan || !ctx.others || !isInside(plan->targetCol, plan->targetRow)) return;
+  const float depth = layerDepths()[LAYER_HIGHLIGHT].depth - 0.0005f;
+  const float x = static_cast<float>(plan->targetCol * kColumnPixels + offX);
+  const float y = static_cast<float>(pixelY(plan->targetCol, plan->targetRow) + offY);
+  for (int d = 0; d < 6; ++d) {
+    if (!plan->attackers[d]) continue;
+    const plat::Rect src = sheetCell(cellX(d), cellY(5));
+    ctx.sprite->draw(ctx.others, &src, x, y, depth, 0xFFFFFFFFu);
+  }
 }
 
 void cMap::render(plat::Sprite& sprite) {
@@ -312,7 +365,9 @@ void cMap::render(plat::Sprite& sprite) {
   ctx.showGrid = st.showGrid;
   ctx.showSeaZoneBorders = st.showSeaZonesBorders;
   ctx.showUnits = st.showUnits;
-  ctx.viewerId = g_hooks.viewingCountry ? g_hooks.viewingCountry() : 0;
+  iMapOverlays& overlays = mapOverlays();
+  ctx.viewerId = overlays.viewingCountry();
+  ctx.perHexOverlays = overlays.hasPerHexOverlays();
   ctx.fogActive = st.fogOfWar != 0 && st.showFow && ctx.viewerId > 0;
   const int mode = std::clamp(static_cast<int>(st.mapMode), 0, 2);
   if (!ctx.terrain || !ctx.others) {
@@ -332,9 +387,9 @@ void cMap::render(plat::Sprite& sprite) {
       std::max({depths[LAYER_HIGHLIGHT].depth, depths[LAYER_UNIT].depth, depths[LAYER_FOG].depth});
   bool steadyLayersFar = true;
   for (int row = 0; row <= LAYER_GRID; ++row) steadyLayersFar = steadyLayersFar && depths[row].depth > split;
-  // The tutorial's marker is asked per hex below, so an installed tutorial hook alone does not
-  // make every quiet hex drawn.
-  const bool perHexHooks = g_hooks.drawCaptions != nullptr;
+  // The tutorial's marker is asked per hex below, so a running tutorial alone does not make
+  // every quiet hex drawn.
+  const bool perHexHooks = ctx.perHexOverlays;
   auto drawHexes = [&](const sHexDrawContext& pass) {
     const bool skipQuiet =
         pass.pass == sHexDrawContext::PASS_NEAR && steadyLayersFar && !pass.fogActive && !perHexHooks;
@@ -344,10 +399,8 @@ void cMap::render(plat::Sprite& sprite) {
         const sEyeCandy& candy = eyeCandy(c, r);
         if (skipQuiet && h.highlight == 0 && !h.unit && !h.city && h.fortification == 0 &&
             h.seaNodeMarker == 0 && !(candy.exists() && candy.depth <= split) &&
-            !(g_hooks.tutorialWantsHex && g_hooks.tutorialWantsHex(c, r))) {
-          h.visibility = 1;
+            !mapOverlays().tutorialWantsHex(c, r))
           continue;
-        }
         const float x = static_cast<float>(c * kColumnPixels + offX);
         const float y = static_cast<float>(pixelY(c, r) + offY);
         if (mode == 0)
@@ -435,15 +488,17 @@ void cMap::render(plat::Sprite& sprite) {
     ctx.splitDepth = split;
   }
   drawHexes(ctx);
-  if (mode == 0 && g_hooks.movingUnit && g_hooks.drawUnit)
-    if (const cUnit* u = g_hooks.movingUnit(); u && unitIsOnMap(u)) {
+  if (mode == 0) drawAirSuperiority(ctx, c0, c1, r0, r1, offX, offY);
+  if (mode == 0) drawAssaultArrows(ctx, offX, offY);
+  if (mode == 0 && ctx.showUnits)
+    if (const cUnit* u = overlays.movingUnit(); u && unitIsOnMap(u)) {
       const int uc = u->col, ur = u->row;
       if (isInside(uc, ur))
-        g_hooks.drawUnit(*u, ctx, static_cast<float>(uc * kColumnPixels + offX),
-                         static_cast<float>(pixelY(uc, ur) + offY), frame);
+        drawUnitOnMap(*u, ctx.sprite, static_cast<float>(uc * kColumnPixels + offX),
+                      static_cast<float>(pixelY(uc, ur) + offY));
     }
-  if (mode <= 1 && g_hooks.hoveredHex)
-    if (const sHex* hov = g_hooks.hoveredHex(); hov && ownsHex(hov)) {
+  if (mode <= 1)
+    if (const sHex* hov = overlays.hoveredHex(); hov && ownsHex(hov)) {
       // The marker goes over everything drawn so far.
       sprite.end();
       sprite.begin(plat::SPRITE_ALPHABLEND | plat::SPRITE_SORT_DEPTH_BACKTOFRONT);

@@ -1,9 +1,8 @@
 #pragma once
-// What the map drawing needs from outside the model: the viewing country for the fog of war,
-// and the drawings that belong to other parts of the game (units, cities, the tutorial, the
-// sea-node markers, flying captions). The game screen installs them; all may stay null.
+// The drawing of the map's hexes: the context of one pass and what the drawing asks of the game.
 #include <cstdint>
 
+#include "base/service.h"
 #include "platform/types.h"
 
 namespace plat {
@@ -31,6 +30,7 @@ struct sHexDrawContext {
        showUnits = true;
   bool fogActive = false;
   int viewerId = 0;
+  bool perHexOverlays = false;  // flying captions may show (iMapOverlays)
   // Which sprites this pass draws: all, only those farther than splitDepth (the picture of
   // the map that is kept between frames), or only the nearer ones and the drawings of units,
   // cities and the like (every frame).
@@ -42,19 +42,25 @@ struct sHexDrawContext {
   bool nearPass() const { return pass != PASS_FAR; }
 };
 
-struct sMapRenderHooks {
-  int (*viewingCountry)() = nullptr;  // the country whose fog of war is shown; 0 none
-  void (*drawUnit)(const cUnit& unit, const sHexDrawContext& ctx, float x, float y, int frame) = nullptr;
-  void (*drawCity)(const cCity& city, const sHex& hex, const sHexDrawContext& ctx, float x,
-                   float y) = nullptr;
-  void (*drawSeaNodeMarker)(const sHex& hex, const sHexDrawContext& ctx, float x, float y) = nullptr;
-  bool (*tutorialWantsHex)(int column, int row) = nullptr;
-  void (*drawCaptions)(const sHex& hex, const sHexDrawContext& ctx, float x, float y) = nullptr;
-  const cUnit* (*movingUnit)() = nullptr;  // the unit the current player is moving
-  const sHex* (*hoveredHex)() = nullptr;
+// What the map drawing asks of the game above the model: the viewing country of the fog of
+// war, the unit being moved, the hovered hex, the captions flying over a hex and the tutorial's
+// marks. The game installs its view at start-up (installShellHooks).
+class iMapOverlays {
+ public:
+  virtual ~iMapOverlays() = default;
+  // The country whose fog of war is shown; 0 none.
+  virtual int viewingCountry() = 0;
+  // The unit the current player is moving; null for none.
+  virtual const cUnit* movingUnit() = 0;
+  virtual const sHex* hoveredHex() = 0;
+  // The flying captions of the hex and of its unit; the caller holds the caption lock.
+  virtual void drawCaptions(const sHex& hex, const sHexDrawContext& ctx, float x, float y) = 0;
+  virtual bool tutorialWantsHex(int column, int row) = 0;
+  // Whether any hex may have flying captions this frame (else the quiet hexes are skipped in
+  // the near pass; the tutorial's marks are asked per hex).
+  virtual bool hasPerHexOverlays() = 0;
 };
-void setMapRenderHooks(const sMapRenderHooks& hooks);
-const sMapRenderHooks& mapRenderHooks();
+VH_DECLARE_SERVICE(iMapOverlays, mapOverlays);
 
 // A 166 x 166 cell of a 167-pixel sheet starting at (x, y).
 constexpr plat::Rect sheetCell(int x, int y) { return {x, y, x + 166, y + 166}; }

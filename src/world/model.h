@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "base/game_date.h"
-
 #include "countries/game_consts.h"
 #include "countries/relations.h"
 #include "world/cities_diagram.h"
@@ -135,8 +134,6 @@ class cModel {
   // The size numbers of divisions and corps that name the unit types (Info.ini).
   int smallUnitsSize = 0;
   int largeUnitsSize = 0;
-  // Told before a fleet is deleted (the fleets dialog forgets it); may be null.
-  void (*fleetForgotten)(cFleet* fleet) = nullptr;
 
   // The countries in the order of countries.csv; a country's ID is its position + 1.
   std::vector<std::unique_ptr<cCountry>> countries;

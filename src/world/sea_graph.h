@@ -19,6 +19,7 @@ class cUnit;
 class cJednostkaMorska;
 struct sCombatResult;
 struct sHex;
+struct sHexDrawContext;
 class cCountry;
 
 enum eSeaNodeKind : int {
@@ -93,7 +94,16 @@ struct sWezelGrafuMorz : public cHoverable {
   // The enemy ships a strike on this node hits: each examined ship, in fleet and ship order,
   // with one d100 against its chance.
   std::vector<cJednostkaMorska*> chooseStrikeTargets(const cUnit& attacker) const;
+
+  // What belongs to this node at the hex (col, row) at (x, y): the shown own ship and the port
+  // sprite of the present size at the own-unit hex, the shown enemy ship at the enemy-unit hex,
+  // the sea-zone marker and name at a sea zone's main hex (map_marks.cpp).
+  void drawMarker(const sHexDrawContext& ctx, float x, float y, int col, int row, bool hideMarks,
+                  bool skip) const;
 };
+
+// The marker of the node that the hex's sea-node field names, if any.
+void drawSeaNodeMarkerAt(const sHex& hex, const sHexDrawContext& ctx, float x, float y);
 
 class cSeaGraph {
  public:

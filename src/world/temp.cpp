@@ -324,12 +324,12 @@ void cTemp::selectHex(int column, int row) {
   }
   // The fleets of the viewing country at a sea node: its fleets dialog, when nothing else is open.
   cModel* game = gModel();
-  iFleetsDialogOpener* opener = fleetsDialogOpener();
-  if (game && opener && game->mapActionMode != 8 && hex->isWater() && hex->seaNodeMarker != 0 &&
-      !opener->anyDialogOpen())
+  iFleetsDialogOpener& opener = fleetsDialogOpener();
+  if (game && game->mapActionMode != 8 && hex->isWater() && hex->seaNodeMarker != 0 &&
+      !opener.anyDialogOpen())
     if (const sWezelGrafuMorz* node = game->seaGraph.getNode(hex->seaNodeMarker);
         node && node->countOwnShips() > 0)
-      opener->openFleetsDialog(hex->seaNodeMarker);
+      opener.openFleetsDialog(hex->seaNodeMarker);
 }
 
 void cTemp::resetSelection() {

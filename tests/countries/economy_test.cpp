@@ -2,6 +2,7 @@
 // dice, the doctrine step and its dialog, and the shares of a surrender.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "base/random.h"
 #include "countries/world.h"
 #include "game/game_hooks.h"
+#include "game/game_hooks_fallbacks.h"
 #include "units/unit_fixture.h"
 
 using namespace vh;
@@ -327,23 +329,32 @@ TEST(Economy, DoctrineDialogIsPushedUnderTheLockAndWaitedForWithoutIt) {
   vhtest::World world;
   world.add({{L"Gallia", AL_ALLIES, OR_FIRM_DEMOCRACY, ZI_ALLIED, 50, 0},
              {L"Russia", AL_NONE, OR_COMMUNIST_REGIME, ZI_NONE, 50, 0}});
-  const sGameHooks saved = gameHooks();
   g_doctrineTexts.clear();
   g_heldAtPush.clear();
   g_heldAtWait.clear();
-  gameHooks().makeTextDialog = [](std::wstring_view body, std::wstring_view title,
-                                  int) -> std::unique_ptr<iModalDialog> {
-    g_doctrineTexts.emplace_back(std::wstring(title) + L"|" + std::wstring(body));
-    return std::make_unique<CaughtDialog>();
-  };
-  gameHooks().pushModal = [](std::unique_ptr<iModalDialog>, int) {
-    g_heldAtPush.push_back(appLockHeldByMe());
-  };
-  gameHooks().onWorkerThread = [] { return true; };
-  gameHooks().waitUntilClosed = [](const iModalDialog*) {
-    g_heldAtWait.push_back(appLockHeldByMe());
-    return true;
-  };
+  struct Messages : cLoggedGameMessages {
+    std::unique_ptr<iModalDialog> makeTextDialog(std::wstring_view body, std::wstring_view title,
+                                                 int) override {
+      g_doctrineTexts.emplace_back(std::wstring(title) + L"|" + std::wstring(body));
+      return std::make_unique<CaughtDialog>();
+    }
+  } messages;
+  struct Stack : cNoModalStack {
+    void pushModal(std::unique_ptr<iModalDialog>, int) override { g_heldAtPush.push_back(appLockHeldByMe()); }
+    bool waitUntilClosed(const iModalDialog*) override {
+      g_heldAtWait.push_back(appLockHeldByMe());
+      return true;
+    }
+  } stack;
+  struct Worker : cNoWorkerLink {
+    bool onWorkerThread() override { return true; }
+  } worker;
+  std::optional<tScopedService<iGameMessages>> scopedMessages;
+  std::optional<tScopedService<iModalStack>> scopedStack;
+  std::optional<tScopedService<iWorkerLink>> scopedWorker;
+  scopedMessages.emplace(gameMessagesSlot(), messages);
+  scopedStack.emplace(modalStackSlot(), stack);
+  scopedWorker.emplace(workerLinkSlot(), worker);
   createAppLock();
   {
     cCountry& human = world.c(1);
@@ -362,7 +373,9 @@ TEST(Economy, DoctrineDialogIsPushedUnderTheLockAndWaitedForWithoutIt) {
     EXPECT_EQ(computer.techLevels[TB_LAND_DOCTRINE], 1);
   }
   deleteAppLock();
-  gameHooks() = saved;
+  scopedWorker.reset();
+  scopedStack.reset();
+  scopedMessages.reset();
   ASSERT_EQ(g_doctrineTexts.size(), 2u) << "one dialog per level gained, none for the computer";
   EXPECT_EQ(
       g_doctrineTexts[0],

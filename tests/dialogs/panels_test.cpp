@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +17,7 @@
 #include "dialogs/screen_hooks.h"
 #include "dialogs/unit_panel.h"
 #include "game/game_hooks.h"
+#include "game/game_hooks_fallbacks.h"
 #include "game/gra.h"
 #include "gui/controls.h"
 #include "gui/layout.h"
@@ -381,23 +385,63 @@ TEST(HexPanel, CitySeaAndFoggedHexes) {
 
 // --- minimap panel
 
-TEST(MinimapPanel, AClickMovesTheCameraAndButtonsCycleModes) {
+TEST(MinimapPanel, AClickMovesTheCamera) {
   PanelWorld w;
   w.game.map->minimapRect = plat::Rect{100, 100, 200, 250};
-  EXPECT_TRUE(minimapCommand(315, 150, 175));  // half across, half down
+  w.game.setGameStateQuiet(GS_HUMAN_TURN);
+  setViewMap(w.game.map.get());
+  cMinimapPanel panel;
+  panel.rebuildMinimapImage(100, 100, 200, 250);
+  hintBox().mouseX = 150;  // half across, half down
+  hintBox().mouseY = 175;
+  panel.clickButton(315);
+  panel.dialog.enableNonUserEvents(false);
   EXPECT_EQ(cameraTarget().column, 10);
   EXPECT_EQ(cameraTarget().row, 7);
-  EXPECT_TRUE(minimapCommand(315, 100, 100));
-  EXPECT_EQ(cameraTarget().column, 0);
-  EXPECT_EQ(cameraTarget().row, 0);
+  setViewMap(nullptr);
+}
 
+// Each of the six buttons, clicked on the panel as the player clicks it, acts exactly once.
+TEST(MinimapPanel, EachButtonActsOnce) {
+  PanelWorld w;
+  w.game.setGameStateQuiet(GS_HUMAN_TURN);
+  setViewMap(w.game.map.get());
+  cMinimapPanel panel;
   sSettings& st = settings();
-  const int ownership = st.ownershipMode, border = st.borderMode;
-  for (int i = 0; i < 4; ++i) minimapCommand(319, 0, 0);
-  EXPECT_EQ(st.ownershipMode, ownership);
-  for (int i = 0; i < 3; ++i) minimapCommand(318, 0, 0);
-  EXPECT_EQ(st.borderMode, border);
-  EXPECT_FALSE(minimapCommand(999, 0, 0));
+  struct Case {
+    int id;
+    std::function<int()> value;  // what the button changes
+    std::function<int(int)> once;
+  } const cases[] = {
+      {319, [&] { return st.ownershipMode.load(); }, [](int v) { return (v + 1) % 4; }},
+      {318, [&] { return st.borderMode.load(); }, [](int v) { return (v + 1) % 3; }},
+      {320, [&] { return st.mapMode.load(); }, [](int v) { return (v + 1) % 3; }},
+      {321, [&] { return st.showAirSuperiority ? 1 : 0; }, [](int v) { return 1 - v; }},
+      {316, [] { return static_cast<int>(std::lround(targetViewScale() * 1e6)); }, nullptr},
+      {317, [] { return static_cast<int>(std::lround(targetViewScale() * 1e6)); }, nullptr},
+  };
+  for (const Case& c : cases) {
+    if (c.id == 316 || c.id == 317) {
+      // One zoom step by the button is one wheel step of the map.
+      setZoomLevel(0.5f);
+      setTargetViewScale(0.5f);
+      setCurrentViewScale(0.5f);
+      w.game.map->zoomByWheel(c.id == 316 ? 1.0f : -1.0f, 0, 0);
+      const int oneStep = c.value();
+      setZoomLevel(0.5f);
+      setTargetViewScale(0.5f);
+      setCurrentViewScale(0.5f);
+      panel.clickButton(c.id);
+      panel.dialog.enableNonUserEvents(false);
+      EXPECT_EQ(c.value(), oneStep) << c.id;
+      continue;
+    }
+    const int before = c.value();
+    panel.clickButton(c.id);
+    panel.dialog.enableNonUserEvents(false);
+    EXPECT_EQ(c.value(), c.once(before)) << c.id;
+  }
+  setViewMap(nullptr);
 }
 
 TEST(MinimapPanel, DateAtTheFirstTurnAndASecondMinimapLoad) {
@@ -428,15 +472,17 @@ namespace {
 TEST(GamePanels, TheWorkersRefreshesWaitForTheMainThread) {
   PanelWorld w;
   w.game.createGamePanels();
-  vh::sGameHooks& hooks = vh::gameHooks();
-  auto saved = hooks.onWorkerThread;
-  hooks.onWorkerThread = [] { return true; };
+  struct Worker : vh::cNoWorkerLink {
+    bool onWorkerThread() override { return true; }
+  } worker;
+  std::optional<vh::tScopedService<vh::iWorkerLink>> scoped;
+  scoped.emplace(vh::workerLinkSlot(), worker);
   const int before = gAttackPanel->refreshes;
   vh::refreshPanel(vh::PANEL_ATTACK);
   vh::SetStatus(L"from the worker");
   EXPECT_EQ(gAttackPanel->refreshes, before);
   EXPECT_NE(gInfoPanel->staticTextOf(293), L"from the worker");
-  hooks.onWorkerThread = saved;
+  scoped.reset();
   vh::runPendingPanelRefreshes();
   gInfoPanel->onRender(0.0f);
   EXPECT_EQ(gAttackPanel->refreshes, before + 1);

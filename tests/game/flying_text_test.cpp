@@ -10,6 +10,7 @@
 #include "base/settings.h"
 #include "countries/world.h"
 #include "game/flying_text.h"
+#include "game/game_hooks_fallbacks.h"
 #include "game/gra.h"
 #include "test_util.h"
 
@@ -20,11 +21,10 @@ namespace {
 
 // The calling thread counts as the worker while one lives.
 struct AsWorker {
-  sGameHooks saved = gameHooks();
-  AsWorker() {
-    gameHooks().onWorkerThread = [] { return true; };
-  }
-  ~AsWorker() { gameHooks() = saved; }
+  struct Link : cNoWorkerLink {
+    bool onWorkerThread() override { return true; }
+  } link;
+  tScopedService<iWorkerLink> scoped{workerLinkSlot(), link};
 };
 
 // A line of 17 fields (the default style's values) with the name replaced.

@@ -9,8 +9,10 @@
 #include "base/paths.h"
 #include "base/settings.h"
 #include "game/game_hooks.h"
+#include "game/game_hooks_fallbacks.h"
 #include "game/gra.h"
 #include "game/screen_commands.h"
+#include "game/screen_commands_fallbacks.h"
 #include "gui/hint_box.h"
 #include "gui/layout.h"
 #include "platform/messages.h"
@@ -29,29 +31,34 @@ int g_pauseMenus = 0;
 int g_confirmations = 0;
 
 struct KeysGame : BattleGame {
-  // The installed hooks come back after the test; meanwhile nothing opens a real dialog.
-  sGameHooks savedGameHooks = gameHooks();
-  sGameScreenHooks savedScreenHooks = gameScreenHooks();
-  KeysGame() {
-    gameScreenHooks() = {};
-    gameHooks().pushNewTurnDialog = [](int) {};
-    gameHooks().pushTextDialog = [](std::wstring_view, std::wstring_view, int) {};
-    gameScreenHooks().toggleDialog = [](int id, int param) {
+  // The installed services come back after the test; meanwhile nothing opens a real dialog.
+  struct Messages : cLoggedGameMessages {
+    void pushEndTurnConfirmation() override { ++g_confirmations; }
+  } messages;
+  struct Dialogs : cNoScreenDialogs {
+    bool toggleDialog(int id, int param) override {
       g_toggled.emplace_back(id, param);
       return true;
-    };
-    gameHooks().openPauseMenu = [] { ++g_pauseMenus; };
-    gameScreenHooks().pushEndTurnConfirmation = [] { ++g_confirmations; };
+    }
+  } dialogs;
+  struct Menus : cNoGameMenus {
+    void openPauseMenu() override { ++g_pauseMenus; }
+  } menus;
+  cNoGamePanels panels;
+  cNoTutorial noTutorial;
+  tScopedService<iGameMessages> scopedMessages{gameMessagesSlot(), messages};
+  tScopedService<iScreenDialogs> scopedDialogs{screenDialogsSlot(), dialogs};
+  tScopedService<iGameMenus> scopedMenus{gameMenusSlot(), menus};
+  tScopedService<iGamePanels> scopedPanels{gamePanelsSlot(), panels};
+  tScopedService<iTutorial> scopedTutorial{tutorialSlot(), noTutorial};
+  KeysGame() {
     g_toggled.clear();
     g_pauseMenus = g_confirmations = 0;
     game().temp.currentCountry = &country(1);
     game().setGameStateQuiet(GS_HUMAN_TURN);
     setViewMap(&map());
   }
-  ~KeysGame() {
-    gameScreenHooks() = savedScreenHooks;
-    gameHooks() = savedGameHooks;
-  }
+  ~KeysGame() = default;
   KeysGame(const KeysGame&) = delete;
   KeysGame& operator=(const KeysGame&) = delete;
   void press(unsigned key) {

@@ -10,6 +10,7 @@
 #include "dialogs/panel.h"
 #include "dialogs/panels.h"
 #include "dialogs/unit_panel.h"
+#include "game/game_hooks_fallbacks.h"
 #include "game/gra.h"
 #include "platform/framework.h"
 #include "shell/input_routing.h"
@@ -28,10 +29,15 @@ int countOf(const std::wstring& text, const std::wstring& what) {
   return n;
 }
 
-// Keeps the game hooks as installed and puts them back after a test changed some.
-struct HooksBackup {
-  sGameHooks saved = gameHooks();
-  ~HooksBackup() { gameHooks() = saved; }
+// The panels a test draws: counted, with what the map had drawn by then.
+struct CountedPanels : cNoGamePanels {
+  int frames = 0;
+  int mapFramesAtPanels = -1;
+  const cGra* drawn = nullptr;
+  void renderGamePanels(float) override {
+    ++frames;
+    if (drawn) mapFramesAtPanels = drawn->mapLayerFrames();
+  }
 };
 
 }  // namespace
@@ -77,7 +83,7 @@ TEST(GameStateTest, EveryChangeLogsOneLineButTheAnimationDrops) {
   game.pause();
   EXPECT_EQ(plat::frameMoveCallback(), nullptr);
   game.resume();
-  EXPECT_EQ(plat::frameMoveCallback(), gameHooks().gameFrameMove);
+  EXPECT_EQ(plat::frameMoveCallback(), gameInput().gameFrameMove());
   plat::setMouseCallback(nullptr);
   plat::setKeyboardCallback(nullptr);
 }
@@ -125,14 +131,17 @@ TEST(GameObjectTest, HexOwnerValidationLogsEachBadValue) {
   water->terrain = HT_WATER;
   water->controllerId = 9;  // water hexes are not checked
 
-  HooksBackup backup;
-  static int boxes;
-  static std::wstring boxCaption;
-  boxes = 0;
-  gameHooks().informationBox = [](std::wstring_view, std::wstring_view caption) {
-    ++boxes;
-    boxCaption = caption;
-  };
+  struct Boxes : cLoggedGameMessages {
+    int count = 0;
+    std::wstring caption;
+    void informationBox(std::wstring_view, std::wstring_view c) override {
+      ++count;
+      caption = c;
+    }
+  } messages;
+  tScopedService<iGameMessages> scoped(gameMessagesSlot(), messages);
+  int& boxes = messages.count;
+  std::wstring& boxCaption = messages.caption;
   EXPECT_EQ(game.validateHexOwners(), 3);
   std::wstring log = readLogText();
   const size_t a = log.find(L"ERR: Hex (0, 1) ma nieprawidlowego posiadacza (0)");
@@ -158,15 +167,17 @@ TEST(GameObjectTest, HexOwnerValidationLogsEachBadValue) {
 TEST(GameObjectTest, MusicIsTheFirstHumanCountrysPlaylist) {
   vhtest::World w;
   w.add({{L"Alba", 1, 0, 0, 10, 0}, {L"Bria", 2, 0, 0, 10, 0}, {L"Cela", 3, 0, 0, 10, 0}});
-  HooksBackup backup;
   static std::vector<int> asked;
   static int stops;
   static int withPlaylist;
-  gameHooks().stopSpecificMusic = [] { ++stops; };
-  gameHooks().selectMusicPlaylist = [](int id) {
-    asked.push_back(id);
-    return id == withPlaylist;
-  };
+  struct Music : cNoGameMusic {
+    void stopSpecificMusic() override { ++stops; }
+    bool selectMusicPlaylist(int id) override {
+      asked.push_back(id);
+      return id == withPlaylist;
+    }
+  } music;
+  tScopedService<iGameMusic> scoped(gameMusicSlot(), music);
   struct Case {
     std::vector<int> humans;
     int playlistOf;
@@ -219,10 +230,9 @@ TEST(GameObjectTest, PanelsAndAutoShowing) {
 }
 
 TEST(GameObjectTest, RenderAgesCaptionsAndDrawsThePanels) {
-  HooksBackup backup;
-  static int panelFrames;
-  panelFrames = 0;
-  gameHooks().renderGamePanels = [](float) { ++panelFrames; };
+  CountedPanels panels;
+  tScopedService<iGamePanels> scoped(gamePanelsSlot(), panels);
+  int& panelFrames = panels.frames;
   cGra game;
   game.flyingTexts->add(L"Default", L"hit", nullptr, 1, 1, 0.0f);
   game.render(1.0f);
@@ -234,18 +244,12 @@ TEST(GameObjectTest, RenderAgesCaptionsAndDrawsThePanels) {
 }
 
 TEST(GameObjectTest, EachFrameDrawsTheMapLayerUnderThePanels) {
-  HooksBackup backup;
-  static int panelFrames;
-  static int mapFramesAtPanels;
-  panelFrames = 0;
-  mapFramesAtPanels = -1;
-  static cGra* drawn;
-  gameHooks().renderGamePanels = [](float) {
-    ++panelFrames;
-    mapFramesAtPanels = drawn->mapLayerFrames();
-  };
+  CountedPanels panels;
+  tScopedService<iGamePanels> scoped(gamePanelsSlot(), panels);
+  int& panelFrames = panels.frames;
+  int& mapFramesAtPanels = panels.mapFramesAtPanels;
   cGra game;
-  drawn = &game;
+  panels.drawn = &game;
   game.render(0.1f);  // no map yet: the panels alone
   EXPECT_EQ(game.mapLayerFrames(), 0);
   EXPECT_EQ(panelFrames, 1);

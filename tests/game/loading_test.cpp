@@ -12,6 +12,7 @@
 #include "countries/country.h"
 #include "countries/world.h"
 #include "game/game_hooks.h"
+#include "game/game_hooks_fallbacks.h"
 #include "game/gra.h"
 #include "game/load_game.h"
 #include "game/pbem.h"
@@ -374,19 +375,18 @@ struct EndOfTurnGame {
   std::unique_ptr<vh::cGra> game;
   // The texts shown to the player are kept here instead of opening dialogs.
   static inline std::vector<std::wstring> shown;
-  decltype(vh::gameHooks().pushTextDialog) savedTextDialog = vh::gameHooks().pushTextDialog;
+  struct Messages : vh::cLoggedGameMessages {
+    void pushTextDialog(std::wstring_view text, std::wstring_view, int) override { shown.emplace_back(text); }
+  } messages;
+  vh::tScopedService<vh::iGameMessages> scopedMessages{vh::gameMessagesSlot(), messages};
   EndOfTurnGame() {
     shown.clear();
-    vh::gameHooks().pushTextDialog = [](std::wstring_view text, std::wstring_view, int) {
-      shown.emplace_back(text);
-    };
     fs::current_path(fs::path(VH_BINARY_DIR) / "game");
     vh::cSaveGameWriter::setSaveRoots(dir / "Saves", dir / "PBEM Saves");
     vh::sLoadResult r = vh::loadGameHeadless({formatOf(sampleScenario()), vh::LM_NEW_SCENARIO}, game);
     EXPECT_TRUE(r.ok()) << vh::toUtf8(r.message);
   }
   ~EndOfTurnGame() {
-    vh::gameHooks().pushTextDialog = savedTextDialog;
     game.reset();
     vh::setGame(nullptr);
     vh::cSaveGameWriter::setSaveRoots({}, {});

@@ -5,9 +5,10 @@
 #include "base/random.h"
 #include "base/settings.h"
 #include "base/string_base.h"
-#include "game/game_hooks.h"
+#include "game/game_hooks_fallbacks.h"
 #include "game/screen_commands.h"
 #include "gui/hint_box.h"
+#include "units/unit_hooks.h"
 #include "world/assault_plan.h"
 #include "world/battle_fixture.h"
 #include "world/camera.h"
@@ -220,10 +221,12 @@ TEST(MapActions, ScriptedTurnFromSelectionToTheBattle) {
 
 // Escape or the pause button in every state that can be paused, then Resume.
 TEST(MapActions, PauseAndResumeKeepWhatTheyInterrupted) {
-  static int pauseMenus = 0;
-  pauseMenus = 0;
-  auto savedMenu = gameHooks().openPauseMenu;
-  gameHooks().openPauseMenu = [] { ++pauseMenus; };
+  struct Menus : cNoGameMenus {
+    int pauseMenus = 0;
+    void openPauseMenu() override { ++pauseMenus; }
+  } menus;
+  tScopedService<iGameMenus> scoped(gameMenusSlot(), menus);
+  int& pauseMenus = menus.pauseMenus;
   BattleGame g;
   cGra& game = g.game();
   game.temp.currentCountry = &g.country(1);
@@ -276,7 +279,6 @@ TEST(MapActions, PauseAndResumeKeepWhatTheyInterrupted) {
     game.endHumanTurn();
     EXPECT_EQ(game.getGameState(), GS_PAUSED) << "no end of turn either";
   }
-  gameHooks().openPauseMenu = savedMenu;
 }
 
 TEST(MapActions, LastAttackerRemovedCancelsAndAClickElsewhereToo) {
@@ -390,20 +392,22 @@ int gCaughtResults = 0;
 
 class CaughtScreenHooks {
  public:
-  CaughtScreenHooks() : saved_(gameScreenHooks()) {
+  CaughtScreenHooks() {
     gCaughtReport.clear();
     gCaughtResults = 0;
-    gameScreenHooks().showReportDialog = [](std::wstring_view text, std::wstring_view) {
-      gCaughtReport = text;
-    };
-    gameScreenHooks().showCombatResult = [](const sCombatResult&, float) { ++gCaughtResults; };
   }
-  ~CaughtScreenHooks() { gameScreenHooks() = saved_; }
   CaughtScreenHooks(const CaughtScreenHooks&) = delete;
   CaughtScreenHooks& operator=(const CaughtScreenHooks&) = delete;
 
  private:
-  sGameScreenHooks saved_;
+  struct Messages : cLoggedGameMessages {
+    void showReportDialog(std::wstring_view text, std::wstring_view) override { gCaughtReport = text; }
+  } messages_;
+  struct Results : iCombatResultView {
+    void showCombatResult(const sCombatResult&, float, bool) override { ++gCaughtResults; }
+  } results_;
+  tScopedService<iGameMessages> scopedMessages_{gameMessagesSlot(), messages_};
+  tScopedService<iCombatResultView> scopedResults_{combatResultViewSlot(), results_};
 };
 
 }  // namespace

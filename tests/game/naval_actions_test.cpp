@@ -8,7 +8,10 @@
 
 #include "base/random.h"
 #include "base/settings.h"
+#include "game/game_hooks_fallbacks.h"
 #include "game/screen_commands.h"
+#include "game/screen_commands_fallbacks.h"
+#include "units/unit_hooks_fallbacks.h"
 #include "world/battle_fixture.h"
 
 using namespace vh;
@@ -21,21 +24,7 @@ bool logHas(const std::wstring& part) { return vhtest::readLogText().find(part) 
 // The fleets dialog on top with one fleet and its first ship; the screen's answers recorded.
 class FleetsDialogOnTop {
  public:
-  FleetsDialogOnTop(cFleet* fleet, cJednostkaMorska* ship) : saved_(gameScreenHooks()) {
-    state() = {fleet, ship, {}, 0};
-    sGameScreenHooks& h = gameScreenHooks();
-    h.fleetsDialogLists = [](std::vector<cFleet*>* fleets, std::vector<cJednostkaMorska*>* ships) {
-      fleets->assign(1, state().fleet);
-      ships->assign(1, state().ship);
-      return true;
-    };
-    h.refreshTopDialog = [](int) { ++state().refreshes; };
-    h.showReportDialog = [](std::wstring_view text, std::wstring_view title) {
-      state().reports.push_back(std::wstring(title) + L"|" + std::wstring(text));
-    };
-    h.showCombatResult = nullptr;
-  }
-  ~FleetsDialogOnTop() { gameScreenHooks() = saved_; }
+  FleetsDialogOnTop(cFleet* fleet, cJednostkaMorska* ship) { state() = {fleet, ship, {}, 0}; }
   FleetsDialogOnTop(const FleetsDialogOnTop&) = delete;
   FleetsDialogOnTop& operator=(const FleetsDialogOnTop&) = delete;
 
@@ -51,7 +40,23 @@ class FleetsDialogOnTop {
   }
 
  private:
-  sGameScreenHooks saved_;
+  struct Dialog : iFleetsDialog {
+    bool fleetsDialogLists(std::vector<cFleet*>* fleets, std::vector<cJednostkaMorska*>* ships) override {
+      fleets->assign(1, state().fleet);
+      ships->assign(1, state().ship);
+      return true;
+    }
+    void refreshTopDialog(int) override { ++state().refreshes; }
+  } dialog_;
+  struct Messages : cLoggedGameMessages {
+    void showReportDialog(std::wstring_view text, std::wstring_view title) override {
+      state().reports.push_back(std::wstring(title) + L"|" + std::wstring(text));
+    }
+  } messages_;
+  cNoCombatResultView noResults_;
+  tScopedService<iFleetsDialog> scopedDialog_{fleetsDialogSlot(), dialog_};
+  tScopedService<iGameMessages> scopedMessages_{gameMessagesSlot(), messages_};
+  tScopedService<iCombatResultView> scopedResults_{combatResultViewSlot(), noResults_};
 };
 
 class NavalGame : public BattleGame {
@@ -177,15 +182,19 @@ TEST(NavalActions, DeployingAShipPutsItIntoAFleetAtThePort) {
   game.navalReserve.push_back(std::move(s));
   static cUnit* chosen = nullptr;
   chosen = ship;
-  const sGameScreenHooks saved = gameScreenHooks();
-  gameScreenHooks().chosenReserveUnit = [] { return chosen; };
-  gameScreenHooks().refreshTopDialog = nullptr;
-  gameScreenHooks().setReserveListVisible = nullptr;
-
-  game.mapActionMode = 3;
-  g.mark(3, 2, HL_DEPLOY);
-  game.clickHex(g.hex(3, 2), false);
-  gameScreenHooks() = saved;
+  struct Units : iUnitsDialog {
+    cUnit* chosenReserveUnit() override { return chosen; }
+  } units;
+  cNoFleetsDialog noFleets;
+  cNoGamePanels noPanels;
+  {
+    tScopedService<iUnitsDialog> scopedUnits(unitsDialogSlot(), units);
+    tScopedService<iFleetsDialog> scopedFleets(fleetsDialogSlot(), noFleets);
+    tScopedService<iGamePanels> scopedPanels(gamePanelsSlot(), noPanels);
+    game.mapActionMode = 3;
+    g.mark(3, 2, HL_DEPLOY);
+    game.clickHex(g.hex(3, 2), false);
+  }
   EXPECT_TRUE(logHas(L"Player action: Deploy / Reserve on (3, 2)"));
   ASSERT_NE(ship->fleet, nullptr);
   EXPECT_EQ(ship->fleet->seaNodeId, port);
@@ -200,11 +209,16 @@ TEST(NavalActions, DeployingAShipPutsItIntoAFleetAtThePort) {
 TEST(NavalActions, ConvoyDepartureMarksTheDestinationPorts) {
   NavalGame g;
   cGra& game = g.game();
-  const sGameScreenHooks saved = gameScreenHooks();
-  static int departure = 0;
-  departure = 0;
-  gameScreenHooks().hasTopDialog = [] { return true; };
-  gameScreenHooks().setConvoyDeparture = [](int node) { departure = node; };
+  struct Stack : cNoModalStack {
+    bool hasTopDialog() override { return true; }
+  } stack;
+  struct Convoys : cNoConvoysDialog {
+    int departure = 0;
+    void setConvoyDeparture(int node) override { departure = node; }
+  } convoysDialog;
+  tScopedService<iModalStack> scopedStack(modalStackSlot(), stack);
+  tScopedService<iConvoysDialog> scopedConvoys(convoysDialogSlot(), convoysDialog);
+  const int& departure = convoysDialog.departure;
   const int from = g.seaNode(SNK_PORT, 0, 0, L"P1");
   const int to = g.seaNode(SNK_PORT, 0, 6, L"P2");
   for (auto [c, r] : {std::pair{0, 0}, std::pair{0, 6}}) {
@@ -219,5 +233,4 @@ TEST(NavalActions, ConvoyDepartureMarksTheDestinationPorts) {
   EXPECT_NE(g.hex(0, 6).highlight & HL_ROUTE, 0u) << "the other port, node " << to;
   EXPECT_EQ(g.hex(0, 0).highlight & HL_ROUTE, 0u) << "not the departure";
   EXPECT_EQ(game.mapActionMode, 15);
-  gameScreenHooks() = saved;
 }

@@ -11,6 +11,7 @@
 #include "base/safe_folder.h"
 #include "countries/world.h"
 #include "game/game_hooks.h"
+#include "game/game_hooks_fallbacks.h"
 #include "game/gra.h"
 #include "game/save_files.h"
 #include "game/save_writer.h"
@@ -35,12 +36,11 @@ struct SaveRootsReset {
 // The writer's messages to the player are caught here instead of opening dialogs.
 struct SaveMessagesCaught {
   static inline int count = 0;
-  decltype(gameHooks().pushTextDialog) saved = gameHooks().pushTextDialog;
-  SaveMessagesCaught() {
-    count = 0;
-    gameHooks().pushTextDialog = [](std::wstring_view, std::wstring_view, int) { ++count; };
-  }
-  ~SaveMessagesCaught() { gameHooks().pushTextDialog = saved; }
+  struct Messages : cLoggedGameMessages {
+    void pushTextDialog(std::wstring_view, std::wstring_view, int) override { ++count; }
+  } messages;
+  tScopedService<iGameMessages> scoped{gameMessagesSlot(), messages};
+  SaveMessagesCaught() { count = 0; }
   SaveMessagesCaught(const SaveMessagesCaught&) = delete;
   SaveMessagesCaught& operator=(const SaveMessagesCaught&) = delete;
 };

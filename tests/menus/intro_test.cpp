@@ -1,22 +1,21 @@
 // The intro: its logos pass on a key or a click, or by themselves with "disable_intro".
 #include <gtest/gtest.h>
 
-#include "gui/layout.h"
-#include "menus/main_menu.h"
-#include "shell/input_routing.h"
-
 #include <vector>
 
 #include "base/locks.h"
 #include "base/settings.h"
+#include "gui/layout.h"
 #include "gui/texture_slot.h"
 #include "menus/intro.h"
+#include "menus/main_menu.h"
 #include "menus/media.h"
 #include "platform/framework.h"
 #include "platform/graphics.h"
 #include "platform/messages.h"
 #include "platform/video.h"
 #include "shell/framework.h"
+#include "shell/input_routing.h"
 #include "shell/video.h"
 #include "test_util.h"
 
@@ -130,16 +129,26 @@ class FakeMoviePlayer : public iMoviePlayer {
   int polls_ = 0;
 };
 
+// Movies from the fake player; no music.
+struct FakeMedia : iMenuMedia {
+  bool movies = true;
+  std::unique_ptr<iMoviePlayer> createMoviePlayer() override {
+    return movies ? std::make_unique<FakeMoviePlayer>() : nullptr;
+  }
+  void playSpecificFile(const std::string&, bool) override {}
+  void stopSpecificFile() override {}
+};
+
 class IntroMovies : public IntroTest {
  protected:
+  FakeMedia fakeMedia;
   void SetUp() override {
     IntroTest::SetUp();
     g_movies = FakeMovieLog{};
-    setMoviePlayerFactory(
-        []() -> std::unique_ptr<iMoviePlayer> { return std::make_unique<FakeMoviePlayer>(); });
+    menuMediaSlot().install(fakeMedia);
   }
   void TearDown() override {
-    setMoviePlayerFactory(nullptr);
+    menuMediaSlot().uninstall();
     plat::sendMessage(plat::WM_KEYUP, plat::VK_ESCAPE, 0);
     IntroTest::TearDown();
   }
@@ -190,7 +199,7 @@ TEST_F(IntroMovies, DisableIntroPlaysNoMovie) {
 }
 
 TEST_F(IntroMovies, WithoutAPlayerTheMoviesAreLoggedAsFailed) {
-  setMoviePlayerFactory(nullptr);
+  fakeMedia.movies = false;
   showIntro();
   EXPECT_NE(vhtest::readLogText().find(L"Loading intro movie from data\\intro3.avi [FAILED]"),
             std::wstring::npos);
@@ -212,7 +221,7 @@ TEST_F(IntroTest, TheRealPlayerShowsTheMovieInTheWindow) {
                                 nullptr, {}, &why))
       << why;
   showIntro();
-  setMoviePlayerFactory(nullptr);
+  menuMediaSlot().uninstall();
   EXPECT_NE(vhtest::readLogText().find(L"Loading intro movie from data\\intro.avi [OK]"), std::wstring::npos);
   EXPECT_GT(plat::readPixel(160, 120) & 0xFF, 0xC0u);  // the light movie filled the window
 }
@@ -223,19 +232,21 @@ std::vector<std::string> g_music;  // what the intro asked of the music, in orde
 
 TEST_F(IntroTest, TheLogosPlayTheirJinglesAndTheMenuLoopFollows) {
   g_music.clear();
-  sMenuMusic music;
-  music.playSpecificFile = [](const std::string& path, bool repeat) {
-    g_music.push_back("play " + path + (repeat ? " repeat" : ""));
-  };
-  music.stopSpecificFile = [] { g_music.push_back("stop"); };
-  setMenuMusic(music);
+  struct Music : iMenuMedia {
+    std::unique_ptr<iMoviePlayer> createMoviePlayer() override { return nullptr; }
+    void playSpecificFile(const std::string& path, bool repeat) override {
+      g_music.push_back("play " + path + (repeat ? " repeat" : ""));
+    }
+    void stopSpecificFile() override { g_music.push_back("stop"); }
+  } music;
+  tScopedService<iMenuMedia> scoped(menuMediaSlot(), music);
   vhtest::writeFile(dir_ / "disable_intro", "");
   showIntro();
   for (int frames = 0; !introFinished() && frames < 10; ++frames) plat::frameStep();
-  setMenuMusic(sMenuMusic{});
   ASSERT_TRUE(introFinished());
   const std::vector<std::string> expected = {"play data/music/IntroLogo.wav", "stop",
                                              "play data/music/IntroGameLogo.wav", "stop",
                                              "play data/music/MainMenuMusicLoop.wav repeat"};
   EXPECT_EQ(g_music, expected);
+  deleteCurrentMenu();
 }

@@ -135,9 +135,9 @@ TEST(SeaBattleScreen, ShipsStandOnTheirSidesAndTheScreenIsTheBattles) {
   EXPECT_EQ(g.game().gameState(), GS_SEA_BATTLE_SCREEN);
   EXPECT_TRUE(seaBattleMenuScreen().isOpen(*g.battle));
   // A ship that leaves the battle leaves its cell.
-  seaBattleMenuScreen().clearCellUnit(17, 16);
+  seaBattleMenuScreen().clearSeaBattleCell(17, 16);
   EXPECT_EQ(g.menu->cell(17, 16)->unit, nullptr);
-  seaBattleMenuScreen().clearCellUnit(40, -3);  // outside the grid: nothing
+  seaBattleMenuScreen().clearSeaBattleCell(40, -3);  // outside the grid: nothing
 }
 
 TEST(SeaBattleScreen, SelectingMovingAndTheMiddleColumn) {

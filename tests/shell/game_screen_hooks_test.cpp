@@ -2,6 +2,10 @@
 // panel's panel toggles and the teardown's textures, as the shell installs them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
+#include <string_view>
+
 #include "base/locks.h"
 #include "base/settings.h"
 #include "dialogs/panel.h"
@@ -12,6 +16,7 @@
 #include "game/screen_commands.h"
 #include "shell/dialog_stack.h"
 #include "shell/hooks.h"
+#include "shell/not_built_yet.h"
 
 using namespace vh;
 
@@ -38,21 +43,22 @@ class GameScreenHooksTest : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(GameScreenHooksTest, EveryGameScreenEntryWithADialogIsInstalled) {
-  const sGameScreenHooks& screen = gameScreenHooks();
-  EXPECT_NE(screen.pushEndTurnConfirmation, nullptr);
-  EXPECT_NE(screen.togglePanelHidden, nullptr);
-  EXPECT_NE(screen.togglePanelButtons, nullptr);
-  EXPECT_NE(screen.clickInfoPanelButton, nullptr);
-  EXPECT_NE(screen.showReportDialog, nullptr);
-  EXPECT_NE(screen.hasTopDialog, nullptr);
-  const sGameHooks& hooks = gameHooks();
-  EXPECT_NE(hooks.tickTopDialog, nullptr);
-  EXPECT_NE(hooks.pushTextDialog, nullptr);
-  EXPECT_NE(hooks.releaseGameTextures, nullptr);
-  EXPECT_NE(hooks.createGamePanels, nullptr);
-  EXPECT_NE(hooks.renderGamePanels, nullptr);
-  EXPECT_NE(cDialogPotwKoncaTury::endHumanTurn, nullptr);
+// The program's wiring leaves no service on its fallback, and exactly the services of the
+// "not built yet" list have a stand-in.
+TEST_F(GameScreenHooksTest, TheProgramsWiringInstallsEveryService) {
+  std::set<std::string_view> standIns;
+  ASSERT_FALSE(serviceSlots().empty());
+  for (const iServiceSlot* slot : serviceSlots()) {
+    EXPECT_TRUE(slot->installed()) << slot->name();
+    if (slot->notBuiltYet()) standIns.insert(slot->name());
+  }
+  const std::vector<std::string_view>& listed = servicesNotBuiltYet();
+  EXPECT_EQ(standIns, std::set<std::string_view>(listed.begin(), listed.end()));
+  // Every listed name is a slot of the program.
+  for (std::string_view name : listed)
+    EXPECT_TRUE(std::any_of(serviceSlots().begin(), serviceSlots().end(), [name](const iServiceSlot* slot) {
+      return slot->name() == name;
+    })) << name;
 }
 
 TEST_F(GameScreenHooksTest, EndTurnCommandAsksTheQuestion) {
@@ -60,7 +66,7 @@ TEST_F(GameScreenHooksTest, EndTurnCommandAsksTheQuestion) {
   game.onGuiEvent(257, 343, nullptr);
   ASSERT_NE(cDialogStack::top(), nullptr);
   EXPECT_NE(dynamic_cast<cDialogPotwKoncaTury*>(cDialogStack::top()), nullptr);
-  EXPECT_TRUE(gameScreenHooks().hasTopDialog());
+  EXPECT_TRUE(modalStack().hasTopDialog());
   // No: the question goes and the turn stays.
   cDialogStack::top()->onGuiEvent(257, 706, nullptr);
   EXPECT_EQ(cDialogStack::size(), 0);
@@ -85,10 +91,10 @@ TEST_F(GameScreenHooksTest, InfoPanelButtonsToggleTheirPanels) {
   for (const Case& c : cases) {
     ASSERT_NE(c.panel, nullptr);
     const bool before = c.panel->isHidden();
-    gameScreenHooks().togglePanelHidden(c.controlId);
+    gamePanels().togglePanelHidden(c.controlId);
     EXPECT_EQ(c.panel->isHidden(), !before) << c.controlId;
-    gameScreenHooks().togglePanelHidden(c.controlId);
+    gamePanels().togglePanelHidden(c.controlId);
     EXPECT_EQ(c.panel->isHidden(), before) << c.controlId;
   }
-  gameScreenHooks().togglePanelHidden(999);  // no such panel: nothing happens
+  gamePanels().togglePanelHidden(999);  // no such panel: nothing happens
 }

@@ -5,6 +5,7 @@
 #include "base/settings.h"
 #include "countries/country.h"
 #include "game/game_hooks.h"
+#include "game/game_hooks_fallbacks.h"
 #include "turn_fixture.h"
 
 using namespace vh;
@@ -55,28 +56,13 @@ struct ShownDialog : iModalDialog {};
 class EventsPhase : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved_ = gameHooks();
     g_shown.clear();
-    gameHooks().pushModal = [](std::unique_ptr<iModalDialog>, int) {};
-    gameHooks().waitUntilClosed = [](const iModalDialog*) { return true; };
-    gameHooks().makeTextDialog = [](std::wstring_view body, std::wstring_view,
-                                    int) -> std::unique_ptr<iModalDialog> {
-      g_shown.emplace_back(body);
-      return std::make_unique<ShownDialog>();
-    };
-    gameHooks().makeEventDialog = [](const sEventView& e) -> std::unique_ptr<iModalDialog> {
-      g_shown.push_back(L"event " + e.title);
-      return std::make_unique<ShownDialog>();
-    };
     game.country(1).humanControlled = true;
     auto events = std::make_unique<FakeEvents>();
     fake = events.get();
     game.game().events = std::move(events);
   }
-  void TearDown() override {
-    gameHooks() = saved_;
-    settings().reportEventsDescription = false;
-  }
+  void TearDown() override { settings().reportEventsDescription = false; }
   void add(int country, const wchar_t* title, bool visible, int choice = 1) {
     FakeEvent e;
     e.view.eventID = static_cast<int>(fake->list.size()) + 1;
@@ -98,7 +84,25 @@ class EventsPhase : public ::testing::Test {
   FakeEvents* fake = nullptr;
 
  private:
-  sGameHooks saved_;
+  // Dialogs are made and closed at once.
+  struct Stack : cNoModalStack {
+    bool waitUntilClosed(const iModalDialog*) override { return true; }
+  } stack_;
+  struct Messages : cLoggedGameMessages {
+    std::unique_ptr<iModalDialog> makeTextDialog(std::wstring_view body, std::wstring_view, int) override {
+      g_shown.emplace_back(body);
+      return std::make_unique<ShownDialog>();
+    }
+  } messages_;
+  struct EventDialogs : iEventDialogs {
+    std::unique_ptr<iModalDialog> makeEventDialog(const sEventView& e) override {
+      g_shown.push_back(L"event " + e.title);
+      return std::make_unique<ShownDialog>();
+    }
+  } eventDialogs_;
+  tScopedService<iModalStack> scopedStack_{modalStackSlot(), stack_};
+  tScopedService<iGameMessages> scopedMessages_{gameMessagesSlot(), messages_};
+  tScopedService<iEventDialogs> scopedEvents_{eventDialogsSlot(), eventDialogs_};
 };
 
 }  // namespace

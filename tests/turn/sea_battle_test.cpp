@@ -221,22 +221,22 @@ TEST_P(SeaBattleRetreat, UnderTheLockAndCostingTheShot) {
   static int clearedColumn;
   heldWhileClearing = false;
   clearedColumn = -1;
-  struct ProbeScreen : iSeaBattleScreen {
+  struct Screen : iSeaBattleScreen {
     bool open(cSeaBattle&) override { return false; }
     bool isOpen(const cSeaBattle&) const override { return false; }
-    void clearCellUnit(int col, int) override {
+    void clearSeaBattleCell(int col, int) override {
       heldWhileClearing = appLockHeldByMe();
       clearedColumn = col;
     }
     void disableBattleButtons() override {}
     void abandon(const cSeaBattle&) override {}
-  } probe;
-  iSeaBattleScreen& saved = seaBattleScreen();
-  setSeaBattleScreen(probe);
-  g.game().changeGameState(GS_SEA_BATTLE_SCREEN);
-  queueRandomDraws({drawFor(1, 100, GetParam().roll)});
-  battle.nextShot();
-  setSeaBattleScreen(saved);
+  } screen;
+  {
+    tScopedService<iSeaBattleScreen> scoped(seaBattleScreenSlot(), screen);
+    g.game().changeGameState(GS_SEA_BATTLE_SCREEN);
+    queueRandomDraws({drawFor(1, 100, GetParam().roll)});
+    battle.nextShot();
+  }
   g.game().changeGameState(GS_SEA_BATTLES);
 
   EXPECT_FALSE(appLockHeldByMe());

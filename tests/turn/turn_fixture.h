@@ -2,6 +2,7 @@
 // A small running game for the end of an impulse, supply and convoys: the map game of the world
 // tests with the sample scenario's rule constants in the global record and every country.
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "base/log.h"
 #include "base/random.h"
 #include "game/game_hooks.h"
+#include "game/game_hooks_fallbacks.h"
 #include "turn/convoys.h"
 #include "turn/supply.h"
 
@@ -18,19 +20,16 @@ struct TurnGame : MapGame {
   TurnGame(int width, int height, int countries) : MapGame(width, height, countries) {
     // The end-of-turn phases show no information dialog here (none would be closed): as
     // without the dialogs layer. The hooks come back whole afterwards.
-    vh::gameHooks().makeTextDialog = nullptr;
-    vh::gameHooks().makeGameOverDialog = nullptr;
-    vh::gameHooks().makeEventDialog = nullptr;
+    messages_.emplace(vh::gameMessagesSlot(), noMessages_);
+    endOfTurnDialogs_.emplace(vh::endOfTurnDialogsSlot(), noEndOfTurnDialogs_);
+    eventDialogs_.emplace(vh::eventDialogsSlot(), noEventDialogs_);
     static_cast<void>(
         game().consts.load(std::filesystem::path(VH_SOURCE_DIR) / "data" / "scenarios" / "Sample1939"));
     for (auto& c : game().countries) c->consts = game().consts;
     game().convoys->resize(countries);
     game().turnsLeft = 100;
   }
-  ~TurnGame() {
-    vh::clearQueuedRandomDraws();
-    vh::gameHooks() = savedHooks_;
-  }
+  ~TurnGame() { vh::clearQueuedRandomDraws(); }
   TurnGame(const TurnGame&) = delete;
   TurnGame& operator=(const TurnGame&) = delete;
   void setConst(const char* name, const char* value) {
@@ -72,7 +71,12 @@ struct TurnGame : MapGame {
   }
 
  private:
-  vh::sGameHooks savedHooks_ = vh::gameHooks();
+  vh::cLoggedGameMessages noMessages_;
+  std::optional<vh::tScopedService<vh::iGameMessages>> messages_;
+  vh::cNoEndOfTurnDialogs noEndOfTurnDialogs_;
+  std::optional<vh::tScopedService<vh::iEndOfTurnDialogs>> endOfTurnDialogs_;
+  vh::cNoEventDialogs noEventDialogs_;
+  std::optional<vh::tScopedService<vh::iEventDialogs>> eventDialogs_;
 };
 
 }  // namespace vhtest

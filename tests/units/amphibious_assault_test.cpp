@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "base/helpers.h"
@@ -111,12 +112,15 @@ TEST(AmphibiousAssaultTest, ComputerAssaultShowsItsResultOnlyWhenSeen) {
   setThreadStopFlag(&stop);
   static int shown = 0;
   static bool waited = false;
-  const sUnitScreenHooks saved = unitScreenHooks();
-  unitScreenHooks().showCombatResult = [](const sCombatResult& result, float, bool wait) {
-    ++shown;
-    waited = wait;
-    EXPECT_EQ(result.attackerCountryId, 1);
-  };
+  struct Results : iCombatResultView {
+    void showCombatResult(const sCombatResult& result, float, bool wait) override {
+      ++shown;
+      waited = wait;
+      EXPECT_EQ(result.attackerCountryId, 1);
+    }
+  } results;
+  std::optional<tScopedService<iCombatResultView>> scoped;
+  scoped.emplace(combatResultViewSlot(), results);
   for (bool visible : {false, true}) {
     BattleGame g(8, 8);
     settings().delays[DELAY_HUMAN_COMBAT_RESULT].store(1000.0f);
@@ -134,7 +138,7 @@ TEST(AmphibiousAssaultTest, ComputerAssaultShowsItsResultOnlyWhenSeen) {
     EXPECT_EQ(waited, visible);
     EXPECT_EQ((g.hex(4, 3).highlight & HL_AI_SCRATCH) != 0, visible);
   }
-  unitScreenHooks() = saved;
+  scoped.reset();
   setThreadStopFlag(nullptr);
 }
 

@@ -11,6 +11,7 @@
 #include "countries/world.h"
 #include "ship_fixture.h"
 #include "units/unit_hooks.h"
+#include "units/unit_hooks_fallbacks.h"
 #include "world/camera.h"
 
 using namespace vh;
@@ -46,18 +47,10 @@ class TransportWorld : public ShipWorld {
     }
     model().seaGraph.getNode(zone)->ownUnitColumn = 7;
     model().seaGraph.getNode(zone)->ownUnitRow = 3;
-    saved_ = unitScreenHooks();
-    unitScreenHooks().showTextDialog = [](std::wstring_view text, std::wstring_view title) {
-      dialogs().push_back(std::wstring(title) + L"|" + std::wstring(text));
-    };
-    unitScreenHooks().showCombatResult = nullptr;
     dialogs().clear();
     vh::resetSettings();
   }
-  ~TransportWorld() {
-    unitScreenHooks() = saved_;
-    vh::resetSettings();
-  }
+  ~TransportWorld() { vh::resetSettings(); }
   static std::vector<std::wstring>& dialogs() {
     static std::vector<std::wstring> shown;
     return shown;
@@ -76,7 +69,14 @@ class TransportWorld : public ShipWorld {
   int zone = 0, port = 0;
 
  private:
-  vh::sUnitScreenHooks saved_;
+  struct Messages : vh::cLoggedUnitMessages {
+    void showTextDialog(std::wstring_view text, std::wstring_view title) override {
+      dialogs().push_back(std::wstring(title) + L"|" + std::wstring(text));
+    }
+  } messages_;
+  vh::cNoCombatResultView noResults_;
+  vh::tScopedService<vh::iUnitMessages> scopedMessages_{vh::unitMessagesSlot(), messages_};
+  vh::tScopedService<vh::iCombatResultView> scopedResults_{vh::combatResultViewSlot(), noResults_};
 };
 
 }  // namespace

@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "countries/country.h"
 #include "unit_fixture.h"
 #include "units/unit.h"
 #include "units/unit_hooks.h"
+#include "units/unit_hooks_fallbacks.h"
 
 using namespace vh;
 using vhtest::UnitWorld;
@@ -42,7 +44,13 @@ struct WarningCatcher {
 
 TEST(UnitTypeTest, UnknownTypeKeepsTheOldCategoryAndWarns) {
   UnitWorld w;
-  unitScreenHooks().warningBox = &WarningCatcher::box;
+  struct Messages : cLoggedUnitMessages {
+    void warningBox(std::wstring_view title, std::wstring_view text) override {
+      WarningCatcher::box(title, text);
+    }
+  } messages;
+  std::optional<tScopedService<iUnitMessages>> scoped;
+  scoped.emplace(unitMessagesSlot(), messages);
   struct Case {
     int startCategory;
     int type;
@@ -61,7 +69,7 @@ TEST(UnitTypeTest, UnknownTypeKeepsTheOldCategoryAndWarns) {
     EXPECT_EQ(WarningCatcher::text,
               L"DBGINF: Unknown unit type (" + std::to_wstring(c.type) + L") for unit Odd (ID=17)");
   }
-  unitScreenHooks().warningBox = nullptr;
+  scoped.reset();
   EXPECT_NE(vhtest::readLogText().find(L"DBGINF: Unknown unit type (23) for unit Odd (ID=17)"),
             std::wstring::npos);
 }

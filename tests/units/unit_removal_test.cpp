@@ -1,6 +1,8 @@
 // Removing units: nothing keeps a pointer to a removed unit.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "countries/country.h"
 #include "unit_fixture.h"
 #include "units/commander.h"
@@ -184,7 +186,11 @@ TEST(RemovalTest, SeaBattleScreenForgetsTheShip) {
   UnitWorld w;
   BattleScreen host;
   w.model().setHost(&host);
-  unitScreenHooks().clearSeaBattleCell = &BattleScreen::clear;
+  struct Screen : iSeaBattleGrid {
+    void clearSeaBattleCell(int col, int row) override { BattleScreen::clear(col, row); }
+  } screen;
+  std::optional<tScopedService<iSeaBattleGrid>> scoped;
+  scoped.emplace(seaBattleGridSlot(), screen);
   cFleet* f = w.fleet(1, 1, w.seaNode(SNK_SEA_ZONE));
   cJednostkaMorska* s = w.ship(1, UT_SUBMARINE, f);
   s->col = 4;
@@ -193,7 +199,7 @@ TEST(RemovalTest, SeaBattleScreenForgetsTheShip) {
   BattleScreen::cleared = 0;
   s->kill(true);
   t->kill(true);
-  unitScreenHooks().clearSeaBattleCell = nullptr;
+  scoped.reset();
   w.model().setHost(nullptr);
   EXPECT_EQ(BattleScreen::cleared, 1);
   EXPECT_EQ(BattleScreen::col, 4);

@@ -194,10 +194,13 @@ TEST(FleetList, ClampedAtAndDestroy) {
   EXPECT_EQ(clampedFleetAt(list, 0), a);
   EXPECT_EQ(clampedFleetAt(list, 5), b);
   EXPECT_EQ(clampedFleetAt({}, 0), nullptr);
-  static cFleet* forgotten = nullptr;
-  g.game().fleetForgotten = [](cFleet* f) { forgotten = f; };
+  struct Watch : iFleetWatch {
+    cFleet* forgotten = nullptr;
+    void fleetForgotten(cFleet* f) override { forgotten = f; }
+  } watch;
+  tScopedService<iFleetWatch> scoped(fleetWatchSlot(), watch);
   a->destroy();
-  EXPECT_EQ(forgotten, a);
+  EXPECT_EQ(watch.forgotten, a);
   ASSERT_EQ(g.game().fleets.size(), 1u);
   EXPECT_EQ(g.game().fleets[0].get(), b);
 }

@@ -30,6 +30,7 @@
 #include "platform/framework.h"
 #include "platform/graphics.h"
 #include "platform/messages.h"
+#include "shell/hooks.h"
 #include "units/unit.h"
 #include "units/unit_draw.h"
 #include "vhtool.h"
@@ -131,6 +132,8 @@ int run(const vhtool::Args& args) {
   setenv("SDL_VIDEODRIVER", "dummy", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   loadStringBase(L"ENG");
+  // The game's own wiring: the map's overlays, the panels and the dialogs as the game has them.
+  installShellHooks();
   setGuiScreenSize(w, h);
   if (!readGuiLayoutFile(guiLayoutFileName(w, h))) {
     std::fprintf(stderr, "vhtool game-shot: no layout file for %dx%d in the game folder\n", w, h);
@@ -175,7 +178,6 @@ int run(const vhtool::Args& args) {
   sSkinGame skinGame{scenarioGamePath, L"", game->countryCount(), game->map.get()};
   loadMapSkin(kDefaultMapSkin, &skinGame);
   loadUnitsSkin(kDefaultUnitsSkin, &skinGame);
-  installUnitDrawing();
 
   // The view: zoomed in on the map's centre, so counters show at a readable size.
   cMap& map = *game->map;

@@ -356,6 +356,25 @@ void drawOthers(Canvas& cv) {
     pen.fill([&](double x, double y) { return std::clamp(0.5 - (hexDistance(x, y) - 1.0), 0.0, 1.0); },
              [&](double x, double y) { return rgba(30, 34, 44, uint8_t(130 + fbm(x, y, 71) * 60)); });
   }
+  // Row 11: sea markers. Cell 0 a sea zone's buoy (blue ring, white waves); cell n a port of
+  // size n (an anchor disc with n pips around it).
+  {
+    CellPen pen(cv, 0, 11);
+    pen.disc(kCentre, kCentre, 22, rgba(20, 60, 130, 220));
+    pen.disc(kCentre, kCentre, 16, rgba(235, 240, 250, 235));
+    pen.line({kCentre - 10, kCentre - 3}, {kCentre + 10, kCentre - 3}, 3, rgba(20, 60, 130));
+    pen.line({kCentre - 10, kCentre + 4}, {kCentre + 10, kCentre + 4}, 3, rgba(20, 60, 130));
+  }
+  for (int n = 1; n <= 9; ++n) {
+    CellPen pen(cv, n, 11);
+    const double cx = 40, cy = 126;
+    pen.disc(cx, cy, 18, rgba(30, 30, 40, 230));
+    pen.disc(cx, cy, 13, rgba(240, 210, 90, 240));
+    pen.line({cx, cy - 9}, {cx, cy + 8}, 3, rgba(30, 30, 40));
+    pen.line({cx - 7, cy + 4}, {cx + 7, cy + 4}, 3, rgba(30, 30, 40));
+    for (int k = 0; k < n; ++k)
+      pen.disc(cx + 26 + (k % 5) * 9, cy - 6 + (k / 5) * 11, 3.5, rgba(240, 210, 90));
+  }
   // Row 5: attack arrows from each direction toward the centre.
   for (int d = 0; d < 6; ++d) {
     CellPen pen(cv, d, 5);
