@@ -39,9 +39,9 @@ bool seen(const cUnit* u) { return u && (u->spottedLevel == SL_SHORT_FULL || u->
 // The combat result dialog of a computer strike, when the player may see it.
 void showResult(const sCombatResult& result, bool mayShow) {
   const float delay = getDelay(DELAY_AI_COMBAT_RESULT);
-  if (!mayShow || delay == 0.0f || !unitScreenHooks().showCombatResult) return;
+  if (!mayShow || delay == 0.0f) return;
   pause(DELAY_AI_COMBAT_AFTER, __LINE__);
-  unitScreenHooks().showCombatResult(result, delay, true);
+  combatResultView().showCombatResult(result, delay, true);
 }
 
 bool hasCarriedAmphibious(const cFleet& f) {

@@ -354,9 +354,9 @@ void cCountryAI::executeAmphibiousInvasion() {
           }
           pause(DELAY_AI_COMBAT_BEFORE, __LINE__);
           const float delay = getDelay(DELAY_AI_COMBAT_RESULT);
-          if (delay != 0.0f && unitScreenHooks().showCombatResult) {
+          if (delay != 0.0f) {
             pause(DELAY_AI_COMBAT_AFTER, __LINE__);
-            unitScreenHooks().showCombatResult(result, delay, true);
+            combatResultView().showCombatResult(result, delay, true);
           }
         }
         cWorkerStep step;
