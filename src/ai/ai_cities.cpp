@@ -60,6 +60,8 @@ void cCountryAI::assignCityCases() {
   for (cJednostkaLadowa* u : ownLandUnits) {
     if (u->aiOrder == AIO_CAPTURE) {
       u->aiOrder = AIO_GARRISON_BACKUP;
+    } else if (keepsOrderAcrossTurns(u->aiOrder)) {
+      // A sea transport or invasion takes several turns: its units keep their march and wait.
     } else {
       u->aiOrder = AIO_NONE;
       u->aiTargetCol = u->aiTargetRow = -1;
@@ -95,6 +97,7 @@ void cCountryAI::assignCityCases() {
     if (!u) continue;
     logLine(L" Miasto ma jednostke %s", u->name);
     if (u->ownerId != me || (u->type != UT_INFANTRY_DIVISION && u->type != UT_INFANTRY_CORPS)) continue;
+    if (keepsOrderAcrossTurns(u->aiOrder)) continue;  // waiting for its ship, not a garrison
     if (u->isCorps() == (k.wantsCorps == 1)) {
       u->giveAiOrder(AIO_GARRISON, k.city->col, k.city->row, 0);
       k.rightUnitPresent = true;

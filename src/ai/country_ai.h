@@ -15,6 +15,7 @@
 
 #include "ai/ai_attack.h"
 #include "game/game_hooks.h"
+#include "units/unit.h"
 #include "world/map.h"
 
 namespace vh {
@@ -22,6 +23,8 @@ namespace vh {
 class cCity;
 class cCommander;
 class cCountry;
+class cFleet;
+class cJednostkaMorska;
 class cJednostka;
 class cJednostkaLadowa;
 class cJednostkaLotnicza;
@@ -49,6 +52,13 @@ enum eAIOrder : int {
   AIO_TO_INVASION_PORT = 14,
   AIO_AT_INVASION_PORT = 15,
 };
+
+// The orders of a sea transport or invasion, which last over several turns: the city cases leave
+// them in place when they give every other unit its order anew.
+inline bool keepsOrderAcrossTurns(int order) {
+  return order == AIO_TO_TRANSPORT_PORT || order == AIO_AT_TRANSPORT_PORT || order == AIO_TO_INVASION_PORT ||
+         order == AIO_AT_INVASION_PORT;
+}
 
 // Where an own land unit can move this turn (filled by the attack planning).
 struct sAIReachableHex {
@@ -115,7 +125,8 @@ struct sAITurnRecord {
   int citiesHeld = 0;
   double productionPoints = 0;
   int landUnits = 0;
-  std::array<int, 16> orders{};  // own land units on the map by AI order at the end of the turn
+  std::array<int, 16> orders{};         // own land units on the map by AI order at the end of the turn
+  std::vector<std::wstring> seaStages;  // what the naval steps did, in order (sea_stages of the report)
 };
 
 // The ratio of a front (friendly over enemy land strength) and its state.
@@ -154,21 +165,21 @@ class cCountryAI : public iCountryPlayer {
     planned_.push_back({nullptr, 0, 0, std::move(dialog)});
   }
 
-  // --- the turn's steps (country must be set). Steps built by later work are named and empty.
+  // --- the turn's steps (country must be set). 
   void buildUnitLists();
   void resetCityMarks();
-  void rebaseAirUnits() {}
-  void applyScenarioRebaseRule() {}
+  void rebaseAirUnits();
+  void applyScenarioRebaseRule();
   void airFights();
   void multiDirectionAttacks();
   void oneDirectionAttacks();
   void airAttacks();
-  void bombFleets() {}
-  void planSeaInvasion() {}
-  void transportUnitsToFronts() {}
+  void bombFleets();
+  void planSeaInvasion();
+  void transportUnitsToFronts();
   void strategicBombardments();
   void paratroopActions();
-  void fleetActions() {}
+  void fleetActions();
 
   // Fronts and force estimates (ai_fronts.cpp).
   void computeNodeStrengths();
@@ -243,6 +254,30 @@ class cCountryAI : public iCountryPlayer {
   void collectConvoySourcePorts(std::vector<cCity*>& out) const;
   cCity* findPortNeedingConvoy(const std::vector<cCity*>& sources,
                                const std::vector<const cCity*>& passedOver = {}) const;
+  // Sea zones and fleet forming (ai_sea.cpp), fleets and transport (ai_fleets.cpp), invasions
+  // (ai_invasion.cpp), air rebasing (ai_rebase.cpp).
+  void updateBorderingSeaZones();
+  void cancelThreatenedPatrols();
+  bool hasSeaZoneAdvantage(int nodeId);
+  void addPatrolZone(int flag, cCountry* target, int zoneId);
+  void collectOwnFleets(std::vector<cFleet*>* out) const;
+  void collectOwnShips(std::vector<cJednostkaMorska*>* out) const;
+  void collectReachableOwnPorts(int countryId, const cCity* start, std::vector<cCity*>* out) const;
+  void formPatrolFleets();
+  void chooseCoastalPatrolZones();
+  void carrierStrikes();
+  void filterZonesWithEnemyShips(const std::set<uint16_t>& zones, std::vector<int>& out) const;
+  bool hasEnemyShipAt(int nodeId) const;
+  void executeAmphibiousInvasion();
+  cCity* chooseInvasionTarget();  // the target-choice step of the planning; null when none
+  int distanceToNearestEnemyLandUnit(int column, int row) const;
+  int countEnemyLandUnitsInRange(int column, int row, int range) const;
+  sRebaseCandidate chooseWithdrawalHex(const std::vector<sRebaseCandidate>& candidates,
+                                       int safeDistance) const;
+  sRebaseCandidate chooseForwardHex(const std::vector<sRebaseCandidate>& candidates,
+                                    int dangerDistance) const;
+  // Notes a naval stage for the turn's record and the log.
+  void noteSeaStage(const std::wstring& text);
 
   // City defence cases (ai_cities.cpp).
   void assignCityCases();

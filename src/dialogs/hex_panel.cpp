@@ -157,22 +157,12 @@ void cHexPanel::onGuiEvent(int, int controlId, CDXUTControl* control) {
   cCountry* c = game ? game->temp.currentCountry : nullptr;
   cCountry* k = hex ? hex->getController() : nullptr;
   if (!hex || !c || !k || hex->unit) return;
-  auto harbour = std::make_unique<cMulberry>();
-  harbour->ownerId = k->id;
-  harbour->level = 1;
-  harbour->strengthValue = 100;
-  harbour->spottedLevel = 6;
-  harbour->remainingMonths = static_cast<int>(k->consts.getReal(kSlot_Mulberry_MonthsRunning));
-  harbour->supply = k->consts.getInt(kSlot_SupplyLevels_MaximumSupply);
-  harbour->supplySourceCol = harbour->supplySourceRow = -1;
-  harbour->actionPoints = 0;
-  harbour->col = hex->column;
-  harbour->row = hex->row;
-  harbour->updateEffectiveness();
+  std::wstring name;
   if (const std::wstring* pattern = c->getUnitNamePattern(UT_MULBERRY))
-    harbour->setName(formatDataText(L"unit name", *pattern, rawRandom() % 90 + 10));
-  hex->unit = harbour.get();
-  game->landUnits.push_back(std::move(harbour));
+    name = formatDataText(L"unit name", *pattern, rawRandom() % 90 + 10);
+  cMulberry* harbour = installMulberry(k->id, hex->column, hex->row, name);
+  if (!harbour) return;
+  harbour->spottedLevel = 6;
   c->addProductionPoints(-static_cast<double>(k->consts.getReal(kSlot_Mulberry_CostOfInstallingMulberry)));
 }
 

@@ -485,6 +485,11 @@ class cMulberry : public cJednostkaLadowa {  // NOLINT(cppcoreguidelines-special
   int remainingMonths = 0;
 };
 
+// A new artificial harbour of the owner on the free hex (column, row): level 1, full strength
+// and supply, its running months from the owner's rules, appended to the model's land units and
+// put on the hex. It is paid for by whoever builds it. Null when the hex is off the map or taken.
+cMulberry* installMulberry(int ownerId, int column, int row, std::wstring_view name);
+
 // Units are copied whole (a split copies its unit) and never assigned or moved.
 class cJednostkaLotnicza : public cJednostka {  // NOLINT(cppcoreguidelines-special-member-functions)
  public:

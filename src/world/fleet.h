@@ -77,11 +77,25 @@ class cFleet {
   int formation = FF_REGULAR;
   std::vector<cJednostkaMorska*> ships;  // not owned
   bool hasMoved = false;
-  int order = 0;
+  int order = 0;  // the computer's fleet mode (eFleetAiMode)
   int destinationNodeId = -1;
   int invasionColumn = -1;
   int invasionRow = -1;
   bool active = true;
+  // The computer's patrol (not saved: made again by every fleet step): 0 coastal defence or
+  // convoy cover, 1 raiding; the sea zone patrolled, -1 none.
+  int patrolMode = 0;
+  int patrolZone = -1;
+};
+
+// The computer opponent's modes of a fleet (its order field).
+enum eFleetAiMode : int {
+  FAM_NONE = 0,
+  FAM_INVASION = 1,
+  FAM_INVASION_SAILING = 2,
+  FAM_TRANSPORT = 3,
+  FAM_ESCORT = 4,
+  FAM_PATROL = 5,
 };
 
 // The element at the index, or the last one past the end; null for an empty list.

@@ -177,6 +177,10 @@ class cMap {
                           int* outColumn, int* outRow, bool ownOnly) const;
   bool findWeakestEnemyNear(const cCountry* country, int column, int row, int maxDistance, int* outColumn,
                             int* outRow) const;
+  // The nearest coastal land hex of the sea zone near (column, row) that holds a unit of a
+  // country at war with the country: where an attack from the sea lands its fire.
+  bool findLandingHexNear(const cCountry* country, int column, int row, int zoneId, int maxDistance,
+                          int* outColumn, int* outRow) const;
 
   // Camera and zoom (camera.cpp). The worker may call centerAtHex while the main thread runs
   // updateCamera: the target and the speeds are shared under the camera's own lock.

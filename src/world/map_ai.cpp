@@ -112,6 +112,20 @@ bool cMap::findCoastalHexNear(const cCountry* country, int column, int row, int 
   });
 }
 
+bool cMap::findLandingHexNear(const cCountry* country, int column, int row, int zoneId, int maxDistance,
+                              int* outColumn, int* outRow) const {
+  const int id = countryIdOf(country);
+  return walkOutward(*this, column, row, maxDistance, true, [&](sMapPos p) {
+    if (!isInside(p.column, p.row)) return false;
+    const sHex& h = *getHex(p.column, p.row);
+    if (h.isWater() || !h.unit || h.seaZoneId != zoneId || !h.coastal) return false;
+    if (!countriesAtWar(unitOwnerId(h.unit), id)) return false;
+    if (outColumn) *outColumn = p.column;
+    if (outRow) *outRow = p.row;
+    return true;
+  });
+}
+
 bool cMap::findWeakestEnemyNear(const cCountry* country, int column, int row, int maxDistance, int* outColumn,
                                 int* outRow) const {
   const int id = countryIdOf(country);

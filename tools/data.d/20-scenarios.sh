@@ -2,6 +2,8 @@
 set -euo pipefail
 mkdir -p "$OUT/data/scenarios"
 cp -R "$DATA/scenarios/." "$OUT/data/scenarios/"
+# The Invasion scenario plays by the rules of the sample scenario.
+cp -f "$DATA/scenarios/Sample1939/consts.ini" "$OUT/data/scenarios/Invasion/consts.ini"
 # Their rule constants must leave no slot uninitialised.
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# The sample scenario's map.wim, built from the text sources in data/maps/Sample1939.
+# Each sample scenario's map.wim, built from the text sources in data/maps/<scenario>.
 set -euo pipefail
-mkdir -p "$OUT/data/scenarios/Sample1939"
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
-VHTOOL_LOG="$log" "$VHTOOL" map build "$DATA/maps/Sample1939" "$OUT/data/scenarios/Sample1939/map.wim"
+for src in "$DATA"/maps/*/; do
+  name=$(basename "$src")
+  mkdir -p "$OUT/data/scenarios/$name"
+  VHTOOL_LOG="$log" "$VHTOOL" map build "$src" "$OUT/data/scenarios/$name/map.wim"
+done

@@ -1,9 +1,10 @@
 // vhtool selfplay SCENARIO_DIR --turns N [--seed S] [--save-every K OUTDIR]: every country is
 // computer-played, headless and without delays, through the game's own worker thread and turn
 // code; this thread stands in for the main thread (it finishes each handed-over move at once).
-// Per turn it prints the date and, per country, what its computer player did; after every turn
-// it checks the model's standing rules (a broken one ends the run with code 1); at the end a
-// summary per bloc and the winner by victory points. The same seed gives the same output.
+// Per turn it prints the date and, per country, what its computer player did (with its naval
+// stages: patrols, escorts, invasion plans, landings); after every turn it checks the model's
+// standing rules (a broken one ends the run with code 1); at the end a summary per bloc and the
+// winner by victory points. The same seed gives the same output.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -122,6 +123,7 @@ void printTurns(const vh::cGra& game, int fromTurn, int toTurn) {
             r.lineHexes);
         for (const auto& [name, state] : r.fronts)
           std::printf("    %s: %s\n", vhtool::u8(name).c_str(), stateName(state));
+        for (const std::wstring& stage : r.seaStages) std::printf("    sea: %s\n", vhtool::u8(stage).c_str());
       }
     }
   }

@@ -1,0 +1,444 @@
+// Sea invasions: the choice of an enemy port, the units sent to the embarkation ports (orders 14
+// and 15, kept from turn to turn), the amphibious points, the loading onto landing ships, and
+// the landing itself with the shore bombardment and the artificial harbour.
+#include <algorithm>
+#include <climits>
+
+#include "ai/ai_sea.h"
+#include "ai/country_ai.h"
+#include "base/format.h"
+#include "base/helpers.h"
+#include "base/locks.h"
+#include "base/log.h"
+#include "base/settings.h"
+#include "countries/country.h"
+#include "game/gra.h"
+#include "units/unit.h"
+#include "units/unit_hooks.h"
+#include "units/worker_step.h"
+#include "world/city.h"
+#include "world/combat_result.h"
+#include "world/fleet.h"
+#include "world/hex.h"
+#include "world/map.h"
+#include "world/model.h"
+#include "world/sea_graph.h"
+#include "world/world_links.h"
+
+namespace vh {
+
+namespace {
+
+constexpr const char* kTrace = "ai_invasion.cpp";
+constexpr int kPurchaseAmphibiousPoints = 0;  // the purchase queue's code for one AIP
+
+bool pause(eDelay which, int line) { return sleepTraced(static_cast<int>(getDelay(which)), kTrace, line); }
+
+float strengthOf(const cUnit* u) {
+  const auto* j = dynamic_cast<const cJednostka*>(u);
+  return j ? j->getEffectiveStrength() : 0.0f;
+}
+
+bool fleetExists(const cModel& game, const cFleet* f) {
+  return std::any_of(game.fleets.begin(), game.fleets.end(), [f](const auto& p) { return p.get() == f; });
+}
+
+// The port a unit of order 14 or 15 marches to: its final target when routed, else its next hex.
+sMapPos embarkationTargetOf(const cJednostkaLadowa& u) {
+  if (u.aiUltimateTargetCol != -1 && u.aiUltimateTargetRow != -1)
+    return {u.aiUltimateTargetCol, u.aiUltimateTargetRow};
+  return {u.aiTargetCol, u.aiTargetRow};
+}
+
+}  // namespace
+
+cCity* cCountryAI::chooseInvasionTarget() {
+  cModel* game = gModel();
+  if (!game || !country || !game->map) return nullptr;
+  cMap& map = *game->map;
+  sCountryAiData& data = country->aiData;
+  const int me = country->id;
+  cCity* target = nullptr;
+  // A scenario's obligatory target must be a coastal port on the map; any other is dropped with a
+  // line in the log (it once ended the program during the computer's turn).
+  auto usable = [&](const cCity* c) {
+    if (!map.isInside(c->col, c->row)) {
+      logLine(L"Invasion target %s (%i,%i) lies off the map: dropped", c->name, c->col, c->row);
+      return false;
+    }
+    if (!map.getHex(c->col, c->row)->coastal || game->seaGraph.findNodeAtHex(c->col, c->row) == -1) {
+      logLine(L"Invasion target %s (%i,%i) has no coast or port: dropped", c->name, c->col, c->row);
+      return false;
+    }
+    return true;
+  };
+  while (!data.ObligatorySeaInvasionTargets.empty() && !target) {
+    cCity* c = data.ObligatorySeaInvasionTargets.front();
+    data.ObligatorySeaInvasionTargets.pop_front();
+    if (usable(c)) target = c;
+  }
+  if (!target) {
+    float best = -2147483648.0f;
+    for (cCity* c : pointers(game->cities)) {
+      logLine(L"Checking city %s", c->name);
+      if (!c->isPort() || !map.isInside(c->col, c->row) || !countriesAtWar(me, c->getControllerId()))
+        continue;
+      logLine(L"Condition 1 passed");
+      if (game->seaGraph.findNodeAtHex(c->col, c->row) == -1) continue;
+      std::vector<cCity*> ports;
+      collectReachableOwnPorts(me, c, &ports);
+      if (ports.empty()) continue;
+      logLine(L"Condition 2 passed");
+      float score = 0.0f;
+      logLine(L"Checking bonus for unit");
+      if (const cUnit* u = map.getHex(c->col, c->row)->unit) score = -strengthOf(u);
+      logLine(L"Checking bonus for sea connection");
+      if (game->citiesDiagram.hasSeaLinkToFriendlyCity(c->diagramNode, me)) score += 10.0f;
+      for (int d = 0; d < 5; ++d) {
+        const sHex* n = map.getNeighbour(c->col, c->row, d);
+        if (!n) continue;
+        logLine(L"Checking bonus for empty hexes");
+        if (n->terrain != HT_WATER && !n->unit) score += 2.0f;
+        logLine(L"Checking bonus for nearby units");
+        if (n->unit && n->unit->category == UC_LAND) score -= 0.5f * strengthOf(n->unit);
+      }
+      logLine(L"Getting node");
+      if (c->diagramNode >= 0 && c->diagramNode < static_cast<int>(nodeForces.size()))
+        score += static_cast<float>(nodeForces[static_cast<size_t>(c->diagramNode)].ownAirStrength);
+      logLine(L"----- Sofar the best! :)");
+      if (score > best && map.getHex(c->col, c->row)->coastal) {
+        best = score;
+        target = c;
+      }
+    }
+  }
+  data.CurrentSeaInvasionTarget = target ? target->getSeaNodeId() : -1;
+  logLine(L"Target for invasion: %i", data.CurrentSeaInvasionTarget);
+  return target;
+}
+
+void cCountryAI::planSeaInvasion() {
+  cModel* game = gModel();
+  if (!game || !country || !game->map) return;
+  cMap& map = *game->map;
+  sCountryAiData& data = country->aiData;
+  const int me = country->id;
+  cCity* target = nullptr;
+  std::vector<cCity*> ports;
+  {
+    cWorkerStep step;
+    data.CurrentSeaInvasionTarget = -1;
+    if (!data.MakesSeaInvasions || !data.CurrentTargets.empty() ||
+        static_cast<int>(fronts.size()) > data.MaxNumberOfFrontsForSeaInvasion)
+      return;
+    data.ObligatorySeaInvasionTargets.remove_if([me](const cCity* c) {
+      const int ctl = c->getControllerId();
+      return ctl == me || !countriesAtWar(me, ctl);
+    });
+    logLine(L"%s plannning sea invasion. Determining target", country->getDisplayName());  // sic
+    target = chooseInvasionTarget();
+    if (!target) return;
+    noteSeaStage(wformat(L"invasion target: %s (sea node %i)", target->name, data.CurrentSeaInvasionTarget));
+    const cUnit* defender = map.getHex(target->col, target->row)->unit;
+    const float defence = defender ? strengthOf(defender) : 0.1f;
+    collectReachableOwnPorts(me, target, &ports);
+    std::vector<cJednostkaLadowa*> candidates;
+    float assigned = 0.0f;
+    for (cJednostkaLadowa* u : ownLandUnits) {
+      // Units sent on earlier turns count toward the force, so it does not grow without end.
+      if (u->aiOrder == AIO_TO_INVASION_PORT || u->aiOrder == AIO_AT_INVASION_PORT) {
+        assigned += u->getEffectiveStrength();
+        continue;
+      }
+      if (u->aiOrder != AIO_NONE && u->aiOrder != AIO_IDLE) continue;
+      cCity* home = u->getRegionCity();
+      if (!home) continue;
+      std::vector<cCity*> route;
+      if (std::any_of(ports.begin(), ports.end(), [&](cCity* p) {
+            return p == home || game->citiesDiagram.findLandRoute(p, home, me, route);
+          }))
+        candidates.push_back(u);
+    }
+    if (candidates.empty())
+      logLine(L"No land units applicable for invasion. Exiting sea invasion procedure.");
+    std::stable_sort(candidates.begin(), candidates.end(), compareByEffectiveStrength);
+    for (cJednostkaLadowa* u : candidates) {
+      if (!(assigned < 12.0f * defence)) break;
+      const cCity* home = u->getRegionCity();
+      cCity* best = nullptr;
+      int bestDistance = INT_MAX;
+      for (cCity* p : ports) {
+        const int d = p->landDistanceTo(*home);
+        if (d == -1 || d >= bestDistance) continue;
+        bestDistance = d;
+        best = p;
+      }
+      if (!best) continue;
+      u->giveAiOrder(AIO_TO_INVASION_PORT, best->col, best->row, bestDistance);
+      if (u->aiOrder != AIO_TO_INVASION_PORT) continue;
+      assigned += u->getEffectiveStrength();
+      noteSeaStage(wformat(L"%s assigned to the invasion, marching to %s", u->name, best->name));
+    }
+  }
+  // The march to the embarkation ports.
+  for (cJednostkaLadowa* u : std::vector<cJednostkaLadowa*>(ownLandUnits)) {
+    if (threadStopRequested()) return;
+    if (u->aiOrder != AIO_TO_INVASION_PORT) continue;
+    if (u->col == u->aiTargetCol && u->row == u->aiTargetRow) {
+      cWorkerStep step;
+      // On a stage of its route the unit goes on toward the port; on the port it has arrived.
+      if (u->aiUltimateTargetCol != -1 &&
+          (u->aiUltimateTargetCol != u->col || u->aiUltimateTargetRow != u->row)) {
+        u->aiTargetCol = u->aiUltimateTargetCol;
+        u->aiTargetRow = u->aiUltimateTargetRow;
+      } else {
+        u->aiOrder = AIO_AT_INVASION_PORT;
+        noteSeaStage(wformat(L"%s waits in its embarkation port", u->name));
+        continue;
+      }
+    }
+    const int before = u->actionPoints;
+    const sMapPos port = embarkationTargetOf(*u);
+    if (tryStrategicMove(u, port.column, port.row, 1)) continue;
+    if (u->aiMoveTowardTarget()) {
+      ++record_.moves;
+      continue;
+    }
+    {
+      cWorkerStep step;
+      u->computeMovementRange(true);
+    }
+    moveTo(u, u->aiTargetCol, u->aiTargetRow);
+    cWorkerStep step;
+    if (before > 0 && u->actionPoints == before) {
+      u->aiOrder = AIO_AT_INVASION_PORT;
+      noteSeaStage(wformat(L"%s waits by its embarkation port", u->name));
+    }
+  }
+  int cost = 0;
+  std::vector<cJednostkaLadowa*> ready;
+  {
+    cWorkerStep step;
+    for (cJednostkaLadowa* u : pointers(game->landUnits)) {
+      if (u->ownerId != me) continue;
+      if (u->aiOrder == AIO_TO_INVASION_PORT) {
+        logLine(L"Invasion forces of %s are still marching to their ports", country->getDisplayName());
+        return;
+      }
+      if (u->aiOrder == AIO_AT_INVASION_PORT) ready.push_back(u);
+    }
+    if (ready.empty()) return;
+    logLine(L"All units ready for invasion!");
+    for (const cJednostkaLadowa* u : ready)
+      cost += country->consts.getInt(kSlot_AmphibiousInvasionCost_UnitType0 + std::clamp(u->type, 0, 6));
+    if (country->amphibiousPoints < cost) {
+      auto& queue = data.PurchaseQueue;
+      queue.remove(kPurchaseAmphibiousPoints);
+      queue.push_front(kPurchaseAmphibiousPoints);
+      logLine(L"Need to buy more AIP for invasion! Exiting sea invasion procedure");
+      noteSeaStage(
+          wformat(L"amphibious points short (%i of %i): bought first", country->amphibiousPoints, cost));
+      return;
+    }
+    logLine(L"We have enough AIP. Starting loading units.");
+    // The landing needs a coast; such a target is dropped, never ends the program.
+    if (!map.getHex(target->col, target->row)->isCoastal()) {
+      logLine(L"Error! Hex(%i,%i) was targeted for amphib invasion but tasksIt has no seazone attribute",
+              target->col, target->row);
+      data.CurrentSeaInvasionTarget = -1;
+      return;
+    }
+  }
+  for (cJednostkaLadowa* u : ready) {
+    if (threadStopRequested()) return;
+    bool shown = false;
+    int node = -1;
+    {
+      cWorkerStep step;
+      const sMapPos at = embarkationTargetOf(*u);
+      const cCity* port = map.isInside(at.column, at.row) ? map.getHex(at.column, at.row)->city : nullptr;
+      if (!port) {
+        logLine(L"ERROR: No target for unit!");
+        continue;
+      }
+      if (!port->isPort()) {
+        logLine(L"ERROR: cannot load %s, %s is not a port (!)", u->name, port->name);
+        continue;
+      }
+      node = port->getSeaNodeId();
+      shown = u->isFullySpotted() && game->temp.showActions;
+      if (shown) {
+        logLine(L"[AI] %s: Loading %s onto amphib", country->getDisplayName(), u->name);
+        map.centerAtHex(u->col, u->row, true);
+      }
+    }
+    if (shown) pause(DELAY_AI_MOVE_BEFORE, __LINE__);
+    {
+      cWorkerStep step;
+      const std::wstring name = u->name;
+      cFleet* f = u->embark(UT_AMPHIBIOUS, node, FAM_INVASION_SAILING);
+      if (f) {
+        f->destinationNodeId = map.getHex(target->col, target->row)->seaZoneId;
+        f->invasionColumn = target->col;
+        f->invasionRow = target->row;
+        noteSeaStage(wformat(L"%s embarks on landing fleet %s for %s", name, f->name, target->name));
+      }
+    }
+    if (shown) pause(DELAY_AI_MOVE_AFTER, __LINE__);
+  }
+}
+
+void cCountryAI::executeAmphibiousInvasion() {
+  cGra* game = gGame();
+  if (!game || !country || !game->map) return;
+  cMap& map = *game->map;
+  const std::wstring me = country->getDisplayName();
+  int lastHarbourNode = -1;
+  for (bool unloaded = true; unloaded;) {
+    unloaded = false;
+    if (threadStopRequested()) return;
+    std::vector<cFleet*> fleets;
+    {
+      cWorkerStep step;
+      collectOwnFleets(&fleets);
+    }
+    for (cFleet* f : fleets) {
+      int node = -1, tc = -1, tr = -1;
+      {
+        cWorkerStep step;
+        if (!fleetExists(*game, f)) continue;
+        const bool sailing = f->order == FAM_INVASION_SAILING;
+        if (!sailing && !(f->order == FAM_INVASION && f->seaNodeId == f->destinationNodeId)) continue;
+        node = f->seaNodeId;
+        tc = f->invasionColumn;
+        tr = f->invasionRow;
+        if (!map.isInside(tc, tr)) {
+          logLine(L"ERROR Amphibious invasion of %s (ID=%i) destination hex (%i, %i) out of map!", f->name,
+                  f->id, tc, tr);
+          // Without a hex on the map there is nowhere to land: the fleet's plan ends.
+          f->order = FAM_NONE;
+          f->destinationNodeId = -1;
+          continue;
+        }
+      }
+      // The shore bombardment of the landing area.
+      logLine(L"[AI] %s: Amphibious invasion - bombarding landing area...", me);
+      int bc = -1, br = -1;
+      bool bombarded = false;
+      sCombatResult result;
+      {
+        cWorkerStep step;
+        if (map.findLandingHexNear(country, tc, tr, node, 6, &bc, &br)) {
+          sHex* hex = map.getHex(bc, br);
+          for (cFleet* g : pointers(game->fleets)) {
+            if (g->ownerId != country->id || g->seaNodeId != node) continue;
+            const bool guns = std::any_of(g->ships.begin(), g->ships.end(), [](const cJednostkaMorska* s) {
+              return (s->type == UT_BATTLESHIP || s->type == UT_CRUISER) && !s->shoreBombardmentDone;
+            });
+            if (guns && hex->unit && g->bombardShore(hex, &result, true)) bombarded = true;
+          }
+          if (bombarded) noteSeaStage(wformat(L"shore bombardment of (%i, %i) before the landing", bc, br));
+        }
+      }
+      if (bombarded) {
+        const cUnit* target = map.getHex(bc, br)->unit;
+        const cCountry* owner = target ? target->getCountry() : nullptr;
+        const bool shown = target && target->isFullySpotted() &&
+                           (game->temp.showActions || (owner && owner->isHumanControlled()));
+        if (shown) {
+          map.centerAtHex(bc, br, true);
+          pause(DELAY_AI_COMBAT_BEFORE, __LINE__);
+          {
+            cWorkerStep step;
+            map.getHex(bc, br)->setHighlight(HL_AI_SCRATCH, 0);
+          }
+          pause(DELAY_AI_COMBAT_BEFORE, __LINE__);
+          const float delay = getDelay(DELAY_AI_COMBAT_RESULT);
+          if (delay != 0.0f) {
+            pause(DELAY_AI_COMBAT_AFTER, __LINE__);
+            combatResultView().showCombatResult(result, delay, true);
+          }
+        }
+        cWorkerStep step;
+        result = sCombatResult{};
+        map.getHex(bc, br)->clearHighlight(HL_AI_SCRATCH, true);
+      }
+      // The landing of the first landing ship that still carries a unit.
+      logLine(L"AI: Desanty, iteracja dla %s", f->name);
+      cJednostkaLadowa* unit = nullptr;
+      int shipId = -1;
+      int lc = -1, lr = -1;
+      {
+        cWorkerStep step;
+        if (!fleetExists(*game, f)) continue;
+        for (cJednostkaMorska* s : f->ships) {
+          if (s->type != UT_AMPHIBIOUS || !s->carriedUnit) continue;
+          logLine(L"[AI] %s: Amphibious invasion - finding hex to land...", me);
+          unit = s->carriedUnit;
+          shipId = s->id;
+          if (!map.findCoastalHexNear(country, tc, tr, node, 4, &lc, &lr, false)) lc = lr = -1;
+          break;
+        }
+      }
+      if (!unit) continue;
+      std::vector<sMapPos> landings;
+      bool landed = false;
+      if (lc != -1) {
+        landings.push_back({lc, lr});
+        logLine(L"[AI] %s: Amphibious invasion - unloading %s", me, unit->name);
+        const std::wstring name = unit->name;
+        if (unit->aiAmphibiousLanding(lc, lr)) {
+          {
+            cWorkerStep step;
+            unit->aiOrder = AIO_NONE;
+            unit->aiTargetCol = unit->aiTargetRow = -1;
+            unit->aiUltimateTargetCol = unit->aiUltimateTargetRow = -1;
+            noteSeaStage(wformat(L"%s lands at (%i, %i)", name, lc, lr));
+          }
+          unit->aiApproach(tc, tr);
+          unloaded = landed = true;
+        } else {
+          cWorkerStep step;
+          noteSeaStage(wformat(L"%s fails to land at (%i, %i)", name, lc, lr));
+          // A unit lost in the landing took its ship along; one still aboard was refused and stays.
+          const cJednostkaMorska* ship = game->findShip(shipId);
+          unloaded = !(ship && ship->carriedUnit);
+        }
+      } else {
+        logLine(L"[AI] %s: no free coast near (%i, %i) to land %s", me, tc, tr, unit->name);
+      }
+      // The artificial harbour beside the beachhead.
+      if (node != lastHarbourNode && landed) {
+        cWorkerStep step;
+        lastHarbourNode = node;
+        int hc = -1, hr = -1;
+        for (const sMapPos& p : landings)
+          if (!map.getHex(p.column, p.row)->unit) {
+            hc = p.column;
+            hr = p.row;
+            break;
+          }
+        if (hc == -1 && !map.findCoastalHexNear(country, tc, tr, node, 4, &hc, &hr, true)) hc = -1;
+        if (hc != -1) {
+          const auto cost =
+              static_cast<double>(country->consts.getReal(kSlot_Mulberry_CostOfInstallingMulberry));
+          if (country->productionPoints >= cost) {
+            if (installMulberry(country->id, hc, hr, L"Artificial harbour")) {
+              country->addProductionPoints(-cost);
+              logLine(L"Mulberry created at (%d, %d) for country %s", hc, hr, me);
+              noteSeaStage(wformat(L"artificial harbour built at (%i, %i)", hc, hr));
+            }
+          } else {
+            logLine(L"Not enough PP for Mulberry purcharse");  // sic
+          }
+        }
+      }
+      if (unloaded) break;  // a new pass
+    }
+  }
+  buildUnitLists();
+  multiDirectionAttacks();
+  oneDirectionAttacks();
+}
+
+}  // namespace vh
