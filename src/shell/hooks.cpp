@@ -501,6 +501,8 @@ class cShellFleetsDialogOpener final : public iFleetsDialogOpener {
 class cShellDeveloperConsole final : public iDeveloperConsole {
  public:
   void pushDeveloperConsole() override { cDialogStack::push(new cDialogCheatow(), 0); }
+};
+
 class cShellPbemChat final : public iPbemChat {
  public:
   void pushPbemChat() override { cDialogStack::push(new cDialogPBEMChatbox(), 0); }
