@@ -58,7 +58,7 @@ TEST(Settings, DefaultsFromAnEmptyFileAndTheirSave) {
   for (auto& [k, e] : written.entries()) a.emplace_back(k, e.value.value_or("[section]"));
   for (auto& [k, e] : shipped.entries()) b.emplace_back(k, e.value.value_or("[section]"));
   EXPECT_EQ(a, b);
-  EXPECT_EQ(a.size(), 9u + 56u);  // 9 sections, 56 keys
+  EXPECT_EQ(a.size(), 9u + 57u);  // 9 sections, 57 keys
 }
 
 TEST(Settings, ValuesAndConversions) {
