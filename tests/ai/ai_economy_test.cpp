@@ -9,6 +9,7 @@
 #include "base/settings.h"
 #include "countries/world.h"
 #include "game/game_hooks.h"
+#include "game/game_hooks_fallbacks.h"
 #include "units/commander.h"
 #include "units/unit.h"
 #include "world/city.h"
@@ -27,23 +28,20 @@ enum : int { GER = 1, GAL, ITA, HIS };
 std::vector<std::wstring> g_shown;
 struct ShownDialog : iModalDialog {};
 class DialogCatcher {
- public:
-  DialogCatcher() : saved_(gameHooks()) {
-    g_shown.clear();
-    gameHooks().pushModal = [](std::unique_ptr<iModalDialog>, int) {};
-    gameHooks().waitUntilClosed = [](const iModalDialog*) { return true; };
-    gameHooks().makeTextDialog = [](std::wstring_view body, std::wstring_view,
-                                    int) -> std::unique_ptr<iModalDialog> {
+  struct Stack : cNoModalStack {
+    bool waitUntilClosed(const iModalDialog*) override { return true; }
+  } stack_;
+  struct Messages : cLoggedGameMessages {
+    std::unique_ptr<iModalDialog> makeTextDialog(std::wstring_view body, std::wstring_view, int) override {
       g_shown.emplace_back(body);
       return std::make_unique<ShownDialog>();
-    };
-  }
-  ~DialogCatcher() { gameHooks() = saved_; }
-  DialogCatcher(const DialogCatcher&) = delete;
-  DialogCatcher& operator=(const DialogCatcher&) = delete;
+    }
+  } messages_;
+  tScopedService<iModalStack> scopedStack_{modalStackSlot(), stack_};
+  tScopedService<iGameMessages> scopedMessages_{gameMessagesSlot(), messages_};
 
- private:
-  sGameHooks saved_;
+ public:
+  DialogCatcher() { g_shown.clear(); }
 };
 
 class EconomyWorld : public vhtest::World {
