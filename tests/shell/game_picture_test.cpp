@@ -77,6 +77,7 @@ class GamePicture : public ::testing::Test {
     plat::destroyWindowAndDevice();
     plat::setDeviceCallbacks(nullptr, nullptr, nullptr, nullptr);
     deleteAppLock();
+    stringBase().clear();  // the next tests read their keys, not the texts
     fs::current_path(old_);
   }
 
