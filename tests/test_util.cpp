@@ -34,6 +34,13 @@ std::wstring readLogText() {
   return vh::fromUtf16le(bytes.data(), bytes.size());
 }
 
+void provideGuiAtlas(const TempDir& dir) {
+  const std::filesystem::path gfx = dir.path() / "data" / "gfx";
+  std::filesystem::create_directories(gfx);
+  std::filesystem::copy_file(std::filesystem::path(VH_GAME_DIR) / "data" / "gfx" / "GUI.png", gfx / "GUI.png",
+                             std::filesystem::copy_options::overwrite_existing);
+}
+
 void resetLog(const TempDir& dir) { vh::consoleLog().reopenAt(dir.path() / "ConsoleOut.txt", false); }
 
 void writeFile(const std::filesystem::path& p, const std::string& bytes) {

@@ -23,6 +23,10 @@ class TempDir {
   std::filesystem::path oldCwd_;
 };
 
+// The dialogs' atlas (data/gfx/GUI.png of the built game folder) in a test's folder, so a device
+// made there finds every dialog texture.
+void provideGuiAtlas(const TempDir& dir);
+
 // The log's current text (UTF-16LE decoded, the byte-order mark dropped).
 std::wstring readLogText();
 // Re-creates the log for a test, empty, at a file of its own.

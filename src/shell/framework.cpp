@@ -64,8 +64,13 @@ plat::Result DeviceCreatedCallback() {
   logLine(L"Device create");
   createGuiFontObjects();
   deviceObjects().arial = plat::createFont(L"Arial", 15, 700);
-  // The dialogs' own fonts, atlas textures and sprite follow the device with the rest.
-  guiOnDeviceCreated();
+  // The dialogs' own fonts, atlas textures and sprite follow the device with the rest; without
+  // them no dialog can be drawn, so the device's creation fails.
+  if (const HRESULT gui = guiOnDeviceCreated(); FAILED(gui)) {
+    logLine(L"Device create: the dialogs' fonts, textures or sprite failed (0x%08X)",
+            static_cast<unsigned>(gui));
+    return plat::kFail;
+  }
   onTextureSlotsDeviceCreated();
   forEachCountrySlot(slotDeviceCreated);
   logLine(L"Device create end");

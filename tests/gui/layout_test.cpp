@@ -224,12 +224,19 @@ TEST(GameFolderLayouts, EveryResolutionKeepsItsControlsOnTheScreen) {
     ASSERT_TRUE(readGuiLayoutFile(
         (game / "data" / ("GUI_" + std::to_string(r.w) + "x" + std::to_string(r.h) + ".csv")).wstring()))
         << toUtf8(name);
-    for (int id : {315, 350, 400, 450, 600, 2990}) {
+    // The game screen's panels, and the titles and buttons of the scenario lists and settings.
+    for (int id : {315, 350, 400, 450, 600, 2990, 181, 206, 207, 208, 249, 250}) {
       const sGuiLayoutEntry& e = guiLayoutTable[id];
       EXPECT_GE(e.x, 0) << id << " at " << r.w << "x" << r.h;
       EXPECT_GE(e.y, 0) << id << " at " << r.w << "x" << r.h;
       EXPECT_LE(e.x + e.width, r.w) << id << " at " << r.w << "x" << r.h;
       EXPECT_LE(e.y + e.height, r.h) << id << " at " << r.w << "x" << r.h;
+    }
+    // The text and question dialogs read these buttons' y as the margin below them: it stays,
+    // and only the screen place x follows the screen.
+    for (auto [id, x] : {std::pair{688, 452}, std::pair{763, 352}, std::pair{764, 532}}) {
+      EXPECT_EQ(guiLayoutTable[id].y, 24) << id << " at " << r.w << "x" << r.h;
+      EXPECT_EQ(guiLayoutTable[id].x, x + (r.w - 1024) / 2) << id << " at " << r.w << "x" << r.h;
     }
     // The minimap keeps its distance to the bottom right corner.
     EXPECT_EQ(r.w - guiLayoutTable[315].x, 1024 - 818);

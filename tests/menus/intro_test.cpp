@@ -26,6 +26,7 @@ class IntroTest : public ::testing::Test {
  protected:
   void SetUp() override {
     vhtest::resetLog(dir_);
+    vhtest::provideGuiAtlas(dir_);
     createAppLock();
     registerFrameworkCallbacks();
     ASSERT_TRUE(plat::createWindow(L"intro", 320, 240, false));
@@ -40,6 +41,8 @@ class IntroTest : public ::testing::Test {
     plat::setKeyboardCallback(nullptr);
     plat::setMouseCallback(nullptr);
     plat::destroyWindowAndDevice();
+    // The program's device callbacks go with the test: the next test's device has its own.
+    plat::setDeviceCallbacks(nullptr, nullptr, nullptr, nullptr);
     deleteAppLock();
   }
   bool anyLitPixel() {

@@ -14,6 +14,7 @@
 #include "dialogs/dialog.h"
 #include "dialogs/panel.h"
 #include "game/gra.h"
+#include "gui/resource_manager.h"
 #include "gui/texture_slot.h"
 #include "menus/menu.h"
 #include "platform/framework.h"
@@ -48,6 +49,7 @@ class FrameworkTest : public ::testing::Test {
  protected:
   void SetUp() override {
     vhtest::resetLog(dir_);
+    vhtest::provideGuiAtlas(dir_);
     createAppLock();
     registerFrameworkCallbacks();
     ASSERT_TRUE(plat::createWindow(windowTitle(), 320, 240, false));
@@ -58,9 +60,11 @@ class FrameworkTest : public ::testing::Test {
     delete currentMenu();
     setCurrentMenu(nullptr);
     plat::destroyWindowAndDevice();
+    // The program's device callbacks go with the test: the next test's device has its own.
+    plat::setDeviceCallbacks(nullptr, nullptr, nullptr, nullptr);
     deleteAppLock();
   }
-  vhtest::TempDir dir_;
+  vhtest::TempDir dir_{true};
 };
 
 // Records what it sees when the frame render draws it.
@@ -99,6 +103,20 @@ TEST_F(FrameworkTest, DeviceLifecycleLogsAndSharedObjects) {
   EXPECT_EQ(logLines(), expected);
   EXPECT_EQ(gSprite(), nullptr);
   EXPECT_EQ(gArialFont(), nullptr);
+}
+
+// A dialog texture that cannot be loaded fails the device's creation instead of leaving the
+// dialogs without their pictures.
+TEST_F(FrameworkTest, AFailedDialogResourceFailsTheDeviceCreation) {
+  cDialogResourceManager& manager = *getDialogResourceManager();
+  const int index = manager.addTexture(L"data\\gfx\\no_such_atlas.png");
+  vhtest::resetLog(dir_);
+  EXPECT_TRUE(plat::failed(DeviceCreatedCallback()));
+  EXPECT_NE(vhtest::readLogText().find(L"Device create: the dialogs' fonts, textures or sprite failed"),
+            std::wstring::npos);
+  // A texture without a file is no failure: the next tests get their device.
+  manager.getTextureNode(index)->file.clear();
+  EXPECT_FALSE(plat::failed(DeviceCreatedCallback()));
 }
 
 TEST_F(FrameworkTest, CountrySlotsFollowTheDevice) {

@@ -1,0 +1,176 @@
+// The sample's game screen drawn through the program's own wiring shows the layers that only
+// the installed services and the map's marks draw: the fog of war, a ship at sea, a city name
+// and a sea-zone marker. Each is found by drawing the same view with and without it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "base/locks.h"
+#include "base/paths.h"
+#include "base/settings.h"
+#include "base/string_base.h"
+#include "countries/country.h"
+#include "game/gra.h"
+#include "game/load_game.h"
+#include "gui/device_objects.h"
+#include "gui/layout.h"
+#include "platform/framework.h"
+#include "platform/graphics.h"
+#include "shell/framework.h"
+#include "shell/hooks.h"
+#include "test_util.h"
+#include "units/unit_draw.h"
+#include "world/camera.h"
+#include "world/city.h"
+#include "world/map.h"
+#include "world/sea_graph.h"
+#include "world/skin.h"
+
+using namespace vh;
+namespace fs = std::filesystem;
+
+namespace {
+
+class GamePicture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    old_ = fs::current_path();
+    fs::current_path(VH_GAME_DIR);
+    vhtest::resetLog(dir_);
+    createAppLock();
+    loadStringBase(L"ENG");
+    installShellHooks();
+    registerFrameworkCallbacks();
+    setGuiScreenSize(1024, 768);
+    ASSERT_TRUE(readGuiLayoutFile(guiLayoutFileName(1024, 768)));
+    ASSERT_TRUE(plat::createWindow(L"picture", 1024, 768, false));
+    ASSERT_FALSE(plat::failed(plat::createDevice()));
+    const fs::path sample = fs::path(VH_GAME_DIR) / "data" / "scenarios" / "Sample1939";
+    sLoadRequest request{pathToWide(sample) + L"\\%s", LM_NEW_SCENARIO};
+    sLoadResult r = loadGameHeadless(request, game_);
+    ASSERT_TRUE(r.ok()) << toUtf8(r.message);
+    setGame(game_.get());
+    viewer_ = game_->country(1);
+    viewer_->humanControlled = true;
+    game_->temp.currentCountry = viewer_;
+    game_->startLoadedGame();
+    game_->setGameStateQuiet(GS_HUMAN_TURN);  // the camera's flight to the capital is over
+    // Zoomed in, as a player reading the counters has it.
+    cMap& map = *game_->map;
+    setZoomLevel(0.12f);
+    const float scale = 1024.0f / (1024.0f + (map.getWidth() * kColumnPixels - 1024.0f) * zoomLevel());
+    setTargetViewScale(scale);
+    setCurrentViewScale(scale);
+    map.refreshView();
+    selectUnitSpriteSet();
+    selectMapSpriteSet();
+  }
+  void TearDown() override {
+    settings().showFow = savedShowFow_;
+    settings().showCityNames = savedCityNames_;
+    settings().showSeaZoneNames = savedZoneNames_;
+    settings().fogOfWar = savedFog_;
+    game_.reset();
+    setGame(nullptr);
+    plat::destroyWindowAndDevice();
+    plat::setDeviceCallbacks(nullptr, nullptr, nullptr, nullptr);
+    deleteAppLock();
+    fs::current_path(old_);
+  }
+
+  // The map around the hex as the game screen draws it.
+  std::vector<uint32_t> draw(int column, int row) {
+    cMap& map = *game_->map;
+    map.setCameraTarget(static_cast<float>(column * kColumnPixels), static_cast<float>(row * kRowPixels));
+    std::vector<uint32_t> pixels;
+    for (int frame = 0; frame < 2; ++frame) {
+      plat::beginScene();
+      plat::clear(plat::argb(255, 1, 2, 3));
+      gSprite()->begin(plat::SPRITE_ALPHABLEND | plat::SPRITE_SORT_DEPTH_BACKTOFRONT);
+      map.render(*gSprite());
+      gSprite()->end();
+      int w = 0, h = 0;
+      if (frame == 1) EXPECT_TRUE(plat::readBackBuffer(pixels, &w, &h));
+      plat::endScene();
+    }
+    return pixels;
+  }
+  static int differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+    int n = 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i) n += a[i] != b[i];
+    return n;
+  }
+
+  vhtest::TempDir dir_;
+  fs::path old_;
+  std::unique_ptr<cGra> game_;
+  cCountry* viewer_ = nullptr;
+  bool savedShowFow_ = settings().showFow, savedCityNames_ = settings().showCityNames,
+       savedZoneNames_ = settings().showSeaZoneNames;
+  int savedFog_ = settings().fogOfWar;
+};
+
+}  // namespace
+
+TEST_F(GamePicture, FogShipsCityNamesAndSeaMarkersAreDrawn) {
+  cMap& map = *game_->map;
+  settings().fogOfWar = 3;
+  settings().showFow = true;
+  settings().showUnits = true;
+  settings().showCityNames = true;
+  settings().showSeaZoneNames = true;
+
+  // Fog: a land hex of a country neither the viewer's nor allied, fog shown or not.
+  const sHex* foreign = nullptr;
+  for (size_t i = 0; i < map.hexCount() && !foreign; ++i) {
+    const sHex& h = map.hexData()[i];
+    if (h.isLand() && h.controllerId && h.controllerId != viewer_->id &&
+        game_->relations.isAtWar(viewer_->id, h.controllerId))
+      foreign = &h;
+  }
+  ASSERT_NE(foreign, nullptr);
+  std::vector<uint32_t> fogged = draw(foreign->column, foreign->row);
+  int lit = 0;
+  for (uint32_t p : fogged) lit += (p & 0xFFFFFFu) != 0x010203u;
+  ASSERT_GT(lit, 100000) << "the map is drawn";
+  settings().showFow = false;
+  EXPECT_GT(differing(fogged, draw(foreign->column, foreign->row)), 1000) << "the fog of war";
+  settings().showFow = true;
+
+  // A city name.
+  ASSERT_FALSE(game_->cities.empty());
+  const cCity& city = *game_->cities.front();
+  std::vector<uint32_t> named = draw(city.col, city.row);
+  settings().showCityNames = false;
+  EXPECT_GT(differing(named, draw(city.col, city.row)), 50) << "the name of " << toUtf8(city.name);
+  settings().showCityNames = true;
+
+  // A sea zone's marker, and a ship shown at a sea node.
+  sWezelGrafuMorz* zone = nullptr;
+  sWezelGrafuMorz* withShip = nullptr;
+  for (int id = 1; id <= game_->seaGraph.nodeCount(); ++id) {
+    sWezelGrafuMorz* node = game_->seaGraph.getNode(id);
+    if (!node) continue;
+    if (!zone && node->kind == SNK_SEA_ZONE && map.isInside(node->mainColumn, node->mainRow)) zone = node;
+    if (!withShip && node->shownOwnShip && map.isInside(node->ownUnitColumn, node->ownUnitRow))
+      withShip = node;
+  }
+  ASSERT_NE(zone, nullptr);
+  sHex& zoneHex = *map.getHex(zone->mainColumn, zone->mainRow);
+  std::vector<uint32_t> marked = draw(zoneHex.column, zoneHex.row);
+  const int marker = zoneHex.seaNodeMarker;
+  zoneHex.seaNodeMarker = 0;
+  EXPECT_GT(differing(marked, draw(zoneHex.column, zoneHex.row)), 200)
+      << "the marker of " << toUtf8(zone->name);
+  zoneHex.seaNodeMarker = marker;
+
+  ASSERT_NE(withShip, nullptr) << "the sample has ships at sea";
+  std::vector<uint32_t> withCounter = draw(withShip->ownUnitColumn, withShip->ownUnitRow);
+  cUnit* ship = withShip->shownOwnShip;
+  withShip->shownOwnShip = nullptr;
+  EXPECT_GT(differing(withCounter, draw(withShip->ownUnitColumn, withShip->ownUnitRow)), 500)
+      << "the ship counter at " << toUtf8(withShip->name);
+  withShip->shownOwnShip = ship;
+}
