@@ -74,6 +74,8 @@ class GamePicture : public ::testing::Test {
     settings().fogOfWar = savedFog_;
     game_.reset();
     setGame(nullptr);
+    // The load read the game folder's string base; the tests after this one expect none.
+    stringBase().clear();
     plat::destroyWindowAndDevice();
     plat::setDeviceCallbacks(nullptr, nullptr, nullptr, nullptr);
     deleteAppLock();
