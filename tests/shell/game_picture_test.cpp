@@ -74,10 +74,11 @@ class GamePicture : public ::testing::Test {
     settings().fogOfWar = savedFog_;
     game_.reset();
     setGame(nullptr);
+    // The load read the game folder's string base; the tests after this one expect none.
+    stringBase().clear();
     plat::destroyWindowAndDevice();
     plat::setDeviceCallbacks(nullptr, nullptr, nullptr, nullptr);
     deleteAppLock();
-    stringBase().clear();  // the next tests read their keys, not the texts
     fs::current_path(old_);
   }
 
