@@ -115,8 +115,8 @@ struct sAITurnRecord {
   int paradrops = 0;
   int hexesHeld = 0;  // land hexes the country controls at the end
   int lineHexes = 0;  // hexes of the line of defence drawn
-  int purchases = 0;                     // units, levels and points bought
-  int research = 0;                      // research investments
+  int purchases = 0;  // units, levels and points bought
+  int research = 0;   // research investments
   int warDeclarations = 0;
   int convoys = 0;    // supply convoys created
   int invasions = 0;  // sea invasions landed
@@ -165,7 +165,7 @@ class cCountryAI : public iCountryPlayer {
     planned_.push_back({nullptr, 0, 0, std::move(dialog)});
   }
 
-  // --- the turn's steps (country must be set). 
+  // --- the turn's steps (country must be set).
   void buildUnitLists();
   void resetCityMarks();
   void rebaseAirUnits();
