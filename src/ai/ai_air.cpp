@@ -29,27 +29,7 @@ namespace {
 
 constexpr const char* kTrace = "ai5";
 
-cMap* liveMap() {
-  cModel* game = gModel();
-  return game ? game->map.get() : nullptr;
-}
-
-sHex* hexOf(int column, int row) {
-  cMap* map = liveMap();
-  return map && map->isInside(column, row) ? map->getHex(column, row) : nullptr;
-}
-
 bool pause(eDelay which, int line) { return sleepTraced(static_cast<int>(getDelay(which)), kTrace, line); }
-
-bool alive(const cUnit* u) {
-  cModel* game = gModel();
-  if (!game || !u) return false;
-  for (const auto& a : game->airUnits)
-    if (a.get() == u) return true;
-  for (const auto& l : game->landUnits)
-    if (l.get() == u) return true;
-  return false;
-}
 
 bool humanPlayers(int countryId) {
   const cCountry* c = countryById(countryId);
@@ -62,7 +42,7 @@ bool humanControlled(int countryId) {
 }
 
 void mark(int column, int row, bool on) {
-  sHex* h = hexOf(column, row);
+  sHex* h = liveHex(column, row);
   if (!h) return;
   cWorkerStep step;
   if (on)
@@ -119,7 +99,8 @@ bool cCountryAI::fightAirUnitsOfType(const std::vector<cJednostka*>& list, int e
       cWorkerStep step;
       // A fighter that died in an earlier fight of this walk is not read again.
       auto* fighter = dynamic_cast<cJednostkaLotnicza*>(f);
-      if (!fighter || !alive(fighter) || fighter->actionPoints <= 0 || fighter->getStrengthValue() <= 4)
+      if (!fighter || !landOrAirUnitInGame(fighter) || fighter->actionPoints <= 0 ||
+          fighter->getStrengthValue() <= 4)
         continue;
       target = fighter->aiFindWeakestTarget(enemyType);
       if (!target) continue;
@@ -147,15 +128,16 @@ bool cCountryAI::fightAirUnitsOfType(const std::vector<cJednostka*>& list, int e
       }
     }
     if (interceptionFought) {
-      const bool fighterSeen = !interception.attackerUnitDestroyed && alive(f) && f->isFullySpotted();
-      const bool targetSeen = alive(target) && target->isFullySpotted();
+      const bool fighterSeen =
+          !interception.attackerUnitDestroyed && landOrAirUnitInGame(f) && f->isFullySpotted();
+      const bool targetSeen = landOrAirUnitInGame(target) && target->isFullySpotted();
       if ((fighterSeen || targetSeen) && showsActions() && resultDialogs()) {
         pause(DELAY_AI_COMBAT_AFTER, __LINE__);
         showAiCombatResult(interception);
       }
       rebuild = true;
     }
-    if (!intercepted && alive(f) && alive(target)) {
+    if (!intercepted && landOrAirUnitInGame(f) && landOrAirUnitInGame(target)) {
       sCombatResult fight;
       {
         cWorkerStep step;
@@ -213,7 +195,7 @@ void cCountryAI::airAttacks() {
         tr = target->row;
         visible = target->spottedLevel != 0;
         if (visible && (showsActions() || humanControlled(target->ownerId))) {
-          if (sHex* h = hexOf(tc, tr)) h->setHighlight(HL_AI_SCRATCH, 0);
+          if (sHex* h = liveHex(tc, tr)) h->setHighlight(HL_AI_SCRATCH, 0);
           if (cMap* map = liveMap()) map->centerAtHex(tc, tr, true);
         }
       }
@@ -248,8 +230,8 @@ void cCountryAI::airAttacks() {
           logLine(L"bu bu bu petla 9");
           {
             cWorkerStep step;
-            target->sufferAirStrike(&strike, bomber, hexOf(tc, tr));
-            if (strike.attackerUnitDestroyed && alive(bomber)) bomber->kill();
+            target->sufferAirStrike(&strike, bomber, liveHex(tc, tr));
+            if (strike.attackerUnitDestroyed && landOrAirUnitInGame(bomber)) bomber->kill();
             ++record_.airStrikes;
           }
           logLine(L"bu bu bu petla 10");
@@ -270,8 +252,8 @@ void cCountryAI::airAttacks() {
         {
           cWorkerStep step;
           bomber->addActionPoints(-1);
-          target->sufferAirStrike(&strike, bomber, hexOf(tc, tr));
-          if (strike.attackerUnitDestroyed && alive(bomber)) bomber->kill();
+          target->sufferAirStrike(&strike, bomber, liveHex(tc, tr));
+          if (strike.attackerUnitDestroyed && landOrAirUnitInGame(bomber)) bomber->kill();
           ++record_.airStrikes;
         }
         if (visible && resultDialogs()) {
@@ -341,7 +323,7 @@ void cCountryAI::strategicBombardments() {
     cWorkerStep step;
     // Each bomber dies through its own removal, the last remembered first.
     for (auto it = doomed.rbegin(); it != doomed.rend(); ++it)
-      if (alive(*it)) (*it)->kill();
+      if (landOrAirUnitInGame(*it)) (*it)->kill();
   }
   buildUnitLists();
 }
@@ -397,7 +379,7 @@ void cCountryAI::paratroopActions() {
       fresh = u->actionPoints == u->startingActionPoints && u->actionPoints != 0;
       if (!targets.empty() && u->turnsSinceParadrop >= between && fresh)
         for (const sParadropTarget& t : targets) {
-          const sHex* h = hexOf(t.city->col, t.city->row);
+          const sHex* h = liveHex(t.city->col, t.city->row);
           if (h && !h->unit && hexDistance(u->col, u->row, t.city->col, t.city->row) <= range) {
             target = t.city;
             break;

@@ -25,16 +25,6 @@ namespace vh {
 
 namespace {
 
-cMap* liveMap() {
-  cModel* game = gModel();
-  return game ? game->map.get() : nullptr;
-}
-
-sHex* hexOf(int column, int row) {
-  cMap* map = liveMap();
-  return map && map->isInside(column, row) ? map->getHex(column, row) : nullptr;
-}
-
 float effectiveStrength(const cUnit* u) {
   const auto* j = dynamic_cast<const cJednostka*>(u);
   return j ? j->getEffectiveStrength() : 0.0f;
@@ -67,7 +57,7 @@ bool chooseBestCandidate(sAIAttackPlan& plan, sAssaultPlan& assault, const sAIMo
     else if (state[d] == ADS_WITHDRAW)
       plan.withdrawals[d] = withdraw[d];
   }
-  const sHex* targetHex = hexOf(target->col, target->row);
+  const sHex* targetHex = liveHex(target->col, target->row);
   const float river = riverFactorOf(target);
   int best = -1;
   float bestValue = 0.0f;
@@ -114,7 +104,7 @@ void startAssault(sAssaultPlan& assault, cUnit* target) {
 
 // Enemy units on the map that the planner looks at: on their hex, not carried.
 bool standsOnMap(const cUnit* u) {
-  const sHex* h = hexOf(u->col, u->row);
+  const sHex* h = liveHex(u->col, u->row);
   return h && h->unit == u;
 }
 
@@ -133,8 +123,8 @@ void sAIAttackPlan::reinit(cUnit* newTarget) {
 
 bool compareAttackPlans(const sAIAttackPlan& a, const sAIAttackPlan& b) {
   if (a.column != b.column) return a.column < b.column;
-  const sHex* ha = a.target ? hexOf(a.target->col, a.target->row) : nullptr;
-  const sHex* hb = b.target ? hexOf(b.target->col, b.target->row) : nullptr;
+  const sHex* ha = a.target ? liveHex(a.target->col, a.target->row) : nullptr;
+  const sHex* hb = b.target ? liveHex(b.target->col, b.target->row) : nullptr;
   const bool ca = ha && ha->city, cb = hb && hb->city;
   if (ca != cb) return !ca && cb;
   return a.cost > b.cost;
@@ -191,7 +181,7 @@ bool sAIAttackPlan::isForbiddenCity() const {
 }
 
 void sAIAttackPlan::logSummary() const {
-  const sHex* h = target ? hexOf(target->col, target->row) : nullptr;
+  const sHex* h = target ? liveHex(target->col, target->row) : nullptr;
   logLine(L"Cel=%s Kolumna=%i:1 Miasto=%s Koszt=%i", target ? target->name : std::wstring(), column,
           std::wstring(h && h->city ? L"TAK" : L"NIE"), cost);
 }
@@ -255,7 +245,7 @@ void cCountryAI::computeReachableHexes(bool excludeAttacked) {
   if (!country) return;
   const int hold = country->aiData.FortLevelToHoldAtAllCost;
   for (cJednostkaLadowa* u : ownLandUnits) {
-    const sHex* h = hexOf(u->col, u->row);
+    const sHex* h = liveHex(u->col, u->row);
     if (!h || h->city || h->fortification >= hold) continue;
     if (excludeAttacked && u->attacked) continue;
     u->computeMovementRange(true);
@@ -278,8 +268,8 @@ bool cCountryAI::makeObviousMove() {
     int bestScore = 0;
     for (const sAIReachableHex& e : reachableHexes) {
       auto* u = dynamic_cast<cJednostkaLadowa*>(e.unit);
-      const sHex* t = hexOf(e.column, e.row);
-      const sHex* from = u ? hexOf(u->col, u->row) : nullptr;
+      const sHex* t = liveHex(e.column, e.row);
+      const sHex* from = u ? liveHex(u->col, u->row) : nullptr;
       if (!u || !t || !from || !t->rail || t->unit || !countriesAtWar(me, t->controllerId)) continue;
       if (from->city || from->fortification >= hold || u->actionPoints != u->startingActionPoints) continue;
       if (hexDistance(u->col, u->row, e.column, e.row) != 1) continue;

@@ -28,29 +28,7 @@ namespace {
 
 constexpr const char* kTrace = "ai2";
 
-cMap* liveMap() {
-  cModel* game = gModel();
-  return game ? game->map.get() : nullptr;
-}
-
-sHex* hexOf(int column, int row) {
-  cMap* map = liveMap();
-  return map && map->isInside(column, row) ? map->getHex(column, row) : nullptr;
-}
-
 bool pause(eDelay which, int line) { return sleepTraced(static_cast<int>(getDelay(which)), kTrace, line); }
-
-// The unit still exists in the game's lists: a plan's pointers are checked before each use,
-// since strikes and battles remove units while the plan runs.
-bool alive(const cUnit* u) {
-  cModel* game = gModel();
-  if (!game || !u) return false;
-  for (const auto& l : game->landUnits)
-    if (l.get() == u) return true;
-  for (const auto& a : game->airUnits)
-    if (a.get() == u) return true;
-  return false;
-}
 
 // The interception range of the plan's country: its aircraft multiplier times the fighters'.
 int supportRange(const cCountry& c) {
@@ -75,7 +53,7 @@ void markTarget(sHex* hex, bool on) {
 // walk. Counted in the turn's record when the unit went.
 bool stepTo(cCountryAI* ai, cUnit* unit, int column, int row) {
   auto* u = dynamic_cast<cJednostkaLadowa*>(unit);
-  if (!u || !alive(u) || (u->col == column && u->row == row)) return false;
+  if (!u || !landOrAirUnitInGame(u) || (u->col == column && u->row == row)) return false;
   {
     cWorkerStep step;
     u->computeMovementRange(true);
@@ -155,7 +133,8 @@ void sAIAttackPlan::computeAirSupport(cCountryAI* ai) {
 bool sAIAttackPlan::execute(cCountryAI* ai) {
   cModel* game = gModel();
   cMap* map = liveMap();
-  if (!ai || !game || !map || !alive(target) || !map->isInside(target->col, target->row)) return false;
+  if (!ai || !game || !map || !landOrAirUnitInGame(target) || !map->isInside(target->col, target->row))
+    return false;
   sHex* targetHex = map->getHex(target->col, target->row);
   const int tc = target->col, tr = target->row;
 
@@ -170,7 +149,7 @@ bool sAIAttackPlan::execute(cCountryAI* ai) {
       if (!a.unit) continue;
       const bool alsoWithdraws = std::any_of(std::begin(withdrawals), std::end(withdrawals),
                                              [&](const sAIMove& w) { return w.unit == a.unit; });
-      const sHex* h = hexOf(a.column, a.row);
+      const sHex* h = liveHex(a.column, a.row);
       if (alsoWithdraws && h && h->unit && h->unit != a.unit && isApproachUnit(h->unit)) {
         targetHex->clearHighlight(HL_AI_SCRATCH, true);
         return false;
@@ -216,7 +195,7 @@ bool sAIAttackPlan::execute(cCountryAI* ai) {
        ++guard) {
     sAssaultPlan assault;
     auto* bomber = dynamic_cast<cJednostka*>(supporters.front());
-    if (!bomber || !alive(bomber)) break;
+    if (!bomber || !landOrAirUnitInGame(bomber)) break;
     cUnit* interceptor = interceptors.empty() ? nullptr : interceptors.front();
     bool stopped = false;
     {
@@ -225,7 +204,8 @@ bool sAIAttackPlan::execute(cCountryAI* ai) {
       assault.targetCol = tc;
       assault.targetRow = tr;
       for (int d = 0; d < 6; ++d)
-        if (approaches[d].unit && alive(approaches[d].unit)) assault.setAttacker(d, approaches[d].unit);
+        if (approaches[d].unit && landOrAirUnitInGame(approaches[d].unit))
+          assault.setAttacker(d, approaches[d].unit);
       strike.reset();
       interception.reset();
       bomber->addActionPoints(-1);
@@ -235,10 +215,10 @@ bool sAIAttackPlan::execute(cCountryAI* ai) {
       }
       if (stopped) {
         strike.defenderDestroyed = false;
-      } else if (alive(bomber)) {
+      } else if (landOrAirUnitInGame(bomber)) {
         target->sufferAirStrike(&strike, bomber, targetHex);
         // A bomber shot down by the defence dies through its own removal.
-        if (strike.attackerUnitDestroyed && alive(bomber)) bomber->kill();
+        if (strike.attackerUnitDestroyed && landOrAirUnitInGame(bomber)) bomber->kill();
       }
       ++ai->turnRecord().airStrikes;
       if (interceptor) ++ai->turnRecord().airFights;
@@ -251,7 +231,7 @@ bool sAIAttackPlan::execute(cCountryAI* ai) {
     }
     ai->buildUnitLists();
     cWorkerStep step;
-    if (!alive(target)) {
+    if (!landOrAirUnitInGame(target)) {
       defenderGone = true;
       break;
     }
@@ -269,7 +249,7 @@ bool sAIAttackPlan::execute(cCountryAI* ai) {
       moved = false;
       for (int d = 0; d < 6; ++d) {
         sAIMove& a = approaches[d];
-        if (!a.unit || !alive(a.unit)) continue;
+        if (!a.unit || !landOrAirUnitInGame(a.unit)) continue;
         const bool there = a.unit->col == a.column && a.unit->row == a.row;
         if (withdrawals[d].unit && !there) continue;
         if (!there && std::find(tried.begin(), tried.end(), a.unit) == tried.end()) {
@@ -289,15 +269,16 @@ bool sAIAttackPlan::execute(cCountryAI* ai) {
       const sAIMove& a = approaches[d];
       const sAIMove& w = withdrawals[d];
       if (!a.unit || !w.unit || w.unit == a.unit || isApproachUnit(w.unit)) continue;
-      if (alive(w.unit) && (w.unit->col != w.column || w.unit->row != w.row))
+      if (landOrAirUnitInGame(w.unit) && (w.unit->col != w.column || w.unit->row != w.row))
         stepTo(ai, w.unit, w.column, w.row);
-      if (alive(a.unit) && (a.unit->col != a.column || a.unit->row != a.row))
+      if (landOrAirUnitInGame(a.unit) && (a.unit->col != a.column || a.unit->row != a.row))
         stepTo(ai, a.unit, a.column, a.row);
     }
     // 9.
     for (int d = 0; d < 6 && !threadStopRequested(); ++d) {
       const sAIMove& a = approaches[d];
-      if (a.unit && withdrawals[d].unit && alive(a.unit) && (a.unit->col != a.column || a.unit->row != a.row))
+      if (a.unit && withdrawals[d].unit && landOrAirUnitInGame(a.unit) &&
+          (a.unit->col != a.column || a.unit->row != a.row))
         stepTo(ai, a.unit, a.column, a.row);
     }
 
@@ -307,13 +288,13 @@ bool sAIAttackPlan::execute(cCountryAI* ai) {
       cWorkerStep step;
       for (int d = 0; d < 6; ++d) {
         cUnit* u = approaches[d].unit;
-        if (!u || !alive(u)) continue;
+        if (!u || !landOrAirUnitInGame(u)) continue;
         int nc = -1, nr = -1;
         if (!cMap::neighbourPosition(tc, tr, d, nc, nr) || u->col != nc || u->row != nr) continue;
         attackers[d] = u;
         if (show && !u->isFullySpotted()) u->spottedLevel = SL_FULL;
       }
-      if (alive(target)) game->temp.createAssaultPlan(target, tc, tr, attackers);
+      if (landOrAirUnitInGame(target)) game->temp.createAssaultPlan(target, tc, tr, attackers);
     }
     sleepTraced(aiBattlePauseMs(), kTrace, __LINE__);
     sCombatResult battle;

@@ -27,11 +27,6 @@ namespace {
 // The computer's move operations trace their waits under the name the log has always used.
 constexpr const char* kMoveTrace = "jednostka_ladowa.cpp";
 
-cMap* liveMap() {
-  cModel* game = gModel();
-  return game ? game->map.get() : nullptr;
-}
-
 // Takes the unit off its hex (only when the hex holds it).
 void leaveHex(cUnit& u) {
   cMap* map = liveMap();
@@ -131,8 +126,7 @@ sHex* cJednostkaLotnicza::rebaseTo(int column, int row) {
   leaveHex(*this);
   enterHex(*this, column, row);
   setActionPoints(0);
-  cMap* map = liveMap();
-  return map && map->isInside(column, row) ? map->getHex(column, row) : nullptr;
+  return liveHex(column, row);
 }
 
 bool cJednostkaLotnicza::aiRebaseTo(int column, int row) {

@@ -47,6 +47,25 @@ float mulberrySupplyRange(int countryId) {
   return c ? c->consts.getReal(kSlot_Mulberry_SupplyGeneratedByMulberry) : 0.0f;
 }
 
+cMap* liveMap() {
+  cModel* game = gModel();
+  return game ? game->map.get() : nullptr;
+}
+
+sHex* liveHex(int column, int row) {
+  cMap* map = liveMap();
+  return map && map->isInside(column, row) ? map->getHex(column, row) : nullptr;
+}
+
+bool landOrAirUnitInGame(const cUnit* unit) {
+  cModel* game = gModel();
+  if (!game || !unit) return false;
+  auto holds = [unit](const auto& list) {
+    return std::any_of(list.begin(), list.end(), [unit](const auto& owned) { return owned.get() == unit; });
+  };
+  return holds(game->landUnits) || holds(game->airUnits);
+}
+
 bool unitIsOnMap(const cUnit* unit) { return unit && unit->isOnMap(); }
 int unitOwnerId(const cUnit* unit) { return unit ? unit->ownerId : 0; }
 

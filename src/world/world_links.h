@@ -24,6 +24,14 @@ std::wstring countryDisplayName(int id);
 // Mulberry/SupplyGeneratedByMulberry of the country's rule constants.
 float mulberrySupplyRange(int countryId);
 
+// The running game's map; null without a game.
+cMap* liveMap();
+// The hex of the running game's map; null outside the map or without a game.
+sHex* liveHex(int column, int row);
+// The land or air unit is still in the running game's lists: a kept pointer is checked before
+// each use where strikes and battles may have removed its unit.
+bool landOrAirUnitInGame(const cUnit* unit);
+
 bool unitIsOnMap(const cUnit* unit);
 // Takes a land or air unit off its hex and out of the game (a siege's surrender).
 void removeUnitFromGame(cUnit* unit);
