@@ -10,6 +10,7 @@
 #include "countries/world.h"
 #include "game/game_hooks.h"
 #include "game/game_hooks_fallbacks.h"
+#include "text_dialog_catcher.h"
 #include "units/commander.h"
 #include "units/unit.h"
 #include "world/city.h"
@@ -24,29 +25,10 @@ namespace {
 
 enum : int { GER = 1, GAL, ITA, HIS };
 
-// The text dialogs the steps show, by body; pushed nowhere and closed at once.
-std::vector<std::wstring> g_shown;
-struct ShownDialog : iModalDialog {};
-class DialogCatcher {
-  struct Stack : cNoModalStack {
-    bool waitUntilClosed(const iModalDialog*) override { return true; }
-  } stack_;
-  struct Messages : cLoggedGameMessages {
-    std::unique_ptr<iModalDialog> makeTextDialog(std::wstring_view body, std::wstring_view, int) override {
-      g_shown.emplace_back(body);
-      return std::make_unique<ShownDialog>();
-    }
-  } messages_;
-  tScopedService<iModalStack> scopedStack_{modalStackSlot(), stack_};
-  tScopedService<iGameMessages> scopedMessages_{gameMessagesSlot(), messages_};
-
- public:
-  DialogCatcher() { g_shown.clear(); }
-};
-
 class EconomyWorld : public vhtest::World {
  public:
-  DialogCatcher dialogs;
+  // The text dialogs the steps show, by body.
+  vhtest::TextDialogCatcher dialogs;
   EconomyWorld() {
     add({{L"Germania", 5, 1, 0, 80, 0},
          {L"Gallia", 4, 0, 0, 70, 0},
@@ -314,7 +296,7 @@ TEST(AiDiplomacy, AllianceEntryPolicyThresholds) {
     h.allianceEntry = c.entry;
     h.diplomacyPoints = 1000;
     w.ai(HIS).diplomacy();
-    EXPECT_EQ(g_shown.size(), c.delayed || c.hastened ? 1u : 0u) << c.policy << " " << c.entry;
+    EXPECT_EQ(w.dialogs.shown().size(), c.delayed || c.hastened ? 1u : 0u) << c.policy << " " << c.entry;
     EXPECT_EQ(h.doneDelayWarEntry, c.delayed) << c.policy << " " << c.entry;
     EXPECT_EQ(h.doneHasteWarEntry, c.hastened) << c.policy << " " << c.entry;
   }

@@ -13,6 +13,7 @@
 #include "base/locks.h"
 #include "base/settings.h"
 #include "countries/world.h"
+#include "run_as_worker.h"
 #include "units/unit.h"
 #include "world/city.h"
 #include "world/hex.h"
@@ -115,26 +116,7 @@ class AiWorld : public vhtest::World {
     return *ai_;
   }
 
-  // Runs the step on a thread of its own while this thread animates the moves it hands over.
-  void runAsWorker(const std::function<void()>& step) {
-    std::atomic<bool> done{false};
-    std::thread worker([&] {
-      step();
-      done = true;
-    });
-    auto deadline = std::chrono::steady_clock::now() + 20s;
-    uint32_t clock = 1;
-    while (!done && std::chrono::steady_clock::now() < deadline) {
-      if (game->getGameState() == GS_COMPUTER_MOVING) {
-        AppLockGuard lock(nullptr, 0);
-        while (game->getGameState() == GS_COMPUTER_MOVING && game->paceUnitMovement(clock += 1000)) {
-        }
-      }
-      std::this_thread::sleep_for(100us);
-    }
-    worker.join();
-    ASSERT_TRUE(done.load());
-  }
+  void runAsWorker(const std::function<void()>& step) { vhtest::runAsWorker(*game, step); }
 
   std::unique_ptr<cCountryAI> ai_;
 };

@@ -21,6 +21,7 @@
 #include "game/gra.h"
 #include "game/load_game.h"
 #include "game/save_writer.h"
+#include "run_as_worker.h"
 #include "units/unit.h"
 #include "world/city.h"
 #include "world/fleet.h"
@@ -155,26 +156,7 @@ class SeaWorld : public vhtest::World {
     game->map->getHex(col, row)->unit = raw;
     return raw;
   }
-  // Runs the step on a thread of its own while this thread animates the moves it hands over.
-  void runAsWorker(const std::function<void()>& step) {
-    std::atomic<bool> done{false};
-    std::thread worker([&] {
-      step();
-      done = true;
-    });
-    auto deadline = std::chrono::steady_clock::now() + 20s;
-    uint32_t clock = 1;
-    while (!done && std::chrono::steady_clock::now() < deadline) {
-      if (game->getGameState() == GS_COMPUTER_MOVING) {
-        AppLockGuard lock(nullptr, 0);
-        while (game->getGameState() == GS_COMPUTER_MOVING && game->paceUnitMovement(clock += 1000)) {
-        }
-      }
-      std::this_thread::sleep_for(100us);
-    }
-    worker.join();
-    ASSERT_TRUE(done.load());
-  }
+  void runAsWorker(const std::function<void()>& step) { vhtest::runAsWorker(*game, step); }
   cCountryAI& ai(int id = NORD) {
     if (!ai_) ai_ = std::make_unique<cCountryAI>(id);
     ai_->country = game->country(id);

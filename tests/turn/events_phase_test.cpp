@@ -6,6 +6,7 @@
 #include "countries/country.h"
 #include "game/game_hooks.h"
 #include "game/game_hooks_fallbacks.h"
+#include "text_dialog_catcher.h"
 #include "turn_fixture.h"
 
 using namespace vh;
@@ -49,14 +50,9 @@ class FakeEvents : public iEventsManager {
   int clears = 0;
 };
 
-// The dialogs shown, by title or by the event's title; closing is immediate.
-std::vector<std::wstring> g_shown;
-struct ShownDialog : iModalDialog {};
-
 class EventsPhase : public ::testing::Test {
  protected:
   void SetUp() override {
-    g_shown.clear();
     game.country(1).humanControlled = true;
     auto events = std::make_unique<FakeEvents>();
     fake = events.get();
@@ -83,25 +79,18 @@ class EventsPhase : public ::testing::Test {
   TurnGame game{4, 4, 3};
   FakeEvents* fake = nullptr;
 
+  // The dialogs shown, by body or by the event's title; made and closed at once.
+  vhtest::TextDialogCatcher dialogs_;
+
  private:
-  // Dialogs are made and closed at once.
-  struct Stack : cNoModalStack {
-    bool waitUntilClosed(const iModalDialog*) override { return true; }
-  } stack_;
-  struct Messages : cLoggedGameMessages {
-    std::unique_ptr<iModalDialog> makeTextDialog(std::wstring_view body, std::wstring_view, int) override {
-      g_shown.emplace_back(body);
-      return std::make_unique<ShownDialog>();
-    }
-  } messages_;
   struct EventDialogs : iEventDialogs {
+    explicit EventDialogs(std::vector<std::wstring>& shown) : shown_(shown) {}
     std::unique_ptr<iModalDialog> makeEventDialog(const sEventView& e) override {
-      g_shown.push_back(L"event " + e.title);
-      return std::make_unique<ShownDialog>();
+      shown_.push_back(L"event " + e.title);
+      return std::make_unique<vhtest::TextDialogCatcher::Caught>();
     }
-  } eventDialogs_;
-  tScopedService<iModalStack> scopedStack_{modalStackSlot(), stack_};
-  tScopedService<iGameMessages> scopedMessages_{gameMessagesSlot(), messages_};
+    std::vector<std::wstring>& shown_;
+  } eventDialogs_{dialogs_.shown()};
   tScopedService<iEventDialogs> scopedEvents_{eventDialogsSlot(), eventDialogs_};
 };
 
@@ -114,7 +103,7 @@ TEST_F(EventsPhase, HumanGetsTheDialogTheComputerChoosesAndReportsToEveryCountry
   add(1, L"C", false);  // not visible: the computer, no report
   game.game().checkEvents();
   EXPECT_EQ(fake->clears, 1);
-  EXPECT_EQ(g_shown, (std::vector<std::wstring>{L"event A", L"info of B", L"info of C"}));
+  EXPECT_EQ(dialogs_.shown(), (std::vector<std::wstring>{L"event A", L"info of B", L"info of C"}));
   EXPECT_EQ(reportsWith(L"Country2 in B went with option option1"), 3u);
   EXPECT_EQ(reportsWith(L" in C went"), 0u);
 }
@@ -123,13 +112,13 @@ TEST_F(EventsPhase, HumanDialogShowsOnlyTextsOfAnOptionThatRan) {
   // The player's option is applied by the dialog; here it applied none.
   add(1, L"A", true);
   game.game().checkEvents();
-  EXPECT_EQ(g_shown, std::vector<std::wstring>{L"event A"});
+  EXPECT_EQ(dialogs_.shown(), std::vector<std::wstring>{L"event A"});
 }
 
 TEST_F(EventsPhase, ComputerChoiceOfMinusOneShowsNoStaleTexts) {
   add(2, L"B", true, -1);
   game.game().checkEvents();
-  EXPECT_TRUE(g_shown.empty());
+  EXPECT_TRUE(dialogs_.shown().empty());
   EXPECT_EQ(reportsWith(L"in B went with option option-1"), 3u);
 }
 
@@ -140,7 +129,7 @@ TEST_F(EventsPhase, PbemEventsByAiAndTheDescription) {
   settings().reportEventsDescription = true;
   add(1, L"A", true);
   game.game().checkEvents();
-  EXPECT_EQ(g_shown, std::vector<std::wstring>{L"info of A"});
+  EXPECT_EQ(dialogs_.shown(), std::vector<std::wstring>{L"info of A"});
   EXPECT_EQ(reportsWith(L"went with option option1\n\n\nabout A"), 3u);
 }
 
@@ -148,11 +137,11 @@ TEST_F(EventsPhase, ComputerWarDeclarationsAreShownOnceBeforeTheEvents) {
   game.game().warDeclarationTexts = {L"A declares war on B!", L"C declares war on D!"};
   add(2, L"E", true);
   game.game().checkEvents();
-  ASSERT_GE(g_shown.size(), 3u);
-  EXPECT_EQ(g_shown[0], L"A declares war on B!");
-  EXPECT_EQ(g_shown[1], L"C declares war on D!");
+  ASSERT_GE(dialogs_.shown().size(), 3u);
+  EXPECT_EQ(dialogs_.shown()[0], L"A declares war on B!");
+  EXPECT_EQ(dialogs_.shown()[1], L"C declares war on D!");
   EXPECT_TRUE(game.game().warDeclarationTexts.empty());
-  g_shown.clear();
+  dialogs_.shown().clear();
   game.game().checkEvents();
-  for (const std::wstring& s : g_shown) EXPECT_EQ(s.find(L"declares war"), std::wstring::npos) << s;
+  for (const std::wstring& s : dialogs_.shown()) EXPECT_EQ(s.find(L"declares war"), std::wstring::npos) << s;
 }
