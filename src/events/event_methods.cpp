@@ -578,12 +578,10 @@ bool validateEffectMethod(sEventEffect& effect) {
 }
 
 bool dispatchEventEffect(const sEventEffect& effect, std::vector<std::wstring>& infoTexts) {
-  if (isBuiltEventEffect(effect.method)) return executeEventEffect(effect, infoTexts);
-  if (findEffectMethod(effect.method)) {
-    logLine(L"[EVENT] effect %s at line %i: not built yet, nothing changes", effect.method, effect.line);
-    return false;
-  }
-  return false;  // an unknown name does nothing and writes nothing
+  // Every name of the effect table has its branch (a test checks); an unknown name does nothing
+  // and writes nothing.
+  if (!isBuiltEventEffect(effect.method)) return false;
+  return executeEventEffect(effect, infoTexts);
 }
 
 // --- evaluation
