@@ -409,6 +409,7 @@ void setDeviceCallbacks(DeviceCreatedFn created, DeviceResetFn reset, DeviceLost
   g_cb.lost = lost;
   g_cb.destroyed = destroyed;
 }
+void clearCallbacks() { g_cb = Callbacks{}; }
 void setMsgProc(MsgProcFn fn) { g_cb.msgProc = fn; }
 void setKeyboardCallback(KeyboardFn fn) { g_cb.keyboard = fn; }
 void setMouseCallback(MouseFn fn) { g_cb.mouse = fn; }

@@ -36,6 +36,8 @@ using CallbackErrorFn = void (*)(const char* where, const char* what);
 
 void setDeviceCallbacks(DeviceCreatedFn created, DeviceResetFn reset, DeviceLostFn lost,
                         DeviceDestroyedFn destroyed);
+// Forgets every callback and hook above (a program that registered its own, or a test, starts over).
+void clearCallbacks();
 void setMsgProc(MsgProcFn fn);
 void setKeyboardCallback(KeyboardFn fn);
 void setMouseCallback(MouseFn fn);

@@ -5,7 +5,16 @@
 #include <filesystem>
 
 #include "base/log.h"
+#include "platform/framework.h"
 #include "shell/hooks.h"
+
+namespace {
+// A test that registers the game's device or frame callbacks and stops early (or forgets) must not
+// hand them to the next test, whose device would then load the game's textures.
+class ForgetCallbacks : public ::testing::EmptyTestEventListener {
+  void OnTestEnd(const ::testing::TestInfo&) override { plat::clearCallbacks(); }
+};
+}  // namespace
 
 int main(int argc, char** argv) {
   setenv("SDL_VIDEODRIVER", "dummy", 0);
@@ -16,6 +25,7 @@ int main(int argc, char** argv) {
   vh::setConsoleLogPath(dir / "ConsoleOut.txt");
   vh::installShellHooks();
   ::testing::InitGoogleTest(&argc, argv);
+  ::testing::UnitTest::GetInstance()->listeners().Append(new ForgetCallbacks);
   int rc = RUN_ALL_TESTS();
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);
