@@ -10,6 +10,7 @@
 #include "dialogs/management_common.h"
 #include "dialogs/screen_hooks.h"
 #include "dialogs/text_dialogs.h"
+#include "dialogs/unit_dialogs.h"
 #include "gui/check_box.h"
 #include "gui/controls.h"
 #include "gui/helpers.h"
@@ -590,12 +591,12 @@ void cDialogFlot::onGuiEvent(int, int controlId, CDXUTControl*) {
                                           textOf("fleets_rename_group_name"), selectedShips.front()->name));
       return;
     case kCommander:
-      // The commanders dialog is not part of this dialog: the best commander of the node is
-      // assigned at once, as the dialog's return would do.
+      // Hidden while the commanders dialog is up; its closing resumes this dialog, which then
+      // spreads the node's best commander over the owner's fleets.
       if (selectedShips.empty()) return;
-      if (cFleet* f = selectedShips.front()->fleet)
-        if (sWezelGrafuMorz* n = f->getSeaNode()) n->assignBestCommander(selectedShips.front()->ownerId);
-      fillFleetList(-1);
+      pendingAction = FDA_COMMANDER;
+      setVisible(false);
+      pushChild(new cDialogDowodcow(selectedShips.front()));
       return;
     case kRepair:
       repairShip();
@@ -670,6 +671,11 @@ void cDialogFlot::onResume() {
       if (m) m->seaGraph.updateAllVisibility(target->ownerId, false);
       break;
     }
+    case FDA_COMMANDER:
+      if (!selectedShips.empty())
+        if (cFleet* f = selectedShips.front()->fleet)
+          if (sWezelGrafuMorz* n = f->getSeaNode()) n->assignBestCommander(selectedShips.front()->ownerId);
+      break;
     default:
       break;
   }

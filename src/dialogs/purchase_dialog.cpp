@@ -9,8 +9,10 @@
 #include "countries/country.h"
 #include "dialogs/management_common.h"
 #include "dialogs/text_dialogs.h"
+#include "dialogs/unit_panel.h"
 #include "gui/check_box.h"
 #include "gui/controls.h"
+#include "gui/device_objects.h"
 #include "gui/frame.h"
 #include "gui/helpers.h"
 #include "gui/list_box.h"
@@ -61,7 +63,7 @@ cDialogZakupow::cDialogZakupow(cCountry* c)
   selectTab(TAB_LAND);
 }
 
-cDialogZakupow::~cDialogZakupow() { shipPicture.release(); }
+cDialogZakupow::~cDialogZakupow() { picture.release(); }
 
 void cDialogZakupow::build() {
   dialog.addStaticFromLayout(kTitle, stringBase().getText("purchase_title"));
@@ -223,18 +225,23 @@ void cDialogZakupow::setLevelButtons(int levels) {
 void cDialogZakupow::refreshSelection() {
   unitTemplate.reset();
   shipTemplate.reset();
-  shipPicture.release();
+  picture.release();
   if (!country || selectedItem < 0) return;
   const int type = itemType(selectedItem);
   if (selectedItem < PI_FIRST_SHIP) {
     setLevelButtons(purchaseLevelLimit(*country, type));
     unitTemplate = makeUnitTemplate(*country, type, level);
+    // By type, level and owner only: the template's name is a random number and no file name.
+    if (unitTemplate) {
+      const std::wstring path = findUnitPicture(L"", type, unitTemplate->level, country->id);
+      if (!path.empty() && FAILED(picture.load(path.c_str(), cTextureSlot::KIND_FILE, 1))) picture.release();
+    }
     price = prices.of(selectedItem, level);
   } else if (selectedItem < PI_STRATEGIC_MOVE_POINT || selectedItem >= PI_FIRST_SPECIAL_SHIP) {
     setLevelButtons(-1);
     const int kind = selectedItem >= PI_FIRST_SPECIAL_SHIP ? selectedItem - PI_FIRST_SPECIAL_SHIP : NK_NONE;
     shipTemplate = makeShipTemplate(*country, type, kind);
-    if (shipTemplate) loadShipPicture(shipPicture, shipTemplate->type, country->id);
+    if (shipTemplate) loadShipPicture(picture, shipTemplate->type, country->id);
     price = prices.of(selectedItem, 1);
   } else {
     setLevelButtons(-1);
@@ -243,8 +250,8 @@ void cDialogZakupow::refreshSelection() {
   if (auto* image = static_cast<CDXUTImage*>(dialog.getControl(kPictureImage, CONTROL_IMAGE))) {
     const sGuiLayoutEntry f = layoutOf(kPicture);
     const int w = f.width - 30, h = f.height - 30;
-    if (shipTemplate && shipPicture.texture) {
-      image->texture = shipPicture.texture.get();
+    if ((unitTemplate || shipTemplate) && picture.texture) {
+      image->texture = picture.texture.get();
       image->rcSource = RECT{0, 0, 256, 128};
       image->setLocation(f.x + 15, f.y + 15 + (h - w / 2) / 2);
       image->setSize(w, w / 2);
@@ -341,10 +348,17 @@ void cDialogZakupow::onKeyboard(unsigned key, bool keyDown, bool) {
 
 void cDialogZakupow::onRender(float elapsed) {
   dialog.onRender(elapsed);
-  if (!unitTemplate) return;
+  // Without a picture file the unit's own counter stands in, drawn in screen pixels inside a
+  // sprite batch of its own (the dialog's batch has ended).
+  if (!unitTemplate || picture.texture || !dialog.getVisible()) return;
   const sGuiLayoutEntry f = layoutOf(kPicture);
   const int w = f.width - 30, h = f.height - 30;
-  if (w > 0 && h > 0) unitTemplate->drawPortrait(f.x + 15, f.y + 15, w, h);
+  plat::Sprite* sprite = gSprite();
+  if (w <= 0 || h <= 0 || !sprite) return;
+  const RECT r = dialog.windowRect(RECT{f.x + 15, f.y + 15, f.x + 15 + w, f.y + 15 + h});
+  sprite->begin(plat::SPRITE_ALPHABLEND);
+  unitTemplate->drawPortrait(r.left, r.top, w, h);
+  sprite->end();
 }
 
 }  // namespace vh

@@ -50,7 +50,8 @@ struct cDialogZakupow : cDialog {
   float price = 0.0f;
   std::unique_ptr<cJednostka> unitTemplate;
   std::unique_ptr<cJednostkaMorska> shipTemplate;
-  cTextureSlot shipPicture;
+  // The portrait of the template from the "Units images" folders (land, air and ships alike).
+  cTextureSlot picture;
 
  private:
   void build();

@@ -14,6 +14,7 @@
 #include "dialogs/purchase_dialog.h"
 #include "dialogs/research_dialog.h"
 #include "dialogs/text_dialogs.h"
+#include "dialogs/unit_dialogs.h"
 #include "dialogs/units_dialog.h"
 #include "gui/check_box.h"
 #include "gui/controls.h"
@@ -21,6 +22,7 @@
 #include "platform/messages.h"
 #include "shell/dialog_stack.h"
 #include "turn/convoys.h"
+#include "units/commander.h"
 #include "units/purchases.h"
 #include "world/battle_fixture.h"
 #include "world/city.h"
@@ -417,6 +419,45 @@ TEST(FleetsDialog, ADestroyedFleetIsForgottenAndAnEmptyNodeClosesTheDialog) {
   d->onResume();
   EXPECT_EQ(cDialogStack::size(), 0);
   EXPECT_EQ(cDialogFlot::open, nullptr);
+}
+
+TEST(FleetsDialog, TheCommanderButtonOpensTheCommandersDialogAndItsClosingSpreadsTheBest) {
+  DialogGame g;
+  cDialogStack::closeTop(-1);
+  const int zone = g.seaNode(SNK_SEA_ZONE, 5, 3, L"Channel");
+  cFleet* a = g.fleet(zone);
+  cJednostkaMorska* flagship = g.ship(UT_BATTLESHIP, a);
+  cJednostkaMorska* escort = g.ship(UT_CRUISER, a);
+  auto admiral = std::make_unique<cCommander>();
+  admiral->id = 7;
+  admiral->countryId = 1;
+  admiral->kind = UC_NAVAL;
+  admiral->skill = 4;
+  admiral->state = CS_NOT_ASSIGNED;
+  admiral->name = L"Admiral";
+  cCommander* c = admiral.get();
+  g.game().commanders.push_back(std::move(admiral));
+  auto* d = new cDialogFlot(zone);
+  cDialogStack::push(d, 0);
+  d->selectShipRows({0});
+  ASSERT_EQ(d->selectedShips.size(), 1u);
+  ASSERT_EQ(d->selectedShips.front(), flagship);
+  d->onGuiEvent(EVENT_BUTTON_CLICKED, 569, control(*d, 569));
+  EXPECT_EQ(flagship->commander, nullptr) << "nothing is assigned before the player chooses";
+  auto* commanders = dynamic_cast<cDialogDowodcow*>(cDialogStack::top());
+  ASSERT_NE(commanders, nullptr);
+  EXPECT_EQ(commanders->unit, flagship);
+  EXPECT_FALSE(d->isVisible()) << "the fleets dialog waits hidden";
+  ASSERT_EQ(list(*commanders, cDialogDowodcow::kAvailable)->getSize(), 1);
+  commanders->onGuiEvent(EVENT_BUTTON_CLICKED, cDialogDowodcow::kAssign,
+                         control(*commanders, cDialogDowodcow::kAssign));
+  EXPECT_EQ(flagship->commander, c);
+  commanders->onGuiEvent(EVENT_BUTTON_CLICKED, cDialogDowodcow::kExit,
+                         control(*commanders, cDialogDowodcow::kExit));
+  EXPECT_EQ(cDialogStack::top(), d);
+  EXPECT_EQ(d->pendingAction, cDialogFlot::FDA_NONE);
+  EXPECT_EQ(escort->fleetCommanderId, 7) << "the node's best commander leads the other ships";
+  cDialogStack::closeTop(-1);
 }
 
 // ---- convoys
