@@ -16,6 +16,7 @@
 #include "gui/scroll_bar.h"
 #include "gui/texture_slot.h"
 #include "platform/font.h"
+#include "platform/messages.h"
 #include "turn/convoys.h"
 #include "world/city.h"
 
@@ -267,6 +268,10 @@ void cDialogKonwojow::onGuiEvent(int, int controlId, CDXUTControl*) {
     default:
       break;
   }
+}
+
+void cDialogKonwojow::onKeyboard(unsigned key, bool keyDown, bool) {
+  if (keyDown && key == plat::VK_ESCAPE) closeTopDialog();
 }
 
 }  // namespace vh

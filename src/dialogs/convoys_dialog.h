@@ -17,6 +17,8 @@ struct cDialogKonwojow : cDialog {
   cDialogKonwojow();
 
   void onGuiEvent(int event, int controlId, CDXUTControl* control) override;
+  // Escape closes, as in the other management dialogs.
+  void onKeyboard(unsigned key, bool keyDown, bool altDown) override;
 
   // Rebuilds the rows; with an ID other than -1 selects that convoy's row (row 0 when not found).
   void fillConvoyList(int convoyId);

@@ -283,7 +283,8 @@ cDialogDowodcow::cDialogDowodcow(cUnit* u) : cUnitDialog(kId, u) {
   dialog.addStaticFromLayout(868, text("commander_unavailable_commanders"));
   dialog.addListBoxFromLayout(kUnavailable, 0);
   if (CDXUTListBox* list = listOf(dialog, kUnavailable)) {
-    list->setColumns(text("commander_list_unavailable_columns"), {20, 5, 5, 20, 35, 15});
+    // Wider names than the table's 20 per cent: a full name and "Assigned" fit at 1024 x 768.
+    list->setColumns(text("commander_list_unavailable_columns"), {26, 6, 6, 14, 33, 15});
     list->setColumnSortTypes({SORT_TEXT, SORT_INTEGER, SORT_INTEGER, SORT_TEXT, SORT_TEXT, SORT_NONE});
   }
   button(dialog, kAssign, "commander_assign", "commander_assign_hint");
