@@ -1,6 +1,7 @@
 #include "dialogs/text_dialogs.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "base/ini_file.h"
 #include "base/locks.h"
@@ -39,6 +40,8 @@ bool keyDownOf(unsigned key, bool keyDown, unsigned wanted) { return keyDown && 
 
 // Without a font (no device yet) texts are estimated: 8 pixels a character, 16 a line.
 constexpr int kEstimatedCharWidth = 8, kEstimatedLineHeight = 16;
+// A grown text box keeps this far from the screen's sides.
+constexpr int kScreenMargin = 16;
 
 sElement* textElementOf(CDXUTStatic* s) { return s->getElement(static_cast<unsigned>(s->textElement)); }
 
@@ -66,6 +69,19 @@ int bodyHeight(CDXUTDialog& d, CDXUTStatic* body, const std::wstring& t, int wid
   return lines * kEstimatedLineHeight;
 }
 
+// The widest run of the text between spaces and line breaks.
+int widestWord(const std::wstring& t, const std::function<int(const std::wstring&)>& measure) {
+  int widest = 0;
+  size_t start = 0;
+  while (start < t.size()) {
+    size_t end = t.find_first_of(L" \n", start);
+    if (end == std::wstring::npos) end = t.size();
+    if (end > start) widest = std::max(widest, measure(t.substr(start, end - start)));
+    start = end + 1;
+  }
+  return widest;
+}
+
 CDXUTStatic* staticOf(CDXUTDialog& d, int id) {
   return static_cast<CDXUTStatic*>(d.getControl(id, CONTROL_STATIC));
 }
@@ -90,6 +106,36 @@ void closeTopNetworkLocked() {
 }
 
 }  // namespace
+
+std::wstring breakLongWords(const std::wstring& text, int width,
+                            const std::function<int(const std::wstring&)>& measure) {
+  if (width <= 0) return text;
+  std::wstring out;
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = text.find_first_of(L" \n", start);
+    if (end == std::wstring::npos) end = text.size();
+    std::wstring word = text.substr(start, end - start);
+    // Cut the word into the longest pieces that fit; every piece keeps at least one character.
+    while (word.size() > 1 && measure(word) > width) {
+      size_t n = 1;
+      while (n < word.size() && measure(word.substr(0, n + 1)) <= width) ++n;
+      out += word.substr(0, n);
+      out += L'\n';
+      word.erase(0, n);
+    }
+    out += word;
+    if (end >= text.size()) break;
+    out += text[end];
+    start = end + 1;
+  }
+  return out;
+}
+
+std::wstring fitLongWords(CDXUTDialog& dialog, CDXUTStatic* text, const std::wstring& body, int width) {
+  if (!text) return body;
+  return breakLongWords(body, width, [&](const std::wstring& word) { return titleWidth(dialog, text, word); });
+}
 
 void makeTitle(CDXUTStatic* title, unsigned format) {
   if (!title) return;
@@ -122,8 +168,24 @@ cDialogTekstowy::cDialogTekstowy(int dialogId, const std::wstring& body, const s
     x -= e;
     w += 2 * e;
   }
+  // A long name or folder is one word: the box grows to hold it, within the screen, and a word
+  // wider still is broken where the line ends.
+  std::wstring shownBody = body;
+  if (bodyStatic) {
+    auto measure = [this, bodyStatic](const std::wstring& word) { return titleWidth(dialog, bodyStatic, word); };
+    const int widest = widestWord(body, measure);
+    const int spare = guiScreenWidth() - 2 * kScreenMargin - w;
+    if (widest > w - b.width - b.x && spare > 0) {
+      const int e = std::min(widest - (w - b.width - b.x), spare) / 2 + 1;
+      x -= e;
+      w += 2 * e;
+    }
+    x = std::max(x, std::min(kScreenMargin, guiScreenWidth() - w));
+    shownBody = breakLongWords(body, w - b.width - b.x, measure);
+    if (shownBody != body) bodyStatic->setText(shownBody.c_str());
+  }
   const int bodyWidth = w - b.width - b.x;
-  const int bh = bodyStatic ? bodyHeight(dialog, bodyStatic, body, bodyWidth) : 0;
+  const int bh = bodyStatic ? bodyHeight(dialog, bodyStatic, shownBody, bodyWidth) : 0;
   titleRect = {x + t.x, y + t.y, w - t.width - t.x, t.height};
   const int bodyTop = y + t.y + t.height + b.y;
   bodyRect = {x + b.x, bodyTop, bodyWidth, bh};

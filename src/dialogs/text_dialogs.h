@@ -11,7 +11,16 @@
 
 namespace vh {
 
+class CDXUTDialog;
 class CDXUTStatic;
+
+// The text with line breaks inside every word wider than width (as measure gives it): a long
+// name or folder path stays inside its box. Spaces and line breaks are kept as they are.
+std::wstring breakLongWords(const std::wstring& text, int width,
+                            const std::function<int(const std::wstring&)>& measure);
+
+// breakLongWords measured in the static's own font (estimated without a device).
+std::wstring fitLongWords(CDXUTDialog& dialog, CDXUTStatic* text, const std::wstring& body, int width);
 
 // Information text with OK, sized to its title and body from a group of layout entries that
 // start at layoutIndex (684 for information texts, 759 for the question).

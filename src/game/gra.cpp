@@ -175,12 +175,13 @@ void cGra::resume() {
     setGameState(state);
 }
 
+std::wstring cGra::pbemSaveFolderText() const {
+  return pathToWide(cSaveGameWriter::pbemSavesRoot() / widePath(saveFolderName(pbemGameName).value_or(L"")));
+}
+
 std::wstring cGra::finishedPlayText() const {
   if (pbemTurnHandedOver)
-    return pbemHandOverMessage + L"\n" +
-           pathToWide(cSaveGameWriter::pbemSavesRoot() /
-                      widePath(saveFolderName(pbemGameName).value_or(L""))) +
-           L"\n\n" + stringBase().getText("pbem_turn_handed_over");
+    return pbemHandOverMessage + L"\n\n" + stringBase().getText("pbem_turn_handed_over");
   if (gameOver) return stringBase().getText("game_over_play_stopped");
   return L"";
 }

@@ -111,6 +111,8 @@ class cGra : public cModel, private iModelHost {
   bool playFinished() const { return pbemTurnHandedOver || (gameOver && !playByEmail); }
   // The text the pause menu shows when play is finished (what the player does next).
   std::wstring finishedPlayText() const;
+  // The folder the play-by-e-mail save of this game is written to.
+  std::wstring pbemSaveFolderText() const;
   bool pbemTurnHandedOver = false;  // set by the play-by-e-mail hand-over, never cleared
   // Draws the game screen: captions aged, map (with units and captions), the cleared
   // rectangles, the panels. The frame render calls it in every state but 0, 1 and 5.

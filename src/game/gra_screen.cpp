@@ -243,9 +243,11 @@ void cGra::endHumanTurn() {
     const int index = nextHuman->pbemPlayerId - 1;
     if (index >= 0 && index < static_cast<int>(pbemPlayers.size()))
       player = &pbemPlayers[static_cast<size_t>(index)];
+    // The message keeps its four names; the folder to send follows on a line of its own.
     const std::wstring body =
         formatText("pbem_turn_end_message", pbemGameName, player ? player->name : std::wstring(),
-                   player ? player->email : std::wstring(), nextHuman->getDisplayName());
+                   player ? player->email : std::wstring(), nextHuman->getDisplayName()) +
+        L"\n" + formatText("pbem_turn_end_folder_%s", pbemSaveFolderText());
     pbemHandOverMessage = body;
     // The sender's turn is over for good: the pause menu (no resume) stays under the message
     // and says what to do next.

@@ -54,8 +54,13 @@ void cPauseMenu::showFinishedPlay(const cGra& game) {
   addFrame(kFinishedFrame, x, y, width, 170, 0);
   CDXUTStatic* note = nullptr;
   addStatic(kFinishedText, game.finishedPlayText().c_str(), x + 16, y + 12, width - 32, 146, false, &note);
-  // Word-wrapped and centred: the text names a folder and can be long.
-  if (note) note->textFormat = plat::DT_CENTER | plat::DT_WORDBREAK;
+  // Word-wrapped and centred: the text names a folder and can be long, and a long game name
+  // or folder is broken where the line ends.
+  if (note) {
+    note->textFormat = plat::DT_CENTER | plat::DT_WORDBREAK;
+    const std::wstring fitted = fitLongWords(*this, note, game.finishedPlayText(), width - 32);
+    note->setText(fitted.c_str());
+  }
 }
 
 void openPauseMenu() {

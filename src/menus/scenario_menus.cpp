@@ -115,7 +115,12 @@ std::wstring savedGameDate(cIniFile& ini) {
   date.month = std::clamp(ini.getInt("Save/GameMonth", 1), 1, 12);
   date.year = ini.getInt("Save/GameYear", 1939);
   date.impulse = std::max(1, ini.getInt("Save/Impulse", 1));
-  return date.format();
+  // Day.month.year as the scenario's duration writes it: short enough for the list's column.
+  // The calendar day counts only in the first turn, as on the minimap; later the impulse's day.
+  int day = date.getDayOfMonth();
+  if (ini.getInt("Save/Turn", 0) == 1 && ini.getInt("Save/GameDay", 0) > 0) day = ini.getInt("Save/GameDay", 1);
+  day = std::clamp(day, 1, 31);
+  return wformat(L"%i.%i.%i", day, date.month, date.year);
 }
 
 // The saved time "yy.mm.dd hh:mm" of Info.ini as "yyyy-mm-dd hh:mm": the two-digit year first
@@ -321,7 +326,7 @@ void cScenarioListMenu::fillList() {
   } else {
     l->setColumns(text(listKind == LIST_PBEM_SAVES ? "scenarios_list_saved_pbem_columns"
                                                    : "scenarios_list_saved_game_columns"),
-                  {28, 28, 22, 22});
+                  {24, 34, 16, 26});
     // The saved time is written year first, so its text sorts in time order.
     l->setColumnSortTypes({SORT_TEXT, SORT_TEXT, SORT_TEXT, SORT_TEXT});
   }

@@ -166,7 +166,8 @@ TEST_F(DialogsTest, ListChoiceHoldsTheSelectedDataOrNothing) {
 
 TEST_F(DialogsTest, TextDialogSizesItselfToTitleAndBody) {
   const std::wstring shortBody = L"One line.";
-  const std::wstring longBody(600, L'w');
+  std::wstring longBody;
+  for (int i = 0; i < 120; ++i) longBody += L"word ";
   cDialogTekstowy small(shortBody, L"Hi", 684);
   cDialogTekstowy tall(longBody, L"Hi", 684);
   // The layout width holds a short title: the dialog keeps its layout place and width.
@@ -205,6 +206,52 @@ TEST_F(DialogsTest, AWideTitleWidensTheDialogEquallyToBothSides) {
   EXPECT_EQ(q.dialogRect.left, r.left);
   EXPECT_EQ(q.dialog.getControlById(763)->x, 352);
   EXPECT_EQ(q.dialog.getControlById(764)->x, 532);
+}
+
+TEST(BreakLongWords, OnlyWordsWiderThanTheLineAreCut) {
+  const auto eight = [](const std::wstring& w) { return static_cast<int>(w.size()) * 8; };
+  struct Case {
+    const wchar_t* text;
+    int width;
+    const wchar_t* expected;
+  };
+  const Case cases[] = {
+      {L"short words stay", 40, L"short words stay"},
+      {L"abcdefghijkl", 40, L"abcde\nfghij\nkl"},
+      {L"Game Übermäßig_lange_Partie is saved", 64, L"Game Übermäßi\ng_lange_\nPartie is saved"},
+      {L"a\n/tmp/x/My Games/PBEM", 48, L"a\n/tmp/x\n/My Games/\nPBEM"},
+      {L"", 40, L""},
+      {L"abc", 0, L"abc"},     // no width: nothing to fit into
+      {L"abc", 4, L"a\nb\nc"},  // one character a piece at least
+  };
+  for (const Case& c : cases) EXPECT_EQ(breakLongWords(c.text, c.width, eight), c.expected) << c.width;
+}
+
+TEST_F(DialogsTest, ALongNameInTheBodyWidensTheDialogWithinTheScreenAndIsBrokenBeyond) {
+  const int width = guiScreenWidth(), height = guiScreenHeight();
+  setGuiScreenSize(1024, 768);
+  // Without a device a character is estimated at 8 pixels: 60 characters need 480.
+  const std::wstring name(60, L'n');
+  cDialogTekstowy wider(L"Game " + name + L" is saved.", L"Turn ended", 684);
+  EXPECT_GE(wider.bodyRect.right, 480) << "the body holds the whole name";
+  EXPECT_EQ(wider.dialogRect.left + wider.dialogRect.right / 2, 312 + 400 / 2) << "grown to both sides";
+  EXPECT_EQ(std::wstring(static_cast<CDXUTStatic*>(wider.dialog.getControl(687, CONTROL_STATIC))->getText())
+                .find(L'\n'),
+            std::wstring::npos);
+  // A name wider than the screen: the dialog stays on the screen and the name is broken.
+  const std::wstring huge(200, L'h');
+  cDialogTekstowy broken(L"Game " + huge + L" is saved.", L"Turn ended", 684);
+  EXPECT_GE(broken.dialogRect.left, 0);
+  EXPECT_LE(broken.dialogRect.left + broken.dialogRect.right, 1024);
+  const std::wstring shown = static_cast<CDXUTStatic*>(broken.dialog.getControl(687, CONTROL_STATIC))->getText();
+  size_t start = 0;
+  while (start < shown.size()) {
+    size_t end = shown.find_first_of(L" \n", start);
+    if (end == std::wstring::npos) end = shown.size();
+    EXPECT_LE(static_cast<int>(end - start) * 8, broken.bodyRect.right) << "a piece wider than the body";
+    start = end + 1;
+  }
+  setGuiScreenSize(width, height);
 }
 
 TEST_F(DialogsTest, QuestionRunsItsCallbackThenCloses) {

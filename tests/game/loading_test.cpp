@@ -464,7 +464,10 @@ TEST(TurnHandOver, PlayByEmailHandsTheTurnOverBySaveAndRepository) {
   EXPECT_FALSE(g.pbemHandOverMessage.empty());
   ASSERT_EQ(EndOfTurnGame::shown.size(), 1u);
   EXPECT_EQ(EndOfTurnGame::shown[0], g.pbemHandOverMessage);
-  // The message names the folder the save is in.
+  // The message and the pause menu's text name the folder the save is in.
+  EXPECT_NE(g.pbemHandOverMessage.find(vh::pathToWide(t.saveFolder(t.dir / "PBEM Saves", L"Duel"))),
+            std::wstring::npos)
+      << vh::toUtf8(g.pbemHandOverMessage);
   EXPECT_NE(g.finishedPlayText().find(vh::pathToWide(t.saveFolder(t.dir / "PBEM Saves", L"Duel"))),
             std::wstring::npos)
       << vh::toUtf8(g.finishedPlayText());
