@@ -134,7 +134,8 @@ std::wstring breakLongWords(const std::wstring& text, int width,
 
 std::wstring fitLongWords(CDXUTDialog& dialog, CDXUTStatic* text, const std::wstring& body, int width) {
   if (!text) return body;
-  return breakLongWords(body, width, [&](const std::wstring& word) { return titleWidth(dialog, text, word); });
+  return breakLongWords(body, width,
+                        [&](const std::wstring& word) { return titleWidth(dialog, text, word); });
 }
 
 void makeTitle(CDXUTStatic* title, unsigned format) {
@@ -172,7 +173,9 @@ cDialogTekstowy::cDialogTekstowy(int dialogId, const std::wstring& body, const s
   // wider still is broken where the line ends.
   std::wstring shownBody = body;
   if (bodyStatic) {
-    auto measure = [this, bodyStatic](const std::wstring& word) { return titleWidth(dialog, bodyStatic, word); };
+    auto measure = [this, bodyStatic](const std::wstring& word) {
+      return titleWidth(dialog, bodyStatic, word);
+    };
     const int widest = widestWord(body, measure);
     const int spare = guiScreenWidth() - 2 * kScreenMargin - w;
     if (widest > w - b.width - b.x && spare > 0) {

@@ -213,6 +213,9 @@ class cGra : public cModel, private iModelHost {
   void recordAutoEventChoices();
   void startGame();        // from the scenario settings menu
   void startLoadedGame();  // straight from the loader
+  // The chat of a play-by-e-mail game as it starts here: players, local player, the save's
+  // messages; the chat box opens when the other player's messages are unread.
+  void beginPbemChat();
   float tutorialKeptCombatResultDelay = 0.0f;
   bool tutorialDelayKept = false;
   // Delay/HumanCombatResult back to the value the tutorial kept (the teardown, before saving).

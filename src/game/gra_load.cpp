@@ -11,13 +11,16 @@
 #include "base/log.h"
 #include "base/paths.h"
 #include "base/settings.h"
+#include "base/text.h"
 #include "countries/country.h"
 #include "countries/game_consts.h"
 #include "game/countries_file.h"
 #include "game/game_hooks.h"
 #include "game/gra.h"
 #include "game/load_game.h"
+#include "game/pbem.h"
 #include "game/save_files.h"
+#include "game/screen_commands.h"
 #include "gui/layout.h"
 #include "gui/texture_slot.h"
 #include "platform/framework.h"
@@ -531,8 +534,29 @@ void cGra::startSteps(bool fromSettingsMenu) {
     if (viewer) viewer->recalculateUnitsVisibility();
     enterAiTurnState();
   }
-  // 10. the chat of a play-by-e-mail game: least form. 11.
+  // 10. the chat of a play-by-e-mail game: unread messages of the other player open it.
+  if (playByEmail) beginPbemChat();
+  // 11.
   if (loadMode == LM_TUTORIAL) vh::tutorial().beginTutorial();
+}
+
+void cGra::beginPbemChat() {
+  sPBEMGameData* data = gPBEMData();
+  if (!data) return;
+  // The chat's players are the game's; the local player is the one whose turn comes here.
+  data->players.clear();
+  for (const sPbemPlayer& p : pbemPlayers) data->players.push_back({toCp1252(p.name), p.number});
+  cCountry* local = temp.currentCountry && temp.currentCountry->isHumanControlled()
+                        ? temp.currentCountry
+                        : temp.nextHumanCountry(countries);
+  data->localPlayerNumber = local ? local->pbemPlayerId : 0;
+  data->localPlayerName = data->getPlayerName(data->localPlayerNumber);
+  // A new game starts with no chat; a save brings its own (a save without one has none).
+  data->chatMessages.clear();
+  std::error_code ec;
+  if (loadMode == LM_PBEM_SAVE && fs::exists(fileOf(loadFolderFormat, L"pbem_chat.cbf"), ec))
+    data->loadChat(loadFolderFormat);
+  if (data->needChatboxShow()) pbemChat().pushPbemChat();
 }
 
 void cGra::startGame() { startSteps(true); }

@@ -183,6 +183,21 @@ bool sPBEMGameData::loadChatFromBytes(std::string_view bytes) {
   return true;
 }
 
+std::string sPBEMGameData::chatBytes() const {
+  std::string out;
+  out.reserve(kChatHeaderBytes + chatMessages.size() * sPbemChatMessage::kFileBytes);
+  putInt32(out, 0);
+  putInt32(out, static_cast<int32_t>(chatMessages.size()));
+  putInt32(out, 0);
+  for (const sPbemChatMessage& m : chatMessages) {
+    putInt32(out, m.sender);
+    out.push_back(static_cast<char>(m.shown));
+    out.append(m.text.data(), m.text.size());
+    out.append(sPbemChatMessage::kFileBytes - 5 - m.text.size(), '\0');
+  }
+  return out;
+}
+
 int sPBEMGameData::findPlayerId(std::string_view name) const {
   for (const sPbemPlayerNumber& p : players)
     if (p.name == name) return p.number;

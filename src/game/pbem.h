@@ -54,6 +54,9 @@ struct sPBEMGameData {
   int findPlayerId(std::string_view name) const;
   // The name of the first player with that number, empty when none.
   std::string getPlayerName(int number) const;
+  // The chat as "pbem_chat.cbf" holds it: the 12-byte header (the count at offset 4) and the
+  // 264-byte records; what loadChatFromBytes reads back.
+  std::string chatBytes() const;
   // Marks the unread messages of the other players as shown; true when there were any.
   bool needChatboxShow();
   // A line of the local player appended to the chat; false (nothing added) when the local

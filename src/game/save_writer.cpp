@@ -15,6 +15,7 @@
 #include "countries/country.h"
 #include "game/countries_file.h"
 #include "game/gra.h"
+#include "game/pbem.h"
 #include "game/save_files.h"
 #include "units/unit_files.h"
 #include "world/cities_diagram.h"
@@ -198,6 +199,12 @@ sLoadResult cSaveGameWriter::writeAllFiles(const fs::path& folder, const fs::pat
       },
       // 27 auto_events.csv
       [&] { return game.autoEvents ? game.autoEvents->saveCsv(folder) : sLoadResult::success(); },
+      // 28 pbem_chat.cbf: the chat travels with a play-by-e-mail game's saves
+      [&] {
+        const sPBEMGameData* data = gPBEMData();
+        if (!game.playByEmail || !data) return sLoadResult::success();
+        return writeOne(folder, L"pbem_chat.cbf", data->chatBytes());
+      },
   };
   for (const Step& step : steps) {
     sLoadResult r = step();

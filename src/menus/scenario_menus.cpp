@@ -118,7 +118,8 @@ std::wstring savedGameDate(cIniFile& ini) {
   // Day.month.year as the scenario's duration writes it: short enough for the list's column.
   // The calendar day counts only in the first turn, as on the minimap; later the impulse's day.
   int day = date.getDayOfMonth();
-  if (ini.getInt("Save/Turn", 0) == 1 && ini.getInt("Save/GameDay", 0) > 0) day = ini.getInt("Save/GameDay", 1);
+  if (ini.getInt("Save/Turn", 0) == 1 && ini.getInt("Save/GameDay", 0) > 0)
+    day = ini.getInt("Save/GameDay", 1);
   day = std::clamp(day, 1, 31);
   return wformat(L"%i.%i.%i", day, date.month, date.year);
 }

@@ -221,7 +221,7 @@ TEST(BreakLongWords, OnlyWordsWiderThanTheLineAreCut) {
       {L"Game Übermäßig_lange_Partie is saved", 64, L"Game Übermäßi\ng_lange_\nPartie is saved"},
       {L"a\n/tmp/x/My Games/PBEM", 48, L"a\n/tmp/x\n/My Games/\nPBEM"},
       {L"", 40, L""},
-      {L"abc", 0, L"abc"},     // no width: nothing to fit into
+      {L"abc", 0, L"abc"},      // no width: nothing to fit into
       {L"abc", 4, L"a\nb\nc"},  // one character a piece at least
   };
   for (const Case& c : cases) EXPECT_EQ(breakLongWords(c.text, c.width, eight), c.expected) << c.width;
@@ -243,7 +243,8 @@ TEST_F(DialogsTest, ALongNameInTheBodyWidensTheDialogWithinTheScreenAndIsBrokenB
   cDialogTekstowy broken(L"Game " + huge + L" is saved.", L"Turn ended", 684);
   EXPECT_GE(broken.dialogRect.left, 0);
   EXPECT_LE(broken.dialogRect.left + broken.dialogRect.right, 1024);
-  const std::wstring shown = static_cast<CDXUTStatic*>(broken.dialog.getControl(687, CONTROL_STATIC))->getText();
+  const std::wstring shown =
+      static_cast<CDXUTStatic*>(broken.dialog.getControl(687, CONTROL_STATIC))->getText();
   size_t start = 0;
   while (start < shown.size()) {
     size_t end = shown.find_first_of(L" \n", start);

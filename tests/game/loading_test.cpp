@@ -457,9 +457,25 @@ TEST(TurnHandOver, PlayByEmailHandsTheTurnOverBySaveAndRepository) {
     c->pbemPlayerId = 2;
   }
   current->pbemPlayerId = 1;
+  // The chat travels with the save.
+  struct ChatGuard {
+    vh::sPBEMGameData data;
+    vh::sPBEMGameData* saved = vh::gPBEMData();
+    ChatGuard() { vh::setPBEMData(&data); }
+    ~ChatGuard() { vh::setPBEMData(saved); }
+  } chat;
+  chat.data.players = {{"Anna", 1}, {"Bert", 2}};
+  chat.data.localPlayerNumber = 1;
+  ASSERT_TRUE(chat.data.addLocalChatLine(L"Your move, Bert"));
   g.enterHumanTurnState();
   g.endHumanTurn();
   EXPECT_TRUE(fs::exists(t.saveFolder(t.dir / "PBEM Saves", L"Duel") / "Info.ini"));
+  {
+    vh::sPBEMGameData read;
+    ASSERT_TRUE(read.loadChat((t.saveFolder(t.dir / "PBEM Saves", L"Duel") / "%s").wstring()));
+    ASSERT_EQ(read.chatMessages.size(), 1u);
+    EXPECT_EQ(read.chatMessages[0].textView(), "Your move, Bert");
+  }
   EXPECT_EQ(vh::lookupPbemRepoValue(L"Duel"), 1);
   EXPECT_FALSE(g.pbemHandOverMessage.empty());
   ASSERT_EQ(EndOfTurnGame::shown.size(), 1u);

@@ -113,6 +113,25 @@ TEST(PbemTest, ChatFile) {
   EXPECT_EQ(f.chatMessages.size(), 1u);
 }
 
+TEST(PbemTest, ChatWrittenAsTheReaderReadsIt) {
+  sPBEMGameData d;
+  d.players = {{"Anna", 1}, {"Bert", 2}};
+  d.localPlayerNumber = 1;
+  ASSERT_TRUE(d.addLocalChatLine(L"Guten Tag, \u00e9t\u00e9"));
+  ASSERT_TRUE(d.loadChatFromBytes(chatFile(1, chatRecord(2, true, "seen"))));
+  const std::string bytes = d.chatBytes();
+  EXPECT_EQ(bytes, chatFile(2, chatRecord(1, false, "Guten Tag, \xe9t\xe9") + chatRecord(2, true, "seen")))
+      << "the file is byte for byte what the reader expects";
+  sPBEMGameData back;
+  ASSERT_TRUE(back.loadChatFromBytes(bytes));
+  ASSERT_EQ(back.chatMessages.size(), 2u);
+  EXPECT_EQ(back.chatMessages[0].sender, 1);
+  EXPECT_EQ(back.chatMessages[0].shown, 0);
+  EXPECT_EQ(back.chatMessages[1].textView(), "seen");
+  // An empty chat is the bare header, which reads back as no message.
+  EXPECT_EQ(sPBEMGameData().chatBytes(), chatFile(0, ""));
+}
+
 TEST(PbemTest, UnreadChatOfOtherPlayers) {
   sPBEMGameData d;
   d.localPlayerNumber = 1;
