@@ -170,20 +170,22 @@ cDialogTekstowy::cDialogTekstowy(int dialogId, const std::wstring& body, const s
     w += 2 * e;
   }
   // A long name or folder is one word: the box grows to hold it, within the screen, and a word
-  // wider still is broken where the line ends.
+  // wider still is broken where the line ends. Without a known screen nothing is fitted.
   std::wstring shownBody = body;
-  if (bodyStatic) {
+  const int screen = guiScreenWidth();
+  if (bodyStatic && screen > 0) {
     auto measure = [this, bodyStatic](const std::wstring& word) {
       return titleWidth(dialog, bodyStatic, word);
     };
     const int widest = widestWord(body, measure);
-    const int spare = guiScreenWidth() - 2 * kScreenMargin - w;
+    const int spare = screen - 2 * kScreenMargin - w;
     if (widest > w - b.width - b.x && spare > 0) {
       const int e = std::min(widest - (w - b.width - b.x), spare) / 2 + 1;
       x -= e;
       w += 2 * e;
     }
-    x = std::max(x, std::min(kScreenMargin, guiScreenWidth() - w));
+    if (x + w > screen) x = screen - w;
+    if (x < 0) x = 0;
     shownBody = breakLongWords(body, w - b.width - b.x, measure);
     if (shownBody != body) bodyStatic->setText(shownBody.c_str());
   }
