@@ -554,7 +554,9 @@ void cGra::beginPbemChat() {
   // A new game starts with no chat; a save brings its own (a save without one has none).
   data->chatMessages.clear();
   std::error_code ec;
-  if (loadMode == LM_PBEM_SAVE && fs::exists(fileOf(loadFolderFormat, L"pbem_chat.cbf"), ec))
+  // A play-by-e-mail save comes back through the saved-game modes (the folder's Info.ini says
+  // it is one), so any saved game of such a game brings its chat.
+  if (isSavedGameMode(loadMode) && fs::exists(fileOf(loadFolderFormat, L"pbem_chat.cbf"), ec))
     data->loadChat(loadFolderFormat);
   if (data->needChatboxShow()) pbemChat().pushPbemChat();
 }
