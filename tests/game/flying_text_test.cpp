@@ -75,8 +75,9 @@ TEST(FlyingTextTest, HexCaptionsShowOverAUnitAndUnitCaptionsFollowTheUnit) {
     bool shown;
   };
   const Case cases[] = {
-      {&hexCaption, nullptr, 4, 7, true}, {&hexCaption, unitA, 4, 7, true},  {&hexCaption, unitA, 4, 8, false},
-      {&unitCaption, unitA, 9, 9, true},  {&unitCaption, unitB, 9, 9, false}, {&unitCaption, nullptr, -1, -1, false},
+      {&hexCaption, nullptr, 4, 7, true}, {&hexCaption, unitA, 4, 7, true},
+      {&hexCaption, unitA, 4, 8, false},  {&unitCaption, unitA, 9, 9, true},
+      {&unitCaption, unitB, 9, 9, false}, {&unitCaption, nullptr, -1, -1, false},
   };
   for (const Case& c : cases)
     EXPECT_EQ(c.caption->shownAt(c.unitOnHex, c.col, c.row), c.shown)
