@@ -212,7 +212,13 @@ void cCountryAI::finishRecord() {
   if (!game || !country) return;
   cWorkerStep step;
   record_.fronts.clear();
-  for (const sAIFront& f : fronts) record_.fronts.emplace_back(f.name, f.state);
+  for (const sAIFront& f : fronts) {
+    const auto& nodes = game->citiesDiagram.nodes;
+    const cCity* first = !f.nodes.empty() && static_cast<size_t>(f.nodes[0]) < nodes.size()
+                             ? nodes[static_cast<size_t>(f.nodes[0])].city
+                             : nullptr;
+    record_.fronts.push_back({first ? first->name : std::wstring(), static_cast<int>(f.nodes.size()), f.state});
+  }
   record_.citiesHeld = 0;
   for (const cCity* c : pointers(game->cities))
     if (game->map && game->map->isInside(c->col, c->row) &&
