@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "ai/country_ai.h"
+#include "base/change_signal.h"
 #include "base/fatal.h"
 #include "base/helpers.h"
 #include "base/locks.h"
@@ -38,7 +39,8 @@ std::thread g_thread;
 std::atomic<std::thread::id> g_workerStdId{};
 std::atomic<unsigned> g_seed{1};
 std::atomic<unsigned> g_lastState{1};
-std::atomic<bool> g_everyImpulse{false};  // hand the game back after each impulse (self-play)  // the generator state the last worker stopped at
+std::atomic<bool> g_everyImpulse{false};  // hand the game back after each impulse (self-play)  // the
+                                          // generator state the last worker stopped at
 
 // One step of the worker's work under the application lock, untraced.
 struct Step {
@@ -52,9 +54,11 @@ bool stopping() { return g_stop.load(); }
 
 // Every country closes its turn here; false when the worker must stop.
 bool waitWhileComputerMoveAnimates(cGra* game) {
-  while (game->getGameState() == GS_COMPUTER_MOVING)
-    if (!sleepTraced(25, kTrace, 75)) return false;
-  return true;
+  for (;;) {
+    const uint64_t seen = changeSignalCount();
+    if (game->getGameState() != GS_COMPUTER_MOVING) return true;
+    if (!sleepUntilChange(seen, 25)) return false;
+  }
 }
 
 // The computer's turns from the current country up to the next human one. False when the

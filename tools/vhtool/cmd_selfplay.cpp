@@ -9,14 +9,17 @@
 // save of the game every K turns; --expect checks that a bloc holds the named cities at the end
 // (exit code 3 when not). vhtool soak plays the same impulses with and without the reloads and
 // compares the figures of every impulse.
+#include <sys/wait.h>
+#include <unistd.h>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 #include "ai/country_ai.h"
@@ -97,7 +100,8 @@ struct sTotals {
   int attacks = 0, purchases = 0, research = 0, invasions = 0, convoys = 0, declarations = 0;
 };
 
-void turnLines(const vh::cGra& game, int turn, std::vector<std::string>& out, std::map<int, sTotals>& totals) {
+void turnLines(const vh::cGra& game, int turn, std::vector<std::string>& out,
+               std::map<int, sTotals>& totals) {
   bool header = false;
   char line[512];
   for (const vh::cCountry* c : vh::pointers(game.countries)) {
@@ -129,13 +133,14 @@ void turnLines(const vh::cGra& game, int turn, std::vector<std::string>& out, st
                       r.airStrikes, r.airFights, r.bombardments, r.paradrops);
         out.emplace_back(line);
       }
-      std::snprintf(line, sizeof line,
-                    "    orders: garrison %d, backup %d, idle %d, advance %d, line %d, to front %d, safe front "
-                    "%d, other %d; line hexes %d",
-                    r.orders[1], r.orders[2], r.orders[3], r.orders[4], r.orders[5], r.orders[6], r.orders[8],
-                    r.orders[0] + r.orders[7] + r.orders[9] + r.orders[10] + r.orders[11] + r.orders[12] +
-                        r.orders[13] + r.orders[14] + r.orders[15],
-                    r.lineHexes);
+      std::snprintf(
+          line, sizeof line,
+          "    orders: garrison %d, backup %d, idle %d, advance %d, line %d, to front %d, safe front "
+          "%d, other %d; line hexes %d",
+          r.orders[1], r.orders[2], r.orders[3], r.orders[4], r.orders[5], r.orders[6], r.orders[8],
+          r.orders[0] + r.orders[7] + r.orders[9] + r.orders[10] + r.orders[11] + r.orders[12] +
+              r.orders[13] + r.orders[14] + r.orders[15],
+          r.lineHexes);
       out.emplace_back(line);
       for (const vh::sAIFrontRecord& f : r.fronts)
         out.push_back("    front of " + vhtool::u8(f.city) + " (" + std::to_string(f.cities) +
@@ -504,6 +509,34 @@ int run(const vhtool::Args& args) {
   return r.code;
 }
 
+// One run in a process of its own, so that nothing the first run left in this process (the
+// worker, the services, the settings) can touch the second; its lines come back through a file.
+sRunResult playInChild(const sRunOptions& o, const fs::path& linesFile) {
+  sRunResult result;
+  std::fflush(nullptr);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const sRunResult r = playRun(o);
+    FILE* f = std::fopen(linesFile.string().c_str(), "w");
+    if (!f) std::exit(1);
+    std::fprintf(f, "%d\n", r.played);
+    for (const std::string& line : r.lines) std::fprintf(f, "%s\n", line.c_str());
+    std::fclose(f);
+    std::exit(r.code);  // exit, not _exit: the leak check of a sanitised build runs in the child too
+  }
+  int status = 0;
+  if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
+    result.code = 1;
+    return result;
+  }
+  result.code = WEXITSTATUS(status);
+  std::ifstream in(linesFile);
+  std::string line;
+  if (std::getline(in, line)) result.played = std::atoi(line.c_str());
+  while (std::getline(in, line)) result.lines.push_back(line);
+  return result;
+}
+
 // The same impulses twice from one seed, the second run saved and loaded again every K impulses:
 // the figures of every impulse must agree.
 int soak(const vhtool::Args& args) {
@@ -515,8 +548,8 @@ int soak(const vhtool::Args& args) {
   sRunOptions plain = o;
   plain.reloadEvery = 0;
   const auto started = std::chrono::steady_clock::now();
-  const sRunResult a = playRun(plain);
-  const sRunResult b = playRun(o);
+  const sRunResult a = playInChild(plain, scratch / "plain.txt");
+  const sRunResult b = playInChild(o, scratch / "reloaded.txt");
   std::error_code ec;
   fs::remove_all(scratch, ec);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
@@ -544,11 +577,11 @@ int soak(const vhtool::Args& args) {
   return 0;
 }
 
-const bool registered = vhtool::registerCommand(
-    "selfplay",
-    "selfplay SCENARIO_DIR --turns N [--seed S] [--save-every K OUTDIR] [--reload-every K] [--impulse-figures] "
-    "[--expect BLOC:CITY,...]",
-    &run);
+const bool registered = vhtool::registerCommand("selfplay",
+                                                "selfplay SCENARIO_DIR --turns N [--seed S] [--save-every K "
+                                                "OUTDIR] [--reload-every K] [--impulse-figures] "
+                                                "[--expect BLOC:CITY,...]",
+                                                &run);
 const bool registeredSoak =
     vhtool::registerCommand("soak", "soak SCENARIO_DIR --impulses N --reload-every K [--seed S]", &soak);
 
