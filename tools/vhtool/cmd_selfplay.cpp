@@ -346,7 +346,6 @@ sRunResult playRun(const sRunOptions& o) {
   }
   vh::setWorkerSeed(o.seed);
   vh::setWorkerHandsBackEveryImpulse(true);
-  vh::startAiThread();
   std::map<int, sTotals> totals;
   std::vector<int> startControllers;
   for (const vh::cCity* c : vh::pointers(game->cities))
@@ -354,11 +353,15 @@ sRunResult playRun(const sRunOptions& o) {
                                    ? game->map->getHex(c->col, c->row)->controllerId
                                    : 0);
   if (!checkTurn(*game)) result.code = 1;
+  // The worker starts once the model has been read: a computer-only game is in state 9 already.
+  vh::startAiThread();
   // One impulse at a time: the worker hands the game back after each, and the model is checked.
   while (result.code == 0 && result.played < o.turns && !game->gameOver) {
     {
+      // Only a game handed back is sent on: state 9 set over a move's state 10 would end the
+      // move's animation before it ran.
       vh::AppLockGuard lock(nullptr, 0);
-      game->setGameState(vh::GS_COMPUTER_TURNS);
+      if (game->getGameState() == vh::GS_HUMAN_TURN) game->setGameState(vh::GS_COMPUTER_TURNS);
     }
     const int before = game->turn;
     if (!playUntilHandedBack(*game)) {
