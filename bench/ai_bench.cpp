@@ -12,6 +12,7 @@
 #include <memory>
 #include <thread>
 
+#include "ai/ai_attack.h"
 #include "ai/country_ai.h"
 #include "base/locks.h"
 #include "base/log.h"
@@ -29,6 +30,7 @@ std::unique_ptr<vh::cGra> makeGame() {
       (vh::setConsoleLogPath(std::filesystem::temp_directory_path() / "vh_ai_bench_log.txt"), true);
   (void)logSet;
   for (auto& d : vh::settings().delays) d.store(0.0f);
+  vh::aiBattlePauseMs() = 0;  // no pause before each battle either, as in self-play
   std::wstring error;
   auto game = vh::makeGeneratedGame(
       {}, std::filesystem::path(VH_GAME_DIR) / "data" / "scenarios" / "Sample1939", &error);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/change_signal.h"
 #include "base/helpers.h"
 #include "base/locks.h"
 #include "base/log.h"
@@ -166,8 +167,10 @@ bool cCountryAI::playPlanned() {
     }
     ++record_.moves;
     // The main thread animates the move and drops the state back to 9.
-    while (game->getGameState() == GS_COMPUTER_MOVING) {
-      if (!sleepTraced(25, "theads.cpp", 75)) return false;
+    for (;;) {
+      const uint64_t seen = changeSignalCount();
+      if (game->getGameState() != GS_COMPUTER_MOVING) break;
+      if (!sleepUntilChange(seen, 25)) return false;
     }
     // The player gets a moment to see where the unit went.
     if (!sleepTraced(static_cast<int>(getDelay(DELAY_AI_MOVE_AFTER)), __FILE_NAME__, __LINE__)) return false;
@@ -212,7 +215,14 @@ void cCountryAI::finishRecord() {
   if (!game || !country) return;
   cWorkerStep step;
   record_.fronts.clear();
-  for (const sAIFront& f : fronts) record_.fronts.emplace_back(f.name, f.state);
+  for (const sAIFront& f : fronts) {
+    const auto& nodes = game->citiesDiagram.nodes;
+    const cCity* first = !f.nodes.empty() && static_cast<size_t>(f.nodes[0]) < nodes.size()
+                             ? nodes[static_cast<size_t>(f.nodes[0])].city
+                             : nullptr;
+    record_.fronts.push_back(
+        {first ? first->name : std::wstring(), static_cast<int>(f.nodes.size()), f.state});
+  }
   record_.citiesHeld = 0;
   for (const cCity* c : pointers(game->cities))
     if (game->map && game->map->isInside(c->col, c->row) &&

@@ -101,6 +101,14 @@ struct sAIFront {
   int friendlyAirStrength = 0, ownAirStrength = 0, enemyAirStrength = 0;
 };
 
+// A front as the self-play report shows it: the city that opened it (the front's own name is the
+// log's text), how many cities it has and its state.
+struct sAIFrontRecord {
+  std::wstring city;
+  int cities = 0;
+  int state = FS_SAFE;
+};
+
 // What one turn of a country did, for the self-play report.
 struct sAITurnRecord {
   int turn = 0;
@@ -121,7 +129,7 @@ struct sAITurnRecord {
   int convoys = 0;    // supply convoys created
   int invasions = 0;  // sea invasions landed
   bool atWar = false;
-  std::vector<std::pair<std::wstring, int>> fronts;  // name and state
+  std::vector<sAIFrontRecord> fronts;
   int citiesHeld = 0;
   double productionPoints = 0;
   int landUnits = 0;

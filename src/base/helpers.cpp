@@ -1,9 +1,13 @@
 #include "base/helpers.h"
+#include "base/change_signal.h"
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
 #include <thread>
 
 #include "base/log.h"
@@ -51,6 +55,36 @@ bool sleepTraced(int milliseconds, const char* file, int line) {
         std::min<std::chrono::steady_clock::duration>(left, std::chrono::milliseconds(10)));
   }
   return !t_stopFlag->load();
+}
+
+namespace {
+std::mutex g_changeLock;
+std::condition_variable g_changed;
+std::atomic<uint64_t> g_changes{0};
+}  // namespace
+
+uint64_t changeSignalCount() { return g_changes.load(); }
+
+void signalChange() {
+  {
+    std::lock_guard<std::mutex> guard(g_changeLock);
+    g_changes.fetch_add(1);
+  }
+  g_changed.notify_all();
+}
+
+bool sleepUntilChange(uint64_t seen, int milliseconds) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(milliseconds, 0));
+  std::unique_lock<std::mutex> guard(g_changeLock);
+  while (g_changes.load() == seen) {
+    if (threadStopRequested()) return false;
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= end) break;
+    // Slices of 10 ms at most, so the stop flag is seen as in sleepTraced.
+    g_changed.wait_for(
+        guard, std::min<std::chrono::steady_clock::duration>(end - now, std::chrono::milliseconds(10)));
+  }
+  return !threadStopRequested();
 }
 
 bool fileExists(std::wstring_view path) {

@@ -10,6 +10,7 @@ thread_local std::deque<int> t_queued;
 }  // namespace
 
 void seedRandom(unsigned int seed) { t_state = seed; }
+unsigned int randomState() { return t_state; }
 
 int rawRandom() {
   if (!t_queued.empty()) {

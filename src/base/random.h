@@ -7,6 +7,7 @@
 namespace vh {
 
 void seedRandom(unsigned int seed);  // seeds the calling thread's generator
+unsigned int randomState();          // the calling thread's generator state, to seed another with
 int rawRandom();                     // one draw, 0..32767
 float randomUnitFloat();             // rawRandom() / 32767, 0..1 inclusive
 int randomInt(int a, int b);         // a + truncate((b - a) * randomUnitFloat())

@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "base/change_signal.h"
 #include "base/ini_file.h"
 #include "base/locks.h"
 #include "base/log.h"
@@ -130,12 +131,16 @@ bool isAutoSeaBattleEnabled() {
 
 void cGra::setGameState(int state) {
   state_.store(state);
+  signalChange();
   logLine(L"---- Game state = %i", state);
 }
 
 void cGra::endMoveAnimationState() {
   int state = state_.load();
-  if (state == GS_HUMAN_MOVING || state == GS_COMPUTER_MOVING) state_.store(state - 1);
+  if (state == GS_HUMAN_MOVING || state == GS_COMPUTER_MOVING) {
+    state_.store(state - 1);
+    signalChange();  // the worker waiting for the animation goes on at once
+  }
 }
 
 bool cGra::canBePaused(int state) {

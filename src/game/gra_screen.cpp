@@ -136,13 +136,14 @@ bool cGra::advanceUnitMovement() {
         if (cUnit* there = map->getHex(gMoveEndColumn, gMoveEndRow)->unit)
           if (there->computeMovementRange(false) > 0) mapActionMode = there->category == UC_AIR ? 12 : 4;
     }
-    endMoveAnimationState();
   }
   cCountry* viewer = temp.currentCountry && temp.currentCountry->isHumanControlled() ? temp.currentCountry
                                                                                      : temp.lastPlayerCountry;
   if (viewer && (unit->ownerId == viewer->id || viewer->isAlliedWith(unit->ownerId))) unit->spotAround(true);
   if (temp.lastPlayerCountry && relations.isAtWar(unit->ownerId, temp.lastPlayerCountry->id))
     unit->refreshSpottedLevel(temp.lastPlayerCountry);
+  // The state goes back last: the worker waiting on it reads the spotting of the whole move.
+  if (!stepped) endMoveAnimationState();
   return stepped;
 }
 

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "ai/country_ai.h"
+#include "base/change_signal.h"
 #include "base/fatal.h"
 #include "base/helpers.h"
 #include "base/locks.h"
@@ -37,6 +38,9 @@ std::mutex g_handleLock;        // guards g_thread between start and stop
 std::thread g_thread;
 std::atomic<std::thread::id> g_workerStdId{};
 std::atomic<unsigned> g_seed{1};
+std::atomic<unsigned> g_lastState{1};
+std::atomic<bool> g_everyImpulse{false};  // hand the game back after each impulse (self-play)  // the
+                                          // generator state the last worker stopped at
 
 // One step of the worker's work under the application lock, untraced.
 struct Step {
@@ -50,9 +54,11 @@ bool stopping() { return g_stop.load(); }
 
 // Every country closes its turn here; false when the worker must stop.
 bool waitWhileComputerMoveAnimates(cGra* game) {
-  while (game->getGameState() == GS_COMPUTER_MOVING)
-    if (!sleepTraced(25, kTrace, 75)) return false;
-  return true;
+  for (;;) {
+    const uint64_t seen = changeSignalCount();
+    if (game->getGameState() != GS_COMPUTER_MOVING) return true;
+    if (!sleepUntilChange(seen, 25)) return false;
+  }
 }
 
 // The computer's turns from the current country up to the next human one. False when the
@@ -98,6 +104,8 @@ bool playComputerTurns(cGra* game) {
         logLine(L"Updatuje minimape po koncu impulsu");
         if (gMinimapPanel) gMinimapPanel->refreshDate();
       }
+      // Self-play looks at the game between impulses; it sets state 9 again to go on.
+      if (g_everyImpulse.load() && !game->gameOver) return true;
       game->setGameState(GS_COMPUTER_TURNS);
       while (game->getGameState() == GS_BETWEEN_TURNS) {
         if (game->gameOver) return true;
@@ -186,6 +194,7 @@ int TheadAIProc() {
     sleepTraced(16, kTrace, 182);
   }
   g_workerId.store(0);
+  g_lastState.store(randomState());
   setThreadStopFlag(nullptr);
   return 0;
 }
@@ -239,6 +248,8 @@ int stopAiThread() {
 }
 
 void setWorkerSeed(unsigned seed) { g_seed.store(seed); }
+unsigned lastWorkerRandomState() { return g_lastState.load(); }
+void setWorkerHandsBackEveryImpulse(bool on) { g_everyImpulse.store(on); }
 void requestEndOfTurnCheck() { g_endTurnRequest.store(true); }
 bool endOfTurnCheckRequested() { return g_endTurnRequest.load(); }
 int workerThreadId() { return g_workerId.load(); }

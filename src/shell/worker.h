@@ -17,6 +17,12 @@ int TheadAIProc();
 // The seed of the next worker's random generator (1, as every new thread starts, unless set):
 // self-play runs choose theirs.
 void setWorkerSeed(unsigned seed);
+// Where the last worker's generator stopped: a run that restarts the worker continues its draws
+// with setWorkerSeed(lastWorkerRandomState()).
+unsigned lastWorkerRandomState();
+// Self-play: the worker hands the game back (state 7) at the end of every impulse, the next
+// impulse's first country already chosen; state 9 lets it play on.
+void setWorkerHandsBackEveryImpulse(bool on);
 
 // The end-of-turn event check, requested by the main thread and served by the worker.
 void requestEndOfTurnCheck();

@@ -4,6 +4,7 @@
 #include <climits>
 #include <vector>
 
+#include "base/change_signal.h"
 #include "base/helpers.h"
 #include "base/log.h"
 #include "base/settings.h"
@@ -83,8 +84,11 @@ bool handOver(cJednostkaLadowa& u, int column, int row, bool centreAfterState) {
     game->changeGameState(GS_COMPUTER_MOVING);
     if (centreAfterState && u.spottedLevel != 0 && showsActions()) centreOn(u.col, u.row);
   }
-  while (game->gameState() == GS_COMPUTER_MOVING)
-    if (!sleepTraced(25, kMoveTrace, __LINE__)) return false;
+  for (;;) {
+    const uint64_t seen = changeSignalCount();
+    if (game->gameState() != GS_COMPUTER_MOVING) break;
+    if (!sleepUntilChange(seen, 25)) return false;
+  }
   return true;
 }
 

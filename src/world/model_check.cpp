@@ -63,7 +63,13 @@ std::vector<std::string> checkModelInvariants(const cModel& model) {
                     std::to_string(u.row) + (there ? " (" + describe(*there) + " is)" : " (empty)"));
   };
   for (const auto& u : model.landUnits)
-    if (u && !u->transporter) onMapCheck(*u);
+    if (u && !u->transporter) {
+      onMapCheck(*u);
+      // Off its ships a land unit stands on land.
+      if (map && !u->inReserve && map->isInside(u->col, u->row) && !map->getHex(u->col, u->row)->isLand())
+        out.push_back(describe(*u) + " stands on water at " + std::to_string(u->col) + "," +
+                      std::to_string(u->row));
+    }
   for (const auto& u : model.airUnits)
     if (u) onMapCheck(*u);
   if (map)

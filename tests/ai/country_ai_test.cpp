@@ -301,24 +301,40 @@ TEST(AiDeployment, LandGoesToTheWeakestFrontCityAirToTheRichestQuietOne) {
   EXPECT_EQ(ai.chooseLandDeploymentCity(cities), koeln);
 }
 
-// Not passing yet: the reserve stays put on this fixture (under investigation).
-TEST(AiDeployment, DISABLED_ReserveUnitsComeOutNearTheChosenCity) {
-  AiWorld w(8, 4);
-  w.control(0, 8, GER);
-  w.city(L"Essen", 2, 1)->productionPoints = 5;
-  w.diagram({});
-  for (int i = 0; i < 3; ++i) {
-    auto u = std::make_unique<cJednostkaLadowa>();
-    u->ownerId = GER;
-    u->setType(UT_INFANTRY_DIVISION);
-    u->inReserve = true;
-    w.game->reservePool.push_back(std::move(u));
+// At war a city takes new units only with at least half the maximum supply (50 in the sample
+// rules): the reserve stays put below that and comes out around the city from it on.
+TEST(AiDeployment, ReserveUnitsComeOutNearTheChosenCity) {
+  for (int supply : {24, 25, 50}) {
+    AiWorld w(8, 4);
+    w.control(0, 8, GER);
+    cCity* essen = w.city(L"Essen", 2, 1);
+    essen->productionPoints = 5;
+    essen->supplyInfo.assign(8, supply);
+    w.diagram({});
+    for (int i = 0; i < 3; ++i) {
+      auto u = std::make_unique<cJednostkaLadowa>();
+      u->ownerId = GER;
+      u->setType(UT_INFANTRY_DIVISION);
+      u->inReserve = true;
+      w.game->reservePool.push_back(std::move(u));
+    }
+    cCountryAI& ai = w.ai();
+    ai.deployReserveLandUnits();
+    if (supply < 25) {
+      EXPECT_EQ(w.game->reservePool.size(), 3u);
+      EXPECT_TRUE(w.game->landUnits.empty());
+      continue;
+    }
+    EXPECT_TRUE(w.game->reservePool.empty()) << supply;
+    ASSERT_EQ(w.game->landUnits.size(), 3u) << supply;
+    for (cJednostkaLadowa* u : pointers(w.game->landUnits)) {
+      EXPECT_LE(hexDistance(u->col, u->row, 2, 1), 1);
+      EXPECT_EQ(w.game->map->getHex(u->col, u->row)->unit, u);
+      EXPECT_EQ(u->supply, supply);
+      EXPECT_FALSE(u->inReserve);
+    }
+    EXPECT_EQ(ai.turnRecord().deployments, 3);
   }
-  cCountryAI& ai = w.ai();
-  ai.deployReserveLandUnits();
-  EXPECT_TRUE(w.game->reservePool.empty());
-  ASSERT_EQ(w.game->landUnits.size(), 3u);
-  for (cJednostkaLadowa* u : pointers(w.game->landUnits)) EXPECT_LE(hexDistance(u->col, u->row, 2, 1), 1);
 }
 
 TEST(AiOrders, FortifiedUnitsAreCancelledAboveTheHoldLevel) {
@@ -498,7 +514,7 @@ TEST_F(AiDefenceLine, AWarTurnRunsEveryStepAndRecordsIt) {
   const sAITurnRecord& r = ai.history()[0];
   EXPECT_TRUE(r.atWar);
   ASSERT_EQ(r.fronts.size(), 1u);
-  EXPECT_EQ(r.fronts[0].second, FS_CRITICAL);
+  EXPECT_EQ(r.fronts[0].state, FS_CRITICAL);
   EXPECT_GT(r.lineHexes, 0);
   EXPECT_EQ(r.landUnits, 2);
   EXPECT_GE(r.orders[AIO_GARRISON] + r.orders[AIO_DEFENCE_LINE] + r.orders[AIO_GARRISON_BACKUP], 1);

@@ -2,8 +2,10 @@
 set -euo pipefail
 mkdir -p "$OUT/data/scenarios"
 cp -R "$DATA/scenarios/." "$OUT/data/scenarios/"
-# The Invasion scenario plays by the rules of the sample scenario.
-cp -f "$DATA/scenarios/Sample1939/consts.ini" "$OUT/data/scenarios/Invasion/consts.ini"
+# The Invasion and Breakthrough scenarios play by the rules of the sample scenario.
+for name in Invasion Breakthrough; do
+  cp -f "$DATA/scenarios/Sample1939/consts.ini" "$OUT/data/scenarios/$name/consts.ini"
+done
 # Their rule constants must leave no slot uninitialised.
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT

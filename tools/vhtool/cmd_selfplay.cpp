@@ -1,14 +1,22 @@
-// vhtool selfplay SCENARIO_DIR --turns N [--seed S] [--save-every K OUTDIR]: every country is
+// vhtool selfplay SCENARIO_DIR --turns N [--seed S] [--save-every K OUTDIR] [--reload-every K]
+// [--impulse-figures] [--expect BLOC:CITY,...]: every country is
 // computer-played, headless and without delays, through the game's own worker thread and turn
 // code; this thread stands in for the main thread (it finishes each handed-over move at once).
 // Per turn it prints the date and, per country, what its computer player did (with its naval
 // stages: patrols, escorts, invasion plans, landings); after every turn it checks the model's
 // standing rules (a broken one ends the run with code 1); at the end a summary per bloc and the
-// winner by victory points. The same seed gives the same output.
+// winner by victory points. The same seed gives the same output. --reload-every K plays on from a
+// save of the game every K turns; --expect checks that a bloc holds the named cities at the end
+// (exit code 3 when not). vhtool soak plays the same impulses with and without the reloads and
+// compares the figures of every impulse.
+#include <sys/wait.h>
+#include <unistd.h>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <thread>
@@ -25,6 +33,7 @@
 #include "game/save_writer.h"
 #include "shell/dialog_stack.h"
 #include "shell/worker.h"
+#include "turn/generated_game.h"
 #include "units/unit.h"
 #include "vhtool.h"
 #include "world/city.h"
@@ -34,11 +43,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-int usage() {
-  std::fprintf(stderr, "usage: vhtool selfplay SCENARIO_DIR --turns N [--seed S] [--save-every K OUTDIR]\n");
-  return 2;
-}
 
 const char* stateName(int state) {
   switch (state) {
@@ -66,11 +70,10 @@ const char* blocName(int bloc) {
   }
 }
 
-// Plays the game until the worker hands it back (the end of the segment's turns). This thread
-// acts as the main thread: under the application lock it completes each computer move and
+// Plays the game until the worker hands it back (the end of an impulse, or of the game). This
+// thread acts as the main thread: under the application lock it completes each computer move and
 // closes any dialog. False when the worker did not finish in time.
 bool playUntilHandedBack(vh::cGra& game) {
-  vh::startAiThread();
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(30);
   uint32_t clock = 1;
   bool done = false;
@@ -88,43 +91,61 @@ bool playUntilHandedBack(vh::cGra& game) {
     }
     if (!done) std::this_thread::sleep_for(std::chrono::microseconds(200));
   }
-  vh::stopAiThread();
   return done;
 }
 
-void printTurns(const vh::cGra& game, int fromTurn, int toTurn) {
-  for (int t = fromTurn; t < toTurn; ++t) {
-    bool header = false;
-    for (const vh::cCountry* c : vh::pointers(game.countries)) {
-      const auto* ai = dynamic_cast<const vh::cCountryAI*>(game.aiPlayerOf(c->id));
-      if (!ai) continue;
-      for (const vh::sAITurnRecord& r : ai->history()) {
-        if (r.turn != t) continue;
-        if (!header) {
-          std::printf("Turn %d: %04d-%02d impulse %d\n", t, r.year, r.month, r.impulse);
-          header = true;
-        }
-        std::printf(
-            "  %s: %s, moves %d, strategic %d, deployments %d, attacks %d, cities %d, hexes %d, PP %.1f, "
-            "land "
-            "units %d\n",
-            vhtool::u8(c->getDisplayName()).c_str(), r.atWar ? "war" : "peace", r.moves, r.strategicMoves,
-            r.deployments, r.attacks, r.citiesHeld, r.hexesHeld, r.productionPoints, r.landUnits);
-        if (r.airStrikes + r.airFights + r.bombardments + r.paradrops > 0)
-          std::printf("    air: strikes %d, fights %d, bombardments %d, paradrops %d\n", r.airStrikes,
-                      r.airFights, r.bombardments, r.paradrops);
-        std::printf(
-            "    orders: garrison %d, backup %d, idle %d, advance %d, line %d, to front %d, safe front %d, "
-            "other %d;"
-            " line hexes %d\n",
-            r.orders[1], r.orders[2], r.orders[3], r.orders[4], r.orders[5], r.orders[6], r.orders[8],
-            r.orders[0] + r.orders[7] + r.orders[9] + r.orders[10] + r.orders[11] + r.orders[12] +
-                r.orders[13] + r.orders[14] + r.orders[15],
-            r.lineHexes);
-        for (const auto& [name, state] : r.fronts)
-          std::printf("    %s: %s\n", vhtool::u8(name).c_str(), stateName(state));
-        for (const std::wstring& stage : r.seaStages) std::printf("    sea: %s\n", vhtool::u8(stage).c_str());
+// What every country's computer player did in one turn: the lines of the report. Totals gathers
+// the counts the summary adds up, as the players are made again after a reload.
+struct sTotals {
+  int attacks = 0, purchases = 0, research = 0, invasions = 0, convoys = 0, declarations = 0;
+};
+
+void turnLines(const vh::cGra& game, int turn, std::vector<std::string>& out,
+               std::map<int, sTotals>& totals) {
+  bool header = false;
+  char line[512];
+  for (const vh::cCountry* c : vh::pointers(game.countries)) {
+    const auto* ai = dynamic_cast<const vh::cCountryAI*>(game.aiPlayerOf(c->id));
+    if (!ai) continue;
+    for (const vh::sAITurnRecord& r : ai->history()) {
+      if (r.turn != turn) continue;
+      sTotals& t = totals[c->id];
+      t.attacks += r.attacks;
+      t.purchases += r.purchases;
+      t.research += r.research;
+      t.invasions += r.invasions;
+      t.convoys += r.convoys;
+      t.declarations += r.warDeclarations;
+      if (!header) {
+        std::snprintf(line, sizeof line, "Turn %d: %04d-%02d impulse %d", turn, r.year, r.month, r.impulse);
+        out.emplace_back(line);
+        header = true;
       }
+      std::snprintf(line, sizeof line,
+                    "  %s: %s, moves %d, strategic %d, deployments %d, attacks %d, cities %d, hexes %d, PP "
+                    "%.1f, land units %d",
+                    vhtool::u8(c->getDisplayName()).c_str(), r.atWar ? "war" : "peace", r.moves,
+                    r.strategicMoves, r.deployments, r.attacks, r.citiesHeld, r.hexesHeld, r.productionPoints,
+                    r.landUnits);
+      out.emplace_back(line);
+      if (r.airStrikes + r.airFights + r.bombardments + r.paradrops > 0) {
+        std::snprintf(line, sizeof line, "    air: strikes %d, fights %d, bombardments %d, paradrops %d",
+                      r.airStrikes, r.airFights, r.bombardments, r.paradrops);
+        out.emplace_back(line);
+      }
+      std::snprintf(
+          line, sizeof line,
+          "    orders: garrison %d, backup %d, idle %d, advance %d, line %d, to front %d, safe front "
+          "%d, other %d; line hexes %d",
+          r.orders[1], r.orders[2], r.orders[3], r.orders[4], r.orders[5], r.orders[6], r.orders[8],
+          r.orders[0] + r.orders[7] + r.orders[9] + r.orders[10] + r.orders[11] + r.orders[12] +
+              r.orders[13] + r.orders[14] + r.orders[15],
+          r.lineHexes);
+      out.emplace_back(line);
+      for (const vh::sAIFrontRecord& f : r.fronts)
+        out.push_back("    front of " + vhtool::u8(f.city) + " (" + std::to_string(f.cities) +
+                      (f.cities == 1 ? " city): " : " cities): ") + stateName(f.state));
+      for (const std::wstring& stage : r.seaStages) out.push_back("    sea: " + vhtool::u8(stage));
     }
   }
 }
@@ -135,10 +156,11 @@ int blocOf(const vh::cGra& game, int id) {
   return c ? vh::allianceBloc(c->alliance) : 0;
 }
 
-void printSummary(const vh::cGra& game, const std::vector<int>& startControllers) {
+void summaryLines(const vh::cGra& game, const std::vector<int>& startControllers,
+                  const std::map<int, sTotals>& totals, std::vector<std::string>& out) {
   struct sBloc {
     int countries = 0, cities = 0, captured = 0, landUnits = 0, victoryPoints = 0;
-    int attacks = 0, purchases = 0, research = 0, invasions = 0, convoys = 0, declarations = 0;
+    sTotals t;
     double pp = 0;
   };
   std::map<int, sBloc> blocs;
@@ -149,15 +171,14 @@ void printSummary(const vh::cGra& game, const std::vector<int>& startControllers
     b.pp += c->productionPoints;
     for (const vh::cJednostkaLadowa* u : vh::pointers(game.landUnits))
       if (u->ownerId == c->id) ++b.landUnits;
-    if (const auto* ai = dynamic_cast<const vh::cCountryAI*>(game.aiPlayerOf(c->id)))
-      for (const vh::sAITurnRecord& r : ai->history()) {
-        b.attacks += r.attacks;
-        b.purchases += r.purchases;
-        b.research += r.research;
-        b.invasions += r.invasions;
-        b.convoys += r.convoys;
-        b.declarations += r.warDeclarations;
-      }
+    if (auto it = totals.find(c->id); it != totals.end()) {
+      b.t.attacks += it->second.attacks;
+      b.t.purchases += it->second.purchases;
+      b.t.research += it->second.research;
+      b.t.invasions += it->second.invasions;
+      b.t.convoys += it->second.convoys;
+      b.t.declarations += it->second.declarations;
+    }
   }
   for (int bloc = 1; bloc <= 3; ++bloc)
     if (blocs.count(bloc)) blocs[bloc].victoryPoints = game.countAllianceVictoryPoints(bloc);
@@ -172,13 +193,17 @@ void printSummary(const vh::cGra& game, const std::vector<int>& startControllers
     // Taken from another country, and (for a bloc) from outside the bloc.
     if (before != now && (blocOf(game, now) == 0 || blocOf(game, before) != blocOf(game, now))) ++b.captured;
   }
-  std::printf("Summary after turn %d:\n", game.turn);
-  for (const auto& [bloc, b] : blocs)
-    std::printf(
-        "  %s: countries %d, cities %d (captured %d), victory points %d, PP %.1f, land units %d, attacks %d, "
-        "purchases %d, research %d, invasions %d, convoys %d, declarations of war %d\n",
-        blocName(bloc), b.countries, b.cities, b.captured, b.victoryPoints, b.pp, b.landUnits, b.attacks,
-        b.purchases, b.research, b.invasions, b.convoys, b.declarations);
+  char line[512];
+  std::snprintf(line, sizeof line, "Summary after turn %d:", game.turn);
+  out.emplace_back(line);
+  for (const auto& [bloc, b] : blocs) {
+    std::snprintf(line, sizeof line,
+                  "  %s: countries %d, cities %d (captured %d), victory points %d, PP %.1f, land units %d, "
+                  "attacks %d, purchases %d, research %d, invasions %d, convoys %d, declarations of war %d",
+                  blocName(bloc), b.countries, b.cities, b.captured, b.victoryPoints, b.pp, b.landUnits,
+                  b.t.attacks, b.t.purchases, b.t.research, b.t.invasions, b.t.convoys, b.t.declarations);
+    out.emplace_back(line);
+  }
   int best = 0, bestPoints = -1;
   bool tie = false;
   for (int bloc = 1; bloc <= 3; ++bloc) {
@@ -192,11 +217,12 @@ void printSummary(const vh::cGra& game, const std::vector<int>& startControllers
     }
   }
   if (tie)
-    std::printf("Winner: none (a draw at %d victory points)%s\n", bestPoints,
-                game.gameOver ? ", game over" : "");
+    std::snprintf(line, sizeof line, "Winner: none (a draw at %d victory points)%s", bestPoints,
+                  game.gameOver ? ", game over" : "");
   else
-    std::printf("Winner: %s (%d victory points)%s\n", blocName(best), bestPoints,
-                game.gameOver ? ", game over" : "");
+    std::snprintf(line, sizeof line, "Winner: %s (%d victory points)%s", blocName(best), bestPoints,
+                  game.gameOver ? ", game over" : "");
+  out.emplace_back(line);
 }
 
 // The model's rules after a turn; each broken one is printed. False when any is broken.
@@ -206,53 +232,80 @@ bool checkTurn(const vh::cGra& game) {
   return broken.empty();
 }
 
-int run(const vhtool::Args& given) {
-  vhtool::Args args = given;
+// A bloc that must hold the named cities when the run ends ("--expect Axis:Warszawa,Gdansk").
+struct sExpectation {
+  int bloc = 0;
+  std::vector<std::wstring> cities;
+};
+
+bool parseExpectation(const std::string& text, sExpectation& out) {
+  const size_t colon = text.find(':');
+  if (colon == std::string::npos) return false;
+  const std::string bloc = text.substr(0, colon);
+  for (int b = 1; b <= 3; ++b)
+    if (bloc == blocName(b)) out.bloc = b;
+  if (out.bloc == 0) return false;
+  std::string rest = text.substr(colon + 1);
+  size_t from = 0;
+  while (from <= rest.size()) {
+    size_t comma = rest.find(',', from);
+    if (comma == std::string::npos) comma = rest.size();
+    if (comma > from) out.cities.push_back(vh::fromUtf8(rest.substr(from, comma - from)));
+    from = comma + 1;
+  }
+  return !out.cities.empty();
+}
+
+// One line per expected city; false when any is missing or held by another bloc.
+bool checkExpectation(const vh::cGra& game, const sExpectation& e, std::vector<std::string>& out) {
+  bool all = true;
+  for (const std::wstring& name : e.cities) {
+    const vh::cCity* found = nullptr;
+    for (const vh::cCity* c : vh::pointers(game.cities))
+      if (c->name == name) found = c;
+    std::string line = "Expected " + std::string(blocName(e.bloc)) + " to hold " + vhtool::u8(name) + ": ";
+    if (!found || !game.map || !game.map->isInside(found->col, found->row)) {
+      out.push_back(line + "no such city");
+      all = false;
+      continue;
+    }
+    const int holder = game.map->getHex(found->col, found->row)->controllerId;
+    const bool held = blocOf(game, holder) == e.bloc;
+    const vh::cCountry* c = game.country(holder);
+    out.push_back(line + (held ? "held by " : "NOT held, held by ") +
+                  (c ? vhtool::u8(c->getDisplayName()) : std::string("nobody")));
+    all = all && held;
+  }
+  return all;
+}
+
+struct sRunOptions {
+  fs::path scenario;
+  int turns = 0;
   unsigned seed = 1;
-  if (!vhtool::takeSeedOption(args, seed)) return usage();
-  int turns = -1, every = 0;
-  std::string outDir;
-  std::string scenario;
-  for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--turns" && i + 1 < args.size()) {
-      if (!vhtool::parseInt(args[++i], turns) || turns < 0) return usage();
-    } else if (args[i] == "--save-every" && i + 2 < args.size()) {
-      if (!vhtool::parseInt(args[++i], every) || every <= 0) return usage();
-      outDir = args[++i];
-    } else if (scenario.empty()) {
-      scenario = args[i];
-    } else {
-      return usage();
-    }
-  }
-  if (scenario.empty() || turns < 0) return usage();
-  const fs::path folder = fs::absolute(fs::path(scenario));
-  if (!fs::is_directory(folder)) {
-    std::fprintf(stderr, "vhtool selfplay: %s is not a folder\n", scenario.c_str());
-    return 1;
-  }
-  fs::path out;
-  if (!outDir.empty()) {
-    out = fs::absolute(fs::path(outDir));
-    std::error_code ec;
-    fs::create_directories(out, ec);
-    if (ec) {
-      std::fprintf(stderr, "vhtool selfplay: cannot create %s\n", outDir.c_str());
-      return 1;
-    }
-  }
-  fs::current_path(vhtool::gameRootOf(folder));
-  vh::createAppLock();
-  for (auto& d : vh::settings().delays) d.store(0.0f);
-  vh::aiBattlePauseMs() = 0;
-  vh::seedRandom(seed);
+  int saveEvery = 0;  // with saveDir: a save after every so many turns
+  fs::path saveDir;
+  int reloadEvery = 0;  // with reloadDir: save, then play on from the save
+  fs::path reloadDir;
+  bool impulseFigures = false;  // the impulse figures after each turn too
+  std::vector<sExpectation> expectations;
+};
+
+struct sRunResult {
+  int code = 0;
+  int played = 0;
+  std::vector<std::string> lines;  // the report: turns, summary, expectations
+};
+
+// Loads a scenario (or, saved, a save folder) with every country computer-played.
+std::unique_ptr<vh::cGra> loadForSelfPlay(const fs::path& folder, bool saved, std::string& error) {
   vh::sLoadRequest request;
   request.folderFormat = vhtool::folderFormatOf(folder);
-  request.mode = vh::LM_NEW_SCENARIO;
+  request.mode = saved ? vh::LM_SAVED_GAME : vh::LM_NEW_SCENARIO;
   std::unique_ptr<vh::cGra> game;
   if (vh::sLoadResult r = vh::loadGameHeadless(request, game); !r) {
-    std::fprintf(stderr, "vhtool selfplay: %s\n", vh::toUtf8(r.message).c_str());
-    return 1;
+    error = vh::toUtf8(r.message);
+    return nullptr;
   }
   vh::setGame(game.get());
   game->computerOnly = true;
@@ -261,66 +314,278 @@ int run(const vhtool::Args& given) {
     c->humanControlled = false;
     game->countryAIs.push_back(std::make_unique<vh::cCountryAI>(c->id));
   }
-  game->startGame();
-  vh::setWorkerSeed(seed);
+  if (saved)
+    game->startLoadedGame();
+  else
+    game->startGame();
+  return game;
+}
 
-  const int firstTurn = game->turn;
-  int scenarioLeft = game->turnsLeft;
-  int played = 0;
-  int result = 0;
+bool saveTo(const fs::path& folder) {
+  std::error_code ec;
+  fs::remove_all(folder, ec);
+  if (vh::sLoadResult r = vh::cSaveGameWriter().writeSaveFolder(folder); !r) {
+    std::fprintf(stderr, "vhtool selfplay: %s\n", vh::toUtf8(r.message).c_str());
+    return false;
+  }
+  return true;
+}
+
+// Plays the turns through the game's worker, one turn at a time, checking the model after each.
+sRunResult playRun(const sRunOptions& o) {
+  sRunResult result;
+  for (auto& d : vh::settings().delays) d.store(0.0f);
+  vh::aiBattlePauseMs() = 0;
+  vh::seedRandom(o.seed);
+  std::string error;
+  std::unique_ptr<vh::cGra> game = loadForSelfPlay(o.scenario, false, error);
+  if (!game) {
+    std::fprintf(stderr, "vhtool selfplay: %s\n", error.c_str());
+    result.code = 1;
+    return result;
+  }
+  vh::setWorkerSeed(o.seed);
+  vh::setWorkerHandsBackEveryImpulse(true);
+  std::map<int, sTotals> totals;
   std::vector<int> startControllers;
   for (const vh::cCity* c : vh::pointers(game->cities))
     startControllers.push_back(game->map && game->map->isInside(c->col, c->row)
                                    ? game->map->getHex(c->col, c->row)->controllerId
                                    : 0);
-  if (!checkTurn(*game)) result = 1;
-  const auto started = std::chrono::steady_clock::now();
-  while (result == 0 && played < turns && scenarioLeft > 0) {
-    // One turn at a time: the model is checked after each.
-    const int segment = 1;
+  if (!checkTurn(*game)) result.code = 1;
+  // The worker starts once the model has been read: a computer-only game is in state 9 already.
+  vh::startAiThread();
+  // One impulse at a time: the worker hands the game back after each, and the model is checked.
+  while (result.code == 0 && result.played < o.turns && !game->gameOver) {
     {
+      // Only a game handed back is sent on: state 9 set over a move's state 10 would end the
+      // move's animation before it ran.
       vh::AppLockGuard lock(nullptr, 0);
-      game->gameOver = 0;
-      game->turnsLeft = segment;
-      if (game->getGameState() != vh::GS_COMPUTER_TURNS) game->setGameState(vh::GS_COMPUTER_TURNS);
+      if (game->getGameState() == vh::GS_HUMAN_TURN) game->setGameState(vh::GS_COMPUTER_TURNS);
     }
     const int before = game->turn;
     if (!playUntilHandedBack(*game)) {
       std::fprintf(stderr, "vhtool selfplay: the computer turns did not finish\n");
-      result = 1;
+      result.code = 1;
       break;
     }
-    const int done = game->turn - before;
-    played += done;
-    scenarioLeft -= done;
-    if (!checkTurn(*game)) {
-      std::fprintf(stderr, "vhtool selfplay: the model's rules broke in turn %d\n", game->turn);
-      result = 1;
-      break;
-    }
-    if (!out.empty() && played % every == 0) {
-      char name[32];
-      std::snprintf(name, sizeof name, "turn_%04d", game->turn);
-      if (vh::sLoadResult r = vh::cSaveGameWriter().writeSaveFolder(out / name); !r) {
-        std::fprintf(stderr, "vhtool selfplay: %s\n", vh::toUtf8(r.message).c_str());
-        result = 1;
+    bool reload = false;
+    {
+      vh::AppLockGuard lock(nullptr, 0);
+      // The last impulse of a game ends at its game-over check, before the date moves on.
+      const int last = std::max(game->turn, before + 1);
+      result.played += last - before;
+      for (int t = before; t < last; ++t) turnLines(*game, t, result.lines, totals);
+      if (o.impulseFigures) {
+        std::string figures = vh::toUtf8(vh::impulseSummary(*game));
+        while (!figures.empty() && figures.back() == '\n') figures.pop_back();
+        result.lines.push_back(figures);
+      }
+      if (!checkTurn(*game)) {
+        std::fprintf(stderr, "vhtool selfplay: the model's rules broke in turn %d\n", game->turn);
+        result.code = 1;
         break;
       }
+      if (o.saveEvery > 0 && result.played % o.saveEvery == 0) {
+        char name[32];
+        std::snprintf(name, sizeof name, "turn_%04d", game->turn);
+        if (!saveTo(o.saveDir / name)) {
+          result.code = 1;
+          break;
+        }
+      }
+      if (game->gameOver || result.played >= o.turns) break;
+      if (o.reloadEvery > 0 && result.played % o.reloadEvery == 0) {
+        if (!saveTo(o.reloadDir)) {
+          result.code = 1;
+          break;
+        }
+        reload = true;
+      }
     }
-    // The game ended before its turns ran out: a bloc won or was eliminated.
-    if (done < segment || game->turnsLeft > 0) break;
+    if (!reload) continue;
+    // The game goes on from its save alone: what the save leaves out shows as a difference.
+    vh::stopAiThread();
+    vh::setWorkerSeed(vh::lastWorkerRandomState());
+    game.reset();
+    vh::setGame(nullptr);
+    game = loadForSelfPlay(o.reloadDir, true, error);
+    if (!game) {
+      std::fprintf(stderr, "vhtool selfplay: reloading after turn %d: %s\n", before, error.c_str());
+      result.code = 1;
+      break;
+    }
+    vh::startAiThread();
   }
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  printTurns(*game, firstTurn, firstTurn + played);
-  printSummary(*game, startControllers);
-  // The time goes to stderr: the same seed still prints the same output.
-  std::fprintf(stderr, "vhtool selfplay: %d turns in %.1f s\n", played, seconds);
+  vh::stopAiThread();
+  vh::setWorkerHandsBackEveryImpulse(false);
+  if (!game) return result;
+  summaryLines(*game, startControllers, totals, result.lines);
+  for (const sExpectation& e : o.expectations)
+    if (!checkExpectation(*game, e, result.lines) && result.code == 0) result.code = 3;
   game.reset();
   vh::setGame(nullptr);
   return result;
 }
 
-const bool registered = vhtool::registerCommand(
-    "selfplay", "selfplay SCENARIO_DIR --turns N [--seed S] [--save-every K OUTDIR]", &run);
+int usage() {
+  std::fprintf(stderr,
+               "usage: vhtool selfplay SCENARIO_DIR --turns N [--seed S] [--save-every K OUTDIR] "
+               "[--reload-every K] [--impulse-figures] [--expect BLOC:CITY,CITY...]\n"
+               "       vhtool soak SCENARIO_DIR --impulses N --reload-every K [--seed S]\n");
+  return 2;
+}
+
+// The options both commands share; false on a word it does not know.
+bool parseOptions(const vhtool::Args& given, bool soak, sRunOptions& o) {
+  vhtool::Args args = given;
+  if (!vhtool::takeSeedOption(args, o.seed)) return false;
+  o.turns = -1;
+  std::string scenario;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == (soak ? "--impulses" : "--turns") && i + 1 < args.size()) {
+      if (!vhtool::parseInt(args[++i], o.turns) || o.turns < 0) return false;
+    } else if (!soak && args[i] == "--save-every" && i + 2 < args.size()) {
+      if (!vhtool::parseInt(args[++i], o.saveEvery) || o.saveEvery <= 0) return false;
+      o.saveDir = args[++i];
+    } else if (args[i] == "--reload-every" && i + 1 < args.size()) {
+      if (!vhtool::parseInt(args[++i], o.reloadEvery) || o.reloadEvery <= 0) return false;
+    } else if (!soak && args[i] == "--impulse-figures") {
+      o.impulseFigures = true;
+    } else if (!soak && args[i] == "--expect" && i + 1 < args.size()) {
+      sExpectation e;
+      if (!parseExpectation(args[++i], e)) return false;
+      o.expectations.push_back(std::move(e));
+    } else if (scenario.empty() && args[i].rfind("--", 0) != 0) {
+      scenario = args[i];
+    } else {
+      return false;
+    }
+  }
+  if (scenario.empty() || o.turns < 0 || (soak && o.reloadEvery <= 0)) return false;
+  o.scenario = fs::absolute(fs::path(scenario));
+  return true;
+}
+
+// Makes the output folders and enters the game folder; false with a message.
+bool prepare(const char* command, sRunOptions& o, fs::path& scratch) {
+  if (!fs::is_directory(o.scenario)) {
+    std::fprintf(stderr, "vhtool %s: %s is not a folder\n", command, o.scenario.string().c_str());
+    return false;
+  }
+  std::error_code ec;
+  if (!o.saveDir.empty()) {
+    o.saveDir = fs::absolute(o.saveDir);
+    fs::create_directories(o.saveDir, ec);
+    if (ec) {
+      std::fprintf(stderr, "vhtool %s: cannot create %s\n", command, o.saveDir.string().c_str());
+      return false;
+    }
+  }
+  if (o.reloadEvery > 0) {
+    scratch = fs::temp_directory_path(ec) / ("vhtool_selfplay_" + std::to_string(::getpid()));
+    fs::create_directories(scratch, ec);
+    if (ec) {
+      std::fprintf(stderr, "vhtool %s: cannot create %s\n", command, scratch.string().c_str());
+      return false;
+    }
+    o.reloadDir = scratch / "reload";
+  }
+  fs::current_path(vhtool::gameRootOf(o.scenario));
+  vh::createAppLock();
+  return true;
+}
+
+int run(const vhtool::Args& args) {
+  sRunOptions o;
+  if (!parseOptions(args, false, o)) return usage();
+  fs::path scratch;
+  if (!prepare("selfplay", o, scratch)) return 1;
+  const auto started = std::chrono::steady_clock::now();
+  const sRunResult r = playRun(o);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  for (const std::string& line : r.lines) std::printf("%s\n", line.c_str());
+  // The time goes to stderr: the same seed still prints the same output.
+  std::fprintf(stderr, "vhtool selfplay: %d turns in %.1f s\n", r.played, seconds);
+  std::error_code ec;
+  if (!scratch.empty()) fs::remove_all(scratch, ec);
+  return r.code;
+}
+
+// One run in a process of its own, so that nothing the first run left in this process (the
+// worker, the services, the settings) can touch the second; its lines come back through a file.
+sRunResult playInChild(const sRunOptions& o, const fs::path& linesFile) {
+  sRunResult result;
+  std::fflush(nullptr);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const sRunResult r = playRun(o);
+    FILE* f = std::fopen(linesFile.string().c_str(), "w");
+    if (!f) std::exit(1);
+    std::fprintf(f, "%d\n", r.played);
+    for (const std::string& line : r.lines) std::fprintf(f, "%s\n", line.c_str());
+    std::fclose(f);
+    std::exit(r.code);  // exit, not _exit: the leak check of a sanitised build runs in the child too
+  }
+  int status = 0;
+  if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
+    result.code = 1;
+    return result;
+  }
+  result.code = WEXITSTATUS(status);
+  std::ifstream in(linesFile);
+  std::string line;
+  if (std::getline(in, line)) result.played = std::atoi(line.c_str());
+  while (std::getline(in, line)) result.lines.push_back(line);
+  return result;
+}
+
+// The same impulses twice from one seed, the second run saved and loaded again every K impulses:
+// the figures of every impulse must agree.
+int soak(const vhtool::Args& args) {
+  sRunOptions o;
+  if (!parseOptions(args, true, o)) return usage();
+  fs::path scratch;
+  if (!prepare("soak", o, scratch)) return 1;
+  o.impulseFigures = true;
+  sRunOptions plain = o;
+  plain.reloadEvery = 0;
+  const auto started = std::chrono::steady_clock::now();
+  const sRunResult a = playInChild(plain, scratch / "plain.txt");
+  const sRunResult b = playInChild(o, scratch / "reloaded.txt");
+  std::error_code ec;
+  fs::remove_all(scratch, ec);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  std::fprintf(stderr, "vhtool soak: two runs of %d impulses in %.1f s\n", a.played, seconds);
+  if (a.code != 0 || b.code != 0) {
+    std::fprintf(stderr, "vhtool soak: a run failed (codes %d and %d)\n", a.code, b.code);
+    return 1;
+  }
+  const size_t n = std::max(a.lines.size(), b.lines.size());
+  for (size_t i = 0; i < n; ++i) {
+    const std::string& x = i < a.lines.size() ? a.lines[i] : std::string("(nothing)");
+    const std::string& y = i < b.lines.size() ? b.lines[i] : std::string("(nothing)");
+    if (x == y) continue;
+    std::printf("First difference at line %zu:\n  without reloads: %s\n  with reloads:    %s\n", i + 1,
+                x.c_str(), y.c_str());
+    return 1;
+  }
+  bool summary = false;
+  for (const std::string& line : a.lines) {
+    summary = summary || line.rfind("Summary", 0) == 0;
+    if (summary) std::printf("%s\n", line.c_str());
+  }
+  std::printf("Same figures in %d impulses with a reload every %d (%zu lines)\n", a.played, o.reloadEvery,
+              a.lines.size());
+  return 0;
+}
+
+const bool registered = vhtool::registerCommand("selfplay",
+                                                "selfplay SCENARIO_DIR --turns N [--seed S] [--save-every K "
+                                                "OUTDIR] [--reload-every K] [--impulse-figures] "
+                                                "[--expect BLOC:CITY,...]",
+                                                &run);
+const bool registeredSoak =
+    vhtool::registerCommand("soak", "soak SCENARIO_DIR --impulses N --reload-every K [--seed S]", &soak);
 
 }  // namespace

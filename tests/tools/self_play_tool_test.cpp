@@ -1,0 +1,72 @@
+// vhtool selfplay and soak: the Breakthrough sample's strong bloc takes the cities its objectives
+// name within the scenario's turns, one seed plays the same game twice, and a small generated
+// game gives the same figures with and without a save and reload every two impulses (the runs
+// are sanitised processes, so a leak fails them).
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "test_util.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using vhtest::kVhtool;
+using vhtest::quoted;
+using vhtest::runCommand;
+
+// The command in the game folder; the run's time goes to stderr, which the comparisons leave out.
+std::string inGame(const std::string& args, bool withErrors = true) {
+  return "cd " + quoted(fs::path(VH_GAME_DIR)) + " && " + kVhtool + " " + args +
+         (withErrors ? " 2>&1" : " 2>/dev/null");
+}
+
+size_t count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+TEST(SelfPlayTool, TheStrongBlocTakesTheNamedCitiesInTime) {
+  // The scenario gives twelve turns; the run may end sooner when Lowland falls.
+  const std::string play =
+      "selfplay data/scenarios/Breakthrough --turns 12 --seed 3 --expect Axis:Grenzfeld,Mittenau,Lowenstadt";
+  vhtest::CommandRun r = runCommand(inGame(play, false));
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(count(r.out, "held by Valdmark"), 3u) << r.out;
+  EXPECT_NE(r.out.find("Winner: Axis"), std::string::npos) << r.out;
+  // The same seed, the same game.
+  vhtest::CommandRun again = runCommand(inGame(play, false));
+  EXPECT_EQ(again.out, r.out);
+}
+
+TEST(SelfPlayTool, AnUnheldOrUnknownCityFailsTheExpectation) {
+  vhtest::CommandRun r = runCommand(
+      inGame("selfplay data/scenarios/Breakthrough --turns 1 --seed 3 --expect Allies:Valdburg,Atlantis"));
+  EXPECT_EQ(r.status, 3) << r.out;
+  EXPECT_NE(r.out.find("Expected Allies to hold Valdburg: NOT held, held by Valdmark"), std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("Expected Allies to hold Atlantis: no such city"), std::string::npos) << r.out;
+  EXPECT_EQ(runCommand(inGame("selfplay data/scenarios/Breakthrough --turns 1 --expect Nobody:X")).status, 2);
+  EXPECT_EQ(runCommand(inGame("soak data/scenarios/Breakthrough --impulses 2")).status, 2);
+}
+
+TEST(SelfPlayTool, ReloadsEveryTwoImpulsesKeepTheFigures) {
+  // A generated scenario loads from the game folder's scenarios, under its folder's name.
+  const fs::path folder =
+      fs::path(VH_GAME_DIR) / "data" / "scenarios" / ("SoakTest" + std::to_string(::getpid()));
+  const std::string scenario = quoted(folder);
+  vhtest::CommandRun made =
+      runCommand(inGame("make-scenario " + scenario + " --size 24x24 --countries 5 --units 60 --seed 4"));
+  std::error_code ec;
+  if (made.status != 0) fs::remove_all(folder, ec);
+  ASSERT_EQ(made.status, 0) << made.out;
+  vhtest::CommandRun r = runCommand(inGame("soak " + scenario + " --impulses 6 --reload-every 2 --seed 9"));
+  fs::remove_all(folder, ec);
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("Same figures in 6 impulses with a reload every 2"), std::string::npos) << r.out;
+}
+
+}  // namespace
