@@ -104,7 +104,8 @@ std::string playImpulses(vh::cGra& game, int n) {
   std::string fired;
   if (events)
     for (size_t k = before; k < events->history().size(); ++k)
-      fired += " " + std::to_string(events->history()[k].first) + ":" + std::to_string(events->history()[k].second);
+      fired += " " + std::to_string(events->history()[k].first) + ":" +
+               std::to_string(events->history()[k].second);
   return fired.empty() ? std::string(" none") : fired;
 }
 
