@@ -184,7 +184,8 @@ TEST(EndImpulse, RailRepairChanceOfTheHexWeather) {
       g.game().endImpulse(true);
       ASSERT_FALSE(g.game().gameOver);
       EXPECT_EQ(h.weather, weather);
-      EXPECT_EQ(h.railRestore, weather == chanceAt ? 0 : 2) << "weather " << weather << " chances " << chances;
+      EXPECT_EQ(h.railRestore, weather == chanceAt ? 0 : 2)
+          << "weather " << weather << " chances " << chances;
     }
 }
 
