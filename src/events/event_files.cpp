@@ -138,7 +138,10 @@ void collect(const TiXmlNode& parent, const char* name, std::vector<const TiXmlE
 // "data\scenarios\<name>\" in front of a listed path is the scenario folder as the working
 // folder sees it; what follows must stay inside the scenario folder.
 std::wstring withinScenario(std::wstring line, const std::filesystem::path& folder) {
-  std::wstring prefix = L"data\\scenarios\\" + pathToWide(folder.filename()) + L"\\";
+  // A folder given with a closing separator ("Sample1939/") names itself in its parent.
+  const std::filesystem::path name =
+      folder.has_filename() ? folder.filename() : folder.parent_path().filename();
+  std::wstring prefix = L"data\\scenarios\\" + pathToWide(name) + L"\\";
   auto lower = [](std::wstring s) {
     for (wchar_t& c : s) c = c == L'/' ? L'\\' : static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
     return s;

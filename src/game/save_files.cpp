@@ -155,6 +155,13 @@ sLoadResult applyInfoIni(cIniFile& ini, cGra& game) {
   game.calendarDay = ini.getInt("Save/GameDay", 1);
   game.calendarMonth = game.date.month;
   game.calendarYear = game.date.year;
+  // The calendar date is the first turn's and does not change in play: a save holds it in its
+  // displayed keys. Taking the save's game month instead would move it on with every save and
+  // reload, and the save list would show another date for the same game.
+  if (ini.hasKey("Save/GameMonthDisplayed") && ini.hasKey("Save/GameYearDisplayed")) {
+    game.calendarMonth = intFieldOr(ini.getString("Save/GameMonthDisplayed", ""), 1, 12, game.calendarMonth);
+    game.calendarYear = intFieldOr(ini.getString("Save/GameYearDisplayed", ""), 1, 9999, game.calendarYear);
+  }
   // The size numbers are the values minus one; a value whose result falls outside 1 to 9 (or no
   // number) gives the default, 0 and 1.
   game.smallUnitsSize = intFieldOr(ini.getString("Map/SmallUnitsSize", "1"), 2, 10, 1) - 1;

@@ -194,6 +194,9 @@ void cMap::setStripe(int column, int row, int length, int countryId, bool allOwn
   }
   for (int r = row; r < row + length; ++r) {
     sHex& h = *getHex(column, r);
+    // Water belongs to no country: every load of the map clears it, so a stripe running into
+    // the sea would give a save and its reload different maps.
+    if (h.isWater()) continue;
     setHexController(h, countryId);
     setHexOwner(h, countryId);
     if (allOwners) h.originalOwnerId = static_cast<uint8_t>(countryId);

@@ -13,6 +13,7 @@
 
 #include "base/paths.h"
 #include "base/random.h"
+#include "base/string_base.h"
 #include "countries/country.h"
 #include "events/event_effects.h"
 #include "events/event_methods.h"
@@ -192,6 +193,21 @@ TEST(EventEffectsSample, BlocsJoinAndLeadersAreKept) {
   ASSERT_TRUE(run(effect(L"Country.SetAlliance", {8, 3})));
   EXPECT_EQ(g.country(8)->alliance, AL_COMINTERN);
   expectConsistent(g);
+}
+
+// The information text of a bloc joined at full entry, in the game's own texts: the percent sign
+// of its string-base text is shown once.
+TEST(EventEffectsSample, FullEntryTextShowsOnePercentSign) {
+  SampleGame s;
+  ASSERT_TRUE(stringBase().load(pathToWide(fs::path(VH_GAME_DIR) / "lang_LANGID.db"), true));
+  std::vector<std::wstring> info;
+  s.g().country(3)->alliance = AL_NONE;
+  s.g().country(3)->allianceEntry = 95;
+  const bool ran = run(effect(L"Country.ChangeAllianceEntry", {3, 10}), &info);
+  stringBase().clear();  // the tests after this one see no texts
+  ASSERT_TRUE(ran);
+  ASSERT_EQ(info.size(), 1u);
+  EXPECT_EQ(info[0], L"Alliance entry level in Polonia reaches 100% and Polonia joins Allies");
 }
 
 TEST(EventEffectsSample, MakePeaceOfALeaderFindsASuccessorOrTurnsTheLeaners) {

@@ -94,6 +94,15 @@ TEST(EventFiles, BrokenFixturesGiveTheirMessages) {
   }
 }
 
+// The sample lists one file by its path from the game folder: a scenario folder given with a
+// closing separator (as a shell completes it) still finds it.
+TEST(EventFiles, AFolderWithAClosingSeparatorFindsTheGamePathOfItsFiles) {
+  cEventsManager m;
+  sLoaded l = loadFolder(m, fs::path(VH_SOURCE_DIR) / "data" / "scenarios" / "Sample1939" / "");
+  ASSERT_TRUE(l.result) << toUtf8(l.result.message);
+  EXPECT_EQ(m.documentCount(), 3u);
+}
+
 TEST(EventFiles, SampleScenarioIsClean) {
   cEventsManager m;
   sLoaded l = loadFolder(m, fs::path(VH_SOURCE_DIR) / "data" / "scenarios" / "Sample1939");

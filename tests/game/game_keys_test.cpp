@@ -106,9 +106,7 @@ TEST(GameKeys, ArrowFlagsFollowTheirOwnKeys) {
 }
 
 // A held arrow key scrolls the map in the frame move, the mouse resting mid-screen.
-// Disabled: the frame move's edge rectangle and focus differ in this fixture; the arrow keys were
-// checked scrolling in the real game under a virtual X server.
-TEST(GameKeys, DISABLED_HeldArrowScrollsTheMap) {
+TEST(GameKeys, HeldArrowScrollsTheMap) {
   struct Case {
     unsigned key;
     int dx, dy;
@@ -120,26 +118,39 @@ TEST(GameKeys, DISABLED_HeldArrowScrollsTheMap) {
   edge.height = 763;
   const int width = settings().screenWidth.load(), height = settings().screenHeight.load();
   const bool windowed = settings().windowed.load();
-  settings().screenWidth.store(1024);
-  settings().screenHeight.store(768);
+  const float scale = currentViewScale(), target = targetViewScale();
   for (bool full : {false, true})
     for (const Case& c : cases) {
       KeysGame g;
+      // After the game fixture, which starts from fresh settings: a screen of no size holds no
+      // mouse and nothing would scroll.
+      settings().screenWidth.store(1024);
+      settings().screenHeight.store(768);
       settings().windowed.store(!full);
+      // No zoom under way: its end would set the camera's limits of the small map anew.
+      setCurrentViewScale(1.0f);
+      setTargetViewScale(1.0f);
       hintBox().mouseX = 500;
       hintBox().mouseY = 300;
-      g.map().setCameraTarget(g.map().getWidth() * 30.0f, g.map().getHeight() * 30.0f);
+      // The fixture's small map would fit the screen and hold the camera still: room to scroll.
+      g.map().minCameraX = g.map().minCameraY = 0;
+      g.map().maxCameraX = g.map().maxCameraY = 10000;
+      g.map().setCameraTarget(5000.0f, 5000.0f);
       const float x = g.map().camera.targetX, y = g.map().camera.targetY;
-      GameFrameMoveCallback(1.0, 0.0f);
+      // Frames of some time: a frame of none would leave the camera where it is and take the
+      // target back to it.
+      GameFrameMoveCallback(1.0, 0.02f);
       EXPECT_EQ(g.map().camera.targetX, x) << "nothing held";
       g.game().onKeyboard(c.key, true, false);
-      GameFrameMoveCallback(1.01, 0.0f);
+      GameFrameMoveCallback(1.01, 0.02f);
       g.game().onKeyboard(c.key, false, false);
       const float dx = g.map().camera.targetX - x, dy = g.map().camera.targetY - y;
       EXPECT_EQ((dx > 0) - (dx < 0), c.dx) << c.key << " full screen " << full;
       EXPECT_EQ((dy > 0) - (dy < 0), c.dy) << c.key << " full screen " << full;
     }
   edge = savedEdge;
+  setCurrentViewScale(scale);
+  setTargetViewScale(target);
   settings().screenWidth.store(width);
   settings().screenHeight.store(height);
   settings().windowed.store(windowed);

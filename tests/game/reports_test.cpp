@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/text.h"
 #include "game/reports.h"
 #include "test_util.h"
 
@@ -159,7 +160,20 @@ TEST(ReportsTest, OtherMagicOrNoCountReadsAsNoReports) {
     EXPECT_TRUE(m.decode(bytes, L"reports.dat").ok());
     EXPECT_EQ(m.size(), 0u);
   }
-  // Another version's file is not read, and the log says so.
+}
+
+// Another version's file is not read, and the log says so, naming the file.
+TEST(ReportsTest, AnotherVersionIsLogged) {
+  vhtest::TempDir dir;
+  vhtest::resetLog(dir);
   cReportsManager m;
+  sReport old = report(RT_PRODUCTION, 1, L"old");
+  m.add(old, dateOf(1, 9, 1939), 1);
   EXPECT_TRUE(m.decode(std::string("MeQv2\0\0\0\0", 9), L"Saves\\B\\reports.dat").ok());
+  EXPECT_EQ(m.size(), 0u);
+  EXPECT_NE(
+      vhtest::readLogText().find(L"WARNING: Saves\\B\\reports.dat is no reports file of this version (it "
+                                 L"does not begin with \"MeQv1\"); the game goes on without reports"),
+      std::wstring::npos)
+      << vh::toUtf8(vhtest::readLogText());
 }

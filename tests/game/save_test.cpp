@@ -304,6 +304,20 @@ TEST(InfoIni, KeysOfALoadAndTheirEdges) {
          EXPECT_EQ(g.date.impulse, 2);
          EXPECT_EQ(g.turnsLeft, -1);
        }},
+      // A save's displayed keys hold the first turn's calendar date; a scenario has none and its
+      // calendar follows the game date; a month outside the calendar is not taken.
+      {"[Save]\nGameMonth=10\nGameYear=1939\nGameMonthDisplayed=9\nGameYearDisplayed=1939\n",
+       [](const cGra& g) {
+         EXPECT_EQ(g.calendarMonth, 9);
+         EXPECT_EQ(g.calendarYear, 1939);
+       }},
+      {"[Save]\nGameMonth=10\nGameYear=1940\nGameMonthDisplayed=13\nGameYearDisplayed=x\n",
+       [](const cGra& g) {
+         EXPECT_EQ(g.calendarMonth, 10);
+         EXPECT_EQ(g.calendarYear, 1940);
+       }},
+      {"[Save]\nGameMonth=10\nGameYear=1940\nGameMonthDisplayed=9\n",
+       [](const cGra& g) { EXPECT_EQ(g.calendarMonth, 10) << "only the pair is taken"; }},
       // Extreme or no numbers give the defaults, never an overflow.
       {"[Map]\nSmallUnitsSize=-2147483648\nLargeUnitsSize=2147483647\n",
        [](const cGra& g) {
@@ -415,7 +429,12 @@ TEST(InfoIni, ASaveCopiesTheScenarioAndSetsItsKeys) {
   EXPECT_EQ(w2.game->turn, 3);
   EXPECT_EQ(w2.game->turnsLeft, 37);
   EXPECT_EQ(w2.game->date.month, 10);
-  EXPECT_EQ(w2.game->calendarMonth, 10) << "the calendar month follows the game date on reading";
+  EXPECT_EQ(w2.game->calendarMonth, 9) << "the first turn's calendar month survives the save";
+  EXPECT_EQ(w2.game->calendarYear, 1939);
+  // Saved again, the displayed date is the same: a save and its reload write the same Info.ini.
+  cIniFile again;
+  again.loadText(infoIniText(*w2.game, scenario, now), L"Info.ini");
+  EXPECT_EQ(again.getInt("Save/GameMonthDisplayed", 0), 9);
   EXPECT_EQ(w2.game->pbemPlayers.size(), 2u);
   EXPECT_EQ(back.getInt("Save/PBEMFOW", 0), 6);
   EXPECT_EQ(w2.game->pbemFogOfWar, 6);

@@ -38,4 +38,26 @@ TEST(EventTool, RunsAnEffectAndRefusesABadArgument) {
   EXPECT_EQ(runCommand(kVhtool + " event " + quoted(kSample) + " Country.MakePeace x 2>&1").status, 2);
 }
 
+// Every scenario of the game folder has clean events, checked from the game folder as the game
+// reads them: the tutorial too, a copy of the sample that lists one file by its game path.
+TEST(EventTool, EveryScenarioOfTheGameFolderIsClean) {
+  int scenarios = 0;
+  for (const auto& e : std::filesystem::directory_iterator(VH_GAME_DIR "/data/scenarios")) {
+    if (!e.is_directory()) continue;
+    ++scenarios;
+    const std::string name = e.path().filename().string();
+    vhtest::CommandRun r =
+        runCommand("cd " + quoted(std::filesystem::path(VH_GAME_DIR)) + " && " + kVhtool + " events-check " +
+                   quoted(std::filesystem::path("data/scenarios") / name) + " 2>&1");
+    EXPECT_EQ(r.status, 0) << name << "\n" << r.out;
+    EXPECT_NE(r.out.find("(0 not built yet)"), std::string::npos) << name << "\n" << r.out;
+  }
+  EXPECT_GE(scenarios, 3);
+  // The tutorial loads as the tutorial menu starts it.
+  vhtest::CommandRun tutorial =
+      runCommand("cd " + quoted(std::filesystem::path(VH_GAME_DIR)) + " && " + kVhtool + " load-check " +
+                 quoted(std::filesystem::path("data/scenarios/Tutorial1939")) + " --mode 1 2>&1");
+  EXPECT_EQ(tutorial.status, 0) << tutorial.out;
+}
+
 }  // namespace

@@ -89,19 +89,23 @@ TEST(SaveTools, CheckPrintsCountsAndRefusesABrokenFile) {
 
 namespace {
 
-// A save made at the first impulse of a month, reloaded, goes on as the game without the reload
-// where the month's end of impulse lowers the harbours' months: the units files agree.
+// A save made at the first impulse of a month, reloaded, goes on exactly as the game without the
+// reload: the month's end of impulse still lowers the harbours' months, the stripe of a scripted
+// event that runs into the sea leaves the same map, the calendar date stays, and the same events
+// fire with the same options.
 TEST(SaveTools, LoadCheckRunsOnFromASaveAtTheFirstImpulse) {
   vhtest::TempDir dir;
   // The sample starts at impulse 2 of September after its load; three ends reach October's first.
   vhtest::CommandRun r =
       runCommand("cd " + quoted(fs::path(VH_GAME_DIR)) + " && " + kVhtool + " load-check " + quoted(kSample) +
                  " --save " + quoted(dir / "out") + " --run 3 2>&1");
+  EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("saved at 10/1939 impulse 1"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("first-run and second-run: "), std::string::npos) << r.out;
-  EXPECT_EQ(r.out.find("differs: land_units.csv"), std::string::npos) << r.out;
-  EXPECT_EQ(vhtest::readFile(dir / "out" / "first-run" / "land_units.csv"),
-            vhtest::readFile(dir / "out" / "second-run" / "land_units.csv"));
+  EXPECT_NE(r.out.find("first and second: 28 files, 0 differences"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("first-run and second-run: 28 files, 0 differences"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("events fired after the save: 110:"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("events fired after the reload:"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("save and reload: 0 differences"), std::string::npos) << r.out;
 }
 
 }  // namespace

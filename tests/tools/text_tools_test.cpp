@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <regex>
 
 #include "base/string_base.h"
 #include "test_util.h"
@@ -59,6 +60,34 @@ TEST(TextTools, LangDbRoundTripsTheShippedSources) {
     ASSERT_NE(printed, std::string::npos) << cut;
     EXPECT_EQ(expected.substr(0, printed), r.out.substr(0, printed)) << cut;
   }
+}
+
+// A text with a doubled percent sign is a format: the formatter shows the sign once. A text with
+// no conversion is joined into a message as it stands, so "%%" in it would reach the screen.
+TEST(TextTools, DoubledPercentSignsOnlyInFormats) {
+  const std::regex conversion("%[-+ #0]*[0-9]*(\\.[0-9]+)?l{0,2}[sSdiuxXcfgeE]");
+  int formats = 0;
+  for (const auto& f : englishSources()) {
+    std::string text = vhtest::readFile(f);
+    size_t pos = 0;
+    int number = 0;
+    while (pos < text.size()) {
+      size_t end = text.find('\n', pos);
+      if (end == std::string::npos) end = text.size();
+      std::string line = text.substr(pos, end - pos);
+      pos = end + 1;
+      ++number;
+      size_t tab = line.find('\t');
+      if (line.empty() || line[0] == '#' || tab == std::string::npos) continue;
+      std::string value = line.substr(tab + 1);
+      if (value.find("%%") == std::string::npos) continue;
+      ++formats;
+      std::string rest = std::regex_replace(value, std::regex("%%"), "");
+      EXPECT_TRUE(std::regex_search(rest, conversion))
+          << f.filename().string() << ":" << number << ": " << line;
+    }
+  }
+  EXPECT_GT(formats, 0);
 }
 
 TEST(TextTools, LangDbBuildEscapesAndErrors) {

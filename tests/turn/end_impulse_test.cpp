@@ -164,6 +164,31 @@ TEST(EndImpulse, Trenches) {
 
 // The repair chance of a hex's weather is the weather's own element of the list: only that one
 // restores the rail here (100), the others never do (0).
+TEST(EndImpulse, RailRepairChanceOfTheHexWeather) {
+  for (int weather = 0; weather < 3; ++weather)
+    for (int chanceAt = 0; chanceAt < 3; ++chanceAt) {
+      TurnGame g(6, 6, 5);
+      g.twoBlocs();
+      // The list's elements are named from [1]: good weather (0) reads [1].
+      std::string chances;
+      for (int w = 0; w < 3; ++w) {
+        const char* chance = w == chanceAt ? "100" : "0";
+        g.setConst(("Railroads/RepairChanceForWeather[" + std::to_string(w + 1) + "]").c_str(), chance);
+        chances += std::string(w ? ";" : "") + chance;
+      }
+      sHex& h = *g.game().map->getHex(3, 3);
+      h.weatherEnabled = false;  // no weather roll
+      h.weather = weather;
+      h.controllerId = 1;
+      h.railRestore = 3;
+      g.game().endImpulse(true);
+      ASSERT_FALSE(g.game().gameOver);
+      EXPECT_EQ(h.weather, weather);
+      EXPECT_EQ(h.railRestore, weather == chanceAt ? 0 : 2)
+          << "weather " << weather << " chances " << chances;
+    }
+}
+
 TEST(EndImpulse, HarbourMonthsCountDownOncePerNewMonth) {
   TurnGame g(6, 6, 1);
   auto* oneLeft = g.unit<cMulberry>(1, 1, 1);

@@ -378,6 +378,25 @@ TEST(MapControl, StripesAcceptedAndRefused) {
   }
 }
 
+// A stripe that runs into the sea leaves the water to nobody, as every load of the map does: a
+// water hex with a controller would not survive a save and its reload.
+TEST(MapControl, StripesLeaveTheWaterToNobody) {
+  for (bool allOwners : {false, true}) {
+    MapGame g(4, 6, 3);
+    g.water(1, 4, g.seaNode(SNK_SEA_ZONE, 1, 4, L"Sea"));
+    if (allOwners)
+      g.map().setStripeAllOwners(1, 2, 4, 2);
+    else
+      g.map().setStripeControllerAndOwner(1, 2, 4, 2);
+    for (int r = 0; r < 6; ++r) {
+      const int expected = r == 4 ? 0 : r >= 2 ? 2 : 1;
+      EXPECT_EQ(g.hex(1, r).controllerId, expected) << "row " << r;
+      EXPECT_EQ(g.hex(1, r).ownerId, expected) << "row " << r;
+      EXPECT_EQ(g.hex(1, r).originalOwnerId, r == 4 ? 0 : allOwners && r >= 2 ? 2 : 1) << "row " << r;
+    }
+  }
+}
+
 TEST(MapBorders, SeaZoneBordersFollowNodeKinds) {
   MapGame g(3, 3, 1);
   int zone1 = g.seaNode(SNK_SEA_ZONE, 0, 0, L"One");

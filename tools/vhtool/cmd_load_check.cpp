@@ -2,8 +2,8 @@
 // headless as the game does (without a screen or a worker), prints what it holds and the state it
 // ends in; with --save it writes the game as a save, loads that again and compares the two saves'
 // files. With --run the game first plays N ends of impulse, is saved, and then both the game and
-// its reloaded save play N more from the same random seed: their saves must match too, so a save
-// and a reload change nothing of how the game goes on.
+// its reloaded save play N more from the same random seed: their saves and the scripted events
+// they fire must match too, so a save and a reload change nothing of how the game goes on.
 // A scenario is loaded from a game folder: DIR is <game>/data/scenarios/<name>, and the scenario
 // files a save names are looked up from <game>.
 #include <cstdio>
@@ -18,6 +18,7 @@
 #include "base/random.h"
 #include "base/text.h"
 #include "countries/country.h"
+#include "events/events_manager.h"
 #include "game/gra.h"
 #include "game/load_game.h"
 #include "game/save_writer.h"
@@ -93,10 +94,19 @@ int compareSaves(const fs::path& first, const fs::path& second) {
   return differences;
 }
 
-// N full ends of impulse from one seed: the same draws for the game and its reloaded save.
-void playImpulses(vh::cGra& game, int n) {
+// N full ends of impulse from one seed: the same draws for the game and its reloaded save. The
+// scripted events they fire, as "ID:option" in firing order.
+std::string playImpulses(vh::cGra& game, int n) {
   vh::seedRandom(12345);
+  auto* events = dynamic_cast<vh::cEventsManager*>(game.events.get());
+  const size_t before = events ? events->history().size() : 0;
   for (int i = 0; i < n && !game.gameOver; ++i) game.endImpulse(true);
+  std::string fired;
+  if (events)
+    for (size_t k = before; k < events->history().size(); ++k)
+      fired += " " + std::to_string(events->history()[k].first) + ":" +
+               std::to_string(events->history()[k].second);
+  return fired.empty() ? std::string(" none") : fired;
 }
 
 int run(const vhtool::Args& a) {
@@ -168,12 +178,13 @@ int run(const vhtool::Args& a) {
     return r.ok();
   };
   if (impulses > 0) {
-    playImpulses(*game, impulses);
+    std::printf("events fired before the save:%s\n", playImpulses(*game, impulses).c_str());
     std::printf("saved at %d/%d impulse %d\n", game->date.month, game->date.year, game->date.impulse);
   }
   if (!save(*game, first)) return 1;
+  std::string firedOn, firedReloaded;
   if (impulses > 0) {
-    playImpulses(*game, impulses);
+    firedOn = playImpulses(*game, impulses);
     if (!save(*game, firstRun)) return 1;
   }
   game.reset();
@@ -188,14 +199,21 @@ int run(const vhtool::Args& a) {
   bool written = save(*game, second);
   if (written && impulses > 0) {
     // Played on as loaded: a start would reset the fog of war the save holds.
-    playImpulses(*game, impulses);
+    firedReloaded = playImpulses(*game, impulses);
     written = save(*game, secondRun);
   }
   game.reset();
   vh::setGame(nullptr);
   if (!written) return 1;
   int differences = compareSaves(first, second);
-  if (impulses > 0) differences += compareSaves(firstRun, secondRun);
+  if (impulses > 0) {
+    differences += compareSaves(firstRun, secondRun);
+    std::printf("events fired after the save:%s\n", firedOn.c_str());
+    if (firedReloaded != firedOn) {
+      std::printf("events fired after the reload:%s\n", firedReloaded.c_str());
+      ++differences;
+    }
+  }
   std::printf("save and reload: %d differences\n", differences);
   return differences == 0 ? 0 : 1;
 }
