@@ -2,8 +2,8 @@
 
 #include <sys/stat.h>
 
-#include <mutex>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 

@@ -15,7 +15,8 @@ using tSharedTexture = std::shared_ptr<plat::Texture>;
 
 // The texture of an image file (a real path, as the resolver gives it) with the image's stored
 // size; the one already loaded from that file while an owner still holds it. Null on failure.
-tSharedTexture loadSharedTexture(const std::filesystem::path& file, int* width = nullptr, int* height = nullptr);
+tSharedTexture loadSharedTexture(const std::filesystem::path& file, int* width = nullptr,
+                                 int* height = nullptr);
 // How many times files were decoded and uploaded since the process started (for tests).
 int sharedTextureLoads();
 
