@@ -461,6 +461,59 @@ TEST_F(Drawing, TheKeptPictureOfTheMapFollowsChangesOfTheHexes) {
   EXPECT_EQ(renderAgain(), 0xFF0000u) << "a moved camera draws the picture anew";
 }
 
+TEST_F(Drawing, AScrolledViewShowsWhatAFreshDrawingShows) {
+  // A 20 x 20 map of forests and plains at scale 1, scrolled in steps that move the kept picture
+  // (its margin is passed several times, both ways): every frame equals the same map drawn
+  // anew by a second map object whose picture is dropped before each frame.
+  auto make = [] {
+    auto m = std::make_unique<vh::cMap>(20, 20);
+    for (int c = 0; c < 20; ++c)
+      for (int r = 0; r < 20; ++r)
+        m->getHex(c, r)->terrain = (c * 7 + r * 3) % 5 == 0 ? vh::HT_FOREST : vh::HT_PLAIN;
+    return m;
+  };
+  map_ = make();
+  auto reference = make();
+  vh::setCurrentViewScale(1);
+  map_->refreshView();
+  reference->refreshView();
+  auto frame = [](vh::cMap& m) {
+    auto sprite = plat::createSprite();
+    plat::beginScene();
+    plat::clear(0xFF000000u);
+    sprite->begin(plat::SPRITE_ALPHABLEND | plat::SPRITE_SORT_DEPTH_BACKTOFRONT);
+    m.render(*sprite);
+    sprite->end();
+    plat::endScene();
+    std::vector<uint32_t> px;
+    int w = 0, h = 0;
+    EXPECT_TRUE(plat::readBackBuffer(px, &w, &h));
+    return px;
+  };
+  const struct {
+    float x, y;
+    bool forest;  // hex (9, 8) becomes a forest before the step
+  } steps[] = {{700, 700, false},  {737, 700, false}, {900, 751, false},
+               {1040, 640, false}, {640, 980, false}, {1000, 400, false},
+               {1003, 402, false}, {903, 452, true},  {700, 700, false}};
+  for (const auto& at : steps) {
+    if (at.forest) {
+      map_->getHex(9, 8)->terrain = vh::HT_FOREST;
+      reference->getHex(9, 8)->terrain = vh::HT_FOREST;
+    }
+    map_->setCameraTarget(at.x, at.y);
+    reference->setCameraTarget(at.x, at.y);
+    const std::vector<uint32_t> scrolled = frame(*map_);
+    reference->releaseViewCache();
+    const std::vector<uint32_t> fresh = frame(*reference);
+    ASSERT_EQ(scrolled.size(), fresh.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < fresh.size(); ++i) differing += scrolled[i] != fresh[i];
+    EXPECT_EQ(differing, 0u) << "camera at " << at.x << "," << at.y;
+  }
+  reference.reset();
+}
+
 TEST_F(Drawing, TheMinimapFitsThePanelAndFramesTheView) {
   map_ = std::make_unique<vh::cMap>(40, 20);
   vhtest::TempDir pics;
