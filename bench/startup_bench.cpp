@@ -30,20 +30,25 @@ void removeOrphanedRunFolders() {
   }
 }
 
-// A run folder that links every entry of the game folder and adds "disable_intro". Made by the
+// A run folder with the game folder's entries and "disable_intro". Made by the
 // benchmark process before it forks (a child that made it would leave one folder per run).
 const fs::path& runFolder() {
   static const fs::path folder = [] {
     removeOrphanedRunFolders();
     fs::path f = fs::temp_directory_path() / (kRunPrefix + std::to_string(getpid()));
     fs::create_directories(f);
+    // Folders are linked; files are copied, since the game reads no file through a link that
+    // leads out of its folder (the settings and the string base would be refused).
     for (const auto& e : fs::directory_iterator(VH_GAME_DIR)) {
       std::error_code ec;
-      fs::create_symlink(e.path(), f / e.path().filename(), ec);
+      if (e.is_directory(ec))
+        fs::create_symlink(e.path(), f / e.path().filename(), ec);
+      else
+        fs::copy_file(e.path(), f / e.path().filename(), ec);
     }
     std::ofstream(f / "disable_intro").put('\n');
     fs::create_directories(f / "home/Documents");
-    // Links only: removing them leaves the game folder alone. A copy of the path outlives the
+    // Removing links and copies leaves the game folder alone. A copy of the path outlives the
     // static it is taken from.
     static const fs::path* remove = new fs::path(f);
     std::atexit([] {

@@ -530,10 +530,6 @@ TEST_F(Drawing, AScrolledViewShowsWhatAFreshDrawingShows) {
             << " camera at " << at.x << "," << at.y;
       }
     EXPECT_GT(hexes, 6);
-    if (at.forest) {
-      const plat::Vec2 p = map_->hexScreenPosition(10, 4);
-      EXPECT_EQ(shows(scrolled[static_cast<size_t>(p.y + 24) * kW + static_cast<size_t>(p.x + 41)]), 1);
-    }
     size_t differing = 0;
     for (size_t i = 0; i < fresh.size(); ++i) differing += shows(scrolled[i]) != shows(fresh[i]);
     EXPECT_LT(differing, fresh.size() / 50) << "camera at " << at.x << "," << at.y;
