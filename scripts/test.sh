@@ -36,13 +36,16 @@ export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 python3 "$root/scripts/layers.py" check
 bash "$root/scripts/lint.sh" --format
 
-cmake -S "$root" -B "$root/build-test" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVH_SANITIZE=ON >/dev/null
+# Line tables only (-g1): the sanitizers' reports keep file and line, and the two builds compile
+# about a quarter faster, which a two-core CI machine feels.
+debug_flags=(-DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1)
+cmake -S "$root" -B "$root/build-test" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVH_SANITIZE=ON "${debug_flags[@]}" >/dev/null
 cmake --build "$root/build-test" -j "$jobs"
 status=0
 
 # The thread hand-over tests first, so the run ends with the main suite's summary.
 if compgen -G "$root/tests/threads/*.cpp" >/dev/null; then
-  cmake -S "$root" -B "$root/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVH_TSAN=ON >/dev/null
+  cmake -S "$root" -B "$root/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVH_TSAN=ON "${debug_flags[@]}" >/dev/null
   cmake --build "$root/build-tsan" -j "$jobs" --target varnhold_thread_tests
   (cd "$root/build-tsan" && ctest --output-on-failure -j "$jobs" --timeout 300) || status=1
 fi

@@ -268,8 +268,7 @@ void cFlyingTextManager::drawFor(const cUnit* unit, int col, int row, float x, f
                                  plat::Sprite* sprite) {
   for (const sFlyingText& c : captions_) {
     if (c.delayMs > 0) continue;
-    const bool mine = unit ? c.unit == unit : (c.unit == nullptr && c.col == col && c.row == row);
-    if (!mine) continue;
+    if (!c.shownAt(unit, col, row)) continue;
     const sFlyingTextStyle& s = *c.style;
     plat::Font* font = fontOf(s);
     if (!font) continue;

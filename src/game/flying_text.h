@@ -45,6 +45,12 @@ struct sFlyingText {
   float delayMs = 0.0f;
   std::wstring text;
   const sFlyingTextStyle* style = nullptr;  // owned by the manager
+
+  // A hex's captions show over it whether or not a unit stands there; a unit's own captions
+  // show wherever the unit is drawn.
+  bool shownAt(const cUnit* unitOnHex, int column, int rowOfHex) const {
+    return unit ? unit == unitOnHex : col == column && row == rowOfHex;
+  }
 };
 
 // How a caption looks at a moment of its life: its alpha (0..1) and how far it has risen.
@@ -94,7 +100,7 @@ class cFlyingTextManager {
   int pendingCount() const { return pending_.load(); }
   bool captionAdded() const { return captionAdded_.load(); }
 
-  // Draws the captions of the unit or the hex whose delay is over, the anchor (x, y) being
+  // Draws the captions of the hex and of the unit on it whose delay is over, the anchor (x, y) being
   // the counter's or the hex's screen position. The caller holds the caption lock; main thread.
   void drawFor(const cUnit* unit, int col, int row, float x, float y, plat::Sprite* sprite);
 

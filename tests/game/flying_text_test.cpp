@@ -59,6 +59,31 @@ TEST(FlyingTextTest, VisibleWindowFollowsDelayAndLife) {
   }
 }
 
+// A strike's captions name the hex; the defender standing on it must not hide them.
+TEST(FlyingTextTest, HexCaptionsShowOverAUnitAndUnitCaptionsFollowTheUnit) {
+  const auto* unitA = reinterpret_cast<const cUnit*>(0x10);
+  const auto* unitB = reinterpret_cast<const cUnit*>(0x20);
+  sFlyingText hexCaption;
+  hexCaption.col = 4;
+  hexCaption.row = 7;
+  sFlyingText unitCaption;
+  unitCaption.unit = unitA;
+  struct Case {
+    const sFlyingText* caption;
+    const cUnit* unitOnHex;
+    int col, row;
+    bool shown;
+  };
+  const Case cases[] = {
+      {&hexCaption, nullptr, 4, 7, true}, {&hexCaption, unitA, 4, 7, true},
+      {&hexCaption, unitA, 4, 8, false},  {&unitCaption, unitA, 9, 9, true},
+      {&unitCaption, unitB, 9, 9, false}, {&unitCaption, nullptr, -1, -1, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(c.caption->shownAt(c.unitOnHex, c.col, c.row), c.shown)
+        << (c.caption == &hexCaption ? "hex" : "unit") << " caption at " << c.col << "," << c.row;
+}
+
 TEST(FlyingTextTest, AlphaCurveAndRise) {
   sFlyingTextStyle out;  // fades out, rises 45 over 3000 ms
   struct Case {

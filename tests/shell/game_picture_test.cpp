@@ -1,6 +1,7 @@
 // The sample's game screen drawn through the program's own wiring shows the layers that only
 // the installed services and the map's marks draw: the fog of war, a ship at sea, a city name
-// and a sea-zone marker. Each is found by drawing the same view with and without it.
+// and a sea-zone marker, and the flying captions. Each is found by drawing the same view with and
+// without it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include "countries/country.h"
 #include "game/gra.h"
 #include "game/load_game.h"
+#include "game/save_files.h"
 #include "gui/device_objects.h"
 #include "gui/layout.h"
 #include "platform/framework.h"
@@ -21,6 +23,7 @@
 #include "shell/framework.h"
 #include "shell/hooks.h"
 #include "test_util.h"
+#include "units/unit.h"
 #include "units/unit_draw.h"
 #include "world/camera.h"
 #include "world/city.h"
@@ -175,4 +178,60 @@ TEST_F(GamePicture, FogShipsCityNamesAndSeaMarkersAreDrawn) {
   EXPECT_GT(differing(withCounter, draw(withShip->ownUnitColumn, withShip->ownUnitRow)), 500)
       << "the ship counter at " << toUtf8(withShip->name);
   withShip->shownOwnShip = ship;
+}
+
+// The remembered fog (2 and 4) of hexes the viewer does not hold outlasts drawing, and what
+// fow.dat keeps of it is what a reload gives back.
+TEST_F(GamePicture, RememberedFogSurvivesDrawingASaveAndAReload) {
+  cMap& map = *game_->map;
+  settings().fogOfWar = 3;
+  settings().showFow = true;
+  std::vector<sHex*> foreign;
+  for (size_t i = 0; i < map.hexCount() && foreign.size() < 2; ++i) {
+    sHex& h = map.hexData()[i];
+    if (h.isLand() && h.controllerId && h.controllerId != viewer_->id &&
+        game_->relations.isAtWar(viewer_->id, h.controllerId))
+      foreign.push_back(&h);
+  }
+  ASSERT_EQ(foreign.size(), 2u);
+  foreign[0]->visibility = 4;
+  foreign[1]->visibility = 2;
+  draw(foreign[0]->column, foreign[0]->row);
+  draw(foreign[1]->column, foreign[1]->row);
+  EXPECT_EQ(foreign[0]->visibility, 4);
+  EXPECT_EQ(foreign[1]->visibility, 2);
+
+  const std::string saved = fogOfWarBytes(map);
+  game_->temp.resetMap(true);
+  ASSERT_EQ(foreign[0]->visibility, 0);
+  ASSERT_TRUE(readFogOfWar(saved, L"fow.dat", map).ok());
+  EXPECT_EQ(foreign[0]->visibility, 4);
+  EXPECT_EQ(foreign[1]->visibility, 2);
+}
+
+// A strike's captions name the struck hex; the defender standing there must not hide them.
+TEST_F(GamePicture, CaptionsRiseOverAHexWithAUnit) {
+  settings().showUnits = true;
+  const cUnit* defender = nullptr;
+  for (const auto& u : game_->landUnits)
+    if (u && u->col >= 0 && game_->map->getHex(u->col, u->row)->unit == u.get()) {
+      defender = u.get();
+      break;
+    }
+  ASSERT_NE(defender, nullptr);
+  // Blinking counters would change the view between two frames.
+  setUnitBlinkClock([] { return 0u; });
+  // Any caption makes every hex of the view drawn, so the view without the one looked for
+  // already has a caption, far away.
+  const int farColumn = defender->col > 20 ? 0 : game_->map->getWidth() - 1;
+  game_->addCaption(L"air strike", L"Air strike", nullptr, farColumn, 0, 0.0f);
+  std::unique_lock captions = game_->flyingTexts->lockCaptions();
+  std::vector<uint32_t> plain = draw(defender->col, defender->row);
+  ASSERT_EQ(differing(plain, draw(defender->col, defender->row)), 0) << "the same view twice";
+  captions.unlock();
+  game_->addCaption(L"air strike", L"Air strike", nullptr, defender->col, defender->row, 0.0f);
+  captions.lock();
+  EXPECT_GT(differing(plain, draw(defender->col, defender->row)), 50)
+      << "a caption over " << toUtf8(defender->name) << " at " << defender->col << "," << defender->row;
+  setUnitBlinkClock(nullptr);
 }
