@@ -1,8 +1,9 @@
 // One frame of the map view at 1920x1080 against one full-screen textured blit in the same
 // run: the middle zoom level and the most zoomed-out one, on a generated 100x100 map with the
 // sample skin, with the view still (the kept picture of the far layers is reused) and while
-// scrolling (it is drawn anew every frame). The counter "blits" is the frame's cost in
-// full-screen blits.
+// scrolling by 1 or 16 screen pixels a frame (the kept picture is shifted; the strips it
+// uncovers are drawn). Each frame ends with the scene, where the queued drawing is done. The
+// counter "blits" is the frame's cost in full-screen blits.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -132,12 +133,12 @@ View& view() {
 void BM_MapFrame(benchmark::State& state) {
   View& v = view();
   v.zoomTo(static_cast<float>(state.range(0)) / 100.0f);
-  // Arg 1: the camera moves a pixel every frame, so the kept picture is drawn anew each time.
-  const bool scrolling = state.range(1) != 0;
+  // Arg 1: the screen pixels the camera moves every frame.
+  const float pixels = static_cast<float>(state.range(1));
   double blits = 0, frames = 0;
   float x = 50 * 83;
   for (auto _ : state) {
-    if (scrolling) v.map->setCameraTarget(x += 1 / vh::currentViewScale(), 50 * 98);
+    if (pixels > 0) v.map->setCameraTarget(x += pixels / vh::currentViewScale(), 50 * 98);
     blits += v.blit();
     frames += v.frame();
   }
@@ -149,9 +150,10 @@ BENCHMARK(BM_MapFrame)
     ->Args({50, 0})
     ->Args({100, 0})
     ->Args({50, 1})
+    ->Args({50, 16})
     ->Args({100, 1})
     ->ArgNames({"zoom%", "scrolling"})
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(20);
+    ->Iterations(60);
 
 }  // namespace

@@ -107,7 +107,13 @@ Result beginScene() {
   return kOk;
 }
 
-void endScene() { video().inScene = false; }
+void endScene() {
+  auto& v = video();
+  v.inScene = false;
+  // SDL queues draws until a present, a target change or a read; the scene's end is where its
+  // drawing is done, so a frame's cost is paid (and measured) by the frame.
+  if (v.renderer) SDL_RenderFlush(v.renderer);
+}
 
 void clear(Color color, float) {
   SDL_Renderer* r = renderer();
@@ -140,6 +146,7 @@ void setScissor(const Rect* rect) {
 }
 
 bool scissorEnabled() { return video().scissorOn; }
+Rect scissorRect() { return video().scissor; }
 
 int maxTextureWidth() {
   SDL_RendererInfo info;
@@ -258,6 +265,16 @@ bool setRenderTarget(Texture* target) {
   if (!renderer()) return false;
   if (target && (!target->target || !target->tex || registry().count(target) == 0)) return false;
   return SDL_SetRenderTarget(renderer(), target ? target->tex : nullptr) == 0;
+}
+
+bool copyTexture(Texture* source, int x, int y) {
+  if (!renderer() || !source || !source->tex) return false;
+  const SDL_Rect to{x, y, source->width, source->height};
+  // The blend mode goes with the queued copy, so it may be put back at once.
+  SDL_SetTextureBlendMode(source->tex, SDL_BLENDMODE_NONE);
+  const bool ok = SDL_RenderCopy(renderer(), source->tex, nullptr, &to) == 0;
+  SDL_SetTextureBlendMode(source->tex, SDL_BLENDMODE_BLEND);
+  return ok;
 }
 
 void releaseTexture(Texture* texture) {

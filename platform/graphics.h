@@ -15,6 +15,7 @@ void endScene();      // draws what is still batched
 void clear(Color color, float depth = 1.0f);
 void setScissor(const Rect* rect);  // null switches the scissor test off
 bool scissorEnabled();
+Rect scissorRect();  // the rectangle last set; meaningful while the scissor is enabled
 int maxTextureWidth();
 int maxTextureHeight();
 Size backBufferSize();
@@ -41,6 +42,9 @@ TextureHandle createTargetTexture(int width, int height);
 // Drawing goes into the target texture, or back to the back buffer with null. False for a
 // texture that is no target or was lost with its device.
 bool setRenderTarget(Texture* target);
+// Copies the whole texture unblended (its alpha included) to (x, y) of the current target,
+// clipped by the scissor rectangle. False without a device or for a lost texture.
+bool copyTexture(Texture* source, int x, int y);
 int textureWidth(const Texture* texture);
 int textureHeight(const Texture* texture);
 // Pixels of a blank texture as 0xAARRGGBB rows of pitchPixels entries; readable and writable

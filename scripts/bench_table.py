@@ -64,9 +64,10 @@ check("loading / (reading the bytes + an end of an impulse)", load,
       (read + impulse) if read is not None and impulse is not None else None, 5)
 check("movement range / one breadth-first search of its window", ms("BM_MovementRangeOfEveryUnit"),
       ms("BM_OneBfsPerWindow"), 3)
-scroll = run("BM_MapFrame/zoom%:50/scrolling:1")
-check("scrolling frame at the middle zoom (full-screen blits)", scroll[1]["blits"] if scroll else None, None, 8,
-      "blits")
+for pixels in (1, 16):
+    scroll = run("BM_MapFrame/zoom%%:50/scrolling:%d" % pixels)
+    check("scrolling %d px a frame at the middle zoom (full-screen blits)" % pixels,
+          scroll[1]["blits"] if scroll else None, None, 8, "blits")
 check("start-up to the main menu / the empty SDL program", ms("BM_StartupToMainMenu"),
       ms("BM_EmptyWindowProgram"), 2)
 

@@ -8,8 +8,10 @@
 #include <cstdint>
 
 #include <cwctype>
+#include <mutex>
 #include <random>
 #include <system_error>
+#include <unordered_map>
 
 #include "base/format.h"
 #include "base/log.h"
@@ -26,25 +28,95 @@ bool equalsNoCase(std::wstring_view a, std::wstring_view b) {
 
 namespace {
 
-fs::path matchComponent(const fs::path& dir, std::wstring_view comp) {
+std::wstring lowered(std::wstring_view name) {
+  std::wstring out(name);
+  for (wchar_t& c : out) c = static_cast<wchar_t>(std::towlower(c));
+  return out;
+}
+
+// A name on disk: as compared, and as the file system spells it.
+struct sDiskName {
+  std::wstring name;
+  fs::path onDisk;
+};
+// The names of one folder by their lower-cased spelling, each the first of its spellings in
+// sorted order, as the scan picks it.
+using tListing = std::unordered_map<std::wstring, sDiskName>;
+
+tListing readListing(const fs::path& dir) {
+  tListing names;
   std::error_code ec;
-  fs::path exact = dir / widePath(comp);
-  if (fs::exists(exact, ec)) return exact;
+  for (fs::directory_iterator it(dir.empty() ? fs::path(".") : dir, ec), end; !ec && it != end;
+       it.increment(ec)) {
+    sDiskName n{fromUtf8(it->path().filename().string()), it->path().filename()};
+    auto [at, added] = names.try_emplace(lowered(n.name), n);
+    if (!added && n.name < at->second.name) at->second = std::move(n);
+  }
+  return names;
+}
+
+struct sListings {
+  std::mutex lock;
+  int scopes = 0;
+  std::unordered_map<std::string, tListing> byFolder;
+};
+
+sListings& listings() {
+  static sListings* l = new sListings;  // never destroyed: resolving may run in exit handlers
+  return *l;
+}
+
+// The spelling on disk of comp in dir, ignoring case; empty when there is none.
+fs::path spellingOnDisk(const fs::path& dir, std::wstring_view comp) {
+  sListings& l = listings();
+  {
+    std::lock_guard<std::mutex> guard(l.lock);
+    if (l.scopes > 0) {
+      auto folder = l.byFolder.find(dir.native());
+      if (folder == l.byFolder.end()) folder = l.byFolder.emplace(dir.native(), readListing(dir)).first;
+      auto at = folder->second.find(lowered(comp));
+      return at == folder->second.end() ? fs::path() : at->second.onDisk;
+    }
+  }
   fs::path found;
   std::wstring foundName;
+  std::error_code ec;
   for (fs::directory_iterator it(dir.empty() ? fs::path(".") : dir, ec), end; !ec && it != end;
        it.increment(ec)) {
     std::wstring name = fromUtf8(it->path().filename().string());
     // The first name in sorted order, so two spellings on disk resolve the same way every time.
     if (equalsNoCase(name, comp) && (found.empty() || name < foundName)) {
-      found = dir / it->path().filename();
-      foundName = name;
+      found = it->path().filename();
+      foundName = std::move(name);
     }
   }
-  return found.empty() ? exact : found;
+  return found;
+}
+
+fs::path matchComponent(const fs::path& dir, std::wstring_view comp) {
+  std::error_code ec;
+  fs::path exact = dir / widePath(comp);
+  if (fs::exists(exact, ec)) return exact;
+  const fs::path found = spellingOnDisk(dir, comp);
+  return found.empty() ? exact : dir / found;
 }
 
 }  // namespace
+
+cFolderListingScope::cFolderListingScope() {
+  std::lock_guard<std::mutex> guard(listings().lock);
+  ++listings().scopes;
+}
+
+cFolderListingScope::~cFolderListingScope() {
+  std::lock_guard<std::mutex> guard(listings().lock);
+  if (--listings().scopes == 0) listings().byFolder.clear();
+}
+
+void forgetFolderListings() {
+  std::lock_guard<std::mutex> guard(listings().lock);
+  listings().byFolder.clear();
+}
 
 fs::path widePath(std::wstring_view p) { return fs::path(toUtf8(p)); }
 std::wstring pathToWide(const fs::path& p) { return fromUtf8(p.string()); }
@@ -185,6 +257,8 @@ bool writeFileReplacing(const fs::path& dest, std::string_view bytes) {
   if (ok && ::fsync(fd) != 0) ok = false;
   if (::close(fd) != 0) ok = false;
   std::error_code ec;
+  // A new name in the folder: a listing read before it would miss it.
+  forgetFolderListings();
   if (ok) {
     fs::rename(tmp, dest, ec);
     if (!ec) return true;

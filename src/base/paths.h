@@ -19,6 +19,22 @@ fs::path resolvePath(std::wstring_view gamePath);
 // Resolves rel below base (rel may hold several components and backslashes).
 fs::path resolveIn(const fs::path& base, std::wstring_view rel);
 
+// While one lives (on any thread), the resolver reads a folder's listing once and matches a name
+// that is not on disk as written against it, instead of reading the folder again for every such
+// name: a load resolves hundreds of names, many of them missing, in a few folders. What
+// resolves does not change: the exact name is still asked of the disk first, and every writer of
+// files and folders through this module (writeFileReplacing, forgetFolderListings after a save's
+// folder swap) drops the listings. They are dropped when the last scope ends.
+class cFolderListingScope {
+ public:
+  cFolderListingScope();
+  ~cFolderListingScope();
+  cFolderListingScope(const cFolderListingScope&) = delete;
+  cFolderListingScope& operator=(const cFolderListingScope&) = delete;
+};
+// Drops the kept folder listings; call after adding, removing or renaming files or folders.
+void forgetFolderListings();
+
 // Names compared as the resolver matches path components: letter case ignored.
 bool equalsNoCase(std::wstring_view a, std::wstring_view b);
 

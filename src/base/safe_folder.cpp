@@ -138,6 +138,10 @@ sLoadResult writeFileChecked(const fs::path& file, std::string_view bytes) {
 
 sLoadResult replaceFolder(const fs::path& destination,
                           const std::function<sLoadResult(const fs::path&)>& fill) {
+  // Folders appear and are renamed here: the resolver's kept listings go, whatever the outcome.
+  struct sForget {
+    ~sForget() { forgetFolderListings(); }
+  } forget;
   std::error_code ec;
   fs::path parent = destination.parent_path();
   if (!parent.empty() && !fs::is_directory(parent, ec)) {

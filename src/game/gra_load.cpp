@@ -403,6 +403,9 @@ sLoadResult cGra::runModeSteps() {
 }
 
 sLoadResult loadGameHeadless(const sLoadRequest& request, std::unique_ptr<cGra>& out) {
+  // The load resolves the names of many files that a scenario may leave out: each folder is
+  // read once for all of them.
+  const cFolderListingScope listings;
   const sLoadRequest copy = request;
   auto game = std::make_unique<cGra>(copy.mode);
   setGame(game.get());

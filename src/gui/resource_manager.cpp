@@ -38,8 +38,11 @@ cDialogResourceManager* getDialogResourceManager() {
 }
 
 cDialogResourceManager::~cDialogResourceManager() {
-  // At the end of the process the platform may already be gone: only drop the objects.
-  for (auto& n : textureNodes_) static_cast<void>(n->texture.release());
+  // At the end of the process the platform may already be gone: the textures are kept, never
+  // released.
+  static auto* kept = new std::vector<tSharedTexture>;
+  for (auto& n : textureNodes_)
+    if (n->texture) kept->push_back(std::move(n->texture));
 }
 
 int cDialogResourceManager::addFont(const wchar_t* face, int height, int weight) {
@@ -85,7 +88,7 @@ HRESULT cDialogResourceManager::createTexture(int index) {
   std::error_code ec;
   if (!fs::is_regular_file(path, ec)) return plat::kNotFound;
   int w = 0, h = 0;
-  n->texture = plat::loadTexture(path.string(), &w, &h);
+  n->texture = loadSharedTexture(path, &w, &h);
   if (!n->texture) return E_FAIL;
   n->width = w;
   n->height = h;

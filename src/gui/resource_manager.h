@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "gui/gui_types.h"
+#include "gui/texture_cache.h"
 #include "platform/graphics.h"
 
 namespace plat {
@@ -25,8 +26,8 @@ struct sFontNode {
 };
 
 struct sTextureNode {
-  std::wstring file;  // a game path, at most 259 characters
-  plat::TextureHandle texture;
+  std::wstring file;          // a game path, at most 259 characters
+  tSharedTexture texture;     // shared with every other owner of the same file
   int width = 0, height = 0;  // of the image as stored
 };
 

@@ -22,7 +22,7 @@ HRESULT cTextureSlot::load(const wchar_t* newPath, int newKind, int levels) {
     case KIND_NONE:
       return S_OK;
     case KIND_FILE: {
-      texture = plat::loadTexture(resolvePath(path).string());
+      texture = loadSharedTexture(resolvePath(path));
       const bool ok = texture != nullptr;
       logLine(ok ? L"Loading file \"%s\" (%i) [OK]" : L"Loading file \"%s\" (%i) [FAILED]", path, levels);
       return ok ? S_OK : plat::kNotFound;

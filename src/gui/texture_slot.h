@@ -5,6 +5,7 @@
 #include <string>
 
 #include "gui/gui_types.h"
+#include "gui/texture_cache.h"
 #include "platform/graphics.h"
 
 namespace plat {
@@ -37,7 +38,7 @@ class cTextureSlot {
   // Drops the texture but keeps what it was made from (the device went away).
   void dropTexture();
 
-  plat::TextureHandle texture;
+  tSharedTexture texture;  // a file's is shared with every other owner of the same file
   std::wstring path;
   uint8_t mipLevels = 0;
   uint8_t kind = 0;

@@ -98,6 +98,9 @@ struct sReachableHex {
   int cost;
   const cUnit* unit = nullptr;
 };
+// The direction of a range record whose path has not been asked for yet.
+constexpr int kDirectionNotBuilt = -1;
+struct sRangeSearch;
 
 // A hex an air unit of the computer may rebase to, with what the computer weighs.
 struct sRebaseCandidate {
@@ -325,8 +328,19 @@ class cJednostka : public cUnit {  // NOLINT(cppcoreguidelines-special-member-fu
   int supply = 0;  // 0 none .. SupplyLevels/MaximumSupply
   bool attacked = false;
   bool wasAttacked = false;
-  std::vector<sReachableHex> reachableHexes;  // filled by the movement range before a move
-  void clearReachableHexes() { reachableHexes.clear(); }
+  // Filled by the movement range before a move. The range's own records carry
+  // kDirectionNotBuilt until a path asks for them through rangeWithDirections.
+  std::vector<sReachableHex> reachableHexes;
+  void clearReachableHexes() {
+    reachableHexes.clear();
+    rangeSearch.reset();
+  }
+  // reachableHexes with the direction of every record built: the depth-first replay of the
+  // kept cost search runs on the first ask after a range, so a range that only costs and hexes
+  // are taken from (the computer weighing its moves) never pays for it.
+  const std::vector<sReachableHex>& rangeWithDirections();
+  // The cost search of the last range, kept until its directions are built.
+  std::shared_ptr<const sRangeSearch> rangeSearch;
   std::vector<sReachableHex> aiAttackHexes;  // the computer opponent's candidate attack hexes
   float shoreBombardmentEffect = 0.0f;
   bool spottedNewEnemy = false;

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "base/helpers.h"
@@ -16,6 +17,25 @@
 #include "world/world_links.h"
 
 namespace vh {
+
+// One cell of a range's search window.
+struct sRangeCell {
+  int best = -1;          // the cheapest cost; kUnreached inside the map, -1 on the border
+  int entry[2] = {0, 0};  // the cost of entering it from outside a zone of control, from inside one
+  uint8_t mark = 0;       // eBlockMark
+  uint8_t zone = 0;       // 1 in an enemy's zone of control
+  uint8_t odd = 0;        // 1 in an odd map column
+};
+
+// The cost search of one movement range, kept until the directions of its paths are asked for.
+struct sRangeSearch {
+  int c0 = 0, r0 = 0, w = 0;  // the window's first column and row (the border's) and its width
+  int own = 0;                // the unit's cell
+  int ap = 0;
+  int step[2][6] = {};  // cell offset of each neighbour in the search order, by column parity
+  std::vector<sRangeCell> cells;
+  int index(int column, int row) const { return (column - c0) + w * (row - r0); }
+};
 
 namespace {
 
@@ -74,37 +94,6 @@ int terrainCostSlot(int terrain) {
       return kSlot_MovementCostForLandUnitsOnOther_UnitType0;
   }
 }
-
-// The window of one search, cut to the map: the cells outside the map are never reached,
-// so they need no storage, and a unit with absurd action points costs no more than the map.
-class cRangeWindow {
- public:
-  cRangeWindow(int unitCol, int unitRow, int ap, int mapWidth, int mapHeight) {
-    int h = ap + 1;
-    c0_ = std::max(0, unitCol - h);
-    r0_ = std::max(0, unitRow - h);
-    int c1 = std::min(mapWidth - 1, unitCol + h);
-    int r1 = std::min(mapHeight - 1, unitRow + h);
-    w_ = std::max(0, c1 - c0_ + 1);
-    h_ = std::max(0, r1 - r0_ + 1);
-    cells.assign(static_cast<size_t>(w_) * h_, sReachableHex{0, 0, 0, kUnreached, nullptr});
-    marks.assign(cells.size(), BM_FREE);
-  }
-  // The cell index of a map hex, -1 outside the window.
-  int index(int col, int row) const {
-    int dc = col - c0_, dr = row - r0_;
-    if (dc < 0 || dr < 0 || dc >= w_ || dr >= h_) return -1;
-    return dc + w_ * dr;
-  }
-  int column(int i) const { return c0_ + i % w_; }
-  int row(int i) const { return r0_ + i / w_; }
-
-  std::vector<sReachableHex> cells;
-  std::vector<uint8_t> marks;
-
- private:
-  int c0_ = 0, r0_ = 0, w_ = 0, h_ = 0;
-};
 
 struct sStepCosts {
   std::array<int, kTerrainCount + 1> terrain{};  // by terrain byte; the last is "other"
@@ -173,7 +162,7 @@ int viewerId(const cModel& game, int fallback) {
 // --- land units
 
 int cJednostkaLadowa::computeMovementRange(bool silent) {
-  reachableHexes.clear();
+  clearReachableHexes();
   cModel* game = gModel();
   const sGameConsts* k = ownerConsts();
   if (!game || !game->map || !k || !game->map->isInside(col, row)) return 0;
@@ -194,7 +183,27 @@ int cJednostkaLadowa::computeMovementRange(bool silent) {
     return static_cast<int>(reachableHexes.size());
   }
 
-  cRangeWindow win(col, row, ap, map.getWidth(), map.getHeight());
+  // The window of the search: the unit's hex and ap + 1 hexes round it, cut to the map (a unit
+  // with absurd action points costs no more than the map), with a border of one cell all round
+  // that is never entered, so that a step to a neighbour is one added offset, never a test.
+  const int reach = ap + 1;
+  const int c0 = std::max(0, col - reach), c1 = std::min(map.getWidth() - 1, col + reach);
+  const int r0 = std::max(0, row - reach), r1 = std::min(map.getHeight() - 1, row + reach);
+  auto search = std::make_shared<sRangeSearch>();
+  sRangeSearch& s = *search;
+  s.c0 = c0 - 1;
+  s.r0 = r0 - 1;
+  s.w = c1 - c0 + 3;
+  s.ap = ap;
+  const int rows = r1 - r0 + 3;
+  s.cells.assign(static_cast<size_t>(s.w) * rows, sRangeCell{});
+  for (int odd = 0; odd < 2; ++odd)
+    for (int k = 0; k < 6; ++k) {
+      int nc = odd, nr = 0;
+      cMap::neighbourPosition(odd, 0, kSearchOrder[k].direction, nc, nr);
+      s.step[odd][k] = (nc - odd) + s.w * nr;
+    }
+
   // The owner's relations, asked once per country in a search: -1 not asked yet.
   std::array<int8_t, 256> closedTo, enemyOf;
   closedTo.fill(-1);
@@ -211,105 +220,81 @@ int cJednostkaLadowa::computeMovementRange(bool silent) {
     return v == 1;
   };
   // Marks: closed territory and enemy units block; enemy units hold their neighbours.
-  for (size_t i = 0; i < win.cells.size(); ++i) {
-    int c = win.column(static_cast<int>(i)), r = win.row(static_cast<int>(i));
-    const sHex& h = *map.getHex(c, r);
-    if (closed(h)) {
-      win.marks[i] = BM_IMPASSABLE;
-      continue;
-    }
-    if (!h.unit || !enemy(h.unit->ownerId)) continue;
-    // A hidden enemy holds its neighbours in the player's view but does not block it.
-    if (silent || h.unit->spottedLevel != 0) win.marks[i] = BM_IMPASSABLE;
-    for (int d = 0; d < 6; ++d) {
-      int nc, nr;
-      if (!cMap::neighbourPosition(c, r, d, nc, nr)) continue;
-      int j = win.index(nc, nr);
-      if (j >= 0 && win.marks[j] != BM_IMPASSABLE) win.marks[j] = BM_ZONE_OF_CONTROL;
-    }
-  }
-
-  const int own = win.index(col, row);
-  win.cells[own] = {col, row, 0, 0, this};
-  const sStepCosts costs = stepCostsOf(*this, *k);
-  // The cost of entering each cell, from outside a zone and from inside one, worked out once:
-  // the relaxation may enter a cell many times.
-  std::vector<int> entry(win.cells.size() * 2);
-  for (size_t i = 0; i < win.cells.size(); ++i) {
-    const sHex& h = *map.getHex(win.column(static_cast<int>(i)), win.row(static_cast<int>(i)));
-    entry[2 * i] = static_cast<int>(stepCost(costs, h, false, win.marks[i]));
-    entry[2 * i + 1] = static_cast<int>(stepCost(costs, h, true, win.marks[i]));
-  }
-
-  // The neighbour cells of every cell in the search's visiting order, -1 off the window (which
-  // is cut to the map), worked out once: the searches below step from a cell to a neighbour with
-  // a table look-up, no call and no division.
-  std::array<std::array<int, 2>, 6> offset[2];
-  for (int odd = 0; odd < 2; ++odd)
-    for (int k = 0; k < 6; ++k) {
-      int nc = odd, nr = 0;
-      cMap::neighbourPosition(odd, 0, kSearchOrder[k].direction, nc, nr);
-      offset[odd][k] = {nc - odd, nr};
-    }
-  std::vector<std::array<int, 6>> neighbours(win.cells.size());
-  for (size_t i = 0; i < win.cells.size(); ++i) {
-    const int c = win.column(static_cast<int>(i)), r = win.row(static_cast<int>(i));
-    const int odd = c % 2 != 0 ? 1 : 0;
-    for (int k = 0; k < 6; ++k) neighbours[i][k] = win.index(c + offset[odd][k][0], r + offset[odd][k][1]);
-  }
-  auto neighbourCell = [&](int cell, int k) { return neighbours[static_cast<size_t>(cell)][k]; };
-  auto entryCost = [&](int from, int to) {
-    return entry[2 * static_cast<size_t>(to) + (win.marks[from] == BM_ZONE_OF_CONTROL ? 1 : 0)];
-  };
-
-  // The cheapest cost of every cell within the action points, by cost buckets (every step costs
-  // at least 1, so a bucket never feeds itself).
-  std::vector<int> best(win.cells.size(), kUnreached);
-  std::vector<std::vector<int>> buckets(static_cast<size_t>(ap) + 1);
-  best[own] = 0;
-  buckets[0].push_back(own);
-  for (int cost = 0; cost <= ap; ++cost)
-    for (size_t q = 0; q < buckets[cost].size(); ++q) {
-      const int cell = buckets[cost][q];
-      if (best[cell] != cost) continue;
+  for (int r = r0; r <= r1; ++r)
+    for (int c = c0; c <= c1; ++c) {
+      const int i = s.index(c, r);
+      sRangeCell& cell = s.cells[static_cast<size_t>(i)];
+      cell.odd = static_cast<uint8_t>(c & 1);
+      const sHex& h = *map.getHex(c, r);
+      if (closed(h)) {
+        cell.mark = BM_IMPASSABLE;
+        continue;
+      }
+      if (!h.unit || !enemy(h.unit->ownerId)) continue;
+      // A hidden enemy holds its neighbours in the player's view but does not block it.
+      if (silent || h.unit->spottedLevel != 0) cell.mark = BM_IMPASSABLE;
       for (int k = 0; k < 6; ++k) {
-        const int j = neighbourCell(cell, k);
-        if (j < 0) continue;
-        const int64_t total = static_cast<int64_t>(cost) + entryCost(cell, j);
-        if (total <= ap && total < best[j]) {
-          best[j] = static_cast<int>(total);
-          buckets[static_cast<size_t>(total)].push_back(j);
-        }
+        sRangeCell& n = s.cells[static_cast<size_t>(i + s.step[cell.odd][k])];
+        if (n.mark != BM_IMPASSABLE) n.mark = BM_ZONE_OF_CONTROL;
       }
     }
-
-  // The depth-first relaxation, in the order a recursion takes it: a neighbour that gets
-  // strictly cheaper is expanded at once, before the next neighbour, and among paths of equal
-  // cost the first one found keeps the direction. A cost reached through a cell whose own cost is
-  // not yet its cheapest is never the cheapest itself, and it is overwritten later; so only the
-  // cheapest costs are recorded and expanded, which gives the same records with each cell
-  // expanded once.
-  struct sFrame {
-    int cell;
-    int cost;
-    int next;  // the next entry of kSearchOrder
-  };
-  std::vector<sFrame> stack;
-  stack.push_back({own, 0, 0});
-  while (!stack.empty()) {
-    sFrame& f = stack.back();
-    if (f.next >= 6) {
-      stack.pop_back();
-      continue;
+  // The cost of entering each cell, from outside a zone and from inside one, worked out once:
+  // the search may reach a cell from several neighbours. The border is never entered.
+  const sStepCosts costs = stepCostsOf(*this, *k);
+  int widestStep = 1;
+  for (int r = r0; r <= r1; ++r)
+    for (int c = c0; c <= c1; ++c) {
+      sRangeCell& cell = s.cells[static_cast<size_t>(s.index(c, r))];
+      const sHex& h = *map.getHex(c, r);
+      cell.entry[0] = static_cast<int>(stepCost(costs, h, false, cell.mark));
+      cell.entry[1] = static_cast<int>(stepCost(costs, h, true, cell.mark));
+      cell.best = kUnreached;
+      for (int e : cell.entry)
+        if (e <= ap) widestStep = std::max(widestStep, e);
     }
-    const int k = f.next++;
-    const int j = neighbourCell(f.cell, k);
-    if (j < 0) continue;
-    const int64_t total = static_cast<int64_t>(f.cost) + entryCost(f.cell, j);
-    if (total == best[j] && total < win.cells[j].cost) {
-      const int n = static_cast<int>(total);
-      win.cells[j] = {win.column(j), win.row(j), kSearchOrder[k].back, n, this};
-      stack.push_back({j, n, 0});  // f is not used after this push
+  for (sRangeCell& cell : s.cells) cell.zone = cell.mark == BM_ZONE_OF_CONTROL ? 1 : 0;
+
+  // The cheapest cost of every cell within the action points, by cost buckets (Dial's search:
+  // every step costs at least 1 and at most widestStep, so a ring of widestStep + 1 buckets
+  // holds every cost still open). Each bucket is a list threaded through one array.
+  s.own = s.index(col, row);
+  {
+    struct sQueued {
+      int cell;
+      int next;
+    };
+    thread_local std::vector<sQueued> queued;
+    thread_local std::vector<int> heads;
+    const int ring = widestStep + 1;
+    queued.clear();
+    heads.assign(static_cast<size_t>(ring), -1);
+    sRangeCell* cells = s.cells.data();
+    cells[s.own].best = 0;
+    queued.push_back({s.own, -1});
+    heads[0] = 0;
+    size_t open = 1;
+    for (int cost = 0; cost <= ap && open > 0; ++cost) {
+      int& head = heads[static_cast<size_t>(cost % ring)];
+      while (head >= 0) {
+        const sQueued q = queued[static_cast<size_t>(head)];
+        head = q.next;
+        --open;
+        const sRangeCell& from = cells[q.cell];
+        if (from.best != cost) continue;
+        const int* step = s.step[from.odd];
+        for (int k = 0; k < 6; ++k) {
+          const int j = q.cell + step[k];
+          sRangeCell& to = cells[j];
+          const int64_t total = static_cast<int64_t>(cost) + to.entry[from.zone];
+          if (total <= ap && total < to.best) {
+            to.best = static_cast<int>(total);
+            int& bucket = heads[static_cast<size_t>(total % ring)];
+            queued.push_back({j, bucket});
+            bucket = static_cast<int>(queued.size()) - 1;
+            ++open;
+          }
+        }
+      }
     }
   }
 
@@ -320,27 +305,79 @@ int cJednostkaLadowa::computeMovementRange(bool silent) {
     int doctrine = c ? std::clamp(c->getTechLevel(TB_LAND_DOCTRINE), 0, 5) : 0;
     attackCost = k->getInt(kSlot_AttackCost_WarfareLevel0 + doctrine);
   }
-  for (const sReachableHex& cell : win.cells) {
-    if (cell.cost <= 0 || cell.cost > ap) continue;
-    reachableHexes.push_back(cell);
-    if (silent) continue;
-    sHex* h = map.getHex(cell.column, cell.row);
-    if (h->unit && h->unit->spottedLevel != 0) continue;
-    int left = ap - cell.cost;
-    h->setHighlight(left == 0 ? HL_RANGE_3 : left > attackCost ? HL_RANGE_1 : HL_RANGE_2, left);
-  }
+  for (int r = r0; r <= r1; ++r)
+    for (int c = c0; c <= c1; ++c) {
+      const int cost = s.cells[static_cast<size_t>(s.index(c, r))].best;
+      if (cost <= 0 || cost > ap) continue;
+      reachableHexes.push_back({c, r, kDirectionNotBuilt, cost, this});
+      if (silent) continue;
+      sHex* h = map.getHex(c, r);
+      if (h->unit && h->unit->spottedLevel != 0) continue;
+      int left = ap - cost;
+      h->setHighlight(left == 0 ? HL_RANGE_3 : left > attackCost ? HL_RANGE_1 : HL_RANGE_2, left);
+    }
+  if (!reachableHexes.empty()) rangeSearch = std::move(search);
 
   // A unit that has not moved may always step onto a free neighbour with all its points.
   if (actionPoints == startingActionPoints && type != UT_MULBERRY && freezeTime <= 0) {
     for (int d = 0; d < 6; ++d) {
       sHex* n = map.getNeighbour(col, row, d);
       if (!n || !oneHexTarget(*n, owner)) continue;
-      if (isInMoveRange(n->column, n->row, false)) continue;
+      const int reached = s.cells[static_cast<size_t>(s.index(n->column, n->row))].best;
+      if (reached > 0 && reached <= ap) continue;  // listed by the search already
       reachableHexes.push_back({n->column, n->row, d, ap, this});
       if (!silent) n->setHighlight(HL_RANGE_3, 0);
     }
   }
   return static_cast<int>(reachableHexes.size());
+}
+
+const std::vector<sReachableHex>& cJednostka::rangeWithDirections() {
+  if (!rangeSearch) return reachableHexes;
+  const std::shared_ptr<const sRangeSearch> kept = std::move(rangeSearch);
+  const sRangeSearch& s = *kept;
+  // The depth-first relaxation, in the order a recursion takes it: a neighbour that gets
+  // strictly cheaper is expanded at once, before the next neighbour, and among paths of equal
+  // cost the first one found keeps the direction. A cost reached through a cell whose own cost is
+  // not yet its cheapest is never the cheapest itself, and it is overwritten later; so only the
+  // cheapest costs are recorded and expanded, which gives the same records with each cell
+  // expanded once.
+  std::vector<int> recorded(s.cells.size(), kUnreached);
+  std::vector<int8_t> back(s.cells.size(), static_cast<int8_t>(kDirectionNotBuilt));
+  recorded[static_cast<size_t>(s.own)] = 0;
+  struct sFrame {
+    int cell;
+    int cost;
+    int next;  // the next entry of kSearchOrder
+  };
+  std::vector<sFrame> stack;
+  stack.push_back({s.own, 0, 0});
+  while (!stack.empty()) {
+    sFrame& f = stack.back();
+    if (f.next >= 6) {
+      stack.pop_back();
+      continue;
+    }
+    const int k = f.next++;
+    const sRangeCell& from = s.cells[static_cast<size_t>(f.cell)];
+    const int j = f.cell + s.step[from.odd][k];
+    const sRangeCell& to = s.cells[static_cast<size_t>(j)];
+    const int64_t total = static_cast<int64_t>(f.cost) + to.entry[from.zone];
+    if (total == to.best && total < recorded[static_cast<size_t>(j)]) {
+      const int n = static_cast<int>(total);
+      recorded[static_cast<size_t>(j)] = n;
+      back[static_cast<size_t>(j)] = static_cast<int8_t>(kSearchOrder[k].back);
+      stack.push_back({j, n, 0});  // f is not used after this push
+    }
+  }
+  const int rows = static_cast<int>(s.cells.size()) / std::max(1, s.w);
+  for (sReachableHex& h : reachableHexes) {
+    if (h.direction != kDirectionNotBuilt) continue;
+    const int dc = h.column - s.c0, dr = h.row - s.r0;
+    if (dc <= 0 || dr <= 0 || dc >= s.w - 1 || dr >= rows - 1) continue;
+    h.direction = back[static_cast<size_t>(s.index(h.column, h.row))];
+  }
+  return reachableHexes;
 }
 
 bool cJednostkaLadowa::isInMoveRange(int column, int row) const { return isInMoveRange(column, row, true); }

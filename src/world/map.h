@@ -269,8 +269,16 @@ class cMap {
   int frontNodeSpacing_ = -1;
   std::vector<sMapPos> frontNodes_;
   std::map<int, std::vector<sMapPos>> zoneCoastIndex_;
-  plat::TextureHandle viewCache_;  // the far layers as last drawn, with their key
-  uint64_t viewCacheKey_ = 0;
+  // The far layers as last drawn, kPictureMargin pixels beyond the screen all round, and where
+  // and from what they were drawn; the spare takes the picture when it moves.
+  static constexpr int kPictureMargin = 128;
+  plat::TextureHandle viewCache_;
+  plat::TextureHandle viewCacheSpare_;
+  struct sPicture {
+    bool drawn = false;
+    float anchorX = 0, anchorY = 0;  // the map offsets (map units) it was drawn at
+    uint64_t settingsKey = 0, hexesKey = 0;
+  } picture_;
   std::unique_ptr<plat::Sprite> cacheSprite_;
 };
 

@@ -297,6 +297,8 @@ void sHex::drawSeaNodeMarker(const sHexDrawContext& ctx, float x, float y) const
 
 void cMap::releaseViewCache() {
   viewCache_.reset();
+  viewCacheSpare_.reset();
+  picture_ = {};
   cacheSprite_.reset();
 }
 
@@ -340,6 +342,13 @@ void cMap::drawAssaultArrows(const sHexDrawContext& ctx, int offX, int offY) {
   }
 }
 
+namespace {
+// The columns and rows of the hexes a drawing covers.
+struct sHexSpan {
+  int c0 = 0, c1 = -1, r0 = 0, r1 = -1;
+};
+}  // namespace
+
 void cMap::render(plat::Sprite& sprite) {
   if (hexes_.empty()) return;
   const plat::Matrix2D saved = sprite.transform();
@@ -375,11 +384,20 @@ void cMap::render(plat::Sprite& sprite) {
     return;
   }
 
+  // The hexes whose sprite cell reaches into [x0, x1) x [y0, y1), in map units from the map's
+  // top left corner.
+  auto hexesIn = [&](float x0, float x1, float y0, float y1) {
+    sHexSpan span;
+    span.c0 = std::max(0, static_cast<int>(std::floor((x0 - 166.0f) / kColumnPixels)));
+    span.c1 = std::min(width - 1, static_cast<int>(std::ceil(x1 / kColumnPixels)));
+    span.r0 = std::max(0, static_cast<int>(std::floor((y0 - 166.0f - kEvenColumnDrop) / kRowPixels)));
+    span.r1 = std::min(height - 1, static_cast<int>(std::ceil(y1 / kRowPixels)));
+    return span;
+  };
   // Only the hexes whose sprite cell reaches into the screen.
-  const int c0 = std::max(0, static_cast<int>(std::floor((-166.0f - offX) / kColumnPixels)));
-  const int c1 = std::min(width - 1, static_cast<int>(std::ceil((sw / s - offX) / kColumnPixels)));
-  const int r0 = std::max(0, static_cast<int>(std::floor((-166.0f - kEvenColumnDrop - offY) / kRowPixels)));
-  const int r1 = std::min(height - 1, static_cast<int>(std::ceil((sh / s - offY) / kRowPixels)));
+  const sHexSpan onScreen = hexesIn(static_cast<float>(-offX), sw / s - static_cast<float>(offX),
+                                    static_cast<float>(-offY), sh / s - static_cast<float>(offY));
+  const int c0 = onScreen.c0, c1 = onScreen.c1, r0 = onScreen.r0, r1 = onScreen.r1;
   // In the near pass a hex with nothing near (no mark, unit, city, fortification, fog or near
   // decoration) has nothing to draw, as long as the skin keeps every steady layer far.
   const tLayerDepths& depths = layerDepths();
@@ -390,19 +408,19 @@ void cMap::render(plat::Sprite& sprite) {
   // The tutorial's marker is asked per hex below, so a running tutorial alone does not make
   // every quiet hex drawn.
   const bool perHexHooks = ctx.perHexOverlays;
-  auto drawHexes = [&](const sHexDrawContext& pass) {
+  auto drawHexes = [&](const sHexDrawContext& pass, const sHexSpan& span, float dx, float dy) {
     const bool skipQuiet =
         pass.pass == sHexDrawContext::PASS_NEAR && steadyLayersFar && !pass.fogActive && !perHexHooks;
-    for (int r = r0; r <= r1; ++r)
-      for (int c = c0; c <= c1; ++c) {
+    for (int r = span.r0; r <= span.r1; ++r)
+      for (int c = span.c0; c <= span.c1; ++c) {
         sHex& h = hexes_[static_cast<size_t>(r) * width + c];
         const sEyeCandy& candy = eyeCandy(c, r);
         if (skipQuiet && h.highlight == 0 && !h.unit && !h.city && h.fortification == 0 &&
             h.seaNodeMarker == 0 && !(candy.exists() && candy.depth <= split) &&
             !mapOverlays().tutorialWantsHex(c, r))
           continue;
-        const float x = static_cast<float>(c * kColumnPixels + offX);
-        const float y = static_cast<float>(pixelY(c, r) + offY);
+        const float x = static_cast<float>(c * kColumnPixels) + dx;
+        const float y = static_cast<float>(pixelY(c, r)) + dy;
         if (mode == 0)
           h.draw(pass, x, y, candy, frame);
         else if (mode == 1)
@@ -412,13 +430,14 @@ void cMap::render(plat::Sprite& sprite) {
       }
   };
   // The layers farther than the farthest one that changes from frame to frame (highlights,
-  // units, fog) make a picture kept between frames; it is drawn again only when something
-  // it shows changed. The nearer layers are drawn every frame over it.
+  // units, fog) make a picture kept between frames, larger than the screen by a margin all
+  // round. Scrolling shows another part of it; when the view leaves it, the picture is moved by
+  // whole pixels and only the strips it uncovers are drawn. It is drawn anew only when
+  // something it shows changed: the scale, the screen, the settings, the skin or a hex in it.
   uint64_t key = 1469598103934665603ull;
   auto mixKey = [&key](uint64_t v) { key = (key ^ v) * 1099511628211ull; };
   mixKey(static_cast<uint64_t>(sw) << 32 | static_cast<uint32_t>(sh));
   mixKey(std::bit_cast<uint32_t>(s));
-  mixKey(static_cast<uint64_t>(static_cast<uint32_t>(offX)) << 32 | static_cast<uint32_t>(offY));
   mixKey(static_cast<uint64_t>(mode) | static_cast<uint64_t>(ctx.ownershipMode) << 8 |
          static_cast<uint64_t>(ctx.borderMode) << 16 | static_cast<uint64_t>(ctx.showWeather) << 24 |
          static_cast<uint64_t>(ctx.showGrid) << 25 | static_cast<uint64_t>(ctx.showSeaZoneBorders) << 26);
@@ -427,67 +446,138 @@ void cMap::render(plat::Sprite& sprite) {
          reinterpret_cast<uintptr_t>(ctx.decorations) << 2);
   for (const sLayerDepth& l : depths)
     mixKey(static_cast<uint64_t>(l.value) << 32 | std::bit_cast<uint32_t>(l.depth));
-  for (int r = r0; r <= r1; ++r)
-    for (int c = c0; c <= c1; ++c) {
-      const sHex& h = hexes_[static_cast<size_t>(r) * width + c];
-      mixKey(static_cast<uint64_t>(h.terrain) | static_cast<uint64_t>(h.rivers) << 8 |
-             static_cast<uint64_t>(h.borders) << 16 | static_cast<uint64_t>(h.spriteVariant) << 32 |
-             static_cast<uint64_t>(h.weather & 0xFF) << 40 | static_cast<uint64_t>(h.fortification) << 48 |
-             static_cast<uint64_t>(h.city != nullptr) << 56);
-      mixKey(static_cast<uint64_t>(h.rail) | static_cast<uint64_t>(h.oldRail) << 8 |
-             static_cast<uint64_t>(h.railRestore) << 16 | static_cast<uint64_t>(h.controllerId) << 24 |
-             static_cast<uint64_t>(h.ownerId) << 32);
-      if (ctx.ownershipMode != 0 || mode == 2)
-        mixKey(static_cast<uint64_t>(countryUnitColor(h.controllerId, 0)) << 32 |
-               countryUnitColor(h.ownerId, 0));
-      const sEyeCandy& e = eyeCandy(c, r);
-      if (e.exists()) {
-        mixKey(static_cast<uint64_t>(e.layer) << 32 | std::bit_cast<uint32_t>(e.depth));
-        for (const sEyeCandyCell& cell : e.cells)
-          mixKey(static_cast<uint64_t>(cell.x) << 32 | static_cast<uint32_t>(cell.y));
+  const uint64_t settingsKey = key;
+  auto hexesKey = [&](const sHexSpan& span) {
+    key = settingsKey;
+    mixKey(static_cast<uint64_t>(span.c0) << 48 | static_cast<uint64_t>(span.c1) << 32 |
+           static_cast<uint64_t>(span.r0) << 16 | static_cast<uint64_t>(span.r1));
+    for (int r = span.r0; r <= span.r1; ++r)
+      for (int c = span.c0; c <= span.c1; ++c) {
+        const sHex& h = hexes_[static_cast<size_t>(r) * width + c];
+        mixKey(static_cast<uint64_t>(h.terrain) | static_cast<uint64_t>(h.rivers) << 8 |
+               static_cast<uint64_t>(h.borders) << 16 | static_cast<uint64_t>(h.spriteVariant) << 32 |
+               static_cast<uint64_t>(h.weather & 0xFF) << 40 | static_cast<uint64_t>(h.fortification) << 48 |
+               static_cast<uint64_t>(h.city != nullptr) << 56);
+        mixKey(static_cast<uint64_t>(h.rail) | static_cast<uint64_t>(h.oldRail) << 8 |
+               static_cast<uint64_t>(h.railRestore) << 16 | static_cast<uint64_t>(h.controllerId) << 24 |
+               static_cast<uint64_t>(h.ownerId) << 32);
+        if (ctx.ownershipMode != 0 || mode == 2)
+          mixKey(static_cast<uint64_t>(countryUnitColor(h.controllerId, 0)) << 32 |
+                 countryUnitColor(h.ownerId, 0));
+        const sEyeCandy& e = eyeCandy(c, r);
+        if (e.exists()) {
+          mixKey(static_cast<uint64_t>(e.layer) << 32 | std::bit_cast<uint32_t>(e.depth));
+          for (const sEyeCandyCell& cell : e.cells)
+            mixKey(static_cast<uint64_t>(cell.x) << 32 | static_cast<uint32_t>(cell.y));
+        }
       }
-    }
+    return key;
+  };
   const int iw = static_cast<int>(sw), ih = static_cast<int>(sh);
-  if (viewCache_ && (!plat::textureValid(viewCache_.get()) || plat::textureWidth(viewCache_.get()) != iw ||
-                     plat::textureHeight(viewCache_.get()) != ih))
+  const int pw = iw + 2 * kPictureMargin, ph = ih + 2 * kPictureMargin;
+  if (viewCache_ && (!plat::textureValid(viewCache_.get()) || plat::textureWidth(viewCache_.get()) != pw ||
+                     plat::textureHeight(viewCache_.get()) != ph))
     releaseViewCache();
   if (!viewCache_) {
-    viewCache_ = plat::createTargetTexture(iw, ih);
-    viewCacheKey_ = key + 1;
+    viewCache_ = plat::createTargetTexture(pw, ph);
+    picture_ = {};
   }
-  bool cached = false;
-  if (viewCache_) {
-    cached = true;
-    if (key != viewCacheKey_) {
-      cached = plat::setRenderTarget(viewCache_.get());
-      if (cached) {
-        if (!cacheSprite_) cacheSprite_ = plat::createSprite();
-        plat::clear(0);
-        sHexDrawContext far = ctx;
-        far.pass = sHexDrawContext::PASS_FAR;
-        far.splitDepth = split;
-        cached =
-            cacheSprite_ &&
-            !plat::failed(cacheSprite_->begin(plat::SPRITE_ALPHABLEND | plat::SPRITE_SORT_DEPTH_BACKTOFRONT));
-        if (cached) {
-          far.sprite = cacheSprite_.get();
-          cacheSprite_->setTransform(viewTransform);
-          drawHexes(far);
-          cacheSprite_->end();
-        }
-        plat::setRenderTarget(nullptr);
-        viewCacheKey_ = cached ? key : key + 1;
-      }
+  // The picture's pixel (px, py) shows the map unit (px - margin) / s - anchorX, and so on.
+  auto pictureHexes = [&](const plat::Rect& part, float anchorX, float anchorY) {
+    const float m = static_cast<float>(kPictureMargin);
+    return hexesIn((static_cast<float>(part.left) - m) / s - anchorX,
+                   (static_cast<float>(part.right) - m) / s - anchorX,
+                   (static_cast<float>(part.top) - m) / s - anchorY,
+                   (static_cast<float>(part.bottom) - m) / s - anchorY);
+  };
+  const plat::Rect whole{0, 0, pw, ph};
+  const bool hadScissor = plat::scissorEnabled();
+  const plat::Rect scissor = plat::scissorRect();
+  // Draws the far layers of the part of the picture (all of it without a part) into target.
+  auto paint = [&](plat::Texture* target, const plat::Rect* part) {
+    if (!plat::setRenderTarget(target)) return false;
+    if (part) plat::setScissor(part);
+    plat::clear(0);
+    if (!cacheSprite_) cacheSprite_ = plat::createSprite();
+    bool ok =
+        cacheSprite_ &&
+        !plat::failed(cacheSprite_->begin(plat::SPRITE_ALPHABLEND | plat::SPRITE_SORT_DEPTH_BACKTOFRONT));
+    if (ok) {
+      sHexDrawContext far = ctx;
+      far.pass = sHexDrawContext::PASS_FAR;
+      far.splitDepth = split;
+      far.sprite = cacheSprite_.get();
+      cacheSprite_->setTransform(viewTransform.then(plat::Matrix2D::translation(
+          static_cast<float>(kPictureMargin), static_cast<float>(kPictureMargin))));
+      drawHexes(far, pictureHexes(part ? *part : whole, picture_.anchorX, picture_.anchorY), picture_.anchorX,
+                picture_.anchorY);
+      cacheSprite_->end();
     }
+    if (part) plat::setScissor(nullptr);
+    plat::setRenderTarget(nullptr);
+    return ok;
+  };
+  bool cached = false;
+  // The view's offset from the picture's anchor in screen pixels: the screen's top left corner
+  // is the picture's pixel (margin - shiftX, margin - shiftY).
+  int shiftX = 0, shiftY = 0;
+  if (viewCache_) {
+    const float fx = static_cast<float>(offX), fy = static_cast<float>(offY);
+    auto shiftOf = [&](float anchor, float off) { return static_cast<int>(std::lround(s * (off - anchor))); };
+    shiftX = shiftOf(picture_.anchorX, fx);
+    shiftY = shiftOf(picture_.anchorY, fy);
+    const bool same = picture_.drawn && picture_.settingsKey == settingsKey &&
+                      picture_.hexesKey == hexesKey(pictureHexes(whole, picture_.anchorX, picture_.anchorY));
+    if (same && std::abs(shiftX) <= kPictureMargin && std::abs(shiftY) <= kPictureMargin) {
+      cached = true;
+    } else if (same && std::abs(shiftX) < pw && std::abs(shiftY) < ph) {
+      // The view left the picture: the picture moves by whole pixels so that the view sits in
+      // its middle again, and the strips it uncovers are drawn.
+      if (!viewCacheSpare_ || !plat::textureValid(viewCacheSpare_.get()))
+        viewCacheSpare_ = plat::createTargetTexture(pw, ph);
+      if (viewCacheSpare_ && plat::setRenderTarget(viewCacheSpare_.get())) {
+        plat::clear(0);
+        const bool copied = plat::copyTexture(viewCache_.get(), shiftX, shiftY);
+        plat::setRenderTarget(nullptr);
+        if (copied) {
+          std::swap(viewCache_, viewCacheSpare_);
+          picture_.anchorX += static_cast<float>(shiftX) / s;
+          picture_.anchorY += static_cast<float>(shiftY) / s;
+          const plat::Rect columns =
+              shiftX > 0 ? plat::Rect{0, 0, shiftX, ph} : plat::Rect{pw + shiftX, 0, pw, ph};
+          const plat::Rect rows =
+              shiftY > 0 ? plat::Rect{0, 0, pw, shiftY} : plat::Rect{0, ph + shiftY, pw, ph};
+          cached = (shiftX == 0 || paint(viewCache_.get(), &columns)) &&
+                   (shiftY == 0 || paint(viewCache_.get(), &rows));
+          shiftX = shiftOf(picture_.anchorX, fx);
+          shiftY = shiftOf(picture_.anchorY, fy);
+          cached = cached && std::abs(shiftX) <= kPictureMargin && std::abs(shiftY) <= kPictureMargin;
+        }
+      }
+      picture_.drawn = cached;
+      if (cached) picture_.hexesKey = hexesKey(pictureHexes(whole, picture_.anchorX, picture_.anchorY));
+    }
+    if (!cached) {
+      picture_.anchorX = fx;
+      picture_.anchorY = fy;
+      picture_.settingsKey = settingsKey;
+      shiftX = shiftY = 0;
+      cached = paint(viewCache_.get(), nullptr);
+      picture_.drawn = cached;
+      picture_.hexesKey = hexesKey(pictureHexes(whole, fx, fy));
+    }
+    plat::setScissor(hadScissor ? &scissor : nullptr);
   }
   if (cached) {
     sprite.setTransform(plat::Matrix2D::identity());
-    sprite.draw(viewCache_.get(), nullptr, 0, 0, 1.0f, 0xFFFFFFFFu);
+    const plat::Rect shown{kPictureMargin - shiftX, kPictureMargin - shiftY, kPictureMargin - shiftX + iw,
+                           kPictureMargin - shiftY + ih};
+    sprite.draw(viewCache_.get(), &shown, 0, 0, 1.0f, 0xFFFFFFFFu);
     sprite.setTransform(viewTransform);
     ctx.pass = sHexDrawContext::PASS_NEAR;
     ctx.splitDepth = split;
   }
-  drawHexes(ctx);
+  drawHexes(ctx, onScreen, static_cast<float>(offX), static_cast<float>(offY));
   if (mode == 0) drawAirSuperiority(ctx, c0, c1, r0, r1, offX, offY);
   if (mode == 0) drawAssaultArrows(ctx, offX, offY);
   if (mode == 0 && ctx.showUnits)

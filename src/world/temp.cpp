@@ -129,7 +129,7 @@ void cTemp::buildMovementPath(cUnit* unit, int targetColumn, int targetRow) {
   cPathGrid grid(unit->col, unit->row, actionPoints);
   if (sPathCell* own = grid.at(unit->col, unit->row)) *own = {true, 0, unit->col, unit->row, -1};
   static const std::vector<sReachableHex> kNoRange;
-  for (const sReachableHex& e : mover ? mover->reachableHexes : kNoRange) {
+  for (const sReachableHex& e : mover ? mover->rangeWithDirections() : kNoRange) {
     sPathCell* cell = grid.at(e.column, e.row);
     if (!cell) {
       logLine(L"Range hex (%i,%i) lies outside the path grid; skipped", e.column, e.row);

@@ -12,6 +12,7 @@
 #include "gui/hint_box.h"
 #include "gui/layout.h"
 #include "gui/resource_manager.h"
+#include "gui/texture_cache.h"
 #include "gui/texture_slot.h"
 #include "platform/audio.h"
 #include "platform/framework.h"
@@ -135,6 +136,36 @@ TEST_F(GuiDevice, ResourceManagerSharesFontsAndTextures) {
   startDevice();
   EXPECT_NE(rm->getFontNode(a)->font, nullptr);
   EXPECT_NE(rm->getTextureNode(t)->texture, nullptr);
+}
+
+TEST_F(GuiDevice, AFileIsDecodedOnceForTheDialogsAndASlot) {
+  cDialogResourceManager* rm = getDialogResourceManager();
+  const int node = rm->addTexture(L"data\\gfx\\GUI.png");
+  ASSERT_NE(rm->getTextureNode(node)->texture, nullptr);
+  const int loads = sharedTextureLoads();
+  cTextureSlot& atlas = globalTextureSlot(kSlotAtlas);
+  ASSERT_EQ(atlas.load(L"data\\gfx\\gui.png", cTextureSlot::KIND_FILE, 1), S_OK);
+  EXPECT_EQ(sharedTextureLoads(), loads) << "the dialogs' atlas is taken, not loaded again";
+  EXPECT_EQ(atlas.texture.get(), rm->getTextureNode(node)->texture.get());
+  // The slot's release leaves the dialogs' texture alone.
+  atlas.release();
+  EXPECT_TRUE(plat::textureValid(rm->getTextureNode(node)->texture.get()));
+  ASSERT_EQ(atlas.load(L"data\\gfx\\GUI.png", cTextureSlot::KIND_FILE, 1), S_OK);
+  // A new device: both come back, again sharing one texture.
+  plat::destroyWindowAndDevice();
+  EXPECT_EQ(atlas.texture, nullptr);
+  EXPECT_EQ(rm->getTextureNode(node)->texture, nullptr);
+  startDevice();
+  ASSERT_TRUE(plat::textureValid(atlas.texture.get()));
+  EXPECT_EQ(atlas.texture.get(), rm->getTextureNode(node)->texture.get());
+  // A file written anew at the same path is another picture.
+  writePng(dir_ / "data" / "gfx" / "Pic.png", 16, 8, 0xFF00FF00u);
+  cTextureSlot first, second;
+  ASSERT_EQ(first.load(L"data\\gfx\\Pic.png", cTextureSlot::KIND_FILE, 1), S_OK);
+  writePng(dir_ / "data" / "gfx" / "Pic.png", 32, 8, 0xFF00FF00u);
+  ASSERT_EQ(second.load(L"data\\gfx\\Pic.png", cTextureSlot::KIND_FILE, 1), S_OK);
+  EXPECT_EQ(plat::textureWidth(first.texture.get()), 16);
+  EXPECT_EQ(plat::textureWidth(second.texture.get()), 32);
 }
 
 TEST_F(GuiDevice, DialogDrawsItsControlsAndTextClips) {

@@ -64,6 +64,32 @@ TEST(Paths, CaseInsensitiveAndBackslashes) {
   EXPECT_EQ(resolveIn(dir.path(), L"data\\gfx\\new.png"), dir / "Data/GFX/new.png");
 }
 
+TEST(Paths, KeptFolderListingsResolveAsTheDiskDoes) {
+  vhtest::TempDir dir;
+  std::filesystem::create_directories(dir / "Data/GFX");
+  vhtest::writeFile(dir / "Data/GFX/Gui.PNG", "x");
+  vhtest::writeFile(dir / "Data/GFX/gui.png", "x");  // two spellings: the first in sorted order
+  const std::filesystem::path plain = resolveIn(dir.path(), L"DATA\\gfx\\GUI.PNG");
+  {
+    const cFolderListingScope scope;
+    EXPECT_EQ(resolveIn(dir.path(), L"DATA\\gfx\\GUI.PNG"), plain);
+    EXPECT_EQ(resolveIn(dir.path(), L"data\\gfx\\gui.png"), dir / "Data/GFX/gui.png")
+        << "the exact name first";
+    EXPECT_EQ(resolveIn(dir.path(), L"data\\gfx\\Map.PNG"), dir / "Data/GFX/Map.PNG")
+        << "missing: as written";
+    // A file written through the replacing writer drops the listing read before it.
+    ASSERT_TRUE(writeFileReplacing(dir / "Data/GFX/map.png", "y"));
+    EXPECT_EQ(resolveIn(dir.path(), L"data\\gfx\\Map.PNG"), dir / "Data/GFX/map.png");
+    // One written behind the resolver's back is found once the listings are dropped.
+    vhtest::writeFile(dir / "Data/GFX/flag.png", "z");
+    forgetFolderListings();
+    EXPECT_EQ(resolveIn(dir.path(), L"data\\gfx\\FLAG.png"), dir / "Data/GFX/flag.png");
+  }
+  // Without a scope every look-up reads the folder.
+  vhtest::writeFile(dir / "Data/GFX/wall.png", "w");
+  EXPECT_EQ(resolveIn(dir.path(), L"data\\gfx\\WALL.png"), dir / "Data/GFX/wall.png");
+}
+
 TEST(Paths, NameSanitiser) {
   for (const wchar_t* bad : {L"", L".", L"..", L"a/b", L"a\\b", L"c:x", L"100%", L"tab\there"})
     EXPECT_FALSE(isSafeName(bad)) << toUtf8(bad);

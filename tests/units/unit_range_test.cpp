@@ -35,9 +35,10 @@ void war(UnitWorld& w, int a, int b) {
 }
 
 using Row = std::tuple<int, int, int, int>;  // column, row, direction, cost
-std::vector<Row> rowsOf(const cJednostka& u) {
+std::vector<Row> rowsOf(cJednostka& u) {
   std::vector<Row> out;
-  for (const sReachableHex& h : u.reachableHexes) out.emplace_back(h.column, h.row, h.direction, h.cost);
+  for (const sReachableHex& h : u.rangeWithDirections())
+    out.emplace_back(h.column, h.row, h.direction, h.cost);
   return out;
 }
 
@@ -96,7 +97,7 @@ TEST(MovementRange, OpenPlainMatchesShortestPathsAndHighlights) {
   for (int i = 0; i < 144; ++i)
     if (best[i] > 0 && best[i] <= 4) ++expectedCount;
   EXPECT_EQ(n, expectedCount);
-  for (const sReachableHex& h : u->reachableHexes) {
+  for (const sReachableHex& h : u->rangeWithDirections()) {
     EXPECT_EQ(h.cost, best[h.row * 12 + h.column]) << h.column << "," << h.row;
     // The direction leads back along a path of exactly that cost.
     int pc, pr;
@@ -147,6 +148,27 @@ TEST(MovementRange, HiddenEnemyBlocksOnlyTheSilentSearch) {
     EXPECT_EQ(rowsOf(*u), expected) << silent;
     EXPECT_EQ(w.hex(3, 0).highlight != 0, !silent) << "the hidden enemy's hex is highlighted in the view";
   }
+}
+
+TEST(MovementRange, DirectionsComeFromTheSearchWhenAPathAsksForThem) {
+  UnitWorld w(2, 7, 7);
+  movementConsts(w);
+  w.hex(3, 2).terrain = HT_FOREST;
+  cJednostkaLadowa* u = mover(w, 3, 3, 3, 9);  // has moved: no one-hex records
+  u->computeMovementRange(true);
+  const std::vector<Row> expected = rowsOf(*u);
+  ASSERT_FALSE(expected.empty());
+  u->computeMovementRange(true);
+  for (const sReachableHex& h : u->reachableHexes) EXPECT_EQ(h.direction, kDirectionNotBuilt);
+  // What happens on the map between the range and the path does not change the range's paths.
+  war(w, 1, 2);
+  w.land(2, 4, 2);
+  EXPECT_EQ(rowsOf(*u), expected);
+  EXPECT_EQ(u->rangeSearch, nullptr) << "the search goes once its directions are built";
+  EXPECT_EQ(rowsOf(*u), expected);
+  u->computeMovementRange(true);
+  u->clearReachableHexes();
+  EXPECT_EQ(u->rangeSearch, nullptr);
 }
 
 TEST(MovementRange, SnowRaisesTheCost) {

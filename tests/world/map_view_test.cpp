@@ -461,6 +461,82 @@ TEST_F(Drawing, TheKeptPictureOfTheMapFollowsChangesOfTheHexes) {
   EXPECT_EQ(renderAgain(), 0xFF0000u) << "a moved camera draws the picture anew";
 }
 
+TEST_F(Drawing, AScrolledViewShowsWhatAFreshDrawingShows) {
+  // A 20 x 20 map of forests and plains at scale 1, scrolled in steps that move the kept picture
+  // (its margin is passed several times, both ways): every frame equals the same map drawn
+  // anew by a second map object whose picture is dropped before each frame.
+  auto make = [] {
+    auto m = std::make_unique<vh::cMap>(20, 20);
+    for (int c = 0; c < 20; ++c)
+      for (int r = 0; r < 20; ++r)
+        m->getHex(c, r)->terrain = (c * 7 + r * 3) % 5 == 0 ? vh::HT_FOREST : vh::HT_PLAIN;
+    return m;
+  };
+  map_ = make();
+  auto reference = make();
+  vh::setCurrentViewScale(1);
+  map_->refreshView();
+  reference->refreshView();
+  auto frame = [](vh::cMap& m) {
+    auto sprite = plat::createSprite();
+    plat::beginScene();
+    plat::clear(0xFF000000u);
+    sprite->begin(plat::SPRITE_ALPHABLEND | plat::SPRITE_SORT_DEPTH_BACKTOFRONT);
+    m.render(*sprite);
+    sprite->end();
+    plat::endScene();
+    std::vector<uint32_t> px;
+    int w = 0, h = 0;
+    EXPECT_TRUE(plat::readBackBuffer(px, &w, &h));
+    return px;
+  };
+  const struct {
+    float x, y;
+    bool forest;  // hex (10, 4), in the picture and on the screen, becomes a forest before the step
+  } steps[] = {{700, 700, false},  {737, 700, false}, {900, 751, false},
+               {1040, 640, false}, {640, 980, false}, {1000, 400, false},
+               {1003, 402, false}, {903, 452, true},  {700, 700, false}};
+  for (const auto& at : steps) {
+    if (at.forest) {
+      map_->getHex(10, 4)->terrain = vh::HT_FOREST;
+      reference->getHex(10, 4)->terrain = vh::HT_FOREST;
+    }
+    map_->setCameraTarget(at.x, at.y);
+    reference->setCameraTarget(at.x, at.y);
+    const std::vector<uint32_t> scrolled = frame(*map_);
+    reference->releaseViewCache();
+    const std::vector<uint32_t> fresh = frame(*reference);
+    ASSERT_EQ(scrolled.size(), fresh.size());
+    // The fixture's sprites are opaque squares that overlap their neighbours; where one square's
+    // edge meets another's, the software renderer blends the edge texels a little differently at
+    // another place in its target (0xB92B00 in place of a plain's green). So a pixel is compared
+    // by what it shows: forest (more red than green), plain (more green) or nothing drawn, and
+    // each hex where only its own square shows. A hex in the wrong place, a strip left undrawn or
+    // a change missed shows something else.
+    auto shows = [](uint32_t c) {
+      const int red = static_cast<int>((c >> 16) & 0xFF), green = static_cast<int>((c >> 8) & 0xFF);
+      return red == 0 && green == 0 ? 0 : red > green ? 1 : 2;
+    };
+    int hexes = 0;
+    for (int c = 0; c < 20; ++c)
+      for (int r = 0; r < 20; ++r) {
+        const plat::Vec2 p = map_->hexScreenPosition(c, r);
+        const int x = static_cast<int>(p.x) + 41, y = static_cast<int>(p.y) + 24;
+        if (x < 0 || y < 0 || x >= kW || y >= kH) continue;
+        ++hexes;
+        const size_t i = static_cast<size_t>(y) * kW + x;
+        EXPECT_EQ(shows(scrolled[i]), shows(fresh[i]))
+            << std::hex << scrolled[i] << " " << fresh[i] << std::dec << " hex " << c << "," << r
+            << " camera at " << at.x << "," << at.y;
+      }
+    EXPECT_GT(hexes, 6);
+    size_t differing = 0;
+    for (size_t i = 0; i < fresh.size(); ++i) differing += shows(scrolled[i]) != shows(fresh[i]);
+    EXPECT_LT(differing, fresh.size() / 50) << "camera at " << at.x << "," << at.y;
+  }
+  reference.reset();
+}
+
 TEST_F(Drawing, TheMinimapFitsThePanelAndFramesTheView) {
   map_ = std::make_unique<vh::cMap>(40, 20);
   vhtest::TempDir pics;

@@ -101,7 +101,7 @@ int runRange(const vhtool::Args& a) {
   } else {
     int n = u.computeMovementRange(true);
     std::printf("Reachable hexes: %d\ncolumn;row;direction;cost\n", n);
-    for (const sReachableHex& h : u.reachableHexes)
+    for (const sReachableHex& h : u.rangeWithDirections())
       std::printf("%d;%d;%d;%d\n", h.column, h.row, h.direction, h.cost);
   }
   setGame(nullptr);
