@@ -307,9 +307,11 @@ bool storePbemRepoValueIn(const std::filesystem::path& file, int value, std::wst
   return true;
 }
 
+std::wstring pbemRepoKey(std::wstring_view gameName) { return fromCp1252(toCp1252(gameName)); }
+
 bool storePbemRepoValue(int value, std::wstring_view gameName) {
   std::wstring error;
-  if (storePbemRepoValueIn(pbemRepoFile(), value, gameName, &error)) return true;
+  if (storePbemRepoValueIn(pbemRepoFile(), value, pbemRepoKey(gameName), &error)) return true;
   // The caller fails its hand-over with the message; the game goes on.
   logLine(L"PBEM ERROR: %s", error);
   return false;
@@ -320,7 +322,7 @@ int lookupPbemRepoValue(std::wstring_view gameName) {
     logLine(L"PBEM ERROR: %s", *refusal);
     return -1;
   }
-  if (std::optional<int> stored = findPbemRepoValue(pbemRepoFile(), gameName)) return *stored;
+  if (std::optional<int> stored = findPbemRepoValue(pbemRepoFile(), pbemRepoKey(gameName))) return *stored;
   cModel* model = gModel();
   cCountry* next = model ? model->temp.nextHumanCountry(model->countries) : nullptr;
   if (!next) {

@@ -95,12 +95,15 @@ std::optional<int> findPbemRepoValue(const std::filesystem::path& file, std::wst
 // writing a temporary file and renaming it. False with *error on failure.
 bool storePbemRepoValueIn(const std::filesystem::path& file, int value, std::wstring_view gameName,
                           std::wstring* error);
-// The game's operations on the user's repository. Storing refuses a name that does not fit and
+// The game's operations on the user's repository, keyed by the name as a save's Info.ini keeps
+// it (a character outside its code page comes back as '?'), so a game started here and the same
+// game loaded from its save find one record. Storing refuses a name that does not fit and
 // a file that cannot be written: false, logged.
 bool storePbemRepoValue(int value, std::wstring_view gameName);
 // The stored value, or the play-by-e-mail player number of the next human-controlled country
 // in turn order, stored now; -1 when there is none (nothing is stored then).
 int lookupPbemRepoValue(std::wstring_view gameName);
+std::wstring pbemRepoKey(std::wstring_view gameName);
 
 // Each UTF-16 unit becomes one byte holding its low 8 bits; each byte one character of the
 // same value (bytes above 127 as Latin-1, so the two are inverse on 8-bit text).

@@ -55,7 +55,9 @@ TEST(FlyingTextTest, VisibleWindowFollowsDelayAndLife) {
   for (const Step& s : steps) {
     m.update(s.advanceMs / 1000.0f);
     EXPECT_EQ(m.pendingCount(), s.alive ? 1 : 0) << s.advanceMs;
-    if (s.alive) EXPECT_EQ(m.snapshot()[0].delayMs <= 0, s.drawn) << s.advanceMs;
+    if (s.alive) {
+      EXPECT_EQ(m.snapshot()[0].delayMs <= 0, s.drawn) << s.advanceMs;
+    }
   }
 }
 

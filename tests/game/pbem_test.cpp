@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "base/ini_file.h"
 #include "countries/world.h"
 #include "game/pbem.h"
 #include "test_util.h"
@@ -169,6 +170,21 @@ TEST(PbemTest, RepoStoreAndLookup) {
   int entries = 0;
   for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(file.parent_path())) ++entries;
   EXPECT_EQ(entries, 1);
+}
+
+// A name with a character outside Info.ini's code page comes back from the save with '?' in
+// its place; the sender loading that save must still find the record its hand-over stored.
+TEST(PbemTest, ASavedGameFindsTheRecordItsHandOverStored) {
+  const std::wstring typed = L"Partie \u00E9t\u00E9 \u00E4\u00F6 \U0001F680";
+  cIniFile info;
+  info.setWString("Save/PBEMGameName", typed);
+  const std::wstring loaded = info.getWString("Save/PBEMGameName", L"unknown");
+  ASSERT_NE(loaded, typed);
+  ASSERT_TRUE(storePbemRepoValue(7, typed));
+  EXPECT_EQ(lookupPbemRepoValue(loaded), 7);
+  EXPECT_EQ(lookupPbemRepoValue(typed), 7);
+  std::error_code ec;
+  std::filesystem::remove(pbemRepoFile(), ec);
 }
 
 TEST(PbemTest, LongGameNamesAreRefused) {
