@@ -15,18 +15,10 @@ class iServiceSlot {
   virtual ~iServiceSlot() = default;
   virtual std::string_view name() const = 0;
   virtual bool installed() const = 0;
-  // Installed with a stand-in of the shell's "not built yet" list.
-  virtual bool notBuiltYet() const = 0;
 };
 
 // Every slot of the program, registered as the slots are constructed (at static start-up).
 std::vector<iServiceSlot*>& serviceSlots();
-
-// The base of the stand-ins that the shell installs for services whose layer is not built yet.
-class cNotBuiltYet {
- public:
-  virtual ~cNotBuiltYet() = default;
-};
 
 template <class I>
 class tServiceSlot final : public iServiceSlot {
@@ -46,7 +38,6 @@ class tServiceSlot final : public iServiceSlot {
 
   std::string_view name() const override { return name_; }
   bool installed() const override { return current_ != nullptr; }
-  bool notBuiltYet() const override { return dynamic_cast<const cNotBuiltYet*>(current_) != nullptr; }
 
  private:
   std::string_view name_;

@@ -44,7 +44,6 @@
 #include "shell/framework.h"
 #include "shell/input_routing.h"
 #include "shell/music.h"
-#include "shell/not_built_yet.h"
 #include "shell/startup.h"
 #include "shell/video.h"
 #include "shell/worker.h"
@@ -559,7 +558,6 @@ void installShellHooks() {
   installEventsFactory();
   installMenuMedia();
   setPanelView(&gamePanelsView());
-  installNotBuiltYet();
 }
 
 }  // namespace vh

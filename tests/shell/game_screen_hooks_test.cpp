@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <set>
 #include <string_view>
 
 #include "base/locks.h"
@@ -16,7 +15,6 @@
 #include "game/screen_commands.h"
 #include "shell/dialog_stack.h"
 #include "shell/hooks.h"
-#include "shell/not_built_yet.h"
 
 using namespace vh;
 
@@ -43,22 +41,10 @@ class GameScreenHooksTest : public ::testing::Test {
 
 }  // namespace
 
-// The program's wiring leaves no service on its fallback, and exactly the services of the
-// "not built yet" list have a stand-in.
+// The program's wiring leaves no service on its fallback.
 TEST_F(GameScreenHooksTest, TheProgramsWiringInstallsEveryService) {
-  std::set<std::string_view> standIns;
   ASSERT_FALSE(serviceSlots().empty());
-  for (const iServiceSlot* slot : serviceSlots()) {
-    EXPECT_TRUE(slot->installed()) << slot->name();
-    if (slot->notBuiltYet()) standIns.insert(slot->name());
-  }
-  const std::vector<std::string_view>& listed = servicesNotBuiltYet();
-  EXPECT_EQ(standIns, std::set<std::string_view>(listed.begin(), listed.end()));
-  // Every listed name is a slot of the program.
-  for (std::string_view name : listed)
-    EXPECT_TRUE(std::any_of(serviceSlots().begin(), serviceSlots().end(), [name](const iServiceSlot* slot) {
-      return slot->name() == name;
-    })) << name;
+  for (const iServiceSlot* slot : serviceSlots()) EXPECT_TRUE(slot->installed()) << slot->name();
 }
 
 TEST_F(GameScreenHooksTest, EndTurnCommandAsksTheQuestion) {
