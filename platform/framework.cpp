@@ -52,6 +52,7 @@ void guarded(const char* where, F f) {
 
 struct LoopState {
   bool quit = false;
+  bool looping = false;  // inside runMessageLoop
   int exitCode = 0;
   int timePause = 0;
   int renderPause = 0;
@@ -518,6 +519,8 @@ void shutdown() {
   SDL_Quit();
 }
 
+void forgetThreadState() { SDL_TLSCleanup(); }
+
 void shutdownForExit() {
   dropPrefetchedImages();
   silenceAudioForExit();
@@ -535,6 +538,7 @@ bool pumpMessages() {
 }
 
 int runMessageLoop() {
+  g_loop.looping = true;
   while (!g_loop.quit) {
     if (!pumpMessages()) break;
     if (!detail::video().renderer) {
@@ -545,6 +549,7 @@ int runMessageLoop() {
     }
     frameStep();
   }
+  g_loop.looping = false;
   return g_loop.exitCode;
 }
 
@@ -567,8 +572,8 @@ void frameStep() {
   updateTime();
   // Read the callbacks at each use: a frame move may install another screen's render.
   if (g_cb.frameMove) guarded("frame move", [] { g_cb.frameMove(g_loop.time, g_loop.elapsed); });
-  // A frame after the loop was told to end would never be seen.
-  if (g_loop.quit) return;
+  // A frame of a loop told to end would never be seen.
+  if (g_loop.quit && g_loop.looping) return;
   if (g_cb.frameRender && v.renderer)
     guarded("frame render", [] { g_cb.frameRender(g_loop.time, g_loop.elapsed); });
   present();

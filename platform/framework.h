@@ -62,6 +62,9 @@ bool hasDevice();
 void destroyWindowAndDevice();
 // Ends SDL entirely (after destroyWindowAndDevice and the audio).
 void shutdown();
+// What SDL keeps for the calling thread (its last error text, say), for a thread SDL did not
+// start: such a thread calls it before it ends, or that state is lost with the thread.
+void forgetThreadState();
 // The same at the end of the process, except that the sound device is only silenced: closing
 // it waits for the driver to play out two buffers (about a tenth of a second), and the
 // system takes it back with the process at once.

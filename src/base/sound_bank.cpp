@@ -6,6 +6,7 @@
 #include "base/settings.h"
 #include "base/string_base.h"
 #include "platform/audio.h"
+#include "platform/framework.h"
 
 namespace vh {
 
@@ -75,6 +76,7 @@ void cSoundBank::loadInBackground(std::vector<sPending> files) {
   loading_.store(true, std::memory_order_release);
   loader_ = std::thread([this] {
     for (sLoaded& l : loaded_) l.sound = plat::loadSound(l.file.path, l.file.buffers);
+    plat::forgetThreadState();
   });
 }
 
