@@ -1,6 +1,7 @@
 // varnwar and varnwar_pe: the same program under two names.
 #include "base/log.h"
 #include "base/memory.h"
+#include "platform/memory.h"
 #include "shell/startup.h"
 
 namespace {
@@ -10,4 +11,7 @@ namespace {
 [[maybe_unused]] XMEMORY_MANAGER* (*const g_memoryManagerLinked)() = &XMEMORY_MANAGER::instance;
 }  // namespace
 
-int main() { return vh::WinMain(); }
+int main() {
+  plat::useBlockMemoryForSdl();
+  return vh::WinMain();
+}

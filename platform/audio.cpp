@@ -122,6 +122,18 @@ void shutdownAudio() {
   g_ready = false;
 }
 
+void silenceAudioForExit() {
+  std::lock_guard<std::recursive_mutex> g(g_audioLock);
+  if (!g_ready) return;
+  Mix_HaltChannel(-1);
+  Mix_HaltMusic();
+  // A paused device no longer calls the mixer: nothing of the process runs on its thread.
+  Mix_Pause(-1);
+  Mix_PauseMusic();
+  SDL_PauseAudio(1);
+  g_currentMusic = nullptr;
+}
+
 int mixerVolumeFromHundredthsDb(int hundredthsDb) {
   if (hundredthsDb >= 0) return MIX_MAX_VOLUME;
   if (hundredthsDb <= -10000) return 0;

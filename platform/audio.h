@@ -15,6 +15,8 @@ bool audioSilent();
 std::string audioSilentReason();
 bool audioReady();
 void shutdownAudio();
+// Stops every sound and pauses the device, which stays open (the process is ending).
+void silenceAudioForExit();
 
 // Volume in hundredths of a decibel (0 full .. -10000 silent) as a mixer volume 0..128.
 int mixerVolumeFromHundredthsDb(int hundredthsDb);

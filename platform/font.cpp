@@ -11,6 +11,9 @@
 #include <cstdlib>
 #include <cwctype>
 #include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <unordered_map>
 #include <vector>
 
@@ -87,6 +90,7 @@ std::string fontFileFor(std::wstring_view face, int weight) {
 struct Font::Impl {
   std::wstring face;
   int height = 0, weight = 0;
+  std::shared_ptr<TTF_Font> opened;  // shared with every font of the same file and height
   TTF_Font* ttf = nullptr;
   int lineHeight = 0;
   int spaceAdvance = 0;
@@ -99,10 +103,7 @@ struct Font::Impl {
   Impl() = default;
   Impl(const Impl&) = delete;
   Impl& operator=(const Impl&) = delete;
-  ~Impl() {
-    dropGlyphs();
-    if (ttf) TTF_CloseFont(ttf);
-  }
+  ~Impl() { dropGlyphs(); }
 
   void dropGlyphs() {
     // Textures of an older renderer died with it.
@@ -264,9 +265,16 @@ struct Font::Impl {
 Font::Font(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 Font::~Font() = default;
 
-std::unique_ptr<Font> createFont(std::wstring_view face, int height, int weight) {
-  if (!ttfReady()) return nullptr;
-  const std::string file = fontFileFor(face, weight);
+namespace {
+
+// An opened face at its size. Every dialog keeps its own fonts, mostly the same few faces and
+// heights, and opening one parses the whole font file.
+std::shared_ptr<TTF_Font> openFace(const std::string& file, int height) {
+  static std::mutex lock;
+  static std::map<std::pair<std::string, int>, std::weak_ptr<TTF_Font>> opened;
+  std::lock_guard<std::mutex> guard(lock);
+  std::weak_ptr<TTF_Font>& entry = opened[{file, height}];
+  if (std::shared_ptr<TTF_Font> face = entry.lock()) return face;
   int pt = height < 0 ? -height : (height == 0 ? 16 : height);
   TTF_Font* ttf = TTF_OpenFont(file.c_str(), pt);
   if (!ttf) return nullptr;
@@ -280,10 +288,23 @@ std::unique_ptr<Font> createFont(std::wstring_view face, int height, int weight)
         TTF_SetFontSize(ttf, --pt);
     }
   }
+  std::shared_ptr<TTF_Font> face(ttf, TTF_CloseFont);
+  entry = face;
+  return face;
+}
+
+}  // namespace
+
+std::unique_ptr<Font> createFont(std::wstring_view face, int height, int weight) {
+  if (!ttfReady()) return nullptr;
+  std::shared_ptr<TTF_Font> opened = openFace(fontFileFor(face, weight), height);
+  if (!opened) return nullptr;
+  TTF_Font* ttf = opened.get();
   auto impl = std::make_unique<Font::Impl>();
   impl->face = std::wstring(face);
   impl->height = height;
   impl->weight = weight;
+  impl->opened = std::move(opened);
   impl->ttf = ttf;
   impl->lineHeight = TTF_FontHeight(ttf);
   impl->hasKerning = TTF_GetFontKerning(ttf) != 0;

@@ -14,6 +14,7 @@
 #include "platform/clock.h"
 #include "platform/detail/sdl_state.h"
 #include "platform/graphics.h"
+#include "platform/image.h"
 #include "platform/input.h"
 #include "platform/utf.h"
 
@@ -510,10 +511,19 @@ void destroyWindowAndDevice() {
 }
 
 void shutdown() {
+  dropPrefetchedImages();
   shutdownAudio();
   destroyWindowAndDevice();
   IMG_Quit();
   SDL_Quit();
+}
+
+void shutdownForExit() {
+  dropPrefetchedImages();
+  silenceAudioForExit();
+  destroyWindowAndDevice();
+  IMG_Quit();
+  SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER);
 }
 
 bool pumpMessages() {
@@ -557,6 +567,8 @@ void frameStep() {
   updateTime();
   // Read the callbacks at each use: a frame move may install another screen's render.
   if (g_cb.frameMove) guarded("frame move", [] { g_cb.frameMove(g_loop.time, g_loop.elapsed); });
+  // A frame after the loop was told to end would never be seen.
+  if (g_loop.quit) return;
   if (g_cb.frameRender && v.renderer)
     guarded("frame render", [] { g_cb.frameRender(g_loop.time, g_loop.elapsed); });
   present();

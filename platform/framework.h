@@ -62,6 +62,10 @@ bool hasDevice();
 void destroyWindowAndDevice();
 // Ends SDL entirely (after destroyWindowAndDevice and the audio).
 void shutdown();
+// The same at the end of the process, except that the sound device is only silenced: closing
+// it waits for the driver to play out two buffers (about a tenth of a second), and the
+// system takes it back with the process at once.
+void shutdownForExit();
 
 // The full-screen modes of the first display (32-bit colour), each size once, whatever its
 // refresh rates; empty when the video system cannot start.

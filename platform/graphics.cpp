@@ -10,6 +10,7 @@
 #include <unordered_set>
 
 #include "platform/detail/sdl_state.h"
+#include "platform/image.h"
 
 namespace plat {
 
@@ -178,24 +179,17 @@ void present() {
 
 TextureHandle loadTexture(const std::string& path, int* imageWidth, int* imageHeight) {
   if (!renderer()) return nullptr;
-  SDL_Surface* loaded = IMG_Load(path.c_str());
-  if (!loaded) return nullptr;
-  SDL_Surface* argbSurf = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
-  SDL_FreeSurface(loaded);
-  if (!argbSurf) return nullptr;
+  DecodedImage image;
+  if (!decodeImage(path, image)) return nullptr;
   SDL_Texture* tex = SDL_CreateTexture(renderer(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
-                                       argbSurf->w, argbSurf->h);
-  if (!tex) {
-    SDL_FreeSurface(argbSurf);
-    return nullptr;
-  }
-  SDL_UpdateTexture(tex, nullptr, argbSurf->pixels, argbSurf->pitch);
+                                       image.width, image.height);
+  if (!tex) return nullptr;
+  SDL_UpdateTexture(tex, nullptr, image.pixels.get(), image.width * 4);
   SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
   auto* t = new Texture;
   t->tex = tex;
-  t->width = argbSurf->w;
-  t->height = argbSurf->h;
-  SDL_FreeSurface(argbSurf);
+  t->width = image.width;
+  t->height = image.height;
   registry().insert(t);
   if (imageWidth) *imageWidth = t->width;
   if (imageHeight) *imageHeight = t->height;
@@ -203,21 +197,13 @@ TextureHandle loadTexture(const std::string& path, int* imageWidth, int* imageHe
 }
 
 bool loadImageAlpha(const std::string& path, std::vector<uint8_t>& alpha, int* width, int* height) {
-  SDL_Surface* loaded = IMG_Load(path.c_str());
-  if (!loaded) return false;
-  SDL_Surface* argbSurf = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
-  SDL_FreeSurface(loaded);
-  if (!argbSurf) return false;
-  const int w = argbSurf->w, h = argbSurf->h;
-  alpha.resize(static_cast<size_t>(w) * h);
-  for (int y = 0; y < h; ++y) {
-    const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argbSurf->pixels) +
-                                                        y * argbSurf->pitch);
-    for (int x = 0; x < w; ++x) alpha[static_cast<size_t>(y) * w + x] = static_cast<uint8_t>(row[x] >> 24);
-  }
-  SDL_FreeSurface(argbSurf);
-  *width = w;
-  *height = h;
+  DecodedImage image;
+  if (!decodeImage(path, image)) return false;
+  const size_t count = static_cast<size_t>(image.width) * image.height;
+  alpha.resize(count);
+  for (size_t i = 0; i < count; ++i) alpha[i] = static_cast<uint8_t>(image.pixels[i] >> 24);
+  *width = image.width;
+  *height = image.height;
   return true;
 }
 

@@ -6,6 +6,7 @@
 
 #include "base/log.h"
 #include "platform/framework.h"
+#include "platform/memory.h"
 #include "shell/hooks.h"
 
 namespace {
@@ -17,6 +18,8 @@ class ForgetCallbacks : public ::testing::EmptyTestEventListener {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // As the game does, so that every test that draws runs on the same memory.
+  plat::useBlockMemoryForSdl();
   setenv("SDL_VIDEODRIVER", "dummy", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   auto dir = std::filesystem::temp_directory_path() / ("varnhold-test-" + std::to_string(getpid()));

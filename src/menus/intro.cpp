@@ -1,6 +1,8 @@
 #include "menus/intro.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "base/format.h"
 #include "base/helpers.h"
@@ -18,6 +20,7 @@
 #include "platform/font.h"
 #include "platform/framework.h"
 #include "platform/graphics.h"
+#include "platform/image.h"
 #include "platform/input.h"
 #include "platform/messages.h"
 
@@ -104,6 +107,18 @@ void drawLogo(int slot) {
 }
 
 }  // namespace
+
+void prefetchIntroPictures() {
+  // The atlas first, since it takes longest to decode; then the rest in the order they are
+  // loaded: the logos at the first frame, the main menu's wallpaper last.
+  static const wchar_t* const kPictures[] = {
+      L"data\\gfx\\GUI.png",           L"data\\gfx\\logof.png",   L"data\\gfx\\logog.png",
+      L"data\\gfx\\cur.png",           L"data\\gfx\\console.png", L"data\\gfx\\Flags\\unknown.png",
+      L"data\\gfx\\wallpaper_main.png"};
+  std::vector<std::string> files;
+  for (const wchar_t* picture : kPictures) files.push_back(resolvePath(picture).string());
+  plat::prefetchImages(files);
+}
 
 int introLogoState() { return g_logoState; }
 bool introFinished() { return g_finished; }

@@ -8,6 +8,9 @@ namespace vh {
 // Installs the intro's callbacks and plays the movies (blocking), unless "disable_intro"
 // exists. Called once by start-up, before the loop.
 void showIntro();
+// Has the pictures of the logos, of the textures loaded after them and of the main menu
+// decoded on a thread of their own while the window and the sound start.
+void prefetchIntroPictures();
 
 void IntroFrameMoveCallback(double time, float elapsed);
 void IntroFrameRenderCallback(double time, float elapsed);

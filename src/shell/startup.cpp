@@ -113,6 +113,8 @@ void autoCloseFrameMark() {
 }  // namespace
 
 int WinMain() {
+  // Decoding the start-up's pictures takes longer than starting the window and the sound.
+  prefetchIntroPictures();
   // 1-2: seeds from the clock, replaced by those of "seed.txt" when it exists.
   sSeeds seeds = applySeedFile(resolvePath(L"seed.txt"), clockSeeds());
   // 3-4: the network lock (made by the play-by-e-mail data), then the application lock.
@@ -179,7 +181,7 @@ int WinMain() {
   // The music's streams and the sound effects go before the mixer they play on.
   setMusicManager(nullptr);
   soundBank().releaseAll();
-  plat::shutdown();
+  plat::shutdownForExit();
   return exitCode;
 }
 

@@ -1,0 +1,29 @@
+#pragma once
+// Picture files as 32-bit ARGB pixels. PNG files are read with libpng, which keeps no state
+// between pictures, so any thread may decode them; other kinds go through SDL_image on the
+// main thread. Start-up has the pictures it needs first decoded on a thread of its own while
+// the window and the sound start.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace plat {
+
+struct BlockRelease {
+  void operator()(uint32_t* pixels) const;
+};
+struct DecodedImage {
+  int width = 0, height = 0;
+  std::unique_ptr<uint32_t[], BlockRelease> pixels;  // width × height 0xAARRGGBB, top row first
+};
+// False when the file cannot be read or holds no picture.
+bool decodeImage(const std::string& path, DecodedImage& out);
+
+// Starts decoding these files (real paths) on a thread of its own, in the order given. The
+// next decodeImage of one of them takes the result, waiting for it if it is not ready yet.
+void prefetchImages(const std::vector<std::string>& paths);
+// Waits for that thread and drops what it decoded that nobody took.
+void dropPrefetchedImages();
+
+}  // namespace plat

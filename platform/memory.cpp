@@ -1,0 +1,98 @@
+#include "platform/memory.h"
+
+#include <SDL.h>
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+namespace plat {
+namespace {
+
+constexpr size_t kHugePage = size_t(2) << 20;
+
+// Before every block: its size, and the length of its own mapping (0 for a heap block).
+struct alignas(16) sHeader {
+  size_t bytes;
+  size_t mapped;
+};
+
+sHeader* headerOf(void* block) { return static_cast<sHeader*>(block) - 1; }
+
+size_t roundUp(size_t n, size_t to) { return (n + to - 1) / to * to; }
+
+// A mapping that starts on a huge-page boundary, so that the whole of it can be huge pages.
+// The kernel gives it zeroed.
+void* mapBig(size_t bytes) {
+  if (bytes > SIZE_MAX / 2) return nullptr;
+  const size_t length = roundUp(bytes + sizeof(sHeader), kHugePage);
+  void* raw = mmap(nullptr, length + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (raw == MAP_FAILED) return nullptr;
+  const auto start = reinterpret_cast<uintptr_t>(raw);
+  const uintptr_t aligned = roundUp(start, kHugePage);
+  if (aligned > start) munmap(raw, aligned - start);
+  const uintptr_t end = start + length + kHugePage;
+  if (end > aligned + length) munmap(reinterpret_cast<void*>(aligned + length), end - (aligned + length));
+  // Advice only: where the system has no huge pages to give, small ones serve.
+  madvise(reinterpret_cast<void*>(aligned), length, MADV_HUGEPAGE);
+  auto* h = reinterpret_cast<sHeader*>(aligned);
+  h->bytes = bytes;
+  h->mapped = length;
+  return h + 1;
+}
+
+void* heapBlock(size_t bytes, bool zeroed) {
+  if (bytes > SIZE_MAX - sizeof(sHeader)) return nullptr;
+  void* raw = zeroed ? std::calloc(1, bytes + sizeof(sHeader)) : std::malloc(bytes + sizeof(sHeader));
+  if (!raw) return nullptr;
+  auto* h = static_cast<sHeader*>(raw);
+  h->bytes = bytes;
+  h->mapped = 0;
+  return h + 1;
+}
+
+}  // namespace
+
+void* allocateBlock(size_t bytes) { return bytes >= kBigBlock ? mapBig(bytes) : heapBlock(bytes, false); }
+
+void* allocateZeroedBlock(size_t count, size_t size) {
+  if (size != 0 && count > SIZE_MAX / size) return nullptr;
+  const size_t bytes = count * size;
+  return bytes >= kBigBlock ? mapBig(bytes) : heapBlock(bytes, true);
+}
+
+void* reallocateBlock(void* block, size_t bytes) {
+  if (!block) return allocateBlock(bytes);
+  sHeader* h = headerOf(block);
+  if (h->mapped == 0 && bytes < kBigBlock) {
+    void* raw = std::realloc(h, bytes + sizeof(sHeader));
+    if (!raw) return nullptr;
+    h = static_cast<sHeader*>(raw);
+    h->bytes = bytes;
+    return h + 1;
+  }
+  void* grown = allocateBlock(bytes);
+  if (!grown) return nullptr;
+  std::memcpy(grown, block, std::min(bytes, h->bytes));
+  freeBlock(block);
+  return grown;
+}
+
+void freeBlock(void* block) {
+  if (!block) return;
+  sHeader* h = headerOf(block);
+  if (h->mapped)
+    munmap(h, h->mapped);
+  else
+    std::free(h);
+}
+
+bool useBlockMemoryForSdl() {
+  // A block SDL took from its own functions would come back to freeBlock.
+  if (SDL_GetNumAllocations() != 0) return false;
+  return SDL_SetMemoryFunctions(allocateBlock, allocateZeroedBlock, reallocateBlock, freeBlock) == 0;
+}
+
+}  // namespace plat

@@ -1,0 +1,21 @@
+#pragma once
+// SDL's memory. Blocks of a megabyte and more are mapped on their own and advised onto huge
+// pages: a 2048 x 2048 picture is 16 MiB, and on the virtual machines the game runs on
+// faulting that in 4 KiB pages costs more than decoding it.
+#include <cstddef>
+
+namespace plat {
+
+constexpr size_t kBigBlock = size_t(1) << 20;
+
+// malloc, calloc, realloc and free over the same blocks; what one gives only another frees.
+void* allocateBlock(size_t bytes);
+void* allocateZeroedBlock(size_t count, size_t size);
+void* reallocateBlock(void* block, size_t bytes);
+void freeBlock(void* block);
+
+// Hands SDL these functions. Only before SDL has allocated anything (first thing in main):
+// false, and SDL keeps its own, once it has.
+bool useBlockMemoryForSdl();
+
+}  // namespace plat

@@ -1,0 +1,196 @@
+// Picture decoding: the game's own reader against libpng, the kinds it leaves to libpng, broken
+// files, the start-up's prefetch, and the block memory the pictures live in.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <zlib.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/image.h"
+#include "platform/memory.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct sReference {
+  int width = 0, height = 0;
+  std::vector<uint32_t> argb;
+};
+
+// What libpng reads, as 0xAARRGGBB words.
+bool readWithLibpng(const std::string& path, sReference& out) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+  image.format = PNG_FORMAT_BGRA;
+  out.width = static_cast<int>(image.width);
+  out.height = static_cast<int>(image.height);
+  out.argb.assign(static_cast<size_t>(out.width) * out.height, 0);
+  return png_image_finish_read(&image, nullptr, out.argb.data(), 0, nullptr) != 0;
+}
+
+void expectSamePicture(const std::string& path) {
+  SCOPED_TRACE(path);
+  sReference reference;
+  ASSERT_TRUE(readWithLibpng(path, reference));
+  plat::DecodedImage image;
+  ASSERT_TRUE(plat::decodeImage(path, image));
+  ASSERT_EQ(image.width, reference.width);
+  ASSERT_EQ(image.height, reference.height);
+  EXPECT_EQ(std::memcmp(image.pixels.get(), reference.argb.data(), reference.argb.size() * 4), 0);
+}
+
+// Writes a picture of every kind libpng's simple writer knows, from one gradient with alpha.
+bool writeKind(const std::string& path, png_uint_32 format, int width, int height) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(width);
+  image.height = static_cast<png_uint_32>(height);
+  image.format = PNG_FORMAT_BGRA;
+  std::vector<uint32_t> argb(static_cast<size_t>(width) * height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      argb[static_cast<size_t>(y) * width + x] = uint32_t((x * 37 + y) & 0xFF) << 24 |
+                                                 uint32_t(x * 5 & 0xFF) << 16 | uint32_t(y * 9 & 0xFF) << 8 |
+                                                 uint32_t((x ^ y) & 0xFF);
+  // Re-read in the wanted format, so that the file holds exactly what that format can.
+  const std::string bgra = path + ".bgra.png";
+  if (!png_image_write_to_file(&image, bgra.c_str(), 0, argb.data(), 0, nullptr)) return false;
+  png_image reread{};
+  reread.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&reread, bgra.c_str())) return false;
+  reread.format = format;
+  std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(reread));
+  std::vector<uint8_t> colourMap(PNG_IMAGE_COLORMAP_SIZE(reread) + 1);
+  const bool mapped = (format & PNG_FORMAT_FLAG_COLORMAP) != 0;
+  if (!png_image_finish_read(&reread, nullptr, pixels.data(), 0, mapped ? colourMap.data() : nullptr))
+    return false;
+  fs::remove(bgra);
+  return png_image_write_to_file(&reread, path.c_str(), 0, pixels.data(), 0,
+                                 mapped ? colourMap.data() : nullptr);
+}
+
+class ImageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("vh-image-" + std::to_string(getpid()));
+    fs::create_directories(dir_);
+  }
+  void TearDown() override {
+    plat::dropPrefetchedImages();
+    fs::remove_all(dir_);
+  }
+  std::string file(const char* name) const { return (dir_ / name).string(); }
+  fs::path dir_;
+};
+
+}  // namespace
+
+// The atlas uses all five line filters; every shipped picture goes through the game's own reader.
+TEST_F(ImageTest, EveryPictureOfTheGameFolderIsWhatLibpngReads) {
+  int pictures = 0;
+  for (const auto& e : fs::recursive_directory_iterator(fs::path(VH_GAME_DIR) / "data" / "gfx")) {
+    if (e.path().extension() != ".png") continue;
+    expectSamePicture(e.path().string());
+    ++pictures;
+  }
+  EXPECT_GT(pictures, 10);
+}
+
+TEST_F(ImageTest, OtherKindsOfPictureReadAsLibpngReadsThem) {
+  const struct {
+    const char* name;
+    png_uint_32 format;
+  } kinds[] = {
+      {"rgb.png", PNG_FORMAT_RGB},    // the game's reader, without alpha
+      {"grey.png", PNG_FORMAT_GRAY},  // libpng from here on
+      {"grey_alpha.png", PNG_FORMAT_GA},
+      {"sixteen.png", PNG_FORMAT_LINEAR_RGB_ALPHA},
+      {"palette.png", PNG_FORMAT_RGBA_COLORMAP},
+  };
+  for (const auto& k : kinds) {
+    ASSERT_TRUE(writeKind(file(k.name), k.format, 37, 23)) << k.name;
+    expectSamePicture(file(k.name));
+  }
+}
+
+TEST_F(ImageTest, BrokenFilesAreRefused) {
+  const std::string atlas = (fs::path(VH_GAME_DIR) / "data" / "gfx" / "GUI.png").string();
+  std::ifstream in(atlas, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(bytes.size(), 1000u);
+  auto write = [&](const char* name, const std::string& content) {
+    std::ofstream(file(name), std::ios::binary) << content;
+    return file(name);
+  };
+  std::string flipped = bytes;
+  flipped[bytes.size() / 2] = static_cast<char>(flipped[bytes.size() / 2] ^ 0x40);
+  // A header that claims a picture of 100000 × 100000 (its checksum made right).
+  std::string huge = bytes.substr(0, 33);
+  const uint8_t side[4] = {0x00, 0x01, 0x86, 0xA0};
+  std::memcpy(&huge[16], side, 4);
+  std::memcpy(&huge[20], side, 4);
+  const uLong crc = crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(&huge[12]), 17);
+  for (int i = 0; i < 4; ++i) huge[29 + i] = static_cast<char>((crc >> (24 - 8 * i)) & 0xFF);
+  huge += bytes.substr(33);
+  const std::string cases[] = {
+      write("cut.png", bytes.substr(0, bytes.size() / 2)),
+      write("flipped.png", flipped),
+      write("huge.png", huge),
+      write("text.png", "not a picture at all"),
+      write("empty.png", ""),
+      file("missing.png"),
+  };
+  for (const std::string& path : cases) {
+    plat::DecodedImage image;
+    EXPECT_FALSE(plat::decodeImage(path, image)) << path;
+    EXPECT_EQ(image.pixels, nullptr) << path;
+  }
+}
+
+TEST_F(ImageTest, PrefetchedPicturesAreTakenOnceAndFailuresFallBack) {
+  const fs::path gfx = fs::path(VH_GAME_DIR) / "data" / "gfx";
+  const std::string atlas = (gfx / "GUI.png").string(), cursor = (gfx / "cur.png").string();
+  plat::prefetchImages({atlas, file("missing.png"), cursor});
+  plat::DecodedImage image;
+  EXPECT_FALSE(plat::decodeImage(file("missing.png"), image));
+  expectSamePicture(cursor);
+  expectSamePicture(atlas);
+  // Taken: a second read decodes the file again, and a file written since is what it reads.
+  ASSERT_TRUE(writeKind(file("later.png"), PNG_FORMAT_RGBA, 5, 4));
+  plat::prefetchImages({file("later.png")});
+  ASSERT_TRUE(writeKind(file("later.png"), PNG_FORMAT_RGBA, 9, 3));
+  plat::dropPrefetchedImages();
+  ASSERT_TRUE(plat::decodeImage(file("later.png"), image));
+  EXPECT_EQ(image.width, 9);
+}
+
+TEST(BlockMemory, BlocksKeepTheirBytesAcrossEverySizeChange) {
+  const size_t sizes[] = {1, 4096, plat::kBigBlock - 1, plat::kBigBlock, 5 * plat::kBigBlock + 3};
+  for (size_t from : sizes)
+    for (size_t to : sizes) {
+      SCOPED_TRACE(std::to_string(from) + " -> " + std::to_string(to));
+      auto* block = static_cast<uint8_t*>(plat::allocateBlock(from));
+      ASSERT_NE(block, nullptr);
+      for (size_t i = 0; i < from; ++i) block[i] = static_cast<uint8_t>(i * 7);
+      block = static_cast<uint8_t*>(plat::reallocateBlock(block, to));
+      ASSERT_NE(block, nullptr);
+      for (size_t i = 0; i < std::min(from, to); i += 997)
+        ASSERT_EQ(block[i], static_cast<uint8_t>(i * 7)) << i;
+      block[to - 1] = 1;  // the whole new size is there
+      plat::freeBlock(block);
+    }
+  for (size_t size : sizes) {
+    auto* zeroed = static_cast<uint8_t*>(plat::allocateZeroedBlock(size, 1));
+    ASSERT_NE(zeroed, nullptr);
+    EXPECT_EQ(zeroed[0] | zeroed[size / 2] | zeroed[size - 1], 0);
+    plat::freeBlock(zeroed);
+  }
+  EXPECT_EQ(plat::allocateZeroedBlock(SIZE_MAX / 2, 4), nullptr);  // the product overflows
+  plat::freeBlock(nullptr);
+}
