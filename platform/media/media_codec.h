@@ -39,8 +39,10 @@ class MovieDecoder {
   virtual void takeAudio(int rate, int channels, std::vector<int16_t>& out) = 0;
 };
 
+// The module's one codec, which lives as long as the process.
 class MediaCodec {
  public:
+  virtual ~MediaCodec() = default;
   // Null with a short reason when the file cannot be read or has no decodable video stream.
   virtual std::unique_ptr<MovieDecoder> openDecoder(const std::string& path, std::string* error) = 0;
   // An AVI file: MPEG-4 part 2 video, MPEG audio layer II sound when monoAudio is not empty.
@@ -49,9 +51,6 @@ class MediaCodec {
   // An OGG Vorbis file from mono 16-bit samples.
   virtual bool encodeOggVorbis(const std::string& path, const std::vector<int16_t>& mono, int rate,
                                std::string* error) = 0;
-
- protected:
-  ~MediaCodec() = default;  // the module's one codec lives as long as the process
 };
 
 // Raised whenever a class above changes, so a module left from an older build is refused
