@@ -498,16 +498,6 @@ Color readPixel(int x, int y) {
   return px[static_cast<size_t>(y) * w + x];
 }
 
-bool savePng(const std::string& pngPath, const uint32_t* argbPixels, int width, int height) {
-  if (!argbPixels || width <= 0 || height <= 0) return false;
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(argbPixels), width, height, 32,
-                                                      width * 4, SDL_PIXELFORMAT_ARGB8888);
-  if (!s) return false;
-  const bool ok = IMG_SavePNG(s, pngPath.c_str()) == 0;
-  SDL_FreeSurface(s);
-  return ok;
-}
-
 bool saveScreenshot(const std::string& pngPath) {
   std::vector<uint32_t> px;
   int w = 0, h = 0;

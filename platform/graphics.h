@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/image.h"  // savePng
 #include "platform/types.h"
 
 namespace plat {
@@ -118,7 +119,5 @@ bool readBackBuffer(std::vector<uint32_t>& argbPixels, int* width, int* height);
 Color readPixel(int x, int y);  // 0 outside the buffer
 // Writes the back buffer as a PNG file.
 bool saveScreenshot(const std::string& pngPath);
-// Writes ARGB pixels as a PNG file (tools that make images).
-bool savePng(const std::string& pngPath, const uint32_t* argbPixels, int width, int height);
 
 }  // namespace plat

@@ -20,6 +20,9 @@ struct DecodedImage {
 // False when the file cannot be read or holds no picture.
 bool decodeImage(const std::string& path, DecodedImage& out);
 
+// Writes ARGB pixels as a PNG file (screenshots, and the tools that make the game's pictures).
+bool savePng(const std::string& pngPath, const uint32_t* argbPixels, int width, int height);
+
 // Starts decoding these files (real paths) on a thread of its own, in the order given. The
 // next decodeImage of one of them takes the result, waiting for it if it is not ready yet.
 void prefetchImages(const std::vector<std::string>& paths);

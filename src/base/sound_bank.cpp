@@ -45,21 +45,53 @@ const sSoundFile kFiles[] = {
 cSoundBank::cSoundBank() = default;
 
 cSoundBank::~cSoundBank() {
+  if (loader_.joinable()) loader_.join();
   // The audio device may be gone at the end of the process: the sounds are only forgotten.
   for (auto& s : sounds_) (void)s.release();
+  for (auto& l : loaded_) (void)l.sound.release();
 }
 
 plat::Sound* cSoundBank::get(int slot) const {
+  finishLoading();
   if (slot < 0 || slot >= kSlots) return nullptr;
   return sounds_[slot].get();
 }
 
 void cSoundBank::set(int slot, std::unique_ptr<plat::Sound> sound) {
+  finishLoading();
   if (slot >= 0 && slot < kSlots) sounds_[slot] = std::move(sound);
 }
 
 void cSoundBank::releaseAll() {
+  finishLoading();
   for (auto& s : sounds_) s.reset();
+}
+
+void cSoundBank::loadInBackground(std::vector<sPending> files) {
+  finishLoading();
+  std::lock_guard<std::mutex> guard(loadLock_);
+  loaded_.clear();
+  for (sPending& f : files) loaded_.push_back(sLoaded{std::move(f), nullptr});
+  loading_.store(true, std::memory_order_release);
+  loader_ = std::thread([this] {
+    for (sLoaded& l : loaded_) l.sound = plat::loadSound(l.file.path, l.file.buffers);
+  });
+}
+
+void cSoundBank::finishLoading() const {
+  if (!loading_.load(std::memory_order_acquire)) return;
+  std::lock_guard<std::mutex> guard(loadLock_);
+  if (!loader_.joinable()) return;
+  loader_.join();
+  for (sLoaded& l : loaded_) {
+    if (!l.sound) {
+      logLine(L"Error while loading %s!", l.file.file);
+      continue;
+    }
+    if (l.file.slot >= 0 && l.file.slot < kSlots) sounds_[l.file.slot] = std::move(l.sound);
+  }
+  loaded_.clear();
+  loading_.store(false, std::memory_order_release);
 }
 
 cSoundBank& soundBank() {
@@ -81,15 +113,13 @@ void initSoundBank() {
   if (plat::audioSilent())
     logLine(L"No sound device could be opened (%S): the game plays without sound",
             plat::audioSilentReason().c_str());
+  // Decoding the effects is the longest step of start-up before its first frame.
+  std::vector<cSoundBank::sPending> files;
   for (const sSoundFile& f : kFiles) {
     const std::wstring gamePath = std::wstring(L"data\\sound\\") + f.file;
-    auto sound = plat::loadSound(resolvePath(gamePath).string(), f.buffers);
-    if (!sound) {
-      logLine(L"Error while loading %s!", f.file);
-      continue;
-    }
-    bank.set(f.slot, std::move(sound));
+    files.push_back({f.slot, f.file, resolvePath(gamePath).string(), f.buffers});
   }
+  bank.loadInBackground(std::move(files));
 }
 
 int sfxVolumeToHundredthsDb(float volume) { return static_cast<int>(volume * 10000.0f - 10000.0f); }

@@ -2,7 +2,12 @@
 // The sound-effect bank: every effect of the program, loaded once at start-up from
 // data\sound into 100 fixed slots and played at the sound-effect volume of the settings.
 // Both threads play; playing only reads the table.
+#include <atomic>
 #include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace plat {
 class Sound;
@@ -53,14 +58,35 @@ class cSoundBank {
   void set(int slot, std::unique_ptr<plat::Sound> sound);
   void releaseAll();
 
+  struct sPending {
+    int slot;
+    std::wstring file;  // as logged
+    std::string path;   // resolved by the caller
+    int buffers;
+  };
+  // Decodes the files on a thread of their own. Whatever uses the bank first waits for them;
+  // the files that failed are logged then, in their order.
+  void loadInBackground(std::vector<sPending> files);
+  void finishLoading() const;
+
  private:
-  std::unique_ptr<plat::Sound> sounds_[kSlots];
+  // Filled in by the first use after a background load, which get() may be.
+  mutable std::unique_ptr<plat::Sound> sounds_[kSlots];
+  struct sLoaded {
+    sPending file;
+    std::unique_ptr<plat::Sound> sound;
+  };
+  mutable std::mutex loadLock_;
+  mutable std::thread loader_;
+  mutable std::vector<sLoaded> loaded_;
+  mutable std::atomic<bool> loading_{false};
 };
 
 cSoundBank& soundBank();
 
 // Fills the bank: audio device (its failure is fatal, exit code 1), then the 28 files in the
 // order of their slots; a file that fails logs "Error while loading NAME!" and stays empty.
+// The files are decoded beside start-up (the bank's first use waits for them).
 void initSoundBank();
 
 // The files of the bank with their slots and simultaneous buffers.

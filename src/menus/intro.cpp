@@ -9,6 +9,7 @@
 #include "base/log.h"
 #include "base/paths.h"
 #include "base/settings.h"
+#include "base/sound_bank.h"
 #include "base/version.h"
 #include "gui/device_objects.h"
 #include "gui/hint_box.h"
@@ -89,6 +90,9 @@ void finishIntro() {
   loadSlot(kSlotUnknownFlag, L"data\\gfx\\Flags\\unknown.png");
   loadSlot(kSlotAtlas, L"data\\gfx\\GUI.png");
   menuPlaySpecificMusic("data/music/MainMenuMusicLoop.wav", true);
+  // The effects were decoded beside the logos; the menu's controls play them, and the files
+  // that failed are logged here at the latest.
+  soundBank().finishLoading();
   plat::setFrameMoveCallback(nullptr);
   g_finished = true;
   // The main menu's constructor installs the menu callbacks in place of the intro's.

@@ -340,8 +340,8 @@ TEST(SoundBank, LoadsWhatItFindsAndDropsASixthCopy) {
     if (std::wstring(files[i].file) != L"ButtonClick.wav")
       vhtest::writeFile(dir / "data" / "sound" / toUtf8(files[i].file), makeWav(2.0));
   initSoundBank();
+  EXPECT_EQ(soundBank().get(kSoundButtonClick), nullptr);  // waits for the decoding
   EXPECT_NE(vhtest::readLogText().find(L"Error while loading ButtonClick.wav!"), std::wstring::npos);
-  EXPECT_EQ(soundBank().get(kSoundButtonClick), nullptr);
   EXPECT_FALSE(playSoundEffect(kSoundButtonClick));  // silence, no crash
   EXPECT_EQ(soundBank().get(8), nullptr);            // a slot the table leaves empty
   EXPECT_EQ(soundBank().get(150), nullptr);

@@ -1,0 +1,63 @@
+// The sound bank decodes its files beside start-up: two threads ask for sounds while it does.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/sound_bank.h"
+#include "platform/audio.h"
+
+namespace fs = std::filesystem;
+using namespace vh;
+
+namespace {
+void writeWav(const fs::path& file, int samples) {
+  auto le = [](std::ofstream& o, uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) o.put(static_cast<char>((v >> (8 * i)) & 0xFF));
+  };
+  std::ofstream o(file, std::ios::binary);
+  o << "RIFF";
+  le(o, 36 + samples * 2, 4);
+  o << "WAVEfmt ";
+  le(o, 16, 4);
+  le(o, 1, 2);  // PCM
+  le(o, 1, 2);  // mono
+  le(o, 22050, 4);
+  le(o, 44100, 4);
+  le(o, 2, 2);
+  le(o, 16, 2);
+  o << "data";
+  le(o, samples * 2, 4);
+  for (int i = 0; i < samples; ++i) le(o, static_cast<uint32_t>((i * 37) & 0x3FFF), 2);
+}
+}  // namespace
+
+TEST(SoundBankThreads, SoundsAskedForWhileTheyDecode) {
+  ASSERT_TRUE(plat::initAudio());
+  const fs::path dir = fs::temp_directory_path() / ("vh-bank-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  std::vector<cSoundBank::sPending> files;
+  for (int slot = 0; slot < 12; ++slot) {
+    const fs::path wav = dir / ("s" + std::to_string(slot) + ".wav");
+    if (slot != 5) writeWav(wav, 20000 + 1000 * slot);  // slot 5's file is missing
+    files.push_back({slot, L"s.wav", wav.string(), 2});
+  }
+  cSoundBank bank;
+  bank.loadInBackground(files);
+  auto ask = [&bank](int from) {
+    for (int i = 0; i < 12; ++i) {
+      const int slot = (from + i) % 12;
+      EXPECT_EQ(bank.get(slot) == nullptr, slot == 5) << slot;
+    }
+  };
+  std::thread other(ask, 7);
+  ask(0);
+  other.join();
+  bank.releaseAll();
+  plat::shutdownAudio();
+  fs::remove_all(dir);
+}
