@@ -1,21 +1,16 @@
-// Movies over libavformat and libavcodec: decoding to ARGB pictures and 16-bit sound, the
-// playback with its decoding thread, and the encoder the sample-data tools use.
+// Movies: the playback with its decoding thread over the movie codec module, which is loaded
+// with FFmpeg's libraries from beside the program on the first movie opened or encoded.
 #include "platform/video.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
-#include <libavutil/imgutils.h>
-#include <libavutil/opt.h>
-#include <libswresample/swresample.h>
-#include <libswscale/swscale.h>
-}
 #include <SDL_mixer.h>
+#include <dlfcn.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <mutex>
@@ -27,205 +22,88 @@ extern "C" {
 
 namespace plat {
 
-namespace {
-std::string avError(int code) {
-  char buf[AV_ERROR_MAX_STRING_SIZE] = {};
-  av_strerror(code, buf, sizeof buf);
-  return buf;
+// The codec module.
+
+media::MediaCodec* loadMediaCodec(const std::string& folder, std::string* error) {
+  const std::string path = (folder.empty() || folder.back() == '/' ? folder : folder + "/") + VH_MEDIA_MODULE;
+  // Never closed: decoders and the codec itself live in it until the process ends.
+  void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!module) {
+    const char* why = dlerror();
+    if (error) *error = "the movie codec " + path + " cannot be loaded: " + (why ? why : "unknown error");
+    return nullptr;
+  }
+  using Factory = decltype(&varnhold_media_codec);
+  auto factory = reinterpret_cast<Factory>(dlsym(module, VH_MEDIA_FACTORY));
+  media::MediaCodec* codec = factory ? factory(media::kMediaInterfaceVersion) : nullptr;
+  if (!codec && error)
+    *error = "the movie codec " + path +
+             (factory ? " was built for another version of the program" : " lacks " VH_MEDIA_FACTORY);
+  return codec;
 }
+
+namespace {
 void setError(std::string* error, const std::string& text) {
   if (error) *error = text;
+}
+
+std::string programFolder(std::string* error) {
+  std::string path(4096, '\0');
+  const ssize_t n = readlink("/proc/self/exe", path.data(), path.size());
+  if (n <= 0 || static_cast<size_t>(n) >= path.size()) {
+    setError(error, std::string("the program's own path is unknown: ") + std::strerror(errno));
+    return {};
+  }
+  path.resize(static_cast<size_t>(n));
+  return path.substr(0, path.rfind('/') + 1);
+}
+
+// The module beside the running program, loaded once by whichever thread first needs it.
+media::MediaCodec* codec(std::string* error) {
+  struct Loaded {
+    media::MediaCodec* codec = nullptr;
+    std::string error;
+  };
+  static const Loaded loaded = [] {
+    Loaded l;
+    const std::string folder = programFolder(&l.error);
+    if (!folder.empty()) l.codec = loadMediaCodec(folder, &l.error);
+    // A broken installation, not a broken movie: said once, whatever the callers log.
+    if (!l.codec) std::fprintf(stderr, "Movies are off: %s\n", l.error.c_str());
+    return l;
+  }();
+  if (!loaded.codec) setError(error, loaded.error);
+  return loaded.codec;
 }
 }  // namespace
 
 // Decoding.
 
 struct VideoDecoder::Impl {
-  AVFormatContext* fmt = nullptr;
-  AVCodecContext* video = nullptr;
-  AVCodecContext* audio = nullptr;
-  int videoIndex = -1, audioIndex = -1;
-  SwsContext* sws = nullptr;
-  SwrContext* swr = nullptr;
-  AVFrame* frame = nullptr;
-  AVPacket* packet = nullptr;
-  double period = 1.0 / 25;
-  double timeBase = 0;
-  int64_t startPts = AV_NOPTS_VALUE;
-  int framesOut = 0;
-  bool inputDone = false;
-  int outRate = 0, outChannels = 0;  // sound output, 0 while switched off
-  std::vector<int16_t> sound;
-
-  Impl() = default;
-  Impl(const Impl&) = delete;
-  Impl& operator=(const Impl&) = delete;
-  ~Impl() {
-    sws_freeContext(sws);
-    swr_free(&swr);
-    av_frame_free(&frame);
-    av_packet_free(&packet);
-    avcodec_free_context(&video);
-    avcodec_free_context(&audio);
-    avformat_close_input(&fmt);
-  }
-
-  static AVCodecContext* openCodec(AVStream* s) {
-    const AVCodec* codec = avcodec_find_decoder(s->codecpar->codec_id);
-    if (!codec) return nullptr;
-    AVCodecContext* c = avcodec_alloc_context3(codec);
-    if (!c || avcodec_parameters_to_context(c, s->codecpar) < 0) {
-      avcodec_free_context(&c);
-      return nullptr;
-    }
-    c->thread_count = 1;  // the playback already decodes off the main thread
-    if (avcodec_open2(c, codec, nullptr) < 0) avcodec_free_context(&c);
-    return c;
-  }
-
-  void convertSound(AVFrame* f) {
-    if (!outRate) return;
-    if (!swr) {
-      AVChannelLayout outLayout;
-      av_channel_layout_default(&outLayout, outChannels);
-      if (swr_alloc_set_opts2(&swr, &outLayout, AV_SAMPLE_FMT_S16, outRate, &f->ch_layout,
-                              static_cast<AVSampleFormat>(f->format), f->sample_rate, 0, nullptr) < 0 ||
-          swr_init(swr) < 0) {
-        swr_free(&swr);
-        outRate = 0;  // sound that cannot be converted is left out; the picture goes on
-        return;
-      }
-    }
-    const int room = swr_get_out_samples(swr, f->nb_samples);
-    if (room <= 0) return;
-    const size_t at = sound.size();
-    sound.resize(at + static_cast<size_t>(room) * outChannels);
-    uint8_t* out[1] = {reinterpret_cast<uint8_t*>(sound.data() + at)};
-    const int got = swr_convert(swr, out, room, const_cast<const uint8_t**>(f->extended_data), f->nb_samples);
-    sound.resize(at + static_cast<size_t>(std::max(got, 0)) * outChannels);
-  }
-
-  void decodeSound(const AVPacket* p) {
-    if (!audio || !outRate) return;
-    if (avcodec_send_packet(audio, p) < 0) return;
-    while (avcodec_receive_frame(audio, frame) == 0) {
-      convertSound(frame);
-      av_frame_unref(frame);
-    }
-  }
-
-  // Feeds the video decoder one packet; false once the input is exhausted.
-  bool feed() {
-    while (!inputDone) {
-      const int r = av_read_frame(fmt, packet);
-      if (r < 0) {
-        inputDone = true;
-        avcodec_send_packet(video, nullptr);  // drain what the decoder holds
-        decodeSound(nullptr);
-        return true;
-      }
-      if (packet->stream_index == videoIndex) {
-        avcodec_send_packet(video, packet);
-        av_packet_unref(packet);
-        return true;
-      }
-      if (packet->stream_index == audioIndex) decodeSound(packet);
-      av_packet_unref(packet);
-    }
-    return false;
-  }
-
-  bool toArgb(std::vector<uint32_t>& argb) {
-    const int w = video->width, h = video->height;
-    sws = sws_getCachedContext(sws, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format), w,
-                               h, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
-    if (!sws) return false;
-    argb.resize(static_cast<size_t>(w) * h);
-    // BGRA bytes are 0xAARRGGBB words on a little-endian machine.
-    uint8_t* dst[4] = {reinterpret_cast<uint8_t*>(argb.data()), nullptr, nullptr, nullptr};
-    int pitch[4] = {w * 4, 0, 0, 0};
-    sws_scale(sws, frame->data, frame->linesize, 0, frame->height, dst, pitch);
-    return true;
-  }
+  std::unique_ptr<media::MovieDecoder> movie;
 };
 
 VideoDecoder::VideoDecoder(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 VideoDecoder::~VideoDecoder() = default;
 
-int VideoDecoder::width() const { return impl_->video->width; }
-int VideoDecoder::height() const { return impl_->video->height; }
-double VideoDecoder::framePeriod() const { return impl_->period; }
-bool VideoDecoder::hasAudio() const { return impl_->audio != nullptr; }
-
+int VideoDecoder::width() const { return impl_->movie->width(); }
+int VideoDecoder::height() const { return impl_->movie->height(); }
+double VideoDecoder::framePeriod() const { return impl_->movie->framePeriod(); }
+bool VideoDecoder::hasAudio() const { return impl_->movie->hasAudio(); }
 bool VideoDecoder::nextFrame(std::vector<uint32_t>& argb, double* seconds) {
-  Impl& d = *impl_;
-  for (;;) {
-    const int r = avcodec_receive_frame(d.video, d.frame);
-    if (r == 0) {
-      int64_t pts = d.frame->best_effort_timestamp;
-      double t = d.framesOut * d.period;
-      if (pts != AV_NOPTS_VALUE) {
-        if (d.startPts == AV_NOPTS_VALUE) d.startPts = pts;
-        t = static_cast<double>(pts - d.startPts) * d.timeBase;
-      }
-      const bool ok = d.toArgb(argb);
-      av_frame_unref(d.frame);
-      if (!ok) return false;
-      ++d.framesOut;
-      if (seconds) *seconds = t;
-      return true;
-    }
-    if (r != AVERROR(EAGAIN)) return false;  // the end, or a broken stream
-    if (!d.feed()) return false;
-  }
+  return impl_->movie->nextFrame(argb, seconds);
 }
-
 void VideoDecoder::takeAudio(int rate, int channels, std::vector<int16_t>& out) {
-  Impl& d = *impl_;
-  out.clear();
-  if (!d.audio || rate <= 0 || channels <= 0) return;
-  if (!d.outRate && !d.swr) {
-    d.outRate = rate;
-    d.outChannels = channels;
-  }
-  out.swap(d.sound);
+  impl_->movie->takeAudio(rate, channels, out);
 }
 
 std::unique_ptr<VideoDecoder> openVideo(const std::string& path, std::string* error) {
-  auto d = std::make_unique<VideoDecoder::Impl>();
-  int r = avformat_open_input(&d->fmt, path.c_str(), nullptr, nullptr);
-  if (r < 0) {
-    setError(error, avError(r));
-    return nullptr;
-  }
-  if ((r = avformat_find_stream_info(d->fmt, nullptr)) < 0) {
-    setError(error, avError(r));
-    return nullptr;
-  }
-  d->videoIndex = av_find_best_stream(d->fmt, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-  if (d->videoIndex < 0) {
-    setError(error, "no video stream");
-    return nullptr;
-  }
-  AVStream* vs = d->fmt->streams[d->videoIndex];
-  d->video = VideoDecoder::Impl::openCodec(vs);
-  if (!d->video || d->video->width <= 0 || d->video->height <= 0) {
-    setError(error, "no decoder for the video stream");
-    return nullptr;
-  }
-  d->timeBase = av_q2d(vs->time_base);
-  AVRational rate = av_guess_frame_rate(d->fmt, vs, nullptr);
-  if (rate.num > 0 && rate.den > 0) d->period = av_q2d(av_inv_q(rate));
-  d->audioIndex = av_find_best_stream(d->fmt, AVMEDIA_TYPE_AUDIO, -1, d->videoIndex, nullptr, 0);
-  if (d->audioIndex >= 0) d->audio = VideoDecoder::Impl::openCodec(d->fmt->streams[d->audioIndex]);
-  if (!d->audio) d->audioIndex = -1;  // a movie whose sound cannot be decoded plays silently
-  d->frame = av_frame_alloc();
-  d->packet = av_packet_alloc();
-  if (!d->frame || !d->packet) {
-    setError(error, "out of memory");
-    return nullptr;
-  }
-  return std::unique_ptr<VideoDecoder>(new VideoDecoder(std::move(d)));
+  media::MediaCodec* c = codec(error);
+  if (!c) return nullptr;
+  auto impl = std::make_unique<VideoDecoder::Impl>();
+  impl->movie = c->openDecoder(path, error);
+  if (!impl->movie) return nullptr;
+  return std::unique_ptr<VideoDecoder>(new VideoDecoder(std::move(impl)));
 }
 
 // Playback.
@@ -466,273 +344,16 @@ std::unique_ptr<VideoPlayback> openVideoPlayback(const std::string& path, std::s
 
 // Encoding.
 
-namespace {
-struct Encoder {
-  AVFormatContext* fmt = nullptr;
-  AVCodecContext* codec = nullptr;
-  AVStream* stream = nullptr;
-  Encoder() = default;
-  Encoder(const Encoder&) = delete;
-  Encoder& operator=(const Encoder&) = delete;
-  ~Encoder() { avcodec_free_context(&codec); }
-};
-
-struct Output {
-  AVFormatContext* fmt = nullptr;
-  bool opened = false;
-  Output() = default;
-  Output(const Output&) = delete;
-  Output& operator=(const Output&) = delete;
-  ~Output() {
-    if (fmt && opened) avio_closep(&fmt->pb);
-    avformat_free_context(fmt);
-  }
-};
-
-// Sends one frame (null drains) and writes what comes out.
-bool sendAndWrite(AVFormatContext* fmt, AVCodecContext* c, AVStream* s, AVFrame* f) {
-  if (avcodec_send_frame(c, f) < 0) return false;
-  AVPacket* pkt = av_packet_alloc();
-  bool ok = true;
-  for (;;) {
-    int r = avcodec_receive_packet(c, pkt);
-    if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) break;
-    if (r < 0) {
-      ok = false;
-      break;
-    }
-    av_packet_rescale_ts(pkt, c->time_base, s->time_base);
-    pkt->stream_index = s->index;
-    if (av_interleaved_write_frame(fmt, pkt) < 0) {
-      ok = false;
-      break;
-    }
-  }
-  av_packet_free(&pkt);
-  return ok;
-}
-
-// Encodes mono 16-bit samples, fed piece by piece, with a codec that takes its own sample
-// format and frame size.
-class SoundEncoder {
- public:
-  SoundEncoder(AVFormatContext* fmt, AVCodecContext* c, AVStream* s, int inRate) : fmt_(fmt), c_(c), s_(s) {
-    AVChannelLayout monoLayout = AV_CHANNEL_LAYOUT_MONO;
-    if (swr_alloc_set_opts2(&swr_, &c->ch_layout, c->sample_fmt, c->sample_rate, &monoLayout,
-                            AV_SAMPLE_FMT_S16, inRate, 0, nullptr) < 0 ||
-        swr_init(swr_) < 0)
-      swr_free(&swr_);
-    frame_ = av_frame_alloc();
-    frameSize_ = c->frame_size > 0 ? c->frame_size : 1024;
-  }
-  SoundEncoder(const SoundEncoder&) = delete;
-  SoundEncoder& operator=(const SoundEncoder&) = delete;
-  ~SoundEncoder() {
-    av_frame_free(&frame_);
-    swr_free(&swr_);
-  }
-  bool ok() const { return swr_ && frame_ && ok_; }
-
-  void feed(const int16_t* samples, int count) {
-    if (!ok()) return;
-    const uint8_t* in[1] = {reinterpret_cast<const uint8_t*>(samples)};
-    swr_convert(swr_, nullptr, 0, in, count);  // queued in the converter
-    while (ok_ && swr_get_out_samples(swr_, 0) >= frameSize_) writeFrame(false);
-  }
-  bool finish() {
-    if (!ok()) return false;
-    while (ok_ && swr_get_out_samples(swr_, 0) > 0)
-      if (!writeFrame(true)) break;
-    return ok_ && sendAndWrite(fmt_, c_, s_, nullptr);
-  }
-
- private:
-  // False when nothing was left to write.
-  bool writeFrame(bool last) {
-    AVFrame* f = frame_;
-    f->nb_samples = frameSize_;
-    f->format = c_->sample_fmt;
-    av_channel_layout_copy(&f->ch_layout, &c_->ch_layout);
-    f->sample_rate = c_->sample_rate;
-    if (av_frame_get_buffer(f, 0) < 0) {
-      ok_ = false;
-      return false;
-    }
-    int got = swr_convert(swr_, f->data, frameSize_, nullptr, 0);
-    if (got <= 0) {
-      av_frame_unref(f);
-      return false;
-    }
-    if (got < frameSize_ && last && !(c_->codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE)) {
-      // The last frame is padded with silence for codecs with a fixed frame size.
-      av_samples_set_silence(f->data, got, frameSize_ - got, c_->ch_layout.nb_channels, c_->sample_fmt);
-      got = frameSize_;
-    }
-    f->nb_samples = got;
-    f->pts = pts_;
-    pts_ += got;
-    ok_ = sendAndWrite(fmt_, c_, s_, f);
-    av_frame_unref(f);
-    return ok_;
-  }
-
-  AVFormatContext* fmt_;
-  AVCodecContext* c_;
-  AVStream* s_;
-  SwrContext* swr_ = nullptr;
-  AVFrame* frame_ = nullptr;
-  int frameSize_;
-  int64_t pts_ = 0;
-  bool ok_ = true;
-};
-
-AVCodecContext* openSoundEncoder(const char* name, AVFormatContext* fmt, int rate, int bitRate) {
-  const AVCodec* codec = avcodec_find_encoder_by_name(name);
-  if (!codec) return nullptr;
-  AVCodecContext* c = avcodec_alloc_context3(codec);
-  c->sample_fmt = codec->sample_fmts ? codec->sample_fmts[0] : AV_SAMPLE_FMT_S16;
-  c->sample_rate = rate;
-  AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO;
-  av_channel_layout_copy(&c->ch_layout, &mono);
-  c->bit_rate = bitRate;
-  c->time_base = AVRational{1, rate};
-  if (fmt->oformat->flags & AVFMT_GLOBALHEADER) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-  if (avcodec_open2(c, codec, nullptr) < 0) avcodec_free_context(&c);
-  return c;
-}
-
-bool openOutput(Output& out, const std::string& path, const char* format, std::string* error) {
-  if (avformat_alloc_output_context2(&out.fmt, nullptr, format, path.c_str()) < 0 || !out.fmt) {
-    setError(error, "no muxer");
-    return false;
-  }
-  return true;
-}
-
-bool startWriting(Output& out, const std::string& path, std::string* error) {
-  int r = avio_open(&out.fmt->pb, path.c_str(), AVIO_FLAG_WRITE);
-  if (r < 0) {
-    setError(error, avError(r));
-    return false;
-  }
-  out.opened = true;
-  if ((r = avformat_write_header(out.fmt, nullptr)) < 0) {
-    setError(error, avError(r));
-    return false;
-  }
-  return true;
-}
-}  // namespace
-
 bool encodeMovie(const std::string& path, const MovieFormat& movie, DrawFrameFn drawFrame, void* user,
                  const std::vector<int16_t>& monoAudio, std::string* error) {
-  if (movie.width <= 0 || movie.height <= 0 || movie.width % 2 || movie.height % 2 ||
-      movie.framesPerSecond <= 0 || movie.frames <= 0) {
-    setError(error, "bad movie size");
-    return false;
-  }
-  Output out;
-  if (!openOutput(out, path, "avi", error)) return false;
-  Encoder v;
-  const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_MPEG4);
-  if (!codec) {
-    setError(error, "no MPEG-4 encoder");
-    return false;
-  }
-  v.codec = avcodec_alloc_context3(codec);
-  v.codec->width = movie.width;
-  v.codec->height = movie.height;
-  v.codec->pix_fmt = AV_PIX_FMT_YUV420P;
-  v.codec->time_base = AVRational{1, movie.framesPerSecond};
-  v.codec->framerate = AVRational{movie.framesPerSecond, 1};
-  v.codec->gop_size = movie.framesPerSecond;
-  v.codec->bit_rate = static_cast<int64_t>(movie.width) * movie.height * movie.framesPerSecond / 4;
-  if (out.fmt->oformat->flags & AVFMT_GLOBALHEADER) v.codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-  if (avcodec_open2(v.codec, codec, nullptr) < 0) {
-    setError(error, "MPEG-4 encoder refused the settings");
-    return false;
-  }
-  v.stream = avformat_new_stream(out.fmt, nullptr);
-  v.stream->time_base = v.codec->time_base;
-  avcodec_parameters_from_context(v.stream->codecpar, v.codec);
-
-  Encoder a;
-  if (!monoAudio.empty()) {
-    a.codec = openSoundEncoder("mp2", out.fmt, movie.audioRate, 64000);
-    if (!a.codec) {
-      setError(error, "no MPEG audio encoder for that rate");
-      return false;
-    }
-    a.stream = avformat_new_stream(out.fmt, nullptr);
-    a.stream->time_base = a.codec->time_base;
-    avcodec_parameters_from_context(a.stream->codecpar, a.codec);
-  }
-  if (!startWriting(out, path, error)) return false;
-
-  SwsContext* sws = sws_getContext(movie.width, movie.height, AV_PIX_FMT_BGRA, movie.width, movie.height,
-                                   AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr);
-  AVFrame* f = av_frame_alloc();
-  f->format = AV_PIX_FMT_YUV420P;
-  f->width = movie.width;
-  f->height = movie.height;
-  bool ok = sws && av_frame_get_buffer(f, 0) >= 0;
-  std::vector<uint32_t> argb(static_cast<size_t>(movie.width) * movie.height);
-  std::unique_ptr<SoundEncoder> sound;
-  if (a.codec) {
-    sound = std::make_unique<SoundEncoder>(out.fmt, a.codec, a.stream, movie.audioRate);
-    ok = ok && sound->ok();
-  }
-  size_t soundAt = 0;
-  for (int i = 0; ok && i < movie.frames; ++i) {
-    if (sound) {  // the sound up to the end of this frame, so the file is interleaved
-      const size_t until = std::min(
-          monoAudio.size(),
-          static_cast<size_t>(static_cast<int64_t>(i + 1) * movie.audioRate / movie.framesPerSecond));
-      if (until > soundAt) sound->feed(monoAudio.data() + soundAt, static_cast<int>(until - soundAt));
-      soundAt = std::max(soundAt, until);
-    }
-    std::fill(argb.begin(), argb.end(), 0xFF000000u);
-    drawFrame(i, argb, movie.width, movie.height, user);
-    ok = av_frame_make_writable(f) >= 0;
-    const uint8_t* src[4] = {reinterpret_cast<const uint8_t*>(argb.data()), nullptr, nullptr, nullptr};
-    int pitch[4] = {movie.width * 4, 0, 0, 0};
-    sws_scale(sws, src, pitch, 0, movie.height, f->data, f->linesize);
-    f->pts = i;
-    ok = ok && sendAndWrite(out.fmt, v.codec, v.stream, f);
-  }
-  av_frame_free(&f);
-  sws_freeContext(sws);
-  ok = ok && sendAndWrite(out.fmt, v.codec, v.stream, nullptr);
-  if (ok && sound) {
-    if (soundAt < monoAudio.size())
-      sound->feed(monoAudio.data() + soundAt, static_cast<int>(monoAudio.size() - soundAt));
-    ok = sound->finish();
-  }
-  ok = ok && av_write_trailer(out.fmt) >= 0;
-  if (!ok) setError(error, "encoding failed");
-  return ok;
+  media::MediaCodec* c = codec(error);
+  return c && c->encodeMovie(path, movie, drawFrame, user, monoAudio, error);
 }
 
 bool encodeOggVorbis(const std::string& path, const std::vector<int16_t>& mono, int rate,
                      std::string* error) {
-  Output out;
-  if (!openOutput(out, path, "ogg", error)) return false;
-  Encoder a;
-  a.codec = openSoundEncoder("libvorbis", out.fmt, rate, 64000);
-  if (!a.codec) {
-    setError(error, "no Vorbis encoder");
-    return false;
-  }
-  a.stream = avformat_new_stream(out.fmt, nullptr);
-  a.stream->time_base = a.codec->time_base;
-  avcodec_parameters_from_context(a.stream->codecpar, a.codec);
-  if (!startWriting(out, path, error)) return false;
-  SoundEncoder sound(out.fmt, a.codec, a.stream, rate);
-  for (size_t at = 0; sound.ok() && at < mono.size(); at += 4096)
-    sound.feed(mono.data() + at, static_cast<int>(std::min<size_t>(4096, mono.size() - at)));
-  bool ok = sound.finish() && av_write_trailer(out.fmt) >= 0;
-  if (!ok) setError(error, "encoding failed");
-  return ok;
+  media::MediaCodec* c = codec(error);
+  return c && c->encodeOggVorbis(path, mono, rate, error);
 }
 
 }  // namespace plat

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/media/media_codec.h"
+
 namespace plat {
 
 class VideoDecoder {
@@ -79,21 +81,18 @@ class VideoPlayback {
 };
 std::unique_ptr<VideoPlayback> openVideoPlayback(const std::string& path, std::string* error = nullptr);
 
-// Encoding, for the tools that make sample data.
-struct MovieFormat {
-  int width = 320;
-  int height = 240;
-  int framesPerSecond = 25;
-  int frames = 50;
-  int audioRate = 22050;  // of the mono sound given to encodeMovie
-};
+// Encoding, for the tools that make sample data (MovieFormat and DrawFrameFn are declared with
+// the codec module's interface).
 // Writes an AVI file (MPEG-4 part 2 video, MPEG audio layer II sound when audio is not empty).
 // drawFrame fills the ARGB pixels of frame i.
-using DrawFrameFn = void (*)(int frame, std::vector<uint32_t>& argb, int width, int height, void* user);
 bool encodeMovie(const std::string& path, const MovieFormat& movie, DrawFrameFn drawFrame, void* user,
                  const std::vector<int16_t>& monoAudio, std::string* error = nullptr);
 // Writes an OGG Vorbis file from mono 16-bit samples.
 bool encodeOggVorbis(const std::string& path, const std::vector<int16_t>& mono, int rate,
                      std::string* error = nullptr);
+
+// The movie codec module from folder (the functions above use the one beside the running
+// program); null, with the file and the loader's reason, when it cannot be loaded.
+media::MediaCodec* loadMediaCodec(const std::string& folder, std::string* error);
 
 }  // namespace plat

@@ -1,5 +1,5 @@
 // Start-up: seed.txt, the window title, the exported zlib functions, and the whole program
-// started headless in a folder of its own.
+// started headless in a folder of its own (with the libraries it loads).
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <set>
 #include <string>
 
@@ -235,4 +236,32 @@ TEST(Program, PlaysOnSilentlyWithoutASoundDevice) {
   EXPECT_NE(text.find(L"No sound device could be opened ("), std::wstring::npos);
   EXPECT_NE(text.find(L"): the game plays without sound\r\n"), std::wstring::npos);
   EXPECT_EQ(text.find(L"Error initialising the sound output"), std::wstring::npos);
+}
+
+// FFmpeg's libraries come with the movie codec module, loaded on the first movie: a start-up
+// without the intro loads neither (the dynamic loader's own account). That the intro's movies
+// do load is StartsHeadlessAndClosesCleanly's.
+TEST(Program, LoadsNoMovieLibraryBeforeTheFirstMovie) {
+  vhtest::TempDir dir;
+  std::error_code ec;
+  std::filesystem::copy(VH_GAME_DIR, dir.path(), std::filesystem::copy_options::recursive, ec);
+  vhtest::writeFile(dir / "CoreSettings.ini", "[Main]\nSavesInPersonalDocuments = false\n");
+  vhtest::writeFile(dir / "disable_intro", "");
+  std::filesystem::create_directories(dir / "docs");
+  std::filesystem::create_directories(dir / "ld");
+  std::string command =
+      "cd '" + dir.path().string() +
+      "' && ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 "
+      "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy VARNHOLD_QUIT_AT_MAIN_MENU=1 XDG_DOCUMENTS_DIR='" +
+      (dir / "docs").string() + "' LD_DEBUG=files LD_DEBUG_OUTPUT='" + (dir / "ld" / "files").string() +
+      "' '" + VH_BINARY_DIR + "/varnwar' >/dev/null 2>&1";
+  int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  std::string loaded;
+  for (const auto& e : std::filesystem::directory_iterator(dir / "ld")) loaded += vhtest::readFile(e.path());
+  ASSERT_NE(loaded.find("libSDL2-2.0.so"), std::string::npos);  // the account is there
+  EXPECT_EQ(loaded.find("varnhold_media.so"), std::string::npos);
+  EXPECT_EQ(loaded.find("libavcodec.so"), std::string::npos);
+  EXPECT_EQ(loaded.find("libavformat.so"), std::string::npos);
 }

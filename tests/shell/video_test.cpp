@@ -98,6 +98,31 @@ TEST(VideoDecoder, FilesThatAreNoMovieAreRefused) {
   EXPECT_EQ(plat::openVideo((dir / "missing.avi").string(), &why), nullptr);
 }
 
+// The codec module that FFmpeg comes with: a folder without it is a clear refusal naming the
+// file and the loader's reason, not a crash.
+TEST(MediaModule, AFolderWithoutAUsableModuleIsRefusedWithTheFileAndTheReason) {
+  vhtest::TempDir dir;
+  const std::string file = (dir / "varnhold_media.so").string();
+  std::string why;
+  EXPECT_EQ(plat::loadMediaCodec(dir.path().string(), &why), nullptr);
+  EXPECT_NE(why.find(file), std::string::npos) << why;
+  EXPECT_NE(why.find("No such file or directory"), std::string::npos) << why;
+  vhtest::writeFile(file, "not a shared object");
+  why.clear();
+  EXPECT_EQ(plat::loadMediaCodec(dir.path().string(), &why), nullptr);
+  EXPECT_NE(why.find(file), std::string::npos) << why;
+}
+
+TEST(MediaModule, TheOneBesideTheProgramsIsOneCodecHoweverOftenLoaded) {
+  std::string why;
+  plat::media::MediaCodec* codec = plat::loadMediaCodec(VH_BINARY_DIR, &why);
+  ASSERT_NE(codec, nullptr) << why;
+  EXPECT_EQ(plat::loadMediaCodec(VH_BINARY_DIR "/", &why), codec);
+  vhtest::TempDir dir;
+  EXPECT_EQ(codec->openDecoder((dir / "missing.avi").string(), &why), nullptr);
+  EXPECT_FALSE(why.empty());
+}
+
 class VideoPlayer : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -1,0 +1,65 @@
+#pragma once
+// The seam between the platform layer and the movie codec module (varnhold_media.so), which
+// alone links FFmpeg's libraries. The platform layer loads the module on the first movie it
+// opens or encodes, so a start-up without movies never pays for loading FFmpeg. Only standard
+// headers here: the module includes this and FFmpeg, nothing else of ours.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace plat {
+
+// Encoding, for the tools that make sample data.
+struct MovieFormat {
+  int width = 320;
+  int height = 240;
+  int framesPerSecond = 25;
+  int frames = 50;
+  int audioRate = 22050;  // of the mono sound given to encodeMovie
+};
+// Fills the ARGB pixels of frame i.
+using DrawFrameFn = void (*)(int frame, std::vector<uint32_t>& argb, int width, int height, void* user);
+
+namespace media {
+
+// One open movie file, read frame by frame from any one thread.
+class MovieDecoder {
+ public:
+  virtual ~MovieDecoder() = default;
+  virtual int width() const = 0;
+  virtual int height() const = 0;
+  virtual double framePeriod() const = 0;  // seconds per frame at the movie's own rate
+  virtual bool hasAudio() const = 0;
+  // The next picture (width × height, 0xAARRGGBB) and its time from the start in seconds;
+  // false at the end or on a decoding error.
+  virtual bool nextFrame(std::vector<uint32_t>& argb, double* seconds) = 0;
+  // The sound decoded since the last call as interleaved signed 16-bit; the first call fixes
+  // the rate and channels and switches sound decoding on.
+  virtual void takeAudio(int rate, int channels, std::vector<int16_t>& out) = 0;
+};
+
+// The module's one codec, which lives as long as the process.
+class MediaCodec {
+ public:
+  virtual ~MediaCodec() = default;
+  // Null with a short reason when the file cannot be read or has no decodable video stream.
+  virtual std::unique_ptr<MovieDecoder> openDecoder(const std::string& path, std::string* error) = 0;
+  // An AVI file: MPEG-4 part 2 video, MPEG audio layer II sound when monoAudio is not empty.
+  virtual bool encodeMovie(const std::string& path, const MovieFormat& movie, DrawFrameFn drawFrame,
+                           void* user, const std::vector<int16_t>& monoAudio, std::string* error) = 0;
+  // An OGG Vorbis file from mono 16-bit samples.
+  virtual bool encodeOggVorbis(const std::string& path, const std::vector<int16_t>& mono, int rate,
+                               std::string* error) = 0;
+};
+
+// Raised whenever a class above changes, so a module left from an older build is refused
+// instead of called through a different layout.
+constexpr int kMediaInterfaceVersion = 1;
+
+}  // namespace media
+}  // namespace plat
+
+// The module's one export: its codec, or null when it was built for another interface version.
+#define VH_MEDIA_FACTORY "varnhold_media_codec"
+extern "C" plat::media::MediaCodec* varnhold_media_codec(int interfaceVersion);
