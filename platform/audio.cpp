@@ -10,12 +10,16 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <shared_mutex>
 #include <vector>
 
 namespace plat {
 namespace {
 
 std::recursive_mutex g_audioLock;
+// Held shared while a sound decodes outside the audio lock, and exclusively while the mixer
+// closes, so that no decoding outlives the mixer it reads.
+std::shared_mutex g_decoding;
 bool g_ready = false;
 // Which sound's buffer started each mixer channel last.
 struct ChannelOwner {
@@ -110,6 +114,7 @@ bool audioReady() {
 }
 
 void shutdownAudio() {
+  std::unique_lock<std::shared_mutex> closing(g_decoding);
   std::lock_guard<std::recursive_mutex> g(g_audioLock);
   if (!g_ready) return;
   Mix_HaltChannel(-1);
@@ -203,8 +208,13 @@ int Sound::buffersPlaying() const {
 }
 
 std::unique_ptr<Sound> loadSound(const std::string& path, int buffers) {
-  std::lock_guard<std::recursive_mutex> g(g_audioLock);
-  if (!g_ready) return nullptr;
+  std::shared_lock<std::shared_mutex> open(g_decoding);
+  {
+    std::lock_guard<std::recursive_mutex> g(g_audioLock);
+    if (!g_ready) return nullptr;
+  }
+  // Decoding reads only the mixer's format: the music and the effects play on meanwhile (the
+  // sound bank decodes beside start-up's first frames, which start the logos' music).
   Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
   if (!chunk) return nullptr;
   auto impl = std::make_unique<Sound::Impl>();
