@@ -130,9 +130,10 @@ bool isAutoSeaBattleEnabled() {
 }
 
 void cGra::setGameState(int state) {
+  // Logged before the change is seen: the worker it wakes logs after it, never before.
+  logLine(L"---- Game state = %i", state);
   state_.store(state);
   signalChange();
-  logLine(L"---- Game state = %i", state);
 }
 
 void cGra::endMoveAnimationState() {
