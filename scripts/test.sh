@@ -27,6 +27,9 @@ fi
 
 bash "$root/scripts/setup.sh"
 jobs=$(nproc)
+# ccache keys on paths below the checkout, so a fresh clone in another folder (CI) reuses what an
+# earlier build of the same sources on this machine compiled.
+export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=1
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp:print_suppressions=0
