@@ -426,11 +426,14 @@ void cGra::clickHex(sHex& hex, bool shift) {
       refreshPanel(PANEL_ATTACK);
       return;
     }
-    if (unit && unit->ownerId == current && d >= 0 && !plan.hasAttacker(unit)) {
-      // An own unit next to the target that cannot attack is refused; the plan stays as it was.
-      const char* why = unit->attacked ? "assault_refused_unit_attacked" : "assault_refused_no_action_points";
-      logLine(L"Player action: %s cannot join the assault (action points %i, attacked %i)", unit->name,
-              unit->actionPoints, unit->attacked ? 1 : 0);
+    if (unit && unit->ownerId == current && !plan.hasAttacker(unit)) {
+      // An own unit that cannot join is refused with its reason; the plan stays as it was.
+      const char* why = d < 0            ? "assault_refused_not_next_to_target"
+                        : unit->attacked ? "assault_refused_unit_attacked"
+                                         : "assault_refused_no_action_points";
+      logLine(
+          L"Player action: %s cannot join the assault (action points %i, attacked %i, next to the target %i)",
+          unit->name, unit->actionPoints, unit->attacked ? 1 : 0, d >= 0 ? 1 : 0);
       hintBox().setText(stringBase().getText(why));
       addCaption(L"disembark failed", stringBase().getText(why), unit, unit->col, unit->row, 0.0f);
       return;

@@ -179,10 +179,11 @@ void cGra::onKeyboard(unsigned key, bool keyDown, bool) {
       toggleStored(s.showUnits, "UnitsDisplay/ShowUnit");
       break;
     case 'C':
-      if (playByEmail && ctrlDown) {
-        pbemChat().pushPbemChat();
-      } else {
+      // Ctrl+C is the chat key; outside play by e-mail it has nothing to open.
+      if (!ctrlDown) {
         clickInfoPanelButton(*this, 341);
+      } else if (playByEmail) {
+        pbemChat().pushPbemChat();
       }
       break;
     case 'I':

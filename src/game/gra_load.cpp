@@ -268,20 +268,26 @@ void cGra::killUnitsWithNegativeStrength(std::vector<std::unique_ptr<T>>& list) 
 }
 
 sLoadResult cGra::validateLoadedGame() const {
-  // A land hex must have a controller and an owner that name countries: play would end the
-  // process on the first of them.
+  // A land hex must have a controller, an owner and an original owner that name countries: play
+  // would end the process on the first of them. Column by column, as the owners' report reads
+  // them, so the refusal names the hex that report lists first.
   const int count = countryCount();
+  auto names = [count](int id) { return id >= 1 && id <= count; };
   const std::wstring file = pathToWide(fileOf(loadFolderFormat, L"map.wim"));
-  for (int row = 0; row < map->getHeight(); ++row)
-    for (int col = 0; col < map->getWidth(); ++col) {
+  for (int col = 0; col < map->getWidth(); ++col)
+    for (int row = 0; row < map->getHeight(); ++row) {
       const sHex* hex = map->getHex(col, row);
       if (!hex->isLand()) continue;
-      if (hex->controllerId < 1 || hex->controllerId > count)
+      if (!names(hex->controllerId))
         return sLoadResult::malformed(wformat(L"%s: land hex (%i, %i) has no controller (%i)", file, col, row,
                                               static_cast<int>(hex->controllerId)));
-      if (hex->ownerId < 1 || hex->ownerId > count)
+      if (!names(hex->ownerId))
         return sLoadResult::malformed(wformat(L"%s: land hex (%i, %i) has owner %i, which names no country",
                                               file, col, row, static_cast<int>(hex->ownerId)));
+      if (!names(hex->originalOwnerId))
+        return sLoadResult::malformed(
+            wformat(L"%s: land hex (%i, %i) has original owner %i, which names no country", file, col, row,
+                    static_cast<int>(hex->originalOwnerId)));
     }
   return sLoadResult::success();
 }

@@ -47,6 +47,11 @@ void pushText(const std::wstring& body, const std::wstring& title) {
   dialogStack().pushDialog(new cDialogTekstowy(body, title, cDialogTekstowy::kInfoLayout), 0);
 }
 
+void pushAlreadyPlayedRefusal() {
+  pushText(L"You already played your turn in this PBEM game. Wait for other players to finish their turns.",
+           L"PBEM saved game");
+}
+
 constexpr const wchar_t* kNewPlayerName = L"new player name";
 constexpr const wchar_t* kNewPlayerEmail = L"player@example.org";
 
@@ -194,7 +199,10 @@ cScenarioSettingsMenu::cScenarioSettingsMenu(int o) : origin(o) {
   }
   setVisible(true);
   showVisibilityRange();
-  if (pbem && pbemData && pbemData->showSettingsHint) {
+  // A turn already played is refused before the players are asked for anything.
+  if (pbemTurnAlreadyPlayed()) {
+    pushAlreadyPlayedRefusal();
+  } else if (pbem && pbemData && pbemData->showSettingsHint) {
     dialogStack().pushDialog(new cDialogTekstowyEx(text("pbem_scenario_settings_1"), text("info_dialog"),
                                                    cDialogTekstowy::kInfoLayout,
                                                    [](cDialog&) {
@@ -476,6 +484,16 @@ bool cScenarioSettingsMenu::createPbemGameFolder() {
   return fs::create_directories(*folder, ec);
 }
 
+bool cScenarioSettingsMenu::pbemTurnAlreadyPlayed() const {
+  cGra* game = gGame();
+  if (!game || !game->playByEmail || game->loadMode != LM_SAVED_GAME) return false;
+  const int repo = lookupPbemRepoValue(game->pbemGameName);
+  cCountry* next = game->temp.nextHumanCountry(game->countries);
+  cCountry* current = game->temp.currentCountry;
+  const bool closing = current && current->politicalStrength == -1;
+  return next && repo != next->pbemPlayerId && !closing;
+}
+
 bool cScenarioSettingsMenu::checkSettings() {
   cGra* game = gGame();
   if (!game) return false;
@@ -488,17 +506,9 @@ bool cScenarioSettingsMenu::checkSettings() {
     pushText(L"At least one country must be controlled by human.", L"Game settings");
     return false;
   }
-  if (game->playByEmail && game->loadMode == LM_SAVED_GAME) {
-    const int repo = lookupPbemRepoValue(game->pbemGameName);
-    cCountry* next = game->temp.nextHumanCountry(game->countries);
-    cCountry* current = game->temp.currentCountry;
-    const bool closing = current && current->politicalStrength == -1;
-    if (next && repo != next->pbemPlayerId && !closing) {
-      pushText(
-          L"You already played your turn in this PBEM game. Wait for other players to finish their turns.",
-          L"PBEM saved game");
-      return false;
-    }
+  if (pbemTurnAlreadyPlayed()) {
+    pushAlreadyPlayedRefusal();
+    return false;
   }
   auto* box = static_cast<CDXUTCheckBox*>(getControl(kPbemGame, CONTROL_CHECKBOX));
   const bool newPbem = game->loadMode == LM_NEW_SCENARIO && box && box->getChecked();

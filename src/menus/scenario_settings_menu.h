@@ -69,6 +69,9 @@ struct cScenarioSettingsMenu : cMenu {
   // The checks of OK in order; the first failure shows its text dialog and returns false.
   bool checkSettings();
   bool bothPbemPlayersHaveCountries() const;
+  // A saved play-by-e-mail game whose turn the local player has already played: refused when
+  // the menu opens, before the players are asked for, and again at OK.
+  bool pbemTurnAlreadyPlayed() const;
   bool createPbemGameFolder();
   // The refusal the game-name or player-name field's text gets from the checks OK and the
   // player's save apply; empty when the name is accepted.

@@ -594,11 +594,12 @@ void cConvoysManager::loadFromCsv(std::wstring_view pathPattern) {
 }
 
 std::string cConvoysManager::text() const {
-  std::wstring out = L"#Convoys\r\n" + csvHeaderLine(std::span<const ConvoyCol>(kConvoyColumns)) + L";\r\n";
+  // Lines are separated, not ended: like the other files of a save, no final line break.
+  std::wstring out = L"#Convoys\r\n" + csvHeaderLine(std::span<const ConvoyCol>(kConvoyColumns)) + L";";
   for (const auto& list : convoys)
     for (const cKonwoj& c : list) {
       sConvoyRow row{c.id, c.ownerId, c.kind, c.value, portNodeOf(c.departure), portNodeOf(c.arrival)};
-      out += writeCsvRow(std::span<const ConvoyCol>(kConvoyColumns), row) + L"\r\n";
+      out += L"\r\n" + writeCsvRow(std::span<const ConvoyCol>(kConvoyColumns), row);
     }
   return toCp1252(out);
 }

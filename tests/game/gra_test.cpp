@@ -2,9 +2,11 @@
 // music choice, the hex-owner check and the report stamps.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "base/text.h"
 #include "countries/country.h"
 #include "countries/world.h"
 #include "dialogs/panel.h"
@@ -27,6 +29,18 @@ int countOf(const std::wstring& text, const std::wstring& what) {
   int n = 0;
   for (size_t at = text.find(what); at != std::wstring::npos; at = text.find(what, at + what.size())) ++n;
   return n;
+}
+
+// A map of land hexes whose controller, owner and original owner are all country 1.
+std::unique_ptr<cMap> landOfCountryOne(int width, int height) {
+  auto map = std::make_unique<cMap>(width, height);
+  for (int c = 0; c < width; ++c)
+    for (int r = 0; r < height; ++r) {
+      sHex* h = map->getHex(c, r);
+      h->terrain = 1;  // land
+      h->controllerId = h->ownerId = h->originalOwnerId = 1;
+    }
+  return map;
 }
 
 // The panels a test draws: counted, with what the map had drawn by then.
@@ -117,13 +131,7 @@ TEST(GameObjectTest, HexOwnerValidationLogsEachBadValue) {
   vhtest::World w;
   w.add({{L"Alba", 1, 0, 0, 10, 0}, {L"Bria", 2, 0, 0, 10, 0}});
   cGra& game = *w.game;
-  game.map = std::make_unique<cMap>(3, 2);
-  for (int c = 0; c < 3; ++c)
-    for (int r = 0; r < 2; ++r) {
-      sHex* h = game.map->getHex(c, r);
-      h->terrain = 1;  // land
-      h->controllerId = h->ownerId = h->originalOwnerId = 1;
-    }
+  game.map = landOfCountryOne(3, 2);
   game.map->getHex(0, 1)->controllerId = 0;
   game.map->getHex(2, 0)->ownerId = 3;
   game.map->getHex(2, 0)->originalOwnerId = 7;
@@ -162,6 +170,36 @@ TEST(GameObjectTest, HexOwnerValidationLogsEachBadValue) {
   game.map->getHex(2, 0)->originalOwnerId = 1;
   EXPECT_EQ(game.validateHexOwners(), 0);
   EXPECT_EQ(boxes, 1);
+}
+
+// A load is refused at the first bad land hex, column by column like the owners' report, and a
+// bad original owner is refused like a bad owner.
+TEST(GameObjectTest, LoadRefusesTheFirstBadHexColumnByColumn) {
+  struct Case {
+    uint8_t sHex::*field;
+    uint8_t value;
+    const wchar_t* named;  // the refusal's words, null: the load goes on
+  };
+  for (Case k :
+       {Case{&sHex::controllerId, 0, L"land hex (3, 4) has no controller (0)"},
+        Case{&sHex::ownerId, 3, L"land hex (3, 4) has owner 3, which names no country"},
+        Case{&sHex::originalOwnerId, 0, L"land hex (3, 4) has original owner 0, which names no country"},
+        Case{&sHex::originalOwnerId, 255, L"land hex (3, 4) has original owner 255, which names no country"},
+        Case{&sHex::originalOwnerId, 2, nullptr}}) {
+    vhtest::World w;
+    w.add({{L"Alba", 1, 0, 0, 10, 0}, {L"Bria", 2, 0, 0, 10, 0}});
+    cGra& game = *w.game;
+    game.map = landOfCountryOne(6, 5);
+    game.map->getHex(5, 1)->*k.field = k.value;  // first row by row
+    game.map->getHex(3, 4)->*k.field = k.value;  // first column by column
+    const sLoadResult r = game.validateLoadedGame();
+    if (!k.named) {
+      EXPECT_TRUE(r.ok()) << toUtf8(r.message);
+      continue;
+    }
+    EXPECT_FALSE(r.ok()) << toUtf8(k.named);
+    EXPECT_NE(r.message.find(k.named), std::wstring::npos) << toUtf8(r.message);
+  }
 }
 
 TEST(GameObjectTest, MusicIsTheFirstHumanCountrysPlaylist) {

@@ -306,22 +306,24 @@ TEST(MapActions, AssaultPlanRefusesAUnitThatCannotAttackAndKeepsThePlan) {
     int actionPoints;
     bool attacked;
     const char* hintKey;
+    int col = 3, row = 2;  // next to the target at (2, 2)
   };
   for (Case k :
-       {Case{0, false, "assault_refused_no_action_points"}, Case{5, true, "assault_refused_unit_attacked"}}) {
+       {Case{0, false, "assault_refused_no_action_points"}, Case{5, true, "assault_refused_unit_attacked"},
+        Case{10, false, "assault_refused_not_next_to_target", 5, 5}}) {
     BattleGame g;
     cGra& game = g.game();
     game.temp.currentCountry = &g.country(1);
     game.setGameStateQuiet(GS_HUMAN_TURN);
     auto* a = g.land(1, 2, 1, UT_INFANTRY_DIVISION, 1, 100);
-    auto* tired = g.land(1, 3, 2, UT_INFANTRY_DIVISION, 1, 100);
+    auto* tired = g.land(1, k.col, k.row, UT_INFANTRY_DIVISION, 1, 100);
     tired->setActionPoints(k.actionPoints);
     tired->attacked = k.attacked;
     auto* d = g.land(2, 2, 2, UT_INFANTRY_DIVISION, 1, 100);
     game.clickHex(g.hex(2, 1), false);
     game.clickHex(g.hex(2, 2), false);
     ASSERT_NE(game.temp.assaultPlan, nullptr);
-    game.clickHex(g.hex(3, 2), false);
+    game.clickHex(g.hex(k.col, k.row), false);
     ASSERT_NE(game.temp.assaultPlan, nullptr) << k.hintKey;
     EXPECT_EQ(game.temp.assaultPlan->defender, d);
     EXPECT_EQ(game.temp.assaultPlan->attackers[0], a);

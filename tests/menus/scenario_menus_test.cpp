@@ -9,11 +9,13 @@
 #include "base/format.h"
 #include "base/ini_file.h"
 #include "base/paths.h"
+#include "base/string_base.h"
 #include "base/text.h"
 #include "base/userfolder.h"
 #include "countries/country.h"
 #include "dialogs/text_dialogs.h"
 #include "game/gra.h"
+#include "game/pbem.h"
 #include "gui/check_box.h"
 #include "gui/controls.h"
 #include "gui/edit_box.h"
@@ -248,4 +250,44 @@ TEST_F(MenusTest, SettingsOkChecks) {
   EXPECT_TRUE(game->playByEmail);
   EXPECT_EQ(game->pbemGameName, L"Good game");
   EXPECT_TRUE(fs::is_directory(getUserDataFolder() / "PBEM Saves" / "good game"));
+}
+
+// A saved play-by-e-mail game whose turn the local player already played is refused as the
+// menu opens: the players are never asked for; a game still to play asks them.
+TEST_F(MenusTest, PlayedPbemTurnIsRefusedBeforeThePlayersAreAsked) {
+  const std::wstring refusal =
+      L"You already played your turn in this PBEM game. Wait for other players to finish their turns.";
+  for (bool played : {true, false}) {
+    auto* game = new cGra(LM_SAVED_GAME);
+    setGame(game);
+    game->playByEmail = true;
+    game->pbemGameName = L"Duel";
+    cCountry* alpha = addCountry(*game, L"Alpha", AL_AXIS, true);
+    cCountry* zeta = addCountry(*game, L"Zeta", AL_ALLIES, true);
+    alpha->pbemPlayerId = 1;
+    zeta->pbemPlayerId = 2;
+    game->temp.currentCountry = alpha;
+    const int next = game->temp.nextHumanCountry(game->countries)->pbemPlayerId;
+    ASSERT_TRUE(storePbemRepoValue(played ? 3 - next : next, L"Duel"));
+    sPBEMGameData data;
+    data.showSettingsHint = true;
+    setPBEMData(&data);
+    openScenarioSettingsMenu(LM_SAVED_GAME);
+    auto* menu = static_cast<cScenarioSettingsMenu*>(currentMenu());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(topTextBody(),
+              played ? refusal : std::wstring(stringBase().getText("pbem_scenario_settings_1")))
+        << played;
+    cDialogStack::closeTop(1);
+    EXPECT_EQ(cDialogStack::top(), nullptr) << "one dialog only, played " << played;
+    EXPECT_EQ(menu->checkSettings(), !played);
+    if (played) EXPECT_EQ(topTextBody(), refusal);
+    cDialogStack::closeTop(-1);
+    deleteCurrentMenu();
+    setPBEMData(nullptr);
+    setGame(nullptr);
+    delete game;
+  }
+  std::error_code ec;
+  fs::remove(pbemRepoFile(), ec);
 }

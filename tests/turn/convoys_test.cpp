@@ -279,6 +279,30 @@ TEST(Convoys, CsvRoundTripAndBadRows) {
   }
 }
 
+// Like the other files of a save, convoys.csv has no final line break; a file written with one
+// by an older build still loads the same convoys.
+TEST(Convoys, CsvEndsWithoutLineBreakAndOlderEndingsLoad) {
+  ConvoyGame g;
+  cConvoysManager& m = *g.game().convoys;
+  auto endsWithLineBreak = [](const std::string& t) {
+    return t.size() >= 2 && t.substr(t.size() - 2) == "\r\n";
+  };
+  EXPECT_FALSE(endsWithLineBreak(m.text())) << "no convoys";
+  EXPECT_EQ(m.text().back(), ';');
+  m.addConvoy(1, CK_RESOURCES, 7, 0, 0, 0, 6);
+  m.addConvoy(2, CK_SUPPLY, 3, 0, 6, 0, 0);
+  const std::string text = m.text();
+  EXPECT_FALSE(endsWithLineBreak(text));
+  EXPECT_EQ(text.back(), ';');
+  std::wstring pattern = (g.dir().path() / "%s").wstring();
+  for (const std::string& ending : {std::string(), std::string("\r\n")}) {
+    vhtest::writeFile(g.dir().path() / "convoys.csv", text + ending);
+    cConvoysManager read;
+    ASSERT_TRUE(read.load(pattern)) << ending.size();
+    EXPECT_EQ(read.text(), text) << ending.size();
+  }
+}
+
 // After a load the next convoy takes an ID above every loaded one, whichever country holds it.
 TEST(Convoys, NewConvoyAfterALoadTakesAnUnusedId) {
   {
