@@ -179,11 +179,10 @@ void cGra::onKeyboard(unsigned key, bool keyDown, bool) {
       toggleStored(s.showUnits, "UnitsDisplay/ShowUnit");
       break;
     case 'C':
-      // Ctrl+C is the chat key; outside play by e-mail it has nothing to open.
-      if (!ctrlDown) {
-        clickInfoPanelButton(*this, 341);
-      } else if (playByEmail) {
+      if (playByEmail && ctrlDown) {
         pbemChat().pushPbemChat();
+      } else {
+        clickInfoPanelButton(*this, 341);
       }
       break;
     case 'I':

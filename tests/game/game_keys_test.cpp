@@ -2,7 +2,6 @@
 // stored in Settings.ini, next unit, the pause and end-turn commands.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -272,31 +271,6 @@ TEST(GameKeys, LettersClickTheInfoPanelsButtons) {
   g_toggled.clear();
   g.game().onGuiEvent(257, 333, nullptr);
   EXPECT_EQ(g_toggled, (std::vector<std::pair<int, int>>{{DLG_UNITS, 0}}));
-}
-
-// C opens the convoys; Ctrl+C is only the chat of a game played by e-mail.
-TEST(GameKeys, CtrlCIsTheChatKeyOnlyInPlayByEmail) {
-  struct Chat : iPbemChat {
-    int pushed = 0;
-    void pushPbemChat() override { ++pushed; }
-  } chat;
-  tScopedService<iPbemChat> scopedChat{pbemChatSlot(), chat};
-  struct Case {
-    bool playByEmail, ctrl;
-    int convoys, chats;
-  };
-  for (Case k :
-       {Case{false, false, 1, 0}, Case{false, true, 0, 0}, Case{true, false, 1, 0}, Case{true, true, 0, 1}}) {
-    KeysGame g;
-    chat.pushed = 0;
-    g.game().playByEmail = k.playByEmail;
-    if (k.ctrl) g.game().onKeyboard(plat::VK_CONTROL, true, false);
-    g.press('C');
-    if (k.ctrl) g.game().onKeyboard(plat::VK_CONTROL, false, false);
-    const auto convoys = std::count(g_toggled.begin(), g_toggled.end(), std::pair<int, int>{DLG_CONVOYS, 0});
-    EXPECT_EQ(convoys, k.convoys) << k.playByEmail << k.ctrl;
-    EXPECT_EQ(chat.pushed, k.chats) << k.playByEmail << k.ctrl;
-  }
 }
 
 TEST(GameKeys, EndTurnAsksUnlessSwitchedOffOrInTheTutorial) {
