@@ -73,6 +73,9 @@ void cRangeCache::computeRange(cJednostkaLadowa* unit) {
     sEntry& e = found->second;
     if (e.key == key && e.checkedAt >= everything_ && !windowChangedSince(key, e.checkedAt)) {
       e.checkedAt = changes_;
+      // Still the unit's own since the search (the search is consumed when the directions are
+      // built into the list, and replaced by any new search): nothing to give back.
+      if (e.search && unit->rangeSearch == e.search && unit->reachableHexes.size() == e.range.size()) return;
       unit->reachableHexes = e.range;
       unit->rangeSearch = e.search;
       return;
