@@ -22,11 +22,12 @@ void cRangeCache::noteChanges() {
     hexes_.assign(static_cast<size_t>(width_) * height_, sHexState{});
     everything = true;
   }
-  // The relations a range asks about: war and alliance with the owner, both ways, by country.
+  // The relations a range asks about: war and alliance with the owner, both ways, by country
+  // (0, no country, is never asked: the look-up would log an error for it).
   std::vector<uint8_t> relations;
   const int countries = game ? game->countryCount() : 0;
-  relations.reserve(static_cast<size_t>(countries) + 1);
-  for (int id = 0; id <= countries; ++id)
+  relations.reserve(static_cast<size_t>(countries));
+  for (int id = 1; id <= countries; ++id)
     relations.push_back(static_cast<uint8_t>(
         countriesAtWar(id, countryId_) | countriesAtWar(countryId_, id) << 1 |
         countryAlliedWith(countryId_, id) << 2 | countryAlliedWith(id, countryId_) << 3));
