@@ -98,7 +98,7 @@ void BM_ComputerImpulse(benchmark::State& state) {
     if (first) {
       for (size_t i = 0; i < times.size(); ++i)
         if (times[i] > 0)
-          std::printf("country %2zu: %7.2f ms, moves %d\n", i + 1, times[i] * 1000.0,
+          std::fprintf(stderr, "country %2zu: %7.2f ms, moves %d\n", i + 1, times[i] * 1000.0,
                       players[i]->history().empty() ? 0 : players[i]->history().back().moves);
       first = false;
     }
