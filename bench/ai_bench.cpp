@@ -99,7 +99,7 @@ void BM_ComputerImpulse(benchmark::State& state) {
       for (size_t i = 0; i < times.size(); ++i)
         if (times[i] > 0)
           std::fprintf(stderr, "country %2zu: %7.2f ms, moves %d\n", i + 1, times[i] * 1000.0,
-                      players[i]->history().empty() ? 0 : players[i]->history().back().moves);
+                       players[i]->history().empty() ? 0 : players[i]->history().back().moves);
       first = false;
     }
     players.clear();
