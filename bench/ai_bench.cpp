@@ -1,8 +1,9 @@
-// One impulse of computer turns (every country of a generated 100x100 game with 30 countries and
-// 2,000 land units, delays 0) beside one plain pass over every hex and unit of the same game. The
-// goal: all the computer turns of one impulse under 1 s. The turns run on a thread of their own
-// while the benchmark's thread finishes each handed-over move at once, as the main thread would;
-// the first run prints the time of each country.
+// The first impulse of computer turns (every country of a generated 100x100 game with 30
+// countries and 2,000 land units, delays 0) beside one plain pass over every hex and unit of the
+// same game. The goal: all the computer turns of one fresh impulse under 100 ms; and the same
+// impulse of 1,000 and 8,000 units for how its cost grows with the units. The turns run on a thread of their
+// own while the benchmark's thread finishes each handed-over move at once, as the main thread would; the
+// first run prints the time of each country.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -25,15 +26,17 @@
 
 namespace {
 
-std::unique_ptr<vh::cGra> makeGame() {
+std::unique_ptr<vh::cGra> makeGame(int units = 2000) {
   static const bool logSet =
       (vh::setConsoleLogPath(std::filesystem::temp_directory_path() / "vh_ai_bench_log.txt"), true);
   (void)logSet;
   for (auto& d : vh::settings().delays) d.store(0.0f);
   vh::aiBattlePauseMs() = 0;  // no pause before each battle either, as in self-play
   std::wstring error;
+  vh::sGeneratedGameSize size;
+  size.units = units;
   auto game = vh::makeGeneratedGame(
-      {}, std::filesystem::path(VH_GAME_DIR) / "data" / "scenarios" / "Sample1939", &error);
+      size, std::filesystem::path(VH_GAME_DIR) / "data" / "scenarios" / "Sample1939", &error);
   if (game) game->endImpulse(false);
   return game;
 }
@@ -71,31 +74,49 @@ void playImpulse(vh::cGra& game, std::vector<std::unique_ptr<vh::cCountryAI>>& p
   worker.join();
 }
 
+// Only fresh impulses are timed: each iteration plays the first impulse of a newly made game
+// (made outside the time), since a second impulse of the same game replays units that have no
+// action points left and costs far less.
 void BM_ComputerImpulse(benchmark::State& state) {
   vh::createAppLock();
-  auto game = makeGame();
-  if (!game) {
-    state.SkipWithError("no sample consts.ini in the game folder");
-    return;
-  }
-  std::vector<std::unique_ptr<vh::cCountryAI>> players;
-  for (vh::cCountry* c : vh::pointers(game->countries))
-    players.push_back(std::make_unique<vh::cCountryAI>(c->id));
-  bool first = true;
+  const int units = state.range(0);
+  bool first = units == 2000;
   for (auto _ : state) {
+    state.PauseTiming();
+    auto game = makeGame(units);
+    if (!game) {
+      state.SkipWithError("no sample consts.ini in the game folder");
+      return;
+    }
+    std::vector<std::unique_ptr<vh::cCountryAI>> players;
+    for (vh::cCountry* c : vh::pointers(game->countries))
+      players.push_back(std::make_unique<vh::cCountryAI>(c->id));
     std::vector<double> times(players.size(), 0.0);
+    state.ResumeTiming();
     playImpulse(*game, players, &times);
+    state.PauseTiming();
     if (first) {
       for (size_t i = 0; i < times.size(); ++i)
         if (times[i] > 0)
-          std::printf("country %2zu: %7.2f ms, moves %d\n", i + 1, times[i] * 1000.0,
-                      players[i]->history().empty() ? 0 : players[i]->history().back().moves);
+          std::fprintf(stderr, "country %2zu: %7.2f ms, moves %d\n", i + 1, times[i] * 1000.0,
+                       players[i]->history().empty() ? 0 : players[i]->history().back().moves);
       first = false;
     }
+    players.clear();
+    game.reset();
+    vh::setGame(nullptr);
+    state.ResumeTiming();
   }
-  vh::setGame(nullptr);
 }
-BENCHMARK(BM_ComputerImpulse)->Unit(benchmark::kMillisecond)->Iterations(3);
+// 2,000 units: the goal; 1,000 and 8,000: eight times the units should cost at most nine times
+// the time.
+BENCHMARK(BM_ComputerImpulse)
+    ->ArgName("units")
+    ->Arg(2000)
+    ->Arg(1000)
+    ->Arg(8000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 // Reads every hex and touches every unit once: the yardstick.
 void BM_PlainPassOverHexesAndUnits(benchmark::State& state) {

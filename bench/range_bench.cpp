@@ -1,10 +1,11 @@
-// The movement range of every land unit of a 100x100 world beside one plain breadth-first
-// search over each unit's window: the relaxation re-expands a hex whenever a cheaper cost
-// reaches it, and the goal is to stay within three times the single search. The world is
+// The movement range of every land unit of a 100x100 world beside the leanest plain
+// breadth-first search over each unit's window: the goal is to stay within three times it. The world is
 // built here (mixed terrain, two sides at war, a unit on every 25th hex); the counter
 // "per_unit" gives the time per unit.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -91,34 +92,52 @@ void BM_MovementRangeOfEveryUnit(benchmark::State& state) {
       units * 1e-6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-// One breadth-first search per unit over the same window (2 AP + 3 hexes wide), by hex steps.
+// The leanest plain breadth-first search per unit over the same window as the range (the unit's
+// hex and its action points + 1 round it, cut to the map, with a border cell all round) and the
+// same neighbour offsets by column parity, to the depth of its action points: the arrays are
+// reused and the border stops a step without a test, as in the range's own search.
 void BM_OneBfsPerWindow(benchmark::State& state) {
   World& w = world();
   cMap& map = *w.game->map;
+  std::vector<int> dist;
+  std::vector<uint8_t> odd;
+  std::vector<int> queue;
   size_t reached = 0;
   for (auto _ : state) {
     for (cJednostkaLadowa* u : pointers(w.game->landUnits)) {
-      int h = u->actionPoints + 1, side = 2 * h + 1;
-      std::vector<int> dist(static_cast<size_t>(side) * side, -1);
-      std::vector<int> queue;
-      queue.reserve(dist.size());
-      auto index = [&](int c, int r) {
-        int dc = c - u->col + h, dr = r - u->row + h;
-        return dc < 0 || dr < 0 || dc >= side || dr >= side ? -1 : dc + side * dr;
-      };
-      dist[index(u->col, u->row)] = 0;
-      queue.push_back(u->col * 65536 + u->row);
-      for (size_t q = 0; q < queue.size(); ++q) {
-        int c = queue[q] / 65536, r = queue[q] % 65536;
-        int d0 = dist[index(c, r)];
-        if (d0 >= u->actionPoints) continue;
+      const int reach = u->actionPoints + 1;
+      const int c0 = std::max(0, u->col - reach), c1 = std::min(map.getWidth() - 1, u->col + reach);
+      const int r0 = std::max(0, u->row - reach), r1 = std::min(map.getHeight() - 1, u->row + reach);
+      const int width = c1 - c0 + 3, rows = r1 - r0 + 3;
+      int step[2][6];
+      for (int parity = 0; parity < 2; ++parity)
         for (int d = 0; d < 6; ++d) {
-          int nc, nr;
-          if (!cMap::neighbourPosition(c, r, d, nc, nr) || !map.isInside(nc, nr)) continue;
-          int i = index(nc, nr);
-          if (i < 0 || dist[i] >= 0) continue;
-          dist[i] = d0 + 1;
-          queue.push_back(nc * 65536 + nr);
+          int nc = parity, nr = 0;
+          cMap::neighbourPosition(parity, 0, d, nc, nr);
+          step[parity][d] = (nc - parity) + width * nr;
+        }
+      // The border is -2 (never entered), the window -1 (not reached yet).
+      dist.assign(static_cast<size_t>(width) * rows, -2);
+      odd.resize(dist.size());
+      for (int r = 1; r < rows - 1; ++r)
+        for (int c = 1; c < width - 1; ++c) {
+          dist[static_cast<size_t>(c + width * r)] = -1;
+          odd[static_cast<size_t>(c + width * r)] = static_cast<uint8_t>((c0 + c - 1) & 1);
+        }
+      queue.clear();
+      const int own = (u->col - c0 + 1) + width * (u->row - r0 + 1);
+      dist[static_cast<size_t>(own)] = 0;
+      queue.push_back(own);
+      for (size_t q = 0; q < queue.size(); ++q) {
+        const int cell = queue[q];
+        const int d0 = dist[static_cast<size_t>(cell)];
+        if (d0 >= u->actionPoints) continue;
+        const int* s = step[odd[static_cast<size_t>(cell)]];
+        for (int d = 0; d < 6; ++d) {
+          const int j = cell + s[d];
+          if (dist[static_cast<size_t>(j)] != -1) continue;
+          dist[static_cast<size_t>(j)] = d0 + 1;
+          queue.push_back(j);
         }
       }
       reached += queue.size();

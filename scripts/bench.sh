@@ -12,4 +12,18 @@ if [ "${1:-}" != --no-build ]; then
   cmake --build "$build" -j "${JOBS:-$(nproc)}"
 fi
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
-exec python3 "$root/scripts/bench_table.py" "$build/varnhold_bench"
+# A virtual X server of its own for the start-up under X (a free display number, chosen by it).
+xvfb_pid=
+if command -v Xvfb >/dev/null; then
+  xdir=$(mktemp -d)
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$xdir/display" 2>/dev/null &
+  xvfb_pid=$!
+  for _ in $(seq 100); do [ -s "$xdir/display" ] && break; sleep 0.1; done
+  display=$(tr -d '[:space:]' <"$xdir/display")
+  rm -rf "$xdir"
+  [ -n "$display" ] && export VH_BENCH_X_DISPLAY=":$display"
+fi
+status=0
+python3 "$root/scripts/bench_table.py" "$build/varnhold_bench" || status=$?
+[ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+exit $status

@@ -15,12 +15,17 @@ BENCH = sys.argv[1]
 results = {}
 
 
-def run(name):
-    if name in results:
-        return results[name]
+def run(name, repetitions=1, env=None, key=None):
+    """One benchmark in a process of its own; with repetitions, the median of them."""
+    key = key or name
+    if key in results:
+        return results[key]
     # A benchmark with a fixed iteration count is named NAME/iterations:N.
     args = [BENCH, "--benchmark_format=json", "--benchmark_filter=^" + name + "(/iterations:[0-9]+)?$"]
-    proc = subprocess.Popen(args, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    if repetitions > 1:
+        args += ["--benchmark_repetitions=%d" % repetitions, "--benchmark_report_aggregates_only=true"]
+    proc = subprocess.Popen(args, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                            env=dict(os.environ, **(env or {})))
     out = proc.stdout.read()
     _, status, usage = os.wait4(proc.pid, 0)
     proc.returncode = os.waitstatus_to_exitcode(status)
@@ -28,18 +33,24 @@ def run(name):
     row = None
     try:
         for b in json.loads(out)["benchmarks"]:
-            if b["name"].split("/iterations:")[0] == name and not b.get("error_occurred"):
+            if repetitions > 1 and b.get("aggregate_name") != "median":
+                continue
+            if b.get("run_name", b["name"]).split("/iterations:")[0] == name and not b.get("error_occurred"):
                 scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b["time_unit"]]
                 row = (b["real_time"] * scale, b, peak)
     except (ValueError, KeyError):
         pass
-    results[name] = row
+    results[key] = row
     return row
 
 
-def ms(name):
-    r = run(name)
+def ms(name, repetitions=1):
+    r = run(name, repetitions)
     return r[0] if r else None
+
+
+def counter(row, name):
+    return row[1].get(name) if row else None
 
 
 rows = []
@@ -56,20 +67,31 @@ def check(what, value, yardstick, limit, unit="x"):
     rows.append((what, ratio, limit, unit, ok))
 
 
-impulse = ms("BM_EndImpulse")
-check("end of an impulse (ms)", impulse, None, 20, "ms")
-check("end of an impulse / the same with the log off", impulse, ms("BM_EndImpulseLogOff"), 2)
+# The log pair is noisy on a shared machine: the median of three runs of each.
+impulse = ms("BM_EndImpulse", 3)
+check("end of an impulse (ms)", impulse, None, 10, "ms")
+check("end of an impulse / the same with the log off", impulse, ms("BM_EndImpulseLogOff", 3), 1.3)
 read, load = ms("BM_ReadScenarioBytes"), ms("BM_LoadGeneratedScenario")
 check("loading / (reading the bytes + an end of an impulse)", load,
       (read + impulse) if read is not None and impulse is not None else None, 5)
-check("movement range / one breadth-first search of its window", ms("BM_MovementRangeOfEveryUnit"),
+check("movement range / the leanest BFS of its window", ms("BM_MovementRangeOfEveryUnit"),
       ms("BM_OneBfsPerWindow"), 3)
 for pixels in (1, 16):
     scroll = run("BM_MapFrame/zoom%%:50/scrolling:%d" % pixels)
     check("scrolling %d px a frame at the middle zoom (full-screen blits)" % pixels,
           scroll[1]["blits"] if scroll else None, None, 8, "blits")
-check("start-up to the main menu / the empty SDL program", ms("BM_StartupToMainMenu"),
-      ms("BM_EmptyWindowProgram"), 2)
+check("computer turns of one fresh impulse, 2,000 units (ms)", ms("BM_ComputerImpulse/units:2000"), None,
+      100, "ms")
+check("computer turns, 8,000 units / 1,000 units", ms("BM_ComputerImpulse/units:8000"),
+      ms("BM_ComputerImpulse/units:1000"), 9)
+# Start-up: medians of runs interleaved with the empty SDL2 program, headless and under a virtual
+# X server (VH_BENCH_X_DISPLAY, set by bench.sh when Xvfb is there).
+dummy = run("BM_StartupInterleaved", env={"VH_BENCH_VIDEODRIVER": "dummy"}, key="BM_StartupInterleaved (dummy)")
+check("start-up to the main menu / the empty SDL2 program (dummy)", counter(dummy, "ratio"), 1.0, 2)
+x_display = os.environ.get("VH_BENCH_X_DISPLAY")
+x11 = run("BM_StartupInterleaved", env={"VH_BENCH_VIDEODRIVER": "x11", "DISPLAY": x_display},
+          key="BM_StartupInterleaved (x11)") if x_display else None
+check("start-up to the main menu / the empty SDL2 program (X)", counter(x11, "ratio"), 1.0, 2)
 
 print()
 print("%-58s %10s %8s  %s" % ("measure", "value", "limit", ""))

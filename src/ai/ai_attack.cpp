@@ -8,6 +8,7 @@
 
 #include "ai/ai_attack.h"
 #include "ai/country_ai.h"
+#include "ai/range_cache.h"
 #include "base/helpers.h"
 #include "base/log.h"
 #include "base/random.h"
@@ -244,11 +245,15 @@ void cCountryAI::computeReachableHexes(bool excludeAttacked) {
   reachableHexes.clear();
   if (!country) return;
   const int hold = country->aiData.FortLevelToHoldAtAllCost;
+  if (rangeCache_) rangeCache_->noteChanges();
   for (cJednostkaLadowa* u : ownLandUnits) {
     const sHex* h = liveHex(u->col, u->row);
     if (!h || h->city || h->fortification >= hold) continue;
     if (excludeAttacked && u->attacked) continue;
-    u->computeMovementRange(true);
+    if (rangeCache_)
+      rangeCache_->computeRange(u);
+    else
+      u->computeMovementRange(true);
     for (const sReachableHex& e : u->reachableHexes)
       reachableHexes.push_back({u, e.column, e.row, e.direction, e.cost});
     if (u->actionPoints > 0) reachableHexes.push_back({u, u->col, u->row, 0, 0});
@@ -399,6 +404,9 @@ void cCountryAI::attackPhase(bool multi) {
   const std::array<int, 3> prefs =
       multi ? country->aiData.MultipleSideAttackPreferences : country->aiData.OneSideAttackPreferences;
   logLine(multi ? L"[AI] ATAKI WIELOKIERUNKOWE" : L"[AI] ATAKI JEDNOKIERUNKOWE");
+  // Each pass ends after one attack and searches the ranges again: only those the attack or the
+  // moves before it can reach are searched anew.
+  rangeCache_ = std::make_unique<cRangeCache>(country->id);
   // Every pass after the first follows a move or an attack, each of which spends action points;
   // the bound only guards against rule constants that make an attack free.
   const int passLimit = 4 * static_cast<int>(ownLandUnits.size()) + 16;
@@ -444,6 +452,7 @@ void cCountryAI::attackPhase(bool multi) {
     attackPlans.clear();
   }
   attackPlans.clear();
+  rangeCache_.reset();
   if (multi) logLine(L"Nie było mozliwosci zrobienia ataku wielokier. na 5:1 lub lepiej, kończe wiec");
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ai/ai_attack.h"
+#include "ai/range_cache.h"
 #include "game/game_hooks.h"
 #include "units/unit.h"
 #include "world/map.h"
@@ -341,6 +342,8 @@ class cCountryAI : public iCountryPlayer {
   bool buyNewUnit(int code);
 
   int countryId_;
+  // The ranges kept between the passes of an attack phase (none outside one).
+  std::unique_ptr<cRangeCache> rangeCache_;
   std::vector<sPlannedMove> planned_;
   std::vector<sAITurnRecord> history_;
   sAITurnRecord record_;

@@ -1,5 +1,7 @@
 #include "base/format.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cwchar>
 
@@ -44,6 +46,70 @@ void appendNarrowFormatted(std::wstring& out, const std::string& f, auto value) 
   std::string big(static_cast<size_t>(n) + 1, '\0');
   std::snprintf(big.data(), big.size(), f.c_str(), value);
   for (int k = 0; k < n; ++k) out += static_cast<wchar_t>(static_cast<unsigned char>(big[k]));
+}
+
+// The common conversions (no flags but '-' or '0', no precision for integers) written straight
+// from std::to_chars, which gives printf's digits: the log formats a number per unit and a
+// printf call with its format text built first cost more than the rest of the line.
+bool plainFlags(const Spec& sp) { return sp.flags.empty() || sp.flags == "-" || sp.flags == "0"; }
+
+void appendPadded(std::wstring& out, const char* first, const char* last, const Spec& sp) {
+  const size_t n = static_cast<size_t>(last - first);
+  const size_t w = sp.width > 0 ? static_cast<size_t>(sp.width) : 0;
+  const size_t fill = n < w ? w - n : 0;
+  if (fill > 0 && sp.flags.empty()) out.append(fill, L' ');
+  if (fill > 0 && sp.flags == "0") {
+    if (first != last && *first == '-') out += static_cast<wchar_t>(*first++);
+    out.append(fill, L'0');
+  }
+  for (const char* p = first; p != last; ++p) out += static_cast<wchar_t>(*p);
+  if (fill > 0 && sp.flags == "-") out.append(fill, L' ');
+}
+
+bool appendFastInteger(std::wstring& out, const Spec& sp, long long value) {
+  if (sp.precision >= 0 || !plainFlags(sp)) return false;
+  char buf[24];
+  const auto r = std::to_chars(buf, buf + sizeof buf, value);
+  appendPadded(out, buf, r.ptr, sp);
+  return true;
+}
+
+bool appendFastUnsigned(std::wstring& out, const Spec& sp, unsigned long long value) {
+  if (sp.precision >= 0 || !plainFlags(sp)) return false;
+  int base = 10;
+  if (sp.conv == L'x' || sp.conv == L'X') base = 16;
+  if (sp.conv == L'o') base = 8;
+  char buf[24];
+  const auto r = std::to_chars(buf, buf + sizeof buf, value, base);
+  if (sp.conv == L'X')
+    for (char* p = buf; p != r.ptr; ++p)
+      if (*p >= 'a' && *p <= 'f') *p = static_cast<char>(*p - 'a' + 'A');
+  appendPadded(out, buf, r.ptr, sp);
+  return true;
+}
+
+bool appendFastDouble(std::wstring& out, const Spec& sp, double value) {
+  // Infinities and NaNs keep printf's spelling and padding.
+  if (!plainFlags(sp) || sp.precision > 60 || !std::isfinite(value)) return false;
+  std::chars_format style;
+  switch (sp.conv) {
+    case L'f':
+      style = std::chars_format::fixed;
+      break;
+    case L'e':
+      style = std::chars_format::scientific;
+      break;
+    case L'g':
+      style = std::chars_format::general;
+      break;
+    default:
+      return false;  // F, E, G: printf's upper case, inf and nan spelt its way
+  }
+  char buf[400];
+  const auto r = std::to_chars(buf, buf + sizeof buf, value, style, sp.precision >= 0 ? sp.precision : 6);
+  if (r.ec != std::errc()) return false;
+  appendPadded(out, buf, r.ptr, sp);
+  return true;
 }
 
 long long asInt(const FmtArg& a) {
@@ -155,7 +221,8 @@ bool formatInto(std::wstring& out, std::wstring_view fmt, const FmtArg* args, si
       case L'i': {
         take(a && (a->kind == FmtArg::Int || a->kind == FmtArg::UInt));
         if (checked && !ok) return false;
-        appendNarrowFormatted(out, narrowSpec(sp, "ll", 'd'), a ? asInt(*a) : 0LL);
+        const long long v = a ? asInt(*a) : 0LL;
+        if (!appendFastInteger(out, sp, v)) appendNarrowFormatted(out, narrowSpec(sp, "ll", 'd'), v);
         break;
       }
       case L'u':
@@ -166,7 +233,8 @@ bool formatInto(std::wstring& out, std::wstring_view fmt, const FmtArg* args, si
         if (checked && !ok) return false;
         unsigned long long v = a ? static_cast<unsigned long long>(asInt(*a)) : 0;
         if (a && a->kind == FmtArg::Int && !sp.longMod) v &= 0xFFFFFFFFull;  // a 32-bit int as unsigned
-        appendNarrowFormatted(out, narrowSpec(sp, "ll", static_cast<char>(sp.conv)), v);
+        if (!appendFastUnsigned(out, sp, v))
+          appendNarrowFormatted(out, narrowSpec(sp, "ll", static_cast<char>(sp.conv)), v);
         break;
       }
       case L'f':
@@ -177,7 +245,9 @@ bool formatInto(std::wstring& out, std::wstring_view fmt, const FmtArg* args, si
       case L'G': {
         take(a && a->kind == FmtArg::Double);
         if (checked && !ok) return false;
-        appendNarrowFormatted(out, narrowSpec(sp, "", static_cast<char>(sp.conv)), a ? asDouble(*a) : 0.0);
+        const double v = a ? asDouble(*a) : 0.0;
+        if (!appendFastDouble(out, sp, v))
+          appendNarrowFormatted(out, narrowSpec(sp, "", static_cast<char>(sp.conv)), v);
         break;
       }
       case L'c':

@@ -7,10 +7,14 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
+#include "base/log_rotation.h"
 #include "base/text.h"
 #include "base/userfolder.h"
 
@@ -58,6 +62,7 @@ void writeAll(int fd, const char* data, size_t size) {
 
 void cConsoleLog::openFile(const std::filesystem::path& file) {
   path_ = file;
+  fileSize_ = 0;
   bool held = false;
   fd_ = openExclusive(file, held);
   if (!held) return;
@@ -80,42 +85,127 @@ void cConsoleLog::closeFile() {
 }
 
 void cConsoleLog::writeBuffered() {
-  if (fd_ >= 0 && !buffer_.empty()) writeAll(fd_, buffer_.data(), buffer_.size());
+  if (fd_ >= 0 && !buffer_.empty()) {
+    writeAll(fd_, buffer_.data(), buffer_.size());
+    fileSize_ += buffer_.size();
+  }
   buffer_.clear();
+}
+
+void cConsoleLog::rotateIfFull() {
+  if (fd_ < 0 || fileSize_ < rotationSize_.load(std::memory_order_relaxed)) return;
+  // Renamed while open and locked, so no other process can take the name in between.
+  const std::filesystem::path file = path_;
+  std::error_code ec;
+  std::filesystem::rename(file, previousLogPath(file), ec);
+  if (ec) {
+    fileSize_ = 0;  // kept growing rather than lost; asked again after as much more
+    return;
+  }
+  ::close(fd_);
+  fd_ = -1;
+  openFile(file);
+  if (fd_ >= 0) buffer_.append("\xFF\xFE", 2);
 }
 
 void cConsoleLog::flush() {
   std::lock_guard<std::mutex> g(lock_);
   writeBuffered();
+  rotateIfFull();
+}
+
+namespace {
+// Appends the decimal digits of a non-negative number as UTF-16LE.
+char* putNumber16(char* out, int value) {
+  char digits[12];
+  const auto r = std::to_chars(digits, digits + sizeof digits, value);
+  for (const char* p = digits; p != r.ptr; ++p) {
+    *out++ = *p;
+    *out++ = 0;
+  }
+  return out;
+}
+
+// "[thread: ID, N]   " as UTF-16LE into out (at least 64 bytes); the end of what was written.
+char* putPrefix16(char* out, int thread, int waiting) {
+  auto put = [&out](std::string_view text) {
+    for (char ch : text) {
+      *out++ = ch;
+      *out++ = 0;
+    }
+  };
+  put("[thread: ");
+  out = putNumber16(out, thread);
+  put(", ");
+  out = putNumber16(out, waiting);
+  put("]   ");
+  return out;
+}
+
+// The UTF-16LE size of text: two bytes a character, four for one outside the basic plane.
+size_t utf16Size(std::wstring_view text) {
+  size_t size = text.size() * 2;
+  for (wchar_t wc : text)
+    if (static_cast<uint32_t>(wc) >= 0x10000 && static_cast<uint32_t>(wc) <= 0x10FFFF) size += 2;
+  return size;
+}
+
+// Writes text as UTF-16LE at out (utf16Size(text) bytes), as appendUtf16le spells it.
+char* putUtf16le(char* out, std::wstring_view text) {
+  for (wchar_t wc : text) {
+    auto c = static_cast<uint32_t>(wc);  // NOLINT(bugprone-signed-char-misuse): wchar_t is 32-bit
+    if (c < 0xD800) {
+      *out++ = static_cast<char>(c & 0xFF);
+      *out++ = static_cast<char>(c >> 8);
+      continue;
+    }
+    std::string unit;
+    appendUtf16le(unit, std::wstring_view(&wc, 1));
+    out = std::copy(unit.begin(), unit.end(), out);
+  }
+  return out;
+}
+}  // namespace
+
+std::wstring& logLineBuffer() {
+  thread_local std::wstring line;
+  return line;
 }
 
 void cConsoleLog::writeLine(std::wstring_view text) {
   if (!enabled_.load(std::memory_order_relaxed)) return;
-  // Converted outside the lock, into a buffer the thread keeps.
-  thread_local std::string body;
-  body.clear();
-  appendUtf16le(body, text);
-  body.append("\r\0\n\0", 4);
+  // The line goes straight into the buffer, in UTF-16LE, under the lock: no copy of its own.
+  const size_t bodySize = utf16Size(text) + 4;
   waiting_.fetch_add(1, std::memory_order_relaxed);
   std::lock_guard<std::mutex> g(lock_);
   int waiting = waiting_.fetch_sub(1, std::memory_order_relaxed) - 1;
   if (fd_ < 0) return;
-  char prefix8[64];
-  int n = std::snprintf(prefix8, sizeof prefix8, "[thread: %d, %d]   ", currentThreadId(), waiting);
+  char prefix[64];
+  const char* prefixEnd = putPrefix16(prefix, currentThreadId(), waiting);
+  const auto prefixSize = static_cast<size_t>(prefixEnd - prefix);
   // Whole lines only: the buffer is written out before a line that would not fit.
-  size_t size = static_cast<size_t>(n) * 2 + body.size();
-  if (buffer_.size() + size > kBufferSize) writeBuffered();
-  if (buffer_.capacity() < kBufferSize) buffer_.reserve(kBufferSize);
-  for (int i = 0; i < n; ++i) {
-    buffer_.push_back(prefix8[i]);
-    buffer_.push_back(0);
-  }
-  if (size > kBufferSize) {
+  const size_t size = prefixSize + bodySize;
+  if (buffer_.size() + size > kBufferSize) {
     writeBuffered();
+    rotateIfFull();
+  }
+  if (buffer_.capacity() < kBufferSize) buffer_.reserve(kBufferSize);
+  if (size > kBufferSize) {
+    buffer_.append(prefix, prefixSize);
+    writeBuffered();
+    std::string body(bodySize, '\0');
+    char* end = putUtf16le(body.data(), text);
+    std::memcpy(end, "\r\0\n\0", 4);
     writeAll(fd_, body.data(), body.size());
+    fileSize_ += body.size();
+    rotateIfFull();
     return;
   }
-  buffer_.append(body);
+  const size_t at = buffer_.size();
+  buffer_.resize(at + size);
+  char* out = std::copy(static_cast<const char*>(prefix), prefixEnd, buffer_.data() + at);
+  out = putUtf16le(out, text);
+  std::memcpy(out, "\r\0\n\0", 4);
 }
 
 void cConsoleLog::reopen() { reopenAt(getUserDataFolder() / "ConsoleOut.txt", true); }

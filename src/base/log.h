@@ -7,6 +7,7 @@
 // end, on re-creation, at exit and on the fatal path. A busy phase logs a line per unit; one
 // system call a line cost more than the phase itself.
 #include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <mutex>
 #include <string>
@@ -41,17 +42,26 @@ class cConsoleLog {
   // beside it (its name carries the process id) instead of writing no log.
   void setPerProcessFallback(bool on) { perProcessFallback_ = on; }
 
+  // A log grown past this size is kept as the previous log ("ConsoleOut.1.txt", replacing the
+  // one kept before) and started anew: a game played by the computer alone never reaches a
+  // human end of turn, and its log would otherwise fill the disk.
+  void setRotationSize(uint64_t bytes) { rotationSize_.store(bytes, std::memory_order_relaxed); }
+  static constexpr uint64_t kDefaultRotationSize = 64ull * 1024 * 1024;
+
   static constexpr size_t kBufferSize = 64 * 1024;
 
  private:
   void openFile(const std::filesystem::path& file);
   void closeFile();
   void writeBuffered();  // with lock_ held
+  void rotateIfFull();   // with lock_ held, after a write
 
   std::atomic<bool> enabled_{true};
   mutable std::mutex lock_;
   std::atomic<int> waiting_{0};
   int fd_ = -1;
+  uint64_t fileSize_ = 0;  // bytes written to the file since it was created
+  std::atomic<uint64_t> rotationSize_{kDefaultRotationSize};
   bool perProcessFallback_ = false;
   std::string buffer_;
   std::filesystem::path path_;
@@ -66,14 +76,23 @@ void setConsoleLogPath(const std::filesystem::path& file);
 // a per-process file beside it (tools that run side by side).
 void setConsoleLogPerProcessFallback(bool on);
 
+// The calling thread's buffer a log line is formatted into: a busy phase logs a line per unit,
+// and a string made for each line cost as much as its formatting.
+std::wstring& logLineBuffer();
+
 // A line of a switched-off log is not even formatted: loaders log a line per key or record.
 template <class... A>
 void logLine(std::wstring_view fmt, const A&... args) {
   if (!consoleLog().isEnabled()) return;
-  if constexpr (sizeof...(A) == 0)
+  if constexpr (sizeof...(A) == 0) {
     consoleLog().writeLine(fmt);
-  else
-    consoleLog().writeLine(wformat(fmt, args...));
+  } else {
+    std::wstring& line = logLineBuffer();
+    line.clear();
+    const FmtArg list[] = {FmtArg(args)...};
+    formatInto(line, fmt, list, sizeof...(A), false);
+    consoleLog().writeLine(line);
+  }
 }
 
 // The id of the calling thread as the log and the lock traces show it.

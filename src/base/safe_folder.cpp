@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -71,7 +73,35 @@ std::optional<std::pair<std::string, std::string>> interruptedFolder(const std::
   return std::nullopt;
 }
 
+std::atomic<uint64_t> g_syncCalls{0};
+
+// Files written while a folder is filled wait for the folder's one sync.
+thread_local bool t_syncDeferred = false;
+
+// fsync or syncfs on fd, counted.
+int syncCounted(int fd, bool wholeFileSystem) {
+  g_syncCalls.fetch_add(1, std::memory_order_relaxed);
+  return wholeFileSystem ? ::syncfs(fd) : ::fsync(fd);
+}
+
+// Syncs the folder itself (its names) or, with wholeFileSystem, everything written to its file
+// system: one call for all the files of a save instead of one each.
+sLoadResult syncFolder(const fs::path& folder, bool wholeFileSystem) {
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return failed(folder, L"the folder cannot be opened", errno);
+  // A file system that cannot sync a folder's names (EINVAL) has nothing more to make durable.
+  if (syncCounted(fd, wholeFileSystem) != 0 && errno != EINVAL) {
+    int e = errno;
+    ::close(fd);
+    return failed(folder, L"the folder cannot be flushed", e);
+  }
+  ::close(fd);
+  return sLoadResult::success();
+}
+
 }  // namespace
+
+uint64_t syncCallCount() { return g_syncCalls.load(std::memory_order_relaxed); }
 
 bool& exchangeRefused() {
   static bool refused = false;
@@ -127,7 +157,7 @@ sLoadResult writeFileChecked(const fs::path& file, std::string_view bytes) {
     }
     done += static_cast<size_t>(n);
   }
-  if (::fsync(fd) != 0) {
+  if (!t_syncDeferred && syncCounted(fd, false) != 0) {
     int e = errno;
     ::close(fd);
     return failed(file, L"the file cannot be flushed", e);
@@ -154,18 +184,31 @@ sLoadResult replaceFolder(const fs::path& destination,
     std::error_code e;
     fs::remove_all(p, e);
   };
-  sLoadResult r = fill(temp);
+  // Every file is written and closed unsynced; then one sync of the file system makes all of
+  // them durable before any name changes, and one of the parent makes the renames durable: a
+  // sync per file froze the screen for tens of milliseconds at every autosave.
+  sLoadResult r;
+  {
+    struct sDeferSyncs {
+      sDeferSyncs() { t_syncDeferred = true; }
+      ~sDeferSyncs() { t_syncDeferred = false; }
+    } deferred;
+    r = fill(temp);
+  }
+  if (r) r = syncFolder(temp, true);
   if (!r) {
     drop(temp);
     return r;
   }
+  const fs::path parentFolder = parent.empty() ? fs::path(".") : parent;
   fs::path old;
   if (fs::exists(destination, ec)) {
     // One step where the file system allows it: the two names exchanged, so that no moment
     // leaves the save's name without a folder.
     if (exchangeNames(temp, destination)) {
+      r = syncFolder(parentFolder, false);
       drop(temp);  // now the previous folder
-      return sLoadResult::success();
+      return r;
     }
     old = freshSibling(destination, ".old-");
     fs::rename(destination, old, ec);
@@ -181,8 +224,9 @@ sLoadResult replaceFolder(const fs::path& destination,
     drop(temp);
     return failed(destination, L"the new folder cannot be put in place", e);
   }
+  r = syncFolder(parentFolder, false);
   if (!old.empty()) drop(old);
-  return sLoadResult::success();
+  return r;
 }
 
 }  // namespace vh

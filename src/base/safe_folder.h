@@ -8,6 +8,7 @@
 // the two renames leaves the old folder hidden beside the destination, and
 // recoverInterruptedFolders puts it back at the next start. Any failure removes the temporary
 // folder, leaves the destination as it was and is returned to the caller.
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string_view>
@@ -28,6 +29,10 @@ sLoadResult replaceFolder(const std::filesystem::path& destination,
 // missing is put back under its name, every other one (half-written new folders, old folders
 // of a finished swap) is removed. Returns how many were handled. Run at start-up on the saves.
 int recoverInterruptedFolders(const std::filesystem::path& parent);
+
+// The sync calls made so far: one a file written alone; a folder's replacement makes two in all
+// (every file written, one sync of the file system, the renames, one sync of the parent).
+uint64_t syncCallCount();
 
 // Tests take the two-rename path as on a file system without the exchange.
 bool& exchangeRefused();

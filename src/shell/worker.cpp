@@ -175,6 +175,8 @@ int TheadAIProc() {
   setThreadStopFlag(&g_stop);
   seedRandom(g_seed.load());
   while (!stopping()) {
+    // Read before the state: a change made after the look below ends the wait at once.
+    const uint64_t seen = changeSignalCount();
     cGra* game = gGame();
     if (!game) {
       sleepTraced(100, kTrace, 52);
@@ -191,7 +193,9 @@ int TheadAIProc() {
       game->checkEvents();
       g_endTurnRequest.store(false);
     }
-    sleepTraced(16, kTrace, 182);
+    // Woken by the state change (a human end of turn) or the end-of-turn request; the bound
+    // only covers a state set quietly.
+    sleepUntilChange(seen, 100);
   }
   g_workerId.store(0);
   g_lastState.store(randomState());
@@ -250,7 +254,10 @@ int stopAiThread() {
 void setWorkerSeed(unsigned seed) { g_seed.store(seed); }
 unsigned lastWorkerRandomState() { return g_lastState.load(); }
 void setWorkerHandsBackEveryImpulse(bool on) { g_everyImpulse.store(on); }
-void requestEndOfTurnCheck() { g_endTurnRequest.store(true); }
+void requestEndOfTurnCheck() {
+  g_endTurnRequest.store(true);
+  signalChange();
+}
 bool endOfTurnCheckRequested() { return g_endTurnRequest.load(); }
 int workerThreadId() { return g_workerId.load(); }
 bool onWorkerThread() { return g_workerStdId.load() == std::this_thread::get_id(); }

@@ -41,6 +41,7 @@ std::unique_ptr<cGra> makeGeneratedGame(const sGeneratedGameSize& size,
     c->politicalStrength = 50;
     c->seaTransportPoints = 20;
     c->productionPoints = 100.0;
+    c->warEconomy = 100;  // its cities' production is collected in full
     game->countries.push_back(std::move(c));
   }
   game->country(1)->humanControlled = true;
@@ -107,6 +108,16 @@ std::unique_ptr<cGra> makeGeneratedGame(const sGeneratedGameSize& size,
     h.unit = u.get();
     game->landUnits.push_back(std::move(u));
     ++placed;
+  }
+  // An economy that stays positive: each main city yields more than its country's units cost,
+  // so the countries buy, research and move as in a real game.
+  std::vector<int> landUnitsOf(static_cast<size_t>(n) + 1, 0);
+  for (const cJednostkaLadowa* u : pointers(game->landUnits))
+    if (u->ownerId >= 1 && u->ownerId <= n) ++landUnitsOf[static_cast<size_t>(u->ownerId)];
+  for (cCity* city : pointers(game->cities)) {
+    const int owner = game->map->getHex(city->col, city->row)->controllerId;
+    if (city->type == CT_SUPPLY && owner >= 1 && owner <= n)
+      city->productionPoints = static_cast<float>(50 + 40 * landUnitsOf[static_cast<size_t>(owner)]);
   }
   // unit_names.csv: the header row of the countries' columns and one default pattern per template.
   game->unitNamesData = ";Default;";

@@ -269,6 +269,52 @@ TEST(ConsoleLog, FileHeldByAnotherOpenerStaysUntouched) {
   EXPECT_EQ(vhtest::readFile(file), "other");
 }
 
+// A log that grows past its size is kept once and started anew: a game without a human end of
+// turn keeps at most two files of bounded size, the newest lines in the current one.
+TEST(ConsoleLog, SizeRotationKeepsOneBoundedPreviousLog) {
+  vhtest::TempDir dir;
+  const auto file = dir / "ConsoleOut.txt";
+  const auto kept = dir / "ConsoleOut.1.txt";
+  constexpr uint64_t kLimit = 256 * 1024;
+  {
+    cConsoleLog log(file);
+    log.setRotationSize(kLimit);
+    for (int i = 0; i < 40000; ++i) {
+      log.writeLine(L"line " + std::to_wstring(i));
+      if (i % 5000 == 0) log.flush();
+    }
+  }
+  const std::string current = vhtest::readFile(file), previous = vhtest::readFile(kept);
+  EXPECT_LE(current.size(), kLimit + cConsoleLog::kBufferSize);
+  EXPECT_LE(previous.size(), kLimit + cConsoleLog::kBufferSize);
+  ASSERT_GE(current.size(), 2u);
+  EXPECT_EQ(current.substr(0, 2), "\xFF\xFE") << "a re-created log starts with its byte-order mark";
+  const std::wstring now = fromUtf16le(current.data() + 2, current.size() - 2);
+  EXPECT_NE(now.find(L"]   line 39999\r\n"), std::wstring::npos);
+  // Whole lines on both sides of a rotation: the kept file ends where the current one goes on.
+  const std::wstring before = fromUtf16le(previous.data() + 2, previous.size() - 2);
+  ASSERT_GE(before.size(), 2u);
+  EXPECT_EQ(before.substr(before.size() - 2), L"\r\n");
+  EXPECT_EQ(now.rfind(L"[thread: ", 0), 0u);
+  std::error_code ec;
+  EXPECT_FALSE(std::filesystem::exists(dir / "ConsoleOut.2.txt", ec));
+}
+
+// A line's bytes: the prefix with the thread and the waiting count, the text in UTF-16LE (a
+// character outside the basic plane as its pair), CR LF.
+TEST(ConsoleLog, LineBytesAreTheUtf16OfPrefixTextAndLineEnd) {
+  vhtest::TempDir dir;
+  const auto file = dir / "ConsoleOut.txt";
+  {
+    cConsoleLog log(file);
+    log.writeLine(L"Koszt=12 \x0142\x1F600");
+  }
+  std::string expected;
+  appendUtf16le(expected,
+                L"[thread: " + std::to_wstring(currentThreadId()) + L", 0]   Koszt=12 \x0142\x1F600\r\n");
+  EXPECT_EQ(vhtest::readFile(file), expected);
+}
+
 TEST(ConsoleLog, EndOfTurnKeepsTheLogOfOnePreviousTurn) {
   vhtest::TempDir dir;
   const auto file = dir / "ConsoleOut.txt";

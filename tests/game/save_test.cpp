@@ -175,6 +175,31 @@ TEST(SafeFolder, ExchangeAndTwoRenamesLeaveNothingBehind) {
   }
 }
 
+// A save of many files waits for the disk twice, whichever way it is put in place: once for all
+// its files before the names change, once for the names. A file written alone is synced itself.
+TEST(SafeFolder, ASaveOfManyFilesMakesTwoSyncCalls) {
+  for (bool refuse : {false, true}) {
+    vhtest::TempDir dir;
+    exchangeRefused() = refuse;
+    const fs::path dest = dir / "Save";
+    auto many = [](const fs::path& t) {
+      for (int i = 0; i < 28; ++i)
+        if (sLoadResult r = writeFileChecked(t / ("f" + std::to_string(i) + ".csv"), "x"); !r) return r;
+      return sLoadResult::success();
+    };
+    for (int save = 0; save < 2; ++save) {  // the first save makes the folder, the second replaces it
+      const uint64_t before = syncCallCount();
+      ASSERT_TRUE(replaceFolder(dest, many).ok());
+      EXPECT_EQ(syncCallCount() - before, 2u) << refuse << save;
+    }
+    exchangeRefused() = false;
+    EXPECT_EQ(vhtest::readFile(dest / "f27.csv"), "x");
+    const uint64_t before = syncCallCount();
+    ASSERT_TRUE(writeFileChecked(dir / "alone.txt", "y").ok());
+    EXPECT_EQ(syncCallCount() - before, 1u);
+  }
+}
+
 // A process ended inside a save leaves hidden folders; the next start puts a lone old folder
 // back under its name and removes the rest.
 TEST(SafeFolder, StartUpRecoversInterruptedSaves) {

@@ -3,7 +3,10 @@
 
 #include <sys/stat.h>
 
+#include <cmath>
+#include <cstdio>
 #include <deque>
+#include <limits>
 #include <optional>
 #include <string>
 #include <thread>
@@ -26,6 +29,34 @@ TEST(Format, WindowsWideRules) {
   EXPECT_EQ(wformat(L"%ld %u", -5L, -1), L"-5 4294967295");
   EXPECT_EQ(wformat(L"%.4f", 0.5f), L"0.5000");
   EXPECT_EQ(wformat(L"%s", std::wstring(L"\x0105\x1F600")), L"\x0105\x1F600");
+}
+
+// Numbers are written as the C library's printf writes them, with every flag, width and
+// precision the formats use.
+TEST(Format, NumbersAsPrintfWritesThem) {
+  const std::vector<const char*> ints{"%d", "%i", "%5d",  "%-5d|", "%05d", "%+d",   "% d", "%.3d",
+                                      "%x", "%X", "%08X", "%o",    "%u",   "%-3u|", "%#x"};
+  for (const char* f : ints)
+    for (long long v : {0LL, 7LL, -7LL, 123456LL, -2147483648LL, 4294967295LL}) {
+      char expected[64];
+      std::string narrow(f);
+      narrow.insert(narrow.find_first_of("diuxXo"), "ll");
+      const bool isUnsigned = narrow.find_first_of("uxXo") != std::string::npos;
+      if (isUnsigned)
+        std::snprintf(expected, sizeof expected, narrow.c_str(), static_cast<unsigned long long>(v));
+      else
+        std::snprintf(expected, sizeof expected, narrow.c_str(), v);
+      EXPECT_EQ(toUtf8(wformat(widen(f), static_cast<unsigned long long>(v))), expected) << f << " " << v;
+    }
+  const std::vector<const char*> reals{"%f",   "%.2f", "%.0f", "%10.3f", "%-10.3f|", "%06.1f", "%e",
+                                       "%.3e", "%g",   "%.3g", "%G",     "%E",       "%+.1f",  "%.17g"};
+  for (const char* f : reals)
+    for (double v : {0.0, -0.0, 0.5, 1.5, 2.5, -1.005, 1e-5, 123456789.125, 1e300, 0.1 + 0.2,
+                     std::numeric_limits<double>::infinity(), std::nan("")}) {
+      char expected[512];
+      std::snprintf(expected, sizeof expected, f, v);
+      EXPECT_EQ(toUtf8(wformat(widen(f), v)), expected) << f << " " << v;
+    }
 }
 
 TEST(Format, DataFormatsAreChecked) {

@@ -24,6 +24,8 @@ TEST(SaveTools, RoundTripOfTheSampleWritesTheSameFiles) {
   vhtest::CommandRun r =
       runCommand(kVhtool + " save-roundtrip " + quoted(kSample) + " " + quoted(out) + " 2>&1");
   ASSERT_EQ(r.status, 0) << r.out;
+  // The save's files wait for one sync of them all, and the renames for one of the folder.
+  EXPECT_NE(r.out.find("sync calls 2\n"), std::string::npos) << r.out;
   // What a save changes: Info.ini gains the save's keys; the map holds the river crossings the
   // load applies; the casualties, fog of war, reports and the automatic event choices are written
   // though the scenario has none.

@@ -1,7 +1,8 @@
 // vhtool save-roundtrip SCENARIO_OR_SAVE_DIR OUTDIR: reads every file of the folder that this
 // program's readers know and writes them back through the saved-game writer into OUTDIR (a
-// fresh folder swapped in, as a save is). vhtool save-check DIR: reads them and prints the
-// counts and every warning; a refused file is an error (exit code 1).
+// fresh folder swapped in, as a save is) and prints the sync calls the save made. vhtool save-check DIR:
+// reads them and prints the counts and every warning; a refused file is an error (exit code 1).
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -125,6 +126,7 @@ int runRoundtrip(const vhtool::Args& a) {
   fs::path info = g.folder / "Info.ini";
   const fs::path* base = fs::exists(info) ? &info : nullptr;
   vh::cSaveGameWriter writer;
+  const uint64_t syncsBefore = vh::syncCallCount();
   vh::sLoadResult r = vh::replaceFolder(
       fs::absolute(fs::path(a[1])), [&](const fs::path& temp) { return writer.writeAllFiles(temp, base); });
   if (!r) {
@@ -133,6 +135,7 @@ int runRoundtrip(const vhtool::Args& a) {
   }
   for (const std::wstring& w : g.warnings) std::printf("warning: %s\n", utf8(w).c_str());
   std::printf("written %s\n", a[1].c_str());
+  std::printf("sync calls %llu\n", static_cast<unsigned long long>(vh::syncCallCount() - syncsBefore));
   return 0;
 }
 
