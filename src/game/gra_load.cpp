@@ -178,6 +178,7 @@ sLoadResult cGra::readFolder(const sLoadRequest& request) {
     if (sLoadResult left = airUnitsLeftOut(warnings); !left)
       unitMessages().warningBox(L"air_units.csv", left.message);
   }
+  if (sLoadResult r = vh::loadAirSpotted(loadFolderFormat, airUnits); !r) return r;
   if (sLoadResult r = placeLoadedAirUnits(*this, airUnits); !r) return r;
   if (sLoadResult r = vh::loadFleets(loadFolderFormat, *this); !r) return r;
   if (sLoadResult r = vh::loadNavalUnits(loadFolderFormat, ships); !r) return r;
