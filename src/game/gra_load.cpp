@@ -536,6 +536,9 @@ void cGra::startSteps(bool fromSettingsMenu) {
     if (!fromSettingsMenu && playByEmail)
       if (cCountry* h = temp.nextHumanCountry(countries)) viewer = h;
     if (viewer) viewer->recalculateUnitsVisibility();
+    // A game without players is seen from the country whose turn it is, as the worker leaves it
+    // each time it hands the game back; the spotted levels of that view came with the save.
+    if (!temp.lastPlayerCountry && computerOnly) temp.lastPlayerCountry = current;
     enterAiTurnState();
   }
   // 10. the chat of a play-by-e-mail game: unread messages of the other player open it.

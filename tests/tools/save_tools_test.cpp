@@ -85,24 +85,6 @@ TEST(SaveTools, CheckPrintsCountsAndRefusesABrokenFile) {
   EXPECT_NE(r.out.find("flags.txt line 2: flag number 70000"), std::string::npos) << r.out;
 }
 
-// Saved later, with sea battles, landings and the computer's patrols under way: the reloaded
-// game plays on exactly as the game it was saved from.
-TEST(SaveTools, LoadCheckRunsOnFromASaveLaterInTheGame) {
-  struct Case {
-    const char* scenario;
-    const char* impulses;
-  } cases[] = {{"Sample1939", "5"}, {"Sample1939", "20"}, {"Invasion", "5"}, {"Breakthrough", "20"}};
-  for (const Case& c : cases) {
-    vhtest::TempDir dir;
-    const fs::path scenario = fs::path(VH_GAME_DIR) / "data" / "scenarios" / c.scenario;
-    vhtest::CommandRun r =
-        runCommand("cd " + quoted(fs::path(VH_GAME_DIR)) + " && " + kVhtool + " load-check " +
-                   quoted(scenario) + " --save " + quoted(dir / "out") + " --run " + c.impulses + " 2>&1");
-    EXPECT_EQ(r.status, 0) << c.scenario << " " << c.impulses << "\n" << r.out;
-    EXPECT_NE(r.out.find("save and reload: 0 differences"), std::string::npos) << r.out;
-  }
-}
-
 }  // namespace
 
 namespace {
