@@ -36,8 +36,6 @@ sLoadResult parseCsvValue(eCsvType type, double low, double high, std::wstring_v
   return sLoadResult::success();
 }
 
-namespace {
-
 std::wstring exactRealText(double value) {
   std::wstring text = wformat(L"%f", value);
   double back = 0.0;
@@ -47,8 +45,6 @@ std::wstring exactRealText(double value) {
   auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed);
   return ec == std::errc() ? widen(std::string_view(digits, static_cast<size_t>(end - digits))) : text;
 }
-
-}  // namespace
 
 std::wstring csvFieldText(eCsvType type, const wchar_t* realFormat, const sCsvValue& value) {
   switch (type) {

@@ -156,6 +156,7 @@ struct sNoWriteContext {};
 // A real column printed with six decimals, or with as many more as it takes to read back the
 // very value held (a running total saved and loaded again must not drift).
 inline constexpr wchar_t kExactReal[] = L"%f exact";
+std::wstring exactRealText(double value);
 
 template <class R, class W = sNoWriteContext>
 struct sCsvColumn {
