@@ -26,7 +26,9 @@ TEST(SaveTools, RoundTripOfTheSampleWritesTheSameFiles) {
   ASSERT_EQ(r.status, 0) << r.out;
   // What a save changes: Info.ini gains the save's keys; the map holds the river crossings the
   // load applies; the casualties, fog of war, reports and the automatic event choices are written
-  // though the scenario has none.
+  // though the scenario has none; the unit, fleet, sea-node and convoy files gain the trailing
+  // columns of what play holds, and the railway groups and air units' spotted levels have files
+  // of their own (the second round trip below checks that these read back to the same bytes).
   const std::set<std::string> changes{"Info.ini",
                                       "auto_events.csv",
                                       "map.wim",
@@ -34,7 +36,14 @@ TEST(SaveTools, RoundTripOfTheSampleWritesTheSameFiles) {
                                       "fow.dat",
                                       "reports.dat",
                                       "airship_attacks.csv",
-                                      "temporary_visible.csv"};
+                                      "temporary_visible.csv",
+                                      "land_units.csv",
+                                      "naval_units.csv",
+                                      "fleets.csv",
+                                      "sea_nodes.csv",
+                                      "convoys.csv",
+                                      "rail_topography.csv",
+                                      "air_spotted.csv"};
   int compared = 0;
   for (const auto& e : fs::directory_iterator(out)) {
     std::string name = e.path().filename().string();
