@@ -93,6 +93,10 @@ TEST_F(SampleUnitFiles, WrittenBackByteForByte) {
                {"unit_names.csv", "", 0}};
   for (const Added& f : files) {
     std::string written = vhtest::readFile(out.path() / f.name), kept;
+    if (f.values == 0) {
+      EXPECT_EQ(written, vhtest::readFile(kSample / f.name)) << f.name;
+      continue;
+    }
     std::istringstream lines(written);
     std::string line;
     bool first = true;
