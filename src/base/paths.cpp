@@ -15,6 +15,7 @@
 
 #include "base/format.h"
 #include "base/log.h"
+#include "base/safe_folder.h"
 #include "base/text.h"
 
 namespace vh {
@@ -178,6 +179,13 @@ std::optional<std::wstring> saveFolderName(std::wstring_view name, std::wstring*
   std::wstring lower(name);
   for (wchar_t& c : lower) c = static_cast<wchar_t>(std::towlower(c));
   if (!isSafeName(lower, reason)) return std::nullopt;
+  // A name of few characters may still be too many bytes for a folder (CJK, emoji).
+  if (const size_t bytes = toUtf8(lower).size(); bytes > kMaxReplacedFolderNameBytes) {
+    if (reason)
+      *reason = wformat(L"the name is too long for a folder: %i bytes in UTF-8, at most %i",
+                        static_cast<int>(bytes), static_cast<int>(kMaxReplacedFolderNameBytes));
+    return std::nullopt;
+  }
   return lower;
 }
 

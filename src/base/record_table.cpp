@@ -1,5 +1,10 @@
 #include "base/record_table.h"
 
+#include <charconv>
+#include <cwchar>
+
+#include "base/text.h"
+
 namespace vh {
 
 sLoadResult parseCsvValue(eCsvType type, double low, double high, std::wstring_view field,
@@ -31,6 +36,16 @@ sLoadResult parseCsvValue(eCsvType type, double low, double high, std::wstring_v
   return sLoadResult::success();
 }
 
+std::wstring exactRealText(double value) {
+  std::wstring text = wformat(L"%f", value);
+  double back = 0.0;
+  if (parseRealField(std::wstring_view(text), back) == eNumberError::None && back == value) return text;
+  // The shortest decimals that read back to the value.
+  char digits[400];
+  auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed);
+  return ec == std::errc() ? widen(std::string_view(digits, static_cast<size_t>(end - digits))) : text;
+}
+
 std::wstring csvFieldText(eCsvType type, const wchar_t* realFormat, const sCsvValue& value) {
   switch (type) {
     case eCsvType::Text:
@@ -38,13 +53,25 @@ std::wstring csvFieldText(eCsvType type, const wchar_t* realFormat, const sCsvVa
     case eCsvType::Hex:
       return wformat(L"%X", static_cast<uint32_t>(value.integer));
     case eCsvType::Real:
-      return wformat(realFormat, value.real);
+      return std::wcscmp(realFormat, kExactReal) == 0 ? exactRealText(value.real)
+                                                      : wformat(realFormat, value.real);
     case eCsvType::Bool:
       return value.integer != 0 ? L"1" : L"0";
     case eCsvType::Int:
       return wformat(L"%i", static_cast<int>(value.integer));
   }
   return {};
+}
+
+std::vector<std::wstring> listFieldItems(std::wstring_view text) {
+  std::vector<std::wstring> out;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = std::min(text.find(L' ', at), text.size());
+    if (end > at) out.emplace_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  return out;
 }
 
 std::wstring rowSafeText(std::wstring_view text) {

@@ -153,6 +153,11 @@ struct sCsvValue {
 
 struct sNoWriteContext {};
 
+// A real column printed with six decimals, or with as many more as it takes to read back the
+// very value held (a running total saved and loaded again must not drift).
+inline constexpr wchar_t kExactReal[] = L"%f exact";
+std::wstring exactRealText(double value);
+
 template <class R, class W = sNoWriteContext>
 struct sCsvColumn {
   using SetFn = void (*)(R&, const sCsvValue&);
@@ -325,6 +330,10 @@ sLoadResult readCsvRow(std::span<const sCsvColumn<R, W>> columns, const std::vec
   }
   return sLoadResult::success();
 }
+
+// A list held in one text field: its items separated by spaces (an empty list is written "-",
+// which is no item of a list of numbers).
+std::vector<std::wstring> listFieldItems(std::wstring_view text);
 
 // Every column's text followed by ';'. A text never breaks its row: ';', CR and LF become
 // spaces, and an empty text is written as "-" so that the field is not dropped on reading.

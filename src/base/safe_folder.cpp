@@ -41,16 +41,20 @@ sLoadResult failed(const fs::path& file, const wchar_t* what, int e) {
   return sLoadResult::cannotWrite(wformat(L"ERROR: %s: %s (%s)", pathToWide(file), what, errnoText(e)));
 }
 
-// A name beside dest that did not exist: dest's name, the tag and a random number.
-fs::path freshSibling(const fs::path& dest, const char* tag) {
+// A name beside dest that did not exist: dest's name, the tag and a random number of eight
+// digits at most. Nothing when dest's name leaves no room for them, or when no free name turned
+// up (a folder full of such names).
+std::optional<fs::path> freshSibling(const fs::path& dest, const char* tag) {
   static thread_local std::mt19937 gen{std::random_device{}()};
   fs::path parent = dest.parent_path();
   std::string base = "." + dest.filename().string() + tag;
-  for (;;) {
+  if (base.size() + 8 > 255) return std::nullopt;
+  for (int attempt = 0; attempt < 1000; ++attempt) {
     fs::path p = parent / (base + std::to_string(gen() % 100000000));
     std::error_code ec;
     if (!fs::exists(p, ec) && !ec) return p;
   }
+  return std::nullopt;
 }
 
 // renameat2 with RENAME_EXCHANGE: false where the file system (or the kernel) has no exchange,
@@ -178,7 +182,17 @@ sLoadResult replaceFolder(const fs::path& destination,
     fs::create_directories(parent, ec);
     if (ec) return failed(parent, L"the folder cannot be created", ec.value());
   }
-  fs::path temp = freshSibling(destination, ".new-");
+  if (destination.filename().string().size() > kMaxReplacedFolderNameBytes)
+    return failed(destination, L"the name is too long for a folder", ENAMETOOLONG);
+  // The files of a read-only save could not be removed after the swap: it stays as it is. The
+  // mode is asked too, as a privileged user may write anywhere.
+  if (fs::exists(destination, ec) &&
+      (::access(destination.c_str(), W_OK) != 0 ||
+       (fs::status(destination, ec).permissions() & fs::perms::owner_write) == fs::perms::none))
+    return failed(destination, L"the folder is read-only and is not replaced", EACCES);
+  const std::optional<fs::path> fresh = freshSibling(destination, ".new-");
+  if (!fresh) return failed(destination, L"no free name for the temporary folder", EEXIST);
+  const fs::path temp = *fresh;
   if (!fs::create_directory(temp, ec) || ec) return failed(temp, L"the folder cannot be created", ec.value());
   auto drop = [](const fs::path& p) {
     std::error_code e;
@@ -210,7 +224,11 @@ sLoadResult replaceFolder(const fs::path& destination,
       drop(temp);  // now the previous folder
       return r;
     }
-    old = freshSibling(destination, ".old-");
+    old = freshSibling(destination, ".old-").value_or(fs::path());
+    if (old.empty()) {
+      drop(temp);
+      return failed(destination, L"no free name to move the old folder aside", EEXIST);
+    }
     fs::rename(destination, old, ec);
     if (ec) {
       drop(temp);

@@ -17,11 +17,17 @@
 
 namespace vh {
 
+// The longest destination name (bytes of its UTF-8 form) replaceFolder takes: a file name holds
+// at most 255 bytes, and the hidden temporary folders beside it add 14 to the name.
+constexpr size_t kMaxReplacedFolderNameBytes = 255 - 14;
+
 // One whole file: created, written, flushed to disk and closed, every step checked. The
 // message names the file.
 sLoadResult writeFileChecked(const std::filesystem::path& file, std::string_view bytes);
 
-// fill gets the temporary folder and writes its files there (with writeFileChecked).
+// fill gets the temporary folder and writes its files there (with writeFileChecked). A
+// destination name longer than kMaxReplacedFolderNameBytes, or an existing destination that is
+// read-only, is refused at once with the reason, before anything is written.
 sLoadResult replaceFolder(const std::filesystem::path& destination,
                           const std::function<sLoadResult(const std::filesystem::path& temporary)>& fill);
 

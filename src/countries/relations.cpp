@@ -10,6 +10,7 @@
 #include "base/log.h"
 #include "base/number_field.h"
 #include "base/paths.h"
+#include "base/record_table.h"
 #include "base/text.h"
 #include "countries/country.h"
 #include "countries/rule_values.h"
@@ -283,7 +284,7 @@ std::string cRelationsMatrix::lossesText() const {
   for (int i = 1; i <= count_; ++i) {
     out += wformat(L"\r\n%i;%s;", i, countryNameFor(i));
     for (int j = 1; j <= count_; ++j)
-      out += wformat(L"%f;", static_cast<double>(cells_[cellIndex(i, j)].losses));
+      out += exactRealText(static_cast<double>(cells_[cellIndex(i, j)].losses)) + L";";  // reads back exactly
   }
   return toCp1252(out);
 }

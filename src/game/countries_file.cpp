@@ -78,7 +78,7 @@ std::span<const Col> countryColumns() {
       Col::element<&cCountry::techLevels, TB_SUBMARINES>(L"Subs").only(0, kMaxTechLevel),
       Col::element<&cCountry::techLevels, TB_NAVY>(L"Navy").only(0, kMaxTechLevel),
       Col::element<&cCountry::techLevels, TB_NUKES>(L"Nukes").only(0, kMaxTechLevel),
-      Col::member<&cCountry::productionPoints>(L"PPs"),
+      Col::member<&cCountry::productionPoints>(L"PPs").printedAs(kExactReal),
       Col::member<&cCountry::diplomacyPoints>(L"DPs"),
       Col::member<&cCountry::strategicMovePoints>(L"SMPs"),
       Col::member<&cCountry::seaTransportPoints>(L"STPs"),

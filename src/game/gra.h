@@ -80,6 +80,11 @@ class cGra : public cModel, private iModelHost {
   // The next free convoy ID; those of fleets, ships and units are the model's counters
   // (cModel, set by initNextIds).
   int nextConvoyId = 0;
+  // The counters a save kept in its Info.ini (-1 where an older save has none): a reload hands
+  // out the IDs the game would have handed out.
+  struct sKeptIdCounters {
+    int fleet = -1, ship = -1, land = -1, air = -1, convoy = -1;
+  } keptIdCounters;
   std::unique_ptr<cConvoysManager> convoys;
   std::unique_ptr<cSaveGameWriter> saveWriter;
   int mulberryMonth = -666;                       // the month the harbours' life counters were last lowered

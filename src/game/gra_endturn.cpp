@@ -359,6 +359,7 @@ void cGra::checkEvents() {
       // The player saved and chose to leave: not a failure, so not the fatal path (which never ends with 0).
       if (playByEmail && eventSaveAndExitFlag().load()) {
         logLine(L"Save and exit chosen in the event dialog");
+        consoleLog().flush();  // _Exit runs no exit handlers: the buffered lines go out first
         std::_Exit(0);
       }
     } else {

@@ -178,6 +178,7 @@ sLoadResult cGra::readFolder(const sLoadRequest& request) {
     if (sLoadResult left = airUnitsLeftOut(warnings); !left)
       unitMessages().warningBox(L"air_units.csv", left.message);
   }
+  if (sLoadResult r = vh::loadAirSpotted(loadFolderFormat, airUnits); !r) return r;
   if (sLoadResult r = placeLoadedAirUnits(*this, airUnits); !r) return r;
   if (sLoadResult r = vh::loadFleets(loadFolderFormat, *this); !r) return r;
   if (sLoadResult r = vh::loadNavalUnits(loadFolderFormat, ships); !r) return r;
@@ -541,6 +542,9 @@ void cGra::startSteps(bool fromSettingsMenu) {
     if (!fromSettingsMenu && playByEmail)
       if (cCountry* h = temp.nextHumanCountry(countries)) viewer = h;
     if (viewer) viewer->recalculateUnitsVisibility();
+    // A game without players is seen from the country whose turn it is, as the worker leaves it
+    // each time it hands the game back; the spotted levels of that view came with the save.
+    if (!temp.lastPlayerCountry && computerOnly) temp.lastPlayerCountry = current;
     enterAiTurnState();
   }
   // 10. the chat of a play-by-e-mail game: unread messages of the other player open it.

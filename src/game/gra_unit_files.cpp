@@ -5,9 +5,12 @@
 #include "base/fatal.h"
 #include "base/log.h"
 #include "game/gra.h"
+#include "game/load_game.h"
 #include "turn/convoys.h"
+#include "units/unit.h"
 #include "units/unit_files.h"
 #include "units/unit_hooks.h"
+#include "world/fleet.h"
 
 namespace vh {
 
@@ -57,13 +60,28 @@ void cGra::loadTemporaryVisible(std::wstring_view folderFormat) {
 void cGra::checkFleetMembership() { orFatal(vh::checkFleetMembership(*this)); }
 
 void cGra::initNextIds() {
-  vh::initNextIds(*this);
+  // A save's lists are in the order of play (sea-battle pairs are drawn by index).
+  vh::initNextIds(*this, !isSavedGameMode(loadMode));
   // One past the highest loaded convoy ID, so a new convoy never takes a loaded one's.
   int highest = 0;
   if (convoys)
     for (const std::vector<cKonwoj>& list : convoys->convoys)
       for (const cKonwoj& k : list) highest = std::max(highest, k.id);
   nextConvoyId = highest + 1;
+  // The counters a save kept go on where they were, never below an ID that is in use.
+  int ships = 0;
+  for (const auto* list : {&this->ships, &navalReserve})
+    for (const cJednostkaMorska* s : pointers(*list)) ships = std::max(ships, s->id);
+  int fleets = 0;
+  for (const cFleet* f : pointers(this->fleets)) fleets = std::max(fleets, f->id);
+  auto keep = [](int& counter, int kept, int inUse) {
+    if (kept >= 0) counter = std::max(kept, inUse);
+  };
+  keep(fleetIdCounter, keptIdCounters.fleet, fleets);
+  keep(nextShipId, keptIdCounters.ship, ships);
+  keep(nextLandUnitId, keptIdCounters.land, nextLandUnitId);
+  keep(nextAirUnitId, keptIdCounters.air, nextAirUnitId);
+  keep(nextConvoyId, keptIdCounters.convoy, highest);
 }
 
 }  // namespace vh

@@ -96,6 +96,35 @@ int colourKey(cIniFile& ini, const char* key, const char* def) {
 
 // ---- Info.ini
 
+namespace {
+
+// Keys later saves add: whether the game is over, and the last IDs handed out. An older save
+// has none of them; a value that is no count is left as none.
+constexpr std::pair<const char*, int cGra::sKeptIdCounters::*> kIdCounterKeys[] = {
+    {"Save/LastFleetId", &cGra::sKeptIdCounters::fleet},
+    {"Save/LastShipId", &cGra::sKeptIdCounters::ship},
+    {"Save/LastLandUnitId", &cGra::sKeptIdCounters::land},
+    {"Save/LastAirUnitId", &cGra::sKeptIdCounters::air},
+    {"Save/LastConvoyId", &cGra::sKeptIdCounters::convoy},
+};
+
+void readKeptGameState(cIniFile& ini, cGra& game) {
+  game.gameOver = ini.getBool("Save/GameOver", false) ? 1 : 0;
+  game.keptIdCounters = {};
+  for (const auto& [key, member] : kIdCounterKeys)
+    if (ini.hasKey(key))
+      game.keptIdCounters.*member = intFieldOr(ini.getString(key, ""), 0, INT32_MAX - 1, -1);
+}
+
+void writeKeptGameState(const cGra& game, cIniFile& ini) {
+  ini.setBool("Save/GameOver", game.gameOver != 0);
+  const cGra::sKeptIdCounters held{game.fleetIdCounter, game.nextShipId, game.nextLandUnitId,
+                                   game.nextAirUnitId, game.nextConvoyId};
+  for (const auto& [key, member] : kIdCounterKeys) ini.setInt(key, held.*member);
+}
+
+}  // namespace
+
 sLoadResult applyInfoIni(cIniFile& ini, cGra& game) {
   // Turns count up from 0. Both figures stay within kMaxInfoTurns, so the turns left (the
   // duration less the turn) is always an int; a figure beyond it is no game's.
@@ -106,6 +135,7 @@ sLoadResult applyInfoIni(cIniFile& ini, cGra& game) {
       return sLoadResult::malformed(wformat(L"ERROR: %s: %s is %i, not a turn from 0 to %i", ini.fileName,
                                             std::wstring(key), value, kMaxInfoTurns));
   game.date.impulse = ini.getInt("Save/Impulse", 0);
+  readKeptGameState(ini, game);
   game.date.month = ini.getInt("Save/GameMonth", 0);
   game.date.year = ini.getInt("Save/GameYear", 0);
   game.scenarioName = ini.getWString("Save/ScenarioName", L"unknown");
@@ -184,6 +214,7 @@ std::string infoIniText(const cGra& game, cIniFile& ini, const std::tm& now) {
   ini.setInt("Save/GameMonthDisplayed", game.calendarMonth);
   ini.setInt("Save/GameYearDisplayed", game.calendarYear);
   ini.setString("Save/GameVersion", nformat(L"%.2f", static_cast<double>(getGameVersion())));
+  writeKeptGameState(game, ini);
   eLoadMode m = game.loadMode;
   ini.setBool("Save/QuickGame", m == LM_QUICK_GAME_COMINTERN || m == LM_QUICK_GAME_AXIS ||
                                     m == LM_QUICK_GAME_ALLIES || m == LM_SAVED_QUICK_GAME);
@@ -405,6 +436,11 @@ sLoadResult tryLoadTopography(std::wstring_view folderFormat) {
   if (!game) return sLoadResult::malformed(L"the topography needs a game");
   std::wstring error;
   if (!game->strategicMoves.readTopographyFile(bytes, path, &error)) return sLoadResult::malformed(error);
+  // Saves made before the railway groups were kept have no such file: their groups come with
+  // the next end of impulse.
+  if (readFolderFile(folderFormat, L"rail_topography.csv", bytes, path) &&
+      !game->strategicMoves.readTopographyFile(bytes, path, &error, cStrategicMovesManager::eGroups::Rail))
+    return sLoadResult::malformed(error);
   return sLoadResult::success();
 }
 

@@ -100,6 +100,8 @@ sLoadResult cSaveGameWriter::writeAllFiles(const fs::path& folder, const fs::pat
       },
       // 3 air_units.csv
       [&] { return writeOne(folder, L"air_units.csv", airUnitsText(game)); },
+      // the air units' spotted levels, for which air_units.csv has no room
+      [&] { return writeOne(folder, L"air_spotted.csv", airSpottedText(game)); },
       // 4 cities.csv
       [&] { return writeOne(folder, L"cities.csv", writeCitiesText(game.cities)); },
       // 5 sea_nodes.csv
@@ -175,6 +177,11 @@ sLoadResult cSaveGameWriter::writeAllFiles(const fs::path& folder, const fs::pat
       [&] { return writeOne(folder, L"relations.csv", game.relations.relationsText()); },
       // 20 topography.csv
       [&] { return writeOne(folder, L"topography.csv", game.strategicMoves.writeTopographyFile()); },
+      // the railway groups beside them, so that a reload sees the railway links play saw
+      [&] {
+        return writeOne(folder, L"rail_topography.csv",
+                        game.strategicMoves.writeTopographyFile(cStrategicMovesManager::eGroups::Rail));
+      },
       // 21 unit_names.csv (as read), 22 airship_attacks.csv, 23 temporary_visible.csv
       [&] { return writeOne(folder, L"unit_names.csv", game.unitNamesData); },
       [&] { return writeOne(folder, L"airship_attacks.csv", airshipAttacksText(game)); },
@@ -225,7 +232,9 @@ sLoadResult cSaveGameWriter::saveInto(const fs::path& root, std::wstring_view na
         wformat(L"ERROR: the save name \"%s\" is refused: %s", excerpt(name), reason));
   std::optional<fs::path> destination = safeChild(root, *folderName);
   if (!destination)
-    return sLoadResult::cannotWrite(wformat(L"ERROR: the save name \"%s\" is refused", excerpt(name)));
+    return sLoadResult::cannotWrite(
+        wformat(L"ERROR: the save name \"%s\" is refused: it makes no folder inside %s", excerpt(name),
+                pathToWide(root)));
   if (pbem) logLine(L"Saving PBEM game in %s", pathToWide(*destination));
   return writeSaveFolder(*destination);
 }

@@ -509,6 +509,7 @@ struct sConvoyRow {
   int value = 0;
   int departureNode = 0;
   int destinationNode = 0;
+  std::wstring route;  // the sea nodes of the last voyage, separated by spaces
 };
 using ConvoyCol = sCsvColumn<sConvoyRow>;
 const ConvoyCol kConvoyColumns[] = {
@@ -518,7 +519,31 @@ const ConvoyCol kConvoyColumns[] = {
     ConvoyCol::member<&sConvoyRow::value>(L"Value (PP amount)"),
     ConvoyCol::member<&sConvoyRow::departureNode>(L"Departure port ID"),
     ConvoyCol::member<&sConvoyRow::destinationNode>(L"Destination port ID"),
+    // Added later: the computer plans its escorts and raids by the routes. Older saves leave
+    // it out and their routes come with the next voyage.
+    ConvoyCol::member<&sConvoyRow::route>(L"Route (sea node IDs)").leftOutAllowed(),
 };
+
+std::wstring routeText(const std::vector<int>& route) {
+  std::wstring out;
+  for (int node : route) out += (out.empty() ? L"" : L" ") + std::to_wstring(node);
+  return out;
+}
+
+// The route of a row: every item a sea node of the graph, else the row is refused.
+sLoadResult readRoute(const sConvoyRow& row, std::wstring_view file, int line, std::vector<int>& route) {
+  cModel* game = gModel();
+  for (const std::wstring& item : listFieldItems(row.route)) {
+    int node = 0;
+    if (item == L"-" && route.empty()) continue;
+    if (parseIntField(item, node) != eNumberError::None || !game || !game->seaGraph.getNode(node))
+      return sLoadResult::malformed(
+          wformat(L"ERROR: %s line %i: convoy %i has \"%s\" in its route, no sea node", std::wstring(file),
+                  line, row.id, excerpt(item)));
+    route.push_back(node);
+  }
+  return sLoadResult::success();
+}
 
 int portNodeOf(const cCity* city) {
   cModel* game = gModel();
@@ -581,6 +606,7 @@ sLoadResult cConvoysManager::load(std::wstring_view pathPattern) {
     c.value = row.value;
     c.departure = from;
     c.arrival = to;
+    if (sLoadResult r = readRoute(row, path, line, c.route); !r) return r;
     read[static_cast<size_t>(row.owner - 1)].push_back(std::move(c));
   }
   convoys = std::move(read);
@@ -598,7 +624,13 @@ std::string cConvoysManager::text() const {
   std::wstring out = L"#Convoys\r\n" + csvHeaderLine(std::span<const ConvoyCol>(kConvoyColumns)) + L";";
   for (const auto& list : convoys)
     for (const cKonwoj& c : list) {
-      sConvoyRow row{c.id, c.ownerId, c.kind, c.value, portNodeOf(c.departure), portNodeOf(c.arrival)};
+      sConvoyRow row{c.id,
+                     c.ownerId,
+                     c.kind,
+                     c.value,
+                     portNodeOf(c.departure),
+                     portNodeOf(c.arrival),
+                     routeText(c.route)};
       out += L"\r\n" + writeCsvRow(std::span<const ConvoyCol>(kConvoyColumns), row);
     }
   return toCp1252(out);

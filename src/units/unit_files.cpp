@@ -212,6 +212,8 @@ std::span<const LandCol> landColumns() {
       LandCol::member<&U::specialMoveUsed>(L"Special move used"),
       LandCol::member<&U::experience>(L"Exp"),
       LandCol::member<&U::airStrikeEffect>(L"Air strike effect").printedAs(L"%.2f"),
+      // Added later: older saves leave it out and their units start unseen.
+      LandCol::member<&U::spottedLevel>(L"Spotted level").leftOutAllowed(),
   };
   return kColumns;
 }
@@ -262,7 +264,7 @@ std::unique_ptr<cJednostkaLadowa> harbourFrom(const cMulberry& t) {
   h->lastRow = t.lastRow;
   h->specialMoveUsed = t.specialMoveUsed;
   h->experience = t.experience;
-  h->spottedLevel = 6;
+  h->spottedLevel = t.spottedLevel == -1 ? 6 : t.spottedLevel;
   h->resetActionPoints();
   h->inReserve = false;
   h->availableInTurns = 0;
@@ -362,6 +364,8 @@ std::span<const ShipCol> shipColumns() {
           },
           [](const U& s, const sShipRowContext&) { return intValue(navalKindToFile(s.navalKind)); }),
       ShipCol::member<&U::lastTurnInPort>(L"Last turn in port"),
+      // Added later: older saves leave it out and the next visibility step sets it.
+      ShipCol::member<&U::spottedLevel>(L"Spotted level").leftOutAllowed(),
   };
   return kColumns;
 }
@@ -453,6 +457,7 @@ sLoadResult readLandUnitsText(std::string_view bytes, std::wstring_view file, La
     // land-unit part.
     cMulberry t;
     t.remainingMonths = -1;
+    t.spottedLevel = -1;  // -1: the row has no spotted level
     if (sLoadResult r = readCsvRow(columns, row.fields, static_cast<cJednostkaLadowa&>(t), file, row.line);
         !r)
       return r;
@@ -469,7 +474,7 @@ sLoadResult readLandUnitsText(std::string_view bytes, std::wstring_view file, La
       u = harbourFrom(t);
     } else {
       t.transporter = nullptr;
-      t.spottedLevel = 0;
+      if (t.spottedLevel == -1) t.spottedLevel = 0;
       t.spottedNewEnemy = false;
       u = std::make_unique<cJednostkaLadowa>(static_cast<const cJednostkaLadowa&>(t));
     }
@@ -527,7 +532,7 @@ sLoadResult readAirUnitsText(std::string_view bytes, std::wstring_view file, Air
             wformat(L"%s line %i: air unit ID %i is used twice", std::wstring(file), row.line, t.id));
     }
     t.commanderInRangeId = -1;
-    t.spottedLevel = 0;
+    t.spottedLevel = 0;  // a save's air_spotted.csv gives the level play held
     t.spottedNewEnemy = false;
     t.updateEffectiveness();
     bool offMap = t.col == -1 && t.row == -1;
@@ -571,6 +576,63 @@ std::string airUnitsText(const cModel& model) {
       if (const auto* a = dynamic_cast<const cJednostkaLotnicza*>(u))
         out += rowText(reserveColumns, *a, sNoWriteContext{});
   return toCp1252(out);
+}
+
+namespace {
+
+struct sSpottedRow {
+  int id = 0;
+  int level = 0;
+};
+using SpottedCol = sCsvColumn<sSpottedRow>;
+const SpottedCol kSpottedColumns[] = {
+    SpottedCol::member<&sSpottedRow::id>(L"Air unit ID"),
+    SpottedCol::member<&sSpottedRow::level>(L"Spotted level"),
+};
+
+}  // namespace
+
+std::string airSpottedText(const cModel& model) {
+  const std::span<const SpottedCol> columns(kSpottedColumns);
+  std::wstring out = csvHeaderLine(columns);
+  auto add = [&](const cJednostka& u) {
+    out += L"\r\n" + writeCsvRow(columns, sSpottedRow{u.id, u.spottedLevel});
+  };
+  for (bool reserve : {false, true})
+    for (const cJednostkaLotnicza* u : pointers(model.airUnits))
+      if (u->inReserve == reserve) add(*u);
+  for (const cJednostka* u : pointers(model.reservePool))
+    if (u->category != UC_LAND && dynamic_cast<const cJednostkaLotnicza*>(u)) add(*u);
+  return toCp1252(out);
+}
+
+sLoadResult readAirSpottedText(std::string_view bytes, std::wstring_view file, AirUnitList& list,
+                               Warnings* warnings) {
+  std::vector<bool> given(list.size(), false);  // units sharing an ID take the rows in turn
+  for (const sCsvRow& row : splitCsvRows(bytes, false)) {
+    sSpottedRow r;
+    if (sLoadResult read =
+            readCsvRow(std::span<const SpottedCol>(kSpottedColumns), row.fields, r, file, row.line);
+        !read)
+      return read;
+    size_t i = 0;
+    while (i < list.size() && (given[i] || list[i]->id != r.id)) ++i;
+    if (i == list.size()) {
+      warn(warnings, wformat(L"WARNING: %s line %i: no air unit has ID %i; the line is skipped",
+                             std::wstring(file), row.line, r.id));
+      continue;
+    }
+    given[i] = true;
+    list[i]->spottedLevel = r.level;
+  }
+  return sLoadResult::success();
+}
+
+sLoadResult loadAirSpotted(std::wstring_view folderFormat, AirUnitList& list, Warnings* warnings) {
+  std::wstring path = fileOf(folderFormat, L"air_spotted.csv");
+  std::optional<std::string> bytes = readWholeFile(resolvePath(path));
+  if (!bytes) return sLoadResult::success();  // a scenario or an older save
+  return readAirSpottedText(*bytes, path, list, warnings);
 }
 
 sLoadResult airUnitsLeftOut(const Warnings& warnings) {
@@ -973,17 +1035,22 @@ sLoadResult checkFleetMembership(cModel& model) {
   return sLoadResult::success();
 }
 
-void initNextIds(cModel& model) {
-  std::stable_sort(model.fleets.begin(), model.fleets.end(),
-                   [](const auto& a, const auto& b) { return a->id < b->id; });
-  std::stable_sort(model.ships.begin(), model.ships.end(),
-                   [](const auto& a, const auto& b) { return a->id < b->id; });
+void initNextIds(cModel& model, bool sortById) {
+  auto byId = [](const auto& a, const auto& b) { return a->id < b->id; };
+  if (sortById) {
+    std::stable_sort(model.fleets.begin(), model.fleets.end(), byId);
+    std::stable_sort(model.ships.begin(), model.ships.end(), byId);
+  }
   // The counters hold the last ID handed out; the constructors take the next one.
-  model.fleetIdCounter = model.fleets.empty() ? 0 : model.fleets.back()->id;
+  auto highest = [&byId](const auto& list) {
+    auto it = std::max_element(list.begin(), list.end(), byId);
+    return it == list.end() ? 0 : (*it)->id;
+  };
+  model.fleetIdCounter = highest(model.fleets);
   // One past the last ship, raised to the highest reserve ID, then one more: with ships on the
-  // map and none higher in the reserve the first new ship skips an ID. Harmless, and kept so
-  // that a save numbers its ships as the game always has.
-  int ship = model.ships.empty() ? 1 : model.ships.back()->id + 1;
+  // map and none higher in the reserve the first new ship skips an ID. A save that keeps its
+  // counter replaces this guess (the game object's initNextIds).
+  int ship = model.ships.empty() ? 1 : highest(model.ships) + 1;
   for (const cJednostkaMorska* s : pointers(model.navalReserve)) ship = std::max(ship, s->id);
   model.nextShipId = ship;  // the next one handed out is this + 1
   int land = 0;

@@ -48,6 +48,13 @@ sLoadResult readAirUnitsText(std::string_view bytes, std::wstring_view file, Air
                              Warnings* warnings = nullptr);
 std::string airUnitsText(const cModel& model);
 sLoadResult loadAirUnits(std::wstring_view folderFormat, AirUnitList& list, Warnings* warnings = nullptr);
+// air_spotted.csv of a save: "ID;spotted level" of every air unit in the order of air_units.csv
+// (whose rows have no room for it). Optional: without the file the units stay unseen (0). A row
+// naming no unit is skipped with a warning; a value that is no number refuses the file.
+std::string airSpottedText(const cModel& model);
+sLoadResult readAirSpottedText(std::string_view bytes, std::wstring_view file, AirUnitList& list,
+                               Warnings* warnings = nullptr);
+sLoadResult loadAirSpotted(std::wstring_view folderFormat, AirUnitList& list, Warnings* warnings = nullptr);
 sLoadResult writeAirUnits(std::wstring_view folder, const cModel& model);
 // Among a read's warnings: the text of the one message box for rows left out (failure), else
 // success.
@@ -110,8 +117,9 @@ sLoadResult linkCarriedUnits(cModel& model);
 // Puts every ship of the ship list (not flagged in reserve) into the fleet its row names; fails
 // for a ship whose fleet ID names no fleet.
 sLoadResult checkFleetMembership(cModel& model);
-// Sorts fleets and ships by ID and sets the model's ID counters from the loaded objects.
-void initNextIds(cModel& model);
+// Sets the model's ID counters from the loaded objects; with sortById (a scenario's files) the
+// fleets and ships are sorted by ID first, else (a save) they keep the order of play.
+void initNextIds(cModel& model, bool sortById = true);
 // The IDs the next new fleet, ship, land unit and air unit get.
 int nextFreeFleetId(const cModel& model);
 int nextFreeShipId(const cModel& model);

@@ -48,6 +48,9 @@ std::span<const FleetCol> fleetColumns() {
       FleetCol::member<&cFleet::invasionColumn>(L"Invasion hex X(AI)"),
       FleetCol::member<&cFleet::invasionRow>(L"Invasion hex Y (AI)"),
       FleetCol::member<&cFleet::active>(L"Is active? [0=false 1=true]"),
+      // Added later: older saves leave them out and the computer's next fleet step sets them.
+      FleetCol::member<&cFleet::patrolMode>(L"Patrol mode (AI)").leftOutAllowed(),
+      FleetCol::member<&cFleet::patrolZone>(L"Patrol sea zone (AI)").leftOutAllowed(),
   };
   return kColumns;
 }
@@ -407,10 +410,10 @@ sLoadResult readFleetsText(std::string_view bytes, std::wstring_view fileName, i
       return sLoadResult::malformed(
           wformat(L"ERROR: %s line %i: %s", std::wstring(fileName), row.line, text));
     };
-    if (row.fields.size() < columns.size()) {
+    if (row.fields.size() < requiredColumns(columns)) {
       std::wstring text = wformat(L"WARNING: %s line %i: %i values where %i are needed; the row is skipped",
                                   std::wstring(fileName), row.line, static_cast<int>(row.fields.size()),
-                                  static_cast<int>(columns.size()));
+                                  static_cast<int>(requiredColumns(columns)));
       logLine(L"%s", text);
       if (warnings) warnings->push_back(text);
       continue;

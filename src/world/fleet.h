@@ -82,8 +82,8 @@ class cFleet {
   int invasionColumn = -1;
   int invasionRow = -1;
   bool active = true;
-  // The computer's patrol (not saved: made again by every fleet step): 0 coastal defence or
-  // convoy cover, 1 raiding; the sea zone patrolled, -1 none.
+  // The computer's patrol: 0 coastal defence or convoy cover, 1 raiding; the sea zone
+  // patrolled, -1 none.
   int patrolMode = 0;
   int patrolZone = -1;
 };

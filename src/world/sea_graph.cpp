@@ -30,6 +30,41 @@ bool portMarkersOwnShipsOnly = true;
 
 namespace {
 
+// A node's convoy passages in its row: "owner:departure:arrival" entries separated by spaces
+// (an empty list is written "-"). Entries that are not three numbers are passed over.
+std::wstring passagesText(const std::vector<sConvoyPassage>& list) {
+  std::wstring out;
+  for (const sConvoyPassage& p : list) {
+    if (!out.empty()) out += L' ';
+    out += wformat(L"%i:%i:%i", p.ownerId, p.departureNodeId, p.arrivalNodeId);
+  }
+  return out;
+}
+
+std::vector<sConvoyPassage> passagesFrom(std::wstring_view text) {
+  std::vector<sConvoyPassage> out;
+  for (const std::wstring& entry : listFieldItems(text)) {
+    int v[3] = {};
+    size_t at = 0;
+    bool ok = true;
+    for (int k = 0; k < 3 && ok; ++k) {
+      size_t end = k < 2 ? entry.find(L':', at) : entry.size();
+      ok = end != std::wstring::npos &&
+           parseIntField(std::wstring_view(entry).substr(at, end - at), v[k]) == eNumberError::None;
+      at = end + 1;
+    }
+    if (ok) out.push_back({v[0], v[1], v[2]});
+  }
+  return out;
+}
+
+// The passages and, from them, the owners whose convoys passed.
+void setPassages(std::vector<sConvoyPassage>& passages, std::set<int>& owners, std::wstring_view text) {
+  passages = passagesFrom(text);
+  owners.clear();
+  for (const sConvoyPassage& p : passages) owners.insert(p.ownerId);
+}
+
 using NodeCol = sCsvColumn<sWezelGrafuMorz>;
 using N = sWezelGrafuMorz;
 // sea_nodes.csv, one line a column.
@@ -44,6 +79,26 @@ const NodeCol kNodeColumns[] = {
     NodeCol::member<&N::ownUnitRow>(L"Player unit hex Y"),
     NodeCol::member<&N::enemyUnitColumn>(L"Enemy unit hex X"),
     NodeCol::member<&N::enemyUnitRow>(L"Enemy unit hex Y"),
+    // Added later, for saves: the convoys that passed this turn and last turn, which the
+    // computer plans its patrols by. A scenario's file and older saves leave them out.
+    NodeCol::custom(
+        L"Convoys this turn", eCsvType::Text,
+        [](N& n, const sCsvValue& v) { setPassages(n.passagesThisTurn, n.convoyOwnersThisTurn, v.text); },
+        [](const N& n, const sNoWriteContext&) {
+          sCsvValue v;
+          v.text = passagesText(n.passagesThisTurn);
+          return v;
+        })
+        .leftOutAllowed(),
+    NodeCol::custom(
+        L"Convoys last turn", eCsvType::Text,
+        [](N& n, const sCsvValue& v) { setPassages(n.passagesLastTurn, n.convoyOwnersLastTurn, v.text); },
+        [](const N& n, const sNoWriteContext&) {
+          sCsvValue v;
+          v.text = passagesText(n.passagesLastTurn);
+          return v;
+        })
+        .leftOutAllowed(),
 };
 std::span<const NodeCol> nodeColumns() { return kNodeColumns; }
 

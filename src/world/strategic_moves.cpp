@@ -220,11 +220,12 @@ bool cStrategicMovesManager::collectRailReachableHexes(const cUnit* unit, std::v
   return !out.empty();
 }
 
-std::string cStrategicMovesManager::writeTopographyFile() const {
+std::string cStrategicMovesManager::writeTopographyFile(eGroups which) const {
+  const std::vector<Topography>& groups = which == eGroups::Rail ? rail_ : land_;
   std::wstring out = L"#Topography of terrain at the beginning of turn:";
-  for (size_t i = 0; i < land_.size(); ++i) {
+  for (size_t i = 0; i < groups.size(); ++i) {
     out += wformat(L"\r\nCountry;%i;", static_cast<int>(i + 1));
-    for (const CityGroup& g : land_[i]) {
+    for (const CityGroup& g : groups[i]) {
       out += L"\r\nNew Group;";
       for (const cCity* c : g) out += wformat(L"\r\nCity;%i;%i;", c->col, c->row);
     }
@@ -233,7 +234,7 @@ std::string cStrategicMovesManager::writeTopographyFile() const {
 }
 
 bool cStrategicMovesManager::readTopographyFile(std::string_view bytes, std::wstring_view fileName,
-                                                std::wstring* error) {
+                                                std::wstring* error, eGroups which) {
   cModel* game = gModel();
   if (!game) return false;
   std::vector<Topography> read(static_cast<size_t>(game->countryCount()));
@@ -268,6 +269,10 @@ bool cStrategicMovesManager::readTopographyFile(std::string_view bytes, std::wst
     } else if (f.size() > 1) {
       return fail(L"unknown line");
     }
+  }
+  if (which == eGroups::Rail) {
+    rail_ = std::move(read);
+    return true;
   }
   land_ = std::move(read);
   rail_.assign(land_.size(), {});

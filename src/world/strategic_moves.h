@@ -35,9 +35,12 @@ class cStrategicMovesManager {
   int markRailReachableHexes(const cUnit* unit, bool mark);
   bool collectRailReachableHexes(const cUnit* unit, std::vector<sHex*>& out);
 
-  // "topography.csv" of a saved game: the land topographies.
-  std::string writeTopographyFile() const;
-  bool readTopographyFile(std::string_view bytes, std::wstring_view fileName, std::wstring* error);
+  // "topography.csv" of a saved game: the land topographies; reading it empties the railway
+  // groups. The same form holds the railway groups in a save's "rail_topography.csv".
+  enum class eGroups { Land, Rail };
+  std::string writeTopographyFile(eGroups which = eGroups::Land) const;
+  bool readTopographyFile(std::string_view bytes, std::wstring_view fileName, std::wstring* error,
+                          eGroups which = eGroups::Land);
 
  private:
   void setTopography(std::vector<Topography>& list, int countryId, const Topography& topography, bool rail);

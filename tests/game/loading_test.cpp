@@ -1,6 +1,7 @@
 // Loading, starting and ending a game; the turn hand-over of the game screen; spotting.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -21,8 +22,12 @@
 #include "menus/menu.h"
 #include "menus/pause_menu.h"
 #include "test_util.h"
+#include "turn/convoys.h"
 #include "units/unit.h"
+#include "world/city.h"
+#include "world/fleet.h"
 #include "world/map.h"
+#include "world/sea_graph.h"
 
 namespace {
 
@@ -288,6 +293,114 @@ TEST(Loading, SampleLoadsAndASecondGameLoadsAfterTheFirstEnds) {
     game.reset();
     vh::setGame(nullptr);
   }
+  fs::current_path(old);
+}
+
+template <class L>
+auto* withId(const L& list, int id) {
+  auto it = std::find_if(list.begin(), list.end(), [id](const auto& u) { return u->id == id; });
+  return it == list.end() ? nullptr : it->get();
+}
+
+template <class L>
+std::vector<int> idsOf(const L& list) {
+  std::vector<int> ids;
+  for (const auto& u : list) ids.push_back(u->id);
+  return ids;
+}
+
+// What play holds beyond the files' first columns comes back from a save as it was, so that the
+// game goes on after a reload as if it had not happened; a save without the later files loads.
+TEST(Loading, ASaveKeepsWhatPlayHolds) {
+  vhtest::TempDir dir;
+  const fs::path old = fs::current_path();
+  fs::current_path(fs::path(VH_BINARY_DIR) / "game");
+  std::unique_ptr<vh::cGra> game;
+  ASSERT_TRUE(vh::loadGameHeadless({formatOf(sampleScenario()), vh::LM_NEW_SCENARIO}, game).ok());
+  vh::cGra& g = *game;
+  ASSERT_GE(g.ships.size(), 2u);
+  ASSERT_GE(g.fleets.size(), 2u);
+  ASSERT_FALSE(g.landUnits.empty());
+  ASSERT_FALSE(g.airUnits.empty());
+  // The state play leaves: lists in joining order, spotted levels, a patrol, counters past the
+  // highest IDs in use, a total that six decimals do not hold, a convoy with its route, the
+  // convoys that passed a sea node, a railway group; and the game is over.
+  std::reverse(g.ships.begin(), g.ships.end());
+  std::reverse(g.fleets.begin(), g.fleets.end());
+  vh::cJednostkaMorska* ship = g.ships.front().get();
+  ship->spottedLevel = 5;
+  vh::cJednostkaLadowa* land = g.landUnits.front().get();
+  land->spottedLevel = 3;
+  vh::cJednostkaLotnicza* air = g.airUnits.front().get();
+  air->spottedLevel = 4;
+  vh::cFleet* fleet = g.fleets.front().get();
+  fleet->patrolMode = 1;
+  fleet->patrolZone = 2;
+  g.fleetIdCounter += 2;
+  g.nextShipId += 3;
+  g.nextLandUnitId += 4;
+  g.nextAirUnitId += 5;
+  g.nextConvoyId += 6;
+  g.countries.front()->productionPoints = 40.000000123456789;
+  std::vector<vh::cCity*> ports;
+  for (vh::cCity* c : vh::pointers(g.cities))
+    if (c->isPort() && g.seaGraph.findNodeAtHex(c->col, c->row) != -1) ports.push_back(c);
+  ASSERT_GE(ports.size(), 2u);
+  vh::cKonwoj convoy(g.nextConvoyId);
+  convoy.ownerId = 1;
+  convoy.departure = ports[0];
+  convoy.arrival = ports[1];
+  convoy.route = {g.seaGraph.findNodeAtHex(ports[0]->col, ports[0]->row), 2,
+                  g.seaGraph.findNodeAtHex(ports[1]->col, ports[1]->row)};
+  g.convoys->convoys[0].push_back(convoy);
+  g.seaGraph.getNode(2)->recordConvoyPassage({1, convoy.route.front(), convoy.route.back()});
+  g.seaGraph.getNode(3)->passagesLastTurn.push_back({3, 4, 5});
+  g.seaGraph.getNode(3)->convoyOwnersLastTurn.insert(3);
+  g.strategicMoves.setRailTopography(1, {{ports[0], ports[1]}});
+  g.gameOver = 1;
+  const std::vector<int> shipOrder = idsOf(g.ships), fleetOrder = idsOf(g.fleets);
+  const int counters[] = {g.fleetIdCounter, g.nextShipId, g.nextLandUnitId, g.nextAirUnitId, g.nextConvoyId};
+  const double points = g.countries.front()->productionPoints;
+  const int shipId = ship->id, landId = land->id, airId = air->id, fleetId = fleet->id;
+  const fs::path save = dir / "save";
+  ASSERT_TRUE(g.saveWriter->writeSaveFolder(save).ok());
+  game.reset();
+  vh::setGame(nullptr);
+
+  ASSERT_TRUE(vh::loadGameHeadless({formatOf(save), vh::LM_SAVED_GAME}, game).ok());
+  vh::cGra& r = *game;
+  EXPECT_EQ(r.gameOver, 1) << "a finished game stays finished";
+  EXPECT_EQ(idsOf(r.ships), shipOrder);
+  EXPECT_EQ(idsOf(r.fleets), fleetOrder);
+  ASSERT_TRUE(withId(r.ships, shipId) && withId(r.landUnits, landId) && withId(r.airUnits, airId));
+  EXPECT_EQ(withId(r.ships, shipId)->spottedLevel, 5);
+  EXPECT_EQ(withId(r.landUnits, landId)->spottedLevel, 3);
+  EXPECT_EQ(withId(r.airUnits, airId)->spottedLevel, 4);
+  ASSERT_TRUE(withId(r.fleets, fleetId));
+  EXPECT_EQ(withId(r.fleets, fleetId)->patrolMode, 1);
+  EXPECT_EQ(withId(r.fleets, fleetId)->patrolZone, 2);
+  const int loaded[] = {r.fleetIdCounter, r.nextShipId, r.nextLandUnitId, r.nextAirUnitId, r.nextConvoyId};
+  EXPECT_TRUE(std::equal(std::begin(counters), std::end(counters), std::begin(loaded)));
+  EXPECT_EQ(r.countries.front()->productionPoints, points);
+  ASSERT_EQ(r.convoys->convoys[0].size(), 1u);
+  EXPECT_EQ(r.convoys->convoys[0][0].route, convoy.route);
+  EXPECT_EQ(r.seaGraph.getNode(2)->passagesThisTurn,
+            (std::vector<vh::sConvoyPassage>{{1, convoy.route.front(), convoy.route.back()}}));
+  EXPECT_TRUE(r.seaGraph.getNode(2)->convoyOwnersThisTurn.count(1));
+  EXPECT_TRUE(r.seaGraph.getNode(3)->convoyOwnersLastTurn.count(3));
+  ASSERT_EQ(r.strategicMoves.getRailGroups(1).size(), 1u);
+  EXPECT_EQ(r.strategicMoves.getRailGroups(1)[0].size(), 2u);
+  game.reset();
+  vh::setGame(nullptr);
+
+  // A save from before the railway groups and the air units' spotted levels were kept.
+  fs::remove(save / "rail_topography.csv");
+  fs::remove(save / "air_spotted.csv");
+  ASSERT_TRUE(vh::loadGameHeadless({formatOf(save), vh::LM_SAVED_GAME}, game).ok());
+  EXPECT_TRUE(game->strategicMoves.getRailGroups(1).empty());
+  EXPECT_EQ(withId(game->airUnits, airId)->spottedLevel, 0);
+  game.reset();
+  vh::setGame(nullptr);
   fs::current_path(old);
 }
 

@@ -2,6 +2,7 @@
 // own files (Info.ini, flags, player places, fog of war, the cities' supply and convoy info).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -236,6 +237,89 @@ TEST(SafeFolder, AReadOnlyParentIsReportedNotClaimed) {
   sLoadResult r = replaceFolder(dir / "ro" / "save", [](const fs::path&) { return sLoadResult::success(); });
   fs::permissions(dir / "ro", fs::perms::owner_all);
   EXPECT_FALSE(r.ok());
+}
+
+// A folder's entries other than the listed ones (hidden leftovers of a save).
+std::vector<std::string> entriesBut(const fs::path& folder, const std::vector<std::string>& listed) {
+  std::vector<std::string> out;
+  for (const auto& e : fs::directory_iterator(folder))
+    if (std::find(listed.begin(), listed.end(), e.path().filename().string()) == listed.end())
+      out.push_back(e.path().filename().string());
+  return out;
+}
+
+// Every name is saved or refused at once with its reason: the limit is 100 characters (UTF-16
+// units) and, for the folder and its hidden siblings, 241 bytes of UTF-8.
+TEST(SaveWriter, NamesAroundTheLimitsAreSavedOrRefusedWithTheReason) {
+  SmallGame g;
+  SaveRootsReset roots;
+  SaveMessagesCaught messages;
+  cSaveGameWriter::setSaveRoots(g.w.dir / "Saves", g.w.dir / "PBEM Saves");
+  g.w.game->scenarioName = L"no such scenario";
+  auto times = [](std::wstring_view unit, size_t n) {
+    std::wstring out;
+    for (size_t i = 0; i < n; ++i) out += unit;
+    return out;
+  };
+  const std::wstring cjk = L"\u6c34", accented = L"\u00e9", emoji = L"\U0001F3B2";
+  struct Row {
+    std::wstring name;
+    const char* refusal;  // nullptr: saved
+  } rows[] = {
+      {times(L"a", 100), nullptr},        {times(L"a", 101), "too long"},
+      {times(accented, 100), nullptr},                                // 200 bytes
+      {times(accented, 101), "too long"}, {times(cjk, 80), nullptr},  // 240 bytes
+      {times(cjk, 80) + L"a", nullptr},                               // 241
+      {times(cjk, 80) + L"ab", "bytes"},                              // 242
+      {times(cjk, 81), "bytes"},                                      // 243
+      {times(cjk, 83), "bytes"},                                      // 249
+      {times(cjk, 85), "bytes"},                                      // 255
+      {times(cjk, 100), "bytes"},                                     // 300
+      {times(emoji, 50), nullptr},                                    // 100 units, 200 bytes
+      {times(emoji, 51), "too long"},                                 // 102 units
+      {times(emoji, 60), "too long"},                                 // 240 bytes but 120 units
+  };
+  cSaveGameWriter writer;
+  for (const Row& row : rows) {
+    const std::string shown =
+        std::to_string(row.name.size()) + " units, " + std::to_string(toUtf8(row.name).size()) + " bytes";
+    sLoadResult r = writer.saveGame(row.name, true);
+    if (!row.refusal) {
+      EXPECT_TRUE(r.ok()) << shown << ": " << toUtf8(r.message);
+      EXPECT_TRUE(writer.saveExists(row.name)) << shown;
+    } else {
+      EXPECT_FALSE(r.ok()) << shown;
+      EXPECT_NE(toUtf8(r.message).find(row.refusal), std::string::npos) << shown << ": " << toUtf8(r.message);
+    }
+  }
+  for (const auto& e : fs::directory_iterator(g.w.dir / "Saves"))
+    EXPECT_NE(e.path().filename().string()[0], '.') << "nothing hidden is left: " << e.path();
+  // The folder swap itself refuses a name with no room for its hidden siblings.
+  const fs::path tooLong = g.w.dir / std::string(242, 'x');
+  sLoadResult r = replaceFolder(tooLong, [](const fs::path&) { return sLoadResult::success(); });
+  EXPECT_FALSE(r.ok());
+  EXPECT_NE(toUtf8(r.message).find("too long"), std::string::npos) << toUtf8(r.message);
+}
+
+// A read-only save is not replaced: the player is told, the old save stays whole and visible.
+TEST(SafeFolder, AReadOnlySaveIsToldAndLeftWhole) {
+  vhtest::TempDir dir;
+  const fs::path dest = dir / "save";
+  auto one = [](const char* text) {
+    return [text](const fs::path& t) { return writeFileChecked(t / "a.csv", text); };
+  };
+  ASSERT_TRUE(replaceFolder(dest, one("first")).ok());
+  fs::permissions(dest, fs::perms::owner_read | fs::perms::owner_exec);
+  for (bool refuse : {false, true}) {
+    exchangeRefused() = refuse;
+    sLoadResult r = replaceFolder(dest, one("second"));
+    exchangeRefused() = false;
+    EXPECT_FALSE(r.ok()) << refuse;
+    EXPECT_NE(toUtf8(r.message).find("read-only"), std::string::npos) << toUtf8(r.message);
+    EXPECT_EQ(vhtest::readFile(dest / "a.csv"), "first");
+    EXPECT_EQ(entriesBut(dir.path(), {"save"}), std::vector<std::string>{});
+  }
+  fs::permissions(dest, fs::perms::owner_all);
 }
 
 TEST(SaveWriter, WritesTheSaveAndKeepsThePreviousOneOnFailure) {

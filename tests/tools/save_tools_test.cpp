@@ -28,7 +28,9 @@ TEST(SaveTools, RoundTripOfTheSampleWritesTheSameFiles) {
   EXPECT_NE(r.out.find("sync calls 2\n"), std::string::npos) << r.out;
   // What a save changes: Info.ini gains the save's keys; the map holds the river crossings the
   // load applies; the casualties, fog of war, reports and the automatic event choices are written
-  // though the scenario has none.
+  // though the scenario has none; the unit, fleet, sea-node and convoy files gain the trailing
+  // columns of what play holds, and the railway groups and air units' spotted levels have files
+  // of their own (the second round trip below checks that these read back to the same bytes).
   const std::set<std::string> changes{"Info.ini",
                                       "auto_events.csv",
                                       "map.wim",
@@ -36,7 +38,14 @@ TEST(SaveTools, RoundTripOfTheSampleWritesTheSameFiles) {
                                       "fow.dat",
                                       "reports.dat",
                                       "airship_attacks.csv",
-                                      "temporary_visible.csv"};
+                                      "temporary_visible.csv",
+                                      "land_units.csv",
+                                      "naval_units.csv",
+                                      "fleets.csv",
+                                      "sea_nodes.csv",
+                                      "convoys.csv",
+                                      "rail_topography.csv",
+                                      "air_spotted.csv"};
   int compared = 0;
   for (const auto& e : fs::directory_iterator(out)) {
     std::string name = e.path().filename().string();
@@ -103,11 +112,29 @@ TEST(SaveTools, LoadCheckRunsOnFromASaveAtTheFirstImpulse) {
                  " --save " + quoted(dir / "out") + " --run 3 2>&1");
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("saved at 10/1939 impulse 1"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("first and second: 28 files, 0 differences"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("first-run and second-run: 28 files, 0 differences"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("first and second: 30 files, 0 differences"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("first-run and second-run: 30 files, 0 differences"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("events fired after the save: 110:"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("events fired after the reload:"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("save and reload: 0 differences"), std::string::npos) << r.out;
+}
+
+// Saved later, with sea battles, landings and the computer's patrols under way: the reloaded
+// game plays on exactly as the game it was saved from.
+TEST(SaveTools, LoadCheckRunsOnFromASaveLaterInTheGame) {
+  struct Case {
+    const char* scenario;
+    const char* impulses;
+  } cases[] = {{"Sample1939", "5"}, {"Sample1939", "20"}, {"Invasion", "5"}, {"Breakthrough", "20"}};
+  for (const Case& c : cases) {
+    vhtest::TempDir dir;
+    const fs::path scenario = fs::path(VH_GAME_DIR) / "data" / "scenarios" / c.scenario;
+    vhtest::CommandRun r =
+        runCommand("cd " + quoted(fs::path(VH_GAME_DIR)) + " && " + kVhtool + " load-check " +
+                   quoted(scenario) + " --save " + quoted(dir / "out") + " --run " + c.impulses + " 2>&1");
+    EXPECT_EQ(r.status, 0) << c.scenario << " " << c.impulses << "\n" << r.out;
+    EXPECT_NE(r.out.find("save and reload: 0 differences"), std::string::npos) << r.out;
+  }
 }
 
 }  // namespace

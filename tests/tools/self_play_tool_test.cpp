@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
+#include <sstream>
 #include <string>
 
 #include "test_util.h"
@@ -67,6 +69,44 @@ TEST(SelfPlayTool, ReloadsEveryTwoImpulsesKeepTheFigures) {
   fs::remove_all(folder, ec);
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("Same figures in 6 impulses with a reload every 2"), std::string::npos) << r.out;
+}
+
+// The files of every save below a folder, by their path inside it; Info.ini without the date
+// and time of the save, the one value that differs between two runs.
+std::map<std::string, std::string> savedFiles(const fs::path& root) {
+  std::map<std::string, std::string> out;
+  for (const auto& e : fs::recursive_directory_iterator(root)) {
+    if (!e.is_regular_file()) continue;
+    std::string text = vhtest::readFile(e.path());
+    if (e.path().filename() == "Info.ini") {
+      std::istringstream in(text);
+      std::string line, kept;
+      while (std::getline(in, line))
+        if (line.rfind("Date", 0) != 0) kept += line + "\n";
+      text = kept;
+    }
+    out[fs::relative(e.path(), root).string()] = text;
+  }
+  return out;
+}
+
+// A game saved and loaded again every two impulses writes the same saves as the game played
+// through: the reload keeps what play holds, the computer's view included.
+TEST(SelfPlayTool, ReloadsEveryTwoImpulsesWriteTheSameSaves) {
+  vhtest::TempDir dir;
+  const std::string play = "selfplay data/scenarios/Sample1939 --turns 6 --seed 7 --save-every 1 ";
+  vhtest::CommandRun plain = runCommand(inGame(play + quoted(dir / "plain")));
+  ASSERT_EQ(plain.status, 0) << plain.out;
+  vhtest::CommandRun reloaded = runCommand(inGame(play + quoted(dir / "reloaded") + " --reload-every 2"));
+  ASSERT_EQ(reloaded.status, 0) << reloaded.out;
+  const auto a = savedFiles(dir / "plain"), b = savedFiles(dir / "reloaded");
+  ASSERT_FALSE(a.empty());
+  for (const auto& [name, text] : a) {
+    auto it = b.find(name);
+    ASSERT_NE(it, b.end()) << name;
+    EXPECT_TRUE(it->second == text) << name << " differs after the reloads";
+  }
+  EXPECT_EQ(a.size(), b.size());
 }
 
 }  // namespace

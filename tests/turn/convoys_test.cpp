@@ -259,17 +259,20 @@ TEST(Convoys, CsvRoundTripAndBadRows) {
   cConvoysManager& m = *g.game().convoys;
   m.addConvoy(1, CK_RESOURCES, 7, 0, 0, 0, 6);
   m.addConvoy(2, CK_SUPPLY, 3, 0, 6, 0, 0);
+  (*m.of(1))[0].route = {g.n1, g.n2};  // the last voyage's route comes back too
   std::string text = m.text();
   EXPECT_EQ(text.substr(0, text.find("\r\n", 10)),
             "#Convoys\r\n#ID;Owner ID;Type [0=supplies 1=PP];Value (PP amount);Departure port ID;Destination "
-            "port ID;");
+            "port ID;Route (sea node IDs);");
   vhtest::writeFile(g.dir().path() / "convoys.csv", text);
   std::wstring pattern = (g.dir().path() / "%s").wstring();
   cConvoysManager read;
   ASSERT_TRUE(read.load(pattern));
   EXPECT_EQ(read.text(), text);
-  for (const char* bad : {"#Convoys\r\n1;1;0;5;9;2;\r\n", "#Convoys\r\n1;1;0;5;3;2;\r\n",
-                          "#Convoys\r\n1;7;0;5;1;2;\r\n", "#Convoys\r\n1;1;x;5;1;2;\r\n"}) {
+  EXPECT_EQ((*read.of(1))[0].route, (std::vector<int>{g.n1, g.n2}));
+  for (const char* bad :
+       {"#Convoys\r\n1;1;0;5;9;2;\r\n", "#Convoys\r\n1;1;0;5;3;2;\r\n", "#Convoys\r\n1;7;0;5;1;2;\r\n",
+        "#Convoys\r\n1;1;x;5;1;2;\r\n", "#Convoys\r\n1;1;0;5;1;2;1 99;\r\n"}) {
     vhtest::writeFile(g.dir().path() / "convoys.csv", bad);
     cConvoysManager keep;
     keep.resize(4);

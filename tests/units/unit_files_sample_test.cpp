@@ -2,9 +2,12 @@
 // countries and sea graph, checked for where they stand, and written back byte for byte.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include <filesystem>
 #include <memory>
 #include <set>
+#include <sstream>
 
 #include "base/paths.h"
 #include "base/text.h"
@@ -76,9 +79,41 @@ TEST_F(SampleUnitFiles, WrittenBackByteForByte) {
   ASSERT_TRUE(writeFleets(folder, *game_));
   ASSERT_TRUE(writeCommanders(folder, game_->commanders));
   ASSERT_TRUE(writeUnitNames(folder, game_->unitNamesData));
-  for (const char* name : {"land_units.csv", "air_units.csv", "naval_units.csv", "fleets.csv",
-                           "commanders.csv", "unit_names.csv"})
-    EXPECT_EQ(vhtest::readFile(out.path() / name), vhtest::readFile(kSample / name)) << name;
+  // Saves add trailing columns the scenario's files leave out: their header names and each row's
+  // values (a row's own ';' kept) are taken off before the comparison.
+  struct Added {
+    const char* name;
+    std::string header;
+    size_t values;
+  } files[] = {{"land_units.csv", "Spotted level;", 1},
+               {"air_units.csv", "", 0},
+               {"naval_units.csv", ";Spotted level", 1},
+               {"fleets.csv", ";Patrol mode (AI);Patrol sea zone (AI)", 2},
+               {"commanders.csv", "", 0},
+               {"unit_names.csv", "", 0}};
+  for (const Added& f : files) {
+    std::string written = vhtest::readFile(out.path() / f.name), kept;
+    if (f.values == 0) {
+      EXPECT_EQ(written, vhtest::readFile(kSample / f.name)) << f.name;
+      continue;
+    }
+    std::istringstream lines(written);
+    std::string line;
+    bool first = true;
+    while (std::getline(lines, line)) {
+      if (!first) kept += "\n";
+      first = false;
+      const bool cr = !line.empty() && line.back() == '\r';
+      if (cr) line.pop_back();
+      if (!f.header.empty() && line.size() > f.header.size() &&
+          line.compare(line.size() - f.header.size(), f.header.size(), f.header) == 0)
+        line.erase(line.size() - f.header.size());
+      else if (!line.empty() && line[0] != '#')
+        for (size_t k = 0; k < f.values; ++k) line.erase(line.rfind(';', line.size() - 2) + 1);
+      kept += line + (cr ? "\r" : "");
+    }
+    EXPECT_EQ(kept, vhtest::readFile(kSample / f.name)) << f.name;
+  }
 }
 
 TEST_F(SampleUnitFiles, EveryCountryHasUnitsOfEveryCategoryWhereTheyMayStand) {

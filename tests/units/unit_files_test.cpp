@@ -98,10 +98,11 @@ TEST(LandUnitsFile, EveryColumnSurvivesAWriteAndARead) {
   EXPECT_EQ(h->aiUltimateTargetRow, 9);
   EXPECT_EQ(h->supply, 10);  // always full supply
   EXPECT_EQ(h->commander, nullptr);
-  // The unit's row comes back as it was read.
+  // The unit's row comes back as it was read, with the spotted level saves add (a row without
+  // it: unseen).
   std::string written = landUnitsText(w.model());
-  EXPECT_EQ(written.substr(0, kLandHead.size() + 2 + landRow(7, "Guards", 2, 3, 1, -1, 5).size()),
-            kLandHead + "\r\n" + landRow(7, "Guards", 2, 3, 1, -1, 5));
+  const std::string expected = kLandHead + "Spotted level;\r\n" + landRow(7, "Guards", 2, 3, 1, -1, 5) + "0;";
+  EXPECT_EQ(written.substr(0, expected.size()), expected);
   LandUnitList again;
   ASSERT_TRUE(readLandUnitsText(written, L"land_units.csv", again));
   EXPECT_EQ(dynamic_cast<cMulberry*>(again[1].get())->remainingMonths, 6);
@@ -362,7 +363,8 @@ TEST(FleetsFile, ShortRowsSkippedAndOwnersChecked) {
   ASSERT_EQ(fleets.size(), 1u);
   EXPECT_TRUE(fleets[0]->hasMoved);  // any value but 0
   EXPECT_EQ(warnings.size(), 1u);
-  EXPECT_EQ(fleetsText(fleets), head + "\r\n1;Home;1;3;0;1;0;-1;-1;-1;1;");
+  EXPECT_EQ(fleetsText(fleets),
+            head + ";Patrol mode (AI);Patrol sea zone (AI)\r\n1;Home;1;3;0;1;0;-1;-1;-1;1;0;-1;");
   sLoadResult r = readFleetsText(head + "\r\n1;Home;3;3;0;0;0;-1;-1;-1;1;", L"fleets.csv", 3, 2, fleets);
   ASSERT_FALSE(r);
   EXPECT_NE(r.message.find(L"fleets.csv line 3: fleet 1 belongs to country 3"), std::wstring::npos);

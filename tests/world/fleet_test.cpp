@@ -257,7 +257,20 @@ TEST(FleetsFile, ReadsAndWritesAndChecksNodes) {
   EXPECT_TRUE(fleets[1]->hasMoved);
   EXPECT_FALSE(fleets[1]->active);
   EXPECT_EQ(fleets[1]->invasionRow, 6);
-  EXPECT_EQ(fleetsText(fleets), text);
+  // Written back with the computer's patrol, which saves add (a row without it: none).
+  fleets[1]->patrolMode = 1;
+  fleets[1]->patrolZone = 2;
+  const std::string written = fleetsText(fleets);
+  EXPECT_EQ(
+      written,
+      "#Fleets\r\n#ID;Name;Country ID;Sea node ID;Formation [0=regular 1=raiders];Has Moved? [0=false "
+      "1=true];Order (AI);Destination sea node ID (AI);Invasion hex X(AI);Invasion hex Y (AI);Is active? "
+      "[0=false 1=true];Patrol mode (AI);Patrol sea zone (AI)"
+      "\r\n1;Home Fleet;1;3;0;0;0;-1;-1;-1;1;0;-1;\r\n2;Raiders;2;1;1;1;4;2;5;6;0;1;2;");
+  std::vector<std::unique_ptr<cFleet>> again;
+  ASSERT_TRUE(readFleetsText(written, L"fleets.csv", 3, 2, again));
+  EXPECT_EQ(again[1]->patrolZone, 2);
+  EXPECT_EQ(fleetsText(again), written);
   r = readFleetsText(text, L"fleets.csv", 2, 2, fleets);
   ASSERT_FALSE(r);
   EXPECT_NE(r.message.find(L"fleets.csv line 3: sea node 3 does not exist"), std::wstring::npos)

@@ -37,9 +37,12 @@ TEST(SeaNodesFile, ReadsKindsSizesAndWritesTheSameText) {
   ASSERT_TRUE(again.readNodes(graph.writeNodes(), L"sea_nodes.csv", &error));
   EXPECT_EQ(again.writeNodes(), graph.writeNodes());
   // The header leads; each row follows a CR LF and ends with ';'.
+  // Saves add the convoys that passed each node this turn and last turn (none: "-").
   std::string header(kNodesHeader);
   header.pop_back();
-  EXPECT_EQ(graph.writeNodes().rfind(header + "\r\n1;North Sea;0;0;1;1;1;2;2;2;\r\n", 0), 0u);
+  EXPECT_EQ(graph.writeNodes().rfind(
+                header + ";Convoys this turn;Convoys last turn\r\n1;North Sea;0;0;1;1;1;2;2;2;-;-;\r\n", 0),
+            0u);
 }
 
 TEST(SeaNodesFile, NodesKeepTheirAddresses) {
