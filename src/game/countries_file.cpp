@@ -149,7 +149,7 @@ sLoadResult readRows(std::wstring_view folderFormat, std::wstring_view scenarioN
   logLine(L"Otwieram plik z krajami ze sciezki...");
   logLine(L"%s", path);
   cCsvReader reader(path);
-  if (!reader.ok) return sLoadResult::cannotOpen(L"Blad otwarcia pliku! (nie istnieje?)");
+  if (!reader.ok) return sLoadResult::cannotOpen(cannotOpenText(path));
   logLine(L"Otwarcie OK");
   list.clear();
   cGra* game = withGame ? gGame() : nullptr;
@@ -256,7 +256,7 @@ sLoadResult tryLoadAiData(std::wstring_view folderFormat, const CountryList& lis
   logLine(L"Otwieram plik z danymi AI ze sciezki...");
   logLine(L"%s", path);
   std::optional<std::string> text = readWholeFile(resolvePath(path));
-  if (!text) return sLoadResult::cannotOpen(L"Blad otwarcia pliku! (nie istnieje?)");
+  if (!text) return sLoadResult::cannotOpen(cannotOpenText(path));
   logLine(L"Otwarcie OK");
   std::vector<sCountryAiData*> blocks;
   for (const auto& c : list) blocks.push_back(&c->aiData);
