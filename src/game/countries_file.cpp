@@ -53,8 +53,10 @@ std::span<const Col> countryColumns() {
       Col::element<&cCountry::colors, 1>(L"Color2", eCsvType::Hex),
       Col::element<&cCountry::colors, 2>(L"Color3", eCsvType::Hex),
       Col::element<&cCountry::colors, 3>(L"Color4", eCsvType::Hex),
-      Col::member<&cCountry::alliance>(L"Alliance"),
-      Col::member<&cCountry::orientation>(L"Orientation"),
+      // Codes the diplomacy tables know (0 neutral, 1-3 members, 4-6 leaders; orientations 0-5):
+      // any other ends the game at the first look-up.
+      Col::member<&cCountry::alliance>(L"Alliance").only(0, 6),
+      Col::member<&cCountry::orientation>(L"Orientation").only(0, 5),
       Col::member<&cCountry::zoneOfInfluence>(L"Zone of Influence"),
       Col::member<&cCountry::allianceEntry>(L"Alliance entry"),
       Col::member<&cCountry::politicalStrength>(L"Polit. Str."),
