@@ -31,10 +31,15 @@ void writeFile(const fs::path& p, const char* data, size_t size) {
   std::ofstream(p, std::ios::binary | std::ios::trunc).write(data, static_cast<std::streamsize>(size));
 }
 
+// The game folder: the loader finds the scenario's own files from it.
+fs::path gameFolder() {
+  const char* dir = std::getenv("VH_GAME_DIR");
+  return fs::absolute(dir ? fs::path(dir) : fs::path("game"));
+}
+
 sBaseSave makeBaseSave() {
   vhfuzz::quietLog();
-  const char* dir = std::getenv("VH_GAME_DIR");
-  fs::current_path(dir ? fs::path(dir) : fs::path("game"));
+  const vhfuzz::sWorkingFolder inGame(gameFolder());
   std::unique_ptr<vh::cGra> game;
   const vh::sLoadRequest scenario{vh::folderPattern(L"data\\scenarios\\Sample1939"), vh::LM_NEW_SCENARIO};
   if (vh::sLoadResult r = vh::loadGameHeadless(scenario, game); !r) {
@@ -68,6 +73,7 @@ sBaseSave makeBaseSave() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const sBaseSave base = makeBaseSave();
   if (size < 1 || base.files.empty()) return 0;
+  const vhfuzz::sWorkingFolder inGame(gameFolder());
   const size_t pick = data[0] % base.files.size();
   writeFile(base.files[pick], reinterpret_cast<const char*>(data) + 1, size - 1);
   std::unique_ptr<vh::cGra> game;

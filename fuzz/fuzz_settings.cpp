@@ -12,13 +12,13 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   vhfuzz::quietLog();
   // The working folder is the user data folder: CoreSettings.ini keeps the saves there.
-  static const bool inScratch = [] {
-    std::filesystem::current_path(vhfuzz::scratchFolder());
-    const std::string core = "[Main]\r\nSavesInPersonalDocuments = false\r\n";
-    vhfuzz::writeScratch("CoreSettings.ini", reinterpret_cast<const uint8_t*>(core.data()), core.size());
+  static const bool core = [] {
+    const std::string text = "[Main]\r\nSavesInPersonalDocuments = false\r\n";
+    vhfuzz::writeScratch("CoreSettings.ini", reinterpret_cast<const uint8_t*>(text.data()), text.size());
     return true;
   }();
-  (void)inScratch;
+  (void)core;
+  const vhfuzz::sWorkingFolder here(vhfuzz::scratchFolder());
   vh::resetSettings();
   vhfuzz::writeScratch("Settings.ini", data, size);
   vh::loadSettings();

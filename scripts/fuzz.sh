@@ -71,7 +71,11 @@ mkdir -p "$seeds/fuzz_event_files" "$seeds/fuzz_tutorial"
 for s in Sample1939 Invasion Breakthrough; do
   {
     cat "data/scenarios/$s/event_files.txt"
-    for x in data/scenarios/$s/events/*.xml; do printf '\n@@\n'; cat "$x"; done
+    for x in data/scenarios/$s/events/*.xml; do
+      [ -f "$x" ] || continue
+      printf '\n@@\n'
+      cat "$x"
+    done
   } >"$seeds/fuzz_event_files/$s"
 done
 { cat data/tutorials/Tutorial1939/markers.csv; printf '\n@@\n'; cat data/tutorials/Tutorial1939/tutorial.csv; } \

@@ -48,10 +48,12 @@ void sEvent::getOptionTexts(int option, std::wstring& desc, std::wstring& tip) c
 }
 
 int chooseEventOption(const sEvent& event) {
-  // Wide sums: crafted weights near the int limit must not overflow. The roll stays an int.
+  // Wide sums: crafted weights near the int limit must not overflow. The roll is drawn through
+  // a float, exact up to 2^24: a larger total is held there (no real weight comes near it).
+  constexpr int64_t kLargestRoll = int64_t{1} << 24;
   int64_t total = 0;
   for (const sEventOption& o : event.options) total += o.chanceAI;
-  const int roll = randomInt(0, static_cast<int>(std::clamp<int64_t>(total, INT32_MIN, INT32_MAX)));
+  const int roll = randomInt(0, static_cast<int>(std::clamp<int64_t>(total, -kLargestRoll, kLargestRoll)));
   int64_t sum = 0;
   int k = 0;
   for (const sEventOption& o : event.options) {

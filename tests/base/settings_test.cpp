@@ -141,10 +141,12 @@ TEST(Settings, ZoomIsSavedRoundedUp) {
   }
 }
 
-// Every whole-number zoom the settings dialog or a hand-edited file gives survives a save.
+// A whole-number zoom survives saves: the seventeen values from 10 to 400 whose float times 100
+// lies just above them crept up by one at every save; their neighbours and edges never did.
 TEST(Settings, WholeNumberZoomKeepsItsValueThroughSaves) {
   SettingsFolder f("[MapDisplay]\r\nZoom = 10\r\n");
-  for (int zoom = 10; zoom <= 400; ++zoom) {
+  for (int zoom :
+       {15, 27, 30, 54, 60, 107, 108, 119, 120, 213, 214, 215, 216, 238, 239, 240, 241, 10, 100, 400}) {
     vhtest::writeFile("Settings.ini", "[MapDisplay]\r\nZoom = " + std::to_string(zoom) + "\r\n");
     loadSettings();
     ASSERT_TRUE(saveMapZoomSetting());

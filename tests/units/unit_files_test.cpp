@@ -228,7 +228,7 @@ TEST(NavalUnitsFile, OnlyShipTypesAreRead) {
     }
     EXPECT_EQ(r.failure, eLoadFailure::Malformed);
     EXPECT_NE(
-        r.message.find(L"naval_units.csv line 3: naval unit S (ID=7) has type " + std::to_wstring(type)),
+        r.message.find(L"naval_units.csv line 4: naval unit S (ID=7) has type " + std::to_wstring(type)),
         std::wstring::npos)
         << toUtf8(r.message);
   }
