@@ -249,6 +249,8 @@ std::unique_ptr<TiXmlDocument> parseEventFile(const std::filesystem::path& file,
 
 sLoadResult cEventsManager::loadEventFiles(const std::filesystem::path& scenarioFolder) {
   logLine(L"Initializing XML events file");
+  // Each listed name is resolved in the scenario folder: its listing is read once for all.
+  const cFolderListingScope listings;
   documents_.clear();
   documentNames_.clear();
   const std::filesystem::path list = scenarioFolder / "event_files.txt";
