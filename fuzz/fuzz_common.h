@@ -39,6 +39,16 @@ inline std::filesystem::path scratchFolder() {
   return p;
 }
 
+// The working folder for one input: libFuzzer opens its corpus files by relative path between
+// inputs, so every input leaves the folder as it found it.
+struct sWorkingFolder {
+  std::filesystem::path before = std::filesystem::current_path();
+  explicit sWorkingFolder(const std::filesystem::path& folder) { std::filesystem::current_path(folder); }
+  ~sWorkingFolder() { std::filesystem::current_path(before); }
+  sWorkingFolder(const sWorkingFolder&) = delete;
+  sWorkingFolder& operator=(const sWorkingFolder&) = delete;
+};
+
 inline std::filesystem::path writeScratch(const char* name, const uint8_t* data, size_t size) {
   std::filesystem::path p = scratchFolder() / name;
   std::ofstream(p, std::ios::binary | std::ios::trunc)

@@ -1,19 +1,30 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets of fuzz/ with clang in build-fuzz (not part of the default build)
 # and runs each on a copy of its seed corpus from the sample data.
-#   scripts/fuzz.sh [RUNS] [TARGET...]     RUNS inputs per target (default 1000000)
+#   scripts/fuzz.sh [RUNS|SECONDSs] [TARGET...]   RUNS inputs per target (default 1000000), or
+#                                                 "5s": five seconds each
 # FUZZ_JOBS=N runs up to N targets at once, one core each (default 1: one after the other).
+# FUZZ_GAME=DIR is the game folder the seeds and fuzz_save_folder read (default build/game).
+# FUZZ_QUICK=1 builds without optimisation or debug information (the CI's short check: the
+# build is most of its time).
 # Each target's last lines go to build-fuzz/fuzz-logs/<target>.log; a crash, hang or sanitizer
 # report stops that target with a non-zero status and leaves its reproducer in build-fuzz/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-1000000}
 shift || true
+limit=(-runs="$runs")
+case "$runs" in *s) limit=(-max_total_time="${runs%s}") ;; esac
 build=build-fuzz
-CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVH_FUZZ=ON \
-  -DVH_TESTS=OFF >/dev/null
-cmake --build "$build" -j3 --target fuzz_all
-game=build/game/data/scenarios/Sample1939
+if [ "${FUZZ_QUICK:-0}" = 1 ]; then
+  flavour=(-DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-O0 -DCMAKE_C_FLAGS_DEBUG=-O0)
+else
+  flavour=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
+fi
+CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja "${flavour[@]}" -DVH_FUZZ=ON -DVH_TESTS=OFF >/dev/null
+cmake --build "$build" -j "${FUZZ_BUILD_JOBS:-3}" --target fuzz_all
+game_root=$(cd "${FUZZ_GAME:-build/game}" && pwd)
+game=$game_root/data/scenarios/Sample1939
 src=data/scenarios/Sample1939
 seeds=$build/seeds
 rm -rf "$seeds"
@@ -52,14 +63,34 @@ seed fuzz_ini "" $src/Info.ini data/Settings.ini data/CoreSettings.ini $src/cons
 seed fuzz_map "" $game/map.wim
 seed fuzz_countries "" $src/countries.csv
 seed fuzz_consts "" $src/consts.ini
-seed fuzz_string_base "" build/game/lang_ENG.db
-seed fuzz_layout "" build/game/data/GUI_*.csv
+seed fuzz_string_base "" "$game_root"/lang_ENG.db
+seed fuzz_layout "" "$game_root"/data/GUI_*.csv
+seed fuzz_settings "" data/Settings.ini
+# Several files in one input, cut at a line "@@".
+mkdir -p "$seeds/fuzz_event_files" "$seeds/fuzz_tutorial"
+for s in Sample1939 Invasion Breakthrough; do
+  {
+    cat "data/scenarios/$s/event_files.txt"
+    for x in data/scenarios/$s/events/*.xml; do
+      [ -f "$x" ] || continue
+      printf '\n@@\n'
+      cat "$x"
+    done
+  } >"$seeds/fuzz_event_files/$s"
+done
+{ cat data/tutorials/Tutorial1939/markers.csv; printf '\n@@\n'; cat data/tutorials/Tutorial1939/tutorial.csv; } \
+  >"$seeds/fuzz_tutorial/Tutorial1939"
+# The save's files exist once the target has saved the sample: a run of no inputs writes them.
+mkdir -p "$seeds/fuzz_save_folder"
+(cd "$build" && VH_GAME_DIR="$game_root" VH_FUZZ_SEEDS="$PWD/seeds/fuzz_save_folder" ./fuzz_save_folder -runs=0 \
+  >fuzz-logs/fuzz_save_folder-seeds.log 2>&1)
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(fuzz_save_files fuzz_unit_files fuzz_ini fuzz_map fuzz_countries fuzz_consts fuzz_string_base fuzz_layout)
+[ ${#targets[@]} -gt 0 ] || targets=(fuzz_save_files fuzz_unit_files fuzz_ini fuzz_map fuzz_countries fuzz_consts
+  fuzz_string_base fuzz_layout fuzz_event_files fuzz_tutorial fuzz_settings fuzz_save_folder)
 run_target() {  # run_target TARGET: its result line; non-zero on a fault
   local t=$1
   mkdir -p "$seeds/$t" "$build/corpus/$t"
-  if (cd "$build" && "./$t" -runs="$runs" -max_len=65536 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+  if (cd "$build" && VH_GAME_DIR="$game_root" "./$t" "${limit[@]}" -max_len=65536 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
         "corpus/$t" "seeds/$t" >"fuzz-logs/$t.log" 2>&1); then
     echo "$t: $(grep -E '^stat::number_of_executed_units' "$build/fuzz-logs/$t.log" | awk '{print $2}') inputs, no fault"
   else

@@ -10,7 +10,9 @@ PKGS=(build-essential cmake ninja-build ccache pkg-config
       # What scripts/test.sh and scripts/lint.sh call besides the compiler: the layer check
       # (python3), the file list (git), the format and the checks (clang-format, clang-tidy with
       # run-clang-tidy).
-      python3 git clang-format clang-tidy)
+      python3 git clang-format clang-tidy
+      # The fuzz targets: clang with its libFuzzer and sanitizer runtimes.
+      clang libclang-rt-dev)
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

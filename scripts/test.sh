@@ -46,6 +46,11 @@ cmake -S "$root" -B "$root/build-test" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVH_SA
 cmake --build "$root/build-test" -j "$jobs"
 status=0
 
+# The fuzz targets, built by clang without optimisation and run a few seconds each so that their
+# build cannot rot (scripts/fuzz.sh runs them long). fuzz_save_folder loads the game folder's sample.
+FUZZ_QUICK=1 FUZZ_BUILD_JOBS="$jobs" FUZZ_JOBS="$jobs" FUZZ_GAME="$root/build-test/game" \
+  bash "$root/scripts/fuzz.sh" 3s || status=1
+
 # The thread hand-over tests first, so the run ends with the main suite's summary.
 if compgen -G "$root/tests/threads/*.cpp" >/dev/null; then
   cmake -S "$root" -B "$root/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVH_TSAN=ON "${debug_flags[@]}" >/dev/null

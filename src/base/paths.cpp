@@ -277,37 +277,72 @@ bool writeFileReplacing(const fs::path& dest, std::string_view bytes) {
 
 namespace {
 
-std::optional<std::string> refuseRead(const fs::path& p, std::wstring_view why) {
+std::optional<std::string> refuseRead(const fs::path& p, std::wstring_view why, std::wstring* out) {
   logLine(L"ERROR: %s is not read: %s", pathToWide(p), std::wstring(why));
+  if (out) *out = why;
   return std::nullopt;
+}
+
+std::mutex outsideInputLock;
+fs::path outsideInputFolder;  // empty: no saved game is being read
+
+bool inOutsideInputFolder(const fs::path& p) {
+  std::lock_guard<std::mutex> guard(outsideInputLock);
+  return !outsideInputFolder.empty() && staysInside(outsideInputFolder, p);
 }
 
 }  // namespace
 
+cOutsideInputFolderScope::cOutsideInputFolderScope(const fs::path& folder) {
+  std::error_code ec;
+  fs::path absolute = fs::weakly_canonical(fs::absolute(folder, ec), ec);
+  std::lock_guard<std::mutex> guard(outsideInputLock);
+  previous_ = outsideInputFolder;
+  outsideInputFolder = absolute;
+}
+
+cOutsideInputFolderScope::~cOutsideInputFolderScope() {
+  std::lock_guard<std::mutex> guard(outsideInputLock);
+  outsideInputFolder = previous_;
+}
+
 std::optional<std::string> readWholeFile(const fs::path& p, size_t limit) {
+  return readWholeFile(p, nullptr, limit);
+}
+
+std::optional<std::string> readWholeFile(const fs::path& p, std::wstring* why, size_t limit) {
+  auto refuse = [&](std::wstring_view reason) { return refuseRead(p, reason, why); };
+  auto fail = [&](const wchar_t* reason) {
+    if (why) *why = reason;
+    return std::nullopt;
+  };
   std::error_code ec;
   const fs::file_status status = fs::symlink_status(p, ec);
-  if (ec || !fs::exists(status)) return std::nullopt;
+  if (ec || !fs::exists(status)) return fail(L"no such file");
   if (fs::is_symlink(status)) {
     std::error_code targetError, folderError, absoluteError;
     const fs::path target = fs::weakly_canonical(p, targetError);
     const fs::path folder = fs::weakly_canonical(fs::absolute(p, absoluteError).parent_path(), folderError);
     if (targetError || folderError || absoluteError || target.parent_path() != folder)
-      return refuseRead(p, L"a symbolic link that leads out of its folder");
+      return refuse(L"a symbolic link that leads out of its folder");
   }
   // Not blocking: opening a FIFO with no writer would wait for one for good.
   const int fd = ::open(p.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
+  if (fd < 0) return fail(L"it cannot be opened");
   struct Closer {
     int fd;
     ~Closer() { ::close(fd); }
   } closer{fd};
   struct stat st {};
-  if (::fstat(fd, &st) != 0) return std::nullopt;
-  if (S_ISDIR(st.st_mode)) return std::nullopt;
-  if (!S_ISREG(st.st_mode)) return refuseRead(p, L"not a regular file (a pipe, a device or a socket)");
-  if (static_cast<uint64_t>(st.st_size) > limit)
-    return refuseRead(p, wformat(L"larger than %llu bytes", static_cast<unsigned long long>(limit)));
+  if (::fstat(fd, &st) != 0) return fail(L"it cannot be opened");
+  if (S_ISDIR(st.st_mode)) return refuse(L"a folder, not a file");
+  if (!S_ISREG(st.st_mode)) return refuse(L"not a regular file (a pipe, a device or a socket)");
+  if (st.st_nlink > 1 && inOutsideInputFolder(fs::absolute(p, ec)))
+    return refuse(L"a hard link: the same file lies elsewhere too");
+  auto tooLarge = [&] {
+    return refuse(wformat(L"larger than %llu bytes", static_cast<unsigned long long>(limit)));
+  };
+  if (static_cast<uint64_t>(st.st_size) > limit) return tooLarge();
   std::string data;
   data.reserve(static_cast<size_t>(st.st_size));
   char block[16384];
@@ -315,15 +350,24 @@ std::optional<std::string> readWholeFile(const fs::path& p, size_t limit) {
     const ssize_t n = ::read(fd, block, sizeof block);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return std::nullopt;
+      return refuse(L"a read error");
     }
     if (n == 0) break;
     // A file that grows while it is read still stops at the limit.
-    if (data.size() + static_cast<size_t>(n) > limit)
-      return refuseRead(p, wformat(L"larger than %llu bytes", static_cast<unsigned long long>(limit)));
+    if (data.size() + static_cast<size_t>(n) > limit) return tooLarge();
     data.append(block, static_cast<size_t>(n));
   }
   return data;
+}
+
+std::wstring unreadableFileText(const fs::path& p) {
+  std::wstring why;
+  if (readWholeFile(p, &why)) why = L"it changed while it was read";
+  return pathToWide(p) + L": " + why;
+}
+
+std::wstring cannotOpenText(std::wstring_view gamePath) {
+  return L"Blad otwarcia pliku! (nie istnieje?)\n" + unreadableFileText(resolvePath(gamePath));
 }
 
 std::wstring fillPathPattern(std::wstring_view pattern, std::wstring_view fileName) {

@@ -81,5 +81,25 @@ constexpr size_t kMaxReadBytes = size_t{64} << 20;
 // or a folder is refused), a symbolic link only when it leads to a file of its own folder, and
 // no more than limit bytes. A refusal is logged with the file named.
 std::optional<std::string> readWholeFile(const fs::path& p, size_t limit = kMaxReadBytes);
+// The same read; on a refusal *why tells the reason ("no such file" when it is missing).
+std::optional<std::string> readWholeFile(const fs::path& p, std::wstring* why, size_t limit = kMaxReadBytes);
+// "<file>: <reason>" for a file readWholeFile does not read, for the message the player sees.
+std::wstring unreadableFileText(const fs::path& p);
+// The loaders' message for a game file they cannot open: the log's own line, then the file
+// (resolved) and the reason.
+std::wstring cannotOpenText(std::wstring_view gamePath);
+// While one lives, readWholeFile also refuses a file of the folder (or below it) that has more
+// than one hard link: a saved game is outside input, and a hard link could bring any file of the
+// disk into it (and on into the next save).
+class cOutsideInputFolderScope {
+ public:
+  explicit cOutsideInputFolderScope(const fs::path& folder);
+  ~cOutsideInputFolderScope();
+  cOutsideInputFolderScope(const cOutsideInputFolderScope&) = delete;
+  cOutsideInputFolderScope& operator=(const cOutsideInputFolderScope&) = delete;
+
+ private:
+  fs::path previous_;
+};
 
 }  // namespace vh

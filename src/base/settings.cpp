@@ -1,5 +1,6 @@
 #include "base/settings.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -106,7 +107,7 @@ void loadSettings() {
   int b = store.getInt("Border/ColorB", 255);
   s.borderColor = packBorderColor(a, r, g, b);
   s.hideFleetPopup = store.getBool("InterfaceSettings/Hidefleetpopup", false);
-  s.fogOfWar = store.getInt("Gameplay/FogOfWar", 0);
+  s.fogOfWar = std::clamp(store.getInt("Gameplay/FogOfWar", 0), 0, kMaxFogOfWarRange);
   s.reportEventsDescription = store.getBool("Gameplay/ReportEventsDescription", false);
   s.developerConsole = store.getBool("Gameplay/DeveloperConsole", false);
   s.advancedRecon = store.getBool("Gameplay/AdvancedRecon", false);
@@ -118,16 +119,24 @@ void loadSettings() {
   s.autoSeaBattle = store.getBool("Gameplay/AutoSeaBattle", false);
   s.minimapOwnershipMode = store.getInt("MinimapDisplay/OwnershipMode", 0);
   s.skipEndTurnConfirmation = !store.getBool("InterfaceSettings/ConfirmEndTurn", true);
-  s.seaBattleTimeout = store.getInt("InterfaceSettings/SeaBattleTimeout", 2);
-  s.musicVolume = static_cast<float>(store.getInt("Audio/MusicVolume", 100)) / 100.0f;
-  s.sfxVolume = static_cast<float>(store.getInt("Audio/SFXVolume", 100)) / 100.0f;
-  for (int i = 0; i < DELAY_COUNT; ++i)
-    s.delays[i] = static_cast<float>(store.getInt(kDelayTable[i].iniKey, 1000));
+  s.seaBattleTimeout = std::clamp(store.getInt("InterfaceSettings/SeaBattleTimeout", 2), 0, 20);
+  s.musicVolume = static_cast<float>(std::clamp(store.getInt("Audio/MusicVolume", 100), 0, 100)) / 100.0f;
+  s.sfxVolume = static_cast<float>(std::clamp(store.getInt("Audio/SFXVolume", 100), 0, 100)) / 100.0f;
+  for (int i = 0; i < DELAY_COUNT; ++i) {
+    const bool withWait = i == DELAY_AI_COMBAT_RESULT || i == DELAY_HUMAN_COMBAT_RESULT;
+    s.delays[i] = std::clamp(static_cast<float>(store.getInt(kDelayTable[i].iniKey, 1000)),
+                             withWait ? -1000.0f : 0.0f, kMaxDelayMs);
+  }
   s.showLossesInMen = store.getBool("InterfaceSettings/ShowLossesInMen", false);
 }
 
 bool saveMapZoomSetting() {
-  float scaled = std::ceil(settings().mapZoom.load() * 100.0f);
+  // Rounded up, but a zoom read from a whole number keeps it: 0.6f * 100 is 60.000002, whose
+  // ceiling would creep up by one at every save.
+  const float factor = settings().mapZoom.load();
+  float scaled = std::ceil(factor * 100.0f);
+  const float nearest = std::round(factor * 100.0f);
+  if (static_cast<float>(nearest) / 100.0f == factor) scaled = nearest;
   int zoom = 0;
   if (std::isnan(scaled))
     zoom = 100;

@@ -40,6 +40,11 @@ struct sDelayRow {
   int controlId;         // the row's value field in the settings dialog (the two ids below are the row's too)
 };
 extern const std::array<sDelayRow, DELAY_COUNT> kDelayTable;
+// The ranges the settings dialog offers: a delay of -1 to 20 seconds (-1, "wait for a click",
+// only for the two combat results) and a spotting range of up to 20 hexes. A value read from
+// Settings.ini is clamped to them: beyond, the pauses and ranges overflow their arithmetic.
+constexpr float kMaxDelayMs = 20000.0f;
+constexpr int kMaxFogOfWarRange = 20;
 
 struct sSettings {
   std::atomic<int> screenWidth{0};

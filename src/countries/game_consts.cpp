@@ -351,7 +351,7 @@ sLoadResult sGameConsts::load(const fs::path& folder, const std::wstring* countr
   cIniFile ini;
   if (!ini.load(pathToWide(*file))) {
     if (!countryName) logLine(L"ERROR unable to open consts.ini");
-    return sLoadResult::cannotOpen(wformat(L"ERROR: %s cannot be opened", pathToWide(*file)));
+    return sLoadResult::cannotOpen(unreadableFileText(*file));
   }
   ini.setAutoCreate(false);
 

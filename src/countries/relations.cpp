@@ -178,7 +178,7 @@ sLoadResult cRelationsMatrix::readMatrixFile(std::wstring_view folderFormat, con
                  : L"Otwieram plik z relacjami ze \x0139\x203a\x0102\x0142ie\x017c\x013e...");
   logLine(L"%s", path);
   auto bytes = readWholeFile(resolvePath(path));
-  if (!bytes) return sLoadResult::cannotOpen(L"Blad otwarcia pliku! (nie istnieje?)");
+  if (!bytes) return sLoadResult::cannotOpen(cannotOpenText(path));
 
   std::vector<bool> seen(static_cast<size_t>(count_) + 1, false);
   int lineNo = 0;

@@ -317,7 +317,9 @@ const std::vector<sBorderColour>& borderColours() {
 std::vector<sResolution> offeredResolutions(const std::vector<std::pair<int, int>>& modes,
                                             bool (*hasLayout)(int width, int height)) {
   std::vector<sResolution> out;
-  for (const auto& [w, h] : modes) {
+  for (const std::pair<int, int>& mode : modes) {
+    // Plain names: clang 14 cannot capture structured bindings.
+    const int w = mode.first, h = mode.second;
     const bool known = std::any_of(out.begin(), out.end(),
                                    [w, h](const sResolution& r) { return r.width == w && r.height == h; });
     if (!known && hasLayout(w, h)) out.push_back(sResolution{0, w, h});

@@ -3,9 +3,12 @@
 // error naming the file and the line; the game goes back to the menu with it.
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cwctype>
-#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string_view>
 
 #include "base/format.h"
 #include "base/log.h"
@@ -153,18 +156,117 @@ std::wstring withinScenario(std::wstring line, const std::filesystem::path& fold
 
 }  // namespace
 
+namespace {
+
+// Nesting deeper than any event needs: the parser and the readers after it recurse once per
+// level, and a crafted document of a hundred thousand levels would overflow the stack.
+constexpr int kMaxXmlDepth = 200;
+
+// The deepest element nesting of an XML text, counted before the parser sees it. Comments,
+// CDATA, declarations and quoted attribute values are skipped as the parser skips them; anything
+// else that opens an element counts, so the count is never below the parser's.
+int xmlDepth(std::string_view text) {
+  int depth = 0, deepest = 0;
+  auto skipPast = [&text](size_t from, std::string_view end) {
+    size_t at = text.find(end, from);
+    return at == std::string_view::npos ? text.size() : at + end.size();
+  };
+  size_t i = 0;
+  while (i < text.size()) {
+    if (text[i] != '<') {
+      ++i;
+      continue;
+    }
+    std::string_view rest = text.substr(i);
+    if (rest.starts_with("<!--")) {
+      i = skipPast(i + 4, "-->");
+    } else if (rest.starts_with("<![CDATA[")) {
+      i = skipPast(i + 9, "]]>");
+    } else if (rest.starts_with("<!") || rest.starts_with("<?")) {
+      i = skipPast(i + 2, ">");
+    } else if (rest.starts_with("</")) {
+      depth = std::max(0, depth - 1);
+      i = skipPast(i + 2, ">");
+    } else {
+      // An opening tag: its attributes' quoted values may hold '>' or "/>".
+      size_t j = i + 1;
+      char quote = 0;
+      bool selfClosing = false;
+      for (; j < text.size(); ++j) {
+        char c = text[j];
+        if (quote) {
+          if (c == quote) quote = 0;
+        } else if (c == '"' || c == '\'') {
+          quote = c;
+        } else if (c == '>') {
+          selfClosing = text[j - 1] == '/';
+          break;
+        }
+      }
+      if (!selfClosing) deepest = std::max(deepest, ++depth);
+      i = j + 1;
+    }
+  }
+  return deepest;
+}
+
+// A file of the scenario as the event loader reads it: through the checks of every read (a
+// regular file, no link out, a size limit). Nothing with the reason when it is not read.
+std::optional<std::string> readEventFile(const std::filesystem::path& file, std::wstring* why) {
+  std::optional<std::string> bytes = readWholeFile(file, why);
+  if (!bytes) return std::nullopt;
+  if (int depth = xmlDepth(*bytes); depth > kMaxXmlDepth) {
+    *why = wformat(L"elements nested %i deep, more than %i", depth, kMaxXmlDepth);
+    return std::nullopt;
+  }
+  return bytes;
+}
+
+// Parses a listed file; on a failure the reason, with the line where the parser has one.
+std::unique_ptr<TiXmlDocument> parseEventFile(const std::filesystem::path& file, std::wstring* why) {
+  std::optional<std::string> bytes = readEventFile(file, why);
+  if (!bytes) return nullptr;
+  // Line ends as the parser's own file reading leaves them: "\r\n" and a lone "\r" become "\n".
+  std::string text;
+  text.reserve(bytes->size());
+  for (size_t i = 0; i < bytes->size(); ++i) {
+    char c = (*bytes)[i];
+    if (c == '\r') {
+      if (i + 1 < bytes->size() && (*bytes)[i + 1] == '\n') continue;
+      c = '\n';
+    }
+    text += c;
+  }
+  auto doc = std::make_unique<TiXmlDocument>(file.string().c_str());
+  doc->Parse(text.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
+  if (!doc->Error()) return doc;
+  *why = fromUtf8(doc->ErrorDesc());
+  if (doc->ErrorRow() > 0) *why += wformat(L" at line %i", doc->ErrorRow());
+  return nullptr;
+}
+
+}  // namespace
+
 sLoadResult cEventsManager::loadEventFiles(const std::filesystem::path& scenarioFolder) {
   logLine(L"Initializing XML events file");
+  // Each listed name is resolved in the scenario folder: its listing is read once for all.
+  const cFolderListingScope listings;
   documents_.clear();
   documentNames_.clear();
   const std::filesystem::path list = scenarioFolder / "event_files.txt";
-  std::ifstream in(list, std::ios::binary);
-  if (!in) {
-    logLine(L"No event_files.txt in %s: the game has no events", pathToWide(scenarioFolder));
-    return sLoadResult::success();
+  std::wstring listWhy;
+  std::optional<std::string> listText = readWholeFile(list, &listWhy);
+  if (!listText) {
+    std::error_code ec;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(list, ec))) {
+      logLine(L"No event_files.txt in %s: the game has no events", pathToWide(scenarioFolder));
+      return sLoadResult::success();
+    }
+    return sLoadResult::malformed(pathToWide(list) + L": " + listWhy);
   }
   // White space inside texts is kept as written; TinyXML would otherwise condense it.
   TiXmlBase::SetCondenseWhiteSpace(false);
+  std::istringstream in(*listText);
   std::string raw;
   int lineNo = 0;
   while (std::getline(in, raw)) {
@@ -173,18 +275,16 @@ sLoadResult cEventsManager::loadEventFiles(const std::filesystem::path& scenario
     size_t start = raw.find_first_not_of(" \t");
     if (start == std::string::npos || raw[start] == ';') continue;
     std::wstring listed = withinScenario(fromUtf8(raw.substr(start)), scenarioFolder);
-    std::wstring reason;
-    std::optional<std::filesystem::path> file = fileInsideFolder(scenarioFolder, listed, &reason);
-    auto doc = std::make_unique<TiXmlDocument>();
-    const std::wstring shown = pathToWide(list) + wformat(L":%i", lineNo);
-    if (!file || !doc->LoadFile(file->string().c_str(), TIXML_DEFAULT_ENCODING)) {
-      std::wstring why =
-          !file ? reason : (doc->Error() ? fromUtf8(doc->ErrorDesc()) : std::wstring(L"unreadable"));
-      if (file && doc->Error() && doc->ErrorRow() > 0) why += wformat(L" at line %i", doc->ErrorRow());
+    std::wstring why;
+    std::optional<std::filesystem::path> file = fileInsideFolder(scenarioFolder, listed, &why);
+    std::unique_ptr<TiXmlDocument> doc = file ? parseEventFile(*file, &why) : nullptr;
+    if (!doc) {
       std::wstring message =
           wformat(L"ERROR initializing events from file %s. Exiting...", fromUtf8(raw.substr(start)));
       logEventMessage(message);
-      return sLoadResult::malformed(message + L"\n" + shown + L": " + why);
+      const std::wstring shown = pathToWide(list) + wformat(L":%i", lineNo);
+      const std::wstring named = file ? pathToWide(*file) + L": " : std::wstring();
+      return sLoadResult::malformed(message + L"\n" + shown + L": " + named + why);
     }
     documentNames_.push_back(pathToWide(*file));
     documents_.push_back(std::move(doc));

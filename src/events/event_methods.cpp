@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "base/format.h"
 #include "base/log.h"
@@ -62,12 +63,13 @@ const sWezelGrafuMorz* nodeArg(const sEventOperand& op, cGra& game, int i) {
 
 // A 0-based index of parameter i into a list of n entries; -1 after the error line.
 int indexArg(const sEventOperand& op, int i, int first, int n) {
-  int k = intParam(op, i) - first;
+  // Wide: an index of INT_MIN minus first would overflow.
+  const int64_t k = int64_t{intParam(op, i)} - first;
   if (k < 0 || k >= n) {
     invalid(op, i, wformat(L"valid range [%i,%i]", first, first + n - 1));
     return -1;
   }
-  return k;
+  return static_cast<int>(k);
 }
 
 bool isLandType(int type) { return (type >= 0 && type <= 6) || type == UT_MULBERRY; }

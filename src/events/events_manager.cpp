@@ -4,6 +4,8 @@
 
 #include <tinyxml.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <sstream>
 
@@ -46,10 +48,14 @@ void sEvent::getOptionTexts(int option, std::wstring& desc, std::wstring& tip) c
 }
 
 int chooseEventOption(const sEvent& event) {
-  int total = 0;
+  // Wide sums: crafted weights near the int limit must not overflow. The roll is drawn through
+  // a float, exact up to 2^24: a larger total is held there (no real weight comes near it).
+  constexpr int64_t kLargestRoll = int64_t{1} << 24;
+  int64_t total = 0;
   for (const sEventOption& o : event.options) total += o.chanceAI;
-  const int roll = randomInt(0, total);
-  int sum = 0, k = 0;
+  const int roll = randomInt(0, static_cast<int>(std::clamp<int64_t>(total, -kLargestRoll, kLargestRoll)));
+  int64_t sum = 0;
+  int k = 0;
   for (const sEventOption& o : event.options) {
     ++k;
     // A roll of 0 belongs to the first option of positive weight: every roll picks one.
@@ -216,13 +222,15 @@ sLoadResult cAutoEventsRepository::readCsvText(std::string_view data, std::wstri
       return sLoadResult::malformed(wformat(L"%s line %i: %s", std::wstring(fileName), lineNo, m));
     }
     int values[2] = {0, -1};  // a line without an option ID carries -1: no option
+    // Each field is read as its leading decimal integer, 0 without one: the list only records
+    // the computer's preferences, so a damaged line is told in the log and the save loads.
     for (size_t i = 0; i < fields.size(); ++i) {
       char* end = nullptr;
       long v = std::strtol(fields[i].c_str(), &end, 10);
-      if (end == fields[i].c_str() || v < -2147483647L || v > 2147483647L)
-        return sLoadResult::malformed(wformat(L"%s line %i: column %i is no number", std::wstring(fileName),
-                                              lineNo, static_cast<int>(i + 1)));
-      values[i] = static_cast<int>(v);
+      if (end == fields[i].c_str())
+        logLine(L"%s line %i: column %i is no number, read as 0", std::wstring(fileName), lineNo,
+                static_cast<int>(i + 1));
+      values[i] = static_cast<int>(std::clamp(v, -2147483647L, 2147483647L));
     }
     read.emplace_back(values[0], values[1]);
   }
@@ -233,8 +241,12 @@ sLoadResult cAutoEventsRepository::readCsvText(std::string_view data, std::wstri
 sLoadResult cAutoEventsRepository::loadCsv(const std::wstring& folderFormat) {
   const std::wstring name = fillPathPattern(folderFormat, L"auto_events.csv");
   logLine(L"%s", name);
-  std::optional<std::string> data = readWholeFile(resolvePath(name));
+  const std::filesystem::path file = resolvePath(name);
+  std::optional<std::string> data = readWholeFile(file);
   if (!data) {
+    std::error_code ec;
+    if (std::filesystem::exists(std::filesystem::symlink_status(file, ec)))
+      return sLoadResult::cannotOpen(cannotOpenText(name));
     // Saves made before the events were kept have no file: no automatic choices.
     logLine(L"No auto_events.csv in the save: no automatic event choices");
     pairs_.clear();

@@ -53,8 +53,10 @@ std::span<const Col> countryColumns() {
       Col::element<&cCountry::colors, 1>(L"Color2", eCsvType::Hex),
       Col::element<&cCountry::colors, 2>(L"Color3", eCsvType::Hex),
       Col::element<&cCountry::colors, 3>(L"Color4", eCsvType::Hex),
-      Col::member<&cCountry::alliance>(L"Alliance"),
-      Col::member<&cCountry::orientation>(L"Orientation"),
+      // Codes the diplomacy tables know (0 neutral, 1-3 members, 4-6 leaders; orientations 0-5):
+      // any other ends the game at the first look-up.
+      Col::member<&cCountry::alliance>(L"Alliance").only(0, 6),
+      Col::member<&cCountry::orientation>(L"Orientation").only(0, 5),
       Col::member<&cCountry::zoneOfInfluence>(L"Zone of Influence"),
       Col::member<&cCountry::allianceEntry>(L"Alliance entry"),
       Col::member<&cCountry::politicalStrength>(L"Polit. Str."),
@@ -149,7 +151,7 @@ sLoadResult readRows(std::wstring_view folderFormat, std::wstring_view scenarioN
   logLine(L"Otwieram plik z krajami ze sciezki...");
   logLine(L"%s", path);
   cCsvReader reader(path);
-  if (!reader.ok) return sLoadResult::cannotOpen(L"Blad otwarcia pliku! (nie istnieje?)");
+  if (!reader.ok) return sLoadResult::cannotOpen(cannotOpenText(path));
   logLine(L"Otwarcie OK");
   list.clear();
   cGra* game = withGame ? gGame() : nullptr;
@@ -256,7 +258,7 @@ sLoadResult tryLoadAiData(std::wstring_view folderFormat, const CountryList& lis
   logLine(L"Otwieram plik z danymi AI ze sciezki...");
   logLine(L"%s", path);
   std::optional<std::string> text = readWholeFile(resolvePath(path));
-  if (!text) return sLoadResult::cannotOpen(L"Blad otwarcia pliku! (nie istnieje?)");
+  if (!text) return sLoadResult::cannotOpen(cannotOpenText(path));
   logLine(L"Otwarcie OK");
   std::vector<sCountryAiData*> blocks;
   for (const auto& c : list) blocks.push_back(&c->aiData);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "base/format.h"
 #include "base/ini_file.h"
@@ -413,6 +414,10 @@ sLoadResult loadGameHeadless(const sLoadRequest& request, std::unique_ptr<cGra>&
   // The load resolves the names of many files that a scenario may leave out: each folder is
   // read once for all of them.
   const cFolderListingScope listings;
+  // A saved game's own files are outside input: read with the hard-link check too.
+  std::optional<cOutsideInputFolderScope> outsideInput;
+  if (isSavedGameMode(request.mode))
+    outsideInput.emplace(resolvePath(folderOfFileFormat(request.folderFormat)));
   const sLoadRequest copy = request;
   auto game = std::make_unique<cGra>(copy.mode);
   setGame(game.get());

@@ -407,7 +407,7 @@ sLoadResult readFolderFile(std::wstring_view folderFormat, std::wstring_view nam
   path = fillPathPattern(folderFormat, name);
   logLine(L"%s", path);
   std::optional<std::string> data = readWholeFile(resolvePath(path));
-  if (!data) return sLoadResult::cannotOpen(wformat(L"Blad otwarcia pliku! (nie istnieje?) %s", path));
+  if (!data) return sLoadResult::cannotOpen(cannotOpenText(path));
   bytes = std::move(*data);
   return sLoadResult::success();
 }

@@ -1,5 +1,6 @@
 #include "menus/tutorial.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <optional>
@@ -58,10 +59,9 @@ bool toBool(std::string_view field, bool& out) {
 }
 
 std::optional<std::string> readTutorialFile(const std::wstring& path) {
-  std::error_code ec;
-  const fs::path p = resolvePath(path);
-  if (!fs::is_regular_file(p, ec) || fs::file_size(p, ec) > kMaxTutorialFile) return std::nullopt;
-  return readWholeFile(p);
+  // The checks of every read: a FIFO, a device, a folder or a link out is refused and logged
+  // with the file named.
+  return readWholeFile(resolvePath(path), kMaxTutorialFile);
 }
 
 std::wstring patternFile(const std::wstring& pattern, std::wstring_view file) {
@@ -194,8 +194,11 @@ bool cTutorial::loadSteps(const std::wstring& folderPattern) {
       return false;
     }
     s.key = std::string(f[0]);
-    s.x = static_cast<float>(px);
-    s.y = static_cast<float>(py);
+    // Held as floats: beyond 2^24 a value no longer converts back to the same int (and near the
+    // int limit not at all). No hex, list item or tab lies that far.
+    constexpr int kFarthest = 1 << 24;
+    s.x = static_cast<float>(std::clamp(px, -kFarthest, kFarthest));
+    s.y = static_cast<float>(std::clamp(py, -kFarthest, kFarthest));
     if (s.kind != TSK_TEXT) {
       auto it = markers.find(s.key);
       if (it == markers.end()) {

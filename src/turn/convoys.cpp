@@ -557,7 +557,7 @@ sLoadResult cConvoysManager::load(std::wstring_view pathPattern) {
   logLine(L"Otwieram plik z miastami ze sciezka...");  // the log has always named cities here
   logLine(L"%s", path);
   cCsvReader reader(path);
-  if (!reader.ok) return sLoadResult::cannotOpen(L"Blad otwarcia pliku! (nie istnieje?)");
+  if (!reader.ok) return sLoadResult::cannotOpen(cannotOpenText(path));
   logLine(L"Otwarcie OK");
   cModel* game = gModel();
   int countries = game ? game->countryCount() : 0;

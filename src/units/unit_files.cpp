@@ -109,9 +109,7 @@ std::optional<std::string> openUnitFile(const std::wstring& path, const wchar_t*
   return bytes;
 }
 
-sLoadResult cannotOpen(const std::wstring& path) {
-  return sLoadResult::cannotOpen(wformat(L"Blad otwarcia pliku! (nie istnieje?) %s", path));
-}
+sLoadResult cannotOpen(const std::wstring& path) { return sLoadResult::cannotOpen(cannotOpenText(path)); }
 
 // Kept as the game logs them, mis-decoded characters and all.
 constexpr const wchar_t* kOpeningLand =
@@ -666,6 +664,11 @@ sLoadResult readNavalUnitsText(std::string_view bytes, std::wstring_view file, S
     cJednostkaMorska t;
     if (sLoadResult r = readCsvRow(columns, row.fields, t, file, row.line); !r) return r;
     if (sLoadResult r = checkOwner(t.ownerId, file, row.line, L"naval unit " + t.name); !r) return r;
+    // The sea graph counts ships by type: any other type would end the game at its first count.
+    if (t.type < UT_FIRST_SHIP || t.type > UT_LAST_SHIP)
+      return sLoadResult::malformed(
+          wformat(L"%s line %i: naval unit %s (ID=%i) has type %i, not a ship type (%i to %i)",
+                  std::wstring(file), row.line, t.name, t.id, t.type, int{UT_FIRST_SHIP}, int{UT_LAST_SHIP}));
     t.commanderInRangeId = -1;
     t.carriedUnit = nullptr;
     t.battleFlags[0] = false;

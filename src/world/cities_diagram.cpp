@@ -174,7 +174,7 @@ bool loadCitiesDiagram(cCitiesDiagram& diagram, const std::filesystem::path& fil
   if (!bytes) {
     logLine(L"Blad otwarcia pliku! (nie istnieje?)");
     diagram.clear();
-    if (error) *error = wformat(L"%s: the file cannot be read", pathToWide(file));
+    if (error) *error = unreadableFileText(file);
     return false;
   }
   logLine(L"Otwarcie OK");

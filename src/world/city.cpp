@@ -412,7 +412,7 @@ bool readCitiesFile(const std::filesystem::path& file, std::vector<std::unique_p
                     std::wstring* error, std::vector<std::wstring>* warnings) {
   std::optional<std::string> bytes = readWholeFile(file);
   if (!bytes) {
-    if (error) *error = wformat(L"%s: the file cannot be read", pathToWide(file));
+    if (error) *error = unreadableFileText(file);
     return false;
   }
   return readCitiesText(*bytes, pathToWide(file), cities, error, warnings);

@@ -215,7 +215,8 @@ sLoadResult cMap::load(const std::filesystem::path& file, const sMapLimits& limi
   auto bytes = readWholeFile(file);
   if (!bytes) {
     logLine(L"Loading from %s... FAILED", name);
-    return sLoadResult::cannotOpen(wformat(L"ERROR: map file %s cannot be opened", name));
+    return sLoadResult::cannotOpen(wformat(L"ERROR: map file %s cannot be opened", name) + L"\n" +
+                                   unreadableFileText(file));
   }
   sDecoded d;
   std::wstring partLine, detail;

@@ -696,7 +696,7 @@ bool loadSeaGraph(cSeaGraph& graph, const std::filesystem::path& nodesFile,
   std::optional<std::string> nodesBytes = readWholeFile(nodesFile);
   if (!nodesBytes) {
     logLine(L"Blad otwarcia pliku! (nie istnieje?)");
-    if (error) *error = wformat(L"%s: the file cannot be read", pathToWide(nodesFile));
+    if (error) *error = unreadableFileText(nodesFile);
     return false;
   }
   logLine(L"Otwarcie OK");
@@ -706,7 +706,7 @@ bool loadSeaGraph(cSeaGraph& graph, const std::filesystem::path& nodesFile,
   std::optional<std::string> edgesBytes = readWholeFile(edgesFile);
   if (!edgesBytes) {
     logLine(L"Blad otwarcia pliku! (nie istnieje?)");
-    if (error) *error = wformat(L"%s: the file cannot be read", pathToWide(edgesFile));
+    if (error) *error = unreadableFileText(edgesFile);
     return false;
   }
   logLine(L"Otwarcie OK");

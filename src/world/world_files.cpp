@@ -36,7 +36,7 @@ bool loadWorldFiles(const std::filesystem::path& folder, const std::filesystem::
   std::filesystem::path fleetsFile = folder / "fleets.csv";
   std::optional<std::string> fleets = readWholeFile(fleetsFile);
   if (!fleets) {
-    if (error) *error = wformat(L"%s: the file cannot be read", pathToWide(fleetsFile));
+    if (error) *error = unreadableFileText(fleetsFile);
     return false;
   }
   if (sLoadResult r = readFleetsText(*fleets, pathToWide(fleetsFile), game->seaGraph.nodeCount(),

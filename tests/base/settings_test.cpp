@@ -141,6 +141,43 @@ TEST(Settings, ZoomIsSavedRoundedUp) {
   }
 }
 
+// A whole-number zoom survives saves: the seventeen values from 10 to 400 whose float times 100
+// lies just above them crept up by one at every save; their neighbours and edges never did.
+TEST(Settings, WholeNumberZoomKeepsItsValueThroughSaves) {
+  SettingsFolder f("[MapDisplay]\r\nZoom = 10\r\n");
+  for (int zoom :
+       {15, 27, 30, 54, 60, 107, 108, 119, 120, 213, 214, 215, 216, 238, 239, 240, 241, 10, 100, 400}) {
+    vhtest::writeFile("Settings.ini", "[MapDisplay]\r\nZoom = " + std::to_string(zoom) + "\r\n");
+    loadSettings();
+    ASSERT_TRUE(saveMapZoomSetting());
+    loadSettings();
+    ASSERT_TRUE(saveMapZoomSetting());
+    EXPECT_EQ(cIniFile(L"Settings.ini").getInt("MapDisplay/Zoom", 0), zoom);
+  }
+}
+
+// Values far outside what the dialog offers are held to its range: the spotting range and the
+// pauses are used in int arithmetic and casts.
+TEST(Settings, CraftedValuesAreClampedToTheDialogsRanges) {
+  SettingsFolder f(
+      "[Gameplay]\r\nFogOfWar = 2147483647\r\n"
+      "[Audio]\r\nMusicVolume = -5\r\nSFXVolume = 2147483647\r\n"
+      "[InterfaceSettings]\r\nSeaBattleTimeout = 2147483647\r\n"
+      "[Delay]\r\nAIMoveBetween = 2147483647\r\nAIMoveAfter = -2147483648\r\n"
+      "AICombatResult = -1000\r\nHumanCombatResult = -2147483648\r\nControlHint = 750\r\n");
+  loadSettings();
+  const sSettings& s = settings();
+  EXPECT_EQ(s.fogOfWar, kMaxFogOfWarRange);
+  EXPECT_FLOAT_EQ(s.musicVolume, 0.0f);
+  EXPECT_FLOAT_EQ(s.sfxVolume, 1.0f);
+  EXPECT_EQ(s.seaBattleTimeout, 20);
+  EXPECT_FLOAT_EQ(getDelay(DELAY_AI_MOVE_BETWEEN), kMaxDelayMs);
+  EXPECT_FLOAT_EQ(getDelay(DELAY_AI_MOVE_AFTER), 0.0f);
+  EXPECT_FLOAT_EQ(getDelay(DELAY_AI_COMBAT_RESULT), -1000.0f) << "the dialog's wait for a click";
+  EXPECT_FLOAT_EQ(getDelay(DELAY_HUMAN_COMBAT_RESULT), -1000.0f);
+  EXPECT_FLOAT_EQ(getDelay(DELAY_CONTROL_HINT), 750.0f);
+}
+
 TEST(Settings, MissingEverywhereGoesOnWithDefaults) {
   SettingsFolder f("");
   loadSettings();

@@ -3,15 +3,19 @@
 // the automatic choices' file.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "base/paths.h"
 #include "base/random.h"
 #include "countries/country.h"
 #include "events/event_methods.h"
 #include "events/events_manager.h"
+#include "test_util.h"
 #include "turn/turn_fixture.h"
 #include "units/commander.h"
 #include "units/unit.h"
@@ -158,6 +162,77 @@ TEST(EventFiles, ListLinesAreTrimmedAndTextsKeptAsWritten) {
   fs::remove_all(dir);
 }
 
+// A scenario is outside input: the list and the listed files are read through the checks of
+// every read, and a document nested deeper than any event needs is refused before the parser
+// (which, like the condition reader after it, recurses once per level) sees it.
+TEST(EventFiles, HostileListsAndFilesAreRefusedNamingTheFile) {
+  const std::string event =
+      "<event eventID=\"1\" countryID=\"1\" visibleByPlayer=\"0\" oneTimeChecking=\"0\">"
+      "<options><option optionID=\"1\" chanceAI=\"1\"/></options>";
+  auto nested = [](const char* tag, int depth) {
+    std::string open, close;
+    for (int i = 0; i < depth; ++i) {
+      open += std::string("<") + tag + ">";
+      close += std::string("</") + tag + ">";  // one tag throughout: the order does not matter
+    }
+    return open + close;
+  };
+  const std::string deepDescription =
+      "<e>" + event + "<description>" + nested("b", 100000) + "</description></event></e>";
+  const std::string deepCondition =
+      "<e>" + event + "<condition>" + nested("and", 100000) + "</condition></event></e>";
+  // Within the limit, and with the parser's own skips: quoted '>' and "/>", comments, CDATA.
+  const std::string fine = "<?xml version=\"1.0\"?><!-- <a><a><a> --><e>" + event +
+                           "<description x=\"/>\"><![CDATA[<a><a>]]>" + nested("b", 150) +
+                           "</description></event></e>";
+  enum Kind { kText, kFifo, kFolder, kLinkToZero };
+  struct Case {
+    const char* name;
+    Kind list, file;
+    std::string xml;
+    const char* named;  // the file the message names
+    const wchar_t* why;
+  };
+  const Case cases[] = {
+      {"list is a FIFO", kFifo, kText, fine, "event_files.txt", L"not a regular file"},
+      {"list is a folder", kFolder, kText, fine, "event_files.txt", L"a folder"},
+      {"list leads to a device", kLinkToZero, kText, fine, "event_files.txt", L"leads out of its folder"},
+      {"file is a FIFO", kText, kFifo, fine, "x.xml", L"not a regular file"},
+      {"file is a folder", kText, kFolder, fine, "x.xml", L"a folder"},
+      {"file leads to a device", kText, kLinkToZero, fine, "event_files.txt",
+       L"the file name leaves its folder"},
+      {"deep description", kText, kText, deepDescription, "x.xml", L"nested 100003 deep"},
+      {"deep condition", kText, kText, deepCondition, "x.xml", L"nested 100003 deep"},
+      {"deep but within the limit", kText, kText, fine, nullptr, nullptr},
+  };
+  vhtest::TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path folder = dir / c.name;
+    fs::create_directories(folder);
+    auto make = [&](const char* name, Kind kind, const std::string& text) {
+      const fs::path p = folder / name;
+      if (kind == kText) vhtest::writeFile(p, text);
+      if (kind == kFifo) ASSERT_EQ(mkfifo(p.c_str(), 0600), 0);
+      if (kind == kFolder) fs::create_directories(p);
+      if (kind == kLinkToZero) fs::create_symlink("/dev/zero", p);
+    };
+    make("event_files.txt", c.list, "x.xml\n");
+    make("x.xml", c.file, c.xml);
+    cEventsManager m;
+    sLoaded l = loadFolder(m, folder);
+    if (!c.named) {
+      EXPECT_TRUE(l.result) << toUtf8(l.result.message);
+      EXPECT_EQ(m.events().size(), 1u);
+      continue;
+    }
+    EXPECT_EQ(l.result.failure, eLoadFailure::Malformed);
+    EXPECT_NE(l.result.message.find(pathToWide(folder / c.named)), std::wstring::npos)
+        << toUtf8(l.result.message);
+    EXPECT_NE(l.result.message.find(c.why), std::wstring::npos) << toUtf8(l.result.message);
+  }
+}
+
 TEST(EventFiles, AMissingListFileMeansNoEvents) {
   cEventsManager m;
   sLoaded l = loadFolder(m, fixtures() / "no_such_folder");
@@ -246,6 +321,7 @@ TEST(EventOperands, FamiliesOverASmallGame) {
       {operand(L"Country.GetTechLevel", {1, 9}), 0},
       {operand(L"Country.GetUnitPurchasePreferences", {1, 1}), 10},
       {operand(L"Country.GetUnitPurchasePreferences", {1, 15}), 0},
+      {operand(L"Country.GetUnitPurchasePreferences", {1, -2147483648.0}), 0},  // minus the first overflowed
       {operand(L"Country.GetConst", {1}, L"NoSuchConstant"), 0},
       {operand(L"Port.GetSize", {99}), 0},
       {operand(L"Unit.IsNavalUnitAlive", {12345}), 0},
@@ -331,6 +407,12 @@ TEST(EventChoice, WeightsAndRollsAtTheBounds) {
     ASSERT_EQ(randomInt(0, total), c.roll);
     queueRandomDraws({drawFor(c.roll, total)});
     EXPECT_EQ(chooseEventOption(weighted(c.chances)), c.option);
+  }
+  clearQueuedRandomDraws();
+  // Weights near the int limit: their sum must not overflow (two of 2147483647 did).
+  for (int draw : {0, 1, 32767}) {
+    queueRandomDraws({draw});
+    EXPECT_EQ(chooseEventOption(weighted({2147483647, 2147483647})), 1) << draw;
   }
   clearQueuedRandomDraws();
 }
@@ -436,8 +518,18 @@ TEST(AutoEvents, RoundTripAndErrors) {
   EXPECT_TRUE(back.readCsvText("# header\n9;4\r\n", L"f"));
   EXPECT_EQ(back.pairs(), (std::vector<std::pair<int, int>>{{9, 4}}));
   EXPECT_FALSE(back.readCsvText("5;2;9\n", L"f"));
-  EXPECT_FALSE(back.readCsvText("x;2\n", L"f"));
   EXPECT_EQ(back.pairs(), (std::vector<std::pair<int, int>>{{9, 4}}));  // a refused file changes nothing
+  // A field is read as its leading integer, 0 without one: the list is only the computer's
+  // preferences, so a damaged line does not refuse the save.
+  EXPECT_TRUE(back.readCsvText("x;2\n7abc;99999999999\n", L"f"));
+  EXPECT_EQ(back.pairs(), (std::vector<std::pair<int, int>>{{0, 2}, {7, 2147483647}}));
+  // A file that is there but not read is told with its reason; only a missing one is no list.
+  fs::create_directories(dir / "auto_events.csv");
+  sLoadResult refused = back.loadCsv(pathToWide(dir) + L"\\%s");
+  EXPECT_FALSE(refused);
+  EXPECT_NE(refused.message.find(pathToWide(dir / "auto_events.csv") + L": a folder"), std::wstring::npos)
+      << toUtf8(refused.message);
+  fs::remove(dir / "auto_events.csv");
   // A folder that cannot take the file fails the save.
   EXPECT_FALSE(r.saveCsv(dir / "missing" / "deeper"));
   fs::remove_all(dir);

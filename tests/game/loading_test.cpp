@@ -1,8 +1,11 @@
 // Loading, starting and ending a game; the turn hand-over of the game screen; spotting.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -443,6 +446,74 @@ TEST(Loading, DamagedReportsFileRefusesTheLoad) {
     EXPECT_NE(r.message.find(L"reports"), std::wstring::npos) << vh::toUtf8(r.message);
     EXPECT_EQ(game, nullptr);
     EXPECT_EQ(vh::gGame(), nullptr);
+  }
+  fs::current_path(old);
+}
+
+// A save is outside input. Each hostile file below is refused as a load error that names the
+// file and the reason, never an end of the process: a ship of a type that is none (the sea graph
+// ended the game on it), a hard link to a file outside the save, FIFOs where the countries and
+// relations are, an auto_events.csv that is a folder.
+TEST(Loading, HostileSaveFilesAreRefusedNamingFileAndReason) {
+  vhtest::TempDir dir;
+  const fs::path old = fs::current_path();
+  fs::current_path(fs::path(VH_BINARY_DIR) / "game");
+  std::unique_ptr<vh::cGra> game;
+  ASSERT_TRUE(vh::loadGameHeadless({formatOf(sampleScenario()), vh::LM_NEW_SCENARIO}, game).ok());
+  const fs::path base = dir / "base";
+  ASSERT_TRUE(game->saveWriter->writeSaveFolder(base).ok());
+  game.reset();
+  vh::setGame(nullptr);
+  vhtest::writeFile(dir / "secret.csv", "outside");
+  // The first ship on the map becomes a land unit's type: the reader took it.
+  auto landShip = [](const fs::path& save) {
+    std::string text = vhtest::readFile(save / "naval_units.csv"), out;
+    size_t at = text.find("\n#On map");
+    ASSERT_NE(at, std::string::npos);
+    at = text.find('\n', at + 1) + 1;
+    for (int field = 0; field < 3; ++field) at = text.find(';', at) + 1;
+    text.replace(at, text.find(';', at) - at, "3");
+    vhtest::writeFile(save / "naval_units.csv", text);
+  };
+  auto fifo = [](const char* name) {
+    return [name](const fs::path& save) {
+      fs::remove(save / name);
+      ASSERT_EQ(mkfifo((save / name).c_str(), 0600), 0);
+    };
+  };
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> spoil;
+    const char* file;
+    const wchar_t* why;
+  };
+  const Case cases[] = {
+      {"ship of a land type", landShip, "naval_units.csv", L"has type 3, not a ship type"},
+      {"hard link out",
+       [&dir](const fs::path& save) {
+         fs::remove(save / "unit_names.csv");
+         fs::create_hard_link(dir / "secret.csv", save / "unit_names.csv");
+       },
+       "unit_names.csv", L"a hard link"},
+      {"countries as a FIFO", fifo("countries.csv"), "countries.csv", L"not a regular file"},
+      {"relations as a FIFO", fifo("relations.csv"), "relations.csv", L"not a regular file"},
+      {"auto events as a folder",
+       [](const fs::path& save) {
+         fs::remove(save / "auto_events.csv");
+         fs::create_directories(save / "auto_events.csv");
+       },
+       "auto_events.csv", L"a folder"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path save = dir / c.name;
+    fs::copy(base, save, fs::copy_options::recursive);
+    c.spoil(save);
+    vh::sLoadResult r = vh::loadGameHeadless({formatOf(save), vh::LM_SAVED_GAME}, game);
+    EXPECT_FALSE(r.ok());
+    EXPECT_NE(r.message.find(vh::fromUtf8(c.file)), std::wstring::npos) << vh::toUtf8(r.message);
+    EXPECT_NE(r.message.find(c.why), std::wstring::npos) << vh::toUtf8(r.message);
+    EXPECT_EQ(game, nullptr);
   }
   fs::current_path(old);
 }

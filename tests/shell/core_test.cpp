@@ -187,6 +187,45 @@ TEST(Paths, ReadsOnlyRegularFilesOfTheFolderWithinTheLimit) {
   EXPECT_NE(vhtest::readLogText().find(L"/dev/zero is not read: not a regular file"), std::wstring::npos);
 }
 
+// The reason of a refusal reaches the message the player sees; a saved game's files with more
+// than one hard link are refused while it is read (the same file may lie anywhere on the disk),
+// and only those: the game's own files may be linked.
+TEST(Paths, RefusalsTellTheirReasonAndASavesHardLinksAreRefused) {
+  vhtest::TempDir dir;
+  vhtest::resetLog(dir);
+  const std::filesystem::path save = dir / "save", game = dir / "game";
+  std::filesystem::create_directories(save / "folder.csv");
+  std::filesystem::create_directories(game);
+  vhtest::writeFile(dir / "secret.txt", "outside");
+  std::filesystem::create_hard_link(dir / "secret.txt", save / "unit_names.csv");
+  std::filesystem::create_hard_link(dir / "secret.txt", game / "linked.csv");
+  vhtest::writeFile(save / "units.csv", "inside");
+  ASSERT_EQ(mkfifo((save / "fifo.csv").c_str(), 0600), 0);
+  struct Case {
+    std::filesystem::path file;
+    bool inSave;  // read while the save is being loaded
+    std::optional<std::string> bytes;
+    const wchar_t* why;
+  } cases[] = {
+      {save / "units.csv", true, "inside", L""},
+      {save / "unit_names.csv", false, "outside", L""},
+      {save / "unit_names.csv", true, std::nullopt, L"a hard link: the same file lies elsewhere too"},
+      {game / "linked.csv", true, "outside", L""},
+      {save / "folder.csv", false, std::nullopt, L"a folder, not a file"},
+      {save / "fifo.csv", false, std::nullopt, L"not a regular file (a pipe, a device or a socket)"},
+      {save / "missing.csv", false, std::nullopt, L"no such file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file.string() + (c.inSave ? " in the save" : ""));
+    std::optional<cOutsideInputFolderScope> scope;
+    if (c.inSave) scope.emplace(save);
+    std::wstring why;
+    EXPECT_EQ(readWholeFile(c.file, &why), c.bytes);
+    EXPECT_EQ(why, c.why);
+    if (!c.bytes) EXPECT_EQ(unreadableFileText(c.file), pathToWide(c.file) + L": " + c.why);
+  }
+}
+
 TEST(ConsoleLog, BytesPrefixAndBom) {
   vhtest::TempDir dir;
   auto file = dir / "log.txt";

@@ -137,4 +137,21 @@ TEST(SaveTools, LoadCheckRunsOnFromASaveLaterInTheGame) {
   }
 }
 
+// A file of a loaded save that the game neither reads nor writes back is a difference too: the
+// comparison of the two saves written by the game would never see it.
+TEST(SaveTools, LoadCheckCountsTheFilesOfTheSaveItDidNotWriteBack) {
+  vhtest::TempDir dir;
+  vhtest::CommandRun r =
+      runCommand("cd " + quoted(fs::path(VH_GAME_DIR)) + " && " + kVhtool + " load-check " + quoted(kSample) +
+                 " --save " + quoted(dir / "out") + " 2>&1");
+  ASSERT_EQ(r.status, 0) << r.out;
+  fs::copy(dir / "out" / "first", dir / "save", fs::copy_options::recursive);
+  vhtest::writeFile(dir / "save" / "pbem_chat.cbf", std::string(12, '\0'));
+  r = runCommand("cd " + quoted(fs::path(VH_GAME_DIR)) + " && " + kVhtool + " load-check " +
+                 quoted(dir / "save") + " --mode 6 --save " + quoted(dir / "again") + " 2>&1");
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("not written back: pbem_chat.cbf"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("save and reload: 1 differences"), std::string::npos) << r.out;
+}
+
 }  // namespace

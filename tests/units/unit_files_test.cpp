@@ -213,6 +213,28 @@ TEST(NavalUnitsFile, KindsAtTheirBounds) {
   EXPECT_EQ(log.find(L"(0 in file)"), std::wstring::npos);
 }
 
+// The sea graph counts ships by type and would end the game at a type that is none: the row is
+// refused when read, naming the file and the line.
+TEST(NavalUnitsFile, OnlyShipTypesAreRead) {
+  UnitWorld w;
+  for (int type : {39, 40, 45, 46, 0, 3, -1, 2147483647}) {
+    SCOPED_TRACE(type);
+    ShipList list;
+    sLoadResult r =
+        readNavalUnitsText(kNavalHead + "\r\n7;S;1;" + std::to_string(type) + ";1;5;5;-1;0;0;0;0;0;1;0;0;0;",
+                           L"naval_units.csv", list);
+    if (type >= UT_FIRST_SHIP && type <= UT_LAST_SHIP) {
+      EXPECT_TRUE(r) << toUtf8(r.message);
+      continue;
+    }
+    EXPECT_EQ(r.failure, eLoadFailure::Malformed);
+    EXPECT_NE(
+        r.message.find(L"naval_units.csv line 4: naval unit S (ID=7) has type " + std::to_wstring(type)),
+        std::wstring::npos)
+        << toUtf8(r.message);
+  }
+}
+
 TEST(NavalUnitsFile, ReserveShipsAreWrittenWithoutFleetOrCommander) {
   UnitWorld w;
   cFleet* f = w.fleet(1, 3, 1);

@@ -21,6 +21,7 @@
 #include "events/events_manager.h"
 #include "game/gra.h"
 #include "game/load_game.h"
+#include "game/pbem.h"
 #include "game/save_writer.h"
 #include "vhtool.h"
 #include "world/temp.h"
@@ -68,6 +69,19 @@ std::string withoutSaveDate(const std::string& text) {
     if (key != "Date") out += line + "\n";
   }
   return out;
+}
+
+// The files of a loaded save that the game did not write back (a file it neither reads nor
+// writes would pass every comparison unseen), printed; their number.
+int filesNotWrittenBack(const fs::path& loaded, const fs::path& written) {
+  const auto before = filesOf(loaded), after = filesOf(written);
+  int missing = 0;
+  for (const auto& [name, bytes] : before)
+    if (!after.count(name)) {
+      std::printf("not written back: %s\n", name.c_str());
+      ++missing;
+    }
+  return missing;
 }
 
 // The files of two saves that differ (Info.ini's date aside), printed; their number.
@@ -150,6 +164,9 @@ int run(const vhtool::Args& a) {
     return 1;
   }
   fs::current_path(vhtool::gameRootOf(folder));
+  // The play-by-e-mail data as the game holds it: a play-by-e-mail save's chat is read and written.
+  static vh::sPBEMGameData pbemData;
+  vh::setPBEMData(&pbemData);
   vh::sLoadRequest request;
   request.folderFormat = vhtool::folderFormatOf(folder);
   request.mode = static_cast<vh::eLoadMode>(mode);
@@ -196,6 +213,9 @@ int run(const vhtool::Args& a) {
     return 1;
   }
   vh::setGame(game.get());
+  // The chat comes back from the save as a start of the game would read it.
+  pbemData.chatMessages.clear();
+  if (game->playByEmail) game->beginPbemChat();
   bool written = save(*game, second);
   if (written && impulses > 0) {
     // Played on as loaded: a start would reset the fog of war the save holds.
@@ -206,6 +226,8 @@ int run(const vhtool::Args& a) {
   vh::setGame(nullptr);
   if (!written) return 1;
   int differences = compareSaves(first, second);
+  if (vh::isSavedGameMode(static_cast<vh::eLoadMode>(mode)))
+    differences += filesNotWrittenBack(folder, first);
   if (impulses > 0) {
     differences += compareSaves(firstRun, secondRun);
     std::printf("events fired after the save:%s\n", firedOn.c_str());
