@@ -443,6 +443,8 @@ bool createWindow(const std::wstring& title, int width, int height, bool fullScr
   if (!v.headless) {
     SDL_ShowWindow(v.window);
     SDL_RaiseWindow(v.window);
+    // In full screen the cursor stays inside the window (a second monitor never takes it).
+    if (fullScreen) SDL_SetWindowGrab(v.window, SDL_TRUE);
   }
   return true;
 }

@@ -1,8 +1,10 @@
 #include "base/paths.h"
 
 #include <fcntl.h>
+#include <locale.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <wctype.h>
 
 #include <cerrno>
 #include <cstdint>
@@ -20,10 +22,20 @@
 
 namespace vh {
 
+namespace {
+// The program runs in the "C" locale, whose towlower knows only ASCII: every letter is lowered
+// by the Unicode rules of C.UTF-8 instead.
+wchar_t lowerLetter(wchar_t c) {
+  static const locale_t unicode = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+  const wint_t w = static_cast<wint_t>(c);
+  return static_cast<wchar_t>(unicode ? towlower_l(w, unicode) : std::towlower(w));
+}
+}  // namespace
+
 bool equalsNoCase(std::wstring_view a, std::wstring_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
-    if (std::towlower(a[i]) != std::towlower(b[i])) return false;
+    if (lowerLetter(a[i]) != lowerLetter(b[i])) return false;
   return true;
 }
 
@@ -31,7 +43,7 @@ namespace {
 
 std::wstring lowered(std::wstring_view name) {
   std::wstring out(name);
-  for (wchar_t& c : out) c = static_cast<wchar_t>(std::towlower(c));
+  for (wchar_t& c : out) c = lowerLetter(c);
   return out;
 }
 
@@ -177,7 +189,7 @@ std::optional<fs::path> safeChild(const fs::path& base, std::wstring_view name) 
 
 std::optional<std::wstring> saveFolderName(std::wstring_view name, std::wstring* reason) {
   std::wstring lower(name);
-  for (wchar_t& c : lower) c = static_cast<wchar_t>(std::towlower(c));
+  for (wchar_t& c : lower) c = lowerLetter(c);
   if (!isSafeName(lower, reason)) return std::nullopt;
   // A name of few characters may still be too many bytes for a folder (CJK, emoji).
   if (const size_t bytes = toUtf8(lower).size(); bytes > kMaxReplacedFolderNameBytes) {

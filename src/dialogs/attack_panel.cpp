@@ -57,6 +57,7 @@ void defaultFigures(const sAssaultPlan& plan, sAssaultFigures& out) {
     out.defenceEffective = odds.defence;
     out.odds = odds.odds;
     out.column = odds.column;
+    out.weakerThanOneToOne = odds.weakerThanOneToOne;
   }
 }
 
@@ -167,9 +168,21 @@ void cAttackPanel::refresh() {
     setEditText(461, L"-");
     setHidden(true);
   }
-  // The column the battle's table is read in, with the exact odds it comes from.
-  setEditText(473, attackers && f.hasDefender ? wformat(L"%i : 1 (%.2f)", std::min(f.column, 7), f.odds)
-                                              : std::wstring(L"-"));
+  showOdds(attackers && f.hasDefender, f);
+}
+
+// The column the battle's table is read in, with the exact odds it comes from; an attack weaker
+// than 1 : 1 shows its real ratio and warns that it inflicts nothing.
+void cAttackPanel::showOdds(bool bothSides, const sAssaultFigures& f) {
+  const bool weak = bothSides && f.weakerThanOneToOne;
+  if (!bothSides)
+    setEditText(473, L"-");
+  else if (weak)
+    setEditText(473, wformat(L"%.2f : 1", f.odds));
+  else
+    setEditText(473, wformat(L"%i : 1 (%.2f)", std::min(f.column, 7), f.odds));
+  setHintOf(*this, 473,
+            stringBase().getText(weak ? "attack_panel_weak_odds_hint" : "attack_panel_def_column_hint"));
 }
 
 }  // namespace vh

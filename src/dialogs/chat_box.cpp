@@ -70,7 +70,7 @@ void cDialogPBEMChatbox::onGuiEvent(int, int controlId, CDXUTControl*) {
                                0);
       return;
     }
-    edit->clearText();
+    dialog.clearEditBoxText(kLine);
     refreshMessages();
     return;
   }

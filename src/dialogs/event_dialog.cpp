@@ -34,9 +34,9 @@ cDialogEventu::cDialogEventu(sEventView shown)
     cTextureSlot& slot = globalTextureSlot(kPictureSlot);
     const std::wstring path = L"data\\events\\" + event.image;
     if (isSafeName(event.image) && !FAILED(slot.load(path.c_str(), 1, 1)) && slot.texture) {
-      int rect[4] = {picture.x, picture.y, picture.x + picture.width, picture.y + picture.height};
+      int rect[4] = {picture.x, picture.y, picture.width, picture.height};  // left, top, width, height
       fitRectToSquare(rect, 1, 1);
-      picture = {rect[0], rect[1], rect[2] - rect[0], rect[3] - rect[1]};
+      picture = {rect[0], rect[1], rect[2], rect[3]};
       pictureShown = true;
     } else {
       logLine(L"Event %i: no picture \"%s\"", event.eventID, event.image);

@@ -109,7 +109,12 @@ void cInfoPanel::refreshValues() {
     flag->setVisible(true);
   }
   setStaticText(332, c->getDisplayName());
-  if (!c->isHumanControlled()) return;  // a computer's turn keeps the last human figures
+  // The counters are only ever a human country's: a computer's turn hides them rather than
+  // show the last human's figures beside the computer's name and flag.
+  const bool human = c->isHumanControlled();
+  for (int id : {294, 296, 298, 300, 302, 304})
+    if (CDXUTControl* counter = dialog.getControlById(id)) counter->setVisible(human);
+  if (!human) return;
   setStaticText(294, wformat(L"%.0f", c->productionPoints));
   setStaticText(296, wformat(L"%i", c->diplomacyPoints));
   setStaticText(298, formatText("%i/%i", c->strategicMovePoints, c->strategicMovePointsMax));

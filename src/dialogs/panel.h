@@ -72,6 +72,7 @@ struct sAssaultFigures {
   // The battle's own figures (sAssaultPlan::battleOdds): both sides present.
   double attackEffective = 0, defenceEffective = 0, odds = 0;
   int column = 0;
+  bool weakerThanOneToOne = false;  // the defender's losses are worked out but not inflicted
 };
 using AssaultFiguresFn = void (*)(const sAssaultPlan& plan, sAssaultFigures& out);
 void setAssaultFiguresSource(AssaultFiguresFn fn);  // null: the default
@@ -110,6 +111,7 @@ struct cHexPanel : cPanel {
 struct cAttackPanel : cPanel {
   cAttackPanel();
   void refresh();
+  void showOdds(bool bothSides, const sAssaultFigures& f);
   bool moveBy(int dx, int dy) { return moveLayoutRange(451, 473, dx, dy); }
   sAssaultPlan* plan = nullptr;  // not owned
   int refreshes = 0;

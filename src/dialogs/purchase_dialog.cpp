@@ -350,14 +350,17 @@ void cDialogZakupow::onRender(float elapsed) {
   dialog.onRender(elapsed);
   // Without a picture file the unit's own counter stands in, drawn in screen pixels inside a
   // sprite batch of its own (the dialog's batch has ended).
-  if (!unitTemplate || picture.texture || !dialog.getVisible()) return;
+  if ((!unitTemplate && !shipTemplate) || picture.texture || !dialog.getVisible()) return;
   const sGuiLayoutEntry f = layoutOf(kPicture);
   const int w = f.width - 30, h = f.height - 30;
   plat::Sprite* sprite = gSprite();
   if (w <= 0 || h <= 0 || !sprite) return;
   const RECT r = dialog.windowRect(RECT{f.x + 15, f.y + 15, f.x + 15 + w, f.y + 15 + h});
   sprite->begin(plat::SPRITE_ALPHABLEND);
-  unitTemplate->drawPortrait(r.left, r.top, w, h);
+  if (unitTemplate)
+    unitTemplate->drawPortrait(r.left, r.top, w, h);
+  else
+    shipTemplate->drawPortrait(r.left, r.top, w, h);
   sprite->end();
 }
 

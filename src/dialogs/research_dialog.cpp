@@ -53,6 +53,7 @@ cDialogResearchu::cDialogResearchu(cCountry* c)
   dialog.addStaticFromLayout(kTitle, stringBase().getText("research_title"));
   makeTitle(static_cast<CDXUTStatic*>(dialog.getControl(kTitle, CONTROL_STATIC)),
             plat::DT_CENTER | plat::DT_VCENTER | plat::DT_SINGLELINE);
+  addColumnHeaders();
   const sGuiLayoutEntry strip = layoutOf(kStripEntry);
   for (int r = 0; r < 6; ++r) {
     const std::string hintKey = std::string(kLabels[r]) + "_hint";
@@ -77,6 +78,32 @@ cDialogResearchu::cDialogResearchu(cCountry* c)
   dialog.addButtonFromLayout(kClose, stringBase().getText("research_close"),
                              stringBase().getText("research_close_hint"), 0);
   refresh();
+}
+
+// The row above the fields names the columns, each with its hint.
+void cDialogResearchu::addColumnHeaders() {
+  struct sHeader {
+    int column;
+    const char* key;
+    const char* hintKey;
+  };
+  static constexpr sHeader kHeaders[] = {
+      {kLabelColumn, "research_header_field", "research_header_field_hint"},
+      {kLevelColumn, "research_header_level", "research_technology_level_hint"},
+      {kInvestmentColumn, "research_header_investment", "research_header_investment_hint"},
+      {kProgressColumn, "research_header_progress", "research_progress_hint"},
+      {kPriceColumn, "research_header_price", "research_price_hint"}};
+  int id = kFirstHeader;
+  for (const sHeader& h : kHeaders) {
+    const sGuiLayoutEntry e = layoutOf(h.column);
+    CDXUTStatic* label = nullptr;
+    if (FAILED(dialog.addStatic(id++, stringBase().getText(h.key), e.x, e.y, e.width, e.height, false,
+                                &label)) ||
+        !label)
+      continue;
+    label->textFormat = plat::DT_CENTER | plat::DT_VCENTER;
+    label->setHint(stringBase().getText(h.hintKey));
+  }
 }
 
 void cDialogResearchu::refresh() {

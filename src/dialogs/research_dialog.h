@@ -14,6 +14,7 @@ struct cDialogResearchu : cDialog {
   static constexpr int kId = 790;
   static constexpr int kClose = 800;
   static constexpr int kFirstInvest = 1050;
+  static constexpr int kFirstHeader = 1060;
   // The field of each row: field 2 (unused) has none.
   static constexpr std::array<int, 6> kRowFields{0, 1, 3, 4, 5, 6};
 
@@ -23,6 +24,7 @@ struct cDialogResearchu : cDialog {
   void onGuiEvent(int event, int controlId, CDXUTControl* control) override;
   void onKeyboard(unsigned key, bool keyDown, bool altDown) override;
 
+  void addColumnHeaders();
   // Recomputes the prices and every row.
   void refresh();
   // The invest button of a row (0..5): true when an investment was bought.

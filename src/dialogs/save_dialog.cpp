@@ -46,7 +46,7 @@ cDialogZapisuGry::cDialogZapisuGry()
   dialog.addStaticFromLayout(kListLabel, text("save_game_list"));
   dialog.addListBoxFromLayout(kList, 0);
   if (CDXUTListBox* list = listBoxOf(dialog, kList))
-    list->setColumns(text("save_list_saved_game_columns"), {35, 40, 5, 20});
+    list->setColumns(text("save_list_saved_game_columns"), {33, 40, 7, 20});
   dialog.addStaticFromLayout(kNameLabel, text("save_game_new_name"));
   dialog.addEditBoxFromLayout(kName, text("save_game_default_name"), text("save_game_new_name_hint"));
   // What the name sanitiser always refuses cannot be typed at all; the rest it checks at saving.

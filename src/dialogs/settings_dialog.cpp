@@ -102,8 +102,13 @@ CDXUTCheckBox* checkOf(CDXUTDialog& d, int id) { return dynamic_cast<CDXUTCheckB
 CDXUTComboBox* comboOf(CDXUTDialog& d, int id) { return dynamic_cast<CDXUTComboBox*>(d.getControlById(id)); }
 
 // A label, a value text and a slider: the slider's id, the label's id - 2, the value's id - 1.
+// The labels of the long delay names use the condensed font so the row keeps its columns.
+constexpr unsigned kCondensedFont = 5;
+
 void addSliderRow(CDXUTDialog& d, int sliderId, const wchar_t* label, int min, int max, int value) {
   d.addStaticFromLayout(sliderId - 2, label);
+  if (CDXUTControl* l = d.getControlById(sliderId - 2))
+    if (sElement* e = l->getElement(0)) e->font = kCondensedFont;
   d.addStaticFromLayout(sliderId - 1, L"");
   d.addSliderFromLayout(sliderId, min, max, value);
 }
@@ -424,10 +429,10 @@ cDialogUstawien::cDialogUstawien()
   // The border previews: pieces of the map skin's border picture in the border colour.
   static constexpr int kSources[6][4] = {{1, 669, 167, 835},   {1, 669, 167, 835},   {167, 669, 333, 835},
                                          {333, 669, 499, 835}, {333, 669, 499, 835}, {333, 669, 499, 835}};
-  constexpr int kBorderSlot = 12;
   for (int i = 0; i < 6; ++i)
-    dialog.addImageFromLayout(kFirstPreview + i, globalTextureSlot(kBorderSlot).texture.get(), kSources[i][0],
-                              kSources[i][1], kSources[i][2], kSources[i][3], L"", s.borderColor.load());
+    dialog.addImageFromLayout(kFirstPreview + i, globalTextureSlot(kSlotMapSkinOthers).texture.get(),
+                              kSources[i][0], kSources[i][1], kSources[i][2], kSources[i][3], L"",
+                              s.borderColor.load());
 
   dialog.addButtonFromLayout(kOk, text("pref_ok"), text("pref_ok_hint"), 0);
 
@@ -593,10 +598,9 @@ void cDialogUstawien::onGuiEvent(int event, int controlId, CDXUTControl*) {
       if (game) game->reloadSkin(map, *chosen);
       store.setWString(map ? "MapDisplay/Skin" : "UnitsDisplay/Skin", *chosen);
       if (map) {
-        constexpr int kBorderSlot = 12;
         for (int id = kFirstPreview; id <= kLastPreview; ++id)
           if (auto* image = dynamic_cast<CDXUTImage*>(dialog.getControlById(id)))
-            image->texture = globalTextureSlot(kBorderSlot).texture.get();
+            image->texture = globalTextureSlot(kSlotMapSkinOthers).texture.get();
       }
       return;
     }

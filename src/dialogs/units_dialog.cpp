@@ -149,7 +149,7 @@ void cDialogJednostek::refill() {
       std::string("units_mgr_list_") + family + (mode ? "_todeploy" : "_onmap") + "_columns";
   const wchar_t* titles = stringBase().getText(key);
   if (mode == 0 && c != CAT_NAVAL) {
-    list->setColumns(titles, {30, 12, 3, 8, 18, 3, 2, 2, 2, 2, 2, 2, 2, 2});
+    list->setColumns(titles, {28, 16, 3, 8, 18, 3, 2, 2, 2, 2, 2, 2, 2, 2});
     list->setColumnSortTypes({SORT_TEXT, SORT_PERCENTAGE, SORT_INTEGER, SORT_INTEGER, SORT_TEXT, SORT_INTEGER,
                               SORT_TEXT, SORT_TEXT, SORT_TEXT, SORT_TEXT, SORT_TEXT, SORT_TEXT, SORT_TEXT,
                               SORT_TEXT});

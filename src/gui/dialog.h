@@ -107,6 +107,8 @@ class CDXUTDialog {
   HRESULT addEditBox(int id, const wchar_t* text, int px, int py, int w, int h, bool isDefault = false,
                      CDXUTEditBox** out = nullptr);
   HRESULT addEditBoxFromLayout(int id, const wchar_t* text, const wchar_t* hint);
+  // Empties the edit box of that id (nothing when there is none).
+  void clearEditBoxText(int id);
   HRESULT addMemo(int id, const wchar_t* text, int px, int py, int w, int h, bool isDefault = false,
                   CDXUTMemo** out = nullptr);
   HRESULT addMemoFromLayout(int id, const wchar_t* text);

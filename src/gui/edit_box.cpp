@@ -451,6 +451,10 @@ HRESULT CDXUTDialog::addEditBoxFromLayout(int cid, const wchar_t* text, const wc
   return S_OK;
 }
 
+void CDXUTDialog::clearEditBoxText(int cid) {
+  if (auto* box = static_cast<CDXUTEditBox*>(getControl(cid, CONTROL_EDITBOX))) box->clearText();
+}
+
 CDXUTStatic* addLabeledEditBox(CDXUTDialog* dialog, int editId, const wchar_t* text, const wchar_t* hint,
                                int labelId, const wchar_t* label) {
   dialog->addEditBoxFromLayout(editId, text, hint);

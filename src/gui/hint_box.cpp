@@ -170,33 +170,37 @@ void cHintBox::flipAtScreenEdge(float* x, float* y) const {
     *y -= static_cast<float>(height + offsetY);
 }
 
+// The nine pieces of the 30 x 30 frame at (190, 1895) of the atlas: corners as they are, edges
+// and centre stretched.
+void drawHintFrame(plat::Sprite* sprite, float x, float y, int width, int height) {
+  plat::Texture* atlas = globalTextureSlot(kSlotAtlas).texture.get();
+  if (!sprite || !atlas) return;
+  const int cw[3] = {10, width - 20, 10}, ch[3] = {10, height - 20, 10};
+  int py = static_cast<int>(y);
+  for (int row = 0; row < 3; ++row) {
+    int px = static_cast<int>(x);
+    for (int col = 0; col < 3; ++col) {
+      const RECT src{190 + 10 * col, 1895 + 10 * row, 200 + 10 * col, 1905 + 10 * row};
+      if (cw[col] > 0 && ch[row] > 0) {
+        const float sx = static_cast<float>(cw[col]) / 10.0f, sy = static_cast<float>(ch[row]) / 10.0f;
+        sprite->setTransform(plat::Matrix2D::scaling(sx, sy));
+        sprite->draw(atlas, &src, static_cast<float>(px) / sx, static_cast<float>(py) / sy, 0.0f,
+                     0xFFFFFFFFu);
+      }
+      px += cw[col];
+    }
+    py += ch[row];
+  }
+  sprite->setTransform(plat::Matrix2D::identity());
+}
+
 void cHintBox::draw(float x, float y) {
   flipAtScreenEdge(&x, &y);
   plat::Sprite* sprite = getDialogResourceManager()->sprite();
   if (!sprite) return;
   sprite->begin(plat::SPRITE_ALPHABLEND);
   if (!text.empty()) {
-    if (plat::Texture* atlas = globalTextureSlot(kSlotAtlas).texture.get()) {
-      // The nine pieces of the 30 x 30 frame at (190, 1895): corners as they are, edges and
-      // centre stretched.
-      const int cw[3] = {10, width - 20, 10}, ch[3] = {10, height - 20, 10};
-      int py = static_cast<int>(y);
-      for (int row = 0; row < 3; ++row) {
-        int px = static_cast<int>(x);
-        for (int col = 0; col < 3; ++col) {
-          const RECT src{190 + 10 * col, 1895 + 10 * row, 200 + 10 * col, 1905 + 10 * row};
-          const int dest[4] = {px, py, cw[col], ch[row]};
-          if (cw[col] > 0 && ch[row] > 0) {
-            const float sx = static_cast<float>(dest[2]) / 10.0f, sy = static_cast<float>(dest[3]) / 10.0f;
-            sprite->setTransform(plat::Matrix2D::scaling(sx, sy));
-            sprite->draw(atlas, &src, static_cast<float>(dest[0]) / sx, static_cast<float>(dest[1]) / sy,
-                         0.0f, 0xFFFFFFFFu);
-          }
-          px += cw[col];
-        }
-        py += ch[row];
-      }
-    }
+    drawHintFrame(sprite, x, y, width, height);
     sprite->setTransform(plat::Matrix2D::identity());
     if (plat::Font* font = guiFontTable[0].font.get()) {
       RECT r{static_cast<int>(x) + 5, static_cast<int>(y), static_cast<int>(x) + 5 + width,

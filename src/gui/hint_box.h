@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <string>
 
+namespace plat {
+class Sprite;
+}
+
 namespace vh {
 
 class CDXUTControl;
@@ -69,5 +73,8 @@ class cHintBox {
 };
 
 cHintBox& hintBox();
+
+// The hint box's frame, width x height at (x, y), inside an open sprite batch.
+void drawHintFrame(plat::Sprite* sprite, float x, float y, int width, int height);
 
 }  // namespace vh

@@ -54,6 +54,7 @@ class cTextureSlot {
 constexpr int kGlobalTextureSlots = 19;
 constexpr int kSlotAtlas = 2;
 constexpr int kSlotUnknownFlag = 11;
+constexpr int kSlotMapSkinOthers = 15;  // the map skin's borders and markers
 cTextureSlot* globalTextureSlots();
 cTextureSlot& globalTextureSlot(int index);
 

@@ -15,10 +15,6 @@
 
 namespace vh {
 
-namespace {
-constexpr int kSlotMapSkinOthers = 15;
-}
-
 cLoadingMenu::cLoadingMenu(int mode) : loadMode(mode) {
   loadMenuWallpaper(kSlotLoadingWallpaper, L"data\\gfx\\wallpaper_loading.png");
   logLine(L"----- Loading -----");

@@ -606,6 +606,9 @@ class cJednostkaMorska : public cUnit {  // NOLINT(cppcoreguidelines-special-mem
   int computeMovementRange(bool) override { return 0; }
   void sufferAirStrike(sCombatResult* result, cUnit* attacker, sHex* hex) override;
 
+  // The ship's counter scaled into a panel rectangle (without its hit-point bar).
+  void drawPortrait(int x, int y, int width, int height) const;
+
   using cUnit::kill;  // slot 6 does nothing for a ship
   // Removes the ship; the land unit aboard dies with it (killCarried) or is only released.
   // The ship object no longer exists afterwards.

@@ -400,6 +400,9 @@ void drawUnitPortrait(const cUnit& unit, int left, int top, int width) {
 
 void cJednostkaLadowa::drawPortrait(int x, int y, int width, int) { drawUnitPortrait(*this, x, y, width); }
 void cJednostkaLotnicza::drawPortrait(int x, int y, int width, int) { drawUnitPortrait(*this, x, y, width); }
+void cJednostkaMorska::drawPortrait(int x, int y, int width, int) const {
+  drawUnitPortrait(*this, x, y, width);
+}
 
 void drawShipOnMap(const cJednostkaMorska& ship, plat::Sprite* sprite, float x, float y, float depth) {
   const sSpriteSetLevel* set = currentSet(UNITKIND_NAVAL, false);

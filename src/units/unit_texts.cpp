@@ -80,6 +80,8 @@ std::wstring unitTypeTextKey(int type) {
       return text("unit_subtype_cargo");
     case UT_AMPHIBIOUS:
       return text("unit_subtype_amphibious");
+    case UT_MULBERRY:
+      return text("unit_subtype_mulberry");
     default:
       return text("unit_subtype_unknown");
   }

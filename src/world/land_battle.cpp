@@ -215,9 +215,9 @@ bool sAssaultPlan::resolveBattle(sCombatResult* result) {
   const float attackShown = sumAttackStrength();
   const float defenderStrength = getDefenderBaseStrength();
   result->attackerInfoText +=
-      formatText("combatresult_land_battle_eff_strength", static_cast<double>(attackShown));
+      formatText("combatresult_land_battle_eff_strength", static_cast<double>(attack));
   result->defenderInfoText +=
-      formatText("combatresult_land_battle_eff_strength", static_cast<double>(defenderStrength));
+      formatText("combatresult_land_battle_eff_strength", static_cast<double>(planned.defence));
   const std::wstring strengths =
       formatText("combatresult_land_battle_att_eff_strength", static_cast<double>(attackShown),
                  static_cast<double>(defenderStrength));

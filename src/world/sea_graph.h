@@ -69,6 +69,12 @@ struct sWezelGrafuMorz : public cHoverable {
   int searchDistance = 0;
   int searchPredecessor = 0;
 
+  // The hint box's content over the node's marker (sea_node_hint.cpp): the name, a port's size
+  // and the ships there by type for the sides the viewing country may know of.
+  int* getSize(int size[2]) override;
+  void draw(float x, float y) override;
+  std::vector<int> hintGroups() const;  // eShipGroup values, in row order
+
   int countOwnShips() const;
   int countSpottedEnemyShips() const;
   void resetShipCounts(bool keepEnemy);

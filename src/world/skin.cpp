@@ -24,7 +24,8 @@
 namespace vh {
 
 namespace {
-constexpr int kSlotUnits = 12, kSlotInfo = 13, kSlotTerrain = 14, kSlotOthers = 15, kSlotDecorations = 16;
+constexpr int kSlotUnits = 12, kSlotInfo = 13, kSlotTerrain = 14, kSlotOthers = kSlotMapSkinOthers,
+              kSlotDecorations = 16;
 
 // Alpha masks of the three map-skin sheets, read with them, and the trimmed rectangles.
 struct sSheetMask {

@@ -12,6 +12,7 @@
 #include "base/sound_bank.h"
 #include "base/string_base.h"
 #include "countries/country.h"
+#include "gui/hint_box.h"
 #include "units/unit.h"
 #include "world/assault_plan.h"
 #include "world/city.h"
@@ -350,9 +351,31 @@ void cTemp::setStatusText(std::wstring_view text) {
   setStatusLine(line);
 }
 
+namespace {
+// The node whose marker stands on the hex: a port's or zone's own-unit hex, its enemy-unit hex,
+// or a sea zone's main hex.
+sWezelGrafuMorz* markerNodeAt(const sHex* hex) {
+  cModel* m = gModel();
+  if (!hex || !m || !m->map || hex->seaNodeMarker == 0) return nullptr;
+  sWezelGrafuMorz* node = m->seaGraph.getNode(hex->seaNodeMarker);
+  if (!node) return nullptr;
+  const int col = hex->column, row = hex->row;
+  const bool marker = (col == node->ownUnitColumn && row == node->ownUnitRow) ||
+                      (col == node->enemyUnitColumn && row == node->enemyUnitRow) ||
+                      (node->kind == SNK_SEA_ZONE && col == node->mainColumn && row == node->mainRow);
+  return marker ? node : nullptr;
+}
+}  // namespace
+
 void cTemp::setHoveredHex(sHex* hex) {
   if (hex == hoveredHex) return;
   hoveredHex = hex;
+  // A sea node's marker shows the node's hint; leaving it takes the hint away.
+  sWezelGrafuMorz* node = markerNodeAt(hex);
+  if (node)
+    hintBox().setHoverable(node);
+  else if (dynamic_cast<sWezelGrafuMorz*>(hintBox().hoverable))
+    hintBox().setHoverable(nullptr);
 }
 
 void cTemp::createSupplyManager() {}

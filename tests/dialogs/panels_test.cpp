@@ -239,6 +239,34 @@ TEST(AttackPanel, OneAndThreeAttackers) {
   w.game.temp.assaultPlan = nullptr;
 }
 
+// An attacker of no strength: the real ratio and the warning that the attack inflicts nothing,
+// never the 1 : 1 column the battle table is read in.
+TEST(AttackPanel, WeakerThanOneToOneShowsTheRealRatioAndWarns) {
+  PanelWorld w;
+  cAttackPanel panel;
+  sAssaultPlan plan;
+  plan.defender = w.unit(2, 5, 5, L"Defender", 40);
+  plan.attackers[0] = w.unit(1, 5, 4, L"Spent", 0);
+  w.game.temp.assaultPlan = &plan;
+  panel.refresh();
+  EXPECT_EQ(editText(panel, 473), L"0.00 : 1");
+  EXPECT_EQ(panel.dialog.getControlById(473)->getHint(), stringBase().getText("attack_panel_weak_odds_hint"));
+  // Odds of 1.5: the battle table's column again, with its own hint.
+  setAssaultFiguresSource([](const sAssaultPlan&, sAssaultFigures& f) {
+    f.attackerNames = {L"Strong"};
+    f.hasDefender = true;
+    f.defenderName = L"Defender";
+    f.odds = 1.5;
+    f.column = 1;
+  });
+  panel.refresh();
+  setAssaultFiguresSource(nullptr);
+  EXPECT_EQ(editText(panel, 473), L"1 : 1 (1.50)");
+  EXPECT_EQ(panel.dialog.getControlById(473)->getHint(),
+            stringBase().getText("attack_panel_def_column_hint"));
+  w.game.temp.assaultPlan = nullptr;
+}
+
 // --- information panel
 
 TEST(InfoPanel, StatusLineIsShownAndLoggedOnlyInTheBusyStates) {
@@ -295,7 +323,7 @@ TEST(InfoPanel, HumanAndComputerTurnLooks) {
   EXPECT_TRUE(info.dialog.getControlById(450)->visible);
 }
 
-TEST(InfoPanel, AComputerTurnKeepsTheHumanCounters) {
+TEST(InfoPanel, AComputerTurnShowsNoCountersBesideItsName) {
   PanelWorld w;
   w.game.createGamePanels();
   cCountry& human = *w.game.country(1);
@@ -313,7 +341,13 @@ TEST(InfoPanel, AComputerTurnKeepsTheHumanCounters) {
   w.game.temp.currentCountry = &computer;
   gInfoPanel->refreshValues();
   EXPECT_EQ(gInfoPanel->staticTextOf(332), computer.getDisplayName());
-  EXPECT_EQ(gInfoPanel->staticTextOf(294), L"120");
+  for (int id : {294, 296, 298, 300, 302, 304})
+    EXPECT_FALSE(gInfoPanel->dialog.getControlById(id)->visible) << id;
+  EXPECT_EQ(gInfoPanel->staticTextOf(294), L"120") << "never the computer's figures";
+  w.game.temp.currentCountry = &human;
+  gInfoPanel->refreshValues();
+  for (int id : {294, 296, 298, 300, 302, 304})
+    EXPECT_TRUE(gInfoPanel->dialog.getControlById(id)->visible) << id;
 }
 
 // --- hex panel

@@ -84,6 +84,8 @@ TEST(SaveNames, OneSanitiserForSaveNames) {
       {L"Foo", L"foo"},
       {L"foo", L"foo"},
       {L"Autosave 1939", L"autosave 1939"},
+      {L"Blitz \u00c9T\u00c9 \u0141\u00f3d\u017a",
+       L"blitz \u00e9t\u00e9 \u0142\u00f3d\u017a"},  // every letter alike
   };
   rows[9].folder = L"";
   for (const Row& r : rows) {

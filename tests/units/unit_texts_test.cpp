@@ -39,7 +39,7 @@ TEST(UnitTextTest, TypeKeys) {
                {43, "unit_subtype_submarine"},
                {44, "unit_subtype_cargo"},
                {45, "unit_subtype_amphibious"},
-               {60, "unit_subtype_unknown"},
+               {60, "unit_subtype_mulberry"},
                {99, "unit_subtype_unknown"}};
   for (const Case& c : cases) EXPECT_EQ(unitTypeTextKey(c.type), text(c.key)) << c.type;
 }

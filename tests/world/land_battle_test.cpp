@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "base/random.h"
+#include "base/string_base.h"
+#include "base/text.h"
 #include "battle_fixture.h"
 #include "dialogs/panel.h"
 #include "world/assault_plan.h"
@@ -133,6 +135,12 @@ TEST(LandBattle, AttackPanelShowsTheOddsTheBattleFightsWith) {
   EXPECT_EQ(shown.column, fought.column);
   EXPECT_FLOAT_EQ(planned.odds, fought.odds);
   EXPECT_EQ(columnShown, std::min(fought.column, 7));
+  // The result dialog's effective strengths are the panel's, not the raw sums.
+  auto effectiveLine = [](double v) { return formatText("combatresult_land_battle_eff_strength", v); };
+  EXPECT_NE(r.attackerInfoText.find(effectiveLine(shown.attackEffective)), std::wstring::npos)
+      << toUtf8(r.attackerInfoText);
+  EXPECT_NE(r.defenderInfoText.find(effectiveLine(shown.defenceEffective)), std::wstring::npos)
+      << toUtf8(r.defenderInfoText);
 }
 
 TEST(LandBattle, OverrunStartsAtOddsOfEight) {

@@ -1,0 +1,243 @@
+// Every text of the shipped layouts measured with the game's own fonts against the box it is
+// drawn in: labels, buttons, check boxes, value boxes, list headers and cells, at every
+// resolution the game folder has a layout for.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "base/paths.h"
+#include "base/string_base.h"
+#include "base/text.h"
+#include "countries/country.h"
+#include "dialogs/combat_result_dialog.h"
+#include "dialogs/convoys_dialog.h"
+#include "dialogs/event_dialog.h"
+#include "dialogs/game_over_dialog.h"
+#include "dialogs/hotkeys_dialog.h"
+#include "dialogs/panel.h"
+#include "dialogs/purchase_dialog.h"
+#include "dialogs/research_dialog.h"
+#include "dialogs/save_dialog.h"
+#include "dialogs/settings_dialog.h"
+#include "dialogs/statistics_dialog.h"
+#include "dialogs/unit_panel.h"
+#include "dialogs/units_dialog.h"
+#include "events/sample_game.h"
+#include "gui/check_box.h"
+#include "gui/controls.h"
+#include "gui/edit_box.h"
+#include "gui/layout.h"
+#include "gui/list_box.h"
+#include "gui/resource_manager.h"
+#include "platform/font.h"
+#include "units/unit.h"
+#include "world/combat_result.h"
+
+using namespace vh;
+using vhtest::SampleGame;
+
+namespace {
+
+struct Resolution {
+  int w, h;
+};
+constexpr Resolution kResolutions[] = {{1024, 768}, {1280, 720}, {1366, 768},
+                                       {1600, 900}, {1920, 1080}, {1280, 1024}};
+
+void loadShippedLayout(const Resolution& r) {
+  resetGuiLayout();
+  setGuiScreenSize(r.w, r.h);
+  const std::filesystem::path file = std::filesystem::path(VH_GAME_DIR) / "data" /
+                                     ("GUI_" + std::to_string(r.w) + "x" + std::to_string(r.h) + ".csv");
+  ASSERT_TRUE(readGuiLayoutFile(file.wstring())) << file;
+}
+
+// The fonts the dialogs name, made once each.
+class Fonts {
+ public:
+  plat::Font* of(const CDXUTDialog& d, const sElement* e) {
+    if (!e) return nullptr;
+    const sFontNode* n = getDialogResourceManager()->getFontNode(d.fontNode(e->font));
+    if (!n) return nullptr;
+    auto& f = fonts_[{n->face, n->height, n->weight}];
+    if (!f) f = plat::createFont(n->face, n->height, n->weight);
+    return f.get();
+  }
+
+ private:
+  std::map<std::tuple<std::wstring, int, int>, std::unique_ptr<plat::Font>> fonts_;
+};
+
+// One text that does not fit its box.
+struct Misfit {
+  int id;
+  std::wstring text;
+  int needed, room;
+};
+
+int lineWidth(plat::Font& f, const std::wstring& text) {
+  return f.measure(text, plat::Rect{0, 0, 100000, 100000}, plat::DT_LEFT).width();
+}
+
+class Measurer {
+ public:
+  explicit Measurer(Fonts& fonts) : fonts_(fonts) {}
+
+  std::vector<Misfit> misfits(CDXUTDialog& d) {
+    out_.clear();
+    for (CDXUTControl* c : d.controls) {
+      if (c->boundingBox.width() <= 1 || c->boundingBox.height() <= 1) continue;  // a placeholder, never shown
+      if (auto* list = dynamic_cast<CDXUTListBox*>(c))
+        checkList(d, *list);
+      else if (auto* edit = dynamic_cast<CDXUTEditBox*>(c))
+        checkWidth(d, c->controlId, edit->getText(), c->getElement(0), edit->rcText.width());
+      else if (auto* box = dynamic_cast<CDXUTCheckBox*>(c))
+        checkWidth(d, c->controlId, box->getText(), c->getElement(0), box->rcText.width());
+      else if (auto* label = dynamic_cast<CDXUTStatic*>(c))
+        checkLabel(d, *label);
+    }
+    return out_;
+  }
+
+ private:
+  void checkWidth(const CDXUTDialog& d, int id, const std::wstring& text, const sElement* e, int room) {
+    plat::Font* f = fonts_.of(d, e);
+    if (text.empty() || !f) return;
+    const int needed = lineWidth(*f, text);
+    if (needed > room) out_.push_back({id, text, needed, room});
+  }
+  void checkLabel(const CDXUTDialog& d, CDXUTStatic& label) {
+    const RECT& box = label.boundingBox;
+    const sElement* e = label.getElement(static_cast<unsigned>(label.textElement));
+    if (!(label.textFormat & plat::DT_WORDBREAK)) return checkWidth(d, label.controlId, label.text, e, box.width());
+    plat::Font* f = fonts_.of(d, e);
+    if (label.text.empty() || !f) return;
+    const int needed =
+        f->measure(label.text, plat::Rect{0, 0, box.width(), 100000}, plat::DT_WORDBREAK).height();
+    if (needed > box.height()) out_.push_back({label.controlId, label.text, needed, box.height()});
+  }
+  void checkList(const CDXUTDialog& d, CDXUTListBox& list) {
+    const sElement* cellFont = list.getElement(list.getColumnCount() > 0 ? 9 : 8);
+    if (list.getColumnCount() == 0) {
+      for (int i = 0; i < list.getSize(); ++i)
+        checkWidth(d, list.controlId, list.getItem(i)->cell(0), cellFont, list.rcText.width());
+      return;
+    }
+    for (int k = 0; k < list.getColumnCount(); ++k) {
+      const sListBoxColumn& column = *list.getColumn(k);
+      checkWidth(d, list.controlId * 100 + k, column.title, list.getElement(9), column.width);
+      for (int i = 0; i < list.getSize(); ++i)
+        checkWidth(d, list.controlId * 100 + k, list.getItem(i)->cell(static_cast<size_t>(k)), cellFont, column.width);
+    }
+  }
+
+  Fonts& fonts_;
+  std::vector<Misfit> out_;
+};
+
+// A unit of each kind the sample's first human country owns, for the unit panel.
+std::vector<cUnit*> unitsOfEveryKind(cGra& g) {
+  std::vector<cUnit*> out;
+  std::map<int, bool> seen;
+  auto take = [&](cUnit* u) {
+    if (u && !seen[u->type]) {
+      seen[u->type] = true;
+      out.push_back(u);
+    }
+  };
+  for (auto& u : g.landUnits) take(u.get());
+  for (auto& u : g.airUnits) take(u.get());
+  return out;
+}
+
+struct Screen {
+  const char* name;
+  std::function<std::unique_ptr<cDialog>(cGra&)> make;
+};
+
+std::vector<Screen> screens() {
+  return {
+      {"settings", [](cGra&) { return std::make_unique<cDialogUstawien>(); }},
+      {"save", [](cGra&) { return std::make_unique<cDialogZapisuGry>(); }},
+      {"statistics", [](cGra&) { return std::make_unique<cDialogStatystyk>(); }},
+      {"research", [](cGra& g) { return std::make_unique<cDialogResearchu>(g.country(1)); }},
+      {"purchase", [](cGra& g) { return std::make_unique<cDialogZakupow>(g.country(1)); }},
+      {"units", [](cGra&) { return std::make_unique<cDialogJednostek>(1, false); }},
+      {"convoys", [](cGra&) { return std::make_unique<cDialogKonwojow>(); }},
+      {"hot keys", [](cGra&) { return std::make_unique<cDialogSkrotowKlawiszowych>(); }},
+      {"game over", [](cGra&) { return std::make_unique<cDialogGameOver>(L"The war is over."); }},
+      {"combat result",
+       [](cGra&) {
+         sCombatResult r;
+         r.attackerCountryId = 1;
+         r.defenderCountryId = 2;
+         return std::make_unique<cDialogWynikuWalki>(r, 3000.0f);
+       }},
+      {"attack panel", [](cGra&) { return std::make_unique<cAttackPanel>(); }},
+      {"diplomacy panel", [](cGra&) { return std::make_unique<cDiplomacyPanel>(); }},
+      {"hex panel", [](cGra&) { return std::make_unique<cHexPanel>(); }},
+      {"information panel",
+       [](cGra&) {
+         auto p = std::make_unique<cInfoPanel>();
+         p->refreshValues();
+         return p;
+       }},
+  };
+}
+
+std::string describe(const char* screen, const Resolution& r, const Misfit& m) {
+  return std::string(screen) + " at " + std::to_string(r.w) + "x" + std::to_string(r.h) + ": control " +
+         std::to_string(m.id) + " \"" + toUtf8(m.text) + "\" needs " + std::to_string(m.needed) + " px, has " +
+         std::to_string(m.room);
+}
+
+}  // namespace
+
+TEST(TextsFit, EveryLabelAndColumnOfTheShippedLayouts) {
+  SampleGame s;
+  ASSERT_TRUE(stringBase().load(pathToWide(std::filesystem::path(VH_GAME_DIR) / "lang_LANGID.db"), true));
+  cGra& g = s.g();
+  g.temp.currentCountry = g.country(1);
+  Fonts fonts;
+  Measurer measure(fonts);
+  for (const Resolution& r : kResolutions) {
+    loadShippedLayout(r);
+    for (const Screen& screen : screens()) {
+      std::unique_ptr<cDialog> d = screen.make(g);
+      for (const Misfit& m : measure.misfits(d->dialog)) ADD_FAILURE() << describe(screen.name, r, m);
+    }
+    // The unit panel for a unit of every kind.
+    for (cUnit* u : unitsOfEveryKind(g)) {
+      g.temp.selectedHex = g.map->getHex(u->col, u->row);
+      cUnitPanel panel;
+      panel.refresh();
+      for (const Misfit& m : measure.misfits(panel.dialog))
+        ADD_FAILURE() << describe(("unit panel for " + toUtf8(u->name)).c_str(), r, m);
+    }
+    g.temp.selectedHex = nullptr;
+  }
+  stringBase().clear();
+}
+
+// The game screen's panels lie side by side: none covers another at any resolution.
+TEST(TextsFit, GameScreenPanelsNeverOverlap) {
+  const std::pair<int, const char*> panels[] = {
+      {351, "unit"}, {401, "hex"}, {451, "attack"}, {601, "diplomacy"}, {315, "minimap"}, {292, "information"}};
+  for (const Resolution& r : kResolutions) {
+    loadShippedLayout(r);
+    for (size_t i = 0; i < std::size(panels); ++i)
+      for (size_t j = i + 1; j < std::size(panels); ++j) {
+        const sGuiLayoutEntry a = guiLayoutTable[panels[i].first], b = guiLayoutTable[panels[j].first];
+        const bool apart = a.x + a.width <= b.x || b.x + b.width <= a.x || a.y + a.height <= b.y ||
+                           b.y + b.height <= a.y;
+        EXPECT_TRUE(apart) << panels[i].second << " and " << panels[j].second << " panels at " << r.w << "x"
+                           << r.h;
+      }
+  }
+}
