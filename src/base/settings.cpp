@@ -121,8 +121,10 @@ void loadSettings() {
   s.seaBattleTimeout = store.getInt("InterfaceSettings/SeaBattleTimeout", 2);
   s.musicVolume = static_cast<float>(store.getInt("Audio/MusicVolume", 100)) / 100.0f;
   s.sfxVolume = static_cast<float>(store.getInt("Audio/SFXVolume", 100)) / 100.0f;
+  // The player's own fight result stays up long enough to be read; every other delay is a second.
   for (int i = 0; i < DELAY_COUNT; ++i)
-    s.delays[i] = static_cast<float>(store.getInt(kDelayTable[i].iniKey, 1000));
+    s.delays[i] = static_cast<float>(
+        store.getInt(kDelayTable[i].iniKey, i == DELAY_HUMAN_COMBAT_RESULT ? 10000 : 1000));
   s.showLossesInMen = store.getBool("InterfaceSettings/ShowLossesInMen", false);
 }
 

@@ -46,7 +46,9 @@ TEST(Settings, DefaultsFromAnEmptyFileAndTheirSave) {
   EXPECT_EQ(s.fogOfWar, 0);
   EXPECT_FALSE(s.showLossesInMen);
   EXPECT_FALSE(s.skipEndTurnConfirmation);
-  for (int i = 0; i < DELAY_COUNT; ++i) EXPECT_FLOAT_EQ(getDelay(static_cast<eDelay>(i)), 1000.0f) << i;
+  for (int i = 0; i < DELAY_COUNT; ++i)
+    EXPECT_FLOAT_EQ(getDelay(static_cast<eDelay>(i)), i == DELAY_HUMAN_COMBAT_RESULT ? 10000.0f : 1000.0f)
+        << i;
   EXPECT_NE(vhtest::readLogText().find(L"Loading settings..."), std::wstring::npos);
 
   // The save writes every key at its default: exactly the shipped template.
