@@ -201,6 +201,7 @@ void cCountryAI::playTurn() {
   }
   resetCityMarks();
   diplomacy();
+  if (threadStopRequested()) return;
   record_.atWar = country->isAtWarWithAnyone();
   if (record_.atWar)
     warTurn();

@@ -262,7 +262,7 @@ void cDialogKonwojow::onGuiEvent(int, int controlId, CDXUTControl*) {
       if (!m || !g || !country) break;
       setVisible(false);
       m->markPortNodesOfCountry(*country);
-      g->mapActionMode = 14;
+      g->beginPicking(14);
       break;
     }
     default:

@@ -559,7 +559,7 @@ void cDialogFlot::onGuiEvent(int, int controlId, CDXUTControl*) {
       if (selectedFleets.empty()) return;
       setVisible(false);
       selectedFleets.front()->markReachableNodes();
-      if (cModel* m = gModel()) m->mapActionMode = 13;
+      if (cModel* m = gModel()) m->beginPicking(13);
       return;
     case kNewFleet:
       createFleet();

@@ -70,7 +70,8 @@ void cHexPanel::refresh() {
     setStaticText(402, L"-");
     for (int id : kValueIds) setEditText(id, L"-");
     if (icon) icon->setEnabled(false);
-    setHidden(settings().autoShowingPanels);
+    // Nothing to show: hidden when panels show themselves, else left as the player set it.
+    if (settings().autoShowingPanels) setHidden(true);
     return;
   }
   // 1. The place.

@@ -104,6 +104,10 @@ std::wstring cDialogZapisuGry::addSaveRow(const std::wstring& folderName) {
   return folderName;
 }
 
+void cDialogZapisuGry::noteSavedIf(bool saved) {
+  if (cGra* game = gGame(); game && saved) game->noteSaved();
+}
+
 void cDialogZapisuGry::saveWithConfirmation(const std::wstring& name, bool quiet) {
   cSaveGameWriter writer;
   if (!quiet && writer.saveExists(name)) {
@@ -117,7 +121,7 @@ void cDialogZapisuGry::saveWithConfirmation(const std::wstring& name, bool quiet
     return;
   }
   // The writer refuses an unusable name and tells the player of every failure.
-  writer.saveGame(name, quiet);
+  noteSavedIf(writer.saveGame(name, quiet).ok());
 }
 
 void cDialogZapisuGry::closeAndResume() {
@@ -139,6 +143,7 @@ void cDialogZapisuGry::onGuiEvent(int, int controlId, CDXUTControl*) {
         // A failure keeps the dialog open under the writer's message.
         game->ctrlDown = false;
         if (!cSaveGameWriter().saveGame(folder, true)) return;
+        game->noteSaved();
         closeAndResume();
         return;
       }
@@ -170,7 +175,7 @@ void cDialogZapisuGry::onKeyboard(unsigned key, bool keyDown, bool) {
 void cDialogZapisuGry::onResume() {
   if (overwritePending && cDialogPotwierdzenia::answer) {
     overwritePending = false;
-    cSaveGameWriter().saveGame(typedName(), false);
+    noteSavedIf(cSaveGameWriter().saveGame(typedName(), false).ok());
     refreshList();
   }
   overwritePending = false;

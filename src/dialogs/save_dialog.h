@@ -34,6 +34,7 @@ struct cDialogZapisuGry : cDialog {
   std::wstring addSaveRow(const std::wstring& folderName);
   // Saves under the name, first asking when a save of that name exists (not when quiet).
   void saveWithConfirmation(const std::wstring& name, bool quiet);
+  static void noteSavedIf(bool saved);
 
   void onGuiEvent(int event, int controlId, CDXUTControl* control) override;
   void onKeyboard(unsigned key, bool keyDown, bool altDown) override;

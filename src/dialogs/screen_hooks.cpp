@@ -31,7 +31,7 @@ class cNoApplication final : public iApplication {
   void runOneFrame() override {}
   void destroyGame() override {}
   int startWorker() override { return 0; }
-  void openWebPage(const wchar_t*) override {}
+  bool openWebPage(const wchar_t*) override { return false; }
 };
 }  // namespace
 

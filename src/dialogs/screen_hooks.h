@@ -54,7 +54,8 @@ class iApplication {
   // Starts the worker thread.
   virtual int startWorker() = 0;
   // The user's browser.
-  virtual void openWebPage(const wchar_t* address) = 0;
+  // False when no browser could be asked to show it.
+  virtual bool openWebPage(const wchar_t* address) = 0;
 };
 VH_DECLARE_SERVICE(iApplication, application);
 

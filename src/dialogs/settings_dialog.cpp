@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 
 #include "base/format.h"
@@ -337,11 +338,28 @@ std::vector<sResolution> offeredResolutions(const std::vector<std::pair<int, int
 }
 
 std::vector<sResolution> fittingResolutions(const std::vector<sResolution>& modes, bool windowed,
-                                            int desktopWidth, int desktopHeight) {
-  if (!windowed || desktopWidth <= 0 || desktopHeight <= 0) return modes;
+                                            int desktopWidth, int desktopHeight, int currentWidth,
+                                            int currentHeight) {
   std::vector<sResolution> out;
-  for (const sResolution& r : modes)
-    if (r.width < desktopWidth && r.height < desktopHeight) out.push_back(r);
+  for (const sResolution& r : modes) {
+    const bool current = r.width == currentWidth && r.height == currentHeight;
+    const bool fits =
+        desktopWidth <= 0 || desktopHeight <= 0 || (r.width <= desktopWidth && r.height <= desktopHeight);
+    if (windowed ? fits || current : r.displayMode) out.push_back(r);
+  }
+  return out;
+}
+
+std::vector<std::pair<int, int>> layoutSizes() {
+  std::vector<std::pair<int, int>> out;
+  std::error_code ec;
+  for (const fs::directory_entry& e : fs::directory_iterator(resolvePath(L"data"), ec)) {
+    int w = 0, h = 0;
+    char tail = 0;
+    const std::string name = e.path().filename().string();
+    if (std::sscanf(name.c_str(), "GUI_%dx%d.cs%c", &w, &h, &tail) == 3 && tail == 'v' && w > 0 && h > 0)
+      out.emplace_back(w, h);
+  }
   return out;
 }
 
@@ -359,7 +377,13 @@ cDialogUstawien::cDialogUstawien()
   logLine(L"Detecting resolutions...");
   std::vector<std::pair<int, int>> modes;
   for (const plat::DisplayMode& m : plat::listDisplayModes()) modes.emplace_back(m.width, m.height);
+  const size_t listed = modes.size();
+  // A window may have any size with a layout, whatever modes the display lists.
+  for (const auto& size : layoutSizes()) modes.push_back(size);
   displayModes = offeredResolutions(modes, layoutFileExists);
+  for (sResolution& r : displayModes)
+    r.displayMode = std::any_of(modes.begin(), modes.begin() + static_cast<std::ptrdiff_t>(listed),
+                                [&r](const auto& m) { return m.first == r.width && m.second == r.height; });
   cGra* game = gGame();
   // The frame can be dragged only over a game.
   if (auto* frame = dynamic_cast<CDXUTFrame*>(dialog.getControlById(kId))) frame->movable = game != nullptr;
@@ -461,11 +485,11 @@ void cDialogUstawien::fillResolutions() {
   plat::DisplayMode desktop;
   const bool windowed = checkOf(dialog, kWindowed) && checkOf(dialog, kWindowed)->getChecked();
   const bool known = plat::desktopDisplayMode(&desktop);
-  const std::vector<sResolution> offered =
-      fittingResolutions(displayModes, windowed && known, desktop.width, desktop.height);
   const sSettings& s = settings();
   const plat::Size back =
       plat::hasDevice() ? plat::backBufferSize() : plat::Size{s.screenWidth, s.screenHeight};
+  const std::vector<sResolution> offered = fittingResolutions(
+      displayModes, windowed, known ? desktop.width : 0, known ? desktop.height : 0, back.width, back.height);
   int chosen = 0;
   for (size_t i = 0; i < offered.size(); ++i) {
     box->addItem(wformat(L"%ix%i", offered[i].width, offered[i].height).c_str(), intData(offered[i].index));

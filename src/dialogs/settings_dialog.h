@@ -31,14 +31,19 @@ const std::vector<sBorderColour>& borderColours();
 
 struct sResolution {
   int index = 0, width = 0, height = 0;
+  bool displayMode = true;  // the display lists it (full screen needs that; a window does not)
 };
 // The resolutions to offer: each mode once, only those with a layout file (hasLayout), sorted
 // by width, then height, indexed by position.
 std::vector<sResolution> offeredResolutions(const std::vector<std::pair<int, int>>& modes,
                                             bool (*hasLayout)(int width, int height));
-// Windowed, only the modes smaller than the desktop in both directions fit on it.
+// Windowed, every size that fits on the desktop (the running one always); full screen, the
+// display's own modes.
 std::vector<sResolution> fittingResolutions(const std::vector<sResolution>& modes, bool windowed,
-                                            int desktopWidth, int desktopHeight);
+                                            int desktopWidth, int desktopHeight, int currentWidth = 0,
+                                            int currentHeight = 0);
+// The sizes that a GUI layout file of the game folder exists for.
+std::vector<std::pair<int, int>> layoutSizes();
 // The value text of a delay row (milliseconds; index into the delay table).
 std::wstring delayText(int index, float milliseconds);
 

@@ -288,7 +288,7 @@ void cUnitPanel::refresh() {
     barMode = 2;
   } else {
     barMode = 0;
-    setHidden(settings().autoShowingPanels.load());
+    if (settings().autoShowingPanels.load()) setHidden(true);
   }
   reset();
   const cCountry* current = game ? game->temp.currentCountry : nullptr;

@@ -59,8 +59,14 @@ int holderOf(int controlId) {
   }
 }
 
+// An order that waits for a pick on the map says so on the status line.
 void setMode(int mode) {
-  if (cGra* g = gGame()) g->mapActionMode = mode;
+  cGra* g = gGame();
+  if (!g) return;
+  if (mode == 0)
+    g->mapActionMode = 0;
+  else
+    g->beginPicking(mode);
 }
 
 void clearMarks() {

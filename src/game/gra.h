@@ -167,6 +167,9 @@ class cGra : public cModel, private iModelHost {
   // The game screen's input: hot keys, map clicks (the first value is the left press) and the
   // info and minimap panels' commands.
   void onKeyboard(unsigned key, bool keyDown, bool altDown);
+  // Escape during a map order that waits for a pick: the order is dropped, its marks cleared,
+  // and a dialog that sent the player to the map comes back. False when no pick was waiting.
+  bool cancelPicking();
   bool onMapClick(bool leftPress, bool right, bool middle, bool side1, bool side2, int wheelDelta, int x,
                   int y);
   void onGuiEvent(int event, int controlId, CDXUTControl* control);
@@ -244,6 +247,11 @@ class cGra : public cModel, private iModelHost {
   // A human move still on its way is walked to its end at once.
   void finishHumanMove();
   void savePbemGame();
+  // Whether leaving now loses nothing: true from a player's save until the next input that may
+  // change the game (a command, a click on the map, a key) or a computer turn.
+  bool justSaved() const { return savedAndUntouched_; }
+  void noteSaved() { savedAndUntouched_ = true; }
+  void noteChange() { savedAndUntouched_ = false; }
   std::wstring lastAutosaveName;     // the name the last autosave was written under
   std::wstring pbemHandOverMessage;  // the text of the last play-by-e-mail hand-over
   // The game object's own files of the folder being loaded (save_files.cpp): Info.ini (a missing
@@ -297,6 +305,7 @@ class cGra : public cModel, private iModelHost {
   std::vector<std::unique_ptr<iModalDialog>> gamePanels_;
   std::atomic<int> state_{GS_CONSTRUCTED};
   int pausedState_ = GS_HUMAN_TURN;
+  bool savedAndUntouched_ = false;
   int renderedFrames_ = 0;
   int mapLayerFrames_ = 0;
 };

@@ -555,7 +555,7 @@ void cGra::clickHex(sHex& hex, bool shift) {
       if (convoys && temp.currentCountry)
         convoys->markDestinationPortNodes(*temp.currentCountry, hex.seaNodeMarker);
     }
-    mapActionMode = 15;
+    beginPicking(15);
     return;
   }
   if (mode == 15 && topDialog) {

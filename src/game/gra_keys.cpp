@@ -171,6 +171,7 @@ void cGra::onKeyboard(unsigned key, bool keyDown, bool) {
       selectNextUnit(false, true);
       break;
     case plat::VK_ESCAPE:
+      if (cancelPicking()) break;
       if (getGameState() == GS_HUMAN_TURN || getGameState() == GS_HUMAN_MOVING || playFinished()) {
         gameMenus().openPauseMenu();
       }
@@ -355,6 +356,25 @@ void cGra::orderReplacements() {
   mapActionMode = 0;
   if (map) map->clearHighlights(0xFFFFFFFEu, true);
   refreshPanel(PANEL_UNIT);
+}
+
+bool cGra::cancelPicking() {
+  const int mode = mapActionMode;
+  // 4 and 12 are a selected unit ready to move, 7 an assault plan: no pick is waiting.
+  if (getGameState() != GS_HUMAN_TURN || mode == 0 || mode == 4 || mode == 7 || mode == 12) return false;
+  logLine(L"Player action: order %i cancelled", mode);
+  if (map) map->clearHighlights(0xFFFFFFFEu, true);
+  mapActionMode = 0;
+  temp.setStatusText(L"");
+  if (mode == 14 || mode == 15) {
+    convoysDialog().showConvoysDialog();
+    temp.resetSelection();
+  } else if (mode == 13 || mode == 16 || mode == 17) {
+    fleetsDialog().refreshTopDialog(DLG_FLEETS);
+    temp.resetSelection();
+  }
+  refreshPanel(PANEL_UNIT);
+  return true;
 }
 
 }  // namespace vh

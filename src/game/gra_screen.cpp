@@ -169,6 +169,12 @@ void cGra::enterAiTurnState() {
 void cGra::requestEndOfTurn() { workerLink().requestEndOfTurnCheck(); }
 
 void cGra::autosave() {
+  // A game played by e-mail keeps its saves among its own (the hand-over's save): the
+  // single-player autosave slot belongs to the games played at this computer.
+  if (playByEmail) {
+    logLine(L"Autosave skipped: a game played by e-mail is saved at its hand-over");
+    return;
+  }
   const std::wstring name = stringBase().getText("autosave");
   lastAutosaveName = name;
   if (saveWriter) (void)saveWriter->saveGame(name, true);  // the writer tells any failure itself

@@ -41,6 +41,8 @@ constexpr sMainButton kButtons[] = {
 // The atlas rectangles of the four web icons (left, top, right, bottom).
 constexpr int kWebIcons[4][4] = {
     {400, 1186, 534, 1323}, {543, 1186, 677, 1323}, {683, 1186, 818, 1323}, {821, 1186, 956, 1323}};
+constexpr const char* kWebIconHints[4] = {"mainmenu_web_home_hint_%s", "mainmenu_web_news_hint_%s",
+                                          "mainmenu_web_forum_hint_%s", "mainmenu_web_scenarios_hint_%s"};
 }  // namespace
 
 const wchar_t* makerWebPage(int iconId) {
@@ -61,6 +63,7 @@ cMainMenu::cMainMenu() {
     const int* r = kWebIcons[k];
     CDXUTIcon* icon = nullptr;
     addIcon(id, r[0], r[1], r[2], r[3], 0, 0, 1, 1, 0, false, &icon);
+    if (icon) icon->setHint(formatText(kWebIconHints[k], std::wstring(makerWebPage(id))).c_str());
     if (const sGuiLayoutEntry* e = guiLayoutEntry(id); icon && e) {
       icon->setLocation(e->x, e->y);
       icon->setSize(e->width, e->height);
@@ -112,7 +115,12 @@ void cMainMenu::onGuiEvent(int, int controlId, CDXUTControl*) {
       plat::quitLoop(0);
       return;
     default:
-      if (const wchar_t* page = makerWebPage(controlId)) application().openWebPage(page);
+      // Without a browser to ask (or when it refuses) the player is told where the page is.
+      if (const wchar_t* page = makerWebPage(controlId); page && !application().openWebPage(page))
+        dialogStack().pushDialog(
+            new cDialogTekstowy(formatText("mainmenu_web_unavailable_%s", std::wstring(page)),
+                                text("mainmenu_web_title"), cDialogTekstowy::kInfoLayout),
+            0);
       return;
   }
 }

@@ -94,10 +94,15 @@ void cPauseMenu::onGuiEvent(int, int controlId, CDXUTControl*) {
       return;
     }
     case kAbort: {
+      // Leaving drops what is not saved: asked first, as Exit is, unless nothing would be lost.
       cGra* game = gGame();
-      const bool tutorial = game && game->loadMode == LM_TUTORIAL;
-      application().destroyGame();
-      openScenarioList(tutorial ? SCENARIO_LIST_TUTORIAL : SCENARIO_LIST_SINGLE);
+      if (game && !game->justSaved()) {
+        push(new cDialogZapytania(
+            text("abandon_game_are_you_sure"), text("abandon_game_question_title"),
+            cDialogZapytania::kQuestionLayout, [](cDialog&) { abandonGame(); }, nullptr));
+        return;
+      }
+      abandonGame();
       return;
     }
     case kExit:
@@ -108,6 +113,13 @@ void cPauseMenu::onGuiEvent(int, int controlId, CDXUTControl*) {
     default:
       return;
   }
+}
+
+void cPauseMenu::abandonGame() {
+  cGra* game = gGame();
+  const bool tutorial = game && game->loadMode == LM_TUTORIAL;
+  application().destroyGame();
+  openScenarioList(tutorial ? SCENARIO_LIST_TUTORIAL : SCENARIO_LIST_SINGLE);
 }
 
 void cPauseMenu::onRender(float elapsed) { CDXUTDialog::onRender(elapsed); }

@@ -24,6 +24,8 @@ struct cPauseMenu : cMenu {
  private:
   // Play is finished (the game is over, the turn was handed over by e-mail): what to do next.
   void showFinishedPlay(const class cGra& game);
+  // Ends the game unsaved and opens the list it came from.
+  static void abandonGame();
 };
 
 // The game screen's Escape or pause button: a new pause menu, current.

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <optional>
 #include <string_view>
 
@@ -11,7 +10,6 @@
 #include "base/paths.h"
 #include "base/string_base.h"
 #include "base/text.h"
-#include "base/userfolder.h"
 #include "dialogs/screen_hooks.h"
 #include "dialogs/text_dialogs.h"
 #include "game/gra.h"
@@ -81,9 +79,8 @@ cTutorial::cTutorial(const std::wstring& folderPattern, cMap* gameMap) : map(gam
   current = 0;
   loadSteps(folderPattern);
   current = steps.size();
-  // The step editor's scratch file: empty after every load, in the user's folder (never
-  // inside the game's own files).
-  std::ofstream editor(getUserDataFolder() / "tutorialEditor.txt", std::ios::binary | std::ios::trunc);
+  // The step editor's scratch file "tutorialEditor.txt" is left alone: the game has nothing to
+  // write into it, and an empty file in the user's folder after every tutorial only puzzles.
 }
 
 cTutorial::~cTutorial() {

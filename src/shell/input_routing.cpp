@@ -44,6 +44,13 @@ void filtered(int controlId, Deliver deliver) {
 
 void hintMouse(bool left, bool right, int x, int y) { hintBox().updateMouse(left, right, x, y); }
 
+// Input that may change the game ends "just saved" (the pause menu's Abandon then asks). Only
+// the pause command and Escape, which lead to that menu, leave it.
+constexpr int kPauseCommand = 342;
+void noteGameInput(int controlId = 0) {
+  if (cGra* game = gGame(); game && controlId != kPauseCommand) game->noteChange();
+}
+
 // The menu's window of controls takes the message (its visible flag is not asked).
 bool menuDialogMsgProc(cMenu* menu, unsigned msg, plat::WParam wParam, plat::LParam lParam) {
   return menu->msgProc(msg, wParam, lParam);
@@ -84,6 +91,7 @@ void MenuGuiEventCallback(int event, int controlId, CDXUTControl* control) {
 }
 
 void GameKeyboardCallback(unsigned key, bool keyDown, bool altDown) {
+  if (keyDown && key != plat::VK_ESCAPE) noteGameInput();
   if (cDialogStack::topTakesInput()) {
     cDialogStack::top()->onKeyboard(key, keyDown, altDown);
     return;
@@ -97,12 +105,16 @@ bool GameMouseCallback(bool left, bool right, bool middle, bool side1, bool side
   // From here on the first value is the press edge, not the raw state.
   bool press = left && !g_previousLeft;
   g_previousLeft = left;
+  if (press) noteGameInput();
   cTutorial* tutorial = gameTutorial();
   if (tutorial && tutorial->isMouseCaptured())
     return tutorial->handleMouse(press, right, middle, side1, side2, wheelDelta, x, y);
+  // The receiver is chosen before the tutorial sees the click: a hex step that lets its click
+  // through opens the next step's text, and that dialog must not take the click from the map.
+  const bool toDialog = cDialogStack::topTakesInput();
   if (cTutorial* t = activeTutorial())
     if (!t->handleMouse(press, right, middle, side1, side2, wheelDelta, x, y)) return false;
-  if (cDialogStack::topTakesInput())
+  if (toDialog && cDialogStack::topTakesInput())
     return cDialogStack::top()->onMouse(press, right, middle, side1, side2, wheelDelta, x, y);
   cGra* game = gGame();
   return game ? game->onMapClick(press, right, middle, side1, side2, wheelDelta, x, y) : false;
@@ -111,12 +123,14 @@ bool GameMouseCallback(bool left, bool right, bool middle, bool side1, bool side
 void DialogGuiEventCallback(int event, int controlId, CDXUTControl* control) {
   if (!cDialogStack::topTakesInput()) return;
   // The top dialog receives it whichever dialog's control raised it.
+  noteGameInput(controlId);
   filtered(controlId, [&] {
     if (cDialog* top = cDialogStack::top()) top->onGuiEvent(event, controlId, control);
   });
 }
 
 void PanelGuiEventCallback(int event, int controlId, CDXUTControl* control) {
+  noteGameInput(controlId);
   filtered(controlId, [&] {
     cDialog* panels[] = {gUnitPanel, gHexPanel, gAttackPanel, gDiplomacyPanel};
     for (cDialog* p : panels)
@@ -128,6 +142,7 @@ void GamePanelGuiEventCallback(int event, int controlId, CDXUTControl* control) 
   // The info and minimap panels exist only with a game.
   cGra* game = gGame();
   if (!game) return;
+  noteGameInput(controlId);
   cTutorial* t = activeTutorial();
   if (t && !t->isControlAllowed(controlId)) return;
   game->onGuiEvent(event, controlId, control);

@@ -78,6 +78,8 @@ bool playComputerTurns(cGra* game) {
       logLine(stringBase().getText("dummy_country,_ending_sequence"));
     }
     if (!waitWhileComputerMoveAnimates(game)) return false;
+    // A turn cut short by the stop is not closed: the game is being left, not played on.
+    if (stopping()) return false;
     {
       Step step;
       country->finishedTurn = true;

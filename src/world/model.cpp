@@ -1,5 +1,7 @@
 #include "world/model.h"
 
+#include "base/string_base.h"
+
 #include "countries/country.h"
 #include "units/commander.h"
 #include "units/unit.h"
@@ -57,6 +59,15 @@ cCountry* cModel::getAllianceLeader(int alliance) const {
   for (const auto& c : countries)
     if (c->alliance == leader) return c.get();
   return nullptr;
+}
+
+void cModel::beginPicking(int mode) {
+  mapActionMode = mode;
+  const char* key = mode == 13   ? "pick_fleet_destination"
+                    : mode == 14 ? "pick_convoy_departure"
+                    : mode == 15 ? "pick_convoy_destination"
+                                 : "pick_marked_hex";
+  temp.setStatusText(stringBase().getText(key));
 }
 
 }  // namespace vh

@@ -154,6 +154,9 @@ class cModel {
   std::array<int, 5> airSuperiorityLimits{};
   sGameConsts consts;  // the global rule constants (consts.ini of the scenario)
   int mapActionMode = 0;
+  // A map order that waits for a pick: the mode is set and the status line says what to pick
+  // (Escape cancels it, see cGra::cancelPicking).
+  void beginPicking(int mode);
   // The scenario's Misc switches of Info.ini.
   bool disabledPurchase = false, disabledLevel = false, disabledTechChange = false, disabledResearch = false;
 

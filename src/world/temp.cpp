@@ -336,9 +336,11 @@ void cTemp::selectHex(int column, int row) {
 void cTemp::resetSelection() {
   selectedHex = nullptr;
   refreshPanel(PANEL_HEX);
-  bool autoPanels = settings().autoShowingPanels.load();
-  setPanelHidden(PANEL_UNIT, autoPanels);
-  if (autoPanels) setPanelHidden(PANEL_HEX, true);
+  // Without auto-showing, the unit and hex panels keep the state the player gave them.
+  if (settings().autoShowingPanels.load()) {
+    setPanelHidden(PANEL_UNIT, true);
+    setPanelHidden(PANEL_HEX, true);
+  }
   setPanelHidden(PANEL_ATTACK, true);
   selectedUnit = nullptr;
   if (cMap* map = gameMap()) map->clearHighlights(0xFFFFFFFFu, false);

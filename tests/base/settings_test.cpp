@@ -49,14 +49,16 @@ TEST(Settings, DefaultsFromAnEmptyFileAndTheirSave) {
   for (int i = 0; i < DELAY_COUNT; ++i) EXPECT_FLOAT_EQ(getDelay(static_cast<eDelay>(i)), 1000.0f) << i;
   EXPECT_NE(vhtest::readLogText().find(L"Loading settings..."), std::wstring::npos);
 
-  // The save writes every key at its default: exactly the shipped template.
+  // The save writes every key at its default: the shipped template, but for the one value it
+  // sets apart (a combat result a newcomer has time to read).
   ASSERT_TRUE(saveMapZoomSetting());
   cIniFile written(L"Settings.ini");
   cIniFile shipped(widen(VH_SOURCE_DIR "/data/Settings.ini"));
   ASSERT_TRUE(shipped.loaded);
   std::vector<std::pair<std::string, std::string>> a, b;
   for (auto& [k, e] : written.entries()) a.emplace_back(k, e.value.value_or("[section]"));
-  for (auto& [k, e] : shipped.entries()) b.emplace_back(k, e.value.value_or("[section]"));
+  for (auto& [k, e] : shipped.entries())
+    b.emplace_back(k, k == "Delay/HumanCombatResult" ? std::string("1000") : e.value.value_or("[section]"));
   EXPECT_EQ(a, b);
   EXPECT_EQ(a.size(), 9u + 57u);  // 9 sections, 57 keys
 }

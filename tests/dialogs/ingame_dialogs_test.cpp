@@ -267,9 +267,21 @@ TEST(SettingsDialog, ResolutionsNeedALayoutAndFitTheDesktopWhenWindowed) {
   EXPECT_EQ(offered[2].width, 1920);
   EXPECT_EQ(offered[2].index, 2);
   const auto windowed = fittingResolutions(offered, true, 1280, 1024);
-  ASSERT_EQ(windowed.size(), 1u) << "the desktop's own width and wider ones are left out";
+  ASSERT_EQ(windowed.size(), 2u) << "sizes up to the desktop's fit, wider ones are left out";
   EXPECT_EQ(windowed[0].width, 1024);
+  EXPECT_EQ(windowed[1].width, 1280);
   EXPECT_EQ(fittingResolutions(offered, false, 1280, 1024).size(), 3u);
+  // A desktop with one mode: a window still gets every smaller size, the desktop's own too.
+  EXPECT_EQ(fittingResolutions(offered, true, 1920, 1080).size(), 3u);
+  // The running size is offered even when the desktop is smaller than it.
+  const auto small = fittingResolutions(offered, true, 800, 600, 1024, 768);
+  ASSERT_EQ(small.size(), 1u);
+  EXPECT_EQ(small[0].width, 1024);
+  // Full screen takes only the display's own modes.
+  auto onlyDisplay = offered;
+  onlyDisplay[0].displayMode = false;
+  EXPECT_EQ(fittingResolutions(onlyDisplay, false, 1920, 1080).size(), 2u);
+  EXPECT_EQ(fittingResolutions(onlyDisplay, true, 1920, 1080).size(), 3u);
 
   struct Case {
     int index;

@@ -258,6 +258,42 @@ TEST(GameKeys, EscapeOpensThePauseMenuOnlyInTheHumanTurn) {
   }
 }
 
+// Every order that waits for a pick on the map is cancelled by Escape, its marks cleared and the
+// dialog that sent the player there shown again; the pause menu waits for the next Escape.
+TEST(GameKeys, EscapeCancelsEveryPickingModeBeforeItPauses) {
+  struct Shown : cNoConvoysDialog {
+    void showConvoysDialog() override { ++convoys; }
+    int convoys = 0;
+  };
+  struct Fleets : cNoFleetsDialog {
+    void refreshTopDialog(int id) override { fleets += id == DLG_FLEETS; }
+    int fleets = 0;
+  };
+  for (int mode : {5, 6, 8, 9, 10, 11, 13, 14, 15, 16, 17, 20, 21, 22}) {
+    KeysGame g;
+    Shown shown;
+    Fleets fleets;
+    tScopedService<iConvoysDialog> scopedConvoys{convoysDialogSlot(), shown};
+    tScopedService<iFleetsDialog> scopedFleets{fleetsDialogSlot(), fleets};
+    g.game().beginPicking(mode);
+    g.map().getHex(2, 2)->setHighlight(HL_ROUTE, 1);
+    g.press(plat::VK_ESCAPE);
+    EXPECT_EQ(g.game().mapActionMode, 0) << mode;
+    EXPECT_EQ(g.map().getHex(2, 2)->highlight & HL_ROUTE, 0u) << mode;
+    EXPECT_EQ(g_pauseMenus, 0) << mode;
+    EXPECT_EQ(shown.convoys, mode == 14 || mode == 15 ? 1 : 0) << mode;
+    EXPECT_EQ(fleets.fleets, mode == 13 || mode == 16 || mode == 17 ? 1 : 0) << mode;
+    g.press(plat::VK_ESCAPE);
+    EXPECT_EQ(g_pauseMenus, 1) << mode;
+  }
+  // A unit ready to move waits for no pick: Escape pauses at once.
+  KeysGame g;
+  g.game().mapActionMode = 4;
+  g.press(plat::VK_ESCAPE);
+  EXPECT_EQ(g_pauseMenus, 1);
+  EXPECT_EQ(g.game().mapActionMode, 4);
+}
+
 TEST(GameKeys, LettersClickTheInfoPanelsButtons) {
   KeysGame g;
   for (auto [key, dialog, param] : {std::tuple{'U', DLG_UNITS, 1}, std::tuple{'P', DLG_PURCHASE, 0},

@@ -651,8 +651,13 @@ TEST(TurnHandOver, PlayByEmailHandsTheTurnOverBySaveAndRepository) {
   chat.data.players = {{"Anna", 1}, {"Bert", 2}};
   chat.data.localPlayerNumber = 1;
   ASSERT_TRUE(chat.data.addLocalChatLine(L"Your move, Bert"));
+  // A single-player game's autosave stays as it was: the e-mail game's saves are its own.
+  const fs::path autosaveSlot = t.saveFolder(t.dir / "Saves", vh::stringBase().getText("autosave"));
+  fs::create_directories(autosaveSlot);
+  vhtest::writeFile(autosaveSlot / "Info.ini", "single player");
   g.enterHumanTurnState();
   g.endHumanTurn();
+  EXPECT_EQ(vhtest::readFile(autosaveSlot / "Info.ini"), "single player");
   EXPECT_TRUE(fs::exists(t.saveFolder(t.dir / "PBEM Saves", L"Duel") / "Info.ini"));
   {
     vh::sPBEMGameData read;

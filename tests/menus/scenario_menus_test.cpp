@@ -24,9 +24,11 @@
 #include "gui/list_box.h"
 #include "gui/texture_slot.h"
 #include "menus/main_menu.h"
+#include "menus/pause_menu.h"
 #include "menus/scenario_menus.h"
 #include "menus/scenario_settings_menu.h"
 #include "shell/dialog_stack.h"
+#include "shell/input_routing.h"
 #include "test_util.h"
 
 using namespace vh;
@@ -290,4 +292,37 @@ TEST_F(MenusTest, PlayedPbemTurnIsRefusedBeforeThePlayersAreAsked) {
   }
   std::error_code ec;
   fs::remove(pbemRepoFile(), ec);
+}
+
+// Abandon asks, as Exit does, unless the game was saved and nothing was done since.
+TEST_F(MenusTest, AbandonAsksUnlessTheGameWasJustSaved) {
+  struct Case {
+    const char* name;
+    bool saved, inputAfterSave, asks;
+  } const cases[] = {
+      {"never saved", false, false, true},
+      {"saved", true, false, false},
+      {"saved, then played on", true, true, true},
+  };
+  for (const Case& c : cases) {
+    auto* game = new cGra(LM_NEW_SCENARIO);
+    setGame(game);
+    game->setGameStateQuiet(GS_HUMAN_TURN);
+    if (c.saved) game->noteSaved();
+    if (c.inputAfterSave) PanelGuiEventCallback(0, 351, nullptr);
+    openPauseMenu();
+    cMenu* pause = currentMenu();
+    ASSERT_NE(pause, nullptr);
+    pause->onGuiEvent(0, cPauseMenu::kAbort, nullptr);
+    EXPECT_EQ(dynamic_cast<cDialogZapytania*>(cDialogStack::top()) != nullptr, c.asks) << c.name;
+    EXPECT_EQ(currentMenu() == pause, c.asks) << c.name << ": the game is left at once only when saved";
+    cDialogStack::closeTop(-1);
+    deleteCurrentMenu();
+    // Leaving the game at once ended it; a game that asked is still there.
+    EXPECT_EQ(gGame() != nullptr, c.asks) << c.name;
+    if (cGra* left = gGame()) {
+      setGame(nullptr);
+      delete left;
+    }
+  }
 }

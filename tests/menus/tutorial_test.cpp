@@ -66,7 +66,7 @@ TEST(Tutorial, BrokenFilesAreLoggedAndLeaveItInactive) {
   }
 }
 
-TEST(Tutorial, FirstMarkerWinsPicturesLoadOnceAndTheEditorFileIsEmpty) {
+TEST(Tutorial, FirstMarkerWinsPicturesLoadOnceAndTheEditorFileIsLeftAlone) {
   TutorialFiles files(kMarkers, "welcome;0;2;1124;0;0;0;-1;-1\nglow;1;1;77;0;0;0;-1;-1\n");
   const fs::path editor = getUserDataFolder() / "tutorialEditor.txt";
   vhtest::writeFile(editor, "old notes");
@@ -78,8 +78,11 @@ TEST(Tutorial, FirstMarkerWinsPicturesLoadOnceAndTheEditorFileIsEmpty) {
   EXPECT_EQ(t.textureCount(), 2u);
   ASSERT_EQ(t.stepList().size(), 2u);
   EXPECT_EQ(t.stepList()[0].marker, nullptr);  // a text step needs no marker
-  EXPECT_TRUE(fs::exists(editor));
-  EXPECT_EQ(fs::file_size(editor), 0u);
+  // Nothing is written to the editor's file: the player's notes stay, and no empty file appears.
+  EXPECT_EQ(vhtest::readFile(editor), "old notes");
+  fs::remove(editor);
+  cTutorial again(files.pattern(), nullptr);
+  EXPECT_FALSE(fs::exists(editor));
 }
 
 TEST(Tutorial, EachKindOfStepFiltersTheInput) {

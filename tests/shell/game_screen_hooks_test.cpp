@@ -15,6 +15,7 @@
 #include "game/screen_commands.h"
 #include "shell/dialog_stack.h"
 #include "shell/hooks.h"
+#include "world/panel_view.h"
 
 using namespace vh;
 
@@ -83,4 +84,33 @@ TEST_F(GameScreenHooksTest, InfoPanelButtonsToggleTheirPanels) {
     EXPECT_EQ(c.panel->isHidden(), before) << c.controlId;
   }
   gamePanels().togglePanelHidden(999);  // no such panel: nothing happens
+}
+
+// Without auto-showing, the unit and hex panels are the player's: a new turn, a selection
+// cleared, a dialog closed or a refresh keep them hidden or shown as the player left them.
+TEST_F(GameScreenHooksTest, PanelsSwitchedOffStayAsThePlayerLeftThemAcrossTurnsAndDialogs) {
+  const bool savedAuto = settings().autoShowingPanels.load();
+  settings().autoShowingPanels = false;
+  game.createGamePanels();
+  ASSERT_TRUE(gUnitPanel && gHexPanel && gAttackPanel);
+  auto passTurnsAndDialogs = [&] {
+    game.enterAiTurnState();
+    gUnitPanel->restoreSavedHidden();
+    gHexPanel->restoreSavedHidden();
+    game.enterHumanTurnState();
+    game.temp.resetSelection();
+    cDialogStack::push(new cDialogTekstowy(L"text", L"title"), 0);
+    cDialogStack::closeTop(1);
+    refreshPanel(PANEL_UNIT);
+    refreshPanel(PANEL_HEX);
+  };
+  for (bool hidden : {true, false}) {
+    gUnitPanel->setHidden(hidden);
+    gHexPanel->setHidden(hidden);
+    passTurnsAndDialogs();
+    EXPECT_EQ(gUnitPanel->isHidden(), hidden);
+    EXPECT_EQ(gHexPanel->isHidden(), hidden);
+    EXPECT_TRUE(gAttackPanel->isHidden());
+  }
+  settings().autoShowingPanels = savedAuto;
 }
