@@ -228,7 +228,13 @@ TEST(CommanderTest, BonusByDistance) {
   struct Case {
     int distance;
     float bonus;
-  } cases[] = {{0, 1.5f}, {1, 0.3f}, {2, 0.15f}, {3, 0.1f}, {4, 0.5f}, {6, 0.5f}};
+  } cases[] = {{0, 1.5f},
+               {1, 0.3f},
+               {2, 0.15f},
+               {3, 0.1f},
+               // Out of range a unit gets no bonus (its factor stays 1).
+               {4, 0.0f},
+               {6, 0.0f}};
   for (const Case& k : cases) EXPECT_FLOAT_EQ(c->getBonus(k.distance), k.bonus) << k.distance;
 }
 

@@ -162,6 +162,7 @@ TEST_P(CitySiegeCheck, Outcome) {
     sMapPos p = neighbour(g, 3, 3, d);
     g.unit(2, p.column, p.row)->setType(UT_INFANTRY_DIVISION);
   }
+  defender->effectiveness = -1;  // a stale figure no computation gives
   std::wstring report;
   queueRandomDraws({k.draw});
   city->checkSiege(report);
@@ -172,6 +173,12 @@ TEST_P(CitySiegeCheck, Outcome) {
   } else {
     ASSERT_EQ(g.hex(3, 3).unit, defender);
     EXPECT_EQ(defender->level, k.levelAfter);
+    // A lost level shows in the effectiveness at once.
+    if (k.levelAfter != k.level) {
+      const int shown = defender->effectiveness;
+      defender->updateEffectiveness();
+      EXPECT_EQ(shown, defender->effectiveness);
+    }
   }
   EXPECT_FALSE(report.empty());
 }
