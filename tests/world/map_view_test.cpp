@@ -581,3 +581,17 @@ TEST(MapShot, DrawsTheSampleScenarioAtThreeZoomLevels) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AirSuperiorityOverlay, LevelsByTheLimitsAndNoEnemyDefenceAtTheTop) {
+  const std::array<int, 5> limits{10, 15, 20, 25, 30};  // the defaults of the limits
+  struct Case {
+    float ratio;
+    int level;
+  } cases[] = {{-1.0f, 5}, {0.0f, 0},  {0.49f, 0}, {0.5f, 1}, {0.75f, 2},
+               {1.0f, 3},  {1.25f, 4}, {1.5f, 5},  {9.0f, 5}};
+  for (const Case& c : cases) EXPECT_EQ(vh::airSuperiorityLevel(c.ratio, limits), c.level) << c.ratio;
+}
+
+}  // namespace
