@@ -2,7 +2,6 @@
 // cMap: the hexes of the map and every question about positions, plus the per-map helpers
 // other subsystems share (marked hexes, the computer opponent's scratch grid, the sea-zone
 // coast index, the front-node grid). The game object creates one per load.
-#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -55,10 +54,6 @@ constexpr int kColumnPixels = 83;
 constexpr int kRowPixels = 98;
 constexpr int kEvenColumnDrop = 49;
 constexpr int kHexCentre = 83;  // a hex's centre inside its 166-pixel sprite cell, both axes
-
-// The air-superiority overlay's level (0 to 5, the colour's index) of a ratio over a hex, by the
-// limits in twentieths of the ratio; no enemy defence (a negative ratio) is the top level.
-int airSuperiorityLevel(float ratio, const std::array<int, 5>& limits);
 
 // Errors the front-node operations raise to the computer opponent.
 class cMapError : public std::runtime_error {

@@ -17,6 +17,7 @@
 #include "platform/graphics.h"
 #include "units/unit.h"
 #include "units/unit_draw.h"
+#include "world/air_superiority_level.h"
 #include "world/assault_plan.h"
 #include "world/camera.h"
 #include "world/city.h"

@@ -9,6 +9,7 @@
 #include "platform/framework.h"
 #include "platform/graphics.h"
 #include "test_util.h"
+#include "world/air_superiority_level.h"
 #include "world/camera.h"
 #include "world/eyecandy.h"
 #include "world/map.h"
