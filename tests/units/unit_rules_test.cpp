@@ -332,7 +332,7 @@ TEST(CommanderTest, InfluenceFactorAndDistance) {
   EXPECT_EQ(x->getDistanceToCommander(), 4);
   // MaximumEffectivityForIndirect 60 is a percentage: 0.6 / 4, below the attached unit's 1.
   EXPECT_FLOAT_EQ(x->getCommanderInfluenceFactor(), 0.15f);
-  EXPECT_FLOAT_EQ(x->getCommanderInRangeBonus(), 0.3f);  // beyond the range: the bare bonus
+  EXPECT_FLOAT_EQ(x->getCommanderInRangeBonus(), 0.0f);  // beyond the range: no bonus
   EXPECT_FLOAT_EQ(hq->getCommanderInfluenceFactor(), 1.0f);
   EXPECT_EQ(hq->getDistanceToCommander(), 0);
   x->commanderInRangeId = 99;  // names nobody

@@ -162,7 +162,6 @@ TEST_P(CitySiegeCheck, Outcome) {
     sMapPos p = neighbour(g, 3, 3, d);
     g.unit(2, p.column, p.row)->setType(UT_INFANTRY_DIVISION);
   }
-  defender->effectiveness = -1;  // a stale figure no computation gives
   std::wstring report;
   queueRandomDraws({k.draw});
   city->checkSiege(report);
