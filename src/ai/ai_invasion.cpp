@@ -394,6 +394,7 @@ void cCountryAI::executeAmphibiousInvasion() {
             unit->aiTargetCol = unit->aiTargetRow = -1;
             unit->aiUltimateTargetCol = unit->aiUltimateTargetRow = -1;
             noteSeaStage(wformat(L"%s lands at (%i, %i)", name, lc, lr));
+            ++record_.invasions;
           }
           unit->aiApproach(tc, tr);
           unloaded = landed = true;

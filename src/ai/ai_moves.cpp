@@ -117,11 +117,11 @@ bool cCountryAI::tryStrategicMove(cJednostkaLadowa* unit, int column, int row, i
   int c = -1, r = -1;
   {
     cWorkerStep step;
+    // Without a city there the unit's lookup logs its error and clears the unit's order.
+    const int hops = unit->getHopsToCity(column, row);
+    if (hops == -1 || hops < minHops) return false;
     city = cityAt(*game, column, row);
     if (!city) return false;
-    const cCity* home = unit->getRegionCity();
-    int hops = home ? home->landDistanceTo(*city) : -1;
-    if (hops == -1 || hops < minHops) return false;
     if (!unit->aiStrategicMoveTo(city, &c, &r)) return false;
   }
   PrzeniesStrategicznieJednostke(this, unit, city, c, r);

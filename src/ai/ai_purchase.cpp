@@ -41,9 +41,10 @@ int newUnitCategoryOf(const std::array<int, 14>& weights, float r, float* cumula
   for (int w : weights) total += static_cast<float>(w);
   float sum = 0.0f;
   float share = 0.0f;
-  for (size_t i = 0; i < weights.size(); ++i) {
+  // No weight at all: nothing to draw, and a chance of 0 rather than a NaN for the log.
+  for (size_t i = 0; total > 0.0f && i < weights.size(); ++i) {
     sum += static_cast<float>(weights[i]);
-    share = sum / total;  // all weights 0: NaN, which no draw reaches
+    share = sum / total;
     if (r <= share) {
       if (cumulated) *cumulated = share;
       return static_cast<int>(i);

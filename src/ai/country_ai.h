@@ -128,7 +128,7 @@ struct sAITurnRecord {
   int research = 0;   // research investments
   int warDeclarations = 0;
   int convoys = 0;    // supply convoys created
-  int invasions = 0;  // sea invasions landed
+  int invasions = 0;  // land units put ashore by sea invasions
   bool atWar = false;
   std::vector<sAIFrontRecord> fronts;
   int citiesHeld = 0;

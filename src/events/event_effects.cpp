@@ -211,13 +211,8 @@ void addCountryEffects(EffectTable& t) {
   t[L"Country.SetWinterMove"] = COUNTRY_SET(c.winterMoveModifier = call.real(1));
   t[L"Country.SetMudBattle"] = COUNTRY_SET(c.mudBattleModifier = call.real(1));
   t[L"Country.SetMudMove"] = COUNTRY_SET(c.mudMoveModifier = call.real(1));
-  t[L"Country.SetZoneOfInfluence"] = [](const cEffectCall& call) {
-    cCountry* c = call.country(0);
-    int z = 0;
-    if (!c || !call.inRange(1, ZI_NONE, ZI_COMINTERN, &z)) return false;
-    c->zoneOfInfluence = z;
-    return true;
-  };
+  // Any zone is taken: one outside the three blocs names no bloc (no text, no match).
+  t[L"Country.SetZoneOfInfluence"] = COUNTRY_SET(c.zoneOfInfluence = call.integer(1));
   t[L"Country.SetOrientation"] = [](const cEffectCall& call) {
     cCountry* c = call.country(0);
     int o = 0;

@@ -162,16 +162,15 @@ bool cEventsManager::forceFireEvent(int eventID) {
 
 std::vector<std::pair<int, int>> preferredOptionsOf(const std::vector<sEvent>& events) {
   std::vector<std::pair<int, int>> out;
-  int previous = 0;
   for (const sEvent& ev : events) {
-    int best = -1, id = previous;
+    // No option the computer would take: -1 (no option), never the option of the event before.
+    int best = -1, id = -1;
     for (const sEventOption& o : ev.options)
       if (o.chanceAI > best) {
         best = o.chanceAI;
         id = o.optionID;
       }
     out.emplace_back(ev.eventID, id);
-    previous = id;
   }
   return out;
 }

@@ -45,7 +45,8 @@ float cCommander::getBonus(int distance) const {
       static_cast<float>(k->getInt(kSlot_Commander_EffectivenessBonusForEachExpPoint) * experience) / 100.0f;
   float r = skillTerm + expTerm;
   if (distance == 0) return r + 1.0f;
-  if (distance > k->getInt(kSlot_Commander_InfluenceRange)) return r;
+  // Out of range a commander lends nothing: the factor 1 + bonus must stay 1.
+  if (distance > k->getInt(kSlot_Commander_InfluenceRange)) return 0.0f;
   float share = static_cast<float>(k->getInt(kSlot_Commander_MaximumEffectivityForIndirect)) * 0.01f;
   return share / static_cast<float>(distance) * r;
 }

@@ -209,7 +209,7 @@ void cCity::checkSiege(std::wstring& report) {
   if (chance * 1000 > static_cast<float>(roll)) {
     if (defender->level >= 2) {
       report += formatText("check_succeeded,_%s_loses_1_level", defender->name);
-      defender->level -= 1;
+      defender->changeLevel(-1);  // the weaker unit's effectiveness shows at once
     } else {
       report += formatText("check_succeeded,_%s_surrenders!", defender->name);
       removeUnitFromGame(defender);

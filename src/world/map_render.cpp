@@ -17,6 +17,7 @@
 #include "platform/graphics.h"
 #include "units/unit.h"
 #include "units/unit_draw.h"
+#include "world/air_superiority_level.h"
 #include "world/assault_plan.h"
 #include "world/camera.h"
 #include "world/city.h"
@@ -302,6 +303,14 @@ void cMap::releaseViewCache() {
   cacheSprite_.reset();
 }
 
+int airSuperiorityLevel(float ratio, const std::array<int, 5>& limits) {
+  // No enemy defence (-1) is the viewer's total superiority, as the dialogs' legend reads it.
+  if (ratio < 0) return 5;
+  int level = 0;
+  while (level < 5 && ratio * 20.0f >= static_cast<float>(limits[static_cast<size_t>(level)])) ++level;
+  return level;
+}
+
 // Air superiority: every land hex in view tinted by the level of the viewer's interceptors
 // against the enemy's air defence there (levels by Map/LimitAirSuperiorityLevel0..4, read as
 // twentieths of the ratio), in the level's colour of Map/ColorAirSuperiorityLevel0..5.
@@ -316,10 +325,8 @@ void cMap::drawAirSuperiority(const sHexDrawContext& ctx, int c0, int c1, int r0
     for (int c = c0; c <= c1; ++c) {
       const sHex& h = hexes_[static_cast<size_t>(r) * width + c];
       if (!h.isLand()) continue;
-      const float ratio = viewer->getAirSuperiorityRatio(c, r);
-      if (ratio < 0) continue;
-      int level = 0;
-      while (level < 5 && ratio * 20.0f >= static_cast<float>(model->airSuperiorityLimits[level])) ++level;
+      const int level =
+          airSuperiorityLevel(viewer->getAirSuperiorityRatio(c, r), model->airSuperiorityLimits);
       const uint32_t colour =
           0x90000000u | (static_cast<uint32_t>(model->airSuperiorityColours[level]) & 0xFFFFFFu);
       ctx.sprite->draw(ctx.others, &tint, static_cast<float>(c * kColumnPixels + offX),

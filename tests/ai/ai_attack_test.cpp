@@ -313,6 +313,22 @@ TEST(AiAttackPlanning, AirSupportAndGoodRaids) {
 
 // --- air operations
 
+TEST(AiMoves, StrategicMoveToAHexWithoutACityClearsTheOrder) {
+  AttackGame g;
+  cJednostkaLadowa* u = g.land(1, 2, 2, UT_INFANTRY_DIVISION, 1, 100);
+  u->aiOrder = AIO_TO_FRONT;
+  u->aiTargetCol = u->aiUltimateTargetCol = 6;
+  u->aiTargetRow = u->aiUltimateTargetRow = 6;
+  EXPECT_FALSE(g.ai().tryStrategicMove(u, 6, 6, 1));
+  EXPECT_NE(vhtest::readLogText().find(L"ERROR (Returining no. of hops - land unit): City is null"),
+            std::wstring::npos);
+  EXPECT_EQ(u->aiOrder, AIO_NONE);
+  EXPECT_EQ(u->aiTargetCol, -1);
+  EXPECT_EQ(u->aiTargetRow, -1);
+  EXPECT_EQ(u->aiUltimateTargetCol, -1);
+  EXPECT_EQ(u->aiUltimateTargetRow, -1);
+}
+
 class AirOpsGame : public AttackGame {
  public:
   AirOpsGame() {

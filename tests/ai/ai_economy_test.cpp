@@ -7,6 +7,7 @@
 #include "ai/country_ai.h"
 #include "base/random.h"
 #include "base/settings.h"
+#include "base/text.h"
 #include "countries/world.h"
 #include "game/game_hooks.h"
 #include "game/game_hooks_fallbacks.h"
@@ -250,6 +251,10 @@ TEST(AiPurchase, CategoryDraw) {
   } cases[] = {{0.0f, 0}, {0.5f, 0}, {0.51f, 2}, {0.75f, 2}, {0.76f, 7}, {1.0f, 7}};
   for (const Case& c : cases) EXPECT_EQ(newUnitCategoryOf(weights, c.r), c.k) << c.r;
   EXPECT_EQ(newUnitCategoryOf({}, 0.0f), -1);
+  // Every weight 0: no category, and a cumulated chance of 0 for the log, not a NaN.
+  float cumulated = -1.0f;
+  EXPECT_EQ(newUnitCategoryOf({}, 0.5f, &cumulated), -1);
+  EXPECT_EQ(cumulated, 0.0f);
 
   // The same seed draws the same categories.
   EconomyWorld w;
@@ -274,7 +279,10 @@ TEST(AiPurchase, AllWeightsZeroQueueNothingAndTheGameGoesOn) {
   w.ai().purchaseUnits();
   EXPECT_TRUE(g.aiData.PurchaseQueue.empty());
   EXPECT_TRUE(w.game->reservePool.empty());
-  EXPECT_NE(vhtest::readLogText().find(L"Error in determining purchase"), std::wstring::npos);
+  const std::wstring log = vhtest::readLogText();
+  EXPECT_NE(log.find(L"Error in determining purchase"), std::wstring::npos);
+  EXPECT_NE(log.find(L"Cumulated chance = 0.00"), std::wstring::npos) << toUtf8(log);
+  EXPECT_EQ(log.find(L"nan"), std::wstring::npos) << toUtf8(log);
 }
 
 // --- diplomacy

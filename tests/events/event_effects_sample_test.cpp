@@ -144,6 +144,10 @@ TEST(EventEffectsSample, CountryPointsAndPoliticalValues) {
   EXPECT_EQ(c.strategicMovePoints, 0);
   ASSERT_TRUE(run(effect(L"Country.SetPoliticalStrength", {2, 150})));
   EXPECT_EQ(c.politicalStrength, 150);
+  // A zone outside the three blocs is a script's to set.
+  ASSERT_TRUE(run(effect(L"Country.SetZoneOfInfluence", {2, 5})));
+  EXPECT_EQ(c.zoneOfInfluence, 5);
+  EXPECT_FALSE(c.isZoneMatchingOrientation());
   ASSERT_TRUE(run(effect(L"Country.SetTechInvestment", {2, 3, 1})));
   ASSERT_TRUE(run(effect(L"Country.ChangeTechInvestment", {2, 3, 5})));
   EXPECT_EQ(c.techInvestments[3], 3);

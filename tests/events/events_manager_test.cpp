@@ -533,11 +533,14 @@ TEST(AutoEvents, RoundTripAndErrors) {
   // A folder that cannot take the file fails the save.
   EXPECT_FALSE(r.saveCsv(dir / "missing" / "deeper"));
   fs::remove_all(dir);
-  // The preferred option: the first of equal maxima; none above -1 repeats the previous choice.
-  sEvent a = weighted({40, 60, 60}), b = weighted({-1});
+  // The preferred option: the first of equal maxima; none above -1 records no option (-1), never
+  // another event's choice.
+  sEvent a = weighted({40, 60, 60}), b = weighted({-1}), c = weighted({});
   a.eventID = 1;
   b.eventID = 2;
-  EXPECT_EQ(preferredOptionsOf({a, b}), (std::vector<std::pair<int, int>>{{1, 2}, {2, 2}}));
+  c.eventID = 3;
+  EXPECT_EQ(preferredOptionsOf({a, b}), (std::vector<std::pair<int, int>>{{1, 2}, {2, -1}}));
+  EXPECT_EQ(preferredOptionsOf({c, a}), (std::vector<std::pair<int, int>>{{3, -1}, {1, 2}}));
 }
 
 }  // namespace

@@ -228,7 +228,13 @@ TEST(CommanderTest, BonusByDistance) {
   struct Case {
     int distance;
     float bonus;
-  } cases[] = {{0, 1.5f}, {1, 0.3f}, {2, 0.15f}, {3, 0.1f}, {4, 0.5f}, {6, 0.5f}};
+  } cases[] = {{0, 1.5f},
+               {1, 0.3f},
+               {2, 0.15f},
+               {3, 0.1f},
+               // Out of range a unit gets no bonus (its factor stays 1).
+               {4, 0.0f},
+               {6, 0.0f}};
   for (const Case& k : cases) EXPECT_FLOAT_EQ(c->getBonus(k.distance), k.bonus) << k.distance;
 }
 
@@ -326,7 +332,7 @@ TEST(CommanderTest, InfluenceFactorAndDistance) {
   EXPECT_EQ(x->getDistanceToCommander(), 4);
   // MaximumEffectivityForIndirect 60 is a percentage: 0.6 / 4, below the attached unit's 1.
   EXPECT_FLOAT_EQ(x->getCommanderInfluenceFactor(), 0.15f);
-  EXPECT_FLOAT_EQ(x->getCommanderInRangeBonus(), 0.3f);  // beyond the range: the bare bonus
+  EXPECT_FLOAT_EQ(x->getCommanderInRangeBonus(), 0.0f);  // beyond the range: no bonus
   EXPECT_FLOAT_EQ(hq->getCommanderInfluenceFactor(), 1.0f);
   EXPECT_EQ(hq->getDistanceToCommander(), 0);
   x->commanderInRangeId = 99;  // names nobody

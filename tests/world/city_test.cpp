@@ -172,6 +172,12 @@ TEST_P(CitySiegeCheck, Outcome) {
   } else {
     ASSERT_EQ(g.hex(3, 3).unit, defender);
     EXPECT_EQ(defender->level, k.levelAfter);
+    // A lost level shows in the effectiveness at once.
+    if (k.levelAfter != k.level) {
+      const int shown = defender->effectiveness;
+      defender->updateEffectiveness();
+      EXPECT_EQ(shown, defender->effectiveness);
+    }
   }
   EXPECT_FALSE(report.empty());
 }

@@ -9,6 +9,7 @@
 #include "platform/framework.h"
 #include "platform/graphics.h"
 #include "test_util.h"
+#include "world/air_superiority_level.h"
 #include "world/camera.h"
 #include "world/eyecandy.h"
 #include "world/map.h"
@@ -578,6 +579,20 @@ TEST(MapShot, DrawsTheSampleScenarioAtThreeZoomLevels) {
   const auto bad = vhtest::runCommand(vhtest::kVhtool + " map-shot " + vhtest::quoted(dir.path()) + " " +
                                       vhtest::quoted(dir / "x.png") + " 2>&1");
   EXPECT_NE(bad.status, 0) << "a folder outside a game folder";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AirSuperiorityOverlay, LevelsByTheLimitsAndNoEnemyDefenceAtTheTop) {
+  const std::array<int, 5> limits{10, 15, 20, 25, 30};  // the defaults of the limits
+  struct Case {
+    float ratio;
+    int level;
+  } cases[] = {{-1.0f, 5}, {0.0f, 0},  {0.49f, 0}, {0.5f, 1}, {0.75f, 2},
+               {1.0f, 3},  {1.25f, 4}, {1.5f, 5},  {9.0f, 5}};
+  for (const Case& c : cases) EXPECT_EQ(vh::airSuperiorityLevel(c.ratio, limits), c.level) << c.ratio;
 }
 
 }  // namespace

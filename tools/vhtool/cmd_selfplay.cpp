@@ -98,6 +98,19 @@ bool playUntilHandedBack(vh::cGra& game) {
 // the counts the summary adds up, as the players are made again after a reload.
 struct sTotals {
   int attacks = 0, purchases = 0, research = 0, invasions = 0, convoys = 0, declarations = 0;
+  int airFights = 0, airStrikes = 0, bombardments = 0;
+
+  void add(const sTotals& o) {
+    attacks += o.attacks;
+    purchases += o.purchases;
+    research += o.research;
+    invasions += o.invasions;
+    convoys += o.convoys;
+    declarations += o.declarations;
+    airFights += o.airFights;
+    airStrikes += o.airStrikes;
+    bombardments += o.bombardments;
+  }
 };
 
 void turnLines(const vh::cGra& game, int turn, std::vector<std::string>& out,
@@ -109,13 +122,8 @@ void turnLines(const vh::cGra& game, int turn, std::vector<std::string>& out,
     if (!ai) continue;
     for (const vh::sAITurnRecord& r : ai->history()) {
       if (r.turn != turn) continue;
-      sTotals& t = totals[c->id];
-      t.attacks += r.attacks;
-      t.purchases += r.purchases;
-      t.research += r.research;
-      t.invasions += r.invasions;
-      t.convoys += r.convoys;
-      t.declarations += r.warDeclarations;
+      totals[c->id].add({r.attacks, r.purchases, r.research, r.invasions, r.convoys, r.warDeclarations,
+                         r.airFights, r.airStrikes, r.bombardments});
       if (!header) {
         std::snprintf(line, sizeof line, "Turn %d: %04d-%02d impulse %d", turn, r.year, r.month, r.impulse);
         out.emplace_back(line);
@@ -171,14 +179,7 @@ void summaryLines(const vh::cGra& game, const std::vector<int>& startControllers
     b.pp += c->productionPoints;
     for (const vh::cJednostkaLadowa* u : vh::pointers(game.landUnits))
       if (u->ownerId == c->id) ++b.landUnits;
-    if (auto it = totals.find(c->id); it != totals.end()) {
-      b.t.attacks += it->second.attacks;
-      b.t.purchases += it->second.purchases;
-      b.t.research += it->second.research;
-      b.t.invasions += it->second.invasions;
-      b.t.convoys += it->second.convoys;
-      b.t.declarations += it->second.declarations;
-    }
+    if (auto it = totals.find(c->id); it != totals.end()) b.t.add(it->second);
   }
   for (int bloc = 1; bloc <= 3; ++bloc)
     if (blocs.count(bloc)) blocs[bloc].victoryPoints = game.countAllianceVictoryPoints(bloc);
@@ -199,9 +200,11 @@ void summaryLines(const vh::cGra& game, const std::vector<int>& startControllers
   for (const auto& [bloc, b] : blocs) {
     std::snprintf(line, sizeof line,
                   "  %s: countries %d, cities %d (captured %d), victory points %d, PP %.1f, land units %d, "
-                  "attacks %d, purchases %d, research %d, invasions %d, convoys %d, declarations of war %d",
+                  "attacks %d, purchases %d, research %d, landings %d, convoys %d, declarations of war %d, "
+                  "air fights %d, air strikes %d, strategic bombardments %d",
                   blocName(bloc), b.countries, b.cities, b.captured, b.victoryPoints, b.pp, b.landUnits,
-                  b.t.attacks, b.t.purchases, b.t.research, b.t.invasions, b.t.convoys, b.t.declarations);
+                  b.t.attacks, b.t.purchases, b.t.research, b.t.invasions, b.t.convoys, b.t.declarations,
+                  b.t.airFights, b.t.airStrikes, b.t.bombardments);
     out.emplace_back(line);
   }
   int best = 0, bestPoints = -1;
