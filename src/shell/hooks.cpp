@@ -92,64 +92,8 @@ void showCombatResultDialog(const sCombatResult& result, float autoCloseMs, bool
   cDialogStack::waitUntilClosed(shown);
 }
 
-namespace {
-
-// The screen rectangle of the selected hex with the hexes around it, where the next click of
-// a move or an attack goes; empty without a selection.
-RECT selectionNeighbourhood() {
-  cGra* game = gGame();
-  const sHex* hex = game && game->map ? game->temp.selectedHex : nullptr;
-  if (!hex) return RECT{};
-  const float s = currentViewScale();
-  const plat::Vec2 p = game->map->hexScreenPosition(hex->column, hex->row);
-  return RECT{static_cast<int>(p.x - kColumnPixels * s), static_cast<int>(p.y - kRowPixels * s),
-              static_cast<int>(p.x + (2 * kColumnPixels + 24) * s),
-              static_cast<int>(p.y + 2 * kRowPixels * s)};
-}
-
-bool overlaps(const RECT& a, const RECT& b) {
-  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
-}
-
-// Below the information panel's bar, where a panel moved to the top of the screen goes.
-constexpr int kPanelsTop = 56;
-
-// With panels that show themselves, a shown unit, hex or attack panel never covers the selected
-// hex or its neighbours: it moves to the top of the screen, the other side, or both, whichever
-// first leaves them clear; a panel that cannot stays.
-template <class Panel>
-void keepClearOf(Panel* panel, const RECT& guard) {
-  if (!panel || panel->isHidden()) return;
-  const CDXUTControl* frame = panel->dialog.getControlById(panel->id);
-  if (!frame) return;
-  const RECT r = panel->dialog.windowRect(frame->boundingBox);
-  if (!overlaps(r, guard)) return;
-  const int w = guiScreenWidth(), h = r.bottom - r.top;
-  const int up = kPanelsTop - r.top, across = w - r.right - r.left;
-  const int moves[][2] = {{0, up}, {across, 0}, {across, up}};
-  for (const auto& m : moves) {
-    const RECT moved{r.left + m[0], r.top + m[1], r.right + m[0], r.bottom + m[1]};
-    if (moved.left < 0 || moved.right > w || moved.top < 0 || moved.top + h > guiScreenHeight()) continue;
-    if (overlaps(moved, guard)) continue;
-    panel->moveBy(m[0], m[1]);
-    return;
-  }
-}
-
-void keepPanelsClearOfSelection() {
-  if (!settings().autoShowingPanels.load()) return;
-  const RECT guard = selectionNeighbourhood();
-  if (guard.right <= guard.left) return;
-  keepClearOf(gUnitPanel, guard);
-  keepClearOf(gAttackPanel, guard);
-  keepClearOf(gHexPanel, guard);
-}
-
-}  // namespace
-
 void renderGamePanels(float elapsed) {
   runPendingPanelRefreshes();
-  keepPanelsClearOfSelection();
   cPanel* order[] = {gMinimapPanel, gHexPanel, gUnitPanel, gAttackPanel, gDiplomacyPanel, gInfoPanel};
   for (cPanel* panel : order)
     if (panel && !panel->isHidden()) panel->onRender(elapsed);
