@@ -237,8 +237,7 @@ int stopAiThread() {
   g_stop.store(true);
   // The worker may be waiting for the application lock: let it in while we wait.
   AppLockReleaseForWait release;
-  // Watched in short steps from the start: a worker that stops at its next step is joined at
-  // once, so closing the window does not wait a fixed pause on top of the worker's own step.
+  sleepTraced(200, kTrace, 30);
   int result = 0;
   auto start = std::chrono::steady_clock::now();
   while (g_running.load()) {
@@ -247,7 +246,7 @@ int stopAiThread() {
       result = 1;
       break;
     }
-    sleepTraced(5, kTrace, 36);
+    sleepTraced(50, kTrace, 36);
   }
   g_thread.join();
   g_workerStdId.store(std::thread::id{});
