@@ -315,6 +315,10 @@ TEST_F(WorkerTest, StopWhileWaitingEndsAtOnce) {
       EXPECT_FALSE(workerRunning());
     }
     if (onDialog) EXPECT_EQ(cDialogStack::top(), message) << "the stack still owns the dialog";
+    // The stopped turn is neither closed nor handed on.
+    EXPECT_FALSE(germania->finishedTurn) << onDialog;
+    EXPECT_EQ(game->temp.currentCountry, germania) << onDialog;
+    EXPECT_EQ(logText().find(L"AI THREAD FINISHED"), std::wstring::npos) << onDialog;
     game->map = nullptr;
   }
 }
