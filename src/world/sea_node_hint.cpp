@@ -23,9 +23,9 @@ namespace {
 constexpr int kPad = 8, kLine = 18, kTypeColumn = 140, kCountColumn = 56;
 constexpr plat::Color kShadow = 0xFF000000u, kText = 0xFFFFFFFFu, kTitle = 0xFFFFE9A0u;
 constexpr const char* kGroupKeys[3] = {"seanode_hint_own", "seanode_hint_allied", "seanode_hint_enemy"};
-constexpr const char* kTypeKeys[kShipTypes] = {"unit_subtype_aircraft_carrier", "unit_subtype_battleship",
-                                               "unit_subtype_cruiser",          "unit_subtype_submarine",
-                                               "unit_subtype_cargo",            "unit_subtype_amphibious"};
+constexpr const char* kTypeKeys[kShipTypes] = {
+    "unit_subtype_aircraft_carrier", "unit_subtype_battleship", "unit_subtype_cruiser",
+    "unit_subtype_submarine",        "unit_subtype_cargo",      "unit_subtype_amphibious"};
 
 bool isPort(const sWezelGrafuMorz& node) { return node.kind != SNK_SEA_ZONE; }
 
@@ -81,14 +81,15 @@ void sWezelGrafuMorz::draw(float x, float y) {
   const std::vector<int> groups = hintGroups();
   for (size_t g = 0; g < groups.size(); ++g)
     drawShadowed(*font, stringBase().getText(kGroupKeys[groups[g]]),
-                 left + kTypeColumn + static_cast<int>(g) * kCountColumn, top, kCountColumn, plat::DT_CENTER, kTitle);
+                 left + kTypeColumn + static_cast<int>(g) * kCountColumn, top, kCountColumn, plat::DT_CENTER,
+                 kTitle);
   top += kLine;
   for (int t = 0; t < kShipTypes; ++t, top += kLine) {
     drawShadowed(*font, stringBase().getText(kTypeKeys[t]), left, top, kTypeColumn, plat::DT_LEFT, kText);
     for (size_t g = 0; g < groups.size(); ++g)
       drawShadowed(*font, wformat(L"%i", shipCounts[static_cast<size_t>(groups[g])][static_cast<size_t>(t)]),
-                   left + kTypeColumn + static_cast<int>(g) * kCountColumn, top, kCountColumn, plat::DT_CENTER,
-                   kText);
+                   left + kTypeColumn + static_cast<int>(g) * kCountColumn, top, kCountColumn,
+                   plat::DT_CENTER, kText);
   }
 }
 

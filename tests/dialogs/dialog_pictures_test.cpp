@@ -25,8 +25,8 @@ class DialogPictures : public ::testing::Test {
     ASSERT_EQ(plat::createDevice(), plat::kOk);
     resetGuiLayout();
     setGuiScreenSize(1024, 768);
-    ASSERT_TRUE(readGuiLayoutFile(
-        (std::filesystem::path(VH_GAME_DIR) / "data" / "GUI_1024x768.csv").wstring()));
+    ASSERT_TRUE(
+        readGuiLayoutFile((std::filesystem::path(VH_GAME_DIR) / "data" / "GUI_1024x768.csv").wstring()));
   }
   void TearDown() override {
     for (int i = 0; i < kGlobalTextureSlots; ++i) globalTextureSlot(i).release();

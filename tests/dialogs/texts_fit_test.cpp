@@ -47,7 +47,7 @@ namespace {
 struct Resolution {
   int w, h;
 };
-constexpr Resolution kResolutions[] = {{1024, 768}, {1280, 720}, {1366, 768},
+constexpr Resolution kResolutions[] = {{1024, 768}, {1280, 720},  {1366, 768},
                                        {1600, 900}, {1920, 1080}, {1280, 1024}};
 
 void loadShippedLayout(const Resolution& r) {
@@ -92,7 +92,8 @@ class Measurer {
   std::vector<Misfit> misfits(CDXUTDialog& d) {
     out_.clear();
     for (CDXUTControl* c : d.controls) {
-      if (c->boundingBox.width() <= 1 || c->boundingBox.height() <= 1) continue;  // a placeholder, never shown
+      if (c->boundingBox.width() <= 1 || c->boundingBox.height() <= 1)
+        continue;  // a placeholder, never shown
       if (auto* list = dynamic_cast<CDXUTListBox*>(c))
         checkList(d, *list);
       else if (auto* edit = dynamic_cast<CDXUTEditBox*>(c))
@@ -115,7 +116,8 @@ class Measurer {
   void checkLabel(const CDXUTDialog& d, CDXUTStatic& label) {
     const RECT& box = label.boundingBox;
     const sElement* e = label.getElement(static_cast<unsigned>(label.textElement));
-    if (!(label.textFormat & plat::DT_WORDBREAK)) return checkWidth(d, label.controlId, label.text, e, box.width());
+    if (!(label.textFormat & plat::DT_WORDBREAK))
+      return checkWidth(d, label.controlId, label.text, e, box.width());
     plat::Font* f = fonts_.of(d, e);
     if (label.text.empty() || !f) return;
     const int needed =
@@ -133,7 +135,8 @@ class Measurer {
       const sListBoxColumn& column = *list.getColumn(k);
       checkWidth(d, list.controlId * 100 + k, column.title, list.getElement(9), column.width);
       for (int i = 0; i < list.getSize(); ++i)
-        checkWidth(d, list.controlId * 100 + k, list.getItem(i)->cell(static_cast<size_t>(k)), cellFont, column.width);
+        checkWidth(d, list.controlId * 100 + k, list.getItem(i)->cell(static_cast<size_t>(k)), cellFont,
+                   column.width);
     }
   }
 
@@ -193,8 +196,8 @@ std::vector<Screen> screens() {
 
 std::string describe(const char* screen, const Resolution& r, const Misfit& m) {
   return std::string(screen) + " at " + std::to_string(r.w) + "x" + std::to_string(r.h) + ": control " +
-         std::to_string(m.id) + " \"" + toUtf8(m.text) + "\" needs " + std::to_string(m.needed) + " px, has " +
-         std::to_string(m.room);
+         std::to_string(m.id) + " \"" + toUtf8(m.text) + "\" needs " + std::to_string(m.needed) +
+         " px, has " + std::to_string(m.room);
 }
 
 }  // namespace
@@ -227,15 +230,15 @@ TEST(TextsFit, EveryLabelAndColumnOfTheShippedLayouts) {
 
 // The game screen's panels lie side by side: none covers another at any resolution.
 TEST(TextsFit, GameScreenPanelsNeverOverlap) {
-  const std::pair<int, const char*> panels[] = {
-      {351, "unit"}, {401, "hex"}, {451, "attack"}, {601, "diplomacy"}, {315, "minimap"}, {292, "information"}};
+  const std::pair<int, const char*> panels[] = {{351, "unit"},      {401, "hex"},     {451, "attack"},
+                                                {601, "diplomacy"}, {315, "minimap"}, {292, "information"}};
   for (const Resolution& r : kResolutions) {
     loadShippedLayout(r);
     for (size_t i = 0; i < std::size(panels); ++i)
       for (size_t j = i + 1; j < std::size(panels); ++j) {
         const sGuiLayoutEntry a = guiLayoutTable[panels[i].first], b = guiLayoutTable[panels[j].first];
-        const bool apart = a.x + a.width <= b.x || b.x + b.width <= a.x || a.y + a.height <= b.y ||
-                           b.y + b.height <= a.y;
+        const bool apart =
+            a.x + a.width <= b.x || b.x + b.width <= a.x || a.y + a.height <= b.y || b.y + b.height <= a.y;
         EXPECT_TRUE(apart) << panels[i].second << " and " << panels[j].second << " panels at " << r.w << "x"
                            << r.h;
       }
