@@ -65,6 +65,9 @@ void setPassages(std::vector<sConvoyPassage>& passages, std::set<int>& owners, s
   for (const sConvoyPassage& p : passages) owners.insert(p.ownerId);
 }
 
+// The largest size a port event may give a port.
+constexpr int kLargestEventPortSize = 10;
+
 using NodeCol = sCsvColumn<sWezelGrafuMorz>;
 using N = sWezelGrafuMorz;
 // sea_nodes.csv, one line a column.
@@ -96,6 +99,17 @@ const NodeCol kNodeColumns[] = {
         [](const N& n, const sNoWriteContext&) {
           sCsvValue v;
           v.text = passagesText(n.passagesLastTurn);
+          return v;
+        })
+        .leftOutAllowed(),
+    // Added later, for saves: "Size current" reads back lowered to size max, but a port event
+    // may have raised the port above it.
+    NodeCol::custom(
+        L"Size current held", eCsvType::Int,
+        [](N& n, const sCsvValue& v) { n.sizeCurrentHeld = static_cast<int>(v.integer); },
+        [](const N& n, const sNoWriteContext&) {
+          sCsvValue v;
+          v.integer = n.sizeCurrent;
           return v;
         })
         .leftOutAllowed(),
@@ -575,6 +589,8 @@ bool cSeaGraph::readNodes(std::string_view bytes, std::wstring_view fileName, st
       return false;
     }
     node->sizeCurrent = std::min(node->sizeCurrent, node->sizeMax);
+    if (node->sizeMax > 0 && node->sizeCurrentHeld > node->sizeMax)
+      node->sizeCurrent = std::min(node->sizeCurrentHeld, kLargestEventPortSize);
     node->kind = node->sizeCurrent == 0 ? SNK_SEA_ZONE : SNK_PORT;
     read.push_back(std::move(node));
   }

@@ -51,6 +51,9 @@ struct sWezelGrafuMorz : public cHoverable {
   int kind = SNK_SEA_ZONE;
   int sizeMax = 0;
   int sizeCurrent = 0;
+  // Read from a save only: the size current as held, which events may raise above size max;
+  // -1 when the file has no such column.
+  int sizeCurrentHeld = -1;
   std::wstring name;  // at most 127 characters
   int mainColumn = 0;
   int mainRow = 0;

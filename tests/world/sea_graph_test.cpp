@@ -40,10 +40,40 @@ TEST(SeaNodesFile, ReadsKindsSizesAndWritesTheSameText) {
   // Saves add the convoys that passed each node this turn and last turn (none: "-").
   std::string header(kNodesHeader);
   header.pop_back();
-  EXPECT_EQ(graph.writeNodes().rfind(
-                header + ";Convoys this turn;Convoys last turn\r\n1;North Sea;0;0;1;1;1;2;2;2;-;-;\r\n", 0),
+  EXPECT_EQ(graph.writeNodes().rfind(header + ";Convoys this turn;Convoys last turn;Size current "
+                                              "held\r\n1;North Sea;0;0;1;1;1;2;2;2;-;-;0;\r\n",
+                                     0),
             0u);
 }
+
+// A port event may raise a port above its maximum; a save keeps that size, while a row without
+// the held size (a scenario, an older save) is lowered to the maximum as ever.
+struct HeldSizeCase {
+  const char* row;
+  int kind;
+  int sizeCurrent;
+};
+
+class SeaNodesHeldSize : public ::testing::TestWithParam<HeldSizeCase> {};
+
+TEST_P(SeaNodesHeldSize, ReadsBackTheSizeHeld) {
+  cSeaGraph graph;
+  std::wstring error;
+  ASSERT_TRUE(graph.readNodes(std::string(kNodesHeader) + GetParam().row, L"sea_nodes.csv", &error))
+      << vh::toUtf8(error);
+  EXPECT_EQ(graph.getNode(1)->kind, GetParam().kind);
+  EXPECT_EQ(graph.getNode(1)->sizeCurrent, GetParam().sizeCurrent);
+  cSeaGraph again;
+  ASSERT_TRUE(again.readNodes(graph.writeNodes(), L"sea_nodes.csv", &error)) << vh::toUtf8(error);
+  EXPECT_EQ(again.getNode(1)->sizeCurrent, GetParam().sizeCurrent);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SeaNodesHeldSize,
+                         ::testing::Values(HeldSizeCase{"1;-;5;6;4;4;4;5;5;5;-;-;6;\n", SNK_PORT, 6},
+                                           HeldSizeCase{"1;-;5;5;4;4;4;5;5;5;-;-;5;\n", SNK_PORT, 5},
+                                           HeldSizeCase{"1;-;5;6;4;4;4;5;5;5;\n", SNK_PORT, 5},
+                                           HeldSizeCase{"1;-;5;6;4;4;4;5;5;5;-;-;25;\n", SNK_PORT, 10},
+                                           HeldSizeCase{"1;Sea;0;0;4;4;4;5;5;5;-;-;3;\n", SNK_SEA_ZONE, 0}));
 
 TEST(SeaNodesFile, NodesKeepTheirAddresses) {
   cSeaGraph graph;
