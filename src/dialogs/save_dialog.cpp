@@ -45,8 +45,9 @@ cDialogZapisuGry::cDialogZapisuGry()
             plat::DT_CENTER | plat::DT_VCENTER);
   dialog.addStaticFromLayout(kListLabel, text("save_game_list"));
   dialog.addListBoxFromLayout(kList, 0);
+  // The Saved column holds a date and a time, which need a quarter of the list at our font.
   if (CDXUTListBox* list = listBoxOf(dialog, kList))
-    list->setColumns(text("save_list_saved_game_columns"), {33, 40, 7, 20});
+    list->setColumns(text("save_list_saved_game_columns"), {33, 37, 7, 23});
   dialog.addStaticFromLayout(kNameLabel, text("save_game_new_name"));
   dialog.addEditBoxFromLayout(kName, text("save_game_default_name"), text("save_game_new_name_hint"));
   // What the name sanitiser always refuses cannot be typed at all; the rest it checks at saving.
