@@ -7,6 +7,14 @@
 #include <cstdio>
 #include <fstream>
 
+#include "base/locks.h"
+#include "base/string_base.h"
+#include "gui/layout.h"
+#include "platform/framework.h"
+#include "platform/graphics.h"
+#include "shell/framework.h"
+#include "shell/hooks.h"
+
 namespace vhtest {
 
 TempDir::TempDir(bool chdir) {
@@ -63,6 +71,20 @@ CommandRun runCommand(const std::string& command) {
   int st = ::pclose(p);
   r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
   return r;
+}
+
+::testing::AssertionResult openGameWindow(const TempDir& dir, const wchar_t* title) {
+  resetLog(dir);
+  vh::createAppLock();
+  vh::loadStringBase(L"ENG");
+  vh::installShellHooks();
+  vh::registerFrameworkCallbacks();
+  vh::setGuiScreenSize(1024, 768);
+  if (!vh::readGuiLayoutFile(vh::guiLayoutFileName(1024, 768)))
+    return ::testing::AssertionFailure() << "no 1024x768 layout";
+  if (!plat::createWindow(title, 1024, 768, false)) return ::testing::AssertionFailure() << "no window";
+  if (plat::failed(plat::createDevice())) return ::testing::AssertionFailure() << "no device";
+  return ::testing::AssertionSuccess();
 }
 
 }  // namespace vhtest

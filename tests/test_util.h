@@ -1,5 +1,7 @@
 #pragma once
 // Shared test helpers.
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <string>
 
@@ -46,5 +48,10 @@ CommandRun runCommand(const std::string& command);
 // The built vhtool, and a path quoted for the shell lines above.
 inline const std::string kVhtool = VH_BINARY_DIR "/vhtool";
 inline std::string quoted(const std::filesystem::path& p) { return "'" + p.string() + "'"; }
+
+// The game's shell set up headless in the current folder: the log in dir, the application lock,
+// the English strings, the services, the framework callbacks and a 1024x768 window with its
+// device and layout.
+::testing::AssertionResult openGameWindow(const TempDir& dir, const wchar_t* title);
 
 }  // namespace vhtest

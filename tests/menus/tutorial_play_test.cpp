@@ -43,15 +43,7 @@ class TutorialPlay : public ::testing::Test {
   void SetUp() override {
     old_ = fs::current_path();
     fs::current_path(VH_GAME_DIR);
-    vhtest::resetLog(dir_);
-    createAppLock();
-    loadStringBase(L"ENG");
-    installShellHooks();
-    registerFrameworkCallbacks();
-    setGuiScreenSize(1024, 768);
-    ASSERT_TRUE(readGuiLayoutFile(guiLayoutFileName(1024, 768)));
-    ASSERT_TRUE(plat::createWindow(L"tutorial", 1024, 768, false));
-    ASSERT_FALSE(plat::failed(plat::createDevice()));
+    ASSERT_TRUE(vhtest::openGameWindow(dir_, L"tutorial"));
     plat::setFrameRenderCallback(FrameRenderCallback);
     const fs::path folder = fs::path(VH_GAME_DIR) / "data" / "scenarios" / "Tutorial1939";
     sLoadRequest request{pathToWide(folder) + L"\\%s", LM_TUTORIAL};

@@ -41,15 +41,7 @@ class GamePicture : public ::testing::Test {
   void SetUp() override {
     old_ = fs::current_path();
     fs::current_path(VH_GAME_DIR);
-    vhtest::resetLog(dir_);
-    createAppLock();
-    loadStringBase(L"ENG");
-    installShellHooks();
-    registerFrameworkCallbacks();
-    setGuiScreenSize(1024, 768);
-    ASSERT_TRUE(readGuiLayoutFile(guiLayoutFileName(1024, 768)));
-    ASSERT_TRUE(plat::createWindow(L"picture", 1024, 768, false));
-    ASSERT_FALSE(plat::failed(plat::createDevice()));
+    ASSERT_TRUE(vhtest::openGameWindow(dir_, L"picture"));
     const fs::path sample = fs::path(VH_GAME_DIR) / "data" / "scenarios" / "Sample1939";
     sLoadRequest request{pathToWide(sample) + L"\\%s", LM_NEW_SCENARIO};
     sLoadResult r = loadGameHeadless(request, game_);
