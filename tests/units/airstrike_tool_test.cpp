@@ -12,14 +12,14 @@ std::string strike(const std::string& args) {
 }
 
 TEST(AirstrikeTool, ResolvesOneStrikeTheSameForOneSeed) {
-  // KG 1 (a bomber) on I Mechanised Corps at (18, 22), out of every enemy fighter's reach.
-  const vhtest::CommandRun first = vhtest::runCommand(strike("8 18 22 --seed 3"));
+  // KG 1 (a bomber) on the 2nd Armoured Division at (18, 19), out of every enemy fighter's reach.
+  const vhtest::CommandRun first = vhtest::runCommand(strike("8 18 19 --seed 3"));
   ASSERT_EQ(first.status, 0) << first.out;
   for (const char* line :
-       {"attacker: KG 1 (ID 8)", "target: I Mechanised Corps (ID 8)", "attack effectiveness ",
+       {"attacker: KG 1 (ID 8)", "target: 2nd Armoured Division (ID 9)", "attack effectiveness ",
         "dice: attacker ", "column ", "defender loss ", "attacker loss "})
     EXPECT_NE(first.out.find(line), std::string::npos) << line << "\n" << first.out;
-  EXPECT_EQ(vhtest::runCommand(strike("8 18 22 --seed 3")).out, first.out);
+  EXPECT_EQ(vhtest::runCommand(strike("8 18 19 --seed 3")).out, first.out);
 }
 
 TEST(AirstrikeTool, AnInterceptedStrikeSaysNoUnitWasStruck) {
