@@ -137,39 +137,60 @@ int airStrikeColumn(int level, int strengthValue, int* penalty) {
   return std::clamp(level - p, 1, 5);
 }
 
-void cJednostkaLadowa::sufferAirStrike(sCombatResult* result, cUnit* attacker, sHex* targetHex) {
-  cModel* g = gModel();
-  if (!g || !result || !attacker) return;
-  auto* airAttacker = dynamic_cast<cJednostkaLotnicza*>(attacker);
-  auto* shipAttacker = dynamic_cast<cJednostkaMorska*>(attacker);
-  const sGameConsts& ak = ownConsts(*attacker);
-  const sGameConsts& dk = ownConsts(*this);
-  const sGameConsts& gk = globalConsts();
-  // 1-2
+namespace {
+
+// What the steps of one strike on a land unit share.
+struct sLandStrike {
+  cJednostkaLadowa& unit;
+  cUnit& attacker;
+  sCombatResult& result;
+  cModel& g;
+  cJednostkaLotnicza* airAttacker = nullptr;
+  cJednostkaMorska* shipAttacker = nullptr;
+  int attackerOwner = 0;
+  int landOwner = 0;
   sUnitComposition landBefore, attackerBefore;
-  composition(this, landBefore);
-  if (!shipAttacker) composition(attacker, attackerBefore);
-  logLine(L"%s is bombed by %s", name, attacker->name);
-  // 3
-  sAirStrikeTerms t = landAirStrikeTerms(*this, *attacker);
+  sAirStrikeTerms t;
+  float effectiveness = 0.0f;
+  int attackerDie = 0;
+  int defenderDie = 0;
+  float loss = 0.0f;  // the land unit's loss in strength points
+  int levelMod = 0;   // percent more loss for the unit's size and level
+  float maxStrength = 0.0f;
+  int column = 1;
+  int penalty = 0;
+  int attackerLoss = 0;
+  float effectivenessPenalty = 0.0f;
+  int lossPercent = 0;
+
+  sLandStrike(cJednostkaLadowa& u, cUnit& a, sCombatResult& r, cModel& model)
+      : unit(u),
+        attacker(a),
+        result(r),
+        g(model),
+        airAttacker(dynamic_cast<cJednostkaLotnicza*>(&a)),
+        shipAttacker(dynamic_cast<cJednostkaMorska*>(&a)) {}
+};
+
+// A ship's men and machines are not counted.
+void takeCompositions(const sLandStrike& s, sUnitComposition& land, sUnitComposition& attacker) {
+  composition(&s.unit, land);
+  if (!s.shipAttacker) composition(&s.attacker, attacker);
+}
+
+sAirStrikeTerms strikeTerms(const sLandStrike& s) {
+  sAirStrikeTerms t = landAirStrikeTerms(s.unit, s.attacker);
   if (t.fort <= 0.0f) {
     // Rule constants whose penalty per level reaches 100 at this level: logged, and the term held at
     // its least (1) rather than ending the game in the middle of a turn.
-    logLine(formatText("error:_fort_in_hex_(%i,%i)_is_%i_which_exceeds_max._allowed_value!", col, row,
-                       t.fortLevel));
+    logLine(formatText("error:_fort_in_hex_(%i,%i)_is_%i_which_exceeds_max._allowed_value!", s.unit.col,
+                       s.unit.row, t.fortLevel));
     t.fort = 1.0f;
   }
-  sAirStrikeTrace& trace = lastAirStrike();
-  trace = {};
-  trace.target = UC_LAND;
-  trace.terms = t;
-  // 4
-  const int attackerOwner = attacker->ownerId;
-  const int landOwner = ownerId;
-  result->kind = CK_AIR_STRIKE_LAND;
-  result->attackerCountryId = attackerOwner;
-  result->defenderCountryId = landOwner;
-  // 5-6
+  return t;
+}
+
+float attackEffectiveness(const sAirStrikeTerms& t) {
   logLine(
       L"Modifiers: Strength(%.1f) Level(%.0f) Supply(%.0f) Terrain(%.0f) Weather(%.0f) City(%.0f) Fort(%.0f) "
       L"Enforcement(%.0f)",
@@ -178,156 +199,230 @@ void cJednostkaLadowa::sufferAirStrike(sCombatResult* result, cUnit* attacker, s
       static_cast<double>(t.fort), static_cast<double>(t.entrenchment));
   const float e = t.effectiveness();
   logLine(L"Attack effectiveness = %.1f", static_cast<double>(e));
-  // 7
-  const int d1 = randomInt(1, 6);
-  const int d2 = randomInt(1, 6);
-  // 8
-  float loss = gk.getReal(kSlot_CRTInAirStrikeForDiceRolls_DefenderLosses + (d2 - 1)) * e / 100.0f;
-  if (airAttacker && airAttacker->rollDoubleDamage()) {
-    loss *= 2.0f;
+  return e;
+}
+
+// The table's loss by the defender's die, doubled by a lucky attacker, raised for a division's or a
+// corps's level.
+void defenderStrengthLoss(sLandStrike& s, sAirStrikeTrace& trace) {
+  const sGameConsts& gk = globalConsts();
+  const cJednostkaLadowa& u = s.unit;
+  s.loss = gk.getReal(kSlot_CRTInAirStrikeForDiceRolls_DefenderLosses + (s.defenderDie - 1)) *
+           s.effectiveness / 100.0f;
+  if (s.airAttacker && s.airAttacker->rollDoubleDamage()) {
+    s.loss *= 2.0f;
     trace.doubled = true;
   }
-  int m = 0;
-  if (type == UT_INFANTRY_DIVISION || type == UT_MECHANIZED_DIVISION || type == UT_ARMOURED_DIVISION ||
-      type == UT_AIRBORNE_DIVISION)
-    m = gk.getInt(kSlot_CRTInAirStrikeForDiceRolls_DefenderLossesLevelModSmall + levelIndex(level));
-  else if (isCorps())
-    m = gk.getInt(kSlot_CRTInAirStrikeForDiceRolls_DefenderLossesLevelModLarge + levelIndex(level));
-  loss *= 1.0f + static_cast<float>(m) / 100.0f;
-  // 9: the floor below which a strike cannot push the unit.
-  const int floorPct = dk.getInt(kSlot_AirStrike_MinLandUnitBaseStrengthAfterAirStrike);
-  const int p0 = strengthValue;
-  const float maxStrength = getMaxStrength();
-  const int p1 = maxStrength > 0.0f ? truncInt((getStrength() - loss) * 100.0f / maxStrength) : 0;
+  if (u.type == UT_INFANTRY_DIVISION || u.type == UT_MECHANIZED_DIVISION || u.type == UT_ARMOURED_DIVISION ||
+      u.type == UT_AIRBORNE_DIVISION)
+    s.levelMod =
+        gk.getInt(kSlot_CRTInAirStrikeForDiceRolls_DefenderLossesLevelModSmall + levelIndex(u.level));
+  else if (u.isCorps())
+    s.levelMod =
+        gk.getInt(kSlot_CRTInAirStrikeForDiceRolls_DefenderLossesLevelModLarge + levelIndex(u.level));
+  s.loss *= 1.0f + static_cast<float>(s.levelMod) / 100.0f;
+}
+
+// The floor below which a strike cannot push the unit.
+void holdLossAboveFloor(sLandStrike& s, sAirStrikeTrace& trace) {
+  const int floorPct = ownConsts(s.unit).getInt(kSlot_AirStrike_MinLandUnitBaseStrengthAfterAirStrike);
+  const int p0 = s.unit.strengthValue;
+  s.maxStrength = s.unit.getMaxStrength();
+  const int p1 =
+      s.maxStrength > 0.0f ? truncInt((s.unit.getStrength() - s.loss) * 100.0f / s.maxStrength) : 0;
   if (p0 <= floorPct) {
-    loss = 0.0f;
+    s.loss = 0.0f;
     trace.floored = true;
   } else if (p1 < floorPct) {
-    loss = static_cast<float>(p0 - floorPct) * maxStrength * 0.01f;
+    s.loss = static_cast<float>(p0 - floorPct) * s.maxStrength * 0.01f;
     trace.floored = true;
   }
-  // 10
-  g->relations.addLosses(attackerOwner, landOwner, loss);
-  logLine(L"Obronca: D6=%i Straty=%.2f", d2, static_cast<double>(loss));
-  // 11: from the strength before the strike.
-  int penalty = 0;
-  const int column = airStrikeColumn(level, strengthValue, &penalty);
-  logLine(L"Wyznaczenie kolumny. Poziom obroncy(%i)-Kara(%i) = KOLUMNA %i", level, penalty, column);
-  // 12
-  int a = gk.getInt(kSlot_CRTInAirStrikeForDiceRolls_AttackerLossesColumn1 + (column - 1) +
-                    kStride_CRTInAirStrikeForDiceRolls_AttackerLossesColumn1 * (d1 - 1));
-  if (airAttacker && airAttacker->rollAvoidAirDamage()) {
-    a = 0;
+}
+
+// From the strength before the strike.
+void chooseColumn(sLandStrike& s) {
+  const int level = s.unit.level;
+  s.column = airStrikeColumn(level, s.unit.strengthValue, &s.penalty);
+  logLine(L"Wyznaczenie kolumny. Poziom obroncy(%i)-Kara(%i) = KOLUMNA %i", level, s.penalty, s.column);
+}
+
+// What the unit's fire costs the attacker, by column and the attacker's die.
+void attackerStrengthLoss(sLandStrike& s, sAirStrikeTrace& trace) {
+  const sGameConsts& gk = globalConsts();
+  s.attackerLoss = gk.getInt(kSlot_CRTInAirStrikeForDiceRolls_AttackerLossesColumn1 + (s.column - 1) +
+                             kStride_CRTInAirStrikeForDiceRolls_AttackerLossesColumn1 * (s.attackerDie - 1));
+  if (s.airAttacker && s.airAttacker->rollAvoidAirDamage()) {
+    s.attackerLoss = 0;
     trace.avoided = true;
   }
   // The characters of this line are kept as the log has always had them.
-  logLine(L"Atakujacy: D6=%i, stracone pkty si\u0139\u201ay = %i", d1, a);
-  // 13
-  const float penaltyPoints = static_cast<float>(ak.getInt(
-      kSlot_CRTInAirStrikeForDiceRolls_DefenderEffectivenessLossesColumn1 + 6 * (column - 1) + (d2 - 1)));
-  if (shipAttacker)
-    shoreBombardmentEffect += penaltyPoints;
+  logLine(L"Atakujacy: D6=%i, stracone pkty si\u0139\u201ay = %i", s.attackerDie, s.attackerLoss);
+}
+
+// The strike costs the unit effectiveness and digs it out of its trenches.
+void disruptDefender(sLandStrike& s) {
+  const sGameConsts& ak = ownConsts(s.attacker);
+  cJednostkaLadowa& u = s.unit;
+  s.effectivenessPenalty =
+      static_cast<float>(ak.getInt(kSlot_CRTInAirStrikeForDiceRolls_DefenderEffectivenessLossesColumn1 +
+                                   6 * (s.column - 1) + (s.defenderDie - 1)));
+  if (s.shipAttacker)
+    u.shoreBombardmentEffect += s.effectivenessPenalty;
   else
-    airStrikeEffect += penaltyPoints;
-  // 14
-  trenchBonusMultiplier += ak.getInt(kSlot_CRTInAirStrikeForDiceRolls_FortsOrDigModifier);
-  if (trenchBonusMultiplier <= 0) trenchBonusMultiplier = 0;
-  updateEffectiveness();
-  // 15
-  auto attackerDestroyed = [&] {
-    return airAttacker ? airAttacker->strengthValue < 0.1f : shipAttacker->hp <= 0;
-  };
-  if (airAttacker) {
-    airAttacker->strengthValue -= a;
-  } else if (shipAttacker) {
-    shipAttacker->addHp(-a);
+    u.airStrikeEffect += s.effectivenessPenalty;
+  u.trenchBonusMultiplier += ak.getInt(kSlot_CRTInAirStrikeForDiceRolls_FortsOrDigModifier);
+  if (u.trenchBonusMultiplier <= 0) u.trenchBonusMultiplier = 0;
+  u.updateEffectiveness();
+}
+
+bool attackerDestroyed(const sLandStrike& s) {
+  if (s.airAttacker) return s.airAttacker->strengthValue < 0.1f;
+  return s.shipAttacker && s.shipAttacker->hp <= 0;
+}
+
+void attackerTakesLoss(sLandStrike& s) {
+  const int a = s.attackerLoss;
+  if (s.airAttacker) {
+    s.airAttacker->strengthValue -= a;
+  } else if (s.shipAttacker) {
+    s.shipAttacker->addHp(-a);
   }
-  if ((airAttacker || shipAttacker) && attackerDestroyed()) {
-    result->attackerInfoText += L"\n" + text("report_unit_killed") + L"\n";
-    result->attackerUnitDestroyed = true;
+  if (attackerDestroyed(s)) {
+    s.result.attackerInfoText += L"\n" + text("report_unit_killed") + L"\n";
+    s.result.attackerUnitDestroyed = true;
   }
-  // 16
-  result->attackerLosses += static_cast<float>(a);
-  result->attackerLossText += formatText("report_looses_bombardment", static_cast<double>(a)) + L"\n";
-  g->relations.addLosses(landOwner, attackerOwner, static_cast<float>(a));
-  // 17
-  const double remaining = airAttacker    ? static_cast<double>(airAttacker->getStrength())
-                           : shipAttacker ? static_cast<double>(shipAttacker->hp)
-                                          : 0.0;
-  result->attackerInfoText += formatText("report_bombardment_land_unit_attacker", typeName(*attacker),
-                                         attacker->name, std::max(remaining, 0.0), static_cast<double>(a)) +
-                              L"\n";
-  result->attackerInfoText +=
-      formatText("report_bombardment_land_unit_attacker_parameters", static_cast<double>(t.strength),
-                 static_cast<double>(t.level), static_cast<double>(t.supply));
+  s.result.attackerLosses += static_cast<float>(a);
+  s.result.attackerLossText += formatText("report_looses_bombardment", static_cast<double>(a)) + L"\n";
+  s.g.relations.addLosses(s.landOwner, s.attackerOwner, static_cast<float>(a));
+}
+
+void writeAttackerTexts(sLandStrike& s) {
+  const double remaining = s.airAttacker    ? static_cast<double>(s.airAttacker->getStrength())
+                           : s.shipAttacker ? static_cast<double>(s.shipAttacker->hp)
+                                            : 0.0;
+  std::wstring& info = s.result.attackerInfoText;
+  info += formatText("report_bombardment_land_unit_attacker", typeName(s.attacker), s.attacker.name,
+                     std::max(remaining, 0.0), static_cast<double>(s.attackerLoss)) +
+          L"\n";
+  info += formatText("report_bombardment_land_unit_attacker_parameters", static_cast<double>(s.t.strength),
+                     static_cast<double>(s.t.level), static_cast<double>(s.t.supply));
   // The loss above already said the attacker was killed: once in the report is enough.
-  if ((airAttacker || shipAttacker) && attackerDestroyed()) result->attackerUnitDestroyed = true;
-  result->attackerInfoText += L"\n\n";
-  // 18
-  const int pct = maxStrength > 0.0f ? truncInt(loss * 100.0f / maxStrength) : 0;
-  trace.effectiveness = e;
-  trace.attackerDie = d1;
-  trace.defenderDie = d2;
-  trace.column = column;
-  trace.penalty = penalty;
-  trace.loss = loss;
-  trace.lossPercent = pct;
-  trace.attackerLoss = a;
-  trace.effectivenessPenalty = penaltyPoints;
-  addStrengthValue(-pct);
-  // 19
-  result->defenderInfoText +=
-      formatText("report_bombardment_land_unit", typeName(*this), name, countryDisplayName(landOwner),
-                 static_cast<double>(getStrength()), static_cast<double>(loss)) +
+  if (attackerDestroyed(s)) s.result.attackerUnitDestroyed = true;
+  info += L"\n\n";
+}
+
+void defenderTakesLoss(sLandStrike& s) {
+  s.lossPercent = s.maxStrength > 0.0f ? truncInt(s.loss * 100.0f / s.maxStrength) : 0;
+  s.unit.addStrengthValue(-s.lossPercent);
+}
+
+void writeDefenderTexts(sLandStrike& s) {
+  const cJednostkaLadowa& u = s.unit;
+  const sAirStrikeTerms& t = s.t;
+  s.result.defenderInfoText +=
+      formatText("report_bombardment_land_unit", typeName(u), u.name, countryDisplayName(s.landOwner),
+                 static_cast<double>(u.getStrength()), static_cast<double>(s.loss)) +
       L"\n";
-  result->defenderInfoText +=
+  s.result.defenderInfoText +=
       formatText("report_bombardment_land_unit_parameters", static_cast<double>(t.terrain),
                  static_cast<double>(t.city), static_cast<double>(t.fort), static_cast<double>(t.weather),
-                 static_cast<double>(t.entrenchment), static_cast<double>(m) / 100.0);
-  // 20
+                 static_cast<double>(t.entrenchment), static_cast<double>(s.levelMod) / 100.0);
+}
+
+void addDetailedLosses(std::wstring& info, const sUnitComposition& lost) {
+  if (lost.isEmpty()) return;
+  std::wstring lines;
+  formatComposition(lines, lost, false);
+  info += L"\nDetailed losses:\n" + lines + L"\n";
+}
+
+// The men and machines each side lost, for the relations and both texts.
+void countCasualties(sLandStrike& s) {
   sUnitComposition landAfter, attackerAfter;
-  composition(this, landAfter);
-  if (!shipAttacker) composition(attacker, attackerAfter);
-  const sUnitComposition landLost = landAfter.difference(landBefore);
+  takeCompositions(s, landAfter, attackerAfter);
+  const sUnitComposition landLost = landAfter.difference(s.landBefore);
   const sUnitComposition attackerLost =
-      shipAttacker ? sUnitComposition{} : attackerAfter.difference(attackerBefore);
-  g->relations.addCasualties(landOwner, attackerOwner, attackerLost);
-  g->relations.addCasualties(attackerOwner, landOwner, landLost);
-  if (!landLost.isEmpty()) {
-    std::wstring lines;
-    formatComposition(lines, landLost, false);
-    result->defenderInfoText += L"\nDetailed losses:\n" + lines + L"\n";
-  }
-  if (!attackerLost.isEmpty()) {
-    std::wstring lines;
-    formatComposition(lines, attackerLost, false);
-    result->attackerInfoText += L"\nDetailed losses:\n" + lines + L"\n";
-  }
-  // 21
-  const int reportCol = targetHex ? targetHex->column : col;
-  const int reportRow = targetHex ? targetHex->row : row;
+      s.shipAttacker ? sUnitComposition{} : attackerAfter.difference(s.attackerBefore);
+  s.g.relations.addCasualties(s.landOwner, s.attackerOwner, attackerLost);
+  s.g.relations.addCasualties(s.attackerOwner, s.landOwner, landLost);
+  addDetailedLosses(s.result.defenderInfoText, landLost);
+  addDetailedLosses(s.result.attackerInfoText, attackerLost);
+}
+
+void fillTrace(const sLandStrike& s, sAirStrikeTrace& trace) {
+  trace.effectiveness = s.effectiveness;
+  trace.attackerDie = s.attackerDie;
+  trace.defenderDie = s.defenderDie;
+  trace.column = s.column;
+  trace.penalty = s.penalty;
+  trace.loss = s.loss;
+  trace.lossPercent = s.lossPercent;
+  trace.attackerLoss = s.attackerLoss;
+  trace.effectivenessPenalty = s.effectivenessPenalty;
+}
+
+// The last texts and both reports at the target hex; a unit left without strength is killed last,
+// and no longer exists afterwards.
+void reportStrike(sLandStrike& s, const sHex* targetHex) {
+  cJednostkaLadowa& u = s.unit;
+  const int reportCol = targetHex ? targetHex->column : u.col;
+  const int reportRow = targetHex ? targetHex->row : u.row;
   const std::wstring summary =
-      wformat(L"\n%s (%s) bombed %s (%s) on hex (%d, %d)\n\n", attacker->name,
-              countryDisplayName(attackerOwner), name, countryDisplayName(landOwner), col, row);
-  // 22: this unit no longer exists after its kill.
-  const bool killed = getStrength() < 0.1f;
+      wformat(L"\n%s (%s) bombed %s (%s) on hex (%d, %d)\n\n", s.attacker.name,
+              countryDisplayName(s.attackerOwner), u.name, countryDisplayName(s.landOwner), u.col, u.row);
+  const bool killed = u.getStrength() < 0.1f;
   if (killed) {
     logLine(L"ERROR: land unit %s (ID=%d owned by %s) killed in air strike from unit %s (ID=%d owned by %s)",
-            name, id, countryDisplayName(landOwner), attacker->name, attacker->id,
-            countryDisplayName(attackerOwner));
-    result->defenderInfoText += text("report_unit_killed");
-    result->defenderDestroyed = true;
+            u.name, u.id, countryDisplayName(s.landOwner), s.attacker.name, s.attacker.id,
+            countryDisplayName(s.attackerOwner));
+    s.result.defenderInfoText += text("report_unit_killed");
+    s.result.defenderDestroyed = true;
     logLine(L"Defender killed");
   }
-  // 23
-  result->defenderInfoText += L"\n\n";
-  result->defenderLosses += static_cast<float>(pct);
-  result->defenderLossText += formatText("report_looses_bombardment", static_cast<double>(loss)) + L"\n";
-  // 24
-  addReport(attackerOwner, reportCol, reportRow, summary + result->attackerInfoText);
-  addReport(landOwner, reportCol, reportRow, summary + result->defenderInfoText);
+  s.result.defenderInfoText += L"\n\n";
+  s.result.defenderLosses += static_cast<float>(s.lossPercent);
+  s.result.defenderLossText += formatText("report_looses_bombardment", static_cast<double>(s.loss)) + L"\n";
+  addReport(s.attackerOwner, reportCol, reportRow, summary + s.result.attackerInfoText);
+  addReport(s.landOwner, reportCol, reportRow, summary + s.result.defenderInfoText);
   logLine(L"Bombowanie skonczone");
-  if (killed) kill();
+  if (killed) u.kill();
+}
+
+}  // namespace
+
+void cJednostkaLadowa::sufferAirStrike(sCombatResult* result, cUnit* attacker, sHex* targetHex) {
+  cModel* g = gModel();
+  if (!g || !result || !attacker) return;
+  sLandStrike s(*this, *attacker, *result, *g);
+  takeCompositions(s, s.landBefore, s.attackerBefore);
+  logLine(L"%s is bombed by %s", name, attacker->name);
+  s.t = strikeTerms(s);
+  sAirStrikeTrace& trace = lastAirStrike();
+  trace = {};
+  trace.target = UC_LAND;
+  trace.terms = s.t;
+  s.attackerOwner = attacker->ownerId;
+  s.landOwner = ownerId;
+  result->kind = CK_AIR_STRIKE_LAND;
+  result->attackerCountryId = s.attackerOwner;
+  result->defenderCountryId = s.landOwner;
+  s.effectiveness = attackEffectiveness(s.t);
+  s.attackerDie = randomInt(1, 6);
+  s.defenderDie = randomInt(1, 6);
+  defenderStrengthLoss(s, trace);
+  holdLossAboveFloor(s, trace);
+  g->relations.addLosses(s.attackerOwner, s.landOwner, s.loss);
+  logLine(L"Obronca: D6=%i Straty=%.2f", s.defenderDie, static_cast<double>(s.loss));
+  chooseColumn(s);
+  attackerStrengthLoss(s, trace);
+  disruptDefender(s);
+  attackerTakesLoss(s);
+  writeAttackerTexts(s);
+  defenderTakesLoss(s);
+  fillTrace(s, trace);
+  writeDefenderTexts(s);
+  countCasualties(s);
+  reportStrike(s, targetHex);
 }
 
 // --- air units: only a carrier's strike makes them fight.
