@@ -4,6 +4,7 @@
 // refresh computes from the unit's own check, and a bar icon that copies them; a click on
 // either takes the same path (one rule for the icon, its hint and the action).
 #include <atomic>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@ namespace vh {
 
 class cUnit;
 class cJednostka;
+class cJednostkaLotnicza;
 
 struct cUnitPanel : cPanel {
   cUnitPanel();
@@ -75,6 +77,23 @@ struct cUnitPanel : cPanel {
   void loadOntoShip(int shipType);
   void disband();
   bool openChild(cDialog* child);
+  // What a click does, in unit_panel_actions.cpp.
+  bool answerChildDialog(int controlId);
+  void actOn(int id, CDXUTControl* holder, CDXUTControl* control);
+  // Opens a dialog whose reply the panel waits for (which: see pendingDialog), one at a time.
+  void openAwaitingReply(int which, bool leaveAssaultPlan, const std::function<cDialog*()>& make);
+  void askNewName();
+  void askDisbandConfirmation();
+  void upgradeType();
+  void levelUp();
+  void centreOnSupplySource(const CDXUTControl* holder);
+  void undoMove();
+  void beginMapPick(int mode);
+  void endMapPickAndRefresh();
+  void pickStrategicMove();
+  void pickAirborneAssault();
+  void pickWithAirUnit(int mode, int (cJednostkaLotnicza::*mark)(bool));
+  void pickMergePartner();
 
   cTextureSlot picture_;
   std::wstring pictureKey_;  // the lookup the picture path answers
