@@ -73,6 +73,20 @@ struct cUnitPanel : cPanel {
   void setHolder(int id, bool enabled, const std::wstring& hint);
   void disableAll(const std::wstring& hint, std::initializer_list<int> ids);
   void fillFull(cUnit& u, bool own);
+  // The steps of fillFull.
+  void showTypeAndUpgrade(const cUnit& u);
+  void showLevelAndLevelUp(const cJednostka& j);
+  void showSupply(const cJednostka& j);
+  void showSupplySource(const cJednostka& j);
+  void showActionPointsAndTrenches(const cJednostka& j);
+  void showCommander(const cUnit& u);
+  void showExperience(const cUnit& u);
+  void showComposition(const cJednostka& j, bool own);
+  void showStrengthAndReinforcement(const cJednostka& j);
+  void showEffectiveness(const cJednostka& j);
+  void offerMoveUndo(const cJednostka& j);
+  void offerOrder(int id, const cJednostka& j, bool (cJednostka::*check)(std::wstring*) const);
+  void offerOrders(const cJednostka& j);
   void fillActionBar();
   void loadOntoShip(int shipType);
   void disband();
