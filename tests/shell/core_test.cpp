@@ -61,8 +61,8 @@ TEST(Format, NumbersAsPrintfWritesThem) {
 
 // Texts, narrow and wide, cut and padded as printf does, between runs of plain text.
 TEST(Format, TextsAsPrintfWritesThem) {
-  const std::vector<const char*> formats{"%s",     "[%10s]", "[%-10s]", "%.3s",  "[%8.3s]",
-                                         "[%-8.3s]", "%.0s|", "a%%b %s c", "%s%s%%", "x%5s%-5sy"};
+  const std::vector<const char*> formats{"%s",       "[%10s]", "[%-10s]",   "%.3s",   "[%8.3s]",
+                                         "[%-8.3s]", "%.0s|",  "a%%b %s c", "%s%s%%", "x%5s%-5sy"};
   for (const char* f : formats)
     for (const char* v : {"", "ab", "City12_3", "Unit123456789"}) {
       char expected[128];
