@@ -147,6 +147,7 @@ void cConsoleLog::handOff(std::unique_lock<std::mutex>& g) {
     return;
   }
   done_.wait(g, [this] { return pending_.size() < kMaxPending; });
+  if (buffer_.empty()) return;  // handed over by another thread while this one waited
   pending_.push_back(std::move(buffer_));
   buffer_.clear();
   if (!spare_.empty()) {
