@@ -1,5 +1,6 @@
 #include "base/format.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -24,6 +25,22 @@ void pad(std::wstring& out, std::wstring_view body, const Spec& sp) {
   if (!left && body.size() < w) out.append(w - body.size(), L' ');
   out += body;
   if (left && body.size() < w) out.append(w - body.size(), L' ');
+}
+
+// A %s argument, cut to its precision and padded, appended without a copy of its own: a log
+// line per unit names its unit and city, and a string made for each cost more than the line.
+void appendText(std::wstring& out, const FmtArg* a, const Spec& sp) {
+  const bool wide = a && a->kind == FmtArg::WStr;
+  size_t size = !a ? 0 : wide ? a->ws.size() : a->kind == FmtArg::Str ? a->s.size() : 0;
+  if (sp.precision >= 0 && size > static_cast<size_t>(sp.precision)) size = static_cast<size_t>(sp.precision);
+  const bool left = sp.flags.find('-') != std::string::npos;
+  const size_t w = sp.width > 0 ? static_cast<size_t>(sp.width) : 0;
+  if (!left && size < w) out.append(w - size, L' ');
+  if (wide)
+    out.append(a->ws.substr(0, size));
+  else if (size > 0)
+    for (char ch : a->s.substr(0, size)) out += static_cast<wchar_t>(static_cast<unsigned char>(ch));
+  if (left && size < w) out.append(w - size, L' ');
 }
 
 std::string narrowSpec(const Spec& sp, const char* length, char conv) {
@@ -144,9 +161,11 @@ bool formatInto(std::wstring& out, std::wstring_view fmt, const FmtArg* args, si
   size_t next = 0;
   bool ok = true;
   for (size_t i = 0; i < fmt.size(); ++i) {
-    wchar_t c = fmt[i];
-    if (c != L'%') {
-      out += c;
+    if (fmt[i] != L'%') {
+      // The text up to the next conversion in one piece: log lines are mostly such text.
+      const size_t end = std::min(fmt.find(L'%', i), fmt.size());
+      out.append(fmt.substr(i, end - i));
+      i = end - 1;
       continue;
     }
     if (i + 1 < fmt.size() && fmt[i + 1] == L'%') {
@@ -266,14 +285,8 @@ bool formatInto(std::wstring& out, std::wstring_view fmt, const FmtArg* args, si
         // formats, refused in data formats only when it is not a text at all.
         take(isText);
         if (checked && !ok) return false;
-        std::wstring body;
-        if (a && a->kind == FmtArg::WStr)
-          body = a->ws;
-        else if (a && a->kind == FmtArg::Str)
-          for (char ch : a->s) body += static_cast<wchar_t>(static_cast<unsigned char>(ch));
         (void)wide;
-        if (sp.precision >= 0 && body.size() > static_cast<size_t>(sp.precision)) body.resize(sp.precision);
-        pad(out, body, sp);
+        appendText(out, a, sp);
         break;
       }
       case L'p': {

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <system_error>
 
 #include "base/log_rotation.h"
 #include "base/text.h"
@@ -29,7 +30,21 @@ cConsoleLog::cConsoleLog() { openFile(getUserDataFolder() / "ConsoleOut.txt"); }
 
 cConsoleLog::cConsoleLog(const std::filesystem::path& file) { openFile(file); }
 
-cConsoleLog::~cConsoleLog() { closeFile(); }
+cConsoleLog::~cConsoleLog() {
+  std::unique_lock<std::mutex> g(lock_);
+  if (writer_.joinable()) {
+    if (writerIsOurs()) {
+      stop_ = true;
+      wake_.notify_all();
+      g.unlock();
+      writer_.join();
+      g.lock();
+    } else {
+      writer_.detach();  // a forked child's copy of the parent's thread
+    }
+  }
+  closeFile();
+}
 
 namespace {
 // The file, created empty, or -1 when it cannot be made or another process holds it.
@@ -79,17 +94,17 @@ void cConsoleLog::openFile(const std::filesystem::path& file) {
 }
 
 void cConsoleLog::closeFile() {
-  writeBuffered();
+  std::lock_guard<std::mutex> f(fileLock_);
+  writeChunk(buffer_);
+  buffer_.clear();
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
 }
 
-void cConsoleLog::writeBuffered() {
-  if (fd_ >= 0 && !buffer_.empty()) {
-    writeAll(fd_, buffer_.data(), buffer_.size());
-    fileSize_ += buffer_.size();
-  }
-  buffer_.clear();
+void cConsoleLog::writeChunk(const std::string& chunk) {
+  if (fd_ < 0 || chunk.empty()) return;
+  writeAll(fd_, chunk.data(), chunk.size());
+  fileSize_ += chunk.size();
 }
 
 void cConsoleLog::rotateIfFull() {
@@ -105,13 +120,80 @@ void cConsoleLog::rotateIfFull() {
   ::close(fd_);
   fd_ = -1;
   openFile(file);
-  if (fd_ >= 0) buffer_.append("\xFF\xFE", 2);
+  // The re-created file starts with its byte-order mark, before any later line.
+  writeChunk(std::string("\xFF\xFE", 2));
+}
+
+bool cConsoleLog::writerIsOurs() const { return writerPid_ == ::getpid(); }
+
+void cConsoleLog::handOff(std::unique_lock<std::mutex>& g) {
+  if (buffer_.empty()) return;
+  if (!writer_.joinable()) {
+    try {
+      writerPid_ = ::getpid();
+      writer_ = std::thread(&cConsoleLog::writerLoop, this);
+    } catch (const std::system_error&) {
+      writerPid_ = 0;  // no thread to be had: written here, as before there was a writer
+    }
+  }
+  if (!writerIsOurs()) {
+    // A forked child writes its own lines itself; what its copy shows pending is the parent's.
+    pending_.clear();
+    writing_ = false;
+    std::lock_guard<std::mutex> f(fileLock_);
+    writeChunk(buffer_);
+    rotateIfFull();
+    buffer_.clear();
+    return;
+  }
+  done_.wait(g, [this] { return pending_.size() < kMaxPending; });
+  if (buffer_.empty()) return;  // handed over by another thread while this one waited
+  pending_.push_back(std::move(buffer_));
+  buffer_.clear();
+  if (!spare_.empty()) {
+    buffer_ = std::move(spare_.back());
+    spare_.pop_back();
+  }
+  wake_.notify_one();
+}
+
+void cConsoleLog::drain(std::unique_lock<std::mutex>& g) {
+  if (!writerIsOurs()) return;
+  done_.wait(g, [this] { return pending_.empty() && !writing_; });
+}
+
+void cConsoleLog::writerLoop() {
+  std::unique_lock<std::mutex> g(lock_);
+  for (;;) {
+    wake_.wait(g, [this] { return stop_ || !pending_.empty(); });
+    if (pending_.empty()) return;  // stopped, with everything written
+    std::string chunk = std::move(pending_.front());
+    pending_.pop_front();
+    writing_ = true;
+    g.unlock();
+    {
+      std::lock_guard<std::mutex> f(fileLock_);
+      writeChunk(chunk);
+      rotateIfFull();
+    }
+    chunk.clear();
+    g.lock();
+    writing_ = false;
+    if (spare_.size() < kMaxPending && chunk.capacity() <= 2 * kBufferSize)
+      spare_.push_back(std::move(chunk));
+    done_.notify_all();
+  }
 }
 
 void cConsoleLog::flush() {
-  std::lock_guard<std::mutex> g(lock_);
-  writeBuffered();
-  rotateIfFull();
+  std::unique_lock<std::mutex> g(lock_);
+  handOff(g);
+  drain(g);
+}
+
+void cConsoleLog::flushInBackground() {
+  std::unique_lock<std::mutex> g(lock_);
+  handOff(g);
 }
 
 namespace {
@@ -152,6 +234,17 @@ size_t utf16Size(std::wstring_view text) {
 
 // Writes text as UTF-16LE at out (utf16Size(text) bytes), as appendUtf16le spells it.
 char* putUtf16le(char* out, std::wstring_view text) {
+  // Nearly every line is below the surrogates: two bytes a character in one tight loop.
+  uint32_t highest = 0;
+  for (wchar_t wc : text) highest = std::max(highest, static_cast<uint32_t>(wc));
+  if (highest < 0xD800) {
+    for (wchar_t wc : text) {
+      const auto c = static_cast<uint32_t>(wc);
+      *out++ = static_cast<char>(c & 0xFF);
+      *out++ = static_cast<char>(c >> 8);
+    }
+    return out;
+  }
   for (wchar_t wc : text) {
     auto c = static_cast<uint32_t>(wc);  // NOLINT(bugprone-signed-char-misuse): wchar_t is 32-bit
     if (c < 0xD800) {
@@ -177,7 +270,7 @@ void cConsoleLog::writeLine(std::wstring_view text) {
   // The line goes straight into the buffer, in UTF-16LE, under the lock: no copy of its own.
   const size_t bodySize = utf16Size(text) + 4;
   waiting_.fetch_add(1, std::memory_order_relaxed);
-  std::lock_guard<std::mutex> g(lock_);
+  std::unique_lock<std::mutex> g(lock_);
   int waiting = waiting_.fetch_sub(1, std::memory_order_relaxed) - 1;
   if (fd_ < 0) return;
   char prefix[64];
@@ -185,40 +278,31 @@ void cConsoleLog::writeLine(std::wstring_view text) {
   const auto prefixSize = static_cast<size_t>(prefixEnd - prefix);
   // Whole lines only: the buffer is written out before a line that would not fit.
   const size_t size = prefixSize + bodySize;
-  if (buffer_.size() + size > kBufferSize) {
-    writeBuffered();
-    rotateIfFull();
-  }
+  if (buffer_.size() + size > kBufferSize) handOff(g);
   if (buffer_.capacity() < kBufferSize) buffer_.reserve(kBufferSize);
-  if (size > kBufferSize) {
-    buffer_.append(prefix, prefixSize);
-    writeBuffered();
-    std::string body(bodySize, '\0');
-    char* end = putUtf16le(body.data(), text);
-    std::memcpy(end, "\r\0\n\0", 4);
-    writeAll(fd_, body.data(), body.size());
-    fileSize_ += body.size();
-    rotateIfFull();
-    return;
-  }
   const size_t at = buffer_.size();
   buffer_.resize(at + size);
   char* out = std::copy(static_cast<const char*>(prefix), prefixEnd, buffer_.data() + at);
   out = putUtf16le(out, text);
   std::memcpy(out, "\r\0\n\0", 4);
+  if (size > kBufferSize) handOff(g);  // a line longer than the buffer goes out on its own
 }
 
 void cConsoleLog::reopen() { reopenAt(getUserDataFolder() / "ConsoleOut.txt", true); }
 
 void cConsoleLog::reopenAt(const std::filesystem::path& file, bool withBom) {
-  std::lock_guard<std::mutex> g(lock_);
+  std::unique_lock<std::mutex> g(lock_);
+  drain(g);
   closeFile();
-  openFile(file);
+  {
+    std::lock_guard<std::mutex> f(fileLock_);
+    openFile(file);
+  }
   if (fd_ >= 0 && withBom) buffer_.append("\xFF\xFE", 2);
 }
 
 std::filesystem::path cConsoleLog::path() const {
-  std::lock_guard<std::mutex> g(lock_);
+  std::lock_guard<std::mutex> f(fileLock_);
   return path_;
 }
 

@@ -5,13 +5,21 @@
 // Lines are kept in order in a 64 KiB buffer and reach the file when it fills and at flush():
 // the end of every step of an impulse's end, before every wait for a dialog, at every frame's
 // end, on re-creation, at exit and on the fatal path. A busy phase logs a line per unit; one
-// system call a line cost more than the phase itself.
+// system call a line cost more than the phase itself. Full buffers are written by a writer
+// thread of the log's own, so the thread that logs does not wait for the disk; flush() waits
+// until every line handed over is in the file.
+#include <sys/types.h>
+
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 #include "base/format.h"
 
@@ -29,8 +37,11 @@ class cConsoleLog {
   cConsoleLog& operator=(const cConsoleLog&) = delete;
 
   void writeLine(std::wstring_view text);
-  // Writes the buffered lines to the file.
+  // Writes the buffered lines to the file and waits until every line handed over is there.
   void flush();
+  // Hands the buffered lines to the writer thread without waiting for the disk (the end of a
+  // step of an impulse, a frame); lines still reach the file in order.
+  void flushInBackground();
   void setEnabled(bool on) { enabled_.store(on, std::memory_order_relaxed); }
   bool isEnabled() const { return enabled_.load(std::memory_order_relaxed); }
   // Re-creates the file (asking for the user data folder again) and writes the byte-order mark.
@@ -49,22 +60,40 @@ class cConsoleLog {
   static constexpr uint64_t kDefaultRotationSize = 64ull * 1024 * 1024;
 
   static constexpr size_t kBufferSize = 64 * 1024;
+  // Buffers waiting for the writer before a logging thread waits for it: a slow disk holds at
+  // most this many in memory.
+  static constexpr size_t kMaxPending = 16;
 
  private:
-  void openFile(const std::filesystem::path& file);
-  void closeFile();
-  void writeBuffered();  // with lock_ held
-  void rotateIfFull();   // with lock_ held, after a write
+  void openFile(const std::filesystem::path& file);  // with fileLock_ held (or no writer yet)
+  void closeFile();                                  // with lock_ held, the writer idle
+  void writeChunk(const std::string& chunk);         // with fileLock_ held
+  void rotateIfFull();                               // with fileLock_ held, after a write
+  // With lock_ held: the buffer goes to the writer (or is written here where there is none).
+  void handOff(std::unique_lock<std::mutex>& g);
+  // With lock_ held: waits until the writer has written every buffer handed to it.
+  void drain(std::unique_lock<std::mutex>& g);
+  bool writerIsOurs() const;  // with lock_ held: false in a forked child, whose copy has none
+  void writerLoop();
 
   std::atomic<bool> enabled_{true};
-  mutable std::mutex lock_;
+  mutable std::mutex lock_;  // the buffer and the hand-over; taken before fileLock_
   std::atomic<int> waiting_{0};
-  int fd_ = -1;
+  mutable std::mutex fileLock_;  // the file: the writer writes under it without lock_
+  std::atomic<int> fd_{-1};
   uint64_t fileSize_ = 0;  // bytes written to the file since it was created
   std::atomic<uint64_t> rotationSize_{kDefaultRotationSize};
   bool perProcessFallback_ = false;
   std::string buffer_;
   std::filesystem::path path_;
+  std::deque<std::string> pending_;
+  std::vector<std::string> spare_;  // written buffers kept for reuse
+  bool writing_ = false;
+  bool stop_ = false;
+  std::condition_variable wake_;  // the writer: work or stop
+  std::condition_variable done_;  // a buffer written
+  std::thread writer_;
+  pid_t writerPid_ = 0;
 };
 
 // The process-wide log. The game constructs it during static initialisation (in the user

@@ -34,6 +34,8 @@ constexpr int kTitle = 551, kPicture = 552, kFleetsLabel = 553, kFleets = 555, k
               kRenameShip = 568, kCommander = 569, kRepair = 570, kDisband = 571, kUnload = 572, kRecon = 573,
               kAttackHex = 574, kBombard = 575, kTransportedLabel = 576, kTransported = 577, kClose = 578;
 constexpr int kConfirmYes = 705;
+constexpr int kShipButtons[] = {kNewFleet, kMoveShips, kRenameShip, kCommander, kRepair,
+                                kDisband,  kUnload,    kRecon,      kAttackHex, kBombard};
 
 // Without a stack (tools) the fallback frees the dialog: nothing shows it.
 void pushChild(cDialog* child) { dialogStack().pushDialog(child, 0); }
@@ -297,41 +299,69 @@ float cDialogFlot::repairCost(const cJednostkaMorska& ship) const {
                                UT_AIRCRAFT_CARRIER);
 }
 
+// What the ship buttons' checks read: the first selected ship stands for a single selection.
+struct cDialogFlot::sShipChoice {
+  cJednostkaMorska* first = nullptr;
+  cFleet* fleet = nullptr;
+  const cCountry* owner = nullptr;
+  const sWezelGrafuMorz* node = nullptr;
+  bool one = false;
+  int carriers = 0, gunships = 0;
+  std::wstring passengers;  // of the selected transports, comma separated
+};
+
 void cDialogFlot::updateShipSelection() {
   logLine(L"Selecting unit");
   logLine(L"Passengers");
-  CDXUTListBox* list = listBoxOf(dialog, kShips);
-  const int n = static_cast<int>(shipRows.size());
-  selectedShips.clear();
-  if (selectedFleets.size() == 1 && list) {
-    std::vector<int> chosen = selectedIndices(list, n);
-    if (chosen.empty() && list->getSize() > 0) {
-      setRowSelected(list, 0, true);
-      list->selected = 0;
-      chosen = selectedIndices(list, n);
-    }
-    for (cJednostkaMorska* s : shipRows) s->battleFlags[0] = false;
-    for (int i : chosen) {
-      cJednostkaMorska* s = shipRows[static_cast<size_t>(i)];
-      s->battleFlags[0] = true;
-      selectedShips.push_back(s);
-    }
-  }
-  int carriers = 0, gunships = 0;
-  std::wstring passengers;
-  for (const cJednostkaMorska* s : selectedShips) {
-    if (s->type == UT_AIRCRAFT_CARRIER) ++carriers;
-    if (s->type == UT_BATTLESHIP || s->type == UT_CRUISER) ++gunships;
-    if ((s->type == UT_CARGO || s->type == UT_AMPHIBIOUS) && s->carriedUnit)
-      passengers += (passengers.empty() ? L"" : L", ") + s->carriedUnit->name;
-  }
-  constexpr int kShipButtons[] = {kNewFleet, kMoveShips, kRenameShip, kCommander, kRepair,
-                                  kDisband,  kUnload,    kRecon,      kAttackHex, kBombard};
+  takeShipSelectionFromList();
   if (selectedShips.empty()) {
     for (int id : kShipButtons) enableWithKey(dialog, id, false, "fleets_no_unit_selected");
     return;
   }
   logLine(L"Loading image");
+  showShipPicture();
+  const sShipChoice choice = describeShipChoice();
+  logLine(L"NEW FLEET");
+  enableWithKey(dialog, kNewFleet, true, "fleets_create_fleet_hint");
+  offerMoveShips(choice);
+  logLine(L"RENAME");
+  enableWithKey(dialog, kRenameShip, choice.one,
+                choice.one ? "fleets_rename_group_hint" : "fleets_rename_group_hint_multiple_selection");
+  logLine(L"COMMANDER");
+  enableWithKey(
+      dialog, kCommander, choice.one,
+      choice.one ? "fleets_group_commander_hint" : "fleets_group_commander_hint_multiple_selection");
+  offerRepair(choice);
+  logLine(L"DISBAND");
+  enableWithKey(dialog, kDisband, true, "fleets_disband_group_hint");
+  offerUnload(choice);
+  offerHexAttack(choice);
+  offerShoreBombardment(choice);
+  offerRecon(choice);
+}
+
+// The ships selected in the list, in list order, marked for the reorganisation; the first row
+// when none is. Only one fleet's ships can be chosen.
+void cDialogFlot::takeShipSelectionFromList() {
+  CDXUTListBox* list = listBoxOf(dialog, kShips);
+  const int n = static_cast<int>(shipRows.size());
+  selectedShips.clear();
+  if (selectedFleets.size() != 1 || !list) return;
+  std::vector<int> chosen = selectedIndices(list, n);
+  if (chosen.empty() && list->getSize() > 0) {
+    setRowSelected(list, 0, true);
+    list->selected = 0;
+    chosen = selectedIndices(list, n);
+  }
+  for (cJednostkaMorska* s : shipRows) s->battleFlags[0] = false;
+  for (int i : chosen) {
+    cJednostkaMorska* s = shipRows[static_cast<size_t>(i)];
+    s->battleFlags[0] = true;
+    selectedShips.push_back(s);
+  }
+}
+
+void cDialogFlot::showShipPicture() {
   auto* image = static_cast<CDXUTImage*>(dialog.getControl(kPicture, CONTROL_IMAGE));
   if (selectedShips.size() == 1) {
     const cJednostkaMorska* s = selectedShips.front();
@@ -344,15 +374,28 @@ void cDialogFlot::updateShipSelection() {
   } else if (image) {
     image->setVisible(false);
   }
-  cJednostkaMorska* first = selectedShips.front();
-  cFleet* fleet = selectedFleets.size() == 1 ? selectedFleets.front() : first->fleet;
-  const cCountry* owner = first->getCountry();
-  const sWezelGrafuMorz* n2 = node();
-  const bool one = selectedShips.size() == 1;
+}
 
-  logLine(L"NEW FLEET");
-  enableWithKey(dialog, kNewFleet, true, "fleets_create_fleet_hint");
+cDialogFlot::sShipChoice cDialogFlot::describeShipChoice() const {
+  sShipChoice c;
+  for (const cJednostkaMorska* s : selectedShips) {
+    if (s->type == UT_AIRCRAFT_CARRIER) ++c.carriers;
+    if (s->type == UT_BATTLESHIP || s->type == UT_CRUISER) ++c.gunships;
+    if ((s->type == UT_CARGO || s->type == UT_AMPHIBIOUS) && s->carriedUnit)
+      c.passengers += (c.passengers.empty() ? L"" : L", ") + s->carriedUnit->name;
+  }
+  c.first = selectedShips.front();
+  c.fleet = selectedFleets.size() == 1 ? selectedFleets.front() : c.first->fleet;
+  c.owner = c.first->getCountry();
+  c.node = node();
+  c.one = selectedShips.size() == 1;
+  return c;
+}
+
+// Ships move to another fleet here that has not moved.
+void cDialogFlot::offerMoveShips(const sShipChoice& c) {
   logLine(L"MOVE");
+  cFleet* fleet = c.fleet;
   const bool otherTarget = std::any_of(fleetRows.begin(), fleetRows.end(),
                                        [fleet](const cFleet* f) { return f != fleet && !f->hasMoved; });
   if (fleet && fleet->hasMoved)
@@ -361,21 +404,21 @@ void cDialogFlot::updateShipSelection() {
     enableWithKey(dialog, kMoveShips, false, "fleets_move_group_hint_no_possible_destination_fleets");
   else
     enableWithKey(dialog, kMoveShips, true, "fleets_move_group_hint");
-  logLine(L"RENAME");
-  enableWithKey(dialog, kRenameShip, one,
-                one ? "fleets_rename_group_hint" : "fleets_rename_group_hint_multiple_selection");
-  logLine(L"COMMANDER");
-  enableWithKey(dialog, kCommander, one,
-                one ? "fleets_group_commander_hint" : "fleets_group_commander_hint_multiple_selection");
+}
+
+// One damaged ship, in a port big enough for its type, not repaired this turn, its cost paid.
+void cDialogFlot::offerRepair(const sShipChoice& c) {
   logLine(L"REPAIR");
+  const cJednostkaMorska* first = c.first;
+  const cCountry* owner = c.owner;
   const float cost = repairCost(*first);
   const int minPort =
       owner && first->type >= UT_FIRST_SHIP && first->type <= UT_LAST_SHIP
           ? owner->consts.getInt(kSlot_MinimumPortSizeToDeploy_UnitType40 + first->type - UT_AIRCRAFT_CARRIER)
           : 0;
-  if (!one)
+  if (!c.one)
     enableWithKey(dialog, kRepair, false, "fleets_repair_group_hint_multiple_selection");
-  else if (!n2 || n2->kind != SNK_PORT)
+  else if (!c.node || c.node->kind != SNK_PORT)
     enableWithKey(dialog, kRepair, false, "fleets_repair_group_hint_move_to_port");
   else if (first->hp >= first->maxHp)
     enableWithKey(dialog, kRepair, false, "fleets_repair_group_hint_full_hp");
@@ -385,48 +428,65 @@ void cDialogFlot::updateShipSelection() {
     enableWithHint(dialog, kRepair, false,
                    wformat(L"%s. Repair cost: %.2f", textOf("fleets_repair_group_hint_not_enough_pp"),
                            static_cast<double>(cost)));
-  else if (n2->sizeCurrent < minPort)
+  else if (c.node->sizeCurrent < minPort)
     enableWithKey(dialog, kRepair, false, "fleets_repair_group_hint_port_to_small");
   else
     enableWithHint(
         dialog, kRepair, true,
         wformat(L"%s. Repair cost: %.2f", textOf("fleets_repair_group_hint"), static_cast<double>(cost)));
-  logLine(L"DISBAND");
-  enableWithKey(dialog, kDisband, true, "fleets_disband_group_hint");
+}
+
+// The transported units are listed; one loaded transport unloads where it has a landing hex.
+void cDialogFlot::offerUnload(const sShipChoice& c) {
   logLine(L"UNLOAD");
-  if (!one) {
+  cJednostkaMorska* first = c.first;
+  if (!c.one) {
     enableWithKey(dialog, kUnload, false, "fleets_unload_hint_multiple_selection");
-    setStaticText(dialog, kTransported, passengers);
+    setStaticText(dialog, kTransported, c.passengers);
   } else if (first->type != UT_CARGO && first->type != UT_AMPHIBIOUS) {
     enableWithKey(dialog, kUnload, false, "fleets_unload_hint_not_a_transport_unit");
     setStaticText(dialog, kTransported, textOf("fleets_transported_none"));
   } else if (!first->carriedUnit) {
     setStaticText(dialog, kTransported, textOf("fleets_transported_none"));
-    if (CDXUTControl* c = dialog.getControlById(kUnload)) c->setEnabled(false);
+    if (CDXUTControl* ctl = dialog.getControlById(kUnload)) ctl->setEnabled(false);
   } else {
-    const cJednostkaLadowa* u = first->carriedUnit;
-    const std::wstring commander =
-        u->commander ? wformat(L"commander: %s", u->commander->name) : L"no commander";
-    setStaticText(dialog, kTransported,
-                  wformat(L"%s (strength: %.2f, level %d, %s)", u->name,
-                          static_cast<double>(u->getEffectiveStrength()), u->level, commander));
-    const bool afterMove =
-        owner && owner->consts.getInt(kSlot_AmphibiousInvasion_AmphibiousAssaultAfterMovement) != 0;
-    if (first->type == UT_AMPHIBIOUS && fleet && fleet->hasMoved && !afterMove)
-      enableWithKey(dialog, kUnload, false, "fleets_unload_hint_already_moved");
-    else if (first->markLandingHexes(false) > 0)
-      enableWithKey(dialog, kUnload, true, "fleets_unload_hint");
-    else if (first->type == UT_CARGO && n2 && n2->kind == SNK_PORT)
-      enableWithKey(dialog, kUnload, false, "fleets_unload_hint_move_to_sea_zone");
-    else if (first->type == UT_AMPHIBIOUS && n2 && n2->kind != SNK_PORT)
-      enableWithKey(dialog, kUnload, false, "fleets_unload_hint_move_to_port");
-    else
-      enableWithKey(dialog, kUnload, false, "fleets_unload_hint_no_hex_available");
+    showTransportedUnit(*first->carriedUnit);
+    offerLanding(c);
   }
+}
+
+void cDialogFlot::showTransportedUnit(const cJednostkaLadowa& u) {
+  const std::wstring commander = u.commander ? wformat(L"commander: %s", u.commander->name) : L"no commander";
+  setStaticText(dialog, kTransported,
+                wformat(L"%s (strength: %.2f, level %d, %s)", u.name,
+                        static_cast<double>(u.getEffectiveStrength()), u.level, commander));
+}
+
+// An amphibious transport lands before its fleet moves unless the country allows it after.
+void cDialogFlot::offerLanding(const sShipChoice& c) {
+  cJednostkaMorska* first = c.first;
+  const sWezelGrafuMorz* n2 = c.node;
+  const bool afterMove =
+      c.owner && c.owner->consts.getInt(kSlot_AmphibiousInvasion_AmphibiousAssaultAfterMovement) != 0;
+  if (first->type == UT_AMPHIBIOUS && c.fleet && c.fleet->hasMoved && !afterMove)
+    enableWithKey(dialog, kUnload, false, "fleets_unload_hint_already_moved");
+  else if (first->markLandingHexes(false) > 0)
+    enableWithKey(dialog, kUnload, true, "fleets_unload_hint");
+  else if (first->type == UT_CARGO && n2 && n2->kind == SNK_PORT)
+    enableWithKey(dialog, kUnload, false, "fleets_unload_hint_move_to_sea_zone");
+  else if (first->type == UT_AMPHIBIOUS && n2 && n2->kind != SNK_PORT)
+    enableWithKey(dialog, kUnload, false, "fleets_unload_hint_move_to_port");
+  else
+    enableWithKey(dialog, kUnload, false, "fleets_unload_hint_no_hex_available");
+}
+
+// One carrier strong enough whose planes have not struck yet, with a target in range.
+void cDialogFlot::offerHexAttack(const sShipChoice& c) {
   logLine(L"HEX ATTACK");
+  const cJednostkaMorska* first = c.first;
   const int minStrike =
-      owner ? owner->consts.getInt(kSlot_CarrierAirStrike_MinimumStrengthToExecuteAttack) : 0;
-  if (!one)
+      c.owner ? c.owner->consts.getInt(kSlot_CarrierAirStrike_MinimumStrengthToExecuteAttack) : 0;
+  if (!c.one)
     enableWithKey(dialog, kAttackHex, false, "fleets_attack_hex_hint_multiple_selection");
   else if (first->type != UT_AIRCRAFT_CARRIER)
     enableWithKey(dialog, kAttackHex, false, "fleets_attack_hex_hint_not_a_carrier_unit");
@@ -434,34 +494,42 @@ void cDialogFlot::updateShipSelection() {
     enableWithKey(dialog, kAttackHex, false, "fleets_attack_hex_hint_hp_to_low");
   else if (first->airstrikeDone)
     enableWithKey(dialog, kAttackHex, false, "fleets_attack_hex_hint_already_attacked_using_planes");
-  else if (fleet && fleet->markAttackTargets(false) > 0)
+  else if (c.fleet && c.fleet->markAttackTargets(false) > 0)
     enableWithKey(dialog, kAttackHex, true, "fleets_attack_hex_hint");
   else
     enableWithKey(dialog, kAttackHex, false, "fleets_attack_hex_hint_no_target_hexes_in_range");
+}
+
+// Battleships and cruisers that have not bombarded yet, with a coast hex in range.
+void cDialogFlot::offerShoreBombardment(const sShipChoice& c) {
   logLine(L"SHORE BOMBARDMENT");
   const bool allBombed =
       std::all_of(selectedShips.begin(), selectedShips.end(), [](const cJednostkaMorska* s) {
         return (s->type != UT_BATTLESHIP && s->type != UT_CRUISER) || s->shoreBombardmentDone;
       });
-  if (gunships == 0)
+  if (c.gunships == 0)
     enableWithKey(dialog, kBombard, false, "fleets_shorebombardment_hint_no_battleship_or_cruiser_selected");
   else if (allBombed)
     enableWithKey(dialog, kBombard, false,
                   "fleets_shorebombardment_hint_all_selected_battleships_and_cruisers_already_bombed");
-  else if (fleet && fleet->markShoreBombardmentTargets(false) > 0)
+  else if (c.fleet && c.fleet->markShoreBombardmentTargets(false) > 0)
     enableWithKey(dialog, kBombard, true, "fleets_shorebombardment_hint");
   else
     enableWithKey(dialog, kBombard, false, "fleets_shorebombardment_hint_no_target_hexes_in_range");
+}
+
+// Carriers that have not flown recon yet, with a hex in range.
+void cDialogFlot::offerRecon(const sShipChoice& c) {
   logLine(L"RECON");
   const bool allRecon =
       std::all_of(selectedShips.begin(), selectedShips.end(),
                   [](const cJednostkaMorska* s) { return s->type != UT_AIRCRAFT_CARRIER || s->reconDone; });
-  if (carriers == 0)
+  if (c.carriers == 0)
     enableWithKey(dialog, kRecon, false, "fleets_recon_hint_no_aircraft_carrier_selected");
   else if (allRecon)
     enableWithKey(dialog, kRecon, false,
                   "fleets_recon_hint_all_selected_aircraft_carriers_already_used_recon");
-  else if (fleet && fleet->markReconHexes(false) > 0)
+  else if (c.fleet && c.fleet->markReconHexes(false) > 0)
     enableWithKey(dialog, kRecon, true, "fleets_recon_hint");
   else
     enableWithKey(dialog, kRecon, false, "fleets_recon_hint_no_target_hexes_in_range");

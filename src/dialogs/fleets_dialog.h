@@ -12,6 +12,7 @@ namespace vh {
 
 class cFleet;
 class cJednostkaMorska;
+class cJednostkaLadowa;
 struct sWezelGrafuMorz;
 
 struct cDialogFlot : cDialog {
@@ -66,6 +67,19 @@ struct cDialogFlot : cDialog {
   void setFormation(int controlId);
   float repairCost(const cJednostkaMorska& ship) const;
   void hideFor(int action, int mapMode);
+  // The steps of updateShipSelection.
+  struct sShipChoice;
+  void takeShipSelectionFromList();
+  void showShipPicture();
+  sShipChoice describeShipChoice() const;
+  void offerMoveShips(const sShipChoice& c);
+  void offerRepair(const sShipChoice& c);
+  void offerUnload(const sShipChoice& c);
+  void showTransportedUnit(const cJednostkaLadowa& u);
+  void offerLanding(const sShipChoice& c);
+  void offerHexAttack(const sShipChoice& c);
+  void offerShoreBombardment(const sShipChoice& c);
+  void offerRecon(const sShipChoice& c);
 };
 
 }  // namespace vh

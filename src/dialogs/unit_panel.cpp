@@ -315,71 +315,99 @@ void cUnitPanel::refresh() {
   fillActionBar();
 }
 
+// Everything the panel shows of a unit seen in full, in the panel's order, each figure with the
+// action it goes with.
 void cUnitPanel::fillFull(cUnit& u, bool own) {
-  cGra* game = gGame();
-  const cCountry* current = game ? game->temp.currentCountry : nullptr;
+  showTypeAndUpgrade(u);
   auto* j = dynamic_cast<cJednostka*>(&u);
-  auto* land = dynamic_cast<cJednostkaLadowa*>(&u);
-  std::wstring hint;
-  // 1. Type and type upgrade.
+  if (!j) return;  // a ship: its type is all the panel knows to show
+  showLevelAndLevelUp(*j);
+  showSupply(*j);
+  showActionPointsAndTrenches(*j);
+  showCommander(u);
+  showExperience(u);
+  showComposition(*j, own);
+  showStrengthAndReinforcement(*j);
+  showEffectiveness(*j);
+  offerMoveUndo(*j);
+  offerOrders(*j);
+  setHolder(380, true, text("unitpanel_disband_icon_hint"));
+  // Someone else's unit: no action.
+  if (!own)
+    disableAll(text("unitpanel_not_owned_unit"), {355, 361, 364, 367, 372, 375, 380, 381, 382, 396, 397, 383,
+                                                  384, 385, 386, 387, 388, 985, 390});
+}
+
+void cUnitPanel::showTypeAndUpgrade(const cUnit& u) {
+  cGra* game = gGame();
   setEditText(kType, u.getNavalKindName());
   setHolder(kType, false, text("unitpanel_size_hint"));
-  {
-    hint.clear();
-    const bool can = u.canTypeUpgrade(&hint);
-    if (game && game->disabledTechChange)
-      setHolder(361, false, text("unitpanel_size_disabled"));
-    else
-      setHolder(361, can, hint);
-  }
-  if (!j) return;  // a ship: its type is all the panel knows to show
-  const cCountry* owner = u.getCountry();
-  // 2. Level.
-  setEditText(kLevel, wformat(L"%i", j->level));
+  std::wstring hint;
+  const bool can = u.canTypeUpgrade(&hint);
+  if (game && game->disabledTechChange)
+    setHolder(361, false, text("unitpanel_size_disabled"));
+  else
+    setHolder(361, can, hint);
+}
+
+void cUnitPanel::showLevelAndLevelUp(const cJednostka& j) {
+  cGra* game = gGame();
+  setEditText(kLevel, wformat(L"%i", j.level));
   setHolder(kLevel, false, text("unitpanel_level_hint"));
-  hint.clear();
-  {
-    const bool can = j->getLevelUpHint(&hint);
-    if (game && game->disabledLevel)
-      setHolder(364, false, text("unitpanel_level_disabled"));
-    else
-      setHolder(364, can, hint);
-  }
-  // 3. Supply.
-  CDXUTControl* supplyIcon = dialog.getControlById(367);
+  std::wstring hint;
+  const bool can = j.getLevelUpHint(&hint);
+  if (game && game->disabledLevel)
+    setHolder(364, false, text("unitpanel_level_disabled"));
+  else
+    setHolder(364, can, hint);
+}
+
+// Out of supply, turns without it, the supplying city (its icon centres the map on it), or
+// peace time.
+void cUnitPanel::showSupply(const cJednostka& j) {
+  const cCountry* owner = j.getCountry();
   const int noSupplyTurns = owner ? owner->consts.getInt(kSlot_TurnsWithoustSupplyModifier_NoSupply) : 0;
-  if (j->supply == 0) {
+  if (j.supply == 0) {
     setEditText(kSupply, formatText("unitpanel_supply_out_of_supply_more", noSupplyTurns));
     setHolder(kSupply, false, formatText("unitpanel_supply_out_of_supply_more_hint", noSupplyTurns));
-  } else if (j->turnsWithoutSupply > 0) {
-    setEditText(kSupply, formatText("unitpanel_supply_out_of_supply", j->turnsWithoutSupply));
-    setHolder(kSupply, false, formatText("unitpanel_supply_out_of_supply_hint", j->turnsWithoutSupply));
-  } else if (j->supplySourceCol != -1 && j->supplySourceRow != -1) {
-    const sHex* source = game && game->map && game->map->isInside(j->supplySourceCol, j->supplySourceRow)
-                             ? game->map->getHex(j->supplySourceCol, j->supplySourceRow)
-                             : nullptr;
-    if (source && source->city) {
-      setHolder(367, true, text("unitpanel_supply_icon_hint"));
-      if (supplyIcon) {
-        supplyIcon->userData[0] = static_cast<uintptr_t>(j->supplySourceCol) + 1;
-        supplyIcon->userData[1] = static_cast<uintptr_t>(j->supplySourceRow) + 1;
-      }
-      setEditText(kSupply, formatText("unitpanel_supply_value_from_city", j->supply, source->city->name));
-      setHolder(kSupply, false,
-                formatText("unitpanel_supply_value_from_city_hint", j->supply, source->city->name));
-    } else {
-      setEditText(kSupply, L"-! BUG !-");
-      setHolder(367, false,
-                wformat(L"No city at given coordinates (%i, %i)", j->supplySourceCol, j->supplySourceRow));
-    }
+  } else if (j.turnsWithoutSupply > 0) {
+    setEditText(kSupply, formatText("unitpanel_supply_out_of_supply", j.turnsWithoutSupply));
+    setHolder(kSupply, false, formatText("unitpanel_supply_out_of_supply_hint", j.turnsWithoutSupply));
+  } else if (j.supplySourceCol != -1 && j.supplySourceRow != -1) {
+    showSupplySource(j);
   } else {
-    setEditText(kSupply, formatText("unitpanel_supply_peace_time", j->supply));
-    setHolder(kSupply, false, formatText("unitpanel_supply_peace_time_hint", j->supply));
+    setEditText(kSupply, formatText("unitpanel_supply_peace_time", j.supply));
+    setHolder(kSupply, false, formatText("unitpanel_supply_peace_time_hint", j.supply));
   }
-  // 4. Action points, frozen or not; the trench bonus of a land unit.
-  setEditText(kAp, wformat(L"%i", j->actionPoints));
+}
+
+void cUnitPanel::showSupplySource(const cJednostka& j) {
+  cGra* game = gGame();
+  CDXUTControl* supplyIcon = dialog.getControlById(367);
+  const sHex* source = game && game->map && game->map->isInside(j.supplySourceCol, j.supplySourceRow)
+                           ? game->map->getHex(j.supplySourceCol, j.supplySourceRow)
+                           : nullptr;
+  if (source && source->city) {
+    setHolder(367, true, text("unitpanel_supply_icon_hint"));
+    if (supplyIcon) {
+      supplyIcon->userData[0] = static_cast<uintptr_t>(j.supplySourceCol) + 1;
+      supplyIcon->userData[1] = static_cast<uintptr_t>(j.supplySourceRow) + 1;
+    }
+    setEditText(kSupply, formatText("unitpanel_supply_value_from_city", j.supply, source->city->name));
+    setHolder(kSupply, false,
+              formatText("unitpanel_supply_value_from_city_hint", j.supply, source->city->name));
+  } else {
+    setEditText(kSupply, L"-! BUG !-");
+    setHolder(367, false,
+              wformat(L"No city at given coordinates (%i, %i)", j.supplySourceCol, j.supplySourceRow));
+  }
+}
+
+// Action points, frozen or not; the trench bonus of a land unit.
+void cUnitPanel::showActionPointsAndTrenches(const cJednostka& j) {
+  setEditText(kAp, wformat(L"%i", j.actionPoints));
   setHolder(kAp, false, text("unitpanel_ap_hint"));
-  if (land) {
+  if (const auto* land = dynamic_cast<const cJednostkaLadowa*>(&j)) {
     if (land->freezeTime > 9999) {
       setEditText(kAp, text("unitpanel_ap_frozen_unknown"));
       setHolder(kAp, false, text("unitpanel_ap_frozen_unknown_hint"));
@@ -387,88 +415,105 @@ void cUnitPanel::fillFull(cUnit& u, bool own) {
       setEditText(kAp, formatText("unitpanel_ap_frozen", land->freezeTime));
       setHolder(kAp, false, formatText("unitpanel_ap_frozen_hint", land->freezeTime));
     }
+    const cCountry* owner = j.getCountry();
     const float multiplier = owner ? owner->consts.getReal(kSlot_Trenches_TrenchBonusMultiplier) : 0.0f;
     const float entrenchment = static_cast<float>(land->trenchBonusMultiplier);
     setEditText(kBonus, wformat(L"%i%%", static_cast<int>(entrenchment * multiplier)));
   }
   setHolder(kBonus, false, text("unitpanel_bonus_hint"));
-  // 5. Commander.
+}
+
+// The unit's own commander, or in brackets the one whose range it is in.
+void cUnitPanel::showCommander(const cUnit& u) {
   if (const cCommander* c = u.commander)
     setEditText(kCommander, wformat(L"%s (%i/%i)", c->name, c->skill, c->experience));
   else if (const cCommander* near = u.getCommanderInRange())
     setEditText(kCommander, wformat(L"[ %s (%i/%i) ]", near->name, near->skill, near->experience));
   setHolder(kCommander, false, text("unitpanel_commander_hint"));
   setHolder(372, true, text("unitpanel_commander_icon_hint"));
-  // 6. Experience.
+}
+
+void cUnitPanel::showExperience(const cUnit& u) {
   if (auto* bar = static_cast<CDXUTProgressBar*>(dialog.getControl(kExperienceBar, CONTROL_PROGRESSBAR)))
     bar->setValue(u.experience);
   setEditText(kExperience, wformat(L"%i", u.experience));
   setHolder(kExperience, false, text("unitpanel_experience_hint"));
-  // 7. Composition, for own and allied units only.
-  if (own || (current && u.ownerId > 0 && current->isAlliedWith(u.ownerId)))
-    if (auto* list = static_cast<CDXUTListBox*>(dialog.getControl(kComposition, CONTROL_LISTBOX))) {
-      sUnitComposition c;
-      j->getComposition(c);
-      std::vector<std::wstring> rows;
-      formatCompositionCsv(c, false, rows);
-      for (const std::wstring& row : rows) list->addItem(row.c_str(), nullptr);
-    }
-  // 8. Strength.
-  const float maxStrength = j->getMaxStrength();
-  const double percent = maxStrength > 0.0f ? j->getStrength() / maxStrength * 100.0 : 0.0;
+}
+
+// For own and allied units only.
+void cUnitPanel::showComposition(const cJednostka& j, bool own) {
+  cGra* game = gGame();
+  const cCountry* current = game ? game->temp.currentCountry : nullptr;
+  if (!own && !(current && j.ownerId > 0 && current->isAlliedWith(j.ownerId))) return;
+  auto* list = static_cast<CDXUTListBox*>(dialog.getControl(kComposition, CONTROL_LISTBOX));
+  if (!list) return;
+  sUnitComposition c;
+  j.getComposition(c);
+  std::vector<std::wstring> rows;
+  formatCompositionCsv(c, false, rows);
+  for (const std::wstring& row : rows) list->addItem(row.c_str(), nullptr);
+}
+
+void cUnitPanel::showStrengthAndReinforcement(const cJednostka& j) {
+  const float maxStrength = j.getMaxStrength();
+  const double percent = maxStrength > 0.0f ? j.getStrength() / maxStrength * 100.0 : 0.0;
   if (auto* bar = static_cast<CDXUTProgressBar*>(dialog.getControl(kStrengthBar, CONTROL_PROGRESSBAR)))
     bar->setValue(static_cast<int>(percent));
-  setEditText(kStrength, wformat(L"%.1f(%.f%%) - [%.1f]", static_cast<double>(j->getStrength()), percent,
-                                 static_cast<double>(j->getEffectiveStrength())));
+  setEditText(kStrength, wformat(L"%.1f(%.f%%) - [%.1f]", static_cast<double>(j.getStrength()), percent,
+                                 static_cast<double>(j.getEffectiveStrength())));
   setHolder(kStrength, false, text("unitpanel_strength_hint"));
-  hint.clear();
-  setHolder(375, j->getReinforceHint(&hint), hint);
-  // 9. Effectiveness.
-  setEditText(kEffectiveness, wformat(L"%i%%", j->effectiveness));
-  hint.clear();
-  j->getEffectivenessHint(&hint);
+  std::wstring hint;
+  setHolder(375, j.getReinforceHint(&hint), hint);
+}
+
+void cUnitPanel::showEffectiveness(const cJednostka& j) {
+  setEditText(kEffectiveness, wformat(L"%i%%", j.effectiveness));
+  std::wstring hint;
+  j.getEffectivenessHint(&hint);
   setHolder(kEffectiveness, false, hint);
-  // 10. Undo of the last move.
+}
+
+// Only the last move can be taken back, and not once it found an enemy.
+void cUnitPanel::offerMoveUndo(const cJednostka& j) {
+  cGra* game = gGame();
   const sMoveUndo* undo = game ? &game->temp.moveUndo : nullptr;
   if (!undo || !undo->unit)
     setHolder(381, false, text("unitpanel_undo_move_icon_hint_no_undo_possible"));
-  else if (undo->unit != &u)
+  else if (undo->unit != &j)
     setHolder(381, false, text("unitpanel_undo_move_icon_hint_wrong_unit_selected"));
-  else if (j->spottedNewEnemy)
+  else if (j.spottedNewEnemy)
     setHolder(381, false, text("unitpanel_undo_move_icon_hint_enemy_unit_discovered"));
   else
     setHolder(381, true, text("unitpanel_undo_move_icon_hint"));
-  // 11. Strategic move, split, merge, the fighter's lock, the air and transport actions.
-  auto ask = [&](int id, bool (cJednostka::*check)(std::wstring*) const) {
-    hint.clear();
-    const bool can = (j->*check)(&hint);
-    setHolder(id, can, hint);
-  };
-  ask(382, &cJednostka::getStrategicMoveHint);
-  ask(kSplit, &cJednostka::getSplitHint);
-  ask(kMerge, &cJednostka::getMergeHint);
-  auto* air = dynamic_cast<cJednostkaLotnicza*>(j);
-  if (u.type == UT_FIGHTER && air) {
+}
+
+void cUnitPanel::offerOrder(int id, const cJednostka& j, bool (cJednostka::*check)(std::wstring*) const) {
+  std::wstring hint;
+  const bool can = (j.*check)(&hint);
+  setHolder(id, can, hint);
+}
+
+// Strategic move, split, merge, the fighter's lock, the air and transport orders.
+void cUnitPanel::offerOrders(const cJednostka& j) {
+  offerOrder(382, j, &cJednostka::getStrategicMoveHint);
+  offerOrder(kSplit, j, &cJednostka::getSplitHint);
+  offerOrder(kMerge, j, &cJednostka::getMergeHint);
+  const auto* air = dynamic_cast<const cJednostkaLotnicza*>(&j);
+  if (j.type == UT_FIGHTER && air) {
     if (CDXUTControl* lock = dialog.getControlById(kLockIcon)) lock->setEnabled(true);
     if (auto* box = static_cast<CDXUTCheckBox*>(dialog.getControl(kLockBox, CONTROL_CHECKBOX))) {
       box->setEnabled(true);
       box->setCheckedInternal(air->interceptionLocked, false, false);
     }
   }
-  ask(383, &cJednostka::getAirborneAssaultHint);
-  ask(385, &cJednostka::getSeaTransportHint);
-  ask(384, &cJednostka::getAmphibiousTransportHint);
-  ask(386, &cJednostka::getAirFightHint);
-  ask(387, &cJednostka::getBombardmentHint);
-  ask(390, &cJednostka::getNuclearHint);
-  ask(388, &cJednostka::getReconHint);
-  ask(985, &cJednostka::getRebaseHint);
-  // 12. Disband.
-  setHolder(380, true, text("unitpanel_disband_icon_hint"));
-  // 13. Someone else's unit: no action.
-  if (!own)
-    disableAll(text("unitpanel_not_owned_unit"), {355, 361, 364, 367, 372, 375, 380, 381, 382, 396, 397, 383,
-                                                  384, 385, 386, 387, 388, 985, 390});
+  offerOrder(383, j, &cJednostka::getAirborneAssaultHint);
+  offerOrder(385, j, &cJednostka::getSeaTransportHint);
+  offerOrder(384, j, &cJednostka::getAmphibiousTransportHint);
+  offerOrder(386, j, &cJednostka::getAirFightHint);
+  offerOrder(387, j, &cJednostka::getBombardmentHint);
+  offerOrder(390, j, &cJednostka::getNuclearHint);
+  offerOrder(388, j, &cJednostka::getReconHint);
+  offerOrder(985, j, &cJednostka::getRebaseHint);
 }
 
 void cUnitPanel::fillActionBar() {

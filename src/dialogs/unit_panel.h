@@ -4,6 +4,7 @@
 // refresh computes from the unit's own check, and a bar icon that copies them; a click on
 // either takes the same path (one rule for the icon, its hint and the action).
 #include <atomic>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@ namespace vh {
 
 class cUnit;
 class cJednostka;
+class cJednostkaLotnicza;
 
 struct cUnitPanel : cPanel {
   cUnitPanel();
@@ -71,10 +73,41 @@ struct cUnitPanel : cPanel {
   void setHolder(int id, bool enabled, const std::wstring& hint);
   void disableAll(const std::wstring& hint, std::initializer_list<int> ids);
   void fillFull(cUnit& u, bool own);
+  // The steps of fillFull.
+  void showTypeAndUpgrade(const cUnit& u);
+  void showLevelAndLevelUp(const cJednostka& j);
+  void showSupply(const cJednostka& j);
+  void showSupplySource(const cJednostka& j);
+  void showActionPointsAndTrenches(const cJednostka& j);
+  void showCommander(const cUnit& u);
+  void showExperience(const cUnit& u);
+  void showComposition(const cJednostka& j, bool own);
+  void showStrengthAndReinforcement(const cJednostka& j);
+  void showEffectiveness(const cJednostka& j);
+  void offerMoveUndo(const cJednostka& j);
+  void offerOrder(int id, const cJednostka& j, bool (cJednostka::*check)(std::wstring*) const);
+  void offerOrders(const cJednostka& j);
   void fillActionBar();
   void loadOntoShip(int shipType);
   void disband();
   bool openChild(cDialog* child);
+  // What a click does, in unit_panel_actions.cpp.
+  bool answerChildDialog(int controlId);
+  void actOn(int id, CDXUTControl* holder, CDXUTControl* control);
+  // Opens a dialog whose reply the panel waits for (which: see pendingDialog), one at a time.
+  void openAwaitingReply(int which, bool leaveAssaultPlan, const std::function<cDialog*()>& make);
+  void askNewName();
+  void askDisbandConfirmation();
+  void upgradeType();
+  void levelUp();
+  void centreOnSupplySource(const CDXUTControl* holder);
+  void undoMove();
+  void beginMapPick(int mode);
+  void endMapPickAndRefresh();
+  void pickStrategicMove();
+  void pickAirborneAssault();
+  void pickWithAirUnit(int mode, int (cJednostkaLotnicza::*mark)(bool));
+  void pickMergePartner();
 
   cTextureSlot picture_;
   std::wstring pictureKey_;  // the lookup the picture path answers

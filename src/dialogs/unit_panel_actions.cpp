@@ -74,6 +74,12 @@ void clearMarks() {
   if (g && g->map) g->map->clearHighlights(0xFFFFFFFEu, true);
 }
 
+// The ids the panel acts on: the rename icon, the state holders, split, merge, the fighter's lock
+// and the rebase icon.
+bool isPanelAction(int id) {
+  return id == 355 || (id >= 361 && id <= 390) || id == 396 || id == 397 || id == 399 || id == 985;
+}
+
 }  // namespace
 
 void cUnitPanel::cancelFromAssaultPlan() {
@@ -120,7 +126,18 @@ void cUnitPanel::loadOntoShip(int shipType) {
 }
 
 void cUnitPanel::onGuiEvent(int, int controlId, CDXUTControl* control) {
-  // The replies of the child dialogs come first: they are not the panel's own controls.
+  if (answerChildDialog(controlId)) return;
+  const int id = holderOf(controlId);
+  if (!isPanelAction(id) || !unit) return;
+  // A disabled icon does not act: its hint already says why.
+  CDXUTControl* holder = dialog.getControlById(id);
+  if (id != 399 && holder && !holder->enabled) return;
+  if (control && controlId != id && !control->enabled) return;
+  actOn(id, holder, control);
+}
+
+// The replies of the child dialogs: they are not the panel's own controls. False for any other id.
+bool cUnitPanel::answerChildDialog(int controlId) {
   switch (controlId) {
     case 699:  // rename
       if (pendingDialog == 1) {
@@ -128,144 +145,83 @@ void cUnitPanel::onGuiEvent(int, int controlId, CDXUTControl* control) {
         if (unit) unit->setName(cDialogPobraniaTekstu::enteredText);
         refresh();
       }
-      return;
+      return true;
     case 700:
       pendingDialog = 0;
-      return;
+      return true;
     case cDialogUpgradu::kOk:
       pendingDialog = 0;
-      setMode(0);
-      clearMarks();
-      refresh();
-      return;
+      endMapPickAndRefresh();
+      return true;
     case cDialogUpgradu::kCancel:
       pendingDialog = 0;
-      return;
+      return true;
     case 705:  // disband confirmed
       if (pendingDialog == 4) disband();
       refresh();
-      return;
+      return true;
     case 706:
       pendingDialog = 0;
-      return;
+      return true;
     case cDialogDowodcow::kExit:
       if (pendingDialog == 2) {
         pendingDialog = 0;
         refresh();
       }
-      return;
+      return true;
     case cDialogUzupelnien::kOk:
       if (pendingDialog == 3) {
         pendingDialog = 0;
-        setMode(0);
-        clearMarks();
-        refresh();
+        endMapPickAndRefresh();
       }
-      return;
+      return true;
     case cDialogUzupelnien::kCancel:
       if (pendingDialog == 3) {
         pendingDialog = 0;
         refresh();
       }
-      return;
+      return true;
     case cDialogUnitSplit::kOk:
       setMode(20);
       refresh();
-      return;
+      return true;
     default:
-      break;
+      return false;
   }
+}
 
-  const int id = holderOf(controlId);
-  const bool isOwn =
-      id == 355 || (id >= 361 && id <= 390) || id == 396 || id == 397 || id == 399 || id == 985;
-  if (!isOwn || !unit) return;
-  // A disabled icon does not act: its hint already says why.
-  CDXUTControl* holder = dialog.getControlById(id);
-  if (id != 399 && holder && !holder->enabled) return;
-  if (control && controlId != id && !control->enabled) return;
-  auto* j = dynamic_cast<cJednostka*>(unit);
+void cUnitPanel::actOn(int id, CDXUTControl* holder, CDXUTControl* control) {
   auto* air = dynamic_cast<cJednostkaLotnicza*>(unit);
-  auto* land = dynamic_cast<cJednostkaLadowa*>(unit);
-  cGra* game = gGame();
   switch (id) {
     case 355:
-      if (pendingDialog != 0) return;
-      pendingDialog = 1;
-      if (!openChild(new cDialogPobraniaTekstu(stringBase().getText("rename_title"),
-                                               formatText("rename_label_%s", unit->name), unit->name)))
-        pendingDialog = 0;
+      askNewName();
       return;
     case 361:
-      cancelFromAssaultPlan();
-      if (unit->canTypeUpgrade(nullptr)) {
-        pendingDialog = 1;
-        if (!openChild(new cDialogUpgradu(unit))) pendingDialog = 0;
-      } else if (j) {
-        j->upgradeToCorps();
-        refresh();
-      }
+      upgradeType();
       return;
     case 364:
-      if (j) j->levelUp();
-      cancelFromAssaultPlan();
-      refresh();
+      levelUp();
       return;
     case 367:
-      if (holder && holder->userData[0] != 0) {
-        const int col = static_cast<int>(holder->userData[0]) - 1,
-                  row = static_cast<int>(holder->userData[1]) - 1;
-        CenterAtHex(col, row, false);
-        if (game) game->temp.selectHex(col, row);
-      }
+      centreOnSupplySource(holder);
       return;
     case 372:
-      if (pendingDialog != 0) return;
-      pendingDialog = 2;
-      cancelFromAssaultPlan();
-      if (!openChild(new cDialogDowodcow(unit))) pendingDialog = 0;
+      openAwaitingReply(2, true, [this] { return new cDialogDowodcow(unit); });
       return;
     case 375:
-      if (pendingDialog != 0) return;
-      pendingDialog = 3;
-      cancelFromAssaultPlan();
-      if (!openChild(new cDialogUzupelnien(unit))) pendingDialog = 0;
+      openAwaitingReply(3, true, [this] { return new cDialogUzupelnien(unit); });
       return;
     case 380:
-      if (pendingDialog != 0) return;
-      pendingDialog = 4;
-      if (!openChild(new cDialogPotwierdzenia(
-              stringBase().getText("disband_title"), formatText("disband_question_%s", unit->name),
-              stringBase().getText("disband_yes"), stringBase().getText("disband_yes_hint"),
-              stringBase().getText("disband_no"), stringBase().getText("disband_no_hint"))))
-        pendingDialog = 0;
+      askDisbandConfirmation();
       return;
     case 381:
-      cancelFromAssaultPlan();
-      if (game) {
-        logLine(L"Player action: Undo move / %s", unit->name);
-        game->temp.moveUndo.undo(unit);
-        if (game->temp.currentCountry) game->temp.currentCountry->recalculateUnitsVisibility();
-      }
-      refresh();
+      undoMove();
       return;
     case 382:
-      cancelFromAssaultPlan();
-      clearMarks();
-      setMode(5);
-      if (game) {
-        if (unit->category == UC_LAND)
-          game->strategicMoves.markRailReachableHexes(unit, true);
-        else
-          game->strategicMoves.markStrategicMoveTargets(unit);
-      }
+      pickStrategicMove();
       return;
     case 383:
-      if (pendingDialog != 0 || !j) return;
-      cancelFromAssaultPlan();
-      clearMarks();
-      setMode(6);
-      markStrategicAttackRangeOf(*j);
+      pickAirborneAssault();
       return;
     case 384:
     case 385:
@@ -274,36 +230,20 @@ void cUnitPanel::onGuiEvent(int, int controlId, CDXUTControl* control) {
       loadOntoShip(id == 385 ? UT_CARGO : UT_AMPHIBIOUS);
       return;
     case 388:
-      if (pendingDialog != 0 || !air) return;
-      cancelFromAssaultPlan();
-      clearMarks();
-      setMode(11);
-      air->markReconRange(true);
+      pickWithAirUnit(11, &cJednostkaLotnicza::markReconRange);
       return;
     case 390:
-      if (pendingDialog != 0 || !air) return;
-      cancelFromAssaultPlan();
-      clearMarks();
-      setMode(10);
-      air->markNuclearTargets(true);
+      pickWithAirUnit(10, &cJednostkaLotnicza::markNuclearTargets);
       return;
     case 985:
-      if (pendingDialog != 0 || !air) return;
-      cancelFromAssaultPlan();
-      clearMarks();
-      setMode(22);
-      air->markRebaseRange(true);
+      pickWithAirUnit(22, &cJednostkaLotnicza::markRebaseRange);
       return;
     case 396:
       cancelFromAssaultPlan();
       openChild(new cDialogUnitSplit(unit));
       return;
     case 397:
-      cancelFromAssaultPlan();
-      clearMarks();
-      setMode(21);
-      if (land)
-        for (sHex* hex : land->listMergeCandidates()) hex->setHighlight(HL_DEPLOY, -1);
+      pickMergePartner();
       return;
     case 399:
       if (air)
@@ -313,6 +253,112 @@ void cUnitPanel::onGuiEvent(int, int controlId, CDXUTControl* control) {
     default:
       return;
   }
+}
+
+void cUnitPanel::endMapPickAndRefresh() {
+  setMode(0);
+  clearMarks();
+  refresh();
+}
+
+void cUnitPanel::openAwaitingReply(int which, bool leaveAssaultPlan, const std::function<cDialog*()>& make) {
+  if (pendingDialog != 0) return;
+  pendingDialog = which;
+  if (leaveAssaultPlan) cancelFromAssaultPlan();
+  if (!openChild(make())) pendingDialog = 0;
+}
+
+void cUnitPanel::askNewName() {
+  openAwaitingReply(1, false, [this] {
+    return new cDialogPobraniaTekstu(stringBase().getText("rename_title"),
+                                     formatText("rename_label_%s", unit->name), unit->name);
+  });
+}
+
+void cUnitPanel::askDisbandConfirmation() {
+  openAwaitingReply(4, false, [this] {
+    return new cDialogPotwierdzenia(
+        stringBase().getText("disband_title"), formatText("disband_question_%s", unit->name),
+        stringBase().getText("disband_yes"), stringBase().getText("disband_yes_hint"),
+        stringBase().getText("disband_no"), stringBase().getText("disband_no_hint"));
+  });
+}
+
+// A unit that may change type chooses the new one in a dialog; one that may not grows to a corps.
+void cUnitPanel::upgradeType() {
+  auto* j = dynamic_cast<cJednostka*>(unit);
+  cancelFromAssaultPlan();
+  if (unit->canTypeUpgrade(nullptr)) {
+    pendingDialog = 1;
+    if (!openChild(new cDialogUpgradu(unit))) pendingDialog = 0;
+  } else if (j) {
+    j->upgradeToCorps();
+    refresh();
+  }
+}
+
+void cUnitPanel::levelUp() {
+  if (auto* j = dynamic_cast<cJednostka*>(unit)) j->levelUp();
+  cancelFromAssaultPlan();
+  refresh();
+}
+
+// The supply icon keeps the source city's hex, one up, in its user data (0: none).
+void cUnitPanel::centreOnSupplySource(const CDXUTControl* holder) {
+  if (!holder || holder->userData[0] == 0) return;
+  const int col = static_cast<int>(holder->userData[0]) - 1, row = static_cast<int>(holder->userData[1]) - 1;
+  CenterAtHex(col, row, false);
+  if (cGra* game = gGame()) game->temp.selectHex(col, row);
+}
+
+void cUnitPanel::undoMove() {
+  cancelFromAssaultPlan();
+  if (cGra* game = gGame()) {
+    logLine(L"Player action: Undo move / %s", unit->name);
+    game->temp.moveUndo.undo(unit);
+    if (game->temp.currentCountry) game->temp.currentCountry->recalculateUnitsVisibility();
+  }
+  refresh();
+}
+
+// An order that waits for a pick on the map: the unit leaves the assault plan and the map shows
+// only the new order's hexes.
+void cUnitPanel::beginMapPick(int mode) {
+  cancelFromAssaultPlan();
+  clearMarks();
+  setMode(mode);
+}
+
+void cUnitPanel::pickStrategicMove() {
+  beginMapPick(5);
+  cGra* game = gGame();
+  if (!game) return;
+  if (unit->category == UC_LAND)
+    game->strategicMoves.markRailReachableHexes(unit, true);
+  else
+    game->strategicMoves.markStrategicMoveTargets(unit);
+}
+
+void cUnitPanel::pickAirborneAssault() {
+  auto* j = dynamic_cast<cJednostka*>(unit);
+  if (pendingDialog != 0 || !j) return;
+  beginMapPick(6);
+  markStrategicAttackRangeOf(*j);
+}
+
+// Recon, a nuclear strike or a rebase: an air unit's order that marks its hexes.
+void cUnitPanel::pickWithAirUnit(int mode, int (cJednostkaLotnicza::*mark)(bool)) {
+  auto* air = dynamic_cast<cJednostkaLotnicza*>(unit);
+  if (pendingDialog != 0 || !air) return;
+  beginMapPick(mode);
+  (air->*mark)(true);
+}
+
+void cUnitPanel::pickMergePartner() {
+  auto* land = dynamic_cast<cJednostkaLadowa*>(unit);
+  beginMapPick(21);
+  if (land)
+    for (sHex* hex : land->listMergeCandidates()) hex->setHighlight(HL_DEPLOY, -1);
 }
 
 }  // namespace vh

@@ -45,7 +45,8 @@ void cGra::endImpulse(bool full) {
       cStepLock lock;
       body();
     }
-    consoleLog().flush();  // each step's lines reach the file before the next step starts
+    // Each step's lines are handed to the log's writer before the next step starts.
+    consoleLog().flushInBackground();
   };
   step([&] {
     logLine(L"Zaczynam wykonywanie konca impulsu");

@@ -147,8 +147,8 @@ void FrameRenderCallback(double /*time*/, float elapsed) {
     hintBox().render();
   }
   plat::endScene();
-  // The frame's lines reach the file once a frame, not once a line.
-  consoleLog().flush();
+  // The frame's lines go to the log's writer once a frame, not once a line.
+  consoleLog().flushInBackground();
 }
 
 void onFrameworkPause(bool timePaused) { muteMusic(timePaused); }

@@ -157,6 +157,77 @@ int viewerId(const cModel& game, int fallback) {
   return id != 0 ? id : fallback;
 }
 
+// The cost of entering each cell of the window, from outside a zone and from inside one, worked
+// out once: the search may reach a cell from several neighbours. The border is never entered.
+// Returns the widest step the action points allow (at least 1).
+int fillEntryCosts(sRangeSearch& s, const cMap& map, const sStepCosts& costs, int c0, int c1, int r0,
+                   int r1) {
+  int widestStep = 1;
+  for (int r = r0; r <= r1; ++r)
+    for (int c = c0; c <= c1; ++c) {
+      sRangeCell& cell = s.cells[static_cast<size_t>(s.index(c, r))];
+      const sHex& h = *map.getHex(c, r);
+      cell.entry[0] = static_cast<int>(stepCost(costs, h, false, cell.mark));
+      // Only a zone of control adds to a step from inside one.
+      cell.entry[1] = cell.mark == BM_ZONE_OF_CONTROL ? static_cast<int>(stepCost(costs, h, true, cell.mark))
+                                                      : cell.entry[0];
+      cell.best = kUnreached;
+      for (int e : cell.entry)
+        if (e <= s.ap) widestStep = std::max(widestStep, e);
+    }
+  return widestStep;
+}
+
+// The cheapest cost of every cell within the action points, by cost buckets (Dial's search:
+// every step costs at least 1 and at most widestStep, so a ring of widestStep + 1 buckets holds
+// every cost still open). Each bucket is a list threaded through one array.
+void searchCheapestCosts(sRangeSearch& s, int widestStep) {
+  struct sQueued {
+    int cell;
+    int next;
+  };
+  thread_local std::vector<sQueued> queuedOfThread;
+  thread_local std::vector<int> headsOfThread;
+  std::vector<sQueued>& queued = queuedOfThread;
+  std::vector<int>& heads = headsOfThread;
+  const int ap = s.ap;
+  const int ring = widestStep + 1;
+  queued.clear();
+  heads.assign(static_cast<size_t>(ring), -1);
+  sRangeCell* cells = s.cells.data();
+  cells[s.own].best = 0;
+  queued.push_back({s.own, -1});
+  heads[0] = 0;
+  size_t open = 1;
+  for (int cost = 0, slot = 0; cost <= ap && open > 0; ++cost, slot = slot + 1 == ring ? 0 : slot + 1) {
+    int& head = heads[static_cast<size_t>(slot)];
+    while (head >= 0) {
+      const sQueued q = queued[static_cast<size_t>(head)];
+      head = q.next;
+      --open;
+      const sRangeCell& from = cells[q.cell];
+      if (from.best != cost) continue;
+      const int* step = s.step[from.odd];
+      for (int k = 0; k < 6; ++k) {
+        const int j = q.cell + step[k];
+        sRangeCell& to = cells[j];
+        const int entry = to.entry[from.zone];
+        const int64_t total = static_cast<int64_t>(cost) + entry;
+        if (total <= ap && total < to.best) {
+          to.best = static_cast<int>(total);
+          // entry is at most widestStep here, so the bucket is at most one turn of the ring on.
+          int at = slot + entry;
+          if (at >= ring) at -= ring;
+          int& bucket = heads[static_cast<size_t>(at)];
+          queued.push_back({j, bucket});
+          bucket = static_cast<int>(queued.size()) - 1;
+          ++open;
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 
 // --- land units
@@ -238,65 +309,11 @@ int cJednostkaLadowa::computeMovementRange(bool silent) {
         if (n.mark != BM_IMPASSABLE) n.mark = BM_ZONE_OF_CONTROL;
       }
     }
-  // The cost of entering each cell, from outside a zone and from inside one, worked out once:
-  // the search may reach a cell from several neighbours. The border is never entered.
-  const sStepCosts costs = stepCostsOf(*this, *k);
-  int widestStep = 1;
-  for (int r = r0; r <= r1; ++r)
-    for (int c = c0; c <= c1; ++c) {
-      sRangeCell& cell = s.cells[static_cast<size_t>(s.index(c, r))];
-      const sHex& h = *map.getHex(c, r);
-      cell.entry[0] = static_cast<int>(stepCost(costs, h, false, cell.mark));
-      cell.entry[1] = static_cast<int>(stepCost(costs, h, true, cell.mark));
-      cell.best = kUnreached;
-      for (int e : cell.entry)
-        if (e <= ap) widestStep = std::max(widestStep, e);
-    }
+  const int widestStep = fillEntryCosts(s, map, stepCostsOf(*this, *k), c0, c1, r0, r1);
   for (sRangeCell& cell : s.cells) cell.zone = cell.mark == BM_ZONE_OF_CONTROL ? 1 : 0;
 
-  // The cheapest cost of every cell within the action points, by cost buckets (Dial's search:
-  // every step costs at least 1 and at most widestStep, so a ring of widestStep + 1 buckets
-  // holds every cost still open). Each bucket is a list threaded through one array.
   s.own = s.index(col, row);
-  {
-    struct sQueued {
-      int cell;
-      int next;
-    };
-    thread_local std::vector<sQueued> queued;
-    thread_local std::vector<int> heads;
-    const int ring = widestStep + 1;
-    queued.clear();
-    heads.assign(static_cast<size_t>(ring), -1);
-    sRangeCell* cells = s.cells.data();
-    cells[s.own].best = 0;
-    queued.push_back({s.own, -1});
-    heads[0] = 0;
-    size_t open = 1;
-    for (int cost = 0; cost <= ap && open > 0; ++cost) {
-      int& head = heads[static_cast<size_t>(cost % ring)];
-      while (head >= 0) {
-        const sQueued q = queued[static_cast<size_t>(head)];
-        head = q.next;
-        --open;
-        const sRangeCell& from = cells[q.cell];
-        if (from.best != cost) continue;
-        const int* step = s.step[from.odd];
-        for (int k = 0; k < 6; ++k) {
-          const int j = q.cell + step[k];
-          sRangeCell& to = cells[j];
-          const int64_t total = static_cast<int64_t>(cost) + to.entry[from.zone];
-          if (total <= ap && total < to.best) {
-            to.best = static_cast<int>(total);
-            int& bucket = heads[static_cast<size_t>(total % ring)];
-            queued.push_back({j, bucket});
-            bucket = static_cast<int>(queued.size()) - 1;
-            ++open;
-          }
-        }
-      }
-    }
-  }
+  searchCheapestCosts(s, widestStep);
 
   if (!silent) map.clearHighlights(kRangeMasks, true);
   int attackCost = 0;

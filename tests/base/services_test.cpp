@@ -2,6 +2,7 @@
 // lock hand-over between threads and the log's exclusive file.
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <new>
 #include <thread>
+#include <vector>
 
 #include "base/fatal.h"
 #include "base/helpers.h"
@@ -206,7 +208,10 @@ TEST(ConsoleLog, BufferedLinesReachTheFileWholeAndInOrder) {
   // Enough lines to fill the buffer several times, one of them longer than the buffer itself.
   const std::wstring longLine(cConsoleLog::kBufferSize, L'x');
   for (int i = 0; i < 3000; ++i) log.writeLine(i == 1500 ? longLine : L"line " + std::to_wstring(i));
-  EXPECT_GE(vhtest::readFile(file).size(), cConsoleLog::kBufferSize);  // full buffers went out
+  // Full buffers go out without a flush, written by the log's writer thread.
+  for (int tries = 0; tries < 1000 && vhtest::readFile(file).size() < cConsoleLog::kBufferSize; ++tries)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_GE(vhtest::readFile(file).size(), cConsoleLog::kBufferSize);
   log.flush();
   std::string bytes = vhtest::readFile(file);
   std::wstring text = fromUtf16le(bytes.data(), bytes.size());
@@ -218,6 +223,72 @@ TEST(ConsoleLog, BufferedLinesReachTheFileWholeAndInOrder) {
     at = found + line.size();
   }
   EXPECT_EQ(at, text.size());
+}
+
+// Lines of several threads, handed to the writer a step at a time, arrive whole and in each
+// thread's order.
+TEST(ConsoleLog, LinesHandedToTheWriterArriveWholeAndInOrder) {
+  vhtest::TempDir dir;
+  auto file = dir / "ConsoleOut.txt";
+  cConsoleLog log(file);
+  constexpr int kThreads = 4, kLines = 20000;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&log, t] {
+      for (int i = 0; i < kLines; ++i) {
+        log.writeLine(L"t" + std::to_wstring(t) + L" line " + std::to_wstring(i));
+        if (i % 997 == 0) log.flushInBackground();
+      }
+    });
+  for (std::thread& th : threads) th.join();
+  log.flush();
+  std::string bytes = vhtest::readFile(file);
+  std::wstring text = fromUtf16le(bytes.data(), bytes.size());
+  std::vector<int> next(kThreads, 0);
+  size_t lines = 0;
+  for (size_t at = 0; at < text.size();) {
+    size_t end = text.find(L"\r\n", at);
+    ASSERT_NE(end, std::wstring::npos);
+    std::wstring line = text.substr(at, end - at);
+    at = end + 2;
+    size_t body = line.find(L"]   t");
+    ASSERT_NE(body, std::wstring::npos) << "a whole line: " << std::string(line.begin(), line.end());
+    int t = line[body + 5] - L'0';
+    ASSERT_TRUE(t >= 0 && t < kThreads);
+    EXPECT_EQ(line.substr(body + 6), L" line " + std::to_wstring(next[t])) << t;
+    ++next[t];
+    ++lines;
+  }
+  EXPECT_EQ(lines, static_cast<size_t>(kThreads) * kLines);
+}
+
+// A forked child has no writer thread: it writes its own lines itself and waits for nobody.
+TEST(ConsoleLog, ForkedChildWritesItsOwnLines) {
+  vhtest::TempDir dir;
+  auto file = dir / "ConsoleOut.txt";
+  cConsoleLog log(file);
+  const std::wstring longLine(cConsoleLog::kBufferSize / 4, L'p');
+  for (int i = 0; i < 20; ++i) log.writeLine(longLine);  // the writer has started
+  log.flush();
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    for (int i = 0; i < 20; ++i) log.writeLine(L"child " + std::to_wstring(i));
+    log.writeLine(std::wstring(cConsoleLog::kBufferSize, L'c'));  // over a buffer: handed off at once
+    log.flush();
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  log.writeLine(L"parent after");
+  log.flush();
+  std::string bytes = vhtest::readFile(file);
+  std::wstring text = fromUtf16le(bytes.data(), bytes.size());
+  const size_t first = text.find(L"]   child 19\r\n");
+  ASSERT_NE(first, std::wstring::npos);
+  EXPECT_EQ(text.find(L"]   child 19\r\n", first + 1), std::wstring::npos) << "written once";
+  EXPECT_NE(text.find(L"]   parent after\r\n"), std::wstring::npos);
 }
 
 TEST(ConsoleLog, ReopeningWritesTheOldFilesLinesFirst) {

@@ -59,6 +59,19 @@ TEST(Format, NumbersAsPrintfWritesThem) {
     }
 }
 
+// Texts, narrow and wide, cut and padded as printf does, between runs of plain text.
+TEST(Format, TextsAsPrintfWritesThem) {
+  const std::vector<const char*> formats{"%s",       "[%10s]", "[%-10s]",   "%.3s",   "[%8.3s]",
+                                         "[%-8.3s]", "%.0s|",  "a%%b %s c", "%s%s%%", "x%5s%-5sy"};
+  for (const char* f : formats)
+    for (const char* v : {"", "ab", "City12_3", "Unit123456789"}) {
+      char expected[128];
+      std::snprintf(expected, sizeof expected, f, v, v);
+      EXPECT_EQ(toUtf8(wformat(widen(f), std::string(v), std::string(v))), expected) << f << " " << v;
+      EXPECT_EQ(toUtf8(wformat(widen(f), widen(v), widen(v))), expected) << f << " " << v;
+    }
+}
+
 TEST(Format, DataFormatsAreChecked) {
   struct Case {
     const wchar_t* fmt;
