@@ -289,7 +289,8 @@ void cTemp::dropStaleAssaultPlan() {
 constexpr uint32_t kAssaultChoiceMarks = HL_BOMBARD | HL_DEPLOY;
 
 bool mayJoinAssault(const cJednostka& unit, int currentCountryId) {
-  return unit.category == UC_LAND && unit.ownerId == currentCountryId && unit.actionPoints > 0 && !unit.attacked;
+  return unit.category == UC_LAND && unit.ownerId == currentCountryId && unit.actionPoints > 0 &&
+         !unit.attacked;
 }
 
 void cTemp::markAssaultChoices(int currentCountryId) {
@@ -299,7 +300,8 @@ void cTemp::markAssaultChoices(int currentCountryId) {
   map->getHex(assaultPlan->targetCol, assaultPlan->targetRow)->setHighlight(HL_BOMBARD, -1);
   for (int d = 0; d < 6; ++d) {
     int c = -1, r = -1;
-    if (!cMap::neighbourPosition(assaultPlan->targetCol, assaultPlan->targetRow, d, c, r) || !map->isInside(c, r))
+    if (!cMap::neighbourPosition(assaultPlan->targetCol, assaultPlan->targetRow, d, c, r) ||
+        !map->isInside(c, r))
       continue;
     sHex* hex = map->getHex(c, r);
     const auto* unit = dynamic_cast<const cJednostka*>(hex->unit);
