@@ -28,6 +28,7 @@
 #include "world/map.h"
 #include "world/panel_view.h"
 #include "world/sea_graph.h"
+#include "world/temp.h"
 
 namespace vh {
 
@@ -407,7 +408,7 @@ void cGra::clickHex(sHex& hex, bool shift) {
     }
     cJednostka* unit = landUnitOf(hex.unit);
     const int d = map->directionBetween(plan.targetCol, plan.targetRow, col, row) - 1;
-    if (unit && unit->ownerId == current && unit->actionPoints > 0 && !unit->attacked && d >= 0) {
+    if (unit && mayJoinAssault(*unit, current) && d >= 0) {
       if (!plan.hasAttacker(unit)) {
         plan.setAttacker(d, unit);
         logLine(L"Player action: Unit added to assault plan");
@@ -424,6 +425,7 @@ void cGra::clickHex(sHex& hex, bool shift) {
       }
       temp.dropStaleAssaultPlan();
       refreshPanel(PANEL_ATTACK);
+      temp.markAssaultChoices(current);
       return;
     }
     if (unit && unit->ownerId == current && !plan.hasAttacker(unit)) {
@@ -436,6 +438,7 @@ void cGra::clickHex(sHex& hex, bool shift) {
           unit->name, unit->actionPoints, unit->attacked ? 1 : 0, d >= 0 ? 1 : 0);
       hintBox().setText(stringBase().getText(why));
       addCaption(L"disembark failed", stringBase().getText(why), unit, unit->col, unit->row, 0.0f);
+      temp.markAssaultChoices(current);
       return;
     }
     logLine(L"Player action: assault plan canceled");
@@ -468,6 +471,7 @@ void cGra::clickHex(sHex& hex, bool shift) {
       logLine(L"Player action: new assault plan created");
       temp.createAssaultPlan(defender, defender->col, defender->row, slots);
       refreshPanel(PANEL_ATTACK);
+      temp.markAssaultChoices(current);
       mapActionMode = 7;
       return;
     }

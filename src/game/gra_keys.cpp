@@ -296,6 +296,9 @@ void cGra::selectNextUnit(bool backwards, bool stopWhenMissing) {
   CenterAtHex(found->col, found->row, false);
   temp.selectHex(found->col, found->row);
   found->computeMovementRange(false);
+  // The marked range takes the next click, as for a unit chosen with the mouse; an open assault
+  // plan keeps its own mode.
+  if (!temp.assaultPlan) mapActionMode = found->category == UC_AIR ? 12 : 4;
 }
 
 void cGra::orderReplacements() {

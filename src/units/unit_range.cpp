@@ -411,7 +411,8 @@ bool cJednostkaLadowa::isInMoveRange(int column, int row, bool log) const {
 
 // --- air units
 
-int cJednostkaLotnicza::computeMovementRange(bool) { return markRebaseRange(false); }
+// The player's view marks the rebase hexes a click in mode 12 may pick; the computer's is silent.
+int cJednostkaLotnicza::computeMovementRange(bool silent) { return markRebaseRange(!silent); }
 
 int cJednostkaLotnicza::getRebaseRange() const {
   const cCountry* owner = getCountry();

@@ -285,9 +285,35 @@ void cTemp::dropStaleAssaultPlan() {
   if (stale) deleteAssaultPlan();
 }
 
+// The marks of an open assault plan: its defender's hex and the hexes of its possible attackers.
+constexpr uint32_t kAssaultChoiceMarks = HL_BOMBARD | HL_DEPLOY;
+
+bool mayJoinAssault(const cJednostka& unit, int currentCountryId) {
+  return unit.category == UC_LAND && unit.ownerId == currentCountryId && unit.actionPoints > 0 &&
+         !unit.attacked;
+}
+
+void cTemp::markAssaultChoices(int currentCountryId) {
+  cMap* map = gameMap();
+  if (!map || !assaultPlan || !map->isInside(assaultPlan->targetCol, assaultPlan->targetRow)) return;
+  map->clearHighlights(kAssaultChoiceMarks, false);
+  map->getHex(assaultPlan->targetCol, assaultPlan->targetRow)->setHighlight(HL_BOMBARD, -1);
+  for (int d = 0; d < 6; ++d) {
+    int c = -1, r = -1;
+    if (!cMap::neighbourPosition(assaultPlan->targetCol, assaultPlan->targetRow, d, c, r) ||
+        !map->isInside(c, r))
+      continue;
+    sHex* hex = map->getHex(c, r);
+    const auto* unit = dynamic_cast<const cJednostka*>(hex->unit);
+    if (unit && (assaultPlan->hasAttacker(unit) || mayJoinAssault(*unit, currentCountryId)))
+      hex->setHighlight(HL_DEPLOY, -1);
+  }
+}
+
 void cTemp::selectHex(int column, int row) {
   cMap* map = gameMap();
   if (!map || map->hexCount() == 0) return;
+  const sHex* previous = selectedHex;
   selectedHex = map->getHex(column, row);  // off the map: the first hex
   sHex* hex = selectedHex;
   refreshPanel(PANEL_HEX);
@@ -314,7 +340,8 @@ void cTemp::selectHex(int column, int row) {
                            static_cast<int>(hex->row), terrain, place, weather, fortification));
 
   selectedUnit = nullptr;
-  map->clearHighlights(0xFFFFFFFFu, false);
+  // A new selection also lifts the map-wide dimming a rebase range left around the last one.
+  map->clearHighlights(0xFFFFFFFFu, hex != previous);
   if (hex->seaZoneId == 0 || hex->isLand()) {
     hex->setHighlight(HL_SELECTED, -1);
     if (hex->unit) selectedUnit = dynamic_cast<cJednostka*>(hex->unit);

@@ -66,6 +66,9 @@ class cTemp {
   void createAssaultPlan(cUnit* defender, int column, int row, cUnit* const attackers[6]);
   void deleteAssaultPlan();
   void dropStaleAssaultPlan();
+  // Marks what a click of the open assault plan acts on: the defender, and the own land units
+  // next to it that may join the plan or leave it.
+  void markAssaultChoices(int currentCountryId);
 
   // --- selection and status
   void selectHex(int column, int row);
@@ -117,6 +120,9 @@ class cTemp {
 bool politicalStrengthGreater(const cCountry* a, const cCountry* b);
 // Drops every country that has finished its turn or is not human-controlled.
 void keepUnfinishedHumanCountries(std::vector<cCountry*>& countries);
+
+// An own land unit that still has action points and has not attacked may join an assault.
+bool mayJoinAssault(const cJednostka& unit, int currentCountryId);
 
 // Where the last move ended: the game screen selects it after a human move.
 extern int gMoveEndColumn;

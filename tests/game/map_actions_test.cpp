@@ -2,6 +2,13 @@
 // the landing-failure bands, and a scripted turn from selection to the battle's result.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <iterator>
+#include <set>
+#include <utility>
+
+#include "base/helpers.h"
 #include "base/random.h"
 #include "base/settings.h"
 #include "base/string_base.h"
@@ -456,4 +463,89 @@ TEST(MapActions, AirFightFromTheMap) {
   EXPECT_EQ(game.lastCombatResult.attackerCountryId, 1);
   EXPECT_EQ(fighter->actionPoints, 0);
   EXPECT_EQ(game.mapActionMode, 0) << "no action points left for another fight";
+}
+
+// Each way the map waits for a pick marks exactly the hexes its next click acts on, and the
+// first click on a marked hex carries the order out.
+TEST(MapActions, EveryPickingModeMarksWhatItsClickTakes) {
+  using Hexes = std::set<std::pair<int, int>>;
+  struct Case {
+    const char* name;
+    // Puts the map into the picking mode as the player does; returns the hexes a click takes.
+    std::function<Hexes(BattleGame&)> enter;
+    std::pair<int, int> click;
+    const wchar_t* logged;
+  };
+  const Case cases[] = {
+      {"rebase of an air unit chosen in the units dialog",
+       [](BattleGame& g) {
+         auto* air = g.unit<cJednostkaLotnicza>(1, 1, 1);
+         air->setType(UT_FIGHTER);
+         air->actionPoints = air->startingActionPoints = 1;
+         air->supply = g.country(1).consts.getInt(kSlot_SupplyLevels_MaximumSupply);
+         g.land(1, 2, 1, UT_INFANTRY_DIVISION, 1, 100);
+         g.control(4, 4, 2);
+         g.game().temp.selectHex(1, 1);
+         air->computeMovementRange(false);
+         g.game().mapActionMode = 12;
+         Hexes free;
+         for (int c = 0; c < 6; ++c)
+           for (int r = 0; r < 6; ++r)
+             if (!g.hex(c, r).unit && g.hex(c, r).controllerId == 1 &&
+                 hexDistance(1, 1, c, r) <= air->getRebaseRange())
+               free.insert({c, r});
+         return free;
+       },
+       {3, 3},
+       L"Player action: Rebase / Unit1 from (1, 1) to (3, 3)"},
+      {"move of a land unit reached with Tab",
+       [](BattleGame& g) {
+         g.land(1, 5, 5, UT_INFANTRY_DIVISION, 1, 100);  // Tab starts from the first unit
+         auto* a = g.land(1, 2, 2, UT_INFANTRY_DIVISION, 1, 100);
+         g.game().selectNextUnit(false);
+         Hexes reach;
+         for (const sReachableHex& h : a->reachableHexes)
+           if (!g.hex(h.column, h.row).unit) reach.insert({h.column, h.row});  // occupied: passed through
+         return reach;
+       },
+       {2, 3},
+       L"Player action: Move / Unit2 from (2, 2) to (2, 3)"},
+      {"an open assault plan",
+       [](BattleGame& g) {
+         g.land(1, 2, 1, UT_INFANTRY_DIVISION, 1, 100);
+         g.land(2, 2, 2, UT_INFANTRY_DIVISION, 1, 60);
+         g.land(1, 3, 2, UT_INFANTRY_DIVISION, 1, 100);  // may join
+         g.land(1, 1, 2, UT_INFANTRY_DIVISION, 1, 100)->setActionPoints(0);
+         g.land(1, 4, 4, UT_INFANTRY_DIVISION, 1, 100);  // not next to the defender
+         g.game().clickHex(g.hex(2, 1), false);
+         g.game().clickHex(g.hex(2, 2), false);
+         return Hexes{{2, 1}, {2, 2}, {3, 2}};
+       },
+       {3, 2},
+       L"Player action: Unit added to assault plan"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    BattleGame g;
+    cGra& game = g.game();
+    game.temp.currentCountry = &g.country(1);
+    game.setGameStateQuiet(GS_HUMAN_TURN);
+    const Hexes expected = k.enter(g);
+    ASSERT_TRUE(expected.count(k.click));
+    Hexes marked;
+    for (int c = 0; c < 6; ++c)
+      for (int r = 0; r < 6; ++r)
+        if (g.hex(c, r).highlight & 0x1FFFCu) marked.insert({c, r});
+    Hexes unexpected, missing;
+    std::set_difference(marked.begin(), marked.end(), expected.begin(), expected.end(),
+                        std::inserter(unexpected, unexpected.end()));
+    std::set_difference(expected.begin(), expected.end(), marked.begin(), marked.end(),
+                        std::inserter(missing, missing.end()));
+    EXPECT_TRUE(unexpected.empty()) << "marked but not taken, first at " << unexpected.begin()->first << ","
+                                    << unexpected.begin()->second;
+    EXPECT_TRUE(missing.empty()) << "taken but not marked, first at " << missing.begin()->first << ","
+                                 << missing.begin()->second;
+    game.clickHex(g.hex(k.click.first, k.click.second), false);
+    EXPECT_TRUE(logHas(k.logged));
+  }
 }
