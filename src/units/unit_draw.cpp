@@ -415,7 +415,7 @@ void drawShipOnMap(const cJednostkaMorska& ship, plat::Sprite* sprite, float x, 
 void drawShipInBattle(const cJednostkaMorska& ship, plat::Sprite* sprite, float x, float y, float depth,
                       bool attackersToMove) {
   const sSpriteSetLevel* set = currentSet(UNITKIND_NAVAL, false);
-  if (!set) return;
+  if (!set || !sprite) return;
   tCounter c;
   layoutShipCounter(ship, *set, x, y, depth, true, true, c);
   // The two battle markers sit in the counter's top corners: "may still fire" on the side to
@@ -432,7 +432,17 @@ void drawShipInBattle(const cJednostkaMorska& ship, plat::Sprite* sprite, float 
   if (!moving && ship.battleFlags[3] && !rectAt(*set, 10).empty())
     put.sprite(COUNTER_INFO_SHEET, rectAt(*set, 10),
                {counter.right - m, counter.top, counter.right, counter.top + m}, d);
+  // The map's counter covers half a hex beside the hex's other marks; alone in its cell the
+  // ship fills it, grown about the cell's middle.
+  constexpr float kBattleCounterScale = 1.25f, kCellMiddle = 83.0f;
+  const plat::Matrix2D saved = sprite->transform();
+  const float mx = x + kCellMiddle, my = y + kCellMiddle;
+  sprite->setTransform(plat::Matrix2D::translation(-mx, -my)
+                           .then(plat::Matrix2D::scaling(kBattleCounterScale, kBattleCounterScale))
+                           .then(plat::Matrix2D::translation(mx, my))
+                           .then(saved));
   drawCounter(c, sprite, ship.ownerId);
+  sprite->setTransform(saved);
 }
 
 void drawUnitOnMap(const cUnit& unit, plat::Sprite* sprite, float x, float y) {

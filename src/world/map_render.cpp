@@ -254,6 +254,8 @@ void sHex::drawPreview(const sHexDrawContext& ctx, float x, float y, bool attack
   static const sEyeCandy none{};
   const sLayerDraw d{ctx, none, x, y};
   drawBase(d, HT_WATER, spriteVariant % 6, 0, 0);
+  // Open water shows no edges: the grid's outline lets a player see every cell of the battle.
+  d.at(ctx.others, LAYER_GRID, 836, 335);
   if (highlight != 0) {
     int i = 0;
     while (!(highlight & (1u << i))) ++i;

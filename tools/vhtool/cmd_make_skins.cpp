@@ -262,12 +262,13 @@ void drawOthers(Canvas& cv) {
       CellPen pen(cv, (s - 1) * 2 + odd, 0);
       riverSide(pen, s, odd);
     }
-  // Highlight icons of bits 0..24, cols 6-11 from y 0.
+  // Highlight icons of bits 0..24, cols 6-11 from y 0. The sea battle's selected ship (17), move
+  // destinations (18) and targets (19) differ from each other and from the grey carrier columns.
   const Rgba hues[25] = {
       rgba(255, 230, 60),  rgba(200, 200, 200), rgba(90, 220, 90),   rgba(240, 220, 70),  rgba(250, 150, 50),
       rgba(120, 200, 255), rgba(120, 255, 200), rgba(200, 140, 255), rgba(90, 170, 255),  rgba(255, 80, 80),
       rgba(255, 110, 40),  rgba(200, 200, 200), rgba(255, 40, 200),  rgba(255, 60, 60),   rgba(90, 160, 255),
-      rgba(255, 255, 255), rgba(200, 200, 200), rgba(160, 160, 255), rgba(200, 200, 200), rgba(160, 255, 160),
+      rgba(255, 255, 255), rgba(200, 200, 200), rgba(255, 240, 40),  rgba(90, 230, 255),  rgba(255, 60, 60),
       rgba(200, 200, 200), rgba(120, 220, 255), rgba(255, 200, 120), rgba(200, 200, 200), rgba(20, 20, 30)};
   for (int i = 0; i < 25; ++i) {
     CellPen pen(cv, 6 + i % 6, 0, (i / 6) * kCell);
