@@ -233,6 +233,11 @@ std::optional<fs::path> scenarioFolder(const fs::path& scenariosRoot, std::wstri
   return p;
 }
 
+namespace {
+constexpr size_t kMaxListedNameLength = 4096;    // PATH_MAX
+constexpr size_t kMaxNameComponentLength = 255;  // NAME_MAX
+}  // namespace
+
 std::optional<fs::path> fileInsideFolder(const fs::path& folder, std::wstring_view listed,
                                          std::wstring* reason) {
   auto refuse = [reason](const wchar_t* why) -> std::optional<fs::path> {
@@ -242,12 +247,15 @@ std::optional<fs::path> fileInsideFolder(const fs::path& folder, std::wstring_vi
   if (listed.empty()) return refuse(L"the file name is empty");
   if (listed[0] == L'/' || listed[0] == L'\\' || (listed.size() > 1 && listed[1] == L':'))
     return refuse(L"the file name is absolute");
+  // The system's own limits: resolving a longer name costs time in the square of its length.
+  if (listed.size() > kMaxListedNameLength) return refuse(L"the file name is too long");
   size_t i = 0;
   while (i <= listed.size()) {
     size_t j = i;
     while (j < listed.size() && listed[j] != L'/' && listed[j] != L'\\') ++j;
     std::wstring_view comp = listed.substr(i, j - i);
     if (comp == L"..") return refuse(L"the file name leaves its folder");
+    if (comp.size() > kMaxNameComponentLength) return refuse(L"the file name is too long");
     for (wchar_t c : comp)
       if (c < 0x20 || c == 0x7F || c == L':' || c == L'%')
         return refuse(L"the file name holds a forbidden character");

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/log.h"
 #include "events/effect_call.h"
 #include "units/commander.h"
 #include "units/unit.h"
@@ -196,7 +197,15 @@ void addMapEffects(EffectTable& t) {
     sHex* hex = call.hex(0);
     int type = 0;
     if (!hex || !call.inRange(2, CT_SUPPLY, CT_RESOURCES, &type)) return false;
-    if (hex->city) hex->city->type = type;
+    if (!hex->city) return true;
+    // A port needs its sea node: the conquest and the convoys look the node up by the city's hex.
+    const bool port = type == CT_SUPPLY_PORT || type == CT_PORT;
+    if (port && call.model.seaGraph.findNodeAtHex(hex->city->col, hex->city->row) == -1) {
+      logLine(L"City.SetType: %s (%i,%i) has no sea node and cannot become a port", hex->city->name,
+              hex->city->col, hex->city->row);
+      return false;
+    }
+    hex->city->type = type;
     return true;
   };
 

@@ -173,11 +173,16 @@ void cKonwoj::execute(sConvoyResult& out, const Topography& groups, const Supply
         arrivalGroup = &g;
         break;
       }
-    if (!arrivalGroup)
-      fatalExit(
-          1, wformat(L"CRITICAL ERROR! City %s has not been found in any city group while determining supply "
-                     L"convoy cost. Country id=%i. Report this as a bug.",
-                     arrival->name, ownerId));
+    // A city outside every group (a resources city on a port's hex, one turned into resources
+    // by an event) has no units to supply: the convoy is not executed and the game goes on.
+    if (!arrivalGroup) {
+      const std::wstring error = wformat(
+          L"CRITICAL ERROR! City %s has not been found in any city group while determining supply "
+          L"convoy cost. Country id=%i. Report this as a bug.",
+          arrival->name, ownerId);
+      logLine(L"%s", error);
+      return refuse(error);
+    }
     unitsCounted = 0;
     transportCost = 0.0f;
     for (const cCity* c : *arrivalGroup) {

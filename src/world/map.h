@@ -258,6 +258,7 @@ class cMap {
   void setStripe(int column, int row, int length, int countryId, bool allOwners);
   void captureHex(int countryId, sHex& hex);
   void moveUnitToReserve(sHex& hex);
+  void moveStrangerToReserve(sHex& hex);
   void fitScale();
 
   int width = 0;

@@ -30,8 +30,10 @@ void cMap::evacuateCapturedPort(int column, int row) {
   if (!game) return;
   int node = game->seaGraph.findNodeAtHex(column, row);
   if (node == -1) {
-    fatalExit(1, formatText("critical_error!_port_%s_(%i,%i)_not_found_in_sea_graph!", city->getName(),
-                            column, row));
+    // No fleet can lie in a port the sea graph does not know: there is nothing to evacuate.
+    logLine(L"%s", formatText("critical_error!_port_%s_(%i,%i)_not_found_in_sea_graph!", city->getName(),
+                              column, row));
+    return;
   }
   for (cFleet* f : pointers(game->fleets))
     if (f->seaNodeId == node && !f->leaveEnemyPort())
@@ -127,6 +129,16 @@ void cMap::absorbUnsuppliedHexes() {
   }
 }
 
+// A unit of a country neither allied with nor at war with the annexed one cannot hold the hex
+// it passes on: it goes to its reserve like an ally's, and the game goes on.
+void cMap::moveStrangerToReserve(sHex& hex) {
+  const int unitCountry = unitOwnerId(hex.unit);
+  logLine(L"%s", formatText("critical_error!_while_annexing,_unit_%s_was_found", hex.unit->name));
+  logLine(L"%s", formatText("it_belongs_to_%s,_but_this_country_isn't_ally_or_enemy_of_annexed_nation",
+                            countryDisplayName(unitCountry)));
+  moveUnitToReserve(hex);
+}
+
 void cMap::annexHexesOf(int annexedId, int annexingId) {
   for (int r = 0; r < height; ++r)
     for (int c = 0; c < width; ++c) {
@@ -143,13 +155,7 @@ void cMap::annexHexesOf(int annexedId, int annexingId) {
           if (countryAlliedWith(unitCountry, annexedId)) {
             moveUnitToReserve(h);
           } else if (!countriesAtWar(unitCountry, annexedId)) {
-            logLine(L"%s", formatText("critical_error!_while_annexing,_unit_%s_was_found", h.unit->name));
-            logLine(L"%s",
-                    formatText("it_belongs_to_%s,_but_this_country_isn't_ally_or_enemy_of_annexed_nation",
-                               countryDisplayName(unitCountry)));
-            fatalExit(
-                1,
-                L"And if its not enemy or ally - it cannot occupy this hex! Report this as a bug! Exiting.");
+            moveStrangerToReserve(h);
           }
         }
         evacuateCapturedPort(c, r);

@@ -703,6 +703,15 @@ bool cSeaGraph::checkPortCities(std::wstring* error) const {
   return false;
 }
 
+bool cSeaGraph::checkPortsReachTheSea(std::wstring* error) const {
+  for (const auto& n : nodes) {
+    if (n->kind != SNK_PORT || adjacentSeaZone(n->id) != -1) continue;
+    if (error) *error = wformat(L"port %s (ID=%i) is linked to no sea zone", n->name, n->id);
+    return false;
+  }
+  return true;
+}
+
 bool loadSeaGraph(cSeaGraph& graph, const std::filesystem::path& nodesFile,
                   const std::filesystem::path& edgesFile, std::wstring* error,
                   std::vector<std::wstring>* warnings) {
@@ -732,6 +741,10 @@ bool loadSeaGraph(cSeaGraph& graph, const std::filesystem::path& nodesFile,
   std::wstring missing;
   if (!graph.checkPortCities(&missing)) {
     if (error) *error = pathToWide(nodesFile) + L": " + missing;
+    return false;
+  }
+  if (!graph.checkPortsReachTheSea(&missing)) {
+    if (error) *error = pathToWide(edgesFile) + L": " + missing;
     return false;
   }
   cModel* game = gModel();

@@ -159,6 +159,8 @@ class cSeaGraph {
   void placeOnMap(std::vector<std::wstring>* warnings = nullptr);
   // Every port city of the live game must have a node; the missing ones are listed in *error.
   bool checkPortCities(std::wstring* error) const;
+  // Every port links to a sea zone: a fleet in a captured port leaves through it.
+  bool checkPortsReachTheSea(std::wstring* error) const;
 
   std::vector<std::unique_ptr<sWezelGrafuMorz>> nodes;
   int viewingCountryId = 0;

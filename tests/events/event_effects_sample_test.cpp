@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/helpers.h"
 #include "base/paths.h"
 #include "base/random.h"
 #include "base/string_base.h"
@@ -277,6 +278,16 @@ TEST(EventEffectsSample, HexesCitiesPortsAndWeather) {
   ASSERT_TRUE(run(effect(L"City.SetProductionPoints", {cc, cr, 12.5})));
   ASSERT_TRUE(run(effect(L"City.ChangeProductionPoints", {cc, cr, 1})));
   EXPECT_FLOAT_EQ(city.productionPoints, 13.5f);
+  // A city becomes a port only where the sea graph has its node.
+  for (cCity* inland : pointers(g.cities)) {
+    if (g.seaGraph.findNodeAtHex(inland->col, inland->row) != -1) continue;
+    const int type = inland->type;
+    EXPECT_FALSE(run(effect(L"City.SetType", {double(inland->col), double(inland->row), double(CT_PORT)})));
+    EXPECT_EQ(inland->type, type);
+    break;
+  }
+  ASSERT_TRUE(run(effect(L"City.SetType", {cc, cr, double(CT_PORT)})));
+  EXPECT_EQ(city.type, CT_PORT);
 
   const int port = s.nodeOf(SNK_PORT);
   ASSERT_GT(port, 0);

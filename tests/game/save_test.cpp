@@ -121,9 +121,11 @@ TEST(SaveNames, ListedFilesStayInsideTheirScenario) {
   std::optional<fs::path> ok = fileInsideFolder(dir / "sc", L"events\\a.xml");
   ASSERT_TRUE(ok);
   EXPECT_EQ(*ok, dir / "sc" / "events" / "a.xml");
-  for (const wchar_t* bad :
-       {L"../x.xml", L"events/../../x.xml", L"/etc/passwd", L"\\x", L"c:\\x", L"", L"a%s.xml"})
-    EXPECT_FALSE(fileInsideFolder(dir / "sc", bad)) << toUtf8(bad);
+  const std::wstring longName(256, L'a'), manyFolders = L"events" + std::wstring(4096, L'\\') + L"a.xml";
+  for (const std::wstring& bad : {std::wstring(L"../x.xml"), std::wstring(L"events/../../x.xml"),
+                                  std::wstring(L"/etc/passwd"), std::wstring(L"\\x"), std::wstring(L"c:\\x"),
+                                  std::wstring(), std::wstring(L"a%s.xml"), longName, manyFolders})
+    EXPECT_FALSE(fileInsideFolder(dir / "sc", bad)) << toUtf8(bad.substr(0, 40));
 }
 
 TEST(SafeFolder, AFailureMidWayLeavesThePreviousFolderWhole) {

@@ -90,6 +90,8 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"cities.csv", "Atlantis;99;99;1;1;1;1;0\n", "outside the map"},
         HostileCase{"cities.csv", "Nowhere;0;0;3;1;1;1;0\n", "There is no sea node for port city Nowhere",
                     "sea_nodes.csv"},
+        HostileCase{"sea_nodes.csv", "20;Cove;2;2;1;1;1;1;1;1;\n",
+                    "port Cove (ID=20) is linked to no sea zone", "sea_edges.csv"},
         HostileCase{"fleets.csv", "\r\n15;Ghost;1;77;0;0;0;-1;-1;-1;1;",
                     "line 17: sea node 77 does not exist"},
         HostileCase{"fleets.csv", "\r\n15;Ghost;42;1;0;0;0;-1;-1;-1;1;",

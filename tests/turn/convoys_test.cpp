@@ -128,6 +128,8 @@ TEST(Convoys, RefusalsInTheirOrder) {
          g.country(1).productionPoints = 0.5;
        },
        L"convoy_not_executed:_Country1_has_no_production_points!"},
+      {"arrival in no city group", [](ConvoyGame& g, cKonwoj&) { g.groups = {{g.p1}}; },
+       L"CRITICAL ERROR! City P2 has not been found in any city group"},
       {"no units to supply", [](ConvoyGame&, cKonwoj&) {},
        L"convoy_not_executed:_there_aren't_any_units_that_could_use_supplies_provided_by_this_convoy!"},
       {"no transport points",

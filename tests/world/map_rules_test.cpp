@@ -509,25 +509,35 @@ TEST(MapFatal, BrokenMapEndsTheGame) {
   EXPECT_EQ(loaded.getWidth(), 2);
 }
 
-TEST(MapFatal, PortWithoutSeaNodeAndUnitOfAStranger) {
+// A port the sea graph does not know, and a unit of a stranger to the annexed country: the
+// game goes on with the error in the log.
+TEST(MapControl, PortWithoutSeaNodeAndUnitOfAStrangerKeepTheGameGoing) {
+  {
+    MapGame g(3, 3, 2);
+    g.war(1, 2);
+    g.control(1, 1, 2);
+    g.city(1, 1, CT_SUPPLY_PORT, L"Lost");
+    g.map().conquerHex(1, 1, 1);
+    EXPECT_EQ(g.hex(1, 1).controllerId, 1);
+    EXPECT_TRUE(logHas(L"critical_error!_port_Lost_(1,1)_not_found_in_sea_graph!"));
+  }
+  {
+    MapGame g(3, 3, 3);
+    g.control(1, 1, 2);
+    cJednostkaLadowa* stranger = g.unit(3, 1, 1);  // neither allied with nor at war with the annexed country
+    g.map().annexHexesOf(2, 1);
+    EXPECT_EQ(g.hex(1, 1).controllerId, 1);
+    EXPECT_EQ(g.hex(1, 1).unit, nullptr);
+    EXPECT_TRUE(stranger->inReserve);
+    ASSERT_EQ(g.game().reservePool.size(), 1u);
+    EXPECT_TRUE(logHas(L"critical_error!_while_annexing,_unit_Unit1_was_found"));
+  }
+}
+
+// A fleet in a port linked to no sea zone cannot leave it; the loader refuses such a graph, so only
+// a graph built in code gets here.
+TEST(MapFatal, FleetInPortLinkedToNoSeaZone) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        MapGame g(3, 3, 2);
-        g.war(1, 2);
-        g.control(1, 1, 2);
-        g.city(1, 1, CT_SUPPLY_PORT, L"Lost");
-        g.map().conquerHex(1, 1, 1);
-      },
-      testing::ExitedWithCode(1), "");
-  EXPECT_EXIT(
-      {
-        MapGame g(3, 3, 3);
-        g.control(1, 1, 2);
-        g.unit(3, 1, 1);  // neither allied with nor at war with the annexed country
-        g.map().annexHexesOf(2, 1);
-      },
-      testing::ExitedWithCode(1), "");
   EXPECT_EXIT(
       {
         MapGame g(3, 3, 2);
