@@ -130,191 +130,233 @@ void sAIAttackPlan::computeAirSupport(cCountryAI* ai) {
 
 // --- the execution
 
+namespace {
+
+// What the steps of one execution share: the plan, its country, the live map and the target's
+// hex, whether the player watches, and the last strike's and interception's results.
+struct sExecution {
+  sAIAttackPlan& plan;
+  cCountryAI* ai;
+  cModel* game;
+  cMap* map;
+  sHex* targetHex;
+  int tc, tr;
+  bool show = false;
+  bool resultDialogs = false;
+  sCombatResult strike, interception;
+};
+
+bool isApproachUnit(const sAIAttackPlan& plan, const cUnit* u) {
+  return std::any_of(std::begin(plan.approaches), std::end(plan.approaches),
+                     [&](const sAIMove& m) { return m.unit == u; });
+}
+
+// An approach unit that must also step aside for another approach unit would block it.
+bool approachesBlockEachOther(sExecution& x) {
+  cWorkerStep step;
+  for (const sAIMove& a : x.plan.approaches) {
+    if (!a.unit) continue;
+    const bool alsoWithdraws = std::any_of(std::begin(x.plan.withdrawals), std::end(x.plan.withdrawals),
+                                           [&](const sAIMove& w) { return w.unit == a.unit; });
+    const sHex* h = liveHex(a.column, a.row);
+    if (alsoWithdraws && h && h->unit && h->unit != a.unit && isApproachUnit(x.plan, h->unit)) {
+      x.targetHex->clearHighlight(HL_AI_SCRATCH, true);
+      return true;
+    }
+  }
+  return false;
+}
+
+// The player sees the attack when the target is fully spotted and actions are shown or the
+// target is a human player's.
+void showTarget(sExecution& x) {
+  {
+    cWorkerStep step;
+    const cCountry* owner = x.plan.target->getCountry();
+    x.show = x.plan.target->isFullySpotted() &&
+             (x.game->temp.showActions || (owner && owner->isHumanControlled()));
+    if (x.show) x.map->centerAtHex(x.tc, x.tr, true);
+  }
+  if (x.show) {
+    pause(DELAY_AI_COMBAT_BEFORE, __LINE__);
+    markTarget(x.targetHex, true);
+    pause(DELAY_AI_COMBAT_BEFORE, __LINE__);
+  }
+}
+
+void bombardShore(sExecution& x) {
+  const cUnit* target = x.plan.target;
+  if (x.plan.column < 7 && x.targetHex->seaZoneId != 0 && x.targetHex->isLand() &&
+      target->category == UC_LAND) {
+    bool fired = false;
+    {
+      cWorkerStep step;
+      if (cFleet* fleet = x.game->fleetWithMostBattleships(x.ai->country->id, x.targetHex->seaZoneId))
+        fired = fleet->bombardShore(x.targetHex, &x.strike, true);
+    }
+    if (fired) {
+      pause(DELAY_AI_COMBAT_AFTER, __LINE__);
+      if (x.resultDialogs) showAiCombatResult(x.strike);
+    }
+  }
+}
+
+// One bomber's strike, intercepted first by the strongest enemy fighter if there is one;
+// true when the interception stopped it.
+bool flyStrike(sExecution& x, sAssaultPlan& assault, cJednostka* bomber, cUnit* interceptor) {
+  bool stopped = false;
+  cWorkerStep step;
+  assault.defender = x.plan.target;
+  assault.targetCol = x.tc;
+  assault.targetRow = x.tr;
+  for (int d = 0; d < 6; ++d)
+    if (x.plan.approaches[d].unit && landOrAirUnitInGame(x.plan.approaches[d].unit))
+      assault.setAttacker(d, x.plan.approaches[d].unit);
+  x.strike.reset();
+  x.interception.reset();
+  bomber->addActionPoints(-1);
+  if (interceptor) {
+    stopped = bomber->tryIntercept(interceptor, &x.interception);
+    logLine(stopped ? L"Przechwycenie udane, nici z ataku!" : L"Przechwycenie nieudane, bombardujemy!");
+  }
+  if (stopped) {
+    x.strike.defenderDestroyed = false;
+  } else if (landOrAirUnitInGame(bomber)) {
+    x.plan.target->sufferAirStrike(&x.strike, bomber, x.targetHex);
+    // A bomber shot down by the defence dies through its own removal.
+    if (x.strike.attackerUnitDestroyed && landOrAirUnitInGame(bomber)) bomber->kill();
+  }
+  ++x.ai->turnRecord().airStrikes;
+  if (interceptor) ++x.ai->turnRecord().airFights;
+  return stopped;
+}
+
+// Supporting air strikes while the odds are poor; true when the defender is gone.
+bool supportingAirStrikes(sExecution& x) {
+  sAIAttackPlan& plan = x.plan;
+  // Every strike spends a bomber's action point, so the loop ends; the bound guards the rest.
+  for (int guard = 0; guard < 64 && plan.target->category == UC_LAND && plan.column < 7 &&
+                      !plan.supporters.empty() && plan.goodRaids > 0 && !threadStopRequested();
+       ++guard) {
+    sAssaultPlan assault;
+    auto* bomber = dynamic_cast<cJednostka*>(plan.supporters.front());
+    if (!bomber || !landOrAirUnitInGame(bomber)) break;
+    cUnit* interceptor = plan.interceptors.empty() ? nullptr : plan.interceptors.front();
+    const bool stopped = flyStrike(x, assault, bomber, interceptor);
+    if (x.show && x.resultDialogs) showAiCombatResult(stopped ? x.interception : x.strike);
+    if (x.strike.defenderDestroyed) {
+      logLine(L"Obronca nie przezyl bombardowania... koniec ataku");
+      return true;
+    }
+    x.ai->buildUnitLists();
+    cWorkerStep step;
+    if (!landOrAirUnitInGame(plan.target)) return true;
+    plan.column = assault.computeColumn();
+    plan.computeAirSupport(x.ai);
+  }
+  return false;
+}
+
+// Approaches whose hex is free (or already theirs); each unit is tried once, so a move that
+// does not arrive is not started again.
+void approachFreeHexes(sExecution& x) {
+  std::vector<const cUnit*> tried;
+  for (bool moved = true; moved && !threadStopRequested();) {
+    moved = false;
+    for (int d = 0; d < 6; ++d) {
+      sAIMove& a = x.plan.approaches[d];
+      if (!a.unit || !landOrAirUnitInGame(a.unit)) continue;
+      const bool there = a.unit->col == a.column && a.unit->row == a.row;
+      if (x.plan.withdrawals[d].unit && !there) continue;
+      if (!there && std::find(tried.begin(), tried.end(), a.unit) == tried.end()) {
+        tried.push_back(a.unit);
+        moved |= stepTo(x.ai, a.unit, a.column, a.row);
+      }
+      for (sAIMove& w : x.plan.withdrawals)
+        if (w.unit == a.unit) w = {nullptr, -1, -1, w.extra, -1};
+    }
+  }
+}
+
+void withdrawThenApproach(sExecution& x) {
+  for (int d = 0; d < 6 && !threadStopRequested(); ++d) {
+    const sAIMove& a = x.plan.approaches[d];
+    const sAIMove& w = x.plan.withdrawals[d];
+    if (!a.unit || !w.unit || w.unit == a.unit || isApproachUnit(x.plan, w.unit)) continue;
+    if (landOrAirUnitInGame(w.unit) && (w.unit->col != w.column || w.unit->row != w.row))
+      stepTo(x.ai, w.unit, w.column, w.row);
+    if (landOrAirUnitInGame(a.unit) && (a.unit->col != a.column || a.unit->row != a.row))
+      stepTo(x.ai, a.unit, a.column, a.row);
+  }
+}
+
+// A second try for the approaches that waited for a withdrawal.
+void approachAfterWithdrawals(sExecution& x) {
+  for (int d = 0; d < 6 && !threadStopRequested(); ++d) {
+    const sAIMove& a = x.plan.approaches[d];
+    if (a.unit && x.plan.withdrawals[d].unit && landOrAirUnitInGame(a.unit) &&
+        (a.unit->col != a.column || a.unit->row != a.row))
+      stepTo(x.ai, a.unit, a.column, a.row);
+  }
+}
+
+// The current player's assault plan with the attackers that stand next to the target in
+// their direction.
+void placeAttackers(sExecution& x) {
+  cUnit* attackers[6] = {};
+  cWorkerStep step;
+  for (int d = 0; d < 6; ++d) {
+    cUnit* u = x.plan.approaches[d].unit;
+    if (!u || !landOrAirUnitInGame(u)) continue;
+    int nc = -1, nr = -1;
+    if (!cMap::neighbourPosition(x.tc, x.tr, d, nc, nr) || u->col != nc || u->row != nr) continue;
+    attackers[d] = u;
+    if (x.show && !u->isFullySpotted()) u->spottedLevel = SL_FULL;
+  }
+  if (landOrAirUnitInGame(x.plan.target))
+    x.game->temp.createAssaultPlan(x.plan.target, x.tc, x.tr, attackers);
+}
+
+void fightTheBattle(sExecution& x) {
+  placeAttackers(x);
+  sleepTraced(aiBattlePauseMs(), kTrace, __LINE__);
+  sCombatResult battle;
+  bool fought = false;
+  {
+    AppLockGuard lock(kTrace, __LINE__);
+    if (sAssaultPlan* plan = x.game->temp.assaultPlan) {
+      // The battle runs on a copy: a destroyed defender takes the current player's plan with it.
+      sAssaultPlan copy = *plan;
+      fought = copy.countAttackers() > 0 && copy.defender && copy.resolveBattle(&battle);
+      x.game->temp.deleteAssaultPlan();
+    }
+  }
+  if (fought && x.show) {
+    if (x.resultDialogs) showAiCombatResult(battle);
+    if (getDelay(DELAY_AI_COMBAT_AFTER) > 0.0f) pause(DELAY_AI_COMBAT_AFTER, __LINE__);
+  }
+}
+
+}  // namespace
+
 bool sAIAttackPlan::execute(cCountryAI* ai) {
   cModel* game = gModel();
   cMap* map = liveMap();
   if (!ai || !game || !map || !landOrAirUnitInGame(target) || !map->isInside(target->col, target->row))
     return false;
-  sHex* targetHex = map->getHex(target->col, target->row);
-  const int tc = target->col, tr = target->row;
-
-  // 1. An approach unit that must also step aside for another approach unit would block it.
-  {
-    cWorkerStep step;
-    auto isApproachUnit = [&](const cUnit* u) {
-      return std::any_of(std::begin(approaches), std::end(approaches),
-                         [&](const sAIMove& m) { return m.unit == u; });
-    };
-    for (const sAIMove& a : approaches) {
-      if (!a.unit) continue;
-      const bool alsoWithdraws = std::any_of(std::begin(withdrawals), std::end(withdrawals),
-                                             [&](const sAIMove& w) { return w.unit == a.unit; });
-      const sHex* h = liveHex(a.column, a.row);
-      if (alsoWithdraws && h && h->unit && h->unit != a.unit && isApproachUnit(h->unit)) {
-        targetHex->clearHighlight(HL_AI_SCRATCH, true);
-        return false;
-      }
-    }
-  }
-
-  // 2-3.
-  sCombatResult strike, interception;
-  bool show;
-  {
-    cWorkerStep step;
-    const cCountry* owner = target->getCountry();
-    show = target->isFullySpotted() && (game->temp.showActions || (owner && owner->isHumanControlled()));
-    if (show) map->centerAtHex(tc, tr, true);
-  }
-  if (show) {
-    pause(DELAY_AI_COMBAT_BEFORE, __LINE__);
-    markTarget(targetHex, true);
-    pause(DELAY_AI_COMBAT_BEFORE, __LINE__);
-  }
-  const bool resultDialogs = getDelay(DELAY_AI_COMBAT_RESULT) != 0.0f;
-
-  // 4. Shore bombardment.
-  if (column < 7 && targetHex->seaZoneId != 0 && targetHex->isLand() && target->category == UC_LAND) {
-    bool fired = false;
-    {
-      cWorkerStep step;
-      if (cFleet* fleet = game->fleetWithMostBattleships(ai->country->id, targetHex->seaZoneId))
-        fired = fleet->bombardShore(targetHex, &strike, true);
-    }
-    if (fired) {
-      pause(DELAY_AI_COMBAT_AFTER, __LINE__);
-      if (resultDialogs) showAiCombatResult(strike);
-    }
-  }
-
-  // 5. Supporting air strikes while the odds are poor.
-  bool defenderGone = false;
-  // Every strike spends a bomber's action point, so the loop ends; the bound guards the rest.
-  for (int guard = 0; guard < 64 && target->category == UC_LAND && column < 7 && !supporters.empty() &&
-                      goodRaids > 0 && !threadStopRequested();
-       ++guard) {
-    sAssaultPlan assault;
-    auto* bomber = dynamic_cast<cJednostka*>(supporters.front());
-    if (!bomber || !landOrAirUnitInGame(bomber)) break;
-    cUnit* interceptor = interceptors.empty() ? nullptr : interceptors.front();
-    bool stopped = false;
-    {
-      cWorkerStep step;
-      assault.defender = target;
-      assault.targetCol = tc;
-      assault.targetRow = tr;
-      for (int d = 0; d < 6; ++d)
-        if (approaches[d].unit && landOrAirUnitInGame(approaches[d].unit))
-          assault.setAttacker(d, approaches[d].unit);
-      strike.reset();
-      interception.reset();
-      bomber->addActionPoints(-1);
-      if (interceptor) {
-        stopped = bomber->tryIntercept(interceptor, &interception);
-        logLine(stopped ? L"Przechwycenie udane, nici z ataku!" : L"Przechwycenie nieudane, bombardujemy!");
-      }
-      if (stopped) {
-        strike.defenderDestroyed = false;
-      } else if (landOrAirUnitInGame(bomber)) {
-        target->sufferAirStrike(&strike, bomber, targetHex);
-        // A bomber shot down by the defence dies through its own removal.
-        if (strike.attackerUnitDestroyed && landOrAirUnitInGame(bomber)) bomber->kill();
-      }
-      ++ai->turnRecord().airStrikes;
-      if (interceptor) ++ai->turnRecord().airFights;
-    }
-    if (show && resultDialogs) showAiCombatResult(stopped ? interception : strike);
-    if (strike.defenderDestroyed) {
-      logLine(L"Obronca nie przezyl bombardowania... koniec ataku");
-      defenderGone = true;
-      break;
-    }
-    ai->buildUnitLists();
-    cWorkerStep step;
-    if (!landOrAirUnitInGame(target)) {
-      defenderGone = true;
-      break;
-    }
-    column = assault.computeColumn();
-    computeAirSupport(ai);
-  }
-
-  if (!defenderGone) {
-    // 6.
+  sExecution x{*this, ai, game, map, map->getHex(target->col, target->row), target->col, target->row};
+  if (approachesBlockEachOther(x)) return false;
+  showTarget(x);
+  x.resultDialogs = getDelay(DELAY_AI_COMBAT_RESULT) != 0.0f;
+  bombardShore(x);
+  if (!supportingAirStrikes(x)) {
     print();
-    // 7. Approaches whose hex is free (or already theirs); each unit is tried once, so a move
-    // that does not arrive is not started again.
-    std::vector<const cUnit*> tried;
-    for (bool moved = true; moved && !threadStopRequested();) {
-      moved = false;
-      for (int d = 0; d < 6; ++d) {
-        sAIMove& a = approaches[d];
-        if (!a.unit || !landOrAirUnitInGame(a.unit)) continue;
-        const bool there = a.unit->col == a.column && a.unit->row == a.row;
-        if (withdrawals[d].unit && !there) continue;
-        if (!there && std::find(tried.begin(), tried.end(), a.unit) == tried.end()) {
-          tried.push_back(a.unit);
-          moved |= stepTo(ai, a.unit, a.column, a.row);
-        }
-        for (sAIMove& w : withdrawals)
-          if (w.unit == a.unit) w = {nullptr, -1, -1, w.extra, -1};
-      }
-    }
-    // 8. Withdrawals, each followed by its approach.
-    auto isApproachUnit = [&](const cUnit* u) {
-      return std::any_of(std::begin(approaches), std::end(approaches),
-                         [&](const sAIMove& m) { return m.unit == u; });
-    };
-    for (int d = 0; d < 6 && !threadStopRequested(); ++d) {
-      const sAIMove& a = approaches[d];
-      const sAIMove& w = withdrawals[d];
-      if (!a.unit || !w.unit || w.unit == a.unit || isApproachUnit(w.unit)) continue;
-      if (landOrAirUnitInGame(w.unit) && (w.unit->col != w.column || w.unit->row != w.row))
-        stepTo(ai, w.unit, w.column, w.row);
-      if (landOrAirUnitInGame(a.unit) && (a.unit->col != a.column || a.unit->row != a.row))
-        stepTo(ai, a.unit, a.column, a.row);
-    }
-    // 9.
-    for (int d = 0; d < 6 && !threadStopRequested(); ++d) {
-      const sAIMove& a = approaches[d];
-      if (a.unit && withdrawals[d].unit && landOrAirUnitInGame(a.unit) &&
-          (a.unit->col != a.column || a.unit->row != a.row))
-        stepTo(ai, a.unit, a.column, a.row);
-    }
-
-    // 10. The battle: the attackers that stand next to the target in their direction.
-    cUnit* attackers[6] = {};
-    {
-      cWorkerStep step;
-      for (int d = 0; d < 6; ++d) {
-        cUnit* u = approaches[d].unit;
-        if (!u || !landOrAirUnitInGame(u)) continue;
-        int nc = -1, nr = -1;
-        if (!cMap::neighbourPosition(tc, tr, d, nc, nr) || u->col != nc || u->row != nr) continue;
-        attackers[d] = u;
-        if (show && !u->isFullySpotted()) u->spottedLevel = SL_FULL;
-      }
-      if (landOrAirUnitInGame(target)) game->temp.createAssaultPlan(target, tc, tr, attackers);
-    }
-    sleepTraced(aiBattlePauseMs(), kTrace, __LINE__);
-    sCombatResult battle;
-    bool fought = false;
-    {
-      AppLockGuard lock(kTrace, __LINE__);
-      if (sAssaultPlan* plan = game->temp.assaultPlan) {
-        // The battle runs on a copy: a destroyed defender takes the current player's plan with it.
-        sAssaultPlan copy = *plan;
-        fought = copy.countAttackers() > 0 && copy.defender && copy.resolveBattle(&battle);
-        game->temp.deleteAssaultPlan();
-      }
-    }
-    if (fought && show) {
-      if (resultDialogs) showAiCombatResult(battle);
-      if (getDelay(DELAY_AI_COMBAT_AFTER) > 0.0f) pause(DELAY_AI_COMBAT_AFTER, __LINE__);
-    }
+    approachFreeHexes(x);
+    withdrawThenApproach(x);
+    approachAfterWithdrawals(x);
+    fightTheBattle(x);
   }
-  // 11.
-  markTarget(targetHex, false);
+  markTarget(x.targetHex, false);
   return true;
 }
 

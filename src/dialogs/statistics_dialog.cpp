@@ -211,157 +211,192 @@ void cDialogStatystyk::fillCountryList() {
   country = static_cast<cCountry*>(selectedData(list));
 }
 
+// What every page reads: the game, the page's list of rows and its tabs (any may be missing).
+struct cDialogStatystyk::sPage {
+  cGra* game;
+  CDXUTListBox* rows;
+  CDXUTTabFrame* tabs;
+};
+
+namespace {
+
+void addRow(CDXUTListBox* rows, const std::wstring& row, void* data = nullptr) {
+  if (rows) rows->addItem(row.c_str(), data);
+}
+
+}  // namespace
+
 void cDialogStatystyk::showPage(bool fromStart) {
-  cGra* game = gGame();
-  CDXUTListBox* rows = listBoxOf(dialog, kPageList);
-  auto beginPage = [&](unsigned style) {
-    for (int id : kReportViewIds) setControlVisible(dialog, id, false);
-    setControlVisible(dialog, kPageList, true);
-    setControlVisible(dialog, kPageTabs, reportType != RT_UNIT_COMPOSITION_LOSSES);
-    if (!rows) return;
-    rows->style = style;
-    rows->updateRects();
-    rows->removeAllItems();
-  };
-  auto add = [&rows](const std::wstring& row, void* data = nullptr) {
-    if (rows) rows->addItem(row.c_str(), data);
-  };
-  CDXUTTabFrame* tabs = tabsOf(dialog, kPageTabs);
+  const sPage page{gGame(), listBoxOf(dialog, kPageList), tabsOf(dialog, kPageTabs)};
   switch (reportType) {
-    case RT_GENERAL_SUMMARY: {
-      pageTabs(reportType, {"scenario_settings_tab_stats_general", "scenario_settings_tab_stats_resources",
-                            "scenario_settings_tab_stats_units", "scenario_settings_tab_stats_technology"});
-      beginPage(0);
-      if (!country || !rows || !tabs) return;
-      addCountryStatsRows(*rows, *country, tabs->getSelectedTab(), true);
-      return;
-    }
-    case RT_VICTORY_POINTS: {
-      pageTabs(reportType, {"reports_victory_points_tab_alliances", "reports_victory_points_tab_countries"});
-      beginPage(0);
-      if (!game || !rows || !tabs) return;
-      if (tabs->getSelectedTab() == 0) {
-        rows->setColumns(text("reports_victory_points_alliances_columns"), {50, 50});
-        rows->setColumnSortTypes({SORT_TEXT, SORT_INTEGER});
-        add(wformat(L"%s|%d", cell("allies2"), game->countAllianceVictoryPoints(AL_ALLIES)));
-        add(wformat(L"%s|%d", cell("axis2"), game->countAllianceVictoryPoints(AL_AXIS)));
-        add(wformat(L"%s|%d", cell("comintern2"), game->countAllianceVictoryPoints(AL_COMINTERN)));
-      } else if (tabs->getSelectedTab() == 1) {
-        rows->setColumns(text("reports_victory_points_countries_columns"), {50, 30, 20});
-        rows->setColumnSortTypes({SORT_TEXT, SORT_TEXT, SORT_INTEGER});
-        // Every playing country, the last of the table included (only the pseudo-country that
-        // closes the impulses is left out, by its own marks).
-        for (const auto& c : game->countries)
-          if (c && isPlaying(*c))
-            add(wformat(L"%s;%s;%d", cellText(c->getDisplayName()), cellText(allianceNameOf(*c)),
-                        game->countCountryVictoryPoints(c->id)));
-      }
-      return;
-    }
-    case RT_LOST_NAVAL_UNITS: {
-      pageTabs(reportType, {"lost_naval_units"});
-      beginPage(CDXUTListBox::STYLE_TALL_ROWS);
-      if (!rows) return;
-      rows->setColumns(text("reports_killed_units_naval_columns"), {30, 30, 25, 15});
-      reports = country && game && game->reports ? game->reports->filter(country->id, RT_LOST_NAVAL_UNITS)
-                                                 : std::vector<sReport>{};
-      // The report's own ";"-separated cells fill the first columns.
-      for (const sReport& r : reports)
-        add(wformat(L"%s;%i-%i-%i\nTurn %i", r.text, r.day, r.month, r.year, r.turn));
-      return;
-    }
-    case RT_CITIES: {
-      pageTabs(reportType,
-               {"reports_cities_tab_controlled", "reports_cities_tab_owned", "reports_cities_tab_all"});
-      const int tab = tabs ? tabs->getSelectedTab() : -1;
-      beginPage(tab == 2 ? CDXUTListBox::STYLE_TALL_ROWS : 0);
-      if (!game || !rows || tab < 0 || tab > 2 || (tab < 2 && !country)) return;
-      static constexpr const char* kColumns[] = {"reports_cities_tab_controlled_columns",
-                                                 "reports_cities_tab_owned_columns",
-                                                 "reports_cities_tab_all_columns"};
-      rows->setColumns(text(kColumns[tab]), {20, 20, 18, 5, 7, 8, 12, 10});
-      rows->setColumnSortTypes({SORT_TEXT, SORT_TEXT, SORT_TEXT, SORT_INTEGER, SORT_DECIMAL, SORT_INTEGER,
-                                SORT_INTEGER, SORT_AREA});
-      for (const auto& c : game->cities) {
-        if (!c) continue;
-        const int controller = c->getControllerId(), owner = c->getOwnerId();
-        if (tab == 0 && controller != country->id) continue;
-        if (tab == 1 && owner != country->id) continue;
-        const size_t k = controller > 0 ? static_cast<size_t>(controller - 1) : 0;
-        const int forController = controller > 0 && k < c->supplyInfo.size() ? c->supplyInfo[k] : 0;
-        std::wstring holders = tab == 0   ? nameOf(*game, owner)
-                               : tab == 1 ? nameOf(*game, controller)
-                                          : nameOf(*game, owner) + L"\n" + nameOf(*game, controller);
-        add(wformat(L"%s;%s;%s;%d;%.1f;%d;%d;(%d, %d)", cellText(c->name), holders,
-                    cellText(c->getTypeText()), c->victoryPoints, static_cast<double>(c->productionPoints),
-                    forController, c->supply, c->col, c->row),
-            c.get());
-      }
-      return;
-    }
-    case RT_COMMANDERS: {
-      pageTabs(reportType,
-               {"reports_commanders_tab_land", "reports_commanders_tab_air", "reports_commanders_tab_naval"});
-      beginPage(0);
-      const int tab = tabs ? tabs->getSelectedTab() : -1;
-      if (!game || !rows || !country || tab < 0 || tab > 2) return;
-      static constexpr const char* kColumns[] = {"reports_commanders_tab_land_columns",
-                                                 "reports_commanders_tab_air_columns",
-                                                 "reports_commanders_tab_naval_columns"};
-      rows->setColumns(text(kColumns[tab]), {25, 10, 10, 55});
-      rows->setColumnSortTypes({SORT_TEXT, SORT_INTEGER, SORT_INTEGER, SORT_TEXT});
-      for (const auto& m : game->commanders) {
-        if (!m || m->kind != tab || m->countryId != country->id) continue;
-        std::wstring status;
-        if (m->state == CS_NOT_ASSIGNED)
-          status = cell("commander_status_in_hq");
-        else if (m->state == CS_ON_WAY_TO_HQ)
-          status = cell("commander_status_heading_to_hq");
-        else if (m->state == CS_ASSIGNED)
-          status = m->unit ? cellText(m->unit->name) : std::wstring(L"-");
-        else
-          continue;
-        add(wformat(L"%s;%i;%i;%s", cellText(m->name), m->skill, m->experience, status), m.get());
-      }
-      return;
-    }
-    case RT_UNIT_COMPOSITION_LOSSES: {
-      pageTabs(reportType, {});
-      beginPage(CDXUTListBox::STYLE_TALL_ROWS);
-      if (!game || !rows || !country) return;
-      // The counters' titles are fixed English; only the first is a string-base text.
-      rows->setColumns(
-          (std::wstring(text("reports_composition_losses_country")) + L"|Men|Tanks|Guns|AFV|Planes").c_str(),
-          {20, 16, 16, 16, 16, 16});
-      for (const auto& other : game->countries) {
-        if (!other || other.get() == country) continue;
-        const sUnitComposition a = game->relations.getCasualties(country->id, other->id);
-        const sUnitComposition b = game->relations.getCasualties(other->id, country->id);
-        if (a.isEmpty() && b.isEmpty()) continue;
-        std::wstring row = cellText(other->getDisplayName());
-        for (int k = 0; k < 5; ++k) row += L";" + formatLargeNumber(a[k]) + L"/" + formatLargeNumber(b[k]);
-        add(row);
-      }
-      return;
-    }
+    case RT_GENERAL_SUMMARY:
+      return showGeneralSummary(page);
+    case RT_VICTORY_POINTS:
+      return showVictoryPoints(page);
+    case RT_LOST_NAVAL_UNITS:
+      return showLostNavalUnits(page);
+    case RT_CITIES:
+      return showCities(page);
+    case RT_COMMANDERS:
+      return showCommanders(page);
+    case RT_UNIT_COMPOSITION_LOSSES:
+      return showCompositionLosses(page);
     default:
       showReportView();
-      (void)fromStart;
-      break;
+      return showReports(page, fromStart);
   }
+}
+
+void cDialogStatystyk::beginPage(const sPage& page, unsigned style) {
+  CDXUTListBox* rows = page.rows;
+  for (int id : kReportViewIds) setControlVisible(dialog, id, false);
+  setControlVisible(dialog, kPageList, true);
+  setControlVisible(dialog, kPageTabs, reportType != RT_UNIT_COMPOSITION_LOSSES);
+  if (!rows) return;
+  rows->style = style;
+  rows->updateRects();
+  rows->removeAllItems();
+}
+
+void cDialogStatystyk::showGeneralSummary(const sPage& page) {
+  CDXUTListBox* rows = page.rows;
+  CDXUTTabFrame* tabs = page.tabs;
+  pageTabs(reportType, {"scenario_settings_tab_stats_general", "scenario_settings_tab_stats_resources",
+                        "scenario_settings_tab_stats_units", "scenario_settings_tab_stats_technology"});
+  beginPage(page, 0);
+  if (!country || !rows || !tabs) return;
+  addCountryStatsRows(*rows, *country, tabs->getSelectedTab(), true);
+}
+
+void cDialogStatystyk::showVictoryPoints(const sPage& page) {
+  cGra* game = page.game;
+  CDXUTListBox* rows = page.rows;
+  CDXUTTabFrame* tabs = page.tabs;
+  auto add = [rows](const std::wstring& row) { addRow(rows, row); };
+  pageTabs(reportType, {"reports_victory_points_tab_alliances", "reports_victory_points_tab_countries"});
+  beginPage(page, 0);
+  if (!game || !rows || !tabs) return;
+  if (tabs->getSelectedTab() == 0) {
+    rows->setColumns(text("reports_victory_points_alliances_columns"), {50, 50});
+    rows->setColumnSortTypes({SORT_TEXT, SORT_INTEGER});
+    add(wformat(L"%s|%d", cell("allies2"), game->countAllianceVictoryPoints(AL_ALLIES)));
+    add(wformat(L"%s|%d", cell("axis2"), game->countAllianceVictoryPoints(AL_AXIS)));
+    add(wformat(L"%s|%d", cell("comintern2"), game->countAllianceVictoryPoints(AL_COMINTERN)));
+  } else if (tabs->getSelectedTab() == 1) {
+    rows->setColumns(text("reports_victory_points_countries_columns"), {50, 30, 20});
+    rows->setColumnSortTypes({SORT_TEXT, SORT_TEXT, SORT_INTEGER});
+    // Every playing country, the last of the table included (only the pseudo-country that
+    // closes the impulses is left out, by its own marks).
+    for (const auto& c : game->countries)
+      if (c && isPlaying(*c))
+        add(wformat(L"%s;%s;%d", cellText(c->getDisplayName()), cellText(allianceNameOf(*c)),
+                    game->countCountryVictoryPoints(c->id)));
+  }
+}
+
+void cDialogStatystyk::showLostNavalUnits(const sPage& page) {
+  cGra* game = page.game;
+  CDXUTListBox* rows = page.rows;
+  pageTabs(reportType, {"lost_naval_units"});
+  beginPage(page, CDXUTListBox::STYLE_TALL_ROWS);
+  if (!rows) return;
+  rows->setColumns(text("reports_killed_units_naval_columns"), {30, 30, 25, 15});
+  reports = country && game && game->reports ? game->reports->filter(country->id, RT_LOST_NAVAL_UNITS)
+                                             : std::vector<sReport>{};
+  // The report's own ";"-separated cells fill the first columns.
+  for (const sReport& r : reports)
+    addRow(rows, wformat(L"%s;%i-%i-%i\nTurn %i", r.text, r.day, r.month, r.year, r.turn));
+}
+
+void cDialogStatystyk::showCities(const sPage& page) {
+  cGra* game = page.game;
+  CDXUTListBox* rows = page.rows;
+  CDXUTTabFrame* tabs = page.tabs;
+  pageTabs(reportType,
+           {"reports_cities_tab_controlled", "reports_cities_tab_owned", "reports_cities_tab_all"});
+  const int tab = tabs ? tabs->getSelectedTab() : -1;
+  beginPage(page, tab == 2 ? CDXUTListBox::STYLE_TALL_ROWS : 0);
+  if (!game || !rows || tab < 0 || tab > 2 || (tab < 2 && !country)) return;
+  static constexpr const char* kColumns[] = {"reports_cities_tab_controlled_columns",
+                                             "reports_cities_tab_owned_columns",
+                                             "reports_cities_tab_all_columns"};
+  rows->setColumns(text(kColumns[tab]), {20, 20, 18, 5, 7, 8, 12, 10});
+  rows->setColumnSortTypes(
+      {SORT_TEXT, SORT_TEXT, SORT_TEXT, SORT_INTEGER, SORT_DECIMAL, SORT_INTEGER, SORT_INTEGER, SORT_AREA});
+  for (const auto& c : game->cities) {
+    if (!c) continue;
+    const int controller = c->getControllerId(), owner = c->getOwnerId();
+    if (tab == 0 && controller != country->id) continue;
+    if (tab == 1 && owner != country->id) continue;
+    const size_t k = controller > 0 ? static_cast<size_t>(controller - 1) : 0;
+    const int forController = controller > 0 && k < c->supplyInfo.size() ? c->supplyInfo[k] : 0;
+    std::wstring holders = tab == 0   ? nameOf(*game, owner)
+                           : tab == 1 ? nameOf(*game, controller)
+                                      : nameOf(*game, owner) + L"\n" + nameOf(*game, controller);
+    addRow(rows,
+           wformat(L"%s;%s;%s;%d;%.1f;%d;%d;(%d, %d)", cellText(c->name), holders, cellText(c->getTypeText()),
+                   c->victoryPoints, static_cast<double>(c->productionPoints), forController, c->supply,
+                   c->col, c->row),
+           c.get());
+  }
+}
+
+void cDialogStatystyk::showCommanders(const sPage& page) {
+  cGra* game = page.game;
+  CDXUTListBox* rows = page.rows;
+  CDXUTTabFrame* tabs = page.tabs;
+  pageTabs(reportType,
+           {"reports_commanders_tab_land", "reports_commanders_tab_air", "reports_commanders_tab_naval"});
+  beginPage(page, 0);
+  const int tab = tabs ? tabs->getSelectedTab() : -1;
+  if (!game || !rows || !country || tab < 0 || tab > 2) return;
+  static constexpr const char* kColumns[] = {"reports_commanders_tab_land_columns",
+                                             "reports_commanders_tab_air_columns",
+                                             "reports_commanders_tab_naval_columns"};
+  rows->setColumns(text(kColumns[tab]), {25, 10, 10, 55});
+  rows->setColumnSortTypes({SORT_TEXT, SORT_INTEGER, SORT_INTEGER, SORT_TEXT});
+  for (const auto& m : game->commanders) {
+    if (!m || m->kind != tab || m->countryId != country->id) continue;
+    std::wstring status;
+    if (m->state == CS_NOT_ASSIGNED)
+      status = cell("commander_status_in_hq");
+    else if (m->state == CS_ON_WAY_TO_HQ)
+      status = cell("commander_status_heading_to_hq");
+    else if (m->state == CS_ASSIGNED)
+      status = m->unit ? cellText(m->unit->name) : std::wstring(L"-");
+    else
+      continue;
+    addRow(rows, wformat(L"%s;%i;%i;%s", cellText(m->name), m->skill, m->experience, status), m.get());
+  }
+}
+
+void cDialogStatystyk::showCompositionLosses(const sPage& page) {
+  cGra* game = page.game;
+  CDXUTListBox* rows = page.rows;
+  pageTabs(reportType, {});
+  beginPage(page, CDXUTListBox::STYLE_TALL_ROWS);
+  if (!game || !rows || !country) return;
+  // The counters' titles are fixed English; only the first is a string-base text.
+  rows->setColumns(
+      (std::wstring(text("reports_composition_losses_country")) + L"|Men|Tanks|Guns|AFV|Planes").c_str(),
+      {20, 16, 16, 16, 16, 16});
+  for (const auto& other : game->countries) {
+    if (!other || other.get() == country) continue;
+    const sUnitComposition a = game->relations.getCasualties(country->id, other->id);
+    const sUnitComposition b = game->relations.getCasualties(other->id, country->id);
+    if (a.isEmpty() && b.isEmpty()) continue;
+    std::wstring row = cellText(other->getDisplayName());
+    for (int k = 0; k < 5; ++k) row += L";" + formatLargeNumber(a[k]) + L"/" + formatLargeNumber(b[k]);
+    addRow(rows, row);
+  }
+}
+
+void cDialogStatystyk::showReports(const sPage& page, bool fromStart) {
   if (!country) return;
+  cGra* game = page.game;
   CDXUTSlider* slider = sliderOf(dialog);
   reports = game && game->reports ? game->reports->filter(country->id, reportType) : std::vector<sReport>{};
-  if (reports.empty()) {
-    if (slider) {
-      slider->setRange(0, 0);
-      slider->setEnabled(false);
-    }
-    setStaticText(dialog, kCount, text("reports_count_no_reports"));
-    setEditText(kDate, L"-");
-    if (auto* memo = dynamic_cast<CDXUTMemo*>(dialog.getControlById(kText))) memo->setText(L"");
-    return;
-  }
+  if (reports.empty()) return showNoReports(slider);
   const int count = static_cast<int>(reports.size());
   if (slider) {
     slider->setEnabled(count >= 2);
@@ -372,7 +407,21 @@ void cDialogStatystyk::showPage(bool fromStart) {
   }
   const int index = std::clamp(slider ? slider->getValue() : count - 1, 0, count - 1);
   setStaticText(dialog, kCount, formatText("reports_count", index + 1, count));
-  const sReport& r = reports[static_cast<size_t>(index)];
+  showReport(reports[static_cast<size_t>(index)]);
+}
+
+void cDialogStatystyk::showNoReports(CDXUTSlider* slider) {
+  if (slider) {
+    slider->setRange(0, 0);
+    slider->setEnabled(false);
+  }
+  setStaticText(dialog, kCount, text("reports_count_no_reports"));
+  setEditText(kDate, L"-");
+  if (auto* memo = dynamic_cast<CDXUTMemo*>(dialog.getControlById(kText))) memo->setText(L"");
+}
+
+// The report's text, the map moved to its hex when it names one, then its date.
+void cDialogStatystyk::showReport(const sReport& r) {
   if (auto* memo = dynamic_cast<CDXUTMemo*>(dialog.getControlById(kText))) memo->setText(r.text.c_str());
   if (r.col != -1 && r.row != -1) CenterAtHex(r.col, r.row, false);
   setEditText(kDate, wformat(L"%i/%i/%i - turn %i", r.day, r.month, r.year, r.turn));

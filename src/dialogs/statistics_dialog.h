@@ -53,6 +53,19 @@ struct cDialogStatystyk : cDialog {
   int lastPage = -1;
 
  private:
+  struct sPage;
+  // Each statistics page: its tabs, then its rows in the page list.
+  void beginPage(const sPage& page, unsigned style);
+  void showGeneralSummary(const sPage& page);
+  void showVictoryPoints(const sPage& page);
+  void showLostNavalUnits(const sPage& page);
+  void showCities(const sPage& page);
+  void showCommanders(const sPage& page);
+  void showCompositionLosses(const sPage& page);
+  // The stored reports of the chosen type, one at a time.
+  void showReports(const sPage& page, bool fromStart);
+  void showNoReports(CDXUTSlider* slider);
+  void showReport(const sReport& r);
   void showReportView();
   void setEditText(int id, const std::wstring& value);
   void pageTabs(int type, std::initializer_list<const char*> keys);
