@@ -50,6 +50,201 @@ sMapPos embarkationTargetOf(const cJednostkaLadowa& u) {
   return {u.aiTargetCol, u.aiTargetRow};
 }
 
+// What the planning of one invasion shares between its steps.
+struct sInvasionPlan {
+  cModel& game;
+  cMap& map;
+  sCountryAiData& data;
+  int me;
+  cCity* target = nullptr;
+  std::vector<cCity*> ports;
+};
+
+// The idle land units that can reach one of the embarkation ports; units sent on earlier turns
+// are counted into the force already assigned.
+std::vector<cJednostkaLadowa*> collectInvasionCandidates(cCountryAI& ai, const sInvasionPlan& p,
+                                                         float* assigned) {
+  std::vector<cJednostkaLadowa*> candidates;
+  for (cJednostkaLadowa* u : ai.ownLandUnits) {
+    // Units sent on earlier turns count toward the force, so it does not grow without end.
+    if (u->aiOrder == AIO_TO_INVASION_PORT || u->aiOrder == AIO_AT_INVASION_PORT) {
+      *assigned += u->getEffectiveStrength();
+      continue;
+    }
+    if (u->aiOrder != AIO_NONE && u->aiOrder != AIO_IDLE) continue;
+    cCity* home = u->getRegionCity();
+    if (!home) continue;
+    std::vector<cCity*> route;
+    if (std::any_of(p.ports.begin(), p.ports.end(), [&](cCity* port) {
+          return port == home || p.game.citiesDiagram.findLandRoute(port, home, p.me, route);
+        }))
+      candidates.push_back(u);
+  }
+  return candidates;
+}
+
+// The embarkation port nearest to the unit's home city by land; null when none is reachable.
+cCity* nearestEmbarkationPort(const sInvasionPlan& p, const cCity* home, int* distance) {
+  cCity* best = nullptr;
+  int bestDistance = INT_MAX;
+  for (cCity* port : p.ports) {
+    const int d = port->landDistanceTo(*home);
+    if (d == -1 || d >= bestDistance) continue;
+    bestDistance = d;
+    best = port;
+  }
+  *distance = bestDistance;
+  return best;
+}
+
+// The candidates, strongest first by the sort, march to their nearest port until the force is
+// twelve times the defence of the target.
+void sendForceToEmbarkationPorts(cCountryAI& ai, const sInvasionPlan& p,
+                                 const std::vector<cJednostkaLadowa*>& candidates, float assigned,
+                                 float defence) {
+  for (cJednostkaLadowa* u : candidates) {
+    if (!(assigned < 12.0f * defence)) break;
+    int bestDistance = INT_MAX;
+    cCity* best = nearestEmbarkationPort(p, u->getRegionCity(), &bestDistance);
+    if (!best) continue;
+    u->giveAiOrder(AIO_TO_INVASION_PORT, best->col, best->row, bestDistance);
+    if (u->aiOrder != AIO_TO_INVASION_PORT) continue;
+    assigned += u->getEffectiveStrength();
+    ai.noteSeaStage(wformat(L"%s assigned to the invasion, marching to %s", u->name, best->name));
+  }
+}
+
+// The target of this turn's invasion and the force sent to its ports; false when this country
+// plans none now.
+bool chooseTargetAndForce(cCountryAI& ai, sInvasionPlan& p) {
+  cWorkerStep step;
+  p.data.CurrentSeaInvasionTarget = -1;
+  if (!p.data.MakesSeaInvasions || !p.data.CurrentTargets.empty() ||
+      static_cast<int>(ai.fronts.size()) > p.data.MaxNumberOfFrontsForSeaInvasion)
+    return false;
+  const int me = p.me;
+  p.data.ObligatorySeaInvasionTargets.remove_if([me](const cCity* c) {
+    const int ctl = c->getControllerId();
+    return ctl == me || !countriesAtWar(me, ctl);
+  });
+  logLine(L"%s plannning sea invasion. Determining target", ai.country->getDisplayName());  // sic
+  p.target = ai.chooseInvasionTarget();
+  if (!p.target) return false;
+  ai.noteSeaStage(
+      wformat(L"invasion target: %s (sea node %i)", p.target->name, p.data.CurrentSeaInvasionTarget));
+  const cUnit* defender = p.map.getHex(p.target->col, p.target->row)->unit;
+  const float defence = defender ? strengthOf(defender) : 0.1f;
+  ai.collectReachableOwnPorts(me, p.target, &p.ports);
+  float assigned = 0.0f;
+  std::vector<cJednostkaLadowa*> candidates = collectInvasionCandidates(ai, p, &assigned);
+  if (candidates.empty()) logLine(L"No land units applicable for invasion. Exiting sea invasion procedure.");
+  std::stable_sort(candidates.begin(), candidates.end(), compareByEffectiveStrength);
+  sendForceToEmbarkationPorts(ai, p, candidates, assigned, defence);
+  return true;
+}
+
+// On a stage of its route the unit goes on toward the port; true when it has arrived at the port.
+bool arrivesAtEmbarkationPort(cCountryAI& ai, cJednostkaLadowa* u) {
+  if (u->col != u->aiTargetCol || u->row != u->aiTargetRow) return false;
+  cWorkerStep step;
+  if (u->aiUltimateTargetCol != -1 &&
+      (u->aiUltimateTargetCol != u->col || u->aiUltimateTargetRow != u->row)) {
+    u->aiTargetCol = u->aiUltimateTargetCol;
+    u->aiTargetRow = u->aiUltimateTargetRow;
+    return false;
+  }
+  u->aiOrder = AIO_AT_INVASION_PORT;
+  ai.noteSeaStage(wformat(L"%s waits in its embarkation port", u->name));
+  return true;
+}
+
+// The amphibious points the whole force needs to embark.
+int amphibiousCostOf(const cCountry& country, const std::vector<cJednostkaLadowa*>& ready) {
+  int cost = 0;
+  for (const cJednostkaLadowa* u : ready)
+    cost += country.consts.getInt(kSlot_AmphibiousInvasionCost_UnitType0 + std::clamp(u->type, 0, 6));
+  return cost;
+}
+
+// The force is ready when none still marches, the amphibious points pay for it (else they are
+// bought first) and the target has a coast; the units waiting in their ports go to *ready.
+bool invasionForceReady(cCountryAI& ai, sInvasionPlan& p, std::vector<cJednostkaLadowa*>* ready) {
+  cWorkerStep step;
+  for (cJednostkaLadowa* u : pointers(p.game.landUnits)) {
+    if (u->ownerId != p.me) continue;
+    if (u->aiOrder == AIO_TO_INVASION_PORT) {
+      logLine(L"Invasion forces of %s are still marching to their ports", ai.country->getDisplayName());
+      return false;
+    }
+    if (u->aiOrder == AIO_AT_INVASION_PORT) ready->push_back(u);
+  }
+  if (ready->empty()) return false;
+  logLine(L"All units ready for invasion!");
+  const int cost = amphibiousCostOf(*ai.country, *ready);
+  if (ai.country->amphibiousPoints < cost) {
+    auto& queue = p.data.PurchaseQueue;
+    queue.remove(kPurchaseAmphibiousPoints);
+    queue.push_front(kPurchaseAmphibiousPoints);
+    logLine(L"Need to buy more AIP for invasion! Exiting sea invasion procedure");
+    ai.noteSeaStage(
+        wformat(L"amphibious points short (%i of %i): bought first", ai.country->amphibiousPoints, cost));
+    return false;
+  }
+  logLine(L"We have enough AIP. Starting loading units.");
+  // The landing needs a coast; such a target is dropped, never ends the program.
+  if (!p.map.getHex(p.target->col, p.target->row)->isCoastal()) {
+    logLine(L"Error! Hex(%i,%i) was targeted for amphib invasion but tasksIt has no seazone attribute",
+            p.target->col, p.target->row);
+    p.data.CurrentSeaInvasionTarget = -1;
+    return false;
+  }
+  return true;
+}
+
+// The sea node of the port the unit waits in; false (with a log line) when it waits in none.
+bool findEmbarkationNode(const sInvasionPlan& p, const cJednostkaLadowa* u, int* node) {
+  const sMapPos at = embarkationTargetOf(*u);
+  const cCity* port = p.map.isInside(at.column, at.row) ? p.map.getHex(at.column, at.row)->city : nullptr;
+  if (!port) {
+    logLine(L"ERROR: No target for unit!");
+    return false;
+  }
+  if (!port->isPort()) {
+    logLine(L"ERROR: cannot load %s, %s is not a port (!)", u->name, port->name);
+    return false;
+  }
+  *node = port->getSeaNodeId();
+  return true;
+}
+
+// One unit goes aboard a landing ship in its port, its fleet sailing for the target.
+void embarkOnLandingShip(cCountryAI& ai, sInvasionPlan& p, cJednostkaLadowa* u) {
+  bool shown = false;
+  int node = -1;
+  {
+    cWorkerStep step;
+    if (!findEmbarkationNode(p, u, &node)) return;
+    shown = u->isFullySpotted() && p.game.temp.showActions;
+    if (shown) {
+      logLine(L"[AI] %s: Loading %s onto amphib", ai.country->getDisplayName(), u->name);
+      p.map.centerAtHex(u->col, u->row, true);
+    }
+  }
+  if (shown) pause(DELAY_AI_MOVE_BEFORE, __LINE__);
+  {
+    cWorkerStep step;
+    const std::wstring name = u->name;
+    cFleet* f = u->embark(UT_AMPHIBIOUS, node, FAM_INVASION_SAILING);
+    if (f) {
+      f->destinationNodeId = p.map.getHex(p.target->col, p.target->row)->seaZoneId;
+      f->invasionColumn = p.target->col;
+      f->invasionRow = p.target->row;
+      ai.noteSeaStage(wformat(L"%s embarks on landing fleet %s for %s", name, f->name, p.target->name));
+    }
+  }
+  if (shown) pause(DELAY_AI_MOVE_AFTER, __LINE__);
+}
+
 }  // namespace
 
 cCity* cCountryAI::chooseInvasionTarget() {
@@ -120,83 +315,13 @@ cCity* cCountryAI::chooseInvasionTarget() {
 void cCountryAI::planSeaInvasion() {
   cModel* game = gModel();
   if (!game || !country || !game->map) return;
-  cMap& map = *game->map;
-  sCountryAiData& data = country->aiData;
-  const int me = country->id;
-  cCity* target = nullptr;
-  std::vector<cCity*> ports;
-  {
-    cWorkerStep step;
-    data.CurrentSeaInvasionTarget = -1;
-    if (!data.MakesSeaInvasions || !data.CurrentTargets.empty() ||
-        static_cast<int>(fronts.size()) > data.MaxNumberOfFrontsForSeaInvasion)
-      return;
-    data.ObligatorySeaInvasionTargets.remove_if([me](const cCity* c) {
-      const int ctl = c->getControllerId();
-      return ctl == me || !countriesAtWar(me, ctl);
-    });
-    logLine(L"%s plannning sea invasion. Determining target", country->getDisplayName());  // sic
-    target = chooseInvasionTarget();
-    if (!target) return;
-    noteSeaStage(wformat(L"invasion target: %s (sea node %i)", target->name, data.CurrentSeaInvasionTarget));
-    const cUnit* defender = map.getHex(target->col, target->row)->unit;
-    const float defence = defender ? strengthOf(defender) : 0.1f;
-    collectReachableOwnPorts(me, target, &ports);
-    std::vector<cJednostkaLadowa*> candidates;
-    float assigned = 0.0f;
-    for (cJednostkaLadowa* u : ownLandUnits) {
-      // Units sent on earlier turns count toward the force, so it does not grow without end.
-      if (u->aiOrder == AIO_TO_INVASION_PORT || u->aiOrder == AIO_AT_INVASION_PORT) {
-        assigned += u->getEffectiveStrength();
-        continue;
-      }
-      if (u->aiOrder != AIO_NONE && u->aiOrder != AIO_IDLE) continue;
-      cCity* home = u->getRegionCity();
-      if (!home) continue;
-      std::vector<cCity*> route;
-      if (std::any_of(ports.begin(), ports.end(), [&](cCity* p) {
-            return p == home || game->citiesDiagram.findLandRoute(p, home, me, route);
-          }))
-        candidates.push_back(u);
-    }
-    if (candidates.empty())
-      logLine(L"No land units applicable for invasion. Exiting sea invasion procedure.");
-    std::stable_sort(candidates.begin(), candidates.end(), compareByEffectiveStrength);
-    for (cJednostkaLadowa* u : candidates) {
-      if (!(assigned < 12.0f * defence)) break;
-      const cCity* home = u->getRegionCity();
-      cCity* best = nullptr;
-      int bestDistance = INT_MAX;
-      for (cCity* p : ports) {
-        const int d = p->landDistanceTo(*home);
-        if (d == -1 || d >= bestDistance) continue;
-        bestDistance = d;
-        best = p;
-      }
-      if (!best) continue;
-      u->giveAiOrder(AIO_TO_INVASION_PORT, best->col, best->row, bestDistance);
-      if (u->aiOrder != AIO_TO_INVASION_PORT) continue;
-      assigned += u->getEffectiveStrength();
-      noteSeaStage(wformat(L"%s assigned to the invasion, marching to %s", u->name, best->name));
-    }
-  }
+  sInvasionPlan plan{*game, *game->map, country->aiData, country->id, nullptr, {}};
+  if (!chooseTargetAndForce(*this, plan)) return;
   // The march to the embarkation ports.
   for (cJednostkaLadowa* u : std::vector<cJednostkaLadowa*>(ownLandUnits)) {
     if (threadStopRequested()) return;
     if (u->aiOrder != AIO_TO_INVASION_PORT) continue;
-    if (u->col == u->aiTargetCol && u->row == u->aiTargetRow) {
-      cWorkerStep step;
-      // On a stage of its route the unit goes on toward the port; on the port it has arrived.
-      if (u->aiUltimateTargetCol != -1 &&
-          (u->aiUltimateTargetCol != u->col || u->aiUltimateTargetRow != u->row)) {
-        u->aiTargetCol = u->aiUltimateTargetCol;
-        u->aiTargetRow = u->aiUltimateTargetRow;
-      } else {
-        u->aiOrder = AIO_AT_INVASION_PORT;
-        noteSeaStage(wformat(L"%s waits in its embarkation port", u->name));
-        continue;
-      }
-    }
+    if (arrivesAtEmbarkationPort(*this, u)) continue;
     const int before = u->actionPoints;
     const sMapPos port = embarkationTargetOf(*u);
     if (tryStrategicMove(u, port.column, port.row, 1)) continue;
@@ -215,76 +340,11 @@ void cCountryAI::planSeaInvasion() {
       noteSeaStage(wformat(L"%s waits by its embarkation port", u->name));
     }
   }
-  int cost = 0;
   std::vector<cJednostkaLadowa*> ready;
-  {
-    cWorkerStep step;
-    for (cJednostkaLadowa* u : pointers(game->landUnits)) {
-      if (u->ownerId != me) continue;
-      if (u->aiOrder == AIO_TO_INVASION_PORT) {
-        logLine(L"Invasion forces of %s are still marching to their ports", country->getDisplayName());
-        return;
-      }
-      if (u->aiOrder == AIO_AT_INVASION_PORT) ready.push_back(u);
-    }
-    if (ready.empty()) return;
-    logLine(L"All units ready for invasion!");
-    for (const cJednostkaLadowa* u : ready)
-      cost += country->consts.getInt(kSlot_AmphibiousInvasionCost_UnitType0 + std::clamp(u->type, 0, 6));
-    if (country->amphibiousPoints < cost) {
-      auto& queue = data.PurchaseQueue;
-      queue.remove(kPurchaseAmphibiousPoints);
-      queue.push_front(kPurchaseAmphibiousPoints);
-      logLine(L"Need to buy more AIP for invasion! Exiting sea invasion procedure");
-      noteSeaStage(
-          wformat(L"amphibious points short (%i of %i): bought first", country->amphibiousPoints, cost));
-      return;
-    }
-    logLine(L"We have enough AIP. Starting loading units.");
-    // The landing needs a coast; such a target is dropped, never ends the program.
-    if (!map.getHex(target->col, target->row)->isCoastal()) {
-      logLine(L"Error! Hex(%i,%i) was targeted for amphib invasion but tasksIt has no seazone attribute",
-              target->col, target->row);
-      data.CurrentSeaInvasionTarget = -1;
-      return;
-    }
-  }
+  if (!invasionForceReady(*this, plan, &ready)) return;
   for (cJednostkaLadowa* u : ready) {
     if (threadStopRequested()) return;
-    bool shown = false;
-    int node = -1;
-    {
-      cWorkerStep step;
-      const sMapPos at = embarkationTargetOf(*u);
-      const cCity* port = map.isInside(at.column, at.row) ? map.getHex(at.column, at.row)->city : nullptr;
-      if (!port) {
-        logLine(L"ERROR: No target for unit!");
-        continue;
-      }
-      if (!port->isPort()) {
-        logLine(L"ERROR: cannot load %s, %s is not a port (!)", u->name, port->name);
-        continue;
-      }
-      node = port->getSeaNodeId();
-      shown = u->isFullySpotted() && game->temp.showActions;
-      if (shown) {
-        logLine(L"[AI] %s: Loading %s onto amphib", country->getDisplayName(), u->name);
-        map.centerAtHex(u->col, u->row, true);
-      }
-    }
-    if (shown) pause(DELAY_AI_MOVE_BEFORE, __LINE__);
-    {
-      cWorkerStep step;
-      const std::wstring name = u->name;
-      cFleet* f = u->embark(UT_AMPHIBIOUS, node, FAM_INVASION_SAILING);
-      if (f) {
-        f->destinationNodeId = map.getHex(target->col, target->row)->seaZoneId;
-        f->invasionColumn = target->col;
-        f->invasionRow = target->row;
-        noteSeaStage(wformat(L"%s embarks on landing fleet %s for %s", name, f->name, target->name));
-      }
-    }
-    if (shown) pause(DELAY_AI_MOVE_AFTER, __LINE__);
+    embarkOnLandingShip(*this, plan, u);
   }
 }
 
