@@ -1,4 +1,5 @@
 #include "test_util.h"
+#include "test_paths.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -45,8 +46,8 @@ std::wstring readLogText() {
 void provideGuiAtlas(const TempDir& dir) {
   const std::filesystem::path gfx = dir.path() / "data" / "gfx";
   std::filesystem::create_directories(gfx);
-  std::filesystem::copy_file(std::filesystem::path(VH_GAME_DIR) / "data" / "gfx" / "GUI.png", gfx / "GUI.png",
-                             std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::copy_file(std::filesystem::path(vhtest::gameDir()) / "data" / "gfx" / "GUI.png",
+                             gfx / "GUI.png", std::filesystem::copy_options::overwrite_existing);
 }
 
 void resetLog(const TempDir& dir) { vh::consoleLog().reopenAt(dir.path() / "ConsoleOut.txt", false); }

@@ -8,6 +8,7 @@
 #include "base/log.h"
 #include "base/paths.h"
 #include "base/text.h"
+#include "test_paths.h"
 
 namespace vhtest {
 
@@ -46,7 +47,7 @@ struct CommandRun {
 CommandRun runCommand(const std::string& command);
 
 // The built vhtool, and a path quoted for the shell lines above.
-inline const std::string kVhtool = VH_BINARY_DIR "/vhtool";
+inline const std::string kVhtool = vhtest::binaryDir() + "/vhtool";
 inline std::string quoted(const std::filesystem::path& p) { return "'" + p.string() + "'"; }
 
 // The game's shell set up headless in the current folder: the log in dir, the application lock,

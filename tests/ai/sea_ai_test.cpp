@@ -22,6 +22,7 @@
 #include "game/load_game.h"
 #include "game/save_writer.h"
 #include "run_as_worker.h"
+#include "test_paths.h"
 #include "units/unit.h"
 #include "world/city.h"
 #include "world/fleet.h"
@@ -450,14 +451,16 @@ TEST(AiInvasion, TwoLandingShipsLandInTwoPassesOneUnitEach) {
 
 // --- the Invasion scenario
 
-fs::path invasionScenario() { return fs::path(VH_BINARY_DIR) / "game" / "data" / "scenarios" / "Invasion"; }
+fs::path invasionScenario() {
+  return fs::path(vhtest::binaryDir()) / "game" / "data" / "scenarios" / "Invasion";
+}
 
 std::wstring folderFormat(const fs::path& folder) { return pathToWide(folder) + L"\\%s"; }
 
 TEST(AiInvasionScenario, PlanSurvivesASaveAndReload) {
   vhtest::TempDir dir;
   const fs::path old = fs::current_path();
-  fs::current_path(fs::path(VH_BINARY_DIR) / "game");
+  fs::current_path(fs::path(vhtest::binaryDir()) / "game");
   std::unique_ptr<cGra> game;
   ASSERT_TRUE(loadGameHeadless({folderFormat(invasionScenario()), LM_NEW_SCENARIO}, game).ok());
   cCountry* nord = game->country(NORD);

@@ -7,6 +7,7 @@
 #include "base/settings.h"
 #include "base/userfolder.h"
 #include "game/gra.h"
+#include "test_paths.h"
 #include "test_util.h"
 
 using namespace vh;
@@ -53,7 +54,7 @@ TEST(Settings, DefaultsFromAnEmptyFileAndTheirSave) {
   // sets apart (a combat result a newcomer has time to read).
   ASSERT_TRUE(saveMapZoomSetting());
   cIniFile written(L"Settings.ini");
-  cIniFile shipped(widen(VH_SOURCE_DIR "/data/Settings.ini"));
+  cIniFile shipped(widen(vhtest::sourceDir() + "/data/Settings.ini"));
   ASSERT_TRUE(shipped.loaded);
   std::vector<std::pair<std::string, std::string>> a, b;
   for (auto& [k, e] : written.entries()) a.emplace_back(k, e.value.value_or("[section]"));

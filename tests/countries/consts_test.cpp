@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/ini_file.h"
+#include "test_paths.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -693,8 +694,8 @@ TEST(GameConsts, SetByNameUnknownNameChangesNothing) {
 }
 
 TEST(GameConsts, SampleScenarioThroughTheTool) {
-  const std::string tool = std::string(VH_BINARY_DIR) + "/vhtool";
-  const std::string sample = std::string(VH_SOURCE_DIR) + "/data/scenarios/Sample1939";
+  const std::string tool = std::string(vhtest::binaryDir()) + "/vhtool";
+  const std::string sample = std::string(vhtest::sourceDir()) + "/data/scenarios/Sample1939";
   vhtest::TempDir out;
   auto run = [&](const std::string& args) {
     std::string cmd = "VHTOOL_LOG='" + (out / "log.txt").string() + "' '" + tool + "' consts " + args +
@@ -734,12 +735,13 @@ TEST(GameConsts, SampleScenarioThroughTheTool) {
 TEST(GameConsts, CountryOverridesReadBackToTheSameValues) {
   vhtest::TempDir dir;
   vh::sGameConsts global;
-  ASSERT_TRUE(global.load(std::filesystem::path(VH_SOURCE_DIR) / "data" / "scenarios" / "Sample1939").ok());
+  ASSERT_TRUE(
+      global.load(std::filesystem::path(vhtest::sourceDir()) / "data" / "scenarios" / "Sample1939").ok());
   vh::sGameConsts mine = global;
   std::wstring name = L"Britannia";
-  ASSERT_TRUE(
-      mine.load(std::filesystem::path(VH_SOURCE_DIR) / "data" / "scenarios" / "Sample1939", &name, &global)
-          .ok());
+  ASSERT_TRUE(mine.load(std::filesystem::path(vhtest::sourceDir()) / "data" / "scenarios" / "Sample1939",
+                        &name, &global)
+                  .ok());
   ASSERT_EQ(mine.writeCountryOverrides(dir.path(), &name, global), 1);
   vh::sGameConsts back = global;
   ASSERT_TRUE(back.load(dir.path(), &name, &global).ok());

@@ -8,13 +8,14 @@
 #include "base/text.h"
 #include "countries/world.h"
 #include "game/countries_file.h"
+#include "test_paths.h"
 
 using namespace vhtest;
 namespace fs = std::filesystem;
 
 namespace {
 
-fs::path sampleDir() { return fs::path(VH_SOURCE_DIR) / "data" / "scenarios" / "Sample1939"; }
+fs::path sampleDir() { return fs::path(vhtest::sourceDir()) / "data" / "scenarios" / "Sample1939"; }
 std::wstring formatOf(const fs::path& dir) { return vh::pathToWide(dir) + L"\\%s"; }
 
 // The sample file's two header lines and one row per given 69- or 70-field text.
@@ -138,7 +139,7 @@ TEST(CountriesFile, QuickGameAsksForActiveBlocMembers) {
 
 TEST(CountriesFile, VhtoolRoundTripOfTheSampleScenario) {
   TempDir out;
-  std::string tool = std::string(VH_BINARY_DIR) + "/vhtool";
+  std::string tool = std::string(vhtest::binaryDir()) + "/vhtool";
   std::string cmd =
       tool + " countries-roundtrip '" + sampleDir().string() + "' '" + out.path().string() + "'";
   ASSERT_EQ(std::system(cmd.c_str()), 0);

@@ -6,6 +6,7 @@
 #include "base/string_base.h"
 #include "countries/diplomacy.h"
 #include "countries/world.h"
+#include "test_paths.h"
 
 using namespace vhtest;
 using vh::cCountry;
@@ -529,7 +530,7 @@ TEST(CoupShift, TableOfOrientations) {
 TEST(DiplomacyTexts, ShippedTextsFitTheirArguments) {
   World w;
   standardWorld(w);
-  ASSERT_TRUE(vh::stringBase().load(vh::widen(VH_GAME_DIR) + L"/lang_LANGID.db", true));
+  ASSERT_TRUE(vh::stringBase().load(vh::widen(vhtest::gameDir()) + L"/lang_LANGID.db", true));
   std::vector<std::wstring> texts;
   auto keep = [&](bool, const std::wstring& t) { texts.push_back(t); };
   std::wstring t;

@@ -1,4 +1,5 @@
 #include "countries/world.h"
+#include "test_paths.h"
 
 #include "base/random.h"
 #include "base/string_base.h"
@@ -13,7 +14,7 @@ World::World() {
   game = std::make_unique<vh::cGra>();
   vh::setGame(game.get());
   static_cast<void>(
-      game->consts.load(std::filesystem::path(VH_SOURCE_DIR) / "data" / "scenarios" / "Sample1939"));
+      game->consts.load(std::filesystem::path(vhtest::sourceDir()) / "data" / "scenarios" / "Sample1939"));
   vh::clearQueuedRandomDraws();
 }
 

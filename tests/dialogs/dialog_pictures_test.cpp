@@ -12,6 +12,7 @@
 #include "gui/texture_slot.h"
 #include "platform/framework.h"
 #include "platform/graphics.h"
+#include "test_paths.h"
 
 using namespace vh;
 
@@ -25,8 +26,8 @@ class DialogPictures : public ::testing::Test {
     ASSERT_EQ(plat::createDevice(), plat::kOk);
     resetGuiLayout();
     setGuiScreenSize(1024, 768);
-    ASSERT_TRUE(
-        readGuiLayoutFile((std::filesystem::path(VH_GAME_DIR) / "data" / "GUI_1024x768.csv").wstring()));
+    ASSERT_TRUE(readGuiLayoutFile(
+        (std::filesystem::path(vhtest::gameDir()) / "data" / "GUI_1024x768.csv").wstring()));
   }
   void TearDown() override {
     for (int i = 0; i < kGlobalTextureSlots; ++i) globalTextureSlot(i).release();

@@ -36,6 +36,7 @@
 #include "gui/list_box.h"
 #include "gui/resource_manager.h"
 #include "platform/font.h"
+#include "test_paths.h"
 #include "units/unit.h"
 #include "world/combat_result.h"
 
@@ -53,7 +54,7 @@ constexpr Resolution kResolutions[] = {{1024, 768}, {1280, 720},  {1366, 768},
 void loadShippedLayout(const Resolution& r) {
   resetGuiLayout();
   setGuiScreenSize(r.w, r.h);
-  const std::filesystem::path file = std::filesystem::path(VH_GAME_DIR) / "data" /
+  const std::filesystem::path file = std::filesystem::path(vhtest::gameDir()) / "data" /
                                      ("GUI_" + std::to_string(r.w) + "x" + std::to_string(r.h) + ".csv");
   ASSERT_TRUE(readGuiLayoutFile(file.wstring())) << file;
 }
@@ -204,7 +205,8 @@ std::string describe(const char* screen, const Resolution& r, const Misfit& m) {
 
 TEST(TextsFit, EveryLabelAndColumnOfTheShippedLayouts) {
   SampleGame s;
-  ASSERT_TRUE(stringBase().load(pathToWide(std::filesystem::path(VH_GAME_DIR) / "lang_LANGID.db"), true));
+  ASSERT_TRUE(
+      stringBase().load(pathToWide(std::filesystem::path(vhtest::gameDir()) / "lang_LANGID.db"), true));
   cGra& g = s.g();
   g.temp.currentCountry = g.country(1);
   Fonts fonts;

@@ -21,6 +21,7 @@
 #include "events/sample_game.h"
 #include "game/gra.h"
 #include "game/load_game.h"
+#include "test_paths.h"
 #include "test_util.h"
 #include "turn/convoys.h"
 #include "units/commander.h"
@@ -204,7 +205,7 @@ TEST(EventEffectsSample, BlocsJoinAndLeadersAreKept) {
 // of its string-base text is shown once.
 TEST(EventEffectsSample, FullEntryTextShowsOnePercentSign) {
   SampleGame s;
-  ASSERT_TRUE(stringBase().load(pathToWide(fs::path(VH_GAME_DIR) / "lang_LANGID.db"), true));
+  ASSERT_TRUE(stringBase().load(pathToWide(fs::path(vhtest::gameDir()) / "lang_LANGID.db"), true));
   std::vector<std::wstring> info;
   s.g().country(3)->alliance = AL_NONE;
   s.g().country(3)->allianceEntry = 95;

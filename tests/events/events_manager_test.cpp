@@ -15,6 +15,7 @@
 #include "countries/country.h"
 #include "events/event_methods.h"
 #include "events/events_manager.h"
+#include "test_paths.h"
 #include "test_util.h"
 #include "turn/turn_fixture.h"
 #include "units/commander.h"
@@ -27,7 +28,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path fixtures() { return fs::path(VH_SOURCE_DIR) / "tests" / "fixtures" / "events"; }
+fs::path fixtures() { return fs::path(vhtest::sourceDir()) / "tests" / "fixtures" / "events"; }
 
 struct sLoaded {
   sLoadResult result;
@@ -102,14 +103,14 @@ TEST(EventFiles, BrokenFixturesGiveTheirMessages) {
 // closing separator (as a shell completes it) still finds it.
 TEST(EventFiles, AFolderWithAClosingSeparatorFindsTheGamePathOfItsFiles) {
   cEventsManager m;
-  sLoaded l = loadFolder(m, fs::path(VH_SOURCE_DIR) / "data" / "scenarios" / "Sample1939" / "");
+  sLoaded l = loadFolder(m, fs::path(vhtest::sourceDir()) / "data" / "scenarios" / "Sample1939" / "");
   ASSERT_TRUE(l.result) << toUtf8(l.result.message);
   EXPECT_EQ(m.documentCount(), 3u);
 }
 
 TEST(EventFiles, SampleScenarioIsClean) {
   cEventsManager m;
-  sLoaded l = loadFolder(m, fs::path(VH_SOURCE_DIR) / "data" / "scenarios" / "Sample1939");
+  sLoaded l = loadFolder(m, fs::path(vhtest::sourceDir()) / "data" / "scenarios" / "Sample1939");
   ASSERT_TRUE(l.result) << toUtf8(l.result.message);
   EXPECT_EQ(m.documentCount(), 3u);  // a comment line, an empty line and three files
   ASSERT_GE(m.events().size(), 6u);

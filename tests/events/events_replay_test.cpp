@@ -17,6 +17,7 @@
 #include "game/gra.h"
 #include "game/load_game.h"
 #include "game/save_writer.h"
+#include "test_paths.h"
 #include "test_util.h"
 
 using namespace vh;
@@ -81,7 +82,7 @@ TEST(EventsReplay, ASaveAndReloadInTheMiddleFireTheSameAfterIt) {
   }
   {
     const fs::path old = fs::current_path();
-    fs::current_path(fs::path(VH_BINARY_DIR) / "game");  // the save names its scenario there
+    fs::current_path(fs::path(vhtest::binaryDir()) / "game");  // the save names its scenario there
     std::unique_ptr<cGra> game;
     sLoadRequest request{folderPattern(pathToWide(save)), LM_SAVED_GAME};
     sLoadResult r = loadGameHeadless(request, game);

@@ -11,6 +11,7 @@
 #include "base/text.h"
 #include "game/gra.h"
 #include "game/load_game.h"
+#include "test_paths.h"
 #include "test_util.h"
 #include "world/hex.h"
 #include "world/map.h"
@@ -21,7 +22,7 @@ namespace vhtest {
 namespace fs = std::filesystem;
 
 inline fs::path sampleScenario() {
-  return fs::path(VH_BINARY_DIR) / "game" / "data" / "scenarios" / "Sample1939";
+  return fs::path(vhtest::binaryDir()) / "game" / "data" / "scenarios" / "Sample1939";
 }
 
 // The sample scenario loaded as a new game, the live game while it exists.
@@ -29,7 +30,7 @@ class SampleGame {
  public:
   SampleGame() : old_(fs::current_path()) {
     resetLog(dir_);
-    fs::current_path(fs::path(VH_BINARY_DIR) / "game");
+    fs::current_path(fs::path(vhtest::binaryDir()) / "game");
     vh::sLoadRequest request{vh::pathToWide(sampleScenario()) + L"\\%s", vh::LM_NEW_SCENARIO};
     vh::sLoadResult r = vh::loadGameHeadless(request, game_);
     EXPECT_TRUE(r.ok()) << vh::toUtf8(r.message);

@@ -24,6 +24,7 @@
 #include "gui/control.h"
 #include "menus/menu.h"
 #include "menus/pause_menu.h"
+#include "test_paths.h"
 #include "test_util.h"
 #include "turn/convoys.h"
 #include "units/unit.h"
@@ -271,14 +272,16 @@ TEST(Teardown, TutorialDelayIsBackBeforeSettingsAreSaved) {
 }
 
 // The sample scenario of the built game folder, loaded twice in a row.
-fs::path sampleScenario() { return fs::path(VH_BINARY_DIR) / "game" / "data" / "scenarios" / "Sample1939"; }
+fs::path sampleScenario() {
+  return fs::path(vhtest::binaryDir()) / "game" / "data" / "scenarios" / "Sample1939";
+}
 
 std::wstring formatOf(const fs::path& folder) { return vh::pathToWide(folder) + L"\\%s"; }
 
 TEST(Loading, SampleLoadsAndASecondGameLoadsAfterTheFirstEnds) {
   vhtest::TempDir dir;
   const fs::path old = fs::current_path();
-  fs::current_path(fs::path(VH_BINARY_DIR) / "game");
+  fs::current_path(fs::path(vhtest::binaryDir()) / "game");
   for (int round = 0; round < 2; ++round) {
     vh::sLoadRequest request{formatOf(sampleScenario()), vh::LM_NEW_SCENARIO};
     std::unique_ptr<vh::cGra> game;
@@ -317,7 +320,7 @@ std::vector<int> idsOf(const L& list) {
 TEST(Loading, ASaveKeepsWhatPlayHolds) {
   vhtest::TempDir dir;
   const fs::path old = fs::current_path();
-  fs::current_path(fs::path(VH_BINARY_DIR) / "game");
+  fs::current_path(fs::path(vhtest::binaryDir()) / "game");
   std::unique_ptr<vh::cGra> game;
   ASSERT_TRUE(vh::loadGameHeadless({formatOf(sampleScenario()), vh::LM_NEW_SCENARIO}, game).ok());
   vh::cGra& g = *game;
@@ -410,7 +413,7 @@ TEST(Loading, ASaveKeepsWhatPlayHolds) {
 TEST(Loading, MonthOutsideTheCalendarIsALoadErrorNamingTheFile) {
   vhtest::TempDir dir;
   const fs::path old = fs::current_path();
-  fs::current_path(fs::path(VH_BINARY_DIR) / "game");
+  fs::current_path(fs::path(vhtest::binaryDir()) / "game");
   const fs::path copy = dir / "save";
   fs::copy(sampleScenario(), copy, fs::copy_options::recursive);
   vhtest::writeFile(copy / "Info.ini", "[Save]\nScenarioName=Sample1939\nGameMonth=13\n");
@@ -429,7 +432,7 @@ TEST(Loading, MonthOutsideTheCalendarIsALoadErrorNamingTheFile) {
 TEST(Loading, DamagedReportsFileRefusesTheLoad) {
   vhtest::TempDir dir;
   const fs::path old = fs::current_path();
-  fs::current_path(fs::path(VH_BINARY_DIR) / "game");
+  fs::current_path(fs::path(vhtest::binaryDir()) / "game");
   std::unique_ptr<vh::cGra> game;
   ASSERT_TRUE(vh::loadGameHeadless({formatOf(sampleScenario()), vh::LM_NEW_SCENARIO}, game).ok());
   const fs::path save = dir / "save";
@@ -457,7 +460,7 @@ TEST(Loading, DamagedReportsFileRefusesTheLoad) {
 TEST(Loading, HostileSaveFilesAreRefusedNamingFileAndReason) {
   vhtest::TempDir dir;
   const fs::path old = fs::current_path();
-  fs::current_path(fs::path(VH_BINARY_DIR) / "game");
+  fs::current_path(fs::path(vhtest::binaryDir()) / "game");
   std::unique_ptr<vh::cGra> game;
   ASSERT_TRUE(vh::loadGameHeadless({formatOf(sampleScenario()), vh::LM_NEW_SCENARIO}, game).ok());
   const fs::path base = dir / "base";
@@ -523,7 +526,7 @@ TEST(Loading, HostileSaveFilesAreRefusedNamingFileAndReason) {
 TEST(Loading, PercentInThePathMissingInfoAndHugeNames) {
   vhtest::TempDir dir;
   const fs::path old = fs::current_path();
-  fs::current_path(fs::path(VH_BINARY_DIR) / "game");
+  fs::current_path(fs::path(vhtest::binaryDir()) / "game");
   const fs::path copy = dir / "100%s %d %% sure" / "Sample1939";
   fs::create_directories(copy.parent_path());
   fs::copy(sampleScenario(), copy, fs::copy_options::recursive);
@@ -565,7 +568,7 @@ struct EndOfTurnGame {
   vh::tScopedService<vh::iGameMessages> scopedMessages{vh::gameMessagesSlot(), messages};
   EndOfTurnGame() {
     shown.clear();
-    fs::current_path(fs::path(VH_BINARY_DIR) / "game");
+    fs::current_path(fs::path(vhtest::binaryDir()) / "game");
     vh::cSaveGameWriter::setSaveRoots(dir / "Saves", dir / "PBEM Saves");
     vh::sLoadResult r = vh::loadGameHeadless({formatOf(sampleScenario()), vh::LM_NEW_SCENARIO}, game);
     EXPECT_TRUE(r.ok()) << vh::toUtf8(r.message);

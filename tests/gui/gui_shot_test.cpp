@@ -8,6 +8,7 @@
 
 #include "platform/framework.h"
 #include "platform/graphics.h"
+#include "test_paths.h"
 #include "test_util.h"
 
 TEST(GuiShot, DrawsBothDemonstrationsAtTwoResolutions) {
@@ -19,8 +20,8 @@ TEST(GuiShot, DrawsBothDemonstrationsAtTwoResolutions) {
   for (const Case& c : cases)
     for (const char* demo : {"", " controls"}) {
       const auto png = dir / (std::string("shot-") + c.res + (*demo ? "-controls" : "") + ".png");
-      const std::string cmd = std::string(VH_BINARY_DIR "/vhtool gui-shot '") + png.string() + "' " + c.res +
-                              demo + " --game '" VH_GAME_DIR "' 2>&1";
+      const std::string cmd = std::string(vhtest::binaryDir() + "/vhtool gui-shot '") + png.string() + "' " +
+                              c.res + demo + " --game '" + vhtest::gameDir() + "' 2>&1";
       const int st = std::system(cmd.c_str());
       ASSERT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << cmd;
       ASSERT_TRUE(std::filesystem::exists(png));
@@ -36,8 +37,8 @@ TEST(GuiShot, DrawsBothDemonstrationsAtTwoResolutions) {
       plat::destroyWindowAndDevice();
     }
   // A resolution without its layout table is refused.
-  const std::string bad = std::string(VH_BINARY_DIR "/vhtool gui-shot '") + (dir / "x.png").string() +
-                          "' 800x600 --game '" VH_GAME_DIR "' 2>/dev/null";
+  const std::string bad = std::string(vhtest::binaryDir() + "/vhtool gui-shot '") + (dir / "x.png").string() +
+                          "' 800x600 --game '" + vhtest::gameDir() + "' 2>/dev/null";
   const int st = std::system(bad.c_str());
   EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 1);
 }

@@ -4,6 +4,7 @@
 #include "gui/controls.h"
 #include "gui/dialog.h"
 #include "gui/layout.h"
+#include "test_paths.h"
 #include "test_util.h"
 
 using namespace vh;
@@ -214,7 +215,7 @@ TEST_F(LayoutFile, StartUpLoadLogsOrEndsTheProgram) {
 }
 
 TEST(GameFolderLayouts, EveryResolutionKeepsItsControlsOnTheScreen) {
-  const std::filesystem::path game = VH_GAME_DIR;
+  const std::filesystem::path game = vhtest::gameDir();
   struct Res {
     int w, h;
   } resolutions[] = {{1024, 768}, {1280, 720}, {1366, 768}, {1600, 900}, {1920, 1080}, {1280, 1024}};

@@ -17,6 +17,7 @@
 #include "shell/framework.h"
 #include "shell/input_routing.h"
 #include "shell/video.h"
+#include "test_paths.h"
 #include "test_util.h"
 
 using namespace vh;
@@ -60,7 +61,7 @@ class IntroTest : public ::testing::Test {
 TEST_F(IntroTest, DisableIntroPassesTheLogosWithinThreeFrames) {
   std::filesystem::create_directories(dir_ / "data");
   std::error_code ec;
-  std::filesystem::copy(std::filesystem::path(VH_GAME_DIR) / "data" / "gfx", dir_ / "data" / "gfx",
+  std::filesystem::copy(std::filesystem::path(vhtest::gameDir()) / "data" / "gfx", dir_ / "data" / "gfx",
                         std::filesystem::copy_options::recursive, ec);
   std::filesystem::create_directories(dir_ / "disable_intro");  // a folder of that name will do
   showIntro();

@@ -29,6 +29,7 @@
 #include "menus/scenario_settings_menu.h"
 #include "shell/dialog_stack.h"
 #include "shell/input_routing.h"
+#include "test_paths.h"
 #include "test_util.h"
 
 using namespace vh;
@@ -164,7 +165,8 @@ TEST_F(MenusTest, QuickGameRefusesASideWithoutCountries) {
   EXPECT_EQ(quickGameAllianceCodes(4), std::make_pair(2, 5));
   EXPECT_EQ(quickGameAllianceCodes(5), std::make_pair(1, 4));
   // The sample's countries with the Comintern's only member made neutral.
-  std::string csv = vhtest::readFile(fs::path(VH_SOURCE_DIR) / "data/scenarios/Sample1939/countries.csv");
+  std::string csv =
+      vhtest::readFile(fs::path(vhtest::sourceDir()) / "data/scenarios/Sample1939/countries.csv");
   const std::string russia = "6;1;Russia;CC0000;FFD700;CC0000;0;6;";
   const size_t at = csv.find(russia);
   ASSERT_NE(at, std::string::npos);

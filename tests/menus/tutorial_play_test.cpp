@@ -27,6 +27,7 @@
 #include "shell/dialog_stack.h"
 #include "shell/framework.h"
 #include "shell/hooks.h"
+#include "test_paths.h"
 #include "test_util.h"
 #include "units/unit.h"
 #include "world/assault_plan.h"
@@ -42,10 +43,10 @@ class TutorialPlay : public ::testing::Test {
  protected:
   void SetUp() override {
     old_ = fs::current_path();
-    fs::current_path(VH_GAME_DIR);
+    fs::current_path(vhtest::gameDir());
     ASSERT_TRUE(vhtest::openGameWindow(dir_, L"tutorial"));
     plat::setFrameRenderCallback(FrameRenderCallback);
-    const fs::path folder = fs::path(VH_GAME_DIR) / "data" / "scenarios" / "Tutorial1939";
+    const fs::path folder = fs::path(vhtest::gameDir()) / "data" / "scenarios" / "Tutorial1939";
     sLoadRequest request{pathToWide(folder) + L"\\%s", LM_TUTORIAL};
     sLoadResult r = loadGameHeadless(request, game_);
     ASSERT_TRUE(r.ok()) << toUtf8(r.message);

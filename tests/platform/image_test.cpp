@@ -12,6 +12,7 @@
 
 #include "platform/image.h"
 #include "platform/memory.h"
+#include "test_paths.h"
 
 namespace fs = std::filesystem;
 
@@ -94,7 +95,7 @@ class ImageTest : public ::testing::Test {
 // The atlas uses all five line filters; every shipped picture goes through the game's own reader.
 TEST_F(ImageTest, EveryPictureOfTheGameFolderIsWhatLibpngReads) {
   int pictures = 0;
-  for (const auto& e : fs::recursive_directory_iterator(fs::path(VH_GAME_DIR) / "data" / "gfx")) {
+  for (const auto& e : fs::recursive_directory_iterator(fs::path(vhtest::gameDir()) / "data" / "gfx")) {
     if (e.path().extension() != ".png") continue;
     expectSamePicture(e.path().string());
     ++pictures;
@@ -120,7 +121,7 @@ TEST_F(ImageTest, OtherKindsOfPictureReadAsLibpngReadsThem) {
 }
 
 TEST_F(ImageTest, BrokenFilesAreRefused) {
-  const std::string atlas = (fs::path(VH_GAME_DIR) / "data" / "gfx" / "GUI.png").string();
+  const std::string atlas = (fs::path(vhtest::gameDir()) / "data" / "gfx" / "GUI.png").string();
   std::ifstream in(atlas, std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   ASSERT_GT(bytes.size(), 1000u);
@@ -154,7 +155,7 @@ TEST_F(ImageTest, BrokenFilesAreRefused) {
 }
 
 TEST_F(ImageTest, PrefetchedPicturesAreTakenOnceAndFailuresFallBack) {
-  const fs::path gfx = fs::path(VH_GAME_DIR) / "data" / "gfx";
+  const fs::path gfx = fs::path(vhtest::gameDir()) / "data" / "gfx";
   const std::string atlas = (gfx / "GUI.png").string(), cursor = (gfx / "cur.png").string();
   plat::prefetchImages({atlas, file("missing.png"), cursor});
   plat::DecodedImage image;

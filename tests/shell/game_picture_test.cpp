@@ -22,6 +22,7 @@
 #include "platform/graphics.h"
 #include "shell/framework.h"
 #include "shell/hooks.h"
+#include "test_paths.h"
 #include "test_util.h"
 #include "units/unit.h"
 #include "units/unit_draw.h"
@@ -40,9 +41,9 @@ class GamePicture : public ::testing::Test {
  protected:
   void SetUp() override {
     old_ = fs::current_path();
-    fs::current_path(VH_GAME_DIR);
+    fs::current_path(vhtest::gameDir());
     ASSERT_TRUE(vhtest::openGameWindow(dir_, L"picture"));
-    const fs::path sample = fs::path(VH_GAME_DIR) / "data" / "scenarios" / "Sample1939";
+    const fs::path sample = fs::path(vhtest::gameDir()) / "data" / "scenarios" / "Sample1939";
     sLoadRequest request{pathToWide(sample) + L"\\%s", LM_NEW_SCENARIO};
     sLoadResult r = loadGameHeadless(request, game_);
     ASSERT_TRUE(r.ok()) << toUtf8(r.message);

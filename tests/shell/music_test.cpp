@@ -13,6 +13,7 @@
 #include "base/random.h"
 #include "platform/audio.h"
 #include "shell/music.h"
+#include "test_paths.h"
 #include "test_util.h"
 
 using namespace vh;
@@ -319,7 +320,8 @@ TEST(MusicDataPath, AcceptsOnlyPathsBelowData) {
 }
 
 TEST(MusicPlatform, StreamsOfTheMixerOpenTheSampleTracks) {
-  const std::filesystem::path track = std::filesystem::path(VH_GAME_DIR) / "data" / "Music" / "march.ogg";
+  const std::filesystem::path track =
+      std::filesystem::path(vhtest::gameDir()) / "data" / "Music" / "march.ogg";
   ASSERT_TRUE(std::filesystem::exists(track));
   MusicStreamFactory streams = platformMusicStreams();
   // Without an opened mixer nothing opens; the manager then runs on without music.
@@ -346,7 +348,8 @@ namespace {
 // A playlist id is a country ID: each of the sample's playlists is named after its country.
 TEST(MusicSample, PlaylistIdsAreTheSampleCountries) {
   std::map<int, std::string> names;
-  std::istringstream countries(vhtest::readFile(VH_GAME_DIR "/data/scenarios/Sample1939/countries.csv"));
+  std::istringstream countries(
+      vhtest::readFile(vhtest::gameDir() + "/data/scenarios/Sample1939/countries.csv"));
   for (std::string line; std::getline(countries, line);) {
     if (line.empty() || line[0] == '#') continue;
     const size_t a = line.find(';'), b = line.find(';', a + 1), c = line.find(';', b + 1);
@@ -354,7 +357,7 @@ TEST(MusicSample, PlaylistIdsAreTheSampleCountries) {
     for (char& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
     names[std::stoi(line.substr(0, a))] = name;
   }
-  std::istringstream table(vhtest::readFile(VH_GAME_DIR "/data/Music/playlists.csv"));
+  std::istringstream table(vhtest::readFile(vhtest::gameDir() + "/data/Music/playlists.csv"));
   int lists = 0;
   for (std::string line; std::getline(table, line);) {
     if (line.empty() || line[0] == '#') continue;

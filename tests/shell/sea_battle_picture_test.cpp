@@ -18,6 +18,7 @@
 #include "menus/sea_battle_menu.h"
 #include "platform/framework.h"
 #include "platform/graphics.h"
+#include "test_paths.h"
 #include "test_util.h"
 #include "turn/sea_battle.h"
 #include "units/unit.h"
@@ -33,9 +34,9 @@ class SeaBattlePicture : public ::testing::Test {
  protected:
   void SetUp() override {
     old_ = fs::current_path();
-    fs::current_path(VH_GAME_DIR);
+    fs::current_path(vhtest::gameDir());
     ASSERT_TRUE(vhtest::openGameWindow(dir_, L"sea battle"));
-    const fs::path sample = fs::path(VH_GAME_DIR) / "data" / "scenarios" / "Sample1939";
+    const fs::path sample = fs::path(vhtest::gameDir()) / "data" / "scenarios" / "Sample1939";
     sLoadRequest request{pathToWide(sample) + L"\\%s", LM_NEW_SCENARIO};
     sLoadResult r = loadGameHeadless(request, game_);
     ASSERT_TRUE(r.ok()) << toUtf8(r.message);

@@ -15,6 +15,7 @@
 #include "game/gra.h"
 #include "gui/texture_slot.h"
 #include "shell/startup.h"
+#include "test_paths.h"
 #include "test_util.h"
 
 using namespace vh;
@@ -141,7 +142,7 @@ TEST(Executables, ExportTheZlibFunctionsAndReplaceNewAndDelete) {
                                        "zlibVersion"};
   ASSERT_EQ(expected.size(), 36u);
   for (const char* exe : {"varnwar", "varnwar_pe"}) {
-    std::string path = std::string(VH_BINARY_DIR) + "/" + exe;
+    std::string path = std::string(vhtest::binaryDir()) + "/" + exe;
     ASSERT_TRUE(std::filesystem::exists(path)) << path;
     int status = 0;
     std::string table = run("nm -D --defined-only '" + path + "'", &status);
@@ -172,8 +173,8 @@ TEST(Executables, ExportTheZlibFunctionsAndReplaceNewAndDelete) {
 TEST(Program, StartsHeadlessAndClosesCleanly) {
   vhtest::TempDir dir;
   std::error_code ec;
-  if (std::filesystem::exists(VH_GAME_DIR))
-    std::filesystem::copy(VH_GAME_DIR, dir.path(), std::filesystem::copy_options::recursive, ec);
+  if (std::filesystem::exists(vhtest::gameDir()))
+    std::filesystem::copy(vhtest::gameDir(), dir.path(), std::filesystem::copy_options::recursive, ec);
   vhtest::writeFile(dir / "CoreSettings.ini", "[Main]\nSavesInPersonalDocuments = false\n");
   vhtest::writeFile(dir / "seed.txt", le32(1234) + le32(5678));
   std::filesystem::create_directories(dir / "docs");
@@ -181,7 +182,7 @@ TEST(Program, StartsHeadlessAndClosesCleanly) {
   std::string command = "cd '" + dir.path().string() +
                         "' && ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 "
                         "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy XDG_DOCUMENTS_DIR='" +
-                        (dir / "docs").string() + "' VARNHOLD_AUTOCLOSE_FRAMES=5 '" + VH_BINARY_DIR +
+                        (dir / "docs").string() + "' VARNHOLD_AUTOCLOSE_FRAMES=5 '" + vhtest::binaryDir() +
                         "/varnwar' >/dev/null 2>&1";
   int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status));
@@ -218,15 +219,15 @@ TEST(Program, StartsHeadlessAndClosesCleanly) {
 TEST(Program, PlaysOnSilentlyWithoutASoundDevice) {
   vhtest::TempDir dir;
   std::error_code ec;
-  if (std::filesystem::exists(VH_GAME_DIR))
-    std::filesystem::copy(VH_GAME_DIR, dir.path(), std::filesystem::copy_options::recursive, ec);
+  if (std::filesystem::exists(vhtest::gameDir()))
+    std::filesystem::copy(vhtest::gameDir(), dir.path(), std::filesystem::copy_options::recursive, ec);
   vhtest::writeFile(dir / "CoreSettings.ini", "[Main]\nSavesInPersonalDocuments = false\n");
   vhtest::writeFile(dir / "disable_intro", "");
   std::filesystem::create_directories(dir / "docs");
   std::string command = "cd '" + dir.path().string() +
                         "' && ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 "
                         "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=no_such_sound_card XDG_DOCUMENTS_DIR='" +
-                        (dir / "docs").string() + "' VARNHOLD_AUTOCLOSE_FRAMES=5 '" + VH_BINARY_DIR +
+                        (dir / "docs").string() + "' VARNHOLD_AUTOCLOSE_FRAMES=5 '" + vhtest::binaryDir() +
                         "/varnwar' >/dev/null 2>&1";
   int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status));
@@ -244,7 +245,7 @@ TEST(Program, PlaysOnSilentlyWithoutASoundDevice) {
 TEST(Program, LoadsNoMovieLibraryBeforeTheFirstMovie) {
   vhtest::TempDir dir;
   std::error_code ec;
-  std::filesystem::copy(VH_GAME_DIR, dir.path(), std::filesystem::copy_options::recursive, ec);
+  std::filesystem::copy(vhtest::gameDir(), dir.path(), std::filesystem::copy_options::recursive, ec);
   vhtest::writeFile(dir / "CoreSettings.ini", "[Main]\nSavesInPersonalDocuments = false\n");
   vhtest::writeFile(dir / "disable_intro", "");
   std::filesystem::create_directories(dir / "docs");
@@ -254,7 +255,7 @@ TEST(Program, LoadsNoMovieLibraryBeforeTheFirstMovie) {
       "' && ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 "
       "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy VARNHOLD_QUIT_AT_MAIN_MENU=1 XDG_DOCUMENTS_DIR='" +
       (dir / "docs").string() + "' LD_DEBUG=files LD_DEBUG_OUTPUT='" + (dir / "ld" / "files").string() +
-      "' '" + VH_BINARY_DIR + "/varnwar' >/dev/null 2>&1";
+      "' '" + vhtest::binaryDir() + "/varnwar' >/dev/null 2>&1";
   int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);

@@ -13,6 +13,7 @@
 #include "platform/graphics.h"
 #include "platform/video.h"
 #include "shell/video.h"
+#include "test_paths.h"
 #include "test_util.h"
 
 using namespace vh;
@@ -79,7 +80,7 @@ TEST(VideoDecoder, AShortMovieDecodesToItsLastFrame) {
 }
 
 TEST(VideoDecoder, TheSampleIntroMovieDecodesHeadless) {
-  auto decoder = plat::openVideo((std::filesystem::path(VH_GAME_DIR) / "data" / "intro.avi").string());
+  auto decoder = plat::openVideo((std::filesystem::path(vhtest::gameDir()) / "data" / "intro.avi").string());
   ASSERT_NE(decoder, nullptr);
   std::vector<uint32_t> argb;
   int frames = 0;
@@ -115,9 +116,9 @@ TEST(MediaModule, AFolderWithoutAUsableModuleIsRefusedWithTheFileAndTheReason) {
 
 TEST(MediaModule, TheOneBesideTheProgramsIsOneCodecHoweverOftenLoaded) {
   std::string why;
-  plat::media::MediaCodec* codec = plat::loadMediaCodec(VH_BINARY_DIR, &why);
+  plat::media::MediaCodec* codec = plat::loadMediaCodec(vhtest::binaryDir(), &why);
   ASSERT_NE(codec, nullptr) << why;
-  EXPECT_EQ(plat::loadMediaCodec(VH_BINARY_DIR "/", &why), codec);
+  EXPECT_EQ(plat::loadMediaCodec(vhtest::binaryDir() + "/", &why), codec);
   vhtest::TempDir dir;
   EXPECT_EQ(codec->openDecoder((dir / "missing.avi").string(), &why), nullptr);
   EXPECT_FALSE(why.empty());

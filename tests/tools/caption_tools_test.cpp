@@ -5,6 +5,7 @@
 
 #include "base/text.h"
 #include "game/flying_text.h"
+#include "test_paths.h"
 #include "test_util.h"
 
 using namespace vh;
@@ -15,7 +16,7 @@ using vhtest::runCommand;
 
 TEST(CaptionToolsTest, GameFolderDefinesEveryStyleTheActionsUse) {
   cFlyingTextManager m;
-  std::string text = vhtest::readFile(VH_GAME_DIR "/data/gfx/flying_letters_appearance.csv");
+  std::string text = vhtest::readFile(vhtest::gameDir() + "/data/gfx/flying_letters_appearance.csv");
   ASSERT_TRUE(m.loadStylesFromText(text));
   for (const wchar_t* name : {L"land combat", L"air combat", L"air strike", L"naval bombardment",
                               L"shore bombardment", L"nuclear bombardment", L"recon", L"amphibious assault",

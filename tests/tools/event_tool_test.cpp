@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "test_paths.h"
 #include "test_util.h"
 
 namespace {
@@ -11,7 +12,7 @@ using vhtest::kVhtool;
 using vhtest::quoted;
 using vhtest::runCommand;
 
-const std::filesystem::path kSample = VH_GAME_DIR "/data/scenarios/Sample1939";
+const std::filesystem::path kSample = vhtest::gameDir() + "/data/scenarios/Sample1939";
 
 TEST(EventTool, RunsAnEffectAndRefusesABadArgument) {
   struct Case {
@@ -42,21 +43,21 @@ TEST(EventTool, RunsAnEffectAndRefusesABadArgument) {
 // reads them: the tutorial too, a copy of the sample that lists one file by its game path.
 TEST(EventTool, EveryScenarioOfTheGameFolderIsClean) {
   int scenarios = 0;
-  for (const auto& e : std::filesystem::directory_iterator(VH_GAME_DIR "/data/scenarios")) {
+  for (const auto& e : std::filesystem::directory_iterator(vhtest::gameDir() + "/data/scenarios")) {
     if (!e.is_directory()) continue;
     ++scenarios;
     const std::string name = e.path().filename().string();
     vhtest::CommandRun r =
-        runCommand("cd " + quoted(std::filesystem::path(VH_GAME_DIR)) + " && " + kVhtool + " events-check " +
-                   quoted(std::filesystem::path("data/scenarios") / name) + " 2>&1");
+        runCommand("cd " + quoted(std::filesystem::path(vhtest::gameDir())) + " && " + kVhtool +
+                   " events-check " + quoted(std::filesystem::path("data/scenarios") / name) + " 2>&1");
     EXPECT_EQ(r.status, 0) << name << "\n" << r.out;
     EXPECT_NE(r.out.find("(0 not built yet)"), std::string::npos) << name << "\n" << r.out;
   }
   EXPECT_GE(scenarios, 3);
   // The tutorial loads as the tutorial menu starts it.
-  vhtest::CommandRun tutorial =
-      runCommand("cd " + quoted(std::filesystem::path(VH_GAME_DIR)) + " && " + kVhtool + " load-check " +
-                 quoted(std::filesystem::path("data/scenarios/Tutorial1939")) + " --mode 1 2>&1");
+  vhtest::CommandRun tutorial = runCommand(
+      "cd " + quoted(std::filesystem::path(vhtest::gameDir())) + " && " + kVhtool + " load-check " +
+      quoted(std::filesystem::path("data/scenarios/Tutorial1939")) + " --mode 1 2>&1");
   EXPECT_EQ(tutorial.status, 0) << tutorial.out;
 }
 

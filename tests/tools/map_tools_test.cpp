@@ -7,6 +7,7 @@
 #include <set>
 
 #include "base/text.h"
+#include "test_paths.h"
 #include "test_util.h"
 #include "world/map.h"
 
@@ -18,11 +19,11 @@ using vhtest::kVhtool;
 using vhtest::quoted;
 using vhtest::runCommand;
 
-const std::filesystem::path kSampleMap = VH_GAME_DIR "/data/scenarios/Sample1939/map.wim";
+const std::filesystem::path kSampleMap = vhtest::gameDir() + "/data/scenarios/Sample1939/map.wim";
 
 // Rows of countries.csv that are not comments.
 int sampleCountryCount() {
-  std::string text = vhtest::readFile(VH_GAME_DIR "/data/scenarios/Sample1939/countries.csv");
+  std::string text = vhtest::readFile(vhtest::gameDir() + "/data/scenarios/Sample1939/countries.csv");
   int count = 0;
   size_t pos = 0;
   while (pos < text.size()) {
@@ -172,7 +173,7 @@ TEST(SampleMap, OwnedByTheSampleCountries) {
 }
 
 TEST(MapTools, BuildNamesTheBrokenSourceLine) {
-  const std::filesystem::path src = VH_SOURCE_DIR "/data/maps/Sample1939";
+  const std::filesystem::path src = vhtest::sourceDir() + "/data/maps/Sample1939";
   struct Case {
     const char* file;
     int line;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/ini_file.h"
+#include "test_paths.h"
 #include "test_util.h"
 
 namespace {
@@ -16,7 +17,7 @@ using vhtest::quoted;
 using vhtest::runCommand;
 namespace fs = std::filesystem;
 
-const fs::path kSample = VH_GAME_DIR "/data/scenarios/Sample1939";
+const fs::path kSample = vhtest::gameDir() + "/data/scenarios/Sample1939";
 
 TEST(SaveTools, RoundTripOfTheSampleWritesTheSameFiles) {
   vhtest::TempDir dir;
@@ -66,8 +67,8 @@ TEST(SaveTools, RoundTripOfTheSampleWritesTheSameFiles) {
   // A second round trip of the save gives the same bytes, Info.ini's date aside.
   fs::path again = dir / "rt2";
   // A save names its scenario, which is found under data/scenarios of the game folder.
-  r = runCommand("cd " + quoted(fs::path(VH_GAME_DIR)) + " && " + kVhtool + " save-roundtrip " + quoted(out) +
-                 " " + quoted(again) + " 2>&1");
+  r = runCommand("cd " + quoted(fs::path(vhtest::gameDir())) + " && " + kVhtool + " save-roundtrip " +
+                 quoted(out) + " " + quoted(again) + " 2>&1");
   ASSERT_EQ(r.status, 0) << r.out;
   for (const auto& e : fs::directory_iterator(again)) {
     std::string name = e.path().filename().string();
@@ -108,8 +109,8 @@ TEST(SaveTools, LoadCheckRunsOnFromASaveAtTheFirstImpulse) {
   vhtest::TempDir dir;
   // The sample starts at impulse 2 of September after its load; three ends reach October's first.
   vhtest::CommandRun r =
-      runCommand("cd " + quoted(fs::path(VH_GAME_DIR)) + " && " + kVhtool + " load-check " + quoted(kSample) +
-                 " --save " + quoted(dir / "out") + " --run 3 2>&1");
+      runCommand("cd " + quoted(fs::path(vhtest::gameDir())) + " && " + kVhtool + " load-check " +
+                 quoted(kSample) + " --save " + quoted(dir / "out") + " --run 3 2>&1");
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("saved at 10/1939 impulse 1"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("first and second: 30 files, 0 differences"), std::string::npos) << r.out;
@@ -128,9 +129,9 @@ TEST(SaveTools, LoadCheckRunsOnFromASaveLaterInTheGame) {
   } cases[] = {{"Sample1939", "5"}, {"Sample1939", "20"}, {"Invasion", "5"}, {"Breakthrough", "20"}};
   for (const Case& c : cases) {
     vhtest::TempDir dir;
-    const fs::path scenario = fs::path(VH_GAME_DIR) / "data" / "scenarios" / c.scenario;
+    const fs::path scenario = fs::path(vhtest::gameDir()) / "data" / "scenarios" / c.scenario;
     vhtest::CommandRun r =
-        runCommand("cd " + quoted(fs::path(VH_GAME_DIR)) + " && " + kVhtool + " load-check " +
+        runCommand("cd " + quoted(fs::path(vhtest::gameDir())) + " && " + kVhtool + " load-check " +
                    quoted(scenario) + " --save " + quoted(dir / "out") + " --run " + c.impulses + " 2>&1");
     EXPECT_EQ(r.status, 0) << c.scenario << " " << c.impulses << "\n" << r.out;
     EXPECT_NE(r.out.find("save and reload: 0 differences"), std::string::npos) << r.out;
@@ -142,12 +143,12 @@ TEST(SaveTools, LoadCheckRunsOnFromASaveLaterInTheGame) {
 TEST(SaveTools, LoadCheckCountsTheFilesOfTheSaveItDidNotWriteBack) {
   vhtest::TempDir dir;
   vhtest::CommandRun r =
-      runCommand("cd " + quoted(fs::path(VH_GAME_DIR)) + " && " + kVhtool + " load-check " + quoted(kSample) +
-                 " --save " + quoted(dir / "out") + " 2>&1");
+      runCommand("cd " + quoted(fs::path(vhtest::gameDir())) + " && " + kVhtool + " load-check " +
+                 quoted(kSample) + " --save " + quoted(dir / "out") + " 2>&1");
   ASSERT_EQ(r.status, 0) << r.out;
   fs::copy(dir / "out" / "first", dir / "save", fs::copy_options::recursive);
   vhtest::writeFile(dir / "save" / "pbem_chat.cbf", std::string(12, '\0'));
-  r = runCommand("cd " + quoted(fs::path(VH_GAME_DIR)) + " && " + kVhtool + " load-check " +
+  r = runCommand("cd " + quoted(fs::path(vhtest::gameDir())) + " && " + kVhtool + " load-check " +
                  quoted(dir / "save") + " --mode 6 --save " + quoted(dir / "again") + " 2>&1");
   EXPECT_EQ(r.status, 1) << r.out;
   EXPECT_NE(r.out.find("not written back: pbem_chat.cbf"), std::string::npos) << r.out;

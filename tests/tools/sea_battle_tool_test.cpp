@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "test_paths.h"
 #include "test_util.h"
 
 namespace {
@@ -14,8 +15,8 @@ using vhtest::quoted;
 using vhtest::runCommand;
 
 std::string seaBattle(const std::string& args) {
-  vhtest::CommandRun r = runCommand("cd " + quoted(std::filesystem::path(VH_GAME_DIR)) + " && " + kVhtool +
-                                    " seabattle data/scenarios/Sample1939 " + args + " 2>&1");
+  vhtest::CommandRun r = runCommand("cd " + quoted(std::filesystem::path(vhtest::gameDir())) + " && " +
+                                    kVhtool + " seabattle data/scenarios/Sample1939 " + args + " 2>&1");
   EXPECT_EQ(r.status, 0) << r.out;
   return r.out;
 }
@@ -34,7 +35,7 @@ TEST(SeaBattleTool, ZoneWithoutEnemiesAndBadArguments) {
   EXPECT_NE(seaBattle("7").find("no opposing ships in this zone"), std::string::npos);
   vhtest::CommandRun port =
       runCommand(kVhtool + " seabattle " +
-                 quoted(std::filesystem::path(VH_GAME_DIR) / "data/scenarios/Sample1939") + " 8 2>&1");
+                 quoted(std::filesystem::path(vhtest::gameDir()) / "data/scenarios/Sample1939") + " 8 2>&1");
   EXPECT_NE(port.status, 0);
   EXPECT_NE(port.out.find("names no sea zone"), std::string::npos) << port.out;
   EXPECT_EQ(runCommand(kVhtool + " seabattle 2>&1").status, 2);

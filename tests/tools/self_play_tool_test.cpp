@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "test_paths.h"
 #include "test_util.h"
 
 namespace {
@@ -21,7 +22,7 @@ using vhtest::runCommand;
 
 // The command in the game folder; the run's time goes to stderr, which the comparisons leave out.
 std::string inGame(const std::string& args, bool withErrors = true) {
-  return "cd " + quoted(fs::path(VH_GAME_DIR)) + " && " + kVhtool + " " + args +
+  return "cd " + quoted(fs::path(vhtest::gameDir())) + " && " + kVhtool + " " + args +
          (withErrors ? " 2>&1" : " 2>/dev/null");
 }
 
@@ -58,7 +59,7 @@ TEST(SelfPlayTool, AnUnheldOrUnknownCityFailsTheExpectation) {
 TEST(SelfPlayTool, ReloadsEveryTwoImpulsesKeepTheFigures) {
   // A generated scenario loads from the game folder's scenarios, under its folder's name.
   const fs::path folder =
-      fs::path(VH_GAME_DIR) / "data" / "scenarios" / ("SoakTest" + std::to_string(::getpid()));
+      fs::path(vhtest::gameDir()) / "data" / "scenarios" / ("SoakTest" + std::to_string(::getpid()));
   const std::string scenario = quoted(folder);
   vhtest::CommandRun made =
       runCommand(inGame("make-scenario " + scenario + " --size 24x24 --countries 5 --units 60 --seed 4"));

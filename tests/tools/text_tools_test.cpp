@@ -6,6 +6,7 @@
 #include <regex>
 
 #include "base/string_base.h"
+#include "test_paths.h"
 #include "test_util.h"
 
 namespace {
@@ -15,7 +16,7 @@ using vhtest::runCommand;
 
 std::vector<std::filesystem::path> englishSources() {
   std::vector<std::filesystem::path> files;
-  for (auto& e : std::filesystem::directory_iterator(VH_SOURCE_DIR "/data/lang/ENG"))
+  for (auto& e : std::filesystem::directory_iterator(vhtest::sourceDir() + "/data/lang/ENG"))
     if (e.path().extension() == ".tsv") files.push_back(e.path());
   std::sort(files.begin(), files.end());
   return files;
@@ -47,7 +48,7 @@ TEST(TextTools, LangDbRoundTripsTheShippedSources) {
   EXPECT_EQ(dump.out, expected);
 
   // The game folder's database is the same one.
-  EXPECT_EQ(vhtest::readFile(VH_GAME_DIR "/lang_ENG.db"), vhtest::readFile(db));
+  EXPECT_EQ(vhtest::readFile(vhtest::gameDir() + "/lang_ENG.db"), vhtest::readFile(db));
 
   // Cut anywhere: what fitted is printed, the stop is named, the exit code says so.
   std::string bytes = vhtest::readFile(db);
@@ -129,8 +130,8 @@ TEST(TextTools, IniAndCsvDumps) {
 
 TEST(TextTools, ShippedSettingsFiles) {
   // The game's CoreSettings.ini keeps the user's files in the personal folder.
-  EXPECT_NE(vhtest::readFile(VH_GAME_DIR "/CoreSettings.ini").find("SavesInPersonalDocuments = true"),
+  EXPECT_NE(vhtest::readFile(vhtest::gameDir() + "/CoreSettings.ini").find("SavesInPersonalDocuments = true"),
             std::string::npos);
-  EXPECT_EQ(vhtest::readFile(VH_GAME_DIR "/Settings.ini"),
-            vhtest::readFile(VH_SOURCE_DIR "/data/Settings.ini"));
+  EXPECT_EQ(vhtest::readFile(vhtest::gameDir() + "/Settings.ini"),
+            vhtest::readFile(vhtest::sourceDir() + "/data/Settings.ini"));
 }

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "test_paths.h"
 #include "test_util.h"
 
 namespace {
@@ -11,7 +12,7 @@ using vhtest::kVhtool;
 using vhtest::quoted;
 using vhtest::runCommand;
 
-const std::filesystem::path kSample = VH_GAME_DIR "/data/scenarios/Sample1939";
+const std::filesystem::path kSample = vhtest::gameDir() + "/data/scenarios/Sample1939";
 
 TEST(WorldTools, SeaGraphOfTheSampleHasNoWarnings) {
   vhtest::CommandRun r = runCommand(kVhtool + " seagraph " + quoted(kSample) + " 2>&1");

@@ -8,6 +8,7 @@
 #include "countries/country.h"
 #include "game/gra.h"
 #include "game/load_game.h"
+#include "test_paths.h"
 #include "test_util.h"
 #include "turn/generated_game.h"
 #include "units/unit.h"
@@ -17,7 +18,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path sampleScenario() { return fs::path(VH_BINARY_DIR) / "game" / "data" / "scenarios" / "Sample1939"; }
+fs::path sampleScenario() {
+  return fs::path(vhtest::binaryDir()) / "game" / "data" / "scenarios" / "Sample1939";
+}
 
 TEST(GeneratedScenario, WrittenFolderLoadsWithItsSizes) {
   vhtest::TempDir dir;

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "test_paths.h"
 #include "test_util.h"
 
 namespace {
@@ -12,11 +13,11 @@ namespace {
 TEST(ImpulseFigures, TenGeneratedImpulsesPrintTheKeptFigures) {
   vhtest::TempDir dir;
   const vhtest::CommandRun r =
-      vhtest::runCommand("cd '" VH_GAME_DIR "' && VHTOOL_LOG=" + vhtest::quoted(dir / "log.txt") + " " +
-                         vhtest::kVhtool + " impulses --generated 10");
+      vhtest::runCommand("cd '" + vhtest::gameDir() + "' && VHTOOL_LOG=" + vhtest::quoted(dir / "log.txt") +
+                         " " + vhtest::kVhtool + " impulses --generated 10");
   ASSERT_EQ(r.status, 0) << r.out;
-  const std::string kept = vhtest::readFile(std::filesystem::path(VH_SOURCE_DIR) / "tests" / "fixtures" /
-                                            "impulses_generated_10.txt");
+  const std::string kept = vhtest::readFile(std::filesystem::path(vhtest::sourceDir()) / "tests" /
+                                            "fixtures" / "impulses_generated_10.txt");
   ASSERT_FALSE(kept.empty());
   EXPECT_EQ(r.out, kept);
 }

@@ -11,6 +11,7 @@
 #include "base/random.h"
 #include "game/game_hooks.h"
 #include "game/game_hooks_fallbacks.h"
+#include "test_paths.h"
 #include "turn/convoys.h"
 #include "turn/supply.h"
 
@@ -24,7 +25,7 @@ struct TurnGame : MapGame {
     endOfTurnDialogs_.emplace(vh::endOfTurnDialogsSlot(), noEndOfTurnDialogs_);
     eventDialogs_.emplace(vh::eventDialogsSlot(), noEventDialogs_);
     static_cast<void>(
-        game().consts.load(std::filesystem::path(VH_SOURCE_DIR) / "data" / "scenarios" / "Sample1939"));
+        game().consts.load(std::filesystem::path(vhtest::sourceDir()) / "data" / "scenarios" / "Sample1939"));
     for (auto& c : game().countries) c->consts = game().consts;
     game().convoys->resize(countries);
     game().turnsLeft = 100;

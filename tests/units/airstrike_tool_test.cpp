@@ -3,12 +3,13 @@
 
 #include <string>
 
+#include "test_paths.h"
 #include "test_util.h"
 
 namespace {
 
 std::string strike(const std::string& args) {
-  return vhtest::kVhtool + " airstrike " + VH_GAME_DIR + "/data/scenarios/Sample1939 " + args + " 2>&1";
+  return vhtest::kVhtool + " airstrike " + vhtest::gameDir() + "/data/scenarios/Sample1939 " + args + " 2>&1";
 }
 
 TEST(AirstrikeTool, ResolvesOneStrikeTheSameForOneSeed) {

@@ -3,31 +3,32 @@
 
 #include <string>
 
+#include "test_paths.h"
 #include "test_util.h"
 
 namespace {
 
-std::string sample() { return std::string(VH_GAME_DIR) + "/data/scenarios/Sample1939"; }
+std::string sample() { return std::string(vhtest::gameDir()) + "/data/scenarios/Sample1939"; }
 
 TEST(RangeTool, ListsTheReachableHexesOfALandUnit) {
-  vhtest::CommandRun run = vhtest::runCommand("cd " + std::string(VH_GAME_DIR) + " && " + vhtest::kVhtool +
-                                              " range " + sample() + " 2");
+  vhtest::CommandRun run = vhtest::runCommand("cd " + std::string(vhtest::gameDir()) + " && " +
+                                              vhtest::kVhtool + " range " + sample() + " 2");
   ASSERT_EQ(run.status, 0) << run.out;
   EXPECT_NE(run.out.find("column;row;direction;cost\n"), std::string::npos);
   EXPECT_NE(run.out.find("Reachable hexes: "), std::string::npos);
 }
 
 TEST(RangeTool, ListsTheMarksOfAnAirUnit) {
-  vhtest::CommandRun run = vhtest::runCommand("cd " + std::string(VH_GAME_DIR) + " && " + vhtest::kVhtool +
-                                              " range " + sample() + " A1");
+  vhtest::CommandRun run = vhtest::runCommand("cd " + std::string(vhtest::gameDir()) + " && " +
+                                              vhtest::kVhtool + " range " + sample() + " A1");
   ASSERT_EQ(run.status, 0) << run.out;
   for (const char* line : {"rebase: ", "recon: ", "air fight: ", "bombardment: ", "nuclear: "})
     EXPECT_NE(run.out.find(line), std::string::npos) << line;
 }
 
 TEST(RangeTool, ChecksPrintsFifteenSlots) {
-  vhtest::CommandRun run = vhtest::runCommand("cd " + std::string(VH_GAME_DIR) + " && " + vhtest::kVhtool +
-                                              " checks " + sample() + " 2");
+  vhtest::CommandRun run = vhtest::runCommand("cd " + std::string(vhtest::gameDir()) + " && " +
+                                              vhtest::kVhtool + " checks " + sample() + " 2");
   ASSERT_EQ(run.status, 0) << run.out;
   int rows = 0;
   for (size_t pos = run.out.find('\n'); pos != std::string::npos; pos = run.out.find('\n', pos + 1)) ++rows;

@@ -3,10 +3,11 @@
 
 #include <string>
 
+#include "test_paths.h"
 #include "test_util.h"
 
 TEST(ShipsTool, PrintsTheSampleScenariosShipsAndTheirCargo) {
-  vhtest::CommandRun run = vhtest::runCommand(vhtest::kVhtool + " ships " + VH_GAME_DIR +
+  vhtest::CommandRun run = vhtest::runCommand(vhtest::kVhtool + " ships " + vhtest::gameDir() +
                                               "/data/scenarios/Sample1939 --turn 40 2>/dev/null");
   ASSERT_EQ(run.status, 0) << run.out;
   EXPECT_EQ(run.out.rfind("turn 40\nID;Name;Type;Owner;Fleet;", 0), 0u) << run.out;

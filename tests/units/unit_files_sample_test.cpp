@@ -14,6 +14,7 @@
 #include "countries/country.h"
 #include "game/countries_file.h"
 #include "game/gra.h"
+#include "test_paths.h"
 #include "test_util.h"
 #include "units/commander.h"
 #include "units/unit.h"
@@ -28,7 +29,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace vh;
 
-const fs::path kSample = VH_GAME_DIR "/data/scenarios/Sample1939";
+const fs::path kSample = vhtest::gameDir() + "/data/scenarios/Sample1939";
 
 class SampleUnitFiles : public ::testing::Test {
  protected:

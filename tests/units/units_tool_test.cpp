@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "test_paths.h"
 #include "test_util.h"
 
 namespace {
@@ -16,7 +17,7 @@ int countOf(const std::string& text, const std::string& word) {
 
 TEST(UnitsTool, ListsTheSampleScenariosUnits) {
   vhtest::CommandRun run =
-      vhtest::runCommand(vhtest::kVhtool + " units " + VH_GAME_DIR + "/data/scenarios/Sample1939 2>&1");
+      vhtest::runCommand(vhtest::kVhtool + " units " + vhtest::gameDir() + "/data/scenarios/Sample1939 2>&1");
   EXPECT_EQ(run.status, 0) << run.out;
   EXPECT_EQ(run.out.rfind(
                 "ID;Name;Type;Type name;Category;Owner;Where;Hex;Strength;Effectiveness;AP;Commander\n", 0),
@@ -35,12 +36,12 @@ TEST(UnitsTool, ListsTheSampleScenariosUnits) {
 
 TEST(UnitsTool, BuildsUnitsForAFolderWithoutUnitFiles) {
   vhtest::CommandRun run =
-      vhtest::runCommand(vhtest::kVhtool + " units " + VH_SOURCE_DIR + "/data/scenarios/Sample1939");
+      vhtest::runCommand(vhtest::kVhtool + " units " + vhtest::sourceDir() + "/data/scenarios/Sample1939");
   // The source folder has the unit files but no map: refused with the reason.
   EXPECT_EQ(run.status, 1);
   vhtest::TempDir dir;
   for (const char* f : {"countries.csv", "consts.ini", "relations.csv", "losses.csv"})
-    std::filesystem::copy(std::string(VH_SOURCE_DIR) + "/data/scenarios/Sample1939/" + f, dir / f);
+    std::filesystem::copy(std::string(vhtest::sourceDir()) + "/data/scenarios/Sample1939/" + f, dir / f);
   run = vhtest::runCommand(vhtest::kVhtool + " units " + vhtest::quoted(dir.path()));
   EXPECT_EQ(run.status, 0) << run.out;
   // Without a map every country still gets its reserve unit, its fleet of two ships and the

@@ -14,6 +14,7 @@
 #include "base/string_base.h"
 #include "base/text.h"
 #include "countries/world.h"
+#include "test_paths.h"
 #include "world_fixture.h"
 
 namespace vhtest {
@@ -24,7 +25,7 @@ class BattleGame : public MapGame {
     vh::resetSettings();
     vh::settings().showLossesInMen = false;
     static_cast<void>(
-        game().consts.load(std::filesystem::path(VH_SOURCE_DIR) / "data" / "scenarios" / "Sample1939"));
+        game().consts.load(std::filesystem::path(vhtest::sourceDir()) / "data" / "scenarios" / "Sample1939"));
     for (int id = 1; id <= countries; ++id) {
       country(id).consts = game().consts;
       country(id).humanControlled = true;
@@ -71,7 +72,7 @@ class BattleGame : public MapGame {
 
  private:
   static void readTexts(const std::string& file, std::vector<vh::sLangDbRecord>& records) {
-    std::ifstream in(std::filesystem::path(VH_SOURCE_DIR) / "data" / "lang" / "ENG" / file);
+    std::ifstream in(std::filesystem::path(vhtest::sourceDir()) / "data" / "lang" / "ENG" / file);
     std::string line;
     while (std::getline(in, line)) {
       if (line.empty() || line[0] == '#') continue;

@@ -8,6 +8,7 @@
 #include "gui/texture_slot.h"
 #include "platform/framework.h"
 #include "platform/graphics.h"
+#include "test_paths.h"
 #include "test_util.h"
 #include "world/air_superiority_level.h"
 #include "world/camera.h"
@@ -566,7 +567,7 @@ namespace {
 
 TEST(MapShot, DrawsTheSampleScenarioAtThreeZoomLevels) {
   vhtest::TempDir dir;
-  const std::string scenario = std::string(VH_GAME_DIR) + "/data/scenarios/Sample1939";
+  const std::string scenario = std::string(vhtest::gameDir()) + "/data/scenarios/Sample1939";
   for (const char* zoom : {"0", "0.5", "1"}) {
     const auto png = dir / (std::string("shot_") + zoom + ".png");
     const auto run =

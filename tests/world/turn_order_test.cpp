@@ -8,6 +8,7 @@
 #include "base/helpers.h"
 #include "countries/country.h"
 #include "game/gra.h"
+#include "test_paths.h"
 #include "test_util.h"
 #include "world/hex.h"
 #include "world/map.h"
@@ -212,8 +213,8 @@ TEST_F(FogTest, DiscoverInRangeAtCornerChangesLandOnly) {
 namespace {
 
 TEST(TurnOrderTool, SampleScenarioOrder) {
-  vhtest::CommandRun run =
-      vhtest::runCommand(vhtest::kVhtool + " turnorder " + VH_SOURCE_DIR + "/data/scenarios/Sample1939 2>&1");
+  vhtest::CommandRun run = vhtest::runCommand(vhtest::kVhtool + " turnorder " + vhtest::sourceDir() +
+                                              "/data/scenarios/Sample1939 2>&1");
   EXPECT_EQ(run.status, 0);
   std::vector<std::string> lines;
   for (size_t pos = 0, end; pos < run.out.size(); pos = end + 1) {
