@@ -279,7 +279,7 @@ void cDialogStatystyk::showPage(bool fromStart) {
       static constexpr const char* kColumns[] = {"reports_cities_tab_controlled_columns",
                                                  "reports_cities_tab_owned_columns",
                                                  "reports_cities_tab_all_columns"};
-      rows->setColumns(text(kColumns[tab]), {16, 16, 25, 4, 6, 9, 14, 10});
+      rows->setColumns(text(kColumns[tab]), {14, 20, 22, 4, 6, 9, 14, 11});
       rows->setColumnSortTypes({SORT_TEXT, SORT_TEXT, SORT_TEXT, SORT_INTEGER, SORT_DECIMAL, SORT_INTEGER,
                                 SORT_INTEGER, SORT_AREA});
       for (const auto& c : game->cities) {
@@ -308,7 +308,7 @@ void cDialogStatystyk::showPage(bool fromStart) {
       static constexpr const char* kColumns[] = {"reports_commanders_tab_land_columns",
                                                  "reports_commanders_tab_air_columns",
                                                  "reports_commanders_tab_naval_columns"};
-      rows->setColumns(text(kColumns[tab]), {32, 9, 14, 45});
+      rows->setColumns(text(kColumns[tab]), {30, 8, 14, 48});
       rows->setColumnSortTypes({SORT_TEXT, SORT_INTEGER, SORT_INTEGER, SORT_TEXT});
       for (const auto& m : game->commanders) {
         if (!m || m->kind != tab || m->countryId != country->id) continue;
