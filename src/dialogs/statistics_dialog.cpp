@@ -320,7 +320,7 @@ void cDialogStatystyk::showCities(const sPage& page) {
   static constexpr const char* kColumns[] = {"reports_cities_tab_controlled_columns",
                                              "reports_cities_tab_owned_columns",
                                              "reports_cities_tab_all_columns"};
-  rows->setColumns(text(kColumns[tab]), {20, 20, 18, 5, 7, 8, 12, 10});
+  rows->setColumns(text(kColumns[tab]), {14, 20, 22, 4, 6, 9, 14, 11});
   rows->setColumnSortTypes(
       {SORT_TEXT, SORT_TEXT, SORT_TEXT, SORT_INTEGER, SORT_DECIMAL, SORT_INTEGER, SORT_INTEGER, SORT_AREA});
   for (const auto& c : game->cities) {
@@ -353,7 +353,7 @@ void cDialogStatystyk::showCommanders(const sPage& page) {
   static constexpr const char* kColumns[] = {"reports_commanders_tab_land_columns",
                                              "reports_commanders_tab_air_columns",
                                              "reports_commanders_tab_naval_columns"};
-  rows->setColumns(text(kColumns[tab]), {25, 10, 10, 55});
+  rows->setColumns(text(kColumns[tab]), {30, 8, 14, 48});
   rows->setColumnSortTypes({SORT_TEXT, SORT_INTEGER, SORT_INTEGER, SORT_TEXT});
   for (const auto& m : game->commanders) {
     if (!m || m->kind != tab || m->countryId != country->id) continue;

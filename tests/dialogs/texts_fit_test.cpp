@@ -32,6 +32,7 @@
 #include "gui/check_box.h"
 #include "gui/controls.h"
 #include "gui/edit_box.h"
+#include "gui/frame.h"
 #include "gui/layout.h"
 #include "gui/list_box.h"
 #include "gui/resource_manager.h"
@@ -39,6 +40,7 @@
 #include "test_paths.h"
 #include "units/unit.h"
 #include "world/combat_result.h"
+#include "world/report.h"
 
 using namespace vh;
 using vhtest::SampleGame;
@@ -165,11 +167,30 @@ struct Screen {
   std::function<std::unique_ptr<cDialog>(cGra&)> make;
 };
 
+// The statistics dialog on one page of a report type, as its list and tab show it.
+std::function<std::unique_ptr<cDialog>(cGra&)> statisticsPage(int type, int tab) {
+  return [type, tab](cGra&) {
+    auto d = std::make_unique<cDialogStatystyk>();
+    d->reportType = type;
+    d->showPage(true);
+    if (auto* tabs = dynamic_cast<CDXUTTabFrame*>(d->dialog.getControlById(cDialogStatystyk::kPageTabs)))
+      tabs->setSelectedTab(tab, false);
+    d->showPage(true);
+    return d;
+  };
+}
+
 std::vector<Screen> screens() {
   return {
       {"settings", [](cGra&) { return std::make_unique<cDialogUstawien>(); }},
       {"save", [](cGra&) { return std::make_unique<cDialogZapisuGry>(); }},
       {"statistics", [](cGra&) { return std::make_unique<cDialogStatystyk>(); }},
+      {"statistics, cities held", statisticsPage(RT_CITIES, 0)},
+      {"statistics, cities owned", statisticsPage(RT_CITIES, 1)},
+      {"statistics, all cities", statisticsPage(RT_CITIES, 2)},
+      {"statistics, land commanders", statisticsPage(RT_COMMANDERS, 0)},
+      {"statistics, air commanders", statisticsPage(RT_COMMANDERS, 1)},
+      {"statistics, naval commanders", statisticsPage(RT_COMMANDERS, 2)},
       {"research", [](cGra& g) { return std::make_unique<cDialogResearchu>(g.country(1)); }},
       {"purchase", [](cGra& g) { return std::make_unique<cDialogZakupow>(g.country(1)); }},
       {"units", [](cGra&) { return std::make_unique<cDialogJednostek>(1, false); }},
