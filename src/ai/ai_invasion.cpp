@@ -245,6 +245,195 @@ void embarkOnLandingShip(cCountryAI& ai, sInvasionPlan& p, cJednostkaLadowa* u) 
   if (shown) pause(DELAY_AI_MOVE_AFTER, __LINE__);
 }
 
+// What the landings of one turn share between their steps.
+struct sLandingContext {
+  cGra& game;
+  cMap& map;
+  const std::wstring me;
+  int lastHarbourNode = -1;
+};
+
+// The sea node of a landing fleet and the hex it is to land on.
+struct sLandingArea {
+  int node = -1, tc = -1, tr = -1;
+};
+
+// A fleet sailing to land, or landing at its destination, with a hex on the map; a fleet whose
+// hex lies off the map ends its plan.
+bool readLandingOrder(sLandingContext& c, cFleet* f, sLandingArea* a) {
+  cWorkerStep step;
+  if (!fleetExists(c.game, f)) return false;
+  const bool sailing = f->order == FAM_INVASION_SAILING;
+  if (!sailing && !(f->order == FAM_INVASION && f->seaNodeId == f->destinationNodeId)) return false;
+  a->node = f->seaNodeId;
+  a->tc = f->invasionColumn;
+  a->tr = f->invasionRow;
+  if (!c.map.isInside(a->tc, a->tr)) {
+    logLine(L"ERROR Amphibious invasion of %s (ID=%i) destination hex (%i, %i) out of map!", f->name, f->id,
+            a->tc, a->tr);
+    // Without a hex on the map there is nowhere to land: the fleet's plan ends.
+    f->order = FAM_NONE;
+    f->destinationNodeId = -1;
+    return false;
+  }
+  return true;
+}
+
+// Every own fleet at the node with a battleship or cruiser that has not fired yet bombards the
+// defended hex of the landing area; true when one did.
+bool bombardLandingArea(cCountryAI& ai, sLandingContext& c, const sLandingArea& a, int* bc, int* br,
+                        sCombatResult* result) {
+  cWorkerStep step;
+  bool bombarded = false;
+  if (c.map.findLandingHexNear(ai.country, a.tc, a.tr, a.node, 6, bc, br)) {
+    sHex* hex = c.map.getHex(*bc, *br);
+    for (cFleet* g : pointers(c.game.fleets)) {
+      if (g->ownerId != ai.country->id || g->seaNodeId != a.node) continue;
+      const bool guns = std::any_of(g->ships.begin(), g->ships.end(), [](const cJednostkaMorska* s) {
+        return (s->type == UT_BATTLESHIP || s->type == UT_CRUISER) && !s->shoreBombardmentDone;
+      });
+      if (guns && hex->unit && g->bombardShore(hex, result, true)) bombarded = true;
+    }
+    if (bombarded) ai.noteSeaStage(wformat(L"shore bombardment of (%i, %i) before the landing", *bc, *br));
+  }
+  return bombarded;
+}
+
+// The bombardment's result for the player to see when the bombarded unit may be seen.
+void showShoreBombardment(sLandingContext& c, int bc, int br, sCombatResult& result) {
+  cMap& map = c.map;
+  const cUnit* target = map.getHex(bc, br)->unit;
+  const cCountry* owner = target ? target->getCountry() : nullptr;
+  const bool shown = target && target->isFullySpotted() &&
+                     (c.game.temp.showActions || (owner && owner->isHumanControlled()));
+  if (shown) {
+    map.centerAtHex(bc, br, true);
+    pause(DELAY_AI_COMBAT_BEFORE, __LINE__);
+    {
+      cWorkerStep step;
+      map.getHex(bc, br)->setHighlight(HL_AI_SCRATCH, 0);
+    }
+    pause(DELAY_AI_COMBAT_BEFORE, __LINE__);
+    const float delay = getDelay(DELAY_AI_COMBAT_RESULT);
+    if (delay != 0.0f) {
+      pause(DELAY_AI_COMBAT_AFTER, __LINE__);
+      combatResultView().showCombatResult(result, delay, true);
+    }
+  }
+  cWorkerStep step;
+  result = sCombatResult{};
+  map.getHex(bc, br)->clearHighlight(HL_AI_SCRATCH, true);
+}
+
+// The unit on the fleet's first landing ship that still carries one, and the free coast near
+// the target where it may land ((-1, -1) when none).
+struct sLandingParty {
+  cJednostkaLadowa* unit = nullptr;
+  int shipId = -1;
+  int lc = -1, lr = -1;
+};
+
+// False when the fleet is gone or carries no unit any more.
+bool findLandingParty(cCountryAI& ai, sLandingContext& c, cFleet* f, const sLandingArea& a,
+                      sLandingParty* l) {
+  cWorkerStep step;
+  if (!fleetExists(c.game, f)) return false;
+  for (cJednostkaMorska* s : f->ships) {
+    if (s->type != UT_AMPHIBIOUS || !s->carriedUnit) continue;
+    logLine(L"[AI] %s: Amphibious invasion - finding hex to land...", c.me);
+    l->unit = s->carriedUnit;
+    l->shipId = s->id;
+    if (!c.map.findCoastalHexNear(ai.country, a.tc, a.tr, a.node, 4, &l->lc, &l->lr, false))
+      l->lc = l->lr = -1;
+    break;
+  }
+  return l->unit != nullptr;
+}
+
+// The unit lands and heads for the target; true when the pass unloaded the ship (landed, or
+// lost with it), *landed when it is ashore.
+bool landParty(cCountryAI& ai, sLandingContext& c, const sLandingArea& a, const sLandingParty& l,
+               bool* landed) {
+  cJednostkaLadowa* unit = l.unit;
+  const int lc = l.lc, lr = l.lr;
+  bool unloaded = false;
+  logLine(L"[AI] %s: Amphibious invasion - unloading %s", c.me, unit->name);
+  const std::wstring name = unit->name;
+  if (unit->aiAmphibiousLanding(lc, lr)) {
+    {
+      cWorkerStep step;
+      unit->aiOrder = AIO_NONE;
+      unit->aiTargetCol = unit->aiTargetRow = -1;
+      unit->aiUltimateTargetCol = unit->aiUltimateTargetRow = -1;
+      ai.noteSeaStage(wformat(L"%s lands at (%i, %i)", name, lc, lr));
+      ++ai.turnRecord().invasions;
+    }
+    unit->aiApproach(a.tc, a.tr);
+    unloaded = *landed = true;
+  } else {
+    cWorkerStep step;
+    ai.noteSeaStage(wformat(L"%s fails to land at (%i, %i)", name, lc, lr));
+    // A unit lost in the landing took its ship along; one still aboard was refused and stays.
+    const cJednostkaMorska* ship = c.game.findShip(l.shipId);
+    unloaded = !(ship && ship->carriedUnit);
+  }
+  return unloaded;
+}
+
+// The artificial harbour beside the beachhead, on the landing hex when it is free, else on a
+// free coast near the target, when the production points pay for it.
+void buildArtificialHarbour(cCountryAI& ai, sLandingContext& c, const sLandingArea& a,
+                            const std::vector<sMapPos>& landings) {
+  cWorkerStep step;
+  cCountry* country = ai.country;
+  c.lastHarbourNode = a.node;
+  int hc = -1, hr = -1;
+  for (const sMapPos& p : landings)
+    if (!c.map.getHex(p.column, p.row)->unit) {
+      hc = p.column;
+      hr = p.row;
+      break;
+    }
+  if (hc == -1 && !c.map.findCoastalHexNear(country, a.tc, a.tr, a.node, 4, &hc, &hr, true)) hc = -1;
+  if (hc != -1) {
+    const auto cost = static_cast<double>(country->consts.getReal(kSlot_Mulberry_CostOfInstallingMulberry));
+    if (country->productionPoints >= cost) {
+      if (installMulberry(country->id, hc, hr, L"Artificial harbour")) {
+        country->addProductionPoints(-cost);
+        logLine(L"Mulberry created at (%d, %d) for country %s", hc, hr, c.me);
+        ai.noteSeaStage(wformat(L"artificial harbour built at (%i, %i)", hc, hr));
+      }
+    } else {
+      logLine(L"Not enough PP for Mulberry purcharse");  // sic
+    }
+  }
+}
+
+// One landing from the fleet: the shore bombardment, the landing of one unit, the artificial
+// harbour; true when a unit was unloaded and a new pass over the fleets begins.
+bool landFromFleet(cCountryAI& ai, sLandingContext& c, cFleet* f) {
+  sLandingArea a;
+  if (!readLandingOrder(c, f, &a)) return false;
+  logLine(L"[AI] %s: Amphibious invasion - bombarding landing area...", c.me);
+  int bc = -1, br = -1;
+  sCombatResult result;
+  if (bombardLandingArea(ai, c, a, &bc, &br, &result)) showShoreBombardment(c, bc, br, result);
+  logLine(L"AI: Desanty, iteracja dla %s", f->name);
+  sLandingParty l;
+  if (!findLandingParty(ai, c, f, a, &l)) return false;
+  std::vector<sMapPos> landings;
+  bool landed = false;
+  bool unloaded = false;
+  if (l.lc != -1) {
+    landings.push_back({l.lc, l.lr});
+    unloaded = landParty(ai, c, a, l, &landed);
+  } else {
+    logLine(L"[AI] %s: no free coast near (%i, %i) to land %s", c.me, a.tc, a.tr, l.unit->name);
+  }
+  if (a.node != c.lastHarbourNode && landed) buildArtificialHarbour(ai, c, a, landings);
+  return unloaded;
+}
+
 }  // namespace
 
 cCity* cCountryAI::chooseInvasionTarget() {
@@ -351,9 +540,7 @@ void cCountryAI::planSeaInvasion() {
 void cCountryAI::executeAmphibiousInvasion() {
   cGra* game = gGame();
   if (!game || !country || !game->map) return;
-  cMap& map = *game->map;
-  const std::wstring me = country->getDisplayName();
-  int lastHarbourNode = -1;
+  sLandingContext c{*game, *game->map, country->getDisplayName()};
   for (bool unloaded = true; unloaded;) {
     unloaded = false;
     if (threadStopRequested()) return;
@@ -362,140 +549,11 @@ void cCountryAI::executeAmphibiousInvasion() {
       cWorkerStep step;
       collectOwnFleets(&fleets);
     }
-    for (cFleet* f : fleets) {
-      int node = -1, tc = -1, tr = -1;
-      {
-        cWorkerStep step;
-        if (!fleetExists(*game, f)) continue;
-        const bool sailing = f->order == FAM_INVASION_SAILING;
-        if (!sailing && !(f->order == FAM_INVASION && f->seaNodeId == f->destinationNodeId)) continue;
-        node = f->seaNodeId;
-        tc = f->invasionColumn;
-        tr = f->invasionRow;
-        if (!map.isInside(tc, tr)) {
-          logLine(L"ERROR Amphibious invasion of %s (ID=%i) destination hex (%i, %i) out of map!", f->name,
-                  f->id, tc, tr);
-          // Without a hex on the map there is nowhere to land: the fleet's plan ends.
-          f->order = FAM_NONE;
-          f->destinationNodeId = -1;
-          continue;
-        }
+    for (cFleet* f : fleets)
+      if (landFromFleet(*this, c, f)) {
+        unloaded = true;
+        break;  // a new pass
       }
-      // The shore bombardment of the landing area.
-      logLine(L"[AI] %s: Amphibious invasion - bombarding landing area...", me);
-      int bc = -1, br = -1;
-      bool bombarded = false;
-      sCombatResult result;
-      {
-        cWorkerStep step;
-        if (map.findLandingHexNear(country, tc, tr, node, 6, &bc, &br)) {
-          sHex* hex = map.getHex(bc, br);
-          for (cFleet* g : pointers(game->fleets)) {
-            if (g->ownerId != country->id || g->seaNodeId != node) continue;
-            const bool guns = std::any_of(g->ships.begin(), g->ships.end(), [](const cJednostkaMorska* s) {
-              return (s->type == UT_BATTLESHIP || s->type == UT_CRUISER) && !s->shoreBombardmentDone;
-            });
-            if (guns && hex->unit && g->bombardShore(hex, &result, true)) bombarded = true;
-          }
-          if (bombarded) noteSeaStage(wformat(L"shore bombardment of (%i, %i) before the landing", bc, br));
-        }
-      }
-      if (bombarded) {
-        const cUnit* target = map.getHex(bc, br)->unit;
-        const cCountry* owner = target ? target->getCountry() : nullptr;
-        const bool shown = target && target->isFullySpotted() &&
-                           (game->temp.showActions || (owner && owner->isHumanControlled()));
-        if (shown) {
-          map.centerAtHex(bc, br, true);
-          pause(DELAY_AI_COMBAT_BEFORE, __LINE__);
-          {
-            cWorkerStep step;
-            map.getHex(bc, br)->setHighlight(HL_AI_SCRATCH, 0);
-          }
-          pause(DELAY_AI_COMBAT_BEFORE, __LINE__);
-          const float delay = getDelay(DELAY_AI_COMBAT_RESULT);
-          if (delay != 0.0f) {
-            pause(DELAY_AI_COMBAT_AFTER, __LINE__);
-            combatResultView().showCombatResult(result, delay, true);
-          }
-        }
-        cWorkerStep step;
-        result = sCombatResult{};
-        map.getHex(bc, br)->clearHighlight(HL_AI_SCRATCH, true);
-      }
-      // The landing of the first landing ship that still carries a unit.
-      logLine(L"AI: Desanty, iteracja dla %s", f->name);
-      cJednostkaLadowa* unit = nullptr;
-      int shipId = -1;
-      int lc = -1, lr = -1;
-      {
-        cWorkerStep step;
-        if (!fleetExists(*game, f)) continue;
-        for (cJednostkaMorska* s : f->ships) {
-          if (s->type != UT_AMPHIBIOUS || !s->carriedUnit) continue;
-          logLine(L"[AI] %s: Amphibious invasion - finding hex to land...", me);
-          unit = s->carriedUnit;
-          shipId = s->id;
-          if (!map.findCoastalHexNear(country, tc, tr, node, 4, &lc, &lr, false)) lc = lr = -1;
-          break;
-        }
-      }
-      if (!unit) continue;
-      std::vector<sMapPos> landings;
-      bool landed = false;
-      if (lc != -1) {
-        landings.push_back({lc, lr});
-        logLine(L"[AI] %s: Amphibious invasion - unloading %s", me, unit->name);
-        const std::wstring name = unit->name;
-        if (unit->aiAmphibiousLanding(lc, lr)) {
-          {
-            cWorkerStep step;
-            unit->aiOrder = AIO_NONE;
-            unit->aiTargetCol = unit->aiTargetRow = -1;
-            unit->aiUltimateTargetCol = unit->aiUltimateTargetRow = -1;
-            noteSeaStage(wformat(L"%s lands at (%i, %i)", name, lc, lr));
-            ++record_.invasions;
-          }
-          unit->aiApproach(tc, tr);
-          unloaded = landed = true;
-        } else {
-          cWorkerStep step;
-          noteSeaStage(wformat(L"%s fails to land at (%i, %i)", name, lc, lr));
-          // A unit lost in the landing took its ship along; one still aboard was refused and stays.
-          const cJednostkaMorska* ship = game->findShip(shipId);
-          unloaded = !(ship && ship->carriedUnit);
-        }
-      } else {
-        logLine(L"[AI] %s: no free coast near (%i, %i) to land %s", me, tc, tr, unit->name);
-      }
-      // The artificial harbour beside the beachhead.
-      if (node != lastHarbourNode && landed) {
-        cWorkerStep step;
-        lastHarbourNode = node;
-        int hc = -1, hr = -1;
-        for (const sMapPos& p : landings)
-          if (!map.getHex(p.column, p.row)->unit) {
-            hc = p.column;
-            hr = p.row;
-            break;
-          }
-        if (hc == -1 && !map.findCoastalHexNear(country, tc, tr, node, 4, &hc, &hr, true)) hc = -1;
-        if (hc != -1) {
-          const auto cost =
-              static_cast<double>(country->consts.getReal(kSlot_Mulberry_CostOfInstallingMulberry));
-          if (country->productionPoints >= cost) {
-            if (installMulberry(country->id, hc, hr, L"Artificial harbour")) {
-              country->addProductionPoints(-cost);
-              logLine(L"Mulberry created at (%d, %d) for country %s", hc, hr, me);
-              noteSeaStage(wformat(L"artificial harbour built at (%i, %i)", hc, hr));
-            }
-          } else {
-            logLine(L"Not enough PP for Mulberry purcharse");  // sic
-          }
-        }
-      }
-      if (unloaded) break;  // a new pass
-    }
   }
   buildUnitLists();
   multiDirectionAttacks();
