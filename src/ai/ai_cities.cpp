@@ -2,6 +2,7 @@
 // sent to them, and the front duty of every other own land unit.
 #include <algorithm>
 #include <climits>
+#include <functional>
 
 #include "ai/country_ai.h"
 #include "base/helpers.h"
@@ -41,23 +42,20 @@ bool closerOrEqual(const sPick& a, const sPick& b) {
   return a.hops < b.hops || (a.hops == b.hops && a.distance <= b.distance);
 }
 
-}  // namespace
+// What the steps of the city cases share: the player, the map and the cities' diagram.
+struct sCityCasesContext {
+  cCountryAI& ai;
+  cModel& game;
+  cMap& map;
+  const std::vector<sCityNode>& nodes;
+  int me;
+  std::function<int(const cCity*)> cityIndex;
+};
 
-void cCountryAI::assignCityCases() {
-  cModel* game = gModel();
-  if (!game || !country || !game->map) return;
-  cMap& map = *game->map;
-  const int me = country->id;
-  const auto& nodes = game->citiesDiagram.nodes;
-  logLine(L"bu bu 1");
-  std::vector<sAICityCase> cases;
-  logLine(L"bu bu 2");
-  logLine(L"bu bu 3");
-  buildUnitLists();
-  cWorkerStep step;
-  cityAssignedStrength.assign(game->cities.size(), 0.0f);
-  if (cityCapturable.size() != game->cities.size()) cityCapturable.assign(game->cities.size(), true);
-  for (cJednostkaLadowa* u : ownLandUnits) {
+// Last turn's orders end, except a capture that becomes a backup garrison and the orders that
+// last several turns.
+void resetStandingOrders(const std::vector<cJednostkaLadowa*>& units) {
+  for (cJednostkaLadowa* u : units) {
     if (u->aiOrder == AIO_CAPTURE) {
       u->aiOrder = AIO_GARRISON_BACKUP;
     } else if (keepsOrderAcrossTurns(u->aiOrder)) {
@@ -68,162 +66,236 @@ void cCountryAI::assignCityCases() {
       u->aiUltimateTargetCol = u->aiUltimateTargetRow = -1;
     }
   }
-  for (cCity* c : pointers(game->cities)) {
-    if (c->type == CT_RESOURCES || !map.isInside(c->col, c->row)) continue;
-    const cUnit* there = map.getHex(c->col, c->row)->unit;
-    if (there && there->ownerId != me) continue;
-    const int ctl = c->getControllerId();
-    const bool mine = ctl == me;
-    int wants = -1;
-    if (mine && c->getOriginalOwnerId() == me && (c->type == CT_SUPPLY || c->type == CT_SUPPLY_PORT))
-      wants = 1;
-    else if (mine && (isCityOnFrontInState(c, FS_THREATENED) || isCityOnFrontInState(c, FS_CRITICAL)))
-      wants = 1;
-    else if (mine && (c->type == CT_SUPPLY_PORT || c->type == CT_PORT))
-      wants = 0;
-    else if (mine && c->getOriginalOwnerId() != me && c->victoryPoints > 0)
-      wants = 0;
-    else if (mine && isCityOnFrontInState(c, FS_SAFE))
-      wants = 0;
-    else if (country->isCityInAiList(c))
-      wants = 0;
+}
+
+// The garrison a city wants: 1 an infantry corps, 0 a division, -1 none.
+int garrisonWanted(const sCityCasesContext& k, const cCity* c) {
+  const int me = k.me;
+  const cCountryAI& ai = k.ai;
+  const int ctl = c->getControllerId();
+  const bool mine = ctl == me;
+  int wants = -1;
+  if (mine && c->getOriginalOwnerId() == me && (c->type == CT_SUPPLY || c->type == CT_SUPPLY_PORT))
+    wants = 1;
+  else if (mine && (ai.isCityOnFrontInState(c, FS_THREATENED) || ai.isCityOnFrontInState(c, FS_CRITICAL)))
+    wants = 1;
+  else if (mine && (c->type == CT_SUPPLY_PORT || c->type == CT_PORT))
+    wants = 0;
+  else if (mine && c->getOriginalOwnerId() != me && c->victoryPoints > 0)
+    wants = 0;
+  else if (mine && ai.isCityOnFrontInState(c, FS_SAFE))
+    wants = 0;
+  else if (ai.country->isCityInAiList(c))
+    wants = 0;
+  return wants;
+}
+
+// The cities on the map, empty or held by an own unit, that want a garrison.
+std::vector<sAICityCase> collectCityCases(const sCityCasesContext& k) {
+  std::vector<sAICityCase> cases;
+  for (cCity* c : pointers(k.game.cities)) {
+    if (c->type == CT_RESOURCES || !k.map.isInside(c->col, c->row)) continue;
+    const cUnit* there = k.map.getHex(c->col, c->row)->unit;
+    if (there && there->ownerId != k.me) continue;
+    const int wants = garrisonWanted(k, c);
     if (wants >= 0) cases.push_back({c, wants, false, false});
   }
+  return cases;
+}
 
-  logLine(L"bu bu 4");
-  for (sAICityCase& k : cases) {
-    logLine(L"Sprawdzam miasto %s ", k.city->name);
-    auto* u = dynamic_cast<cJednostkaLadowa*>(map.getHex(k.city->col, k.city->row)->unit);
+// Own infantry already in a city stays as its garrison, or as a backup when it is not the kind
+// the city wants.
+void keepPresentGarrisons(const sCityCasesContext& k, std::vector<sAICityCase>& cases) {
+  for (sAICityCase& c : cases) {
+    logLine(L"Sprawdzam miasto %s ", c.city->name);
+    auto* u = dynamic_cast<cJednostkaLadowa*>(k.map.getHex(c.city->col, c.city->row)->unit);
     if (!u) continue;
     logLine(L" Miasto ma jednostke %s", u->name);
-    if (u->ownerId != me || (u->type != UT_INFANTRY_DIVISION && u->type != UT_INFANTRY_CORPS)) continue;
+    if (u->ownerId != k.me || (u->type != UT_INFANTRY_DIVISION && u->type != UT_INFANTRY_CORPS)) continue;
     if (keepsOrderAcrossTurns(u->aiOrder)) continue;  // waiting for its ship, not a garrison
-    if (u->isCorps() == (k.wantsCorps == 1)) {
-      u->giveAiOrder(AIO_GARRISON, k.city->col, k.city->row, 0);
-      k.rightUnitPresent = true;
+    if (u->isCorps() == (c.wantsCorps == 1)) {
+      u->giveAiOrder(AIO_GARRISON, c.city->col, c.city->row, 0);
+      c.rightUnitPresent = true;
     } else {
-      u->giveAiOrder(AIO_GARRISON_BACKUP, k.city->col, k.city->row, 0);
-      k.wrongUnitPresent = true;
+      u->giveAiOrder(AIO_GARRISON_BACKUP, c.city->col, c.city->row, 0);
+      c.wrongUnitPresent = true;
     }
   }
-  std::erase_if(cases, [](const sAICityCase& k) { return k.rightUnitPresent; });
+}
 
-  logLine(L"bu bu 5");
-  for (sAICityCase& k : cases) {
-    sPick division, corps;
-    const cCity* city = k.city;
-    for (cJednostkaLadowa* u : ownLandUnits) {
-      if (u->aiOrder != AIO_NONE) continue;
-      if (u->type != UT_INFANTRY_DIVISION && u->type != UT_INFANTRY_CORPS) continue;
-      if (!game->strategicMoves.canMoveStrategically(u, city)) continue;
-      const cCity* region = u->getRegionCity();
-      if (!region) continue;
-      int hops = city->landDistanceTo(*region);
-      if (hops == -1) continue;
-      sPick p{u, hops, hexDistance(u->col, u->row, city->col, city->row)};
-      sPick& slot = u->type == UT_INFANTRY_DIVISION ? division : corps;
-      if (!slot.unit || p.hops < slot.hops || (p.hops == slot.hops && p.distance < slot.distance)) slot = p;
-    }
-    sPick& wanted = k.wantsCorps ? corps : division;
-    sPick& other = k.wantsCorps ? division : corps;
-    if (!wanted.unit && !other.unit) continue;
-    if (!wanted.unit || !other.unit) {
-      sPick& only = wanted.unit ? wanted : other;
-      only.unit->giveAiOrder(AIO_GARRISON, city->col, city->row, only.hops);
-      continue;
-    }
-    wanted.unit->giveAiOrder(AIO_GARRISON, city->col, city->row, wanted.hops);
-    if (closerOrEqual(wanted, other)) continue;
-    wanted.unit->computeMovementRange(true);
-    if (!wanted.unit->isInMoveRange(city->col, city->row) && !k.wrongUnitPresent)
-      other.unit->giveAiOrder(AIO_GARRISON_BACKUP, city->col, city->row, other.hops);
-  }
-
-  logLine(L"bu bu 6");
-  const int maxOnFront = country->aiData.MaxUnitCountOnFront;
-  auto strengthOf = [&](const cCity* c) {
-    int i = cityIndex(c);
-    return i >= 0 && i < static_cast<int>(cityAssignedStrength.size())
-               ? cityAssignedStrength[static_cast<size_t>(i)]
-               : 0.0f;
-  };
-  auto capturable = [&](const cCity* c) {
-    int i = cityIndex(c);
-    return i >= 0 && i < static_cast<int>(cityCapturable.size()) && cityCapturable[static_cast<size_t>(i)];
-  };
-  auto nodeCity = [&](int n) -> cCity* {
-    return n >= 0 && n < static_cast<int>(nodes.size()) ? nodes[static_cast<size_t>(n)].city : nullptr;
-  };
-  auto ownUnitsAt = [&](int n) {
-    return n >= 0 && n < static_cast<int>(nodeForces.size()) ? nodeForces[static_cast<size_t>(n)].ownUnitCount
-                                                             : 0;
-  };
-  for (cJednostkaLadowa* u : ownLandUnits) {
+// The nearest free infantry division and corps that can move to the city strategically.
+void findNearestFreeInfantry(const sCityCasesContext& k, const cCity* city, sPick* division, sPick* corps) {
+  for (cJednostkaLadowa* u : k.ai.ownLandUnits) {
     if (u->aiOrder != AIO_NONE) continue;
-    cCity* region = u->getRegionCity();
-    const int n = region ? region->diagramNode : -1;
-    const bool validNode = n >= 0 && n < static_cast<int>(nodes.size());
-    if (region && validNode && isCityOnFrontInState(region, FS_SAFE)) {
-      float best = 1000000000.0f;
-      cCity* target = nullptr;
-      auto consider = [&](int m) {
-        cCity* t = nodeCity(m);
-        if (!t || !capturable(t) || !countriesAtWar(t->getControllerId(), me)) return;
-        if (!(strengthOf(t) < best) || ownUnitsAt(m) > maxOnFront) return;
-        target = t;
-        best = strengthOf(t);
-      };
-      for (const sCityLink& l : nodes[static_cast<size_t>(n)].links)
-        if (l.kind == CL_LAND) consider(l.target);
-      consider(n);
-      if (!target)
-        for (const sCityLink& l : nodes[static_cast<size_t>(n)].links) {
-          if (l.target < 0 || l.target >= static_cast<int>(nodes.size())) continue;
-          for (const sCityLink& l2 : nodes[static_cast<size_t>(l.target)].links)
-            if (l2.kind == CL_LAND) consider(l2.target);
-        }
-      if (!target) {
-        u->aiOrder = AIO_SAFE_FRONT;
-        continue;
-      }
-      u->aiOrder = AIO_ADVANCE;
-      u->aiTargetCol = target->col;
-      u->aiTargetRow = target->row;
-      if (int i = cityIndex(target); i >= 0 && i < static_cast<int>(cityAssignedStrength.size()))
-        cityAssignedStrength[static_cast<size_t>(i)] += u->getEffectiveStrength();
-      continue;
-    }
-    if (region && validNode &&
-        (isCityOnFrontInState(region, FS_THREATENED) || isCityOnFrontInState(region, FS_CRITICAL))) {
-      int best = INT_MAX;
-      for (const sCityLink& l : nodes[static_cast<size_t>(n)].links) {
-        cCity* t = l.kind == CL_LAND ? nodeCity(l.target) : nullptr;
-        if (!t || !friendlyTo(t->getControllerId(), me)) continue;
-        int d = hexDistance(u->col, u->row, t->col, t->row);
-        if (d <= best && isCityOnAnyFront(t)) {
-          u->aiOrder = AIO_DEFENCE_LINE;
-          u->aiTargetCol = t->col;
-          u->aiTargetRow = t->row;
-          best = d;
-        }
-      }
-      if (hexDistance(u->col, u->row, region->col, region->row) < best &&
-          friendlyTo(region->getControllerId(), me)) {
-        u->aiOrder = AIO_DEFENCE_LINE;
-        u->aiTargetCol = region->col;
-        u->aiTargetRow = region->row;
-      }
-      continue;
-    }
-    if (!region) {
-      logLine(L"ERROR: Jednostka %s nieprzyporz\u0105dkowana do \u017cadnego przypadku!", u->name);
-      continue;
-    }
-    if (cCity* f = findBestFrontCityForUnit(u))
-      u->giveAiOrder(AIO_TO_FRONT, f->col, f->row, region->landDistanceTo(*f));
-    else
-      u->giveAiOrder(AIO_IDLE, -1, -1, -1);
+    if (u->type != UT_INFANTRY_DIVISION && u->type != UT_INFANTRY_CORPS) continue;
+    if (!k.game.strategicMoves.canMoveStrategically(u, city)) continue;
+    const cCity* region = u->getRegionCity();
+    if (!region) continue;
+    int hops = city->landDistanceTo(*region);
+    if (hops == -1) continue;
+    sPick p{u, hops, hexDistance(u->col, u->row, city->col, city->row)};
+    sPick& slot = u->type == UT_INFANTRY_DIVISION ? *division : *corps;
+    if (!slot.unit || p.hops < slot.hops || (p.hops == slot.hops && p.distance < slot.distance)) slot = p;
   }
+}
+
+// The garrison the city wants marches to it, or the other kind when only that one is free; the
+// other kind goes along as a backup when the wanted one is farther and cannot arrive this turn.
+void sendGarrison(const sCityCasesContext& k, const sAICityCase& c) {
+  sPick division, corps;
+  const cCity* city = c.city;
+  findNearestFreeInfantry(k, city, &division, &corps);
+  sPick& wanted = c.wantsCorps ? corps : division;
+  sPick& other = c.wantsCorps ? division : corps;
+  if (!wanted.unit && !other.unit) return;
+  if (!wanted.unit || !other.unit) {
+    sPick& only = wanted.unit ? wanted : other;
+    only.unit->giveAiOrder(AIO_GARRISON, city->col, city->row, only.hops);
+    return;
+  }
+  wanted.unit->giveAiOrder(AIO_GARRISON, city->col, city->row, wanted.hops);
+  if (closerOrEqual(wanted, other)) return;
+  wanted.unit->computeMovementRange(true);
+  if (!wanted.unit->isInMoveRange(city->col, city->row) && !c.wrongUnitPresent)
+    other.unit->giveAiOrder(AIO_GARRISON_BACKUP, city->col, city->row, other.hops);
+}
+
+float assignedStrengthOf(const sCityCasesContext& k, const cCity* c) {
+  const auto& assigned = k.ai.cityAssignedStrength;
+  int i = k.cityIndex(c);
+  return i >= 0 && i < static_cast<int>(assigned.size()) ? assigned[static_cast<size_t>(i)] : 0.0f;
+}
+
+bool capturable(const sCityCasesContext& k, const cCity* c) {
+  const auto& marks = k.ai.cityCapturable;
+  int i = k.cityIndex(c);
+  return i >= 0 && i < static_cast<int>(marks.size()) && marks[static_cast<size_t>(i)];
+}
+
+cCity* nodeCity(const sCityCasesContext& k, int n) {
+  return n >= 0 && n < static_cast<int>(k.nodes.size()) ? k.nodes[static_cast<size_t>(n)].city : nullptr;
+}
+
+int ownUnitsAt(const sCityCasesContext& k, int n) {
+  const auto& forces = k.ai.nodeForces;
+  return n >= 0 && n < static_cast<int>(forces.size()) ? forces[static_cast<size_t>(n)].ownUnitCount : 0;
+}
+
+// The weakest-held capturable enemy city by land from node n, or n itself, or failing those two
+// links away, where few enough own units stand; null when none.
+cCity* chooseAdvanceTarget(const sCityCasesContext& k, int n) {
+  const int me = k.me;
+  const auto& nodes = k.nodes;
+  const int maxOnFront = k.ai.country->aiData.MaxUnitCountOnFront;
+  float best = 1000000000.0f;
+  cCity* target = nullptr;
+  auto consider = [&](int m) {
+    cCity* t = nodeCity(k, m);
+    if (!t || !capturable(k, t) || !countriesAtWar(t->getControllerId(), me)) return;
+    if (!(assignedStrengthOf(k, t) < best) || ownUnitsAt(k, m) > maxOnFront) return;
+    target = t;
+    best = assignedStrengthOf(k, t);
+  };
+  for (const sCityLink& l : nodes[static_cast<size_t>(n)].links)
+    if (l.kind == CL_LAND) consider(l.target);
+  consider(n);
+  if (!target)
+    for (const sCityLink& l : nodes[static_cast<size_t>(n)].links) {
+      if (l.target < 0 || l.target >= static_cast<int>(nodes.size())) continue;
+      for (const sCityLink& l2 : nodes[static_cast<size_t>(l.target)].links)
+        if (l2.kind == CL_LAND) consider(l2.target);
+    }
+  return target;
+}
+
+// A unit on a safe front advances on the chosen enemy city, its strength counted there, or
+// stays on the safe front.
+void advanceFromSafeFront(const sCityCasesContext& k, cJednostkaLadowa* u, int n) {
+  cCity* target = chooseAdvanceTarget(k, n);
+  if (!target) {
+    u->aiOrder = AIO_SAFE_FRONT;
+    return;
+  }
+  u->aiOrder = AIO_ADVANCE;
+  u->aiTargetCol = target->col;
+  u->aiTargetRow = target->row;
+  auto& assigned = k.ai.cityAssignedStrength;
+  if (int i = k.cityIndex(target); i >= 0 && i < static_cast<int>(assigned.size()))
+    assigned[static_cast<size_t>(i)] += u->getEffectiveStrength();
+}
+
+// A unit on a threatened or critical front holds the nearest friendly front city by land, or
+// its own region's city when that is nearer.
+void holdDefenceLine(const sCityCasesContext& k, cJednostkaLadowa* u, const cCity* region, int n) {
+  const int me = k.me;
+  int best = INT_MAX;
+  for (const sCityLink& l : k.nodes[static_cast<size_t>(n)].links) {
+    cCity* t = l.kind == CL_LAND ? nodeCity(k, l.target) : nullptr;
+    if (!t || !friendlyTo(t->getControllerId(), me)) continue;
+    int d = hexDistance(u->col, u->row, t->col, t->row);
+    if (d <= best && k.ai.isCityOnAnyFront(t)) {
+      u->aiOrder = AIO_DEFENCE_LINE;
+      u->aiTargetCol = t->col;
+      u->aiTargetRow = t->row;
+      best = d;
+    }
+  }
+  if (hexDistance(u->col, u->row, region->col, region->row) < best && friendlyTo(region->getControllerId(), me)) {
+    u->aiOrder = AIO_DEFENCE_LINE;
+    u->aiTargetCol = region->col;
+    u->aiTargetRow = region->row;
+  }
+}
+
+// The front duty of a unit without orders, by the state of the front its region lies on.
+void assignFrontDuty(const sCityCasesContext& k, cJednostkaLadowa* u) {
+  const cCountryAI& ai = k.ai;
+  if (u->aiOrder != AIO_NONE) return;
+  cCity* region = u->getRegionCity();
+  const int n = region ? region->diagramNode : -1;
+  const bool validNode = n >= 0 && n < static_cast<int>(k.nodes.size());
+  if (region && validNode && ai.isCityOnFrontInState(region, FS_SAFE)) {
+    advanceFromSafeFront(k, u, n);
+    return;
+  }
+  if (region && validNode &&
+      (ai.isCityOnFrontInState(region, FS_THREATENED) || ai.isCityOnFrontInState(region, FS_CRITICAL))) {
+    holdDefenceLine(k, u, region, n);
+    return;
+  }
+  if (!region) {
+    logLine(L"ERROR: Jednostka %s nieprzyporz\u0105dkowana do \u017cadnego przypadku!", u->name);
+    return;
+  }
+  if (cCity* f = ai.findBestFrontCityForUnit(u))
+    u->giveAiOrder(AIO_TO_FRONT, f->col, f->row, region->landDistanceTo(*f));
+  else
+    u->giveAiOrder(AIO_IDLE, -1, -1, -1);
+}
+
+}  // namespace
+
+void cCountryAI::assignCityCases() {
+  cModel* game = gModel();
+  if (!game || !country || !game->map) return;
+  logLine(L"bu bu 1");
+  logLine(L"bu bu 2");
+  logLine(L"bu bu 3");
+  buildUnitLists();
+  cWorkerStep step;
+  cityAssignedStrength.assign(game->cities.size(), 0.0f);
+  if (cityCapturable.size() != game->cities.size()) cityCapturable.assign(game->cities.size(), true);
+  resetStandingOrders(ownLandUnits);
+  const sCityCasesContext k{*this, *game, *game->map, game->citiesDiagram.nodes, country->id,
+                            [this](const cCity* c) { return cityIndex(c); }};
+  std::vector<sAICityCase> cases = collectCityCases(k);
+  logLine(L"bu bu 4");
+  keepPresentGarrisons(k, cases);
+  std::erase_if(cases, [](const sAICityCase& c) { return c.rightUnitPresent; });
+  logLine(L"bu bu 5");
+  for (const sAICityCase& c : cases) sendGarrison(k, c);
+  logLine(L"bu bu 6");
+  for (cJednostkaLadowa* u : ownLandUnits) assignFrontDuty(k, u);
   logLine(L"bu bu 7");
 }
 
