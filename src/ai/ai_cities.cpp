@@ -240,7 +240,8 @@ void holdDefenceLine(const sCityCasesContext& k, cJednostkaLadowa* u, const cCit
       best = d;
     }
   }
-  if (hexDistance(u->col, u->row, region->col, region->row) < best && friendlyTo(region->getControllerId(), me)) {
+  if (hexDistance(u->col, u->row, region->col, region->row) < best &&
+      friendlyTo(region->getControllerId(), me)) {
     u->aiOrder = AIO_DEFENCE_LINE;
     u->aiTargetCol = region->col;
     u->aiTargetRow = region->row;
@@ -286,8 +287,9 @@ void cCountryAI::assignCityCases() {
   cityAssignedStrength.assign(game->cities.size(), 0.0f);
   if (cityCapturable.size() != game->cities.size()) cityCapturable.assign(game->cities.size(), true);
   resetStandingOrders(ownLandUnits);
-  const sCityCasesContext k{*this, *game, *game->map, game->citiesDiagram.nodes, country->id,
-                            [this](const cCity* c) { return cityIndex(c); }};
+  const sCityCasesContext k{*this,       *game,
+                            *game->map,  game->citiesDiagram.nodes,
+                            country->id, [this](const cCity* c) { return cityIndex(c); }};
   std::vector<sAICityCase> cases = collectCityCases(k);
   logLine(L"bu bu 4");
   keepPresentGarrisons(k, cases);
