@@ -162,6 +162,7 @@ template <class R, class W = sNoWriteContext>
 struct sCsvColumn {
   using SetFn = void (*)(R&, const sCsvValue&);
   using GetFn = sCsvValue (*)(const R&, const W&);
+  using HasValueFn = bool (*)(const R&, const W&);
 
   const wchar_t* name = L"";
   eCsvType type = eCsvType::Int;
@@ -176,6 +177,7 @@ struct sCsvColumn {
   // out of range, never an infinity that the writer could not write back.
   double largest = std::numeric_limits<double>::max();
   size_t maxLength = 0;  // text: longer texts are cut to this many characters on reading (0: no limit)
+  HasValueFn hasValue = nullptr;  // null: every record writes the field; else only where it says so
 
   // A member: int, bool, float, double, uint32_t (give Hex) or std::wstring.
   template <auto Member>
@@ -229,6 +231,14 @@ struct sCsvColumn {
   sCsvColumn leftOutAllowed() const {
     sCsvColumn c = *this;
     c.optional = true;
+    return c;
+  }
+  // A trailing optional column that only some records fill: the others write an empty field,
+  // which reads as left out. A reader that joins runs of ';' drops the empty field, so the
+  // column must stay the last of such a file.
+  sCsvColumn leftEmptyUnless(HasValueFn has) const {
+    sCsvColumn c = leftOutAllowed();
+    c.hasValue = has;
     return c;
   }
 
@@ -298,8 +308,8 @@ sLoadResult parseCsvValue(eCsvType type, double low, double high, std::wstring_v
                           const sFieldPlace& place, sCsvValue& out);
 
 // Reads fields[0..] into the record, column by column (further fields are ignored; a left-out
-// optional column leaves its member alone). A field that does not parse stops the row with an
-// error naming the file, line, column and header; the columns before it are already set.
+// or empty optional column leaves its member alone). A field that does not parse stops the row
+// with an error naming the file, line, column and header; the columns before it are already set.
 template <class R, class W>
 sLoadResult readCsvRow(std::span<const sCsvColumn<R, W>> columns, const std::vector<std::wstring>& fields,
                        R& record, std::wstring_view file, int line) {
@@ -310,6 +320,7 @@ sLoadResult readCsvRow(std::span<const sCsvColumn<R, W>> columns, const std::vec
   sCsvValue value;
   for (size_t i = 0; i < columns.size() && i < fields.size(); ++i) {
     const sCsvColumn<R, W>& c = columns[i];
+    if (c.optional && fields[i].empty()) continue;
     sFieldPlace place{file, line, static_cast<int>(i) + 1, c.name};
     sLoadResult r = c.refuseOutside
                         ? parseCsvValue(c.type, -std::numeric_limits<double>::infinity(),
@@ -343,7 +354,8 @@ template <class R, class W>
 std::wstring writeCsvRow(std::span<const sCsvColumn<R, W>> columns, const R& record, const W& context = W{}) {
   std::wstring out;
   for (const sCsvColumn<R, W>& c : columns) {
-    out += csvFieldText(c.type, c.realFormat, c.get(record, context));
+    if (!c.hasValue || c.hasValue(record, context))
+      out += csvFieldText(c.type, c.realFormat, c.get(record, context));
     out += L';';
   }
   return out;

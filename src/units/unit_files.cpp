@@ -152,6 +152,10 @@ using LandCol = sCsvColumn<cJednostkaLadowa>;
 
 constexpr size_t kLandValues = 36;
 
+bool keepsOwnEffectiveness(const cJednostkaLadowa& u, const sNoWriteContext&) {
+  return u.inReserve || u.transporter;
+}
+
 std::span<const LandCol> landColumns() {
   using U = cJednostkaLadowa;
   static const LandCol kColumns[] = {
@@ -212,6 +216,10 @@ std::span<const LandCol> landColumns() {
       LandCol::member<&U::airStrikeEffect>(L"Air strike effect").printedAs(L"%.2f"),
       // Added later: older saves leave it out and their units start unseen.
       LandCol::member<&U::spottedLevel>(L"Spotted level").leftOutAllowed(),
+      // Added later. A load computes the effectiveness of the units on the map again; the others
+      // (in the reserve, aboard a ship) keep the value play gave them, so only they write it.
+      // Older saves and the scenarios leave it out: 100.
+      LandCol::member<&U::effectiveness>(L"Effectiveness").leftEmptyUnless(keepsOwnEffectiveness),
   };
   return kColumns;
 }

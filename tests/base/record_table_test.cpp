@@ -231,6 +231,33 @@ TEST(RecordTable, CsvRowReadAndWrittenFromOneTable) {
 }
 
 namespace {
+struct sKept {
+  int id = 0;
+  bool kept = false;
+  int value = 100;
+};
+using KeptCol = sCsvColumn<sKept>;
+}  // namespace
+
+// A column only some records fill: the others write an empty field, which reads as left out.
+TEST(RecordTable, AColumnLeftEmptyReadsAsLeftOut) {
+  static const KeptCol kCols[] = {
+      KeptCol::member<&sKept::id>(L"ID"),
+      KeptCol::member<&sKept::value>(L"Value").leftEmptyUnless(
+          [](const sKept& r, const sNoWriteContext&) { return r.kept; }),
+  };
+  std::span<const KeptCol> cols = kCols;
+  EXPECT_EQ(requiredColumns(cols), 1u);
+  EXPECT_EQ(writeCsvRow(cols, sKept{1, true, 78}), L"1;78;");
+  EXPECT_EQ(writeCsvRow(cols, sKept{2, false, 78}), L"2;;");
+  sKept r;
+  ASSERT_TRUE(readCsvRow(cols, {L"2", L""}, r, L"t.csv", 2));
+  EXPECT_EQ(r.value, 100);
+  ASSERT_TRUE(readCsvRow(cols, {L"1", L"78"}, r, L"t.csv", 3));
+  EXPECT_EQ(r.value, 78);
+}
+
+namespace {
 struct sReals {
   float single = 0.0f;
   double twice = 0.0;

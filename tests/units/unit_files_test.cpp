@@ -101,7 +101,8 @@ TEST(LandUnitsFile, EveryColumnSurvivesAWriteAndARead) {
   // The unit's row comes back as it was read, with the spotted level saves add (a row without
   // it: unseen).
   std::string written = landUnitsText(w.model());
-  const std::string expected = kLandHead + "Spotted level;\r\n" + landRow(7, "Guards", 2, 3, 1, -1, 5) + "0;";
+  const std::string expected =
+      kLandHead + "Spotted level;Effectiveness;\r\n" + landRow(7, "Guards", 2, 3, 1, -1, 5) + "0;;";
   EXPECT_EQ(written.substr(0, expected.size()), expected);
   LandUnitList again;
   ASSERT_TRUE(readLandUnitsText(written, L"land_units.csv", again));
@@ -109,6 +110,28 @@ TEST(LandUnitsFile, EveryColumnSurvivesAWriteAndARead) {
   // The harbour's row, once written, reads back to the same row: nothing is lost on the way.
   w.model().landUnits = std::move(again);
   EXPECT_EQ(landUnitsText(w.model()), written);
+}
+
+// A load computes the effectiveness of the units on the map again, not of those in the reserve:
+// theirs (a unit bought before a doctrine advance) comes back from the save, while a unit on the
+// map writes none. A row without the value (an older save, a scenario) gives 100.
+TEST(LandUnitsFile, EffectivenessOfReserveUnitsComesBack) {
+  UnitWorld w;
+  const std::string rows = landRow(7, "Recruits", -1, -1, 0, -1, -1, 1) + "\r\n" + landRow(8, "Guards", 2, 3);
+  ASSERT_TRUE(readLandUnitsText(kLandHead + "\r\n" + rows, L"land_units.csv", w.model().landUnits));
+  ASSERT_EQ(w.model().landUnits.size(), 2u);
+  for (const auto& u : w.model().landUnits) EXPECT_EQ(u->effectiveness, 100) << toUtf8(u->name);
+  w.model().landUnits[0]->effectiveness = 78;
+  w.model().landUnits[1]->effectiveness = 91;
+  const std::string written = landUnitsText(w.model());
+  EXPECT_NE(written.find(";0;78;\r\n"), std::string::npos) << written;
+  EXPECT_EQ(written.substr(written.size() - 4), ";0;;") << written;
+  LandUnitList again;
+  ASSERT_TRUE(readLandUnitsText(written, L"land_units.csv", again));
+  ASSERT_EQ(again.size(), 2u);
+  EXPECT_TRUE(again[0]->inReserve);
+  EXPECT_EQ(again[0]->effectiveness, 78);
+  EXPECT_EQ(again[1]->effectiveness, 100);  // the load computes it
 }
 
 TEST(LandUnitsFile, HarbourMonthsOfMinusOneComeFromTheRules) {
