@@ -31,6 +31,7 @@ namespace vh {
 class CDXUTControl;
 class cCountry;
 class cJednostkaMorska;
+struct sAssaultPlan;
 struct sHex;
 
 // One player of a play-by-e-mail game (Info.ini); player number n is element n - 1.
@@ -289,6 +290,35 @@ class cGra : public cModel, private iModelHost {
   void startSteps(bool fromSettingsMenu);
   friend sLoadResult loadGameHeadless(const sLoadRequest& request, std::unique_ptr<cGra>& out);
 
+  // The steps of one left click (gra_actions.cpp): the orders on a marked hex, an open assault
+  // plan, a new one, the selection, then the orders picked from a dialog or the unit panel.
+  struct sClick;
+  sClick selectClickedHex(sHex& hex, bool shift);
+  bool carryOutMarkedOrder(sClick& c);
+  void reconMarkedHex(const sClick& c, bool fleetActive, cJednostkaMorska* firstShip);
+  void dropAirborneAssault(const sClick& c);
+  void strikeOrFightInAir(const sClick& c, bool fleetActive, cJednostkaMorska* firstShip);
+  void keepStrikingOrFighting(cJednostka* again, int mode);
+  void dropNuclearBomb(const sClick& c, bool fleetActive);
+  void rebaseAirUnit(const sClick& c);
+  void splitUnitOnto(const sClick& c);
+  void mergeUnitInto(const sClick& c);
+  void moveUnitTo(const sClick& c);
+  void continueAssaultPlan(const sClick& c);
+  void executeAssault(const sAssaultPlan& plan);
+  void addOrRemoveAssaultUnit(sAssaultPlan& plan, cJednostka* unit, int d, int current);
+  void refuseAssaultUnit(const cJednostka& unit, int d, int current);
+  bool startAssaultPlan(const sClick& c);
+  bool selectClickedUnit(const sClick& c);
+  void markSelectedUnitOrders(cUnit& clicked, sHex& hex);
+  void carryOutPickedOrder(const sClick& c);
+  void strategicMoveTo(const sClick& c);
+  void deployReserveUnit(const sClick& c, cUnit& chosen);
+  void moveFleetsTo(const sClick& c, const std::vector<cFleet*>& fleetsToMove);
+  void pickConvoyDeparture(const sClick& c);
+  void pickConvoyDestination(const sClick& c);
+  void unloadFleetOnto(const sClick& c, cJednostkaMorska* firstShip);
+  void bombardShoreFrom(const sClick& c, cFleet* firstFleet);
   // Mode 16 on a marked hex: unloading onto a friendly shore or a contested landing.
   void unloadOrLand(cJednostkaMorska* ship, sHex& target);
   std::wstring failedLanding_;  // the report text of a landing that failed in this click

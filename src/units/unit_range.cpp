@@ -228,45 +228,42 @@ void searchCheapestCosts(sRangeSearch& s, int widestStep) {
   }
 }
 
-}  // namespace
-
-// --- land units
-
-int cJednostkaLadowa::computeMovementRange(bool silent) {
-  clearReachableHexes();
-  cModel* game = gModel();
-  const sGameConsts* k = ownerConsts();
-  if (!game || !game->map || !k || !game->map->isInside(col, row)) return 0;
-  cMap& map = *game->map;
-  const int ap = actionPoints;
-  const int owner = ownerId;
-
-  if (ap <= 0) {
-    // A unit that never has action points may step once onto a free neighbour each turn.
-    if (startingActionPoints != 0 || specialMoveUsed || type == UT_MULBERRY || freezeTime > 0) return 0;
-    if (!silent) map.clearHighlights(kRangeMasks, true);
-    for (int d = 0; d < 6; ++d) {
-      sHex* n = map.getNeighbour(col, row, d);
-      if (!n || !oneHexTarget(*n, owner)) continue;
-      reachableHexes.push_back({n->column, n->row, d, 0, this});
-      if (!silent) n->setHighlight(HL_RANGE_3, 0);
-    }
-    return static_cast<int>(reachableHexes.size());
+// A unit that never has action points may step once onto a free neighbour each turn.
+int listOneHexStep(cJednostkaLadowa& u, cMap& map, bool silent) {
+  if (u.startingActionPoints != 0 || u.specialMoveUsed || u.type == UT_MULBERRY || u.freezeTime > 0) return 0;
+  if (!silent) map.clearHighlights(kRangeMasks, true);
+  for (int d = 0; d < 6; ++d) {
+    sHex* n = map.getNeighbour(u.col, u.row, d);
+    if (!n || !oneHexTarget(*n, u.ownerId)) continue;
+    u.reachableHexes.push_back({n->column, n->row, d, 0, &u});
+    if (!silent) n->setHighlight(HL_RANGE_3, 0);
   }
+  return static_cast<int>(u.reachableHexes.size());
+}
 
-  // The window of the search: the unit's hex and ap + 1 hexes round it, cut to the map (a unit
-  // with absurd action points costs no more than the map), with a border of one cell all round
-  // that is never entered, so that a step to a neighbour is one added offset, never a test.
+// The map's columns and rows the search looks at.
+struct sRangeWindow {
+  int c0, c1, r0, r1;
+};
+
+// The unit's hex and ap + 1 hexes round it, cut to the map (a unit with absurd action points
+// costs no more than the map).
+sRangeWindow rangeWindow(const cMap& map, int col, int row, int ap) {
   const int reach = ap + 1;
-  const int c0 = std::max(0, col - reach), c1 = std::min(map.getWidth() - 1, col + reach);
-  const int r0 = std::max(0, row - reach), r1 = std::min(map.getHeight() - 1, row + reach);
+  return {std::max(0, col - reach), std::min(map.getWidth() - 1, col + reach), std::max(0, row - reach),
+          std::min(map.getHeight() - 1, row + reach)};
+}
+
+// The window's cells with a border of one cell all round that is never entered, so that a step
+// to a neighbour is one added offset, never a test.
+std::shared_ptr<sRangeSearch> openRangeSearch(const sRangeWindow& win, int ap) {
   auto search = std::make_shared<sRangeSearch>();
   sRangeSearch& s = *search;
-  s.c0 = c0 - 1;
-  s.r0 = r0 - 1;
-  s.w = c1 - c0 + 3;
+  s.c0 = win.c0 - 1;
+  s.r0 = win.r0 - 1;
+  s.w = win.c1 - win.c0 + 3;
   s.ap = ap;
-  const int rows = r1 - r0 + 3;
+  const int rows = win.r1 - win.r0 + 3;
   s.cells.assign(static_cast<size_t>(s.w) * rows, sRangeCell{});
   for (int odd = 0; odd < 2; ++odd)
     for (int k = 0; k < 6; ++k) {
@@ -274,7 +271,11 @@ int cJednostkaLadowa::computeMovementRange(bool silent) {
       cMap::neighbourPosition(odd, 0, kSearchOrder[k].direction, nc, nr);
       s.step[odd][k] = (nc - odd) + s.w * nr;
     }
+  return search;
+}
 
+// Marks: closed territory and enemy units block; enemy units hold their neighbours.
+void markBlockedCells(sRangeSearch& s, const cMap& map, const sRangeWindow& win, int owner, bool silent) {
   // The owner's relations, asked once per country in a search: -1 not asked yet.
   std::array<int8_t, 256> closedTo, enemyOf;
   closedTo.fill(-1);
@@ -290,9 +291,8 @@ int cJednostkaLadowa::computeMovementRange(bool silent) {
     if (v < 0) v = countriesAtWar(id, owner) ? 1 : 0;
     return v == 1;
   };
-  // Marks: closed territory and enemy units block; enemy units hold their neighbours.
-  for (int r = r0; r <= r1; ++r)
-    for (int c = c0; c <= c1; ++c) {
+  for (int r = win.r0; r <= win.r1; ++r)
+    for (int c = win.c0; c <= win.c1; ++c) {
       const int i = s.index(c, r);
       sRangeCell& cell = s.cells[static_cast<size_t>(i)];
       cell.odd = static_cast<uint8_t>(c & 1);
@@ -309,43 +309,76 @@ int cJednostkaLadowa::computeMovementRange(bool silent) {
         if (n.mark != BM_IMPASSABLE) n.mark = BM_ZONE_OF_CONTROL;
       }
     }
-  const int widestStep = fillEntryCosts(s, map, stepCostsOf(*this, *k), c0, c1, r0, r1);
-  for (sRangeCell& cell : s.cells) cell.zone = cell.mark == BM_ZONE_OF_CONTROL ? 1 : 0;
+}
 
-  s.own = s.index(col, row);
-  searchCheapestCosts(s, widestStep);
+// The points an attack costs at the owner's land doctrine: the range's colours split on it.
+int attackCostOf(const cJednostka& u, const sGameConsts& k) {
+  const cCountry* c = u.getCountry();
+  int doctrine = c ? std::clamp(c->getTechLevel(TB_LAND_DOCTRINE), 0, 5) : 0;
+  return k.getInt(kSlot_AttackCost_WarfareLevel0 + doctrine);
+}
 
-  if (!silent) map.clearHighlights(kRangeMasks, true);
-  int attackCost = 0;
-  if (!silent) {
-    const cCountry* c = getCountry();
-    int doctrine = c ? std::clamp(c->getTechLevel(TB_LAND_DOCTRINE), 0, 5) : 0;
-    attackCost = k->getInt(kSlot_AttackCost_WarfareLevel0 + doctrine);
-  }
-  for (int r = r0; r <= r1; ++r)
-    for (int c = c0; c <= c1; ++c) {
+// Every cell the search reached is listed; unless silent, a hex without a spotted unit is marked
+// by the points left.
+void listSearchedHexes(cJednostka& u, const sRangeSearch& s, cMap& map, const sRangeWindow& win,
+                       int attackCost, bool silent) {
+  const int ap = s.ap;
+  for (int r = win.r0; r <= win.r1; ++r)
+    for (int c = win.c0; c <= win.c1; ++c) {
       const int cost = s.cells[static_cast<size_t>(s.index(c, r))].best;
       if (cost <= 0 || cost > ap) continue;
-      reachableHexes.push_back({c, r, kDirectionNotBuilt, cost, this});
+      u.reachableHexes.push_back({c, r, kDirectionNotBuilt, cost, &u});
       if (silent) continue;
       sHex* h = map.getHex(c, r);
       if (h->unit && h->unit->spottedLevel != 0) continue;
       int left = ap - cost;
       h->setHighlight(left == 0 ? HL_RANGE_3 : left > attackCost ? HL_RANGE_1 : HL_RANGE_2, left);
     }
+}
+
+// The free neighbours the search did not list, each for all the unit's points.
+void addFreeNeighbourSteps(cJednostkaLadowa& u, const sRangeSearch& s, cMap& map, bool silent) {
+  const int ap = s.ap;
+  for (int d = 0; d < 6; ++d) {
+    sHex* n = map.getNeighbour(u.col, u.row, d);
+    if (!n || !oneHexTarget(*n, u.ownerId)) continue;
+    const int reached = s.cells[static_cast<size_t>(s.index(n->column, n->row))].best;
+    if (reached > 0 && reached <= ap) continue;  // listed by the search already
+    u.reachableHexes.push_back({n->column, n->row, d, ap, &u});
+    if (!silent) n->setHighlight(HL_RANGE_3, 0);
+  }
+}
+
+}  // namespace
+
+// --- land units
+
+int cJednostkaLadowa::computeMovementRange(bool silent) {
+  clearReachableHexes();
+  cModel* game = gModel();
+  const sGameConsts* k = ownerConsts();
+  if (!game || !game->map || !k || !game->map->isInside(col, row)) return 0;
+  cMap& map = *game->map;
+  const int ap = actionPoints;
+  if (ap <= 0) return listOneHexStep(*this, map, silent);
+
+  const sRangeWindow win = rangeWindow(map, col, row, ap);
+  auto search = openRangeSearch(win, ap);
+  sRangeSearch& s = *search;
+  markBlockedCells(s, map, win, ownerId, silent);
+  const int widestStep = fillEntryCosts(s, map, stepCostsOf(*this, *k), win.c0, win.c1, win.r0, win.r1);
+  for (sRangeCell& cell : s.cells) cell.zone = cell.mark == BM_ZONE_OF_CONTROL ? 1 : 0;
+
+  s.own = s.index(col, row);
+  searchCheapestCosts(s, widestStep);
+
+  if (!silent) map.clearHighlights(kRangeMasks, true);
+  listSearchedHexes(*this, s, map, win, silent ? 0 : attackCostOf(*this, *k), silent);
   if (!reachableHexes.empty()) rangeSearch = std::move(search);
 
   // A unit that has not moved may always step onto a free neighbour with all its points.
-  if (actionPoints == startingActionPoints && type != UT_MULBERRY && freezeTime <= 0) {
-    for (int d = 0; d < 6; ++d) {
-      sHex* n = map.getNeighbour(col, row, d);
-      if (!n || !oneHexTarget(*n, owner)) continue;
-      const int reached = s.cells[static_cast<size_t>(s.index(n->column, n->row))].best;
-      if (reached > 0 && reached <= ap) continue;  // listed by the search already
-      reachableHexes.push_back({n->column, n->row, d, ap, this});
-      if (!silent) n->setHighlight(HL_RANGE_3, 0);
-    }
-  }
+  if (actionPoints == startingActionPoints && type != UT_MULBERRY && freezeTime <= 0)
+    addFreeNeighbourSteps(*this, s, map, silent);
   return static_cast<int>(reachableHexes.size());
 }
 
