@@ -72,6 +72,346 @@ float unitSupplyCost(const sGameConsts& k, int type) {
 
 std::wstring text(const char* key) { return stringBase().getText(key); }
 
+// One convoy run: what its steps share.
+struct sConvoyRun {
+  cModel& game;
+  cKonwoj& convoy;
+  cCountry& owner;
+  sConvoyResult& out;
+  const sGameConsts& k;
+  int maxSupply = 0;
+  sConvoyResult work{};
+  int storedValue = 0;
+  std::wstring ownerName{};
+  int depController = 0;
+  int arrController = 0;
+  int arrivalNode = 0;
+  int needed = 0;
+  int used = 0;
+  int lost = 0;
+
+  // The result so far with these details; the run ends.
+  void refuse(std::wstring details) {
+    work.details = std::move(details);
+    out = work;
+  }
+};
+
+void beginConvoyResult(sConvoyRun& run) {
+  cKonwoj& c = run.convoy;
+  logLine(L"KONWOJ: Wykonanie konwoju z %s do %s", c.departure->name, c.arrival->name);
+  run.work.departureName = c.departure->name;
+  run.work.arrivalName = c.arrival->name;
+  run.work.cargo = c.kind == CK_SUPPLY ? text("supplies") : formatText("resources_(%i_pp)", c.value);
+  run.work.outcome = text("convoy_not_executed");
+  run.work.details = text("details_here...");
+  run.out.details.clear();
+  run.storedValue = c.value;
+  run.ownerName = run.owner.getDisplayName();
+  run.depController = c.departure->getControllerId();
+  run.arrController = c.arrival->getControllerId();
+}
+
+// Who controls the two ports and who is at war; true when the convoy is refused.
+bool refusedByControl(sConvoyRun& run) {
+  const cKonwoj& c = run.convoy;
+  const int ownerId = c.ownerId;
+  if (c.departure == c.arrival) {
+    run.refuse(text("convoy_not_executed:_departure_city_is_the_same_like_arrival_city!"));
+    return true;
+  }
+  if (c.kind == CK_SUPPLY && run.owner.alliance == AL_NONE && !run.owner.isAtWarWithAnyone()) {
+    run.refuse(formatText(
+        "convoy_not_executed:_supply_convoys_are_not_executed_for_neutral_countries_not_waging_war_(like_%s),"
+        "_all_"
+        "units_owned_by_such_countries_recieve_peace-time_supply_(half_of_max_supply)_automatically.",
+        run.ownerName));
+    return true;
+  }
+  if (c.kind == CK_RESOURCES && run.depController != ownerId) {
+    run.refuse(
+        formatText("convoy_not_executed:_for_resource_convoys,_departure_city_must_be_controlled_by_"
+                   "convoy's_owner._%s_is_not_controlled_by_%s.",
+                   c.departure->name, run.ownerName));
+    return true;
+  }
+  if (run.game.relations.isAtWar(run.arrController, ownerId)) {
+    run.refuse(formatText("convoy_not_executed:_%s_is_controlled_by_enemy.", c.arrival->name));
+    return true;
+  }
+  if (c.kind == CK_RESOURCES && run.depController == run.arrController) {
+    run.refuse(
+        formatText("convoy_not_executed:_both_%s_and_%s_are_controlled_by_%s._transporting_resources_"
+                   "within_one_country_is_not_needed.",
+                   c.departure->name, c.arrival->name, run.ownerName));
+    return true;
+  }
+  if (run.depController != ownerId && !(run.depController > 0 && run.owner.isAlliedWith(run.depController))) {
+    run.refuse(
+        formatText("convoy_not_executed:_invalid_departure_city._%s_must_be_friendly_controlled_to_serve_"
+                   "as_a_departure_city_for_a_convoy",
+                   c.departure->name));
+    return true;
+  }
+  return false;
+}
+
+// A supply convoy leaves a fully supplied, unmarked port linked by land to a source, for a friend.
+bool refusedBySupplyPorts(sConvoyRun& run) {
+  const cKonwoj& c = run.convoy;
+  const int ownerId = c.ownerId;
+  const int depSupply = supplyValueOf(c.departure, ownerId);
+  logLine(L" ZAOPMAX: %i %i", depSupply, run.maxSupply);
+  logLine(L"Warun test");
+  const bool below = depSupply < run.maxSupply, marked = markOf(c.departure, ownerId);
+  const bool noLink = c.kind == CK_SUPPLY && !c.departure->hasLandLinkToSupplySource();
+  if (c.kind == CK_SUPPLY) logLine(L"Jest zaop");
+  if (below) logLine(L"Warun1 JEST");
+  if (marked) logLine(L"Warun2 JEST");
+  if (noLink) logLine(L"Warun3 JEST");
+  if (c.kind == CK_SUPPLY && (below || marked || noLink)) {
+    run.refuse(
+        formatText("convoy_not_executed:_invalid_departure_city._%s_must_have_land_connection_with_valid_"
+                   "supply_source_to_serve_as_a_departure_city_for_a_convoy",
+                   c.departure->name));
+    return true;
+  }
+  if (c.kind == CK_SUPPLY && run.arrController != ownerId &&
+      !(run.arrController > 0 && run.owner.isAlliedWith(run.arrController))) {
+    run.refuse(text("convoy_not_executed:_cannot_send_supplies_to_enemy_or_neutral_countries"));
+    return true;
+  }
+  return false;
+}
+
+// The sea route up to the arrival's node; false when there is none.
+bool plotSeaRoute(sConvoyRun& run) {
+  cKonwoj& c = run.convoy;
+  c.route.clear();
+  run.arrivalNode = c.arrival->getSeaNodeId();
+  if (!run.game.seaGraph.findPath(c.departure->getSeaNodeId(), run.arrivalNode, c.ownerId,
+                                  c.kind == CK_SUPPLY, c.route))
+    c.route.clear();
+  if (auto at = std::find(c.route.begin(), c.route.end(), run.arrivalNode); at != c.route.end())
+    c.route.erase(at + 1, c.route.end());
+  if (c.route.empty()) {
+    run.refuse(
+        formatText("convoy_not_executed:_there_is_no_sea_connection_between_%s_and_%s_(at_least_one_"
+                   "strait_on_the_way_is_not_friendly_controlled)",
+                   c.departure->name, c.arrival->name));
+    return false;
+  }
+  return true;
+}
+
+// A resource convoy carries at most the owner's production points; true when it carries none.
+bool refusedByProductionPoints(sConvoyRun& run) {
+  cKonwoj& c = run.convoy;
+  if (c.kind == CK_RESOURCES && c.value < 1) {
+    run.refuse(text("convoy_not_executed:_convoy_cannot_transport_0_production_points"));
+    return true;
+  }
+  if (c.kind == CK_RESOURCES && run.owner.productionPoints < 1.0) {
+    run.refuse(formatText("convoy_not_executed:_%s_has_no_production_points!", run.ownerName));
+    return true;
+  }
+  if (c.kind == CK_RESOURCES && static_cast<double>(c.value) > run.owner.productionPoints) {
+    int have = static_cast<int>(run.owner.productionPoints);
+    run.out.details += formatText(
+        "note:_this_convoy_was_supposed_to_carry_resources_worth_%i_pp,_while_%s_has_only_%i_"
+        "pp._amount_of_pp_carried_by_convoy_has_been_set_to_%i._",
+        c.value, run.ownerName, have, have);
+    c.value = have;
+  }
+  return false;
+}
+
+// The city group the arrival port supplies; false (refused) when it is in none.
+bool findArrivalGroup(sConvoyRun& run, const Topography& groups) {
+  cKonwoj& c = run.convoy;
+  c.arrivalGroup = nullptr;
+  for (const CityGroup& g : groups)
+    if (std::find(g.begin(), g.end(), c.arrival) != g.end()) {
+      c.arrivalGroup = &g;
+      break;
+    }
+  // A city outside every group (a resources city on a port's hex, one turned into resources
+  // by an event) has no units to supply: the convoy is not executed and the game goes on.
+  if (!c.arrivalGroup) {
+    const std::wstring error = wformat(
+        L"CRITICAL ERROR! City %s has not been found in any city group while determining supply "
+        L"convoy cost. Country id=%i. Report this as a bug.",
+        c.arrival->name, c.ownerId);
+    logLine(L"%s", error);
+    run.refuse(error);
+    return false;
+  }
+  return true;
+}
+
+// The owner's units supplied through the arrival group and their transport cost.
+void countSuppliedUnits(sConvoyRun& run, const SupplySourceList& sources) {
+  cKonwoj& c = run.convoy;
+  c.unitsCounted = 0;
+  c.transportCost = 0.0f;
+  for (const cCity* city : *c.arrivalGroup) {
+    logLine(L"KONWOJTEST: Konwoj z %s do %s zaopatruje :", c.departure->name, c.arrival->name);
+    for (const sSupplySource& s : sources) {
+      if (!s.unit || s.unit->ownerId != c.ownerId || s.city != city) continue;
+      float cost = unitSupplyCost(run.k, s.unit->type);
+      c.transportCost += cost;
+      ++c.unitsCounted;
+      logLine(L"%s [%s->%s] +%f", city->name, s.unit->name, s.city->name, static_cast<double>(cost));
+    }
+  }
+  logLine(L" Liczba zaopatrywanych jednostek : %i ; Koszt zaopatrzenia dla tych jednostek : %f ",
+          c.unitsCounted, static_cast<double>(c.transportCost));
+}
+
+// The cargo's caption and the sea transport points it needs; false when refused.
+bool priceCargo(sConvoyRun& run, const Topography& groups, const SupplySourceList& sources) {
+  cKonwoj& c = run.convoy;
+  run.out.departureName = c.departure->name;
+  run.out.arrivalName = c.arrival->name;
+  if (c.kind == CK_SUPPLY) {
+    if (!findArrivalGroup(run, groups)) return false;
+    countSuppliedUnits(run, sources);
+    if (c.unitsCounted == 0) {
+      c.value = run.storedValue;
+      run.refuse(
+          text("convoy_not_executed:_there_aren't_any_units_that_could_use_supplies_provided_by_this_"
+               "convoy!"));
+      return false;
+    }
+    logLine(L" Wartosc zapisana w obiekcie cKonwoj: %i ; Wynik przeliczenia : %f", c.value,
+            static_cast<double>(c.transportCost));
+    run.work.cargo = formatText("supply_for_%i_units", c.unitsCounted);
+    run.needed = std::max(1, std::min(static_cast<int>(c.transportCost), c.value));
+  } else {
+    run.work.cargo = formatText("resources_(%i_pp)", c.value);
+    run.needed = std::max(1, static_cast<int>(run.k.getReal(kSlot_ConvoyTransportCost_ProductionPoints) *
+                                              static_cast<float>(c.value)));
+  }
+  run.out.cargo = run.work.cargo;
+  run.out.pointsNeeded = run.needed;
+  return true;
+}
+
+// The owner pays the sea transport points; a supply convoy sails with what there is.
+bool paySeaTransport(sConvoyRun& run) {
+  cKonwoj& c = run.convoy;
+  cCountry& owner = run.owner;
+  run.used = run.needed;
+  if (owner.seaTransportPoints <= 0) {
+    c.value = run.storedValue;
+    run.work.pointsNeeded = run.needed;
+    std::wstring keep = run.out.details;
+    run.refuse(keep + formatText("convoy_not_executed:_%s_has_no_sea_transport_points", run.ownerName));
+    return false;
+  }
+  if (owner.seaTransportPoints < run.needed) {
+    if (c.kind == CK_RESOURCES) {
+      c.value = run.storedValue;
+      run.work.pointsNeeded = run.needed;
+      std::wstring keep = run.out.details;
+      run.refuse(
+          keep +
+          formatText("convoy_not_executed:_%s_doesn't_have_enough_sea_transport_points_to_execute_this_"
+                     "convoy_(%i_available,_%i_needed)",
+                     run.ownerName, owner.seaTransportPoints, run.needed));
+      return false;
+    }
+    run.out.details += formatText(
+        "warning:_%s_doesn't_have_enough_sea_transport_points_to_carry_all_needed_supplies_(%i_"
+        "available,_%i_needed)._all_available_sea_transport_points_have_been_used._",
+        run.ownerName, owner.seaTransportPoints, run.needed);
+    run.used = owner.seaTransportPoints;
+  }
+  run.out.pointsUsed = run.used;
+  owner.addSeaTransportPoints(-run.used);
+  return true;
+}
+
+// Each node of the route records the passage and may attack the convoy.
+void sailRoute(sConvoyRun& run) {
+  const cKonwoj& c = run.convoy;
+  run.out.details += text("convoy_route:_");
+  run.lost = 0;
+  const int depNode = c.departure->getSeaNodeId();
+  for (size_t i = 0; i < c.route.size(); ++i) {
+    if (sWezelGrafuMorz* node = run.game.seaGraph.getNode(c.route[i]))
+      node->recordConvoyPassage({c.ownerId, depNode, run.arrivalNode});
+    run.game.seaGraph.attackConvoy(c.ownerId, c.route[i], run.used, run.lost, run.out.details,
+                                   i + 1 == c.route.size());
+  }
+  run.lost = std::min(run.lost, run.used);
+}
+
+// The arrival's controller collects the production points that got through.
+void deliverResources(sConvoyRun& run) {
+  const cKonwoj& c = run.convoy;
+  int delivered = (run.used - run.lost) * c.value / run.used;
+  run.owner.addProductionPoints(-static_cast<double>(c.value));
+  cCountry* receiver = run.game.country(c.arrival->getControllerId());
+  if (receiver) receiver->addProductionPoints(static_cast<double>(delivered));
+  run.out.details +=
+      formatText("convoy_arrives,_carrying_resources_worth_%.1f_production_points._%s_collects_%.1f_pp._",
+                 static_cast<double>(delivered), receiver ? receiver->getDisplayName() : std::wstring(L"???"),
+                 static_cast<double>(delivered));
+}
+
+// A city of the group takes the convoy's supply (a part of it without a rail link) above its own.
+void offerSupplyToCity(sConvoyRun& run, cCity* city, int s) {
+  const cKonwoj& c = run.convoy;
+  int offer = s;
+  if (city != c.arrival && !areCitiesRailConnected(c.arrival, city, c.arrival->getControllerId())) {
+    const cCountry* cityOwner = run.game.country(city->getOwnerId());
+    const sGameConsts& ck = cityOwner ? cityOwner->consts : run.k;
+    offer = static_cast<int>(static_cast<float>(s) *
+                             ck.getReal(kSlot_RailroadSupply_SupplyPartWithNoRailroadLandConnectionWithMSS));
+  }
+  int own = supplyValueOf(city, c.ownerId);
+  if (own < offer) {
+    setSupplyOf(city, c.ownerId, offer);
+    logLine(formatText("%s_takes_supply_from_convoy_(%i)_because_its_own_supply_is_lower_(%i)", city->name,
+                       offer, own));
+  } else {
+    logLine(
+        formatText("%s_does_not_take_supply_from_convoy_(%i)_because_its_own_supply_is_already_higher_(%i)",
+                   city->name, offer, own));
+  }
+}
+
+// The supply that got through goes to the arrival and the cities of its group.
+void deliverSupplies(sConvoyRun& run) {
+  const cKonwoj& c = run.convoy;
+  int s = (run.used - run.lost) * run.maxSupply / run.needed;
+  run.out.details += formatText(
+      "convoy_arrives,_carrying_supplies_worth_%i._%s_and_all_cities_with_land_connection_"
+      "recieve_supply_%i_unless_their_own_supply_value_is_higher._",
+      s, c.arrival->name, s);
+  for (cCity* city : *c.arrivalGroup) offerSupplyToCity(run, city, s);
+}
+
+// What got through is delivered; a convoy that lost everything is destroyed.
+void deliverCargo(sConvoyRun& run) {
+  cKonwoj& c = run.convoy;
+  if (run.lost < run.used) {
+    run.out.outcome = text(run.lost == 0 ? "success" : "partial_success");
+    if (c.kind == CK_RESOURCES)
+      deliverResources(run);
+    else
+      deliverSupplies(run);
+  } else {
+    run.lost = run.used;
+    run.out.details += text("convoy_was_destroyed_and_did_not_reach_its_destination._");
+    run.out.outcome = text("failure");
+  }
+  run.out.pointsLost = run.lost;
+  c.value = run.storedValue;
+  run.owner.seaTransportPointsOnConvoys += run.used - run.lost;
+}
+
 }  // namespace
 
 cKonwoj::cKonwoj() : id(nextConvoyIdOfGame()) {}
@@ -81,221 +421,13 @@ void cKonwoj::execute(sConvoyResult& out, const Topography& groups, const Supply
   cCountry* owner = game ? game->country(ownerId) : nullptr;
   if (!owner || !departure || !arrival) return;
   const sGameConsts& k = owner->consts;
-  const int maxSupply = k.getInt(kSlot_SupplyLevels_MaximumSupply);
-  logLine(L"KONWOJ: Wykonanie konwoju z %s do %s", departure->name, arrival->name);
-  sConvoyResult work;
-  work.departureName = departure->name;
-  work.arrivalName = arrival->name;
-  work.cargo = kind == CK_SUPPLY ? text("supplies") : formatText("resources_(%i_pp)", value);
-  work.outcome = text("convoy_not_executed");
-  work.details = text("details_here...");
-  out.details.clear();
-  const int storedValue = value;
-  auto refuse = [&](std::wstring details) {
-    work.details = std::move(details);
-    out = work;
-  };
-  const std::wstring ownerName = owner->getDisplayName();
-  const int depController = departure->getControllerId();
-  const int arrController = arrival->getControllerId();
-  if (departure == arrival)
-    return refuse(text("convoy_not_executed:_departure_city_is_the_same_like_arrival_city!"));
-  if (kind == CK_SUPPLY && owner->alliance == AL_NONE && !owner->isAtWarWithAnyone())
-    return refuse(formatText(
-        "convoy_not_executed:_supply_convoys_are_not_executed_for_neutral_countries_not_waging_war_(like_%s),"
-        "_all_"
-        "units_owned_by_such_countries_recieve_peace-time_supply_(half_of_max_supply)_automatically.",
-        ownerName));
-  if (kind == CK_RESOURCES && depController != ownerId)
-    return refuse(
-        formatText("convoy_not_executed:_for_resource_convoys,_departure_city_must_be_controlled_by_"
-                   "convoy's_owner._%s_is_not_controlled_by_%s.",
-                   departure->name, ownerName));
-  if (game->relations.isAtWar(arrController, ownerId))
-    return refuse(formatText("convoy_not_executed:_%s_is_controlled_by_enemy.", arrival->name));
-  if (kind == CK_RESOURCES && depController == arrController)
-    return refuse(
-        formatText("convoy_not_executed:_both_%s_and_%s_are_controlled_by_%s._transporting_resources_"
-                   "within_one_country_is_not_needed.",
-                   departure->name, arrival->name, ownerName));
-  if (depController != ownerId && !(depController > 0 && owner->isAlliedWith(depController)))
-    return refuse(
-        formatText("convoy_not_executed:_invalid_departure_city._%s_must_be_friendly_controlled_to_serve_"
-                   "as_a_departure_city_for_a_convoy",
-                   departure->name));
-  const int depSupply = supplyValueOf(departure, ownerId);
-  logLine(L" ZAOPMAX: %i %i", depSupply, maxSupply);
-  logLine(L"Warun test");
-  const bool below = depSupply < maxSupply, marked = markOf(departure, ownerId);
-  const bool noLink = kind == CK_SUPPLY && !departure->hasLandLinkToSupplySource();
-  if (kind == CK_SUPPLY) logLine(L"Jest zaop");
-  if (below) logLine(L"Warun1 JEST");
-  if (marked) logLine(L"Warun2 JEST");
-  if (noLink) logLine(L"Warun3 JEST");
-  if (kind == CK_SUPPLY && (below || marked || noLink))
-    return refuse(
-        formatText("convoy_not_executed:_invalid_departure_city._%s_must_have_land_connection_with_valid_"
-                   "supply_source_to_serve_as_a_departure_city_for_a_convoy",
-                   departure->name));
-  if (kind == CK_SUPPLY && arrController != ownerId &&
-      !(arrController > 0 && owner->isAlliedWith(arrController)))
-    return refuse(text("convoy_not_executed:_cannot_send_supplies_to_enemy_or_neutral_countries"));
-  route.clear();
-  const int arrivalNode = arrival->getSeaNodeId();
-  if (!game->seaGraph.findPath(departure->getSeaNodeId(), arrivalNode, ownerId, kind == CK_SUPPLY, route))
-    route.clear();
-  if (auto at = std::find(route.begin(), route.end(), arrivalNode); at != route.end())
-    route.erase(at + 1, route.end());
-  if (route.empty())
-    return refuse(
-        formatText("convoy_not_executed:_there_is_no_sea_connection_between_%s_and_%s_(at_least_one_"
-                   "strait_on_the_way_is_not_friendly_controlled)",
-                   departure->name, arrival->name));
-  if (kind == CK_RESOURCES && value < 1)
-    return refuse(text("convoy_not_executed:_convoy_cannot_transport_0_production_points"));
-  if (kind == CK_RESOURCES && owner->productionPoints < 1.0)
-    return refuse(formatText("convoy_not_executed:_%s_has_no_production_points!", ownerName));
-  if (kind == CK_RESOURCES && static_cast<double>(value) > owner->productionPoints) {
-    int have = static_cast<int>(owner->productionPoints);
-    out.details += formatText(
-        "note:_this_convoy_was_supposed_to_carry_resources_worth_%i_pp,_while_%s_has_only_%i_"
-        "pp._amount_of_pp_carried_by_convoy_has_been_set_to_%i._",
-        value, ownerName, have, have);
-    value = have;
-  }
-  out.departureName = departure->name;
-  out.arrivalName = arrival->name;
-  int needed = 0;
-  if (kind == CK_SUPPLY) {
-    arrivalGroup = nullptr;
-    for (const CityGroup& g : groups)
-      if (std::find(g.begin(), g.end(), arrival) != g.end()) {
-        arrivalGroup = &g;
-        break;
-      }
-    // A city outside every group (a resources city on a port's hex, one turned into resources
-    // by an event) has no units to supply: the convoy is not executed and the game goes on.
-    if (!arrivalGroup) {
-      const std::wstring error = wformat(
-          L"CRITICAL ERROR! City %s has not been found in any city group while determining supply "
-          L"convoy cost. Country id=%i. Report this as a bug.",
-          arrival->name, ownerId);
-      logLine(L"%s", error);
-      return refuse(error);
-    }
-    unitsCounted = 0;
-    transportCost = 0.0f;
-    for (const cCity* c : *arrivalGroup) {
-      logLine(L"KONWOJTEST: Konwoj z %s do %s zaopatruje :", departure->name, arrival->name);
-      for (const sSupplySource& s : sources) {
-        if (!s.unit || s.unit->ownerId != ownerId || s.city != c) continue;
-        float cost = unitSupplyCost(k, s.unit->type);
-        transportCost += cost;
-        ++unitsCounted;
-        logLine(L"%s [%s->%s] +%f", c->name, s.unit->name, s.city->name, static_cast<double>(cost));
-      }
-    }
-    logLine(L" Liczba zaopatrywanych jednostek : %i ; Koszt zaopatrzenia dla tych jednostek : %f ",
-            unitsCounted, static_cast<double>(transportCost));
-    if (unitsCounted == 0) {
-      value = storedValue;
-      return refuse(
-          text("convoy_not_executed:_there_aren't_any_units_that_could_use_supplies_provided_by_this_"
-               "convoy!"));
-    }
-    logLine(L" Wartosc zapisana w obiekcie cKonwoj: %i ; Wynik przeliczenia : %f", value,
-            static_cast<double>(transportCost));
-    work.cargo = formatText("supply_for_%i_units", unitsCounted);
-    needed = std::max(1, std::min(static_cast<int>(transportCost), value));
-  } else {
-    work.cargo = formatText("resources_(%i_pp)", value);
-    needed = std::max(1, static_cast<int>(k.getReal(kSlot_ConvoyTransportCost_ProductionPoints) *
-                                          static_cast<float>(value)));
-  }
-  out.cargo = work.cargo;
-  out.pointsNeeded = needed;
-  int used = needed;
-  if (owner->seaTransportPoints <= 0) {
-    value = storedValue;
-    work.pointsNeeded = needed;
-    std::wstring keep = out.details;
-    refuse(keep + formatText("convoy_not_executed:_%s_has_no_sea_transport_points", ownerName));
-    return;
-  }
-  if (owner->seaTransportPoints < needed) {
-    if (kind == CK_RESOURCES) {
-      value = storedValue;
-      work.pointsNeeded = needed;
-      std::wstring keep = out.details;
-      refuse(keep +
-             formatText("convoy_not_executed:_%s_doesn't_have_enough_sea_transport_points_to_execute_this_"
-                        "convoy_(%i_available,_%i_needed)",
-                        ownerName, owner->seaTransportPoints, needed));
-      return;
-    }
-    out.details += formatText(
-        "warning:_%s_doesn't_have_enough_sea_transport_points_to_carry_all_needed_supplies_(%i_"
-        "available,_%i_needed)._all_available_sea_transport_points_have_been_used._",
-        ownerName, owner->seaTransportPoints, needed);
-    used = owner->seaTransportPoints;
-  }
-  out.pointsUsed = used;
-  owner->addSeaTransportPoints(-used);
-  out.details += text("convoy_route:_");
-  int lost = 0;
-  const int depNode = departure->getSeaNodeId();
-  for (size_t i = 0; i < route.size(); ++i) {
-    if (sWezelGrafuMorz* node = game->seaGraph.getNode(route[i]))
-      node->recordConvoyPassage({ownerId, depNode, arrivalNode});
-    game->seaGraph.attackConvoy(ownerId, route[i], used, lost, out.details, i + 1 == route.size());
-  }
-  lost = std::min(lost, used);
-  if (lost < used) {
-    out.outcome = text(lost == 0 ? "success" : "partial_success");
-    if (kind == CK_RESOURCES) {
-      int delivered = (used - lost) * value / used;
-      owner->addProductionPoints(-static_cast<double>(value));
-      cCountry* receiver = game->country(arrival->getControllerId());
-      if (receiver) receiver->addProductionPoints(static_cast<double>(delivered));
-      out.details += formatText(
-          "convoy_arrives,_carrying_resources_worth_%.1f_production_points._%s_collects_%.1f_pp._",
-          static_cast<double>(delivered), receiver ? receiver->getDisplayName() : std::wstring(L"???"),
-          static_cast<double>(delivered));
-    } else {
-      int s = (used - lost) * maxSupply / needed;
-      out.details += formatText(
-          "convoy_arrives,_carrying_supplies_worth_%i._%s_and_all_cities_with_land_connection_"
-          "recieve_supply_%i_unless_their_own_supply_value_is_higher._",
-          s, arrival->name, s);
-      for (cCity* c : *arrivalGroup) {
-        int offer = s;
-        if (c != arrival && !areCitiesRailConnected(arrival, c, arrival->getControllerId())) {
-          const cCountry* cityOwner = game->country(c->getOwnerId());
-          const sGameConsts& ck = cityOwner ? cityOwner->consts : k;
-          offer = static_cast<int>(
-              static_cast<float>(s) *
-              ck.getReal(kSlot_RailroadSupply_SupplyPartWithNoRailroadLandConnectionWithMSS));
-        }
-        int own = supplyValueOf(c, ownerId);
-        if (own < offer) {
-          setSupplyOf(c, ownerId, offer);
-          logLine(formatText("%s_takes_supply_from_convoy_(%i)_because_its_own_supply_is_lower_(%i)", c->name,
-                             offer, own));
-        } else {
-          logLine(formatText(
-              "%s_does_not_take_supply_from_convoy_(%i)_because_its_own_supply_is_already_higher_(%i)",
-              c->name, offer, own));
-        }
-      }
-    }
-  } else {
-    lost = used;
-    out.details += text("convoy_was_destroyed_and_did_not_reach_its_destination._");
-    out.outcome = text("failure");
-  }
-  out.pointsLost = lost;
-  value = storedValue;
-  owner->seaTransportPointsOnConvoys += used - lost;
+  sConvoyRun run{*game, *this, *owner, out, k, k.getInt(kSlot_SupplyLevels_MaximumSupply)};
+  beginConvoyResult(run);
+  if (refusedByControl(run) || refusedBySupplyPorts(run)) return;
+  if (!plotSeaRoute(run) || refusedByProductionPoints(run)) return;
+  if (!priceCargo(run, groups, sources) || !paySeaTransport(run)) return;
+  sailRoute(run);
+  deliverCargo(run);
 }
 
 // ---- the manager
