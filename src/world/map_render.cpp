@@ -356,18 +356,20 @@ namespace {
 struct sHexSpan {
   int c0 = 0, c1 = -1, r0 = 0, r1 = -1;
 };
-}  // namespace
 
-void cMap::render(plat::Sprite& sprite) {
-  if (hexes_.empty()) return;
-  const plat::Matrix2D saved = sprite.transform();
-  sprite.setTransform(viewTransform);
-  const float s = currentViewScale();
-  const float sw = static_cast<float>(screenWidth()), sh = static_cast<float>(screenHeight());
-  const int offX = static_cast<int>(sw / (2 * s) - camera.x);
-  const int offY = static_cast<int>(sh / (2 * s) - camera.y);
-  const int frame = static_cast<int>((plat::tickCount() / 100) % 6);
+// The hexes whose sprite cell reaches into [x0, x1) x [y0, y1), in map units from the map's
+// top left corner.
+sHexSpan hexesIn(int width, int height, float x0, float x1, float y0, float y1) {
+  sHexSpan span;
+  span.c0 = std::max(0, static_cast<int>(std::floor((x0 - 166.0f) / kColumnPixels)));
+  span.c1 = std::min(width - 1, static_cast<int>(std::ceil(x1 / kColumnPixels)));
+  span.r0 = std::max(0, static_cast<int>(std::floor((y0 - 166.0f - kEvenColumnDrop) / kRowPixels)));
+  span.r1 = std::min(height - 1, static_cast<int>(std::ceil(y1 / kRowPixels)));
+  return span;
+}
 
+// This frame's sheets, display settings and viewer.
+sHexDrawContext frameContext(plat::Sprite& sprite, int frame) {
   sHexDrawContext ctx{};
   ctx.sprite = &sprite;
   ctx.terrain = terrainSheet().texture.get();
@@ -387,101 +389,287 @@ void cMap::render(plat::Sprite& sprite) {
   ctx.viewerId = overlays.viewingCountry();
   ctx.perHexOverlays = overlays.hasPerHexOverlays();
   ctx.fogActive = st.fogOfWar != 0 && st.showFow && ctx.viewerId > 0;
-  const int mode = std::clamp(static_cast<int>(st.mapMode), 0, 2);
+  return ctx;
+}
+
+// What every drawing of the hexes in a frame shares.
+struct sHexPass {
+  cMap& map;
+  std::vector<sHex>& hexes;
+  int width = 0, height = 0;
+  int mode = 0;  // 0 the full map, 1 terrain only, 2 ownership only
+  int frame = 0;
+  // The depth between the far layers (kept in the picture) and the near ones.
+  float split = 0;
+  // In the near pass a hex with nothing near (no mark, unit, city, fortification, fog or near
+  // decoration) has nothing to draw, as long as the skin keeps every steady layer far.
+  bool steadyLayersFar = true;
+  // The tutorial's marker is asked per hex, so a running tutorial alone does not make every
+  // quiet hex drawn.
+  bool perHexHooks = false;
+};
+
+float nearLayersSplit(const tLayerDepths& depths) {
+  return std::max({depths[LAYER_HIGHLIGHT].depth, depths[LAYER_UNIT].depth, depths[LAYER_FOG].depth});
+}
+
+bool steadyLayersBeyond(const tLayerDepths& depths, float split) {
+  bool steadyLayersFar = true;
+  for (int row = 0; row <= LAYER_GRID; ++row) steadyLayersFar = steadyLayersFar && depths[row].depth > split;
+  return steadyLayersFar;
+}
+
+bool quietHex(const sHexPass& p, const sHex& h, const sEyeCandy& candy, int c, int r) {
+  return h.highlight == 0 && !h.unit && !h.city && h.fortification == 0 && h.seaNodeMarker == 0 &&
+         !(candy.exists() && candy.depth <= p.split) && !mapOverlays().tutorialWantsHex(c, r);
+}
+
+void drawHexes(const sHexPass& p, const sHexDrawContext& pass, const sHexSpan& span, float dx, float dy) {
+  const bool skipQuiet =
+      pass.pass == sHexDrawContext::PASS_NEAR && p.steadyLayersFar && !pass.fogActive && !p.perHexHooks;
+  for (int r = span.r0; r <= span.r1; ++r)
+    for (int c = span.c0; c <= span.c1; ++c) {
+      sHex& h = p.hexes[static_cast<size_t>(r) * p.width + c];
+      const sEyeCandy& candy = p.map.eyeCandy(c, r);
+      if (skipQuiet && quietHex(p, h, candy, c, r)) continue;
+      const float x = static_cast<float>(c * kColumnPixels) + dx;
+      const float y = static_cast<float>(cMap::pixelY(c, r)) + dy;
+      if (p.mode == 0)
+        h.draw(pass, x, y, candy, p.frame);
+      else if (p.mode == 1)
+        h.drawTerrain(pass, x, y, candy, p.frame);
+      else
+        h.drawOwnership(pass, x, y);
+    }
+}
+
+// A running hash (FNV-1a over 64-bit words) of what the kept picture shows.
+struct sPictureKey {
+  uint64_t key = 1469598103934665603ull;
+  void mix(uint64_t v) { key = (key ^ v) * 1099511628211ull; }
+};
+
+// The screen, the scale, the settings and the skin the picture was drawn with.
+uint64_t pictureSettingsKey(const sHexDrawContext& ctx, int mode, float sw, float sh, float s,
+                            const tLayerDepths& depths) {
+  sPictureKey k;
+  k.mix(static_cast<uint64_t>(sw) << 32 | static_cast<uint32_t>(sh));
+  k.mix(std::bit_cast<uint32_t>(s));
+  k.mix(static_cast<uint64_t>(mode) | static_cast<uint64_t>(ctx.ownershipMode) << 8 |
+        static_cast<uint64_t>(ctx.borderMode) << 16 | static_cast<uint64_t>(ctx.showWeather) << 24 |
+        static_cast<uint64_t>(ctx.showGrid) << 25 | static_cast<uint64_t>(ctx.showSeaZoneBorders) << 26);
+  k.mix(ctx.borderColor);
+  k.mix(reinterpret_cast<uintptr_t>(ctx.terrain) ^ reinterpret_cast<uintptr_t>(ctx.others) << 1 ^
+        reinterpret_cast<uintptr_t>(ctx.decorations) << 2);
+  for (const sLayerDepth& l : depths)
+    k.mix(static_cast<uint64_t>(l.value) << 32 | std::bit_cast<uint32_t>(l.depth));
+  return k.key;
+}
+
+// The settings key followed by what the far layers show of every hex in the span.
+uint64_t pictureHexesKey(const sHexPass& p, const sHexDrawContext& ctx, uint64_t settingsKey,
+                         const sHexSpan& span) {
+  sPictureKey k{settingsKey};
+  k.mix(static_cast<uint64_t>(span.c0) << 48 | static_cast<uint64_t>(span.c1) << 32 |
+        static_cast<uint64_t>(span.r0) << 16 | static_cast<uint64_t>(span.r1));
+  for (int r = span.r0; r <= span.r1; ++r)
+    for (int c = span.c0; c <= span.c1; ++c) {
+      const sHex& h = p.hexes[static_cast<size_t>(r) * p.width + c];
+      k.mix(static_cast<uint64_t>(h.terrain) | static_cast<uint64_t>(h.rivers) << 8 |
+            static_cast<uint64_t>(h.borders) << 16 | static_cast<uint64_t>(h.spriteVariant) << 32 |
+            static_cast<uint64_t>(h.weather & 0xFF) << 40 | static_cast<uint64_t>(h.fortification) << 48 |
+            static_cast<uint64_t>(h.city != nullptr) << 56);
+      k.mix(static_cast<uint64_t>(h.rail) | static_cast<uint64_t>(h.oldRail) << 8 |
+            static_cast<uint64_t>(h.railRestore) << 16 | static_cast<uint64_t>(h.controllerId) << 24 |
+            static_cast<uint64_t>(h.ownerId) << 32);
+      if (ctx.ownershipMode != 0 || p.mode == 2)
+        k.mix(static_cast<uint64_t>(countryUnitColor(h.controllerId, 0)) << 32 |
+              countryUnitColor(h.ownerId, 0));
+      const sEyeCandy& e = p.map.eyeCandy(c, r);
+      if (e.exists()) {
+        k.mix(static_cast<uint64_t>(e.layer) << 32 | std::bit_cast<uint32_t>(e.depth));
+        for (const sEyeCandyCell& cell : e.cells)
+          k.mix(static_cast<uint64_t>(cell.x) << 32 | static_cast<uint32_t>(cell.y));
+      }
+    }
+  return k.key;
+}
+
+// The far layers' picture kept between frames (the map's members) and this frame's view of it.
+struct sKeptPicture {
+  plat::TextureHandle& texture;
+  plat::TextureHandle& spare;
+  std::unique_ptr<plat::Sprite>& sprite;
+  bool& drawn;
+  float& anchorX;
+  float& anchorY;
+  uint64_t& settingsKey;
+  uint64_t& hexesKey;
+  const sHexPass& hexes;
+  const sHexDrawContext& ctx;
+  const plat::Matrix2D& viewTransform;
+  int margin = 0, pw = 0, ph = 0;
+  float s = 1;
+  uint64_t frameSettingsKey = 0;  // what the picture must have been drawn with to be shown
+};
+
+// The picture's pixel (px, py) shows the map unit (px - margin) / s - anchorX, and so on.
+sHexSpan pictureHexes(const sKeptPicture& k, const plat::Rect& part, float anchorX, float anchorY) {
+  const float m = static_cast<float>(k.margin);
+  const float s = k.s;
+  return hexesIn(k.hexes.width, k.hexes.height, (static_cast<float>(part.left) - m) / s - anchorX,
+                 (static_cast<float>(part.right) - m) / s - anchorX,
+                 (static_cast<float>(part.top) - m) / s - anchorY,
+                 (static_cast<float>(part.bottom) - m) / s - anchorY);
+}
+
+uint64_t wholePictureKey(const sKeptPicture& k, float anchorX, float anchorY) {
+  const plat::Rect whole{0, 0, k.pw, k.ph};
+  return pictureHexesKey(k.hexes, k.ctx, k.frameSettingsKey, pictureHexes(k, whole, anchorX, anchorY));
+}
+
+int pictureShift(float s, float anchor, float off) {
+  return static_cast<int>(std::lround(s * (off - anchor)));
+}
+
+// Draws the far layers of the part of the picture (all of it without a part) into target.
+bool paintPicture(const sKeptPicture& k, plat::Texture* target, const plat::Rect* part) {
+  if (!plat::setRenderTarget(target)) return false;
+  if (part) plat::setScissor(part);
+  plat::clear(0);
+  if (!k.sprite) k.sprite = plat::createSprite();
+  bool ok = k.sprite &&
+            !plat::failed(k.sprite->begin(plat::SPRITE_ALPHABLEND | plat::SPRITE_SORT_DEPTH_BACKTOFRONT));
+  if (ok) {
+    sHexDrawContext far = k.ctx;
+    far.pass = sHexDrawContext::PASS_FAR;
+    far.splitDepth = k.hexes.split;
+    far.sprite = k.sprite.get();
+    k.sprite->setTransform(k.viewTransform.then(
+        plat::Matrix2D::translation(static_cast<float>(k.margin), static_cast<float>(k.margin))));
+    const plat::Rect whole{0, 0, k.pw, k.ph};
+    drawHexes(k.hexes, far, pictureHexes(k, part ? *part : whole, k.anchorX, k.anchorY), k.anchorX,
+              k.anchorY);
+    k.sprite->end();
+  }
+  if (part) plat::setScissor(nullptr);
+  plat::setRenderTarget(nullptr);
+  return ok;
+}
+
+// The view left the picture: the picture moves by whole pixels so that the view sits in its
+// middle again, and the strips it uncovers are drawn.
+bool movePicture(const sKeptPicture& k, float fx, float fy, int& shiftX, int& shiftY) {
+  bool cached = false;
+  if (!k.spare || !plat::textureValid(k.spare.get())) k.spare = plat::createTargetTexture(k.pw, k.ph);
+  if (k.spare && plat::setRenderTarget(k.spare.get())) {
+    plat::clear(0);
+    const bool copied = plat::copyTexture(k.texture.get(), shiftX, shiftY);
+    plat::setRenderTarget(nullptr);
+    if (copied) {
+      std::swap(k.texture, k.spare);
+      k.anchorX += static_cast<float>(shiftX) / k.s;
+      k.anchorY += static_cast<float>(shiftY) / k.s;
+      const plat::Rect columns =
+          shiftX > 0 ? plat::Rect{0, 0, shiftX, k.ph} : plat::Rect{k.pw + shiftX, 0, k.pw, k.ph};
+      const plat::Rect rows =
+          shiftY > 0 ? plat::Rect{0, 0, k.pw, shiftY} : plat::Rect{0, k.ph + shiftY, k.pw, k.ph};
+      cached = (shiftX == 0 || paintPicture(k, k.texture.get(), &columns)) &&
+               (shiftY == 0 || paintPicture(k, k.texture.get(), &rows));
+      shiftX = pictureShift(k.s, k.anchorX, fx);
+      shiftY = pictureShift(k.s, k.anchorY, fy);
+      cached = cached && std::abs(shiftX) <= k.margin && std::abs(shiftY) <= k.margin;
+    }
+  }
+  k.drawn = cached;
+  if (cached) k.hexesKey = wholePictureKey(k, k.anchorX, k.anchorY);
+  return cached;
+}
+
+// Draws the whole picture anew around the view.
+bool redrawPicture(const sKeptPicture& k, float fx, float fy, int& shiftX, int& shiftY) {
+  k.anchorX = fx;
+  k.anchorY = fy;
+  k.settingsKey = k.frameSettingsKey;
+  shiftX = shiftY = 0;
+  const bool cached = paintPicture(k, k.texture.get(), nullptr);
+  k.drawn = cached;
+  k.hexesKey = wholePictureKey(k, fx, fy);
+  return cached;
+}
+
+// Brings the picture up to date for the view at the map offsets (fx, fy): kept as it is, moved,
+// or drawn anew. The shift is the view's offset from the picture's anchor in screen pixels (the
+// screen's top left corner is the picture's pixel (margin - shiftX, margin - shiftY)).
+bool updatePicture(const sKeptPicture& k, float fx, float fy, int& shiftX, int& shiftY) {
+  shiftX = pictureShift(k.s, k.anchorX, fx);
+  shiftY = pictureShift(k.s, k.anchorY, fy);
+  const bool same = k.drawn && k.settingsKey == k.frameSettingsKey &&
+                    k.hexesKey == wholePictureKey(k, k.anchorX, k.anchorY);
+  bool cached = false;
+  if (same && std::abs(shiftX) <= k.margin && std::abs(shiftY) <= k.margin)
+    cached = true;
+  else if (same && std::abs(shiftX) < k.pw && std::abs(shiftY) < k.ph)
+    cached = movePicture(k, fx, fy, shiftX, shiftY);
+  if (!cached) cached = redrawPicture(k, fx, fy, shiftX, shiftY);
+  return cached;
+}
+
+// The unit being moved, drawn where it is now.
+void drawMovingUnit(const sHexDrawContext& ctx, const cMap& map, int offX, int offY) {
+  if (const cUnit* u = mapOverlays().movingUnit(); u && unitIsOnMap(u)) {
+    const int uc = u->col, ur = u->row;
+    if (map.isInside(uc, ur))
+      drawUnitOnMap(*u, ctx.sprite, static_cast<float>(uc * kColumnPixels + offX),
+                    static_cast<float>(cMap::pixelY(uc, ur) + offY));
+  }
+}
+
+// The marker of the hovered hex goes over everything drawn so far.
+void drawHoveredMarker(plat::Sprite& sprite, const sHexDrawContext& ctx, const cMap& map, int offX,
+                       int offY) {
+  if (const sHex* hov = mapOverlays().hoveredHex(); hov && map.ownsHex(hov)) {
+    sprite.end();
+    sprite.begin(plat::SPRITE_ALPHABLEND | plat::SPRITE_SORT_DEPTH_BACKTOFRONT);
+    sprite.setTransform(map.viewTransform);
+    hov->drawSeaNodeMarker(ctx, static_cast<float>(hov->column * kColumnPixels + offX),
+                           static_cast<float>(cMap::pixelY(hov->column, hov->row) + offY));
+  }
+}
+}  // namespace
+
+// The hexes in view: the far layers from the picture kept between frames (drawn anew when
+// something it shows changed), then the near layers, then what goes over the hexes.
+void cMap::render(plat::Sprite& sprite) {
+  if (hexes_.empty()) return;
+  const plat::Matrix2D saved = sprite.transform();
+  sprite.setTransform(viewTransform);
+  const float s = currentViewScale();
+  const float sw = static_cast<float>(screenWidth()), sh = static_cast<float>(screenHeight());
+  const int offX = static_cast<int>(sw / (2 * s) - camera.x);
+  const int offY = static_cast<int>(sh / (2 * s) - camera.y);
+  const int frame = static_cast<int>((plat::tickCount() / 100) % 6);
+  sHexDrawContext ctx = frameContext(sprite, frame);
+  const int mode = std::clamp(static_cast<int>(settings().mapMode), 0, 2);
   if (!ctx.terrain || !ctx.others) {
     sprite.setTransform(saved);
     return;
   }
-
-  // The hexes whose sprite cell reaches into [x0, x1) x [y0, y1), in map units from the map's
-  // top left corner.
-  auto hexesIn = [&](float x0, float x1, float y0, float y1) {
-    sHexSpan span;
-    span.c0 = std::max(0, static_cast<int>(std::floor((x0 - 166.0f) / kColumnPixels)));
-    span.c1 = std::min(width - 1, static_cast<int>(std::ceil(x1 / kColumnPixels)));
-    span.r0 = std::max(0, static_cast<int>(std::floor((y0 - 166.0f - kEvenColumnDrop) / kRowPixels)));
-    span.r1 = std::min(height - 1, static_cast<int>(std::ceil(y1 / kRowPixels)));
-    return span;
-  };
   // Only the hexes whose sprite cell reaches into the screen.
-  const sHexSpan onScreen = hexesIn(static_cast<float>(-offX), sw / s - static_cast<float>(offX),
-                                    static_cast<float>(-offY), sh / s - static_cast<float>(offY));
-  const int c0 = onScreen.c0, c1 = onScreen.c1, r0 = onScreen.r0, r1 = onScreen.r1;
-  // In the near pass a hex with nothing near (no mark, unit, city, fortification, fog or near
-  // decoration) has nothing to draw, as long as the skin keeps every steady layer far.
+  const sHexSpan onScreen =
+      hexesIn(width, height, static_cast<float>(-offX), sw / s - static_cast<float>(offX),
+              static_cast<float>(-offY), sh / s - static_cast<float>(offY));
   const tLayerDepths& depths = layerDepths();
-  const float split =
-      std::max({depths[LAYER_HIGHLIGHT].depth, depths[LAYER_UNIT].depth, depths[LAYER_FOG].depth});
-  bool steadyLayersFar = true;
-  for (int row = 0; row <= LAYER_GRID; ++row) steadyLayersFar = steadyLayersFar && depths[row].depth > split;
-  // The tutorial's marker is asked per hex below, so a running tutorial alone does not make
-  // every quiet hex drawn.
-  const bool perHexHooks = ctx.perHexOverlays;
-  auto drawHexes = [&](const sHexDrawContext& pass, const sHexSpan& span, float dx, float dy) {
-    const bool skipQuiet =
-        pass.pass == sHexDrawContext::PASS_NEAR && steadyLayersFar && !pass.fogActive && !perHexHooks;
-    for (int r = span.r0; r <= span.r1; ++r)
-      for (int c = span.c0; c <= span.c1; ++c) {
-        sHex& h = hexes_[static_cast<size_t>(r) * width + c];
-        const sEyeCandy& candy = eyeCandy(c, r);
-        if (skipQuiet && h.highlight == 0 && !h.unit && !h.city && h.fortification == 0 &&
-            h.seaNodeMarker == 0 && !(candy.exists() && candy.depth <= split) &&
-            !mapOverlays().tutorialWantsHex(c, r))
-          continue;
-        const float x = static_cast<float>(c * kColumnPixels) + dx;
-        const float y = static_cast<float>(pixelY(c, r)) + dy;
-        if (mode == 0)
-          h.draw(pass, x, y, candy, frame);
-        else if (mode == 1)
-          h.drawTerrain(pass, x, y, candy, frame);
-        else
-          h.drawOwnership(pass, x, y);
-      }
-  };
-  // The layers farther than the farthest one that changes from frame to frame (highlights,
-  // units, fog) make a picture kept between frames, larger than the screen by a margin all
-  // round. Scrolling shows another part of it; when the view leaves it, the picture is moved by
-  // whole pixels and only the strips it uncovers are drawn. It is drawn anew only when
-  // something it shows changed: the scale, the screen, the settings, the skin or a hex in it.
-  uint64_t key = 1469598103934665603ull;
-  auto mixKey = [&key](uint64_t v) { key = (key ^ v) * 1099511628211ull; };
-  mixKey(static_cast<uint64_t>(sw) << 32 | static_cast<uint32_t>(sh));
-  mixKey(std::bit_cast<uint32_t>(s));
-  mixKey(static_cast<uint64_t>(mode) | static_cast<uint64_t>(ctx.ownershipMode) << 8 |
-         static_cast<uint64_t>(ctx.borderMode) << 16 | static_cast<uint64_t>(ctx.showWeather) << 24 |
-         static_cast<uint64_t>(ctx.showGrid) << 25 | static_cast<uint64_t>(ctx.showSeaZoneBorders) << 26);
-  mixKey(ctx.borderColor);
-  mixKey(reinterpret_cast<uintptr_t>(ctx.terrain) ^ reinterpret_cast<uintptr_t>(ctx.others) << 1 ^
-         reinterpret_cast<uintptr_t>(ctx.decorations) << 2);
-  for (const sLayerDepth& l : depths)
-    mixKey(static_cast<uint64_t>(l.value) << 32 | std::bit_cast<uint32_t>(l.depth));
-  const uint64_t settingsKey = key;
-  auto hexesKey = [&](const sHexSpan& span) {
-    key = settingsKey;
-    mixKey(static_cast<uint64_t>(span.c0) << 48 | static_cast<uint64_t>(span.c1) << 32 |
-           static_cast<uint64_t>(span.r0) << 16 | static_cast<uint64_t>(span.r1));
-    for (int r = span.r0; r <= span.r1; ++r)
-      for (int c = span.c0; c <= span.c1; ++c) {
-        const sHex& h = hexes_[static_cast<size_t>(r) * width + c];
-        mixKey(static_cast<uint64_t>(h.terrain) | static_cast<uint64_t>(h.rivers) << 8 |
-               static_cast<uint64_t>(h.borders) << 16 | static_cast<uint64_t>(h.spriteVariant) << 32 |
-               static_cast<uint64_t>(h.weather & 0xFF) << 40 | static_cast<uint64_t>(h.fortification) << 48 |
-               static_cast<uint64_t>(h.city != nullptr) << 56);
-        mixKey(static_cast<uint64_t>(h.rail) | static_cast<uint64_t>(h.oldRail) << 8 |
-               static_cast<uint64_t>(h.railRestore) << 16 | static_cast<uint64_t>(h.controllerId) << 24 |
-               static_cast<uint64_t>(h.ownerId) << 32);
-        if (ctx.ownershipMode != 0 || mode == 2)
-          mixKey(static_cast<uint64_t>(countryUnitColor(h.controllerId, 0)) << 32 |
-                 countryUnitColor(h.ownerId, 0));
-        const sEyeCandy& e = eyeCandy(c, r);
-        if (e.exists()) {
-          mixKey(static_cast<uint64_t>(e.layer) << 32 | std::bit_cast<uint32_t>(e.depth));
-          for (const sEyeCandyCell& cell : e.cells)
-            mixKey(static_cast<uint64_t>(cell.x) << 32 | static_cast<uint32_t>(cell.y));
-        }
-      }
-    return key;
-  };
+  const float split = nearLayersSplit(depths);
+  const sHexPass pass{*this,
+                      hexes_,
+                      width,
+                      height,
+                      mode,
+                      frame,
+                      split,
+                      steadyLayersBeyond(depths, split),
+                      ctx.perHexOverlays};
   const int iw = static_cast<int>(sw), ih = static_cast<int>(sh);
   const int pw = iw + 2 * kPictureMargin, ph = ih + 2 * kPictureMargin;
   if (viewCache_ && (!plat::textureValid(viewCache_.get()) || plat::textureWidth(viewCache_.get()) != pw ||
@@ -491,90 +679,28 @@ void cMap::render(plat::Sprite& sprite) {
     viewCache_ = plat::createTargetTexture(pw, ph);
     picture_ = {};
   }
-  // The picture's pixel (px, py) shows the map unit (px - margin) / s - anchorX, and so on.
-  auto pictureHexes = [&](const plat::Rect& part, float anchorX, float anchorY) {
-    const float m = static_cast<float>(kPictureMargin);
-    return hexesIn((static_cast<float>(part.left) - m) / s - anchorX,
-                   (static_cast<float>(part.right) - m) / s - anchorX,
-                   (static_cast<float>(part.top) - m) / s - anchorY,
-                   (static_cast<float>(part.bottom) - m) / s - anchorY);
-  };
-  const plat::Rect whole{0, 0, pw, ph};
   const bool hadScissor = plat::scissorEnabled();
   const plat::Rect scissor = plat::scissorRect();
-  // Draws the far layers of the part of the picture (all of it without a part) into target.
-  auto paint = [&](plat::Texture* target, const plat::Rect* part) {
-    if (!plat::setRenderTarget(target)) return false;
-    if (part) plat::setScissor(part);
-    plat::clear(0);
-    if (!cacheSprite_) cacheSprite_ = plat::createSprite();
-    bool ok =
-        cacheSprite_ &&
-        !plat::failed(cacheSprite_->begin(plat::SPRITE_ALPHABLEND | plat::SPRITE_SORT_DEPTH_BACKTOFRONT));
-    if (ok) {
-      sHexDrawContext far = ctx;
-      far.pass = sHexDrawContext::PASS_FAR;
-      far.splitDepth = split;
-      far.sprite = cacheSprite_.get();
-      cacheSprite_->setTransform(viewTransform.then(plat::Matrix2D::translation(
-          static_cast<float>(kPictureMargin), static_cast<float>(kPictureMargin))));
-      drawHexes(far, pictureHexes(part ? *part : whole, picture_.anchorX, picture_.anchorY), picture_.anchorX,
-                picture_.anchorY);
-      cacheSprite_->end();
-    }
-    if (part) plat::setScissor(nullptr);
-    plat::setRenderTarget(nullptr);
-    return ok;
-  };
+  const sKeptPicture kept{viewCache_,
+                          viewCacheSpare_,
+                          cacheSprite_,
+                          picture_.drawn,
+                          picture_.anchorX,
+                          picture_.anchorY,
+                          picture_.settingsKey,
+                          picture_.hexesKey,
+                          pass,
+                          ctx,
+                          viewTransform,
+                          kPictureMargin,
+                          pw,
+                          ph,
+                          s,
+                          pictureSettingsKey(ctx, mode, sw, sh, s, depths)};
   bool cached = false;
-  // The view's offset from the picture's anchor in screen pixels: the screen's top left corner
-  // is the picture's pixel (margin - shiftX, margin - shiftY).
   int shiftX = 0, shiftY = 0;
   if (viewCache_) {
-    const float fx = static_cast<float>(offX), fy = static_cast<float>(offY);
-    auto shiftOf = [&](float anchor, float off) { return static_cast<int>(std::lround(s * (off - anchor))); };
-    shiftX = shiftOf(picture_.anchorX, fx);
-    shiftY = shiftOf(picture_.anchorY, fy);
-    const bool same = picture_.drawn && picture_.settingsKey == settingsKey &&
-                      picture_.hexesKey == hexesKey(pictureHexes(whole, picture_.anchorX, picture_.anchorY));
-    if (same && std::abs(shiftX) <= kPictureMargin && std::abs(shiftY) <= kPictureMargin) {
-      cached = true;
-    } else if (same && std::abs(shiftX) < pw && std::abs(shiftY) < ph) {
-      // The view left the picture: the picture moves by whole pixels so that the view sits in
-      // its middle again, and the strips it uncovers are drawn.
-      if (!viewCacheSpare_ || !plat::textureValid(viewCacheSpare_.get()))
-        viewCacheSpare_ = plat::createTargetTexture(pw, ph);
-      if (viewCacheSpare_ && plat::setRenderTarget(viewCacheSpare_.get())) {
-        plat::clear(0);
-        const bool copied = plat::copyTexture(viewCache_.get(), shiftX, shiftY);
-        plat::setRenderTarget(nullptr);
-        if (copied) {
-          std::swap(viewCache_, viewCacheSpare_);
-          picture_.anchorX += static_cast<float>(shiftX) / s;
-          picture_.anchorY += static_cast<float>(shiftY) / s;
-          const plat::Rect columns =
-              shiftX > 0 ? plat::Rect{0, 0, shiftX, ph} : plat::Rect{pw + shiftX, 0, pw, ph};
-          const plat::Rect rows =
-              shiftY > 0 ? plat::Rect{0, 0, pw, shiftY} : plat::Rect{0, ph + shiftY, pw, ph};
-          cached = (shiftX == 0 || paint(viewCache_.get(), &columns)) &&
-                   (shiftY == 0 || paint(viewCache_.get(), &rows));
-          shiftX = shiftOf(picture_.anchorX, fx);
-          shiftY = shiftOf(picture_.anchorY, fy);
-          cached = cached && std::abs(shiftX) <= kPictureMargin && std::abs(shiftY) <= kPictureMargin;
-        }
-      }
-      picture_.drawn = cached;
-      if (cached) picture_.hexesKey = hexesKey(pictureHexes(whole, picture_.anchorX, picture_.anchorY));
-    }
-    if (!cached) {
-      picture_.anchorX = fx;
-      picture_.anchorY = fy;
-      picture_.settingsKey = settingsKey;
-      shiftX = shiftY = 0;
-      cached = paint(viewCache_.get(), nullptr);
-      picture_.drawn = cached;
-      picture_.hexesKey = hexesKey(pictureHexes(whole, fx, fy));
-    }
+    cached = updatePicture(kept, static_cast<float>(offX), static_cast<float>(offY), shiftX, shiftY);
     plat::setScissor(hadScissor ? &scissor : nullptr);
   }
   if (cached) {
@@ -586,25 +712,11 @@ void cMap::render(plat::Sprite& sprite) {
     ctx.pass = sHexDrawContext::PASS_NEAR;
     ctx.splitDepth = split;
   }
-  drawHexes(ctx, onScreen, static_cast<float>(offX), static_cast<float>(offY));
-  if (mode == 0) drawAirSuperiority(ctx, c0, c1, r0, r1, offX, offY);
+  drawHexes(pass, ctx, onScreen, static_cast<float>(offX), static_cast<float>(offY));
+  if (mode == 0) drawAirSuperiority(ctx, onScreen.c0, onScreen.c1, onScreen.r0, onScreen.r1, offX, offY);
   if (mode == 0) drawAssaultArrows(ctx, offX, offY);
-  if (mode == 0 && ctx.showUnits)
-    if (const cUnit* u = overlays.movingUnit(); u && unitIsOnMap(u)) {
-      const int uc = u->col, ur = u->row;
-      if (isInside(uc, ur))
-        drawUnitOnMap(*u, ctx.sprite, static_cast<float>(uc * kColumnPixels + offX),
-                      static_cast<float>(pixelY(uc, ur) + offY));
-    }
-  if (mode <= 1)
-    if (const sHex* hov = overlays.hoveredHex(); hov && ownsHex(hov)) {
-      // The marker goes over everything drawn so far.
-      sprite.end();
-      sprite.begin(plat::SPRITE_ALPHABLEND | plat::SPRITE_SORT_DEPTH_BACKTOFRONT);
-      sprite.setTransform(viewTransform);
-      hov->drawSeaNodeMarker(ctx, static_cast<float>(hov->column * kColumnPixels + offX),
-                             static_cast<float>(pixelY(hov->column, hov->row) + offY));
-    }
+  if (mode == 0 && ctx.showUnits) drawMovingUnit(ctx, *this, offX, offY);
+  if (mode <= 1) drawHoveredMarker(sprite, ctx, *this, offX, offY);
   sprite.setTransform(saved);
 }
 
