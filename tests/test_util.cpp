@@ -9,7 +9,11 @@
 #include <fstream>
 
 #include "base/locks.h"
+#include "base/paths.h"
 #include "base/string_base.h"
+#include "countries/country.h"
+#include "game/gra.h"
+#include "game/load_game.h"
 #include "gui/layout.h"
 #include "platform/framework.h"
 #include "platform/graphics.h"
@@ -85,6 +89,20 @@ CommandRun runCommand(const std::string& command) {
     return ::testing::AssertionFailure() << "no 1024x768 layout";
   if (!plat::createWindow(title, 1024, 768, false)) return ::testing::AssertionFailure() << "no window";
   if (plat::failed(plat::createDevice())) return ::testing::AssertionFailure() << "no device";
+  return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult startSampleGame(std::unique_ptr<vh::cGra>& game, int humanCountry) {
+  using namespace vh;
+  const std::filesystem::path sample = std::filesystem::path(gameDir()) / "data" / "scenarios" / "Sample1939";
+  sLoadRequest request{pathToWide(sample) + L"\\%s", LM_NEW_SCENARIO};
+  sLoadResult r = loadGameHeadless(request, game);
+  if (!r.ok()) return ::testing::AssertionFailure() << toUtf8(r.message);
+  setGame(game.get());
+  cCountry* human = game->country(humanCountry);
+  human->humanControlled = true;
+  game->temp.currentCountry = human;
+  game->startLoadedGame();
   return ::testing::AssertionSuccess();
 }
 

@@ -3,12 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "base/log.h"
 #include "base/paths.h"
 #include "base/text.h"
 #include "test_paths.h"
+
+namespace vh {
+class cGra;
+}
 
 namespace vhtest {
 
@@ -54,5 +59,9 @@ inline std::string quoted(const std::filesystem::path& p) { return "'" + p.strin
 // the English strings, the services, the framework callbacks and a 1024x768 window with its
 // device and layout.
 ::testing::AssertionResult openGameWindow(const TempDir& dir, const wchar_t* title);
+
+// The sample scenario of the game folder loaded headless and started, with the given country
+// played by a human and current, as the game screen's picture tests draw it.
+::testing::AssertionResult startSampleGame(std::unique_ptr<vh::cGra>& game, int humanCountry);
 
 }  // namespace vhtest

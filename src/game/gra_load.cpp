@@ -1,6 +1,5 @@
 // Loading a game: the constructor's reading order, the finishing steps, the steps of each load
-// mode and the start of the game screen. Readers not yet written keep their place in the order
-// with the least form marked "least form".
+// mode and the start of the game screen.
 #include <algorithm>
 #include <filesystem>
 #include <memory>

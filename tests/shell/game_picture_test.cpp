@@ -43,15 +43,8 @@ class GamePicture : public ::testing::Test {
     old_ = fs::current_path();
     fs::current_path(vhtest::gameDir());
     ASSERT_TRUE(vhtest::openGameWindow(dir_, L"picture"));
-    const fs::path sample = fs::path(vhtest::gameDir()) / "data" / "scenarios" / "Sample1939";
-    sLoadRequest request{pathToWide(sample) + L"\\%s", LM_NEW_SCENARIO};
-    sLoadResult r = loadGameHeadless(request, game_);
-    ASSERT_TRUE(r.ok()) << toUtf8(r.message);
-    setGame(game_.get());
+    ASSERT_TRUE(vhtest::startSampleGame(game_, 1));
     viewer_ = game_->country(1);
-    viewer_->humanControlled = true;
-    game_->temp.currentCountry = viewer_;
-    game_->startLoadedGame();
     game_->setGameStateQuiet(GS_HUMAN_TURN);  // the camera's flight to the capital is over
     // Zoomed in, as a player reading the counters has it.
     cMap& map = *game_->map;

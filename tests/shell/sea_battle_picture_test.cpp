@@ -36,14 +36,7 @@ class SeaBattlePicture : public ::testing::Test {
     old_ = fs::current_path();
     fs::current_path(vhtest::gameDir());
     ASSERT_TRUE(vhtest::openGameWindow(dir_, L"sea battle"));
-    const fs::path sample = fs::path(vhtest::gameDir()) / "data" / "scenarios" / "Sample1939";
-    sLoadRequest request{pathToWide(sample) + L"\\%s", LM_NEW_SCENARIO};
-    sLoadResult r = loadGameHeadless(request, game_);
-    ASSERT_TRUE(r.ok()) << toUtf8(r.message);
-    setGame(game_.get());
-    game_->country(1)->humanControlled = true;
-    game_->temp.currentCountry = game_->country(1);
-    game_->startLoadedGame();
+    ASSERT_TRUE(vhtest::startSampleGame(game_, 1));
     // The North Sea: Britannia's patrol against Germania's scouting force.
     for (const auto& f : game_->fleets)
       if (f->seaNodeId == 2 && f->formation == FF_REGULAR)
