@@ -87,6 +87,13 @@ sWatched watchedNow() {
 
 sWatched g_lastWatched;
 
+// Room left between the hexes and a panel's edge, so that the units' names under them read whole.
+constexpr int kClearance = 8;
+
+plat::Rect withClearance(const plat::Rect& r) {
+  return plat::Rect{r.left - kClearance, r.top - kClearance, r.right + kClearance, r.bottom + kClearance};
+}
+
 }  // namespace
 
 sScreenShift clearingShift(const plat::Rect& guard, const std::vector<plat::Rect>& obstacles,
@@ -154,8 +161,8 @@ void keepSelectionClearOfPanels() {
   if (!settings().autoShowingPanels.load() || now.column < 0) return;
   cMap& map = *game->map;
   const plat::Rect screen{0, 0, now.screenWidth, now.screenHeight};
-  const sScreenShift shift = clearingShift(map.neighbourhoodOnScreen(now.column, now.row), shownPanelRects(),
-                                           screen, map.shiftRange());
+  const sScreenShift shift = clearingShift(withClearance(map.neighbourhoodOnScreen(now.column, now.row)),
+                                           shownPanelRects(), screen, map.shiftRange());
   map.glideBy(shift.dx, shift.dy);
 }
 
