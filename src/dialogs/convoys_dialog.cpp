@@ -7,6 +7,7 @@
 #include "base/string_base.h"
 #include "countries/country.h"
 #include "dialogs/management_common.h"
+#include "dialogs/screen_hooks.h"
 #include "dialogs/text_dialogs.h"
 #include "game/gra.h"
 #include "gui/check_box.h"
@@ -219,6 +220,24 @@ void cDialogKonwojow::createConvoyFromMap() {
   departureNodeId = destinationNodeId = 0;
 }
 
+// The dialog steps aside for the pick of the departure port; with no port to mark it stays and
+// says why no convoy can be ordered.
+void cDialogKonwojow::beginConvoyOnMap() {
+  cConvoysManager* m = manager();
+  cGra* g = gGame();
+  departureNodeId = destinationNodeId = 0;
+  if (!m || !g || !country) return;
+  if (m->markPortNodesOfCountry(*country) == 0) {
+    dialogStack().pushDialog(
+        new cDialogTekstowy(std::wstring(stringBase().getText("convoys_no_departure_port")),
+                            std::wstring(stringBase().getText("convoys_title"))),
+        0);
+    return;
+  }
+  setVisible(false);
+  g->beginPicking(14);
+}
+
 void cDialogKonwojow::onGuiEvent(int, int controlId, CDXUTControl*) {
   switch (controlId) {
     case kExit:
@@ -255,16 +274,9 @@ void cDialogKonwojow::onGuiEvent(int, int controlId, CDXUTControl*) {
     case kProduction:
       setKind(CK_RESOURCES);
       break;
-    case kNew: {
-      cConvoysManager* m = manager();
-      cGra* g = gGame();
-      departureNodeId = destinationNodeId = 0;
-      if (!m || !g || !country) break;
-      setVisible(false);
-      m->markPortNodesOfCountry(*country);
-      g->beginPicking(14);
+    case kNew:
+      beginConvoyOnMap();
       break;
-    }
     default:
       break;
   }

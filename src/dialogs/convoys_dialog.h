@@ -23,6 +23,8 @@ struct cDialogKonwojow : cDialog {
   // Rebuilds the rows; with an ID other than -1 selects that convoy's row (row 0 when not found).
   void fillConvoyList(int convoyId);
   void updateControls();
+  // "New convoy": the pick of the departure port on the map, when the country has one.
+  void beginConvoyOnMap();
   // After the player picked both ports on the map.
   void createConvoyFromMap();
   // The list of the country's convoys in the game's convoys manager; null without one.

@@ -672,11 +672,18 @@ void cGra::moveFleetsTo(const sClick& c, const std::vector<cFleet*>& fleetsToMov
 }
 
 // The convoy's departure, then the pick of its destination among the ports it can sail to.
+// A port with nowhere to sail to ends the order there, back in the dialog with the reason.
 void cGra::pickConvoyDeparture(const sClick& c) {
   if (c.marked && c.hex.seaNodeMarker != 0) {
     convoysDialog().setConvoyDeparture(c.hex.seaNodeMarker);
-    if (convoys && temp.currentCountry)
-      convoys->markDestinationPortNodes(*temp.currentCountry, c.hex.seaNodeMarker);
+    if (convoys && temp.currentCountry &&
+        convoys->markDestinationPortNodes(*temp.currentCountry, c.hex.seaNodeMarker) == 0) {
+      convoysDialog().showConvoysDialog();
+      temp.resetSelection();
+      endAction(*this);
+      showReport(stringBase().getText("convoys_no_destination_port"), stringBase().getText("convoys_title"));
+      return;
+    }
   }
   beginPicking(15);
 }

@@ -17,6 +17,7 @@
 #include "dialogs/hotkeys_dialog.h"
 #include "dialogs/new_turn_dialog.h"
 #include "dialogs/panel.h"
+#include "dialogs/panel_clearance.h"
 #include "dialogs/purchase_dialog.h"
 #include "dialogs/research_dialog.h"
 #include "dialogs/screen_hooks.h"
@@ -94,6 +95,7 @@ void showCombatResultDialog(const sCombatResult& result, float autoCloseMs, bool
 
 void renderGamePanels(float elapsed) {
   runPendingPanelRefreshes();
+  keepSelectionClearOfPanels();
   cPanel* order[] = {gMinimapPanel, gHexPanel, gUnitPanel, gAttackPanel, gDiplomacyPanel, gInfoPanel};
   for (cPanel* panel : order)
     if (panel && !panel->isHidden()) panel->onRender(elapsed);

@@ -564,9 +564,10 @@ bool cConvoysManager::hasConvoyToCity(const cCity* city, int countryId) const {
 
 namespace {
 
-void markPorts(const cCountry& country, int excludedNodeId, bool destinations) {
+int markPorts(const cCountry& country, int excludedNodeId, bool destinations) {
   cModel* game = gModel();
-  if (!game || !game->map) return;
+  if (!game || !game->map) return 0;
+  int marked = 0;
   game->map->clearHighlights(0xC000, true);
   for (const auto& node : game->seaGraph.nodes) {
     if (node->kind != SNK_PORT || node->id == excludedNodeId) continue;
@@ -576,16 +577,19 @@ void markPorts(const cCountry& country, int excludedNodeId, bool destinations) {
     bool take = controller > 0 && country.isAlliedWith(controller);
     if (!take && destinations && country.alliance == AL_NONE && controller > 0)
       take = !country.isAtWarWith(controller);
-    if (take && game->map->isInside(node->ownUnitColumn, node->ownUnitRow))
+    if (take && game->map->isInside(node->ownUnitColumn, node->ownUnitRow)) {
       game->map->getHex(node->ownUnitColumn, node->ownUnitRow)->setHighlight(0x8000, -1);
+      ++marked;
+    }
   }
+  return marked;
 }
 
 }  // namespace
 
-void cConvoysManager::markPortNodesOfCountry(const cCountry& country) { markPorts(country, -1, false); }
-void cConvoysManager::markDestinationPortNodes(const cCountry& country, int excludedNodeId) {
-  markPorts(country, excludedNodeId, true);
+int cConvoysManager::markPortNodesOfCountry(const cCountry& country) { return markPorts(country, -1, false); }
+int cConvoysManager::markDestinationPortNodes(const cCountry& country, int excludedNodeId) {
+  return markPorts(country, excludedNodeId, true);
 }
 
 void cConvoysManager::executeCountryConvoys(int countryId, const Topography& groups,

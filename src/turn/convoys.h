@@ -64,8 +64,9 @@ class cConvoysManager : public iConvoysManager {
   void removeConvoys(int countryId, int kind, int fromCol, int fromRow, int toCol, int toRow);
   void removeFirstConvoy(int countryId) override;
   bool hasConvoyToCity(const cCity* city, int countryId) const override;
-  void markPortNodesOfCountry(const cCountry& country);
-  void markDestinationPortNodes(const cCountry& country, int excludedNodeId);
+  // Both mark the ports a convoy of the country may leave from (sail to) and count them.
+  int markPortNodesOfCountry(const cCountry& country);
+  int markDestinationPortNodes(const cCountry& country, int excludedNodeId);
 
   void executeCountryConvoys(int countryId, const Topography& groups, const SupplySourceList& sources);
 

@@ -267,6 +267,53 @@ plat::Vec2 cMap::hexScreenPosition(int column, int row) const {
   return {(column * kColumnPixels + offX) * s, (pixelY(column, row) + offY) * s};
 }
 
+// A hex's picture is 107 by 98 map pixels, 30 right of and 36 below its sprite cell's corner
+// (the geometry hexAtScreen reads).
+plat::Rect cMap::neighbourhoodOnScreen(int column, int row) const {
+  const float s = currentViewScale();
+  float tx, ty;
+  {
+    std::lock_guard<std::mutex> lock(camera.lock);
+    tx = camera.targetX;
+    ty = camera.targetY;
+  }
+  const float offX = screenWidth() / (2 * s) - tx, offY = screenHeight() / (2 * s) - ty;
+  const float left = static_cast<float>(pixelX(column - 1)) + 30,
+              right = static_cast<float>(pixelX(column + 1)) + 137;
+  // The neighbours above and below in the hex's own column reach furthest; those of the columns
+  // beside it stand half a row higher and lower.
+  const float top = static_cast<float>(pixelY(column, row) - kRowPixels + 36);
+  const float bottom = top + 3 * kRowPixels;
+  return plat::Rect{static_cast<int>((left + offX) * s), static_cast<int>((top + offY) * s),
+                    static_cast<int>(std::ceil((right + offX) * s)),
+                    static_cast<int>(std::ceil((bottom + offY) * s))};
+}
+
+plat::Rect cMap::shiftRange() const {
+  const float s = currentViewScale();
+  float tx, ty;
+  {
+    std::lock_guard<std::mutex> lock(camera.lock);
+    tx = camera.targetX;
+    ty = camera.targetY;
+  }
+  // The picture moves against the camera: a camera at its largest x has the picture furthest left.
+  const float loX = static_cast<float>(std::min(minCameraX, maxCameraX)),
+              hiX = static_cast<float>(maxCameraX);
+  const float loY = static_cast<float>(std::min(minCameraY, maxCameraY)),
+              hiY = static_cast<float>(maxCameraY);
+  return plat::Rect{static_cast<int>(std::ceil((tx - hiX) * s)), static_cast<int>(std::ceil((ty - hiY) * s)),
+                    static_cast<int>(std::floor((tx - loX) * s)),
+                    static_cast<int>(std::floor((ty - loY) * s))};
+}
+
+void cMap::glideBy(int dx, int dy) {
+  const float s = currentViewScale();
+  if (s <= 0 || (dx == 0 && dy == 0)) return;
+  // A fifth of a second: long enough to follow the picture with the eye.
+  scrollBy(-static_cast<float>(dx) / s, -static_cast<float>(dy) / s, 0.1f);
+}
+
 // The hex under a screen point at the map's zoom and camera: the hex grid's own geometry, with
 // the slanted left edges of each hex cell deciding between a column and the one left of it.
 bool cMap::hexAtScreen(int x, int y, int* column, int* row) const {

@@ -201,6 +201,13 @@ class cMap {
   bool hexAtScreen(int x, int y, int* column, int* row) const;
   // Screen position of a hex's sprite cell at the current camera and scale.
   plat::Vec2 hexScreenPosition(int column, int row) const;
+  // Where the hex and its six neighbours stand on the screen once the camera reaches its target.
+  plat::Rect neighbourhoodOnScreen(int column, int row) const;
+  // How far the map's picture may still glide on the screen (in screen pixels, left..right for
+  // the horizontal shift, top..bottom for the vertical) before the camera meets its bounds.
+  plat::Rect shiftRange() const;
+  // The map's picture glides by (dx, dy) screen pixels from where the camera is heading.
+  void glideBy(int dx, int dy);
   sCameraState camera;
   int firstColumn = 0, firstRow = 0, columnPixelOffset = 0, rowPixelOffset = 0;
   int visibleColumns = 0, visibleRows = 0;

@@ -524,6 +524,39 @@ TEST(ConvoysDialog, AConvoyFromTwoPortsOnTheMap) {
   EXPECT_EQ(cDialogKonwojow::selectedIndex, 0) << "the new convoy is selected";
 }
 
+// "New convoy" with no port to load in says so and leaves the map alone; with one port only, the
+// pick of the departure ends in the dialog with the reason, not on a map with nothing marked.
+TEST(ConvoysDialog, NewConvoyWithoutAPortToUseSaysWhyAndPicksNothing) {
+  DialogGame g;
+  g.game().setGameStateQuiet(GS_HUMAN_TURN);
+  auto* d = new cDialogKonwojow;
+  cDialogStack::push(d, 0);
+  d->onGuiEvent(EVENT_BUTTON_CLICKED, 945, control(*d, 945));
+  EXPECT_EQ(g.game().mapActionMode, 0);
+  EXPECT_TRUE(d->isVisible());
+  ASSERT_EQ(cDialogStack::size(), 2);
+  EXPECT_EQ(cDialogStack::top()->id, cDialogTekstowy::kId);
+  cDialogStack::closeTop(1);
+  ASSERT_EQ(cDialogStack::top(), d);
+
+  g.city(1, 1, CT_PORT, L"Aport");
+  g.control(1, 1, 1);
+  const int a = g.seaNode(SNK_PORT, 1, 1, L"Aport", 2);
+  g.hex(1, 1).seaNodeMarker = a;
+  d->onGuiEvent(EVENT_BUTTON_CLICKED, 945, control(*d, 945));
+  EXPECT_EQ(g.game().mapActionMode, 14);
+  EXPECT_FALSE(d->isVisible());
+  EXPECT_TRUE(g.hex(1, 1).highlight & 0x8000);
+  g.game().clickHex(g.hex(1, 1), false);
+  EXPECT_EQ(g.game().mapActionMode, 0) << "no destination to pick";
+  EXPECT_FALSE(g.hex(1, 1).highlight & 0x8000);
+  EXPECT_TRUE(d->isVisible());
+  ASSERT_EQ(cDialogStack::size(), 2);
+  EXPECT_EQ(cDialogStack::top()->id, cDialogTekstowy::kId);
+  EXPECT_TRUE(g.game().convoys->of(1)->empty());
+  cDialogStack::closeTop(-1);
+}
+
 // ---- hot keys
 
 TEST(HotKeysDialog, TwentyTwoRowsInOrderAndAMissingTextShowsItsKey) {

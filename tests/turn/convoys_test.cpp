@@ -248,10 +248,10 @@ TEST(Convoys, CreateRemoveAndMark) {
   ASSERT_EQ(m.of(1)->size(), 1u);
   m.removeFirstConvoy(1);
   EXPECT_TRUE(m.of(1)->empty());
-  m.markPortNodesOfCountry(g.country(1));
+  EXPECT_EQ(m.markPortNodesOfCountry(g.country(1)), 2);
   EXPECT_TRUE(g.hex(0, 0).highlight & 0x8000);
   EXPECT_TRUE(g.hex(0, 6).highlight & 0x8000);
-  m.markDestinationPortNodes(g.country(1), g.n1);
+  EXPECT_EQ(m.markDestinationPortNodes(g.country(1), g.n1), 1);
   EXPECT_FALSE(g.hex(0, 0).highlight & 0x8000);
   EXPECT_TRUE(g.hex(0, 6).highlight & 0x8000);
 }

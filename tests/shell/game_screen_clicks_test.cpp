@@ -1,0 +1,382 @@
+// Clicks on the sample game's screen at 1024x768 delivered as window messages. Panels that show
+// themselves keep clear of the selection: a unit selected under the unit panel, or an assault
+// planned under the attack panel, ends with its hex and the six around it clear of every shown
+// panel, so that the next click lands on the map. The unit panel's icons open one dialog at a time.
+#include "dialogs/panel_clearance.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/locks.h"
+#include "base/settings.h"
+#include "base/string_base.h"
+#include "dialogs/panel.h"
+#include "dialogs/panels.h"
+#include "dialogs/unit_panel.h"
+#include "game/gra.h"
+#include "gui/hint_box.h"
+#include "platform/clock.h"
+#include "platform/framework.h"
+#include "platform/graphics.h"
+#include "platform/messages.h"
+#include "shell/dialog_stack.h"
+#include "shell/framework.h"
+#include "test_paths.h"
+#include "test_util.h"
+#include "units/unit.h"
+#include "world/assault_plan.h"
+#include "world/camera.h"
+#include "world/map.h"
+
+using namespace vh;
+namespace fs = std::filesystem;
+
+// ---- the shift, on its own
+
+TEST(ClearingShift, SmallestShiftWithinReachOrLeastCovered) {
+  const plat::Rect screen{0, 0, 1024, 768};
+  const plat::Rect anywhere{-2000, -2000, 2000, 2000};
+  const std::vector<plat::Rect> bottomLeft{{0, 400, 300, 768}};
+  struct Case {
+    const char* what;
+    plat::Rect guard;
+    std::vector<plat::Rect> obstacles;
+    plat::Rect reach;
+    int dx, dy;
+  } const cases[] = {
+      {"clear already", {400, 100, 700, 400}, bottomLeft, anywhere, 0, 0},
+      {"covered: right past the panel, the shorter way", {100, 500, 400, 700}, bottomLeft, anywhere, 200, 0},
+      {"covered a little: up above the panel", {20, 550, 320, 650}, {{0, 600, 300, 768}}, anywhere, 0, -50},
+      {"off the screen's bottom", {500, 600, 700, 900}, {}, anywhere, 0, -132},
+      {"the map reaches no farther: the least covered, then the shortest",
+       {100, 500, 400, 700},
+       bottomLeft,
+       {0, -50, 100, 0},
+       100,
+       0},
+      {"between two panels: aside and up",
+       {280, 450, 580, 700},
+       {{0, 400, 300, 768}, {560, 300, 900, 768}},
+       anywhere,
+       -20,
+       -300},
+  };
+  for (const Case& c : cases) {
+    const sScreenShift s = clearingShift(c.guard, c.obstacles, screen, c.reach);
+    EXPECT_EQ(s.dx, c.dx) << c.what;
+    EXPECT_EQ(s.dy, c.dy) << c.what;
+  }
+}
+
+namespace {
+
+bool overlap(const plat::Rect& a, const plat::Rect& b) {
+  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+class SampleGameScreen : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    old_ = fs::current_path();
+    fs::current_path(vhtest::gameDir());
+    ASSERT_TRUE(vhtest::openGameWindow(dir_, L"panels"));
+    plat::setFrameRenderCallback(FrameRenderCallback);
+    ASSERT_TRUE(vhtest::startSampleGame(game_, 1));
+    if (!gUnitPanel) game_->createGamePanels();
+    settings().autoShowingPanels = true;
+    frames(2);
+    game_->setGameStateQuiet(GS_HUMAN_TURN);  // the flight to the capital is over
+    setZoomLevel(0.0f);
+    setTargetViewScale(1.0f);
+    setCurrentViewScale(1.0f);
+    game_->map->refreshView();
+  }
+  void TearDown() override {
+    settings().autoShowingPanels = savedAuto_;
+    cDialogStack::closeTop(-1);
+    game_.reset();
+    setGame(nullptr);
+    stringBase().clear();
+    plat::setFrameRenderCallback(nullptr);
+    plat::destroyWindowAndDevice();
+    plat::setDeviceCallbacks(nullptr, nullptr, nullptr, nullptr);
+    deleteAppLock();
+    fs::current_path(old_);
+  }
+
+  static void frames(int n) {
+    for (int i = 0; i < n; ++i) plat::frameStep();
+  }
+  // Frames until the camera has reached where it is heading.
+  void settle() {
+    cMap& map = *game_->map;
+    for (int i = 0; i < 200; ++i) {
+      plat::sleepMilliseconds(5);
+      frames(1);
+      std::lock_guard<std::mutex> lock(map.camera.lock);
+      if (map.camera.x == map.camera.targetX && map.camera.y == map.camera.targetY) return;
+    }
+    ADD_FAILURE() << "the camera never arrived";
+  }
+
+  // A hex's picture on the screen (107 by 98 map pixels below and right of its cell's corner).
+  plat::Rect hexRect(int column, int row) const {
+    const float s = currentViewScale();
+    const plat::Vec2 p = game_->map->hexScreenPosition(column, row);
+    return plat::Rect{static_cast<int>(p.x + 30 * s), static_cast<int>(p.y + 36 * s),
+                      static_cast<int>(p.x + 137 * s), static_cast<int>(p.y + 134 * s)};
+  }
+  plat::Vec2 centre(int column, int row) const {
+    const plat::Rect r = hexRect(column, row);
+    return {static_cast<float>(r.left + r.right) / 2, static_cast<float>(r.top + r.bottom) / 2};
+  }
+  // The camera where the hex's centre stands at (x, y) on the screen.
+  void putHexAt(int column, int row, int x, int y) {
+    cMap& map = *game_->map;
+    const plat::Vec2 now = centre(column, row);
+    float cx, cy;
+    {
+      std::lock_guard<std::mutex> lock(map.camera.lock);
+      cx = map.camera.x;
+      cy = map.camera.y;
+    }
+    map.setCameraTarget(cx + (now.x - static_cast<float>(x)), cy + (now.y - static_cast<float>(y)));
+    const plat::Vec2 at = centre(column, row);
+    ASSERT_NEAR(at.x, x, 2) << "the camera reaches no farther";
+    ASSERT_NEAR(at.y, y, 2) << "the camera reaches no farther";
+  }
+  // The shown panels' outlines, read from their frames (the minimap's background, the info bar's
+  // controls) rather than from the code under test.
+  static std::vector<plat::Rect> panelOutlines() {
+    std::vector<plat::Rect> out;
+    const std::pair<cPanel*, int> framed[] = {{gUnitPanel, 351},
+                                              {gHexPanel, 401},
+                                              {gAttackPanel, 451},
+                                              {gDiplomacyPanel, 601},
+                                              {gMinimapPanel, 310}};
+    for (const auto& [panel, id] : framed) {
+      if (!panel || panel->isHidden()) continue;
+      if (const CDXUTControl* c = panel->dialog.getControlById(id))
+        out.push_back(panel->dialog.windowRect(c->boundingBox));
+    }
+    if (gInfoPanel)
+      for (int i = 0; i < gInfoPanel->dialog.getControlCount(); ++i)
+        if (const CDXUTControl* c = gInfoPanel->dialog.getControlAt(i); c->visible)
+          out.push_back(gInfoPanel->dialog.windowRect(c->boundingBox));
+    return out;
+  }
+  std::vector<std::pair<int, int>> neighbourhood(int column, int row) const {
+    std::vector<std::pair<int, int>> hexes{{column, row}};
+    for (int d = 0; d < 6; ++d)
+      if (int c = -1, r = -1; cMap::neighbourPosition(column, row, d, c, r) && game_->map->isInside(c, r))
+        hexes.emplace_back(c, r);
+    return hexes;
+  }
+  // Which of the hex and its neighbours a shown panel covers or the screen cuts ("" for none).
+  std::string coveredAround(int column, int row) const {
+    std::string covered;
+    const plat::Rect screen{0, 0, cMap::screenWidth(), cMap::screenHeight()};
+    for (const auto& [c, r] : neighbourhood(column, row)) {
+      const plat::Rect h = hexRect(c, r);
+      bool hidden =
+          h.left < screen.left || h.top < screen.top || h.right > screen.right || h.bottom > screen.bottom;
+      for (const plat::Rect& p : panelOutlines()) hidden = hidden || overlap(h, p);
+      if (hidden) covered += "(" + std::to_string(c) + "," + std::to_string(r) + ")";
+    }
+    return covered;
+  }
+  // A left click at the hex's centre as the window delivers it; false when a control is under it.
+  bool clickHex(int column, int row) {
+    const plat::Vec2 p = centre(column, row);
+    const auto at = plat::makeLParam(static_cast<int>(p.x), static_cast<int>(p.y));
+    plat::sendMessage(plat::WM_MOUSEMOVE, 0, at);
+    if (hintBox().control) return false;
+    plat::sendMessage(plat::WM_LBUTTONDOWN, plat::MK_LBUTTON, at);
+    plat::sendMessage(plat::WM_LBUTTONUP, 0, at);
+    return true;
+  }
+  // Own land units ready to act, away from the map's edges.
+  std::vector<cJednostkaLadowa*> ownLandUnits() const {
+    std::vector<cJednostkaLadowa*> units;
+    for (const auto& u : game_->landUnits)
+      if (u->ownerId == 1 && u->col >= 4 && u->row >= 4 && u->col < game_->map->getWidth() - 4 &&
+          u->row < game_->map->getHeight() - 4)
+        units.push_back(u.get());
+    return units;
+  }
+  // Moves the unit onto a free land hex.
+  void place(cJednostka* unit, int column, int row) {
+    cMap& map = *game_->map;
+    ASSERT_TRUE(map.isInside(column, row));
+    sHex* to = map.getHex(column, row);
+    ASSERT_TRUE(to->isLand());
+    ASSERT_EQ(to->unit, nullptr);
+    map.getHex(unit->col, unit->row)->unit = nullptr;
+    unit->col = column;
+    unit->row = row;
+    to->unit = unit;
+  }
+  // A free land neighbour of the hex, the lowest on the screen first, none of the given ones.
+  bool freeNeighbour(int column, int row, const std::vector<std::pair<int, int>>& not_, int& outC,
+                     int& outR) {
+    std::vector<std::pair<int, int>> free;
+    for (const auto& [c, r] : neighbourhood(column, row)) {
+      const sHex* h = game_->map->getHex(c, r);
+      if ((c == column && r == row) || !h->isLand() || h->unit) continue;
+      if (std::find(not_.begin(), not_.end(), std::make_pair(c, r)) != not_.end()) continue;
+      free.emplace_back(c, r);
+    }
+    if (free.empty()) return false;
+    std::sort(free.begin(), free.end(), [](const auto& a, const auto& b) {
+      return cMap::pixelY(a.first, a.second) > cMap::pixelY(b.first, b.second);
+    });
+    outC = free.front().first;
+    outR = free.front().second;
+    return true;
+  }
+
+  vhtest::TempDir dir_;
+  fs::path old_;
+  std::unique_ptr<cGra> game_;
+  bool savedAuto_ = settings().autoShowingPanels.load();
+};
+
+class PanelClearance : public SampleGameScreen {};
+class UnitPanelClicks : public SampleGameScreen {};
+
+}  // namespace
+
+// A unit selected under the unit panel's place, at the bottom left, right and middle of the
+// screen: the map glides once so that it and its neighbours stand clear of every panel.
+TEST_F(PanelClearance, ASelectedUnitAndItsNeighboursEndClearOfEveryShownPanel) {
+  const std::vector<cJednostkaLadowa*> units = ownLandUnits();
+  ASSERT_FALSE(units.empty());
+  const cJednostkaLadowa* unit = units.front();
+  struct Place {
+    const char* where;
+    int x, y;
+  } const places[] = {{"bottom left", 160, 690},
+                      {"left edge", 60, 450},
+                      {"bottom right, beside the minimap", 760, 700},
+                      {"bottom middle", 512, 720}};
+  for (const Place& p : places) {
+    SCOPED_TRACE(p.where);
+    game_->temp.resetSelection();
+    frames(1);
+    putHexAt(unit->col, unit->row, p.x, p.y);
+    ASSERT_TRUE(clickHex(unit->col, unit->row)) << "the unit's hex is free to click";
+    ASSERT_EQ(game_->temp.selectedUnit, unit);
+    ASSERT_FALSE(gUnitPanel->isHidden());
+    settle();
+    EXPECT_EQ(coveredAround(unit->col, unit->row), "");
+    // Once: where the player scrolls the map afterwards, it stays.
+    putHexAt(unit->col, unit->row, p.x, p.y);
+    frames(3);
+    EXPECT_NE(coveredAround(unit->col, unit->row), "");
+  }
+}
+
+// The first unit attacks a defender under the attack panel's place; a second unit then joins the
+// plan on its first click.
+TEST_F(PanelClearance, AnAssaultPlannedUnderTheAttackPanelTakesASecondUnitOnTheFirstClick) {
+  std::vector<cJednostkaLadowa*> own = ownLandUnits();
+  ASSERT_GE(own.size(), 2u);
+  cJednostkaLadowa* first = own[0];
+  cJednostkaLadowa* second = own[1];
+  cJednostkaLadowa* enemy = nullptr;
+  for (const auto& u : game_->landUnits)
+    if (u->ownerId != 1 && game_->relations.isAtWar(1, u->ownerId)) enemy = u.get();
+  ASSERT_NE(enemy, nullptr) << "the sample has a country at war with country 1";
+  int ec = -1, er = -1, sc = -1, sr = -1;
+  ASSERT_TRUE(freeNeighbour(first->col, first->row, {}, ec, er));
+  place(enemy, ec, er);
+  ASSERT_TRUE(freeNeighbour(ec, er, {{first->col, first->row}}, sc, sr));
+  place(second, sc, sr);
+  for (cJednostkaLadowa* u : {first, second}) {
+    u->actionPoints = u->startingActionPoints = 4;
+    u->attacked = false;
+  }
+  enemy->spottedLevel = SL_FULL;
+  enemy->wasAttacked = 0;
+
+  // The defender where the attack panel will stand; the first unit above it is still clear.
+  putHexAt(ec, er, 450, 640);
+  ASSERT_TRUE(clickHex(first->col, first->row));
+  ASSERT_EQ(game_->temp.selectedUnit, first);
+  settle();
+  ASSERT_TRUE(clickHex(ec, er));
+  ASSERT_NE(game_->temp.assaultPlan, nullptr);
+  frames(1);
+  ASSERT_FALSE(gAttackPanel->isHidden());
+  settle();
+  EXPECT_EQ(coveredAround(ec, er), "");
+  ASSERT_TRUE(clickHex(sc, sr)) << "the second unit is under a panel";
+  ASSERT_NE(game_->temp.assaultPlan, nullptr);
+  EXPECT_TRUE(game_->temp.assaultPlan->hasAttacker(second));
+  EXPECT_TRUE(game_->temp.assaultPlan->hasAttacker(first));
+}
+
+// The type-upgrade and split icons wait for no reply, yet neither opens a second dialog: a double
+// click opens one split dialog, and while a dialog of the panel is open the window's clicks go to
+// it, so no icon of the panel is reached.
+TEST_F(UnitPanelClicks, ADoubleClickOrAClickBesideAnOpenDialogOpensNoSecondDialog) {
+  auto iconAt = [](int id) {
+    const CDXUTControl* c = gUnitPanel->dialog.getControlById(id);
+    EXPECT_NE(c, nullptr) << id;
+    const plat::Rect r = c ? gUnitPanel->dialog.windowRect(c->boundingBox) : plat::Rect{};
+    return plat::makeLParam((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  };
+  auto enabled = [](int id) {
+    const CDXUTControl* c = gUnitPanel->dialog.getControlById(id);
+    return c && c->visible && c->enabled;
+  };
+  // An own unit whose split icon is enabled, selected in the middle of the screen.
+  cJednostkaLadowa* unit = nullptr;
+  for (cJednostkaLadowa* u : ownLandUnits()) {
+    game_->temp.resetSelection();
+    putHexAt(u->col, u->row, 600, 300);
+    ASSERT_TRUE(clickHex(u->col, u->row));
+    frames(1);
+    if (enabled(cUnitPanel::kSplit)) {
+      unit = u;
+      break;
+    }
+  }
+  ASSERT_NE(unit, nullptr) << "a unit of the sample that may split";
+  settle();
+
+  const auto split = iconAt(cUnitPanel::kSplit);
+  plat::sendMessage(plat::WM_MOUSEMOVE, 0, split);
+  plat::sendMessage(plat::WM_LBUTTONDOWN, plat::MK_LBUTTON, split);
+  plat::sendMessage(plat::WM_LBUTTONUP, 0, split);
+  plat::sendMessage(plat::WM_LBUTTONDBLCLK, plat::MK_LBUTTON, split);
+  plat::sendMessage(plat::WM_LBUTTONUP, 0, split);
+  frames(1);
+  ASSERT_EQ(cDialogStack::size(), 1);
+  cDialogStack::closeTop(-1);
+  frames(1);
+
+  // The rename dialog open: the split and type-upgrade icons beside it open nothing.
+  const auto rename = iconAt(cUnitPanel::kRename);
+  plat::sendMessage(plat::WM_MOUSEMOVE, 0, rename);
+  plat::sendMessage(plat::WM_LBUTTONDOWN, plat::MK_LBUTTON, rename);
+  plat::sendMessage(plat::WM_LBUTTONUP, 0, rename);
+  frames(1);
+  ASSERT_EQ(cDialogStack::size(), 1);
+  cDialog* renaming = cDialogStack::top();
+  for (int id : {static_cast<int>(cUnitPanel::kSplit), 973}) {
+    const auto at = iconAt(id);
+    plat::sendMessage(plat::WM_MOUSEMOVE, 0, at);
+    plat::sendMessage(plat::WM_LBUTTONDOWN, plat::MK_LBUTTON, at);
+    plat::sendMessage(plat::WM_LBUTTONUP, 0, at);
+    frames(1);
+    EXPECT_EQ(cDialogStack::size(), 1) << id;
+    EXPECT_EQ(cDialogStack::top(), renaming) << id;
+  }
+  EXPECT_EQ(gUnitPanel->pendingDialog, 1);
+}
