@@ -105,6 +105,7 @@ cAttackPanel::cAttackPanel() : cPanel(451) {
     e->disabledFormat = plat::DT_LEFT | plat::DT_VCENTER;
     e->updateRects();
   }
+  useCondensedFont(454);
   dialog.addImageFromLayout(455, nullptr, 0, 0, 128, 85, L"", 0xFFFFFFFFu);
   addLabeledEditBox(&dialog, 457, L"-", text("attack_panel_def_strength_hint"), 456,
                     text("attack_panel_def_strength"));

@@ -81,7 +81,9 @@ cDialogFlot::cDialogFlot(int seaNodeId)
   dialog.addStaticFromLayout(kFleetsLabel, stringBase().getText("fleets_fleets_list"));
   dialog.addListBoxFromLayout(kFleets, CDXUTListBox::STYLE_MULTISELECTION);
   if (CDXUTListBox* l = listBoxOf(dialog, kFleets)) {
-    l->setColumns(stringBase().getText("fleets_list_fleets_columns"), {28, 5, 15, 12, 15, 13, 2, 10});
+    // Wider than the 28 and 15 per cent of old: the longest fleet names and "100% (40/40)" at
+    // the game's font.
+    l->setColumns(stringBase().getText("fleets_list_fleets_columns"), {33, 5, 16, 10, 14, 12, 2, 8});
     l->setColumnSortTypes({SORT_TEXT, SORT_INTEGER, SORT_LEADING_INTEGER, SORT_DECIMAL, SORT_TEXT, SORT_TEXT,
                            SORT_TEXT, SORT_INTEGER});
   }

@@ -91,6 +91,12 @@ std::wstring cPanel::staticTextOf(int id) {
   return s ? s->getText() : L"";
 }
 
+void cPanel::useCondensedFont(int id) {
+  constexpr unsigned kCondensedFont = 5;
+  if (CDXUTControl* c = dialog.getControlById(id))
+    if (sElement* e = c->getElement(0)) e->font = kCondensedFont;
+}
+
 void cPanel::setEditText(int id, std::wstring_view text) {
   if (auto* e = static_cast<CDXUTEditBox*>(dialog.getControl(id, CONTROL_EDITBOX)))
     e->setText(std::wstring(text).c_str());

@@ -50,6 +50,8 @@ struct cPanel : cDialog {
   std::wstring staticTextOf(int id);
   void setEditText(int id, std::wstring_view text);
   std::wstring editTextOf(int id);
+  // Long names (units, commanders) are drawn in the dialogs' condensed font to fit their box.
+  void useCondensedFont(int id);
 
   bool savedHidden = true;
 };

@@ -284,7 +284,9 @@ cDialogDowodcow::cDialogDowodcow(cUnit* u) : cUnitDialog(kId, u) {
   dialog.addListBoxFromLayout(kUnavailable, 0);
   if (CDXUTListBox* list = listOf(dialog, kUnavailable)) {
     // Wider names than the table's 20 per cent: a full name and "Assigned" fit at 1024 x 768.
-    list->setColumns(text("commander_list_unavailable_columns"), {26, 6, 6, 14, 33, 15});
+    // Names and units wider, the hex narrower than 26, 33 and 15 per cent: the longest
+    // commander and unit names at the game's font.
+    list->setColumns(text("commander_list_unavailable_columns"), {28, 6, 6, 14, 35, 11});
     list->setColumnSortTypes({SORT_TEXT, SORT_INTEGER, SORT_INTEGER, SORT_TEXT, SORT_TEXT, SORT_NONE});
   }
   button(dialog, kAssign, "commander_assign", "commander_assign_hint");

@@ -33,8 +33,6 @@ namespace vh {
 
 namespace {
 
-constexpr unsigned kCondensedFont = 5;  // the dialogs' condensed font
-
 const wchar_t* text(const char* key) { return stringBase().getText(key); }
 
 // The action icons' pictures: a strip of 32 x 32 cells in the GUI atlas, each in its three looks
@@ -184,10 +182,9 @@ cUnitPanel::cUnitPanel() : cPanel(351) {
   dialog.addProgressBarFromLayout(kStrengthBar, 0, 100, 50);
   value(373, "unitpanel_strength", kStrength, "unitpanel_strength_hint");
   value(376, "unitpanel_effectiveness", kEffectiveness, "unitpanel_no_unit_selected");
-  // The long names and types and the longest label in the condensed font.
-  for (int id : {static_cast<int>(kName), static_cast<int>(kType), 376})
-    if (CDXUTControl* c = dialog.getControlById(id))
-      if (sElement* e = c->getElement(0)) e->font = kCondensedFont;
+  // The long names, types and commanders and the longest label in the condensed font.
+  for (int id : {static_cast<int>(kName), static_cast<int>(kType), static_cast<int>(kCommander), 376})
+    useCondensedFont(id);
   value(378, "unitpanel_bonus", kBonus, "unitpanel_bonus_hint");
   dialog.addProgressBarFromLayout(kExperienceBar, 0, 100, 50);
   value(392, "unitpanel_experience", kExperience, "unitpanel_experience_hint");

@@ -34,6 +34,14 @@ uint32_t cDialogJednostek::navalTypeFilter = 0xFFFFFFFFu;
 bool cDialogJednostek::autoCenter = true;
 
 namespace {
+constexpr unsigned kCondensedFont = 5;  // the dialogs' condensed font
+
+// The font of the list's header, rows and selected row.
+void useListFont(CDXUTListBox& list, unsigned font) {
+  for (unsigned element : {8u, 9u, 18u})
+    if (sElement* e = list.getElement(element)) e->font = font;
+}
+
 constexpr int kTitle = 481, kCategoryTabs = 483, kFirstLand = 484, kFirstAir = 491, kFirstNaval = 494,
               kList = 501, kChoose = 502, kAutoCenter = 503, kModeTabs = 504, kClose = 505;
 struct sRange {
@@ -113,6 +121,8 @@ cDialogJednostek::cDialogJednostek(int countryId, bool toDeploy)
     tabs->setSelectedTab(mode != 0 ? 1 : 0, false);
   }
   dialog.addListBoxFromLayout(kList, 0);
+  if (CDXUTListBox* list = listBoxOf(dialog, kList))
+    if (const sElement* e = list->getElement(9)) listFont_ = e->font;
   dialog.addButtonFromLayout(kChoose, stringBase().getText(mode ? "units_mgr_deploy" : "units_mgr_select"),
                              stringBase().getText(mode ? "units_mgr_deploy_hint" : "units_mgr_select_hint"),
                              0);
@@ -148,13 +158,15 @@ void cDialogJednostek::refill() {
   const std::string key =
       std::string("units_mgr_list_") + family + (mode ? "_todeploy" : "_onmap") + "_columns";
   const wchar_t* titles = stringBase().getText(key);
+  // The ships' seven columns of long names fit only in the condensed font.
+  useListFont(*list, mode == 0 && c == CAT_NAVAL ? kCondensedFont : listFont_);
   if (mode == 0 && c != CAT_NAVAL) {
-    list->setColumns(titles, {28, 16, 3, 8, 18, 3, 2, 2, 2, 2, 2, 2, 2, 2});
+    list->setColumns(titles, {28, 16, 3, 8, 20, 3, 2, 2, 2, 2, 2, 2, 2, 2});
     list->setColumnSortTypes({SORT_TEXT, SORT_PERCENTAGE, SORT_INTEGER, SORT_INTEGER, SORT_TEXT, SORT_INTEGER,
                               SORT_TEXT, SORT_TEXT, SORT_TEXT, SORT_TEXT, SORT_TEXT, SORT_TEXT, SORT_TEXT,
                               SORT_TEXT});
   } else if (mode == 0) {
-    list->setColumns(titles, {18, 12, 18, 20, 20, 2, 10});
+    list->setColumns(titles, {21, 12, 20, 20, 17, 2, 8});
     list->setColumnSortTypes(
         {SORT_TEXT, SORT_PERCENTAGE, SORT_INTEGER, SORT_INTEGER, SORT_TEXT, SORT_INTEGER, SORT_TEXT});
   } else if (c != CAT_NAVAL) {

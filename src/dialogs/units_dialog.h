@@ -50,6 +50,7 @@ struct cDialogJednostek : cDialog {
  private:
   void centreOn(cUnit* unit);
   std::vector<cUnit*> rows_;
+  unsigned listFont_ = 0;  // the list's own font, given back when the ships' page is left
 };
 
 }  // namespace vh

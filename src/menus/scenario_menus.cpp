@@ -369,8 +369,24 @@ void cScenarioListMenu::fillList() {
   }
   if (l->getSize() > 0) l->selectItem(toSelect >= 0 ? toSelect : 0, false);
   // Events of a menu that is not yet current reach nobody: the details are filled here.
-  if (l->getSize() > 0) showDetails();
+  if (l->getSize() > 0)
+    showDetails();
+  else
+    clearDetails();
   setControlEnabled(kStart, l->getSize() > 0);
+}
+
+// An empty list shows no details: those of the list shown before would name a scenario or save
+// that is not in this one.
+void cScenarioListMenu::clearDetails() {
+  for (int id : {static_cast<int>(kAuthor), static_cast<int>(kVersionField), static_cast<int>(kDuration),
+                 static_cast<int>(kMapSize), static_cast<int>(kSaveDate), static_cast<int>(kSaveTurn)})
+    if (auto* e = static_cast<CDXUTEditBox*>(getControl(id, CONTROL_EDITBOX))) e->setText(L"-");
+  if (auto* s = static_cast<CDXUTStatic*>(getControl(kDisabledFeatures, CONTROL_STATIC))) s->setText(L"");
+  if (auto* picture = static_cast<CDXUTImage*>(getControl(kPicture, CONTROL_IMAGE))) {
+    picture->setVisible(false);
+    picture->texture = nullptr;
+  }
 }
 
 std::wstring cScenarioListMenu::addScenarioRow(const std::wstring& folderName) {

@@ -64,6 +64,7 @@ struct cScenarioListMenu : cMenu {
   std::wstring addScenarioRow(const std::wstring& folderName);
   // The details pane of the selected row.
   void showDetails();
+  void clearDetails();
 
   void onGuiEvent(int event, int controlId, CDXUTControl* control) override;
   void onKeyboard(unsigned key, bool keyDown, bool altDown) override;

@@ -3,6 +3,7 @@
 // resolution the game folder has a layout for.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -18,14 +19,18 @@
 #include "dialogs/combat_result_dialog.h"
 #include "dialogs/convoys_dialog.h"
 #include "dialogs/event_dialog.h"
+#include "dialogs/fleets_dialog.h"
 #include "dialogs/game_over_dialog.h"
 #include "dialogs/hotkeys_dialog.h"
+#include "dialogs/new_turn_dialog.h"
 #include "dialogs/panel.h"
 #include "dialogs/purchase_dialog.h"
 #include "dialogs/research_dialog.h"
 #include "dialogs/save_dialog.h"
 #include "dialogs/settings_dialog.h"
 #include "dialogs/statistics_dialog.h"
+#include "dialogs/text_dialogs.h"
+#include "dialogs/unit_dialogs.h"
 #include "dialogs/unit_panel.h"
 #include "dialogs/units_dialog.h"
 #include "events/sample_game.h"
@@ -39,8 +44,11 @@
 #include "platform/font.h"
 #include "test_paths.h"
 #include "units/unit.h"
+#include "world/assault_plan.h"
 #include "world/combat_result.h"
+#include "world/fleet.h"
 #include "world/report.h"
+#include "world/sea_graph.h"
 
 using namespace vh;
 using vhtest::SampleGame;
@@ -162,6 +170,53 @@ std::vector<cUnit*> unitsOfEveryKind(cGra& g) {
   return out;
 }
 
+// Every land and air unit of the sample: names, commanders in range and supply sources differ
+// from unit to unit, not only from kind to kind.
+std::vector<cUnit*> everyUnit(cGra& g) {
+  std::vector<cUnit*> out;
+  for (auto& u : g.landUnits) out.push_back(u.get());
+  for (auto& u : g.airUnits) out.push_back(u.get());
+  return out;
+}
+
+// The longest unit name of the sample, for the boxes that show one name.
+std::wstring longestUnitName(cGra& g) {
+  std::wstring longest;
+  for (cUnit* u : everyUnit(g))
+    if (u->name.size() > longest.size()) longest = u->name;
+  return longest;
+}
+
+// The attack panel with the sample's longest names on both sides and every attacker slot filled.
+std::unique_ptr<cDialog> filledAttackPanel(cGra& g) {
+  // The figures source is a plain function: the name waits for it here.
+  static std::wstring name;
+  name = longestUnitName(g);
+  setAssaultFiguresSource([](const sAssaultPlan&, sAssaultFigures& f) {
+    f.attackerNames = {name, name, name};
+    f.attackStrengthShown = f.attackStrength = 123.45;
+    f.attackerTotalModifier = 1.25;
+    f.hasDefender = true;
+    f.defenderName = name;
+    f.defenderBaseStrength = 99.99;
+    f.defenderTotalModifier = 1.05;
+    f.attackEffective = 154.31;
+    f.defenceEffective = 104.99;
+    f.odds = 1.47;
+    f.column = 1;
+  });
+  static sAssaultPlan plan;
+  plan = sAssaultPlan{};
+  plan.defender = g.landUnits.front().get();
+  plan.attackers[0] = g.landUnits.back().get();
+  g.temp.assaultPlan = &plan;
+  auto p = std::make_unique<cAttackPanel>();
+  p->refresh();
+  g.temp.assaultPlan = nullptr;
+  setAssaultFiguresSource(nullptr);
+  return p;
+}
+
 struct Screen {
   const char* name;
   std::function<std::unique_ptr<cDialog>(cGra&)> make;
@@ -205,6 +260,10 @@ std::vector<Screen> screens() {
          return std::make_unique<cDialogWynikuWalki>(r, 3000.0f);
        }},
       {"attack panel", [](cGra&) { return std::make_unique<cAttackPanel>(); }},
+      {"attack panel, filled", filledAttackPanel},
+      {"new turn", [](cGra&) { return std::make_unique<cDialogNowejTury>(1); }},
+      {"end of turn question", [](cGra&) { return std::make_unique<cDialogPotwKoncaTury>(); }},
+      {"minimap panel", [](cGra&) { return std::make_unique<cMinimapPanel>(); }},
       {"diplomacy panel", [](cGra&) { return std::make_unique<cDiplomacyPanel>(); }},
       {"hex panel", [](cGra&) { return std::make_unique<cHexPanel>(); }},
       {"information panel",
@@ -238,8 +297,11 @@ TEST(TextsFit, EveryLabelAndColumnOfTheShippedLayouts) {
       std::unique_ptr<cDialog> d = screen.make(g);
       for (const Misfit& m : measure.misfits(d->dialog)) ADD_FAILURE() << describe(screen.name, r, m);
     }
-    // The unit panel for a unit of every kind.
-    for (cUnit* u : unitsOfEveryKind(g)) {
+    // The unit panel for every unit, seen by its owner (all of it shows), with the commander in
+    // whose range it stands.
+    for (cUnit* u : everyUnit(g)) {
+      u->updateCommanderInRange();
+      g.temp.currentCountry = g.country(u->ownerId);
       g.temp.selectedHex = g.map->getHex(u->col, u->row);
       cUnitPanel panel;
       panel.refresh();
@@ -247,6 +309,42 @@ TEST(TextsFit, EveryLabelAndColumnOfTheShippedLayouts) {
         ADD_FAILURE() << describe(("unit panel for " + toUtf8(u->name)).c_str(), r, m);
     }
     g.temp.selectedHex = nullptr;
+    g.temp.currentCountry = g.country(1);
+    // The unit's own dialogs for a unit of every kind.
+    for (cUnit* u : unitsOfEveryKind(g)) {
+      const std::string who = " for " + toUtf8(u->name);
+      std::unique_ptr<cDialog> dialogs[] = {
+          std::make_unique<cDialogUnitSplit>(u), std::make_unique<cDialogUpgradu>(u),
+          std::make_unique<cDialogDowodcow>(u), std::make_unique<cDialogUzupelnien>(u)};
+      const char* names[] = {"split", "type upgrade", "commanders", "replacements"};
+      for (size_t k = 0; k < std::size(dialogs); ++k)
+        for (const Misfit& m : measure.misfits(dialogs[k]->dialog))
+          ADD_FAILURE() << describe((names[k] + who).c_str(), r, m);
+    }
+    // Every country's units dialog on each of its six pages.
+    const char* pages[] = {"land", "air", "naval"};
+    for (int id = 1; id <= g.countryCount(); ++id)
+      for (bool toDeploy : {false, true})
+        for (int category = 0; category < 3; ++category) {
+          cDialogJednostek d(id, toDeploy);
+          d.setMode(toDeploy ? 1 : 0);  // the page last shown is remembered between dialogs
+          d.setCategory(category);
+          const std::string page = std::string("units of country ") + std::to_string(id) + ", " +
+                                   pages[category] + (toDeploy ? " to deploy" : " on the map");
+          for (const Misfit& m : measure.misfits(d.dialog)) ADD_FAILURE() << describe(page.c_str(), r, m);
+        }
+    // The fleets dialog at every sea node with a fleet, as that fleet's owner sees it.
+    std::vector<cFleet*> fleets;
+    for (const auto& node : g.seaGraph.nodes) {
+      fleets.clear();
+      node->collectFleets(fleets);
+      if (fleets.empty()) continue;
+      g.temp.currentCountry = g.country(fleets.front()->ownerId);
+      cDialogFlot d(node->id);
+      for (const Misfit& m : measure.misfits(d.dialog))
+        ADD_FAILURE() << describe(("fleets at node " + std::to_string(node->id)).c_str(), r, m);
+    }
+    g.temp.currentCountry = g.country(1);
   }
   stringBase().clear();
 }

@@ -150,6 +150,33 @@ TEST_F(MenusTest, SavesNamedInAnyLanguageAreListedAndOpenedAndUnreadableNamesLef
   EXPECT_NE(log.find(L"Left out a folder whose name cannot be a save's name: 100%s"), std::wstring::npos);
 }
 
+// A tab whose list is empty shows no details: those of the tab before named a scenario that is
+// not in its list.
+TEST_F(MenusTest, AnEmptyListShowsNoDetailsOfTheListBefore) {
+  writeInfo(dir / "data/scenarios/Alpha", "Alpha war", 12);
+  fs::remove_all(getUserDataFolder() / "PBEM Saves");  // this process's own temporary folder
+  openScenarioList(SCENARIO_LIST_SINGLE);
+  auto* menu = static_cast<cScenarioListMenu*>(currentMenu());
+  ASSERT_NE(menu, nullptr);
+  auto field = [menu](int id) {
+    auto* e = static_cast<CDXUTEditBox*>(menu->getControl(id, CONTROL_EDITBOX));
+    return e ? std::wstring(e->getText()) : std::wstring(L"(none)");
+  };
+  ASSERT_EQ(menu->list()->getSize(), 1);
+  EXPECT_EQ(field(cScenarioListMenu::kMapSize), L"10x8");
+
+  auto* tabs = static_cast<CDXUTTabFrame*>(menu->getControl(cScenarioListMenu::kTabs, CONTROL_TABFRAME));
+  ASSERT_NE(tabs, nullptr);
+  tabs->setSelectedTab(2, false);
+  menu->onGuiEvent(0, cScenarioListMenu::kTabs, nullptr);
+  ASSERT_EQ(menu->list()->getSize(), 0);
+  for (int id : {cScenarioListMenu::kAuthor, cScenarioListMenu::kVersionField, cScenarioListMenu::kDuration,
+                 cScenarioListMenu::kMapSize, cScenarioListMenu::kSaveDate, cScenarioListMenu::kSaveTurn})
+    EXPECT_EQ(field(id), L"-") << id;
+  EXPECT_FALSE(menu->getControlById(cScenarioListMenu::kPicture)->visible);
+  EXPECT_FALSE(menu->getControlById(cScenarioListMenu::kStart)->getEnabled());
+}
+
 TEST_F(MenusTest, EmptyOrMissingScenarioFolderDisablesStart) {
   openScenarioList(SCENARIO_LIST_SINGLE);
   auto* menu = static_cast<cScenarioListMenu*>(currentMenu());
