@@ -22,6 +22,7 @@ namespace vh {
 class cTextureSlot;
 class cCity;
 class cUnit;
+class cModel;
 
 enum eAllianceCode : int {
   AL_NONE = 0,
@@ -219,6 +220,10 @@ class cCountry {
   // The spotted levels of every land and air unit as this country sees them (turn start,
   // after loading), and the sea graph's naval visibility for it.
   void recalculateUnitsVisibility();
+  // The same after loading a save made in this country's view: the ships' sightings the save
+  // kept are counted, not rolled again.
+  void restoreUnitsVisibility();
+  void recalculateLandAndAirVisibility(cModel& model);
   void removeAiCoordinate(int column, int row);
 
   // --- whole-country operations of the event script (country_events.cpp)

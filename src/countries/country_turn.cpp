@@ -12,6 +12,21 @@ void cCountry::recalculateUnitsVisibility() {
   logLine(L"Recalculating units visibility");
   cModel* game = gModel();
   if (!game) return;
+  recalculateLandAndAirVisibility(*game);
+  game->seaGraph.updateAllVisibility(id, false);
+}
+
+void cCountry::restoreUnitsVisibility() {
+  logLine(L"Recalculating units visibility");
+  cModel* game = gModel();
+  if (!game) return;
+  recalculateLandAndAirVisibility(*game);
+  game->seaGraph.recountAllVisibility(id);
+}
+
+// None of the land and air view is rolled.
+void cCountry::recalculateLandAndAirVisibility(cModel& model) {
+  cModel* game = &model;
   if (fogOfWarRange() == 0) {
     for (cUnit* u : pointers(game->landUnits))
       if (u->isOnMap()) u->spottedLevel = SL_FULL;
@@ -37,7 +52,6 @@ void cCountry::recalculateUnitsVisibility() {
       for (cUnit* u : pointers(game->airUnits)) remembered(u);
     }
   }
-  game->seaGraph.updateAllVisibility(id, false);
 }
 
 }  // namespace vh

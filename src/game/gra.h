@@ -288,6 +288,8 @@ class cGra : public cModel, private iModelHost {
   void setHumanBlocOfMode();
   void loadDecorationsAndMinimap();
   void startSteps(bool fromSettingsMenu);
+  // The visibility of units as the country sees them when the game starts.
+  void recalculateViewOf(cCountry& country);
   friend sLoadResult loadGameHeadless(const sLoadRequest& request, std::unique_ptr<cGra>& out);
 
   // The steps of one left click (gra_actions.cpp): the orders on a marked hex, an open assault

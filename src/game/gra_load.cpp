@@ -465,6 +465,15 @@ int loadGame(const sLoadRequest& request) {
 
 // --- starting the game
 
+// A save keeps the ships' sightings of the country whose view of the sea it was saved in: that
+// country sees them again, where rolling them anew would change the game a reload plays on.
+void cGra::recalculateViewOf(cCountry& country) {
+  if (isSavedGameMode(loadMode) && seaGraph.viewingCountryId == country.id)
+    country.restoreUnitsVisibility();
+  else
+    country.recalculateUnitsVisibility();
+}
+
 void cGra::startSteps(bool fromSettingsMenu) {
   // 1.
   if (plat::hasDevice()) {
@@ -476,7 +485,7 @@ void cGra::startSteps(bool fromSettingsMenu) {
   // 2. A saved game keeps its fog of war through the settings menu.
   if (!(fromSettingsMenu && loadMode == LM_SAVED_GAME)) temp.resetMap(true);
   // 3.
-  if (cCountry* human = temp.nextHumanCountry(countries)) human->recalculateUnitsVisibility();
+  if (cCountry* human = temp.nextHumanCountry(countries)) recalculateViewOf(*human);
   // 4. The camera's moves and centring follow this map from here on, at the screen's size.
   if (map) {
     const int w = settings().screenWidth.load(), h = settings().screenHeight.load();
@@ -545,7 +554,7 @@ void cGra::startSteps(bool fromSettingsMenu) {
     cCountry* viewer = temp.lastPlayerCountry;
     if (!fromSettingsMenu && playByEmail)
       if (cCountry* h = temp.nextHumanCountry(countries)) viewer = h;
-    if (viewer) viewer->recalculateUnitsVisibility();
+    if (viewer) recalculateViewOf(*viewer);
     // A game without players is seen from the country whose turn it is, as the worker leaves it
     // each time it hands the game back; the spotted levels of that view came with the save.
     if (!temp.lastPlayerCountry && computerOnly) temp.lastPlayerCountry = current;

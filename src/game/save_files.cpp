@@ -108,12 +108,17 @@ constexpr std::pair<const char*, int cGra::sKeptIdCounters::*> kIdCounterKeys[] 
     {"Save/LastConvoyId", &cGra::sKeptIdCounters::convoy},
 };
 
+// The country whose view of the sea a fleet's arrival at a node updates: the last one whose
+// view was computed. Older saves and scenarios have none (0).
+constexpr const char* kSeaViewingCountryKey = "Save/SeaViewingCountry";
+
 void readKeptGameState(cIniFile& ini, cGra& game) {
   game.gameOver = ini.getBool("Save/GameOver", false) ? 1 : 0;
   game.keptIdCounters = {};
   for (const auto& [key, member] : kIdCounterKeys)
     if (ini.hasKey(key))
       game.keptIdCounters.*member = intFieldOr(ini.getString(key, ""), 0, INT32_MAX - 1, -1);
+  game.seaGraph.viewingCountryId = intFieldOr(ini.getString(kSeaViewingCountryKey, ""), 0, 255, 0);
 }
 
 void writeKeptGameState(const cGra& game, cIniFile& ini) {
@@ -121,6 +126,7 @@ void writeKeptGameState(const cGra& game, cIniFile& ini) {
   const cGra::sKeptIdCounters held{game.fleetIdCounter, game.nextShipId, game.nextLandUnitId,
                                    game.nextAirUnitId, game.nextConvoyId};
   for (const auto& [key, member] : kIdCounterKeys) ini.setInt(key, held.*member);
+  ini.setInt(kSeaViewingCountryKey, game.seaGraph.viewingCountryId);
 }
 
 }  // namespace

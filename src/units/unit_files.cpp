@@ -152,7 +152,9 @@ using LandCol = sCsvColumn<cJednostkaLadowa>;
 
 constexpr size_t kLandValues = 36;
 
-bool keepsOwnEffectiveness(const cJednostkaLadowa& u, const sNoWriteContext&) {
+// Units off the map (in the reserve, aboard a ship) keep values that a load computes again for
+// the units on the map.
+bool keepsOwnValues(const cJednostkaLadowa& u, const sNoWriteContext&) {
   return u.inReserve || u.transporter;
 }
 
@@ -219,7 +221,10 @@ std::span<const LandCol> landColumns() {
       // Added later. A load computes the effectiveness of the units on the map again; the others
       // (in the reserve, aboard a ship) keep the value play gave them, so only they write it.
       // Older saves and the scenarios leave it out: 100.
-      LandCol::member<&U::effectiveness>(L"Effectiveness").leftEmptyUnless(keepsOwnEffectiveness),
+      LandCol::member<&U::effectiveness>(L"Effectiveness").leftEmptyUnless(keepsOwnValues),
+      // Added later, filled for the same units. A unit aboard keeps the commander in range it had
+      // when it embarked and lands with him; older saves leave it out: none.
+      LandCol::member<&U::commanderInRangeId>(L"Commander in range").leftEmptyUnless(keepsOwnValues),
   };
   return kColumns;
 }
@@ -468,7 +473,6 @@ sLoadResult readLandUnitsText(std::string_view bytes, std::wstring_view file, La
         !r)
       return r;
     if (sLoadResult r = checkOwner(t.ownerId, file, row.line, L"land unit " + t.name); !r) return r;
-    t.commanderInRangeId = -1;
     if (idInList(list, t.id)) {
       logLine(L"Blad: Numer ID=%i sie powtarza.", t.id);
       if (warnings)

@@ -335,6 +335,28 @@ void sWezelGrafuMorz::updateNavalVisibility(bool roll) {
   if (!own.empty()) shownOwnShip = own[static_cast<size_t>(randomInt(0, static_cast<int>(own.size()) - 1))];
 }
 
+void sWezelGrafuMorz::recountSeenShips() {
+  cModel* game = gModel();
+  if (!game) return;
+  const int viewer = game->seaGraph.viewingCountryId;
+  resetShipCounts(false);
+  for (cFleet* f : pointers(game->fleets)) {
+    if (f->seaNodeId != id) continue;
+    const cCountry* owner = countryById(f->ownerId);
+    const bool isOwn = f->ownerId == viewer;
+    const bool allied = !isOwn && owner && viewer > 0 && owner->isAlliedWith(viewer);
+    const bool hostile = !isOwn && !allied && countriesAtWar(f->ownerId, viewer);
+    if (!isOwn && !allied && !hostile) continue;
+    for (cJednostkaMorska* s : f->ships) {
+      if (!isShipType(s->type)) unknownShipType(s->type, id);
+      if (!hostile) s->spottedLevel = 6;
+      if (s->spottedLevel != 0)
+        ++shipCounts[hostile ? SG_ENEMY : (isOwn ? SG_OWN : SG_ALLIED)][s->type - UT_FIRST_SHIP];
+    }
+  }
+  chooseMarkerShips(true, true);
+}
+
 void sWezelGrafuMorz::chooseMarkerShips(bool pickOwn, bool pickEnemy) {
   cModel* game = gModel();
   if (!game) return;
@@ -465,6 +487,11 @@ void cSeaGraph::startNewTurn() {
 void cSeaGraph::updateAllVisibility(int viewingCountry, bool roll) {
   viewingCountryId = viewingCountry;
   for (auto& n : nodes) n->updateNavalVisibility(roll);
+}
+
+void cSeaGraph::recountAllVisibility(int viewingCountry) {
+  viewingCountryId = viewingCountry;
+  for (auto& n : nodes) n->recountSeenShips();
 }
 
 // A breadth-first search that takes every node once. Of equally short routes the stored

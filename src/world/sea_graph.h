@@ -91,6 +91,9 @@ struct sWezelGrafuMorz : public cHoverable {
   // Naval visibility for the graph's viewing country.
   void updateNavalVisibility(bool roll);
   void updateVisibilityFor(int viewingCountryId, bool roll);
+  // The ships counted as their spotted levels hold them, without rolling any sighting again (the
+  // view a save kept); only the marker ships are picked.
+  void recountSeenShips();
   void chooseMarkerShips(bool pickOwn, bool pickEnemy);
   void discountFleetShips(const cFleet& fleet);
   cUnit* findInterceptor(int attackerCountryId) const;
@@ -138,6 +141,7 @@ class cSeaGraph {
   // The percent chance that an enemy fleet finds a convoy with that much left to lose.
   static int convoyInterceptionChance(int pointsCarried, int pointsLost);
   void updateAllVisibility(int viewingCountryId, bool roll);
+  void recountAllVisibility(int viewingCountryId);
   void clear() { nodes.clear(); }
 
   // The route from one node to another for the country, both ends included; false (out empty)

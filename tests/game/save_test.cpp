@@ -452,6 +452,13 @@ TEST(InfoIni, KeysOfALoadAndTheirEdges) {
       {"[Save]\nPBEMGameName=duel\nPBEMFOW=0\n", [](const cGra& g) { EXPECT_EQ(g.pbemFogOfWar, 0); }},
       {"[Save]\nPBEMGameName=duel\nPBEMFOW=21\n", [](const cGra& g) { EXPECT_EQ(g.pbemFogOfWar, 3); }},
       {"[Save]\nPBEMGameName=duel\n", [](const cGra& g) { EXPECT_EQ(g.pbemFogOfWar, 3); }},
+      // The sea's viewing country a save keeps; an older save has none, a value no country's
+      // ID could be is none.
+      {"[Save]\nSeaViewingCountry=4\n", [](const cGra& g) { EXPECT_EQ(g.seaGraph.viewingCountryId, 4); }},
+      {"[Save]\n", [](const cGra& g) { EXPECT_EQ(g.seaGraph.viewingCountryId, 0); }},
+      {"[Save]\nSeaViewingCountry=x\n", [](const cGra& g) { EXPECT_EQ(g.seaGraph.viewingCountryId, 0); }},
+      {"[Save]\nSeaViewingCountry=256\n", [](const cGra& g) { EXPECT_EQ(g.seaGraph.viewingCountryId, 0); }},
+      {"[Save]\nSeaViewingCountry=-1\n", [](const cGra& g) { EXPECT_EQ(g.seaGraph.viewingCountryId, 0); }},
       {"[Misc]\nDisabledPurchase=true\nDisabledResearch=true\n",
        [](const cGra& g) {
          EXPECT_TRUE(g.disabledPurchase);
@@ -517,6 +524,8 @@ TEST(InfoIni, ASaveCopiesTheScenarioAndSetsItsKeys) {
   g.pbemGameName = L"duel";
   g.pbemPlayers = {{1, L"Ann", L"a@x"}, {2, L"Bob", L"b@x"}};
   g.pbemFogOfWar = 6;  // as the scenario settings chose it
+  // A fleet's arrival updates the view of the country last viewed: a reload must not forget it.
+  g.seaGraph.viewingCountryId = 4;
   cIniFile scenario;
   scenario.loadText("[General_ENG]\nName=Sample\n[Duration]\nTurns=40\n", L"Info.ini");
   std::tm now{};
@@ -544,6 +553,8 @@ TEST(InfoIni, ASaveCopiesTheScenarioAndSetsItsKeys) {
   EXPECT_EQ(w2.game->date.month, 10);
   EXPECT_EQ(w2.game->calendarMonth, 9) << "the first turn's calendar month survives the save";
   EXPECT_EQ(w2.game->calendarYear, 1939);
+  EXPECT_EQ(back.getInt("Save/SeaViewingCountry", 0), 4);
+  EXPECT_EQ(w2.game->seaGraph.viewingCountryId, 4);
   // Saved again, the displayed date is the same: a save and its reload write the same Info.ini.
   cIniFile again;
   again.loadText(infoIniText(*w2.game, scenario, now), L"Info.ini");

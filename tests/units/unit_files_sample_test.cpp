@@ -86,7 +86,7 @@ TEST_F(SampleUnitFiles, WrittenBackByteForByte) {
     const char* name;
     std::string header;
     size_t values;
-  } files[] = {{"land_units.csv", "Spotted level;Effectiveness;", 2},
+  } files[] = {{"land_units.csv", "Spotted level;Effectiveness;Commander in range;", 3},
                {"air_units.csv", "", 0},
                {"naval_units.csv", ";Spotted level", 1},
                {"fleets.csv", ";Patrol mode (AI);Patrol sea zone (AI)", 2},

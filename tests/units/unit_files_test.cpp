@@ -101,8 +101,8 @@ TEST(LandUnitsFile, EveryColumnSurvivesAWriteAndARead) {
   // The unit's row comes back as it was read, with the spotted level saves add (a row without
   // it: unseen).
   std::string written = landUnitsText(w.model());
-  const std::string expected =
-      kLandHead + "Spotted level;Effectiveness;\r\n" + landRow(7, "Guards", 2, 3, 1, -1, 5) + "0;;";
+  const std::string expected = kLandHead + "Spotted level;Effectiveness;Commander in range;\r\n" +
+                               landRow(7, "Guards", 2, 3, 1, -1, 5) + "0;;;";
   EXPECT_EQ(written.substr(0, expected.size()), expected);
   LandUnitList again;
   ASSERT_TRUE(readLandUnitsText(written, L"land_units.csv", again));
@@ -124,14 +124,49 @@ TEST(LandUnitsFile, EffectivenessOfReserveUnitsComesBack) {
   w.model().landUnits[0]->effectiveness = 78;
   w.model().landUnits[1]->effectiveness = 91;
   const std::string written = landUnitsText(w.model());
-  EXPECT_NE(written.find(";0;78;\r\n"), std::string::npos) << written;
-  EXPECT_EQ(written.substr(written.size() - 4), ";0;;") << written;
+  EXPECT_NE(written.find(";0;78;-1;\r\n"), std::string::npos) << written;
+  EXPECT_EQ(written.substr(written.size() - 5), ";0;;;") << written;
   LandUnitList again;
   ASSERT_TRUE(readLandUnitsText(written, L"land_units.csv", again));
   ASSERT_EQ(again.size(), 2u);
   EXPECT_TRUE(again[0]->inReserve);
   EXPECT_EQ(again[0]->effectiveness, 78);
   EXPECT_EQ(again[1]->effectiveness, 100);  // the load computes it
+}
+
+// A unit aboard a ship keeps the commander in range it had when it embarked (a unit off the map
+// keeps its value) and lands with him; a load chooses again only for the units on the map, so
+// only the others write it. A row without the value (an older save, a scenario) gives none.
+TEST(LandUnitsFile, CommanderInRangeOfAUnitAboardComesBack) {
+  UnitWorld w;
+  const std::string rows = landRow(7, "Marines", -1, -1, 0, 12) + "\r\n" + landRow(8, "Guards", 2, 3);
+  ASSERT_TRUE(readLandUnitsText(kLandHead + "\r\n" + rows, L"land_units.csv", w.model().landUnits));
+  ASSERT_EQ(w.model().landUnits.size(), 2u);
+  cJednostkaMorska ship;
+  ship.id = 12;
+  w.model().landUnits[0]->transporter = &ship;
+  for (const auto& u : w.model().landUnits) u->commanderInRangeId = 3;
+  const std::string written = landUnitsText(w.model());
+  w.model().landUnits[0]->transporter = nullptr;
+  EXPECT_NE(written.find(";0;100;3;\r\n"), std::string::npos) << written;
+  EXPECT_EQ(written.substr(written.size() - 5), ";0;;;") << written;
+  LandUnitList again;
+  ASSERT_TRUE(readLandUnitsText(written, L"land_units.csv", again));
+  ASSERT_EQ(again.size(), 2u);
+  EXPECT_EQ(again[0]->commanderInRangeId, 3);
+  EXPECT_EQ(again[1]->commanderInRangeId, -1);  // the load chooses it
+  const struct {
+    const char* tail;
+    int expected;
+  } older[] = {{"", -1}, {"0;", -1}, {"0;78;", -1}, {"0;78;5;", 5}};
+  for (const auto& o : older) {
+    LandUnitList list;
+    ASSERT_TRUE(readLandUnitsText(kLandHead + "\r\n" + landRow(7, "Marines", -1, -1, 0, 12) + o.tail,
+                                  L"land_units.csv", list))
+        << o.tail;
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0]->commanderInRangeId, o.expected) << o.tail;
+  }
 }
 
 TEST(LandUnitsFile, HarbourMonthsOfMinusOneComeFromTheRules) {

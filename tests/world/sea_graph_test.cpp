@@ -457,6 +457,33 @@ INSTANTIATE_TEST_SUITE_P(Cases, NavalRolls,
                                            RollCase{"RollSkipsAShipAlreadySeen", true, 6, 32767, 6, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A save made in a country's view keeps its ships' sightings: counted again as the levels hold
+// them, none rolled anew (a roll with these draws would see no enemy ship).
+TEST(NavalVisibility, ARecountKeepsTheSightingsWithoutRollingThem) {
+  FogGuard fog(1);
+  MapGame g(6, 6, 2);
+  g.war(1, 2);
+  setDetection(g.country(1), 30);
+  int zone = g.seaNode(SNK_SEA_ZONE, 0, 0, L"Zone");
+  Ships ships;
+  ships.fleet(g, 1, zone, {41});
+  cFleet* enemy = ships.fleet(g, 2, zone, {42, 43});
+  enemy->ships[0]->spottedLevel = 6;
+  enemy->ships[1]->spottedLevel = 0;
+  queueRandomDraws({32767, 32767, 0, 0});
+  g.game().seaGraph.recountAllVisibility(1);
+  clearQueuedRandomDraws();
+  const sWezelGrafuMorz* n = g.game().seaGraph.getNode(zone);
+  EXPECT_EQ(g.game().seaGraph.viewingCountryId, 1);
+  EXPECT_EQ(enemy->ships[0]->spottedLevel, 6);
+  EXPECT_EQ(enemy->ships[1]->spottedLevel, 0);
+  EXPECT_EQ(n->shipCounts[SG_ENEMY][2], 1);
+  EXPECT_EQ(n->shipCounts[SG_ENEMY][3], 0);
+  EXPECT_EQ(n->countOwnShips(), 1);
+  EXPECT_EQ(n->shownEnemyShip, enemy->ships[0]);
+  EXPECT_NE(n->shownOwnShip, nullptr);
+}
+
 TEST(NavalVisibility, APortNeverShowsAnEnemyShip) {
   FogGuard fog(0);
   MapGame g(6, 6, 2);
