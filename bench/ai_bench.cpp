@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <thread>
@@ -41,11 +42,20 @@ std::unique_ptr<vh::cGra> makeGame(int units = 2000) {
   return game;
 }
 
-// Every active country's computer turn, in list order; the seconds of each into times.
+// The CPU seconds of the calling thread so far.
+double threadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Every active country's computer turn, in list order; the seconds of each into times, the
+// turns' own CPU seconds (the worker thread's) into cpu.
 void playImpulse(vh::cGra& game, std::vector<std::unique_ptr<vh::cCountryAI>>& players,
-                 std::vector<double>* times) {
+                 std::vector<double>* times, double* cpu = nullptr) {
   std::atomic<bool> done{false};
   std::thread worker([&] {
+    const double cpuStart = threadCpuSeconds();
     for (size_t i = 0; i < players.size(); ++i) {
       vh::cCountry* c = game.countries[i].get();
       if (!c->isActive || c->politicalStrength == -1) continue;
@@ -59,6 +69,7 @@ void playImpulse(vh::cGra& game, std::vector<std::unique_ptr<vh::cCountryAI>>& p
       if (times)
         (*times)[i] = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
+    if (cpu) *cpu = threadCpuSeconds() - cpuStart;
     done = true;
   });
   uint32_t clock = 1;
@@ -81,6 +92,7 @@ void BM_ComputerImpulse(benchmark::State& state) {
   vh::createAppLock();
   const int units = state.range(0);
   bool first = units == 2000;
+  double turnsCpu = 0.0;
   for (auto _ : state) {
     state.PauseTiming();
     auto game = makeGame(units);
@@ -93,8 +105,10 @@ void BM_ComputerImpulse(benchmark::State& state) {
       players.push_back(std::make_unique<vh::cCountryAI>(c->id));
     std::vector<double> times(players.size(), 0.0);
     state.ResumeTiming();
-    playImpulse(*game, players, &times);
+    double cpu = 0.0;
+    playImpulse(*game, players, &times, &cpu);
     state.PauseTiming();
+    turnsCpu += cpu;
     if (first) {
       for (size_t i = 0; i < times.size(); ++i)
         if (times[i] > 0)
@@ -107,6 +121,8 @@ void BM_ComputerImpulse(benchmark::State& state) {
     vh::setGame(nullptr);
     state.ResumeTiming();
   }
+  // The computer turns' own CPU time, without the hand-overs' waits: steadier on a loaded machine.
+  state.counters["turns_cpu_ms"] = 1000.0 * turnsCpu / static_cast<double>(state.iterations());
 }
 // 2,000 units: the goal; 1,000 and 8,000: eight times the units should cost at most nine times
 // the time.

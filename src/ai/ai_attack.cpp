@@ -341,8 +341,22 @@ void cCountryAI::planAttackWithAdjacentUnits(cUnit* target) {
 void cCountryAI::planMultiDirectionAttacks() {
   cWorkerStep step;
   if (!country) return;
+  cModel* game = gModel();
+  cMap* map = liveMap();
+  const int me = game ? countryIdOf(game->temp.currentCountry) : 0;
+  // A target that no own unit can reach and none stands beside gives no plan, and its steps below
+  // change nothing (only an own unit beside it has its range searched for a withdrawal): it is
+  // passed over, so that the enemies far from the front cost nothing at every pass.
+  auto outOfReach = [&](const cJednostka& target) {
+    if (!target.aiAttackHexes.empty() || !map) return false;
+    for (int d = 0; d < 6; ++d) {
+      const sHex* n = map->getNeighbour(target.col, target.row, d);
+      if (n && n->unit && (n->unit->ownerId == country->id || n->unit->ownerId == me)) return false;
+    }
+    return true;
+  };
   auto planTarget = [&](cJednostka* target, bool land) {
-    if (!standsOnMap(target) || target->wasAttacked) return;
+    if (!standsOnMap(target) || target->wasAttacked || outOfReach(*target)) return;
     if (land) planAttackWithAdjacentUnits(target);
     sAIMove withdraw[6];
     int state[6];

@@ -1,6 +1,9 @@
 #include "ai/country_ai.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <vector>
 
 #include "base/change_signal.h"
 #include "base/helpers.h"
@@ -49,6 +52,21 @@ int levelOf(const cUnit* u) {
 bool compareByEffectiveStrength(const cUnit* a, const cUnit* b) {
   return effectiveStrength(a) > effectiveStrength(b);
 }
+
+// The order of compareByEffectiveStrength with each unit's strength worked out once, not at every
+// comparison; equal strengths keep their order.
+void sortByEffectiveStrength(std::vector<cJednostkaLadowa*>& units) {
+  struct sKeyed {
+    float strength;
+    cJednostkaLadowa* unit;
+  };
+  thread_local std::vector<sKeyed> keyed;
+  keyed.clear();
+  for (cJednostkaLadowa* u : units) keyed.push_back({effectiveStrength(u), u});
+  std::stable_sort(keyed.begin(), keyed.end(),
+                   [](const sKeyed& a, const sKeyed& b) { return a.strength > b.strength; });
+  for (size_t i = 0; i < units.size(); ++i) units[i] = keyed[i].unit;
+}
 bool compareByStrengthAndLevel(const cUnit* a, const cUnit* b) {
   return strengthPlusLevel(a) > strengthPlusLevel(b);
 }
@@ -95,30 +113,53 @@ void cCountryAI::buildUnitLists() {
   ownNavalUnits.clear();
   if (!game || !country) return;
   const int me = country->id;
+  // Each owner's side, asked once per owner in a call: 0 own, 1 allied, 2 enemy, 3 other; -1 not
+  // asked yet. An ID outside the table is asked every time, as before.
+  std::array<int8_t, 256> sides;
+  sides.fill(-1);
+  auto sideOf = [&](int owner) -> int {
+    auto ask = [&] {
+      return owner == me ? 0 : country->isAlliedWith(owner) ? 1 : countriesAtWar(me, owner) ? 2 : 3;
+    };
+    if (owner < 0 || owner > 255) return ask();
+    int8_t& side = sides[static_cast<size_t>(owner)];
+    if (side < 0) side = static_cast<int8_t>(ask());
+    return side;
+  };
   for (cJednostkaLadowa* u : pointers(game->landUnits)) {
     if (u->transporter) continue;
-    if (u->ownerId == me)
-      ownLandUnits.push_back(u);
-    else if (country->isAlliedWith(u->ownerId))
-      alliedLandUnits.push_back(u);
-    else if (countriesAtWar(me, u->ownerId))
-      enemyLandUnits.push_back(u);
-    else
-      otherLandUnits.push_back(u);
+    switch (sideOf(u->ownerId)) {
+      case 0:
+        ownLandUnits.push_back(u);
+        break;
+      case 1:
+        alliedLandUnits.push_back(u);
+        break;
+      case 2:
+        enemyLandUnits.push_back(u);
+        break;
+      default:
+        otherLandUnits.push_back(u);
+    }
   }
   for (cJednostkaLotnicza* u : pointers(game->airUnits)) {
-    if (u->ownerId == me)
-      ownAirUnits.push_back(u);
-    else if (country->isAlliedWith(u->ownerId))
-      alliedAirUnits.push_back(u);
-    else if (countriesAtWar(me, u->ownerId))
-      enemyAirUnits.push_back(u);
-    else
-      otherAirUnits.push_back(u);
+    switch (sideOf(u->ownerId)) {
+      case 0:
+        ownAirUnits.push_back(u);
+        break;
+      case 1:
+        alliedAirUnits.push_back(u);
+        break;
+      case 2:
+        enemyAirUnits.push_back(u);
+        break;
+      default:
+        otherAirUnits.push_back(u);
+    }
   }
   for (cJednostkaMorska* s : pointers(game->ships))
     if (s->ownerId == me) ownNavalUnits.push_back(s);
-  std::stable_sort(ownLandUnits.begin(), ownLandUnits.end(), compareByEffectiveStrength);
+  sortByEffectiveStrength(ownLandUnits);
 }
 
 bool cCountryAI::moveTo(cJednostkaLadowa* unit, int column, int row) {

@@ -20,6 +20,8 @@ void cRangeCache::noteChanges() {
     width_ = map ? map->getWidth() : 0;
     height_ = map ? map->getHeight() : 0;
     hexes_.assign(static_cast<size_t>(width_) * height_, sHexState{});
+    watched_.assign(hexes_.size(), 0);
+    watchedList_.clear();
     everything = true;
   }
   // The relations a range asks about: war and alliance with the owner, both ways, by country
@@ -36,22 +38,41 @@ void cRangeCache::noteChanges() {
     everything = true;
   }
   const uint64_t now = changes_ + 1;
-  for (int r = 0; r < height_; ++r)
-    for (int c = 0; c < width_; ++c) {
-      const sHex& h = *map->getHex(c, r);
-      const sHexState state{h.unit, h.unit ? h.unit->ownerId : 0, h.controllerId, h.terrain, h.weather};
-      sHexState& kept = hexes_[static_cast<size_t>(c) + static_cast<size_t>(width_) * r];
-      if (kept == state) continue;
-      kept = state;
-      changed = true;
-      if (!everything) changed_.push_back({now, c, r});
-    }
+  for (const int i : watchedList_) {
+    const int c = i % width_, r = i / width_;
+    const sHexState state = stateOf(*map->getHex(c, r));
+    sHexState& kept = hexes_[static_cast<size_t>(i)];
+    if (kept == state) continue;
+    kept = state;
+    changed = true;
+    if (!everything) changed_.push_back({now, c, r});
+  }
   if (!changed && !everything) return;
   changes_ = now;
   if (everything) {
     everything_ = now;
     changed_.clear();
   }
+}
+
+cRangeCache::sHexState cRangeCache::stateOf(const sHex& h) {
+  return {h.unit, h.unit ? h.unit->ownerId : 0, h.controllerId, h.terrain, h.weather};
+}
+
+void cRangeCache::watchWindow(const sUnitKey& key) {
+  if (!map_) return;
+  const int reach = std::max(key.actionPoints, 0) + 1;
+  const int c0 = std::max(0, key.col - reach), c1 = std::min(width_ - 1, key.col + reach);
+  const int r0 = std::max(0, key.row - reach), r1 = std::min(height_ - 1, key.row + reach);
+  for (int r = r0; r <= r1; ++r)
+    for (int c = c0; c <= c1; ++c) {
+      const int i = c + width_ * r;
+      if (watched_[static_cast<size_t>(i)]) continue;
+      // Seen now, as the range just searched saw it.
+      watched_[static_cast<size_t>(i)] = 1;
+      watchedList_.push_back(i);
+      hexes_[static_cast<size_t>(i)] = stateOf(*map_->getHex(c, r));
+    }
 }
 
 cRangeCache::sUnitKey cRangeCache::keyOf(const cJednostkaLadowa& u) {
@@ -88,6 +109,7 @@ void cRangeCache::computeRange(cJednostkaLadowa* unit) {
   e.checkedAt = changes_;
   e.range = unit->reachableHexes;
   e.search = unit->rangeSearch;
+  watchWindow(key);
 }
 
 }  // namespace vh

@@ -4,7 +4,8 @@
 // window (the unit's hex and its action points + 1 round it); a pass changes a few hexes (a
 // move, an attack). So a range is searched again only when the unit changed, the relations
 // changed or a hex of its window changed; otherwise the unit gets back the range it had, exactly
-// as a new search would give it.
+// as a new search would give it. Only the hexes of the kept ranges' windows are looked at for
+// changes, not the whole map at every pass.
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -15,6 +16,7 @@
 namespace vh {
 
 class cMap;
+struct sHex;
 
 class cRangeCache {
  public:
@@ -49,11 +51,16 @@ class cRangeCache {
   static sUnitKey keyOf(const cJednostkaLadowa& u);
   // Whether a hex of the key's window changed after the change count since.
   bool windowChangedSince(const sUnitKey& key, uint64_t since) const;
+  // Watches the hexes of the key's window from now on: only a kept range reads them.
+  void watchWindow(const sUnitKey& key);
+  static sHexState stateOf(const sHex& h);
 
   int countryId_;
   const cMap* map_ = nullptr;
   int width_ = 0, height_ = 0;
-  std::vector<sHexState> hexes_;
+  std::vector<sHexState> hexes_;  // as last seen, for the watched hexes
+  std::vector<uint8_t> watched_;  // 1 for a hex of a kept range's window
+  std::vector<int> watchedList_;  // the watched hexes' indices
   std::vector<uint8_t> relations_;
   uint64_t changes_ = 0;     // counts the calls of noteChanges that found a change
   uint64_t everything_ = 0;  // the change count of the last change that voids every range

@@ -3,6 +3,7 @@
 #include "turn/supply.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <climits>
 #include <map>
@@ -224,6 +225,22 @@ void cSupplyManager::searchFromCities(int bloc, int countryId, int ownerId) {
   const cCountry* owner = g.country(ownerId);
   if (!owner || !g.map || net_.empty()) return;
   const sGameConsts& k = owner->consts;
+  // What the search asks of a hex, worked out once per search: whether its controller belongs
+  // (by controller byte, -1 not asked yet) and the cost of its terrain (by terrain byte).
+  std::array<int8_t, 256> belongsOf;
+  belongsOf.fill(-1);
+  auto controllerBelongs = [&](uint8_t controller) {
+    int8_t& b = belongsOf[controller];
+    if (b < 0) b = belongs(controller, bloc, countryId) ? 1 : 0;
+    return b == 1;
+  };
+  std::array<int, 256> costOf;
+  costOf.fill(terrainCost(k, 0));  // every byte past the terrains costs as Other
+  for (int t = 1; t <= 8; ++t) costOf[static_cast<size_t>(t)] = terrainCost(k, t);
+  // The map's hexes by grid cell when the grid is the map's size (as computeSupply keeps it).
+  const sHex* hexes =
+      g.map->getWidth() == grid_.width && g.map->getHeight() == grid_.height ? g.map->hexData() : nullptr;
+  auto hexAt = [&](int c, int r) { return hexes ? &hexes[c + r * grid_.width] : g.map->getHex(c, r); };
   // net_ holds the lowest (cost of the way from the hex, the hex included, to a city) minus the
   // city's value; only negative values can supply anyone, so the search stops at 0.
   using Entry = std::tuple<int, int, int>;  // net, city index, hex
@@ -259,9 +276,9 @@ void cSupplyManager::searchFromCities(int bloc, int countryId, int ownerId) {
       int c, r;
       cMap::neighbourPosition(c0, r0, d, c, r);
       if (!grid_.inside(c, r)) continue;
-      const sHex* n = g.map->getHex(c, r);
-      if (!belongs(n->controllerId, bloc, countryId)) continue;
-      int next = net + terrainCost(k, n->terrain);
+      const sHex* n = hexAt(c, r);
+      if (!controllerBelongs(n->controllerId)) continue;
+      int next = net + costOf[n->terrain];
       if (next >= 0) continue;
       int to = c + r * w;
       int& best = net_[static_cast<size_t>(to)];

@@ -114,21 +114,39 @@ sStepCosts stepCostsOf(const cJednostka& u, const sGameConsts& k) {
   return s;
 }
 
-// The action points of one step into n. Every step costs at least 1: a rule set that makes a
-// step free would let the search run without end, so such a step is clamped.
-int64_t stepCost(const sStepCosts& costs, const sHex& n, bool fromZone, uint8_t nMark) {
-  if (nMark == BM_IMPASSABLE) return kImpassable;
+// The terrain index of a hex's cost: water and unknown terrain pay the "other" cost.
+int costTerrainOf(const sHex& n) {
   int t = n.terrain < kTerrainCount ? n.terrain : kTerrainCount;
-  if (t == HT_WATER) t = kTerrainCount;  // water pays the "other" cost
+  return t == HT_WATER ? kTerrainCount : t;
+}
+
+// The weather index of a hex's cost: 1 snow, 2 mud, 0 any other.
+int costWeatherOf(const sHex& n) { return n.weather == WEATHER_SNOW ? 1 : n.weather == WEATHER_MUD ? 2 : 0; }
+
+// The action points of one step onto terrain t in weather w, from a zone of control into another
+// one when intoZone. Every step costs at least 1: a rule set that makes a step free would let the
+// search run without end, so such a step is clamped.
+int64_t stepCost(const sStepCosts& costs, int t, int w, bool intoZone) {
   double step = costs.terrain[t];
-  if (fromZone && nMark == BM_ZONE_OF_CONTROL) step += costs.zocPenalty;
-  if (n.weather == WEATHER_SNOW)
+  if (intoZone) step += costs.zocPenalty;
+  if (w == 1)
     step = static_cast<double>(static_cast<int64_t>(static_cast<float>(step) * costs.snowFactor));
-  else if (n.weather == WEATHER_MUD)
+  else if (w == 2)
     step = static_cast<double>(static_cast<int64_t>(static_cast<float>(step) * costs.mudFactor));
   step = std::clamp(step, 1.0, 1e9);
   return static_cast<int64_t>(step);
 }
+
+// Every step cost of one search by terrain, weather and zone, worked out once: a window has
+// few kinds of hexes and many cells.
+struct sStepCostTable {
+  int cost[kTerrainCount + 1][3][2];
+  explicit sStepCostTable(const sStepCosts& costs) {
+    for (int t = 0; t <= kTerrainCount; ++t)
+      for (int w = 0; w < 3; ++w)
+        for (int z = 0; z < 2; ++z) cost[t][w][z] = static_cast<int>(stepCost(costs, t, w, z == 1));
+  }
+};
 
 // The neighbour ring of the one-hex and special moves: free, dry, enterable.
 bool oneHexTarget(const sHex& h, int owner) {
@@ -162,19 +180,26 @@ int viewerId(const cModel& game, int fallback) {
 // Returns the widest step the action points allow (at least 1).
 int fillEntryCosts(sRangeSearch& s, const cMap& map, const sStepCosts& costs, int c0, int c1, int r0,
                    int r1) {
+  const sStepCostTable table(costs);
   int widestStep = 1;
-  for (int r = r0; r <= r1; ++r)
-    for (int c = c0; c <= c1; ++c) {
-      sRangeCell& cell = s.cells[static_cast<size_t>(s.index(c, r))];
-      const sHex& h = *map.getHex(c, r);
-      cell.entry[0] = static_cast<int>(stepCost(costs, h, false, cell.mark));
-      // Only a zone of control adds to a step from inside one.
-      cell.entry[1] = cell.mark == BM_ZONE_OF_CONTROL ? static_cast<int>(stepCost(costs, h, true, cell.mark))
-                                                      : cell.entry[0];
-      cell.best = kUnreached;
-      for (int e : cell.entry)
+  for (int r = r0; r <= r1; ++r) {
+    const sHex* h = map.getHex(c0, r);
+    sRangeCell* cell = &s.cells[static_cast<size_t>(s.index(c0, r))];
+    for (int c = c0; c <= c1; ++c, ++h, ++cell) {
+      cell->zone = cell->mark == BM_ZONE_OF_CONTROL ? 1 : 0;
+      if (cell->mark == BM_IMPASSABLE) {
+        cell->entry[0] = cell->entry[1] = kImpassable;
+      } else {
+        const int* cost = table.cost[costTerrainOf(*h)][costWeatherOf(*h)];
+        cell->entry[0] = cost[0];
+        // Only a zone of control adds to a step from inside one.
+        cell->entry[1] = cost[cell->zone];
+      }
+      cell->best = kUnreached;
+      for (int e : cell->entry)
         if (e <= s.ap) widestStep = std::max(widestStep, e);
     }
+  }
   return widestStep;
 }
 
@@ -188,39 +213,45 @@ void searchCheapestCosts(sRangeSearch& s, int widestStep) {
   };
   thread_local std::vector<sQueued> queuedOfThread;
   thread_local std::vector<int> headsOfThread;
-  std::vector<sQueued>& queued = queuedOfThread;
-  std::vector<int>& heads = headsOfThread;
+  // A cell is pushed only when its cost gets strictly cheaper and expanded only at its cheapest
+  // cost, so each cell is expanded once and pushes at most its six neighbours: the queue never
+  // outgrows six entries a cell, and is sized once instead of tested at every push.
+  const size_t most = s.cells.size() * 6 + 1;
+  if (queuedOfThread.size() < most) queuedOfThread.resize(most);
+  sQueued* const queued = queuedOfThread.data();
   const int ap = s.ap;
   const int ring = widestStep + 1;
-  queued.clear();
-  heads.assign(static_cast<size_t>(ring), -1);
-  sRangeCell* cells = s.cells.data();
+  headsOfThread.assign(static_cast<size_t>(ring), -1);
+  int* const heads = headsOfThread.data();
+  sRangeCell* const cells = s.cells.data();
+  int pushed = 0;
   cells[s.own].best = 0;
-  queued.push_back({s.own, -1});
+  queued[pushed++] = {s.own, -1};
   heads[0] = 0;
   size_t open = 1;
   for (int cost = 0, slot = 0; cost <= ap && open > 0; ++cost, slot = slot + 1 == ring ? 0 : slot + 1) {
-    int& head = heads[static_cast<size_t>(slot)];
+    int head = heads[slot];
+    heads[slot] = -1;
     while (head >= 0) {
-      const sQueued q = queued[static_cast<size_t>(head)];
+      const sQueued q = queued[head];
       head = q.next;
       --open;
       const sRangeCell& from = cells[q.cell];
       if (from.best != cost) continue;
       const int* step = s.step[from.odd];
+      const int zone = from.zone;
       for (int k = 0; k < 6; ++k) {
         const int j = q.cell + step[k];
         sRangeCell& to = cells[j];
-        const int entry = to.entry[from.zone];
+        const int entry = to.entry[zone];
         const int64_t total = static_cast<int64_t>(cost) + entry;
         if (total <= ap && total < to.best) {
           to.best = static_cast<int>(total);
           // entry is at most widestStep here, so the bucket is at most one turn of the ring on.
           int at = slot + entry;
           if (at >= ring) at -= ring;
-          int& bucket = heads[static_cast<size_t>(at)];
-          queued.push_back({j, bucket});
-          bucket = static_cast<int>(queued.size()) - 1;
+          queued[pushed] = {j, heads[at]};
+          heads[at] = pushed++;
           ++open;
         }
       }
@@ -291,12 +322,13 @@ void markBlockedCells(sRangeSearch& s, const cMap& map, const sRangeWindow& win,
     if (v < 0) v = countriesAtWar(id, owner) ? 1 : 0;
     return v == 1;
   };
-  for (int r = win.r0; r <= win.r1; ++r)
+  for (int r = win.r0; r <= win.r1; ++r) {
+    const sHex* row = map.getHex(win.c0, r);
     for (int c = win.c0; c <= win.c1; ++c) {
       const int i = s.index(c, r);
       sRangeCell& cell = s.cells[static_cast<size_t>(i)];
       cell.odd = static_cast<uint8_t>(c & 1);
-      const sHex& h = *map.getHex(c, r);
+      const sHex& h = row[c - win.c0];
       if (closed(h)) {
         cell.mark = BM_IMPASSABLE;
         continue;
@@ -309,6 +341,7 @@ void markBlockedCells(sRangeSearch& s, const cMap& map, const sRangeWindow& win,
         if (n.mark != BM_IMPASSABLE) n.mark = BM_ZONE_OF_CONTROL;
       }
     }
+  }
 }
 
 // The points an attack costs at the owner's land doctrine: the range's colours split on it.
@@ -323,9 +356,10 @@ int attackCostOf(const cJednostka& u, const sGameConsts& k) {
 void listSearchedHexes(cJednostka& u, const sRangeSearch& s, cMap& map, const sRangeWindow& win,
                        int attackCost, bool silent) {
   const int ap = s.ap;
-  for (int r = win.r0; r <= win.r1; ++r)
+  for (int r = win.r0; r <= win.r1; ++r) {
+    const sRangeCell* row = &s.cells[static_cast<size_t>(s.index(win.c0, r))];
     for (int c = win.c0; c <= win.c1; ++c) {
-      const int cost = s.cells[static_cast<size_t>(s.index(c, r))].best;
+      const int cost = row[c - win.c0].best;
       if (cost <= 0 || cost > ap) continue;
       u.reachableHexes.push_back({c, r, kDirectionNotBuilt, cost, &u});
       if (silent) continue;
@@ -334,6 +368,7 @@ void listSearchedHexes(cJednostka& u, const sRangeSearch& s, cMap& map, const sR
       int left = ap - cost;
       h->setHighlight(left == 0 ? HL_RANGE_3 : left > attackCost ? HL_RANGE_1 : HL_RANGE_2, left);
     }
+  }
 }
 
 // The free neighbours the search did not list, each for all the unit's points.
@@ -367,7 +402,6 @@ int cJednostkaLadowa::computeMovementRange(bool silent) {
   sRangeSearch& s = *search;
   markBlockedCells(s, map, win, ownerId, silent);
   const int widestStep = fillEntryCosts(s, map, stepCostsOf(*this, *k), win.c0, win.c1, win.r0, win.r1);
-  for (sRangeCell& cell : s.cells) cell.zone = cell.mark == BM_ZONE_OF_CONTROL ? 1 : 0;
 
   s.own = s.index(col, row);
   searchCheapestCosts(s, widestStep);
