@@ -26,6 +26,7 @@
 #include "world/hex.h"
 #include "world/map.h"
 #include "world/panel_view.h"
+#include "world/port_badge.h"
 #include "world/sea_graph.h"
 #include "world/temp.h"
 

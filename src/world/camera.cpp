@@ -316,13 +316,6 @@ void cMap::glideBy(int dx, int dy) {
 
 // The hex under a screen point at the map's zoom and camera: the hex grid's own geometry, with
 // the slanted left edges of each hex cell deciding between a column and the one left of it.
-plat::Vec2 cMap::mapPointAtScreen(int x, int y) const {
-  const float z = currentViewScale();
-  if (z <= 0.0f) return {camera.x, camera.y};
-  return {(static_cast<float>(x) - static_cast<float>(screenWidth()) / 2.0f) / z + camera.x,
-          (static_cast<float>(y) - static_cast<float>(screenHeight()) / 2.0f) / z + camera.y};
-}
-
 bool cMap::hexAtScreen(int x, int y, int* column, int* row) const {
   const float z = currentViewScale();
   if (z <= 0.0f) return false;

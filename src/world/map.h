@@ -199,9 +199,6 @@ class cMap {
   void recomputeFirstHex();
   // The hex under a screen point; false outside the map.
   bool hexAtScreen(int x, int y, int* column, int* row) const;
-  // The point of the map's picture under a screen point, in the frame the hex cells are drawn
-  // in (a hex's cell starts at pixelX, pixelY).
-  plat::Vec2 mapPointAtScreen(int x, int y) const;
   // Screen position of a hex's sprite cell at the current camera and scale.
   plat::Vec2 hexScreenPosition(int column, int row) const;
   // Where the hex and its six neighbours stand on the screen once the camera reaches its target.

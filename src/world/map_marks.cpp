@@ -11,11 +11,13 @@
 #include "platform/graphics.h"
 #include "units/unit.h"
 #include "units/unit_draw.h"
+#include "world/camera.h"
 #include "world/city.h"
 #include "world/hex.h"
 #include "world/map.h"
 #include "world/map_render.h"
 #include "world/model.h"
+#include "world/port_badge.h"
 #include "world/sea_graph.h"
 #include "world/skin.h"
 #include "world/world_links.h"
@@ -142,8 +144,14 @@ void drawSeaNodeMarkerAt(const sHex& hex, const sHexDrawContext& ctx, float x, f
 sHex* portBadgeHexAtScreen(cMap& map, int x, int y) {
   const cModel* model = gModel();
   if (!model) return nullptr;
-  const plat::Vec2 p = map.mapPointAtScreen(x, y);
-  const int px = static_cast<int>(std::floor(p.x)), py = static_cast<int>(std::floor(p.y));
+  const float z = currentViewScale();
+  if (z <= 0.0f) return nullptr;
+  // The screen point in the frame the hex cells are drawn in (a cell starts at pixelX, pixelY).
+  const float mx =
+      (static_cast<float>(x) - static_cast<float>(cMap::screenWidth()) / 2.0f) / z + map.camera.x;
+  const float my =
+      (static_cast<float>(y) - static_cast<float>(cMap::screenHeight()) / 2.0f) / z + map.camera.y;
+  const int px = static_cast<int>(std::floor(mx)), py = static_cast<int>(std::floor(my));
   sHex* found = nullptr;
   // The hexes whose cells can hold the point, in drawing order: the last drawn badge is on top.
   const int firstColumn = (px - kCell) / kColumnPixels - 1, lastColumn = px / kColumnPixels + 1;
@@ -152,7 +160,8 @@ sHex* portBadgeHexAtScreen(cMap& map, int x, int y) {
     for (int col = firstColumn; col <= lastColumn; ++col) {
       if (!map.isInside(col, row)) continue;
       sHex* hex = map.getHex(col, row);
-      const sWezelGrafuMorz* node = hex->seaNodeMarker ? model->seaGraph.getNode(hex->seaNodeMarker) : nullptr;
+      const sWezelGrafuMorz* node =
+          hex->seaNodeMarker ? model->seaGraph.getNode(hex->seaNodeMarker) : nullptr;
       if (!node || node->kind != SNK_PORT || col != node->ownUnitColumn || row != node->ownUnitRow) continue;
       const plat::Rect badge = portBadgeInCell(std::clamp(node->sizeCurrent, 1, kMaxPortCell));
       const int cx = px - cMap::pixelX(col), cy = py - cMap::pixelY(col, row);

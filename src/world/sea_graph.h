@@ -15,7 +15,6 @@
 namespace vh {
 
 class cFleet;
-class cMap;
 class cUnit;
 class cJednostkaMorska;
 struct sCombatResult;
@@ -114,11 +113,6 @@ struct sWezelGrafuMorz : public cHoverable {
 
 // The marker of the node that the hex's sea-node field names, if any.
 void drawSeaNodeMarkerAt(const sHex& hex, const sHexDrawContext& ctx, float x, float y);
-
-// The port's own-unit hex whose port badge lies under the screen point, or null. The badge is
-// drawn at the lower left of its cell, mostly over the neighbouring hex, so the hex under the
-// pointer alone would miss the marker the player points at.
-sHex* portBadgeHexAtScreen(cMap& map, int x, int y);
 
 class cSeaGraph {
  public:

@@ -529,9 +529,11 @@ TEST(MinimapPanel, EachSampleScenarioEndsOnTheDateItsInfoNames) {
     w.game.turnsLeft = 0;
     panel.refreshDate();
     int day = 0, month = 0, year = 0;
-    ASSERT_EQ(std::swscanf(info.getWString("Duration/EndDate", L"").c_str(), L"%d.%d.%d", &day, &month, &year), 3)
+    ASSERT_EQ(
+        std::swscanf(info.getWString("Duration/EndDate", L"").c_str(), L"%d.%d.%d", &day, &month, &year), 3)
         << name;
-    const std::wstring shown = wformat(L"%i-%s-%i", day, std::wstring(stringBase().getText(monthNameKey(month))), year);
+    const std::wstring shown =
+        wformat(L"%i-%s-%i", day, std::wstring(stringBase().getText(monthNameKey(month))), year);
     EXPECT_EQ(panel.staticTextOf(311), formatText("%s_(turn_%i/%i)", shown, lastTurn, lastTurn)) << name;
   }
 }

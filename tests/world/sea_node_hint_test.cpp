@@ -50,7 +50,8 @@ TEST(SeaNodeHint, PointingAtAPortBadgeShowsThePortsHint) {
   // A screen point is its map point less the cell's (30, 36) margin.
   g.map->camera.x = 512 + 30;
   g.map->camera.y = 384 + 36;
-  const int cellX = cMap::pixelX(port->ownUnitColumn), cellY = cMap::pixelY(port->ownUnitColumn, port->ownUnitRow);
+  const int cellX = cMap::pixelX(port->ownUnitColumn),
+            cellY = cMap::pixelY(port->ownUnitColumn, port->ownUnitRow);
   auto hoverAt = [&](int x, int y) {
     hintBox().control = nullptr;
     hintBox().setHoverable(nullptr);
@@ -64,9 +65,10 @@ TEST(SeaNodeHint, PointingAtAPortBadgeShowsThePortsHint) {
     bool onPort;
     const char* what;
   };
-  for (Case k : {Case{40, 126, true, "the anchor's centre"}, Case{24, 110, true, "the anchor's top left"},
-                 Case{68, 126, true, "the size pip beside the anchor"}, Case{83, 85, true, "the hex's centre"},
-                 Case{10, 126, false, "left of the badge"}, Case{40, 150, false, "below the badge"}}) {
+  for (Case k :
+       {Case{40, 126, true, "the anchor's centre"}, Case{24, 110, true, "the anchor's top left"},
+        Case{68, 126, true, "the size pip beside the anchor"}, Case{83, 85, true, "the hex's centre"},
+        Case{10, 126, false, "left of the badge"}, Case{40, 150, false, "below the badge"}}) {
     const int x = cellX + k.cellX - 30, y = cellY + k.cellY - 36;
     hoverAt(x, y);
     EXPECT_EQ(g.temp.hoveredHex == &s.hex(port->ownUnitColumn, port->ownUnitRow), k.onPort) << k.what;
