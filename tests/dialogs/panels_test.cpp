@@ -511,7 +511,10 @@ TEST(MinimapPanel, EachSampleScenarioEndsOnTheDateItsInfoNames) {
   PanelWorld w;
   cMinimapPanel panel;
   for (const char* name : {"Breakthrough", "Invasion", "Sample1939"}) {
-    cIniFile info(widen(vhtest::sourceDir() + "/data/scenarios/" + name + "/Info.ini"));
+    // The game folder's copy, with the consts.ini the game reads beside it.
+    const std::string folder = vhtest::gameDir() + "/data/scenarios/" + name;
+    ASSERT_TRUE(w.game.consts.load(folder)) << name;
+    cIniFile info(widen(folder + "/Info.ini"));
     const int lastTurn = info.getInt("Duration/Turns", 0);
     ASSERT_GE(lastTurn, 2) << name;
     w.game.date.impulse = info.getInt("Save/Impulse", 0);
