@@ -35,8 +35,9 @@ void addCountryStatsRows(CDXUTListBox& list, const cCountry& c, int tab, bool wi
       c.formatZoneOfInfluence(value, true);
       row(wformat(L"%s;%s", label("country_stats_zone_of_influence"), cellText(value)));
       row(wformat(L"%s;%i", label("country_stats_political_strength"), c.politicalStrength));
-      row(wformat(L"%s;%.0f%%", label("country_stats_social_unrest"), static_cast<double>(c.socialUnrest)));
-      row(wformat(L"%s;%.0f%%", label("country_stats_war_economy"), static_cast<double>(c.warEconomy)));
+      // To the tenth, as the diplomacy panel shows them: whole per cents hid a half.
+      row(wformat(L"%s;%.1f%%", label("country_stats_social_unrest"), static_cast<double>(c.socialUnrest)));
+      row(wformat(L"%s;%.1f%%", label("country_stats_war_economy"), static_cast<double>(c.warEconomy)));
       row(wformat(L"%s;%i", label("country_stats_land_warfare_doctrine_level"),
                   c.getTechLevel(TB_LAND_DOCTRINE)));
       if (withMonthsToDoctrine) {

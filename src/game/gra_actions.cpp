@@ -26,6 +26,7 @@
 #include "world/hex.h"
 #include "world/map.h"
 #include "world/panel_view.h"
+#include "world/port_badge.h"
 #include "world/sea_graph.h"
 #include "world/temp.h"
 
@@ -213,7 +214,10 @@ bool cGra::onMapClick(bool leftPress, bool, bool, bool, bool, int wheelDelta, in
   int col = -1, row = -1;
   sHex* hex = nullptr;
   if (map && !overControl && map->hexAtScreen(hb.mouseX, hb.mouseY, &col, &row)) hex = map->getHex(col, row);
-  temp.setHoveredHex(hex);
+  // A port's badge reaches over the next hex: pointing at it hovers its own hex; clicks keep the
+  // hex under the pointer.
+  sHex* badge = map && !overControl ? portBadgeHexAtScreen(*map, hb.mouseX, hb.mouseY) : nullptr;
+  temp.setHoveredHex(badge ? badge : hex);
   if (getGameState() != GS_HUMAN_TURN || !leftPress || !hex) return leftPress;
   clickHex(*hex, shiftHeld());
   return leftPress;

@@ -1,6 +1,7 @@
 // The marks the map draws over a hex for the things on it: a city's flag, points and name, and
 // a sea node's marker with its shown ships, port size and sea-zone name.
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "base/format.h"
@@ -10,10 +11,13 @@
 #include "platform/graphics.h"
 #include "units/unit.h"
 #include "units/unit_draw.h"
+#include "world/camera.h"
 #include "world/city.h"
 #include "world/hex.h"
+#include "world/map.h"
 #include "world/map_render.h"
 #include "world/model.h"
+#include "world/port_badge.h"
 #include "world/sea_graph.h"
 #include "world/skin.h"
 #include "world/world_links.h"
@@ -67,6 +71,13 @@ void drawPart(const sHexDrawContext& ctx, plat::Texture* sheet, const plat::Rect
                                .then(saved));
   ctx.sprite->draw(sheet, &source, 0, 0, depth, 0xFFFFFFFFu);
   ctx.sprite->setTransform(saved);
+}
+
+// A port cell's badge within the cell: the anchor disc round (40, 126) and the size pips to its
+// right, five to a row.
+plat::Rect portBadgeInCell(int size) {
+  const int pips = std::clamp(size, 1, 5);
+  return plat::Rect{22, 108, 70 + 9 * (pips - 1), 144};
 }
 
 plat::Rect seaMarkerCell(int n) {
@@ -128,6 +139,35 @@ void drawSeaNodeMarkerAt(const sHex& hex, const sHexDrawContext& ctx, float x, f
   if (!model || hex.seaNodeMarker == 0) return;
   if (const sWezelGrafuMorz* node = model->seaGraph.getNode(hex.seaNodeMarker))
     node->drawMarker(ctx, x, y, hex.column, hex.row, false, false);
+}
+
+sHex* portBadgeHexAtScreen(cMap& map, int x, int y) {
+  const cModel* model = gModel();
+  if (!model) return nullptr;
+  const float z = currentViewScale();
+  if (z <= 0.0f) return nullptr;
+  // The screen point in the frame the hex cells are drawn in (a cell starts at pixelX, pixelY).
+  const float mx =
+      (static_cast<float>(x) - static_cast<float>(cMap::screenWidth()) / 2.0f) / z + map.camera.x;
+  const float my =
+      (static_cast<float>(y) - static_cast<float>(cMap::screenHeight()) / 2.0f) / z + map.camera.y;
+  const int px = static_cast<int>(std::floor(mx)), py = static_cast<int>(std::floor(my));
+  sHex* found = nullptr;
+  // The hexes whose cells can hold the point, in drawing order: the last drawn badge is on top.
+  const int firstColumn = (px - kCell) / kColumnPixels - 1, lastColumn = px / kColumnPixels + 1;
+  const int firstRow = (py - kCell) / kRowPixels - 1, lastRow = py / kRowPixels + 1;
+  for (int row = firstRow; row <= lastRow; ++row)
+    for (int col = firstColumn; col <= lastColumn; ++col) {
+      if (!map.isInside(col, row)) continue;
+      sHex* hex = map.getHex(col, row);
+      const sWezelGrafuMorz* node =
+          hex->seaNodeMarker ? model->seaGraph.getNode(hex->seaNodeMarker) : nullptr;
+      if (!node || node->kind != SNK_PORT || col != node->ownUnitColumn || row != node->ownUnitRow) continue;
+      const plat::Rect badge = portBadgeInCell(std::clamp(node->sizeCurrent, 1, kMaxPortCell));
+      const int cx = px - cMap::pixelX(col), cy = py - cMap::pixelY(col, row);
+      if (cx >= badge.left && cx < badge.right && cy >= badge.top && cy < badge.bottom) found = hex;
+    }
+  return found;
 }
 
 }  // namespace vh

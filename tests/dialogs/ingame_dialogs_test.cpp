@@ -9,10 +9,12 @@
 #include "base/ini_file.h"
 #include "base/paths.h"
 #include "base/settings.h"
+#include "base/string_base.h"
 #include "base/text.h"
 #include "countries/diplomacy.h"
 #include "countries/world.h"
 #include "dialogs/chat_box.h"
+#include "dialogs/country_stats.h"
 #include "dialogs/diplomacy_choices.h"
 #include "dialogs/game_over_dialog.h"
 #include "dialogs/panel.h"
@@ -27,6 +29,7 @@
 #include "gui/controls.h"
 #include "gui/edit_box.h"
 #include "gui/frame.h"
+#include "gui/helpers.h"
 #include "gui/list_box.h"
 #include "gui/scroll_bar.h"
 #include "platform/messages.h"
@@ -337,6 +340,31 @@ TEST(DiplomacyPanel, ButtonsByTheSelectedHex) {
   EXPECT_EQ(enabled(panel, 602), canDeclareWar(GER, SUE, hint));
   EXPECT_EQ(panel.dialog.getControlById(602)->getHint(), hint);
   EXPECT_EQ(panel.editTextOf(611), L"Suecia");
+}
+
+// Social unrest and war economy read the same on the diplomacy panel and the country statistics,
+// to the tenth: a whole per cent would show 2.5 as 2 on one screen and 2.5 on the other.
+TEST(DiplomacyPanel, UnrestAndWarEconomyReadAsInTheStatistics) {
+  StackReset stack;
+  DiplomacyGame g;
+  cDiplomacyPanel panel;
+  CDXUTListBox stats;
+  auto statsValue = [&](const char* key) {
+    for (int i = 0; i < stats.getSize(); ++i)
+      if (stats.getItem(i)->cell(0) == cellText(stringBase().getText(key))) return stats.getItem(i)->cell(1);
+    return std::wstring(L"(no row)");
+  };
+  for (float figure : {2.5f, 0.0f, 12.25f, 99.96f}) {
+    g.w.c(SUE).socialUnrest = figure;
+    g.w.c(SUE).warEconomy = figure;
+    g.select(SUE);
+    panel.refresh();
+    stats.removeAllItems();
+    addCountryStatsRows(stats, g.w.c(SUE), 0, true);
+    EXPECT_EQ(statsValue("country_stats_social_unrest"), panel.editTextOf(613)) << figure;
+    EXPECT_EQ(statsValue("country_stats_war_economy"), panel.editTextOf(615)) << figure;
+  }
+  EXPECT_EQ(panel.editTextOf(613), L"100.0%") << "99.96 rounds up on both";
 }
 
 TEST(DiplomacyPanel, WarQuestionNoLeavesPeaceYesDeclaresWar) {

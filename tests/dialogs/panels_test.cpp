@@ -4,14 +4,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cwchar>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "base/format.h"
+#include "base/game_date.h"
+#include "base/ini_file.h"
 #include "base/settings.h"
 #include "base/string_base.h"
+#include "base/text.h"
 #include "countries/country.h"
 #include "dialogs/panel.h"
 #include "dialogs/screen_hooks.h"
@@ -22,6 +27,7 @@
 #include "gui/controls.h"
 #include "gui/layout.h"
 #include "shell/input_routing.h"
+#include "test_paths.h"
 #include "test_util.h"
 #include "units/unit.h"
 #include "world/assault_plan.h"
@@ -497,6 +503,42 @@ TEST(MinimapPanel, DateAtTheFirstTurnAndASecondMinimapLoad) {
     if (panel.dialog.getControlAt(i)->controlId == 315) ++images;
   EXPECT_EQ(images, 1);
   EXPECT_EQ(panel.minimapLeft, 10);
+}
+
+// A shipped scenario's list entry names the date its last turn shows: the load moves the date on
+// one impulse, every turn one more, and from the second turn on the panel shows that date.
+TEST(MinimapPanel, EachSampleScenarioEndsOnTheDateItsInfoNames) {
+  PanelWorld w;
+  cMinimapPanel panel;
+  for (const char* name : {"Breakthrough", "Invasion", "Sample1939"}) {
+    // The game folder's copy, with the consts.ini the game reads beside it.
+    const std::string folder = vhtest::gameDir() + "/data/scenarios/" + name;
+    ASSERT_TRUE(w.game.consts.load(folder)) << name;
+    cIniFile info(widen(folder + "/Info.ini"));
+    const int lastTurn = info.getInt("Duration/Turns", 0);
+    ASSERT_GE(lastTurn, 2) << name;
+    w.game.date.impulse = info.getInt("Save/Impulse", 0);
+    w.game.date.month = info.getInt("Save/GameMonth", 0);
+    w.game.date.year = info.getInt("Save/GameYear", 0);
+    for (int turn = info.getInt("Save/Turn", 0); turn < lastTurn; ++turn)
+      if (++w.game.date.impulse > impulsesPerMonth(w.game.date.month)) {
+        w.game.date.impulse = 1;
+        if (++w.game.date.month > 12) {
+          w.game.date.month = 1;
+          ++w.game.date.year;
+        }
+      }
+    w.game.turn = lastTurn;
+    w.game.turnsLeft = 0;
+    panel.refreshDate();
+    int day = 0, month = 0, year = 0;
+    ASSERT_EQ(
+        std::swscanf(info.getWString("Duration/EndDate", L"").c_str(), L"%d.%d.%d", &day, &month, &year), 3)
+        << name;
+    const std::wstring shown =
+        wformat(L"%i-%s-%i", day, std::wstring(stringBase().getText(monthNameKey(month))), year);
+    EXPECT_EQ(panel.staticTextOf(311), formatText("%s_(turn_%i/%i)", shown, lastTurn, lastTurn)) << name;
+  }
 }
 
 }  // namespace
