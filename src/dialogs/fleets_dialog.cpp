@@ -45,10 +45,6 @@ bool contains(const V& v, const T& x) {
   return std::find(v.begin(), v.end(), x) != v.end();
 }
 
-// Raiders are always passive, whatever flag a scenario or an older save gave them: the list says
-// what the Active box says.
-bool readsActive(const cFleet& f) { return f.formation == FF_REGULAR && f.active; }
-
 bool fleetExists(const cFleet* f) {
   cModel* m = gModel();
   return m && f &&
@@ -156,12 +152,11 @@ int cDialogFlot::fillFleetList(int marker) {
       float attack = 0.0f;
       for (const cJednostkaMorska* s : f->ships) attack += s->getAttackValue();
       if (maxPoints == 0) maxPoints = 1;
-      const std::wstring row =
-          wformat(L"%s;%i;%i%% (%i/%i);%.1f;%s;%s;%c;%d", cellText(f->name),
-                  static_cast<int>(f->ships.size()), 100 * points / maxPoints, points, maxPoints,
-                  static_cast<double>(attack), textOf(f->formation == FF_RAIDERS ? "raider" : "regular"),
-                  textOf(readsActive(*f) ? "active" : "passive"), f->bestCommander() ? L'+' : L' ',
-                  f->distanceToFriendlyPort());
+      const std::wstring row = wformat(
+          L"%s;%i;%i%% (%i/%i);%.1f;%s;%s;%c;%d", cellText(f->name), static_cast<int>(f->ships.size()),
+          100 * points / maxPoints, points, maxPoints, static_cast<double>(attack),
+          textOf(f->formation == FF_RAIDERS ? "raider" : "regular"), textOf(f->active ? "active" : "passive"),
+          f->bestCommander() ? L'+' : L' ', f->distanceToFriendlyPort());
       fleetRows.push_back(f.get());
       list->addItem(row.c_str(), rowData(static_cast<int>(fleetRows.size()) - 1));
     }

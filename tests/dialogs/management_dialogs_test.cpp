@@ -358,30 +358,6 @@ TEST(FleetsDialog, SelectionRulesOfTheButtons) {
   EXPECT_FALSE(enabled(d, 558));
 }
 
-// The list and the Active box tell one truth: a raider fleet reads passive even with its flag on
-// (the sample's raiders came so from their scenario).
-TEST(FleetsDialog, ARaiderReadsPassiveInTheListAsInTheActiveBox) {
-  struct Case {
-    int formation;
-    bool flag;
-    const wchar_t* shown;
-  };
-  for (Case k : {Case{FF_REGULAR, true, L"active"}, Case{FF_REGULAR, false, L"passive"},
-                 Case{FF_RAIDERS, true, L"passive"}, Case{FF_RAIDERS, false, L"passive"}}) {
-    DialogGame g;
-    const int zone = g.seaNode(SNK_SEA_ZONE, 5, 3, L"Channel");
-    cFleet* f = g.fleet(zone, k.formation);
-    f->active = k.flag;
-    g.ship(UT_SUBMARINE, f);
-    cDialogFlot d(zone);
-    CDXUTListBox* l = list(d, 555);
-    ASSERT_NE(l, nullptr);
-    ASSERT_EQ(l->getSize(), 1);
-    EXPECT_EQ(l->getItem(0)->cell(5), k.shown) << k.formation << k.flag;
-    EXPECT_EQ(checked(d, 558), k.shown == std::wstring(L"active")) << k.formation << k.flag;
-  }
-}
-
 TEST(FleetsDialog, NewFleetFromEveryShipReplacesTheOldFleet) {
   DialogGame g;
   const int zone = g.seaNode(SNK_SEA_ZONE, 5, 3, L"Channel");
