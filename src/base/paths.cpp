@@ -236,6 +236,9 @@ std::optional<fs::path> scenarioFolder(const fs::path& scenariosRoot, std::wstri
 namespace {
 constexpr size_t kMaxListedNameLength = 4096;    // PATH_MAX
 constexpr size_t kMaxNameComponentLength = 255;  // NAME_MAX
+// Each part is looked up on disk below the ones before it, so the time grows with the square of
+// their number; no file of a scenario lies this deep.
+constexpr size_t kMaxListedNameParts = 256;
 }  // namespace
 
 std::optional<fs::path> fileInsideFolder(const fs::path& folder, std::wstring_view listed,
@@ -249,12 +252,13 @@ std::optional<fs::path> fileInsideFolder(const fs::path& folder, std::wstring_vi
     return refuse(L"the file name is absolute");
   // The system's own limits: resolving a longer name costs time in the square of its length.
   if (listed.size() > kMaxListedNameLength) return refuse(L"the file name is too long");
-  size_t i = 0;
+  size_t i = 0, parts = 0;
   while (i <= listed.size()) {
     size_t j = i;
     while (j < listed.size() && listed[j] != L'/' && listed[j] != L'\\') ++j;
     std::wstring_view comp = listed.substr(i, j - i);
     if (comp == L"..") return refuse(L"the file name leaves its folder");
+    if (!comp.empty() && ++parts > kMaxListedNameParts) return refuse(L"the file name has too many parts");
     if (comp.size() > kMaxNameComponentLength) return refuse(L"the file name is too long");
     for (wchar_t c : comp)
       if (c < 0x20 || c == 0x7F || c == L':' || c == L'%')
