@@ -106,12 +106,18 @@ fs::path spellingOnDisk(const fs::path& dir, std::wstring_view comp) {
   return found;
 }
 
-fs::path matchComponent(const fs::path& dir, std::wstring_view comp) {
+// comp in dir as the disk spells it (exactly, else ignoring case); none when it is not there.
+std::optional<fs::path> componentOnDisk(const fs::path& dir, std::wstring_view comp) {
   std::error_code ec;
   fs::path exact = dir / widePath(comp);
   if (fs::exists(exact, ec)) return exact;
   const fs::path found = spellingOnDisk(dir, comp);
-  return found.empty() ? exact : dir / found;
+  if (found.empty()) return std::nullopt;
+  return dir / found;
+}
+
+fs::path matchComponent(const fs::path& dir, std::wstring_view comp) {
+  return componentOnDisk(dir, comp).value_or(dir / widePath(comp));
 }
 
 }  // namespace
@@ -141,19 +147,30 @@ fs::path resolveIn(const fs::path& base, std::wstring_view rel) {
     cur = fs::path("/");
     i = 1;
   }
+  // Below a part that is not on disk nothing is: the rest is joined as written, once. Looking
+  // each part up below all the ones before it took time in the square of their number.
+  bool onDisk = true;
+  std::string rest;
   while (i <= rel.size()) {
     size_t j = i;
     while (j < rel.size() && rel[j] != L'/' && rel[j] != L'\\') ++j;
     std::wstring_view comp = rel.substr(i, j - i);
-    if (!comp.empty() && comp != L".") {
-      if (comp == L"..")
-        cur = cur.empty() ? fs::path("..") : cur / "..";
-      else
-        cur = cur.empty() ? matchComponent(fs::path(), comp).filename() : matchComponent(cur, comp);
-    }
     i = j + 1;
+    if (comp.empty() || comp == L".") continue;
+    if (!onDisk) {
+      rest += '/';
+      rest += toUtf8(comp);
+    } else if (comp == L"..") {
+      cur = cur.empty() ? fs::path("..") : cur / "..";
+    } else if (std::optional<fs::path> found = componentOnDisk(cur, comp)) {
+      cur = cur.empty() ? found->filename() : std::move(*found);
+    } else {
+      onDisk = false;
+      rest = toUtf8(comp);
+    }
   }
-  return cur;
+  if (onDisk) return cur;
+  return cur.empty() ? fs::path(rest) : cur / rest;
 }
 
 fs::path resolvePath(std::wstring_view gamePath) { return resolveIn(fs::path(), gamePath); }
@@ -236,6 +253,9 @@ std::optional<fs::path> scenarioFolder(const fs::path& scenariosRoot, std::wstri
 namespace {
 constexpr size_t kMaxListedNameLength = 4096;    // PATH_MAX
 constexpr size_t kMaxNameComponentLength = 255;  // NAME_MAX
+// No file of a scenario lies this deep: a deeper name is made up, and checking where it leads
+// still costs a lookup per part.
+constexpr size_t kMaxListedNameParts = 256;
 }  // namespace
 
 std::optional<fs::path> fileInsideFolder(const fs::path& folder, std::wstring_view listed,
@@ -247,14 +267,15 @@ std::optional<fs::path> fileInsideFolder(const fs::path& folder, std::wstring_vi
   if (listed.empty()) return refuse(L"the file name is empty");
   if (listed[0] == L'/' || listed[0] == L'\\' || (listed.size() > 1 && listed[1] == L':'))
     return refuse(L"the file name is absolute");
-  // The system's own limits: resolving a longer name costs time in the square of its length.
+  // The system's own limits.
   if (listed.size() > kMaxListedNameLength) return refuse(L"the file name is too long");
-  size_t i = 0;
+  size_t i = 0, parts = 0;
   while (i <= listed.size()) {
     size_t j = i;
     while (j < listed.size() && listed[j] != L'/' && listed[j] != L'\\') ++j;
     std::wstring_view comp = listed.substr(i, j - i);
     if (comp == L"..") return refuse(L"the file name leaves its folder");
+    if (!comp.empty() && ++parts > kMaxListedNameParts) return refuse(L"the file name has too many parts");
     if (comp.size() > kMaxNameComponentLength) return refuse(L"the file name is too long");
     for (wchar_t c : comp)
       if (c < 0x20 || c == 0x7F || c == L':' || c == L'%')

@@ -78,6 +78,22 @@ const std::map<std::string, int, std::less<>>& nameMap() {
   return m;
 }
 
+// The key of every name of the table as findKey gives it, made once: comparing a country's
+// file with the global one looked each name up twice for every country of every load.
+const std::vector<sConstKey>& keysOfNames() {
+  static const std::vector<sConstKey> keys = [] {
+    std::vector<sConstKey> out;
+    const auto& names = sConstKeyNames();
+    for (const sConstName& n : names) {
+      const int index = nameMap().find(n.name)->second;
+      const sConstName& first = names[static_cast<size_t>(index)];
+      out.push_back(sConstKey{index, first.type, first.slot, first.flag});
+    }
+    return out;
+  }();
+  return keys;
+}
+
 constexpr char kSupplyRowPrefix[] = "UnitsPerformanceInRelationsToSupplyAt";
 
 int clampToInt(double v) {
@@ -394,14 +410,12 @@ sLoadResult sGameConsts::load(const fs::path& folder, const std::wstring* countr
 
   if (countryName) {
     differs = 0;
-    if (global) {
-      const auto& names = sConstKeyNames();
-      for (const sConstName& n : names) {
-        auto mine = findKey(n.name);
-        auto theirs = global->findKey(n.name);
-        if (mine && theirs && !constValuesEqual(*this, *mine, *global, *theirs)) differs = 1;
-      }
-    }
+    if (global)
+      for (const sConstKey& k : keysOfNames())
+        if (!constValuesEqual(*this, k, *global, k)) {
+          differs = 1;
+          break;
+        }
   }
 
   if (consoleLog().isEnabled())  // a file short of most keys gives hundreds of lines

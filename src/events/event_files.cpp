@@ -162,6 +162,9 @@ namespace {
 // level, and a crafted document of a hundred thousand levels would overflow the stack.
 constexpr int kMaxXmlDepth = 200;
 
+// A listed file's path in a message: room for any real install, cut where a name is made up.
+constexpr size_t kMaxShownPath = 400;
+
 // The deepest element nesting of an XML text, counted before the parser sees it. Comments,
 // CDATA, declarations and quoted attribute values are skipped as the parser skips them; anything
 // else that opens an element counts, so the count is never below the parser's.
@@ -279,11 +282,13 @@ sLoadResult cEventsManager::loadEventFiles(const std::filesystem::path& scenario
     std::optional<std::filesystem::path> file = fileInsideFolder(scenarioFolder, listed, &why);
     std::unique_ptr<TiXmlDocument> doc = file ? parseEventFile(*file, &why) : nullptr;
     if (!doc) {
-      std::wstring message =
-          wformat(L"ERROR initializing events from file %s. Exiting...", fromUtf8(raw.substr(start)));
+      // The name as an excerpt: a listed name may be thousands of characters, and the dialog
+      // would push the file and the reason after it off the screen.
+      std::wstring message = wformat(L"ERROR initializing events from file %s. Exiting...",
+                                     excerpt(fromUtf8(raw.substr(start))));
       logEventMessage(message);
       const std::wstring shown = pathToWide(list) + wformat(L":%i", lineNo);
-      const std::wstring named = file ? pathToWide(*file) + L": " : std::wstring();
+      const std::wstring named = file ? excerpt(pathToWide(*file), kMaxShownPath) + L": " : std::wstring();
       return sLoadResult::malformed(message + L"\n" + shown + L": " + named + why);
     }
     documentNames_.push_back(pathToWide(*file));

@@ -483,6 +483,28 @@ TEST(GameConsts, CountryFileFallbacks) {
   EXPECT_EQ(c.differs, 1);
 }
 
+// A country "differs" when one value of its record is not the global one, whatever the kind.
+TEST(GameConsts, CountryDiffersOnlyWhereAValueDiffers) {
+  Scenario s;
+  ASSERT_TRUE(s.loadGlobal(fullIni({{"PossibleUnitUpgrade_Land/UnitType2", "0;0;0;1;0;0;0"},
+                                    {"Diplomacy/DelayWarEntryNumberOfDices", "3"}})));
+  const struct {
+    const char* file;
+    int differs;
+  } cases[] = {
+      {"", 0},
+      {"[ImpulsesPerMonth]\r\nJanuary = 9\r\n", 0},  // a key of consts.ini only
+      {"[Diplomacy]\r\nDelayWarEntryNumberOfDices = 3\r\n", 0},
+      {"[Diplomacy]\r\nDelayWarEntryNumberOfDices = 4\r\n", 1},
+      {"[PossibleUnitUpgrade_Land]\r\nUnitType2 = 0;0;0;1;0;0;0\r\n", 0},
+      {"[PossibleUnitUpgrade_Land]\r\nUnitType2 = 0;0;0;1;0;0;1\r\n", 1},
+  };
+  for (const auto& c : cases) {
+    s.writeCountry("Italia", c.file);
+    EXPECT_EQ(s.country(L"Italia").differs, c.differs) << c.file;
+  }
+}
+
 TEST(GameConsts, MissingCountryFileIsSilentAndKeepsTheGlobalRecord) {
   Scenario s;
   ASSERT_TRUE(s.loadGlobal(fullIni()));

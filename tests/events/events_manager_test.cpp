@@ -234,6 +234,32 @@ TEST(EventFiles, HostileListsAndFilesAreRefusedNamingTheFile) {
   }
 }
 
+// A listed name of thousands of characters is quoted as an excerpt, so the file, the line and
+// the reason still fit in the dialog; one of too many parts is refused before any look-up.
+TEST(EventFiles, ALongListedNameLeavesTheFileAndTheReasonInView) {
+  std::string manyParts, deepMissing = "events";
+  for (int i = 0; i < 2000; ++i) manyParts += "a\\";
+  for (int i = 0; i < 250; ++i) deepMissing += "\\folder";
+  const struct {
+    std::string listed;
+    const wchar_t* why;
+  } cases[] = {
+      {manyParts + "x.xml", L"the file name has too many parts"},
+      {deepMissing + "\\x.xml", L"no such file"},
+  };
+  vhtest::TempDir dir;
+  for (const auto& c : cases) {
+    vhtest::writeFile(dir / "event_files.txt", "; events\n" + c.listed + "\n");
+    cEventsManager m;
+    sLoaded l = loadFolder(m, dir.path());
+    EXPECT_EQ(l.result.failure, eLoadFailure::Malformed);
+    const std::wstring& text = l.result.message;
+    EXPECT_NE(text.find(pathToWide(dir / "event_files.txt") + L":2: "), std::wstring::npos) << toUtf8(text);
+    EXPECT_NE(text.find(c.why), std::wstring::npos) << toUtf8(text);
+    EXPECT_LT(text.size(), 1000u) << toUtf8(text);
+  }
+}
+
 TEST(EventFiles, AMissingListFileMeansNoEvents) {
   cEventsManager m;
   sLoaded l = loadFolder(m, fixtures() / "no_such_folder");

@@ -122,10 +122,20 @@ TEST(SaveNames, ListedFilesStayInsideTheirScenario) {
   ASSERT_TRUE(ok);
   EXPECT_EQ(*ok, dir / "sc" / "events" / "a.xml");
   const std::wstring longName(256, L'a'), manyFolders = L"events" + std::wstring(4096, L'\\') + L"a.xml";
+  // Within both length limits, but each part is one more lookup below all the ones before it.
+  std::wstring manyParts;
+  for (int i = 0; i < 2000; ++i) manyParts += L"a\\";
+  manyParts += L"a.xml";
   for (const std::wstring& bad : {std::wstring(L"../x.xml"), std::wstring(L"events/../../x.xml"),
                                   std::wstring(L"/etc/passwd"), std::wstring(L"\\x"), std::wstring(L"c:\\x"),
-                                  std::wstring(), std::wstring(L"a%s.xml"), longName, manyFolders})
+                                  std::wstring(), std::wstring(L"a%s.xml"), longName, manyFolders, manyParts})
     EXPECT_FALSE(fileInsideFolder(dir / "sc", bad)) << toUtf8(bad.substr(0, 40));
+  std::wstring why;
+  EXPECT_FALSE(fileInsideFolder(dir / "sc", manyParts, &why));
+  EXPECT_EQ(why, L"the file name has too many parts");
+  std::wstring deepest;
+  for (int i = 0; i < 255; ++i) deepest += L"a\\";
+  EXPECT_TRUE(fileInsideFolder(dir / "sc", deepest + L"a.xml")) << "256 parts are still a name";
 }
 
 TEST(SafeFolder, AFailureMidWayLeavesThePreviousFolderWhole) {

@@ -108,6 +108,33 @@ TEST(Paths, CaseInsensitiveAndBackslashes) {
   EXPECT_EQ(resolveIn(dir.path(), L"data\\gfx\\new.png"), dir / "Data/GFX/new.png");
 }
 
+// Below a part that is not on disk nothing is looked up: the rest is joined as written, the
+// same as a look-up of each part would give.
+TEST(Paths, PartsBelowAMissingOneAreJoinedAsWritten) {
+  vhtest::TempDir dir;
+  std::filesystem::create_directories(dir / "Data/GFX");
+  vhtest::writeFile(dir / "Data/GFX/Gui.PNG", "x");
+  const struct {
+    const wchar_t* rel;
+    std::filesystem::path want;
+  } cases[] = {
+      {L"data\\Missing\\gfx\\GUI.png", dir / "Data/Missing/gfx/GUI.png"},
+      {L"data/missing/../gfx/gui.png", dir / "Data/missing/../gfx/gui.png"},
+      {L"data\\gfx\\Gui.PNG\\below", dir / "Data/GFX/Gui.PNG/below"},
+      {L"data\\.\\\\gfx\\..\\GFX\\x\\.\\y", dir / "Data/GFX/../GFX/x/y"},
+      {L"/no-such-folder-here/A/b", "/no-such-folder-here/A/b"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(resolveIn(dir.path(), c.rel), c.want) << toUtf8(c.rel);
+  // A game path is resolved from the working folder, and stays relative.
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  const std::filesystem::path found = resolvePath(L"DATA\\gfx\\gui.png");
+  const std::filesystem::path missing = resolvePath(L"Nothing\\gfx");
+  std::filesystem::current_path(before);
+  EXPECT_EQ(found, std::filesystem::path("Data/GFX/Gui.PNG"));
+  EXPECT_EQ(missing, std::filesystem::path("Nothing/gfx"));
+}
+
 TEST(Paths, KeptFolderListingsResolveAsTheDiskDoes) {
   vhtest::TempDir dir;
   std::filesystem::create_directories(dir / "Data/GFX");
