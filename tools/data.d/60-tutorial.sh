@@ -8,6 +8,8 @@ rm -rf "$dst"
 cp -R "$src" "$dst"
 cp "$DATA/tutorials/Tutorial1939/tutorial.csv" "$DATA/tutorials/Tutorial1939/markers.csv" "$dst/"
 sed -i -e 's/^Name = .*/Name = Tutorial: first steps/' -e 's/^ScenarioName = .*/ScenarioName = Tutorial1939/' \
+  -e 's/^DescriptionLine1 = .*/DescriptionLine1 = September 1939. Germania stands against Britannia, Gallia and Polonia,/' \
+  -e 's/^DescriptionLine2 = .*/DescriptionLine2 = while Italia, Russia and the neutral states watch./' \
   -e 's/^DescriptionLine3 = .*/DescriptionLine3 = A guided first turn as Germania./' "$dst/Info.ini"
 # An event file listed by its path from the game folder names the scenario's own folder.
 sed -i -e 's/^data\\scenarios\\Sample1939\\/data\\scenarios\\Tutorial1939\\/I' "$dst/event_files.txt"
