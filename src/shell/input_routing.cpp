@@ -2,6 +2,7 @@
 
 #include "dialogs/dialog.h"
 #include "dialogs/panel.h"
+#include "dialogs/panels.h"
 #include "dialogs/unit_panel.h"
 #include "game/gra.h"
 #include "gui/hint_box.h"
@@ -43,6 +44,20 @@ void filtered(int controlId, Deliver deliver) {
 }
 
 void hintMouse(bool left, bool right, int x, int y) { hintBox().updateMouse(left, right, x, y); }
+
+// A shown panel has a control, its frame included, at the window point. Asked by position: the
+// hint box's hovered control is forgotten when a dialog closes or a computer's turn turns the
+// info bar's input off, while the dialog's own record of it stays, so the next moves over the
+// same control never bring it back.
+bool shownPanelAt(int x, int y) {
+  cPanel* panels[] = {gDiplomacyPanel, gHexPanel, gUnitPanel, gAttackPanel, gMinimapPanel, gInfoPanel};
+  for (cPanel* p : panels) {
+    if (!p || p->isHidden()) continue;
+    CDXUTDialog& d = p->dialog;
+    if (d.getControlAtPoint(x - d.x, y - d.y - (d.hasCaption ? d.captionHeight : 0))) return true;
+  }
+  return false;
+}
 
 // Input that may change the game ends "just saved" (the pause menu's Abandon then asks). Only
 // the pause command and Escape, which lead to that menu, leave it.
@@ -117,7 +132,13 @@ bool GameMouseCallback(bool left, bool right, bool middle, bool side1, bool side
   if (toDialog && cDialogStack::topTakesInput())
     return cDialogStack::top()->onMouse(press, right, middle, side1, side2, wheelDelta, x, y);
   cGra* game = gGame();
-  return game ? game->onMapClick(press, right, middle, side1, side2, wheelDelta, x, y) : false;
+  if (!game) return false;
+  // The panel's message procedure takes the event next; the map under it sees none of it.
+  if (shownPanelAt(x, y)) {
+    game->temp.setHoveredHex(nullptr);
+    return false;
+  }
+  return game->onMapClick(press, right, middle, side1, side2, wheelDelta, x, y);
 }
 
 void DialogGuiEventCallback(int event, int controlId, CDXUTControl* control) {

@@ -9,6 +9,7 @@
 
 #include "base/paths.h"
 #include "base/text.h"
+#include "countries/country.h"
 #include "game/gra.h"
 #include "game/load_game.h"
 #include "test_paths.h"
@@ -34,7 +35,10 @@ class SampleGame {
     vh::sLoadRequest request{vh::pathToWide(sampleScenario()) + L"\\%s", vh::LM_NEW_SCENARIO};
     vh::sLoadResult r = vh::loadGameHeadless(request, game_);
     EXPECT_TRUE(r.ok()) << vh::toUtf8(r.message);
-    if (game_) vh::setGame(game_.get());
+    if (!game_) return;
+    // The sample ships no human country: the player takes Britannia, as the settings ask for one.
+    game_->country(1)->humanControlled = true;
+    vh::setGame(game_.get());
   }
   ~SampleGame() {
     game_.reset();

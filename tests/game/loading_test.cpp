@@ -302,6 +302,38 @@ TEST(Loading, SampleLoadsAndASecondGameLoadsAfterTheFirstEnds) {
   fs::current_path(old);
 }
 
+// Who the player plays in the shipped tutorial and in each quick game of the sample: the
+// tutorial gives Germania alone, a quick game exactly its bloc; the computer plays the rest.
+TEST(Loading, TutorialAndQuickGamesGiveThePlayerTheirCountriesOnly) {
+  const fs::path old = fs::current_path();
+  const fs::path scenarios = fs::path(vhtest::binaryDir()) / "game" / "data" / "scenarios";
+  fs::current_path(fs::path(vhtest::binaryDir()) / "game");
+  struct Case {
+    const char* folder;
+    vh::eLoadMode mode;
+    std::vector<std::wstring> human;
+  } const cases[] = {
+      {"Tutorial1939", vh::LM_TUTORIAL, {L"Germania"}},
+      {"Sample1939", vh::LM_QUICK_GAME_AXIS, {L"Germania", L"Italia"}},
+      {"Sample1939", vh::LM_QUICK_GAME_ALLIES, {L"Britannia", L"Gallia", L"Polonia"}},
+      {"Sample1939", vh::LM_QUICK_GAME_COMINTERN, {L"Russia"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.folder) + " mode " + std::to_string(c.mode));
+    vh::sLoadRequest request{formatOf(scenarios / c.folder), c.mode};
+    std::unique_ptr<vh::cGra> game;
+    vh::sLoadResult r = vh::loadGameHeadless(request, game);
+    ASSERT_TRUE(r.ok()) << vh::toUtf8(r.message);
+    std::vector<std::wstring> human;
+    for (const auto& country : game->countries)
+      if (country->isHumanControlled()) human.push_back(country->name);
+    EXPECT_EQ(human, c.human);
+    game.reset();
+    vh::setGame(nullptr);
+  }
+  fs::current_path(old);
+}
+
 template <class L>
 auto* withId(const L& list, int id) {
   auto it = std::find_if(list.begin(), list.end(), [id](const auto& u) { return u->id == id; });

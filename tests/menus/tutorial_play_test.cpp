@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/locks.h"
 #include "base/paths.h"
@@ -128,9 +129,14 @@ class TutorialPlay : public ::testing::Test {
 TEST_F(TutorialPlay, EveryStepIsPlayedWithTheMouseAndDoesWhatItSays) {
   ASSERT_TRUE(tutorial().isActive());
   const size_t count = tutorial().stepList().size();
-  // Every text step tells the player what to do: its text exists.
-  for (const sTutorialStep& s : tutorial().stepList()) {
+  // Every text step tells the player what to do: its text exists. A highlight shows no words of
+  // its own, so every step the player acts on comes right after a text that names it.
+  const std::vector<sTutorialStep>& steps = tutorial().stepList();
+  for (size_t i = 0; i < steps.size(); ++i) {
+    const sTutorialStep& s = steps[i];
     if (s.kind == TSK_TEXT) EXPECT_STRNE(stringBase().getText(s.key.c_str()), L"") << s.key;
+    if (s.kind != TSK_TEXT && s.kind != TSK_END)
+      EXPECT_TRUE(i > 0 && steps[i - 1].kind == TSK_TEXT) << "step " << i + 1 << " comes without words";
   }
 
   pressOk();  // welcome
@@ -165,12 +171,14 @@ TEST_F(TutorialPlay, EveryStepIsPlayedWithTheMouseAndDoesWhatItSays) {
   ASSERT_EQ(step().kind, TSK_LIST_ROW);
   frames(1);  // the highlight finds the row
   click(step().rectX + step().rectW / 2, step().rectY + step().rectH / 2);
+  pressOk();
   ASSERT_EQ(step().kind, TSK_CONTROL);
   clickControl(step().controlId);  // buy
   EXPECT_LT(game_->temp.currentCountry->productionPoints, pp);
   pressOk();
   clickControl(step().controlId);  // close
   // Research, opened and closed.
+  pressOk();
   clickControl(step().controlId);
   pressOk();
   clickControl(step().controlId);

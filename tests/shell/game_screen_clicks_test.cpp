@@ -380,3 +380,70 @@ TEST_F(UnitPanelClicks, ADoubleClickOrAClickBesideAnOpenDialogOpensNoSecondDialo
   }
   EXPECT_EQ(gUnitPanel->pendingDialog, 1);
 }
+
+namespace {
+class PanelClicks : public SampleGameScreen {};
+}  // namespace
+
+// The hint box forgets the hovered control when a dialog closes or a computer's turn turns the
+// info bar's input off, while the mouse rests on it. A click there then still belongs to the
+// panel: the unit panel's frame after a dialog went, End turn after the computer's turns.
+TEST_F(PanelClicks, AClickOnAShownPanelsControlOrFrameNeverReachesTheMap) {
+  const bool savedSkip = settings().skipEndTurnConfirmation;
+  settings().skipEndTurnConfirmation = false;
+  cJednostkaLadowa* unit = ownLandUnits().at(0);
+  putHexAt(unit->col, unit->row, 600, 300);
+  ASSERT_TRUE(clickHex(unit->col, unit->row));
+  ASSERT_FALSE(gUnitPanel->isHidden());
+  settle();
+  game_->map->refreshView();
+
+  auto centreOf = [](cPanel* panel, const CDXUTControl* c) {
+    const plat::Rect r = panel->dialog.windowRect(c->boundingBox);
+    return std::make_pair((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  };
+  // A point of the unit panel's frame where no icon or text of the panel lies.
+  auto frameOnly = [&]() -> std::pair<int, int> {
+    const CDXUTControl* frame = gUnitPanel->dialog.getControlById(351);
+    EXPECT_NE(frame, nullptr);
+    if (!frame) return {-1, -1};
+    const plat::Rect r = gUnitPanel->dialog.windowRect(frame->boundingBox);
+    for (int y = r.top + 2; y < r.bottom; y += 3)
+      for (int x = r.left + 2; x < r.right; x += 3)
+        if (gUnitPanel->dialog.getControlAtPoint(x, y) == frame) return {x, y};
+    ADD_FAILURE() << "the frame is covered everywhere";
+    return {-1, -1};
+  };
+  struct Case {
+    const char* what;
+    std::pair<int, int> at;
+    void (*forget)();
+  } const cases[] = {
+      {"the unit panel's frame after a dialog closed", frameOnly(),
+       [] { hintBox().setControl(nullptr, false); }},
+      {"End turn after the computer's turns", centreOf(gInfoPanel, gInfoPanel->dialog.getControlById(343)),
+       [] {
+         gInfoPanel->setAITurnMode();
+         gInfoPanel->setHumanTurnMode();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto [x, y] = c.at;
+    plat::sendMessage(plat::WM_MOUSEMOVE, 0, plat::makeLParam(x, y));
+    c.forget();
+    sHex* const selected = game_->temp.selectedHex;
+    ASSERT_NE(selected, nullptr);
+    game_->screenInput = {};
+    plat::sendMessage(plat::WM_MOUSEMOVE, 0, plat::makeLParam(x + 1, y));
+    plat::sendMessage(plat::WM_LBUTTONDOWN, plat::MK_LBUTTON, plat::makeLParam(x + 1, y));
+    plat::sendMessage(plat::WM_LBUTTONUP, 0, plat::makeLParam(x + 1, y));
+    frames(1);
+    EXPECT_EQ(game_->temp.selectedHex, selected) << "the map took the click";
+    EXPECT_EQ(game_->screenInput.clicks, 0);
+    EXPECT_EQ(game_->temp.hoveredHex, nullptr);
+  }
+  // End turn itself was pressed: its confirmation is open.
+  EXPECT_EQ(cDialogStack::size(), 1);
+  settings().skipEndTurnConfirmation = savedSkip;
+}

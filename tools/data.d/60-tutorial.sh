@@ -8,7 +8,17 @@ rm -rf "$dst"
 cp -R "$src" "$dst"
 cp "$DATA/tutorials/Tutorial1939/tutorial.csv" "$DATA/tutorials/Tutorial1939/markers.csv" "$dst/"
 sed -i -e 's/^Name = .*/Name = Tutorial: first steps/' -e 's/^ScenarioName = .*/ScenarioName = Tutorial1939/' \
+  -e 's/^DescriptionLine1 = .*/DescriptionLine1 = September 1939. Germania stands against Britannia, Gallia and Polonia,/' \
+  -e 's/^DescriptionLine2 = .*/DescriptionLine2 = while Italia, Russia and the neutral states watch./' \
   -e 's/^DescriptionLine3 = .*/DescriptionLine3 = A guided first turn as Germania./' "$dst/Info.ini"
 # An event file listed by its path from the game folder names the scenario's own folder.
 sed -i -e 's/^data\\scenarios\\Sample1939\\/data\\scenarios\\Tutorial1939\\/I' "$dst/event_files.txt"
+# The tutorial makes the Axis human; the player is to play Germania alone, so Italia stands aside
+# as in September 1939: neutral, leaning to the Axis, at peace with everyone.
+italia=5
+awk -F';' -v OFS=';' -v id=$italia '$1 == id { $8 = 0; $11 = 60 } { print }' "$dst/countries.csv" >"$dst/countries.tmp"
+mv "$dst/countries.tmp" "$dst/countries.csv"
+awk -F';' -v OFS=';' -v id=$italia '/^[0-9]/ { $(id + 2) = 0; if ($1 == id) for (i = 3; i <= NF; ++i) $i = $i ~ /\r$/ ? "0\r" : 0 } { print }' \
+  "$dst/relations.csv" >"$dst/relations.tmp"
+mv "$dst/relations.tmp" "$dst/relations.csv"
 "$VHTOOL" make-tutorial-marker "$dst/tutorial_marker.png"
