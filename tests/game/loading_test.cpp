@@ -317,6 +317,10 @@ TEST(Loading, TutorialAndQuickGamesGiveThePlayerTheirCountriesOnly) {
       {"Sample1939", vh::LM_QUICK_GAME_AXIS, {L"Germania", L"Italia"}},
       {"Sample1939", vh::LM_QUICK_GAME_ALLIES, {L"Britannia", L"Gallia", L"Polonia"}},
       {"Sample1939", vh::LM_QUICK_GAME_COMINTERN, {L"Russia"}},
+      {"Breakthrough", vh::LM_QUICK_GAME_AXIS, {L"Valdmark"}},
+      {"Breakthrough", vh::LM_QUICK_GAME_ALLIES, {L"Lowland"}},
+      {"Invasion", vh::LM_QUICK_GAME_AXIS, {L"Nordmark"}},
+      {"Invasion", vh::LM_QUICK_GAME_ALLIES, {L"Insularia"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.folder) + " mode " + std::to_string(c.mode));
