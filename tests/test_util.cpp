@@ -17,6 +17,7 @@
 #include "gui/layout.h"
 #include "platform/framework.h"
 #include "platform/graphics.h"
+#include "shell/dialog_stack.h"
 #include "shell/framework.h"
 #include "shell/hooks.h"
 
@@ -90,6 +91,17 @@ CommandRun runCommand(const std::string& command) {
   if (!plat::createWindow(title, 1024, 768, false)) return ::testing::AssertionFailure() << "no window";
   if (plat::failed(plat::createDevice())) return ::testing::AssertionFailure() << "no device";
   return ::testing::AssertionSuccess();
+}
+
+void closeGameWindow(std::unique_ptr<vh::cGra>& game) {
+  vh::cDialogStack::closeTop(-1);
+  game.reset();
+  vh::setGame(nullptr);
+  vh::stringBase().clear();
+  plat::setFrameRenderCallback(nullptr);
+  plat::destroyWindowAndDevice();
+  plat::setDeviceCallbacks(nullptr, nullptr, nullptr, nullptr);
+  vh::deleteAppLock();
 }
 
 ::testing::AssertionResult startSampleGame(std::unique_ptr<vh::cGra>& game, int humanCountry) {

@@ -60,6 +60,10 @@ inline std::string quoted(const std::filesystem::path& p) { return "'" + p.strin
 // device and layout.
 ::testing::AssertionResult openGameWindow(const TempDir& dir, const wchar_t* title);
 
+// Undoes openGameWindow and a started game: the dialogs closed, the game and its strings gone,
+// the window, its device and callbacks and the application lock released.
+void closeGameWindow(std::unique_ptr<vh::cGra>& game);
+
 // The sample scenario of the game folder loaded headless and started, with the given country
 // played by a human and current, as the game screen's picture tests draw it.
 ::testing::AssertionResult startSampleGame(std::unique_ptr<vh::cGra>& game, int humanCountry);

@@ -56,14 +56,7 @@ class TutorialPlay : public ::testing::Test {
     frames(2);
   }
   void TearDown() override {
-    cDialogStack::closeTop(-1);
-    game_.reset();
-    setGame(nullptr);
-    stringBase().clear();
-    plat::setFrameRenderCallback(nullptr);
-    plat::destroyWindowAndDevice();
-    plat::setDeviceCallbacks(nullptr, nullptr, nullptr, nullptr);
-    deleteAppLock();
+    vhtest::closeGameWindow(game_);
     fs::current_path(old_);
   }
 

@@ -98,14 +98,7 @@ class SampleGameScreen : public ::testing::Test {
   }
   void TearDown() override {
     settings().autoShowingPanels = savedAuto_;
-    cDialogStack::closeTop(-1);
-    game_.reset();
-    setGame(nullptr);
-    stringBase().clear();
-    plat::setFrameRenderCallback(nullptr);
-    plat::destroyWindowAndDevice();
-    plat::setDeviceCallbacks(nullptr, nullptr, nullptr, nullptr);
-    deleteAppLock();
+    vhtest::closeGameWindow(game_);
     fs::current_path(old_);
   }
 
