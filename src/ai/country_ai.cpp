@@ -126,37 +126,13 @@ void cCountryAI::buildUnitLists() {
     if (side < 0) side = static_cast<int8_t>(ask());
     return side;
   };
-  for (cJednostkaLadowa* u : pointers(game->landUnits)) {
-    if (u->transporter) continue;
-    switch (sideOf(u->ownerId)) {
-      case 0:
-        ownLandUnits.push_back(u);
-        break;
-      case 1:
-        alliedLandUnits.push_back(u);
-        break;
-      case 2:
-        enemyLandUnits.push_back(u);
-        break;
-      default:
-        otherLandUnits.push_back(u);
-    }
-  }
-  for (cJednostkaLotnicza* u : pointers(game->airUnits)) {
-    switch (sideOf(u->ownerId)) {
-      case 0:
-        ownAirUnits.push_back(u);
-        break;
-      case 1:
-        alliedAirUnits.push_back(u);
-        break;
-      case 2:
-        enemyAirUnits.push_back(u);
-        break;
-      default:
-        otherAirUnits.push_back(u);
-    }
-  }
+  // Indexed by the side sideOf gives.
+  std::vector<cJednostkaLadowa*>* landBySide[] = {&ownLandUnits, &alliedLandUnits, &enemyLandUnits,
+                                                  &otherLandUnits};
+  std::vector<cJednostka*>* airBySide[] = {&ownAirUnits, &alliedAirUnits, &enemyAirUnits, &otherAirUnits};
+  for (cJednostkaLadowa* u : pointers(game->landUnits))
+    if (!u->transporter) landBySide[sideOf(u->ownerId)]->push_back(u);
+  for (cJednostkaLotnicza* u : pointers(game->airUnits)) airBySide[sideOf(u->ownerId)]->push_back(u);
   for (cJednostkaMorska* s : pointers(game->ships))
     if (s->ownerId == me) ownNavalUnits.push_back(s);
   sortByEffectiveStrength(ownLandUnits);
