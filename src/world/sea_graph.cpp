@@ -170,6 +170,16 @@ bool seaZoneInRange(const cJednostkaLotnicza& unit, int zoneId) {
   return false;
 }
 
+// Whose ships a fleet's are in the viewing country's view of a node: SG_OWN, SG_ALLIED or
+// SG_ENEMY; -1 for a fleet the view leaves out (neither allied nor at war).
+int sightingGroup(const cFleet& f, int viewer) {
+  if (f.ownerId == viewer) return SG_OWN;
+  const cCountry* owner = countryById(f.ownerId);
+  if (owner && viewer > 0 && owner->isAlliedWith(viewer)) return SG_ALLIED;
+  if (countriesAtWar(f.ownerId, viewer)) return SG_ENEMY;
+  return -1;
+}
+
 }  // namespace
 
 // ---- Nodes
@@ -265,16 +275,8 @@ void sWezelGrafuMorz::updateNavalVisibility(bool roll) {
   std::vector<cJednostkaMorska*> own, enemy;
   for (cFleet* f : pointers(game->fleets)) {
     if (f->seaNodeId != id) continue;
-    int group;
-    const cCountry* owner = countryById(f->ownerId);
-    if (f->ownerId == viewer)
-      group = SG_OWN;
-    else if (owner && viewer > 0 && owner->isAlliedWith(viewer))
-      group = SG_ALLIED;
-    else if (countriesAtWar(f->ownerId, viewer))
-      group = SG_ENEMY;
-    else
-      continue;
+    const int group = sightingGroup(*f, viewer);
+    if (group < 0) continue;
     for (cJednostkaMorska* s : f->ships) {
       if (!isShipType(s->type)) unknownShipType(s->type, id);
       if (group != SG_ENEMY) {
@@ -342,16 +344,12 @@ void sWezelGrafuMorz::recountSeenShips() {
   resetShipCounts(false);
   for (cFleet* f : pointers(game->fleets)) {
     if (f->seaNodeId != id) continue;
-    const cCountry* owner = countryById(f->ownerId);
-    const bool isOwn = f->ownerId == viewer;
-    const bool allied = !isOwn && owner && viewer > 0 && owner->isAlliedWith(viewer);
-    const bool hostile = !isOwn && !allied && countriesAtWar(f->ownerId, viewer);
-    if (!isOwn && !allied && !hostile) continue;
+    const int group = sightingGroup(*f, viewer);
+    if (group < 0) continue;
     for (cJednostkaMorska* s : f->ships) {
       if (!isShipType(s->type)) unknownShipType(s->type, id);
-      if (!hostile) s->spottedLevel = 6;
-      if (s->spottedLevel != 0)
-        ++shipCounts[hostile ? SG_ENEMY : (isOwn ? SG_OWN : SG_ALLIED)][s->type - UT_FIRST_SHIP];
+      if (group != SG_ENEMY) s->spottedLevel = 6;
+      if (s->spottedLevel != 0) ++shipCounts[group][s->type - UT_FIRST_SHIP];
     }
   }
   chooseMarkerShips(true, true);
