@@ -316,13 +316,19 @@ void cMap::glideBy(int dx, int dy) {
 
 // The hex under a screen point at the map's zoom and camera: the hex grid's own geometry, with
 // the slanted left edges of each hex cell deciding between a column and the one left of it.
-bool cMap::hexAtScreen(int x, int y, int* column, int* row) const {
+bool cMap::mapPixelAtScreen(int x, int y, plat::Vec2* at) const {
   const float z = currentViewScale();
   if (z <= 0.0f) return false;
-  const int px = static_cast<int>((static_cast<float>(x) - static_cast<float>(screenWidth()) / 2.0f) / z +
-                                  camera.x - 30.0f);
-  int py = static_cast<int>((static_cast<float>(y) - static_cast<float>(screenHeight()) / 2.0f) / z +
-                            camera.y - 36.0f);
+  at->x = (static_cast<float>(x) - static_cast<float>(screenWidth()) / 2.0f) / z + camera.x;
+  at->y = (static_cast<float>(y) - static_cast<float>(screenHeight()) / 2.0f) / z + camera.y;
+  return true;
+}
+
+bool cMap::hexAtScreen(int x, int y, int* column, int* row) const {
+  plat::Vec2 at;
+  if (!mapPixelAtScreen(x, y, &at)) return false;
+  const int px = static_cast<int>(at.x - 30.0f);
+  int py = static_cast<int>(at.y - 36.0f);
   int c = px / kColumnPixels;
   const bool even = c % 2 == 0;
   if (even) py -= kEvenColumnDrop;

@@ -199,6 +199,8 @@ class cMap {
   void recomputeFirstHex();
   // The hex under a screen point; false outside the map.
   bool hexAtScreen(int x, int y, int* column, int* row) const;
+  // The map pixel under a screen point at the map's zoom and camera; false at a zoom of 0.
+  bool mapPixelAtScreen(int x, int y, plat::Vec2* at) const;
   // Screen position of a hex's sprite cell at the current camera and scale.
   plat::Vec2 hexScreenPosition(int column, int row) const;
   // Where the hex and its six neighbours stand on the screen once the camera reaches its target.

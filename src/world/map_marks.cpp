@@ -11,7 +11,6 @@
 #include "platform/graphics.h"
 #include "units/unit.h"
 #include "units/unit_draw.h"
-#include "world/camera.h"
 #include "world/city.h"
 #include "world/hex.h"
 #include "world/map.h"
@@ -144,14 +143,10 @@ void drawSeaNodeMarkerAt(const sHex& hex, const sHexDrawContext& ctx, float x, f
 sHex* portBadgeHexAtScreen(cMap& map, int x, int y) {
   const cModel* model = gModel();
   if (!model) return nullptr;
-  const float z = currentViewScale();
-  if (z <= 0.0f) return nullptr;
   // The screen point in the frame the hex cells are drawn in (a cell starts at pixelX, pixelY).
-  const float mx =
-      (static_cast<float>(x) - static_cast<float>(cMap::screenWidth()) / 2.0f) / z + map.camera.x;
-  const float my =
-      (static_cast<float>(y) - static_cast<float>(cMap::screenHeight()) / 2.0f) / z + map.camera.y;
-  const int px = static_cast<int>(std::floor(mx)), py = static_cast<int>(std::floor(my));
+  plat::Vec2 at;
+  if (!map.mapPixelAtScreen(x, y, &at)) return nullptr;
+  const int px = static_cast<int>(std::floor(at.x)), py = static_cast<int>(std::floor(at.y));
   sHex* found = nullptr;
   // The hexes whose cells can hold the point, in drawing order: the last drawn badge is on top.
   const int firstColumn = (px - kCell) / kColumnPixels - 1, lastColumn = px / kColumnPixels + 1;
