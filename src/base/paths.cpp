@@ -303,7 +303,7 @@ bool writeFileReplacing(const fs::path& dest, std::string_view bytes) {
     }
     done += static_cast<size_t>(n);
   }
-  if (ok && ::fsync(fd) != 0) ok = false;
+  if (ok && !flushWrittenFile(fd)) ok = false;
   if (::close(fd) != 0) ok = false;
   std::error_code ec;
   // A new name in the folder: a listing read before it would miss it.

@@ -105,6 +105,8 @@ sLoadResult syncFolder(const fs::path& folder, bool wholeFileSystem) {
 
 }  // namespace
 
+bool flushWrittenFile(int fd) { return t_syncDeferred || syncCounted(fd, false) == 0; }
+
 uint64_t syncCallCount() { return g_syncCalls.load(std::memory_order_relaxed); }
 
 bool& exchangeRefused() {
@@ -161,7 +163,7 @@ sLoadResult writeFileChecked(const fs::path& file, std::string_view bytes) {
     }
     done += static_cast<size_t>(n);
   }
-  if (!t_syncDeferred && syncCounted(fd, false) != 0) {
+  if (!flushWrittenFile(fd)) {
     int e = errno;
     ::close(fd);
     return failed(file, L"the file cannot be flushed", e);

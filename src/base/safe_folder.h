@@ -36,6 +36,10 @@ sLoadResult replaceFolder(const std::filesystem::path& destination,
 // of a finished swap) is removed. Returns how many were handled. Run at start-up on the saves.
 int recoverInterruptedFolders(const std::filesystem::path& parent);
 
+// Flushes a file just written through fd to disk, counted; inside a folder that replaceFolder
+// is filling it does nothing, since the folder's one sync covers it. False with errno set.
+bool flushWrittenFile(int fd);
+
 // The sync calls made so far: one a file written alone; a folder's replacement makes two in all
 // (every file written, one sync of the file system, the renames, one sync of the parent).
 uint64_t syncCallCount();

@@ -191,7 +191,9 @@ TEST(SafeFolder, ExchangeAndTwoRenamesLeaveNothingBehind) {
 }
 
 // A save of many files waits for the disk twice, whichever way it is put in place: once for all
-// its files before the names change, once for the names. A file written alone is synced itself.
+// its files before the names change, once for the names. That holds for the files written by
+// replacement too (a country's constants), not only for the checked writes. A file written alone
+// is synced itself.
 TEST(SafeFolder, ASaveOfManyFilesMakesTwoSyncCalls) {
   for (bool refuse : {false, true}) {
     vhtest::TempDir dir;
@@ -200,6 +202,8 @@ TEST(SafeFolder, ASaveOfManyFilesMakesTwoSyncCalls) {
     auto many = [](const fs::path& t) {
       for (int i = 0; i < 28; ++i)
         if (sLoadResult r = writeFileChecked(t / ("f" + std::to_string(i) + ".csv"), "x"); !r) return r;
+      if (!writeFileReplacing(t / "consts_Britannia.ini", "[A]\r\n"))
+        return sLoadResult::cannotWrite(L"not written");
       return sLoadResult::success();
     };
     for (int save = 0; save < 2; ++save) {  // the first save makes the folder, the second replaces it
@@ -211,7 +215,8 @@ TEST(SafeFolder, ASaveOfManyFilesMakesTwoSyncCalls) {
     EXPECT_EQ(vhtest::readFile(dest / "f27.csv"), "x");
     const uint64_t before = syncCallCount();
     ASSERT_TRUE(writeFileChecked(dir / "alone.txt", "y").ok());
-    EXPECT_EQ(syncCallCount() - before, 1u);
+    ASSERT_TRUE(writeFileReplacing(dir / "alone.ini", "z"));
+    EXPECT_EQ(syncCallCount() - before, 2u);
   }
 }
 
