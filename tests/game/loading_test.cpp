@@ -399,6 +399,18 @@ TEST(Loading, ASaveKeepsWhatPlayHolds) {
   g.seaGraph.getNode(3)->passagesLastTurn.push_back({3, 4, 5});
   g.seaGraph.getNode(3)->convoyOwnersLastTurn.insert(3);
   g.strategicMoves.setRailTopography(1, {{ports[0], ports[1]}});
+  // The view of the fleet's node: its counts and marker ships, one of another country's fleet.
+  vh::sWezelGrafuMorz& view = *g.seaGraph.getNode(fleet->seaNodeId);
+  auto other = std::find_if(g.fleets.begin(), g.fleets.end(), [&](const auto& f) {
+    return f->seaNodeId == fleet->seaNodeId && f->ownerId != fleet->ownerId && !f->ships.empty();
+  });
+  ASSERT_NE(other, g.fleets.end());
+  view.shipCounts[vh::SG_ENEMY][1] = 2;
+  view.shipCounts[vh::SG_OWN][3] = 1;
+  view.shownOwnShip = fleet->ships.back();
+  view.shownEnemyShip = (*other)->ships.front();
+  const auto viewCounts = view.shipCounts;
+  const int viewNode = view.id, shownOwn = view.shownOwnShip->id, shownEnemy = view.shownEnemyShip->id;
   g.gameOver = 1;
   const std::vector<int> shipOrder = idsOf(g.ships), fleetOrder = idsOf(g.fleets);
   const int counters[] = {g.fleetIdCounter, g.nextShipId, g.nextLandUnitId, g.nextAirUnitId, g.nextConvoyId};
@@ -432,6 +444,11 @@ TEST(Loading, ASaveKeepsWhatPlayHolds) {
   EXPECT_TRUE(r.seaGraph.getNode(3)->convoyOwnersLastTurn.count(3));
   ASSERT_EQ(r.strategicMoves.getRailGroups(1).size(), 1u);
   EXPECT_EQ(r.strategicMoves.getRailGroups(1)[0].size(), 2u);
+  const vh::sWezelGrafuMorz& viewed = *r.seaGraph.getNode(viewNode);
+  EXPECT_EQ(viewed.shipCounts, viewCounts);
+  ASSERT_TRUE(viewed.shownOwnShip && viewed.shownEnemyShip);
+  EXPECT_EQ(viewed.shownOwnShip->id, shownOwn);
+  EXPECT_EQ(viewed.shownEnemyShip->id, shownEnemy);
   game.reset();
   vh::setGame(nullptr);
 
