@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/ini_file.h"
 #include "base/log.h"
 #include "base/paths.h"
 #include "base/settings.h"
@@ -460,6 +461,35 @@ TEST(Loading, ASaveKeepsWhatPlayHolds) {
   EXPECT_EQ(withId(game->airUnits, airId)->spottedLevel, 0);
   game.reset();
   vh::setGame(nullptr);
+  fs::current_path(old);
+}
+
+// A quick game saved and loaded through the single-player list's saved games (a plain saved
+// game there) is saved again as a quick game, so the quick-game list still starts it at once.
+TEST(Loading, AQuickGameLoadedAsASavedGameStaysAQuickGame) {
+  vhtest::TempDir dir;
+  const fs::path old = fs::current_path();
+  fs::current_path(fs::path(vhtest::binaryDir()) / "game");
+  std::unique_ptr<vh::cGra> game;
+  ASSERT_TRUE(vh::loadGameHeadless({formatOf(sampleScenario()), vh::LM_QUICK_GAME_AXIS}, game).ok());
+  ASSERT_TRUE(game->saveWriter->writeSaveFolder(dir / "quick").ok());
+  game.reset();
+  vh::setGame(nullptr);
+  auto quickGameKey = [](const fs::path& save) {
+    vh::cIniFile ini;
+    ini.loadText(vhtest::readFile(save / "Info.ini"), L"Info.ini");
+    return ini.getString("Save/QuickGame", "");
+  };
+  EXPECT_EQ(quickGameKey(dir / "quick"), "true");
+  for (vh::eLoadMode mode : {vh::LM_SAVED_GAME, vh::LM_SAVED_QUICK_GAME}) {
+    SCOPED_TRACE(mode);
+    ASSERT_TRUE(vh::loadGameHeadless({formatOf(dir / "quick"), mode}, game).ok());
+    const fs::path again = dir / ("again" + std::to_string(mode));
+    ASSERT_TRUE(game->saveWriter->writeSaveFolder(again).ok());
+    game.reset();
+    vh::setGame(nullptr);
+    EXPECT_EQ(quickGameKey(again), "true");
+  }
   fs::current_path(old);
 }
 
