@@ -58,6 +58,9 @@ class cGra : public cModel, private iModelHost {
   std::wstring loadFolderFormat;                            // the loaded folder with one %s for a file name
   std::wstring scenarioPathFormat;                          // "data\scenarios\<scenario>\%s"
   eLoadMode loadMode;
+  // The loaded save's Save/QuickGame: the single-player list loads every save as a plain saved
+  // game, and a quick game loaded there stays one.
+  bool savedAsQuickGame = false;
   // The Misc switches of Info.ini (disabledLevel, ...) are in the cModel base: the unit rules read them.
   int turn = 0;
   int turnsLeft = 0;

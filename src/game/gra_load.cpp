@@ -321,6 +321,7 @@ sLoadResult cGra::finishLoading(const sLoadRequest& request) {
     if (!loadSeaGraph(seaGraph, fileOf(request.folderFormat, L"sea_nodes.csv"),
                       fileOf(scenarioPathFormat, L"sea_edges.csv"), &error, nullptr))
       return sLoadResult::malformed(error);
+    seaGraph.takeHeldMarkerShips(fleets);
   }
   // 7. convoys: a folder without the file (a scenario made before convoys were saved) starts
   // with none. 8.

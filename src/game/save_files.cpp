@@ -121,6 +121,15 @@ void readKeptGameState(cIniFile& ini, cGra& game) {
   game.seaGraph.viewingCountryId = intFieldOr(ini.getString(kSeaViewingCountryKey, ""), 0, 255, 0);
 }
 
+// A quick game of a bloc, a saved quick game, and a quick game's save loaded as a plain saved game.
+bool isQuickGame(const cGra& game) {
+  const eLoadMode m = game.loadMode;
+  if (m == LM_QUICK_GAME_COMINTERN || m == LM_QUICK_GAME_AXIS || m == LM_QUICK_GAME_ALLIES ||
+      m == LM_SAVED_QUICK_GAME)
+    return true;
+  return isSavedGameMode(m) && game.savedAsQuickGame;
+}
+
 void writeKeptGameState(const cGra& game, cIniFile& ini) {
   ini.setBool("Save/GameOver", game.gameOver != 0);
   const cGra::sKeptIdCounters held{game.fleetIdCounter, game.nextShipId, game.nextLandUnitId,
@@ -187,6 +196,7 @@ sLoadResult applyInfoIni(cIniFile& ini, cGra& game) {
   // written and read back so that it holds for the whole game, not only until the first hand-over.
   if (pbem) game.pbemFogOfWar = intFieldOr(ini.getString("Save/PBEMFOW", "3"), 0, kMaxVisibilityRange, 3);
   game.pbemEventsByAI = ini.getBool("Save/PBEMEventsByAI", false);
+  game.savedAsQuickGame = ini.getBool("Save/QuickGame", false);
   game.gameVersion = ini.getFloat("Save/GameVersion", 1.0f);
   game.calendarDay = ini.getInt("Save/GameDay", 1);
   game.calendarMonth = game.date.month;
@@ -221,9 +231,7 @@ std::string infoIniText(const cGra& game, cIniFile& ini, const std::tm& now) {
   ini.setInt("Save/GameYearDisplayed", game.calendarYear);
   ini.setString("Save/GameVersion", nformat(L"%.2f", static_cast<double>(getGameVersion())));
   writeKeptGameState(game, ini);
-  eLoadMode m = game.loadMode;
-  ini.setBool("Save/QuickGame", m == LM_QUICK_GAME_COMINTERN || m == LM_QUICK_GAME_AXIS ||
-                                    m == LM_QUICK_GAME_ALLIES || m == LM_SAVED_QUICK_GAME);
+  ini.setBool("Save/QuickGame", isQuickGame(game));
   if (game.playByEmail) {
     ini.setInt("Save/PBEMFOW", game.pbemFogOfWar);
     ini.setInt("Save/PBEMVersion", 3);

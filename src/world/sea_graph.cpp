@@ -70,6 +70,51 @@ constexpr int kLargestEventPortSize = 10;
 
 using NodeCol = sCsvColumn<sWezelGrafuMorz>;
 using N = sWezelGrafuMorz;
+
+// A count of seen ships no sum of a node's counts can overflow with.
+constexpr int kMostShipsSeen = 1000000;
+
+// One group's seen ships by type (40..45), "n n n n n n"; an entry that is no number counts 0.
+template <int Group>
+NodeCol seenShipsColumn(const wchar_t* name) {
+  return NodeCol::custom(
+             name, eCsvType::Text,
+             [](N& n, const sCsvValue& v) {
+               n.viewHeld = true;
+               auto& counts = n.shipCounts[Group];
+               counts.fill(0);
+               const std::vector<std::wstring> items = listFieldItems(v.text);
+               for (size_t i = 0; i < items.size() && i < counts.size(); ++i) {
+                 int count = 0;
+                 if (parseIntField(items[i], count) == eNumberError::None)
+                   counts[i] = std::clamp(count, -kMostShipsSeen, kMostShipsSeen);
+               }
+             },
+             [](const N& n, const sNoWriteContext&) {
+               sCsvValue v;
+               for (int count : n.shipCounts[Group]) {
+                 if (!v.text.empty()) v.text += L' ';
+                 v.text += std::to_wstring(count);
+               }
+               return v;
+             })
+      .leftOutAllowed();
+}
+
+// A marker ship by its ID, -1 for none.
+template <cUnit* N::*Shown, int N::*Held>
+NodeCol shownShipColumn(const wchar_t* name) {
+  return NodeCol::custom(
+             name, eCsvType::Int, [](N& n, const sCsvValue& v) { n.*Held = static_cast<int>(v.integer); },
+             [](const N& n, const sNoWriteContext&) {
+               sCsvValue v;
+               v.integer = n.*Shown ? (n.*Shown)->id : -1;
+               return v;
+             })
+      .clamped(-1, INT_MAX)
+      .leftOutAllowed();
+}
+
 // sea_nodes.csv, one line a column.
 const NodeCol kNodeColumns[] = {
     NodeCol::member<&N::id>(L"ID"),
@@ -113,6 +158,14 @@ const NodeCol kNodeColumns[] = {
           return v;
         })
         .leftOutAllowed(),
+    // Added later, for saves: the view the node last showed. The next sighting roll there and
+    // the computer's search for targets read the counts, and a marker ship that sinks is drawn
+    // anew, so a reload must find both as they were. Scenarios and older saves leave them out.
+    seenShipsColumn<SG_OWN>(L"Own ships seen"),
+    seenShipsColumn<SG_ALLIED>(L"Allied ships seen"),
+    seenShipsColumn<SG_ENEMY>(L"Enemy ships seen"),
+    shownShipColumn<&N::shownOwnShip, &N::heldOwnShipId>(L"Shown own ship"),
+    shownShipColumn<&N::shownEnemyShip, &N::heldEnemyShipId>(L"Shown enemy ship"),
 };
 std::span<const NodeCol> nodeColumns() { return kNodeColumns; }
 
@@ -339,7 +392,7 @@ void sWezelGrafuMorz::updateNavalVisibility(bool roll) {
 
 void sWezelGrafuMorz::recountSeenShips() {
   cModel* game = gModel();
-  if (!game) return;
+  if (!game || viewHeld) return;
   const int viewer = game->seaGraph.viewingCountryId;
   resetShipCounts(false);
   for (cFleet* f : pointers(game->fleets)) {
@@ -490,6 +543,20 @@ void cSeaGraph::updateAllVisibility(int viewingCountry, bool roll) {
 void cSeaGraph::recountAllVisibility(int viewingCountry) {
   viewingCountryId = viewingCountry;
   for (auto& n : nodes) n->recountSeenShips();
+}
+
+void cSeaGraph::takeHeldMarkerShips(const std::vector<std::unique_ptr<cFleet>>& fleets) {
+  for (auto& n : nodes) {
+    n->shownOwnShip = nullptr;
+    n->shownEnemyShip = nullptr;
+    for (const auto& f : fleets) {
+      if (f->seaNodeId != n->id) continue;
+      for (cJednostkaMorska* s : f->ships) {
+        if (s->id == n->heldOwnShipId) n->shownOwnShip = s;
+        if (s->id == n->heldEnemyShipId) n->shownEnemyShip = s;
+      }
+    }
+  }
 }
 
 // A breadth-first search that takes every node once. Of equally short routes the stored

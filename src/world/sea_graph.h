@@ -54,6 +54,11 @@ struct sWezelGrafuMorz : public cHoverable {
   // Read from a save only: the size current as held, which events may raise above size max;
   // -1 when the file has no such column.
   int sizeCurrentHeld = -1;
+  // Read from a save only: the row held the view the node last showed (its ship counts and
+  // marker ships). The marker ships' IDs wait here until the fleets are read; -1 for none.
+  bool viewHeld = false;
+  int heldOwnShipId = -1;
+  int heldEnemyShipId = -1;
   std::wstring name;  // at most 127 characters
   int mainColumn = 0;
   int mainRow = 0;
@@ -92,7 +97,8 @@ struct sWezelGrafuMorz : public cHoverable {
   void updateNavalVisibility(bool roll);
   void updateVisibilityFor(int viewingCountryId, bool roll);
   // The ships counted as their spotted levels hold them, without rolling any sighting again (the
-  // view a save kept); only the marker ships are picked.
+  // view a save kept); only the marker ships are picked. A node whose save held its view keeps
+  // that view as it was, counts and marker ships alike.
   void recountSeenShips();
   void chooseMarkerShips(bool pickOwn, bool pickEnemy);
   void discountFleetShips(const cFleet& fleet);
@@ -142,6 +148,9 @@ class cSeaGraph {
   static int convoyInterceptionChance(int pointsCarried, int pointsLost);
   void updateAllVisibility(int viewingCountryId, bool roll);
   void recountAllVisibility(int viewingCountryId);
+  // The marker ships a save's nodes held, once its fleets are read: a ship of a fleet at the
+  // node, else none.
+  void takeHeldMarkerShips(const std::vector<std::unique_ptr<cFleet>>& fleets);
   void clear() { nodes.clear(); }
 
   // The route from one node to another for the country, both ends included; false (out empty)

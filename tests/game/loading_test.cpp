@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/ini_file.h"
 #include "base/log.h"
 #include "base/paths.h"
 #include "base/settings.h"
@@ -399,6 +400,18 @@ TEST(Loading, ASaveKeepsWhatPlayHolds) {
   g.seaGraph.getNode(3)->passagesLastTurn.push_back({3, 4, 5});
   g.seaGraph.getNode(3)->convoyOwnersLastTurn.insert(3);
   g.strategicMoves.setRailTopography(1, {{ports[0], ports[1]}});
+  // The view of the fleet's node: its counts and marker ships, one of another country's fleet.
+  vh::sWezelGrafuMorz& view = *g.seaGraph.getNode(fleet->seaNodeId);
+  auto other = std::find_if(g.fleets.begin(), g.fleets.end(), [&](const auto& f) {
+    return f->seaNodeId == fleet->seaNodeId && f->ownerId != fleet->ownerId && !f->ships.empty();
+  });
+  ASSERT_NE(other, g.fleets.end());
+  view.shipCounts[vh::SG_ENEMY][1] = 2;
+  view.shipCounts[vh::SG_OWN][3] = 1;
+  view.shownOwnShip = fleet->ships.back();
+  view.shownEnemyShip = (*other)->ships.front();
+  const auto viewCounts = view.shipCounts;
+  const int viewNode = view.id, shownOwn = view.shownOwnShip->id, shownEnemy = view.shownEnemyShip->id;
   g.gameOver = 1;
   const std::vector<int> shipOrder = idsOf(g.ships), fleetOrder = idsOf(g.fleets);
   const int counters[] = {g.fleetIdCounter, g.nextShipId, g.nextLandUnitId, g.nextAirUnitId, g.nextConvoyId};
@@ -432,6 +445,11 @@ TEST(Loading, ASaveKeepsWhatPlayHolds) {
   EXPECT_TRUE(r.seaGraph.getNode(3)->convoyOwnersLastTurn.count(3));
   ASSERT_EQ(r.strategicMoves.getRailGroups(1).size(), 1u);
   EXPECT_EQ(r.strategicMoves.getRailGroups(1)[0].size(), 2u);
+  const vh::sWezelGrafuMorz& viewed = *r.seaGraph.getNode(viewNode);
+  EXPECT_EQ(viewed.shipCounts, viewCounts);
+  ASSERT_TRUE(viewed.shownOwnShip && viewed.shownEnemyShip);
+  EXPECT_EQ(viewed.shownOwnShip->id, shownOwn);
+  EXPECT_EQ(viewed.shownEnemyShip->id, shownEnemy);
   game.reset();
   vh::setGame(nullptr);
 
@@ -443,6 +461,35 @@ TEST(Loading, ASaveKeepsWhatPlayHolds) {
   EXPECT_EQ(withId(game->airUnits, airId)->spottedLevel, 0);
   game.reset();
   vh::setGame(nullptr);
+  fs::current_path(old);
+}
+
+// A quick game saved and loaded through the single-player list's saved games (a plain saved
+// game there) is saved again as a quick game, so the quick-game list still starts it at once.
+TEST(Loading, AQuickGameLoadedAsASavedGameStaysAQuickGame) {
+  vhtest::TempDir dir;
+  const fs::path old = fs::current_path();
+  fs::current_path(fs::path(vhtest::binaryDir()) / "game");
+  std::unique_ptr<vh::cGra> game;
+  ASSERT_TRUE(vh::loadGameHeadless({formatOf(sampleScenario()), vh::LM_QUICK_GAME_AXIS}, game).ok());
+  ASSERT_TRUE(game->saveWriter->writeSaveFolder(dir / "quick").ok());
+  game.reset();
+  vh::setGame(nullptr);
+  auto quickGameKey = [](const fs::path& save) {
+    vh::cIniFile ini;
+    ini.loadText(vhtest::readFile(save / "Info.ini"), L"Info.ini");
+    return ini.getString("Save/QuickGame", "");
+  };
+  EXPECT_EQ(quickGameKey(dir / "quick"), "true");
+  for (vh::eLoadMode mode : {vh::LM_SAVED_GAME, vh::LM_SAVED_QUICK_GAME}) {
+    SCOPED_TRACE(mode);
+    ASSERT_TRUE(vh::loadGameHeadless({formatOf(dir / "quick"), mode}, game).ok());
+    const fs::path again = dir / ("again" + std::to_string(mode));
+    ASSERT_TRUE(game->saveWriter->writeSaveFolder(again).ok());
+    game.reset();
+    vh::setGame(nullptr);
+    EXPECT_EQ(quickGameKey(again), "true");
+  }
   fs::current_path(old);
 }
 

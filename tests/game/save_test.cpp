@@ -474,6 +474,10 @@ TEST(InfoIni, KeysOfALoadAndTheirEdges) {
       {"[Save]\nSeaViewingCountry=x\n", [](const cGra& g) { EXPECT_EQ(g.seaGraph.viewingCountryId, 0); }},
       {"[Save]\nSeaViewingCountry=256\n", [](const cGra& g) { EXPECT_EQ(g.seaGraph.viewingCountryId, 0); }},
       {"[Save]\nSeaViewingCountry=-1\n", [](const cGra& g) { EXPECT_EQ(g.seaGraph.viewingCountryId, 0); }},
+      // Whether the save is a quick game's; an older save or a scenario says nothing.
+      {"[Save]\nQuickGame=true\n", [](const cGra& g) { EXPECT_TRUE(g.savedAsQuickGame); }},
+      {"[Save]\nQuickGame=false\n", [](const cGra& g) { EXPECT_FALSE(g.savedAsQuickGame); }},
+      {"", [](const cGra& g) { EXPECT_FALSE(g.savedAsQuickGame); }},
       {"[Misc]\nDisabledPurchase=true\nDisabledResearch=true\n",
        [](const cGra& g) {
          EXPECT_TRUE(g.disabledPurchase);
@@ -487,6 +491,35 @@ TEST(InfoIni, KeysOfALoadAndTheirEdges) {
     ini.loadText(r.text, L"Info.ini");
     EXPECT_TRUE(applyInfoIni(ini, *w.game).ok()) << r.text;
     r.check(*w.game);
+  }
+}
+
+// A quick game's save says so whichever list loaded the game: the quick-game list loads it as a
+// saved quick game, the single-player list as a plain saved game. A new scenario is none, even
+// from a folder that says it was.
+TEST(InfoIni, AQuickGameStaysOneWhicheverListLoadsIt) {
+  struct Row {
+    eLoadMode mode;
+    bool savedAsQuickGame;
+    const char* expected;
+  } const rows[] = {
+      {LM_QUICK_GAME_COMINTERN, false, "true"},
+      {LM_QUICK_GAME_AXIS, false, "true"},
+      {LM_QUICK_GAME_ALLIES, false, "true"},
+      {LM_SAVED_QUICK_GAME, true, "true"},
+      {LM_SAVED_GAME, true, "true"},
+      {LM_SAVED_GAME, false, "false"},
+      {LM_NEW_SCENARIO, true, "false"},
+      {LM_NEW_SCENARIO, false, "false"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::to_string(r.mode) + (r.savedAsQuickGame ? " saved as a quick game" : ""));
+    vhtest::World w;
+    w.game->loadMode = r.mode;
+    w.game->savedAsQuickGame = r.savedAsQuickGame;
+    cIniFile scenario, back;
+    back.loadText(infoIniText(*w.game, scenario, std::tm{}), L"Info.ini");
+    EXPECT_EQ(back.getString("Save/QuickGame", ""), r.expected);
   }
 }
 

@@ -1,6 +1,8 @@
 // The sea graph: its files, path searches, distances to friendly ports and naval visibility.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "base/random.h"
 #include "base/settings.h"
 #include "units/commander.h"
@@ -40,11 +42,67 @@ TEST(SeaNodesFile, ReadsKindsSizesAndWritesTheSameText) {
   // Saves add the convoys that passed each node this turn and last turn (none: "-").
   std::string header(kNodesHeader);
   header.pop_back();
-  EXPECT_EQ(graph.writeNodes().rfind(header + ";Convoys this turn;Convoys last turn;Size current "
-                                              "held\r\n1;North Sea;0;0;1;1;1;2;2;2;-;-;0;\r\n",
-                                     0),
+  // Then the view the node last showed: the ships seen by group and type, the marker ships.
+  EXPECT_EQ(graph.writeNodes().rfind(
+                header + ";Convoys this turn;Convoys last turn;Size current held;Own ships seen;"
+                         "Allied ships seen;Enemy ships seen;Shown own ship;Shown enemy ship\r\n"
+                         "1;North Sea;0;0;1;1;1;2;2;2;-;-;0;0 0 0 0 0 0;0 0 0 0 0 0;0 0 0 0 0 0;-1;-1;"
+                         "\r\n",
+                0),
             0u);
 }
+
+// A save keeps the view each node last showed; a scenario's row or an older save's has none,
+// and its node counts and picks its view afresh as before.
+struct HeldViewCase {
+  const char* name;
+  const char* columns;  // after the ten columns of a scenario's row
+  bool held;
+  std::array<std::array<int, kShipTypes>, 3> counts;
+  int ownShip, enemyShip;
+};
+
+class SeaNodesHeldView : public ::testing::TestWithParam<HeldViewCase> {};
+
+TEST_P(SeaNodesHeldView, ReadsAndWritesTheView) {
+  const HeldViewCase& c = GetParam();
+  cSeaGraph graph;
+  std::wstring error;
+  ASSERT_TRUE(graph.readNodes(std::string(kNodesHeader) + "1;North Sea;0;0;1;1;1;2;2;2;" + c.columns + "\n",
+                              L"sea_nodes.csv", &error))
+      << vh::toUtf8(error);
+  const sWezelGrafuMorz& n = *graph.getNode(1);
+  EXPECT_EQ(n.viewHeld, c.held);
+  EXPECT_EQ(n.shipCounts, c.counts);
+  EXPECT_EQ(n.heldOwnShipId, c.ownShip);
+  EXPECT_EQ(n.heldEnemyShipId, c.enemyShip);
+  cSeaGraph again;
+  ASSERT_TRUE(again.readNodes(graph.writeNodes(), L"sea_nodes.csv", &error)) << vh::toUtf8(error);
+  EXPECT_EQ(again.getNode(1)->shipCounts, c.counts);
+  EXPECT_TRUE(again.getNode(1)->viewHeld);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SeaNodesHeldView,
+    ::testing::Values(HeldViewCase{"Saved",
+                                   "-;-;0;1 0 2 0 0 0;0 0 0 0 1 0;0 3 0 0 0 1;7;9;",
+                                   true,
+                                   {{{1, 0, 2, 0, 0, 0}, {0, 0, 0, 0, 1, 0}, {0, 3, 0, 0, 0, 1}}},
+                                   7,
+                                   9},
+                      HeldViewCase{
+                          "NoneShown", "-;-;0;0 0 0 0 0 0;0 0 0 0 0 0;0 0 0 0 0 0;-1;-1;", true, {}, -1, -1},
+                      HeldViewCase{"OlderSave", "-;-;0;", false, {}, -1, -1},
+                      HeldViewCase{"Scenario", "", false, {}, -1, -1},
+                      // Short lists count the rest 0, an entry that is no number counts 0, a count is bounded
+                      // so that no sum of them overflows, and an ID below -1 names no ship.
+                      HeldViewCase{"Damaged",
+                                   "-;-;0;2;x 4;9999999999 -9999999 5 6 7 8 9;-5;12;",
+                                   true,
+                                   {{{2, 0, 0, 0, 0, 0}, {0, 4, 0, 0, 0, 0}, {0, -1000000, 5, 6, 7, 8}}},
+                                   -1,
+                                   12}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A port event may raise a port above its maximum; a save keeps that size, while a row without
 // the held size (a scenario, an older save) is lowered to the maximum as ever.
@@ -482,6 +540,68 @@ TEST(NavalVisibility, ARecountKeepsTheSightingsWithoutRollingThem) {
   EXPECT_EQ(n->countOwnShips(), 1);
   EXPECT_EQ(n->shownEnemyShip, enemy->ships[0]);
   EXPECT_NE(n->shownOwnShip, nullptr);
+}
+
+// The marker ships come back by ID once the fleets are read: only a ship of a fleet at the node
+// is shown there.
+TEST(NavalVisibility, ASaveKeepsTheViewOfEveryNode) {
+  FogGuard fog(1);
+  MapGame g(6, 6, 2);
+  g.war(1, 2);
+  setDetection(g.country(1), 30);
+  int zone = g.seaNode(SNK_SEA_ZONE, 0, 0, L"Zone");
+  int other = g.seaNode(SNK_SEA_ZONE, 3, 0, L"Other");
+  Ships ships;
+  cFleet* own = ships.fleet(g, 1, zone, {41, 42});
+  cFleet* enemy = ships.fleet(g, 2, zone, {42, 43});
+  cFleet* away = ships.fleet(g, 2, other, {44});
+  int id = 10;
+  for (const auto& s : ships.owned) s->id = ++id;
+  g.game().seaGraph.updateAllVisibility(1, false);
+  sWezelGrafuMorz& n = *g.game().seaGraph.getNode(zone);
+  n.shownOwnShip = own->ships[1];
+  n.shownEnemyShip = enemy->ships[0];
+  n.shipCounts[SG_ALLIED][5] = 2;  // counted before a fleet left: a view is not recounted
+  cSeaGraph saved;
+  std::wstring error;
+  ASSERT_TRUE(saved.readNodes(g.game().seaGraph.writeNodes(), L"sea_nodes.csv", &error)) << vh::toUtf8(error);
+  saved.takeHeldMarkerShips(g.game().fleets);
+  for (int node : {zone, other}) {
+    EXPECT_EQ(saved.getNode(node)->shipCounts, g.game().seaGraph.getNode(node)->shipCounts) << node;
+    EXPECT_EQ(saved.getNode(node)->shownOwnShip, g.game().seaGraph.getNode(node)->shownOwnShip) << node;
+    EXPECT_EQ(saved.getNode(node)->shownEnemyShip, g.game().seaGraph.getNode(node)->shownEnemyShip) << node;
+  }
+  EXPECT_EQ(saved.getNode(zone)->shownOwnShip, own->ships[1]);
+  // A row naming a ship that lies elsewhere, or none at all, shows none.
+  saved.getNode(zone)->heldEnemyShipId = away->ships[0]->id;
+  saved.getNode(zone)->heldOwnShipId = 99;
+  saved.takeHeldMarkerShips(g.game().fleets);
+  EXPECT_EQ(saved.getNode(zone)->shownEnemyShip, nullptr);
+  EXPECT_EQ(saved.getNode(zone)->shownOwnShip, nullptr);
+}
+
+// A save that held its nodes' view keeps it through the load's recount: no count changes and no
+// marker ship is drawn again, so no random number is drawn.
+TEST(NavalVisibility, ARecountLeavesAHeldViewAsItWas) {
+  FogGuard fog(1);
+  MapGame g(6, 6, 2);
+  g.war(1, 2);
+  int zone = g.seaNode(SNK_SEA_ZONE, 0, 0, L"Zone");
+  Ships ships;
+  cFleet* own = ships.fleet(g, 1, zone, {41, 42, 43});
+  cFleet* enemy = ships.fleet(g, 2, zone, {42});
+  enemy->ships[0]->spottedLevel = 6;
+  sWezelGrafuMorz& n = *g.game().seaGraph.getNode(zone);
+  n.viewHeld = true;
+  n.shipCounts[SG_OWN] = {0, 1, 0, 0, 0, 0};
+  n.shownOwnShip = own->ships[2];
+  seedRandom(77);
+  g.game().seaGraph.recountAllVisibility(1);
+  EXPECT_EQ(randomState(), 77u);
+  EXPECT_EQ(n.shipCounts[SG_OWN], (std::array<int, kShipTypes>{0, 1, 0, 0, 0, 0}));
+  EXPECT_EQ(n.countSpottedEnemyShips(), 0);
+  EXPECT_EQ(n.shownOwnShip, own->ships[2]);
+  EXPECT_EQ(n.shownEnemyShip, nullptr);
 }
 
 TEST(NavalVisibility, APortNeverShowsAnEnemyShip) {
