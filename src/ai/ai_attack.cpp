@@ -413,6 +413,16 @@ void cCountryAI::planOneDirectionAttacks() {
 void cCountryAI::multiDirectionAttacks() { attackPhase(true); }
 void cCountryAI::oneDirectionAttacks() { attackPhase(false); }
 
+void cCountryAI::landAttacks() {
+  if (!country) return;
+  // Nothing between the two phases moves a unit, so the second starts from the first's kept
+  // ranges instead of searching every unit's range again.
+  rangeCache_ = std::make_unique<cRangeCache>(country->id);
+  multiDirectionAttacks();
+  oneDirectionAttacks();
+  rangeCache_.reset();
+}
+
 void cCountryAI::attackPhase(bool multi) {
   if (!country || !gModel() || !liveMap()) return;
   const std::array<int, 3> prefs =
@@ -420,7 +430,8 @@ void cCountryAI::attackPhase(bool multi) {
   logLine(multi ? L"[AI] ATAKI WIELOKIERUNKOWE" : L"[AI] ATAKI JEDNOKIERUNKOWE");
   // Each pass ends after one attack and searches the ranges again: only those the attack or the
   // moves before it can reach are searched anew.
-  rangeCache_ = std::make_unique<cRangeCache>(country->id);
+  const bool ownCache = !rangeCache_;
+  if (ownCache) rangeCache_ = std::make_unique<cRangeCache>(country->id);
   // Every pass after the first follows a move or an attack, each of which spends action points;
   // the bound only guards against rule constants that make an attack free.
   const int passLimit = 4 * static_cast<int>(ownLandUnits.size()) + 16;
@@ -466,7 +477,7 @@ void cCountryAI::attackPhase(bool multi) {
     attackPlans.clear();
   }
   attackPlans.clear();
-  rangeCache_.reset();
+  if (ownCache) rangeCache_.reset();
   if (multi) logLine(L"Nie było mozliwosci zrobienia ataku wielokier. na 5:1 lub lepiej, kończe wiec");
 }
 

@@ -184,6 +184,8 @@ class cCountryAI : public iCountryPlayer {
   void airFights();
   void multiDirectionAttacks();
   void oneDirectionAttacks();
+  // The two attack phases, one after the other.
+  void landAttacks();
   void airAttacks();
   void bombFleets();
   void planSeaInvasion();
@@ -344,7 +346,7 @@ class cCountryAI : public iCountryPlayer {
   bool buyNewUnit(int code);
 
   int countryId_;
-  // The ranges kept between the passes of an attack phase (none outside one).
+  // The ranges kept between the passes of the attack phases (none outside them).
   std::unique_ptr<cRangeCache> rangeCache_;
   std::vector<sPlannedMove> planned_;
   std::vector<sAITurnRecord> history_;
