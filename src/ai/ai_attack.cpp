@@ -228,8 +228,10 @@ void findDirectionStates(int col, int row, sAIMove out[6], int state[6]) {
       state[d] = ADS_FREE;
       continue;
     }
-    auto* own = n->unit->category == UC_LAND ? dynamic_cast<cJednostka*>(n->unit) : nullptr;
-    if (!own || own->ownerId != me) continue;
+    // The owner first: the type look-up is dear, and most neighbours of a target are not own.
+    if (n->unit->category != UC_LAND || n->unit->ownerId != me) continue;
+    auto* own = dynamic_cast<cJednostka*>(n->unit);
+    if (!own) continue;
     sReachableHex away{};
     if (own->aiFindWithdrawalHex(col, row, chosen, &away, d)) {
       state[d] = ADS_WITHDRAW;
@@ -272,7 +274,7 @@ bool cCountryAI::makeObviousMove() {
     const int hold = country->aiData.FortLevelToHoldAtAllCost;
     int bestScore = 0;
     for (const sAIReachableHex& e : reachableHexes) {
-      auto* u = dynamic_cast<cJednostkaLadowa*>(e.unit);
+      cJednostkaLadowa* u = e.unit;
       const sHex* t = liveHex(e.column, e.row);
       const sHex* from = u ? liveHex(u->col, u->row) : nullptr;
       if (!u || !t || !from || !t->rail || t->unit || !countriesAtWar(me, t->controllerId)) continue;
@@ -304,7 +306,7 @@ void cCountryAI::collectCandidateAttackers() {
   cMap* map = liveMap();
   if (!map || !country) return;
   for (const sAIReachableHex& e : reachableHexes) {
-    const auto* u = dynamic_cast<const cJednostka*>(e.unit);
+    const cJednostkaLadowa* u = e.unit;
     if (!u || e.cost >= u->actionPoints) continue;
     for (int d = 0; d < 6; ++d) {
       sHex* n = map->getNeighbour(e.column, e.row, d);

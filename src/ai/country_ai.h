@@ -63,7 +63,7 @@ inline bool keepsOrderAcrossTurns(int order) {
 
 // Where an own land unit can move this turn (filled by the attack planning).
 struct sAIReachableHex {
-  cUnit* unit = nullptr;
+  cJednostkaLadowa* unit = nullptr;
   int column = -1;
   int row = -1;
   int movement = 0;
