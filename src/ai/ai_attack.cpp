@@ -3,6 +3,7 @@
 // (several directions, then one), the ranking by odds column and the two vetoes. The chosen
 // plan is carried out by sAIAttackPlan::execute (ai_execute.cpp).
 #include <algorithm>
+#include <array>
 #include <set>
 #include <utility>
 
@@ -102,6 +103,23 @@ void startAssault(sAssaultPlan& assault, cUnit* target) {
   assault.targetCol = target->col;
   assault.targetRow = target->row;
 }
+
+// Whether the country is at war with an owner or a controller, asked once per ID in a step that
+// changes no relations; an ID outside the table is asked every time.
+class cAtWarWith {
+ public:
+  explicit cAtWarWith(int me) : me_(me) { known_.fill(-1); }
+  bool operator()(int other) {
+    if (other < 0 || other >= static_cast<int>(known_.size())) return countriesAtWar(me_, other);
+    int8_t& known = known_[static_cast<size_t>(other)];
+    if (known < 0) known = countriesAtWar(me_, other) ? 1 : 0;
+    return known == 1;
+  }
+
+ private:
+  int me_;
+  std::array<int8_t, 256> known_;
+};
 
 // The choice of cJednostka::aiFindWithdrawalHex made on the range the unit holds, without the
 // search it starts with: the cheapest free hex of the range that is neither beside (col, row)
@@ -297,13 +315,17 @@ bool cCountryAI::makeObviousMove() {
     if (!map || !country) return false;
     const int me = country->id;
     const int hold = country->aiData.FortLevelToHoldAtAllCost;
+    cAtWarWith atWar(me);
+    auto hexAt = [map](int c, int r) { return map->isInside(c, r) ? map->getHex(c, r) : nullptr; };
     int bestScore = 0;
     for (const sAIReachableHex& e : reachableHexes) {
       cJednostkaLadowa* u = e.unit;
-      const sHex* t = liveHex(e.column, e.row);
-      const sHex* from = u ? liveHex(u->col, u->row) : nullptr;
-      if (!u || !t || !from || !t->rail || t->unit || !countriesAtWar(me, t->controllerId)) continue;
-      if (from->city || from->fortification >= hold || u->actionPoints != u->startingActionPoints) continue;
+      // The reached hex's own tests first: nearly every hex fails them.
+      const sHex* t = hexAt(e.column, e.row);
+      if (!u || !t || !t->rail || t->unit || !atWar(t->controllerId)) continue;
+      const sHex* from = hexAt(u->col, u->row);
+      if (!from || from->city || from->fortification >= hold || u->actionPoints != u->startingActionPoints)
+        continue;
       if (hexDistance(u->col, u->row, e.column, e.row) != 1) continue;
       int score = 1;
       for (int d = 0; d < 6; ++d)
@@ -330,12 +352,13 @@ void cCountryAI::collectCandidateAttackers() {
   cWorkerStep step;
   cMap* map = liveMap();
   if (!map || !country) return;
+  cAtWarWith atWar(country->id);
   for (const sAIReachableHex& e : reachableHexes) {
     const cJednostkaLadowa* u = e.unit;
     if (!u || e.cost >= u->actionPoints) continue;
     for (int d = 0; d < 6; ++d) {
       sHex* n = map->getNeighbour(e.column, e.row, d);
-      if (!n || !n->unit || !countriesAtWar(country->id, n->unit->ownerId)) continue;
+      if (!n || !n->unit || !atWar(n->unit->ownerId)) continue;
       if (auto* enemy = dynamic_cast<cJednostka*>(n->unit))
         enemy->aiAttackHexes.push_back({e.column, e.row, e.movement, e.cost, e.unit});
     }
