@@ -388,25 +388,27 @@ void cCountryAI::planAttackWithAdjacentUnits(cUnit* target) {
   attackPlans.push_back(plan);
 }
 
+// A target that no own unit can reach and none stands beside gives no plan, and the planners'
+// steps for it change nothing (only an own unit beside it has its range searched for a
+// withdrawal): it is passed over, so that the enemies far from the front cost nothing at every
+// pass.
+bool cCountryAI::isOutOfReach(const cJednostka& target) const {
+  cModel* game = gModel();
+  cMap* map = liveMap();
+  if (!target.aiAttackHexes.empty() || !map || !country) return false;
+  const int me = game ? countryIdOf(game->temp.currentCountry) : 0;
+  for (int d = 0; d < 6; ++d) {
+    const sHex* n = map->getNeighbour(target.col, target.row, d);
+    if (n && n->unit && (n->unit->ownerId == country->id || n->unit->ownerId == me)) return false;
+  }
+  return true;
+}
+
 void cCountryAI::planMultiDirectionAttacks() {
   cWorkerStep step;
   if (!country) return;
-  cModel* game = gModel();
-  cMap* map = liveMap();
-  const int me = game ? countryIdOf(game->temp.currentCountry) : 0;
-  // A target that no own unit can reach and none stands beside gives no plan, and its steps below
-  // change nothing (only an own unit beside it has its range searched for a withdrawal): it is
-  // passed over, so that the enemies far from the front cost nothing at every pass.
-  auto outOfReach = [&](const cJednostka& target) {
-    if (!target.aiAttackHexes.empty() || !map) return false;
-    for (int d = 0; d < 6; ++d) {
-      const sHex* n = map->getNeighbour(target.col, target.row, d);
-      if (n && n->unit && (n->unit->ownerId == country->id || n->unit->ownerId == me)) return false;
-    }
-    return true;
-  };
   auto planTarget = [&](cJednostka* target, bool land) {
-    if (!standsOnMap(target) || target->wasAttacked || outOfReach(*target)) return;
+    if (!standsOnMap(target) || target->wasAttacked || isOutOfReach(*target)) return;
     if (land) planAttackWithAdjacentUnits(target);
     sAIMove withdraw[6];
     int state[6];
@@ -442,7 +444,7 @@ void cCountryAI::planOneDirectionAttacks() {
   cWorkerStep step;
   if (!country) return;
   for (cJednostkaLadowa* target : std::vector<cJednostkaLadowa*>(enemyLandUnits)) {
-    if (!standsOnMap(target)) continue;
+    if (!standsOnMap(target) || isOutOfReach(*target)) continue;
     sAIMove withdraw[6];
     int state[6];
     findDirectionStates(target->col, target->row, withdraw, state, rangeCache_.get());
@@ -452,8 +454,9 @@ void cCountryAI::planOneDirectionAttacks() {
     sAssaultPlan assault;
     startAssault(assault, target);
     chooseBestCandidate(plan, assault, withdraw, state, eTieRule::ResetThreshold, nullptr);
-    plan.column = assault.computeColumn();
+    // The odds of a plan without attackers are never read: it is dropped.
     if (!plan.hasAttackers) continue;
+    plan.column = assault.computeColumn();
     plan.print();
     plan.computeAirSupport(this);
     attackPlans.push_back(plan);

@@ -235,6 +235,8 @@ class cCountryAI : public iCountryPlayer {
   void planMultiDirectionAttacks();
   void planOneDirectionAttacks();
   void planAttackWithAdjacentUnits(cUnit* target);
+  // A target no own unit can reach and none stands beside: the planners pass it over.
+  bool isOutOfReach(const cJednostka& target) const;
   // The result of an action on a hex for the player to see (fleet actions).
   void showCombatResult(sCombatResult* result, sHex* hex, bool mayShow);
   // The record of the turn being played (the attack and air steps count into it).
