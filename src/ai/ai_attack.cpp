@@ -121,28 +121,6 @@ class cAtWarWith {
   std::array<int8_t, 256> known_;
 };
 
-// The choice of cJednostka::aiFindWithdrawalHex made on the range the unit holds, without the
-// search it starts with: the cheapest free hex of the range that is neither beside (col, row)
-// nor chosen for another side. The range cache gives that same range without searching again.
-bool chooseWithdrawalInRange(const cJednostka& unit, int col, int row, sMapPos chosen[6], sReachableHex* out,
-                             int slot) {
-  cMap* map = liveMap();
-  const sReachableHex* best = nullptr;
-  for (const sReachableHex& h : unit.reachableHexes) {
-    if (hexDistance(h.column, h.row, col, row) == 1) continue;
-    bool taken = false;
-    for (int i = 0; i < 6; ++i) taken |= chosen[i].column == h.column && chosen[i].row == h.row;
-    if (taken) continue;
-    if (map && map->isInside(h.column, h.row) && map->getHex(h.column, h.row)->unit) continue;
-    if (h.cost >= 99999) continue;
-    if (!best || h.cost < best->cost) best = &h;
-  }
-  if (!best) return false;
-  if (out) *out = *best;
-  if (slot >= 0 && slot < 6) chosen[slot] = {best->column, best->row};
-  return true;
-}
-
 // Enemy units on the map that the planner looks at: on their hex, not carried.
 bool standsOnMap(const cUnit* u) {
   const sHex* h = liveHex(u->col, u->row);
@@ -275,7 +253,8 @@ void findDirectionStates(int col, int row, sAIMove out[6], int state[6], cRangeC
     sReachableHex away{};
     auto* land = ranges ? dynamic_cast<cJednostkaLadowa*>(own) : nullptr;
     if (land) ranges->computeRange(land);
-    if (land ? chooseWithdrawalInRange(*land, col, row, chosen, &away, d)
+    // The range cache keeps a land unit's range current, so the choice needs no search of its own.
+    if (land ? land->aiChooseWithdrawalHex(col, row, chosen, &away, d)
              : own->aiFindWithdrawalHex(col, row, chosen, &away, d)) {
       state[d] = ADS_WITHDRAW;
       out[d] = {own, away.column, away.row, away.direction, away.cost};
