@@ -3,6 +3,7 @@
 // (several directions, then one), the ranking by odds column and the two vetoes. The chosen
 // plan is carried out by sAIAttackPlan::execute (ai_execute.cpp).
 #include <algorithm>
+#include <array>
 #include <set>
 #include <utility>
 
@@ -102,6 +103,23 @@ void startAssault(sAssaultPlan& assault, cUnit* target) {
   assault.targetCol = target->col;
   assault.targetRow = target->row;
 }
+
+// Whether the country is at war with an owner or a controller, asked once per ID in a step that
+// changes no relations; an ID outside the table is asked every time.
+class cAtWarWith {
+ public:
+  explicit cAtWarWith(int me) : me_(me) { known_.fill(-1); }
+  bool operator()(int other) {
+    if (other < 0 || other >= static_cast<int>(known_.size())) return countriesAtWar(me_, other);
+    int8_t& known = known_[static_cast<size_t>(other)];
+    if (known < 0) known = countriesAtWar(me_, other) ? 1 : 0;
+    return known == 1;
+  }
+
+ private:
+  int me_;
+  std::array<int8_t, 256> known_;
+};
 
 // Enemy units on the map that the planner looks at: on their hex, not carried.
 bool standsOnMap(const cUnit* u) {
@@ -214,7 +232,7 @@ void sAIAttackPlan::print() const {
 
 // --- direction states
 
-void findDirectionStates(int col, int row, sAIMove out[6], int state[6]) {
+void findDirectionStates(int col, int row, sAIMove out[6], int state[6], cRangeCache* ranges) {
   cModel* game = gModel();
   cMap* map = liveMap();
   const int me = game ? countryIdOf(game->temp.currentCountry) : 0;
@@ -228,10 +246,16 @@ void findDirectionStates(int col, int row, sAIMove out[6], int state[6]) {
       state[d] = ADS_FREE;
       continue;
     }
-    auto* own = n->unit->category == UC_LAND ? dynamic_cast<cJednostka*>(n->unit) : nullptr;
-    if (!own || own->ownerId != me) continue;
+    // The owner first: the type look-up is dear, and most neighbours of a target are not own.
+    if (n->unit->category != UC_LAND || n->unit->ownerId != me) continue;
+    auto* own = dynamic_cast<cJednostka*>(n->unit);
+    if (!own) continue;
     sReachableHex away{};
-    if (own->aiFindWithdrawalHex(col, row, chosen, &away, d)) {
+    auto* land = ranges ? dynamic_cast<cJednostkaLadowa*>(own) : nullptr;
+    if (land) ranges->computeRange(land);
+    // The range cache keeps a land unit's range current, so the choice needs no search of its own.
+    if (land ? land->aiChooseWithdrawalHex(col, row, chosen, &away, d)
+             : own->aiFindWithdrawalHex(col, row, chosen, &away, d)) {
       state[d] = ADS_WITHDRAW;
       out[d] = {own, away.column, away.row, away.direction, away.cost};
     }
@@ -270,13 +294,17 @@ bool cCountryAI::makeObviousMove() {
     if (!map || !country) return false;
     const int me = country->id;
     const int hold = country->aiData.FortLevelToHoldAtAllCost;
+    cAtWarWith atWar(me);
+    auto hexAt = [map](int c, int r) { return map->isInside(c, r) ? map->getHex(c, r) : nullptr; };
     int bestScore = 0;
     for (const sAIReachableHex& e : reachableHexes) {
-      auto* u = dynamic_cast<cJednostkaLadowa*>(e.unit);
-      const sHex* t = liveHex(e.column, e.row);
-      const sHex* from = u ? liveHex(u->col, u->row) : nullptr;
-      if (!u || !t || !from || !t->rail || t->unit || !countriesAtWar(me, t->controllerId)) continue;
-      if (from->city || from->fortification >= hold || u->actionPoints != u->startingActionPoints) continue;
+      cJednostkaLadowa* u = e.unit;
+      // The reached hex's own tests first: nearly every hex fails them.
+      const sHex* t = hexAt(e.column, e.row);
+      if (!u || !t || !t->rail || t->unit || !atWar(t->controllerId)) continue;
+      const sHex* from = hexAt(u->col, u->row);
+      if (!from || from->city || from->fortification >= hold || u->actionPoints != u->startingActionPoints)
+        continue;
       if (hexDistance(u->col, u->row, e.column, e.row) != 1) continue;
       int score = 1;
       for (int d = 0; d < 6; ++d)
@@ -303,12 +331,13 @@ void cCountryAI::collectCandidateAttackers() {
   cWorkerStep step;
   cMap* map = liveMap();
   if (!map || !country) return;
+  cAtWarWith atWar(country->id);
   for (const sAIReachableHex& e : reachableHexes) {
-    const auto* u = dynamic_cast<const cJednostka*>(e.unit);
+    const cJednostkaLadowa* u = e.unit;
     if (!u || e.cost >= u->actionPoints) continue;
     for (int d = 0; d < 6; ++d) {
       sHex* n = map->getNeighbour(e.column, e.row, d);
-      if (!n || !n->unit || !countriesAtWar(country->id, n->unit->ownerId)) continue;
+      if (!n || !n->unit || !atWar(n->unit->ownerId)) continue;
       if (auto* enemy = dynamic_cast<cJednostka*>(n->unit))
         enemy->aiAttackHexes.push_back({e.column, e.row, e.movement, e.cost, e.unit});
     }
@@ -338,29 +367,31 @@ void cCountryAI::planAttackWithAdjacentUnits(cUnit* target) {
   attackPlans.push_back(plan);
 }
 
+// A target that no own unit can reach and none stands beside gives no plan, and the planners'
+// steps for it change nothing (only an own unit beside it has its range searched for a
+// withdrawal): it is passed over, so that the enemies far from the front cost nothing at every
+// pass.
+bool cCountryAI::isOutOfReach(const cJednostka& target) const {
+  cModel* game = gModel();
+  cMap* map = liveMap();
+  if (!target.aiAttackHexes.empty() || !map || !country) return false;
+  const int me = game ? countryIdOf(game->temp.currentCountry) : 0;
+  for (int d = 0; d < 6; ++d) {
+    const sHex* n = map->getNeighbour(target.col, target.row, d);
+    if (n && n->unit && (n->unit->ownerId == country->id || n->unit->ownerId == me)) return false;
+  }
+  return true;
+}
+
 void cCountryAI::planMultiDirectionAttacks() {
   cWorkerStep step;
   if (!country) return;
-  cModel* game = gModel();
-  cMap* map = liveMap();
-  const int me = game ? countryIdOf(game->temp.currentCountry) : 0;
-  // A target that no own unit can reach and none stands beside gives no plan, and its steps below
-  // change nothing (only an own unit beside it has its range searched for a withdrawal): it is
-  // passed over, so that the enemies far from the front cost nothing at every pass.
-  auto outOfReach = [&](const cJednostka& target) {
-    if (!target.aiAttackHexes.empty() || !map) return false;
-    for (int d = 0; d < 6; ++d) {
-      const sHex* n = map->getNeighbour(target.col, target.row, d);
-      if (n && n->unit && (n->unit->ownerId == country->id || n->unit->ownerId == me)) return false;
-    }
-    return true;
-  };
   auto planTarget = [&](cJednostka* target, bool land) {
-    if (!standsOnMap(target) || target->wasAttacked || outOfReach(*target)) return;
+    if (!standsOnMap(target) || target->wasAttacked || isOutOfReach(*target)) return;
     if (land) planAttackWithAdjacentUnits(target);
     sAIMove withdraw[6];
     int state[6];
-    findDirectionStates(target->col, target->row, withdraw, state);
+    findDirectionStates(target->col, target->row, withdraw, state, rangeCache_.get());
     sAIAttackPlan plan;
     plan.countryId = country->id;
     plan.reinit(target);
@@ -392,18 +423,19 @@ void cCountryAI::planOneDirectionAttacks() {
   cWorkerStep step;
   if (!country) return;
   for (cJednostkaLadowa* target : std::vector<cJednostkaLadowa*>(enemyLandUnits)) {
-    if (!standsOnMap(target)) continue;
+    if (!standsOnMap(target) || isOutOfReach(*target)) continue;
     sAIMove withdraw[6];
     int state[6];
-    findDirectionStates(target->col, target->row, withdraw, state);
+    findDirectionStates(target->col, target->row, withdraw, state, rangeCache_.get());
     sAIAttackPlan plan;
     plan.countryId = country->id;
     plan.target = target;
     sAssaultPlan assault;
     startAssault(assault, target);
     chooseBestCandidate(plan, assault, withdraw, state, eTieRule::ResetThreshold, nullptr);
-    plan.column = assault.computeColumn();
+    // The odds of a plan without attackers are never read: it is dropped.
     if (!plan.hasAttackers) continue;
+    plan.column = assault.computeColumn();
     plan.print();
     plan.computeAirSupport(this);
     attackPlans.push_back(plan);
@@ -413,6 +445,16 @@ void cCountryAI::planOneDirectionAttacks() {
 void cCountryAI::multiDirectionAttacks() { attackPhase(true); }
 void cCountryAI::oneDirectionAttacks() { attackPhase(false); }
 
+void cCountryAI::landAttacks() {
+  if (!country) return;
+  // Nothing between the two phases moves a unit, so the second starts from the first's kept
+  // ranges instead of searching every unit's range again.
+  rangeCache_ = std::make_unique<cRangeCache>(country->id);
+  multiDirectionAttacks();
+  oneDirectionAttacks();
+  rangeCache_.reset();
+}
+
 void cCountryAI::attackPhase(bool multi) {
   if (!country || !gModel() || !liveMap()) return;
   const std::array<int, 3> prefs =
@@ -420,7 +462,8 @@ void cCountryAI::attackPhase(bool multi) {
   logLine(multi ? L"[AI] ATAKI WIELOKIERUNKOWE" : L"[AI] ATAKI JEDNOKIERUNKOWE");
   // Each pass ends after one attack and searches the ranges again: only those the attack or the
   // moves before it can reach are searched anew.
-  rangeCache_ = std::make_unique<cRangeCache>(country->id);
+  const bool ownCache = !rangeCache_;
+  if (ownCache) rangeCache_ = std::make_unique<cRangeCache>(country->id);
   // Every pass after the first follows a move or an attack, each of which spends action points;
   // the bound only guards against rule constants that make an attack free.
   const int passLimit = 4 * static_cast<int>(ownLandUnits.size()) + 16;
@@ -466,7 +509,7 @@ void cCountryAI::attackPhase(bool multi) {
     attackPlans.clear();
   }
   attackPlans.clear();
-  rangeCache_.reset();
+  if (ownCache) rangeCache_.reset();
   if (multi) logLine(L"Nie było mozliwosci zrobienia ataku wielokier. na 5:1 lub lepiej, kończe wiec");
 }
 

@@ -9,6 +9,7 @@
 namespace vh {
 
 class cCountryAI;
+class cRangeCache;
 class cUnit;
 struct sCombatResult;
 
@@ -63,8 +64,8 @@ struct sAIAttackPlan {
 bool compareAttackPlans(const sAIAttackPlan& a, const sAIAttackPlan& b);
 
 // Per direction around the hex: its state, and for an own unit that can step aside the move
-// that takes it away (out[d]).
-void findDirectionStates(int col, int row, sAIMove out[6], int state[6]);
+// that takes it away (out[d]). With ranges, an own land unit's range comes from them.
+void findDirectionStates(int col, int row, sAIMove out[6], int state[6], cRangeCache* ranges = nullptr);
 
 // The plan is carried out when its column reaches t0, or t1 with at least t2 good raids.
 bool attackPlanAccepted(const sAIAttackPlan& plan, int t0, int t1, int t2);

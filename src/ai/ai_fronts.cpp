@@ -326,7 +326,7 @@ bool cCountryAI::frontHasSingleCityOf(const sAIFront& f, int countryId) const {
 void cCountryAI::savePoorlyDefendedFronts() {
   cModel* game = gModel();
   if (!game || !country) return;
-  std::stable_sort(ownLandUnits.begin(), ownLandUnits.end(), compareByEffectiveStrength);
+  sortByEffectiveStrength(ownLandUnits);
   const std::wstring name = country->getDisplayName();
   // Each pass moves one unit; a unit moved once stays where it went for this step, so the
   // rescue ends after at most one pass per unit.

@@ -556,8 +556,7 @@ void cCountryAI::executeAmphibiousInvasion() {
       }
   }
   buildUnitLists();
-  multiDirectionAttacks();
-  oneDirectionAttacks();
+  landAttacks();
 }
 
 }  // namespace vh

@@ -142,8 +142,9 @@ void cCountryAI::collectFreeCommanders(std::vector<cCommander*>& out, int kind) 
 void cCountryAI::assignCommanders() {
   if (!country) return;
   cWorkerStep step;
-  std::vector<cUnit*> land(ownLandUnits.begin(), ownLandUnits.end());
-  std::stable_sort(land.begin(), land.end(), compareByEffectiveStrength);
+  std::vector<cJednostkaLadowa*> strongestFirst = ownLandUnits;
+  sortByEffectiveStrength(strongestFirst);
+  std::vector<cUnit*> land(strongestFirst.begin(), strongestFirst.end());
   std::vector<cUnit*> air(ownAirUnits.begin(), ownAirUnits.end());
   std::stable_sort(air.begin(), air.end(), compareByStrengthAndLevel);
   // A ship's level is its hit points here.

@@ -298,8 +298,7 @@ void cCountryAI::warTurn() {
   if (stop()) return;
   logLine(L"[AI]: %s - Air fights", name);
   airFights();
-  multiDirectionAttacks();
-  oneDirectionAttacks();
+  landAttacks();
   logLine(L"[AI]: %s - Checking the state of fronts (before operational planning)", name);
   buildUnitLists();
   guarded(L"fronts", [&] {

@@ -63,7 +63,7 @@ inline bool keepsOrderAcrossTurns(int order) {
 
 // Where an own land unit can move this turn (filled by the attack planning).
 struct sAIReachableHex {
-  cUnit* unit = nullptr;
+  cJednostkaLadowa* unit = nullptr;
   int column = -1;
   int row = -1;
   int movement = 0;
@@ -184,6 +184,8 @@ class cCountryAI : public iCountryPlayer {
   void airFights();
   void multiDirectionAttacks();
   void oneDirectionAttacks();
+  // The two attack phases, one after the other.
+  void landAttacks();
   void airAttacks();
   void bombFleets();
   void planSeaInvasion();
@@ -233,6 +235,8 @@ class cCountryAI : public iCountryPlayer {
   void planMultiDirectionAttacks();
   void planOneDirectionAttacks();
   void planAttackWithAdjacentUnits(cUnit* target);
+  // A target no own unit can reach and none stands beside: the planners pass it over.
+  bool isOutOfReach(const cJednostka& target) const;
   // The result of an action on a hex for the player to see (fleet actions).
   void showCombatResult(sCombatResult* result, sHex* hex, bool mayShow);
   // The record of the turn being played (the attack and air steps count into it).
@@ -344,7 +348,7 @@ class cCountryAI : public iCountryPlayer {
   bool buyNewUnit(int code);
 
   int countryId_;
-  // The ranges kept between the passes of an attack phase (none outside one).
+  // The ranges kept between the passes of the attack phases (none outside them).
   std::unique_ptr<cRangeCache> rangeCache_;
   std::vector<sPlannedMove> planned_;
   std::vector<sAITurnRecord> history_;

@@ -313,8 +313,10 @@ class cJednostka : public cUnit {  // NOLINT(cppcoreguidelines-special-member-fu
   // Exchanges the hexes of two land units; the caller has asked canSwapWith.
   void swapWith(cJednostka* other);
   // The cheapest reachable hex not next to (column, row), not among the six chosen, without a
-  // unit; stored in chosen[slot] and out.
+  // unit; stored in chosen[slot] and out. The range is searched first.
   bool aiFindWithdrawalHex(int column, int row, sMapPos* chosen, sReachableHex* out, int slot);
+  // The same choice on the range the unit holds, for a caller that keeps it current.
+  bool aiChooseWithdrawalHex(int column, int row, sMapPos* chosen, sReachableHex* out, int slot) const;
   // Bomber targets in range; with mark they are highlighted.
   int markBombardmentTargets(bool mark);
 

@@ -388,6 +388,11 @@ bool cJednostkaLadowa::aiStrategicMoveTo(cCity* city, int* column, int* row) {
 
 bool cJednostka::aiFindWithdrawalHex(int column, int row, sMapPos* chosen, sReachableHex* out, int slot) {
   computeMovementRange(true);
+  return aiChooseWithdrawalHex(column, row, chosen, out, slot);
+}
+
+bool cJednostka::aiChooseWithdrawalHex(int column, int row, sMapPos* chosen, sReachableHex* out,
+                                       int slot) const {
   cMap* map = liveMap();
   const sReachableHex* best = nullptr;
   for (const sReachableHex& h : reachableHexes) {

@@ -132,6 +132,63 @@ TEST(AiAttackPlanning, ClosedDirectionsDropTheirCandidates) {
   EXPECT_EQ(it->approaches[2].unit, weak);
 }
 
+// The withdrawals of the own units beside a target, chosen on the ranges the attack phase keeps,
+// are those a fresh search of each unit gives; and a kept range is not searched again.
+TEST(AiAttackPlanning, WithdrawalsOnKeptRangesMatchFreshSearches) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<int, int>> sides;  // direction from the target, action points
+    std::vector<sMapPos> forest, blockers;   // forest hexes; hexes an own unit holds
+  };
+  const std::vector<Case> cases = {
+      {"three sides, open ground", {{0, 2}, {2, 2}, {4, 2}}, {}, {}},
+      {"the cheapest hexes held or chosen by another side",
+       {{0, 2}, {1, 3}, {5, 2}},
+       {},
+       {{5, 2}, {4, 3}, {6, 3}, {3, 4}}},
+      {"forest round the target, one unit without points",
+       {{0, 1}, {3, 0}, {4, 3}},
+       {{4, 4}, {6, 5}, {5, 7}},
+       {}},
+  };
+  for (const Case& c : cases) {
+    AttackGame g;
+    g.setEverywhere(kSlot_MovementCostForLandUnitsOnPlain_UnitType0, 1);
+    g.setEverywhere(kSlot_MovementCostForLandUnitsOnForest_UnitType0, 3);
+    for (int col = 0; col < 10; ++col)
+      for (int row = 0; row < 10; ++row) g.hex(col, row).terrain = HT_PLAIN;
+    for (const sMapPos& f : c.forest) g.hex(f.column, f.row).terrain = HT_FOREST;
+    g.land(2, 5, 5, UT_INFANTRY_DIVISION, 1, 50);
+    std::vector<cJednostkaLadowa*> own;
+    for (const auto& [d, ap] : c.sides) {
+      const sMapPos p = g.neighbour(5, 5, d);
+      own.push_back(g.land(1, p.column, p.row, UT_INFANTRY_DIVISION, 1, 100));
+      own.back()->actionPoints = own.back()->startingActionPoints = ap;
+    }
+    for (const sMapPos& b : c.blockers) g.land(1, b.column, b.row, UT_INFANTRY_DIVISION, 1, 100);
+    sAIMove fresh[6], kept[6];
+    int freshState[6], keptState[6];
+    findDirectionStates(5, 5, fresh, freshState);
+    cRangeCache ranges(1);
+    ranges.noteChanges();
+    findDirectionStates(5, 5, kept, keptState, &ranges);
+    std::vector<const sRangeSearch*> searches;
+    for (const cJednostkaLadowa* u : own) searches.push_back(u->rangeSearch.get());
+    ranges.noteChanges();
+    findDirectionStates(5, 5, kept, keptState, &ranges);
+    EXPECT_NE(std::count(freshState, freshState + 6, int{ADS_WITHDRAW}), 0) << c.what;
+    for (int d = 0; d < 6; ++d) {
+      EXPECT_EQ(keptState[d], freshState[d]) << c.what << ", direction " << d;
+      EXPECT_EQ(kept[d].unit, fresh[d].unit) << c.what << ", direction " << d;
+      EXPECT_EQ(kept[d].column, fresh[d].column) << c.what << ", direction " << d;
+      EXPECT_EQ(kept[d].row, fresh[d].row) << c.what << ", direction " << d;
+      EXPECT_EQ(kept[d].cost, fresh[d].cost) << c.what << ", direction " << d;
+    }
+    for (size_t i = 0; i < own.size(); ++i)
+      if (searches[i]) EXPECT_EQ(own[i]->rangeSearch.get(), searches[i]) << c.what << ": searched again";
+  }
+}
+
 TEST(AiAttackPlanning, RankingWalksBestFirst) {
   AttackGame g;
   g.city(7, 7);
