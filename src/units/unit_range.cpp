@@ -18,22 +18,28 @@
 
 namespace vh {
 
-// One cell of a range's search window.
-struct sRangeCell {
-  int best = -1;          // the cheapest cost; kUnreached inside the map, -1 on the border
-  int entry[2] = {0, 0};  // the cost of entering it from outside a zone of control, from inside one
-  uint8_t mark = 0;       // eBlockMark
-  uint8_t zone = 0;       // 1 in an enemy's zone of control
-  uint8_t odd = 0;        // 1 in an odd map column
-};
+// The kinds of cell of a range's search window, one byte each: the cost class (terrain and
+// weather, closed, or the border) in the high bits, then 2 in an enemy's zone of control and 1 in
+// an odd map column. A window has few kinds and many cells, so the cost of entering a cell is
+// looked up by its kind.
+constexpr int kCostClassesOfTerrain = (kTerrainCount + 1) * 3;  // by cost terrain and weather
+constexpr int kClosedClass = kCostClassesOfTerrain;
+constexpr int kBorderClass = kClosedClass + 1;
+constexpr int kKindZone = 2;
+constexpr int kKindOdd = 1;
+constexpr int kEntryKinds = (kBorderClass + 1) * 2;  // by kind without its parity bit
 
 // The cost search of one movement range, kept until the directions of its paths are asked for.
 struct sRangeSearch {
   int c0 = 0, r0 = 0, w = 0;  // the window's first column and row (the border's) and its width
   int own = 0;                // the unit's cell
   int ap = 0;
+  int widestStep = 1;   // the dearest step the action points allow, at least 1
   int step[2][6] = {};  // cell offset of each neighbour in the search order, by column parity
-  std::vector<sRangeCell> cells;
+  // The cost of entering a cell by its kind (parity dropped), from outside a zone of control and
+  // from inside one. The border's is dearer than any action points.
+  uint32_t entry[2][kEntryKinds] = {};
+  std::vector<uint8_t> kinds;
   int index(int column, int row) const { return (column - c0) + w * (row - r0); }
 };
 
@@ -43,8 +49,6 @@ constexpr int kUnreached = 999999;
 constexpr int kImpassable = 99999;
 constexpr uint32_t kRangeMasks = HL_RANGE_1 | HL_RANGE_2 | HL_RANGE_3;  // 28
 constexpr uint32_t kAllButSelection = 0xFFFFFFFEu;
-
-enum eBlockMark : uint8_t { BM_FREE = 0, BM_ZONE_OF_CONTROL = 1, BM_IMPASSABLE = 2 };
 
 // The back direction of each neighbour in the search's visiting order.
 struct sSearchStep {
@@ -175,80 +179,84 @@ int viewerId(const cModel& game, int fallback) {
   return id != 0 ? id : fallback;
 }
 
-// The cost of entering each cell of the window, from outside a zone and from inside one, worked
-// out once: the search may reach a cell from several neighbours. The border is never entered.
-// Returns the widest step the action points allow (at least 1).
-int fillEntryCosts(sRangeSearch& s, const cMap& map, const sStepCosts& costs, int c0, int c1, int r0,
-                   int r1) {
+// The cost class of a hex: its cost terrain and its weather.
+int costClassOf(const sHex& h) { return costTerrainOf(h) * 3 + costWeatherOf(h); }
+
+// The cost of entering a cell of each kind, from outside a zone of control and from inside one:
+// only a step from a zone into a zone pays the penalty. A closed cell costs kImpassable; the
+// border costs more than any action points, so it is never entered.
+void fillEntryCosts(sRangeSearch& s, const sStepCosts& costs) {
   const sStepCostTable table(costs);
+  constexpr uint32_t kBorderEntry = 0x80000000u;  // over any int action points
   int widestStep = 1;
-  for (int r = r0; r <= r1; ++r) {
-    const sHex* h = map.getHex(c0, r);
-    sRangeCell* cell = &s.cells[static_cast<size_t>(s.index(c0, r))];
-    for (int c = c0; c <= c1; ++c, ++h, ++cell) {
-      cell->zone = cell->mark == BM_ZONE_OF_CONTROL ? 1 : 0;
-      if (cell->mark == BM_IMPASSABLE) {
-        cell->entry[0] = cell->entry[1] = kImpassable;
-      } else {
-        const int* cost = table.cost[costTerrainOf(*h)][costWeatherOf(*h)];
-        cell->entry[0] = cost[0];
-        // Only a zone of control adds to a step from inside one.
-        cell->entry[1] = cost[cell->zone];
+  for (int cls = 0; cls <= kBorderClass; ++cls)
+    for (int zone = 0; zone < 2; ++zone) {
+      uint32_t fromOutside = kBorderEntry, fromInside = kBorderEntry;
+      if (cls == kClosedClass) {
+        fromOutside = fromInside = kImpassable;
+      } else if (cls < kCostClassesOfTerrain) {
+        const int* cost = table.cost[cls / 3][cls % 3];
+        fromOutside = static_cast<uint32_t>(cost[0]);
+        fromInside = static_cast<uint32_t>(cost[zone]);
       }
-      cell->best = kUnreached;
-      for (int e : cell->entry)
-        if (e <= s.ap) widestStep = std::max(widestStep, e);
+      s.entry[0][cls * 2 + zone] = fromOutside;
+      s.entry[1][cls * 2 + zone] = fromInside;
+      for (uint32_t e : {fromOutside, fromInside})
+        if (e <= static_cast<uint32_t>(s.ap)) widestStep = std::max(widestStep, static_cast<int>(e));
     }
-  }
-  return widestStep;
+  s.widestStep = widestStep;
 }
 
 // The cheapest cost of every cell within the action points, by cost buckets (Dial's search:
 // every step costs at least 1 and at most widestStep, so a ring of widestStep + 1 buckets holds
-// every cost still open). Each bucket is a list threaded through one array.
-void searchCheapestCosts(sRangeSearch& s, int widestStep) {
+// every cost still open). Each bucket is a list threaded through one array. A cell not reached
+// and the border keep ap + 1.
+void searchCheapestCosts(const sRangeSearch& s, std::vector<uint32_t>& bestOut) {
   struct sQueued {
     int cell;
     int next;
   };
   thread_local std::vector<sQueued> queuedOfThread;
   thread_local std::vector<int> headsOfThread;
+  const size_t cellCount = s.kinds.size();
   // A cell is pushed only when its cost gets strictly cheaper and expanded only at its cheapest
   // cost, so each cell is expanded once and pushes at most its six neighbours: the queue never
   // outgrows six entries a cell, and is sized once instead of tested at every push.
-  const size_t most = s.cells.size() * 6 + 1;
+  const size_t most = cellCount * 6 + 1;
   if (queuedOfThread.size() < most) queuedOfThread.resize(most);
   sQueued* const queued = queuedOfThread.data();
-  const int ap = s.ap;
-  const int ring = widestStep + 1;
-  headsOfThread.assign(static_cast<size_t>(ring), -1);
+  const uint32_t ap = static_cast<uint32_t>(s.ap);
+  const uint32_t ring = static_cast<uint32_t>(s.widestStep) + 1;
+  headsOfThread.assign(ring, -1);
   int* const heads = headsOfThread.data();
-  sRangeCell* const cells = s.cells.data();
+  // ap + 1 everywhere makes "cheaper than the cell's best" also mean "within the action points".
+  bestOut.assign(cellCount, ap + 1);
+  uint32_t* const best = bestOut.data();
+  const uint8_t* const kinds = s.kinds.data();
   int pushed = 0;
-  cells[s.own].best = 0;
+  best[s.own] = 0;
   queued[pushed++] = {s.own, -1};
   heads[0] = 0;
   size_t open = 1;
-  for (int cost = 0, slot = 0; cost <= ap && open > 0; ++cost, slot = slot + 1 == ring ? 0 : slot + 1) {
+  for (uint32_t cost = 0, slot = 0; cost <= ap && open > 0; ++cost, slot = slot + 1 == ring ? 0 : slot + 1) {
     int head = heads[slot];
     heads[slot] = -1;
     while (head >= 0) {
       const sQueued q = queued[head];
       head = q.next;
       --open;
-      const sRangeCell& from = cells[q.cell];
-      if (from.best != cost) continue;
-      const int* step = s.step[from.odd];
-      const int zone = from.zone;
+      if (best[q.cell] != cost) continue;
+      const unsigned from = kinds[q.cell];
+      const int* step = s.step[from & kKindOdd];
+      const uint32_t* entry = s.entry[(from & kKindZone) != 0 ? 1 : 0];
       for (int k = 0; k < 6; ++k) {
         const int j = q.cell + step[k];
-        sRangeCell& to = cells[j];
-        const int entry = to.entry[zone];
-        const int64_t total = static_cast<int64_t>(cost) + entry;
-        if (total <= ap && total < to.best) {
-          to.best = static_cast<int>(total);
-          // entry is at most widestStep here, so the bucket is at most one turn of the ring on.
-          int at = slot + entry;
+        const uint32_t e = entry[kinds[j] >> 1];
+        const uint32_t total = cost + e;  // no wrap: cost < 2^31 and e <= 2^31
+        if (total < best[j]) {
+          best[j] = total;
+          // e is at most widestStep here, so the bucket is at most one turn of the ring on.
+          uint32_t at = slot + e;
           if (at >= ring) at -= ring;
           queued[pushed] = {j, heads[at]};
           heads[at] = pushed++;
@@ -295,7 +303,7 @@ std::shared_ptr<sRangeSearch> openRangeSearch(const sRangeWindow& win, int ap) {
   s.w = win.c1 - win.c0 + 3;
   s.ap = ap;
   const int rows = win.r1 - win.r0 + 3;
-  s.cells.assign(static_cast<size_t>(s.w) * rows, sRangeCell{});
+  s.kinds.assign(static_cast<size_t>(s.w) * rows, static_cast<uint8_t>(kBorderClass << 2));
   for (int odd = 0; odd < 2; ++odd)
     for (int k = 0; k < 6; ++k) {
       int nc = odd, nr = 0;
@@ -305,8 +313,9 @@ std::shared_ptr<sRangeSearch> openRangeSearch(const sRangeWindow& win, int ap) {
   return search;
 }
 
-// Marks: closed territory and enemy units block; enemy units hold their neighbours.
-void markBlockedCells(sRangeSearch& s, const cMap& map, const sRangeWindow& win, int owner, bool silent) {
+// Every cell's kind: closed territory and enemy units block; enemy units hold their neighbours
+// (an enemy on closed territory holds none).
+void fillCellKinds(sRangeSearch& s, const cMap& map, const sRangeWindow& win, int owner, bool silent) {
   // The owner's relations, asked once per country in a search: -1 not asked yet.
   std::array<int8_t, 256> closedTo, enemyOf;
   closedTo.fill(-1);
@@ -322,24 +331,38 @@ void markBlockedCells(sRangeSearch& s, const cMap& map, const sRangeWindow& win,
     if (v < 0) v = countriesAtWar(id, owner) ? 1 : 0;
     return v == 1;
   };
+  struct sEnemy {
+    int cell;
+    bool blocks;
+  };
+  thread_local std::vector<sEnemy> enemiesOfThread;
+  std::vector<sEnemy>& enemies = enemiesOfThread;
+  enemies.clear();
   for (int r = win.r0; r <= win.r1; ++r) {
-    const sHex* row = map.getHex(win.c0, r);
-    for (int c = win.c0; c <= win.c1; ++c) {
-      const int i = s.index(c, r);
-      sRangeCell& cell = s.cells[static_cast<size_t>(i)];
-      cell.odd = static_cast<uint8_t>(c & 1);
-      const sHex& h = row[c - win.c0];
-      if (closed(h)) {
-        cell.mark = BM_IMPASSABLE;
+    const sHex* h = map.getHex(win.c0, r);
+    const int first = s.index(win.c0, r);
+    uint8_t* kind = &s.kinds[static_cast<size_t>(first)];
+    for (int c = win.c0; c <= win.c1; ++c, ++h, ++kind) {
+      const int odd = c & 1;
+      if (closed(*h)) {
+        *kind = static_cast<uint8_t>(kClosedClass << 2 | odd);
         continue;
       }
-      if (!h.unit || !enemy(h.unit->ownerId)) continue;
+      *kind = static_cast<uint8_t>(costClassOf(*h) << 2 | odd);
       // A hidden enemy holds its neighbours in the player's view but does not block it.
-      if (silent || h.unit->spottedLevel != 0) cell.mark = BM_IMPASSABLE;
-      for (int k = 0; k < 6; ++k) {
-        sRangeCell& n = s.cells[static_cast<size_t>(i + s.step[cell.odd][k])];
-        if (n.mark != BM_IMPASSABLE) n.mark = BM_ZONE_OF_CONTROL;
-      }
+      if (h->unit && enemy(h->unit->ownerId))
+        enemies.push_back({first + (c - win.c0), silent || h->unit->spottedLevel != 0});
+    }
+  }
+  for (const sEnemy& e : enemies)
+    if (e.blocks)
+      s.kinds[static_cast<size_t>(e.cell)] =
+          static_cast<uint8_t>(kClosedClass << 2 | (s.kinds[static_cast<size_t>(e.cell)] & kKindOdd));
+  for (const sEnemy& e : enemies) {
+    const int* step = s.step[s.kinds[static_cast<size_t>(e.cell)] & kKindOdd];
+    for (int k = 0; k < 6; ++k) {
+      uint8_t& n = s.kinds[static_cast<size_t>(e.cell + step[k])];
+      if ((n >> 2) < kClosedClass) n |= kKindZone;
     }
   }
 }
@@ -353,33 +376,34 @@ int attackCostOf(const cJednostka& u, const sGameConsts& k) {
 
 // Every cell the search reached is listed; unless silent, a hex without a spotted unit is marked
 // by the points left.
-void listSearchedHexes(cJednostka& u, const sRangeSearch& s, cMap& map, const sRangeWindow& win,
-                       int attackCost, bool silent) {
-  const int ap = s.ap;
+void listSearchedHexes(cJednostka& u, const sRangeSearch& s, const uint32_t* best, cMap& map,
+                       const sRangeWindow& win, int attackCost, bool silent) {
+  const uint32_t ap = static_cast<uint32_t>(s.ap);
   for (int r = win.r0; r <= win.r1; ++r) {
-    const sRangeCell* row = &s.cells[static_cast<size_t>(s.index(win.c0, r))];
+    const uint32_t* row = best + s.index(win.c0, r);
     for (int c = win.c0; c <= win.c1; ++c) {
-      const int cost = row[c - win.c0].best;
-      if (cost <= 0 || cost > ap) continue;
-      u.reachableHexes.push_back({c, r, kDirectionNotBuilt, cost, &u});
+      const uint32_t cost = row[c - win.c0];
+      if (cost == 0 || cost > ap) continue;
+      u.reachableHexes.push_back({c, r, kDirectionNotBuilt, static_cast<int>(cost), &u});
       if (silent) continue;
       sHex* h = map.getHex(c, r);
       if (h->unit && h->unit->spottedLevel != 0) continue;
-      int left = ap - cost;
+      int left = s.ap - static_cast<int>(cost);
       h->setHighlight(left == 0 ? HL_RANGE_3 : left > attackCost ? HL_RANGE_1 : HL_RANGE_2, left);
     }
   }
 }
 
 // The free neighbours the search did not list, each for all the unit's points.
-void addFreeNeighbourSteps(cJednostkaLadowa& u, const sRangeSearch& s, cMap& map, bool silent) {
-  const int ap = s.ap;
+void addFreeNeighbourSteps(cJednostkaLadowa& u, const sRangeSearch& s, const uint32_t* best, cMap& map,
+                           bool silent) {
+  const uint32_t ap = static_cast<uint32_t>(s.ap);
   for (int d = 0; d < 6; ++d) {
     sHex* n = map.getNeighbour(u.col, u.row, d);
     if (!n || !oneHexTarget(*n, u.ownerId)) continue;
-    const int reached = s.cells[static_cast<size_t>(s.index(n->column, n->row))].best;
+    const uint32_t reached = best[s.index(n->column, n->row)];
     if (reached > 0 && reached <= ap) continue;  // listed by the search already
-    u.reachableHexes.push_back({n->column, n->row, d, ap, &u});
+    u.reachableHexes.push_back({n->column, n->row, d, s.ap, &u});
     if (!silent) n->setHighlight(HL_RANGE_3, 0);
   }
 }
@@ -400,19 +424,21 @@ int cJednostkaLadowa::computeMovementRange(bool silent) {
   const sRangeWindow win = rangeWindow(map, col, row, ap);
   auto search = openRangeSearch(win, ap);
   sRangeSearch& s = *search;
-  markBlockedCells(s, map, win, ownerId, silent);
-  const int widestStep = fillEntryCosts(s, map, stepCostsOf(*this, *k), win.c0, win.c1, win.r0, win.r1);
+  fillCellKinds(s, map, win, ownerId, silent);
+  fillEntryCosts(s, stepCostsOf(*this, *k));
 
   s.own = s.index(col, row);
-  searchCheapestCosts(s, widestStep);
+  thread_local std::vector<uint32_t> bestOfThread;
+  searchCheapestCosts(s, bestOfThread);
+  const uint32_t* best = bestOfThread.data();
 
   if (!silent) map.clearHighlights(kRangeMasks, true);
-  listSearchedHexes(*this, s, map, win, silent ? 0 : attackCostOf(*this, *k), silent);
+  listSearchedHexes(*this, s, best, map, win, silent ? 0 : attackCostOf(*this, *k), silent);
   if (!reachableHexes.empty()) rangeSearch = std::move(search);
 
   // A unit that has not moved may always step onto a free neighbour with all its points.
   if (actionPoints == startingActionPoints && type != UT_MULBERRY && freezeTime <= 0)
-    addFreeNeighbourSteps(*this, s, map, silent);
+    addFreeNeighbourSteps(*this, s, best, map, silent);
   return static_cast<int>(reachableHexes.size());
 }
 
@@ -420,18 +446,27 @@ const std::vector<sReachableHex>& cJednostka::rangeWithDirections() {
   if (!rangeSearch) return reachableHexes;
   const std::shared_ptr<const sRangeSearch> kept = std::move(rangeSearch);
   const sRangeSearch& s = *kept;
+  std::vector<uint32_t> cheapest;
+  searchCheapestCosts(s, cheapest);
+  // The cheapest cost as the replay compares it: a cell not reached never matches a path
+  // within the action points, the border no path at all.
+  auto bestOf = [&](int cell) -> int64_t {
+    if ((s.kinds[static_cast<size_t>(cell)] >> 2) == kBorderClass) return -1;
+    const uint32_t b = cheapest[static_cast<size_t>(cell)];
+    return b <= static_cast<uint32_t>(s.ap) ? b : kUnreached;
+  };
   // The depth-first relaxation, in the order a recursion takes it: a neighbour that gets
   // strictly cheaper is expanded at once, before the next neighbour, and among paths of equal
   // cost the first one found keeps the direction. A cost reached through a cell whose own cost is
   // not yet its cheapest is never the cheapest itself, and it is overwritten later; so only the
   // cheapest costs are recorded and expanded, which gives the same records with each cell
   // expanded once.
-  std::vector<int> recorded(s.cells.size(), kUnreached);
-  std::vector<int8_t> back(s.cells.size(), static_cast<int8_t>(kDirectionNotBuilt));
+  std::vector<int64_t> recorded(s.kinds.size(), kUnreached);
+  std::vector<int8_t> back(s.kinds.size(), static_cast<int8_t>(kDirectionNotBuilt));
   recorded[static_cast<size_t>(s.own)] = 0;
   struct sFrame {
     int cell;
-    int cost;
+    int64_t cost;
     int next;  // the next entry of kSearchOrder
   };
   std::vector<sFrame> stack;
@@ -443,18 +478,17 @@ const std::vector<sReachableHex>& cJednostka::rangeWithDirections() {
       continue;
     }
     const int k = f.next++;
-    const sRangeCell& from = s.cells[static_cast<size_t>(f.cell)];
-    const int j = f.cell + s.step[from.odd][k];
-    const sRangeCell& to = s.cells[static_cast<size_t>(j)];
-    const int64_t total = static_cast<int64_t>(f.cost) + to.entry[from.zone];
-    if (total == to.best && total < recorded[static_cast<size_t>(j)]) {
-      const int n = static_cast<int>(total);
-      recorded[static_cast<size_t>(j)] = n;
+    const unsigned from = s.kinds[static_cast<size_t>(f.cell)];
+    const int j = f.cell + s.step[from & kKindOdd][k];
+    const uint32_t entry = s.entry[(from & kKindZone) != 0 ? 1 : 0][s.kinds[static_cast<size_t>(j)] >> 1];
+    const int64_t total = f.cost + entry;
+    if (total == bestOf(j) && total < recorded[static_cast<size_t>(j)]) {
+      recorded[static_cast<size_t>(j)] = total;
       back[static_cast<size_t>(j)] = static_cast<int8_t>(kSearchOrder[k].back);
-      stack.push_back({j, n, 0});  // f is not used after this push
+      stack.push_back({j, total, 0});  // f is not used after this push
     }
   }
-  const int rows = static_cast<int>(s.cells.size()) / std::max(1, s.w);
+  const int rows = static_cast<int>(s.kinds.size()) / std::max(1, s.w);
   for (sReachableHex& h : reachableHexes) {
     if (h.direction != kDirectionNotBuilt) continue;
     const int dc = h.column - s.c0, dr = h.row - s.r0;
