@@ -1,6 +1,7 @@
 // The movement range of land units and the ranges and targets of air units.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -15,6 +16,10 @@
 #include "world/model.h"
 #include "world/sea_graph.h"
 #include "world/world_links.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace vh {
 
@@ -34,8 +39,9 @@ struct sRangeSearch {
   int c0 = 0, r0 = 0, w = 0;  // the window's first column and row (the border's) and its width
   int own = 0;                // the unit's cell
   int ap = 0;
-  int widestStep = 1;   // the dearest step the action points allow, at least 1
-  int step[2][6] = {};  // cell offset of each neighbour in the search order, by column parity
+  int widestStep = 1;    // the dearest step the action points allow, at least 1
+  bool anyZone = false;  // a cell of the window lies in an enemy's zone of control
+  int step[2][6] = {};   // cell offset of each neighbour in the search order, by column parity
   // The cost of entering a cell by its kind (parity dropped), from outside a zone of control and
   // from inside one. The border's is dearer than any action points.
   uint32_t entry[2][kEntryKinds] = {};
@@ -209,9 +215,9 @@ void fillEntryCosts(sRangeSearch& s, const sStepCosts& costs) {
 
 // The cheapest cost of every cell within the action points, by cost buckets (Dial's search:
 // every step costs at least 1 and at most widestStep, so a ring of widestStep + 1 buckets holds
-// every cost still open). Each bucket is a list threaded through one array. A cell not reached
-// and the border keep ap + 1.
-void searchCheapestCosts(const sRangeSearch& s, std::vector<uint32_t>& bestOut) {
+// every cost still open). Each bucket is a list threaded through one array. best comes with
+// ap + 1 in every cell but the unit's own.
+void searchByCostBuckets(const sRangeSearch& s, uint32_t* const best) {
   struct sQueued {
     int cell;
     int next;
@@ -230,11 +236,8 @@ void searchCheapestCosts(const sRangeSearch& s, std::vector<uint32_t>& bestOut) 
   headsOfThread.assign(ring, -1);
   int* const heads = headsOfThread.data();
   // ap + 1 everywhere makes "cheaper than the cell's best" also mean "within the action points".
-  bestOut.assign(cellCount, ap + 1);
-  uint32_t* const best = bestOut.data();
   const uint8_t* const kinds = s.kinds.data();
   int pushed = 0;
-  best[s.own] = 0;
   queued[pushed++] = {s.own, -1};
   heads[0] = 0;
   size_t open = 1;
@@ -265,6 +268,194 @@ void searchCheapestCosts(const sRangeSearch& s, std::vector<uint32_t>& bestOut) 
       }
     }
   }
+}
+
+// A cell the search reached, other than the unit's own, in the listing's order (rows, then
+// columns).
+struct sReachedCell {
+  int column;
+  int row;
+  int cost;
+};
+
+// Action points up to this are searched level by level over rows of bits: the window is then at
+// most 63 columns wide, one 64-bit mask a row.
+constexpr int kMostPointsOfRowMasks = 30;
+
+// The cells of one row of bytes equal to each of the values 1..most, as masks of the row's first
+// width bytes (at most 63; the bytes may be read up to 16 past them).
+void rowMasksOfValues(const uint8_t* bytes, int width, int most, uint64_t* maskOfOne, size_t stride) {
+  const uint64_t inRow = (uint64_t{1} << width) - 1;
+#if defined(__SSE2__)
+  for (int value = 1; value <= most; ++value) {
+    const __m128i key = _mm_set1_epi8(static_cast<char>(value));
+    uint64_t mask = 0;
+    for (int i = 0; i < width; i += 16) {
+      const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+      mask |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, key))))
+              << i;
+    }
+    maskOfOne[static_cast<size_t>(value - 1) * stride] = mask & inRow;
+  }
+#else
+  for (int value = 1; value <= most; ++value) maskOfOne[static_cast<size_t>(value - 1) * stride] = 0;
+  for (int i = 0; i < width; ++i)
+    if (bytes[i] >= 1 && bytes[i] <= most)
+      maskOfOne[static_cast<size_t>(bytes[i] - 1) * stride] |= uint64_t{1} << i;
+#endif
+}
+
+// The cheapest costs of a window of at most kMostPointsOfRowMasks action points, one cost level
+// at a time over rows of bits (bit i of a row is the window's column i): the cells first reached
+// at cost v are those next to a cell reached at v - e whose step into them costs e. A step from
+// a cell in a zone of control is looked up apart, since it may cost more.
+void searchByLevels(const sRangeSearch& s, uint32_t* best, std::vector<sReachedCell>& reached) {
+  const int width = s.w - 2, height = static_cast<int>(s.kinds.size()) / s.w - 2;
+  const int ap = s.ap, widest = s.widestStep, ring = widest + 1;
+  const size_t h = static_cast<size_t>(height);
+  // The cost of stepping into each cell as a byte, from outside a zone and from inside one;
+  // 0 for a step the action points never allow.
+  uint8_t entryByte[2][kEntryKinds];
+  for (int z = 0; z < 2; ++z)
+    for (int k = 0; k < kEntryKinds; ++k)
+      entryByte[z][k] = s.entry[z][k] <= static_cast<uint32_t>(ap) ? static_cast<uint8_t>(s.entry[z][k]) : 0;
+  thread_local std::vector<uint8_t> bytesOfThread;
+  thread_local std::vector<uint64_t> masksOfThread;
+  const size_t cells = s.kinds.size();
+  bytesOfThread.resize(cells + 16);
+  uint8_t* const bytes = bytesOfThread.data();
+  // Masks: entry by value from outside a zone and from inside one, zone cells, the cells reached,
+  // the bits of their costs, the last ring levels padded by a row each side, and their
+  // neighbours from outside a zone and from inside one.
+  const int planes = std::bit_width(static_cast<unsigned>(ap));
+  const size_t levelRows = h + 2;
+  const size_t total = 2 * (static_cast<size_t>(widest) + 1) * h + 3 * h + static_cast<size_t>(planes) * h +
+                       static_cast<size_t>(ring) * levelRows + 2 * static_cast<size_t>(ring) * h +
+                       2 * levelRows;
+  masksOfThread.assign(total, 0);
+  uint64_t* m = masksOfThread.data();
+  uint64_t* const enterFrom[2] = {m, m + (widest + 1) * h};
+  m += 2 * (widest + 1) * h;
+  uint64_t* const zone = m;
+  uint64_t* const reachedRows = m + h;
+  uint64_t* const acc = m + 2 * h;
+  m += 3 * h;
+  uint64_t* const plane = m;
+  m += planes * h;
+  uint64_t* const levels = m;
+  m += ring * levelRows;
+  uint64_t* const near[2] = {m, m + ring * h};
+  m += 2 * ring * h;
+  uint64_t* const split[2] = {m + 1, m + levelRows + 1};  // a level's cells outside and inside a zone
+
+  const uint8_t* const kinds = s.kinds.data();
+  for (int z = 0; z < (s.anyZone ? 2 : 1); ++z) {
+    for (size_t i = 0; i < cells; ++i) bytes[i] = entryByte[z][kinds[i] >> 1];
+    for (int r = 0; r < height; ++r)
+      rowMasksOfValues(bytes + (r + 1) * s.w + 1, width, widest, enterFrom[z] + h + r, h);
+  }
+  if (s.anyZone) {
+    for (size_t i = 0; i < cells; ++i) bytes[i] = (kinds[i] & kKindZone) != 0 ? 1 : 0;
+    for (int r = 0; r < height; ++r) rowMasksOfValues(bytes + (r + 1) * s.w + 1, width, 1, zone + r, h);
+  }
+
+  // Bit i is the map column s.c0 + 1 + i: the even columns' bits.
+  const uint64_t even = (s.c0 + 1) % 2 == 0 ? 0x5555555555555555ull : 0xAAAAAAAAAAAAAAAAull;
+  const uint64_t odd = ~even;
+  auto shifted = [](uint64_t x) { return (x << 1) | (x >> 1); };
+  // The neighbours of a padded level: above and below, beside, and a row down from an even
+  // column or up from an odd one.
+  auto neighbours = [&](const uint64_t* at, uint64_t* out) {
+    for (size_t r = 0; r < h; ++r)
+      out[r] = at[r - 1] | at[r + 1] | shifted(at[r]) | shifted(at[r - 1] & even) | shifted(at[r + 1] & odd);
+  };
+  auto levelRowsOf = [&](int v) { return levels + static_cast<size_t>(v % ring) * levelRows + 1; };
+  std::array<uint8_t, kMostPointsOfRowMasks + 1> found{}, foundInZone{};
+
+  const int ownRow = s.own / s.w - 1, ownColumn = s.own % s.w - 1;
+  const uint64_t ownBit = uint64_t{1} << ownColumn;
+  levelRowsOf(0)[ownRow] = ownBit;
+  reachedRows[ownRow] = ownBit;
+  found[0] = 1;
+  foundInZone[0] = (zone[ownRow] & ownBit) != 0;
+  int lastFound = 0;
+  for (int v = 0; v <= ap; ++v) {
+    uint64_t* level = levelRowsOf(v);
+    if (v > 0) {
+      if (v - lastFound > widest) break;  // no step reaches this far past the last cells found
+      std::fill(level - 1, level + h + 1, 0);
+      std::fill(acc, acc + h, 0);
+      for (int e = 1; e <= std::min(widest, v); ++e) {
+        const int u = v - e;
+        if (!found[u]) continue;
+        for (int z = 0; z < 1 + foundInZone[u]; ++z) {
+          const uint64_t* from = near[z] + static_cast<size_t>(u % ring) * h;
+          const uint64_t* into = enterFrom[z] + static_cast<size_t>(e) * h;
+          for (size_t r = 0; r < h; ++r) acc[r] |= from[r] & into[r];
+        }
+      }
+      uint64_t any = 0, anyInZone = 0;
+      for (size_t r = 0; r < h; ++r) {
+        const uint64_t fresh = acc[r] & ~reachedRows[r];
+        level[r] = fresh;
+        reachedRows[r] |= fresh;
+        any |= fresh;
+        anyInZone |= fresh & zone[r];
+      }
+      if (!any) continue;
+      found[v] = 1;
+      foundInZone[v] = anyInZone != 0;
+      lastFound = v;
+      for (int p = 0; p < planes; ++p)
+        if ((v >> p) & 1)
+          for (size_t r = 0; r < h; ++r) plane[p * h + r] |= level[r];
+    }
+    uint64_t* nearOutside = near[0] + static_cast<size_t>(v % ring) * h;
+    if (!foundInZone[v]) {
+      neighbours(level, nearOutside);
+      continue;
+    }
+    for (size_t r = 0; r < h; ++r) {
+      split[0][r] = level[r] & ~zone[r];
+      split[1][r] = level[r] & zone[r];
+    }
+    neighbours(split[0], nearOutside);
+    neighbours(split[1], near[1] + static_cast<size_t>(v % ring) * h);
+  }
+
+  for (int r = 0; r < height; ++r) {
+    uint64_t rest = reachedRows[r] & ~(r == ownRow ? ownBit : 0);
+    while (rest) {
+      const int i = std::countr_zero(rest);
+      rest &= rest - 1;
+      int cost = 0;
+      for (int p = 0; p < planes; ++p)
+        cost |= static_cast<int>((plane[p * h + static_cast<size_t>(r)] >> i) & 1) << p;
+      best[(r + 1) * s.w + i + 1] = static_cast<uint32_t>(cost);
+      reached.push_back({s.c0 + 1 + i, s.r0 + 1 + r, cost});
+    }
+  }
+}
+
+// The cheapest cost of every cell within the action points (ap + 1 for a cell not reached and
+// the border, 0 for the unit's own), and the cells reached in the listing's order.
+void searchCheapestCosts(const sRangeSearch& s, std::vector<uint32_t>& bestOut,
+                         std::vector<sReachedCell>& reached) {
+  reached.clear();
+  bestOut.assign(s.kinds.size(), static_cast<uint32_t>(s.ap) + 1);
+  bestOut[static_cast<size_t>(s.own)] = 0;
+  if (s.ap <= kMostPointsOfRowMasks) {
+    searchByLevels(s, bestOut.data(), reached);
+    return;
+  }
+  searchByCostBuckets(s, bestOut.data());
+  const int rows = static_cast<int>(s.kinds.size()) / s.w;
+  for (int r = 1; r < rows - 1; ++r)
+    for (int c = 1; c < s.w - 1; ++c) {
+      const uint32_t cost = bestOut[static_cast<size_t>(r * s.w + c)];
+      if (cost > 0 && cost <= static_cast<uint32_t>(s.ap))
+        reached.push_back({s.c0 + c, s.r0 + r, static_cast<int>(cost)});
+    }
 }
 
 // A unit that never has action points may step once onto a free neighbour each turn.
@@ -362,7 +553,10 @@ void fillCellKinds(sRangeSearch& s, const cMap& map, const sRangeWindow& win, in
     const int* step = s.step[s.kinds[static_cast<size_t>(e.cell)] & kKindOdd];
     for (int k = 0; k < 6; ++k) {
       uint8_t& n = s.kinds[static_cast<size_t>(e.cell + step[k])];
-      if ((n >> 2) < kClosedClass) n |= kKindZone;
+      if ((n >> 2) < kClosedClass) {
+        n |= kKindZone;
+        s.anyZone = true;
+      }
     }
   }
 }
@@ -376,21 +570,15 @@ int attackCostOf(const cJednostka& u, const sGameConsts& k) {
 
 // Every cell the search reached is listed; unless silent, a hex without a spotted unit is marked
 // by the points left.
-void listSearchedHexes(cJednostka& u, const sRangeSearch& s, const uint32_t* best, cMap& map,
-                       const sRangeWindow& win, int attackCost, bool silent) {
-  const uint32_t ap = static_cast<uint32_t>(s.ap);
-  for (int r = win.r0; r <= win.r1; ++r) {
-    const uint32_t* row = best + s.index(win.c0, r);
-    for (int c = win.c0; c <= win.c1; ++c) {
-      const uint32_t cost = row[c - win.c0];
-      if (cost == 0 || cost > ap) continue;
-      u.reachableHexes.push_back({c, r, kDirectionNotBuilt, static_cast<int>(cost), &u});
-      if (silent) continue;
-      sHex* h = map.getHex(c, r);
-      if (h->unit && h->unit->spottedLevel != 0) continue;
-      int left = s.ap - static_cast<int>(cost);
-      h->setHighlight(left == 0 ? HL_RANGE_3 : left > attackCost ? HL_RANGE_1 : HL_RANGE_2, left);
-    }
+void listSearchedHexes(cJednostka& u, const std::vector<sReachedCell>& reached, int ap, cMap& map,
+                       int attackCost, bool silent) {
+  for (const sReachedCell& cell : reached) {
+    u.reachableHexes.push_back({cell.column, cell.row, kDirectionNotBuilt, cell.cost, &u});
+    if (silent) continue;
+    sHex* h = map.getHex(cell.column, cell.row);
+    if (h->unit && h->unit->spottedLevel != 0) continue;
+    int left = ap - cell.cost;
+    h->setHighlight(left == 0 ? HL_RANGE_3 : left > attackCost ? HL_RANGE_1 : HL_RANGE_2, left);
   }
 }
 
@@ -429,11 +617,12 @@ int cJednostkaLadowa::computeMovementRange(bool silent) {
 
   s.own = s.index(col, row);
   thread_local std::vector<uint32_t> bestOfThread;
-  searchCheapestCosts(s, bestOfThread);
+  thread_local std::vector<sReachedCell> reachedOfThread;
+  searchCheapestCosts(s, bestOfThread, reachedOfThread);
   const uint32_t* best = bestOfThread.data();
 
   if (!silent) map.clearHighlights(kRangeMasks, true);
-  listSearchedHexes(*this, s, best, map, win, silent ? 0 : attackCostOf(*this, *k), silent);
+  listSearchedHexes(*this, reachedOfThread, ap, map, silent ? 0 : attackCostOf(*this, *k), silent);
   if (!reachableHexes.empty()) rangeSearch = std::move(search);
 
   // A unit that has not moved may always step onto a free neighbour with all its points.
@@ -447,7 +636,8 @@ const std::vector<sReachableHex>& cJednostka::rangeWithDirections() {
   const std::shared_ptr<const sRangeSearch> kept = std::move(rangeSearch);
   const sRangeSearch& s = *kept;
   std::vector<uint32_t> cheapest;
-  searchCheapestCosts(s, cheapest);
+  std::vector<sReachedCell> reached;
+  searchCheapestCosts(s, cheapest, reached);
   // The cheapest cost as the replay compares it: a cell not reached never matches a path
   // within the action points, the border no path at all.
   auto bestOf = [&](int cell) -> int64_t {
