@@ -3,6 +3,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -46,6 +47,9 @@ struct sRangeSearch {
   // from inside one. The border's is dearer than any action points.
   uint32_t entry[2][kEntryKinds] = {};
   std::vector<uint8_t> kinds;
+  // Each cell's cost of a step in from outside a zone of control as a byte, 0 when the action
+  // points (or a byte) never allow it; read 16 bytes at a time, so it runs 16 past the window.
+  std::vector<uint8_t> stepIn;
   int index(int column, int row) const { return (column - c0) + w * (row - r0); }
 };
 
@@ -124,15 +128,6 @@ sStepCosts stepCostsOf(const cJednostka& u, const sGameConsts& k) {
   return s;
 }
 
-// The terrain index of a hex's cost: water and unknown terrain pay the "other" cost.
-int costTerrainOf(const sHex& n) {
-  int t = n.terrain < kTerrainCount ? n.terrain : kTerrainCount;
-  return t == HT_WATER ? kTerrainCount : t;
-}
-
-// The weather index of a hex's cost: 1 snow, 2 mud, 0 any other.
-int costWeatherOf(const sHex& n) { return n.weather == WEATHER_SNOW ? 1 : n.weather == WEATHER_MUD ? 2 : 0; }
-
 // The action points of one step onto terrain t in weather w, from a zone of control into another
 // one when intoZone. Every step costs at least 1: a rule set that makes a step free would let the
 // search run without end, so such a step is clamped.
@@ -185,13 +180,43 @@ int viewerId(const cModel& game, int fallback) {
   return id != 0 ? id : fallback;
 }
 
-// The cost class of a hex: its cost terrain and its weather.
-int costClassOf(const sHex& h) { return costTerrainOf(h) * 3 + costWeatherOf(h); }
+// The first cost class of each terrain byte, worked out once: costClassOf runs on every cell.
+// Water and unknown terrain pay the "other" cost.
+constexpr std::array<uint8_t, 256> kClassOfTerrain = [] {
+  std::array<uint8_t, 256> cls{};
+  for (int t = 0; t < 256; ++t) {
+    const int cost = t < kTerrainCount && t != HT_WATER ? t : kTerrainCount;
+    cls[static_cast<size_t>(t)] = static_cast<uint8_t>(cost * 3);
+  }
+  return cls;
+}();
+
+// The cost class of a hex: its cost terrain and its weather (1 snow, 2 mud, 0 any other).
+int costClassOf(const sHex& h) {
+  const uint32_t weather = static_cast<uint32_t>(h.weather);
+  static_assert(WEATHER_SNOW == 1 && WEATHER_MUD == 2, "the weather is its own cost index");
+  return kClassOfTerrain[h.terrain] + static_cast<int>(weather <= 2 ? weather : 0);
+}
 
 // The cost of entering a cell of each kind, from outside a zone of control and from inside one:
 // only a step from a zone into a zone pays the penalty. A closed cell costs kImpassable; the
 // border costs more than any action points, so it is never entered.
 void fillEntryCosts(sRangeSearch& s, const sStepCosts& costs) {
+  // A country's units come one after another with the same costs: the last table is kept.
+  struct sLastTable {
+    sStepCosts costs;
+    int ap = 0;
+    uint32_t entry[2][kEntryKinds];
+    int widestStep = 0;
+  };
+  static_assert(sizeof(sStepCosts) == sizeof(int) * (kTerrainCount + 2) + 2 * sizeof(float),
+                "no padding to compare");
+  thread_local sLastTable last;
+  if (last.widestStep > 0 && last.ap == s.ap && std::memcmp(&last.costs, &costs, sizeof costs) == 0) {
+    std::memcpy(s.entry, last.entry, sizeof s.entry);
+    s.widestStep = last.widestStep;
+    return;
+  }
   const sStepCostTable table(costs);
   constexpr uint32_t kBorderEntry = 0x80000000u;  // over any int action points
   int widestStep = 1;
@@ -211,6 +236,10 @@ void fillEntryCosts(sRangeSearch& s, const sStepCosts& costs) {
         if (e <= static_cast<uint32_t>(s.ap)) widestStep = std::max(widestStep, static_cast<int>(e));
     }
   s.widestStep = widestStep;
+  last.costs = costs;
+  last.ap = s.ap;
+  std::memcpy(last.entry, s.entry, sizeof s.entry);
+  last.widestStep = widestStep;
 }
 
 // The cheapest cost of every cell within the action points, by cost buckets (Dial's search:
@@ -278,6 +307,15 @@ struct sReachedCell {
   int cost;
 };
 
+// Byte i of entry b is bit i of b: eight cells' bits spread to a byte each.
+constexpr std::array<uint64_t, 256> kBytesOfBits = [] {
+  std::array<uint64_t, 256> spread{};
+  for (int b = 0; b < 256; ++b)
+    for (int i = 0; i < 8; ++i)
+      if ((b >> i) & 1) spread[static_cast<size_t>(b)] |= uint64_t{1} << (8 * i);
+  return spread;
+}();
+
 // Action points up to this are searched level by level over rows of bits: the window is then at
 // most 63 columns wide, one 64-bit mask a row.
 constexpr int kMostPointsOfRowMasks = 30;
@@ -313,12 +351,6 @@ void searchByLevels(const sRangeSearch& s, uint32_t* best, std::vector<sReachedC
   const int width = s.w - 2, height = static_cast<int>(s.kinds.size()) / s.w - 2;
   const int ap = s.ap, widest = s.widestStep, ring = widest + 1;
   const size_t h = static_cast<size_t>(height);
-  // The cost of stepping into each cell as a byte, from outside a zone and from inside one;
-  // 0 for a step the action points never allow.
-  uint8_t entryByte[2][kEntryKinds];
-  for (int z = 0; z < 2; ++z)
-    for (int k = 0; k < kEntryKinds; ++k)
-      entryByte[z][k] = s.entry[z][k] <= static_cast<uint32_t>(ap) ? static_cast<uint8_t>(s.entry[z][k]) : 0;
   thread_local std::vector<uint8_t> bytesOfThread;
   thread_local std::vector<uint64_t> masksOfThread;
   const size_t cells = s.kinds.size();
@@ -332,7 +364,7 @@ void searchByLevels(const sRangeSearch& s, uint32_t* best, std::vector<sReachedC
   const size_t total = 2 * (static_cast<size_t>(widest) + 1) * h + 3 * h + static_cast<size_t>(planes) * h +
                        static_cast<size_t>(ring) * levelRows + 2 * static_cast<size_t>(ring) * h +
                        2 * levelRows;
-  masksOfThread.assign(total, 0);
+  if (masksOfThread.size() < total) masksOfThread.resize(total);
   uint64_t* m = masksOfThread.data();
   uint64_t* const enterFrom[2] = {m, m + (widest + 1) * h};
   m += 2 * (widest + 1) * h;
@@ -347,14 +379,22 @@ void searchByLevels(const sRangeSearch& s, uint32_t* best, std::vector<sReachedC
   uint64_t* const near[2] = {m, m + ring * h};
   m += 2 * ring * h;
   uint64_t* const split[2] = {m + 1, m + levelRows + 1};  // a level's cells outside and inside a zone
+  // The rest is written before it is read.
+  std::fill(zone, zone + 2 * h, 0);
+  std::fill(plane, plane + planes * h, 0);
+  std::fill(m, m + 2 * levelRows, 0);
 
   const uint8_t* const kinds = s.kinds.data();
-  for (int z = 0; z < (s.anyZone ? 2 : 1); ++z) {
-    for (size_t i = 0; i < cells; ++i) bytes[i] = entryByte[z][kinds[i] >> 1];
-    for (int r = 0; r < height; ++r)
-      rowMasksOfValues(bytes + (r + 1) * s.w + 1, width, widest, enterFrom[z] + h + r, h);
-  }
+  for (int r = 0; r < height; ++r)
+    rowMasksOfValues(s.stepIn.data() + (r + 1) * s.w + 1, width, widest, enterFrom[0] + h + r, h);
   if (s.anyZone) {
+    // A step in from inside a zone as a byte, as stepIn has it from outside one.
+    uint8_t fromZone[kEntryKinds];
+    for (int k = 0; k < kEntryKinds; ++k)
+      fromZone[k] = s.entry[1][k] <= static_cast<uint32_t>(ap) ? static_cast<uint8_t>(s.entry[1][k]) : 0;
+    for (size_t i = 0; i < cells; ++i) bytes[i] = fromZone[kinds[i] >> 1];
+    for (int r = 0; r < height; ++r)
+      rowMasksOfValues(bytes + (r + 1) * s.w + 1, width, widest, enterFrom[1] + h + r, h);
     for (size_t i = 0; i < cells; ++i) bytes[i] = (kinds[i] & kKindZone) != 0 ? 1 : 0;
     for (int r = 0; r < height; ++r) rowMasksOfValues(bytes + (r + 1) * s.w + 1, width, 1, zone + r, h);
   }
@@ -365,15 +405,20 @@ void searchByLevels(const sRangeSearch& s, uint32_t* best, std::vector<sReachedC
   auto shifted = [](uint64_t x) { return (x << 1) | (x >> 1); };
   // The neighbours of a padded level: above and below, beside, and a row down from an even
   // column or up from an odd one.
-  auto neighbours = [&](const uint64_t* at, uint64_t* out) {
-    for (size_t r = 0; r < h; ++r)
+  auto neighbours = [&](const uint64_t* at, uint64_t* out, int first, int last) {
+    for (int r = first; r <= last; ++r)
       out[r] = at[r - 1] | at[r + 1] | shifted(at[r]) | shifted(at[r - 1] & even) | shifted(at[r + 1] & odd);
   };
   auto levelRowsOf = [&](int v) { return levels + static_cast<size_t>(v % ring) * levelRows + 1; };
   std::array<uint8_t, kMostPointsOfRowMasks + 1> found{}, foundInZone{};
 
   const int ownRow = s.own / s.w - 1, ownColumn = s.own % s.w - 1;
+  // Every step costs at least 1 and moves at most one row, so the cells of level v lie within v
+  // rows of the unit's, and their neighbours within v + 1: only those rows are worked.
+  auto firstRow = [&](int v) { return std::max(0, ownRow - v); };
+  auto lastRow = [&](int v) { return std::min(height - 1, ownRow + v); };
   const uint64_t ownBit = uint64_t{1} << ownColumn;
+  std::fill(levelRowsOf(0) - 1, levelRowsOf(0) + h + 1, 0);
   levelRowsOf(0)[ownRow] = ownBit;
   reachedRows[ownRow] = ownBit;
   found[0] = 1;
@@ -383,19 +428,20 @@ void searchByLevels(const sRangeSearch& s, uint32_t* best, std::vector<sReachedC
     uint64_t* level = levelRowsOf(v);
     if (v > 0) {
       if (v - lastFound > widest) break;  // no step reaches this far past the last cells found
+      const int first = firstRow(v), last = lastRow(v);
       std::fill(level - 1, level + h + 1, 0);
-      std::fill(acc, acc + h, 0);
+      std::fill(acc + first, acc + last + 1, 0);
       for (int e = 1; e <= std::min(widest, v); ++e) {
         const int u = v - e;
         if (!found[u]) continue;
         for (int z = 0; z < 1 + foundInZone[u]; ++z) {
           const uint64_t* from = near[z] + static_cast<size_t>(u % ring) * h;
           const uint64_t* into = enterFrom[z] + static_cast<size_t>(e) * h;
-          for (size_t r = 0; r < h; ++r) acc[r] |= from[r] & into[r];
+          for (int r = firstRow(u + 1); r <= lastRow(u + 1); ++r) acc[r] |= from[r] & into[r];
         }
       }
       uint64_t any = 0, anyInZone = 0;
-      for (size_t r = 0; r < h; ++r) {
+      for (int r = first; r <= last; ++r) {
         const uint64_t fresh = acc[r] & ~reachedRows[r];
         level[r] = fresh;
         reachedRows[r] |= fresh;
@@ -408,31 +454,38 @@ void searchByLevels(const sRangeSearch& s, uint32_t* best, std::vector<sReachedC
       lastFound = v;
       for (int p = 0; p < planes; ++p)
         if ((v >> p) & 1)
-          for (size_t r = 0; r < h; ++r) plane[p * h + r] |= level[r];
+          for (int r = first; r <= last; ++r) plane[static_cast<size_t>(p) * h + r] |= level[r];
     }
     uint64_t* nearOutside = near[0] + static_cast<size_t>(v % ring) * h;
     if (!foundInZone[v]) {
-      neighbours(level, nearOutside);
+      neighbours(level, nearOutside, firstRow(v + 1), lastRow(v + 1));
       continue;
     }
     for (size_t r = 0; r < h; ++r) {
       split[0][r] = level[r] & ~zone[r];
       split[1][r] = level[r] & zone[r];
     }
-    neighbours(split[0], nearOutside);
-    neighbours(split[1], near[1] + static_cast<size_t>(v % ring) * h);
+    neighbours(split[0], nearOutside, firstRow(v + 1), lastRow(v + 1));
+    neighbours(split[1], near[1] + static_cast<size_t>(v % ring) * h, firstRow(v + 1), lastRow(v + 1));
   }
 
+  // Each row's costs as bytes, eight cells at a time from the bits of their costs.
+  const int chunks = (width + 7) / 8;
   for (int r = 0; r < height; ++r) {
     uint64_t rest = reachedRows[r] & ~(r == ownRow ? ownBit : 0);
+    if (!rest) continue;
+    uint8_t costs[64];
+    for (int chunk = 0; chunk < chunks; ++chunk) {
+      uint64_t eight = 0;
+      for (int p = 0; p < planes; ++p)
+        eight |= kBytesOfBits[(plane[p * h + static_cast<size_t>(r)] >> (8 * chunk)) & 0xFF] << p;
+      std::memcpy(costs + 8 * chunk, &eight, 8);
+    }
     while (rest) {
       const int i = std::countr_zero(rest);
       rest &= rest - 1;
-      int cost = 0;
-      for (int p = 0; p < planes; ++p)
-        cost |= static_cast<int>((plane[p * h + static_cast<size_t>(r)] >> i) & 1) << p;
-      best[(r + 1) * s.w + i + 1] = static_cast<uint32_t>(cost);
-      reached.push_back({s.c0 + 1 + i, s.r0 + 1 + r, cost});
+      best[(r + 1) * s.w + i + 1] = costs[i];
+      reached.push_back({s.c0 + 1 + i, s.r0 + 1 + r, costs[i]});
     }
   }
 }
@@ -495,6 +548,7 @@ std::shared_ptr<sRangeSearch> openRangeSearch(const sRangeWindow& win, int ap) {
   s.ap = ap;
   const int rows = win.r1 - win.r0 + 3;
   s.kinds.assign(static_cast<size_t>(s.w) * rows, static_cast<uint8_t>(kBorderClass << 2));
+  s.stepIn.assign(s.kinds.size() + 16, 0);
   for (int odd = 0; odd < 2; ++odd)
     for (int k = 0; k < 6; ++k) {
       int nc = odd, nr = 0;
@@ -529,26 +583,37 @@ void fillCellKinds(sRangeSearch& s, const cMap& map, const sRangeWindow& win, in
   thread_local std::vector<sEnemy> enemiesOfThread;
   std::vector<sEnemy>& enemies = enemiesOfThread;
   enemies.clear();
+  std::array<uint8_t, kCostClassesOfTerrain> stepInOfClass;
+  const uint32_t mostByte = static_cast<uint32_t>(std::min(s.ap, 255));
+  for (int cls = 0; cls < kCostClassesOfTerrain; ++cls) {
+    const uint32_t e = s.entry[0][cls * 2];
+    stepInOfClass[static_cast<size_t>(cls)] = e <= mostByte ? static_cast<uint8_t>(e) : 0;
+  }
   for (int r = win.r0; r <= win.r1; ++r) {
     const sHex* h = map.getHex(win.c0, r);
     const int first = s.index(win.c0, r);
     uint8_t* kind = &s.kinds[static_cast<size_t>(first)];
-    for (int c = win.c0; c <= win.c1; ++c, ++h, ++kind) {
+    uint8_t* stepIn = &s.stepIn[static_cast<size_t>(first)];
+    for (int c = win.c0; c <= win.c1; ++c, ++h, ++kind, ++stepIn) {
       const int odd = c & 1;
       if (closed(*h)) {
         *kind = static_cast<uint8_t>(kClosedClass << 2 | odd);
         continue;
       }
-      *kind = static_cast<uint8_t>(costClassOf(*h) << 2 | odd);
+      const int cls = costClassOf(*h);
+      *kind = static_cast<uint8_t>(cls << 2 | odd);
+      *stepIn = stepInOfClass[static_cast<size_t>(cls)];
       // A hidden enemy holds its neighbours in the player's view but does not block it.
       if (h->unit && enemy(h->unit->ownerId))
         enemies.push_back({first + (c - win.c0), silent || h->unit->spottedLevel != 0});
     }
   }
   for (const sEnemy& e : enemies)
-    if (e.blocks)
+    if (e.blocks) {
       s.kinds[static_cast<size_t>(e.cell)] =
           static_cast<uint8_t>(kClosedClass << 2 | (s.kinds[static_cast<size_t>(e.cell)] & kKindOdd));
+      s.stepIn[static_cast<size_t>(e.cell)] = 0;
+    }
   for (const sEnemy& e : enemies) {
     const int* step = s.step[s.kinds[static_cast<size_t>(e.cell)] & kKindOdd];
     for (int k = 0; k < 6; ++k) {
@@ -612,8 +677,8 @@ int cJednostkaLadowa::computeMovementRange(bool silent) {
   const sRangeWindow win = rangeWindow(map, col, row, ap);
   auto search = openRangeSearch(win, ap);
   sRangeSearch& s = *search;
-  fillCellKinds(s, map, win, ownerId, silent);
   fillEntryCosts(s, stepCostsOf(*this, *k));
+  fillCellKinds(s, map, win, ownerId, silent);
 
   s.own = s.index(col, row);
   thread_local std::vector<uint32_t> bestOfThread;
