@@ -299,12 +299,12 @@ void searchByCostBuckets(const sRangeSearch& s, uint32_t* const best) {
   }
 }
 
-// A cell the search reached, other than the unit's own, in the listing's order (rows, then
-// columns).
-struct sReachedCell {
-  int column;
-  int row;
-  int cost;
+// The cells the search reached other than the unit's own, in the listing's order (rows, then
+// columns), as the range's records: a buffer of the thread with room for every cell of the
+// window, written without a test of its room at each cell.
+struct sReachedList {
+  std::vector<sReachableHex> records;
+  size_t count = 0;
 };
 
 // Byte i of entry b is bit i of b: eight cells' bits spread to a byte each.
@@ -320,12 +320,14 @@ constexpr std::array<uint64_t, 256> kBytesOfBits = [] {
 // most 63 columns wide, one 64-bit mask a row.
 constexpr int kMostPointsOfRowMasks = 30;
 
-// The cells of one row of bytes equal to each of the values 1..most, as masks of the row's first
-// width bytes (at most 63; the bytes may be read up to 16 past them).
-void rowMasksOfValues(const uint8_t* bytes, int width, int most, uint64_t* maskOfOne, size_t stride) {
+// The cells of one row of bytes equal to each value of the set (bit v for value v, 1 to 31), as
+// masks of the row's first width bytes (at most 63; the bytes may be read up to 16 past them).
+// Bytes of values outside the set must not occur.
+void rowMasksOfValues(const uint8_t* bytes, int width, uint32_t values, uint64_t* maskOfOne, size_t stride) {
   const uint64_t inRow = (uint64_t{1} << width) - 1;
 #if defined(__SSE2__)
-  for (int value = 1; value <= most; ++value) {
+  for (uint32_t rest = values; rest != 0; rest &= rest - 1) {
+    const int value = std::countr_zero(rest);
     const __m128i key = _mm_set1_epi8(static_cast<char>(value));
     uint64_t mask = 0;
     for (int i = 0; i < width; i += 16) {
@@ -336,10 +338,10 @@ void rowMasksOfValues(const uint8_t* bytes, int width, int most, uint64_t* maskO
     maskOfOne[static_cast<size_t>(value - 1) * stride] = mask & inRow;
   }
 #else
-  for (int value = 1; value <= most; ++value) maskOfOne[static_cast<size_t>(value - 1) * stride] = 0;
+  for (uint32_t rest = values; rest != 0; rest &= rest - 1)
+    maskOfOne[static_cast<size_t>(std::countr_zero(rest) - 1) * stride] = 0;
   for (int i = 0; i < width; ++i)
-    if (bytes[i] >= 1 && bytes[i] <= most)
-      maskOfOne[static_cast<size_t>(bytes[i] - 1) * stride] |= uint64_t{1} << i;
+    if (bytes[i] != 0) maskOfOne[static_cast<size_t>(bytes[i] - 1) * stride] |= uint64_t{1} << i;
 #endif
 }
 
@@ -347,7 +349,7 @@ void rowMasksOfValues(const uint8_t* bytes, int width, int most, uint64_t* maskO
 // at a time over rows of bits (bit i of a row is the window's column i): the cells first reached
 // at cost v are those next to a cell reached at v - e whose step into them costs e. A step from
 // a cell in a zone of control is looked up apart, since it may cost more.
-void searchByLevels(const sRangeSearch& s, uint32_t* best, std::vector<sReachedCell>& reached) {
+void searchByLevels(const sRangeSearch& s, uint32_t* best, const cUnit* unit, sReachedList& reached) {
   const int width = s.w - 2, height = static_cast<int>(s.kinds.size()) / s.w - 2;
   const int ap = s.ap, widest = s.widestStep, ring = widest + 1;
   const size_t h = static_cast<size_t>(height);
@@ -384,9 +386,15 @@ void searchByLevels(const sRangeSearch& s, uint32_t* best, std::vector<sReachedC
   std::fill(plane, plane + planes * h, 0);
   std::fill(m, m + 2 * levelRows, 0);
 
+  // The step costs a kind of cell may have, from outside a zone and from inside one: only their
+  // masks are made and looked at.
+  uint32_t stepValues[2] = {0, 0};
+  for (int z = 0; z < 2; ++z)
+    for (int k = 0; k < kEntryKinds; ++k)
+      if (s.entry[z][k] <= static_cast<uint32_t>(ap)) stepValues[z] |= uint32_t{1} << s.entry[z][k];
   const uint8_t* const kinds = s.kinds.data();
   for (int r = 0; r < height; ++r)
-    rowMasksOfValues(s.stepIn.data() + (r + 1) * s.w + 1, width, widest, enterFrom[0] + h + r, h);
+    rowMasksOfValues(s.stepIn.data() + (r + 1) * s.w + 1, width, stepValues[0], enterFrom[0] + h + r, h);
   if (s.anyZone) {
     // A step in from inside a zone as a byte, as stepIn has it from outside one.
     uint8_t fromZone[kEntryKinds];
@@ -394,9 +402,9 @@ void searchByLevels(const sRangeSearch& s, uint32_t* best, std::vector<sReachedC
       fromZone[k] = s.entry[1][k] <= static_cast<uint32_t>(ap) ? static_cast<uint8_t>(s.entry[1][k]) : 0;
     for (size_t i = 0; i < cells; ++i) bytes[i] = fromZone[kinds[i] >> 1];
     for (int r = 0; r < height; ++r)
-      rowMasksOfValues(bytes + (r + 1) * s.w + 1, width, widest, enterFrom[1] + h + r, h);
+      rowMasksOfValues(bytes + (r + 1) * s.w + 1, width, stepValues[1], enterFrom[1] + h + r, h);
     for (size_t i = 0; i < cells; ++i) bytes[i] = (kinds[i] & kKindZone) != 0 ? 1 : 0;
-    for (int r = 0; r < height; ++r) rowMasksOfValues(bytes + (r + 1) * s.w + 1, width, 1, zone + r, h);
+    for (int r = 0; r < height; ++r) rowMasksOfValues(bytes + (r + 1) * s.w + 1, width, 2, zone + r, h);
   }
 
   // Bit i is the map column s.c0 + 1 + i: the even columns' bits.
@@ -435,6 +443,7 @@ void searchByLevels(const sRangeSearch& s, uint32_t* best, std::vector<sReachedC
         const int u = v - e;
         if (!found[u]) continue;
         for (int z = 0; z < 1 + foundInZone[u]; ++z) {
+          if (((stepValues[z] >> e) & 1) == 0) continue;
           const uint64_t* from = near[z] + static_cast<size_t>(u % ring) * h;
           const uint64_t* into = enterFrom[z] + static_cast<size_t>(e) * h;
           for (int r = firstRow(u + 1); r <= lastRow(u + 1); ++r) acc[r] |= from[r] & into[r];
@@ -471,6 +480,8 @@ void searchByLevels(const sRangeSearch& s, uint32_t* best, std::vector<sReachedC
 
   // Each row's costs as bytes, eight cells at a time from the bits of their costs.
   const int chunks = (width + 7) / 8;
+  sReachableHex* const out = reached.records.data();
+  size_t n = 0;
   for (int r = 0; r < height; ++r) {
     uint64_t rest = reachedRows[r] & ~(r == ownRow ? ownBit : 0);
     if (!rest) continue;
@@ -485,30 +496,33 @@ void searchByLevels(const sRangeSearch& s, uint32_t* best, std::vector<sReachedC
       const int i = std::countr_zero(rest);
       rest &= rest - 1;
       best[(r + 1) * s.w + i + 1] = costs[i];
-      reached.push_back({s.c0 + 1 + i, s.r0 + 1 + r, costs[i]});
+      out[n++] = {s.c0 + 1 + i, s.r0 + 1 + r, kDirectionNotBuilt, costs[i], unit};
     }
   }
+  reached.count = n;
 }
 
 // The cheapest cost of every cell within the action points (ap + 1 for a cell not reached and
 // the border, 0 for the unit's own), and the cells reached in the listing's order.
-void searchCheapestCosts(const sRangeSearch& s, std::vector<uint32_t>& bestOut,
-                         std::vector<sReachedCell>& reached) {
-  reached.clear();
+void searchCheapestCosts(const sRangeSearch& s, std::vector<uint32_t>& bestOut, const cUnit* unit,
+                         sReachedList& reached) {
   bestOut.assign(s.kinds.size(), static_cast<uint32_t>(s.ap) + 1);
   bestOut[static_cast<size_t>(s.own)] = 0;
+  if (reached.records.size() < s.kinds.size()) reached.records.resize(s.kinds.size());
   if (s.ap <= kMostPointsOfRowMasks) {
-    searchByLevels(s, bestOut.data(), reached);
+    searchByLevels(s, bestOut.data(), unit, reached);
     return;
   }
   searchByCostBuckets(s, bestOut.data());
   const int rows = static_cast<int>(s.kinds.size()) / s.w;
+  size_t n = 0;
   for (int r = 1; r < rows - 1; ++r)
     for (int c = 1; c < s.w - 1; ++c) {
       const uint32_t cost = bestOut[static_cast<size_t>(r * s.w + c)];
       if (cost > 0 && cost <= static_cast<uint32_t>(s.ap))
-        reached.push_back({s.c0 + c, s.r0 + r, static_cast<int>(cost)});
+        reached.records[n++] = {s.c0 + c, s.r0 + r, kDirectionNotBuilt, static_cast<int>(cost), unit};
     }
+  reached.count = n;
 }
 
 // A unit that never has action points may step once onto a free neighbour each turn.
@@ -635,14 +649,15 @@ int attackCostOf(const cJednostka& u, const sGameConsts& k) {
 
 // Every cell the search reached is listed; unless silent, a hex without a spotted unit is marked
 // by the points left.
-void listSearchedHexes(cJednostka& u, const std::vector<sReachedCell>& reached, int ap, cMap& map,
-                       int attackCost, bool silent) {
-  for (const sReachedCell& cell : reached) {
-    u.reachableHexes.push_back({cell.column, cell.row, kDirectionNotBuilt, cell.cost, &u});
-    if (silent) continue;
-    sHex* h = map.getHex(cell.column, cell.row);
+void listSearchedHexes(cJednostka& u, const sReachedList& reached, int ap, cMap& map, int attackCost,
+                       bool silent) {
+  const auto first = reached.records.begin(), last = first + static_cast<std::ptrdiff_t>(reached.count);
+  u.reachableHexes.insert(u.reachableHexes.end(), first, last);
+  if (silent) return;
+  for (auto cell = first; cell != last; ++cell) {
+    sHex* h = map.getHex(cell->column, cell->row);
     if (h->unit && h->unit->spottedLevel != 0) continue;
-    int left = ap - cell.cost;
+    int left = ap - cell->cost;
     h->setHighlight(left == 0 ? HL_RANGE_3 : left > attackCost ? HL_RANGE_1 : HL_RANGE_2, left);
   }
 }
@@ -682,8 +697,8 @@ int cJednostkaLadowa::computeMovementRange(bool silent) {
 
   s.own = s.index(col, row);
   thread_local std::vector<uint32_t> bestOfThread;
-  thread_local std::vector<sReachedCell> reachedOfThread;
-  searchCheapestCosts(s, bestOfThread, reachedOfThread);
+  thread_local sReachedList reachedOfThread;
+  searchCheapestCosts(s, bestOfThread, this, reachedOfThread);
   const uint32_t* best = bestOfThread.data();
 
   if (!silent) map.clearHighlights(kRangeMasks, true);
@@ -701,8 +716,8 @@ const std::vector<sReachableHex>& cJednostka::rangeWithDirections() {
   const std::shared_ptr<const sRangeSearch> kept = std::move(rangeSearch);
   const sRangeSearch& s = *kept;
   std::vector<uint32_t> cheapest;
-  std::vector<sReachedCell> reached;
-  searchCheapestCosts(s, cheapest, reached);
+  sReachedList reached;
+  searchCheapestCosts(s, cheapest, nullptr, reached);
   // The cheapest cost as the replay compares it: a cell not reached never matches a path
   // within the action points, the border no path at all.
   auto bestOf = [&](int cell) -> int64_t {
