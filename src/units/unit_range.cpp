@@ -345,68 +345,101 @@ void rowMasksOfValues(const uint8_t* bytes, int width, uint32_t values, uint64_t
 #endif
 }
 
-// The cheapest costs of a window of at most kMostPointsOfRowMasks action points, one cost level
-// at a time over rows of bits (bit i of a row is the window's column i): the cells first reached
-// at cost v are those next to a cell reached at v - e whose step into them costs e. A step from
-// a cell in a zone of control is looked up apart, since it may cost more.
-void searchByLevels(const sRangeSearch& s, uint32_t* best, const cUnit* unit, sReachedList& reached) {
-  const int width = s.w - 2, height = static_cast<int>(s.kinds.size()) / s.w - 2;
-  const int ap = s.ap, widest = s.widestStep, ring = widest + 1;
-  const size_t h = static_cast<size_t>(height);
-  thread_local std::vector<uint8_t> bytesOfThread;
+// The rows of bits of one level search (bit i of a row is the window's column i), carved from one
+// buffer of the thread.
+struct sLevelRows {
+  int width = 0, height = 0;
+  size_t h = 0;                     // height, to index with
+  int widest = 1;                   // the dearest step within the action points
+  int ring = 2;                     // the levels kept: a step reaches back at most widest levels
+  int planes = 0;                   // the bits of a cost
+  size_t levelRows = 0;             // a kept level's rows, with a row of padding each side
+  uint32_t stepValues[2] = {0, 0};  // the step costs that occur, from outside a zone and from inside
+  uint64_t* enterFrom[2] = {};      // by step cost e (rows e * h on): the cells a step of e enters
+  uint64_t* zone = nullptr;         // the cells in an enemy's zone of control
+  uint64_t* reached = nullptr;      // the cells reached so far
+  uint64_t* acc = nullptr;          // the cells a level's steps lead into
+  uint64_t* plane = nullptr;        // bit p of each reached cell's cost (rows p * h on)
+  uint64_t* levels = nullptr;       // the last ring levels
+  uint64_t* near[2] = {};           // their neighbours, stepped to from outside a zone and from inside
+  uint64_t* split[2] = {};          // a level's cells outside a zone and inside one, padded
+  uint64_t* level(int v) const { return levels + static_cast<size_t>(v % ring) * levelRows + 1; }
+  uint64_t* nearOf(int z, int v) const { return near[z] + static_cast<size_t>(v % ring) * h; }
+};
+
+sLevelRows carveLevelRows(const sRangeSearch& s) {
   thread_local std::vector<uint64_t> masksOfThread;
+  sLevelRows m;
+  m.width = s.w - 2;
+  m.height = static_cast<int>(s.kinds.size()) / s.w - 2;
+  m.h = static_cast<size_t>(m.height);
+  m.widest = s.widestStep;
+  m.ring = m.widest + 1;
+  m.planes = std::bit_width(static_cast<unsigned>(s.ap));
+  m.levelRows = m.h + 2;
+  const size_t h = m.h, ring = static_cast<size_t>(m.ring), widest = static_cast<size_t>(m.widest);
+  const size_t total = 2 * (widest + 1) * h + 3 * h + static_cast<size_t>(m.planes) * h + ring * m.levelRows +
+                       2 * ring * h + 2 * m.levelRows;
+  if (masksOfThread.size() < total) masksOfThread.resize(total);
+  uint64_t* at = masksOfThread.data();
+  auto carve = [&](size_t count) {
+    uint64_t* part = at;
+    at += count;
+    return part;
+  };
+  m.enterFrom[0] = carve((widest + 1) * h);
+  m.enterFrom[1] = carve((widest + 1) * h);
+  m.zone = carve(h);
+  m.reached = carve(h);
+  m.acc = carve(h);
+  m.plane = carve(static_cast<size_t>(m.planes) * h);
+  m.levels = carve(ring * m.levelRows);
+  m.near[0] = carve(ring * h);
+  m.near[1] = carve(ring * h);
+  m.split[0] = carve(m.levelRows) + 1;
+  m.split[1] = carve(m.levelRows) + 1;
+  // The rest is written before it is read.
+  std::fill(m.zone, m.zone + h, 0);
+  std::fill(m.reached, m.reached + h, 0);
+  std::fill(m.plane, m.plane + static_cast<size_t>(m.planes) * h, 0);
+  std::fill(m.split[0] - 1, m.split[0] - 1 + 2 * m.levelRows, 0);
+  return m;
+}
+
+// The masks of the cells by the cost of a step into them, from outside a zone and from inside
+// one, and of the zone cells; only the step costs that occur are masked.
+void maskStepCosts(const sRangeSearch& s, sLevelRows& m) {
+  const uint32_t ap = static_cast<uint32_t>(s.ap);
+  for (int z = 0; z < 2; ++z)
+    for (int k = 0; k < kEntryKinds; ++k)
+      if (s.entry[z][k] <= ap) m.stepValues[z] |= uint32_t{1} << s.entry[z][k];
+  for (int r = 0; r < m.height; ++r)
+    rowMasksOfValues(s.stepIn.data() + (r + 1) * s.w + 1, m.width, m.stepValues[0], m.enterFrom[0] + m.h + r,
+                     m.h);
+  if (!s.anyZone) return;
+  thread_local std::vector<uint8_t> bytesOfThread;
   const size_t cells = s.kinds.size();
   bytesOfThread.resize(cells + 16);
   uint8_t* const bytes = bytesOfThread.data();
-  // Masks: entry by value from outside a zone and from inside one, zone cells, the cells reached,
-  // the bits of their costs, the last ring levels padded by a row each side, and their
-  // neighbours from outside a zone and from inside one.
-  const int planes = std::bit_width(static_cast<unsigned>(ap));
-  const size_t levelRows = h + 2;
-  const size_t total = 2 * (static_cast<size_t>(widest) + 1) * h + 3 * h + static_cast<size_t>(planes) * h +
-                       static_cast<size_t>(ring) * levelRows + 2 * static_cast<size_t>(ring) * h +
-                       2 * levelRows;
-  if (masksOfThread.size() < total) masksOfThread.resize(total);
-  uint64_t* m = masksOfThread.data();
-  uint64_t* const enterFrom[2] = {m, m + (widest + 1) * h};
-  m += 2 * (widest + 1) * h;
-  uint64_t* const zone = m;
-  uint64_t* const reachedRows = m + h;
-  uint64_t* const acc = m + 2 * h;
-  m += 3 * h;
-  uint64_t* const plane = m;
-  m += planes * h;
-  uint64_t* const levels = m;
-  m += ring * levelRows;
-  uint64_t* const near[2] = {m, m + ring * h};
-  m += 2 * ring * h;
-  uint64_t* const split[2] = {m + 1, m + levelRows + 1};  // a level's cells outside and inside a zone
-  // The rest is written before it is read.
-  std::fill(zone, zone + 2 * h, 0);
-  std::fill(plane, plane + planes * h, 0);
-  std::fill(m, m + 2 * levelRows, 0);
-
-  // The step costs a kind of cell may have, from outside a zone and from inside one: only their
-  // masks are made and looked at.
-  uint32_t stepValues[2] = {0, 0};
-  for (int z = 0; z < 2; ++z)
-    for (int k = 0; k < kEntryKinds; ++k)
-      if (s.entry[z][k] <= static_cast<uint32_t>(ap)) stepValues[z] |= uint32_t{1} << s.entry[z][k];
   const uint8_t* const kinds = s.kinds.data();
-  for (int r = 0; r < height; ++r)
-    rowMasksOfValues(s.stepIn.data() + (r + 1) * s.w + 1, width, stepValues[0], enterFrom[0] + h + r, h);
-  if (s.anyZone) {
-    // A step in from inside a zone as a byte, as stepIn has it from outside one.
-    uint8_t fromZone[kEntryKinds];
-    for (int k = 0; k < kEntryKinds; ++k)
-      fromZone[k] = s.entry[1][k] <= static_cast<uint32_t>(ap) ? static_cast<uint8_t>(s.entry[1][k]) : 0;
-    for (size_t i = 0; i < cells; ++i) bytes[i] = fromZone[kinds[i] >> 1];
-    for (int r = 0; r < height; ++r)
-      rowMasksOfValues(bytes + (r + 1) * s.w + 1, width, stepValues[1], enterFrom[1] + h + r, h);
-    for (size_t i = 0; i < cells; ++i) bytes[i] = (kinds[i] & kKindZone) != 0 ? 1 : 0;
-    for (int r = 0; r < height; ++r) rowMasksOfValues(bytes + (r + 1) * s.w + 1, width, 2, zone + r, h);
-  }
+  // A step in from inside a zone as a byte, as stepIn has it from outside one.
+  uint8_t fromZone[kEntryKinds];
+  for (int k = 0; k < kEntryKinds; ++k)
+    fromZone[k] = s.entry[1][k] <= ap ? static_cast<uint8_t>(s.entry[1][k]) : 0;
+  for (size_t i = 0; i < cells; ++i) bytes[i] = fromZone[kinds[i] >> 1];
+  for (int r = 0; r < m.height; ++r)
+    rowMasksOfValues(bytes + (r + 1) * s.w + 1, m.width, m.stepValues[1], m.enterFrom[1] + m.h + r, m.h);
+  for (size_t i = 0; i < cells; ++i) bytes[i] = (kinds[i] & kKindZone) != 0 ? 1 : 0;
+  for (int r = 0; r < m.height; ++r) rowMasksOfValues(bytes + (r + 1) * s.w + 1, m.width, 2, m.zone + r, m.h);
+}
 
+// The cost levels one after another: the cells first reached at cost v are those next to a cell
+// reached at v - e whose step into them costs e; a step from a cell in a zone of control is
+// looked up apart, since it may cost more. The reached cells and the bits of their costs are
+// left in m.
+void searchLevels(const sRangeSearch& s, const sLevelRows& m) {
+  const int ap = s.ap, widest = m.widest;
+  const size_t h = m.h;
   // Bit i is the map column s.c0 + 1 + i: the even columns' bits.
   const uint64_t even = (s.c0 + 1) % 2 == 0 ? 0x5555555555555555ull : 0xAAAAAAAAAAAAAAAAull;
   const uint64_t odd = ~even;
@@ -417,79 +450,81 @@ void searchByLevels(const sRangeSearch& s, uint32_t* best, const cUnit* unit, sR
     for (int r = first; r <= last; ++r)
       out[r] = at[r - 1] | at[r + 1] | shifted(at[r]) | shifted(at[r - 1] & even) | shifted(at[r + 1] & odd);
   };
-  auto levelRowsOf = [&](int v) { return levels + static_cast<size_t>(v % ring) * levelRows + 1; };
-  std::array<uint8_t, kMostPointsOfRowMasks + 1> found{}, foundInZone{};
-
-  const int ownRow = s.own / s.w - 1, ownColumn = s.own % s.w - 1;
+  const int ownRow = s.own / s.w - 1;
+  const uint64_t ownBit = uint64_t{1} << (s.own % s.w - 1);
   // Every step costs at least 1 and moves at most one row, so the cells of level v lie within v
   // rows of the unit's, and their neighbours within v + 1: only those rows are worked.
   auto firstRow = [&](int v) { return std::max(0, ownRow - v); };
-  auto lastRow = [&](int v) { return std::min(height - 1, ownRow + v); };
-  const uint64_t ownBit = uint64_t{1} << ownColumn;
-  std::fill(levelRowsOf(0) - 1, levelRowsOf(0) + h + 1, 0);
-  levelRowsOf(0)[ownRow] = ownBit;
-  reachedRows[ownRow] = ownBit;
+  auto lastRow = [&](int v) { return std::min(m.height - 1, ownRow + v); };
+  std::array<uint8_t, kMostPointsOfRowMasks + 1> found{}, foundInZone{};
+  std::fill(m.level(0) - 1, m.level(0) + h + 1, 0);
+  m.level(0)[ownRow] = ownBit;
+  m.reached[ownRow] = ownBit;
   found[0] = 1;
-  foundInZone[0] = (zone[ownRow] & ownBit) != 0;
+  foundInZone[0] = (m.zone[ownRow] & ownBit) != 0;
   int lastFound = 0;
   for (int v = 0; v <= ap; ++v) {
-    uint64_t* level = levelRowsOf(v);
+    uint64_t* level = m.level(v);
     if (v > 0) {
       if (v - lastFound > widest) break;  // no step reaches this far past the last cells found
       const int first = firstRow(v), last = lastRow(v);
       std::fill(level - 1, level + h + 1, 0);
-      std::fill(acc + first, acc + last + 1, 0);
+      std::fill(m.acc + first, m.acc + last + 1, 0);
       for (int e = 1; e <= std::min(widest, v); ++e) {
         const int u = v - e;
         if (!found[u]) continue;
         for (int z = 0; z < 1 + foundInZone[u]; ++z) {
-          if (((stepValues[z] >> e) & 1) == 0) continue;
-          const uint64_t* from = near[z] + static_cast<size_t>(u % ring) * h;
-          const uint64_t* into = enterFrom[z] + static_cast<size_t>(e) * h;
-          for (int r = firstRow(u + 1); r <= lastRow(u + 1); ++r) acc[r] |= from[r] & into[r];
+          if (((m.stepValues[z] >> e) & 1) == 0) continue;
+          const uint64_t* from = m.nearOf(z, u);
+          const uint64_t* into = m.enterFrom[z] + static_cast<size_t>(e) * h;
+          for (int r = firstRow(u + 1); r <= lastRow(u + 1); ++r) m.acc[r] |= from[r] & into[r];
         }
       }
       uint64_t any = 0, anyInZone = 0;
       for (int r = first; r <= last; ++r) {
-        const uint64_t fresh = acc[r] & ~reachedRows[r];
+        const uint64_t fresh = m.acc[r] & ~m.reached[r];
         level[r] = fresh;
-        reachedRows[r] |= fresh;
+        m.reached[r] |= fresh;
         any |= fresh;
-        anyInZone |= fresh & zone[r];
+        anyInZone |= fresh & m.zone[r];
       }
       if (!any) continue;
       found[v] = 1;
       foundInZone[v] = anyInZone != 0;
       lastFound = v;
-      for (int p = 0; p < planes; ++p)
+      for (int p = 0; p < m.planes; ++p)
         if ((v >> p) & 1)
-          for (int r = first; r <= last; ++r) plane[static_cast<size_t>(p) * h + r] |= level[r];
+          for (int r = first; r <= last; ++r) m.plane[static_cast<size_t>(p) * h + r] |= level[r];
     }
-    uint64_t* nearOutside = near[0] + static_cast<size_t>(v % ring) * h;
     if (!foundInZone[v]) {
-      neighbours(level, nearOutside, firstRow(v + 1), lastRow(v + 1));
+      neighbours(level, m.nearOf(0, v), firstRow(v + 1), lastRow(v + 1));
       continue;
     }
     for (size_t r = 0; r < h; ++r) {
-      split[0][r] = level[r] & ~zone[r];
-      split[1][r] = level[r] & zone[r];
+      m.split[0][r] = level[r] & ~m.zone[r];
+      m.split[1][r] = level[r] & m.zone[r];
     }
-    neighbours(split[0], nearOutside, firstRow(v + 1), lastRow(v + 1));
-    neighbours(split[1], near[1] + static_cast<size_t>(v % ring) * h, firstRow(v + 1), lastRow(v + 1));
+    for (int z = 0; z < 2; ++z) neighbours(m.split[z], m.nearOf(z, v), firstRow(v + 1), lastRow(v + 1));
   }
+}
 
-  // Each row's costs as bytes, eight cells at a time from the bits of their costs.
-  const int chunks = (width + 7) / 8;
+// The reached cells' costs into best and their records into reached, row by row: each row's
+// costs as bytes, eight cells at a time from the bits of their costs.
+void readBackCosts(const sRangeSearch& s, const sLevelRows& m, uint32_t* best, const cUnit* unit,
+                   sReachedList& reached) {
+  const int ownRow = s.own / s.w - 1;
+  const uint64_t ownBit = uint64_t{1} << (s.own % s.w - 1);
+  const int chunks = (m.width + 7) / 8;
   sReachableHex* const out = reached.records.data();
   size_t n = 0;
-  for (int r = 0; r < height; ++r) {
-    uint64_t rest = reachedRows[r] & ~(r == ownRow ? ownBit : 0);
+  for (int r = 0; r < m.height; ++r) {
+    uint64_t rest = m.reached[r] & ~(r == ownRow ? ownBit : 0);
     if (!rest) continue;
     uint8_t costs[64];
     for (int chunk = 0; chunk < chunks; ++chunk) {
       uint64_t eight = 0;
-      for (int p = 0; p < planes; ++p)
-        eight |= kBytesOfBits[(plane[p * h + static_cast<size_t>(r)] >> (8 * chunk)) & 0xFF] << p;
+      for (int p = 0; p < m.planes; ++p)
+        eight |= kBytesOfBits[(m.plane[static_cast<size_t>(p) * m.h + r] >> (8 * chunk)) & 0xFF] << p;
       std::memcpy(costs + 8 * chunk, &eight, 8);
     }
     while (rest) {
@@ -500,6 +535,15 @@ void searchByLevels(const sRangeSearch& s, uint32_t* best, const cUnit* unit, sR
     }
   }
   reached.count = n;
+}
+
+// The cheapest costs of a window of at most kMostPointsOfRowMasks action points, one cost level
+// at a time over rows of bits.
+void searchByLevels(const sRangeSearch& s, uint32_t* best, const cUnit* unit, sReachedList& reached) {
+  sLevelRows m = carveLevelRows(s);
+  maskStepCosts(s, m);
+  searchLevels(s, m);
+  readBackCosts(s, m, best, unit, reached);
 }
 
 // The cheapest cost of every cell within the action points (ap + 1 for a cell not reached and
