@@ -324,8 +324,9 @@ constexpr int kMostPointsOfRowMasks = 30;
 // masks of the row's first width bytes (at most 63; the bytes may be read up to 16 past them).
 // Bytes of values outside the set must not occur.
 void rowMasksOfValues(const uint8_t* bytes, int width, uint32_t values, uint64_t* maskOfOne, size_t stride) {
-  const uint64_t inRow = (uint64_t{1} << width) - 1;
 #if defined(__SSE2__)
+  // Sixteen cells a compare (every x86-64 has it); one at a time elsewhere.
+  const uint64_t inRow = (uint64_t{1} << width) - 1;
   for (uint32_t rest = values; rest != 0; rest &= rest - 1) {
     const int value = std::countr_zero(rest);
     const __m128i key = _mm_set1_epi8(static_cast<char>(value));
