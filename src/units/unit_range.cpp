@@ -1,7 +1,9 @@
 // The movement range of land units and the ranges and targets of air units.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -16,24 +18,38 @@
 #include "world/sea_graph.h"
 #include "world/world_links.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace vh {
 
-// One cell of a range's search window.
-struct sRangeCell {
-  int best = -1;          // the cheapest cost; kUnreached inside the map, -1 on the border
-  int entry[2] = {0, 0};  // the cost of entering it from outside a zone of control, from inside one
-  uint8_t mark = 0;       // eBlockMark
-  uint8_t zone = 0;       // 1 in an enemy's zone of control
-  uint8_t odd = 0;        // 1 in an odd map column
-};
+// The kinds of cell of a range's search window, one byte each: the cost class (terrain and
+// weather, closed, or the border) in the high bits, then 2 in an enemy's zone of control and 1 in
+// an odd map column. A window has few kinds and many cells, so the cost of entering a cell is
+// looked up by its kind.
+constexpr int kCostClassesOfTerrain = (kTerrainCount + 1) * 3;  // by cost terrain and weather
+constexpr int kClosedClass = kCostClassesOfTerrain;
+constexpr int kBorderClass = kClosedClass + 1;
+constexpr int kKindZone = 2;
+constexpr int kKindOdd = 1;
+constexpr int kEntryKinds = (kBorderClass + 1) * 2;  // by kind without its parity bit
 
 // The cost search of one movement range, kept until the directions of its paths are asked for.
 struct sRangeSearch {
   int c0 = 0, r0 = 0, w = 0;  // the window's first column and row (the border's) and its width
   int own = 0;                // the unit's cell
   int ap = 0;
-  int step[2][6] = {};  // cell offset of each neighbour in the search order, by column parity
-  std::vector<sRangeCell> cells;
+  int widestStep = 1;    // the dearest step the action points allow, at least 1
+  bool anyZone = false;  // a cell of the window lies in an enemy's zone of control
+  int step[2][6] = {};   // cell offset of each neighbour in the search order, by column parity
+  // The cost of entering a cell by its kind (parity dropped), from outside a zone of control and
+  // from inside one. The border's is dearer than any action points.
+  uint32_t entry[2][kEntryKinds] = {};
+  std::vector<uint8_t> kinds;
+  // Each cell's cost of a step in from outside a zone of control as a byte, 0 when the action
+  // points (or a byte) never allow it; read 16 bytes at a time, so it runs 16 past the window.
+  std::vector<uint8_t> stepIn;
   int index(int column, int row) const { return (column - c0) + w * (row - r0); }
 };
 
@@ -43,8 +59,6 @@ constexpr int kUnreached = 999999;
 constexpr int kImpassable = 99999;
 constexpr uint32_t kRangeMasks = HL_RANGE_1 | HL_RANGE_2 | HL_RANGE_3;  // 28
 constexpr uint32_t kAllButSelection = 0xFFFFFFFEu;
-
-enum eBlockMark : uint8_t { BM_FREE = 0, BM_ZONE_OF_CONTROL = 1, BM_IMPASSABLE = 2 };
 
 // The back direction of each neighbour in the search's visiting order.
 struct sSearchStep {
@@ -114,15 +128,6 @@ sStepCosts stepCostsOf(const cJednostka& u, const sGameConsts& k) {
   return s;
 }
 
-// The terrain index of a hex's cost: water and unknown terrain pay the "other" cost.
-int costTerrainOf(const sHex& n) {
-  int t = n.terrain < kTerrainCount ? n.terrain : kTerrainCount;
-  return t == HT_WATER ? kTerrainCount : t;
-}
-
-// The weather index of a hex's cost: 1 snow, 2 mud, 0 any other.
-int costWeatherOf(const sHex& n) { return n.weather == WEATHER_SNOW ? 1 : n.weather == WEATHER_MUD ? 2 : 0; }
-
 // The action points of one step onto terrain t in weather w, from a zone of control into another
 // one when intoZone. Every step costs at least 1: a rule set that makes a step free would let the
 // search run without end, so such a step is clamped.
@@ -175,80 +180,115 @@ int viewerId(const cModel& game, int fallback) {
   return id != 0 ? id : fallback;
 }
 
-// The cost of entering each cell of the window, from outside a zone and from inside one, worked
-// out once: the search may reach a cell from several neighbours. The border is never entered.
-// Returns the widest step the action points allow (at least 1).
-int fillEntryCosts(sRangeSearch& s, const cMap& map, const sStepCosts& costs, int c0, int c1, int r0,
-                   int r1) {
-  const sStepCostTable table(costs);
-  int widestStep = 1;
-  for (int r = r0; r <= r1; ++r) {
-    const sHex* h = map.getHex(c0, r);
-    sRangeCell* cell = &s.cells[static_cast<size_t>(s.index(c0, r))];
-    for (int c = c0; c <= c1; ++c, ++h, ++cell) {
-      cell->zone = cell->mark == BM_ZONE_OF_CONTROL ? 1 : 0;
-      if (cell->mark == BM_IMPASSABLE) {
-        cell->entry[0] = cell->entry[1] = kImpassable;
-      } else {
-        const int* cost = table.cost[costTerrainOf(*h)][costWeatherOf(*h)];
-        cell->entry[0] = cost[0];
-        // Only a zone of control adds to a step from inside one.
-        cell->entry[1] = cost[cell->zone];
-      }
-      cell->best = kUnreached;
-      for (int e : cell->entry)
-        if (e <= s.ap) widestStep = std::max(widestStep, e);
-    }
+// The first cost class of each terrain byte, worked out once: costClassOf runs on every cell.
+// Water and unknown terrain pay the "other" cost.
+constexpr std::array<uint8_t, 256> kClassOfTerrain = [] {
+  std::array<uint8_t, 256> cls{};
+  for (int t = 0; t < 256; ++t) {
+    const int cost = t < kTerrainCount && t != HT_WATER ? t : kTerrainCount;
+    cls[static_cast<size_t>(t)] = static_cast<uint8_t>(cost * 3);
   }
-  return widestStep;
+  return cls;
+}();
+
+// The cost class of a hex: its cost terrain and its weather (1 snow, 2 mud, 0 any other).
+int costClassOf(const sHex& h) {
+  const uint32_t weather = static_cast<uint32_t>(h.weather);
+  static_assert(WEATHER_SNOW == 1 && WEATHER_MUD == 2, "the weather is its own cost index");
+  return kClassOfTerrain[h.terrain] + static_cast<int>(weather <= 2 ? weather : 0);
+}
+
+// The cost of entering a cell of each kind, from outside a zone of control and from inside one:
+// only a step from a zone into a zone pays the penalty. A closed cell costs kImpassable; the
+// border costs more than any action points, so it is never entered.
+void fillEntryCosts(sRangeSearch& s, const sStepCosts& costs) {
+  // A country's units come one after another with the same costs: the last table is kept.
+  struct sLastTable {
+    sStepCosts costs;
+    int ap = 0;
+    uint32_t entry[2][kEntryKinds];
+    int widestStep = 0;
+  };
+  static_assert(sizeof(sStepCosts) == sizeof(int) * (kTerrainCount + 2) + 2 * sizeof(float),
+                "no padding to compare");
+  thread_local sLastTable last;
+  if (last.widestStep > 0 && last.ap == s.ap && std::memcmp(&last.costs, &costs, sizeof costs) == 0) {
+    std::memcpy(s.entry, last.entry, sizeof s.entry);
+    s.widestStep = last.widestStep;
+    return;
+  }
+  const sStepCostTable table(costs);
+  constexpr uint32_t kBorderEntry = 0x80000000u;  // over any int action points
+  int widestStep = 1;
+  for (int cls = 0; cls <= kBorderClass; ++cls)
+    for (int zone = 0; zone < 2; ++zone) {
+      uint32_t fromOutside = kBorderEntry, fromInside = kBorderEntry;
+      if (cls == kClosedClass) {
+        fromOutside = fromInside = kImpassable;
+      } else if (cls < kCostClassesOfTerrain) {
+        const int* cost = table.cost[cls / 3][cls % 3];
+        fromOutside = static_cast<uint32_t>(cost[0]);
+        fromInside = static_cast<uint32_t>(cost[zone]);
+      }
+      s.entry[0][cls * 2 + zone] = fromOutside;
+      s.entry[1][cls * 2 + zone] = fromInside;
+      for (uint32_t e : {fromOutside, fromInside})
+        if (e <= static_cast<uint32_t>(s.ap)) widestStep = std::max(widestStep, static_cast<int>(e));
+    }
+  s.widestStep = widestStep;
+  last.costs = costs;
+  last.ap = s.ap;
+  std::memcpy(last.entry, s.entry, sizeof s.entry);
+  last.widestStep = widestStep;
 }
 
 // The cheapest cost of every cell within the action points, by cost buckets (Dial's search:
 // every step costs at least 1 and at most widestStep, so a ring of widestStep + 1 buckets holds
-// every cost still open). Each bucket is a list threaded through one array.
-void searchCheapestCosts(sRangeSearch& s, int widestStep) {
+// every cost still open). Each bucket is a list threaded through one array. best comes with
+// ap + 1 in every cell but the unit's own.
+void searchByCostBuckets(const sRangeSearch& s, uint32_t* const best) {
   struct sQueued {
     int cell;
     int next;
   };
   thread_local std::vector<sQueued> queuedOfThread;
   thread_local std::vector<int> headsOfThread;
+  const size_t cellCount = s.kinds.size();
   // A cell is pushed only when its cost gets strictly cheaper and expanded only at its cheapest
   // cost, so each cell is expanded once and pushes at most its six neighbours: the queue never
   // outgrows six entries a cell, and is sized once instead of tested at every push.
-  const size_t most = s.cells.size() * 6 + 1;
+  const size_t most = cellCount * 6 + 1;
   if (queuedOfThread.size() < most) queuedOfThread.resize(most);
   sQueued* const queued = queuedOfThread.data();
-  const int ap = s.ap;
-  const int ring = widestStep + 1;
-  headsOfThread.assign(static_cast<size_t>(ring), -1);
+  const uint32_t ap = static_cast<uint32_t>(s.ap);
+  const uint32_t ring = static_cast<uint32_t>(s.widestStep) + 1;
+  headsOfThread.assign(ring, -1);
   int* const heads = headsOfThread.data();
-  sRangeCell* const cells = s.cells.data();
+  // ap + 1 everywhere makes "cheaper than the cell's best" also mean "within the action points".
+  const uint8_t* const kinds = s.kinds.data();
   int pushed = 0;
-  cells[s.own].best = 0;
   queued[pushed++] = {s.own, -1};
   heads[0] = 0;
   size_t open = 1;
-  for (int cost = 0, slot = 0; cost <= ap && open > 0; ++cost, slot = slot + 1 == ring ? 0 : slot + 1) {
+  for (uint32_t cost = 0, slot = 0; cost <= ap && open > 0; ++cost, slot = slot + 1 == ring ? 0 : slot + 1) {
     int head = heads[slot];
     heads[slot] = -1;
     while (head >= 0) {
       const sQueued q = queued[head];
       head = q.next;
       --open;
-      const sRangeCell& from = cells[q.cell];
-      if (from.best != cost) continue;
-      const int* step = s.step[from.odd];
-      const int zone = from.zone;
+      if (best[q.cell] != cost) continue;
+      const unsigned from = kinds[q.cell];
+      const int* step = s.step[from & kKindOdd];
+      const uint32_t* entry = s.entry[(from & kKindZone) != 0 ? 1 : 0];
       for (int k = 0; k < 6; ++k) {
         const int j = q.cell + step[k];
-        sRangeCell& to = cells[j];
-        const int entry = to.entry[zone];
-        const int64_t total = static_cast<int64_t>(cost) + entry;
-        if (total <= ap && total < to.best) {
-          to.best = static_cast<int>(total);
-          // entry is at most widestStep here, so the bucket is at most one turn of the ring on.
-          int at = slot + entry;
+        const uint32_t e = entry[kinds[j] >> 1];
+        const uint32_t total = cost + e;  // no wrap: cost < 2^31 and e <= 2^31
+        if (total < best[j]) {
+          best[j] = total;
+          // e is at most widestStep here, so the bucket is at most one turn of the ring on.
+          uint32_t at = slot + e;
           if (at >= ring) at -= ring;
           queued[pushed] = {j, heads[at]};
           heads[at] = pushed++;
@@ -257,6 +297,277 @@ void searchCheapestCosts(sRangeSearch& s, int widestStep) {
       }
     }
   }
+}
+
+// The cells the search reached other than the unit's own, in the listing's order (rows, then
+// columns), as the range's records: a buffer of the thread with room for every cell of the
+// window, written without a test of its room at each cell.
+struct sReachedList {
+  std::vector<sReachableHex> records;
+  size_t count = 0;
+};
+
+// Byte i of entry b is bit i of b: eight cells' bits spread to a byte each.
+constexpr std::array<uint64_t, 256> kBytesOfBits = [] {
+  std::array<uint64_t, 256> spread{};
+  for (int b = 0; b < 256; ++b)
+    for (int i = 0; i < 8; ++i)
+      if ((b >> i) & 1) spread[static_cast<size_t>(b)] |= uint64_t{1} << (8 * i);
+  return spread;
+}();
+
+// Action points up to this are searched level by level over rows of bits: the window is then at
+// most 63 columns wide, one 64-bit mask a row.
+constexpr int kMostPointsOfRowMasks = 30;
+
+// The cells of one row of bytes equal to each value of the set (bit v for value v, 1 to 31), as
+// masks of the row's first width bytes (at most 63; the bytes may be read up to 16 past them).
+// Bytes of values outside the set must not occur.
+void rowMasksOfValues(const uint8_t* bytes, int width, uint32_t values, uint64_t* maskOfOne, size_t stride) {
+#if defined(__SSE2__)
+  // Sixteen cells a compare (every x86-64 has it); one at a time elsewhere.
+  const uint64_t inRow = (uint64_t{1} << width) - 1;
+  for (uint32_t rest = values; rest != 0; rest &= rest - 1) {
+    const int value = std::countr_zero(rest);
+    const __m128i key = _mm_set1_epi8(static_cast<char>(value));
+    uint64_t mask = 0;
+    for (int i = 0; i < width; i += 16) {
+      const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+      mask |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, key))))
+              << i;
+    }
+    maskOfOne[static_cast<size_t>(value - 1) * stride] = mask & inRow;
+  }
+#else
+  for (uint32_t rest = values; rest != 0; rest &= rest - 1)
+    maskOfOne[static_cast<size_t>(std::countr_zero(rest) - 1) * stride] = 0;
+  for (int i = 0; i < width; ++i)
+    if (bytes[i] != 0) maskOfOne[static_cast<size_t>(bytes[i] - 1) * stride] |= uint64_t{1} << i;
+#endif
+}
+
+// The rows of bits of one level search (bit i of a row is the window's column i), carved from one
+// buffer of the thread.
+struct sLevelRows {
+  int width = 0, height = 0;
+  size_t h = 0;                     // height, to index with
+  int widest = 1;                   // the dearest step within the action points
+  int ring = 2;                     // the levels kept: a step reaches back at most widest levels
+  int planes = 0;                   // the bits of a cost
+  size_t levelRows = 0;             // a kept level's rows, with a row of padding each side
+  uint32_t stepValues[2] = {0, 0};  // the step costs that occur, from outside a zone and from inside
+  uint64_t* enterFrom[2] = {};      // by step cost e (rows e * h on): the cells a step of e enters
+  uint64_t* zone = nullptr;         // the cells in an enemy's zone of control
+  uint64_t* reached = nullptr;      // the cells reached so far
+  uint64_t* acc = nullptr;          // the cells a level's steps lead into
+  uint64_t* plane = nullptr;        // bit p of each reached cell's cost (rows p * h on)
+  uint64_t* levels = nullptr;       // the last ring levels
+  uint64_t* near[2] = {};           // their neighbours, stepped to from outside a zone and from inside
+  uint64_t* split[2] = {};          // a level's cells outside a zone and inside one, padded
+  uint64_t* level(int v) const { return levels + static_cast<size_t>(v % ring) * levelRows + 1; }
+  uint64_t* nearOf(int z, int v) const { return near[z] + static_cast<size_t>(v % ring) * h; }
+};
+
+sLevelRows carveLevelRows(const sRangeSearch& s) {
+  thread_local std::vector<uint64_t> masksOfThread;
+  sLevelRows m;
+  m.width = s.w - 2;
+  m.height = static_cast<int>(s.kinds.size()) / s.w - 2;
+  m.h = static_cast<size_t>(m.height);
+  m.widest = s.widestStep;
+  m.ring = m.widest + 1;
+  m.planes = std::bit_width(static_cast<unsigned>(s.ap));
+  m.levelRows = m.h + 2;
+  const size_t h = m.h, ring = static_cast<size_t>(m.ring), widest = static_cast<size_t>(m.widest);
+  const size_t total = 2 * (widest + 1) * h + 3 * h + static_cast<size_t>(m.planes) * h + ring * m.levelRows +
+                       2 * ring * h + 2 * m.levelRows;
+  if (masksOfThread.size() < total) masksOfThread.resize(total);
+  uint64_t* at = masksOfThread.data();
+  auto carve = [&](size_t count) {
+    uint64_t* part = at;
+    at += count;
+    return part;
+  };
+  m.enterFrom[0] = carve((widest + 1) * h);
+  m.enterFrom[1] = carve((widest + 1) * h);
+  m.zone = carve(h);
+  m.reached = carve(h);
+  m.acc = carve(h);
+  m.plane = carve(static_cast<size_t>(m.planes) * h);
+  m.levels = carve(ring * m.levelRows);
+  m.near[0] = carve(ring * h);
+  m.near[1] = carve(ring * h);
+  m.split[0] = carve(m.levelRows) + 1;
+  m.split[1] = carve(m.levelRows) + 1;
+  // The rest is written before it is read.
+  std::fill(m.zone, m.zone + h, 0);
+  std::fill(m.reached, m.reached + h, 0);
+  std::fill(m.plane, m.plane + static_cast<size_t>(m.planes) * h, 0);
+  std::fill(m.split[0] - 1, m.split[0] - 1 + 2 * m.levelRows, 0);
+  return m;
+}
+
+// The masks of the cells by the cost of a step into them, from outside a zone and from inside
+// one, and of the zone cells; only the step costs that occur are masked.
+void maskStepCosts(const sRangeSearch& s, sLevelRows& m) {
+  const uint32_t ap = static_cast<uint32_t>(s.ap);
+  for (int z = 0; z < 2; ++z)
+    for (int k = 0; k < kEntryKinds; ++k)
+      if (s.entry[z][k] <= ap) m.stepValues[z] |= uint32_t{1} << s.entry[z][k];
+  for (int r = 0; r < m.height; ++r)
+    rowMasksOfValues(s.stepIn.data() + (r + 1) * s.w + 1, m.width, m.stepValues[0], m.enterFrom[0] + m.h + r,
+                     m.h);
+  if (!s.anyZone) return;
+  thread_local std::vector<uint8_t> bytesOfThread;
+  const size_t cells = s.kinds.size();
+  bytesOfThread.resize(cells + 16);
+  uint8_t* const bytes = bytesOfThread.data();
+  const uint8_t* const kinds = s.kinds.data();
+  // A step in from inside a zone as a byte, as stepIn has it from outside one.
+  uint8_t fromZone[kEntryKinds];
+  for (int k = 0; k < kEntryKinds; ++k)
+    fromZone[k] = s.entry[1][k] <= ap ? static_cast<uint8_t>(s.entry[1][k]) : 0;
+  for (size_t i = 0; i < cells; ++i) bytes[i] = fromZone[kinds[i] >> 1];
+  for (int r = 0; r < m.height; ++r)
+    rowMasksOfValues(bytes + (r + 1) * s.w + 1, m.width, m.stepValues[1], m.enterFrom[1] + m.h + r, m.h);
+  for (size_t i = 0; i < cells; ++i) bytes[i] = (kinds[i] & kKindZone) != 0 ? 1 : 0;
+  for (int r = 0; r < m.height; ++r) rowMasksOfValues(bytes + (r + 1) * s.w + 1, m.width, 2, m.zone + r, m.h);
+}
+
+// The cost levels one after another: the cells first reached at cost v are those next to a cell
+// reached at v - e whose step into them costs e; a step from a cell in a zone of control is
+// looked up apart, since it may cost more. The reached cells and the bits of their costs are
+// left in m.
+void searchLevels(const sRangeSearch& s, const sLevelRows& m) {
+  const int ap = s.ap, widest = m.widest;
+  const size_t h = m.h;
+  // Bit i is the map column s.c0 + 1 + i: the even columns' bits.
+  const uint64_t even = (s.c0 + 1) % 2 == 0 ? 0x5555555555555555ull : 0xAAAAAAAAAAAAAAAAull;
+  const uint64_t odd = ~even;
+  auto shifted = [](uint64_t x) { return (x << 1) | (x >> 1); };
+  // The neighbours of a padded level: above and below, beside, and a row down from an even
+  // column or up from an odd one.
+  auto neighbours = [&](const uint64_t* at, uint64_t* out, int first, int last) {
+    for (int r = first; r <= last; ++r)
+      out[r] = at[r - 1] | at[r + 1] | shifted(at[r]) | shifted(at[r - 1] & even) | shifted(at[r + 1] & odd);
+  };
+  const int ownRow = s.own / s.w - 1;
+  const uint64_t ownBit = uint64_t{1} << (s.own % s.w - 1);
+  // Every step costs at least 1 and moves at most one row, so the cells of level v lie within v
+  // rows of the unit's, and their neighbours within v + 1: only those rows are worked.
+  auto firstRow = [&](int v) { return std::max(0, ownRow - v); };
+  auto lastRow = [&](int v) { return std::min(m.height - 1, ownRow + v); };
+  std::array<uint8_t, kMostPointsOfRowMasks + 1> found{}, foundInZone{};
+  std::fill(m.level(0) - 1, m.level(0) + h + 1, 0);
+  m.level(0)[ownRow] = ownBit;
+  m.reached[ownRow] = ownBit;
+  found[0] = 1;
+  foundInZone[0] = (m.zone[ownRow] & ownBit) != 0;
+  int lastFound = 0;
+  for (int v = 0; v <= ap; ++v) {
+    uint64_t* level = m.level(v);
+    if (v > 0) {
+      if (v - lastFound > widest) break;  // no step reaches this far past the last cells found
+      const int first = firstRow(v), last = lastRow(v);
+      std::fill(level - 1, level + h + 1, 0);
+      std::fill(m.acc + first, m.acc + last + 1, 0);
+      for (int e = 1; e <= std::min(widest, v); ++e) {
+        const int u = v - e;
+        if (!found[u]) continue;
+        for (int z = 0; z < 1 + foundInZone[u]; ++z) {
+          if (((m.stepValues[z] >> e) & 1) == 0) continue;
+          const uint64_t* from = m.nearOf(z, u);
+          const uint64_t* into = m.enterFrom[z] + static_cast<size_t>(e) * h;
+          for (int r = firstRow(u + 1); r <= lastRow(u + 1); ++r) m.acc[r] |= from[r] & into[r];
+        }
+      }
+      uint64_t any = 0, anyInZone = 0;
+      for (int r = first; r <= last; ++r) {
+        const uint64_t fresh = m.acc[r] & ~m.reached[r];
+        level[r] = fresh;
+        m.reached[r] |= fresh;
+        any |= fresh;
+        anyInZone |= fresh & m.zone[r];
+      }
+      if (!any) continue;
+      found[v] = 1;
+      foundInZone[v] = anyInZone != 0;
+      lastFound = v;
+      for (int p = 0; p < m.planes; ++p)
+        if ((v >> p) & 1)
+          for (int r = first; r <= last; ++r) m.plane[static_cast<size_t>(p) * h + r] |= level[r];
+    }
+    if (!foundInZone[v]) {
+      neighbours(level, m.nearOf(0, v), firstRow(v + 1), lastRow(v + 1));
+      continue;
+    }
+    for (size_t r = 0; r < h; ++r) {
+      m.split[0][r] = level[r] & ~m.zone[r];
+      m.split[1][r] = level[r] & m.zone[r];
+    }
+    for (int z = 0; z < 2; ++z) neighbours(m.split[z], m.nearOf(z, v), firstRow(v + 1), lastRow(v + 1));
+  }
+}
+
+// The reached cells' costs into best and their records into reached, row by row: each row's
+// costs as bytes, eight cells at a time from the bits of their costs.
+void readBackCosts(const sRangeSearch& s, const sLevelRows& m, uint32_t* best, const cUnit* unit,
+                   sReachedList& reached) {
+  const int ownRow = s.own / s.w - 1;
+  const uint64_t ownBit = uint64_t{1} << (s.own % s.w - 1);
+  const int chunks = (m.width + 7) / 8;
+  sReachableHex* const out = reached.records.data();
+  size_t n = 0;
+  for (int r = 0; r < m.height; ++r) {
+    uint64_t rest = m.reached[r] & ~(r == ownRow ? ownBit : 0);
+    if (!rest) continue;
+    uint8_t costs[64];
+    for (int chunk = 0; chunk < chunks; ++chunk) {
+      uint64_t eight = 0;
+      for (int p = 0; p < m.planes; ++p)
+        eight |= kBytesOfBits[(m.plane[static_cast<size_t>(p) * m.h + r] >> (8 * chunk)) & 0xFF] << p;
+      std::memcpy(costs + 8 * chunk, &eight, 8);
+    }
+    while (rest) {
+      const int i = std::countr_zero(rest);
+      rest &= rest - 1;
+      best[(r + 1) * s.w + i + 1] = costs[i];
+      out[n++] = {s.c0 + 1 + i, s.r0 + 1 + r, kDirectionNotBuilt, costs[i], unit};
+    }
+  }
+  reached.count = n;
+}
+
+// The cheapest costs of a window of at most kMostPointsOfRowMasks action points, one cost level
+// at a time over rows of bits.
+void searchByLevels(const sRangeSearch& s, uint32_t* best, const cUnit* unit, sReachedList& reached) {
+  sLevelRows m = carveLevelRows(s);
+  maskStepCosts(s, m);
+  searchLevels(s, m);
+  readBackCosts(s, m, best, unit, reached);
+}
+
+// The cheapest cost of every cell within the action points (ap + 1 for a cell not reached and
+// the border, 0 for the unit's own), and the cells reached in the listing's order.
+void searchCheapestCosts(const sRangeSearch& s, std::vector<uint32_t>& bestOut, const cUnit* unit,
+                         sReachedList& reached) {
+  bestOut.assign(s.kinds.size(), static_cast<uint32_t>(s.ap) + 1);
+  bestOut[static_cast<size_t>(s.own)] = 0;
+  if (reached.records.size() < s.kinds.size()) reached.records.resize(s.kinds.size());
+  if (s.ap <= kMostPointsOfRowMasks) {
+    searchByLevels(s, bestOut.data(), unit, reached);
+    return;
+  }
+  searchByCostBuckets(s, bestOut.data());
+  const int rows = static_cast<int>(s.kinds.size()) / s.w;
+  size_t n = 0;
+  for (int r = 1; r < rows - 1; ++r)
+    for (int c = 1; c < s.w - 1; ++c) {
+      const uint32_t cost = bestOut[static_cast<size_t>(r * s.w + c)];
+      if (cost > 0 && cost <= static_cast<uint32_t>(s.ap))
+        reached.records[n++] = {s.c0 + c, s.r0 + r, kDirectionNotBuilt, static_cast<int>(cost), unit};
+    }
+  reached.count = n;
 }
 
 // A unit that never has action points may step once onto a free neighbour each turn.
@@ -295,7 +606,8 @@ std::shared_ptr<sRangeSearch> openRangeSearch(const sRangeWindow& win, int ap) {
   s.w = win.c1 - win.c0 + 3;
   s.ap = ap;
   const int rows = win.r1 - win.r0 + 3;
-  s.cells.assign(static_cast<size_t>(s.w) * rows, sRangeCell{});
+  s.kinds.assign(static_cast<size_t>(s.w) * rows, static_cast<uint8_t>(kBorderClass << 2));
+  s.stepIn.assign(s.kinds.size() + 16, 0);
   for (int odd = 0; odd < 2; ++odd)
     for (int k = 0; k < 6; ++k) {
       int nc = odd, nr = 0;
@@ -305,8 +617,9 @@ std::shared_ptr<sRangeSearch> openRangeSearch(const sRangeWindow& win, int ap) {
   return search;
 }
 
-// Marks: closed territory and enemy units block; enemy units hold their neighbours.
-void markBlockedCells(sRangeSearch& s, const cMap& map, const sRangeWindow& win, int owner, bool silent) {
+// Every cell's kind: closed territory and enemy units block; enemy units hold their neighbours
+// (an enemy on closed territory holds none).
+void fillCellKinds(sRangeSearch& s, const cMap& map, const sRangeWindow& win, int owner, bool silent) {
   // The owner's relations, asked once per country in a search: -1 not asked yet.
   std::array<int8_t, 256> closedTo, enemyOf;
   closedTo.fill(-1);
@@ -322,23 +635,51 @@ void markBlockedCells(sRangeSearch& s, const cMap& map, const sRangeWindow& win,
     if (v < 0) v = countriesAtWar(id, owner) ? 1 : 0;
     return v == 1;
   };
+  struct sEnemy {
+    int cell;
+    bool blocks;
+  };
+  thread_local std::vector<sEnemy> enemiesOfThread;
+  std::vector<sEnemy>& enemies = enemiesOfThread;
+  enemies.clear();
+  std::array<uint8_t, kCostClassesOfTerrain> stepInOfClass;
+  const uint32_t mostByte = static_cast<uint32_t>(std::min(s.ap, 255));
+  for (int cls = 0; cls < kCostClassesOfTerrain; ++cls) {
+    const uint32_t e = s.entry[0][cls * 2];
+    stepInOfClass[static_cast<size_t>(cls)] = e <= mostByte ? static_cast<uint8_t>(e) : 0;
+  }
   for (int r = win.r0; r <= win.r1; ++r) {
-    const sHex* row = map.getHex(win.c0, r);
-    for (int c = win.c0; c <= win.c1; ++c) {
-      const int i = s.index(c, r);
-      sRangeCell& cell = s.cells[static_cast<size_t>(i)];
-      cell.odd = static_cast<uint8_t>(c & 1);
-      const sHex& h = row[c - win.c0];
-      if (closed(h)) {
-        cell.mark = BM_IMPASSABLE;
+    const sHex* h = map.getHex(win.c0, r);
+    const int first = s.index(win.c0, r);
+    uint8_t* kind = &s.kinds[static_cast<size_t>(first)];
+    uint8_t* stepIn = &s.stepIn[static_cast<size_t>(first)];
+    for (int c = win.c0; c <= win.c1; ++c, ++h, ++kind, ++stepIn) {
+      const int odd = c & 1;
+      if (closed(*h)) {
+        *kind = static_cast<uint8_t>(kClosedClass << 2 | odd);
         continue;
       }
-      if (!h.unit || !enemy(h.unit->ownerId)) continue;
+      const int cls = costClassOf(*h);
+      *kind = static_cast<uint8_t>(cls << 2 | odd);
+      *stepIn = stepInOfClass[static_cast<size_t>(cls)];
       // A hidden enemy holds its neighbours in the player's view but does not block it.
-      if (silent || h.unit->spottedLevel != 0) cell.mark = BM_IMPASSABLE;
-      for (int k = 0; k < 6; ++k) {
-        sRangeCell& n = s.cells[static_cast<size_t>(i + s.step[cell.odd][k])];
-        if (n.mark != BM_IMPASSABLE) n.mark = BM_ZONE_OF_CONTROL;
+      if (h->unit && enemy(h->unit->ownerId))
+        enemies.push_back({first + (c - win.c0), silent || h->unit->spottedLevel != 0});
+    }
+  }
+  for (const sEnemy& e : enemies)
+    if (e.blocks) {
+      s.kinds[static_cast<size_t>(e.cell)] =
+          static_cast<uint8_t>(kClosedClass << 2 | (s.kinds[static_cast<size_t>(e.cell)] & kKindOdd));
+      s.stepIn[static_cast<size_t>(e.cell)] = 0;
+    }
+  for (const sEnemy& e : enemies) {
+    const int* step = s.step[s.kinds[static_cast<size_t>(e.cell)] & kKindOdd];
+    for (int k = 0; k < 6; ++k) {
+      uint8_t& n = s.kinds[static_cast<size_t>(e.cell + step[k])];
+      if ((n >> 2) < kClosedClass) {
+        n |= kKindZone;
+        s.anyZone = true;
       }
     }
   }
@@ -353,33 +694,29 @@ int attackCostOf(const cJednostka& u, const sGameConsts& k) {
 
 // Every cell the search reached is listed; unless silent, a hex without a spotted unit is marked
 // by the points left.
-void listSearchedHexes(cJednostka& u, const sRangeSearch& s, cMap& map, const sRangeWindow& win,
-                       int attackCost, bool silent) {
-  const int ap = s.ap;
-  for (int r = win.r0; r <= win.r1; ++r) {
-    const sRangeCell* row = &s.cells[static_cast<size_t>(s.index(win.c0, r))];
-    for (int c = win.c0; c <= win.c1; ++c) {
-      const int cost = row[c - win.c0].best;
-      if (cost <= 0 || cost > ap) continue;
-      u.reachableHexes.push_back({c, r, kDirectionNotBuilt, cost, &u});
-      if (silent) continue;
-      sHex* h = map.getHex(c, r);
-      if (h->unit && h->unit->spottedLevel != 0) continue;
-      int left = ap - cost;
-      h->setHighlight(left == 0 ? HL_RANGE_3 : left > attackCost ? HL_RANGE_1 : HL_RANGE_2, left);
-    }
+void listSearchedHexes(cJednostka& u, const sReachedList& reached, int ap, cMap& map, int attackCost,
+                       bool silent) {
+  const auto first = reached.records.begin(), last = first + static_cast<std::ptrdiff_t>(reached.count);
+  u.reachableHexes.insert(u.reachableHexes.end(), first, last);
+  if (silent) return;
+  for (auto cell = first; cell != last; ++cell) {
+    sHex* h = map.getHex(cell->column, cell->row);
+    if (h->unit && h->unit->spottedLevel != 0) continue;
+    int left = ap - cell->cost;
+    h->setHighlight(left == 0 ? HL_RANGE_3 : left > attackCost ? HL_RANGE_1 : HL_RANGE_2, left);
   }
 }
 
 // The free neighbours the search did not list, each for all the unit's points.
-void addFreeNeighbourSteps(cJednostkaLadowa& u, const sRangeSearch& s, cMap& map, bool silent) {
-  const int ap = s.ap;
+void addFreeNeighbourSteps(cJednostkaLadowa& u, const sRangeSearch& s, const uint32_t* best, cMap& map,
+                           bool silent) {
+  const uint32_t ap = static_cast<uint32_t>(s.ap);
   for (int d = 0; d < 6; ++d) {
     sHex* n = map.getNeighbour(u.col, u.row, d);
     if (!n || !oneHexTarget(*n, u.ownerId)) continue;
-    const int reached = s.cells[static_cast<size_t>(s.index(n->column, n->row))].best;
+    const uint32_t reached = best[s.index(n->column, n->row)];
     if (reached > 0 && reached <= ap) continue;  // listed by the search already
-    u.reachableHexes.push_back({n->column, n->row, d, ap, &u});
+    u.reachableHexes.push_back({n->column, n->row, d, s.ap, &u});
     if (!silent) n->setHighlight(HL_RANGE_3, 0);
   }
 }
@@ -400,19 +737,22 @@ int cJednostkaLadowa::computeMovementRange(bool silent) {
   const sRangeWindow win = rangeWindow(map, col, row, ap);
   auto search = openRangeSearch(win, ap);
   sRangeSearch& s = *search;
-  markBlockedCells(s, map, win, ownerId, silent);
-  const int widestStep = fillEntryCosts(s, map, stepCostsOf(*this, *k), win.c0, win.c1, win.r0, win.r1);
+  fillEntryCosts(s, stepCostsOf(*this, *k));
+  fillCellKinds(s, map, win, ownerId, silent);
 
   s.own = s.index(col, row);
-  searchCheapestCosts(s, widestStep);
+  thread_local std::vector<uint32_t> bestOfThread;
+  thread_local sReachedList reachedOfThread;
+  searchCheapestCosts(s, bestOfThread, this, reachedOfThread);
+  const uint32_t* best = bestOfThread.data();
 
   if (!silent) map.clearHighlights(kRangeMasks, true);
-  listSearchedHexes(*this, s, map, win, silent ? 0 : attackCostOf(*this, *k), silent);
+  listSearchedHexes(*this, reachedOfThread, ap, map, silent ? 0 : attackCostOf(*this, *k), silent);
   if (!reachableHexes.empty()) rangeSearch = std::move(search);
 
   // A unit that has not moved may always step onto a free neighbour with all its points.
   if (actionPoints == startingActionPoints && type != UT_MULBERRY && freezeTime <= 0)
-    addFreeNeighbourSteps(*this, s, map, silent);
+    addFreeNeighbourSteps(*this, s, best, map, silent);
   return static_cast<int>(reachableHexes.size());
 }
 
@@ -420,18 +760,28 @@ const std::vector<sReachableHex>& cJednostka::rangeWithDirections() {
   if (!rangeSearch) return reachableHexes;
   const std::shared_ptr<const sRangeSearch> kept = std::move(rangeSearch);
   const sRangeSearch& s = *kept;
+  std::vector<uint32_t> cheapest;
+  sReachedList reached;
+  searchCheapestCosts(s, cheapest, nullptr, reached);
+  // The cheapest cost as the replay compares it: a cell not reached never matches a path
+  // within the action points, the border no path at all.
+  auto bestOf = [&](int cell) -> int64_t {
+    if ((s.kinds[static_cast<size_t>(cell)] >> 2) == kBorderClass) return -1;
+    const uint32_t b = cheapest[static_cast<size_t>(cell)];
+    return b <= static_cast<uint32_t>(s.ap) ? b : kUnreached;
+  };
   // The depth-first relaxation, in the order a recursion takes it: a neighbour that gets
   // strictly cheaper is expanded at once, before the next neighbour, and among paths of equal
   // cost the first one found keeps the direction. A cost reached through a cell whose own cost is
   // not yet its cheapest is never the cheapest itself, and it is overwritten later; so only the
   // cheapest costs are recorded and expanded, which gives the same records with each cell
   // expanded once.
-  std::vector<int> recorded(s.cells.size(), kUnreached);
-  std::vector<int8_t> back(s.cells.size(), static_cast<int8_t>(kDirectionNotBuilt));
+  std::vector<int64_t> recorded(s.kinds.size(), kUnreached);
+  std::vector<int8_t> back(s.kinds.size(), static_cast<int8_t>(kDirectionNotBuilt));
   recorded[static_cast<size_t>(s.own)] = 0;
   struct sFrame {
     int cell;
-    int cost;
+    int64_t cost;
     int next;  // the next entry of kSearchOrder
   };
   std::vector<sFrame> stack;
@@ -443,18 +793,17 @@ const std::vector<sReachableHex>& cJednostka::rangeWithDirections() {
       continue;
     }
     const int k = f.next++;
-    const sRangeCell& from = s.cells[static_cast<size_t>(f.cell)];
-    const int j = f.cell + s.step[from.odd][k];
-    const sRangeCell& to = s.cells[static_cast<size_t>(j)];
-    const int64_t total = static_cast<int64_t>(f.cost) + to.entry[from.zone];
-    if (total == to.best && total < recorded[static_cast<size_t>(j)]) {
-      const int n = static_cast<int>(total);
-      recorded[static_cast<size_t>(j)] = n;
+    const unsigned from = s.kinds[static_cast<size_t>(f.cell)];
+    const int j = f.cell + s.step[from & kKindOdd][k];
+    const uint32_t entry = s.entry[(from & kKindZone) != 0 ? 1 : 0][s.kinds[static_cast<size_t>(j)] >> 1];
+    const int64_t total = f.cost + entry;
+    if (total == bestOf(j) && total < recorded[static_cast<size_t>(j)]) {
+      recorded[static_cast<size_t>(j)] = total;
       back[static_cast<size_t>(j)] = static_cast<int8_t>(kSearchOrder[k].back);
-      stack.push_back({j, n, 0});  // f is not used after this push
+      stack.push_back({j, total, 0});  // f is not used after this push
     }
   }
-  const int rows = static_cast<int>(s.cells.size()) / std::max(1, s.w);
+  const int rows = static_cast<int>(s.kinds.size()) / std::max(1, s.w);
   for (sReachableHex& h : reachableHexes) {
     if (h.direction != kDirectionNotBuilt) continue;
     const int dc = h.column - s.c0, dr = h.row - s.r0;

@@ -353,60 +353,70 @@ struct RefSearch {
 
 }  // namespace
 
+// Small action points are searched level by level over rows of bits (up to 30 points, a window
+// of 63 columns), more by cost buckets: both against the relaxation, on seeds of each size.
 TEST(MovementRange, SameRecordsAsThePlainRelaxation) {
-  for (unsigned seed = 1; seed <= 12; ++seed) {
-    UnitWorld w(3, 16, 16);
-    movementConsts(w);
-    war(w, 1, 2);
-    std::srand(seed);
-    for (int c = 0; c < 16; ++c)
-      for (int r = 0; r < 16; ++r) {
-        int roll = std::rand() % 10;
-        w.hex(c, r).terrain = static_cast<uint8_t>(roll < 5 ? HT_PLAIN : roll == 9 ? HT_WATER : roll - 4);
-        if (std::rand() % 15 == 0) w.control(c, r, 3);  // at peace: closed
-      }
-    for (int i = 0; i < 6; ++i) {
-      int c = std::rand() % 16, r = std::rand() % 16;
-      if (!w.hex(c, r).unit) w.land(2, c, r)->spottedLevel = std::rand() % 2 ? 0 : 3;
-    }
-    w.hex(8, 8).unit = nullptr;
-    w.control(8, 8, 1);
-    bool silent = seed % 2 == 0;
-    cJednostkaLadowa* u = mover(w, 8, 8, 7, 9);
-    u->computeMovementRange(silent);
-
-    RefSearch ref{*w.model().map, 7, 8 - 8, 8 - 8, 17, {}, {}, {}};
-    ref.cells.assign(17 * 17, sReachableHex{0, 0, 0, 999999});
-    ref.marks.assign(17 * 17, 0);
-    for (int r = 0; r < 16; ++r)
-      for (int c = 0; c < 16; ++c) {
-        const sHex& h = w.hex(c, r);
-        int i = ref.index(c, r);
-        if (i < 0) continue;
-        if (h.controllerId == 3) {
-          ref.marks[i] = 2;
-          continue;
+  struct Case {
+    int side;  // of the square map; the unit stands in its middle
+    int ap;
+    unsigned seeds;
+  };
+  const Case cases[] = {{16, 7, 12}, {16, 1, 4}, {16, 30, 4}, {16, 31, 4}, {70, 30, 2}, {70, 34, 2}};
+  for (const Case& k : cases)
+    for (unsigned seed = 1; seed <= k.seeds; ++seed) {
+      const int side = k.side, mid = side / 2;
+      UnitWorld w(3, side, side);
+      movementConsts(w);
+      war(w, 1, 2);
+      std::srand(seed);
+      for (int c = 0; c < side; ++c)
+        for (int r = 0; r < side; ++r) {
+          int roll = std::rand() % 10;
+          w.hex(c, r).terrain = static_cast<uint8_t>(roll < 5 ? HT_PLAIN : roll == 9 ? HT_WATER : roll - 4);
+          if (std::rand() % 15 == 0) w.control(c, r, 3);  // at peace: closed
         }
-        if (h.unit && h.unit->ownerId == 2) {
-          if (silent || h.unit->spottedLevel != 0) ref.marks[i] = 2;
-          for (int d = 0; d < 6; ++d) {
-            int nc, nr;
-            cMap::neighbourPosition(c, r, d, nc, nr);
-            int j = ref.index(nc, nr);
-            if (j >= 0 && w.model().map->isInside(nc, nr) && ref.marks[j] != 2) ref.marks[j] = 1;
+      for (int i = 0; i < side * side / 40; ++i) {
+        int c = std::rand() % side, r = std::rand() % side;
+        if (!w.hex(c, r).unit) w.land(2, c, r)->spottedLevel = std::rand() % 2 ? 0 : 3;
+      }
+      w.hex(mid, mid).unit = nullptr;
+      w.control(mid, mid, 1);
+      bool silent = seed % 2 == 0;
+      cJednostkaLadowa* u = mover(w, mid, mid, k.ap, k.ap + 2);
+      u->computeMovementRange(silent);
+
+      const int cells = (side + 1) * (side + 1);
+      RefSearch ref{*w.model().map, k.ap, 0, 0, side + 1, {}, {}, {}};
+      ref.cells.assign(cells, sReachableHex{0, 0, 0, 999999});
+      ref.marks.assign(cells, 0);
+      for (int r = 0; r < side; ++r)
+        for (int c = 0; c < side; ++c) {
+          const sHex& h = w.hex(c, r);
+          int i = ref.index(c, r);
+          if (h.controllerId == 3) {
+            ref.marks[i] = 2;
+            continue;
+          }
+          if (h.unit && h.unit->ownerId == 2) {
+            if (silent || h.unit->spottedLevel != 0) ref.marks[i] = 2;
+            for (int d = 0; d < 6; ++d) {
+              int nc, nr;
+              cMap::neighbourPosition(c, r, d, nc, nr);
+              int j = ref.index(nc, nr);
+              if (j >= 0 && w.model().map->isInside(nc, nr) && ref.marks[j] != 2) ref.marks[j] = 1;
+            }
           }
         }
-      }
-    ref.step = [](const sHex& h, bool fromZone, int mark) {
-      if (mark == 2) return 99999;
-      int cost = h.terrain == HT_PLAIN ? 1 : h.terrain == HT_FOREST ? 5 : 2;
-      return cost + (fromZone && mark == 1 ? 2 : 0);
-    };
-    ref.cells[ref.index(8, 8)] = {8, 8, 0, 0};
-    ref.expand(8, 8);
-    std::vector<Row> expected;
-    for (const sReachableHex& h : ref.cells)
-      if (h.cost > 0 && h.cost <= 7) expected.emplace_back(h.column, h.row, h.direction, h.cost);
-    EXPECT_EQ(rowsOf(*u), expected) << "seed " << seed;
-  }
+      ref.step = [](const sHex& h, bool fromZone, int mark) {
+        if (mark == 2) return 99999;
+        int cost = h.terrain == HT_PLAIN ? 1 : h.terrain == HT_FOREST ? 5 : 2;
+        return cost + (fromZone && mark == 1 ? 2 : 0);
+      };
+      ref.cells[ref.index(mid, mid)] = {mid, mid, 0, 0};
+      ref.expand(mid, mid);
+      std::vector<Row> expected;
+      for (const sReachableHex& h : ref.cells)
+        if (h.cost > 0 && h.cost <= k.ap) expected.emplace_back(h.column, h.row, h.direction, h.cost);
+      EXPECT_EQ(rowsOf(*u), expected) << "side " << side << ", action points " << k.ap << ", seed " << seed;
+    }
 }
