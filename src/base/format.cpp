@@ -1,10 +1,14 @@
 #include "base/format.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
-#include <cwchar>
+#include <iterator>
+
+#include "base/text.h"
 
 namespace vh {
 
@@ -19,50 +23,90 @@ struct Spec {
   wchar_t conv = 0;
 };
 
-void pad(std::wstring& out, std::wstring_view body, const Spec& sp) {
-  bool left = sp.flags.find('-') != std::string::npos;
+// Where the formatter appends: wide characters, or the same text as UTF-16LE bytes (the log's
+// lines, which reach the file in that form and so skip a wide copy and a second pass).
+struct WideOut {
+  std::wstring& s;
+  void text(std::wstring_view t) { s.append(t); }
+  void fill(size_t n, wchar_t c) { s.append(n, c); }
+  void put(wchar_t c) { s += c; }
+  // Bytes taken as Latin-1 characters: a narrow %s, printf's and to_chars's digits.
+  void narrow(std::string_view t) {
+    for (char ch : t) s += static_cast<wchar_t>(static_cast<unsigned char>(ch));
+  }
+};
+
+struct Utf16Out {
+  cUtf16Bytes& s;
+  void text(std::wstring_view t) { appendUtf16le(s, t); }
+  void fill(size_t n, wchar_t c) {
+    for (size_t k = 0; k < n; ++k) put(c);
+  }
+  void put(wchar_t c) { appendUtf16le(s, std::wstring_view(&c, 1)); }
+  void narrow(std::string_view t) {
+    char* o = s.extend(2 * t.size());
+    for (char ch : t) {
+      *o++ = ch;
+      *o++ = 0;
+    }
+  }
+};
+
+bool isFlag(wchar_t c) { return c == L'-' || c == L'+' || c == L' ' || c == L'0' || c == L'#'; }
+
+bool leftAligned(const Spec& sp) { return sp.flags.find('-') != std::string::npos; }
+
+template <class Out>
+void pad(Out& out, std::wstring_view body, const Spec& sp) {
+  bool left = leftAligned(sp);
   size_t w = sp.width > 0 ? static_cast<size_t>(sp.width) : 0;
-  if (!left && body.size() < w) out.append(w - body.size(), L' ');
-  out += body;
-  if (left && body.size() < w) out.append(w - body.size(), L' ');
+  if (!left && body.size() < w) out.fill(w - body.size(), L' ');
+  out.text(body);
+  if (left && body.size() < w) out.fill(w - body.size(), L' ');
 }
 
 // A %s argument, cut to its precision and padded, appended without a copy of its own: a log
 // line per unit names its unit and city, and a string made for each cost more than the line.
-void appendText(std::wstring& out, const FmtArg* a, const Spec& sp) {
+template <class Out>
+void appendText(Out& out, const FmtArg* a, const Spec& sp) {
   const bool wide = a && a->kind == FmtArg::WStr;
   size_t size = !a ? 0 : wide ? a->ws.size() : a->kind == FmtArg::Str ? a->s.size() : 0;
   if (sp.precision >= 0 && size > static_cast<size_t>(sp.precision)) size = static_cast<size_t>(sp.precision);
-  const bool left = sp.flags.find('-') != std::string::npos;
+  const bool left = leftAligned(sp);
   const size_t w = sp.width > 0 ? static_cast<size_t>(sp.width) : 0;
-  if (!left && size < w) out.append(w - size, L' ');
+  if (!left && size < w) out.fill(w - size, L' ');
   if (wide)
-    out.append(a->ws.substr(0, size));
+    out.text(a->ws.substr(0, size));
   else if (size > 0)
-    for (char ch : a->s.substr(0, size)) out += static_cast<wchar_t>(static_cast<unsigned char>(ch));
-  if (left && size < w) out.append(w - size, L' ');
+    out.narrow(a->s.substr(0, size));
+  if (left && size < w) out.fill(w - size, L' ');
 }
 
 std::string narrowSpec(const Spec& sp, const char* length, char conv) {
-  std::string f = "%" + sp.flags;
+  std::string f(1, '%');
+  f += sp.flags;
   if (sp.width >= 0) f += std::to_string(sp.width);
-  if (sp.precision >= 0) f += "." + std::to_string(sp.precision);
+  if (sp.precision >= 0) {
+    f += '.';
+    f += std::to_string(sp.precision);
+  }
   f += length;
   f += conv;
   return f;
 }
 
-void appendNarrowFormatted(std::wstring& out, const std::string& f, auto value) {
+template <class Out>
+void appendNarrowFormatted(Out& out, const std::string& f, auto value) {
   char buf[512];
   int n = std::snprintf(buf, sizeof buf, f.c_str(), value);
   if (n < 0) return;
   if (static_cast<size_t>(n) < sizeof buf) {
-    for (int k = 0; k < n; ++k) out += static_cast<wchar_t>(static_cast<unsigned char>(buf[k]));
+    out.narrow(std::string_view(buf, static_cast<size_t>(n)));
     return;
   }
   std::string big(static_cast<size_t>(n) + 1, '\0');
   std::snprintf(big.data(), big.size(), f.c_str(), value);
-  for (int k = 0; k < n; ++k) out += static_cast<wchar_t>(static_cast<unsigned char>(big[k]));
+  out.narrow(std::string_view(big.data(), static_cast<size_t>(n)));
 }
 
 // The common conversions (no flags but '-' or '0', no precision for integers) written straight
@@ -70,20 +114,22 @@ void appendNarrowFormatted(std::wstring& out, const std::string& f, auto value) 
 // printf call with its format text built first cost more than the rest of the line.
 bool plainFlags(const Spec& sp) { return sp.flags.empty() || sp.flags == "-" || sp.flags == "0"; }
 
-void appendPadded(std::wstring& out, const char* first, const char* last, const Spec& sp) {
+template <class Out>
+void appendPadded(Out& out, const char* first, const char* last, const Spec& sp) {
   const size_t n = static_cast<size_t>(last - first);
   const size_t w = sp.width > 0 ? static_cast<size_t>(sp.width) : 0;
   const size_t fill = n < w ? w - n : 0;
-  if (fill > 0 && sp.flags.empty()) out.append(fill, L' ');
+  if (fill > 0 && sp.flags.empty()) out.fill(fill, L' ');
   if (fill > 0 && sp.flags == "0") {
-    if (first != last && *first == '-') out += static_cast<wchar_t>(*first++);
-    out.append(fill, L'0');
+    if (first != last && *first == '-') out.put(static_cast<wchar_t>(*first++));
+    out.fill(fill, L'0');
   }
-  for (const char* p = first; p != last; ++p) out += static_cast<wchar_t>(*p);
-  if (fill > 0 && sp.flags == "-") out.append(fill, L' ');
+  out.narrow(std::string_view(first, static_cast<size_t>(last - first)));
+  if (fill > 0 && sp.flags == "-") out.fill(fill, L' ');
 }
 
-bool appendFastInteger(std::wstring& out, const Spec& sp, long long value) {
+template <class Out>
+bool appendFastInteger(Out& out, const Spec& sp, long long value) {
   if (sp.precision >= 0 || !plainFlags(sp)) return false;
   char buf[24];
   const auto r = std::to_chars(buf, buf + sizeof buf, value);
@@ -91,7 +137,8 @@ bool appendFastInteger(std::wstring& out, const Spec& sp, long long value) {
   return true;
 }
 
-bool appendFastUnsigned(std::wstring& out, const Spec& sp, unsigned long long value) {
+template <class Out>
+bool appendFastUnsigned(Out& out, const Spec& sp, unsigned long long value) {
   if (sp.precision >= 0 || !plainFlags(sp)) return false;
   int base = 10;
   if (sp.conv == L'x' || sp.conv == L'X') base = 16;
@@ -105,7 +152,8 @@ bool appendFastUnsigned(std::wstring& out, const Spec& sp, unsigned long long va
   return true;
 }
 
-bool appendFastDouble(std::wstring& out, const Spec& sp, double value) {
+template <class Out>
+bool appendFastDouble(Out& out, const Spec& sp, double value) {
   // Infinities and NaNs keep printf's spelling and padding.
   if (!plainFlags(sp) || sp.precision > 60 || !std::isfinite(value)) return false;
   std::chars_format style;
@@ -155,28 +203,26 @@ double asDouble(const FmtArg& a) {
   }
 }
 
-}  // namespace
-
-bool formatInto(std::wstring& out, std::wstring_view fmt, const FmtArg* args, size_t count, bool checked) {
+template <class Out>
+bool formatTo(Out& out, std::wstring_view fmt, const FmtArg* args, size_t count, bool checked) {
   size_t next = 0;
   bool ok = true;
   for (size_t i = 0; i < fmt.size(); ++i) {
     if (fmt[i] != L'%') {
       // The text up to the next conversion in one piece: log lines are mostly such text.
       const size_t end = std::min(fmt.find(L'%', i), fmt.size());
-      out.append(fmt.substr(i, end - i));
+      out.text(fmt.substr(i, end - i));
       i = end - 1;
       continue;
     }
     if (i + 1 < fmt.size() && fmt[i + 1] == L'%') {
-      out += L'%';
+      out.put(L'%');
       ++i;
       continue;
     }
     Spec sp;
     size_t j = i + 1;
-    while (j < fmt.size() && std::wcschr(L"-+ 0#", fmt[j]) && fmt[j] != 0)
-      sp.flags += static_cast<char>(fmt[j++]);
+    while (j < fmt.size() && isFlag(fmt[j])) sp.flags += static_cast<char>(fmt[j++]);
     if (j < fmt.size() && fmt[j] == L'*') {
       if (checked) return false;
       ok = false;
@@ -212,7 +258,7 @@ bool formatInto(std::wstring& out, std::wstring_view fmt, const FmtArg* args, si
       } else if (fmt[j] == L'h') {
         sp.shortMod = true;
         ++j;
-      } else if (fmt.substr(j, 3) == L"I64") {
+      } else if (fmt[j] == L'I' && fmt.substr(j, 3) == L"I64") {
         sp.longMod = true;
         j += 3;
       } else
@@ -220,7 +266,7 @@ bool formatInto(std::wstring& out, std::wstring_view fmt, const FmtArg* args, si
     }
     if (j >= fmt.size()) {  // a lone '%' at the end
       if (checked) return false;
-      out += fmt.substr(i);
+      out.text(fmt.substr(i));
       break;
     }
     sp.conv = fmt[j];
@@ -298,13 +344,59 @@ bool formatInto(std::wstring& out, std::wstring_view fmt, const FmtArg* args, si
       default:
         if (checked) return false;
         ok = false;
-        out += L'%';
-        out += sp.conv;
+        out.put(L'%');
+        out.put(sp.conv);
         break;
     }
   }
   // Unused arguments are allowed, as printf allows them: a translation may leave a value out.
   return ok;
+}
+
+}  // namespace
+
+bool formatInto(std::wstring& out, std::wstring_view fmt, const FmtArg* args, size_t count, bool checked) {
+  WideOut o{out};
+  return formatTo(o, fmt, args, count, checked);
+}
+
+void cUtf16Bytes::grow(size_t need) {
+  const size_t capacity = std::max(need, 2 * capacity_ + 256);
+  auto bigger = std::make_unique<char[]>(capacity);
+  if (size_ > 0) std::memcpy(bigger.get(), data_.get(), size_);
+  data_ = std::move(bigger);
+  capacity_ = capacity;
+}
+
+void appendUtf16le(cUtf16Bytes& out, std::wstring_view text) {
+  // Below U+8000 (nearly every text) a character is its low two bytes: a truncating copy through
+  // a stack block, which the compiler turns into vector code, as is the test of the block.
+  // Anything else is spelt by the one appendUtf16le.
+  static_assert(std::endian::native == std::endian::little, "UTF-16LE is copied from the low halves");
+  uint16_t block[256];
+  while (!text.empty()) {
+    const size_t n = std::min(text.size(), std::size(block));
+    uint32_t high = 0;
+    for (size_t k = 0; k < n; ++k) {
+      const auto c = static_cast<uint32_t>(text[k]);
+      block[k] = static_cast<uint16_t>(c);
+      high |= c;
+    }
+    if (high >= 0x8000) {
+      std::string bytes;
+      appendUtf16le(bytes, text.substr(0, n));
+      std::memcpy(out.extend(bytes.size()), bytes.data(), bytes.size());
+    } else {
+      std::memcpy(out.extend(2 * n), block, 2 * n);
+    }
+    text.remove_prefix(n);
+  }
+}
+
+bool formatIntoUtf16le(cUtf16Bytes& out, std::wstring_view fmt, const FmtArg* args, size_t count,
+                       bool checked) {
+  Utf16Out o{out};
+  return formatTo(o, fmt, args, count, checked);
 }
 
 std::wstring excerpt(std::wstring_view text, size_t limit) {

@@ -6,6 +6,8 @@
 // texts, name patterns) go through wformatChecked()/formatDataText(): every conversion is
 // checked against its argument, %n and '*' widths are refused, and a mismatch yields nothing
 // (or the key) instead of a formatted text.
+#include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -69,6 +71,34 @@ struct FmtArg {
 // or uses a refused conversion; in unchecked mode a mismatched argument is converted as best
 // it can be and the text is always produced.
 bool formatInto(std::wstring& out, std::wstring_view fmt, const FmtArg* args, size_t count, bool checked);
+// UTF-16LE bytes of a text being formatted, grown by hand: a log line is a dozen small pieces,
+// and a few stores append each (a string's append costs more than the piece).
+class cUtf16Bytes {
+ public:
+  void clear() { size_ = 0; }
+  size_t size() const { return size_; }
+  std::string_view view() const { return {data_.get(), size_}; }
+  // Room for n more bytes at the end, to be written by the caller.
+  char* extend(size_t n) {
+    if (n > capacity_ - size_) grow(size_ + n);
+    char* at = data_.get() + size_;
+    size_ += n;
+    return at;
+  }
+
+ private:
+  void grow(size_t need);
+  std::unique_ptr<char[]> data_;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
+};
+
+// Appends text as UTF-16LE, as appendUtf16le spells it.
+void appendUtf16le(cUtf16Bytes& out, std::wstring_view text);
+
+// The same text appended to out as UTF-16LE bytes, as appendUtf16le spells them (the log's lines).
+bool formatIntoUtf16le(cUtf16Bytes& out, std::wstring_view fmt, const FmtArg* args, size_t count,
+                       bool checked);
 
 template <class... A>
 std::wstring wformat(std::wstring_view fmt, const A&... args) {

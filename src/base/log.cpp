@@ -197,94 +197,71 @@ void cConsoleLog::flushInBackground() {
 }
 
 namespace {
-// Appends the decimal digits of a non-negative number as UTF-16LE.
-char* putNumber16(char* out, int value) {
-  char digits[12];
-  const auto r = std::to_chars(digits, digits + sizeof digits, value);
-  for (const char* p = digits; p != r.ptr; ++p) {
-    *out++ = *p;
+// Appends ASCII text as UTF-16LE.
+char* putAscii16(char* out, std::string_view text) {
+  for (char ch : text) {
+    *out++ = ch;
     *out++ = 0;
   }
   return out;
 }
 
-// "[thread: ID, N]   " as UTF-16LE into out (at least 64 bytes); the end of what was written.
-char* putPrefix16(char* out, int thread, int waiting) {
-  auto put = [&out](std::string_view text) {
-    for (char ch : text) {
-      *out++ = ch;
-      *out++ = 0;
-    }
-  };
-  put("[thread: ");
-  out = putNumber16(out, thread);
-  put(", ");
-  out = putNumber16(out, waiting);
-  put("]   ");
-  return out;
-}
-
-// The UTF-16LE size of text: two bytes a character, four for one outside the basic plane.
-size_t utf16Size(std::wstring_view text) {
-  size_t size = text.size() * 2;
-  for (wchar_t wc : text)
-    if (static_cast<uint32_t>(wc) >= 0x10000 && static_cast<uint32_t>(wc) <= 0x10FFFF) size += 2;
-  return size;
-}
-
-// Writes text as UTF-16LE at out (utf16Size(text) bytes), as appendUtf16le spells it.
-char* putUtf16le(char* out, std::wstring_view text) {
-  // Nearly every line is below the surrogates: two bytes a character in one tight loop.
-  uint32_t highest = 0;
-  for (wchar_t wc : text) highest = std::max(highest, static_cast<uint32_t>(wc));
-  if (highest < 0xD800) {
-    for (wchar_t wc : text) {
-      const auto c = static_cast<uint32_t>(wc);
-      *out++ = static_cast<char>(c & 0xFF);
-      *out++ = static_cast<char>(c >> 8);
-    }
-    return out;
-  }
-  for (wchar_t wc : text) {
-    auto c = static_cast<uint32_t>(wc);  // NOLINT(bugprone-signed-char-misuse): wchar_t is 32-bit
-    if (c < 0xD800) {
-      *out++ = static_cast<char>(c & 0xFF);
-      *out++ = static_cast<char>(c >> 8);
-      continue;
-    }
-    std::string unit;
-    appendUtf16le(unit, std::wstring_view(&wc, 1));
-    out = std::copy(unit.begin(), unit.end(), out);
-  }
-  return out;
+// "[thread: ID, " of the calling thread as UTF-16LE, made once per thread: every line starts so.
+std::string_view threadPrefix16() {
+  thread_local const std::string prefix = [] {
+    const std::string text = "[thread: " + std::to_string(currentThreadId()) + ", ";
+    std::string bytes(2 * text.size(), '\0');
+    putAscii16(bytes.data(), text);
+    return bytes;
+  }();
+  return prefix;
 }
 }  // namespace
 
-std::wstring& logLineBuffer() {
-  thread_local std::wstring line;
+cUtf16Bytes& logLineBuffer() {
+  thread_local cUtf16Bytes line;
   return line;
 }
 
 void cConsoleLog::writeLine(std::wstring_view text) {
   if (!enabled_.load(std::memory_order_relaxed)) return;
-  // The line goes straight into the buffer, in UTF-16LE, under the lock: no copy of its own.
-  const size_t bodySize = utf16Size(text) + 4;
-  waiting_.fetch_add(1, std::memory_order_relaxed);
-  std::unique_lock<std::mutex> g(lock_);
-  int waiting = waiting_.fetch_sub(1, std::memory_order_relaxed) - 1;
+  thread_local cUtf16Bytes bytes;
+  bytes.clear();
+  appendUtf16le(bytes, text);
+  writeLineUtf16le(bytes.view());
+}
+
+void cConsoleLog::writeLineUtf16le(std::string_view body) {
+  if (!enabled_.load(std::memory_order_relaxed)) return;
+  // The prefix counts the threads waiting for the lock: a lock taken at once needs no count of
+  // its own, only a look at the others'.
+  std::unique_lock<std::mutex> g(lock_, std::try_to_lock);
+  int waiting;
+  if (g.owns_lock()) {
+    waiting = waiting_.load(std::memory_order_relaxed);
+  } else {
+    waiting_.fetch_add(1, std::memory_order_relaxed);
+    g.lock();
+    waiting = waiting_.fetch_sub(1, std::memory_order_relaxed) - 1;
+  }
   if (fd_ < 0) return;
-  char prefix[64];
-  const char* prefixEnd = putPrefix16(prefix, currentThreadId(), waiting);
-  const auto prefixSize = static_cast<size_t>(prefixEnd - prefix);
+  // "[thread: ID, N]   " + text + CR LF.
+  const std::string_view thread = threadPrefix16();
+  char count[16];
+  const auto digits = std::to_chars(count, count + sizeof count, waiting);
+  const size_t countSize = 2 * static_cast<size_t>(digits.ptr - count);
+  const size_t size = thread.size() + countSize + 8 + body.size() + 4;
   // Whole lines only: the buffer is written out before a line that would not fit.
-  const size_t size = prefixSize + bodySize;
   if (buffer_.size() + size > kBufferSize) handOff(g);
   if (buffer_.capacity() < kBufferSize) buffer_.reserve(kBufferSize);
   const size_t at = buffer_.size();
   buffer_.resize(at + size);
-  char* out = std::copy(static_cast<const char*>(prefix), prefixEnd, buffer_.data() + at);
-  out = putUtf16le(out, text);
-  std::memcpy(out, "\r\0\n\0", 4);
+  char* out = buffer_.data() + at;
+  std::memcpy(out, thread.data(), thread.size());
+  out = putAscii16(out + thread.size(), std::string_view(count, static_cast<size_t>(digits.ptr - count)));
+  out = putAscii16(out, "]   ");
+  if (!body.empty()) std::memcpy(out, body.data(), body.size());
+  std::memcpy(out + body.size(), "\r\0\n\0", 4);
   if (size > kBufferSize) handOff(g);  // a line longer than the buffer goes out on its own
 }
 

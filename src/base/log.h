@@ -37,6 +37,8 @@ class cConsoleLog {
   cConsoleLog& operator=(const cConsoleLog&) = delete;
 
   void writeLine(std::wstring_view text);
+  // A line whose text is given as its UTF-16LE bytes (logLine formats straight into them).
+  void writeLineUtf16le(std::string_view body);
   // Writes the buffered lines to the file and waits until every line handed over is there.
   void flush();
   // Hands the buffered lines to the writer thread without waiting for the disk (the end of a
@@ -105,9 +107,9 @@ void setConsoleLogPath(const std::filesystem::path& file);
 // a per-process file beside it (tools that run side by side).
 void setConsoleLogPerProcessFallback(bool on);
 
-// The calling thread's buffer a log line is formatted into: a busy phase logs a line per unit,
-// and a string made for each line cost as much as its formatting.
-std::wstring& logLineBuffer();
+// The calling thread's buffer a log line is formatted into, as UTF-16LE bytes: a busy phase
+// logs a line per unit, and a string made for each line cost as much as its formatting.
+cUtf16Bytes& logLineBuffer();
 
 // A line of a switched-off log is not even formatted: loaders log a line per key or record.
 template <class... A>
@@ -116,11 +118,11 @@ void logLine(std::wstring_view fmt, const A&... args) {
   if constexpr (sizeof...(A) == 0) {
     consoleLog().writeLine(fmt);
   } else {
-    std::wstring& line = logLineBuffer();
+    cUtf16Bytes& line = logLineBuffer();
     line.clear();
     const FmtArg list[] = {FmtArg(args)...};
-    formatInto(line, fmt, list, sizeof...(A), false);
-    consoleLog().writeLine(line);
+    formatIntoUtf16le(line, fmt, list, sizeof...(A), false);
+    consoleLog().writeLineUtf16le(line.view());
   }
 }
 

@@ -16,12 +16,6 @@ namespace vh {
 namespace {
 int g_screenWidth = 1024;
 int g_screenHeight = 768;
-
-// Neighbour offsets per direction: [odd column][direction] = {dc, dr}.
-constexpr int kNeighbourOffset[2][6][2] = {
-    {{0, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}},    // even column
-    {{0, -1}, {1, -1}, {1, 0}, {0, 1}, {-1, 0}, {-1, -1}},  // odd column
-};
 }  // namespace
 
 void cMap::setScreenSize(int w, int h) {
@@ -100,21 +94,6 @@ void cMap::setHeight(int rows) {
   visibleColumnsAtFullScale = static_cast<int>(g_screenWidth / 41.5 + 2);
 }
 
-sHex* cMap::getHex(int column, int row) {
-  if (!isInside(column, row)) return hexes_.empty() ? nullptr : &hexes_[0];
-  return &hexes_[static_cast<size_t>(row) * width + column];
-}
-
-const sHex* cMap::getHex(int column, int row) const { return const_cast<cMap*>(this)->getHex(column, row); }
-
-bool cMap::neighbourPosition(int column, int row, int direction, int& outColumn, int& outRow) {
-  if (direction < 0 || direction > 5) return false;  // the outputs stay as they were
-  int odd = (column % 2 != 0) ? 1 : 0;
-  outColumn = column + kNeighbourOffset[odd][direction][0];
-  outRow = row + kNeighbourOffset[odd][direction][1];
-  return true;
-}
-
 void cMap::getNeighbourCoords(int column, int row, int direction, int* outColumn, int* outRow) const {
   int c, r;
   if (!neighbourPosition(column, row, direction, c, r)) return;
@@ -125,12 +104,6 @@ void cMap::getNeighbourCoords(int column, int row, int direction, int* outColumn
 bool cMap::hasNeighbour(int column, int row, int direction) const {
   int c, r;
   return neighbourPosition(column, row, direction, c, r) && isInside(c, r);
-}
-
-sHex* cMap::getNeighbour(int column, int row, int direction) {
-  int c, r;
-  if (!neighbourPosition(column, row, direction, c, r) || !isInside(c, r)) return nullptr;
-  return &hexes_[static_cast<size_t>(r) * width + c];
 }
 
 int cMap::directionBetween(int c1, int r1, int c2, int r2) const {

@@ -63,6 +63,11 @@ class cMapError : public std::runtime_error {
 
 class cMap {
  public:
+  // Neighbour offsets per direction: [odd column][direction] = {dc, dr}.
+  static constexpr int kNeighbourOffset[2][6][2] = {
+      {{0, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}},    // even column
+      {{0, -1}, {1, -1}, {1, 0}, {0, 1}, {-1, 0}, {-1, -1}},  // odd column
+  };
   cMap();                       // no hexes
   cMap(int width, int height);  // blank hexes with their positions
   // Reads "map.wim" from the folder pattern; a missing or malformed file is fatal.
@@ -100,18 +105,33 @@ class cMap {
   bool isInside(int column, int row) const {
     return column >= 0 && column < width && row >= 0 && row < height;
   }
-  sHex* getHex(int column, int row);  // the first hex for a position outside the map
-  const sHex* getHex(int column, int row) const;
+  // The first hex for a position outside the map. Inlined: the searches read hexes by position.
+  sHex* getHex(int column, int row) {
+    if (!isInside(column, row)) return hexes_.empty() ? nullptr : &hexes_[0];
+    return &hexes_[static_cast<size_t>(row) * width + column];
+  }
+  const sHex* getHex(int column, int row) const { return const_cast<cMap*>(this)->getHex(column, row); }
   sHex* hexData() { return hexes_.data(); }
   size_t hexCount() const { return hexes_.size(); }
   bool ownsHex(const sHex* hex) const {
     return !hexes_.empty() && hex >= hexes_.data() && hex < hexes_.data() + hexes_.size();
   }
 
-  static bool neighbourPosition(int column, int row, int direction, int& outColumn, int& outRow);
+  // Searches over the map ask this six times a hex: defined here, so that it is inlined.
+  static bool neighbourPosition(int column, int row, int direction, int& outColumn, int& outRow) {
+    if (direction < 0 || direction > 5) return false;  // the outputs stay as they were
+    const int odd = (column % 2 != 0) ? 1 : 0;
+    outColumn = column + kNeighbourOffset[odd][direction][0];
+    outRow = row + kNeighbourOffset[odd][direction][1];
+    return true;
+  }
   void getNeighbourCoords(int column, int row, int direction, int* outColumn, int* outRow) const;
   bool hasNeighbour(int column, int row, int direction) const;
-  sHex* getNeighbour(int column, int row, int direction);
+  sHex* getNeighbour(int column, int row, int direction) {
+    int c, r;
+    if (!neighbourPosition(column, row, direction, c, r) || !isInside(c, r)) return nullptr;
+    return &hexes_[static_cast<size_t>(r) * width + c];
+  }
   int directionBetween(int column1, int row1, int column2, int row2) const;
   static int pixelX(int column) { return column * kColumnPixels; }
   static int pixelY(int column, int row) {

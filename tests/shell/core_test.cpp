@@ -72,6 +72,38 @@ TEST(Format, TextsAsPrintfWritesThem) {
     }
 }
 
+// The log's formatter writes UTF-16LE bytes straight away: the same bytes as the wide text
+// converted, for every kind of character (above U+8000, surrogates, outside the basic plane,
+// past U+10FFFF, negative) and for texts longer than its stack block.
+TEST(Format, Utf16leFormattingIsTheWideTextConverted) {
+  const std::wstring longText(600, L'x');
+  const std::wstring mixedLong = std::wstring(255, L'a') + L"\x9000" + std::wstring(300, L'b');
+  const std::vector<std::wstring> texts{L"",
+                                        L"City12_3",
+                                        L"odleg\x0142o\x015B\x0107",
+                                        L"\x7FFF\x8000",
+                                        L"\xD7FF\xD800\xDBFF\xDC00",
+                                        L"\xFFFF\x10000\x1F600\x10FFFF",
+                                        std::wstring(1, static_cast<wchar_t>(0x110000)),
+                                        std::wstring(1, static_cast<wchar_t>(-5)),
+                                        longText,
+                                        mixedLong};
+  const std::vector<std::wstring> formats{L"%s",         L"plain \x0142 text", L"[%10s|%-6s]", L"%.3s %5.2f",
+                                          L"%d%% of %s", L"\x1F600 %s %c %x",  L"%i %s %"};
+  for (const std::wstring& f : formats)
+    for (const std::wstring& t : texts) {
+      const FmtArg args[] = {FmtArg(t), FmtArg(-42), FmtArg(t), FmtArg(3.25)};
+      std::wstring wide;
+      formatInto(wide, f, args, 4, false);
+      std::string expected;
+      appendUtf16le(expected, wide);
+      cUtf16Bytes bytes;
+      bytes.extend(2)[0] = 'A';  // appended after what is there
+      formatIntoUtf16le(bytes, f, args, 4, false);
+      EXPECT_EQ(bytes.view().substr(2), expected) << toUtf8(f) << " " << t.size();
+    }
+}
+
 TEST(Format, DataFormatsAreChecked) {
   struct Case {
     const wchar_t* fmt;
