@@ -3,7 +3,6 @@
 #include "turn/supply.h"
 
 #include <algorithm>
-#include <array>
 #include <chrono>
 #include <climits>
 #include <map>
@@ -29,6 +28,9 @@ namespace vh {
 namespace {
 
 constexpr int kNoNet = INT_MAX;
+// The widest span of net values searched with a list per value; wider spans (city values of
+// many thousands) use a heap.
+constexpr int kMostNetLevels = 1 << 16;
 
 int msSince(std::chrono::steady_clock::time_point start) {
   return static_cast<int>(
@@ -83,6 +85,8 @@ void cSupplyManager::release() {
   netCity_.clear();
   netCost_.clear();
   touched_.clear();
+  open_ = {};
+  levels_ = {};
   for (int i = 0; i < 4; ++i) {
     landGroups[i].clear();
     railGroups[i].clear();
@@ -224,29 +228,32 @@ void cSupplyManager::searchFromCities(int bloc, int countryId, int ownerId) {
   searchedCountry_ = countryId;
   const cCountry* owner = g.country(ownerId);
   if (!owner || !g.map || net_.empty()) return;
-  const sGameConsts& k = owner->consts;
-  // What the search asks of a hex, worked out once per search: whether its controller belongs
-  // (by controller byte, -1 not asked yet) and the cost of its terrain (by terrain byte).
-  std::array<int8_t, 256> belongsOf;
-  belongsOf.fill(-1);
-  auto controllerBelongs = [&](uint8_t controller) {
-    int8_t& b = belongsOf[controller];
-    if (b < 0) b = belongs(controller, bloc, countryId) ? 1 : 0;
-    return b == 1;
-  };
-  std::array<int, 256> costOf;
-  costOf.fill(terrainCost(k, 0));  // every byte past the terrains costs as Other
-  for (int t = 1; t <= 8; ++t) costOf[static_cast<size_t>(t)] = terrainCost(k, t);
+  prepareSearchRules(owner->consts);
+  const int lowest = seedCities(bloc, countryId, ownerId, owner->consts);
+  if (open_.empty()) return;
+  // Every net value lies in [lowest, 0), as no step costs less than nothing.
+  if (-lowest <= kMostNetLevels)
+    spreadByNetLevels(lowest);
+  else
+    spreadByHeap();
+}
+
+void cSupplyManager::prepareSearchRules(const sGameConsts& k) {
+  cGra& g = game();
+  std::fill(std::begin(belongsOf_), std::end(belongsOf_), int8_t{-1});
+  std::fill(std::begin(costOf_), std::end(costOf_), terrainCost(k, 0));  // past the terrains: as Other
+  for (int t = 1; t <= 8; ++t) costOf_[t] = terrainCost(k, t);
   // The map's hexes by grid cell when the grid is the map's size (as computeSupply keeps it).
-  const sHex* hexes =
+  hexes_ =
       g.map->getWidth() == grid_.width && g.map->getHeight() == grid_.height ? g.map->hexData() : nullptr;
-  auto hexAt = [&](int c, int r) { return hexes ? &hexes[c + r * grid_.width] : g.map->getHex(c, r); };
+}
+
+int cSupplyManager::seedCities(int bloc, int countryId, int ownerId, const sGameConsts& k) {
+  cGra& g = game();
   // net_ holds the lowest (cost of the way from the hex, the hex included, to a city) minus the
   // city's value; only negative values can supply anyone, so the search stops at 0.
-  using Entry = std::tuple<int, int, int>;  // net, city index, hex
-  std::priority_queue<Entry, std::vector<Entry>, std::greater<>> open;
-  std::vector<cCity*>& cities = netCity_;
-  std::vector<int> cityIndexOf;
+  open_.clear();
+  int lowest = 0;
   int index = 0;
   const int w = grid_.width;
   for (cCity* city : pointers(g.cities)) {
@@ -259,37 +266,77 @@ void cSupplyManager::searchFromCities(int bloc, int countryId, int ownerId) {
     int net = terrainCost(k, h->terrain) - v;
     if (net >= 0) continue;
     int at = city->col + city->row * w;
-    if (net_[static_cast<size_t>(at)] != kNoNet && net_[static_cast<size_t>(at)] <= net) continue;
-    if (net_[static_cast<size_t>(at)] == kNoNet) touched_.push_back(at);
-    net_[static_cast<size_t>(at)] = net;
-    cities[static_cast<size_t>(at)] = city;
+    int& best = net_[static_cast<size_t>(at)];
+    if (best != kNoNet && best <= net) continue;
+    if (best == kNoNet) touched_.push_back(at);
+    best = net;
+    netCity_[static_cast<size_t>(at)] = city;
     netCost_[static_cast<size_t>(at)] = index;
-    open.emplace(net, index, at);
+    open_.push_back({net, index, at});
+    lowest = std::min(lowest, net);
   }
-  while (!open.empty()) {
-    auto [net, cityIndex, at] = open.top();
-    open.pop();
-    if (net != net_[static_cast<size_t>(at)] || cityIndex != netCost_[static_cast<size_t>(at)]) continue;
-    ++searchVisits;
-    int c0 = at % w, r0 = at / w;
-    for (int d = 0; d < 6; ++d) {
-      int c, r;
-      cMap::neighbourPosition(c0, r0, d, c, r);
-      if (!grid_.inside(c, r)) continue;
-      const sHex* n = hexAt(c, r);
-      if (!controllerBelongs(n->controllerId)) continue;
-      int next = net + costOf[n->terrain];
-      if (next >= 0) continue;
-      int to = c + r * w;
-      int& best = net_[static_cast<size_t>(to)];
-      if (best != kNoNet && (best < next || (best == next && netCost_[static_cast<size_t>(to)] <= cityIndex)))
+  return lowest;
+}
+
+template <class Push>
+void cSupplyManager::relaxNeighbours(int at, int net, int cityIndex, Push&& push) {
+  const int w = grid_.width;
+  const int c0 = at % w, r0 = at / w;
+  for (int d = 0; d < 6; ++d) {
+    int c, r;
+    cMap::neighbourPosition(c0, r0, d, c, r);
+    if (!grid_.inside(c, r)) continue;
+    const sHex* n = hexes_ ? &hexes_[c + r * w] : game().map->getHex(c, r);
+    int8_t& belongsHere = belongsOf_[n->controllerId];
+    if (belongsHere < 0) belongsHere = belongs(n->controllerId, searchedBloc_, searchedCountry_) ? 1 : 0;
+    if (belongsHere == 0) continue;
+    int next = net + costOf_[n->terrain];
+    if (next >= 0) continue;
+    int to = c + r * w;
+    int& best = net_[static_cast<size_t>(to)];
+    if (best != kNoNet && (best < next || (best == next && netCost_[static_cast<size_t>(to)] <= cityIndex)))
+      continue;
+    if (best == kNoNet) touched_.push_back(to);
+    best = next;
+    netCity_[static_cast<size_t>(to)] = netCity_[static_cast<size_t>(at)];
+    netCost_[static_cast<size_t>(to)] = cityIndex;
+    push(sOpenHex{next, cityIndex, to});
+  }
+}
+
+void cSupplyManager::spreadByNetLevels(int lowest) {
+  const size_t span = static_cast<size_t>(-lowest);
+  if (levels_.size() < span) levels_.resize(span);
+  for (const sOpenHex& e : open_) levels_[static_cast<size_t>(e.net - lowest)].push_back(e);
+  auto queue = [&](const sOpenHex& e) { levels_[static_cast<size_t>(e.net - lowest)].push_back(e); };
+  for (size_t level = 0; level < span; ++level) {
+    std::vector<sOpenHex>& open = levels_[level];
+    // A step of no cost queues onto this same level, so its size is read afresh.
+    for (size_t i = 0; i < open.size(); ++i) {
+      const sOpenHex e = open[i];
+      // A hex improved since it was queued (a lower net, or a city listed earlier) is stale.
+      if (e.net != net_[static_cast<size_t>(e.hex)] || e.cityIndex != netCost_[static_cast<size_t>(e.hex)])
         continue;
-      if (best == kNoNet) touched_.push_back(to);
-      best = next;
-      cities[static_cast<size_t>(to)] = cities[static_cast<size_t>(at)];
-      netCost_[static_cast<size_t>(to)] = cityIndex;
-      open.emplace(next, cityIndex, to);
+      ++searchVisits;
+      relaxNeighbours(e.hex, e.net, e.cityIndex, queue);
     }
+    open.clear();
+  }
+}
+
+void cSupplyManager::spreadByHeap() {
+  auto later = [](const sOpenHex& a, const sOpenHex& b) {
+    return std::tie(a.net, a.cityIndex, a.hex) > std::tie(b.net, b.cityIndex, b.hex);
+  };
+  std::priority_queue<sOpenHex, std::vector<sOpenHex>, decltype(later)> open(later, open_);
+  auto queue = [&](const sOpenHex& e) { open.push(e); };
+  while (!open.empty()) {
+    const sOpenHex e = open.top();
+    open.pop();
+    if (e.net != net_[static_cast<size_t>(e.hex)] || e.cityIndex != netCost_[static_cast<size_t>(e.hex)])
+      continue;
+    ++searchVisits;
+    relaxNeighbours(e.hex, e.net, e.cityIndex, queue);
   }
 }
 
