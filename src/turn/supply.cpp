@@ -87,6 +87,8 @@ void cSupplyManager::release() {
   touched_.clear();
   open_ = {};
   levels_ = {};
+  pending_ = {};
+  byOwner_ = {};
   for (int i = 0; i < 4; ++i) {
     landGroups[i].clear();
     railGroups[i].clear();
@@ -382,36 +384,37 @@ sSupplySource cSupplyManager::findUnitSupplyPath(cJednostka* unit, int bloc, int
 
 void cSupplyManager::findNearestCity(int bloc, int countryId, SupplySourceList& out, int onlyOwner) {
   cGra& g = game();
-  struct sPending {
-    cJednostka* unit;
-    bool land;
-    int best;
-    sSupplySource source;
-  };
-  // The units in the order the log and the list keep: land units, then air units.
-  std::vector<sPending> units;
+  // The units in the order the log and the list keep: land units, then air units. The lists are
+  // kept between calls: refilled, never freed, as every end of an impulse makes some 30 of them.
+  std::vector<sPendingSource>& units = pending_;
+  units.clear();
   auto take = [&](cJednostka* u, bool land) {
-    if (!u->isOnMap() || !ownerBelongs(u, bloc, countryId)) return;
+    // The one owner's test first: a country's own pass skips every other unit at once.
     if (onlyOwner > 0 && u->ownerId != onlyOwner) return;
+    if (!u->isOnMap() || !ownerBelongs(u, bloc, countryId)) return;
     units.push_back({u, land, 0, {}});
   };
   for (cJednostkaLadowa* u : pointers(g.landUnits)) take(u, true);
   for (cJednostkaLotnicza* u : pointers(g.airUnits)) take(u, false);
   // Nothing the search reads changes within one call: one search per owner serves all its
-  // units, taken owner by owner. Values change between calls: every call searches afresh.
-  std::vector<size_t> byOwner(units.size());
+  // units, taken owner by owner (in list order within an owner). Values change between calls:
+  // every call searches afresh.
+  std::vector<size_t>& byOwner = byOwner_;
+  byOwner.resize(units.size());
   for (size_t i = 0; i < byOwner.size(); ++i) byOwner[i] = i;
-  std::stable_sort(byOwner.begin(), byOwner.end(),
-                   [&](size_t a, size_t b) { return units[a].unit->ownerId < units[b].unit->ownerId; });
+  std::sort(byOwner.begin(), byOwner.end(), [&](size_t a, size_t b) {
+    const int ownerA = units[a].unit->ownerId, ownerB = units[b].unit->ownerId;
+    return ownerA != ownerB ? ownerA < ownerB : a < b;
+  });
   searchedOwner_ = 0;
   for (size_t i : byOwner) {
-    sPending& p = units[i];
+    sPendingSource& p = units[i];
     if (p.unit->ownerId != searchedOwner_ || bloc != searchedBloc_ || countryId != searchedCountry_)
       searchFromCities(bloc, countryId, p.unit->ownerId);
     p.best = sourceFor(p.unit, p.source);
   }
   searchedOwner_ = 0;
-  for (const sPending& p : units) {
+  for (const sPendingSource& p : units) {
     if (p.land)
       logLine(L"Szukam najbl. miasta dla jedn. ladowej: %s", p.unit->name);
     else

@@ -100,6 +100,16 @@ class cSupplyManager {
   int sourceFor(cJednostka* unit, sSupplySource& out) const;
   static void logSource(const sSupplySource& s, int best);
 
+  // A unit of findNearestCity's list with its best city's value and its source.
+  struct sPendingSource {
+    cJednostka* unit;
+    bool land;
+    int best;
+    sSupplySource source;
+  };
+  std::vector<sPendingSource> pending_;
+  std::vector<size_t> byOwner_;
+
   sHexGrid grid_;
   // The last search: per hex the best net value (kNoNet when unreached) and its city and cost.
   std::vector<int> net_;
