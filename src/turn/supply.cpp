@@ -89,6 +89,7 @@ void cSupplyManager::release() {
   levels_ = {};
   pending_ = {};
   byOwner_ = {};
+  mapCells_ = {};
   for (int i = 0; i < 4; ++i) {
     landGroups[i].clear();
     railGroups[i].clear();
@@ -121,6 +122,9 @@ void cSupplyManager::computeSupply() {
   cGra& g = game();
   if (g.map && (grid_.width != g.map->getWidth() || grid_.height != g.map->getHeight())) allocateGrid();
   searchVisits = 0;
+  // Nothing in the pass changes a hex's controller or terrain: its searches share one reading.
+  takeMapCells();
+  mapCellsHeld_ = true;
   logLine(L"Rozpoczynam obliczanie zaopatrzenia...");
   resetCityTables();
   g.temp.setStatusText(stringBase().getText("calculating_supply:_determining_groups_of_cities..."));
@@ -174,6 +178,7 @@ void cSupplyManager::computeSupply() {
     }
     computeCountrySupply(c->id);
   }
+  mapCellsHeld_ = false;
 }
 
 void cSupplyManager::buildCityGroups(int bloc, int countryId, Topography& out, bool railOnly) {
@@ -230,6 +235,7 @@ void cSupplyManager::searchFromCities(int bloc, int countryId, int ownerId) {
   searchedCountry_ = countryId;
   const cCountry* owner = g.country(ownerId);
   if (!owner || !g.map || net_.empty()) return;
+  if (!mapCellsHeld_) takeMapCells();
   prepareSearchRules(owner->consts);
   const int lowest = seedCities(bloc, countryId, ownerId, owner->consts);
   if (open_.empty()) return;
@@ -240,14 +246,25 @@ void cSupplyManager::searchFromCities(int bloc, int countryId, int ownerId) {
     spreadByHeap();
 }
 
-void cSupplyManager::prepareSearchRules(const sGameConsts& k) {
+void cSupplyManager::takeMapCells() {
   cGra& g = game();
+  mapCells_.resize(grid_.cells.size());
+  if (!g.map) return;
+  auto cellOf = [](const sHex& h) { return static_cast<uint16_t>(h.controllerId | h.terrain << 8); };
+  if (g.map->getWidth() == grid_.width && g.map->getHeight() == grid_.height) {
+    const sHex* hexes = g.map->hexData();
+    for (size_t i = 0; i < mapCells_.size(); ++i) mapCells_[i] = cellOf(hexes[i]);
+    return;
+  }
+  for (int r = 0; r < grid_.height; ++r)
+    for (int c = 0; c < grid_.width; ++c)
+      mapCells_[static_cast<size_t>(c + r * grid_.width)] = cellOf(*g.map->getHex(c, r));
+}
+
+void cSupplyManager::prepareSearchRules(const sGameConsts& k) {
   std::fill(std::begin(belongsOf_), std::end(belongsOf_), int8_t{-1});
   std::fill(std::begin(costOf_), std::end(costOf_), terrainCost(k, 0));  // past the terrains: as Other
   for (int t = 1; t <= 8; ++t) costOf_[t] = terrainCost(k, t);
-  // The map's hexes by grid cell when the grid is the map's size (as computeSupply keeps it).
-  hexes_ =
-      g.map->getWidth() == grid_.width && g.map->getHeight() == grid_.height ? g.map->hexData() : nullptr;
 }
 
 int cSupplyManager::seedCities(int bloc, int countryId, int ownerId, const sGameConsts& k) {
@@ -288,13 +305,14 @@ void cSupplyManager::relaxNeighbours(int at, int net, int cityIndex, Push&& push
     int c, r;
     cMap::neighbourPosition(c0, r0, d, c, r);
     if (!grid_.inside(c, r)) continue;
-    const sHex* n = hexes_ ? &hexes_[c + r * w] : game().map->getHex(c, r);
-    int8_t& belongsHere = belongsOf_[n->controllerId];
-    if (belongsHere < 0) belongsHere = belongs(n->controllerId, searchedBloc_, searchedCountry_) ? 1 : 0;
+    const int to = c + r * w;
+    const uint16_t cell = mapCells_[static_cast<size_t>(to)];
+    const uint8_t controller = cell & 0xff;
+    int8_t& belongsHere = belongsOf_[controller];
+    if (belongsHere < 0) belongsHere = belongs(controller, searchedBloc_, searchedCountry_) ? 1 : 0;
     if (belongsHere == 0) continue;
-    int next = net + costOf_[n->terrain];
+    const int next = net + costOf_[cell >> 8];
     if (next >= 0) continue;
-    int to = c + r * w;
     int& best = net_[static_cast<size_t>(to)];
     if (best != kNoNet && (best < next || (best == next && netCost_[static_cast<size_t>(to)] <= cityIndex)))
       continue;

@@ -16,7 +16,6 @@ class cCity;
 class cJednostka;
 class cCountry;
 struct sGameConsts;
-struct sHex;
 
 // A unit and the city it draws supply from (null: none reachable), with the cost of the way.
 struct sSupplySource {
@@ -85,6 +84,8 @@ class cSupplyManager {
   // afterwards net(hex) is the best city value minus the cost of the way from that hex, ties
   // going to the city listed first.
   void searchFromCities(int bloc, int countryId, int ownerId);
+  // Reads every grid cell's controller and terrain from the map into mapCells_.
+  void takeMapCells();
   // What the search asks of hexes, worked out once per search.
   void prepareSearchRules(const sGameConsts& k);
   // The cities the owner draws on as the search's starting hexes (into open_); the lowest net.
@@ -116,11 +117,14 @@ class cSupplyManager {
   std::vector<cCity*> netCity_;
   std::vector<int> netCost_;
   std::vector<int> touched_;
-  // The search's rules: whether a controller byte belongs (-1 not asked yet), the entry cost by
-  // terrain byte, and the map's hexes by grid cell (null: asked of the map).
+  // The search's rules: whether a controller byte belongs (-1 not asked yet) and the entry cost
+  // by terrain byte.
   int8_t belongsOf_[256] = {};
   int costOf_[256] = {};
-  const sHex* hexes_ = nullptr;
+  // Per grid cell the hex's controller (low byte) and terrain (high byte); held through a
+  // supply pass, read afresh by a search outside one.
+  std::vector<uint16_t> mapCells_;
+  bool mapCellsHeld_ = false;
   std::vector<sOpenHex> open_;
   std::vector<std::vector<sOpenHex>> levels_;
   int searchedOwner_ = 0;
