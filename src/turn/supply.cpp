@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
-#include <map>
 #include <queue>
 #include <tuple>
 
@@ -591,6 +590,47 @@ void cSupplyManager::supplyFromMulberries() {
   }
 }
 
+namespace {
+
+// What the ships at each sea node offer the land units of one owner: the friendly ships' values
+// less the enemy ships' (the full Maximum for a computer country with ships of its own there),
+// at most Maximum. Only the nodes offering more than nothing are listed: no other can supply.
+std::vector<std::pair<int, int>> shipOffers(cGra& g, int ownerId, const cCountry& owner, int maxValue) {
+  struct sNode {
+    int node, value, own;
+  };
+  std::vector<sNode> nodes;
+  for (const auto& f : g.fleets) {
+    auto it =
+        std::find_if(nodes.begin(), nodes.end(), [&](const sNode& n) { return n.node == f->seaNodeId; });
+    if (it == nodes.end()) it = nodes.insert(nodes.end(), sNode{f->seaNodeId, 0, 0});
+    for (const cJednostkaMorska* ship : f->ships) {
+      int t = ship->type - UT_AIRCRAFT_CARRIER;
+      const cCountry* shipOwner = g.country(ship->ownerId);
+      if (t < 0 || t >= kShipTypes || !shipOwner) continue;
+      if (ship->ownerId == ownerId) {
+        int add = shipOwner->consts.getInt(kSlot_SupplyFromShipsValue_FriendlyUnitType40 + 2 * t);
+        it->value += add;
+        it->own += add;
+      } else if (owner.isAtWarWith(ship->ownerId)) {
+        it->value -= shipOwner->consts.getInt(kSlot_SupplyFromShipsValue_EnemyUnitType40 + 2 * t);
+      }
+    }
+  }
+  const bool pbemPlayer = g.playByEmail && owner.pbemPlayerId > 0;
+  const bool fullForOwnShips = !owner.isHumanControlled() && !pbemPlayer &&
+                               owner.consts.getInt(kSlot_MaximumSupply_AfterNavalInvasionForAICountries) != 0;
+  std::vector<std::pair<int, int>> offers;
+  for (const sNode& n : nodes) {
+    int v = fullForOwnShips && n.own > 0 ? maxValue : n.value;
+    v = std::min(v, maxValue);
+    if (v > 0) offers.emplace_back(n.node, v);
+  }
+  return offers;
+}
+
+}  // namespace
+
 void cSupplyManager::supplyFromShips() {
   cGra& g = game();
   logLine(L"Ciagne zaopatrzenie ze statkow");
@@ -598,6 +638,13 @@ void cSupplyManager::supplyFromShips() {
   const int w = g.map->getWidth();
   std::vector<int> seen(static_cast<size_t>(w) * static_cast<size_t>(g.map->getHeight()), 0);
   std::vector<int> queue, touched;
+  // Worked out once per owner (the land units come mostly owner by owner): the sea nodes'
+  // offers, and whether a hex of that controller is friendly (-1 not asked yet).
+  int tablesOwner = -1;
+  std::vector<std::pair<int, int>> offers;  // sea node, offer
+  int8_t friendlyOf[256];
+  // Per sea node, the nearest coastal hex within range over hexes friendly to the owner.
+  std::vector<std::pair<int, int>> nearest;  // sea node, distance
   for (cJednostkaLadowa* u : pointers(g.landUnits)) {
     const cCountry* owner = g.country(u->ownerId);
     if (!owner || !u->isOnMap() || !g.map->isInside(u->col, u->row)) continue;
@@ -605,8 +652,13 @@ void cSupplyManager::supplyFromShips() {
     const int maxValue = k.getInt(kSlot_SupplyFromShips_Maximum);
     if (!(u->supply < maxValue || u->turnsWithoutSupply > 0)) continue;
     const int range = k.getInt(kSlot_SupplyFromShips_Range);
-    // Per sea node, the nearest coastal hex within range over hexes friendly to the owner.
-    std::map<int, int> nearest;  // sea node -> distance
+    if (u->ownerId != tablesOwner) {
+      tablesOwner = u->ownerId;
+      offers = shipOffers(g, u->ownerId, *owner, maxValue);
+      std::fill(std::begin(friendlyOf), std::end(friendlyOf), int8_t{-1});
+    }
+    if (offers.empty()) continue;  // no ships anywhere offer this owner anything
+    nearest.clear();
     for (int t : touched) seen[static_cast<size_t>(t)] = 0;
     touched.clear();
     queue.assign(1, u->col + u->row * w);
@@ -617,45 +669,32 @@ void cSupplyManager::supplyFromShips() {
       const sHex* h = g.map->getHex(c0, r0);
       int dist = hexDistance(u->col, u->row, c0, r0);
       if (h->isCoastal() && h->seaZoneId != 0) {
-        auto it = nearest.find(h->seaZoneId);
-        if (it == nearest.end() || dist < it->second) nearest[h->seaZoneId] = dist;
+        auto it =
+            std::find_if(nearest.begin(), nearest.end(), [&](auto& n) { return n.first == h->seaZoneId; });
+        if (it == nearest.end())
+          nearest.emplace_back(h->seaZoneId, dist);
+        else if (dist < it->second)
+          it->second = dist;
       }
       for (int dir = 0; dir < 6; ++dir) {
         int c, r;
         cMap::neighbourPosition(c0, r0, dir, c, r);
         if (!g.map->isInside(c, r) || seen[static_cast<size_t>(c + r * w)]) continue;
-        if (hexDistance(u->col, u->row, c, r) > range || !g.map->getHex(c, r)->isFriendlyTo(u->ownerId))
-          continue;
+        if (hexDistance(u->col, u->row, c, r) > range) continue;
+        const sHex* n = g.map->getHex(c, r);
+        int8_t& friendly = friendlyOf[n->controllerId];
+        if (friendly < 0) friendly = n->isFriendlyTo(u->ownerId) ? 1 : 0;
+        if (friendly == 0) continue;
         seen[static_cast<size_t>(c + r * w)] = 1;
         touched.push_back(c + r * w);
         queue.push_back(c + r * w);
       }
     }
     int best = 0;
-    for (auto [node, dist] : nearest) {
-      int v = 0, own = 0;
-      for (const auto& f : g.fleets) {
-        if (f->seaNodeId != node) continue;
-        for (const cJednostkaMorska* ship : f->ships) {
-          int t = ship->type - UT_AIRCRAFT_CARRIER;
-          const cCountry* shipOwner = g.country(ship->ownerId);
-          if (t < 0 || t >= kShipTypes || !shipOwner) continue;
-          if (ship->ownerId == u->ownerId) {
-            int add = shipOwner->consts.getInt(kSlot_SupplyFromShipsValue_FriendlyUnitType40 + 2 * t);
-            v += add;
-            own += add;
-          } else if (owner->isAtWarWith(ship->ownerId)) {
-            v -= shipOwner->consts.getInt(kSlot_SupplyFromShipsValue_EnemyUnitType40 + 2 * t);
-          }
-        }
-      }
-      bool pbemPlayer = g.playByEmail && owner->pbemPlayerId > 0;
-      if (!owner->isHumanControlled() && !pbemPlayer &&
-          k.getInt(kSlot_MaximumSupply_AfterNavalInvasionForAICountries) != 0 && own > 0)
-        v = maxValue;
-      v = std::min(v, maxValue);
-      best = std::max(best, v - dist);
-    }
+    // The best offer less the way to its coast; the nodes' order does not matter.
+    for (auto [node, dist] : nearest)
+      for (auto [offerNode, offer] : offers)
+        if (offerNode == node) best = std::max(best, offer - dist);
     if (best > 0 && (best > u->supply || u->turnsWithoutSupply > 0)) {
       u->turnsWithoutSupply = 0;
       u->setSupply(best);

@@ -293,6 +293,47 @@ TEST(Supply, ShipsOffTheCoast) {
   }
 }
 
+// The ships' offers are worked out once per owner: units of owners taken in turn each get their
+// own, and an owner no ship offers anything gets nothing.
+TEST(Supply, ShipsOfferEachOwnerItsOwn) {
+  TurnGame g(6, 6, 3);
+  g.alliance(1, 4);
+  g.alliance(3, 1);
+  g.war(1, 2);
+  g.country(1).humanControlled = true;
+  for (int r = 0; r < 6; ++r) {
+    g.water(5, r, 1);
+    g.hex(4, r).coastal = 1;
+    g.hex(4, r).seaZoneId = 1;
+  }
+  g.seaNode(SNK_SEA_ZONE, 5, 2, L"Z");
+  for (int r = 0; r < 6; ++r) g.control(4, r, 1);
+  g.control(4, 3, 2);
+  g.control(4, 4, 3);
+  auto fleet = std::make_unique<cFleet>();
+  fleet->ownerId = 1;
+  fleet->seaNodeId = 1;
+  for (int i = 0; i < 3; ++i) {
+    auto ship = std::make_unique<cJednostkaMorska>();
+    ship->type = UT_BATTLESHIP;
+    ship->ownerId = 1;
+    fleet->ships.push_back(ship.get());
+    g.game().ships.push_back(std::move(ship));
+  }
+  g.game().fleets.push_back(std::move(fleet));
+  // On the coast: owner 1, its enemy 2, its ally 3 (no ships of its own), owner 1 again.
+  auto* first = g.unit(1, 4, 1);
+  auto* enemy = g.unit(2, 4, 3);
+  auto* ally = g.unit(3, 4, 4);
+  auto* again = g.unit(1, 4, 5);
+  for (auto* u : {first, enemy, ally, again}) u->supply = 0;
+  g.game().supplyManager->supplyFromShips();
+  EXPECT_EQ(first->supply, 3);
+  EXPECT_EQ(enemy->supply, 0);
+  EXPECT_EQ(ally->supply, 0);
+  EXPECT_EQ(again->supply, 3);
+}
+
 TEST(Supply, BombersDropSuppliesWithTheDice) {
   TurnGame g(8, 8, 1);
   auto* bomber = g.unit<cJednostkaLotnicza>(1, 2, 2);
