@@ -299,27 +299,35 @@ int cSupplyManager::seedCities(int bloc, int countryId, int ownerId, const sGame
 template <class Push>
 void cSupplyManager::relaxNeighbours(int at, int net, int cityIndex, Push&& push) {
   const int w = grid_.width;
-  const int c0 = at % w, r0 = at / w;
-  for (int d = 0; d < 6; ++d) {
-    int c, r;
-    cMap::neighbourPosition(c0, r0, d, c, r);
-    if (!grid_.inside(c, r)) continue;
-    const int to = c + r * w;
+  auto offer = [&](int to) {
     const uint16_t cell = mapCells_[static_cast<size_t>(to)];
     const uint8_t controller = cell & 0xff;
     int8_t& belongsHere = belongsOf_[controller];
     if (belongsHere < 0) belongsHere = belongs(controller, searchedBloc_, searchedCountry_) ? 1 : 0;
-    if (belongsHere == 0) continue;
+    if (belongsHere == 0) return;
     const int next = net + costOf_[cell >> 8];
-    if (next >= 0) continue;
+    if (next >= 0) return;
     int& best = net_[static_cast<size_t>(to)];
     if (best != kNoNet && (best < next || (best == next && netCost_[static_cast<size_t>(to)] <= cityIndex)))
-      continue;
+      return;
     if (best == kNoNet) touched_.push_back(to);
     best = next;
     netCity_[static_cast<size_t>(to)] = netCity_[static_cast<size_t>(at)];
     netCost_[static_cast<size_t>(to)] = cityIndex;
     push(sOpenHex{next, cityIndex, to});
+  };
+  const int c0 = at % w, r0 = at / w;
+  if (c0 > 0 && c0 < w - 1 && r0 > 0 && r0 < grid_.height - 1) {
+    // Away from the edges every neighbour is inside: a fixed step in the grid by column parity.
+    const int odd = c0 & 1;
+    for (int d = 0; d < 6; ++d)
+      offer(at + cMap::kNeighbourOffset[odd][d][0] + cMap::kNeighbourOffset[odd][d][1] * w);
+    return;
+  }
+  for (int d = 0; d < 6; ++d) {
+    int c, r;
+    cMap::neighbourPosition(c0, r0, d, c, r);
+    if (grid_.inside(c, r)) offer(c + r * w);
   }
 }
 
