@@ -3,10 +3,8 @@
 #include "turn/supply.h"
 
 #include <algorithm>
-#include <array>
 #include <chrono>
 #include <climits>
-#include <map>
 #include <queue>
 #include <tuple>
 
@@ -29,6 +27,9 @@ namespace vh {
 namespace {
 
 constexpr int kNoNet = INT_MAX;
+// The widest span of net values searched with a list per value; wider spans (city values of
+// many thousands) use a heap.
+constexpr int kMostNetLevels = 1 << 16;
 
 int msSince(std::chrono::steady_clock::time_point start) {
   return static_cast<int>(
@@ -83,6 +84,11 @@ void cSupplyManager::release() {
   netCity_.clear();
   netCost_.clear();
   touched_.clear();
+  open_ = {};
+  levels_ = {};
+  pending_ = {};
+  byOwner_ = {};
+  mapCells_ = {};
   for (int i = 0; i < 4; ++i) {
     landGroups[i].clear();
     railGroups[i].clear();
@@ -115,6 +121,9 @@ void cSupplyManager::computeSupply() {
   cGra& g = game();
   if (g.map && (grid_.width != g.map->getWidth() || grid_.height != g.map->getHeight())) allocateGrid();
   searchVisits = 0;
+  // Nothing in the pass changes a hex's controller or terrain: its searches share one reading.
+  takeMapCells();
+  mapCellsHeld_ = true;
   logLine(L"Rozpoczynam obliczanie zaopatrzenia...");
   resetCityTables();
   g.temp.setStatusText(stringBase().getText("calculating_supply:_determining_groups_of_cities..."));
@@ -168,6 +177,7 @@ void cSupplyManager::computeSupply() {
     }
     computeCountrySupply(c->id);
   }
+  mapCellsHeld_ = false;
 }
 
 void cSupplyManager::buildCityGroups(int bloc, int countryId, Topography& out, bool railOnly) {
@@ -224,29 +234,44 @@ void cSupplyManager::searchFromCities(int bloc, int countryId, int ownerId) {
   searchedCountry_ = countryId;
   const cCountry* owner = g.country(ownerId);
   if (!owner || !g.map || net_.empty()) return;
-  const sGameConsts& k = owner->consts;
-  // What the search asks of a hex, worked out once per search: whether its controller belongs
-  // (by controller byte, -1 not asked yet) and the cost of its terrain (by terrain byte).
-  std::array<int8_t, 256> belongsOf;
-  belongsOf.fill(-1);
-  auto controllerBelongs = [&](uint8_t controller) {
-    int8_t& b = belongsOf[controller];
-    if (b < 0) b = belongs(controller, bloc, countryId) ? 1 : 0;
-    return b == 1;
-  };
-  std::array<int, 256> costOf;
-  costOf.fill(terrainCost(k, 0));  // every byte past the terrains costs as Other
-  for (int t = 1; t <= 8; ++t) costOf[static_cast<size_t>(t)] = terrainCost(k, t);
-  // The map's hexes by grid cell when the grid is the map's size (as computeSupply keeps it).
-  const sHex* hexes =
-      g.map->getWidth() == grid_.width && g.map->getHeight() == grid_.height ? g.map->hexData() : nullptr;
-  auto hexAt = [&](int c, int r) { return hexes ? &hexes[c + r * grid_.width] : g.map->getHex(c, r); };
+  if (!mapCellsHeld_) takeMapCells();
+  prepareSearchRules(owner->consts);
+  const int lowest = seedCities(bloc, countryId, ownerId, owner->consts);
+  if (open_.empty()) return;
+  // Every net value lies in [lowest, 0), as no step costs less than nothing.
+  if (-lowest <= kMostNetLevels)
+    spreadByNetLevels(lowest);
+  else
+    spreadByHeap();
+}
+
+void cSupplyManager::takeMapCells() {
+  cGra& g = game();
+  mapCells_.resize(grid_.cells.size());
+  if (!g.map) return;
+  auto cellOf = [](const sHex& h) { return static_cast<uint16_t>(h.controllerId | h.terrain << 8); };
+  if (g.map->getWidth() == grid_.width && g.map->getHeight() == grid_.height) {
+    const sHex* hexes = g.map->hexData();
+    for (size_t i = 0; i < mapCells_.size(); ++i) mapCells_[i] = cellOf(hexes[i]);
+    return;
+  }
+  for (int r = 0; r < grid_.height; ++r)
+    for (int c = 0; c < grid_.width; ++c)
+      mapCells_[static_cast<size_t>(c + r * grid_.width)] = cellOf(*g.map->getHex(c, r));
+}
+
+void cSupplyManager::prepareSearchRules(const sGameConsts& k) {
+  std::fill(std::begin(belongsOf_), std::end(belongsOf_), int8_t{-1});
+  std::fill(std::begin(costOf_), std::end(costOf_), terrainCost(k, 0));  // past the terrains: as Other
+  for (int t = 1; t <= 8; ++t) costOf_[t] = terrainCost(k, t);
+}
+
+int cSupplyManager::seedCities(int bloc, int countryId, int ownerId, const sGameConsts& k) {
+  cGra& g = game();
   // net_ holds the lowest (cost of the way from the hex, the hex included, to a city) minus the
   // city's value; only negative values can supply anyone, so the search stops at 0.
-  using Entry = std::tuple<int, int, int>;  // net, city index, hex
-  std::priority_queue<Entry, std::vector<Entry>, std::greater<>> open;
-  std::vector<cCity*>& cities = netCity_;
-  std::vector<int> cityIndexOf;
+  open_.clear();
+  int lowest = 0;
   int index = 0;
   const int w = grid_.width;
   for (cCity* city : pointers(g.cities)) {
@@ -259,37 +284,86 @@ void cSupplyManager::searchFromCities(int bloc, int countryId, int ownerId) {
     int net = terrainCost(k, h->terrain) - v;
     if (net >= 0) continue;
     int at = city->col + city->row * w;
-    if (net_[static_cast<size_t>(at)] != kNoNet && net_[static_cast<size_t>(at)] <= net) continue;
-    if (net_[static_cast<size_t>(at)] == kNoNet) touched_.push_back(at);
-    net_[static_cast<size_t>(at)] = net;
-    cities[static_cast<size_t>(at)] = city;
+    int& best = net_[static_cast<size_t>(at)];
+    if (best != kNoNet && best <= net) continue;
+    if (best == kNoNet) touched_.push_back(at);
+    best = net;
+    netCity_[static_cast<size_t>(at)] = city;
     netCost_[static_cast<size_t>(at)] = index;
-    open.emplace(net, index, at);
+    open_.push_back({net, index, at});
+    lowest = std::min(lowest, net);
   }
-  while (!open.empty()) {
-    auto [net, cityIndex, at] = open.top();
-    open.pop();
-    if (net != net_[static_cast<size_t>(at)] || cityIndex != netCost_[static_cast<size_t>(at)]) continue;
-    ++searchVisits;
-    int c0 = at % w, r0 = at / w;
-    for (int d = 0; d < 6; ++d) {
-      int c, r;
-      cMap::neighbourPosition(c0, r0, d, c, r);
-      if (!grid_.inside(c, r)) continue;
-      const sHex* n = hexAt(c, r);
-      if (!controllerBelongs(n->controllerId)) continue;
-      int next = net + costOf[n->terrain];
-      if (next >= 0) continue;
-      int to = c + r * w;
-      int& best = net_[static_cast<size_t>(to)];
-      if (best != kNoNet && (best < next || (best == next && netCost_[static_cast<size_t>(to)] <= cityIndex)))
+  return lowest;
+}
+
+template <class Push>
+void cSupplyManager::relaxNeighbours(int at, int net, int cityIndex, Push&& push) {
+  const int w = grid_.width;
+  auto offer = [&](int to) {
+    const uint16_t cell = mapCells_[static_cast<size_t>(to)];
+    const uint8_t controller = cell & 0xff;
+    int8_t& belongsHere = belongsOf_[controller];
+    if (belongsHere < 0) belongsHere = belongs(controller, searchedBloc_, searchedCountry_) ? 1 : 0;
+    if (belongsHere == 0) return;
+    const int next = net + costOf_[cell >> 8];
+    if (next >= 0) return;
+    int& best = net_[static_cast<size_t>(to)];
+    if (best != kNoNet && (best < next || (best == next && netCost_[static_cast<size_t>(to)] <= cityIndex)))
+      return;
+    if (best == kNoNet) touched_.push_back(to);
+    best = next;
+    netCity_[static_cast<size_t>(to)] = netCity_[static_cast<size_t>(at)];
+    netCost_[static_cast<size_t>(to)] = cityIndex;
+    push(sOpenHex{next, cityIndex, to});
+  };
+  const int c0 = at % w, r0 = at / w;
+  if (c0 > 0 && c0 < w - 1 && r0 > 0 && r0 < grid_.height - 1) {
+    // Away from the edges every neighbour is inside: a fixed step in the grid by column parity.
+    const int odd = c0 & 1;
+    for (int d = 0; d < 6; ++d)
+      offer(at + cMap::kNeighbourOffset[odd][d][0] + cMap::kNeighbourOffset[odd][d][1] * w);
+    return;
+  }
+  for (int d = 0; d < 6; ++d) {
+    int c, r;
+    cMap::neighbourPosition(c0, r0, d, c, r);
+    if (grid_.inside(c, r)) offer(c + r * w);
+  }
+}
+
+void cSupplyManager::spreadByNetLevels(int lowest) {
+  const size_t span = static_cast<size_t>(-lowest);
+  if (levels_.size() < span) levels_.resize(span);
+  for (const sOpenHex& e : open_) levels_[static_cast<size_t>(e.net - lowest)].push_back(e);
+  auto queue = [&](const sOpenHex& e) { levels_[static_cast<size_t>(e.net - lowest)].push_back(e); };
+  for (size_t level = 0; level < span; ++level) {
+    std::vector<sOpenHex>& open = levels_[level];
+    // A step of no cost queues onto this same level, so its size is read afresh.
+    for (size_t i = 0; i < open.size(); ++i) {
+      const sOpenHex e = open[i];
+      // A hex improved since it was queued (a lower net, or a city listed earlier) is stale.
+      if (e.net != net_[static_cast<size_t>(e.hex)] || e.cityIndex != netCost_[static_cast<size_t>(e.hex)])
         continue;
-      if (best == kNoNet) touched_.push_back(to);
-      best = next;
-      cities[static_cast<size_t>(to)] = cities[static_cast<size_t>(at)];
-      netCost_[static_cast<size_t>(to)] = cityIndex;
-      open.emplace(next, cityIndex, to);
+      ++searchVisits;
+      relaxNeighbours(e.hex, e.net, e.cityIndex, queue);
     }
+    open.clear();
+  }
+}
+
+void cSupplyManager::spreadByHeap() {
+  auto later = [](const sOpenHex& a, const sOpenHex& b) {
+    return std::tie(a.net, a.cityIndex, a.hex) > std::tie(b.net, b.cityIndex, b.hex);
+  };
+  std::priority_queue<sOpenHex, std::vector<sOpenHex>, decltype(later)> open(later, open_);
+  auto queue = [&](const sOpenHex& e) { open.push(e); };
+  while (!open.empty()) {
+    const sOpenHex e = open.top();
+    open.pop();
+    if (e.net != net_[static_cast<size_t>(e.hex)] || e.cityIndex != netCost_[static_cast<size_t>(e.hex)])
+      continue;
+    ++searchVisits;
+    relaxNeighbours(e.hex, e.net, e.cityIndex, queue);
   }
 }
 
@@ -335,36 +409,37 @@ sSupplySource cSupplyManager::findUnitSupplyPath(cJednostka* unit, int bloc, int
 
 void cSupplyManager::findNearestCity(int bloc, int countryId, SupplySourceList& out, int onlyOwner) {
   cGra& g = game();
-  struct sPending {
-    cJednostka* unit;
-    bool land;
-    int best;
-    sSupplySource source;
-  };
-  // The units in the order the log and the list keep: land units, then air units.
-  std::vector<sPending> units;
+  // The units in the order the log and the list keep: land units, then air units. The lists are
+  // kept between calls: refilled, never freed, as every end of an impulse makes some 30 of them.
+  std::vector<sPendingSource>& units = pending_;
+  units.clear();
   auto take = [&](cJednostka* u, bool land) {
-    if (!u->isOnMap() || !ownerBelongs(u, bloc, countryId)) return;
+    // The one owner's test first: a country's own pass skips every other unit at once.
     if (onlyOwner > 0 && u->ownerId != onlyOwner) return;
+    if (!u->isOnMap() || !ownerBelongs(u, bloc, countryId)) return;
     units.push_back({u, land, 0, {}});
   };
   for (cJednostkaLadowa* u : pointers(g.landUnits)) take(u, true);
   for (cJednostkaLotnicza* u : pointers(g.airUnits)) take(u, false);
   // Nothing the search reads changes within one call: one search per owner serves all its
-  // units, taken owner by owner. Values change between calls: every call searches afresh.
-  std::vector<size_t> byOwner(units.size());
+  // units, taken owner by owner (in list order within an owner). Values change between calls:
+  // every call searches afresh.
+  std::vector<size_t>& byOwner = byOwner_;
+  byOwner.resize(units.size());
   for (size_t i = 0; i < byOwner.size(); ++i) byOwner[i] = i;
-  std::stable_sort(byOwner.begin(), byOwner.end(),
-                   [&](size_t a, size_t b) { return units[a].unit->ownerId < units[b].unit->ownerId; });
+  std::sort(byOwner.begin(), byOwner.end(), [&](size_t a, size_t b) {
+    const int ownerA = units[a].unit->ownerId, ownerB = units[b].unit->ownerId;
+    return ownerA != ownerB ? ownerA < ownerB : a < b;
+  });
   searchedOwner_ = 0;
   for (size_t i : byOwner) {
-    sPending& p = units[i];
+    sPendingSource& p = units[i];
     if (p.unit->ownerId != searchedOwner_ || bloc != searchedBloc_ || countryId != searchedCountry_)
       searchFromCities(bloc, countryId, p.unit->ownerId);
     p.best = sourceFor(p.unit, p.source);
   }
   searchedOwner_ = 0;
-  for (const sPending& p : units) {
+  for (const sPendingSource& p : units) {
     if (p.land)
       logLine(L"Szukam najbl. miasta dla jedn. ladowej: %s", p.unit->name);
     else
@@ -523,6 +598,47 @@ void cSupplyManager::supplyFromMulberries() {
   }
 }
 
+namespace {
+
+// What the ships at each sea node offer the land units of one owner: the friendly ships' values
+// less the enemy ships' (the full Maximum for a computer country with ships of its own there),
+// at most Maximum. Only the nodes offering more than nothing are listed: no other can supply.
+std::vector<std::pair<int, int>> shipOffers(cGra& g, int ownerId, const cCountry& owner, int maxValue) {
+  struct sNode {
+    int node, value, own;
+  };
+  std::vector<sNode> nodes;
+  for (const auto& f : g.fleets) {
+    auto it =
+        std::find_if(nodes.begin(), nodes.end(), [&](const sNode& n) { return n.node == f->seaNodeId; });
+    if (it == nodes.end()) it = nodes.insert(nodes.end(), sNode{f->seaNodeId, 0, 0});
+    for (const cJednostkaMorska* ship : f->ships) {
+      int t = ship->type - UT_AIRCRAFT_CARRIER;
+      const cCountry* shipOwner = g.country(ship->ownerId);
+      if (t < 0 || t >= kShipTypes || !shipOwner) continue;
+      if (ship->ownerId == ownerId) {
+        int add = shipOwner->consts.getInt(kSlot_SupplyFromShipsValue_FriendlyUnitType40 + 2 * t);
+        it->value += add;
+        it->own += add;
+      } else if (owner.isAtWarWith(ship->ownerId)) {
+        it->value -= shipOwner->consts.getInt(kSlot_SupplyFromShipsValue_EnemyUnitType40 + 2 * t);
+      }
+    }
+  }
+  const bool pbemPlayer = g.playByEmail && owner.pbemPlayerId > 0;
+  const bool fullForOwnShips = !owner.isHumanControlled() && !pbemPlayer &&
+                               owner.consts.getInt(kSlot_MaximumSupply_AfterNavalInvasionForAICountries) != 0;
+  std::vector<std::pair<int, int>> offers;
+  for (const sNode& n : nodes) {
+    int v = fullForOwnShips && n.own > 0 ? maxValue : n.value;
+    v = std::min(v, maxValue);
+    if (v > 0) offers.emplace_back(n.node, v);
+  }
+  return offers;
+}
+
+}  // namespace
+
 void cSupplyManager::supplyFromShips() {
   cGra& g = game();
   logLine(L"Ciagne zaopatrzenie ze statkow");
@@ -530,6 +646,13 @@ void cSupplyManager::supplyFromShips() {
   const int w = g.map->getWidth();
   std::vector<int> seen(static_cast<size_t>(w) * static_cast<size_t>(g.map->getHeight()), 0);
   std::vector<int> queue, touched;
+  // Worked out once per owner (the land units come mostly owner by owner): the sea nodes'
+  // offers, and whether a hex of that controller is friendly (-1 not asked yet).
+  int tablesOwner = -1;
+  std::vector<std::pair<int, int>> offers;  // sea node, offer
+  int8_t friendlyOf[256];
+  // Per sea node, the nearest coastal hex within range over hexes friendly to the owner.
+  std::vector<std::pair<int, int>> nearest;  // sea node, distance
   for (cJednostkaLadowa* u : pointers(g.landUnits)) {
     const cCountry* owner = g.country(u->ownerId);
     if (!owner || !u->isOnMap() || !g.map->isInside(u->col, u->row)) continue;
@@ -537,8 +660,13 @@ void cSupplyManager::supplyFromShips() {
     const int maxValue = k.getInt(kSlot_SupplyFromShips_Maximum);
     if (!(u->supply < maxValue || u->turnsWithoutSupply > 0)) continue;
     const int range = k.getInt(kSlot_SupplyFromShips_Range);
-    // Per sea node, the nearest coastal hex within range over hexes friendly to the owner.
-    std::map<int, int> nearest;  // sea node -> distance
+    if (u->ownerId != tablesOwner) {
+      tablesOwner = u->ownerId;
+      offers = shipOffers(g, u->ownerId, *owner, maxValue);
+      std::fill(std::begin(friendlyOf), std::end(friendlyOf), int8_t{-1});
+    }
+    if (offers.empty()) continue;  // no ships anywhere offer this owner anything
+    nearest.clear();
     for (int t : touched) seen[static_cast<size_t>(t)] = 0;
     touched.clear();
     queue.assign(1, u->col + u->row * w);
@@ -549,45 +677,32 @@ void cSupplyManager::supplyFromShips() {
       const sHex* h = g.map->getHex(c0, r0);
       int dist = hexDistance(u->col, u->row, c0, r0);
       if (h->isCoastal() && h->seaZoneId != 0) {
-        auto it = nearest.find(h->seaZoneId);
-        if (it == nearest.end() || dist < it->second) nearest[h->seaZoneId] = dist;
+        auto it =
+            std::find_if(nearest.begin(), nearest.end(), [&](auto& n) { return n.first == h->seaZoneId; });
+        if (it == nearest.end())
+          nearest.emplace_back(h->seaZoneId, dist);
+        else if (dist < it->second)
+          it->second = dist;
       }
       for (int dir = 0; dir < 6; ++dir) {
         int c, r;
         cMap::neighbourPosition(c0, r0, dir, c, r);
         if (!g.map->isInside(c, r) || seen[static_cast<size_t>(c + r * w)]) continue;
-        if (hexDistance(u->col, u->row, c, r) > range || !g.map->getHex(c, r)->isFriendlyTo(u->ownerId))
-          continue;
+        if (hexDistance(u->col, u->row, c, r) > range) continue;
+        const sHex* n = g.map->getHex(c, r);
+        int8_t& friendly = friendlyOf[n->controllerId];
+        if (friendly < 0) friendly = n->isFriendlyTo(u->ownerId) ? 1 : 0;
+        if (friendly == 0) continue;
         seen[static_cast<size_t>(c + r * w)] = 1;
         touched.push_back(c + r * w);
         queue.push_back(c + r * w);
       }
     }
     int best = 0;
-    for (auto [node, dist] : nearest) {
-      int v = 0, own = 0;
-      for (const auto& f : g.fleets) {
-        if (f->seaNodeId != node) continue;
-        for (const cJednostkaMorska* ship : f->ships) {
-          int t = ship->type - UT_AIRCRAFT_CARRIER;
-          const cCountry* shipOwner = g.country(ship->ownerId);
-          if (t < 0 || t >= kShipTypes || !shipOwner) continue;
-          if (ship->ownerId == u->ownerId) {
-            int add = shipOwner->consts.getInt(kSlot_SupplyFromShipsValue_FriendlyUnitType40 + 2 * t);
-            v += add;
-            own += add;
-          } else if (owner->isAtWarWith(ship->ownerId)) {
-            v -= shipOwner->consts.getInt(kSlot_SupplyFromShipsValue_EnemyUnitType40 + 2 * t);
-          }
-        }
-      }
-      bool pbemPlayer = g.playByEmail && owner->pbemPlayerId > 0;
-      if (!owner->isHumanControlled() && !pbemPlayer &&
-          k.getInt(kSlot_MaximumSupply_AfterNavalInvasionForAICountries) != 0 && own > 0)
-        v = maxValue;
-      v = std::min(v, maxValue);
-      best = std::max(best, v - dist);
-    }
+    // The best offer less the way to its coast; the nodes' order does not matter.
+    for (auto [node, dist] : nearest)
+      for (auto [offerNode, offer] : offers)
+        if (offerNode == node) best = std::max(best, offer - dist);
     if (best > 0 && (best > u->supply || u->turnsWithoutSupply > 0)) {
       u->turnsWithoutSupply = 0;
       u->setSupply(best);

@@ -15,6 +15,7 @@ namespace vh {
 class cCity;
 class cJednostka;
 class cCountry;
+struct sGameConsts;
 
 // A unit and the city it draws supply from (null: none reachable), with the cost of the way.
 struct sSupplySource {
@@ -73,12 +74,42 @@ class cSupplyManager {
   long long searchVisits = 0;
 
  private:
+  // A hex waiting in the search, reached from the city of that index (in the model's list).
+  struct sOpenHex {
+    int net;
+    int cityIndex;
+    int hex;
+  };
   // One multi-source search over the hexes the side holds, from every city the owner draws on:
-  // afterwards net(hex) is the best city value minus the cost of the way from that hex.
+  // afterwards net(hex) is the best city value minus the cost of the way from that hex, ties
+  // going to the city listed first.
   void searchFromCities(int bloc, int countryId, int ownerId);
+  // Reads every grid cell's controller and terrain from the map into mapCells_.
+  void takeMapCells();
+  // What the search asks of hexes, worked out once per search.
+  void prepareSearchRules(const sGameConsts& k);
+  // The cities the owner draws on as the search's starting hexes (into open_); the lowest net.
+  int seedCities(int bloc, int countryId, int ownerId, const sGameConsts& k);
+  // Settles the hexes level by level of net value: a list per value, no ordering within one.
+  void spreadByNetLevels(int lowest);
+  // The same by a heap, for a span of values too wide for a list per value.
+  void spreadByHeap();
+  // Offers every neighbour of a settled hex the way through it; push(entry) queues an improved one.
+  template <class Push>
+  void relaxNeighbours(int at, int net, int cityIndex, Push&& push);
   // The unit's best city after the last search; gives the value the " RET" line shows.
   int sourceFor(cJednostka* unit, sSupplySource& out) const;
   static void logSource(const sSupplySource& s, int best);
+
+  // A unit of findNearestCity's list with its best city's value and its source.
+  struct sPendingSource {
+    cJednostka* unit;
+    bool land;
+    int best;
+    sSupplySource source;
+  };
+  std::vector<sPendingSource> pending_;
+  std::vector<size_t> byOwner_;
 
   sHexGrid grid_;
   // The last search: per hex the best net value (kNoNet when unreached) and its city and cost.
@@ -86,6 +117,16 @@ class cSupplyManager {
   std::vector<cCity*> netCity_;
   std::vector<int> netCost_;
   std::vector<int> touched_;
+  // The search's rules: whether a controller byte belongs (-1 not asked yet) and the entry cost
+  // by terrain byte.
+  int8_t belongsOf_[256] = {};
+  int costOf_[256] = {};
+  // Per grid cell the hex's controller (low byte) and terrain (high byte); held through a
+  // supply pass, read afresh by a search outside one.
+  std::vector<uint16_t> mapCells_;
+  bool mapCellsHeld_ = false;
+  std::vector<sOpenHex> open_;
+  std::vector<std::vector<sOpenHex>> levels_;
   int searchedOwner_ = 0;
   int searchedBloc_ = 0;
   int searchedCountry_ = 0;
