@@ -37,9 +37,12 @@ extern sGuiFontEntry guiFontTable[kGuiFonts];
 // (x - 2, y - 2, x + width + 4, y + height + 4) of entry 315: cleared black by the game screen.
 extern RECT layoutBackdropRect;
 
+// The size the game starts at when the settings name one without a layout file.
+constexpr int kDefaultScreenWidth = 1024, kDefaultScreenHeight = 768;
 // "data\GUI_<w>x<h>.csv" for the resolution of the settings. On success logs
 // "Loading GUI coordinates nad fonts from \"...\"... OK"; a file that cannot be opened logs its
-// FAILED line and ends the process with exit code 1.
+// FAILED line, and the default size's file is read instead (the settings' size becomes the
+// default); when that one cannot be opened either, the process ends with exit code 1.
 void loadGuiLayout();
 // The game path of the layout file for a resolution.
 std::wstring guiLayoutFileName(int width, int height);

@@ -115,54 +115,49 @@ void autoCloseFrameMark() {
 int WinMain() {
   // Decoding the start-up's pictures takes longer than starting the window and the sound.
   prefetchIntroPictures();
-  // 1-2: seeds from the clock, replaced by those of "seed.txt" when it exists.
+  // Seeds from the clock, replaced by those of "seed.txt" when it exists.
   sSeeds seeds = applySeedFile(resolvePath(L"seed.txt"), clockSeeds());
-  // 3-4: the network lock (made by the play-by-e-mail data), then the application lock.
+  // The network lock (made by the play-by-e-mail data), then the application lock.
   setPBEMData(new sPBEMGameData());
   createAppLock();
-  // 5
+  // The banner and the seeds in the log.
   logLine(L"Running %s v%.2f", kProductName, getGameVersion());
   logLine(L"Seed: %d, ai seed: %d", seeds.seed, seeds.aiSeed);
-  // 6: the wide-character layer is part of the platform and always there. The banner and the
-  // seeds above are logged before this point, the generator is seeded after it.
-  // 7
+  // The wide-character layer is part of the platform and always there: nothing to load. The
+  // generator is seeded after the banner and the seeds are logged.
   seedRandom(static_cast<unsigned>(seeds.seed));
-  // 8
+  // The settings.
   loadSettings();
   // Saves that a killed process left half swapped come back before any list shows them.
   recoverInterruptedFolders(cSaveGameWriter::savesRoot());
   recoverInterruptedFolders(cSaveGameWriter::pbemSavesRoot());
-  // A Settings.ini that could not be read leaves no size: the framework's default then.
-  int width = settings().screenWidth, height = settings().screenHeight;
-  if (width <= 0 || height <= 0) {
-    width = 1024;
-    height = 768;
-  }
   bool fullScreen = !settings().windowed;
-  // 9
+  // The GUI layout of the settings' size; a size without one (an unreadable Settings.ini too)
+  // becomes the default size, so the window takes the size of the layout read.
   loadGuiLayout();
-  // 10
+  const int width = guiScreenWidth(), height = guiScreenHeight();
+  // No menu and no panels yet.
   setCurrentMenu(nullptr);
   clearPanelPointers();
-  // 11-12: the program takes no command line; the cursor is shown.
+  // The framework's callbacks (the program takes no command line) and the cursor shown.
   registerFrameworkCallbacks();
   plat::showCursor(true);
   g_mainThread = std::this_thread::get_id();
   setFatalEndGameHook(endGameOnFatalError);
   installShellHooks();
-  // 13-15
+  // The window and the device.
   if (!plat::createWindow(windowTitle(), width, height, fullScreen))
     fatalExit(1, L"The game window could not be created");
   if (plat::failed(plat::createDevice())) fatalExit(1, L"The graphics device could not be created");
-  // 16
+  // The sound effects.
   initSoundBank();
-  // 17
+  // The music.
   setMusicManager(std::make_unique<MusicManager>(configuredMusicVolume()));
-  // 18
+  // The intro movies (skipped with "disable_intro").
   showIntro();
-  // 19: the string base, in the language the settings set.
+  // The string base, in the language the settings set.
   loadStringBase();
-  // 20: the main thread holds the application lock except for its frame sleep.
+  // The message loop: the main thread holds the application lock except for its frame sleep.
   g_autoCloseLeft = autoCloseFrames();
   if (g_autoCloseLeft > 0)
     plat::setFrameSleepHook([] {
@@ -172,7 +167,7 @@ int WinMain() {
   enterMainLoopHold();
   int exitCode = plat::runMessageLoop();
   leaveMainLoopHold();
-  // 21: what is still open goes before the window: dialogs, the menu, the game.
+  // The end: what is still open goes before the window: dialogs, the menu, the game.
   cDialogStack::closeTop(-1);
   deleteCurrentMenu();
   if (gGame()) destroyGame();

@@ -1,6 +1,7 @@
 // The GUI layout table: reading the layout file, and moving controls, groups and panels.
 #include <gtest/gtest.h>
 
+#include "base/format.h"
 #include "gui/controls.h"
 #include "gui/dialog.h"
 #include "gui/layout.h"
@@ -207,9 +208,24 @@ TEST_F(LayoutFile, StartUpLoadLogsOrEndsTheProgram) {
   EXPECT_NE(
       vhtest::readLogText().find(L"Loading GUI coordinates nad fonts from \"data\\GUI_1024x768.csv\"... OK"),
       std::wstring::npos);
+  // A size without a layout (a Settings.ini from elsewhere, or none read) starts at the default.
+  for (auto [w, h] : {std::pair{800, 600}, std::pair{0, 0}, std::pair{2147483647, 5}}) {
+    resetGuiLayout();
+    setGuiScreenSize(w, h);
+    loadGuiLayout();
+    EXPECT_EQ(guiScreenWidth(), 1024);
+    EXPECT_EQ(guiScreenHeight(), 768);
+    EXPECT_EQ(guiLayoutTable[315].x, 10);
+    const std::wstring log = vhtest::readLogText();
+    EXPECT_NE(log.find(guiLayoutFileName(w, h) + L"\"... FAILED"), std::wstring::npos);
+    EXPECT_NE(log.find(wformat(L"Settings.ini: no layout for %ix%i; the game starts at 1024x768", w, h)),
+              std::wstring::npos);
+  }
+  // Without the default's layout either, the program ends.
+  std::filesystem::remove(dir_ / "data" / "GUI_1024x768.csv");
   setGuiScreenSize(800, 600);
   EXPECT_EXIT(loadGuiLayout(), ::testing::ExitedWithCode(1), "");
-  EXPECT_NE(vhtest::readLogText().find(L"Loading GUI coordinates from \"data\\GUI_800x600.csv\"... FAILED"),
+  EXPECT_NE(vhtest::readLogText().find(L"Loading GUI coordinates from \"data\\GUI_1024x768.csv\"... FAILED"),
             std::wstring::npos);
   setGuiScreenSize(1024, 768);
 }
