@@ -34,11 +34,12 @@ cConsoleLog::~cConsoleLog() {
   std::unique_lock<std::mutex> g(lock_);
   if (writer_.joinable()) {
     if (writerIsOurs()) {
-      stop_ = true;
-      wake_.notify_all();
-      g.unlock();
+      {
+        std::lock_guard<std::mutex> q(queueLock_);
+        stop_ = true;
+        wake_.notify_all();
+      }
       writer_.join();
-      g.lock();
     } else {
       writer_.detach();  // a forked child's copy of the parent's thread
     }
@@ -138,16 +139,30 @@ void cConsoleLog::handOff(std::unique_lock<std::mutex>& g) {
   }
   if (!writerIsOurs()) {
     // A forked child writes its own lines itself; what its copy shows pending is the parent's.
-    pending_.clear();
-    writing_ = false;
+    {
+      std::lock_guard<std::mutex> q(queueLock_);
+      pending_.clear();
+      writing_ = false;
+    }
     std::lock_guard<std::mutex> f(fileLock_);
     writeChunk(buffer_);
     rotateIfFull();
     buffer_.clear();
     return;
   }
-  done_.wait(g, [this] { return pending_.size() < kMaxPending; });
-  if (buffer_.empty()) return;  // handed over by another thread while this one waited
+  std::unique_lock<std::mutex> q(queueLock_);
+  while (pending_.size() >= kMaxPending) {
+    // Other threads go on logging while this one waits for room, as they may during a drain.
+    q.unlock();
+    g.unlock();
+    {
+      std::unique_lock<std::mutex> room(queueLock_);
+      done_.wait(room, [this] { return pending_.size() < kMaxPending; });
+    }
+    g.lock();
+    if (buffer_.empty()) return;  // handed over by another thread while this one waited
+    q.lock();
+  }
   pending_.push_back(std::move(buffer_));
   buffer_.clear();
   if (!spare_.empty()) {
@@ -157,27 +172,40 @@ void cConsoleLog::handOff(std::unique_lock<std::mutex>& g) {
   wake_.notify_one();
 }
 
+bool cConsoleLog::nothingPending() {
+  std::lock_guard<std::mutex> q(queueLock_);
+  return pending_.empty() && !writing_;
+}
+
 void cConsoleLog::drain(std::unique_lock<std::mutex>& g) {
   if (!writerIsOurs()) return;
-  done_.wait(g, [this] { return pending_.empty() && !writing_; });
+  // Checked with lock_ held: once nothing is pending, nothing more can be handed over.
+  while (!nothingPending()) {
+    g.unlock();
+    {
+      std::unique_lock<std::mutex> q(queueLock_);
+      done_.wait(q, [this] { return pending_.empty() && !writing_; });
+    }
+    g.lock();
+  }
 }
 
 void cConsoleLog::writerLoop() {
-  std::unique_lock<std::mutex> g(lock_);
+  std::unique_lock<std::mutex> q(queueLock_);
   for (;;) {
-    wake_.wait(g, [this] { return stop_ || !pending_.empty(); });
+    wake_.wait(q, [this] { return stop_ || !pending_.empty(); });
     if (pending_.empty()) return;  // stopped, with everything written
     std::string chunk = std::move(pending_.front());
     pending_.pop_front();
     writing_ = true;
-    g.unlock();
+    q.unlock();
     {
       std::lock_guard<std::mutex> f(fileLock_);
       writeChunk(chunk);
       rotateIfFull();
     }
     chunk.clear();
-    g.lock();
+    q.lock();
     writing_ = false;
     if (spare_.size() < kMaxPending && chunk.capacity() <= 2 * kBufferSize)
       spare_.push_back(std::move(chunk));
@@ -189,6 +217,28 @@ void cConsoleLog::flush() {
   std::unique_lock<std::mutex> g(lock_);
   handOff(g);
   drain(g);
+}
+
+void cConsoleLog::lockForFork() {
+  lock_.lock();
+  std::unique_lock<std::mutex> g(lock_, std::adopt_lock);
+  handOff(g);
+  // Drained with lock_ held throughout: no line can arrive between the drain and the fork.
+  if (writerIsOurs()) {
+    std::unique_lock<std::mutex> q(queueLock_);
+    done_.wait(q, [this] { return pending_.empty() && !writing_; });
+  }
+  g.release();
+  queueLock_.lock();
+  fileLock_.lock();
+}
+
+void cConsoleLog::unlockAfterFork(bool inChild) {
+  // A thread of the parent's that waited for the line lock is not in the child.
+  if (inChild) waiting_.store(0, std::memory_order_relaxed);
+  fileLock_.unlock();
+  queueLock_.unlock();
+  lock_.unlock();
 }
 
 void cConsoleLog::flushInBackground() {
@@ -293,8 +343,11 @@ bool& initialFallback() {
   return on;
 }
 void flushAtExit() { consoleLog().flush(); }
-// A forked child (a death test, a started program) must not write the parent's lines again.
-void flushBeforeFork() { consoleLog().flush(); }
+// A forked child (a death test, a started program) must not write the parent's lines again, nor
+// inherit one of the log's locks taken by a thread it does not have.
+void lockBeforeFork() { consoleLog().lockForFork(); }
+void unlockInParent() { consoleLog().unlockAfterFork(false); }
+void unlockInChild() { consoleLog().unlockAfterFork(true); }
 }  // namespace
 
 cConsoleLog& consoleLog() {
@@ -310,7 +363,7 @@ cConsoleLog& consoleLog() {
       l->reopenAt(initialLogPath(), false);
     }
     std::atexit(flushAtExit);
-    ::pthread_atfork(flushBeforeFork, nullptr, nullptr);
+    ::pthread_atfork(lockBeforeFork, unlockInParent, unlockInChild);
     return l;
   }();
   return *log;

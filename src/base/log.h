@@ -66,6 +66,12 @@ class cConsoleLog {
   // most this many in memory.
   static constexpr size_t kMaxPending = 16;
 
+  // A fork: the prepare step writes every line and holds the log's locks across the fork, so
+  // neither side inherits one taken by a thread the child does not have; the child drops
+  // nothing of its own and writes its lines itself.
+  void lockForFork();
+  void unlockAfterFork(bool inChild);
+
  private:
   void openFile(const std::filesystem::path& file);  // with fileLock_ held (or no writer yet)
   void closeFile();                                  // with lock_ held, the writer idle
@@ -73,15 +79,22 @@ class cConsoleLog {
   void rotateIfFull();                               // with fileLock_ held, after a write
   // With lock_ held: the buffer goes to the writer (or is written here where there is none).
   void handOff(std::unique_lock<std::mutex>& g);
-  // With lock_ held: waits until the writer has written every buffer handed to it.
+  // With lock_ held: waits until the writer has written every buffer handed to it, letting
+  // other threads log meanwhile; returns with lock_ held and nothing pending.
   void drain(std::unique_lock<std::mutex>& g);
-  bool writerIsOurs() const;  // with lock_ held: false in a forked child, whose copy has none
+  bool nothingPending();      // takes queueLock_
+  bool writerIsOurs() const;  // false in a forked child, whose copy has none
   void writerLoop();
 
   std::atomic<bool> enabled_{true};
-  mutable std::mutex lock_;  // the buffer and the hand-over; taken before fileLock_
+  // The buffer, taken for every line by the threads that log; the writer never takes it, so a
+  // line waits only for another thread's line. Taken before queueLock_ and fileLock_.
+  mutable std::mutex lock_;
   std::atomic<int> waiting_{0};
-  mutable std::mutex fileLock_;  // the file: the writer writes under it without lock_
+  // The hand-over: pending_, spare_, writing_, stop_ and the two conditions. Taken by the
+  // threads that log only to hand over a buffer or to wait for the writer.
+  std::mutex queueLock_;
+  mutable std::mutex fileLock_;  // the file: the writer writes under it alone
   std::atomic<int> fd_{-1};
   uint64_t fileSize_ = 0;  // bytes written to the file since it was created
   std::atomic<uint64_t> rotationSize_{kDefaultRotationSize};
