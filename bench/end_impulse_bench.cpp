@@ -2,7 +2,8 @@
 // 30 countries and 2,000 land units, beside one plain pass over every hex and unit of the same
 // game: the end of an impulse should stay within 20 such passes; and beside the same end of an
 // impulse with the log switched off (the log should not double it). The counter "search_visits"
-// gives the hexes the supply searches settled.
+// gives the hexes the supply searches settled. CPU time is the whole process's: the log's writer
+// thread puts the lines in the file beside the thread that logs, and its work is the log's too.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -44,7 +45,7 @@ void BM_EndImpulse(benchmark::State& state) {
   state.counters["search_visits"] = static_cast<double>(game->supplyManager->searchVisits);
   vh::setGame(nullptr);
 }
-BENCHMARK(BM_EndImpulse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EndImpulse)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 // The same pass with the log switched off: what the log itself costs.
 void BM_EndImpulseLogOff(benchmark::State& state) {
@@ -65,7 +66,7 @@ void BM_EndImpulseLogOff(benchmark::State& state) {
   vh::consoleLog().setEnabled(true);
   vh::setGame(nullptr);
 }
-BENCHMARK(BM_EndImpulseLogOff)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EndImpulseLogOff)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 // Reads every hex and touches every unit once: the yardstick of the end of an impulse.
 void BM_OnePassOverHexesAndUnits(benchmark::State& state) {

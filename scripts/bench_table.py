@@ -11,7 +11,7 @@ import sys
 
 BENCH = sys.argv[1]
 
-# name -> (ms per iteration, counters, peak MB of its process)
+# name -> (ms per iteration, counters, peak MB of its process, CPU ms per iteration)
 results = {}
 
 
@@ -20,8 +20,10 @@ def run(name, repetitions=1, env=None, key=None):
     key = key or name
     if key in results:
         return results[key]
-    # A benchmark with a fixed iteration count is named NAME/iterations:N.
-    args = [BENCH, "--benchmark_format=json", "--benchmark_filter=^" + name + "(/iterations:[0-9]+)?$"]
+    # A benchmark with a fixed iteration count is named NAME/iterations:N, one timed by the
+    # process's CPU time NAME/process_time.
+    args = [BENCH, "--benchmark_format=json",
+            "--benchmark_filter=^" + name + "(/iterations:[0-9]+)?(/process_time)?$"]
     if repetitions > 1:
         args += ["--benchmark_repetitions=%d" % repetitions, "--benchmark_report_aggregates_only=true"]
     proc = subprocess.Popen(args, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
@@ -35,9 +37,10 @@ def run(name, repetitions=1, env=None, key=None):
         for b in json.loads(out)["benchmarks"]:
             if repetitions > 1 and b.get("aggregate_name") != "median":
                 continue
-            if b.get("run_name", b["name"]).split("/iterations:")[0] == name and not b.get("error_occurred"):
+            base = b.get("run_name", b["name"]).split("/iterations:")[0].removesuffix("/process_time")
+            if base == name and not b.get("error_occurred"):
                 scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b["time_unit"]]
-                row = (b["real_time"] * scale, b, peak)
+                row = (b["real_time"] * scale, b, peak, b["cpu_time"] * scale)
     except (ValueError, KeyError):
         pass
     results[key] = row
@@ -47,6 +50,11 @@ def run(name, repetitions=1, env=None, key=None):
 def ms(name, repetitions=1):
     r = run(name, repetitions)
     return r[0] if r else None
+
+
+def cpu_ms(name, repetitions=1):
+    r = run(name, repetitions)
+    return r[3] if r else None
 
 
 def counter(row, name):
@@ -67,10 +75,13 @@ def check(what, value, yardstick, limit, unit="x"):
     rows.append((what, ratio, limit, unit, ok))
 
 
-# The log pair is noisy on a shared machine: the median of three runs of each.
+# The log pair is noisy on a shared machine: the median of three runs of each. The pair is
+# compared in the CPU time of the whole process, so the log's writer thread counts (on a spare
+# core the wall clock would not see its work) and other programs' load does not.
 impulse = ms("BM_EndImpulse", 3)
 check("end of an impulse (ms)", impulse, None, 10, "ms")
-check("end of an impulse / the same with the log off", impulse, ms("BM_EndImpulseLogOff", 3), 1.3)
+check("end of an impulse / the same with the log off (CPU)", cpu_ms("BM_EndImpulse", 3),
+      cpu_ms("BM_EndImpulseLogOff", 3), 1.3)
 read, load = ms("BM_ReadScenarioBytes"), ms("BM_LoadGeneratedScenario")
 check("loading / (reading the bytes + an end of an impulse)", load,
       (read + impulse) if read is not None and impulse is not None else None, 5)

@@ -26,19 +26,80 @@ int currentThreadId() {
   return id;
 }
 
-cConsoleLog::cConsoleLog() { openFile(getUserDataFolder() / "ConsoleOut.txt"); }
+namespace {
+// Every log that may write, so that a fork finds them all: a writer thread takes the log's locks
+// at any time (after gathering), and a child must not inherit one it holds.
+struct sForkRegistry {
+  std::mutex lock;
+  std::vector<cConsoleLog*> logs;
+};
 
-cConsoleLog::cConsoleLog(const std::filesystem::path& file) { openFile(file); }
+void lockLogsBeforeFork();
+void unlockLogsInParent();
+void unlockLogsInChild();
+
+sForkRegistry& forkRegistry() {
+  static sForkRegistry* registry = [] {
+    auto* r = new sForkRegistry;  // never destroyed: a late fork may still come
+    ::pthread_atfork(lockLogsBeforeFork, unlockLogsInParent, unlockLogsInChild);
+    return r;
+  }();
+  return *registry;
+}
+
+void registerForFork(cConsoleLog* log) {
+  sForkRegistry& r = forkRegistry();
+  std::lock_guard<std::mutex> g(r.lock);
+  if (std::find(r.logs.begin(), r.logs.end(), log) == r.logs.end()) r.logs.push_back(log);
+}
+
+void unregisterForFork(cConsoleLog* log) {
+  sForkRegistry& r = forkRegistry();
+  std::lock_guard<std::mutex> g(r.lock);
+  r.logs.erase(std::remove(r.logs.begin(), r.logs.end(), log), r.logs.end());
+}
+
+// The registry's lock is held from the prepare step to the end of the fork on both sides.
+void lockLogsBeforeFork() {
+  sForkRegistry& r = forkRegistry();
+  r.lock.lock();
+  for (cConsoleLog* log : r.logs) log->lockForFork();
+}
+
+void unlockLogsInParent() {
+  sForkRegistry& r = forkRegistry();
+  for (cConsoleLog* log : r.logs) log->unlockAfterFork(false);
+  r.lock.unlock();
+}
+
+void unlockLogsInChild() {
+  sForkRegistry& r = forkRegistry();
+  for (cConsoleLog* log : r.logs) log->unlockAfterFork(true);
+  r.lock.unlock();
+}
+}  // namespace
+
+cConsoleLog::cConsoleLog() {
+  registerForFork(this);
+  openFile(getUserDataFolder() / "ConsoleOut.txt");
+}
+
+cConsoleLog::cConsoleLog(const std::filesystem::path& file) {
+  registerForFork(this);
+  openFile(file);
+}
 
 cConsoleLog::~cConsoleLog() {
+  unregisterForFork(this);
   std::unique_lock<std::mutex> g(lock_);
   if (writer_.joinable()) {
     if (writerIsOurs()) {
-      stop_ = true;
-      wake_.notify_all();
-      g.unlock();
+      {
+        std::lock_guard<std::mutex> q(queueLock_);
+        stop_ = true;
+        wake_.notify_all();
+      }
       writer_.join();
-      g.lock();
     } else {
       writer_.detach();  // a forked child's copy of the parent's thread
     }
@@ -126,8 +187,7 @@ void cConsoleLog::rotateIfFull() {
 
 bool cConsoleLog::writerIsOurs() const { return writerPid_ == ::getpid(); }
 
-void cConsoleLog::handOff(std::unique_lock<std::mutex>& g) {
-  if (buffer_.empty()) return;
+bool cConsoleLog::startWriter() {
   if (!writer_.joinable()) {
     try {
       writerPid_ = ::getpid();
@@ -136,52 +196,133 @@ void cConsoleLog::handOff(std::unique_lock<std::mutex>& g) {
       writerPid_ = 0;  // no thread to be had: written here, as before there was a writer
     }
   }
-  if (!writerIsOurs()) {
+  return writerIsOurs();
+}
+
+void cConsoleLog::armWriter() {
+  armed_.store(true);
+  wake_.notify_one();
+}
+
+void cConsoleLog::handOff(std::unique_lock<std::mutex>& g) {
+  if (buffer_.empty()) return;
+  if (!startWriter()) {
     // A forked child writes its own lines itself; what its copy shows pending is the parent's.
-    pending_.clear();
-    writing_ = false;
+    {
+      std::lock_guard<std::mutex> q(queueLock_);
+      pending_.clear();
+      writing_ = false;
+    }
     std::lock_guard<std::mutex> f(fileLock_);
     writeChunk(buffer_);
     rotateIfFull();
     buffer_.clear();
     return;
   }
-  done_.wait(g, [this] { return pending_.size() < kMaxPending; });
-  if (buffer_.empty()) return;  // handed over by another thread while this one waited
+  std::unique_lock<std::mutex> q(queueLock_);
+  while (pending_.size() >= kMaxPending) {
+    // Other threads go on logging while this one waits for room, as they may during a drain.
+    ++hurry_;
+    wake_.notify_one();
+    q.unlock();
+    g.unlock();
+    {
+      std::unique_lock<std::mutex> room(queueLock_);
+      done_.wait(room, [this] { return pending_.size() < kMaxPending; });
+      --hurry_;
+    }
+    g.lock();
+    if (buffer_.empty()) return;  // handed over by another thread while this one waited
+    q.lock();
+  }
   pending_.push_back(std::move(buffer_));
   buffer_.clear();
   if (!spare_.empty()) {
     buffer_ = std::move(spare_.back());
     spare_.pop_back();
   }
-  wake_.notify_one();
+  // A gathering writer is woken only when enough has piled up.
+  if (!armed_.load() || pending_.size() >= kWakeAt) armWriter();
+}
+
+bool cConsoleLog::nothingPending() {
+  std::lock_guard<std::mutex> q(queueLock_);
+  return pending_.empty() && !writing_;
 }
 
 void cConsoleLog::drain(std::unique_lock<std::mutex>& g) {
   if (!writerIsOurs()) return;
-  done_.wait(g, [this] { return pending_.empty() && !writing_; });
+  // Checked with lock_ held: once nothing is pending, nothing more can be handed over.
+  while (!nothingPending()) {
+    g.unlock();
+    {
+      std::unique_lock<std::mutex> q(queueLock_);
+      ++hurry_;
+      wake_.notify_one();
+      done_.wait(q, [this] { return pending_.empty() && !writing_; });
+      --hurry_;
+    }
+    g.lock();
+  }
 }
 
-void cConsoleLog::writerLoop() {
-  std::unique_lock<std::mutex> g(lock_);
-  for (;;) {
-    wake_.wait(g, [this] { return stop_ || !pending_.empty(); });
-    if (pending_.empty()) return;  // stopped, with everything written
+bool cConsoleLog::takePartialBuffer() {
+  // Never waits for the line lock: a thread holding it is adding a line, and the buffer is
+  // taken after the next gathering instead.
+  std::unique_lock<std::mutex> g(lock_, std::try_to_lock);
+  if (!g.owns_lock()) {
+    armed_.store(true);
+    return false;
+  }
+  if (buffer_.empty()) return false;
+  armed_.store(true);
+  pending_.push_back(std::move(buffer_));
+  buffer_.clear();
+  if (!spare_.empty()) {
+    buffer_ = std::move(spare_.back());
+    spare_.pop_back();
+  }
+  return true;
+}
+
+void cConsoleLog::writePending(std::unique_lock<std::mutex>& q) {
+  while (!pending_.empty()) {
     std::string chunk = std::move(pending_.front());
     pending_.pop_front();
     writing_ = true;
-    g.unlock();
+    q.unlock();
     {
       std::lock_guard<std::mutex> f(fileLock_);
       writeChunk(chunk);
       rotateIfFull();
     }
     chunk.clear();
-    g.lock();
+    q.lock();
     writing_ = false;
     if (spare_.size() < kMaxPending && chunk.capacity() <= 2 * kBufferSize)
       spare_.push_back(std::move(chunk));
     done_.notify_all();
+  }
+}
+
+bool cConsoleLog::writeAtOnce() const {
+  return stop_ || pending_.size() >= kWakeAt || (hurry_ > 0 && !pending_.empty());
+}
+
+void cConsoleLog::writerLoop() {
+  std::unique_lock<std::mutex> q(queueLock_);
+  for (;;) {
+    wake_.wait(q, [this] { return writeAtOnce() || armed_.load(); });
+    // Lines are coming: gather buffers for a while rather than be woken for each one.
+    if (!writeAtOnce()) wake_.wait_for(q, kGatherTime, [this] { return writeAtOnce(); });
+    if (!stop_ && pending_.size() < kWakeAt) {
+      // The lines of a partly filled buffer go too. Disarmed first: a line added after the
+      // buffer was found empty is either seen here or arms the writer again.
+      if (pending_.empty()) armed_.store(false);
+      takePartialBuffer();
+    }
+    writePending(q);
+    if (stop_) return;  // with everything handed over written; the destructor writes the rest
   }
 }
 
@@ -191,9 +332,52 @@ void cConsoleLog::flush() {
   drain(g);
 }
 
+void cConsoleLog::lockForFork() {
+  lock_.lock();
+  std::unique_lock<std::mutex> g(lock_, std::adopt_lock);
+  if (!writer_.joinable()) {
+    // No writer to start now: the lines are written here.
+    std::lock_guard<std::mutex> f(fileLock_);
+    writeChunk(buffer_);
+    rotateIfFull();
+    buffer_.clear();
+  } else {
+    handOff(g);
+  }
+  // Drained with lock_ held throughout: no line can arrive between the drain and the fork.
+  if (writer_.joinable() && writerIsOurs()) {
+    std::unique_lock<std::mutex> q(queueLock_);
+    ++hurry_;
+    wake_.notify_one();
+    done_.wait(q, [this] { return pending_.empty() && !writing_; });
+    --hurry_;
+  }
+  g.release();
+  queueLock_.lock();
+  fileLock_.lock();
+}
+
+void cConsoleLog::unlockAfterFork(bool inChild) {
+  if (inChild) {
+    // The parent's threads are not in the child: none waits for the line lock, none gathers.
+    waiting_.store(0, std::memory_order_relaxed);
+    armed_.store(false);
+  }
+  fileLock_.unlock();
+  queueLock_.unlock();
+  lock_.unlock();
+}
+
 void cConsoleLog::flushInBackground() {
+  if (armed_.load()) return;  // the writer gathers already and takes these lines too
   std::unique_lock<std::mutex> g(lock_);
-  handOff(g);
+  if (buffer_.empty()) return;
+  if (!startWriter()) {
+    handOff(g);  // a forked child writes its lines itself
+    return;
+  }
+  std::lock_guard<std::mutex> q(queueLock_);
+  if (!armed_.load()) armWriter();
 }
 
 namespace {
@@ -268,6 +452,7 @@ void cConsoleLog::writeLineUtf16le(std::string_view body) {
 void cConsoleLog::reopen() { reopenAt(getUserDataFolder() / "ConsoleOut.txt", true); }
 
 void cConsoleLog::reopenAt(const std::filesystem::path& file, bool withBom) {
+  registerForFork(this);  // a log made without a file has its first one here
   std::unique_lock<std::mutex> g(lock_);
   drain(g);
   closeFile();
@@ -293,8 +478,6 @@ bool& initialFallback() {
   return on;
 }
 void flushAtExit() { consoleLog().flush(); }
-// A forked child (a death test, a started program) must not write the parent's lines again.
-void flushBeforeFork() { consoleLog().flush(); }
 }  // namespace
 
 cConsoleLog& consoleLog() {
@@ -310,7 +493,6 @@ cConsoleLog& consoleLog() {
       l->reopenAt(initialLogPath(), false);
     }
     std::atexit(flushAtExit);
-    ::pthread_atfork(flushBeforeFork, nullptr, nullptr);
     return l;
   }();
   return *log;

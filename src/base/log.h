@@ -2,15 +2,19 @@
 // The console log: whole UTF-16LE lines in "ConsoleOut.txt" in the user data folder, each
 // "[thread: ID, N]   " + text + CR LF. The file made at start-up has no byte-order mark;
 // every file re-created by reopen() starts with one.
-// Lines are kept in order in a 64 KiB buffer and reach the file when it fills and at flush():
-// the end of every step of an impulse's end, before every wait for a dialog, at every frame's
-// end, on re-creation, at exit and on the fatal path. A busy phase logs a line per unit; one
-// system call a line cost more than the phase itself. Full buffers are written by a writer
-// thread of the log's own, so the thread that logs does not wait for the disk; flush() waits
-// until every line handed over is in the file.
+// Lines are kept in order in 64 KiB buffers, written by a writer thread of the log's own, so the
+// thread that logs does not wait for the disk. A busy phase logs a line per unit; one system
+// call a line cost more than the phase itself, and so did waking the writer for every buffer.
+// The writer is woken when lines start to come (flushInBackground() at the end of every step of
+// an impulse's end and of every frame, or a full buffer), then gathers for up to kGatherTime
+// before it writes the full buffers and takes the partly filled one: lines reach the file at
+// most about two gathering times after such a point. flush() writes every line at once and
+// waits for them: before every wait for a dialog, on re-creation, at a fork, at exit and on the
+// fatal path.
 #include <sys/types.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -41,8 +45,9 @@ class cConsoleLog {
   void writeLineUtf16le(std::string_view body);
   // Writes the buffered lines to the file and waits until every line handed over is there.
   void flush();
-  // Hands the buffered lines to the writer thread without waiting for the disk (the end of a
-  // step of an impulse, a frame); lines still reach the file in order.
+  // The lines logged so far reach the file soon (within about two gathering times), written by
+  // the writer thread: the end of a step of an impulse, a frame. Costs nothing while the writer
+  // is gathering already.
   void flushInBackground();
   void setEnabled(bool on) { enabled_.store(on, std::memory_order_relaxed); }
   bool isEnabled() const { return enabled_.load(std::memory_order_relaxed); }
@@ -65,6 +70,15 @@ class cConsoleLog {
   // Buffers waiting for the writer before a logging thread waits for it: a slow disk holds at
   // most this many in memory.
   static constexpr size_t kMaxPending = 16;
+  // Full buffers that wake the gathering writer before its time.
+  static constexpr size_t kWakeAt = kMaxPending / 2;
+  static constexpr std::chrono::milliseconds kGatherTime{20};
+
+  // A fork: the prepare step writes every line and holds the log's locks across the fork, so
+  // neither side inherits one taken by a thread the child does not have; the child drops
+  // nothing of its own and writes its lines itself.
+  void lockForFork();
+  void unlockAfterFork(bool inChild);
 
  private:
   void openFile(const std::filesystem::path& file);  // with fileLock_ held (or no writer yet)
@@ -73,27 +87,48 @@ class cConsoleLog {
   void rotateIfFull();                               // with fileLock_ held, after a write
   // With lock_ held: the buffer goes to the writer (or is written here where there is none).
   void handOff(std::unique_lock<std::mutex>& g);
-  // With lock_ held: waits until the writer has written every buffer handed to it.
+  // With lock_ held: waits until the writer has written every buffer handed to it, letting
+  // other threads log meanwhile; returns with lock_ held and nothing pending.
   void drain(std::unique_lock<std::mutex>& g);
-  bool writerIsOurs() const;  // with lock_ held: false in a forked child, whose copy has none
+  bool nothingPending();      // takes queueLock_
+  bool writerIsOurs() const;  // false in a forked child, whose copy has none
+  bool startWriter();         // with lock_ held: false where lines are written by the caller
+  // With queueLock_ held: the writer looks at the buffers within kGatherTime (woken if asleep).
+  void armWriter();
+  // With queueLock_ held (the writer): takes the partly filled buffer unless a line is being
+  // added to it right now; true when lines were taken.
+  bool takePartialBuffer();
+  void writePending(std::unique_lock<std::mutex>& q);  // the writer, with queueLock_ held
+  bool writeAtOnce() const;  // with queueLock_ held: stopping, a pile of buffers or a waiting thread
   void writerLoop();
 
+  // What the threads that log touch for every line, apart from what the writer touches.
+  // The buffer, taken for every line by the threads that log; the writer takes it only to take
+  // a partly filled buffer after gathering, never waiting for it. Taken before queueLock_ and
+  // fileLock_.
+  alignas(64) mutable std::mutex lock_;
   std::atomic<bool> enabled_{true};
-  mutable std::mutex lock_;  // the buffer and the hand-over; taken before fileLock_
   std::atomic<int> waiting_{0};
-  mutable std::mutex fileLock_;  // the file: the writer writes under it without lock_
   std::atomic<int> fd_{-1};
-  uint64_t fileSize_ = 0;  // bytes written to the file since it was created
-  std::atomic<uint64_t> rotationSize_{kDefaultRotationSize};
-  bool perProcessFallback_ = false;
+  std::atomic<bool> armed_{false};  // the writer gathers: no need to wake it (set under queueLock_)
   std::string buffer_;
-  std::filesystem::path path_;
+
+  // The hand-over: pending_, spare_, writing_, stop_, hurry_ and the two conditions. Taken by
+  // the threads that log only to hand over a buffer, to wake the writer or to wait for it.
+  alignas(64) std::mutex queueLock_;
   std::deque<std::string> pending_;
   std::vector<std::string> spare_;  // written buffers kept for reuse
   bool writing_ = false;
   bool stop_ = false;
-  std::condition_variable wake_;  // the writer: work or stop
+  int hurry_ = 0;                 // threads waiting for the writer: it writes at once
+  std::condition_variable wake_;  // the writer: work, hurry or stop
   std::condition_variable done_;  // a buffer written
+
+  alignas(64) mutable std::mutex fileLock_;  // the file: the writer writes under it alone
+  uint64_t fileSize_ = 0;                    // bytes written to the file since it was created
+  std::atomic<uint64_t> rotationSize_{kDefaultRotationSize};
+  bool perProcessFallback_ = false;
+  std::filesystem::path path_;
   std::thread writer_;
   pid_t writerPid_ = 0;
 };

@@ -1,0 +1,156 @@
+// The console log's writer thread against threads that log: lines reach the file whole, in each
+// thread's order, without a flush; and a fork while another thread logs neither hangs the child
+// nor writes a line twice.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/log.h"
+#include "base/text.h"
+
+namespace fs = std::filesystem;
+using namespace vh;
+using namespace std::chrono_literals;
+
+namespace {
+
+std::wstring fileText(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE') bytes.erase(0, 2);
+  return fromUtf16le(bytes.data(), bytes.size());
+}
+
+// The texts of the file's lines (what follows "]   "); a line that is not whole fails.
+std::vector<std::wstring> lineTexts(const std::wstring& text) {
+  std::vector<std::wstring> out;
+  for (size_t at = 0; at < text.size();) {
+    const size_t end = text.find(L"\r\n", at);
+    EXPECT_NE(end, std::wstring::npos) << "a line without its end";
+    if (end == std::wstring::npos) break;
+    const std::wstring line = text.substr(at, end - at);
+    const size_t body = line.find(L"]   ");
+    EXPECT_EQ(line.rfind(L"[thread: ", 0), 0u);
+    EXPECT_NE(body, std::wstring::npos);
+    out.push_back(body == std::wstring::npos ? line : line.substr(body + 4));
+    at = end + 2;
+  }
+  return out;
+}
+
+struct TempDir {
+  fs::path path = fs::temp_directory_path() / ("vh-log-threads-" + std::to_string(::getpid()));
+  TempDir() { fs::create_directories(path); }
+  ~TempDir() {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+  }
+};
+
+}  // namespace
+
+// The writer gathers buffers instead of being woken for each: what was logged before the end of
+// a step reaches the file without a flush, and so do the lines logged after it.
+TEST(LogThreads, LinesReachTheFileWithoutAFlush) {
+  TempDir dir;
+  const fs::path file = dir.path / "ConsoleOut.txt";
+  cConsoleLog log(file);
+  constexpr int kThreads = 3, kLines = 6000;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&log, t] {
+      for (int i = 0; i < kLines; ++i) {
+        log.writeLine(L"t" + std::to_wstring(t) + L" " + std::to_wstring(i));
+        if (i % 500 == 0) log.flushInBackground();
+      }
+    });
+  for (std::thread& th : threads) th.join();
+  log.flushInBackground();
+  log.writeLine(L"after the last step");
+  std::vector<std::wstring> lines;
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (std::chrono::steady_clock::now() < deadline) {
+    lines = lineTexts(fileText(file));
+    if (lines.size() == kThreads * kLines + 1) break;
+    std::this_thread::sleep_for(5ms);
+  }
+  ASSERT_EQ(lines.size(), static_cast<size_t>(kThreads * kLines + 1)) << "every line, without a flush";
+  EXPECT_EQ(lines.back(), L"after the last step");
+  std::vector<int> next(kThreads, 0);
+  for (size_t k = 0; k + 1 < lines.size(); ++k) {
+    const std::wstring& line = lines[k];
+    ASSERT_GE(line.size(), 3u);
+    const int t = line[1] - L'0';
+    ASSERT_TRUE(t >= 0 && t < kThreads) << k;
+    EXPECT_EQ(line.substr(3), std::to_wstring(next[t])) << "thread " << t;
+    ++next[t];
+  }
+}
+
+// The process-wide log holds its locks across a fork: a child forked while another thread logs
+// and the writer writes takes its own lines to the file and ends; no line is written twice.
+TEST(LogThreads, ForkWhileAnotherThreadLogs) {
+  TempDir dir;
+  const fs::path file = dir.path / "ConsoleOut.txt";
+  consoleLog().reopenAt(file, false);
+  std::atomic<bool> stop{false};
+  std::thread logger([&stop] {
+    for (int i = 0; !stop.load(); ++i) {
+      logLine(L"parent %i", i);
+      if (i % 97 == 0) consoleLog().flushInBackground();
+    }
+  });
+  constexpr int kForks = 8;
+  for (int k = 0; k < kForks; ++k) {
+    std::this_thread::sleep_for(3ms);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      logLine(L"child %i", k);
+      consoleLog().flushInBackground();  // written here: the child has no writer thread
+      logLine(L"child %i done", k);
+      consoleLog().flush();
+      ::_exit(0);
+    }
+    int status = 0;
+    pid_t done = 0;
+    for (int tries = 0; tries < 2000 && done == 0; ++tries) {
+      done = ::waitpid(child, &status, WNOHANG);
+      if (done == 0) std::this_thread::sleep_for(5ms);
+    }
+    if (done == 0) {
+      ::kill(child, SIGKILL);
+      ::waitpid(child, &status, 0);
+      FAIL() << "the child of fork " << k << " hung";
+    }
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  stop = true;
+  logger.join();
+  consoleLog().flush();
+  const std::vector<std::wstring> lines = lineTexts(fileText(file));
+  int parent = 0;
+  std::vector<int> children(kForks, 0);
+  for (const std::wstring& line : lines) {
+    if (line.rfind(L"parent ", 0) == 0) {
+      EXPECT_EQ(line, L"parent " + std::to_wstring(parent)) << "in order and once";
+      ++parent;
+    } else if (line.rfind(L"child ", 0) == 0) {
+      const int k = std::stoi(line.substr(6));
+      ASSERT_TRUE(k >= 0 && k < kForks);
+      ++children[k];
+    }
+  }
+  EXPECT_GT(parent, 0);
+  for (int k = 0; k < kForks; ++k) EXPECT_EQ(children[k], 2) << "child " << k;
+}
