@@ -21,6 +21,7 @@ struct sAIMove {
   int row = -1;
   int extra = -1;
   int cost = -1;
+  bool operator==(const sAIMove&) const = default;
 };
 
 // A direction around a target: 0 closed, 1 an own unit that can step aside, 2 free.
