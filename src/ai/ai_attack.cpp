@@ -204,6 +204,53 @@ void seeChoiceAgain(cKeptPlans& kept, cKeptPlans::sTarget& t, const cJednostka& 
   t.mainPlan.valid = false;
 }
 
+// The hexes beside a unit of the planning country or of the country whose turn it is, marked in
+// one pass over the map. The planners ask every enemy unit at every pass whether it is out of
+// reach, and most stand far from the front: this answers as isOutOfReach does (hexes are each
+// other's neighbours both ways) without looking round each of them.
+class cBesideOwnUnits {
+ public:
+  // Marking looks at every hex, the plain test at six neighbours of each enemy: the marks are
+  // made only for many enemies on a small map.
+  cBesideOwnUnits(const cCountryAI& ai, size_t enemies) : ai_(ai) {
+    cModel* game = gModel();
+    map_ = liveMap();
+    if (!map_ || !ai.country || enemies * 12 < map_->hexCount()) {
+      map_ = nullptr;
+      return;
+    }
+    const int countryId = ai.country->id;
+    const int me = game ? countryIdOf(game->temp.currentCountry) : 0;
+    width_ = map_->getWidth();
+    const size_t count = static_cast<size_t>(width_) * static_cast<size_t>(map_->getHeight());
+    marks_.assign(count, 0);
+    // The hexes in their array, row by row: most hold no unit, and a test each is all they cost.
+    const sHex* hexes = map_->hexData();
+    for (size_t i = 0; i < count && i < map_->hexCount(); ++i) {
+      const cUnit* u = hexes[i].unit;
+      if (!u || (u->ownerId != countryId && u->ownerId != me)) continue;
+      const int c = static_cast<int>(i % static_cast<size_t>(width_)),
+                r = static_cast<int>(i / static_cast<size_t>(width_));
+      for (int d = 0; d < 6; ++d) {
+        int nc = -1, nr = -1;
+        if (cMap::neighbourPosition(c, r, d, nc, nr) && map_->isInside(nc, nr)) marks_[indexOf(nc, nr)] = 1;
+      }
+    }
+  }
+  // isOutOfReach for a target standing on the map.
+  bool outOfReach(const cJednostka& t) const {
+    if (!map_) return ai_.isOutOfReach(t);
+    return t.aiAttackHexes.empty() && map_->isInside(t.col, t.row) && !marks_[indexOf(t.col, t.row)];
+  }
+
+ private:
+  const cCountryAI& ai_;
+  size_t indexOf(int c, int r) const { return static_cast<size_t>(r) * static_cast<size_t>(width_) + c; }
+  cMap* map_ = nullptr;
+  int width_ = 0;
+  std::vector<uint8_t> marks_;
+};
+
 // The kept plan when it still holds (plan set; false when the kept planning gave none), or null
 // when the planning must run.
 const sKeptPlan* stillHolds(const sKeptPlan* kept) { return kept && kept->valid ? kept : nullptr; }
@@ -219,6 +266,31 @@ void sAIAttackPlan::reinit(cUnit* newTarget) {
     withdrawals[d] = {nullptr, 0, 0, 0, 9999};
     approaches[d] = {nullptr, 0, 0, 0, 9999};
   }
+}
+
+void sortAttackPlans(std::vector<sAIAttackPlan>& plans) {
+  struct sKeyed {
+    int column;
+    bool city;
+    int cost;
+    size_t index;
+  };
+  std::vector<sKeyed> keyed;
+  keyed.reserve(plans.size());
+  for (size_t i = 0; i < plans.size(); ++i) {
+    const sAIAttackPlan& p = plans[i];
+    const sHex* h = p.target ? liveHex(p.target->col, p.target->row) : nullptr;
+    keyed.push_back({p.column, h && h->city, p.cost, i});
+  }
+  std::stable_sort(keyed.begin(), keyed.end(), [](const sKeyed& a, const sKeyed& b) {
+    if (a.column != b.column) return a.column < b.column;
+    if (a.city != b.city) return !a.city && b.city;
+    return a.cost > b.cost;
+  });
+  std::vector<sAIAttackPlan> sorted;
+  sorted.reserve(plans.size());
+  for (const sKeyed& k : keyed) sorted.push_back(std::move(plans[k.index]));
+  plans.swap(sorted);
 }
 
 bool compareAttackPlans(const sAIAttackPlan& a, const sAIAttackPlan& b) {
@@ -545,14 +617,20 @@ void cCountryAI::collectCandidateAttackers() {
   cMap* map = liveMap();
   if (!map || !country) return;
   cAtWarWith atWar(country->id);
+  // The type look-up is dear and the hexes round a unit's range meet the same enemies again.
+  const cUnit* last = nullptr;
+  cJednostka* lastEnemy = nullptr;
   for (const sAIReachableHex& e : reachableHexes) {
     const cJednostkaLadowa* u = e.unit;
     if (!u || e.cost >= u->actionPoints) continue;
     for (int d = 0; d < 6; ++d) {
       sHex* n = map->getNeighbour(e.column, e.row, d);
       if (!n || !n->unit || !atWar(n->unit->ownerId)) continue;
-      if (auto* enemy = dynamic_cast<cJednostka*>(n->unit))
-        enemy->aiAttackHexes.push_back({e.column, e.row, e.movement, e.cost, e.unit});
+      if (n->unit != last) {
+        last = n->unit;
+        lastEnemy = dynamic_cast<cJednostka*>(n->unit);
+      }
+      if (lastEnemy) lastEnemy->aiAttackHexes.push_back({e.column, e.row, e.movement, e.cost, e.unit});
     }
   }
 }
@@ -607,8 +685,9 @@ bool cCountryAI::isOutOfReach(const cJednostka& target) const {
 void cCountryAI::planMultiDirectionAttacks() {
   cWorkerStep step;
   if (!country) return;
+  const cBesideOwnUnits beside(*this, enemyLandUnits.size() + enemyAirUnits.size());
   auto planTarget = [&](cJednostka* target, bool land) {
-    if (!standsOnMap(target) || target->wasAttacked || isOutOfReach(*target)) return;
+    if (!standsOnMap(target) || target->wasAttacked || beside.outOfReach(*target)) return;
     cKeptPlans::sTarget* kept = keptPlans_ ? &keptPlans_->of(target) : nullptr;
     if (kept) seeAroundAgain(*keptPlans_, *kept, *target);
     if (land) planAttackWithAdjacentUnits(target, kept ? &kept->adjacentPlan : nullptr);
@@ -652,8 +731,9 @@ void cCountryAI::planMultiDirectionAttacks() {
 void cCountryAI::planOneDirectionAttacks() {
   cWorkerStep step;
   if (!country) return;
+  const cBesideOwnUnits beside(*this, enemyLandUnits.size());
   for (cJednostkaLadowa* target : std::vector<cJednostkaLadowa*>(enemyLandUnits)) {
-    if (!standsOnMap(target) || isOutOfReach(*target)) continue;
+    if (!standsOnMap(target) || beside.outOfReach(*target)) continue;
     cKeptPlans::sTarget* kept = keptPlans_ ? &keptPlans_->of(target) : nullptr;
     if (kept) seeAroundAgain(*keptPlans_, *kept, *target);
     sAIMove withdraw[6];
@@ -732,7 +812,7 @@ void cCountryAI::attackPhase(bool multi) {
     else
       planOneDirectionAttacks();
     if (attackPlans.empty()) break;
-    std::stable_sort(attackPlans.begin(), attackPlans.end(), compareAttackPlans);
+    sortAttackPlans(attackPlans);
     logLine(multi ? L"================= LISTA ATAKÓW WIELOKIER SORT !!!!============="
                   : L"================= LISTA ATAKÓW JEDN. SORT !!!!=============");
     for (const sAIAttackPlan& p : attackPlans) printSummary(p, keptPlans_.get());

@@ -144,8 +144,9 @@ float frontRatio(float friendly, float enemy);
 int frontStateOf(float ratio);
 
 bool compareByEffectiveStrength(const cUnit* a, const cUnit* b);
-// std::stable_sort by compareByEffectiveStrength, each strength worked out once.
-void sortByEffectiveStrength(std::vector<cJednostkaLadowa*>& units);
+// std::stable_sort by compareByEffectiveStrength (its reverse, weakest first), each strength
+// worked out once.
+void sortByEffectiveStrength(std::vector<cJednostkaLadowa*>& units, bool weakestFirst = false);
 bool compareByStrengthAndLevel(const cUnit* a, const cUnit* b);
 bool compareByLevel(const cUnit* a, const cUnit* b);
 bool compareFrontsByRatio(const sAIFront& a, const sAIFront& b);
