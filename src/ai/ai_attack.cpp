@@ -4,11 +4,14 @@
 // plan is carried out by sAIAttackPlan::execute (ai_execute.cpp).
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "ai/ai_attack.h"
 #include "ai/country_ai.h"
+#include "ai/kept_plans.h"
 #include "ai/range_cache.h"
 #include "base/helpers.h"
 #include "base/log.h"
@@ -127,6 +130,131 @@ bool standsOnMap(const cUnit* u) {
   return h && h->unit == u;
 }
 
+sSeenUnit seeUnit(const cUnit* u) {
+  sSeenUnit s;
+  if (!u) return s;
+  s.unit = u;
+  s.col = u->col;
+  s.row = u->row;
+  s.owner = u->ownerId;
+  s.category = u->category;
+  s.type = u->type;
+  // One type look-up for a land unit (a cJednostka too), the usual case.
+  const auto* l = dynamic_cast<const cJednostkaLadowa*>(u);
+  const cJednostka* j = l ? l : dynamic_cast<const cJednostka*>(u);
+  if (j) {
+    s.actionPoints = j->actionPoints;
+    s.attacked = j->attacked;
+    s.strength = j->getEffectiveStrength();
+  }
+  if (l) {
+    s.land = true;
+    s.trench = l->trenchBonusMultiplier;
+  }
+  return s;
+}
+
+// Sees the target, its hex and the units beside it for this pass; a change voids the target's
+// kept plans.
+void seeAroundAgain(cKeptPlans& kept, cKeptPlans::sTarget& t, const cJednostka& target) {
+  sSeenAround& now = kept.freshAround;
+  now.target = seeUnit(&target);
+  const sHex* h = liveHex(target.col, target.row);
+  now.terrain = h ? h->terrain : -1;
+  now.rivers = h ? h->rivers : 0;
+  now.fortification = h ? h->fortification : 0;
+  now.weather = h ? h->weather : 0;
+  now.city = h && h->city;
+  cMap* map = liveMap();
+  for (int d = 0; d < 6; ++d) {
+    const sHex* n = map ? map->getNeighbour(target.col, target.row, d) : nullptr;
+    now.neighbours[static_cast<size_t>(d)] = seeUnit(n ? n->unit : nullptr);
+  }
+  t.aroundSame = t.seen && now == t.around;
+  if (t.aroundSame) return;
+  std::swap(t.around, now);
+  t.seen = true;
+  t.adjacentPlan.valid = false;
+  t.mainPlan.valid = false;
+}
+
+// Sees the direction states and the candidate attackers for this pass; a change voids the
+// target's kept plan of the phase's planner.
+void seeChoiceAgain(cKeptPlans& kept, cKeptPlans::sTarget& t, const cJednostka& target, const int state[6],
+                    const sAIMove withdraw[6]) {
+  sSeenChoice& now = kept.freshChoice;
+  for (size_t d = 0; d < 6; ++d) {
+    now.state[d] = state[d];
+    now.withdraw[d] = withdraw[d];
+  }
+  now.candidates.clear();
+  // A unit's entries come one after another: its strength is worked out once for them.
+  const cUnit* last = nullptr;
+  float strength = 0.0f;
+  for (const sReachableHex& h : target.aiAttackHexes) {
+    if (h.unit != last || now.candidates.empty()) {
+      last = h.unit;
+      strength = effectiveStrength(h.unit);
+    }
+    now.candidates.push_back({h.column, h.row, h.direction, h.cost, h.unit, h.unit ? h.unit->ownerId : 0,
+                              h.unit ? h.unit->category : 0, h.unit ? h.unit->type : 0, strength});
+  }
+  if (t.mainPlan.valid && now == t.choice) return;
+  std::swap(t.choice, now);
+  t.mainPlan.valid = false;
+}
+
+// The hexes beside a unit of the planning country or of the country whose turn it is, marked in
+// one pass over the map. The planners ask every enemy unit at every pass whether it is out of
+// reach, and most stand far from the front: this answers as isOutOfReach does (hexes are each
+// other's neighbours both ways) without looking round each of them.
+class cBesideOwnUnits {
+ public:
+  // Marking looks at every hex, the plain test at six neighbours of each enemy: the marks are
+  // made only for many enemies on a small map.
+  cBesideOwnUnits(const cCountryAI& ai, size_t enemies) : ai_(ai) {
+    cModel* game = gModel();
+    map_ = liveMap();
+    if (!map_ || !ai.country || enemies * 12 < map_->hexCount()) {
+      map_ = nullptr;
+      return;
+    }
+    const int countryId = ai.country->id;
+    const int me = game ? countryIdOf(game->temp.currentCountry) : 0;
+    width_ = map_->getWidth();
+    const size_t count = static_cast<size_t>(width_) * static_cast<size_t>(map_->getHeight());
+    marks_.assign(count, 0);
+    // The hexes in their array, row by row: most hold no unit, and a test each is all they cost.
+    const sHex* hexes = map_->hexData();
+    for (size_t i = 0; i < count && i < map_->hexCount(); ++i) {
+      const cUnit* u = hexes[i].unit;
+      if (!u || (u->ownerId != countryId && u->ownerId != me)) continue;
+      const int c = static_cast<int>(i % static_cast<size_t>(width_)),
+                r = static_cast<int>(i / static_cast<size_t>(width_));
+      for (int d = 0; d < 6; ++d) {
+        int nc = -1, nr = -1;
+        if (cMap::neighbourPosition(c, r, d, nc, nr) && map_->isInside(nc, nr)) marks_[indexOf(nc, nr)] = 1;
+      }
+    }
+  }
+  // isOutOfReach for a target standing on the map.
+  bool outOfReach(const cJednostka& t) const {
+    if (!map_) return ai_.isOutOfReach(t);
+    return t.aiAttackHexes.empty() && map_->isInside(t.col, t.row) && !marks_[indexOf(t.col, t.row)];
+  }
+
+ private:
+  const cCountryAI& ai_;
+  size_t indexOf(int c, int r) const { return static_cast<size_t>(r) * static_cast<size_t>(width_) + c; }
+  cMap* map_ = nullptr;
+  int width_ = 0;
+  std::vector<uint8_t> marks_;
+};
+
+// The kept plan when it still holds (plan set; false when the kept planning gave none), or null
+// when the planning must run.
+const sKeptPlan* stillHolds(const sKeptPlan* kept) { return kept && kept->valid ? kept : nullptr; }
+
 }  // namespace
 
 // --- the plan record
@@ -138,6 +266,31 @@ void sAIAttackPlan::reinit(cUnit* newTarget) {
     withdrawals[d] = {nullptr, 0, 0, 0, 9999};
     approaches[d] = {nullptr, 0, 0, 0, 9999};
   }
+}
+
+void sortAttackPlans(std::vector<sAIAttackPlan>& plans) {
+  struct sKeyed {
+    int column;
+    bool city;
+    int cost;
+    size_t index;
+  };
+  std::vector<sKeyed> keyed;
+  keyed.reserve(plans.size());
+  for (size_t i = 0; i < plans.size(); ++i) {
+    const sAIAttackPlan& p = plans[i];
+    const sHex* h = p.target ? liveHex(p.target->col, p.target->row) : nullptr;
+    keyed.push_back({p.column, h && h->city, p.cost, i});
+  }
+  std::stable_sort(keyed.begin(), keyed.end(), [](const sKeyed& a, const sKeyed& b) {
+    if (a.column != b.column) return a.column < b.column;
+    if (a.city != b.city) return !a.city && b.city;
+    return a.cost > b.cost;
+  });
+  std::vector<sAIAttackPlan> sorted;
+  sorted.reserve(plans.size());
+  for (const sKeyed& k : keyed) sorted.push_back(std::move(plans[k.index]));
+  plans.swap(sorted);
 }
 
 bool compareAttackPlans(const sAIAttackPlan& a, const sAIAttackPlan& b) {
@@ -199,36 +352,168 @@ bool sAIAttackPlan::isForbiddenCity() const {
   return false;
 }
 
-void sAIAttackPlan::logSummary() const {
-  const sHex* h = target ? liveHex(target->col, target->row) : nullptr;
-  logLine(L"Cel=%s Kolumna=%i:1 Miasto=%s Koszt=%i", target ? target->name : std::wstring(), column,
-          std::wstring(h && h->city ? L"TAK" : L"NIE"), cost);
+namespace {
+
+// The summary line of a plan, handed to out(format, arguments...).
+template <class Out>
+void summaryLine(const sAIAttackPlan& p, Out&& out) {
+  const sHex* h = p.target ? liveHex(p.target->col, p.target->row) : nullptr;
+  out(L"Cel=%s Kolumna=%i:1 Miasto=%s Koszt=%i", p.target ? p.target->name : std::wstring(), p.column,
+      std::wstring(h && h->city ? L"TAK" : L"NIE"), p.cost);
 }
 
-void sAIAttackPlan::print() const {
-  const cCountry* me = countryById(countryId);
-  logLine(L"[AI %s] == Wydruk planu ataku ==", me ? me->getDisplayName() : std::wstring());
-  logLine(L"Cel: %s (%i,%i). KOSZT=%i, KOL=%i:1", target ? target->name : std::wstring(),
-          target ? target->col : -1, target ? target->row : -1, cost, column);
-  logLine(L"Ruchy:");
+// The lines of a plan's print, each handed to out(format, arguments...).
+template <class Out>
+void planLines(const sAIAttackPlan& p, Out&& out) {
+  const cCountry* me = countryById(p.countryId);
+  out(L"[AI %s] == Wydruk planu ataku ==", me ? me->getDisplayName() : std::wstring());
+  out(L"Cel: %s (%i,%i). KOSZT=%i, KOL=%i:1", p.target ? p.target->name : std::wstring(),
+      p.target ? p.target->col : -1, p.target ? p.target->row : -1, p.cost, p.column);
+  out(L"Ruchy:");
   for (int d = 0; d < 6; ++d)
-    if (const sAIMove& w = withdrawals[d]; w.unit)
-      logLine(L"Odejscie %s -> (%i,%i), kier %i, koszt %i", w.unit->name, w.column, w.row, d, w.cost);
+    if (const sAIMove& w = p.withdrawals[d]; w.unit)
+      out(L"Odejscie %s -> (%i,%i), kier %i, koszt %i", w.unit->name, w.column, w.row, d, w.cost);
   for (int d = 0; d < 6; ++d)
-    if (const sAIMove& a = approaches[d]; a.unit)
-      logLine(L"Podejscie %s -> (%i,%i), kier %i, koszt %i", a.unit->name, a.column, a.row, d, a.cost);
-  auto line = [](const cUnit* u) {
+    if (const sAIMove& a = p.approaches[d]; a.unit)
+      out(L"Podejscie %s -> (%i,%i), kier %i, koszt %i", a.unit->name, a.column, a.row, d, a.cost);
+  auto line = [&](const cUnit* u) {
     const auto* j = dynamic_cast<const cJednostka*>(u);
-    if (j)
-      logLine(L"%s: sila=%i, level=%i, PA=%i", j->name, j->getStrengthValue(), j->level, j->actionPoints);
+    if (j) out(L"%s: sila=%i, level=%i, PA=%i", j->name, j->getStrengthValue(), j->level, j->actionPoints);
   };
-  logLine(L"Własne jednostki zdolne do wspomagającego air-strike'u:");
-  for (const cUnit* u : supporters) line(u);
-  logLine(L"Wrogie jednostki zdolne do intercepcji air-strike'u:");
-  for (const cUnit* u : interceptors) line(u);
-  logLine(L"Ilosc dobrych nalotow = %i", goodRaids);
-  logLine(L"[AI] == Koniec wydruku planu ataku ==");
+  out(L"Własne jednostki zdolne do wspomagającego air-strike'u:");
+  for (const cUnit* u : p.supporters) line(u);
+  out(L"Wrogie jednostki zdolne do intercepcji air-strike'u:");
+  for (const cUnit* u : p.interceptors) line(u);
+  out(L"Ilosc dobrych nalotow = %i", p.goodRaids);
+  out(L"[AI] == Koniec wydruku planu ataku ==");
 }
+
+const auto kToLog = [](std::wstring_view fmt, const auto&... args) { logLine(fmt, args...); };
+
+sPrintedPlan::sAirLine airLineOf(const cUnit* u) {
+  sPrintedPlan::sAirLine a;
+  a.unit = u;
+  if (const auto* j = dynamic_cast<const cJednostka*>(u))
+    a = {u, true, j->getStrengthValue(), j->level, j->actionPoints};
+  return a;
+}
+
+bool sameMove(const sAIMove& a, const sAIMove& b) {
+  return a.unit == b.unit && a.column == b.column && a.row == b.row && a.cost == b.cost;
+}
+
+// Whether the kept lines print exactly what the plan's print would: the same country, numbers,
+// units and names.
+bool printsTheSame(const sPrintedPlan& k, const sAIAttackPlan& p) {
+  if (!k.valid || k.countryId != p.countryId || k.target != p.target || k.cost != p.cost ||
+      k.column != p.column || k.goodRaids != p.goodRaids)
+    return false;
+  if (p.target && (k.targetCol != p.target->col || k.targetRow != p.target->row)) return false;
+  size_t next = 0;
+  auto sameName = [&](const cUnit* u) { return next < k.names.size() && k.names[next++] == u->name; };
+  if (p.target && !sameName(p.target)) return false;
+  for (int d = 0; d < 6; ++d)
+    if (!sameMove(k.withdrawals[d], p.withdrawals[d]) ||
+        (p.withdrawals[d].unit && !sameName(p.withdrawals[d].unit)))
+      return false;
+  for (int d = 0; d < 6; ++d)
+    if (!sameMove(k.approaches[d], p.approaches[d]) ||
+        (p.approaches[d].unit && !sameName(p.approaches[d].unit)))
+      return false;
+  auto sameAir = [&](const std::vector<sPrintedPlan::sAirLine>& kept, const std::vector<cUnit*>& now) {
+    if (kept.size() != now.size()) return false;
+    for (size_t i = 0; i < now.size(); ++i) {
+      const sPrintedPlan::sAirLine a = airLineOf(now[i]);
+      if (a.unit != kept[i].unit || a.printed != kept[i].printed || a.strength != kept[i].strength ||
+          a.level != kept[i].level || a.actionPoints != kept[i].actionPoints ||
+          (a.printed && !sameName(a.unit)))
+        return false;
+    }
+    return true;
+  };
+  return sameAir(k.supporters, p.supporters) && sameAir(k.interceptors, p.interceptors) &&
+         next == k.names.size();
+}
+
+void rememberPrint(sPrintedPlan& k, const sAIAttackPlan& p) {
+  k.valid = true;
+  k.countryId = p.countryId;
+  k.target = p.target;
+  k.targetCol = p.target ? p.target->col : 0;
+  k.targetRow = p.target ? p.target->row : 0;
+  k.cost = p.cost;
+  k.column = p.column;
+  k.goodRaids = p.goodRaids;
+  k.names.clear();
+  if (p.target) k.names.push_back(p.target->name);
+  for (int d = 0; d < 6; ++d) {
+    k.withdrawals[d] = p.withdrawals[d];
+    if (p.withdrawals[d].unit) k.names.push_back(p.withdrawals[d].unit->name);
+  }
+  for (int d = 0; d < 6; ++d) {
+    k.approaches[d] = p.approaches[d];
+    if (p.approaches[d].unit) k.names.push_back(p.approaches[d].unit->name);
+  }
+  auto keepAir = [&](std::vector<sPrintedPlan::sAirLine>& kept, const std::vector<cUnit*>& now) {
+    kept.clear();
+    for (const cUnit* u : now) {
+      kept.push_back(airLineOf(u));
+      if (kept.back().printed) k.names.push_back(u->name);
+    }
+  };
+  keepAir(k.supporters, p.supporters);
+  keepAir(k.interceptors, p.interceptors);
+}
+
+// Prints the plan; with kept lines, writes them again when they print the same.
+void printPlan(const sAIAttackPlan& plan, sPrintedPlan* kept) {
+  if (!kept) {
+    plan.print();
+    return;
+  }
+  // A switched-off log formats nothing, as logLine does.
+  if (!consoleLog().isEnabled()) return;
+  if (printsTheSame(*kept, plan)) {
+    kept->lines.reprint();
+    return;
+  }
+  rememberPrint(*kept, plan);
+  kept->lines.clear();
+  planLines(plan, [&](std::wstring_view fmt, const auto&... args) { kept->lines.add(fmt, args...); });
+}
+
+// Logs the plan's summary line; with kept lines, writes them again when they print the same.
+void printSummary(const sAIAttackPlan& plan, cKeptPlans* kept) {
+  if (!kept || !plan.target) {
+    plan.logSummary();
+    return;
+  }
+  if (!consoleLog().isEnabled()) return;
+  cKeptPlans::sTarget& t = kept->of(plan.target);
+  const sHex* h = liveHex(plan.target->col, plan.target->row);
+  const bool city = h && h->city;
+  for (sPrintedSummary& s : t.summaries)
+    if (s.valid && s.column == plan.column && s.cost == plan.cost && s.city == city &&
+        s.name == plan.target->name) {
+      s.lines.reprint();
+      return;
+    }
+  sPrintedSummary& s = t.summaries[t.nextSummary];
+  t.nextSummary = (t.nextSummary + 1) % t.summaries.size();
+  s.valid = true;
+  s.column = plan.column;
+  s.cost = plan.cost;
+  s.city = city;
+  s.name = plan.target->name;
+  s.lines.clear();
+  summaryLine(plan, [&](std::wstring_view fmt, const auto&... args) { s.lines.add(fmt, args...); });
+}
+
+}  // namespace
+
+void sAIAttackPlan::logSummary() const { summaryLine(*this, kToLog); }
+
+void sAIAttackPlan::print() const { planLines(*this, kToLog); }
 
 // --- direction states
 
@@ -332,38 +617,52 @@ void cCountryAI::collectCandidateAttackers() {
   cMap* map = liveMap();
   if (!map || !country) return;
   cAtWarWith atWar(country->id);
+  // The type look-up is dear and the hexes round a unit's range meet the same enemies again.
+  const cUnit* last = nullptr;
+  cJednostka* lastEnemy = nullptr;
   for (const sAIReachableHex& e : reachableHexes) {
     const cJednostkaLadowa* u = e.unit;
     if (!u || e.cost >= u->actionPoints) continue;
     for (int d = 0; d < 6; ++d) {
       sHex* n = map->getNeighbour(e.column, e.row, d);
       if (!n || !n->unit || !atWar(n->unit->ownerId)) continue;
-      if (auto* enemy = dynamic_cast<cJednostka*>(n->unit))
-        enemy->aiAttackHexes.push_back({e.column, e.row, e.movement, e.cost, e.unit});
+      if (n->unit != last) {
+        last = n->unit;
+        lastEnemy = dynamic_cast<cJednostka*>(n->unit);
+      }
+      if (lastEnemy) lastEnemy->aiAttackHexes.push_back({e.column, e.row, e.movement, e.cost, e.unit});
     }
   }
 }
 
-void cCountryAI::planAttackWithAdjacentUnits(cUnit* target) {
+void cCountryAI::planAttackWithAdjacentUnits(cUnit* target) { planAttackWithAdjacentUnits(target, nullptr); }
+
+void cCountryAI::planAttackWithAdjacentUnits(cUnit* target, sKeptPlan* kept) {
   cMap* map = liveMap();
   if (!map || !target || !country) return;
   sAIAttackPlan plan;
-  plan.target = target;
-  plan.countryId = country->id;
-  sAssaultPlan assault;
-  startAssault(assault, target);
-  for (int d = 0; d < 6 && plan.column < 7; ++d) {
-    sHex* n = map->getNeighbour(target->col, target->row, d);
-    auto* u = n && n->unit ? dynamic_cast<cJednostkaLadowa*>(n->unit) : nullptr;
-    if (!u || u->ownerId != country->id || u->attacked || u->actionPoints <= 0) continue;
-    plan.approaches[d] = {u, n->column, n->row, d, 0};
-    assault.setAttacker(d, u);
-    plan.hasAttackers = true;
-    plan.column = assault.computeColumn();
+  if (const sKeptPlan* held = stillHolds(kept)) {
+    if (!held->made) return;
+    plan = held->plan;
+  } else {
+    plan.target = target;
+    plan.countryId = country->id;
+    sAssaultPlan assault;
+    startAssault(assault, target);
+    for (int d = 0; d < 6 && plan.column < 7; ++d) {
+      sHex* n = map->getNeighbour(target->col, target->row, d);
+      auto* u = n && n->unit ? dynamic_cast<cJednostkaLadowa*>(n->unit) : nullptr;
+      if (!u || u->ownerId != country->id || u->attacked || u->actionPoints <= 0) continue;
+      plan.approaches[d] = {u, n->column, n->row, d, 0};
+      assault.setAttacker(d, u);
+      plan.hasAttackers = true;
+      plan.column = assault.computeColumn();
+    }
+    if (kept) *kept = {true, plan.hasAttackers, plan};
+    if (!plan.hasAttackers) return;
   }
-  if (!plan.hasAttackers) return;
   plan.computeAirSupport(this);
-  plan.print();
+  printPlan(plan, keptPlans_ ? &keptPlans_->of(target).adjacent : nullptr);
   attackPlans.push_back(plan);
 }
 
@@ -386,33 +685,43 @@ bool cCountryAI::isOutOfReach(const cJednostka& target) const {
 void cCountryAI::planMultiDirectionAttacks() {
   cWorkerStep step;
   if (!country) return;
+  const cBesideOwnUnits beside(*this, enemyLandUnits.size() + enemyAirUnits.size());
   auto planTarget = [&](cJednostka* target, bool land) {
-    if (!standsOnMap(target) || target->wasAttacked || isOutOfReach(*target)) return;
-    if (land) planAttackWithAdjacentUnits(target);
+    if (!standsOnMap(target) || target->wasAttacked || beside.outOfReach(*target)) return;
+    cKeptPlans::sTarget* kept = keptPlans_ ? &keptPlans_->of(target) : nullptr;
+    if (kept) seeAroundAgain(*keptPlans_, *kept, *target);
+    if (land) planAttackWithAdjacentUnits(target, kept ? &kept->adjacentPlan : nullptr);
     sAIMove withdraw[6];
     int state[6];
     findDirectionStates(target->col, target->row, withdraw, state, rangeCache_.get());
+    if (kept) seeChoiceAgain(*keptPlans_, *kept, *target, state, withdraw);
     sAIAttackPlan plan;
-    plan.countryId = country->id;
-    plan.reinit(target);
-    plan.hasAttackers = false;
-    plan.cost = 0;
-    sAssaultPlan assault;
-    startAssault(assault, target);
-    const eTieRule rule = land ? eTieRule::Cheaper : eTieRule::ResetThreshold;
-    while (!target->aiAttackHexes.empty()) {
-      sReachableHex won{};
-      if (!chooseBestCandidate(plan, assault, withdraw, state, rule, &won)) break;
-      plan.column = assault.computeColumn();
-      std::erase_if(target->aiAttackHexes, [&](const sReachableHex& h) {
-        return h.unit == won.unit || (h.column == won.column && h.row == won.row);
-      });
-      if (plan.column >= 7) break;
+    if (const sKeptPlan* held = stillHolds(kept ? &kept->mainPlan : nullptr)) {
+      if (!held->made) return;
+      plan = held->plan;
+    } else {
+      plan.countryId = country->id;
+      plan.reinit(target);
+      plan.hasAttackers = false;
+      plan.cost = 0;
+      sAssaultPlan assault;
+      startAssault(assault, target);
+      const eTieRule rule = land ? eTieRule::Cheaper : eTieRule::ResetThreshold;
+      while (!target->aiAttackHexes.empty()) {
+        sReachableHex won{};
+        if (!chooseBestCandidate(plan, assault, withdraw, state, rule, &won)) break;
+        plan.column = assault.computeColumn();
+        std::erase_if(target->aiAttackHexes, [&](const sReachableHex& h) {
+          return h.unit == won.unit || (h.column == won.column && h.row == won.row);
+        });
+        if (plan.column >= 7) break;
+      }
+      if (kept) kept->mainPlan = {true, plan.hasAttackers, plan};
+      if (!plan.hasAttackers) return;
     }
-    if (!plan.hasAttackers) return;
     // An air target gets no air support: its plan starts with none rather than another's.
     if (land) plan.computeAirSupport(this);
-    plan.print();
+    printPlan(plan, kept ? &kept->main : nullptr);
     attackPlans.push_back(plan);
   };
   for (cJednostkaLadowa* t : std::vector<cJednostkaLadowa*>(enemyLandUnits)) planTarget(t, true);
@@ -422,24 +731,41 @@ void cCountryAI::planMultiDirectionAttacks() {
 void cCountryAI::planOneDirectionAttacks() {
   cWorkerStep step;
   if (!country) return;
+  const cBesideOwnUnits beside(*this, enemyLandUnits.size());
   for (cJednostkaLadowa* target : std::vector<cJednostkaLadowa*>(enemyLandUnits)) {
-    if (!standsOnMap(target) || isOutOfReach(*target)) continue;
+    if (!standsOnMap(target) || beside.outOfReach(*target)) continue;
+    cKeptPlans::sTarget* kept = keptPlans_ ? &keptPlans_->of(target) : nullptr;
+    if (kept) seeAroundAgain(*keptPlans_, *kept, *target);
     sAIMove withdraw[6];
     int state[6];
     findDirectionStates(target->col, target->row, withdraw, state, rangeCache_.get());
+    if (kept) seeChoiceAgain(*keptPlans_, *kept, *target, state, withdraw);
     sAIAttackPlan plan;
-    plan.countryId = country->id;
-    plan.target = target;
-    sAssaultPlan assault;
-    startAssault(assault, target);
-    chooseBestCandidate(plan, assault, withdraw, state, eTieRule::ResetThreshold, nullptr);
-    // The odds of a plan without attackers are never read: it is dropped.
-    if (!plan.hasAttackers) continue;
-    plan.column = assault.computeColumn();
-    plan.print();
+    if (const sKeptPlan* held = stillHolds(kept ? &kept->mainPlan : nullptr)) {
+      if (!held->made) continue;
+      plan = held->plan;
+    } else {
+      plan.countryId = country->id;
+      plan.target = target;
+      sAssaultPlan assault;
+      startAssault(assault, target);
+      chooseBestCandidate(plan, assault, withdraw, state, eTieRule::ResetThreshold, nullptr);
+      // The odds of a plan without attackers are never read.
+      if (plan.hasAttackers) plan.column = assault.computeColumn();
+      if (kept) kept->mainPlan = {true, plan.hasAttackers, plan};
+      if (!plan.hasAttackers) continue;
+    }
+    printPlan(plan, kept ? &kept->main : nullptr);
     plan.computeAirSupport(this);
     attackPlans.push_back(plan);
   }
+}
+
+void cCountryAI::keepPlans(bool on) {
+  if (!on)
+    keptPlans_.reset();
+  else if (!keptPlans_)
+    keptPlans_ = std::make_unique<cKeptPlans>();
 }
 
 void cCountryAI::multiDirectionAttacks() { attackPhase(true); }
@@ -464,6 +790,10 @@ void cCountryAI::attackPhase(bool multi) {
   // moves before it can reach are searched anew.
   const bool ownCache = !rangeCache_;
   if (ownCache) rangeCache_ = std::make_unique<cRangeCache>(country->id);
+  // Kept for this phase only: what no step of a phase changes (relations, rules, names) may
+  // change between phases.
+  keepPlans(false);
+  keepPlans(true);
   // Every pass after the first follows a move or an attack, each of which spends action points;
   // the bound only guards against rule constants that make an attack free.
   const int passLimit = 4 * static_cast<int>(ownLandUnits.size()) + 16;
@@ -482,10 +812,10 @@ void cCountryAI::attackPhase(bool multi) {
     else
       planOneDirectionAttacks();
     if (attackPlans.empty()) break;
-    std::stable_sort(attackPlans.begin(), attackPlans.end(), compareAttackPlans);
+    sortAttackPlans(attackPlans);
     logLine(multi ? L"================= LISTA ATAKÓW WIELOKIER SORT !!!!============="
                   : L"================= LISTA ATAKÓW JEDN. SORT !!!!=============");
-    for (const sAIAttackPlan& p : attackPlans) p.logSummary();
+    for (const sAIAttackPlan& p : attackPlans) printSummary(p, keptPlans_.get());
     bool executed = false;
     for (size_t i = attackPlans.size(); i-- > 0;) {
       sAIAttackPlan& plan = attackPlans[i];
@@ -509,6 +839,7 @@ void cCountryAI::attackPhase(bool multi) {
     attackPlans.clear();
   }
   attackPlans.clear();
+  keepPlans(false);
   if (ownCache) rangeCache_.reset();
   if (multi) logLine(L"Nie było mozliwosci zrobienia ataku wielokier. na 5:1 lub lepiej, kończe wiec");
 }

@@ -21,6 +21,7 @@ struct sAIMove {
   int row = -1;
   int extra = -1;
   int cost = -1;
+  bool operator==(const sAIMove&) const = default;
 };
 
 // A direction around a target: 0 closed, 1 an own unit that can step aside, 2 free.
@@ -62,6 +63,8 @@ struct sAIAttackPlan {
 // Whether plan a is tried after plan b (the list is walked from its end): a lower column, at an
 // equal column a target in the open against one in a city, then the dearer plan.
 bool compareAttackPlans(const sAIAttackPlan& a, const sAIAttackPlan& b);
+// A stable sort by compareAttackPlans, each target's city looked up once, not at every comparison.
+void sortAttackPlans(std::vector<sAIAttackPlan>& plans);
 
 // Per direction around the hex: its state, and for an own unit that can step aside the move
 // that takes it away (out[d]). With ranges, an own land unit's range comes from them.

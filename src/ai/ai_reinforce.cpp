@@ -95,8 +95,7 @@ void cCountryAI::replaceAirLosses(float factor, float cap) {
 void cCountryAI::replaceLandLosses(float factor, float cap) {
   if (!country) return;
   std::vector<cJednostkaLadowa*> units = ownLandUnits;
-  std::stable_sort(units.begin(), units.end(),
-                   [](const cUnit* a, const cUnit* b) { return compareByEffectiveStrength(b, a); });
+  sortByEffectiveStrength(units, true);
   const sGameConsts& k = country->consts;
   const int below = static_cast<int>(factor * 100.0f);
   for (cJednostkaLadowa* u : units) {

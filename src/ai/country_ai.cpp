@@ -55,16 +55,21 @@ bool compareByEffectiveStrength(const cUnit* a, const cUnit* b) {
 
 // The order of compareByEffectiveStrength with each unit's strength worked out once, not at every
 // comparison; equal strengths keep their order.
-void sortByEffectiveStrength(std::vector<cJednostkaLadowa*>& units) {
+void sortByEffectiveStrength(std::vector<cJednostkaLadowa*>& units, bool weakestFirst) {
   struct sKeyed {
     float strength;
     cJednostkaLadowa* unit;
   };
   thread_local std::vector<sKeyed> keyed;
   keyed.clear();
-  for (cJednostkaLadowa* u : units) keyed.push_back({effectiveStrength(u), u});
-  std::stable_sort(keyed.begin(), keyed.end(),
-                   [](const sKeyed& a, const sKeyed& b) { return a.strength > b.strength; });
+  // A land unit is a cJednostka: its own strength, without the type look-up.
+  for (cJednostkaLadowa* u : units) keyed.push_back({u ? u->getEffectiveStrength() : 0.0f, u});
+  if (weakestFirst)
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const sKeyed& a, const sKeyed& b) { return a.strength < b.strength; });
+  else
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const sKeyed& a, const sKeyed& b) { return a.strength > b.strength; });
   for (size_t i = 0; i < units.size(); ++i) units[i] = keyed[i].unit;
 }
 bool compareByStrengthAndLevel(const cUnit* a, const cUnit* b) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ai/ai_attack.h"
+#include "ai/kept_plans.h"
 #include "ai/range_cache.h"
 #include "game/game_hooks.h"
 #include "units/unit.h"
@@ -143,8 +144,9 @@ float frontRatio(float friendly, float enemy);
 int frontStateOf(float ratio);
 
 bool compareByEffectiveStrength(const cUnit* a, const cUnit* b);
-// std::stable_sort by compareByEffectiveStrength, each strength worked out once.
-void sortByEffectiveStrength(std::vector<cJednostkaLadowa*>& units);
+// std::stable_sort by compareByEffectiveStrength (its reverse, weakest first), each strength
+// worked out once.
+void sortByEffectiveStrength(std::vector<cJednostkaLadowa*>& units, bool weakestFirst = false);
 bool compareByStrengthAndLevel(const cUnit* a, const cUnit* b);
 bool compareByLevel(const cUnit* a, const cUnit* b);
 bool compareFrontsByRatio(const sAIFront& a, const sAIFront& b);
@@ -237,6 +239,9 @@ class cCountryAI : public iCountryPlayer {
   void planAttackWithAdjacentUnits(cUnit* target);
   // A target no own unit can reach and none stands beside: the planners pass it over.
   bool isOutOfReach(const cJednostka& target) const;
+  // Whether the planners keep each target's plans from one call to the next (each attack phase
+  // keeps them while it lasts).
+  void keepPlans(bool on);
   // The result of an action on a hex for the player to see (fleet actions).
   void showCombatResult(sCombatResult* result, sHex* hex, bool mayShow);
   // The record of the turn being played (the attack and air steps count into it).
@@ -332,6 +337,8 @@ class cCountryAI : public iCountryPlayer {
     std::unique_ptr<iModalDialog> message;
   };
   bool playPlanned();
+  // With a kept plan: given back while it holds, else planned and kept.
+  void planAttackWithAdjacentUnits(cUnit* target, sKeptPlan* kept);
   void attackPhase(bool multi);  // the two attack phases' shared loop
   void warTurn();
   void peaceTurn();
@@ -350,6 +357,8 @@ class cCountryAI : public iCountryPlayer {
   int countryId_;
   // The ranges kept between the passes of the attack phases (none outside them).
   std::unique_ptr<cRangeCache> rangeCache_;
+  // What the passes of an attack phase keep of each target's plans (none outside a phase).
+  std::unique_ptr<cKeptPlans> keptPlans_;
   std::vector<sPlannedMove> planned_;
   std::vector<sAITurnRecord> history_;
   sAITurnRecord record_;

@@ -189,6 +189,103 @@ TEST(AiAttackPlanning, WithdrawalsOnKeptRangesMatchFreshSearches) {
   }
 }
 
+// The plans of a pass as text: every field a plan is ranked, vetoed, printed or carried out by.
+std::wstring describePlans(const std::vector<sAIAttackPlan>& plans) {
+  std::wstring out;
+  auto move = [&](const wchar_t* kind, int d, const sAIMove& m) {
+    if (!m.unit) return;
+    out += std::wstring(L" ") + kind + std::to_wstring(d) + L"=" + m.unit->name + L"@" +
+           std::to_wstring(m.column) + L"," + std::to_wstring(m.row) + L"/" + std::to_wstring(m.cost);
+  };
+  for (const sAIAttackPlan& p : plans) {
+    out += (p.target ? p.target->name : L"-") + L" col " + std::to_wstring(p.column) + L" cost " +
+           std::to_wstring(p.cost) + L" raids " + std::to_wstring(p.goodRaids) +
+           (p.hasAttackers ? L"" : L" none");
+    for (int d = 0; d < 6; ++d) move(L"w", d, p.withdrawals[d]);
+    for (int d = 0; d < 6; ++d) move(L"a", d, p.approaches[d]);
+    out += L"\n";
+  }
+  return out;
+}
+
+// A plan kept from one pass to the next is the plan the planner makes anew, whatever changed
+// round its target since: a unit moved beside it or away, a strength an attack changed, a kill.
+TEST(AiAttackPlanning, KeptPlansAreThoseMadeAnew) {
+  struct Scene {
+    cJednostkaLadowa *target, *beside, *near, *far, *enemy;
+  };
+  struct Case {
+    const char* what;
+    bool multi;
+    void (*change)(AttackGame&, Scene&);
+  };
+  const Case cases[] = {
+      {"an own unit steps beside the target", true,
+       [](AttackGame& g, Scene& s) {
+         const sMapPos p = g.neighbour(5, 5, 3);
+         s.far->placeAt(p.column, p.row);
+       }},
+      {"the unit beside the target steps away", true, [](AttackGame&, Scene& s) { s.beside->placeAt(1, 8); }},
+      {"an attack weakens the unit beside the target", true,
+       [](AttackGame&, Scene& s) { s.beside->strengthValue = 5; }},
+      {"an attack weakens the target", true, [](AttackGame&, Scene& s) { s.target->strengthValue = 5; }},
+      {"a candidate is killed", true, [](AttackGame&, Scene& s) { s.near->kill(); }},
+      {"the unit beside the target is killed", true, [](AttackGame&, Scene& s) { s.beside->kill(); }},
+      {"an enemy steps beside the target", true,
+       [](AttackGame& g, Scene& s) {
+         const sMapPos p = g.neighbour(5, 5, 2);
+         s.enemy->placeAt(p.column, p.row);
+       }},
+      {"the unit beside the target has attacked", true,
+       [](AttackGame&, Scene& s) { s.beside->attacked = true; }},
+      {"one direction: an attack weakens a candidate", false,
+       [](AttackGame&, Scene& s) { s.near->strengthValue = 75; }},
+      {"one direction: a candidate is killed", false, [](AttackGame&, Scene& s) { s.near->kill(); }},
+      {"one direction: an own unit steps beside the target", false,
+       [](AttackGame& g, Scene& s) {
+         const sMapPos p = g.neighbour(5, 5, 3);
+         s.far->placeAt(p.column, p.row);
+       }},
+  };
+  for (const Case& c : cases) {
+    AttackGame g;
+    g.setEverywhere(kSlot_MovementCostForLandUnitsOnPlain_UnitType0, 1);
+    for (int col = 0; col < 10; ++col)
+      for (int row = 0; row < 10; ++row) g.hex(col, row).terrain = HT_PLAIN;
+    Scene s{};
+    s.target = g.land(2, 5, 5, UT_INFANTRY_DIVISION, 1, 45);
+    s.enemy = g.land(2, 1, 1, UT_INFANTRY_DIVISION, 1, 100);
+    const sMapPos b = g.neighbour(5, 5, 0);
+    s.beside = g.land(1, b.column, b.row, UT_INFANTRY_DIVISION, 1, 50);
+    s.near = g.land(1, 5, 8, UT_INFANTRY_DIVISION, 1, 100);
+    s.far = g.land(1, 8, 5, UT_INFANTRY_DIVISION, 1, 70);
+    // No change reorders the own units by strength: the candidates' order alone would show it.
+    for (cJednostkaLadowa* u : {s.beside, s.near, s.far}) u->actionPoints = u->startingActionPoints = 4;
+    cCountryAI& ai = g.ai();
+    auto pass = [&] {
+      ai.buildUnitLists();
+      ai.computeReachableHexes(c.multi);
+      ai.clearCandidateAttackers();
+      ai.collectCandidateAttackers();
+      ai.attackPlans.clear();
+      if (c.multi)
+        ai.planMultiDirectionAttacks();
+      else
+        ai.planOneDirectionAttacks();
+      return describePlans(ai.attackPlans);
+    };
+    ai.keepPlans(true);
+    const std::wstring first = pass();
+    ASSERT_EQ(pass(), first) << c.what << ": the kept plans given back";
+    c.change(g, s);
+    const std::wstring kept = pass();
+    ai.keepPlans(false);
+    const std::wstring fresh = pass();
+    EXPECT_NE(fresh, first) << c.what << ": the change does not change the plans";
+    EXPECT_EQ(kept, fresh) << c.what;
+  }
+}
+
 TEST(AiAttackPlanning, RankingWalksBestFirst) {
   AttackGame g;
   g.city(7, 7);
