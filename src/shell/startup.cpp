@@ -141,6 +141,7 @@ int WinMain() {
   bool fullScreen = !settings().windowed;
   // 9
   loadGuiLayout();
+  prefetchDeviceFonts();
   // 10
   setCurrentMenu(nullptr);
   clearPanelPointers();
