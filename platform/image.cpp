@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <dlfcn.h>
 #include <libdeflate.h>
 #include <png.h>
 
@@ -254,9 +255,37 @@ bool decodePng(const std::string& path, DecodedImage& out) {
   return true;
 }
 
+// SDL_image and the libraries it reads JPEG, TIFF and WebP with (a dozen) are loaded by the
+// first picture that is not a PNG file: the game's own pictures never need them.
+struct sImageLibrary {
+  decltype(&IMG_Load) load = nullptr;
+  decltype(&IMG_Quit) quit = nullptr;
+};
+sImageLibrary g_imageLibrary;  // main thread only, like SDL_image itself
+
+const sImageLibrary* imageLibrary() {
+  static bool tried = false;
+  if (!tried) {
+    tried = true;
+    // The handle stays open: SDL_image keeps its loaders' state until the process ends.
+    if (void* lib = dlopen("libSDL2_image-2.0.so.0", RTLD_NOW | RTLD_LOCAL)) {
+      auto init = reinterpret_cast<decltype(&IMG_Init)>(dlsym(lib, "IMG_Init"));
+      auto load = reinterpret_cast<decltype(&IMG_Load)>(dlsym(lib, "IMG_Load"));
+      auto quit = reinterpret_cast<decltype(&IMG_Quit)>(dlsym(lib, "IMG_Quit"));
+      if (init && load && quit) {
+        init(IMG_INIT_PNG | IMG_INIT_JPG);
+        g_imageLibrary = {load, quit};
+      }
+    }
+  }
+  return g_imageLibrary.load ? &g_imageLibrary : nullptr;
+}
+
 // Other kinds (JPEG, BMP, ...): SDL_image, whose set-up is not safe from two threads at once.
 bool decodeWithSdl(const std::string& path, DecodedImage& out) {
-  SDL_Surface* loaded = IMG_Load(path.c_str());
+  const sImageLibrary* library = imageLibrary();
+  if (!library) return false;
+  SDL_Surface* loaded = library->load(path.c_str());
   if (!loaded) return false;
   SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
   SDL_FreeSurface(loaded);
@@ -375,6 +404,10 @@ void prefetchImages(const std::vector<std::string>& paths) {
   }
   const int threads = std::min<int>(kPrefetchThreads, static_cast<int>(paths.size()));
   for (int i = 0; i < threads; ++i) p.workers.emplace_back(decodePrefetched, std::ref(p));
+}
+
+void quitImageLibrary() {
+  if (g_imageLibrary.quit) g_imageLibrary.quit();
 }
 
 void dropPrefetchedImages() {

@@ -171,6 +171,43 @@ TEST_F(ImageTest, PrefetchedPicturesAreTakenOnceAndFailuresFallBack) {
   EXPECT_EQ(image.width, 9);
 }
 
+// Pictures of other kinds go through the image library, loaded by the first of them.
+TEST_F(ImageTest, PicturesOtherThanPngReadThroughTheImageLibrary) {
+  const int width = 5, height = 3, stride = 16;  // 15 bytes a line, padded to four
+  std::string bmp = "BM";
+  auto le = [&bmp](uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) bmp.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+  };
+  le(54 + stride * height, 4);
+  le(0, 4);
+  le(54, 4);
+  le(40, 4);
+  le(width, 4);
+  le(height, 4);
+  le(1, 2);
+  le(24, 2);
+  for (int i = 0; i < 6; ++i) le(0, 4);
+  // Lines bottom up, blue, green, red.
+  for (int y = height - 1; y >= 0; --y) {
+    for (int x = 0; x < width; ++x) {
+      bmp.push_back(static_cast<char>(x * 50));
+      bmp.push_back(static_cast<char>(y * 100));
+      bmp.push_back(static_cast<char>(200 - x * 10 - y));
+    }
+    bmp.push_back('\0');
+  }
+  std::ofstream(file("picture.bmp"), std::ios::binary) << bmp;
+  plat::DecodedImage image;
+  ASSERT_TRUE(plat::decodeImage(file("picture.bmp"), image));
+  ASSERT_EQ(image.width, width);
+  ASSERT_EQ(image.height, height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      EXPECT_EQ(image.pixels[static_cast<size_t>(y) * width + x],
+                0xFF000000u | uint32_t(200 - x * 10 - y) << 16 | uint32_t(y * 100) << 8 | uint32_t(x * 50))
+          << x << "," << y;
+}
+
 TEST(BlockMemory, BlocksKeepTheirBytesAcrossEverySizeChange) {
   const size_t sizes[] = {1, 4096, plat::kBigBlock - 1, plat::kBigBlock, 5 * plat::kBigBlock + 3};
   for (size_t from : sizes)
