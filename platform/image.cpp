@@ -5,6 +5,7 @@
 #include <dlfcn.h>
 #include <libdeflate.h>
 #include <png.h>
+#include <sys/stat.h>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -57,7 +58,14 @@ uint32_t bigEndian32(const uint8_t* p) {
 bool readWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return false;
-  bytes.clear();
+  // Read at its size in one go: a buffer grown as it fills is copied, and its fresh pages
+  // faulted in, at every step.
+  struct stat status {};
+  const size_t expected =
+      fstat(fileno(f), &status) == 0 && status.st_size > 0 ? static_cast<size_t>(status.st_size) : 0;
+  bytes.resize(expected);
+  bytes.resize(std::fread(bytes.data(), 1, expected, f));
+  // A file that grew meanwhile is read to its end.
   uint8_t chunk[65536];
   size_t got = 0;
   while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
@@ -139,13 +147,15 @@ enum class ePlainPng { kDecoded, kOtherKind, kBroken };
 // 8-bit RGB and RGBA pictures without interlacing, the kinds the game's own files are, are read
 // here: libdeflate inflates them many times faster than zlib does for libpng (the 2048 x 2048
 // atlas in a few milliseconds instead of forty). Every chunk's checksum is checked, as libpng
-// does; the pixels are the ones libpng gives.
-ePlainPng decodePlainPng(const std::vector<uint8_t>& file, DecodedImage& out) {
+// does; the pixels are the ones libpng gives. The compressed lines of the IDAT chunks are moved
+// together at the front of the file's bytes, which are no longer a PNG file afterwards unless
+// the picture turned out to be of another kind (left empty when that was learnt too late).
+ePlainPng decodePlainPng(std::vector<uint8_t>& file, DecodedImage& out) {
   static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   if (file.size() < 8 || std::memcmp(file.data(), kSignature, 8) != 0) return ePlainPng::kBroken;
   uint32_t width = 0, height = 0;
   size_t bpp = 0;
-  std::vector<uint8_t> compressed;
+  size_t compressed = 0;  // bytes of IDAT data moved to the front so far
   bool header = false, end = false;
   for (size_t at = 8; !end;) {
     if (file.size() - at < 12) return ePlainPng::kBroken;
@@ -164,11 +174,16 @@ ePlainPng decodePlainPng(const std::vector<uint8_t>& file, DecodedImage& out) {
       bpp = colour == 6 ? 4 : 3;
       header = true;
     } else if (std::memcmp(type, "IDAT", 4) == 0) {
-      compressed.insert(compressed.end(), data, data + length);
+      // Backwards over bytes already read: what is still to be read stays in place.
+      std::memmove(file.data() + compressed, data, length);
+      compressed += length;
     } else if (std::memcmp(type, "IEND", 4) == 0) {
       end = true;
     } else if (std::memcmp(type, "tRNS", 4) == 0) {
-      return ePlainPng::kOtherKind;  // a transparent colour: libpng's expansion gives its alpha
+      // A transparent colour: libpng's expansion gives its alpha. Out of place after the data,
+      // the bytes it needs were moved: it reads the file again.
+      if (compressed > 0) file.clear();
+      return ePlainPng::kOtherKind;
     }
     at += 12 + size_t(length);
   }
@@ -189,8 +204,8 @@ ePlainPng decodePlainPng(const std::vector<uint8_t>& file, DecodedImage& out) {
   libdeflate_decompressor* inflater = libdeflate_alloc_decompressor();
   size_t inflated = 0;
   const bool unpacked = out.pixels && raw && inflater &&
-                        libdeflate_zlib_decompress(inflater, compressed.data(), compressed.size(), raw,
-                                                   rawBytes, &inflated) == LIBDEFLATE_SUCCESS &&
+                        libdeflate_zlib_decompress(inflater, file.data(), compressed, raw, rawBytes,
+                                                   &inflated) == LIBDEFLATE_SUCCESS &&
                         inflated == rawBytes;
   if (inflater) libdeflate_free_decompressor(inflater);
   if (!unpacked) {
@@ -240,6 +255,7 @@ bool decodePng(const std::string& path, DecodedImage& out) {
     case ePlainPng::kBroken:
       return false;
     case ePlainPng::kOtherKind:
+      if (file.empty() && !readWholeFile(path, file)) return false;
       break;
   }
   png_image image{};
