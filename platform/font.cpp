@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -293,12 +294,52 @@ std::shared_ptr<TTF_Font> openFace(const std::string& file, int height) {
   return face;
 }
 
+// Faces opened ahead of their fonts; each is held until a font takes it.
+struct sFacePrefetch {
+  std::mutex joining;
+  std::thread worker;
+  std::mutex lock;
+  std::vector<std::shared_ptr<TTF_Font>> held;
+  void join() {
+    std::lock_guard<std::mutex> guard(joining);
+    if (worker.joinable()) worker.join();
+  }
+  ~sFacePrefetch() { join(); }
+};
+
+sFacePrefetch& facePrefetch() {
+  static sFacePrefetch p;
+  return p;
+}
+
+void releasePrefetchedFace(const TTF_Font* face) {
+  sFacePrefetch& p = facePrefetch();
+  std::lock_guard<std::mutex> guard(p.lock);
+  std::erase_if(p.held, [face](const std::shared_ptr<TTF_Font>& f) { return f.get() == face; });
+}
+
 }  // namespace
 
+void prefetchFonts(std::vector<FontRequest> fonts) {
+  sFacePrefetch& p = facePrefetch();
+  p.join();
+  std::lock_guard<std::mutex> guard(p.joining);
+  p.worker = std::thread([&p, fonts = std::move(fonts)] {
+    if (!ttfReady()) return;
+    for (const FontRequest& f : fonts) {
+      std::shared_ptr<TTF_Font> face = openFace(fontFileFor(f.face, f.weight), f.height);
+      std::lock_guard<std::mutex> held(p.lock);
+      if (face) p.held.push_back(std::move(face));
+    }
+  });
+}
+
 std::unique_ptr<Font> createFont(std::wstring_view face, int height, int weight) {
+  facePrefetch().join();
   if (!ttfReady()) return nullptr;
   std::shared_ptr<TTF_Font> opened = openFace(fontFileFor(face, weight), height);
   if (!opened) return nullptr;
+  releasePrefetchedFace(opened.get());
   TTF_Font* ttf = opened.get();
   auto impl = std::make_unique<Font::Impl>();
   impl->face = std::wstring(face);

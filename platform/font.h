@@ -61,4 +61,14 @@ class Font {
 // Null when the font file cannot be opened.
 std::unique_ptr<Font> createFont(std::wstring_view face, int height, int weight);
 
+// Opens these fonts' files on a thread of its own: parsing them at start-up takes as long as
+// creating the window. The next createFont waits for that thread and takes the faces it
+// opened. Only while no font is in use (the font library is not shared between threads).
+struct FontRequest {
+  std::wstring face;
+  int height = 0;
+  int weight = 0;
+};
+void prefetchFonts(std::vector<FontRequest> fonts);
+
 }  // namespace plat

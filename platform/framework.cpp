@@ -3,7 +3,6 @@
 #include "platform/framework.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -376,9 +375,7 @@ bool ensureVideoInit() {
   if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
   // SIGINT and SIGTERM arrive as a quit event, so they close the window like its close button.
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) return false;
-  IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
-  return true;
+  return SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) == 0;
 }
 
 }  // namespace detail
@@ -517,7 +514,7 @@ void shutdown() {
   dropPrefetchedImages();
   shutdownAudio();
   destroyWindowAndDevice();
-  IMG_Quit();
+  quitImageLibrary();
   SDL_Quit();
 }
 
@@ -527,7 +524,7 @@ void shutdownForExit() {
   dropPrefetchedImages();
   silenceAudioForExit();
   destroyWindowAndDevice();
-  IMG_Quit();
+  quitImageLibrary();
   SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER);
 }
 

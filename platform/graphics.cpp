@@ -2,7 +2,6 @@
 #include "platform/graphics.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <algorithm>
 #include <cmath>

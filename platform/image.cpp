@@ -2,8 +2,10 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <dlfcn.h>
 #include <libdeflate.h>
 #include <png.h>
+#include <sys/stat.h>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -56,7 +58,14 @@ uint32_t bigEndian32(const uint8_t* p) {
 bool readWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return false;
-  bytes.clear();
+  // Read at its size in one go: a buffer grown as it fills is copied, and its fresh pages
+  // faulted in, at every step.
+  struct stat status {};
+  const size_t expected =
+      fstat(fileno(f), &status) == 0 && status.st_size > 0 ? static_cast<size_t>(status.st_size) : 0;
+  bytes.resize(expected);
+  bytes.resize(std::fread(bytes.data(), 1, expected, f));
+  // A file that grew meanwhile is read to its end.
   uint8_t chunk[65536];
   size_t got = 0;
   while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
@@ -138,13 +147,15 @@ enum class ePlainPng { kDecoded, kOtherKind, kBroken };
 // 8-bit RGB and RGBA pictures without interlacing, the kinds the game's own files are, are read
 // here: libdeflate inflates them many times faster than zlib does for libpng (the 2048 x 2048
 // atlas in a few milliseconds instead of forty). Every chunk's checksum is checked, as libpng
-// does; the pixels are the ones libpng gives.
-ePlainPng decodePlainPng(const std::vector<uint8_t>& file, DecodedImage& out) {
+// does; the pixels are the ones libpng gives. The compressed lines of the IDAT chunks are moved
+// together at the front of the file's bytes, which are no longer a PNG file afterwards unless
+// the picture turned out to be of another kind (left empty when that was learnt too late).
+ePlainPng decodePlainPng(std::vector<uint8_t>& file, DecodedImage& out) {
   static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   if (file.size() < 8 || std::memcmp(file.data(), kSignature, 8) != 0) return ePlainPng::kBroken;
   uint32_t width = 0, height = 0;
   size_t bpp = 0;
-  std::vector<uint8_t> compressed;
+  size_t compressed = 0;  // bytes of IDAT data moved to the front so far
   bool header = false, end = false;
   for (size_t at = 8; !end;) {
     if (file.size() - at < 12) return ePlainPng::kBroken;
@@ -163,11 +174,16 @@ ePlainPng decodePlainPng(const std::vector<uint8_t>& file, DecodedImage& out) {
       bpp = colour == 6 ? 4 : 3;
       header = true;
     } else if (std::memcmp(type, "IDAT", 4) == 0) {
-      compressed.insert(compressed.end(), data, data + length);
+      // Backwards over bytes already read: what is still to be read stays in place.
+      std::memmove(file.data() + compressed, data, length);
+      compressed += length;
     } else if (std::memcmp(type, "IEND", 4) == 0) {
       end = true;
     } else if (std::memcmp(type, "tRNS", 4) == 0) {
-      return ePlainPng::kOtherKind;  // a transparent colour: libpng's expansion gives its alpha
+      // A transparent colour: libpng's expansion gives its alpha. Out of place after the data,
+      // the bytes it needs were moved: it reads the file again.
+      if (compressed > 0) file.clear();
+      return ePlainPng::kOtherKind;
     }
     at += 12 + size_t(length);
   }
@@ -188,8 +204,8 @@ ePlainPng decodePlainPng(const std::vector<uint8_t>& file, DecodedImage& out) {
   libdeflate_decompressor* inflater = libdeflate_alloc_decompressor();
   size_t inflated = 0;
   const bool unpacked = out.pixels && raw && inflater &&
-                        libdeflate_zlib_decompress(inflater, compressed.data(), compressed.size(), raw,
-                                                   rawBytes, &inflated) == LIBDEFLATE_SUCCESS &&
+                        libdeflate_zlib_decompress(inflater, file.data(), compressed, raw, rawBytes,
+                                                   &inflated) == LIBDEFLATE_SUCCESS &&
                         inflated == rawBytes;
   if (inflater) libdeflate_free_decompressor(inflater);
   if (!unpacked) {
@@ -239,6 +255,7 @@ bool decodePng(const std::string& path, DecodedImage& out) {
     case ePlainPng::kBroken:
       return false;
     case ePlainPng::kOtherKind:
+      if (file.empty() && !readWholeFile(path, file)) return false;
       break;
   }
   png_image image{};
@@ -254,9 +271,37 @@ bool decodePng(const std::string& path, DecodedImage& out) {
   return true;
 }
 
+// SDL_image and the libraries it reads JPEG, TIFF and WebP with (a dozen) are loaded by the
+// first picture that is not a PNG file: the game's own pictures never need them.
+struct sImageLibrary {
+  decltype(&IMG_Load) load = nullptr;
+  decltype(&IMG_Quit) quit = nullptr;
+};
+sImageLibrary g_imageLibrary;  // main thread only, like SDL_image itself
+
+const sImageLibrary* imageLibrary() {
+  static bool tried = false;
+  if (!tried) {
+    tried = true;
+    // The handle stays open: SDL_image keeps its loaders' state until the process ends.
+    if (void* lib = dlopen("libSDL2_image-2.0.so.0", RTLD_NOW | RTLD_LOCAL)) {
+      auto init = reinterpret_cast<decltype(&IMG_Init)>(dlsym(lib, "IMG_Init"));
+      auto load = reinterpret_cast<decltype(&IMG_Load)>(dlsym(lib, "IMG_Load"));
+      auto quit = reinterpret_cast<decltype(&IMG_Quit)>(dlsym(lib, "IMG_Quit"));
+      if (init && load && quit) {
+        init(IMG_INIT_PNG | IMG_INIT_JPG);
+        g_imageLibrary = {load, quit};
+      }
+    }
+  }
+  return g_imageLibrary.load ? &g_imageLibrary : nullptr;
+}
+
 // Other kinds (JPEG, BMP, ...): SDL_image, whose set-up is not safe from two threads at once.
 bool decodeWithSdl(const std::string& path, DecodedImage& out) {
-  SDL_Surface* loaded = IMG_Load(path.c_str());
+  const sImageLibrary* library = imageLibrary();
+  if (!library) return false;
+  SDL_Surface* loaded = library->load(path.c_str());
   if (!loaded) return false;
   SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
   SDL_FreeSurface(loaded);
@@ -375,6 +420,10 @@ void prefetchImages(const std::vector<std::string>& paths) {
   }
   const int threads = std::min<int>(kPrefetchThreads, static_cast<int>(paths.size()));
   for (int i = 0; i < threads; ++i) p.workers.emplace_back(decodePrefetched, std::ref(p));
+}
+
+void quitImageLibrary() {
+  if (g_imageLibrary.quit) g_imageLibrary.quit();
 }
 
 void dropPrefetchedImages() {

@@ -29,4 +29,7 @@ void prefetchImages(const std::vector<std::string>& paths);
 // Waits for that thread and drops what it decoded that nobody took.
 void dropPrefetchedImages();
 
+// Ends the image library's loaders when a picture that is not a PNG file started them.
+void quitImageLibrary();
+
 }  // namespace plat

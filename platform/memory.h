@@ -1,12 +1,15 @@
 #pragma once
-// SDL's memory. Blocks of a megabyte and more are mapped on their own and advised onto huge
-// pages: a 2048 x 2048 picture is 16 MiB, and on the virtual machines the game runs on
-// faulting that in 4 KiB pages costs more than decoding it.
+// SDL's memory. Blocks of a quarter megabyte and more are mapped on their own and advised onto
+// huge pages: a 2048 x 2048 picture is 16 MiB, and on the virtual machines the game runs on
+// faulting that in 4 KiB pages costs more than decoding it (about 15 us a page, where zeroing
+// a whole 2 MiB page takes less than 200 us). Below a quarter megabyte the half-empty huge
+// page would cost more memory than the faults cost time: the game has some sixty pictures of
+// 128 to 256 KiB and only six between that and a megabyte.
 #include <cstddef>
 
 namespace plat {
 
-constexpr size_t kBigBlock = size_t(1) << 20;
+constexpr size_t kBigBlock = size_t(1) << 18;
 
 // malloc, calloc, realloc and free over the same blocks; what one gives only another frees.
 void* allocateBlock(size_t bytes);

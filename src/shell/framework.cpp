@@ -3,6 +3,7 @@
 #include <chrono>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "base/locks.h"
 #include "base/log.h"
@@ -30,6 +31,9 @@
 namespace vh {
 
 namespace {
+constexpr const wchar_t* kArialFace = L"Arial";
+constexpr int kArialHeight = 15, kArialWeight = 700;
+
 // Every font that follows the device: the eight GUI fonts, then "Arial".
 template <class F>
 void forEachFont(F f) {
@@ -60,10 +64,18 @@ void slotDeviceCreated(cTextureSlot& slot) {
 }
 }  // namespace
 
+void prefetchDeviceFonts() {
+  std::vector<plat::FontRequest> fonts;
+  for (const sGuiFontEntry& e : guiFontTable)
+    if (!e.face.empty()) fonts.push_back({e.face, e.height, e.weight});
+  fonts.push_back({kArialFace, kArialHeight, kArialWeight});
+  plat::prefetchFonts(std::move(fonts));
+}
+
 plat::Result DeviceCreatedCallback() {
   logLine(L"Device create");
   createGuiFontObjects();
-  deviceObjects().arial = plat::createFont(L"Arial", 15, 700);
+  deviceObjects().arial = plat::createFont(kArialFace, kArialHeight, kArialWeight);
   // The dialogs' own fonts, atlas textures and sprite follow the device with the rest; without
   // them no dialog can be drawn, so the device's creation fails.
   if (const HRESULT gui = guiOnDeviceCreated(); FAILED(gui)) {

@@ -15,6 +15,9 @@ namespace vh {
 
 // Registered once by start-up.
 plat::Result DeviceCreatedCallback();
+// Opens the files of the fonts DeviceCreatedCallback makes (the GUI layout's and "Arial") on a
+// thread of their own, once the layout is read and while the window is being created.
+void prefetchDeviceFonts();
 plat::Result DeviceResetCallback();
 void DeviceLostCallback();
 void DeviceDestroyedCallback();

@@ -136,6 +136,7 @@ int WinMain() {
   // becomes the default size, so the window takes the size of the layout read.
   loadGuiLayout();
   const int width = guiScreenWidth(), height = guiScreenHeight();
+  prefetchDeviceFonts();
   // No menu and no panels yet.
   setCurrentMenu(nullptr);
   clearPanelPointers();

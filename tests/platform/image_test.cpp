@@ -171,6 +171,64 @@ TEST_F(ImageTest, PrefetchedPicturesAreTakenOnceAndFailuresFallBack) {
   EXPECT_EQ(image.width, 9);
 }
 
+// The transparent colour of a picture without alpha comes before its data; one found after it
+// (the reader has moved the data by then) reads as libpng reads it all the same.
+TEST_F(ImageTest, TransparentColourAfterTheDataReadsAsLibpngReadsIt) {
+  ASSERT_TRUE(writeKind(file("rgb.png"), PNG_FORMAT_RGB, 37, 23));
+  std::ifstream in(file("rgb.png"), std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t iend = bytes.rfind("IEND");
+  ASSERT_NE(iend, std::string::npos);
+  // tRNS for colour type 2: one 16-bit red, green and blue each, here a colour of the gradient.
+  std::string chunk("\0\0\0\x06tRNS\0\x05\0\x09\0\0", 14);
+  const uLong crc = crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(chunk.data() + 4), 10);
+  for (int i = 0; i < 4; ++i) chunk.push_back(static_cast<char>((crc >> (24 - 8 * i)) & 0xFF));
+  bytes.insert(iend - 4, chunk);
+  std::ofstream(file("late.png"), std::ios::binary) << bytes;
+  sReference reference;
+  const bool libpngReads = readWithLibpng(file("late.png"), reference);
+  plat::DecodedImage image;
+  ASSERT_EQ(plat::decodeImage(file("late.png"), image), libpngReads);
+  if (libpngReads) expectSamePicture(file("late.png"));
+}
+
+// Pictures of other kinds go through the image library, loaded by the first of them.
+TEST_F(ImageTest, PicturesOtherThanPngReadThroughTheImageLibrary) {
+  const int width = 5, height = 3, stride = 16;  // 15 bytes a line, padded to four
+  std::string bmp = "BM";
+  auto le = [&bmp](uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) bmp.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+  };
+  le(54 + stride * height, 4);
+  le(0, 4);
+  le(54, 4);
+  le(40, 4);
+  le(width, 4);
+  le(height, 4);
+  le(1, 2);
+  le(24, 2);
+  for (int i = 0; i < 6; ++i) le(0, 4);
+  // Lines bottom up, blue, green, red.
+  for (int y = height - 1; y >= 0; --y) {
+    for (int x = 0; x < width; ++x) {
+      bmp.push_back(static_cast<char>(x * 50));
+      bmp.push_back(static_cast<char>(y * 100));
+      bmp.push_back(static_cast<char>(200 - x * 10 - y));
+    }
+    bmp.push_back('\0');
+  }
+  std::ofstream(file("picture.bmp"), std::ios::binary) << bmp;
+  plat::DecodedImage image;
+  ASSERT_TRUE(plat::decodeImage(file("picture.bmp"), image));
+  ASSERT_EQ(image.width, width);
+  ASSERT_EQ(image.height, height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      EXPECT_EQ(image.pixels[static_cast<size_t>(y) * width + x],
+                0xFF000000u | uint32_t(200 - x * 10 - y) << 16 | uint32_t(y * 100) << 8 | uint32_t(x * 50))
+          << x << "," << y;
+}
+
 TEST(BlockMemory, BlocksKeepTheirBytesAcrossEverySizeChange) {
   const size_t sizes[] = {1, 4096, plat::kBigBlock - 1, plat::kBigBlock, 5 * plat::kBigBlock + 3};
   for (size_t from : sizes)
