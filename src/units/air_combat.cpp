@@ -187,49 +187,49 @@ int cUnit::getShipHitBonus() const {
 void cJednostkaLotnicza::airFight(sCombatResult* result, cUnit* attacker, sHex* /*target*/) {
   cModel* g = gModel();
   if (!g || !result || !attacker) return;
-  // 1-2
+  // Let the computer's captions finish, then take both sides' aircraft before the fight.
   g->waitBeforeAiAction();
   auto* airAttacker = dynamic_cast<cJednostkaLotnicza*>(attacker);
   auto* shipAttacker = dynamic_cast<cJednostkaMorska*>(attacker);
   sUnitComposition defenderBefore, attackerBefore;
   composition(this, defenderBefore);
   if (airAttacker) composition(airAttacker, attackerBefore);
-  // 3
+  // Both sides' column terms; an attacking air unit spends an action point.
   const sAirCombatTerms at = airFightAttackerTerms(*attacker);
   const sAirCombatTerms dt = airFightDefenderTerms(*this);
   if (airAttacker) airAttacker->addActionPoints(-1);
-  // 4
+  // Both sides gain experience for the fight, the defender first.
   if (const sGameConsts* k = ownerRuleConsts(*this))
     addExperience(truncInt(k->getReal(kSlot_UnitExperience_Air_PointsForAirCombat)));
   if (const sGameConsts* k = ownerRuleConsts(*attacker))
     attacker->addExperience(truncInt(k->getReal(kSlot_UnitExperience_Air_PointsForAirCombat)));
-  // 5
+  // The dogfight is heard when either unit is seen.
   playIf(spottedLevel != 0 || attacker->spottedLevel != 0, kSoundAirToAirCombat);
-  // 6
+  // Who fought whom.
   const int attackerOwner = attacker->ownerId;
   const int defenderOwner = ownerId;
   result->attackerCountryId = attackerOwner;
   result->defenderCountryId = defenderOwner;
   result->kind = CK_AIR_FIGHT;
-  // 7
+  // Both sides' terms in the log.
   logLine(L"%s (strength:%i, level:%i, supply:%i) airfight with %s (strength:%i, level:%i, supply: %i)",
           attacker->name, at.strength, at.level, at.supply, name, dt.strength, dt.level, dt.supply);
-  // 8-9
+  // The column from the difference of the terms and one die give both sides' losses.
   const int column = clampAirCombatColumn(at.sum() - dt.sum());
   const int die = randomInt(1, 6);
   int a = airCombatAttackerLoss(column, die);
   int d = airCombatDefenderLoss(column, die);
-  // 10: the attacker's roll comes first.
+  // A commander may spare either side its losses; the attacker's roll comes first.
   if (airAttacker && airAttacker->rollAvoidAirDamage()) a = 0;
   if (rollAvoidAirDamage()) d = 0;
-  // 11-12
+  // Each country counts the losses it inflicted on the other.
   g->relations.addLosses(attackerOwner, defenderOwner, static_cast<float>(d));
   g->relations.addLosses(defenderOwner, attackerOwner, static_cast<float>(a));
   logLine(L"Column = %+i, D6=%i, att losses=%i, def losses=%i", column, die, a, d);
-  // 13
+  // The fight's caption over the defender.
   const int hexCol = col, hexRow = row;
   g->addCaption(kStyle, text("air_combat"), nullptr, hexCol, hexRow, 0.0f);
-  // 14
+  // The attacker's losses: strength for an air unit, hit points for a carrier.
   if (airAttacker) {
     if (a != 0)
       g->addCaption(kStyle, wformat(L"-%.1f", static_cast<double>(a)), nullptr, airAttacker->col,
@@ -246,20 +246,20 @@ void cJednostkaLotnicza::airFight(sCombatResult* result, cUnit* attacker, sHex* 
       result->attackerUnitDestroyed = true;
     }
   }
-  // 15
+  // The attacker's losses in the result.
   result->attackerLosses += static_cast<float>(a);
   result->attackerLossText += formatText("report_looses_air_fight", static_cast<double>(a)) + L"\n";
-  // 16
+  // The defender's report shows its strength before its losses.
   result->defenderInfoText +=
       formatText("report_air_fight", unitTypeTextKey(type), name, countryDisplayName(defenderOwner),
                  static_cast<double>(getEffectiveStrength()), static_cast<double>(d)) +
       L"\n";
-  // 17-18
+  // The defender's losses.
   if (d > 0) g->addCaption(kStyle, wformat(L"-%.1f", static_cast<double>(d)), this, -1, -1, kCaptionDelayMs);
   strengthValue -= d;
   result->defenderLosses += static_cast<float>(d);
   result->defenderLossText += formatText("report_looses_air_fight", static_cast<double>(d)) + L"\n";
-  // 19
+  // Each side's report of the fight.
   const std::wstring attackerName = attacker->name;
   addReport(RT_AIR_TO_AIR_COMBAT, attackerOwner, hexCol, hexRow,
             formatText("air_combat_attacked", attackerName, name, countryDisplayName(defenderOwner),
@@ -267,7 +267,7 @@ void cJednostkaLotnicza::airFight(sCombatResult* result, cUnit* attacker, sHex* 
   addReport(RT_AIR_TO_AIR_COMBAT_DEFENDER, defenderOwner, hexCol, hexRow,
             formatText("air_combat_was_attacked", name, attackerName, countryDisplayName(attackerOwner),
                        static_cast<double>(a), static_cast<double>(d)));
-  // 20
+  // The aircraft each side lost, for the casualty counts and the detailed losses.
   sUnitComposition defenderAfter, attackerAfter;
   composition(this, defenderAfter);
   if (airAttacker) composition(airAttacker, attackerAfter);
@@ -278,7 +278,7 @@ void cJednostkaLotnicza::airFight(sCombatResult* result, cUnit* attacker, sHex* 
   g->relations.addCasualties(attackerOwner, defenderOwner, defenderLost);
   addComposition(result->defenderInfoText, "air_combat_detailed_losses_air_fight", defenderLost);
   addComposition(result->attackerInfoText, "air_combat_detailed_losses_air_fight", attackerLost);
-  // 21-22: this unit no longer exists after its kill.
+  // A defender shot down is removed; this unit no longer exists after its kill.
   if (getStrength() <= 0.1f) {
     g->addCaption(kStyle, text("destroyed_!_"), nullptr, hexCol, hexRow, kCaptionDelayMs);
     result->defenderInfoText += text("report_unit_killed");
@@ -288,9 +288,9 @@ void cJednostkaLotnicza::airFight(sCombatResult* result, cUnit* attacker, sHex* 
   } else {
     result->defenderInfoText += L"\n\n";
   }
-  // 23: a destroyed attacking ship is removed by its caller.
+  // An attacking air unit shot down is removed; a destroyed attacking ship is removed by its caller.
   if (airAttacker && result->attackerUnitDestroyed) airAttacker->kill();
-  // 24
+  // Let the computer's captions finish.
   g->waitAfterAiAction();
 }
 
@@ -298,7 +298,8 @@ void cJednostkaLotnicza::airFight(sCombatResult* result, cUnit* attacker, sHex* 
 
 namespace {
 
-// The parts common to both mission kinds once the losses are known: steps 9 to 12.
+// What both mission kinds record once the losses are known: the losses between the countries,
+// the result's losses and each side's account of the interception.
 void recordInterceptionLosses(sCombatResult* result, const cUnit& mission, const cUnit& interceptor, float a,
                               float d, double missionRemaining, double interceptorRemaining) {
   cModel* g = gModel();
@@ -341,7 +342,8 @@ double remainingOf(const cUnit& u) {
   return 0.0;
 }
 
-// Step 14's death of the intercepting fighter; true when it died (the caller returns false).
+// The intercepting fighter shot down, which lets the mission through; true when it died (the caller
+// returns false).
 bool fighterDied(sCombatResult* result, cUnit& interceptor, bool log) {
   auto* fighter = dynamic_cast<cJednostkaLotnicza*>(&interceptor);
   if (!fighter || fighter->type != UT_FIGHTER || fighter->getStrength() > 0.1f) return false;
@@ -359,29 +361,29 @@ bool fighterDied(sCombatResult* result, cUnit& interceptor, bool log) {
 bool cJednostkaLotnicza::tryIntercept(cUnit* interceptor, sCombatResult* result) {
   cModel* g = gModel();
   if (!g || !interceptor || !result) return false;
-  // 1
+  // The interceptor's terms; both sides' aircraft before the fight (a carrier's are not counted).
   const sAirCombatTerms it = interceptorTerms(*interceptor);
   const bool fighter = interceptor->type == UT_FIGHTER;
   sUnitComposition missionBefore, interceptorBefore;
   composition(this, missionBefore);
   if (fighter) composition(interceptor, interceptorBefore);
-  // 2-4
+  // The fight is heard when either unit is fully seen; only the interceptor gains experience.
   playIf(isFullySpotted() || interceptor->isFullySpotted(), kSoundAirToAirCombat);
   if (const sGameConsts* k = ownerRuleConsts(*interceptor))
     interceptor->addExperience(truncInt(k->getReal(kSlot_UnitExperience_Air_PointsForInterception)));
   result->kind = CK_INTERCEPTION;
   logLine(L"%s", formatText("air_combat_tries_to_intercept", interceptor->name, name));
-  // 5-6
+  // The column and the die: the interceptor takes the attacker's losses, the mission unit the defender's.
   const int column = clampAirCombatColumn(level + strengthValue - it.level - it.strength);
   const int die = randomInt(1, 6);
   float a = static_cast<float>(airCombatAttackerLoss(column, die));
   const float d = static_cast<float>(airCombatDefenderLoss(column, die));
-  // 7-8
+  // Both sides take their losses; a carrier keeps its minimum health.
   a = applyInterceptorLoss(*interceptor, a);
   strengthValue -= static_cast<int>(d);
-  // 9-12
+  // The losses between the countries and in the result.
   recordInterceptionLosses(result, *this, *interceptor, a, d, strengthValue, remainingOf(*interceptor));
-  // 13
+  // The aircraft each side lost, for the casualty counts and the detailed losses.
   sUnitComposition missionAfter, interceptorAfter;
   composition(this, missionAfter);
   if (fighter) composition(interceptor, interceptorAfter);
@@ -392,7 +394,7 @@ bool cJednostkaLotnicza::tryIntercept(cUnit* interceptor, sCombatResult* result)
   g->relations.addCasualties(interceptor->ownerId, ownerId, missionLost);
   addComposition(result->attackerInfoText, "air_combat_detailed_losses", missionLost);
   addComposition(result->defenderInfoText, "air_combat_detailed_losses", interceptorLost);
-  // 14
+  // An intercepting fighter reports the fight; shot down, it lets the mission through.
   if (fighter) {
     addReport(RT_AIR_TO_AIR_COMBAT, interceptor->ownerId, interceptor->col, interceptor->row,
               formatText("air_combat_intercepted", interceptor->name, name, countryDisplayName(ownerId),
@@ -403,7 +405,7 @@ bool cJednostkaLotnicza::tryIntercept(cUnit* interceptor, sCombatResult* result)
                    countryDisplayName(interceptor->ownerId), static_cast<double>(a), static_cast<double>(d)));
     if (fighterDied(result, *interceptor, true)) return false;
   }
-  // 15: this unit no longer exists after its kill.
+  // A mission unit shot down is stopped; this unit no longer exists after its kill.
   if (getStrength() <= 0.1f) {
     result->interceptionDecided = true;
     result->attackerUnitDestroyed = true;
@@ -414,7 +416,7 @@ bool cJednostkaLotnicza::tryIntercept(cUnit* interceptor, sCombatResult* result)
     kill();
     return true;
   }
-  // 16-17: equal losses let the mission through.
+  // The mission is stopped only when it lost more than the interceptor; equal losses let it through.
   if (d > a) {
     result->attackerInfoText += text("report_details_interception_succeeded_att") + L"\n\n";
     result->defenderInfoText += text("report_details_interception_succeeded") + L"\n\n";

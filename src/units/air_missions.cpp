@@ -71,15 +71,15 @@ std::vector<sHex*> hexesWithinByNeighbours(cMap& map, int col, int row, int radi
 void cJednostkaLotnicza::recon(int targetCol, int targetRow, sCombatResult* result) {
   cModel* g = gModel();
   if (!g || !g->map || !result || !g->map->isInside(targetCol, targetRow)) return;
-  // 1
+  // The mission costs an action point whatever comes of it.
   addActionPoints(-1);
   airReconDone = true;
   g->waitBeforeAiAction();
-  // 2
+  // The enemy fighter that may intercept over the target.
   sHex* target = g->map->getHex(targetCol, targetRow);
   cUnit* interceptor = target->findInterceptor(ownerId);
   const float before = getStrength();
-  // 3: a destroyed mission unit no longer exists.
+  // An intercepted reconnaissance reveals nothing; a destroyed mission unit no longer exists.
   if (interceptor && tryIntercept(interceptor, result)) {
     g->addCaption(kReconStyle, text("recon_intercepted"), nullptr, targetCol, targetRow, 0.0f);
     if (!result->attackerUnitDestroyed)
@@ -87,12 +87,12 @@ void cJednostkaLotnicza::recon(int targetCol, int targetRow, sCombatResult* resu
     g->waitAfterAiAction();
     return;
   }
-  // 4
+  // The reconnaissance got through, showing what a failed interception cost it.
   if (isFullySpotted()) playSoundEffect(kSoundAirRecon);
   g->addCaption(kReconStyle, text("recon_successfull"), nullptr, targetCol, targetRow, 0.0f);
   strengthChangeCaption(*g, before, getStrength(), targetCol, targetRow);
   result->kind = CK_RECON;
-  // 5
+  // The hexes within the aircraft technology's radius are revealed, and the units on them seen.
   cCountry* owner = getCountry();
   const int radius = owner ? owner->getTechLevel(TB_AIRCRAFT) : 0;
   for (sHex* h : hexesWithinByNeighbours(*g->map, targetCol, targetRow, radius)) {
@@ -102,7 +102,7 @@ void cJednostkaLotnicza::recon(int targetCol, int targetRow, sCombatResult* resu
     u->spottedLevel = std::max(u->spottedLevel, 3);
     if (owner) owner->spottedEnemies.emplace(u, 3);  // an existing entry stays
   }
-  // 6
+  // Let the computer's captions finish.
   g->waitAfterAiAction();
 }
 
@@ -130,7 +130,7 @@ void cJednostkaLotnicza::nuclearStrike(sHex* target, sCombatResult* result) {
   cModel* g = gModel();
   if (!g || !g->map || !target || !result) return;
   const int tc = target->column, tr = target->row;
-  // 1-3
+  // The strike's caption and sound; who struck whom.
   g->waitBeforeAiAction();
   g->addCaption(kNuclearStyle, text("nuclear_bombardment"), nullptr, tc, tr, 0.0f);
   float delay = kCaptionStepMs;
@@ -142,7 +142,8 @@ void cJednostkaLotnicza::nuclearStrike(sHex* target, sCombatResult* result) {
   const int radius = k ? k->getInt(kSlot_Nuke_RangeOfDestruction) : 0;
   const int ownersIncrease = k ? k->getInt(kSlot_Nuke_IncreaseOfOwnersSocialUnrestPercentage) : 0;
   const int alliesIncrease = k ? k->getInt(kSlot_Nuke_IncreaseOfAlliesSocialUnrestPercentage) : 0;
-  // 4: rows outer, columns inner, the box limited to the map.
+  // Every other unit within the range of destruction dies; the countries and cities there are hit.
+  // Rows outer, columns inner, the box limited to the map.
   std::set<int> hitCountries;
   std::vector<cCity*> hitCities;
   bool firstUnit = true;
@@ -165,9 +166,9 @@ void cJednostkaLotnicza::nuclearStrike(sHex* target, sCombatResult* result) {
       if (h->city && std::find(hitCities.begin(), hitCities.end(), h->city) == hitCities.end())
         hitCities.push_back(h->city);
     }
-  // 5
+  // The cities' captions follow the units'.
   delay += kCaptionStepMs;
-  // 6
+  // The hit cities lose production points.
   if (!hitCities.empty()) {
     result->defenderLossText += text("report_nuclear_affected_cities") + L"\n";
     for (cCity* city : hitCities) {
@@ -184,7 +185,8 @@ void cJednostkaLotnicza::nuclearStrike(sHex* target, sCombatResult* result) {
       result->defenderDestroyed = result->defenderDestroyed || scratch.defenderDestroyed;
     }
   }
-  // 7-8: each country once; a country hit directly gets only the direct increase.
+  // Social unrest rises in the hit countries and in their allies: each country once, and a country
+  // hit directly gets only the direct increase.
   auto raise = [](cCountry& c, int by) {
     c.socialUnrest = std::clamp(c.socialUnrest + static_cast<float>(by), 0.0f, 100.0f);
   };
@@ -210,7 +212,7 @@ void cJednostkaLotnicza::nuclearStrike(sHex* target, sCombatResult* result) {
       result->defenderLossText += wformat(L" %s\n", c->getDisplayName());
     }
   }
-  // 9
+  // The bomb is spent.
   result->defenderLossText += L"\n";
   if (cCountry* owner = getCountry()) owner->nuclearBombs -= 1;
   g->waitAfterAiAction();

@@ -455,12 +455,12 @@ void cJednostkaMorska::sufferAirStrike(sCombatResult* result, cUnit* attacker, s
   sAirStrikeTrace& trace = lastAirStrike();
   trace = {};
   trace.target = UC_NAVAL;
-  // 2
+  // Who struck whom; the attacker gains experience.
   result->attackerCountryId = attacker->ownerId;
   result->defenderCountryId = ownerId;
   attacker->addExperience(
       truncInt(ownConsts(*attacker).getReal(kSlot_UnitExperience_Air_PointsForAirStrike)));
-  // 3
+  // The ship's hits: one hit point, perhaps a second, perhaps the whole ship.
   const int before = hp;
   addHp(-1);
   result->defenderLosses += 1.0f;
@@ -472,12 +472,13 @@ void cJednostkaMorska::sufferAirStrike(sCombatResult* result, cUnit* attacker, s
     result->defenderLosses += static_cast<float>(hp);
     addHp(-hp);
   }
-  // 4
+  // The ship's losses in the report.
   const std::wstring fleetName = fleet ? fleet->name : std::wstring();
   result->defenderInfoText +=
       wformat(L" - %s %s\n   (%s, %s)\n   Strength lost: %.2f", typeName(*this), name, fleetName,
               countryDisplayName(ownerId), static_cast<double>(before - hp));
-  // 5: the attacker factor and the remaining hit points after the hits.
+  // The ship's anti-aircraft fire may cost the attacker a strength point; it reads the attacker's
+  // strength and the hit points the ship has left after the hits.
   const int chance = shipAntiAircraftChance(*this, *attacker);
   const int roll = randomInt(0, 100);
   trace.hitPoints = before - hp;

@@ -53,19 +53,19 @@ void cJednostkaLadowa::airborneAssault(int targetCol, int targetRow, std::wstrin
   if (landed) *landed = false;
   cModel* g = gModel();
   if (!g || !g->map || !report || !landed || !g->map->isInside(targetCol, targetRow)) return;
-  // 1
+  // The drop is heard when the unit is fully seen.
   if (isFullySpotted()) playSoundEffect(kSoundParadrop);
-  // 2: the air situation as the country whose turn it is sees it.
+  // The air superiority over the target, as the country whose turn it is sees it.
   const cCountry* current = g->temp.currentCountry;
   const float ratio = current ? current->getAirSuperiorityRatio(targetCol, targetRow) : -1.0f;
-  // 3
+  // No enemy aircraft over the hex: the drop lands unopposed.
   if (ratio == -1.0f) {
     *report = text("enemy_has_no_air_forces_over_this_hexlanding_was_successful");
     landOnHex(targetCol, targetRow);
     *landed = true;
     return;
   }
-  // 4
+  // The superiority shifts the enemy air activity roll; the activity sets the paratroopers' losses.
   const sSuperiorityBand band = superiorityBand(ratio);
   *report = text(band.key);
   const int activity = std::clamp(band.shift + randomInt(1, 6), 1, 6);
@@ -73,9 +73,9 @@ void cJednostkaLadowa::airborneAssault(int targetCol, int targetRow, std::wstrin
                                     kStride_Paratroopers_StrengthLostPercentageForDiceRolls * (activity - 1));
   *report += text("enemy_air_activity:_") + L" " + text(activityKey(activity));
   *report += text("paratroops_losses:_") + L" " + text(lossLevelKey(loss));
-  // 5
+  // The paratroopers' losses.
   strengthValue = std::max(0, strengthValue - loss);
-  // 6: an eliminated unit stays where it was for the caller to remove.
+  // Paratroopers with strength left land; an eliminated unit stays where it was for the caller to remove.
   if (getStrength() < 0.1f) {
     *report += text("airborne_unit_eliminated");
     return;
