@@ -207,7 +207,7 @@ bool cGra::onMapClick(bool leftPress, bool, bool, bool, bool, int wheelDelta, in
   screenInput.lastLeftPress = leftPress;
   cHintBox& hb = hintBox();
   const bool overControl = hb.control != nullptr;
-  // 1-3: wheel zoom and the hovered hex, in every state.
+  // The wheel zoom and the hovered hex, in every state.
   if (wheelDelta != 0 && !overControl && map)
     map->zoomByWheel(static_cast<float>(wheelDelta) / 120.0f, hb.mouseX - cMap::screenWidth() / 2,
                      hb.mouseY - cMap::screenHeight() / 2);

@@ -56,7 +56,7 @@ struct cZoneSearch {
     battle.run();
   }
 
-  // Step 5 and 6: ships of the side (member) meet enemies (enemyOf) that pass their rolls.
+  // The side's ships (member) meet the enemies (enemyOf) that pass their rolls.
   template <class Member, class Enemy>
   int gather(Member member, Enemy enemy) {
     sSeaBattleShared& shared = seaBattleShared();
@@ -120,7 +120,7 @@ struct cZoneSearch {
     }
   }
 
-  // Steps 7 and 8: the side's detection against the raiders of its enemies, one raider at a time.
+  // The side's detection against the raiders of its enemies, one raider at a time.
   template <class Member, class RaiderOf, class Heading>
   void raiderSearch(Member member, RaiderOf raiderOf, Heading heading, bool neutral) {
     sSeaBattleShared& shared = seaBattleShared();

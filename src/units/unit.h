@@ -475,7 +475,8 @@ class cJednostkaLadowa : public cJednostka {  // NOLINT(cppcoreguidelines-specia
   int transporterIdFromFile = -1;
 
  private:
-  // Steps 1 and 2 of every removal, then the carried case; true when the unit is gone.
+  // What every removal does first (sightings, commander and selection forgotten), then the
+  // carried case: a unit aboard a ship leaves its ship's list; true when the unit is gone.
   bool detachForKill();
 };
 
