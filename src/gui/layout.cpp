@@ -187,7 +187,7 @@ void loadGuiLayout() {
     const std::wstring fallback = guiLayoutFileName(kDefaultScreenWidth, kDefaultScreenHeight);
     if (name == fallback) fatalDataError(wformat(L"Loading GUI coordinates from \"%s\"... FAILED", name));
     // A size no layout is made for (a Settings.ini from elsewhere, or unreadable): the default
-    // size, which the settings dialog offers and the next settings save keeps, rather than no game.
+    // size, which the settings dialog offers, rather than no game.
     logLine(L"Loading GUI coordinates from \"%s\"... FAILED", name);
     logLine(L"Settings.ini: no layout for %ix%i; the game starts at %ix%i", guiScreenWidth(),
             guiScreenHeight(), kDefaultScreenWidth, kDefaultScreenHeight);
