@@ -271,8 +271,10 @@ namespace {
 // An opened face at its size. Every dialog keeps its own fonts, mostly the same few faces and
 // heights, and opening one parses the whole font file.
 std::shared_ptr<TTF_Font> openFace(const std::string& file, int height) {
-  static std::mutex lock;
-  static std::map<std::pair<std::string, int>, std::weak_ptr<TTF_Font>> opened;
+  // Never destroyed: made after the prefetch thread's holder, they would go before it at exit,
+  // while that thread may still be opening faces.
+  static std::mutex& lock = *new std::mutex;
+  static auto& opened = *new std::map<std::pair<std::string, int>, std::weak_ptr<TTF_Font>>;
   std::lock_guard<std::mutex> guard(lock);
   std::weak_ptr<TTF_Font>& entry = opened[{file, height}];
   if (std::shared_ptr<TTF_Font> face = entry.lock()) return face;

@@ -100,6 +100,11 @@ TEST(LogThreads, LinesReachTheFileWithoutAFlush) {
 // The process-wide log holds its locks across a fork: a child forked while another thread logs
 // and the writer writes takes its own lines to the file and ends; no line is written twice.
 TEST(LogThreads, ForkWhileAnotherThreadLogs) {
+#if defined(__SANITIZE_THREAD__)
+  // ThreadSanitizer ends a child of a threaded process that starts a thread; the other builds
+  // run this test.
+  GTEST_SKIP() << "fork of a threaded process under ThreadSanitizer";
+#endif
   TempDir dir;
   const fs::path file = dir.path / "ConsoleOut.txt";
   consoleLog().reopenAt(file, false);
