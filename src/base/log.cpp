@@ -255,15 +255,17 @@ void cConsoleLog::drain(std::unique_lock<std::mutex>& g) {
   // Checked with lock_ held: once nothing is pending, nothing more can be handed over.
   while (!nothingPending()) {
     g.unlock();
-    {
-      std::unique_lock<std::mutex> q(queueLock_);
-      ++hurry_;
-      wake_.notify_one();
-      done_.wait(q, [this] { return pending_.empty() && !writing_; });
-      --hurry_;
-    }
+    hurryWriterUntilWritten();
     g.lock();
   }
+}
+
+void cConsoleLog::hurryWriterUntilWritten() {
+  std::unique_lock<std::mutex> q(queueLock_);
+  ++hurry_;
+  wake_.notify_one();
+  done_.wait(q, [this] { return pending_.empty() && !writing_; });
+  --hurry_;
 }
 
 bool cConsoleLog::takePartialBuffer() {
@@ -345,13 +347,7 @@ void cConsoleLog::lockForFork() {
     handOff(g);
   }
   // Drained with lock_ held throughout: no line can arrive between the drain and the fork.
-  if (writer_.joinable() && writerIsOurs()) {
-    std::unique_lock<std::mutex> q(queueLock_);
-    ++hurry_;
-    wake_.notify_one();
-    done_.wait(q, [this] { return pending_.empty() && !writing_; });
-    --hurry_;
-  }
+  if (writer_.joinable() && writerIsOurs()) hurryWriterUntilWritten();
   g.release();
   queueLock_.lock();
   fileLock_.lock();

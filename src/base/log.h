@@ -90,7 +90,9 @@ class cConsoleLog {
   // With lock_ held: waits until the writer has written every buffer handed to it, letting
   // other threads log meanwhile; returns with lock_ held and nothing pending.
   void drain(std::unique_lock<std::mutex>& g);
-  bool nothingPending();      // takes queueLock_
+  bool nothingPending();  // takes queueLock_
+  // Takes queueLock_: the writer writes at once, and this waits until nothing is pending.
+  void hurryWriterUntilWritten();
   bool writerIsOurs() const;  // false in a forked child, whose copy has none
   bool startWriter();         // with lock_ held: false where lines are written by the caller
   // With queueLock_ held: the writer looks at the buffers within kGatherTime (woken if asleep).
