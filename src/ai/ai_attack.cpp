@@ -13,6 +13,7 @@
 #include "ai/country_ai.h"
 #include "ai/kept_plans.h"
 #include "ai/range_cache.h"
+#include "base/country_memo.h"
 #include "base/helpers.h"
 #include "base/log.h"
 #include "base/random.h"
@@ -108,21 +109,10 @@ void startAssault(sAssaultPlan& assault, cUnit* target) {
 }
 
 // Whether the country is at war with an owner or a controller, asked once per ID in a step that
-// changes no relations; an ID outside the table is asked every time.
-class cAtWarWith {
- public:
-  explicit cAtWarWith(int me) : me_(me) { known_.fill(-1); }
-  bool operator()(int other) {
-    if (other < 0 || other >= static_cast<int>(known_.size())) return countriesAtWar(me_, other);
-    int8_t& known = known_[static_cast<size_t>(other)];
-    if (known < 0) known = countriesAtWar(me_, other) ? 1 : 0;
-    return known == 1;
-  }
-
- private:
-  int me_;
-  std::array<int8_t, 256> known_;
-};
+// changes no relations.
+auto atWarWith(int me) {
+  return cCountryMemo([me](int other) { return countriesAtWar(me, other); });
+}
 
 // Enemy units on the map that the planner looks at: on their hex, not carried.
 bool standsOnMap(const cUnit* u) {
@@ -579,7 +569,7 @@ bool cCountryAI::makeObviousMove() {
     if (!map || !country) return false;
     const int me = country->id;
     const int hold = country->aiData.FortLevelToHoldAtAllCost;
-    cAtWarWith atWar(me);
+    auto atWar = atWarWith(me);
     auto hexAt = [map](int c, int r) { return map->isInside(c, r) ? map->getHex(c, r) : nullptr; };
     int bestScore = 0;
     for (const sAIReachableHex& e : reachableHexes) {
@@ -616,7 +606,7 @@ void cCountryAI::collectCandidateAttackers() {
   cWorkerStep step;
   cMap* map = liveMap();
   if (!map || !country) return;
-  cAtWarWith atWar(country->id);
+  auto atWar = atWarWith(country->id);
   // The type look-up is dear and the hexes round a unit's range meet the same enemies again.
   const cUnit* last = nullptr;
   cJednostka* lastEnemy = nullptr;

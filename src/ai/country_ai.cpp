@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/change_signal.h"
+#include "base/country_memo.h"
 #include "base/helpers.h"
 #include "base/locks.h"
 #include "base/log.h"
@@ -118,19 +119,10 @@ void cCountryAI::buildUnitLists() {
   ownNavalUnits.clear();
   if (!game || !country) return;
   const int me = country->id;
-  // Each owner's side, asked once per owner in a call: 0 own, 1 allied, 2 enemy, 3 other; -1 not
-  // asked yet. An ID outside the table is asked every time, as before.
-  std::array<int8_t, 256> sides;
-  sides.fill(-1);
-  auto sideOf = [&](int owner) -> int {
-    auto ask = [&] {
-      return owner == me ? 0 : country->isAlliedWith(owner) ? 1 : countriesAtWar(me, owner) ? 2 : 3;
-    };
-    if (owner < 0 || owner > 255) return ask();
-    int8_t& side = sides[static_cast<size_t>(owner)];
-    if (side < 0) side = static_cast<int8_t>(ask());
-    return side;
-  };
+  // Each owner's side, asked once per owner in a call: 0 own, 1 allied, 2 enemy, 3 other.
+  cCountryMemo sideOf([&](int owner) {
+    return owner == me ? 0 : country->isAlliedWith(owner) ? 1 : countriesAtWar(me, owner) ? 2 : 3;
+  });
   // Indexed by the side sideOf gives.
   std::vector<cJednostkaLadowa*>* landBySide[] = {&ownLandUnits, &alliedLandUnits, &enemyLandUnits,
                                                   &otherLandUnits};

@@ -8,6 +8,7 @@
 #include <queue>
 #include <tuple>
 
+#include "base/country_memo.h"
 #include "base/format.h"
 #include "base/helpers.h"
 #include "base/log.h"
@@ -647,10 +648,11 @@ void cSupplyManager::supplyFromShips() {
   std::vector<int> seen(static_cast<size_t>(w) * static_cast<size_t>(g.map->getHeight()), 0);
   std::vector<int> queue, touched;
   // Worked out once per owner (the land units come mostly owner by owner): the sea nodes'
-  // offers, and whether a hex of that controller is friendly (-1 not asked yet).
+  // offers, and whether a hex of that controller is friendly.
   int tablesOwner = -1;
   std::vector<std::pair<int, int>> offers;  // sea node, offer
-  int8_t friendlyOf[256];
+  cCountryMemo friendly(
+      [&tablesOwner](int controller) { return sHex::controllerFriendlyTo(controller, tablesOwner); });
   // Per sea node, the nearest coastal hex within range over hexes friendly to the owner.
   std::vector<std::pair<int, int>> nearest;  // sea node, distance
   for (cJednostkaLadowa* u : pointers(g.landUnits)) {
@@ -663,7 +665,7 @@ void cSupplyManager::supplyFromShips() {
     if (u->ownerId != tablesOwner) {
       tablesOwner = u->ownerId;
       offers = shipOffers(g, u->ownerId, *owner, maxValue);
-      std::fill(std::begin(friendlyOf), std::end(friendlyOf), int8_t{-1});
+      friendly.forget();
     }
     if (offers.empty()) continue;  // no ships anywhere offer this owner anything
     nearest.clear();
@@ -690,9 +692,7 @@ void cSupplyManager::supplyFromShips() {
         if (!g.map->isInside(c, r) || seen[static_cast<size_t>(c + r * w)]) continue;
         if (hexDistance(u->col, u->row, c, r) > range) continue;
         const sHex* n = g.map->getHex(c, r);
-        int8_t& friendly = friendlyOf[n->controllerId];
-        if (friendly < 0) friendly = n->isFriendlyTo(u->ownerId) ? 1 : 0;
-        if (friendly == 0) continue;
+        if (!friendly(n->controllerId)) continue;
         seen[static_cast<size_t>(c + r * w)] = 1;
         touched.push_back(c + r * w);
         queue.push_back(c + r * w);

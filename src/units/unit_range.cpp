@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/country_memo.h"
 #include "base/helpers.h"
 #include "base/log.h"
 #include "countries/country.h"
@@ -77,8 +78,8 @@ bool controllerLetsIn(const sHex& h, int owner) {
 }
 
 // A country at peace with the owner and outside its bloc closes its territory.
-bool closedTerritory(const sHex& h, int owner) {
-  int c = h.controllerId;
+bool closesTerritoryTo(int controller, int owner) {
+  const int c = controller;
   return c != 0 && c != owner && !countriesAtWar(c, owner) && !countryAlliedWith(c, owner);
 }
 
@@ -620,21 +621,9 @@ std::shared_ptr<sRangeSearch> openRangeSearch(const sRangeWindow& win, int ap) {
 // Every cell's kind: closed territory and enemy units block; enemy units hold their neighbours
 // (an enemy on closed territory holds none).
 void fillCellKinds(sRangeSearch& s, const cMap& map, const sRangeWindow& win, int owner, bool silent) {
-  // The owner's relations, asked once per country in a search: -1 not asked yet.
-  std::array<int8_t, 256> closedTo, enemyOf;
-  closedTo.fill(-1);
-  enemyOf.fill(-1);
-  auto closed = [&](const sHex& h) {
-    int8_t& v = closedTo[h.controllerId];
-    if (v < 0) v = closedTerritory(h, owner) ? 1 : 0;
-    return v == 1;
-  };
-  auto enemy = [&](int id) {
-    if (id < 0 || id > 255) return countriesAtWar(id, owner);
-    int8_t& v = enemyOf[id];
-    if (v < 0) v = countriesAtWar(id, owner) ? 1 : 0;
-    return v == 1;
-  };
+  // The owner's relations, asked once per country in a search.
+  cCountryMemo closedBy([owner](int controller) { return closesTerritoryTo(controller, owner); });
+  cCountryMemo enemy([owner](int id) { return countriesAtWar(id, owner); });
   struct sEnemy {
     int cell;
     bool blocks;
@@ -655,7 +644,7 @@ void fillCellKinds(sRangeSearch& s, const cMap& map, const sRangeWindow& win, in
     uint8_t* stepIn = &s.stepIn[static_cast<size_t>(first)];
     for (int c = win.c0; c <= win.c1; ++c, ++h, ++kind, ++stepIn) {
       const int odd = c & 1;
-      if (closed(*h)) {
+      if (closedBy(h->controllerId)) {
         *kind = static_cast<uint8_t>(kClosedClass << 2 | odd);
         continue;
       }

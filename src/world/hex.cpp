@@ -9,10 +9,12 @@ cCountry* sHex::getController() const { return countryById(controllerId); }
 cCountry* sHex::getOwner() const { return countryById(ownerId); }
 cCountry* sHex::getOriginalOwner() const { return countryById(originalOwnerId); }
 
-bool sHex::isFriendlyTo(int countryId) const {
-  if (controllerId == countryId) return true;
-  if (controllerId == 0) return false;
-  return countryAlliedWith(controllerId, countryId);
+bool sHex::isFriendlyTo(int countryId) const { return controllerFriendlyTo(controllerId, countryId); }
+
+bool sHex::controllerFriendlyTo(int controller, int countryId) {
+  if (controller == countryId) return true;
+  if (controller == 0) return false;
+  return countryAlliedWith(controller, countryId);
 }
 
 bool sHex::isFullyFriendlyTo(int countryId) const {

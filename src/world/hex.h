@@ -121,6 +121,8 @@ struct sHex {
   cCountry* getOriginalOwner() const;
 
   bool isFriendlyTo(int countryId) const;
+  // A hex of that controller is friendly to the country: its own, or an ally's.
+  static bool controllerFriendlyTo(int controller, int countryId);
   bool isFullyFriendlyTo(int countryId) const;
   bool isFriendlyOrHostileTo(const cCountry* country) const;
   bool isEnterableBy(const cCountry* country) const;
