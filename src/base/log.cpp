@@ -235,12 +235,7 @@ void cConsoleLog::handOff(std::unique_lock<std::mutex>& g) {
     if (buffer_.empty()) return;  // handed over by another thread while this one waited
     q.lock();
   }
-  pending_.push_back(std::move(buffer_));
-  buffer_.clear();
-  if (!spare_.empty()) {
-    buffer_ = std::move(spare_.back());
-    spare_.pop_back();
-  }
+  queueBuffer();
   // A gathering writer is woken only when enough has piled up.
   if (!armed_.load() || pending_.size() >= kWakeAt) armWriter();
 }
@@ -268,23 +263,26 @@ void cConsoleLog::hurryWriterUntilWritten() {
   --hurry_;
 }
 
-bool cConsoleLog::takePartialBuffer() {
-  // Never waits for the line lock: a thread holding it is adding a line, and the buffer is
-  // taken after the next gathering instead.
-  std::unique_lock<std::mutex> g(lock_, std::try_to_lock);
-  if (!g.owns_lock()) {
-    armed_.store(true);
-    return false;
-  }
-  if (buffer_.empty()) return false;
-  armed_.store(true);
+void cConsoleLog::queueBuffer() {
   pending_.push_back(std::move(buffer_));
   buffer_.clear();
   if (!spare_.empty()) {
     buffer_ = std::move(spare_.back());
     spare_.pop_back();
   }
-  return true;
+}
+
+void cConsoleLog::takePartialBuffer() {
+  // Never waits for the line lock: a thread holding it is adding a line, and the buffer is
+  // taken after the next gathering instead.
+  std::unique_lock<std::mutex> g(lock_, std::try_to_lock);
+  if (!g.owns_lock()) {
+    armed_.store(true);
+    return;
+  }
+  if (buffer_.empty()) return;
+  armed_.store(true);
+  queueBuffer();
 }
 
 void cConsoleLog::writePending(std::unique_lock<std::mutex>& q) {

@@ -97,9 +97,11 @@ class cConsoleLog {
   bool startWriter();         // with lock_ held: false where lines are written by the caller
   // With queueLock_ held: the writer looks at the buffers within kGatherTime (woken if asleep).
   void armWriter();
+  // With lock_ and queueLock_ held: the buffer joins the pending ones, a spare one takes its place.
+  void queueBuffer();
   // With queueLock_ held (the writer): takes the partly filled buffer unless a line is being
-  // added to it right now; true when lines were taken.
-  bool takePartialBuffer();
+  // added to it right now.
+  void takePartialBuffer();
   void writePending(std::unique_lock<std::mutex>& q);  // the writer, with queueLock_ held
   bool writeAtOnce() const;  // with queueLock_ held: stopping, a pile of buffers or a waiting thread
   void writerLoop();
