@@ -3,6 +3,7 @@
 // searches and phases that ask it of every unit or hex while no relation changes. The answers
 // are small (a flag or a side); an ID outside 0..255 is asked every time.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <type_traits>
 #include <utility>
@@ -17,7 +18,7 @@ class cCountryMemo {
   explicit cCountryMemo(Ask ask) : ask_(std::move(ask)) { forget(); }
   Answer operator()(int id) {
     if (id < 0 || id >= static_cast<int>(known_.size())) return ask_(id);
-    int8_t& known = known_[static_cast<size_t>(id)];
+    int8_t& known = known_[static_cast<std::size_t>(id)];
     if (known < 0) known = static_cast<int8_t>(ask_(id));
     return static_cast<Answer>(known);
   }
