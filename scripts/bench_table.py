@@ -82,11 +82,12 @@ impulse = ms("BM_EndImpulse", 3)
 check("end of an impulse (ms)", impulse, None, 10, "ms")
 check("end of an impulse / the same with the log off (CPU)", cpu_ms("BM_EndImpulse", 3),
       cpu_ms("BM_EndImpulseLogOff", 3), 1.3)
-read, load = ms("BM_ReadScenarioBytes"), ms("BM_LoadGeneratedScenario")
+# Loading and the movement range swing with other programs' load too: medians of three runs.
+read, load = ms("BM_ReadScenarioBytes", 3), ms("BM_LoadGeneratedScenario", 3)
 check("loading / (reading the bytes + an end of an impulse)", load,
       (read + impulse) if read is not None and impulse is not None else None, 5)
-check("movement range / the leanest BFS of its window", ms("BM_MovementRangeOfEveryUnit"),
-      ms("BM_OneBfsPerWindow"), 3)
+check("movement range / the leanest BFS of its window", ms("BM_MovementRangeOfEveryUnit", 3),
+      ms("BM_OneBfsPerWindow", 3), 3)
 for pixels in (1, 16):
     scroll = run("BM_MapFrame/zoom%%:50/scrolling:%d" % pixels)
     check("scrolling %d px a frame at the middle zoom (full-screen blits)" % pixels,
