@@ -560,40 +560,54 @@ void cCountryAI::computeReachableHexes(bool excludeAttacked) {
 }
 
 bool cCountryAI::makeObviousMove() {
+  sMapPos to{-1, -1};
+  cJednostkaLadowa* mover = findObviousMove(to);
+  return mover && moveTo(mover, to.column, to.row);
+}
+
+cJednostkaLadowa* cCountryAI::findObviousMove(sMapPos& to) {
   logLine(L"[AI-RO] SZUKANIE RUCHÓW OCZYWISTYCH");
+  cWorkerStep step;
+  cMap* map = liveMap();
+  if (!map || !country) return nullptr;
+  const int me = country->id;
+  const int hold = country->aiData.FortLevelToHoldAtAllCost;
+  auto atWar = atWarWith(me);
+  auto hexAt = [map](int c, int r) { return map->isInside(c, r) ? map->getHex(c, r) : nullptr; };
+  // A free railway hex the country is at war with: the step onto it is what is looked for.
+  auto enemyRail = [&](const sHex* t) { return t && t->rail && !t->unit && atWar(t->controllerId); };
+  // Only a unit with all its points, outside cities and forts held at all cost, with such a hex
+  // beside it can make the step: the others' reached hexes are passed over unread.
+  auto mayStep = [&](const cJednostkaLadowa* u) {
+    const sHex* from = u ? hexAt(u->col, u->row) : nullptr;
+    if (!from || from->city || from->fortification >= hold || u->actionPoints != u->startingActionPoints)
+      return false;
+    for (int d = 0; d < 6; ++d)
+      if (enemyRail(map->getNeighbour(u->col, u->row, d))) return true;
+    return false;
+  };
   cJednostkaLadowa* mover = nullptr;
-  int toCol = -1, toRow = -1;
-  {
-    cWorkerStep step;
-    cMap* map = liveMap();
-    if (!map || !country) return false;
-    const int me = country->id;
-    const int hold = country->aiData.FortLevelToHoldAtAllCost;
-    auto atWar = atWarWith(me);
-    auto hexAt = [map](int c, int r) { return map->isInside(c, r) ? map->getHex(c, r) : nullptr; };
-    int bestScore = 0;
-    for (const sAIReachableHex& e : reachableHexes) {
-      cJednostkaLadowa* u = e.unit;
-      // The reached hex's own tests first: nearly every hex fails them.
-      const sHex* t = hexAt(e.column, e.row);
-      if (!u || !t || !t->rail || t->unit || !atWar(t->controllerId)) continue;
-      const sHex* from = hexAt(u->col, u->row);
-      if (!from || from->city || from->fortification >= hold || u->actionPoints != u->startingActionPoints)
-        continue;
-      if (hexDistance(u->col, u->row, e.column, e.row) != 1) continue;
-      int score = 1;
-      for (int d = 0; d < 6; ++d)
-        if (const sHex* n = map->getNeighbour(e.column, e.row, d); n && n->rail) ++score;
-      if (score > bestScore || (score == bestScore && rawRandom() % 2 == 1)) {
-        bestScore = score;
-        mover = u;
-        toCol = e.column;
-        toRow = e.row;
-      }
+  const cJednostkaLadowa* last = nullptr;
+  bool lastMayStep = false;
+  int bestScore = 0;
+  for (const sAIReachableHex& e : reachableHexes) {
+    cJednostkaLadowa* u = e.unit;
+    if (u != last) {
+      last = u;
+      lastMayStep = mayStep(u);
     }
-    if (!mover) return false;
+    if (!lastMayStep || hexDistance(u->col, u->row, e.column, e.row) != 1 || !enemyRail(hexAt(e.column, e.row)))
+      continue;
+    int score = 1;
+    for (int d = 0; d < 6; ++d)
+      if (const sHex* n = map->getNeighbour(e.column, e.row, d); n && n->rail) ++score;
+    if (score > bestScore || (score == bestScore && rawRandom() % 2 == 1)) {
+      bestScore = score;
+      mover = u;
+      to = {e.column, e.row};
+    }
   }
-  return moveTo(mover, toCol, toRow);
+  return mover;
 }
 
 void cCountryAI::clearCandidateAttackers() {

@@ -232,6 +232,8 @@ class cCountryAI : public iCountryPlayer {
   // Land attacks (ai_attack.cpp, ai_execute.cpp).
   void computeReachableHexes(bool excludeAttacked);
   bool makeObviousMove();
+  // The obvious move makeObviousMove makes: the unit (null for none) and where it goes.
+  cJednostkaLadowa* findObviousMove(sMapPos& to);
   void clearCandidateAttackers();
   void collectCandidateAttackers();
   void planMultiDirectionAttacks();
