@@ -803,11 +803,21 @@ void cCountryAI::attackPhase(bool multi) {
   const int passLimit = 4 * static_cast<int>(ownLandUnits.size()) + 16;
   for (int pass = 0; pass < passLimit && !threadStopRequested(); ++pass) {
     computeReachableHexes(false);
-    for (int moves = 0; moves < passLimit && makeObviousMove(); ++moves) {
+    bool moved = false;
+    for (int moves = 0; moves < passLimit; ++moves) {
+      sMapPos to{-1, -1};
+      cJednostkaLadowa* mover = findObviousMove(to);
+      moved = mover != nullptr;
+      if (!mover || !moveTo(mover, to.column, to.row)) break;
       buildUnitLists();
       computeReachableHexes(false);
     }
-    computeReachableHexes(multi);
+    // When the last look found no move, nothing changed since the hexes were listed: the
+    // multi-direction phase only leaves out the units that attacked.
+    if (moved)
+      computeReachableHexes(multi);
+    else if (multi)
+      std::erase_if(reachableHexes, [](const sAIReachableHex& e) { return e.unit->attacked; });
     clearCandidateAttackers();
     collectCandidateAttackers();
     attackPlans.clear();
