@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <set>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -31,8 +32,29 @@ namespace vh {
 
 namespace {
 
+// The unit as a land or air unit (null for neither). dynamic_cast compares the types' names along
+// the class chain, and the planners ask it of the same units again at every pass: a unit of
+// exactly one of the two usual classes is known by its type alone.
+const cJednostka* asJednostka(const cUnit* u) {
+  if (!u) return nullptr;
+  const std::type_info& type = typeid(*u);
+  if (type == typeid(cJednostkaLadowa)) return static_cast<const cJednostkaLadowa*>(u);
+  if (type == typeid(cJednostkaLotnicza)) return static_cast<const cJednostkaLotnicza*>(u);
+  return dynamic_cast<const cJednostka*>(u);
+}
+cJednostka* asJednostka(cUnit* u) { return const_cast<cJednostka*>(asJednostka(static_cast<const cUnit*>(u))); }
+
+// The unit as a land unit (null for another kind), by its type first as asJednostka.
+const cJednostkaLadowa* asLandUnit(const cUnit* u) {
+  if (u && typeid(*u) == typeid(cJednostkaLadowa)) return static_cast<const cJednostkaLadowa*>(u);
+  return dynamic_cast<const cJednostkaLadowa*>(u);
+}
+cJednostkaLadowa* asLandUnit(cUnit* u) {
+  return const_cast<cJednostkaLadowa*>(asLandUnit(static_cast<const cUnit*>(u)));
+}
+
 float effectiveStrength(const cUnit* u) {
-  const auto* j = dynamic_cast<const cJednostka*>(u);
+  const cJednostka* j = asJednostka(u);
   return j ? j->getEffectiveStrength() : 0.0f;
 }
 
@@ -51,7 +73,7 @@ enum class eTieRule { Cheaper, ResetThreshold };
 // its direction. The winner's entry, or false when no candidate has a value above 0.
 bool chooseBestCandidate(sAIAttackPlan& plan, sAssaultPlan& assault, const sAIMove withdraw[6],
                          const int state[6], eTieRule rule, sReachableHex* chosen) {
-  auto* target = dynamic_cast<cJednostka*>(plan.target);
+  cJednostka* target = asJednostka(plan.target);
   cMap* map = liveMap();
   if (!target || !map) return false;
   std::vector<sReachableHex>& list = target->aiAttackHexes;
@@ -130,8 +152,8 @@ sSeenUnit seeUnit(const cUnit* u) {
   s.category = u->category;
   s.type = u->type;
   // One type look-up for a land unit (a cJednostka too), the usual case.
-  const auto* l = dynamic_cast<const cJednostkaLadowa*>(u);
-  const cJednostka* j = l ? l : dynamic_cast<const cJednostka*>(u);
+  const cJednostkaLadowa* l = asLandUnit(u);
+  const cJednostka* j = l ? l : asJednostka(u);
   if (j) {
     s.actionPoints = j->actionPoints;
     s.attacked = j->attacked;
@@ -337,7 +359,7 @@ bool sAIAttackPlan::isForbiddenCity() const {
   };
   if (listed(target->col, target->row)) return true;
   if (mode == 2)
-    if (const auto* j = dynamic_cast<const cJednostka*>(target))
+    if (const cJednostka* j = asJednostka(target))
       return listed(j->supplySourceCol, j->supplySourceRow);
   return false;
 }
@@ -367,7 +389,7 @@ void planLines(const sAIAttackPlan& p, Out&& out) {
     if (const sAIMove& a = p.approaches[d]; a.unit)
       out(L"Podejscie %s -> (%i,%i), kier %i, koszt %i", a.unit->name, a.column, a.row, d, a.cost);
   auto line = [&](const cUnit* u) {
-    const auto* j = dynamic_cast<const cJednostka*>(u);
+    const cJednostka* j = asJednostka(u);
     if (j) out(L"%s: sila=%i, level=%i, PA=%i", j->name, j->getStrengthValue(), j->level, j->actionPoints);
   };
   out(L"Własne jednostki zdolne do wspomagającego air-strike'u:");
@@ -383,7 +405,7 @@ const auto kToLog = [](std::wstring_view fmt, const auto&... args) { logLine(fmt
 sPrintedPlan::sAirLine airLineOf(const cUnit* u) {
   sPrintedPlan::sAirLine a;
   a.unit = u;
-  if (const auto* j = dynamic_cast<const cJednostka*>(u))
+  if (const cJednostka* j = asJednostka(u))
     a = {u, true, j->getStrengthValue(), j->level, j->actionPoints};
   return a;
 }
@@ -523,10 +545,10 @@ void findDirectionStates(int col, int row, sAIMove out[6], int state[6], cRangeC
     }
     // The owner first: the type look-up is dear, and most neighbours of a target are not own.
     if (n->unit->category != UC_LAND || n->unit->ownerId != me) continue;
-    auto* own = dynamic_cast<cJednostka*>(n->unit);
+    cJednostka* own = asJednostka(n->unit);
     if (!own) continue;
     sReachableHex away{};
-    auto* land = ranges ? dynamic_cast<cJednostkaLadowa*>(own) : nullptr;
+    cJednostkaLadowa* land = ranges ? asLandUnit(own) : nullptr;
     if (land) ranges->computeRange(land);
     // The range cache keeps a land unit's range current, so the choice needs no search of its own.
     if (land ? land->aiChooseWithdrawalHex(col, row, chosen, &away, d)
@@ -632,7 +654,7 @@ void cCountryAI::collectCandidateAttackers() {
       if (!n || !n->unit || !atWar(n->unit->ownerId)) continue;
       if (n->unit != last) {
         last = n->unit;
-        lastEnemy = dynamic_cast<cJednostka*>(n->unit);
+        lastEnemy = asJednostka(n->unit);
       }
       if (lastEnemy) lastEnemy->aiAttackHexes.push_back({e.column, e.row, e.movement, e.cost, e.unit});
     }
@@ -655,7 +677,7 @@ void cCountryAI::planAttackWithAdjacentUnits(cUnit* target, sKeptPlan* kept) {
     startAssault(assault, target);
     for (int d = 0; d < 6 && plan.column < 7; ++d) {
       sHex* n = map->getNeighbour(target->col, target->row, d);
-      auto* u = n && n->unit ? dynamic_cast<cJednostkaLadowa*>(n->unit) : nullptr;
+      cJednostkaLadowa* u = n && n->unit ? asLandUnit(n->unit) : nullptr;
       if (!u || u->ownerId != country->id || u->attacked || u->actionPoints <= 0) continue;
       plan.approaches[d] = {u, n->column, n->row, d, 0};
       assault.setAttacker(d, u);
