@@ -374,11 +374,11 @@ void summaryLine(const sAIAttackPlan& p, Out&& out) {
       std::wstring(h && h->city ? L"TAK" : L"NIE"), p.cost);
 }
 
-// The lines of a plan's print, each handed to out(format, arguments...).
+// The lines of a plan's print with the country's display name, each handed to out(format,
+// arguments...).
 template <class Out>
-void planLines(const sAIAttackPlan& p, Out&& out) {
-  const cCountry* me = countryById(p.countryId);
-  out(L"[AI %s] == Wydruk planu ataku ==", me ? me->getDisplayName() : std::wstring());
+void planLines(const sAIAttackPlan& p, const std::wstring& countryName, Out&& out) {
+  out(L"[AI %s] == Wydruk planu ataku ==", countryName);
   out(L"Cel: %s (%i,%i). KOSZT=%i, KOL=%i:1", p.target ? p.target->name : std::wstring(),
       p.target ? p.target->col : -1, p.target ? p.target->row : -1, p.cost, p.column);
   out(L"Ruchy:");
@@ -477,9 +477,10 @@ void rememberPrint(sPrintedPlan& k, const sAIAttackPlan& p) {
   keepAir(k.interceptors, p.interceptors);
 }
 
-// Prints the plan; with kept lines, writes them again when they print the same.
-void printPlan(const sAIAttackPlan& plan, sPrintedPlan* kept) {
-  if (!kept) {
+// Prints the plan; with kept lines, writes them again when they print the same. The country's
+// name is the phase's (plainName), or the plan is printed anew.
+void printPlan(const sAIAttackPlan& plan, sPrintedPlan* kept, const cKeptPlans* phase) {
+  if (!kept || !phase || !phase->plainName || phase->plainNameOf != plan.countryId) {
     plan.print();
     return;
   }
@@ -491,7 +492,8 @@ void printPlan(const sAIAttackPlan& plan, sPrintedPlan* kept) {
   }
   rememberPrint(*kept, plan);
   kept->lines.clear();
-  planLines(plan, [&](std::wstring_view fmt, const auto&... args) { kept->lines.add(fmt, args...); });
+  planLines(plan, *phase->plainName,
+            [&](std::wstring_view fmt, const auto&... args) { kept->lines.add(fmt, args...); });
 }
 
 // Logs the plan's summary line; with kept lines, writes them again when they print the same.
@@ -525,7 +527,10 @@ void printSummary(const sAIAttackPlan& plan, cKeptPlans* kept) {
 
 void sAIAttackPlan::logSummary() const { summaryLine(*this, kToLog); }
 
-void sAIAttackPlan::print() const { planLines(*this, kToLog); }
+void sAIAttackPlan::print() const {
+  const cCountry* me = countryById(countryId);
+  planLines(*this, me ? me->getDisplayName() : std::wstring(), kToLog);
+}
 
 // --- direction states
 
@@ -688,7 +693,7 @@ void cCountryAI::planAttackWithAdjacentUnits(cUnit* target, sKeptPlan* kept) {
     if (!plan.hasAttackers) return;
   }
   plan.computeAirSupport(this);
-  printPlan(plan, keptPlans_ ? &keptPlans_->of(target).adjacent : nullptr);
+  printPlan(plan, keptPlans_ ? &keptPlans_->of(target).adjacent : nullptr, keptPlans_.get());
   attackPlans.push_back(plan);
 }
 
@@ -747,7 +752,7 @@ void cCountryAI::planMultiDirectionAttacks() {
     }
     // An air target gets no air support: its plan starts with none rather than another's.
     if (land) plan.computeAirSupport(this);
-    printPlan(plan, kept ? &kept->main : nullptr);
+    printPlan(plan, kept ? &kept->main : nullptr, keptPlans_.get());
     attackPlans.push_back(plan);
   };
   for (cJednostkaLadowa* t : std::vector<cJednostkaLadowa*>(enemyLandUnits)) planTarget(t, true);
@@ -781,7 +786,7 @@ void cCountryAI::planOneDirectionAttacks() {
       if (kept) kept->mainPlan = {true, plan.hasAttackers, plan};
       if (!plan.hasAttackers) continue;
     }
-    printPlan(plan, kept ? &kept->main : nullptr);
+    printPlan(plan, kept ? &kept->main : nullptr, keptPlans_.get());
     plan.computeAirSupport(this);
     attackPlans.push_back(plan);
   }
@@ -792,6 +797,12 @@ void cCountryAI::keepPlans(bool on) {
     keptPlans_.reset();
   else if (!keptPlans_)
     keptPlans_ = std::make_unique<cKeptPlans>();
+  else
+    return;
+  if (keptPlans_ && country && !country->translatedName()) {
+    keptPlans_->plainName = country->name;
+    keptPlans_->plainNameOf = country->id;
+  }
 }
 
 void cCountryAI::multiDirectionAttacks() { attackPhase(true); }

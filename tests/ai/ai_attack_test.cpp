@@ -9,6 +9,8 @@
 #include "ai/ai_attack.h"
 #include "ai/country_ai.h"
 #include "base/helpers.h"
+#include "base/log.h"
+#include "base/string_base.h"
 #include "base/settings.h"
 #include "units/air_fixture.h"
 #include "units/air_strike.h"
@@ -283,6 +285,59 @@ TEST(AiAttackPlanning, KeptPlansAreThoseMadeAnew) {
     const std::wstring fresh = pass();
     EXPECT_NE(fresh, first) << c.what << ": the change does not change the plans";
     EXPECT_EQ(kept, fresh) << c.what;
+  }
+}
+
+// Plans written again from kept lines log what printing them anew logs, pass after pass: with
+// the country's own name, and with a name the string base translates, whose every look-up logs
+// lines of its own (so its plans are always printed anew).
+TEST(AiAttackPlanning, KeptPrintsLogWhatFreshPrintsLog) {
+  struct Case {
+    const char* what;
+    const wchar_t* name;
+    size_t lookUpLinesPerPlan;
+  };
+  const Case cases[] = {{"the country's own name", L"Teutonia", 0},
+                        {"a name from the string base", L"country_teutonia", 1}};
+  auto count = [](const std::wstring& text, const std::wstring& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::wstring::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+  };
+  for (const Case& c : cases) {
+    std::wstring logs[2];
+    for (const bool keep : {false, true}) {
+      AttackGame g;
+      vhtest::writeFile(g.dir().path() / "lang_ENG.db", *buildLangDb({{"country_teutonia", L"Teutonia"}}));
+      stringBase().clear();
+      stringBase().load(pathToWide(g.dir().path() / "lang_LANGID.db"), true);
+      g.country(1).name = c.name;
+      g.setEverywhere(kSlot_MovementCostForLandUnitsOnPlain_UnitType0, 1);
+      for (int col = 0; col < 10; ++col)
+        for (int row = 0; row < 10; ++row) g.hex(col, row).terrain = HT_PLAIN;
+      g.land(2, 5, 5, UT_INFANTRY_DIVISION, 1, 45);
+      const sMapPos b = g.neighbour(5, 5, 0);
+      g.land(1, b.column, b.row, UT_INFANTRY_DIVISION, 1, 50)->actionPoints = 4;
+      g.land(1, 5, 8, UT_INFANTRY_DIVISION, 1, 100)->actionPoints = 4;
+      cCountryAI& ai = g.ai();
+      vhtest::resetLog(g.dir());
+      ai.keepPlans(keep);
+      for (int pass = 0; pass < 3; ++pass) {
+        ai.buildUnitLists();
+        ai.computeReachableHexes(true);
+        ai.clearCandidateAttackers();
+        ai.collectCandidateAttackers();
+        ai.attackPlans.clear();
+        ai.planMultiDirectionAttacks();
+      }
+      ai.keepPlans(false);
+      logs[keep ? 1 : 0] = vhtest::readLogText();
+    }
+    const size_t plans = count(logs[1], L"== Wydruk planu ataku ==");
+    EXPECT_GE(plans, 6u) << c.what;
+    // Each plan's heading and each pass's unit lists look the name up.
+    EXPECT_EQ(count(logs[1], L"TESTTESTTEST 2"), c.lookUpLinesPerPlan * (plans + 3)) << c.what;
+    EXPECT_EQ(logs[1], logs[0]) << c.what;
   }
 }
 
