@@ -586,6 +586,10 @@ void cCountryAI::computeReachableHexes(bool excludeAttacked) {
   }
 }
 
+void cCountryAI::leaveOutUnitsThatAttacked() {
+  std::erase_if(reachableHexes, [](const sAIReachableHex& e) { return e.unit && e.unit->attacked; });
+}
+
 bool cCountryAI::makeObviousMove() {
   sMapPos to{-1, -1};
   cJednostkaLadowa* mover = findObviousMove(to);
@@ -850,7 +854,7 @@ void cCountryAI::attackPhase(bool multi) {
     if (moved)
       computeReachableHexes(multi);
     else if (multi)
-      std::erase_if(reachableHexes, [](const sAIReachableHex& e) { return e.unit->attacked; });
+      leaveOutUnitsThatAttacked();
     clearCandidateAttackers();
     collectCandidateAttackers();
     attackPlans.clear();

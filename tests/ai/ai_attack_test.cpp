@@ -341,6 +341,54 @@ TEST(AiAttackPlanning, KeptPrintsLogWhatFreshPrintsLog) {
   }
 }
 
+// When no obvious move was found the planners take the hexes listed before the search, leaving
+// out the units that attacked: the same list computeReachableHexes(true) makes anew.
+TEST(AiAttackPlanning, ReachedHexesKeptFromTheSearchAreThoseListedAnew) {
+  struct Case {
+    const char* what;
+    std::vector<bool> attacked;  // for the own units at (2,2), (6,2), (2,6), (6,6)
+    bool cityUnderFirst;
+    int firstActionPoints;
+  };
+  const Case cases[] = {
+      {"none attacked", {false, false, false, false}, false, 3},
+      {"one attacked", {false, true, false, false}, false, 3},
+      {"all attacked", {true, true, true, true}, false, 3},
+      {"the first attacked, in a city", {true, false, true, false}, true, 3},
+      {"an attacked unit without points", {true, false, false, true}, false, 0},
+  };
+  auto describe = [](const std::vector<sAIReachableHex>& list) {
+    std::wstring out;
+    for (const sAIReachableHex& e : list)
+      out += e.unit->name + L"@" + std::to_wstring(e.column) + L"," + std::to_wstring(e.row) + L"/" +
+             std::to_wstring(e.cost) + L"/" + std::to_wstring(e.movement) + L" ";
+    return out;
+  };
+  for (const Case& c : cases) {
+    AttackGame g;
+    g.setEverywhere(kSlot_MovementCostForLandUnitsOnPlain_UnitType0, 1);
+    for (int col = 0; col < 10; ++col)
+      for (int row = 0; row < 10; ++row) g.hex(col, row).terrain = HT_PLAIN;
+    const sMapPos at[] = {{2, 2}, {6, 2}, {2, 6}, {6, 6}};
+    for (size_t i = 0; i < 4; ++i) {
+      cJednostkaLadowa* u = g.land(1, at[i].column, at[i].row, UT_INFANTRY_DIVISION, 1, 100);
+      u->actionPoints = i == 0 ? c.firstActionPoints : 3;
+      u->attacked = c.attacked[i];
+    }
+    if (c.cityUnderFirst) g.city(2, 2);
+    g.land(2, 4, 4, UT_INFANTRY_DIVISION, 1, 50);
+    cCountryAI& ai = g.ai();
+    ai.buildUnitLists();
+    ai.computeReachableHexes(true);
+    const std::wstring fresh = describe(ai.reachableHexes);
+    ai.computeReachableHexes(false);
+    const std::wstring all = describe(ai.reachableHexes);
+    ai.leaveOutUnitsThatAttacked();
+    EXPECT_EQ(describe(ai.reachableHexes), fresh) << c.what;
+    if (std::count(c.attacked.begin(), c.attacked.end(), true) > 0) EXPECT_NE(all, fresh) << c.what;
+  }
+}
+
 TEST(AiAttackPlanning, RankingWalksBestFirst) {
   AttackGame g;
   g.city(7, 7);
