@@ -42,7 +42,9 @@ const cJednostka* asJednostka(const cUnit* u) {
   if (type == typeid(cJednostkaLotnicza)) return static_cast<const cJednostkaLotnicza*>(u);
   return dynamic_cast<const cJednostka*>(u);
 }
-cJednostka* asJednostka(cUnit* u) { return const_cast<cJednostka*>(asJednostka(static_cast<const cUnit*>(u))); }
+cJednostka* asJednostka(cUnit* u) {
+  return const_cast<cJednostka*>(asJednostka(static_cast<const cUnit*>(u)));
+}
 
 // The unit as a land unit (null for another kind), by its type first as asJednostka.
 const cJednostkaLadowa* asLandUnit(const cUnit* u) {
@@ -359,8 +361,7 @@ bool sAIAttackPlan::isForbiddenCity() const {
   };
   if (listed(target->col, target->row)) return true;
   if (mode == 2)
-    if (const cJednostka* j = asJednostka(target))
-      return listed(j->supplySourceCol, j->supplySourceRow);
+    if (const cJednostka* j = asJednostka(target)) return listed(j->supplySourceCol, j->supplySourceRow);
   return false;
 }
 
@@ -405,8 +406,7 @@ const auto kToLog = [](std::wstring_view fmt, const auto&... args) { logLine(fmt
 sPrintedPlan::sAirLine airLineOf(const cUnit* u) {
   sPrintedPlan::sAirLine a;
   a.unit = u;
-  if (const cJednostka* j = asJednostka(u))
-    a = {u, true, j->getStrengthValue(), j->level, j->actionPoints};
+  if (const cJednostka* j = asJednostka(u)) a = {u, true, j->getStrengthValue(), j->level, j->actionPoints};
   return a;
 }
 
@@ -627,7 +627,8 @@ cJednostkaLadowa* cCountryAI::findObviousMove(sMapPos& to) {
       last = u;
       lastMayStep = mayStep(u);
     }
-    if (!lastMayStep || hexDistance(u->col, u->row, e.column, e.row) != 1 || !enemyRail(hexAt(e.column, e.row)))
+    if (!lastMayStep || hexDistance(u->col, u->row, e.column, e.row) != 1 ||
+        !enemyRail(hexAt(e.column, e.row)))
       continue;
     int score = 1;
     for (int d = 0; d < 6; ++d)

@@ -287,7 +287,8 @@ class cSeaTargetSearch {
     const int width = map.getWidth(), height = map.getHeight();
     for (int r = 0; r < height; ++r)
       for (int c = 0; c < width; ++c)
-        if (const cCity* city = map.getHex(c, r)->city; city && countriesAtWar(city->getControllerId(), countryId))
+        if (const cCity* city = map.getHex(c, r)->city;
+            city && countriesAtWar(city->getControllerId(), countryId))
           enemyCities_.push_back({c, r});
     seen_.assign(static_cast<size_t>(width) * height, 0);
   }
@@ -325,7 +326,8 @@ class cSeaTargetSearch {
     while (!queue.empty()) {
       sMapPos p = queue.front();
       queue.pop_front();
-      if (cCity* c = map_.getHex(p.column, p.row)->city; c && countriesAtWar(c->getControllerId(), country->id)) {
+      if (cCity* c = map_.getHex(p.column, p.row)->city;
+          c && countriesAtWar(c->getControllerId(), country->id)) {
         if (c->type != CT_RESOURCES) return c;
         if (!resources) resources = c;
       }
