@@ -92,10 +92,17 @@ for pixels in (1, 16):
     scroll = run("BM_MapFrame/zoom%%:50/scrolling:%d" % pixels)
     check("scrolling %d px a frame at the middle zoom (full-screen blits)" % pixels,
           scroll[1]["blits"] if scroll else None, None, 8, "blits")
-check("computer turns of one fresh impulse, 2,000 units (ms)", ms("BM_ComputerImpulse/units:2000"), None,
-      100, "ms")
-check("computer turns, 8,000 units / 1,000 units", ms("BM_ComputerImpulse/units:8000"),
-      ms("BM_ComputerImpulse/units:1000"), 9)
+# The computer rows by the turns' own CPU time (the worker thread's, counter turns_cpu_ms), each
+# iteration a fresh impulse of a newly made game: the wall clock adds the hand-overs' waits and
+# whatever else runs on the machine.
+def turns_cpu_ms(name):
+    return counter(run(name), "turns_cpu_ms")
+
+
+check("computer turns of one fresh impulse, 2,000 units (CPU ms)", turns_cpu_ms("BM_ComputerImpulse/units:2000"),
+      None, 100, "ms")
+check("computer turns, 8,000 units / 1,000 units (CPU)", turns_cpu_ms("BM_ComputerImpulse/units:8000"),
+      turns_cpu_ms("BM_ComputerImpulse/units:1000"), 9)
 # Start-up: medians of runs interleaved with the empty SDL2 program, headless and under a virtual
 # X server (VH_BENCH_X_DISPLAY, set by bench.sh when Xvfb is there).
 dummy = run("BM_StartupInterleaved", env={"VH_BENCH_VIDEODRIVER": "dummy"}, key="BM_StartupInterleaved (dummy)")

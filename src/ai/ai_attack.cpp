@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <set>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -31,8 +32,31 @@ namespace vh {
 
 namespace {
 
+// The unit as a land or air unit (null for neither). dynamic_cast compares the types' names along
+// the class chain, and the planners ask it of the same units again at every pass: a unit of
+// exactly one of the two usual classes is known by its type alone.
+const cJednostka* asJednostka(const cUnit* u) {
+  if (!u) return nullptr;
+  const std::type_info& type = typeid(*u);
+  if (type == typeid(cJednostkaLadowa)) return static_cast<const cJednostkaLadowa*>(u);
+  if (type == typeid(cJednostkaLotnicza)) return static_cast<const cJednostkaLotnicza*>(u);
+  return dynamic_cast<const cJednostka*>(u);
+}
+cJednostka* asJednostka(cUnit* u) {
+  return const_cast<cJednostka*>(asJednostka(static_cast<const cUnit*>(u)));
+}
+
+// The unit as a land unit (null for another kind), by its type first as asJednostka.
+const cJednostkaLadowa* asLandUnit(const cUnit* u) {
+  if (u && typeid(*u) == typeid(cJednostkaLadowa)) return static_cast<const cJednostkaLadowa*>(u);
+  return dynamic_cast<const cJednostkaLadowa*>(u);
+}
+cJednostkaLadowa* asLandUnit(cUnit* u) {
+  return const_cast<cJednostkaLadowa*>(asLandUnit(static_cast<const cUnit*>(u)));
+}
+
 float effectiveStrength(const cUnit* u) {
-  const auto* j = dynamic_cast<const cJednostka*>(u);
+  const cJednostka* j = asJednostka(u);
   return j ? j->getEffectiveStrength() : 0.0f;
 }
 
@@ -51,7 +75,7 @@ enum class eTieRule { Cheaper, ResetThreshold };
 // its direction. The winner's entry, or false when no candidate has a value above 0.
 bool chooseBestCandidate(sAIAttackPlan& plan, sAssaultPlan& assault, const sAIMove withdraw[6],
                          const int state[6], eTieRule rule, sReachableHex* chosen) {
-  auto* target = dynamic_cast<cJednostka*>(plan.target);
+  cJednostka* target = asJednostka(plan.target);
   cMap* map = liveMap();
   if (!target || !map) return false;
   std::vector<sReachableHex>& list = target->aiAttackHexes;
@@ -130,8 +154,8 @@ sSeenUnit seeUnit(const cUnit* u) {
   s.category = u->category;
   s.type = u->type;
   // One type look-up for a land unit (a cJednostka too), the usual case.
-  const auto* l = dynamic_cast<const cJednostkaLadowa*>(u);
-  const cJednostka* j = l ? l : dynamic_cast<const cJednostka*>(u);
+  const cJednostkaLadowa* l = asLandUnit(u);
+  const cJednostka* j = l ? l : asJednostka(u);
   if (j) {
     s.actionPoints = j->actionPoints;
     s.attacked = j->attacked;
@@ -337,8 +361,7 @@ bool sAIAttackPlan::isForbiddenCity() const {
   };
   if (listed(target->col, target->row)) return true;
   if (mode == 2)
-    if (const auto* j = dynamic_cast<const cJednostka*>(target))
-      return listed(j->supplySourceCol, j->supplySourceRow);
+    if (const cJednostka* j = asJednostka(target)) return listed(j->supplySourceCol, j->supplySourceRow);
   return false;
 }
 
@@ -352,11 +375,11 @@ void summaryLine(const sAIAttackPlan& p, Out&& out) {
       std::wstring(h && h->city ? L"TAK" : L"NIE"), p.cost);
 }
 
-// The lines of a plan's print, each handed to out(format, arguments...).
+// The lines of a plan's print with the country's display name, each handed to out(format,
+// arguments...).
 template <class Out>
-void planLines(const sAIAttackPlan& p, Out&& out) {
-  const cCountry* me = countryById(p.countryId);
-  out(L"[AI %s] == Wydruk planu ataku ==", me ? me->getDisplayName() : std::wstring());
+void planLines(const sAIAttackPlan& p, const std::wstring& countryName, Out&& out) {
+  out(L"[AI %s] == Wydruk planu ataku ==", countryName);
   out(L"Cel: %s (%i,%i). KOSZT=%i, KOL=%i:1", p.target ? p.target->name : std::wstring(),
       p.target ? p.target->col : -1, p.target ? p.target->row : -1, p.cost, p.column);
   out(L"Ruchy:");
@@ -367,7 +390,7 @@ void planLines(const sAIAttackPlan& p, Out&& out) {
     if (const sAIMove& a = p.approaches[d]; a.unit)
       out(L"Podejscie %s -> (%i,%i), kier %i, koszt %i", a.unit->name, a.column, a.row, d, a.cost);
   auto line = [&](const cUnit* u) {
-    const auto* j = dynamic_cast<const cJednostka*>(u);
+    const cJednostka* j = asJednostka(u);
     if (j) out(L"%s: sila=%i, level=%i, PA=%i", j->name, j->getStrengthValue(), j->level, j->actionPoints);
   };
   out(L"Własne jednostki zdolne do wspomagającego air-strike'u:");
@@ -383,8 +406,7 @@ const auto kToLog = [](std::wstring_view fmt, const auto&... args) { logLine(fmt
 sPrintedPlan::sAirLine airLineOf(const cUnit* u) {
   sPrintedPlan::sAirLine a;
   a.unit = u;
-  if (const auto* j = dynamic_cast<const cJednostka*>(u))
-    a = {u, true, j->getStrengthValue(), j->level, j->actionPoints};
+  if (const cJednostka* j = asJednostka(u)) a = {u, true, j->getStrengthValue(), j->level, j->actionPoints};
   return a;
 }
 
@@ -455,9 +477,10 @@ void rememberPrint(sPrintedPlan& k, const sAIAttackPlan& p) {
   keepAir(k.interceptors, p.interceptors);
 }
 
-// Prints the plan; with kept lines, writes them again when they print the same.
-void printPlan(const sAIAttackPlan& plan, sPrintedPlan* kept) {
-  if (!kept) {
+// Prints the plan; with kept lines, writes them again when they print the same. The country's
+// name is the phase's (plainName), or the plan is printed anew.
+void printPlan(const sAIAttackPlan& plan, sPrintedPlan* kept, const cKeptPlans* phase) {
+  if (!kept || !phase || !phase->plainName || phase->plainNameOf != plan.countryId) {
     plan.print();
     return;
   }
@@ -469,7 +492,8 @@ void printPlan(const sAIAttackPlan& plan, sPrintedPlan* kept) {
   }
   rememberPrint(*kept, plan);
   kept->lines.clear();
-  planLines(plan, [&](std::wstring_view fmt, const auto&... args) { kept->lines.add(fmt, args...); });
+  planLines(plan, *phase->plainName,
+            [&](std::wstring_view fmt, const auto&... args) { kept->lines.add(fmt, args...); });
 }
 
 // Logs the plan's summary line; with kept lines, writes them again when they print the same.
@@ -503,7 +527,10 @@ void printSummary(const sAIAttackPlan& plan, cKeptPlans* kept) {
 
 void sAIAttackPlan::logSummary() const { summaryLine(*this, kToLog); }
 
-void sAIAttackPlan::print() const { planLines(*this, kToLog); }
+void sAIAttackPlan::print() const {
+  const cCountry* me = countryById(countryId);
+  planLines(*this, me ? me->getDisplayName() : std::wstring(), kToLog);
+}
 
 // --- direction states
 
@@ -523,10 +550,10 @@ void findDirectionStates(int col, int row, sAIMove out[6], int state[6], cRangeC
     }
     // The owner first: the type look-up is dear, and most neighbours of a target are not own.
     if (n->unit->category != UC_LAND || n->unit->ownerId != me) continue;
-    auto* own = dynamic_cast<cJednostka*>(n->unit);
+    cJednostka* own = asJednostka(n->unit);
     if (!own) continue;
     sReachableHex away{};
-    auto* land = ranges ? dynamic_cast<cJednostkaLadowa*>(own) : nullptr;
+    cJednostkaLadowa* land = ranges ? asLandUnit(own) : nullptr;
     if (land) ranges->computeRange(land);
     // The range cache keeps a land unit's range current, so the choice needs no search of its own.
     if (land ? land->aiChooseWithdrawalHex(col, row, chosen, &away, d)
@@ -559,41 +586,60 @@ void cCountryAI::computeReachableHexes(bool excludeAttacked) {
   }
 }
 
+void cCountryAI::leaveOutUnitsThatAttacked() {
+  std::erase_if(reachableHexes, [](const sAIReachableHex& e) { return e.unit && e.unit->attacked; });
+}
+
 bool cCountryAI::makeObviousMove() {
+  sMapPos to{-1, -1};
+  cJednostkaLadowa* mover = findObviousMove(to);
+  return mover && moveTo(mover, to.column, to.row);
+}
+
+cJednostkaLadowa* cCountryAI::findObviousMove(sMapPos& to) {
   logLine(L"[AI-RO] SZUKANIE RUCHÓW OCZYWISTYCH");
+  cWorkerStep step;
+  cMap* map = liveMap();
+  if (!map || !country) return nullptr;
+  const int me = country->id;
+  const int hold = country->aiData.FortLevelToHoldAtAllCost;
+  auto atWar = atWarWith(me);
+  auto hexAt = [map](int c, int r) { return map->isInside(c, r) ? map->getHex(c, r) : nullptr; };
+  // A free railway hex the country is at war with: the step onto it is what is looked for.
+  auto enemyRail = [&](const sHex* t) { return t && t->rail && !t->unit && atWar(t->controllerId); };
+  // Only a unit with all its points, outside cities and forts held at all cost, with such a hex
+  // beside it can make the step: the others' reached hexes are passed over unread.
+  auto mayStep = [&](const cJednostkaLadowa* u) {
+    const sHex* from = u ? hexAt(u->col, u->row) : nullptr;
+    if (!from || from->city || from->fortification >= hold || u->actionPoints != u->startingActionPoints)
+      return false;
+    for (int d = 0; d < 6; ++d)
+      if (enemyRail(map->getNeighbour(u->col, u->row, d))) return true;
+    return false;
+  };
   cJednostkaLadowa* mover = nullptr;
-  int toCol = -1, toRow = -1;
-  {
-    cWorkerStep step;
-    cMap* map = liveMap();
-    if (!map || !country) return false;
-    const int me = country->id;
-    const int hold = country->aiData.FortLevelToHoldAtAllCost;
-    auto atWar = atWarWith(me);
-    auto hexAt = [map](int c, int r) { return map->isInside(c, r) ? map->getHex(c, r) : nullptr; };
-    int bestScore = 0;
-    for (const sAIReachableHex& e : reachableHexes) {
-      cJednostkaLadowa* u = e.unit;
-      // The reached hex's own tests first: nearly every hex fails them.
-      const sHex* t = hexAt(e.column, e.row);
-      if (!u || !t || !t->rail || t->unit || !atWar(t->controllerId)) continue;
-      const sHex* from = hexAt(u->col, u->row);
-      if (!from || from->city || from->fortification >= hold || u->actionPoints != u->startingActionPoints)
-        continue;
-      if (hexDistance(u->col, u->row, e.column, e.row) != 1) continue;
-      int score = 1;
-      for (int d = 0; d < 6; ++d)
-        if (const sHex* n = map->getNeighbour(e.column, e.row, d); n && n->rail) ++score;
-      if (score > bestScore || (score == bestScore && rawRandom() % 2 == 1)) {
-        bestScore = score;
-        mover = u;
-        toCol = e.column;
-        toRow = e.row;
-      }
+  const cJednostkaLadowa* last = nullptr;
+  bool lastMayStep = false;
+  int bestScore = 0;
+  for (const sAIReachableHex& e : reachableHexes) {
+    cJednostkaLadowa* u = e.unit;
+    if (u != last) {
+      last = u;
+      lastMayStep = mayStep(u);
     }
-    if (!mover) return false;
+    if (!lastMayStep || hexDistance(u->col, u->row, e.column, e.row) != 1 ||
+        !enemyRail(hexAt(e.column, e.row)))
+      continue;
+    int score = 1;
+    for (int d = 0; d < 6; ++d)
+      if (const sHex* n = map->getNeighbour(e.column, e.row, d); n && n->rail) ++score;
+    if (score > bestScore || (score == bestScore && rawRandom() % 2 == 1)) {
+      bestScore = score;
+      mover = u;
+      to = {e.column, e.row};
+    }
   }
-  return moveTo(mover, toCol, toRow);
+  return mover;
 }
 
 void cCountryAI::clearCandidateAttackers() {
@@ -618,7 +664,7 @@ void cCountryAI::collectCandidateAttackers() {
       if (!n || !n->unit || !atWar(n->unit->ownerId)) continue;
       if (n->unit != last) {
         last = n->unit;
-        lastEnemy = dynamic_cast<cJednostka*>(n->unit);
+        lastEnemy = asJednostka(n->unit);
       }
       if (lastEnemy) lastEnemy->aiAttackHexes.push_back({e.column, e.row, e.movement, e.cost, e.unit});
     }
@@ -641,7 +687,7 @@ void cCountryAI::planAttackWithAdjacentUnits(cUnit* target, sKeptPlan* kept) {
     startAssault(assault, target);
     for (int d = 0; d < 6 && plan.column < 7; ++d) {
       sHex* n = map->getNeighbour(target->col, target->row, d);
-      auto* u = n && n->unit ? dynamic_cast<cJednostkaLadowa*>(n->unit) : nullptr;
+      cJednostkaLadowa* u = n && n->unit ? asLandUnit(n->unit) : nullptr;
       if (!u || u->ownerId != country->id || u->attacked || u->actionPoints <= 0) continue;
       plan.approaches[d] = {u, n->column, n->row, d, 0};
       assault.setAttacker(d, u);
@@ -652,7 +698,7 @@ void cCountryAI::planAttackWithAdjacentUnits(cUnit* target, sKeptPlan* kept) {
     if (!plan.hasAttackers) return;
   }
   plan.computeAirSupport(this);
-  printPlan(plan, keptPlans_ ? &keptPlans_->of(target).adjacent : nullptr);
+  printPlan(plan, keptPlans_ ? &keptPlans_->of(target).adjacent : nullptr, keptPlans_.get());
   attackPlans.push_back(plan);
 }
 
@@ -711,7 +757,7 @@ void cCountryAI::planMultiDirectionAttacks() {
     }
     // An air target gets no air support: its plan starts with none rather than another's.
     if (land) plan.computeAirSupport(this);
-    printPlan(plan, kept ? &kept->main : nullptr);
+    printPlan(plan, kept ? &kept->main : nullptr, keptPlans_.get());
     attackPlans.push_back(plan);
   };
   for (cJednostkaLadowa* t : std::vector<cJednostkaLadowa*>(enemyLandUnits)) planTarget(t, true);
@@ -745,7 +791,7 @@ void cCountryAI::planOneDirectionAttacks() {
       if (kept) kept->mainPlan = {true, plan.hasAttackers, plan};
       if (!plan.hasAttackers) continue;
     }
-    printPlan(plan, kept ? &kept->main : nullptr);
+    printPlan(plan, kept ? &kept->main : nullptr, keptPlans_.get());
     plan.computeAirSupport(this);
     attackPlans.push_back(plan);
   }
@@ -756,6 +802,12 @@ void cCountryAI::keepPlans(bool on) {
     keptPlans_.reset();
   else if (!keptPlans_)
     keptPlans_ = std::make_unique<cKeptPlans>();
+  else
+    return;
+  if (keptPlans_ && country && !country->translatedName()) {
+    keptPlans_->plainName = country->name;
+    keptPlans_->plainNameOf = country->id;
+  }
 }
 
 void cCountryAI::multiDirectionAttacks() { attackPhase(true); }
@@ -789,11 +841,21 @@ void cCountryAI::attackPhase(bool multi) {
   const int passLimit = 4 * static_cast<int>(ownLandUnits.size()) + 16;
   for (int pass = 0; pass < passLimit && !threadStopRequested(); ++pass) {
     computeReachableHexes(false);
-    for (int moves = 0; moves < passLimit && makeObviousMove(); ++moves) {
+    bool moved = false;
+    for (int moves = 0; moves < passLimit; ++moves) {
+      sMapPos to{-1, -1};
+      cJednostkaLadowa* mover = findObviousMove(to);
+      moved = mover != nullptr;
+      if (!mover || !moveTo(mover, to.column, to.row)) break;
       buildUnitLists();
       computeReachableHexes(false);
     }
-    computeReachableHexes(multi);
+    // When the last look found no move, nothing changed since the hexes were listed: the
+    // multi-direction phase only leaves out the units that attacked.
+    if (moved)
+      computeReachableHexes(multi);
+    else if (multi)
+      leaveOutUnitsThatAttacked();
     clearCandidateAttackers();
     collectCandidateAttackers();
     attackPlans.clear();

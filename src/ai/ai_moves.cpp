@@ -2,7 +2,9 @@
 // and the deployment of reserve units.
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <deque>
+#include <vector>
 
 #include "ai/country_ai.h"
 #include "base/helpers.h"
@@ -274,37 +276,79 @@ void cCountryAI::executeOperationalMoves() {
 }
 
 namespace {
-// The first enemy city of another type than resources, else the first resources city, on the
-// outward walk from the start hex.
-cCity* findSeaTargetCity(const cModel& game, const sHex* start, const cCountry* country, int maxDistance) {
-  if (!start || !game.map || !country) return nullptr;
-  const cMap& map = *game.map;
-  std::vector<uint8_t> seen(static_cast<size_t>(map.getWidth()) * map.getHeight(), 0);
-  std::deque<sMapPos> queue{{start->column, start->row}};
-  seen[static_cast<size_t>(start->row) * map.getWidth() + start->column] = 1;
-  cCity* resources = nullptr;
-  while (!queue.empty()) {
-    sMapPos p = queue.front();
-    queue.pop_front();
-    if (cCity* c = map.getHex(p.column, p.row)->city;
-        c && countriesAtWar(c->getControllerId(), country->id)) {
-      if (c->type != CT_RESOURCES) return c;
-      if (!resources) resources = c;
-    }
-    int dist = hexDistance(start->column, start->row, p.column, p.row);
-    if (dist + 1 >= maxDistance) continue;
-    for (int d = 0; d < 6; ++d) {
-      int nc, nr;
-      cMap::neighbourPosition(p.column, p.row, d, nc, nr);
-      if (!map.isInside(nc, nr) || hexDistance(start->column, start->row, nc, nr) <= dist) continue;
-      uint8_t& s = seen[static_cast<size_t>(nr) * map.getWidth() + nc];
-      if (s) continue;
-      s = 1;
-      queue.push_back({nc, nr});
-    }
+// The walk from a unit's hex outward to the first enemy city (another type than resources, else
+// the first resources city), for every idle unit of one pass. Most units stand far from any enemy
+// city: the hexes with one are listed once per pass (no step of the pass changes a city's
+// controller or a relation), and the walk is taken only when one lies within its reach, since it
+// looks at nothing farther.
+class cSeaTargetSearch {
+ public:
+  cSeaTargetSearch(const cMap& map, int countryId, int maxDistance) : map_(map), maxDistance_(maxDistance) {
+    const int width = map.getWidth(), height = map.getHeight();
+    for (int r = 0; r < height; ++r)
+      for (int c = 0; c < width; ++c)
+        if (const cCity* city = map.getHex(c, r)->city;
+            city && countriesAtWar(city->getControllerId(), countryId))
+          enemyCities_.push_back({c, r});
+    seen_.assign(static_cast<size_t>(width) * height, 0);
   }
-  return resources;
-}
+
+  cCity* cityFrom(const sHex* start, const cCountry* country) {
+    if (!start || !country || !enemyCityInReach(*start)) return nullptr;
+    cCity* found = walkFrom(*start, country);
+    for (const size_t i : marked_) seen_[i] = 0;
+    marked_.clear();
+    return found;
+  }
+
+ private:
+  // The walk reaches the start and, while a hex's distance + 1 is under the maximum, the hexes
+  // one step farther: nothing beyond max(maxDistance - 1, 0).
+  bool enemyCityInReach(const sHex& start) const {
+    const int reach = std::max(maxDistance_ - 1, 0);
+    return std::any_of(enemyCities_.begin(), enemyCities_.end(), [&](const sMapPos& p) {
+      return hexDistance(start.column, start.row, p.column, p.row) <= reach;
+    });
+  }
+
+  cCity* walkFrom(const sHex& start, const cCountry* country) {
+    const int width = map_.getWidth();
+    auto mark = [&](int c, int r) {
+      const size_t i = static_cast<size_t>(r) * width + c;
+      if (seen_[i]) return false;
+      seen_[i] = 1;
+      marked_.push_back(i);
+      return true;
+    };
+    std::deque<sMapPos> queue{{start.column, start.row}};
+    mark(start.column, start.row);
+    cCity* resources = nullptr;
+    while (!queue.empty()) {
+      sMapPos p = queue.front();
+      queue.pop_front();
+      if (cCity* c = map_.getHex(p.column, p.row)->city;
+          c && countriesAtWar(c->getControllerId(), country->id)) {
+        if (c->type != CT_RESOURCES) return c;
+        if (!resources) resources = c;
+      }
+      int dist = hexDistance(start.column, start.row, p.column, p.row);
+      if (dist + 1 >= maxDistance_) continue;
+      for (int d = 0; d < 6; ++d) {
+        int nc, nr;
+        cMap::neighbourPosition(p.column, p.row, d, nc, nr);
+        if (!map_.isInside(nc, nr) || hexDistance(start.column, start.row, nc, nr) <= dist) continue;
+        if (mark(nc, nr)) queue.push_back({nc, nr});
+      }
+    }
+    return resources;
+  }
+
+  const cMap& map_;
+  int maxDistance_;
+  std::vector<sMapPos> enemyCities_;
+  std::vector<uint8_t> seen_;
+  std::vector<size_t> marked_;
+};
 }  // namespace
 
 bool cCountryAI::findNewSeaTargets() {
@@ -312,6 +356,7 @@ bool cCountryAI::findNewSeaTargets() {
   if (!game || !country || !game->map) return false;
   cWorkerStep step;
   const int maxDistance = country->consts.getInt(kSlot_AdditionalOperationalStageForAI_MaximumDistanceOfCity);
+  cSeaTargetSearch search(*game->map, country->id, maxDistance);
   bool any = false;
   for (cJednostkaLadowa* u : ownLandUnits) {
     if (u->actionPoints <= 0 || !game->map->isInside(u->col, u->row)) continue;
@@ -321,7 +366,7 @@ bool cCountryAI::findNewSeaTargets() {
     if (!idle) continue;
     u->computeMovementRange(true);
     if (u->reachableHexes.empty()) continue;
-    if (cCity* c = findSeaTargetCity(*game, game->map->getHex(u->col, u->row), country, maxDistance)) {
+    if (cCity* c = search.cityFrom(game->map->getHex(u->col, u->row), country)) {
       setOrder(*u, AIO_ADVANCE, c->col, c->row);
       any = true;
     }

@@ -231,7 +231,12 @@ class cCountryAI : public iCountryPlayer {
 
   // Land attacks (ai_attack.cpp, ai_execute.cpp).
   void computeReachableHexes(bool excludeAttacked);
+  // From the hexes computeReachableHexes(false) listed, with nothing changed since, those
+  // computeReachableHexes(true) would list: the units that attacked left out.
+  void leaveOutUnitsThatAttacked();
   bool makeObviousMove();
+  // The obvious move makeObviousMove makes: the unit (null for none) and where it goes.
+  cJednostkaLadowa* findObviousMove(sMapPos& to);
   void clearCandidateAttackers();
   void collectCandidateAttackers();
   void planMultiDirectionAttacks();

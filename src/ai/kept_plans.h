@@ -12,6 +12,7 @@
 // Everything kept lives for one phase.
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -139,6 +140,10 @@ class cKeptPlans {
     size_t nextSummary = 0;
   };
   sTarget& of(const cUnit* target) { return targets_[target]; }
+  // The country's name as its printed plans show it, when it comes from no string-base text: a
+  // name looked up there is logged at every look-up, so its plans are printed anew each time.
+  std::optional<std::wstring> plainName;
+  int plainNameOf = 0;  // the country plainName belongs to
   // Scratch records for what a pass sees, swapped with the kept ones when they differ.
   sSeenAround freshAround;
   sSeenChoice freshChoice;

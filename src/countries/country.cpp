@@ -72,10 +72,14 @@ cCountry& cCountry::operator=(cCountry&&) noexcept = default;
 
 cCountry::~cCountry() = default;
 
-std::wstring cCountry::getDisplayName() const {
+std::optional<std::wstring> cCountry::translatedName() const {
   std::string key8 = toCp1252(name);
   if (key8.size() > 259) key8.resize(259);
-  std::optional<std::wstring> text = findStringBaseText(fromCp1252(key8));
+  return findStringBaseText(fromCp1252(key8));
+}
+
+std::wstring cCountry::getDisplayName() const {
+  std::optional<std::wstring> text = translatedName();
   if (!text) return name;
   logLine(L"TESTTESTTEST");
   logLine(*text);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -135,6 +136,8 @@ class cCountry {
   // --- names and pictures
   // The localised name (string-base text of name), or name itself. Returned by value.
   std::wstring getDisplayName() const;
+  // The string-base text of name, without the lines getDisplayName logs when there is one.
+  std::optional<std::wstring> translatedName() const;
   void setName(std::wstring_view text);       // also sets skinsName and reloads the unit sheet
   void setSkinsName(std::wstring_view text);  // reloads the unit sheet
   void loadUnitsSkin(std::wstring_view skin);

@@ -9,7 +9,9 @@
 #include "ai/ai_attack.h"
 #include "ai/country_ai.h"
 #include "base/helpers.h"
+#include "base/log.h"
 #include "base/settings.h"
+#include "base/string_base.h"
 #include "units/air_fixture.h"
 #include "units/air_strike.h"
 #include "world/assault_plan.h"
@@ -283,6 +285,107 @@ TEST(AiAttackPlanning, KeptPlansAreThoseMadeAnew) {
     const std::wstring fresh = pass();
     EXPECT_NE(fresh, first) << c.what << ": the change does not change the plans";
     EXPECT_EQ(kept, fresh) << c.what;
+  }
+}
+
+// Plans written again from kept lines log what printing them anew logs, pass after pass: with
+// the country's own name, and with a name the string base translates, whose every look-up logs
+// lines of its own (so its plans are always printed anew).
+TEST(AiAttackPlanning, KeptPrintsLogWhatFreshPrintsLog) {
+  struct Case {
+    const char* what;
+    const wchar_t* name;
+    size_t lookUpLinesPerPlan;
+  };
+  const Case cases[] = {{"the country's own name", L"Teutonia", 0},
+                        {"a name from the string base", L"country_teutonia", 1}};
+  auto count = [](const std::wstring& text, const std::wstring& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::wstring::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+  };
+  for (const Case& c : cases) {
+    std::wstring logs[2];
+    for (const bool keep : {false, true}) {
+      AttackGame g;
+      vhtest::writeFile(g.dir().path() / "lang_ENG.db", *buildLangDb({{"country_teutonia", L"Teutonia"}}));
+      stringBase().clear();
+      stringBase().load(pathToWide(g.dir().path() / "lang_LANGID.db"), true);
+      g.country(1).name = c.name;
+      g.setEverywhere(kSlot_MovementCostForLandUnitsOnPlain_UnitType0, 1);
+      for (int col = 0; col < 10; ++col)
+        for (int row = 0; row < 10; ++row) g.hex(col, row).terrain = HT_PLAIN;
+      g.land(2, 5, 5, UT_INFANTRY_DIVISION, 1, 45);
+      const sMapPos b = g.neighbour(5, 5, 0);
+      g.land(1, b.column, b.row, UT_INFANTRY_DIVISION, 1, 50)->actionPoints = 4;
+      g.land(1, 5, 8, UT_INFANTRY_DIVISION, 1, 100)->actionPoints = 4;
+      cCountryAI& ai = g.ai();
+      vhtest::resetLog(g.dir());
+      ai.keepPlans(keep);
+      for (int pass = 0; pass < 3; ++pass) {
+        ai.buildUnitLists();
+        ai.computeReachableHexes(true);
+        ai.clearCandidateAttackers();
+        ai.collectCandidateAttackers();
+        ai.attackPlans.clear();
+        ai.planMultiDirectionAttacks();
+      }
+      ai.keepPlans(false);
+      logs[keep ? 1 : 0] = vhtest::readLogText();
+    }
+    const size_t plans = count(logs[1], L"== Wydruk planu ataku ==");
+    EXPECT_GE(plans, 6u) << c.what;
+    // Each plan's heading and each pass's unit lists look the name up.
+    EXPECT_EQ(count(logs[1], L"TESTTESTTEST 2"), c.lookUpLinesPerPlan * (plans + 3)) << c.what;
+    EXPECT_EQ(logs[1], logs[0]) << c.what;
+  }
+}
+
+// When no obvious move was found the planners take the hexes listed before the search, leaving
+// out the units that attacked: the same list computeReachableHexes(true) makes anew.
+TEST(AiAttackPlanning, ReachedHexesKeptFromTheSearchAreThoseListedAnew) {
+  struct Case {
+    const char* what;
+    std::vector<bool> attacked;  // for the own units at (2,2), (6,2), (2,6), (6,6)
+    bool cityUnderFirst;
+    int firstActionPoints;
+  };
+  const Case cases[] = {
+      {"none attacked", {false, false, false, false}, false, 3},
+      {"one attacked", {false, true, false, false}, false, 3},
+      {"all attacked", {true, true, true, true}, false, 3},
+      {"the first attacked, in a city", {true, false, true, false}, true, 3},
+      {"an attacked unit without points", {true, false, false, true}, false, 0},
+  };
+  auto describe = [](const std::vector<sAIReachableHex>& list) {
+    std::wstring out;
+    for (const sAIReachableHex& e : list)
+      out += e.unit->name + L"@" + std::to_wstring(e.column) + L"," + std::to_wstring(e.row) + L"/" +
+             std::to_wstring(e.cost) + L"/" + std::to_wstring(e.movement) + L" ";
+    return out;
+  };
+  for (const Case& c : cases) {
+    AttackGame g;
+    g.setEverywhere(kSlot_MovementCostForLandUnitsOnPlain_UnitType0, 1);
+    for (int col = 0; col < 10; ++col)
+      for (int row = 0; row < 10; ++row) g.hex(col, row).terrain = HT_PLAIN;
+    const sMapPos at[] = {{2, 2}, {6, 2}, {2, 6}, {6, 6}};
+    for (size_t i = 0; i < 4; ++i) {
+      cJednostkaLadowa* u = g.land(1, at[i].column, at[i].row, UT_INFANTRY_DIVISION, 1, 100);
+      u->actionPoints = i == 0 ? c.firstActionPoints : 3;
+      u->attacked = c.attacked[i];
+    }
+    if (c.cityUnderFirst) g.city(2, 2);
+    g.land(2, 4, 4, UT_INFANTRY_DIVISION, 1, 50);
+    cCountryAI& ai = g.ai();
+    ai.buildUnitLists();
+    ai.computeReachableHexes(true);
+    const std::wstring fresh = describe(ai.reachableHexes);
+    ai.computeReachableHexes(false);
+    const std::wstring all = describe(ai.reachableHexes);
+    ai.leaveOutUnitsThatAttacked();
+    EXPECT_EQ(describe(ai.reachableHexes), fresh) << c.what;
+    if (std::count(c.attacked.begin(), c.attacked.end(), true) > 0) EXPECT_NE(all, fresh) << c.what;
   }
 }
 

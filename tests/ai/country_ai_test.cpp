@@ -403,6 +403,77 @@ TEST(AiOrders, OtherOrdersStayPut) {
   }
 }
 
+// An idle unit's target across the sea: the first enemy city of another type than resources on
+// the walk outward from its hex, else the first resources city, nothing farther than the
+// maximum distance less one. The enemy cities are listed once for all the units of a call and
+// the walk's seen hexes are kept from unit to unit, cleared after each.
+TEST(AiSeaTargets, IdleUnitsAdvanceOnTheFirstEnemyCityWithinReach) {
+  struct sPlace {
+    int col, row, type, controller;
+  };
+  struct Case {
+    const char* what;
+    std::vector<sPlace> cities;
+    std::vector<sMapPos> units;
+    std::vector<int> expected;  // the city each unit advances on, -1 for none
+  };
+  const Case cases[] = {
+      {"a city three hexes away", {{5, 5, CT_NORMAL, GAL}}, {{2, 5}}, {0}},
+      {"a city four hexes away: beyond the walk", {{6, 5, CT_NORMAL, GAL}}, {{2, 5}}, {-1}},
+      {"resources nearer than a city", {{4, 5, CT_RESOURCES, GAL}, {5, 5, CT_NORMAL, GAL}}, {{2, 5}}, {1}},
+      {"resources alone", {{4, 5, CT_RESOURCES, GAL}}, {{2, 5}}, {0}},
+      {"a city of a country not at war", {{4, 5, CT_NORMAL, ITA}}, {{2, 5}}, {-1}},
+      {"two units walk over the same hexes", {{5, 5, CT_NORMAL, GAL}}, {{3, 5}, {4, 6}}, {0, 0}},
+      {"the second unit's city beyond the first's walk",
+       {{1, 1, CT_NORMAL, GAL}, {9, 9, CT_NORMAL, POL}},
+       {{2, 2}, {8, 8}},
+       {0, 1}},
+  };
+  for (const Case& c : cases) {
+    AiWorld w(12, 12);
+    w.control(0, 12, GER);
+    std::vector<cCity*> cities;
+    for (const sPlace& p : c.cities) {
+      cities.push_back(w.city(L"City", p.col, p.row, p.type));
+      w.game->map->getHex(p.col, p.row)->controllerId = static_cast<uint8_t>(p.controller);
+    }
+    w.game->country(GER)->consts.setInt(kSlot_AdditionalOperationalStageForAI_MaximumDistanceOfCity, 4);
+    std::vector<cJednostkaLadowa*> units;
+    for (const sMapPos& p : c.units) {
+      units.push_back(w.unit(GER, UT_INFANTRY_DIVISION, p.column, p.row));
+      units.back()->aiOrder = AIO_NONE;
+    }
+    cCountryAI& ai = w.ai();
+    ai.buildUnitLists();
+    w.runAsWorker([&] { ai.findNewSeaTargets(); });
+    for (size_t i = 0; i < units.size(); ++i) {
+      const int e = c.expected[i];
+      if (e < 0) {
+        EXPECT_EQ(units[i]->aiOrder, AIO_NONE) << c.what << ", unit " << i;
+        continue;
+      }
+      EXPECT_EQ(units[i]->aiOrder, AIO_ADVANCE) << c.what << ", unit " << i;
+      EXPECT_EQ(units[i]->aiTargetCol, cities[static_cast<size_t>(e)]->col) << c.what << ", unit " << i;
+      EXPECT_EQ(units[i]->aiTargetRow, cities[static_cast<size_t>(e)]->row) << c.what << ", unit " << i;
+    }
+  }
+  // A city taken between two calls is seen by the second: the list is made for each call.
+  AiWorld w(12, 12);
+  w.control(0, 12, GER);
+  w.city(L"Lille", 4, 5);
+  w.game->country(GER)->consts.setInt(kSlot_AdditionalOperationalStageForAI_MaximumDistanceOfCity, 4);
+  cJednostkaLadowa* u = w.unit(GER, UT_INFANTRY_DIVISION, 2, 5);
+  u->aiOrder = AIO_NONE;
+  cCountryAI& ai = w.ai();
+  ai.buildUnitLists();
+  w.runAsWorker([&] { ai.findNewSeaTargets(); });
+  EXPECT_EQ(u->aiOrder, AIO_NONE);
+  w.game->map->getHex(4, 5)->controllerId = GAL;
+  w.runAsWorker([&] { ai.findNewSeaTargets(); });
+  EXPECT_EQ(u->aiOrder, AIO_ADVANCE);
+  EXPECT_EQ(u->aiTargetCol, 4);
+}
+
 TEST(AiLine, ScoreCountsTerrainRiversAndOwnCities) {
   AiWorld w(8, 4);
   w.control(0, 8, GER);
