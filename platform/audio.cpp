@@ -2,8 +2,6 @@
 // is a mixer channel it started and that still plays it. Music is SDL_mixer's one stream.
 #include "platform/audio.h"
 
-#include <dlfcn.h>
-
 #include <SDL.h>
 #include <SDL_mixer.h>
 
@@ -12,6 +10,8 @@
 #include <mutex>
 #include <shared_mutex>
 #include <vector>
+
+#include "platform/detail/library.h"
 
 namespace plat {
 namespace {
@@ -52,11 +52,11 @@ void silenceAlsaErrors() {
   static bool done = false;
   if (done) return;
   done = true;
-  void* lib = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+  void* lib = detail::openLibrary("libasound.so.2", nullptr);
   if (!lib) return;
   using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
-  using SetHandler = int (*)(Handler);
-  if (auto set = reinterpret_cast<SetHandler>(dlsym(lib, "snd_lib_error_set_handler"))) set(quietAlsaLib);
+  int (*set)(Handler) = nullptr;
+  if (detail::bindFunction(lib, "snd_lib_error_set_handler", set, nullptr)) set(quietAlsaLib);
   // The handle stays open: the handler must outlive SDL's use of the library.
 }
 

@@ -3,7 +3,6 @@
 #include "platform/video.h"
 
 #include <SDL_mixer.h>
-#include <dlfcn.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +16,7 @@
 #include <thread>
 
 #include "platform/audio.h"
+#include "platform/detail/library.h"
 #include "platform/detail/sdl_state.h"
 #include "platform/graphics.h"
 
@@ -27,14 +27,14 @@ namespace plat {
 media::MediaCodec* loadMediaCodec(const std::string& folder, std::string* error) {
   const std::string path = (folder.empty() || folder.back() == '/' ? folder : folder + "/") + VH_MEDIA_MODULE;
   // Never closed: decoders and the codec itself live in it until the process ends.
-  void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  std::string why;
+  void* module = detail::openLibrary(path, &why);
   if (!module) {
-    const char* why = dlerror();
-    if (error) *error = "the movie codec " + path + " cannot be loaded: " + (why ? why : "unknown error");
+    if (error) *error = "the movie codec " + path + " cannot be loaded: " + why;
     return nullptr;
   }
-  using Factory = decltype(&varnhold_media_codec);
-  auto factory = reinterpret_cast<Factory>(dlsym(module, VH_MEDIA_FACTORY));
+  decltype(&varnhold_media_codec) factory = nullptr;
+  detail::bindFunction(module, VH_MEDIA_FACTORY, factory, nullptr);
   media::MediaCodec* codec = factory ? factory(media::kMediaInterfaceVersion) : nullptr;
   if (!codec && error)
     *error = "the movie codec " + path +
