@@ -16,6 +16,7 @@
 #include "platform/detail/library.h"
 #include "platform/detail/mixer.h"
 #include "platform/detail/sdl_state.h"
+#include "platform/detail/wav_file.h"
 #include "platform/framework.h"
 
 namespace plat {
@@ -255,6 +256,7 @@ int mixerVolumeFromHundredthsDb(int hundredthsDb) {
 struct Sound::Impl {
   Mix_Chunk* chunk = nullptr;
   std::vector<int> channels;  // per buffer: the mixer channel it last started, -1 none
+  detail::sWavSamples file;   // the file's samples the chunk plays, when the mixer made no copy
 
   bool busy(int b) const {
     const int ch = channels[b];
@@ -271,6 +273,7 @@ Sound::~Sound() {
   for (auto& o : g_owners)
     if (o.sound == impl_.get()) o = ChannelOwner{};
   if (impl_->chunk && g_ready) g_mix->FreeChunk(impl_->chunk);
+  detail::releaseWavSamples(impl_->file);
 }
 
 bool Sound::play(int volumeHundredthsDb) {
@@ -319,11 +322,21 @@ std::unique_ptr<Sound> loadSound(const std::string& path, int buffers) {
     if (!g_ready) return nullptr;
   }
   // Decoding reads only the mixer's format: the music and the effects play on meanwhile (the
-  // sound bank decodes beside start-up's first frames, which start the logos' music).
-  Mix_Chunk* chunk = g_mix->LoadWAV(path.c_str());
-  if (!chunk) return nullptr;
+  // sound bank decodes beside start-up's first frames, which start the logos' music). A file
+  // already in that format is played from memory shared with the sounds loaded before it; any
+  // other is read and converted by the mixer into memory of its own.
   auto impl = std::make_unique<Sound::Impl>();
-  impl->chunk = chunk;
+  int rate = 0, channels = 0;
+  Uint16 format = 0;
+  if (g_mix->QuerySpec(&rate, &format, &channels) && format == AUDIO_S16LSB)
+    impl->file = detail::readWavOfFormat(path, rate, channels);
+  if (impl->file.samples)
+    impl->chunk = g_mix->QuickLoad_RAW(const_cast<Uint8*>(impl->file.samples), impl->file.bytes);
+  if (!impl->chunk) {
+    detail::releaseWavSamples(impl->file);
+    impl->chunk = g_mix->LoadWAV(path.c_str());
+  }
+  if (!impl->chunk) return nullptr;
   impl->channels.assign(static_cast<size_t>(std::clamp(buffers, 1, 64)), -1);
   return std::unique_ptr<Sound>(new Sound(std::move(impl)));
 }

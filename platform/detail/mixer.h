@@ -11,7 +11,7 @@ namespace plat::detail {
 // clang-format off
 #define VH_MIXER_FUNCTIONS(X)                                                              \
   X(Init) X(Quit) X(OpenAudio) X(CloseAudio) X(QuerySpec) X(AllocateChannels)              \
-  X(LoadWAV) X(FreeChunk) X(PlayChannel) X(Playing) X(GetChunk) X(Volume) X(HaltChannel)  \
+  X(LoadWAV) X(QuickLoad_RAW) X(FreeChunk) X(PlayChannel) X(Playing) X(GetChunk) X(Volume) X(HaltChannel)  \
   X(Pause) X(LoadMUS) X(FreeMusic) X(PlayMusic) X(PlayingMusic) X(PausedMusic)             \
   X(PauseMusic) X(HaltMusic) X(VolumeMusic) X(SetPostMix)
 // clang-format on

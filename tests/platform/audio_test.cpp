@@ -16,9 +16,10 @@
 
 namespace {
 
-// A mono 16-bit 22050 Hz WAV of the given length (a quiet square wave).
-std::string makeWav(double seconds) {
-  const uint32_t rate = 22050, samples = static_cast<uint32_t>(rate * seconds), dataBytes = samples * 2;
+// A 16-bit 22050 Hz WAV of the given length (a quiet square wave), mono unless told.
+std::string makeWav(double seconds, int channels = 1) {
+  const uint32_t rate = 22050, samples = static_cast<uint32_t>(rate * seconds);
+  const uint32_t frame = 2 * static_cast<uint32_t>(channels), dataBytes = samples * frame;
   std::string w;
   auto u32 = [&](uint32_t v) {
     for (int i = 0; i < 4; ++i) w += static_cast<char>((v >> (8 * i)) & 0xFF);
@@ -32,14 +33,15 @@ std::string makeWav(double seconds) {
   w += "WAVEfmt ";
   u32(16);
   u16(1);
-  u16(1);
+  u16(static_cast<uint16_t>(channels));
   u32(rate);
-  u32(rate * 2);
-  u16(2);
+  u32(rate * frame);
+  u16(static_cast<uint16_t>(frame));
   u16(16);
   w += "data";
   u32(dataBytes);
-  for (uint32_t i = 0; i < samples; ++i) u16(static_cast<uint16_t>((i / 50) % 2 ? 800 : -800));
+  for (uint32_t i = 0; i < samples; ++i)
+    for (int c = 0; c < channels; ++c) u16(static_cast<uint16_t>((i / 50) % 2 ? 800 : -800));
   return w;
 }
 
@@ -49,6 +51,18 @@ class Audio : public ::testing::Test {
   void TearDown() override { plat::shutdownAudio(); }
   vhtest::TempDir dir_;
 };
+
+// A file already in the mixer's format (22050 Hz stereo) plays its own samples unconverted; the
+// mono files of the other tests go through the mixer's conversion.
+TEST_F(Audio, ASoundInTheMixersFormatPlays) {
+  vhtest::writeFile(dir_ / "stereo.wav", makeWav(0.5, 2));
+  auto sound = plat::loadSound((dir_ / "stereo.wav").string(), 2);
+  ASSERT_NE(sound, nullptr);
+  EXPECT_TRUE(sound->play(-10000));
+  EXPECT_TRUE(sound->play(-10000));
+  EXPECT_EQ(sound->buffersPlaying(), 2);
+  sound.reset();  // its samples go back while the mixer is open
+}
 
 TEST_F(Audio, ASixthPlayOfAFiveBufferSoundIsDropped) {
   vhtest::writeFile(dir_ / "long.wav", makeWav(3.0));
