@@ -20,7 +20,8 @@ uint16_t le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8)
 bool findSamples(const uint8_t* file, size_t length, int rate, int channels, sWavSamples& out) {
   if (length < 12 || std::memcmp(file, "RIFF", 4) != 0 || std::memcmp(file + 8, "WAVE", 4) != 0) return false;
   bool formatMatches = false;
-  for (size_t at = 12; length - at >= 8;) {
+  // A last chunk of odd size may lack its pad byte: the step past it ends beyond the file.
+  for (size_t at = 12; at <= length && length - at >= 8;) {
     const uint8_t* chunk = file + at;
     const size_t size = le32(chunk + 4);
     const size_t room = length - at - 8;

@@ -71,6 +71,23 @@ TEST(WavSamples, OnlyPlainPcmOfTheAskedFormatIsReadAndInWholeFrames) {
   EXPECT_EQ(plat::detail::readWavOfFormat((dir / "missing.wav").string(), 22050, 2).samples, nullptr);
 }
 
+// A file whose last chunk has an odd size and no pad byte ends there: what follows it in memory
+// (here the samples of the file read before it into the same room) is never taken for a chunk.
+TEST(WavSamples, AnOddLastChunkWithoutItsPadEndsTheFile) {
+  const std::string samples = "abcdefgh";
+  const std::string cut = riff(fmt(2, 22050, 16) + "LIST" + le(3, 4) + "odd");
+  const std::string whole = cut + std::string(1, '\0') + chunk("data", samples);
+  vhtest::TempDir dir;
+  vhtest::writeFile(dir / "s.wav", whole);
+  plat::detail::sWavSamples first = plat::detail::readWavOfFormat((dir / "s.wav").string(), 22050, 2);
+  ASSERT_NE(first.samples, nullptr);
+  plat::detail::releaseWavSamples(first);
+  vhtest::writeFile(dir / "s.wav", cut);
+  plat::detail::sWavSamples second = plat::detail::readWavOfFormat((dir / "s.wav").string(), 22050, 2);
+  EXPECT_EQ(second.samples, nullptr);
+  plat::detail::releaseWavSamples(second);
+}
+
 // Files larger than what is left of a block, and larger than a block, each get room of their own.
 TEST(WavSamples, FilesOfAnySizeGetRoomOfTheirOwn) {
   vhtest::TempDir dir;
