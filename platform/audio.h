@@ -6,9 +6,18 @@
 
 namespace plat {
 
-// Opens the audio device (a 22050 Hz mixer). When no real device opens, the mixer runs on
-// SDL's dummy driver: everything plays with its timing, unheard. False only when even that fails.
+// Loads the sound library (SDL_mixer) and opens the audio device (a 22050 Hz mixer). When no
+// real device opens, the mixer runs on SDL's dummy driver: everything plays with its timing,
+// unheard. False when even that fails, or when the library cannot be loaded.
 bool initAudio();
+// Does initAudio on a thread of its own, so that the window and the first frames need not wait
+// for the library's two dozen shared libraries and the device. Music opened and played
+// meanwhile starts once the device is open; sounds load once it is open.
+void initAudioInBackground();
+// Waits for a start begun by initAudioInBackground to end (at once when none runs).
+void waitForAudio();
+// Why the sound library cannot be loaded (trying it when no one has); empty when it loads.
+std::string audioLibraryError();
 // True when the mixer runs on the dummy driver because no device could be opened, with SDL's
 // reason.
 bool audioSilent();

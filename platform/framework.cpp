@@ -371,7 +371,13 @@ VideoState& video() {
   return v;
 }
 
+std::mutex& sdlSetupLock() {
+  static std::mutex lock;
+  return lock;
+}
+
 bool ensureVideoInit() {
+  std::lock_guard<std::mutex> setup(sdlSetupLock());
   if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
   // SIGINT and SIGTERM arrive as a quit event, so they close the window like its close button.
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
@@ -450,7 +456,10 @@ Result createDevice() {
   auto& v = detail::video();
   if (!v.window) return kInvalidCall;
   if (v.renderer) return kOk;
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+  {
+    std::lock_guard<std::mutex> setup(detail::sdlSetupLock());
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+  }
   if (v.headless) {
     v.headlessSurface =
         SDL_CreateRGBSurfaceWithFormat(0, g_loop.width, g_loop.height, 32, SDL_PIXELFORMAT_ARGB8888);

@@ -2,7 +2,6 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
-#include <dlfcn.h>
 #include <libdeflate.h>
 #include <png.h>
 #include <sys/stat.h>
@@ -22,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/detail/library.h"
 #include "platform/memory.h"
 
 namespace plat {
@@ -283,14 +283,14 @@ const sImageLibrary* imageLibrary() {
   static bool tried = false;
   if (!tried) {
     tried = true;
-    // The handle stays open: SDL_image keeps its loaders' state until the process ends.
-    if (void* lib = dlopen("libSDL2_image-2.0.so.0", RTLD_NOW | RTLD_LOCAL)) {
-      auto init = reinterpret_cast<decltype(&IMG_Init)>(dlsym(lib, "IMG_Init"));
-      auto load = reinterpret_cast<decltype(&IMG_Load)>(dlsym(lib, "IMG_Load"));
-      auto quit = reinterpret_cast<decltype(&IMG_Quit)>(dlsym(lib, "IMG_Quit"));
-      if (init && load && quit) {
+    if (void* lib = detail::openLibrary("libSDL2_image-2.0.so.0", nullptr)) {
+      decltype(&IMG_Init) init = nullptr;
+      sImageLibrary l;
+      if (detail::bindFunction(lib, "IMG_Init", init, nullptr) &&
+          detail::bindFunction(lib, "IMG_Load", l.load, nullptr) &&
+          detail::bindFunction(lib, "IMG_Quit", l.quit, nullptr)) {
         init(IMG_INIT_PNG | IMG_INIT_JPG);
-        g_imageLibrary = {load, quit};
+        g_imageLibrary = l;
       }
     }
   }

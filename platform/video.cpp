@@ -2,8 +2,6 @@
 // with FFmpeg's libraries from beside the program on the first movie opened or encoded.
 #include "platform/video.h"
 
-#include <SDL_mixer.h>
-#include <dlfcn.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +15,8 @@
 #include <thread>
 
 #include "platform/audio.h"
+#include "platform/detail/library.h"
+#include "platform/detail/mixer.h"
 #include "platform/detail/sdl_state.h"
 #include "platform/graphics.h"
 
@@ -27,14 +27,14 @@ namespace plat {
 media::MediaCodec* loadMediaCodec(const std::string& folder, std::string* error) {
   const std::string path = (folder.empty() || folder.back() == '/' ? folder : folder + "/") + VH_MEDIA_MODULE;
   // Never closed: decoders and the codec itself live in it until the process ends.
-  void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  std::string why;
+  void* module = detail::openLibrary(path, &why);
   if (!module) {
-    const char* why = dlerror();
-    if (error) *error = "the movie codec " + path + " cannot be loaded: " + (why ? why : "unknown error");
+    if (error) *error = "the movie codec " + path + " cannot be loaded: " + why;
     return nullptr;
   }
-  using Factory = decltype(&varnhold_media_codec);
-  auto factory = reinterpret_cast<Factory>(dlsym(module, VH_MEDIA_FACTORY));
+  decltype(&varnhold_media_codec) factory = nullptr;
+  detail::bindFunction(module, VH_MEDIA_FACTORY, factory, nullptr);
   media::MediaCodec* codec = factory ? factory(media::kMediaInterfaceVersion) : nullptr;
   if (!codec && error)
     *error = "the movie codec " + path +
@@ -180,7 +180,7 @@ struct VideoPlayback::Impl {
     wake.notify_all();
     if (thread.joinable()) thread.join();
     if (sounding) {
-      Mix_SetPostMix(nullptr, nullptr);  // waits for a running mix to end
+      detail::mixerLibrary()->SetPostMix(nullptr, nullptr);  // waits for a running mix to end
       std::lock_guard<std::mutex> g(g_feed.lock);
       g_feed.active = false;
       g_feed.samples.clear();
@@ -252,7 +252,9 @@ bool VideoPlayback::play() {
   p.started = true;
   int rate = 0, channels = 0;
   Uint16 format = 0;
-  if (p.decoder->hasAudio() && audioReady() && Mix_QuerySpec(&rate, &format, &channels) &&
+  // The sound device may still be opening beside the first frames: the movie's sound waits for it.
+  if (p.decoder->hasAudio()) waitForAudio();
+  if (p.decoder->hasAudio() && audioReady() && detail::mixerLibrary()->QuerySpec(&rate, &format, &channels) &&
       format == AUDIO_S16SYS) {
     {
       std::lock_guard<std::mutex> g(g_feed.lock);
@@ -260,7 +262,7 @@ bool VideoPlayback::play() {
       g_feed.mixerVolume = mixerVolumeFromHundredthsDb(p.volume);
       g_feed.active = true;
     }
-    Mix_SetPostMix(mixMovieSound, nullptr);
+    detail::mixerLibrary()->SetPostMix(mixMovieSound, nullptr);
     p.sounding = true;
   } else {
     rate = channels = 0;

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/detail/sdl_setup.h"
 #include "platform/types.h"
 
 namespace plat {

@@ -68,26 +68,49 @@ void cSoundBank::releaseAll() {
   for (auto& s : sounds_) s.reset();
 }
 
-void cSoundBank::loadInBackground(std::vector<sPending> files) {
+void cSoundBank::loadInBackground(std::vector<sPending> files, bool tellSoundStart) {
   finishLoading();
   std::lock_guard<std::mutex> guard(loadLock_);
   loaded_.clear();
   for (sPending& f : files) loaded_.push_back(sLoaded{std::move(f), nullptr});
+  tellSoundStart_ = tellSoundStart;
   loading_.store(true, std::memory_order_release);
   loader_ = std::thread([this] {
-    for (sLoaded& l : loaded_) l.sound = plat::loadSound(l.file.path, l.file.buffers);
+    plat::waitForAudio();
+    if (plat::audioReady())
+      for (sLoaded& l : loaded_) l.sound = plat::loadSound(l.file.path, l.file.buffers);
     plat::forgetThreadState();
   });
 }
+
+namespace {
+// Once the device's start is over: it failed even on the silent driver (fatal, as it always
+// was), or the game plays without sound, which the log says once.
+void tellSoundStart() {
+  if (!plat::audioReady()) {
+    const std::string why = plat::audioLibraryError();
+    if (why.empty()) fatalExit(1, stringBase().getText("error_initializing_directsound._exiting."));
+    logLine(L"The sound library could not be loaded (%S): the game plays without sound", why.c_str());
+    return;
+  }
+  // Without a sound device the game runs on silently rather than refusing to start.
+  if (plat::audioSilent())
+    logLine(L"No sound device could be opened (%S): the game plays without sound",
+            plat::audioSilentReason().c_str());
+}
+}  // namespace
 
 void cSoundBank::finishLoading() const {
   if (!loading_.load(std::memory_order_acquire)) return;
   std::lock_guard<std::mutex> guard(loadLock_);
   if (!loader_.joinable()) return;
   loader_.join();
+  if (tellSoundStart_) tellSoundStart();
+  // Without a device nothing was decoded: no file failed.
+  const bool decoded = plat::audioReady();
   for (sLoaded& l : loaded_) {
     if (!l.sound) {
-      logLine(L"Error while loading %s!", l.file.file);
+      if (decoded) logLine(L"Error while loading %s!", l.file.file);
       continue;
     }
     if (l.file.slot >= 0 && l.file.slot < kSlots) sounds_[l.file.slot] = std::move(l.sound);
@@ -109,19 +132,15 @@ const sSoundFile* soundBankFiles(int* count) {
 void initSoundBank() {
   cSoundBank& bank = soundBank();
   bank.releaseAll();
-  if (!plat::audioReady() && !plat::initAudio())
-    fatalExit(1, stringBase().getText("error_initializing_directsound._exiting."));
-  // Without a sound device the game runs on silently rather than refusing to start.
-  if (plat::audioSilent())
-    logLine(L"No sound device could be opened (%S): the game plays without sound",
-            plat::audioSilentReason().c_str());
+  // The program's first line began the device's start (nothing is done when it is open).
+  plat::initAudioInBackground();
   // Decoding the effects is the longest step of start-up before its first frame.
   std::vector<cSoundBank::sPending> files;
   for (const sSoundFile& f : kFiles) {
     const std::wstring gamePath = std::wstring(L"data\\sound\\") + f.file;
     files.push_back({f.slot, f.file, resolvePath(gamePath).string(), f.buffers});
   }
-  bank.loadInBackground(std::move(files));
+  bank.loadInBackground(std::move(files), true);
 }
 
 int sfxVolumeToHundredthsDb(float volume) { return static_cast<int>(volume * 10000.0f - 10000.0f); }

@@ -64,9 +64,10 @@ class cSoundBank {
     std::string path;   // resolved by the caller
     int buffers;
   };
-  // Decodes the files on a thread of their own. Whatever uses the bank first waits for them;
-  // the files that failed are logged then, in their order.
-  void loadInBackground(std::vector<sPending> files);
+  // Decodes the files on a thread of their own, once the sound device's start is over.
+  // Whatever uses the bank first waits for them; the files that failed are logged then, in
+  // their order, after the device's start when tellSoundStart (see initSoundBank).
+  void loadInBackground(std::vector<sPending> files, bool tellSoundStart = false);
   void finishLoading() const;
 
  private:
@@ -80,13 +81,16 @@ class cSoundBank {
   mutable std::thread loader_;
   mutable std::vector<sLoaded> loaded_;
   mutable std::atomic<bool> loading_{false};
+  bool tellSoundStart_ = false;
 };
 
 cSoundBank& soundBank();
 
-// Fills the bank: audio device (its failure is fatal, exit code 1), then the 28 files in the
-// order of their slots; a file that fails logs "Error while loading NAME!" and stays empty.
-// The files are decoded beside start-up (the bank's first use waits for them).
+// Fills the bank: audio device, then the 28 files in the order of their slots; a file that
+// fails logs "Error while loading NAME!" and stays empty. The device opens and the files decode
+// beside start-up; the bank's first use waits for them and tells how the device's start went:
+// its failure is fatal (exit code 1), while without the sound library or a sound card the game
+// plays silently, saying so in the log.
 void initSoundBank();
 
 // The files of the bank with their slots and simultaneous buffers.

@@ -239,6 +239,37 @@ TEST(Program, PlaysOnSilentlyWithoutASoundDevice) {
   EXPECT_EQ(text.find(L"Error initialising the sound output"), std::wstring::npos);
 }
 
+// SDL_mixer is loaded on a thread of its own at start; where it cannot be loaded (here a file of
+// its name that is no library, found first) the game starts and plays silently, as without a
+// sound card, and its log says why once.
+TEST(Program, PlaysOnSilentlyWithoutTheSoundLibrary) {
+  vhtest::TempDir dir;
+  std::error_code ec;
+  std::filesystem::copy(vhtest::gameDir(), dir.path(), std::filesystem::copy_options::recursive, ec);
+  vhtest::writeFile(dir / "CoreSettings.ini", "[Main]\nSavesInPersonalDocuments = false\n");
+  vhtest::writeFile(dir / "disable_intro", "");
+  std::filesystem::create_directories(dir / "docs");
+  std::filesystem::create_directories(dir / "libs");
+  vhtest::writeFile(dir / "libs" / "libSDL2_mixer-2.0.so.0", "not a library");
+  std::string command = "cd '" + dir.path().string() +
+                        "' && ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 "
+                        "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy VARNHOLD_QUIT_AT_MAIN_MENU=1 "
+                        "LD_LIBRARY_PATH='" +
+                        (dir / "libs").string() + "' XDG_DOCUMENTS_DIR='" + (dir / "docs").string() + "' '" +
+                        vhtest::binaryDir() + "/varnwar' >/dev/null 2>&1";
+  int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  std::string bytes = vhtest::readFile(dir / "docs" / "My Games" / "Varnhold" / "ConsoleOut.txt");
+  std::wstring text = fromUtf16le(bytes.data(), bytes.size());
+  const size_t line = text.find(L"The sound library could not be loaded (");
+  ASSERT_NE(line, std::wstring::npos);
+  EXPECT_NE(text.find(L"libSDL2_mixer-2.0.so.0", line), std::wstring::npos);
+  EXPECT_NE(text.find(L"): the game plays without sound\r\n", line), std::wstring::npos);
+  EXPECT_EQ(text.find(L"Error while loading"), std::wstring::npos);  // nothing was decoded, nothing failed
+  EXPECT_NE(text.find(L"----- Main Menu -----"), std::wstring::npos);
+}
+
 // FFmpeg's libraries come with the movie codec module, loaded on the first movie: a start-up
 // without the intro loads neither (the dynamic loader's own account). That the intro's movies
 // do load is StartsHeadlessAndClosesCleanly's.

@@ -1,4 +1,6 @@
-// vhtool make-sounds DIR: synthesises the effect sounds as short 16-bit mono WAV files.
+// vhtool make-sounds DIR: synthesises the effect sounds as short 16-bit WAV files, in the sound
+// device's own format (22050 Hz stereo), so that loading them converts nothing: SDL_mixer's
+// conversion of mono files was most of the fresh pages the sound bank touched at start-up.
 // Each is a few tones, noise bursts and envelopes mixed together: distinct, soft at the ends,
 // well under a second.
 #include <algorithm>
@@ -61,16 +63,18 @@ class Track {
       for (int i = 0; i < 4; ++i) d.push_back(char((v >> (8 * i)) & 0xFF));
     };
     auto u16 = [&](uint16_t v) { d.push_back(char(v & 0xFF)), d.push_back(char(v >> 8)); };
-    uint32_t bytes = uint32_t(s_.size() * 2);
+    constexpr int kChannels = 2;  // the same sample on both
+    uint32_t bytes = uint32_t(s_.size() * 2 * kChannels);
     d += "RIFF";
     u32(36 + bytes);
     d += "WAVEfmt ";
-    u32(16), u16(1), u16(1), u32(kRate), u32(kRate * 2), u16(2), u16(16);
+    u32(16), u16(1), u16(kChannels), u32(kRate), u32(kRate * 2 * kChannels), u16(2 * kChannels), u16(16);
     d += "data";
     u32(bytes);
     for (size_t i = 0; i < s_.size(); ++i) {
       double fade = std::min(1.0, double(s_.size() - i) / (0.01 * kRate));  // no click at the end
-      u16(uint16_t(int16_t(std::lround(std::clamp(s_[i] * gain * fade, -1.0, 1.0) * 32000))));
+      const auto sample = uint16_t(int16_t(std::lround(std::clamp(s_[i] * gain * fade, -1.0, 1.0) * 32000)));
+      for (int c = 0; c < kChannels; ++c) u16(sample);
     }
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return false;

@@ -1,0 +1,107 @@
+// A WAV file's samples read unconverted when the file is in the mixer's format.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/detail/wav_file.h"
+#include "test_util.h"
+
+namespace {
+
+std::string le(uint32_t v, int bytes) {
+  std::string s;
+  for (int i = 0; i < bytes; ++i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
+  return s;
+}
+
+std::string chunk(const std::string& id, const std::string& body, uint32_t declared = UINT32_MAX) {
+  return id + le(declared == UINT32_MAX ? static_cast<uint32_t>(body.size()) : declared, 4) + body +
+         (body.size() % 2 ? std::string(1, '\0') : std::string());
+}
+
+std::string fmt(int channels, uint32_t rate, int bits, int format = 1) {
+  const int align = channels * bits / 8;
+  return chunk("fmt ", le(format, 2) + le(channels, 2) + le(rate, 4) + le(rate * align, 4) + le(align, 2) +
+                           le(bits, 2));
+}
+
+std::string riff(const std::string& chunks) { return "RIFF" + le(4 + chunks.size(), 4) + "WAVE" + chunks; }
+
+TEST(WavSamples, OnlyPlainPcmOfTheAskedFormatIsReadAndInWholeFrames) {
+  const std::string samples = "abcdefghijklmnopqrstuvwx";  // six stereo 16-bit frames
+  struct Case {
+    const char* name;
+    std::string file;
+    std::string read;  // empty: left to the mixer
+  };
+  const std::vector<Case> cases = {
+      {"stereo at the rate", riff(fmt(2, 22050, 16) + chunk("data", samples)), samples},
+      {"a padded chunk before the data",
+       riff(fmt(2, 22050, 16) + chunk("LIST", "odd") + chunk("data", samples)), samples},
+      {"data longer than the file", riff(fmt(2, 22050, 16) + chunk("data", samples.substr(0, 10), 24)),
+       samples.substr(0, 8)},
+      {"mono", riff(fmt(1, 22050, 16) + chunk("data", samples)), ""},
+      {"another rate", riff(fmt(2, 44100, 16) + chunk("data", samples)), ""},
+      {"8-bit", riff(fmt(2, 22050, 8) + chunk("data", samples)), ""},
+      {"compressed", riff(fmt(2, 22050, 16, 2) + chunk("data", samples)), ""},
+      {"data before the format", riff(chunk("data", samples) + fmt(2, 22050, 16)), ""},
+      {"no data", riff(fmt(2, 22050, 16)), ""},
+      {"empty data", riff(fmt(2, 22050, 16) + chunk("data", "")), ""},
+      {"less than a frame", riff(fmt(2, 22050, 16) + chunk("data", "abc")), ""},
+      {"a format chunk past the end", riff(chunk("fmt ", "", 400)), ""},
+      {"not a WAV file", "RIFX" + std::string(40, '\0'), ""},
+      {"too short", "RIFF", ""},
+  };
+  vhtest::TempDir dir;
+  std::vector<plat::detail::sWavSamples> kept;
+  for (const Case& c : cases) {
+    vhtest::writeFile(dir / "s.wav", c.file);
+    plat::detail::sWavSamples wav = plat::detail::readWavOfFormat((dir / "s.wav").string(), 22050, 2);
+    const std::string read =
+        wav.samples ? std::string(reinterpret_cast<const char*>(wav.samples), wav.bytes) : "";
+    EXPECT_EQ(read, c.read) << c.name;
+    EXPECT_EQ(wav.block != nullptr, !c.read.empty()) << c.name;
+    kept.push_back(wav);  // several at once share memory
+  }
+  for (const plat::detail::sWavSamples& wav : kept)
+    if (wav.samples) EXPECT_EQ(std::string(reinterpret_cast<const char*>(wav.samples), 4), "abcd");
+  for (plat::detail::sWavSamples& wav : kept) plat::detail::releaseWavSamples(wav);
+  EXPECT_EQ(plat::detail::readWavOfFormat((dir / "missing.wav").string(), 22050, 2).samples, nullptr);
+}
+
+// A file whose last chunk has an odd size and no pad byte ends there: what follows it in memory
+// (here the samples of the file read before it into the same room) is never taken for a chunk.
+TEST(WavSamples, AnOddLastChunkWithoutItsPadEndsTheFile) {
+  const std::string samples = "abcdefgh";
+  const std::string cut = riff(fmt(2, 22050, 16) + "LIST" + le(3, 4) + "odd");
+  const std::string whole = cut + std::string(1, '\0') + chunk("data", samples);
+  vhtest::TempDir dir;
+  vhtest::writeFile(dir / "s.wav", whole);
+  plat::detail::sWavSamples first = plat::detail::readWavOfFormat((dir / "s.wav").string(), 22050, 2);
+  ASSERT_NE(first.samples, nullptr);
+  plat::detail::releaseWavSamples(first);
+  vhtest::writeFile(dir / "s.wav", cut);
+  plat::detail::sWavSamples second = plat::detail::readWavOfFormat((dir / "s.wav").string(), 22050, 2);
+  EXPECT_EQ(second.samples, nullptr);
+  plat::detail::releaseWavSamples(second);
+}
+
+// Files larger than what is left of a block, and larger than a block, each get room of their own.
+TEST(WavSamples, FilesOfAnySizeGetRoomOfTheirOwn) {
+  vhtest::TempDir dir;
+  std::vector<plat::detail::sWavSamples> kept;
+  for (size_t frames : {size_t(300000), size_t(300000), size_t(700000), size_t(10)}) {
+    std::string samples(frames * 4, '\0');
+    for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<char>(i * 7 + frames);
+    vhtest::writeFile(dir / "s.wav", riff(fmt(2, 22050, 16) + chunk("data", samples)));
+    kept.push_back(plat::detail::readWavOfFormat((dir / "s.wav").string(), 22050, 2));
+    ASSERT_NE(kept.back().samples, nullptr) << frames;
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(kept.back().samples), kept.back().bytes), samples)
+        << frames;
+  }
+  for (plat::detail::sWavSamples& wav : kept) plat::detail::releaseWavSamples(wav);
+}
+
+}  // namespace
