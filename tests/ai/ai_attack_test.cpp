@@ -385,7 +385,9 @@ TEST(AiAttackPlanning, ReachedHexesKeptFromTheSearchAreThoseListedAnew) {
     const std::wstring all = describe(ai.reachableHexes);
     ai.leaveOutUnitsThatAttacked();
     EXPECT_EQ(describe(ai.reachableHexes), fresh) << c.what;
-    if (std::count(c.attacked.begin(), c.attacked.end(), true) > 0) EXPECT_NE(all, fresh) << c.what;
+    if (std::count(c.attacked.begin(), c.attacked.end(), true) > 0) {
+      EXPECT_NE(all, fresh) << c.what;
+    }
   }
 }
 
