@@ -186,8 +186,11 @@ TEST(AiAttackPlanning, WithdrawalsOnKeptRangesMatchFreshSearches) {
       EXPECT_EQ(kept[d].row, fresh[d].row) << c.what << ", direction " << d;
       EXPECT_EQ(kept[d].cost, fresh[d].cost) << c.what << ", direction " << d;
     }
-    for (size_t i = 0; i < own.size(); ++i)
-      if (searches[i]) EXPECT_EQ(own[i]->rangeSearch.get(), searches[i]) << c.what << ": searched again";
+    for (size_t i = 0; i < own.size(); ++i) {
+      if (searches[i]) {
+        EXPECT_EQ(own[i]->rangeSearch.get(), searches[i]) << c.what << ": searched again";
+      }
+    }
   }
 }
 

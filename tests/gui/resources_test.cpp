@@ -18,6 +18,7 @@
 #include "platform/framework.h"
 #include "platform/graphics.h"
 #include "test_util.h"
+#include "wav_bytes.h"
 
 using namespace vh;
 
@@ -279,24 +280,6 @@ TEST_F(GuiDevice, SpriteRectsIgnoreOrCombineTheTransform) {
 
 // ---- sound bank
 
-namespace {
-std::string makeWav(double seconds) {
-  const uint32_t rate = 22050, samples = static_cast<uint32_t>(rate * seconds), bytes = samples * 2;
-  std::string w = "RIFF";
-  auto u32 = [&](uint32_t v) {
-    for (int i = 0; i < 4; ++i) w += static_cast<char>((v >> (8 * i)) & 0xFF);
-  };
-  auto u16 = [&](uint16_t v) { w += static_cast<char>(v & 0xFF), w += static_cast<char>(v >> 8); };
-  u32(36 + bytes);
-  w += "WAVEfmt ";
-  u32(16), u16(1), u16(1), u32(rate), u32(rate * 2), u16(2), u16(16);
-  w += "data";
-  u32(bytes);
-  for (uint32_t i = 0; i < samples; ++i) u16(static_cast<uint16_t>((i / 40) % 2 ? 600 : -600));
-  return w;
-}
-}  // namespace
-
 TEST(SoundBank, VolumeMapping) {
   struct Case {
     float volume;
@@ -338,7 +321,7 @@ TEST(SoundBank, LoadsWhatItFindsAndDropsASixthCopy) {
   const sSoundFile* files = soundBankFiles(&count);
   for (int i = 0; i < count; ++i)
     if (std::wstring(files[i].file) != L"ButtonClick.wav")
-      vhtest::writeFile(dir / "data" / "sound" / toUtf8(files[i].file), makeWav(2.0));
+      vhtest::writeFile(dir / "data" / "sound" / toUtf8(files[i].file), vhtest::wavOfSeconds(2.0));
   initSoundBank();
   EXPECT_EQ(soundBank().get(kSoundButtonClick), nullptr);  // waits for the decoding
   EXPECT_NE(vhtest::readLogText().find(L"Error while loading ButtonClick.wav!"), std::wstring::npos);

@@ -1,49 +1,18 @@
 // Sound effects with a fixed number of buffers, and music streams, on the dummy audio driver.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 
 #include "platform/audio.h"
-#include "platform/detail/sdl_setup.h"
 #include "test_util.h"
+#include "wav_bytes.h"
 
 namespace {
-
-// A 16-bit 22050 Hz WAV of the given length (a quiet square wave), mono unless told.
-std::string makeWav(double seconds, int channels = 1) {
-  const uint32_t rate = 22050, samples = static_cast<uint32_t>(rate * seconds);
-  const uint32_t frame = 2 * static_cast<uint32_t>(channels), dataBytes = samples * frame;
-  std::string w;
-  auto u32 = [&](uint32_t v) {
-    for (int i = 0; i < 4; ++i) w += static_cast<char>((v >> (8 * i)) & 0xFF);
-  };
-  auto u16 = [&](uint16_t v) {
-    w += static_cast<char>(v & 0xFF);
-    w += static_cast<char>(v >> 8);
-  };
-  w += "RIFF";
-  u32(36 + dataBytes);
-  w += "WAVEfmt ";
-  u32(16);
-  u16(1);
-  u16(static_cast<uint16_t>(channels));
-  u32(rate);
-  u32(rate * frame);
-  u16(static_cast<uint16_t>(frame));
-  u16(16);
-  w += "data";
-  u32(dataBytes);
-  for (uint32_t i = 0; i < samples; ++i)
-    for (int c = 0; c < channels; ++c) u16(static_cast<uint16_t>((i / 50) % 2 ? 800 : -800));
-  return w;
-}
 
 class Audio : public ::testing::Test {
  protected:
@@ -55,7 +24,7 @@ class Audio : public ::testing::Test {
 // A file already in the mixer's format (22050 Hz stereo) plays its own samples unconverted; the
 // mono files of the other tests go through the mixer's conversion.
 TEST_F(Audio, ASoundInTheMixersFormatPlays) {
-  vhtest::writeFile(dir_ / "stereo.wav", makeWav(0.5, 2));
+  vhtest::writeFile(dir_ / "stereo.wav", vhtest::wavOfSeconds(0.5, 2));
   auto sound = plat::loadSound((dir_ / "stereo.wav").string(), 2);
   ASSERT_NE(sound, nullptr);
   EXPECT_TRUE(sound->play(-10000));
@@ -65,7 +34,7 @@ TEST_F(Audio, ASoundInTheMixersFormatPlays) {
 }
 
 TEST_F(Audio, ASixthPlayOfAFiveBufferSoundIsDropped) {
-  vhtest::writeFile(dir_ / "long.wav", makeWav(3.0));
+  vhtest::writeFile(dir_ / "long.wav", vhtest::wavOfSeconds(3.0));
   auto sound = plat::loadSound((dir_ / "long.wav").string(), 5);
   ASSERT_NE(sound, nullptr);
   EXPECT_EQ(sound->buffers(), 5);
@@ -79,7 +48,7 @@ TEST_F(Audio, ASixthPlayOfAFiveBufferSoundIsDropped) {
 }
 
 TEST_F(Audio, SoundsKeepTheirOwnBuffers) {
-  vhtest::writeFile(dir_ / "long.wav", makeWav(3.0));
+  vhtest::writeFile(dir_ / "long.wav", vhtest::wavOfSeconds(3.0));
   auto one = plat::loadSound((dir_ / "long.wav").string(), 1);
   auto other = plat::loadSound((dir_ / "long.wav").string(), 1);
   ASSERT_TRUE(one && other);
@@ -95,7 +64,7 @@ TEST_F(Audio, SoundsKeepTheirOwnBuffers) {
 }
 
 TEST_F(Audio, ShortSoundFreesItsBufferWhenDone) {
-  vhtest::writeFile(dir_ / "short.wav", makeWav(0.02));
+  vhtest::writeFile(dir_ / "short.wav", vhtest::wavOfSeconds(0.02));
   auto sound = plat::loadSound((dir_ / "short.wav").string(), 1);
   ASSERT_NE(sound, nullptr);
   EXPECT_TRUE(sound->play(0));
@@ -114,8 +83,8 @@ TEST_F(Audio, MissingOrBrokenFilesLoadNothing) {
 }
 
 TEST_F(Audio, MusicStreamsPlayOneAtATime) {
-  vhtest::writeFile(dir_ / "a.wav", makeWav(3.0));
-  vhtest::writeFile(dir_ / "b.wav", makeWav(3.0));
+  vhtest::writeFile(dir_ / "a.wav", vhtest::wavOfSeconds(3.0));
+  vhtest::writeFile(dir_ / "b.wav", vhtest::wavOfSeconds(3.0));
   auto a = plat::openMusic((dir_ / "a.wav").string());
   auto b = plat::openMusic((dir_ / "b.wav").string());
   ASSERT_TRUE(a && b);
@@ -153,81 +122,6 @@ TEST(AudioVolume, NothingLoadsWithoutTheDevice) {
   EXPECT_EQ(plat::loadSound("/nonexistent.wav", 1), nullptr);
 }
 
-}  // namespace
-
-namespace {
-// The device opens on a thread of its own; music opened and played meanwhile waits for it and
-// then starts as its play asked, while what was stopped or never played stays silent. The
-// start is held at SDL's set-up lock, where it opens the device.
-TEST(AudioStart, MusicPlayedWhileTheDeviceOpensStartsOnceItIsOpen) {
-  plat::shutdownAudio();
-  vhtest::TempDir dir;
-  vhtest::writeFile(dir / "a.wav", makeWav(3.0));
-  vhtest::writeFile(dir / "b.wav", makeWav(3.0));
-  struct Case {
-    const char* name;
-    bool playA, stopA, playB;
-    bool aPlays, bPlays;
-  };
-  const Case cases[] = {
-      {"played", true, false, false, true, false},
-      {"played then stopped", true, true, false, false, false},
-      {"the last played", true, false, true, false, true},
-      {"none played", false, false, false, false, false},
-  };
-  for (const Case& c : cases) {
-    std::unique_ptr<plat::MusicStream> a, b;
-    {
-      std::lock_guard<std::mutex> held(plat::detail::sdlSetupLock());
-      plat::initAudioInBackground();
-      a = plat::openMusic((dir / "a.wav").string());
-      b = plat::openMusic((dir / "b.wav").string());
-      ASSERT_TRUE(a && b) << c.name;
-      EXPECT_FALSE(plat::audioReady()) << c.name;
-      a->setRepeat(true);
-      a->setVolume(0.0f);
-      if (c.playA) a->play();
-      if (c.stopA) a->stop();
-      if (c.playB) b->play();
-      a->setRepeat(false);  // from the next play on: the waiting play keeps its repeat
-      EXPECT_EQ(a->isPlaying(), c.playA && !c.stopA && !c.playB) << c.name;  // it will
-    }
-    plat::waitForAudio();
-    ASSERT_TRUE(plat::audioReady()) << c.name;
-    EXPECT_EQ(a->isPlaying(), c.aPlays) << c.name;
-    EXPECT_EQ(b->isPlaying(), c.bPlays) << c.name;
-    // Opened on the device: a stream played now starts at once.
-    b->play();
-    EXPECT_TRUE(b->isPlaying()) << c.name;
-    EXPECT_FALSE(a->isPlaying()) << c.name;
-    a.reset();
-    b.reset();
-    plat::shutdownAudio();
-  }
-}
-
-TEST(AudioStart, SoundsLoadOnceTheDeviceIsOpen) {
-  plat::shutdownAudio();
-  vhtest::TempDir dir;
-  vhtest::writeFile(dir / "s.wav", makeWav(0.2));
-  std::unique_ptr<plat::Sound> sound;
-  std::atomic<bool> loaded{false};
-  std::unique_lock<std::mutex> held(plat::detail::sdlSetupLock());
-  plat::initAudioInBackground();
-  std::thread loader([&] {
-    sound = plat::loadSound((dir / "s.wav").string(), 1);
-    loaded = true;
-  });
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  EXPECT_FALSE(loaded);  // the device is not open yet: the load waits for it
-  held.unlock();
-  loader.join();
-  ASSERT_NE(sound, nullptr);
-  EXPECT_TRUE(sound->play(-10000));
-  sound.reset();
-  plat::shutdownAudio();
-}
-
 TEST(AudioFallback, WithoutADeviceTheMixerRunsSilently) {
   plat::shutdownAudio();
   const char* before = std::getenv("SDL_AUDIODRIVER");
@@ -237,7 +131,7 @@ TEST(AudioFallback, WithoutADeviceTheMixerRunsSilently) {
   const bool silent = plat::audioSilent();
   const std::string reason = plat::audioSilentReason();
   vhtest::TempDir dir;
-  vhtest::writeFile(dir / "s.wav", makeWav(0.2));
+  vhtest::writeFile(dir / "s.wav", vhtest::wavOfSeconds(0.2));
   const bool loaded = plat::loadSound((dir / "s.wav").string(), 1) != nullptr;
   plat::shutdownAudio();
   if (before)

@@ -10,29 +10,14 @@
 
 #include "base/sound_bank.h"
 #include "platform/audio.h"
+#include "wav_bytes.h"
 
 namespace fs = std::filesystem;
 using namespace vh;
 
 namespace {
-void writeWav(const fs::path& file, int samples) {
-  auto le = [](std::ofstream& o, uint32_t v, int bytes) {
-    for (int i = 0; i < bytes; ++i) o.put(static_cast<char>((v >> (8 * i)) & 0xFF));
-  };
-  std::ofstream o(file, std::ios::binary);
-  o << "RIFF";
-  le(o, 36 + samples * 2, 4);
-  o << "WAVEfmt ";
-  le(o, 16, 4);
-  le(o, 1, 2);  // PCM
-  le(o, 1, 2);  // mono
-  le(o, 22050, 4);
-  le(o, 44100, 4);
-  le(o, 2, 2);
-  le(o, 16, 2);
-  o << "data";
-  le(o, samples * 2, 4);
-  for (int i = 0; i < samples; ++i) le(o, static_cast<uint32_t>((i * 37) & 0x3FFF), 2);
+void writeWav(const fs::path& file, uint32_t frames) {
+  std::ofstream(file, std::ios::binary) << vhtest::wavBytes(frames);
 }
 }  // namespace
 
