@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 #include <string>
 #include <system_error>
 
@@ -125,13 +126,27 @@ int openExclusive(const std::filesystem::path& file, bool& held) {
   return fd;
 }
 
-void writeAll(int fd, const char* data, size_t size) {
-  // A failed write loses those lines, never the program.
-  while (size > 0) {
-    ssize_t r = ::write(fd, data, size);
-    if (r <= 0) return;
-    data += r;
-    size -= static_cast<size_t>(r);
+// Several buffers in one call: the page cache takes them in larger pieces, at about half the
+// kernel's cost of one call per buffer. A failed write loses those lines, never the program.
+void writeAll(int fd, std::span<const std::string> chunks) {
+  constexpr size_t kParts = 32;
+  iovec parts[kParts];
+  while (!chunks.empty()) {
+    size_t count = 0;
+    for (; count < kParts && count < chunks.size(); ++count)
+      parts[count] = {const_cast<char*>(chunks[count].data()), chunks[count].size()};
+    chunks = chunks.subspan(count);
+    iovec* next = parts;
+    while (count > 0) {
+      const ssize_t r = ::writev(fd, next, static_cast<int>(count));
+      if (r <= 0) return;
+      auto done = static_cast<size_t>(r);
+      for (; count > 0 && done >= next->iov_len; --count, ++next) done -= next->iov_len;
+      if (count > 0) {
+        next->iov_base = static_cast<char*>(next->iov_base) + done;
+        next->iov_len -= done;
+      }
+    }
   }
 }
 }  // namespace
@@ -164,16 +179,36 @@ void cConsoleLog::closeFile() {
 
 void cConsoleLog::writeChunk(const std::string& chunk) {
   if (fd_ < 0 || chunk.empty()) return;
-  writeAll(fd_, chunk.data(), chunk.size());
+  writeAll(fd_, std::span<const std::string>(&chunk, 1));
   fileSize_ += chunk.size();
+}
+
+void cConsoleLog::writeChunksRotating(std::span<const std::string> chunks) {
+  // Rotated after the buffer that reaches the size, as when each buffer was written on its own.
+  while (!chunks.empty() && fd_ >= 0) {
+    const uint64_t limit = rotationSize_.load(std::memory_order_relaxed);
+    uint64_t size = fileSize_;
+    size_t count = 0;
+    do size += chunks[count++].size();
+    while (count < chunks.size() && size < limit);
+    writeAll(fd_, chunks.first(count));
+    fileSize_ = size;
+    rotateIfFull();
+    chunks = chunks.subspan(count);
+  }
 }
 
 void cConsoleLog::rotateIfFull() {
   if (fd_ < 0 || fileSize_ < rotationSize_.load(std::memory_order_relaxed)) return;
   // Renamed while open and locked, so no other process can take the name in between.
   const std::filesystem::path file = path_;
+  const std::filesystem::path kept = previousLogPath(file);
+  // The kept log goes first: a rename over an existing file makes the file system write the
+  // renamed file's data out at once, about 64 MiB on this thread, where a rename to a free name
+  // leaves it to the kernel's own writeback.
   std::error_code ec;
-  std::filesystem::rename(file, previousLogPath(file), ec);
+  std::filesystem::remove(kept, ec);
+  std::filesystem::rename(file, kept, ec);
   if (ec) {
     fileSize_ = 0;  // kept growing rather than lost; asked again after as much more
     return;
@@ -211,7 +246,7 @@ void cConsoleLog::handOff(std::unique_lock<std::mutex>& g) {
     {
       std::lock_guard<std::mutex> q(queueLock_);
       pending_.clear();
-      writing_ = false;
+      writing_.clear();
     }
     std::lock_guard<std::mutex> f(fileLock_);
     writeChunk(buffer_);
@@ -220,7 +255,7 @@ void cConsoleLog::handOff(std::unique_lock<std::mutex>& g) {
     return;
   }
   std::unique_lock<std::mutex> q(queueLock_);
-  while (pending_.size() >= kMaxPending) {
+  while (pending_.size() + writing_.size() >= kMaxPending) {
     // Other threads go on logging while this one waits for room, as they may during a drain.
     ++hurry_;
     wake_.notify_one();
@@ -228,7 +263,7 @@ void cConsoleLog::handOff(std::unique_lock<std::mutex>& g) {
     g.unlock();
     {
       std::unique_lock<std::mutex> room(queueLock_);
-      done_.wait(room, [this] { return pending_.size() < kMaxPending; });
+      done_.wait(room, [this] { return pending_.size() + writing_.size() < kMaxPending; });
       --hurry_;
     }
     g.lock();
@@ -242,7 +277,7 @@ void cConsoleLog::handOff(std::unique_lock<std::mutex>& g) {
 
 bool cConsoleLog::nothingPending() {
   std::lock_guard<std::mutex> q(queueLock_);
-  return pending_.empty() && !writing_;
+  return pending_.empty() && writing_.empty();
 }
 
 void cConsoleLog::drain(std::unique_lock<std::mutex>& g) {
@@ -259,7 +294,7 @@ void cConsoleLog::hurryWriterUntilWritten() {
   std::unique_lock<std::mutex> q(queueLock_);
   ++hurry_;
   wake_.notify_one();
-  done_.wait(q, [this] { return pending_.empty() && !writing_; });
+  done_.wait(q, [this] { return pending_.empty() && writing_.empty(); });
   --hurry_;
 }
 
@@ -287,20 +322,24 @@ void cConsoleLog::takePartialBuffer() {
 
 void cConsoleLog::writePending(std::unique_lock<std::mutex>& q) {
   while (!pending_.empty()) {
-    std::string chunk = std::move(pending_.front());
-    pending_.pop_front();
-    writing_ = true;
+    // Every waiting buffer in one write.
+    writing_.clear();
+    while (!pending_.empty()) {
+      writing_.push_back(std::move(pending_.front()));
+      pending_.pop_front();
+    }
     q.unlock();
     {
       std::lock_guard<std::mutex> f(fileLock_);
-      writeChunk(chunk);
-      rotateIfFull();
+      writeChunksRotating(writing_);
     }
-    chunk.clear();
     q.lock();
-    writing_ = false;
-    if (spare_.size() < kMaxPending && chunk.capacity() <= 2 * kBufferSize)
-      spare_.push_back(std::move(chunk));
+    for (std::string& chunk : writing_) {
+      chunk.clear();
+      if (spare_.size() < kMaxPending && chunk.capacity() <= 2 * kBufferSize)
+        spare_.push_back(std::move(chunk));
+    }
+    writing_.clear();
     done_.notify_all();
   }
 }

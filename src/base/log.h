@@ -20,6 +20,7 @@
 #include <deque>
 #include <filesystem>
 #include <mutex>
+#include <span>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -67,8 +68,8 @@ class cConsoleLog {
   static constexpr uint64_t kDefaultRotationSize = 64ull * 1024 * 1024;
 
   static constexpr size_t kBufferSize = 64 * 1024;
-  // Buffers waiting for the writer before a logging thread waits for it: a slow disk holds at
-  // most this many in memory.
+  // Buffers waiting for the writer or being written before a logging thread waits for it: a
+  // slow disk holds at most this many in memory.
   static constexpr size_t kMaxPending = 16;
   // Full buffers that wake the gathering writer before its time.
   static constexpr size_t kWakeAt = kMaxPending / 2;
@@ -84,7 +85,9 @@ class cConsoleLog {
   void openFile(const std::filesystem::path& file);  // with fileLock_ held (or no writer yet)
   void closeFile();                                  // with lock_ held, the writer idle
   void writeChunk(const std::string& chunk);         // with fileLock_ held
-  void rotateIfFull();                               // with fileLock_ held, after a write
+  // With fileLock_ held: the buffers in as few writes as the rotation by size allows.
+  void writeChunksRotating(std::span<const std::string> chunks);
+  void rotateIfFull();  // with fileLock_ held, after a write
   // With lock_ held: the buffer goes to the writer (or is written here where there is none).
   void handOff(std::unique_lock<std::mutex>& g);
   // With lock_ held: waits until the writer has written every buffer handed to it, letting
@@ -102,7 +105,8 @@ class cConsoleLog {
   // With queueLock_ held (the writer): takes the partly filled buffer unless a line is being
   // added to it right now.
   void takePartialBuffer();
-  void writePending(std::unique_lock<std::mutex>& q);  // the writer, with queueLock_ held
+  // The writer, with queueLock_ held: every pending buffer, written together.
+  void writePending(std::unique_lock<std::mutex>& q);
   bool writeAtOnce() const;  // with queueLock_ held: stopping, a pile of buffers or a waiting thread
   void writerLoop();
 
@@ -121,8 +125,8 @@ class cConsoleLog {
   // the threads that log only to hand over a buffer, to wake the writer or to wait for it.
   alignas(64) std::mutex queueLock_;
   std::deque<std::string> pending_;
-  std::vector<std::string> spare_;  // written buffers kept for reuse
-  bool writing_ = false;
+  std::vector<std::string> spare_;    // written buffers kept for reuse
+  std::vector<std::string> writing_;  // the buffers the writer writes now, taken from pending_
   bool stop_ = false;
   int hurry_ = 0;                 // threads waiting for the writer: it writes at once
   std::condition_variable wake_;  // the writer: work, hurry or stop
