@@ -78,6 +78,8 @@ class cUtf16Bytes {
   void clear() { size_ = 0; }
   size_t size() const { return size_; }
   std::string_view view() const { return {data_.get(), size_}; }
+  // The last n bytes dropped.
+  void shrink(size_t n) { size_ -= n; }
   // Room for n more bytes at the end, to be written by the caller.
   char* extend(size_t n) {
     if (n > capacity_ - size_) grow(size_ + n);

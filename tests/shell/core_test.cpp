@@ -34,8 +34,11 @@ TEST(Format, WindowsWideRules) {
 // Numbers are written as the C library's printf writes them, with every flag, width and
 // precision the formats use.
 TEST(Format, NumbersAsPrintfWritesThem) {
-  const std::vector<const char*> ints{"%d", "%i", "%5d",  "%-5d|", "%05d", "%+d",   "% d", "%.3d",
-                                      "%x", "%X", "%08X", "%o",    "%u",   "%-3u|", "%#x"};
+  // Flags repeated or combined too: printf reads them in any order and any number.
+  const std::vector<const char*> ints{"%d",    "%i",    "%5d",  "%-5d|",   "%05d",   "%+d",
+                                      "% d",   "%.3d",  "%x",   "%X",      "%08X",   "%o",
+                                      "%u",    "%-3u|", "%#x",  "%--5d|",  "%0-5d|", "%-05d|",
+                                      "%+05d", "% 05d", "%+ d", "%00-4x|", "%#o",    "%-#6x|"};
   for (const char* f : ints)
     for (long long v : {0LL, 7LL, -7LL, 123456LL, -2147483648LL, 4294967295LL}) {
       char expected[64];
