@@ -128,7 +128,7 @@ int openExclusive(const std::filesystem::path& file, bool& held) {
 
 // Several buffers in one call: the page cache takes them in larger pieces, at about half the
 // kernel's cost of one call per buffer. A failed write loses those lines, never the program.
-void writeAll(int fd, std::span<const std::string> chunks) {
+void writeAll(int fd, std::span<const cUtf16Bytes> chunks) {
   constexpr size_t kParts = 32;
   iovec parts[kParts];
   while (!chunks.empty()) {
@@ -171,19 +171,25 @@ void cConsoleLog::openFile(const std::filesystem::path& file) {
 
 void cConsoleLog::closeFile() {
   std::lock_guard<std::mutex> f(fileLock_);
-  writeChunk(buffer_);
+  writeChunk(buffer_.view());
   buffer_.clear();
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
 }
 
-void cConsoleLog::writeChunk(const std::string& chunk) {
+void cConsoleLog::writeChunk(std::string_view chunk) {
   if (fd_ < 0 || chunk.empty()) return;
-  writeAll(fd_, std::span<const std::string>(&chunk, 1));
+  iovec part{const_cast<char*>(chunk.data()), chunk.size()};
+  while (part.iov_len > 0) {
+    const ssize_t r = ::writev(fd_, &part, 1);
+    if (r <= 0) break;  // a failed write loses those lines, never the program
+    part.iov_base = static_cast<char*>(part.iov_base) + r;
+    part.iov_len -= static_cast<size_t>(r);
+  }
   fileSize_ += chunk.size();
 }
 
-void cConsoleLog::writeChunksRotating(std::span<const std::string> chunks) {
+void cConsoleLog::writeChunksRotating(std::span<const cUtf16Bytes> chunks) {
   // Rotated after the buffer that reaches the size, as when each buffer was written on its own.
   while (!chunks.empty() && fd_ >= 0) {
     const uint64_t limit = rotationSize_.load(std::memory_order_relaxed);
@@ -217,7 +223,7 @@ void cConsoleLog::rotateIfFull() {
   fd_ = -1;
   openFile(file);
   // The re-created file starts with its byte-order mark, before any later line.
-  writeChunk(std::string("\xFF\xFE", 2));
+  writeChunk(std::string_view("\xFF\xFE", 2));
 }
 
 bool cConsoleLog::writerIsOurs() const { return writerPid_ == ::getpid(); }
@@ -249,7 +255,7 @@ void cConsoleLog::handOff(std::unique_lock<std::mutex>& g) {
       writing_.clear();
     }
     std::lock_guard<std::mutex> f(fileLock_);
-    writeChunk(buffer_);
+    writeChunk(buffer_.view());
     rotateIfFull();
     buffer_.clear();
     return;
@@ -334,7 +340,7 @@ void cConsoleLog::writePending(std::unique_lock<std::mutex>& q) {
       writeChunksRotating(writing_);
     }
     q.lock();
-    for (std::string& chunk : writing_) {
+    for (cUtf16Bytes& chunk : writing_) {
       chunk.clear();
       if (spare_.size() < kMaxPending && chunk.capacity() <= 2 * kBufferSize)
         spare_.push_back(std::move(chunk));
@@ -377,7 +383,7 @@ void cConsoleLog::lockForFork() {
   if (!writer_.joinable()) {
     // No writer to start now: the lines are written here.
     std::lock_guard<std::mutex> f(fileLock_);
-    writeChunk(buffer_);
+    writeChunk(buffer_.view());
     rotateIfFull();
     buffer_.clear();
   } else {
@@ -435,20 +441,22 @@ std::string_view threadPrefix16() {
 }
 }  // namespace
 
-cUtf16Bytes& logLineBuffer() {
-  thread_local cUtf16Bytes line;
-  return line;
-}
-
 void cConsoleLog::writeLine(std::wstring_view text) {
-  if (!enabled_.load(std::memory_order_relaxed)) return;
-  thread_local cUtf16Bytes bytes;
-  bytes.clear();
-  appendUtf16le(bytes, text);
-  writeLineUtf16le(bytes.view());
+  addLine([text](cUtf16Bytes& out) { appendUtf16le(out, text); });
 }
 
 void cConsoleLog::writeLineUtf16le(std::string_view body) {
+  addLine([body](cUtf16Bytes& out) {
+    if (!body.empty()) std::memcpy(out.extend(body.size()), body.data(), body.size());
+  });
+}
+
+void cConsoleLog::writeFormattedLine(std::wstring_view fmt, const FmtArg* args, size_t count) {
+  addLine([=](cUtf16Bytes& out) { formatIntoUtf16le(out, fmt, args, count, false); });
+}
+
+template <class Body>
+void cConsoleLog::addLine(const Body& body) {
   if (!enabled_.load(std::memory_order_relaxed)) return;
   // The prefix counts the threads waiting for the lock: a lock taken at once needs no count of
   // its own, only a look at the others'.
@@ -462,24 +470,34 @@ void cConsoleLog::writeLineUtf16le(std::string_view body) {
     waiting = waiting_.fetch_sub(1, std::memory_order_relaxed) - 1;
   }
   if (fd_ < 0) return;
+  // Formatted straight into the buffer the writer takes: no copy of the line of its own.
+  if (buffer_.size() > kBufferSize - kLineRoom) handOff(g);
+  buffer_.reserve(kBufferSize);
+  const size_t start = buffer_.size();
   // "[thread: ID, N]   " + text + CR LF.
   const std::string_view thread = threadPrefix16();
   char count[16];
   const auto digits = std::to_chars(count, count + sizeof count, waiting);
-  const size_t countSize = 2 * static_cast<size_t>(digits.ptr - count);
-  const size_t size = thread.size() + countSize + 8 + body.size() + 4;
-  // Whole lines only: the buffer is written out before a line that would not fit.
-  if (buffer_.size() + size > kBufferSize) handOff(g);
-  if (buffer_.capacity() < kBufferSize) buffer_.reserve(kBufferSize);
-  const size_t at = buffer_.size();
-  buffer_.resize(at + size);
-  char* out = buffer_.data() + at;
+  const std::string_view countText(count, static_cast<size_t>(digits.ptr - count));
+  char* out = buffer_.extend(thread.size() + 2 * countText.size() + 8);
   std::memcpy(out, thread.data(), thread.size());
-  out = putAscii16(out + thread.size(), std::string_view(count, static_cast<size_t>(digits.ptr - count)));
-  out = putAscii16(out, "]   ");
-  if (!body.empty()) std::memcpy(out, body.data(), body.size());
-  std::memcpy(out + body.size(), "\r\0\n\0", 4);
-  if (size > kBufferSize) handOff(g);  // a line longer than the buffer goes out on its own
+  putAscii16(putAscii16(out + thread.size(), countText), "]   ");
+  body(buffer_);
+  std::memcpy(buffer_.extend(4), "\r\0\n\0", 4);
+  if (buffer_.size() > kBufferSize) handOffOverfullBuffer(g, start);
+}
+
+void cConsoleLog::handOffOverfullBuffer(std::unique_lock<std::mutex>& g, size_t lineStart) {
+  // Whole lines only: the lines before a long one go without it, and a line longer than the
+  // buffer goes out on its own.
+  if (lineStart > 0) {
+    const std::string line(buffer_.view().substr(lineStart));
+    buffer_.shrink(line.size());
+    handOff(g);
+    buffer_.reserve(kBufferSize);
+    std::memcpy(buffer_.extend(line.size()), line.data(), line.size());
+  }
+  if (buffer_.size() > kBufferSize) handOff(g);
 }
 
 void cConsoleLog::reopen() { reopenAt(getUserDataFolder() / "ConsoleOut.txt", true); }
@@ -493,7 +511,7 @@ void cConsoleLog::reopenAt(const std::filesystem::path& file, bool withBom) {
     std::lock_guard<std::mutex> f(fileLock_);
     openFile(file);
   }
-  if (fd_ >= 0 && withBom) buffer_.append("\xFF\xFE", 2);
+  if (fd_ >= 0 && withBom) std::memcpy(buffer_.extend(2), "\xFF\xFE", 2);
 }
 
 std::filesystem::path cConsoleLog::path() const {

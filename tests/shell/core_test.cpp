@@ -91,8 +91,10 @@ TEST(Format, Utf16leFormattingIsTheWideTextConverted) {
                                         std::wstring(1, static_cast<wchar_t>(-5)),
                                         longText,
                                         mixedLong};
-  const std::vector<std::wstring> formats{L"%s",         L"plain \x0142 text", L"[%10s|%-6s]", L"%.3s %5.2f",
-                                          L"%d%% of %s", L"\x1F600 %s %c %x",  L"%i %s %"};
+  // Plain formats (texts, %s, %d, %i, %%) and formats that turn out not to be plain part way.
+  const std::vector<std::wstring> formats{
+      L"%s",      L"plain \x0142 text", L"[%10s|%-6s]", L"%.3s %5.2f", L"%d%% of %s",    L"\x1F600 %s %c %x",
+      L"%i %s %", L"%s|%d%%|%s",        L"%s %d %i %s", L"%d",         L"%s %i %s %f %s"};
   for (const std::wstring& f : formats)
     for (const std::wstring& t : texts) {
       const FmtArg args[] = {FmtArg(t), FmtArg(-42), FmtArg(t), FmtArg(3.25)};
