@@ -427,8 +427,48 @@ void appendUtf16le(cUtf16Bytes& out, std::wstring_view text) {
   std::memcpy(out.extend(bytes.size()), bytes.data(), bytes.size());
 }
 
+namespace {
+// The formats of nearly every log line: text, %s given a text, %d or %i given an integer, and %%.
+// Such a format is done here without the general parsing of each conversion; false, with out
+// as it was, for any other, which the general formatter then does.
+bool formatPlainUtf16le(cUtf16Bytes& out, std::wstring_view fmt, const FmtArg* args, size_t count) {
+  const size_t before = out.size();
+  Utf16Out o{out};
+  size_t next = 0;
+  for (size_t i = 0; i < fmt.size();) {
+    if (fmt[i] != L'%') {
+      const size_t end = std::min(fmt.find(L'%', i), fmt.size());
+      appendUtf16le(out, fmt.substr(i, end - i));
+      i = end;
+      continue;
+    }
+    const wchar_t conv = i + 1 < fmt.size() ? fmt[i + 1] : L'\0';
+    i += 2;
+    if (conv == L'%') {
+      o.put(L'%');
+      continue;
+    }
+    const FmtArg* a = next < count ? &args[next++] : nullptr;
+    if (a && conv == L's' && a->kind == FmtArg::WStr) {
+      appendUtf16le(out, a->ws);
+    } else if (a && conv == L's' && a->kind == FmtArg::Str) {
+      o.narrow(a->s);
+    } else if (a && (conv == L'd' || conv == L'i') && (a->kind == FmtArg::Int || a->kind == FmtArg::UInt)) {
+      char digits[24];
+      const auto r = std::to_chars(digits, digits + sizeof digits, asInt(*a));
+      o.narrow(std::string_view(digits, static_cast<size_t>(r.ptr - digits)));
+    } else {
+      out.shrink(out.size() - before);
+      return false;
+    }
+  }
+  return true;
+}
+}  // namespace
+
 bool formatIntoUtf16le(cUtf16Bytes& out, std::wstring_view fmt, const FmtArg* args, size_t count,
                        bool checked) {
+  if (!checked && formatPlainUtf16le(out, fmt, args, count)) return true;
   Utf16Out o{out};
   return formatTo(o, fmt, args, count, checked);
 }
