@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <iterator>
+#include <utility>
 
 #include "base/text.h"
 
@@ -14,8 +15,11 @@ namespace vh {
 
 namespace {
 
+// printf's flags, as bits: their order and repetition do not change what printf makes of them.
+enum eFlag : unsigned { kMinus = 1, kPlus = 2, kSpace = 4, kZero = 8, kHash = 16 };
+
 struct Spec {
-  std::string flags;
+  unsigned flags = 0;
   int width = -1;
   int precision = -1;
   bool longMod = false;   // l, ll, I64
@@ -36,13 +40,30 @@ struct WideOut {
   }
 };
 
+// Written straight into the bytes' room: a log line is a dozen small pieces.
 struct Utf16Out {
   cUtf16Bytes& s;
   void text(std::wstring_view t) { appendUtf16le(s, t); }
   void fill(size_t n, wchar_t c) {
-    for (size_t k = 0; k < n; ++k) put(c);
+    if (static_cast<uint32_t>(c) > 0xFFFF) {
+      for (size_t k = 0; k < n; ++k) put(c);
+      return;
+    }
+    char* o = s.extend(2 * n);
+    for (size_t k = 0; k < n; ++k) {
+      o[2 * k] = static_cast<char>(c & 0xFF);
+      o[2 * k + 1] = static_cast<char>((c >> 8) & 0xFF);
+    }
   }
-  void put(wchar_t c) { appendUtf16le(s, std::wstring_view(&c, 1)); }
+  void put(wchar_t c) {
+    if (static_cast<uint32_t>(c) > 0xFFFF) {
+      appendUtf16le(s, std::wstring_view(&c, 1));
+      return;
+    }
+    char* o = s.extend(2);
+    o[0] = static_cast<char>(c & 0xFF);
+    o[1] = static_cast<char>((c >> 8) & 0xFF);
+  }
   void narrow(std::string_view t) {
     char* o = s.extend(2 * t.size());
     for (char ch : t) {
@@ -52,9 +73,24 @@ struct Utf16Out {
   }
 };
 
-bool isFlag(wchar_t c) { return c == L'-' || c == L'+' || c == L' ' || c == L'0' || c == L'#'; }
+unsigned flagOf(wchar_t c) {
+  switch (c) {
+    case L'-':
+      return kMinus;
+    case L'+':
+      return kPlus;
+    case L' ':
+      return kSpace;
+    case L'0':
+      return kZero;
+    case L'#':
+      return kHash;
+    default:
+      return 0;
+  }
+}
 
-bool leftAligned(const Spec& sp) { return sp.flags.find('-') != std::string::npos; }
+bool leftAligned(const Spec& sp) { return (sp.flags & kMinus) != 0; }
 
 template <class Out>
 void pad(Out& out, std::wstring_view body, const Spec& sp) {
@@ -84,7 +120,9 @@ void appendText(Out& out, const FmtArg* a, const Spec& sp) {
 
 std::string narrowSpec(const Spec& sp, const char* length, char conv) {
   std::string f(1, '%');
-  f += sp.flags;
+  for (const auto& [bit, ch] :
+       {std::pair{kMinus, '-'}, {kPlus, '+'}, {kSpace, ' '}, {kZero, '0'}, {kHash, '#'}})
+    if (sp.flags & bit) f += ch;
   if (sp.width >= 0) f += std::to_string(sp.width);
   if (sp.precision >= 0) {
     f += '.';
@@ -112,20 +150,20 @@ void appendNarrowFormatted(Out& out, const std::string& f, auto value) {
 // The common conversions (no flags but '-' or '0', no precision for integers) written straight
 // from std::to_chars, which gives printf's digits: the log formats a number per unit and a
 // printf call with its format text built first cost more than the rest of the line.
-bool plainFlags(const Spec& sp) { return sp.flags.empty() || sp.flags == "-" || sp.flags == "0"; }
+bool plainFlags(const Spec& sp) { return sp.flags == 0 || sp.flags == kMinus || sp.flags == kZero; }
 
 template <class Out>
 void appendPadded(Out& out, const char* first, const char* last, const Spec& sp) {
   const size_t n = static_cast<size_t>(last - first);
   const size_t w = sp.width > 0 ? static_cast<size_t>(sp.width) : 0;
   const size_t fill = n < w ? w - n : 0;
-  if (fill > 0 && sp.flags.empty()) out.fill(fill, L' ');
-  if (fill > 0 && sp.flags == "0") {
+  if (fill > 0 && sp.flags == 0) out.fill(fill, L' ');
+  if (fill > 0 && sp.flags == kZero) {
     if (first != last && *first == '-') out.put(static_cast<wchar_t>(*first++));
     out.fill(fill, L'0');
   }
   out.narrow(std::string_view(first, static_cast<size_t>(last - first)));
-  if (fill > 0 && sp.flags == "-") out.fill(fill, L' ');
+  if (fill > 0 && sp.flags == kMinus) out.fill(fill, L' ');
 }
 
 template <class Out>
@@ -222,7 +260,7 @@ bool formatTo(Out& out, std::wstring_view fmt, const FmtArg* args, size_t count,
     }
     Spec sp;
     size_t j = i + 1;
-    while (j < fmt.size() && isFlag(fmt[j])) sp.flags += static_cast<char>(fmt[j++]);
+    while (j < fmt.size() && flagOf(fmt[j]) != 0) sp.flags |= flagOf(fmt[j++]);
     if (j < fmt.size() && fmt[j] == L'*') {
       if (checked) return false;
       ok = false;
@@ -369,32 +407,68 @@ void cUtf16Bytes::grow(size_t need) {
 }
 
 void appendUtf16le(cUtf16Bytes& out, std::wstring_view text) {
-  // Below U+8000 (nearly every text) a character is its low two bytes: a truncating copy through
-  // a stack block, which the compiler turns into vector code, as is the test of the block.
-  // Anything else is spelt by the one appendUtf16le.
-  static_assert(std::endian::native == std::endian::little, "UTF-16LE is copied from the low halves");
-  uint16_t block[256];
-  while (!text.empty()) {
-    const size_t n = std::min(text.size(), std::size(block));
-    uint32_t high = 0;
-    for (size_t k = 0; k < n; ++k) {
-      const auto c = static_cast<uint32_t>(text[k]);
-      block[k] = static_cast<uint16_t>(c);
-      high |= c;
-    }
-    if (high >= 0x8000) {
-      std::string bytes;
-      appendUtf16le(bytes, text.substr(0, n));
-      std::memcpy(out.extend(bytes.size()), bytes.data(), bytes.size());
-    } else {
-      std::memcpy(out.extend(2 * n), block, 2 * n);
-    }
-    text.remove_prefix(n);
+  // Below U+10000 (nearly every text) a character is its low two bytes: stored straight into the
+  // room at the end, in a loop the compiler turns into vector code, as it does the test of the
+  // characters. Anything else is spelt by the one appendUtf16le.
+  static_assert(std::endian::native == std::endian::little, "UTF-16LE is the low halves");
+  const size_t n = text.size();
+  char* o = out.extend(2 * n);
+  uint32_t high = 0;
+  for (size_t k = 0; k < n; ++k) {
+    const auto c = static_cast<uint32_t>(text[k]);
+    const auto unit = static_cast<uint16_t>(c);
+    std::memcpy(o + 2 * k, &unit, 2);
+    high |= c;
   }
+  if (high <= 0xFFFF) return;
+  out.shrink(2 * n);
+  std::string bytes;
+  appendUtf16le(bytes, text);
+  std::memcpy(out.extend(bytes.size()), bytes.data(), bytes.size());
 }
+
+namespace {
+// The formats of nearly every log line: text, %s given a text, %d or %i given an integer, and %%.
+// Such a format is done here without the general parsing of each conversion; false, with out
+// as it was, for any other, which the general formatter then does.
+bool formatPlainUtf16le(cUtf16Bytes& out, std::wstring_view fmt, const FmtArg* args, size_t count) {
+  const size_t before = out.size();
+  Utf16Out o{out};
+  size_t next = 0;
+  for (size_t i = 0; i < fmt.size();) {
+    if (fmt[i] != L'%') {
+      const size_t end = std::min(fmt.find(L'%', i), fmt.size());
+      appendUtf16le(out, fmt.substr(i, end - i));
+      i = end;
+      continue;
+    }
+    const wchar_t conv = i + 1 < fmt.size() ? fmt[i + 1] : L'\0';
+    i += 2;
+    if (conv == L'%') {
+      o.put(L'%');
+      continue;
+    }
+    const FmtArg* a = next < count ? &args[next++] : nullptr;
+    if (a && conv == L's' && a->kind == FmtArg::WStr) {
+      appendUtf16le(out, a->ws);
+    } else if (a && conv == L's' && a->kind == FmtArg::Str) {
+      o.narrow(a->s);
+    } else if (a && (conv == L'd' || conv == L'i') && (a->kind == FmtArg::Int || a->kind == FmtArg::UInt)) {
+      char digits[24];
+      const auto r = std::to_chars(digits, digits + sizeof digits, asInt(*a));
+      o.narrow(std::string_view(digits, static_cast<size_t>(r.ptr - digits)));
+    } else {
+      out.shrink(out.size() - before);
+      return false;
+    }
+  }
+  return true;
+}
+}  // namespace
 
 bool formatIntoUtf16le(cUtf16Bytes& out, std::wstring_view fmt, const FmtArg* args, size_t count,
                        bool checked) {
+  if (!checked && formatPlainUtf16le(out, fmt, args, count)) return true;
   Utf16Out o{out};
   return formatTo(o, fmt, args, count, checked);
 }

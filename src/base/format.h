@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace vh {
@@ -75,9 +76,28 @@ bool formatInto(std::wstring& out, std::wstring_view fmt, const FmtArg* args, si
 // and a few stores append each (a string's append costs more than the piece).
 class cUtf16Bytes {
  public:
+  cUtf16Bytes() = default;
+  cUtf16Bytes(cUtf16Bytes&& o) noexcept
+      : data_(std::move(o.data_)),
+        size_(std::exchange(o.size_, 0)),
+        capacity_(std::exchange(o.capacity_, 0)) {}
+  cUtf16Bytes& operator=(cUtf16Bytes&& o) noexcept {
+    data_ = std::move(o.data_);
+    size_ = std::exchange(o.size_, 0);
+    capacity_ = std::exchange(o.capacity_, 0);
+    return *this;
+  }
   void clear() { size_ = 0; }
+  bool empty() const { return size_ == 0; }
+  size_t capacity() const { return capacity_; }
+  const char* data() const { return data_.get(); }
+  void reserve(size_t n) {
+    if (n > capacity_) grow(n);
+  }
   size_t size() const { return size_; }
   std::string_view view() const { return {data_.get(), size_}; }
+  // The last n bytes dropped.
+  void shrink(size_t n) { size_ -= n; }
   // Room for n more bytes at the end, to be written by the caller.
   char* extend(size_t n) {
     if (n > capacity_ - size_) grow(size_ + n);

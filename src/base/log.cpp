@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 #include <string>
 #include <system_error>
 
@@ -125,13 +126,27 @@ int openExclusive(const std::filesystem::path& file, bool& held) {
   return fd;
 }
 
-void writeAll(int fd, const char* data, size_t size) {
-  // A failed write loses those lines, never the program.
-  while (size > 0) {
-    ssize_t r = ::write(fd, data, size);
-    if (r <= 0) return;
-    data += r;
-    size -= static_cast<size_t>(r);
+// Several buffers in one call: the page cache takes them in larger pieces, at about half the
+// kernel's cost of one call per buffer. A failed write loses those lines, never the program.
+void writeAll(int fd, std::span<const cUtf16Bytes> chunks) {
+  constexpr size_t kParts = 32;
+  iovec parts[kParts];
+  while (!chunks.empty()) {
+    size_t count = 0;
+    for (; count < kParts && count < chunks.size(); ++count)
+      parts[count] = {const_cast<char*>(chunks[count].data()), chunks[count].size()};
+    chunks = chunks.subspan(count);
+    iovec* next = parts;
+    while (count > 0) {
+      const ssize_t r = ::writev(fd, next, static_cast<int>(count));
+      if (r <= 0) return;
+      auto done = static_cast<size_t>(r);
+      for (; count > 0 && done >= next->iov_len; --count, ++next) done -= next->iov_len;
+      if (count > 0) {
+        next->iov_base = static_cast<char*>(next->iov_base) + done;
+        next->iov_len -= done;
+      }
+    }
   }
 }
 }  // namespace
@@ -156,24 +171,50 @@ void cConsoleLog::openFile(const std::filesystem::path& file) {
 
 void cConsoleLog::closeFile() {
   std::lock_guard<std::mutex> f(fileLock_);
-  writeChunk(buffer_);
+  writeChunk(buffer_.view());
   buffer_.clear();
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
 }
 
-void cConsoleLog::writeChunk(const std::string& chunk) {
+void cConsoleLog::writeChunk(std::string_view chunk) {
   if (fd_ < 0 || chunk.empty()) return;
-  writeAll(fd_, chunk.data(), chunk.size());
+  iovec part{const_cast<char*>(chunk.data()), chunk.size()};
+  while (part.iov_len > 0) {
+    const ssize_t r = ::writev(fd_, &part, 1);
+    if (r <= 0) break;  // a failed write loses those lines, never the program
+    part.iov_base = static_cast<char*>(part.iov_base) + r;
+    part.iov_len -= static_cast<size_t>(r);
+  }
   fileSize_ += chunk.size();
+}
+
+void cConsoleLog::writeChunksRotating(std::span<const cUtf16Bytes> chunks) {
+  // Rotated after the buffer that reaches the size, as when each buffer was written on its own.
+  while (!chunks.empty() && fd_ >= 0) {
+    const uint64_t limit = rotationSize_.load(std::memory_order_relaxed);
+    uint64_t size = fileSize_;
+    size_t count = 0;
+    do size += chunks[count++].size();
+    while (count < chunks.size() && size < limit);
+    writeAll(fd_, chunks.first(count));
+    fileSize_ = size;
+    rotateIfFull();
+    chunks = chunks.subspan(count);
+  }
 }
 
 void cConsoleLog::rotateIfFull() {
   if (fd_ < 0 || fileSize_ < rotationSize_.load(std::memory_order_relaxed)) return;
   // Renamed while open and locked, so no other process can take the name in between.
   const std::filesystem::path file = path_;
+  const std::filesystem::path kept = previousLogPath(file);
+  // The kept log goes first: a rename over an existing file makes the file system write the
+  // renamed file's data out at once, about 64 MiB on this thread, where a rename to a free name
+  // leaves it to the kernel's own writeback.
   std::error_code ec;
-  std::filesystem::rename(file, previousLogPath(file), ec);
+  std::filesystem::remove(kept, ec);
+  std::filesystem::rename(file, kept, ec);
   if (ec) {
     fileSize_ = 0;  // kept growing rather than lost; asked again after as much more
     return;
@@ -182,7 +223,7 @@ void cConsoleLog::rotateIfFull() {
   fd_ = -1;
   openFile(file);
   // The re-created file starts with its byte-order mark, before any later line.
-  writeChunk(std::string("\xFF\xFE", 2));
+  writeChunk(std::string_view("\xFF\xFE", 2));
 }
 
 bool cConsoleLog::writerIsOurs() const { return writerPid_ == ::getpid(); }
@@ -211,16 +252,16 @@ void cConsoleLog::handOff(std::unique_lock<std::mutex>& g) {
     {
       std::lock_guard<std::mutex> q(queueLock_);
       pending_.clear();
-      writing_ = false;
+      writing_.clear();
     }
     std::lock_guard<std::mutex> f(fileLock_);
-    writeChunk(buffer_);
+    writeChunk(buffer_.view());
     rotateIfFull();
     buffer_.clear();
     return;
   }
   std::unique_lock<std::mutex> q(queueLock_);
-  while (pending_.size() >= kMaxPending) {
+  while (pending_.size() + writing_.size() >= kMaxPending) {
     // Other threads go on logging while this one waits for room, as they may during a drain.
     ++hurry_;
     wake_.notify_one();
@@ -228,7 +269,7 @@ void cConsoleLog::handOff(std::unique_lock<std::mutex>& g) {
     g.unlock();
     {
       std::unique_lock<std::mutex> room(queueLock_);
-      done_.wait(room, [this] { return pending_.size() < kMaxPending; });
+      done_.wait(room, [this] { return pending_.size() + writing_.size() < kMaxPending; });
       --hurry_;
     }
     g.lock();
@@ -242,7 +283,7 @@ void cConsoleLog::handOff(std::unique_lock<std::mutex>& g) {
 
 bool cConsoleLog::nothingPending() {
   std::lock_guard<std::mutex> q(queueLock_);
-  return pending_.empty() && !writing_;
+  return pending_.empty() && writing_.empty();
 }
 
 void cConsoleLog::drain(std::unique_lock<std::mutex>& g) {
@@ -259,7 +300,7 @@ void cConsoleLog::hurryWriterUntilWritten() {
   std::unique_lock<std::mutex> q(queueLock_);
   ++hurry_;
   wake_.notify_one();
-  done_.wait(q, [this] { return pending_.empty() && !writing_; });
+  done_.wait(q, [this] { return pending_.empty() && writing_.empty(); });
   --hurry_;
 }
 
@@ -287,20 +328,24 @@ void cConsoleLog::takePartialBuffer() {
 
 void cConsoleLog::writePending(std::unique_lock<std::mutex>& q) {
   while (!pending_.empty()) {
-    std::string chunk = std::move(pending_.front());
-    pending_.pop_front();
-    writing_ = true;
+    // Every waiting buffer in one write.
+    writing_.clear();
+    while (!pending_.empty()) {
+      writing_.push_back(std::move(pending_.front()));
+      pending_.pop_front();
+    }
     q.unlock();
     {
       std::lock_guard<std::mutex> f(fileLock_);
-      writeChunk(chunk);
-      rotateIfFull();
+      writeChunksRotating(writing_);
     }
-    chunk.clear();
     q.lock();
-    writing_ = false;
-    if (spare_.size() < kMaxPending && chunk.capacity() <= 2 * kBufferSize)
-      spare_.push_back(std::move(chunk));
+    for (cUtf16Bytes& chunk : writing_) {
+      chunk.clear();
+      if (spare_.size() < kMaxPending && chunk.capacity() <= 2 * kBufferSize)
+        spare_.push_back(std::move(chunk));
+    }
+    writing_.clear();
     done_.notify_all();
   }
 }
@@ -338,7 +383,7 @@ void cConsoleLog::lockForFork() {
   if (!writer_.joinable()) {
     // No writer to start now: the lines are written here.
     std::lock_guard<std::mutex> f(fileLock_);
-    writeChunk(buffer_);
+    writeChunk(buffer_.view());
     rotateIfFull();
     buffer_.clear();
   } else {
@@ -396,20 +441,22 @@ std::string_view threadPrefix16() {
 }
 }  // namespace
 
-cUtf16Bytes& logLineBuffer() {
-  thread_local cUtf16Bytes line;
-  return line;
-}
-
 void cConsoleLog::writeLine(std::wstring_view text) {
-  if (!enabled_.load(std::memory_order_relaxed)) return;
-  thread_local cUtf16Bytes bytes;
-  bytes.clear();
-  appendUtf16le(bytes, text);
-  writeLineUtf16le(bytes.view());
+  addLine([text](cUtf16Bytes& out) { appendUtf16le(out, text); });
 }
 
 void cConsoleLog::writeLineUtf16le(std::string_view body) {
+  addLine([body](cUtf16Bytes& out) {
+    if (!body.empty()) std::memcpy(out.extend(body.size()), body.data(), body.size());
+  });
+}
+
+void cConsoleLog::writeFormattedLine(std::wstring_view fmt, const FmtArg* args, size_t count) {
+  addLine([=](cUtf16Bytes& out) { formatIntoUtf16le(out, fmt, args, count, false); });
+}
+
+template <class Body>
+void cConsoleLog::addLine(const Body& body) {
   if (!enabled_.load(std::memory_order_relaxed)) return;
   // The prefix counts the threads waiting for the lock: a lock taken at once needs no count of
   // its own, only a look at the others'.
@@ -423,24 +470,34 @@ void cConsoleLog::writeLineUtf16le(std::string_view body) {
     waiting = waiting_.fetch_sub(1, std::memory_order_relaxed) - 1;
   }
   if (fd_ < 0) return;
+  // Formatted straight into the buffer the writer takes: no copy of the line of its own.
+  if (buffer_.size() > kBufferSize - kLineRoom) handOff(g);
+  buffer_.reserve(kBufferSize);
+  const size_t start = buffer_.size();
   // "[thread: ID, N]   " + text + CR LF.
   const std::string_view thread = threadPrefix16();
   char count[16];
   const auto digits = std::to_chars(count, count + sizeof count, waiting);
-  const size_t countSize = 2 * static_cast<size_t>(digits.ptr - count);
-  const size_t size = thread.size() + countSize + 8 + body.size() + 4;
-  // Whole lines only: the buffer is written out before a line that would not fit.
-  if (buffer_.size() + size > kBufferSize) handOff(g);
-  if (buffer_.capacity() < kBufferSize) buffer_.reserve(kBufferSize);
-  const size_t at = buffer_.size();
-  buffer_.resize(at + size);
-  char* out = buffer_.data() + at;
+  const std::string_view countText(count, static_cast<size_t>(digits.ptr - count));
+  char* out = buffer_.extend(thread.size() + 2 * countText.size() + 8);
   std::memcpy(out, thread.data(), thread.size());
-  out = putAscii16(out + thread.size(), std::string_view(count, static_cast<size_t>(digits.ptr - count)));
-  out = putAscii16(out, "]   ");
-  if (!body.empty()) std::memcpy(out, body.data(), body.size());
-  std::memcpy(out + body.size(), "\r\0\n\0", 4);
-  if (size > kBufferSize) handOff(g);  // a line longer than the buffer goes out on its own
+  putAscii16(putAscii16(out + thread.size(), countText), "]   ");
+  body(buffer_);
+  std::memcpy(buffer_.extend(4), "\r\0\n\0", 4);
+  if (buffer_.size() > kBufferSize) handOffOverfullBuffer(g, start);
+}
+
+void cConsoleLog::handOffOverfullBuffer(std::unique_lock<std::mutex>& g, size_t lineStart) {
+  // Whole lines only: the lines before a long one go without it, and a line longer than the
+  // buffer goes out on its own.
+  if (lineStart > 0) {
+    const std::string line(buffer_.view().substr(lineStart));
+    buffer_.shrink(line.size());
+    handOff(g);
+    buffer_.reserve(kBufferSize);
+    std::memcpy(buffer_.extend(line.size()), line.data(), line.size());
+  }
+  if (buffer_.size() > kBufferSize) handOff(g);
 }
 
 void cConsoleLog::reopen() { reopenAt(getUserDataFolder() / "ConsoleOut.txt", true); }
@@ -454,7 +511,7 @@ void cConsoleLog::reopenAt(const std::filesystem::path& file, bool withBom) {
     std::lock_guard<std::mutex> f(fileLock_);
     openFile(file);
   }
-  if (fd_ >= 0 && withBom) buffer_.append("\xFF\xFE", 2);
+  if (fd_ >= 0 && withBom) std::memcpy(buffer_.extend(2), "\xFF\xFE", 2);
 }
 
 std::filesystem::path cConsoleLog::path() const {

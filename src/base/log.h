@@ -20,6 +20,7 @@
 #include <deque>
 #include <filesystem>
 #include <mutex>
+#include <span>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -41,8 +42,10 @@ class cConsoleLog {
   cConsoleLog& operator=(const cConsoleLog&) = delete;
 
   void writeLine(std::wstring_view text);
-  // A line whose text is given as its UTF-16LE bytes (logLine formats straight into them).
+  // A line whose text is given as its UTF-16LE bytes.
   void writeLineUtf16le(std::string_view body);
+  // A line formatted as wformat formats it, straight into the log's buffer (logLine).
+  void writeFormattedLine(std::wstring_view fmt, const FmtArg* args, size_t count);
   // Writes the buffered lines to the file and waits until every line handed over is there.
   void flush();
   // The lines logged so far reach the file soon (within about two gathering times), written by
@@ -67,8 +70,11 @@ class cConsoleLog {
   static constexpr uint64_t kDefaultRotationSize = 64ull * 1024 * 1024;
 
   static constexpr size_t kBufferSize = 64 * 1024;
-  // Buffers waiting for the writer before a logging thread waits for it: a slow disk holds at
-  // most this many in memory.
+  // A buffer fuller than kBufferSize less this goes to the writer before the next line: lines
+  // are formatted in place, their length unknown until they are.
+  static constexpr size_t kLineRoom = 2 * 1024;
+  // Buffers waiting for the writer or being written before a logging thread waits for it: a
+  // slow disk holds at most this many in memory.
   static constexpr size_t kMaxPending = 16;
   // Full buffers that wake the gathering writer before its time.
   static constexpr size_t kWakeAt = kMaxPending / 2;
@@ -83,10 +89,17 @@ class cConsoleLog {
  private:
   void openFile(const std::filesystem::path& file);  // with fileLock_ held (or no writer yet)
   void closeFile();                                  // with lock_ held, the writer idle
-  void writeChunk(const std::string& chunk);         // with fileLock_ held
-  void rotateIfFull();                               // with fileLock_ held, after a write
+  void writeChunk(std::string_view chunk);           // with fileLock_ held
+  // With fileLock_ held: the buffers in as few writes as the rotation by size allows.
+  void writeChunksRotating(std::span<const cUtf16Bytes> chunks);
+  void rotateIfFull();  // with fileLock_ held, after a write
   // With lock_ held: the buffer goes to the writer (or is written here where there is none).
   void handOff(std::unique_lock<std::mutex>& g);
+  // Adds a line whose text body(buffer) appends, under lock_ with its prefix and line end.
+  template <class Body>
+  void addLine(const Body& body);
+  // With lock_ held: a line that took the buffer past kBufferSize; it started at lineStart.
+  void handOffOverfullBuffer(std::unique_lock<std::mutex>& g, size_t lineStart);
   // With lock_ held: waits until the writer has written every buffer handed to it, letting
   // other threads log meanwhile; returns with lock_ held and nothing pending.
   void drain(std::unique_lock<std::mutex>& g);
@@ -102,7 +115,8 @@ class cConsoleLog {
   // With queueLock_ held (the writer): takes the partly filled buffer unless a line is being
   // added to it right now.
   void takePartialBuffer();
-  void writePending(std::unique_lock<std::mutex>& q);  // the writer, with queueLock_ held
+  // The writer, with queueLock_ held: every pending buffer, written together.
+  void writePending(std::unique_lock<std::mutex>& q);
   bool writeAtOnce() const;  // with queueLock_ held: stopping, a pile of buffers or a waiting thread
   void writerLoop();
 
@@ -115,14 +129,14 @@ class cConsoleLog {
   std::atomic<int> waiting_{0};
   std::atomic<int> fd_{-1};
   std::atomic<bool> armed_{false};  // the writer gathers: no need to wake it (set under queueLock_)
-  std::string buffer_;
+  cUtf16Bytes buffer_;
 
   // The hand-over: pending_, spare_, writing_, stop_, hurry_ and the two conditions. Taken by
   // the threads that log only to hand over a buffer, to wake the writer or to wait for it.
   alignas(64) std::mutex queueLock_;
-  std::deque<std::string> pending_;
-  std::vector<std::string> spare_;  // written buffers kept for reuse
-  bool writing_ = false;
+  std::deque<cUtf16Bytes> pending_;
+  std::vector<cUtf16Bytes> spare_;    // written buffers kept for reuse
+  std::vector<cUtf16Bytes> writing_;  // the buffers the writer writes now, taken from pending_
   bool stop_ = false;
   int hurry_ = 0;                 // threads waiting for the writer: it writes at once
   std::condition_variable wake_;  // the writer: work, hurry or stop
@@ -146,22 +160,16 @@ void setConsoleLogPath(const std::filesystem::path& file);
 // a per-process file beside it (tools that run side by side).
 void setConsoleLogPerProcessFallback(bool on);
 
-// The calling thread's buffer a log line is formatted into, as UTF-16LE bytes: a busy phase
-// logs a line per unit, and a string made for each line cost as much as its formatting.
-cUtf16Bytes& logLineBuffer();
-
 // A line of a switched-off log is not even formatted: loaders log a line per key or record.
 template <class... A>
 void logLine(std::wstring_view fmt, const A&... args) {
-  if (!consoleLog().isEnabled()) return;
+  cConsoleLog& log = consoleLog();
+  if (!log.isEnabled()) return;
   if constexpr (sizeof...(A) == 0) {
-    consoleLog().writeLine(fmt);
+    log.writeLine(fmt);
   } else {
-    cUtf16Bytes& line = logLineBuffer();
-    line.clear();
     const FmtArg list[] = {FmtArg(args)...};
-    formatIntoUtf16le(line, fmt, list, sizeof...(A), false);
-    consoleLog().writeLineUtf16le(line.view());
+    log.writeFormattedLine(fmt, list, sizeof...(A));
   }
 }
 

@@ -379,10 +379,13 @@ TEST(ConsoleLog, LineBytesAreTheUtf16OfPrefixTextAndLineEnd) {
   {
     cConsoleLog log(file);
     log.writeLine(L"Koszt=12 \x0142\x1F600");
+    const std::wstring unit = L"Unit\x0142";
+    const FmtArg args[] = {FmtArg(unit), FmtArg(-7), FmtArg(2.5)};
+    log.writeFormattedLine(L"%s ma %i, %.1f%%", args, 3);
   }
+  const std::wstring prefix = L"[thread: " + std::to_wstring(currentThreadId()) + L", 0]   ";
   std::string expected;
-  appendUtf16le(expected,
-                L"[thread: " + std::to_wstring(currentThreadId()) + L", 0]   Koszt=12 \x0142\x1F600\r\n");
+  appendUtf16le(expected, prefix + L"Koszt=12 \x0142\x1F600\r\n" + prefix + L"Unit\x0142 ma -7, 2.5%\r\n");
   EXPECT_EQ(vhtest::readFile(file), expected);
 }
 

@@ -34,8 +34,11 @@ TEST(Format, WindowsWideRules) {
 // Numbers are written as the C library's printf writes them, with every flag, width and
 // precision the formats use.
 TEST(Format, NumbersAsPrintfWritesThem) {
-  const std::vector<const char*> ints{"%d", "%i", "%5d",  "%-5d|", "%05d", "%+d",   "% d", "%.3d",
-                                      "%x", "%X", "%08X", "%o",    "%u",   "%-3u|", "%#x"};
+  // Flags repeated or combined too: printf reads them in any order and any number.
+  const std::vector<const char*> ints{"%d",    "%i",    "%5d",  "%-5d|",   "%05d",   "%+d",
+                                      "% d",   "%.3d",  "%x",   "%X",      "%08X",   "%o",
+                                      "%u",    "%-3u|", "%#x",  "%--5d|",  "%0-5d|", "%-05d|",
+                                      "%+05d", "% 05d", "%+ d", "%00-4x|", "%#o",    "%-#6x|"};
   for (const char* f : ints)
     for (long long v : {0LL, 7LL, -7LL, 123456LL, -2147483648LL, 4294967295LL}) {
       char expected[64];
@@ -88,8 +91,10 @@ TEST(Format, Utf16leFormattingIsTheWideTextConverted) {
                                         std::wstring(1, static_cast<wchar_t>(-5)),
                                         longText,
                                         mixedLong};
-  const std::vector<std::wstring> formats{L"%s",         L"plain \x0142 text", L"[%10s|%-6s]", L"%.3s %5.2f",
-                                          L"%d%% of %s", L"\x1F600 %s %c %x",  L"%i %s %"};
+  // Plain formats (texts, %s, %d, %i, %%) and formats that turn out not to be plain part way.
+  const std::vector<std::wstring> formats{
+      L"%s",      L"plain \x0142 text", L"[%10s|%-6s]", L"%.3s %5.2f", L"%d%% of %s",    L"\x1F600 %s %c %x",
+      L"%i %s %", L"%s|%d%%|%s",        L"%s %d %i %s", L"%d",         L"%s %i %s %f %s"};
   for (const std::wstring& f : formats)
     for (const std::wstring& t : texts) {
       const FmtArg args[] = {FmtArg(t), FmtArg(-42), FmtArg(t), FmtArg(3.25)};
