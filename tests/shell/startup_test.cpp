@@ -170,14 +170,28 @@ TEST(Executables, ExportTheZlibFunctionsAndReplaceNewAndDelete) {
   }
 }
 
-TEST(Program, StartsHeadlessAndClosesCleanly) {
-  vhtest::TempDir dir;
+namespace {
+// A copy of the built game folder in dir that keeps its saves in the game folder and its log in
+// dir/docs (the documents folder the runs below name), with or without the intro movies.
+void copyGameFolder(const vhtest::TempDir& dir, bool intro) {
   std::error_code ec;
   if (std::filesystem::exists(vhtest::gameDir()))
     std::filesystem::copy(vhtest::gameDir(), dir.path(), std::filesystem::copy_options::recursive, ec);
   vhtest::writeFile(dir / "CoreSettings.ini", "[Main]\nSavesInPersonalDocuments = false\n");
-  vhtest::writeFile(dir / "seed.txt", le32(1234) + le32(5678));
+  if (!intro) vhtest::writeFile(dir / "disable_intro", "");
   std::filesystem::create_directories(dir / "docs");
+}
+
+// The log's bytes of a run in such a folder.
+std::string logBytes(const vhtest::TempDir& dir) {
+  return vhtest::readFile(dir / "docs" / "My Games" / "Varnhold" / "ConsoleOut.txt");
+}
+}  // namespace
+
+TEST(Program, StartsHeadlessAndClosesCleanly) {
+  vhtest::TempDir dir;
+  copyGameFolder(dir, true);
+  vhtest::writeFile(dir / "seed.txt", le32(1234) + le32(5678));
   // Process-wide services live until the process ends: no leak report for them.
   std::string command = "cd '" + dir.path().string() +
                         "' && ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 "
@@ -189,7 +203,7 @@ TEST(Program, StartsHeadlessAndClosesCleanly) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
 
   // The log is created before the settings are read, so it lies in the personal folder.
-  std::string bytes = vhtest::readFile(dir / "docs" / "My Games" / "Varnhold" / "ConsoleOut.txt");
+  std::string bytes = logBytes(dir);
   ASSERT_GE(bytes.size(), 2u);
   EXPECT_EQ(bytes.substr(0, 2), std::string("[\0", 2));  // UTF-16LE without a byte-order mark
   std::wstring text = fromUtf16le(bytes.data(), bytes.size());
@@ -218,12 +232,7 @@ TEST(Program, StartsHeadlessAndClosesCleanly) {
 
 TEST(Program, PlaysOnSilentlyWithoutASoundDevice) {
   vhtest::TempDir dir;
-  std::error_code ec;
-  if (std::filesystem::exists(vhtest::gameDir()))
-    std::filesystem::copy(vhtest::gameDir(), dir.path(), std::filesystem::copy_options::recursive, ec);
-  vhtest::writeFile(dir / "CoreSettings.ini", "[Main]\nSavesInPersonalDocuments = false\n");
-  vhtest::writeFile(dir / "disable_intro", "");
-  std::filesystem::create_directories(dir / "docs");
+  copyGameFolder(dir, false);
   std::string command = "cd '" + dir.path().string() +
                         "' && ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 "
                         "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=no_such_sound_card XDG_DOCUMENTS_DIR='" +
@@ -232,7 +241,7 @@ TEST(Program, PlaysOnSilentlyWithoutASoundDevice) {
   int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
-  std::string bytes = vhtest::readFile(dir / "docs" / "My Games" / "Varnhold" / "ConsoleOut.txt");
+  std::string bytes = logBytes(dir);
   std::wstring text = fromUtf16le(bytes.data(), bytes.size());
   EXPECT_NE(text.find(L"No sound device could be opened ("), std::wstring::npos);
   EXPECT_NE(text.find(L"): the game plays without sound\r\n"), std::wstring::npos);
@@ -244,11 +253,7 @@ TEST(Program, PlaysOnSilentlyWithoutASoundDevice) {
 // sound card, and its log says why once.
 TEST(Program, PlaysOnSilentlyWithoutTheSoundLibrary) {
   vhtest::TempDir dir;
-  std::error_code ec;
-  std::filesystem::copy(vhtest::gameDir(), dir.path(), std::filesystem::copy_options::recursive, ec);
-  vhtest::writeFile(dir / "CoreSettings.ini", "[Main]\nSavesInPersonalDocuments = false\n");
-  vhtest::writeFile(dir / "disable_intro", "");
-  std::filesystem::create_directories(dir / "docs");
+  copyGameFolder(dir, false);
   std::filesystem::create_directories(dir / "libs");
   vhtest::writeFile(dir / "libs" / "libSDL2_mixer-2.0.so.0", "not a library");
   std::string command = "cd '" + dir.path().string() +
@@ -260,7 +265,7 @@ TEST(Program, PlaysOnSilentlyWithoutTheSoundLibrary) {
   int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
-  std::string bytes = vhtest::readFile(dir / "docs" / "My Games" / "Varnhold" / "ConsoleOut.txt");
+  std::string bytes = logBytes(dir);
   std::wstring text = fromUtf16le(bytes.data(), bytes.size());
   const size_t line = text.find(L"The sound library could not be loaded (");
   ASSERT_NE(line, std::wstring::npos);
@@ -275,11 +280,7 @@ TEST(Program, PlaysOnSilentlyWithoutTheSoundLibrary) {
 // do load is StartsHeadlessAndClosesCleanly's.
 TEST(Program, LoadsNoMovieLibraryBeforeTheFirstMovie) {
   vhtest::TempDir dir;
-  std::error_code ec;
-  std::filesystem::copy(vhtest::gameDir(), dir.path(), std::filesystem::copy_options::recursive, ec);
-  vhtest::writeFile(dir / "CoreSettings.ini", "[Main]\nSavesInPersonalDocuments = false\n");
-  vhtest::writeFile(dir / "disable_intro", "");
-  std::filesystem::create_directories(dir / "docs");
+  copyGameFolder(dir, false);
   std::filesystem::create_directories(dir / "ld");
   std::string command =
       "cd '" + dir.path().string() +

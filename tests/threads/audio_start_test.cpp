@@ -12,9 +12,9 @@
 #include <string>
 #include <thread>
 
-#include "wav_bytes.h"
 #include "platform/audio.h"
 #include "platform/detail/sdl_setup.h"
+#include "wav_bytes.h"
 
 namespace fs = std::filesystem;
 
