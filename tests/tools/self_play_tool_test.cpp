@@ -57,17 +57,20 @@ TEST(SelfPlayTool, AnUnheldOrUnknownCityFailsTheExpectation) {
 }
 
 TEST(SelfPlayTool, ReloadsEveryTwoImpulsesKeepTheFigures) {
-  // A generated scenario loads from the game folder's scenarios, under its folder's name.
-  const fs::path folder =
-      fs::path(vhtest::gameDir()) / "data" / "scenarios" / ("SoakTest" + std::to_string(::getpid()));
-  const std::string scenario = quoted(folder);
-  vhtest::CommandRun made =
-      runCommand(inGame("make-scenario " + scenario + " --size 24x24 --countries 5 --units 60 --seed 4"));
+  // A generated scenario loads from a game folder's scenarios, under its folder's name: a copy of
+  // the game folder, since other suites list the built one's scenarios while this one runs.
+  vhtest::TempDir game;
   std::error_code ec;
-  if (made.status != 0) fs::remove_all(folder, ec);
+  fs::copy(vhtest::gameDir(), game.path(), fs::copy_options::recursive, ec);
+  ASSERT_FALSE(ec) << ec.message();
+  auto inCopy = [&](const std::string& args) {
+    return "cd " + quoted(game.path()) + " && " + kVhtool + " " + args + " 2>&1";
+  };
+  const std::string scenario = quoted(game / "data/scenarios/SoakTest");
+  vhtest::CommandRun made =
+      runCommand(inCopy("make-scenario " + scenario + " --size 24x24 --countries 5 --units 60 --seed 4"));
   ASSERT_EQ(made.status, 0) << made.out;
-  vhtest::CommandRun r = runCommand(inGame("soak " + scenario + " --impulses 6 --reload-every 2 --seed 9"));
-  fs::remove_all(folder, ec);
+  vhtest::CommandRun r = runCommand(inCopy("soak " + scenario + " --impulses 6 --reload-every 2 --seed 9"));
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("Same figures in 6 impulses with a reload every 2"), std::string::npos) << r.out;
 }
