@@ -52,6 +52,9 @@ class FrameworkTest : public ::testing::Test {
     vhtest::provideGuiAtlas(dir_);
     createAppLock();
     registerFrameworkCallbacks();
+    // As at a program's start: no picture of another test's game (an event's, say) is waiting in
+    // the global slots to be loaded again with this device.
+    releaseGlobalTextureSlots();
     ASSERT_TRUE(plat::createWindow(windowTitle(), 320, 240, false));
     ASSERT_FALSE(plat::failed(plat::createDevice()));
   }
