@@ -1,7 +1,7 @@
 #pragma once
 // Internal to the platform layer: SDL_mixer's functions, reached through pointers taken from the
-// library when it is loaded (with its two dozen codec and sound-server libraries), on a thread
-// of its own from the first line of the program.
+// library when it is loaded (with its two dozen codec and sound-server libraries), on the sound
+// device's start thread, which start-up begins after the picture threads (initAudioInBackground).
 #include <SDL_mixer.h>
 
 #include <string>

@@ -45,8 +45,8 @@ struct Utf16Out {
   cUtf16Bytes& s;
   void text(std::wstring_view t) { appendUtf16le(s, t); }
   void fill(size_t n, wchar_t c) {
-    if (static_cast<uint32_t>(c) > 0xFFFF) {
-      for (size_t k = 0; k < n; ++k) put(c);
+    if (static_cast<uint32_t>(c) > 0xFFFF) {  // a pair: spelt by the one appendUtf16le
+      for (size_t k = 0; k < n; ++k) appendUtf16le(s, std::wstring_view(&c, 1));
       return;
     }
     char* o = s.extend(2 * n);
@@ -55,15 +55,7 @@ struct Utf16Out {
       o[2 * k + 1] = static_cast<char>((c >> 8) & 0xFF);
     }
   }
-  void put(wchar_t c) {
-    if (static_cast<uint32_t>(c) > 0xFFFF) {
-      appendUtf16le(s, std::wstring_view(&c, 1));
-      return;
-    }
-    char* o = s.extend(2);
-    o[0] = static_cast<char>(c & 0xFF);
-    o[1] = static_cast<char>((c >> 8) & 0xFF);
-  }
+  void put(wchar_t c) { fill(1, c); }
   void narrow(std::string_view t) {
     char* o = s.extend(2 * t.size());
     for (char ch : t) {
