@@ -132,7 +132,7 @@ const sSoundFile* soundBankFiles(int* count) {
 void initSoundBank() {
   cSoundBank& bank = soundBank();
   bank.releaseAll();
-  // The program's first line began the device's start (nothing is done when it is open).
+  // Start-up began the device's start already (nothing is done when it is begun or open).
   plat::initAudioInBackground();
   // Decoding the effects is the longest step of start-up before its first frame.
   std::vector<cSoundBank::sPending> files;
