@@ -300,14 +300,6 @@ void searchByCostBuckets(const sRangeSearch& s, uint32_t* const best) {
   }
 }
 
-// The cells the search reached other than the unit's own, in the listing's order (rows, then
-// columns), as the range's records: a buffer of the thread with room for every cell of the
-// window, written without a test of its room at each cell.
-struct sReachedList {
-  std::vector<sReachableHex> records;
-  size_t count = 0;
-};
-
 // Byte i of entry b is bit i of b: eight cells' bits spread to a byte each.
 constexpr std::array<uint64_t, 256> kBytesOfBits = [] {
   std::array<uint64_t, 256> spread{};
@@ -510,15 +502,17 @@ void searchLevels(const sRangeSearch& s, const sLevelRows& m) {
   }
 }
 
-// The reached cells' costs into best and their records into reached, row by row: each row's
-// costs as bytes, eight cells at a time from the bits of their costs.
+// The reached cells' costs into best and their records onto the range, row by row: each row's
+// costs as bytes, eight cells at a time from the bits of their costs. The records are counted
+// first, so the range is sized once to what it holds.
 void readBackCosts(const sRangeSearch& s, const sLevelRows& m, uint32_t* best, const cUnit* unit,
-                   sReachedList& reached) {
+                   std::vector<sReachableHex>& range) {
   const int ownRow = s.own / s.w - 1;
   const uint64_t ownBit = uint64_t{1} << (s.own % s.w - 1);
   const int chunks = (m.width + 7) / 8;
-  sReachableHex* const out = reached.records.data();
-  size_t n = 0;
+  size_t count = 0;
+  for (int r = 0; r < m.height; ++r) count += static_cast<size_t>(std::popcount(m.reached[r]));
+  range.reserve(range.size() + count - 1);  // the unit's own cell is not listed
   for (int r = 0; r < m.height; ++r) {
     uint64_t rest = m.reached[r] & ~(r == ownRow ? ownBit : 0);
     if (!rest) continue;
@@ -533,42 +527,44 @@ void readBackCosts(const sRangeSearch& s, const sLevelRows& m, uint32_t* best, c
       const int i = std::countr_zero(rest);
       rest &= rest - 1;
       best[(r + 1) * s.w + i + 1] = costs[i];
-      out[n++] = {s.c0 + 1 + i, s.r0 + 1 + r, kDirectionNotBuilt, costs[i], unit};
+      range.push_back({s.c0 + 1 + i, s.r0 + 1 + r, kDirectionNotBuilt, costs[i], unit});
     }
   }
-  reached.count = n;
 }
 
 // The cheapest costs of a window of at most kMostPointsOfRowMasks action points, one cost level
 // at a time over rows of bits.
-void searchByLevels(const sRangeSearch& s, uint32_t* best, const cUnit* unit, sReachedList& reached) {
+void searchByLevels(const sRangeSearch& s, uint32_t* best, const cUnit* unit, std::vector<sReachableHex>& range) {
   sLevelRows m = carveLevelRows(s);
   maskStepCosts(s, m);
   searchLevels(s, m);
-  readBackCosts(s, m, best, unit, reached);
+  readBackCosts(s, m, best, unit, range);
 }
 
 // The cheapest cost of every cell within the action points (ap + 1 for a cell not reached and
-// the border, 0 for the unit's own), and the cells reached in the listing's order.
+// the border, 0 for the unit's own), and the cells reached appended to range in the listing's
+// order.
 void searchCheapestCosts(const sRangeSearch& s, std::vector<uint32_t>& bestOut, const cUnit* unit,
-                         sReachedList& reached) {
+                         std::vector<sReachableHex>& range) {
   bestOut.assign(s.kinds.size(), static_cast<uint32_t>(s.ap) + 1);
   bestOut[static_cast<size_t>(s.own)] = 0;
-  if (reached.records.size() < s.kinds.size()) reached.records.resize(s.kinds.size());
   if (s.ap <= kMostPointsOfRowMasks) {
-    searchByLevels(s, bestOut.data(), unit, reached);
+    searchByLevels(s, bestOut.data(), unit, range);
     return;
   }
   searchByCostBuckets(s, bestOut.data());
   const int rows = static_cast<int>(s.kinds.size()) / s.w;
-  size_t n = 0;
+  const uint32_t ap = static_cast<uint32_t>(s.ap);
+  auto listed = [&](size_t cell) { return bestOut[cell] > 0 && bestOut[cell] <= ap; };
+  size_t count = 0;
+  for (size_t cell = 0; cell < s.kinds.size(); ++cell) count += listed(cell) ? 1 : 0;
+  range.reserve(range.size() + count);
   for (int r = 1; r < rows - 1; ++r)
     for (int c = 1; c < s.w - 1; ++c) {
-      const uint32_t cost = bestOut[static_cast<size_t>(r * s.w + c)];
-      if (cost > 0 && cost <= static_cast<uint32_t>(s.ap))
-        reached.records[n++] = {s.c0 + c, s.r0 + r, kDirectionNotBuilt, static_cast<int>(cost), unit};
+      const size_t cell = static_cast<size_t>(r * s.w + c);
+      if (listed(cell))
+        range.push_back({s.c0 + c, s.r0 + r, kDirectionNotBuilt, static_cast<int>(bestOut[cell]), unit});
     }
-  reached.count = n;
 }
 
 // A unit that never has action points may step once onto a free neighbour each turn.
@@ -681,14 +677,10 @@ int attackCostOf(const cJednostka& u, const sGameConsts& k) {
   return k.getInt(kSlot_AttackCost_WarfareLevel0 + doctrine);
 }
 
-// Every cell the search reached is listed; unless silent, a hex without a spotted unit is marked
-// by the points left.
-void listSearchedHexes(cJednostka& u, const sReachedList& reached, int ap, cMap& map, int attackCost,
-                       bool silent) {
-  const auto first = reached.records.begin(), last = first + static_cast<std::ptrdiff_t>(reached.count);
-  u.reachableHexes.insert(u.reachableHexes.end(), first, last);
+// Unless silent, every hex the search listed without a spotted unit is marked by the points left.
+void markSearchedHexes(const cJednostka& u, int ap, cMap& map, int attackCost, bool silent) {
   if (silent) return;
-  for (auto cell = first; cell != last; ++cell) {
+  for (auto cell = u.reachableHexes.begin(); cell != u.reachableHexes.end(); ++cell) {
     sHex* h = map.getHex(cell->column, cell->row);
     if (h->unit && h->unit->spottedLevel != 0) continue;
     int left = ap - cell->cost;
@@ -731,12 +723,11 @@ int cJednostkaLadowa::computeMovementRange(bool silent) {
 
   s.own = s.index(col, row);
   thread_local std::vector<uint32_t> bestOfThread;
-  thread_local sReachedList reachedOfThread;
-  searchCheapestCosts(s, bestOfThread, this, reachedOfThread);
+  searchCheapestCosts(s, bestOfThread, this, reachableHexes);
   const uint32_t* best = bestOfThread.data();
 
   if (!silent) map.clearHighlights(kRangeMasks, true);
-  listSearchedHexes(*this, reachedOfThread, ap, map, silent ? 0 : attackCostOf(*this, *k), silent);
+  markSearchedHexes(*this, ap, map, silent ? 0 : attackCostOf(*this, *k), silent);
   if (!reachableHexes.empty()) rangeSearch = std::move(search);
 
   // A unit that has not moved may always step onto a free neighbour with all its points.
@@ -750,8 +741,8 @@ const std::vector<sReachableHex>& cJednostka::rangeWithDirections() {
   const std::shared_ptr<const sRangeSearch> kept = std::move(rangeSearch);
   const sRangeSearch& s = *kept;
   std::vector<uint32_t> cheapest;
-  sReachedList reached;
-  searchCheapestCosts(s, cheapest, nullptr, reached);
+  std::vector<sReachableHex> listed;
+  searchCheapestCosts(s, cheapest, nullptr, listed);
   // The cheapest cost as the replay compares it: a cell not reached never matches a path
   // within the action points, the border no path at all.
   auto bestOf = [&](int cell) -> int64_t {
