@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "base/country_memo.h"
@@ -534,7 +535,8 @@ void readBackCosts(const sRangeSearch& s, const sLevelRows& m, uint32_t* best, c
 
 // The cheapest costs of a window of at most kMostPointsOfRowMasks action points, one cost level
 // at a time over rows of bits.
-void searchByLevels(const sRangeSearch& s, uint32_t* best, const cUnit* unit, std::vector<sReachableHex>& range) {
+void searchByLevels(const sRangeSearch& s, uint32_t* best, const cUnit* unit,
+                    std::vector<sReachableHex>& range) {
   sLevelRows m = carveLevelRows(s);
   maskStepCosts(s, m);
   searchLevels(s, m);
@@ -580,18 +582,65 @@ int listOneHexStep(cJednostkaLadowa& u, cMap& map, bool silent) {
   return static_cast<int>(u.reachableHexes.size());
 }
 
-// The map's columns and rows the search looks at.
+// The map's columns and rows the search looks at, round the unit's hex.
 struct sRangeWindow {
   int c0, c1, r0, r1;
+  int col, row;
+  int reach;  // the steps from the unit's hex that can bear on the range
 };
 
 // The unit's hex and ap + 1 hexes round it, cut to the map (a unit with absurd action points
 // costs no more than the map).
 sRangeWindow rangeWindow(const cMap& map, int col, int row, int ap) {
   const int reach = ap + 1;
-  return {std::max(0, col - reach), std::min(map.getWidth() - 1, col + reach), std::max(0, row - reach),
-          std::min(map.getHeight() - 1, row + reach)};
+  return {std::max(0, col - reach),
+          std::min(map.getWidth() - 1, col + reach),
+          std::max(0, row - reach),
+          std::min(map.getHeight() - 1, row + reach),
+          col,
+          row,
+          reach};
 }
+
+// A step to the next column keeps the row or moves half a hex: down from an even column, up
+// from an odd one.
+static_assert(cMap::kNeighbourOffset[0][DIR_NORTH_EAST][1] == 0 &&
+                  cMap::kNeighbourOffset[0][DIR_SOUTH_EAST][1] == 1 &&
+                  cMap::kNeighbourOffset[0][DIR_NORTH_WEST][1] == 0 &&
+                  cMap::kNeighbourOffset[0][DIR_SOUTH_WEST][1] == 1 &&
+                  cMap::kNeighbourOffset[1][DIR_NORTH_EAST][1] == -1 &&
+                  cMap::kNeighbourOffset[1][DIR_SOUTH_EAST][1] == 0 &&
+                  cMap::kNeighbourOffset[1][DIR_NORTH_WEST][1] == -1 &&
+                  cMap::kNeighbourOffset[1][DIR_SOUTH_WEST][1] == 0,
+              "the rows a step to the next column reaches");
+
+// The columns of each row of the window within the window's reach in steps of the unit's hex.
+// A cell is reached only within the action points (every step costs at least 1), and what a step
+// into it costs reads only its neighbours; so a cell further than ap + 1 steps bears on nothing
+// and is left as the border, unread. Going d columns across, half the steps start from even
+// columns and can go down a row, the rest from odd ones and can go up; the rest of the reach is
+// straight up or down. The farther across, the fewer rows, so each row has one span round the unit.
+class cRowSpans {
+ public:
+  explicit cRowSpans(const sRangeWindow& win)
+      : win_(win), most_(std::max(win.col - win.c0, win.c1 - win.col)), across_(most_) {}
+  // The row's first and last column within reach; rows come in order.
+  std::pair<int, int> columnsOf(int row) {
+    while (across_ > 0 && !within(across_, row)) --across_;
+    while (across_ < most_ && within(across_ + 1, row)) ++across_;
+    return {std::max(win_.c0, win_.col - across_), std::min(win_.c1, win_.col + across_)};
+  }
+
+ private:
+  bool within(int across, int row) const {
+    const int fromEven = (win_.col & 1) == 0 ? (across + 1) / 2 : across / 2;
+    const int straight = win_.reach - across;
+    return win_.row - (across - fromEven) - straight <= row && row <= win_.row + fromEven + straight;
+  }
+  sRangeWindow win_;
+  int most_;
+  int across_;
+};
 
 // The window's cells with a border of one cell all round that is never entered, so that a step
 // to a neighbour is one added offset, never a test.
@@ -633,12 +682,14 @@ void fillCellKinds(sRangeSearch& s, const cMap& map, const sRangeWindow& win, in
     const uint32_t e = s.entry[0][cls * 2];
     stepInOfClass[static_cast<size_t>(cls)] = e <= mostByte ? static_cast<uint8_t>(e) : 0;
   }
+  cRowSpans spans(win);
   for (int r = win.r0; r <= win.r1; ++r) {
-    const sHex* h = map.getHex(win.c0, r);
-    const int first = s.index(win.c0, r);
+    const auto [c0, c1] = spans.columnsOf(r);
+    const sHex* h = map.getHex(c0, r);
+    const int first = s.index(c0, r);
     uint8_t* kind = &s.kinds[static_cast<size_t>(first)];
     uint8_t* stepIn = &s.stepIn[static_cast<size_t>(first)];
-    for (int c = win.c0; c <= win.c1; ++c, ++h, ++kind, ++stepIn) {
+    for (int c = c0; c <= c1; ++c, ++h, ++kind, ++stepIn) {
       const int odd = c & 1;
       if (closedBy(h->controllerId)) {
         *kind = static_cast<uint8_t>(kClosedClass << 2 | odd);
@@ -649,7 +700,7 @@ void fillCellKinds(sRangeSearch& s, const cMap& map, const sRangeWindow& win, in
       *stepIn = stepInOfClass[static_cast<size_t>(cls)];
       // A hidden enemy holds its neighbours in the player's view but does not block it.
       if (h->unit && enemy(h->unit->ownerId))
-        enemies.push_back({first + (c - win.c0), silent || h->unit->spottedLevel != 0});
+        enemies.push_back({first + (c - c0), silent || h->unit->spottedLevel != 0});
     }
   }
   for (const sEnemy& e : enemies)
