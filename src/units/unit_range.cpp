@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "base/country_memo.h"
@@ -300,14 +301,6 @@ void searchByCostBuckets(const sRangeSearch& s, uint32_t* const best) {
   }
 }
 
-// The cells the search reached other than the unit's own, in the listing's order (rows, then
-// columns), as the range's records: a buffer of the thread with room for every cell of the
-// window, written without a test of its room at each cell.
-struct sReachedList {
-  std::vector<sReachableHex> records;
-  size_t count = 0;
-};
-
 // Byte i of entry b is bit i of b: eight cells' bits spread to a byte each.
 constexpr std::array<uint64_t, 256> kBytesOfBits = [] {
   std::array<uint64_t, 256> spread{};
@@ -510,15 +503,17 @@ void searchLevels(const sRangeSearch& s, const sLevelRows& m) {
   }
 }
 
-// The reached cells' costs into best and their records into reached, row by row: each row's
-// costs as bytes, eight cells at a time from the bits of their costs.
+// The reached cells' costs into best and their records onto the range, row by row: each row's
+// costs as bytes, eight cells at a time from the bits of their costs. The records are counted
+// first, so the range is sized once to what it holds.
 void readBackCosts(const sRangeSearch& s, const sLevelRows& m, uint32_t* best, const cUnit* unit,
-                   sReachedList& reached) {
+                   std::vector<sReachableHex>& range) {
   const int ownRow = s.own / s.w - 1;
   const uint64_t ownBit = uint64_t{1} << (s.own % s.w - 1);
   const int chunks = (m.width + 7) / 8;
-  sReachableHex* const out = reached.records.data();
-  size_t n = 0;
+  size_t count = 0;
+  for (int r = 0; r < m.height; ++r) count += static_cast<size_t>(std::popcount(m.reached[r]));
+  range.reserve(range.size() + count - 1);  // the unit's own cell is not listed
   for (int r = 0; r < m.height; ++r) {
     uint64_t rest = m.reached[r] & ~(r == ownRow ? ownBit : 0);
     if (!rest) continue;
@@ -533,42 +528,45 @@ void readBackCosts(const sRangeSearch& s, const sLevelRows& m, uint32_t* best, c
       const int i = std::countr_zero(rest);
       rest &= rest - 1;
       best[(r + 1) * s.w + i + 1] = costs[i];
-      out[n++] = {s.c0 + 1 + i, s.r0 + 1 + r, kDirectionNotBuilt, costs[i], unit};
+      range.push_back({s.c0 + 1 + i, s.r0 + 1 + r, kDirectionNotBuilt, costs[i], unit});
     }
   }
-  reached.count = n;
 }
 
 // The cheapest costs of a window of at most kMostPointsOfRowMasks action points, one cost level
 // at a time over rows of bits.
-void searchByLevels(const sRangeSearch& s, uint32_t* best, const cUnit* unit, sReachedList& reached) {
+void searchByLevels(const sRangeSearch& s, uint32_t* best, const cUnit* unit,
+                    std::vector<sReachableHex>& range) {
   sLevelRows m = carveLevelRows(s);
   maskStepCosts(s, m);
   searchLevels(s, m);
-  readBackCosts(s, m, best, unit, reached);
+  readBackCosts(s, m, best, unit, range);
 }
 
 // The cheapest cost of every cell within the action points (ap + 1 for a cell not reached and
-// the border, 0 for the unit's own), and the cells reached in the listing's order.
+// the border, 0 for the unit's own), and the cells reached appended to range in the listing's
+// order.
 void searchCheapestCosts(const sRangeSearch& s, std::vector<uint32_t>& bestOut, const cUnit* unit,
-                         sReachedList& reached) {
+                         std::vector<sReachableHex>& range) {
   bestOut.assign(s.kinds.size(), static_cast<uint32_t>(s.ap) + 1);
   bestOut[static_cast<size_t>(s.own)] = 0;
-  if (reached.records.size() < s.kinds.size()) reached.records.resize(s.kinds.size());
   if (s.ap <= kMostPointsOfRowMasks) {
-    searchByLevels(s, bestOut.data(), unit, reached);
+    searchByLevels(s, bestOut.data(), unit, range);
     return;
   }
   searchByCostBuckets(s, bestOut.data());
   const int rows = static_cast<int>(s.kinds.size()) / s.w;
-  size_t n = 0;
+  const uint32_t ap = static_cast<uint32_t>(s.ap);
+  auto listed = [&](size_t cell) { return bestOut[cell] > 0 && bestOut[cell] <= ap; };
+  size_t count = 0;
+  for (size_t cell = 0; cell < s.kinds.size(); ++cell) count += listed(cell) ? 1 : 0;
+  range.reserve(range.size() + count);
   for (int r = 1; r < rows - 1; ++r)
     for (int c = 1; c < s.w - 1; ++c) {
-      const uint32_t cost = bestOut[static_cast<size_t>(r * s.w + c)];
-      if (cost > 0 && cost <= static_cast<uint32_t>(s.ap))
-        reached.records[n++] = {s.c0 + c, s.r0 + r, kDirectionNotBuilt, static_cast<int>(cost), unit};
+      const size_t cell = static_cast<size_t>(r * s.w + c);
+      if (listed(cell))
+        range.push_back({s.c0 + c, s.r0 + r, kDirectionNotBuilt, static_cast<int>(bestOut[cell]), unit});
     }
-  reached.count = n;
 }
 
 // A unit that never has action points may step once onto a free neighbour each turn.
@@ -584,18 +582,65 @@ int listOneHexStep(cJednostkaLadowa& u, cMap& map, bool silent) {
   return static_cast<int>(u.reachableHexes.size());
 }
 
-// The map's columns and rows the search looks at.
+// The map's columns and rows the search looks at, round the unit's hex.
 struct sRangeWindow {
   int c0, c1, r0, r1;
+  int col, row;
+  int reach;  // the steps from the unit's hex that can bear on the range
 };
 
 // The unit's hex and ap + 1 hexes round it, cut to the map (a unit with absurd action points
 // costs no more than the map).
 sRangeWindow rangeWindow(const cMap& map, int col, int row, int ap) {
   const int reach = ap + 1;
-  return {std::max(0, col - reach), std::min(map.getWidth() - 1, col + reach), std::max(0, row - reach),
-          std::min(map.getHeight() - 1, row + reach)};
+  return {std::max(0, col - reach),
+          std::min(map.getWidth() - 1, col + reach),
+          std::max(0, row - reach),
+          std::min(map.getHeight() - 1, row + reach),
+          col,
+          row,
+          reach};
 }
+
+// A step to the next column keeps the row or moves half a hex: down from an even column, up
+// from an odd one.
+static_assert(cMap::kNeighbourOffset[0][DIR_NORTH_EAST][1] == 0 &&
+                  cMap::kNeighbourOffset[0][DIR_SOUTH_EAST][1] == 1 &&
+                  cMap::kNeighbourOffset[0][DIR_NORTH_WEST][1] == 0 &&
+                  cMap::kNeighbourOffset[0][DIR_SOUTH_WEST][1] == 1 &&
+                  cMap::kNeighbourOffset[1][DIR_NORTH_EAST][1] == -1 &&
+                  cMap::kNeighbourOffset[1][DIR_SOUTH_EAST][1] == 0 &&
+                  cMap::kNeighbourOffset[1][DIR_NORTH_WEST][1] == -1 &&
+                  cMap::kNeighbourOffset[1][DIR_SOUTH_WEST][1] == 0,
+              "the rows a step to the next column reaches");
+
+// The columns of each row of the window within the window's reach in steps of the unit's hex.
+// A cell is reached only within the action points (every step costs at least 1), and what a step
+// into it costs reads only its neighbours; so a cell further than ap + 1 steps bears on nothing
+// and is left as the border, unread. Going d columns across, half the steps start from even
+// columns and can go down a row, the rest from odd ones and can go up; the rest of the reach is
+// straight up or down. The farther across, the fewer rows, so each row has one span round the unit.
+class cRowSpans {
+ public:
+  explicit cRowSpans(const sRangeWindow& win)
+      : win_(win), most_(std::max(win.col - win.c0, win.c1 - win.col)), across_(most_) {}
+  // The row's first and last column within reach; rows come in order.
+  std::pair<int, int> columnsOf(int row) {
+    while (across_ > 0 && !within(across_, row)) --across_;
+    while (across_ < most_ && within(across_ + 1, row)) ++across_;
+    return {std::max(win_.c0, win_.col - across_), std::min(win_.c1, win_.col + across_)};
+  }
+
+ private:
+  bool within(int across, int row) const {
+    const int fromEven = (win_.col & 1) == 0 ? (across + 1) / 2 : across / 2;
+    const int straight = win_.reach - across;
+    return win_.row - (across - fromEven) - straight <= row && row <= win_.row + fromEven + straight;
+  }
+  sRangeWindow win_;
+  int most_;
+  int across_;
+};
 
 // The window's cells with a border of one cell all round that is never entered, so that a step
 // to a neighbour is one added offset, never a test.
@@ -637,12 +682,14 @@ void fillCellKinds(sRangeSearch& s, const cMap& map, const sRangeWindow& win, in
     const uint32_t e = s.entry[0][cls * 2];
     stepInOfClass[static_cast<size_t>(cls)] = e <= mostByte ? static_cast<uint8_t>(e) : 0;
   }
+  cRowSpans spans(win);
   for (int r = win.r0; r <= win.r1; ++r) {
-    const sHex* h = map.getHex(win.c0, r);
-    const int first = s.index(win.c0, r);
+    const auto [c0, c1] = spans.columnsOf(r);
+    const sHex* h = map.getHex(c0, r);
+    const int first = s.index(c0, r);
     uint8_t* kind = &s.kinds[static_cast<size_t>(first)];
     uint8_t* stepIn = &s.stepIn[static_cast<size_t>(first)];
-    for (int c = win.c0; c <= win.c1; ++c, ++h, ++kind, ++stepIn) {
+    for (int c = c0; c <= c1; ++c, ++h, ++kind, ++stepIn) {
       const int odd = c & 1;
       if (closedBy(h->controllerId)) {
         *kind = static_cast<uint8_t>(kClosedClass << 2 | odd);
@@ -653,7 +700,7 @@ void fillCellKinds(sRangeSearch& s, const cMap& map, const sRangeWindow& win, in
       *stepIn = stepInOfClass[static_cast<size_t>(cls)];
       // A hidden enemy holds its neighbours in the player's view but does not block it.
       if (h->unit && enemy(h->unit->ownerId))
-        enemies.push_back({first + (c - win.c0), silent || h->unit->spottedLevel != 0});
+        enemies.push_back({first + (c - c0), silent || h->unit->spottedLevel != 0});
     }
   }
   for (const sEnemy& e : enemies)
@@ -681,14 +728,10 @@ int attackCostOf(const cJednostka& u, const sGameConsts& k) {
   return k.getInt(kSlot_AttackCost_WarfareLevel0 + doctrine);
 }
 
-// Every cell the search reached is listed; unless silent, a hex without a spotted unit is marked
-// by the points left.
-void listSearchedHexes(cJednostka& u, const sReachedList& reached, int ap, cMap& map, int attackCost,
-                       bool silent) {
-  const auto first = reached.records.begin(), last = first + static_cast<std::ptrdiff_t>(reached.count);
-  u.reachableHexes.insert(u.reachableHexes.end(), first, last);
+// Unless silent, every hex the search listed without a spotted unit is marked by the points left.
+void markSearchedHexes(const cJednostka& u, int ap, cMap& map, int attackCost, bool silent) {
   if (silent) return;
-  for (auto cell = first; cell != last; ++cell) {
+  for (auto cell = u.reachableHexes.begin(); cell != u.reachableHexes.end(); ++cell) {
     sHex* h = map.getHex(cell->column, cell->row);
     if (h->unit && h->unit->spottedLevel != 0) continue;
     int left = ap - cell->cost;
@@ -731,12 +774,11 @@ int cJednostkaLadowa::computeMovementRange(bool silent) {
 
   s.own = s.index(col, row);
   thread_local std::vector<uint32_t> bestOfThread;
-  thread_local sReachedList reachedOfThread;
-  searchCheapestCosts(s, bestOfThread, this, reachedOfThread);
+  searchCheapestCosts(s, bestOfThread, this, reachableHexes);
   const uint32_t* best = bestOfThread.data();
 
   if (!silent) map.clearHighlights(kRangeMasks, true);
-  listSearchedHexes(*this, reachedOfThread, ap, map, silent ? 0 : attackCostOf(*this, *k), silent);
+  markSearchedHexes(*this, ap, map, silent ? 0 : attackCostOf(*this, *k), silent);
   if (!reachableHexes.empty()) rangeSearch = std::move(search);
 
   // A unit that has not moved may always step onto a free neighbour with all its points.
@@ -750,8 +792,8 @@ const std::vector<sReachableHex>& cJednostka::rangeWithDirections() {
   const std::shared_ptr<const sRangeSearch> kept = std::move(rangeSearch);
   const sRangeSearch& s = *kept;
   std::vector<uint32_t> cheapest;
-  sReachedList reached;
-  searchCheapestCosts(s, cheapest, nullptr, reached);
+  std::vector<sReachableHex> listed;
+  searchCheapestCosts(s, cheapest, nullptr, listed);
   // The cheapest cost as the replay compares it: a cell not reached never matches a path
   // within the action points, the border no path at all.
   auto bestOf = [&](int cell) -> int64_t {

@@ -351,20 +351,64 @@ struct RefSearch {
   }
 };
 
+// The records of the relaxation for a unit at (col, row) with ap points on a side x side map:
+// country 3's hexes are closed, country 2's units are the enemies.
+std::vector<Row> relaxationRows(UnitWorld& w, int side, int col, int row, int ap, bool silent) {
+  const int cells = (side + 1) * (side + 1);
+  RefSearch ref{*w.model().map, ap, 0, 0, side + 1, {}, {}, {}};
+  ref.cells.assign(cells, sReachableHex{0, 0, 0, 999999});
+  ref.marks.assign(cells, 0);
+  for (int r = 0; r < side; ++r)
+    for (int c = 0; c < side; ++c) {
+      const sHex& h = w.hex(c, r);
+      int i = ref.index(c, r);
+      if (h.controllerId == 3) {
+        ref.marks[i] = 2;
+        continue;
+      }
+      if (h.unit && h.unit->ownerId == 2) {
+        if (silent || h.unit->spottedLevel != 0) ref.marks[i] = 2;
+        for (int d = 0; d < 6; ++d) {
+          int nc, nr;
+          cMap::neighbourPosition(c, r, d, nc, nr);
+          int j = ref.index(nc, nr);
+          if (j >= 0 && w.model().map->isInside(nc, nr) && ref.marks[j] != 2) ref.marks[j] = 1;
+        }
+      }
+    }
+  ref.step = [](const sHex& h, bool fromZone, int mark) {
+    if (mark == 2) return 99999;
+    int cost = h.terrain == HT_PLAIN ? 1 : h.terrain == HT_FOREST ? 5 : 2;
+    return cost + (fromZone && mark == 1 ? 2 : 0);
+  };
+  ref.cells[ref.index(col, row)] = {col, row, 0, 0};
+  ref.expand(col, row);
+  std::vector<Row> rows;
+  for (const sReachableHex& h : ref.cells)
+    if (h.cost > 0 && h.cost <= ap) rows.emplace_back(h.column, h.row, h.direction, h.cost);
+  return rows;
+}
+
 }  // namespace
 
 // Small action points are searched level by level over rows of bits (up to 30 points, a window
-// of 63 columns), more by cost buckets: both against the relaxation, on seeds of each size.
+// of 63 columns), more by cost buckets: both against the relaxation, on seeds of each size. The
+// search reads only the hexes within ap + 1 steps; the crowded cases, from an even column and an
+// odd one, put enemies at that edge, where a hex ap steps away is in a zone of control or not.
 TEST(MovementRange, SameRecordsAsThePlainRelaxation) {
   struct Case {
-    int side;  // of the square map; the unit stands in its middle
+    int side;  // of the square map; the unit stands in its middle, or a column to its right
     int ap;
     unsigned seeds;
+    int hexesPerEnemy = 40;
+    int right = 0;
   };
-  const Case cases[] = {{16, 7, 12}, {16, 1, 4}, {16, 30, 4}, {16, 31, 4}, {70, 30, 2}, {70, 34, 2}};
+  const Case cases[] = {{16, 7, 12},       {16, 1, 4},        {16, 30, 4},      {16, 31, 4},
+                        {70, 30, 2},       {70, 34, 2},       {20, 5, 8, 3, 0}, {20, 5, 8, 3, 1},
+                        {20, 2, 16, 4, 1}, {20, 2, 16, 4, 0}, {40, 8, 4, 3, 1}, {40, 33, 2, 3, 0}};
   for (const Case& k : cases)
     for (unsigned seed = 1; seed <= k.seeds; ++seed) {
-      const int side = k.side, mid = side / 2;
+      const int side = k.side, mid = side / 2, col = mid + k.right;
       UnitWorld w(3, side, side);
       movementConsts(w);
       war(w, 1, 2);
@@ -375,48 +419,41 @@ TEST(MovementRange, SameRecordsAsThePlainRelaxation) {
           w.hex(c, r).terrain = static_cast<uint8_t>(roll < 5 ? HT_PLAIN : roll == 9 ? HT_WATER : roll - 4);
           if (std::rand() % 15 == 0) w.control(c, r, 3);  // at peace: closed
         }
-      for (int i = 0; i < side * side / 40; ++i) {
+      for (int i = 0; i < side * side / k.hexesPerEnemy; ++i) {
         int c = std::rand() % side, r = std::rand() % side;
         if (!w.hex(c, r).unit) w.land(2, c, r)->spottedLevel = std::rand() % 2 ? 0 : 3;
       }
-      w.hex(mid, mid).unit = nullptr;
-      w.control(mid, mid, 1);
+      w.hex(col, mid).unit = nullptr;
+      w.control(col, mid, 1);
       bool silent = seed % 2 == 0;
-      cJednostkaLadowa* u = mover(w, mid, mid, k.ap, k.ap + 2);
+      cJednostkaLadowa* u = mover(w, col, mid, k.ap, k.ap + 2);
       u->computeMovementRange(silent);
 
-      const int cells = (side + 1) * (side + 1);
-      RefSearch ref{*w.model().map, k.ap, 0, 0, side + 1, {}, {}, {}};
-      ref.cells.assign(cells, sReachableHex{0, 0, 0, 999999});
-      ref.marks.assign(cells, 0);
-      for (int r = 0; r < side; ++r)
-        for (int c = 0; c < side; ++c) {
-          const sHex& h = w.hex(c, r);
-          int i = ref.index(c, r);
-          if (h.controllerId == 3) {
-            ref.marks[i] = 2;
-            continue;
-          }
-          if (h.unit && h.unit->ownerId == 2) {
-            if (silent || h.unit->spottedLevel != 0) ref.marks[i] = 2;
-            for (int d = 0; d < 6; ++d) {
-              int nc, nr;
-              cMap::neighbourPosition(c, r, d, nc, nr);
-              int j = ref.index(nc, nr);
-              if (j >= 0 && w.model().map->isInside(nc, nr) && ref.marks[j] != 2) ref.marks[j] = 1;
-            }
-          }
-        }
-      ref.step = [](const sHex& h, bool fromZone, int mark) {
-        if (mark == 2) return 99999;
-        int cost = h.terrain == HT_PLAIN ? 1 : h.terrain == HT_FOREST ? 5 : 2;
-        return cost + (fromZone && mark == 1 ? 2 : 0);
-      };
-      ref.cells[ref.index(mid, mid)] = {mid, mid, 0, 0};
-      ref.expand(mid, mid);
-      std::vector<Row> expected;
-      for (const sReachableHex& h : ref.cells)
-        if (h.cost > 0 && h.cost <= k.ap) expected.emplace_back(h.column, h.row, h.direction, h.cost);
-      EXPECT_EQ(rowsOf(*u), expected) << "side " << side << ", action points " << k.ap << ", seed " << seed;
+      const std::vector<Row> expected = relaxationRows(w, side, col, mid, k.ap, silent);
+      EXPECT_EQ(rowsOf(*u), expected)
+          << "side " << side << ", action points " << k.ap << ", seed " << seed << ", column " << col;
     }
+}
+
+// The search reads only the hexes within ap + 1 steps of the unit. With the unit in an enemy's
+// zone of control (the enemy to its north), a hex ap steps away costs more when an enemy holds
+// it from one step further: a second enemy is put on every hex of the map in turn, for a unit on
+// an even column and on an odd one, against the relaxation.
+TEST(MovementRange, AnEnemyOneStepBeyondReachStillHoldsItsZone) {
+  constexpr int kSide = 9, kRow = 4;
+  for (int ap : {1, 2})
+    for (int col : {4, 5})
+      for (int c = 0; c < kSide; ++c)
+        for (int r = 0; r < kSide; ++r) {
+          if ((c == col && r == kRow) || (c == col && r == kRow - 1)) continue;
+          UnitWorld w(3, kSide, kSide);
+          movementConsts(w);
+          war(w, 1, 2);
+          w.land(2, col, kRow - 1);
+          w.land(2, c, r);
+          cJednostkaLadowa* u = mover(w, col, kRow, ap, ap + 2);
+          u->computeMovementRange(true);
+          EXPECT_EQ(rowsOf(*u), relaxationRows(w, kSide, col, kRow, ap, true))
+              << "action points " << ap << ", unit's column " << col << ", enemy at " << c << "," << r;
+        }
 }
