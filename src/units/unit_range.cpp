@@ -511,9 +511,11 @@ void readBackCosts(const sRangeSearch& s, const sLevelRows& m, uint32_t* best, c
   const int ownRow = s.own / s.w - 1;
   const uint64_t ownBit = uint64_t{1} << (s.own % s.w - 1);
   const int chunks = (m.width + 7) / 8;
+  // The unit's own cell is not listed.
   size_t count = 0;
-  for (int r = 0; r < m.height; ++r) count += static_cast<size_t>(std::popcount(m.reached[r]));
-  range.reserve(range.size() + count - 1);  // the unit's own cell is not listed
+  for (int r = 0; r < m.height; ++r)
+    count += static_cast<size_t>(std::popcount(m.reached[r] & ~(r == ownRow ? ownBit : 0)));
+  range.reserve(range.size() + count);
   for (int r = 0; r < m.height; ++r) {
     uint64_t rest = m.reached[r] & ~(r == ownRow ? ownBit : 0);
     if (!rest) continue;
