@@ -459,7 +459,7 @@ sLoadResult readLandUnitsText(std::string_view bytes, std::wstring_view file, La
                               Warnings* warnings) {
   list.clear();
   const std::span<const LandCol> columns = landColumns();
-  for (const sCsvRow& row : splitCsvRows(bytes, false)) {
+  for (const sCsvRow& row : csvRows(bytes, false)) {
     if (row.fields.size() < kLandValues) {
       skipShortRow(warnings, file, row, kLandValues);
       continue;
@@ -526,7 +526,7 @@ sLoadResult readAirUnitsText(std::string_view bytes, std::wstring_view file, Air
   list.clear();
   const std::span<const AirCol> columns = airColumns();
   std::vector<std::wstring> invalid;
-  for (const sCsvRow& row : splitCsvRows(bytes, false)) {
+  for (const sCsvRow& row : csvRows(bytes, false)) {
     if (row.fields.size() < kAirValues) {
       skipShortRow(warnings, file, row, kAirValues);
       continue;
@@ -619,7 +619,7 @@ std::string airSpottedText(const cModel& model) {
 sLoadResult readAirSpottedText(std::string_view bytes, std::wstring_view file, AirUnitList& list,
                                Warnings* warnings) {
   std::vector<bool> given(list.size(), false);  // units sharing an ID take the rows in turn
-  for (const sCsvRow& row : splitCsvRows(bytes, false)) {
+  for (const sCsvRow& row : csvRows(bytes, false)) {
     sSpottedRow r;
     if (sLoadResult read =
             readCsvRow(std::span<const SpottedCol>(kSpottedColumns), row.fields, r, file, row.line);
@@ -668,7 +668,7 @@ sLoadResult readNavalUnitsText(std::string_view bytes, std::wstring_view file, S
                                Warnings* warnings) {
   list.clear();
   const std::span<const ShipCol> columns = shipColumns();
-  for (const sCsvRow& row : splitCsvRows(bytes, false)) {
+  for (const sCsvRow& row : csvRows(bytes, false)) {
     if (row.fields.size() < kShipValues) {
       skipShortRow(warnings, file, row, kShipValues);
       continue;
@@ -741,7 +741,7 @@ sLoadResult readCommandersText(std::string_view bytes, std::wstring_view file, C
                                Warnings* warnings) {
   const std::span<const CommanderCol> columns = commanderColumns();
   CommanderList read;
-  for (const sCsvRow& row : splitCsvRows(bytes, false)) {
+  for (const sCsvRow& row : csvRows(bytes, false)) {
     if (row.fields.size() < columns.size()) {
       skipShortRow(warnings, file, row, columns.size());
       continue;
@@ -850,7 +850,7 @@ sLoadResult readTemporaryVisibleText(std::string_view bytes, std::wstring_view f
     warn(warnings, wformat(L"WARNING: %s line %i: %s; the line is skipped", std::wstring(file), line,
                            std::wstring(why)));
   };
-  for (const sCsvRow& row : splitCsvRows(bytes, true)) {
+  for (const sCsvRow& row : csvRows(bytes, true)) {
     const std::vector<std::wstring>& f = row.fields;
     if (!f[0].empty() && f[0][0] == L'\0') {
       logLine(L"Invalid line in temporary_visible.csv");
