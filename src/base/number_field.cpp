@@ -41,6 +41,22 @@ bool narrowed(std::wstring_view w, std::string& out) {
   return true;
 }
 
+// parse(the ASCII of a wide field), or NotANumber when it holds anything else. A field of a
+// few characters, as nearly all are, is narrowed on the stack.
+template <class Parse>
+eNumberError parseNarrowed(std::wstring_view w, Parse parse) {
+  char shortField[32];
+  if (w.size() > sizeof shortField) {
+    std::string s;
+    return narrowed(w, s) ? parse(std::string_view(s)) : eNumberError::NotANumber;
+  }
+  for (size_t i = 0; i < w.size(); ++i) {
+    if (w[i] < 0 || w[i] > 0x7F) return eNumberError::NotANumber;
+    shortField[i] = static_cast<char>(w[i]);
+  }
+  return parse(std::string_view(shortField, w.size()));
+}
+
 }  // namespace
 
 eNumberError parseIntField(std::string_view text, int& out) {
@@ -63,9 +79,7 @@ eNumberError parseIntField(std::string_view text, int lo, int hi, int& out) {
 }
 
 eNumberError parseIntField(std::wstring_view text, int lo, int hi, int& out) {
-  std::string s;
-  if (!narrowed(text, s)) return eNumberError::NotANumber;
-  return parseIntField(std::string_view(s), lo, hi, out);
+  return parseNarrowed(text, [&](std::string_view s) { return parseIntField(s, lo, hi, out); });
 }
 
 int intFieldOr(std::string_view text, int lo, int hi, int fallback) {
@@ -112,20 +126,16 @@ eNumberError parseRealField(std::string_view text, float& out) {
 }
 
 eNumberError parseIntField(std::wstring_view text, int& out) {
-  std::string s;
-  return narrowed(text, s) ? parseIntField(std::string_view(s), out) : eNumberError::NotANumber;
+  return parseNarrowed(text, [&](std::string_view s) { return parseIntField(s, out); });
 }
 eNumberError parseHexField(std::wstring_view text, uint32_t& out) {
-  std::string s;
-  return narrowed(text, s) ? parseHexField(std::string_view(s), out) : eNumberError::NotANumber;
+  return parseNarrowed(text, [&](std::string_view s) { return parseHexField(s, out); });
 }
 eNumberError parseRealField(std::wstring_view text, double& out) {
-  std::string s;
-  return narrowed(text, s) ? parseRealField(std::string_view(s), out) : eNumberError::NotANumber;
+  return parseNarrowed(text, [&](std::string_view s) { return parseRealField(s, out); });
 }
 eNumberError parseRealField(std::wstring_view text, float& out) {
-  std::string s;
-  return narrowed(text, s) ? parseRealField(std::string_view(s), out) : eNumberError::NotANumber;
+  return parseNarrowed(text, [&](std::string_view s) { return parseRealField(s, out); });
 }
 
 std::wstring numberErrorText(eNumberError error, std::wstring_view field, const sFieldPlace& place) {
