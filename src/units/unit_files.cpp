@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <span>
 #include <type_traits>
+#include <unordered_set>
 
 #include "base/csv_rows.h"
 #include "base/format.h"
@@ -405,10 +406,16 @@ void skipShortRow(Warnings* warnings, std::wstring_view file, const sCsvRow& row
                row.line, static_cast<int>(row.fields.size()), static_cast<int>(needed)));
 }
 
-template <class L>
-bool idInList(const L& list, int id) {
-  return std::any_of(list.begin(), list.end(), [id](const auto& u) { return u->id == id; });
-}
+// The IDs of the units a reader has listed so far: a repeated ID is found in one look, where a
+// search of the list for every row took time in the square of the rows.
+class cListedIds {
+ public:
+  bool contains(int id) const { return ids_.contains(id); }
+  void add(int id) { ids_.insert(id); }
+
+ private:
+  std::unordered_set<int> ids_;
+};
 
 template <class L>
 sLoadResult placeUnits(cModel& model, L& list, const wchar_t* kind) {
@@ -459,6 +466,7 @@ sLoadResult readLandUnitsText(std::string_view bytes, std::wstring_view file, La
                               Warnings* warnings) {
   list.clear();
   const std::span<const LandCol> columns = landColumns();
+  cListedIds listed;
   for (const sCsvRow& row : csvRows(bytes, false)) {
     if (row.fields.size() < kLandValues) {
       skipShortRow(warnings, file, row, kLandValues);
@@ -473,7 +481,7 @@ sLoadResult readLandUnitsText(std::string_view bytes, std::wstring_view file, La
         !r)
       return r;
     if (sLoadResult r = checkOwner(t.ownerId, file, row.line, L"land unit " + t.name); !r) return r;
-    if (idInList(list, t.id)) {
+    if (listed.contains(t.id)) {
       logLine(L"Blad: Numer ID=%i sie powtarza.", t.id);
       if (warnings)
         warnings->push_back(
@@ -490,6 +498,7 @@ sLoadResult readLandUnitsText(std::string_view bytes, std::wstring_view file, La
     }
     cCommander* c = u->commander;
     u->commander = nullptr;
+    listed.add(u->id);
     list.push_back(std::move(u));
     if (c) c->assignUnit(list.back().get());
   }
@@ -526,6 +535,7 @@ sLoadResult readAirUnitsText(std::string_view bytes, std::wstring_view file, Air
   list.clear();
   const std::span<const AirCol> columns = airColumns();
   std::vector<std::wstring> invalid;
+  cListedIds listed;
   for (const sCsvRow& row : csvRows(bytes, false)) {
     if (row.fields.size() < kAirValues) {
       skipShortRow(warnings, file, row, kAirValues);
@@ -535,7 +545,7 @@ sLoadResult readAirUnitsText(std::string_view bytes, std::wstring_view file, Air
     if (sLoadResult r = readCsvRow(columns, row.fields, t, file, row.line); !r) return r;
     if (row.fields.size() != kAirValues + 1) t.interceptionLocked = false;
     if (sLoadResult r = checkOwner(t.ownerId, file, row.line, L"air unit " + t.name); !r) return r;
-    if (idInList(list, t.id)) {
+    if (listed.contains(t.id)) {
       logLine(L"Blad: Numer ID=%i jednostki lotniczej sie powtarza.", t.id);
       if (warnings)
         warnings->push_back(
@@ -556,6 +566,7 @@ sLoadResult readAirUnitsText(std::string_view bytes, std::wstring_view file, Air
     }
     cCommander* c = t.commander;
     t.commander = nullptr;
+    listed.add(t.id);
     list.push_back(std::make_unique<cJednostkaLotnicza>(t));
     logLine(L"Air unit %s (ID=%i CountryID=%i) added", t.name, t.id, t.ownerId);
     if (c) c->assignUnit(list.back().get());
