@@ -57,6 +57,22 @@ eNumberError parseNarrowed(std::wstring_view w, Parse parse) {
   return parse(std::string_view(shortField, w.size()));
 }
 
+// A field of an optional '-' and one to nine digits, as nearly every int field is, read
+// straight from the wide text: no such number lies outside an int, and the general path reads
+// it the same.
+bool readPlainDecimal(std::wstring_view w, int& out) {
+  const bool negative = !w.empty() && w[0] == L'-';
+  const std::wstring_view digits = w.substr(negative ? 1 : 0);
+  if (digits.empty() || digits.size() > 9) return false;
+  int v = 0;
+  for (wchar_t c : digits) {
+    if (c < L'0' || c > L'9') return false;
+    v = v * 10 + (c - L'0');
+  }
+  out = negative ? -v : v;
+  return true;
+}
+
 }  // namespace
 
 eNumberError parseIntField(std::string_view text, int& out) {
@@ -126,6 +142,7 @@ eNumberError parseRealField(std::string_view text, float& out) {
 }
 
 eNumberError parseIntField(std::wstring_view text, int& out) {
+  if (readPlainDecimal(text, out)) return eNumberError::None;
   return parseNarrowed(text, [&](std::string_view s) { return parseIntField(s, out); });
 }
 eNumberError parseHexField(std::wstring_view text, uint32_t& out) {

@@ -45,6 +45,14 @@ TEST(NumberField, WhatCountsAsANumber) {
       {"+-1", nan, 0, nan, 0.0},
       {"inf", nan, 0, big, 0.0},
       {"nan", nan, 0, nan, 0.0},
+      // Up to nine digits a wide int field is read straight; longer ones the general way.
+      {"-", nan, 0, nan, 0.0},
+      {"-0", ok, 0, ok, 0.0},
+      {"007", ok, 7, ok, 7.0},
+      {"999999999", ok, 999999999, ok, 999999999.0},
+      {"-999999999", ok, -999999999, ok, -999999999.0},
+      {"1000000000", ok, 1000000000, ok, 1000000000.0},
+      {"12-", nan, 0, nan, 0.0},
       // A wide field is narrowed on the stack up to 32 characters, through a string beyond.
       {"00000000000000000000000000000042", ok, 42, ok, 42.0},
       {"000000000000000000000000000000042", ok, 42, ok, 42.0},
