@@ -1,33 +1,59 @@
 #include "base/csv_rows.h"
 
+#include <cstring>
+
 #include "base/text.h"
 
 namespace vh {
 
+std::string_view cCsvRowReader::nextLine() {
+  // The line ends at the first CR or LF: the LF is found first, then a CR before it.
+  const char* start = bytes_.data() + at_;
+  const size_t left = bytes_.size() - at_;
+  const void* lf = std::memchr(start, '\n', left);
+  size_t length = lf ? static_cast<size_t>(static_cast<const char*>(lf) - start) : left;
+  if (const void* cr = std::memchr(start, '\r', length))
+    length = static_cast<size_t>(static_cast<const char*>(cr) - start);
+  const std::string_view text(start, length);
+  const size_t end = at_ + length;
+  at_ = end;
+  if (at_ < bytes_.size() && bytes_[at_] == '\r') ++at_;
+  if (at_ < bytes_.size() && bytes_[at_] == '\n' && (at_ == end || bytes_[at_ - 1] == '\r')) ++at_;
+  return text;
+}
+
+void cCsvRowReader::splitFields(std::string_view text) {
+  std::vector<std::wstring>& fields = row_.fields;
+  size_t count = 0;
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t semi = text.find(';', start);
+    if (semi == std::string_view::npos) semi = text.size();
+    const std::string_view field = text.substr(start, semi - start);
+    if (!field.empty() || keepEmptyFields_) {
+      if (count == fields.size()) fields.emplace_back();
+      assignFromCp1252(fields[count++], field);
+    }
+    start = semi + 1;
+  }
+  fields.resize(count);
+}
+
+bool cCsvRowReader::next() {
+  while (at_ < bytes_.size()) {
+    const std::string_view text = nextLine();
+    ++row_.line;
+    if (text.empty() || text[0] == '#') continue;
+    splitFields(text);
+    if (!row_.fields.empty()) return true;
+  }
+  return false;
+}
+
 std::vector<sCsvRow> splitCsvRows(std::string_view bytes, bool keepEmptyFields) {
   std::vector<sCsvRow> rows;
-  int line = 0;
-  size_t at = 0;
-  while (at < bytes.size()) {
-    size_t end = bytes.find_first_of("\r\n", at);
-    if (end == std::string_view::npos) end = bytes.size();
-    std::string_view text = bytes.substr(at, end - at);
-    at = end;
-    if (at < bytes.size() && bytes[at] == '\r') ++at;
-    if (at < bytes.size() && bytes[at] == '\n' && (at == end || bytes[at - 1] == '\r')) ++at;
-    ++line;
-    if (text.empty() || text[0] == '#') continue;
-    sCsvRow row{line, {}};
-    size_t start = 0;
-    while (start <= text.size()) {
-      size_t semi = text.find(';', start);
-      if (semi == std::string_view::npos) semi = text.size();
-      std::string_view field = text.substr(start, semi - start);
-      if (!field.empty() || keepEmptyFields) row.fields.push_back(fromCp1252(field));
-      start = semi + 1;
-    }
-    if (!row.fields.empty()) rows.push_back(std::move(row));
-  }
+  cCsvRowReader reader(bytes, keepEmptyFields);
+  while (reader.next()) rows.push_back(reader.row());
   return rows;
 }
 

@@ -14,9 +14,58 @@ struct sCsvRow {
   std::vector<std::wstring> fields;
 };
 
+// The rows one at a time, each read into the storage of the one before: a reader that is done
+// with a row before it asks for the next makes no list of every row and no new string for
+// every field (a unit file has tens of thousands of them).
 // keepEmptyFields off: a run of ';' is one separator and a line without fields is left out.
 // On: every ';' separates, so a trailing ';' ends with an empty field; an empty line is still
 // left out.
+class cCsvRowReader {
+ public:
+  cCsvRowReader(std::string_view bytes, bool keepEmptyFields)
+      : bytes_(bytes), keepEmptyFields_(keepEmptyFields) {}
+  // The next row that has fields; false at the end of the bytes.
+  bool next();
+  const sCsvRow& row() const { return row_; }
+
+ private:
+  std::string_view nextLine();
+  void splitFields(std::string_view text);
+
+  std::string_view bytes_;
+  bool keepEmptyFields_;
+  size_t at_ = 0;
+  sCsvRow row_;
+};
+
+// The rows of cCsvRowReader for a range-for: each row lives until the loop moves on.
+class cCsvRows {
+ public:
+  cCsvRows(std::string_view bytes, bool keepEmptyFields) : reader_(bytes, keepEmptyFields) {}
+  struct sEnd {};
+  class cIterator {
+   public:
+    explicit cIterator(cCsvRowReader* reader) : reader_(reader) {}
+    const sCsvRow& operator*() const { return reader_->row(); }
+    cIterator& operator++() {
+      if (!reader_->next()) reader_ = nullptr;
+      return *this;
+    }
+    bool operator!=(sEnd) const { return reader_ != nullptr; }
+
+   private:
+    cCsvRowReader* reader_;
+  };
+  cIterator begin() { return cIterator(reader_.next() ? &reader_ : nullptr); }
+  sEnd end() const { return {}; }
+
+ private:
+  cCsvRowReader reader_;
+};
+
+inline cCsvRows csvRows(std::string_view bytes, bool keepEmptyFields) { return {bytes, keepEmptyFields}; }
+
+// Every row at once, for a reader that needs to look ahead.
 std::vector<sCsvRow> splitCsvRows(std::string_view bytes, bool keepEmptyFields);
 
 }  // namespace vh

@@ -41,6 +41,38 @@ bool narrowed(std::wstring_view w, std::string& out) {
   return true;
 }
 
+// parse(the ASCII of a wide field), or NotANumber when it holds anything else. A field of a
+// few characters, as nearly all are, is narrowed on the stack.
+template <class Parse>
+eNumberError parseNarrowed(std::wstring_view w, Parse parse) {
+  char shortField[32];
+  if (w.size() > sizeof shortField) {
+    std::string s;
+    return narrowed(w, s) ? parse(std::string_view(s)) : eNumberError::NotANumber;
+  }
+  for (size_t i = 0; i < w.size(); ++i) {
+    if (w[i] < 0 || w[i] > 0x7F) return eNumberError::NotANumber;
+    shortField[i] = static_cast<char>(w[i]);
+  }
+  return parse(std::string_view(shortField, w.size()));
+}
+
+// A field of an optional '-' and one to nine digits, as nearly every int field is, read
+// straight from the wide text: no such number lies outside an int, and the general path reads
+// it the same.
+bool readPlainDecimal(std::wstring_view w, int& out) {
+  const bool negative = !w.empty() && w[0] == L'-';
+  const std::wstring_view digits = w.substr(negative ? 1 : 0);
+  if (digits.empty() || digits.size() > 9) return false;
+  int v = 0;
+  for (wchar_t c : digits) {
+    if (c < L'0' || c > L'9') return false;
+    v = v * 10 + (c - L'0');
+  }
+  out = negative ? -v : v;
+  return true;
+}
+
 }  // namespace
 
 eNumberError parseIntField(std::string_view text, int& out) {
@@ -63,9 +95,7 @@ eNumberError parseIntField(std::string_view text, int lo, int hi, int& out) {
 }
 
 eNumberError parseIntField(std::wstring_view text, int lo, int hi, int& out) {
-  std::string s;
-  if (!narrowed(text, s)) return eNumberError::NotANumber;
-  return parseIntField(std::string_view(s), lo, hi, out);
+  return parseNarrowed(text, [&](std::string_view s) { return parseIntField(s, lo, hi, out); });
 }
 
 int intFieldOr(std::string_view text, int lo, int hi, int fallback) {
@@ -112,20 +142,17 @@ eNumberError parseRealField(std::string_view text, float& out) {
 }
 
 eNumberError parseIntField(std::wstring_view text, int& out) {
-  std::string s;
-  return narrowed(text, s) ? parseIntField(std::string_view(s), out) : eNumberError::NotANumber;
+  if (readPlainDecimal(text, out)) return eNumberError::None;
+  return parseNarrowed(text, [&](std::string_view s) { return parseIntField(s, out); });
 }
 eNumberError parseHexField(std::wstring_view text, uint32_t& out) {
-  std::string s;
-  return narrowed(text, s) ? parseHexField(std::string_view(s), out) : eNumberError::NotANumber;
+  return parseNarrowed(text, [&](std::string_view s) { return parseHexField(s, out); });
 }
 eNumberError parseRealField(std::wstring_view text, double& out) {
-  std::string s;
-  return narrowed(text, s) ? parseRealField(std::string_view(s), out) : eNumberError::NotANumber;
+  return parseNarrowed(text, [&](std::string_view s) { return parseRealField(s, out); });
 }
 eNumberError parseRealField(std::wstring_view text, float& out) {
-  std::string s;
-  return narrowed(text, s) ? parseRealField(std::string_view(s), out) : eNumberError::NotANumber;
+  return parseNarrowed(text, [&](std::string_view s) { return parseRealField(s, out); });
 }
 
 std::wstring numberErrorText(eNumberError error, std::wstring_view field, const sFieldPlace& place) {

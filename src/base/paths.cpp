@@ -72,6 +72,19 @@ struct sListings {
   std::mutex lock;
   int scopes = 0;
   std::unordered_map<std::string, tListing> byFolder;
+  // The folders found on the way to deeper names ("dir" NUL "component": the path on disk), and
+  // the resolved form (links and "..") of the folders that safeChild keeps names inside: a load
+  // resolves hundreds of names below the same few folders.
+  std::unordered_map<std::string, fs::path> foldersOnTheWay;
+  std::unordered_map<std::string, fs::path> canonicalFolders;
+  unsigned generation = 0;  // counts the drops, so a look-up that raced one keeps nothing
+
+  void drop() {
+    byFolder.clear();
+    foldersOnTheWay.clear();
+    canonicalFolders.clear();
+    ++generation;
+  }
 };
 
 sListings& listings() {
@@ -120,6 +133,49 @@ fs::path matchComponent(const fs::path& dir, std::wstring_view comp) {
   return componentOnDisk(dir, comp).value_or(dir / widePath(comp));
 }
 
+// What find(key) gives, asked once while a scope lives: a value found is kept in the map until
+// the scope ends or a writer drops the listings; nothing found is asked again each time.
+template <class Find>
+auto keptWhileScoped(std::unordered_map<std::string, fs::path> sListings::*map, const std::string& key,
+                     Find find) -> decltype(find()) {
+  sListings& l = listings();
+  unsigned generation = 0;
+  bool scoped = false;
+  {
+    std::lock_guard<std::mutex> guard(l.lock);
+    scoped = l.scopes > 0;
+    if (scoped) {
+      auto at = (l.*map).find(key);
+      if (at != (l.*map).end()) return at->second;
+      generation = l.generation;
+    }
+  }
+  auto found = find();  // unlocked: the look-up may read a folder's listing, under the same lock
+  if (found && scoped) {
+    std::lock_guard<std::mutex> guard(l.lock);
+    if (l.scopes > 0 && l.generation == generation) (l.*map).emplace(key, *found);
+  }
+  return found;
+}
+
+// comp in dir where a deeper name follows it (a folder, or nothing the name can pass through).
+std::optional<fs::path> componentOnTheWay(const fs::path& dir, std::wstring_view comp) {
+  std::string key = dir.native();
+  key += '\0';
+  key += toUtf8(comp);
+  return keptWhileScoped(&sListings::foldersOnTheWay, key, [&] { return componentOnDisk(dir, comp); });
+}
+
+// weakly_canonical(folder), or nothing on an error.
+std::optional<fs::path> canonicalFolder(const fs::path& folder) {
+  return keptWhileScoped(&sListings::canonicalFolders, folder.native(), [&]() -> std::optional<fs::path> {
+    std::error_code ec;
+    fs::path c = fs::weakly_canonical(folder, ec);
+    if (ec) return std::nullopt;
+    return c;
+  });
+}
+
 }  // namespace
 
 cFolderListingScope::cFolderListingScope() {
@@ -129,12 +185,12 @@ cFolderListingScope::cFolderListingScope() {
 
 cFolderListingScope::~cFolderListingScope() {
   std::lock_guard<std::mutex> guard(listings().lock);
-  if (--listings().scopes == 0) listings().byFolder.clear();
+  if (--listings().scopes == 0) listings().drop();
 }
 
 void forgetFolderListings() {
   std::lock_guard<std::mutex> guard(listings().lock);
-  listings().byFolder.clear();
+  listings().drop();
 }
 
 fs::path widePath(std::wstring_view p) { return fs::path(toUtf8(p)); }
@@ -162,7 +218,8 @@ fs::path resolveIn(const fs::path& base, std::wstring_view rel) {
       rest += toUtf8(comp);
     } else if (comp == L"..") {
       cur = cur.empty() ? fs::path("..") : cur / "..";
-    } else if (std::optional<fs::path> found = componentOnDisk(cur, comp)) {
+    } else if (std::optional<fs::path> found =
+                   i <= rel.size() ? componentOnTheWay(cur, comp) : componentOnDisk(cur, comp)) {
       cur = cur.empty() ? found->filename() : std::move(*found);
     } else {
       onDisk = false;
@@ -194,9 +251,10 @@ bool isSafeName(std::wstring_view name, std::wstring* reason) {
 std::optional<fs::path> safeChild(const fs::path& base, std::wstring_view name) {
   if (!isSafeName(name)) return std::nullopt;
   fs::path child = matchComponent(base, name);
+  std::optional<fs::path> canonicalBase = canonicalFolder(base);
+  if (!canonicalBase) return std::nullopt;
+  const fs::path& b = *canonicalBase;
   std::error_code ec;
-  fs::path b = fs::weakly_canonical(base, ec);
-  if (ec) return std::nullopt;
   fs::path c = fs::weakly_canonical(child, ec);
   if (ec) return std::nullopt;
   auto rel = c.lexically_relative(b);

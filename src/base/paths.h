@@ -21,10 +21,12 @@ fs::path resolveIn(const fs::path& base, std::wstring_view rel);
 
 // While one lives (on any thread), the resolver reads a folder's listing once and matches a name
 // that is not on disk as written against it, instead of reading the folder again for every such
-// name: a load resolves hundreds of names, many of them missing, in a few folders. What
-// resolves does not change: the exact name is still asked of the disk first, and every writer of
-// files and folders through this module (writeFileReplacing, forgetFolderListings after a save's
-// folder swap) drops the listings. They are dropped when the last scope ends.
+// name: a load resolves hundreds of names, many of them missing, in a few folders. The folders
+// found on the way to a name, and the resolved form of the folders safeChild keeps names inside,
+// are asked of the disk once as well. What resolves does not change: a path's last name is still
+// asked of the disk first, and every writer of files and folders through this module
+// (writeFileReplacing, forgetFolderListings after a save's folder swap) drops what is kept. It is
+// dropped when the last scope ends.
 class cFolderListingScope {
  public:
   cFolderListingScope();

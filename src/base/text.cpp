@@ -4,22 +4,35 @@ namespace vh {
 
 namespace {
 // 0x80..0x9F of Windows-1252; 0 marks the five unassigned bytes (kept as their C1 code).
-const char16_t kCp1252High[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                  0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-                                  0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                  0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+constexpr char16_t kCp1252High[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 }  // namespace
+
+namespace {
+// Each byte's character, looked up once per byte.
+struct sCp1252Table {
+  wchar_t of[256];
+  constexpr sCp1252Table() : of() {
+    for (int b = 0; b < 256; ++b)
+      of[b] = b >= 0x80 && b < 0xA0 && kCp1252High[b - 0x80] != 0
+                  ? static_cast<wchar_t>(kCp1252High[b - 0x80])
+                  : static_cast<wchar_t>(b);
+  }
+};
+constexpr sCp1252Table kCp1252;
+}  // namespace
+
+void assignFromCp1252(std::wstring& out, std::string_view text) {
+  out.resize(text.size());
+  wchar_t* to = out.data();
+  for (char ch : text) *to++ = kCp1252.of[static_cast<unsigned char>(ch)];
+}
 
 std::wstring fromCp1252(std::string_view text) {
   std::wstring out;
-  out.reserve(text.size());
-  for (char ch : text) {
-    auto b = static_cast<unsigned char>(ch);
-    if (b >= 0x80 && b < 0xA0 && kCp1252High[b - 0x80] != 0)
-      out += static_cast<wchar_t>(kCp1252High[b - 0x80]);
-    else
-      out += static_cast<wchar_t>(b);
-  }
+  assignFromCp1252(out, text);
   return out;
 }
 

@@ -12,6 +12,8 @@ using plat::toUtf8;
 
 // Windows-1252, the 8-bit code page of the game's text files.
 std::wstring fromCp1252(std::string_view text);
+// The same into out, whose storage is reused.
+void assignFromCp1252(std::wstring& out, std::string_view text);
 std::string toCp1252(std::wstring_view text);  // unmappable characters become '?'
 
 // UTF-16LE: code points above U+FFFF become surrogate pairs and come back joined.

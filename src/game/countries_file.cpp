@@ -157,6 +157,7 @@ sLoadResult readRows(std::wstring_view folderFormat, std::wstring_view scenarioN
   cGra* game = withGame ? gGame() : nullptr;
   const std::span<const Col> columns = countryColumns();
   const size_t required = requiredColumns(columns);
+  const fs::path folder = game ? resolvePath(folderOfFileFormat(folderFormat)) : fs::path();
   int record = 0;
   while (!reader.isAtEnd()) {
     int n = reader.readRecord(false);
@@ -183,8 +184,7 @@ sLoadResult readRows(std::wstring_view folderFormat, std::wstring_view scenarioN
       logLine(L"%s", fillPathPattern(folderFormat, scratch.name));
       if (isSafeName(scratch.name))
         // A missing country file leaves the copy of the global record.
-        static_cast<void>(
-            scratch.consts.load(resolvePath(folderOfFileFormat(folderFormat)), &scratch.name, &game->consts));
+        static_cast<void>(scratch.consts.load(folder, &scratch.name, &game->consts));
       else
         logLine(L"Country name \"%s\" refused as a file name: no consts file read", excerpt(scratch.name));
     }

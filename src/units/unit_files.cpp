@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <span>
 #include <type_traits>
+#include <unordered_set>
 
 #include "base/csv_rows.h"
 #include "base/format.h"
@@ -405,10 +406,16 @@ void skipShortRow(Warnings* warnings, std::wstring_view file, const sCsvRow& row
                row.line, static_cast<int>(row.fields.size()), static_cast<int>(needed)));
 }
 
-template <class L>
-bool idInList(const L& list, int id) {
-  return std::any_of(list.begin(), list.end(), [id](const auto& u) { return u->id == id; });
-}
+// The IDs of the units a reader has listed so far: a repeated ID is found in one look, where a
+// search of the list for every row took time in the square of the rows.
+class cListedIds {
+ public:
+  bool contains(int id) const { return ids_.contains(id); }
+  void add(int id) { ids_.insert(id); }
+
+ private:
+  std::unordered_set<int> ids_;
+};
 
 template <class L>
 sLoadResult placeUnits(cModel& model, L& list, const wchar_t* kind) {
@@ -459,7 +466,8 @@ sLoadResult readLandUnitsText(std::string_view bytes, std::wstring_view file, La
                               Warnings* warnings) {
   list.clear();
   const std::span<const LandCol> columns = landColumns();
-  for (const sCsvRow& row : splitCsvRows(bytes, false)) {
+  cListedIds listed;
+  for (const sCsvRow& row : csvRows(bytes, false)) {
     if (row.fields.size() < kLandValues) {
       skipShortRow(warnings, file, row, kLandValues);
       continue;
@@ -473,7 +481,7 @@ sLoadResult readLandUnitsText(std::string_view bytes, std::wstring_view file, La
         !r)
       return r;
     if (sLoadResult r = checkOwner(t.ownerId, file, row.line, L"land unit " + t.name); !r) return r;
-    if (idInList(list, t.id)) {
+    if (listed.contains(t.id)) {
       logLine(L"Blad: Numer ID=%i sie powtarza.", t.id);
       if (warnings)
         warnings->push_back(
@@ -490,6 +498,7 @@ sLoadResult readLandUnitsText(std::string_view bytes, std::wstring_view file, La
     }
     cCommander* c = u->commander;
     u->commander = nullptr;
+    listed.add(u->id);
     list.push_back(std::move(u));
     if (c) c->assignUnit(list.back().get());
   }
@@ -526,7 +535,8 @@ sLoadResult readAirUnitsText(std::string_view bytes, std::wstring_view file, Air
   list.clear();
   const std::span<const AirCol> columns = airColumns();
   std::vector<std::wstring> invalid;
-  for (const sCsvRow& row : splitCsvRows(bytes, false)) {
+  cListedIds listed;
+  for (const sCsvRow& row : csvRows(bytes, false)) {
     if (row.fields.size() < kAirValues) {
       skipShortRow(warnings, file, row, kAirValues);
       continue;
@@ -535,7 +545,7 @@ sLoadResult readAirUnitsText(std::string_view bytes, std::wstring_view file, Air
     if (sLoadResult r = readCsvRow(columns, row.fields, t, file, row.line); !r) return r;
     if (row.fields.size() != kAirValues + 1) t.interceptionLocked = false;
     if (sLoadResult r = checkOwner(t.ownerId, file, row.line, L"air unit " + t.name); !r) return r;
-    if (idInList(list, t.id)) {
+    if (listed.contains(t.id)) {
       logLine(L"Blad: Numer ID=%i jednostki lotniczej sie powtarza.", t.id);
       if (warnings)
         warnings->push_back(
@@ -556,6 +566,7 @@ sLoadResult readAirUnitsText(std::string_view bytes, std::wstring_view file, Air
     }
     cCommander* c = t.commander;
     t.commander = nullptr;
+    listed.add(t.id);
     list.push_back(std::make_unique<cJednostkaLotnicza>(t));
     logLine(L"Air unit %s (ID=%i CountryID=%i) added", t.name, t.id, t.ownerId);
     if (c) c->assignUnit(list.back().get());
@@ -619,7 +630,7 @@ std::string airSpottedText(const cModel& model) {
 sLoadResult readAirSpottedText(std::string_view bytes, std::wstring_view file, AirUnitList& list,
                                Warnings* warnings) {
   std::vector<bool> given(list.size(), false);  // units sharing an ID take the rows in turn
-  for (const sCsvRow& row : splitCsvRows(bytes, false)) {
+  for (const sCsvRow& row : csvRows(bytes, false)) {
     sSpottedRow r;
     if (sLoadResult read =
             readCsvRow(std::span<const SpottedCol>(kSpottedColumns), row.fields, r, file, row.line);
@@ -668,7 +679,7 @@ sLoadResult readNavalUnitsText(std::string_view bytes, std::wstring_view file, S
                                Warnings* warnings) {
   list.clear();
   const std::span<const ShipCol> columns = shipColumns();
-  for (const sCsvRow& row : splitCsvRows(bytes, false)) {
+  for (const sCsvRow& row : csvRows(bytes, false)) {
     if (row.fields.size() < kShipValues) {
       skipShortRow(warnings, file, row, kShipValues);
       continue;
@@ -741,7 +752,7 @@ sLoadResult readCommandersText(std::string_view bytes, std::wstring_view file, C
                                Warnings* warnings) {
   const std::span<const CommanderCol> columns = commanderColumns();
   CommanderList read;
-  for (const sCsvRow& row : splitCsvRows(bytes, false)) {
+  for (const sCsvRow& row : csvRows(bytes, false)) {
     if (row.fields.size() < columns.size()) {
       skipShortRow(warnings, file, row, columns.size());
       continue;
@@ -850,7 +861,7 @@ sLoadResult readTemporaryVisibleText(std::string_view bytes, std::wstring_view f
     warn(warnings, wformat(L"WARNING: %s line %i: %s; the line is skipped", std::wstring(file), line,
                            std::wstring(why)));
   };
-  for (const sCsvRow& row : splitCsvRows(bytes, true)) {
+  for (const sCsvRow& row : csvRows(bytes, true)) {
     const std::vector<std::wstring>& f = row.fields;
     if (!f[0].empty() && f[0][0] == L'\0') {
       logLine(L"Invalid line in temporary_visible.csv");

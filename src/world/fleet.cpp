@@ -405,7 +405,7 @@ sLoadResult readFleetsText(std::string_view bytes, std::wstring_view fileName, i
                            std::vector<std::wstring>* warnings) {
   const std::span<const FleetCol> columns = fleetColumns();
   std::vector<std::unique_ptr<cFleet>> read;
-  for (const sCsvRow& row : splitCsvRows(bytes, false)) {
+  for (const sCsvRow& row : csvRows(bytes, false)) {
     auto fail = [&](const std::wstring& text) {
       return sLoadResult::malformed(
           wformat(L"ERROR: %s line %i: %s", std::wstring(fileName), row.line, text));

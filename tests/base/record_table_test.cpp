@@ -45,6 +45,18 @@ TEST(NumberField, WhatCountsAsANumber) {
       {"+-1", nan, 0, nan, 0.0},
       {"inf", nan, 0, big, 0.0},
       {"nan", nan, 0, nan, 0.0},
+      // Up to nine digits a wide int field is read straight; longer ones the general way.
+      {"-", nan, 0, nan, 0.0},
+      {"-0", ok, 0, ok, 0.0},
+      {"007", ok, 7, ok, 7.0},
+      {"999999999", ok, 999999999, ok, 999999999.0},
+      {"-999999999", ok, -999999999, ok, -999999999.0},
+      {"1000000000", ok, 1000000000, ok, 1000000000.0},
+      {"12-", nan, 0, nan, 0.0},
+      // A wide field is narrowed on the stack up to 32 characters, through a string beyond.
+      {"00000000000000000000000000000042", ok, 42, ok, 42.0},
+      {"000000000000000000000000000000042", ok, 42, ok, 42.0},
+      {"                    -7.25000000000", nan, 0, ok, -7.25},
   };
   for (const Case& c : cases) {
     int i = -99;
@@ -59,7 +71,11 @@ TEST(NumberField, WhatCountsAsANumber) {
     }
     // Wide fields read the same.
     int wi = -99;
+    double wd = -99.0;
     EXPECT_EQ(parseIntField(std::wstring_view(fromUtf8(c.text)), wi), c.intError) << c.text;
+    EXPECT_EQ(wi, c.intError == ok ? c.intValue : -99) << c.text;
+    EXPECT_EQ(parseRealField(std::wstring_view(fromUtf8(c.text)), wd), c.realError) << c.text;
+    EXPECT_EQ(wd, c.realError == ok ? c.realValue : -99.0) << c.text;
   }
 }
 
@@ -85,6 +101,8 @@ TEST(NumberField, HexAndFloatLimits) {
   EXPECT_EQ(parseRealField(std::string_view("1e39"), f), eNumberError::OutOfRange);
   int i = 0;
   EXPECT_EQ(parseIntField(std::wstring_view(L"1\x00B2"), i), eNumberError::NotANumber);  // a superscript two
+  // The same character at the end of a field longer than the stack's 32 characters.
+  EXPECT_EQ(parseIntField(std::wstring(40, L'1') + L"\x00B2", i), eNumberError::NotANumber);
 }
 
 TEST(NumberField, ErrorsNameFileLineColumnAndHeader) {

@@ -198,6 +198,32 @@ TEST(Paths, KeptFolderListingsResolveAsTheDiskDoes) {
   EXPECT_EQ(resolveIn(dir.path(), L"data\\gfx\\WALL.png"), dir / "Data/GFX/wall.png");
 }
 
+// Inside a scope the folders on the way to a name are asked of the disk once; the last name,
+// a folder that was missing and a link that leads out of safeChild's folder still are each time.
+TEST(Paths, KeptFoldersOnTheWayResolveAsTheDiskDoes) {
+  vhtest::TempDir dir;
+  std::filesystem::create_directories(dir / "Data/GFX");
+  std::filesystem::create_directories(dir / "Save");
+  vhtest::writeFile(dir / "Data/GFX/Gui.PNG", "x");
+  vhtest::writeFile(dir / "secret.ini", "s");
+  const cFolderListingScope scope;
+  EXPECT_EQ(resolveIn(dir.path(), L"data\\gfx\\gui.png"), dir / "Data/GFX/Gui.PNG");
+  vhtest::writeFile(dir / "Data/GFX/new.png", "n");
+  EXPECT_EQ(resolveIn(dir.path(), L"DATA\\GFX\\new.png"), dir / "Data/GFX/new.png") << "the last name anew";
+  EXPECT_EQ(resolveIn(dir.path(), L"data\\sfx\\a.wav"), dir / "Data/sfx/a.wav");
+  std::filesystem::create_directories(dir / "Data/sfx");
+  EXPECT_EQ(resolveIn(dir.path(), L"Data\\sfx\\A.wav"), dir / "Data/sfx/A.wav") << "a missing folder anew";
+  std::filesystem::rename(dir / "Data/GFX", dir / "Data/Pictures");
+  forgetFolderListings();
+  EXPECT_EQ(resolveIn(dir.path(), L"data\\pictures\\gui.png"), dir / "Data/Pictures/Gui.PNG");
+  EXPECT_EQ(resolveIn(dir.path(), L"data\\gfx\\gui.png"), dir / "Data/gfx/gui.png") << "dropped: as written";
+  // The same folder's names, one of them a link that leads out.
+  std::filesystem::create_symlink(dir / "secret.ini", dir / "Save/out.ini");
+  EXPECT_EQ(safeChild(dir / "Save", L"Units.ini"), dir / "Save/Units.ini");
+  EXPECT_FALSE(safeChild(dir / "Save", L"out.ini").has_value());
+  EXPECT_EQ(safeChild(dir / "Save", L"Other.ini"), dir / "Save/Other.ini");
+}
+
 TEST(Paths, NameSanitiser) {
   for (const wchar_t* bad : {L"", L".", L"..", L"a/b", L"a\\b", L"c:x", L"100%", L"tab\there"})
     EXPECT_FALSE(isSafeName(bad)) << toUtf8(bad);

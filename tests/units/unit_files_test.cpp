@@ -251,6 +251,25 @@ TEST(AirUnitsFile, ReserveAndPositionMustAgree) {
   EXPECT_NE(vhtest::readLogText().find(L"Invalid entries from air_units.csv:"), std::wstring::npos);
 }
 
+// An ID is used twice only when a listed unit holds it: a row left out (in reserve on a hex)
+// does not count.
+TEST(AirUnitsFile, AnIdIsUsedTwiceOnlyBesideAListedUnit) {
+  UnitWorld w;
+  const std::string rows = kAirHead +
+                           "\r\n2;Ghost;1;3;4;20;1;10;-1;0;0;-1;-1;5;5;1;5;1;0;0;"  // left out
+                           "\r\n2;Wing;1;3;4;20;1;10;-1;0;0;-1;-1;5;5;0;5;0;0;0;"
+                           "\r\n2;Twin;1;5;5;20;1;10;-1;0;0;-1;-1;5;5;0;5;0;0;0;";
+  AirUnitList list;
+  Warnings warnings;
+  ASSERT_TRUE(readAirUnitsText(rows, L"air_units.csv", list, &warnings));
+  ASSERT_EQ(list.size(), 2u);
+  const std::vector<std::wstring> twice = {L"air_units.csv line 6: air unit ID 2 is used twice"};
+  std::vector<std::wstring> told;
+  for (const std::wstring& s : warnings)
+    if (s.find(L"used twice") != std::wstring::npos) told.push_back(s);
+  EXPECT_EQ(told, twice);
+}
+
 TEST(NavalUnitsFile, KindsAtTheirBounds) {
   UnitWorld w;
   std::string rows = kNavalHead;
