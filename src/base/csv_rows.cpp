@@ -7,11 +7,15 @@
 namespace vh {
 
 std::string_view cCsvRowReader::nextLine() {
-  // The line ends at the first CR or LF: the LF is found first, then a CR before it.
+  // The line ends at the first CR or LF: the next LF is found first, then a CR before it. The
+  // LF found is kept until the lines pass it, so a file of CR line ends alone is searched for an
+  // LF once, not to its end again for every line.
   const char* start = bytes_.data() + at_;
-  const size_t left = bytes_.size() - at_;
-  const void* lf = std::memchr(start, '\n', left);
-  size_t length = lf ? static_cast<size_t>(static_cast<const char*>(lf) - start) : left;
+  if (nextLf_ == std::string_view::npos || nextLf_ < at_) {
+    const void* lf = std::memchr(start, '\n', bytes_.size() - at_);
+    nextLf_ = lf ? static_cast<size_t>(static_cast<const char*>(lf) - bytes_.data()) : bytes_.size();
+  }
+  size_t length = nextLf_ - at_;
   if (const void* cr = std::memchr(start, '\r', length))
     length = static_cast<size_t>(static_cast<const char*>(cr) - start);
   const std::string_view text(start, length);

@@ -35,6 +35,7 @@ class cCsvRowReader {
   std::string_view bytes_;
   bool keepEmptyFields_;
   size_t at_ = 0;
+  size_t nextLf_ = std::string_view::npos;  // where the next LF is, or the end when none is left
   sCsvRow row_;
 };
 
