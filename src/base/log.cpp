@@ -234,7 +234,12 @@ void cConsoleLog::writeLineUtf16le(std::string_view body) {
 }
 
 void cConsoleLog::writeFormattedLine(std::wstring_view fmt, const FmtArg* args, size_t count) {
-  addLine([=](cUtf16Bytes& out) { formatIntoUtf16le(out, fmt, args, count, false); });
+  addLine([=, this](cUtf16Bytes& out) {
+    if (const sParsedFormat* parsed = parsed_.find(fmt))
+      formatParsedUtf16le(out, *parsed, fmt, args, count);
+    else
+      formatIntoUtf16le(out, fmt, args, count, false);
+  });
 }
 
 template <class Body>

@@ -94,6 +94,7 @@ class cConsoleLog {
   std::atomic<uint64_t> rotationSize_{kDefaultRotationSize};
   bool perProcessFallback_ = false;
   std::filesystem::path path_;
+  cParsedFormats parsed_;  // under lock_
 };
 
 // The process-wide log. The game constructs it during static initialisation (in the user
