@@ -211,10 +211,12 @@ char* putAscii16(char* out, std::string_view text) {
   return out;
 }
 
-// "[thread: ID, " of the calling thread as UTF-16LE, made once per thread: every line starts so.
+// "[thread: ID, 0]   " of the calling thread as UTF-16LE, made once per thread: every line starts
+// so, with another count where other threads wait for the log.
+constexpr size_t kZeroCountBytes = 2 * (sizeof("0]   ") - 1);
 std::string_view threadPrefix16() {
   thread_local const std::string prefix = [] {
-    const std::string text = "[thread: " + std::to_string(currentThreadId()) + ", ";
+    const std::string text = "[thread: " + std::to_string(currentThreadId()) + ", 0]   ";
     std::string bytes(2 * text.size(), '\0');
     putAscii16(bytes.data(), text);
     return bytes;
@@ -260,13 +262,18 @@ void cConsoleLog::addLine(const Body& body) {
   // Formatted straight into the buffer: no copy of the line of its own.
   buffer_.reserve(kBufferSize);
   // "[thread: ID, N]   " + text + CR LF.
-  const std::string_view thread = threadPrefix16();
-  char count[16];
-  const auto digits = std::to_chars(count, count + sizeof count, waiting);
-  const std::string_view countText(count, static_cast<size_t>(digits.ptr - count));
-  char* out = buffer_.extend(thread.size() + 2 * countText.size() + 8);
-  std::memcpy(out, thread.data(), thread.size());
-  putAscii16(putAscii16(out + thread.size(), countText), "]   ");
+  const std::string_view prefix = threadPrefix16();
+  if (waiting == 0) {
+    std::memcpy(buffer_.extend(prefix.size()), prefix.data(), prefix.size());
+  } else {
+    const std::string_view thread = prefix.substr(0, prefix.size() - kZeroCountBytes);
+    char count[16];
+    const auto digits = std::to_chars(count, count + sizeof count, waiting);
+    const std::string_view countText(count, static_cast<size_t>(digits.ptr - count));
+    char* out = buffer_.extend(thread.size() + 2 * countText.size() + 8);
+    std::memcpy(out, thread.data(), thread.size());
+    putAscii16(putAscii16(out + thread.size(), countText), "]   ");
+  }
   body(buffer_);
   std::memcpy(buffer_.extend(4), "\r\0\n\0", 4);
   if (buffer_.size() > kBufferSize - kLineRoom) writeBuffer();
