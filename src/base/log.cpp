@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -105,7 +106,10 @@ int openExclusive(const std::filesystem::path& file, bool& held) {
     held = true;
     return -1;
   }
-  if (fd >= 0 && ::ftruncate(fd, 0) != 0) {
+  // Emptied only when it is not empty: ext4 writes out a truncated file's data when it is closed
+  // (its guard for files replaced by truncation), on the thread that rotates the log.
+  struct stat st {};
+  if (fd >= 0 && ::fstat(fd, &st) == 0 && st.st_size > 0 && ::ftruncate(fd, 0) != 0) {
     ::close(fd);
     fd = -1;
   }

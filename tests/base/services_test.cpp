@@ -289,6 +289,20 @@ TEST(ConsoleLog, ForkedChildWritesItsOwnLines) {
   EXPECT_NE(text.find(L"]   parent after\r\n"), std::wstring::npos);
 }
 
+// A log made where an older one lies holds its own lines only, from the file's start.
+TEST(ConsoleLog, AnOlderLogIsReplacedWhole) {
+  vhtest::TempDir dir;
+  const auto file = dir / "ConsoleOut.txt";
+  vhtest::writeFile(file, std::string(5000, 'o'));
+  {
+    cConsoleLog log(file);
+    log.writeLine(L"new");
+  }
+  const std::string bytes = vhtest::readFile(file);
+  EXPECT_EQ(fromUtf16le(bytes.data(), bytes.size()),
+            L"[thread: " + std::to_wstring(currentThreadId()) + L", 0]   new\r\n");
+}
+
 TEST(ConsoleLog, ReopeningWritesTheOldFilesLinesFirst) {
   vhtest::TempDir dir;
   cConsoleLog log(dir / "a.txt");
