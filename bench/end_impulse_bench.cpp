@@ -2,8 +2,8 @@
 // 30 countries and 2,000 land units, beside one plain pass over every hex and unit of the same
 // game: the end of an impulse should stay within 20 such passes; and beside the same end of an
 // impulse with the log switched off (the log should not double it). The counter "search_visits"
-// gives the hexes the supply searches settled. CPU time is the whole process's: the log's writer
-// thread puts the lines in the file beside the thread that logs, and its work is the log's too.
+// gives the hexes the supply searches settled. CPU time is the whole process's, the kernel's part
+// of the log's writes included.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>

@@ -76,8 +76,8 @@ def check(what, value, yardstick, limit, unit="x"):
 
 
 # The log pair is noisy on a shared machine: the median of three runs of each. The pair is
-# compared in the CPU time of the whole process, so the log's writer thread counts (on a spare
-# core the wall clock would not see its work) and other programs' load does not.
+# compared in the CPU time of the whole process, so the kernel's part of the log's writes counts
+# and other programs' load does not.
 impulse = ms("BM_EndImpulse", 3)
 check("end of an impulse (ms)", impulse, None, 10, "ms")
 check("end of an impulse / the same with the log off (CPU)", cpu_ms("BM_EndImpulse", 3),

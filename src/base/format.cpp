@@ -1,5 +1,7 @@
 #include "base/format.h"
 
+#include <link.h>
+
 #include <algorithm>
 #include <bit>
 #include <charconv>
@@ -463,6 +465,118 @@ bool formatIntoUtf16le(cUtf16Bytes& out, std::wstring_view fmt, const FmtArg* ar
   if (!checked && formatPlainUtf16le(out, fmt, args, count)) return true;
   Utf16Out o{out};
   return formatTo(o, fmt, args, count, checked);
+}
+
+sParsedFormat parseFormat(std::wstring_view fmt) {
+  sParsedFormat parsed;
+  std::wstring text;
+  for (size_t i = 0; i < fmt.size(); ++i) {
+    if (fmt[i] != L'%') {
+      text += fmt[i];
+      continue;
+    }
+    const wchar_t conv = i + 1 < fmt.size() ? fmt[i + 1] : L'\0';
+    ++i;
+    if (conv == L'%') {
+      text += L'%';
+    } else if (conv == L's' || conv == L'd' || conv == L'i') {
+      appendUtf16le(parsed.text, text);
+      text.clear();
+      parsed.parts.push_back({static_cast<uint32_t>(parsed.text.size()), conv});
+    } else {
+      parsed.plain = false;
+      return parsed;
+    }
+  }
+  appendUtf16le(parsed.text, text);
+  parsed.parts.push_back({static_cast<uint32_t>(parsed.text.size()), L'\0'});
+  return parsed;
+}
+
+void formatParsedUtf16le(cUtf16Bytes& out, const sParsedFormat& parsed, std::wstring_view fmt,
+                         const FmtArg* args, size_t count) {
+  if (parsed.plain) {
+    const size_t before = out.size();
+    Utf16Out o{out};
+    uint32_t textStart = 0;
+    size_t next = 0;
+    for (const sParsedFormat::sPart& part : parsed.parts) {
+      const size_t n = part.textEnd - textStart;
+      if (n > 0) std::memcpy(out.extend(n), parsed.text.data() + textStart, n);
+      textStart = part.textEnd;
+      if (part.conv == L'\0') return;
+      const FmtArg* a = next < count ? &args[next++] : nullptr;
+      if (a && part.conv == L's' && a->kind == FmtArg::WStr) {
+        appendUtf16le(out, a->ws);
+      } else if (a && part.conv == L's' && a->kind == FmtArg::Str) {
+        o.narrow(a->s);
+      } else if (a && part.conv != L's' && (a->kind == FmtArg::Int || a->kind == FmtArg::UInt)) {
+        char digits[24];
+        const auto r = std::to_chars(digits, digits + sizeof digits, asInt(*a));
+        o.narrow(std::string_view(digits, static_cast<size_t>(r.ptr - digits)));
+      } else {
+        out.shrink(out.size() - before);  // an argument that does not fit: the general way
+        break;
+      }
+    }
+  }
+  Utf16Out o{out};
+  formatTo(o, fmt, args, count, false);
+}
+
+cParsedFormats::cParsedFormats() {
+  // The program's own segments that are neither written nor run: its literals and constants.
+  // The program comes first in the list of loaded objects.
+  ::dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void* data) {
+        auto& ranges = *static_cast<std::vector<std::pair<uintptr_t, uintptr_t>>*>(data);
+        for (int k = 0; k < info->dlpi_phnum; ++k) {
+          const ElfW(Phdr)& segment = info->dlpi_phdr[k];
+          if (segment.p_type != PT_LOAD || (segment.p_flags & (PF_W | PF_X)) != 0) continue;
+          const uintptr_t begin = info->dlpi_addr + segment.p_vaddr;
+          ranges.emplace_back(begin, begin + segment.p_memsz);
+        }
+        return 1;
+      },
+      &readOnly_);
+}
+
+size_t cParsedFormats::firstSlot(const wchar_t* key) const {
+  return (reinterpret_cast<uintptr_t>(key) * 0x9E3779B97F4A7C15ull >> 32) & (slots_.size() - 1);
+}
+
+const sParsedFormat* cParsedFormats::find(std::wstring_view fmt) {
+  const auto begin = reinterpret_cast<uintptr_t>(fmt.data());
+  const auto end = begin + fmt.size() * sizeof(wchar_t);
+  if (std::none_of(readOnly_.begin(), readOnly_.end(),
+                   [&](const auto& r) { return r.first <= begin && end <= r.second; }))
+    return nullptr;
+  if (!slots_.empty())
+    for (size_t at = firstSlot(fmt.data());; at = (at + 1) & (slots_.size() - 1)) {
+      const sSlot& slot = slots_[at];
+      if (slot.key == fmt.data() && slot.size == fmt.size()) return slot.parsed.get();
+      if (slot.key == nullptr) break;
+    }
+  return add(fmt);
+}
+
+const sParsedFormat* cParsedFormats::add(std::wstring_view fmt) {
+  if (2 * (used_ + 1) > slots_.size()) grow();
+  size_t at = firstSlot(fmt.data());
+  while (slots_[at].key != nullptr) at = (at + 1) & (slots_.size() - 1);
+  slots_[at] = {fmt.data(), fmt.size(), std::make_unique<sParsedFormat>(parseFormat(fmt))};
+  ++used_;
+  return slots_[at].parsed.get();
+}
+
+void cParsedFormats::grow() {
+  std::vector<sSlot> old = std::exchange(slots_, std::vector<sSlot>(std::max<size_t>(64, 2 * slots_.size())));
+  for (sSlot& slot : old) {
+    if (slot.key == nullptr) continue;
+    size_t at = firstSlot(slot.key);
+    while (slots_[at].key != nullptr) at = (at + 1) & (slots_.size() - 1);
+    slots_[at] = std::move(slot);
+  }
 }
 
 std::wstring excerpt(std::wstring_view text, size_t limit) {

@@ -6,6 +6,7 @@
 // texts, name patterns) go through wformatChecked()/formatDataText(): every conversion is
 // checked against its argument, %n and '*' widths are refused, and a mismatch yields nothing
 // (or the key) instead of a formatted text.
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -119,6 +120,45 @@ void appendUtf16le(cUtf16Bytes& out, std::wstring_view text);
 // The same text appended to out as UTF-16LE bytes, as appendUtf16le spells them (the log's lines).
 bool formatIntoUtf16le(cUtf16Bytes& out, std::wstring_view fmt, const FmtArg* args, size_t count,
                        bool checked);
+
+// A format whose conversions are all plain (%s of a text, %d or %i of an integer; %% is text),
+// as nearly every log line's: its texts as UTF-16LE bytes, each followed by its conversion.
+struct sParsedFormat {
+  struct sPart {
+    uint32_t textEnd;  // where the text before the conversion ends in text
+    wchar_t conv;      // 's', 'd' or 'i'; 0 after the last text
+  };
+  std::string text;
+  std::vector<sPart> parts;
+  bool plain = true;  // false: the general formatter formats it
+};
+sParsedFormat parseFormat(std::wstring_view fmt);
+// What formatIntoUtf16le(out, fmt, args, count, false) appends, fmt parsed beforehand.
+void formatParsedUtf16le(cUtf16Bytes& out, const sParsedFormat& parsed, std::wstring_view fmt,
+                         const FmtArg* args, size_t count);
+
+// The formats written in the code, each parsed once and kept by its address: a literal lies in
+// the program's read-only data, which never changes. About 15,000 log lines an impulse come
+// from a few dozen formats. A format anywhere else (a string-base text) is not kept.
+class cParsedFormats {
+ public:
+  cParsedFormats();
+  // The parsed format, or nullptr where fmt is not in the program's read-only data.
+  const sParsedFormat* find(std::wstring_view fmt);
+
+ private:
+  struct sSlot {
+    const wchar_t* key = nullptr;
+    size_t size = 0;
+    std::unique_ptr<sParsedFormat> parsed;
+  };
+  size_t firstSlot(const wchar_t* key) const;
+  [[gnu::cold]] const sParsedFormat* add(std::wstring_view fmt);  // a format's first line
+  void grow();
+  std::vector<std::pair<uintptr_t, uintptr_t>> readOnly_;  // the program's read-only segments
+  std::vector<sSlot> slots_;                               // open addressing, at most half full
+  size_t used_ = 0;
+};
 
 template <class... A>
 std::wstring wformat(std::wstring_view fmt, const A&... args) {

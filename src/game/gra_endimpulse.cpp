@@ -57,8 +57,8 @@ void step(F&& body) {
     cStepLock lock;
     body();
   }
-  // Each step's lines are handed to the log's writer before the next step starts.
-  consoleLog().flushInBackground();
+  // The steps' lines reach the log's file soon, a write for several steps.
+  consoleLog().flushWhenDue();
 }
 
 void announceEndOfImpulse(cGra& g) {

@@ -159,8 +159,8 @@ void FrameRenderCallback(double /*time*/, float elapsed) {
     hintBox().render();
   }
   plat::endScene();
-  // The frame's lines go to the log's writer once a frame, not once a line.
-  consoleLog().flushInBackground();
+  // The frames' lines reach the log's file soon, a write for several frames.
+  consoleLog().flushWhenDue();
 }
 
 void onFrameworkPause(bool timePaused) { muteMusic(timePaused); }

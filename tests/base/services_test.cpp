@@ -208,9 +208,7 @@ TEST(ConsoleLog, BufferedLinesReachTheFileWholeAndInOrder) {
   // Enough lines to fill the buffer several times, one of them longer than the buffer itself.
   const std::wstring longLine(cConsoleLog::kBufferSize, L'x');
   for (int i = 0; i < 3000; ++i) log.writeLine(i == 1500 ? longLine : L"line " + std::to_wstring(i));
-  // Full buffers go out without a flush, written by the log's writer thread.
-  for (int tries = 0; tries < 1000 && vhtest::readFile(file).size() < cConsoleLog::kBufferSize; ++tries)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  // Full buffers go out without a flush, written by the thread whose line filled them.
   EXPECT_GE(vhtest::readFile(file).size(), cConsoleLog::kBufferSize);
   log.flush();
   std::string bytes = vhtest::readFile(file);
@@ -225,9 +223,9 @@ TEST(ConsoleLog, BufferedLinesReachTheFileWholeAndInOrder) {
   EXPECT_EQ(at, text.size());
 }
 
-// Lines of several threads, handed to the writer a step at a time, arrive whole and in each
-// thread's order.
-TEST(ConsoleLog, LinesHandedToTheWriterArriveWholeAndInOrder) {
+// Lines of several threads, each buffer written by the thread that filled it or at the end of a
+// step, arrive whole and in each thread's order.
+TEST(ConsoleLog, LinesOfSeveralThreadsArriveWholeAndInOrder) {
   vhtest::TempDir dir;
   auto file = dir / "ConsoleOut.txt";
   cConsoleLog log(file);
@@ -237,7 +235,7 @@ TEST(ConsoleLog, LinesHandedToTheWriterArriveWholeAndInOrder) {
     threads.emplace_back([&log, t] {
       for (int i = 0; i < kLines; ++i) {
         log.writeLine(L"t" + std::to_wstring(t) + L" line " + std::to_wstring(i));
-        if (i % 997 == 0) log.flushInBackground();
+        if (i % 997 == 0) log.flushWhenDue();
       }
     });
   for (std::thread& th : threads) th.join();
@@ -262,19 +260,19 @@ TEST(ConsoleLog, LinesHandedToTheWriterArriveWholeAndInOrder) {
   EXPECT_EQ(lines, static_cast<size_t>(kThreads) * kLines);
 }
 
-// A forked child has no writer thread: it writes its own lines itself and waits for nobody.
+// A forked child writes its own lines, and none of the parent's a second time.
 TEST(ConsoleLog, ForkedChildWritesItsOwnLines) {
   vhtest::TempDir dir;
   auto file = dir / "ConsoleOut.txt";
   cConsoleLog log(file);
   const std::wstring longLine(cConsoleLog::kBufferSize / 4, L'p');
-  for (int i = 0; i < 20; ++i) log.writeLine(longLine);  // the writer has started
+  for (int i = 0; i < 20; ++i) log.writeLine(longLine);
   log.flush();
   pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
     for (int i = 0; i < 20; ++i) log.writeLine(L"child " + std::to_wstring(i));
-    log.writeLine(std::wstring(cConsoleLog::kBufferSize, L'c'));  // over a buffer: handed off at once
+    log.writeLine(std::wstring(cConsoleLog::kBufferSize, L'c'));  // over a buffer: written at once
     log.flush();
     ::_exit(0);
   }
@@ -289,6 +287,20 @@ TEST(ConsoleLog, ForkedChildWritesItsOwnLines) {
   ASSERT_NE(first, std::wstring::npos);
   EXPECT_EQ(text.find(L"]   child 19\r\n", first + 1), std::wstring::npos) << "written once";
   EXPECT_NE(text.find(L"]   parent after\r\n"), std::wstring::npos);
+}
+
+// A log made where an older one lies holds its own lines only, from the file's start.
+TEST(ConsoleLog, AnOlderLogIsReplacedWhole) {
+  vhtest::TempDir dir;
+  const auto file = dir / "ConsoleOut.txt";
+  vhtest::writeFile(file, std::string(5000, 'o'));
+  {
+    cConsoleLog log(file);
+    log.writeLine(L"new");
+  }
+  const std::string bytes = vhtest::readFile(file);
+  EXPECT_EQ(fromUtf16le(bytes.data(), bytes.size()),
+            L"[thread: " + std::to_wstring(currentThreadId()) + L", 0]   new\r\n");
 }
 
 TEST(ConsoleLog, ReopeningWritesTheOldFilesLinesFirst) {

@@ -106,7 +106,29 @@ TEST(Format, Utf16leFormattingIsTheWideTextConverted) {
       bytes.extend(2)[0] = 'A';  // appended after what is there
       formatIntoUtf16le(bytes, f, args, 4, false);
       EXPECT_EQ(bytes.view().substr(2), expected) << toUtf8(f) << " " << t.size();
+      // The same format parsed once beforehand, as the log keeps the formats of the code.
+      bytes.shrink(bytes.size() - 2);
+      formatParsedUtf16le(bytes, parseFormat(f), f, args, 4);
+      EXPECT_EQ(bytes.view().substr(2), expected) << "parsed " << toUtf8(f) << " " << t.size();
     }
+}
+
+// Only a format in the program's read-only data is kept by its address: a format in memory
+// that may change (a string-base text, a text made at run time) is parsed for every line.
+TEST(Format, ParsedFormatsKeepOnlyTheProgramsConstantFormats) {
+  cParsedFormats formats;
+  const std::wstring_view literal = L"kept %s %d";
+  const sParsedFormat* parsed = formats.find(literal);
+  ASSERT_NE(parsed, nullptr);
+  EXPECT_EQ(formats.find(literal), parsed);
+  EXPECT_EQ(parsed->parts.size(), 3u);
+  static const wchar_t kTable[] = L"a table's %i";
+  EXPECT_NE(formats.find(kTable), nullptr);
+  const std::wstring made = L"made %s %d";
+  EXPECT_EQ(formats.find(made), nullptr);
+  // A longer view of the same start is another format.
+  const std::wstring_view longer = L"kept %s %d and more";
+  EXPECT_NE(formats.find(longer.substr(0, 10)), formats.find(longer));
 }
 
 TEST(Format, DataFormatsAreChecked) {
@@ -352,6 +374,25 @@ TEST(ConsoleLog, BytesPrefixAndBom) {
     bytes = vhtest::readFile(file);
     EXPECT_EQ(bytes.substr(0, 4), std::string("\xFF\xFE[\0", 4));
   }
+}
+
+// A format the log does not keep (one in memory that may change) is read anew for every line,
+// and a kept one gives the same line as one read anew.
+TEST(ConsoleLog, FormatsAreReadAsTheyAreAtEachLine) {
+  vhtest::TempDir dir;
+  auto file = dir / "log.txt";
+  cConsoleLog log(file);
+  std::wstring fmt = L"aaaa %s %d";
+  const FmtArg args[] = {FmtArg(L"x"), FmtArg(1)};
+  log.writeFormattedLine(fmt, args, 2);
+  fmt.replace(0, 4, L"bbbb");  // the same storage, another text
+  log.writeFormattedLine(fmt, args, 2);
+  log.writeFormattedLine(L"cccc %s %d", args, 2);
+  log.flush();
+  const std::string bytes = vhtest::readFile(file);
+  const std::wstring text = fromUtf16le(bytes.data(), bytes.size());
+  const std::wstring prefix = L"[thread: " + std::to_wstring(currentThreadId()) + L", 0]   ";
+  EXPECT_EQ(text, prefix + L"aaaa x 1\r\n" + prefix + L"bbbb x 1\r\n" + prefix + L"cccc x 1\r\n");
 }
 
 TEST(ConsoleLog, WholeLinesFromTwoThreads) {

@@ -1,6 +1,6 @@
-// The console log's writer thread against threads that log: lines reach the file whole, in each
-// thread's order, without a flush; and a fork while another thread logs neither hangs the child
-// nor writes a line twice.
+// The console log against threads that log: lines reach the file whole, in each thread's
+// order, without a flush; and a fork while another thread logs neither hangs the child nor
+// writes a line twice.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -59,8 +59,8 @@ struct TempDir {
 
 }  // namespace
 
-// The writer gathers buffers instead of being woken for each: what was logged before the end of
-// a step reaches the file without a flush, and so do the lines logged after it.
+// Full buffers are written by the thread that fills them, and the end of a step writes the rest
+// once kWriteAfter has passed since the last write: every line reaches the file without a flush.
 TEST(LogThreads, LinesReachTheFileWithoutAFlush) {
   TempDir dir;
   const fs::path file = dir.path / "ConsoleOut.txt";
@@ -71,19 +71,14 @@ TEST(LogThreads, LinesReachTheFileWithoutAFlush) {
     threads.emplace_back([&log, t] {
       for (int i = 0; i < kLines; ++i) {
         log.writeLine(L"t" + std::to_wstring(t) + L" " + std::to_wstring(i));
-        if (i % 500 == 0) log.flushInBackground();
+        if (i % 500 == 0) log.flushWhenDue();
       }
     });
   for (std::thread& th : threads) th.join();
-  log.flushInBackground();
   log.writeLine(L"after the last step");
-  std::vector<std::wstring> lines;
-  const auto deadline = std::chrono::steady_clock::now() + 20s;
-  while (std::chrono::steady_clock::now() < deadline) {
-    lines = lineTexts(fileText(file));
-    if (lines.size() == kThreads * kLines + 1) break;
-    std::this_thread::sleep_for(5ms);
-  }
+  std::this_thread::sleep_for(cConsoleLog::kWriteAfter);
+  log.flushWhenDue();
+  const std::vector<std::wstring> lines = lineTexts(fileText(file));
   ASSERT_EQ(lines.size(), static_cast<size_t>(kThreads * kLines + 1)) << "every line, without a flush";
   EXPECT_EQ(lines.back(), L"after the last step");
   std::vector<int> next(kThreads, 0);
@@ -97,8 +92,8 @@ TEST(LogThreads, LinesReachTheFileWithoutAFlush) {
   }
 }
 
-// The process-wide log holds its locks across a fork: a child forked while another thread logs
-// and the writer writes takes its own lines to the file and ends; no line is written twice.
+// The process-wide log holds its lock across a fork: a child forked while another thread logs
+// and writes takes its own lines to the file and ends; no line is written twice.
 TEST(LogThreads, ForkWhileAnotherThreadLogs) {
 #if defined(__SANITIZE_THREAD__)
   // ThreadSanitizer ends a child of a threaded process that starts a thread; the other builds
@@ -112,7 +107,7 @@ TEST(LogThreads, ForkWhileAnotherThreadLogs) {
   std::thread logger([&stop] {
     for (int i = 0; !stop.load(); ++i) {
       logLine(L"parent %i", i);
-      if (i % 97 == 0) consoleLog().flushInBackground();
+      if (i % 97 == 0) consoleLog().flushWhenDue();
     }
   });
   constexpr int kForks = 8;
@@ -122,7 +117,7 @@ TEST(LogThreads, ForkWhileAnotherThreadLogs) {
     ASSERT_GE(child, 0);
     if (child == 0) {
       logLine(L"child %i", k);
-      consoleLog().flushInBackground();  // written here: the child has no writer thread
+      consoleLog().flushWhenDue();
       logLine(L"child %i done", k);
       consoleLog().flush();
       ::_exit(0);
