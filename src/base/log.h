@@ -2,7 +2,7 @@
 // The console log: whole UTF-16LE lines in "ConsoleOut.txt" in the user data folder, each
 // "[thread: ID, N]   " + text + CR LF. The file made at start-up has no byte-order mark;
 // every file re-created by reopen() starts with one.
-// Lines are kept in order in a 64 KiB buffer, and the thread whose line fills it writes it, under
+// Lines are kept in order in a 256 KiB buffer, and the thread whose line fills it writes it, under
 // the log's lock as each line of the log is written: a busy phase logs a line per unit, and one
 // system call a line cost more than the phase itself. Handing the buffers to a thread of their
 // own cost more than writing them: the wake-ups and the buffers' trip between two cores. A
