@@ -94,9 +94,10 @@ for pixels in (1, 16):
           scroll[1]["blits"] if scroll else None, None, 8, "blits")
 # The computer rows by the turns' own CPU time (the worker thread's, counter turns_cpu_ms), each
 # iteration a fresh impulse of a newly made game: the wall clock adds the hand-overs' waits and
-# whatever else runs on the machine.
+# whatever else runs on the machine. Medians of three runs, as the rows above: a single run of the
+# 1,000-unit game swung by half on a quiet machine.
 def turns_cpu_ms(name):
-    return counter(run(name), "turns_cpu_ms")
+    return counter(run(name, 3), "turns_cpu_ms")
 
 
 check("computer turns of one fresh impulse, 2,000 units (CPU ms)", turns_cpu_ms("BM_ComputerImpulse/units:2000"),
