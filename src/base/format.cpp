@@ -422,6 +422,24 @@ void appendUtf16le(cUtf16Bytes& out, std::wstring_view text) {
 }
 
 namespace {
+// The argument of a plain conversion (%s given a text, %d or %i given an integer); false, with
+// nothing written, for any other.
+bool appendPlainArg(Utf16Out& o, wchar_t conv, const FmtArg* a) {
+  if (!a) return false;
+  if (conv == L's' && a->kind == FmtArg::WStr) {
+    o.text(a->ws);
+  } else if (conv == L's' && a->kind == FmtArg::Str) {
+    o.narrow(a->s);
+  } else if ((conv == L'd' || conv == L'i') && (a->kind == FmtArg::Int || a->kind == FmtArg::UInt)) {
+    char digits[24];
+    const auto r = std::to_chars(digits, digits + sizeof digits, asInt(*a));
+    o.narrow(std::string_view(digits, static_cast<size_t>(r.ptr - digits)));
+  } else {
+    return false;
+  }
+  return true;
+}
+
 // The formats of nearly every log line: text, %s given a text, %d or %i given an integer, and %%.
 // Such a format is done here without the general parsing of each conversion; false, with out
 // as it was, for any other, which the general formatter then does.
@@ -442,16 +460,7 @@ bool formatPlainUtf16le(cUtf16Bytes& out, std::wstring_view fmt, const FmtArg* a
       o.put(L'%');
       continue;
     }
-    const FmtArg* a = next < count ? &args[next++] : nullptr;
-    if (a && conv == L's' && a->kind == FmtArg::WStr) {
-      appendUtf16le(out, a->ws);
-    } else if (a && conv == L's' && a->kind == FmtArg::Str) {
-      o.narrow(a->s);
-    } else if (a && (conv == L'd' || conv == L'i') && (a->kind == FmtArg::Int || a->kind == FmtArg::UInt)) {
-      char digits[24];
-      const auto r = std::to_chars(digits, digits + sizeof digits, asInt(*a));
-      o.narrow(std::string_view(digits, static_cast<size_t>(r.ptr - digits)));
-    } else {
+    if (!appendPlainArg(o, conv, next < count ? &args[next++] : nullptr)) {
       out.shrink(out.size() - before);
       return false;
     }
@@ -505,16 +514,7 @@ void formatParsedUtf16le(cUtf16Bytes& out, const sParsedFormat& parsed, std::wst
       if (n > 0) std::memcpy(out.extend(n), parsed.text.data() + textStart, n);
       textStart = part.textEnd;
       if (part.conv == L'\0') return;
-      const FmtArg* a = next < count ? &args[next++] : nullptr;
-      if (a && part.conv == L's' && a->kind == FmtArg::WStr) {
-        appendUtf16le(out, a->ws);
-      } else if (a && part.conv == L's' && a->kind == FmtArg::Str) {
-        o.narrow(a->s);
-      } else if (a && part.conv != L's' && (a->kind == FmtArg::Int || a->kind == FmtArg::UInt)) {
-        char digits[24];
-        const auto r = std::to_chars(digits, digits + sizeof digits, asInt(*a));
-        o.narrow(std::string_view(digits, static_cast<size_t>(r.ptr - digits)));
-      } else {
+      if (!appendPlainArg(o, part.conv, next < count ? &args[next++] : nullptr)) {
         out.shrink(out.size() - before);  // an argument that does not fit: the general way
         break;
       }

@@ -91,7 +91,6 @@ class cUtf16Bytes {
   void clear() { size_ = 0; }
   bool empty() const { return size_ == 0; }
   size_t capacity() const { return capacity_; }
-  const char* data() const { return data_.get(); }
   void reserve(size_t n) {
     if (n > capacity_) grow(n);
   }
