@@ -31,12 +31,11 @@ eNumberError fromChars(std::string_view s, T& out, int base) {
   return r.ec == std::errc() ? eNumberError::None : eNumberError::NotANumber;
 }
 
-// The ASCII of a wide field; false when it holds anything else.
-bool narrowed(std::wstring_view w, std::string& out) {
-  out.clear();
+// The ASCII of a wide field into out (room for w.size() bytes); false when it holds anything else.
+bool narrowInto(std::wstring_view w, char* out) {
   for (wchar_t c : w) {
     if (c < 0 || c > 0x7F) return false;
-    out += static_cast<char>(c);
+    *out++ = static_cast<char>(c);
   }
   return true;
 }
@@ -46,15 +45,14 @@ bool narrowed(std::wstring_view w, std::string& out) {
 template <class Parse>
 eNumberError parseNarrowed(std::wstring_view w, Parse parse) {
   char shortField[32];
+  std::string longField;
+  char* field = shortField;
   if (w.size() > sizeof shortField) {
-    std::string s;
-    return narrowed(w, s) ? parse(std::string_view(s)) : eNumberError::NotANumber;
+    longField.resize(w.size());
+    field = longField.data();
   }
-  for (size_t i = 0; i < w.size(); ++i) {
-    if (w[i] < 0 || w[i] > 0x7F) return eNumberError::NotANumber;
-    shortField[i] = static_cast<char>(w[i]);
-  }
-  return parse(std::string_view(shortField, w.size()));
+  if (!narrowInto(w, field)) return eNumberError::NotANumber;
+  return parse(std::string_view(field, w.size()));
 }
 
 // A field of an optional '-' and one to nine digits, as nearly every int field is, read
