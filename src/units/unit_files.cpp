@@ -406,17 +406,6 @@ void skipShortRow(Warnings* warnings, std::wstring_view file, const sCsvRow& row
                row.line, static_cast<int>(row.fields.size()), static_cast<int>(needed)));
 }
 
-// The IDs of the units a reader has listed so far: a repeated ID is found in one look, where a
-// search of the list for every row took time in the square of the rows.
-class cListedIds {
- public:
-  bool contains(int id) const { return ids_.contains(id); }
-  void add(int id) { ids_.insert(id); }
-
- private:
-  std::unordered_set<int> ids_;
-};
-
 template <class L>
 sLoadResult placeUnits(cModel& model, L& list, const wchar_t* kind) {
   std::wstring errors;
@@ -466,7 +455,7 @@ sLoadResult readLandUnitsText(std::string_view bytes, std::wstring_view file, La
                               Warnings* warnings) {
   list.clear();
   const std::span<const LandCol> columns = landColumns();
-  cListedIds listed;
+  std::unordered_set<int> listed;  // the IDs so far: a repeated one found in one look
   for (const sCsvRow& row : csvRows(bytes, false)) {
     if (row.fields.size() < kLandValues) {
       skipShortRow(warnings, file, row, kLandValues);
@@ -498,7 +487,7 @@ sLoadResult readLandUnitsText(std::string_view bytes, std::wstring_view file, La
     }
     cCommander* c = u->commander;
     u->commander = nullptr;
-    listed.add(u->id);
+    listed.insert(u->id);
     list.push_back(std::move(u));
     if (c) c->assignUnit(list.back().get());
   }
@@ -535,7 +524,7 @@ sLoadResult readAirUnitsText(std::string_view bytes, std::wstring_view file, Air
   list.clear();
   const std::span<const AirCol> columns = airColumns();
   std::vector<std::wstring> invalid;
-  cListedIds listed;
+  std::unordered_set<int> listed;  // the IDs so far: a repeated one found in one look
   for (const sCsvRow& row : csvRows(bytes, false)) {
     if (row.fields.size() < kAirValues) {
       skipShortRow(warnings, file, row, kAirValues);
@@ -566,7 +555,7 @@ sLoadResult readAirUnitsText(std::string_view bytes, std::wstring_view file, Air
     }
     cCommander* c = t.commander;
     t.commander = nullptr;
-    listed.add(t.id);
+    listed.insert(t.id);
     list.push_back(std::make_unique<cJednostkaLotnicza>(t));
     logLine(L"Air unit %s (ID=%i CountryID=%i) added", t.name, t.id, t.ownerId);
     if (c) c->assignUnit(list.back().get());
