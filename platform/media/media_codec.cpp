@@ -319,9 +319,16 @@ class FfmpegSoundDecoder final : public SoundDecoder {
       swr_free(&swr_);
       AVChannelLayout outLayout;
       av_channel_layout_default(&outLayout, channels_);
-      if (swr_alloc_set_opts2(&swr_, &outLayout, AV_SAMPLE_FMT_S16, rate_, &f->ch_layout,
-                              static_cast<AVSampleFormat>(f->format), f->sample_rate, 0, nullptr) < 0 ||
-          swr_init(swr_) < 0 || av_channel_layout_copy(&inLayout_, &f->ch_layout) < 0) {
+      const bool made =
+          swr_alloc_set_opts2(&swr_, &outLayout, AV_SAMPLE_FMT_S16, rate_, &f->ch_layout,
+                              static_cast<AVSampleFormat>(f->format), f->sample_rate, 0, nullptr) >= 0;
+      // Mono sounds at full level on both sides, as the players of WAV files have it, rather than
+      // at the -3 dB of a centre channel spread over two.
+      if (made && f->ch_layout.nb_channels == 1) {
+        const std::vector<double> everySide(static_cast<size_t>(channels_), 1.0);
+        swr_set_matrix(swr_, everySide.data(), 1);
+      }
+      if (!made || swr_init(swr_) < 0 || av_channel_layout_copy(&inLayout_, &f->ch_layout) < 0) {
         swr_free(&swr_);
         return;  // sound that cannot be converted is left out
       }
