@@ -1,76 +1,50 @@
-// Sound effects and music over SDL_mixer, whose library is loaded with its device opened on a
-// thread of its own (see initAudioInBackground). Each sound owns a fixed number of buffers; a
-// buffer is a mixer channel it started and that still plays it. Music is SDL_mixer's one stream.
+// Sound effects and music, mixed by the program itself into SDL's audio device, which is opened
+// on a thread of its own (see initAudioInBackground). Each sound owns a fixed number of buffers; a
+// buffer is a mixer channel it started and that still plays it. The one music stream is decoded
+// ahead, a piece at a time, by the music thread into a ring that the device's callback plays.
 #include "platform/audio.h"
 
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
-#include <shared_mutex>
 #include <thread>
 #include <vector>
 
 #include "platform/detail/library.h"
 #include "platform/detail/mixer.h"
+#include "platform/detail/music_source.h"
 #include "platform/detail/sdl_state.h"
 #include "platform/detail/wav_file.h"
 #include "platform/framework.h"
 
 namespace plat {
 
-namespace detail {
-
-namespace {
-struct sLoadedMixer {
-  sMixerLibrary functions;
-  bool loaded = false;
-  std::string error;
-};
-
-const sLoadedMixer& loadedMixer() {
-  static const sLoadedMixer mixer = [] {
-    sLoadedMixer m;
-    void* lib = openLibrary("libSDL2_mixer-2.0.so.0", &m.error);
-    m.loaded = lib != nullptr;
-#define VH_MIXER_BIND(name) \
-  m.loaded = m.loaded && bindFunction(lib, "Mix_" #name, m.functions.name, &m.error);
-    VH_MIXER_FUNCTIONS(VH_MIXER_BIND)
-#undef VH_MIXER_BIND
-    return m;
-  }();
-  return mixer;
-}
-}  // namespace
-
-const sMixerLibrary* mixerLibrary() {
-  const sLoadedMixer& m = loadedMixer();
-  return m.loaded ? &m.functions : nullptr;
-}
-
-std::string mixerLibraryError() { return loadedMixer().error; }
-
-}  // namespace detail
+using detail::kMaxVolume;
+using detail::kMixerChannels;
+using detail::kMixerRate;
 
 namespace {
 
+constexpr size_t kFrameBytes = 2 * kMixerChannels;
+constexpr int kFirstChannels = 32;
+constexpr size_t kRingFrames = 32768;  // the music decoded ahead: about 1.5 s
+constexpr size_t kPieceFrames = 4096;  // what the music thread decodes at a time
+
+// The locks, always taken in this order: g_audioLock guards the calls' own state; the music
+// thread's lock is held while it decodes a piece; the mix's lock guards what the device's
+// callback reads and is held by it for a whole block. Everyone else holds the mix's lock only to
+// set or copy a few values, never over a decode, a file read or a call into SDL's device.
 std::recursive_mutex g_audioLock;
-// Held shared while a sound decodes outside the audio lock, and exclusively while the mixer
-// closes, so that no decoding outlives the mixer it reads.
-std::shared_mutex g_decoding;
 // Taken by whatever opens or closes the device, which is done outside the audio lock so that
 // music played meanwhile does not wait for it.
 std::mutex g_opening;
-const detail::sMixerLibrary* g_mix = nullptr;  // set with g_ready
 bool g_ready = false;
-// Which sound's buffer started each mixer channel last.
-struct ChannelOwner {
-  const void* sound = nullptr;
-  int buffer = -1;
-};
-std::vector<ChannelOwner> g_owners;
+SDL_AudioDeviceID g_device = 0;  // set with g_ready
 const void* g_currentMusic = nullptr;
 bool g_silent = false;  // opened on the dummy driver because no real device would open
 std::string g_silentReason;
@@ -87,17 +61,182 @@ struct sStart {
 };
 sStart g_start;
 
-int mixerVolumeFromUnit(float v) {
-  return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+// What the device's callback mixes.
+
+// One play of a sound's samples, from their start to their end.
+struct sChannel {
+  const uint8_t* samples = nullptr;  // null: the channel is free
+  size_t bytes = 0, at = 0;
+  int volume = kMaxVolume;
+  const void* sound = nullptr;  // which sound's buffer started it last
+  int buffer = -1;
+};
+
+// The music playing: its decoded frames wait in a ring that the music thread fills.
+struct sMusicMix {
+  std::vector<int16_t> ring;  // kRingFrames frames once a stream has played
+  size_t head = 0;            // the oldest waiting frame
+  size_t frames = 0;          // how many wait
+  uint64_t generation = 0;    // raised by every play and stop: pieces of an older play are dropped
+  int volume = kMaxVolume;
+  bool playing = false;  // from the play until its last decoded frame has sounded
+  bool ended = false;    // the stream has no frames beyond those waiting
+};
+
+struct sMix {
+  std::mutex lock;
+  std::vector<sChannel> channels;
+  sMusicMix music;
+  detail::PostMixFn postMix = nullptr;
+  void* postMixUser = nullptr;
+};
+// Never destroyed: the device's thread and the music thread may outlive the statics of a process
+// that ends without shutting the audio down.
+sMix& mixState() {
+  static auto* mix = new sMix;
+  return *mix;
 }
 
-int freeChannel() {
-  const int n = static_cast<int>(g_owners.size());
-  for (int i = 0; i < n; ++i)
-    if (!g_mix->Playing(i)) return i;
-  const int grown = g_mix->AllocateChannels(n * 2);
-  g_owners.resize(static_cast<size_t>(grown));
-  return grown > n ? n : -1;
+void mixMusic(sMusicMix& m, uint8_t* stream, size_t frames) {
+  if (!m.playing) return;
+  for (size_t done = 0; done < frames && m.frames > 0;) {
+    const size_t n = std::min({frames - done, m.frames, kRingFrames - m.head});
+    SDL_MixAudioFormat(stream + done * kFrameBytes,
+                       reinterpret_cast<const uint8_t*>(m.ring.data() + m.head * kMixerChannels),
+                       AUDIO_S16SYS, static_cast<Uint32>(n * kFrameBytes), m.volume);
+    m.head = (m.head + n) % kRingFrames;
+    m.frames -= n;
+    done += n;
+  }
+  if (m.frames == 0 && m.ended) m.playing = false;
+}
+
+void mixChannels(std::vector<sChannel>& channels, uint8_t* stream, size_t bytes) {
+  for (sChannel& c : channels) {
+    if (!c.samples) continue;
+    const size_t n = std::min(bytes, c.bytes - c.at);
+    SDL_MixAudioFormat(stream, c.samples + c.at, AUDIO_S16SYS, static_cast<Uint32>(n), c.volume);
+    c.at += n;
+    if (c.at == c.bytes) c.samples = nullptr;
+  }
+}
+
+// The device's callback: the music, the effects over it, then the movie's sound.
+void SDLCALL mixBlock(void*, Uint8* stream, int bytes) {
+  std::memset(stream, 0, static_cast<size_t>(bytes));
+  sMix& mix = mixState();
+  std::lock_guard<std::mutex> g(mix.lock);
+  mixMusic(mix.music, stream, static_cast<size_t>(bytes) / kFrameBytes);
+  mixChannels(mix.channels, stream, static_cast<size_t>(bytes));
+  if (mix.postMix) mix.postMix(mix.postMixUser, stream, bytes);
+}
+
+// The music thread.
+
+struct sMusicThread {
+  std::mutex lock;  // held while a piece decodes
+  std::condition_variable wake;
+  std::thread thread;
+  bool stop = false;
+  media::SoundDecoder* source = nullptr;  // the stream to decode; null when none plays
+  bool repeat = false;
+  bool restart = false;   // the source goes back to its start before its next piece
+  size_t sinceStart = 0;  // frames read since the source's start: an empty file does not repeat
+  uint64_t generation = 0;
+};
+// Never destroyed, as the mix.
+sMusicThread& musicThread() {
+  static auto* t = new sMusicThread;
+  return *t;
+}
+
+// Whether the play numbered generation has room in the ring for another piece.
+bool ringHasRoom(uint64_t generation) {
+  sMix& mix = mixState();
+  std::lock_guard<std::mutex> g(mix.lock);
+  const sMusicMix& m = mix.music;
+  return m.generation == generation && m.playing && !m.ended && kRingFrames - m.frames >= kPieceFrames;
+}
+
+// A piece of the stream; one that repeats goes on from its start at its end. Fewer frames only
+// at the end of one that does not (or that cannot be read again).
+size_t decodePiece(sMusicThread& t, int16_t* out) {
+  if (t.restart) {
+    t.restart = false;
+    t.sinceStart = 0;
+    if (!t.source->rewind()) return 0;
+  }
+  size_t got = 0;
+  while (got < kPieceFrames) {
+    const size_t n = t.source->read(out + got * kMixerChannels, kPieceFrames - got);
+    got += n;
+    t.sinceStart += n;
+    if (got == kPieceFrames || !t.repeat || t.sinceStart == 0 || !t.source->rewind()) break;
+    t.sinceStart = 0;
+  }
+  return got;
+}
+
+void appendPiece(uint64_t generation, const int16_t* piece, size_t frames, bool last) {
+  sMix& mix = mixState();
+  std::lock_guard<std::mutex> g(mix.lock);
+  sMusicMix& m = mix.music;
+  if (m.generation != generation) return;  // stopped or replaced meanwhile
+  for (size_t done = 0; done < frames;) {
+    const size_t tail = (m.head + m.frames) % kRingFrames;
+    const size_t n = std::min(frames - done, kRingFrames - tail);
+    std::copy_n(piece + done * kMixerChannels, n * kMixerChannels, m.ring.data() + tail * kMixerChannels);
+    m.frames += n;
+    done += n;
+  }
+  if (last) m.ended = true;
+}
+
+void runMusicThread(sMusicThread& t) {
+  std::vector<int16_t> piece(kPieceFrames * kMixerChannels);
+  std::unique_lock<std::mutex> l(t.lock);
+  while (!t.stop) {
+    if (!t.source) {
+      t.wake.wait(l);
+    } else if (!ringHasRoom(t.generation)) {
+      // The callback takes a block every 46 ms; the ring holds thirty of them.
+      t.wake.wait_for(l, std::chrono::milliseconds(20));
+    } else {
+      const size_t n = decodePiece(t, piece.data());
+      const bool last = n < kPieceFrames;
+      appendPiece(t.generation, piece.data(), n, last);
+      if (last) t.source = nullptr;  // done with it until it is played again
+    }
+  }
+}
+
+// Under g_audioLock.
+void startMusicThread() {
+  sMusicThread& t = musicThread();
+  if (t.thread.joinable()) return;
+  t.stop = false;
+  t.thread = std::thread([&t] {
+    runMusicThread(t);
+    forgetThreadState();
+  });
+}
+
+void stopMusicThread() {
+  sMusicThread& t = musicThread();
+  if (!t.thread.joinable()) return;
+  {
+    std::lock_guard<std::mutex> l(t.lock);
+    t.stop = true;
+    t.source = nullptr;
+  }
+  t.wake.notify_all();
+  t.thread.join();
+}
+
+// The device.
+
+int mixerVolumeFromUnit(float v) {
+  return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * kMaxVolume));
 }
 
 // ALSA writes its own error lines to standard error when no device opens; the game already
@@ -115,22 +254,26 @@ void silenceAlsaErrors() {
   if (detail::bindFunction(lib, "snd_lib_error_set_handler", set, nullptr)) set(quietAlsaLib);
 }
 
-// Opens the device on SDL's choice of driver, or on the one named. The name is given as an
-// overriding hint rather than in the environment, which another thread may be reading.
-bool openMixer(const char* driver) {
+// Opens the device, paused, on SDL's choice of driver or on the one named; 0 when it does not
+// open. The name is given as an overriding hint rather than in the environment, which another
+// thread may be reading. SDL converts to the device's own format where it differs.
+SDL_AudioDeviceID openDevice(const char* driver) {
   silenceAlsaErrors();
   std::lock_guard<std::mutex> setup(detail::sdlSetupLock());
   if (driver) SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, driver, SDL_HINT_OVERRIDE);
-  bool opened = SDL_WasInit(SDL_INIT_AUDIO) || SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
-  if (opened) {
-    g_mix->Init(MIX_INIT_OGG | MIX_INIT_MP3);
-    if (g_mix->OpenAudio(22050, AUDIO_S16SYS, 2, 1024) != 0) {
-      SDL_QuitSubSystem(SDL_INIT_AUDIO);
-      opened = false;
-    }
+  SDL_AudioDeviceID device = 0;
+  if (SDL_WasInit(SDL_INIT_AUDIO) || SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+    SDL_AudioSpec want{};
+    want.freq = kMixerRate;
+    want.format = AUDIO_S16SYS;
+    want.channels = kMixerChannels;
+    want.samples = 1024;
+    want.callback = mixBlock;
+    device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+    if (!device) SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
   if (driver) SDL_ResetHint(SDL_HINT_AUDIODRIVER);
-  return opened;
+  return device;
 }
 
 std::vector<MusicStream::Impl*> g_waitingMusic;  // streams opened while the start ran
@@ -138,29 +281,42 @@ void openWaitingMusic();
 
 }  // namespace
 
+void detail::setPostMix(PostMixFn fn, void* user) {
+  sMix& mix = mixState();
+  std::lock_guard<std::mutex> g(mix.lock);
+  mix.postMix = fn;
+  mix.postMixUser = user;
+}
+
 bool initAudio() {
   std::lock_guard<std::mutex> opening(g_opening);
   {
     std::lock_guard<std::recursive_mutex> g(g_audioLock);
     if (g_ready) return true;
-    g_mix = detail::mixerLibrary();
-    if (!g_mix) return false;
   }
   bool silent = false;
   std::string reason;
-  if (!openMixer(nullptr)) {
+  SDL_AudioDeviceID device = openDevice(nullptr);
+  if (!device) {
     // No sound card (a container, a remote desktop): the dummy driver mixes into nothing, so
     // sounds, music and movies keep their timing without being heard.
     reason = SDL_GetError();
-    if (!openMixer("dummy")) return false;
+    device = openDevice("dummy");
+    if (!device) return false;
     silent = true;
   }
   std::lock_guard<std::recursive_mutex> g(g_audioLock);
   g_silent = silent;
   g_silentReason = reason;
-  g_owners.assign(static_cast<size_t>(g_mix->AllocateChannels(32)), ChannelOwner{});
+  {
+    sMix& mix = mixState();
+    std::lock_guard<std::mutex> m(mix.lock);
+    mix.channels.assign(kFirstChannels, sChannel{});
+  }
+  g_device = device;
   g_ready = true;
   openWaitingMusic();
+  SDL_PauseAudioDevice(device, 0);
   return true;
 }
 
@@ -195,9 +351,8 @@ void waitForAudio() {
   g_start.ended.wait(l, [] { return g_start.over; });
 }
 
-std::string audioLibraryError() {
-  return detail::mixerLibrary() ? std::string() : detail::mixerLibraryError();
-}
+// The sound is mixed here over SDL itself: no library of its own is loaded.
+std::string audioLibraryError() { return std::string(); }
 
 bool audioSilent() {
   std::lock_guard<std::recursive_mutex> g(g_audioLock);
@@ -214,83 +369,149 @@ bool audioReady() {
   return g_ready;
 }
 
+namespace {
+// Under g_audioLock: no channel and no music sounds on.
+void haltEverything() {
+  stopMusicThread();
+  sMix& mix = mixState();
+  std::lock_guard<std::mutex> m(mix.lock);
+  for (sChannel& c : mix.channels) c.samples = nullptr;
+  ++mix.music.generation;
+  mix.music.playing = false;
+  mix.music.frames = 0;
+  g_currentMusic = nullptr;
+}
+}  // namespace
+
 void shutdownAudio() {
   waitForAudio();  // the start is over before the device closes
-  std::unique_lock<std::shared_mutex> closing(g_decoding);
   std::lock_guard<std::mutex> opening(g_opening);
   std::lock_guard<std::recursive_mutex> g(g_audioLock);
   g_start.begun = false;
   if (!g_ready) return;
-  g_mix->HaltChannel(-1);
-  g_mix->HaltMusic();
-  g_mix->CloseAudio();
-  g_mix->Quit();
+  haltEverything();
+  SDL_CloseAudioDevice(g_device);  // waits for a running mix to end
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
-  g_owners.clear();
-  g_currentMusic = nullptr;
+  g_device = 0;
   g_ready = false;
+  sMix& mix = mixState();
+  std::lock_guard<std::mutex> m(mix.lock);
+  mix.channels.clear();
+  mix.music = sMusicMix{};
+  mix.postMix = nullptr;
+  mix.postMixUser = nullptr;
 }
 
 void silenceAudioForExit() {
   waitForAudio();
   std::lock_guard<std::recursive_mutex> g(g_audioLock);
   if (!g_ready) return;
-  g_mix->HaltChannel(-1);
-  g_mix->HaltMusic();
+  haltEverything();
   // A paused device no longer calls the mixer: nothing of the process runs on its thread.
-  g_mix->Pause(-1);
-  g_mix->PauseMusic();
-  SDL_PauseAudio(1);
-  g_currentMusic = nullptr;
+  SDL_PauseAudioDevice(g_device, 1);
 }
 
 int mixerVolumeFromHundredthsDb(int hundredthsDb) {
-  if (hundredthsDb >= 0) return MIX_MAX_VOLUME;
+  if (hundredthsDb >= 0) return kMaxVolume;
   if (hundredthsDb <= -10000) return 0;
   const double gain = std::pow(10.0, hundredthsDb / 2000.0);
-  return static_cast<int>(std::lround(gain * MIX_MAX_VOLUME));
+  return static_cast<int>(std::lround(gain * kMaxVolume));
 }
 
 // Sound effects.
 
 struct Sound::Impl {
-  Mix_Chunk* chunk = nullptr;
+  detail::sWavSamples file;        // the file's own samples, when it is in the mixer's format
+  std::vector<uint8_t> converted;  // else SDL's reading and conversion of it
+  const uint8_t* samples = nullptr;
+  size_t bytes = 0;           // whole frames
   std::vector<int> channels;  // per buffer: the mixer channel it last started, -1 none
-  detail::sWavSamples file;   // the file's samples the chunk plays, when the mixer made no copy
 
-  bool busy(int b) const {
+  // Under the mix's lock.
+  bool busy(const std::vector<sChannel>& all, int b) const {
     const int ch = channels[b];
-    return ch >= 0 && ch < static_cast<int>(g_owners.size()) && g_owners[ch].sound == this &&
-           g_owners[ch].buffer == b && g_mix->Playing(ch) && g_mix->GetChunk(ch) == chunk;
+    return ch >= 0 && ch < static_cast<int>(all.size()) && all[ch].sound == this && all[ch].buffer == b &&
+           all[ch].samples;
   }
 };
+
+namespace {
+// A free channel, the channels doubled when every one plays; under the mix's lock.
+int freeChannel(std::vector<sChannel>& channels) {
+  const int n = static_cast<int>(channels.size());
+  for (int i = 0; i < n; ++i)
+    if (!channels[i].samples) return i;
+  channels.resize(std::max<size_t>(2 * channels.size(), kFirstChannels));
+  return n;
+}
+
+// The WAV file read by SDL and converted by it to the mixer's format; false when either fails.
+bool readAndConvertWav(const std::string& path, std::vector<uint8_t>& out) {
+  SDL_AudioSpec spec{};
+  Uint8* wav = nullptr;
+  Uint32 length = 0;
+  if (!SDL_LoadWAV(path.c_str(), &spec, &wav, &length)) return false;
+  SDL_AudioCVT cvt{};
+  const int needed = SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS,
+                                       kMixerChannels, kMixerRate);
+  bool ok = needed >= 0;
+  if (ok) {
+    out.assign(static_cast<size_t>(length) * std::max(cvt.len_mult, 1), 0);
+    std::memcpy(out.data(), wav, length);
+    cvt.buf = out.data();
+    cvt.len = static_cast<int>(length);
+    ok = needed == 0 || SDL_ConvertAudio(&cvt) == 0;
+    out.resize(ok ? (needed ? static_cast<size_t>(cvt.len_cvt) : length) / kFrameBytes * kFrameBytes : 0);
+  }
+  SDL_FreeWAV(wav);
+  return ok;
+}
+
+// A file already in the mixer's format is played from memory shared with the sounds loaded
+// before it; any other is read and converted by SDL into memory of its own.
+bool readInMixerFormat(const std::string& path, Sound::Impl& s) {
+  s.file = detail::readWavOfFormat(path, kMixerRate, kMixerChannels);
+  if (s.file.samples) {
+    s.samples = s.file.samples;
+    s.bytes = s.file.bytes;
+    return true;
+  }
+  detail::releaseWavSamples(s.file);
+  if (!readAndConvertWav(path, s.converted)) return false;
+  s.samples = s.converted.data();
+  s.bytes = s.converted.size();
+  return true;
+}
+}  // namespace
 
 Sound::Sound(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 Sound::~Sound() {
-  std::lock_guard<std::recursive_mutex> g(g_audioLock);
-  stop();
-  for (auto& o : g_owners)
-    if (o.sound == impl_.get()) o = ChannelOwner{};
-  if (impl_->chunk && g_ready) g_mix->FreeChunk(impl_->chunk);
+  {
+    std::lock_guard<std::recursive_mutex> g(g_audioLock);
+    sMix& mix = mixState();
+    std::lock_guard<std::mutex> m(mix.lock);
+    for (sChannel& c : mix.channels)
+      if (c.sound == impl_.get()) c = sChannel{};
+  }
   detail::releaseWavSamples(impl_->file);
 }
 
 bool Sound::play(int volumeHundredthsDb) {
   std::lock_guard<std::recursive_mutex> g(g_audioLock);
-  if (!g_ready || !impl_->chunk) return false;
+  if (!g_ready || !impl_->samples) return false;
+  sMix& mix = mixState();
+  std::lock_guard<std::mutex> m(mix.lock);
   int buffer = -1;
   for (int b = 0; b < static_cast<int>(impl_->channels.size()); ++b)
-    if (!impl_->busy(b)) {
+    if (!impl_->busy(mix.channels, b)) {
       buffer = b;
       break;
     }
   if (buffer < 0) return false;  // every copy still sounds: this play is dropped
-  const int ch = freeChannel();
-  if (ch < 0) return false;
-  g_mix->Volume(ch, mixerVolumeFromHundredthsDb(volumeHundredthsDb));
-  if (g_mix->PlayChannel(ch, impl_->chunk, 0) < 0) return false;
-  g_owners[ch] = ChannelOwner{impl_.get(), buffer};
+  const int ch = freeChannel(mix.channels);
+  mix.channels[ch] = sChannel{
+      impl_->samples, impl_->bytes, 0, mixerVolumeFromHundredthsDb(volumeHundredthsDb), impl_.get(), buffer};
   impl_->channels[buffer] = ch;
   return true;
 }
@@ -298,8 +519,10 @@ bool Sound::play(int volumeHundredthsDb) {
 void Sound::stop() {
   std::lock_guard<std::recursive_mutex> g(g_audioLock);
   if (!g_ready) return;
+  sMix& mix = mixState();
+  std::lock_guard<std::mutex> m(mix.lock);
   for (int b = 0; b < static_cast<int>(impl_->channels.size()); ++b) {
-    if (impl_->busy(b)) g_mix->HaltChannel(impl_->channels[b]);
+    if (impl_->busy(mix.channels, b)) mix.channels[impl_->channels[b]].samples = nullptr;
     impl_->channels[b] = -1;
   }
 }
@@ -309,34 +532,24 @@ int Sound::buffers() const { return static_cast<int>(impl_->channels.size()); }
 int Sound::buffersPlaying() const {
   std::lock_guard<std::recursive_mutex> g(g_audioLock);
   if (!g_ready) return 0;
+  sMix& mix = mixState();
+  std::lock_guard<std::mutex> m(mix.lock);
   int n = 0;
-  for (int b = 0; b < static_cast<int>(impl_->channels.size()); ++b) n += impl_->busy(b) ? 1 : 0;
+  for (int b = 0; b < static_cast<int>(impl_->channels.size()); ++b)
+    n += impl_->busy(mix.channels, b) ? 1 : 0;
   return n;
 }
 
 std::unique_ptr<Sound> loadSound(const std::string& path, int buffers) {
   waitForAudio();
-  std::shared_lock<std::shared_mutex> open(g_decoding);
   {
     std::lock_guard<std::recursive_mutex> g(g_audioLock);
     if (!g_ready) return nullptr;
   }
-  // Decoding reads only the mixer's format: the music and the effects play on meanwhile (the
-  // sound bank decodes beside start-up's first frames, which start the logos' music). A file
-  // already in that format is played from memory shared with the sounds loaded before it; any
-  // other is read and converted by the mixer into memory of its own.
+  // Read outside the locks: the music and the effects play on meanwhile (the sound bank decodes
+  // beside start-up's first frames, which start the logos' music).
   auto impl = std::make_unique<Sound::Impl>();
-  int rate = 0, channels = 0;
-  Uint16 format = 0;
-  if (g_mix->QuerySpec(&rate, &format, &channels) && format == AUDIO_S16LSB)
-    impl->file = detail::readWavOfFormat(path, rate, channels);
-  if (impl->file.samples)
-    impl->chunk = g_mix->QuickLoad_RAW(const_cast<Uint8*>(impl->file.samples), impl->file.bytes);
-  if (!impl->chunk) {
-    detail::releaseWavSamples(impl->file);
-    impl->chunk = g_mix->LoadWAV(path.c_str());
-  }
-  if (!impl->chunk) return nullptr;
+  if (!readInMixerFormat(path, *impl)) return nullptr;
   impl->channels.assign(static_cast<size_t>(std::clamp(buffers, 1, 64)), -1);
   return std::unique_ptr<Sound>(new Sound(std::move(impl)));
 }
@@ -345,16 +558,48 @@ std::unique_ptr<Sound> loadSound(const std::string& path, int buffers) {
 
 struct MusicStream::Impl {
   std::string path;
-  Mix_Music* music = nullptr;  // null while it waits for the device
+  std::unique_ptr<media::SoundDecoder> source;  // null while it waits for the device
   bool repeat = false;
   float volume = 1.0f;
-  int waitingLoops = 0;  // how the play asked for while waiting repeats
+  bool waitingRepeat = false;  // the repeat the play asked for while waiting
 };
 
 namespace {
-void startMusic(MusicStream::Impl& m, int loops) {
-  g_mix->VolumeMusic(mixerVolumeFromUnit(m.volume));
-  if (g_mix->PlayMusic(m.music, loops) == 0) g_currentMusic = &m;
+// Under g_audioLock: the stream plays from its start, in place of any other. Waits at most for
+// the piece the music thread is decoding.
+void startMusic(MusicStream::Impl& m, bool repeat) {
+  sMusicThread& t = musicThread();
+  {
+    std::lock_guard<std::mutex> l(t.lock);
+    sMix& mix = mixState();
+    std::lock_guard<std::mutex> g(mix.lock);
+    sMusicMix& music = mix.music;
+    music.ring.resize(kRingFrames * kMixerChannels);
+    music.head = music.frames = 0;
+    music.volume = mixerVolumeFromUnit(m.volume);
+    music.playing = true;
+    music.ended = false;
+    t.source = m.source.get();
+    t.repeat = repeat;
+    t.restart = true;
+    t.generation = ++music.generation;
+  }
+  t.wake.notify_all();
+  startMusicThread();
+  g_currentMusic = &m;
+}
+
+// Under g_audioLock.
+void haltMusic() {
+  sMusicThread& t = musicThread();
+  std::lock_guard<std::mutex> l(t.lock);
+  t.source = nullptr;
+  sMix& mix = mixState();
+  std::lock_guard<std::mutex> g(mix.lock);
+  ++mix.music.generation;
+  mix.music.playing = false;
+  mix.music.frames = 0;
+  g_currentMusic = nullptr;
 }
 
 // On the start's thread once the device is open: the streams opened meanwhile are opened on it,
@@ -363,8 +608,8 @@ void openWaitingMusic() {
   const void* wanted = g_currentMusic;
   g_currentMusic = nullptr;
   for (MusicStream::Impl* m : g_waitingMusic) {
-    m->music = g_mix->LoadMUS(m->path.c_str());
-    if (m->music && m == wanted) startMusic(*m, m->waitingLoops);
+    m->source = detail::openMusicSource(m->path);
+    if (m->source && m == wanted) startMusic(*m, m->waitingRepeat);
   }
   g_waitingMusic.clear();
 }
@@ -378,38 +623,36 @@ MusicStream::MusicStream(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 MusicStream::~MusicStream() {
   std::lock_guard<std::recursive_mutex> g(g_audioLock);
-  if (g_currentMusic == impl_.get()) {
-    if (g_ready) g_mix->HaltMusic();
-    g_currentMusic = nullptr;
-  }
+  if (g_currentMusic == impl_.get()) haltMusic();
   std::erase(g_waitingMusic, impl_.get());
-  if (impl_->music && g_ready) g_mix->FreeMusic(impl_->music);
 }
 
 void MusicStream::play() {
   std::lock_guard<std::recursive_mutex> g(g_audioLock);
-  const int loops = impl_->repeat ? -1 : 0;
   if (waiting(*impl_)) {
-    impl_->waitingLoops = loops;
+    impl_->waitingRepeat = impl_->repeat;
     g_currentMusic = impl_.get();
     return;
   }
-  if (!g_ready || !impl_->music) return;
-  startMusic(*impl_, loops);
+  if (!g_ready || !impl_->source) return;
+  startMusic(*impl_, impl_->repeat);
 }
 
 void MusicStream::stop() {
   std::lock_guard<std::recursive_mutex> g(g_audioLock);
   if (g_currentMusic != impl_.get()) return;
-  if (g_ready) g_mix->HaltMusic();
-  g_currentMusic = nullptr;
+  haltMusic();
 }
 
 bool MusicStream::isPlaying() const {
   std::lock_guard<std::recursive_mutex> g(g_audioLock);
   if (g_currentMusic != impl_.get()) return false;
   // A stream waiting for the device plays as soon as it is open.
-  return waiting(*impl_) || (g_ready && g_mix->PlayingMusic() && !g_mix->PausedMusic());
+  if (waiting(*impl_)) return true;
+  if (!g_ready) return false;
+  sMix& mix = mixState();
+  std::lock_guard<std::mutex> m(mix.lock);
+  return mix.music.playing;
 }
 
 void MusicStream::setRepeat(bool repeat) { impl_->repeat = repeat; }
@@ -418,22 +661,27 @@ bool MusicStream::repeat() const { return impl_->repeat; }
 void MusicStream::setVolume(float volume) {
   std::lock_guard<std::recursive_mutex> g(g_audioLock);
   impl_->volume = std::clamp(volume, 0.0f, 1.0f);
-  if (g_ready && g_currentMusic == impl_.get()) g_mix->VolumeMusic(mixerVolumeFromUnit(impl_->volume));
+  if (!g_ready || g_currentMusic != impl_.get()) return;
+  sMix& mix = mixState();
+  std::lock_guard<std::mutex> m(mix.lock);
+  mix.music.volume = mixerVolumeFromUnit(impl_->volume);
 }
 float MusicStream::volume() const { return impl_->volume; }
 
 std::unique_ptr<MusicStream> openMusic(const std::string& path) {
-  std::lock_guard<std::recursive_mutex> g(g_audioLock);
   auto impl = std::make_unique<MusicStream::Impl>();
   impl->path = path;
-  if (g_ready) {
-    impl->music = g_mix->LoadMUS(path.c_str());
-    if (!impl->music) return nullptr;
-  } else if (g_start.running) {
-    g_waitingMusic.push_back(impl.get());
-  } else {
-    return nullptr;
+  {
+    std::lock_guard<std::recursive_mutex> g(g_audioLock);
+    if (!g_ready) {
+      if (!g_start.running) return nullptr;
+      g_waitingMusic.push_back(impl.get());
+      return std::unique_ptr<MusicStream>(new MusicStream(std::move(impl)));
+    }
   }
+  // Opened outside the audio lock: a compressed file's first loads the codec module.
+  impl->source = detail::openMusicSource(path);
+  if (!impl->source) return nullptr;
   return std::unique_ptr<MusicStream>(new MusicStream(std::move(impl)));
 }
 

@@ -1,22 +1,23 @@
 #pragma once
-// Sound effects with a number of simultaneous buffers, and streamed music. Under SDL's dummy
-// audio driver everything loads and plays silently. Sounds may be played from any thread.
+// Sound effects with a number of simultaneous buffers, and streamed music, mixed by the program
+// itself into SDL's audio device. Under SDL's dummy audio driver everything loads and plays
+// silently. Sounds may be played from any thread.
 #include <memory>
 #include <string>
 
 namespace plat {
 
-// Loads the sound library (SDL_mixer) and opens the audio device (a 22050 Hz mixer). When no
-// real device opens, the mixer runs on SDL's dummy driver: everything plays with its timing,
-// unheard. False when even that fails, or when the library cannot be loaded.
+// Opens the audio device (22050 Hz, 16-bit stereo) with the mixer feeding it. When no real
+// device opens, the mixer runs on SDL's dummy driver: everything plays with its timing, unheard.
+// False when even that fails.
 bool initAudio();
 // Does initAudio on a thread of its own, so that the window and the first frames need not wait
-// for the library's two dozen shared libraries and the device. Music opened and played
+// for the device (and the libraries of SDL's driver). Music opened and played
 // meanwhile starts once the device is open; sounds load once it is open.
 void initAudioInBackground();
 // Waits for a start begun by initAudioInBackground to end (at once when none runs).
 void waitForAudio();
-// Why the sound library cannot be loaded (trying it when no one has); empty when it loads.
+// Why a sound library could not be loaded. The mixer loads none beyond SDL: always empty.
 std::string audioLibraryError();
 // True when the mixer runs on the dummy driver because no device could be opened, with SDL's
 // reason.
@@ -73,7 +74,10 @@ class MusicStream {
   friend std::unique_ptr<MusicStream> openMusic(const std::string&);
   std::unique_ptr<Impl> impl_;
 };
-// Opens a music file (WAV, OGG, MP3, ...). Null when it cannot be opened or without a device.
+// Opens a music file (WAV, OGG, MP3, ...). A plain PCM WAV file is read through SDL, anything
+// else decoded by the movie codec module (loaded for the first such file); the music thread
+// decodes the stream playing a piece ahead. Null when it cannot be opened or decoded, or without
+// a device.
 std::unique_ptr<MusicStream> openMusic(const std::string& path);
 
 }  // namespace plat

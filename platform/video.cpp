@@ -16,6 +16,7 @@
 
 #include "platform/audio.h"
 #include "platform/detail/library.h"
+#include "platform/detail/media.h"
 #include "platform/detail/mixer.h"
 #include "platform/detail/sdl_state.h"
 #include "platform/graphics.h"
@@ -58,8 +59,10 @@ std::string programFolder(std::string* error) {
   return path.substr(0, path.rfind('/') + 1);
 }
 
+}  // namespace
+
 // The module beside the running program, loaded once by whichever thread first needs it.
-media::MediaCodec* codec(std::string* error) {
+media::MediaCodec* detail::mediaCodec(std::string* error) {
   struct Loaded {
     media::MediaCodec* codec = nullptr;
     std::string error;
@@ -75,7 +78,6 @@ media::MediaCodec* codec(std::string* error) {
   if (!loaded.codec) setError(error, loaded.error);
   return loaded.codec;
 }
-}  // namespace
 
 // Decoding.
 
@@ -98,7 +100,7 @@ void VideoDecoder::takeAudio(int rate, int channels, std::vector<int16_t>& out) 
 }
 
 std::unique_ptr<VideoDecoder> openVideo(const std::string& path, std::string* error) {
-  media::MediaCodec* c = codec(error);
+  media::MediaCodec* c = detail::mediaCodec(error);
   if (!c) return nullptr;
   auto impl = std::make_unique<VideoDecoder::Impl>();
   impl->movie = c->openDecoder(path, error);
@@ -120,18 +122,18 @@ struct QueuedFrame {
 struct SoundFeed {
   std::mutex lock;
   std::deque<int16_t> samples;
-  int mixerVolume = MIX_MAX_VOLUME;
+  int mixerVolume = detail::kMaxVolume;
   bool active = false;
 };
 SoundFeed g_feed;  // one movie sounds at a time
 
-void mixMovieSound(void*, Uint8* stream, int len) {
+void mixMovieSound(void*, uint8_t* stream, int len) {
   std::lock_guard<std::mutex> g(g_feed.lock);
   if (!g_feed.active) return;
   auto* out = reinterpret_cast<int16_t*>(stream);
   const size_t n = std::min(g_feed.samples.size(), static_cast<size_t>(len) / 2);
   for (size_t i = 0; i < n; ++i) {
-    const int v = out[i] + g_feed.samples[i] * g_feed.mixerVolume / MIX_MAX_VOLUME;
+    const int v = out[i] + g_feed.samples[i] * g_feed.mixerVolume / detail::kMaxVolume;
     out[i] = static_cast<int16_t>(std::clamp(v, -32768, 32767));
   }
   g_feed.samples.erase(g_feed.samples.begin(), g_feed.samples.begin() + static_cast<std::ptrdiff_t>(n));
@@ -180,7 +182,7 @@ struct VideoPlayback::Impl {
     wake.notify_all();
     if (thread.joinable()) thread.join();
     if (sounding) {
-      detail::mixerLibrary()->SetPostMix(nullptr, nullptr);  // waits for a running mix to end
+      detail::setPostMix(nullptr, nullptr);  // waits for a running mix to end
       std::lock_guard<std::mutex> g(g_feed.lock);
       g_feed.active = false;
       g_feed.samples.clear();
@@ -251,18 +253,18 @@ bool VideoPlayback::play() {
   if (p.started) return p.playing;
   p.started = true;
   int rate = 0, channels = 0;
-  Uint16 format = 0;
   // The sound device may still be opening beside the first frames: the movie's sound waits for it.
   if (p.decoder->hasAudio()) waitForAudio();
-  if (p.decoder->hasAudio() && audioReady() && detail::mixerLibrary()->QuerySpec(&rate, &format, &channels) &&
-      format == AUDIO_S16SYS) {
+  if (p.decoder->hasAudio() && audioReady()) {
+    rate = detail::kMixerRate;
+    channels = detail::kMixerChannels;
     {
       std::lock_guard<std::mutex> g(g_feed.lock);
       g_feed.samples.clear();
       g_feed.mixerVolume = mixerVolumeFromHundredthsDb(p.volume);
       g_feed.active = true;
     }
-    detail::mixerLibrary()->SetPostMix(mixMovieSound, nullptr);
+    detail::setPostMix(mixMovieSound, nullptr);
     p.sounding = true;
   } else {
     rate = channels = 0;
@@ -348,13 +350,13 @@ std::unique_ptr<VideoPlayback> openVideoPlayback(const std::string& path, std::s
 
 bool encodeMovie(const std::string& path, const MovieFormat& movie, DrawFrameFn drawFrame, void* user,
                  const std::vector<int16_t>& monoAudio, std::string* error) {
-  media::MediaCodec* c = codec(error);
+  media::MediaCodec* c = detail::mediaCodec(error);
   return c && c->encodeMovie(path, movie, drawFrame, user, monoAudio, error);
 }
 
 bool encodeOggVorbis(const std::string& path, const std::vector<int16_t>& mono, int rate,
                      std::string* error) {
-  media::MediaCodec* c = codec(error);
+  media::MediaCodec* c = detail::mediaCodec(error);
   return c && c->encodeOggVorbis(path, mono, rate, error);
 }
 

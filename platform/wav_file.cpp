@@ -16,34 +16,59 @@ namespace {
 uint32_t le32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
 uint16_t le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 
-// Where the samples of a RIFF WAVE image lie, when its format is the one asked for.
-bool findSamples(const uint8_t* file, size_t length, int rate, int channels, sWavSamples& out) {
-  if (length < 12 || std::memcmp(file, "RIFF", 4) != 0 || std::memcmp(file + 8, "WAVE", 4) != 0) return false;
-  bool formatMatches = false;
-  // A last chunk of odd size may lack its pad byte: the step past it ends beyond the file.
+// Walks a RIFF WAVE file's chunks to its data chunk; readAt(offset, bytes, to) reads the file.
+// A last chunk of odd size may lack its pad byte: the step past it ends beyond the file.
+template <class ReadAt>
+bool walkWav(size_t length, ReadAt readAt, sWavLayout& out) {
+  uint8_t head[12];
+  if (length < 12 || !readAt(0, 12, head) || std::memcmp(head, "RIFF", 4) != 0 ||
+      std::memcmp(head + 8, "WAVE", 4) != 0)
+    return false;
+  bool hasFormat = false;
   for (size_t at = 12; at <= length && length - at >= 8;) {
-    const uint8_t* chunk = file + at;
+    uint8_t chunk[8];
+    if (!readAt(at, 8, chunk)) return false;
     const size_t size = le32(chunk + 4);
     const size_t room = length - at - 8;
     if (std::memcmp(chunk, "fmt ", 4) == 0) {
-      if (size < 16 || size > room) return false;
-      formatMatches = le16(chunk + 8) == 1 /* PCM */ && le16(chunk + 10) == channels &&
-                      le32(chunk + 12) == static_cast<uint32_t>(rate) && le16(chunk + 20) == 2 * channels &&
-                      le16(chunk + 22) == 16;
+      uint8_t f[16];
+      if (size < 16 || size > room || !readAt(at + 8, 16, f)) return false;
+      out.tag = le16(f);
+      out.channels = le16(f + 2);
+      out.rate = le32(f + 4);
+      out.blockAlign = le16(f + 12);
+      out.bits = le16(f + 14);
+      hasFormat = true;
     } else if (std::memcmp(chunk, "data", 4) == 0) {
-      if (!formatMatches) return false;
-      // A data chunk longer than the file plays what the file holds, in whole frames.
-      const size_t frame = 2 * static_cast<size_t>(channels);
-      const size_t bytes = std::min(size, room) / frame * frame;
-      if (bytes == 0) return false;
-      out.samples = chunk + 8;
-      out.bytes = static_cast<uint32_t>(bytes);
+      if (!hasFormat) return false;
+      out.dataAt = at + 8;
+      out.dataBytes = std::min(size, room);  // a data chunk longer than the file plays what it holds
       return true;
     }
     if (size > room) return false;
     at += 8 + size + (size & 1);  // chunks are padded to even sizes
   }
   return false;
+}
+
+// Where the samples of a RIFF WAVE image lie, when its format is the one asked for.
+bool findSamples(const uint8_t* file, size_t length, int rate, int channels, sWavSamples& out) {
+  sWavLayout wav;
+  const auto readAt = [&](size_t at, size_t bytes, uint8_t* to) {
+    std::memcpy(to, file + at, bytes);
+    return true;
+  };
+  if (!walkWav(length, readAt, wav)) return false;
+  const bool formatMatches = wav.tag == 1 /* PCM */ && wav.channels == channels &&
+                             wav.rate == static_cast<uint32_t>(rate) && wav.blockAlign == 2 * channels &&
+                             wav.bits == 16;
+  if (!formatMatches) return false;
+  const size_t frame = 2 * static_cast<size_t>(channels);
+  const size_t bytes = wav.dataBytes / frame * frame;  // whole frames
+  if (bytes == 0) return false;
+  out.samples = file + wav.dataAt;
+  out.bytes = static_cast<uint32_t>(bytes);
+  return true;
 }
 
 // The files are read into blocks of one huge page each, taken in turn: a block is one page fault
@@ -118,6 +143,13 @@ sWavSamples readWavOfFormat(const std::string& path, int rate, int channels) {
   }
   close(fd);
   return wav;
+}
+
+bool readWavLayout(int fd, size_t length, sWavLayout& out) {
+  const auto readAt = [fd](size_t at, size_t bytes, uint8_t* to) {
+    return pread(fd, to, bytes, static_cast<off_t>(at)) == static_cast<ssize_t>(bytes);
+  };
+  return walkWav(length, readAt, out);
 }
 
 void releaseWavSamples(sWavSamples& wav) {

@@ -1,31 +1,19 @@
 #pragma once
-// Internal to the platform layer: SDL_mixer's functions, reached through pointers taken from the
-// library when it is loaded (with its two dozen codec and sound-server libraries), on the sound
-// device's start thread, which start-up begins after the picture threads (initAudioInBackground).
-#include <SDL_mixer.h>
-
-#include <string>
+// Internal to the platform layer: what the movies share with the program's own mixer, which
+// mixes the effects and the music into SDL's audio device (platform/audio.cpp).
+#include <cstdint>
 
 namespace plat::detail {
 
-// clang-format off
-#define VH_MIXER_FUNCTIONS(X)                                                              \
-  X(Init) X(Quit) X(OpenAudio) X(CloseAudio) X(QuerySpec) X(AllocateChannels)              \
-  X(LoadWAV) X(QuickLoad_RAW) X(FreeChunk) X(PlayChannel) X(Playing) X(GetChunk) X(Volume) X(HaltChannel)  \
-  X(Pause) X(LoadMUS) X(FreeMusic) X(PlayMusic) X(PlayingMusic) X(PausedMusic)             \
-  X(PauseMusic) X(HaltMusic) X(VolumeMusic) X(SetPostMix)
-// clang-format on
+// The device's format: 16-bit native-endian interleaved stereo at 22050 Hz.
+constexpr int kMixerRate = 22050;
+constexpr int kMixerChannels = 2;
+constexpr int kMaxVolume = 128;  // a volume's full scale, as the mixer's volumes 0..128 have it
 
-// Each member is the library's function of the same name with "Mix_" before it.
-struct sMixerLibrary {
-#define VH_MIXER_POINTER(name) decltype(&::Mix_##name) name = nullptr;
-  VH_MIXER_FUNCTIONS(VH_MIXER_POINTER)
-#undef VH_MIXER_POINTER
-};
-
-// The library, loaded by the first caller (the others wait for it); null when it cannot be
-// loaded, with the loader's reason in mixerLibraryError().
-const sMixerLibrary* mixerLibrary();
-std::string mixerLibraryError();
+// Mixed into each block of the device after the music and the effects, on the device's thread.
+using PostMixFn = void (*)(void* user, uint8_t* stream, int bytes);
+// Sets the one post-mix function, or with null removes it; waits for a running mix to end, so
+// that once it returns a removed function is no longer called.
+void setPostMix(PostMixFn fn, void* user);
 
 }  // namespace plat::detail

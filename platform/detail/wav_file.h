@@ -1,6 +1,7 @@
 #pragma once
 // Internal to the platform layer: a WAV file's 16-bit PCM samples read, unconverted, into memory
-// shared by the sounds loaded one after another, when the file is in a given format.
+// shared by the sounds loaded one after another, when the file is in a given format; and the
+// format and place of any WAV file's samples, for music read piece by piece.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -18,5 +19,15 @@ struct sWavSamples {
 // the caller's reader: the result is empty.
 sWavSamples readWavOfFormat(const std::string& path, int rate, int channels);
 void releaseWavSamples(sWavSamples& wav);
+
+// A WAV file's format, as its "fmt " chunk gives it, and where its data chunk's bytes lie.
+struct sWavLayout {
+  uint16_t tag = 0;  // 1 PCM, 3 IEEE float; anything else is compressed
+  uint16_t channels = 0, blockAlign = 0, bits = 0;
+  uint32_t rate = 0;
+  size_t dataAt = 0, dataBytes = 0;  // the data chunk's bytes within the file
+};
+// The layout of the WAV file open as fd, of length bytes; false when it is none.
+bool readWavLayout(int fd, size_t length, sWavLayout& out);
 
 }  // namespace plat::detail

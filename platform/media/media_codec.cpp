@@ -29,6 +29,19 @@ void setError(std::string* error, const std::string& text) {
 
 // Decoding.
 
+AVCodecContext* openCodec(AVStream* s) {
+  const AVCodec* codec = avcodec_find_decoder(s->codecpar->codec_id);
+  if (!codec) return nullptr;
+  AVCodecContext* c = avcodec_alloc_context3(codec);
+  if (!c || avcodec_parameters_to_context(c, s->codecpar) < 0) {
+    avcodec_free_context(&c);
+    return nullptr;
+  }
+  c->thread_count = 1;  // the callers already decode off the main thread
+  if (avcodec_open2(c, codec, nullptr) < 0) avcodec_free_context(&c);
+  return c;
+}
+
 class FfmpegDecoder final : public MovieDecoder {
  public:
   AVFormatContext* fmt = nullptr;
@@ -58,19 +71,6 @@ class FfmpegDecoder final : public MovieDecoder {
     avcodec_free_context(&video);
     avcodec_free_context(&audio);
     avformat_close_input(&fmt);
-  }
-
-  static AVCodecContext* openCodec(AVStream* s) {
-    const AVCodec* codec = avcodec_find_decoder(s->codecpar->codec_id);
-    if (!codec) return nullptr;
-    AVCodecContext* c = avcodec_alloc_context3(codec);
-    if (!c || avcodec_parameters_to_context(c, s->codecpar) < 0) {
-      avcodec_free_context(&c);
-      return nullptr;
-    }
-    c->thread_count = 1;  // the playback already decodes off the main thread
-    if (avcodec_open2(c, codec, nullptr) < 0) avcodec_free_context(&c);
-    return c;
   }
 
   void convertSound(AVFrame* f) {
@@ -195,7 +195,7 @@ std::unique_ptr<MovieDecoder> openFfmpegDecoder(const std::string& path, std::st
     return nullptr;
   }
   AVStream* vs = d->fmt->streams[d->videoIndex];
-  d->video = FfmpegDecoder::openCodec(vs);
+  d->video = openCodec(vs);
   if (!d->video || d->video->width <= 0 || d->video->height <= 0) {
     setError(error, "no decoder for the video stream");
     return nullptr;
@@ -204,7 +204,7 @@ std::unique_ptr<MovieDecoder> openFfmpegDecoder(const std::string& path, std::st
   AVRational rate = av_guess_frame_rate(d->fmt, vs, nullptr);
   if (rate.num > 0 && rate.den > 0) d->period = av_q2d(av_inv_q(rate));
   d->audioIndex = av_find_best_stream(d->fmt, AVMEDIA_TYPE_AUDIO, -1, d->videoIndex, nullptr, 0);
-  if (d->audioIndex >= 0) d->audio = FfmpegDecoder::openCodec(d->fmt->streams[d->audioIndex]);
+  if (d->audioIndex >= 0) d->audio = openCodec(d->fmt->streams[d->audioIndex]);
   if (!d->audio) d->audioIndex = -1;  // a movie whose sound cannot be decoded plays silently
   d->frame = av_frame_alloc();
   d->packet = av_packet_alloc();
@@ -212,6 +212,163 @@ std::unique_ptr<MovieDecoder> openFfmpegDecoder(const std::string& path, std::st
     setError(error, "out of memory");
     return nullptr;
   }
+  return d;
+}
+
+// Music: a sound file's best audio stream, decoded a packet at a time. What a packet decodes to
+// beyond the frames asked for waits for the next read, so a track never lies in memory whole.
+class FfmpegSoundDecoder final : public SoundDecoder {
+ public:
+  FfmpegSoundDecoder(std::string path, int rate, int channels)
+      : path_(std::move(path)), rate_(rate), channels_(channels) {}
+  FfmpegSoundDecoder(const FfmpegSoundDecoder&) = delete;
+  FfmpegSoundDecoder& operator=(const FfmpegSoundDecoder&) = delete;
+  ~FfmpegSoundDecoder() override { close(); }
+
+  bool open(std::string* error) {
+    int r = avformat_open_input(&fmt_, path_.c_str(), nullptr, nullptr);
+    if (r < 0 || (r = avformat_find_stream_info(fmt_, nullptr)) < 0) {
+      setError(error, avError(r));
+      return false;
+    }
+    index_ = av_find_best_stream(fmt_, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    if (index_ >= 0) audio_ = openCodec(fmt_->streams[index_]);
+    if (!audio_) {
+      setError(error, "no sound stream that can be decoded");
+      return false;
+    }
+    frame_ = av_frame_alloc();
+    packet_ = av_packet_alloc();
+    if (!frame_ || !packet_) {
+      setError(error, "out of memory");
+      return false;
+    }
+    return true;
+  }
+
+  size_t read(int16_t* out, size_t frames) override {
+    size_t done = 0;
+    while (done < frames) {
+      const size_t ready = (pending_.size() - at_) / channels_;
+      if (ready == 0) {
+        pending_.clear();
+        at_ = 0;
+        if (!decodeMore()) break;
+        continue;
+      }
+      const size_t n = std::min(ready, frames - done);
+      std::copy_n(pending_.data() + at_, n * channels_, out + done * channels_);
+      at_ += n * channels_;
+      done += n;
+    }
+    return done;
+  }
+
+  bool rewind() override {
+    close();
+    return open(nullptr);
+  }
+
+ private:
+  void close() {
+    swr_free(&swr_);
+    av_frame_free(&frame_);
+    av_packet_free(&packet_);
+    avcodec_free_context(&audio_);
+    avformat_close_input(&fmt_);
+    av_channel_layout_uninit(&inLayout_);
+    index_ = -1;
+    inputDone_ = drained_ = false;
+    pending_.clear();
+    at_ = 0;
+  }
+
+  // The next decoded frame's sound into pending_; false at the end of the stream.
+  bool decodeMore() {
+    while (audio_ && !drained_) {
+      const int r = avcodec_receive_frame(audio_, frame_);
+      if (r == 0) {
+        convert(frame_);
+        av_frame_unref(frame_);
+        if (!pending_.empty()) return true;
+        continue;
+      }
+      if (r != AVERROR(EAGAIN) || inputDone_) {  // the end, or a broken stream: what the converter holds
+        drained_ = true;
+        convert(nullptr);
+        return !pending_.empty();
+      }
+      if (av_read_frame(fmt_, packet_) < 0) {
+        inputDone_ = true;
+        avcodec_send_packet(audio_, nullptr);  // drain what the decoder holds
+        continue;
+      }
+      if (packet_->stream_index == index_)
+        avcodec_send_packet(audio_, packet_);  // a broken packet is skipped
+      av_packet_unref(packet_);
+    }
+    return false;
+  }
+
+  // A frame's sound (null: what the converter still holds) converted into pending_. A frame in
+  // another layout than the ones before (a chained file) gets a converter of its own, since the
+  // old one would read planes the frame does not have.
+  void convert(AVFrame* f) {
+    if (f && (!swr_ || f->format != inFormat_ || f->sample_rate != inRate_ ||
+              av_channel_layout_compare(&f->ch_layout, &inLayout_) != 0)) {
+      swr_free(&swr_);
+      AVChannelLayout outLayout;
+      av_channel_layout_default(&outLayout, channels_);
+      const bool made =
+          swr_alloc_set_opts2(&swr_, &outLayout, AV_SAMPLE_FMT_S16, rate_, &f->ch_layout,
+                              static_cast<AVSampleFormat>(f->format), f->sample_rate, 0, nullptr) >= 0;
+      // Mono sounds at full level on both sides, as the players of WAV files have it, rather than
+      // at the -3 dB of a centre channel spread over two.
+      if (made && f->ch_layout.nb_channels == 1) {
+        const std::vector<double> everySide(static_cast<size_t>(channels_), 1.0);
+        swr_set_matrix(swr_, everySide.data(), 1);
+      }
+      if (!made || swr_init(swr_) < 0 || av_channel_layout_copy(&inLayout_, &f->ch_layout) < 0) {
+        swr_free(&swr_);
+        return;  // sound that cannot be converted is left out
+      }
+      inFormat_ = f->format;
+      inRate_ = f->sample_rate;
+    }
+    if (!swr_) return;
+    const int in = f ? f->nb_samples : 0;
+    const int room = swr_get_out_samples(swr_, in);
+    if (room <= 0) return;
+    pending_.resize(static_cast<size_t>(room) * channels_);
+    uint8_t* out[1] = {reinterpret_cast<uint8_t*>(pending_.data())};
+    const int got =
+        swr_convert(swr_, out, room, f ? const_cast<const uint8_t**>(f->extended_data) : nullptr, in);
+    pending_.resize(static_cast<size_t>(std::max(got, 0)) * channels_);
+  }
+
+  std::string path_;
+  int rate_, channels_;
+  AVFormatContext* fmt_ = nullptr;
+  AVCodecContext* audio_ = nullptr;
+  int index_ = -1;
+  AVFrame* frame_ = nullptr;
+  AVPacket* packet_ = nullptr;
+  SwrContext* swr_ = nullptr;
+  int inFormat_ = -1, inRate_ = 0;
+  AVChannelLayout inLayout_{};
+  bool inputDone_ = false, drained_ = false;
+  std::vector<int16_t> pending_;  // converted, not yet read
+  size_t at_ = 0;
+};
+
+std::unique_ptr<SoundDecoder> openFfmpegSoundDecoder(const std::string& path, int rate, int channels,
+                                                     std::string* error) {
+  if (rate <= 0 || channels <= 0) {
+    setError(error, "bad sound format");
+    return nullptr;
+  }
+  auto d = std::make_unique<FfmpegSoundDecoder>(path, rate, channels);
+  if (!d->open(error)) return nullptr;
   return d;
 }
 
@@ -488,6 +645,10 @@ class FfmpegCodec final : public MediaCodec {
  public:
   std::unique_ptr<MovieDecoder> openDecoder(const std::string& path, std::string* error) override {
     return openFfmpegDecoder(path, error);
+  }
+  std::unique_ptr<SoundDecoder> openSoundDecoder(const std::string& path, int rate, int channels,
+                                                 std::string* error) override {
+    return openFfmpegSoundDecoder(path, rate, channels, error);
   }
   bool encodeMovie(const std::string& path, const MovieFormat& movie, DrawFrameFn drawFrame, void* user,
                    const std::vector<int16_t>& monoAudio, std::string* error) override {

@@ -1,8 +1,9 @@
 #pragma once
 // The seam between the platform layer and the movie codec module (varnhold_media.so), which
-// alone links FFmpeg's libraries. The platform layer loads the module on the first movie it
-// opens or encodes, so a start-up without movies never pays for loading FFmpeg. Only standard
-// headers here: the module includes this and FFmpeg, nothing else of ours.
+// alone links FFmpeg's libraries. The platform layer loads the module on the first movie or
+// compressed music file it opens or encodes, so a start-up without them never pays for loading
+// FFmpeg. Only standard headers here: the module includes this and FFmpeg, nothing else of ours.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -39,12 +40,27 @@ class MovieDecoder {
   virtual void takeAudio(int rate, int channels, std::vector<int16_t>& out) = 0;
 };
 
+// One open sound file (music), read piece by piece from any one thread.
+class SoundDecoder {
+ public:
+  virtual ~SoundDecoder() = default;
+  // Up to frames frames of interleaved signed 16-bit sound at the rate and channel count it was
+  // opened for; fewer only at the end of the file or on a decoding error.
+  virtual size_t read(int16_t* out, size_t frames) = 0;
+  // Back to the start; false when the file cannot be read again.
+  virtual bool rewind() = 0;
+};
+
 // The module's one codec, which lives as long as the process.
 class MediaCodec {
  public:
   virtual ~MediaCodec() = default;
   // Null with a short reason when the file cannot be read or has no decodable video stream.
   virtual std::unique_ptr<MovieDecoder> openDecoder(const std::string& path, std::string* error) = 0;
+  // A sound file's first audio stream, converted to the rate and channel count given; null with
+  // a short reason when it has none that can be decoded.
+  virtual std::unique_ptr<SoundDecoder> openSoundDecoder(const std::string& path, int rate, int channels,
+                                                         std::string* error) = 0;
   // An AVI file: MPEG-4 part 2 video, MPEG audio layer II sound when monoAudio is not empty.
   virtual bool encodeMovie(const std::string& path, const MovieFormat& movie, DrawFrameFn drawFrame,
                            void* user, const std::vector<int16_t>& monoAudio, std::string* error) = 0;
@@ -55,7 +71,7 @@ class MediaCodec {
 
 // Raised whenever a class above changes, so a module left from an older build is refused
 // instead of called through a different layout.
-constexpr int kMediaInterfaceVersion = 1;
+constexpr int kMediaInterfaceVersion = 2;
 
 }  // namespace media
 }  // namespace plat

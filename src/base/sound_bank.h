@@ -89,8 +89,8 @@ cSoundBank& soundBank();
 // Fills the bank: audio device, then the 28 files in the order of their slots; a file that
 // fails logs "Error while loading NAME!" and stays empty. The device opens and the files decode
 // beside start-up; the bank's first use waits for them and tells how the device's start went:
-// its failure is fatal (exit code 1), while without the sound library or a sound card the game
-// plays silently, saying so in the log.
+// its failure is fatal (exit code 1), while without a sound card the game plays silently,
+// saying so in the log.
 void initSoundBank();
 
 // The files of the bank with their slots and simultaneous buffers.

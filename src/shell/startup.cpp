@@ -124,10 +124,10 @@ int WinMain() {
   // The banner and the seeds in the log.
   logLine(L"Running %s v%.2f", kProductName, getGameVersion());
   logLine(L"Seed: %d, ai seed: %d", seeds.seed, seeds.aiSeed);
-  // The sound library's two dozen shared libraries and the device take as long as the window:
-  // they load and open beside it. Started after the picture threads and the first log line,
-  // since a thread's start and a thread's first log line wait for the loader's lock, which a
-  // library's loading holds throughout.
+  // The sound device opens beside the window (SDL's driver may load its sound server's
+  // libraries). Started after the picture threads and the first log line, since a thread's start
+  // and a thread's first log line wait for the loader's lock, which a library's loading holds
+  // throughout.
   plat::initAudioInBackground();
   // The wide-character layer is part of the platform and always there: nothing to load. The
   // generator is seeded after the banner and the seeds are logged.

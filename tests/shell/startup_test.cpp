@@ -248,36 +248,10 @@ TEST(Program, PlaysOnSilentlyWithoutASoundDevice) {
   EXPECT_EQ(text.find(L"Error initialising the sound output"), std::wstring::npos);
 }
 
-// SDL_mixer is loaded on a thread of its own at start; where it cannot be loaded (here a file of
-// its name that is no library, found first) the game starts and plays silently, as without a
-// sound card, and its log says why once.
-TEST(Program, PlaysOnSilentlyWithoutTheSoundLibrary) {
-  vhtest::TempDir dir;
-  copyGameFolder(dir, false);
-  std::filesystem::create_directories(dir / "libs");
-  vhtest::writeFile(dir / "libs" / "libSDL2_mixer-2.0.so.0", "not a library");
-  std::string command = "cd '" + dir.path().string() +
-                        "' && ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 "
-                        "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy VARNHOLD_QUIT_AT_MAIN_MENU=1 "
-                        "LD_LIBRARY_PATH='" +
-                        (dir / "libs").string() + "' XDG_DOCUMENTS_DIR='" + (dir / "docs").string() + "' '" +
-                        vhtest::binaryDir() + "/varnwar' >/dev/null 2>&1";
-  int status = std::system(command.c_str());
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  std::string bytes = logBytes(dir);
-  std::wstring text = fromUtf16le(bytes.data(), bytes.size());
-  const size_t line = text.find(L"The sound library could not be loaded (");
-  ASSERT_NE(line, std::wstring::npos);
-  EXPECT_NE(text.find(L"libSDL2_mixer-2.0.so.0", line), std::wstring::npos);
-  EXPECT_NE(text.find(L"): the game plays without sound\r\n", line), std::wstring::npos);
-  EXPECT_EQ(text.find(L"Error while loading"), std::wstring::npos);  // nothing was decoded, nothing failed
-  EXPECT_NE(text.find(L"----- Main Menu -----"), std::wstring::npos);
-}
-
-// FFmpeg's libraries come with the movie codec module, loaded on the first movie: a start-up
-// without the intro loads neither (the dynamic loader's own account). That the intro's movies
-// do load is StartsHeadlessAndClosesCleanly's.
+// FFmpeg's libraries come with the movie codec module, loaded on the first movie or compressed
+// music file: a start-up without the intro, whose menu music is a WAV file, loads neither (the
+// dynamic loader's own account); nor any sound library besides SDL, which the program's own mixer
+// plays through. That the intro's movies do load is StartsHeadlessAndClosesCleanly's.
 TEST(Program, LoadsNoMovieLibraryBeforeTheFirstMovie) {
   vhtest::TempDir dir;
   copyGameFolder(dir, false);
@@ -297,4 +271,5 @@ TEST(Program, LoadsNoMovieLibraryBeforeTheFirstMovie) {
   EXPECT_EQ(loaded.find("varnhold_media.so"), std::string::npos);
   EXPECT_EQ(loaded.find("libavcodec.so"), std::string::npos);
   EXPECT_EQ(loaded.find("libavformat.so"), std::string::npos);
+  EXPECT_EQ(loaded.find("libSDL2_mixer"), std::string::npos);
 }

@@ -1,6 +1,6 @@
 // vhtool make-sounds DIR: synthesises the effect sounds as short 16-bit WAV files, in the sound
-// device's own format (22050 Hz stereo), so that loading them converts nothing: SDL_mixer's
-// conversion of mono files was most of the fresh pages the sound bank touched at start-up.
+// device's own format (22050 Hz stereo), so that loading them converts nothing: the mixer plays
+// such a file from the memory it was read into, where a mono file needs a converted copy.
 // Each is a few tones, noise bursts and envelopes mixed together: distinct, soft at the ends,
 // well under a second.
 #include <algorithm>

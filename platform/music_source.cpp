@@ -1,0 +1,108 @@
+#include "platform/detail/music_source.h"
+
+#include <SDL.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/detail/media.h"
+#include "platform/detail/mixer.h"
+#include "platform/detail/wav_file.h"
+
+namespace plat::detail {
+
+namespace {
+
+// SDL's name for a WAV file's sample format; 0 for one SDL's conversion does not take (24-bit
+// samples, compressed formats).
+SDL_AudioFormat sdlFormatOf(const sWavLayout& wav) {
+  if (wav.channels == 0 || wav.channels > 8 || wav.rate == 0 || wav.blockAlign != wav.channels * wav.bits / 8)
+    return 0;
+  if (wav.tag == 1 && wav.bits == 8) return AUDIO_U8;
+  if (wav.tag == 1 && wav.bits == 16) return AUDIO_S16LSB;
+  if (wav.tag == 1 && wav.bits == 32) return AUDIO_S32LSB;
+  if (wav.tag == 3 && wav.bits == 32) return AUDIO_F32LSB;
+  return 0;
+}
+
+// A PCM WAV file's data chunk read a piece at a time into SDL's stream converter.
+class WavSource final : public media::SoundDecoder {
+ public:
+  WavSource(int fd, const sWavLayout& wav, SDL_AudioStream* stream) : fd_(fd), wav_(wav), stream_(stream) {}
+  WavSource(const WavSource&) = delete;
+  WavSource& operator=(const WavSource&) = delete;
+  ~WavSource() override {
+    SDL_FreeAudioStream(stream_);
+    close(fd_);
+  }
+
+  size_t read(int16_t* out, size_t frames) override {
+    const int frameBytes = kMixerChannels * 2;
+    const int wanted = static_cast<int>(frames) * frameBytes;
+    while (SDL_AudioStreamAvailable(stream_) < wanted && !flushed_) feedPiece();
+    const int got = SDL_AudioStreamGet(stream_, out, wanted);
+    return got > 0 ? static_cast<size_t>(got / frameBytes) : 0;
+  }
+
+  bool rewind() override {
+    SDL_AudioStreamClear(stream_);
+    at_ = 0;
+    flushed_ = false;
+    return true;
+  }
+
+ private:
+  // The next piece of the file into the converter; at the end (or a read error) what the
+  // converter holds is let out.
+  void feedPiece() {
+    const size_t piece = std::min(wav_.dataBytes - at_, size_t(16384) / wav_.blockAlign * wav_.blockAlign);
+    ssize_t n = piece > 0 ? pread(fd_, buffer_, piece, static_cast<off_t>(wav_.dataAt + at_)) : 0;
+    n = n > 0 ? n / wav_.blockAlign * wav_.blockAlign : 0;
+    if (n <= 0 || SDL_AudioStreamPut(stream_, buffer_, static_cast<int>(n)) != 0) {
+      SDL_AudioStreamFlush(stream_);
+      flushed_ = true;
+      return;
+    }
+    at_ += static_cast<size_t>(n);
+  }
+
+  int fd_;
+  sWavLayout wav_;
+  SDL_AudioStream* stream_;
+  size_t at_ = 0;  // bytes of the data chunk read
+  bool flushed_ = false;
+  uint8_t buffer_[16384];
+};
+
+std::unique_ptr<media::SoundDecoder> openWav(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat st {};
+  sWavLayout wav;
+  SDL_AudioFormat format = 0;
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && readWavLayout(fd, static_cast<size_t>(st.st_size), wav))
+    format = sdlFormatOf(wav);
+  SDL_AudioStream* stream =
+      format ? SDL_NewAudioStream(format, static_cast<Uint8>(wav.channels), static_cast<int>(wav.rate),
+                                  AUDIO_S16SYS, kMixerChannels, kMixerRate)
+             : nullptr;
+  if (!stream) {
+    close(fd);
+    return nullptr;
+  }
+  return std::make_unique<WavSource>(fd, wav, stream);
+}
+
+}  // namespace
+
+std::unique_ptr<media::SoundDecoder> openMusicSource(const std::string& path) {
+  if (access(path.c_str(), R_OK) != 0) return nullptr;  // no codec module is loaded for a missing file
+  if (auto wav = openWav(path)) return wav;
+  media::MediaCodec* codec = mediaCodec(nullptr);
+  return codec ? codec->openSoundDecoder(path, kMixerRate, kMixerChannels, nullptr) : nullptr;
+}
+
+}  // namespace plat::detail

@@ -1,0 +1,187 @@
+// What the mixer writes to the device: SDL's disk driver writes every block it is given to a
+// file, which is read back once the device is closed.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/audio.h"
+#include "platform/video.h"
+#include "test_util.h"
+
+namespace {
+
+// A 16-bit 22050 Hz PCM WAV file whose every sample is value.
+std::string constantWav(uint32_t frames, int channels, int16_t value) {
+  const uint32_t frame = 2 * static_cast<uint32_t>(channels), dataBytes = frames * frame;
+  std::string w;
+  auto u32 = [&](uint32_t v) {
+    for (int i = 0; i < 4; ++i) w += static_cast<char>((v >> (8 * i)) & 0xFF);
+  };
+  auto u16 = [&](uint16_t v) {
+    w += static_cast<char>(v & 0xFF);
+    w += static_cast<char>(v >> 8);
+  };
+  w += "RIFF";
+  u32(36 + dataBytes);
+  w += "WAVEfmt ";
+  u32(16);
+  u16(1);
+  u16(static_cast<uint16_t>(channels));
+  u32(22050);
+  u32(22050 * frame);
+  u16(static_cast<uint16_t>(frame));
+  u16(16);
+  w += "data";
+  u32(dataBytes);
+  for (uint32_t i = 0; i < frames * channels; ++i) u16(static_cast<uint16_t>(value));
+  return w;
+}
+
+bool waitFor(const std::function<bool()>& done) {
+  for (int i = 0; i < 500 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  return done();
+}
+
+class DiskMix : public ::testing::Test {
+ protected:
+  DiskMix() {
+    const char* before = std::getenv("SDL_AUDIODRIVER");
+    hadDriver_ = before != nullptr;
+    if (before) savedDriver_ = before;
+  }
+  // A device of its own, writing to a new file (a case may open one again).
+  void SetUp() override {
+    plat::shutdownAudio();
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", (dir_ / "out.raw").c_str(), 1);
+    setenv("SDL_DISKAUDIODELAY", "10", 1);  // a block every 10 ms: faster than it sounds
+    ASSERT_TRUE(plat::initAudio());
+    ASSERT_FALSE(plat::audioSilent());
+  }
+  void TearDown() override {
+    plat::shutdownAudio();
+    if (hadDriver_)
+      setenv("SDL_AUDIODRIVER", savedDriver_.c_str(), 1);
+    else
+      unsetenv("SDL_AUDIODRIVER");
+    unsetenv("SDL_DISKAUDIOFILE");
+    unsetenv("SDL_DISKAUDIODELAY");
+  }
+  // Every sample the device was given; the device is closed first.
+  std::vector<int16_t> written() {
+    plat::shutdownAudio();
+    const std::string bytes = vhtest::readFile(dir_ / "out.raw");
+    std::vector<int16_t> samples(bytes.size() / 2);
+    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    return samples;
+  }
+  // SDL's conversion may leave a frame at a converted file's end a step off its value.
+  static bool near(int16_t s, int value) { return std::abs(s - value) <= 1; }
+  static size_t countOf(const std::vector<int16_t>& samples, const std::function<bool(int16_t)>& is) {
+    size_t n = 0;
+    for (int16_t s : samples) n += is(s) ? 1 : 0;
+    return n;
+  }
+  std::string path(const char* name) { return (dir_ / name).string(); }
+
+  vhtest::TempDir dir_;
+  bool hadDriver_ = false;
+  std::string savedDriver_;
+};
+
+// One sound in the mixer's own format, one converted from mono, each played once at its volume
+// (0 dB is 128 of 128, -6 dB 64): where they overlap their samples add.
+TEST_F(DiskMix, TwoChannelsAddAtTheirVolumes) {
+  const uint32_t frames = 4410;
+  vhtest::writeFile(dir_ / "a.wav", constantWav(frames, 2, 8000));
+  vhtest::writeFile(dir_ / "b.wav", constantWav(frames, 1, 4000));
+  auto a = plat::loadSound(path("a.wav"), 1);
+  auto b = plat::loadSound(path("b.wav"), 1);
+  ASSERT_TRUE(a && b);
+  EXPECT_TRUE(a->play(0));
+  EXPECT_TRUE(b->play(-600));
+  EXPECT_TRUE(waitFor([&] { return a->buffersPlaying() + b->buffersPlaying() == 0; }));
+  const std::vector<int16_t> out = written();
+  const auto fromA = [](int16_t s) { return near(s, 8000) || near(s, 10000); };
+  const auto fromB = [](int16_t s) { return near(s, 2000) || near(s, 10000); };
+  EXPECT_EQ(countOf(out, [&](int16_t s) { return s != 0 && !fromA(s) && !fromB(s); }), 0u);
+  EXPECT_EQ(countOf(out, fromA), 2 * frames);
+  EXPECT_EQ(countOf(out, fromB), 2 * frames);
+  EXPECT_GE(countOf(out, [](int16_t s) { return near(s, 10000); }), 2 * (frames - 1024));
+}
+
+// A stream that does not repeat sounds once, whole, and is then over; one that repeats starts
+// again at its end until it is stopped.
+TEST_F(DiskMix, AMusicStreamEndsOrRepeats) {
+  const uint32_t frames = 2205;
+  vhtest::writeFile(dir_ / "m.wav", constantWav(frames, 1, 3000));
+  for (bool repeat : {false, true}) {
+    SCOPED_TRACE(repeat ? "repeats" : "once");
+    if (repeat) SetUp();
+    auto music = plat::openMusic(path("m.wav"));
+    ASSERT_NE(music, nullptr);
+    music->setRepeat(repeat);
+    music->setVolume(0.5f);  // 64 of 128
+    music->play();
+    if (repeat) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      EXPECT_TRUE(music->isPlaying());
+      music->stop();
+    } else {
+      EXPECT_TRUE(waitFor([&] { return !music->isPlaying(); }));
+    }
+    music.reset();
+    const std::vector<int16_t> out = written();
+    EXPECT_EQ(countOf(out, [](int16_t s) { return s != 0 && !near(s, 1500); }), 0u);
+    const size_t sounded = countOf(out, [](int16_t s) { return near(s, 1500); }) / 2;
+    if (repeat)
+      EXPECT_GT(sounded, 3 * frames);
+    else
+      EXPECT_EQ(sounded, frames);
+  }
+}
+
+// An OGG Vorbis file is decoded by the codec module a piece at a time: it sounds for its length
+// and ends, or repeats.
+TEST_F(DiskMix, ACompressedStreamPlaysToItsEndOrRepeats) {
+  const size_t frames = 6615;  // 0.3 s
+  std::vector<int16_t> tone(frames);
+  for (size_t i = 0; i < frames; ++i)
+    tone[i] = static_cast<int16_t>(8000 * std::sin(i * 2 * M_PI * 441 / 22050));
+  std::string error;
+  ASSERT_TRUE(plat::encodeOggVorbis(path("t.ogg"), tone, 22050, &error)) << error;
+  for (bool repeat : {false, true}) {
+    SCOPED_TRACE(repeat ? "repeats" : "once");
+    if (repeat) SetUp();
+    auto music = plat::openMusic(path("t.ogg"));
+    ASSERT_NE(music, nullptr);
+    music->setRepeat(repeat);
+    music->play();
+    if (repeat) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      EXPECT_TRUE(music->isPlaying());
+      music->stop();
+    } else {
+      EXPECT_TRUE(waitFor([&] { return !music->isPlaying(); }));
+    }
+    music.reset();
+    const std::vector<int16_t> out = written();
+    const size_t sounded = countOf(out, [](int16_t s) { return std::abs(s) > 100; }) / 2;
+    if (repeat) {
+      EXPECT_GT(sounded, 2 * frames);
+    } else {
+      EXPECT_GT(sounded, frames * 8 / 10);
+      EXPECT_LT(sounded, frames * 11 / 10);
+    }
+  }
+}
+
+}  // namespace
