@@ -351,9 +351,6 @@ void waitForAudio() {
   g_start.ended.wait(l, [] { return g_start.over; });
 }
 
-// The sound is mixed here over SDL itself: no library of its own is loaded.
-std::string audioLibraryError() { return std::string(); }
-
 bool audioSilent() {
   std::lock_guard<std::recursive_mutex> g(g_audioLock);
   return g_ready && g_silent;

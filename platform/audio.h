@@ -17,8 +17,6 @@ bool initAudio();
 void initAudioInBackground();
 // Waits for a start begun by initAudioInBackground to end (at once when none runs).
 void waitForAudio();
-// Why a sound library could not be loaded. The mixer loads none beyond SDL: always empty.
-std::string audioLibraryError();
 // True when the mixer runs on the dummy driver because no device could be opened, with SDL's
 // reason.
 bool audioSilent();

@@ -85,14 +85,9 @@ void cSoundBank::loadInBackground(std::vector<sPending> files, bool tellSoundSta
 
 namespace {
 // Once the device's start is over: it failed even on the silent driver (fatal, as it always
-// was), or the game plays without sound, which the log says once.
+// was), or the game plays without a sound card, which the log says once.
 void tellSoundStart() {
-  if (!plat::audioReady()) {
-    const std::string why = plat::audioLibraryError();
-    if (why.empty()) fatalExit(1, stringBase().getText("error_initializing_directsound._exiting."));
-    logLine(L"The sound library could not be loaded (%S): the game plays without sound", why.c_str());
-    return;
-  }
+  if (!plat::audioReady()) fatalExit(1, stringBase().getText("error_initializing_directsound._exiting."));
   // Without a sound device the game runs on silently rather than refusing to start.
   if (plat::audioSilent())
     logLine(L"No sound device could be opened (%S): the game plays without sound",
