@@ -8,6 +8,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/imgutils.h>
+#include <libavutil/log.h>
 #include <libavutil/opt.h>
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
@@ -666,6 +667,10 @@ class FfmpegCodec final : public MediaCodec {
 extern "C" __attribute__((visibility("default"))) plat::media::MediaCodec* varnhold_media_codec(
     int interfaceVersion) {
   if (interfaceVersion != plat::media::kMediaInterfaceVersion) return nullptr;
+  // FFmpeg's notices (a Vorbis track's "Could not update timestamps for discarded samples", once
+  // a track) tell a player nothing: its errors alone still reach standard error.
+  static const bool quiet = (av_log_set_level(AV_LOG_ERROR), true);
+  (void)quiet;
   static plat::media::FfmpegCodec codec;
   return &codec;
 }
