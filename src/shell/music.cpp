@@ -76,7 +76,7 @@ std::optional<std::filesystem::path> musicDataPath(const std::string& gamePath) 
   // Tracks live below the data folder, whatever the spelling of its name.
   if (parts.size() < 2 ||
       !std::equal(parts[0].begin(), parts[0].end(), L"data", L"data" + 4,
-                  [](wchar_t a, wchar_t b) { return std::towlower(a) == b; }) ||
+                  [](wchar_t a, wchar_t b) { return static_cast<wchar_t>(std::towlower(a)) == b; }) ||
       parts[0].size() != 4)
     return std::nullopt;
   return resolvePath(wide);
