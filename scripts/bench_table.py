@@ -75,13 +75,24 @@ def check(what, value, yardstick, limit, unit="x"):
     rows.append((what, ratio, limit, unit, ok))
 
 
-# The log pair is noisy on a shared machine: the median of three runs of each. The pair is
-# compared in the CPU time of the whole process, so the kernel's part of the log's writes counts
-# and other programs' load does not.
-impulse = ms("BM_EndImpulse", 3)
+# The log pair is noisy on a shared machine: three processes of each side taken in turn (on, off,
+# on, ...), so a change of the machine's load falls on both, each the median of three
+# repetitions; the medians of the three. Both sides play the same impulses of a fresh game. The
+# pair is compared in the CPU time of the whole process, so the kernel's part of the log's writes
+# counts and other programs' load does not.
+def median(values):
+    values = sorted(v for v in values if v is not None)
+    return values[len(values) // 2] if len(values) == 3 else None
+
+
+log_on, log_off = [], []
+for turn in range(3):
+    log_on.append(run("BM_EndImpulse", 3, key="BM_EndImpulse (%d)" % (turn + 1)))
+    log_off.append(run("BM_EndImpulseLogOff", 3, key="BM_EndImpulseLogOff (%d)" % (turn + 1)))
+impulse = median(r[0] if r else None for r in log_on)
 check("end of an impulse (ms)", impulse, None, 10, "ms")
-check("end of an impulse / the same with the log off (CPU)", cpu_ms("BM_EndImpulse", 3),
-      cpu_ms("BM_EndImpulseLogOff", 3), 1.3)
+check("end of an impulse / the same with the log off (CPU)", median(r[3] if r else None for r in log_on),
+      median(r[3] if r else None for r in log_off), 1.3)
 # Loading and the movement range swing with other programs' load too: medians of three runs.
 read, load = ms("BM_ReadScenarioBytes", 3), ms("BM_LoadGeneratedScenario", 3)
 check("loading / (reading the bytes + an end of an impulse)", load,
