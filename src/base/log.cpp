@@ -14,6 +14,7 @@
 #include <cstring>
 #include <string>
 #include <system_error>
+#include <thread>
 
 #include "base/log_rotation.h"
 #include "base/text.h"
@@ -161,6 +162,28 @@ void cConsoleLog::writeBuffer() {
   rotateIfFull();
 }
 
+namespace {
+// The kept log's name goes at once, its pages when its last descriptor closes: held open while
+// it is unlinked, its 64 MiB of page cache are freed by a thread of their own, not by the thread
+// whose line filled the buffer (5 to 25 ms there). Anything but a plain file (a link, a folder)
+// is removed as before.
+void removeKeptLog(const std::filesystem::path& kept) {
+  const int fd = ::open(kept.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  struct stat st {};
+  if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::unlink(kept.c_str()) == 0) {
+    try {
+      std::thread([fd] { ::close(fd); }).detach();
+    } catch (const std::system_error&) {
+      ::close(fd);
+    }
+    return;
+  }
+  if (fd >= 0) ::close(fd);
+  std::error_code ec;
+  std::filesystem::remove(kept, ec);
+}
+}  // namespace
+
 void cConsoleLog::rotateIfFull() {
   if (fd_ < 0 || fileSize_ < rotationSize_.load(std::memory_order_relaxed)) return;
   // Renamed while open and locked, so no other process can take the name in between.
@@ -169,8 +192,8 @@ void cConsoleLog::rotateIfFull() {
   // The kept log goes first: a rename over an existing file makes the file system write the
   // renamed file's data out at once, about 64 MiB on this thread, where a rename to a free name
   // leaves it to the kernel's own writeback.
+  removeKeptLog(kept);
   std::error_code ec;
-  std::filesystem::remove(kept, ec);
   std::filesystem::rename(file, kept, ec);
   if (ec) {
     fileSize_ = 0;  // kept growing rather than lost; asked again after as much more
