@@ -239,16 +239,22 @@ char* putAscii16(char* out, std::string_view text) {
 }
 
 // "[thread: ID, 0]   " of the calling thread as UTF-16LE, made once per thread: every line starts
-// so, with another count where other threads wait for the log.
+// so, with another count where other threads wait for the log. Plain bytes, not a string: a
+// thread_local without a constructor is read without the guard of its first use.
 constexpr size_t kZeroCountBytes = 2 * (sizeof("0]   ") - 1);
+struct sThreadPrefix {
+  char bytes[64];
+  size_t size;
+};
+constinit thread_local sThreadPrefix tPrefix{};
 std::string_view threadPrefix16() {
-  thread_local const std::string prefix = [] {
-    const std::string text = "[thread: " + std::to_string(currentThreadId()) + ", 0]   ";
-    std::string bytes(2 * text.size(), '\0');
-    putAscii16(bytes.data(), text);
-    return bytes;
-  }();
-  return prefix;
+  if (tPrefix.size == 0) {
+    char text[32];
+    const auto n =
+        static_cast<size_t>(std::snprintf(text, sizeof text, "[thread: %d, 0]   ", currentThreadId()));
+    tPrefix.size = static_cast<size_t>(putAscii16(tPrefix.bytes, std::string_view(text, n)) - tPrefix.bytes);
+  }
+  return {tPrefix.bytes, tPrefix.size};
 }
 }  // namespace
 
