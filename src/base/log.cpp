@@ -297,7 +297,11 @@ void cConsoleLog::addLine(const Body& body) {
   // "[thread: ID, N]   " + text + CR LF.
   const std::string_view prefix = threadPrefix16();
   if (waiting == 0) {
-    std::memcpy(buffer_.extend(prefix.size()), prefix.data(), prefix.size());
+    // All of the prefix's block, the bytes past the prefix then given back: a copy of a fixed
+    // size is a few moves, one of the prefix's own size a call.
+    constexpr size_t kBlock = sizeof tPrefix.bytes;
+    std::memcpy(buffer_.extend(kBlock), tPrefix.bytes, kBlock);
+    buffer_.shrink(kBlock - prefix.size());
   } else {
     const std::string_view thread = prefix.substr(0, prefix.size() - kZeroCountBytes);
     char count[16];
