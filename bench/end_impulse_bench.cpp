@@ -3,7 +3,9 @@
 // game: the end of an impulse should stay within 20 such passes; and beside the same end of an
 // impulse with the log switched off (the log should not double it). The counter "search_visits"
 // gives the hexes the supply searches settled. CPU time is the whole process's, the kernel's part
-// of the log's writes included.
+// of the log's writes included. Both sides of the log pair play the same impulses: the first
+// kImpulses of a fresh game, into a log started afresh, so a size rotation (every 32 impulses)
+// falls at the same impulses in every run and at its fair share.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -17,10 +19,23 @@
 
 namespace {
 
-std::unique_ptr<vh::cGra> makeGame() {
-  static const bool logSet =
-      (vh::setConsoleLogPath(std::filesystem::temp_directory_path() / "vh_end_impulse_bench_log.txt"), true);
+// Three rotations of the log's 64 MiB, at about 2 MiB an impulse (the third in the 97th).
+constexpr int kImpulses = 98;
+
+// The log file of the run before is removed, not emptied: ext4 writes a truncated file's data
+// out at its close, which would land in a rotation of this run. The kept log stays, as in a long
+// game, so every rotation removes one.
+void startLogAfresh() {
+  const std::filesystem::path file = std::filesystem::temp_directory_path() / "vh_end_impulse_bench_log.txt";
+  static const bool logSet = (vh::setConsoleLogPath(file), true);
   (void)logSet;
+  std::error_code ec;
+  std::filesystem::remove(file, ec);
+  vh::consoleLog().reopenAt(file, false);
+}
+
+std::unique_ptr<vh::cGra> makeGame() {
+  startLogAfresh();
   std::wstring error;
   auto game = vh::makeGeneratedGame(
       {}, std::filesystem::path(VH_GAME_DIR) / "data" / "scenarios" / "Sample1939", &error);
@@ -45,7 +60,7 @@ void BM_EndImpulse(benchmark::State& state) {
   state.counters["search_visits"] = static_cast<double>(game->supplyManager->searchVisits);
   vh::setGame(nullptr);
 }
-BENCHMARK(BM_EndImpulse)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_EndImpulse)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(kImpulses);
 
 // The same pass with the log switched off: what the log itself costs.
 void BM_EndImpulseLogOff(benchmark::State& state) {
@@ -66,7 +81,7 @@ void BM_EndImpulseLogOff(benchmark::State& state) {
   vh::consoleLog().setEnabled(true);
   vh::setGame(nullptr);
 }
-BENCHMARK(BM_EndImpulseLogOff)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_EndImpulseLogOff)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(kImpulses);
 
 // Reads every hex and touches every unit once: the yardstick of the end of an impulse.
 void BM_OnePassOverHexesAndUnits(benchmark::State& state) {

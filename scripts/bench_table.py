@@ -15,15 +15,17 @@ BENCH = sys.argv[1]
 results = {}
 
 
-def run(name, repetitions=1, env=None, key=None):
-    """One benchmark in a process of its own; with repetitions, the median of them."""
+def run(name, repetitions=1, env=None, key=None, together=None):
+    """One benchmark in a process of its own; with repetitions, the median of them. together names
+    a second benchmark run in the same process, kept under key with name replaced by it."""
     key = key or name
     if key in results:
         return results[key]
     # A benchmark with a fixed iteration count is named NAME/iterations:N, one timed by the
     # process's CPU time NAME/process_time.
+    names = [name] + ([together] if together else [])
     args = [BENCH, "--benchmark_format=json",
-            "--benchmark_filter=^" + name + "(/iterations:[0-9]+)?(/process_time)?$"]
+            "--benchmark_filter=^(" + "|".join(names) + ")(/iterations:[0-9]+)?(/process_time)?$"]
     if repetitions > 1:
         args += ["--benchmark_repetitions=%d" % repetitions, "--benchmark_report_aggregates_only=true"]
     proc = subprocess.Popen(args, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
@@ -32,19 +34,21 @@ def run(name, repetitions=1, env=None, key=None):
     _, status, usage = os.wait4(proc.pid, 0)
     proc.returncode = os.waitstatus_to_exitcode(status)
     peak = usage.ru_maxrss / 1024.0
-    row = None
+    rows = dict.fromkeys(names)
     try:
         for b in json.loads(out)["benchmarks"]:
             if repetitions > 1 and b.get("aggregate_name") != "median":
                 continue
             base = b.get("run_name", b["name"]).split("/iterations:")[0].removesuffix("/process_time")
-            if base == name and not b.get("error_occurred"):
+            if base in rows and not b.get("error_occurred"):
                 scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b["time_unit"]]
-                row = (b["real_time"] * scale, b, peak, b["cpu_time"] * scale)
+                rows[base] = (b["real_time"] * scale, b, peak, b["cpu_time"] * scale)
     except (ValueError, KeyError):
         pass
-    results[key] = row
-    return row
+    results[key] = rows[name]
+    if together:
+        results[key.replace(name, together, 1)] = rows[together]
+    return rows[name]
 
 
 def ms(name, repetitions=1):
@@ -75,13 +79,26 @@ def check(what, value, yardstick, limit, unit="x"):
     rows.append((what, ratio, limit, unit, ok))
 
 
-# The log pair is noisy on a shared machine: the median of three runs of each. The pair is
-# compared in the CPU time of the whole process, so the kernel's part of the log's writes counts
-# and other programs' load does not.
-impulse = ms("BM_EndImpulse", 3)
+# The log pair is compared within one process: a process here runs at one of two speeds (the
+# same code took 3.6 or 5.6 ms in different processes, both sides alike), so sides measured in
+# processes of their own compare the speeds, not the log. Both sides play the same impulses of a
+# fresh game, each the median of three repetitions; three processes, the median of their
+# ratios. The pair is compared in the CPU time of the whole process, so the kernel's part of the
+# log's writes counts and other programs' load does not.
+def median(values):
+    values = sorted(v for v in values if v is not None)
+    return values[len(values) // 2] if len(values) == 3 else None
+
+
+pair_ratios, pair_wall = [], []
+for turn in range(3):
+    on = run("BM_EndImpulse", 3, key="BM_EndImpulse (%d)" % (turn + 1), together="BM_EndImpulseLogOff")
+    off = results.get("BM_EndImpulseLogOff (%d)" % (turn + 1))
+    pair_wall.append(on[0] if on else None)
+    pair_ratios.append(on[3] / off[3] if on and off and off[3] else None)
+impulse = median(pair_wall)
 check("end of an impulse (ms)", impulse, None, 10, "ms")
-check("end of an impulse / the same with the log off (CPU)", cpu_ms("BM_EndImpulse", 3),
-      cpu_ms("BM_EndImpulseLogOff", 3), 1.3)
+check("end of an impulse / the same with the log off (CPU)", median(pair_ratios), 1.0, 1.3)
 # Loading and the movement range swing with other programs' load too: medians of three runs.
 read, load = ms("BM_ReadScenarioBytes", 3), ms("BM_LoadGeneratedScenario", 3)
 check("loading / (reading the bytes + an end of an impulse)", load,

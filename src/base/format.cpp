@@ -546,17 +546,19 @@ size_t cParsedFormats::firstSlot(const wchar_t* key) const {
 }
 
 const sParsedFormat* cParsedFormats::find(std::wstring_view fmt) {
-  const auto begin = reinterpret_cast<uintptr_t>(fmt.data());
-  const auto end = begin + fmt.size() * sizeof(wchar_t);
-  if (std::none_of(readOnly_.begin(), readOnly_.end(),
-                   [&](const auto& r) { return r.first <= begin && end <= r.second; }))
-    return nullptr;
+  // A kept key was in the read-only data when it was added, and nothing else can ever lie at its
+  // address: only a format not kept yet needs the look at the segments.
   if (!slots_.empty())
     for (size_t at = firstSlot(fmt.data());; at = (at + 1) & (slots_.size() - 1)) {
       const sSlot& slot = slots_[at];
       if (slot.key == fmt.data() && slot.size == fmt.size()) return slot.parsed.get();
       if (slot.key == nullptr) break;
     }
+  const auto begin = reinterpret_cast<uintptr_t>(fmt.data());
+  const auto end = begin + fmt.size() * sizeof(wchar_t);
+  if (std::none_of(readOnly_.begin(), readOnly_.end(),
+                   [&](const auto& r) { return r.first <= begin && end <= r.second; }))
+    return nullptr;
   return add(fmt);
 }
 

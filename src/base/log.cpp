@@ -14,6 +14,7 @@
 #include <cstring>
 #include <string>
 #include <system_error>
+#include <thread>
 
 #include "base/log_rotation.h"
 #include "base/text.h"
@@ -161,6 +162,28 @@ void cConsoleLog::writeBuffer() {
   rotateIfFull();
 }
 
+namespace {
+// The kept log's name goes at once, its pages when its last descriptor closes: held open while
+// it is unlinked, its 64 MiB of page cache are freed by a thread of their own, not by the thread
+// whose line filled the buffer (5 to 25 ms there). Anything but a plain file (a link, a folder)
+// is removed as before.
+void removeKeptLog(const std::filesystem::path& kept) {
+  const int fd = ::open(kept.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  struct stat st {};
+  if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::unlink(kept.c_str()) == 0) {
+    try {
+      std::thread([fd] { ::close(fd); }).detach();
+    } catch (const std::system_error&) {
+      ::close(fd);
+    }
+    return;
+  }
+  if (fd >= 0) ::close(fd);
+  std::error_code ec;
+  std::filesystem::remove(kept, ec);
+}
+}  // namespace
+
 void cConsoleLog::rotateIfFull() {
   if (fd_ < 0 || fileSize_ < rotationSize_.load(std::memory_order_relaxed)) return;
   // Renamed while open and locked, so no other process can take the name in between.
@@ -169,8 +192,8 @@ void cConsoleLog::rotateIfFull() {
   // The kept log goes first: a rename over an existing file makes the file system write the
   // renamed file's data out at once, about 64 MiB on this thread, where a rename to a free name
   // leaves it to the kernel's own writeback.
+  removeKeptLog(kept);
   std::error_code ec;
-  std::filesystem::remove(kept, ec);
   std::filesystem::rename(file, kept, ec);
   if (ec) {
     fileSize_ = 0;  // kept growing rather than lost; asked again after as much more
@@ -216,16 +239,22 @@ char* putAscii16(char* out, std::string_view text) {
 }
 
 // "[thread: ID, 0]   " of the calling thread as UTF-16LE, made once per thread: every line starts
-// so, with another count where other threads wait for the log.
+// so, with another count where other threads wait for the log. Plain bytes, not a string: a
+// thread_local without a constructor is read without the guard of its first use.
 constexpr size_t kZeroCountBytes = 2 * (sizeof("0]   ") - 1);
+struct sThreadPrefix {
+  char bytes[64];
+  size_t size;
+};
+constinit thread_local sThreadPrefix tPrefix{};
 std::string_view threadPrefix16() {
-  thread_local const std::string prefix = [] {
-    const std::string text = "[thread: " + std::to_string(currentThreadId()) + ", 0]   ";
-    std::string bytes(2 * text.size(), '\0');
-    putAscii16(bytes.data(), text);
-    return bytes;
-  }();
-  return prefix;
+  if (tPrefix.size == 0) {
+    char text[32];
+    const auto n =
+        static_cast<size_t>(std::snprintf(text, sizeof text, "[thread: %d, 0]   ", currentThreadId()));
+    tPrefix.size = static_cast<size_t>(putAscii16(tPrefix.bytes, std::string_view(text, n)) - tPrefix.bytes);
+  }
+  return {tPrefix.bytes, tPrefix.size};
 }
 }  // namespace
 
@@ -268,7 +297,11 @@ void cConsoleLog::addLine(const Body& body) {
   // "[thread: ID, N]   " + text + CR LF.
   const std::string_view prefix = threadPrefix16();
   if (waiting == 0) {
-    std::memcpy(buffer_.extend(prefix.size()), prefix.data(), prefix.size());
+    // All of the prefix's block, the bytes past the prefix then given back: a copy of a fixed
+    // size is a few moves, one of the prefix's own size a call.
+    constexpr size_t kBlock = sizeof tPrefix.bytes;
+    std::memcpy(buffer_.extend(kBlock), tPrefix.bytes, kBlock);
+    buffer_.shrink(kBlock - prefix.size());
   } else {
     const std::string_view thread = prefix.substr(0, prefix.size() - kZeroCountBytes);
     char count[16];

@@ -383,6 +383,28 @@ TEST(ConsoleLog, SizeRotationKeepsOneBoundedPreviousLog) {
   EXPECT_FALSE(std::filesystem::exists(dir / "ConsoleOut.2.txt", ec));
 }
 
+// The kept log a rotation replaces is removed by its name alone: a link there goes, the file it
+// names stays; the rotated log takes the name.
+TEST(ConsoleLog, SizeRotationRemovesAKeptLinkNotWhatItNames) {
+  vhtest::TempDir dir;
+  const auto file = dir / "ConsoleOut.txt";
+  const auto kept = dir / "ConsoleOut.1.txt";
+  const auto other = dir / "other.txt";
+  vhtest::writeFile(other, "other");
+  std::filesystem::create_symlink(other, kept);
+  {
+    cConsoleLog log(file);
+    log.setRotationSize(cConsoleLog::kBufferSize);
+    for (int i = 0; i < 20000; ++i) log.writeLine(L"line " + std::to_wstring(i));
+  }
+  EXPECT_EQ(vhtest::readFile(other), "other");
+  EXPECT_FALSE(std::filesystem::is_symlink(kept));
+  const std::string previous = vhtest::readFile(kept);
+  const std::wstring before = fromUtf16le(previous.data(), previous.size());
+  EXPECT_EQ(before.rfind(L"\xFEFF[thread: ", 0), 0u) << "the kept log is a rotated one, whole";
+  EXPECT_EQ(before.substr(before.size() - 2), L"\r\n");
+}
+
 // A line's bytes: the prefix with the thread and the waiting count, the text in UTF-16LE (a
 // character outside the basic plane as its pair), CR LF.
 TEST(ConsoleLog, LineBytesAreTheUtf16OfPrefixTextAndLineEnd) {
