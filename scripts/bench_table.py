@@ -56,11 +56,6 @@ def ms(name, repetitions=1):
     return r[0] if r else None
 
 
-def cpu_ms(name, repetitions=1):
-    r = run(name, repetitions)
-    return r[3] if r else None
-
-
 def counter(row, name):
     return row[1].get(name) if row else None
 
@@ -79,48 +74,62 @@ def check(what, value, yardstick, limit, unit="x"):
     rows.append((what, ratio, limit, unit, ok))
 
 
-# The log pair is compared within one process: a process here runs at one of two speeds (the
-# same code took 3.6 or 5.6 ms in different processes, both sides alike), so sides measured in
-# processes of their own compare the speeds, not the log. Both sides play the same impulses of a
-# fresh game, each the median of three repetitions; three processes, the median of their
-# ratios. The pair is compared in the CPU time of the whole process, so the kernel's part of the
-# log's writes counts and other programs' load does not.
+# A pair is compared within one process: a process here runs at one of two speeds (the same
+# code took 3.6 or 5.6 ms in different processes, both sides alike), so sides measured in
+# processes of their own compare the speeds, not the code. Three processes, the median of their
+# ratios; figure gives what is compared of a row.
 def median(values):
     values = sorted(v for v in values if v is not None)
     return values[len(values) // 2] if len(values) == 3 else None
 
 
-pair_ratios, pair_wall = [], []
-for turn in range(3):
-    on = run("BM_EndImpulse", 3, key="BM_EndImpulse (%d)" % (turn + 1), together="BM_EndImpulseLogOff")
-    off = results.get("BM_EndImpulseLogOff (%d)" % (turn + 1))
-    pair_wall.append(on[0] if on else None)
-    pair_ratios.append(on[3] / off[3] if on and off and off[3] else None)
-impulse = median(pair_wall)
+def pair_ratio(name, yardstick, figure, repetitions=1):
+    ratios = []
+    for turn in range(1, 4):
+        a = run(name, repetitions, key="%s (%d)" % (name, turn), together=yardstick)
+        b = results.get("%s (%d)" % (yardstick, turn))
+        fa, fb = (figure(a) if a else None), (figure(b) if b else None)
+        ratios.append(fa / fb if fa is not None and fb else None)
+    return median(ratios)
+
+
+def wall(row):
+    return row[0]
+
+
+def cpu(row):
+    return row[3]
+
+
+# The log pair plays the same impulses of a fresh game on both sides, each the median of three
+# repetitions, compared in the CPU time of the whole process, so the kernel's part of the log's
+# writes counts and other programs' load does not.
+log_ratio = pair_ratio("BM_EndImpulse", "BM_EndImpulseLogOff", cpu, 3)
+impulse = median([ms("BM_EndImpulse (%d)" % turn) for turn in range(1, 4)])
 check("end of an impulse (ms)", impulse, None, 10, "ms")
-check("end of an impulse / the same with the log off (CPU)", median(pair_ratios), 1.0, 1.3)
-# Loading and the movement range swing with other programs' load too: medians of three runs.
+check("end of an impulse / the same with the log off (CPU)", log_ratio, 1.0, 1.3)
+# Loading swings with other programs' load too: medians of three runs.
 read, load = ms("BM_ReadScenarioBytes", 3), ms("BM_LoadGeneratedScenario", 3)
 check("loading / (reading the bytes + an end of an impulse)", load,
       (read + impulse) if read is not None and impulse is not None else None, 5)
-check("movement range / the leanest BFS of its window", ms("BM_MovementRangeOfEveryUnit", 3),
-      ms("BM_OneBfsPerWindow", 3), 3)
+check("movement range / the leanest BFS of its window",
+      pair_ratio("BM_MovementRangeOfEveryUnit", "BM_OneBfsPerWindow", wall), 1.0, 3)
 for pixels in (1, 16):
     scroll = run("BM_MapFrame/zoom%%:50/scrolling:%d" % pixels)
     check("scrolling %d px a frame at the middle zoom (full-screen blits)" % pixels,
           scroll[1]["blits"] if scroll else None, None, 8, "blits")
 # The computer rows by the turns' own CPU time (the worker thread's, counter turns_cpu_ms), each
 # iteration a fresh impulse of a newly made game: the wall clock adds the hand-overs' waits and
-# whatever else runs on the machine. Medians of three runs, as the rows above: a single run of the
-# 1,000-unit game swung by half on a quiet machine.
-def turns_cpu_ms(name):
-    return counter(run(name, 3), "turns_cpu_ms")
+# whatever else runs on the machine. The 2,000-unit row is the median of three runs; the 8,000 /
+# 1,000 pair is compared within one process, as the pairs above.
+def turns_cpu_ms(row):
+    return counter(row, "turns_cpu_ms")
 
 
-check("computer turns of one fresh impulse, 2,000 units (CPU ms)", turns_cpu_ms("BM_ComputerImpulse/units:2000"),
-      None, 100, "ms")
-check("computer turns, 8,000 units / 1,000 units (CPU)", turns_cpu_ms("BM_ComputerImpulse/units:8000"),
-      turns_cpu_ms("BM_ComputerImpulse/units:1000"), 9)
+check("computer turns of one fresh impulse, 2,000 units (CPU ms)",
+      turns_cpu_ms(run("BM_ComputerImpulse/units:2000", 3)), None, 100, "ms")
+check("computer turns, 8,000 units / 1,000 units (CPU)",
+      pair_ratio("BM_ComputerImpulse/units:8000", "BM_ComputerImpulse/units:1000", turns_cpu_ms), 1.0, 9)
 # Start-up: medians of runs interleaved with the empty SDL2 program, headless and under a virtual
 # X server (VH_BENCH_X_DISPLAY, set by bench.sh when Xvfb is there).
 dummy = run("BM_StartupInterleaved", env={"VH_BENCH_VIDEODRIVER": "dummy"}, key="BM_StartupInterleaved (dummy)")
