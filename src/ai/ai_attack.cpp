@@ -656,18 +656,49 @@ void cCountryAI::collectCandidateAttackers() {
   // The type look-up is dear and the hexes round a unit's range meet the same enemies again.
   const cUnit* last = nullptr;
   cJednostka* lastEnemy = nullptr;
-  for (const sAIReachableHex& e : reachableHexes) {
-    const cJednostkaLadowa* u = e.unit;
-    if (!u || e.cost >= u->actionPoints) continue;
-    for (int d = 0; d < 6; ++d) {
-      sHex* n = map->getNeighbour(e.column, e.row, d);
-      if (!n || !n->unit || !atWar(n->unit->ownerId)) continue;
-      if (n->unit != last) {
-        last = n->unit;
-        lastEnemy = asJednostka(n->unit);
+  std::vector<cRangeCache::sCandidate> found;
+  // The candidates of one unit's entries [from, to), in their order.
+  auto gather = [&](size_t from, size_t to, bool& inWindow) {
+    found.clear();
+    inWindow = true;
+    for (size_t i = from; i < to; ++i) {
+      const sAIReachableHex& e = reachableHexes[i];
+      const cJednostkaLadowa* u = e.unit;
+      if (!u || e.cost >= u->actionPoints) continue;
+      for (int d = 0; d < 6; ++d) {
+        sHex* n = map->getNeighbour(e.column, e.row, d);
+        if (n && !cRangeCache::insideWindow(*u, n->column, n->row)) inWindow = false;
+        if (!n || !n->unit || !atWar(n->unit->ownerId)) continue;
+        if (n->unit != last) {
+          last = n->unit;
+          lastEnemy = asJednostka(n->unit);
+        }
+        if (lastEnemy) found.push_back({lastEnemy, {e.column, e.row, e.movement, e.cost, e.unit}});
       }
-      if (lastEnemy) lastEnemy->aiAttackHexes.push_back({e.column, e.row, e.movement, e.cost, e.unit});
     }
+  };
+  // A unit's entries follow one another. Most ranges are kept from the pass before, with what
+  // their hexes' neighbours were: their candidates are kept with them.
+  const size_t count = reachableHexes.size();
+  for (size_t from = 0; from < count;) {
+    const cJednostkaLadowa* u = reachableHexes[from].unit;
+    // The run's end, where the kept candidates say it is when it is there.
+    size_t to = from + (rangeCache_ && u ? rangeCache_->keptRunLength(u) : 0);
+    if (to <= from || to > count || reachableHexes[to - 1].unit != u ||
+        (to < count && reachableHexes[to].unit == u)) {
+      to = from + 1;
+      while (to < count && reachableHexes[to].unit == u) ++to;
+    }
+    const std::vector<cRangeCache::sCandidate>* kept =
+        rangeCache_ && u ? rangeCache_->keptCandidates(u, to - from) : nullptr;
+    if (!kept) {
+      bool inWindow = false;
+      gather(from, to, inWindow);
+      if (rangeCache_ && u && inWindow) rangeCache_->keepCandidates(u, to - from, found);
+      kept = &found;
+    }
+    for (const cRangeCache::sCandidate& c : *kept) c.target->aiAttackHexes.push_back(c.hex);
+    from = to;
   }
 }
 
@@ -810,6 +841,13 @@ void cCountryAI::keepPlans(bool on) {
   }
 }
 
+void cCountryAI::keepRanges(bool on) {
+  if (!on)
+    rangeCache_.reset();
+  else if (!rangeCache_ && country)
+    rangeCache_ = std::make_unique<cRangeCache>(country->id);
+}
+
 void cCountryAI::multiDirectionAttacks() { attackPhase(true); }
 void cCountryAI::oneDirectionAttacks() { attackPhase(false); }
 
@@ -817,10 +855,11 @@ void cCountryAI::landAttacks() {
   if (!country) return;
   // Nothing between the two phases moves a unit, so the second starts from the first's kept
   // ranges instead of searching every unit's range again.
-  rangeCache_ = std::make_unique<cRangeCache>(country->id);
+  keepRanges(false);
+  keepRanges(true);
   multiDirectionAttacks();
   oneDirectionAttacks();
-  rangeCache_.reset();
+  keepRanges(false);
 }
 
 void cCountryAI::attackPhase(bool multi) {
