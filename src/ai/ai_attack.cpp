@@ -754,7 +754,6 @@ void cCountryAI::planMultiDirectionAttacks() {
   if (!country) return;
   const cBesideOwnUnits beside(*this, enemyLandUnits.size() + enemyAirUnits.size());
   auto planTarget = [&](cJednostka* target, bool land) {
-    if (!standsOnMap(target) || target->wasAttacked || beside.outOfReach(*target)) return;
     cKeptPlans::sTarget* kept = keptPlans_ ? &keptPlans_->of(target) : nullptr;
     if (kept) seeAroundAgain(*keptPlans_, *kept, *target);
     if (land) planAttackWithAdjacentUnits(target, kept ? &kept->adjacentPlan : nullptr);
@@ -791,8 +790,14 @@ void cCountryAI::planMultiDirectionAttacks() {
     printPlan(plan, kept ? &kept->main : nullptr, keptPlans_.get());
     attackPlans.push_back(plan);
   };
-  for (cJednostkaLadowa* t : std::vector<cJednostkaLadowa*>(enemyLandUnits)) planTarget(t, true);
-  for (cJednostka* t : std::vector<cJednostka*>(enemyAirUnits)) planTarget(t, false);
+  // Most enemies stand far from the front: the cheapest test comes first (each one only reads).
+  auto passedOver = [&](const cJednostka* t) {
+    return t->wasAttacked || beside.outOfReach(*t) || !standsOnMap(t);
+  };
+  for (cJednostkaLadowa* t : std::vector<cJednostkaLadowa*>(enemyLandUnits))
+    if (!passedOver(t)) planTarget(t, true);
+  for (cJednostka* t : std::vector<cJednostka*>(enemyAirUnits))
+    if (!passedOver(t)) planTarget(t, false);
 }
 
 void cCountryAI::planOneDirectionAttacks() {
@@ -800,7 +805,7 @@ void cCountryAI::planOneDirectionAttacks() {
   if (!country) return;
   const cBesideOwnUnits beside(*this, enemyLandUnits.size());
   for (cJednostkaLadowa* target : std::vector<cJednostkaLadowa*>(enemyLandUnits)) {
-    if (!standsOnMap(target) || beside.outOfReach(*target)) continue;
+    if (beside.outOfReach(*target) || !standsOnMap(target)) continue;
     cKeptPlans::sTarget* kept = keptPlans_ ? &keptPlans_->of(target) : nullptr;
     if (kept) seeAroundAgain(*keptPlans_, *kept, *target);
     sAIMove withdraw[6];
