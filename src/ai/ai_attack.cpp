@@ -192,28 +192,53 @@ void seeAroundAgain(cKeptPlans& kept, cKeptPlans::sTarget& t, const cJednostka& 
   t.mainPlan.valid = false;
 }
 
+// The candidate attackers as the choice reads them, each handed to out(candidate); out returns
+// false to stop. A unit's entries come one after another: its strength is worked out once for them.
+template <class Out>
+void seeCandidates(const cJednostka& target, Out&& out) {
+  const cUnit* last = nullptr;
+  float strength = 0.0f;
+  bool first = true;
+  for (const sReachableHex& h : target.aiAttackHexes) {
+    if (h.unit != last || first) {
+      last = h.unit;
+      strength = effectiveStrength(h.unit);
+      first = false;
+    }
+    if (!out(sSeenCandidate{h.column, h.row, h.direction, h.cost, h.unit, h.unit ? h.unit->ownerId : 0,
+                            h.unit ? h.unit->category : 0, h.unit ? h.unit->type : 0, strength}))
+      return;
+  }
+}
+
+// Whether the kept choice is what this pass sees, compared where it stands.
+bool seesTheSameChoice(const sSeenChoice& kept, const cJednostka& target, const int state[6],
+                       const sAIMove withdraw[6]) {
+  for (size_t d = 0; d < 6; ++d)
+    if (kept.state[d] != state[d] || !(kept.withdraw[d] == withdraw[d])) return false;
+  if (kept.candidates.size() != target.aiAttackHexes.size()) return false;
+  size_t i = 0;
+  bool same = true;
+  seeCandidates(target, [&](const sSeenCandidate& c) { return same = c == kept.candidates[i++]; });
+  return same;
+}
+
 // Sees the direction states and the candidate attackers for this pass; a change voids the
-// target's kept plan of the phase's planner.
+// target's kept plan of the phase's planner. Most targets' choice is as the pass before saw it:
+// it is compared in place before it is copied.
 void seeChoiceAgain(cKeptPlans& kept, cKeptPlans::sTarget& t, const cJednostka& target, const int state[6],
                     const sAIMove withdraw[6]) {
+  if (t.mainPlan.valid && seesTheSameChoice(t.choice, target, state, withdraw)) return;
   sSeenChoice& now = kept.freshChoice;
   for (size_t d = 0; d < 6; ++d) {
     now.state[d] = state[d];
     now.withdraw[d] = withdraw[d];
   }
   now.candidates.clear();
-  // A unit's entries come one after another: its strength is worked out once for them.
-  const cUnit* last = nullptr;
-  float strength = 0.0f;
-  for (const sReachableHex& h : target.aiAttackHexes) {
-    if (h.unit != last || now.candidates.empty()) {
-      last = h.unit;
-      strength = effectiveStrength(h.unit);
-    }
-    now.candidates.push_back({h.column, h.row, h.direction, h.cost, h.unit, h.unit ? h.unit->ownerId : 0,
-                              h.unit ? h.unit->category : 0, h.unit ? h.unit->type : 0, strength});
-  }
-  if (t.mainPlan.valid && now == t.choice) return;
+  seeCandidates(target, [&](const sSeenCandidate& c) {
+    now.candidates.push_back(c);
+    return true;
+  });
   std::swap(t.choice, now);
   t.mainPlan.valid = false;
 }
