@@ -2,6 +2,11 @@
 // sea-transport points, its units by type, and its view of the units under the fog of war.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "base/helpers.h"
 #include "base/settings.h"
 #include "units/unit_fixture.h"
 
@@ -227,4 +232,47 @@ TEST_F(AirCover, VisibilityWithAndWithoutFog) {
   EXPECT_EQ(near->spottedLevel, SL_FULL) << "next to an own unit";
   EXPECT_EQ(far->spottedLevel, SL_NOT_SEEN);
   EXPECT_EQ(remembered->spottedLevel, SL_NEAR) << "the remembered sighting";
+}
+
+// Each unit's level is the best that any own or allied unit within range gives it, whatever
+// the layout: units stacked on a hex, at the map's edges and off the map's grid, land and air
+// spotters, with and without advanced reconnaissance, at several fog-of-war ranges.
+TEST_F(AirCover, VisibilityIsTheBestLevelAnyFriendlyUnitGives) {
+  std::vector<cUnit*> units;
+  uint32_t seed = 12345;
+  auto next = [&](int n) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 16) % static_cast<uint32_t>(n));
+  };
+  for (int i = 0; i < 40; ++i) {
+    const int owner = 1 + next(3);
+    const int c = next(12), r = next(12);
+    if (i % 5 == 4)
+      units.push_back(w.air(owner, c, r));
+    else
+      units.push_back(w.land(owner, w.hex(c, r).unit ? -1 : c, r));  // a taken hex: off the grid
+  }
+  units.push_back(w.land(1, -3, 20));  // a friendly unit off the grid
+  units.push_back(w.land(3, 14, 2));   // an enemy off the grid
+  const bool advancedBefore = settings().advancedRecon.load();
+  for (const int range : {1, 2, 3, 5}) {
+    for (const bool advanced : {false, true}) {
+      FogGuard fog(range);
+      settings().advancedRecon = advanced;
+      w.country(1).spottedEnemies.clear();
+      w.country(1).recalculateUnitsVisibility();
+      for (const cUnit* t : units) {
+        int expected = t->ownerId == 3 ? SL_NOT_SEEN : SL_FULL;
+        for (const cUnit* s : units) {
+          if (s->ownerId == 3) continue;
+          const int d = hexDistance(s->col, s->row, t->col, t->row);
+          if (d <= range) expected = std::max(expected, advanced ? spottedLevelAtDistance(d) : int{SL_FULL});
+        }
+        EXPECT_EQ(t->spottedLevel, expected)
+            << "range " << range << (advanced ? ", advanced" : "") << ", unit at " << t->col << "," << t->row
+            << " of country " << t->ownerId;
+      }
+    }
+  }
+  settings().advancedRecon = advancedBefore;
 }
