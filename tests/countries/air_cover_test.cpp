@@ -276,3 +276,37 @@ TEST_F(AirCover, VisibilityIsTheBestLevelAnyFriendlyUnitGives) {
   }
   settings().advancedRecon = advancedBefore;
 }
+
+// A moved unit's look round it reaches exactly the units within range, in every direction and
+// on both sides of the range's edge, and off the map's grid; what it records is what it saw.
+TEST_F(AirCover, ALookRoundAMovedUnitReachesExactlyTheUnitsInRange) {
+  cJednostkaLadowa* mover = w.land(1, 6, 6);
+  std::vector<cUnit*> others;
+  for (int c = 0; c < 12; ++c)
+    for (int r = 0; r < 12; ++r)
+      if ((c != 6 || r != 6) && (c + r) % 2 == 0) others.push_back(w.land(3, c, r));
+  others.push_back(w.land(3, -1, 6));
+  others.push_back(w.air(3, 6, 9));
+  const bool advancedBefore = settings().advancedRecon.load();
+  for (const int range : {1, 2, 3}) {
+    for (const bool advanced : {false, true}) {
+      FogGuard fog(range);
+      settings().advancedRecon = advanced;
+      for (cUnit* u : others) u->spottedLevel = SL_NOT_SEEN;
+      w.country(1).spottedEnemies.clear();
+      mover->spottedNewEnemy = false;
+      mover->spotAround(true);
+      bool anyInRange = false;
+      for (const cUnit* u : others) {
+        const int d = hexDistance(mover->col, mover->row, u->col, u->row);
+        const int expected = d > range ? SL_NOT_SEEN : advanced ? spottedLevelAtDistance(d) : SL_FULL;
+        anyInRange |= d <= range;
+        EXPECT_EQ(u->spottedLevel, expected) << "range " << range << ", unit at " << u->col << "," << u->row;
+        EXPECT_EQ(w.country(1).spottedEnemies.count(u), advanced && d <= range ? 1u : 0u)
+            << "range " << range << ", unit at " << u->col << "," << u->row;
+      }
+      EXPECT_EQ(mover->spottedNewEnemy, anyInRange) << "range " << range;
+    }
+  }
+  settings().advancedRecon = advancedBefore;
+}
