@@ -192,28 +192,53 @@ void seeAroundAgain(cKeptPlans& kept, cKeptPlans::sTarget& t, const cJednostka& 
   t.mainPlan.valid = false;
 }
 
+// The candidate attackers as the choice reads them, each handed to out(candidate); out returns
+// false to stop. A unit's entries come one after another: its strength is worked out once for them.
+template <class Out>
+void seeCandidates(const cJednostka& target, Out&& out) {
+  const cUnit* last = nullptr;
+  float strength = 0.0f;
+  bool first = true;
+  for (const sReachableHex& h : target.aiAttackHexes) {
+    if (h.unit != last || first) {
+      last = h.unit;
+      strength = effectiveStrength(h.unit);
+      first = false;
+    }
+    if (!out(sSeenCandidate{h.column, h.row, h.direction, h.cost, h.unit, h.unit ? h.unit->ownerId : 0,
+                            h.unit ? h.unit->category : 0, h.unit ? h.unit->type : 0, strength}))
+      return;
+  }
+}
+
+// Whether the kept choice is what this pass sees, compared where it stands.
+bool seesTheSameChoice(const sSeenChoice& kept, const cJednostka& target, const int state[6],
+                       const sAIMove withdraw[6]) {
+  for (size_t d = 0; d < 6; ++d)
+    if (kept.state[d] != state[d] || !(kept.withdraw[d] == withdraw[d])) return false;
+  if (kept.candidates.size() != target.aiAttackHexes.size()) return false;
+  size_t i = 0;
+  bool same = true;
+  seeCandidates(target, [&](const sSeenCandidate& c) { return same = c == kept.candidates[i++]; });
+  return same;
+}
+
 // Sees the direction states and the candidate attackers for this pass; a change voids the
-// target's kept plan of the phase's planner.
+// target's kept plan of the phase's planner. Most targets' choice is as the pass before saw it:
+// it is compared in place before it is copied.
 void seeChoiceAgain(cKeptPlans& kept, cKeptPlans::sTarget& t, const cJednostka& target, const int state[6],
                     const sAIMove withdraw[6]) {
+  if (t.mainPlan.valid && seesTheSameChoice(t.choice, target, state, withdraw)) return;
   sSeenChoice& now = kept.freshChoice;
   for (size_t d = 0; d < 6; ++d) {
     now.state[d] = state[d];
     now.withdraw[d] = withdraw[d];
   }
   now.candidates.clear();
-  // A unit's entries come one after another: its strength is worked out once for them.
-  const cUnit* last = nullptr;
-  float strength = 0.0f;
-  for (const sReachableHex& h : target.aiAttackHexes) {
-    if (h.unit != last || now.candidates.empty()) {
-      last = h.unit;
-      strength = effectiveStrength(h.unit);
-    }
-    now.candidates.push_back({h.column, h.row, h.direction, h.cost, h.unit, h.unit ? h.unit->ownerId : 0,
-                              h.unit ? h.unit->category : 0, h.unit ? h.unit->type : 0, strength});
-  }
-  if (t.mainPlan.valid && now == t.choice) return;
+  seeCandidates(target, [&](const sSeenCandidate& c) {
+    now.candidates.push_back(c);
+    return true;
+  });
   std::swap(t.choice, now);
   t.mainPlan.valid = false;
 }
@@ -656,18 +681,49 @@ void cCountryAI::collectCandidateAttackers() {
   // The type look-up is dear and the hexes round a unit's range meet the same enemies again.
   const cUnit* last = nullptr;
   cJednostka* lastEnemy = nullptr;
-  for (const sAIReachableHex& e : reachableHexes) {
-    const cJednostkaLadowa* u = e.unit;
-    if (!u || e.cost >= u->actionPoints) continue;
-    for (int d = 0; d < 6; ++d) {
-      sHex* n = map->getNeighbour(e.column, e.row, d);
-      if (!n || !n->unit || !atWar(n->unit->ownerId)) continue;
-      if (n->unit != last) {
-        last = n->unit;
-        lastEnemy = asJednostka(n->unit);
+  std::vector<cRangeCache::sCandidate> found;
+  // The candidates of one unit's entries [from, to), in their order.
+  auto gather = [&](size_t from, size_t to, bool& inWindow) {
+    found.clear();
+    inWindow = true;
+    for (size_t i = from; i < to; ++i) {
+      const sAIReachableHex& e = reachableHexes[i];
+      const cJednostkaLadowa* u = e.unit;
+      if (!u || e.cost >= u->actionPoints) continue;
+      for (int d = 0; d < 6; ++d) {
+        sHex* n = map->getNeighbour(e.column, e.row, d);
+        if (n && !cRangeCache::insideWindow(*u, n->column, n->row)) inWindow = false;
+        if (!n || !n->unit || !atWar(n->unit->ownerId)) continue;
+        if (n->unit != last) {
+          last = n->unit;
+          lastEnemy = asJednostka(n->unit);
+        }
+        if (lastEnemy) found.push_back({lastEnemy, {e.column, e.row, e.movement, e.cost, e.unit}});
       }
-      if (lastEnemy) lastEnemy->aiAttackHexes.push_back({e.column, e.row, e.movement, e.cost, e.unit});
     }
+  };
+  // A unit's entries follow one another. Most ranges are kept from the pass before, with what
+  // their hexes' neighbours were: their candidates are kept with them.
+  const size_t count = reachableHexes.size();
+  for (size_t from = 0; from < count;) {
+    const cJednostkaLadowa* u = reachableHexes[from].unit;
+    // The run's end, where the kept candidates say it is when it is there.
+    size_t to = from + (rangeCache_ && u ? rangeCache_->keptRunLength(u) : 0);
+    if (to <= from || to > count || reachableHexes[to - 1].unit != u ||
+        (to < count && reachableHexes[to].unit == u)) {
+      to = from + 1;
+      while (to < count && reachableHexes[to].unit == u) ++to;
+    }
+    const std::vector<cRangeCache::sCandidate>* kept =
+        rangeCache_ && u ? rangeCache_->keptCandidates(u, to - from) : nullptr;
+    if (!kept) {
+      bool inWindow = false;
+      gather(from, to, inWindow);
+      if (rangeCache_ && u && inWindow) rangeCache_->keepCandidates(u, to - from, found);
+      kept = &found;
+    }
+    for (const cRangeCache::sCandidate& c : *kept) c.target->aiAttackHexes.push_back(c.hex);
+    from = to;
   }
 }
 
@@ -723,7 +779,6 @@ void cCountryAI::planMultiDirectionAttacks() {
   if (!country) return;
   const cBesideOwnUnits beside(*this, enemyLandUnits.size() + enemyAirUnits.size());
   auto planTarget = [&](cJednostka* target, bool land) {
-    if (!standsOnMap(target) || target->wasAttacked || beside.outOfReach(*target)) return;
     cKeptPlans::sTarget* kept = keptPlans_ ? &keptPlans_->of(target) : nullptr;
     if (kept) seeAroundAgain(*keptPlans_, *kept, *target);
     if (land) planAttackWithAdjacentUnits(target, kept ? &kept->adjacentPlan : nullptr);
@@ -760,8 +815,14 @@ void cCountryAI::planMultiDirectionAttacks() {
     printPlan(plan, kept ? &kept->main : nullptr, keptPlans_.get());
     attackPlans.push_back(plan);
   };
-  for (cJednostkaLadowa* t : std::vector<cJednostkaLadowa*>(enemyLandUnits)) planTarget(t, true);
-  for (cJednostka* t : std::vector<cJednostka*>(enemyAirUnits)) planTarget(t, false);
+  // Most enemies stand far from the front: the cheapest test comes first (each one only reads).
+  auto passedOver = [&](const cJednostka* t) {
+    return t->wasAttacked || beside.outOfReach(*t) || !standsOnMap(t);
+  };
+  for (cJednostkaLadowa* t : std::vector<cJednostkaLadowa*>(enemyLandUnits))
+    if (!passedOver(t)) planTarget(t, true);
+  for (cJednostka* t : std::vector<cJednostka*>(enemyAirUnits))
+    if (!passedOver(t)) planTarget(t, false);
 }
 
 void cCountryAI::planOneDirectionAttacks() {
@@ -769,7 +830,7 @@ void cCountryAI::planOneDirectionAttacks() {
   if (!country) return;
   const cBesideOwnUnits beside(*this, enemyLandUnits.size());
   for (cJednostkaLadowa* target : std::vector<cJednostkaLadowa*>(enemyLandUnits)) {
-    if (!standsOnMap(target) || beside.outOfReach(*target)) continue;
+    if (beside.outOfReach(*target) || !standsOnMap(target)) continue;
     cKeptPlans::sTarget* kept = keptPlans_ ? &keptPlans_->of(target) : nullptr;
     if (kept) seeAroundAgain(*keptPlans_, *kept, *target);
     sAIMove withdraw[6];
@@ -810,6 +871,13 @@ void cCountryAI::keepPlans(bool on) {
   }
 }
 
+void cCountryAI::keepRanges(bool on) {
+  if (!on)
+    rangeCache_.reset();
+  else if (!rangeCache_ && country)
+    rangeCache_ = std::make_unique<cRangeCache>(country->id);
+}
+
 void cCountryAI::multiDirectionAttacks() { attackPhase(true); }
 void cCountryAI::oneDirectionAttacks() { attackPhase(false); }
 
@@ -817,10 +885,11 @@ void cCountryAI::landAttacks() {
   if (!country) return;
   // Nothing between the two phases moves a unit, so the second starts from the first's kept
   // ranges instead of searching every unit's range again.
-  rangeCache_ = std::make_unique<cRangeCache>(country->id);
+  keepRanges(false);
+  keepRanges(true);
   multiDirectionAttacks();
   oneDirectionAttacks();
-  rangeCache_.reset();
+  keepRanges(false);
 }
 
 void cCountryAI::attackPhase(bool multi) {

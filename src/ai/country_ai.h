@@ -247,6 +247,9 @@ class cCountryAI : public iCountryPlayer {
   // Whether the planners keep each target's plans from one call to the next (each attack phase
   // keeps them while it lasts).
   void keepPlans(bool on);
+  // Whether the passes keep the units' ranges, and the candidates their hexes give, from one
+  // call to the next (the land attacks keep them while they last).
+  void keepRanges(bool on);
   // The result of an action on a hex for the player to see (fleet actions).
   void showCombatResult(sCombatResult* result, sHex* hex, bool mayShow);
   // The record of the turn being played (the attack and air steps count into it).

@@ -105,11 +105,41 @@ void cRangeCache::computeRange(cJednostkaLadowa* unit) {
   }
   unit->computeMovementRange(true);
   sEntry& e = entries_[unit];
+  e.candidatesKept = false;
+  e.candidates.clear();
   e.key = key;
   e.checkedAt = changes_;
   e.range = unit->reachableHexes;
   e.search = unit->rangeSearch;
   watchWindow(key);
+}
+
+size_t cRangeCache::keptRunLength(const cJednostkaLadowa* unit) const {
+  auto found = entries_.find(unit);
+  return found != entries_.end() && found->second.candidatesKept ? found->second.candidatesRun : 0;
+}
+
+const std::vector<cRangeCache::sCandidate>* cRangeCache::keptCandidates(const cJednostkaLadowa* unit,
+                                                                        size_t runLength) const {
+  auto found = entries_.find(unit);
+  if (found == entries_.end()) return nullptr;
+  const sEntry& e = found->second;
+  // Given back by the last computeRange with no change noted since, for the unit as it was.
+  if (!e.candidatesKept || e.candidatesRun != runLength || e.checkedAt != changes_ ||
+      !(e.key == keyOf(*unit)))
+    return nullptr;
+  return &e.candidates;
+}
+
+void cRangeCache::keepCandidates(const cJednostkaLadowa* unit, size_t runLength,
+                                 const std::vector<sCandidate>& candidates) {
+  auto found = entries_.find(unit);
+  if (found == entries_.end()) return;
+  sEntry& e = found->second;
+  if (e.checkedAt != changes_ || !(e.key == keyOf(*unit))) return;
+  e.candidatesKept = true;
+  e.candidatesRun = runLength;
+  e.candidates = candidates;
 }
 
 }  // namespace vh

@@ -26,6 +26,29 @@ class cRangeCache {
   // The unit's movement range (computeMovementRange(true)), searched again only when needed.
   void computeRange(cJednostkaLadowa* unit);
 
+  // An enemy that a hex of a unit's range stands beside, with the entry it gets as a candidate.
+  struct sCandidate {
+    cJednostka* target = nullptr;
+    sReachableHex hex{};
+  };
+  // The candidates kept for the unit's range, given as its range was in the last computeRange
+  // (runLength entries of the country's reached hexes): null when none are kept or the range
+  // was searched again. A candidate reads only the range, the unit's action points, the
+  // relations and the hexes beside the range, all of which void the range when they change.
+  const std::vector<sCandidate>* keptCandidates(const cJednostkaLadowa* unit, size_t runLength) const;
+  // The number of entries the unit's kept candidates were made from (0 for none kept).
+  size_t keptRunLength(const cJednostkaLadowa* unit) const;
+  // Keeps the unit's candidates made from its current range; only when every hex they read
+  // lies inside the range's watched window (whose changes void them).
+  void keepCandidates(const cJednostkaLadowa* unit, size_t runLength,
+                      const std::vector<sCandidate>& candidates);
+  // Whether a hex lies inside the window the unit's kept range watches.
+  static bool insideWindow(const cJednostkaLadowa& unit, int column, int row) {
+    const int reach = (unit.actionPoints > 0 ? unit.actionPoints : 0) + 1;
+    return column - unit.col <= reach && unit.col - column <= reach && row - unit.row <= reach &&
+           unit.row - row <= reach;
+  }
+
  private:
   // What a range reads of one hex, packed.
   struct sHexState {
@@ -47,6 +70,9 @@ class cRangeCache {
     uint64_t checkedAt = 0;  // the change count up to which the range is known to hold
     std::vector<sReachableHex> range;
     std::shared_ptr<const sRangeSearch> search;
+    bool candidatesKept = false;
+    size_t candidatesRun = 0;
+    std::vector<sCandidate> candidates;
   };
   static sUnitKey keyOf(const cJednostkaLadowa& u);
   // Whether a hex of the key's window changed after the change count since.

@@ -396,6 +396,8 @@ bool cJednostka::aiChooseWithdrawalHex(int column, int row, sMapPos* chosen, sRe
   cMap* map = liveMap();
   const sReachableHex* best = nullptr;
   for (const sReachableHex& h : reachableHexes) {
+    // Only a cheaper hex can be chosen: the other tests (each only reads) are left for those.
+    if (best && h.cost >= best->cost) continue;
     if (hexDistance(h.column, h.row, column, row) == 1) continue;
     bool taken = false;
     for (int i = 0; i < 6 && chosen; ++i) taken |= chosen[i].column == h.column && chosen[i].row == h.row;

@@ -1,6 +1,7 @@
 // Spotting: how well the other countries see a unit under the fog of war. One level per unit,
 // shared by every viewer; each country's recomputation of its view starts again from 0.
 #include <algorithm>
+#include <cstdlib>
 
 #include "base/helpers.h"
 #include "base/settings.h"
@@ -84,8 +85,14 @@ void cUnit::refreshSpottedLevel(const cCountry* viewer) {
 template <class T>
 void spotUnitsInList(cUnit* spotter, const std::vector<std::unique_ptr<T>>& list, bool record, int range) {
   const bool advanced = settings().advancedRecon.load();
-  for (const auto& u : list)
-    if (u) spotOne(spotter, u.get(), record, range, advanced);
+  for (const auto& u : list) {
+    if (!u) continue;
+    // A hex distance is at least the columns' and the rows' difference: a unit outside this box
+    // is out of range, and spotOne would leave it as it is.
+    if (range > 0 && (std::abs(u->col - spotter->col) > range || std::abs(u->row - spotter->row) > range))
+      continue;
+    spotOne(spotter, u.get(), record, range, advanced);
+  }
 }
 template void spotUnitsInList(cUnit*, const std::vector<std::unique_ptr<cJednostkaLadowa>>&, bool, int);
 template void spotUnitsInList(cUnit*, const std::vector<std::unique_ptr<cJednostkaLotnicza>>&, bool, int);

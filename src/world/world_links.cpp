@@ -1,6 +1,8 @@
 #include "world/world_links.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <mutex>
 #include <vector>
 
@@ -57,13 +59,41 @@ sHex* liveHex(int column, int row) {
   return map && map->isInside(column, row) ? map->getHex(column, row) : nullptr;
 }
 
+namespace {
+
+// Where a unit was last found in a unit list. The computer asks the same units again at every
+// step of an attack, and a search of the whole list each time grows with the units twice over.
+struct sFoundAt {
+  const cUnit* unit = nullptr;
+  const void* list = nullptr;
+  size_t index = 0;
+};
+thread_local std::array<sFoundAt, 64> foundAt{};
+
+// Whether the list holds the unit where the hint says.
+template <class List>
+bool holdsAt(const List& list, const sFoundAt& hint) {
+  return hint.list == &list && hint.index < list.size() && list[hint.index].get() == hint.unit;
+}
+
+// Whether the list holds the unit, searched; where it was found becomes the hint.
+template <class List>
+bool searchHolds(const List& list, const cUnit* unit, sFoundAt& hint) {
+  auto it = std::find_if(list.begin(), list.end(), [unit](const auto& owned) { return owned.get() == unit; });
+  if (it == list.end()) return false;
+  hint = {unit, &list, static_cast<size_t>(it - list.begin())};
+  return true;
+}
+
+}  // namespace
+
 bool landOrAirUnitInGame(const cUnit* unit) {
   cModel* game = gModel();
   if (!game || !unit) return false;
-  auto holds = [unit](const auto& list) {
-    return std::any_of(list.begin(), list.end(), [unit](const auto& owned) { return owned.get() == unit; });
-  };
-  return holds(game->landUnits) || holds(game->airUnits);
+  sFoundAt& hint = foundAt[(reinterpret_cast<uintptr_t>(unit) >> 4) % foundAt.size()];
+  // The hint is only where to look first: the lists themselves answer.
+  if (hint.unit == unit && (holdsAt(game->landUnits, hint) || holdsAt(game->airUnits, hint))) return true;
+  return searchHolds(game->landUnits, unit, hint) || searchHolds(game->airUnits, unit, hint);
 }
 
 bool unitIsOnMap(const cUnit* unit) { return unit && unit->isOnMap(); }

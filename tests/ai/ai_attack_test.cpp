@@ -291,6 +291,73 @@ TEST(AiAttackPlanning, KeptPlansAreThoseMadeAnew) {
   }
 }
 
+// The candidates a pass gathers with the ranges kept from the pass before are those gathered
+// anew, whatever changed since: near a range, far from it, in the relations or in a unit.
+TEST(AiAttackPlanning, KeptCandidatesAreThoseGatheredAnew) {
+  struct Scene {
+    cJednostkaLadowa *west, *south, *east, *target, *far;
+  };
+  struct Case {
+    const char* what;
+    void (*change)(AttackGame&, Scene&);
+  };
+  const Case cases[] = {
+      {"nothing", [](AttackGame&, Scene&) {}},
+      {"an enemy steps beside a reached hex",
+       [](AttackGame& g, Scene&) { g.land(2, 7, 8, UT_INFANTRY_DIVISION, 1, 40); }},
+      {"an enemy steps in from afar", [](AttackGame&, Scene& s) { s.far->placeAt(3, 7); }},
+      {"the target is killed", [](AttackGame&, Scene& s) { s.target->kill(); }},
+      {"an own unit moves", [](AttackGame&, Scene& s) { s.west->placeAt(3, 4); }},
+      {"an own unit spends its points", [](AttackGame&, Scene& s) { s.south->actionPoints = 1; }},
+      {"the war ends",
+       [](AttackGame& g, Scene&) {
+         g.game().relations.setWar(1, 2, false);
+         g.game().relations.setWar(2, 1, false);
+       }},
+      {"forest on a reached hex", [](AttackGame& g, Scene&) { g.hex(6, 6).terrain = HT_FOREST; }},
+  };
+  for (const Case& c : cases) {
+    AttackGame g;
+    g.setEverywhere(kSlot_MovementCostForLandUnitsOnPlain_UnitType0, 1);
+    g.setEverywhere(kSlot_MovementCostForLandUnitsOnForest_UnitType0, 3);
+    for (int col = 0; col < 10; ++col)
+      for (int row = 0; row < 10; ++row) g.hex(col, row).terrain = HT_PLAIN;
+    Scene s{};
+    s.west = g.land(1, 2, 5, UT_INFANTRY_DIVISION, 1, 60);
+    s.south = g.land(1, 5, 8, UT_INFANTRY_DIVISION, 1, 80);
+    s.east = g.land(1, 8, 5, UT_INFANTRY_DIVISION, 1, 100);
+    s.target = g.land(2, 5, 5, UT_INFANTRY_DIVISION, 1, 45);
+    s.far = g.land(2, 1, 1, UT_INFANTRY_DIVISION, 1, 45);
+    for (cJednostkaLadowa* u : {s.west, s.south, s.east}) u->actionPoints = u->startingActionPoints = 3;
+    cCountryAI& ai = g.ai();
+    auto pass = [&] {
+      ai.buildUnitLists();
+      ai.computeReachableHexes(false);
+      ai.clearCandidateAttackers();
+      ai.collectCandidateAttackers();
+      std::wstring out;
+      for (const cJednostkaLadowa* e : ai.enemyLandUnits) {
+        out += e->name + L":";
+        for (const sReachableHex& h : e->aiAttackHexes)
+          out += L" " + (h.unit ? h.unit->name : std::wstring(L"-")) + L"@" + std::to_wstring(h.column) +
+                 L"," + std::to_wstring(h.row) + L"/" + std::to_wstring(h.direction) + L"/" +
+                 std::to_wstring(h.cost);
+        out += L"\n";
+      }
+      return out;
+    };
+    ai.keepRanges(true);
+    const std::wstring first = pass();
+    ASSERT_NE(first.find(L"@"), std::wstring::npos) << c.what << ": no candidates to keep";
+    ASSERT_EQ(pass(), first) << c.what << ": the kept candidates given back";
+    c.change(g, s);
+    const std::wstring kept = pass();
+    ai.keepRanges(false);
+    const std::wstring fresh = pass();
+    EXPECT_EQ(kept, fresh) << c.what;
+  }
+}
+
 // Plans written again from kept lines log what printing them anew logs, pass after pass: with
 // the country's own name, and with a name the string base translates, whose every look-up logs
 // lines of its own (so its plans are always printed anew).

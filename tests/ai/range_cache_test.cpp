@@ -102,3 +102,41 @@ TEST(RangeCache, AHexWatchedLaterIsSeenFromThen) {
   cw.w.hex(12, 5).terrain = HT_PLAIN;
   cw.expectFresh(cache, "the forest cleared");
 }
+
+// Candidates kept with a range come back while the range is given back, for the same run of
+// entries, and are gone once a change in the window has it searched again.
+TEST(RangeCache, KeptCandidatesLastAsLongAsTheirRange) {
+  CacheWorld cw;
+  cJednostkaLadowa* enemy = cw.w.land(2, 9, 9);
+  cRangeCache cache(1);
+  cache.noteChanges();
+  cache.computeRange(cw.unit);
+  const std::vector<cRangeCache::sCandidate> candidates = {{enemy, {8, 8, 1, 2, cw.unit}}};
+  const size_t run = cw.unit->reachableHexes.size() + 1;
+  cache.keepCandidates(cw.unit, run, candidates);
+  ASSERT_NE(cache.keptCandidates(cw.unit, run), nullptr);
+  EXPECT_EQ(cache.keptCandidates(cw.unit, run)->front().target, enemy);
+  EXPECT_EQ(cache.keptCandidates(cw.unit, run - 1), nullptr) << "another run of entries";
+  cw.w.hex(15, 15).terrain = HT_FOREST;  // outside the window
+  cache.noteChanges();
+  cache.computeRange(cw.unit);
+  EXPECT_NE(cache.keptCandidates(cw.unit, run), nullptr) << "a change outside the window";
+  cw.w.hex(6, 6).terrain = HT_FOREST;
+  cache.noteChanges();
+  EXPECT_EQ(cache.keptCandidates(cw.unit, run), nullptr) << "a change noted, the range not yet given";
+  cache.computeRange(cw.unit);
+  EXPECT_EQ(cache.keptCandidates(cw.unit, run), nullptr) << "the range searched again";
+}
+
+// The window the kept candidates may read: action points + 1 round the unit, none for a unit
+// without points beyond its neighbours.
+TEST(RangeCache, InsideWindowIsTheSearchWindow) {
+  CacheWorld cw;  // the unit at (5,5) with 3 points
+  const std::vector<std::tuple<int, int, bool>> cases = {{5, 5, true},   {9, 5, true},  {1, 1, true},
+                                                         {10, 5, false}, {5, 0, false}, {0, 9, false}};
+  for (const auto& [c, r, inside] : cases)
+    EXPECT_EQ(cRangeCache::insideWindow(*cw.unit, c, r), inside) << c << "," << r;
+  cw.unit->actionPoints = -2;
+  EXPECT_TRUE(cRangeCache::insideWindow(*cw.unit, 6, 6));
+  EXPECT_FALSE(cRangeCache::insideWindow(*cw.unit, 7, 5));
+}

@@ -2,6 +2,11 @@
 // sea-transport points, its units by type, and its view of the units under the fog of war.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "base/helpers.h"
 #include "base/settings.h"
 #include "units/unit_fixture.h"
 
@@ -227,4 +232,81 @@ TEST_F(AirCover, VisibilityWithAndWithoutFog) {
   EXPECT_EQ(near->spottedLevel, SL_FULL) << "next to an own unit";
   EXPECT_EQ(far->spottedLevel, SL_NOT_SEEN);
   EXPECT_EQ(remembered->spottedLevel, SL_NEAR) << "the remembered sighting";
+}
+
+// Each unit's level is the best that any own or allied unit within range gives it, whatever
+// the layout: units stacked on a hex, at the map's edges and off the map's grid, land and air
+// spotters, with and without advanced reconnaissance, at several fog-of-war ranges.
+TEST_F(AirCover, VisibilityIsTheBestLevelAnyFriendlyUnitGives) {
+  std::vector<cUnit*> units;
+  uint32_t seed = 12345;
+  auto next = [&](int n) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 16) % static_cast<uint32_t>(n));
+  };
+  for (int i = 0; i < 40; ++i) {
+    const int owner = 1 + next(3);
+    const int c = next(12), r = next(12);
+    if (i % 5 == 4)
+      units.push_back(w.air(owner, c, r));
+    else
+      units.push_back(w.land(owner, w.hex(c, r).unit ? -1 : c, r));  // a taken hex: off the grid
+  }
+  units.push_back(w.land(1, -3, 20));  // a friendly unit off the grid
+  units.push_back(w.land(3, 14, 2));   // an enemy off the grid
+  const bool advancedBefore = settings().advancedRecon.load();
+  for (const int range : {1, 2, 3, 5}) {
+    for (const bool advanced : {false, true}) {
+      FogGuard fog(range);
+      settings().advancedRecon = advanced;
+      w.country(1).spottedEnemies.clear();
+      w.country(1).recalculateUnitsVisibility();
+      for (const cUnit* t : units) {
+        int expected = t->ownerId == 3 ? SL_NOT_SEEN : SL_FULL;
+        for (const cUnit* s : units) {
+          if (s->ownerId == 3) continue;
+          const int d = hexDistance(s->col, s->row, t->col, t->row);
+          if (d <= range) expected = std::max(expected, advanced ? spottedLevelAtDistance(d) : int{SL_FULL});
+        }
+        EXPECT_EQ(t->spottedLevel, expected)
+            << "range " << range << (advanced ? ", advanced" : "") << ", unit at " << t->col << "," << t->row
+            << " of country " << t->ownerId;
+      }
+    }
+  }
+  settings().advancedRecon = advancedBefore;
+}
+
+// A moved unit's look round it reaches exactly the units within range, in every direction and
+// on both sides of the range's edge, and off the map's grid; what it records is what it saw.
+TEST_F(AirCover, ALookRoundAMovedUnitReachesExactlyTheUnitsInRange) {
+  cJednostkaLadowa* mover = w.land(1, 6, 6);
+  std::vector<cUnit*> others;
+  for (int c = 0; c < 12; ++c)
+    for (int r = 0; r < 12; ++r)
+      if ((c != 6 || r != 6) && (c + r) % 2 == 0) others.push_back(w.land(3, c, r));
+  others.push_back(w.land(3, -1, 6));
+  others.push_back(w.air(3, 6, 9));
+  const bool advancedBefore = settings().advancedRecon.load();
+  for (const int range : {1, 2, 3}) {
+    for (const bool advanced : {false, true}) {
+      FogGuard fog(range);
+      settings().advancedRecon = advanced;
+      for (cUnit* u : others) u->spottedLevel = SL_NOT_SEEN;
+      w.country(1).spottedEnemies.clear();
+      mover->spottedNewEnemy = false;
+      mover->spotAround(true);
+      bool anyInRange = false;
+      for (const cUnit* u : others) {
+        const int d = hexDistance(mover->col, mover->row, u->col, u->row);
+        const int expected = d > range ? SL_NOT_SEEN : advanced ? spottedLevelAtDistance(d) : SL_FULL;
+        anyInRange |= d <= range;
+        EXPECT_EQ(u->spottedLevel, expected) << "range " << range << ", unit at " << u->col << "," << u->row;
+        EXPECT_EQ(w.country(1).spottedEnemies.count(u), advanced && d <= range ? 1u : 0u)
+            << "range " << range << ", unit at " << u->col << "," << u->row;
+      }
+      EXPECT_EQ(mover->spottedNewEnemy, anyInRange) << "range " << range;
+    }
+  }
+  settings().advancedRecon = advancedBefore;
 }

@@ -1,10 +1,13 @@
 // Game-wide questions and bulk operations of the model.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+
 #include "countries/country.h"
 #include "unit_fixture.h"
 #include "units/commander.h"
 #include "units/unit.h"
+#include "world/world_links.h"
 
 using namespace vh;
 using vhtest::UnitWorld;
@@ -333,6 +336,38 @@ TEST(LookupTest, ReadyReserveAndPlayers) {
   w.country(3).pbemPlayerId = 2;
   EXPECT_TRUE(m.isPbemPlayerActive(2));
   EXPECT_FALSE(m.isPbemPlayerActive(1));
+}
+
+}  // namespace
+
+namespace {
+
+// The question whether a unit is still in the game answers from the lists themselves, whatever
+// was asked before: after units before it left the list, after it left, in another game.
+TEST(UnitInGameTest, AnswersAsTheListsAfterEachChange) {
+  UnitWorld w;
+  cJednostkaLadowa* first = w.land(1, 1, 1);
+  cJednostkaLadowa* second = w.land(1, 2, 2);
+  cJednostkaLadowa* third = w.land(2, 3, 3);
+  cJednostkaLotnicza* plane = w.air(1, 4, 4);
+  for (const cUnit* u : std::initializer_list<const cUnit*>{first, second, third, plane})
+    EXPECT_TRUE(landOrAirUnitInGame(u));
+  removeUnitFromGame(first);  // the later units move up the list
+  EXPECT_TRUE(landOrAirUnitInGame(third));
+  EXPECT_TRUE(landOrAirUnitInGame(second));
+  EXPECT_TRUE(landOrAirUnitInGame(plane));
+  const cUnit* gone = third;
+  removeUnitFromGame(third);
+  EXPECT_FALSE(landOrAirUnitInGame(gone));
+  EXPECT_TRUE(landOrAirUnitInGame(second));
+  const cUnit* inOther = second;
+  {
+    UnitWorld other;  // another game is the live one while it lasts
+    EXPECT_FALSE(landOrAirUnitInGame(inOther));
+  }
+  vh::setModel(&w.model());
+  EXPECT_TRUE(landOrAirUnitInGame(inOther));
+  EXPECT_FALSE(landOrAirUnitInGame(nullptr));
 }
 
 }  // namespace
