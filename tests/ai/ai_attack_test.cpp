@@ -36,6 +36,14 @@ class AttackGame : public vhtest::AirGame {
 
   cCountryAI& ai() { return *ai_; }
 
+  // Every hex plain, a step across it costing 1; forest, where a case lays it, 3 when asked.
+  void allPlain(bool forestCostsThree = false) {
+    setEverywhere(kSlot_MovementCostForLandUnitsOnPlain_UnitType0, 1);
+    if (forestCostsThree) setEverywhere(kSlot_MovementCostForLandUnitsOnForest_UnitType0, 3);
+    for (int col = 0; col < 10; ++col)
+      for (int row = 0; row < 10; ++row) hex(col, row).terrain = HT_PLAIN;
+  }
+
   sMapPos neighbour(int c, int r, int d) {
     sMapPos p;
     cMap::neighbourPosition(c, r, d, p.column, p.row);
@@ -155,10 +163,7 @@ TEST(AiAttackPlanning, WithdrawalsOnKeptRangesMatchFreshSearches) {
   };
   for (const Case& c : cases) {
     AttackGame g;
-    g.setEverywhere(kSlot_MovementCostForLandUnitsOnPlain_UnitType0, 1);
-    g.setEverywhere(kSlot_MovementCostForLandUnitsOnForest_UnitType0, 3);
-    for (int col = 0; col < 10; ++col)
-      for (int row = 0; row < 10; ++row) g.hex(col, row).terrain = HT_PLAIN;
+    g.allPlain(true);
     for (const sMapPos& f : c.forest) g.hex(f.column, f.row).terrain = HT_FOREST;
     g.land(2, 5, 5, UT_INFANTRY_DIVISION, 1, 50);
     std::vector<cJednostkaLadowa*> own;
@@ -254,9 +259,7 @@ TEST(AiAttackPlanning, KeptPlansAreThoseMadeAnew) {
   };
   for (const Case& c : cases) {
     AttackGame g;
-    g.setEverywhere(kSlot_MovementCostForLandUnitsOnPlain_UnitType0, 1);
-    for (int col = 0; col < 10; ++col)
-      for (int row = 0; row < 10; ++row) g.hex(col, row).terrain = HT_PLAIN;
+    g.allPlain();
     Scene s{};
     s.target = g.land(2, 5, 5, UT_INFANTRY_DIVISION, 1, 45);
     s.enemy = g.land(2, 1, 1, UT_INFANTRY_DIVISION, 1, 100);
@@ -318,10 +321,7 @@ TEST(AiAttackPlanning, KeptCandidatesAreThoseGatheredAnew) {
   };
   for (const Case& c : cases) {
     AttackGame g;
-    g.setEverywhere(kSlot_MovementCostForLandUnitsOnPlain_UnitType0, 1);
-    g.setEverywhere(kSlot_MovementCostForLandUnitsOnForest_UnitType0, 3);
-    for (int col = 0; col < 10; ++col)
-      for (int row = 0; row < 10; ++row) g.hex(col, row).terrain = HT_PLAIN;
+    g.allPlain(true);
     Scene s{};
     s.west = g.land(1, 2, 5, UT_INFANTRY_DIVISION, 1, 60);
     s.south = g.land(1, 5, 8, UT_INFANTRY_DIVISION, 1, 80);
@@ -382,9 +382,7 @@ TEST(AiAttackPlanning, KeptPrintsLogWhatFreshPrintsLog) {
       stringBase().clear();
       stringBase().load(pathToWide(g.dir().path() / "lang_LANGID.db"), true);
       g.country(1).name = c.name;
-      g.setEverywhere(kSlot_MovementCostForLandUnitsOnPlain_UnitType0, 1);
-      for (int col = 0; col < 10; ++col)
-        for (int row = 0; row < 10; ++row) g.hex(col, row).terrain = HT_PLAIN;
+      g.allPlain();
       g.land(2, 5, 5, UT_INFANTRY_DIVISION, 1, 45);
       const sMapPos b = g.neighbour(5, 5, 0);
       g.land(1, b.column, b.row, UT_INFANTRY_DIVISION, 1, 50)->actionPoints = 4;
@@ -436,9 +434,7 @@ TEST(AiAttackPlanning, ReachedHexesKeptFromTheSearchAreThoseListedAnew) {
   };
   for (const Case& c : cases) {
     AttackGame g;
-    g.setEverywhere(kSlot_MovementCostForLandUnitsOnPlain_UnitType0, 1);
-    for (int col = 0; col < 10; ++col)
-      for (int row = 0; row < 10; ++row) g.hex(col, row).terrain = HT_PLAIN;
+    g.allPlain();
     const sMapPos at[] = {{2, 2}, {6, 2}, {2, 6}, {6, 6}};
     for (size_t i = 0; i < 4; ++i) {
       cJednostkaLadowa* u = g.land(1, at[i].column, at[i].row, UT_INFANTRY_DIVISION, 1, 100);
