@@ -1,11 +1,14 @@
 #pragma once
-// The bytes of a 16-bit 22050 Hz PCM WAV file holding a quiet square wave, for the sound tests.
+// The bytes of 16-bit 22050 Hz PCM WAV files for the sound tests: wavBytes holds a quiet square
+// wave.
 #include <cstdint>
 #include <string>
 
 namespace vhtest {
 
-inline std::string wavBytes(uint32_t frames, int channels = 1) {
+// A 16-bit 22050 Hz PCM WAV file; sample(i) gives frame i's value on every channel.
+template <class Sample>
+std::string pcmWav(uint32_t frames, int channels, Sample sample) {
   const uint32_t rate = 22050, frame = 2 * static_cast<uint32_t>(channels), dataBytes = frames * frame;
   std::string w;
   auto u32 = [&](uint32_t v) {
@@ -28,8 +31,12 @@ inline std::string wavBytes(uint32_t frames, int channels = 1) {
   w += "data";
   u32(dataBytes);
   for (uint32_t i = 0; i < frames; ++i)
-    for (int c = 0; c < channels; ++c) u16(static_cast<uint16_t>((i / 50) % 2 ? 800 : -800));
+    for (int c = 0; c < channels; ++c) u16(static_cast<uint16_t>(sample(i)));
   return w;
+}
+
+inline std::string wavBytes(uint32_t frames, int channels = 1) {
+  return pcmWav(frames, channels, [](uint32_t i) { return static_cast<int16_t>((i / 50) % 2 ? 800 : -800); });
 }
 
 // The same, by its length in seconds.

@@ -15,39 +15,31 @@
 #include "platform/audio.h"
 #include "platform/video.h"
 #include "test_util.h"
+#include "wav_bytes.h"
 
 namespace {
 
 // A 16-bit 22050 Hz PCM WAV file whose every sample is value.
 std::string constantWav(uint32_t frames, int channels, int16_t value) {
-  const uint32_t frame = 2 * static_cast<uint32_t>(channels), dataBytes = frames * frame;
-  std::string w;
-  auto u32 = [&](uint32_t v) {
-    for (int i = 0; i < 4; ++i) w += static_cast<char>((v >> (8 * i)) & 0xFF);
-  };
-  auto u16 = [&](uint16_t v) {
-    w += static_cast<char>(v & 0xFF);
-    w += static_cast<char>(v >> 8);
-  };
-  w += "RIFF";
-  u32(36 + dataBytes);
-  w += "WAVEfmt ";
-  u32(16);
-  u16(1);
-  u16(static_cast<uint16_t>(channels));
-  u32(22050);
-  u32(22050 * frame);
-  u16(static_cast<uint16_t>(frame));
-  u16(16);
-  w += "data";
-  u32(dataBytes);
-  for (uint32_t i = 0; i < frames * channels; ++i) u16(static_cast<uint16_t>(value));
-  return w;
+  return vhtest::pcmWav(frames, channels, [value](uint32_t) { return value; });
 }
 
 bool waitFor(const std::function<bool()>& done) {
   for (int i = 0; i < 500 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   return done();
+}
+
+// Plays the stream to its end; one that repeats plays for a while, still playing, and is stopped.
+void playThrough(plat::MusicStream& music, bool repeat, std::chrono::milliseconds whileRepeating) {
+  music.setRepeat(repeat);
+  music.play();
+  if (repeat) {
+    std::this_thread::sleep_for(whileRepeating);
+    EXPECT_TRUE(music.isPlaying());
+    music.stop();
+  } else {
+    EXPECT_TRUE(waitFor([&] { return !music.isPlaying(); }));
+  }
 }
 
 class DiskMix : public ::testing::Test {
@@ -128,16 +120,8 @@ TEST_F(DiskMix, AMusicStreamEndsOrRepeats) {
     if (repeat) SetUp();
     auto music = plat::openMusic(path("m.wav"));
     ASSERT_NE(music, nullptr);
-    music->setRepeat(repeat);
     music->setVolume(0.5f);  // 64 of 128
-    music->play();
-    if (repeat) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));
-      EXPECT_TRUE(music->isPlaying());
-      music->stop();
-    } else {
-      EXPECT_TRUE(waitFor([&] { return !music->isPlaying(); }));
-    }
+    playThrough(*music, repeat, std::chrono::milliseconds(300));
     music.reset();
     const std::vector<int16_t> out = written();
     EXPECT_EQ(countOf(out, [](int16_t s) { return s != 0 && !near(s, 1500); }), 0u);
@@ -163,15 +147,7 @@ TEST_F(DiskMix, ACompressedStreamPlaysToItsEndOrRepeats) {
     if (repeat) SetUp();
     auto music = plat::openMusic(path("t.ogg"));
     ASSERT_NE(music, nullptr);
-    music->setRepeat(repeat);
-    music->play();
-    if (repeat) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(500));
-      EXPECT_TRUE(music->isPlaying());
-      music->stop();
-    } else {
-      EXPECT_TRUE(waitFor([&] { return !music->isPlaying(); }));
-    }
+    playThrough(*music, repeat, std::chrono::milliseconds(500));
     music.reset();
     const std::vector<int16_t> out = written();
     const size_t sounded = countOf(out, [](int16_t s) { return std::abs(s) > 100; }) / 2;
