@@ -15,6 +15,8 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 namespace plat::media {
 
@@ -43,6 +45,71 @@ AVCodecContext* openCodec(AVStream* s) {
   return c;
 }
 
+// Decoded frames' sound as 16-bit interleaved samples at one rate and channel count. A frame in
+// another layout than the ones before (a chained file) gets a converter of its own, since the old
+// one would read planes the frame does not have.
+class SoundConversion {
+ public:
+  // monoOnEverySide: mono sounds at full level on every side, rather than at the -3 dB of a
+  // centre channel spread over two.
+  SoundConversion(int rate, int channels, bool monoOnEverySide)
+      : rate_(rate), channels_(channels), monoOnEverySide_(monoOnEverySide) {}
+  SoundConversion(const SoundConversion&) = delete;
+  SoundConversion& operator=(const SoundConversion&) = delete;
+  ~SoundConversion() {
+    swr_free(&swr_);
+    av_channel_layout_uninit(&inLayout_);
+  }
+
+  // The frame's sound (null: what the converter still holds) added to out; false when it cannot
+  // be converted, and is left out.
+  bool append(AVFrame* f, std::vector<int16_t>& out) {
+    if (f && !sameInput(*f)) makeConverter(*f);
+    if (!swr_) return false;
+    const int in = f ? f->nb_samples : 0;
+    const int room = swr_get_out_samples(swr_, in);
+    if (room <= 0) return true;
+    const size_t at = out.size();
+    out.resize(at + static_cast<size_t>(room) * channels_);
+    uint8_t* to[1] = {reinterpret_cast<uint8_t*>(out.data() + at)};
+    const int got =
+        swr_convert(swr_, to, room, f ? const_cast<const uint8_t**>(f->extended_data) : nullptr, in);
+    out.resize(at + static_cast<size_t>(std::max(got, 0)) * channels_);
+    return got >= 0;
+  }
+
+ private:
+  bool sameInput(const AVFrame& f) const {
+    return tried_ && f.format == inFormat_ && f.sample_rate == inRate_ &&
+           av_channel_layout_compare(&f.ch_layout, &inLayout_) == 0;
+  }
+
+  // A layout that cannot be converted is not tried again until another comes.
+  void makeConverter(AVFrame& f) {
+    swr_free(&swr_);
+    tried_ = av_channel_layout_copy(&inLayout_, &f.ch_layout) >= 0;
+    inFormat_ = f.format;
+    inRate_ = f.sample_rate;
+    AVChannelLayout outLayout;
+    av_channel_layout_default(&outLayout, channels_);
+    const bool made =
+        swr_alloc_set_opts2(&swr_, &outLayout, AV_SAMPLE_FMT_S16, rate_, &f.ch_layout,
+                            static_cast<AVSampleFormat>(f.format), f.sample_rate, 0, nullptr) >= 0;
+    if (made && monoOnEverySide_ && f.ch_layout.nb_channels == 1) {
+      const std::vector<double> everySide(static_cast<size_t>(channels_), 1.0);
+      swr_set_matrix(swr_, everySide.data(), 1);
+    }
+    if (!made || swr_init(swr_) < 0) swr_free(&swr_);
+  }
+
+  int rate_, channels_;
+  bool monoOnEverySide_;
+  SwrContext* swr_ = nullptr;
+  bool tried_ = false;  // a converter was made, or tried, for the input below
+  int inFormat_ = -1, inRate_ = 0;
+  AVChannelLayout inLayout_{};
+};
+
 class FfmpegDecoder final : public MovieDecoder {
  public:
   AVFormatContext* fmt = nullptr;
@@ -50,7 +117,6 @@ class FfmpegDecoder final : public MovieDecoder {
   AVCodecContext* audio = nullptr;
   int videoIndex = -1, audioIndex = -1;
   SwsContext* sws = nullptr;
-  SwrContext* swr = nullptr;
   AVFrame* frame = nullptr;
   AVPacket* packet = nullptr;
   double period = 1.0 / 25;
@@ -58,7 +124,7 @@ class FfmpegDecoder final : public MovieDecoder {
   int64_t startPts = AV_NOPTS_VALUE;
   int framesOut = 0;
   bool inputDone = false;
-  int outRate = 0, outChannels = 0;  // sound output, 0 while switched off
+  std::unique_ptr<SoundConversion> soundOut;  // null while the sound is not asked for
   std::vector<int16_t> sound;
 
   FfmpegDecoder() = default;
@@ -66,7 +132,6 @@ class FfmpegDecoder final : public MovieDecoder {
   FfmpegDecoder& operator=(const FfmpegDecoder&) = delete;
   ~FfmpegDecoder() override {
     sws_freeContext(sws);
-    swr_free(&swr);
     av_frame_free(&frame);
     av_packet_free(&packet);
     avcodec_free_context(&video);
@@ -74,33 +139,11 @@ class FfmpegDecoder final : public MovieDecoder {
     avformat_close_input(&fmt);
   }
 
-  void convertSound(AVFrame* f) {
-    if (!outRate) return;
-    if (!swr) {
-      AVChannelLayout outLayout;
-      av_channel_layout_default(&outLayout, outChannels);
-      if (swr_alloc_set_opts2(&swr, &outLayout, AV_SAMPLE_FMT_S16, outRate, &f->ch_layout,
-                              static_cast<AVSampleFormat>(f->format), f->sample_rate, 0, nullptr) < 0 ||
-          swr_init(swr) < 0) {
-        swr_free(&swr);
-        outRate = 0;  // sound that cannot be converted is left out; the picture goes on
-        return;
-      }
-    }
-    const int room = swr_get_out_samples(swr, f->nb_samples);
-    if (room <= 0) return;
-    const size_t at = sound.size();
-    sound.resize(at + static_cast<size_t>(room) * outChannels);
-    uint8_t* out[1] = {reinterpret_cast<uint8_t*>(sound.data() + at)};
-    const int got = swr_convert(swr, out, room, const_cast<const uint8_t**>(f->extended_data), f->nb_samples);
-    sound.resize(at + static_cast<size_t>(std::max(got, 0)) * outChannels);
-  }
-
   void decodeSound(const AVPacket* p) {
-    if (!audio || !outRate) return;
+    if (!audio || !soundOut) return;
     if (avcodec_send_packet(audio, p) < 0) return;
     while (avcodec_receive_frame(audio, frame) == 0) {
-      convertSound(frame);
+      soundOut->append(frame, sound);  // sound that cannot be converted is left out; the picture goes on
       av_frame_unref(frame);
     }
   }
@@ -171,10 +214,7 @@ class FfmpegDecoder final : public MovieDecoder {
     FfmpegDecoder& d = *this;
     out.clear();
     if (!d.audio || rate <= 0 || channels <= 0) return;
-    if (!d.outRate && !d.swr) {
-      d.outRate = rate;
-      d.outChannels = channels;
-    }
+    if (!d.soundOut) d.soundOut = std::make_unique<SoundConversion>(rate, channels, false);
     out.swap(d.sound);
   }
 };
@@ -244,6 +284,8 @@ class FfmpegSoundDecoder final : public SoundDecoder {
       setError(error, "out of memory");
       return false;
     }
+    // Mono music sounds on both sides at full level, as a WAV file's does.
+    conversion_ = std::make_unique<SoundConversion>(rate_, channels_, true);
     return true;
   }
 
@@ -272,12 +314,11 @@ class FfmpegSoundDecoder final : public SoundDecoder {
 
  private:
   void close() {
-    swr_free(&swr_);
+    conversion_.reset();
     av_frame_free(&frame_);
     av_packet_free(&packet_);
     avcodec_free_context(&audio_);
     avformat_close_input(&fmt_);
-    av_channel_layout_uninit(&inLayout_);
     index_ = -1;
     inputDone_ = drained_ = false;
     pending_.clear();
@@ -289,14 +330,14 @@ class FfmpegSoundDecoder final : public SoundDecoder {
     while (audio_ && !drained_) {
       const int r = avcodec_receive_frame(audio_, frame_);
       if (r == 0) {
-        convert(frame_);
+        conversion_->append(frame_, pending_);
         av_frame_unref(frame_);
         if (!pending_.empty()) return true;
         continue;
       }
       if (r != AVERROR(EAGAIN) || inputDone_) {  // the end, or a broken stream: what the converter holds
         drained_ = true;
-        convert(nullptr);
+        conversion_->append(nullptr, pending_);
         return !pending_.empty();
       }
       if (av_read_frame(fmt_, packet_) < 0) {
@@ -311,42 +352,6 @@ class FfmpegSoundDecoder final : public SoundDecoder {
     return false;
   }
 
-  // A frame's sound (null: what the converter still holds) converted into pending_. A frame in
-  // another layout than the ones before (a chained file) gets a converter of its own, since the
-  // old one would read planes the frame does not have.
-  void convert(AVFrame* f) {
-    if (f && (!swr_ || f->format != inFormat_ || f->sample_rate != inRate_ ||
-              av_channel_layout_compare(&f->ch_layout, &inLayout_) != 0)) {
-      swr_free(&swr_);
-      AVChannelLayout outLayout;
-      av_channel_layout_default(&outLayout, channels_);
-      const bool made =
-          swr_alloc_set_opts2(&swr_, &outLayout, AV_SAMPLE_FMT_S16, rate_, &f->ch_layout,
-                              static_cast<AVSampleFormat>(f->format), f->sample_rate, 0, nullptr) >= 0;
-      // Mono sounds at full level on both sides, as the players of WAV files have it, rather than
-      // at the -3 dB of a centre channel spread over two.
-      if (made && f->ch_layout.nb_channels == 1) {
-        const std::vector<double> everySide(static_cast<size_t>(channels_), 1.0);
-        swr_set_matrix(swr_, everySide.data(), 1);
-      }
-      if (!made || swr_init(swr_) < 0 || av_channel_layout_copy(&inLayout_, &f->ch_layout) < 0) {
-        swr_free(&swr_);
-        return;  // sound that cannot be converted is left out
-      }
-      inFormat_ = f->format;
-      inRate_ = f->sample_rate;
-    }
-    if (!swr_) return;
-    const int in = f ? f->nb_samples : 0;
-    const int room = swr_get_out_samples(swr_, in);
-    if (room <= 0) return;
-    pending_.resize(static_cast<size_t>(room) * channels_);
-    uint8_t* out[1] = {reinterpret_cast<uint8_t*>(pending_.data())};
-    const int got =
-        swr_convert(swr_, out, room, f ? const_cast<const uint8_t**>(f->extended_data) : nullptr, in);
-    pending_.resize(static_cast<size_t>(std::max(got, 0)) * channels_);
-  }
-
   std::string path_;
   int rate_, channels_;
   AVFormatContext* fmt_ = nullptr;
@@ -354,9 +359,7 @@ class FfmpegSoundDecoder final : public SoundDecoder {
   int index_ = -1;
   AVFrame* frame_ = nullptr;
   AVPacket* packet_ = nullptr;
-  SwrContext* swr_ = nullptr;
-  int inFormat_ = -1, inRate_ = 0;
-  AVChannelLayout inLayout_{};
+  std::unique_ptr<SoundConversion> conversion_;
   bool inputDone_ = false, drained_ = false;
   std::vector<int16_t> pending_;  // converted, not yet read
   size_t at_ = 0;

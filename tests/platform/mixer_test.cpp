@@ -160,4 +160,29 @@ TEST_F(DiskMix, ACompressedStreamPlaysToItsEndOrRepeats) {
   }
 }
 
+// A chained file whose second part has another rate: its sound is converted by a converter of
+// its own, not read by the first part's.
+TEST_F(DiskMix, AChainedStreamOfTwoRatesPlaysBothParts) {
+  std::string bytes;
+  size_t frames = 0;  // at the mixer's 22050 Hz
+  for (int rate : {22050, 44100}) {
+    std::vector<int16_t> tone(static_cast<size_t>(rate) * 3 / 10);
+    for (size_t i = 0; i < tone.size(); ++i)
+      tone[i] = static_cast<int16_t>(8000 * std::sin(i * 2 * M_PI * 441 / rate));
+    std::string error;
+    ASSERT_TRUE(plat::encodeOggVorbis(path("part.ogg"), tone, rate, &error)) << error;
+    bytes += vhtest::readFile(dir_ / "part.ogg");
+    frames += 6615;
+  }
+  vhtest::writeFile(dir_ / "chained.ogg", bytes);
+  auto music = plat::openMusic(path("chained.ogg"));
+  ASSERT_NE(music, nullptr);
+  playThrough(*music, false, std::chrono::milliseconds(0));
+  music.reset();
+  const std::vector<int16_t> out = written();
+  const size_t sounded = countOf(out, [](int16_t s) { return std::abs(s) > 100; }) / 2;
+  EXPECT_GT(sounded, frames * 8 / 10);
+  EXPECT_LT(sounded, frames * 11 / 10);
+}
+
 }  // namespace
