@@ -444,13 +444,13 @@ int freeChannel(std::vector<sChannel>& channels) {
 
 // The WAV file read by SDL and converted by it to the mixer's format; false when either fails.
 bool readAndConvertWav(const std::string& path, std::vector<uint8_t>& out) {
-  SDL_AudioSpec spec{};
+  SDL_AudioSpec fileFormat{};
   Uint8* wav = nullptr;
   Uint32 length = 0;
-  if (!SDL_LoadWAV(path.c_str(), &spec, &wav, &length)) return false;
+  if (!SDL_LoadWAV(path.c_str(), &fileFormat, &wav, &length)) return false;
   SDL_AudioCVT cvt{};
-  const int needed = SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS,
-                                       kMixerChannels, kMixerRate);
+  const int needed = SDL_BuildAudioCVT(&cvt, fileFormat.format, fileFormat.channels, fileFormat.freq,
+                                       AUDIO_S16SYS, kMixerChannels, kMixerRate);
   bool ok = needed >= 0;
   if (ok) {
     out.assign(static_cast<size_t>(length) * std::max(cvt.len_mult, 1), 0);
