@@ -17,8 +17,8 @@
 
 #include "platform/detail/library.h"
 #include "platform/detail/mixer.h"
-#include "platform/detail/music_source.h"
 #include "platform/detail/sdl_state.h"
+#include "platform/detail/sound_source.h"
 #include "platform/detail/wav_file.h"
 #include "platform/framework.h"
 
@@ -419,7 +419,7 @@ int mixerVolumeFromHundredthsDb(int hundredthsDb) {
 
 struct Sound::Impl {
   detail::sWavSamples file;        // the file's own samples, when it is in the mixer's format
-  std::vector<uint8_t> converted;  // else SDL's reading and conversion of it
+  std::vector<int16_t> converted;  // else the file converted, read through its sound source
   const uint8_t* samples = nullptr;
   size_t bytes = 0;           // whole frames
   std::vector<int> channels;  // per buffer: the mixer channel it last started, -1 none
@@ -442,30 +442,21 @@ int freeChannel(std::vector<sChannel>& channels) {
   return n;
 }
 
-// The WAV file read by SDL and converted by it to the mixer's format; false when either fails.
-bool readAndConvertWav(const std::string& path, std::vector<uint8_t>& out) {
-  SDL_AudioSpec fileFormat{};
-  Uint8* wav = nullptr;
-  Uint32 length = 0;
-  if (!SDL_LoadWAV(path.c_str(), &fileFormat, &wav, &length)) return false;
-  SDL_AudioCVT cvt{};
-  const int needed = SDL_BuildAudioCVT(&cvt, fileFormat.format, fileFormat.channels, fileFormat.freq,
-                                       AUDIO_S16SYS, kMixerChannels, kMixerRate);
-  bool ok = needed >= 0;
-  if (ok) {
-    out.assign(static_cast<size_t>(length) * std::max(cvt.len_mult, 1), 0);
-    std::memcpy(out.data(), wav, length);
-    cvt.buf = out.data();
-    cvt.len = static_cast<int>(length);
-    ok = needed == 0 || SDL_ConvertAudio(&cvt) == 0;
-    out.resize(ok ? (needed ? static_cast<size_t>(cvt.len_cvt) : length) / kFrameBytes * kFrameBytes : 0);
+// The whole file in the mixer's format, read as music is; false when it cannot be opened.
+bool readConverted(const std::string& path, std::vector<int16_t>& out) {
+  const std::unique_ptr<media::SoundDecoder> source = detail::openSoundSource(path);
+  if (!source) return false;
+  for (size_t n = kPieceFrames; n == kPieceFrames;) {
+    const size_t at = out.size();
+    out.resize(at + kPieceFrames * kMixerChannels);
+    n = source->read(out.data() + at, kPieceFrames);
+    out.resize(at + n * kMixerChannels);
   }
-  SDL_FreeWAV(wav);
-  return ok;
+  return true;
 }
 
 // A file already in the mixer's format is played from memory shared with the sounds loaded
-// before it; any other is read and converted by SDL into memory of its own.
+// before it; any other is read through its sound source into memory of its own.
 bool readInMixerFormat(const std::string& path, Sound::Impl& s) {
   s.file = detail::readWavOfFormat(path, kMixerRate, kMixerChannels);
   if (s.file.samples) {
@@ -474,9 +465,9 @@ bool readInMixerFormat(const std::string& path, Sound::Impl& s) {
     return true;
   }
   detail::releaseWavSamples(s.file);
-  if (!readAndConvertWav(path, s.converted)) return false;
-  s.samples = s.converted.data();
-  s.bytes = s.converted.size();
+  if (!readConverted(path, s.converted)) return false;
+  s.samples = reinterpret_cast<const uint8_t*>(s.converted.data());
+  s.bytes = s.converted.size() * sizeof(int16_t);
   return true;
 }
 }  // namespace
@@ -605,7 +596,7 @@ void openWaitingMusic() {
   const void* wanted = g_currentMusic;
   g_currentMusic = nullptr;
   for (MusicStream::Impl* m : g_waitingMusic) {
-    m->source = detail::openMusicSource(m->path);
+    m->source = detail::openSoundSource(m->path);
     if (m->source && m == wanted) startMusic(*m, m->waitingRepeat);
   }
   g_waitingMusic.clear();
@@ -677,7 +668,7 @@ std::unique_ptr<MusicStream> openMusic(const std::string& path) {
     }
   }
   // Opened outside the audio lock: a compressed file's first loads the codec module.
-  impl->source = detail::openMusicSource(path);
+  impl->source = detail::openSoundSource(path);
   if (!impl->source) return nullptr;
   return std::unique_ptr<MusicStream>(new MusicStream(std::move(impl)));
 }

@@ -1,4 +1,4 @@
-#include "platform/detail/music_source.h"
+#include "platform/detail/sound_source.h"
 
 #include <SDL.h>
 #include <fcntl.h>
@@ -98,7 +98,7 @@ std::unique_ptr<media::SoundDecoder> openWav(const std::string& path) {
 
 }  // namespace
 
-std::unique_ptr<media::SoundDecoder> openMusicSource(const std::string& path) {
+std::unique_ptr<media::SoundDecoder> openSoundSource(const std::string& path) {
   if (access(path.c_str(), R_OK) != 0) return nullptr;  // no codec module is loaded for a missing file
   if (auto wav = openWav(path)) return wav;
   media::MediaCodec* codec = mediaCodec(nullptr);
