@@ -1,6 +1,9 @@
 #include "base/format.h"
 
 #include <link.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <algorithm>
 #include <bit>
@@ -400,21 +403,52 @@ void cUtf16Bytes::grow(size_t need) {
   capacity_ = capacity;
 }
 
+namespace {
+#if defined(__SSE2__)
+// Characters k to k + 7 as their low halves, and their bits or-ed into highs.
+inline void lowHalvesOfEight(const wchar_t* in, char* o, size_t k, __m128i& highs) {
+  const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + k));
+  const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + k + 4));
+  highs = _mm_or_si128(highs, _mm_or_si128(a, b));
+  // Sign-extended from the low half, so the saturating pack keeps every half as it is.
+  const __m128i lowA = _mm_srai_epi32(_mm_slli_epi32(a, 16), 16);
+  const __m128i lowB = _mm_srai_epi32(_mm_slli_epi32(b, 16), 16);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 2 * k), _mm_packs_epi32(lowA, lowB));
+}
+#endif
+}  // namespace
+
 void appendUtf16le(cUtf16Bytes& out, std::wstring_view text) {
-  // Below U+10000 (nearly every text) a character is its low two bytes: stored straight into the
-  // room at the end, in a loop the compiler turns into vector code, as it does the test of the
-  // characters. Anything else is spelt by the one appendUtf16le.
+  // Below U+10000 (nearly every text) a character is its low two bytes, stored straight into the
+  // room at the end; anything else is spelt by the one appendUtf16le. Most texts are a name or a
+  // number of a few characters: eight at a time, the last eight overlapping those before, costs
+  // less than a loop's set-up for a longer text.
   static_assert(std::endian::native == std::endian::little, "UTF-16LE is the low halves");
   const size_t n = text.size();
+  const wchar_t* in = text.data();
   char* o = out.extend(2 * n);
-  uint32_t high = 0;
-  for (size_t k = 0; k < n; ++k) {
-    const auto c = static_cast<uint32_t>(text[k]);
-    const auto unit = static_cast<uint16_t>(c);
-    std::memcpy(o + 2 * k, &unit, 2);
-    high |= c;
+  bool beyondBmp = false;
+#if defined(__SSE2__)
+  if (n >= 8) {
+    __m128i highs = _mm_setzero_si128();
+    size_t k = 0;
+    for (; k + 8 <= n; k += 8) lowHalvesOfEight(in, o, k, highs);
+    if (k < n) lowHalvesOfEight(in, o, n - 8, highs);
+    const __m128i upper = _mm_srli_epi32(highs, 16);
+    beyondBmp = _mm_movemask_epi8(_mm_cmpeq_epi32(upper, _mm_setzero_si128())) != 0xFFFF;
+  } else
+#endif
+  {
+    uint32_t high = 0;
+    for (size_t k = 0; k < n; ++k) {
+      const auto c = static_cast<uint32_t>(in[k]);
+      const auto unit = static_cast<uint16_t>(c);
+      std::memcpy(o + 2 * k, &unit, 2);
+      high |= c;
+    }
+    beyondBmp = high > 0xFFFF;
   }
-  if (high <= 0xFFFF) return;
+  if (!beyondBmp) return;
   out.shrink(2 * n);
   std::string bytes;
   appendUtf16le(bytes, text);
@@ -524,7 +558,7 @@ void formatParsedUtf16le(cUtf16Bytes& out, const sParsedFormat& parsed, std::wst
   formatTo(o, fmt, args, count, false);
 }
 
-cParsedFormats::cParsedFormats() {
+cParsedFormats::cParsedFormats(eKind kind) : kind_(kind) {
   // The program's own segments that are neither written nor run: its literals and constants.
   // The program comes first in the list of loaded objects.
   ::dl_iterate_phdr(
@@ -545,6 +579,13 @@ size_t cParsedFormats::firstSlot(const wchar_t* key) const {
   return (reinterpret_cast<uintptr_t>(key) * 0x9E3779B97F4A7C15ull >> 32) & (slots_.size() - 1);
 }
 
+bool cParsedFormats::inReadOnlyData(const wchar_t* text, size_t characters) const {
+  const auto begin = reinterpret_cast<uintptr_t>(text);
+  const auto end = begin + characters * sizeof(wchar_t);
+  return std::any_of(readOnly_.begin(), readOnly_.end(),
+                     [&](const auto& r) { return r.first <= begin && end <= r.second; });
+}
+
 const sParsedFormat* cParsedFormats::find(std::wstring_view fmt) {
   // A kept key was in the read-only data when it was added, and nothing else can ever lie at its
   // address: only a format not kept yet needs the look at the segments.
@@ -554,19 +595,38 @@ const sParsedFormat* cParsedFormats::find(std::wstring_view fmt) {
       if (slot.key == fmt.data() && slot.size == fmt.size()) return slot.parsed.get();
       if (slot.key == nullptr) break;
     }
-  const auto begin = reinterpret_cast<uintptr_t>(fmt.data());
-  const auto end = begin + fmt.size() * sizeof(wchar_t);
-  if (std::none_of(readOnly_.begin(), readOnly_.end(),
-                   [&](const auto& r) { return r.first <= begin && end <= r.second; }))
-    return nullptr;
-  return add(fmt);
+  if (!inReadOnlyData(fmt.data(), fmt.size())) return nullptr;
+  return add(fmt, false);
 }
 
-const sParsedFormat* cParsedFormats::add(std::wstring_view fmt) {
+const sParsedFormat* cParsedFormats::find(const wchar_t* fmt, std::wstring_view& measured) {
+  // Text and end both in the read-only data: the same address always starts the same format.
+  if (!slots_.empty())
+    for (size_t at = firstSlot(fmt);; at = (at + 1) & (slots_.size() - 1)) {
+      const sSlot& slot = slots_[at];
+      if (slot.key == fmt && slot.terminated) {
+        measured = std::wstring_view(fmt, slot.size);
+        return slot.parsed.get();
+      }
+      if (slot.key == nullptr) break;
+    }
+  measured = std::wstring_view(fmt);
+  if (!inReadOnlyData(fmt, measured.size() + 1)) return nullptr;
+  return add(measured, true);
+}
+
+const sParsedFormat* cParsedFormats::add(std::wstring_view fmt, bool terminated) {
   if (2 * (used_ + 1) > slots_.size()) grow();
   size_t at = firstSlot(fmt.data());
   while (slots_[at].key != nullptr) at = (at + 1) & (slots_.size() - 1);
-  slots_[at] = {fmt.data(), fmt.size(), std::make_unique<sParsedFormat>(parseFormat(fmt))};
+  auto parsed = std::make_unique<sParsedFormat>();
+  if (kind_ == kVerbatim) {
+    appendUtf16le(parsed->text, fmt);
+    parsed->parts.push_back({static_cast<uint32_t>(parsed->text.size()), L'\0'});
+  } else {
+    *parsed = parseFormat(fmt);
+  }
+  slots_[at] = {fmt.data(), fmt.size(), terminated, std::move(parsed)};
   ++used_;
   return slots_[at].parsed.get();
 }

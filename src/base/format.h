@@ -57,10 +57,16 @@ struct FmtArg {
       s = v;
     } else if constexpr (std::is_same_v<D, const wchar_t*> || std::is_same_v<D, wchar_t*>) {
       kind = WStr;
-      ws = v ? std::wstring_view(v) : std::wstring_view(L"(null)");
+      if constexpr (std::is_array_v<T>)
+        ws = std::wstring_view(v);
+      else
+        ws = v ? std::wstring_view(v) : std::wstring_view(L"(null)");
     } else if constexpr (std::is_same_v<D, const char*> || std::is_same_v<D, char*>) {
       kind = Str;
-      s = v ? std::string_view(v) : std::string_view("(null)");
+      if constexpr (std::is_array_v<T>)
+        s = std::string_view(v);
+      else
+        s = v ? std::string_view(v) : std::string_view("(null)");
     } else if constexpr (std::is_pointer_v<D>) {
       kind = Ptr;
       p = v;
@@ -98,6 +104,11 @@ class cUtf16Bytes {
   std::string_view view() const { return {data_.get(), size_}; }
   // The last n bytes dropped.
   void shrink(size_t n) { size_ -= n; }
+  // The first n bytes dropped, the rest moved to the start.
+  void dropFront(size_t n) {
+    std::memmove(data_.get(), data_.get() + n, size_ - n);
+    size_ -= n;
+  }
   // Room for n more bytes at the end, to be written by the caller.
   char* extend(size_t n) {
     if (n > capacity_ - size_) grow(size_ + n);
@@ -141,19 +152,28 @@ void formatParsedUtf16le(cUtf16Bytes& out, const sParsedFormat& parsed, std::wst
 // from a few dozen formats. A format anywhere else (a string-base text) is not kept.
 class cParsedFormats {
  public:
-  cParsedFormats();
+  // What is kept of each: the format parsed, or (kVerbatim) the text itself as UTF-16LE in
+  // sParsedFormat::text with no conversion, for lines written as they are.
+  enum eKind { kFormats, kVerbatim };
+  explicit cParsedFormats(eKind kind = kFormats);
   // The parsed format, or nullptr where fmt is not in the program's read-only data.
   const sParsedFormat* find(std::wstring_view fmt);
+  // The same for a zero-terminated format, found by its address alone: a kept one is not
+  // measured again. measured is the whole format either way.
+  const sParsedFormat* find(const wchar_t* fmt, std::wstring_view& measured);
 
  private:
   struct sSlot {
     const wchar_t* key = nullptr;
     size_t size = 0;
+    bool terminated = false;  // key[size] is the format's end, in the read-only data too
     std::unique_ptr<sParsedFormat> parsed;
   };
   size_t firstSlot(const wchar_t* key) const;
-  [[gnu::cold]] const sParsedFormat* add(std::wstring_view fmt);  // a format's first line
+  bool inReadOnlyData(const wchar_t* begin, size_t characters) const;
+  [[gnu::cold]] const sParsedFormat* add(std::wstring_view fmt, bool terminated);  // a format's first line
   void grow();
+  eKind kind_;
   std::vector<std::pair<uintptr_t, uintptr_t>> readOnly_;  // the program's read-only segments
   std::vector<sSlot> slots_;                               // open addressing, at most half full
   size_t used_ = 0;

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -92,7 +93,7 @@ cConsoleLog::cConsoleLog(const std::filesystem::path& file) {
 
 cConsoleLog::~cConsoleLog() {
   unregisterForFork(this);
-  std::lock_guard<std::mutex> g(lock_);
+  std::lock_guard<cCountingLock> g(lock_);
   closeFile();
 }
 
@@ -121,6 +122,7 @@ int openExclusive(const std::filesystem::path& file, bool& held) {
 void cConsoleLog::openFile(const std::filesystem::path& file) {
   path_ = file;
   fileSize_ = 0;
+  sharedByFork_ = false;
   bool held = false;
   fd_ = openExclusive(file, held);
   if (!held) return;
@@ -151,6 +153,22 @@ void cConsoleLog::writeChunk(std::string_view chunk) {
     if (r <= 0) break;  // a failed write loses those lines, never the program
     chunk.remove_prefix(static_cast<size_t>(r));
   }
+}
+
+void cConsoleLog::writeFullBuffer() {
+  static_assert((kBufferSize & (kBufferSize - 1)) == 0);
+  const size_t toBoundary = kBufferSize - static_cast<size_t>(fileSize_ % kBufferSize);
+  // Every line before a rotation, so that each file ends with a whole line, and into a file a
+  // fork shares; a buffer a long line grew goes whole, for writeBuffer to give back.
+  if (toBoundary >= buffer_.size() ||
+      fileSize_ + buffer_.size() >= rotationSize_.load(std::memory_order_relaxed) || sharedByFork_ ||
+      buffer_.capacity() > 2 * kBufferSize) {
+    writeBuffer();
+    return;
+  }
+  writeChunk(buffer_.view().substr(0, toBoundary));
+  buffer_.dropFront(toBoundary);
+  lastWrite_ = std::chrono::steady_clock::now();
 }
 
 void cConsoleLog::writeBuffer() {
@@ -207,12 +225,12 @@ void cConsoleLog::rotateIfFull() {
 }
 
 void cConsoleLog::flush() {
-  std::lock_guard<std::mutex> g(lock_);
+  std::lock_guard<cCountingLock> g(lock_);
   writeBuffer();
 }
 
 void cConsoleLog::flushWhenDue() {
-  std::lock_guard<std::mutex> g(lock_);
+  std::lock_guard<cCountingLock> g(lock_);
   if (buffer_.empty() || std::chrono::steady_clock::now() - lastWrite_ < kWriteAfter) return;
   writeBuffer();
 }
@@ -223,9 +241,11 @@ void cConsoleLog::lockForFork() {
 }
 
 void cConsoleLog::unlockAfterFork(bool inChild) {
-  // The parent's threads are not in the child: none waits for the lock.
-  if (inChild) waiting_.store(0, std::memory_order_relaxed);
-  lock_.unlock();
+  sharedByFork_ = fd_ >= 0;
+  if (inChild)
+    lock_.resetInChild();
+  else
+    lock_.unlock();
 }
 
 namespace {
@@ -262,6 +282,16 @@ void cConsoleLog::writeLine(std::wstring_view text) {
   addLine([text](cUtf16Bytes& out) { appendUtf16le(out, text); });
 }
 
+void cConsoleLog::writeLine(const wchar_t* text) {
+  addLine([text, this](cUtf16Bytes& out) {
+    std::wstring_view measured;
+    if (const sParsedFormat* kept = texts_.find(text, measured))
+      formatParsedUtf16le(out, *kept, measured, nullptr, 0);  // its one text, no conversion
+    else
+      appendUtf16le(out, measured);
+  });
+}
+
 void cConsoleLog::writeLineUtf16le(std::string_view body) {
   addLine([body](cUtf16Bytes& out) {
     if (!body.empty()) std::memcpy(out.extend(body.size()), body.data(), body.size());
@@ -277,23 +307,25 @@ void cConsoleLog::writeFormattedLine(std::wstring_view fmt, const FmtArg* args, 
   });
 }
 
+void cConsoleLog::writeFormattedLine(const wchar_t* fmt, const FmtArg* args, size_t count) {
+  addLine([=, this](cUtf16Bytes& out) {
+    std::wstring_view measured;
+    if (const sParsedFormat* parsed = parsed_.find(fmt, measured))
+      formatParsedUtf16le(out, *parsed, measured, args, count);
+    else
+      formatIntoUtf16le(out, measured, args, count, false);
+  });
+}
+
 template <class Body>
 void cConsoleLog::addLine(const Body& body) {
   if (!enabled_.load(std::memory_order_relaxed)) return;
-  // The prefix counts the threads waiting for the lock: a lock taken at once needs no count of
-  // its own, only a look at the others'.
-  std::unique_lock<std::mutex> g(lock_, std::try_to_lock);
-  int waiting;
-  if (g.owns_lock()) {
-    waiting = waiting_.load(std::memory_order_relaxed);
-  } else {
-    waiting_.fetch_add(1, std::memory_order_relaxed);
-    g.lock();
-    waiting = waiting_.fetch_sub(1, std::memory_order_relaxed) - 1;
-  }
+  std::lock_guard<cCountingLock> g(lock_);
   if (fd_ < 0) return;
+  // The prefix counts the threads waiting for the lock.
+  const int waiting = lock_.waiting();
   // Formatted straight into the buffer: no copy of the line of its own.
-  buffer_.reserve(kBufferSize);
+  buffer_.reserve(kBufferSize + kLineRoom);
   // "[thread: ID, N]   " + text + CR LF.
   const std::string_view prefix = threadPrefix16();
   if (waiting == 0) {
@@ -313,21 +345,21 @@ void cConsoleLog::addLine(const Body& body) {
   }
   body(buffer_);
   std::memcpy(buffer_.extend(4), "\r\0\n\0", 4);
-  if (buffer_.size() > kBufferSize - kLineRoom) writeBuffer();
+  if (fileSize_ % kBufferSize + buffer_.size() >= kBufferSize) writeFullBuffer();
 }
 
 void cConsoleLog::reopen() { reopenAt(getUserDataFolder() / "ConsoleOut.txt", true); }
 
 void cConsoleLog::reopenAt(const std::filesystem::path& file, bool withBom) {
   registerForFork(this);  // a log made without a file has its first one here
-  std::lock_guard<std::mutex> g(lock_);
+  std::lock_guard<cCountingLock> g(lock_);
   closeFile();
   openFile(file);
   if (fd_ >= 0 && withBom) std::memcpy(buffer_.extend(2), "\xFF\xFE", 2);
 }
 
 std::filesystem::path cConsoleLog::path() const {
-  std::lock_guard<std::mutex> g(lock_);
+  std::lock_guard<cCountingLock> g(lock_);
   return path_;
 }
 

@@ -352,6 +352,41 @@ TEST(ConsoleLog, FileHeldByAnotherOpenerStaysUntouched) {
   EXPECT_EQ(vhtest::readFile(file), "other");
 }
 
+// A full buffer is written up to the file's next multiple of the buffer's size, the rest of its
+// last line kept for the next write: after a flush at any size, the next full write ends on such
+// a multiple again, and every line arrives whole.
+TEST(ConsoleLog, FullBuffersEndOnMultiplesOfTheirSize) {
+  vhtest::TempDir dir;
+  auto file = dir / "ConsoleOut.txt";
+  cConsoleLog log(file);
+  const uint64_t block = cConsoleLog::kBufferSize;
+  const std::wstring line(37, L'x');  // lines that do not divide the buffer's size
+  auto writeUntilTheFileGrows = [&] {
+    const uint64_t before = std::filesystem::file_size(file);
+    for (int i = 0; i < 100000 && std::filesystem::file_size(file) == before; ++i) log.writeLine(line);
+    return std::filesystem::file_size(file);
+  };
+  EXPECT_EQ(writeUntilTheFileGrows(), block);
+  EXPECT_EQ(writeUntilTheFileGrows(), 2 * block);
+  log.writeLine(L"flushed");
+  log.flush();
+  ASSERT_NE(std::filesystem::file_size(file) % block, 0u);
+  EXPECT_EQ(writeUntilTheFileGrows(), 3 * block);
+  log.flush();
+  const std::string bytes = vhtest::readFile(file);
+  const std::wstring text = fromUtf16le(bytes.data(), bytes.size());
+  const std::wstring prefix = L"[thread: " + std::to_wstring(currentThreadId()) + L", 0]   ";
+  size_t lines = 0;
+  for (size_t at = 0; at < text.size(); ++lines) {
+    const size_t end = text.find(L"\r\n", at);
+    ASSERT_NE(end, std::wstring::npos);
+    const std::wstring body = text.substr(at, end - at);
+    ASSERT_TRUE(body == prefix + line || body == prefix + L"flushed") << lines;
+    at = end + 2;
+  }
+  EXPECT_GT(lines, 3 * block / (2 * (prefix.size() + line.size() + 2)));
+}
+
 // A log that grows past its size is kept once and started anew: a game without a human end of
 // turn keeps at most two files of bounded size, the newest lines in the current one.
 TEST(ConsoleLog, SizeRotationKeepsOneBoundedPreviousLog) {
@@ -416,10 +451,19 @@ TEST(ConsoleLog, LineBytesAreTheUtf16OfPrefixTextAndLineEnd) {
     const std::wstring unit = L"Unit\x0142";
     const FmtArg args[] = {FmtArg(unit), FmtArg(-7), FmtArg(2.5)};
     log.writeFormattedLine(L"%s ma %i, %.1f%%", args, 3);
+    // A text of the code is kept by its address: the same line again, a line without arguments
+    // written as it is (no format), a text in memory read as it is at each line.
+    for (int i = 0; i < 2; ++i) log.writeLine(L"100%% %d \x0142");
+    wchar_t inMemory[] = L"aa";
+    log.writeLine(inMemory);
+    inMemory[0] = L'b';
+    log.writeLine(inMemory);
   }
   const std::wstring prefix = L"[thread: " + std::to_wstring(currentThreadId()) + L", 0]   ";
   std::string expected;
-  appendUtf16le(expected, prefix + L"Koszt=12 \x0142\x1F600\r\n" + prefix + L"Unit\x0142 ma -7, 2.5%\r\n");
+  appendUtf16le(expected, prefix + L"Koszt=12 \x0142\x1F600\r\n" + prefix + L"Unit\x0142 ma -7, 2.5%\r\n" +
+                              prefix + L"100%% %d \x0142\r\n" + prefix + L"100%% %d \x0142\r\n" + prefix +
+                              L"aa\r\n" + prefix + L"ba\r\n");
   EXPECT_EQ(vhtest::readFile(file), expected);
 }
 

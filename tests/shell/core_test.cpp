@@ -129,6 +129,16 @@ TEST(Format, ParsedFormatsKeepOnlyTheProgramsConstantFormats) {
   // A longer view of the same start is another format.
   const std::wstring_view longer = L"kept %s %d and more";
   EXPECT_NE(formats.find(longer.substr(0, 10)), formats.find(longer));
+  // A zero-terminated format is found by its address alone, its whole length given back; a view
+  // of part of it is not what that address starts.
+  std::wstring_view measured;
+  const sParsedFormat* whole = formats.find(longer.data(), measured);
+  EXPECT_EQ(measured, longer);
+  EXPECT_EQ(whole, formats.find(longer.data(), measured));
+  EXPECT_EQ(measured, longer);
+  EXPECT_EQ(whole->parts.size(), 3u);
+  EXPECT_EQ(formats.find(made.c_str(), measured), nullptr);
+  EXPECT_EQ(measured, made);
 }
 
 TEST(Format, DataFormatsAreChecked) {
@@ -387,12 +397,16 @@ TEST(ConsoleLog, FormatsAreReadAsTheyAreAtEachLine) {
   log.writeFormattedLine(fmt, args, 2);
   fmt.replace(0, 4, L"bbbb");  // the same storage, another text
   log.writeFormattedLine(fmt, args, 2);
+  fmt.replace(0, 4, L"dddd");
+  log.writeFormattedLine(fmt.c_str(), args, 2);  // zero-terminated, as a literal is passed
   log.writeFormattedLine(L"cccc %s %d", args, 2);
+  log.writeFormattedLine(static_cast<const wchar_t*>(L"cccc %s %d"), args, 2);
   log.flush();
   const std::string bytes = vhtest::readFile(file);
   const std::wstring text = fromUtf16le(bytes.data(), bytes.size());
   const std::wstring prefix = L"[thread: " + std::to_wstring(currentThreadId()) + L", 0]   ";
-  EXPECT_EQ(text, prefix + L"aaaa x 1\r\n" + prefix + L"bbbb x 1\r\n" + prefix + L"cccc x 1\r\n");
+  EXPECT_EQ(text, prefix + L"aaaa x 1\r\n" + prefix + L"bbbb x 1\r\n" + prefix + L"dddd x 1\r\n" + prefix +
+                      L"cccc x 1\r\n" + prefix + L"cccc x 1\r\n");
 }
 
 TEST(ConsoleLog, WholeLinesFromTwoThreads) {

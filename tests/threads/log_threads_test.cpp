@@ -1,6 +1,6 @@
 // The console log against threads that log: lines reach the file whole, in each thread's
-// order, without a flush; and a fork while another thread logs neither hangs the child nor
-// writes a line twice.
+// order, without a flush; a fork while another thread logs neither hangs the child nor writes
+// a line twice; and the log's lock counts the threads that wait for it.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/counting_lock.h"
 #include "base/log.h"
 #include "base/text.h"
 
@@ -153,4 +154,32 @@ TEST(LogThreads, ForkWhileAnotherThreadLogs) {
   }
   EXPECT_GT(parent, 0);
   for (int k = 0; k < kForks; ++k) EXPECT_EQ(children[k], 2) << "child " << k;
+}
+
+// The log's lock counts the threads waiting for it, as every line's prefix shows: the holder sees
+// each waiting thread, and a thread that has taken the lock no longer counts itself.
+TEST(LogThreads, TheLogsLockCountsItsWaitingThreads) {
+  cCountingLock lock;
+  lock.lock();
+  EXPECT_EQ(lock.waiting(), 0);
+  std::atomic<int> inside{0}, seenByFirst{-1};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 2; ++t)
+    threads.emplace_back([&] {
+      lock.lock();
+      int expected = -1;
+      seenByFirst.compare_exchange_strong(expected, lock.waiting());
+      ++inside;
+      lock.unlock();
+    });
+  while (lock.waiting() < 2) std::this_thread::yield();
+  EXPECT_EQ(lock.waiting(), 2);
+  EXPECT_FALSE(lock.try_lock());
+  lock.unlock();
+  for (std::thread& th : threads) th.join();
+  EXPECT_EQ(inside.load(), 2);
+  EXPECT_EQ(seenByFirst.load(), 1) << "the first in sees the other still waiting";
+  EXPECT_EQ(lock.waiting(), 0);
+  EXPECT_TRUE(lock.try_lock());
+  lock.unlock();
 }
