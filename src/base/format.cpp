@@ -586,30 +586,37 @@ bool cParsedFormats::inReadOnlyData(const wchar_t* text, size_t characters) cons
                      [&](const auto& r) { return r.first <= begin && end <= r.second; });
 }
 
+template <class Match>
+const cParsedFormats::sSlot* cParsedFormats::keptSlot(const wchar_t* key, const Match& match) const {
+  if (slots_.empty()) return nullptr;
+  for (size_t at = firstSlot(key);; at = (at + 1) & (slots_.size() - 1)) {
+    const sSlot& slot = slots_[at];
+    if (slot.key == key && match(slot)) return &slot;
+    if (slot.key == nullptr) return nullptr;
+  }
+}
+
+size_t cParsedFormats::freeSlot(const wchar_t* key) const {
+  size_t at = firstSlot(key);
+  while (slots_[at].key != nullptr) at = (at + 1) & (slots_.size() - 1);
+  return at;
+}
+
 const sParsedFormat* cParsedFormats::find(std::wstring_view fmt) {
   // A kept key was in the read-only data when it was added, and nothing else can ever lie at its
   // address: only a format not kept yet needs the look at the segments.
-  if (!slots_.empty())
-    for (size_t at = firstSlot(fmt.data());; at = (at + 1) & (slots_.size() - 1)) {
-      const sSlot& slot = slots_[at];
-      if (slot.key == fmt.data() && slot.size == fmt.size()) return slot.parsed.get();
-      if (slot.key == nullptr) break;
-    }
+  if (const sSlot* slot = keptSlot(fmt.data(), [&](const sSlot& s) { return s.size == fmt.size(); }))
+    return slot->parsed.get();
   if (!inReadOnlyData(fmt.data(), fmt.size())) return nullptr;
   return add(fmt, false);
 }
 
 const sParsedFormat* cParsedFormats::find(const wchar_t* fmt, std::wstring_view& measured) {
   // Text and end both in the read-only data: the same address always starts the same format.
-  if (!slots_.empty())
-    for (size_t at = firstSlot(fmt);; at = (at + 1) & (slots_.size() - 1)) {
-      const sSlot& slot = slots_[at];
-      if (slot.key == fmt && slot.terminated) {
-        measured = std::wstring_view(fmt, slot.size);
-        return slot.parsed.get();
-      }
-      if (slot.key == nullptr) break;
-    }
+  if (const sSlot* slot = keptSlot(fmt, [](const sSlot& s) { return s.terminated; })) {
+    measured = std::wstring_view(fmt, slot->size);
+    return slot->parsed.get();
+  }
   measured = std::wstring_view(fmt);
   if (!inReadOnlyData(fmt, measured.size() + 1)) return nullptr;
   return add(measured, true);
@@ -617,8 +624,7 @@ const sParsedFormat* cParsedFormats::find(const wchar_t* fmt, std::wstring_view&
 
 const sParsedFormat* cParsedFormats::add(std::wstring_view fmt, bool terminated) {
   if (2 * (used_ + 1) > slots_.size()) grow();
-  size_t at = firstSlot(fmt.data());
-  while (slots_[at].key != nullptr) at = (at + 1) & (slots_.size() - 1);
+  const size_t at = freeSlot(fmt.data());
   auto parsed = std::make_unique<sParsedFormat>();
   if (kind_ == kVerbatim) {
     appendUtf16le(parsed->text, fmt);
@@ -633,12 +639,8 @@ const sParsedFormat* cParsedFormats::add(std::wstring_view fmt, bool terminated)
 
 void cParsedFormats::grow() {
   std::vector<sSlot> old = std::exchange(slots_, std::vector<sSlot>(std::max<size_t>(64, 2 * slots_.size())));
-  for (sSlot& slot : old) {
-    if (slot.key == nullptr) continue;
-    size_t at = firstSlot(slot.key);
-    while (slots_[at].key != nullptr) at = (at + 1) & (slots_.size() - 1);
-    slots_[at] = std::move(slot);
-  }
+  for (sSlot& slot : old)
+    if (slot.key != nullptr) slots_[freeSlot(slot.key)] = std::move(slot);
 }
 
 std::wstring excerpt(std::wstring_view text, size_t limit) {

@@ -170,6 +170,10 @@ class cParsedFormats {
     std::unique_ptr<sParsedFormat> parsed;
   };
   size_t firstSlot(const wchar_t* key) const;
+  // The slot kept for key that match accepts, or nullptr.
+  template <class Match>
+  const sSlot* keptSlot(const wchar_t* key, const Match& match) const;
+  size_t freeSlot(const wchar_t* key) const;  // where key goes in the table
   bool inReadOnlyData(const wchar_t* begin, size_t characters) const;
   [[gnu::cold]] const sParsedFormat* add(std::wstring_view fmt, bool terminated);  // a format's first line
   void grow();

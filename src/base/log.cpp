@@ -298,22 +298,26 @@ void cConsoleLog::writeLineUtf16le(std::string_view body) {
   });
 }
 
+namespace {
+// A line's text by its kept format, or formatted the general way where the format is not kept.
+void appendFormatted(cUtf16Bytes& out, const sParsedFormat* parsed, std::wstring_view fmt, const FmtArg* args,
+                     size_t count) {
+  if (parsed)
+    formatParsedUtf16le(out, *parsed, fmt, args, count);
+  else
+    formatIntoUtf16le(out, fmt, args, count, false);
+}
+}  // namespace
+
 void cConsoleLog::writeFormattedLine(std::wstring_view fmt, const FmtArg* args, size_t count) {
-  addLine([=, this](cUtf16Bytes& out) {
-    if (const sParsedFormat* parsed = parsed_.find(fmt))
-      formatParsedUtf16le(out, *parsed, fmt, args, count);
-    else
-      formatIntoUtf16le(out, fmt, args, count, false);
-  });
+  addLine([=, this](cUtf16Bytes& out) { appendFormatted(out, parsed_.find(fmt), fmt, args, count); });
 }
 
 void cConsoleLog::writeFormattedLine(const wchar_t* fmt, const FmtArg* args, size_t count) {
   addLine([=, this](cUtf16Bytes& out) {
     std::wstring_view measured;
-    if (const sParsedFormat* parsed = parsed_.find(fmt, measured))
-      formatParsedUtf16le(out, *parsed, measured, args, count);
-    else
-      formatIntoUtf16le(out, measured, args, count, false);
+    const sParsedFormat* parsed = parsed_.find(fmt, measured);
+    appendFormatted(out, parsed, measured, args, count);
   });
 }
 
