@@ -320,7 +320,7 @@ struct sPrefetched {
   std::string path;
   bool started = false;
   bool ready = false;
-  DecodedImage image;
+  DecodedImage image{};
 };
 
 // Two threads: the first picture (the longest) need not hold up the small ones behind it.

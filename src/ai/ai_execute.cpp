@@ -143,7 +143,7 @@ struct sExecution {
   int tc, tr;
   bool show = false;
   bool resultDialogs = false;
-  sCombatResult strike, interception;
+  sCombatResult strike{}, interception{};
 };
 
 bool isApproachUnit(const sAIAttackPlan& plan, const cUnit* u) {
