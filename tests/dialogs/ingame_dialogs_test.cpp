@@ -331,7 +331,9 @@ TEST(DiplomacyPanel, ButtonsByTheSelectedHex) {
     panel.refresh();
     for (int id : own) EXPECT_EQ(visible(panel, id), c.own) << c.what << " " << id;
     for (int id : foreign) EXPECT_EQ(visible(panel, id), c.foreign) << c.what << " " << id;
-    if (!c.controller) EXPECT_EQ(panel.editTextOf(611), L"-");
+    if (!c.controller) {
+      EXPECT_EQ(panel.editTextOf(611), L"-");
+    }
   }
   // Each button's state and hint are the rule's check.
   g.select(SUE);

@@ -214,7 +214,9 @@ TEST(EventFiles, HostileListsAndFilesAreRefusedNamingTheFile) {
     auto make = [&](const char* name, Kind kind, const std::string& text) {
       const fs::path p = folder / name;
       if (kind == kText) vhtest::writeFile(p, text);
-      if (kind == kFifo) ASSERT_EQ(mkfifo(p.c_str(), 0600), 0);
+      if (kind == kFifo) {
+        ASSERT_EQ(mkfifo(p.c_str(), 0600), 0);
+      }
       if (kind == kFolder) fs::create_directories(p);
       if (kind == kLinkToZero) fs::create_symlink("/dev/zero", p);
     };

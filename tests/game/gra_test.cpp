@@ -89,8 +89,9 @@ TEST(GameStateTest, EveryChangeLogsOneLineButTheAnimationDrops) {
     s.change(game);
     EXPECT_EQ(game.getGameState(), s.expected) << "from " << s.from;
     EXPECT_EQ(countOf(readLogText(), L"---- Game state") - before, s.lines) << "from " << s.from;
-    if (s.lines == 1)
+    if (s.lines == 1) {
       EXPECT_NE(readLogText().find(L"---- Game state = " + std::to_wstring(s.expected)), std::wstring::npos);
+    }
   }
   // Pause and resume leave the screen callbacks of the menu and of the game.
   game.setGameStateQuiet(GS_HUMAN_TURN);

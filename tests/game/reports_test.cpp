@@ -112,7 +112,7 @@ TEST(ReportsTest, FileRoundTripsByteForByte) {
   m.save(dir.path().wstring());
   EXPECT_EQ(vhtest::readFile(dir / "reports.dat"), bytes);
   cReportsManager loaded;
-  loaded.load((dir.path() / "%s").wstring());
+  EXPECT_TRUE(loaded.load((dir.path() / "%s").wstring()).ok());
   EXPECT_EQ(loaded.encode(), bytes);
 }
 

@@ -96,7 +96,9 @@ TEST(SaveNames, OneSanitiserForSaveNames) {
       EXPECT_FALSE(reason.empty());
     } else {
       ASSERT_TRUE(f) << toUtf8(r.name) << " " << toUtf8(reason);
-      if (*r.folder) EXPECT_EQ(*f, r.folder);
+      if (*r.folder) {
+        EXPECT_EQ(*f, r.folder);
+      }
     }
   }
 }

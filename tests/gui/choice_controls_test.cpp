@@ -111,7 +111,9 @@ TEST(RadioButton, GroupsArePerDialogAndAClickResends) {
     click(d1, 5, s.clickY);
     EXPECT_TRUE(s.target->isChecked);
     for (CDXUTRadioButton* rb : {a, b, other})
-      if (rb != s.target) EXPECT_FALSE(rb->isChecked);
+      if (rb != s.target) {
+        EXPECT_FALSE(rb->isChecked);
+      }
     EXPECT_TRUE(c->isChecked);
     // The user event (the group's clearing is non-user, unheard here).
     ASSERT_EQ(r.events.size(), 1u);
@@ -235,7 +237,9 @@ TEST(ScrollBar, ThumbOfAFullPageAndOfLongTracks) {
     sb.setTrackPos(c.pos);
     EXPECT_EQ(sb.showThumb, c.thumb) << c.end;
     EXPECT_EQ(sb.rcThumb.height(), c.height) << c.end;
-    if (c.thumb) EXPECT_EQ(sb.rcThumb.top, c.top) << c.end << " " << c.pos;
+    if (c.thumb) {
+      EXPECT_EQ(sb.rcThumb.top, c.top) << c.end << " " << c.pos;
+    }
   }
   // Without a thumb the mouse is ignored.
   sb.setTrackRange(0, 5);

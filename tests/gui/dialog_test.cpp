@@ -297,7 +297,9 @@ TEST(Controls, StaticTextsAndPieces) {
     EXPECT_EQ(CDXUTButton::pieceRects(RECT{10, 5, 10 + c.width, 35}, &l, &m, &r), c.middle) << c.width;
     EXPECT_EQ(l, c.left) << c.width;
     EXPECT_EQ(r, c.right) << c.width;
-    if (c.middle) EXPECT_EQ(m, c.middle_) << c.width;
+    if (c.middle) {
+      EXPECT_EQ(m, c.middle_) << c.width;
+    }
   }
 }
 

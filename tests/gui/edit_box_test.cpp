@@ -49,7 +49,9 @@ TEST(TextBuffer, LimitsCountUtf16CodeUnits) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(b.setText(c.text.c_str()), c.ok) << c.text.size();
-    if (c.ok) EXPECT_EQ(b.length(), static_cast<int>(c.text.size()));
+    if (c.ok) {
+      EXPECT_EQ(b.length(), static_cast<int>(c.text.size()));
+    }
   }
   ASSERT_TRUE(b.setText(std::wstring(32766, wide).c_str()));
   EXPECT_EQ(b.units(), 65532);
@@ -272,7 +274,9 @@ TEST_F(EditBoxWithFonts, CaretAndHitsUseTheGlyphAdvances) {
     const plat::Rect r = font->measure(text.substr(0, static_cast<size_t>(i)), plat::Rect{0, 0, 1000, 50},
                                        plat::DT_SINGLELINE);
     EXPECT_EQ(e->buffer.cpToX(i, false), i == 0 ? 0 : e->buffer.analysis[static_cast<size_t>(i)]) << i;
-    if (i > 0) EXPECT_NEAR(e->buffer.cpToX(i, false), r.right - r.left, 2) << i;
+    if (i > 0) {
+      EXPECT_NEAR(e->buffer.cpToX(i, false), r.right - r.left, 2) << i;
+    }
   }
   // 'W' is wider than 'i': clicks land on the character under the pointer.
   EXPECT_GT(e->buffer.cpToX(1, false), e->buffer.cpToX(9, false) - e->buffer.cpToX(8, false));

@@ -74,7 +74,9 @@ TEST_F(GuiDevice, TextureSlotsLoadAndFail) {
     EXPECT_EQ(!FAILED(hr), c.ok) << toUtf8(c.path);
     EXPECT_EQ(slot.texture != nullptr, c.texture) << toUtf8(c.path);
     EXPECT_EQ(slot.path, c.path);
-    if (c.log) EXPECT_NE(vhtest::readLogText().find(c.log), std::wstring::npos) << toUtf8(c.log);
+    if (c.log) {
+      EXPECT_NE(vhtest::readLogText().find(c.log), std::wstring::npos) << toUtf8(c.log);
+    }
   }
   EXPECT_EQ(slot.load(L"x", 7, 1), cTextureSlot::kUnknownKind);
   EXPECT_EQ(slot.texture, nullptr);

@@ -312,7 +312,9 @@ TEST_F(MenusTest, PlayedPbemTurnIsRefusedBeforeThePlayersAreAsked) {
     cDialogStack::closeTop(1);
     EXPECT_EQ(cDialogStack::top(), nullptr) << "one dialog only, played " << played;
     EXPECT_EQ(menu->checkSettings(), !played);
-    if (played) EXPECT_EQ(topTextBody(), refusal);
+    if (played) {
+      EXPECT_EQ(topTextBody(), refusal);
+    }
     cDialogStack::closeTop(-1);
     deleteCurrentMenu();
     setPBEMData(nullptr);

@@ -127,9 +127,12 @@ TEST_F(TutorialPlay, EveryStepIsPlayedWithTheMouseAndDoesWhatItSays) {
   const std::vector<sTutorialStep>& steps = tutorial().stepList();
   for (size_t i = 0; i < steps.size(); ++i) {
     const sTutorialStep& s = steps[i];
-    if (s.kind == TSK_TEXT) EXPECT_STRNE(stringBase().getText(s.key.c_str()), L"") << s.key;
-    if (s.kind != TSK_TEXT && s.kind != TSK_END)
+    if (s.kind == TSK_TEXT) {
+      EXPECT_STRNE(stringBase().getText(s.key.c_str()), L"") << s.key;
+    }
+    if (s.kind != TSK_TEXT && s.kind != TSK_END) {
       EXPECT_TRUE(i > 0 && steps[i - 1].kind == TSK_TEXT) << "step " << i + 1 << " comes without words";
+    }
   }
 
   pressOk();  // welcome

@@ -66,7 +66,9 @@ TEST(WavSamples, OnlyPlainPcmOfTheAskedFormatIsReadAndInWholeFrames) {
     kept.push_back(wav);  // several at once share memory
   }
   for (const plat::detail::sWavSamples& wav : kept)
-    if (wav.samples) EXPECT_EQ(std::string(reinterpret_cast<const char*>(wav.samples), 4), "abcd");
+    if (wav.samples) {
+      EXPECT_EQ(std::string(reinterpret_cast<const char*>(wav.samples), 4), "abcd");
+    }
   for (plat::detail::sWavSamples& wav : kept) plat::detail::releaseWavSamples(wav);
   EXPECT_EQ(plat::detail::readWavOfFormat((dir / "missing.wav").string(), 22050, 2).samples, nullptr);
 }

@@ -357,7 +357,9 @@ TEST(Paths, RefusalsTellTheirReasonAndASavesHardLinksAreRefused) {
     std::wstring why;
     EXPECT_EQ(readWholeFile(c.file, &why), c.bytes);
     EXPECT_EQ(why, c.why);
-    if (!c.bytes) EXPECT_EQ(unreadableFileText(c.file), pathToWide(c.file) + L": " + c.why);
+    if (!c.bytes) {
+      EXPECT_EQ(unreadableFileText(c.file), pathToWide(c.file) + L": " + c.why);
+    }
   }
 }
 

@@ -92,7 +92,9 @@ TEST_F(DialogStackTest, CloseTopCounts) {
     int destroyed = 0;
     for (auto& [id, n] : j.destroyed) destroyed += n;
     EXPECT_EQ(destroyed, closed) << "count " << c.count;
-    if (c.left.empty()) EXPECT_EQ(cDialogStack::top(), nullptr);
+    if (c.left.empty()) {
+      EXPECT_EQ(cDialogStack::top(), nullptr);
+    }
     cDialogStack::closeTop(-1);
   }
 }

@@ -83,7 +83,9 @@ class GamePicture : public ::testing::Test {
       map.render(*gSprite());
       gSprite()->end();
       int w = 0, h = 0;
-      if (frame == 1) EXPECT_TRUE(plat::readBackBuffer(pixels, &w, &h));
+      if (frame == 1) {
+        EXPECT_TRUE(plat::readBackBuffer(pixels, &w, &h));
+      }
       plat::endScene();
     }
     return pixels;

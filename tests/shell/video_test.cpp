@@ -67,7 +67,9 @@ TEST(VideoDecoder, AShortMovieDecodesToItsLastFrame) {
   int frames = 0;
   while (decoder->nextFrame(argb, &t)) {
     ASSERT_EQ(argb.size(), 64u * 48u);
-    if (frames < kFrames - 1) EXPECT_TRUE(near(argb[32 * 64 + 32], colourOf(frames))) << frames;
+    if (frames < kFrames - 1) {
+      EXPECT_TRUE(near(argb[32 * 64 + 32], colourOf(frames))) << frames;
+    }
     EXPECT_NEAR(t, frames * 0.04, 1e-6);
     ++frames;
     decoder->takeAudio(22050, 2, sound);

@@ -314,7 +314,9 @@ TEST_F(WorkerTest, StopWhileWaitingEndsAtOnce) {
       EXPECT_LT(std::chrono::steady_clock::now() - start, 1s) << onDialog;
       EXPECT_FALSE(workerRunning());
     }
-    if (onDialog) EXPECT_EQ(cDialogStack::top(), message) << "the stack still owns the dialog";
+    if (onDialog) {
+      EXPECT_EQ(cDialogStack::top(), message) << "the stack still owns the dialog";
+    }
     // The stopped turn is neither closed nor handed on.
     EXPECT_FALSE(germania->finishedTurn) << onDialog;
     EXPECT_EQ(game->temp.currentCountry, germania) << onDialog;

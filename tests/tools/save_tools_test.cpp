@@ -61,7 +61,9 @@ TEST(SaveTools, RoundTripOfTheSampleWritesTheSameFiles) {
   a.loadText(vhtest::readFile(kSample / "Info.ini"), L"Info.ini");
   b.loadText(vhtest::readFile(out / "Info.ini"), L"Info.ini");
   for (const auto& [key, entry] : a.entries())
-    if (entry.value) EXPECT_EQ(b.getString(key, "?"), *entry.value) << key;
+    if (entry.value) {
+      EXPECT_EQ(b.getString(key, "?"), *entry.value) << key;
+    }
   EXPECT_TRUE(b.hasKey("Save/Date"));
 
   // A second round trip of the save gives the same bytes, Info.ini's date aside.
@@ -72,7 +74,9 @@ TEST(SaveTools, RoundTripOfTheSampleWritesTheSameFiles) {
   ASSERT_EQ(r.status, 0) << r.out;
   for (const auto& e : fs::directory_iterator(again)) {
     std::string name = e.path().filename().string();
-    if (name != "Info.ini") EXPECT_EQ(vhtest::readFile(e.path()), vhtest::readFile(out / name)) << name;
+    if (name != "Info.ini") {
+      EXPECT_EQ(vhtest::readFile(e.path()), vhtest::readFile(out / name)) << name;
+    }
   }
 }
 

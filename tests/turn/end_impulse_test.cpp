@@ -83,7 +83,7 @@ TEST(EndImpulse, FullPassRunsEveryStepInOrder) {
 
 TEST(EndImpulse, LoadPassLeavesOutTheTurnPhasesButAdvancesTheDate) {
   TurnGame g(6, 6, 2);
-  g.game().date = {4, 9, 1939};
+  g.game().date = {4, 9, 1939, {}};
   g.game().endImpulse(false);
   EXPECT_EQ(TurnGame::trace(kSteps), without(kSteps, kFullOnly));
   EXPECT_EQ(g.game().turn, 1);
@@ -95,7 +95,7 @@ TEST(EndImpulse, LoadPassLeavesOutTheTurnPhasesButAdvancesTheDate) {
 
 TEST(EndImpulse, GameOverReturnsBeforeSupplyAndTheDate) {
   TurnGame g(6, 6, 2);  // no bloc leaders: the game is over
-  g.game().date = {2, 5, 1940};
+  g.game().date = {2, 5, 1940, {}};
   g.game().turn = 7;
   auto* u = g.unit(1, 2, 2);
   u->supply = 7;
@@ -116,8 +116,8 @@ TEST(EndImpulse, DateAdvance) {
     int perMonth;
     int impulse, month, year;
   };
-  for (const Case& c : {Case{{4, 12, 1939}, 4, 1, 1, 1940}, Case{{4, 6, 1941}, 4, 1, 7, 1941},
-                        Case{{2, 6, 1941}, 4, 3, 6, 1941}, Case{{2, 3, 1942}, 2, 1, 4, 1942}}) {
+  for (const Case& c : {Case{{4, 12, 1939, {}}, 4, 1, 1, 1940}, Case{{4, 6, 1941, {}}, 4, 1, 7, 1941},
+                        Case{{2, 6, 1941, {}}, 4, 3, 6, 1941}, Case{{2, 3, 1942, {}}, 2, 1, 4, 1942}}) {
     TurnGame g(4, 4, 1);
     g.setConst(c.from.month == 12  ? "ImpulsesPerMonth/December"
                : c.from.month == 6 ? "ImpulsesPerMonth/June"
@@ -197,7 +197,7 @@ TEST(EndImpulse, HarbourMonthsCountDownOncePerNewMonth) {
   auto* twoLeft = g.unit<cMulberry>(1, 3, 3);
   twoLeft->setType(UT_MULBERRY);
   twoLeft->remainingMonths = 2;
-  g.game().date = {2, 6, 1944};
+  g.game().date = {2, 6, 1944, {}};
   g.game().endImpulse(false);  // the first end after a load is a new month
   ASSERT_EQ(g.game().landUnits.size(), 1u);
   EXPECT_EQ(g.game().landUnits[0].get(), twoLeft);

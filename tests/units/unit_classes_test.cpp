@@ -206,7 +206,9 @@ TEST(UnitCountryTest, OwnerLookupIsBoundsTested) {
   for (const Case& c : cases) {
     u.ownerId = c.owner;
     EXPECT_EQ(u.getCountry() != nullptr, c.found) << c.owner;
-    if (c.found) EXPECT_EQ(u.getCountry()->id, c.owner);
+    if (c.found) {
+      EXPECT_EQ(u.getCountry()->id, c.owner);
+    }
   }
 }
 

@@ -209,12 +209,13 @@ TEST(MovementRange, OneHexMoveSpendsEverything) {
     u->freezeTime = c.freeze;
     u->computeMovementRange(false);
     EXPECT_EQ(u->reachableHexes.size(), c.count) << c.freeze << " " << c.startAp;
-    if (c.count)
+    if (c.count) {
       EXPECT_EQ(rowsOf(*u), (std::vector<Row>{{3, 2, DIR_NORTH, 2},
                                               {4, 2, DIR_NORTH_EAST, 2},
                                               {4, 3, DIR_SOUTH_EAST, 2},
                                               {3, 4, DIR_SOUTH, 2},
                                               {2, 2, DIR_NORTH_WEST, 2}}));
+    }
     w.hex(3, 3).unit = nullptr;
   }
 }
