@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <fstream>
+#include <string_view>
 
 #include "base/log.h"
 #include "base/paths.h"
@@ -74,10 +75,10 @@ std::optional<std::filesystem::path> musicDataPath(const std::string& gamePath) 
     part.clear();
   }
   // Tracks live below the data folder, whatever the spelling of its name.
+  constexpr std::wstring_view kData = L"data";
   if (parts.size() < 2 ||
-      !std::equal(parts[0].begin(), parts[0].end(), L"data", L"data" + 4,
-                  [](wchar_t a, wchar_t b) { return static_cast<wchar_t>(std::towlower(a)) == b; }) ||
-      parts[0].size() != 4)
+      !std::equal(parts[0].begin(), parts[0].end(), kData.begin(), kData.end(),
+                  [](wchar_t a, wchar_t b) { return static_cast<wchar_t>(std::towlower(a)) == b; }))
     return std::nullopt;
   return resolvePath(wide);
 }

@@ -314,6 +314,7 @@ TEST(MusicDataPath, AcceptsOnlyPathsBelowData) {
       {"C:/data/a.ogg", false},
       {"music/a.ogg", false},
       {"database/a.ogg", false},
+      {"dat/a.ogg", false},
       {"", false},
   };
   for (const auto& [path, ok] : cases) EXPECT_EQ(musicDataPath(path).has_value(), ok) << path;
