@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <fstream>
-#include <string_view>
 
 #include "base/log.h"
 #include "base/paths.h"
@@ -75,11 +74,7 @@ std::optional<std::filesystem::path> musicDataPath(const std::string& gamePath) 
     part.clear();
   }
   // Tracks live below the data folder, whatever the spelling of its name.
-  constexpr std::wstring_view kData = L"data";
-  if (parts.size() < 2 ||
-      !std::equal(parts[0].begin(), parts[0].end(), kData.begin(), kData.end(),
-                  [](wchar_t a, wchar_t b) { return static_cast<wchar_t>(std::towlower(a)) == b; }))
-    return std::nullopt;
+  if (parts.size() < 2 || !equalsNoCase(parts[0], L"data")) return std::nullopt;
   return resolvePath(wide);
 }
 
