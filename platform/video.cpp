@@ -20,6 +20,7 @@
 #include "platform/detail/mixer.h"
 #include "platform/detail/sdl_state.h"
 #include "platform/graphics.h"
+#include "platform/input_file.h"
 
 namespace plat {
 
@@ -100,10 +101,15 @@ void VideoDecoder::takeAudio(int rate, int channels, std::vector<int16_t>& out) 
 }
 
 std::unique_ptr<VideoDecoder> openVideo(const std::string& path, std::string* error) {
+  InputFile file = openInputFile(path);
+  if (!file) {
+    setError(error, file.why());
+    return nullptr;
+  }
   media::MediaCodec* c = detail::mediaCodec(error);
   if (!c) return nullptr;
   auto impl = std::make_unique<VideoDecoder::Impl>();
-  impl->movie = c->openDecoder(path, error);
+  impl->movie = c->openDecoder(file.release(), path, error);
   if (!impl->movie) return nullptr;
   return std::unique_ptr<VideoDecoder>(new VideoDecoder(std::move(impl)));
 }

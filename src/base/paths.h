@@ -85,6 +85,8 @@ constexpr size_t kMaxReadBytes = size_t{64} << 20;
 std::optional<std::string> readWholeFile(const fs::path& p, size_t limit = kMaxReadBytes);
 // The same read; on a refusal *why tells the reason ("no such file" when it is missing).
 std::optional<std::string> readWholeFile(const fs::path& p, std::wstring* why, size_t limit = kMaxReadBytes);
+// The log's line for a file that is there but not read: "ERROR: <file> is not read: <reason>".
+void logFileRefusal(const fs::path& p, std::wstring_view why);
 // "<file>: <reason>" for a file readWholeFile does not read, for the message the player sees.
 std::wstring unreadableFileText(const fs::path& p);
 // The loaders' message for a game file they cannot open: the log's own line, then the file

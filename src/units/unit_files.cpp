@@ -153,6 +153,11 @@ using LandCol = sCsvColumn<cJednostkaLadowa>;
 
 constexpr size_t kLandValues = 36;
 
+// The effectiveness points a unit lost to shore bombardment and to air strikes: shares of an
+// effectiveness of some hundred points. A million either way is far beyond any, and keeps the
+// effectiveness worked out from them within an int.
+constexpr double kMostPenalty = 1e6;
+
 // Units off the map (in the reserve, aboard a ship) keep values that a load computes again for
 // the units on the map.
 bool keepsOwnValues(const cJednostkaLadowa& u, const sNoWriteContext&) {
@@ -188,7 +193,7 @@ std::span<const LandCol> landColumns() {
           }),
       commanderColumn<U, sNoWriteContext>(L"CommanderID (-1=no commander assigned)"),
       LandCol::member<&U::inReserve>(L"InReserve [0=false 1=true]"),
-      LandCol::member<&U::shoreBombardmentEffect>(L"ShoreBombEffect"),
+      LandCol::member<&U::shoreBombardmentEffect>(L"ShoreBombEffect").only(-kMostPenalty, kMostPenalty),
       LandCol::member<&U::freezeTime>(L"Freeze time"),
       LandCol::member<&U::aiOrder>(L"AI - order"),
       LandCol::member<&U::aiTargetCol>(L"AI - targetX"),
@@ -216,7 +221,9 @@ std::span<const LandCol> landColumns() {
       LandCol::member<&U::availableInTurns>(L"Available in turns"),
       LandCol::member<&U::specialMoveUsed>(L"Special move used"),
       LandCol::member<&U::experience>(L"Exp"),
-      LandCol::member<&U::airStrikeEffect>(L"Air strike effect").printedAs(L"%.2f"),
+      LandCol::member<&U::airStrikeEffect>(L"Air strike effect")
+          .printedAs(L"%.2f")
+          .only(-kMostPenalty, kMostPenalty),
       // Added later: older saves leave it out and their units start unseen.
       LandCol::member<&U::spottedLevel>(L"Spotted level").leftOutAllowed(),
       // Added later. A load computes the effectiveness of the units on the map again; the others

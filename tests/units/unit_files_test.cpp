@@ -206,6 +206,37 @@ TEST(LandUnitsFile, RefusesNumbersThatAreNoneAndOwnersThatDoNotExist) {
   EXPECT_NE(r.message.find(L"line 3, column 8"), std::wstring::npos) << toUtf8(r.message);
 }
 
+// The two effectiveness penalties are range-checked as the level and the supply are: a value
+// no play gives (here down to -2^31, which overflowed the effectiveness worked out at the load)
+// refuses the row, naming the file, line and column.
+TEST(LandUnitsFile, PenaltiesOutsideTheirRangeRefuseTheRow) {
+  UnitWorld w;
+  struct Case {
+    std::string shore, air;
+    const wchar_t* refusal;  // null: read
+  } cases[] = {
+      {"0.500000", "0.25", nullptr},
+      {"-1000000.000000", "1000000.00", nullptr},
+      {"-2147483648.000000", "0.25",
+       L"line 3, column 18 (ShoreBombEffect): \"-2147483648.000000\" is outside"},
+      {"-3000000000.000000", "0.25", L"column 18 (ShoreBombEffect)"},
+      {"0.500000", "-2147483648.00", L"line 3, column 36 (Air strike effect): \"-2147483648.00\" is outside"},
+      {"0.500000", "1000000.01", L"column 36 (Air strike effect)"},
+      {"3e9", "0.25", L"column 18 (ShoreBombEffect)"},
+  };
+  for (const Case& c : cases) {
+    std::string row = landRow(4, "A", 1, 1);
+    row.replace(row.find(";0.500000;"), 10, ";" + c.shore + ";");
+    row.replace(row.rfind(";0.25;"), 6, ";" + c.air + ";");
+    LandUnitList list;
+    const sLoadResult r = readLandUnitsText(kLandHead + "\r\n" + row, L"land_units.csv", list);
+    EXPECT_EQ(static_cast<bool>(r), c.refusal == nullptr) << c.shore << " " << c.air;
+    if (c.refusal) {
+      EXPECT_NE(r.message.find(c.refusal), std::wstring::npos) << toUtf8(r.message);
+    }
+  }
+}
+
 TEST(UnitNamesInRows, BreakersAreReplacedAndAnEmptyNameGetsAPlaceholder) {
   UnitWorld w;
   cJednostkaLadowa* u = w.land(1, 1, 1);
