@@ -8,7 +8,6 @@
 #include <cwctype>
 #include <optional>
 #include <sstream>
-#include <string_view>
 
 #include "base/format.h"
 #include "base/log.h"
@@ -17,6 +16,7 @@
 #include "base/text.h"
 #include "events/event_methods.h"
 #include "events/events_manager.h"
+#include "events/xml_shape.h"
 
 namespace vh {
 
@@ -162,86 +162,75 @@ namespace {
 // level, and a crafted document of a hundred thousand levels would overflow the stack.
 constexpr int kMaxXmlDepth = 200;
 
+// The parts (elements, attributes, texts) the event files of a scenario may hold: 64 for each
+// event ID, 3.84 million. The samples' events hold one part in every 20 to 23 bytes (50 to 130
+// in 1 to 3 KB), so a file filling the 64 MiB every read stops at holds about 3.2 million. A file
+// of millions of empty elements, a few hundred bytes each in the parser's memory, is none.
+constexpr size_t kPartsPerEventId = 64;
+constexpr size_t kMaxEventParts = kPartsPerEventId * (kMaxEventId + 1);
+
+// An effect reads 15 attributes, an operand 13. The parser looks each new attribute up among
+// those before it: 40,000 on one element take ten seconds.
+constexpr size_t kMaxAttributesPerElement = 64;
+
 // A listed file's path in a message: room for any real install, cut where a name is made up.
 constexpr size_t kMaxShownPath = 400;
-
-// The deepest element nesting of an XML text, counted before the parser sees it. Comments,
-// CDATA, declarations and quoted attribute values are skipped as the parser skips them; anything
-// else that opens an element counts, so the count is never below the parser's.
-int xmlDepth(std::string_view text) {
-  int depth = 0, deepest = 0;
-  auto skipPast = [&text](size_t from, std::string_view end) {
-    size_t at = text.find(end, from);
-    return at == std::string_view::npos ? text.size() : at + end.size();
-  };
-  size_t i = 0;
-  while (i < text.size()) {
-    if (text[i] != '<') {
-      ++i;
-      continue;
-    }
-    std::string_view rest = text.substr(i);
-    if (rest.starts_with("<!--")) {
-      i = skipPast(i + 4, "-->");
-    } else if (rest.starts_with("<![CDATA[")) {
-      i = skipPast(i + 9, "]]>");
-    } else if (rest.starts_with("<!") || rest.starts_with("<?")) {
-      i = skipPast(i + 2, ">");
-    } else if (rest.starts_with("</")) {
-      depth = std::max(0, depth - 1);
-      i = skipPast(i + 2, ">");
-    } else {
-      // An opening tag: its attributes' quoted values may hold '>' or "/>".
-      size_t j = i + 1;
-      char quote = 0;
-      bool selfClosing = false;
-      for (; j < text.size(); ++j) {
-        char c = text[j];
-        if (quote) {
-          if (c == quote) quote = 0;
-        } else if (c == '"' || c == '\'') {
-          quote = c;
-        } else if (c == '>') {
-          selfClosing = text[j - 1] == '/';
-          break;
-        }
-      }
-      if (!selfClosing) deepest = std::max(deepest, ++depth);
-      i = j + 1;
-    }
-  }
-  return deepest;
-}
 
 // A file of the scenario as the event loader reads it: through the checks of every read (a
 // regular file, no link out, a size limit). Nothing with the reason when it is not read.
 std::optional<std::string> readEventFile(const std::filesystem::path& file, std::wstring* why) {
-  std::optional<std::string> bytes = readWholeFile(file, why);
-  if (!bytes) return std::nullopt;
-  if (int depth = xmlDepth(*bytes); depth > kMaxXmlDepth) {
-    *why = wformat(L"elements nested %i deep, more than %i", depth, kMaxXmlDepth);
-    return std::nullopt;
+  return readWholeFile(file, why);
+}
+
+// Line ends as the parser's own file reading leaves them: "\r\n" and a lone "\r" become "\n".
+void toParserLineEnds(std::string& text) {
+  size_t out = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '\r') {
+      if (i + 1 < text.size() && text[i + 1] == '\n') continue;
+      c = '\n';
+    }
+    text[out++] = c;
   }
-  return bytes;
+  text.resize(out);
+}
+
+// The document the parser would build, measured first: refused when it nests too deep, has an
+// element of too many attributes or holds more parts than the scenario has left (`partsLeft`
+// of kMaxEventParts), which it then uses up.
+bool withinEventBounds(const std::string& paddedText, size_t* partsLeft, std::wstring* why) {
+  const sXmlShape shape =
+      measureXml(paddedText.c_str(), {kMaxXmlDepth, *partsLeft, kMaxAttributesPerElement});
+  using ePast = sXmlShape::ePast;
+  if (shape.past == ePast::Depth)
+    *why = wformat(L"elements nested more than %i deep at line %i", kMaxXmlDepth, shape.line);
+  if (shape.past == ePast::Attributes)
+    *why = wformat(L"an element with more than %llu attributes at line %i", kMaxAttributesPerElement,
+                   shape.line);
+  if (shape.past == ePast::Parts) {
+    *why = wformat(
+        L"more elements, attributes and texts than the event files of a scenario hold "
+        L"(%llu: %llu for each of the %i event IDs), from line %i",
+        kMaxEventParts, kPartsPerEventId, kMaxEventId + 1, shape.line);
+    if (*partsLeft < kMaxEventParts)
+      *why += wformat(L"; the files listed before it hold %llu", kMaxEventParts - *partsLeft);
+  }
+  if (shape.past != ePast::None) return false;
+  *partsLeft -= shape.parts;
+  return true;
 }
 
 // Parses a listed file; on a failure the reason, with the line where the parser has one.
-std::unique_ptr<TiXmlDocument> parseEventFile(const std::filesystem::path& file, std::wstring* why) {
-  std::optional<std::string> bytes = readEventFile(file, why);
-  if (!bytes) return nullptr;
-  // Line ends as the parser's own file reading leaves them: "\r\n" and a lone "\r" become "\n".
-  std::string text;
-  text.reserve(bytes->size());
-  for (size_t i = 0; i < bytes->size(); ++i) {
-    char c = (*bytes)[i];
-    if (c == '\r') {
-      if (i + 1 < bytes->size() && (*bytes)[i + 1] == '\n') continue;
-      c = '\n';
-    }
-    text += c;
-  }
+std::unique_ptr<TiXmlDocument> parseEventFile(const std::filesystem::path& file, size_t* partsLeft,
+                                              std::wstring* why) {
+  std::optional<std::string> text = readEventFile(file, why);
+  if (!text) return nullptr;
+  toParserLineEnds(*text);
+  padXmlText(*text);
+  if (!withinEventBounds(*text, partsLeft, why)) return nullptr;
   auto doc = std::make_unique<TiXmlDocument>(file.string().c_str());
-  doc->Parse(text.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
+  doc->Parse(text->c_str(), nullptr, TIXML_DEFAULT_ENCODING);
   if (!doc->Error()) return doc;
   *why = fromUtf8(doc->ErrorDesc());
   if (doc->ErrorRow() > 0) *why += wformat(L" at line %i", doc->ErrorRow());
@@ -272,6 +261,7 @@ sLoadResult cEventsManager::loadEventFiles(const std::filesystem::path& scenario
   std::istringstream in(*listText);
   std::string raw;
   int lineNo = 0;
+  size_t partsLeft = kMaxEventParts;
   while (std::getline(in, raw)) {
     ++lineNo;
     while (!raw.empty() && (raw.back() == '\r' || raw.back() == ' ' || raw.back() == '\t')) raw.pop_back();
@@ -280,7 +270,7 @@ sLoadResult cEventsManager::loadEventFiles(const std::filesystem::path& scenario
     std::wstring listed = withinScenario(fromUtf8(raw.substr(start)), scenarioFolder);
     std::wstring why;
     std::optional<std::filesystem::path> file = fileInsideFolder(scenarioFolder, listed, &why);
-    std::unique_ptr<TiXmlDocument> doc = file ? parseEventFile(*file, &why) : nullptr;
+    std::unique_ptr<TiXmlDocument> doc = file ? parseEventFile(*file, &partsLeft, &why) : nullptr;
     if (!doc) {
       // The name as an excerpt: a listed name may be thousands of characters, and the dialog
       // would push the file and the reason after it off the screen.
