@@ -250,10 +250,8 @@ sLoadResult cEventsManager::loadEventFiles(const std::filesystem::path& scenario
   std::optional<std::string> listText = readWholeFile(list, &listWhy);
   if (!listText) {
     std::error_code ec;
-    if (!std::filesystem::exists(std::filesystem::symlink_status(list, ec))) {
-      logLine(L"No event_files.txt in %s: the game has no events", pathToWide(scenarioFolder));
-      return sLoadResult::success();
-    }
+    // A scenario without a list has no events: no error, and nothing to log.
+    if (!std::filesystem::exists(std::filesystem::symlink_status(list, ec))) return sLoadResult::success();
     return sLoadResult::malformed(pathToWide(list) + L": " + listWhy);
   }
   // White space inside texts is kept as written; TinyXML would otherwise condense it.
@@ -344,11 +342,15 @@ sLoadResult cEventsManager::loadAllEvents() {
   logLine(L"*****************************");
   events_.clear();
   int maxID = -1;
+  size_t maxDocument = 0;  // the file of the event with the largest ID
+  // A refused load keeps no event: one whose ID is past the checked marks must never be tested.
+  auto failIn = [&](size_t d, std::wstring message) {
+    events_.clear();
+    logEventMessage(message);
+    return sLoadResult::malformed(documentNames_[d] + L":\n" + message);
+  };
   for (size_t d = 0; d < documents_.size(); ++d) {
-    auto fail = [&](std::wstring message) {
-      logEventMessage(message);
-      return sLoadResult::malformed(documentNames_[d] + L":\n" + message);
-    };
+    auto fail = [&](std::wstring message) { return failIn(d, std::move(message)); };
     const TiXmlElement* root = documents_[d]->RootElement();
     if (!root) continue;
     for (const TiXmlElement* e = root->FirstChildElement("event"); e; e = e->NextSiblingElement("event")) {
@@ -363,13 +365,13 @@ sLoadResult cEventsManager::loadAllEvents() {
         if (k == 0) logLine(L"Loading event id=%i at line %i", ev.eventID, e->Row());
       }
       // The checked marks are indexed by the ID: one below 0 would index before them.
-      if (ev.eventID > kMaxEventId)
-        return fail(wformat(L"ERROR: maxID = %d (have to be >= 0 && <= %d", ev.eventID, kMaxEventId) +
-                    wformat(L" (event at line %i)", e->Row()));
       if (ev.eventID < 0)
         return fail(wformat(L"ERROR: <event> at line %i has eventID %i below 0", e->Row(), ev.eventID));
       if (!intAttribute(*e, "enableInPbem", &ev.enableInPbem)) ev.enableInPbem = 1;
-      maxID = std::max(maxID, ev.eventID);
+      if (ev.eventID > maxID) {
+        maxID = ev.eventID;
+        maxDocument = d;
+      }
       for (const TiXmlElement* c = e->FirstChildElement(); c; c = c->NextSiblingElement()) {
         std::string name = c->Value();
         if (name == "title") {
@@ -425,6 +427,9 @@ sLoadResult cEventsManager::loadAllEvents() {
       L"Reserving memory for event bool vector... Max no. of events is %d, event with ID higher than %d will "
       L"crash...",
       kMaxEventId, kMaxEventId);
+  // The largest ID is checked once all are read, after the line above, before anything is sized.
+  if (maxID > kMaxEventId)
+    return failIn(maxDocument, wformat(L"ERROR: maxID = %d (have to be >= 0 && <= %d", maxID, kMaxEventId));
   checked_.assign(static_cast<size_t>(maxID + 1), false);
   fired_.assign(static_cast<size_t>(maxID + 1), false);
   logLine(L"*****************************");

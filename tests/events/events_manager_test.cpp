@@ -7,11 +7,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "base/paths.h"
 #include "base/random.h"
+#include "base/string_base.h"
 #include "countries/country.h"
 #include "events/event_methods.h"
 #include "events/events_manager.h"
@@ -301,6 +303,66 @@ TEST(EventFiles, AMissingListFileMeansNoEvents) {
   sLoaded l = loadFolder(m, fixtures() / "no_such_folder");
   EXPECT_TRUE(l.result);
   EXPECT_TRUE(m.events().empty());
+}
+
+// The script's log lines that authors search the log for: each step's lines in their order,
+// and no line of ours in between.
+TEST(EventLog, EachStepLogsItsLinesInOrder) {
+  const struct {
+    const char* what;
+    std::function<void()> step;
+    std::vector<std::wstring> lines;  // in this order
+    const wchar_t* absent;
+  } cases[] = {
+      {"a scenario without a list",
+       [] { EXPECT_TRUE(cEventsManager().loadEventFiles(fixtures() / "no_such_folder")); },
+       {L"Initializing XML events file"},
+       L"event_files.txt"},
+      {"the largest ID checked after the marks are announced",
+       [] {
+         cEventsManager m;
+         loadFolder(m, fixtures() / "max_id");
+       },
+       {L"*LOADING ALL EVENTS FROM DOM*",
+        L"Reserving memory for event bool vector... Max no. of events is 60000, event with ID higher than "
+        L"60000 will crash...",
+        L"ERROR: maxID = 60001 (have to be >= 0 && <= 60000\r\n"},
+       L"(event at line"},
+      {"an expression checked again when evaluated",
+       [] {
+         sEventExpression x;
+         x.left.line = 7;
+         x.left.constValue = 3;
+         x.left.params[0] = 1;
+         x.right.line = 8;
+         x.right.constValue = 3;
+         x.op = L"equals";
+         EXPECT_TRUE(x.evaluate());
+       },
+       {L"WARNING: operand element at line 7 has defined 'constValue' attribute and at least one from "
+        L"param0..param9 attributes.",
+        L"Expression OK, starting resolving it..."},
+       nullptr},
+      {"the automatic choices read to their end",
+       [] { EXPECT_TRUE(cAutoEventsRepository().readCsvText("# header\n5;2\n7;1\n", L"f")); },
+       {std::wstring(stringBase().getText("empty_line...")) + L"\r\n"},
+       nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    vhtest::TempDir dir;
+    vhtest::resetLog(dir);
+    c.step();
+    const std::wstring log = vhtest::readLogText();
+    size_t at = 0;
+    for (const std::wstring& line : c.lines) {
+      at = log.find(line, at);
+      ASSERT_NE(at, std::wstring::npos) << toUtf8(line) << " in\n" << toUtf8(log);
+    }
+    if (c.absent) {
+      EXPECT_EQ(log.find(c.absent), std::wstring::npos) << toUtf8(log);
+    }
+  }
 }
 
 TEST(EventMethods, TablesAndBranches) {
