@@ -357,7 +357,10 @@ TEST(EventLog, EachStepLogsItsLinesInOrder) {
     size_t at = 0;
     for (const std::wstring& line : c.lines) {
       at = log.find(line, at);
-      ASSERT_NE(at, std::wstring::npos) << toUtf8(line) << " in\n" << toUtf8(log);
+      if (at == std::wstring::npos) {
+        ADD_FAILURE() << toUtf8(line) << " in\n" << toUtf8(log);
+        break;
+      }
     }
     if (c.absent) {
       EXPECT_EQ(log.find(c.absent), std::wstring::npos) << toUtf8(log);
