@@ -157,13 +157,17 @@ sLoadResult cGra::readFolder(const sLoadRequest& request) {
   {
     std::wstring error;
     std::vector<std::unique_ptr<cCity>> read;
-    if (!readCitiesFile(fileOf(loadFolderFormat, L"cities.csv"), read, &error))
-      return sLoadResult::malformed(error);
-    for (const auto& c : read)
+    const fs::path citiesFile = fileOf(loadFolderFormat, L"cities.csv");
+    logLine(L"Otwieram plik z miastami ze sciezka...");
+    logLine(L"%s", pathToWide(citiesFile));
+    if (!readCitiesFile(citiesFile, read, &error)) return sLoadResult::malformed(error);
+    logLine(L"Otwarcie OK");
+    for (const auto& c : read) {
+      logLine(L"Added city: %s", c->name);
       if (!map->isInside(c->col, c->row))
         return sLoadResult::malformed(wformat(L"%s: city %s stands at (%i,%i), outside the map",
-                                              pathToWide(fileOf(loadFolderFormat, L"cities.csv")), c->name,
-                                              c->col, c->row));
+                                              pathToWide(citiesFile), c->name, c->col, c->row));
+    }
     cities = std::move(read);
     placeCitiesOnMap();
   }

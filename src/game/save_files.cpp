@@ -429,7 +429,7 @@ sLoadResult readFolderFile(std::wstring_view folderFormat, std::wstring_view nam
 }  // namespace
 
 sLoadResult tryLoadFlags(std::wstring_view folderFormat, cGra& game, Warnings* warnings) {
-  logLine(L"Otwieram plik flag ze sciezki...");
+  logLine(L"Otwieram plik flag ze sciezka...");
   std::string bytes;
   std::wstring path;
   sLoadResult r = readFolderFile(folderFormat, L"flags.txt", bytes, path);

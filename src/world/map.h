@@ -184,8 +184,9 @@ class cMap {
   void annexHexesOf(int annexedId, int annexingId);
   void returnOccupiedHexes(int countryId);
   void transferHexesOf(int fromId, int toId);
-  void setStripeControllerAndOwner(int column, int row, int length, int countryId);
-  void setStripeAllOwners(int column, int row, int length, int countryId);
+  // False, with the string-base message logged, for a stripe that does not lie on the map.
+  bool setStripeControllerAndOwner(int column, int row, int length, int countryId);
+  bool setStripeAllOwners(int column, int row, int length, int countryId);
   void evacuateCapturedPort(int column, int row);
 
   // Front-node grid and searches of the computer opponent.
@@ -284,7 +285,7 @@ class cMap {
  private:
   friend struct sMapFileAccess;
   void replaceHexes(std::vector<sHex>&& hexes, int width, int height);
-  void setStripe(int column, int row, int length, int countryId, bool allOwners);
+  bool setStripe(int column, int row, int length, int countryId, bool allOwners);
   void captureHex(int countryId, sHex& hex);
   void moveUnitToReserve(sHex& hex);
   void moveStrangerToReserve(sHex& hex);

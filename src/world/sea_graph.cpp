@@ -808,6 +808,7 @@ bool loadSeaGraph(cSeaGraph& graph, const std::filesystem::path& nodesFile,
                   const std::filesystem::path& edgesFile, std::wstring* error,
                   std::vector<std::wstring>* warnings) {
   cSeaGraph fresh;
+  // "akwenów" as meant in both lines, not in its mis-decoded form.
   logLine(L"Otwieram plik z wezlami akwenów morskich ze sciezka...");
   logLine(L"%s", pathToWide(nodesFile));
   std::optional<std::string> nodesBytes = readWholeFile(nodesFile);

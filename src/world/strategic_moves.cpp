@@ -243,7 +243,7 @@ bool cStrategicMovesManager::readTopographyFile(std::string_view bytes, std::wst
     if (line.text.empty() || line.text[0] == '#') continue;
     std::vector<std::string> f = splitNonEmptyFields(line.text);
     if (f.empty()) continue;
-    auto fail = [&](const wchar_t* why) {
+    auto fail = [&](std::wstring_view why) {
       if (error) *error = wformat(L"%s line %i: %s", fileName, line.number, why);
       return false;
     };
@@ -267,7 +267,8 @@ bool cStrategicMovesManager::readTopographyFile(std::string_view bytes, std::wst
       if (!city) return fail(L"no city at that hex");
       current->back().push_back(city);
     } else if (f.size() > 1) {
-      return fail(L"unknown line");
+      return fail(wformat(L"unknown line kind \"%s\" with the field \"%s\"", excerpt(widen(f[0])),
+                          excerpt(widen(f[1]))));
     }
   }
   if (which == eGroups::Rail) {

@@ -303,6 +303,32 @@ TEST(Loading, SampleLoadsAndASecondGameLoadsAfterTheFirstEnds) {
   fs::current_path(old);
 }
 
+// The log tells each file as the loader opens it, and every city it adds.
+TEST(Loading, TheLogTellsTheFilesAndCitiesAsTheyAreRead) {
+  vhtest::TempDir dir;
+  vhtest::resetLog(dir);
+  const fs::path old = fs::current_path();
+  fs::current_path(fs::path(vhtest::binaryDir()) / "game");
+  std::unique_ptr<vh::cGra> game;
+  ASSERT_TRUE(vh::loadGameHeadless({formatOf(sampleScenario()), vh::LM_NEW_SCENARIO}, game).ok());
+  game.reset();
+  vh::setGame(nullptr);
+  fs::current_path(old);
+  const std::wstring log = vhtest::readLogText();
+  const std::wstring lines[] = {L"Otwieram plik flag ze sciezka...\r\n",
+                                L"Otwarcie OK\r\n",
+                                L"Otwieram plik z miastami ze sciezka...\r\n",
+                                vh::pathToWide(sampleScenario() / "cities.csv") + L"\r\n",
+                                L"Otwarcie OK\r\n",
+                                L"Added city: Londinium\r\n",
+                                L"Added city: Plymutha\r\n"};
+  size_t at = 0;
+  for (const std::wstring& line : lines) {
+    at = log.find(line, at);
+    ASSERT_NE(at, std::wstring::npos) << vh::toUtf8(line) << " in\n" << vh::toUtf8(log);
+  }
+}
+
 // Who the player plays in the shipped tutorial and in each quick game of the sample: the
 // tutorial gives Germania alone, a quick game exactly its bloc; the computer plays the rest.
 TEST(Loading, TutorialAndQuickGamesGiveThePlayerTheirCountriesOnly) {

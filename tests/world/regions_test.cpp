@@ -181,6 +181,11 @@ TEST(StrategicMovesGroups, TopographyFileRoundTrip) {
   EXPECT_EQ(read.getLandGroups(1), g.game().strategicMoves.getLandGroups(1));
   EXPECT_FALSE(read.readTopographyFile("Country;1;\nNew Group;\nCity;8;8;\n", L"topography.csv", &error));
   EXPECT_NE(error.find(L"topography.csv line 3"), std::wstring::npos);
+  // A line of no known kind is told with its line and the field after the kind.
+  EXPECT_FALSE(read.readTopographyFile("Country;1;\nStadt;Berolinum;\n", L"topography.csv", &error));
+  EXPECT_NE(error.find(L"topography.csv line 2: unknown line kind \"Stadt\" with the field \"Berolinum\""),
+            std::wstring::npos)
+      << vh::toUtf8(error);
 }
 
 // A railway along row 1 from column 0 to 3; country 2 holds column 3.
