@@ -266,6 +266,12 @@ std::optional<std::wstring> saveFolderName(std::wstring_view name, std::wstring*
   std::wstring lower(name);
   for (wchar_t& c : lower) c = lowerLetter(c);
   if (!isSafeName(lower, reason)) return std::nullopt;
+  // The lists of saves pass over hidden folders, and the saves folder's own hidden folders (a
+  // save being written, or put aside) are removed or renamed at the next start.
+  if (lower[0] == L'.') {
+    if (reason) *reason = L"the name starts with '.': its folder would be hidden and never listed";
+    return std::nullopt;
+  }
   // A name of few characters may still be too many bytes for a folder (CJK, emoji).
   if (const size_t bytes = toUtf8(lower).size(); bytes > kMaxReplacedFolderNameBytes) {
     if (reason)

@@ -49,7 +49,8 @@ bool isSafeName(std::wstring_view name, std::wstring* reason = nullptr);
 std::optional<fs::path> safeChild(const fs::path& base, std::wstring_view name);
 
 // The folder name of a save or play-by-e-mail game: the name lower-cased character by
-// character (so "Foo" and "foo" share one folder), refused as isSafeName refuses.
+// character (so "Foo" and "foo" share one folder), refused as isSafeName refuses, and refused
+// when it starts with '.' (a hidden folder, the form of the saves folder's temporary ones).
 std::optional<std::wstring> saveFolderName(std::wstring_view name, std::wstring* reason = nullptr);
 // The folder of a scenario named by a save or a menu: a safe name that resolves to an existing
 // folder directly under scenariosRoot (data\scenarios). Nothing, with a reason, otherwise.

@@ -343,6 +343,33 @@ TEST(SafeFolder, AReadOnlySaveIsToldAndLeftWhole) {
   fs::permissions(dest, fs::perms::owner_all);
 }
 
+// A name starting with '.' would make a hidden folder: never listed by the saves' lists, and at
+// the next start taken for a save stopped half-way (".x.new-12" removed, ".y.old-7" renamed "y").
+// Such a name is refused with the reason and nothing is written; a dot elsewhere is a name.
+TEST(SaveWriter, ANameStartingWithADotIsRefused) {
+  SmallGame g;
+  SaveRootsReset roots;
+  SaveMessagesCaught messages;
+  cSaveGameWriter::setSaveRoots(g.w.dir / "Saves", g.w.dir / "PBEM Saves");
+  g.w.game->scenarioName = L"no such scenario";
+  cSaveGameWriter writer;
+  ASSERT_TRUE(writer.saveGame(L"y", true).ok());
+  for (const wchar_t* name : {L".x", L".x.new-12", L".y.old-7", L"..hidden"}) {
+    sLoadResult r = writer.saveGame(name, false);
+    EXPECT_FALSE(r.ok()) << toUtf8(name);
+    EXPECT_NE(toUtf8(r.message).find("starts with '.'"), std::string::npos) << toUtf8(r.message);
+    EXPECT_FALSE(writer.saveExists(name)) << toUtf8(name);
+    EXPECT_FALSE(writer.savePbemGame(name).ok()) << toUtf8(name);
+  }
+  EXPECT_EQ(recoverInterruptedFolders(g.w.dir / "Saves"), 0);
+  EXPECT_EQ(entriesBut(g.w.dir / "Saves", {"y"}), std::vector<std::string>{});
+  for (const wchar_t* name : {L"x.new-12", L"v1.0."}) {
+    EXPECT_TRUE(writer.saveGame(name, true).ok()) << toUtf8(name);
+    EXPECT_TRUE(fs::is_directory(g.w.dir / "Saves" / toUtf8(name))) << toUtf8(name);
+  }
+  EXPECT_EQ(recoverInterruptedFolders(g.w.dir / "Saves"), 0);
+}
+
 TEST(SaveWriter, WritesTheSaveAndKeepsThePreviousOneOnFailure) {
   SmallGame g;
   FaultHookReset reset;
