@@ -230,6 +230,12 @@ sLoadResult cSaveGameWriter::saveInto(const fs::path& root, std::wstring_view na
   if (!folderName)
     return sLoadResult::cannotWrite(
         wformat(L"ERROR: the save name \"%s\" is refused: %s", excerpt(name), reason));
+  // The folder is looked at before the name is placed in it, so that its trouble is told as its
+  // own and never blamed on the name.
+  if (std::optional<std::wstring> why = unusableFolder(root))
+    return sLoadResult::cannotWrite(wformat(L"ERROR: the %s \"%s\" %s",
+                                            pbem ? L"play-by-e-mail saves folder" : L"saves folder",
+                                            pathToWide(root), *why));
   std::optional<fs::path> destination = safeChild(root, *folderName);
   if (!destination)
     return sLoadResult::cannotWrite(

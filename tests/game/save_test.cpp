@@ -1,6 +1,10 @@
 // Saved games: the name sanitiser, the safe folder swap, the save writer and the game object's
 // own files (Info.ini, flags, player places, fog of war, the cities' supply and convoy info).
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <ctime>
@@ -368,6 +372,60 @@ TEST(SaveWriter, ANameStartingWithADotIsRefused) {
     EXPECT_TRUE(fs::is_directory(g.w.dir / "Saves" / toUtf8(name))) << toUtf8(name);
   }
   EXPECT_EQ(recoverInterruptedFolders(g.w.dir / "Saves"), 0);
+}
+
+// A read-only file system is told as such, naming the saves folder, whether the save is new or
+// replaces one, and the folder swap says it of the folder it would replace. The saves run in a
+// child process with a read-only mount of its own; where no such mount can be made the test is
+// skipped.
+TEST(SaveWriter, AReadOnlyFileSystemIsToldAsSuch) {
+  SmallGame g;
+  SaveRootsReset roots;
+  SaveMessagesCaught messages;
+  g.w.game->scenarioName = L"no such scenario";
+  const fs::path saves = g.w.dir / "Saves";
+  cSaveGameWriter::setSaveRoots(saves, g.w.dir / "PBEM Saves");
+  cSaveGameWriter writer;
+  ASSERT_TRUE(writer.saveGame(L"Kept", true).ok());
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(fds[0]);
+    std::string out;
+    const char* s = saves.c_str();
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount(s, s, nullptr, MS_BIND, nullptr) != 0 ||
+        ::mount(nullptr, s, nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0) {
+      out = "skip";
+    } else {
+      for (const wchar_t* name : {L"Kept", L"New"}) out += toUtf8(writer.saveGame(name, true).message) + "\n";
+      out += toUtf8(
+          replaceFolder(saves / "kept", [](const fs::path&) { return sLoadResult::success(); }).message);
+    }
+    for (size_t done = 0; done < out.size();) {
+      const ssize_t n = ::write(fds[1], out.data() + done, out.size() - done);
+      if (n <= 0) break;
+      done += static_cast<size_t>(n);
+    }
+    ::_exit(0);
+  }
+  ::close(fds[1]);
+  std::string out;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
+    out.append(buffer, static_cast<size_t>(n));
+  ::close(fds[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  if (out == "skip") GTEST_SKIP() << "no private read-only mount can be made here";
+  const std::string folder =
+      "ERROR: the saves folder \"" + saves.string() + "\" cannot be written: its file system is read-only";
+  EXPECT_EQ(out,
+            folder + "\n" + folder + "\nERROR: " + (saves / "kept").string() +
+                ": the folder lies on a read-only file system and is not replaced (Read-only file system)");
+  EXPECT_TRUE(fs::exists(saves / "kept" / "flags.txt")) << "the save stays";
 }
 
 TEST(SaveWriter, WritesTheSaveAndKeepsThePreviousOneOnFailure) {
