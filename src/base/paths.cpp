@@ -242,7 +242,15 @@ bool isSafeName(std::wstring_view name, std::wstring* reason) {
   if (utf16Length(name) > kMaxNameLength) return refuse(L"the name is too long");
   for (wchar_t c : name) {
     if (c == L'/' || c == L'\\') return refuse(L"the name holds a path separator");
-    if (c < 0x20 || c == 0x7F) return refuse(L"the name holds a control character");
+    // Named by its code: the character itself would show nothing, or break the message.
+    if (isInvisibleCharacter(c)) {
+      if (reason)
+        *reason =
+            wformat(L"the name holds the %s U+%04X",
+                    c < 0x20 || (c >= 0x7F && c <= 0x9F) ? L"control character" : L"invisible character",
+                    static_cast<unsigned>(c));
+      return false;
+    }
     if (c == L':' || c == L'%') return refuse(L"the name holds ':' or '%'");
   }
   return true;

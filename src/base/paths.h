@@ -41,8 +41,9 @@ void forgetFolderListings();
 bool equalsNoCase(std::wstring_view a, std::wstring_view b);
 
 // A name that becomes one path component (save, scenario, country or unit name): not empty,
-// not "." or "..", no separators, control characters, ':' or '%', at most kMaxNameLength
-// UTF-16 units. reason gets a short English explanation when the name is refused.
+// not "." or "..", no separators, control or other invisible characters (isInvisibleCharacter),
+// ':' or '%', at most kMaxNameLength UTF-16 units. reason gets a short English explanation when
+// the name is refused.
 constexpr size_t kMaxNameLength = 100;
 bool isSafeName(std::wstring_view name, std::wstring* reason = nullptr);
 // base / name, when the name is safe and the result stays inside base; nothing otherwise.

@@ -374,6 +374,62 @@ TEST(SaveWriter, ANameStartingWithADotIsRefused) {
   EXPECT_EQ(recoverInterruptedFolders(g.w.dir / "Saves"), 0);
 }
 
+// A refusal says what is wrong with what and shows no invisible character: a name's control and
+// formatting characters are named by their code and never printed; a saves folder that cannot be
+// used is told as the folder's trouble, never blamed on the name.
+TEST(SaveWriter, RefusalsSayWhatIsWrongWithWhatInVisibleWords) {
+  SmallGame g;
+  SaveRootsReset roots;
+  SaveMessagesCaught messages;
+  g.w.game->scenarioName = L"no such scenario";
+  const fs::path saves = g.w.dir / "Saves", pbemSaves = g.w.dir / "PBEM Saves";
+  cSaveGameWriter::setSaveRoots(saves, pbemSaves);
+  cSaveGameWriter writer;
+  const struct {
+    wchar_t raw;
+    const char* code;
+  } characters[] = {
+      {L'\t', "U+0009"},     {L'\n', "U+000A"},     {L'\x1b', "U+001B"},   {L'\x7f', "U+007F"},
+      {L'\x85', "U+0085"},   {L'\x9b', "U+009B"},   {L'\xad', "U+00AD"},   {L'\x200b', "U+200B"},
+      {L'\x200f', "U+200F"}, {L'\x2028', "U+2028"}, {L'\x202e', "U+202E"}, {L'\x2066', "U+2066"},
+      {L'\xfeff', "U+FEFF"},
+  };
+  for (const auto& c : characters) {
+    const std::wstring name = std::wstring(L"Blitz") + c.raw + L"krieg";
+    sLoadResult r = writer.saveGame(name, false);
+    EXPECT_FALSE(r.ok()) << c.code;
+    const std::string message = toUtf8(r.message);
+    EXPECT_NE(message.find("the save name \"Blitz<" + std::string(c.code) + ">krieg\" is refused"),
+              std::string::npos)
+        << message;
+    EXPECT_NE(message.find(std::string("character ") + c.code), std::string::npos) << message;  // the reason
+    EXPECT_EQ(r.message.find(c.raw), std::wstring::npos) << c.code << ": " << message;
+  }
+  EXPECT_TRUE(!fs::exists(saves) || fs::is_empty(saves)) << "nothing was written";
+  // Visible letters of any script are no refusal.
+  EXPECT_TRUE(writer.saveGame(L"\u05e9\u05de\u05d5\u05e8 \u0645\u062d\u0641\u0648\u0638", true).ok());
+
+  // The saves folder is a file, or a link that leads round in a circle.
+  fs::remove_all(saves);
+  vhtest::writeFile(saves, "not a folder");
+  fs::remove_all(pbemSaves);
+  fs::create_symlink("PBEM Saves", pbemSaves);
+  const struct {
+    sLoadResult result;
+    std::string expected;
+  } folders[] = {
+      {writer.saveGame(L"Blitz", false),
+       "ERROR: the saves folder \"" + saves.string() + "\" is not a folder"},
+      {writer.savePbemGame(L"Blitz"),
+       "ERROR: the play-by-e-mail saves folder \"" + pbemSaves.string() + "\" cannot be read ("},
+  };
+  for (const auto& f : folders) {
+    EXPECT_FALSE(f.result.ok());
+    EXPECT_EQ(toUtf8(f.result.message).rfind(f.expected, 0), 0u) << toUtf8(f.result.message);
+    EXPECT_EQ(toUtf8(f.result.message).find("save name"), std::string::npos) << toUtf8(f.result.message);
+  }
+}
+
 // A read-only file system is told as such, naming the saves folder, whether the save is new or
 // replaces one, and the folder swap says it of the folder it would replace. The saves run in a
 // child process with a read-only mount of its own; where no such mount can be made the test is
