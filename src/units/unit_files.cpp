@@ -256,7 +256,10 @@ std::unique_ptr<cJednostkaLadowa> harbourFrom(const cMulberry& t) {
   h->setStartingActionPoints(-1);
   h->transporterIdFromFile = t.transporterIdFromFile;
   h->commander = nullptr;
-  h->commanderInRangeId = -1;
+  // A harbour aboard a ship keeps what play gave it, as every unit aboard does; the row of one on
+  // the map leaves both empty (100 and none), and the load computes them.
+  h->effectiveness = t.effectiveness;
+  h->commanderInRangeId = t.commanderInRangeId;
   h->shoreBombardmentEffect = t.shoreBombardmentEffect;
   h->airStrikeEffect = t.airStrikeEffect;
   h->freezeTime = t.freezeTime;

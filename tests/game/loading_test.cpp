@@ -412,6 +412,28 @@ TEST(Loading, ASaveKeepsWhatPlayHolds) {
   view.shownEnemyShip = (*other)->ships.front();
   const auto viewCounts = view.shipCounts;
   const int viewNode = view.id, shownOwn = view.shownOwnShip->id, shownEnemy = view.shownEnemyShip->id;
+  // A harbour aboard a new cargo ship with the effectiveness and commander in range play gave
+  // it.
+  auto cargo = std::make_unique<vh::cJednostkaMorska>();
+  cargo->setType(vh::UT_CARGO);
+  cargo->ownerId = fleet->ownerId;
+  cargo->id = ++g.nextShipId;
+  cargo->hp = cargo->maxHp = 6;
+  cargo->name = L"Harbour Convoy";
+  cargo->fleet = fleet;
+  fleet->ships.push_back(cargo.get());
+  auto harbour = std::make_unique<vh::cMulberry>();
+  harbour->ownerId = fleet->ownerId;
+  harbour->name = L"Floating Harbour";
+  harbour->col = harbour->row = -1;
+  harbour->remainingMonths = 3;
+  harbour->effectiveness = 185;
+  harbour->commanderInRangeId = 1;
+  harbour->transporter = cargo.get();
+  cargo->carriedUnit = harbour.get();
+  const int harbourId = harbour->id;
+  g.ships.push_back(std::move(cargo));
+  g.seaTransportedUnits.push_back(std::move(harbour));
   g.gameOver = 1;
   const std::vector<int> shipOrder = idsOf(g.ships), fleetOrder = idsOf(g.fleets);
   const int counters[] = {g.fleetIdCounter, g.nextShipId, g.nextLandUnitId, g.nextAirUnitId, g.nextConvoyId};
@@ -450,6 +472,11 @@ TEST(Loading, ASaveKeepsWhatPlayHolds) {
   ASSERT_TRUE(viewed.shownOwnShip && viewed.shownEnemyShip);
   EXPECT_EQ(viewed.shownOwnShip->id, shownOwn);
   EXPECT_EQ(viewed.shownEnemyShip->id, shownEnemy);
+  const vh::cJednostkaLadowa* aboard = withId(r.seaTransportedUnits, harbourId);
+  ASSERT_TRUE(aboard);
+  EXPECT_EQ(aboard->type, vh::UT_MULBERRY);
+  EXPECT_EQ(aboard->effectiveness, 185);
+  EXPECT_EQ(aboard->commanderInRangeId, 1);
   game.reset();
   vh::setGame(nullptr);
 

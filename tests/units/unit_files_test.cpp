@@ -169,6 +169,27 @@ TEST(LandUnitsFile, CommanderInRangeOfAUnitAboardComesBack) {
   }
 }
 
+// A harbour aboard a ship keeps its effectiveness and commander in range through a save and a
+// reload, as every unit aboard does; one on the map writes neither and reads 100 and none.
+TEST(LandUnitsFile, AHarbourAboardAShipKeepsItsEffectivenessAndCommanderInRange) {
+  UnitWorld w;
+  cFleet* f = w.fleet(1, 1, 1);
+  cJednostkaMorska* ship = w.ship(1, UT_CARGO, f);
+  const std::string rows = landRow(7, "Harbour", -1, -1, UT_MULBERRY, ship->id, -1, 0, 5) + "6;185;1;\r\n" +
+                           landRow(8, "Shore Harbour", 2, 3, UT_MULBERRY, -1, -1, 0, 4) + "6;;;";
+  ASSERT_TRUE(readLandUnitsText(kLandHead + "\r\n" + rows, L"land_units.csv", w.model().landUnits));
+  ASSERT_EQ(w.model().landUnits.size(), 2u);
+  const cJednostkaLadowa& aboard = *w.model().landUnits[0];
+  EXPECT_EQ(aboard.effectiveness, 185);
+  EXPECT_EQ(aboard.commanderInRangeId, 1);
+  EXPECT_EQ(w.model().landUnits[1]->effectiveness, 100);
+  EXPECT_EQ(w.model().landUnits[1]->commanderInRangeId, -1);
+  // Written again while aboard, the row holds what it was read with.
+  ASSERT_TRUE(linkCarriedUnits(w.model()));
+  const std::string written = landUnitsText(w.model());
+  EXPECT_NE(written.find(";5;0;2;3;4;0;1;15;0.25;6;185;1;"), std::string::npos) << written;
+}
+
 TEST(LandUnitsFile, HarbourMonthsOfMinusOneComeFromTheRules) {
   UnitWorld w;
   w.model().consts.setReal(kSlot_Mulberry_MonthsRunning, 9.7f);
