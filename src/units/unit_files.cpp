@@ -897,8 +897,18 @@ std::string temporaryVisibleText(const cModel& model) {
   for (const cCountry* c : pointers(model.countries)) {
     if (c->spottedEnemies.empty()) continue;
     out += toCp1252(wformat(L"\r\nCountry;%i;", c->id));
+    // The table is ordered by the units' addresses, which differ from run to run: the lines go
+    // by place instead (the reader binds them by place), so the same game writes the same bytes.
+    struct sLine {
+      int col, row, level, category, id;
+      auto operator<=>(const sLine&) const = default;
+    };
+    std::vector<sLine> lines;
+    lines.reserve(c->spottedEnemies.size());
     for (const auto& [unit, level] : c->spottedEnemies)
-      out += toCp1252(wformat(L"\r\n%i;%i;%i;", unit->col, unit->row, level));
+      lines.push_back({unit->col, unit->row, level, static_cast<int>(unit->category), unit->id});
+    std::sort(lines.begin(), lines.end());
+    for (const sLine& l : lines) out += toCp1252(wformat(L"\r\n%i;%i;%i;", l.col, l.row, l.level));
   }
   return out;
 }

@@ -3,6 +3,7 @@
 // and the next free IDs.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -568,6 +569,28 @@ TEST(TemporaryVisibleFile, TablesComeBackThroughThePositions) {
   EXPECT_EQ(warnings.size(), 3u);  // country 9, a short line, a hex off the map
   for (cCountry* c : pointers(w.model().countries)) c->spottedEnemies.clear();
   EXPECT_EQ(temporaryVisibleText(w.model()), "#Hexes with temporary visible units and their visibility");
+}
+
+// The table is kept by the units' addresses; the file lists its lines by place, so the same
+// game writes the same bytes whichever unit the heap put first.
+TEST(TemporaryVisibleFile, LinesGoByPlaceNotByAddress) {
+  UnitWorld w(3);
+  cJednostkaLadowa* first = w.land(2, 1, 1);
+  cJednostkaLadowa* second = w.land(2, 2, 2);
+  cJednostkaLotnicza* plane = w.air(2, 8, 0);
+  // The lower address stands on the farther hex, so an order by address would put it first.
+  cJednostkaLadowa* low = std::less<>()(first, second) ? first : second;
+  cJednostkaLadowa* high = low == first ? second : first;
+  w.hex(1, 1).unit = w.hex(2, 2).unit = nullptr;
+  low->col = low->row = 9;
+  high->col = 4;
+  high->row = 7;
+  w.hex(9, 9).unit = low;
+  w.hex(4, 7).unit = high;
+  w.country(3).spottedEnemies = {{low, 2}, {plane, 5}, {high, 4}};
+  const std::string expected =
+      "#Hexes with temporary visible units and their visibility\r\nCountry;3;\r\n4;7;4;\r\n8;0;5;\r\n9;9;2;";
+  EXPECT_EQ(temporaryVisibleText(w.model()), expected);
 }
 
 TEST(AirshipAttacksFile, Utf16WithLfAndTextsEndAtTheFirstSemicolon) {
