@@ -413,7 +413,7 @@ TEST(Loading, ASaveKeepsWhatPlayHolds) {
   const auto viewCounts = view.shipCounts;
   const int viewNode = view.id, shownOwn = view.shownOwnShip->id, shownEnemy = view.shownEnemyShip->id;
   // A harbour aboard a new cargo ship with the effectiveness and commander in range play gave
-  // it.
+  // it, and a declaration of war the end of the impulse has not shown yet.
   auto cargo = std::make_unique<vh::cJednostkaMorska>();
   cargo->setType(vh::UT_CARGO);
   cargo->ownerId = fleet->ownerId;
@@ -434,6 +434,7 @@ TEST(Loading, ASaveKeepsWhatPlayHolds) {
   const int harbourId = harbour->id;
   g.ships.push_back(std::move(cargo));
   g.seaTransportedUnits.push_back(std::move(harbour));
+  g.warDeclarationTexts = {L"Germania declares war on Polonia!"};
   g.gameOver = 1;
   const std::vector<int> shipOrder = idsOf(g.ships), fleetOrder = idsOf(g.fleets);
   const int counters[] = {g.fleetIdCounter, g.nextShipId, g.nextLandUnitId, g.nextAirUnitId, g.nextConvoyId};
@@ -477,6 +478,7 @@ TEST(Loading, ASaveKeepsWhatPlayHolds) {
   EXPECT_EQ(aboard->type, vh::UT_MULBERRY);
   EXPECT_EQ(aboard->effectiveness, 185);
   EXPECT_EQ(aboard->commanderInRangeId, 1);
+  EXPECT_EQ(r.warDeclarationTexts, std::vector<std::wstring>{L"Germania declares war on Polonia!"});
   game.reset();
   vh::setGame(nullptr);
 

@@ -755,6 +755,51 @@ TEST(InfoIni, ASaveCopiesTheScenarioAndSetsItsKeys) {
   EXPECT_EQ(w2.game->pbemFogOfWar, 6);
 }
 
+// The computer's declarations of war that the end of the impulse has not shown yet come back
+// with the save, as they were. An older save has none; a number beyond the texts held takes
+// those there are, and numbered texts beyond it (a scenario's own keys) are passed over.
+TEST(InfoIni, DeclarationsOfWarNotShownYetAreKept) {
+  const std::vector<std::wstring> pending = {L"Germania declares war on Polonia!",
+                                             L"Italia declares war on Gallia \u00e9!"};
+  const struct {
+    std::vector<std::wstring> held;
+    std::vector<std::wstring> back;
+  } saved[] = {
+      {pending, pending},
+      {{}, {}},
+      {{L"North\nmark declares war on Insularia!"}, {L"North mark declares war on Insularia!"}},
+  };
+  for (const auto& row : saved) {
+    vhtest::World w;
+    w.game->warDeclarationTexts = row.held;
+    cIniFile scenario, back;
+    scenario.loadText("[Save]\nWarDeclaration2=Stale declares war on Nobody!\n", L"Info.ini");
+    back.loadText(infoIniText(*w.game, scenario, std::tm{}), L"Info.ini");
+    vhtest::World again;
+    again.game->warDeclarationTexts = {L"from the game before"};
+    ASSERT_TRUE(applyInfoIni(back, *again.game).ok());
+    EXPECT_EQ(again.game->warDeclarationTexts, row.back) << row.held.size();
+  }
+  const struct {
+    const char* text;
+    std::vector<std::wstring> back;
+  } read[] = {
+      {"[Save]\nTurn=3\n", {}},
+      {"[Save]\nWarDeclarations=3\nWarDeclaration1=A declares war on B!\nWarDeclaration3=C declares war on "
+       "D!\n",
+       {L"A declares war on B!"}},
+      {"[Save]\nWarDeclarations=x\nWarDeclaration1=A declares war on B!\n", {}},
+      {"[Save]\nWarDeclarations=-1\nWarDeclaration1=A declares war on B!\n", {}},
+  };
+  for (const auto& row : read) {
+    vhtest::World w;
+    cIniFile ini;
+    ini.loadText(row.text, L"Info.ini");
+    ASSERT_TRUE(applyInfoIni(ini, *w.game).ok());
+    EXPECT_EQ(w.game->warDeclarationTexts, row.back) << row.text;
+  }
+}
+
 TEST(FlagsFile, LinesAndNumbersOutOfRange) {
   std::vector<int> flags;
   std::vector<std::wstring> warnings;
