@@ -742,6 +742,65 @@ TEST(Loading, SaveNamedInAnyLanguageIsWrittenAndLoadsBack) {
   }
 }
 
+// A play-by-e-mail save whose chat cannot be read is loaded with a message saying so, and the
+// next save writes the file back as it came instead of an empty chat; no line is added to it
+// meanwhile. A chat file whose bytes cannot be read at all refuses the save rather than lose it.
+TEST(Loading, AnUnreadableChatIsToldAndKeptByTheNextSave) {
+  EndOfTurnGame t;
+  ASSERT_NE(t.game, nullptr);
+  struct ChatGuard {
+    vh::sPBEMGameData data;
+    vh::sPBEMGameData* saved = vh::gPBEMData();
+    ChatGuard() { vh::setPBEMData(&data); }
+    ~ChatGuard() { vh::setPBEMData(saved); }
+  } chat;
+  vh::cGra& g = *t.game;
+  g.playByEmail = true;
+  g.pbemGameName = L"Duel";
+  g.pbemPlayers = {{1, L"Anna", L"anna@example.org"}, {2, L"Bert", L"bert@example.org"}};
+  for (auto& c : g.countries) c->pbemPlayerId = c->id % 2 + 1;
+  const fs::path folder = t.saveFolder(t.dir / "PBEM Saves", L"Duel");
+  ASSERT_TRUE(g.saveWriter->savePbemGame(L"Duel").ok());
+  t.game.reset();
+  vh::setGame(nullptr);
+  // Two messages announced, one and a half there: a file cut off on its way by e-mail.
+  std::string damaged(12, '\0');
+  damaged[4] = 2;
+  damaged += std::string(264, 'a') + std::string(100, 'b');
+  for (const bool bytesReadable : {true, false}) {
+    SCOPED_TRACE(bytesReadable ? "a damaged file" : "a file that cannot be read");
+    fs::remove_all(folder / "pbem_chat.cbf");
+    if (bytesReadable)
+      vhtest::writeFile(folder / "pbem_chat.cbf", damaged);
+    else
+      fs::create_directory(folder / "pbem_chat.cbf");
+    EndOfTurnGame::shown.clear();
+    std::unique_ptr<vh::cGra> loaded;
+    ASSERT_TRUE(vh::loadGameHeadless({formatOf(folder), vh::LM_SAVED_GAME}, loaded).ok());
+    vh::setGame(loaded.get());
+    loaded->startLoadedGame();
+    ASSERT_EQ(EndOfTurnGame::shown.size(), 1u);
+    const std::wstring& told = EndOfTurnGame::shown[0];
+    EXPECT_NE(told.find(bytesReadable ? L"the file holds 1 messages, not the 2 its count says"
+                                      : L"the file cannot be read"),
+              std::wstring::npos)
+        << vh::toUtf8(told);
+    chat.data.localPlayerNumber = 1;
+    EXPECT_FALSE(chat.data.addLocalChatLine(L"Hello?"));
+    vh::sLoadResult saved = loaded->saveWriter->savePbemGame(L"Duel");
+    if (bytesReadable) {
+      EXPECT_TRUE(saved.ok()) << vh::toUtf8(saved.message);
+      EXPECT_EQ(vhtest::readFile(folder / "pbem_chat.cbf"), damaged);
+    } else {
+      EXPECT_FALSE(saved.ok());
+      EXPECT_NE(saved.message.find(L"pbem_chat.cbf"), std::wstring::npos) << vh::toUtf8(saved.message);
+      EXPECT_TRUE(fs::is_directory(folder / "pbem_chat.cbf")) << "the save is left as it was";
+    }
+    loaded.reset();
+    vh::setGame(nullptr);
+  }
+}
+
 TEST(TurnHandOver, PlayByEmailHandsTheTurnOverBySaveAndRepository) {
   EndOfTurnGame t;
   ASSERT_NE(t.game, nullptr);
