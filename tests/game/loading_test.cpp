@@ -698,6 +698,16 @@ struct EndOfTurnGame {
   }
 };
 
+// A play-by-e-mail chat of the test's own in place of the process's.
+struct ChatGuard {
+  vh::sPBEMGameData data;
+  vh::sPBEMGameData* saved = vh::gPBEMData();
+  ChatGuard() { vh::setPBEMData(&data); }
+  ~ChatGuard() { vh::setPBEMData(saved); }
+  ChatGuard(const ChatGuard&) = delete;
+  ChatGuard& operator=(const ChatGuard&) = delete;
+};
+
 TEST(TurnHandOver, EndOfTurnAutosavesIntoTheSavesFolder) {
   EndOfTurnGame t;
   ASSERT_NE(t.game, nullptr);
@@ -748,12 +758,7 @@ TEST(Loading, SaveNamedInAnyLanguageIsWrittenAndLoadsBack) {
 TEST(Loading, AnUnreadableChatIsToldAndKeptByTheNextSave) {
   EndOfTurnGame t;
   ASSERT_NE(t.game, nullptr);
-  struct ChatGuard {
-    vh::sPBEMGameData data;
-    vh::sPBEMGameData* saved = vh::gPBEMData();
-    ChatGuard() { vh::setPBEMData(&data); }
-    ~ChatGuard() { vh::setPBEMData(saved); }
-  } chat;
+  ChatGuard chat;
   vh::cGra& g = *t.game;
   g.playByEmail = true;
   g.pbemGameName = L"Duel";
@@ -816,12 +821,7 @@ TEST(TurnHandOver, PlayByEmailHandsTheTurnOverBySaveAndRepository) {
   }
   current->pbemPlayerId = 1;
   // The chat travels with the save.
-  struct ChatGuard {
-    vh::sPBEMGameData data;
-    vh::sPBEMGameData* saved = vh::gPBEMData();
-    ChatGuard() { vh::setPBEMData(&data); }
-    ~ChatGuard() { vh::setPBEMData(saved); }
-  } chat;
+  ChatGuard chat;
   chat.data.players = {{"Anna", 1}, {"Bert", 2}};
   chat.data.localPlayerNumber = 1;
   ASSERT_TRUE(chat.data.addLocalChatLine(L"Your move, Bert"));

@@ -68,6 +68,19 @@ struct SmallGame {
   }
 };
 
+// The small game saved by a writer into a temporary saves folder, its messages caught.
+struct SavingGame {
+  SmallGame g;
+  SaveRootsReset roots;
+  SaveMessagesCaught messages;
+  const fs::path saves = g.w.dir / "Saves", pbemSaves = g.w.dir / "PBEM Saves";
+  cSaveGameWriter writer;
+  SavingGame() {
+    cSaveGameWriter::setSaveRoots(saves, pbemSaves);
+    g.w.game->scenarioName = L"no such scenario";
+  }
+};
+
 }  // namespace
 
 TEST(SaveNames, OneSanitiserForSaveNames) {
@@ -351,12 +364,8 @@ TEST(SafeFolder, AReadOnlySaveIsToldAndLeftWhole) {
 // the next start taken for a save stopped half-way (".x.new-12" removed, ".y.old-7" renamed "y").
 // Such a name is refused with the reason and nothing is written; a dot elsewhere is a name.
 TEST(SaveWriter, ANameStartingWithADotIsRefused) {
-  SmallGame g;
-  SaveRootsReset roots;
-  SaveMessagesCaught messages;
-  cSaveGameWriter::setSaveRoots(g.w.dir / "Saves", g.w.dir / "PBEM Saves");
-  g.w.game->scenarioName = L"no such scenario";
-  cSaveGameWriter writer;
+  SavingGame s;
+  cSaveGameWriter& writer = s.writer;
   ASSERT_TRUE(writer.saveGame(L"y", true).ok());
   for (const wchar_t* name : {L".x", L".x.new-12", L".y.old-7", L"..hidden"}) {
     sLoadResult r = writer.saveGame(name, false);
@@ -365,26 +374,22 @@ TEST(SaveWriter, ANameStartingWithADotIsRefused) {
     EXPECT_FALSE(writer.saveExists(name)) << toUtf8(name);
     EXPECT_FALSE(writer.savePbemGame(name).ok()) << toUtf8(name);
   }
-  EXPECT_EQ(recoverInterruptedFolders(g.w.dir / "Saves"), 0);
-  EXPECT_EQ(entriesBut(g.w.dir / "Saves", {"y"}), std::vector<std::string>{});
+  EXPECT_EQ(recoverInterruptedFolders(s.saves), 0);
+  EXPECT_EQ(entriesBut(s.saves, {"y"}), std::vector<std::string>{});
   for (const wchar_t* name : {L"x.new-12", L"v1.0."}) {
     EXPECT_TRUE(writer.saveGame(name, true).ok()) << toUtf8(name);
-    EXPECT_TRUE(fs::is_directory(g.w.dir / "Saves" / toUtf8(name))) << toUtf8(name);
+    EXPECT_TRUE(fs::is_directory(s.saves / toUtf8(name))) << toUtf8(name);
   }
-  EXPECT_EQ(recoverInterruptedFolders(g.w.dir / "Saves"), 0);
+  EXPECT_EQ(recoverInterruptedFolders(s.saves), 0);
 }
 
 // A refusal says what is wrong with what and shows no invisible character: a name's control and
 // formatting characters are named by their code and never printed; a saves folder that cannot be
 // used is told as the folder's trouble, never blamed on the name.
 TEST(SaveWriter, RefusalsSayWhatIsWrongWithWhatInVisibleWords) {
-  SmallGame g;
-  SaveRootsReset roots;
-  SaveMessagesCaught messages;
-  g.w.game->scenarioName = L"no such scenario";
-  const fs::path saves = g.w.dir / "Saves", pbemSaves = g.w.dir / "PBEM Saves";
-  cSaveGameWriter::setSaveRoots(saves, pbemSaves);
-  cSaveGameWriter writer;
+  SavingGame s;
+  cSaveGameWriter& writer = s.writer;
+  const fs::path &saves = s.saves, &pbemSaves = s.pbemSaves;
   const struct {
     wchar_t raw;
     const char* code;
@@ -435,13 +440,9 @@ TEST(SaveWriter, RefusalsSayWhatIsWrongWithWhatInVisibleWords) {
 // child process with a read-only mount of its own; where no such mount can be made the test is
 // skipped.
 TEST(SaveWriter, AReadOnlyFileSystemIsToldAsSuch) {
-  SmallGame g;
-  SaveRootsReset roots;
-  SaveMessagesCaught messages;
-  g.w.game->scenarioName = L"no such scenario";
-  const fs::path saves = g.w.dir / "Saves";
-  cSaveGameWriter::setSaveRoots(saves, g.w.dir / "PBEM Saves");
-  cSaveGameWriter writer;
+  SavingGame s;
+  cSaveGameWriter& writer = s.writer;
+  const fs::path& saves = s.saves;
   ASSERT_TRUE(writer.saveGame(L"Kept", true).ok());
   int fds[2];
   ASSERT_EQ(::pipe(fds), 0);
