@@ -242,7 +242,15 @@ bool isSafeName(std::wstring_view name, std::wstring* reason) {
   if (utf16Length(name) > kMaxNameLength) return refuse(L"the name is too long");
   for (wchar_t c : name) {
     if (c == L'/' || c == L'\\') return refuse(L"the name holds a path separator");
-    if (c < 0x20 || c == 0x7F) return refuse(L"the name holds a control character");
+    // Named by its code: the character itself would show nothing, or break the message.
+    if (isInvisibleCharacter(c)) {
+      if (reason)
+        *reason =
+            wformat(L"the name holds the %s U+%04X",
+                    c < 0x20 || (c >= 0x7F && c <= 0x9F) ? L"control character" : L"invisible character",
+                    static_cast<unsigned>(c));
+      return false;
+    }
     if (c == L':' || c == L'%') return refuse(L"the name holds ':' or '%'");
   }
   return true;
@@ -266,6 +274,12 @@ std::optional<std::wstring> saveFolderName(std::wstring_view name, std::wstring*
   std::wstring lower(name);
   for (wchar_t& c : lower) c = lowerLetter(c);
   if (!isSafeName(lower, reason)) return std::nullopt;
+  // The lists of saves pass over hidden folders, and the saves folder's own hidden folders (a
+  // save being written, or put aside) are removed or renamed at the next start.
+  if (lower[0] == L'.') {
+    if (reason) *reason = L"the name starts with '.': its folder would be hidden and never listed";
+    return std::nullopt;
+  }
   // A name of few characters may still be too many bytes for a folder (CJK, emoji).
   if (const size_t bytes = toUtf8(lower).size(); bytes > kMaxReplacedFolderNameBytes) {
     if (reason)

@@ -41,15 +41,17 @@ void forgetFolderListings();
 bool equalsNoCase(std::wstring_view a, std::wstring_view b);
 
 // A name that becomes one path component (save, scenario, country or unit name): not empty,
-// not "." or "..", no separators, control characters, ':' or '%', at most kMaxNameLength
-// UTF-16 units. reason gets a short English explanation when the name is refused.
+// not "." or "..", no separators, control or other invisible characters (isInvisibleCharacter),
+// ':' or '%', at most kMaxNameLength UTF-16 units. reason gets a short English explanation when
+// the name is refused.
 constexpr size_t kMaxNameLength = 100;
 bool isSafeName(std::wstring_view name, std::wstring* reason = nullptr);
 // base / name, when the name is safe and the result stays inside base; nothing otherwise.
 std::optional<fs::path> safeChild(const fs::path& base, std::wstring_view name);
 
 // The folder name of a save or play-by-e-mail game: the name lower-cased character by
-// character (so "Foo" and "foo" share one folder), refused as isSafeName refuses.
+// character (so "Foo" and "foo" share one folder), refused as isSafeName refuses, and refused
+// when it starts with '.' (a hidden folder, the form of the saves folder's temporary ones).
 std::optional<std::wstring> saveFolderName(std::wstring_view name, std::wstring* reason = nullptr);
 // The folder of a scenario named by a save or a menu: a safe name that resolves to an existing
 // folder directly under scenariosRoot (data\scenarios). Nothing, with a reason, otherwise.

@@ -94,7 +94,8 @@ class cGra : public cModel, private iModelHost {
   int mulberryMonth = -666;                       // the month the harbours' life counters were last lowered
   std::unique_ptr<cSupplyManager> supplyManager;  // the current player's (temp.supplyManager)
   std::wstring gameOverText;                      // built by the game-over phase
-  // The computer's declarations of war since the last events check, which shows each once.
+  // The computer's declarations of war since the last events check, which shows each once; a
+  // save keeps those not shown yet (Info.ini).
   std::vector<std::wstring> warDeclarationTexts;
   std::wstring languageCode = L"ENG";
 

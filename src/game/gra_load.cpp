@@ -11,6 +11,7 @@
 #include "base/log.h"
 #include "base/paths.h"
 #include "base/settings.h"
+#include "base/string_base.h"
 #include "base/text.h"
 #include "countries/country.h"
 #include "countries/game_consts.h"
@@ -584,11 +585,16 @@ void cGra::beginPbemChat() {
   data->localPlayerName = data->getPlayerName(data->localPlayerNumber);
   // A new game starts with no chat; a save brings its own (a save without one has none).
   data->chatMessages.clear();
+  data->unreadChat.reset();
   std::error_code ec;
   // A play-by-e-mail save comes back through the saved-game modes (the folder's Info.ini says
-  // it is one), so any saved game of such a game brings its chat.
-  if (isSavedGameMode(loadMode) && fs::exists(fileOf(loadFolderFormat, L"pbem_chat.cbf"), ec))
-    data->loadChat(loadFolderFormat);
+  // it is one), so any saved game of such a game brings its chat. One that cannot be read is
+  // told, and kept as it is by the saves.
+  std::wstring why;
+  if (isSavedGameMode(loadMode) && fs::exists(fileOf(loadFolderFormat, L"pbem_chat.cbf"), ec) &&
+      !data->loadChat(loadFolderFormat, &why))
+    gameMessages().pushTextDialog(formatText("pbem_chat_unreadable_%s", why),
+                                  stringBase().getText("pbem_chatbox_title"), 684);
   if (data->needChatboxShow()) pbemChat().pushPbemChat();
 }
 

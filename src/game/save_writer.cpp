@@ -210,7 +210,14 @@ sLoadResult cSaveGameWriter::writeAllFiles(const fs::path& folder, const fs::pat
       [&] {
         const sPBEMGameData* data = gPBEMData();
         if (!game.playByEmail || !data) return sLoadResult::success();
-        return writeOne(folder, L"pbem_chat.cbf", data->chatBytes());
+        // A chat the load could not read goes back as it came, never as an empty one.
+        if (data->unreadChat && !data->unreadChat->bytes)
+          return sLoadResult::cannotWrite(wformat(
+              L"ERROR: the messages of this game (pbem_chat.cbf) could not be read when it was loaded "
+              L"(%s): a save now would lose them",
+              data->unreadChat->reason));
+        return writeOne(folder, L"pbem_chat.cbf",
+                        data->unreadChat ? *data->unreadChat->bytes : data->chatBytes());
       },
   };
   for (const Step& step : steps) {
@@ -230,6 +237,12 @@ sLoadResult cSaveGameWriter::saveInto(const fs::path& root, std::wstring_view na
   if (!folderName)
     return sLoadResult::cannotWrite(
         wformat(L"ERROR: the save name \"%s\" is refused: %s", excerpt(name), reason));
+  // The folder is looked at before the name is placed in it, so that its trouble is told as its
+  // own and never blamed on the name.
+  if (std::optional<std::wstring> why = unusableFolder(root))
+    return sLoadResult::cannotWrite(wformat(L"ERROR: the %s \"%s\" %s",
+                                            pbem ? L"play-by-e-mail saves folder" : L"saves folder",
+                                            pathToWide(root), *why));
   std::optional<fs::path> destination = safeChild(root, *folderName);
   if (!destination)
     return sLoadResult::cannotWrite(

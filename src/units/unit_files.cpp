@@ -263,7 +263,10 @@ std::unique_ptr<cJednostkaLadowa> harbourFrom(const cMulberry& t) {
   h->setStartingActionPoints(-1);
   h->transporterIdFromFile = t.transporterIdFromFile;
   h->commander = nullptr;
-  h->commanderInRangeId = -1;
+  // A harbour aboard a ship keeps what play gave it, as every unit aboard does; the row of one on
+  // the map leaves both empty (100 and none), and the load computes them.
+  h->effectiveness = t.effectiveness;
+  h->commanderInRangeId = t.commanderInRangeId;
   h->shoreBombardmentEffect = t.shoreBombardmentEffect;
   h->airStrikeEffect = t.airStrikeEffect;
   h->freezeTime = t.freezeTime;
@@ -901,8 +904,18 @@ std::string temporaryVisibleText(const cModel& model) {
   for (const cCountry* c : pointers(model.countries)) {
     if (c->spottedEnemies.empty()) continue;
     out += toCp1252(wformat(L"\r\nCountry;%i;", c->id));
+    // The table is ordered by the units' addresses, which differ from run to run: the lines go
+    // by place instead (the reader binds them by place), so the same game writes the same bytes.
+    struct sLine {
+      int col, row, level, category, id;
+      auto operator<=>(const sLine&) const = default;
+    };
+    std::vector<sLine> lines;
+    lines.reserve(c->spottedEnemies.size());
     for (const auto& [unit, level] : c->spottedEnemies)
-      out += toCp1252(wformat(L"\r\n%i;%i;%i;", unit->col, unit->row, level));
+      lines.push_back({unit->col, unit->row, level, static_cast<int>(unit->category), unit->id});
+    std::sort(lines.begin(), lines.end());
+    for (const sLine& l : lines) out += toCp1252(wformat(L"\r\n%i;%i;%i;", l.col, l.row, l.level));
   }
   return out;
 }

@@ -438,6 +438,29 @@ TEST(Loading, ASaveKeepsWhatPlayHolds) {
   view.shownEnemyShip = (*other)->ships.front();
   const auto viewCounts = view.shipCounts;
   const int viewNode = view.id, shownOwn = view.shownOwnShip->id, shownEnemy = view.shownEnemyShip->id;
+  // A harbour aboard a new cargo ship with the effectiveness and commander in range play gave
+  // it, and a declaration of war the end of the impulse has not shown yet.
+  auto cargo = std::make_unique<vh::cJednostkaMorska>();
+  cargo->setType(vh::UT_CARGO);
+  cargo->ownerId = fleet->ownerId;
+  cargo->id = ++g.nextShipId;
+  cargo->hp = cargo->maxHp = 6;
+  cargo->name = L"Harbour Convoy";
+  cargo->fleet = fleet;
+  fleet->ships.push_back(cargo.get());
+  auto harbour = std::make_unique<vh::cMulberry>();
+  harbour->ownerId = fleet->ownerId;
+  harbour->name = L"Floating Harbour";
+  harbour->col = harbour->row = -1;
+  harbour->remainingMonths = 3;
+  harbour->effectiveness = 185;
+  harbour->commanderInRangeId = 1;
+  harbour->transporter = cargo.get();
+  cargo->carriedUnit = harbour.get();
+  const int harbourId = harbour->id;
+  g.ships.push_back(std::move(cargo));
+  g.seaTransportedUnits.push_back(std::move(harbour));
+  g.warDeclarationTexts = {L"Germania declares war on Polonia!"};
   g.gameOver = 1;
   const std::vector<int> shipOrder = idsOf(g.ships), fleetOrder = idsOf(g.fleets);
   const int counters[] = {g.fleetIdCounter, g.nextShipId, g.nextLandUnitId, g.nextAirUnitId, g.nextConvoyId};
@@ -476,6 +499,12 @@ TEST(Loading, ASaveKeepsWhatPlayHolds) {
   ASSERT_TRUE(viewed.shownOwnShip && viewed.shownEnemyShip);
   EXPECT_EQ(viewed.shownOwnShip->id, shownOwn);
   EXPECT_EQ(viewed.shownEnemyShip->id, shownEnemy);
+  const vh::cJednostkaLadowa* aboard = withId(r.seaTransportedUnits, harbourId);
+  ASSERT_TRUE(aboard);
+  EXPECT_EQ(aboard->type, vh::UT_MULBERRY);
+  EXPECT_EQ(aboard->effectiveness, 185);
+  EXPECT_EQ(aboard->commanderInRangeId, 1);
+  EXPECT_EQ(r.warDeclarationTexts, std::vector<std::wstring>{L"Germania declares war on Polonia!"});
   game.reset();
   vh::setGame(nullptr);
 
@@ -695,6 +724,16 @@ struct EndOfTurnGame {
   }
 };
 
+// A play-by-e-mail chat of the test's own in place of the process's.
+struct ChatGuard {
+  vh::sPBEMGameData data;
+  vh::sPBEMGameData* saved = vh::gPBEMData();
+  ChatGuard() { vh::setPBEMData(&data); }
+  ~ChatGuard() { vh::setPBEMData(saved); }
+  ChatGuard(const ChatGuard&) = delete;
+  ChatGuard& operator=(const ChatGuard&) = delete;
+};
+
 TEST(TurnHandOver, EndOfTurnAutosavesIntoTheSavesFolder) {
   EndOfTurnGame t;
   ASSERT_NE(t.game, nullptr);
@@ -739,6 +778,60 @@ TEST(Loading, SaveNamedInAnyLanguageIsWrittenAndLoadsBack) {
   }
 }
 
+// A play-by-e-mail save whose chat cannot be read is loaded with a message saying so, and the
+// next save writes the file back as it came instead of an empty chat; no line is added to it
+// meanwhile. A chat file whose bytes cannot be read at all refuses the save rather than lose it.
+TEST(Loading, AnUnreadableChatIsToldAndKeptByTheNextSave) {
+  EndOfTurnGame t;
+  ASSERT_NE(t.game, nullptr);
+  ChatGuard chat;
+  vh::cGra& g = *t.game;
+  g.playByEmail = true;
+  g.pbemGameName = L"Duel";
+  g.pbemPlayers = {{1, L"Anna", L"anna@example.org"}, {2, L"Bert", L"bert@example.org"}};
+  for (auto& c : g.countries) c->pbemPlayerId = c->id % 2 + 1;
+  const fs::path folder = t.saveFolder(t.dir / "PBEM Saves", L"Duel");
+  ASSERT_TRUE(g.saveWriter->savePbemGame(L"Duel").ok());
+  t.game.reset();
+  vh::setGame(nullptr);
+  // Two messages announced, one and a half there: a file cut off on its way by e-mail.
+  std::string damaged(12, '\0');
+  damaged[4] = 2;
+  damaged += std::string(264, 'a') + std::string(100, 'b');
+  for (const bool bytesReadable : {true, false}) {
+    SCOPED_TRACE(bytesReadable ? "a damaged file" : "a file that cannot be read");
+    fs::remove_all(folder / "pbem_chat.cbf");
+    if (bytesReadable)
+      vhtest::writeFile(folder / "pbem_chat.cbf", damaged);
+    else
+      fs::create_directory(folder / "pbem_chat.cbf");
+    EndOfTurnGame::shown.clear();
+    std::unique_ptr<vh::cGra> loaded;
+    ASSERT_TRUE(vh::loadGameHeadless({formatOf(folder), vh::LM_SAVED_GAME}, loaded).ok());
+    vh::setGame(loaded.get());
+    loaded->startLoadedGame();
+    ASSERT_EQ(EndOfTurnGame::shown.size(), 1u);
+    const std::wstring& told = EndOfTurnGame::shown[0];
+    EXPECT_NE(told.find(bytesReadable ? L"the file holds 1 messages, not the 2 its count says"
+                                      : L"the file cannot be read"),
+              std::wstring::npos)
+        << vh::toUtf8(told);
+    chat.data.localPlayerNumber = 1;
+    EXPECT_FALSE(chat.data.addLocalChatLine(L"Hello?"));
+    vh::sLoadResult saved = loaded->saveWriter->savePbemGame(L"Duel");
+    if (bytesReadable) {
+      EXPECT_TRUE(saved.ok()) << vh::toUtf8(saved.message);
+      EXPECT_EQ(vhtest::readFile(folder / "pbem_chat.cbf"), damaged);
+    } else {
+      EXPECT_FALSE(saved.ok());
+      EXPECT_NE(saved.message.find(L"pbem_chat.cbf"), std::wstring::npos) << vh::toUtf8(saved.message);
+      EXPECT_TRUE(fs::is_directory(folder / "pbem_chat.cbf")) << "the save is left as it was";
+    }
+    loaded.reset();
+    vh::setGame(nullptr);
+  }
+}
+
 TEST(TurnHandOver, PlayByEmailHandsTheTurnOverBySaveAndRepository) {
   EndOfTurnGame t;
   ASSERT_NE(t.game, nullptr);
@@ -754,12 +847,7 @@ TEST(TurnHandOver, PlayByEmailHandsTheTurnOverBySaveAndRepository) {
   }
   current->pbemPlayerId = 1;
   // The chat travels with the save.
-  struct ChatGuard {
-    vh::sPBEMGameData data;
-    vh::sPBEMGameData* saved = vh::gPBEMData();
-    ChatGuard() { vh::setPBEMData(&data); }
-    ~ChatGuard() { vh::setPBEMData(saved); }
-  } chat;
+  ChatGuard chat;
   chat.data.players = {{"Anna", 1}, {"Bert", 2}};
   chat.data.localPlayerNumber = 1;
   ASSERT_TRUE(chat.data.addLocalChatLine(L"Your move, Bert"));

@@ -1,6 +1,10 @@
 // Saved games: the name sanitiser, the safe folder swap, the save writer and the game object's
 // own files (Info.ini, flags, player places, fog of war, the cities' supply and convoy info).
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <ctime>
@@ -61,6 +65,19 @@ struct SmallGame {
       w.game->cities.push_back(std::move(city));
     }
     placeCitiesOnMap();
+  }
+};
+
+// The small game saved by a writer into a temporary saves folder, its messages caught.
+struct SavingGame {
+  SmallGame g;
+  SaveRootsReset roots;
+  SaveMessagesCaught messages;
+  const fs::path saves = g.w.dir / "Saves", pbemSaves = g.w.dir / "PBEM Saves";
+  cSaveGameWriter writer;
+  SavingGame() {
+    cSaveGameWriter::setSaveRoots(saves, pbemSaves);
+    g.w.game->scenarioName = L"no such scenario";
   }
 };
 
@@ -343,6 +360,131 @@ TEST(SafeFolder, AReadOnlySaveIsToldAndLeftWhole) {
   fs::permissions(dest, fs::perms::owner_all);
 }
 
+// A name starting with '.' would make a hidden folder: never listed by the saves' lists, and at
+// the next start taken for a save stopped half-way (".x.new-12" removed, ".y.old-7" renamed "y").
+// Such a name is refused with the reason and nothing is written; a dot elsewhere is a name.
+TEST(SaveWriter, ANameStartingWithADotIsRefused) {
+  SavingGame s;
+  cSaveGameWriter& writer = s.writer;
+  ASSERT_TRUE(writer.saveGame(L"y", true).ok());
+  for (const wchar_t* name : {L".x", L".x.new-12", L".y.old-7", L"..hidden"}) {
+    sLoadResult r = writer.saveGame(name, false);
+    EXPECT_FALSE(r.ok()) << toUtf8(name);
+    EXPECT_NE(toUtf8(r.message).find("starts with '.'"), std::string::npos) << toUtf8(r.message);
+    EXPECT_FALSE(writer.saveExists(name)) << toUtf8(name);
+    EXPECT_FALSE(writer.savePbemGame(name).ok()) << toUtf8(name);
+  }
+  EXPECT_EQ(recoverInterruptedFolders(s.saves), 0);
+  EXPECT_EQ(entriesBut(s.saves, {"y"}), std::vector<std::string>{});
+  for (const wchar_t* name : {L"x.new-12", L"v1.0."}) {
+    EXPECT_TRUE(writer.saveGame(name, true).ok()) << toUtf8(name);
+    EXPECT_TRUE(fs::is_directory(s.saves / toUtf8(name))) << toUtf8(name);
+  }
+  EXPECT_EQ(recoverInterruptedFolders(s.saves), 0);
+}
+
+// A refusal says what is wrong with what and shows no invisible character: a name's control and
+// formatting characters are named by their code and never printed; a saves folder that cannot be
+// used is told as the folder's trouble, never blamed on the name.
+TEST(SaveWriter, RefusalsSayWhatIsWrongWithWhatInVisibleWords) {
+  SavingGame s;
+  cSaveGameWriter& writer = s.writer;
+  const fs::path &saves = s.saves, &pbemSaves = s.pbemSaves;
+  const struct {
+    wchar_t raw;
+    const char* code;
+  } characters[] = {
+      {L'\t', "U+0009"},     {L'\n', "U+000A"},     {L'\x1b', "U+001B"},   {L'\x7f', "U+007F"},
+      {L'\x85', "U+0085"},   {L'\x9b', "U+009B"},   {L'\xad', "U+00AD"},   {L'\x200b', "U+200B"},
+      {L'\x200f', "U+200F"}, {L'\x2028', "U+2028"}, {L'\x202e', "U+202E"}, {L'\x2066', "U+2066"},
+      {L'\xfeff', "U+FEFF"},
+  };
+  for (const auto& c : characters) {
+    const std::wstring name = std::wstring(L"Blitz") + c.raw + L"krieg";
+    sLoadResult r = writer.saveGame(name, false);
+    EXPECT_FALSE(r.ok()) << c.code;
+    const std::string message = toUtf8(r.message);
+    EXPECT_NE(message.find("the save name \"Blitz<" + std::string(c.code) + ">krieg\" is refused"),
+              std::string::npos)
+        << message;
+    EXPECT_NE(message.find(std::string("character ") + c.code), std::string::npos) << message;  // the reason
+    EXPECT_EQ(r.message.find(c.raw), std::wstring::npos) << c.code << ": " << message;
+  }
+  EXPECT_TRUE(!fs::exists(saves) || fs::is_empty(saves)) << "nothing was written";
+  // Visible letters of any script are no refusal.
+  EXPECT_TRUE(writer.saveGame(L"\u05e9\u05de\u05d5\u05e8 \u0645\u062d\u0641\u0648\u0638", true).ok());
+
+  // The saves folder is a file, or a link that leads round in a circle.
+  fs::remove_all(saves);
+  vhtest::writeFile(saves, "not a folder");
+  fs::remove_all(pbemSaves);
+  fs::create_symlink("PBEM Saves", pbemSaves);
+  const struct {
+    sLoadResult result;
+    std::string expected;
+  } folders[] = {
+      {writer.saveGame(L"Blitz", false),
+       "ERROR: the saves folder \"" + saves.string() + "\" is not a folder"},
+      {writer.savePbemGame(L"Blitz"),
+       "ERROR: the play-by-e-mail saves folder \"" + pbemSaves.string() + "\" cannot be read ("},
+  };
+  for (const auto& f : folders) {
+    EXPECT_FALSE(f.result.ok());
+    EXPECT_EQ(toUtf8(f.result.message).rfind(f.expected, 0), 0u) << toUtf8(f.result.message);
+    EXPECT_EQ(toUtf8(f.result.message).find("save name"), std::string::npos) << toUtf8(f.result.message);
+  }
+}
+
+// A read-only file system is told as such, naming the saves folder, whether the save is new or
+// replaces one, and the folder swap says it of the folder it would replace. The saves run in a
+// child process with a read-only mount of its own; where no such mount can be made the test is
+// skipped.
+TEST(SaveWriter, AReadOnlyFileSystemIsToldAsSuch) {
+  SavingGame s;
+  cSaveGameWriter& writer = s.writer;
+  const fs::path& saves = s.saves;
+  ASSERT_TRUE(writer.saveGame(L"Kept", true).ok());
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(fds[0]);
+    std::string out;
+    const char* s = saves.c_str();
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount(s, s, nullptr, MS_BIND, nullptr) != 0 ||
+        ::mount(nullptr, s, nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0) {
+      out = "skip";
+    } else {
+      for (const wchar_t* name : {L"Kept", L"New"}) out += toUtf8(writer.saveGame(name, true).message) + "\n";
+      out += toUtf8(
+          replaceFolder(saves / "kept", [](const fs::path&) { return sLoadResult::success(); }).message);
+    }
+    for (size_t done = 0; done < out.size();) {
+      const ssize_t n = ::write(fds[1], out.data() + done, out.size() - done);
+      if (n <= 0) break;
+      done += static_cast<size_t>(n);
+    }
+    ::_exit(0);
+  }
+  ::close(fds[1]);
+  std::string out;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
+    out.append(buffer, static_cast<size_t>(n));
+  ::close(fds[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  if (out == "skip") GTEST_SKIP() << "no private read-only mount can be made here";
+  const std::string folder =
+      "ERROR: the saves folder \"" + saves.string() + "\" cannot be written: its file system is read-only";
+  EXPECT_EQ(out,
+            folder + "\n" + folder + "\nERROR: " + (saves / "kept").string() +
+                ": the folder lies on a read-only file system and is not replaced (Read-only file system)");
+  EXPECT_TRUE(fs::exists(saves / "kept" / "flags.txt")) << "the save stays";
+}
+
 TEST(SaveWriter, WritesTheSaveAndKeepsThePreviousOneOnFailure) {
   SmallGame g;
   FaultHookReset reset;
@@ -612,6 +754,51 @@ TEST(InfoIni, ASaveCopiesTheScenarioAndSetsItsKeys) {
   EXPECT_EQ(w2.game->pbemPlayers.size(), 2u);
   EXPECT_EQ(back.getInt("Save/PBEMFOW", 0), 6);
   EXPECT_EQ(w2.game->pbemFogOfWar, 6);
+}
+
+// The computer's declarations of war that the end of the impulse has not shown yet come back
+// with the save, as they were. An older save has none; a number beyond the texts held takes
+// those there are, and numbered texts beyond it (a scenario's own keys) are passed over.
+TEST(InfoIni, DeclarationsOfWarNotShownYetAreKept) {
+  const std::vector<std::wstring> pending = {L"Germania declares war on Polonia!",
+                                             L"Italia declares war on Gallia \u00e9!"};
+  const struct {
+    std::vector<std::wstring> held;
+    std::vector<std::wstring> back;
+  } saved[] = {
+      {pending, pending},
+      {{}, {}},
+      {{L"North\nmark declares war on Insularia!"}, {L"North mark declares war on Insularia!"}},
+  };
+  for (const auto& row : saved) {
+    vhtest::World w;
+    w.game->warDeclarationTexts = row.held;
+    cIniFile scenario, back;
+    scenario.loadText("[Save]\nWarDeclaration2=Stale declares war on Nobody!\n", L"Info.ini");
+    back.loadText(infoIniText(*w.game, scenario, std::tm{}), L"Info.ini");
+    vhtest::World again;
+    again.game->warDeclarationTexts = {L"from the game before"};
+    ASSERT_TRUE(applyInfoIni(back, *again.game).ok());
+    EXPECT_EQ(again.game->warDeclarationTexts, row.back) << row.held.size();
+  }
+  const struct {
+    const char* text;
+    std::vector<std::wstring> back;
+  } read[] = {
+      {"[Save]\nTurn=3\n", {}},
+      {"[Save]\nWarDeclarations=3\nWarDeclaration1=A declares war on B!\nWarDeclaration3=C declares war on "
+       "D!\n",
+       {L"A declares war on B!"}},
+      {"[Save]\nWarDeclarations=x\nWarDeclaration1=A declares war on B!\n", {}},
+      {"[Save]\nWarDeclarations=-1\nWarDeclaration1=A declares war on B!\n", {}},
+  };
+  for (const auto& row : read) {
+    vhtest::World w;
+    cIniFile ini;
+    ini.loadText(row.text, L"Info.ini");
+    ASSERT_TRUE(applyInfoIni(ini, *w.game).ok());
+    EXPECT_EQ(w.game->warDeclarationTexts, row.back) << row.text;
+  }
 }
 
 TEST(FlagsFile, LinesAndNumbersOutOfRange) {

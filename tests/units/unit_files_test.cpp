@@ -3,6 +3,7 @@
 // and the next free IDs.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -167,6 +168,27 @@ TEST(LandUnitsFile, CommanderInRangeOfAUnitAboardComesBack) {
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list[0]->commanderInRangeId, o.expected) << o.tail;
   }
+}
+
+// A harbour aboard a ship keeps its effectiveness and commander in range through a save and a
+// reload, as every unit aboard does; one on the map writes neither and reads 100 and none.
+TEST(LandUnitsFile, AHarbourAboardAShipKeepsItsEffectivenessAndCommanderInRange) {
+  UnitWorld w;
+  cFleet* f = w.fleet(1, 1, 1);
+  cJednostkaMorska* ship = w.ship(1, UT_CARGO, f);
+  const std::string rows = landRow(7, "Harbour", -1, -1, UT_MULBERRY, ship->id, -1, 0, 5) + "6;185;1;\r\n" +
+                           landRow(8, "Shore Harbour", 2, 3, UT_MULBERRY, -1, -1, 0, 4) + "6;;;";
+  ASSERT_TRUE(readLandUnitsText(kLandHead + "\r\n" + rows, L"land_units.csv", w.model().landUnits));
+  ASSERT_EQ(w.model().landUnits.size(), 2u);
+  const cJednostkaLadowa& aboard = *w.model().landUnits[0];
+  EXPECT_EQ(aboard.effectiveness, 185);
+  EXPECT_EQ(aboard.commanderInRangeId, 1);
+  EXPECT_EQ(w.model().landUnits[1]->effectiveness, 100);
+  EXPECT_EQ(w.model().landUnits[1]->commanderInRangeId, -1);
+  // Written again while aboard, the row holds what it was read with.
+  ASSERT_TRUE(linkCarriedUnits(w.model()));
+  const std::string written = landUnitsText(w.model());
+  EXPECT_NE(written.find(";5;0;2;3;4;0;1;15;0.25;6;185;1;"), std::string::npos) << written;
 }
 
 TEST(LandUnitsFile, HarbourMonthsOfMinusOneComeFromTheRules) {
@@ -578,6 +600,28 @@ TEST(TemporaryVisibleFile, TablesComeBackThroughThePositions) {
   EXPECT_EQ(warnings.size(), 3u);  // country 9, a short line, a hex off the map
   for (cCountry* c : pointers(w.model().countries)) c->spottedEnemies.clear();
   EXPECT_EQ(temporaryVisibleText(w.model()), "#Hexes with temporary visible units and their visibility");
+}
+
+// The table is kept by the units' addresses; the file lists its lines by place, so the same
+// game writes the same bytes whichever unit the heap put first.
+TEST(TemporaryVisibleFile, LinesGoByPlaceNotByAddress) {
+  UnitWorld w(3);
+  cJednostkaLadowa* first = w.land(2, 1, 1);
+  cJednostkaLadowa* second = w.land(2, 2, 2);
+  cJednostkaLotnicza* plane = w.air(2, 8, 0);
+  // The lower address stands on the farther hex, so an order by address would put it first.
+  cJednostkaLadowa* low = std::less<>()(first, second) ? first : second;
+  cJednostkaLadowa* high = low == first ? second : first;
+  w.hex(1, 1).unit = w.hex(2, 2).unit = nullptr;
+  low->col = low->row = 9;
+  high->col = 4;
+  high->row = 7;
+  w.hex(9, 9).unit = low;
+  w.hex(4, 7).unit = high;
+  w.country(3).spottedEnemies = {{low, 2}, {plane, 5}, {high, 4}};
+  const std::string expected =
+      "#Hexes with temporary visible units and their visibility\r\nCountry;3;\r\n4;7;4;\r\n8;0;5;\r\n9;9;2;";
+  EXPECT_EQ(temporaryVisibleText(w.model()), expected);
 }
 
 TEST(AirshipAttacksFile, Utf16WithLfAndTextsEndAtTheFirstSemicolon) {
