@@ -193,6 +193,14 @@ for country, items in LAND_SETS.items():
         land.append(dict(id=land_id, name=name, country=country, col=c, row=r, type=t, level=level,
                          strength=strength, ap=4 if t in (2, 3, 4, 5) else 3, sx=sx, sy=sy, transporter=-1, cmd=-1,
                          reserve=0, supply=10, para=0, months=-1, tws=0, lx=c, ly=r, avail=0, exp=5 * (level - 1)))
+# Germania's infantry corps holds Berolinum from the start: a garrison that has to march in is
+# drawn into the first turns' attacks first, and an enemy unit that retreats into an empty
+# capital takes it.
+GARRISONS = {"II Army Corps": 4}
+for u in land:
+    if GARRISONS.get(u["name"]) == u["country"]:
+        u["col"], u["row"] = u["lx"], u["ly"] = capitals[u["country"]]
+        taken.add(capitals[u["country"]])
 # the artificial harbour: Britannia, on its coast; always at full supply (SupplyLevels/MaximumSupply)
 land_id += 1
 hc, hr = coastal_hex(1)
