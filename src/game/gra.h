@@ -251,9 +251,10 @@ class cGra : public cModel, private iModelHost {
   // A human move still on its way is walked to its end at once.
   void finishHumanMove();
   void savePbemGame();
-  // Whether leaving now loses nothing: true from a player's save until the next input that may
-  // change the game (a command, a click on the map, a key) or a computer turn.
-  bool justSaved() const { return savedAndUntouched_; }
+  // Whether leaving now loses nothing: from a save (the player's, or the play-by-e-mail
+  // hand-over's) until the next input that may change the game (a command, a click on the map,
+  // a key), and for good once a single-player game is over (nothing of it is played or saved).
+  bool nothingToLose() const { return savedAndUntouched_ || (gameOver && !playByEmail); }
   void noteSaved() { savedAndUntouched_ = true; }
   void noteChange() { savedAndUntouched_ = false; }
   std::wstring lastAutosaveName;     // the name the last autosave was written under

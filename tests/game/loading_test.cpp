@@ -25,6 +25,7 @@
 #include "gui/control.h"
 #include "menus/menu.h"
 #include "menus/pause_menu.h"
+#include "shell/dialog_stack.h"
 #include "test_paths.h"
 #include "test_util.h"
 #include "turn/convoys.h"
@@ -777,6 +778,18 @@ TEST(TurnHandOver, PlayByEmailHandsTheTurnOverBySaveAndRepository) {
   EXPECT_NE(dynamic_cast<vh::cPauseMenu*>(vh::currentMenu()), nullptr);
   g.endHumanTurn();
   EXPECT_EQ(g.getGameState(), vh::GS_PAUSED);
+  // The hand-over saved the game: Abandon leaves it at once, without asking.
+  menu = dynamic_cast<vh::cPauseMenu*>(vh::currentMenu());
+  ASSERT_NE(menu, nullptr);
+  vh::cGra* left = t.game.release();  // the abandon ends it
+  menu->onGuiEvent(0, vh::cPauseMenu::kAbort, nullptr);
+  EXPECT_EQ(vh::cDialogStack::top(), nullptr) << "no question";
+  EXPECT_EQ(vh::gGame(), nullptr);
+  vh::cDialogStack::closeTop(-1);
+  if (vh::gGame() == left) {
+    vh::setGame(nullptr);
+    delete left;
+  }
   vh::deleteCurrentMenu();
 }
 
