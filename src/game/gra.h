@@ -138,9 +138,11 @@ class cGra : public cModel, private iModelHost {
   bool unitsButtonVisible = false;
   // The music of the first human-controlled country that has a playlist, else the default.
   void startCountryMusic();
-  // Logs every land hex whose controller, owner or original owner is no country; one message
-  // box after the scan when any was. Returns the number of bad values.
-  int validateHexOwners();
+  // The check of the hexes' countries at the load, column by column and within a column row by
+  // row: every controller, owner and original owner of a land hex that is no country is logged,
+  // and the load is refused at the first bad hex, a sea hex naming a country past the count among
+  // them (nobody, 0, is a sea hex's usual value). Play would end the process on any of them.
+  sLoadResult validateHexOwners() const;
 
   // --- the computer players and the turn
   iCountryPlayer* aiPlayerOf(int countryId) const;
@@ -217,8 +219,6 @@ class cGra : public cModel, private iModelHost {
   sLoadResult readFolder(const sLoadRequest& request);
   sLoadResult finishLoading(const sLoadRequest& request);
   sLoadResult runModeSteps();
-  // Land hexes without a controller or with an owner that names no country.
-  sLoadResult validateLoadedGame() const;
   void collectNavalReserve();
   void embarkCarriedLandUnits();
   void collectReserveUnits();
