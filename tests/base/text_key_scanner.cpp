@@ -300,29 +300,18 @@ class Scanner {
 
   sKeyScan run() {
     findWrappers();
-    for (auto& [name, src] : sources_) {
-      const Wrappers names = visible(src);
-      for (size_t i = 0; i + 1 < src.t.size(); ++i) {
-        auto call = src.isId(i) ? names.find(src.t[i].s) : names.end();
-        if (call == names.end() || !isCall(src, i)) continue;
-        const std::vector<Range> args = arguments(src, i + 1);
-        for (const WrapperParam& p : call->second) {
-          if (static_cast<size_t>(p.index) >= args.size() || args[p.index].lo >= args[p.index].hi) continue;
-          const std::optional<Function> f = enclosingFunction(src, i);
-          const std::string function = f ? f->name : "";
-          try {
-            std::set<std::string> keys =
-                p.elements ? elementValues(src, args[p.index], 0) : values(src, args[p.index], 0);
-            keys.erase("");
-            if (keys.empty() && !p.elements) throw Unresolved{"no key"};
-            for (const std::string& key : keys) out_.keys.emplace(key, src.where(i));
-          } catch (const Unresolved& u) {
-            out_.open.push_back({src.where(i), function, src.text(args[p.index]), u.why});
-          } catch (const Forwarded&) {
-          }
-        }
+    forEachKeyArgument([&](const Source& src, size_t call, const WrapperParam& p, Range arg) {
+      const std::optional<Function> f = enclosingFunction(src, call);
+      try {
+        std::set<std::string> keys = p.elements ? elementValues(src, arg, 0) : values(src, arg, 0);
+        keys.erase("");
+        if (keys.empty() && !p.elements) throw Unresolved{"no key"};
+        for (const std::string& key : keys) out_.keys.emplace(key, src.where(call));
+      } catch (const Unresolved& u) {
+        out_.open.push_back({src.where(call), f ? f->name : "", src.text(arg), u.why});
+      } catch (const Forwarded&) {
       }
-    }
+    });
     return out_;
   }
 
@@ -397,33 +386,39 @@ class Scanner {
   void findWrappers() {
     for (bool changed = true; changed;) {
       changed = false;
-      for (auto& [name, src] : sources_) {
-        const Wrappers names = visible(src);
-        for (size_t i = 0; i + 1 < src.t.size(); ++i) {
-          auto call = src.isId(i) ? names.find(src.t[i].s) : names.end();
-          if (call == names.end() || !isCall(src, i)) continue;
-          const std::vector<Range> args = arguments(src, i + 1);
-          for (const WrapperParam& p : call->second) {
-            if (static_cast<size_t>(p.index) >= args.size()) continue;
-            const std::string passed = passedName(src, args[p.index]);
-            const std::optional<Function> f = enclosingFunction(src, i);
-            if (passed.empty() || !f || f->name.empty()) continue;
-            std::optional<WrapperParam> found;
-            if (auto at = std::find(f->params.begin(), f->params.end(), passed); at != f->params.end()) {
-              found = WrapperParam{static_cast<int>(at - f->params.begin()), p.elements};
-            } else if (!p.elements) {
-              // for (const char* key : keys) getText(key), keys a parameter
-              for (const Definition& d : definitions(src, passed, i)) {
-                const std::string container =
-                    d.kind == Definition::kRangeFor ? passedName(src, d.item.r) : "";
-                auto at = std::find(f->params.begin(), f->params.end(), container);
-                if (!container.empty() && at != f->params.end())
-                  found = WrapperParam{static_cast<int>(at - f->params.begin()), true};
-              }
-            }
-            if (found && wrappersFor(src, *f, found->index)[f->name].insert(*found).second) changed = true;
+      forEachKeyArgument([&](const Source& src, size_t call, const WrapperParam& p, Range arg) {
+        const std::string passed = passedName(src, arg);
+        const std::optional<Function> f = enclosingFunction(src, call);
+        if (passed.empty() || !f || f->name.empty()) return;
+        std::optional<WrapperParam> found;
+        if (auto at = std::find(f->params.begin(), f->params.end(), passed); at != f->params.end()) {
+          found = WrapperParam{static_cast<int>(at - f->params.begin()), p.elements};
+        } else if (!p.elements) {
+          // for (const char* key : keys) getText(key), keys a parameter
+          for (const Definition& d : definitions(src, passed, call)) {
+            const std::string container = d.kind == Definition::kRangeFor ? passedName(src, d.item.r) : "";
+            auto at = std::find(f->params.begin(), f->params.end(), container);
+            if (!container.empty() && at != f->params.end())
+              found = WrapperParam{static_cast<int>(at - f->params.begin()), true};
           }
         }
+        if (found && wrappersFor(src, *f, found->index)[f->name].insert(*found).second) changed = true;
+      });
+    }
+  }
+
+  // Every argument naming a key in a call of a lookup, or of a wrapper its file sees.
+  template <class Visit>
+  void forEachKeyArgument(Visit visit) {
+    for (const auto& [name, src] : sources_) {
+      const Wrappers names = visible(src);
+      for (size_t i = 0; i + 1 < src.t.size(); ++i) {
+        auto call = src.isId(i) ? names.find(src.t[i].s) : names.end();
+        if (call == names.end() || !isCall(src, i)) continue;
+        const std::vector<Range> args = arguments(src, i + 1);
+        for (const WrapperParam& p : call->second)
+          if (static_cast<size_t>(p.index) < args.size() && args[p.index].lo < args[p.index].hi)
+            visit(src, i, p, args[p.index]);
       }
     }
   }
