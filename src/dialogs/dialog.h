@@ -50,6 +50,9 @@ struct cDialog : iModalDialog {
 
   CDXUTDialog dialog;
   int autoCloseIdle = 1;  // non-zero: no countdown runs
+  // False for a dialog whose input changes nothing of the game (a message, the save dialog): a
+  // game just saved stays saved while the player uses it.
+  bool changesGame = true;
   float autoCloseSeconds = -1.0f;
   int autoCloseAction = 0;  // 0 nothing, 1 close the top dialog, 2 hide, 3 show
   int id;

@@ -247,38 +247,6 @@ void cGra::startCountryMusic() {
   music.selectMusicPlaylist(-1);
 }
 
-int cGra::validateHexOwners() {
-  int bad = 0;
-  if (!map) return 0;
-  const int count = countryCount();
-  auto valid = [count](int id) { return id >= 1 && id <= count; };
-  for (int col = 0; col < map->getWidth(); ++col) {
-    for (int row = 0; row < map->getHeight(); ++row) {
-      const sHex* hex = map->getHex(col, row);
-      if (!hex->isLand()) continue;
-      if (!valid(hex->controllerId)) {
-        logLine(L"ERR: Hex (%d, %d) ma nieprawidlowego posiadacza (%d)", col, row,
-                static_cast<int>(hex->controllerId));
-        ++bad;
-      }
-      if (!valid(hex->ownerId)) {
-        logLine(L"ERR: Hex (%d, %d) ma nieprawidlowego wlasciciela (%d)", col, row,
-                static_cast<int>(hex->ownerId));
-        ++bad;
-      }
-      if (!valid(hex->originalOwnerId)) {
-        logLine(L"ERR: Hex (%d, %d) ma nieprawidlowego wlasciciela pierwotnego (%d)", col, row,
-                static_cast<int>(hex->originalOwnerId));
-        ++bad;
-      }
-    }
-  }
-  if (bad > 0)
-    gameMessages().informationBox(L"Logged invalid controllers/owners/orig owners of hexes",
-                                  L"Invalid ctr ids on hexes");
-  return bad;
-}
-
 const sReport& cGra::addReport(sReport& report) { return reports->add(report, date, turn); }
 
 void cGra::hostAddCaption(std::wstring_view style, std::wstring_view text, const cUnit* unit, int col,

@@ -288,7 +288,7 @@ void cGra::endHumanTurn() {
 }
 
 void cGra::savePbemGame() {
-  if (saveWriter) (void)saveWriter->savePbemGame(pbemGameName);
+  if (saveWriter && saveWriter->savePbemGame(pbemGameName).ok()) noteSaved();
 }
 
 }  // namespace vh

@@ -59,11 +59,15 @@ bool shownPanelAt(int x, int y) {
   return false;
 }
 
-// Input that may change the game ends "just saved" (the pause menu's Abandon then asks). Only
-// the pause command and Escape, which lead to that menu, leave it.
+// Input that may change the game ends "just saved" (the pause menu's Abandon then asks). The
+// pause command and Escape, which lead to that menu, leave it, and so does input to a dialog
+// that changes nothing of the game (the save dialog, a message).
 constexpr int kPauseCommand = 342;
 void noteGameInput(int controlId = 0) {
-  if (cGra* game = gGame(); game && controlId != kPauseCommand) game->noteChange();
+  cGra* game = gGame();
+  if (!game || controlId == kPauseCommand) return;
+  if (cDialogStack::topTakesInput() && !cDialogStack::top()->changesGame) return;
+  game->noteChange();
 }
 
 // The menu's window of controls takes the message (its visible flag is not asked).

@@ -194,7 +194,7 @@ std::unique_ptr<cDialog> filledAttackPanel(cGra& g) {
   name = longestUnitName(g);
   setAssaultFiguresSource([](const sAssaultPlan&, sAssaultFigures& f) {
     f.attackerNames = {name, name, name};
-    f.attackStrengthShown = f.attackStrength = 123.45;
+    f.attackStrength = 123.45;
     f.attackerTotalModifier = 1.25;
     f.hasDefender = true;
     f.defenderName = name;
