@@ -645,8 +645,14 @@ void drawInfo(Canvas& cv) {
     plate(160, y, rgba(30, 50, 60));  // reinforcement
     cv.fillRect(163, y + 7, 10, 2, alt ? rgba(110, 130, 130) : rgba(120, 240, 240));
     cv.fillRect(167, y + 3, 2, 10, alt ? rgba(110, 130, 130) : rgba(120, 240, 240));
-    cv.roundRect(208.5, y + 0.5, 15, 15, 3, rgba(200, 40, 40));  // sea-battle markers
-    cv.roundRect(224.5, y + 0.5, 15, 15, 3, rgba(40, 120, 200));
+    // Sea-battle markers on dark plates, so that they read on every country's counter and
+    // over its flag: may still fire (a muzzle flash), may be shot at (a target ring).
+    plate(208, y, rgba(90, 30, 20));
+    cv.disc(216, y + 8, 4.5, alt ? rgba(140, 110, 90) : rgba(255, 190, 60));
+    cv.disc(216, y + 8, 2, alt ? rgba(170, 150, 130) : rgba(255, 250, 210));
+    plate(224, y, rgba(20, 40, 80));
+    cv.ring(232, y + 8, 4.5, 1.6, alt ? rgba(110, 130, 150) : rgba(140, 210, 255));
+    cv.disc(232, y + 8, 1.4, alt ? rgba(110, 130, 150) : rgba(140, 210, 255));
   }
   for (int k = 0; k < 5; ++k) {  // level 1..5: pips
     plate(16, 16 * k, rgba(36, 40, 46));
