@@ -223,3 +223,88 @@ TEST_F(GamePicture, CaptionsRiseOverAHexWithAUnit) {
       << "a caption over " << toUtf8(defender->name) << " at " << defender->col << "," << defender->row;
   setUnitBlinkClock(nullptr);
 }
+
+// A garrisoned city: its victory and production points and its name stay clear of the unit's
+// counter and name at every zoom the map has, so that neither hides the other. Each thing is
+// found as the pixels that change when it alone is left out.
+TEST_F(GamePicture, AGarrisonAndItsCitysLabelsHideNothingOfEachOther) {
+  cMap& map = *game_->map;
+  settings().fogOfWar = 0;
+  settings().showUnits = true;
+  settings().showCityNames = true;
+  const bool savedNames = settings().showUnitNames;
+  setUnitBlinkClock([] { return 0u; });
+  // A city with both numbers, its hex held by the viewer's land unit.
+  cCity* city = nullptr;
+  for (const auto& c : game_->cities)
+    if (c->victoryPoints > 0 && c->productionPoints >= 1.0f && map.getHex(c->col, c->row)->isLand() &&
+        c->col > 2 && c->row > 2) {
+      city = c.get();
+      break;
+    }
+  ASSERT_NE(city, nullptr);
+  cJednostkaLadowa* garrison = nullptr;
+  for (const auto& u : game_->landUnits)
+    if (u->ownerId == viewer_->id && u->col >= 0) garrison = u.get();
+  ASSERT_NE(garrison, nullptr);
+  sHex& hex = *map.getHex(city->col, city->row);
+  cUnit* before = hex.unit;
+  if (before != garrison) {
+    map.getHex(garrison->col, garrison->row)->unit = nullptr;
+    garrison->col = city->col;
+    garrison->row = city->row;
+    hex.unit = garrison;
+  }
+  const int vp = city->victoryPoints;
+  const float pp = city->productionPoints;
+
+  struct View {
+    bool unit, name, labels;
+  };
+  auto draw = [&](View v) {
+    hex.unit = v.unit ? garrison : nullptr;
+    settings().showUnitNames = v.name;
+    settings().showCityNames = v.labels;
+    city->victoryPoints = v.labels ? vp : 0;
+    city->productionPoints = v.labels ? pp : 0;
+    return this->draw(city->col, city->row);
+  };
+  using Pixels = std::vector<uint32_t>;
+  auto changed = [](const Pixels& a, const Pixels& b) {
+    std::vector<bool> out(a.size());
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i) out[i] = a[i] != b[i];
+    return out;
+  };
+  auto common = [](const std::vector<bool>& a, const std::vector<bool>& b) {
+    int n = 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i) n += a[i] && b[i];
+    return n;
+  };
+  const float fit = 1024.0f / (map.getWidth() * kColumnPixels);
+  for (float level = 0.0f; level <= 1.0f; level += 0.05f) {
+    setZoomLevel(level);
+    const float scale = 1024.0f / (1024.0f + (map.getWidth() * kColumnPixels - 1024.0f) * zoomLevel());
+    ASSERT_GE(scale, fit * 0.99f);
+    setTargetViewScale(scale);
+    setCurrentViewScale(scale);
+    map.refreshView();
+    selectUnitSpriteSet();
+    selectMapSpriteSet();
+    const Pixels bare = draw({false, false, false});
+    const Pixels labelsAlone = draw({false, false, true});
+    const Pixels counterAlone = draw({true, false, false});
+    const Pixels nameAndCounter = draw({true, true, false});
+    const std::vector<bool> labels = changed(labelsAlone, bare);
+    const std::vector<bool> counter = changed(counterAlone, bare);
+    const std::vector<bool> name = changed(nameAndCounter, counterAlone);
+    ASSERT_GT(common(labels, labels), 30) << "the city's labels are drawn at zoom " << scale;
+    ASSERT_GT(common(name, name), 10) << "the unit's name is drawn at zoom " << scale;
+    EXPECT_EQ(common(labels, name), 0) << "the unit's name over the city's labels at zoom " << scale;
+    EXPECT_EQ(common(labels, counter), 0) << "the counter over the city's labels at zoom " << scale;
+  }
+  hex.unit = before;
+  city->victoryPoints = vp;
+  city->productionPoints = pp;
+  settings().showUnitNames = savedNames;
+  setUnitBlinkClock(nullptr);
+}
