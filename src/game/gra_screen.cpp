@@ -97,10 +97,9 @@ void GameFrameMoveCallback(double time, float elapsed) {
   }
   g_prevScrollTimeX = time;
   g_prevScrollTimeY = time;
-  if (game->map) {
-    // The tutorial's own camera moves come on top of the frame's one (its tour, its captured mouse).
-    game->map->updateCamera(elapsed);
-  }
+  // A tutorial under way moves the camera itself, a step at a time: the hex a step highlights
+  // stays where the step put it, whatever glides or scrolls were asked for meanwhile.
+  if (game->map && !tutorial().tutorialHoldsCamera()) game->map->updateCamera(elapsed);
   game->paceUnitMovement(plat::tickCount());
   refreshPanel(PANEL_UNIT);
   modalStack().tickTopDialog(elapsed);
