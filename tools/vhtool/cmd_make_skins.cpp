@@ -745,8 +745,10 @@ std::string unitTable(int kind) {
       out += marker(0) + abs(64, 0, 80, 16);                                 // commander
       out += abs(x + w / 10, y + h - h / 8, x + w - w / 10,
                  y + h - h / 8 + std::max(2, h / 18));                     // hit-point bar
+      // The ship's name below the counter, its fleet's above: both inside the hex, so that
+      // neither reaches the points of a city beside the port.
       out += label(x - 10, y + h + 1, w + 20, font + 4, font);             // ship name
-      out += label(x - 10, y + h + font + 5, w + 20, font + 4, font - 1);  // fleet name
+      out += label(x - 10, y - font - 4, w + 20, font + 3, font - 1);      // fleet name
       out += abs(208, 0, 224, 16) + abs(224, 0, 240, 16);                  // sea-battle markers
     }
   }
