@@ -494,8 +494,9 @@ TEST_F(PanelClicks, SwitchingSelfShowingPanelsOffBringsUpNoEmptyPanel) {
   EXPECT_EQ(game_->temp.selectedUnit, unit);
 }
 
-// The port's hint goes when the convoys dialog comes back over it after the pick of the ports,
-// and stays gone while the pointer moves over the dialog.
+// The port's hint goes when the map moves its marker away from under the pointer, and when the
+// convoys dialog comes back over it after the pick of the ports, and stays gone while the
+// pointer moves over the dialog.
 TEST_F(PanelClicks, APortsHintGoesWhenTheConvoysDialogComesBackOverIt) {
   const sWezelGrafuMorz* port = nullptr;
   for (const auto& node : game_->seaGraph.nodes)
@@ -505,6 +506,15 @@ TEST_F(PanelClicks, APortsHintGoesWhenTheConvoysDialogComesBackOverIt) {
     }
   ASSERT_NE(port, nullptr);
   const int col = port->ownUnitColumn, row = port->ownUnitRow;
+  putHexAt(col, row, 600, 300);
+  frames(1);
+  // The map moving under the resting pointer takes the hint away with the marker.
+  const plat::Vec2 on = centre(col, row);
+  plat::sendMessage(plat::WM_MOUSEMOVE, 0, plat::makeLParam(static_cast<int>(on.x), static_cast<int>(on.y)));
+  ASSERT_EQ(hintBox().hoverable, port);
+  putHexAt(col, row, 400, 250);
+  frames(2);
+  EXPECT_NE(hintBox().hoverable, port) << "the hint stayed where its marker was";
   putHexAt(col, row, 600, 300);
   frames(1);
   auto* convoys = new cDialogKonwojow();
