@@ -102,8 +102,8 @@ void GameFrameMoveCallback(double time, float elapsed) {
   if (game->map && !tutorial().tutorialHoldsCamera()) game->map->updateCamera(elapsed);
   // The map moved under a resting pointer: what it hovers follows.
   static float lastX = 0, lastY = 0, lastScale = 0;
-  if (game->map && (game->map->camera.x != lastX || game->map->camera.y != lastY ||
-                    currentViewScale() != lastScale)) {
+  if (game->map &&
+      (game->map->camera.x != lastX || game->map->camera.y != lastY || currentViewScale() != lastScale)) {
     lastX = game->map->camera.x;
     lastY = game->map->camera.y;
     lastScale = currentViewScale();

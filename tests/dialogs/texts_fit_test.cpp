@@ -379,10 +379,12 @@ namespace {
 std::vector<Resolution> offeredResolutions() {
   std::vector<Resolution> out;
   std::error_code ec;
-  for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(vhtest::gameDir()) / "data", ec)) {
+  for (const auto& e :
+       std::filesystem::directory_iterator(std::filesystem::path(vhtest::gameDir()) / "data", ec)) {
     int w = 0, h = 0;
     char tail = 0;
-    if (std::sscanf(e.path().filename().string().c_str(), "GUI_%dx%d.cs%c", &w, &h, &tail) == 3 && tail == 'v')
+    if (std::sscanf(e.path().filename().string().c_str(), "GUI_%dx%d.cs%c", &w, &h, &tail) == 3 &&
+        tail == 'v')
       out.push_back({w, h});
   }
   return out;

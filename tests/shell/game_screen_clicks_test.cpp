@@ -15,8 +15,8 @@
 #include "base/locks.h"
 #include "base/settings.h"
 #include "base/string_base.h"
-#include "dialogs/panel.h"
 #include "dialogs/convoys_dialog.h"
+#include "dialogs/panel.h"
 #include "dialogs/panels.h"
 #include "dialogs/settings_dialog.h"
 #include "dialogs/unit_panel.h"
@@ -544,7 +544,8 @@ TEST_F(PanelClicks, APortsHintGoesWhenTheConvoysDialogComesBackOverIt) {
   ASSERT_TRUE(convoys->isVisible());
   ASSERT_EQ(cDialogStack::top(), convoys);
   EXPECT_EQ(hintBox().hoverable, nullptr);
-  plat::sendMessage(plat::WM_MOUSEMOVE, 0, plat::makeLParam(static_cast<int>(at.x) + 1, static_cast<int>(at.y)));
+  plat::sendMessage(plat::WM_MOUSEMOVE, 0,
+                    plat::makeLParam(static_cast<int>(at.x) + 1, static_cast<int>(at.y)));
   frames(1);
   EXPECT_EQ(hintBox().hoverable, nullptr);
   EXPECT_EQ(game_->temp.hoveredHex, nullptr);

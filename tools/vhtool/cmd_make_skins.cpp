@@ -744,12 +744,12 @@ std::string unitTable(int kind) {
       out += rel(x + w / 16, y + h - m - h / 10, m, m) + abs(0, 0, 16, 16);  // spotting
       out += marker(0) + abs(64, 0, 80, 16);                                 // commander
       out += abs(x + w / 10, y + h - h / 8, x + w - w / 10,
-                 y + h - h / 8 + std::max(2, h / 18));                     // hit-point bar
+                 y + h - h / 8 + std::max(2, h / 18));  // hit-point bar
       // The ship's name below the counter, its fleet's above: both inside the hex, so that
       // neither reaches the points of a city beside the port.
-      out += label(x - 10, y + h + 1, w + 20, font + 4, font);             // ship name
-      out += label(x - 10, y - font - 4, w + 20, font + 3, font - 1);      // fleet name
-      out += abs(208, 0, 224, 16) + abs(224, 0, 240, 16);                  // sea-battle markers
+      out += label(x - 10, y + h + 1, w + 20, font + 4, font);         // ship name
+      out += label(x - 10, y - font - 4, w + 20, font + 3, font - 1);  // fleet name
+      out += abs(208, 0, 224, 16) + abs(224, 0, 240, 16);              // sea-battle markers
     }
   }
   return out;
@@ -836,9 +836,9 @@ int runMakeSkins(const vhtool::Args& a) {
       app += on ? place + "\r\n0;0;166;166\r\n" : "0;0;0;0\r\n0;0;0;0\r\n";
     }
     const std::string style = ";Arial;" + std::to_string(c.font) + ";88;255;255;255;0;0;0\r\n";
-    app += rect(34, c.pointsTop, 40, 16) + style;                // victory points, left of the flag
-    app += rect(92, c.pointsTop, 40, 16) + style;                // production points, right of it
-    app += rect(20, c.nameTop, 126, c.nameHeight) + style;       // the name
+    app += rect(34, c.pointsTop, 40, 16) + style;           // victory points, left of the flag
+    app += rect(92, c.pointsTop, 40, 16) + style;           // production points, right of it
+    app += rect(20, c.nameTop, 126, c.nameHeight) + style;  // the name
     app += "#\r\n";
   }
   ok = ok && writeText(mapDir / "appearance.csv", app);
