@@ -282,6 +282,11 @@ std::vector<Screen> screens() {
   };
 }
 
+// The game folder's string base, which the shipped screens show.
+bool loadShippedTexts() {
+  return stringBase().load(pathToWide(std::filesystem::path(vhtest::gameDir()) / "lang_LANGID.db"), true);
+}
+
 std::string describe(const char* screen, const Resolution& r, const Misfit& m) {
   return std::string(screen) + " at " + std::to_string(r.w) + "x" + std::to_string(r.h) + ": control " +
          std::to_string(m.id) + " \"" + toUtf8(m.text) + "\" needs " + std::to_string(m.needed) +
@@ -292,8 +297,7 @@ std::string describe(const char* screen, const Resolution& r, const Misfit& m) {
 
 TEST(TextsFit, EveryLabelAndColumnOfTheShippedLayouts) {
   SampleGame s;
-  ASSERT_TRUE(
-      stringBase().load(pathToWide(std::filesystem::path(vhtest::gameDir()) / "lang_LANGID.db"), true));
+  ASSERT_TRUE(loadShippedTexts());
   cGra& g = s.g();
   g.temp.currentCountry = g.country(1);
   Fonts fonts;
@@ -409,8 +413,7 @@ void expectWhole(const CDXUTDialog& d, const std::string& what, const Resolution
 
 TEST(ShippedLayouts, EveryScreenShowsItsControlsWholeAtEveryOfferedResolution) {
   SampleGame s;
-  ASSERT_TRUE(
-      stringBase().load(pathToWide(std::filesystem::path(vhtest::gameDir()) / "lang_LANGID.db"), true));
+  ASSERT_TRUE(loadShippedTexts());
   cGra& g = s.g();
   g.temp.currentCountry = g.country(1);
   selectedScenarioName() = L"Europe 1939 (sample)";
