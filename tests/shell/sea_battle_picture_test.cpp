@@ -125,6 +125,30 @@ TEST_F(SeaBattlePicture, AShipFillsItsCell) {
   EXPECT_GE(static_cast<float>(box.width()), 0.6f * 166.0f * menu_->zoom);
 }
 
+// The grid shows whose move it is: a ship of the side to move that may still fire, and a ship of
+// the other side that may be shot at, each carries its marker in a top corner of its counter.
+TEST_F(SeaBattlePicture, TheMarkersShowWhoMayFireAndWhoMayBeShotAt) {
+  battle_->attackersToMove = true;
+  struct Case {
+    const char* what;
+    cJednostkaMorska* ship;
+    int flag;
+  } const cases[] = {{"may still fire", attackers_.front(), SBF_READY_TO_FIRE},
+                     {"may be shot at", defenders_.front(), SBF_TARGETABLE}};
+  for (const Case& c : cases) {
+    c.ship->battleFlags[static_cast<size_t>(c.flag)] = true;
+    const std::vector<uint32_t> with = draw();
+    c.ship->battleFlags[static_cast<size_t>(c.flag)] = false;
+    const std::vector<uint32_t> without = draw();
+    c.ship->battleFlags[static_cast<size_t>(c.flag)] = true;
+    const Box box = changed(with, without, 1024);
+    // A marker of a fifth of the counter's width at the battle's zoom: a few pixels square, whole.
+    EXPECT_GE(box.width(), 5) << c.what;
+    EXPECT_GE(box.bottom - box.top + 1, 5) << c.what;
+    EXPECT_LE(box.width(), 20) << c.what;
+  }
+}
+
 // The panel says whose move it is. Out of turn a click on one's own ship is refused, as it
 // must be; once the other side has fired, the player's move, and the first click on an own
 // ship, delivered as the window's messages, takes it.
