@@ -204,8 +204,12 @@ void cGra::releaseGamePanels() {
 }
 
 void applyAutoShowingPanels(bool autoShow) {
-  setPanelHidden(PANEL_UNIT, autoShow);
-  setPanelHidden(PANEL_HEX, autoShow);
+  // Off leaves the unit and hex panels as the selection had them: switching it off never
+  // brings up a panel with nothing in it.
+  if (autoShow) {
+    setPanelHidden(PANEL_UNIT, true);
+    setPanelHidden(PANEL_HEX, true);
+  }
   setPanelHidden(PANEL_DIPLOMACY, true);
   setPanelHidden(PANEL_ATTACK, true);
 }
