@@ -204,12 +204,10 @@ void cGra::releaseGamePanels() {
 }
 
 void applyAutoShowingPanels(bool autoShow) {
-  // Off leaves the unit and hex panels as the selection had them: switching it off never
-  // brings up a panel with nothing in it.
-  if (autoShow) {
-    setPanelHidden(PANEL_UNIT, true);
-    setPanelHidden(PANEL_HEX, true);
-  }
+  // Off keeps both panels up for good, showing "-" while nothing is selected, as every human
+  // turn's start does with the setting off.
+  setPanelHidden(PANEL_UNIT, autoShow);
+  setPanelHidden(PANEL_HEX, autoShow);
   setPanelHidden(PANEL_DIPLOMACY, true);
   setPanelHidden(PANEL_ATTACK, true);
 }

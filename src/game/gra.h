@@ -354,8 +354,8 @@ class cGra : public cModel, private iModelHost {
   int mapLayerFrames_ = 0;
 };
 
-// Gameplay/AutoShowingPanels: on hides the unit and hex panels, off leaves them as they are; the
-// attack and diplomacy panels are hidden either way.
+// Gameplay/AutoShowingPanels: on hides the unit and hex panels, off shows them; the attack and
+// diplomacy panels are hidden either way.
 void applyAutoShowingPanels(bool autoShow);
 
 // The chance in percent that a contested landing fails, by the ratio of the friendly naval

@@ -257,19 +257,13 @@ TEST(GameObjectTest, PanelsAndAutoShowing) {
   EXPECT_TRUE(gUnitPanel->isHidden());
   EXPECT_TRUE(gHexPanel->isHidden());
 
-  // Switched off, the unit and hex panels stay as the selection had them: nothing selected, no
-  // empty panel comes up; a shown one stays.
   gAttackPanel->setHidden(false);
   gDiplomacyPanel->setHidden(false);
   applyAutoShowingPanels(false);
-  EXPECT_TRUE(gUnitPanel->isHidden());
-  EXPECT_TRUE(gHexPanel->isHidden());
+  EXPECT_FALSE(gUnitPanel->isHidden());
+  EXPECT_FALSE(gHexPanel->isHidden());
   EXPECT_TRUE(gAttackPanel->isHidden());
   EXPECT_TRUE(gDiplomacyPanel->isHidden());
-  gHexPanel->setHidden(false);
-  applyAutoShowingPanels(false);
-  EXPECT_TRUE(gUnitPanel->isHidden());
-  EXPECT_FALSE(gHexPanel->isHidden());
   applyAutoShowingPanels(true);
   EXPECT_TRUE(gUnitPanel->isHidden());
   EXPECT_TRUE(gHexPanel->isHidden());

@@ -446,9 +446,10 @@ TEST_F(PanelClicks, AClickOnAShownPanelsControlOrFrameNeverReachesTheMap) {
   settings().skipEndTurnConfirmation = savedSkip;
 }
 
-// "Panels show themselves" switched off in the settings dialog, clicked as a player does: with
-// nothing selected no empty unit or hex panel comes up; a panel the selection showed stays.
-TEST_F(PanelClicks, SwitchingSelfShowingPanelsOffBringsUpNoEmptyPanel) {
+// "Panels show themselves" switched in the settings dialog, clicked as a player does: the panels
+// follow at once, switched off both stay up (showing "-" with nothing selected) and the selection
+// is kept.
+TEST_F(PanelClicks, SwitchingSelfShowingPanelsAppliesAtOnceAndKeepsTheSelection) {
   auto clickAt = [](const CDXUTDialog& d, const RECT& r) {
     const RECT w = d.windowRect(r);
     const auto at = plat::makeLParam((w.left + w.right) / 2, (w.top + w.bottom) / 2);
@@ -475,15 +476,17 @@ TEST_F(PanelClicks, SwitchingSelfShowingPanelsOffBringsUpNoEmptyPanel) {
     cDialogStack::closeTop(-1);
     frames(1);
   };
+  switchTo(true);
   game_->temp.resetSelection();
   frames(1);
   ASSERT_TRUE(gUnitPanel->isHidden());
   ASSERT_TRUE(gHexPanel->isHidden());
   switchTo(false);
-  EXPECT_TRUE(gUnitPanel->isHidden()) << "an empty unit panel came up";
-  EXPECT_TRUE(gHexPanel->isHidden()) << "an empty hex panel came up";
+  EXPECT_FALSE(gUnitPanel->isHidden());
+  EXPECT_FALSE(gHexPanel->isHidden());
+  EXPECT_TRUE(gAttackPanel->isHidden());
 
-  // A unit selected while the panels show themselves: switched off, its panel stays.
+  // A unit selected while the panels show themselves: switched off, it stays selected and shown.
   switchTo(true);
   cJednostkaLadowa* unit = ownLandUnits().at(0);
   putHexAt(unit->col, unit->row, 600, 300);
@@ -491,7 +494,11 @@ TEST_F(PanelClicks, SwitchingSelfShowingPanelsOffBringsUpNoEmptyPanel) {
   ASSERT_FALSE(gUnitPanel->isHidden());
   switchTo(false);
   EXPECT_FALSE(gUnitPanel->isHidden());
+  EXPECT_FALSE(gHexPanel->isHidden());
   EXPECT_EQ(game_->temp.selectedUnit, unit);
+  switchTo(true);
+  EXPECT_TRUE(gUnitPanel->isHidden());
+  EXPECT_TRUE(gHexPanel->isHidden());
 }
 
 // The port's hint goes when the map moves its marker away from under the pointer, and when the
