@@ -44,6 +44,7 @@ std::unique_ptr<vh::cGra> loadFolder(const std::string& dir, bool saved) {
     return nullptr;
   }
   vh::setGame(game.get());
+  vhtool::computerPlaysWithoutAHuman(*game);
   if (saved)
     game->startLoadedGame();
   else

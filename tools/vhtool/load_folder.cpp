@@ -1,8 +1,9 @@
-// The folder arguments of the commands that load a game headless.
+// The folder arguments of the commands that load a game headless, and how they set it up.
 #include <filesystem>
 #include <string>
 
 #include "base/paths.h"
+#include "game/gra.h"
 #include "vhtool.h"
 
 namespace vhtool {
@@ -17,6 +18,10 @@ fs::path gameRootOf(const fs::path& folder) {
   if (parent.filename() == "scenarios" && parent.parent_path().filename() == "data")
     return parent.parent_path().parent_path();
   return fs::current_path();
+}
+
+void computerPlaysWithoutAHuman(vh::cGra& game) {
+  if (!game.hasActiveHumanCountry()) game.computerOnly = true;
 }
 
 }  // namespace vhtool

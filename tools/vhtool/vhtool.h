@@ -6,8 +6,9 @@
 #include <vector>
 
 namespace vh {
+class cGra;
 struct sCombatResult;
-}
+}  // namespace vh
 
 namespace vhtool {
 
@@ -35,6 +36,9 @@ namespace vhtool {
 std::wstring folderFormatOf(const std::filesystem::path& folder);
 // The game folder of a scenario folder (<game>/data/scenarios/<name>); else the working folder.
 std::filesystem::path gameRootOf(const std::filesystem::path& folder);
+// A scenario that ships no human country is played by the computer alone, as self-play does:
+// the scenario settings would ask for a human, and without one the game would end at once.
+void computerPlaysWithoutAHuman(vh::cGra& game);
 
 }  // namespace vhtool
 
