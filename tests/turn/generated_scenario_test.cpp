@@ -150,4 +150,36 @@ TEST(GeneratedScenario, TheEconomyKeepsToTheSamplesScale) {
   vh::setGame(nullptr);
 }
 
+// vhtool make-scenario run from a folder with no game in it (and no VH_GAME_DIR) takes the
+// constants of the game folder beside the program; a program with no game folder beside it says
+// where it looked and how to name the constants' folder.
+TEST(GeneratedScenario, MadeFromAnyFolderWithTheGameFoldersConstants) {
+  vhtest::TempDir dir;
+  const std::string made = "cd " + vhtest::quoted(dir.path()) + " && env -u VH_GAME_DIR ";
+  const std::string args =
+      " make-scenario " + vhtest::quoted(dir / "Gen24") + " --size 24x24 --countries 5 --units 60";
+  vhtest::CommandRun r = vhtest::runCommand(made + vhtest::kVhtool + args + " 2>&1");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(fs::exists(dir / "Gen24" / "consts.ini"));
+  EXPECT_TRUE(fs::exists(dir / "Gen24" / "map.wim"));
+  // The same program elsewhere, with no game folder beside it.
+  fs::create_directories(dir / "bin");
+  std::error_code ec;
+  fs::create_hard_link(vhtest::kVhtool, dir / "bin" / "vhtool", ec);
+  if (ec) fs::copy_file(vhtest::kVhtool, dir / "bin" / "vhtool", ec);
+  ASSERT_FALSE(ec) << ec.message();
+  const std::string alone = vhtest::quoted(dir / "bin" / "vhtool");
+  r = vhtest::runCommand(made + alone + " make-scenario " + vhtest::quoted(dir / "Other") + " 2>&1");
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find((dir / "data" / "scenarios" / "Sample1939").string()), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find((dir / "bin" / "game" / "data" / "scenarios" / "Sample1939").string()),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("--consts DIR"), std::string::npos) << r.out;
+  EXPECT_FALSE(fs::exists(dir / "Other"));
+  r = vhtest::runCommand(made + alone + " make-scenario " + vhtest::quoted(dir / "Other") + " --size 24x24 " +
+                         "--countries 5 --units 60 --consts " + vhtest::quoted(sampleScenario()) + " 2>&1");
+  EXPECT_EQ(r.status, 0) << r.out;
+}
+
 }  // namespace

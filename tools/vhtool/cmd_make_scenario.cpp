@@ -1,6 +1,7 @@
 // vhtool make-scenario OUTDIR [--size CxR] [--countries N] [--units U] [--seed S] [--consts DIR]:
 // generates a game in code and writes it as a complete scenario folder through the saved-game
-// writer. The scenario's name is OUTDIR's name; it loads from <game>/data/scenarios/<name>.
+// writer. The scenario's name is OUTDIR's name; it loads from <game>/data/scenarios/<name>. The
+// rule constants are the sample scenario's (sampleConstsFolder) unless --consts names a folder.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -36,7 +37,7 @@ int usage() {
 int run(const vhtool::Args& a) {
   if (a.empty()) return usage();
   vh::sGeneratedGameSize size;
-  fs::path consts = fs::path("data") / "scenarios" / "Sample1939";
+  fs::path consts;
   for (size_t i = 1; i < a.size(); ++i) {
     if (i + 1 >= a.size()) return usage();
     const std::string& key = a[i];
@@ -62,6 +63,16 @@ int run(const vhtool::Args& a) {
       consts = value;
     } else {
       return usage();
+    }
+  }
+  if (consts.empty()) {
+    std::string tried;
+    consts = vhtool::sampleConstsFolder(&tried);
+    if (consts.empty()) {
+      std::fprintf(
+          stderr, "vhtool make-scenario: no consts.ini in %s; name the constants' folder with --consts DIR\n",
+          tried.c_str());
+      return 1;
     }
   }
   std::wstring error;
