@@ -463,24 +463,33 @@ class cGeneratedWorld {
     }
   }
 
-  // Land units on free land hexes, scattered by the seeded generator.
+  // Land units on free land hexes, scattered by the seeded generator, and listed country by
+  // country as a scenario's unit file lists them.
   void makeLandUnits() {
-    int placed = 0;
-    for (int tries = 0; placed < size_.units && tries < size_.units * 20; ++tries) {
+    std::vector<sHex*> places;
+    std::vector<bool> taken(map().hexCount(), false);
+    for (int tries = 0; static_cast<int>(places.size()) < size_.units && tries < size_.units * 20; ++tries) {
       int c = std::min(size_.width - 1, randomInt(0, size_.width));
       int r = std::min(size_.height - 1, randomInt(0, size_.height));
       sHex& h = *map().getHex(c, r);
-      if (h.unit || h.isWater()) continue;
+      const size_t at = static_cast<size_t>(r) * static_cast<size_t>(size_.width) + static_cast<size_t>(c);
+      if (h.unit || h.isWater() || taken[at]) continue;
+      taken[at] = true;
+      places.push_back(&h);
+    }
+    std::stable_sort(places.begin(), places.end(),
+                     [](const sHex* a, const sHex* b) { return a->controllerId < b->controllerId; });
+    int placed = 0;
+    for (sHex* h : places) {
       auto u = std::make_unique<cJednostkaLadowa>();
       u->setType(placed % 7);
-      u->ownerId = h.controllerId;
-      u->col = u->lastCol = c;
-      u->row = u->lastRow = r;
-      u->name = wformat(L"Unit%i", placed + 1);
+      u->ownerId = h->controllerId;
+      u->col = u->lastCol = h->column;
+      u->row = u->lastRow = h->row;
+      u->name = wformat(L"Unit%i", ++placed);
       u->supply = 10;
-      h.unit = u.get();
+      h->unit = u.get();
       game_.landUnits.push_back(std::move(u));
-      ++placed;
     }
   }
 
