@@ -80,14 +80,15 @@ struct sSeaLayout {
   int zones = 0;
   int width = 0;
 
-  static sSeaLayout of(int width, int height) {
+  // A sea needs room for a coast on either side and a country on each.
+  static sSeaLayout of(int width, int height, int countries) {
     sSeaLayout s;
     s.width = width;
     const int band = std::max(2, height / 12);
     s.top = (height - band) / 2 / 2 * 2;
     s.end = s.top + band;
     s.zones = std::max(1, width / 16);
-    s.sea = width >= 6 && s.top >= 3 && height - s.end >= 3;
+    s.sea = width >= 6 && s.top >= 3 && height - s.end >= 3 && countries >= 2;
     return s;
   }
   int zoneOfColumn(int col) const { return std::min(zones - 1, col * zones / width); }
@@ -119,7 +120,7 @@ class cGeneratedWorld {
       : game_(game),
         size_(size),
         n_(std::max(1, size.countries)),
-        sea_(sSeaLayout::of(size.width, size.height)) {}
+        sea_(sSeaLayout::of(size.width, size.height, n_)) {}
 
   void build() {
     makeCountries();
