@@ -177,6 +177,11 @@ TEST(GeneratedScenario, MadeFromAnyFolderWithTheGameFoldersConstants) {
       << r.out;
   EXPECT_NE(r.out.find("--consts DIR"), std::string::npos) << r.out;
   EXPECT_FALSE(fs::exists(dir / "Other"));
+  // A map the game could not read is refused before anything is written.
+  r = vhtest::runCommand(made + vhtest::kVhtool + " make-scenario " + vhtest::quoted(dir / "Wide") +
+                         " --size 101x20 2>&1");
+  EXPECT_EQ(r.status, 2) << r.out;
+  EXPECT_FALSE(fs::exists(dir / "Wide"));
   r = vhtest::runCommand(made + alone + " make-scenario " + vhtest::quoted(dir / "Other") + " --size 24x24 " +
                          "--countries 5 --units 60 --consts " + vhtest::quoted(sampleScenario()) + " 2>&1");
   EXPECT_EQ(r.status, 0) << r.out;

@@ -10,6 +10,7 @@
 #include "game/gra.h"
 #include "turn/generated_game.h"
 #include "vhtool.h"
+#include "world/map.h"
 
 namespace {
 
@@ -47,8 +48,9 @@ int run(const vhtool::Args& a) {
       size_t x = value.find('x');
       int c = 0, r = 0;
       if (x == std::string::npos || !positive(value.substr(0, x), &c) || !positive(value.substr(x + 1), &r) ||
-          c > 2000 || r > 2000) {
-        std::fprintf(stderr, "vhtool make-scenario: --size is COLUMNSxROWS, each 1 to 2000\n");
+          c > vh::kMaxMapSide || r > vh::kMaxMapSide) {
+        // A larger map would be written, but no game reads a map.wim over the limit.
+        std::fprintf(stderr, "vhtool make-scenario: --size is COLUMNSxROWS, each 1 to %d\n", vh::kMaxMapSide);
         return 2;
       }
       size.width = c;
