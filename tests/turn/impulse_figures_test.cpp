@@ -15,11 +15,15 @@
 
 namespace {
 
+// vhtool impulses with the words given, in the game folder, its log in the test's folder.
+vhtest::CommandRun impulses(const vhtest::TempDir& dir, const std::string& words) {
+  return vhtest::runCommand("cd '" + vhtest::gameDir() + "' && VHTOOL_LOG=" +
+                            vhtest::quoted(dir / "log.txt") + " " + vhtest::kVhtool + " impulses " + words);
+}
+
 TEST(ImpulseFigures, TenGeneratedImpulsesPrintTheKeptFigures) {
   vhtest::TempDir dir;
-  const vhtest::CommandRun r =
-      vhtest::runCommand("cd '" + vhtest::gameDir() + "' && VHTOOL_LOG=" + vhtest::quoted(dir / "log.txt") +
-                         " " + vhtest::kVhtool + " impulses --generated 10");
+  const vhtest::CommandRun r = impulses(dir, "--generated 10");
   ASSERT_EQ(r.status, 0) << r.out;
   const std::string kept = vhtest::readFile(std::filesystem::path(vhtest::sourceDir()) / "tests" /
                                             "fixtures" / "impulses_generated_10.txt");
@@ -31,9 +35,7 @@ TEST(ImpulseFigures, TenGeneratedImpulsesPrintTheKeptFigures) {
 // every impulse of its duration, and the game ends at its last.
 TEST(ImpulseFigures, AScenarioWithoutAHumanPlaysToItsEnd) {
   vhtest::TempDir dir;
-  const vhtest::CommandRun r =
-      vhtest::runCommand("cd '" + vhtest::gameDir() + "' && VHTOOL_LOG=" + vhtest::quoted(dir / "log.txt") +
-                         " " + vhtest::kVhtool + " impulses data/scenarios/Sample1939 100");
+  const vhtest::CommandRun r = impulses(dir, "data/scenarios/Sample1939 100");
   EXPECT_EQ(r.status, 3) << r.out;
   vh::cIniFile info;
   ASSERT_TRUE(info.load(vh::pathToWide(std::filesystem::path(vhtest::gameDir()) / "data" / "scenarios" /
