@@ -15,21 +15,6 @@
 
 namespace vh {
 
-int hexDistance(int x1, int y1, int x2, int y2) {
-  int dx = std::abs(x1 - x2);
-  int dy = std::abs(y2 - y1);
-  int diff = y2 - y1;
-  bool x1Odd = (x1 % 2) != 0;
-  if (dx % 2 != 0) {
-    if (x1Odd && -((dx + 1) / 2) <= diff && diff <= dx / 2) return dx;
-    if (!x1Odd && -(dx / 2) <= diff && diff <= (dx + 1) / 2) return dx;
-    if ((!x1Odd && y2 < y1) || (x1Odd && y1 < y2)) return dy + dx / 2 + 1;
-    return dy + dx / 2;
-  }
-  if ((dx + 1) / 2 >= dy) return dx;
-  return dy + dx / 2;
-}
-
 namespace {
 thread_local const std::atomic<bool>* t_stopFlag = nullptr;
 }

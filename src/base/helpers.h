@@ -1,13 +1,28 @@
 #pragma once
 // Small helpers most subsystems use.
 #include <atomic>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
 namespace vh {
 
-// Steps between two hexes on offset columns (even columns half a hex lower).
-int hexDistance(int x1, int y1, int x2, int y2);
+// Steps between two hexes on offset columns (even columns half a hex lower). Inline: the
+// computer's searches ask it millions of times a turn.
+inline int hexDistance(int x1, int y1, int x2, int y2) {
+  int dx = std::abs(x1 - x2);
+  int dy = std::abs(y2 - y1);
+  int diff = y2 - y1;
+  bool x1Odd = (x1 % 2) != 0;
+  if (dx % 2 != 0) {
+    if (x1Odd && -((dx + 1) / 2) <= diff && diff <= dx / 2) return dx;
+    if (!x1Odd && -(dx / 2) <= diff && diff <= (dx + 1) / 2) return dx;
+    if ((!x1Odd && y2 < y1) || (x1Odd && y1 < y2)) return dy + dx / 2 + 1;
+    return dy + dx / 2;
+  }
+  if ((dx + 1) / 2 >= dy) return dx;
+  return dy + dx / 2;
+}
 
 // Sleeps, warning in the log above 11000 ms. On a thread that has a stop flag (the worker)
 // the sleep ends early once the flag is set; returns false then.
