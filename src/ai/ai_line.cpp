@@ -1,6 +1,7 @@
 // Lines of defence: the front-node lattice, the nodes facing the enemy, the best short path of
 // hexes between two facing nodes, and the moves of units with order 5 onto the line.
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <map>
 
@@ -56,32 +57,134 @@ bool isLineCorner(const cMap& map, int column, int row) {
   return n == 2 && dirs[1] == dirs[0] + 1;
 }
 
-// Every path from `at` to `to` of at most `limit` hexes after those of `path`, each step no
-// farther from `to` and never beside the hex two steps back, in the order of the directions.
-// The path is extended in place and given back as it came.
-void collectLinePaths(const cMap& map, const cCountry* country, sMapPos at, sMapPos to,
-                      std::vector<sMapPos>& path, std::vector<std::vector<sMapPos>>& out, size_t limit) {
-  const bool arrived = at == to;
-  if (path.size() == limit && !arrived) return;
-  path.push_back(at);
-  if (arrived) {
-    out.push_back(path);
-  } else if (path.size() <= limit) {
-    const int here = hexDistance(at.column, at.row, to.column, to.row);
-    for (int d = 0; d < 6; ++d) {
-      int c, r;
-      cMap::neighbourPosition(at.column, at.row, d, c, r);
-      if (!map.isInside(c, r)) continue;
-      if (!map.getHex(c, r)->isFriendlyOrHostileTo(country)) continue;
-      if (hexDistance(c, r, to.column, to.row) > here) continue;
-      if (path.size() >= 2) {
-        const sMapPos& before = path[path.size() - 2];
-        if (hexDistance(c, r, before.column, before.row) <= 1) continue;
-      }
-      collectLinePaths(map, country, {c, r}, to, path, out, limit);
+// A hex's part of a line path's score: its terrain and a friendly city, then 6 for each side
+// with a river among the flagged sides (a bit per side).
+int lineHexBaseScore(const sHex& h, const cCountry* country) {
+  int score = 0;
+  if (h.terrain >= HT_FOREST && h.terrain <= HT_MOUNTAIN) score += 4;
+  if (h.city && h.isFriendlyTo(country->id)) score += 15;
+  return score;
+}
+
+unsigned riverSides(const sHex& h) {
+  unsigned sides = 0;
+  for (int i = 0; i < 6; ++i)
+    if (h.hasRiverOnSide(i)) sides |= 1u << i;
+  return sides;
+}
+
+unsigned sideMask(const bool sideFlags[6]) {
+  unsigned mask = 0;
+  for (int i = 0; i < 6; ++i)
+    if (sideFlags[i]) mask |= 1u << i;
+  return mask;
+}
+
+int flaggedRiverScore(unsigned rivers, unsigned flags) { return 6 * std::popcount(rivers & flags); }
+
+// What the line's searches ask of a hex, worked out at its first asking and kept for the whole
+// line: the paths between facing nodes pass the same hexes again and again, and nothing they read
+// changes while the line is drawn.
+class cLineHexes {
+ public:
+  struct sFacts {
+    bool known = false;
+    bool passable = false;  // a land hex of the country, an ally or an enemy
+    uint8_t rivers = 0;
+    int score = 0;  // lineHexBaseScore
+  };
+  cLineHexes(const cMap& map, const cCountry* country)
+      : map_(map), country_(country), facts_(static_cast<size_t>(map.getWidth()) * map.getHeight()) {}
+
+  const sFacts& at(int column, int row) {
+    sFacts& f = facts_[static_cast<size_t>(row) * map_.getWidth() + column];
+    if (!f.known) {
+      const sHex& h = *map_.getHex(column, row);
+      f = {true, h.isFriendlyOrHostileTo(country_), static_cast<uint8_t>(riverSides(h)),
+           lineHexBaseScore(h, country_)};
     }
+    return f;
   }
-  path.pop_back();
+
+ private:
+  const cMap& map_;
+  const cCountry* country_;
+  std::vector<sFacts> facts_;
+};
+
+// The depth-first walk over every path from the start to `to` of at most `limit` hexes before
+// `to`, each step no farther from `to` and never beside the hex two steps back, in the order of
+// the directions; every path is scored as it arrives and the first of the best is kept. A step
+// is followed only when `to` can still be reached from it within the limit: a step comes at most
+// one hex nearer, so the branches left out could never arrive, and the paths that do, their
+// order and scores are those of the whole walk.
+class cLinePathSearch {
+ public:
+  cLinePathSearch(const cMap& map, cLineHexes& hexes, sMapPos to, int limit, unsigned flags)
+      : map_(map), hexes_(hexes), to_(to), limit_(limit), flags_(flags) {}
+
+  void run(sMapPos from, std::vector<sMapPos>& out) {
+    visit(from, kNoDirection, map_.isInside(from.column, from.row) ? score(from.column, from.row) : 0);
+    out = best_;
+  }
+
+ private:
+  static constexpr int kNoDirection = -1;
+
+  int score(int column, int row) {
+    const cLineHexes::sFacts& f = hexes_.at(column, row);
+    return f.score + flaggedRiverScore(f.rivers, flags_);
+  }
+
+  // `at` appended as the path's next hex, entered in direction `came` (from the hex before it),
+  // its score added to sum.
+  void visit(sMapPos at, int came, int sum) {
+    path_.push_back(at);
+    const int n = static_cast<int>(path_.size());
+    if (at == to_) {
+      const int total = (limit_ - n) * 10 - 10 + sum;
+      if (total > bestScore_) {
+        bestScore_ = total;
+        best_ = path_;
+      }
+    } else {
+      const int here = hexDistance(at.column, at.row, to_.column, to_.row);
+      // The hex before lies in direction came + 3 from here; its own neighbours among ours are
+      // the hexes in the directions either side of it.
+      const int back = came == kNoDirection ? kNoDirection : (came + 3) % 6;
+      for (int d = 0; d < 6; ++d) {
+        if (back != kNoDirection && (d == back || d == (back + 1) % 6 || d == (back + 5) % 6)) continue;
+        int c, r;
+        cMap::neighbourPosition(at.column, at.row, d, c, r);
+        if (!map_.isInside(c, r)) continue;
+        const int there = hexDistance(c, r, to_.column, to_.row);
+        // Not farther from `to`, and `to` still within the limit: hex n + 1 of the path, then
+        // `there` more steps to `to`, which may be hex limit + 1.
+        if (there > here || n + there > limit_) continue;
+        if (!hexes_.at(c, r).passable) continue;
+        visit({c, r}, d, sum + score(c, r));
+      }
+    }
+    path_.pop_back();
+  }
+
+  const cMap& map_;
+  cLineHexes& hexes_;
+  const sMapPos to_;
+  const int limit_;
+  const unsigned flags_;
+  std::vector<sMapPos> path_;
+  std::vector<sMapPos> best_;
+  int bestScore_ = -2147483647;
+};
+
+// findBestLinePath with the line's hexes known so far.
+void bestLinePath(const cMap& map, cLineHexes& hexes, std::vector<sMapPos>& out, sMapPos from, sMapPos to,
+                  const bool sideFlags[6]) {
+  out.clear();
+  const int limit = 2 * hexDistance(from.column, from.row, to.column, to.row) - 2;
+  if (limit <= 0) return;
+  cLinePathSearch(map, hexes, to, limit, sideMask(sideFlags)).run(from, out);
 }
 
 }  // namespace
@@ -90,13 +193,11 @@ int cCountryAI::scoreLinePath(const std::vector<sMapPos>& path, int limit, const
   cModel* game = gModel();
   int score = (limit - static_cast<int>(path.size())) * 10 - 10;
   if (!game || !game->map || !country) return score;
+  const unsigned flags = sideMask(sideFlags);
   for (const sMapPos& p : path) {
     if (!game->map->isInside(p.column, p.row)) continue;
     const sHex& h = *game->map->getHex(p.column, p.row);
-    if (h.terrain >= HT_FOREST && h.terrain <= HT_MOUNTAIN) score += 4;
-    for (int i = 0; i < 6; ++i)
-      if (sideFlags[i] && h.hasRiverOnSide(i)) score += 6;
-    if (h.city && h.isFriendlyTo(country->id)) score += 15;
+    score += lineHexBaseScore(h, country) + flaggedRiverScore(riverSides(h), flags);
   }
   return score;
 }
@@ -106,22 +207,8 @@ void cCountryAI::findBestLinePath(std::vector<sMapPos>& out, int fromCol, int fr
   out.clear();
   cModel* game = gModel();
   if (!game || !game->map || !country) return;
-  const int limit = 2 * hexDistance(fromCol, fromRow, toCol, toRow) - 2;
-  if (limit <= 0) return;
-  std::vector<std::vector<sMapPos>> paths;
-  std::vector<sMapPos> path;
-  collectLinePaths(*game->map, country, {fromCol, fromRow}, {toCol, toRow}, path, paths,
-                   static_cast<size_t>(limit));
-  int best = -2147483647;
-  const std::vector<sMapPos>* winner = nullptr;
-  for (const auto& p : paths) {
-    int s = scoreLinePath(p, limit, sideFlags);
-    if (s > best) {
-      best = s;
-      winner = &p;
-    }
-  }
-  if (winner) out = *winner;
+  cLineHexes hexes(*game->map, country);
+  bestLinePath(*game->map, hexes, out, {fromCol, fromRow}, {toCol, toRow}, sideFlags);
 }
 
 void cCountryAI::computeDefenceLine() {
@@ -157,6 +244,8 @@ void cCountryAI::computeDefenceLine() {
   }
 
   defenceLine.clear();
+  cLineHexes hexes(map, country);
+  std::vector<sMapPos> path;
   for (size_t k = 0; k < facing.size(); ++k) {
     const sFacing r = facing[k];
     for (int i = 0; i < 3; ++i) {
@@ -166,8 +255,7 @@ void cCountryAI::computeDefenceLine() {
       if (s == recordAt.end()) throw cMapError("Error! Sanity check failed");
       bool flags[6];
       for (int d = 0; d < 6; ++d) flags[d] = r.flags[d] || facing[s->second].flags[d];
-      std::vector<sMapPos> path;
-      findBestLinePath(path, r.column, r.row, m.column, m.row, flags);
+      bestLinePath(map, hexes, path, {r.column, r.row}, {m.column, m.row}, flags);
       defenceLine.insert(defenceLine.end(), path.begin(), path.end());
     }
   }

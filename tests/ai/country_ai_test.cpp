@@ -514,6 +514,78 @@ TEST(AiLine, BestPathPrefersTheShortestAndStaysMonotone) {
   EXPECT_TRUE(std::any_of(path.begin(), path.end(), [](const sMapPos& p) { return p.column == 5; }));
 }
 
+// Every path as the line's search defines them (each step no farther from the end, never beside
+// the hex two steps back, at most limit hexes before the end), collected in full in the order
+// of the directions.
+void collectAllLinePaths(const cMap& map, const cCountry* country, sMapPos at, sMapPos to,
+                         std::vector<sMapPos>& path, std::vector<std::vector<sMapPos>>& out, size_t limit) {
+  if (path.size() == limit && at != to) return;
+  path.push_back(at);
+  if (at == to) {
+    out.push_back(path);
+  } else {
+    for (int d = 0; d < 6; ++d) {
+      int c, r;
+      cMap::neighbourPosition(at.column, at.row, d, c, r);
+      if (!map.isInside(c, r) || !map.getHex(c, r)->isFriendlyOrHostileTo(country)) continue;
+      if (hexDistance(c, r, to.column, to.row) > hexDistance(at.column, at.row, to.column, to.row)) continue;
+      if (path.size() >= 2 && hexDistance(c, r, path[path.size() - 2].column, path[path.size() - 2].row) <= 1)
+        continue;
+      collectAllLinePaths(map, country, {c, r}, to, path, out, limit);
+    }
+  }
+  path.pop_back();
+}
+
+// The best path is the first of the highest scores among all the paths, on maps of every kind of
+// hex: the search passes over branches that cannot arrive and knows each hex once.
+TEST(AiLine, BestPathIsTheFirstBestOfAllPaths) {
+  uint32_t state = 2024;  // a fixed walk: the same maps every run
+  auto draw = [&](uint32_t n) {
+    state = state * 1664525u + 1013904223u;
+    return (state >> 8) % n;
+  };
+  int found = 0;
+  for (int round = 0; round < 12; ++round) {
+    AiWorld w(13, 13);
+    const int controllers[] = {GER, GER, GER, ITA, GAL, GAL, POL, RUS, 0};
+    const int terrains[] = {HT_PLAIN, HT_PLAIN, HT_FOREST, HT_HILL, HT_SWAMP, HT_MOUNTAIN, HT_WATER};
+    cMap& map = *w.game->map;
+    for (int r = 0; r < 13; ++r)
+      for (int c = 0; c < 13; ++c) {
+        sHex* h = map.getHex(c, r);
+        h->controllerId = static_cast<uint8_t>(controllers[draw(9)]);
+        h->terrain = static_cast<uint8_t>(terrains[draw(draw(4) == 0 ? 7 : 6)]);
+        h->rivers = static_cast<uint8_t>(draw(4) == 0 ? draw(64) : 0);
+        if (draw(12) == 0) w.city(L"City", c, r);
+      }
+    cCountryAI& ai = w.ai();
+    for (int pair = 0; pair < 25; ++pair) {
+      const sMapPos from{static_cast<int>(draw(13)), static_cast<int>(draw(13))};
+      const sMapPos to{std::clamp(from.column + static_cast<int>(draw(11)) - 5, 0, 12),
+                       std::clamp(from.row + static_cast<int>(draw(11)) - 5, 0, 12)};
+      const int limit = 2 * hexDistance(from.column, from.row, to.column, to.row) - 2;
+      if (limit <= 0 || limit > 10) continue;
+      bool flags[6];
+      for (bool& f : flags) f = draw(3) == 0;
+      std::vector<std::vector<sMapPos>> all;
+      std::vector<sMapPos> path;
+      collectAllLinePaths(map, w.game->country(GER), from, to, path, all, static_cast<size_t>(limit));
+      const std::vector<sMapPos>* best = nullptr;
+      int bestScore = -2147483647;
+      for (const auto& p : all)
+        if (int score = ai.scoreLinePath(p, limit, flags); score > bestScore) {
+          bestScore = score;
+          best = &p;
+        }
+      ai.findBestLinePath(path, from.column, from.row, to.column, to.row, flags);
+      EXPECT_EQ(path, best ? *best : std::vector<sMapPos>{}) << "round " << round << " pair " << pair;
+      found += best ? 1 : 0;
+    }
+  }
+  EXPECT_GT(found, 100);  // the maps leave most pairs a path
+}
+
 // Germania holds the west, Gallia the east: a north-south line on the border.
 class AiDefenceLine : public ::testing::Test {
  protected:
