@@ -187,6 +187,49 @@ bool appendFastUnsigned(Out& out, const Spec& sp, unsigned long long value) {
   return true;
 }
 
+// %.Nf of a finite value below 1e9 with N up to 9, worked out from the value's bits: the value
+// is m * 2^-shift exactly, so m * 10^N shifted right by shift, rounded to the nearest with exact
+// halves to even, is the number printf and std::to_chars write (both round the exact value so)
+// for a fraction of to_chars's work: the log writes two such numbers a unit in every war turn.
+// False, with nothing written, for any other value or precision.
+bool fixedDigits(double value, int precision, char* buf, char*& end) {
+  static constexpr uint64_t kPow10[] = {1,      10,      100,      1000,      10000,
+                                        100000, 1000000, 10000000, 100000000, 1000000000};
+  if (precision < 0 || precision > 9 || !(std::fabs(value) < 1e9)) return false;
+  const auto bits = std::bit_cast<uint64_t>(value);
+  const int exponent = static_cast<int>((bits >> 52) & 0x7FF);
+  uint64_t mantissa = bits & ((1ull << 52) - 1);
+  int shift = 1074;  // a subnormal value
+  if (exponent != 0) {
+    mantissa |= 1ull << 52;
+    shift = 1075 - exponent;  // at least 23 below 1e9
+  }
+  const uint64_t scale = kPow10[precision];
+  uint64_t q = 0;  // the value times 10^N, rounded
+  // Past 127 the product (below 2^83) is less than half a unit: it rounds to 0.
+  if (shift < 128) {
+    const unsigned __int128 n = static_cast<unsigned __int128>(mantissa) * scale;
+    q = static_cast<uint64_t>(n >> shift);
+    const unsigned __int128 rest = n - (static_cast<unsigned __int128>(q) << shift);
+    const unsigned __int128 half = static_cast<unsigned __int128>(1) << (shift - 1);
+    if (rest > half || (rest == half && (q & 1) != 0)) ++q;
+  }
+  char* o = buf;
+  if ((bits >> 63) != 0) *o++ = '-';  // -0.0 and negatives that round to 0 keep their sign
+  o = std::to_chars(o, o + 24, q / scale).ptr;
+  if (precision > 0) {
+    *o++ = '.';
+    uint64_t fraction = q % scale;
+    for (int k = precision - 1; k >= 0; --k) {
+      o[k] = static_cast<char>('0' + fraction % 10);
+      fraction /= 10;
+    }
+    o += precision;
+  }
+  end = o;
+  return true;
+}
+
 template <class Out>
 bool appendFastDouble(Out& out, const Spec& sp, double value) {
   // Infinities and NaNs keep printf's spelling and padding.
@@ -205,11 +248,24 @@ bool appendFastDouble(Out& out, const Spec& sp, double value) {
     default:
       return false;  // F, E, G: printf's upper case, inf and nan spelt its way
   }
+  const int precision = sp.precision >= 0 ? sp.precision : 6;
   char buf[400];
-  const auto r = std::to_chars(buf, buf + sizeof buf, value, style, sp.precision >= 0 ? sp.precision : 6);
+  char* end = nullptr;
+  if (style == std::chars_format::fixed && fixedDigits(value, precision, buf, end)) {
+    appendPadded(out, buf, end, sp);
+    return true;
+  }
+  const auto r = std::to_chars(buf, buf + sizeof buf, value, style, precision);
   if (r.ec != std::errc()) return false;
   appendPadded(out, buf, r.ptr, sp);
   return true;
+}
+
+// A floating conversion (f, F, e, E, g, G) of value.
+template <class Out>
+void appendDouble(Out& out, const Spec& sp, double value) {
+  if (!appendFastDouble(out, sp, value))
+    appendNarrowFormatted(out, narrowSpec(sp, "", static_cast<char>(sp.conv)), value);
 }
 
 long long asInt(const FmtArg& a) {
@@ -238,6 +294,54 @@ double asDouble(const FmtArg& a) {
   }
 }
 
+// Reads the flags, width, precision and length of a conversion from j (just past its '%') into
+// sp, and gives back where its conversion character is (fmt.size() for a lone '%'). star: a '*'
+// width or precision, which no argument gives here; clamped: a width or precision above 4096,
+// cut to that.
+size_t readSpec(std::wstring_view fmt, size_t j, Spec& sp, bool& star, bool& clamped) {
+  while (j < fmt.size() && flagOf(fmt[j]) != 0) sp.flags |= flagOf(fmt[j++]);
+  if (j < fmt.size() && fmt[j] == L'*') {
+    star = true;
+    ++j;
+  }
+  while (j < fmt.size() && fmt[j] >= L'0' && fmt[j] <= L'9') {
+    sp.width = (sp.width < 0 ? 0 : sp.width) * 10 + (fmt[j++] - L'0');
+    if (sp.width > 4096) {
+      clamped = true;
+      sp.width = 4096;
+    }
+  }
+  if (j < fmt.size() && fmt[j] == L'.') {
+    ++j;
+    sp.precision = 0;
+    if (j < fmt.size() && fmt[j] == L'*') {
+      star = true;
+      ++j;
+    }
+    while (j < fmt.size() && fmt[j] >= L'0' && fmt[j] <= L'9') {
+      sp.precision = sp.precision * 10 + (fmt[j++] - L'0');
+      if (sp.precision > 4096) {
+        clamped = true;
+        sp.precision = 4096;
+      }
+    }
+  }
+  while (j < fmt.size()) {
+    if (fmt[j] == L'l' || fmt[j] == L'L') {
+      sp.longMod = true;
+      ++j;
+    } else if (fmt[j] == L'h') {
+      sp.shortMod = true;
+      ++j;
+    } else if (fmt[j] == L'I' && fmt.substr(j, 3) == L"I64") {
+      sp.longMod = true;
+      j += 3;
+    } else
+      break;
+  }
+  return j;
+}
+
 template <class Out>
 bool formatTo(Out& out, std::wstring_view fmt, const FmtArg* args, size_t count, bool checked) {
   size_t next = 0;
@@ -256,49 +360,10 @@ bool formatTo(Out& out, std::wstring_view fmt, const FmtArg* args, size_t count,
       continue;
     }
     Spec sp;
-    size_t j = i + 1;
-    while (j < fmt.size() && flagOf(fmt[j]) != 0) sp.flags |= flagOf(fmt[j++]);
-    if (j < fmt.size() && fmt[j] == L'*') {
-      if (checked) return false;
-      ok = false;
-      ++j;
-    }
-    while (j < fmt.size() && fmt[j] >= L'0' && fmt[j] <= L'9') {
-      sp.width = (sp.width < 0 ? 0 : sp.width) * 10 + (fmt[j++] - L'0');
-      if (sp.width > 4096) {
-        if (checked) return false;
-        sp.width = 4096;
-      }
-    }
-    if (j < fmt.size() && fmt[j] == L'.') {
-      ++j;
-      sp.precision = 0;
-      if (j < fmt.size() && fmt[j] == L'*') {
-        if (checked) return false;
-        ok = false;
-        ++j;
-      }
-      while (j < fmt.size() && fmt[j] >= L'0' && fmt[j] <= L'9') {
-        sp.precision = sp.precision * 10 + (fmt[j++] - L'0');
-        if (sp.precision > 4096) {
-          if (checked) return false;
-          sp.precision = 4096;
-        }
-      }
-    }
-    while (j < fmt.size()) {
-      if (fmt[j] == L'l' || fmt[j] == L'L') {
-        sp.longMod = true;
-        ++j;
-      } else if (fmt[j] == L'h') {
-        sp.shortMod = true;
-        ++j;
-      } else if (fmt[j] == L'I' && fmt.substr(j, 3) == L"I64") {
-        sp.longMod = true;
-        j += 3;
-      } else
-        break;
-    }
+    bool star = false, clamped = false;
+    const size_t j = readSpec(fmt, i + 1, sp, star, clamped);
+    if (checked && (star || clamped)) return false;
+    if (star) ok = false;
     if (j >= fmt.size()) {  // a lone '%' at the end
       if (checked) return false;
       out.text(fmt.substr(i));
@@ -345,9 +410,7 @@ bool formatTo(Out& out, std::wstring_view fmt, const FmtArg* args, size_t count,
       case L'G': {
         take(a && a->kind == FmtArg::Double);
         if (checked && !ok) return false;
-        const double v = a ? asDouble(*a) : 0.0;
-        if (!appendFastDouble(out, sp, v))
-          appendNarrowFormatted(out, narrowSpec(sp, "", static_cast<char>(sp.conv)), v);
+        appendDouble(out, sp, a ? asDouble(*a) : 0.0);
         break;
       }
       case L'c':
@@ -456,10 +519,11 @@ void appendUtf16le(cUtf16Bytes& out, std::wstring_view text) {
 }
 
 namespace {
-// The argument of a plain conversion (%s given a text, %d or %i given an integer); false, with
-// nothing written, for any other.
-bool appendPlainArg(Utf16Out& o, wchar_t conv, const FmtArg* a) {
+// The argument of a plain conversion (%s given a text, %d or %i given an integer, %f given a real
+// number); false, with nothing written, for any other.
+bool appendPlainArg(Utf16Out& o, const sParsedFormat::sPart& part, const FmtArg* a) {
   if (!a) return false;
+  const wchar_t conv = part.conv;
   if (conv == L's' && a->kind == FmtArg::WStr) {
     o.text(a->ws);
   } else if (conv == L's' && a->kind == FmtArg::Str) {
@@ -468,6 +532,13 @@ bool appendPlainArg(Utf16Out& o, wchar_t conv, const FmtArg* a) {
     char digits[24];
     const auto r = std::to_chars(digits, digits + sizeof digits, asInt(*a));
     o.narrow(std::string_view(digits, static_cast<size_t>(r.ptr - digits)));
+  } else if (conv == L'f' && a->kind == FmtArg::Double) {
+    Spec sp;
+    sp.flags = part.flags;
+    sp.width = part.width;
+    sp.precision = part.precision;
+    sp.conv = conv;
+    appendDouble(o, sp, a->d);
   } else {
     return false;
   }
@@ -494,7 +565,7 @@ bool formatPlainUtf16le(cUtf16Bytes& out, std::wstring_view fmt, const FmtArg* a
       o.put(L'%');
       continue;
     }
-    if (!appendPlainArg(o, conv, next < count ? &args[next++] : nullptr)) {
+    if (!appendPlainArg(o, {0, conv}, next < count ? &args[next++] : nullptr)) {
       out.shrink(out.size() - before);
       return false;
     }
@@ -513,26 +584,39 @@ bool formatIntoUtf16le(cUtf16Bytes& out, std::wstring_view fmt, const FmtArg* ar
 sParsedFormat parseFormat(std::wstring_view fmt) {
   sParsedFormat parsed;
   std::wstring text;
+  auto endText = [&](sParsedFormat::sPart part) {
+    appendUtf16le(parsed.text, text);
+    text.clear();
+    part.textEnd = static_cast<uint32_t>(parsed.text.size());
+    parsed.parts.push_back(part);
+  };
   for (size_t i = 0; i < fmt.size(); ++i) {
     if (fmt[i] != L'%') {
       text += fmt[i];
       continue;
     }
-    const wchar_t conv = i + 1 < fmt.size() ? fmt[i + 1] : L'\0';
-    ++i;
-    if (conv == L'%') {
+    if (i + 1 < fmt.size() && fmt[i + 1] == L'%') {
       text += L'%';
-    } else if (conv == L's' || conv == L'd' || conv == L'i') {
-      appendUtf16le(parsed.text, text);
-      text.clear();
-      parsed.parts.push_back({static_cast<uint32_t>(parsed.text.size()), conv});
+      ++i;
+      continue;
+    }
+    Spec sp;
+    bool star = false, clamped = false;
+    const size_t j = readSpec(fmt, i + 1, sp, star, clamped);
+    const wchar_t conv = j < fmt.size() ? fmt[j] : L'\0';
+    if (j == i + 1 && (conv == L's' || conv == L'd' || conv == L'i')) {
+      endText({0, conv});
+    } else if (conv == L'f' && !star && !clamped && !sp.longMod && !sp.shortMod && plainFlags(sp) &&
+               sp.precision <= 60) {
+      endText({0, conv, static_cast<int16_t>(sp.width), static_cast<int16_t>(sp.precision),
+               static_cast<uint8_t>(sp.flags)});
     } else {
       parsed.plain = false;
       return parsed;
     }
+    i = j;
   }
-  appendUtf16le(parsed.text, text);
-  parsed.parts.push_back({static_cast<uint32_t>(parsed.text.size()), L'\0'});
+  endText({0, L'\0'});
   return parsed;
 }
 
@@ -548,7 +632,7 @@ void formatParsedUtf16le(cUtf16Bytes& out, const sParsedFormat& parsed, std::wst
       if (n > 0) std::memcpy(out.extend(n), parsed.text.data() + textStart, n);
       textStart = part.textEnd;
       if (part.conv == L'\0') return;
-      if (!appendPlainArg(o, part.conv, next < count ? &args[next++] : nullptr)) {
+      if (!appendPlainArg(o, part, next < count ? &args[next++] : nullptr)) {
         out.shrink(out.size() - before);  // an argument that does not fit: the general way
         break;
       }

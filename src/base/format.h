@@ -131,12 +131,16 @@ void appendUtf16le(cUtf16Bytes& out, std::wstring_view text);
 bool formatIntoUtf16le(cUtf16Bytes& out, std::wstring_view fmt, const FmtArg* args, size_t count,
                        bool checked);
 
-// A format whose conversions are all plain (%s of a text, %d or %i of an integer; %% is text),
-// as nearly every log line's: its texts as UTF-16LE bytes, each followed by its conversion.
+// A format whose conversions are all plain (%s of a text, %d or %i of an integer, and %f of a
+// real number with no flags but '-' or '0', any width and a precision up to 60; %% is text), as
+// nearly every log line's: its texts as UTF-16LE bytes, each followed by its conversion.
 struct sParsedFormat {
   struct sPart {
-    uint32_t textEnd;  // where the text before the conversion ends in text
-    wchar_t conv;      // 's', 'd' or 'i'; 0 after the last text
+    uint32_t textEnd;        // where the text before the conversion ends in text
+    wchar_t conv;            // 's', 'd', 'i' or 'f'; 0 after the last text
+    int16_t width = -1;      // of 'f', -1 none
+    int16_t precision = -1;  // of 'f', -1 none (6)
+    uint8_t flags = 0;       // of 'f': '-' 1, '0' 8, as the general formatter keeps them
   };
   std::string text;
   std::vector<sPart> parts;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <deque>
 #include <limits>
@@ -60,6 +61,82 @@ TEST(Format, NumbersAsPrintfWritesThem) {
       std::snprintf(expected, sizeof expected, f, v);
       EXPECT_EQ(toUtf8(wformat(widen(f), v)), expected) << f << " " << v;
     }
+}
+
+// The real-number conversions the code's log lines use are kept with their formats: every such
+// format gives printf's bytes kept, the general way and as wformat, for values at the rounding
+// edges (exact halves go to even, near-halves by their binary value), either side of the exact
+// path's bounds (1e9, nine decimals), the smallest and largest doubles, signed zeros, infinities
+// and NaNs, and many values drawn at random over the magnitudes the log meets.
+TEST(Format, KeptRealConversionsAsPrintfWritesThem) {
+  const std::vector<const char*> formats{"%5.2f", "%.2f",  "%f",      "%.0f",   "%.1f",
+                                         "%.3f",  "%.4f",  "%-8.3f|", "%08.2f", "%10.6f",
+                                         "%.9f",  "%.10f", "%3f",     "%-f|",   "%.60f"};
+  std::vector<double> values{0.0,
+                             -0.0,
+                             0.005,
+                             0.015,
+                             0.025,
+                             0.125,
+                             0.375,
+                             2.675,
+                             1.005,
+                             -1.005,
+                             0.5,
+                             1.5,
+                             2.5,
+                             -2.5,
+                             -0.001,
+                             -0.004999,
+                             99.995,
+                             999999999.995,
+                             999999999.4999,
+                             1e9,
+                             -1e9,
+                             123456789.125,
+                             1e-300,
+                             4.9e-324,
+                             2.2250738585072014e-308,
+                             1e300,
+                             0.1f,
+                             12.345f,
+                             3.14159274f,
+                             std::numeric_limits<float>::max(),
+                             std::numeric_limits<double>::max(),
+                             std::numeric_limits<double>::infinity(),
+                             -std::numeric_limits<double>::infinity(),
+                             std::nan(""),
+                             -std::nan("")};
+  uint64_t state = 12345;  // a fixed walk: the same values every run
+  auto draw = [&] {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    return state >> 11;
+  };
+  for (int k = 0; k < 3000; ++k) {
+    const double unit = static_cast<double>(draw()) / 9007199254740992.0;  // [0, 1)
+    const double scaled = unit * std::pow(10.0, static_cast<double>(draw() % 22) - 12.0);
+    values.push_back(k % 2 ? -scaled : scaled);
+    values.push_back(static_cast<float>(scaled));
+    values.push_back(static_cast<double>(draw() % 200000) / 200.0 + 0.0025);  // near the halves
+  }
+  for (const char* f : formats) {
+    const std::wstring wide = widen(f);
+    EXPECT_TRUE(parseFormat(wide).plain) << f;
+    for (double v : values) {
+      char expected[512];
+      std::snprintf(expected, sizeof expected, f, v);
+      const FmtArg args[] = {FmtArg(v)};
+      cUtf16Bytes kept;
+      formatParsedUtf16le(kept, parseFormat(wide), wide, args, 1);
+      std::string keptText;
+      for (size_t i = 0; i < kept.size(); i += 2) keptText += kept.view()[i];
+      ASSERT_EQ(keptText, expected) << f << " " << v;
+      ASSERT_EQ(toUtf8(wformat(wide, v)), expected) << f << " " << v;
+    }
+  }
+  // A flag or length the kept formats leave out goes the general way, as before.
+  for (const wchar_t* general : {L"%+.2f", L"% f", L"%#.0f", L"%0-9.1f", L"%lf", L"%*.2f", L"%.2e", L"%5.2g"})
+    EXPECT_FALSE(parseFormat(general).plain) << toUtf8(general);
 }
 
 // Texts, narrow and wide, cut and padded as printf does, between runs of plain text.
