@@ -41,7 +41,7 @@ void cCountryAI::computeNodeStrengths() {
   if (!game || !country) return;
   cWorkerStep step;
   nodeForces.assign(game->citiesDiagram.nodes.size(), sAINodeForces{});
-  auto nodeName = [&](int n) { return cityOfNode(*game, n)->name; };
+  auto nodeName = [&](int n) -> const std::wstring& { return cityOfNode(*game, n)->name; };
   for (cJednostkaLadowa* u : ownLandUnits) {
     int n = nodeOfUnit(*game, u);
     if (n < 0) {
