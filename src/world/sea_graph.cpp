@@ -587,32 +587,45 @@ bool cSeaGraph::findPath(int fromId, int toId, int countryId, bool friendlyPorts
   std::vector<int> level{fromId};
   std::vector<long> lastReached(nodes.size() + 1, 0);
   long stamp = 0;
-  std::wstring trace;
+  // The trace logged is the last walked node's, " name ( | link+ | link)", each node's starting
+  // it anew: the links of the node being walked are noted, and the text is spelt once at the end.
+  const sWezelGrafuMorz* traced = nullptr;
+  std::vector<std::pair<const sWezelGrafuMorz*, bool>> tracedLinks;  // a link and its "+"
   while (!level.empty() && to->searchDistance == -1) {
     std::vector<int> next;
     for (int mId : level) {
       sWezelGrafuMorz& m = *getNode(mId);
       ++lastVisits_;
-      trace = wformat(L" %s (", m.name);
+      traced = &m;
+      tracedLinks.clear();
       for (const sSeaLink& link : m.links) {
         if (!isLinkOpen(link, countryId)) continue;
         sWezelGrafuMorz* p = getNode(link.neighbourId);
         if (!p) continue;
-        trace += wformat(L" | %s", p->name);
+        tracedLinks.emplace_back(p, false);
         if (p->searchDistance != -1 && p->searchDistance <= m.searchDistance) continue;
         if (!enterable(*p)) continue;
-        trace += L"+";
+        tracedLinks.back().second = true;
         if (p->searchDistance == -1) next.push_back(p->id);
         p->searchDistance = m.searchDistance + 1;
         p->searchPredecessor = m.id;
         lastReached[static_cast<size_t>(p->id)] = ++stamp;
       }
-      trace += L")";
     }
     std::sort(next.begin(), next.end(), [&](int a, int b) {
       return lastReached[static_cast<size_t>(a)] < lastReached[static_cast<size_t>(b)];
     });
     level = std::move(next);
+  }
+  std::wstring trace;
+  if (traced) {
+    trace = L" " + traced->name + L" (";
+    for (const auto& [p, entered] : tracedLinks) {
+      trace += L" | ";
+      trace += p->name;
+      if (entered) trace += L"+";
+    }
+    trace += L")";
   }
   logLine(L"%s", trace);
   if (to->searchDistance == -1) return false;

@@ -5,6 +5,7 @@
 
 #include "base/random.h"
 #include "base/settings.h"
+#include "test_util.h"
 #include "units/commander.h"
 #include "world/fleet.h"
 #include "world/sea_graph.h"
@@ -287,6 +288,28 @@ TEST(SeaPath, EquallyShortRoutesTakeTheLastParent) {
   EXPECT_EQ(route, (std::vector<int>{a, c, d}));
   ASSERT_TRUE(g.game().seaGraph.findPath(a, a, 1, true, route));
   EXPECT_EQ(route, (std::vector<int>{a}));
+}
+
+// The search logs the last node it walked with the links it looked at, "+" on those it took.
+TEST(SeaPath, TraceIsTheLastNodeWalked) {
+  MapGame g(6, 6, 1);
+  int a = g.seaNode(SNK_SEA_ZONE, 0, 0, L"TraceA");
+  int b = g.seaNode(SNK_SEA_ZONE, 1, 0, L"TraceB");
+  int c = g.seaNode(SNK_SEA_ZONE, 2, 0, L"TraceC");
+  int d = g.seaNode(SNK_SEA_ZONE, 3, 0, L"TraceD");
+  g.link(a, b);
+  g.link(a, c);
+  g.link(b, d);
+  g.link(c, d);
+  g.link(c, a);  // looked at, not taken: A is nearer the start than C
+  std::vector<int> route;
+  ASSERT_TRUE(g.game().seaGraph.findPath(a, d, 1, true, route));
+  const std::wstring log = vhtest::readLogText();
+  const std::wstring start = L"SCIEZKA: Wyznaczanie sciezki miedzy TraceA a TraceD\r\n";
+  const size_t at = log.rfind(start);
+  ASSERT_NE(at, std::wstring::npos);
+  const size_t text = log.find(L"]   ", at + start.size()) + 4;
+  EXPECT_EQ(log.substr(text, log.find(L"\r\n", text) - text), L" TraceC ( | TraceD+ | TraceA)");
 }
 
 // Ties two levels deep: the order of a level is the order in which its nodes were last reached.
