@@ -19,19 +19,81 @@
 namespace vh {
 
 namespace {
-// What the air unit's list of rebase hexes asks about each candidate.
-class cRebaseScorer final : public iRebaseScorer {
+// The enemy land units by column, for the rebase's questions about many hexes (every candidate
+// of every air unit): a unit dc columns away is at least dc hexes away (hexDistance), so a
+// question reads only the columns that can still hold an answer, not the whole list.
+class cEnemiesByColumn {
  public:
-  explicit cRebaseScorer(const cCountryAI& ai) : ai_(ai) {}
-  int distanceToNearestEnemyLandUnit(int column, int row) override {
-    return ai_.distanceToNearestEnemyLandUnit(column, row);
+  explicit cEnemiesByColumn(const std::vector<cJednostkaLadowa*>& units) {
+    if (units.empty()) return;
+    const auto [low, high] = std::minmax_element(
+        units.begin(), units.end(), [](const auto* a, const auto* b) { return a->col < b->col; });
+    first_ = (*low)->col;
+    columns_.resize(static_cast<size_t>((*high)->col - first_) + 1);
+    cModel* game = gModel();
+    for (const cJednostkaLadowa* u : units) {
+      const bool fortified = game && game->map && game->map->isInside(u->col, u->row) &&
+                             game->map->getHex(u->col, u->row)->fortification >= 5;
+      columns_[static_cast<size_t>(u->col - first_)].push_back({u->col, u->row, fortified});
+    }
   }
-  int countEnemyLandUnitsInRange(int column, int row, int range) override {
-    return ai_.countEnemyLandUnitsInRange(column, row, range);
+
+  // INT_MAX with no enemy.
+  int nearest(int column, int row) const {
+    int best = INT_MAX;
+    if (columns_.empty()) return best;
+    const int last = first_ + static_cast<int>(columns_.size()) - 1;
+    // Columns outward from the nearest one the units hold; a column no nearer than the best so
+    // far is passed over.
+    const int start = std::clamp(column, first_, last);
+    for (int dc = 0;; ++dc) {
+      const int left = start - dc, right = start + dc;
+      if (left < first_ && right > last) break;
+      if (left >= first_ && std::abs(column - left) < best)
+        best = std::min(best, nearestIn(left, column, row));
+      if (dc > 0 && right <= last && std::abs(column - right) < best)
+        best = std::min(best, nearestIn(right, column, row));
+    }
+    return best;
+  }
+
+  // The units within range whose hex is not fortified to level 5 or more.
+  int countInRange(int column, int row, int range) const {
+    int count = 0;
+    const int from = std::max(first_, column - range);
+    const int to = std::min(first_ + static_cast<int>(columns_.size()) - 1, column + range);
+    for (int c = from; c <= to; ++c)
+      for (const sEnemy& e : columns_[static_cast<size_t>(c - first_)])
+        if (!e.fortified && hexDistance(column, row, e.column, e.row) <= range) ++count;
+    return count;
   }
 
  private:
-  const cCountryAI& ai_;
+  struct sEnemy {
+    int column, row;
+    bool fortified;
+  };
+  int nearestIn(int c, int column, int row) const {
+    int best = INT_MAX;
+    for (const sEnemy& e : columns_[static_cast<size_t>(c - first_)])
+      best = std::min(best, hexDistance(column, row, e.column, e.row));
+    return best;
+  }
+  int first_ = 0;
+  std::vector<std::vector<sEnemy>> columns_;
+};
+
+// What the air unit's list of rebase hexes asks about each candidate.
+class cRebaseScorer final : public iRebaseScorer {
+ public:
+  explicit cRebaseScorer(const std::vector<cJednostkaLadowa*>& enemies) : enemies_(enemies) {}
+  int distanceToNearestEnemyLandUnit(int column, int row) override { return enemies_.nearest(column, row); }
+  int countEnemyLandUnitsInRange(int column, int row, int range) override {
+    return enemies_.countInRange(column, row, range);
+  }
+
+ private:
+  const cEnemiesByColumn enemies_;
 };
 }  // namespace
 
@@ -48,22 +110,11 @@ const std::vector<sScenarioRebaseRule>& scenarioRebaseRules() {
 }
 
 int cCountryAI::distanceToNearestEnemyLandUnit(int column, int row) const {
-  int best = INT_MAX;
-  for (const cJednostkaLadowa* u : enemyLandUnits)
-    best = std::min(best, hexDistance(column, row, u->col, u->row));
-  return best;
+  return cEnemiesByColumn(enemyLandUnits).nearest(column, row);
 }
 
 int cCountryAI::countEnemyLandUnitsInRange(int column, int row, int range) const {
-  cModel* game = gModel();
-  int count = 0;
-  for (const cJednostkaLadowa* u : enemyLandUnits) {
-    if (hexDistance(column, row, u->col, u->row) > range) continue;
-    const bool fortified = game && game->map && game->map->isInside(u->col, u->row) &&
-                           game->map->getHex(u->col, u->row)->fortification >= 5;
-    if (!fortified) ++count;
-  }
-  return count;
+  return cEnemiesByColumn(enemyLandUnits).countInRange(column, row, range);
 }
 
 sRebaseCandidate cCountryAI::chooseWithdrawalHex(const std::vector<sRebaseCandidate>& candidates,
@@ -91,7 +142,8 @@ void cCountryAI::rebaseAirUnits() {
   if (!game || !country) return;
   const int danger = country->consts.getInt(kSlot_MovementPointsForLandUnitOnWarfareLevels_UnitType4 +
                                             3 * kStride_MovementPointsForLandUnitOnWarfareLevels_UnitType4);
-  cRebaseScorer scorer(*this);
+  // The enemy land units stand still while the air units rebase.
+  cRebaseScorer scorer(enemyLandUnits);
   for (cJednostka* a : std::vector<cJednostka*>(ownAirUnits)) {
     if (threadStopRequested()) return;
     auto* air = dynamic_cast<cJednostkaLotnicza*>(a);
@@ -106,7 +158,7 @@ void cCountryAI::rebaseAirUnits() {
       if (air->supply < minimum) continue;
       std::vector<sRebaseCandidate> candidates;
       air->aiListRebaseHexes(candidates, &scorer);
-      const int d = distanceToNearestEnemyLandUnit(air->col, air->row);
+      const int d = scorer.distanceToNearestEnemyLandUnit(air->col, air->row);
       if (d < danger) {
         const int safe = static_cast<int>(static_cast<float>(danger) *
                                           country->aiData.SafeDistanceMultiplierForAirUnitWithdraw);
@@ -115,7 +167,7 @@ void cCountryAI::rebaseAirUnits() {
           logLine(L"[AI] %s: %s withdraws from (%i, %i) to (%i, %i)", country->getDisplayName(), air->name,
                   air->col, air->row, to.column, to.row);
       } else {
-        const int c = countEnemyLandUnitsInRange(air->col, air->row, air->getAttackRange());
+        const int c = scorer.countEnemyLandUnitsInRange(air->col, air->row, air->getAttackRange());
         const sRebaseCandidate forward = chooseForwardHex(candidates, danger);
         if (forward.column != -1 && forward.column != air->col && forward.row != air->row &&
             c * 3 < forward.enemiesInRange) {

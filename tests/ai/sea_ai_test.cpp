@@ -4,8 +4,10 @@
 // air rebasing, and an invasion plan carried through a save of the Invasion scenario.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <filesystem>
 #include <functional>
 #include <thread>
@@ -376,6 +378,53 @@ TEST(AiRebase, NearestEnemyAndUnitsInRangeSkipStrongForts) {
   ai.buildUnitLists();
   EXPECT_EQ(ai.distanceToNearestEnemyLandUnit(3, 3), 6);
   EXPECT_EQ(ai.countEnemyLandUnitsInRange(3, 3, 7), 1);
+}
+
+// Asked of every hex, inside the map and around it, with every range, the nearest enemy and the
+// enemies in range are what a look at every enemy land unit gives: the answers are read from the
+// enemies' columns nearest first, so the units far off, off the map and in strong forts count too.
+TEST(AiRebase, NearestEnemyAndUnitsInRangeAreThoseOfEveryEnemy) {
+  SeaWorld w;
+  uint32_t state = 99;  // a fixed walk: the same units every run
+  auto draw = [&](uint32_t n) {
+    state = state * 1664525u + 1013904223u;
+    return static_cast<int>((state >> 8) % n);
+  };
+  for (int k = 0; k < 30; ++k) {
+    const int c = draw(12), r = draw(8);
+    if (w.game->map->getHex(c, r)->unit) continue;
+    w.unit(INS, UT_INFANTRY_DIVISION, c, r);
+    w.game->map->getHex(c, r)->fortification = static_cast<uint8_t>(draw(7));
+  }
+  cCountryAI& ai = w.ai();
+  ai.buildUnitLists();
+  ASSERT_GE(ai.enemyLandUnits.size(), 10u);
+  // The list as it stands, wherever its units are now: two of them off the map.
+  cJednostkaLadowa* west = ai.enemyLandUnits[0];
+  cJednostkaLadowa* north = ai.enemyLandUnits[1];
+  const sMapPos westHex{west->col, west->row}, northHex{north->col, north->row};
+  west->col = -3;
+  north->col = 15;
+  north->row = -2;
+  const cMap& map = *w.game->map;
+  for (int r = -3; r < 11; ++r)
+    for (int c = -4; c < 17; ++c) {
+      int nearest = INT_MAX;
+      for (const cJednostkaLadowa* u : ai.enemyLandUnits)
+        nearest = std::min(nearest, hexDistance(c, r, u->col, u->row));
+      EXPECT_EQ(ai.distanceToNearestEnemyLandUnit(c, r), nearest) << c << "," << r;
+      for (int range = -1; range < 9; ++range) {
+        int count = 0;
+        for (const cJednostkaLadowa* u : ai.enemyLandUnits)
+          if (hexDistance(c, r, u->col, u->row) <= range &&
+              !(map.isInside(u->col, u->row) && map.getHex(u->col, u->row)->fortification >= 5))
+            ++count;
+        EXPECT_EQ(ai.countEnemyLandUnitsInRange(c, r, range), count) << c << "," << r << " range " << range;
+      }
+    }
+  west->col = westHex.column;
+  north->col = northHex.column;
+  north->row = northHex.row;
 }
 
 TEST(AiRebase, ScenarioRuleIsKeyedOnTheExactFolderName) {
