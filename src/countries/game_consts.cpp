@@ -504,8 +504,8 @@ int sGameConsts::writeCountryOverrides(const fs::path& folder, const std::wstrin
   std::error_code ec;
   fs::create_directories(folder, ec);
   if (ec) {
-    logLine(L"ERROR: the folder %s for the constants of %s cannot be made: %s", pathToWide(folder), *countryName,
-            widen(ec.message()));
+    logLine(L"ERROR: the folder %s for the constants of %s cannot be made: %s", pathToWide(folder),
+            *countryName, widen(ec.message()));
     return -1;
   }
   std::optional<fs::path> file = countryFile(folder, *countryName);

@@ -70,8 +70,8 @@ void cDialogPBEMChatbox::onGuiEvent(int, int controlId, CDXUTControl*) {
                                : data && data->unreadChat
                                    ? formatText("pbem_chat_unreadable_%s", data->unreadChat->reason)
                                    : text("pbem_chatbox_not_a_player");
-      dialogStack().pushDialog(new cDialogTekstowy(why, text("pbem_chatbox_error"), cDialogTekstowy::kInfoLayout),
-                               0);
+      dialogStack().pushDialog(
+          new cDialogTekstowy(why, text("pbem_chatbox_error"), cDialogTekstowy::kInfoLayout), 0);
       return;
     }
     dialog.clearEditBoxText(kLine);

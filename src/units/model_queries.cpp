@@ -280,7 +280,8 @@ void cModel::changeEffectivityInArea(int col1, int row1, int col2, int row2, int
   for (cJednostkaLadowa* u : pointers(landUnits)) {
     const cCountry* owner = country(u->ownerId);
     if (!owner || owner->getAllianceOrder() != allianceOrder) continue;
-    if (u->col >= col1 && u->col <= col2 && u->row >= row1 && u->row <= row2) u->eventsEffect = addSaturated(u->eventsEffect, delta);
+    if (u->col >= col1 && u->col <= col2 && u->row >= row1 && u->row <= row2)
+      u->eventsEffect = addSaturated(u->eventsEffect, delta);
   }
 }
 

@@ -67,9 +67,9 @@ void cJednostkaLadowa::computeEffectiveness() {
   if (!k) return;
   // 1. doctrine
   // The product in double: a constant near the int range times the level would overflow an int.
-  double bonusProduct =
-      static_cast<double>(k->getInt(kSlot_EffectivityBonusForEachWarfareDoctrineLevel_EffectivityBonusPercentage)) *
-      doctrineLevelOf(*this);
+  double bonusProduct = static_cast<double>(k->getInt(
+                            kSlot_EffectivityBonusForEachWarfareDoctrineLevel_EffectivityBonusPercentage)) *
+                        doctrineLevelOf(*this);
   float factor = static_cast<float>(1.0 + bonusProduct / 100.0);
   // 2. commander
   if (commander)

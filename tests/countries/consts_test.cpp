@@ -752,7 +752,8 @@ TEST(GameConsts, SampleScenarioThroughTheTool) {
             std::string::npos)
       << written;
   // A country with a file of its own: one element of an array changed, the array written whole.
-  ASSERT_EQ(run("set-and-write '" + sample + "' Germania 'MovementPointsForLandUnitOnWarfareLevels/UnitType4[3]' 6 '" +
+  ASSERT_EQ(run("set-and-write '" + sample +
+                "' Germania 'MovementPointsForLandUnitOnWarfareLevels/UnitType4[3]' 6 '" +
                 (out / "g" / "h").string() + "'"),
             0)
       << vhtest::readFile(out / "stdout.txt");

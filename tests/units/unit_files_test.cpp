@@ -294,8 +294,9 @@ TEST(UnitFiles, EventsEffectAndExperienceOutsideTheirRangeRefuseTheRow) {
       r = readLandUnitsText(kLandHead + "\r\n" + row, L"land_units.csv", list);
     } else if (std::string(c.file) == "air") {
       AirUnitList list;
-      r = readAirUnitsText(kAirHead + "\r\n1;Wing;1;3;4;20;1;10;-1;0;0;-1;-1;5;5;0;5;0;0;" + c.experience + ";0;",
-                           L"air_units.csv", list);
+      r = readAirUnitsText(
+          kAirHead + "\r\n1;Wing;1;3;4;20;1;10;-1;0;0;-1;-1;5;5;0;5;0;0;" + c.experience + ";0;",
+          L"air_units.csv", list);
     } else {
       ShipList list;
       r = readNavalUnitsText(kNavalHead + "\r\n7;S;1;41;1;5;5;-1;0;0;0;0;0;1;" + c.experience + ";0;0;",
