@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/compiler_quirks.h"
 #include "base/format.h"
 #include "base/ini_file.h"
 #include "base/locks.h"
@@ -323,7 +324,8 @@ TEST(Loading, TheLockIsTracedWhereItIsTakenAndWhereItIsLeft) {
   fs::current_path(old);
   const std::wstring log = vhtest::readLogText();
   size_t at = 0;
-  for (const wchar_t* line : {L"AC:gra.cpp:301 ", L"RC:gra.cpp:304 ", L"AC:gra.cpp:796 ", L"RC:gra.cpp:805 "}) {
+  for (const wchar_t* line :
+       {L"AC:gra.cpp:301 ", L"RC:gra.cpp:304 ", L"AC:gra.cpp:796 ", L"RC:gra.cpp:805 "}) {
     at = log.find(line, at);
     ASSERT_NE(at, std::wstring::npos) << vh::toUtf8(line) << " in order in\n" << vh::toUtf8(log);
   }
@@ -691,7 +693,9 @@ TEST(Loading, HostileSaveFilesAreRefusedNamingFileAndReason) {
     ASSERT_NE(at, std::string::npos);
     at = text.find('\n', at + 1) + 1;
     for (int field = 0; field < 3; ++field) at = text.find(';', at) + 1;
+    VH_GCC12_FALSE_RESTRICT_BEGIN;
     text.replace(at, text.find(';', at) - at, "3");
+    VH_GCC12_FALSE_RESTRICT_END;
     vhtest::writeFile(save / "naval_units.csv", text);
   };
   auto fifo = [](const char* name) {

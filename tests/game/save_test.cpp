@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base/compiler_quirks.h"
 #include "base/ini_file.h"
 #include "base/paths.h"
 #include "base/safe_folder.h"
@@ -229,8 +230,10 @@ TEST(SafeFolder, ASaveOfManyFilesMakesTwoSyncCalls) {
     exchangeRefused() = refuse;
     const fs::path dest = dir / "Save";
     auto many = [](const fs::path& t) {
+      VH_GCC12_FALSE_RESTRICT_BEGIN;
       for (int i = 0; i < 28; ++i)
         if (sLoadResult r = writeFileChecked(t / ("f" + std::to_string(i) + ".csv"), "x"); !r) return r;
+      VH_GCC12_FALSE_RESTRICT_END;
       if (!writeFileReplacing(t / "consts_Britannia.ini", "[A]\r\n"))
         return sLoadResult::cannotWrite(L"not written");
       return sLoadResult::success();

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base/compiler_quirks.h"
 #include "base/locks.h"
 #include "base/settings.h"
 #include "base/string_base.h"
@@ -184,7 +185,9 @@ class SampleGameScreen : public ::testing::Test {
       bool hidden =
           h.left < screen.left || h.top < screen.top || h.right > screen.right || h.bottom > screen.bottom;
       for (const plat::Rect& p : panelOutlines()) hidden = hidden || overlap(h, p);
+      VH_GCC12_FALSE_RESTRICT_BEGIN;
       if (hidden) covered += "(" + std::to_string(c) + "," + std::to_string(r) + ")";
+      VH_GCC12_FALSE_RESTRICT_END;
     }
     return covered;
   }
