@@ -40,6 +40,9 @@ class cDialogStack {
   static cDialog* top();
   // True when the top dialog exists and is visible.
   static bool topTakesInput();
+  // Counts every change of the top (a push, a close, a forgotten dialog): the same top dialog
+  // as before only while it is unchanged, even when a new dialog got a freed one's address.
+  static unsigned topChanges();
   static int size();
   // A copy of the sequence, bottom first (for drawing and tests).
   static std::vector<cDialog*> snapshot();
