@@ -213,11 +213,12 @@ cDialogKonwojow* openConvoysDialog() {
   return static_cast<cDialogKonwojow*>(cDialogStack::findById(DLG_CONVOYS));
 }
 
+// Back from the map with no row selected, and so with no button that acts on a selection.
 void showConvoysDialogAgain() {
   if (cDialogKonwojow* d = openConvoysDialog()) {
     d->setVisible(true);
     d->fillConvoyList(-1);
-    d->updateControls();
+    d->selectIndex(-1);
   }
 }
 

@@ -24,6 +24,7 @@
 #include "game/gra.h"
 #include "game/screen_commands.h"
 #include "gui/hint_box.h"
+#include "gui/list_box.h"
 #include "platform/clock.h"
 #include "platform/framework.h"
 #include "platform/graphics.h"
@@ -504,6 +505,11 @@ TEST_F(MapPickClicks, TheClickThatPicksAConvoysDestinationDeletesNothing) {
 
   ASSERT_EQ(cDialogStack::top(), &convoys);
   EXPECT_TRUE(convoys.dialog.visible);
+  // Back with no row selected, and so with nothing for Delete to act on.
+  const auto* rows = static_cast<CDXUTListBox*>(convoys.dialog.getControl(944, CONTROL_LISTBOX));
+  ASSERT_NE(rows, nullptr);
+  EXPECT_EQ(rows->getSelectedIndex(), -1);
+  EXPECT_FALSE(convoys.dialog.getControlById(kDelete)->enabled);
   ASSERT_EQ(list.size(), before + 1) << "the new convoy was deleted by the same click";
   EXPECT_EQ(list.back().departure ? list.back().departure->name : L"", L"Hammonia");
   EXPECT_EQ(list.back().arrival ? list.back().arrival->name : L"", L"Tarentum");
