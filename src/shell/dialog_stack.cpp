@@ -13,10 +13,10 @@
 namespace vh {
 
 namespace {
-std::vector<cDialog*> g_stack;         // bottom first; guarded by the application lock
-std::atomic<cDialog*> g_top{nullptr};  // read lock-free by the routing on the main thread
+std::vector<cDialog*> g_stack;          // bottom first; guarded by the application lock
+std::atomic<cDialog*> g_top{nullptr};   // read lock-free by the routing on the main thread
 std::atomic<unsigned> g_topChanges{0};  // every store to g_top
-cDialog* g_placeholder = nullptr;      // owned; when set, it is the top
+cDialog* g_placeholder = nullptr;       // owned; when set, it is the top
 
 // Untraced: the stack's own lock rounds would flood the log on every click. Outside the
 // application lock's lifetime (before start-up made it, after shutdown) there is no one to

@@ -5,9 +5,9 @@
 #include <set>
 
 #include "base/string_base.h"
-#include "world/model.h"
 #include "test_util.h"
 #include "text_key_scanner.h"
+#include "world/model.h"
 
 namespace {
 
