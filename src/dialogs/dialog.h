@@ -46,7 +46,9 @@ struct cDialog : iModalDialog {
   void forwardToOwner(int event, int controlId, CDXUTControl* control);
 
   bool isVisible() const { return dialog.getVisible(); }
-  void setVisible(bool on) { dialog.setVisible(on); }
+  // A dialog that comes up again (after a pick on the map) takes the map's hover content away
+  // with it, as a pushed one does.
+  void setVisible(bool on);
 
   CDXUTDialog dialog;
   int autoCloseIdle = 1;  // non-zero: no countdown runs

@@ -204,6 +204,8 @@ void cGra::releaseGamePanels() {
 }
 
 void applyAutoShowingPanels(bool autoShow) {
+  // Off keeps both panels up for good, showing "-" while nothing is selected, as every human
+  // turn's start does with the setting off.
   setPanelHidden(PANEL_UNIT, autoShow);
   setPanelHidden(PANEL_HEX, autoShow);
   setPanelHidden(PANEL_DIPLOMACY, true);

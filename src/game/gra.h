@@ -179,6 +179,9 @@ class cGra : public cModel, private iModelHost {
   bool cancelPicking();
   bool onMapClick(bool leftPress, bool right, bool middle, bool side1, bool side2, int wheelDelta, int x,
                   int y);
+  // The hex under the resting pointer again, once the map has moved under it: a marker whose
+  // hint it showed may have gone. Over a dialog or a panel no hex is hovered.
+  void refreshHoveredHex();
   void onGuiEvent(int event, int controlId, CDXUTControl* control);
   // One left click on a hex in the human player's turn (the map handler's step after the
   // pointer was turned into a hex; tests and tools call it directly).
@@ -338,6 +341,10 @@ class cGra : public cModel, private iModelHost {
   int hostTurn() const override { return turn; }
   // The map with its units and captions (the map's own render draws them through its hooks).
   void renderMapLayer(float elapsed);
+  // The hex the pointer stands over (none over a control), and the hover set to it: a port's
+  // badge reaches over the next hex, so pointing at it hovers its own hex.
+  sHex* hexUnderPointer(bool overControl) const;
+  void hover(sHex* underPointer, bool overControl);
 
   std::vector<std::unique_ptr<iModalDialog>> gamePanels_;
   std::atomic<int> state_{GS_CONSTRUCTED};

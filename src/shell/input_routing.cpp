@@ -159,9 +159,12 @@ bool GameMouseCallback(bool left, bool right, bool middle, bool side1, bool side
   const bool toDialog = cDialogStack::topTakesInput();
   if (cTutorial* t = activeTutorial())
     if (!t->handleMouse(press, right, middle, side1, side2, wheelDelta, x, y)) return false;
-  if (toDialog && cDialogStack::topTakesInput())
-    return cDialogStack::top()->onMouse(press, right, middle, side1, side2, wheelDelta, x, y);
   cGra* game = gGame();
+  if (toDialog && cDialogStack::topTakesInput()) {
+    // The pointer is over the dialog, no longer over a hex of the map: its hint goes.
+    if (game) game->temp.setHoveredHex(nullptr);
+    return cDialogStack::top()->onMouse(press, right, middle, side1, side2, wheelDelta, x, y);
+  }
   if (!game) return false;
   // The panel's message procedure takes the event next; the map under it sees none of it.
   if (shownPanelAt(x, y)) {

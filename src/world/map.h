@@ -171,6 +171,8 @@ class cMap {
   void listMarkedHex(sHex* hex) { markedHexes_.push_back(hex); }
   void unlistMarkedHex(const sHex* hex);
 
+  // A land hex beside water becomes a coastal hex of the first sea zone it touches.
+  void markCoasts();
   // Sea-zone coast index.
   void buildZoneCoastIndex();
   const std::vector<sMapPos>& getZoneCoastHexes(int zoneId) const;
