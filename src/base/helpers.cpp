@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
@@ -14,6 +15,12 @@
 #include "base/paths.h"
 
 namespace vh {
+
+int addSaturated(int a, int64_t b) {
+  // b held to half the 64-bit range first, so that the sum itself cannot overflow.
+  const int64_t sum = static_cast<int64_t>(a) + std::clamp<int64_t>(b, INT64_MIN / 2, INT64_MAX / 2);
+  return static_cast<int>(std::clamp<int64_t>(sum, INT_MIN, INT_MAX));
+}
 
 namespace {
 thread_local const std::atomic<bool>* t_stopFlag = nullptr;

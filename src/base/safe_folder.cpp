@@ -17,6 +17,7 @@
 #include <string>
 #include <system_error>
 
+#include "base/compiler_quirks.h"
 #include "base/format.h"
 #include "base/log.h"
 #include "base/paths.h"
@@ -47,7 +48,9 @@ sLoadResult failed(const fs::path& file, const wchar_t* what, int e) {
 std::optional<fs::path> freshSibling(const fs::path& dest, const char* tag) {
   static thread_local std::mt19937 gen{std::random_device{}()};
   fs::path parent = dest.parent_path();
+  VH_GCC12_FALSE_RESTRICT_BEGIN;
   std::string base = "." + dest.filename().string() + tag;
+  VH_GCC12_FALSE_RESTRICT_END;
   if (base.size() + 8 > 255) return std::nullopt;
   for (int attempt = 0; attempt < 1000; ++attempt) {
     fs::path p = parent / (base + std::to_string(gen() % 100000000));

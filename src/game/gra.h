@@ -170,6 +170,10 @@ class cGra : public cModel, private iModelHost {
   // The text dialog of the end-of-turn phases.
   bool showTextDialog(std::wstring_view body, std::wstring_view title, int kind, int enterLine, int leaveLine,
                       int waitLine);
+  // The same, its lock traced under the name of the source that shows it (the sea battles',
+  // the computer players').
+  bool showTextDialog(const char* traceSource, std::wstring_view body, std::wstring_view title, int kind,
+                      int enterLine, int leaveLine);
 
   // The game screen's input: hot keys, map clicks (the first value is the left press) and the
   // info and minimap panels' commands.

@@ -454,7 +454,7 @@ int loadGame(const sLoadRequest& request) {
   cGra* g = game.release();  // owned through the global pointer from here; destroyGame frees it
   setGame(g);
   {
-    AppLockGuard lock("gra.cpp", 301);
+    AppLockGuard lock("gra.cpp", 301, 304);
     workerLink().startWorkerFromLoader();
   }
   if (skipsSettingsMenu(g->loadMode)) {
@@ -508,7 +508,7 @@ void cGra::startSteps(bool fromSettingsMenu) {
   startCountryMusic();
   // 5.
   {
-    AppLockGuard lock("gra.cpp", 796);
+    AppLockGuard lock("gra.cpp", 796, 805);
     logLine(L"Closing menu");
     gameMenus().closeCurrentMenu();
     logLine(L"Setting callbacks");

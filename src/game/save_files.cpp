@@ -228,8 +228,9 @@ sLoadResult applyInfoIni(cIniFile& ini, cGra& game) {
   }
   // The size numbers are the values minus one; a value whose result falls outside 1 to 9 (or no
   // number) gives the default, 0 and 1.
-  game.smallUnitsSize = intFieldOr(ini.getString("Map/SmallUnitsSize", "1"), 2, 10, 1) - 1;
-  game.largeUnitsSize = intFieldOr(ini.getString("Map/LargeUnitsSize", "2"), 2, 10, 2) - 1;
+  constexpr int kLargestValue = cModel::kLargestUnitSizeNumber + 1;
+  game.smallUnitsSize = intFieldOr(ini.getString("Map/SmallUnitsSize", "1"), 2, kLargestValue, 1) - 1;
+  game.largeUnitsSize = intFieldOr(ini.getString("Map/LargeUnitsSize", "2"), 2, kLargestValue, 2) - 1;
   game.cModel::smallUnitsSize = game.smallUnitsSize;
   game.cModel::largeUnitsSize = game.largeUnitsSize;
   return sLoadResult::success();

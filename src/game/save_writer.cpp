@@ -41,6 +41,21 @@ fs::path& pbemOverride() {
 
 void tell(std::wstring_view text) { gameMessages().pushTextDialog(text, L"Save game", 684); }
 
+// Whether root holds a save of that name: a refused save leaves such a one as it was.
+bool holdsSave(const fs::path& root, std::wstring_view name) {
+  std::optional<std::wstring> folderName = saveFolderName(name);
+  if (!folderName) return false;
+  std::optional<fs::path> p = safeChild(root, *folderName);
+  std::error_code ec;
+  return p && fs::is_directory(*p, ec);
+}
+
+// A refused save: the player is told that the previous save is unchanged only where there is one.
+void tellRefusal(const sLoadResult& r, bool hadSave) {
+  logFailure(r);
+  tell(formatText(hadSave ? "save_game_failed_%s" : "save_game_failed_no_previous_%s", r.message));
+}
+
 // One file of a save: its bytes written with every error checked, with the log lines the
 // saved games have always had.
 sLoadResult writeOne(const fs::path& folder, const wchar_t* name, const std::string& bytes,
@@ -253,10 +268,10 @@ sLoadResult cSaveGameWriter::saveInto(const fs::path& root, std::wstring_view na
 }
 
 sLoadResult cSaveGameWriter::saveGame(std::wstring_view name, bool autosave) const {
+  const bool hadSave = holdsSave(savesRoot(), name);
   sLoadResult r = saveInto(savesRoot(), name, false);
   if (!r) {
-    logFailure(r);
-    tell(formatText("save_game_failed_%s", r.message));
+    tellRefusal(r, hadSave);
     return r;
   }
   // The localised text is filled with the name as typed; the name is only ever an argument.
@@ -265,21 +280,17 @@ sLoadResult cSaveGameWriter::saveGame(std::wstring_view name, bool autosave) con
 }
 
 sLoadResult cSaveGameWriter::savePbemGame(std::wstring_view name) const {
+  const bool hadSave = holdsSave(pbemSavesRoot(), name);
   sLoadResult r = saveInto(pbemSavesRoot(), name, true);
-  if (!r) {
-    logFailure(r);
-    tell(formatText("save_game_failed_%s", r.message));
-  }
+  if (!r) tellRefusal(r, hadSave);
   return r;
 }
 
 bool cSaveGameWriter::saveExists(std::wstring_view name) const {
-  std::optional<std::wstring> folderName = saveFolderName(name);
-  if (!folderName) return false;
+  if (!saveFolderName(name)) return false;
   std::error_code ec;
   fs::create_directories(savesRoot(), ec);
-  std::optional<fs::path> p = safeChild(savesRoot(), *folderName);
-  return p && fs::is_directory(*p, ec);
+  return holdsSave(savesRoot(), name);
 }
 
 }  // namespace vh

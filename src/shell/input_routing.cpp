@@ -16,6 +16,30 @@ namespace {
 
 bool g_previousLeft = false;
 
+// A mouse message's receiver is chosen once, by the mouse callback that sees it first: the top
+// dialog when it takes input then, else the screen (the menu, or the map and its panels). What
+// the receiver does may show a dialog (the map's pick for a dialog that stepped aside) or open
+// one; the message procedure that follows gives that dialog's controls nothing of the click.
+struct sMouseReceiver {
+  bool chosen = false;
+  const cDialog* dialog = nullptr;  // null: the screen
+  unsigned topChanges = 0;
+} g_mouseReceiver;
+
+void chooseMouseReceiver() {
+  const bool toDialog = cDialogStack::topTakesInput();
+  g_mouseReceiver = {true, toDialog ? cDialogStack::top() : nullptr, cDialogStack::topChanges()};
+}
+
+// Whether the message procedure may hand the message to the receiver it would pick now.
+bool sameMouseReceiver(unsigned msg) {
+  if (msg < plat::WM_MOUSEFIRST || msg > plat::WM_MOUSELAST || !g_mouseReceiver.chosen) return true;
+  const sMouseReceiver chosen = g_mouseReceiver;
+  g_mouseReceiver.chosen = false;
+  if (!cDialogStack::topTakesInput()) return chosen.dialog == nullptr;
+  return chosen.dialog == cDialogStack::top() && chosen.topChanges == cDialogStack::topChanges();
+}
+
 cTutorial* gameTutorial() {
   cGra* game = gGame();
   // Every game tutorial is the menus' controller; the game object owns it through its base.
@@ -95,6 +119,7 @@ void MenuKeyboardCallback(unsigned key, bool keyDown, bool altDown) {
 
 bool MenuMouseCallback(bool left, bool right, bool middle, bool side1, bool side2, int wheelDelta, int x,
                        int y) {
+  chooseMouseReceiver();
   hintMouse(left, right, x, y);
   cMenu* menu = currentMenu();
   if (!menu) return false;
@@ -120,6 +145,7 @@ void GameKeyboardCallback(unsigned key, bool keyDown, bool altDown) {
 
 bool GameMouseCallback(bool left, bool right, bool middle, bool side1, bool side2, int wheelDelta, int x,
                        int y) {
+  chooseMouseReceiver();
   hintMouse(left, right, x, y);
   // From here on the first value is the press edge, not the raw state.
   bool press = left && !g_previousLeft;
@@ -179,6 +205,10 @@ void GamePanelGuiEventCallback(int event, int controlId, CDXUTControl* control) 
 
 plat::LParam MsgProcCallback(unsigned msg, plat::WParam wParam, plat::LParam lParam, bool* stop) {
   bool consumed = false;
+  if (!sameMouseReceiver(msg)) {
+    if (stop) *stop = false;
+    return 0;
+  }
   if (cDialogStack::topTakesInput()) {
     consumed = cDialogStack::top()->dialog.msgProc(msg, wParam, lParam);
   } else if (cMenu* menu = currentMenu()) {

@@ -227,7 +227,7 @@ void raiderActions(cModel& game) {
     logLine(L"%s", shared.battleText);
     logLine(L"%s", r.text);
     if (cGra* g = gGame())
-      if (!g->showTextDialog(shared.battleText, L"Raiders", 684, 248, 253, 254)) return;
+      if (!g->showTextDialog("seabattle.cpp", shared.battleText, L"Raiders", 684, 248, 253)) return;
   }
 }
 

@@ -110,6 +110,12 @@ std::optional<std::string> openUnitFile(const std::wstring& path, const wchar_t*
   return bytes;
 }
 
+// Experience: 0 to 100, where every gain keeps it. A strategic bombing once raised that of
+// aircraft and ships past 100 unchecked, so their rows in older saves may hold more; a million
+// is far beyond any such.
+constexpr double kMostExperience = 100;
+constexpr double kMostOlderExperience = 1e6;
+
 sLoadResult cannotOpen(const std::wstring& path) { return sLoadResult::cannotOpen(cannotOpenText(path)); }
 
 // Kept as the game logs them, mis-decoded characters and all.
@@ -157,6 +163,9 @@ constexpr size_t kLandValues = 36;
 // effectiveness of some hundred points. A million either way is far beyond any, and keeps the
 // effectiveness worked out from them within an int.
 constexpr double kMostPenalty = 1e6;
+// The effectiveness scripted events lent for the impulse, in percent: a million either way is
+// far beyond any an event file gives.
+constexpr double kMostEventsEffect = 1e6;
 
 // Units off the map (in the reserve, aboard a ship) keep values that a load computes again for
 // the units on the map.
@@ -202,7 +211,7 @@ std::span<const LandCol> landColumns() {
       LandCol::member<&U::aiUltimateTargetRow>(L"AI - ultimate targetY"),
       // The supply level picks a row of the supply tables: one outside them refuses the row.
       LandCol::member<&U::supply>(L"Supply").only(0, kSupplyLevels - 1),
-      LandCol::member<&U::eventsEffect>(L"EventsEffect"),
+      LandCol::member<&U::eventsEffect>(L"EventsEffect").only(-kMostEventsEffect, kMostEventsEffect),
       LandCol::member<&U::turnsSinceParadrop>(L"Number of turns from last paradrop"),
       // Only a harbour keeps months; the reader's template is a harbour, so it holds them too.
       LandCol::custom(
@@ -220,7 +229,7 @@ std::span<const LandCol> landColumns() {
       LandCol::member<&U::lastRow>(L"Last Y"),
       LandCol::member<&U::availableInTurns>(L"Available in turns"),
       LandCol::member<&U::specialMoveUsed>(L"Special move used"),
-      LandCol::member<&U::experience>(L"Exp"),
+      LandCol::member<&U::experience>(L"Exp").only(0, kMostExperience),
       LandCol::member<&U::airStrikeEffect>(L"Air strike effect")
           .printedAs(L"%.2f")
           .only(-kMostPenalty, kMostPenalty),
@@ -325,7 +334,7 @@ std::span<const AirCol> airColumns() {
           [](U& u, const sCsvValue& v) { u.airReconDone = v.integer == 1; },
           [](const U& u, const sNoWriteContext&) { return intValue(u.airReconDone ? 1 : 0); }),
       AirCol::member<&U::availableInTurns>(L"Available in turns"),
-      AirCol::member<&U::experience>(L"Exp"),
+      AirCol::member<&U::experience>(L"Exp").only(0, kMostOlderExperience),
       AirCol::member<&U::interceptionLocked>(L"").leftOutAllowed(),
   };
   return kColumns;
@@ -371,7 +380,7 @@ std::span<const ShipCol> shipColumns() {
       ShipCol::member<&U::availableInTurns>(L"Available in turns"),
       ShipCol::member<&U::reconDone>(L"Recon done? [0=false 1=true] "),  // the blank is part of the header
       ShipCol::member<&U::canBeRepaired>(L"Can be repaired? [0=false 1=true]"),
-      ShipCol::member<&U::experience>(L"Exp"),
+      ShipCol::member<&U::experience>(L"Exp").only(0, kMostOlderExperience),
       ShipCol::custom(
           L"Special naval unit kind", eCsvType::Int,
           [](U& s, const sCsvValue& v) {

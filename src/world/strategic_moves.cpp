@@ -8,6 +8,7 @@
 #include "base/format.h"
 #include "base/log.h"
 #include "base/record_table.h"
+#include "base/string_base.h"
 #include "base/text.h"
 #include "countries/country.h"
 #include "units/unit.h"
@@ -271,6 +272,7 @@ bool cStrategicMovesManager::readTopographyFile(std::string_view bytes, std::wst
                           excerpt(widen(f[1]))));
     }
   }
+  logLine(L"%s", stringBase().getText("empty_line..."));  // the read past the last line
   if (which == eGroups::Rail) {
     rail_ = std::move(read);
     return true;

@@ -7,6 +7,7 @@
 #include "base/string_base.h"
 #include "test_util.h"
 #include "text_key_scanner.h"
+#include "world/model.h"
 
 namespace {
 
@@ -28,10 +29,10 @@ struct sMadeKeys {
 };
 
 std::vector<std::string> unitSizeKeys() {
-  // Map/SmallUnitsSize and Map/LargeUnitsSize of the shipped scenarios name sizes 1 to 5.
+  // Every size number a scenario's Map/SmallUnitsSize and Map/LargeUnitsSize can give, plus one.
   std::vector<std::string> keys;
   for (const char* family : {"infantry", "mechanized", "armoured", "airborne"})
-    for (int size = 1; size <= 5; ++size)
+    for (int size = 1; size <= vh::cModel::kLargestUnitSizeNumber + 1; ++size)
       keys.push_back(std::string("unit_subtype_") + family + "_size_" + std::to_string(size));
   return keys;
 }

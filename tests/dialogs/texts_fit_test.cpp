@@ -23,6 +23,7 @@
 #include "dialogs/fleets_dialog.h"
 #include "dialogs/game_over_dialog.h"
 #include "dialogs/hotkeys_dialog.h"
+#include "dialogs/management_common.h"
 #include "dialogs/new_turn_dialog.h"
 #include "dialogs/panel.h"
 #include "dialogs/purchase_dialog.h"
@@ -50,6 +51,7 @@
 #include "menus/scenario_settings_menu.h"
 #include "platform/font.h"
 #include "test_paths.h"
+#include "turn/convoys.h"
 #include "units/unit.h"
 #include "world/assault_plan.h"
 #include "world/combat_result.h"
@@ -224,6 +226,22 @@ std::unique_ptr<cDialog> filledAttackPanel(cGra& g) {
   return p;
 }
 
+// The convoy results of the first country, one row of each outcome, with the sample's longest port
+// names and four-figure counts.
+std::unique_ptr<cDialog> convoyResults(cGra& g) {
+  g.convoys->resize(g.countryCount());
+  std::vector<sConvoyResult>& rows = g.convoys->results[0];
+  rows.clear();
+  for (const char* outcome : {"success", "partial_success", "failure", "convoy_not_executed"})
+    rows.push_back({L"Byzantium", L"Londinium", formatText("supply_for_%i_units", 99), 1999, 1999, 1999,
+                    textOf(outcome), L""});
+  rows.push_back({L"Londinium", L"Byzantium", formatText("resources_(%i_pp)", 999), 1999, 1999, 1999,
+                  textOf("success"), L""});
+  auto d = std::make_unique<cDialogWynikuKonwojow>(1);
+  rows.clear();
+  return d;
+}
+
 struct Screen {
   const char* name;
   std::function<std::unique_ptr<cDialog>(cGra&)> make;
@@ -259,6 +277,7 @@ std::vector<Screen> screens() {
       {"convoys", [](cGra&) { return std::make_unique<cDialogKonwojow>(); }},
       {"hot keys", [](cGra&) { return std::make_unique<cDialogSkrotowKlawiszowych>(); }},
       {"game over", [](cGra&) { return std::make_unique<cDialogGameOver>(L"The war is over."); }},
+      {"convoy results", convoyResults},
       {"combat result",
        [](cGra&) {
          sCombatResult r;

@@ -9,8 +9,10 @@
 #include <memory>
 #include <vector>
 
+#include "base/compiler_quirks.h"
 #include "base/format.h"
 #include "base/ini_file.h"
+#include "base/locks.h"
 #include "base/log.h"
 #include "base/paths.h"
 #include "base/settings.h"
@@ -303,6 +305,30 @@ TEST(Loading, SampleLoadsAndASecondGameLoadsAfterTheFirstEnds) {
     vh::setGame(nullptr);
   }
   fs::current_path(old);
+}
+
+// Starting the worker after a load and starting the game each hold the application lock, traced
+// at the line it is taken at and at the line it is left at.
+TEST(Loading, TheLockIsTracedWhereItIsTakenAndWhereItIsLeft) {
+  vhtest::TempDir dir;
+  vhtest::resetLog(dir);
+  const fs::path old = fs::current_path();
+  fs::current_path(fs::path(vhtest::binaryDir()) / "game");
+  vh::createAppLock();
+  vh::loadGame({formatOf(sampleScenario()), vh::LM_NEW_SCENARIO});
+  std::unique_ptr<vh::cGra> game(vh::gGame());  // the loader hands it over through the global pointer
+  if (game) game->startGame();
+  game.reset();
+  vh::setGame(nullptr);
+  vh::deleteAppLock();
+  fs::current_path(old);
+  const std::wstring log = vhtest::readLogText();
+  size_t at = 0;
+  for (const wchar_t* line :
+       {L"AC:gra.cpp:301 ", L"RC:gra.cpp:304 ", L"AC:gra.cpp:796 ", L"RC:gra.cpp:805 "}) {
+    at = log.find(line, at);
+    ASSERT_NE(at, std::wstring::npos) << vh::toUtf8(line) << " in order in\n" << vh::toUtf8(log);
+  }
 }
 
 // The log tells each file as the loader opens it, and every city it adds.
@@ -667,7 +693,9 @@ TEST(Loading, HostileSaveFilesAreRefusedNamingFileAndReason) {
     ASSERT_NE(at, std::string::npos);
     at = text.find('\n', at + 1) + 1;
     for (int field = 0; field < 3; ++field) at = text.find(';', at) + 1;
+    VH_GCC12_FALSE_RESTRICT_BEGIN;
     text.replace(at, text.find(';', at) - at, "3");
+    VH_GCC12_FALSE_RESTRICT_END;
     vhtest::writeFile(save / "naval_units.csv", text);
   };
   auto fifo = [](const char* name) {

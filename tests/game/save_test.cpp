@@ -8,18 +8,22 @@
 
 #include <algorithm>
 #include <ctime>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "base/compiler_quirks.h"
 #include "base/ini_file.h"
 #include "base/paths.h"
 #include "base/safe_folder.h"
+#include "base/string_base.h"
 #include "countries/world.h"
 #include "game/game_hooks.h"
 #include "game/game_hooks_fallbacks.h"
 #include "game/gra.h"
 #include "game/save_files.h"
 #include "game/save_writer.h"
+#include "test_paths.h"
 #include "test_util.h"
 #include "world/city.h"
 #include "world/hex.h"
@@ -41,11 +45,18 @@ struct SaveRootsReset {
 // The writer's messages to the player are caught here instead of opening dialogs.
 struct SaveMessagesCaught {
   static inline int count = 0;
+  static inline std::vector<std::wstring> texts;
   struct Messages : cLoggedGameMessages {
-    void pushTextDialog(std::wstring_view, std::wstring_view, int) override { ++count; }
+    void pushTextDialog(std::wstring_view text, std::wstring_view, int) override {
+      ++count;
+      texts.emplace_back(text);
+    }
   } messages;
   tScopedService<iGameMessages> scoped{gameMessagesSlot(), messages};
-  SaveMessagesCaught() { count = 0; }
+  SaveMessagesCaught() {
+    count = 0;
+    texts.clear();
+  }
   SaveMessagesCaught(const SaveMessagesCaught&) = delete;
   SaveMessagesCaught& operator=(const SaveMessagesCaught&) = delete;
 };
@@ -219,8 +230,10 @@ TEST(SafeFolder, ASaveOfManyFilesMakesTwoSyncCalls) {
     exchangeRefused() = refuse;
     const fs::path dest = dir / "Save";
     auto many = [](const fs::path& t) {
+      VH_GCC12_FALSE_RESTRICT_BEGIN;
       for (int i = 0; i < 28; ++i)
         if (sLoadResult r = writeFileChecked(t / ("f" + std::to_string(i) + ".csv"), "x"); !r) return r;
+      VH_GCC12_FALSE_RESTRICT_END;
       if (!writeFileReplacing(t / "consts_Britannia.ini", "[A]\r\n"))
         return sLoadResult::cannotWrite(L"not written");
       return sLoadResult::success();
@@ -520,6 +533,41 @@ TEST(SaveWriter, WritesTheSaveAndKeepsThePreviousOneOnFailure) {
   size_t entries = 0;
   for (auto it = fs::directory_iterator(g.w.dir / "Saves"); it != fs::directory_iterator(); ++it) ++entries;
   EXPECT_EQ(entries, 1u);
+}
+
+// A refused save tells the player that the previous save is unchanged only where there is one:
+// for a new name there is none to keep.
+TEST(SaveWriter, ARefusalSpeaksOfThePreviousSaveOnlyWhereThereIsOne) {
+  SavingGame s;
+  cSaveGameWriter& writer = s.writer;
+  ASSERT_TRUE(stringBase().load(pathToWide(fs::path(vhtest::gameDir()) / "lang_LANGID.db"), true));
+  FaultHookReset faults;
+  const std::wstring unchanged = L"the previous save is unchanged";
+  ASSERT_TRUE(writer.saveGame(L"kept", true).ok());
+  ASSERT_TRUE(writer.savePbemGame(L"kept").ok());
+  setWriteFaultHook([](const fs::path& p) { return p.filename() == "losses.csv"; });
+  const struct {
+    const char* what;
+    std::function<sLoadResult()> save;
+    bool previous;
+  } cases[] = {
+      {"over a save", [&] { return writer.saveGame(L"Kept", false); }, true},
+      {"over a play-by-e-mail save", [&] { return writer.savePbemGame(L"kept"); }, true},
+      {"a new name", [&] { return writer.saveGame(L"fresh", false); }, false},
+      {"a new play-by-e-mail name", [&] { return writer.savePbemGame(L"fresh"); }, false},
+      {"a refused name", [&] { return writer.saveGame(L".kept", false); }, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SaveMessagesCaught::texts.clear();
+    EXPECT_FALSE(c.save().ok());
+    ASSERT_EQ(SaveMessagesCaught::texts.size(), 1u);
+    const std::wstring& told = SaveMessagesCaught::texts[0];
+    EXPECT_EQ(told.rfind(L"The game could not be saved", 0), 0u) << toUtf8(told);
+    EXPECT_EQ(told.find(unchanged) != std::wstring::npos, c.previous) << toUtf8(told);
+  }
+  EXPECT_FALSE(fs::exists(s.saves / "fresh"));
+  stringBase().clear();
 }
 
 TEST(InfoIni, KeysOfALoadAndTheirEdges) {

@@ -1,7 +1,9 @@
-// Clicks on the sample game's screen at 1024x768 delivered as window messages. Panels that show
-// themselves keep clear of the selection: a unit selected under the unit panel, or an assault
-// planned under the attack panel, ends with its hex and the six around it clear of every shown
-// panel, so that the next click lands on the map. The unit panel's icons open one dialog at a time.
+// Clicks on the sample game's screen at 1024x768 delivered as window messages. One click is one
+// action: a pick on the map that brings its dialog back is not also a click on that dialog.
+// Panels that show themselves keep clear of the selection: a unit selected under the unit panel,
+// or an assault planned under the attack panel, ends with its hex and the six around it clear of
+// every shown panel, so that the next click lands on the map. The unit panel's icons open one
+// dialog at a time.
 #include "dialogs/panel_clearance.h"
 
 #include <gtest/gtest.h>
@@ -9,21 +11,26 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "base/compiler_quirks.h"
 #include "base/locks.h"
 #include "base/settings.h"
 #include "base/string_base.h"
 #include "dialogs/convoys_dialog.h"
+#include "dialogs/dialog.h"
 #include "dialogs/panel.h"
 #include "dialogs/panels.h"
 #include "dialogs/settings_dialog.h"
 #include "dialogs/unit_panel.h"
 #include "game/gra.h"
+#include "game/screen_commands.h"
 #include "gui/check_box.h"
 #include "gui/frame.h"
 #include "gui/hint_box.h"
+#include "gui/list_box.h"
 #include "platform/clock.h"
 #include "platform/framework.h"
 #include "platform/graphics.h"
@@ -32,9 +39,11 @@
 #include "shell/framework.h"
 #include "test_paths.h"
 #include "test_util.h"
+#include "turn/convoys.h"
 #include "units/unit.h"
 #include "world/assault_plan.h"
 #include "world/camera.h"
+#include "world/city.h"
 #include "world/map.h"
 #include "world/sea_graph.h"
 
@@ -91,7 +100,7 @@ class SampleGameScreen : public ::testing::Test {
     fs::current_path(vhtest::gameDir());
     ASSERT_TRUE(vhtest::openGameWindow(dir_, L"panels"));
     plat::setFrameRenderCallback(FrameRenderCallback);
-    ASSERT_TRUE(vhtest::startSampleGame(game_, 1));
+    ASSERT_TRUE(vhtest::startSampleGame(game_, humanCountry()));
     if (!gUnitPanel) game_->createGamePanels();
     settings().autoShowingPanels = true;
     frames(2);
@@ -106,6 +115,8 @@ class SampleGameScreen : public ::testing::Test {
     vhtest::closeGameWindow(game_);
     fs::current_path(old_);
   }
+
+  virtual int humanCountry() const { return 1; }
 
   static void frames(int n) {
     for (int i = 0; i < n; ++i) plat::frameStep();
@@ -184,7 +195,9 @@ class SampleGameScreen : public ::testing::Test {
       bool hidden =
           h.left < screen.left || h.top < screen.top || h.right > screen.right || h.bottom > screen.bottom;
       for (const plat::Rect& p : panelOutlines()) hidden = hidden || overlap(h, p);
+      VH_GCC12_FALSE_RESTRICT_BEGIN;
       if (hidden) covered += "(" + std::to_string(c) + "," + std::to_string(r) + ")";
+      VH_GCC12_FALSE_RESTRICT_END;
     }
     return covered;
   }
@@ -557,4 +570,68 @@ TEST_F(PanelClicks, APortsHintGoesWhenTheConvoysDialogComesBackOverIt) {
   EXPECT_EQ(hintBox().hoverable, nullptr);
   EXPECT_EQ(game_->temp.hoveredHex, nullptr);
   cDialogStack::closeTop(-1);
+}
+
+namespace {
+// Germania, whose new convoy from Hammonia may sail to Tarentum.
+class MapPickClicks : public SampleGameScreen {
+ protected:
+  int humanCountry() const override { return 4; }
+
+  const sWezelGrafuMorz& port(const wchar_t* name) const {
+    for (const auto& n : game_->seaGraph.nodes)
+      if (n->kind == SNK_PORT && n->name == name) return *n;
+    throw std::runtime_error("no such port in the sample");
+  }
+  static std::pair<int, int> centreOf(cDialog& d, int id) {
+    const CDXUTControl* c = d.dialog.getControlById(id);
+    EXPECT_NE(c, nullptr) << id;
+    const plat::Rect r = c ? d.dialog.windowRect(c->boundingBox) : plat::Rect{};
+    return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  }
+  static void clickAt(std::pair<int, int> at) {
+    const auto p = plat::makeLParam(at.first, at.second);
+    plat::sendMessage(plat::WM_MOUSEMOVE, 0, p);
+    plat::sendMessage(plat::WM_LBUTTONDOWN, plat::MK_LBUTTON, p);
+    plat::sendMessage(plat::WM_LBUTTONUP, 0, p);
+    frames(1);
+  }
+};
+}  // namespace
+
+// The destination port picked where the convoys dialog's Delete button stands: the click that
+// brings the dialog back makes the convoy and does nothing more.
+TEST_F(MapPickClicks, TheClickThatPicksAConvoysDestinationDeletesNothing) {
+  constexpr int kNew = 945, kDelete = 950;
+  plat::sendMessage(plat::WM_KEYDOWN, 'C', 0);
+  plat::sendMessage(plat::WM_KEYUP, 'C', 0);
+  frames(1);
+  ASSERT_EQ(cDialogStack::size(), 1);
+  cDialog& convoys = *cDialogStack::top();
+  ASSERT_EQ(convoys.id, DLG_CONVOYS);
+  std::vector<cKonwoj>& list = *game_->convoys->of(4);
+  const size_t before = list.size();
+  const auto deleteAt = centreOf(convoys, kDelete);
+
+  clickAt(centreOf(convoys, kNew));
+  ASSERT_FALSE(convoys.dialog.visible) << "the dialog steps aside for the pick";
+  const sWezelGrafuMorz& from = port(L"Hammonia");
+  putHexAt(from.ownUnitColumn, from.ownUnitRow, 600, 300);
+  ASSERT_TRUE(clickHex(from.ownUnitColumn, from.ownUnitRow));
+  ASSERT_EQ(game_->mapActionMode, 15) << "the departure was taken";
+  const sWezelGrafuMorz& to = port(L"Tarentum");
+  putHexAt(to.ownUnitColumn, to.ownUnitRow, deleteAt.first, deleteAt.second);
+  ASSERT_TRUE(clickHex(to.ownUnitColumn, to.ownUnitRow));
+  frames(1);
+
+  ASSERT_EQ(cDialogStack::top(), &convoys);
+  EXPECT_TRUE(convoys.dialog.visible);
+  // Back with no row selected, and so with nothing for Delete to act on.
+  const auto* rows = static_cast<CDXUTListBox*>(convoys.dialog.getControl(944, CONTROL_LISTBOX));
+  ASSERT_NE(rows, nullptr);
+  EXPECT_EQ(rows->getSelectedIndex(), -1);
+  EXPECT_FALSE(convoys.dialog.getControlById(kDelete)->enabled);
+  ASSERT_EQ(list.size(), before + 1) << "the new convoy was deleted by the same click";
+  EXPECT_EQ(list.back().departure ? list.back().departure->name : L"", L"Hammonia");
+  EXPECT_EQ(list.back().arrival ? list.back().arrival->name : L"", L"Tarentum");
 }

@@ -256,6 +256,30 @@ TEST_F(WorkerTest, TwoImpulsesWithComputerAndHumanCountries) {
   }
 }
 
+// A loaded game's message about its chat (here: that it could not be read) is still open when the
+// computer's turns hand the game to the player: the new-turn dialog waits beneath it, so the
+// player reads the message first and the turn's announcement after it.
+TEST_F(WorkerTest, TheNewTurnDialogWaitsBeneathAMessageStillOpen) {
+  addCountry(L"Germania", 5, 80, false);
+  cCountry* britannia = addCountry(L"Britannia", 4, 70, true);
+  addCountry(L"Closing", 0, -1, false);
+  game->map = std::make_unique<cMap>(3, 3);
+  auto* message = new cDialogTekstowy(L"The chat could not be read.", L"Chat");
+  cDialogStack::push(message, 0);
+  game->temp.startTurnOf(game->countries[0].get());
+  game->setGameState(GS_COMPUTER_TURNS);
+  startAiThread();
+  ASSERT_TRUE(runFrames([&] { return game->getGameState() == GS_HUMAN_TURN; }, 5s));
+  EXPECT_EQ(stopAiThread(), 0);
+  EXPECT_EQ(game->temp.currentCountry, britannia);
+  ASSERT_EQ(cDialogStack::size(), 2);
+  EXPECT_EQ(cDialogStack::top(), message) << "the message is still the one to read";
+  cDialogStack::closeTop(1);
+  ASSERT_NE(cDialogStack::top(), nullptr);
+  EXPECT_EQ(cDialogStack::top()->id, cDialogNowejTury::kId);
+  game->map = nullptr;
+}
+
 TEST_F(WorkerTest, HumanStartIdlesAndServesEndOfTurnRequest) {
   addCountry(L"Britannia", 4, 70, true);
   game->temp.startTurnOf(game->countries[0].get());

@@ -259,6 +259,56 @@ TEST(LandUnitsFile, PenaltiesOutsideTheirRangeRefuseTheRow) {
   }
 }
 
+// The events effect and the experience are range-checked the same way: a land unit's
+// experience stays within 0..100; aircraft and ships of older saves may hold more (a strategic
+// bombing raised it unchecked), so theirs is only bounded far above.
+TEST(UnitFiles, EventsEffectAndExperienceOutsideTheirRangeRefuseTheRow) {
+  UnitWorld w;
+  struct Case {
+    const char* file;  // land, air or naval
+    std::string events, experience;
+    const wchar_t* refusal;  // null: read
+  } cases[] = {
+      {"land", "-1000000", "0", nullptr},
+      {"land", "1000000", "100", nullptr},
+      {"land", "2147483647", "15", L"line 3, column 26 (EventsEffect): \"2147483647\" is outside"},
+      {"land", "-1000001", "15", L"column 26 (EventsEffect)"},
+      {"land", "1", "101", L"line 3, column 35 (Exp): \"101\" is outside"},
+      {"land", "1", "-1", L"column 35 (Exp)"},
+      {"land", "1", "-2147483648", L"column 35 (Exp)"},
+      {"air", "", "104", nullptr},
+      {"air", "", "1000000", nullptr},
+      {"air", "", "2147483647", L"line 4, column 20 (Exp): \"2147483647\" is outside"},
+      {"air", "", "-1", L"column 20 (Exp)"},
+      {"naval", "", "104", nullptr},
+      {"naval", "", "-2147483648", L"line 4, column 15 (Exp): \"-2147483648\" is outside"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " " + c.events + " " + c.experience);
+    sLoadResult r;
+    if (std::string(c.file) == "land") {
+      std::string row = landRow(4, "A", 1, 1);
+      row.replace(row.find(";0;1;-1;"), 8, ";" + c.events + ";1;-1;");
+      row.replace(row.rfind(";15;0.25;"), 9, ";" + c.experience + ";0.25;");
+      LandUnitList list;
+      r = readLandUnitsText(kLandHead + "\r\n" + row, L"land_units.csv", list);
+    } else if (std::string(c.file) == "air") {
+      AirUnitList list;
+      r = readAirUnitsText(
+          kAirHead + "\r\n1;Wing;1;3;4;20;1;10;-1;0;0;-1;-1;5;5;0;5;0;0;" + c.experience + ";0;",
+          L"air_units.csv", list);
+    } else {
+      ShipList list;
+      r = readNavalUnitsText(kNavalHead + "\r\n7;S;1;41;1;5;5;-1;0;0;0;0;0;1;" + c.experience + ";0;0;",
+                             L"naval_units.csv", list);
+    }
+    EXPECT_EQ(static_cast<bool>(r), c.refusal == nullptr) << toUtf8(r.message);
+    if (c.refusal) {
+      EXPECT_NE(r.message.find(c.refusal), std::wstring::npos) << toUtf8(r.message);
+    }
+  }
+}
+
 TEST(UnitNamesInRows, BreakersAreReplacedAndAnEmptyNameGetsAPlaceholder) {
   UnitWorld w;
   cJednostkaLadowa* u = w.land(1, 1, 1);

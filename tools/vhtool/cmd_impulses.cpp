@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "base/compiler_quirks.h"
 #include "base/random.h"
 #include "base/string_base.h"
 #include "base/text.h"
@@ -98,9 +99,11 @@ int run(const vhtool::Args& all) {
     std::printf("%s", vh::toUtf8(vh::impulseSummary(*game)).c_str());
     if (!events) continue;
     std::string fired;
+    VH_GCC12_FALSE_RESTRICT_BEGIN;
     for (; shown < events->history().size(); ++shown)
       fired += " " + std::to_string(events->history()[shown].first) + ":" +
                std::to_string(events->history()[shown].second);
+    VH_GCC12_FALSE_RESTRICT_END;
     if (!fired.empty()) std::printf("  events fired (ID:option):%s\n", fired.c_str());
   }
   if (saveAs) {

@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 
+#include "base/compiler_quirks.h"
 #include "base/paths.h"
 #include "base/random.h"
 #include "base/text.h"
@@ -116,10 +117,12 @@ std::string playImpulses(vh::cGra& game, int n) {
   const size_t before = events ? events->history().size() : 0;
   for (int i = 0; i < n && !game.gameOver; ++i) game.endImpulse(true);
   std::string fired;
+  VH_GCC12_FALSE_RESTRICT_BEGIN;
   if (events)
     for (size_t k = before; k < events->history().size(); ++k)
       fired += " " + std::to_string(events->history()[k].first) + ":" +
                std::to_string(events->history()[k].second);
+  VH_GCC12_FALSE_RESTRICT_END;
   return fired.empty() ? std::string(" none") : fired;
 }
 

@@ -14,6 +14,7 @@
 
 #include <unistd.h>
 
+#include "base/compiler_quirks.h"
 #include "base/paths.h"
 #include "base/text.h"
 #include "vhtool.h"
@@ -56,10 +57,12 @@ int info(const vhtool::Args& a) {
     }
   std::printf("Map size: %dx%d\n", map.getWidth(), map.getHeight());
   std::printf("Terrain:\n");
+  VH_GCC12_FALSE_RESTRICT_BEGIN;
   for (int t = 0; t < 256; ++t)
     if (terrain[t] || t < vh::kTerrainCount)
       std::printf("  %-9s %d\n", t < vh::kTerrainCount ? kTerrainNames[t] : ("#" + std::to_string(t)).c_str(),
                   terrain[t]);
+  VH_GCC12_FALSE_RESTRICT_END;
   std::printf("River sides: %d\n", riverSides);
   std::printf("Railway hexes: %d\n", rail);
   std::printf("Coastal hexes: %d\n", coastal);
