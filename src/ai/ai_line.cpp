@@ -112,79 +112,119 @@ class cLineHexes {
   std::vector<sFacts> facts_;
 };
 
-// The depth-first walk over every path from the start to `to` of at most `limit` hexes before
-// `to`, each step no farther from `to` and never beside the hex two steps back, in the order of
-// the directions; every path is scored as it arrives and the first of the best is kept. A step
-// is followed only when `to` can still be reached from it within the limit: a step comes at most
-// one hex nearer, so the branches left out could never arrive, and the paths that do, their
-// order and scores are those of the whole walk.
+// The best remainder of a line path from each hex, worked out once for the whole line: a hex's
+// place in the path, where it was entered from, and its value, with the direction it goes on in.
+struct sLineRemainders {
+  struct sEntry {
+    uint32_t stamp = 0;
+    int value = 0;
+    int8_t next = -1;
+  };
+  std::vector<sEntry> entries;
+  uint32_t stamp = 0;
+};
+
+// The first of the best paths from the start to `to` of at most `limit` hexes before `to`, each
+// step no farther from `to` and never beside the hex two steps back, in the order of the
+// directions. A path scores (limit - hexes) * 10 - 10 plus its hexes' scores, so a remainder's
+// worth is its hexes' scores less 10 each; which steps are allowed depends only on the hex, the
+// direction it was entered in and its place in the path, so each such remainder is worked out
+// once, keeping the first direction of the best. A step is taken only when `to` can still be
+// reached from it within the limit (a step comes at most one hex nearer).
 class cLinePathSearch {
  public:
-  cLinePathSearch(const cMap& map, cLineHexes& hexes, sMapPos to, int limit, unsigned flags)
-      : map_(map), hexes_(hexes), to_(to), limit_(limit), flags_(flags) {}
+  cLinePathSearch(const cMap& map, cLineHexes& hexes, sLineRemainders& memo, sMapPos to, int limit,
+                  unsigned flags)
+      : map_(map), hexes_(hexes), memo_(memo), to_(to), limit_(limit), flags_(flags) {}
 
   void run(sMapPos from, std::vector<sMapPos>& out) {
-    visit(from, kNoDirection, map_.isInside(from.column, from.row) ? score(from.column, from.row) : 0);
-    out = best_;
+    // Every hex of a path lies no farther from `to` than the start, so within `reach_` columns
+    // and rows of it.
+    reach_ = hexDistance(from.column, from.row, to_.column, to_.row);
+    side_ = 2 * reach_ + 1;
+    const size_t size = static_cast<size_t>(limit_) * 7 * side_ * side_;
+    if (memo_.entries.size() < size) memo_.entries.resize(size);
+    if (++memo_.stamp == 0) {  // the stamps wrapped: forget them all
+      for (auto& e : memo_.entries) e.stamp = 0;
+      memo_.stamp = 1;
+    }
+    if (remainder(from, kNoDirection, 1) == kNoPath) return;
+    sMapPos at = from;
+    int came = kNoDirection;
+    for (int n = 1;; ++n) {
+      out.push_back(at);
+      if (at == to_) break;
+      const int d = entry(at, came, n).next;
+      cMap::neighbourPosition(at.column, at.row, d, at.column, at.row);
+      came = d;
+    }
   }
 
  private:
   static constexpr int kNoDirection = -1;
+  static constexpr int kNoPath = INT_MIN;
 
   int score(int column, int row) {
     const cLineHexes::sFacts& f = hexes_.at(column, row);
     return f.score + flaggedRiverScore(f.rivers, flags_);
   }
 
-  // `at` appended as the path's next hex, entered in direction `came` (from the hex before it),
-  // its score added to sum.
-  void visit(sMapPos at, int came, int sum) {
-    path_.push_back(at);
-    const int n = static_cast<int>(path_.size());
-    if (at == to_) {
-      const int total = (limit_ - n) * 10 - 10 + sum;
-      if (total > bestScore_) {
-        bestScore_ = total;
-        best_ = path_;
-      }
-    } else {
-      const int here = hexDistance(at.column, at.row, to_.column, to_.row);
-      // The hex before lies in direction came + 3 from here; its own neighbours among ours are
-      // the hexes in the directions either side of it.
-      const int back = came == kNoDirection ? kNoDirection : (came + 3) % 6;
-      for (int d = 0; d < 6; ++d) {
-        if (back != kNoDirection && (d == back || d == (back + 1) % 6 || d == (back + 5) % 6)) continue;
-        int c, r;
-        cMap::neighbourPosition(at.column, at.row, d, c, r);
-        if (!map_.isInside(c, r)) continue;
-        const int there = hexDistance(c, r, to_.column, to_.row);
-        // Not farther from `to`, and `to` still within the limit: hex n + 1 of the path, then
-        // `there` more steps to `to`, which may be hex limit + 1.
-        if (there > here || n + there > limit_) continue;
-        if (!hexes_.at(c, r).passable) continue;
-        visit({c, r}, d, sum + score(c, r));
+  sLineRemainders::sEntry& entry(sMapPos at, int came, int n) {
+    const int lc = at.column - to_.column + reach_, lr = at.row - to_.row + reach_;
+    return memo_.entries[(static_cast<size_t>(n - 1) * 7 + static_cast<size_t>(came + 1)) * side_ * side_ +
+                         static_cast<size_t>(lr) * side_ + static_cast<size_t>(lc)];
+  }
+
+  // The best worth of the path's hexes after `at`, hex n of the path, entered in direction
+  // `came` (from the hex before it); kNoPath when none arrives.
+  int remainder(sMapPos at, int came, int n) {
+    if (at == to_) return 0;
+    if (sLineRemainders::sEntry& e = entry(at, came, n); e.stamp == memo_.stamp) return e.value;
+    int best = kNoPath;
+    int next = -1;
+    const int here = hexDistance(at.column, at.row, to_.column, to_.row);
+    // The hex before lies in direction came + 3 from here; its own neighbours among ours are
+    // the hexes in the directions either side of it.
+    const int back = came == kNoDirection ? kNoDirection : (came + 3) % 6;
+    for (int d = 0; d < 6; ++d) {
+      if (back != kNoDirection && (d == back || d == (back + 1) % 6 || d == (back + 5) % 6)) continue;
+      int c, r;
+      cMap::neighbourPosition(at.column, at.row, d, c, r);
+      if (!map_.isInside(c, r)) continue;
+      const int there = hexDistance(c, r, to_.column, to_.row);
+      // Not farther from `to`, and `to` still within the limit: hex n + 1 of the path, then
+      // `there` more steps to `to`, which may be hex limit + 1.
+      if (there > here || n + there > limit_) continue;
+      if (!hexes_.at(c, r).passable) continue;
+      const int rest = remainder({c, r}, d, n + 1);
+      if (rest == kNoPath) continue;
+      if (const int worth = score(c, r) - 10 + rest; worth > best) {
+        best = worth;
+        next = d;
       }
     }
-    path_.pop_back();
+    sLineRemainders::sEntry& e = entry(at, came, n);
+    e = {memo_.stamp, best, static_cast<int8_t>(next)};
+    return best;
   }
 
   const cMap& map_;
   cLineHexes& hexes_;
+  sLineRemainders& memo_;
   const sMapPos to_;
   const int limit_;
   const unsigned flags_;
-  std::vector<sMapPos> path_;
-  std::vector<sMapPos> best_;
-  int bestScore_ = -2147483647;
+  int reach_ = 0;
+  int side_ = 1;
 };
 
-// findBestLinePath with the line's hexes known so far.
-void bestLinePath(const cMap& map, cLineHexes& hexes, std::vector<sMapPos>& out, sMapPos from, sMapPos to,
-                  const bool sideFlags[6]) {
+// findBestLinePath with the line's hexes and remainders known so far.
+void bestLinePath(const cMap& map, cLineHexes& hexes, sLineRemainders& memo, std::vector<sMapPos>& out,
+                  sMapPos from, sMapPos to, const bool sideFlags[6]) {
   out.clear();
   const int limit = 2 * hexDistance(from.column, from.row, to.column, to.row) - 2;
   if (limit <= 0) return;
-  cLinePathSearch(map, hexes, to, limit, sideMask(sideFlags)).run(from, out);
+  cLinePathSearch(map, hexes, memo, to, limit, sideMask(sideFlags)).run(from, out);
 }
 
 }  // namespace
@@ -208,7 +248,8 @@ void cCountryAI::findBestLinePath(std::vector<sMapPos>& out, int fromCol, int fr
   cModel* game = gModel();
   if (!game || !game->map || !country) return;
   cLineHexes hexes(*game->map, country);
-  bestLinePath(*game->map, hexes, out, {fromCol, fromRow}, {toCol, toRow}, sideFlags);
+  sLineRemainders memo;
+  bestLinePath(*game->map, hexes, memo, out, {fromCol, fromRow}, {toCol, toRow}, sideFlags);
 }
 
 void cCountryAI::computeDefenceLine() {
@@ -245,6 +286,7 @@ void cCountryAI::computeDefenceLine() {
 
   defenceLine.clear();
   cLineHexes hexes(map, country);
+  sLineRemainders memo;
   std::vector<sMapPos> path;
   for (size_t k = 0; k < facing.size(); ++k) {
     const sFacing r = facing[k];
@@ -255,7 +297,7 @@ void cCountryAI::computeDefenceLine() {
       if (s == recordAt.end()) throw cMapError("Error! Sanity check failed");
       bool flags[6];
       for (int d = 0; d < 6; ++d) flags[d] = r.flags[d] || facing[s->second].flags[d];
-      bestLinePath(map, hexes, path, {r.column, r.row}, {m.column, m.row}, flags);
+      bestLinePath(map, hexes, memo, path, {r.column, r.row}, {m.column, m.row}, flags);
       defenceLine.insert(defenceLine.end(), path.begin(), path.end());
     }
   }

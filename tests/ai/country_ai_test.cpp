@@ -538,7 +538,7 @@ void collectAllLinePaths(const cMap& map, const cCountry* country, sMapPos at, s
 }
 
 // The best path is the first of the highest scores among all the paths, on maps of every kind of
-// hex: the search passes over branches that cannot arrive and knows each hex once.
+// hex: the search passes over branches that cannot arrive and works out each remainder once.
 TEST(AiLine, BestPathIsTheFirstBestOfAllPaths) {
   uint32_t state = 2024;  // a fixed walk: the same maps every run
   auto draw = [&](uint32_t n) {
