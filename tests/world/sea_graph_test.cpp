@@ -272,17 +272,25 @@ TEST(SeaGraph, AdjacentSeaZoneSkipsPorts) {
   EXPECT_EQ(g.game().seaGraph.findNodeAtHex(5, 5), -1);
 }
 
-// A, then B and C (B first), then D reached from both.
+// Sea zones named PREFIX + A to D: A, then B and C (B first), then D reached from both.
+struct sDiamond {
+  int a, b, c, d;
+};
+sDiamond diamond(MapGame& g, const std::wstring& prefix) {
+  auto zone = [&](int column, const wchar_t* letter) {
+    return g.seaNode(SNK_SEA_ZONE, column, 0, (prefix + letter).c_str());
+  };
+  sDiamond z{zone(0, L"A"), zone(1, L"B"), zone(2, L"C"), zone(3, L"D")};
+  g.link(z.a, z.b);
+  g.link(z.a, z.c);
+  g.link(z.b, z.d);
+  g.link(z.c, z.d);
+  return z;
+}
+
 TEST(SeaPath, EquallyShortRoutesTakeTheLastParent) {
   MapGame g(6, 6, 1);
-  int a = g.seaNode(SNK_SEA_ZONE, 0, 0, L"A");
-  int b = g.seaNode(SNK_SEA_ZONE, 1, 0, L"B");
-  int c = g.seaNode(SNK_SEA_ZONE, 2, 0, L"C");
-  int d = g.seaNode(SNK_SEA_ZONE, 3, 0, L"D");
-  g.link(a, b);
-  g.link(a, c);
-  g.link(b, d);
-  g.link(c, d);
+  const auto [a, b, c, d] = diamond(g, L"");
   std::vector<int> route;
   ASSERT_TRUE(g.game().seaGraph.findPath(a, d, 1, true, route));
   EXPECT_EQ(route, (std::vector<int>{a, c, d}));
@@ -293,14 +301,7 @@ TEST(SeaPath, EquallyShortRoutesTakeTheLastParent) {
 // The search logs the last node it walked with the links it looked at, "+" on those it took.
 TEST(SeaPath, TraceIsTheLastNodeWalked) {
   MapGame g(6, 6, 1);
-  int a = g.seaNode(SNK_SEA_ZONE, 0, 0, L"TraceA");
-  int b = g.seaNode(SNK_SEA_ZONE, 1, 0, L"TraceB");
-  int c = g.seaNode(SNK_SEA_ZONE, 2, 0, L"TraceC");
-  int d = g.seaNode(SNK_SEA_ZONE, 3, 0, L"TraceD");
-  g.link(a, b);
-  g.link(a, c);
-  g.link(b, d);
-  g.link(c, d);
+  const auto [a, b, c, d] = diamond(g, L"Trace");
   g.link(c, a);  // looked at, not taken: A is nearer the start than C
   std::vector<int> route;
   ASSERT_TRUE(g.game().seaGraph.findPath(a, d, 1, true, route));
