@@ -127,7 +127,8 @@ struct sAITurnRecord {
   int lineHexes = 0;  // hexes of the line of defence drawn
   int purchases = 0;  // units, levels and points bought
   int research = 0;   // research investments
-  int warDeclarations = 0;
+  std::vector<int> declaredWarOn;  // the countries it declared war on, in order
+  std::vector<int> attacked;       // the defender's country of each land attack, in order
   int convoys = 0;    // supply convoys created
   int invasions = 0;  // land units put ashore by sea invasions
   bool atWar = false;
