@@ -183,7 +183,7 @@ LAND_SETS = {
     6: [(1, "1st Rifle Corps", 2, 100), (1, "2nd Rifle Corps", 1, 100), (5, "1st Tank Corps", 2, 85),
         (0, "24th Rifle Division", 1, 100), (6, "1st Airborne Brigade", 1, 70)],
     7: [(1, "I Army Corps", 1, 100), (0, "Madrid Division", 1, 90)],
-    8: [(0, "Norrland Division", 2, 100)],
+    8: [(0, "Norrland Division", 2, 100), (0, "Karelia Division", 1, 90)],
     9: [(1, "Thrace Corps", 1, 100), (0, "Anatolia Division", 1, 95)],
 }
 land_id = 0
@@ -209,12 +209,24 @@ for country, items in LAND_SETS.items():
                          reserve=0, supply=10, para=0, months=-1, tws=0, lx=c, ly=r, avail=0, exp=5 * (level - 1)))
 # Germania's infantry corps holds Berolinum from the start: a garrison that has to march in is
 # drawn into the first turns' attacks first, and an enemy unit that retreats into an empty
-# capital takes it.
-GARRISONS = {"II Army Corps": 4}
+# capital takes it. Suecia's division holds Holmia, which a single airborne drop would take.
+GARRISONS = {"II Army Corps": 4, "Norrland Division": 8}
 for u in land:
     if GARRISONS.get(u["name"]) == u["country"]:
         u["col"], u["row"] = u["lx"], u["ly"] = capitals[u["country"]]
         taken.add(capitals[u["country"]])
+# The Winter War's front: Russia's rifle corps stands on the frontier across the water from
+# Holmia, on the hex of Moscovia's region nearest to its war aim, so its build-up is complete as
+# soon as Russia is at war; the tank corps waits at the foot of the isthmus that Suecia's Karelia
+# Division holds.
+STATIONS = {"1st Rifle Corps": (6, 32, 5), "1st Tank Corps": (6, 32, 7), "Karelia Division": (8, 31, 7)}
+for u in land:
+    if u["name"] in STATIONS:
+        country, c, r = STATIONS[u["name"]]
+        if u["country"] != country or OWNERS[r][c] != str(country) or TERRAIN[r][c] == "~" or (c, r) in taken:
+            sys.exit("no room for %s at (%d, %d)" % (u["name"], c, r))
+        u["col"], u["row"] = u["lx"], u["ly"] = c, r
+        taken.add((c, r))
 # the artificial harbour: Britannia's, on the south coast facing the Channel; always at full supply
 # (SupplyLevels/MaximumSupply)
 land_id += 1
