@@ -67,8 +67,8 @@ TEST(SelfPlayTool, TheSamplePlaysLikeItsHistory) {
       lateAttacks += std::atoi(line.c_str() + at + 10);
     if (country != "Russia") continue;
     if (line == "    war: declared on Suecia" && declaredIn == 0) declaredIn = turn;
-    if (line.rfind("    attacks on: ", 0) == 0 && line.find("Suecia") != std::string::npos && declaredIn > 0 &&
-        attackedIn == 0)
+    if (line.rfind("    attacks on: ", 0) == 0 && line.find("Suecia") != std::string::npos &&
+        declaredIn > 0 && attackedIn == 0)
       attackedIn = turn;
   }
   EXPECT_GT(lateAttacks, 0) << r.out;

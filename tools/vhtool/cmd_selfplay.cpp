@@ -131,7 +131,8 @@ std::string attackedLine(const vh::cGra& game, const std::vector<int>& defenders
       ++it->second;
   }
   std::string out;
-  for (const auto& [id, n] : counts) out += (out.empty() ? "" : ", ") + countryName(game, id) + " " + std::to_string(n);
+  for (const auto& [id, n] : counts)
+    out += (out.empty() ? "" : ", ") + countryName(game, id) + " " + std::to_string(n);
   return out;
 }
 
@@ -145,7 +146,8 @@ void turnLines(const vh::cGra& game, int turn, std::vector<std::string>& out,
     for (const vh::sAITurnRecord& r : ai->history()) {
       if (r.turn != turn) continue;
       totals[c->id].add({r.attacks, r.purchases, r.research, r.invasions, r.convoys,
-                         static_cast<int>(r.declaredWarOn.size()), r.airFights, r.airStrikes, r.bombardments});
+                         static_cast<int>(r.declaredWarOn.size()), r.airFights, r.airStrikes,
+                         r.bombardments});
       if (!header) {
         std::snprintf(line, sizeof line, "Turn %d: %04d-%02d impulse %d", turn, r.year, r.month, r.impulse);
         out.emplace_back(line);
