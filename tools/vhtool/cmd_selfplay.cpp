@@ -382,6 +382,9 @@ sRunResult playRun(const sRunOptions& o) {
                                    ? game->map->getHex(c->col, c->row)->controllerId
                                    : 0);
   if (!checkTurn(*game)) result.code = 1;
+  // The turn the next impulse plays, read only while the worker waits: once the game is sent on,
+  // the worker may finish the impulse before this thread looks, and the turn would go unreported.
+  int next = game->turn;
   // The worker starts once the model has been read: a computer-only game is in state 9 already.
   vh::startAiThread();
   // One impulse at a time: the worker hands the game back after each, and the model is checked.
@@ -392,7 +395,7 @@ sRunResult playRun(const sRunOptions& o) {
       vh::AppLockGuard lock(nullptr, 0);
       if (game->getGameState() == vh::GS_HUMAN_TURN) game->setGameState(vh::GS_COMPUTER_TURNS);
     }
-    const int before = game->turn;
+    const int before = next;
     if (!playUntilHandedBack(*game)) {
       std::fprintf(stderr, "vhtool selfplay: the computer turns did not finish\n");
       result.code = 1;
@@ -403,6 +406,7 @@ sRunResult playRun(const sRunOptions& o) {
       vh::AppLockGuard lock(nullptr, 0);
       // The last impulse of a game ends at its game-over check, before the date moves on.
       const int last = std::max(game->turn, before + 1);
+      next = last;
       result.played += last - before;
       for (int t = before; t < last; ++t) turnLines(*game, t, result.lines, totals);
       if (o.impulseFigures) {
@@ -444,6 +448,7 @@ sRunResult playRun(const sRunOptions& o) {
       result.code = 1;
       break;
     }
+    next = game->turn;
     vh::startAiThread();
   }
   vh::stopAiThread();
