@@ -2,10 +2,7 @@
 // with FFmpeg's libraries from beside the program on the first movie opened or encoded.
 #include "platform/video.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -19,6 +16,7 @@
 #include "platform/detail/media.h"
 #include "platform/detail/mixer.h"
 #include "platform/detail/sdl_state.h"
+#include "platform/framework.h"
 #include "platform/graphics.h"
 #include "platform/input_file.h"
 
@@ -47,17 +45,6 @@ media::MediaCodec* loadMediaCodec(const std::string& folder, std::string* error)
 namespace {
 void setError(std::string* error, const std::string& text) {
   if (error) *error = text;
-}
-
-std::string programFolder(std::string* error) {
-  std::string path(4096, '\0');
-  const ssize_t n = readlink("/proc/self/exe", path.data(), path.size());
-  if (n <= 0 || static_cast<size_t>(n) >= path.size()) {
-    setError(error, std::string("the program's own path is unknown: ") + std::strerror(errno));
-    return {};
-  }
-  path.resize(static_cast<size_t>(n));
-  return path.substr(0, path.rfind('/') + 1);
 }
 
 }  // namespace

@@ -144,11 +144,12 @@ sLoadResult cGra::readFolder(const sLoadRequest& request) {
   if (sLoadResult r = tryLoadCountries(loadFolderFormat, scenarioName, countries); !r) return r;
   // 7. the map.
   {
+    // The countries the hexes name are checked by the game's own scan, which names the first bad
+    // hex of any kind, before anything reads them.
     auto loaded = std::make_unique<cMap>();
-    sMapLimits limits;
-    limits.countryCount = countryCount();
-    if (sLoadResult r = loaded->load(fileOf(loadFolderFormat, L"map.wim"), limits); !r) return r;
+    if (sLoadResult r = loaded->load(fileOf(loadFolderFormat, L"map.wim"), sMapLimits{}); !r) return r;
     map = std::move(loaded);
+    if (sLoadResult r = validateHexOwners(); !r) return r;
     map->fixRailroads();
   }
   progress(20);
@@ -273,35 +274,32 @@ void cGra::killUnitsWithNegativeStrength(std::vector<std::unique_ptr<T>>& list) 
   }
 }
 
-sLoadResult cGra::validateLoadedGame() const {
-  // A land hex must have a controller, an owner and an original owner that name countries: play
-  // would end the process on the first of them. Column by column, as the owners' report reads
-  // them, so the refusal names the hex that report lists first.
+sLoadResult cGra::validateHexOwners() const {
+  static constexpr const wchar_t* kLines[] = {
+      L"ERR: Hex (%d, %d) ma nieprawidlowego posiadacza (%d)",
+      L"ERR: Hex (%d, %d) ma nieprawidlowego wlasciciela (%d)",
+      L"ERR: Hex (%d, %d) ma nieprawidlowego wlasciciela pierwotnego (%d)"};
+  if (!map) return sLoadResult::success();
   const int count = countryCount();
-  auto names = [count](int id) { return id >= 1 && id <= count; };
-  const std::wstring file = pathToWide(fileOf(loadFolderFormat, L"map.wim"));
-  for (int col = 0; col < map->getWidth(); ++col)
-    for (int row = 0; row < map->getHeight(); ++row) {
-      const sHex* hex = map->getHex(col, row);
-      if (!hex->isLand()) continue;
-      if (!names(hex->controllerId))
-        return sLoadResult::malformed(wformat(L"%s: land hex (%i, %i) has no controller (%i)", file, col, row,
-                                              static_cast<int>(hex->controllerId)));
-      if (!names(hex->ownerId))
-        return sLoadResult::malformed(wformat(L"%s: land hex (%i, %i) has owner %i, which names no country",
-                                              file, col, row, static_cast<int>(hex->ownerId)));
-      if (!names(hex->originalOwnerId))
-        return sLoadResult::malformed(
-            wformat(L"%s: land hex (%i, %i) has original owner %i, which names no country", file, col, row,
-                    static_cast<int>(hex->originalOwnerId)));
-    }
-  return sLoadResult::success();
+  std::wstring refusal;
+  visitHexCountries(
+      map->getWidth(), map->getHeight(), [&](int c, int r) -> const sHex& { return *map->getHex(c, r); },
+      [&](const sHex& hex, eHexCountry field, int id) {
+        const bool land = hex.isLand();
+        if (id <= count && (id >= 1 || !land)) return true;
+        if (land) logLine(kLines[field], static_cast<int>(hex.column), static_cast<int>(hex.row), id);
+        if (refusal.empty())
+          refusal = wformat(L"%s: %s hex (%i, %i) has %s %i, which names none of the %i countries",
+                            shownFile(loadFolderFormat, L"map.wim"), land ? L"land" : L"sea",
+                            static_cast<int>(hex.column), static_cast<int>(hex.row), kHexCountryNames[field],
+                            id, count);
+        return true;
+      });
+  return refusal.empty() ? sLoadResult::success() : sLoadResult::malformed(refusal);
 }
 
 sLoadResult cGra::finishLoading(const sLoadRequest& request) {
-  // 1.
-  validateHexOwners();
-  if (sLoadResult r = validateLoadedGame(); !r) return r;
+  // 1. (the hexes' countries were checked with the map)
   // 2.
   temp.startTurnOf(temp.determineCurrentCountry(countries));
   // 3.

@@ -420,6 +420,7 @@ class cShellTutorial final : public iTutorial {
   void beginTutorial() override { beginGameTutorial(); }
   bool isTutorialActive() override { return gameTutorialActive(); }
   bool tutorialWantsHex(int column, int row) override { return gameTutorialWantsHex(column, row); }
+  bool tutorialHoldsCamera() override { return gameTutorialHoldsCamera(); }
 };
 
 class cShellEndOfTurnDialogs final : public iEndOfTurnDialogs {

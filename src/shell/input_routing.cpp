@@ -59,11 +59,15 @@ bool shownPanelAt(int x, int y) {
   return false;
 }
 
-// Input that may change the game ends "just saved" (the pause menu's Abandon then asks). Only
-// the pause command and Escape, which lead to that menu, leave it.
+// Input that may change the game ends "just saved" (the pause menu's Abandon then asks). The
+// pause command and Escape, which lead to that menu, leave it, and so does input to a dialog
+// that changes nothing of the game (the save dialog, a message).
 constexpr int kPauseCommand = 342;
 void noteGameInput(int controlId = 0) {
-  if (cGra* game = gGame(); game && controlId != kPauseCommand) game->noteChange();
+  cGra* game = gGame();
+  if (!game || controlId == kPauseCommand) return;
+  if (cDialogStack::topTakesInput() && !cDialogStack::top()->changesGame) return;
+  game->noteChange();
 }
 
 // The menu's window of controls takes the message (its visible flag is not asked).
@@ -129,9 +133,12 @@ bool GameMouseCallback(bool left, bool right, bool middle, bool side1, bool side
   const bool toDialog = cDialogStack::topTakesInput();
   if (cTutorial* t = activeTutorial())
     if (!t->handleMouse(press, right, middle, side1, side2, wheelDelta, x, y)) return false;
-  if (toDialog && cDialogStack::topTakesInput())
-    return cDialogStack::top()->onMouse(press, right, middle, side1, side2, wheelDelta, x, y);
   cGra* game = gGame();
+  if (toDialog && cDialogStack::topTakesInput()) {
+    // The pointer is over the dialog, no longer over a hex of the map: its hint goes.
+    if (game) game->temp.setHoveredHex(nullptr);
+    return cDialogStack::top()->onMouse(press, right, middle, side1, side2, wheelDelta, x, y);
+  }
   if (!game) return false;
   // The panel's message procedure takes the event next; the map under it sees none of it.
   if (shownPanelAt(x, y)) {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/format.h"
 #include "base/ini_file.h"
 #include "base/log.h"
 #include "base/paths.h"
@@ -25,6 +26,7 @@
 #include "gui/control.h"
 #include "menus/menu.h"
 #include "menus/pause_menu.h"
+#include "shell/dialog_stack.h"
 #include "test_paths.h"
 #include "test_util.h"
 #include "turn/convoys.h"
@@ -565,6 +567,58 @@ TEST(Loading, MonthOutsideTheCalendarIsALoadErrorNamingTheFile) {
   fs::current_path(old);
 }
 
+// A map whose hexes name no country: the load is refused in the game's own words at the first
+// bad hex column by column, a controller of nobody before one past the country count that an
+// earlier row holds, and no message box comes before.
+TEST(Loading, BadHexCountriesRefuseTheLoadAtTheFirstHexColumnByColumn) {
+  vhtest::TempDir dir;
+  const fs::path old = fs::current_path();
+  fs::current_path(fs::path(vhtest::binaryDir()) / "game");
+  const fs::path copy = dir / "bad";
+  fs::copy(sampleScenario(), copy, fs::copy_options::recursive);
+  vh::cMap map;
+  ASSERT_TRUE(map.load(copy / "map.wim", vh::sMapLimits{}));
+  // Two land hexes: (a) in an earlier column and a later row than (b).
+  const vh::sHex* a = nullptr;
+  const vh::sHex* b = nullptr;
+  for (int c = 0; c < map.getWidth() && !b; ++c)
+    for (int r = 0; r < map.getHeight() && !b; ++r) {
+      const vh::sHex* h = map.getHex(c, r);
+      if (!h->isLand()) continue;
+      if (!a && r > 0) a = h;
+      if (a && c > a->column && r < a->row) b = h;
+    }
+  ASSERT_TRUE(a && b);
+  map.getHex(a->column, a->row)->controllerId = 0;
+  map.getHex(b->column, b->row)->ownerId = 99;
+  vhtest::writeFile(copy / "map.wim", map.encode());
+  struct Boxes : vh::cLoggedGameMessages {
+    int shown = 0;
+    void informationBox(std::wstring_view, std::wstring_view) override { ++shown; }
+  } boxes;
+  vh::tScopedService<vh::iGameMessages> scoped{vh::gameMessagesSlot(), boxes};
+  vhtest::resetLog(dir);
+  std::unique_ptr<vh::cGra> game;
+  const vh::sLoadResult r = vh::loadGameHeadless({formatOf(copy), vh::LM_NEW_SCENARIO}, game);
+  EXPECT_FALSE(r.ok());
+  EXPECT_EQ(game, nullptr);
+  const std::wstring first = vh::wformat(L"land hex (%i, %i) has controller 0", static_cast<int>(a->column),
+                                         static_cast<int>(a->row));
+  EXPECT_NE(r.message.find(first), std::wstring::npos) << vh::toUtf8(r.message);
+  EXPECT_NE(r.message.find(vh::pathToWide(copy / "map.wim")), std::wstring::npos) << vh::toUtf8(r.message);
+  EXPECT_EQ(boxes.shown, 0);
+  // Both are in the log, the first first.
+  const std::wstring log = vhtest::readLogText();
+  const size_t lineA = log.find(vh::wformat(L"ERR: Hex (%i, %i) ma nieprawidlowego posiadacza (0)",
+                                            static_cast<int>(a->column), static_cast<int>(a->row)));
+  const size_t lineB = log.find(vh::wformat(L"ERR: Hex (%i, %i) ma nieprawidlowego wlasciciela (99)",
+                                            static_cast<int>(b->column), static_cast<int>(b->row)));
+  ASSERT_NE(lineA, std::wstring::npos);
+  ASSERT_NE(lineB, std::wstring::npos);
+  EXPECT_LT(lineA, lineB);
+  fs::current_path(old);
+}
+
 // A saved game whose reports.dat is damaged is refused like any other bad file of a save: the
 // load fails naming the file, and the program goes on.
 TEST(Loading, DamagedReportsFileRefusesTheLoad) {
@@ -891,6 +945,18 @@ TEST(TurnHandOver, PlayByEmailHandsTheTurnOverBySaveAndRepository) {
   EXPECT_NE(dynamic_cast<vh::cPauseMenu*>(vh::currentMenu()), nullptr);
   g.endHumanTurn();
   EXPECT_EQ(g.getGameState(), vh::GS_PAUSED);
+  // The hand-over saved the game: Abandon leaves it at once, without asking.
+  menu = dynamic_cast<vh::cPauseMenu*>(vh::currentMenu());
+  ASSERT_NE(menu, nullptr);
+  vh::cGra* left = t.game.release();  // the abandon ends it
+  menu->onGuiEvent(0, vh::cPauseMenu::kAbort, nullptr);
+  EXPECT_EQ(vh::cDialogStack::top(), nullptr) << "no question";
+  EXPECT_EQ(vh::gGame(), nullptr);
+  vh::cDialogStack::closeTop(-1);
+  if (vh::gGame() == left) {
+    vh::setGame(nullptr);
+    delete left;
+  }
   vh::deleteCurrentMenu();
 }
 

@@ -15,10 +15,14 @@
 #include "base/locks.h"
 #include "base/settings.h"
 #include "base/string_base.h"
+#include "dialogs/convoys_dialog.h"
 #include "dialogs/panel.h"
 #include "dialogs/panels.h"
+#include "dialogs/settings_dialog.h"
 #include "dialogs/unit_panel.h"
 #include "game/gra.h"
+#include "gui/check_box.h"
+#include "gui/frame.h"
 #include "gui/hint_box.h"
 #include "platform/clock.h"
 #include "platform/framework.h"
@@ -32,6 +36,7 @@
 #include "world/assault_plan.h"
 #include "world/camera.h"
 #include "world/map.h"
+#include "world/sea_graph.h"
 
 using namespace vh;
 namespace fs = std::filesystem;
@@ -439,4 +444,117 @@ TEST_F(PanelClicks, AClickOnAShownPanelsControlOrFrameNeverReachesTheMap) {
   // End turn itself was pressed: its confirmation is open.
   EXPECT_EQ(cDialogStack::size(), 1);
   settings().skipEndTurnConfirmation = savedSkip;
+}
+
+// "Panels show themselves" switched in the settings dialog, clicked as a player does: the panels
+// follow at once, switched off both stay up (showing "-" with nothing selected) and the selection
+// is kept.
+TEST_F(PanelClicks, SwitchingSelfShowingPanelsAppliesAtOnceAndKeepsTheSelection) {
+  auto clickAt = [](const CDXUTDialog& d, const RECT& r) {
+    const RECT w = d.windowRect(r);
+    const auto at = plat::makeLParam((w.left + w.right) / 2, (w.top + w.bottom) / 2);
+    plat::sendMessage(plat::WM_MOUSEMOVE, 0, at);
+    plat::sendMessage(plat::WM_LBUTTONDOWN, plat::MK_LBUTTON, at);
+    plat::sendMessage(plat::WM_LBUTTONUP, 0, at);
+    frames(1);
+  };
+  // The settings dialog on its Interface tab, the check box clicked.
+  auto switchTo = [&](bool on) {
+    auto* d = new cDialogUstawien();
+    cDialogStack::push(d, 0);
+    frames(1);
+    auto* tabs = dynamic_cast<CDXUTTabFrame*>(d->dialog.getControlById(cDialogUstawien::kTabs));
+    ASSERT_NE(tabs, nullptr);
+    int tab[4];
+    tabs->getTabRect(tab, 4);
+    clickAt(d->dialog, RECT{tab[0], tab[1], tab[0] + tab[2], tab[1] + tab[3]});
+    auto* box = dynamic_cast<CDXUTCheckBox*>(d->dialog.getControlById(177));
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(box->visible) << "the Interface tab shows the check box";
+    if (box->getChecked() != on) clickAt(d->dialog, box->boundingBox);
+    EXPECT_EQ(settings().autoShowingPanels.load(), on);
+    cDialogStack::closeTop(-1);
+    frames(1);
+  };
+  switchTo(true);
+  game_->temp.resetSelection();
+  frames(1);
+  ASSERT_TRUE(gUnitPanel->isHidden());
+  ASSERT_TRUE(gHexPanel->isHidden());
+  switchTo(false);
+  EXPECT_FALSE(gUnitPanel->isHidden());
+  EXPECT_FALSE(gHexPanel->isHidden());
+  EXPECT_TRUE(gAttackPanel->isHidden());
+
+  // A unit selected while the panels show themselves: switched off, it stays selected and shown.
+  switchTo(true);
+  cJednostkaLadowa* unit = ownLandUnits().at(0);
+  putHexAt(unit->col, unit->row, 600, 300);
+  ASSERT_TRUE(clickHex(unit->col, unit->row));
+  ASSERT_FALSE(gUnitPanel->isHidden());
+  switchTo(false);
+  EXPECT_FALSE(gUnitPanel->isHidden());
+  EXPECT_FALSE(gHexPanel->isHidden());
+  EXPECT_EQ(game_->temp.selectedUnit, unit);
+  switchTo(true);
+  EXPECT_TRUE(gUnitPanel->isHidden());
+  EXPECT_TRUE(gHexPanel->isHidden());
+}
+
+// The port's hint goes when the map moves its marker away from under the pointer, and when the
+// convoys dialog comes back over it after the pick of the ports, and stays gone while the
+// pointer moves over the dialog.
+TEST_F(PanelClicks, APortsHintGoesWhenTheConvoysDialogComesBackOverIt) {
+  const sWezelGrafuMorz* port = nullptr;
+  for (const auto& node : game_->seaGraph.nodes)
+    if (node->kind == SNK_PORT && game_->map->isInside(node->ownUnitColumn, node->ownUnitRow)) {
+      port = node.get();
+      break;
+    }
+  ASSERT_NE(port, nullptr);
+  const int col = port->ownUnitColumn, row = port->ownUnitRow;
+  putHexAt(col, row, 600, 300);
+  frames(1);
+  // The map moving under the resting pointer takes the hint away with the marker.
+  const plat::Vec2 on = centre(col, row);
+  plat::sendMessage(plat::WM_MOUSEMOVE, 0, plat::makeLParam(static_cast<int>(on.x), static_cast<int>(on.y)));
+  ASSERT_EQ(hintBox().hoverable, port);
+  putHexAt(col, row, 400, 250);
+  frames(2);
+  EXPECT_NE(hintBox().hoverable, port) << "the hint stayed where its marker was";
+  putHexAt(col, row, 600, 300);
+  frames(1);
+  auto* convoys = new cDialogKonwojow();
+  cDialogStack::push(convoys, 0);
+  frames(1);
+  convoys->beginConvoyOnMap();
+  ASSERT_FALSE(convoys->isVisible()) << "the country has a port to start from";
+  // The departure picked beside the port (no port there: the pick goes on to the destination),
+  // then the destination on the port itself; the dialog is back under the resting pointer.
+  int besideC = -1, besideR = -1;
+  for (const auto& [c, r] : neighbourhood(col, row))
+    if ((c != col || r != row) && game_->map->getHex(c, r)->seaNodeMarker == 0) {
+      besideC = c;
+      besideR = r;
+    }
+  ASSERT_GE(besideC, 0);
+  ASSERT_TRUE(clickHex(besideC, besideR));
+  frames(1);
+  ASSERT_FALSE(convoys->isVisible());
+  const plat::Vec2 at = centre(col, row);
+  const auto lp = plat::makeLParam(static_cast<int>(at.x), static_cast<int>(at.y));
+  plat::sendMessage(plat::WM_MOUSEMOVE, 0, lp);
+  ASSERT_EQ(hintBox().hoverable, port) << "the pointer on the port's marker shows its hint";
+  plat::sendMessage(plat::WM_LBUTTONDOWN, plat::MK_LBUTTON, lp);
+  plat::sendMessage(plat::WM_LBUTTONUP, 0, lp);
+  frames(1);
+  ASSERT_TRUE(convoys->isVisible());
+  ASSERT_EQ(cDialogStack::top(), convoys);
+  EXPECT_EQ(hintBox().hoverable, nullptr);
+  plat::sendMessage(plat::WM_MOUSEMOVE, 0,
+                    plat::makeLParam(static_cast<int>(at.x) + 1, static_cast<int>(at.y)));
+  frames(1);
+  EXPECT_EQ(hintBox().hoverable, nullptr);
+  EXPECT_EQ(game_->temp.hoveredHex, nullptr);
+  cDialogStack::closeTop(-1);
 }

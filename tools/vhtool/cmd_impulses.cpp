@@ -44,6 +44,7 @@ std::unique_ptr<vh::cGra> loadFolder(const std::string& dir, bool saved) {
     return nullptr;
   }
   vh::setGame(game.get());
+  vhtool::computerPlaysWithoutAHuman(*game);
   if (saved)
     game->startLoadedGame();
   else
@@ -69,7 +70,13 @@ int run(const vhtool::Args& all) {
   if (count < 0) count = 0;
   std::unique_ptr<vh::cGra> game;
   if (args[0] == "--generated") {
-    fs::path consts = args.size() > 2 ? fs::path(args[2]) : fs::path("data") / "scenarios" / "Sample1939";
+    std::string tried;
+    const fs::path consts = args.size() > 2 ? fs::path(args[2]) : vhtool::sampleConstsFolder(&tried);
+    if (consts.empty()) {
+      std::fprintf(stderr, "vhtool impulses: no consts.ini in %s; name the constants' folder after N\n",
+                   tried.c_str());
+      return 1;
+    }
     std::wstring error;
     game = vh::makeGeneratedGame({}, consts, &error);
     if (!game) {

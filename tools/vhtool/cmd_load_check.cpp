@@ -123,12 +123,6 @@ std::string playImpulses(vh::cGra& game, int n) {
   return fired.empty() ? std::string(" none") : fired;
 }
 
-// A scenario that ships no human country is played by the computer alone, as self-play does:
-// the scenario settings would ask for a human, and without one the game would end at once.
-void computerPlaysWithoutAHuman(vh::cGra& game) {
-  if (!game.hasActiveHumanCountry()) game.computerOnly = true;
-}
-
 int run(const vhtool::Args& a) {
   if (a.empty()) {
     std::fprintf(stderr, "usage: vhtool load-check DIR [--mode M] [--save OUTDIR [--run N]]\n");
@@ -182,7 +176,7 @@ int run(const vhtool::Args& a) {
     return 1;
   }
   vh::setGame(game.get());
-  computerPlaysWithoutAHuman(*game);
+  vhtool::computerPlaysWithoutAHuman(*game);
   if (vh::skipsSettingsMenu(request.mode))
     game->startLoadedGame();
   else if (request.mode != vh::LM_SCENARIO_ONLY && request.mode != vh::LM_PBEM_SCENARIO)
@@ -220,7 +214,7 @@ int run(const vhtool::Args& a) {
     return 1;
   }
   vh::setGame(game.get());
-  computerPlaysWithoutAHuman(*game);
+  vhtool::computerPlaysWithoutAHuman(*game);
   // The chat comes back from the save as a start of the game would read it.
   pbemData.chatMessages.clear();
   if (game->playByEmail) game->beginPbemChat();

@@ -254,20 +254,7 @@ std::unique_ptr<vh::cMap> buildFromSources(const fs::path& src) {
         sourceError(railsFile, rails.lineNumbers[r], std::string("unknown railway mark '") + rc + "'");
       }
     }
-  // A land hex beside water is a coastal hex of the first sea zone it touches.
-  for (int r = 0; r < h; ++r)
-    for (int c = 0; c < w; ++c) {
-      vh::sHex& hex = *map->getHex(c, r);
-      if (hex.isWater()) continue;
-      for (int d = 0; d < 6; ++d) {
-        const vh::sHex* n = map->getNeighbour(c, r, d);
-        if (n && n->isWater()) {
-          hex.seaZoneId = n->seaZoneId;
-          hex.coastal = 1;
-          break;
-        }
-      }
-    }
+  map->markCoasts();
 
   // rivers.csv: column;row;sides, the sides as direction digits ("12" = sides 1 and 2). The
   // neighbour across a side gets the same river on its opposite side.
