@@ -61,16 +61,30 @@ def free_hex(country, step=3):
     sys.exit("no free hex for country %d" % country)
 
 
-def coastal_hex(country):
-    for c, r in hexes_of(country):
-        if (c, r) in taken:
-            continue
-        for dc, dr in ((1, 0), (-1, 0), (0, 1), (0, -1)):
-            cc, rr = c + dc, r + dr
-            if 0 <= rr < len(TERRAIN) and 0 <= cc < len(TERRAIN[rr]) and TERRAIN[rr][cc] == "~":
-                taken.add((c, r))
-                return (c, r)
-    sys.exit("no coastal hex for country %d" % country)
+def city_hexes():
+    with open(os.path.join(OUT, "cities.csv"), encoding="cp1252") as f:
+        rows = [l.split(";") for l in f if l.strip() and not l.startswith("#")]
+    return {(int(r[1]), int(r[2])) for r in rows}
+
+
+def hex_neighbours(c, r):
+    # an odd column stands half a hex higher than its even neighbours
+    side = ((1, -1), (1, 0), (-1, 0), (-1, -1)) if c % 2 else ((1, 0), (1, 1), (-1, 1), (-1, 0))
+    for dc, dr in ((0, -1), (0, 1)) + side:
+        if 0 <= r + dr < len(TERRAIN) and 0 <= c + dc < len(TERRAIN[r + dr]):
+            yield c + dc, r + dr
+
+
+def coastal_hex(country, wanted):
+    """The wanted hex, checked: a free land hex of the country beside the sea and on no city, so
+    that a city's hex stays free for its garrison."""
+    c, r = wanted
+    beside_sea = any(TERRAIN[rr][cc] == "~" for cc, rr in hex_neighbours(c, r))
+    if OWNERS[r][c] != str(country) or TERRAIN[r][c] == "~" or (c, r) in taken or (c, r) in city_hexes() or \
+            not beside_sea:
+        sys.exit("(%d, %d) is no free coastal hex of country %d" % (c, r, country))
+    taken.add((c, r))
+    return (c, r)
 
 
 def write(name, title, header, rows):
@@ -169,7 +183,7 @@ LAND_SETS = {
     6: [(1, "1st Rifle Corps", 2, 100), (1, "2nd Rifle Corps", 1, 100), (5, "1st Tank Corps", 2, 85),
         (0, "24th Rifle Division", 1, 100), (6, "1st Airborne Brigade", 1, 70)],
     7: [(1, "I Army Corps", 1, 100), (0, "Madrid Division", 1, 90)],
-    8: [(0, "Norrland Division", 2, 100)],
+    8: [(0, "Norrland Division", 2, 100), (0, "Karelia Division", 1, 90)],
     9: [(1, "Thrace Corps", 1, 100), (0, "Anatolia Division", 1, 95)],
 }
 land_id = 0
@@ -195,15 +209,28 @@ for country, items in LAND_SETS.items():
                          reserve=0, supply=10, para=0, months=-1, tws=0, lx=c, ly=r, avail=0, exp=5 * (level - 1)))
 # Germania's infantry corps holds Berolinum from the start: a garrison that has to march in is
 # drawn into the first turns' attacks first, and an enemy unit that retreats into an empty
-# capital takes it.
-GARRISONS = {"II Army Corps": 4}
+# capital takes it. Suecia's division holds Holmia, which a single airborne drop would take.
+GARRISONS = {"II Army Corps": 4, "Norrland Division": 8}
 for u in land:
     if GARRISONS.get(u["name"]) == u["country"]:
         u["col"], u["row"] = u["lx"], u["ly"] = capitals[u["country"]]
         taken.add(capitals[u["country"]])
-# the artificial harbour: Britannia, on its coast; always at full supply (SupplyLevels/MaximumSupply)
+# The Winter War's front: Russia's rifle corps stands on the frontier across the water from
+# Holmia, on the hex of Moscovia's region nearest to its war aim, so its build-up is complete as
+# soon as Russia is at war; the tank corps waits at the foot of the isthmus that Suecia's Karelia
+# Division holds.
+STATIONS = {"1st Rifle Corps": (6, 32, 5), "1st Tank Corps": (6, 32, 7), "Karelia Division": (8, 31, 7)}
+for u in land:
+    if u["name"] in STATIONS:
+        country, c, r = STATIONS[u["name"]]
+        if u["country"] != country or OWNERS[r][c] != str(country) or TERRAIN[r][c] == "~" or (c, r) in taken:
+            sys.exit("no room for %s at (%d, %d)" % (u["name"], c, r))
+        u["col"], u["row"] = u["lx"], u["ly"] = c, r
+        taken.add((c, r))
+# the artificial harbour: Britannia's, on the south coast facing the Channel; always at full supply
+# (SupplyLevels/MaximumSupply)
 land_id += 1
-hc, hr = coastal_hex(1)
+hc, hr = coastal_hex(1, (9, 14))
 harbour = dict(id=land_id, name="Mulberry A", country=1, col=hc, row=hr, type=60, level=1, strength=100, ap=0,
                sx=-1, sy=-1, transporter=-1, cmd=-1, reserve=0, supply=50, para=0, months=7, tws=1, lx=-1, ly=-1,
                avail=0, exp=0)

@@ -947,10 +947,13 @@ void cCountryAI::attackPhase(bool multi) {
                plan.isForbiddenCity();
       }
       if (skip) continue;
+      // Read before the attack: the defender may not outlive it.
+      const int defender = plan.target ? plan.target->ownerId : 0;
       const bool done = plan.execute(this);
       buildUnitLists();
       if (done) {
         ++record_.attacks;
+        record_.attacked.push_back(defender);
         executed = true;
         break;
       }

@@ -106,7 +106,7 @@ void cCountryAI::declareWars() {
       const std::wstring defender = other ? other->getDisplayName() : std::wstring();
       game->warDeclarationTexts.push_back(wformat(L"%s declares war on %s!", attacker, defender));
       logLine(L"[AI]: %s DECLARED WAR ON %s!!", attacker, defender);
-      ++record_.warDeclarations;
+      record_.declaredWarOn.push_back(target);
     }
     // The pause lets a watching player take it in; a headless game does not wait.
     if (shown && !sleepTraced(2000, __FILE_NAME__, __LINE__)) return;

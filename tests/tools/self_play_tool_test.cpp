@@ -47,23 +47,38 @@ TEST(SelfPlayTool, TheStrongBlocTakesTheNamedCitiesInTime) {
 }
 
 // The 1939 sample played to its end: Poland falls, the capitals of Germania and Gallia hold,
-// and Germania's offensive goes on after Varsovia.
+// Germania's offensive goes on after Varsovia, and Russia, at war in Polonia, declares the
+// Winter War on Suecia itself once its northern army stands ready (its build-up target dropped,
+// so once) and attacks Suecia in that turn.
 TEST(SelfPlayTool, TheSamplePlaysLikeItsHistory) {
   vhtest::CommandRun r = runCommand(inGame(
-      "selfplay data/scenarios/Sample1939 --turns 28 --seed 1 --expect Axis:Varsovia,Berolinum --expect "
+      "selfplay data/scenarios/Sample1939 --turns 28 --seed 3 --expect Axis:Varsovia,Berolinum --expect "
       "Allies:Lutetia",
       false));
   EXPECT_EQ(r.status, 0) << r.out;
   std::istringstream in(r.out);
-  std::string line;
-  int turn = 0, lateAttacks = 0;
+  std::string line, country;
+  int turn = 0, lateAttacks = 0, declaredIn = 0, attackedIn = 0;
   while (std::getline(in, line)) {
     if (line.rfind("Turn ", 0) == 0) turn = std::atoi(line.c_str() + 5);
+    if (line.rfind("  ", 0) == 0 && line[2] != ' ') country = line.substr(2, line.find(':') - 2);
     const size_t at = line.find(", attacks ");
     if (turn > 10 && line.rfind("  Germania: war", 0) == 0 && at != std::string::npos)
       lateAttacks += std::atoi(line.c_str() + at + 10);
+    if (country != "Russia") continue;
+    if (line == "    war: declared on Suecia" && declaredIn == 0) declaredIn = turn;
+    if (line.rfind("    attacks on: ", 0) == 0 && line.find("Suecia") != std::string::npos &&
+        declaredIn > 0 && attackedIn == 0)
+      attackedIn = turn;
   }
   EXPECT_GT(lateAttacks, 0) << r.out;
+  // Declared while the Polish war lasts, in October 1939, and the attack follows at once.
+  EXPECT_EQ(declaredIn, 5) << r.out;
+  EXPECT_EQ(attackedIn, 5) << r.out;
+  EXPECT_EQ(count(r.out, "    war: declared on "), 1u) << r.out;
+  const size_t comintern = r.out.find("  Comintern: ");
+  ASSERT_NE(comintern, std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("declarations of war 1,", comintern), std::string::npos) << r.out;
 }
 
 // The invasion sample's landing gets its artificial harbour.

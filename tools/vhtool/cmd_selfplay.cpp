@@ -2,8 +2,9 @@
 // [--impulse-figures] [--expect BLOC:CITY,...]: every country is
 // computer-played, headless and without delays, through the game's own worker thread and turn
 // code; this thread stands in for the main thread (it finishes each handed-over move at once).
-// Per turn it prints the date and, per country, what its computer player did (with its naval
-// stages: patrols, escorts, invasion plans, landings); after every turn it checks the model's
+// Per turn it prints the date and, per country, what its computer player did (with the countries
+// it declared war on, the defenders of its attacks and its naval stages: patrols, escorts,
+// invasion plans, landings); after every turn it checks the model's
 // standing rules (a broken one ends the run with code 1); at the end a summary per bloc and the
 // winner by victory points. The same seed gives the same output. --reload-every K plays on from a
 // save of the game every K turns; --expect checks that a bloc holds the named cities at the end
@@ -114,6 +115,28 @@ struct sTotals {
   }
 };
 
+std::string countryName(const vh::cGra& game, int id) {
+  const vh::cCountry* c = game.country(id);
+  return c ? vhtool::u8(c->getDisplayName()) : "country " + std::to_string(id);
+}
+
+// The defenders of a turn's attacks with how often each was attacked, first attacked first:
+// "Polonia 2, Suecia 1".
+std::string attackedLine(const vh::cGra& game, const std::vector<int>& defenders) {
+  std::vector<std::pair<int, int>> counts;
+  for (int id : defenders) {
+    auto it = std::find_if(counts.begin(), counts.end(), [id](const auto& p) { return p.first == id; });
+    if (it == counts.end())
+      counts.emplace_back(id, 1);
+    else
+      ++it->second;
+  }
+  std::string out;
+  for (const auto& [id, n] : counts)
+    out += (out.empty() ? "" : ", ") + countryName(game, id) + " " + std::to_string(n);
+  return out;
+}
+
 void turnLines(const vh::cGra& game, int turn, std::vector<std::string>& out,
                std::map<int, sTotals>& totals) {
   bool header = false;
@@ -123,20 +146,23 @@ void turnLines(const vh::cGra& game, int turn, std::vector<std::string>& out,
     if (!ai) continue;
     for (const vh::sAITurnRecord& r : ai->history()) {
       if (r.turn != turn) continue;
-      totals[c->id].add({r.attacks, r.purchases, r.research, r.invasions, r.convoys, r.warDeclarations,
-                         r.airFights, r.airStrikes, r.bombardments});
+      totals[c->id].add({r.attacks, r.purchases, r.research, r.invasions, r.convoys,
+                         static_cast<int>(r.declaredWarOn.size()), r.airFights, r.airStrikes,
+                         r.bombardments});
       if (!header) {
         std::snprintf(line, sizeof line, "Turn %d: %04d-%02d impulse %d", turn, r.year, r.month, r.impulse);
         out.emplace_back(line);
         header = true;
       }
       std::snprintf(line, sizeof line,
-                    "  %s: %s, moves %d, strategic %d, deployments %d, attacks %d, cities %d, hexes %d, PP "
-                    "%.1f, land units %d",
+                    "  %s: %s, moves %d, strategic %d, deployments %d, attacks %d, purchases %d, cities %d, "
+                    "hexes %d, PP %.1f, land units %d",
                     vhtool::u8(c->getDisplayName()).c_str(), r.atWar ? "war" : "peace", r.moves,
-                    r.strategicMoves, r.deployments, r.attacks, r.citiesHeld, r.hexesHeld, r.productionPoints,
-                    r.landUnits);
+                    r.strategicMoves, r.deployments, r.attacks, r.purchases, r.citiesHeld, r.hexesHeld,
+                    r.productionPoints, r.landUnits);
       out.emplace_back(line);
+      for (int target : r.declaredWarOn) out.push_back("    war: declared on " + countryName(game, target));
+      if (!r.attacked.empty()) out.push_back("    attacks on: " + attackedLine(game, r.attacked));
       if (r.airStrikes + r.airFights + r.bombardments + r.paradrops > 0) {
         std::snprintf(line, sizeof line, "    air: strikes %d, fights %d, bombardments %d, paradrops %d",
                       r.airStrikes, r.airFights, r.bombardments, r.paradrops);
@@ -145,10 +171,10 @@ void turnLines(const vh::cGra& game, int turn, std::vector<std::string>& out,
       std::snprintf(
           line, sizeof line,
           "    orders: garrison %d, backup %d, idle %d, advance %d, line %d, to front %d, safe front "
-          "%d, other %d; line hexes %d",
+          "%d, build-up %d, other %d; line hexes %d",
           r.orders[1], r.orders[2], r.orders[3], r.orders[4], r.orders[5], r.orders[6], r.orders[8],
-          r.orders[0] + r.orders[7] + r.orders[9] + r.orders[10] + r.orders[11] + r.orders[12] +
-              r.orders[13] + r.orders[14] + r.orders[15],
+          r.orders[12] + r.orders[13],
+          r.orders[0] + r.orders[7] + r.orders[9] + r.orders[10] + r.orders[11] + r.orders[14] + r.orders[15],
           r.lineHexes);
       out.emplace_back(line);
       for (const vh::sAIFrontRecord& f : r.fronts)
@@ -375,6 +401,9 @@ sRunResult playRun(const sRunOptions& o) {
                                    ? game->map->getHex(c->col, c->row)->controllerId
                                    : 0);
   if (!checkTurn(*game)) result.code = 1;
+  // The turn the next impulse plays, read only while the worker waits: once the game is sent on,
+  // the worker may finish the impulse before this thread looks, and the turn would go unreported.
+  int next = game->turn;
   // The worker starts once the model has been read: a computer-only game is in state 9 already.
   vh::startAiThread();
   // One impulse at a time: the worker hands the game back after each, and the model is checked.
@@ -385,7 +414,7 @@ sRunResult playRun(const sRunOptions& o) {
       vh::AppLockGuard lock(nullptr, 0);
       if (game->getGameState() == vh::GS_HUMAN_TURN) game->setGameState(vh::GS_COMPUTER_TURNS);
     }
-    const int before = game->turn;
+    const int before = next;
     if (!playUntilHandedBack(*game)) {
       std::fprintf(stderr, "vhtool selfplay: the computer turns did not finish\n");
       result.code = 1;
@@ -396,6 +425,7 @@ sRunResult playRun(const sRunOptions& o) {
       vh::AppLockGuard lock(nullptr, 0);
       // The last impulse of a game ends at its game-over check, before the date moves on.
       const int last = std::max(game->turn, before + 1);
+      next = last;
       result.played += last - before;
       for (int t = before; t < last; ++t) turnLines(*game, t, result.lines, totals);
       if (o.impulseFigures) {
@@ -438,6 +468,7 @@ sRunResult playRun(const sRunOptions& o) {
       result.code = 1;
       break;
     }
+    next = game->turn;
     vh::startAiThread();
   }
   vh::stopAiThread();
