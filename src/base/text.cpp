@@ -35,12 +35,13 @@ std::wstring fromCp1252(std::string_view text) {
 }
 
 std::string toCp1252(std::wstring_view text) {
-  std::string out;
-  out.reserve(text.size());
+  // One byte a character, put in place: a save converts its large files whole.
+  std::string out(text.size(), '\0');
+  char* to = out.data();
   for (wchar_t wc : text) {
     auto c = static_cast<uint32_t>(wc);  // NOLINT(bugprone-signed-char-misuse): wchar_t is 32-bit
     if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
-      out += static_cast<char>(c);
+      *to++ = static_cast<char>(c);
       continue;
     }
     char mapped = '?';
@@ -50,7 +51,7 @@ std::string toCp1252(std::wstring_view text) {
         break;
       }
     }
-    out += mapped;
+    *to++ = mapped;
   }
   return out;
 }
