@@ -177,7 +177,8 @@ void cGra::autosave() {
   }
   const std::wstring name = stringBase().getText("autosave");
   lastAutosaveName = name;
-  if (saveWriter) (void)saveWriter->saveGame(name, true);  // the writer tells any failure itself
+  // Written to the disk beside play: the writer tells any failure itself.
+  if (saveWriter) (void)saveWriter->saveAtEndOfTurn(name, false);
 }
 
 int cGra::checkHexOccupancy() {
@@ -288,7 +289,7 @@ void cGra::endHumanTurn() {
 }
 
 void cGra::savePbemGame() {
-  if (saveWriter) (void)saveWriter->savePbemGame(pbemGameName);
+  if (saveWriter) (void)saveWriter->saveAtEndOfTurn(pbemGameName, true);
 }
 
 }  // namespace vh

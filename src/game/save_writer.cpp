@@ -224,7 +224,16 @@ sLoadResult cSaveGameWriter::writeSaveFolder(const fs::path& destination) const 
   return replaceFolder(destination, [this](const fs::path& temp) { return writeAllFiles(temp); });
 }
 
-sLoadResult cSaveGameWriter::saveInto(const fs::path& root, std::wstring_view name, bool pbem) const {
+void cSaveGameWriter::tellFinishedSave() {
+  std::optional<sLoadResult> r = takeFinishedReplacement();
+  if (r && !*r) tell(formatText("save_game_failed_%s", r->message));  // logged by its thread
+}
+
+sLoadResult cSaveGameWriter::saveInto(const fs::path& root, std::wstring_view name, bool pbem,
+                                      bool background) const {
+  // A save still being written lands first, and its failure is told before this one's.
+  waitForFolderReplacements();
+  tellFinishedSave();
   std::wstring reason;
   std::optional<std::wstring> folderName = saveFolderName(name, &reason);
   if (!folderName)
@@ -236,11 +245,12 @@ sLoadResult cSaveGameWriter::saveInto(const fs::path& root, std::wstring_view na
         wformat(L"ERROR: the save name \"%s\" is refused: it makes no folder inside %s", excerpt(name),
                 pathToWide(root)));
   if (pbem) logLine(L"Saving PBEM game in %s", pathToWide(*destination));
-  return writeSaveFolder(*destination);
+  if (!background) return writeSaveFolder(*destination);
+  return startFolderReplacement(*destination, [this](const fs::path& temp) { return writeAllFiles(temp); });
 }
 
 sLoadResult cSaveGameWriter::saveGame(std::wstring_view name, bool autosave) const {
-  sLoadResult r = saveInto(savesRoot(), name, false);
+  sLoadResult r = saveInto(savesRoot(), name, false, false);
   if (!r) {
     logFailure(r);
     tell(formatText("save_game_failed_%s", r.message));
@@ -252,7 +262,16 @@ sLoadResult cSaveGameWriter::saveGame(std::wstring_view name, bool autosave) con
 }
 
 sLoadResult cSaveGameWriter::savePbemGame(std::wstring_view name) const {
-  sLoadResult r = saveInto(pbemSavesRoot(), name, true);
+  sLoadResult r = saveInto(pbemSavesRoot(), name, true, false);
+  if (!r) {
+    logFailure(r);
+    tell(formatText("save_game_failed_%s", r.message));
+  }
+  return r;
+}
+
+sLoadResult cSaveGameWriter::saveAtEndOfTurn(std::wstring_view name, bool pbem) const {
+  sLoadResult r = saveInto(pbem ? pbemSavesRoot() : savesRoot(), name, pbem, true);
   if (!r) {
     logFailure(r);
     tell(formatText("save_game_failed_%s", r.message));
@@ -263,6 +282,7 @@ sLoadResult cSaveGameWriter::savePbemGame(std::wstring_view name) const {
 bool cSaveGameWriter::saveExists(std::wstring_view name) const {
   std::optional<std::wstring> folderName = saveFolderName(name);
   if (!folderName) return false;
+  waitForFolderReplacements();  // a first autosave still being written exists
   std::error_code ec;
   fs::create_directories(savesRoot(), ec);
   std::optional<fs::path> p = safeChild(savesRoot(), *folderName);
