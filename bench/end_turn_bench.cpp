@@ -81,19 +81,11 @@ void endTurnSave(benchmark::State& state, bool durable) {
 
 void BM_EndTurnSave(benchmark::State& state) { endTurnSave(state, false); }
 void BM_EndTurnSaveDurable(benchmark::State& state) { endTurnSave(state, true); }
-BENCHMARK(BM_EndTurnSave)
-    ->ArgName("first")
-    ->Arg(0)
-    ->Arg(1)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(8);
-BENCHMARK(BM_EndTurnSaveDurable)
-    ->ArgName("first")
-    ->Arg(0)
-    ->Arg(1)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(8);
+// Replacing the autosave and as a game's first one, eight ends of turn each, by the wall clock.
+void endTurnRuns(benchmark::internal::Benchmark* b) {
+  b->ArgName("first")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(8);
+}
+BENCHMARK(BM_EndTurnSave)->Apply(endTurnRuns);
+BENCHMARK(BM_EndTurnSaveDurable)->Apply(endTurnRuns);
 
 }  // namespace

@@ -283,7 +283,9 @@ sLoadResult prepareReplacement(const fs::path& destination,
       t_syncDeferred = false;
     }
   } filling(job);
-  return fill(job.temp);
+  sLoadResult r = fill(job.temp);
+  if (!r) fs::remove_all(job.temp, ec);
+  return r;
 }
 
 // Every file made durable, then the folder put in place and the parent synced; on any failure
@@ -402,29 +404,29 @@ cReplacementThread& replacementThread() {
 
 }  // namespace
 
-sLoadResult replaceFolder(const fs::path& destination,
-                          const std::function<sLoadResult(const fs::path&)>& fill) {
+namespace {
+
+// The checks and fill here; the rest here too, or on the replacements' thread.
+sLoadResult replace(const fs::path& destination, const std::function<sLoadResult(const fs::path&)>& fill,
+                    bool inBackground) {
   waitForFolderReplacements();
   sReplacement job;
-  sLoadResult r = prepareReplacement(destination, fill, job);
-  if (!r) {
-    if (!job.temp.empty()) fs::remove_all(job.temp);
-    return r;
-  }
-  return finishReplacement(job);
+  if (sLoadResult r = prepareReplacement(destination, fill, job); !r) return r;
+  if (!inBackground) return finishReplacement(job);
+  replacementThread().start(std::move(job));
+  return sLoadResult::success();
+}
+
+}  // namespace
+
+sLoadResult replaceFolder(const fs::path& destination,
+                          const std::function<sLoadResult(const fs::path&)>& fill) {
+  return replace(destination, fill, false);
 }
 
 sLoadResult startFolderReplacement(const fs::path& destination,
                                    const std::function<sLoadResult(const fs::path&)>& fill) {
-  waitForFolderReplacements();
-  sReplacement job;
-  sLoadResult r = prepareReplacement(destination, fill, job);
-  if (!r) {
-    if (!job.temp.empty()) fs::remove_all(job.temp);
-    return r;
-  }
-  replacementThread().start(std::move(job));
-  return sLoadResult::success();
+  return replace(destination, fill, true);
 }
 
 void waitForFolderReplacements() { replacementThread().waitIdle(); }
