@@ -1,6 +1,7 @@
 #include "base/record_table.h"
 
 #include <charconv>
+#include <cmath>
 #include <cwchar>
 
 #include "base/text.h"
@@ -36,8 +37,30 @@ sLoadResult parseCsvValue(eCsvType type, double low, double high, std::wstring_v
   return sLoadResult::success();
 }
 
+namespace {
+// "%f" and "%.Nf" of a finite value appended as the formatter writes them (std::to_chars gives
+// printf's digits), without parsing the format each time; false for anything else.
+bool appendFixedReal(std::wstring& out, const wchar_t* format, double value) {
+  int precision = 6;
+  if (std::wcscmp(format, L"%f") != 0) {
+    if (format[0] != L'%' || format[1] != L'.' || format[2] < L'0' || format[2] > L'9' || format[3] != L'f' ||
+        format[4] != 0)
+      return false;
+    precision = format[2] - L'0';
+  }
+  if (!std::isfinite(value)) return false;
+  char digits[400];
+  const auto [end, ec] =
+      std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, precision);
+  if (ec != std::errc()) return false;
+  out.append(digits, end);
+  return true;
+}
+}  // namespace
+
 std::wstring exactRealText(double value) {
-  std::wstring text = wformat(L"%f", value);
+  std::wstring text;
+  if (!appendFixedReal(text, L"%f", value)) text = wformat(L"%f", value);
   double back = 0.0;
   if (parseRealField(std::wstring_view(text), back) == eNumberError::None && back == value) return text;
   // The shortest decimals that read back to the value.
@@ -69,8 +92,10 @@ void appendCsvField(std::wstring& out, eCsvType type, const wchar_t* realFormat,
       appendInteger(out, static_cast<uint32_t>(value.integer), 16);
       return;
     case eCsvType::Real:
-      out += std::wcscmp(realFormat, kExactReal) == 0 ? exactRealText(value.real)
-                                                      : wformat(realFormat, value.real);
+      if (std::wcscmp(realFormat, kExactReal) == 0)
+        out += exactRealText(value.real);
+      else if (!appendFixedReal(out, realFormat, value.real))
+        out += wformat(realFormat, value.real);
       return;
     case eCsvType::Bool:
       out += value.integer != 0 ? L'1' : L'0';
