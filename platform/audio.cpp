@@ -21,6 +21,7 @@
 #include "platform/detail/sound_source.h"
 #include "platform/detail/wav_file.h"
 #include "platform/framework.h"
+#include "platform/input_file.h"
 
 namespace plat {
 
@@ -34,6 +35,10 @@ constexpr size_t kFrameBytes = 2 * kMixerChannels;
 constexpr int kFirstChannels = 32;
 constexpr size_t kRingFrames = 32768;  // the music decoded ahead: about 1.5 s
 constexpr size_t kPieceFrames = 4096;  // what the music thread decodes at a time
+// An effect lasts seconds; five minutes is far beyond any, and the bank's 28 effects of that
+// length still fit in memory. A longer one is refused, before its samples are read where its
+// file tells its length.
+constexpr uint64_t kLongestEffectFrames = uint64_t(300) * kMixerRate;
 
 // The locks, always taken in this order: g_audioLock guards the calls' own state; the music
 // thread's lock is held while it decodes a piece; the mix's lock guards what the device's
@@ -442,30 +447,36 @@ int freeChannel(std::vector<sChannel>& channels) {
   return n;
 }
 
-// The whole file in the mixer's format, read as music is; false when it cannot be opened.
-bool readConverted(const std::string& path, std::vector<int16_t>& out) {
-  const std::unique_ptr<media::SoundDecoder> source = detail::openSoundSource(path);
+// The whole file in the mixer's format, read as music is; false when it cannot be read, with the
+// reason in why when there is one.
+bool readConverted(InputFile file, const std::string& path, std::vector<int16_t>& out, std::string& why) {
+  const std::unique_ptr<media::SoundDecoder> source =
+      detail::openSoundSource(std::move(file), path, kLongestEffectFrames, &why);
   if (!source) return false;
   for (size_t n = kPieceFrames; n == kPieceFrames;) {
     const size_t at = out.size();
     out.resize(at + kPieceFrames * kMixerChannels);
     n = source->read(out.data() + at, kPieceFrames);
     out.resize(at + n * kMixerChannels);
+    if (out.size() / kMixerChannels > kLongestEffectFrames) {
+      why = detail::longerThanText(kLongestEffectFrames, kMixerRate);
+      out = {};
+      return false;
+    }
   }
   return true;
 }
 
 // A file already in the mixer's format is played from memory shared with the sounds loaded
 // before it; any other is read through its sound source into memory of its own.
-bool readInMixerFormat(const std::string& path, Sound::Impl& s) {
-  s.file = detail::readWavOfFormat(path, kMixerRate, kMixerChannels);
+bool readInMixerFormat(InputFile file, const std::string& path, Sound::Impl& s, std::string& why) {
+  s.file = detail::readWavOfFormat(file, kMixerRate, kMixerChannels, kLongestEffectFrames, &why);
   if (s.file.samples) {
     s.samples = s.file.samples;
     s.bytes = s.file.bytes;
     return true;
   }
-  detail::releaseWavSamples(s.file);
-  if (!readConverted(path, s.converted)) return false;
+  if (!why.empty() || !readConverted(std::move(file), path, s.converted, why)) return false;
   s.samples = reinterpret_cast<const uint8_t*>(s.converted.data());
   s.bytes = s.converted.size() * sizeof(int16_t);
   return true;
@@ -528,7 +539,7 @@ int Sound::buffersPlaying() const {
   return n;
 }
 
-std::unique_ptr<Sound> loadSound(const std::string& path, int buffers) {
+std::unique_ptr<Sound> loadSound(const std::string& path, int buffers, std::string* why) {
   waitForAudio();
   {
     std::lock_guard<std::recursive_mutex> g(g_audioLock);
@@ -536,8 +547,13 @@ std::unique_ptr<Sound> loadSound(const std::string& path, int buffers) {
   }
   // Read outside the locks: the music and the effects play on meanwhile (the sound bank decodes
   // beside start-up's first frames, which start the logos' music).
+  InputFile file = openInputFile(path);
+  std::string refusal = file.refused() ? file.why() : std::string();
   auto impl = std::make_unique<Sound::Impl>();
-  if (!readInMixerFormat(path, *impl)) return nullptr;
+  if (!file || !readInMixerFormat(std::move(file), path, *impl, refusal)) {
+    if (why) *why = refusal;
+    return nullptr;
+  }
   impl->channels.assign(static_cast<size_t>(std::clamp(buffers, 1, 64)), -1);
   return std::unique_ptr<Sound>(new Sound(std::move(impl)));
 }
@@ -546,6 +562,7 @@ std::unique_ptr<Sound> loadSound(const std::string& path, int buffers) {
 
 struct MusicStream::Impl {
   std::string path;
+  InputFile file;                               // opened, while it waits for the device
   std::unique_ptr<media::SoundDecoder> source;  // null while it waits for the device
   bool repeat = false;
   float volume = 1.0f;
@@ -596,7 +613,7 @@ void openWaitingMusic() {
   const void* wanted = g_currentMusic;
   g_currentMusic = nullptr;
   for (MusicStream::Impl* m : g_waitingMusic) {
-    m->source = detail::openSoundSource(m->path);
+    m->source = detail::openSoundSource(std::move(m->file), m->path, UINT64_MAX, nullptr);
     if (m->source && m == wanted) startMusic(*m, m->waitingRepeat);
   }
   g_waitingMusic.clear();
@@ -656,19 +673,25 @@ void MusicStream::setVolume(float volume) {
 }
 float MusicStream::volume() const { return impl_->volume; }
 
-std::unique_ptr<MusicStream> openMusic(const std::string& path) {
+std::unique_ptr<MusicStream> openMusic(const std::string& path, std::string* why) {
+  InputFile file = openInputFile(path);
+  if (!file) {
+    if (why && file.refused()) *why = file.why();
+    return nullptr;
+  }
   auto impl = std::make_unique<MusicStream::Impl>();
   impl->path = path;
   {
     std::lock_guard<std::recursive_mutex> g(g_audioLock);
     if (!g_ready) {
       if (!g_start.running) return nullptr;
+      impl->file = std::move(file);
       g_waitingMusic.push_back(impl.get());
       return std::unique_ptr<MusicStream>(new MusicStream(std::move(impl)));
     }
   }
   // Opened outside the audio lock: a compressed file's first loads the codec module.
-  impl->source = detail::openSoundSource(path);
+  impl->source = detail::openSoundSource(std::move(file), path, UINT64_MAX, why);
   if (!impl->source) return nullptr;
   return std::unique_ptr<MusicStream>(new MusicStream(std::move(impl)));
 }

@@ -45,11 +45,13 @@ class Sound {
 
  private:
   explicit Sound(std::unique_ptr<Impl> impl);
-  friend std::unique_ptr<Sound> loadSound(const std::string&, int);
+  friend std::unique_ptr<Sound> loadSound(const std::string&, int, std::string*);
   std::unique_ptr<Impl> impl_;
 };
-// Loads a WAV file (a real path). Null when it cannot be read or there is no audio device.
-std::unique_ptr<Sound> loadSound(const std::string& path, int buffers);
+// Loads a WAV file (a real path). Null when it cannot be read or there is no audio device; with
+// the reason in *why when the file is there but refused (no regular file, a sample rate no
+// sound file has, longer than the longest effect, five minutes) or cannot be decoded.
+std::unique_ptr<Sound> loadSound(const std::string& path, int buffers, std::string* why = nullptr);
 
 // A streamed music file. One stream sounds at a time: playing one stops the others.
 class MusicStream {
@@ -69,13 +71,13 @@ class MusicStream {
 
  private:
   explicit MusicStream(std::unique_ptr<Impl> impl);
-  friend std::unique_ptr<MusicStream> openMusic(const std::string&);
+  friend std::unique_ptr<MusicStream> openMusic(const std::string&, std::string*);
   std::unique_ptr<Impl> impl_;
 };
 // Opens a music file (WAV, OGG, MP3, ...). A plain PCM WAV file is read through SDL, anything
 // else decoded by the movie codec module (loaded for the first such file); the music thread
 // decodes the stream playing a piece ahead. Null when it cannot be opened or decoded, or without
-// a device.
-std::unique_ptr<MusicStream> openMusic(const std::string& path);
+// a device; with the reason in *why as loadSound gives it (music has no length bound).
+std::unique_ptr<MusicStream> openMusic(const std::string& path, std::string* why = nullptr);
 
 }  // namespace plat

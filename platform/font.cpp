@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cwctype>
 #include <filesystem>
@@ -20,6 +21,7 @@
 
 #include "platform/detail/sdl_state.h"
 #include "platform/graphics.h"
+#include "platform/input_file.h"
 
 namespace plat {
 namespace {
@@ -279,7 +281,18 @@ std::shared_ptr<TTF_Font> openFace(const std::string& file, int height) {
   std::weak_ptr<TTF_Font>& entry = opened[{file, height}];
   if (std::shared_ptr<TTF_Font> face = entry.lock()) return face;
   int pt = height < 0 ? -height : (height == 0 ? 16 : height);
-  TTF_Font* ttf = TTF_OpenFont(file.c_str(), pt);
+  InputFile input = openInputFile(file);
+  if (!input) return nullptr;
+  // The face reads its file as it draws: the stream, and the descriptor, go with it.
+  std::FILE* stream = fdopen(input.fd(), "rb");
+  if (!stream) return nullptr;
+  input.release();
+  SDL_RWops* bytes = SDL_RWFromFP(stream, SDL_TRUE);
+  if (!bytes) {
+    std::fclose(stream);
+    return nullptr;
+  }
+  TTF_Font* ttf = TTF_OpenFontRW(bytes, 1, pt);
   if (!ttf) return nullptr;
   if (height > 0) {
     // A positive height is the whole cell (ascent + descent), as the GUI's tables mean it.

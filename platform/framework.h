@@ -50,6 +50,10 @@ void setFrameSleepHook(FrameSleepFn fn);  // the game sleeps its FPS period in h
 void setCloseHook(CloseHookFn fn);
 void setCallbackErrorHook(CallbackErrorFn fn);
 
+// The folder of the running program, ending in '/'; empty, with the reason in *error, when the
+// system does not tell it.
+std::string programFolder(std::string* error = nullptr);
+
 // Creates the window with its title. Under SDL's dummy video driver it is headless.
 bool createWindow(const std::wstring& title, int width, int height, bool fullScreen);
 // Creates the device (renderer) for the window: device-created, then device-reset callbacks.

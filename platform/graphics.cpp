@@ -176,10 +176,10 @@ void present() {
 
 // Textures.
 
-TextureHandle loadTexture(const std::string& path, int* imageWidth, int* imageHeight) {
+TextureHandle loadTexture(const std::string& path, int* imageWidth, int* imageHeight, std::string* why) {
   if (!renderer()) return nullptr;
   DecodedImage image;
-  if (!decodeImage(path, image)) return nullptr;
+  if (!decodeImage(path, image, why)) return nullptr;
   SDL_Texture* tex = SDL_CreateTexture(renderer(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
                                        image.width, image.height);
   if (!tex) return nullptr;
@@ -195,9 +195,10 @@ TextureHandle loadTexture(const std::string& path, int* imageWidth, int* imageHe
   return TextureHandle(t);
 }
 
-bool loadImageAlpha(const std::string& path, std::vector<uint8_t>& alpha, int* width, int* height) {
+bool loadImageAlpha(const std::string& path, std::vector<uint8_t>& alpha, int* width, int* height,
+                    std::string* why) {
   DecodedImage image;
-  if (!decodeImage(path, image)) return false;
+  if (!decodeImage(path, image, why)) return false;
   const size_t count = static_cast<size_t>(image.width) * image.height;
   alpha.resize(count);
   for (size_t i = 0; i < count; ++i) alpha[i] = static_cast<uint8_t>(image.pixels[i] >> 24);

@@ -31,13 +31,16 @@ struct TextureRelease {
   void operator()(Texture* texture) const { releaseTexture(texture); }
 };
 using TextureHandle = std::unique_ptr<Texture, TextureRelease>;
-// Loads an image file (a real filesystem path). Gives the image's stored size. Null on failure.
-TextureHandle loadTexture(const std::string& path, int* imageWidth = nullptr, int* imageHeight = nullptr);
+// Loads an image file (a real filesystem path). Gives the image's stored size. Null on failure,
+// with the reason in *why when the file is there but refused (see InputFile).
+TextureHandle loadTexture(const std::string& path, int* imageWidth = nullptr, int* imageHeight = nullptr,
+                          std::string* why = nullptr);
 // A blank (transparent black) texture to be written pixel by pixel.
 TextureHandle createBlankTexture(int width, int height);
 // The alpha channel of an image file, row by row (sprite sheets trim their transparent
-// margins with it). False when the file cannot be read.
-bool loadImageAlpha(const std::string& path, std::vector<uint8_t>& alpha, int* width, int* height);
+// margins with it). False when the file cannot be read (the reason as loadTexture gives it).
+bool loadImageAlpha(const std::string& path, std::vector<uint8_t>& alpha, int* width, int* height,
+                    std::string* why = nullptr);
 // A texture that sprites can be drawn into (see setRenderTarget); transparent at first.
 TextureHandle createTargetTexture(int width, int height);
 // Drawing goes into the target texture, or back to the back buffer with null. False for a

@@ -4,7 +4,6 @@
 #include <SDL_image.h>
 #include <libdeflate.h>
 #include <png.h>
-#include <sys/stat.h>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -22,6 +21,7 @@
 #include <vector>
 
 #include "platform/detail/library.h"
+#include "platform/input_file.h"
 #include "platform/memory.h"
 
 namespace plat {
@@ -41,37 +41,24 @@ bool allocatePixels(DecodedImage& out, int width, int height) {
   return out.pixels != nullptr;
 }
 
-bool isPng(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  png_byte signature[8] = {};
-  const bool png = std::fread(signature, 1, sizeof signature, f) == sizeof signature &&
-                   png_sig_cmp(signature, 0, sizeof signature) == 0;
-  std::fclose(f);
-  return png;
+bool isPng(const std::vector<uint8_t>& file) {
+  return file.size() >= 8 && png_sig_cmp(file.data(), 0, 8) == 0;
 }
 
 uint32_t bigEndian32(const uint8_t* p) {
   return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
 }
 
-bool readWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  // Read at its size in one go: a buffer grown as it fills is copied, and its fresh pages
-  // faulted in, at every step.
-  struct stat status {};
-  const size_t expected =
-      fstat(fileno(f), &status) == 0 && status.st_size > 0 ? static_cast<size_t>(status.st_size) : 0;
-  bytes.resize(expected);
-  bytes.resize(std::fread(bytes.data(), 1, expected, f));
-  // A file that grew meanwhile is read to its end.
-  uint8_t chunk[65536];
-  size_t got = 0;
-  while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
-  const bool ok = !std::ferror(f);
-  std::fclose(f);
-  return ok;
+// The whole file, read at its size in one go: a buffer grown as it fills is copied, and its
+// fresh pages faulted in, at every step. False, with the reason of a refusal, when it cannot be.
+bool readWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::string* why) {
+  const InputFile f = openInputFile(path);
+  if (!f) {
+    if (why && f.refused()) *why = f.why();
+    return false;
+  }
+  bytes.resize(static_cast<size_t>(f.size()));
+  return f.readAt(0, bytes.data(), bytes.size());
 }
 
 // The predictor libpng uses, without branches: a line of the atlas has 8,192 of them.
@@ -245,17 +232,16 @@ ePlainPng decodePlainPng(std::vector<uint8_t>& file, DecodedImage& out) {
   return ePlainPng::kDecoded;
 }
 
-// Straight into ARGB: BGRA bytes are 0xAARRGGBB words on a little-endian machine.
-bool decodePng(const std::string& path, DecodedImage& out) {
-  std::vector<uint8_t> file;
-  if (!readWholeFile(path, file)) return false;
+// Straight into ARGB: BGRA bytes are 0xAARRGGBB words on a little-endian machine. The file's
+// bytes are used up.
+bool decodePng(const std::string& path, std::vector<uint8_t>& file, DecodedImage& out) {
   switch (decodePlainPng(file, out)) {
     case ePlainPng::kDecoded:
       return true;
     case ePlainPng::kBroken:
       return false;
     case ePlainPng::kOtherKind:
-      if (file.empty() && !readWholeFile(path, file)) return false;
+      if (file.empty() && !readWholeFile(path, file, nullptr)) return false;
       break;
   }
   png_image image{};
@@ -274,7 +260,7 @@ bool decodePng(const std::string& path, DecodedImage& out) {
 // SDL_image and the libraries it reads JPEG, TIFF and WebP with (a dozen) are loaded by the
 // first picture that is not a PNG file: the game's own pictures never need them.
 struct sImageLibrary {
-  decltype(&IMG_Load) load = nullptr;
+  decltype(&IMG_Load_RW) load = nullptr;
   decltype(&IMG_Quit) quit = nullptr;
 };
 sImageLibrary g_imageLibrary;  // main thread only, like SDL_image itself
@@ -287,7 +273,7 @@ const sImageLibrary* imageLibrary() {
       decltype(&IMG_Init) init = nullptr;
       sImageLibrary l;
       if (detail::bindFunction(lib, "IMG_Init", init, nullptr) &&
-          detail::bindFunction(lib, "IMG_Load", l.load, nullptr) &&
+          detail::bindFunction(lib, "IMG_Load_RW", l.load, nullptr) &&
           detail::bindFunction(lib, "IMG_Quit", l.quit, nullptr)) {
         init(IMG_INIT_PNG | IMG_INIT_JPG);
         g_imageLibrary = l;
@@ -298,10 +284,12 @@ const sImageLibrary* imageLibrary() {
 }
 
 // Other kinds (JPEG, BMP, ...): SDL_image, whose set-up is not safe from two threads at once.
-bool decodeWithSdl(const std::string& path, DecodedImage& out) {
+bool decodeWithSdl(const std::vector<uint8_t>& file, DecodedImage& out) {
   const sImageLibrary* library = imageLibrary();
   if (!library) return false;
-  SDL_Surface* loaded = library->load(path.c_str());
+  SDL_RWops* bytes = SDL_RWFromConstMem(file.data(), static_cast<int>(file.size()));
+  if (!bytes) return false;
+  SDL_Surface* loaded = library->load(bytes, 1);
   if (!loaded) return false;
   SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
   SDL_FreeSurface(loaded);
@@ -352,7 +340,8 @@ void decodePrefetched(sPrefetch& p) {
     next->started = true;
     guard.unlock();
     DecodedImage image;
-    if (isPng(next->path)) decodePng(next->path, image);
+    std::vector<uint8_t> file;
+    if (readWholeFile(next->path, file, nullptr) && isPng(file)) decodePng(next->path, file, image);
     guard.lock();
     next->image = std::move(image);
     next->ready = true;
@@ -376,11 +365,13 @@ bool takePrefetched(const std::string& path, DecodedImage& out) {
 
 }  // namespace
 
-bool decodeImage(const std::string& path, DecodedImage& out) {
+bool decodeImage(const std::string& path, DecodedImage& out, std::string* why) {
   out = {};
   // A prefetch that failed (not a PNG, say) is tried again here, where SDL_image may serve.
   if (takePrefetched(path, out) && out.pixels) return true;
-  return isPng(path) ? decodePng(path, out) : decodeWithSdl(path, out);
+  std::vector<uint8_t> file;
+  if (!readWholeFile(path, file, why)) return false;
+  return isPng(file) ? decodePng(path, file, out) : decodeWithSdl(file, out);
 }
 
 bool savePng(const std::string& pngPath, const uint32_t* argbPixels, int width, int height) {

@@ -17,8 +17,9 @@ struct DecodedImage {
   int width = 0, height = 0;
   std::unique_ptr<uint32_t[], BlockRelease> pixels;  // width × height 0xAARRGGBB, top row first
 };
-// False when the file cannot be read or holds no picture.
-bool decodeImage(const std::string& path, DecodedImage& out);
+// False when the file cannot be read or holds no picture; with the reason in *why when the file
+// is there but refused (see InputFile).
+bool decodeImage(const std::string& path, DecodedImage& out, std::string* why = nullptr);
 
 // Writes ARGB pixels as a PNG file (screenshots, and the tools that make the game's pictures).
 bool savePng(const std::string& pngPath, const uint32_t* argbPixels, int width, int height);

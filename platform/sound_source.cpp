@@ -1,9 +1,6 @@
 #include "platform/detail/sound_source.h"
 
 #include <SDL.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <vector>
@@ -11,6 +8,7 @@
 #include "platform/detail/media.h"
 #include "platform/detail/mixer.h"
 #include "platform/detail/wav_file.h"
+#include "platform/input_file.h"
 
 namespace plat::detail {
 
@@ -31,13 +29,11 @@ SDL_AudioFormat sdlFormatOf(const sWavLayout& wav) {
 // A PCM WAV file's data chunk read a piece at a time into SDL's stream converter.
 class WavSource final : public media::SoundDecoder {
  public:
-  WavSource(int fd, const sWavLayout& wav, SDL_AudioStream* stream) : fd_(fd), wav_(wav), stream_(stream) {}
+  WavSource(InputFile file, const sWavLayout& wav, SDL_AudioStream* stream)
+      : file_(std::move(file)), wav_(wav), stream_(stream) {}
   WavSource(const WavSource&) = delete;
   WavSource& operator=(const WavSource&) = delete;
-  ~WavSource() override {
-    SDL_FreeAudioStream(stream_);
-    close(fd_);
-  }
+  ~WavSource() override { SDL_FreeAudioStream(stream_); }
 
   size_t read(int16_t* out, size_t frames) override {
     const int frameBytes = kMixerChannels * 2;
@@ -59,7 +55,7 @@ class WavSource final : public media::SoundDecoder {
   // converter holds is let out.
   void feedPiece() {
     const size_t piece = std::min(wav_.dataBytes - at_, size_t(16384) / wav_.blockAlign * wav_.blockAlign);
-    ssize_t n = piece > 0 ? pread(fd_, buffer_, piece, static_cast<off_t>(wav_.dataAt + at_)) : 0;
+    ssize_t n = piece > 0 ? pread(file_.fd(), buffer_, piece, static_cast<off_t>(wav_.dataAt + at_)) : 0;
     n = n > 0 ? n / wav_.blockAlign * wav_.blockAlign : 0;
     if (n <= 0 || SDL_AudioStreamPut(stream_, buffer_, static_cast<int>(n)) != 0) {
       SDL_AudioStreamFlush(stream_);
@@ -69,7 +65,7 @@ class WavSource final : public media::SoundDecoder {
     at_ += static_cast<size_t>(n);
   }
 
-  int fd_;
+  InputFile file_;
   sWavLayout wav_;
   SDL_AudioStream* stream_;
   size_t at_ = 0;  // bytes of the data chunk read
@@ -77,32 +73,38 @@ class WavSource final : public media::SoundDecoder {
   uint8_t buffer_[16384];
 };
 
-std::unique_ptr<media::SoundDecoder> openWav(const std::string& path) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return nullptr;
-  struct stat st {};
-  sWavLayout wav;
-  SDL_AudioFormat format = 0;
-  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && readWavLayout(fd, static_cast<size_t>(st.st_size), wav))
-    format = sdlFormatOf(wav);
-  SDL_AudioStream* stream =
-      format ? SDL_NewAudioStream(format, static_cast<Uint8>(wav.channels), static_cast<int>(wav.rate),
-                                  AUDIO_S16SYS, kMixerChannels, kMixerRate)
-             : nullptr;
-  if (!stream) {
-    close(fd);
-    return nullptr;
-  }
-  return std::make_unique<WavSource>(fd, wav, stream);
+// The frames a WAV file's data make in the mixer's format.
+uint64_t framesInMixerFormat(const sWavLayout& wav) {
+  const uint64_t frames = wav.dataBytes / wav.blockAlign;
+  return (frames * kMixerRate + wav.rate - 1) / wav.rate;
 }
 
 }  // namespace
 
-std::unique_ptr<media::SoundDecoder> openSoundSource(const std::string& path) {
-  if (access(path.c_str(), R_OK) != 0) return nullptr;  // no codec module is loaded for a missing file
-  if (auto wav = openWav(path)) return wav;
+std::unique_ptr<media::SoundDecoder> openSoundSource(InputFile file, const std::string& path,
+                                                     uint64_t mostFrames, std::string* why) {
+  auto refuse = [why](std::string reason) -> std::unique_ptr<media::SoundDecoder> {
+    if (why) *why = std::move(reason);
+    return nullptr;
+  };
+  if (!file) return refuse(file.refused() ? file.why() : std::string());
+  sWavLayout wav;
+  if (readWavLayout(file, wav)) {
+    if (!media::isSoundRate(wav.rate)) return refuse(media::soundRateRefusal(wav.rate));
+    if (const SDL_AudioFormat format = sdlFormatOf(wav)) {
+      if (framesInMixerFormat(wav) > mostFrames) return refuse(longerThanText(mostFrames, kMixerRate));
+      SDL_AudioStream* stream =
+          SDL_NewAudioStream(format, static_cast<Uint8>(wav.channels), static_cast<int>(wav.rate),
+                             AUDIO_S16SYS, kMixerChannels, kMixerRate);
+      if (stream) return std::make_unique<WavSource>(std::move(file), wav, stream);
+    }
+  }
   media::MediaCodec* codec = mediaCodec(nullptr);
-  return codec ? codec->openSoundDecoder(path, kMixerRate, kMixerChannels, nullptr) : nullptr;
+  if (!codec) return nullptr;
+  std::string error;
+  auto decoder = codec->openSoundDecoder(file.release(), path, kMixerRate, kMixerChannels, &error);
+  if (!decoder) return refuse(error);
+  return decoder;
 }
 
 }  // namespace plat::detail

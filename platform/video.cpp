@@ -2,10 +2,7 @@
 // with FFmpeg's libraries from beside the program on the first movie opened or encoded.
 #include "platform/video.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -19,7 +16,9 @@
 #include "platform/detail/media.h"
 #include "platform/detail/mixer.h"
 #include "platform/detail/sdl_state.h"
+#include "platform/framework.h"
 #include "platform/graphics.h"
+#include "platform/input_file.h"
 
 namespace plat {
 
@@ -46,17 +45,6 @@ media::MediaCodec* loadMediaCodec(const std::string& folder, std::string* error)
 namespace {
 void setError(std::string* error, const std::string& text) {
   if (error) *error = text;
-}
-
-std::string programFolder(std::string* error) {
-  std::string path(4096, '\0');
-  const ssize_t n = readlink("/proc/self/exe", path.data(), path.size());
-  if (n <= 0 || static_cast<size_t>(n) >= path.size()) {
-    setError(error, std::string("the program's own path is unknown: ") + std::strerror(errno));
-    return {};
-  }
-  path.resize(static_cast<size_t>(n));
-  return path.substr(0, path.rfind('/') + 1);
 }
 
 }  // namespace
@@ -100,10 +88,15 @@ void VideoDecoder::takeAudio(int rate, int channels, std::vector<int16_t>& out) 
 }
 
 std::unique_ptr<VideoDecoder> openVideo(const std::string& path, std::string* error) {
+  InputFile file = openInputFile(path);
+  if (!file) {
+    setError(error, file.why());
+    return nullptr;
+  }
   media::MediaCodec* c = detail::mediaCodec(error);
   if (!c) return nullptr;
   auto impl = std::make_unique<VideoDecoder::Impl>();
-  impl->movie = c->openDecoder(path, error);
+  impl->movie = c->openDecoder(file.release(), path, error);
   if (!impl->movie) return nullptr;
   return std::unique_ptr<VideoDecoder>(new VideoDecoder(std::move(impl)));
 }

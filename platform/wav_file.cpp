@@ -1,13 +1,10 @@
 #include "platform/detail/wav_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
 #include <mutex>
 
+#include "platform/input_file.h"
 #include "platform/memory.h"
 
 namespace plat::detail {
@@ -16,10 +13,13 @@ namespace {
 uint32_t le32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
 uint16_t le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 
-// Walks a RIFF WAVE file's chunks to its data chunk; readAt(offset, bytes, to) reads the file.
-// A last chunk of odd size may lack its pad byte: the step past it ends beyond the file.
-template <class ReadAt>
-bool walkWav(size_t length, ReadAt readAt, sWavLayout& out) {
+}  // namespace
+
+// Walks the chunks to the data chunk. A last chunk of odd size may lack its pad byte: the step
+// past it ends beyond the file.
+bool readWavLayout(const InputFile& file, sWavLayout& out) {
+  const auto length = static_cast<size_t>(file.size());
+  const auto readAt = [&file](size_t at, size_t bytes, uint8_t* to) { return file.readAt(at, to, bytes); };
   uint8_t head[12];
   if (length < 12 || !readAt(0, 12, head) || std::memcmp(head, "RIFF", 4) != 0 ||
       std::memcmp(head + 8, "WAVE", 4) != 0)
@@ -51,57 +51,45 @@ bool walkWav(size_t length, ReadAt readAt, sWavLayout& out) {
   return false;
 }
 
-// Where the samples of a RIFF WAVE image lie, when its format is the one asked for.
-bool findSamples(const uint8_t* file, size_t length, int rate, int channels, sWavSamples& out) {
-  sWavLayout wav;
-  const auto readAt = [&](size_t at, size_t bytes, uint8_t* to) {
-    std::memcpy(to, file + at, bytes);
-    return true;
-  };
-  if (!walkWav(length, readAt, wav)) return false;
-  const bool formatMatches = wav.tag == 1 /* PCM */ && wav.channels == channels &&
-                             wav.rate == static_cast<uint32_t>(rate) && wav.blockAlign == 2 * channels &&
-                             wav.bits == 16;
-  if (!formatMatches) return false;
-  const size_t frame = 2 * static_cast<size_t>(channels);
-  const size_t bytes = wav.dataBytes / frame * frame;  // whole frames
-  if (bytes == 0) return false;
-  out.samples = file + wav.dataAt;
-  out.bytes = static_cast<uint32_t>(bytes);
-  return true;
-}
+namespace {
 
-// The files are read into blocks of one huge page each, taken in turn: a block is one page fault
-// where a copy of its own for each sound would fault in every 4 KiB page. A block goes back when
-// its last sound does (the block being filled is kept for the next).
+// The samples are read into blocks of one huge page each, taken in turn: a block is one page
+// fault where a copy of its own for each sound would fault in every 4 KiB page. A block goes
+// back when its last sound does (the block being filled is kept for the next). A sound longer
+// than a block gets a block of its own, and the block being filled stays for the sounds after it.
 struct sBlock {
   uint8_t* base = nullptr;
-  size_t size = 0, used = 0;
+  size_t size = 0, used = 0;  // used never passes size
   int users = 0;
 };
 constexpr size_t kBlockBytes = (size_t(2) << 20) - 64;  // with the allocator's header, one huge page
-constexpr size_t kLargestFile = size_t(64) << 20;
 std::mutex g_blocksLock;
 sBlock* g_filling = nullptr;
 
 uint8_t* takeRoom(size_t bytes, sBlock*& owner) {
+  const size_t room = (bytes + 15) / 16 * 16;  // each sound starts 16-byte aligned
   std::lock_guard<std::mutex> g(g_blocksLock);
-  if (!g_filling || g_filling->size - g_filling->used < bytes) {
+  if (room > kBlockBytes) {
+    auto* base = static_cast<uint8_t*>(allocateBlock(bytes));
+    if (!base) return nullptr;
+    owner = new sBlock{base, bytes, bytes, 1};
+    return base;
+  }
+  if (!g_filling || g_filling->size - g_filling->used < room) {
     if (g_filling && g_filling->users == 0) {
       freeBlock(g_filling->base);
       delete g_filling;
     }
     g_filling = nullptr;
-    const size_t size = std::max(bytes, kBlockBytes);
-    auto* base = static_cast<uint8_t*>(allocateBlock(size));
+    auto* base = static_cast<uint8_t*>(allocateBlock(kBlockBytes));
     if (!base) return nullptr;
-    g_filling = new sBlock{base, size, 0, 0};
+    g_filling = new sBlock{base, kBlockBytes, 0, 0};
   }
   owner = g_filling;
   ++owner->users;
-  uint8_t* room = owner->base + owner->used;
-  owner->used += (bytes + 15) / 16 * 16;
-  return room;
+  uint8_t* at = owner->base + owner->used;
+  owner->used += room;
+  return at;
 }
 
 void giveBack(sBlock* block) {
@@ -114,42 +102,40 @@ void giveBack(sBlock* block) {
   freeBlock(block->base);
   delete block;
 }
-
-bool readAll(int fd, uint8_t* to, size_t bytes) {
-  for (size_t done = 0; done < bytes;) {
-    const ssize_t n = read(fd, to + done, bytes - done);
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
 }  // namespace
 
-sWavSamples readWavOfFormat(const std::string& path, int rate, int channels) {
+sWavSamples readWavOfFormat(const InputFile& file, int rate, int channels, uint64_t mostFrames,
+                            std::string* refusal) {
   sWavSamples wav;
-  if (channels <= 0) return wav;
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return wav;
-  struct stat st {};
-  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 12 &&
-      static_cast<size_t>(st.st_size) <= kLargestFile) {
-    const auto length = static_cast<size_t>(st.st_size);
-    sBlock* block = nullptr;
-    if (uint8_t* file = takeRoom(length, block)) {
-      wav.block = block;
-      if (!readAll(fd, file, length) || !findSamples(file, length, rate, channels, wav))
-        releaseWavSamples(wav);
-    }
+  sWavLayout layout;
+  if (channels <= 0 || !readWavLayout(file, layout)) return wav;
+  const bool formatMatches = layout.tag == 1 /* PCM */ && layout.channels == channels &&
+                             layout.rate == static_cast<uint32_t>(rate) &&
+                             layout.blockAlign == 2 * channels && layout.bits == 16;
+  if (!formatMatches) return wav;
+  const size_t frame = 2 * static_cast<size_t>(channels);
+  const size_t bytes = layout.dataBytes / frame * frame;  // whole frames
+  if (bytes == 0) return wav;
+  if (bytes / frame > mostFrames) {
+    if (refusal) *refusal = longerThanText(mostFrames, rate);
+    return wav;
   }
-  close(fd);
+  sBlock* block = nullptr;
+  uint8_t* samples = takeRoom(bytes, block);
+  if (!samples) return wav;
+  wav.block = block;
+  if (!file.readAt(layout.dataAt, samples, bytes)) {
+    releaseWavSamples(wav);
+    return wav;
+  }
+  wav.samples = samples;
+  wav.bytes = static_cast<uint32_t>(bytes);
   return wav;
 }
 
-bool readWavLayout(int fd, size_t length, sWavLayout& out) {
-  const auto readAt = [fd](size_t at, size_t bytes, uint8_t* to) {
-    return pread(fd, to, bytes, static_cast<off_t>(at)) == static_cast<ssize_t>(bytes);
-  };
-  return walkWav(length, readAt, out);
+std::string longerThanText(uint64_t mostFrames, int rate) {
+  return "it lasts longer than " + std::to_string(mostFrames / static_cast<uint64_t>(rate)) +
+         " s, the longest sound the mixer holds whole";
 }
 
 void releaseWavSamples(sWavSamples& wav) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "base/compiler_quirks.h"
 #include "base/log.h"
 #include "base/paths.h"
 #include "base/text.h"
@@ -57,7 +58,11 @@ CommandRun runCommand(const std::string& command);
 
 // The built vhtool, and a path quoted for the shell lines above.
 inline const std::string kVhtool = vhtest::binaryDir() + "/vhtool";
-inline std::string quoted(const std::filesystem::path& p) { return "'" + p.string() + "'"; }
+inline std::string quoted(const std::filesystem::path& p) {
+  VH_GCC12_FALSE_RESTRICT_BEGIN;
+  return "'" + p.string() + "'";
+  VH_GCC12_FALSE_RESTRICT_END;
+}
 
 // The game's shell set up headless in the current folder: the log in dir, the application lock,
 // the English strings, the services, the framework callbacks and a 1024x768 window with its

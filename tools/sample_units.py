@@ -97,8 +97,13 @@ FLEETS = [
     (4, "Mediterranean Squadron", 2, 11, 0), (5, "High Seas Fleet", 4, 13, 0), (6, "Raiders", 4, 2, 1),
     (7, "Regia Flotta", 5, 14, 0), (8, "Black Sea Fleet", 6, 16, 0), (9, "Baltic Flotilla", 3, 12, 0),
     (10, "Escuadra del Mediterraneo", 7, 17, 0), (11, "Kustflottan", 8, 18, 0), (12, "Straits Squadron", 9, 19, 0),
+    # two squadrons that meet in the North Sea (a sea battle of the first impulse)
+    (13, "North Sea Patrol", 1, 2, 0), (14, "Scouting Force", 4, 2, 0),
 ]
-fleet_rows = ["%d;%s;%d;%d;%d;0;0;-1;-1;-1;1;" % (i, n, c, node, form) for i, n, c, node, form in FLEETS]
+# the raiders start passive ("Is active?" 0)
+PASSIVE_FLEETS = {"Raiders"}
+fleet_rows = ["%d;%s;%d;%d;%d;0;0;-1;-1;-1;%d;" % (i, n, c, node, form, 0 if n in PASSIVE_FLEETS else 1)
+              for i, n, c, node, form in FLEETS]
 
 # ---- ships
 ships = []  # dicts
@@ -122,6 +127,10 @@ SHIP_SETS = {
 first_fleet = {}
 for i, n, c, node, form in FLEETS:
     first_fleet.setdefault(c, i)
+# the North Sea squadrons' ships: (fleet, country, type, name, kind, hp), numbered after the reserve
+NORTH_SEA_SHIPS = [(13, 1, 40, "Furiosa", 3, 10), (13, 1, 41, "Valiantia", 4, 14), (13, 1, 42, "Aurora", 8, 8),
+                   (13, 1, 42, "Aurora", 8, 8), (14, 4, 41, "Scharna", 5, 14), (14, 4, 42, "Emdena", 8, 8),
+                   (14, 4, 43, "U-Flotilla III", 11, 6)]
 ship_id = 0
 for country, items in SHIP_SETS.items():
     for t, name, kind, hp in items:
@@ -140,6 +149,9 @@ for country, t, name in ((1, 42, "Belfastia"), (4, 43, "U-Flotilla II"), (6, 42,
     ship_id += 1
     reserve_ships.append(dict(id=ship_id, name=name, country=country, type=t, fleet=-1, hp=8, max=8, cmd=-1,
                               kind=0 if t == 43 else 8))
+for fleet, country, t, name, kind, hp in NORTH_SEA_SHIPS:
+    ship_id += 1
+    ships.append(dict(id=ship_id, name=name, country=country, type=t, fleet=fleet, hp=hp, max=hp, cmd=-1, kind=kind))
 
 # ---- land units
 land = []      # on the map
@@ -181,6 +193,14 @@ for country, items in LAND_SETS.items():
         land.append(dict(id=land_id, name=name, country=country, col=c, row=r, type=t, level=level,
                          strength=strength, ap=4 if t in (2, 3, 4, 5) else 3, sx=sx, sy=sy, transporter=-1, cmd=-1,
                          reserve=0, supply=10, para=0, months=-1, tws=0, lx=c, ly=r, avail=0, exp=5 * (level - 1)))
+# Germania's infantry corps holds Berolinum from the start: a garrison that has to march in is
+# drawn into the first turns' attacks first, and an enemy unit that retreats into an empty
+# capital takes it.
+GARRISONS = {"II Army Corps": 4}
+for u in land:
+    if GARRISONS.get(u["name"]) == u["country"]:
+        u["col"], u["row"] = u["lx"], u["ly"] = capitals[u["country"]]
+        taken.add(capitals[u["country"]])
 # the artificial harbour: Britannia, on its coast; always at full supply (SupplyLevels/MaximumSupply)
 land_id += 1
 hc, hr = coastal_hex(1)

@@ -2,16 +2,21 @@
 // Internal to the platform layer: a sound file read piece by piece in the mixer's format: music
 // by the mixer's music thread, an effect in another format whole when it is loaded
 // (platform/audio.cpp).
+#include <cstdint>
 #include <memory>
 #include <string>
 
+#include "platform/input_file.h"
 #include "platform/media/media_codec.h"
 
 namespace plat::detail {
 
 // A plain PCM WAV file is read and converted through SDL; any other file (OGG, MP3, a compressed
-// WAV) is decoded by the movie codec module, loaded for it on the first. Null when it cannot be
-// opened or decoded.
-std::unique_ptr<media::SoundDecoder> openSoundSource(const std::string& path);
+// WAV) is decoded by the movie codec module, loaded for it on the first. The source keeps the
+// file. Null when it cannot be read or decoded, with the reason in *why when there is one (a
+// refused file, a sample rate no sound file has, a WAV file that converts to more than
+// mostFrames frames; a decoded file's length is for its reader to bound).
+std::unique_ptr<media::SoundDecoder> openSoundSource(InputFile file, const std::string& path,
+                                                     uint64_t mostFrames, std::string* why);
 
 }  // namespace plat::detail

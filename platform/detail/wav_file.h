@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <string>
 
+namespace plat {
+class InputFile;
+}
+
 namespace plat::detail {
 
 struct sWavSamples {
@@ -16,8 +20,10 @@ struct sWavSamples {
 
 // Reads a plain PCM WAV file of 16-bit little-endian samples at the given rate and channel
 // count. Anything else (another format, a compressed or malformed file, no samples) is left to
-// the caller's reader: the result is empty.
-sWavSamples readWavOfFormat(const std::string& path, int rate, int channels);
+// the caller's reader: the result is empty. More than mostFrames frames are refused before
+// anything is allocated: empty, with the reason (longerThanText) in *refusal.
+sWavSamples readWavOfFormat(const InputFile& file, int rate, int channels, uint64_t mostFrames,
+                            std::string* refusal);
 void releaseWavSamples(sWavSamples& wav);
 
 // A WAV file's format, as its "fmt " chunk gives it, and where its data chunk's bytes lie.
@@ -27,7 +33,10 @@ struct sWavLayout {
   uint32_t rate = 0;
   size_t dataAt = 0, dataBytes = 0;  // the data chunk's bytes within the file
 };
-// The layout of the WAV file open as fd, of length bytes; false when it is none.
-bool readWavLayout(int fd, size_t length, sWavLayout& out);
+// The layout of a WAV file; false when it is none.
+bool readWavLayout(const InputFile& file, sWavLayout& out);
+
+// The reason a sound longer than mostFrames frames at rate is refused.
+std::string longerThanText(uint64_t mostFrames, int rate);
 
 }  // namespace plat::detail

@@ -14,7 +14,11 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 #include <vector>
 
@@ -31,6 +35,71 @@ void setError(std::string* error, const std::string& text) {
 }
 
 // Decoding.
+
+// A file read through the descriptor the program opened and checked: FFmpeg never opens a path
+// of its own, which could be a FIFO by then. Owns the descriptor.
+class FileInput {
+ public:
+  explicit FileInput(int fd) : fd_(fd) {}
+  FileInput(const FileInput&) = delete;
+  FileInput& operator=(const FileInput&) = delete;
+  ~FileInput() {
+    dropContext();
+    if (fd_ >= 0) ::close(fd_);
+  }
+
+  // A format context reading the file from its start, or null with the reason.
+  AVFormatContext* openFormat(const std::string& name, std::string* error) {
+    dropContext();
+    AVFormatContext* fmt = avformat_alloc_context();
+    auto* buffer = static_cast<unsigned char*>(av_malloc(kBufferBytes));
+    if (fmt && buffer && ::lseek(fd_, 0, SEEK_SET) == 0)
+      io_ = avio_alloc_context(buffer, kBufferBytes, 0, this, &FileInput::read, nullptr, &FileInput::seek);
+    if (!io_) {
+      av_free(buffer);
+      avformat_free_context(fmt);
+      setError(error, "out of memory");
+      return nullptr;
+    }
+    fmt->pb = io_;
+    fmt->flags |= AVFMT_FLAG_CUSTOM_IO;
+    const int r = avformat_open_input(&fmt, name.c_str(), nullptr, nullptr);  // frees fmt on failure
+    if (r < 0) setError(error, avError(r));
+    return r < 0 ? nullptr : fmt;
+  }
+
+ private:
+  static constexpr int kBufferBytes = 32768;
+
+  // Once the format context that read through it is closed.
+  void dropContext() {
+    if (!io_) return;
+    av_freep(&io_->buffer);
+    avio_context_free(&io_);
+  }
+
+  static int read(void* opaque, uint8_t* to, int bytes) {
+    const int fd = static_cast<FileInput*>(opaque)->fd_;
+    ssize_t n;
+    do n = ::read(fd, to, static_cast<size_t>(bytes));
+    while (n < 0 && errno == EINTR);
+    if (n < 0) return AVERROR(errno);
+    return n == 0 ? AVERROR_EOF : static_cast<int>(n);
+  }
+
+  static int64_t seek(void* opaque, int64_t offset, int whence) {
+    const int fd = static_cast<FileInput*>(opaque)->fd_;
+    if (whence & AVSEEK_SIZE) {
+      struct stat st {};
+      return ::fstat(fd, &st) == 0 ? static_cast<int64_t>(st.st_size) : AVERROR(errno);
+    }
+    const off_t at = ::lseek(fd, static_cast<off_t>(offset), whence & ~AVSEEK_FORCE);
+    return at < 0 ? AVERROR(errno) : static_cast<int64_t>(at);
+  }
+
+  int fd_;
+  AVIOContext* io_ = nullptr;
+};
 
 AVCodecContext* openCodec(AVStream* s) {
   const AVCodec* codec = avcodec_find_decoder(s->codecpar->codec_id);
@@ -84,12 +153,14 @@ class SoundConversion {
            av_channel_layout_compare(&f.ch_layout, &inLayout_) == 0;
   }
 
-  // A layout that cannot be converted is not tried again until another comes.
+  // A layout that cannot be converted is not tried again until another comes. Nor is a rate no
+  // sound file has, whose frames would convert to far more than any sound.
   void makeConverter(AVFrame& f) {
     swr_free(&swr_);
     tried_ = av_channel_layout_copy(&inLayout_, &f.ch_layout) >= 0;
     inFormat_ = f.format;
     inRate_ = f.sample_rate;
+    if (!isSoundRate(f.sample_rate)) return;
     AVChannelLayout outLayout;
     av_channel_layout_default(&outLayout, channels_);
     const bool made =
@@ -126,8 +197,9 @@ class FfmpegDecoder final : public MovieDecoder {
   bool inputDone = false;
   std::unique_ptr<SoundConversion> soundOut;  // null while the sound is not asked for
   std::vector<int16_t> sound;
+  std::unique_ptr<FileInput> input;  // outlives fmt, which reads through it
 
-  FfmpegDecoder() = default;
+  explicit FfmpegDecoder(int fd) : input(std::make_unique<FileInput>(fd)) {}
   FfmpegDecoder(const FfmpegDecoder&) = delete;
   FfmpegDecoder& operator=(const FfmpegDecoder&) = delete;
   ~FfmpegDecoder() override {
@@ -219,13 +291,11 @@ class FfmpegDecoder final : public MovieDecoder {
   }
 };
 
-std::unique_ptr<MovieDecoder> openFfmpegDecoder(const std::string& path, std::string* error) {
-  auto d = std::make_unique<FfmpegDecoder>();
-  int r = avformat_open_input(&d->fmt, path.c_str(), nullptr, nullptr);
-  if (r < 0) {
-    setError(error, avError(r));
-    return nullptr;
-  }
+std::unique_ptr<MovieDecoder> openFfmpegDecoder(int fd, const std::string& name, std::string* error) {
+  auto d = std::make_unique<FfmpegDecoder>(fd);
+  d->fmt = d->input->openFormat(name, error);
+  if (!d->fmt) return nullptr;
+  int r = 0;
   if ((r = avformat_find_stream_info(d->fmt, nullptr)) < 0) {
     setError(error, avError(r));
     return nullptr;
@@ -245,7 +315,8 @@ std::unique_ptr<MovieDecoder> openFfmpegDecoder(const std::string& path, std::st
   AVRational rate = av_guess_frame_rate(d->fmt, vs, nullptr);
   if (rate.num > 0 && rate.den > 0) d->period = av_q2d(av_inv_q(rate));
   d->audioIndex = av_find_best_stream(d->fmt, AVMEDIA_TYPE_AUDIO, -1, d->videoIndex, nullptr, 0);
-  if (d->audioIndex >= 0) d->audio = openCodec(d->fmt->streams[d->audioIndex]);
+  if (d->audioIndex >= 0 && isSoundRate(d->fmt->streams[d->audioIndex]->codecpar->sample_rate))
+    d->audio = openCodec(d->fmt->streams[d->audioIndex]);
   if (!d->audio) d->audioIndex = -1;  // a movie whose sound cannot be decoded plays silently
   d->frame = av_frame_alloc();
   d->packet = av_packet_alloc();
@@ -260,20 +331,27 @@ std::unique_ptr<MovieDecoder> openFfmpegDecoder(const std::string& path, std::st
 // beyond the frames asked for waits for the next read, so a track never lies in memory whole.
 class FfmpegSoundDecoder final : public SoundDecoder {
  public:
-  FfmpegSoundDecoder(std::string path, int rate, int channels)
-      : path_(std::move(path)), rate_(rate), channels_(channels) {}
+  FfmpegSoundDecoder(int fd, std::string name, int rate, int channels)
+      : input_(fd), name_(std::move(name)), rate_(rate), channels_(channels) {}
   FfmpegSoundDecoder(const FfmpegSoundDecoder&) = delete;
   FfmpegSoundDecoder& operator=(const FfmpegSoundDecoder&) = delete;
   ~FfmpegSoundDecoder() override { close(); }
 
   bool open(std::string* error) {
-    int r = avformat_open_input(&fmt_, path_.c_str(), nullptr, nullptr);
-    if (r < 0 || (r = avformat_find_stream_info(fmt_, nullptr)) < 0) {
+    fmt_ = input_.openFormat(name_, error);
+    if (!fmt_) return false;
+    if (const int r = avformat_find_stream_info(fmt_, nullptr); r < 0) {
       setError(error, avError(r));
       return false;
     }
     index_ = av_find_best_stream(fmt_, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
-    if (index_ >= 0) audio_ = openCodec(fmt_->streams[index_]);
+    if (index_ >= 0) {
+      if (const int rate = fmt_->streams[index_]->codecpar->sample_rate; !isSoundRate(rate)) {
+        setError(error, soundRateRefusal(rate));
+        return false;
+      }
+      audio_ = openCodec(fmt_->streams[index_]);
+    }
     if (!audio_) {
       setError(error, "no sound stream that can be decoded");
       return false;
@@ -352,7 +430,8 @@ class FfmpegSoundDecoder final : public SoundDecoder {
     return false;
   }
 
-  std::string path_;
+  FileInput input_;  // outlives fmt_, which close() drops first
+  std::string name_;
   int rate_, channels_;
   AVFormatContext* fmt_ = nullptr;
   AVCodecContext* audio_ = nullptr;
@@ -365,13 +444,13 @@ class FfmpegSoundDecoder final : public SoundDecoder {
   size_t at_ = 0;
 };
 
-std::unique_ptr<SoundDecoder> openFfmpegSoundDecoder(const std::string& path, int rate, int channels,
+std::unique_ptr<SoundDecoder> openFfmpegSoundDecoder(int fd, const std::string& name, int rate, int channels,
                                                      std::string* error) {
+  auto d = std::make_unique<FfmpegSoundDecoder>(fd, name, rate, channels);
   if (rate <= 0 || channels <= 0) {
     setError(error, "bad sound format");
     return nullptr;
   }
-  auto d = std::make_unique<FfmpegSoundDecoder>(path, rate, channels);
   if (!d->open(error)) return nullptr;
   return d;
 }
@@ -647,12 +726,12 @@ bool encodeOggVorbis(const std::string& path, const std::vector<int16_t>& mono, 
 
 class FfmpegCodec final : public MediaCodec {
  public:
-  std::unique_ptr<MovieDecoder> openDecoder(const std::string& path, std::string* error) override {
-    return openFfmpegDecoder(path, error);
+  std::unique_ptr<MovieDecoder> openDecoder(int fd, const std::string& name, std::string* error) override {
+    return openFfmpegDecoder(fd, name, error);
   }
-  std::unique_ptr<SoundDecoder> openSoundDecoder(const std::string& path, int rate, int channels,
+  std::unique_ptr<SoundDecoder> openSoundDecoder(int fd, const std::string& name, int rate, int channels,
                                                  std::string* error) override {
-    return openFfmpegSoundDecoder(path, rate, channels, error);
+    return openFfmpegSoundDecoder(fd, name, rate, channels, error);
   }
   bool encodeMovie(const std::string& path, const MovieFormat& movie, DrawFrameFn drawFrame, void* user,
                    const std::vector<int16_t>& monoAudio, std::string* error) override {

@@ -51,16 +51,28 @@ class SoundDecoder {
   virtual bool rewind() = 0;
 };
 
-// The module's one codec, which lives as long as the process.
+// The sample rates of sound files, from the lowest of speech to the highest of studio masters.
+// A file that declares another is none: at 1 Hz a few kilobytes convert to gigabytes.
+constexpr int kLowestSoundRate = 1000;
+constexpr int kHighestSoundRate = 768000;
+inline bool isSoundRate(int64_t rate) { return rate >= kLowestSoundRate && rate <= kHighestSoundRate; }
+inline std::string soundRateRefusal(int64_t rate) {
+  return "a sample rate of " + std::to_string(rate) + " Hz, outside the " + std::to_string(kLowestSoundRate) +
+         " to " + std::to_string(kHighestSoundRate) + " Hz of sound files";
+}
+
+// The module's one codec, which lives as long as the process. The decoders read a file the
+// program opened and checked itself: they take its descriptor, and close it; the name only
+// helps to tell the file's kind.
 class MediaCodec {
  public:
   virtual ~MediaCodec() = default;
   // Null with a short reason when the file cannot be read or has no decodable video stream.
-  virtual std::unique_ptr<MovieDecoder> openDecoder(const std::string& path, std::string* error) = 0;
+  virtual std::unique_ptr<MovieDecoder> openDecoder(int fd, const std::string& name, std::string* error) = 0;
   // A sound file's first audio stream, converted to the rate and channel count given; null with
   // a short reason when it has none that can be decoded.
-  virtual std::unique_ptr<SoundDecoder> openSoundDecoder(const std::string& path, int rate, int channels,
-                                                         std::string* error) = 0;
+  virtual std::unique_ptr<SoundDecoder> openSoundDecoder(int fd, const std::string& name, int rate,
+                                                         int channels, std::string* error) = 0;
   // An AVI file: MPEG-4 part 2 video, MPEG audio layer II sound when monoAudio is not empty.
   virtual bool encodeMovie(const std::string& path, const MovieFormat& movie, DrawFrameFn drawFrame,
                            void* user, const std::vector<int16_t>& monoAudio, std::string* error) = 0;
@@ -71,7 +83,7 @@ class MediaCodec {
 
 // Raised whenever a class above changes, so a module left from an older build is refused
 // instead of called through a different layout.
-constexpr int kMediaInterfaceVersion = 2;
+constexpr int kMediaInterfaceVersion = 3;
 
 }  // namespace media
 }  // namespace plat

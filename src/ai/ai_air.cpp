@@ -402,7 +402,7 @@ void cCountryAI::paratroopActions() {
           lost = true;
         }
       }
-      if (humanPlayers(controller)) game->showTextDialog(report, title, 21, 0, 0, 0);
+      if (humanPlayers(controller)) game->showTextDialog("ai5", report, title, 21, 0, 0);
       continue;
     }
     // No drop this turn: toward the nearest front city.

@@ -56,31 +56,32 @@ bool isLineCorner(const cMap& map, int column, int row) {
   return n == 2 && dirs[1] == dirs[0] + 1;
 }
 
+// Every path from `at` to `to` of at most `limit` hexes after those of `path`, each step no
+// farther from `to` and never beside the hex two steps back, in the order of the directions.
+// The path is extended in place and given back as it came.
 void collectLinePaths(const cMap& map, const cCountry* country, sMapPos at, sMapPos to,
-                      const std::vector<sMapPos>& path, std::vector<std::vector<sMapPos>>& out,
-                      size_t limit) {
+                      std::vector<sMapPos>& path, std::vector<std::vector<sMapPos>>& out, size_t limit) {
   const bool arrived = at == to;
   if (path.size() == limit && !arrived) return;
-  std::vector<sMapPos> copy = path;
-  copy.push_back(at);
+  path.push_back(at);
   if (arrived) {
-    out.push_back(std::move(copy));
-    return;
-  }
-  if (copy.size() > limit) return;
-  const int here = hexDistance(at.column, at.row, to.column, to.row);
-  for (int d = 0; d < 6; ++d) {
-    int c, r;
-    cMap::neighbourPosition(at.column, at.row, d, c, r);
-    if (!map.isInside(c, r)) continue;
-    if (!map.getHex(c, r)->isFriendlyOrHostileTo(country)) continue;
-    if (hexDistance(c, r, to.column, to.row) > here) continue;
-    if (copy.size() >= 2) {
-      const sMapPos& before = copy[copy.size() - 2];
-      if (hexDistance(c, r, before.column, before.row) <= 1) continue;
+    out.push_back(path);
+  } else if (path.size() <= limit) {
+    const int here = hexDistance(at.column, at.row, to.column, to.row);
+    for (int d = 0; d < 6; ++d) {
+      int c, r;
+      cMap::neighbourPosition(at.column, at.row, d, c, r);
+      if (!map.isInside(c, r)) continue;
+      if (!map.getHex(c, r)->isFriendlyOrHostileTo(country)) continue;
+      if (hexDistance(c, r, to.column, to.row) > here) continue;
+      if (path.size() >= 2) {
+        const sMapPos& before = path[path.size() - 2];
+        if (hexDistance(c, r, before.column, before.row) <= 1) continue;
+      }
+      collectLinePaths(map, country, {c, r}, to, path, out, limit);
     }
-    collectLinePaths(map, country, {c, r}, to, copy, out, limit);
   }
+  path.pop_back();
 }
 
 }  // namespace
@@ -108,7 +109,8 @@ void cCountryAI::findBestLinePath(std::vector<sMapPos>& out, int fromCol, int fr
   const int limit = 2 * hexDistance(fromCol, fromRow, toCol, toRow) - 2;
   if (limit <= 0) return;
   std::vector<std::vector<sMapPos>> paths;
-  collectLinePaths(*game->map, country, {fromCol, fromRow}, {toCol, toRow}, {}, paths,
+  std::vector<sMapPos> path;
+  collectLinePaths(*game->map, country, {fromCol, fromRow}, {toCol, toRow}, path, paths,
                    static_cast<size_t>(limit));
   int best = -2147483647;
   const std::vector<sMapPos>* winner = nullptr;

@@ -644,8 +644,8 @@ void cParsedFormats::grow() {
 }
 
 std::wstring excerpt(std::wstring_view text, size_t limit) {
-  if (text.size() <= limit) return std::wstring(text);
-  return std::wstring(text.substr(0, limit)) + L"...";
+  if (text.size() <= limit) return visibleText(text);
+  return visibleText(text.substr(0, limit)) + L"...";
 }
 
 }  // namespace vh

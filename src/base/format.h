@@ -208,7 +208,9 @@ std::wstring formatDataText(std::wstring_view key, std::wstring_view fmt, const 
 }
 
 // Outside text (a name from a file or a save) as a message quotes it: at most limit characters,
-// "..." marking a cut, so a hostile file's megabytes never reach a log line or a dialog whole.
+// "..." marking a cut, so a hostile file's megabytes never reach a log line or a dialog whole,
+// and its invisible characters written out as "<U+XXXX>" (visibleText), so none of them can
+// break a line or turn the message around.
 constexpr size_t kMaxQuotedText = 100;
 std::wstring excerpt(std::wstring_view text, size_t limit = kMaxQuotedText);
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
@@ -28,6 +29,12 @@ int hexDistance(int x1, int y1, int x2, int y2) {
   }
   if ((dx + 1) / 2 >= dy) return dx;
   return dy + dx / 2;
+}
+
+int addSaturated(int a, int64_t b) {
+  // b held to half the 64-bit range first, so that the sum itself cannot overflow.
+  const int64_t sum = static_cast<int64_t>(a) + std::clamp<int64_t>(b, INT64_MIN / 2, INT64_MAX / 2);
+  return static_cast<int>(std::clamp<int64_t>(sum, INT_MIN, INT_MAX));
 }
 
 namespace {

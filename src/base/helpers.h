@@ -1,6 +1,7 @@
 #pragma once
 // Small helpers most subsystems use.
 #include <atomic>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -8,6 +9,10 @@ namespace vh {
 
 // Steps between two hexes on offset columns (even columns half a hex lower).
 int hexDistance(int x1, int y1, int x2, int y2);
+
+// a + b held at the ends of the int range instead of overflowing: for values that files and
+// scripted events may take anywhere in it.
+int addSaturated(int a, int64_t b);
 
 // Sleeps, warning in the log above 11000 ms. On a thread that has a stop flag (the worker)
 // the sleep ends early once the flag is set; returns false then.

@@ -44,10 +44,14 @@ class AppLockReleaseForWait {
   bool mainHold_ = false;
 };
 
-// Scoped form, traced with the caller's place.
+// Scoped form, traced with the caller's place: one line for both, or the lines of the enter
+// and of the leave.
 class AppLockGuard {
  public:
-  AppLockGuard(const char* file, int line) : file_(file), line_(line) { enterAppLock(file, line); }
+  AppLockGuard(const char* file, int line) : AppLockGuard(file, line, line) {}
+  AppLockGuard(const char* file, int enterLine, int leaveLine) : file_(file), line_(leaveLine) {
+    enterAppLock(file, enterLine);
+  }
   ~AppLockGuard() { leaveAppLock(file_, line_); }
   AppLockGuard(const AppLockGuard&) = delete;
   AppLockGuard& operator=(const AppLockGuard&) = delete;

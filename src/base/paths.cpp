@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <locale.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <wctype.h>
 
@@ -19,6 +18,7 @@
 #include "base/log.h"
 #include "base/safe_folder.h"
 #include "base/text.h"
+#include "platform/input_file.h"
 
 namespace vh {
 
@@ -242,7 +242,15 @@ bool isSafeName(std::wstring_view name, std::wstring* reason) {
   if (utf16Length(name) > kMaxNameLength) return refuse(L"the name is too long");
   for (wchar_t c : name) {
     if (c == L'/' || c == L'\\') return refuse(L"the name holds a path separator");
-    if (c < 0x20 || c == 0x7F) return refuse(L"the name holds a control character");
+    // Named by its code: the character itself would show nothing, or break the message.
+    if (isInvisibleCharacter(c)) {
+      if (reason)
+        *reason =
+            wformat(L"the name holds the %s U+%04X",
+                    c < 0x20 || (c >= 0x7F && c <= 0x9F) ? L"control character" : L"invisible character",
+                    static_cast<unsigned>(c));
+      return false;
+    }
     if (c == L':' || c == L'%') return refuse(L"the name holds ':' or '%'");
   }
   return true;
@@ -266,6 +274,12 @@ std::optional<std::wstring> saveFolderName(std::wstring_view name, std::wstring*
   std::wstring lower(name);
   for (wchar_t& c : lower) c = lowerLetter(c);
   if (!isSafeName(lower, reason)) return std::nullopt;
+  // The lists of saves pass over hidden folders, and the saves folder's own hidden folders (a
+  // save being written, or put aside) are removed or renamed at the next start.
+  if (lower[0] == L'.') {
+    if (reason) *reason = L"the name starts with '.': its folder would be hidden and never listed";
+    return std::nullopt;
+  }
   // A name of few characters may still be too many bytes for a folder (CJK, emoji).
   if (const size_t bytes = toUtf8(lower).size(); bytes > kMaxReplacedFolderNameBytes) {
     if (reason)
@@ -374,10 +388,14 @@ bool writeFileReplacing(const fs::path& dest, std::string_view bytes) {
   return false;
 }
 
+void logFileRefusal(const fs::path& p, std::wstring_view why) {
+  logLine(L"ERROR: %s is not read: %s", pathToWide(p), std::wstring(why));
+}
+
 namespace {
 
 std::optional<std::string> refuseRead(const fs::path& p, std::wstring_view why, std::wstring* out) {
-  logLine(L"ERROR: %s is not read: %s", pathToWide(p), std::wstring(why));
+  logFileRefusal(p, why);
   if (out) *out = why;
   return std::nullopt;
 }
@@ -411,7 +429,7 @@ std::optional<std::string> readWholeFile(const fs::path& p, size_t limit) {
 
 std::optional<std::string> readWholeFile(const fs::path& p, std::wstring* why, size_t limit) {
   auto refuse = [&](std::wstring_view reason) { return refuseRead(p, reason, why); };
-  auto fail = [&](const wchar_t* reason) {
+  auto fail = [&](std::wstring_view reason) -> std::optional<std::string> {
     if (why) *why = reason;
     return std::nullopt;
   };
@@ -425,28 +443,19 @@ std::optional<std::string> readWholeFile(const fs::path& p, std::wstring* why, s
     if (targetError || folderError || absoluteError || target.parent_path() != folder)
       return refuse(L"a symbolic link that leads out of its folder");
   }
-  // Not blocking: opening a FIFO with no writer would wait for one for good.
-  const int fd = ::open(p.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return fail(L"it cannot be opened");
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) return fail(L"it cannot be opened");
-  if (S_ISDIR(st.st_mode)) return refuse(L"a folder, not a file");
-  if (!S_ISREG(st.st_mode)) return refuse(L"not a regular file (a pipe, a device or a socket)");
-  if (st.st_nlink > 1 && inOutsideInputFolder(fs::absolute(p, ec)))
+  const plat::InputFile file = plat::openInputFile(p.string());
+  if (!file) return file.refused() ? refuse(widen(file.why())) : fail(widen(file.why()));
+  if (file.links() > 1 && inOutsideInputFolder(fs::absolute(p, ec)))
     return refuse(L"a hard link: the same file lies elsewhere too");
   auto tooLarge = [&] {
     return refuse(wformat(L"larger than %llu bytes", static_cast<unsigned long long>(limit)));
   };
-  if (static_cast<uint64_t>(st.st_size) > limit) return tooLarge();
+  if (file.size() > limit) return tooLarge();
   std::string data;
-  data.reserve(static_cast<size_t>(st.st_size));
+  data.reserve(static_cast<size_t>(file.size()));
   char block[16384];
   for (;;) {
-    const ssize_t n = ::read(fd, block, sizeof block);
+    const ssize_t n = ::read(file.fd(), block, sizeof block);
     if (n < 0) {
       if (errno == EINTR) continue;
       return refuse(L"a read error");

@@ -41,15 +41,17 @@ void forgetFolderListings();
 bool equalsNoCase(std::wstring_view a, std::wstring_view b);
 
 // A name that becomes one path component (save, scenario, country or unit name): not empty,
-// not "." or "..", no separators, control characters, ':' or '%', at most kMaxNameLength
-// UTF-16 units. reason gets a short English explanation when the name is refused.
+// not "." or "..", no separators, control or other invisible characters (isInvisibleCharacter),
+// ':' or '%', at most kMaxNameLength UTF-16 units. reason gets a short English explanation when
+// the name is refused.
 constexpr size_t kMaxNameLength = 100;
 bool isSafeName(std::wstring_view name, std::wstring* reason = nullptr);
 // base / name, when the name is safe and the result stays inside base; nothing otherwise.
 std::optional<fs::path> safeChild(const fs::path& base, std::wstring_view name);
 
 // The folder name of a save or play-by-e-mail game: the name lower-cased character by
-// character (so "Foo" and "foo" share one folder), refused as isSafeName refuses.
+// character (so "Foo" and "foo" share one folder), refused as isSafeName refuses, and refused
+// when it starts with '.' (a hidden folder, the form of the saves folder's temporary ones).
 std::optional<std::wstring> saveFolderName(std::wstring_view name, std::wstring* reason = nullptr);
 // The folder of a scenario named by a save or a menu: a safe name that resolves to an existing
 // folder directly under scenariosRoot (data\scenarios). Nothing, with a reason, otherwise.
@@ -85,6 +87,8 @@ constexpr size_t kMaxReadBytes = size_t{64} << 20;
 std::optional<std::string> readWholeFile(const fs::path& p, size_t limit = kMaxReadBytes);
 // The same read; on a refusal *why tells the reason ("no such file" when it is missing).
 std::optional<std::string> readWholeFile(const fs::path& p, std::wstring* why, size_t limit = kMaxReadBytes);
+// The log's line for a file that is there but not read: "ERROR: <file> is not read: <reason>".
+void logFileRefusal(const fs::path& p, std::wstring_view why);
 // "<file>: <reason>" for a file readWholeFile does not read, for the message the player sees.
 std::wstring unreadableFileText(const fs::path& p);
 // The loaders' message for a game file they cannot open: the log's own line, then the file

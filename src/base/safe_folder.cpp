@@ -21,6 +21,7 @@
 #include <string>
 #include <system_error>
 
+#include "base/compiler_quirks.h"
 #include "base/format.h"
 #include "base/log.h"
 #include "base/paths.h"
@@ -54,7 +55,9 @@ sLoadResult failed(const fs::path& file, const wchar_t* what, int e) {
 std::optional<fs::path> freshSibling(const fs::path& dest, const char* tag) {
   static thread_local std::mt19937 gen{std::random_device{}()};
   fs::path parent = dest.parent_path();
+  VH_GCC12_FALSE_RESTRICT_BEGIN;
   std::string base = "." + dest.filename().string() + tag;
+  VH_GCC12_FALSE_RESTRICT_END;
   if (base.size() + 8 > 255) return std::nullopt;
   for (int attempt = 0; attempt < 1000; ++attempt) {
     fs::path p = parent / (base + std::to_string(gen() % 100000000));
@@ -262,14 +265,20 @@ sLoadResult prepareReplacement(const fs::path& destination,
     return failed(destination, L"the name is too long for a folder", ENAMETOOLONG);
   // The files of a read-only save could not be removed after the swap: it stays as it is. The
   // mode is asked too, as a privileged user may write anywhere.
-  if (fs::exists(destination, ec) &&
-      (::access(destination.c_str(), W_OK) != 0 ||
-       (fs::status(destination, ec).permissions() & fs::perms::owner_write) == fs::perms::none))
-    return failed(destination, L"the folder is read-only and is not replaced", EACCES);
+  if (fs::exists(destination, ec)) {
+    const int e = ::access(destination.c_str(), W_OK) != 0 ? errno
+                  : (fs::status(destination, ec).permissions() & fs::perms::owner_write) == fs::perms::none
+                      ? EACCES
+                      : 0;
+    if (e == EROFS)
+      return failed(destination, L"the folder lies on a read-only file system and is not replaced", e);
+    if (e != 0) return failed(destination, L"the folder is read-only and is not replaced", e);
+  }
   const std::optional<fs::path> fresh = freshSibling(destination, ".new-");
   if (!fresh) return failed(destination, L"no free name for the temporary folder", EEXIST);
+  // Told of the folder it goes into: the temporary folder's hidden name means nothing to a player.
   if (!fs::create_directory(*fresh, ec) || ec)
-    return failed(*fresh, L"the folder cannot be created", ec.value());
+    return failed(parent.empty() ? fs::path(".") : parent, L"no new folder can be made in it", ec.value());
   job.destination = destination;
   job.parent = parent.empty() ? fs::path(".") : parent;
   job.temp = *fresh;
@@ -432,5 +441,24 @@ sLoadResult startFolderReplacement(const fs::path& destination,
 void waitForFolderReplacements() { replacementThread().waitIdle(); }
 
 std::optional<sLoadResult> takeFinishedReplacement() { return replacementThread().take(); }
+
+std::optional<std::wstring> unusableFolder(const fs::path& folder) {
+  auto because = [](const wchar_t* what, int e) {
+    if (e == EROFS) return wformat(L"%s: its file system is read-only", what);
+    return wformat(L"%s (%s)", what, errnoText(e));
+  };
+  std::error_code ec;
+  const bool exists = fs::exists(folder, ec);
+  if (ec) return because(L"cannot be read", ec.value());
+  if (!exists) {
+    fs::create_directories(folder, ec);
+    if (ec) return because(L"cannot be created", ec.value());
+    forgetFolderListings();
+  }
+  if (!fs::is_directory(folder, ec)) return std::wstring(L"is not a folder");
+  if (::access(folder.c_str(), R_OK | X_OK) != 0) return because(L"cannot be read", errno);
+  if (::access(folder.c_str(), W_OK) != 0) return because(L"cannot be written", errno);
+  return std::nullopt;
+}
 
 }  // namespace vh

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "base/load_result.h"
@@ -58,6 +59,11 @@ std::optional<sLoadResult> takeFinishedReplacement();
 // missing is put back under its name, every other one (half-written new folders, old folders
 // of a finished swap) is removed. Returns how many were handled. Run at start-up on the saves.
 int recoverInterruptedFolders(const std::filesystem::path& parent);
+
+// What keeps files from being made in folder (created when missing), as words that follow the
+// folder's name: "cannot be created", "is not a folder", "cannot be read", "cannot be written",
+// each with the system's reason, or that its file system is read-only. Nothing when it is usable.
+std::optional<std::wstring> unusableFolder(const std::filesystem::path& folder);
 
 // Flushes a file just written through fd to disk, counted; inside a folder that replaceFolder
 // is filling it does nothing, since the replacement syncs every file of the folder before the

@@ -5,6 +5,7 @@
 #include "base/paths.h"
 #include "base/settings.h"
 #include "base/string_base.h"
+#include "base/text.h"
 #include "platform/audio.h"
 #include "platform/framework.h"
 
@@ -72,13 +73,13 @@ void cSoundBank::loadInBackground(std::vector<sPending> files, bool tellSoundSta
   finishLoading();
   std::lock_guard<std::mutex> guard(loadLock_);
   loaded_.clear();
-  for (sPending& f : files) loaded_.push_back(sLoaded{std::move(f), nullptr});
+  for (sPending& f : files) loaded_.push_back(sLoaded{std::move(f), nullptr, {}});
   tellSoundStart_ = tellSoundStart;
   loading_.store(true, std::memory_order_release);
   loader_ = std::thread([this] {
     plat::waitForAudio();
     if (plat::audioReady())
-      for (sLoaded& l : loaded_) l.sound = plat::loadSound(l.file.path, l.file.buffers);
+      for (sLoaded& l : loaded_) l.sound = plat::loadSound(l.file.path, l.file.buffers, &l.why);
     plat::forgetThreadState();
   });
 }
@@ -106,6 +107,7 @@ void cSoundBank::finishLoading() const {
   for (sLoaded& l : loaded_) {
     if (!l.sound) {
       if (decoded) logLine(L"Error while loading %s!", l.file.file);
+      if (decoded && !l.why.empty()) logFileRefusal(l.file.path, widen(l.why));
       continue;
     }
     if (l.file.slot >= 0 && l.file.slot < kSlots) sounds_[l.file.slot] = std::move(l.sound);

@@ -76,6 +76,7 @@ class cSoundBank {
   struct sLoaded {
     sPending file;
     std::unique_ptr<plat::Sound> sound;
+    std::string why;  // of a file there but not loaded
   };
   mutable std::mutex loadLock_;
   mutable std::thread loader_;

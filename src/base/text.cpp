@@ -1,5 +1,9 @@
 #include "base/text.h"
 
+#include <cstdint>
+
+#include "base/format.h"
+
 namespace vh {
 
 namespace {
@@ -124,6 +128,34 @@ bool nextDataLine(std::string_view& rest, std::string_view& line, int& lineNumbe
     if (!line.empty() && line[0] != '#' && line[0] != ';') return true;
   }
   return false;
+}
+
+bool isInvisibleCharacter(wchar_t wc) {
+  const auto c = static_cast<uint32_t>(wc);  // NOLINT(bugprone-signed-char-misuse): wchar_t is 32-bit
+  struct sRange {
+    uint32_t first, last;
+  };
+  static constexpr sRange kInvisible[] = {
+      {0x0000, 0x001F}, {0x007F, 0x009F}, {0x00AD, 0x00AD}, {0x061C, 0x061C},
+      {0x180E, 0x180E}, {0x200B, 0x200F}, {0x2028, 0x202E}, {0x2060, 0x2064},
+      {0x2066, 0x206F}, {0xFEFF, 0xFEFF}, {0xFFF9, 0xFFFB},
+  };
+  for (const sRange& r : kInvisible)
+    if (c >= r.first && c <= r.last) return true;
+  return false;
+}
+
+std::wstring visibleText(std::wstring_view text) {
+  std::wstring out;
+  out.reserve(text.size());
+  for (wchar_t c : text) {
+    if (!isInvisibleCharacter(c)) {
+      out += c;
+      continue;
+    }
+    out += wformat(L"<U+%04X>", static_cast<unsigned>(c));
+  }
+  return out;
 }
 
 std::wstring rowSafeName(std::wstring_view name) {

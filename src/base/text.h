@@ -29,6 +29,15 @@ std::wstring rowSafeName(std::wstring_view name);
 // drop empty fields and the row would come back one value short and be lost.
 std::wstring rowNameField(std::wstring_view name);
 
+// A character that shows nothing of itself or changes how the text around it shows: the C0 and
+// C1 controls, DEL, the direction marks, embeddings, overrides and isolates, the zero-width and
+// joining characters, the line and paragraph separators, the soft hyphen, the byte-order mark
+// and the interlinear annotation marks. A name holding one can look like another name, or
+// reorder the message that quotes it.
+bool isInvisibleCharacter(wchar_t c);
+// The text with each invisible character written as "<U+XXXX>", so a message shows what is there.
+std::wstring visibleText(std::wstring_view text);
+
 // Widens an 8-bit text character by character (source file names, ASCII keys).
 std::wstring widen(std::string_view text);
 

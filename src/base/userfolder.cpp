@@ -2,14 +2,25 @@
 
 #include <atomic>
 #include <cstdlib>
-#include <fstream>
+#include <sstream>
 #include <string>
 #include <system_error>
+
+#include "platform/input_file.h"
 
 namespace vh {
 
 namespace {
 std::atomic<bool> g_savesInPersonalDocuments{true};
+
+// The user's folder settings, a few lines; nothing when it is no file to read (through the
+// opener, not readWholeFile, whose refusals go to the log that lives in the folder asked for).
+std::string readFolderSettings(const std::string& file) {
+  const plat::InputFile f = plat::openInputFile(file);
+  if (!f || f.size() > 65536) return {};
+  std::string text(static_cast<size_t>(f.size()), '\0');
+  return f.readAt(0, text.data(), text.size()) ? text : std::string();
+}
 
 std::string expandHome(std::string value, const std::string& home) {
   if (value.rfind("$HOME", 0) == 0) value = home + value.substr(5);
@@ -30,7 +41,7 @@ std::filesystem::path personalDocumentsFolder() {
     config = c;
   else
     config = home + "/.config";
-  std::ifstream dirs(config + "/user-dirs.dirs");
+  std::istringstream dirs(readFolderSettings(config + "/user-dirs.dirs"));
   std::string line;
   while (std::getline(dirs, line)) {
     const std::string key = "XDG_DOCUMENTS_DIR=";

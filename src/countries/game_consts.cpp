@@ -500,6 +500,14 @@ int sGameConsts::writeCountryOverrides(const fs::path& folder, const std::wstrin
                                        const sGameConsts& global) {
   if (!differs) return 0;
   if (!countryName) return 1;
+  // The folder is made where it is missing, as any writer of a file into an output folder does.
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  if (ec) {
+    logLine(L"ERROR: the folder %s for the constants of %s cannot be made: %s", pathToWide(folder),
+            *countryName, widen(ec.message()));
+    return -1;
+  }
   std::optional<fs::path> file = countryFile(folder, *countryName);
   if (!file) return -1;
 

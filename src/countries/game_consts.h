@@ -134,8 +134,9 @@ struct sGameConsts {
   void setByName(std::string_view name, std::string_view text);
   // The values of an array joined with ';'; count gets the number of values minus one.
   std::string arrayToText(std::string_view base, int* count = nullptr) const;
-  // Writes consts_<countryName>.ini into folder with the values that differ from `global`.
-  // 1 when a file was written or no name was given, 0 when nothing differed (or on failure).
+  // Writes consts_<countryName>.ini into folder (made when missing) with the values that differ
+  // from `global`. 1 when a file was written or no name was given, 0 when nothing differed, -1
+  // on failure.
   int writeCountryOverrides(const std::filesystem::path& folder, const std::wstring* countryName,
                             const sGameConsts& global);
   void rebuildSupplyTables();

@@ -18,16 +18,19 @@ namespace {
 
 AssaultFiguresFn g_figures = nullptr;
 
-// The plan's figures, from the rules the battle fights with: the panel's odds are the battle's.
+// The plan's figures, from the rules the battle fights with: the panel's strengths, modifiers
+// and odds are the battle's own (sAssaultPlan::battleOdds), the lines of the modifiers' hints
+// its factors.
 void defaultFigures(const sAssaultPlan& plan, sAssaultFigures& out) {
   for (cUnit* a : plan.attackers) {
     if (!a) continue;
     out.attackerNames.push_back(a->name);
     if (!out.attackerCountry) out.attackerCountry = a->getCountry();
   }
+  const sAssaultOdds odds = plan.battleOdds();
   if (!out.attackerNames.empty()) {
-    out.attackStrength = plan.sumAttackStrength();
-    out.attackStrengthShown = plan.sumAttackStrength();
+    out.attackStrength = odds.attackStrength;
+    out.attackerTotalModifier = odds.attackModifier;
     out.armour = plan.getArmourModifier();
     out.directions = plan.getDirectionsModifier();
     out.attackerWeather = plan.getAttackerWeatherModifier();
@@ -35,24 +38,21 @@ void defaultFigures(const sAssaultPlan& plan, sAssaultFigures& out) {
     out.river = plan.getRiverModifier();
     out.armourAgainstCity = plan.hasArmourAgainstCity();
     if (out.armourAgainstCity) out.armourInCity = plan.getArmourInCityModifier();
-    out.attackerTotalModifier =
-        out.armour * out.directions * out.attackerWeather * out.fortifications * out.river;
   }
   if (plan.defender) {
     out.hasDefender = true;
     out.defenderName = plan.defender->name;
     out.defenderCountry = plan.defender->getCountry();
-    out.defenderBaseStrength = plan.getDefenderBaseStrength();
+    out.defenderBaseStrength = odds.defenceStrength;
+    out.defenderTotalModifier = odds.defenceModifier;
     out.terrain = plan.getTerrainModifier();
     out.city = plan.getCityModifier();
     out.defenderWeather = plan.getDefenderWeatherModifier();
     out.entrenchment = plan.getEntrenchmentModifier();
     out.defenderArmoured = plan.isDefenderArmoured();
     if (out.defenderArmoured) out.defenderArmourInCity = plan.getDefenderArmourInCityModifier();
-    out.defenderTotalModifier = out.terrain * out.city * out.defenderWeather * out.entrenchment;
   }
   if (!out.attackerNames.empty() && plan.defender) {
-    const sAssaultOdds odds = plan.battleOdds();
     out.attackEffective = odds.attack;
     out.defenceEffective = odds.defence;
     out.odds = odds.odds;
@@ -128,7 +128,7 @@ void cAttackPanel::refresh() {
     for (const std::wstring& n : f.attackerNames) names += (names.empty() ? L"" : L",\n") + n;
     setEditText(464, names);
     showFlag(*this, 465, f.attackerCountry);
-    setEditText(467, wformat(L"%.2f", f.attackStrengthShown));
+    setEditText(467, wformat(L"%.2f", f.attackStrength));
     setEditText(469, wformat(L"%.0f%%", f.attackerTotalModifier * 100.0));
     std::wstring hint =
         modifierLine("mod_armour", f.armour) + L"\n" + modifierLine("mod_directions", f.directions) + L"\n" +

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/format.h"
 #include "base/locks.h"
 #include "base/string_base.h"
 #include "base/text.h"
@@ -61,13 +62,16 @@ void cDialogPBEMChatbox::onGuiEvent(int, int controlId, CDXUTControl*) {
     const std::wstring line = edit->getText();
     sPBEMGameData* data = gPBEMData();
     // A line that would not fit its record after encoding stays in the box to be shortened;
-    // a game whose local player is not one of its players sends nothing.
+    // a chat that could not be read takes no line, and a game whose local player is not one
+    // of its players sends nothing.
     const bool fits = encodeChatLine(line).has_value();
     if (!fits || !data || !data->addLocalChatLine(line)) {
-      dialogStack().pushDialog(new cDialogTekstowy(text(fits ? "pbem_chatbox_not_a_player"
-                                                             : "entered_text_too_long_must_be_<_256_char"),
-                                                   text("pbem_chatbox_error"), cDialogTekstowy::kInfoLayout),
-                               0);
+      const std::wstring why = !fits ? text("entered_text_too_long_must_be_<_256_char")
+                               : data && data->unreadChat
+                                   ? formatText("pbem_chat_unreadable_%s", data->unreadChat->reason)
+                                   : text("pbem_chatbox_not_a_player");
+      dialogStack().pushDialog(
+          new cDialogTekstowy(why, text("pbem_chatbox_error"), cDialogTekstowy::kInfoLayout), 0);
       return;
     }
     dialog.clearEditBoxText(kLine);

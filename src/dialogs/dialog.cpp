@@ -5,6 +5,7 @@
 #include "dialogs/screen_hooks.h"
 #include "gui/control.h"
 #include "gui/frame.h"
+#include "gui/hint_box.h"
 
 namespace vh {
 
@@ -71,6 +72,11 @@ void cDialog::clickButton(int controlId) {
   if (!button) return;
   dialog.enableNonUserEvents(true);
   dialog.sendEvent(EVENT_BUTTON_CLICKED, false, button, true);
+}
+
+void cDialog::setVisible(bool on) {
+  if (on && !dialog.getVisible()) hintBox().setHoverable(nullptr);
+  dialog.setVisible(on);
 }
 
 void cDialog::closeTopDialog() { dialogStack().closeTopDialogs(1); }

@@ -46,10 +46,15 @@ struct cDialog : iModalDialog {
   void forwardToOwner(int event, int controlId, CDXUTControl* control);
 
   bool isVisible() const { return dialog.getVisible(); }
-  void setVisible(bool on) { dialog.setVisible(on); }
+  // A dialog that comes up again (after a pick on the map) takes the map's hover content away
+  // with it, as a pushed one does.
+  void setVisible(bool on);
 
   CDXUTDialog dialog;
   int autoCloseIdle = 1;  // non-zero: no countdown runs
+  // False for a dialog whose input changes nothing of the game (a message, the save dialog): a
+  // game just saved stays saved while the player uses it.
+  bool changesGame = true;
   float autoCloseSeconds = -1.0f;
   int autoCloseAction = 0;  // 0 nothing, 1 close the top dialog, 2 hide, 3 show
   int id;

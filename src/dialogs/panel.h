@@ -61,7 +61,7 @@ struct cPanel : cDialog {
 struct sAssaultFigures {
   std::vector<std::wstring> attackerNames;  // slot order, empty slots left out
   cCountry* attackerCountry = nullptr;
-  double attackStrengthShown = 0, attackStrength = 0;
+  double attackStrength = 0;  // before the modifiers; x attackerTotalModifier = attackEffective
   double attackerTotalModifier = 1, armour = 1, directions = 1, attackerWeather = 1, fortifications = 1,
          river = 1, armourInCity = 1;
   bool armourAgainstCity = false;

@@ -8,6 +8,7 @@
 #include "dialogs/panel.h"
 #include "dialogs/panels.h"
 #include "dialogs/unit_panel.h"
+#include "game/game_hooks.h"
 #include "game/gra.h"
 #include "world/assault_plan.h"
 #include "world/map.h"
@@ -158,7 +159,8 @@ void keepSelectionClearOfPanels() {
   const sWatched now = watchedNow();
   if (now == g_lastWatched) return;
   g_lastWatched = now;
-  if (!settings().autoShowingPanels.load() || now.column < 0) return;
+  // A tutorial under way places the camera itself, on the hex each step waits for.
+  if (!settings().autoShowingPanels.load() || now.column < 0 || tutorial().tutorialHoldsCamera()) return;
   cMap& map = *game->map;
   const plat::Rect screen{0, 0, now.screenWidth, now.screenHeight};
   const sScreenShift shift = clearingShift(withClearance(map.neighbourhoodOnScreen(now.column, now.row)),

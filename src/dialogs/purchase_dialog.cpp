@@ -35,6 +35,12 @@ constexpr const char* kSpecialKeys[kSpecialNavalKinds] = {
     "nuk_battlecruiser",     "nuk_super_battleship",  "nuk_heavy_cruiser",       "nuk_light_cruiser",
     "nuk_auxiliary_cruiser", "nuk_coastal_submarine", "nuk_long_range_submarine"};
 constexpr const char* kPointKeys[3] = {"strat_mov_pts", "sea_trans_pts", "amph_pts"};
+// The level radio buttons' captions and hints.
+constexpr const char* kLevelKeys[5][2] = {{"purchase_level1", "purchase_level1_hint"},
+                                          {"purchase_level2", "purchase_level2_hint"},
+                                          {"purchase_level3", "purchase_level3_hint"},
+                                          {"purchase_level4", "purchase_level4_hint"},
+                                          {"purchase_level5", "purchase_level5_hint"}};
 
 cCountry* currentCountry() {
   cModel* m = gModel();
@@ -76,11 +82,9 @@ void cDialogZakupow::build() {
       tabs->addTab(stringBase().getText(key), 0, kItems, kList);
   dialog.addStaticFromLayout(kItems, stringBase().getText("purchase_items"));
   dialog.addListBoxFromLayout(kList, 0);
-  for (int i = 0; i < 5; ++i) {
-    const std::string key = "purchase_level" + std::to_string(i + 1);
-    dialog.addRadioButtonFromLayout(kFirstLevel + i, 1, stringBase().getText(key),
-                                    stringBase().getText(key + "_hint"), i == 0);
-  }
+  for (int i = 0; i < 5; ++i)
+    dialog.addRadioButtonFromLayout(kFirstLevel + i, 1, stringBase().getText(kLevelKeys[i][0]),
+                                    stringBase().getText(kLevelKeys[i][1]), i == 0);
   dialog.addStaticFromLayout(kCostLabel, stringBase().getText("purchase_cost"));
   dialog.addStaticFromLayout(kCost, L"-");
   dialog.addStaticFromLayout(kAvailableLabel, stringBase().getText("purchase_available"));

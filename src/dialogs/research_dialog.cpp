@@ -20,6 +20,10 @@ constexpr int kTitle = 792, kLabelColumn = 794, kLevelColumn = 795, kInvestmentC
               kProgressColumn = 797, kPriceColumn = 798, kButtonColumn = 799, kStripEntry = 13;
 constexpr const char* kLabels[6] = {"research_artillery",  "research_tanks",    "research_aircraft",
                                     "research_submarines", "research_warships", "research_nuclear"};
+// The investment picture's hint by level, 0 to 3.
+constexpr const char* kInvestmentHints[4] = {
+    "research_investment_level0_hint", "research_investment_level1_hint", "research_investment_level2_hint",
+    "research_investment_level3_hint"};
 
 cCountry* currentCountry() {
   cModel* m = gModel();
@@ -65,7 +69,7 @@ cDialogResearchu::cDialogResearchu(cCountry* c)
                                 strip.x + strip.width, strip.y + strip.height, img.x, img.y, img.width,
                                 img.height, 0, false, &image)) &&
         image)
-      image->setHint(stringBase().getText("research_investment_level0_hint"));
+      image->setHint(stringBase().getText(kInvestmentHints[0]));
     addField(dialog, 1030 + r, kProgressColumn, r, L"-", stringBase().getText("research_progress_hint"));
     addField(dialog, 1040 + r, kPriceColumn, r, L"-", stringBase().getText("research_price_hint"));
     const sGuiLayoutEntry b = rowRect(kButtonColumn, r);
@@ -122,8 +126,7 @@ void cDialogResearchu::refresh() {
       image->rcSource = RECT{strip.x, strip.y + cell * strip.height, strip.x + strip.width,
                              strip.y + (cell + 1) * strip.height};
       if (investment >= 0 && investment <= 3)
-        image->setHint(
-            stringBase().getText("research_investment_level" + std::to_string(investment) + "_hint"));
+        image->setHint(stringBase().getText(kInvestmentHints[investment]));
     }
     setField(dialog, 1030 + r,
              wformat(L"%i/%i", country->researchProgress[fi],

@@ -40,6 +40,7 @@ std::string nameKey() {
 cDialogZapisuGry::cDialogZapisuGry()
     : cDialog(kId, layoutOf(kId).x, layoutOf(kId).y, layoutOf(kId).width, layoutOf(kId).height) {
   if (cGra* game = gGame(); game && game->getGameState() != GS_PAUSED) game->pause();
+  changesGame = false;
   dialog.addStaticFromLayout(kTitle, text("save_game_title"));
   makeTitle(static_cast<CDXUTStatic*>(dialog.getControl(kTitle, CONTROL_STATIC)),
             plat::DT_CENTER | plat::DT_VCENTER);

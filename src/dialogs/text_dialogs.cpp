@@ -147,7 +147,10 @@ void makeTitle(CDXUTStatic* title, unsigned format) {
 // --- information text, the extended one and the question
 
 cDialogTekstowy::cDialogTekstowy(const std::wstring& body, const std::wstring& title, int index)
-    : cDialogTekstowy(kId, body, title, index, false) {}
+    : cDialogTekstowy(kId, body, title, index, false) {
+  // Reading a message changes nothing; the kinds with callbacks may.
+  changesGame = false;
+}
 
 cDialogTekstowy::cDialogTekstowy(int dialogId, const std::wstring& body, const std::wstring& title, int index,
                                  bool twoButtons)

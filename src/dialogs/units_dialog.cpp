@@ -155,9 +155,8 @@ void cDialogJednostek::refill() {
   list->removeAllItems();
   const int c = category();
   const char* family = c == CAT_LAND ? "land" : (c == CAT_AIR ? "air" : "naval");
-  const std::string key =
-      std::string("units_mgr_list_") + family + (mode ? "_todeploy" : "_onmap") + "_columns";
-  const wchar_t* titles = stringBase().getText(key);
+  const wchar_t* titles = stringBase().getText(std::string("units_mgr_list_") + family +
+                                               (mode ? "_todeploy" : "_onmap") + "_columns");
   // The ships' seven columns of long names fit only in the condensed font.
   useListFont(*list, mode == 0 && c == CAT_NAVAL ? kCondensedFont : listFont_);
   if (mode == 0 && c != CAT_NAVAL) {
@@ -176,7 +175,10 @@ void cDialogJednostek::refill() {
     list->setColumns(titles, {30, 18, 40});
     list->setColumnSortTypes({SORT_TEXT, SORT_TEXT, SORT_TEXT});
   }
-  if (mode == 0) list->setColumnHeaders(stringBase().getText(key + "_hint"));
+  // Only the list of units on the map has column hints.
+  if (mode == 0)
+    list->setColumnHeaders(
+        stringBase().getText(std::string("units_mgr_list_") + family + "_onmap_columns_hint"));
   setStaticText(dialog, kChoose, textOf(mode ? "units_mgr_deploy" : "units_mgr_select"));
 
   // Type captions: all units of the country on the map and in the reserve, filters ignored.

@@ -515,7 +515,7 @@ bool sEventEffect::requireParamStrings(int s) const {
 bool executeEventEffect(const sEventEffect& effect, std::vector<std::wstring>& infoTexts) {
   cModel* game = gModel();
   if (!game) return false;
-  AppLockGuard lock("zdarzenia", 1033);
+  AppLockGuard lock("zdarzenia", 1033, 3009);
   const auto& table = effects();
   auto it = table.find(effect.method);
   if (it == table.end()) return false;

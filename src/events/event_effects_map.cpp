@@ -122,18 +122,16 @@ bool annexOtherCountry(const cEffectCall& call) {
   return true;
 }
 
-// A hex stripe of params 0..2 for the real country of param3.
+// A hex stripe of params 0..2 for the real country of param3; the map refuses, and logs, a
+// stripe that does not lie on it.
 bool stripe(const cEffectCall& call, bool allOwners) {
   cCountry* c = call.country(3);
-  if (!c || !call.hex(0)) return false;
-  const int length = call.integer(2);
-  if (length < 1 || call.integer(1) + static_cast<long long>(length) > call.model.map->getHeight())
-    return call.refuse(2, L"the stripe leaves the map");
-  if (allOwners)
-    call.model.map->setStripeAllOwners(call.integer(0), call.integer(1), length, c->id);
-  else
-    call.model.map->setStripeControllerAndOwner(call.integer(0), call.integer(1), length, c->id);
-  return true;
+  if (!c) return false;
+  if (!call.model.map) return call.refuse(0, L"no map");
+  cMap& map = *call.model.map;
+  const int column = call.integer(0), row = call.integer(1), length = call.integer(2);
+  return allOwners ? map.setStripeAllOwners(column, row, length, c->id)
+                   : map.setStripeControllerAndOwner(column, row, length, c->id);
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 #include <cwctype>
 #include <optional>
 #include <sstream>
-#include <string_view>
 
 #include "base/format.h"
 #include "base/log.h"
@@ -17,6 +16,7 @@
 #include "base/text.h"
 #include "events/event_methods.h"
 #include "events/events_manager.h"
+#include "events/xml_shape.h"
 
 namespace vh {
 
@@ -162,86 +162,75 @@ namespace {
 // level, and a crafted document of a hundred thousand levels would overflow the stack.
 constexpr int kMaxXmlDepth = 200;
 
+// The parts (elements, attributes, texts) the event files of a scenario may hold: 64 for each
+// event ID, 3.84 million. The samples' events hold one part in every 20 to 23 bytes (50 to 130
+// in 1 to 3 KB), so a file filling the 64 MiB every read stops at holds about 3.2 million. A file
+// of millions of empty elements, a few hundred bytes each in the parser's memory, is none.
+constexpr size_t kPartsPerEventId = 64;
+constexpr size_t kMaxEventParts = kPartsPerEventId * (kMaxEventId + 1);
+
+// An effect reads 15 attributes, an operand 13. The parser looks each new attribute up among
+// those before it: 40,000 on one element take ten seconds.
+constexpr size_t kMaxAttributesPerElement = 64;
+
 // A listed file's path in a message: room for any real install, cut where a name is made up.
 constexpr size_t kMaxShownPath = 400;
-
-// The deepest element nesting of an XML text, counted before the parser sees it. Comments,
-// CDATA, declarations and quoted attribute values are skipped as the parser skips them; anything
-// else that opens an element counts, so the count is never below the parser's.
-int xmlDepth(std::string_view text) {
-  int depth = 0, deepest = 0;
-  auto skipPast = [&text](size_t from, std::string_view end) {
-    size_t at = text.find(end, from);
-    return at == std::string_view::npos ? text.size() : at + end.size();
-  };
-  size_t i = 0;
-  while (i < text.size()) {
-    if (text[i] != '<') {
-      ++i;
-      continue;
-    }
-    std::string_view rest = text.substr(i);
-    if (rest.starts_with("<!--")) {
-      i = skipPast(i + 4, "-->");
-    } else if (rest.starts_with("<![CDATA[")) {
-      i = skipPast(i + 9, "]]>");
-    } else if (rest.starts_with("<!") || rest.starts_with("<?")) {
-      i = skipPast(i + 2, ">");
-    } else if (rest.starts_with("</")) {
-      depth = std::max(0, depth - 1);
-      i = skipPast(i + 2, ">");
-    } else {
-      // An opening tag: its attributes' quoted values may hold '>' or "/>".
-      size_t j = i + 1;
-      char quote = 0;
-      bool selfClosing = false;
-      for (; j < text.size(); ++j) {
-        char c = text[j];
-        if (quote) {
-          if (c == quote) quote = 0;
-        } else if (c == '"' || c == '\'') {
-          quote = c;
-        } else if (c == '>') {
-          selfClosing = text[j - 1] == '/';
-          break;
-        }
-      }
-      if (!selfClosing) deepest = std::max(deepest, ++depth);
-      i = j + 1;
-    }
-  }
-  return deepest;
-}
 
 // A file of the scenario as the event loader reads it: through the checks of every read (a
 // regular file, no link out, a size limit). Nothing with the reason when it is not read.
 std::optional<std::string> readEventFile(const std::filesystem::path& file, std::wstring* why) {
-  std::optional<std::string> bytes = readWholeFile(file, why);
-  if (!bytes) return std::nullopt;
-  if (int depth = xmlDepth(*bytes); depth > kMaxXmlDepth) {
-    *why = wformat(L"elements nested %i deep, more than %i", depth, kMaxXmlDepth);
-    return std::nullopt;
+  return readWholeFile(file, why);
+}
+
+// Line ends as the parser's own file reading leaves them: "\r\n" and a lone "\r" become "\n".
+void toParserLineEnds(std::string& text) {
+  size_t out = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '\r') {
+      if (i + 1 < text.size() && text[i + 1] == '\n') continue;
+      c = '\n';
+    }
+    text[out++] = c;
   }
-  return bytes;
+  text.resize(out);
+}
+
+// The document the parser would build, measured first: refused when it nests too deep, has an
+// element of too many attributes or holds more parts than the scenario has left (`partsLeft`
+// of kMaxEventParts), which it then uses up.
+bool withinEventBounds(const std::string& paddedText, size_t* partsLeft, std::wstring* why) {
+  const sXmlShape shape =
+      measureXml(paddedText.c_str(), {kMaxXmlDepth, *partsLeft, kMaxAttributesPerElement});
+  using ePast = sXmlShape::ePast;
+  if (shape.past == ePast::Depth)
+    *why = wformat(L"elements nested more than %i deep at line %i", kMaxXmlDepth, shape.line);
+  if (shape.past == ePast::Attributes)
+    *why = wformat(L"an element with more than %llu attributes at line %i", kMaxAttributesPerElement,
+                   shape.line);
+  if (shape.past == ePast::Parts) {
+    *why = wformat(
+        L"more elements, attributes and texts than the event files of a scenario hold "
+        L"(%llu: %llu for each of the %i event IDs), from line %i",
+        kMaxEventParts, kPartsPerEventId, kMaxEventId + 1, shape.line);
+    if (*partsLeft < kMaxEventParts)
+      *why += wformat(L"; the files listed before it hold %llu", kMaxEventParts - *partsLeft);
+  }
+  if (shape.past != ePast::None) return false;
+  *partsLeft -= shape.parts;
+  return true;
 }
 
 // Parses a listed file; on a failure the reason, with the line where the parser has one.
-std::unique_ptr<TiXmlDocument> parseEventFile(const std::filesystem::path& file, std::wstring* why) {
-  std::optional<std::string> bytes = readEventFile(file, why);
-  if (!bytes) return nullptr;
-  // Line ends as the parser's own file reading leaves them: "\r\n" and a lone "\r" become "\n".
-  std::string text;
-  text.reserve(bytes->size());
-  for (size_t i = 0; i < bytes->size(); ++i) {
-    char c = (*bytes)[i];
-    if (c == '\r') {
-      if (i + 1 < bytes->size() && (*bytes)[i + 1] == '\n') continue;
-      c = '\n';
-    }
-    text += c;
-  }
+std::unique_ptr<TiXmlDocument> parseEventFile(const std::filesystem::path& file, size_t* partsLeft,
+                                              std::wstring* why) {
+  std::optional<std::string> text = readEventFile(file, why);
+  if (!text) return nullptr;
+  toParserLineEnds(*text);
+  padXmlText(*text);
+  if (!withinEventBounds(*text, partsLeft, why)) return nullptr;
   auto doc = std::make_unique<TiXmlDocument>(file.string().c_str());
-  doc->Parse(text.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
+  doc->Parse(text->c_str(), nullptr, TIXML_DEFAULT_ENCODING);
   if (!doc->Error()) return doc;
   *why = fromUtf8(doc->ErrorDesc());
   if (doc->ErrorRow() > 0) *why += wformat(L" at line %i", doc->ErrorRow());
@@ -261,10 +250,8 @@ sLoadResult cEventsManager::loadEventFiles(const std::filesystem::path& scenario
   std::optional<std::string> listText = readWholeFile(list, &listWhy);
   if (!listText) {
     std::error_code ec;
-    if (!std::filesystem::exists(std::filesystem::symlink_status(list, ec))) {
-      logLine(L"No event_files.txt in %s: the game has no events", pathToWide(scenarioFolder));
-      return sLoadResult::success();
-    }
+    // A scenario without a list has no events: no error, and nothing to log.
+    if (!std::filesystem::exists(std::filesystem::symlink_status(list, ec))) return sLoadResult::success();
     return sLoadResult::malformed(pathToWide(list) + L": " + listWhy);
   }
   // White space inside texts is kept as written; TinyXML would otherwise condense it.
@@ -272,6 +259,7 @@ sLoadResult cEventsManager::loadEventFiles(const std::filesystem::path& scenario
   std::istringstream in(*listText);
   std::string raw;
   int lineNo = 0;
+  size_t partsLeft = kMaxEventParts;
   while (std::getline(in, raw)) {
     ++lineNo;
     while (!raw.empty() && (raw.back() == '\r' || raw.back() == ' ' || raw.back() == '\t')) raw.pop_back();
@@ -280,7 +268,7 @@ sLoadResult cEventsManager::loadEventFiles(const std::filesystem::path& scenario
     std::wstring listed = withinScenario(fromUtf8(raw.substr(start)), scenarioFolder);
     std::wstring why;
     std::optional<std::filesystem::path> file = fileInsideFolder(scenarioFolder, listed, &why);
-    std::unique_ptr<TiXmlDocument> doc = file ? parseEventFile(*file, &why) : nullptr;
+    std::unique_ptr<TiXmlDocument> doc = file ? parseEventFile(*file, &partsLeft, &why) : nullptr;
     if (!doc) {
       // The name as an excerpt: a listed name may be thousands of characters, and the dialog
       // would push the file and the reason after it off the screen.
@@ -354,11 +342,15 @@ sLoadResult cEventsManager::loadAllEvents() {
   logLine(L"*****************************");
   events_.clear();
   int maxID = -1;
+  size_t maxDocument = 0;  // the file of the event with the largest ID
+  // A refused load keeps no event: one whose ID is past the checked marks must never be tested.
+  auto failIn = [&](size_t d, std::wstring message) {
+    events_.clear();
+    logEventMessage(message);
+    return sLoadResult::malformed(documentNames_[d] + L":\n" + message);
+  };
   for (size_t d = 0; d < documents_.size(); ++d) {
-    auto fail = [&](std::wstring message) {
-      logEventMessage(message);
-      return sLoadResult::malformed(documentNames_[d] + L":\n" + message);
-    };
+    auto fail = [&](std::wstring message) { return failIn(d, std::move(message)); };
     const TiXmlElement* root = documents_[d]->RootElement();
     if (!root) continue;
     for (const TiXmlElement* e = root->FirstChildElement("event"); e; e = e->NextSiblingElement("event")) {
@@ -373,13 +365,13 @@ sLoadResult cEventsManager::loadAllEvents() {
         if (k == 0) logLine(L"Loading event id=%i at line %i", ev.eventID, e->Row());
       }
       // The checked marks are indexed by the ID: one below 0 would index before them.
-      if (ev.eventID > kMaxEventId)
-        return fail(wformat(L"ERROR: maxID = %d (have to be >= 0 && <= %d", ev.eventID, kMaxEventId) +
-                    wformat(L" (event at line %i)", e->Row()));
       if (ev.eventID < 0)
         return fail(wformat(L"ERROR: <event> at line %i has eventID %i below 0", e->Row(), ev.eventID));
       if (!intAttribute(*e, "enableInPbem", &ev.enableInPbem)) ev.enableInPbem = 1;
-      maxID = std::max(maxID, ev.eventID);
+      if (ev.eventID > maxID) {
+        maxID = ev.eventID;
+        maxDocument = d;
+      }
       for (const TiXmlElement* c = e->FirstChildElement(); c; c = c->NextSiblingElement()) {
         std::string name = c->Value();
         if (name == "title") {
@@ -435,6 +427,9 @@ sLoadResult cEventsManager::loadAllEvents() {
       L"Reserving memory for event bool vector... Max no. of events is %d, event with ID higher than %d will "
       L"crash...",
       kMaxEventId, kMaxEventId);
+  // The largest ID is checked once all are read, after the line above, before anything is sized.
+  if (maxID > kMaxEventId)
+    return failIn(maxDocument, wformat(L"ERROR: maxID = %d (have to be >= 0 && <= %d", maxID, kMaxEventId));
   checked_.assign(static_cast<size_t>(maxID + 1), false);
   fired_.assign(static_cast<size_t>(maxID + 1), false);
   logLine(L"*****************************");

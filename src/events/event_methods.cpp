@@ -523,7 +523,11 @@ bool sEventOperand::requireParamStrings(int s) const {
   return true;
 }
 
-bool validateOperandMethod(sEventOperand& op) {
+namespace {
+
+// An operand's checks, each logging its message; `recognised` becomes true when the method is
+// one of the table's with its parameters.
+bool checkOperand(const sEventOperand& op, bool* recognised) {
   if (op.method.empty() && !op.hasConst()) {
     logEventMessage(
         wformat(L"ERROR: operand element at line %i has neither 'method' nor 'constValue' attribute. "
@@ -542,9 +546,9 @@ bool validateOperandMethod(sEventOperand& op) {
   if (const sOperandMethod* m = findOperandMethod(op.method)) {
     if (!op.requireParams(m->numeric)) return false;
     if (m->strings > 0 && !op.requireParamStrings(m->strings)) return false;
-    op.recognised = true;
+    *recognised = true;
   }
-  if (!op.recognised && !op.hasConst()) {
+  if (!*recognised && !op.hasConst()) {
     logEventMessage(
         wformat(L"ERROR: operand element at line %i has unknown method (%s)", op.line, op.method));
     return false;
@@ -556,6 +560,10 @@ bool validateOperandMethod(sEventOperand& op) {
                 op.line));
   return true;
 }
+
+}  // namespace
+
+bool validateOperandMethod(sEventOperand& op) { return checkOperand(op, &op.recognised); }
 
 bool validateEventOperator(const sEventExpression& expression) {
   for (const wchar_t* o : kOperators)
@@ -601,6 +609,16 @@ double sEventOperand::evaluate() const {
 }
 
 bool sEventExpression::evaluate() const {
+  // Checked again at every evaluation, its messages (the constValue warning too) logged again.
+  bool leftKnown = left.recognised, rightKnown = right.recognised;
+  bool ok = checkOperand(left, &leftKnown);
+  ok = checkOperand(right, &rightKnown) && ok;
+  ok = validateEventOperator(*this) && ok;
+  if (!ok) {  // never after validation: the expression is then false, and the game goes on
+    logEventMessage(L"CRITICAL: Expression was incorrect. Terminating program. See errors above.");
+    return false;
+  }
+  logLine(L"Expression OK, starting resolving it...");
   double l = left.evaluate();
   double r = right.evaluate();
   if (op == L"equals") return l == r;

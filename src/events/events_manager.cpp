@@ -233,6 +233,7 @@ sLoadResult cAutoEventsRepository::readCsvText(std::string_view data, std::wstri
     }
     read.emplace_back(values[0], values[1]);
   }
+  logLine(L"%s", text("empty_line..."));  // the read past the last line
   pairs_ = std::move(read);
   return sLoadResult::success();
 }

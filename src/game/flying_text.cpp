@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "base/helpers.h"
+#include "base/locks.h"
 #include "base/log.h"
 #include "base/number_field.h"
 #include "base/paths.h"
@@ -297,6 +298,10 @@ bool cFlyingTextManager::workerShouldWait() const {
 
 int cFlyingTextManager::waitForCaptions(int maxMs) {
   if (!onWorker()) return 0;
+  if (pending_.load() == 0) return 0;
+  // An action waits here holding the application lock: it is let go for the wait, so the main
+  // thread draws and ages the captions meanwhile, and a window closed stops the worker at once.
+  AppLockReleaseForWait release;
   int slept = 0;
   while (pending_.load() != 0) {
     if (slept >= maxMs) {

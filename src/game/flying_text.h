@@ -105,8 +105,8 @@ class cFlyingTextManager {
   void drawFor(const cUnit* unit, int col, int row, float x, float y, plat::Sprite* sprite);
 
   // The worker's waits (nothing on other threads): until no caption is pending, at most maxMs
-  // (then the warning line and every caption dropped); 0 is returned. They end at once when
-  // the worker is told to stop.
+  // (then the warning line and every caption dropped); 0 is returned. They wait without the
+  // application lock and end at once when the worker is told to stop.
   int waitForCaptions(int maxMs);
   void waitBeforeAiAction();
   void waitAfterAiAction();

@@ -234,6 +234,9 @@ class iTutorial {
   virtual void beginTutorial() = 0;
   virtual bool isTutorialActive() = 0;
   virtual bool tutorialWantsHex(int column, int row) = 0;
+  // The tutorial has started and does not capture the mouse: the camera moves only when the
+  // tutorial moves it, not with the game screen's frames.
+  virtual bool tutorialHoldsCamera() = 0;
 };
 VH_DECLARE_SERVICE(iTutorial, tutorial);
 

@@ -101,6 +101,7 @@ class cNoTutorial : public iTutorial {
   void beginTutorial() override {}
   bool isTutorialActive() override { return false; }
   bool tutorialWantsHex(int, int) override { return false; }
+  bool tutorialHoldsCamera() override { return false; }
 };
 
 class cNoEndOfTurnDialogs : public iEndOfTurnDialogs {

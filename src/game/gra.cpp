@@ -204,6 +204,8 @@ void cGra::releaseGamePanels() {
 }
 
 void applyAutoShowingPanels(bool autoShow) {
+  // Off keeps both panels up for good, showing "-" while nothing is selected, as every human
+  // turn's start does with the setting off.
   setPanelHidden(PANEL_UNIT, autoShow);
   setPanelHidden(PANEL_HEX, autoShow);
   setPanelHidden(PANEL_DIPLOMACY, true);
@@ -245,38 +247,6 @@ void cGra::startCountryMusic() {
   for (const auto& country : countries)
     if (country && country->isHumanControlled() && music.selectMusicPlaylist(country->id)) return;
   music.selectMusicPlaylist(-1);
-}
-
-int cGra::validateHexOwners() {
-  int bad = 0;
-  if (!map) return 0;
-  const int count = countryCount();
-  auto valid = [count](int id) { return id >= 1 && id <= count; };
-  for (int col = 0; col < map->getWidth(); ++col) {
-    for (int row = 0; row < map->getHeight(); ++row) {
-      const sHex* hex = map->getHex(col, row);
-      if (!hex->isLand()) continue;
-      if (!valid(hex->controllerId)) {
-        logLine(L"ERR: Hex (%d, %d) ma nieprawidlowego posiadacza (%d)", col, row,
-                static_cast<int>(hex->controllerId));
-        ++bad;
-      }
-      if (!valid(hex->ownerId)) {
-        logLine(L"ERR: Hex (%d, %d) ma nieprawidlowego wlasciciela (%d)", col, row,
-                static_cast<int>(hex->ownerId));
-        ++bad;
-      }
-      if (!valid(hex->originalOwnerId)) {
-        logLine(L"ERR: Hex (%d, %d) ma nieprawidlowego wlasciciela pierwotnego (%d)", col, row,
-                static_cast<int>(hex->originalOwnerId));
-        ++bad;
-      }
-    }
-  }
-  if (bad > 0)
-    gameMessages().informationBox(L"Logged invalid controllers/owners/orig owners of hexes",
-                                  L"Invalid ctr ids on hexes");
-  return bad;
 }
 
 const sReport& cGra::addReport(sReport& report) { return reports->add(report, date, turn); }

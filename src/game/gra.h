@@ -94,7 +94,8 @@ class cGra : public cModel, private iModelHost {
   int mulberryMonth = -666;                       // the month the harbours' life counters were last lowered
   std::unique_ptr<cSupplyManager> supplyManager;  // the current player's (temp.supplyManager)
   std::wstring gameOverText;                      // built by the game-over phase
-  // The computer's declarations of war since the last events check, which shows each once.
+  // The computer's declarations of war since the last events check, which shows each once; a
+  // save keeps those not shown yet (Info.ini).
   std::vector<std::wstring> warDeclarationTexts;
   std::wstring languageCode = L"ENG";
 
@@ -138,9 +139,11 @@ class cGra : public cModel, private iModelHost {
   bool unitsButtonVisible = false;
   // The music of the first human-controlled country that has a playlist, else the default.
   void startCountryMusic();
-  // Logs every land hex whose controller, owner or original owner is no country; one message
-  // box after the scan when any was. Returns the number of bad values.
-  int validateHexOwners();
+  // The check of the hexes' countries at the load, column by column and within a column row by
+  // row: every controller, owner and original owner of a land hex that is no country is logged,
+  // and the load is refused at the first bad hex, a sea hex naming a country past the count among
+  // them (nobody, 0, is a sea hex's usual value). Play would end the process on any of them.
+  sLoadResult validateHexOwners() const;
 
   // --- the computer players and the turn
   iCountryPlayer* aiPlayerOf(int countryId) const;
@@ -167,6 +170,10 @@ class cGra : public cModel, private iModelHost {
   // The text dialog of the end-of-turn phases.
   bool showTextDialog(std::wstring_view body, std::wstring_view title, int kind, int enterLine, int leaveLine,
                       int waitLine);
+  // The same, its lock traced under the name of the source that shows it (the sea battles',
+  // the computer players').
+  bool showTextDialog(const char* traceSource, std::wstring_view body, std::wstring_view title, int kind,
+                      int enterLine, int leaveLine);
 
   // The game screen's input: hot keys, map clicks (the first value is the left press) and the
   // info and minimap panels' commands.
@@ -176,6 +183,9 @@ class cGra : public cModel, private iModelHost {
   bool cancelPicking();
   bool onMapClick(bool leftPress, bool right, bool middle, bool side1, bool side2, int wheelDelta, int x,
                   int y);
+  // The hex under the resting pointer again, once the map has moved under it: a marker whose
+  // hint it showed may have gone. Over a dialog or a panel no hex is hovered.
+  void refreshHoveredHex();
   void onGuiEvent(int event, int controlId, CDXUTControl* control);
   // One left click on a hex in the human player's turn (the map handler's step after the
   // pointer was turned into a hex; tests and tools call it directly).
@@ -217,8 +227,6 @@ class cGra : public cModel, private iModelHost {
   sLoadResult readFolder(const sLoadRequest& request);
   sLoadResult finishLoading(const sLoadRequest& request);
   sLoadResult runModeSteps();
-  // Land hexes without a controller or with an owner that names no country.
-  sLoadResult validateLoadedGame() const;
   void collectNavalReserve();
   void embarkCarriedLandUnits();
   void collectReserveUnits();
@@ -251,9 +259,10 @@ class cGra : public cModel, private iModelHost {
   // A human move still on its way is walked to its end at once.
   void finishHumanMove();
   void savePbemGame();
-  // Whether leaving now loses nothing: true from a player's save until the next input that may
-  // change the game (a command, a click on the map, a key) or a computer turn.
-  bool justSaved() const { return savedAndUntouched_; }
+  // Whether leaving now loses nothing: from a save (the player's, or the play-by-e-mail
+  // hand-over's) until the next input that may change the game (a command, a click on the map,
+  // a key), and for good once a single-player game is over (nothing of it is played or saved).
+  bool nothingToLose() const { return savedAndUntouched_ || (gameOver && !playByEmail); }
   void noteSaved() { savedAndUntouched_ = true; }
   void noteChange() { savedAndUntouched_ = false; }
   std::wstring lastAutosaveName;     // the name the last autosave was written under
@@ -336,6 +345,10 @@ class cGra : public cModel, private iModelHost {
   int hostTurn() const override { return turn; }
   // The map with its units and captions (the map's own render draws them through its hooks).
   void renderMapLayer(float elapsed);
+  // The hex the pointer stands over (none over a control), and the hover set to it: a port's
+  // badge reaches over the next hex, so pointing at it hovers its own hex.
+  sHex* hexUnderPointer(bool overControl) const;
+  void hover(sHex* underPointer, bool overControl);
 
   std::vector<std::unique_ptr<iModalDialog>> gamePanels_;
   std::atomic<int> state_{GS_CONSTRUCTED};

@@ -211,16 +211,30 @@ bool cGra::onMapClick(bool leftPress, bool, bool, bool, bool, int wheelDelta, in
   if (wheelDelta != 0 && !overControl && map)
     map->zoomByWheel(static_cast<float>(wheelDelta) / 120.0f, hb.mouseX - cMap::screenWidth() / 2,
                      hb.mouseY - cMap::screenHeight() / 2);
-  int col = -1, row = -1;
-  sHex* hex = nullptr;
-  if (map && !overControl && map->hexAtScreen(hb.mouseX, hb.mouseY, &col, &row)) hex = map->getHex(col, row);
-  // A port's badge reaches over the next hex: pointing at it hovers its own hex; clicks keep the
-  // hex under the pointer.
-  sHex* badge = map && !overControl ? portBadgeHexAtScreen(*map, hb.mouseX, hb.mouseY) : nullptr;
-  temp.setHoveredHex(badge ? badge : hex);
+  // Clicks keep the hex under the pointer, whatever badge reaches over it.
+  sHex* hex = hexUnderPointer(overControl);
+  hover(hex, overControl);
   if (getGameState() != GS_HUMAN_TURN || !leftPress || !hex) return leftPress;
   clickHex(*hex, shiftHeld());
   return leftPress;
+}
+
+sHex* cGra::hexUnderPointer(bool overControl) const {
+  const cHintBox& hb = hintBox();
+  int col = -1, row = -1;
+  if (!map || overControl || !map->hexAtScreen(hb.mouseX, hb.mouseY, &col, &row)) return nullptr;
+  return map->getHex(col, row);
+}
+
+void cGra::hover(sHex* underPointer, bool overControl) {
+  const cHintBox& hb = hintBox();
+  sHex* badge = map && !overControl ? portBadgeHexAtScreen(*map, hb.mouseX, hb.mouseY) : nullptr;
+  temp.setHoveredHex(badge ? badge : underPointer);
+}
+
+void cGra::refreshHoveredHex() {
+  const bool covered = modalStack().hasTopDialog() || modalStack().controlUnderMouse();
+  hover(hexUnderPointer(covered), covered);
 }
 
 // One click's hex, the unit that acted before it and the order the map waits for.

@@ -39,20 +39,34 @@ void addReportTo(cGra& g, int type, int countryId, std::wstring body) {
 
 }  // namespace
 
-bool cGra::showWorkerDialog(std::unique_ptr<iModalDialog> dialog, int enterLine, int leaveLine,
-                            int waitLine) {
+namespace {
+
+// The dialog protocol of the worker, its lock traced as source at the two lines.
+bool pushAndWait(std::unique_ptr<iModalDialog> dialog, const char* source, int enterLine, int leaveLine) {
   if (!dialog) return !threadStopRequested();
   const iModalDialog* shown = dialog.get();
-  enterAppLock(kTrace, enterLine);
+  enterAppLock(source, enterLine);
   modalStack().pushModal(std::move(dialog), 0);
-  leaveAppLock(kTrace, leaveLine);
-  static_cast<void>(waitLine);
+  leaveAppLock(source, leaveLine);
   return modalStack().waitUntilClosed(shown);
+}
+
+}  // namespace
+
+bool cGra::showWorkerDialog(std::unique_ptr<iModalDialog> dialog, int enterLine, int leaveLine,
+                            int waitLine) {
+  static_cast<void>(waitLine);
+  return pushAndWait(std::move(dialog), kTrace, enterLine, leaveLine);
 }
 
 bool cGra::showTextDialog(std::wstring_view body, std::wstring_view title, int kind, int enterLine,
                           int leaveLine, int waitLine) {
   return showWorkerDialog(gameMessages().makeTextDialog(body, title, kind), enterLine, leaveLine, waitLine);
+}
+
+bool cGra::showTextDialog(const char* traceSource, std::wstring_view body, std::wstring_view title, int kind,
+                          int enterLine, int leaveLine) {
+  return pushAndWait(gameMessages().makeTextDialog(body, title, kind), traceSource, enterLine, leaveLine);
 }
 
 bool cGra::hostShowInformation(std::wstring_view body, std::wstring_view title, int layout) {

@@ -12,6 +12,7 @@
 #include "base/paths.h"
 #include "base/safe_folder.h"
 #include "base/settings.h"
+#include "base/string_base.h"
 #include "base/text.h"
 #include "countries/country.h"
 #include "countries/game_consts.h"
@@ -144,11 +145,12 @@ sLoadResult cGra::readFolder(const sLoadRequest& request) {
   if (sLoadResult r = tryLoadCountries(loadFolderFormat, scenarioName, countries); !r) return r;
   // 7. the map.
   {
+    // The countries the hexes name are checked by the game's own scan, which names the first bad
+    // hex of any kind, before anything reads them.
     auto loaded = std::make_unique<cMap>();
-    sMapLimits limits;
-    limits.countryCount = countryCount();
-    if (sLoadResult r = loaded->load(fileOf(loadFolderFormat, L"map.wim"), limits); !r) return r;
+    if (sLoadResult r = loaded->load(fileOf(loadFolderFormat, L"map.wim"), sMapLimits{}); !r) return r;
     map = std::move(loaded);
+    if (sLoadResult r = validateHexOwners(); !r) return r;
     map->fixRailroads();
   }
   progress(20);
@@ -158,13 +160,17 @@ sLoadResult cGra::readFolder(const sLoadRequest& request) {
   {
     std::wstring error;
     std::vector<std::unique_ptr<cCity>> read;
-    if (!readCitiesFile(fileOf(loadFolderFormat, L"cities.csv"), read, &error))
-      return sLoadResult::malformed(error);
-    for (const auto& c : read)
+    const fs::path citiesFile = fileOf(loadFolderFormat, L"cities.csv");
+    logLine(L"Otwieram plik z miastami ze sciezka...");
+    logLine(L"%s", pathToWide(citiesFile));
+    if (!readCitiesFile(citiesFile, read, &error)) return sLoadResult::malformed(error);
+    logLine(L"Otwarcie OK");
+    for (const auto& c : read) {
+      logLine(L"Added city: %s", c->name);
       if (!map->isInside(c->col, c->row))
         return sLoadResult::malformed(wformat(L"%s: city %s stands at (%i,%i), outside the map",
-                                              pathToWide(fileOf(loadFolderFormat, L"cities.csv")), c->name,
-                                              c->col, c->row));
+                                              pathToWide(citiesFile), c->name, c->col, c->row));
+    }
     cities = std::move(read);
     placeCitiesOnMap();
   }
@@ -269,35 +275,32 @@ void cGra::killUnitsWithNegativeStrength(std::vector<std::unique_ptr<T>>& list) 
   }
 }
 
-sLoadResult cGra::validateLoadedGame() const {
-  // A land hex must have a controller, an owner and an original owner that name countries: play
-  // would end the process on the first of them. Column by column, as the owners' report reads
-  // them, so the refusal names the hex that report lists first.
+sLoadResult cGra::validateHexOwners() const {
+  static constexpr const wchar_t* kLines[] = {
+      L"ERR: Hex (%d, %d) ma nieprawidlowego posiadacza (%d)",
+      L"ERR: Hex (%d, %d) ma nieprawidlowego wlasciciela (%d)",
+      L"ERR: Hex (%d, %d) ma nieprawidlowego wlasciciela pierwotnego (%d)"};
+  if (!map) return sLoadResult::success();
   const int count = countryCount();
-  auto names = [count](int id) { return id >= 1 && id <= count; };
-  const std::wstring file = pathToWide(fileOf(loadFolderFormat, L"map.wim"));
-  for (int col = 0; col < map->getWidth(); ++col)
-    for (int row = 0; row < map->getHeight(); ++row) {
-      const sHex* hex = map->getHex(col, row);
-      if (!hex->isLand()) continue;
-      if (!names(hex->controllerId))
-        return sLoadResult::malformed(wformat(L"%s: land hex (%i, %i) has no controller (%i)", file, col, row,
-                                              static_cast<int>(hex->controllerId)));
-      if (!names(hex->ownerId))
-        return sLoadResult::malformed(wformat(L"%s: land hex (%i, %i) has owner %i, which names no country",
-                                              file, col, row, static_cast<int>(hex->ownerId)));
-      if (!names(hex->originalOwnerId))
-        return sLoadResult::malformed(
-            wformat(L"%s: land hex (%i, %i) has original owner %i, which names no country", file, col, row,
-                    static_cast<int>(hex->originalOwnerId)));
-    }
-  return sLoadResult::success();
+  std::wstring refusal;
+  visitHexCountries(
+      map->getWidth(), map->getHeight(), [&](int c, int r) -> const sHex& { return *map->getHex(c, r); },
+      [&](const sHex& hex, eHexCountry field, int id) {
+        const bool land = hex.isLand();
+        if (id <= count && (id >= 1 || !land)) return true;
+        if (land) logLine(kLines[field], static_cast<int>(hex.column), static_cast<int>(hex.row), id);
+        if (refusal.empty())
+          refusal = wformat(L"%s: %s hex (%i, %i) has %s %i, which names none of the %i countries",
+                            shownFile(loadFolderFormat, L"map.wim"), land ? L"land" : L"sea",
+                            static_cast<int>(hex.column), static_cast<int>(hex.row), kHexCountryNames[field],
+                            id, count);
+        return true;
+      });
+  return refusal.empty() ? sLoadResult::success() : sLoadResult::malformed(refusal);
 }
 
 sLoadResult cGra::finishLoading(const sLoadRequest& request) {
-  // 1.
-  validateHexOwners();
-  if (sLoadResult r = validateLoadedGame(); !r) return r;
+  // 1. (the hexes' countries were checked with the map)
   // 2.
   temp.startTurnOf(temp.determineCurrentCountry(countries));
   // 3.
@@ -454,7 +457,7 @@ int loadGame(const sLoadRequest& request) {
   cGra* g = game.release();  // owned through the global pointer from here; destroyGame frees it
   setGame(g);
   {
-    AppLockGuard lock("gra.cpp", 301);
+    AppLockGuard lock("gra.cpp", 301, 304);
     workerLink().startWorkerFromLoader();
   }
   if (skipsSettingsMenu(g->loadMode)) {
@@ -508,7 +511,7 @@ void cGra::startSteps(bool fromSettingsMenu) {
   startCountryMusic();
   // 5.
   {
-    AppLockGuard lock("gra.cpp", 796);
+    AppLockGuard lock("gra.cpp", 796, 805);
     logLine(L"Closing menu");
     gameMenus().closeCurrentMenu();
     logLine(L"Setting callbacks");
@@ -583,11 +586,16 @@ void cGra::beginPbemChat() {
   data->localPlayerName = data->getPlayerName(data->localPlayerNumber);
   // A new game starts with no chat; a save brings its own (a save without one has none).
   data->chatMessages.clear();
+  data->unreadChat.reset();
   std::error_code ec;
   // A play-by-e-mail save comes back through the saved-game modes (the folder's Info.ini says
-  // it is one), so any saved game of such a game brings its chat.
-  if (isSavedGameMode(loadMode) && fs::exists(fileOf(loadFolderFormat, L"pbem_chat.cbf"), ec))
-    data->loadChat(loadFolderFormat);
+  // it is one), so any saved game of such a game brings its chat. One that cannot be read is
+  // told, and kept as it is by the saves.
+  std::wstring why;
+  if (isSavedGameMode(loadMode) && fs::exists(fileOf(loadFolderFormat, L"pbem_chat.cbf"), ec) &&
+      !data->loadChat(loadFolderFormat, &why))
+    gameMessages().pushTextDialog(formatText("pbem_chat_unreadable_%s", why),
+                                  stringBase().getText("pbem_chatbox_title"), 684);
   if (data->needChatboxShow()) pbemChat().pushPbemChat();
 }
 

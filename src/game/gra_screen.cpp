@@ -97,9 +97,17 @@ void GameFrameMoveCallback(double time, float elapsed) {
   }
   g_prevScrollTimeX = time;
   g_prevScrollTimeY = time;
-  if (game->map) {
-    // The tutorial's own camera moves come on top of the frame's one (its tour, its captured mouse).
-    game->map->updateCamera(elapsed);
+  // A tutorial under way moves the camera itself, a step at a time: the hex a step highlights
+  // stays where the step put it, whatever glides or scrolls were asked for meanwhile.
+  if (game->map && !tutorial().tutorialHoldsCamera()) game->map->updateCamera(elapsed);
+  // The map moved under a resting pointer: what it hovers follows.
+  static float lastX = 0, lastY = 0, lastScale = 0;
+  if (game->map &&
+      (game->map->camera.x != lastX || game->map->camera.y != lastY || currentViewScale() != lastScale)) {
+    lastX = game->map->camera.x;
+    lastY = game->map->camera.y;
+    lastScale = currentViewScale();
+    if (state == GS_HUMAN_TURN || state == GS_HUMAN_MOVING) game->refreshHoveredHex();
   }
   game->paceUnitMovement(plat::tickCount());
   refreshPanel(PANEL_UNIT);
@@ -289,7 +297,8 @@ void cGra::endHumanTurn() {
 }
 
 void cGra::savePbemGame() {
-  if (saveWriter) (void)saveWriter->saveAtEndOfTurn(pbemGameName, true);
+  // Counted as saved once handed to its thread; a failure on the disk undoes that when told.
+  if (saveWriter && saveWriter->saveAtEndOfTurn(pbemGameName, true).ok()) noteSaved();
 }
 
 }  // namespace vh

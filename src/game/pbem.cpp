@@ -145,32 +145,43 @@ bool sPBEMGameData::loadPlayersFromText(std::string_view text) {
   return true;
 }
 
-bool sPBEMGameData::loadChat(std::wstring_view folderFormat) {
+bool sPBEMGameData::loadChat(std::wstring_view folderFormat, std::wstring* why) {
   logLine(L"Info: Loading \"pbem_chat.cbf\"...");
   std::optional<std::string> bytes =
       readWholeFile(resolvePath(fillPathPattern(folderFormat, L"\\pbem_chat.cbf")));
   if (!bytes) {
     logLine(L"ERROR: Loading \"pbem_chat.cbf\" failed");
+    unreadChat = sUnreadChat{L"the file cannot be read", std::nullopt};
+    if (why) *why = unreadChat->reason;
     return false;
   }
-  return loadChatFromBytes(*bytes);
+  std::wstring reason;
+  if (loadChatFromBytes(*bytes, &reason)) return true;
+  if (why) *why = reason;
+  unreadChat = sUnreadChat{std::move(reason), std::move(*bytes)};
+  return false;
 }
 
-bool sPBEMGameData::loadChatFromBytes(std::string_view bytes) {
+bool sPBEMGameData::loadChatFromBytes(std::string_view bytes, std::wstring* why) {
+  auto refuse = [why](std::wstring reason) {
+    if (why) *why = std::move(reason);
+    return false;
+  };
   if (bytes.empty()) {
     logLine(L"ERROR: File is empty");
-    return false;
+    return refuse(L"the file is empty");
   }
   if (bytes.size() < kChatHeaderBytes) {
     logLine(L"ERROR: pbem_chat.cbf: the header is cut off");
-    return false;
+    return refuse(L"the header is cut off");
   }
   const int32_t count = getInt32(bytes, 4);
   const size_t room = (bytes.size() - kChatHeaderBytes) / sPbemChatMessage::kFileBytes;
   if (count > 0 && static_cast<uint64_t>(count) > room) {
     logLine(L"ERROR: pbem_chat.cbf: the file holds %d messages, not the %d its count says",
             static_cast<int>(room), count);
-    return false;
+    return refuse(
+        wformat(L"the file holds %d messages, not the %d its count says", static_cast<int>(room), count));
   }
   for (int32_t i = 0; i < count; ++i) {
     std::string_view record =
@@ -222,6 +233,8 @@ bool sPBEMGameData::addLocalChatLine(std::wstring_view line) {
   // A message goes out under the local player's number only when that number is a player of
   // this game: the other side shows its sender by that number.
   if (localPlayerNumber == 0 || getPlayerName(localPlayerNumber).empty()) return false;
+  // A line beside a chat that could not be read would have no file to go to.
+  if (unreadChat) return false;
   std::optional<std::string> bytes = encodeChatLine(line);
   if (!bytes) return false;
   sPbemChatMessage m;

@@ -47,9 +47,10 @@ struct sPBEMGameData {
   // Appends the players of "pbem_players.csv" of the folder format (one %s for the file name).
   bool loadPlayers(std::wstring_view folderFormat);
   bool loadPlayersFromText(std::string_view text);
-  // Appends the messages of "pbem_chat.cbf" of the folder format.
-  bool loadChat(std::wstring_view folderFormat);
-  bool loadChatFromBytes(std::string_view bytes);
+  // Appends the messages of "pbem_chat.cbf" of the folder format. A file that cannot be read
+  // gives false, why it could not (when why is given) and unreadChat.
+  bool loadChat(std::wstring_view folderFormat, std::wstring* why = nullptr);
+  bool loadChatFromBytes(std::string_view bytes, std::wstring* why = nullptr);
   // The first player of that exact name, -1 when none.
   int findPlayerId(std::string_view name) const;
   // The name of the first player with that number, empty when none.
@@ -60,7 +61,8 @@ struct sPBEMGameData {
   // Marks the unread messages of the other players as shown; true when there were any.
   bool needChatboxShow();
   // A line of the local player appended to the chat; false (nothing added) when the local
-  // player is not one of the game's players or the line does not fit its record.
+  // player is not one of the game's players, the line does not fit its record, or the chat
+  // could not be read.
   bool addLocalChatLine(std::wstring_view line);
 
   // 0 until a load of a play-by-e-mail save sets it: no player, so every message of the
@@ -69,6 +71,14 @@ struct sPBEMGameData {
   std::string localPlayerName;
   std::vector<sPbemPlayerNumber> players;
   std::vector<sPbemChatMessage> chatMessages;
+  // A loaded save's chat that could not be read: why, and its bytes when they could be read at
+  // all. Until a load replaces it the saves write those bytes back unchanged (without them a save
+  // is refused) and no line is added, so the other player's messages are never overwritten.
+  struct sUnreadChat {
+    std::wstring reason;
+    std::optional<std::string> bytes;
+  };
+  std::optional<sUnreadChat> unreadChat;
   bool showSettingsHint = true;
   int finalTurn = 1;
   std::string resultName;

@@ -112,6 +112,12 @@ constexpr std::pair<const char*, int cGra::sKeptIdCounters::*> kIdCounterKeys[] 
 // view was computed. Older saves and scenarios have none (0).
 constexpr const char* kSeaViewingCountryKey = "Save/SeaViewingCountry";
 
+// The computer's declarations of war that the end of the impulse has not shown yet: their
+// number, then each text under its number from 1. The number is always written, so numbered
+// keys of the scenario's file beyond it are passed over. Older saves have none.
+constexpr const char* kWarDeclarationCountKey = "Save/WarDeclarations";
+constexpr const wchar_t* kWarDeclarationKey = L"Save/WarDeclaration%i";
+
 void readKeptGameState(cIniFile& ini, cGra& game) {
   game.gameOver = ini.getBool("Save/GameOver", false) ? 1 : 0;
   game.keptIdCounters = {};
@@ -119,6 +125,13 @@ void readKeptGameState(cIniFile& ini, cGra& game) {
     if (ini.hasKey(key))
       game.keptIdCounters.*member = intFieldOr(ini.getString(key, ""), 0, INT32_MAX - 1, -1);
   game.seaGraph.viewingCountryId = intFieldOr(ini.getString(kSeaViewingCountryKey, ""), 0, 255, 0);
+  game.warDeclarationTexts.clear();
+  const int declarations = intFieldOr(ini.getString(kWarDeclarationCountKey, ""), 0, INT32_MAX, 0);
+  for (int i = 1; i <= declarations; ++i) {
+    const std::string key = nformat(kWarDeclarationKey, i);
+    if (!ini.hasKey(key)) break;  // a number larger than the texts held
+    game.warDeclarationTexts.push_back(ini.getWString(key, L""));
+  }
 }
 
 // A quick game of a bloc, a saved quick game, and a quick game's save loaded as a plain saved game.
@@ -136,6 +149,11 @@ void writeKeptGameState(const cGra& game, cIniFile& ini) {
                                    game.nextAirUnitId, game.nextConvoyId};
   for (const auto& [key, member] : kIdCounterKeys) ini.setInt(key, held.*member);
   ini.setInt(kSeaViewingCountryKey, game.seaGraph.viewingCountryId);
+  ini.setInt(kWarDeclarationCountKey, static_cast<int>(game.warDeclarationTexts.size()));
+  int i = 0;
+  // A line break in a country's name would end the value early.
+  for (const std::wstring& text : game.warDeclarationTexts)
+    ini.setWString(nformat(kWarDeclarationKey, ++i), rowSafeName(text));
 }
 
 }  // namespace
@@ -210,8 +228,9 @@ sLoadResult applyInfoIni(cIniFile& ini, cGra& game) {
   }
   // The size numbers are the values minus one; a value whose result falls outside 1 to 9 (or no
   // number) gives the default, 0 and 1.
-  game.smallUnitsSize = intFieldOr(ini.getString("Map/SmallUnitsSize", "1"), 2, 10, 1) - 1;
-  game.largeUnitsSize = intFieldOr(ini.getString("Map/LargeUnitsSize", "2"), 2, 10, 2) - 1;
+  constexpr int kLargestValue = cModel::kLargestUnitSizeNumber + 1;
+  game.smallUnitsSize = intFieldOr(ini.getString("Map/SmallUnitsSize", "1"), 2, kLargestValue, 1) - 1;
+  game.largeUnitsSize = intFieldOr(ini.getString("Map/LargeUnitsSize", "2"), 2, kLargestValue, 2) - 1;
   game.cModel::smallUnitsSize = game.smallUnitsSize;
   game.cModel::largeUnitsSize = game.largeUnitsSize;
   return sLoadResult::success();
@@ -429,7 +448,7 @@ sLoadResult readFolderFile(std::wstring_view folderFormat, std::wstring_view nam
 }  // namespace
 
 sLoadResult tryLoadFlags(std::wstring_view folderFormat, cGra& game, Warnings* warnings) {
-  logLine(L"Otwieram plik flag ze sciezki...");
+  logLine(L"Otwieram plik flag ze sciezka...");
   std::string bytes;
   std::wstring path;
   sLoadResult r = readFolderFile(folderFormat, L"flags.txt", bytes, path);

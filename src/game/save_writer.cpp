@@ -41,6 +41,30 @@ fs::path& pbemOverride() {
 
 void tell(std::wstring_view text) { gameMessages().pushTextDialog(text, L"Save game", 684); }
 
+// Whether root holds a save of that name: a refused save leaves such a one as it was.
+bool holdsSave(const fs::path& root, std::wstring_view name) {
+  std::optional<std::wstring> folderName = saveFolderName(name);
+  if (!folderName) return false;
+  std::optional<fs::path> p = safeChild(root, *folderName);
+  std::error_code ec;
+  return p && fs::is_directory(*p, ec);
+}
+
+// A failed save: the player is told that the previous save is unchanged only where there is one.
+void tellFailure(const sLoadResult& r, bool hadSave) {
+  tell(formatText(hadSave ? "save_game_failed_%s" : "save_game_failed_no_previous_%s", r.message));
+}
+void tellRefusal(const sLoadResult& r, bool hadSave) {
+  logFailure(r);
+  tellFailure(r, hadSave);
+}
+
+// Whether the save of an end of turn in flight replaces an earlier one, for the words of its failure.
+bool& inFlightReplacesSave() {
+  static bool replaces = false;
+  return replaces;
+}
+
 // One file of a save: its bytes written with every error checked, with the log lines the
 // saved games have always had.
 sLoadResult writeOne(const fs::path& folder, const wchar_t* name, const std::string& bytes,
@@ -210,7 +234,14 @@ sLoadResult cSaveGameWriter::writeAllFiles(const fs::path& folder, const fs::pat
       [&] {
         const sPBEMGameData* data = gPBEMData();
         if (!game.playByEmail || !data) return sLoadResult::success();
-        return writeOne(folder, L"pbem_chat.cbf", data->chatBytes());
+        // A chat the load could not read goes back as it came, never as an empty one.
+        if (data->unreadChat && !data->unreadChat->bytes)
+          return sLoadResult::cannotWrite(wformat(
+              L"ERROR: the messages of this game (pbem_chat.cbf) could not be read when it was loaded "
+              L"(%s): a save now would lose them",
+              data->unreadChat->reason));
+        return writeOne(folder, L"pbem_chat.cbf",
+                        data->unreadChat ? *data->unreadChat->bytes : data->chatBytes());
       },
   };
   for (const Step& step : steps) {
@@ -226,7 +257,10 @@ sLoadResult cSaveGameWriter::writeSaveFolder(const fs::path& destination) const 
 
 void cSaveGameWriter::tellFinishedSave() {
   std::optional<sLoadResult> r = takeFinishedReplacement();
-  if (r && !*r) tell(formatText("save_game_failed_%s", r->message));  // logged by its thread
+  if (!r || *r) return;
+  tellFailure(*r, inFlightReplacesSave());  // logged by its thread
+  // A hand-over's save counted as made when it was handed over: it was not.
+  if (cGra* game = gGame()) game->noteChange();
 }
 
 sLoadResult cSaveGameWriter::saveInto(const fs::path& root, std::wstring_view name, bool pbem,
@@ -234,11 +268,26 @@ sLoadResult cSaveGameWriter::saveInto(const fs::path& root, std::wstring_view na
   // A save still being written lands first, and its failure is told before this one's.
   waitForFolderReplacements();
   tellFinishedSave();
+  const bool hadSave = holdsSave(root, name);
+  sLoadResult r = placeSave(root, name, pbem, background);
+  if (!r) tellRefusal(r, hadSave);
+  if (r && background) inFlightReplacesSave() = hadSave;
+  return r;
+}
+
+sLoadResult cSaveGameWriter::placeSave(const fs::path& root, std::wstring_view name, bool pbem,
+                                       bool background) const {
   std::wstring reason;
   std::optional<std::wstring> folderName = saveFolderName(name, &reason);
   if (!folderName)
     return sLoadResult::cannotWrite(
         wformat(L"ERROR: the save name \"%s\" is refused: %s", excerpt(name), reason));
+  // The folder is looked at before the name is placed in it, so that its trouble is told as its
+  // own and never blamed on the name.
+  if (std::optional<std::wstring> why = unusableFolder(root))
+    return sLoadResult::cannotWrite(wformat(L"ERROR: the %s \"%s\" %s",
+                                            pbem ? L"play-by-e-mail saves folder" : L"saves folder",
+                                            pathToWide(root), *why));
   std::optional<fs::path> destination = safeChild(root, *folderName);
   if (!destination)
     return sLoadResult::cannotWrite(
@@ -251,42 +300,25 @@ sLoadResult cSaveGameWriter::saveInto(const fs::path& root, std::wstring_view na
 
 sLoadResult cSaveGameWriter::saveGame(std::wstring_view name, bool autosave) const {
   sLoadResult r = saveInto(savesRoot(), name, false, false);
-  if (!r) {
-    logFailure(r);
-    tell(formatText("save_game_failed_%s", r.message));
-    return r;
-  }
   // The localised text is filled with the name as typed; the name is only ever an argument.
-  if (!autosave) tell(formatText("save_game_successfull", std::wstring(name)));
+  if (r && !autosave) tell(formatText("save_game_successfull", std::wstring(name)));
   return r;
 }
 
 sLoadResult cSaveGameWriter::savePbemGame(std::wstring_view name) const {
-  sLoadResult r = saveInto(pbemSavesRoot(), name, true, false);
-  if (!r) {
-    logFailure(r);
-    tell(formatText("save_game_failed_%s", r.message));
-  }
-  return r;
+  return saveInto(pbemSavesRoot(), name, true, false);
 }
 
 sLoadResult cSaveGameWriter::saveAtEndOfTurn(std::wstring_view name, bool pbem) const {
-  sLoadResult r = saveInto(pbem ? pbemSavesRoot() : savesRoot(), name, pbem, true);
-  if (!r) {
-    logFailure(r);
-    tell(formatText("save_game_failed_%s", r.message));
-  }
-  return r;
+  return saveInto(pbem ? pbemSavesRoot() : savesRoot(), name, pbem, true);
 }
 
 bool cSaveGameWriter::saveExists(std::wstring_view name) const {
-  std::optional<std::wstring> folderName = saveFolderName(name);
-  if (!folderName) return false;
+  if (!saveFolderName(name)) return false;
   waitForFolderReplacements();  // a first autosave still being written exists
   std::error_code ec;
   fs::create_directories(savesRoot(), ec);
-  std::optional<fs::path> p = safeChild(savesRoot(), *folderName);
-  return p && fs::is_directory(*p, ec);
+  return holdsSave(savesRoot(), name);
 }
 
 }  // namespace vh

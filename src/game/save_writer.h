@@ -51,8 +51,12 @@ class cSaveGameWriter {
   static std::filesystem::path pbemSavesRoot();
 
  private:
+  // Waits for a save in flight, then places this one; a refusal is logged and told.
   sLoadResult saveInto(const std::filesystem::path& root, std::wstring_view name, bool pbem,
                        bool background) const;
+  // The name's and the folder's checks, then the folder written, or handed to its thread.
+  sLoadResult placeSave(const std::filesystem::path& root, std::wstring_view name, bool pbem,
+                        bool background) const;
 };
 
 }  // namespace vh

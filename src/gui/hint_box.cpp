@@ -1,5 +1,7 @@
 #include "gui/hint_box.h"
 
+#include <algorithm>
+
 #include "gui/control.h"
 #include "gui/dialog.h"
 #include "gui/layout.h"
@@ -170,6 +172,22 @@ void cHintBox::flipAtScreenEdge(float* x, float* y) const {
     *y -= static_cast<float>(height + offsetY);
 }
 
+void cHintBox::placeOnScreen(float* x, float* y) {
+  if (text.empty() && hoverable) {
+    int size[2] = {0, 0};
+    hoverable->getSize(size);
+    width = size[0];
+    height = size[1];
+  }
+  flipAtScreenEdge(x, y);
+  // A box wider or taller than the room on the pointer's other side still shows whole.
+  auto inside = [](float v, int size, int screen) {
+    return std::max(0.0f, std::min(v, static_cast<float>(screen - size)));
+  };
+  *x = inside(*x, width, guiScreenWidth());
+  *y = inside(*y, height, guiScreenHeight());
+}
+
 // The nine pieces of the 30 x 30 frame at (190, 1895) of the atlas: corners as they are, edges
 // and centre stretched.
 void drawHintFrame(plat::Sprite* sprite, float x, float y, int width, int height) {
@@ -195,7 +213,7 @@ void drawHintFrame(plat::Sprite* sprite, float x, float y, int width, int height
 }
 
 void cHintBox::draw(float x, float y) {
-  flipAtScreenEdge(&x, &y);
+  placeOnScreen(&x, &y);
   plat::Sprite* sprite = getDialogResourceManager()->sprite();
   if (!sprite) return;
   sprite->begin(plat::SPRITE_ALPHABLEND);

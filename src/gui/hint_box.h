@@ -44,6 +44,10 @@ class cHintBox {
   void draw(float x, float y);
   // Moves a box that would pass the right or bottom screen edge to the other side of the pointer.
   void flipAtScreenEdge(float* x, float* y) const;
+  // Where the box at (x, y) is drawn: content that draws itself measured now (a control's hint
+  // that came and went meanwhile leaves the box's size at nothing), flipped at the screen's edges
+  // and then kept inside the screen.
+  void placeOnScreen(float* x, float* y);
 
   // A game that ends drops the content it owned.
   void forgetHoverable(const cHoverable* content) {

@@ -7,6 +7,9 @@
 #include <string>
 #include <unordered_map>
 
+#include "base/paths.h"
+#include "base/text.h"
+
 namespace vh {
 
 namespace {
@@ -59,9 +62,11 @@ tSharedTexture loadSharedTexture(const std::filesystem::path& file, int* width, 
   // another picture: a new texture is made.
   if (!texture || !plat::textureValid(texture.get()) || !(entry.stamp == stamp)) {
     int w = 0, h = 0;
-    texture = plat::loadTexture(file.string(), &w, &h);
+    std::string why;
+    texture = plat::loadTexture(file.string(), &w, &h, &why);
     ++c.loads;
     if (!texture) {
+      if (!why.empty()) logFileRefusal(file, widen(why));
       c.byFile.erase(key);
       return nullptr;
     }

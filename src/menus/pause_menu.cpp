@@ -96,7 +96,7 @@ void cPauseMenu::onGuiEvent(int, int controlId, CDXUTControl*) {
     case kAbort: {
       // Leaving drops what is not saved: asked first, as Exit is, unless nothing would be lost.
       cGra* game = gGame();
-      if (game && !game->justSaved()) {
+      if (game && !game->nothingToLose()) {
         push(new cDialogZapytania(
             text("abandon_game_are_you_sure"), text("abandon_game_question_title"),
             cDialogZapytania::kQuestionLayout, [](cDialog&) { abandonGame(); }, nullptr));

@@ -165,6 +165,9 @@ cSeaBattleMenu::cSeaBattleMenu(cSeaBattle* battle) : battle_(battle) {
   addLabeledMemo(this, kLog, battle_->battleLog.c_str(), kLogLabel, text("seabattle_log"));
   addLabeledEditBox(this, kTimeout, L"-", text("seabattle_next_turn_timeout_hint"), kTimeoutLabel,
                     text("seabattle_next_turn_timeout"));
+  addStaticFromLayout(kMoveLine, L"");
+  if (auto* line = static_cast<CDXUTStatic*>(getControl(kMoveLine, CONTROL_STATIC)))
+    line->textFormat = plat::DT_LEFT | plat::DT_WORDBREAK;
   addButtonFromLayout(kRetreat, text("seabattle_retreat"), text("seabattle_retreat_hint"), 0);
   addButtonFromLayout(kAutoEnd, text("seabattle_auto_end"), text("seabattle_auto_end_hint"), 0);
   addButtonFromLayout(kExecuteShot, text("seabattle_execute_shot"), text("seabattle_next_turn_hint"), 0);
@@ -272,7 +275,31 @@ void cSeaBattleMenu::markTargets(const cJednostkaMorska* ship) {
   }
 }
 
+std::wstring cSeaBattleMenu::moveText() const {
+  if (battle_->over || battle_->turnsLeft <= 0) return text("seabattle_move_over");
+  if (battleRunsByItself()) return text("seabattle_move_running");
+  const bool attackers = battle_->attackersToMove;
+  if (attackers ? battle_->attackersHuman : battle_->defendersHuman) return text("seabattle_move_yours");
+  // The other side's country: its ship that fires next, else its first ship.
+  const cJednostkaMorska* shooter = attackers ? battle_->selectedAttacker : battle_->selectedDefender;
+  const tShipList* side = attackers ? battle_->attackers : battle_->defenders;
+  if (!shooter && side && !side->empty()) shooter = side->front();
+  const cCountry* country = shooter ? shooter->getCountry() : nullptr;
+  // Asked every frame: the name without the lines getDisplayName logs.
+  std::wstring name = L"-";
+  if (country) name = country->translatedName().value_or(country->name);
+  return formatText("seabattle_move_theirs", name);
+}
+
+void cSeaBattleMenu::refreshMoveLine() {
+  if (auto* line = static_cast<CDXUTStatic*>(getControl(kMoveLine, CONTROL_STATIC))) {
+    const std::wstring now = moveText();
+    if (line->text != now) line->setText(now.c_str());
+  }
+}
+
 void cSeaBattleMenu::refreshLog() {
+  refreshMoveLine();
   if (auto* e = static_cast<CDXUTEditBox*>(getControl(kTurns, CONTROL_EDITBOX)))
     e->setText(wformat(L"%i", battle_->turnsLeft).c_str());
   if (auto* m = static_cast<CDXUTMemo*>(getControl(kLog, CONTROL_MEMO))) {
@@ -578,6 +605,7 @@ void cSeaBattleMenu::onFrameMove(double time, float elapsed) {
   // 4.
   updateCamera(elapsed);
   lastTimeX = lastTimeY = time;
+  refreshMoveLine();
 }
 
 void cSeaBattleMenu::onRender(float elapsed) {

@@ -45,6 +45,7 @@ struct cSeaBattleMenu : cMenu {
     kAutoEnd = 661,
     kTimeoutLabel = 662,
     kTimeout = 663,
+    kMoveLine = 664,  // whose move it is
   };
   static constexpr int kGrid = 31;
   // The highlight bits of a cell.
@@ -64,6 +65,9 @@ struct cSeaBattleMenu : cMenu {
   void markTargets(const cJednostkaMorska* ship);
   // The battle's next shot, then the rounds left and the log.
   void showLog();
+  // Whose move it is, as the panel says it: the player's side picks a ship, the other side's
+  // shot waits for Fire, or the battle runs by itself or is over.
+  std::wstring moveText() const;
   void scrollView(float dx, float dy, float k);
   void updateCamera(float elapsed);
 
@@ -91,6 +95,7 @@ struct cSeaBattleMenu : cMenu {
   void leftClick(sHex& clicked);
   void dropSelection();
   void refreshLog();
+  void refreshMoveLine();
   bool battleRunsByItself() const;
 
   cSeaBattle* battle_;

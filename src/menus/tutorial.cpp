@@ -394,4 +394,9 @@ bool gameTutorialWantsHex(int column, int row) {
   return t && t->isExpectedHexClick(column, row);
 }
 
+bool gameTutorialHoldsCamera() {
+  const cTutorial* t = gameTutorial();
+  return t && t->isStarted() && !t->isMouseCaptured();
+}
+
 }  // namespace vh

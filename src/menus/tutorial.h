@@ -105,5 +105,6 @@ void beginGameTutorial();
 // The map's hex highlight: the running tutorial waits for a click on this hex.
 bool gameTutorialActive();
 bool gameTutorialWantsHex(int column, int row);
+bool gameTutorialHoldsCamera();
 
 }  // namespace vh

@@ -13,9 +13,10 @@
 namespace vh {
 
 namespace {
-std::vector<cDialog*> g_stack;         // bottom first; guarded by the application lock
-std::atomic<cDialog*> g_top{nullptr};  // read lock-free by the routing on the main thread
-cDialog* g_placeholder = nullptr;      // owned; when set, it is the top
+std::vector<cDialog*> g_stack;          // bottom first; guarded by the application lock
+std::atomic<cDialog*> g_top{nullptr};   // read lock-free by the routing on the main thread
+std::atomic<unsigned> g_topChanges{0};  // every store to g_top
+cDialog* g_placeholder = nullptr;       // owned; when set, it is the top
 
 // Untraced: the stack's own lock rounds would flood the log on every click. Outside the
 // application lock's lifetime (before start-up made it, after shutdown) there is no one to
@@ -46,6 +47,11 @@ void resetInput() {
 
 bool owned(const cDialog* d) { return d && d->id >= 0; }
 
+void storeTop(cDialog* d) {
+  g_top.store(d);
+  ++g_topChanges;
+}
+
 void dropPlaceholder() {
   delete g_placeholder;
   g_placeholder = nullptr;
@@ -53,7 +59,7 @@ void dropPlaceholder() {
 
 void setTop(cDialog* d) {
   if (g_placeholder && d != g_placeholder) dropPlaceholder();
-  g_top.store(d);
+  storeTop(d);
 }
 
 // The new top after a close: the last element, or a placeholder standing in for a dialog the
@@ -67,7 +73,7 @@ void topFromSequence() {
   if (last->id < 0) {
     dropPlaceholder();
     g_placeholder = new cDialog(cDialogStack::kPlaceholderId);
-    g_top.store(g_placeholder);
+    storeTop(g_placeholder);
   } else {
     setTop(last);
   }
@@ -83,7 +89,7 @@ void closeTopLoop(int count) {
         delete top;
       }
       if (!g_stack.empty()) g_stack.pop_back();
-      g_top.store(nullptr);
+      storeTop(nullptr);
       if (count > 0) --count;
     }
     if (!g_stack.empty()) {
@@ -174,7 +180,7 @@ void cDialogStack::closeTopNetworkLocked() {
       if (owned(last)) delete last;
     }
     dropPlaceholder();
-    g_top.store(g_stack.empty() ? nullptr : g_stack.back());
+    storeTop(g_stack.empty() ? nullptr : g_stack.back());
   }
   leaveNetworkLock("PBEMThread.cpp", 259);
 }
@@ -183,8 +189,10 @@ cDialog* cDialogStack::top() { return g_top.load(); }
 
 void cDialogStack::forget(const cDialog* dialog) {
   cDialog* expected = const_cast<cDialog*>(dialog);
-  g_top.compare_exchange_strong(expected, nullptr);
+  if (g_top.compare_exchange_strong(expected, nullptr)) ++g_topChanges;
 }
+
+unsigned cDialogStack::topChanges() { return g_topChanges.load(); }
 
 bool cDialogStack::topTakesInput() {
   cDialog* t = g_top.load();

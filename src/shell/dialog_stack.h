@@ -21,6 +21,9 @@ class cDialogStack {
   // Position 0 puts the dialog on top, -1 just below the top, below -size at the bottom.
   // A positive position is taken as 0. A null dialog only resets the input.
   static void push(cDialog* dialog, int position);
+  // The position beneath every open dialog: one that waits its turn behind what the player
+  // reads now.
+  static constexpr int kBottom = -(1 << 30);
   // Closes the top `count` dialogs (-1: all), resuming each new top.
   static void closeTop(int count);
   // Closes the first dialog with that id (from the top) and all above it.
@@ -40,6 +43,9 @@ class cDialogStack {
   static cDialog* top();
   // True when the top dialog exists and is visible.
   static bool topTakesInput();
+  // Counts every change of the top (a push, a close, a forgotten dialog): the same top dialog
+  // as before only while it is unchanged, even when a new dialog got a freed one's address.
+  static unsigned topChanges();
   static int size();
   // A copy of the sequence, bottom first (for drawing and tests).
   static std::vector<cDialog*> snapshot();

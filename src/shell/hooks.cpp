@@ -213,11 +213,12 @@ cDialogKonwojow* openConvoysDialog() {
   return static_cast<cDialogKonwojow*>(cDialogStack::findById(DLG_CONVOYS));
 }
 
+// Back from the map with no row selected, and so with no button that acts on a selection.
 void showConvoysDialogAgain() {
   if (cDialogKonwojow* d = openConvoysDialog()) {
     d->setVisible(true);
     d->fillConvoyList(-1);
-    d->updateControls();
+    d->selectIndex(-1);
   }
 }
 
@@ -323,7 +324,10 @@ class cShellGameMessages final : public iGameMessages {
   void informationBox(std::wstring_view text, std::wstring_view caption) override {
     plat::showInformationBox(text, caption);
   }
-  void pushNewTurnDialog(int countryId) override { cDialogStack::push(new cDialogNowejTury(countryId), 0); }
+  // Beneath whatever the player still has open, as the worker's (the chat message comes first).
+  void pushNewTurnDialog(int countryId) override {
+    cDialogStack::push(new cDialogNowejTury(countryId), cDialogStack::kBottom);
+  }
   void pushEndTurnConfirmation() override { cDialogStack::push(new cDialogPotwKoncaTury(), 0); }
   // F1: the settings over the paused game, as the pause menu opens them (not in a tutorial).
   void pushSettingsDialog() override {
@@ -420,6 +424,7 @@ class cShellTutorial final : public iTutorial {
   void beginTutorial() override { beginGameTutorial(); }
   bool isTutorialActive() override { return gameTutorialActive(); }
   bool tutorialWantsHex(int column, int row) override { return gameTutorialWantsHex(column, row); }
+  bool tutorialHoldsCamera() override { return gameTutorialHoldsCamera(); }
 };
 
 class cShellEndOfTurnDialogs final : public iEndOfTurnDialogs {

@@ -16,6 +16,30 @@ namespace {
 
 bool g_previousLeft = false;
 
+// A mouse message's receiver is chosen once, by the mouse callback that sees it first: the top
+// dialog when it takes input then, else the screen (the menu, or the map and its panels). What
+// the receiver does may show a dialog (the map's pick for a dialog that stepped aside) or open
+// one; the message procedure that follows gives that dialog's controls nothing of the click.
+struct sMouseReceiver {
+  bool chosen = false;
+  const cDialog* dialog = nullptr;  // null: the screen
+  unsigned topChanges = 0;
+} g_mouseReceiver;
+
+void chooseMouseReceiver() {
+  const bool toDialog = cDialogStack::topTakesInput();
+  g_mouseReceiver = {true, toDialog ? cDialogStack::top() : nullptr, cDialogStack::topChanges()};
+}
+
+// Whether the message procedure may hand the message to the receiver it would pick now.
+bool sameMouseReceiver(unsigned msg) {
+  if (msg < plat::WM_MOUSEFIRST || msg > plat::WM_MOUSELAST || !g_mouseReceiver.chosen) return true;
+  const sMouseReceiver chosen = g_mouseReceiver;
+  g_mouseReceiver.chosen = false;
+  if (!cDialogStack::topTakesInput()) return chosen.dialog == nullptr;
+  return chosen.dialog == cDialogStack::top() && chosen.topChanges == cDialogStack::topChanges();
+}
+
 cTutorial* gameTutorial() {
   cGra* game = gGame();
   // Every game tutorial is the menus' controller; the game object owns it through its base.
@@ -59,11 +83,15 @@ bool shownPanelAt(int x, int y) {
   return false;
 }
 
-// Input that may change the game ends "just saved" (the pause menu's Abandon then asks). Only
-// the pause command and Escape, which lead to that menu, leave it.
+// Input that may change the game ends "just saved" (the pause menu's Abandon then asks). The
+// pause command and Escape, which lead to that menu, leave it, and so does input to a dialog
+// that changes nothing of the game (the save dialog, a message).
 constexpr int kPauseCommand = 342;
 void noteGameInput(int controlId = 0) {
-  if (cGra* game = gGame(); game && controlId != kPauseCommand) game->noteChange();
+  cGra* game = gGame();
+  if (!game || controlId == kPauseCommand) return;
+  if (cDialogStack::topTakesInput() && !cDialogStack::top()->changesGame) return;
+  game->noteChange();
 }
 
 // The menu's window of controls takes the message (its visible flag is not asked).
@@ -91,6 +119,7 @@ void MenuKeyboardCallback(unsigned key, bool keyDown, bool altDown) {
 
 bool MenuMouseCallback(bool left, bool right, bool middle, bool side1, bool side2, int wheelDelta, int x,
                        int y) {
+  chooseMouseReceiver();
   hintMouse(left, right, x, y);
   cMenu* menu = currentMenu();
   if (!menu) return false;
@@ -116,6 +145,7 @@ void GameKeyboardCallback(unsigned key, bool keyDown, bool altDown) {
 
 bool GameMouseCallback(bool left, bool right, bool middle, bool side1, bool side2, int wheelDelta, int x,
                        int y) {
+  chooseMouseReceiver();
   hintMouse(left, right, x, y);
   // From here on the first value is the press edge, not the raw state.
   bool press = left && !g_previousLeft;
@@ -129,9 +159,12 @@ bool GameMouseCallback(bool left, bool right, bool middle, bool side1, bool side
   const bool toDialog = cDialogStack::topTakesInput();
   if (cTutorial* t = activeTutorial())
     if (!t->handleMouse(press, right, middle, side1, side2, wheelDelta, x, y)) return false;
-  if (toDialog && cDialogStack::topTakesInput())
-    return cDialogStack::top()->onMouse(press, right, middle, side1, side2, wheelDelta, x, y);
   cGra* game = gGame();
+  if (toDialog && cDialogStack::topTakesInput()) {
+    // The pointer is over the dialog, no longer over a hex of the map: its hint goes.
+    if (game) game->temp.setHoveredHex(nullptr);
+    return cDialogStack::top()->onMouse(press, right, middle, side1, side2, wheelDelta, x, y);
+  }
   if (!game) return false;
   // The panel's message procedure takes the event next; the map under it sees none of it.
   if (shownPanelAt(x, y)) {
@@ -172,6 +205,10 @@ void GamePanelGuiEventCallback(int event, int controlId, CDXUTControl* control) 
 
 plat::LParam MsgProcCallback(unsigned msg, plat::WParam wParam, plat::LParam lParam, bool* stop) {
   bool consumed = false;
+  if (!sameMouseReceiver(msg)) {
+    if (stop) *stop = false;
+    return 0;
+  }
   if (cDialogStack::topTakesInput()) {
     consumed = cDialogStack::top()->dialog.msgProc(msg, wParam, lParam);
   } else if (cMenu* menu = currentMenu()) {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <fstream>
 
 #include "base/log.h"
 #include "base/paths.h"
@@ -30,10 +29,20 @@ class PlatformStream : public iMusicStream {
   std::unique_ptr<plat::MusicStream> s_;
 };
 
+// Both files name a few paths of the game's data a line: a real one holds a few kilobytes.
+// Anything larger is refused unread (/dev/zero, or a file of gigabytes, as a playlist).
+constexpr size_t kMostPlaylistBytes = size_t(256) << 10;
+// Every track of a playlist is opened when it is loaded, each holding its file and decoder: a
+// country's music is a handful of tracks, and the lines after the hundredth are not opened.
+constexpr int kMostPlaylistTracks = 100;
+
 // The files are read as text: a Windows line end loses its carriage return, nothing else is
-// trimmed.
-bool readLine(std::istream& in, std::string& line) {
-  if (!std::getline(in, line)) return false;
+// trimmed. Each call takes the next line off text; false when none is left.
+bool readLine(std::string_view& text, std::string& line) {
+  if (text.empty()) return false;
+  const size_t end = text.find('\n');
+  line = text.substr(0, end);
+  text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
   if (!line.empty() && line.back() == '\r') line.pop_back();
   return true;
 }
@@ -52,8 +61,12 @@ std::optional<int> wholeInt(std::string_view text) {
 
 MusicStreamFactory platformMusicStreams() {
   return [](const std::filesystem::path& path) -> std::unique_ptr<iMusicStream> {
-    auto s = plat::openMusic(path.string());
-    if (!s) return nullptr;
+    std::string why;
+    auto s = plat::openMusic(path.string(), &why);
+    if (!s) {
+      if (!why.empty()) logFileRefusal(path, widen(why));
+      return nullptr;
+    }
     return std::make_unique<PlatformStream>(std::move(s));
   };
 }
@@ -86,13 +99,16 @@ MusicManager::MusicManager(float volume, MusicStreamFactory streams)
 MusicManager::~MusicManager() = default;
 
 void MusicManager::readPlaylistTable() {
-  std::ifstream in(resolvePath(L"data/Music/playlists.csv"), std::ios::binary);
-  if (!in) {
+  // A file that is there but refused is logged with its reason by the reader.
+  const std::optional<std::string> bytes =
+      readWholeFile(resolvePath(L"data/Music/playlists.csv"), kMostPlaylistBytes);
+  if (!bytes) {
     logLine(stringBase().getText("error:_could_not_open_file_data/music/playlists.csv"));
     return;
   }
+  std::string_view text = *bytes;
   std::string line;
-  for (int lineNo = 1; readLine(in, line); ++lineNo) {
+  for (int lineNo = 1; readLine(text, line); ++lineNo) {
     if (isCommentOrEmpty(line)) continue;
     const size_t semi = line.find(';');
     if (semi == std::string::npos || semi + 1 == line.size()) continue;
@@ -130,15 +146,21 @@ void MusicManager::loadPlaylist(const std::string& path) {
   tracks_.clear();  // releasing a stream stops it
   currentTrack_ = -1;
   std::optional<std::filesystem::path> file = musicDataPath(path);
-  std::ifstream in;
-  if (file) in.open(*file, std::ios::binary);
-  if (!in.is_open()) {
+  std::optional<std::string> bytes;
+  if (file) bytes = readWholeFile(*file, kMostPlaylistBytes);
+  if (!bytes) {
     logLine(L"MusicManager: could not open the playlist %s", fromCp1252(path));
     return;
   }
+  std::string_view text = *bytes;
   std::string line;
-  while (readLine(in, line)) {
+  for (int tracks = 0; readLine(text, line);) {
     if (isCommentOrEmpty(line)) continue;
+    if (++tracks > kMostPlaylistTracks) {
+      logLine(L"MusicManager: the playlist %s names more than %d tracks; those after the %dth are not played",
+              fromCp1252(path), kMostPlaylistTracks, kMostPlaylistTracks);
+      break;
+    }
     std::unique_ptr<iMusicStream> track = open(line);
     if (!track) {
       // The log text is kept as the game has always written it.

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 #include <ctime>
-#include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -53,16 +53,12 @@ sSeeds clockSeeds() {
 }
 
 sSeeds applySeedFile(const std::filesystem::path& file, sSeeds computed) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return computed;
+  const std::optional<std::string> read = readWholeFile(file);
+  if (!read) return computed;
   // Each value starts at its preset; a short file leaves the preset, which means "not given".
-  unsigned char buf[8];
   uint32_t values[2] = {kSeedPreset, kAiSeedPreset};
-  for (uint32_t& v : values) {
-    if (!in.read(reinterpret_cast<char*>(buf), 4)) break;
-    v = readLe32(buf);
-  }
-  in.close();
+  for (size_t i = 0; i < 2 && read->size() >= 4 * (i + 1); ++i)
+    values[i] = readLe32(reinterpret_cast<const unsigned char*>(read->data()) + 4 * i);
   sSeeds used = computed;
   if (values[0] != kSeedPreset) used.seed = static_cast<int32_t>(values[0]);
   if (values[1] != kAiSeedPreset) used.aiSeed = static_cast<int32_t>(values[1]);

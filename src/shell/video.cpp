@@ -4,6 +4,7 @@
 
 #include "base/log.h"
 #include "base/paths.h"
+#include "base/text.h"
 #include "platform/video.h"
 #include "shell/music.h"
 
@@ -14,11 +15,12 @@ cVideoPlayer::~cVideoPlayer() = default;
 
 bool cVideoPlayer::open(const std::wstring& gamePath) {
   playback_.reset();
-  std::error_code ec;
   const std::filesystem::path real = resolvePath(gamePath);
-  if (std::filesystem::is_regular_file(real, ec)) playback_ = plat::openVideoPlayback(real.string());
+  std::string why;
+  playback_ = plat::openVideoPlayback(real.string(), &why);
   if (!playback_) {
     logLine(L"-----Could not open video file: %ls", gamePath);
+    if (!why.empty()) logFileRefusal(real, widen(why));
     return false;
   }
   playback_->setVolume(volume_);

@@ -144,7 +144,8 @@ void handOverToHuman(cGra* game) {
     if (current && current->isHumanControlled()) {
       enterAppLock(kTrace, 157);
       game->setUnitsButtonVisible(game->hasReadyReserveUnits(current->id));
-      cDialogStack::push(new cDialogNowejTury(current->id), 0);
+      // Beneath what is open: a loaded game's chat message, read first.
+      cDialogStack::push(new cDialogNowejTury(current->id), cDialogStack::kBottom);
       leaveAppLock(kTrace, 162);
     }
   }

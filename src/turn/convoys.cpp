@@ -169,11 +169,27 @@ bool refusedBySupplyPorts(sConvoyRun& run) {
   if (below) logLine(L"Warun1 JEST");
   if (marked) logLine(L"Warun2 JEST");
   if (noLink) logLine(L"Warun3 JEST");
-  if (c.kind == CK_SUPPLY && (below || marked || noLink)) {
+  // The refusal names the condition that held: a port linked to a source by land may still be
+  // short of supply, or hold what a convoy brought.
+  if (c.kind == CK_SUPPLY && noLink) {
     run.refuse(
         formatText("convoy_not_executed:_invalid_departure_city._%s_must_have_land_connection_with_valid_"
                    "supply_source_to_serve_as_a_departure_city_for_a_convoy",
                    c.departure->name));
+    return true;
+  }
+  if (c.kind == CK_SUPPLY && marked) {
+    run.refuse(
+        formatText("convoy_not_executed:_%s_took_its_supply_from_a_convoy_this_turn_and_cannot_send_"
+                   "supplies_on",
+                   c.departure->name));
+    return true;
+  }
+  if (c.kind == CK_SUPPLY && below) {
+    run.refuse(
+        formatText("convoy_not_executed:_supply_of_%s_is_%i,_below_its_full_%i._supply_convoys_depart_"
+                   "only_from_fully_supplied_ports",
+                   c.departure->name, depSupply, run.maxSupply));
     return true;
   }
   if (c.kind == CK_SUPPLY && run.arrController != ownerId &&

@@ -227,7 +227,7 @@ void cSeaBattle::run() {
     if (regularPartCancelled)
       stageText += text("due_to_the_result_of_this_stage_of_the_battle,_regular_part_has_been_cancelled.");
     if (!stageLines.empty())
-      if (cGra* g = gGame()) g->showTextDialog(stageText, L"Fleet detected", 684, 850, 855, 856);
+      if (cGra* g = gGame()) g->showTextDialog(kTrace, stageText, L"Fleet detected", 684, 850, 855);
   }
   // 4. A battle with a human side (not played by e-mail) is fought on the sea-battle screen,
   // unless the player asked for automatic battles; the rest is fought by the automatic loop.
@@ -241,7 +241,7 @@ void cSeaBattle::run() {
       screenTimer = 0.0f;
     } else if (screenBattle) {
       {
-        AppLockGuard lock(kTrace, 881);
+        AppLockGuard lock(kTrace, 881, 885);
         onScreen = seaBattleScreen().open(*this);
       }
       if (!onScreen) {
@@ -544,7 +544,7 @@ void cSeaBattle::regularShot() {
 }
 
 void cSeaBattle::tryRetreat(cJednostkaMorska* ship) {
-  AppLockGuard lock(kTrace, 1056);
+  AppLockGuard lock(kTrace, 1056, 1083);
   const int chance = constsOf(ship).getInt(kSlot_ShipRetreats_RetreatChanceOfSuccess);
   if (randomInt(1, 100) < chance) {
     battleLog += L"\n" + wformat(L"%s (%s) tried to retreat with chance %d%%: success", ship->name,

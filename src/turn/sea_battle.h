@@ -41,6 +41,9 @@ struct sSeaBattleShared {
   tShipList defenders;
   tShipList raiders;
   std::wstring battleText;
+  // What the last search at the end of an impulse started (the tools print them).
+  int battlesFought = 0;
+  int surpriseAttacks = 0;
 };
 sSeaBattleShared& seaBattleShared();
 // The record a play-by-e-mail battle fills; a copy of it joins the game's list at the end.

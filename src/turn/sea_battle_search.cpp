@@ -50,6 +50,7 @@ struct cZoneSearch {
   void fight(const std::wstring& heading) {
     sSeaBattleShared& shared = seaBattleShared();
     cSeaBattle battle(shared.attackers, shared.defenders);
+    ++shared.battlesFought;
     shared.battleText = heading;
     logLine(L"%s", shared.battleText);
     addSeaBattleReportForAll(shared.battleText);
@@ -210,6 +211,7 @@ void raiderActions(cModel& game) {
     if (s->type != UT_AIRCRAFT_CARRIER && !(s->type == UT_SUBMARINE && s->fleet->formation == FF_RAIDERS))
       continue;
     if (!s->trySurpriseAttack(&shared.battleText)) continue;
+    ++shared.surpriseAttacks;
     const sWezelGrafuMorz* node = game.seaGraph.getNode(s->fleet->seaNodeId);
     sReport r;
     r.type = RT_RAIDER_ACTIVITY;
@@ -225,7 +227,7 @@ void raiderActions(cModel& game) {
     logLine(L"%s", shared.battleText);
     logLine(L"%s", r.text);
     if (cGra* g = gGame())
-      if (!g->showTextDialog(shared.battleText, L"Raiders", 684, 248, 253, 254)) return;
+      if (!g->showTextDialog("seabattle.cpp", shared.battleText, L"Raiders", 684, 248, 253)) return;
   }
 }
 
@@ -261,6 +263,7 @@ void playSeaBattles() {
   shared.attackers.clear();
   shared.defenders.clear();
   shared.raiders.clear();
+  shared.battlesFought = shared.surpriseAttacks = 0;
   shared.battleText = text("please_wait");
   generateSeaBattles(0);
 }

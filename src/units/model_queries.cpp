@@ -3,6 +3,7 @@
 #include <map>
 
 #include "base/format.h"
+#include "base/helpers.h"
 #include "base/log.h"
 #include "countries/country.h"
 #include "units/commander.h"
@@ -271,7 +272,7 @@ void cModel::changeEffectivityOfAllUnits(int countryId, int allianceOrder, int d
     const cCountry* owner = country(u->ownerId);
     if (!owner || owner->getAllianceOrder() != allianceOrder || !map->isInside(u->col, u->row)) continue;
     int original = map->getHex(u->col, u->row)->originalOwnerId;
-    if (original != 0 && original == countryId) u->eventsEffect += delta;
+    if (original != 0 && original == countryId) u->eventsEffect = addSaturated(u->eventsEffect, delta);
   }
 }
 
@@ -279,7 +280,8 @@ void cModel::changeEffectivityInArea(int col1, int row1, int col2, int row2, int
   for (cJednostkaLadowa* u : pointers(landUnits)) {
     const cCountry* owner = country(u->ownerId);
     if (!owner || owner->getAllianceOrder() != allianceOrder) continue;
-    if (u->col >= col1 && u->col <= col2 && u->row >= row1 && u->row <= row2) u->eventsEffect += delta;
+    if (u->col >= col1 && u->col <= col2 && u->row >= row1 && u->row <= row2)
+      u->eventsEffect = addSaturated(u->eventsEffect, delta);
   }
 }
 

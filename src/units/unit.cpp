@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/format.h"
+#include "base/helpers.h"
 #include "base/log.h"
 #include "base/text.h"
 #include "countries/country.h"
@@ -68,7 +69,7 @@ void cUnit::setType(int typeCode) {
 cCountry* cUnit::getCountry() const { return countryById(ownerId); }
 
 int cUnit::addExperience(int delta) {
-  experience = std::clamp(experience + delta, 0, 100);
+  experience = std::clamp(addSaturated(experience, delta), 0, 100);
   return experience;
 }
 

@@ -426,11 +426,13 @@ void drawShipInBattle(const cJednostkaMorska& ship, plat::Sprite* sprite, float 
   const bool moving = (ship.col < 15) == attackersToMove;
   const sPlacer put{c, x, y};
   const float d = depth - 0.002f;
-  if (moving && ship.battleFlags[1] && !rectAt(*set, 9).empty())
-    put.sprite(COUNTER_INFO_SHEET, rectAt(*set, 9),
+  // The markers' sources follow the set's two label rows (9 and 10).
+  constexpr size_t kReadyMarker = 11, kTargetMarker = 12;
+  if (moving && ship.battleFlags[1] && !rectAt(*set, kReadyMarker).empty())
+    put.sprite(COUNTER_INFO_SHEET, rectAt(*set, kReadyMarker),
                {counter.left, counter.top, counter.left + m, counter.top + m}, d);
-  if (!moving && ship.battleFlags[3] && !rectAt(*set, 10).empty())
-    put.sprite(COUNTER_INFO_SHEET, rectAt(*set, 10),
+  if (!moving && ship.battleFlags[3] && !rectAt(*set, kTargetMarker).empty())
+    put.sprite(COUNTER_INFO_SHEET, rectAt(*set, kTargetMarker),
                {counter.right - m, counter.top, counter.right, counter.top + m}, d);
   // The map's counter covers half a hex beside the hex's other marks; alone in its cell the
   // ship fills it, grown about the cell's middle.

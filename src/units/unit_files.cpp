@@ -110,6 +110,12 @@ std::optional<std::string> openUnitFile(const std::wstring& path, const wchar_t*
   return bytes;
 }
 
+// Experience: 0 to 100, where every gain keeps it. A strategic bombing once raised that of
+// aircraft and ships past 100 unchecked, so their rows in older saves may hold more; a million
+// is far beyond any such.
+constexpr double kMostExperience = 100;
+constexpr double kMostOlderExperience = 1e6;
+
 sLoadResult cannotOpen(const std::wstring& path) { return sLoadResult::cannotOpen(cannotOpenText(path)); }
 
 // Kept as the game logs them, mis-decoded characters and all.
@@ -153,6 +159,14 @@ using LandCol = sCsvColumn<cJednostkaLadowa>;
 
 constexpr size_t kLandValues = 36;
 
+// The effectiveness points a unit lost to shore bombardment and to air strikes: shares of an
+// effectiveness of some hundred points. A million either way is far beyond any, and keeps the
+// effectiveness worked out from them within an int.
+constexpr double kMostPenalty = 1e6;
+// The effectiveness scripted events lent for the impulse, in percent: a million either way is
+// far beyond any an event file gives.
+constexpr double kMostEventsEffect = 1e6;
+
 // Units off the map (in the reserve, aboard a ship) keep values that a load computes again for
 // the units on the map.
 bool keepsOwnValues(const cJednostkaLadowa& u, const sNoWriteContext&) {
@@ -188,7 +202,7 @@ std::span<const LandCol> landColumns() {
           }),
       commanderColumn<U, sNoWriteContext>(L"CommanderID (-1=no commander assigned)"),
       LandCol::member<&U::inReserve>(L"InReserve [0=false 1=true]"),
-      LandCol::member<&U::shoreBombardmentEffect>(L"ShoreBombEffect"),
+      LandCol::member<&U::shoreBombardmentEffect>(L"ShoreBombEffect").only(-kMostPenalty, kMostPenalty),
       LandCol::member<&U::freezeTime>(L"Freeze time"),
       LandCol::member<&U::aiOrder>(L"AI - order"),
       LandCol::member<&U::aiTargetCol>(L"AI - targetX"),
@@ -197,7 +211,7 @@ std::span<const LandCol> landColumns() {
       LandCol::member<&U::aiUltimateTargetRow>(L"AI - ultimate targetY"),
       // The supply level picks a row of the supply tables: one outside them refuses the row.
       LandCol::member<&U::supply>(L"Supply").only(0, kSupplyLevels - 1),
-      LandCol::member<&U::eventsEffect>(L"EventsEffect"),
+      LandCol::member<&U::eventsEffect>(L"EventsEffect").only(-kMostEventsEffect, kMostEventsEffect),
       LandCol::member<&U::turnsSinceParadrop>(L"Number of turns from last paradrop"),
       // Only a harbour keeps months; the reader's template is a harbour, so it holds them too.
       LandCol::custom(
@@ -215,8 +229,10 @@ std::span<const LandCol> landColumns() {
       LandCol::member<&U::lastRow>(L"Last Y"),
       LandCol::member<&U::availableInTurns>(L"Available in turns"),
       LandCol::member<&U::specialMoveUsed>(L"Special move used"),
-      LandCol::member<&U::experience>(L"Exp"),
-      LandCol::member<&U::airStrikeEffect>(L"Air strike effect").printedAs(L"%.2f"),
+      LandCol::member<&U::experience>(L"Exp").only(0, kMostExperience),
+      LandCol::member<&U::airStrikeEffect>(L"Air strike effect")
+          .printedAs(L"%.2f")
+          .only(-kMostPenalty, kMostPenalty),
       // Added later: older saves leave it out and their units start unseen.
       LandCol::member<&U::spottedLevel>(L"Spotted level").leftOutAllowed(),
       // Added later. A load computes the effectiveness of the units on the map again; the others
@@ -256,7 +272,10 @@ std::unique_ptr<cJednostkaLadowa> harbourFrom(const cMulberry& t) {
   h->setStartingActionPoints(-1);
   h->transporterIdFromFile = t.transporterIdFromFile;
   h->commander = nullptr;
-  h->commanderInRangeId = -1;
+  // A harbour aboard a ship keeps what play gave it, as every unit aboard does; the row of one on
+  // the map leaves both empty (100 and none), and the load computes them.
+  h->effectiveness = t.effectiveness;
+  h->commanderInRangeId = t.commanderInRangeId;
   h->shoreBombardmentEffect = t.shoreBombardmentEffect;
   h->airStrikeEffect = t.airStrikeEffect;
   h->freezeTime = t.freezeTime;
@@ -315,7 +334,7 @@ std::span<const AirCol> airColumns() {
           [](U& u, const sCsvValue& v) { u.airReconDone = v.integer == 1; },
           [](const U& u, const sNoWriteContext&) { return intValue(u.airReconDone ? 1 : 0); }),
       AirCol::member<&U::availableInTurns>(L"Available in turns"),
-      AirCol::member<&U::experience>(L"Exp"),
+      AirCol::member<&U::experience>(L"Exp").only(0, kMostOlderExperience),
       AirCol::member<&U::interceptionLocked>(L"").leftOutAllowed(),
   };
   return kColumns;
@@ -361,7 +380,7 @@ std::span<const ShipCol> shipColumns() {
       ShipCol::member<&U::availableInTurns>(L"Available in turns"),
       ShipCol::member<&U::reconDone>(L"Recon done? [0=false 1=true] "),  // the blank is part of the header
       ShipCol::member<&U::canBeRepaired>(L"Can be repaired? [0=false 1=true]"),
-      ShipCol::member<&U::experience>(L"Exp"),
+      ShipCol::member<&U::experience>(L"Exp").only(0, kMostOlderExperience),
       ShipCol::custom(
           L"Special naval unit kind", eCsvType::Int,
           [](U& s, const sCsvValue& v) {
@@ -894,8 +913,18 @@ std::string temporaryVisibleText(const cModel& model) {
   for (const cCountry* c : pointers(model.countries)) {
     if (c->spottedEnemies.empty()) continue;
     out += toCp1252(wformat(L"\r\nCountry;%i;", c->id));
+    // The table is ordered by the units' addresses, which differ from run to run: the lines go
+    // by place instead (the reader binds them by place), so the same game writes the same bytes.
+    struct sLine {
+      int col, row, level, category, id;
+      auto operator<=>(const sLine&) const = default;
+    };
+    std::vector<sLine> lines;
+    lines.reserve(c->spottedEnemies.size());
     for (const auto& [unit, level] : c->spottedEnemies)
-      out += toCp1252(wformat(L"\r\n%i;%i;%i;", unit->col, unit->row, level));
+      lines.push_back({unit->col, unit->row, level, static_cast<int>(unit->category), unit->id});
+    std::sort(lines.begin(), lines.end());
+    for (const sLine& l : lines) out += toCp1252(wformat(L"\r\n%i;%i;%i;", l.col, l.row, l.level));
   }
   return out;
 }

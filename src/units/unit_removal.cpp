@@ -102,7 +102,7 @@ void cJednostkaLadowa::kill() {
   if (detachForKill()) return;
   cModel* game = gModel();
   if (!game) return;
-  AppLockGuard lock("jednostka_ladowa", 1834);
+  AppLockGuard lock("jednostka_ladowa", 1834, 1840);
   clearHexOf(*game, this);
   // A unit killed in the reserve, or listed aboard a ship it has lost, leaves that list.
   if (!eraseOwned(game->landUnits, this) && !eraseOwned(game->reservePool, this) &&
@@ -114,7 +114,7 @@ void cJednostkaLadowa::killNotOnMap() {
   if (detachForKill()) return;
   cModel* game = gModel();
   if (!game) return;
-  AppLockGuard lock("jednostka_ladowa", 1785);
+  AppLockGuard lock("jednostka_ladowa", 1785, 1789);
   clearHexOf(*game, this);
   // The caller walks the on-map list: the entry stays, empty, for the caller to erase.
   for (auto& owned : game->landUnits)
@@ -140,7 +140,7 @@ void cJednostkaLotnicza::kill() {
 
 void cJednostkaMorska::kill(bool killCarried) {
   cModel* game = gModel();
-  AppLockGuard lock("jednostka_morska", 368);
+  AppLockGuard lock("jednostka_morska", 368, 456);
   // 1.
   logLine(L"%s", formatText("killing_%s_naval_unit", name));
   // 2.

@@ -2,6 +2,7 @@
 // constants.
 #include <algorithm>
 
+#include "base/helpers.h"
 #include "base/log.h"
 #include "base/string_base.h"
 #include "countries/country.h"
@@ -65,8 +66,10 @@ void cJednostkaLadowa::computeEffectiveness() {
   const sGameConsts* k = ownerConsts();
   if (!k) return;
   // 1. doctrine
-  int bonusProduct = k->getInt(kSlot_EffectivityBonusForEachWarfareDoctrineLevel_EffectivityBonusPercentage) *
-                     doctrineLevelOf(*this);
+  // The product in double: a constant near the int range times the level would overflow an int.
+  double bonusProduct = static_cast<double>(k->getInt(
+                            kSlot_EffectivityBonusForEachWarfareDoctrineLevel_EffectivityBonusPercentage)) *
+                        doctrineLevelOf(*this);
   float factor = static_cast<float>(1.0 + bonusProduct / 100.0);
   // 2. commander
   if (commander)
@@ -75,13 +78,15 @@ void cJednostkaLadowa::computeEffectiveness() {
     factor *= 1.0f + getCommanderInRangeBonus();
   // 3. supply, 4. events
   factor *= static_cast<float>(k->supplyRow(ST_EFFECTIVITY, supplyIndex(supply))) / 100.0f;
-  factor *= static_cast<float>(eventsEffect + 100) / 100.0f;
+  // Events and files may take eventsEffect and experience anywhere in the int range: the sums
+  // saturate there.
+  factor *= static_cast<float>(addSaturated(eventsEffect, 100)) / 100.0f;
   // 5. the penalties, each step truncated
   int a = truncToInt(factor * -100.0f);
   int b = truncToInt(static_cast<float>(a) + shoreBombardmentEffect);
   int c = truncToInt(static_cast<float>(b) + airStrikeEffect);
   // 6. from the experience
-  int e = experience - c;
+  int e = addSaturated(experience, -static_cast<int64_t>(c));
   // 7. turns without supply
   if (turnsWithoutSupply > 0) e = truncToInt(noSupplyShare(turnsWithoutSupply, *k) * static_cast<float>(e));
   // 8.

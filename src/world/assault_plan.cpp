@@ -152,12 +152,7 @@ float sAssaultPlan::getArmourInCityModifier() const {
   return m;
 }
 
-float sAssaultPlan::getAttackerTotalModifier() const {
-  float m = getArmourModifier() * getDirectionsModifier() * getAttackerWeatherModifier() *
-            getFortificationModifier() * getRiverModifier();
-  if (hasArmourAgainstCity()) m *= getArmourInCityModifier();
-  return m;
-}
+float sAssaultPlan::getAttackerTotalModifier() const { return battleOdds().attackModifier; }
 
 // --- defender modifiers
 
@@ -214,12 +209,7 @@ float sAssaultPlan::getDefenderArmourInCityModifier() const {
   return constsOf(defender).getReal(kSlot_LandCombatAttackerModifiers_ArmoredCityModifier);
 }
 
-float sAssaultPlan::getDefenderTotalModifier() const {
-  float m =
-      getTerrainModifier() * getCityModifier() * getDefenderWeatherModifier() * getEntrenchmentModifier();
-  if (isDefenderArmoured()) m *= getDefenderArmourInCityModifier();
-  return m;
-}
+float sAssaultPlan::getDefenderTotalModifier() const { return battleOdds().defenceModifier; }
 
 // --- strengths
 
@@ -236,15 +226,6 @@ float sAssaultPlan::sumAttackStrength() const {
     for (cUnit* a : attackers)
       if (a && a->type == type) sum += effectiveStrength(a);
   return sum;
-}
-
-float sAssaultPlan::sumAttackStrengthShown() const {
-  float other = 0.0f, armour = 0.0f;
-  for (int type = UT_INFANTRY_DIVISION; type <= UT_ARMOURED_CORPS; ++type)
-    for (cUnit* a : attackers)
-      if (a && a->type == type) (type >= UT_ARMOURED_DIVISION ? armour : other) += effectiveStrength(a);
-  if (hasArmourAgainstCity()) armour *= getArmourInCityModifier();
-  return other + armour;
 }
 
 int sAssaultPlan::countAlliedNeighbours() const {

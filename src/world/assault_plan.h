@@ -15,7 +15,13 @@ struct sUnitComposition;
 // The battle's strengths and odds before the dice: what the battle fights with and what the
 // attack panel shows.
 struct sAssaultOdds {
+  float attackStrength = 0.0f;  // the attackers' strengths before the modifiers
+  // attack / attackStrength: every modifier as the battle applies it, the armour in a city to
+  // the armour's share of the strength.
+  float attackModifier = 1.0f;
   float attack = 0.0f;
+  float defenceStrength = 0.0f;  // the defender's strength before the modifiers
+  float defenceModifier = 1.0f;
   float defence = 0.0f;  // never 0: a defender of no strength counts 0.001
   float odds = 0.0f;
   int column = 1;  // the odds truncated, at least 1; above 7 the defender is overrun
@@ -58,6 +64,7 @@ struct sAssaultPlan {
   float getRiverModifier() const;
   bool hasArmourAgainstCity() const;
   float getArmourInCityModifier() const;
+  // The battle's: battleOdds().attackModifier.
   float getAttackerTotalModifier() const;
 
   // --- defender modifiers
@@ -68,12 +75,12 @@ struct sAssaultPlan {
   float getAlliesBonus() const;
   bool isDefenderArmoured() const;
   float getDefenderArmourInCityModifier() const;
+  // The battle's: battleOdds().defenceModifier.
   float getDefenderTotalModifier() const;
 
   // --- strengths
   float getDefenderBaseStrength() const;
   float sumAttackStrength() const;
-  float sumAttackStrengthShown() const;
   int countAlliedNeighbours() const;
   int listDefenderAllies(std::vector<cUnit*>& out) const;
   void sumCompositions(sUnitComposition& attackers, sUnitComposition& defender) const;

@@ -165,7 +165,7 @@ bool loadCitiesDiagram(cCitiesDiagram& diagram, const std::filesystem::path& fil
     if (error) *error = formatText("error_while_reading_cities_diagram._cannot_retrieve_map_pointer._end.");
     return false;
   }
-  logLine(L"Otwieram plik z diagramem miast ze ścieżką...");
+  logLine(L"Otwieram plik z diagramem miast ze ścieżką...");  // as meant, not mis-decoded
   logLine(L"%s", pathToWide(file));
   std::vector<cCity*> cities;
   for (cCity* c : pointers(game->cities)) cities.push_back(c);

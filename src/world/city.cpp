@@ -286,7 +286,8 @@ void cCity::strategicBombardment(sCombatResult& result, cUnit* attacker) {
     strengthBefore = static_cast<float>(ship->hp);
   }
   int levelIndex = std::clamp(level, 1, 5) - 1;
-  attacker->experience += static_cast<int>(k.getReal(kSlot_UnitExperience_Air_PointsForStratBombing));
+  // Gained as every other experience is: kept within 0..100, which the unit files check.
+  attacker->addExperience(static_cast<int>(k.getReal(kSlot_UnitExperience_Air_PointsForStratBombing)));
   int d = randomInt(1, 6);
   float lostRaw =
       static_cast<float>(k.getInt(kSlot_StrategicBombardment_StrengthLostPercentageForDiceRolls + d - 1)) *

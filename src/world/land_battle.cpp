@@ -76,11 +76,20 @@ sAssaultOdds sAssaultPlan::battleOdds() const {
     if (a->type == UT_ARMOURED_DIVISION || a->type == UT_ARMOURED_CORPS) armour += effectiveStrength(a);
   }
   const float mArmourInCity = hasArmourAgainstCity() ? getArmourInCityModifier() : 1.0f;
-  o.attack = (armour * mArmourInCity + mechanised + infantry) * getArmourModifier() *
-             getDirectionsModifier() * getAttackerWeatherModifier() * getFortificationModifier() *
-             getRiverModifier();
-  o.defence = getDefenderBaseStrength() * getTerrainModifier() * getCityModifier() *
-              getDefenderWeatherModifier() * getEntrenchmentModifier();
+  const float mArmour = getArmourModifier(), mDirections = getDirectionsModifier(),
+              mWeather = getAttackerWeatherModifier(), mFortification = getFortificationModifier(),
+              mRiver = getRiverModifier();
+  o.attack = (armour * mArmourInCity + mechanised + infantry) * mArmour * mDirections * mWeather *
+             mFortification * mRiver;
+  // The strength and the modifier that give this attack, for the attack panel and the result.
+  o.attackStrength = sumAttackStrength();
+  o.attackModifier = o.attackStrength > 0.0f ? o.attack / o.attackStrength
+                                             : mArmour * mDirections * mWeather * mFortification * mRiver;
+  const float mTerrain = getTerrainModifier(), mCity = getCityModifier(),
+              mDefenderWeather = getDefenderWeatherModifier(), mEntrenchment = getEntrenchmentModifier();
+  o.defenceStrength = getDefenderBaseStrength();
+  o.defence = o.defenceStrength * mTerrain * mCity * mDefenderWeather * mEntrenchment;
+  o.defenceModifier = mTerrain * mCity * mDefenderWeather * mEntrenchment;
   if (o.defence == 0.0f) o.defence = 0.001f;
   o.odds = o.attack / o.defence;
   o.column = truncToInt(o.odds);
@@ -269,14 +278,13 @@ void writeModifierTexts(sBattle& b, const sBattleModifiers& m) {
 // The same figures the attack panel showed.
 void writeStrengths(sBattle& b) {
   b.planned = b.plan.battleOdds();
-  const float attackShown = b.plan.sumAttackStrength();
-  const float defenderStrength = b.plan.getDefenderBaseStrength();
   b.result.attackerInfoText +=
       formatText("combatresult_land_battle_eff_strength", static_cast<double>(b.planned.attack));
   b.result.defenderInfoText +=
       formatText("combatresult_land_battle_eff_strength", static_cast<double>(b.planned.defence));
-  b.addToBothReports(formatText("combatresult_land_battle_att_eff_strength", static_cast<double>(attackShown),
-                                static_cast<double>(defenderStrength)));
+  b.addToBothReports(formatText("combatresult_land_battle_att_eff_strength",
+                                static_cast<double>(b.planned.attackStrength),
+                                static_cast<double>(b.planned.defenceStrength)));
 }
 
 // The computer's side gets one pip more nine times in ten against a human side; kept as the

@@ -177,6 +177,22 @@ void cMap::markSeaZoneHexes(int zoneId, uint32_t mask, bool withReachable) {
   }
 }
 
+void cMap::markCoasts() {
+  for (int r = 0; r < height; ++r)
+    for (int c = 0; c < width; ++c) {
+      sHex& hex = *getHex(c, r);
+      if (hex.isWater()) continue;
+      for (int d = 0; d < 6; ++d) {
+        const sHex* n = getNeighbour(c, r, d);
+        if (n && n->isWater()) {
+          hex.seaZoneId = n->seaZoneId;
+          hex.coastal = 1;
+          break;
+        }
+      }
+    }
+}
+
 void cMap::buildZoneCoastIndex() {
   zoneCoastIndex_.clear();
   for (const sHex& h : hexes_)

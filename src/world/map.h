@@ -44,6 +44,23 @@ struct sMapLimits {
 // node count; unchecked parts stay negative.
 sMapLimits mapLimitsOfGame();
 
+// The countries a hex names, in the order the checks of a load read them.
+enum eHexCountry { HC_CONTROLLER, HC_OWNER, HC_ORIGINAL_OWNER };
+inline constexpr const wchar_t* kHexCountryNames[] = {L"controller", L"owner", L"original owner"};
+// Every hex's controller, owner and original owner, column by column and within a column row by
+// row, so that every check of them names the same hex first. hexAt(col, row) gives the hex;
+// visit(hex, eHexCountry, id) returns false to stop.
+template <class HexAt, class Visit>
+void visitHexCountries(int width, int height, HexAt hexAt, Visit visit) {
+  for (int col = 0; col < width; ++col)
+    for (int row = 0; row < height; ++row) {
+      const sHex& hex = hexAt(col, row);
+      const int ids[] = {hex.controllerId, hex.ownerId, hex.originalOwnerId};
+      for (int field : {HC_CONTROLLER, HC_OWNER, HC_ORIGINAL_OWNER})
+        if (!visit(hex, static_cast<eHexCountry>(field), ids[field])) return;
+    }
+}
+
 // The map file's kinds: the game's map.wim and the developer converter's raw map.meq.
 enum class eMapFileKind { Wim, Meq };
 
@@ -154,6 +171,8 @@ class cMap {
   void listMarkedHex(sHex* hex) { markedHexes_.push_back(hex); }
   void unlistMarkedHex(const sHex* hex);
 
+  // A land hex beside water becomes a coastal hex of the first sea zone it touches.
+  void markCoasts();
   // Sea-zone coast index.
   void buildZoneCoastIndex();
   const std::vector<sMapPos>& getZoneCoastHexes(int zoneId) const;
@@ -184,8 +203,9 @@ class cMap {
   void annexHexesOf(int annexedId, int annexingId);
   void returnOccupiedHexes(int countryId);
   void transferHexesOf(int fromId, int toId);
-  void setStripeControllerAndOwner(int column, int row, int length, int countryId);
-  void setStripeAllOwners(int column, int row, int length, int countryId);
+  // False, with the string-base message logged, for a stripe that does not lie on the map.
+  bool setStripeControllerAndOwner(int column, int row, int length, int countryId);
+  bool setStripeAllOwners(int column, int row, int length, int countryId);
   void evacuateCapturedPort(int column, int row);
 
   // Front-node grid and searches of the computer opponent.
@@ -284,7 +304,7 @@ class cMap {
  private:
   friend struct sMapFileAccess;
   void replaceHexes(std::vector<sHex>&& hexes, int width, int height);
-  void setStripe(int column, int row, int length, int countryId, bool allOwners);
+  bool setStripe(int column, int row, int length, int countryId, bool allOwners);
   void captureHex(int countryId, sHex& hex);
   void moveUnitToReserve(sHex& hex);
   void moveStrangerToReserve(sHex& hex);

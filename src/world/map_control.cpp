@@ -189,14 +189,14 @@ void cMap::transferHexesOf(int fromId, int toId) {
     }
 }
 
-void cMap::setStripe(int column, int row, int length, int countryId, bool allOwners) {
+bool cMap::setStripe(int column, int row, int length, int countryId, bool allOwners) {
   if (!isInside(column, row) || length < 1 || static_cast<long long>(row) + length > height) {
     logLine(
         L"%s",
         formatText(
             "error:_hexstripe.changecontrollerandowner(%i_%i_%i_%i)_incorrect_parameter(s)!_ignoring_this...",
             column, row, length, countryId));
-    return;
+    return false;
   }
   for (int r = row; r < row + length; ++r) {
     sHex& h = *getHex(column, r);
@@ -211,14 +211,15 @@ void cMap::setStripe(int column, int row, int length, int countryId, bool allOwn
       if (owner != countryId && !countryAlliedWith(owner, countryId)) moveUnitToReserve(h);
     }
   }
+  return true;
 }
 
-void cMap::setStripeControllerAndOwner(int column, int row, int length, int countryId) {
-  setStripe(column, row, length, countryId, false);
+bool cMap::setStripeControllerAndOwner(int column, int row, int length, int countryId) {
+  return setStripe(column, row, length, countryId, false);
 }
 
-void cMap::setStripeAllOwners(int column, int row, int length, int countryId) {
-  setStripe(column, row, length, countryId, true);
+bool cMap::setStripeAllOwners(int column, int row, int length, int countryId) {
+  return setStripe(column, row, length, countryId, true);
 }
 
 }  // namespace vh

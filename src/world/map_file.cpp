@@ -100,24 +100,11 @@ eDecode decodeMap(std::string_view bytes, eMapFileKind kind, const sMapLimits& l
     hex.readMapRecord(p + at);
     hex.column = static_cast<int16_t>(c);
     hex.row = static_cast<int16_t>(r);
-    struct Id {
-      const wchar_t* what;
-      int value;
-      int limit;
-      const wchar_t* of;
-    };
-    const Id ids[] = {
-        {L"controller", hex.controllerId, limits.countryCount, L"countries"},
-        {L"owner", hex.ownerId, limits.countryCount, L"countries"},
-        {L"original owner", hex.originalOwnerId, limits.countryCount, L"countries"},
-        {L"sea zone", hex.seaZoneId, limits.seaNodeCount, L"sea-graph nodes"},
-    };
-    for (const Id& id : ids)
-      if (id.limit >= 0 && id.value > id.limit) {
-        error = wformat(L"ERROR: map file %s: hex (%i,%i) names %s %i, but there are %i %s", name, c, r,
-                        id.what, id.value, id.limit, id.of);
-        return eDecode::Failed;
-      }
+    if (limits.seaNodeCount >= 0 && hex.seaZoneId > limits.seaNodeCount) {
+      error = wformat(L"ERROR: map file %s: hex (%i,%i) names sea zone %i, but there are %i sea-graph nodes",
+                      name, c, r, static_cast<int>(hex.seaZoneId), limits.seaNodeCount);
+      return eDecode::Failed;
+    }
     // The terrain indexes per-terrain tables of the rules.
     if (hex.terrain > HT_DESERT) {
       error = wformat(L"ERROR: map file %s: hex (%i,%i) has terrain %i, not 0 to 7", name, c, r,
@@ -137,6 +124,20 @@ eDecode decodeMap(std::string_view bytes, eMapFileKind kind, const sMapLimits& l
           wformat(L"ERROR: map file %s: hex (%i,%i) has weather %i, not 0, 1 or 2", name, c, r, hex.weather);
       return eDecode::Failed;
     }
+  }
+  // The countries, in the order the game's own check of the hexes names them.
+  if (limits.countryCount >= 0) {
+    visitHexCountries(
+        out.width, out.height,
+        [&](int c, int r) -> const sHex& { return out.hexes[static_cast<size_t>(r) * w + c]; },
+        [&](const sHex& hex, eHexCountry field, int id) {
+          if (id <= limits.countryCount) return true;
+          error = wformat(L"ERROR: map file %s: hex (%i,%i) names %s %i, but there are %i countries", name,
+                          static_cast<int>(hex.column), static_cast<int>(hex.row), kHexCountryNames[field],
+                          id, limits.countryCount);
+          return false;
+        });
+    if (!error.empty()) return eDecode::Failed;
   }
   return eDecode::Ok;
 }

@@ -131,7 +131,9 @@ class cModel {
   int nextShipId = 0;
   int nextLandUnitId = 0;
   int nextAirUnitId = 0;
-  // The size numbers of divisions and corps that name the unit types (Info.ini).
+  // The size numbers of divisions and corps that name the unit types (Info.ini): 0 to this, each
+  // naming the key of its number plus one.
+  static constexpr int kLargestUnitSizeNumber = 9;
   int smallUnitsSize = 0;
   int largeUnitsSize = 0;
 

@@ -743,6 +743,17 @@ std::string cSeaGraph::writeNodes() const {
   return toCp1252(out);
 }
 
+std::string cSeaGraph::writeEdges() const {
+  std::wstring out = csvHeaderLine(edgeColumns()) + L" (one direction per row; no strait hex: open water)";
+  for (const auto& n : nodes)
+    for (const sSeaLink& l : n->links) {
+      const sEdgeRow row{n->id, l.neighbourId, l.straitColumn, l.straitRow};
+      const bool strait = l.straitColumn != -1 || l.straitRow != -1;
+      out += L"\r\n" + writeCsvRowJoined(edgeColumns().first(strait ? 4 : 2), row);
+    }
+  return toCp1252(out + L"\r\n");
+}
+
 void cSeaGraph::placeOnMap(std::vector<std::wstring>* warnings) {
   cModel* game = gModel();
   if (!game || !game->map) return;
@@ -808,6 +819,7 @@ bool loadSeaGraph(cSeaGraph& graph, const std::filesystem::path& nodesFile,
                   const std::filesystem::path& edgesFile, std::wstring* error,
                   std::vector<std::wstring>* warnings) {
   cSeaGraph fresh;
+  // "akwenów" as meant in both lines, not in its mis-decoded form.
   logLine(L"Otwieram plik z wezlami akwenów morskich ze sciezka...");
   logLine(L"%s", pathToWide(nodesFile));
   std::optional<std::string> nodesBytes = readWholeFile(nodesFile);

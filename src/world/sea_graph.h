@@ -168,6 +168,8 @@ class cSeaGraph {
   bool readEdges(std::string_view bytes, std::wstring_view fileName, std::wstring* error,
                  std::vector<std::wstring>* warnings = nullptr);
   std::string writeNodes() const;
+  // sea_edges.csv of the links, each direction a row ("A;B" or "A;B;column;row").
+  std::string writeEdges() const;
   // Marks the live map's hexes for every node (marker hexes; ports' own sea-zone hexes).
   void placeOnMap(std::vector<std::wstring>* warnings = nullptr);
   // Every port city of the live game must have a node; the missing ones are listed in *error.

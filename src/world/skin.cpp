@@ -38,7 +38,11 @@ std::array<sSheetMask, 3> g_masks;
 void readMask(int index, const std::wstring& gamePath) {
   sSheetMask& m = g_masks[index];
   m = {};
-  if (!plat::loadImageAlpha(resolvePath(gamePath).string(), m.alpha, &m.w, &m.h)) m = {};
+  const fs::path file = resolvePath(gamePath);
+  std::string why;
+  if (plat::loadImageAlpha(file.string(), m.alpha, &m.w, &m.h, &why)) return;
+  m = {};
+  if (!why.empty()) logFileRefusal(file, widen(why));
 }
 
 tLayerDepths defaultDepths() {

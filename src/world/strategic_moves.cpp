@@ -8,6 +8,7 @@
 #include "base/format.h"
 #include "base/log.h"
 #include "base/record_table.h"
+#include "base/string_base.h"
 #include "base/text.h"
 #include "countries/country.h"
 #include "units/unit.h"
@@ -243,7 +244,7 @@ bool cStrategicMovesManager::readTopographyFile(std::string_view bytes, std::wst
     if (line.text.empty() || line.text[0] == '#') continue;
     std::vector<std::string> f = splitNonEmptyFields(line.text);
     if (f.empty()) continue;
-    auto fail = [&](const wchar_t* why) {
+    auto fail = [&](std::wstring_view why) {
       if (error) *error = wformat(L"%s line %i: %s", fileName, line.number, why);
       return false;
     };
@@ -267,9 +268,11 @@ bool cStrategicMovesManager::readTopographyFile(std::string_view bytes, std::wst
       if (!city) return fail(L"no city at that hex");
       current->back().push_back(city);
     } else if (f.size() > 1) {
-      return fail(L"unknown line");
+      return fail(wformat(L"unknown line kind \"%s\" with the field \"%s\"", excerpt(widen(f[0])),
+                          excerpt(widen(f[1]))));
     }
   }
+  logLine(L"%s", stringBase().getText("empty_line..."));  // the read past the last line
   if (which == eGroups::Rail) {
     rail_ = std::move(read);
     return true;

@@ -9,9 +9,11 @@
 #include "ai/ai_attack.h"
 #include "ai/country_ai.h"
 #include "base/helpers.h"
+#include "base/locks.h"
 #include "base/log.h"
 #include "base/settings.h"
 #include "base/string_base.h"
+#include "text_dialog_catcher.h"
 #include "units/air_fixture.h"
 #include "units/air_strike.h"
 #include "world/assault_plan.h"
@@ -738,6 +740,32 @@ TEST(AiAirOps, StrategicBomberNeedsHalfItsFullStrength) {
     g.ai().strategicBombardments();
     EXPECT_EQ(g.ai().turnRecord().bombardments, c.bombardments) << c.strength;
   }
+}
+
+// The drop's report is shown to the human player whose city it was, under the application lock
+// traced with the computer players' name for it.
+TEST(AiAirOps, ParadropReportIsTracedAsTheComputerPlayers) {
+  AttackGame g;
+  g.allPlain();
+  g.country(2).humanControlled = true;
+  g.city(4, 4, CT_NORMAL, L"Target");
+  g.control(4, 4, 2);
+  cJednostkaLadowa* u = g.land(1, 2, 4, UT_AIRBORNE_DIVISION, 1, 100);
+  u->turnsSinceParadrop = 100;
+  g.setEverywhere(kSlot_Paratroopers_NumberOfTurnsBetweenParadrop, 1);
+  g.ai().resetCityMarks();
+  vhtest::TextDialogCatcher dialogs;
+  vhtest::resetLog(g.dir());
+  createAppLock();
+  g.ai().paratroopActions();
+  deleteAppLock();
+  ASSERT_EQ(g.ai().turnRecord().paradrops, 1);
+  EXPECT_EQ(dialogs.shown().size(), 1u);
+  const std::wstring log = vhtest::readLogText();
+  const size_t enter = log.find(L"AC:ai5:"), leave = log.find(L"RC:ai5:");
+  ASSERT_NE(enter, std::wstring::npos) << toUtf8(log);
+  ASSERT_NE(leave, std::wstring::npos) << toUtf8(log);
+  EXPECT_LT(enter, leave);
 }
 
 TEST(AiAirOps, ParadropTargetOrder) {

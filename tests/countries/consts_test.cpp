@@ -738,10 +738,11 @@ TEST(GameConsts, SampleScenarioThroughTheTool) {
   EXPECT_EQ(vhtest::readFile(out / "stdout.txt"), "3\n");
   EXPECT_EQ(run("get '" + sample + "' Foo/Bar"), 1);
 
-  std::filesystem::create_directories(out / "w");
+  // The output folder is made when it is not there.
   ASSERT_EQ(
       run("set-and-write '" + sample + "' Gallia Nuke/RangeOfDestruction 3 '" + (out / "w").string() + "'"),
-      0);
+      0)
+      << vhtest::readFile(out / "stdout.txt");
   // The changed key, and the supply keys a country file cannot leave out: a file without them
   // reads back as 0 there, not as the global values.
   std::string written = vhtest::readFile(out / "w" / "consts_Gallia.ini");
@@ -750,6 +751,14 @@ TEST(GameConsts, SampleScenarioThroughTheTool) {
   EXPECT_NE(written.find("[UnitsPerformanceInRelationsToSupplyAt5]\r\nEffectivityPenalty = 2"),
             std::string::npos)
       << written;
+  // A country with a file of its own: one element of an array changed, the array written whole.
+  ASSERT_EQ(run("set-and-write '" + sample +
+                "' Germania 'MovementPointsForLandUnitOnWarfareLevels/UnitType4[3]' 6 '" +
+                (out / "g" / "h").string() + "'"),
+            0)
+      << vhtest::readFile(out / "stdout.txt");
+  written = vhtest::readFile(out / "g" / "h" / "consts_Germania.ini");
+  EXPECT_NE(written.find("UnitType4 = 4;4;6;6;6;7\r\n"), std::string::npos) << written;
 }
 
 // A country's constants written into a save read back to the same values, the pre-filled
@@ -773,11 +782,14 @@ TEST(GameConsts, CountryOverridesReadBackToTheSameValues) {
        {"SupplyLevels/NoSupplyEffectivityModifierPercentage", "Diplomacy/DelayWarEntryNumberOfDices",
         "UnitsPerformanceInRelationsToSupplyAt5/EffectivityPenalty"})
     EXPECT_TRUE(probe.hasKey(key)) << key;
-  ASSERT_EQ(back.writeCountryOverrides(dir / "again", &name, global), -1) << "no such folder";
-  std::filesystem::create_directories(dir / "again");
-  ASSERT_EQ(back.writeCountryOverrides(dir / "again", &name, global), 1);
-  EXPECT_EQ(vhtest::readFile(dir / "again" / "consts_Britannia.ini"),
+  // A folder not there yet is made; one that cannot be (a file holds its name) fails the write.
+  ASSERT_EQ(back.writeCountryOverrides(dir / "again" / "deeper", &name, global), 1);
+  EXPECT_EQ(vhtest::readFile(dir / "again" / "deeper" / "consts_Britannia.ini"),
             vhtest::readFile(dir / "consts_Britannia.ini"));
+  vhtest::writeFile(dir / "a file", "x");
+  vhtest::resetLog(dir);
+  EXPECT_EQ(back.writeCountryOverrides(dir / "a file", &name, global), -1);
+  EXPECT_NE(vhtest::readLogText().find(L"cannot be made"), std::wstring::npos);
 }
 
 TEST(GameConsts, ValuesThatIndexTablesAreRefusedOutsideThem) {

@@ -579,3 +579,29 @@ TEST(PbemChat, SendingChecksThePlayerAndTheLength) {
   EXPECT_FALSE(cDialogStack::contains(box));
   setPBEMData(saved);
 }
+
+// A chat that could not be read takes no line: the player is told so, not that he is no player.
+TEST(PbemChat, AnUnreadChatIsTheReasonGiven) {
+  StackReset stack;
+  sPBEMGameData* saved = gPBEMData();
+  sPBEMGameData data;
+  setPBEMData(&data);
+  data.players = {{"Anna", 1}, {"Bruno", 2}};
+  data.localPlayerNumber = 2;
+  data.unreadChat =
+      sPBEMGameData::sUnreadChat{L"the file holds 1 messages, not the 2 its count says", std::nullopt};
+  auto* box = new cDialogPBEMChatbox();
+  cDialogStack::push(box, 0);
+  auto* edit = dynamic_cast<CDXUTEditBox*>(box->dialog.getControlById(cDialogPBEMChatbox::kLine));
+  ASSERT_NE(edit, nullptr);
+  edit->setText(L"hi");
+  box->onKeyboard(plat::VK_RETURN, true, false);
+  EXPECT_TRUE(data.chatMessages.empty());
+  const std::wstring told = topBody();
+  EXPECT_NE(told.find(L"the file holds 1 messages, not the 2 its count says"), std::wstring::npos)
+      << toUtf8(told);
+  EXPECT_EQ(told.find(stringBase().getText("pbem_chatbox_not_a_player")), std::wstring::npos) << toUtf8(told);
+  cDialogStack::closeTop(1);
+  box->onKeyboard(plat::VK_ESCAPE, true, false);
+  setPBEMData(saved);
+}

@@ -208,8 +208,7 @@ TEST(AttackPanel, OneAndThreeAttackers) {
   // last line is the allies' bonus with two decimals and no percent sign.
   setAssaultFiguresSource([](const sAssaultPlan&, sAssaultFigures& f) {
     f.attackerNames = {L"A", L"B", L"C"};
-    f.attackStrengthShown = 12.5;
-    f.attackStrength = 10;
+    f.attackStrength = 12.5;
     f.armour = 1.5;
     f.attackerTotalModifier = 1.5;
     f.armourAgainstCity = true;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -22,6 +23,7 @@
 #include "dialogs/fleets_dialog.h"
 #include "dialogs/game_over_dialog.h"
 #include "dialogs/hotkeys_dialog.h"
+#include "dialogs/management_common.h"
 #include "dialogs/new_turn_dialog.h"
 #include "dialogs/panel.h"
 #include "dialogs/purchase_dialog.h"
@@ -41,8 +43,15 @@
 #include "gui/layout.h"
 #include "gui/list_box.h"
 #include "gui/resource_manager.h"
+#include "menus/loading_menu.h"
+#include "menus/main_menu.h"
+#include "menus/menu.h"
+#include "menus/pause_menu.h"
+#include "menus/scenario_menus.h"
+#include "menus/scenario_settings_menu.h"
 #include "platform/font.h"
 #include "test_paths.h"
+#include "turn/convoys.h"
 #include "units/unit.h"
 #include "world/assault_plan.h"
 #include "world/combat_result.h"
@@ -194,7 +203,7 @@ std::unique_ptr<cDialog> filledAttackPanel(cGra& g) {
   name = longestUnitName(g);
   setAssaultFiguresSource([](const sAssaultPlan&, sAssaultFigures& f) {
     f.attackerNames = {name, name, name};
-    f.attackStrengthShown = f.attackStrength = 123.45;
+    f.attackStrength = 123.45;
     f.attackerTotalModifier = 1.25;
     f.hasDefender = true;
     f.defenderName = name;
@@ -215,6 +224,22 @@ std::unique_ptr<cDialog> filledAttackPanel(cGra& g) {
   g.temp.assaultPlan = nullptr;
   setAssaultFiguresSource(nullptr);
   return p;
+}
+
+// The convoy results of the first country, one row of each outcome, with the sample's longest port
+// names and four-figure counts.
+std::unique_ptr<cDialog> convoyResults(cGra& g) {
+  g.convoys->resize(g.countryCount());
+  std::vector<sConvoyResult>& rows = g.convoys->results[0];
+  rows.clear();
+  for (const char* outcome : {"success", "partial_success", "failure", "convoy_not_executed"})
+    rows.push_back({L"Byzantium", L"Londinium", formatText("supply_for_%i_units", 99), 1999, 1999, 1999,
+                    textOf(outcome), L""});
+  rows.push_back({L"Londinium", L"Byzantium", formatText("resources_(%i_pp)", 999), 1999, 1999, 1999,
+                  textOf("success"), L""});
+  auto d = std::make_unique<cDialogWynikuKonwojow>(1);
+  rows.clear();
+  return d;
 }
 
 struct Screen {
@@ -252,6 +277,7 @@ std::vector<Screen> screens() {
       {"convoys", [](cGra&) { return std::make_unique<cDialogKonwojow>(); }},
       {"hot keys", [](cGra&) { return std::make_unique<cDialogSkrotowKlawiszowych>(); }},
       {"game over", [](cGra&) { return std::make_unique<cDialogGameOver>(L"The war is over."); }},
+      {"convoy results", convoyResults},
       {"combat result",
        [](cGra&) {
          sCombatResult r;
@@ -275,6 +301,11 @@ std::vector<Screen> screens() {
   };
 }
 
+// The game folder's string base, which the shipped screens show.
+bool loadShippedTexts() {
+  return stringBase().load(pathToWide(std::filesystem::path(vhtest::gameDir()) / "lang_LANGID.db"), true);
+}
+
 std::string describe(const char* screen, const Resolution& r, const Misfit& m) {
   return std::string(screen) + " at " + std::to_string(r.w) + "x" + std::to_string(r.h) + ": control " +
          std::to_string(m.id) + " \"" + toUtf8(m.text) + "\" needs " + std::to_string(m.needed) +
@@ -285,8 +316,7 @@ std::string describe(const char* screen, const Resolution& r, const Misfit& m) {
 
 TEST(TextsFit, EveryLabelAndColumnOfTheShippedLayouts) {
   SampleGame s;
-  ASSERT_TRUE(
-      stringBase().load(pathToWide(std::filesystem::path(vhtest::gameDir()) / "lang_LANGID.db"), true));
+  ASSERT_TRUE(loadShippedTexts());
   cGra& g = s.g();
   g.temp.currentCountry = g.country(1);
   Fonts fonts;
@@ -364,4 +394,73 @@ TEST(TextsFit, GameScreenPanelsNeverOverlap) {
                            << r.h;
       }
   }
+}
+
+namespace {
+
+// Every layout the game offers: a resolution is offered where the game folder has its layout.
+std::vector<Resolution> offeredResolutions() {
+  std::vector<Resolution> out;
+  std::error_code ec;
+  for (const auto& e :
+       std::filesystem::directory_iterator(std::filesystem::path(vhtest::gameDir()) / "data", ec)) {
+    int w = 0, h = 0;
+    char tail = 0;
+    if (std::sscanf(e.path().filename().string().c_str(), "GUI_%dx%d.cs%c", &w, &h, &tail) == 3 &&
+        tail == 'v')
+      out.push_back({w, h});
+  }
+  return out;
+}
+
+// The visible controls of a screen whole on the screen, with room to the screen's edge so that
+// none reads as cut off there; the game screen's panels sit against the edges by design. A
+// label's box is wider than its text (whether the text fits its box is TextsFit's).
+void expectWhole(const CDXUTDialog& d, const std::string& what, const Resolution& r, int room) {
+  for (const CDXUTControl* c : d.controls) {
+    if (!c->visible || c->getType() == CONTROL_STATIC || c->boundingBox.width() <= 1 ||
+        c->boundingBox.height() <= 1)
+      continue;
+    const RECT w = d.windowRect(c->boundingBox);
+    EXPECT_TRUE(w.left >= room && w.top >= room && w.right <= r.w - room && w.bottom <= r.h - room)
+        << what << " at " << r.w << "x" << r.h << ": control " << c->controlId << " at " << w.left << ","
+        << w.top << " to " << w.right << "," << w.bottom;
+  }
+}
+
+}  // namespace
+
+TEST(ShippedLayouts, EveryScreenShowsItsControlsWholeAtEveryOfferedResolution) {
+  SampleGame s;
+  ASSERT_TRUE(loadShippedTexts());
+  cGra& g = s.g();
+  g.temp.currentCountry = g.country(1);
+  selectedScenarioName() = L"Europe 1939 (sample)";
+  constexpr int kRoom = 8;
+  const std::vector<Resolution> offered = offeredResolutions();
+  ASSERT_GE(offered.size(), 2u);
+  for (const Resolution& r : offered) {
+    loadShippedLayout(r);
+    const std::pair<const char*, std::function<void()>> menus[] = {
+        {"main menu", [] { showMainMenu(); }},
+        {"scenario list", [] { openScenarioList(SCENARIO_LIST_SINGLE); }},
+        {"quick game list", [] { openScenarioList(SCENARIO_LIST_QUICK); }},
+        {"tutorial list", [] { openScenarioList(SCENARIO_LIST_TUTORIAL); }},
+        {"scenario settings", [] { openScenarioSettingsMenu(LM_NEW_SCENARIO); }},
+        {"loading screen", [] { setCurrentMenu(new cLoadingMenu(LM_NEW_SCENARIO)); }},
+        {"pause menu", [] { openPauseMenu(); }},
+    };
+    for (const auto& [name, open] : menus) {
+      open();
+      ASSERT_NE(currentMenu(), nullptr) << name;
+      expectWhole(*currentMenu(), name, r, kRoom);
+      deleteCurrentMenu();
+    }
+    for (const Screen& screen : screens()) {
+      std::unique_ptr<cDialog> d = screen.make(g);
+      const bool panel = dynamic_cast<cPanel*>(d.get()) != nullptr;
+      expectWhole(d->dialog, screen.name, r, panel ? 0 : kRoom);
+    }
+  }
+  stringBase().clear();
 }

@@ -469,6 +469,13 @@ TEST(EventEffectsSample, RefusedArguments) {
   auto [lc, lr] = s.find([](const sHex& h) { return h.isLand() && !h.city && !h.unit; });
   auto [uc, ur] = s.find([](const sHex& h) { return h.unit != nullptr && h.unit->category == UC_LAND; });
   g.country(6)->alliance = AL_COMINTERN;  // the Comintern without a leader
+  // A stripe off the map is the map's to refuse, with its string-base message.
+  auto stripeText = [](int column, int row, int length) {
+    return formatText(
+        "error:_hexstripe.changecontrollerandowner(%i_%i_%i_%i)_incorrect_parameter(s)!_ignoring_this...",
+        column, row, length, 4);
+  };
+  const std::wstring stripeDown = stripeText(1, 1, 9999), stripeLeft = stripeText(-3, 1, 1);
   struct Case {
     const wchar_t* method;
     std::vector<double> params;
@@ -495,6 +502,8 @@ TEST(EventEffectsSample, RefusedArguments) {
       {L"SeaNode.AddLandUnit", {1, 41, 1, 0, 1, 100}, L"outside 44..45"},
       {L"Unit.Teleport", {double(uc), double(ur), double(wc), double(wr)}, L"taken or water"},
       {L"HexStripe.ChangeControllerAndOwner", {1, 1, 1, 0}, L"no such country"},
+      {L"HexStripe.ChangeControllerAndOwner", {1, 1, 9999, 4}, stripeDown.c_str()},
+      {L"HexStripe.ChangeControllerOwnerAndOriginalOwner", {-3, 1, 1, 4}, stripeLeft.c_str()},
       {L"Country.AnnexOtherCountry", {3, 3}, L"the same country twice"},
       {L"Commander.AddNew", {0, 1, 1}, L"no such country"},
       {L"Area.ChangeEffectivityOfAllUnits", {0, 0, 500, 500, 1, 5}, L"outside the map"},

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "base/locks.h"
+#include "base/text.h"
 #include "countries/country.h"
 #include "events/event_effects.h"
 #include "units/unit_fixture.h"
@@ -116,6 +118,21 @@ TEST(EventCountryEffects, FullAllianceEntryJoinsTheLeaningBloc) {
   EXPECT_EQ(c.allianceEntry, 100);
   EXPECT_EQ(c.alliance, AL_AXIS);
   EXPECT_EQ(info.size(), 1u);
+}
+
+// An effect runs under the application lock, traced at the line it is taken at and at the line
+// it is left at.
+TEST(EventCountryEffects, TheLockIsTracedWhereItIsTakenAndWhereItIsLeft) {
+  UnitWorld w;
+  createAppLock();
+  const bool ran = run(effect(L"Country.ChangeAllianceEntry", {2, 19}));
+  deleteAppLock();
+  EXPECT_TRUE(ran);
+  const std::wstring log = readLogText();
+  const size_t enter = log.find(L"AC:zdarzenia:1033 "), leave = log.find(L"RC:zdarzenia:3009 ");
+  ASSERT_NE(enter, std::wstring::npos) << toUtf8(log);
+  ASSERT_NE(leave, std::wstring::npos) << toUtf8(log);
+  EXPECT_LT(enter, leave);
 }
 
 TEST(EventCountryEffects, DeclareWarLeavesTheText) {

@@ -7,11 +7,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "base/paths.h"
 #include "base/random.h"
+#include "base/string_base.h"
 #include "countries/country.h"
 #include "events/event_methods.h"
 #include "events/events_manager.h"
@@ -182,6 +184,13 @@ TEST(EventFiles, HostileListsAndFilesAreRefusedNamingTheFile) {
       "<e>" + event + "<description>" + nested("b", 100000) + "</description></event></e>";
   const std::string deepCondition =
       "<e>" + event + "<condition>" + nested("and", 100000) + "</condition></event></e>";
+  // Depth the parser reads but a scan of the text would not: a quote hidden in the
+  // declaration's quoted version, and one in markup the parser ends at its first '>'.
+  const std::string hiddenByDeclaration = "<?xml version=\"><z '\"?><e>" + nested("b", 300) + "</e>";
+  const std::string hiddenByMarkup = "< '><e>" + nested("b", 300) + "</e>";
+  std::string manyAttributes = "<e><event";
+  for (int i = 0; i < 65; ++i) manyAttributes += " a" + std::to_string(i) + "=\"\"";
+  manyAttributes += "/></e>";
   // Within the limit, and with the parser's own skips: quoted '>' and "/>", comments, CDATA.
   const std::string fine = "<?xml version=\"1.0\"?><!-- <a><a><a> --><e>" + event +
                            "<description x=\"/>\"><![CDATA[<a><a>]]>" + nested("b", 150) +
@@ -202,8 +211,13 @@ TEST(EventFiles, HostileListsAndFilesAreRefusedNamingTheFile) {
       {"file is a folder", kText, kFolder, fine, "x.xml", L"a folder"},
       {"file leads to a device", kText, kLinkToZero, fine, "event_files.txt",
        L"the file name leaves its folder"},
-      {"deep description", kText, kText, deepDescription, "x.xml", L"nested 100003 deep"},
-      {"deep condition", kText, kText, deepCondition, "x.xml", L"nested 100003 deep"},
+      {"deep description", kText, kText, deepDescription, "x.xml", L"nested more than 200 deep at line 1"},
+      {"deep condition", kText, kText, deepCondition, "x.xml", L"nested more than 200 deep at line 1"},
+      {"depth hidden by the declaration", kText, kText, hiddenByDeclaration, "x.xml",
+       L"nested more than 200 deep at line 1"},
+      {"depth hidden by markup", kText, kText, hiddenByMarkup, "x.xml", L"nested more than 200 deep"},
+      {"an element of many attributes", kText, kText, manyAttributes, "x.xml",
+       L"an element with more than 64 attributes at line 1"},
       {"deep but within the limit", kText, kText, fine, nullptr, nullptr},
   };
   vhtest::TempDir dir;
@@ -234,6 +248,28 @@ TEST(EventFiles, HostileListsAndFilesAreRefusedNamingTheFile) {
         << toUtf8(l.result.message);
     EXPECT_NE(l.result.message.find(c.why), std::wstring::npos) << toUtf8(l.result.message);
   }
+}
+
+// Millions of empty elements are a few bytes each in the file and a few hundred in the parser's
+// tree: a file of more than the scenario's events can hold is refused before anything is built.
+TEST(EventFiles, AFileOfMoreElementsThanAScenarioHoldsIsRefusedUnparsed) {
+  vhtest::TempDir dir;
+  vhtest::writeFile(dir / "event_files.txt", "events.xml\n");
+  std::string xml = "<e>\n";
+  xml.reserve(16u << 20);
+  for (int i = 0; i < 64 * 60001; ++i) xml += "<a/>";  // one more with the root
+  vhtest::writeFile(dir / "events.xml", xml + "</e>");
+  cEventsManager m;
+  sLoaded l = loadFolder(m, dir.path());
+  EXPECT_EQ(l.result.failure, eLoadFailure::Malformed);
+  const std::wstring& text = l.result.message;
+  EXPECT_NE(
+      text.find(pathToWide(dir / "events.xml") + L": more elements, attributes and texts than the event "
+                                                 L"files of a scenario hold (3840064"),
+      std::wstring::npos)
+      << toUtf8(text);
+  EXPECT_NE(text.find(L"from line 2"), std::wstring::npos) << toUtf8(text);
+  EXPECT_EQ(m.documentCount(), 0u);
 }
 
 // A listed name of thousands of characters is quoted as an excerpt, so the file, the line and
@@ -267,6 +303,69 @@ TEST(EventFiles, AMissingListFileMeansNoEvents) {
   sLoaded l = loadFolder(m, fixtures() / "no_such_folder");
   EXPECT_TRUE(l.result);
   EXPECT_TRUE(m.events().empty());
+}
+
+// The script's log lines that authors search the log for: each step's lines in their order,
+// and no line of ours in between.
+TEST(EventLog, EachStepLogsItsLinesInOrder) {
+  const struct {
+    const char* what;
+    std::function<void()> step;
+    std::vector<std::wstring> lines;  // in this order
+    const wchar_t* absent;
+  } cases[] = {
+      {"a scenario without a list",
+       [] { EXPECT_TRUE(cEventsManager().loadEventFiles(fixtures() / "no_such_folder")); },
+       {L"Initializing XML events file"},
+       L"event_files.txt"},
+      {"the largest ID checked after the marks are announced",
+       [] {
+         cEventsManager m;
+         loadFolder(m, fixtures() / "max_id");
+       },
+       {L"*LOADING ALL EVENTS FROM DOM*",
+        L"Reserving memory for event bool vector... Max no. of events is 60000, event with ID higher than "
+        L"60000 will crash...",
+        L"ERROR: maxID = 60001 (have to be >= 0 && <= 60000\r\n"},
+       L"(event at line"},
+      {"an expression checked again when evaluated",
+       [] {
+         sEventExpression x;
+         x.left.line = 7;
+         x.left.constValue = 3;
+         x.left.params[0] = 1;
+         x.right.line = 8;
+         x.right.constValue = 3;
+         x.op = L"equals";
+         EXPECT_TRUE(x.evaluate());
+       },
+       {L"WARNING: operand element at line 7 has defined 'constValue' attribute and at least one from "
+        L"param0..param9 attributes.",
+        L"Expression OK, starting resolving it..."},
+       nullptr},
+      {"the automatic choices read to their end",
+       [] { EXPECT_TRUE(cAutoEventsRepository().readCsvText("# header\n5;2\n7;1\n", L"f")); },
+       {std::wstring(stringBase().getText("empty_line...")) + L"\r\n"},
+       nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    vhtest::TempDir dir;
+    vhtest::resetLog(dir);
+    c.step();
+    const std::wstring log = vhtest::readLogText();
+    size_t at = 0;
+    for (const std::wstring& line : c.lines) {
+      at = log.find(line, at);
+      if (at == std::wstring::npos) {
+        ADD_FAILURE() << toUtf8(line) << " in\n" << toUtf8(log);
+        break;
+      }
+    }
+    if (c.absent) {
+      EXPECT_EQ(log.find(c.absent), std::wstring::npos) << toUtf8(log);
+    }
+  }
 }
 
 TEST(EventMethods, TablesAndBranches) {

@@ -128,7 +128,9 @@ TEST(GameObjectTest, ConstructorValues) {
   EXPECT_FALSE(cGra(LM_SAVED_GAME).playByEmail);
 }
 
-TEST(GameObjectTest, HexOwnerValidationLogsEachBadValue) {
+// The check of the hexes' countries logs every bad value of a land hex, column by column, and
+// refuses the load at the first bad hex in that order, with no message box.
+TEST(GameObjectTest, HexOwnerValidationLogsEachBadValueAndRefusesTheFirst) {
   vhtest::World w;
   w.add({{L"Alba", 1, 0, 0, 10, 0}, {L"Bria", 2, 0, 0, 10, 0}});
   cGra& game = *w.game;
@@ -138,20 +140,18 @@ TEST(GameObjectTest, HexOwnerValidationLogsEachBadValue) {
   game.map->getHex(2, 0)->originalOwnerId = 7;
   sHex* water = game.map->getHex(1, 1);
   water->terrain = HT_WATER;
-  water->controllerId = 9;  // water hexes are not checked
+  water->controllerId = 0;  // nobody's: a sea hex's usual value
 
   struct Boxes : cLoggedGameMessages {
     int count = 0;
-    std::wstring caption;
-    void informationBox(std::wstring_view, std::wstring_view c) override {
-      ++count;
-      caption = c;
-    }
+    void informationBox(std::wstring_view, std::wstring_view) override { ++count; }
   } messages;
   tScopedService<iGameMessages> scoped(gameMessagesSlot(), messages);
-  int& boxes = messages.count;
-  std::wstring& boxCaption = messages.caption;
-  EXPECT_EQ(game.validateHexOwners(), 3);
+  sLoadResult r = game.validateHexOwners();
+  EXPECT_FALSE(r.ok());
+  EXPECT_NE(r.message.find(L"land hex (0, 1) has controller 0, which names none of the 2 countries"),
+            std::wstring::npos)
+      << toUtf8(r.message);
   std::wstring log = readLogText();
   const size_t a = log.find(L"ERR: Hex (0, 1) ma nieprawidlowego posiadacza (0)");
   const size_t b = log.find(L"ERR: Hex (2, 0) ma nieprawidlowego wlasciciela (3)");
@@ -162,15 +162,21 @@ TEST(GameObjectTest, HexOwnerValidationLogsEachBadValue) {
   EXPECT_LT(a, b) << "column by column";
   EXPECT_LT(b, c);
   EXPECT_EQ(countOf(log, L"ERR: Hex"), 3);
-  EXPECT_EQ(boxes, 1);
-  EXPECT_EQ(boxCaption, L"Invalid ctr ids on hexes");
+  EXPECT_EQ(messages.count, 0);
 
-  // A clean map: no line, no box.
+  // A clean land: a sea hex naming a country past the count is still refused, without a line.
   game.map->getHex(0, 1)->controllerId = 2;
   game.map->getHex(2, 0)->ownerId = 2;
   game.map->getHex(2, 0)->originalOwnerId = 1;
-  EXPECT_EQ(game.validateHexOwners(), 0);
-  EXPECT_EQ(boxes, 1);
+  water->controllerId = 9;
+  r = game.validateHexOwners();
+  EXPECT_NE(r.message.find(L"sea hex (1, 1) has controller 9, which names none of the 2 countries"),
+            std::wstring::npos)
+      << toUtf8(r.message);
+  EXPECT_EQ(countOf(readLogText(), L"ERR: Hex"), 3);
+  water->controllerId = 0;
+  EXPECT_TRUE(game.validateHexOwners().ok());
+  EXPECT_EQ(messages.count, 0);
 }
 
 // A load is refused at the first bad land hex, column by column like the owners' report, and a
@@ -182,10 +188,10 @@ TEST(GameObjectTest, LoadRefusesTheFirstBadHexColumnByColumn) {
     const wchar_t* named;  // the refusal's words, null: the load goes on
   };
   for (Case k :
-       {Case{&sHex::controllerId, 0, L"land hex (3, 4) has no controller (0)"},
-        Case{&sHex::ownerId, 3, L"land hex (3, 4) has owner 3, which names no country"},
-        Case{&sHex::originalOwnerId, 0, L"land hex (3, 4) has original owner 0, which names no country"},
-        Case{&sHex::originalOwnerId, 255, L"land hex (3, 4) has original owner 255, which names no country"},
+       {Case{&sHex::controllerId, 0, L"land hex (3, 4) has controller 0, which names none"},
+        Case{&sHex::ownerId, 3, L"land hex (3, 4) has owner 3, which names none"},
+        Case{&sHex::originalOwnerId, 0, L"land hex (3, 4) has original owner 0, which names none"},
+        Case{&sHex::originalOwnerId, 255, L"land hex (3, 4) has original owner 255, which names none"},
         Case{&sHex::originalOwnerId, 2, nullptr}}) {
     vhtest::World w;
     w.add({{L"Alba", 1, 0, 0, 10, 0}, {L"Bria", 2, 0, 0, 10, 0}});
@@ -193,7 +199,7 @@ TEST(GameObjectTest, LoadRefusesTheFirstBadHexColumnByColumn) {
     game.map = landOfCountryOne(6, 5);
     game.map->getHex(5, 1)->*k.field = k.value;  // first row by row
     game.map->getHex(3, 4)->*k.field = k.value;  // first column by column
-    const sLoadResult r = game.validateLoadedGame();
+    const sLoadResult r = game.validateHexOwners();
     if (!k.named) {
       EXPECT_TRUE(r.ok()) << toUtf8(r.message);
       continue;

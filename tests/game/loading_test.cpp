@@ -10,7 +10,10 @@
 #include <memory>
 #include <vector>
 
+#include "base/compiler_quirks.h"
+#include "base/format.h"
 #include "base/ini_file.h"
+#include "base/locks.h"
 #include "base/log.h"
 #include "base/paths.h"
 #include "base/safe_folder.h"
@@ -28,6 +31,7 @@
 #include "gui/control.h"
 #include "menus/menu.h"
 #include "menus/pause_menu.h"
+#include "shell/dialog_stack.h"
 #include "test_paths.h"
 #include "test_util.h"
 #include "turn/convoys.h"
@@ -306,6 +310,56 @@ TEST(Loading, SampleLoadsAndASecondGameLoadsAfterTheFirstEnds) {
   fs::current_path(old);
 }
 
+// Starting the worker after a load and starting the game each hold the application lock, traced
+// at the line it is taken at and at the line it is left at.
+TEST(Loading, TheLockIsTracedWhereItIsTakenAndWhereItIsLeft) {
+  vhtest::TempDir dir;
+  vhtest::resetLog(dir);
+  const fs::path old = fs::current_path();
+  fs::current_path(fs::path(vhtest::binaryDir()) / "game");
+  vh::createAppLock();
+  vh::loadGame({formatOf(sampleScenario()), vh::LM_NEW_SCENARIO});
+  std::unique_ptr<vh::cGra> game(vh::gGame());  // the loader hands it over through the global pointer
+  if (game) game->startGame();
+  game.reset();
+  vh::setGame(nullptr);
+  vh::deleteAppLock();
+  fs::current_path(old);
+  const std::wstring log = vhtest::readLogText();
+  size_t at = 0;
+  for (const wchar_t* line :
+       {L"AC:gra.cpp:301 ", L"RC:gra.cpp:304 ", L"AC:gra.cpp:796 ", L"RC:gra.cpp:805 "}) {
+    at = log.find(line, at);
+    ASSERT_NE(at, std::wstring::npos) << vh::toUtf8(line) << " in order in\n" << vh::toUtf8(log);
+  }
+}
+
+// The log tells each file as the loader opens it, and every city it adds.
+TEST(Loading, TheLogTellsTheFilesAndCitiesAsTheyAreRead) {
+  vhtest::TempDir dir;
+  vhtest::resetLog(dir);
+  const fs::path old = fs::current_path();
+  fs::current_path(fs::path(vhtest::binaryDir()) / "game");
+  std::unique_ptr<vh::cGra> game;
+  ASSERT_TRUE(vh::loadGameHeadless({formatOf(sampleScenario()), vh::LM_NEW_SCENARIO}, game).ok());
+  game.reset();
+  vh::setGame(nullptr);
+  fs::current_path(old);
+  const std::wstring log = vhtest::readLogText();
+  const std::wstring lines[] = {L"Otwieram plik flag ze sciezka...\r\n",
+                                L"Otwarcie OK\r\n",
+                                L"Otwieram plik z miastami ze sciezka...\r\n",
+                                vh::pathToWide(sampleScenario() / "cities.csv") + L"\r\n",
+                                L"Otwarcie OK\r\n",
+                                L"Added city: Londinium\r\n",
+                                L"Added city: Plymutha\r\n"};
+  size_t at = 0;
+  for (const std::wstring& line : lines) {
+    at = log.find(line, at);
+    ASSERT_NE(at, std::wstring::npos) << vh::toUtf8(line) << " in\n" << vh::toUtf8(log);
+  }
+}
+
 // Who the player plays in the shipped tutorial and in each quick game of the sample: the
 // tutorial gives Germania alone, a quick game exactly its bloc; the computer plays the rest.
 TEST(Loading, TutorialAndQuickGamesGiveThePlayerTheirCountriesOnly) {
@@ -415,6 +469,29 @@ TEST(Loading, ASaveKeepsWhatPlayHolds) {
   view.shownEnemyShip = (*other)->ships.front();
   const auto viewCounts = view.shipCounts;
   const int viewNode = view.id, shownOwn = view.shownOwnShip->id, shownEnemy = view.shownEnemyShip->id;
+  // A harbour aboard a new cargo ship with the effectiveness and commander in range play gave
+  // it, and a declaration of war the end of the impulse has not shown yet.
+  auto cargo = std::make_unique<vh::cJednostkaMorska>();
+  cargo->setType(vh::UT_CARGO);
+  cargo->ownerId = fleet->ownerId;
+  cargo->id = ++g.nextShipId;
+  cargo->hp = cargo->maxHp = 6;
+  cargo->name = L"Harbour Convoy";
+  cargo->fleet = fleet;
+  fleet->ships.push_back(cargo.get());
+  auto harbour = std::make_unique<vh::cMulberry>();
+  harbour->ownerId = fleet->ownerId;
+  harbour->name = L"Floating Harbour";
+  harbour->col = harbour->row = -1;
+  harbour->remainingMonths = 3;
+  harbour->effectiveness = 185;
+  harbour->commanderInRangeId = 1;
+  harbour->transporter = cargo.get();
+  cargo->carriedUnit = harbour.get();
+  const int harbourId = harbour->id;
+  g.ships.push_back(std::move(cargo));
+  g.seaTransportedUnits.push_back(std::move(harbour));
+  g.warDeclarationTexts = {L"Germania declares war on Polonia!"};
   g.gameOver = 1;
   const std::vector<int> shipOrder = idsOf(g.ships), fleetOrder = idsOf(g.fleets);
   const int counters[] = {g.fleetIdCounter, g.nextShipId, g.nextLandUnitId, g.nextAirUnitId, g.nextConvoyId};
@@ -453,6 +530,12 @@ TEST(Loading, ASaveKeepsWhatPlayHolds) {
   ASSERT_TRUE(viewed.shownOwnShip && viewed.shownEnemyShip);
   EXPECT_EQ(viewed.shownOwnShip->id, shownOwn);
   EXPECT_EQ(viewed.shownEnemyShip->id, shownEnemy);
+  const vh::cJednostkaLadowa* aboard = withId(r.seaTransportedUnits, harbourId);
+  ASSERT_TRUE(aboard);
+  EXPECT_EQ(aboard->type, vh::UT_MULBERRY);
+  EXPECT_EQ(aboard->effectiveness, 185);
+  EXPECT_EQ(aboard->commanderInRangeId, 1);
+  EXPECT_EQ(r.warDeclarationTexts, std::vector<std::wstring>{L"Germania declares war on Polonia!"});
   game.reset();
   vh::setGame(nullptr);
 
@@ -513,6 +596,58 @@ TEST(Loading, MonthOutsideTheCalendarIsALoadErrorNamingTheFile) {
   fs::current_path(old);
 }
 
+// A map whose hexes name no country: the load is refused in the game's own words at the first
+// bad hex column by column, a controller of nobody before one past the country count that an
+// earlier row holds, and no message box comes before.
+TEST(Loading, BadHexCountriesRefuseTheLoadAtTheFirstHexColumnByColumn) {
+  vhtest::TempDir dir;
+  const fs::path old = fs::current_path();
+  fs::current_path(fs::path(vhtest::binaryDir()) / "game");
+  const fs::path copy = dir / "bad";
+  fs::copy(sampleScenario(), copy, fs::copy_options::recursive);
+  vh::cMap map;
+  ASSERT_TRUE(map.load(copy / "map.wim", vh::sMapLimits{}));
+  // Two land hexes: (a) in an earlier column and a later row than (b).
+  const vh::sHex* a = nullptr;
+  const vh::sHex* b = nullptr;
+  for (int c = 0; c < map.getWidth() && !b; ++c)
+    for (int r = 0; r < map.getHeight() && !b; ++r) {
+      const vh::sHex* h = map.getHex(c, r);
+      if (!h->isLand()) continue;
+      if (!a && r > 0) a = h;
+      if (a && c > a->column && r < a->row) b = h;
+    }
+  ASSERT_TRUE(a && b);
+  map.getHex(a->column, a->row)->controllerId = 0;
+  map.getHex(b->column, b->row)->ownerId = 99;
+  vhtest::writeFile(copy / "map.wim", map.encode());
+  struct Boxes : vh::cLoggedGameMessages {
+    int shown = 0;
+    void informationBox(std::wstring_view, std::wstring_view) override { ++shown; }
+  } boxes;
+  vh::tScopedService<vh::iGameMessages> scoped{vh::gameMessagesSlot(), boxes};
+  vhtest::resetLog(dir);
+  std::unique_ptr<vh::cGra> game;
+  const vh::sLoadResult r = vh::loadGameHeadless({formatOf(copy), vh::LM_NEW_SCENARIO}, game);
+  EXPECT_FALSE(r.ok());
+  EXPECT_EQ(game, nullptr);
+  const std::wstring first = vh::wformat(L"land hex (%i, %i) has controller 0", static_cast<int>(a->column),
+                                         static_cast<int>(a->row));
+  EXPECT_NE(r.message.find(first), std::wstring::npos) << vh::toUtf8(r.message);
+  EXPECT_NE(r.message.find(vh::pathToWide(copy / "map.wim")), std::wstring::npos) << vh::toUtf8(r.message);
+  EXPECT_EQ(boxes.shown, 0);
+  // Both are in the log, the first first.
+  const std::wstring log = vhtest::readLogText();
+  const size_t lineA = log.find(vh::wformat(L"ERR: Hex (%i, %i) ma nieprawidlowego posiadacza (0)",
+                                            static_cast<int>(a->column), static_cast<int>(a->row)));
+  const size_t lineB = log.find(vh::wformat(L"ERR: Hex (%i, %i) ma nieprawidlowego wlasciciela (99)",
+                                            static_cast<int>(b->column), static_cast<int>(b->row)));
+  ASSERT_NE(lineA, std::wstring::npos);
+  ASSERT_NE(lineB, std::wstring::npos);
+  EXPECT_LT(lineA, lineB);
+  fs::current_path(old);
+}
+
 // A saved game whose reports.dat is damaged is refused like any other bad file of a save: the
 // load fails naming the file, and the program goes on.
 TEST(Loading, DamagedReportsFileRefusesTheLoad) {
@@ -561,7 +696,9 @@ TEST(Loading, HostileSaveFilesAreRefusedNamingFileAndReason) {
     ASSERT_NE(at, std::string::npos);
     at = text.find('\n', at + 1) + 1;
     for (int field = 0; field < 3; ++field) at = text.find(';', at) + 1;
+    VH_GCC12_FALSE_RESTRICT_BEGIN;
     text.replace(at, text.find(';', at) - at, "3");
+    VH_GCC12_FALSE_RESTRICT_END;
     vhtest::writeFile(save / "naval_units.csv", text);
   };
   auto fifo = [](const char* name) {
@@ -675,6 +812,16 @@ struct EndOfTurnGame {
   }
 };
 
+// A play-by-e-mail chat of the test's own in place of the process's.
+struct ChatGuard {
+  vh::sPBEMGameData data;
+  vh::sPBEMGameData* saved = vh::gPBEMData();
+  ChatGuard() { vh::setPBEMData(&data); }
+  ~ChatGuard() { vh::setPBEMData(saved); }
+  ChatGuard(const ChatGuard&) = delete;
+  ChatGuard& operator=(const ChatGuard&) = delete;
+};
+
 TEST(TurnHandOver, EndOfTurnAutosavesIntoTheSavesFolder) {
   EndOfTurnGame t;
   ASSERT_NE(t.game, nullptr);
@@ -768,33 +915,45 @@ TEST(TurnHandOver, ASaveWhileTheAutosaveIsWrittenLandsAfterIt) {
 }
 
 // An autosave that fails on the disk keeps the one before and is told, once, when it has ended:
-// as a failure naming the file, never as a success.
+// as a failure naming the file, never as a success, and saying the previous save is unchanged only
+// where there was one.
 TEST(TurnHandOver, AnAutosaveFailingOnTheDiskIsToldOnce) {
-  EndOfTurnGame t;
-  ASSERT_NE(t.game, nullptr);
-  vh::cGra& g = humanTurnOfTheCurrentCountry(t);
-  const std::wstring name = vh::stringBase().getText("autosave");
-  g.eventFlags[7] = 1234;
-  ASSERT_TRUE(g.saveWriter->saveGame(name, true).ok());
-  const fs::path folder = t.saveFolder(t.dir / "Saves", name);
-  const std::string before = vhtest::readFile(folder / "flags.txt");
-  struct HookReset {
-    ~HookReset() { vh::setFolderStepHook({}); }
-  } reset;
-  vh::setFolderStepHook([](vh::eFolderStep step, const fs::path& p) {
-    return step == vh::eFolderStep::kSyncFile && p.filename() == "flags.txt";
-  });
-  g.eventFlags[7] = 5678;
-  g.endHumanTurn();
-  vh::waitForFolderReplacements();
-  EXPECT_TRUE(EndOfTurnGame::shown.empty()) << "told by the frames, once it has ended";
-  vh::cSaveGameWriter::tellFinishedSave();
-  vh::cSaveGameWriter::tellFinishedSave();
-  ASSERT_EQ(EndOfTurnGame::shown.size(), 1u);
-  EXPECT_NE(EndOfTurnGame::shown[0].find(L"flags.txt"), std::wstring::npos)
-      << vh::toUtf8(EndOfTurnGame::shown[0]);
-  EXPECT_EQ(EndOfTurnGame::shown[0].find(L"saved as"), std::wstring::npos);
-  EXPECT_EQ(vhtest::readFile(folder / "flags.txt"), before);
+  for (const bool earlier : {true, false}) {
+    SCOPED_TRACE(earlier ? "replacing an autosave" : "a game's first autosave");
+    EndOfTurnGame t;
+    ASSERT_NE(t.game, nullptr);
+    vh::cGra& g = humanTurnOfTheCurrentCountry(t);
+    const std::wstring name = vh::stringBase().getText("autosave");
+    g.eventFlags[7] = 1234;
+    if (earlier) {
+      ASSERT_TRUE(g.saveWriter->saveGame(name, true).ok());
+    }
+    const fs::path folder = t.saveFolder(t.dir / "Saves", name);
+    const std::string before = earlier ? vhtest::readFile(folder / "flags.txt") : "";
+    struct HookReset {
+      ~HookReset() { vh::setFolderStepHook({}); }
+    } reset;
+    vh::setFolderStepHook([](vh::eFolderStep step, const fs::path& p) {
+      return step == vh::eFolderStep::kSyncFile && p.filename() == "flags.txt";
+    });
+    g.eventFlags[7] = 5678;
+    g.noteSaved();
+    g.endHumanTurn();
+    vh::waitForFolderReplacements();
+    EXPECT_TRUE(EndOfTurnGame::shown.empty()) << "told by the frames, once it has ended";
+    vh::cSaveGameWriter::tellFinishedSave();
+    vh::cSaveGameWriter::tellFinishedSave();
+    ASSERT_EQ(EndOfTurnGame::shown.size(), 1u);
+    const std::wstring& told = EndOfTurnGame::shown[0];
+    EXPECT_NE(told.find(L"flags.txt"), std::wstring::npos) << vh::toUtf8(told);
+    EXPECT_EQ(told.find(L"saved as"), std::wstring::npos);
+    EXPECT_EQ(told.rfind(vh::formatText("save_game_failed_no_previous_%s", L""), 0) == 0, !earlier)
+        << vh::toUtf8(told);
+    EXPECT_EQ(earlier ? vhtest::readFile(folder / "flags.txt") : "", before);
+    EXPECT_EQ(fs::exists(folder), earlier);
+    EXPECT_FALSE(g.nothingToLose()) << "a save that failed keeps nothing";
+    EndOfTurnGame::shown.clear();
+  }
 }
 
 TEST(Loading, SaveNamedInAnyLanguageIsWrittenAndLoadsBack) {
@@ -824,6 +983,60 @@ TEST(Loading, SaveNamedInAnyLanguageIsWrittenAndLoadsBack) {
   }
 }
 
+// A play-by-e-mail save whose chat cannot be read is loaded with a message saying so, and the
+// next save writes the file back as it came instead of an empty chat; no line is added to it
+// meanwhile. A chat file whose bytes cannot be read at all refuses the save rather than lose it.
+TEST(Loading, AnUnreadableChatIsToldAndKeptByTheNextSave) {
+  EndOfTurnGame t;
+  ASSERT_NE(t.game, nullptr);
+  ChatGuard chat;
+  vh::cGra& g = *t.game;
+  g.playByEmail = true;
+  g.pbemGameName = L"Duel";
+  g.pbemPlayers = {{1, L"Anna", L"anna@example.org"}, {2, L"Bert", L"bert@example.org"}};
+  for (auto& c : g.countries) c->pbemPlayerId = c->id % 2 + 1;
+  const fs::path folder = t.saveFolder(t.dir / "PBEM Saves", L"Duel");
+  ASSERT_TRUE(g.saveWriter->savePbemGame(L"Duel").ok());
+  t.game.reset();
+  vh::setGame(nullptr);
+  // Two messages announced, one and a half there: a file cut off on its way by e-mail.
+  std::string damaged(12, '\0');
+  damaged[4] = 2;
+  damaged += std::string(264, 'a') + std::string(100, 'b');
+  for (const bool bytesReadable : {true, false}) {
+    SCOPED_TRACE(bytesReadable ? "a damaged file" : "a file that cannot be read");
+    fs::remove_all(folder / "pbem_chat.cbf");
+    if (bytesReadable)
+      vhtest::writeFile(folder / "pbem_chat.cbf", damaged);
+    else
+      fs::create_directory(folder / "pbem_chat.cbf");
+    EndOfTurnGame::shown.clear();
+    std::unique_ptr<vh::cGra> loaded;
+    ASSERT_TRUE(vh::loadGameHeadless({formatOf(folder), vh::LM_SAVED_GAME}, loaded).ok());
+    vh::setGame(loaded.get());
+    loaded->startLoadedGame();
+    ASSERT_EQ(EndOfTurnGame::shown.size(), 1u);
+    const std::wstring& told = EndOfTurnGame::shown[0];
+    EXPECT_NE(told.find(bytesReadable ? L"the file holds 1 messages, not the 2 its count says"
+                                      : L"the file cannot be read"),
+              std::wstring::npos)
+        << vh::toUtf8(told);
+    chat.data.localPlayerNumber = 1;
+    EXPECT_FALSE(chat.data.addLocalChatLine(L"Hello?"));
+    vh::sLoadResult saved = loaded->saveWriter->savePbemGame(L"Duel");
+    if (bytesReadable) {
+      EXPECT_TRUE(saved.ok()) << vh::toUtf8(saved.message);
+      EXPECT_EQ(vhtest::readFile(folder / "pbem_chat.cbf"), damaged);
+    } else {
+      EXPECT_FALSE(saved.ok());
+      EXPECT_NE(saved.message.find(L"pbem_chat.cbf"), std::wstring::npos) << vh::toUtf8(saved.message);
+      EXPECT_TRUE(fs::is_directory(folder / "pbem_chat.cbf")) << "the save is left as it was";
+    }
+    loaded.reset();
+    vh::setGame(nullptr);
+  }
+}
+
 TEST(TurnHandOver, PlayByEmailHandsTheTurnOverBySaveAndRepository) {
   EndOfTurnGame t;
   ASSERT_NE(t.game, nullptr);
@@ -839,12 +1052,7 @@ TEST(TurnHandOver, PlayByEmailHandsTheTurnOverBySaveAndRepository) {
   }
   current->pbemPlayerId = 1;
   // The chat travels with the save.
-  struct ChatGuard {
-    vh::sPBEMGameData data;
-    vh::sPBEMGameData* saved = vh::gPBEMData();
-    ChatGuard() { vh::setPBEMData(&data); }
-    ~ChatGuard() { vh::setPBEMData(saved); }
-  } chat;
+  ChatGuard chat;
   chat.data.players = {{"Anna", 1}, {"Bert", 2}};
   chat.data.localPlayerNumber = 1;
   ASSERT_TRUE(chat.data.addLocalChatLine(L"Your move, Bert"));
@@ -889,6 +1097,18 @@ TEST(TurnHandOver, PlayByEmailHandsTheTurnOverBySaveAndRepository) {
   EXPECT_NE(dynamic_cast<vh::cPauseMenu*>(vh::currentMenu()), nullptr);
   g.endHumanTurn();
   EXPECT_EQ(g.getGameState(), vh::GS_PAUSED);
+  // The hand-over saved the game: Abandon leaves it at once, without asking.
+  menu = dynamic_cast<vh::cPauseMenu*>(vh::currentMenu());
+  ASSERT_NE(menu, nullptr);
+  vh::cGra* left = t.game.release();  // the abandon ends it
+  menu->onGuiEvent(0, vh::cPauseMenu::kAbort, nullptr);
+  EXPECT_EQ(vh::cDialogStack::top(), nullptr) << "no question";
+  EXPECT_EQ(vh::gGame(), nullptr);
+  vh::cDialogStack::closeTop(-1);
+  if (vh::gGame() == left) {
+    vh::setGame(nullptr);
+    delete left;
+  }
   vh::deleteCurrentMenu();
 }
 

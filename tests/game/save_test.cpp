@@ -1,13 +1,15 @@
 // Saved games: the name sanitiser, the safe folder swap, the save writer and the game object's
 // own files (Info.ini, flags, player places, fog of war, the cities' supply and convoy info).
 #include <gtest/gtest.h>
-
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -16,15 +18,18 @@
 #include <utility>
 #include <vector>
 
+#include "base/compiler_quirks.h"
 #include "base/ini_file.h"
 #include "base/paths.h"
 #include "base/safe_folder.h"
+#include "base/string_base.h"
 #include "countries/world.h"
 #include "game/game_hooks.h"
 #include "game/game_hooks_fallbacks.h"
 #include "game/gra.h"
 #include "game/save_files.h"
 #include "game/save_writer.h"
+#include "test_paths.h"
 #include "test_util.h"
 #include "world/city.h"
 #include "world/hex.h"
@@ -46,11 +51,18 @@ struct SaveRootsReset {
 // The writer's messages to the player are caught here instead of opening dialogs.
 struct SaveMessagesCaught {
   static inline int count = 0;
+  static inline std::vector<std::wstring> texts;
   struct Messages : cLoggedGameMessages {
-    void pushTextDialog(std::wstring_view, std::wstring_view, int) override { ++count; }
+    void pushTextDialog(std::wstring_view text, std::wstring_view, int) override {
+      ++count;
+      texts.emplace_back(text);
+    }
   } messages;
   tScopedService<iGameMessages> scoped{gameMessagesSlot(), messages};
-  SaveMessagesCaught() { count = 0; }
+  SaveMessagesCaught() {
+    count = 0;
+    texts.clear();
+  }
   SaveMessagesCaught(const SaveMessagesCaught&) = delete;
   SaveMessagesCaught& operator=(const SaveMessagesCaught&) = delete;
 };
@@ -70,6 +82,19 @@ struct SmallGame {
       w.game->cities.push_back(std::move(city));
     }
     placeCitiesOnMap();
+  }
+};
+
+// The small game saved by a writer into a temporary saves folder, its messages caught.
+struct SavingGame {
+  SmallGame g;
+  SaveRootsReset roots;
+  SaveMessagesCaught messages;
+  const fs::path saves = g.w.dir / "Saves", pbemSaves = g.w.dir / "PBEM Saves";
+  cSaveGameWriter writer;
+  SavingGame() {
+    cSaveGameWriter::setSaveRoots(saves, pbemSaves);
+    g.w.game->scenarioName = L"no such scenario";
   }
 };
 
@@ -240,8 +265,10 @@ struct StepLog {
 // Files a save writes through the checked writer, and a country's constants written by
 // replacement (and read back) inside the folder being filled.
 sLoadResult writeManyFiles(const fs::path& t, const std::string& text) {
+  VH_GCC12_FALSE_RESTRICT_BEGIN;
   for (int i = 0; i < 28; ++i)
     if (sLoadResult r = writeFileChecked(t / ("f" + std::to_string(i) + ".csv"), text); !r) return r;
+  VH_GCC12_FALSE_RESTRICT_END;
   if (!writeFileReplacing(t / "consts_Britannia.ini", "[A]\r\n" + text))
     return sLoadResult::cannotWrite(L"not written");
   if (vhtest::readFile(t / "consts_Britannia.ini") != "[A]\r\n" + text)
@@ -527,6 +554,131 @@ TEST(SafeFolder, AReadOnlySaveIsToldAndLeftWhole) {
   fs::permissions(dest, fs::perms::owner_all);
 }
 
+// A name starting with '.' would make a hidden folder: never listed by the saves' lists, and at
+// the next start taken for a save stopped half-way (".x.new-12" removed, ".y.old-7" renamed "y").
+// Such a name is refused with the reason and nothing is written; a dot elsewhere is a name.
+TEST(SaveWriter, ANameStartingWithADotIsRefused) {
+  SavingGame s;
+  cSaveGameWriter& writer = s.writer;
+  ASSERT_TRUE(writer.saveGame(L"y", true).ok());
+  for (const wchar_t* name : {L".x", L".x.new-12", L".y.old-7", L"..hidden"}) {
+    sLoadResult r = writer.saveGame(name, false);
+    EXPECT_FALSE(r.ok()) << toUtf8(name);
+    EXPECT_NE(toUtf8(r.message).find("starts with '.'"), std::string::npos) << toUtf8(r.message);
+    EXPECT_FALSE(writer.saveExists(name)) << toUtf8(name);
+    EXPECT_FALSE(writer.savePbemGame(name).ok()) << toUtf8(name);
+  }
+  EXPECT_EQ(recoverInterruptedFolders(s.saves), 0);
+  EXPECT_EQ(entriesBut(s.saves, {"y"}), std::vector<std::string>{});
+  for (const wchar_t* name : {L"x.new-12", L"v1.0."}) {
+    EXPECT_TRUE(writer.saveGame(name, true).ok()) << toUtf8(name);
+    EXPECT_TRUE(fs::is_directory(s.saves / toUtf8(name))) << toUtf8(name);
+  }
+  EXPECT_EQ(recoverInterruptedFolders(s.saves), 0);
+}
+
+// A refusal says what is wrong with what and shows no invisible character: a name's control and
+// formatting characters are named by their code and never printed; a saves folder that cannot be
+// used is told as the folder's trouble, never blamed on the name.
+TEST(SaveWriter, RefusalsSayWhatIsWrongWithWhatInVisibleWords) {
+  SavingGame s;
+  cSaveGameWriter& writer = s.writer;
+  const fs::path &saves = s.saves, &pbemSaves = s.pbemSaves;
+  const struct {
+    wchar_t raw;
+    const char* code;
+  } characters[] = {
+      {L'\t', "U+0009"},     {L'\n', "U+000A"},     {L'\x1b', "U+001B"},   {L'\x7f', "U+007F"},
+      {L'\x85', "U+0085"},   {L'\x9b', "U+009B"},   {L'\xad', "U+00AD"},   {L'\x200b', "U+200B"},
+      {L'\x200f', "U+200F"}, {L'\x2028', "U+2028"}, {L'\x202e', "U+202E"}, {L'\x2066', "U+2066"},
+      {L'\xfeff', "U+FEFF"},
+  };
+  for (const auto& c : characters) {
+    const std::wstring name = std::wstring(L"Blitz") + c.raw + L"krieg";
+    sLoadResult r = writer.saveGame(name, false);
+    EXPECT_FALSE(r.ok()) << c.code;
+    const std::string message = toUtf8(r.message);
+    EXPECT_NE(message.find("the save name \"Blitz<" + std::string(c.code) + ">krieg\" is refused"),
+              std::string::npos)
+        << message;
+    EXPECT_NE(message.find(std::string("character ") + c.code), std::string::npos) << message;  // the reason
+    EXPECT_EQ(r.message.find(c.raw), std::wstring::npos) << c.code << ": " << message;
+  }
+  EXPECT_TRUE(!fs::exists(saves) || fs::is_empty(saves)) << "nothing was written";
+  // Visible letters of any script are no refusal.
+  EXPECT_TRUE(writer.saveGame(L"\u05e9\u05de\u05d5\u05e8 \u0645\u062d\u0641\u0648\u0638", true).ok());
+
+  // The saves folder is a file, or a link that leads round in a circle.
+  fs::remove_all(saves);
+  vhtest::writeFile(saves, "not a folder");
+  fs::remove_all(pbemSaves);
+  fs::create_symlink("PBEM Saves", pbemSaves);
+  const struct {
+    sLoadResult result;
+    std::string expected;
+  } folders[] = {
+      {writer.saveGame(L"Blitz", false),
+       "ERROR: the saves folder \"" + saves.string() + "\" is not a folder"},
+      {writer.savePbemGame(L"Blitz"),
+       "ERROR: the play-by-e-mail saves folder \"" + pbemSaves.string() + "\" cannot be read ("},
+  };
+  for (const auto& f : folders) {
+    EXPECT_FALSE(f.result.ok());
+    EXPECT_EQ(toUtf8(f.result.message).rfind(f.expected, 0), 0u) << toUtf8(f.result.message);
+    EXPECT_EQ(toUtf8(f.result.message).find("save name"), std::string::npos) << toUtf8(f.result.message);
+  }
+}
+
+// A read-only file system is told as such, naming the saves folder, whether the save is new or
+// replaces one, and the folder swap says it of the folder it would replace. The saves run in a
+// child process with a read-only mount of its own; where no such mount can be made the test is
+// skipped.
+TEST(SaveWriter, AReadOnlyFileSystemIsToldAsSuch) {
+  SavingGame s;
+  cSaveGameWriter& writer = s.writer;
+  const fs::path& saves = s.saves;
+  ASSERT_TRUE(writer.saveGame(L"Kept", true).ok());
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(fds[0]);
+    std::string out;
+    const char* s = saves.c_str();
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount(s, s, nullptr, MS_BIND, nullptr) != 0 ||
+        ::mount(nullptr, s, nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0) {
+      out = "skip";
+    } else {
+      for (const wchar_t* name : {L"Kept", L"New"}) out += toUtf8(writer.saveGame(name, true).message) + "\n";
+      out += toUtf8(
+          replaceFolder(saves / "kept", [](const fs::path&) { return sLoadResult::success(); }).message);
+    }
+    for (size_t done = 0; done < out.size();) {
+      const ssize_t n = ::write(fds[1], out.data() + done, out.size() - done);
+      if (n <= 0) break;
+      done += static_cast<size_t>(n);
+    }
+    ::_exit(0);
+  }
+  ::close(fds[1]);
+  std::string out;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
+    out.append(buffer, static_cast<size_t>(n));
+  ::close(fds[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  if (out == "skip") GTEST_SKIP() << "no private read-only mount can be made here";
+  const std::string folder =
+      "ERROR: the saves folder \"" + saves.string() + "\" cannot be written: its file system is read-only";
+  EXPECT_EQ(out,
+            folder + "\n" + folder + "\nERROR: " + (saves / "kept").string() +
+                ": the folder lies on a read-only file system and is not replaced (Read-only file system)");
+  EXPECT_TRUE(fs::exists(saves / "kept" / "flags.txt")) << "the save stays";
+}
+
 TEST(SaveWriter, WritesTheSaveAndKeepsThePreviousOneOnFailure) {
   SmallGame g;
   FaultHookReset reset;
@@ -562,6 +714,41 @@ TEST(SaveWriter, WritesTheSaveAndKeepsThePreviousOneOnFailure) {
   size_t entries = 0;
   for (auto it = fs::directory_iterator(g.w.dir / "Saves"); it != fs::directory_iterator(); ++it) ++entries;
   EXPECT_EQ(entries, 1u);
+}
+
+// A refused save tells the player that the previous save is unchanged only where there is one:
+// for a new name there is none to keep.
+TEST(SaveWriter, ARefusalSpeaksOfThePreviousSaveOnlyWhereThereIsOne) {
+  SavingGame s;
+  cSaveGameWriter& writer = s.writer;
+  ASSERT_TRUE(stringBase().load(pathToWide(fs::path(vhtest::gameDir()) / "lang_LANGID.db"), true));
+  FaultHookReset faults;
+  const std::wstring unchanged = L"the previous save is unchanged";
+  ASSERT_TRUE(writer.saveGame(L"kept", true).ok());
+  ASSERT_TRUE(writer.savePbemGame(L"kept").ok());
+  setWriteFaultHook([](const fs::path& p) { return p.filename() == "losses.csv"; });
+  const struct {
+    const char* what;
+    std::function<sLoadResult()> save;
+    bool previous;
+  } cases[] = {
+      {"over a save", [&] { return writer.saveGame(L"Kept", false); }, true},
+      {"over a play-by-e-mail save", [&] { return writer.savePbemGame(L"kept"); }, true},
+      {"a new name", [&] { return writer.saveGame(L"fresh", false); }, false},
+      {"a new play-by-e-mail name", [&] { return writer.savePbemGame(L"fresh"); }, false},
+      {"a refused name", [&] { return writer.saveGame(L".kept", false); }, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SaveMessagesCaught::texts.clear();
+    EXPECT_FALSE(c.save().ok());
+    ASSERT_EQ(SaveMessagesCaught::texts.size(), 1u);
+    const std::wstring& told = SaveMessagesCaught::texts[0];
+    EXPECT_EQ(told.rfind(L"The game could not be saved", 0), 0u) << toUtf8(told);
+    EXPECT_EQ(told.find(unchanged) != std::wstring::npos, c.previous) << toUtf8(told);
+  }
+  EXPECT_FALSE(fs::exists(s.saves / "fresh"));
+  stringBase().clear();
 }
 
 TEST(InfoIni, KeysOfALoadAndTheirEdges) {
@@ -796,6 +983,51 @@ TEST(InfoIni, ASaveCopiesTheScenarioAndSetsItsKeys) {
   EXPECT_EQ(w2.game->pbemPlayers.size(), 2u);
   EXPECT_EQ(back.getInt("Save/PBEMFOW", 0), 6);
   EXPECT_EQ(w2.game->pbemFogOfWar, 6);
+}
+
+// The computer's declarations of war that the end of the impulse has not shown yet come back
+// with the save, as they were. An older save has none; a number beyond the texts held takes
+// those there are, and numbered texts beyond it (a scenario's own keys) are passed over.
+TEST(InfoIni, DeclarationsOfWarNotShownYetAreKept) {
+  const std::vector<std::wstring> pending = {L"Germania declares war on Polonia!",
+                                             L"Italia declares war on Gallia \u00e9!"};
+  const struct {
+    std::vector<std::wstring> held;
+    std::vector<std::wstring> back;
+  } saved[] = {
+      {pending, pending},
+      {{}, {}},
+      {{L"North\nmark declares war on Insularia!"}, {L"North mark declares war on Insularia!"}},
+  };
+  for (const auto& row : saved) {
+    vhtest::World w;
+    w.game->warDeclarationTexts = row.held;
+    cIniFile scenario, back;
+    scenario.loadText("[Save]\nWarDeclaration2=Stale declares war on Nobody!\n", L"Info.ini");
+    back.loadText(infoIniText(*w.game, scenario, std::tm{}), L"Info.ini");
+    vhtest::World again;
+    again.game->warDeclarationTexts = {L"from the game before"};
+    ASSERT_TRUE(applyInfoIni(back, *again.game).ok());
+    EXPECT_EQ(again.game->warDeclarationTexts, row.back) << row.held.size();
+  }
+  const struct {
+    const char* text;
+    std::vector<std::wstring> back;
+  } read[] = {
+      {"[Save]\nTurn=3\n", {}},
+      {"[Save]\nWarDeclarations=3\nWarDeclaration1=A declares war on B!\nWarDeclaration3=C declares war on "
+       "D!\n",
+       {L"A declares war on B!"}},
+      {"[Save]\nWarDeclarations=x\nWarDeclaration1=A declares war on B!\n", {}},
+      {"[Save]\nWarDeclarations=-1\nWarDeclaration1=A declares war on B!\n", {}},
+  };
+  for (const auto& row : read) {
+    vhtest::World w;
+    cIniFile ini;
+    ini.loadText(row.text, L"Info.ini");
+    ASSERT_TRUE(applyInfoIni(ini, *w.game).ok());
+    EXPECT_EQ(w.game->warDeclarationTexts, row.back) << row.text;
+  }
 }
 
 TEST(FlagsFile, LinesAndNumbersOutOfRange) {

@@ -76,6 +76,35 @@ TEST(HintBox, FlipsAtTheScreenEdges) {
   }
 }
 
+// Content that draws itself keeps its size when a control's hint came and went meanwhile, and
+// every box shows whole inside the screen.
+TEST(HintBox, ABoxShowsWholeInsideTheScreen) {
+  setGuiScreenSize(1024, 768);
+  cHintBox hb;
+  hb.init(20, 20, 16, 40, 0, nullptr);
+  Box box;
+  hb.setHoverable(&box);
+  hb.setControl(nullptr, true);  // the pointer left a control for the marker
+  float x = 1000, y = 760;
+  hb.placeOnScreen(&x, &y);
+  EXPECT_EQ(x, 1000 - 120 - 20);
+  EXPECT_EQ(y, 760 - 40 - 20);
+  // Wider or taller than the room on the pointer's other side: against the screen's edge.
+  hb.setHoverable(nullptr);
+  hb.width = 1000;
+  hb.height = 700;
+  x = 600;
+  y = 400;
+  hb.placeOnScreen(&x, &y);
+  EXPECT_EQ(x, 0);
+  EXPECT_EQ(y, 0);
+  x = 10;
+  y = 10;
+  hb.placeOnScreen(&x, &y);
+  EXPECT_EQ(x, 10);
+  EXPECT_EQ(y, 10);
+}
+
 TEST(HintBox, MouseStateOfEachUpdate) {
   cHintBox hb;
   hb.init(20, 20, 16, 40, 0, nullptr);

@@ -1,6 +1,7 @@
 // What follows the device: texture slots, the resource manager's fonts and textures, drawing
 // through a dialog; and the sound bank on the dummy audio driver.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <string>
@@ -335,6 +336,42 @@ TEST(SoundBank, LoadsWhatItFindsAndDropsASixthCopy) {
   EXPECT_FALSE(playSoundEffect(kSoundEditboxChanged));  // a sixth is not heard
   soundBank().get(kSoundEditboxChanged)->stop();
   EXPECT_TRUE(playSoundEffect(kSoundEditboxChanged));
+  soundBank().releaseAll();
+  plat::shutdownAudio();
+}
+
+// An effects folder of long sounds (30 s each in the device's own format, each longer than a
+// block of the shared memory) loads whole and plays; an effect that is a FIFO, or a WAV file
+// declaring 1 Hz, leaves its slot empty with its log line and the file's name and reason,
+// without holding up the start.
+TEST(SoundBank, LongEffectsLoadAndWhatIsNoSoundIsRefusedWithTheReason) {
+  vhtest::TempDir dir(true);
+  vhtest::resetLog(dir);
+  const std::filesystem::path sound = dir / "data" / "sound";
+  std::filesystem::create_directories(sound);
+  const std::string longSound = vhtest::wavOfSeconds(30.0, 2);
+  int count = 0;
+  const sSoundFile* files = soundBankFiles(&count);
+  for (int i = 0; i < count; ++i) vhtest::writeFile(sound / toUtf8(files[i].file), longSound);
+  std::filesystem::remove(sound / "ButtonClick.wav");
+  ASSERT_EQ(mkfifo((sound / "ButtonClick.wav").c_str(), 0600), 0);
+  std::string oneHertz = vhtest::wavBytes(20000);
+  oneHertz.replace(24, 4, std::string("\x01\0\0\0", 4));  // the rate
+  vhtest::writeFile(sound / "Scrolling.wav", oneHertz);
+  initSoundBank();
+  for (int slot : {kSoundAirStrike, kSoundEditboxChanged, kSoundBuying})
+    EXPECT_NE(soundBank().get(slot), nullptr) << slot;
+  EXPECT_TRUE(playSoundEffect(kSoundAirStrike));
+  EXPECT_EQ(soundBank().get(kSoundButtonClick), nullptr);
+  EXPECT_EQ(soundBank().get(kSoundScrolling), nullptr);
+  const std::wstring log = vhtest::readLogText();
+  for (const wchar_t* line :
+       {L"Error while loading ButtonClick.wav!",
+        L"ButtonClick.wav is not read: not a regular file (a pipe, a device or a socket)",
+        L"Error while loading Scrolling.wav!",
+        L"Scrolling.wav is not read: a sample rate of 1 Hz, outside the 1000 to 768000 Hz of sound files"})
+    EXPECT_NE(log.find(line), std::wstring::npos) << toUtf8(line);
+  EXPECT_EQ(log.find(L"Error while loading AirStrike.wav!"), std::wstring::npos);
   soundBank().releaseAll();
   plat::shutdownAudio();
 }

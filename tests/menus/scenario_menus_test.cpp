@@ -13,9 +13,11 @@
 #include "base/text.h"
 #include "base/userfolder.h"
 #include "countries/country.h"
+#include "dialogs/save_dialog.h"
 #include "dialogs/text_dialogs.h"
 #include "game/gra.h"
 #include "game/pbem.h"
+#include "game/save_writer.h"
 #include "gui/check_box.h"
 #include "gui/controls.h"
 #include "gui/edit_box.h"
@@ -325,28 +327,64 @@ TEST_F(MenusTest, PlayedPbemTurnIsRefusedBeforeThePlayersAreAsked) {
   fs::remove(pbemRepoFile(), ec);
 }
 
-// Abandon asks, as Exit does, unless the game was saved and nothing was done since.
-TEST_F(MenusTest, AbandonAsksUnlessTheGameWasJustSaved) {
+// Abandon asks, as Exit does, unless nothing would be lost: the game was saved and nothing
+// that may change it was done since (reading the save's message and leaving the save dialog
+// change nothing), or a single-player game is over.
+TEST_F(MenusTest, AbandonAsksOnlyWhenSomethingWouldBeLost) {
+  cSaveGameWriter::setSaveRoots(dir / "Saves", dir / "PBEM Saves");
   struct Case {
     const char* name;
-    bool saved, inputAfterSave, asks;
+    void (*play)(cGra&);
+    bool asks;
   } const cases[] = {
-      {"never saved", false, false, true},
-      {"saved", true, false, false},
-      {"saved, then played on", true, true, true},
+      {"never saved", [](cGra&) {}, true},
+      {"saved", [](cGra& g) { g.noteSaved(); }, false},
+      {"saved, then played on",
+       [](cGra& g) {
+         g.noteSaved();
+         PanelGuiEventCallback(0, 351, nullptr);
+       },
+       true},
+      {"saved, the message read and the save dialog left",
+       [](cGra& g) {
+         g.noteSaved();
+         cDialogStack::push(new cDialogTekstowy(L"Game saved", L"Save game"), 0);
+         DialogGuiEventCallback(0, cDialogTekstowy::kInfoLayout + 4, nullptr);
+         cDialogStack::push(new cDialogZapisuGry(), 0);
+         GameKeyboardCallback('A', true, false);
+         DialogGuiEventCallback(0, cDialogZapisuGry::kExit, nullptr);
+       },
+       false},
+      {"saved, then a question answered",
+       [](cGra& g) {
+         g.noteSaved();
+         cDialogStack::push(
+             new cDialogZapytania(L"Disband?", L"Unit", cDialogZapytania::kQuestionLayout, nullptr, nullptr),
+             0);
+         DialogGuiEventCallback(0, cDialogZapytania::kQuestionLayout + 4, nullptr);
+       },
+       true},
+      {"over", [](cGra& g) { g.gameOver = 1; }, false},
+      {"over, played on by e-mail",
+       [](cGra& g) {
+         g.gameOver = 1;
+         g.playByEmail = true;
+       },
+       true},
   };
   for (const Case& c : cases) {
     auto* game = new cGra(LM_NEW_SCENARIO);
     setGame(game);
     game->setGameStateQuiet(GS_HUMAN_TURN);
-    if (c.saved) game->noteSaved();
-    if (c.inputAfterSave) PanelGuiEventCallback(0, 351, nullptr);
+    c.play(*game);
+    cDialogStack::closeTop(-1);
     openPauseMenu();
     cMenu* pause = currentMenu();
     ASSERT_NE(pause, nullptr);
     pause->onGuiEvent(0, cPauseMenu::kAbort, nullptr);
     EXPECT_EQ(dynamic_cast<cDialogZapytania*>(cDialogStack::top()) != nullptr, c.asks) << c.name;
-    EXPECT_EQ(currentMenu() == pause, c.asks) << c.name << ": the game is left at once only when saved";
+    EXPECT_EQ(currentMenu() == pause, c.asks)
+        << c.name << ": the game is left at once only when nothing is lost";
     cDialogStack::closeTop(-1);
     deleteCurrentMenu();
     // Leaving the game at once ended it; a game that asked is still there.
@@ -356,4 +394,5 @@ TEST_F(MenusTest, AbandonAsksUnlessTheGameWasJustSaved) {
       delete left;
     }
   }
+  cSaveGameWriter::setSaveRoots({}, {});
 }

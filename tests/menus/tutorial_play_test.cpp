@@ -4,6 +4,7 @@
 // what it says in the game (select, move, attack, buy).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -14,6 +15,8 @@
 #include "base/settings.h"
 #include "base/string_base.h"
 #include "countries/country.h"
+#include "dialogs/purchase_dialog.h"
+#include "dialogs/research_dialog.h"
 #include "game/gra.h"
 #include "game/load_game.h"
 #include "gui/control.h"
@@ -110,6 +113,40 @@ class TutorialPlay : public ::testing::Test {
     ASSERT_EQ(step().kind, TSK_TEXT);
     clickControl(step().controlId);
   }
+  // OK on a text whose next step waits for a hex: the map centres on that hex, and there it stays
+  // while the frames go by.
+  void pressOkForHex() {
+    pressOk();
+    ASSERT_EQ(step().kind, TSK_HEX);
+    const int column = static_cast<int>(step().x), row = static_cast<int>(step().y);
+    const plat::Vec2 begun = game_->map->hexScreenPosition(column, row);
+    frames(20);
+    const plat::Vec2 later = game_->map->hexScreenPosition(column, row);
+    EXPECT_EQ(later.x, begun.x) << "the highlighted hex moved";
+    EXPECT_EQ(later.y, begun.y) << "the highlighted hex moved";
+  }
+  // Where a dialog's visible controls lie on the screen, all together.
+  static RECT area(const cDialog& d) {
+    RECT out{100000, 100000, -100000, -100000};
+    for (const CDXUTControl* c : d.dialog.controls) {
+      if (!c->visible) continue;
+      const RECT r = d.dialog.windowRect(c->boundingBox);
+      out = RECT{std::min(out.left, r.left), std::min(out.top, r.top), std::max(out.right, r.right),
+                 std::max(out.bottom, r.bottom)};
+    }
+    return out;
+  }
+  // The step's text beside the dialog it speaks of, none of that dialog under it.
+  void expectTextBeside(int dialogId) {
+    const cDialog* text = cDialogStack::top();
+    const cDialog* other = cDialogStack::findById(dialogId);
+    ASSERT_TRUE(text && other && text != other);
+    const RECT a = area(*text), b = area(*other);
+    ASSERT_GT(a.right, a.left);
+    ASSERT_GT(b.right, b.left);
+    const bool apart = a.right <= b.left || b.right <= a.left || a.bottom <= b.top || b.bottom <= a.top;
+    EXPECT_TRUE(apart) << "the step's text covers dialog " << dialogId;
+  }
   cUnit* unitAt(int column, int row) { return game_->map->getHex(column, row)->unit; }
 
   vhtest::TempDir dir_;
@@ -135,7 +172,7 @@ TEST_F(TutorialPlay, EveryStepIsPlayedWithTheMouseAndDoesWhatItSays) {
     }
   }
 
-  pressOk();  // welcome
+  pressOkForHex();  // welcome
   // Select: the click the step waits for reaches the map and selects the unit.
   cUnit* corps = unitAt(25, 16);
   ASSERT_NE(corps, nullptr);
@@ -143,19 +180,26 @@ TEST_F(TutorialPlay, EveryStepIsPlayedWithTheMouseAndDoesWhatItSays) {
   ASSERT_NE(game_->temp.selectedHex, nullptr);
   EXPECT_EQ(game_->temp.selectedHex->unit, corps);
   EXPECT_EQ(step().kind, TSK_TEXT);
-  pressOk();
+  pressOkForHex();
   // Move.
   clickHex(26, 16);
   waitForMoves();
   EXPECT_EQ(unitAt(26, 16), corps);
-  pressOk();
-  // Plan the attack, then make it.
+  pressOkForHex();
+  // Plan the attack, then make it. The attack panel comes up, and the enemy's hex stays where
+  // the step put it for the text about the plan and the click that attacks.
   cUnit* enemy = unitAt(27, 17);
   ASSERT_NE(enemy, nullptr);
+  const plat::Vec2 planned = game_->map->hexScreenPosition(27, 17);
   clickHex(27, 17);
   ASSERT_NE(game_->temp.assaultPlan, nullptr);
   EXPECT_TRUE(game_->temp.assaultPlan->hasAttacker(corps));
-  pressOk();
+  frames(20);
+  EXPECT_EQ(game_->map->hexScreenPosition(27, 17).x, planned.x);
+  EXPECT_EQ(game_->map->hexScreenPosition(27, 17).y, planned.y);
+  pressOkForHex();
+  EXPECT_EQ(game_->map->hexScreenPosition(27, 17).x, planned.x);
+  EXPECT_EQ(game_->map->hexScreenPosition(27, 17).y, planned.y);
   clickHex(27, 17);
   EXPECT_EQ(game_->temp.assaultPlan, nullptr);
   EXPECT_NE(vhtest::readLogText().find(L"Player action: Executing assault"), std::wstring::npos);
@@ -163,23 +207,34 @@ TEST_F(TutorialPlay, EveryStepIsPlayedWithTheMouseAndDoesWhatItSays) {
   // Buy a unit.
   const double pp = game_->temp.currentCountry->productionPoints;
   clickControl(step().controlId);  // purchase
+  expectTextBeside(cDialogZakupow::kId);
   pressOk();
   ASSERT_EQ(step().kind, TSK_LIST_ROW);
   frames(1);  // the highlight finds the row
   click(step().rectX + step().rectW / 2, step().rectY + step().rectH / 2);
+  expectTextBeside(cDialogZakupow::kId);
   pressOk();
   ASSERT_EQ(step().kind, TSK_CONTROL);
   clickControl(step().controlId);  // buy
   EXPECT_LT(game_->temp.currentCountry->productionPoints, pp);
+  expectTextBeside(cDialogZakupow::kId);
   pressOk();
   clickControl(step().controlId);  // close
   // Research, opened and closed.
   pressOk();
   clickControl(step().controlId);
+  expectTextBeside(cDialogResearchu::kId);
   pressOk();
   clickControl(step().controlId);
-  // End the turn.
+  // End the turn. The last words say that the tutorial ends with it.
   const cCountry* germania = game_->temp.currentCountry;
+  ASSERT_EQ(step().kind, TSK_TEXT);
+  EXPECT_NE(std::wstring(stringBase().getText(step().key.c_str())).find(L"end of the tutorial"),
+            std::wstring::npos);
+  // Only the End turn click and the end step follow it.
+  ASSERT_GE(steps.size(), 3u);
+  EXPECT_EQ(&steps[steps.size() - 3], &step());
+  EXPECT_EQ(steps.back().kind, TSK_END);
   pressOk();
   clickControl(step().controlId);
   EXPECT_TRUE(germania->finishedTurn);

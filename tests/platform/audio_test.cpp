@@ -9,10 +9,39 @@
 #include <thread>
 
 #include "platform/audio.h"
+#include "platform/detail/wav_file.h"
+#include "platform/media/media_codec.h"
 #include "test_util.h"
 #include "wav_bytes.h"
 
 namespace {
+
+std::string le(uint32_t v, int bytes) {
+  std::string s;
+  for (int i = 0; i < bytes; ++i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
+  return s;
+}
+std::string be32(uint32_t v) {
+  return {char(v >> 24), char(v >> 16 & 0xFF), char(v >> 8 & 0xFF), char(v & 0xFF)};
+}
+
+// A WAV file declaring dataBytes of samples in the format given; the bytes are a hole (a sparse
+// file, nothing on disk) where the data are not given.
+void writeWav(const std::filesystem::path& file, int tag, int channels, uint32_t rate, int bits,
+              uint32_t dataBytes, const std::string& data = "") {
+  const uint32_t align = static_cast<uint32_t>(channels * bits / 8);
+  const std::string head = "RIFF" + le(36 + dataBytes, 4) + "WAVEfmt " + le(16, 4) + le(tag, 2) +
+                           le(channels, 2) + le(rate, 4) + le(rate * align, 4) + le(align, 2) + le(bits, 2) +
+                           "data" + le(dataBytes, 4);
+  vhtest::writeFile(file, head + data);
+  if (data.size() < dataBytes) std::filesystem::resize_file(file, head.size() + dataBytes);
+}
+
+// A Sun audio file of 16-bit mono samples at the rate given: read by the codec module.
+void writeAu(const std::filesystem::path& file, uint32_t rate, uint32_t frames) {
+  vhtest::writeFile(file, ".snd" + be32(24) + be32(2 * frames) + be32(3) + be32(rate) + be32(1) +
+                              std::string(2 * size_t(frames), '\x10'));
+}
 
 class Audio : public ::testing::Test {
  protected:
@@ -80,6 +109,43 @@ TEST_F(Audio, MissingOrBrokenFilesLoadNothing) {
   EXPECT_EQ(plat::loadSound((dir_ / "missing.wav").string(), 1), nullptr);
   EXPECT_EQ(plat::loadSound((dir_ / "broken.wav").string(), 1), nullptr);
   EXPECT_EQ(plat::openMusic((dir_ / "missing.ogg").string()), nullptr);
+}
+
+// Files that declare more than a sound holds: a sample rate no sound file has (a few kilobytes
+// at 1 Hz convert to gigabytes), or an effect longer than five minutes. Each is refused with
+// the reason, before it is converted; only what decodes without telling its length is read up
+// to the bound. Music is streamed: a long track plays, a rate out of bounds does not.
+TEST_F(Audio, SoundsBeyondWhatASoundFileHoldsAreRefusedWithTheReason) {
+  const std::string longEffect = plat::detail::longerThanText(300 * 22050, 22050);
+  writeWav(dir_ / "1hz.wav", 1, 1, 1, 16, 40000, std::string(40000, '\x20'));
+  writeAu(dir_ / "1hz.au", 1, 20000);
+  writeWav(dir_ / "301s.wav", 1, 2, 22050, 16, 301 * 88200);
+  writeWav(dir_ / "4gib.wav", 1, 2, 22050, 16, 0xFFFFFFF0u);
+  writeWav(dir_ / "301s-8khz.wav", 1, 1, 8000, 16, 301 * 16000);
+  writeWav(dir_ / "301s-mulaw.wav", 7, 1, 8000, 8, 301 * 8000);
+  struct Case {
+    const char* file;
+    std::string effect;  // the effect's refusal; empty: it loads
+    std::string music;   // the music's
+  } cases[] = {
+      {"1hz.wav", plat::media::soundRateRefusal(1), plat::media::soundRateRefusal(1)},
+      {"1hz.au", plat::media::soundRateRefusal(1), plat::media::soundRateRefusal(1)},
+      {"301s.wav", longEffect, ""},
+      {"4gib.wav", longEffect, ""},
+      {"301s-8khz.wav", longEffect, ""},
+      {"301s-mulaw.wav", longEffect, ""},
+  };
+  for (const Case& c : cases) {
+    const std::string path = (dir_ / c.file).string();
+    std::string why;
+    EXPECT_EQ(plat::loadSound(path, 1, &why) != nullptr, c.effect.empty()) << c.file;
+    EXPECT_EQ(why, c.effect) << c.file;
+    why.clear();
+    EXPECT_EQ(plat::openMusic(path, &why) != nullptr, c.music.empty()) << c.file;
+    EXPECT_EQ(why, c.music) << c.file;
+  }
+  EXPECT_EQ(plat::media::soundRateRefusal(1),
+            "a sample rate of 1 Hz, outside the 1000 to 768000 Hz of sound files");
 }
 
 TEST_F(Audio, MusicStreamsPlayOneAtATime) {

@@ -6,9 +6,19 @@
 #include <vector>
 
 #include "platform/detail/wav_file.h"
+#include "platform/input_file.h"
 #include "test_util.h"
 
 namespace {
+
+// The file's samples when it is in the mixer's format (22050 Hz stereo), of any length.
+plat::detail::sWavSamples readStereo(const std::filesystem::path& file) {
+  return plat::detail::readWavOfFormat(plat::openInputFile(file.string()), 22050, 2, UINT64_MAX, nullptr);
+}
+
+std::string samplesOf(const plat::detail::sWavSamples& wav) {
+  return wav.samples ? std::string(reinterpret_cast<const char*>(wav.samples), wav.bytes) : "";
+}
 
 std::string le(uint32_t v, int bytes) {
   std::string s;
@@ -58,10 +68,8 @@ TEST(WavSamples, OnlyPlainPcmOfTheAskedFormatIsReadAndInWholeFrames) {
   std::vector<plat::detail::sWavSamples> kept;
   for (const Case& c : cases) {
     vhtest::writeFile(dir / "s.wav", c.file);
-    plat::detail::sWavSamples wav = plat::detail::readWavOfFormat((dir / "s.wav").string(), 22050, 2);
-    const std::string read =
-        wav.samples ? std::string(reinterpret_cast<const char*>(wav.samples), wav.bytes) : "";
-    EXPECT_EQ(read, c.read) << c.name;
+    plat::detail::sWavSamples wav = readStereo(dir / "s.wav");
+    EXPECT_EQ(samplesOf(wav), c.read) << c.name;
     EXPECT_EQ(wav.block != nullptr, !c.read.empty()) << c.name;
     kept.push_back(wav);  // several at once share memory
   }
@@ -70,7 +78,7 @@ TEST(WavSamples, OnlyPlainPcmOfTheAskedFormatIsReadAndInWholeFrames) {
       EXPECT_EQ(std::string(reinterpret_cast<const char*>(wav.samples), 4), "abcd");
     }
   for (plat::detail::sWavSamples& wav : kept) plat::detail::releaseWavSamples(wav);
-  EXPECT_EQ(plat::detail::readWavOfFormat((dir / "missing.wav").string(), 22050, 2).samples, nullptr);
+  EXPECT_EQ(readStereo(dir / "missing.wav").samples, nullptr);
 }
 
 // A file whose last chunk has an odd size and no pad byte ends there: what follows it in memory
@@ -81,11 +89,11 @@ TEST(WavSamples, AnOddLastChunkWithoutItsPadEndsTheFile) {
   const std::string whole = cut + std::string(1, '\0') + chunk("data", samples);
   vhtest::TempDir dir;
   vhtest::writeFile(dir / "s.wav", whole);
-  plat::detail::sWavSamples first = plat::detail::readWavOfFormat((dir / "s.wav").string(), 22050, 2);
+  plat::detail::sWavSamples first = readStereo(dir / "s.wav");
   ASSERT_NE(first.samples, nullptr);
   plat::detail::releaseWavSamples(first);
   vhtest::writeFile(dir / "s.wav", cut);
-  plat::detail::sWavSamples second = plat::detail::readWavOfFormat((dir / "s.wav").string(), 22050, 2);
+  plat::detail::sWavSamples second = readStereo(dir / "s.wav");
   EXPECT_EQ(second.samples, nullptr);
   plat::detail::releaseWavSamples(second);
 }
@@ -98,12 +106,58 @@ TEST(WavSamples, FilesOfAnySizeGetRoomOfTheirOwn) {
     std::string samples(frames * 4, '\0');
     for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<char>(i * 7 + frames);
     vhtest::writeFile(dir / "s.wav", riff(fmt(2, 22050, 16) + chunk("data", samples)));
-    kept.push_back(plat::detail::readWavOfFormat((dir / "s.wav").string(), 22050, 2));
+    kept.push_back(readStereo(dir / "s.wav"));
     ASSERT_NE(kept.back().samples, nullptr) << frames;
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(kept.back().samples), kept.back().bytes), samples)
-        << frames;
+    EXPECT_EQ(samplesOf(kept.back()), samples) << frames;
   }
   for (plat::detail::sWavSamples& wav : kept) plat::detail::releaseWavSamples(wav);
+}
+
+// Sounds longer than a block, one after another, as an effects folder of long sounds loads them
+// (30 s each, sizes that are no whole number of 16-byte steps): each keeps its own samples,
+// the ones after it too, and every one still holds them once all are read.
+TEST(WavSamples, LongSoundsInARowEachKeepTheirSamples) {
+  vhtest::TempDir dir;
+  std::vector<std::string> written;
+  std::vector<plat::detail::sWavSamples> kept;
+  for (size_t frames : {size_t(661500), size_t(661502), size_t(661500), size_t(10), size_t(661500)}) {
+    std::string samples(frames * 4, '\0');
+    for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<char>(i * 13 + written.size());
+    vhtest::writeFile(dir / "s.wav", riff(fmt(2, 22050, 16) + chunk("data", samples)));
+    kept.push_back(readStereo(dir / "s.wav"));
+    ASSERT_NE(kept.back().samples, nullptr) << written.size();
+    written.push_back(samples);
+  }
+  for (size_t i = 0; i < kept.size(); ++i) EXPECT_TRUE(samplesOf(kept[i]) == written[i]) << i;
+  for (plat::detail::sWavSamples& wav : kept) plat::detail::releaseWavSamples(wav);
+}
+
+// A file whose samples are longer than the bound is refused with the reason, before its samples
+// are read: the 4 GiB file here is sparse, and nothing of it is allocated.
+TEST(WavSamples, SamplesLongerThanTheBoundAreRefusedUnread) {
+  vhtest::TempDir dir;
+  const std::string head = riff(fmt(2, 22050, 16) + chunk("data", "", 0xFFFFFFF0u));
+  vhtest::writeFile(dir / "huge.wav", head);
+  std::filesystem::resize_file(dir / "huge.wav", head.size() + 0xFFFFFFF0ull);
+  vhtest::writeFile(dir / "ten.wav", riff(fmt(2, 22050, 16) + chunk("data", std::string(40, 'x'))));
+  struct Case {
+    const char* file;
+    uint64_t mostFrames;
+    bool read;
+  } cases[] = {{"huge.wav", 22050 * 300, false}, {"ten.wav", 9, false}, {"ten.wav", 10, true}};
+  for (const Case& c : cases) {
+    std::string why;
+    plat::detail::sWavSamples wav = plat::detail::readWavOfFormat(
+        plat::openInputFile((dir / c.file).string()), 22050, 2, c.mostFrames, &why);
+    EXPECT_EQ(wav.samples != nullptr, c.read) << c.file;
+    EXPECT_EQ(why.empty(), c.read) << c.file;
+    if (!c.read) {
+      EXPECT_EQ(why, plat::detail::longerThanText(c.mostFrames, 22050));
+    }
+    plat::detail::releaseWavSamples(wav);
+  }
+  EXPECT_EQ(plat::detail::longerThanText(22050 * 300, 22050),
+            "it lasts longer than 300 s, the longest sound the mixer holds whole");
 }
 
 }  // namespace

@@ -223,3 +223,97 @@ TEST_F(GamePicture, CaptionsRiseOverAHexWithAUnit) {
       << "a caption over " << toUtf8(defender->name) << " at " << defender->col << "," << defender->row;
   setUnitBlinkClock(nullptr);
 }
+
+// A garrisoned city: its victory and production points and its name stay clear of the unit's
+// counter and name, and of the name of a unit on the hex above it, at every zoom the map has, so
+// that neither hides the other. Each thing is found as the pixels that change when it alone is
+// left out.
+TEST_F(GamePicture, AGarrisonAndItsCitysLabelsHideNothingOfEachOther) {
+  cMap& map = *game_->map;
+  settings().fogOfWar = 0;
+  settings().showUnits = true;
+  const bool savedNames = settings().showUnitNames;
+  setUnitBlinkClock([] { return 0u; });
+  // A city with both numbers and land above it; two of the viewer's land units, one in it, one
+  // above it.
+  cCity* city = nullptr;
+  sHex* above = nullptr;
+  for (const auto& c : game_->cities) {
+    sHex* up = map.isInside(c->col, c->row - 1) ? map.getHex(c->col, c->row - 1) : nullptr;
+    if (c->victoryPoints > 0 && c->productionPoints >= 1.0f && map.getHex(c->col, c->row)->isLand() && up &&
+        up->isLand() && !up->city && c->col > 2) {
+      city = c.get();
+      above = up;
+      break;
+    }
+  }
+  ASSERT_NE(city, nullptr);
+  std::vector<cJednostkaLadowa*> own;
+  for (const auto& u : game_->landUnits)
+    if (u->ownerId == viewer_->id && u->col >= 0) own.push_back(u.get());
+  ASSERT_GE(own.size(), 2u);
+  sHex& hex = *map.getHex(city->col, city->row);
+  cJednostkaLadowa* garrison = own[0];
+  cJednostkaLadowa* neighbour = own[1];
+  auto put = [&](cJednostkaLadowa* u, sHex& to) {
+    if (sHex* from = map.getHex(u->col, u->row); from && from->unit == u) from->unit = nullptr;
+    u->col = to.column;
+    u->row = to.row;
+  };
+  put(garrison, hex);
+  put(neighbour, *above);
+  const int vp = city->victoryPoints;
+  const float pp = city->productionPoints;
+
+  struct View {
+    bool garrison, neighbour, names, labels;
+  };
+  auto draw = [&](View v) {
+    hex.unit = v.garrison ? garrison : nullptr;
+    above->unit = v.neighbour ? neighbour : nullptr;
+    settings().showUnitNames = v.names;
+    settings().showCityNames = v.labels;
+    city->victoryPoints = v.labels ? vp : 0;
+    city->productionPoints = v.labels ? pp : 0;
+    return this->draw(city->col, city->row);
+  };
+  using Pixels = std::vector<uint32_t>;
+  auto changed = [](const Pixels& a, const Pixels& b) {
+    std::vector<bool> out(a.size());
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i) out[i] = a[i] != b[i];
+    return out;
+  };
+  auto common = [](const std::vector<bool>& a, const std::vector<bool>& b) {
+    int n = 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i) n += a[i] && b[i];
+    return n;
+  };
+  const float fit = 1024.0f / (map.getWidth() * kColumnPixels);
+  for (float level = 0.0f; level <= 1.0f; level += 0.05f) {
+    setZoomLevel(level);
+    const float scale = 1024.0f / (1024.0f + (map.getWidth() * kColumnPixels - 1024.0f) * zoomLevel());
+    ASSERT_GE(scale, fit * 0.99f);
+    setTargetViewScale(scale);
+    setCurrentViewScale(scale);
+    map.refreshView();
+    selectUnitSpriteSet();
+    selectMapSpriteSet();
+    const Pixels bare = draw({false, false, false, false});
+    const Pixels counter = draw({true, false, false, false});
+    const std::vector<bool> labels = changed(draw({false, false, false, true}), bare);
+    const std::vector<bool> garrisonCounter = changed(counter, bare);
+    const std::vector<bool> garrisonName = changed(draw({true, false, true, false}), counter);
+    const Pixels neighbourCounter = draw({false, true, false, false});
+    const std::vector<bool> neighbourName = changed(draw({false, true, true, false}), neighbourCounter);
+    ASSERT_GT(common(labels, labels), 30) << "the city's labels are drawn at zoom " << scale;
+    ASSERT_GT(common(garrisonName, garrisonName), 10) << "the unit's name is drawn at zoom " << scale;
+    EXPECT_EQ(common(labels, garrisonName), 0) << "the unit's name over the city's labels at zoom " << scale;
+    EXPECT_EQ(common(labels, garrisonCounter), 0) << "the counter over the city's labels at zoom " << scale;
+    EXPECT_EQ(common(labels, neighbourName), 0)
+        << "the name of the unit above over the city's labels at zoom " << scale;
+  }
+  city->victoryPoints = vp;
+  city->productionPoints = pp;
+  settings().showUnitNames = savedNames;
+  setUnitBlinkClock(nullptr);
+}

@@ -1,7 +1,9 @@
-// Clicks on the sample game's screen at 1024x768 delivered as window messages. Panels that show
-// themselves keep clear of the selection: a unit selected under the unit panel, or an assault
-// planned under the attack panel, ends with its hex and the six around it clear of every shown
-// panel, so that the next click lands on the map. The unit panel's icons open one dialog at a time.
+// Clicks on the sample game's screen at 1024x768 delivered as window messages. One click is one
+// action: a pick on the map that brings its dialog back is not also a click on that dialog.
+// Panels that show themselves keep clear of the selection: a unit selected under the unit panel,
+// or an assault planned under the attack panel, ends with its hex and the six around it clear of
+// every shown panel, so that the next click lands on the map. The unit panel's icons open one
+// dialog at a time.
 #include "dialogs/panel_clearance.h"
 
 #include <gtest/gtest.h>
@@ -9,17 +11,26 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "base/compiler_quirks.h"
 #include "base/locks.h"
 #include "base/settings.h"
 #include "base/string_base.h"
+#include "dialogs/convoys_dialog.h"
+#include "dialogs/dialog.h"
 #include "dialogs/panel.h"
 #include "dialogs/panels.h"
+#include "dialogs/settings_dialog.h"
 #include "dialogs/unit_panel.h"
 #include "game/gra.h"
+#include "game/screen_commands.h"
+#include "gui/check_box.h"
+#include "gui/frame.h"
 #include "gui/hint_box.h"
+#include "gui/list_box.h"
 #include "platform/clock.h"
 #include "platform/framework.h"
 #include "platform/graphics.h"
@@ -28,10 +39,13 @@
 #include "shell/framework.h"
 #include "test_paths.h"
 #include "test_util.h"
+#include "turn/convoys.h"
 #include "units/unit.h"
 #include "world/assault_plan.h"
 #include "world/camera.h"
+#include "world/city.h"
 #include "world/map.h"
+#include "world/sea_graph.h"
 
 using namespace vh;
 namespace fs = std::filesystem;
@@ -86,7 +100,7 @@ class SampleGameScreen : public ::testing::Test {
     fs::current_path(vhtest::gameDir());
     ASSERT_TRUE(vhtest::openGameWindow(dir_, L"panels"));
     plat::setFrameRenderCallback(FrameRenderCallback);
-    ASSERT_TRUE(vhtest::startSampleGame(game_, 1));
+    ASSERT_TRUE(vhtest::startSampleGame(game_, humanCountry()));
     if (!gUnitPanel) game_->createGamePanels();
     settings().autoShowingPanels = true;
     frames(2);
@@ -101,6 +115,8 @@ class SampleGameScreen : public ::testing::Test {
     vhtest::closeGameWindow(game_);
     fs::current_path(old_);
   }
+
+  virtual int humanCountry() const { return 1; }
 
   static void frames(int n) {
     for (int i = 0; i < n; ++i) plat::frameStep();
@@ -179,7 +195,9 @@ class SampleGameScreen : public ::testing::Test {
       bool hidden =
           h.left < screen.left || h.top < screen.top || h.right > screen.right || h.bottom > screen.bottom;
       for (const plat::Rect& p : panelOutlines()) hidden = hidden || overlap(h, p);
+      VH_GCC12_FALSE_RESTRICT_BEGIN;
       if (hidden) covered += "(" + std::to_string(c) + "," + std::to_string(r) + ")";
+      VH_GCC12_FALSE_RESTRICT_END;
     }
     return covered;
   }
@@ -439,4 +457,181 @@ TEST_F(PanelClicks, AClickOnAShownPanelsControlOrFrameNeverReachesTheMap) {
   // End turn itself was pressed: its confirmation is open.
   EXPECT_EQ(cDialogStack::size(), 1);
   settings().skipEndTurnConfirmation = savedSkip;
+}
+
+// "Panels show themselves" switched in the settings dialog, clicked as a player does: the panels
+// follow at once, switched off both stay up (showing "-" with nothing selected) and the selection
+// is kept.
+TEST_F(PanelClicks, SwitchingSelfShowingPanelsAppliesAtOnceAndKeepsTheSelection) {
+  auto clickAt = [](const CDXUTDialog& d, const RECT& r) {
+    const RECT w = d.windowRect(r);
+    const auto at = plat::makeLParam((w.left + w.right) / 2, (w.top + w.bottom) / 2);
+    plat::sendMessage(plat::WM_MOUSEMOVE, 0, at);
+    plat::sendMessage(plat::WM_LBUTTONDOWN, plat::MK_LBUTTON, at);
+    plat::sendMessage(plat::WM_LBUTTONUP, 0, at);
+    frames(1);
+  };
+  // The settings dialog on its Interface tab, the check box clicked.
+  auto switchTo = [&](bool on) {
+    auto* d = new cDialogUstawien();
+    cDialogStack::push(d, 0);
+    frames(1);
+    auto* tabs = dynamic_cast<CDXUTTabFrame*>(d->dialog.getControlById(cDialogUstawien::kTabs));
+    ASSERT_NE(tabs, nullptr);
+    int tab[4];
+    tabs->getTabRect(tab, 4);
+    clickAt(d->dialog, RECT{tab[0], tab[1], tab[0] + tab[2], tab[1] + tab[3]});
+    auto* box = dynamic_cast<CDXUTCheckBox*>(d->dialog.getControlById(177));
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(box->visible) << "the Interface tab shows the check box";
+    if (box->getChecked() != on) clickAt(d->dialog, box->boundingBox);
+    EXPECT_EQ(settings().autoShowingPanels.load(), on);
+    cDialogStack::closeTop(-1);
+    frames(1);
+  };
+  switchTo(true);
+  game_->temp.resetSelection();
+  frames(1);
+  ASSERT_TRUE(gUnitPanel->isHidden());
+  ASSERT_TRUE(gHexPanel->isHidden());
+  switchTo(false);
+  EXPECT_FALSE(gUnitPanel->isHidden());
+  EXPECT_FALSE(gHexPanel->isHidden());
+  EXPECT_TRUE(gAttackPanel->isHidden());
+
+  // A unit selected while the panels show themselves: switched off, it stays selected and shown.
+  switchTo(true);
+  cJednostkaLadowa* unit = ownLandUnits().at(0);
+  putHexAt(unit->col, unit->row, 600, 300);
+  ASSERT_TRUE(clickHex(unit->col, unit->row));
+  ASSERT_FALSE(gUnitPanel->isHidden());
+  switchTo(false);
+  EXPECT_FALSE(gUnitPanel->isHidden());
+  EXPECT_FALSE(gHexPanel->isHidden());
+  EXPECT_EQ(game_->temp.selectedUnit, unit);
+  switchTo(true);
+  EXPECT_TRUE(gUnitPanel->isHidden());
+  EXPECT_TRUE(gHexPanel->isHidden());
+}
+
+// The port's hint goes when the map moves its marker away from under the pointer, and when the
+// convoys dialog comes back over it after the pick of the ports, and stays gone while the
+// pointer moves over the dialog.
+TEST_F(PanelClicks, APortsHintGoesWhenTheConvoysDialogComesBackOverIt) {
+  const sWezelGrafuMorz* port = nullptr;
+  for (const auto& node : game_->seaGraph.nodes)
+    if (node->kind == SNK_PORT && game_->map->isInside(node->ownUnitColumn, node->ownUnitRow)) {
+      port = node.get();
+      break;
+    }
+  ASSERT_NE(port, nullptr);
+  const int col = port->ownUnitColumn, row = port->ownUnitRow;
+  putHexAt(col, row, 600, 300);
+  frames(1);
+  // The map moving under the resting pointer takes the hint away with the marker.
+  const plat::Vec2 on = centre(col, row);
+  plat::sendMessage(plat::WM_MOUSEMOVE, 0, plat::makeLParam(static_cast<int>(on.x), static_cast<int>(on.y)));
+  ASSERT_EQ(hintBox().hoverable, port);
+  putHexAt(col, row, 400, 250);
+  frames(2);
+  EXPECT_NE(hintBox().hoverable, port) << "the hint stayed where its marker was";
+  putHexAt(col, row, 600, 300);
+  frames(1);
+  auto* convoys = new cDialogKonwojow();
+  cDialogStack::push(convoys, 0);
+  frames(1);
+  convoys->beginConvoyOnMap();
+  ASSERT_FALSE(convoys->isVisible()) << "the country has a port to start from";
+  // The departure picked beside the port (no port there: the pick goes on to the destination),
+  // then the destination on the port itself; the dialog is back under the resting pointer.
+  int besideC = -1, besideR = -1;
+  for (const auto& [c, r] : neighbourhood(col, row))
+    if ((c != col || r != row) && game_->map->getHex(c, r)->seaNodeMarker == 0) {
+      besideC = c;
+      besideR = r;
+    }
+  ASSERT_GE(besideC, 0);
+  ASSERT_TRUE(clickHex(besideC, besideR));
+  frames(1);
+  ASSERT_FALSE(convoys->isVisible());
+  const plat::Vec2 at = centre(col, row);
+  const auto lp = plat::makeLParam(static_cast<int>(at.x), static_cast<int>(at.y));
+  plat::sendMessage(plat::WM_MOUSEMOVE, 0, lp);
+  ASSERT_EQ(hintBox().hoverable, port) << "the pointer on the port's marker shows its hint";
+  plat::sendMessage(plat::WM_LBUTTONDOWN, plat::MK_LBUTTON, lp);
+  plat::sendMessage(plat::WM_LBUTTONUP, 0, lp);
+  frames(1);
+  ASSERT_TRUE(convoys->isVisible());
+  ASSERT_EQ(cDialogStack::top(), convoys);
+  EXPECT_EQ(hintBox().hoverable, nullptr);
+  plat::sendMessage(plat::WM_MOUSEMOVE, 0,
+                    plat::makeLParam(static_cast<int>(at.x) + 1, static_cast<int>(at.y)));
+  frames(1);
+  EXPECT_EQ(hintBox().hoverable, nullptr);
+  EXPECT_EQ(game_->temp.hoveredHex, nullptr);
+  cDialogStack::closeTop(-1);
+}
+
+namespace {
+// Germania, whose new convoy from Hammonia may sail to Tarentum.
+class MapPickClicks : public SampleGameScreen {
+ protected:
+  int humanCountry() const override { return 4; }
+
+  const sWezelGrafuMorz& port(const wchar_t* name) const {
+    for (const auto& n : game_->seaGraph.nodes)
+      if (n->kind == SNK_PORT && n->name == name) return *n;
+    throw std::runtime_error("no such port in the sample");
+  }
+  static std::pair<int, int> centreOf(cDialog& d, int id) {
+    const CDXUTControl* c = d.dialog.getControlById(id);
+    EXPECT_NE(c, nullptr) << id;
+    const plat::Rect r = c ? d.dialog.windowRect(c->boundingBox) : plat::Rect{};
+    return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  }
+  static void clickAt(std::pair<int, int> at) {
+    const auto p = plat::makeLParam(at.first, at.second);
+    plat::sendMessage(plat::WM_MOUSEMOVE, 0, p);
+    plat::sendMessage(plat::WM_LBUTTONDOWN, plat::MK_LBUTTON, p);
+    plat::sendMessage(plat::WM_LBUTTONUP, 0, p);
+    frames(1);
+  }
+};
+}  // namespace
+
+// The destination port picked where the convoys dialog's Delete button stands: the click that
+// brings the dialog back makes the convoy and does nothing more.
+TEST_F(MapPickClicks, TheClickThatPicksAConvoysDestinationDeletesNothing) {
+  constexpr int kNew = 945, kDelete = 950;
+  plat::sendMessage(plat::WM_KEYDOWN, 'C', 0);
+  plat::sendMessage(plat::WM_KEYUP, 'C', 0);
+  frames(1);
+  ASSERT_EQ(cDialogStack::size(), 1);
+  cDialog& convoys = *cDialogStack::top();
+  ASSERT_EQ(convoys.id, DLG_CONVOYS);
+  std::vector<cKonwoj>& list = *game_->convoys->of(4);
+  const size_t before = list.size();
+  const auto deleteAt = centreOf(convoys, kDelete);
+
+  clickAt(centreOf(convoys, kNew));
+  ASSERT_FALSE(convoys.dialog.visible) << "the dialog steps aside for the pick";
+  const sWezelGrafuMorz& from = port(L"Hammonia");
+  putHexAt(from.ownUnitColumn, from.ownUnitRow, 600, 300);
+  ASSERT_TRUE(clickHex(from.ownUnitColumn, from.ownUnitRow));
+  ASSERT_EQ(game_->mapActionMode, 15) << "the departure was taken";
+  const sWezelGrafuMorz& to = port(L"Tarentum");
+  putHexAt(to.ownUnitColumn, to.ownUnitRow, deleteAt.first, deleteAt.second);
+  ASSERT_TRUE(clickHex(to.ownUnitColumn, to.ownUnitRow));
+  frames(1);
+
+  ASSERT_EQ(cDialogStack::top(), &convoys);
+  EXPECT_TRUE(convoys.dialog.visible);
+  // Back with no row selected, and so with nothing for Delete to act on.
+  const auto* rows = static_cast<CDXUTListBox*>(convoys.dialog.getControl(944, CONTROL_LISTBOX));
+  ASSERT_NE(rows, nullptr);
+  EXPECT_EQ(rows->getSelectedIndex(), -1);
+  EXPECT_FALSE(convoys.dialog.getControlById(kDelete)->enabled);
+  ASSERT_EQ(list.size(), before + 1) << "the new convoy was deleted by the same click";
+  EXPECT_EQ(list.back().departure ? list.back().departure->name : L"", L"Hammonia");
+  EXPECT_EQ(list.back().arrival ? list.back().arrival->name : L"", L"Tarentum");
 }

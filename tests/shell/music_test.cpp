@@ -1,8 +1,10 @@
 // The music manager over a fake stream factory: playlists, their table, track paths, volume
 // and the specific file.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cctype>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -11,10 +13,12 @@
 #include <vector>
 
 #include "base/random.h"
+#include "base/text.h"
 #include "platform/audio.h"
 #include "shell/music.h"
 #include "test_paths.h"
 #include "test_util.h"
+#include "wav_bytes.h"
 
 using namespace vh;
 
@@ -231,6 +235,75 @@ TEST_F(Music, TrackPathsStayInsideTheDataFolder) {
       << vhtest::readLogText();
 }
 
+// The table and the playlists are outside input: what is no file (a FIFO would hold the game
+// at a black window, /dev/zero would be read for ever) or is larger than any real one is
+// refused with the file's name and the reason, and the game goes on without that music.
+TEST_F(Music, PlaylistFilesThatAreNoFilesOrTooLargeAreRefusedWithTheReason) {
+  const std::filesystem::path music = dir_ / "data" / "Music";
+  const std::string tooLarge = std::string(300000, '#') + "\n1;data/Music/p.txt\n";
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+    const char* file;
+    const wchar_t* why;
+    bool tableRead;
+  } cases[] = {
+      {"the table a FIFO",
+       [&] {
+         std::filesystem::remove(music / "playlists.csv");
+         ASSERT_EQ(mkfifo((music / "playlists.csv").c_str(), 0600), 0);
+       },
+       "playlists.csv", L"not a regular file (a pipe, a device or a socket)", false},
+      {"the table too large", [&] { table(tooLarge); }, "playlists.csv", L"larger than 262144 bytes", false},
+      {"the playlist a FIFO", [&] { ASSERT_EQ(mkfifo((music / "p.txt").c_str(), 0600), 0); }, "p.txt",
+       L"not a regular file (a pipe, a device or a socket)", true},
+      {"the playlist /dev/zero", [&] { std::filesystem::create_symlink("/dev/zero", music / "p.txt"); },
+       "p.txt", L"a symbolic link that leads out of its folder", true},
+      {"the playlist too large",
+       [&] { playlist("p.txt", std::string(300000, ';') + "\ndata/Music/a.ogg\n"); }, "p.txt",
+       L"larger than 262144 bytes", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(music / "playlists.csv");
+    std::filesystem::remove(music / "p.txt");
+    table("1;data/Music/p.txt\n");
+    c.make();
+    vhtest::resetLog(dir_);
+    MusicManager m(1.0f, factory({"a.ogg"}));
+    EXPECT_EQ(m.selectPlaylist(1), c.tableRead);
+    EXPECT_EQ(m.trackCount(), 0);
+    const std::wstring log = vhtest::readLogText();
+    EXPECT_NE(log.find(widen(c.file) + L" is not read: " + c.why), std::wstring::npos) << toUtf8(log);
+    EXPECT_NE(log.find(c.tableRead ? L"MusicManager: could not open the playlist data/Music/p.txt"
+                                   : L"error:_could_not_open_file_data/music/playlists.csv"),
+              std::wstring::npos)
+        << toUtf8(log);
+  }
+}
+
+// A playlist names a handful of tracks, and each one loaded holds its file and decoder: the
+// lines after the hundredth are not opened (10,000 of them took 23 s and 2.7 GB).
+TEST_F(Music, APlaylistOpensAtMostAHundredTracks) {
+  table("1;data/Music/many.txt\n");
+  std::string lines;
+  std::vector<std::string> names;
+  for (int i = 0; i < 10000; ++i) {
+    const std::string number = std::to_string(i);
+    names.push_back("t" + number + ".ogg");
+    lines += "data/Music/" + names.back() + "\n";
+  }
+  playlist("many.txt", lines);
+  MusicManager m(1.0f, factory(names));
+  ASSERT_TRUE(m.selectPlaylist(1));
+  ASSERT_EQ(requested_.size(), 100u);
+  EXPECT_EQ(m.trackCount(), 100);
+  EXPECT_EQ(requested_.back().filename(), "t99.ogg");
+  EXPECT_NE(vhtest::readLogText().find(L"MusicManager: the playlist data/Music/many.txt names more than 100 "
+                                       L"tracks; those after the 100th are not played"),
+            std::wstring::npos);
+}
+
 TEST_F(Music, APlaylistWithoutAPlayableTrackPlaysNothing) {
   table("1;data/Music/none.txt\n");
   playlist("none.txt", "data/Music/gone.ogg\n# nothing else\n");
@@ -339,6 +412,32 @@ TEST(MusicPlatform, StreamsOfTheMixerOpenTheSampleTracks) {
   EXPECT_FALSE(s->isPlaying());
   EXPECT_EQ(streams("no/such/file.ogg"), nullptr);
   s.reset();  // a stream goes before the mixer it plays on
+  plat::shutdownAudio();
+}
+
+// A track that is a FIFO is refused with its name and the reason, and the playlist plays the
+// others: the opening no longer waits for a writer (a full loading bar that never ended).
+TEST(MusicPlatform, ATrackThatIsNoFileIsRefusedAndTheOthersPlay) {
+  vhtest::TempDir dir(true);
+  vhtest::resetLog(dir);
+  const std::filesystem::path music = dir / "data" / "Music";
+  std::filesystem::create_directories(music);
+  vhtest::writeFile(music / "playlists.csv", "1;data/Music/p.txt\n");
+  vhtest::writeFile(music / "p.txt", "data/Music/fifo.ogg\ndata/Music/a.wav\n");
+  ASSERT_EQ(mkfifo((music / "fifo.ogg").c_str(), 0600), 0);
+  vhtest::writeFile(music / "a.wav", vhtest::wavOfSeconds(0.5, 2));
+  ASSERT_TRUE(plat::initAudio());
+  {
+    MusicManager m(0.0f);
+    ASSERT_TRUE(m.selectPlaylist(1));
+    EXPECT_EQ(m.trackCount(), 1);
+    const std::wstring log = vhtest::readLogText();
+    EXPECT_NE(log.find(L"fifo.ogg is not read: not a regular file (a pipe, a device or a socket)"),
+              std::wstring::npos)
+        << toUtf8(log);
+    EXPECT_NE(log.find(L"otworzy\u010F\u017C\u02DD strumienia audiere do pliku data/Music/fifo.ogg"),
+              std::wstring::npos);
+  }
   plat::shutdownAudio();
 }
 

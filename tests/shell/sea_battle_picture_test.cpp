@@ -10,20 +10,24 @@
 #include "base/paths.h"
 #include "base/settings.h"
 #include "base/string_base.h"
+#include "base/text.h"
 #include "countries/country.h"
 #include "game/gra.h"
 #include "game/load_game.h"
+#include "gui/controls.h"
 #include "gui/device_objects.h"
 #include "gui/layout.h"
 #include "menus/sea_battle_menu.h"
 #include "platform/framework.h"
 #include "platform/graphics.h"
+#include "platform/messages.h"
 #include "test_paths.h"
 #include "test_util.h"
 #include "turn/sea_battle.h"
 #include "units/unit.h"
 #include "world/camera.h"
 #include "world/fleet.h"
+#include "world/map.h"
 
 using namespace vh;
 namespace fs = std::filesystem;
@@ -119,6 +123,90 @@ TEST_F(SeaBattlePicture, AShipFillsItsCell) {
   // takes well over half of that (the map's counter, half of it, was lost in the water).
   const Box box = changed(with, without, 1024);
   EXPECT_GE(static_cast<float>(box.width()), 0.6f * 166.0f * menu_->zoom);
+}
+
+// The grid shows whose move it is: a ship of the side to move that may still fire, and a ship of
+// the other side that may be shot at, each carries its marker in a top corner of its counter.
+TEST_F(SeaBattlePicture, TheMarkersShowWhoMayFireAndWhoMayBeShotAt) {
+  battle_->attackersToMove = true;
+  struct Case {
+    const char* what;
+    cJednostkaMorska* ship;
+    int flag;
+  } const cases[] = {{"may still fire", attackers_.front(), SBF_READY_TO_FIRE},
+                     {"may be shot at", defenders_.front(), SBF_TARGETABLE}};
+  for (const Case& c : cases) {
+    c.ship->battleFlags[static_cast<size_t>(c.flag)] = true;
+    const std::vector<uint32_t> with = draw();
+    c.ship->battleFlags[static_cast<size_t>(c.flag)] = false;
+    const std::vector<uint32_t> without = draw();
+    c.ship->battleFlags[static_cast<size_t>(c.flag)] = true;
+    const Box box = changed(with, without, 1024);
+    // A marker of a fifth of the counter's width at the battle's zoom: a few pixels square, whole.
+    EXPECT_GE(box.width(), 5) << c.what;
+    EXPECT_GE(box.bottom - box.top + 1, 5) << c.what;
+    EXPECT_LE(box.width(), 20) << c.what;
+  }
+}
+
+// The panel says whose move it is. Out of turn a click on one's own ship is refused, as it
+// must be; once the other side has fired, the player's move, and the first click on an own
+// ship, delivered as the window's messages, takes it.
+TEST_F(SeaBattlePicture, ThePanelSaysWhoseMoveItIsAndTheFirstClickOnTheOwnShipTakesIt) {
+  auto* line = dynamic_cast<CDXUTStatic*>(menu_->getControlById(cSeaBattleMenu::kMoveLine));
+  ASSERT_NE(line, nullptr);
+  auto frame = [this] { menu_->onFrameMove(0.0, 0.016f); };
+  // A screen point of the cell, as the player clicks it.
+  auto click = [this](int column, int row) {
+    const int w = cMap::screenWidth(), h = cMap::screenHeight();
+    for (int y = 0; y < h; y += 3)
+      for (int x = 0; x < w; x += 3) {
+        int c = -1, r = -1;
+        if (!seaBattleCellAt(x, y, w, h, menu_->zoom, menu_->viewX, menu_->viewY, &c, &r) || c != column ||
+            r != row || menu_->getControlAtPoint(x, y))
+          continue;
+        const auto at = plat::makeLParam(x, y);
+        plat::sendMessage(plat::WM_MOUSEMOVE, 0, at);
+        plat::sendMessage(plat::WM_LBUTTONDOWN, plat::MK_LBUTTON, at);
+        plat::sendMessage(plat::WM_LBUTTONUP, 0, at);
+        return;
+      }
+    ADD_FAILURE() << "cell " << column << "," << row << " is not on the screen";
+  };
+  ASSERT_TRUE(battle_->attackersHuman);
+  ASSERT_FALSE(battle_->defendersHuman);
+  cJednostkaMorska* own = attackers_.front();
+  ASSERT_GE(own->col, 0);
+
+  // The computer's side moves first: the panel names it and asks for Fire.
+  battle_->attackersToMove = false;
+  battle_->pickRandomPair();
+  ASSERT_NE(battle_->selectedDefender, nullptr);
+  frame();
+  const cCountry* computer = battle_->selectedDefender->getCountry();
+  ASSERT_NE(computer, nullptr);
+  EXPECT_NE(line->text.find(computer->translatedName().value_or(computer->name)), std::wstring::npos)
+      << toUtf8(line->text);
+  EXPECT_NE(line->text.find(L"Fire"), std::wstring::npos) << toUtf8(line->text);
+  const cJednostkaMorska* shooter = battle_->selectedAttacker;
+  click(own->col, own->row);
+  EXPECT_EQ(menu_->shooterChosen, 0) << "not the player's move";
+  EXPECT_FALSE(menu_->cell(own->col, own->row)->highlight & cSeaBattleMenu::kSelected);
+  EXPECT_EQ(battle_->selectedAttacker, shooter);
+
+  // Fire: the computer's ship shoots; now the player moves, and the panel says so.
+  menu_->onKeyboard('M', true, false);
+  ASSERT_TRUE(battle_->attackersToMove);
+  frame();
+  EXPECT_EQ(line->text, stringBase().getText("seabattle_move_yours"));
+  click(own->col, own->row);
+  EXPECT_EQ(menu_->selectedCell, menu_->cell(own->col, own->row));
+  EXPECT_EQ(menu_->shooterChosen, 1);
+
+  // The battle over: the panel sends the player back to the map.
+  battle_->over = true;
+  frame();
+  EXPECT_EQ(line->text, stringBase().getText("seabattle_move_over"));
 }
 
 }  // namespace

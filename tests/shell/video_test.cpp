@@ -11,6 +11,7 @@
 #include "platform/audio.h"
 #include "platform/framework.h"
 #include "platform/graphics.h"
+#include "platform/input_file.h"
 #include "platform/video.h"
 #include "shell/video.h"
 #include "test_paths.h"
@@ -122,7 +123,10 @@ TEST(MediaModule, TheOneBesideTheProgramsIsOneCodecHoweverOftenLoaded) {
   ASSERT_NE(codec, nullptr) << why;
   EXPECT_EQ(plat::loadMediaCodec(vhtest::binaryDir() + "/", &why), codec);
   vhtest::TempDir dir;
-  EXPECT_EQ(codec->openDecoder((dir / "missing.avi").string(), &why), nullptr);
+  vhtest::writeFile(dir / "text.avi", "no movie");
+  // The codec takes the descriptor of a file the program opened, and closes it.
+  EXPECT_EQ(codec->openDecoder(plat::openInputFile((dir / "text.avi").string()).release(), "text.avi", &why),
+            nullptr);
   EXPECT_FALSE(why.empty());
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/compiler_quirks.h"
 #include "platform/image.h"
 
 namespace fs = std::filesystem;
@@ -24,7 +25,9 @@ TEST(ImagePrefetchThreads, PicturesTakenWhileOthersDecode) {
     image.version = PNG_IMAGE_VERSION;
     image.width = image.height = static_cast<png_uint_32>(side);
     image.format = PNG_FORMAT_BGRA;
+    VH_GCC12_FALSE_RESTRICT_BEGIN;
     files.push_back((dir / ("p" + std::to_string(i) + ".png")).string());
+    VH_GCC12_FALSE_RESTRICT_END;
     ASSERT_TRUE(png_image_write_to_file(&image, files.back().c_str(), 0, argb.data(), 0, nullptr));
   }
   std::vector<plat::DecodedImage> direct(files.size());

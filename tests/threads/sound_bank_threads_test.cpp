@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/compiler_quirks.h"
 #include "base/sound_bank.h"
 #include "platform/audio.h"
 #include "wav_bytes.h"
@@ -27,7 +28,9 @@ TEST(SoundBankThreads, SoundsAskedForWhileTheyDecode) {
   fs::create_directories(dir);
   std::vector<cSoundBank::sPending> files;
   for (int slot = 0; slot < 12; ++slot) {
+    VH_GCC12_FALSE_RESTRICT_BEGIN;
     const fs::path wav = dir / ("s" + std::to_string(slot) + ".wav");
+    VH_GCC12_FALSE_RESTRICT_END;
     if (slot != 5) writeWav(wav, 20000 + 1000 * slot);  // slot 5's file is missing
     files.push_back({slot, L"s.wav", wav.string(), 2});
   }

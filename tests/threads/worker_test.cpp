@@ -24,6 +24,7 @@
 #include "dialogs/panel.h"
 #include "dialogs/text_dialogs.h"
 #include "dialogs/unit_panel.h"
+#include "game/flying_text.h"
 #include "game/gra.h"
 #include "shell/dialog_stack.h"
 #include "units/unit.h"
@@ -255,6 +256,30 @@ TEST_F(WorkerTest, TwoImpulsesWithComputerAndHumanCountries) {
   }
 }
 
+// A loaded game's message about its chat (here: that it could not be read) is still open when the
+// computer's turns hand the game to the player: the new-turn dialog waits beneath it, so the
+// player reads the message first and the turn's announcement after it.
+TEST_F(WorkerTest, TheNewTurnDialogWaitsBeneathAMessageStillOpen) {
+  addCountry(L"Germania", 5, 80, false);
+  cCountry* britannia = addCountry(L"Britannia", 4, 70, true);
+  addCountry(L"Closing", 0, -1, false);
+  game->map = std::make_unique<cMap>(3, 3);
+  auto* message = new cDialogTekstowy(L"The chat could not be read.", L"Chat");
+  cDialogStack::push(message, 0);
+  game->temp.startTurnOf(game->countries[0].get());
+  game->setGameState(GS_COMPUTER_TURNS);
+  startAiThread();
+  ASSERT_TRUE(runFrames([&] { return game->getGameState() == GS_HUMAN_TURN; }, 5s));
+  EXPECT_EQ(stopAiThread(), 0);
+  EXPECT_EQ(game->temp.currentCountry, britannia);
+  ASSERT_EQ(cDialogStack::size(), 2);
+  EXPECT_EQ(cDialogStack::top(), message) << "the message is still the one to read";
+  cDialogStack::closeTop(1);
+  ASSERT_NE(cDialogStack::top(), nullptr);
+  EXPECT_EQ(cDialogStack::top()->id, cDialogNowejTury::kId);
+  game->map = nullptr;
+}
+
 TEST_F(WorkerTest, HumanStartIdlesAndServesEndOfTurnRequest) {
   addCountry(L"Britannia", 4, 70, true);
   game->temp.startTurnOf(game->countries[0].get());
@@ -321,6 +346,62 @@ TEST_F(WorkerTest, StopWhileWaitingEndsAtOnce) {
     EXPECT_FALSE(germania->finishedTurn) << onDialog;
     EXPECT_EQ(game->temp.currentCountry, germania) << onDialog;
     EXPECT_EQ(logText().find(L"AI THREAD FINISHED"), std::wstring::npos) << onDialog;
+    game->map = nullptr;
+  }
+}
+
+// A computer turn that shows a caption over a hex and waits for it, holding the application lock
+// as a battle does.
+struct CaptionTurn : iCountryPlayer {
+  explicit CaptionTurn(cGra& g) : game(g) {}
+  void playTurn() override {
+    AppLockGuard lock(nullptr, 0);
+    game.addCaption(L"Default", L"Attack!", nullptr, 1, 1);
+    game.waitAfterAiAction();
+    waited = true;
+  }
+  cGra& game;
+  std::atomic<bool> waited{false};
+};
+
+TEST_F(WorkerTest, CaptionWaitLeavesTheLockToTheMainThread) {
+  // Italia, at peace with the human Germania, waits until its caption is gone. While the main
+  // thread ages it the wait ends with it; once the main thread stops (the window is closed) the
+  // stop ends the wait.
+  for (bool closed : {false, true}) {
+    stopAiThread();
+    cDialogStack::closeTop(-1);
+    game->countries.clear();
+    game->countryAIs.clear();
+    game->flyingTexts->clear();
+    cCountry* italia = addCountry(L"Italia", 2, 60, false);
+    addCountry(L"Germania", 5, 80, true);
+    game->relations.reset(2);
+    game->map = std::make_unique<cMap>(4, 4);
+    auto owned = std::make_unique<CaptionTurn>(*game);
+    CaptionTurn& turn = *owned;
+    game->countryAIs[static_cast<size_t>(italia->id - 1)] = std::move(owned);
+    game->temp.startTurnOf(italia);
+    game->setGameState(GS_COMPUTER_TURNS);
+    startAiThread();
+    // Frames come in while the caption is up.
+    bool framed = runFrames(
+        [&] {
+          if (!closed) game->flyingTexts->update(0.1f);
+          return closed ? game->flyingTexts->pendingCount() > 0 : turn.waited.load();
+        },
+        10s);
+    ASSERT_TRUE(framed) << closed;
+    if (closed) {
+      AppLockGuard lock(nullptr, 0);
+      auto start = std::chrono::steady_clock::now();
+      EXPECT_EQ(stopAiThread(), 0);
+      EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+      EXPECT_FALSE(workerRunning());
+      EXPECT_FALSE(italia->finishedTurn) << "the stopped turn is not closed";
+    }
+    EXPECT_EQ(logText().find(L"AI slept too long"), std::wstring::npos) << closed;
+    stopAiThread();
     game->map = nullptr;
   }
 }

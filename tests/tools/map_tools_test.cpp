@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <set>
 
+#include "base/compiler_quirks.h"
 #include "base/text.h"
 #include "test_paths.h"
 #include "test_util.h"
@@ -100,8 +101,10 @@ TEST(MapTools, BrokenFilesGetAClearErrorAndNoCrash) {
   for (const Case& k : cases) {
     vhtest::writeFile(dir / k.name, k.bytes);
     for (const std::string& sub : {std::string(" map info "), std::string(" map resave ")}) {
+      VH_GCC12_FALSE_RESTRICT_BEGIN;
       std::string cmd =
           kVhtool + sub + quoted(dir / k.name) + (sub == " map resave " ? " " + quoted(dir / "out.wim") : "");
+      VH_GCC12_FALSE_RESTRICT_END;
       vhtest::CommandRun r = runCommand(cmd + " 2>&1");
       EXPECT_EQ(r.status, 1) << k.name << sub << r.out;
       EXPECT_NE(r.out.find(k.name), std::string::npos) << r.out;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -43,6 +44,33 @@ TEST(SelfPlayTool, TheStrongBlocTakesTheNamedCitiesInTime) {
   // The same seed, the same game.
   vhtest::CommandRun again = runCommand(inGame(play, false));
   EXPECT_EQ(again.out, r.out);
+}
+
+// The 1939 sample played to its end: Poland falls, the capitals of Germania and Gallia hold,
+// and Germania's offensive goes on after Varsovia.
+TEST(SelfPlayTool, TheSamplePlaysLikeItsHistory) {
+  vhtest::CommandRun r = runCommand(inGame(
+      "selfplay data/scenarios/Sample1939 --turns 28 --seed 1 --expect Axis:Varsovia,Berolinum --expect "
+      "Allies:Lutetia",
+      false));
+  EXPECT_EQ(r.status, 0) << r.out;
+  std::istringstream in(r.out);
+  std::string line;
+  int turn = 0, lateAttacks = 0;
+  while (std::getline(in, line)) {
+    if (line.rfind("Turn ", 0) == 0) turn = std::atoi(line.c_str() + 5);
+    const size_t at = line.find(", attacks ");
+    if (turn > 10 && line.rfind("  Germania: war", 0) == 0 && at != std::string::npos)
+      lateAttacks += std::atoi(line.c_str() + at + 10);
+  }
+  EXPECT_GT(lateAttacks, 0) << r.out;
+}
+
+// The invasion sample's landing gets its artificial harbour.
+TEST(SelfPlayTool, TheInvasionBuildsItsHarbour) {
+  vhtest::CommandRun r = runCommand(inGame("selfplay data/scenarios/Invasion --turns 8 --seed 7", false));
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("sea: artificial harbour built at"), std::string::npos) << r.out;
 }
 
 TEST(SelfPlayTool, AnUnheldOrUnknownCityFailsTheExpectation) {

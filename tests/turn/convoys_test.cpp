@@ -106,10 +106,21 @@ TEST(Convoys, RefusalsInTheirOrder) {
        L"transporting_resources_within_one_country_is_not_needed."},
       {"neutral's departure", [](ConvoyGame& g, cKonwoj&) { g.control(0, 0, 4); },
        L"convoy_not_executed:_invalid_departure_city._P1_must_be_friendly_controlled"},
+      // Each reason of a supply convoy's departure is named as it is: P1 is a source itself.
       {"departure short of supply", [](ConvoyGame& g, cKonwoj&) { g.p1->supplyInfo[0] = 49; },
-       L"P1_must_have_land_connection_with_valid_supply_source"},
-      {"departure took a convoy", [](ConvoyGame& g, cKonwoj&) { g.p1->convoyInfo[0] = true; },
-       L"P1_must_have_land_connection_with_valid_supply_source"},
+       L"convoy_not_executed:_supply_of_P1_is_49,_below_its_full_50."},
+      {"departure took a convoy",
+       [](ConvoyGame& g, cKonwoj&) {
+         g.p1->supplyInfo[0] = 30;
+         g.p1->convoyInfo[0] = true;
+       },
+       L"convoy_not_executed:_P1_took_its_supply_from_a_convoy_this_turn"},
+      {"departure without a land link to a source",
+       [](ConvoyGame& g, cKonwoj& c) {
+         c.departure = g.p2;
+         c.arrival = g.p1;
+       },
+       L"convoy_not_executed:_invalid_departure_city._P2_must_have_land_connection_with_valid_supply_source"},
       {"supplies to a neutral", [](ConvoyGame& g, cKonwoj&) { g.control(0, 6, 4); },
        L"convoy_not_executed:_cannot_send_supplies_to_enemy_or_neutral_countries"},
       {"no route", [](ConvoyGame& g, cKonwoj&) { g.game().seaGraph.getNode(g.z)->links.clear(); },

@@ -1,6 +1,8 @@
-// A generated scenario written through the saved-game writer loads as the game loads it.
+// A generated scenario written through the saved-game writer loads as the game loads it, with
+// its sea, ports, fleets and air units; its economy keeps to the samples' scale.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 
@@ -12,7 +14,10 @@
 #include "test_util.h"
 #include "turn/generated_game.h"
 #include "units/unit.h"
+#include "world/city.h"
+#include "world/fleet.h"
 #include "world/map.h"
+#include "world/sea_graph.h"
 
 namespace {
 
@@ -22,34 +27,79 @@ fs::path sampleScenario() {
   return fs::path(vhtest::binaryDir()) / "game" / "data" / "scenarios" / "Sample1939";
 }
 
-TEST(GeneratedScenario, WrittenFolderLoadsWithItsSizes) {
+// What the sea and the air hold: sea zones, ports, port cities, fleets, ships, air units.
+struct sForces {
+  int zones = 0, ports = 0, portCities = 0, fleets = 0, ships = 0, air = 0, raiders = 0, convoys = 0;
+  bool operator==(const sForces&) const = default;
+};
+
+sForces forcesOf(const vh::cGra& game) {
+  sForces f;
+  for (const auto& n : game.seaGraph.nodes) (n->kind == vh::SNK_SEA_ZONE ? f.zones : f.ports) += 1;
+  for (const vh::cCity* c : vh::pointers(game.cities)) f.portCities += c->isPort() ? 1 : 0;
+  for (const vh::cFleet* fl : vh::pointers(game.fleets)) {
+    ++f.fleets;
+    f.raiders += fl->formation == vh::FF_RAIDERS ? 1 : 0;
+  }
+  f.ships = static_cast<int>(game.ships.size());
+  f.air = static_cast<int>(game.airUnits.size());
+  f.convoys = game.convoys ? game.convoys->convoyCount() : 0;
+  return f;
+}
+
+TEST(GeneratedScenario, WrittenFolderLoadsWithItsSizesSeaAndForces) {
   vhtest::TempDir dir;
   const fs::path old = fs::current_path();
   fs::current_path(dir.path());
-  const fs::path folder = dir.path() / "data" / "scenarios" / "Gen20";
+  const fs::path folder = dir.path() / "data" / "scenarios" / "Gen40";
+  sForces made;
+  int armyLevel = 0;
+  float upkeep = 0;
   {
     std::wstring error;
-    auto game = vh::makeGeneratedGame({20, 20, 4, 40, 7}, sampleScenario(), &error);
+    auto game = vh::makeGeneratedGame({40, 36, 6, 120, 7}, sampleScenario(), &error);
     ASSERT_NE(game, nullptr) << vh::toUtf8(error);
+    made = forcesOf(*game);
+    armyLevel = game->consts.getInt(vh::kSlot_UpkeepCost_MaximumSupportedSizeOfArmy);
+    upkeep = game->consts.getReal(vh::kSlot_UpkeepCost_UpkeepPerOneStrengthPoint);
     vh::sLoadResult w = vh::writeGeneratedScenario(*game, folder, sampleScenario());
     ASSERT_TRUE(w.ok()) << vh::toUtf8(w.message);
     game.reset();
     vh::setGame(nullptr);
   }
-  for (const char* file :
-       {"Info.ini", "consts.ini", "map.wim", "countries.csv", "land_units.csv", "cities.csv", "sea_nodes.csv",
-        "sea_edges.csv", "fleets.csv", "commanders.csv", "flags.txt"})
+  // A sea of zones, a port node for every port city, fleets with ships, raiders among them,
+  // air units for every country and a convoy to each country's holding across the sea.
+  EXPECT_GE(made.zones, 2);
+  EXPECT_GE(made.ports, 6);
+  EXPECT_EQ(made.ports, made.portCities);
+  EXPECT_GE(made.fleets, 6);
+  EXPECT_GT(made.ships, made.fleets);
+  EXPECT_GE(made.raiders, 1);
+  EXPECT_GE(made.air, 6);
+  EXPECT_GE(made.convoys, 4);
+  for (const char* file : {"Info.ini", "consts.ini", "map.wim", "countries.csv", "land_units.csv",
+                           "air_units.csv", "naval_units.csv", "cities.csv", "sea_nodes.csv", "sea_edges.csv",
+                           "fleets.csv", "convoys.csv", "commanders.csv", "flags.txt"})
     EXPECT_TRUE(fs::exists(folder / file)) << file;
+  // The load checks the sea against the map: every port city has its node and reaches a zone,
+  // every water hex names a zone.
   vh::sLoadRequest request{vh::pathToWide(folder) + L"\\%s", vh::LM_NEW_SCENARIO};
   std::unique_ptr<vh::cGra> game;
   vh::sLoadResult r = vh::loadGameHeadless(request, game);
   ASSERT_TRUE(r.ok()) << vh::toUtf8(r.message);
-  EXPECT_EQ(game->scenarioName, L"Gen20");
-  EXPECT_EQ(game->countryCount(), 4);
-  EXPECT_EQ(game->map->getWidth(), 20);
-  EXPECT_EQ(game->map->getHeight(), 20);
-  EXPECT_EQ(game->landUnits.size(), 40u);
-  EXPECT_EQ(game->cities.size(), 12u);
+  EXPECT_EQ(game->scenarioName, L"Gen40");
+  EXPECT_EQ(game->countryCount(), 6);
+  EXPECT_EQ(game->map->getWidth(), 40);
+  EXPECT_EQ(game->map->getHeight(), 36);
+  EXPECT_EQ(game->landUnits.size(), 120u);
+  EXPECT_EQ(forcesOf(*game), made);
+  // The armies, three times a sample power's, keep to the lowest army-size level at a third of
+  // the upkeep, and the written constants say so.
+  vh::sGameConsts sample;
+  ASSERT_TRUE(sample.load(sampleScenario()).ok());
+  EXPECT_EQ(armyLevel, 3 * sample.getInt(vh::kSlot_UpkeepCost_MaximumSupportedSizeOfArmy));
+  EXPECT_EQ(game->consts.getInt(vh::kSlot_UpkeepCost_MaximumSupportedSizeOfArmy), armyLevel);
+  EXPECT_EQ(game->consts.getReal(vh::kSlot_UpkeepCost_UpkeepPerOneStrengthPoint), upkeep);
   game.reset();
   vh::setGame(nullptr);
   fs::current_path(old);
@@ -60,14 +110,81 @@ TEST(GeneratedScenario, SameSeedSameGameOtherSeedOtherScatter) {
     std::wstring error;
     auto game = vh::makeGeneratedGame({20, 20, 4, 40, seed}, sampleScenario(), &error);
     std::vector<std::pair<int, int>> at;
-    if (game)
+    if (game) {
       for (const auto& u : game->landUnits) at.emplace_back(u->col, u->row);
+      for (const auto& u : game->airUnits) at.emplace_back(u->col, u->row);
+      for (const auto& f : game->fleets) at.emplace_back(f->seaNodeId, static_cast<int>(f->ships.size()));
+    }
     vh::setGame(nullptr);
     return at;
   };
   EXPECT_EQ(unitsOf(3), unitsOf(3));
   EXPECT_NE(unitsOf(3), unitsOf(4));
-  EXPECT_EQ(unitsOf(3).size(), 40u);
+}
+
+// The benchmarks' game earns, pays and buys as a sample's powers do: no country collects more
+// than a sample power's few dozen points an impulse, none runs into debt, and twenty impulses
+// leave every treasury within a sample power's reach.
+TEST(GeneratedScenario, TheEconomyKeepsToTheSamplesScale) {
+  std::wstring error;
+  auto game = vh::makeGeneratedGame({}, sampleScenario(), &error);
+  ASSERT_NE(game, nullptr) << vh::toUtf8(error);
+  // The computer plays every country: no convoy report waits for a human's click.
+  for (vh::cCountry* c : vh::pointers(game->countries)) c->humanControlled = false;
+  game->computerOnly = true;
+  game->endImpulse(false);
+  for (int impulse = 1; impulse <= 20 && !game->gameOver; ++impulse) {
+    std::vector<double> before;
+    for (const vh::cCountry* c : vh::pointers(game->countries)) before.push_back(c->productionPoints);
+    game->setGameStateQuiet(vh::GS_BETWEEN_TURNS);
+    game->endImpulse(true);
+    for (const vh::cCountry* c : vh::pointers(game->countries)) {
+      const double change = c->productionPoints - before[static_cast<size_t>(c->id - 1)];
+      EXPECT_LT(change, 30.0) << vh::toUtf8(c->name) << " impulse " << impulse;
+      EXPECT_GT(change, -10.0) << vh::toUtf8(c->name) << " impulse " << impulse;
+      EXPECT_GE(c->productionPoints, 0.0) << vh::toUtf8(c->name) << " impulse " << impulse;
+    }
+  }
+  for (const vh::cCountry* c : vh::pointers(game->countries)) EXPECT_LT(c->productionPoints, 1200.0);
+  game.reset();
+  vh::setGame(nullptr);
+}
+
+// vhtool make-scenario run from a folder with no game in it (and no VH_GAME_DIR) takes the
+// constants of the game folder beside the program; a program with no game folder beside it says
+// where it looked and how to name the constants' folder.
+TEST(GeneratedScenario, MadeFromAnyFolderWithTheGameFoldersConstants) {
+  vhtest::TempDir dir;
+  const std::string made = "cd " + vhtest::quoted(dir.path()) + " && env -u VH_GAME_DIR ";
+  const std::string args =
+      " make-scenario " + vhtest::quoted(dir / "Gen24") + " --size 24x24 --countries 5 --units 60";
+  vhtest::CommandRun r = vhtest::runCommand(made + vhtest::kVhtool + args + " 2>&1");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(fs::exists(dir / "Gen24" / "consts.ini"));
+  EXPECT_TRUE(fs::exists(dir / "Gen24" / "map.wim"));
+  // The same program elsewhere, with no game folder beside it.
+  fs::create_directories(dir / "bin");
+  std::error_code ec;
+  fs::create_hard_link(vhtest::kVhtool, dir / "bin" / "vhtool", ec);
+  if (ec) fs::copy_file(vhtest::kVhtool, dir / "bin" / "vhtool", ec);
+  ASSERT_FALSE(ec) << ec.message();
+  const std::string alone = vhtest::quoted(dir / "bin" / "vhtool");
+  r = vhtest::runCommand(made + alone + " make-scenario " + vhtest::quoted(dir / "Other") + " 2>&1");
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find((dir / "data" / "scenarios" / "Sample1939").string()), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find((dir / "bin" / "game" / "data" / "scenarios" / "Sample1939").string()),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("--consts DIR"), std::string::npos) << r.out;
+  EXPECT_FALSE(fs::exists(dir / "Other"));
+  // A map the game could not read is refused before anything is written.
+  r = vhtest::runCommand(made + vhtest::kVhtool + " make-scenario " + vhtest::quoted(dir / "Wide") +
+                         " --size 101x20 2>&1");
+  EXPECT_EQ(r.status, 2) << r.out;
+  EXPECT_FALSE(fs::exists(dir / "Wide"));
+  r = vhtest::runCommand(made + alone + " make-scenario " + vhtest::quoted(dir / "Other") + " --size 24x24 " +
+                         "--countries 5 --units 60 --consts " + vhtest::quoted(sampleScenario()) + " 2>&1");
+  EXPECT_EQ(r.status, 0) << r.out;
 }
 
 }  // namespace

@@ -1,25 +1,56 @@
-// The figures that ten ends of an impulse of the generated scenario print (dates, production,
-// units in and out of supply, convoys) stay exactly those the pass printed before it was made
-// faster: the supply searches, the commander look-up and the buffered log change no result.
+// The figures that ten ends of an impulse of the generated scenario print (dates, sea battles,
+// production, units in and out of supply, convoys, ships and air units) stay exactly those kept
+// in the fixture: the supply searches, the commander look-up and the buffered log change no
+// result. A scenario without a human country is played to its end.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
+#include <string>
+
+#include "base/ini_file.h"
 
 #include "test_paths.h"
 #include "test_util.h"
 
 namespace {
 
+// vhtool impulses with the words given, in the game folder, its log in the test's folder.
+vhtest::CommandRun impulses(const vhtest::TempDir& dir, const std::string& words) {
+  return vhtest::runCommand("cd '" + vhtest::gameDir() + "' && VHTOOL_LOG=" +
+                            vhtest::quoted(dir / "log.txt") + " " + vhtest::kVhtool + " impulses " + words);
+}
+
 TEST(ImpulseFigures, TenGeneratedImpulsesPrintTheKeptFigures) {
   vhtest::TempDir dir;
-  const vhtest::CommandRun r =
-      vhtest::runCommand("cd '" + vhtest::gameDir() + "' && VHTOOL_LOG=" + vhtest::quoted(dir / "log.txt") +
-                         " " + vhtest::kVhtool + " impulses --generated 10");
+  const vhtest::CommandRun r = impulses(dir, "--generated 10");
   ASSERT_EQ(r.status, 0) << r.out;
   const std::string kept = vhtest::readFile(std::filesystem::path(vhtest::sourceDir()) / "tests" /
                                             "fixtures" / "impulses_generated_10.txt");
   ASSERT_FALSE(kept.empty());
   EXPECT_EQ(r.out, kept);
+}
+
+// The sample ships no human country: the computer plays it alone, as self-play does, through
+// every impulse of its duration, and the game ends at its last.
+TEST(ImpulseFigures, AScenarioWithoutAHumanPlaysToItsEnd) {
+  vhtest::TempDir dir;
+  const vhtest::CommandRun r = impulses(dir, "data/scenarios/Sample1939 100");
+  EXPECT_EQ(r.status, 3) << r.out;
+  vh::cIniFile info;
+  ASSERT_TRUE(info.load(vh::pathToWide(std::filesystem::path(vhtest::gameDir()) / "data" / "scenarios" /
+                                       "Sample1939" / "Info.ini")));
+  const int turns = info.getInt("Duration/Turns", 0);
+  ASSERT_GT(turns, 1);
+  std::istringstream lines(r.out);
+  int headers = 0, lastTurn = 0;
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind("turn ", 0) == 0) {
+      ++headers;
+      lastTurn = std::stoi(line.substr(5));
+    }
+  EXPECT_EQ(lastTurn, turns) << r.out;
+  EXPECT_GE(headers, turns) << r.out;
 }
 
 }  // namespace

@@ -3,12 +3,15 @@
 // search by bloc, by neutral and for raiders.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "../countries/world.h"
 #include "base/locks.h"
 #include "base/random.h"
 #include "countries/country.h"
 #include "game/reports.h"
 #include "sea_fixture.h"
+#include "text_dialog_catcher.h"
 #include "turn/sea_battle.h"
 #include "turn/sea_battle_screen.h"
 #include "units/unit.h"
@@ -240,6 +243,11 @@ TEST_P(SeaBattleRetreat, UnderTheLockAndCostingTheShot) {
   g.game().changeGameState(GS_SEA_BATTLES);
 
   EXPECT_FALSE(appLockHeldByMe());
+  const std::wstring log = vhtest::readLogText();
+  const size_t enter = log.find(L"AC:seabattle.cpp:1056 "), leave = log.find(L"RC:seabattle.cpp:1083 ");
+  EXPECT_NE(enter, std::wstring::npos) << toUtf8(log);
+  EXPECT_NE(leave, std::wstring::npos) << toUtf8(log);
+  EXPECT_LT(enter, leave);
   EXPECT_EQ(enemy->hp, 10);  // no shot was fired
   EXPECT_FALSE(weak->battleFlags[SBF_READY_TO_FIRE]);
   EXPECT_TRUE(weak->battleFlags[SBF_WITHDRAWN]);
@@ -261,6 +269,71 @@ TEST_P(SeaBattleRetreat, UnderTheLockAndCostingTheShot) {
     EXPECT_EQ(clearedColumn, -1);
     EXPECT_EQ(defenders.size(), 1u);
     EXPECT_EQ(battle.hitPointBook.count(weak->id), 1u);
+  }
+}
+
+// The worker's sections under the application lock are traced with the line each is taken at
+// and the line it is left at, under the sea battles' own name.
+TEST(SeaBattle, LockedSectionsAreTracedWhereTheyAreTakenAndWhereTheyAreLeft) {
+  struct Screen : iSeaBattleScreen {
+    bool open(cSeaBattle&) override { return true; }
+    bool isOpen(const cSeaBattle&) const override { return false; }
+    void clearSeaBattleCell(int, int) override {}
+    void disableBattleButtons() override {}
+    void abandon(const cSeaBattle&) override {}
+  };
+  const struct {
+    const char* what;
+    std::function<void(SeaGame&)> play;
+    const wchar_t *enter, *leave;
+  } cases[] = {
+      {"the stage report",
+       [](SeaGame& g) {
+         g.country(1).setTechLevel(TB_SUBMARINES, 2);
+         tShipList attackers{g.ship(g.fleet(1), UT_SUBMARINE, 5)};
+         tShipList defenders{g.ship(g.fleet(3), UT_CRUISER, 6)};
+         queueRandomDraws({drawFor(1, 230, 1)});
+         cSeaBattle battle(attackers, defenders);
+         // A hit, its target, and the regular part cancelled.
+         queueRandomDraws({drawFor(0, 1000, 15), drawFor(0, 0, 0), drawFor(0, 100, 48)});
+         battle.run();
+       },
+       L"AC:seabattle.cpp:850 ", L"RC:seabattle.cpp:855 "},
+      {"the sea-battle screen",
+       [](SeaGame& g) {
+         g.country(1).humanControlled = true;
+         tShipList attackers{g.ship(g.fleet(1), UT_CRUISER, 6)};
+         tShipList defenders{g.ship(g.fleet(3), UT_CRUISER, 6)};
+         queueRandomDraws({drawFor(1, 230, 1)});
+         cSeaBattle battle(attackers, defenders);
+         Screen screen;
+         tScopedService<iSeaBattleScreen> scoped(seaBattleScreenSlot(), screen);
+         battle.run();
+       },
+       L"AC:seabattle.cpp:881 ", L"RC:seabattle.cpp:885 "},
+      {"the raiders' report",
+       [](SeaGame& g) {
+         g.country(3).humanControlled = true;
+         g.setConst("ChanceOfSurpriseAttack/UnitType43", "1000");
+         g.ship(g.fleet(3, FF_RAIDERS), UT_SUBMARINE, 5, L"U-47");
+         g.ship(g.fleet(1), UT_CARGO, 1, L"Freighter");
+         queueRandomDraws({drawFor(1, 1000, 1), drawFor(1, 1, 1), drawFor(0, 100, 0), drawFor(1, 100, 1)});
+         playSeaBattles();
+       },
+       L"AC:seabattle.cpp:248 ", L"RC:seabattle.cpp:253 "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SeaGame g;
+    vhtest::TextDialogCatcher dialogs;
+    createAppLock();
+    c.play(g);
+    deleteAppLock();
+    const std::wstring log = vhtest::readLogText();
+    const size_t enter = log.find(c.enter), leave = log.find(c.leave);
+    ASSERT_NE(enter, std::wstring::npos) << toUtf8(log);
+    ASSERT_NE(leave, std::wstring::npos) << toUtf8(log);
+    EXPECT_LT(enter, leave);
   }
 }
 

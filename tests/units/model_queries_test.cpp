@@ -264,6 +264,12 @@ TEST(BulkTest, EffectivityChangesByOriginalOwnerAndArea) {
   EXPECT_EQ(d->eventsEffect, 0);
   m.changeEffectivityInArea(0, 0, 9, 9, 2, 1);
   EXPECT_EQ(c->eventsEffect, 1);
+  // An event's delta is any int: repeated, the effect stops at the ends of the range.
+  for (int delta : {2147483647, 2147483647}) m.changeEffectivityInArea(0, 0, 9, 9, 2, delta);
+  EXPECT_EQ(c->eventsEffect, 2147483647);
+  for (int delta : {-2147483647 - 1, -2147483647 - 1, -2147483647 - 1})
+    m.changeEffectivityOfAllUnits(2, 1, delta);
+  EXPECT_EQ(b->eventsEffect, -2147483647 - 1);
 }
 
 TEST(LookupTest, FindMovedFleetFromTheEnd) {

@@ -3,6 +3,7 @@
 // and the next free IDs.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -169,6 +170,27 @@ TEST(LandUnitsFile, CommanderInRangeOfAUnitAboardComesBack) {
   }
 }
 
+// A harbour aboard a ship keeps its effectiveness and commander in range through a save and a
+// reload, as every unit aboard does; one on the map writes neither and reads 100 and none.
+TEST(LandUnitsFile, AHarbourAboardAShipKeepsItsEffectivenessAndCommanderInRange) {
+  UnitWorld w;
+  cFleet* f = w.fleet(1, 1, 1);
+  cJednostkaMorska* ship = w.ship(1, UT_CARGO, f);
+  const std::string rows = landRow(7, "Harbour", -1, -1, UT_MULBERRY, ship->id, -1, 0, 5) + "6;185;1;\r\n" +
+                           landRow(8, "Shore Harbour", 2, 3, UT_MULBERRY, -1, -1, 0, 4) + "6;;;";
+  ASSERT_TRUE(readLandUnitsText(kLandHead + "\r\n" + rows, L"land_units.csv", w.model().landUnits));
+  ASSERT_EQ(w.model().landUnits.size(), 2u);
+  const cJednostkaLadowa& aboard = *w.model().landUnits[0];
+  EXPECT_EQ(aboard.effectiveness, 185);
+  EXPECT_EQ(aboard.commanderInRangeId, 1);
+  EXPECT_EQ(w.model().landUnits[1]->effectiveness, 100);
+  EXPECT_EQ(w.model().landUnits[1]->commanderInRangeId, -1);
+  // Written again while aboard, the row holds what it was read with.
+  ASSERT_TRUE(linkCarriedUnits(w.model()));
+  const std::string written = landUnitsText(w.model());
+  EXPECT_NE(written.find(";5;0;2;3;4;0;1;15;0.25;6;185;1;"), std::string::npos) << written;
+}
+
 TEST(LandUnitsFile, HarbourMonthsOfMinusOneComeFromTheRules) {
   UnitWorld w;
   w.model().consts.setReal(kSlot_Mulberry_MonthsRunning, 9.7f);
@@ -204,6 +226,87 @@ TEST(LandUnitsFile, RefusesNumbersThatAreNoneAndOwnersThatDoNotExist) {
   r = readLandUnitsText(kLandHead + "\r\n" + bad, L"land_units.csv", list);
   ASSERT_FALSE(r);
   EXPECT_NE(r.message.find(L"line 3, column 8"), std::wstring::npos) << toUtf8(r.message);
+}
+
+// The two effectiveness penalties are range-checked as the level and the supply are: a value
+// no play gives (here down to -2^31, which overflowed the effectiveness worked out at the load)
+// refuses the row, naming the file, line and column.
+TEST(LandUnitsFile, PenaltiesOutsideTheirRangeRefuseTheRow) {
+  UnitWorld w;
+  struct Case {
+    std::string shore, air;
+    const wchar_t* refusal;  // null: read
+  } cases[] = {
+      {"0.500000", "0.25", nullptr},
+      {"-1000000.000000", "1000000.00", nullptr},
+      {"-2147483648.000000", "0.25",
+       L"line 3, column 18 (ShoreBombEffect): \"-2147483648.000000\" is outside"},
+      {"-3000000000.000000", "0.25", L"column 18 (ShoreBombEffect)"},
+      {"0.500000", "-2147483648.00", L"line 3, column 36 (Air strike effect): \"-2147483648.00\" is outside"},
+      {"0.500000", "1000000.01", L"column 36 (Air strike effect)"},
+      {"3e9", "0.25", L"column 18 (ShoreBombEffect)"},
+  };
+  for (const Case& c : cases) {
+    std::string row = landRow(4, "A", 1, 1);
+    row.replace(row.find(";0.500000;"), 10, ";" + c.shore + ";");
+    row.replace(row.rfind(";0.25;"), 6, ";" + c.air + ";");
+    LandUnitList list;
+    const sLoadResult r = readLandUnitsText(kLandHead + "\r\n" + row, L"land_units.csv", list);
+    EXPECT_EQ(static_cast<bool>(r), c.refusal == nullptr) << c.shore << " " << c.air;
+    if (c.refusal) {
+      EXPECT_NE(r.message.find(c.refusal), std::wstring::npos) << toUtf8(r.message);
+    }
+  }
+}
+
+// The events effect and the experience are range-checked the same way: a land unit's
+// experience stays within 0..100; aircraft and ships of older saves may hold more (a strategic
+// bombing raised it unchecked), so theirs is only bounded far above.
+TEST(UnitFiles, EventsEffectAndExperienceOutsideTheirRangeRefuseTheRow) {
+  UnitWorld w;
+  struct Case {
+    const char* file;  // land, air or naval
+    std::string events, experience;
+    const wchar_t* refusal;  // null: read
+  } cases[] = {
+      {"land", "-1000000", "0", nullptr},
+      {"land", "1000000", "100", nullptr},
+      {"land", "2147483647", "15", L"line 3, column 26 (EventsEffect): \"2147483647\" is outside"},
+      {"land", "-1000001", "15", L"column 26 (EventsEffect)"},
+      {"land", "1", "101", L"line 3, column 35 (Exp): \"101\" is outside"},
+      {"land", "1", "-1", L"column 35 (Exp)"},
+      {"land", "1", "-2147483648", L"column 35 (Exp)"},
+      {"air", "", "104", nullptr},
+      {"air", "", "1000000", nullptr},
+      {"air", "", "2147483647", L"line 4, column 20 (Exp): \"2147483647\" is outside"},
+      {"air", "", "-1", L"column 20 (Exp)"},
+      {"naval", "", "104", nullptr},
+      {"naval", "", "-2147483648", L"line 4, column 15 (Exp): \"-2147483648\" is outside"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " " + c.events + " " + c.experience);
+    sLoadResult r;
+    if (std::string(c.file) == "land") {
+      std::string row = landRow(4, "A", 1, 1);
+      row.replace(row.find(";0;1;-1;"), 8, ";" + c.events + ";1;-1;");
+      row.replace(row.rfind(";15;0.25;"), 9, ";" + c.experience + ";0.25;");
+      LandUnitList list;
+      r = readLandUnitsText(kLandHead + "\r\n" + row, L"land_units.csv", list);
+    } else if (std::string(c.file) == "air") {
+      AirUnitList list;
+      r = readAirUnitsText(
+          kAirHead + "\r\n1;Wing;1;3;4;20;1;10;-1;0;0;-1;-1;5;5;0;5;0;0;" + c.experience + ";0;",
+          L"air_units.csv", list);
+    } else {
+      ShipList list;
+      r = readNavalUnitsText(kNavalHead + "\r\n7;S;1;41;1;5;5;-1;0;0;0;0;0;1;" + c.experience + ";0;0;",
+                             L"naval_units.csv", list);
+    }
+    EXPECT_EQ(static_cast<bool>(r), c.refusal == nullptr) << toUtf8(r.message);
+    if (c.refusal) {
+      EXPECT_NE(r.message.find(c.refusal), std::wstring::npos) << toUtf8(r.message);
+    }
+  }
 }
 
 TEST(UnitNamesInRows, BreakersAreReplacedAndAnEmptyNameGetsAPlaceholder) {
@@ -547,6 +650,28 @@ TEST(TemporaryVisibleFile, TablesComeBackThroughThePositions) {
   EXPECT_EQ(warnings.size(), 3u);  // country 9, a short line, a hex off the map
   for (cCountry* c : pointers(w.model().countries)) c->spottedEnemies.clear();
   EXPECT_EQ(temporaryVisibleText(w.model()), "#Hexes with temporary visible units and their visibility");
+}
+
+// The table is kept by the units' addresses; the file lists its lines by place, so the same
+// game writes the same bytes whichever unit the heap put first.
+TEST(TemporaryVisibleFile, LinesGoByPlaceNotByAddress) {
+  UnitWorld w(3);
+  cJednostkaLadowa* first = w.land(2, 1, 1);
+  cJednostkaLadowa* second = w.land(2, 2, 2);
+  cJednostkaLotnicza* plane = w.air(2, 8, 0);
+  // The lower address stands on the farther hex, so an order by address would put it first.
+  cJednostkaLadowa* low = std::less<>()(first, second) ? first : second;
+  cJednostkaLadowa* high = low == first ? second : first;
+  w.hex(1, 1).unit = w.hex(2, 2).unit = nullptr;
+  low->col = low->row = 9;
+  high->col = 4;
+  high->row = 7;
+  w.hex(9, 9).unit = low;
+  w.hex(4, 7).unit = high;
+  w.country(3).spottedEnemies = {{low, 2}, {plane, 5}, {high, 4}};
+  const std::string expected =
+      "#Hexes with temporary visible units and their visibility\r\nCountry;3;\r\n4;7;4;\r\n8;0;5;\r\n9;9;2;";
+  EXPECT_EQ(temporaryVisibleText(w.model()), expected);
 }
 
 TEST(AirshipAttacksFile, Utf16WithLfAndTextsEndAtTheFirstSemicolon) {

@@ -1,9 +1,12 @@
 // Removing units: nothing keeps a pointer to a removed unit.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 
+#include "base/locks.h"
 #include "countries/country.h"
+#include "test_util.h"
 #include "unit_fixture.h"
 #include "units/commander.h"
 #include "units/unit.h"
@@ -93,6 +96,37 @@ TEST(RemovalTest, KillNotOnMapLeavesTheEntryForTheWalker) {
   EXPECT_EQ(w.hex(1, 1).unit, nullptr);
   std::erase(w.model().landUnits, nullptr);
   EXPECT_EQ(w.model().landUnits.size(), 1u);
+}
+
+// Each removal holds the application lock, traced with the line it is taken at and the line it
+// is left at.
+TEST(RemovalTest, TheLockIsTracedWhereItIsTakenAndWhereItIsLeft) {
+  const struct {
+    const char* what;
+    std::function<void(UnitWorld&)> remove;
+    const wchar_t *enter, *leave;
+  } cases[] = {
+      {"land unit", [](UnitWorld& w) { w.land(1, 2, 2)->kill(); }, L"AC:jednostka_ladowa:1834 ",
+       L"RC:jednostka_ladowa:1840 "},
+      {"land unit, not on the map", [](UnitWorld& w) { w.land(1, 2, 2)->killNotOnMap(); },
+       L"AC:jednostka_ladowa:1785 ", L"RC:jednostka_ladowa:1789 "},
+      {"ship",
+       [](UnitWorld& w) { w.ship(1, UT_CRUISER, w.fleet(1, 1, w.seaNode(SNK_SEA_ZONE)))->kill(true); },
+       L"AC:jednostka_morska:368 ", L"RC:jednostka_morska:456 "},
+  };
+  for (const auto& c : cases) {
+    vhtest::TempDir dir;
+    vhtest::resetLog(dir);
+    UnitWorld w;
+    createAppLock();
+    c.remove(w);
+    deleteAppLock();
+    const std::wstring log = vhtest::readLogText();
+    const size_t enter = log.find(c.enter), leave = log.find(c.leave);
+    EXPECT_NE(enter, std::wstring::npos) << c.what << "\n" << toUtf8(log);
+    EXPECT_NE(leave, std::wstring::npos) << c.what << "\n" << toUtf8(log);
+    EXPECT_LT(enter, leave) << c.what;
+  }
 }
 
 struct ShipCase {

@@ -52,6 +52,47 @@ TEST(EffectivenessTest, TheEightSteps) {
   }
 }
 
+// Events and files may set the events effect and the experience anywhere in the int range
+// (an event adds its delta unchecked): the sums saturate instead of overflowing.
+TEST(EffectivenessTest, ValuesAtTheEndsOfTheIntRangeSaturate) {
+  constexpr int kMax = 2147483647, kMin = -kMax - 1;
+  struct Case {
+    const char* what;
+    int events, experience;
+    float shore;
+    int expected;
+  } cases[] = {
+      {"events at the top", kMax, 0, 0, kMax},
+      {"events just below the top", kMax - 99, 0, 0, kMax},
+      {"events at the bottom", kMin, 0, 0, 1},
+      {"experience at the top", 0, kMax, 0, kMax},
+      {"experience at the top, a penalty", 0, kMax, 150, kMax - 50},
+      {"experience at the bottom, a penalty", 0, kMin, 150, 1},
+  };
+  for (const Case& c : cases) {
+    UnitWorld w;
+    w.setSupplyRow(ST_EFFECTIVITY, 5, 100);
+    auto* u = w.land(1, 2, 2);
+    u->supply = 5;
+    u->eventsEffect = c.events;
+    u->experience = c.experience;
+    u->shoreBombardmentEffect = c.shore;
+    u->updateEffectiveness();
+    EXPECT_EQ(u->effectiveness, c.expected) << c.what;
+  }
+}
+
+TEST(ExperienceTest, GainsStayWithinZeroToHundredWhateverTheDelta) {
+  constexpr int kMax = 2147483647, kMin = -kMax - 1;
+  UnitWorld w;
+  auto* u = w.land(1, 2, 2);
+  u->experience = 90;
+  EXPECT_EQ(u->addExperience(kMax), 100);
+  EXPECT_EQ(u->addExperience(kMin), 0);
+  u->experience = 5000000;  // beyond the range, as an older save may hold for an aircraft
+  EXPECT_EQ(u->addExperience(kMax), 100);
+}
+
 TEST(EffectivenessTest, CommanderOwnOrInRange) {
   UnitWorld w;
   w.setInt(kSlot_Commander_EffectivenessBonusForSkill, 5);

@@ -257,6 +257,24 @@ TEST(CityBombardment, AttackerReportNamesTheAttackersKind) {
       << toUtf8(result.attackerInfoText);
 }
 
+// The attacker gains experience as from any other attack: within 0..100, which the unit files
+// check on loading.
+TEST(CityBombardment, TheAttackersExperienceStaysWithinItsRange) {
+  MapGame g(5, 5, 2);
+  g.war(1, 2);
+  setBombardmentConstants(g.country(2));
+  cCity* city = g.city(2, 2);
+  auto* bomber = g.unit<cJednostkaLotnicza>(2, 0, 0);
+  bomber->type = UT_STRATEGIC_BOMBER;
+  bomber->strengthValue = 10;
+  bomber->experience = 99;
+  sCombatResult result;
+  city->strategicBombardment(result, bomber);
+  EXPECT_EQ(bomber->experience, 100);
+  city->strategicBombardment(result, bomber);
+  EXPECT_EQ(bomber->experience, 100);
+}
+
 TEST(CityBombardment, DamageIsRebuiltOnePointAtATime) {
   cCity city;
   city.productionPoints = 3;

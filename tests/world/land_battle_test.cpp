@@ -135,12 +135,38 @@ TEST(LandBattle, AttackPanelShowsTheOddsTheBattleFightsWith) {
   EXPECT_EQ(shown.column, fought.column);
   EXPECT_FLOAT_EQ(planned.odds, fought.odds);
   EXPECT_EQ(columnShown, std::min(fought.column, 7));
+  // Each side's strength times its modifier is its effective strength: the armour in a city
+  // counts for the tanks' share of the attack only.
+  EXPECT_NEAR(shown.attackStrength * shown.attackerTotalModifier, fought.attack, 1e-4 * fought.attack);
+  EXPECT_NEAR(shown.defenderBaseStrength * shown.defenderTotalModifier, fought.defence,
+              1e-4 * fought.defence);
   // The result dialog's effective strengths are the panel's, not the raw sums.
   auto effectiveLine = [](double v) { return formatText("combatresult_land_battle_eff_strength", v); };
   EXPECT_NE(r.attackerInfoText.find(effectiveLine(shown.attackEffective)), std::wstring::npos)
       << toUtf8(r.attackerInfoText);
   EXPECT_NE(r.defenderInfoText.find(effectiveLine(shown.defenceEffective)), std::wstring::npos)
       << toUtf8(r.defenderInfoText);
+}
+
+TEST(LandBattle, AttackPanelsModifierHasTheArmourInACity) {
+  // Tanks alone against a city from two directions: 110 % for the directions and, as the battle
+  // fights, 70 % for armour in a city.
+  BattleGame g;
+  g.city(kC, kR);
+  auto* d = g.land(2, kC, kR, UT_INFANTRY_DIVISION, 1, 100);
+  auto* north = g.land(1, at(0).first, at(0).second, UT_ARMOURED_DIVISION, 1, 100);
+  auto* south = g.land(1, at(3).first, at(3).second, UT_ARMOURED_DIVISION, 1, 100);
+  sAssaultPlan p = planOn(g, d, {{0, north}, {3, south}});
+  ASSERT_FLOAT_EQ(p.getDirectionsModifier(), 1.1f);
+  ASSERT_FLOAT_EQ(p.getArmourInCityModifier(), 0.7f);
+  sAssaultFigures shown;
+  assaultFigures(p, shown);
+  EXPECT_NEAR(shown.attackerTotalModifier, 1.1 * 0.7, 1e-6);
+  EXPECT_FLOAT_EQ(p.getAttackerTotalModifier(), static_cast<float>(shown.attackerTotalModifier));
+  BattleGame::dice(3, 3);
+  sCombatResult r;
+  ASSERT_TRUE(p.resolveBattle(&r));
+  EXPECT_NEAR(shown.attackStrength * shown.attackerTotalModifier, lastLandBattle().attack, 1e-4);
 }
 
 TEST(LandBattle, OverrunStartsAtOddsOfEight) {

@@ -454,6 +454,16 @@ TEST(MapFile, GameLimitsCheckCountriesAndSeaNodes) {
   EXPECT_FALSE(error.empty());
   EXPECT_NE(error.find(L"hex (1,0) names owner 4, but there are 3 countries"), std::wstring::npos)
       << toUtf8(error);
+  // Of two such hexes the first column by column is named, as the game's own check names it.
+  {
+    cMap two(2, 2);
+    two.getHex(1, 0)->ownerId = 4;
+    two.getHex(0, 1)->controllerId = 5;
+    vhtest::writeFile(g.dir() / "map.wim", two.encode());
+    error = target.load(g.dir() / "map.wim", l).message;
+    EXPECT_NE(error.find(L"hex (0,1) names controller 5, but there are 3 countries"), std::wstring::npos)
+        << toUtf8(error);
+  }
 
   // The sea graph comes after the map: its node count checks the zones then.
   m.getHex(1, 0)->ownerId = 3;

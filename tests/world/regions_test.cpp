@@ -1,6 +1,7 @@
 // City regions, the world topography groups and the strategic-move groups built on them.
 #include <gtest/gtest.h>
 
+#include "base/string_base.h"
 #include "world/city.h"
 #include "world/strategic_moves.h"
 #include "world_fixture.h"
@@ -179,8 +180,18 @@ TEST(StrategicMovesGroups, TopographyFileRoundTrip) {
   std::wstring error;
   ASSERT_TRUE(read.readTopographyFile(text, L"topography.csv", &error)) << vh::toUtf8(error);
   EXPECT_EQ(read.getLandGroups(1), g.game().strategicMoves.getLandGroups(1));
+  // The read past the last line is logged, as the other line-by-line readers log it.
+  const std::wstring endOfFile = std::wstring(stringBase().getText("empty_line...")) + L"\r\n";
+  std::wstring log = vhtest::readLogText();
+  ASSERT_GE(log.size(), endOfFile.size());
+  EXPECT_EQ(log.substr(log.size() - endOfFile.size()), endOfFile) << vh::toUtf8(log);
   EXPECT_FALSE(read.readTopographyFile("Country;1;\nNew Group;\nCity;8;8;\n", L"topography.csv", &error));
   EXPECT_NE(error.find(L"topography.csv line 3"), std::wstring::npos);
+  // A line of no known kind is told with its line and the field after the kind.
+  EXPECT_FALSE(read.readTopographyFile("Country;1;\nStadt;Berolinum;\n", L"topography.csv", &error));
+  EXPECT_NE(error.find(L"topography.csv line 2: unknown line kind \"Stadt\" with the field \"Berolinum\""),
+            std::wstring::npos)
+      << vh::toUtf8(error);
 }
 
 // A railway along row 1 from column 0 to 3; country 2 holds column 3.

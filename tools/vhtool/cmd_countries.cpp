@@ -13,6 +13,7 @@
 #include "game/countries_file.h"
 #include "game/gra.h"
 #include "vhtool.h"
+#include "world/city.h"
 
 namespace {
 
@@ -32,8 +33,8 @@ struct Loaded {
   std::wstring error;
 };
 
-// Loads consts.ini, countries.csv, relations.csv, losses.csv, cmplosses.dat (when present)
-// and ai_data.csv (when present) of dir into a game object of its own.
+// Loads consts.ini, countries.csv, relations.csv, losses.csv, cmplosses.dat (when present),
+// cities.csv and ai_data.csv (when present) of dir into a game object of its own.
 Loaded loadScenario(const std::string& dir) {
   Loaded r;
   r.game = std::make_unique<vh::cGra>();
@@ -51,6 +52,10 @@ Loaded loadScenario(const std::string& dir) {
   }
   r.error = r.game->relations.tryLoad(format, r.game->countryCount()).message;
   if (!r.error.empty()) return r;
+  // The AI's city lists (cities not to attack, to garrison, to invade) name the scenario's cities.
+  if (fs::exists(folder / "cities.csv") &&
+      !vh::readCitiesFile(folder / "cities.csv", r.game->cities, &r.error))
+    return r;
   if (auto text = vh::readWholeFile(folder / "ai_data.csv")) {
     std::vector<vh::sCountryAiData*> blocks;
     for (auto& c : r.game->countries) blocks.push_back(&c->aiData);
@@ -108,6 +113,11 @@ int runRoundtrip(const vhtool::Args& a) {
   if (written) written = l.game->relations.tryWriteAll(out);
   bool ok = written.ok();
   std::wstring err = written.message;
+  // The cities go along, so the written AI blocks' city lists read back from the output folder.
+  if (ok && !l.game->cities.empty()) {
+    ok = vh::writeFileReplacing(fs::path(a[1]) / "cities.csv", vh::writeCitiesText(l.game->cities));
+    if (!ok) err = L"cannot write cities.csv";
+  }
   if (ok && fs::exists(fs::path(a[0]) / "ai_data.csv")) {
     std::vector<const vh::sCountryAiData*> blocks;
     for (auto& c : l.game->countries) blocks.push_back(&c->aiData);

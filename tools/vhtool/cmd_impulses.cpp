@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "base/compiler_quirks.h"
 #include "base/random.h"
 #include "base/string_base.h"
 #include "base/text.h"
@@ -44,6 +45,7 @@ std::unique_ptr<vh::cGra> loadFolder(const std::string& dir, bool saved) {
     return nullptr;
   }
   vh::setGame(game.get());
+  vhtool::computerPlaysWithoutAHuman(*game);
   if (saved)
     game->startLoadedGame();
   else
@@ -69,7 +71,13 @@ int run(const vhtool::Args& all) {
   if (count < 0) count = 0;
   std::unique_ptr<vh::cGra> game;
   if (args[0] == "--generated") {
-    fs::path consts = args.size() > 2 ? fs::path(args[2]) : fs::path("data") / "scenarios" / "Sample1939";
+    std::string tried;
+    const fs::path consts = args.size() > 2 ? fs::path(args[2]) : vhtool::sampleConstsFolder(&tried);
+    if (consts.empty()) {
+      std::fprintf(stderr, "vhtool impulses: no consts.ini in %s; name the constants' folder after N\n",
+                   tried.c_str());
+      return 1;
+    }
     std::wstring error;
     game = vh::makeGeneratedGame({}, consts, &error);
     if (!game) {
@@ -91,9 +99,11 @@ int run(const vhtool::Args& all) {
     std::printf("%s", vh::toUtf8(vh::impulseSummary(*game)).c_str());
     if (!events) continue;
     std::string fired;
+    VH_GCC12_FALSE_RESTRICT_BEGIN;
     for (; shown < events->history().size(); ++shown)
       fired += " " + std::to_string(events->history()[shown].first) + ":" +
                std::to_string(events->history()[shown].second);
+    VH_GCC12_FALSE_RESTRICT_END;
     if (!fired.empty()) std::printf("  events fired (ID:option):%s\n", fired.c_str());
   }
   if (saveAs) {

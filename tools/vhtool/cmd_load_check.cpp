@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 
+#include "base/compiler_quirks.h"
 #include "base/paths.h"
 #include "base/random.h"
 #include "base/text.h"
@@ -116,17 +117,13 @@ std::string playImpulses(vh::cGra& game, int n) {
   const size_t before = events ? events->history().size() : 0;
   for (int i = 0; i < n && !game.gameOver; ++i) game.endImpulse(true);
   std::string fired;
+  VH_GCC12_FALSE_RESTRICT_BEGIN;
   if (events)
     for (size_t k = before; k < events->history().size(); ++k)
       fired += " " + std::to_string(events->history()[k].first) + ":" +
                std::to_string(events->history()[k].second);
+  VH_GCC12_FALSE_RESTRICT_END;
   return fired.empty() ? std::string(" none") : fired;
-}
-
-// A scenario that ships no human country is played by the computer alone, as self-play does:
-// the scenario settings would ask for a human, and without one the game would end at once.
-void computerPlaysWithoutAHuman(vh::cGra& game) {
-  if (!game.hasActiveHumanCountry()) game.computerOnly = true;
 }
 
 int run(const vhtool::Args& a) {
@@ -182,7 +179,7 @@ int run(const vhtool::Args& a) {
     return 1;
   }
   vh::setGame(game.get());
-  computerPlaysWithoutAHuman(*game);
+  vhtool::computerPlaysWithoutAHuman(*game);
   if (vh::skipsSettingsMenu(request.mode))
     game->startLoadedGame();
   else if (request.mode != vh::LM_SCENARIO_ONLY && request.mode != vh::LM_PBEM_SCENARIO)
@@ -220,7 +217,7 @@ int run(const vhtool::Args& a) {
     return 1;
   }
   vh::setGame(game.get());
-  computerPlaysWithoutAHuman(*game);
+  vhtool::computerPlaysWithoutAHuman(*game);
   // The chat comes back from the save as a start of the game would read it.
   pbemData.chatMessages.clear();
   if (game->playByEmail) game->beginPbemChat();

@@ -1,6 +1,7 @@
 // vhtool make-scenario OUTDIR [--size CxR] [--countries N] [--units U] [--seed S] [--consts DIR]:
 // generates a game in code and writes it as a complete scenario folder through the saved-game
-// writer. The scenario's name is OUTDIR's name; it loads from <game>/data/scenarios/<name>.
+// writer. The scenario's name is OUTDIR's name; it loads from <game>/data/scenarios/<name>. The
+// rule constants are the sample scenario's (sampleConstsFolder) unless --consts names a folder.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -9,6 +10,7 @@
 #include "game/gra.h"
 #include "turn/generated_game.h"
 #include "vhtool.h"
+#include "world/map.h"
 
 namespace {
 
@@ -36,7 +38,7 @@ int usage() {
 int run(const vhtool::Args& a) {
   if (a.empty()) return usage();
   vh::sGeneratedGameSize size;
-  fs::path consts = fs::path("data") / "scenarios" / "Sample1939";
+  fs::path consts;
   for (size_t i = 1; i < a.size(); ++i) {
     if (i + 1 >= a.size()) return usage();
     const std::string& key = a[i];
@@ -46,8 +48,9 @@ int run(const vhtool::Args& a) {
       size_t x = value.find('x');
       int c = 0, r = 0;
       if (x == std::string::npos || !positive(value.substr(0, x), &c) || !positive(value.substr(x + 1), &r) ||
-          c > 2000 || r > 2000) {
-        std::fprintf(stderr, "vhtool make-scenario: --size is COLUMNSxROWS, each 1 to 2000\n");
+          c > vh::kMaxMapSide || r > vh::kMaxMapSide) {
+        // A larger map would be written, but no game reads a map.wim over the limit.
+        std::fprintf(stderr, "vhtool make-scenario: --size is COLUMNSxROWS, each 1 to %d\n", vh::kMaxMapSide);
         return 2;
       }
       size.width = c;
@@ -62,6 +65,16 @@ int run(const vhtool::Args& a) {
       consts = value;
     } else {
       return usage();
+    }
+  }
+  if (consts.empty()) {
+    std::string tried;
+    consts = vhtool::sampleConstsFolder(&tried);
+    if (consts.empty()) {
+      std::fprintf(
+          stderr, "vhtool make-scenario: no consts.ini in %s; name the constants' folder with --consts DIR\n",
+          tried.c_str());
+      return 1;
     }
   }
   std::wstring error;

@@ -645,8 +645,14 @@ void drawInfo(Canvas& cv) {
     plate(160, y, rgba(30, 50, 60));  // reinforcement
     cv.fillRect(163, y + 7, 10, 2, alt ? rgba(110, 130, 130) : rgba(120, 240, 240));
     cv.fillRect(167, y + 3, 2, 10, alt ? rgba(110, 130, 130) : rgba(120, 240, 240));
-    cv.roundRect(208.5, y + 0.5, 15, 15, 3, rgba(200, 40, 40));  // sea-battle markers
-    cv.roundRect(224.5, y + 0.5, 15, 15, 3, rgba(40, 120, 200));
+    // Sea-battle markers on dark plates, so that they read on every country's counter and
+    // over its flag: may still fire (a muzzle flash), may be shot at (a target ring).
+    plate(208, y, rgba(90, 30, 20));
+    cv.disc(216, y + 8, 4.5, alt ? rgba(140, 110, 90) : rgba(255, 190, 60));
+    cv.disc(216, y + 8, 2, alt ? rgba(170, 150, 130) : rgba(255, 250, 210));
+    plate(224, y, rgba(20, 40, 80));
+    cv.ring(232, y + 8, 4.5, 1.6, alt ? rgba(110, 130, 150) : rgba(140, 210, 255));
+    cv.disc(232, y + 8, 1.4, alt ? rgba(110, 130, 150) : rgba(140, 210, 255));
   }
   for (int k = 0; k < 5; ++k) {  // level 1..5: pips
     plate(16, 16 * k, rgba(36, 40, 46));
@@ -738,10 +744,12 @@ std::string unitTable(int kind) {
       out += rel(x + w / 16, y + h - m - h / 10, m, m) + abs(0, 0, 16, 16);  // spotting
       out += marker(0) + abs(64, 0, 80, 16);                                 // commander
       out += abs(x + w / 10, y + h - h / 8, x + w - w / 10,
-                 y + h - h / 8 + std::max(2, h / 18));                     // hit-point bar
-      out += label(x - 10, y + h + 1, w + 20, font + 4, font);             // ship name
-      out += label(x - 10, y + h + font + 5, w + 20, font + 4, font - 1);  // fleet name
-      out += abs(208, 0, 224, 16) + abs(224, 0, 240, 16);                  // sea-battle markers
+                 y + h - h / 8 + std::max(2, h / 18));  // hit-point bar
+      // The ship's name below the counter, its fleet's above: both inside the hex, so that
+      // neither reaches the points of a city beside the port.
+      out += label(x - 10, y + h + 1, w + 20, font + 4, font);         // ship name
+      out += label(x - 10, y - font - 4, w + 20, font + 3, font - 1);  // fleet name
+      out += abs(208, 0, 224, 16) + abs(224, 0, 240, 16);              // sea-battle markers
     }
   }
   return out;
@@ -802,28 +810,35 @@ int runMakeSkins(const vhtool::Args& a) {
           "fortifications\r\n"
           "28;units\r\n32;fog of war\r\n");
   // City look per zoom level: threshold, six rectangle pairs (relative, absolute), three labels.
+  // The levels change where the unit sets do. A garrison's counter covers the hex's middle and
+  // its name the strip below it, so the victory and production points stand above the counter,
+  // either side of the flag, and the city's name below the unit's name. The labels are drawn at
+  // screen size whatever the zoom: each level's places keep them clear at its smallest zoom.
   std::string app =
-      "; city appearance: zoom threshold, sprite/base A/base B/port/supply/flag rectangles, "
-      "labels\r\n#AP;\r\n";
-  app =
       "; city appearance: zoom threshold, sprite/base A/base B/port/supply/flag rectangles, labels\r\n"
       "#AP;60;60;46;46;Arial;20;88;255;255;255;0;0;0\r\n";
-  const int thr[3] = {1000, 60, 35};
-  for (int l = 0; l < 3; ++l) {
-    app += std::to_string(thr[l]) + "\r\n";
-    const int s = l == 0 ? 70 : l == 1 ? 60 : 50;
+  struct CityLevel {
+    int threshold, sprite;
+    int flag[4];  // x;y;w;h, none when w is 0
+    int pointsTop, nameTop, nameHeight, font;
+  } const cityLevels[3] = {{1000, 70, {71, 34, 24, 16}, 34, 135, 14, 14},
+                           {70, 60, {73, 40, 20, 13}, 36, 128, 12, 11},
+                           {40, 50, {0, 0, 0, 0}, 38, 124, 12, 11}};
+  auto rect = [](int x, int y, int w, int h) {
+    return std::to_string(x) + ";" + std::to_string(y) + ";" + std::to_string(w) + ";" + std::to_string(h);
+  };
+  for (const CityLevel& c : cityLevels) {
+    app += std::to_string(c.threshold) + "\r\n";
     for (int p = 0; p < 6; ++p) {
-      const bool on = p == 0 || (p == 5 && l < 2);
-      const int x = p == 5 ? 96 : 83 - s / 2, y = p == 5 ? 40 : 83 - s / 2, w = p == 5 ? 32 : s,
-                h = p == 5 ? 21 : s;
-      app += on ? std::to_string(x) + ";" + std::to_string(y) + ";" + std::to_string(w) + ";" +
-                      std::to_string(h) + "\r\n"
-                : "0;0;0;0\r\n";
-      app += on ? "0;0;166;166\r\n" : "0;0;0;0\r\n";
+      const bool on = p == 0 || (p == 5 && c.flag[2] > 0);
+      const std::string place = p == 5 ? rect(c.flag[0], c.flag[1], c.flag[2], c.flag[3])
+                                       : rect(83 - c.sprite / 2, 83 - c.sprite / 2, c.sprite, c.sprite);
+      app += on ? place + "\r\n0;0;166;166\r\n" : "0;0;0;0\r\n0;0;0;0\r\n";
     }
-    for (int i = 0; i < 3; ++i)
-      app += std::to_string(30) + ";" + std::to_string(120 + i * 14) + ";106;14;Arial;" +
-             std::to_string(l == 0 ? 14 : 11) + ";88;255;255;255;0;0;0\r\n";
+    const std::string style = ";Arial;" + std::to_string(c.font) + ";88;255;255;255;0;0;0\r\n";
+    app += rect(34, c.pointsTop, 40, 16) + style;           // victory points, left of the flag
+    app += rect(92, c.pointsTop, 40, 16) + style;           // production points, right of it
+    app += rect(20, c.nameTop, 126, c.nameHeight) + style;  // the name
     app += "#\r\n";
   }
   ok = ok && writeText(mapDir / "appearance.csv", app);

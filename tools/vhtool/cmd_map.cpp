@@ -14,6 +14,7 @@
 
 #include <unistd.h>
 
+#include "base/compiler_quirks.h"
 #include "base/paths.h"
 #include "base/text.h"
 #include "vhtool.h"
@@ -56,10 +57,12 @@ int info(const vhtool::Args& a) {
     }
   std::printf("Map size: %dx%d\n", map.getWidth(), map.getHeight());
   std::printf("Terrain:\n");
+  VH_GCC12_FALSE_RESTRICT_BEGIN;
   for (int t = 0; t < 256; ++t)
     if (terrain[t] || t < vh::kTerrainCount)
       std::printf("  %-9s %d\n", t < vh::kTerrainCount ? kTerrainNames[t] : ("#" + std::to_string(t)).c_str(),
                   terrain[t]);
+  VH_GCC12_FALSE_RESTRICT_END;
   std::printf("River sides: %d\n", riverSides);
   std::printf("Railway hexes: %d\n", rail);
   std::printf("Coastal hexes: %d\n", coastal);
@@ -254,20 +257,7 @@ std::unique_ptr<vh::cMap> buildFromSources(const fs::path& src) {
         sourceError(railsFile, rails.lineNumbers[r], std::string("unknown railway mark '") + rc + "'");
       }
     }
-  // A land hex beside water is a coastal hex of the first sea zone it touches.
-  for (int r = 0; r < h; ++r)
-    for (int c = 0; c < w; ++c) {
-      vh::sHex& hex = *map->getHex(c, r);
-      if (hex.isWater()) continue;
-      for (int d = 0; d < 6; ++d) {
-        const vh::sHex* n = map->getNeighbour(c, r, d);
-        if (n && n->isWater()) {
-          hex.seaZoneId = n->seaZoneId;
-          hex.coastal = 1;
-          break;
-        }
-      }
-    }
+  map->markCoasts();
 
   // rivers.csv: column;row;sides, the sides as direction digits ("12" = sides 1 and 2). The
   // neighbour across a side gets the same river on its opposite side.

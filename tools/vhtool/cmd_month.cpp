@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "base/compiler_quirks.h"
 #include "base/random.h"
 #include "base/string_base.h"
 #include "base/text.h"
@@ -28,7 +29,9 @@ bool takesPart(const vh::cCountry& c) { return c.isActive && c.politicalStrength
 
 std::string levels(const vh::cCountry& c) {
   std::string out;
+  VH_GCC12_FALSE_RESTRICT_BEGIN;
   for (int b = 0; b < vh::kTechBranches; ++b) out += (b ? "/" : "") + std::to_string(c.techLevels[b]);
+  VH_GCC12_FALSE_RESTRICT_END;
   return out;
 }
 

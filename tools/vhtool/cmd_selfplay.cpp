@@ -34,6 +34,7 @@
 #include "shell/dialog_stack.h"
 #include "shell/worker.h"
 #include "turn/generated_game.h"
+#include "turn/sea_battle.h"
 #include "units/unit.h"
 #include "vhtool.h"
 #include "world/city.h"
@@ -156,6 +157,23 @@ void turnLines(const vh::cGra& game, int turn, std::vector<std::string>& out,
       for (const std::wstring& stage : r.seaStages) out.push_back("    sea: " + vhtool::u8(stage));
     }
   }
+}
+
+// The sea battles and surprise attacks of the end of the impulse just played: a line when there
+// were any, added to the run's totals. They are taken once: an impulse that ends the game before
+// its sea battles counts none.
+struct sSeaTotals {
+  int battles = 0, surpriseAttacks = 0;
+};
+
+void seaLines(std::vector<std::string>& out, sSeaTotals& totals) {
+  vh::sSeaBattleShared& sea = vh::seaBattleShared();
+  totals.battles += sea.battlesFought;
+  totals.surpriseAttacks += sea.surpriseAttacks;
+  if (sea.battlesFought + sea.surpriseAttacks > 0)
+    out.push_back("  at sea: battles " + std::to_string(sea.battlesFought) + ", surprise attacks " +
+                  std::to_string(sea.surpriseAttacks));
+  sea.battlesFought = sea.surpriseAttacks = 0;
 }
 
 // The bloc of a country ID (0 for none or no country).
@@ -350,6 +368,7 @@ sRunResult playRun(const sRunOptions& o) {
   vh::setWorkerSeed(o.seed);
   vh::setWorkerHandsBackEveryImpulse(true);
   std::map<int, sTotals> totals;
+  sSeaTotals seaTotals;
   std::vector<int> startControllers;
   for (const vh::cCity* c : vh::pointers(game->cities))
     startControllers.push_back(game->map && game->map->isInside(c->col, c->row)
@@ -384,6 +403,7 @@ sRunResult playRun(const sRunOptions& o) {
         while (!figures.empty() && figures.back() == '\n') figures.pop_back();
         result.lines.push_back(figures);
       }
+      seaLines(result.lines, seaTotals);
       if (!checkTurn(*game)) {
         std::fprintf(stderr, "vhtool selfplay: the model's rules broke in turn %d\n", game->turn);
         result.code = 1;
@@ -424,6 +444,8 @@ sRunResult playRun(const sRunOptions& o) {
   vh::setWorkerHandsBackEveryImpulse(false);
   if (!game) return result;
   summaryLines(*game, startControllers, totals, result.lines);
+  result.lines.push_back("  At sea: battles " + std::to_string(seaTotals.battles) + ", surprise attacks " +
+                         std::to_string(seaTotals.surpriseAttacks));
   for (const sExpectation& e : o.expectations)
     if (!checkExpectation(*game, e, result.lines) && result.code == 0) result.code = 3;
   game.reset();

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "base/compiler_quirks.h"
 #include "base/paths.h"
 #include "base/string_base.h"
 #include "base/text.h"
@@ -229,7 +230,9 @@ std::string commanderText(const cUnit& u) {
 void printUnit(const cUnit& u, const char* where) {
   const auto* j = dynamic_cast<const cJednostka*>(&u);
   const auto* s = dynamic_cast<const cJednostkaMorska*>(&u);
+  VH_GCC12_FALSE_RESTRICT_BEGIN;
   std::string hex = u.col >= 0 ? "(" + std::to_string(u.col) + "," + std::to_string(u.row) + ")" : "-";
+  VH_GCC12_FALSE_RESTRICT_END;
   char strength[64];
   if (j)
     std::snprintf(strength, sizeof strength, "%.2f/%.2f", j->getStrength(), j->getMaxStrength());

@@ -6,8 +6,9 @@
 #include <vector>
 
 namespace vh {
+class cGra;
 struct sCombatResult;
-}
+}  // namespace vh
 
 namespace vhtool {
 
@@ -35,6 +36,14 @@ namespace vhtool {
 std::wstring folderFormatOf(const std::filesystem::path& folder);
 // The game folder of a scenario folder (<game>/data/scenarios/<name>); else the working folder.
 std::filesystem::path gameRootOf(const std::filesystem::path& folder);
+// The sample scenario's folder whose rule constants a generated game takes: the first of
+// data/scenarios/Sample1939 in the working folder, in $VH_GAME_DIR and in the game folder beside
+// the program (build/game beside build/vhtool) that holds consts.ini. Empty when none does, with
+// the folders looked in, joined by ", ", in *tried.
+std::filesystem::path sampleConstsFolder(std::string* tried);
+// A scenario that ships no human country is played by the computer alone, as self-play does:
+// the scenario settings would ask for a human, and without one the game would end at once.
+void computerPlaysWithoutAHuman(vh::cGra& game);
 
 }  // namespace vhtool
 

@@ -1,0 +1,41 @@
+#pragma once
+// What the XML parser will build from a text, found before it builds anything: how deep its
+// elements nest and how many parts (nodes of every kind and attributes) the document will hold.
+// The parser recurses once per level of nesting and spends a few hundred bytes a part, so a
+// crafted file could overflow the stack or take gigabytes; the loader measures first.
+#include <cstddef>
+#include <string>
+
+class TiXmlNode;
+
+namespace vh {
+
+// What a document may hold before counting stops.
+struct sXmlBounds {
+  int depth;                    // elements nested this deep (a root element is 1 deep)
+  size_t parts;                 // elements, texts, comments, declarations and attributes
+  size_t attributesPerElement;  // the parser looks each new one up among those before it
+};
+
+struct sXmlShape {
+  enum class ePast { None, Depth, Parts, Attributes };
+  int deepest = 0;
+  size_t parts = 0;
+  ePast past = ePast::None;  // the bound counting stopped at
+  int line = 0;              // the line it stopped on
+};
+
+// The parser reads a few bytes past the end of an unfinished attribute or text: the text it is
+// given, and measured here, ends with this many more zero bytes.
+inline constexpr size_t kXmlZeroPadding = 8;
+inline void padXmlText(std::string& text) { text.append(kXmlZeroPadding, '\0'); }
+
+// The document as the parser reads `text` (padded, in the parser's automatic encoding and its
+// current white-space setting), up to where the parser would stop on an error, or up to the
+// first thing past a bound.
+sXmlShape measureXml(const char* text, const sXmlBounds& bounds);
+
+// The same counts over a tree the parser built (recursively: for a tree within the bounds).
+sXmlShape treeShape(const TiXmlNode& document);
+
+}  // namespace vh
