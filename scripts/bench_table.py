@@ -22,10 +22,10 @@ def run(name, repetitions=1, env=None, key=None, together=None):
     if key in results:
         return results[key]
     # A benchmark with a fixed iteration count is named NAME/iterations:N, one timed by the
-    # process's CPU time NAME/process_time.
+    # process's CPU time NAME/process_time, one by the wall clock NAME/real_time.
     names = [name] + ([together] if together else [])
     args = [BENCH, "--benchmark_format=json",
-            "--benchmark_filter=^(" + "|".join(names) + ")(/iterations:[0-9]+)?(/process_time)?$"]
+            "--benchmark_filter=^(" + "|".join(names) + ")(/iterations:[0-9]+)?(/process_time|/real_time)?$"]
     if repetitions > 1:
         args += ["--benchmark_repetitions=%d" % repetitions, "--benchmark_report_aggregates_only=true"]
     proc = subprocess.Popen(args, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
@@ -40,6 +40,7 @@ def run(name, repetitions=1, env=None, key=None, together=None):
             if repetitions > 1 and b.get("aggregate_name") != "median":
                 continue
             base = b.get("run_name", b["name"]).split("/iterations:")[0].removesuffix("/process_time")
+            base = base.removesuffix("/real_time")
             if base in rows and not b.get("error_occurred"):
                 scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b["time_unit"]]
                 rows[base] = (b["real_time"] * scale, b, peak, b["cpu_time"] * scale)
@@ -108,6 +109,12 @@ log_ratio = pair_ratio("BM_EndImpulse", "BM_EndImpulseLogOff", cpu, 3)
 impulse = median([ms("BM_EndImpulse (%d)" % turn) for turn in range(1, 4)])
 check("end of an impulse (ms)", impulse, None, 10, "ms")
 check("end of an impulse / the same with the log off (CPU)", log_ratio, 1.0, 1.3)
+# The disk's part of a human end of turn, 64 MiB of fresh log beside it: the playing thread's wall
+# clock, the median of three repetitions, replacing the autosave and as a game's first one; the
+# same steps waited for until the save is on the disk run beside them (listed below).
+for first, what in ((0, "replacing the autosave"), (1, "a game's first autosave")):
+    stall = run("BM_EndTurnSave/first:%d" % first, 3, together="BM_EndTurnSaveDurable/first:%d" % first)
+    check("end of a human turn: log kept, %s (ms)" % what, stall[0] if stall else None, None, 10, "ms")
 # Loading swings with other programs' load too: medians of three runs.
 read, load = ms("BM_ReadScenarioBytes", 3), ms("BM_LoadGeneratedScenario", 3)
 check("loading / (reading the bytes + an end of an impulse)", load,

@@ -10,6 +10,7 @@
 
 #include "base/locks.h"
 #include "base/paths.h"
+#include "base/safe_folder.h"
 #include "base/string_base.h"
 #include "countries/country.h"
 #include "game/gra.h"
@@ -36,6 +37,8 @@ TempDir::TempDir(bool chdir) {
 }
 
 TempDir::~TempDir() {
+  // A save of the test's still being written (an end of turn's) lands before its folder goes.
+  vh::waitForFolderReplacements();
   std::error_code ec;
   if (!oldCwd_.empty()) std::filesystem::current_path(oldCwd_, ec);
   std::filesystem::remove_all(path_, ec);
@@ -116,6 +119,45 @@ void closeGameWindow(std::unique_ptr<vh::cGra>& game) {
   game->temp.currentCountry = human;
   game->startLoadedGame();
   return ::testing::AssertionSuccess();
+}
+
+SaveGate::SaveGate() {
+  vh::setFolderStepHook([this](vh::eFolderStep step, const std::filesystem::path&) {
+    if (step != vh::eFolderStep::kWriteFile) return false;
+    std::unique_lock<std::mutex> l(lock_);
+    reached_ = true;
+    changed_.notify_all();
+    // Never held for ever: a test that forgot the gate fails instead of hanging.
+    changed_.wait_for(l, std::chrono::seconds(60), [this] { return open_; });
+    return false;
+  });
+}
+
+SaveGate::~SaveGate() {
+  release();
+  if (releaser_.joinable()) releaser_.join();
+  vh::waitForFolderReplacements();
+  vh::setFolderStepHook({});
+}
+
+bool SaveGate::reached() {
+  std::unique_lock<std::mutex> l(lock_);
+  // The thread is started before the caller returns; it reaches the gate soon after.
+  changed_.wait_for(l, std::chrono::seconds(10), [this] { return reached_; });
+  return reached_;
+}
+
+void SaveGate::release() {
+  std::lock_guard<std::mutex> l(lock_);
+  open_ = true;
+  changed_.notify_all();
+}
+
+void SaveGate::releaseAfter(std::chrono::milliseconds pause) {
+  releaser_ = std::thread([this, pause] {
+    std::this_thread::sleep_for(pause);
+    release();
+  });
 }
 
 }  // namespace vhtest

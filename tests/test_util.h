@@ -2,9 +2,13 @@
 // Shared test helpers.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "base/compiler_quirks.h"
 #include "base/log.h"
@@ -68,6 +72,29 @@ inline std::string quoted(const std::filesystem::path& p) {
 // Undoes openGameWindow and a started game: the dialogs closed, the game and its strings gone,
 // the window, its device and callbacks and the application lock released.
 void closeGameWindow(std::unique_ptr<vh::cGra>& game);
+
+// Holds a folder's replacement (a save) at its first file written until released, so a test can
+// act while the save is being written; every later file passes. Released, and the replacement
+// waited for, at the end of its scope.
+class SaveGate {
+ public:
+  SaveGate();
+  ~SaveGate();
+  SaveGate(const SaveGate&) = delete;
+  SaveGate& operator=(const SaveGate&) = delete;
+  // Whether a replacement has reached the gate and waits at it.
+  bool reached();
+  void release();
+  // Releases the gate from a thread of its own after the pause: a test's own save or load waits
+  // for the one held, and must not hold the gate itself. Joined at the end of the scope.
+  void releaseAfter(std::chrono::milliseconds pause);
+
+ private:
+  std::mutex lock_;
+  std::condition_variable changed_;
+  bool open_ = false, reached_ = false;
+  std::thread releaser_;
+};
 
 // The sample scenario of the game folder loaded headless and started, with the given country
 // played by a human and current, as the game screen's picture tests draw it.

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "base/log.h"
+#include "base/safe_folder.h"
 
 namespace vh {
 
@@ -21,6 +22,8 @@ void setFatalEndGameHook(FatalHook hook) { g_endGame = hook; }
   consoleLog().flush();
   // A second fatal error met while shutting down ends at once.
   if (!g_exiting.exchange(true)) {
+    // A save still being written lands whole: the previous one is gone with its swap.
+    waitForFolderReplacements();
     if (FatalHook h = g_stopWorker.load()) h();
     if (endGame)
       if (FatalHook h = g_endGame.load()) h();

@@ -15,7 +15,6 @@
 #include <mutex>
 #include <string>
 #include <system_error>
-#include <thread>
 
 #include "base/log_rotation.h"
 #include "base/text.h"
@@ -180,36 +179,12 @@ void cConsoleLog::writeBuffer() {
   rotateIfFull();
 }
 
-namespace {
-// The kept log's name goes at once, its pages when its last descriptor closes: held open while
-// it is unlinked, its 64 MiB of page cache are freed by a thread of their own, not by the thread
-// whose line filled the buffer (5 to 25 ms there). Anything but a plain file (a link, a folder)
-// is removed as before.
-void removeKeptLog(const std::filesystem::path& kept) {
-  const int fd = ::open(kept.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-  struct stat st {};
-  if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::unlink(kept.c_str()) == 0) {
-    try {
-      std::thread([fd] { ::close(fd); }).detach();
-    } catch (const std::system_error&) {
-      ::close(fd);
-    }
-    return;
-  }
-  if (fd >= 0) ::close(fd);
-  std::error_code ec;
-  std::filesystem::remove(kept, ec);
-}
-}  // namespace
-
 void cConsoleLog::rotateIfFull() {
   if (fd_ < 0 || fileSize_ < rotationSize_.load(std::memory_order_relaxed)) return;
   // Renamed while open and locked, so no other process can take the name in between.
   const std::filesystem::path file = path_;
   const std::filesystem::path kept = previousLogPath(file);
-  // The kept log goes first: a rename over an existing file makes the file system write the
-  // renamed file's data out at once, about 64 MiB on this thread, where a rename to a free name
-  // leaves it to the kernel's own writeback.
+  // The kept log goes first (see removeKeptLog).
   removeKeptLog(kept);
   std::error_code ec;
   std::filesystem::rename(file, kept, ec);

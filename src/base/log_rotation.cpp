@@ -1,6 +1,11 @@
 #include "base/log_rotation.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <system_error>
+#include <thread>
 
 #include "base/log.h"
 #include "base/userfolder.h"
@@ -15,10 +20,28 @@ fs::path previousLogPath(const fs::path& log) {
   return kept;
 }
 
+void removeKeptLog(const fs::path& kept) {
+  const int fd = ::open(kept.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  struct stat st {};
+  if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::unlink(kept.c_str()) == 0) {
+    try {
+      std::thread([fd] { ::close(fd); }).detach();
+    } catch (const std::system_error&) {
+      ::close(fd);
+    }
+    return;
+  }
+  if (fd >= 0) ::close(fd);
+  std::error_code ec;
+  fs::remove(kept, ec);
+}
+
 bool keepPreviousLog(const fs::path& log) {
   std::error_code ec;
   if (log.empty() || !fs::is_regular_file(log, ec)) return false;
-  fs::rename(log, previousLogPath(log), ec);
+  const fs::path kept = previousLogPath(log);
+  removeKeptLog(kept);
+  fs::rename(log, kept, ec);
   return !ec;
 }
 

@@ -1,6 +1,7 @@
 #include "base/record_table.h"
 
 #include <charconv>
+#include <cmath>
 #include <cwchar>
 
 #include "base/text.h"
@@ -36,8 +37,30 @@ sLoadResult parseCsvValue(eCsvType type, double low, double high, std::wstring_v
   return sLoadResult::success();
 }
 
+namespace {
+// "%f" and "%.Nf" of a finite value appended as the formatter writes them (std::to_chars gives
+// printf's digits), without parsing the format each time; false for anything else.
+bool appendFixedReal(std::wstring& out, const wchar_t* format, double value) {
+  int precision = 6;
+  if (std::wcscmp(format, L"%f") != 0) {
+    if (format[0] != L'%' || format[1] != L'.' || format[2] < L'0' || format[2] > L'9' || format[3] != L'f' ||
+        format[4] != 0)
+      return false;
+    precision = format[2] - L'0';
+  }
+  if (!std::isfinite(value)) return false;
+  char digits[400];
+  const auto [end, ec] =
+      std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, precision);
+  if (ec != std::errc()) return false;
+  out.append(digits, end);
+  return true;
+}
+}  // namespace
+
 std::wstring exactRealText(double value) {
-  std::wstring text = wformat(L"%f", value);
+  std::wstring text;
+  if (!appendFixedReal(text, L"%f", value)) text = wformat(L"%f", value);
   double back = 0.0;
   if (parseRealField(std::wstring_view(text), back) == eNumberError::None && back == value) return text;
   // The shortest decimals that read back to the value.
@@ -46,21 +69,47 @@ std::wstring exactRealText(double value) {
   return ec == std::errc() ? widen(std::string_view(digits, static_cast<size_t>(end - digits))) : text;
 }
 
-std::wstring csvFieldText(eCsvType type, const wchar_t* realFormat, const sCsvValue& value) {
+namespace {
+// Digits of an integer in base 10 or 16 (upper case), appended as "%i" and "%X" print them.
+void appendInteger(std::wstring& out, long long value, int base) {
+  char digits[24];
+  wchar_t wide[24];
+  const char* end = std::to_chars(digits, digits + sizeof digits, value, base).ptr;
+  wchar_t* to = wide;
+  for (const char* c = digits; c != end; ++c) *to++ = static_cast<wchar_t>(*c >= 'a' ? *c - 'a' + 'A' : *c);
+  out.append(wide, static_cast<size_t>(to - wide));
+}
+}  // namespace
+
+void appendCsvField(std::wstring& out, eCsvType type, const wchar_t* realFormat, const sCsvValue& value) {
+  // A save writes thousands of rows of these at the end of a turn, on the playing thread: the
+  // integers are put down digit by digit, not through the formatter.
   switch (type) {
     case eCsvType::Text:
-      return rowSafeText(value.text);
+      appendRowSafeText(out, value.text);
+      return;
     case eCsvType::Hex:
-      return wformat(L"%X", static_cast<uint32_t>(value.integer));
+      appendInteger(out, static_cast<uint32_t>(value.integer), 16);
+      return;
     case eCsvType::Real:
-      return std::wcscmp(realFormat, kExactReal) == 0 ? exactRealText(value.real)
-                                                      : wformat(realFormat, value.real);
+      if (std::wcscmp(realFormat, kExactReal) == 0)
+        out += exactRealText(value.real);
+      else if (!appendFixedReal(out, realFormat, value.real))
+        out += wformat(realFormat, value.real);
+      return;
     case eCsvType::Bool:
-      return value.integer != 0 ? L"1" : L"0";
+      out += value.integer != 0 ? L'1' : L'0';
+      return;
     case eCsvType::Int:
-      return wformat(L"%i", static_cast<int>(value.integer));
+      appendInteger(out, static_cast<int>(value.integer), 10);
+      return;
   }
-  return {};
+}
+
+std::wstring csvFieldText(eCsvType type, const wchar_t* realFormat, const sCsvValue& value) {
+  std::wstring out;
+  appendCsvField(out, type, realFormat, value);
+  return out;
 }
 
 std::vector<std::wstring> listFieldItems(std::wstring_view text) {
@@ -74,11 +123,20 @@ std::vector<std::wstring> listFieldItems(std::wstring_view text) {
   return out;
 }
 
+void appendRowSafeText(std::wstring& out, std::wstring_view text) {
+  if (text.empty()) {
+    out += L'-';
+    return;
+  }
+  const size_t at = out.size();
+  out += text;
+  for (size_t i = at; i < out.size(); ++i)
+    if (out[i] == L';' || out[i] == L'\r' || out[i] == L'\n') out[i] = L' ';
+}
+
 std::wstring rowSafeText(std::wstring_view text) {
-  if (text.empty()) return L"-";
-  std::wstring out(text);
-  for (wchar_t& c : out)
-    if (c == L';' || c == L'\r' || c == L'\n') c = L' ';
+  std::wstring out;
+  appendRowSafeText(out, text);
   return out;
 }
 

@@ -349,13 +349,16 @@ std::vector<std::wstring> listFieldItems(std::wstring_view text);
 // Every column's text followed by ';'. A text never breaks its row: ';', CR and LF become
 // spaces, and an empty text is written as "-" so that the field is not dropped on reading.
 std::wstring csvFieldText(eCsvType type, const wchar_t* realFormat, const sCsvValue& value);
+// The same text appended to out.
+void appendCsvField(std::wstring& out, eCsvType type, const wchar_t* realFormat, const sCsvValue& value);
 
 template <class R, class W>
 std::wstring writeCsvRow(std::span<const sCsvColumn<R, W>> columns, const R& record, const W& context = W{}) {
   std::wstring out;
+  out.reserve(8 * columns.size());  // most fields are short numbers: one allocation a row
   for (const sCsvColumn<R, W>& c : columns) {
     if (!c.hasValue || c.hasValue(record, context))
-      out += csvFieldText(c.type, c.realFormat, c.get(record, context));
+      appendCsvField(out, c.type, c.realFormat, c.get(record, context));
     out += L';';
   }
   return out;
@@ -372,6 +375,8 @@ std::wstring writeCsvRowJoined(std::span<const sCsvColumn<R, W>> columns, const 
 
 // A name made safe for a ';' row: ';', CR and LF become spaces; empty becomes "-".
 std::wstring rowSafeText(std::wstring_view text);
+// The same text appended to out.
+void appendRowSafeText(std::wstring& out, std::wstring_view text);
 
 // The lines of a text file with their 1-based numbers; CR before LF is dropped and the last
 // line counts even without a line break.

@@ -6,8 +6,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -29,10 +33,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::function<bool(const fs::path&)>& faultHook() {
-  static std::function<bool(const fs::path&)> hook;
+std::function<bool(eFolderStep, const fs::path&)>& stepHook() {
+  static std::function<bool(eFolderStep, const fs::path&)> hook;
   return hook;
 }
+
+// True when a test makes this step fail.
+bool stepFails(eFolderStep step, const fs::path& p) { return stepHook() && stepHook()(step, p); }
 
 std::wstring errnoText(int e) { return widen(std::strerror(e)); }
 
@@ -82,28 +89,97 @@ std::optional<std::pair<std::string, std::string>> interruptedFolder(const std::
 
 std::atomic<uint64_t> g_syncCalls{0};
 
-// Files written while a folder is filled wait for the folder's one sync.
+// Files written while a folder is filled wait for the replacement's syncs.
 thread_local bool t_syncDeferred = false;
 
-// fsync or syncfs on fd, counted.
-int syncCounted(int fd, bool wholeFileSystem) {
+// A file's data (fdatasync) or a folder's names (fsync), counted.
+int syncCounted(int fd, bool folder) {
   g_syncCalls.fetch_add(1, std::memory_order_relaxed);
-  return wholeFileSystem ? ::syncfs(fd) : ::fsync(fd);
+  return folder ? ::fsync(fd) : ::fdatasync(fd);
 }
 
-// Syncs the folder itself (its names) or, with wholeFileSystem, everything written to its file
-// system: one call for all the files of a save instead of one each.
-sLoadResult syncFolder(const fs::path& folder, bool wholeFileSystem) {
+// Syncs a folder's names: the files made in it, or the rename of a folder into it.
+sLoadResult syncFolder(const fs::path& folder, eFolderStep step) {
+  if (stepFails(step, folder)) return failed(folder, L"the folder cannot be flushed", EIO);
   int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return failed(folder, L"the folder cannot be opened", errno);
   // A file system that cannot sync a folder's names (EINVAL) has nothing more to make durable.
-  if (syncCounted(fd, wholeFileSystem) != 0 && errno != EINVAL) {
+  if (syncCounted(fd, true) != 0 && errno != EINVAL) {
     int e = errno;
     ::close(fd);
     return failed(folder, L"the folder cannot be flushed", e);
   }
   ::close(fd);
   return sLoadResult::success();
+}
+
+// The files fill hands writeFileChecked while a replacement is prepared: kept here, with their
+// bytes, and written by whichever thread finishes the replacement.
+struct sKeptFile {
+  fs::path file;
+  std::string bytes;
+};
+struct sReplacement {
+  fs::path destination, parent, temp;
+  std::vector<sKeptFile> files;
+};
+thread_local sReplacement* t_filling = nullptr;
+
+// How a file's data reaches the disk when it is closed: synced here (a file written alone), left
+// to the replacement's syncs with its writing started (a file of a folder being put in place),
+// or left to them alone (a file fill writes, while the folder is filled).
+enum class eFileSync { kNow, kStarted, kLater };
+
+// Created, written and closed, every step checked.
+sLoadResult writeWhole(const fs::path& file, std::string_view bytes, eFileSync sync) {
+  if (stepFails(eFolderStep::kWriteFile, file)) return failed(file, L"the file cannot be written", ENOSPC);
+  int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return failed(file, L"the file cannot be created", errno);
+  auto fail = [&](const wchar_t* what, int e) {
+    ::close(fd);
+    return failed(file, what, e);
+  };
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return fail(L"the file cannot be written", n < 0 ? errno : ENOSPC);
+    done += static_cast<size_t>(n);
+  }
+  // The disk starts on every file of a folder before the first is waited for, so the file
+  // system commits them together rather than one journal commit a file.
+  if (sync == eFileSync::kStarted) ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+  if (sync == eFileSync::kNow && !flushWrittenFile(fd)) return fail(L"the file cannot be flushed", errno);
+  if (::close(fd) != 0) return failed(file, L"the file cannot be closed", errno);
+  return sLoadResult::success();
+}
+
+// A file's data synced.
+sLoadResult syncWrittenFile(const fs::path& file) {
+  if (stepFails(eFolderStep::kSyncFile, file)) return failed(file, L"the file cannot be flushed", EIO);
+  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return failed(file, L"the file cannot be opened", errno);
+  if (syncCounted(fd, false) != 0) {
+    int e = errno;
+    ::close(fd);
+    return failed(file, L"the file cannot be flushed", e);
+  }
+  ::close(fd);
+  return sLoadResult::success();
+}
+
+// Every file of the temporary folder on the disk with its data, then the folder's names: the
+// kept files written, then each file's data synced, those fill wrote itself (a country's
+// constants, written by replacement and read back) among them.
+sLoadResult writeFolderDurably(const sReplacement& job) {
+  for (const sKeptFile& f : job.files)
+    if (sLoadResult r = writeWhole(f.file, f.bytes, eFileSync::kStarted); !r) return r;
+  std::error_code ec;
+  for (fs::directory_iterator it(job.temp, ec), end; !ec && it != end; it.increment(ec))
+    if (it->is_regular_file(ec))
+      if (sLoadResult r = syncWrittenFile(it->path()); !r) return r;
+  if (ec) return failed(job.temp, L"the folder cannot be listed", ec.value());
+  return syncFolder(job.temp, eFolderStep::kSyncFolder);
 }
 
 }  // namespace
@@ -149,38 +225,36 @@ int recoverInterruptedFolders(const fs::path& parent) {
   return changed;
 }
 
-void setWriteFaultHook(std::function<bool(const fs::path&)> hook) { faultHook() = std::move(hook); }
-
-sLoadResult writeFileChecked(const fs::path& file, std::string_view bytes) {
-  if (faultHook() && faultHook()(file)) return failed(file, L"the file cannot be written", ENOSPC);
-  int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return failed(file, L"the file cannot be created", errno);
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      int e = n < 0 ? errno : ENOSPC;
-      ::close(fd);
-      return failed(file, L"the file cannot be written", e);
-    }
-    done += static_cast<size_t>(n);
+void setWriteFaultHook(std::function<bool(const fs::path&)> hook) {
+  waitForFolderReplacements();  // the hook is read by the thread of a replacement in flight
+  if (!hook) {
+    stepHook() = nullptr;
+    return;
   }
-  if (!flushWrittenFile(fd)) {
-    int e = errno;
-    ::close(fd);
-    return failed(file, L"the file cannot be flushed", e);
-  }
-  if (::close(fd) != 0) return failed(file, L"the file cannot be closed", errno);
-  return sLoadResult::success();
+  stepHook() = [hook = std::move(hook)](eFolderStep step, const fs::path& p) {
+    return step == eFolderStep::kWriteFile && hook(p);
+  };
 }
 
-sLoadResult replaceFolder(const fs::path& destination,
-                          const std::function<sLoadResult(const fs::path&)>& fill) {
-  // Folders appear and are renamed here: the resolver's kept listings go, whatever the outcome.
-  struct sForget {
-    ~sForget() { forgetFolderListings(); }
-  } forget;
+void setFolderStepHook(std::function<bool(eFolderStep, const fs::path&)> hook) {
+  waitForFolderReplacements();
+  stepHook() = std::move(hook);
+}
+
+sLoadResult writeFileChecked(const fs::path& file, std::string_view bytes) {
+  if (t_filling && file.parent_path() == t_filling->temp) {
+    t_filling->files.push_back({file, std::string(bytes)});
+    return sLoadResult::success();
+  }
+  return writeWhole(file, bytes, t_syncDeferred ? eFileSync::kLater : eFileSync::kNow);
+}
+
+namespace {
+
+// The checks, the temporary folder and fill, on the calling thread: fill's files are kept in
+// the job, not yet written.
+sLoadResult prepareReplacement(const fs::path& destination,
+                               const std::function<sLoadResult(const fs::path&)>& fill, sReplacement& job) {
   std::error_code ec;
   fs::path parent = destination.parent_path();
   if (!parent.empty() && !fs::is_directory(parent, ec)) {
@@ -202,62 +276,171 @@ sLoadResult replaceFolder(const fs::path& destination,
   }
   const std::optional<fs::path> fresh = freshSibling(destination, ".new-");
   if (!fresh) return failed(destination, L"no free name for the temporary folder", EEXIST);
-  const fs::path temp = *fresh;
   // Told of the folder it goes into: the temporary folder's hidden name means nothing to a player.
-  if (!fs::create_directory(temp, ec) || ec)
+  if (!fs::create_directory(*fresh, ec) || ec)
     return failed(parent.empty() ? fs::path(".") : parent, L"no new folder can be made in it", ec.value());
+  job.destination = destination;
+  job.parent = parent.empty() ? fs::path(".") : parent;
+  job.temp = *fresh;
+  struct sFilling {
+    explicit sFilling(sReplacement& job) {
+      t_filling = &job;
+      t_syncDeferred = true;
+    }
+    ~sFilling() {
+      t_filling = nullptr;
+      t_syncDeferred = false;
+    }
+  } filling(job);
+  sLoadResult r = fill(job.temp);
+  if (!r) fs::remove_all(job.temp, ec);
+  return r;
+}
+
+// Every file made durable, then the folder put in place and the parent synced; on any failure
+// before the names change the temporary folder goes and the destination stays as it was.
+sLoadResult finishReplacement(const sReplacement& job) {
+  // Folders appear and are renamed here: the resolver's kept listings go, whatever the outcome.
+  struct sForget {
+    ~sForget() { forgetFolderListings(); }
+  } forget;
   auto drop = [](const fs::path& p) {
     std::error_code e;
     fs::remove_all(p, e);
   };
-  // Every file is written and closed unsynced; then one sync of the file system makes all of
-  // them durable before any name changes, and one of the parent makes the renames durable: a
-  // sync per file froze the screen for tens of milliseconds at every autosave.
-  sLoadResult r;
-  {
-    struct sDeferSyncs {
-      sDeferSyncs() { t_syncDeferred = true; }
-      ~sDeferSyncs() { t_syncDeferred = false; }
-    } deferred;
-    r = fill(temp);
-  }
-  if (r) r = syncFolder(temp, true);
-  if (!r) {
-    drop(temp);
+  if (sLoadResult r = writeFolderDurably(job); !r) {
+    drop(job.temp);
     return r;
   }
-  const fs::path parentFolder = parent.empty() ? fs::path(".") : parent;
+  const fs::path& destination = job.destination;
+  std::error_code ec;
+  if (stepFails(eFolderStep::kPutInPlace, destination)) {
+    drop(job.temp);
+    return failed(destination, L"the new folder cannot be put in place", EIO);
+  }
   fs::path old;
   if (fs::exists(destination, ec)) {
     // One step where the file system allows it: the two names exchanged, so that no moment
     // leaves the save's name without a folder.
-    if (exchangeNames(temp, destination)) {
-      r = syncFolder(parentFolder, false);
-      drop(temp);  // now the previous folder
+    if (exchangeNames(job.temp, destination)) {
+      sLoadResult r = syncFolder(job.parent, eFolderStep::kSyncParent);
+      drop(job.temp);  // now the previous folder
       return r;
     }
     old = freshSibling(destination, ".old-").value_or(fs::path());
     if (old.empty()) {
-      drop(temp);
+      drop(job.temp);
       return failed(destination, L"no free name to move the old folder aside", EEXIST);
     }
     fs::rename(destination, old, ec);
     if (ec) {
-      drop(temp);
+      drop(job.temp);
       return failed(destination, L"the old folder cannot be moved aside", ec.value());
     }
   }
-  fs::rename(temp, destination, ec);
+  fs::rename(job.temp, destination, ec);
   if (ec) {
     int e = ec.value();
     if (!old.empty()) fs::rename(old, destination, ec);  // put the previous folder back
-    drop(temp);
+    drop(job.temp);
     return failed(destination, L"the new folder cannot be put in place", e);
   }
-  r = syncFolder(parentFolder, false);
+  sLoadResult r = syncFolder(job.parent, eFolderStep::kSyncParent);
   if (!old.empty()) drop(old);
   return r;
 }
+
+// The one replacement that may be in flight, on its thread, and the outcome of the last one
+// until it is taken. Its end is waited for by every later replacement and at the process's exit.
+class cReplacementThread {
+ public:
+  ~cReplacementThread() { waitIdle(); }
+
+  void waitIdle() {
+    std::unique_lock<std::mutex> l(lock_);
+    done_.wait(l, [this] { return !running_; });
+    // The thread has nothing left to do but return.
+    if (thread_.joinable()) thread_.join();
+  }
+
+  void start(sReplacement job) {
+    waitIdle();
+    std::lock_guard<std::mutex> l(lock_);
+    outcome_.reset();
+    running_ = true;
+    auto kept = std::make_shared<const sReplacement>(std::move(job));
+    try {
+      thread_ = std::thread([this, kept] {
+        sLoadResult r = finishReplacement(*kept);
+        if (!r) logFailure(r);
+        std::lock_guard<std::mutex> g(lock_);
+        outcome_ = std::move(r);
+        running_ = false;
+        done_.notify_all();
+      });
+    } catch (const std::system_error&) {
+      running_ = false;
+      outcome_ = finishReplacement(*kept);  // no thread to be had: the disk is waited for here
+      if (!*outcome_) logFailure(*outcome_);
+    }
+  }
+
+  std::optional<sLoadResult> take() {
+    std::lock_guard<std::mutex> l(lock_);
+    if (running_) return std::nullopt;
+    if (thread_.joinable()) thread_.join();
+    return std::exchange(outcome_, std::nullopt);
+  }
+
+ private:
+  std::mutex lock_;
+  std::condition_variable done_;
+  bool running_ = false;
+  std::optional<sLoadResult> outcome_;
+  std::thread thread_;
+};
+
+cReplacementThread& replacementThread() {
+  // What the thread uses exists before it, so it is destroyed after the exit's wait.
+  static cReplacementThread* const thread = [] {
+    stepHook();
+    forgetFolderListings();
+    static cReplacementThread t;
+    return &t;
+  }();
+  return *thread;
+}
+
+}  // namespace
+
+namespace {
+
+// The checks and fill here; the rest here too, or on the replacements' thread.
+sLoadResult replace(const fs::path& destination, const std::function<sLoadResult(const fs::path&)>& fill,
+                    bool inBackground) {
+  waitForFolderReplacements();
+  sReplacement job;
+  if (sLoadResult r = prepareReplacement(destination, fill, job); !r) return r;
+  if (!inBackground) return finishReplacement(job);
+  replacementThread().start(std::move(job));
+  return sLoadResult::success();
+}
+
+}  // namespace
+
+sLoadResult replaceFolder(const fs::path& destination,
+                          const std::function<sLoadResult(const fs::path&)>& fill) {
+  return replace(destination, fill, false);
+}
+
+sLoadResult startFolderReplacement(const fs::path& destination,
+                                   const std::function<sLoadResult(const fs::path&)>& fill) {
+  return replace(destination, fill, true);
+}
+
+void waitForFolderReplacements() { replacementThread().waitIdle(); }
+
+std::optional<sLoadResult> takeFinishedReplacement() { return replacementThread().take(); }
 
 std::optional<std::wstring> unusableFolder(const fs::path& folder) {
   auto because = [](const wchar_t* what, int e) {

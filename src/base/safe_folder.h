@@ -2,12 +2,18 @@
 // Writing a folder of files so that a failure never costs the folder that was there before.
 //
 // replaceFolder fills a fresh temporary folder beside the destination; only when every file
-// was written, flushed and closed without error is the old folder moved aside, the new one
-// renamed into its place and the old one removed. Where the file system can exchange two names
-// in one step, the new folder and the old one are exchanged; otherwise a process ended between
-// the two renames leaves the old folder hidden beside the destination, and
-// recoverInterruptedFolders puts it back at the next start. Any failure removes the temporary
-// folder, leaves the destination as it was and is returned to the caller.
+// was written, made durable and closed without error, and the folder's names too, is the old
+// folder moved aside, the new one renamed into its place, the parent synced and the old one
+// removed. Where the file system can exchange two names in one step, the new folder and the old
+// one are exchanged; otherwise a process ended between the two renames leaves the old folder
+// hidden beside the destination, and recoverInterruptedFolders puts it back at the next start.
+// Any failure removes the temporary folder, leaves the destination as it was and is returned to
+// the caller.
+//
+// A replacement waits only for its own files (each one's data synced), never for everything
+// the file system holds: a sync of the whole file system also wrote out the log renamed just
+// before an autosave, or whatever another program wrote, for tens of milliseconds.
+// startFolderReplacement leaves even that wait to a thread of its own.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -33,6 +39,22 @@ sLoadResult writeFileChecked(const std::filesystem::path& file, std::string_view
 sLoadResult replaceFolder(const std::filesystem::path& destination,
                           const std::function<sLoadResult(const std::filesystem::path& temporary)>& fill);
 
+// The same, but only fill runs on the calling thread, and the files it writes are kept in memory:
+// writing them, making them durable and putting the folder in place run on a thread of their own,
+// so the caller never waits for the disk. A replacement still in flight is waited for first, so
+// replacements land in the order they were started. Returns a refusal or fill's failure at once
+// (nothing is started then), else success as soon as the files are handed over; the thread logs a
+// failure of its own, and takeFinishedReplacement gives it.
+sLoadResult startFolderReplacement(
+    const std::filesystem::path& destination,
+    const std::function<sLoadResult(const std::filesystem::path& temporary)>& fill);
+// Waits until the replacement in flight, if any, has ended: every later replacement, a load and
+// the end of the process come after it (the process's exit handlers wait too).
+void waitForFolderReplacements();
+// The outcome of the last replacement started by startFolderReplacement, once it has ended, and
+// only once; nothing while it is in flight or when it was taken.
+std::optional<sLoadResult> takeFinishedReplacement();
+
 // The hidden folders of interrupted replacements in parent: an old folder whose destination is
 // missing is put back under its name, every other one (half-written new folders, old folders
 // of a finished swap) is removed. Returns how many were handled. Run at start-up on the saves.
@@ -44,12 +66,17 @@ int recoverInterruptedFolders(const std::filesystem::path& parent);
 std::optional<std::wstring> unusableFolder(const std::filesystem::path& folder);
 
 // Flushes a file just written through fd to disk, counted; inside a folder that replaceFolder
-// is filling it does nothing, since the folder's one sync covers it. False with errno set.
+// is filling it does nothing, since the replacement syncs every file of the folder before the
+// folder is put in place. False with errno set.
 bool flushWrittenFile(int fd);
 
-// The sync calls made so far: one a file written alone; a folder's replacement makes two in all
-// (every file written, one sync of the file system, the renames, one sync of the parent).
+// The sync calls made so far: one a file written alone; a folder's replacement makes one for each
+// of its files, one for the folder's names and one for its parent after the rename.
 uint64_t syncCallCount();
+
+// The steps in which a replacement reaches the disk, in their order: each file written and its
+// data synced, the folder's names synced, the folder put in place, the parent synced.
+enum class eFolderStep { kWriteFile, kSyncFile, kSyncFolder, kPutInPlace, kSyncParent };
 
 // Tests take the two-rename path as on a file system without the exchange.
 bool& exchangeRefused();
@@ -57,5 +84,9 @@ bool& exchangeRefused();
 // Tests inject a failure: the hook sees each file before it is written; true makes that write
 // fail as a full disk would. An empty function removes the hook.
 void setWriteFaultHook(std::function<bool(const std::filesystem::path&)> hook);
+// Tests watch a replacement's steps, on the thread that takes them, with the file or folder of
+// each: true makes that step fail as the disk would. It replaces the write hook above; setting
+// either waits for a replacement in flight.
+void setFolderStepHook(std::function<bool(eFolderStep, const std::filesystem::path&)> hook);
 
 }  // namespace vh

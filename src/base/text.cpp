@@ -38,24 +38,29 @@ std::wstring fromCp1252(std::string_view text) {
   return out;
 }
 
+namespace {
+char cp1252Byte(wchar_t wc) {
+  auto c = static_cast<uint32_t>(wc);  // NOLINT(bugprone-signed-char-misuse): wchar_t is 32-bit
+  if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<char>(c);
+  for (int k = 0; k < 32; ++k)
+    if (kCp1252High[k] == c || (kCp1252High[k] == 0 && c == 0x80u + k)) return static_cast<char>(0x80 + k);
+  return '?';
+}
+}  // namespace
+
 std::string toCp1252(std::wstring_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (wchar_t wc : text) {
-    auto c = static_cast<uint32_t>(wc);  // NOLINT(bugprone-signed-char-misuse): wchar_t is 32-bit
-    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
-      out += static_cast<char>(c);
-      continue;
-    }
-    char mapped = '?';
-    for (int k = 0; k < 32; ++k) {
-      if (kCp1252High[k] == c || (kCp1252High[k] == 0 && c == 0x80u + k)) {
-        mapped = static_cast<char>(0x80 + k);
-        break;
-      }
-    }
-    out += mapped;
+  // One byte a character, put in place: a save converts its large files whole, almost all of
+  // them ASCII, which goes eight characters at a time.
+  std::string out(text.size(), '\0');
+  char* to = out.data();
+  const wchar_t* from = text.data();
+  const wchar_t* const end = from + text.size();
+  for (; end - from >= 8; from += 8, to += 8) {
+    uint32_t any = 0;
+    for (int k = 0; k < 8; ++k) any |= static_cast<uint32_t>(from[k]);
+    for (int k = 0; k < 8; ++k) to[k] = any < 0x80 ? static_cast<char>(from[k]) : cp1252Byte(from[k]);
   }
+  while (from != end) *to++ = cp1252Byte(*from++);
   return out;
 }
 

@@ -10,6 +10,7 @@
 #include "base/locks.h"
 #include "base/log.h"
 #include "base/random.h"
+#include "base/safe_folder.h"
 #include "base/settings.h"
 #include "base/string_base.h"
 #include "countries/country.h"
@@ -373,7 +374,9 @@ void cGra::checkEvents() {
       // The player saved and chose to leave: not a failure, so not the fatal path (which never ends with 0).
       if (playByEmail && eventSaveAndExitFlag().load()) {
         logLine(L"Save and exit chosen in the event dialog");
-        consoleLog().flush();  // _Exit runs no exit handlers: the buffered lines go out first
+        // _Exit runs no exit handlers: a save in flight lands and the buffered lines go out first.
+        waitForFolderReplacements();
+        consoleLog().flush();
         std::_Exit(0);
       }
     } else {

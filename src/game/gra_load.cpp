@@ -10,6 +10,7 @@
 #include "base/locks.h"
 #include "base/log.h"
 #include "base/paths.h"
+#include "base/safe_folder.h"
 #include "base/settings.h"
 #include "base/string_base.h"
 #include "base/text.h"
@@ -414,6 +415,8 @@ sLoadResult cGra::runModeSteps() {
 }
 
 sLoadResult loadGameHeadless(const sLoadRequest& request, std::unique_ptr<cGra>& out) {
+  // A save still being written (the autosave of the turn just ended) is read whole.
+  waitForFolderReplacements();
   // The load resolves the names of many files that a scenario may leave out: each folder is
   // read once for all of them.
   const cFolderListingScope listings;

@@ -185,7 +185,8 @@ void cGra::autosave() {
   }
   const std::wstring name = stringBase().getText("autosave");
   lastAutosaveName = name;
-  if (saveWriter) (void)saveWriter->saveGame(name, true);  // the writer tells any failure itself
+  // Written to the disk beside play: the writer tells any failure itself.
+  if (saveWriter) (void)saveWriter->saveAtEndOfTurn(name, false);
 }
 
 int cGra::checkHexOccupancy() {
@@ -296,7 +297,8 @@ void cGra::endHumanTurn() {
 }
 
 void cGra::savePbemGame() {
-  if (saveWriter && saveWriter->savePbemGame(pbemGameName).ok()) noteSaved();
+  // Counted as saved once handed to its thread; a failure on the disk undoes that when told.
+  if (saveWriter && saveWriter->saveAtEndOfTurn(pbemGameName, true).ok()) noteSaved();
 }
 
 }  // namespace vh

@@ -50,10 +50,19 @@ bool holdsSave(const fs::path& root, std::wstring_view name) {
   return p && fs::is_directory(*p, ec);
 }
 
-// A refused save: the player is told that the previous save is unchanged only where there is one.
+// A failed save: the player is told that the previous save is unchanged only where there is one.
+void tellFailure(const sLoadResult& r, bool hadSave) {
+  tell(formatText(hadSave ? "save_game_failed_%s" : "save_game_failed_no_previous_%s", r.message));
+}
 void tellRefusal(const sLoadResult& r, bool hadSave) {
   logFailure(r);
-  tell(formatText(hadSave ? "save_game_failed_%s" : "save_game_failed_no_previous_%s", r.message));
+  tellFailure(r, hadSave);
+}
+
+// Whether the save of an end of turn in flight replaces an earlier one, for the words of its failure.
+bool& inFlightReplacesSave() {
+  static bool replaces = false;
+  return replaces;
 }
 
 // One file of a save: its bytes written with every error checked, with the log lines the
@@ -246,7 +255,28 @@ sLoadResult cSaveGameWriter::writeSaveFolder(const fs::path& destination) const 
   return replaceFolder(destination, [this](const fs::path& temp) { return writeAllFiles(temp); });
 }
 
-sLoadResult cSaveGameWriter::saveInto(const fs::path& root, std::wstring_view name, bool pbem) const {
+void cSaveGameWriter::tellFinishedSave() {
+  std::optional<sLoadResult> r = takeFinishedReplacement();
+  if (!r || *r) return;
+  tellFailure(*r, inFlightReplacesSave());  // logged by its thread
+  // A hand-over's save counted as made when it was handed over: it was not.
+  if (cGra* game = gGame()) game->noteChange();
+}
+
+sLoadResult cSaveGameWriter::saveInto(const fs::path& root, std::wstring_view name, bool pbem,
+                                      bool background) const {
+  // A save still being written lands first, and its failure is told before this one's.
+  waitForFolderReplacements();
+  tellFinishedSave();
+  const bool hadSave = holdsSave(root, name);
+  sLoadResult r = placeSave(root, name, pbem, background);
+  if (!r) tellRefusal(r, hadSave);
+  if (r && background) inFlightReplacesSave() = hadSave;
+  return r;
+}
+
+sLoadResult cSaveGameWriter::placeSave(const fs::path& root, std::wstring_view name, bool pbem,
+                                       bool background) const {
   std::wstring reason;
   std::optional<std::wstring> folderName = saveFolderName(name, &reason);
   if (!folderName)
@@ -264,30 +294,28 @@ sLoadResult cSaveGameWriter::saveInto(const fs::path& root, std::wstring_view na
         wformat(L"ERROR: the save name \"%s\" is refused: it makes no folder inside %s", excerpt(name),
                 pathToWide(root)));
   if (pbem) logLine(L"Saving PBEM game in %s", pathToWide(*destination));
-  return writeSaveFolder(*destination);
+  if (!background) return writeSaveFolder(*destination);
+  return startFolderReplacement(*destination, [this](const fs::path& temp) { return writeAllFiles(temp); });
 }
 
 sLoadResult cSaveGameWriter::saveGame(std::wstring_view name, bool autosave) const {
-  const bool hadSave = holdsSave(savesRoot(), name);
-  sLoadResult r = saveInto(savesRoot(), name, false);
-  if (!r) {
-    tellRefusal(r, hadSave);
-    return r;
-  }
+  sLoadResult r = saveInto(savesRoot(), name, false, false);
   // The localised text is filled with the name as typed; the name is only ever an argument.
-  if (!autosave) tell(formatText("save_game_successfull", std::wstring(name)));
+  if (r && !autosave) tell(formatText("save_game_successfull", std::wstring(name)));
   return r;
 }
 
 sLoadResult cSaveGameWriter::savePbemGame(std::wstring_view name) const {
-  const bool hadSave = holdsSave(pbemSavesRoot(), name);
-  sLoadResult r = saveInto(pbemSavesRoot(), name, true);
-  if (!r) tellRefusal(r, hadSave);
-  return r;
+  return saveInto(pbemSavesRoot(), name, true, false);
+}
+
+sLoadResult cSaveGameWriter::saveAtEndOfTurn(std::wstring_view name, bool pbem) const {
+  return saveInto(pbem ? pbemSavesRoot() : savesRoot(), name, pbem, true);
 }
 
 bool cSaveGameWriter::saveExists(std::wstring_view name) const {
   if (!saveFolderName(name)) return false;
+  waitForFolderReplacements();  // a first autosave still being written exists
   std::error_code ec;
   fs::create_directories(savesRoot(), ec);
   return holdsSave(savesRoot(), name);

@@ -6,7 +6,8 @@
 // each written, flushed and closed with its errors checked, and the folder is swapped in by
 // rename only when all succeeded; then the old folder goes. So no file of an earlier save
 // survives in the new one. A failure (full disk, read-only folder, a refused name) is returned
-// and told to the player; the game goes on.
+// and told to the player; the game goes on. The saves of an end of turn wait for the disk on a
+// thread of their own; every other save, and a load, waits for such a save still in flight.
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -25,6 +26,14 @@ class cSaveGameWriter {
   sLoadResult saveGame(std::wstring_view name, bool autosave) const;
   // A play-by-e-mail save under "PBEM Saves", in the folder of the game's play-by-e-mail name.
   sLoadResult savePbemGame(std::wstring_view name) const;
+  // The saves of a human end of turn: the autosave (pbem clear) and the play-by-e-mail hand-over.
+  // The files are made here, from the game as it is, and the disk is waited for on a thread of
+  // their own, so the turn goes on at once. Nothing is told on success; a refused name or a
+  // failure before the hand-over is told at once, a failure on the disk by tellFinishedSave.
+  sLoadResult saveAtEndOfTurn(std::wstring_view name, bool pbem) const;
+  // Tells the player of a save of the end of a turn that failed on the disk, once it has ended.
+  // Every frame asks; every later save waits for the one in flight and asks first.
+  static void tellFinishedSave();
   // Whether the ordinary save folder of that name exists (false for a refused name).
   bool saveExists(std::wstring_view name) const;
   // The files of the table, in order, into an existing folder; stops at the first failure.
@@ -42,7 +51,12 @@ class cSaveGameWriter {
   static std::filesystem::path pbemSavesRoot();
 
  private:
-  sLoadResult saveInto(const std::filesystem::path& root, std::wstring_view name, bool pbem) const;
+  // Waits for a save in flight, then places this one; a refusal is logged and told.
+  sLoadResult saveInto(const std::filesystem::path& root, std::wstring_view name, bool pbem,
+                       bool background) const;
+  // The name's and the folder's checks, then the folder written, or handed to its thread.
+  sLoadResult placeSave(const std::filesystem::path& root, std::wstring_view name, bool pbem,
+                        bool background) const;
 };
 
 }  // namespace vh

@@ -13,6 +13,7 @@
 #include "dialogs/panel.h"
 #include "dialogs/panels.h"
 #include "game/gra.h"
+#include "game/save_writer.h"
 #include "gui/hint_box.h"
 #include "gui/layout.h"
 #include "gui/resource_manager.h"
@@ -135,6 +136,8 @@ void FrameRenderCallback(double /*time*/, float elapsed) {
     NetworkLockGuard() { enterNetworkLock(nullptr, 0); }
     ~NetworkLockGuard() { leaveNetworkLock(nullptr, 0); }
   } networkLock;
+  // A save of the end of a turn that failed on the disk is told once it has ended.
+  cSaveGameWriter::tellFinishedSave();
   cGra* game = gGame();
   if (gInfoPanel && game && gInfoPanel->isVisible() && !gInfoPanel->isHidden() && game->temp.currentCountry)
     gInfoPanel->refreshValues();

@@ -170,6 +170,8 @@ int WinMain() {
   enterMainLoopHold();
   int exitCode = plat::runMessageLoop();
   leaveMainLoopHold();
+  // A save still being written (the autosave of a turn ended just before) lands before the end.
+  waitForFolderReplacements();
   // The end: what is still open goes before the window: dialogs, the menu, the game.
   cDialogStack::closeTop(-1);
   deleteCurrentMenu();

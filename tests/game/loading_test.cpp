@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "base/locks.h"
 #include "base/log.h"
 #include "base/paths.h"
+#include "base/safe_folder.h"
 #include "base/settings.h"
 #include "base/string_base.h"
 #include "countries/country.h"
@@ -24,6 +26,7 @@
 #include "game/gra.h"
 #include "game/load_game.h"
 #include "game/pbem.h"
+#include "game/save_files.h"
 #include "game/save_writer.h"
 #include "gui/control.h"
 #include "menus/menu.h"
@@ -787,6 +790,9 @@ struct EndOfTurnGame {
   } messages;
   vh::tScopedService<vh::iGameMessages> scopedMessages{vh::gameMessagesSlot(), messages};
   EndOfTurnGame() {
+    // An earlier test's save in the background is told to nobody here.
+    vh::waitForFolderReplacements();
+    vh::takeFinishedReplacement();
     shown.clear();
     fs::current_path(fs::path(vhtest::binaryDir()) / "game");
     vh::cSaveGameWriter::setSaveRoots(dir / "Saves", dir / "PBEM Saves");
@@ -827,10 +833,127 @@ TEST(TurnHandOver, EndOfTurnAutosavesIntoTheSavesFolder) {
   g.enterHumanTurnState();
   g.endHumanTurn();
   EXPECT_FALSE(g.lastAutosaveName.empty());
+  vh::waitForFolderReplacements();
   const fs::path folder = t.saveFolder(t.dir / "Saves", g.lastAutosaveName);
   for (const char* f : {"Info.ini", "countries.csv", "land_units.csv", "map.wim"})
     EXPECT_TRUE(fs::exists(folder / f)) << folder.string() << " " << f;
   EXPECT_EQ(g.getGameState(), vh::GS_COMPUTER_TURNS);
+}
+
+// The sample's current country played by a human, every other one by the computer, in its turn:
+// its end of turn hands the game to the computer.
+vh::cGra& humanTurnOfTheCurrentCountry(EndOfTurnGame& t) {
+  vh::cGra& g = *t.game;
+  for (auto& c : g.countries) c->humanControlled = false;
+  g.temp.currentCountry->humanControlled = true;
+  g.enterHumanTurnState();
+  return g;
+}
+
+// The end of a human turn does not wait for the disk: the computer's turn has begun while the
+// autosave is still being written, and what play changes meanwhile is not in it.
+TEST(TurnHandOver, TheEndOfTurnDoesNotWaitForTheAutosave) {
+  EndOfTurnGame t;
+  ASSERT_NE(t.game, nullptr);
+  vh::cGra& g = humanTurnOfTheCurrentCountry(t);
+  g.eventFlags[7] = 1234;
+  const std::string savedFlags = vh::flagsText(g.eventFlags);
+  const fs::path folder = t.saveFolder(t.dir / "Saves", vh::stringBase().getText("autosave"));
+  {
+    vhtest::SaveGate gate;
+    g.endHumanTurn();
+    ASSERT_TRUE(gate.reached());
+    EXPECT_EQ(g.getGameState(), vh::GS_COMPUTER_TURNS);
+    EXPECT_FALSE(fs::exists(folder)) << "the game's first autosave is not in place yet";
+    g.eventFlags[7] = 5678;  // play goes on
+  }
+  EXPECT_EQ(vhtest::readFile(folder / "flags.txt"), savedFlags);
+  EXPECT_TRUE(EndOfTurnGame::shown.empty());
+}
+
+// A game abandoned while its autosave is written, and a load of that autosave at once: the save
+// is made from what the turn's end held, whatever happens to the game, and the load waits for it.
+TEST(TurnHandOver, AbandonAndLoadWhileTheAutosaveIsWritten) {
+  EndOfTurnGame t;
+  ASSERT_NE(t.game, nullptr);
+  vh::cGra& g = humanTurnOfTheCurrentCountry(t);
+  g.eventFlags[7] = 1234;
+  const int countries = g.countryCount();
+  vhtest::SaveGate gate;
+  g.endHumanTurn();
+  ASSERT_TRUE(gate.reached());
+  const fs::path folder = t.saveFolder(t.dir / "Saves", g.lastAutosaveName);
+  t.game.reset();
+  vh::setGame(nullptr);
+  gate.releaseAfter(std::chrono::milliseconds(50));
+  std::unique_ptr<vh::cGra> loaded;
+  const vh::sLoadResult r = vh::loadGameHeadless({formatOf(folder), vh::LM_SAVED_GAME}, loaded);
+  ASSERT_TRUE(r.ok()) << vh::toUtf8(r.message);
+  EXPECT_EQ(loaded->countryCount(), countries);
+  EXPECT_EQ(loaded->eventFlags[7], 1234);
+  loaded.reset();
+  vh::setGame(nullptr);
+}
+
+// The player saves under the autosave's name while the autosave is still being written: that
+// save waits for it and lands after it, and only its own success is told.
+TEST(TurnHandOver, ASaveWhileTheAutosaveIsWrittenLandsAfterIt) {
+  EndOfTurnGame t;
+  ASSERT_NE(t.game, nullptr);
+  vh::cGra& g = humanTurnOfTheCurrentCountry(t);
+  g.eventFlags[7] = 1234;
+  vhtest::SaveGate gate;
+  g.endHumanTurn();
+  ASSERT_TRUE(gate.reached());
+  g.eventFlags[7] = 5678;
+  gate.releaseAfter(std::chrono::milliseconds(50));
+  ASSERT_TRUE(g.saveWriter->saveGame(g.lastAutosaveName, false).ok());
+  const fs::path folder = t.saveFolder(t.dir / "Saves", g.lastAutosaveName);
+  EXPECT_EQ(vhtest::readFile(folder / "flags.txt"), vh::flagsText(g.eventFlags));
+  ASSERT_EQ(EndOfTurnGame::shown.size(), 1u);
+  EXPECT_EQ(EndOfTurnGame::shown[0], vh::formatText("save_game_successfull", g.lastAutosaveName));
+}
+
+// An autosave that fails on the disk keeps the one before and is told, once, when it has ended:
+// as a failure naming the file, never as a success, and saying the previous save is unchanged only
+// where there was one.
+TEST(TurnHandOver, AnAutosaveFailingOnTheDiskIsToldOnce) {
+  for (const bool earlier : {true, false}) {
+    SCOPED_TRACE(earlier ? "replacing an autosave" : "a game's first autosave");
+    EndOfTurnGame t;
+    ASSERT_NE(t.game, nullptr);
+    vh::cGra& g = humanTurnOfTheCurrentCountry(t);
+    const std::wstring name = vh::stringBase().getText("autosave");
+    g.eventFlags[7] = 1234;
+    if (earlier) {
+      ASSERT_TRUE(g.saveWriter->saveGame(name, true).ok());
+    }
+    const fs::path folder = t.saveFolder(t.dir / "Saves", name);
+    const std::string before = earlier ? vhtest::readFile(folder / "flags.txt") : "";
+    struct HookReset {
+      ~HookReset() { vh::setFolderStepHook({}); }
+    } reset;
+    vh::setFolderStepHook([](vh::eFolderStep step, const fs::path& p) {
+      return step == vh::eFolderStep::kSyncFile && p.filename() == "flags.txt";
+    });
+    g.eventFlags[7] = 5678;
+    g.noteSaved();
+    g.endHumanTurn();
+    vh::waitForFolderReplacements();
+    EXPECT_TRUE(EndOfTurnGame::shown.empty()) << "told by the frames, once it has ended";
+    vh::cSaveGameWriter::tellFinishedSave();
+    vh::cSaveGameWriter::tellFinishedSave();
+    ASSERT_EQ(EndOfTurnGame::shown.size(), 1u);
+    const std::wstring& told = EndOfTurnGame::shown[0];
+    EXPECT_NE(told.find(L"flags.txt"), std::wstring::npos) << vh::toUtf8(told);
+    EXPECT_EQ(told.find(L"saved as"), std::wstring::npos);
+    EXPECT_EQ(told.rfind(vh::formatText("save_game_failed_no_previous_%s", L""), 0) == 0, !earlier)
+        << vh::toUtf8(told);
+    EXPECT_EQ(earlier ? vhtest::readFile(folder / "flags.txt") : "", before);
+    EXPECT_EQ(fs::exists(folder), earlier);
+    EXPECT_FALSE(g.nothingToLose()) << "a save that failed keeps nothing";
+    EndOfTurnGame::shown.clear();
+  }
 }
 
 TEST(Loading, SaveNamedInAnyLanguageIsWrittenAndLoadsBack) {
@@ -939,6 +1062,7 @@ TEST(TurnHandOver, PlayByEmailHandsTheTurnOverBySaveAndRepository) {
   vhtest::writeFile(autosaveSlot / "Info.ini", "single player");
   g.enterHumanTurnState();
   g.endHumanTurn();
+  vh::waitForFolderReplacements();
   EXPECT_EQ(vhtest::readFile(autosaveSlot / "Info.ini"), "single player");
   EXPECT_TRUE(fs::exists(t.saveFolder(t.dir / "PBEM Saves", L"Duel") / "Info.ini"));
   {

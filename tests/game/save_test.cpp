@@ -7,9 +7,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <ctime>
 #include <functional>
+#include <mutex>
+#include <optional>
+#include <set>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "base/compiler_quirks.h"
@@ -220,28 +226,94 @@ TEST(SafeFolder, ExchangeAndTwoRenamesLeaveNothingBehind) {
   }
 }
 
-// A save of many files waits for the disk twice, whichever way it is put in place: once for all
-// its files before the names change, once for the names. That holds for the files written by
-// replacement too (a country's constants), not only for the checked writes. A file written alone
-// is synced itself.
-TEST(SafeFolder, ASaveOfManyFilesMakesTwoSyncCalls) {
+// A folder's entries other than the listed ones (hidden leftovers of a save).
+std::vector<std::string> entriesBut(const fs::path& folder, const std::vector<std::string>& listed) {
+  std::vector<std::string> out;
+  for (const auto& e : fs::directory_iterator(folder))
+    if (std::find(listed.begin(), listed.end(), e.path().filename().string()) == listed.end())
+      out.push_back(e.path().filename().string());
+  return out;
+}
+
+// The steps of a replacement as its hook saw them, in order, on whichever thread took them.
+struct StepLog {
+  struct Step {
+    eFolderStep step;
+    fs::path path;
+  };
+  std::mutex lock;
+  std::vector<Step> steps;
+  // A step that fails, for the file or folder of that name (any when empty).
+  std::optional<eFolderStep> failing;
+  std::string failingName;
+  StepLog() {
+    setFolderStepHook([this](eFolderStep step, const fs::path& p) {
+      std::lock_guard<std::mutex> g(lock);
+      steps.push_back({step, p});
+      return failing && step == *failing && (failingName.empty() || p.filename() == failingName);
+    });
+  }
+  ~StepLog() { setFolderStepHook({}); }
+  StepLog(const StepLog&) = delete;
+  StepLog& operator=(const StepLog&) = delete;
+  std::vector<Step> taken() {
+    std::lock_guard<std::mutex> g(lock);
+    return std::exchange(steps, {});
+  }
+};
+
+// Files a save writes through the checked writer, and a country's constants written by
+// replacement (and read back) inside the folder being filled.
+sLoadResult writeManyFiles(const fs::path& t, const std::string& text) {
+  VH_GCC12_FALSE_RESTRICT_BEGIN;
+  for (int i = 0; i < 28; ++i)
+    if (sLoadResult r = writeFileChecked(t / ("f" + std::to_string(i) + ".csv"), text); !r) return r;
+  VH_GCC12_FALSE_RESTRICT_END;
+  if (!writeFileReplacing(t / "consts_Britannia.ini", "[A]\r\n" + text))
+    return sLoadResult::cannotWrite(L"not written");
+  if (vhtest::readFile(t / "consts_Britannia.ini") != "[A]\r\n" + text)
+    return sLoadResult::cannotWrite(L"not read back");
+  return sLoadResult::success();
+}
+
+// A save waits for its own files only, whichever way it is put in place: each file written and
+// its data synced (the constants written by replacement too), then the folder's names, then the
+// folder put in place, then the parent synced; one sync call each. A file written alone is
+// synced itself.
+TEST(SafeFolder, EachFileIsSyncedThenTheFolderThenThePlaceThenTheParent) {
   for (bool refuse : {false, true}) {
     vhtest::TempDir dir;
     exchangeRefused() = refuse;
+    StepLog log;
     const fs::path dest = dir / "Save";
-    auto many = [](const fs::path& t) {
-      VH_GCC12_FALSE_RESTRICT_BEGIN;
-      for (int i = 0; i < 28; ++i)
-        if (sLoadResult r = writeFileChecked(t / ("f" + std::to_string(i) + ".csv"), "x"); !r) return r;
-      VH_GCC12_FALSE_RESTRICT_END;
-      if (!writeFileReplacing(t / "consts_Britannia.ini", "[A]\r\n"))
-        return sLoadResult::cannotWrite(L"not written");
-      return sLoadResult::success();
-    };
     for (int save = 0; save < 2; ++save) {  // the first save makes the folder, the second replaces it
       const uint64_t before = syncCallCount();
-      ASSERT_TRUE(replaceFolder(dest, many).ok());
-      EXPECT_EQ(syncCallCount() - before, 2u) << refuse << save;
+      ASSERT_TRUE(replaceFolder(dest, [](const fs::path& t) { return writeManyFiles(t, "x"); }).ok());
+      const std::vector<StepLog::Step> steps = log.taken();
+      EXPECT_EQ(syncCallCount() - before, 29u + 2u) << refuse << save;
+      std::set<std::string> written, synced;
+      size_t at = 0;
+      for (; at < steps.size() && steps[at].step <= eFolderStep::kSyncFile; ++at) {
+        const std::string name = steps[at].path.filename().string();
+        if (steps[at].step == eFolderStep::kWriteFile) {
+          EXPECT_EQ(synced.count(name), 0u) << name << " is written before it is synced";
+          written.insert(name);
+        } else {
+          synced.insert(name);
+        }
+      }
+      EXPECT_EQ(written.size(), 28u) << refuse << save;
+      std::set<std::string> onDisk;
+      for (const auto& e : fs::directory_iterator(dest)) onDisk.insert(e.path().filename().string());
+      EXPECT_EQ(synced, onDisk) << "every file of the save, and no other, is synced";
+      ASSERT_EQ(steps.size(), at + 3) << refuse << save;
+      EXPECT_EQ(steps[at].step, eFolderStep::kSyncFolder);
+      EXPECT_EQ(steps[at].path.parent_path(), dir.path()) << "the new folder beside the save";
+      EXPECT_NE(steps[at].path, dest);
+      EXPECT_EQ(steps[at + 1].step, eFolderStep::kPutInPlace);
+      EXPECT_EQ(steps[at + 1].path, dest);
+      EXPECT_EQ(steps[at + 2].step, eFolderStep::kSyncParent);
+      EXPECT_EQ(steps[at + 2].path, dir.path());
     }
     exchangeRefused() = false;
     EXPECT_EQ(vhtest::readFile(dest / "f27.csv"), "x");
@@ -250,6 +322,124 @@ TEST(SafeFolder, ASaveOfManyFilesMakesTwoSyncCalls) {
     ASSERT_TRUE(writeFileReplacing(dir / "alone.ini", "z"));
     EXPECT_EQ(syncCallCount() - before, 2u);
   }
+}
+
+// Whichever step the disk refuses, the save before stays whole and the failure names the file
+// or folder and the reason; nothing hidden is left beside it. A parent that cannot be synced after
+// the rename is a failure too, never told as a success.
+TEST(SafeFolder, AFailureAtAnyStepKeepsThePreviousSaveAndSaysSo) {
+  struct Row {
+    eFolderStep step;
+    const char* name;  // of the file or folder the step fails for; "" the new folder
+    const char* reason;
+  } rows[] = {
+      {eFolderStep::kWriteFile, "f3.csv", "cannot be written"},
+      {eFolderStep::kSyncFile, "f27.csv", "cannot be flushed"},
+      {eFolderStep::kSyncFile, "consts_Britannia.ini", "cannot be flushed"},
+      {eFolderStep::kSyncFolder, "", "the folder cannot be flushed"},
+      {eFolderStep::kPutInPlace, "Save", "cannot be put in place"},
+  };
+  for (bool refuse : {false, true})
+    for (const Row& row : rows) {
+      vhtest::TempDir dir;
+      exchangeRefused() = refuse;
+      const fs::path dest = dir / "Save";
+      ASSERT_TRUE(replaceFolder(dest, [](const fs::path& t) { return writeManyFiles(t, "old"); }).ok());
+      StepLog log;
+      log.failing = row.step;
+      log.failingName = row.name;
+      const sLoadResult r = replaceFolder(dest, [](const fs::path& t) { return writeManyFiles(t, "new"); });
+      exchangeRefused() = false;
+      const std::string shown = std::to_string(static_cast<int>(row.step)) + " " + row.name + " " +
+                                std::to_string(refuse) + ": " + toUtf8(r.message);
+      EXPECT_FALSE(r.ok()) << shown;
+      EXPECT_NE(toUtf8(r.message).find(row.reason), std::string::npos) << shown;
+      EXPECT_NE(toUtf8(r.message).find(*row.name ? row.name : ".Save.new-"), std::string::npos) << shown;
+      for (const auto& e : fs::directory_iterator(dest))
+        EXPECT_EQ(vhtest::readFile(e.path()).find("new"), std::string::npos) << shown << " " << e.path();
+      EXPECT_EQ(vhtest::readFile(dest / "f3.csv"), "old") << shown;
+      EXPECT_EQ(entriesBut(dir.path(), {"Save"}), std::vector<std::string>{}) << shown;
+    }
+  vhtest::TempDir dir;
+  StepLog log;
+  log.failing = eFolderStep::kSyncParent;
+  log.failingName = dir.path().filename().string();
+  const sLoadResult r =
+      replaceFolder(dir / "Save", [](const fs::path& t) { return writeManyFiles(t, "new"); });
+  EXPECT_FALSE(r.ok());
+  EXPECT_NE(toUtf8(r.message).find("the folder cannot be flushed"), std::string::npos) << toUtf8(r.message);
+}
+
+// A replacement started in the background hands its files over and returns before any of them
+// is on the disk; a later replacement of the same folder waits for it, so the later files win,
+// and the earlier outcome is given once.
+TEST(SafeFolderInBackground, ReturnsBeforeTheDiskAndALaterReplacementWaits) {
+  vhtest::TempDir dir;
+  const fs::path dest = dir / "Save";
+  std::vector<std::string> order;
+  {
+    vhtest::SaveGate gate;
+    ASSERT_TRUE(
+        startFolderReplacement(dest, [](const fs::path& t) { return writeManyFiles(t, "first"); }).ok());
+    ASSERT_TRUE(gate.reached());
+    EXPECT_FALSE(fs::exists(dest)) << "nothing is in place before the disk is done";
+    EXPECT_FALSE(takeFinishedReplacement()) << "still in flight";
+    gate.releaseAfter(std::chrono::milliseconds(50));
+    ASSERT_TRUE(replaceFolder(dest, [](const fs::path& t) { return writeManyFiles(t, "second"); }).ok());
+  }
+  EXPECT_EQ(vhtest::readFile(dest / "f0.csv"), "second");
+  EXPECT_EQ(vhtest::readFile(dest / "consts_Britannia.ini"), "[A]\r\nsecond");
+  EXPECT_EQ(entriesBut(dir.path(), {"Save"}), std::vector<std::string>{});
+  const std::optional<sLoadResult> first = takeFinishedReplacement();
+  ASSERT_TRUE(first);
+  EXPECT_TRUE(first->ok()) << toUtf8(first->message);
+  EXPECT_FALSE(takeFinishedReplacement()) << "given once";
+}
+
+// A replacement that fails on its thread leaves the previous folder whole and gives its failure,
+// naming the file, once it has ended.
+TEST(SafeFolderInBackground, AFailureKeepsThePreviousFolderAndIsGiven) {
+  vhtest::TempDir dir;
+  const fs::path dest = dir / "Save";
+  ASSERT_TRUE(replaceFolder(dest, [](const fs::path& t) { return writeManyFiles(t, "old"); }).ok());
+  StepLog log;
+  log.failing = eFolderStep::kSyncFile;
+  log.failingName = "f9.csv";
+  ASSERT_TRUE(startFolderReplacement(dest, [](const fs::path& t) { return writeManyFiles(t, "new"); }).ok());
+  waitForFolderReplacements();
+  const std::optional<sLoadResult> r = takeFinishedReplacement();
+  ASSERT_TRUE(r);
+  EXPECT_FALSE(r->ok());
+  EXPECT_NE(toUtf8(r->message).find("f9.csv"), std::string::npos) << toUtf8(r->message);
+  EXPECT_EQ(vhtest::readFile(dest / "f9.csv"), "old");
+  EXPECT_EQ(entriesBut(dir.path(), {"Save"}), std::vector<std::string>{});
+}
+
+// A process that ends while a replacement is being written (the game closed right after the end
+// of a turn) ends only once it is in place: no save is lost to a quick exit.
+TEST(SafeFolderInBackground, TheProcessExitWaitsForTheSaveInFlight) {
+#if defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "fork of a threaded process under ThreadSanitizer";
+#endif
+  vhtest::TempDir dir;
+  const fs::path dest = dir / "Save";
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // Every file slow to write: the exit comes long before the last one.
+    setFolderStepHook([](eFolderStep step, const fs::path&) {
+      if (step == eFolderStep::kWriteFile) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      return false;
+    });
+    const bool started =
+        startFolderReplacement(dest, [](const fs::path& t) { return writeManyFiles(t, "last"); }).ok();
+    std::exit(started ? 0 : 3);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(vhtest::readFile(dest / "f27.csv"), "last");
+  EXPECT_EQ(entriesBut(dir.path(), {"Save"}), std::vector<std::string>{});
 }
 
 // A process ended inside a save leaves hidden folders; the next start puts a lone old folder
@@ -288,15 +478,6 @@ TEST(SafeFolder, AReadOnlyParentIsReportedNotClaimed) {
   sLoadResult r = replaceFolder(dir / "ro" / "save", [](const fs::path&) { return sLoadResult::success(); });
   fs::permissions(dir / "ro", fs::perms::owner_all);
   EXPECT_FALSE(r.ok());
-}
-
-// A folder's entries other than the listed ones (hidden leftovers of a save).
-std::vector<std::string> entriesBut(const fs::path& folder, const std::vector<std::string>& listed) {
-  std::vector<std::string> out;
-  for (const auto& e : fs::directory_iterator(folder))
-    if (std::find(listed.begin(), listed.end(), e.path().filename().string()) == listed.end())
-      out.push_back(e.path().filename().string());
-  return out;
 }
 
 // Every name is saved or refused at once with its reason: the limit is 100 characters (UTF-16

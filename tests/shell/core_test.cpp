@@ -239,6 +239,12 @@ TEST(Format, DataFormatsAreChecked) {
 TEST(Text, Conversions) {
   EXPECT_EQ(fromCp1252("caf\xE9 \x80"), L"caf\xE9 \x20AC");
   EXPECT_EQ(toCp1252(L"caf\xE9 \x20AC \x4E00"), "caf\xE9 \x80 ?");
+  // Long rows go eight characters at a time: a character past ASCII anywhere in them, or in the
+  // few left over, is still converted.
+  EXPECT_EQ(toCp1252(L"Unit1234;12;7;\x0141\x00F3"
+                     L"d\x017A;0.500000;Unit1235;\x0178;-;\x20AC"),
+            "Unit1234;12;7;?\xF3"
+            "d?;0.500000;Unit1235;\x9F;-;\x80");
   std::string b;
   appendUtf16le(b, L"A\x1F600");
   EXPECT_EQ(b.size(), 6u);

@@ -104,17 +104,41 @@ TEST(LogThreads, ForkWhileAnotherThreadLogs) {
   TempDir dir;
   const fs::path file = dir.path / "ConsoleOut.txt";
   consoleLog().reopenAt(file, false);
+  // The other thread logs in rounds, one a fork: a round starts when the test asks for it and
+  // ends when its fork is made, or at kRoundLines lines. So every fork falls while it logs, and
+  // however long a child takes, the log stays far below its rotation by size (the test reads
+  // the current file only): eight rounds are at most about 12 MB.
+  constexpr int kForks = 8;
+  constexpr int kRoundLines = 20000;
+  std::atomic<int> asked{-1}, logging{-1}, forked{-1};
   std::atomic<bool> stop{false};
-  std::thread logger([&stop] {
-    for (int i = 0; !stop.load(); ++i) {
-      logLine(L"parent %i", i);
-      if (i % 97 == 0) consoleLog().flushWhenDue();
+  std::thread logger([&] {
+    int i = 0;
+    for (int round = 0; round < kForks; ++round) {
+      while (asked.load() < round) {
+        if (stop.load()) return;
+        std::this_thread::yield();
+      }
+      for (int n = 0; n < kRoundLines && forked.load() < round; ++n, ++i) {
+        logLine(L"parent %i", i);
+        if (i % 97 == 0) consoleLog().flushWhenDue();
+        if (n == 100 || n + 1 == kRoundLines) logging.store(round);
+      }
     }
   });
-  constexpr int kForks = 8;
+  struct Joined {
+    std::atomic<bool>& stop;
+    std::thread& thread;
+    ~Joined() {
+      stop = true;
+      if (thread.joinable()) thread.join();
+    }
+  } joined{stop, logger};
   for (int k = 0; k < kForks; ++k) {
-    std::this_thread::sleep_for(3ms);
+    asked = k;
+    while (logging.load() < k) std::this_thread::yield();
     const pid_t child = ::fork();
+    if (child != 0) forked = k;
     ASSERT_GE(child, 0);
     if (child == 0) {
       logLine(L"child %i", k);
@@ -136,7 +160,6 @@ TEST(LogThreads, ForkWhileAnotherThreadLogs) {
     }
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   }
-  stop = true;
   logger.join();
   consoleLog().flush();
   const std::vector<std::wstring> lines = lineTexts(fileText(file));

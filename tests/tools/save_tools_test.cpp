@@ -25,8 +25,15 @@ TEST(SaveTools, RoundTripOfTheSampleWritesTheSameFiles) {
   vhtest::CommandRun r =
       runCommand(kVhtool + " save-roundtrip " + quoted(kSample) + " " + quoted(out) + " 2>&1");
   ASSERT_EQ(r.status, 0) << r.out;
-  // The save's files wait for one sync of them all, and the renames for one of the folder.
-  EXPECT_NE(r.out.find("sync calls 2\n"), std::string::npos) << r.out;
+  // A save waits for its own files only: one sync a file, one for the folder's names and one
+  // for the parent after the rename.
+  size_t files = 0;
+  for (const auto& e : fs::directory_iterator(out))
+    if (e.is_regular_file()) ++files;
+  EXPECT_NE(r.out.find("sync calls " + std::to_string(files + 2) + ": " + std::to_string(files) +
+                       " files, the folder, the parent\n"),
+            std::string::npos)
+      << r.out;
   // What a save changes: Info.ini gains the save's keys; the map holds the river crossings the
   // load applies; the casualties, fog of war, reports and the automatic event choices are written
   // though the scenario has none; the unit, fleet, sea-node and convoy files gain the trailing

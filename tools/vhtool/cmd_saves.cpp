@@ -135,7 +135,12 @@ int runRoundtrip(const vhtool::Args& a) {
   }
   for (const std::wstring& w : g.warnings) std::printf("warning: %s\n", utf8(w).c_str());
   std::printf("written %s\n", a[1].c_str());
-  std::printf("sync calls %llu\n", static_cast<unsigned long long>(vh::syncCallCount() - syncsBefore));
+  // One a file (its data), one for the folder's names and one for the parent after the rename.
+  size_t files = 0;
+  for (const auto& e : fs::directory_iterator(fs::absolute(fs::path(a[1]))))
+    if (e.is_regular_file()) ++files;
+  std::printf("sync calls %llu: %zu files, the folder, the parent\n",
+              static_cast<unsigned long long>(vh::syncCallCount() - syncsBefore), files);
   return 0;
 }
 
