@@ -33,6 +33,7 @@ cDialogNowejTury::cDialogNowejTury(int country)
   dialog.addImage(kFlagId, c ? c->getFlagTexture() : nullptr, 0, 0, 128, 85, flag.x, flag.y, flag.width,
                   flag.height);
   if (plat::Sound* drum = soundBank().get(kSoundDrumRoll)) drum->play(sfxVolumeToHundredthsDb(sfxVolume()));
+  changesGame = false;  // an announcement: reading it leaves a saved game saved
 }
 
 void cDialogNowejTury::onKeyboard(unsigned key, bool keyDown, bool) {

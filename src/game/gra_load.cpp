@@ -550,6 +550,8 @@ void cGra::startSteps(bool fromSettingsMenu) {
       temp.centerOnCapital(loadMode != LM_TUTORIAL);
     // The tutorial starts at once; elsewhere the camera's arrival gives the turn (state 12).
     if (loadMode != LM_TUTORIAL && current->specialFlags != 1) setGameState(GS_CAMERA_FLYING);
+    // A save just loaded at a human's turn is what its folder holds: leaving it loses nothing.
+    if (isSavedGameMode(loadMode) && current->specialFlags != 1) noteSaved();
   } else {
     if (!temp.lastPlayerCountry)
       for (cCountry* c : pointers(countries))

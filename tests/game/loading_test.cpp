@@ -1037,6 +1037,26 @@ TEST(Loading, AnUnreadableChatIsToldAndKeptByTheNextSave) {
   }
 }
 
+// A save just loaded at a human's turn is what its folder holds: leaving it asks nothing; a new
+// game that was never saved does ask.
+TEST(Loading, ASaveJustLoadedHasNothingToLose) {
+  EndOfTurnGame t;
+  ASSERT_NE(t.game, nullptr);
+  vh::cGra& g = humanTurnOfTheCurrentCountry(t);
+  EXPECT_FALSE(g.nothingToLose());
+  ASSERT_TRUE(g.saveWriter->saveGame(L"Kept", false).ok());
+  const fs::path folder = t.saveFolder(t.dir / "Saves", L"Kept");
+  t.game.reset();
+  vh::setGame(nullptr);
+  std::unique_ptr<vh::cGra> loaded;
+  ASSERT_TRUE(vh::loadGameHeadless({formatOf(folder), vh::LM_SAVED_GAME}, loaded).ok());
+  vh::setGame(loaded.get());
+  loaded->startLoadedGame();
+  EXPECT_TRUE(loaded->nothingToLose());
+  loaded.reset();
+  vh::setGame(nullptr);
+}
+
 TEST(TurnHandOver, PlayByEmailHandsTheTurnOverBySaveAndRepository) {
   EndOfTurnGame t;
   ASSERT_NE(t.game, nullptr);

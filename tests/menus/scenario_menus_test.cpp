@@ -13,6 +13,7 @@
 #include "base/text.h"
 #include "base/userfolder.h"
 #include "countries/country.h"
+#include "dialogs/new_turn_dialog.h"
 #include "dialogs/save_dialog.h"
 #include "dialogs/text_dialogs.h"
 #include "game/gra.h"
@@ -29,6 +30,7 @@
 #include "menus/pause_menu.h"
 #include "menus/scenario_menus.h"
 #include "menus/scenario_settings_menu.h"
+#include "platform/messages.h"
 #include "shell/dialog_stack.h"
 #include "shell/input_routing.h"
 #include "test_paths.h"
@@ -353,6 +355,13 @@ TEST_F(MenusTest, AbandonAsksOnlyWhenSomethingWouldBeLost) {
          cDialogStack::push(new cDialogZapisuGry(), 0);
          GameKeyboardCallback('A', true, false);
          DialogGuiEventCallback(0, cDialogZapisuGry::kExit, nullptr);
+       },
+       false},
+      {"saved, then the new turn announced and read",
+       [](cGra& g) {
+         g.noteSaved();
+         cDialogStack::push(new cDialogNowejTury(1), 0);
+         GameKeyboardCallback(plat::VK_RETURN, true, false);
        },
        false},
       {"saved, then a question answered",
