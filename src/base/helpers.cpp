@@ -8,8 +8,10 @@
 #include <climits>
 #include <condition_variable>
 #include <cstdlib>
+#include <future>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "base/log.h"
 #include "base/paths.h"
@@ -20,6 +22,21 @@ int addSaturated(int a, int64_t b) {
   // b held to half the 64-bit range first, so that the sum itself cannot overflow.
   const int64_t sum = static_cast<int64_t>(a) + std::clamp<int64_t>(b, INT64_MIN / 2, INT64_MAX / 2);
   return static_cast<int>(std::clamp<int64_t>(sum, INT_MIN, INT_MAX));
+}
+
+std::string inStretches(size_t count, const std::function<std::string(size_t from, size_t to)>& part) {
+  // Below a few hundred items a thread costs more than it saves; past four the joins do.
+  constexpr size_t kLeastPerStretch = 256, kMostStretches = 4;
+  const size_t stretches = std::min({count / kLeastPerStretch, kMostStretches,
+                                     static_cast<size_t>(std::max(1u, std::thread::hardware_concurrency()))});
+  if (stretches < 2) return part(0, count);
+  const auto bound = [&](size_t k) { return count * k / stretches; };
+  std::vector<std::future<std::string>> others;
+  for (size_t k = 1; k < stretches; ++k)
+    others.push_back(std::async(std::launch::async, part, bound(k), bound(k + 1)));
+  std::string text = part(0, bound(1));
+  for (auto& other : others) text += other.get();
+  return text;
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,11 @@ inline int hexDistance(int x1, int y1, int x2, int y2) {
 // a + b held at the ends of the int range instead of overflowing: for values that files and
 // scripted events may take anywhere in it.
 int addSaturated(int a, int64_t b);
+
+// The text of `count` items made by part(from, to) for stretches of them and joined in order:
+// a long list's stretches are made on threads of their own beside the calling one (part must
+// only read what it is given), a short one by the caller alone. The same bytes either way.
+std::string inStretches(size_t count, const std::function<std::string(size_t from, size_t to)>& part);
 
 // Sleeps, warning in the log above 11000 ms. On a thread that has a stop flag (the worker)
 // the sleep ends early once the flag is set; returns false then.

@@ -7,6 +7,7 @@
 
 #include "base/csv_rows.h"
 #include "base/format.h"
+#include "base/helpers.h"
 #include "base/log.h"
 #include "base/paths.h"
 #include "base/record_table.h"
@@ -515,14 +516,21 @@ sLoadResult readLandUnitsText(std::string_view bytes, std::wstring_view file, La
 
 std::string landUnitsText(const cModel& model) {
   const std::span<const LandCol> columns = landColumns();
-  std::wstring out = L"#Land units\r\n" + csvHeaderLine(columns) + L";";
+  std::vector<const cJednostkaLadowa*> rows;
   for (const auto* list : {&model.landUnits, &model.seaTransportedUnits, &model.amphibiousUnits})
-    for (const cJednostkaLadowa* u : pointers(*list)) out += rowText(columns, *u, sNoWriteContext{});
+    for (const cJednostkaLadowa* u : pointers(*list)) rows.push_back(u);
   for (const cJednostka* u : pointers(model.reservePool))
     if (u->category == UC_LAND)
-      if (const auto* l = dynamic_cast<const cJednostkaLadowa*>(u))
-        out += rowText(columns, *l, sNoWriteContext{});
-  return toCp1252(out);
+      if (const auto* l = dynamic_cast<const cJednostkaLadowa*>(u)) rows.push_back(l);
+  std::string text = toCp1252(L"#Land units\r\n" + csvHeaderLine(columns) + L";");
+  // The land units are most of a save, and a human's end of turn waits for its text: a long list
+  // is written in stretches by several threads, joined in order into the same bytes.
+  text += inStretches(rows.size(), [&](size_t from, size_t to) {
+    std::wstring out;
+    for (size_t i = from; i < to; ++i) out += rowText(columns, *rows[i], sNoWriteContext{});
+    return toCp1252(out);
+  });
+  return text;
 }
 
 sLoadResult loadLandUnits(std::wstring_view folderFormat, LandUnitList& list, Warnings* warnings) {

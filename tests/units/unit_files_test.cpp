@@ -52,6 +52,30 @@ std::string landRow(int id, const std::string& name, int col, int row, int type 
          std::to_string(months) + ";0;2;3;4;0;1;15;0.25;";
 }
 
+// A long list is written in stretches by several threads: the rows come out in the list's order,
+// each the same bytes as when written alone.
+TEST(LandUnitsFile, ALongListIsWrittenInItsOrder) {
+  UnitWorld w;
+  std::string rows;
+  for (int id = 0; id < 2000; ++id)
+    rows += "\r\n" +
+            landRow(id, "Dywizja \xE9 " + std::to_string(id), id % 40, id / 40, id % 3, -1, -1, id % 7 == 0);
+  ASSERT_TRUE(readLandUnitsText(kLandHead + rows, L"land_units.csv", w.model().landUnits));
+  ASSERT_EQ(w.model().landUnits.size(), 2000u);
+  const std::string written = landUnitsText(w.model());
+  LandUnitList all = std::move(w.model().landUnits);
+  std::string alone;
+  for (auto& u : all) {
+    w.model().landUnits.clear();
+    w.model().landUnits.push_back(std::move(u));
+    const std::string one = landUnitsText(w.model());
+    alone += one.substr(one.find("\r\n", kLandHead.size()));
+    u = std::move(w.model().landUnits[0]);
+  }
+  EXPECT_EQ(written.substr(written.find("\r\n", kLandHead.size())), alone);
+  w.model().landUnits = std::move(all);
+}
+
 TEST(LandUnitsFile, RowsOf35And36Values) {
   UnitWorld w;
   const std::string full = landRow(7, "Guards", 2, 3);
