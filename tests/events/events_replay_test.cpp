@@ -51,16 +51,20 @@ Fired play(cGra& game, unsigned seed, int n) {
   return Fired(events->history().begin() + static_cast<std::ptrdiff_t>(before), events->history().end());
 }
 
+// The game's start draws too (the fleets' first sightings): each run is seeded before it, so
+// that what earlier tests left in the generator plays no part.
 TEST(EventsReplay, SameSeedSameEventsAndOptions) {
   Headless headless;
   Fired first, second;
   {
     vhtest::SampleGame s;
+    seedRandom(7);
     s.g().startGame();
     first = play(s.g(), 7, 6);
   }
   {
     vhtest::SampleGame s;
+    seedRandom(7);
     s.g().startGame();
     second = play(s.g(), 7, 6);
   }

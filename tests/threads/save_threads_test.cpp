@@ -32,6 +32,9 @@ TEST(SaveThreads, SavesHandedOverWhileAnotherThreadWaitsAndTakes) {
   fs::create_directories(dir);
   const fs::path dest = dir / "Save";
   constexpr int kSaves = 12;
+  // An earlier test's save in the background lands and is taken first: its outcome is not ours.
+  waitForFolderReplacements();
+  takeFinishedReplacement();
   std::atomic<bool> done{false};
   std::atomic<int> taken{0}, failed{0};
   auto take = [&] {
