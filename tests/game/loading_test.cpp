@@ -810,6 +810,14 @@ struct EndOfTurnGame {
   fs::path saveFolder(const fs::path& root, std::wstring_view name) {
     return root / vh::widePath(vh::saveFolderName(name).value_or(L"?"));
   }
+  // The save in folder loaded in place of the game, and made the live game.
+  vh::sLoadResult reload(const fs::path& folder) {
+    game.reset();
+    vh::setGame(nullptr);
+    vh::sLoadResult r = vh::loadGameHeadless({formatOf(folder), vh::LM_SAVED_GAME}, game);
+    vh::setGame(game.get());
+    return r;
+  }
 };
 
 // A play-by-e-mail chat of the test's own in place of the process's.
@@ -886,13 +894,10 @@ TEST(TurnHandOver, AbandonAndLoadWhileTheAutosaveIsWritten) {
   t.game.reset();
   vh::setGame(nullptr);
   gate.releaseAfter(std::chrono::milliseconds(50));
-  std::unique_ptr<vh::cGra> loaded;
-  const vh::sLoadResult r = vh::loadGameHeadless({formatOf(folder), vh::LM_SAVED_GAME}, loaded);
+  const vh::sLoadResult r = t.reload(folder);
   ASSERT_TRUE(r.ok()) << vh::toUtf8(r.message);
-  EXPECT_EQ(loaded->countryCount(), countries);
-  EXPECT_EQ(loaded->eventFlags[7], 1234);
-  loaded.reset();
-  vh::setGame(nullptr);
+  EXPECT_EQ(t.game->countryCount(), countries);
+  EXPECT_EQ(t.game->eventFlags[7], 1234);
 }
 
 // The player saves under the autosave's name while the autosave is still being written: that
@@ -971,15 +976,10 @@ TEST(Loading, SaveNamedInAnyLanguageIsWrittenAndLoadsBack) {
     // The folder's name on disk is the name's UTF-8 (lower-cased), nothing lost.
     EXPECT_EQ(vh::fromUtf8(folders.back().filename().string()), vh::saveFolderName(name).value_or(L"?"));
   }
-  t.game.reset();
-  vh::setGame(nullptr);
   for (const fs::path& folder : folders) {
-    std::unique_ptr<vh::cGra> loaded;
-    vh::sLoadResult r = vh::loadGameHeadless({formatOf(folder), vh::LM_SAVED_GAME}, loaded);
+    vh::sLoadResult r = t.reload(folder);
     ASSERT_TRUE(r.ok()) << vh::toUtf8(r.message);
-    EXPECT_EQ(loaded->countryCount(), countries);
-    loaded.reset();
-    vh::setGame(nullptr);
+    EXPECT_EQ(t.game->countryCount(), countries);
   }
 }
 
@@ -997,8 +997,6 @@ TEST(Loading, AnUnreadableChatIsToldAndKeptByTheNextSave) {
   for (auto& c : g.countries) c->pbemPlayerId = c->id % 2 + 1;
   const fs::path folder = t.saveFolder(t.dir / "PBEM Saves", L"Duel");
   ASSERT_TRUE(g.saveWriter->savePbemGame(L"Duel").ok());
-  t.game.reset();
-  vh::setGame(nullptr);
   // Two messages announced, one and a half there: a file cut off on its way by e-mail.
   std::string damaged(12, '\0');
   damaged[4] = 2;
@@ -1011,9 +1009,8 @@ TEST(Loading, AnUnreadableChatIsToldAndKeptByTheNextSave) {
     else
       fs::create_directory(folder / "pbem_chat.cbf");
     EndOfTurnGame::shown.clear();
-    std::unique_ptr<vh::cGra> loaded;
-    ASSERT_TRUE(vh::loadGameHeadless({formatOf(folder), vh::LM_SAVED_GAME}, loaded).ok());
-    vh::setGame(loaded.get());
+    ASSERT_TRUE(t.reload(folder).ok());
+    vh::cGra* loaded = t.game.get();
     loaded->startLoadedGame();
     ASSERT_EQ(EndOfTurnGame::shown.size(), 1u);
     const std::wstring& told = EndOfTurnGame::shown[0];
@@ -1032,8 +1029,6 @@ TEST(Loading, AnUnreadableChatIsToldAndKeptByTheNextSave) {
       EXPECT_NE(saved.message.find(L"pbem_chat.cbf"), std::wstring::npos) << vh::toUtf8(saved.message);
       EXPECT_TRUE(fs::is_directory(folder / "pbem_chat.cbf")) << "the save is left as it was";
     }
-    loaded.reset();
-    vh::setGame(nullptr);
   }
 }
 
@@ -1045,16 +1040,9 @@ TEST(Loading, ASaveJustLoadedHasNothingToLose) {
   vh::cGra& g = humanTurnOfTheCurrentCountry(t);
   EXPECT_FALSE(g.nothingToLose());
   ASSERT_TRUE(g.saveWriter->saveGame(L"Kept", false).ok());
-  const fs::path folder = t.saveFolder(t.dir / "Saves", L"Kept");
-  t.game.reset();
-  vh::setGame(nullptr);
-  std::unique_ptr<vh::cGra> loaded;
-  ASSERT_TRUE(vh::loadGameHeadless({formatOf(folder), vh::LM_SAVED_GAME}, loaded).ok());
-  vh::setGame(loaded.get());
-  loaded->startLoadedGame();
-  EXPECT_TRUE(loaded->nothingToLose());
-  loaded.reset();
-  vh::setGame(nullptr);
+  ASSERT_TRUE(t.reload(t.saveFolder(t.dir / "Saves", L"Kept")).ok());
+  t.game->startLoadedGame();
+  EXPECT_TRUE(t.game->nothingToLose());
 }
 
 TEST(TurnHandOver, PlayByEmailHandsTheTurnOverBySaveAndRepository) {
