@@ -1,8 +1,10 @@
 #include "dialogs/panel.h"
 #include "dialogs/unit_panel.h"
 
+#include <array>
 #include <atomic>
 
+#include "base/settings.h"
 #include "base/string_base.h"
 #include "dialogs/panels.h"
 #include "dialogs/screen_hooks.h"
@@ -133,6 +135,9 @@ cPanel* panelOf(ePanel panel) {
   return nullptr;
 }
 
+// The four panels the player shows and hides (the info panel's toggles) and the computer's turns hide.
+std::array<cPanel*, 4> toggledPanels() { return {gHexPanel, gUnitPanel, gAttackPanel, gDiplomacyPanel}; }
+
 // Refreshes asked for by the worker thread wait here for the next frame: only the main thread
 // touches the panels' controls.
 std::atomic<bool> g_pendingRefresh[PANEL_MINIMAP + 1];
@@ -177,6 +182,23 @@ class cGamePanelsView final : public iPanelView {
 };
 }  // namespace
 
+void hidePanelsForComputerTurns() {
+  for (cPanel* panel : toggledPanels()) {
+    if (!panel) continue;
+    if (!panel->hiddenForComputer) {
+      panel->savedHidden = panel->isHidden();
+      panel->hiddenForComputer = true;
+    }
+    panel->setHidden(true);
+  }
+}
+
+void restorePanelsForHumanTurn(bool autoShowingPanels) {
+  for (cPanel* panel : toggledPanels())
+    if (panel && panel->hiddenForComputer) panel->restoreSavedHidden();
+  if (!autoShowingPanels && gAttackPanel) gAttackPanel->setHidden(true);
+}
+
 void runPendingPanelRefreshes() {
   for (int p = PANEL_INFO; p <= PANEL_MINIMAP; ++p)
     if (g_pendingRefresh[p].exchange(false)) refreshNow(static_cast<ePanel>(p));
@@ -195,10 +217,12 @@ std::vector<std::unique_ptr<iModalDialog>> createGamePanels() {
     panels.push_back(std::move(panel));
   };
   add(std::make_unique<cInfoPanel>(), gInfoPanel, false);
-  add(std::make_unique<cUnitPanel>(), gUnitPanel, true);
+  // Switched off, the unit and hex panels are up from the start: no turn has hidden them yet.
+  const bool showThemselves = settings().autoShowingPanels.load();
+  add(std::make_unique<cUnitPanel>(), gUnitPanel, showThemselves);
   add(std::make_unique<cAttackPanel>(), gAttackPanel, true);
   add(std::make_unique<cDiplomacyPanel>(), gDiplomacyPanel, true);
-  add(std::make_unique<cHexPanel>(), gHexPanel, true);
+  add(std::make_unique<cHexPanel>(), gHexPanel, showThemselves);
   add(std::make_unique<cMinimapPanel>(), gMinimapPanel, false);
   // A dragged panel takes its other parts along (the layout hook names the panel by its icon).
   setPanelMoveHook(350, [](int dx, int dy) {

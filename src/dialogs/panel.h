@@ -35,7 +35,10 @@ struct cPanel : cDialog {
   bool isHidden() const { return dialog.minimized; }
   void setHidden(bool on);
   // Back to the hidden state remembered when the computer's turns began.
-  void restoreSavedHidden() { setHidden(savedHidden); }
+  void restoreSavedHidden() {
+    setHidden(savedHidden);
+    hiddenForComputer = false;
+  }
 
   // Every layout entry first..last moves by (dx, dy), and the panel's control of that id with
   // it; the answer is that of the last id's control (false when it has none).
@@ -54,6 +57,9 @@ struct cPanel : cDialog {
   void useCondensedFont(int id);
 
   bool savedHidden = true;
+  // The computer's turns hid the panel and savedHidden holds its state from before; a second
+  // hiding before the human turn keeps that state.
+  bool hiddenForComputer = false;
 };
 
 // Where the attack panel reads the planned assault's figures. The land battle's rules install
@@ -167,8 +173,16 @@ struct cMinimapPanel : cPanel {
 void SetStatus(std::wstring_view text);
 
 // The six panels of a new game in their creation order, each in its process-wide pointer;
-// the info and minimap panels start shown, the other four hidden. Installs the panel moves.
+// the info and minimap panels start shown, the attack and diplomacy panels hidden, the unit and
+// hex panels hidden when they show themselves, else shown. Installs the panel moves.
 std::vector<std::unique_ptr<iModalDialog>> createGamePanels();
+
+// The computer's turns hide the hex, unit, attack and diplomacy panels, each remembering once
+// whether it was hidden. The human turn's start brings back each one they hid to that state, so
+// a panel the player hid stays hidden; without panels that show themselves the attack panel
+// starts the human turn hidden.
+void hidePanelsForComputerTurns();
+void restorePanelsForHumanTurn(bool autoShowingPanels);
 
 // The refreshes the worker asked for, run by the frame render on the main thread.
 void runPendingPanelRefreshes();

@@ -134,8 +134,8 @@ class iGamePanels {
   virtual void forgetGamePanels() = 0;
   // Draws the panels that exist: minimap, hex, unit, attack, diplomacy, info.
   virtual void renderGamePanels(float elapsed) = 0;
-  // Entering a human turn (values, date, unit panel, the human-turn look, hex and unit panels
-  // shown unless they show themselves, the diplomacy panel's remembered hidden flag) and a
+  // Entering a human turn (values, date, unit panel, the human-turn look, the panels the
+  // computer's turns hid back as they were, the diplomacy panel's remembered hidden flag) and a
   // computer turn (values, date, the computer look, four panels hidden, flags remembered).
   virtual void humanTurnPanels(bool autoShowingPanels) = 0;
   virtual void aiTurnPanels() = 0;

@@ -403,8 +403,16 @@ void CDXUTEditBox::render(float elapsed) {
 
   e->textFormat = enabled ? plat::DT_VCENTER : (disabledFormat | plat::DT_VCENTER);
   e->fontColor.setCurrent(e->fontColor.states[hasFocus ? STATE_FOCUS : STATE_NORMAL]);
-  const wchar_t* shown = buffer.c_str() + std::min(firstVisible, buffer.length());
-  dialog->drawText(shown, e, &rcText);
+  if (buffer.length() == 0 && !placeholder.empty()) {
+    // The placeholder at half the strength of the text's colour.
+    sElement dim = *e;
+    const D3DCOLOR color = e->fontColor.currentColor();
+    dim.fontColor.setCurrent((color & 0x00FFFFFFu) | ((color >> 25) << 24));
+    dialog->drawText(placeholder.c_str(), &dim, &rcText);
+  } else {
+    const wchar_t* shown = buffer.c_str() + std::min(firstVisible, buffer.length());
+    dialog->drawText(shown, e, &rcText);
+  }
 
   if (showSelection) {
     const int from = std::max(selFirst, firstVisible);

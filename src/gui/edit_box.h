@@ -59,6 +59,10 @@ class CDXUTEditBox : public CDXUTControl {
   void updateRects() override;
 
   void setText(const wchar_t* text, bool selectAll = false);
+  // Shown dimmed while the box is empty, never part of its text: the first key typed starts
+  // the box's own text. Empty: none.
+  void setPlaceholder(const wchar_t* text) { placeholder = text ? text : L""; }
+  std::wstring placeholder;
   // Characters that typing and pasting refuse (a pasted text loses them).
   void setExcludedCharacters(const wchar_t* characters) { excluded = characters ? characters : L""; }
   std::wstring excluded;

@@ -52,6 +52,7 @@ void pushAlreadyPlayedRefusal() {
            L"PBEM saved game");
 }
 
+// A new player's boxes show these as placeholders: typing starts the player's own text.
 constexpr const wchar_t* kNewPlayerName = L"new player name";
 constexpr const wchar_t* kNewPlayerEmail = L"player@example.org";
 
@@ -62,6 +63,18 @@ std::wstring cleanedPlayerText(std::wstring_view typed, size_t limit) {
     if (c >= 32 && c != 127 && c != L';' && c != L'|') out.push_back(c);
   if (out.size() > limit) out.resize(limit);
   return out;
+}
+
+// Why a player's name box cannot be saved, empty when it can: its placeholder is no name, and
+// the name names files of the game's folder, so the one check of names applies.
+std::wstring playerNameRefusal(const CDXUTEditBox& box) {
+  const std::wstring name = cleanedPlayerText(box.getText(), cScenarioSettingsMenu::kMaxPlayerText);
+  std::wstring why;
+  if (name.empty() && box.getTextLength() == 0 && !box.placeholder.empty())
+    why = text("pbem_player_name_hint_left");
+  else if (isSafeName(name, &why))
+    return L"";
+  return wformat(L"%s: %s", text("pbem_player_name_refused"), why);
 }
 
 }  // namespace
@@ -410,30 +423,34 @@ void cScenarioSettingsMenu::selectPbemPlayer() {
   auto* list = static_cast<CDXUTListBox*>(getControl(kPbemPlayers, CONTROL_LISTBOX));
   sListBoxItem* item = list ? list->getItem(list->getSelectedIndex()) : nullptr;
   selectedPlayer = item ? static_cast<sPbemPlayer*>(item->data) : nullptr;
-  auto setEdit = [this](int id, const std::wstring& v) {
-    if (auto* e = static_cast<CDXUTEditBox*>(getControl(id, CONTROL_EDITBOX))) e->setText(v.c_str());
+  auto setEdit = [this](int id, const std::wstring& v, const wchar_t* placeholder) {
+    if (auto* e = static_cast<CDXUTEditBox*>(getControl(id, CONTROL_EDITBOX))) {
+      e->setText(v.c_str());
+      e->setPlaceholder(placeholder);
+    }
   };
-  setEdit(kPbemPlayerName, selectedPlayer ? selectedPlayer->name : kNewPlayerName);
-  setEdit(kPbemPlayerEmail, selectedPlayer ? selectedPlayer->email : kNewPlayerEmail);
+  if (selectedPlayer) {
+    setEdit(kPbemPlayerName, selectedPlayer->name, nullptr);
+    setEdit(kPbemPlayerEmail, selectedPlayer->email, nullptr);
+  } else {
+    setEdit(kPbemPlayerName, L"", kNewPlayerName);
+    setEdit(kPbemPlayerEmail, L"", kNewPlayerEmail);
+  }
   setControlEnabled(kPbemPlayerRemove, selectedPlayer != nullptr);
 }
 
 void cScenarioSettingsMenu::savePbemPlayer() {
   cGra* game = gGame();
   if (!game) return;
-  auto textOf = [this](int id) {
-    auto* e = static_cast<CDXUTEditBox*>(getControl(id, CONTROL_EDITBOX));
-    return std::wstring(e ? e->getText() : L"");
-  };
-  const std::wstring name = cleanedPlayerText(textOf(kPbemPlayerName), kMaxPlayerText);
-  const std::wstring email = cleanedPlayerText(textOf(kPbemPlayerEmail), kMaxPlayerText);
-  std::wstring why;
-  // A player's name names files of the game's folder: the one check of names applies.
-  if (!isSafeName(name, &why)) {
-    pushText(wformat(L"%s: %s", text("pbem_player_name_refused"), why),
-             text("scenario_settings_pbem_players"));
+  auto* nameBox = static_cast<CDXUTEditBox*>(getControl(kPbemPlayerName, CONTROL_EDITBOX));
+  auto* emailBox = static_cast<CDXUTEditBox*>(getControl(kPbemPlayerEmail, CONTROL_EDITBOX));
+  if (!nameBox) return;
+  if (const std::wstring refusal = playerNameRefusal(*nameBox); !refusal.empty()) {
+    pushText(refusal, text("scenario_settings_pbem_players"));
     return;
   }
+  const std::wstring name = cleanedPlayerText(nameBox->getText(), kMaxPlayerText);
+  const std::wstring email = cleanedPlayerText(emailBox ? emailBox->getText() : L"", kMaxPlayerText);
   if (selectedPlayer) {
     selectedPlayer->name = name;
     selectedPlayer->email = email;
@@ -543,13 +560,9 @@ std::wstring cScenarioSettingsMenu::typedNameRefusal(int controlId) const {
   auto* e = static_cast<CDXUTEditBox*>(
       const_cast<cScenarioSettingsMenu*>(this)->getControl(controlId, CONTROL_EDITBOX));
   if (!e) return L"";
-  const std::wstring typed = e->getText();
+  if (controlId != kPbemGameName) return playerNameRefusal(*e);
   std::wstring why;
-  if (controlId == kPbemGameName) {
-    if (!saveFolderName(typed, &why)) return wformat(L"%s (%s)", text("pbem_game_name_refused"), why);
-  } else if (!isSafeName(cleanedPlayerText(typed, kMaxPlayerText), &why)) {
-    return wformat(L"%s: %s", text("pbem_player_name_refused"), why);
-  }
+  if (!saveFolderName(e->getText(), &why)) return wformat(L"%s (%s)", text("pbem_game_name_refused"), why);
   return L"";
 }
 

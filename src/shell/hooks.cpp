@@ -120,9 +120,7 @@ void humanTurnPanels(bool autoShowingPanels) {
   // A dialog of the unit panel that went with the last turn blocks nothing in the new one.
   if (gUnitPanel) gUnitPanel->forgetPendingDialog();
   refreshPanel(PANEL_UNIT);
-  // Without auto-showing the unit and hex panels stay as the player left them: a new turn does
-  // not bring back a panel the player hid.
-  if (!autoShowingPanels && gAttackPanel) gAttackPanel->setHidden(true);
+  restorePanelsForHumanTurn(autoShowingPanels);
   if (gDiplomacyPanel) gDiplomacyPanel->restoreSavedHidden();
 }
 
@@ -132,12 +130,7 @@ void aiTurnPanels() {
     gInfoPanel->humanTurnLook = false;
   }
   if (gMinimapPanel) gMinimapPanel->refreshDate();
-  cPanel* hidden[] = {gHexPanel, gUnitPanel, gAttackPanel, gDiplomacyPanel};
-  for (cPanel* panel : hidden)
-    if (panel) {
-      panel->savedHidden = panel->isHidden();
-      panel->setHidden(true);
-    }
+  hidePanelsForComputerTurns();
 }
 
 // The info panel's buttons that show or hide a panel.

@@ -12,6 +12,7 @@
 #include "base/locks.h"
 #include "base/log.h"
 #include "base/random.h"
+#include "base/settings.h"
 #include "base/string_base.h"
 #include "countries/country.h"
 #include "dialogs/new_turn_dialog.h"
@@ -158,10 +159,7 @@ void handOverToHuman(cGra* game) {
   // The panel's controls belong to the main thread: its refresh waits for the next frame.
   if (gUnitPanel) gUnitPanel->forgetPendingDialog();
   refreshPanel(PANEL_UNIT);
-  if (gHexPanel) gHexPanel->restoreSavedHidden();
-  if (gUnitPanel) gUnitPanel->restoreSavedHidden();
-  if (gAttackPanel) gAttackPanel->restoreSavedHidden();
-  if (gDiplomacyPanel) gDiplomacyPanel->restoreSavedHidden();
+  restorePanelsForHumanTurn(settings().autoShowingPanels.load());
 }
 
 // The fatal path may run on either thread.

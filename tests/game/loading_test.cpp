@@ -21,6 +21,8 @@
 #include "base/string_base.h"
 #include "countries/country.h"
 #include "countries/world.h"
+#include "dialogs/panels.h"
+#include "dialogs/unit_panel.h"
 #include "game/game_hooks.h"
 #include "game/game_hooks_fallbacks.h"
 #include "game/gra.h"
@@ -1043,6 +1045,39 @@ TEST(Loading, ASaveJustLoadedHasNothingToLose) {
   ASSERT_TRUE(t.reload(t.saveFolder(t.dir / "Saves", L"Kept")).ok());
   t.game->startLoadedGame();
   EXPECT_TRUE(t.game->nothingToLose());
+}
+
+// Without auto-showing, a loaded game's unit panel is up from its first human turn, whether the
+// save was made in a human's turn or the computer's turns come first: a selected unit shows it.
+TEST(Loading, ASelectedUnitShowsItsPanelAfterALoadWithPanelsSwitchedOff) {
+  struct AutoShowingOff {
+    bool saved = vh::settings().autoShowingPanels.exchange(false);
+    ~AutoShowingOff() { vh::settings().autoShowingPanels = saved; }
+  } off;
+  EndOfTurnGame t;
+  ASSERT_NE(t.game, nullptr);
+  vh::cGra& g = humanTurnOfTheCurrentCountry(t);
+  ASSERT_TRUE(g.saveWriter->saveGame(L"Panels", false).ok());
+  for (const bool computerFirst : {false, true}) {
+    SCOPED_TRACE(computerFirst ? "the computer's turns first" : "a human's turn");
+    ASSERT_TRUE(t.reload(t.saveFolder(t.dir / "Saves", L"Panels")).ok());
+    vh::cGra& loaded = *t.game;
+    vh::cCountry* current = loaded.temp.currentCountry;
+    ASSERT_NE(current, nullptr);
+    current->humanControlled = !computerFirst;
+    loaded.startLoadedGame();
+    if (computerFirst) {
+      current->humanControlled = true;
+      loaded.enterHumanTurnState();
+    }
+    const auto own = std::find_if(loaded.landUnits.begin(), loaded.landUnits.end(),
+                                  [current](const auto& u) { return u->ownerId == current->id; });
+    ASSERT_NE(own, loaded.landUnits.end());
+    loaded.temp.selectHex((*own)->col, (*own)->row);
+    ASSERT_NE(vh::gUnitPanel, nullptr);
+    EXPECT_FALSE(vh::gUnitPanel->isHidden());
+    EXPECT_EQ(vh::gUnitPanel->unit, own->get());
+  }
 }
 
 TEST(TurnHandOver, PlayByEmailHandsTheTurnOverBySaveAndRepository) {

@@ -287,6 +287,66 @@ TEST_F(MenusTest, SettingsOkChecks) {
   EXPECT_TRUE(fs::is_directory(getUserDataFolder() / "PBEM Saves" / "good game"));
 }
 
+// Choosing "<new player>" shows the name and e-mail boxes' placeholders, not their text: what
+// the player types is the whole name, and a name box left at its placeholder is refused.
+TEST_F(MenusTest, ANewPlayersBoxesHoldOnlyWhatIsTyped) {
+  auto* game = new cGra(LM_NEW_SCENARIO);
+  setGame(game);
+  addCountry(*game, L"Alpha", AL_AXIS, true);
+  game->pbemPlayers = {{1, L"Bert", L"bert@example.org"}};
+  openScenarioSettingsMenu(LM_NEW_SCENARIO);
+  auto* menu = static_cast<cScenarioSettingsMenu*>(currentMenu());
+  ASSERT_NE(menu, nullptr);
+  if (auto* tabs = static_cast<CDXUTTabFrame*>(menu->getControlById(cScenarioSettingsMenu::kTabs)))
+    tabs->setSelectedTab(1, true);
+  auto* players = static_cast<CDXUTListBox*>(menu->getControlById(cScenarioSettingsMenu::kPbemPlayers));
+  auto* name = static_cast<CDXUTEditBox*>(menu->getControlById(cScenarioSettingsMenu::kPbemPlayerName));
+  auto* email = static_cast<CDXUTEditBox*>(menu->getControlById(cScenarioSettingsMenu::kPbemPlayerEmail));
+  ASSERT_TRUE(players && name && email);
+  auto type = [](CDXUTEditBox* box, const wchar_t* typed) {
+    for (const wchar_t* c = typed; *c; ++c) box->msgProc(plat::WM_CHAR, static_cast<WParam>(*c), 0);
+  };
+  const std::wstring hintLeft = wformat(L"%s: %s", stringBase().getText("pbem_player_name_refused"),
+                                        stringBase().getText("pbem_player_name_hint_left"));
+  struct Case {
+    const wchar_t *typedName, *typedEmail;
+    bool saved;
+    const wchar_t *name, *email;
+  } const cases[] = {
+      {L"Anna", L"anna@example.org", true, L"Anna", L"anna@example.org"},
+      {L"Anna", L"", true, L"Anna", L""},
+      {L"", L"anna@example.org", false, nullptr, nullptr},
+      {L"", L"", false, nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(toUtf8(std::wstring(c.typedName) + L" / " + c.typedEmail));
+    game->pbemPlayers.resize(1);
+    menu->refreshPbemPlayers();
+    players->selectItem(players->getSize() - 1);
+    EXPECT_EQ(menu->selectedPlayer, nullptr);
+    EXPECT_EQ(name->placeholder, L"new player name");
+    EXPECT_EQ(email->placeholder, L"player@example.org");
+    type(name, c.typedName);
+    type(email, c.typedEmail);
+    menu->savePbemPlayer();
+    if (c.saved) {
+      ASSERT_EQ(game->pbemPlayers.size(), 2u);
+      EXPECT_EQ(game->pbemPlayers.back().name, c.name);
+      EXPECT_EQ(game->pbemPlayers.back().email, c.email);
+      EXPECT_EQ(cDialogStack::top(), nullptr);
+    } else {
+      EXPECT_EQ(game->pbemPlayers.size(), 1u);
+      EXPECT_EQ(topTextBody(), hintLeft);
+    }
+    cDialogStack::closeTop(-1);
+  }
+  // A player of the list shows his own name and address, with no placeholder.
+  players->selectItem(0);
+  EXPECT_EQ(std::wstring(name->getText()), L"Bert");
+  EXPECT_TRUE(name->placeholder.empty());
+  EXPECT_TRUE(email->placeholder.empty());
+}
+
 // A saved play-by-e-mail game whose turn the local player already played is refused as the
 // menu opens: the players are never asked for; a game still to play asks them.
 TEST_F(MenusTest, PlayedPbemTurnIsRefusedBeforeThePlayersAreAsked) {

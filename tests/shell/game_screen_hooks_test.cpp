@@ -114,3 +114,39 @@ TEST_F(GameScreenHooksTest, PanelsSwitchedOffStayAsThePlayerLeftThemAcrossTurnsA
   }
   settings().autoShowingPanels = savedAuto;
 }
+
+// Without auto-showing, the computer's turns hide the four panels and the human turn's start
+// brings back each one as the player had it: one the player hid stays hidden, the attack panel
+// starts the turn hidden, the diplomacy panel comes back as it was.
+TEST_F(GameScreenHooksTest, SwitchedOffPanelsComeBackAfterTheComputersTurns) {
+  const bool savedAuto = settings().autoShowingPanels.load();
+  settings().autoShowingPanels = false;
+  game.createGamePanels();
+  ASSERT_TRUE(gUnitPanel && gHexPanel && gAttackPanel && gDiplomacyPanel);
+  struct Case {
+    const char* what;
+    bool unitHidden, hexHidden, diplomacyHidden;
+  } const cases[] = {
+      {"both shown", false, false, true},
+      {"the unit panel hidden by the player", true, false, true},
+      {"the hex panel hidden by the player", false, true, false},
+      {"both hidden by the player", true, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    gUnitPanel->setHidden(c.unitHidden);
+    gHexPanel->setHidden(c.hexHidden);
+    gAttackPanel->setHidden(false);
+    gDiplomacyPanel->setHidden(c.diplomacyHidden);
+    game.enterAiTurnState();
+    for (cPanel* panel : {static_cast<cPanel*>(gUnitPanel), static_cast<cPanel*>(gHexPanel),
+                          static_cast<cPanel*>(gAttackPanel), static_cast<cPanel*>(gDiplomacyPanel)})
+      EXPECT_TRUE(panel->isHidden()) << "during the computer's turns";
+    game.enterHumanTurnState();
+    EXPECT_EQ(gUnitPanel->isHidden(), c.unitHidden);
+    EXPECT_EQ(gHexPanel->isHidden(), c.hexHidden);
+    EXPECT_TRUE(gAttackPanel->isHidden());
+    EXPECT_EQ(gDiplomacyPanel->isHidden(), c.diplomacyHidden);
+  }
+  settings().autoShowingPanels = savedAuto;
+}
