@@ -1057,24 +1057,27 @@ TEST(Loading, ASaveJustLoadedHasNothingToLose) {
   EXPECT_TRUE(t.game->nothingToLose());
 }
 
-// The game played by e-mail: Anna plays the current country, Bert every other country.
-void makePbemDuel(vh::cGra& g) {
-  g.playByEmail = true;
-  g.pbemGameName = L"Duel";
-  g.pbemPlayers = {{1, L"Anna", L"anna@example.org"}, {2, L"Bert", L"bert@example.org"}};
-  for (auto& c : g.countries) {
+// The game of t played by e-mail: Anna plays the current country, Bert every other country.
+// Null without a game or a current country.
+vh::cGra* pbemDuel(EndOfTurnGame& t) {
+  vh::cGra* g = t.game.get();
+  if (!g || !g->temp.currentCountry) return nullptr;
+  g->playByEmail = true;
+  g->pbemGameName = L"Duel";
+  g->pbemPlayers = {{1, L"Anna", L"anna@example.org"}, {2, L"Bert", L"bert@example.org"}};
+  for (auto& c : g->countries) {
     c->humanControlled = c->specialFlags != 1;
     c->pbemPlayerId = 2;
   }
-  g.temp.currentCountry->pbemPlayerId = 1;
+  g->temp.currentCountry->pbemPlayerId = 1;
+  return g;
 }
 
 TEST(TurnHandOver, PlayByEmailHandsTheTurnOverBySaveAndRepository) {
   EndOfTurnGame t;
-  ASSERT_NE(t.game, nullptr);
-  vh::cGra& g = *t.game;
-  ASSERT_NE(g.temp.currentCountry, nullptr);
-  makePbemDuel(g);
+  vh::cGra* duel = pbemDuel(t);
+  ASSERT_NE(duel, nullptr);
+  vh::cGra& g = *duel;
   // The chat travels with the save.
   ChatGuard chat;
   chat.data.players = {{"Anna", 1}, {"Bert", 2}};
@@ -1140,10 +1143,9 @@ TEST(TurnHandOver, PlayByEmailHandsTheTurnOverBySaveAndRepository) {
 // neither its message nor the pause menu says to send the folder, which does not hold the turn.
 TEST(TurnHandOver, AHandOverWhoseSaveFailsIsNotLeftReadyToSend) {
   EndOfTurnGame t;
-  ASSERT_NE(t.game, nullptr);
-  vh::cGra& g = *t.game;
-  ASSERT_NE(g.temp.currentCountry, nullptr);
-  makePbemDuel(g);
+  vh::cGra* duel = pbemDuel(t);
+  ASSERT_NE(duel, nullptr);
+  vh::cGra& g = *duel;
   ChatGuard chat;
   struct HookReset {
     ~HookReset() { vh::setFolderStepHook({}); }

@@ -276,6 +276,20 @@ sLoadResult writeManyFiles(const fs::path& t, const std::string& text) {
   return sLoadResult::success();
 }
 
+// A child process that starts a replacement of dest in the background, each of whose files waits
+// the pause before it is written, and then ends as end says (told whether it started). The parent
+// gets the child's id.
+pid_t childSavingSlowly(const fs::path& dest, std::chrono::milliseconds pause, void (*end)(bool started)) {
+  const pid_t child = ::fork();
+  if (child != 0) return child;
+  setFolderStepHook([pause](eFolderStep step, const fs::path&) {
+    if (step == eFolderStep::kWriteFile) std::this_thread::sleep_for(pause);
+    return false;
+  });
+  end(startFolderReplacement(dest, [](const fs::path& t) { return writeManyFiles(t, "last"); }).ok());
+  std::_Exit(4);
+}
+
 // A save waits for its own files only, whichever way it is put in place: each file written and
 // its data synced (the constants written by replacement too), then the folder's names, then the
 // folder put in place, then the parent synced; one sync call each. A file written alone is
@@ -423,18 +437,10 @@ TEST(SafeFolderInBackground, TheProcessExitWaitsForTheSaveInFlight) {
 #endif
   vhtest::TempDir dir;
   const fs::path dest = dir / "Save";
-  const pid_t child = ::fork();
+  // Every file slow to write: the exit comes long before the last one.
+  const pid_t child = childSavingSlowly(dest, std::chrono::milliseconds(10),
+                                        [](bool started) { std::exit(started ? 0 : 3); });
   ASSERT_GE(child, 0);
-  if (child == 0) {
-    // Every file slow to write: the exit comes long before the last one.
-    setFolderStepHook([](eFolderStep step, const fs::path&) {
-      if (step == eFolderStep::kWriteFile) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      return false;
-    });
-    const bool started =
-        startFolderReplacement(dest, [](const fs::path& t) { return writeManyFiles(t, "last"); }).ok();
-    std::exit(started ? 0 : 3);
-  }
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
@@ -467,18 +473,12 @@ TEST(SafeFolderInBackground, AStartUpLeavesTheFolderAnotherGameIsWriting) {
   EXPECT_TRUE(written->ok()) << toUtf8(written->message);
   EXPECT_EQ(vhtest::readFile(dest / "f27.csv"), "new");
 #if !defined(__SANITIZE_THREAD__)  // no fork of a threaded process under ThreadSanitizer
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    // Stopped for good inside its save: the process ends with the folder half written.
-    setFolderStepHook([](eFolderStep step, const fs::path&) {
-      if (step == eFolderStep::kWriteFile) std::this_thread::sleep_for(std::chrono::seconds(60));
-      return false;
-    });
-    (void)startFolderReplacement(dest, [](const fs::path& t) { return writeManyFiles(t, "lost"); });
+  // Stopped for good inside its save: the process ends with the folder half written.
+  const pid_t child = childSavingSlowly(dest, std::chrono::seconds(60), [](bool) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     std::_Exit(0);
-  }
+  });
+  ASSERT_GE(child, 0);
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_EQ(entriesBut(saves, {"Save"}).size(), 1u) << "the crashed game's half-written folder";
