@@ -22,8 +22,9 @@ void setFatalEndGameHook(FatalHook hook) { g_endGame = hook; }
   consoleLog().flush();
   // A second fatal error met while shutting down ends at once.
   if (!g_exiting.exchange(true)) {
-    // A save still being written lands whole: the previous one is gone with its swap.
-    waitForFolderReplacements();
+    // A save still being written lands whole: the previous one is gone with its swap. Its
+    // failure, which no frame will show now, is told at the next start.
+    keepUntoldReplacementFailure();
     if (FatalHook h = g_stopWorker.load()) h();
     if (endGame)
       if (FatalHook h = g_endGame.load()) h();

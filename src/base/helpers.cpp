@@ -10,7 +10,9 @@
 #include <cstdlib>
 #include <future>
 #include <mutex>
+#include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "base/log.h"
@@ -24,6 +26,15 @@ int addSaturated(int a, int64_t b) {
   return static_cast<int>(std::clamp<int64_t>(sum, INT_MIN, INT_MAX));
 }
 
+namespace {
+std::function<bool()>& stretchThreadFault() {
+  static std::function<bool()> hook;
+  return hook;
+}
+}  // namespace
+
+void setStretchThreadFaultHook(std::function<bool()> hook) { stretchThreadFault() = std::move(hook); }
+
 std::string inStretches(size_t count, const std::function<std::string(size_t from, size_t to)>& part) {
   // Below a few hundred items a thread costs more than it saves; past four the joins do.
   constexpr size_t kLeastPerStretch = 256, kMostStretches = 4;
@@ -32,10 +43,19 @@ std::string inStretches(size_t count, const std::function<std::string(size_t fro
   if (stretches < 2) return part(0, count);
   const auto bound = [&](size_t k) { return count * k / stretches; };
   std::vector<std::future<std::string>> others;
-  for (size_t k = 1; k < stretches; ++k)
-    others.push_back(std::async(std::launch::async, part, bound(k), bound(k + 1)));
+  size_t started = 1;
+  try {
+    for (; started < stretches; ++started) {
+      if (stretchThreadFault() && stretchThreadFault()())
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+      others.push_back(std::async(std::launch::async, part, bound(started), bound(started + 1)));
+    }
+  } catch (const std::system_error&) {
+    // No thread to be had: the stretches left are made here, after those already started.
+  }
   std::string text = part(0, bound(1));
   for (auto& other : others) text += other.get();
+  for (size_t k = started; k < stretches; ++k) text += part(bound(k), bound(k + 1));
   return text;
 }
 

@@ -32,8 +32,12 @@ int addSaturated(int a, int64_t b);
 
 // The text of `count` items made by part(from, to) for stretches of them and joined in order:
 // a long list's stretches are made on threads of their own beside the calling one (part must
-// only read what it is given), a short one by the caller alone. The same bytes either way.
+// only read what it is given), a short one by the caller alone. The same bytes either way, also
+// when no thread can be made: the stretches without one are made by the caller.
 std::string inStretches(size_t count, const std::function<std::string(size_t from, size_t to)>& part);
+// Tests refuse a stretch's thread: the hook is asked before each one is started, and true makes
+// that start fail as on a machine out of threads. An empty function removes the hook.
+void setStretchThreadFaultHook(std::function<bool()> hook);
 
 // Sleeps, warning in the log above 11000 ms. On a thread that has a stop flag (the worker)
 // the sleep ends early once the flag is set; returns false then.

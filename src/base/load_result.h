@@ -15,6 +15,7 @@ enum class eLoadFailure : uint8_t {
   CannotOpen,   // the file is missing or cannot be read
   Malformed,    // the file was read; its contents are refused
   CannotWrite,  // a writer could not create or fill its file
+  Unconfirmed,  // a writer's files are in place, but the system did not confirm they reached the disk
 };
 
 struct [[nodiscard]] sLoadResult {

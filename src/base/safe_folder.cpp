@@ -1,6 +1,7 @@
 #include "base/safe_folder.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -26,6 +27,7 @@
 #include "base/log.h"
 #include "base/paths.h"
 #include "base/text.h"
+#include "base/untold_notices.h"
 
 namespace vh {
 
@@ -113,6 +115,52 @@ sLoadResult syncFolder(const fs::path& folder, eFolderStep step) {
   return sLoadResult::success();
 }
 
+// A lock on a saves folder, released by the kernel when its holder ends, however it ends. Every
+// replacement holds it shared while its hidden folders exist; the recovery at start-up takes it
+// alone, so a second copy of the game never takes a folder still being written for a leftover,
+// while a crashed game's leftovers are recovered.
+class cParentLock {
+ public:
+  cParentLock() = default;
+  // Waits for a recovery in progress (shared), or fails at once where another holds it (alone).
+  // A file system without such locks gives no lock and no failure.
+  static cParentLock take(const fs::path& parent, bool alone) {
+    cParentLock l;
+    l.fd_ = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (l.fd_ < 0) return l;
+    int r;
+    do r = ::flock(l.fd_, alone ? LOCK_EX | LOCK_NB : LOCK_SH);
+    while (r != 0 && errno == EINTR);
+    if (r != 0) {
+      l.busy_ = errno == EWOULDBLOCK;
+      l.release();
+    }
+    return l;
+  }
+  cParentLock(cParentLock&& o) noexcept : fd_(std::exchange(o.fd_, -1)), busy_(o.busy_) {}
+  cParentLock& operator=(cParentLock&& o) noexcept {
+    if (this != &o) {
+      release();
+      fd_ = std::exchange(o.fd_, -1);
+      busy_ = o.busy_;
+    }
+    return *this;
+  }
+  cParentLock(const cParentLock&) = delete;
+  cParentLock& operator=(const cParentLock&) = delete;
+  ~cParentLock() { release(); }
+  // Another process holds the lock.
+  bool busy() const { return busy_; }
+
+ private:
+  void release() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+  int fd_ = -1;
+  bool busy_ = false;
+};
+
 // The files fill hands writeFileChecked while a replacement is prepared: kept here, with their
 // bytes, and written by whichever thread finishes the replacement.
 struct sKeptFile {
@@ -122,6 +170,7 @@ struct sKeptFile {
 struct sReplacement {
   fs::path destination, parent, temp;
   std::vector<sKeptFile> files;
+  cParentLock lock;  // held until the replacement has ended
 };
 thread_local sReplacement* t_filling = nullptr;
 
@@ -196,6 +245,12 @@ bool& exchangeRefused() {
 int recoverInterruptedFolders(const fs::path& parent) {
   std::error_code ec;
   if (!fs::is_directory(parent, ec)) return 0;
+  const cParentLock lock = cParentLock::take(parent, true);
+  if (lock.busy()) {
+    logLine(L"Interrupted save: another running game is writing a save in %s; its folders are left",
+            pathToWide(parent));
+    return 0;
+  }
   std::vector<fs::path> found;
   for (const auto& e : fs::directory_iterator(parent, ec))
     if (e.is_directory(ec) && !e.is_symlink(ec)) found.push_back(e.path());
@@ -274,6 +329,7 @@ sLoadResult prepareReplacement(const fs::path& destination,
       return failed(destination, L"the folder lies on a read-only file system and is not replaced", e);
     if (e != 0) return failed(destination, L"the folder is read-only and is not replaced", e);
   }
+  job.lock = cParentLock::take(parent.empty() ? fs::path(".") : parent, false);
   const std::optional<fs::path> fresh = freshSibling(destination, ".new-");
   if (!fresh) return failed(destination, L"no free name for the temporary folder", EEXIST);
   // Told of the folder it goes into: the temporary folder's hidden name means nothing to a player.
@@ -294,6 +350,14 @@ sLoadResult prepareReplacement(const fs::path& destination,
   } filling(job);
   sLoadResult r = fill(job.temp);
   if (!r) fs::remove_all(job.temp, ec);
+  return r;
+}
+
+// The new folder is in place: a parent that cannot be synced leaves it there, not confirmed on
+// the disk, and the previous one gone.
+sLoadResult syncParentAfterSwap(const fs::path& parent) {
+  sLoadResult r = syncFolder(parent, eFolderStep::kSyncParent);
+  if (!r) r.failure = eLoadFailure::Unconfirmed;
   return r;
 }
 
@@ -323,7 +387,7 @@ sLoadResult finishReplacement(const sReplacement& job) {
     // One step where the file system allows it: the two names exchanged, so that no moment
     // leaves the save's name without a folder.
     if (exchangeNames(job.temp, destination)) {
-      sLoadResult r = syncFolder(job.parent, eFolderStep::kSyncParent);
+      sLoadResult r = syncParentAfterSwap(job.parent);
       drop(job.temp);  // now the previous folder
       return r;
     }
@@ -345,7 +409,7 @@ sLoadResult finishReplacement(const sReplacement& job) {
     drop(job.temp);
     return failed(destination, L"the new folder cannot be put in place", e);
   }
-  sLoadResult r = syncFolder(job.parent, eFolderStep::kSyncParent);
+  sLoadResult r = syncParentAfterSwap(job.parent);
   if (!old.empty()) drop(old);
   return r;
 }
@@ -363,10 +427,11 @@ class cReplacementThread {
     if (thread_.joinable()) thread_.join();
   }
 
-  void start(sReplacement job) {
+  void start(sReplacement job, ReplacementFailureWords words) {
     waitIdle();
     std::lock_guard<std::mutex> l(lock_);
     outcome_.reset();
+    words_ = std::move(words);
     running_ = true;
     auto kept = std::make_shared<const sReplacement>(std::move(job));
     try {
@@ -392,11 +457,21 @@ class cReplacementThread {
     return std::exchange(outcome_, std::nullopt);
   }
 
+  // Once the replacement has ended: the words of its failure when nobody took it, and it taken.
+  std::optional<std::wstring> takeUntoldFailure() {
+    waitIdle();
+    std::lock_guard<std::mutex> l(lock_);
+    std::optional<sLoadResult> r = std::exchange(outcome_, std::nullopt);
+    if (!r || r->ok()) return std::nullopt;
+    return words_ ? words_(*r) : r->message;
+  }
+
  private:
   std::mutex lock_;
   std::condition_variable done_;
   bool running_ = false;
   std::optional<sLoadResult> outcome_;
+  ReplacementFailureWords words_;
   std::thread thread_;
 };
 
@@ -417,12 +492,12 @@ namespace {
 
 // The checks and fill here; the rest here too, or on the replacements' thread.
 sLoadResult replace(const fs::path& destination, const std::function<sLoadResult(const fs::path&)>& fill,
-                    bool inBackground) {
+                    bool inBackground, ReplacementFailureWords words = {}) {
   waitForFolderReplacements();
   sReplacement job;
   if (sLoadResult r = prepareReplacement(destination, fill, job); !r) return r;
   if (!inBackground) return finishReplacement(job);
-  replacementThread().start(std::move(job));
+  replacementThread().start(std::move(job), std::move(words));
   return sLoadResult::success();
 }
 
@@ -434,11 +509,19 @@ sLoadResult replaceFolder(const fs::path& destination,
 }
 
 sLoadResult startFolderReplacement(const fs::path& destination,
-                                   const std::function<sLoadResult(const fs::path&)>& fill) {
-  return replace(destination, fill, true);
+                                   const std::function<sLoadResult(const fs::path&)>& fill,
+                                   ReplacementFailureWords words) {
+  return replace(destination, fill, true, std::move(words));
 }
 
 void waitForFolderReplacements() { replacementThread().waitIdle(); }
+
+bool keepUntoldReplacementFailure() {
+  const std::optional<std::wstring> words = replacementThread().takeUntoldFailure();
+  if (!words) return false;
+  keepNoticeForNextStart(*words);
+  return true;
+}
 
 std::optional<sLoadResult> takeFinishedReplacement() { return replacementThread().take(); }
 

@@ -7,8 +7,13 @@
 // removed. Where the file system can exchange two names in one step, the new folder and the old
 // one are exchanged; otherwise a process ended between the two renames leaves the old folder
 // hidden beside the destination, and recoverInterruptedFolders puts it back at the next start.
-// Any failure removes the temporary folder, leaves the destination as it was and is returned to
-// the caller.
+// Any failure before the swap removes the temporary folder, leaves the destination as it was and
+// is returned to the caller; a parent that cannot be synced after the swap is returned as
+// eLoadFailure::Unconfirmed: the new folder is in place, the previous one gone.
+//
+// While a replacement's hidden folders exist it holds a shared lock on the parent folder, which
+// the kernel releases when the process ends, however it ends; recoverInterruptedFolders leaves a
+// parent that another running process is writing in.
 //
 // A replacement waits only for its own files (each one's data synced), never for everything
 // the file system holds: a sync of the whole file system also wrote out the log renamed just
@@ -45,19 +50,27 @@ sLoadResult replaceFolder(const std::filesystem::path& destination,
 // replacements land in the order they were started. Returns a refusal or fill's failure at once
 // (nothing is started then), else success as soon as the files are handed over; the thread logs a
 // failure of its own, and takeFinishedReplacement gives it.
+// words make what the player is told of its failure, for keepUntoldReplacementFailure.
+using ReplacementFailureWords = std::function<std::wstring(const sLoadResult& failure)>;
 sLoadResult startFolderReplacement(
     const std::filesystem::path& destination,
-    const std::function<sLoadResult(const std::filesystem::path& temporary)>& fill);
+    const std::function<sLoadResult(const std::filesystem::path& temporary)>& fill,
+    ReplacementFailureWords words = {});
 // Waits until the replacement in flight, if any, has ended: every later replacement, a load and
 // the end of the process come after it (the process's exit handlers wait too).
 void waitForFolderReplacements();
 // The outcome of the last replacement started by startFolderReplacement, once it has ended, and
 // only once; nothing while it is in flight or when it was taken.
 std::optional<sLoadResult> takeFinishedReplacement();
+// For every end of the process (the window closed, the process ended, a fatal error): waits for
+// the replacement in flight; when it failed and nobody took its outcome, the player is told at the
+// next start, in the words it was started with (keepNoticeForNextStart). True when one was kept.
+bool keepUntoldReplacementFailure();
 
 // The hidden folders of interrupted replacements in parent: an old folder whose destination is
 // missing is put back under its name, every other one (half-written new folders, old folders
 // of a finished swap) is removed. Returns how many were handled. Run at start-up on the saves.
+// A parent in which another running process is writing is left as it is (0).
 int recoverInterruptedFolders(const std::filesystem::path& parent);
 
 // What keeps files from being made in folder (created when missing), as words that follow the

@@ -155,7 +155,8 @@ cDialogTekstowy::cDialogTekstowy(const std::wstring& body, const std::wstring& t
 cDialogTekstowy::cDialogTekstowy(int dialogId, const std::wstring& body, const std::wstring& title, int index,
                                  bool twoButtons)
     : cDialog(dialogId, entry(index).x, entry(index).y, entry(index).width, entry(index).height),
-      layoutIndex(index) {
+      layoutIndex(index),
+      bodyText(body) {
   const sGuiLayoutEntry at = entry(index), t = entry(index + 1), b = entry(index + 3), ok = entry(index + 4),
                         no = entry(index + 5);
   CDXUTStatic* titleStatic = nullptr;

@@ -33,6 +33,7 @@ struct cDialogTekstowy : cDialog {
 
   int layoutIndex;
   RECT dialogRect{}, titleRect{}, bodyRect{};  // x, y, width, height
+  const std::wstring bodyText;                 // as given, before long words are broken
 
  protected:
   // The shared building: id, texts, the buttons' keys, one or two buttons.

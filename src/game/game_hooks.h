@@ -187,6 +187,8 @@ class iGameMessages {
                                                        int kind) = 0;
   // A text dialog on top of the modal stack (title, layout number): what a save tells the player.
   virtual void pushTextDialog(std::wstring_view text, std::wstring_view title, int layout) = 0;
+  // Whether a text dialog with that text is still open: pushed and not yet closed by the player.
+  virtual bool textDialogOpen(std::wstring_view text) = 0;
   // A report (text) dialog.
   virtual void showReportDialog(std::wstring_view text, std::wstring_view title) = 0;
   // An information message box with a caption (the diagnostic boxes, fixed English texts).

@@ -67,6 +67,8 @@ class cLoggedGameMessages : public iGameMessages {
   void pushTextDialog(std::wstring_view text, std::wstring_view title, int) override {
     logLine(L"%s: %s", std::wstring(title), std::wstring(text));
   }
+  // A text only logged is never left to read.
+  bool textDialogOpen(std::wstring_view) override { return false; }
   void showReportDialog(std::wstring_view text, std::wstring_view title) override {
     logLine(L"%s: %s", std::wstring(title), std::wstring(text));
   }

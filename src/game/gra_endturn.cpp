@@ -10,12 +10,12 @@
 #include "base/locks.h"
 #include "base/log.h"
 #include "base/random.h"
-#include "base/safe_folder.h"
 #include "base/settings.h"
 #include "base/string_base.h"
 #include "countries/country.h"
 #include "game/gra.h"
 #include "game/pbem.h"
+#include "game/save_writer.h"
 #include "turn/convoys.h"
 #include "world/city.h"
 
@@ -374,8 +374,9 @@ void cGra::checkEvents() {
       // The player saved and chose to leave: not a failure, so not the fatal path (which never ends with 0).
       if (playByEmail && eventSaveAndExitFlag().load()) {
         logLine(L"Save and exit chosen in the event dialog");
-        // _Exit runs no exit handlers: a save in flight lands and the buffered lines go out first.
-        waitForFolderReplacements();
+        // _Exit runs no exit handlers: a save in flight lands (its failure kept for the next
+        // start) and the buffered lines go out first.
+        cSaveGameWriter::keepUntoldSaveFailure();
         consoleLog().flush();
         std::_Exit(0);
       }

@@ -186,7 +186,7 @@ void cGra::autosave() {
   const std::wstring name = stringBase().getText("autosave");
   lastAutosaveName = name;
   // Written to the disk beside play: the writer tells any failure itself.
-  if (saveWriter) (void)saveWriter->saveAtEndOfTurn(name, false);
+  if (saveWriter) (void)saveWriter->autosaveInBackground(name);
 }
 
 int cGra::checkHexOccupancy() {
@@ -254,16 +254,20 @@ void cGra::endHumanTurn() {
                                     stringBase().getText("pbem_turn_end_title"), 684);
       return;
     }
-    savePbemGame();
+    pbemHandOverSaved = savePbemGame();
     const sPbemPlayer* player = nullptr;
     const int index = nextHuman->pbemPlayerId - 1;
     if (index >= 0 && index < static_cast<int>(pbemPlayers.size()))
       player = &pbemPlayers[static_cast<size_t>(index)];
-    // The message keeps its four names; the folder to send follows on a line of its own.
+    // The message keeps its four names; the folder to send follows on a line of its own. A save
+    // that failed (told by the writer) leaves nothing to send: the folder is named as not holding
+    // this turn.
     const std::wstring body =
-        formatText("pbem_turn_end_message", pbemGameName, player ? player->name : std::wstring(),
-                   player ? player->email : std::wstring(), nextHuman->getDisplayName()) +
-        L"\n" + formatText("pbem_turn_end_folder_%s", pbemSaveFolderText());
+        pbemHandOverSaved
+            ? formatText("pbem_turn_end_message", pbemGameName, player ? player->name : std::wstring(),
+                         player ? player->email : std::wstring(), nextHuman->getDisplayName()) +
+                  L"\n" + formatText("pbem_turn_end_folder_%s", pbemSaveFolderText())
+            : formatText("pbem_hand_over_not_saved_%s", pbemSaveFolderText());
     pbemHandOverMessage = body;
     // The sender's turn is over for good: the pause menu (no resume) stays under the message
     // and says what to do next.
@@ -296,9 +300,12 @@ void cGra::endHumanTurn() {
     gameMessages().pushNewTurnDialog(temp.currentCountry->id);
 }
 
-void cGra::savePbemGame() {
-  // Counted as saved once handed to its thread; a failure on the disk undoes that when told.
-  if (saveWriter && saveWriter->saveAtEndOfTurn(pbemGameName, true).ok()) noteSaved();
+bool cGra::savePbemGame() {
+  // Written before the message that names the folder to send: the disk is waited for here, so a
+  // failure is told in place of that message, never after it.
+  if (!saveWriter || !saveWriter->savePbemGame(pbemGameName).ok()) return false;
+  noteSaved();
+  return true;
 }
 
 }  // namespace vh

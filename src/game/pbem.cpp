@@ -176,8 +176,13 @@ bool sPBEMGameData::loadChatFromBytes(std::string_view bytes, std::wstring* why)
     return refuse(L"the header is cut off");
   }
   const int32_t count = getInt32(bytes, 4);
+  // A negative count is damage, not an empty chat: read as none, the next save would write none.
+  if (count < 0) {
+    logLine(L"ERROR: pbem_chat.cbf: the message count %d is negative", count);
+    return refuse(wformat(L"the message count %d is negative", count));
+  }
   const size_t room = (bytes.size() - kChatHeaderBytes) / sPbemChatMessage::kFileBytes;
-  if (count > 0 && static_cast<uint64_t>(count) > room) {
+  if (static_cast<uint64_t>(count) > room) {
     logLine(L"ERROR: pbem_chat.cbf: the file holds %d messages, not the %d its count says",
             static_cast<int>(room), count);
     return refuse(

@@ -2,6 +2,9 @@
 
 #include <ctime>
 #include <functional>
+#include <mutex>
+#include <optional>
+#include <utility>
 
 #include "base/format.h"
 #include "base/ini_file.h"
@@ -10,10 +13,12 @@
 #include "base/safe_folder.h"
 #include "base/string_base.h"
 #include "base/text.h"
+#include "base/untold_notices.h"
 #include "base/userfolder.h"
 #include "countries/ai_data.h"
 #include "countries/country.h"
 #include "game/countries_file.h"
+#include "game/game_hooks.h"
 #include "game/gra.h"
 #include "game/pbem.h"
 #include "game/save_files.h"
@@ -50,13 +55,17 @@ bool holdsSave(const fs::path& root, std::wstring_view name) {
   return p && fs::is_directory(*p, ec);
 }
 
-// A failed save: the player is told that the previous save is unchanged only where there is one.
-void tellFailure(const sLoadResult& r, bool hadSave) {
-  tell(formatText(hadSave ? "save_game_failed_%s" : "save_game_failed_no_previous_%s", r.message));
+// What a failed save tells the player: that the previous save is unchanged only where there is
+// one; a save put in place whose folder could not be synced has replaced it.
+std::wstring failureText(const sLoadResult& r, bool hadSave) {
+  if (r.failure == eLoadFailure::Unconfirmed)
+    return formatText(hadSave ? "save_game_unconfirmed_%s" : "save_game_unconfirmed_no_previous_%s",
+                      r.message);
+  return formatText(hadSave ? "save_game_failed_%s" : "save_game_failed_no_previous_%s", r.message);
 }
 void tellRefusal(const sLoadResult& r, bool hadSave) {
   logFailure(r);
-  tellFailure(r, hadSave);
+  tell(failureText(r, hadSave));
 }
 
 // Whether the save of an end of turn in flight replaces an earlier one, for the words of its failure.
@@ -64,6 +73,11 @@ bool& inFlightReplacesSave() {
   static bool replaces = false;
   return replaces;
 }
+
+// The failure of an end of turn's save last told on screen: until its dialog is closed, the
+// player may not have read it. Told on the main thread, asked also by the worker's exit.
+std::mutex g_shownLock;
+std::optional<std::wstring> g_shownFailure;
 
 // One file of a save: its bytes written with every error checked, with the log lines the
 // saved games have always had.
@@ -258,9 +272,24 @@ sLoadResult cSaveGameWriter::writeSaveFolder(const fs::path& destination) const 
 void cSaveGameWriter::tellFinishedSave() {
   std::optional<sLoadResult> r = takeFinishedReplacement();
   if (!r || *r) return;
-  tellFailure(*r, inFlightReplacesSave());  // logged by its thread
-  // A hand-over's save counted as made when it was handed over: it was not.
+  const std::wstring text = failureText(*r, inFlightReplacesSave());  // logged by its thread
+  tell(text);
+  // What was played since is not kept by that save.
   if (cGra* game = gGame()) game->noteChange();
+  std::lock_guard<std::mutex> l(g_shownLock);
+  g_shownFailure = text;
+}
+
+bool cSaveGameWriter::keepUntoldSaveFailure() {
+  bool kept = keepUntoldReplacementFailure();
+  std::optional<std::wstring> shown;
+  {
+    // Not held while the dialogs are looked at: a frame tells under the application lock.
+    std::lock_guard<std::mutex> l(g_shownLock);
+    shown = std::exchange(g_shownFailure, std::nullopt);
+  }
+  if (shown && gameMessages().textDialogOpen(*shown)) kept = keepNoticeForNextStart(*shown) || kept;
+  return kept;
 }
 
 sLoadResult cSaveGameWriter::saveInto(const fs::path& root, std::wstring_view name, bool pbem,
@@ -269,14 +298,14 @@ sLoadResult cSaveGameWriter::saveInto(const fs::path& root, std::wstring_view na
   waitForFolderReplacements();
   tellFinishedSave();
   const bool hadSave = holdsSave(root, name);
-  sLoadResult r = placeSave(root, name, pbem, background);
+  sLoadResult r = placeSave(root, name, pbem, background, hadSave);
   if (!r) tellRefusal(r, hadSave);
   if (r && background) inFlightReplacesSave() = hadSave;
   return r;
 }
 
 sLoadResult cSaveGameWriter::placeSave(const fs::path& root, std::wstring_view name, bool pbem,
-                                       bool background) const {
+                                       bool background, bool hadSave) const {
   std::wstring reason;
   std::optional<std::wstring> folderName = saveFolderName(name, &reason);
   if (!folderName)
@@ -295,7 +324,10 @@ sLoadResult cSaveGameWriter::placeSave(const fs::path& root, std::wstring_view n
                 pathToWide(root)));
   if (pbem) logLine(L"Saving PBEM game in %s", pathToWide(*destination));
   if (!background) return writeSaveFolder(*destination);
-  return startFolderReplacement(*destination, [this](const fs::path& temp) { return writeAllFiles(temp); });
+  // Words for a failure that only the end of the process meets: told at the next start.
+  return startFolderReplacement(
+      *destination, [this](const fs::path& temp) { return writeAllFiles(temp); },
+      [hadSave](const sLoadResult& failure) { return failureText(failure, hadSave); });
 }
 
 sLoadResult cSaveGameWriter::saveGame(std::wstring_view name, bool autosave) const {
@@ -309,8 +341,8 @@ sLoadResult cSaveGameWriter::savePbemGame(std::wstring_view name) const {
   return saveInto(pbemSavesRoot(), name, true, false);
 }
 
-sLoadResult cSaveGameWriter::saveAtEndOfTurn(std::wstring_view name, bool pbem) const {
-  return saveInto(pbem ? pbemSavesRoot() : savesRoot(), name, pbem, true);
+sLoadResult cSaveGameWriter::autosaveInBackground(std::wstring_view name) const {
+  return saveInto(savesRoot(), name, false, true);
 }
 
 bool cSaveGameWriter::saveExists(std::wstring_view name) const {

@@ -6,8 +6,8 @@
 // each written, flushed and closed with its errors checked, and the folder is swapped in by
 // rename only when all succeeded; then the old folder goes. So no file of an earlier save
 // survives in the new one. A failure (full disk, read-only folder, a refused name) is returned
-// and told to the player; the game goes on. The saves of an end of turn wait for the disk on a
-// thread of their own; every other save, and a load, waits for such a save still in flight.
+// and told to the player; the game goes on. The autosave of an end of turn waits for the disk on
+// a thread of their own; every other save, and a load, waits for such a save still in flight.
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -26,14 +26,19 @@ class cSaveGameWriter {
   sLoadResult saveGame(std::wstring_view name, bool autosave) const;
   // A play-by-e-mail save under "PBEM Saves", in the folder of the game's play-by-e-mail name.
   sLoadResult savePbemGame(std::wstring_view name) const;
-  // The saves of a human end of turn: the autosave (pbem clear) and the play-by-e-mail hand-over.
-  // The files are made here, from the game as it is, and the disk is waited for on a thread of
-  // their own, so the turn goes on at once. Nothing is told on success; a refused name or a
-  // failure before the hand-over is told at once, a failure on the disk by tellFinishedSave.
-  sLoadResult saveAtEndOfTurn(std::wstring_view name, bool pbem) const;
-  // Tells the player of a save of the end of a turn that failed on the disk, once it has ended.
-  // Every frame asks; every later save waits for the one in flight and asks first.
+  // The autosave of a human end of turn. The files are made here, from the game as it is, and
+  // the disk is waited for on a thread of their own, so the turn goes on at once. Nothing is told
+  // on success; a refused name or a failure while the files are made is told at once, a failure
+  // on the disk by tellFinishedSave, or at the next start when the game ends first.
+  sLoadResult autosaveInBackground(std::wstring_view name) const;
+  // Tells the player of an autosave that failed on the disk, once it has ended. Every frame asks;
+  // every later save waits for the one in flight and asks first.
   static void tellFinishedSave();
+  // Every end of the game (the window closed, the process ended, "save and exit") calls this
+  // before the game and its dialogs go: an autosave still in flight is waited for, and a failure
+  // the player has not seen (not yet told, or its dialog still open) is kept for the next start.
+  // True when one was kept.
+  static bool keepUntoldSaveFailure();
   // Whether the ordinary save folder of that name exists (false for a refused name).
   bool saveExists(std::wstring_view name) const;
   // The files of the table, in order, into an existing folder; stops at the first failure.
@@ -55,8 +60,8 @@ class cSaveGameWriter {
   sLoadResult saveInto(const std::filesystem::path& root, std::wstring_view name, bool pbem,
                        bool background) const;
   // The name's and the folder's checks, then the folder written, or handed to its thread.
-  sLoadResult placeSave(const std::filesystem::path& root, std::wstring_view name, bool pbem,
-                        bool background) const;
+  sLoadResult placeSave(const std::filesystem::path& root, std::wstring_view name, bool pbem, bool background,
+                        bool hadSave) const;
 };
 
 }  // namespace vh

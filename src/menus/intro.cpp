@@ -97,6 +97,8 @@ void finishIntro() {
   g_finished = true;
   // The main menu's constructor installs the menu callbacks in place of the intro's.
   showMainMenu();
+  // A benchmark's run that ends at the main menu shows nothing: what is untold stays for a player.
+  if (!plat::quitRequested()) showUntoldNotices();
 }
 
 void drawLogo(int slot) {

@@ -1,11 +1,14 @@
 #include "menus/main_menu.h"
 
 #include <cstdlib>
+#include <optional>
+#include <string>
 
 #include "base/helpers.h"
 #include "base/log.h"
 #include "base/settings.h"
 #include "base/string_base.h"
+#include "base/untold_notices.h"
 #include "dialogs/screen_hooks.h"
 #include "dialogs/text_dialogs.h"
 #include "gui/controls.h"
@@ -79,6 +82,14 @@ void showMainMenu() {
   // The start-up benchmark's mark: the program ends as soon as its main menu exists.
   static const bool quitHere = std::getenv("VARNHOLD_QUIT_AT_MAIN_MENU") != nullptr;
   if (quitHere) plat::quitLoop(0);
+}
+
+void showUntoldNotices() {
+  std::optional<std::wstring> untold = takeUntoldNotices();
+  if (!untold) return;
+  logLine(L"Told from the last run: %s", *untold);
+  dialogStack().pushDialog(
+      new cDialogTekstowy(*untold, text("untold_messages_title"), cDialogTekstowy::kInfoLayout), 0);
 }
 
 void returnToMainMenuWithError(std::wstring message) {

@@ -27,6 +27,9 @@ struct cMainMenu : cMenu {
 
 // Makes a new main menu current (the lists' "back", the end of the preferences).
 void showMainMenu();
+// At the first main menu: what the game could not show before it last closed (a save that
+// failed as it closed), in a text dialog over the menu, once.
+void showUntoldNotices();
 // A load that failed: a fresh main menu with a text dialog naming what failed.
 void returnToMainMenuWithError(std::wstring message);
 // The credits movie with its music; Escape stops it. Blocks the frame loop.

@@ -184,7 +184,12 @@ void frameSleep() {
   if (held) enterMainLoopHold();
 }
 
-void onWindowClose() { destroyGame(); }
+// The window closes (its button, the menu's Exit, SIGTERM or SIGINT): an autosave still being
+// written lands first, and a failure the player has not seen is kept for the next start.
+void onWindowClose() {
+  cSaveGameWriter::keepUntoldSaveFailure();
+  destroyGame();
+}
 
 void registerFrameworkCallbacks() {
   plat::setDeviceCallbacks(DeviceCreatedCallback, DeviceResetCallback, DeviceLostCallback,

@@ -311,6 +311,16 @@ class cShellGameMessages final : public iGameMessages {
   void pushTextDialog(std::wstring_view text, std::wstring_view title, int layout) override {
     cDialogStack::push(new cDialogTekstowy(std::wstring(text), std::wstring(title), layout), 0);
   }
+  bool textDialogOpen(std::wstring_view text) override {
+    // The dialogs are read, not only listed: the main thread closes none meanwhile.
+    const bool lock = appLockExists() && !appLockHeldByMe();
+    if (lock) enterAppLock(nullptr, 0);
+    bool open = false;
+    for (const cDialog* d : cDialogStack::snapshot())
+      if (const auto* t = dynamic_cast<const cDialogTekstowy*>(d); t && t->bodyText == text) open = true;
+    if (lock) leaveAppLock(nullptr, 0);
+    return open;
+  }
   void showReportDialog(std::wstring_view text, std::wstring_view title) override {
     cDialogStack::push(new cDialogTekstowy(std::wstring(text), std::wstring(title)), 0);
   }

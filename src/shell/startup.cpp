@@ -170,8 +170,9 @@ int WinMain() {
   enterMainLoopHold();
   int exitCode = plat::runMessageLoop();
   leaveMainLoopHold();
-  // A save still being written (the autosave of a turn ended just before) lands before the end.
-  waitForFolderReplacements();
+  // A save still being written (the autosave of a turn ended just before) lands before the end;
+  // a failure the player has not seen is told at the next start.
+  cSaveGameWriter::keepUntoldSaveFailure();
   // The end: what is still open goes before the window: dialogs, the menu, the game.
   cDialogStack::closeTop(-1);
   deleteCurrentMenu();

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "base/compiler_quirks.h"
@@ -1000,14 +1002,27 @@ TEST(Loading, AnUnreadableChatIsToldAndKeptByTheNextSave) {
   const fs::path folder = t.saveFolder(t.dir / "PBEM Saves", L"Duel");
   ASSERT_TRUE(g.saveWriter->savePbemGame(L"Duel").ok());
   // Two messages announced, one and a half there: a file cut off on its way by e-mail.
-  std::string damaged(12, '\0');
-  damaged[4] = 2;
-  damaged += std::string(264, 'a') + std::string(100, 'b');
-  for (const bool bytesReadable : {true, false}) {
-    SCOPED_TRACE(bytesReadable ? "a damaged file" : "a file that cannot be read");
+  std::string cutOff(12, '\0');
+  cutOff[4] = 2;
+  cutOff += std::string(264, 'a') + std::string(100, 'b');
+  // A count gone negative before one whole message: damage, never an empty chat.
+  std::string negative(12, '\0');
+  negative[4] = negative[5] = negative[6] = negative[7] = '\xff';
+  negative += std::string(264, 'c');
+  const struct {
+    const char* name;
+    std::optional<std::string> bytes;  // none: a file that cannot be read
+    const wchar_t* told;
+  } cases[] = {
+      {"a file cut off", cutOff, L"the file holds 1 messages, not the 2 its count says"},
+      {"a negative count", negative, L"the message count -1 is negative"},
+      {"a file that cannot be read", std::nullopt, L"the file cannot be read"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     fs::remove_all(folder / "pbem_chat.cbf");
-    if (bytesReadable)
-      vhtest::writeFile(folder / "pbem_chat.cbf", damaged);
+    if (c.bytes)
+      vhtest::writeFile(folder / "pbem_chat.cbf", *c.bytes);
     else
       fs::create_directory(folder / "pbem_chat.cbf");
     EndOfTurnGame::shown.clear();
@@ -1016,16 +1031,13 @@ TEST(Loading, AnUnreadableChatIsToldAndKeptByTheNextSave) {
     loaded->startLoadedGame();
     ASSERT_EQ(EndOfTurnGame::shown.size(), 1u);
     const std::wstring& told = EndOfTurnGame::shown[0];
-    EXPECT_NE(told.find(bytesReadable ? L"the file holds 1 messages, not the 2 its count says"
-                                      : L"the file cannot be read"),
-              std::wstring::npos)
-        << vh::toUtf8(told);
+    EXPECT_NE(told.find(c.told), std::wstring::npos) << vh::toUtf8(told);
     chat.data.localPlayerNumber = 1;
     EXPECT_FALSE(chat.data.addLocalChatLine(L"Hello?"));
     vh::sLoadResult saved = loaded->saveWriter->savePbemGame(L"Duel");
-    if (bytesReadable) {
+    if (c.bytes) {
       EXPECT_TRUE(saved.ok()) << vh::toUtf8(saved.message);
-      EXPECT_EQ(vhtest::readFile(folder / "pbem_chat.cbf"), damaged);
+      EXPECT_EQ(vhtest::readFile(folder / "pbem_chat.cbf"), *c.bytes);
     } else {
       EXPECT_FALSE(saved.ok());
       EXPECT_NE(saved.message.find(L"pbem_chat.cbf"), std::wstring::npos) << vh::toUtf8(saved.message);
@@ -1080,20 +1092,27 @@ TEST(Loading, ASelectedUnitShowsItsPanelAfterALoadWithPanelsSwitchedOff) {
   }
 }
 
-TEST(TurnHandOver, PlayByEmailHandsTheTurnOverBySaveAndRepository) {
-  EndOfTurnGame t;
-  ASSERT_NE(t.game, nullptr);
-  vh::cGra& g = *t.game;
-  vh::cCountry* current = g.temp.currentCountry;
-  ASSERT_NE(current, nullptr);
-  g.playByEmail = true;
-  g.pbemGameName = L"Duel";
-  g.pbemPlayers = {{1, L"Anna", L"anna@example.org"}, {2, L"Bert", L"bert@example.org"}};
-  for (auto& c : g.countries) {
+// The game of t played by e-mail: Anna plays the current country, Bert every other country.
+// Null without a game or a current country.
+vh::cGra* pbemDuel(EndOfTurnGame& t) {
+  vh::cGra* g = t.game.get();
+  if (!g || !g->temp.currentCountry) return nullptr;
+  g->playByEmail = true;
+  g->pbemGameName = L"Duel";
+  g->pbemPlayers = {{1, L"Anna", L"anna@example.org"}, {2, L"Bert", L"bert@example.org"}};
+  for (auto& c : g->countries) {
     c->humanControlled = c->specialFlags != 1;
     c->pbemPlayerId = 2;
   }
-  current->pbemPlayerId = 1;
+  g->temp.currentCountry->pbemPlayerId = 1;
+  return g;
+}
+
+TEST(TurnHandOver, PlayByEmailHandsTheTurnOverBySaveAndRepository) {
+  EndOfTurnGame t;
+  vh::cGra* duel = pbemDuel(t);
+  ASSERT_NE(duel, nullptr);
+  vh::cGra& g = *duel;
   // The chat travels with the save.
   ChatGuard chat;
   chat.data.players = {{"Anna", 1}, {"Bert", 2}};
@@ -1152,6 +1171,39 @@ TEST(TurnHandOver, PlayByEmailHandsTheTurnOverBySaveAndRepository) {
     vh::setGame(nullptr);
     delete left;
   }
+  vh::deleteCurrentMenu();
+}
+
+// A hand-over whose save fails on the disk leaves nothing to send: the player is told why, and
+// neither its message nor the pause menu says to send the folder, which does not hold the turn.
+TEST(TurnHandOver, AHandOverWhoseSaveFailsIsNotLeftReadyToSend) {
+  EndOfTurnGame t;
+  vh::cGra* duel = pbemDuel(t);
+  ASSERT_NE(duel, nullptr);
+  vh::cGra& g = *duel;
+  ChatGuard chat;
+  struct HookReset {
+    ~HookReset() { vh::setFolderStepHook({}); }
+  } reset;
+  vh::setFolderStepHook([](vh::eFolderStep step, const fs::path& p) {
+    return step == vh::eFolderStep::kWriteFile && p.filename() == "losses.csv";
+  });
+  g.enterHumanTurnState();
+  g.endHumanTurn();
+  vh::waitForFolderReplacements();
+  vh::cSaveGameWriter::tellFinishedSave();
+  const std::wstring folder = g.pbemSaveFolderText();
+  ASSERT_EQ(EndOfTurnGame::shown.size(), 2u);
+  EXPECT_NE(EndOfTurnGame::shown[0].find(L"losses.csv"), std::wstring::npos)
+      << vh::toUtf8(EndOfTurnGame::shown[0]);
+  EXPECT_EQ(EndOfTurnGame::shown[1], vh::formatText("pbem_hand_over_not_saved_%s", folder));
+  EXPECT_EQ(g.pbemHandOverMessage, EndOfTurnGame::shown[1]);
+  const std::wstring send = vh::formatText("pbem_turn_end_folder_%s", folder);
+  EXPECT_EQ(g.finishedPlayText().find(send), std::wstring::npos) << vh::toUtf8(g.finishedPlayText());
+  EXPECT_NE(g.finishedPlayText().find(vh::stringBase().getText("pbem_turn_not_saved")), std::wstring::npos);
+  EXPECT_FALSE(fs::exists(vh::widePath(folder) / "Info.ini"));
+  EXPECT_FALSE(g.nothingToLose());
+  vh::cDialogStack::closeTop(-1);
   vh::deleteCurrentMenu();
 }
 

@@ -95,7 +95,8 @@ TEST(PbemTest, ChatFile) {
   };
   const Case cases[] = {
       {chatFile(0, ""), true, 0},             // 12 bytes, count 0
-      {chatFile(-3, ""), true, 0},            // a negative count reads nothing
+      {chatFile(-3, ""), false, 0},           // a negative count is damage, not an empty chat
+      {chatFile(-1, two), false, 0},          // also before whole records
       {"", false, 0},                         // empty
       {chatFile(3, two), false, 0},           // a count larger than the file
       {chatFile(0x7FFFFFFF, two), false, 0},  // an absurd count

@@ -276,6 +276,20 @@ sLoadResult writeManyFiles(const fs::path& t, const std::string& text) {
   return sLoadResult::success();
 }
 
+// A child process that starts a replacement of dest in the background, each of whose files waits
+// the pause before it is written, and then ends as end says (told whether it started). The parent
+// gets the child's id.
+pid_t childSavingSlowly(const fs::path& dest, std::chrono::milliseconds pause, void (*end)(bool started)) {
+  const pid_t child = ::fork();
+  if (child != 0) return child;
+  setFolderStepHook([pause](eFolderStep step, const fs::path&) {
+    if (step == eFolderStep::kWriteFile) std::this_thread::sleep_for(pause);
+    return false;
+  });
+  end(startFolderReplacement(dest, [](const fs::path& t) { return writeManyFiles(t, "last"); }).ok());
+  std::_Exit(4);
+}
+
 // A save waits for its own files only, whichever way it is put in place: each file written and
 // its data synced (the constants written by replacement too), then the folder's names, then the
 // folder put in place, then the parent synced; one sync call each. A file written alone is
@@ -423,23 +437,55 @@ TEST(SafeFolderInBackground, TheProcessExitWaitsForTheSaveInFlight) {
 #endif
   vhtest::TempDir dir;
   const fs::path dest = dir / "Save";
-  const pid_t child = ::fork();
+  // Every file slow to write: the exit comes long before the last one.
+  const pid_t child = childSavingSlowly(dest, std::chrono::milliseconds(10),
+                                        [](bool started) { std::exit(started ? 0 : 3); });
   ASSERT_GE(child, 0);
-  if (child == 0) {
-    // Every file slow to write: the exit comes long before the last one.
-    setFolderStepHook([](eFolderStep step, const fs::path&) {
-      if (step == eFolderStep::kWriteFile) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      return false;
-    });
-    const bool started =
-        startFolderReplacement(dest, [](const fs::path& t) { return writeManyFiles(t, "last"); }).ok();
-    std::exit(started ? 0 : 3);
-  }
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   EXPECT_EQ(vhtest::readFile(dest / "f27.csv"), "last");
   EXPECT_EQ(entriesBut(dir.path(), {"Save"}), std::vector<std::string>{});
+}
+
+// A second copy of the game starting while the first writes a save leaves the folder being
+// written; once the writer has ended, however it ended (a crash, here a child process that ends
+// inside its save), its leftovers are recovered as before.
+TEST(SafeFolderInBackground, AStartUpLeavesTheFolderAnotherGameIsWriting) {
+  vhtest::TempDir dir;
+  vhtest::resetLog(dir);
+  const fs::path saves = dir / "Saves", dest = saves / "Save";
+  ASSERT_TRUE(replaceFolder(dest, [](const fs::path& t) { return writeManyFiles(t, "old"); }).ok());
+  {
+    vhtest::SaveGate gate;
+    ASSERT_TRUE(
+        startFolderReplacement(dest, [](const fs::path& t) { return writeManyFiles(t, "new"); }).ok());
+    ASSERT_TRUE(gate.reached());
+    const std::vector<std::string> writing = entriesBut(saves, {"Save"});
+    ASSERT_EQ(writing.size(), 1u);
+    EXPECT_EQ(recoverInterruptedFolders(saves), 0);
+    EXPECT_EQ(entriesBut(saves, {"Save"}), writing) << "the folder being written is left";
+    EXPECT_NE(vhtest::readLogText().find(L"another running game is writing a save in"), std::wstring::npos);
+    gate.release();
+  }
+  const std::optional<sLoadResult> written = takeFinishedReplacement();
+  ASSERT_TRUE(written);
+  EXPECT_TRUE(written->ok()) << toUtf8(written->message);
+  EXPECT_EQ(vhtest::readFile(dest / "f27.csv"), "new");
+#if !defined(__SANITIZE_THREAD__)  // no fork of a threaded process under ThreadSanitizer
+  // Stopped for good inside its save: the process ends with the folder half written.
+  const pid_t child = childSavingSlowly(dest, std::chrono::seconds(60), [](bool) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::_Exit(0);
+  });
+  ASSERT_GE(child, 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_EQ(entriesBut(saves, {"Save"}).size(), 1u) << "the crashed game's half-written folder";
+  EXPECT_EQ(recoverInterruptedFolders(saves), 1);
+  EXPECT_EQ(entriesBut(saves, {"Save"}), std::vector<std::string>{});
+  EXPECT_EQ(vhtest::readFile(dest / "f27.csv"), "new");
+#endif
 }
 
 // A process ended inside a save leaves hidden folders; the next start puts a lone old folder
@@ -717,7 +763,8 @@ TEST(SaveWriter, WritesTheSaveAndKeepsThePreviousOneOnFailure) {
 }
 
 // A refused save tells the player that the previous save is unchanged only where there is one:
-// for a new name there is none to keep.
+// for a new name there is none to keep. A save put in place whose folder's names could not be
+// synced has replaced the previous one: it says so, never that the previous one is unchanged.
 TEST(SaveWriter, ARefusalSpeaksOfThePreviousSaveOnlyWhereThereIsOne) {
   SavingGame s;
   cSaveGameWriter& writer = s.writer;
@@ -726,28 +773,47 @@ TEST(SaveWriter, ARefusalSpeaksOfThePreviousSaveOnlyWhereThereIsOne) {
   const std::wstring unchanged = L"the previous save is unchanged";
   ASSERT_TRUE(writer.saveGame(L"kept", true).ok());
   ASSERT_TRUE(writer.savePbemGame(L"kept").ok());
-  setWriteFaultHook([](const fs::path& p) { return p.filename() == "losses.csv"; });
+  const auto failingWrite = [](eFolderStep step, const fs::path& p) {
+    return step == eFolderStep::kWriteFile && p.filename() == "losses.csv";
+  };
+  const auto failingParentSync = [](eFolderStep step, const fs::path&) {
+    return step == eFolderStep::kSyncParent;
+  };
+  const std::wstring notSaved = L"The game could not be saved", inPlace = L"The game was saved in place of",
+                     savedNew = L"The game was saved, but";
   const struct {
     const char* what;
+    std::function<bool(eFolderStep, const fs::path&)> fault;
     std::function<sLoadResult()> save;
+    const std::wstring& opening;
     bool previous;
   } cases[] = {
-      {"over a save", [&] { return writer.saveGame(L"Kept", false); }, true},
-      {"over a play-by-e-mail save", [&] { return writer.savePbemGame(L"kept"); }, true},
-      {"a new name", [&] { return writer.saveGame(L"fresh", false); }, false},
-      {"a new play-by-e-mail name", [&] { return writer.savePbemGame(L"fresh"); }, false},
-      {"a refused name", [&] { return writer.saveGame(L".kept", false); }, false},
+      {"over a save", failingWrite, [&] { return writer.saveGame(L"Kept", false); }, notSaved, true},
+      {"over a play-by-e-mail save", failingWrite, [&] { return writer.savePbemGame(L"kept"); }, notSaved,
+       true},
+      {"a new name", failingWrite, [&] { return writer.saveGame(L"fresh", false); }, notSaved, false},
+      {"a new play-by-e-mail name", failingWrite, [&] { return writer.savePbemGame(L"fresh"); }, notSaved,
+       false},
+      {"a refused name", failingWrite, [&] { return writer.saveGame(L".kept", false); }, notSaved, false},
+      {"in place, the parent unsynced", failingParentSync, [&] { return writer.saveGame(L"kept", false); },
+       inPlace, false},
+      {"a new one, the parent unsynced", failingParentSync,
+       [&] { return writer.saveGame(L"new one", false); }, savedNew, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
+    setFolderStepHook(c.fault);
     SaveMessagesCaught::texts.clear();
-    EXPECT_FALSE(c.save().ok());
+    const sLoadResult r = c.save();
+    EXPECT_FALSE(r.ok()) << "never told as a success";
     ASSERT_EQ(SaveMessagesCaught::texts.size(), 1u);
     const std::wstring& told = SaveMessagesCaught::texts[0];
-    EXPECT_EQ(told.rfind(L"The game could not be saved", 0), 0u) << toUtf8(told);
+    EXPECT_EQ(told.rfind(c.opening, 0), 0u) << toUtf8(told);
     EXPECT_EQ(told.find(unchanged) != std::wstring::npos, c.previous) << toUtf8(told);
   }
+  setFolderStepHook({});
   EXPECT_FALSE(fs::exists(s.saves / "fresh"));
+  EXPECT_TRUE(fs::exists(s.saves / "new one" / "losses.csv")) << "in place, as told";
   stringBase().clear();
 }
 

@@ -5,17 +5,26 @@
 
 #include <algorithm>
 #include <atomic>
+#include <filesystem>
 #include <thread>
 #include <vector>
 
 #include "base/locks.h"
+#include "base/paths.h"
+#include "base/safe_folder.h"
 #include "base/settings.h"
+#include "base/string_base.h"
+#include "base/text.h"
+#include "base/untold_notices.h"
 #include "countries/country.h"
 #include "dialogs/dialog.h"
 #include "dialogs/panel.h"
+#include "dialogs/text_dialogs.h"
 #include "game/gra.h"
+#include "game/save_writer.h"
 #include "gui/resource_manager.h"
 #include "gui/texture_slot.h"
+#include "menus/main_menu.h"
 #include "menus/menu.h"
 #include "platform/framework.h"
 #include "platform/graphics.h"
@@ -261,6 +270,62 @@ TEST_F(FrameworkTest, WindowCloseEndsTheGameBeforeTheDeviceGoes) {
   ASSERT_LT(at(L"----- Ending game ----"), static_cast<long>(lines.size()));
   ASSERT_LT(at(L"Device destroy"), static_cast<long>(lines.size()));
   EXPECT_LT(at(L"----- Ending game ----"), at(L"Device destroy"));
+}
+
+// An autosave that fails on the disk as the window closes (SIGTERM, SIGINT and the menu's Exit
+// close it the same way) is told at the next start with its reason, once: in flight at the close,
+// or told on screen and left unread. One the player has read, or one that landed, leaves nothing.
+TEST_F(FrameworkTest, AnAutosaveFailingAsTheWindowClosesIsToldAtTheNextStart) {
+  ASSERT_TRUE(
+      stringBase().load(pathToWide(std::filesystem::path(vhtest::gameDir()) / "lang_LANGID.db"), true));
+  cSaveGameWriter::setSaveRoots(dir_ / "Saves", dir_ / "PBEM Saves");
+  const struct {
+    const char* what;
+    bool fails, toldOnScreen, readByThePlayer, keptForTheNextStart;
+  } cases[] = {
+      {"in flight at the close", true, false, false, true},
+      {"told on screen, its dialog still open", true, true, false, true},
+      {"told on screen and read", true, true, true, false},
+      {"landed", false, false, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(untoldNoticesFile());
+    if (!plat::hasDevice()) {
+      ASSERT_TRUE(plat::createWindow(windowTitle(), 320, 240, false));
+      ASSERT_FALSE(plat::failed(plat::createDevice()));
+    }
+    setGame(new cGra());
+    setFolderStepHook([fails = c.fails](eFolderStep step, const std::filesystem::path& p) {
+      return fails && step == eFolderStep::kWriteFile && p.filename() == "losses.csv";
+    });
+    ASSERT_TRUE(cSaveGameWriter().autosaveInBackground(L"Autosave").ok());
+    if (c.toldOnScreen) {
+      waitForFolderReplacements();
+      cSaveGameWriter::tellFinishedSave();  // as the next frame does
+      ASSERT_NE(cDialogStack::top(), nullptr);
+      if (c.readByThePlayer) cDialogStack::closeTop(1);
+    }
+    plat::sendMessage(plat::WM_CLOSE, 0, 0);
+    setFolderStepHook({});
+    cDialogStack::closeTop(-1);
+    EXPECT_EQ(std::filesystem::exists(untoldNoticesFile()), c.keptForTheNextStart);
+    // The next start: over the first main menu, once.
+    showUntoldNotices();
+    const auto* told = dynamic_cast<const cDialogTekstowy*>(cDialogStack::top());
+    ASSERT_EQ(told != nullptr, c.keptForTheNextStart);
+    if (told) {
+      EXPECT_EQ(told->bodyText.rfind(L"The game could not be saved. ", 0), 0u) << toUtf8(told->bodyText);
+      EXPECT_NE(told->bodyText.find(L"losses.csv: the file cannot be written"), std::wstring::npos)
+          << toUtf8(told->bodyText);
+    }
+    cDialogStack::closeTop(-1);
+    EXPECT_FALSE(std::filesystem::exists(untoldNoticesFile()));
+    showUntoldNotices();
+    EXPECT_EQ(cDialogStack::top(), nullptr) << "shown once";
+  }
+  cSaveGameWriter::setSaveRoots({}, {});
+  stringBase().clear();
 }
 
 TEST(FrameworkPause, MutesTheMusicUntilTheLastResume) {

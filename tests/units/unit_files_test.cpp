@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/helpers.h"
 #include "base/paths.h"
 #include "base/text.h"
 #include "unit_fixture.h"
@@ -74,6 +75,35 @@ TEST(LandUnitsFile, ALongListIsWrittenInItsOrder) {
   }
   EXPECT_EQ(written.substr(written.find("\r\n", kLandHead.size())), alone);
   w.model().landUnits = std::move(all);
+}
+
+// A machine that cannot make a thread (any of the stretches' or all of them) still gets the whole
+// list, in its order, as the caller writes the stretches left itself.
+TEST(LandUnitsFile, ALongListIsWrittenWhenNoThreadCanBeMade) {
+  UnitWorld w;
+  std::string rows;
+  for (int id = 0; id < 1200; ++id)
+    rows += "\r\n" + landRow(id, "Korpus " + std::to_string(id), id % 40, id / 40);
+  ASSERT_TRUE(readLandUnitsText(kLandHead + rows, L"land_units.csv", w.model().landUnits));
+  const std::string expected = landUnitsText(w.model());
+  struct HookReset {
+    ~HookReset() { setStretchThreadFaultHook({}); }
+  } reset;
+  const struct {
+    const char* name;
+    std::function<bool(int start)> refused;
+  } cases[] = {
+      {"every thread", [](int) { return true; }},
+      {"the second thread on", [](int start) { return start >= 1; }},
+      {"the third thread on", [](int start) { return start >= 2; }},
+  };
+  for (const auto& c : cases) {
+    int starts = 0;
+    setStretchThreadFaultHook([&] { return c.refused(starts++); });
+    std::string written;
+    ASSERT_NO_THROW(written = landUnitsText(w.model())) << c.name;
+    EXPECT_EQ(written, expected) << c.name;
+  }
 }
 
 TEST(LandUnitsFile, RowsOf35And36Values) {
