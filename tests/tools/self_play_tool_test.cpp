@@ -10,6 +10,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "test_paths.h"
 #include "test_util.h"
@@ -154,6 +155,55 @@ TEST(SelfPlayTool, ReloadsEveryTwoImpulsesWriteTheSameSaves) {
     EXPECT_TRUE(it->second == text) << name << " differs after the reloads";
   }
   EXPECT_EQ(a.size(), b.size());
+}
+
+// A scenario or save folder outside a game folder is played with the rules (consts.ini) of
+// data/scenarios/<its scenario> of the first game folder that holds them: the working folder,
+// $VH_GAME_DIR, the game folder beside the program; without one the tool names where it looked.
+TEST(SelfPlayTool, AFolderOutsideTheGameTakesItsRulesFromAGameFolder) {
+  vhtest::TempDir dir;
+  const std::string here = "cd " + quoted(dir.path()) + " && ";
+  const std::string sample = quoted(fs::path(vhtest::gameDir()) / "data" / "scenarios" / "Sample1939");
+  vhtest::CommandRun made = runCommand(inGame("load-check " + sample + " --save " + quoted(dir / "out")));
+  ASSERT_EQ(made.status, 0) << made.out;
+  made = runCommand(here + kVhtool + " make-scenario Gen --size 24x24 --countries 5 --units 60 2>&1");
+  ASSERT_EQ(made.status, 0) << made.out;
+  std::error_code ec;
+  fs::create_directories(dir / "game" / "data" / "scenarios", ec);
+  fs::copy(dir / "Gen", dir / "game" / "data" / "scenarios" / "Gen", fs::copy_options::recursive, ec);
+  ASSERT_FALSE(ec) << ec.message();
+  const std::string nowhere =
+      (dir / "data" / "scenarios" / "Gen").string() + ", " +
+      (fs::path(vhtest::binaryDir()) / "game" / "data" / "scenarios" / "Gen").string();
+  struct Case {
+    const char* what;
+    fs::path gameDir;  // VH_GAME_DIR, unset when empty
+    std::string words;
+    int status;
+    std::vector<std::string> shown;
+  } cases[] = {
+      {"a save, the game folder beside the program",
+       "",
+       "load-check out/first --mode 6",
+       0,
+       {"scenario Sample1939", "land units 33"}},
+      {"a save played on", "", "impulses out/first 1 --save-mode", 0, {"computer in turn 1: 9 countries"}},
+      {"a scenario no game folder holds", "", "selfplay Gen --turns 1", 1, {nowhere, "VH_GAME_DIR"}},
+      {"the same loaded", "", "load-check Gen", 1, {nowhere, "VH_GAME_DIR"}},
+      {"a scenario whose game folder VH_GAME_DIR names",
+       (dir / "game").string(),
+       "selfplay Gen --turns 1",
+       0,
+       {"Summary after turn"}},
+  };
+  for (const Case& c : cases) {
+    const std::string env =
+        c.gameDir.empty() ? "env -u VH_GAME_DIR " : "env VH_GAME_DIR=" + quoted(c.gameDir) + " ";
+    const vhtest::CommandRun r = runCommand(here + env + kVhtool + " " + c.words + " 2>&1");
+    EXPECT_EQ(r.status, c.status) << c.what << "\n" << r.out;
+    for (const std::string& text : c.shown)
+      EXPECT_NE(r.out.find(text), std::string::npos) << c.what << "\n" << r.out;
+  }
 }
 
 }  // namespace

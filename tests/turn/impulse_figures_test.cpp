@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "base/ini_file.h"
 
@@ -51,6 +52,46 @@ TEST(ImpulseFigures, AScenarioWithoutAHumanPlaysToItsEnd) {
     }
   EXPECT_EQ(lastTurn, turns) << r.out;
   EXPECT_GE(headers, turns) << r.out;
+}
+
+// A country's production points after each impulse of the output, in order.
+std::vector<double> pointsOf(const std::string& out, const std::string& country) {
+  std::vector<double> points;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind("  " + country + " pp ", 0) == 0)
+      points.push_back(std::stod(line.substr(country.size() + 6)));
+  return points;
+}
+
+// The computer plays every country of a scenario, and of a save played on: each impulse's
+// computer line names the nine countries of the sample and what they did, and Germania pays for
+// the units it buys in the first impulse instead of only saving up.
+TEST(ImpulseFigures, TheComputerPlaysEveryCountryOfAScenarioOrASave) {
+  vhtest::TempDir dir;
+  const std::string sample = "data/scenarios/Sample1939";
+  struct Case {
+    const char* what;
+    std::string words;
+    int firstTurn;
+    bool germaniaBuys;
+  } cases[] = {
+      {"the scenario", sample + " 2 --save-to " + vhtest::quoted(dir / "save"), 1, true},
+      {"its save after two impulses", vhtest::quoted(dir / "save") + " 2 --save-mode", 3, false},
+  };
+  for (const Case& c : cases) {
+    const vhtest::CommandRun r = impulses(dir, c.words);
+    ASSERT_EQ(r.status, 0) << c.what << "\n" << r.out;
+    const std::vector<double> germania = pointsOf(r.out, "Germania");
+    ASSERT_EQ(germania.size(), 3u) << c.what << "\n" << r.out;
+    if (c.germaniaBuys) EXPECT_LT(germania[1], germania[0]) << r.out;
+    for (int turn = c.firstTurn; turn < c.firstTurn + 2; ++turn) {
+      const std::string line = "  computer in turn " + std::to_string(turn) + ": 9 countries, moves ";
+      const size_t at = r.out.find(line);
+      ASSERT_NE(at, std::string::npos) << c.what << " " << turn << "\n" << r.out;
+      EXPECT_GT(std::stoi(r.out.substr(at + line.size())), 0) << c.what << " " << turn << "\n" << r.out;
+    }
+  }
 }
 
 }  // namespace

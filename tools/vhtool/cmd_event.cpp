@@ -147,7 +147,7 @@ int run(const vhtool::Args& args) {
     std::fprintf(stderr, "vhtool event: %s is not a folder\n", args[0].c_str());
     return 1;
   }
-  fs::current_path(vhtool::gameRootOf(folder));
+  if (!vhtool::enterGameFolderOf("event", folder)) return 1;
   vh::sLoadRequest request;
   request.folderFormat = vhtool::folderFormatOf(folder);
   request.mode = vh::LM_NEW_SCENARIO;

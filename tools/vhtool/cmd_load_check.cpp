@@ -166,7 +166,7 @@ int run(const vhtool::Args& a) {
     std::fprintf(stderr, "vhtool load-check: %s is not a folder\n", a[0].c_str());
     return 1;
   }
-  fs::current_path(vhtool::gameRootOf(folder));
+  if (!vhtool::enterGameFolderOf("load-check", folder)) return 1;
   // The play-by-e-mail data as the game holds it: a play-by-e-mail save's chat is read and written.
   static vh::sPBEMGameData pbemData;
   vh::setPBEMData(&pbemData);

@@ -68,7 +68,7 @@ int run(const vhtool::Args& args) {
     std::fprintf(stderr, "vhtool month: %s is not a folder\n", args[0].c_str());
     return 1;
   }
-  fs::current_path(vhtool::gameRootOf(folder));
+  if (!vhtool::enterGameFolderOf("month", folder)) return 1;
   // The reports read as the game shows them when the game folder has its string base.
   static_cast<void>(vh::loadStringBase());
   vh::sLoadRequest request;

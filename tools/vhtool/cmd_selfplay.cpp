@@ -20,19 +20,15 @@
 #include <fstream>
 #include <map>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "ai/country_ai.h"
 #include "base/locks.h"
 #include "base/random.h"
-#include "base/settings.h"
 #include "base/text.h"
 #include "countries/country.h"
 #include "game/gra.h"
-#include "game/load_game.h"
 #include "game/save_writer.h"
-#include "shell/dialog_stack.h"
 #include "shell/worker.h"
 #include "turn/generated_game.h"
 #include "turn/sea_battle.h"
@@ -70,30 +66,6 @@ const char* blocName(int bloc) {
     default:
       return "Neutral";
   }
-}
-
-// Plays the game until the worker hands it back (the end of an impulse, or of the game). This
-// thread acts as the main thread: under the application lock it completes each computer move and
-// closes any dialog. False when the worker did not finish in time.
-bool playUntilHandedBack(vh::cGra& game) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(30);
-  uint32_t clock = 1;
-  bool done = false;
-  while (!done && std::chrono::steady_clock::now() < deadline) {
-    {
-      vh::AppLockGuard lock(nullptr, 0);
-      const int state = game.getGameState();
-      if (state == vh::GS_COMPUTER_MOVING) {
-        while (game.getGameState() == vh::GS_COMPUTER_MOVING && game.paceUnitMovement(clock += 1000)) {
-        }
-        continue;
-      }
-      if (vh::cDialogStack::top()) vh::cDialogStack::closeTop(1);
-      done = state == vh::GS_HUMAN_TURN || !vh::workerRunning();
-    }
-    if (!done) std::this_thread::sleep_for(std::chrono::microseconds(200));
-  }
-  return done;
 }
 
 // What every country's computer player did in one turn: the lines of the report. Totals gathers
@@ -141,47 +113,42 @@ void turnLines(const vh::cGra& game, int turn, std::vector<std::string>& out,
                std::map<int, sTotals>& totals) {
   bool header = false;
   char line[512];
-  for (const vh::cCountry* c : vh::pointers(game.countries)) {
-    const auto* ai = dynamic_cast<const vh::cCountryAI*>(game.aiPlayerOf(c->id));
-    if (!ai) continue;
-    for (const vh::sAITurnRecord& r : ai->history()) {
-      if (r.turn != turn) continue;
-      totals[c->id].add({r.attacks, r.purchases, r.research, r.invasions, r.convoys,
-                         static_cast<int>(r.declaredWarOn.size()), r.airFights, r.airStrikes,
-                         r.bombardments});
-      if (!header) {
-        std::snprintf(line, sizeof line, "Turn %d: %04d-%02d impulse %d", turn, r.year, r.month, r.impulse);
-        out.emplace_back(line);
-        header = true;
-      }
-      std::snprintf(line, sizeof line,
-                    "  %s: %s, moves %d, strategic %d, deployments %d, attacks %d, purchases %d, cities %d, "
-                    "hexes %d, PP %.1f, land units %d",
-                    vhtool::u8(c->getDisplayName()).c_str(), r.atWar ? "war" : "peace", r.moves,
-                    r.strategicMoves, r.deployments, r.attacks, r.purchases, r.citiesHeld, r.hexesHeld,
-                    r.productionPoints, r.landUnits);
+  for (const auto& [c, record] : vhtool::computerTurnsOf(game, turn)) {
+    const vh::sAITurnRecord& r = *record;
+    totals[c->id].add({r.attacks, r.purchases, r.research, r.invasions, r.convoys,
+                       static_cast<int>(r.declaredWarOn.size()), r.airFights, r.airStrikes, r.bombardments});
+    if (!header) {
+      std::snprintf(line, sizeof line, "Turn %d: %04d-%02d impulse %d", turn, r.year, r.month, r.impulse);
       out.emplace_back(line);
-      for (int target : r.declaredWarOn) out.push_back("    war: declared on " + countryName(game, target));
-      if (!r.attacked.empty()) out.push_back("    attacks on: " + attackedLine(game, r.attacked));
-      if (r.airStrikes + r.airFights + r.bombardments + r.paradrops > 0) {
-        std::snprintf(line, sizeof line, "    air: strikes %d, fights %d, bombardments %d, paradrops %d",
-                      r.airStrikes, r.airFights, r.bombardments, r.paradrops);
-        out.emplace_back(line);
-      }
-      std::snprintf(
-          line, sizeof line,
-          "    orders: garrison %d, backup %d, idle %d, advance %d, line %d, to front %d, safe front "
-          "%d, build-up %d, other %d; line hexes %d",
-          r.orders[1], r.orders[2], r.orders[3], r.orders[4], r.orders[5], r.orders[6], r.orders[8],
-          r.orders[12] + r.orders[13],
-          r.orders[0] + r.orders[7] + r.orders[9] + r.orders[10] + r.orders[11] + r.orders[14] + r.orders[15],
-          r.lineHexes);
-      out.emplace_back(line);
-      for (const vh::sAIFrontRecord& f : r.fronts)
-        out.push_back("    front of " + vhtool::u8(f.city) + " (" + std::to_string(f.cities) +
-                      (f.cities == 1 ? " city): " : " cities): ") + stateName(f.state));
-      for (const std::wstring& stage : r.seaStages) out.push_back("    sea: " + vhtool::u8(stage));
+      header = true;
     }
+    std::snprintf(line, sizeof line,
+                  "  %s: %s, moves %d, strategic %d, deployments %d, attacks %d, purchases %d, cities %d, "
+                  "hexes %d, PP %.1f, land units %d",
+                  vhtool::u8(c->getDisplayName()).c_str(), r.atWar ? "war" : "peace", r.moves,
+                  r.strategicMoves, r.deployments, r.attacks, r.purchases, r.citiesHeld, r.hexesHeld,
+                  r.productionPoints, r.landUnits);
+    out.emplace_back(line);
+    for (int target : r.declaredWarOn) out.push_back("    war: declared on " + countryName(game, target));
+    if (!r.attacked.empty()) out.push_back("    attacks on: " + attackedLine(game, r.attacked));
+    if (r.airStrikes + r.airFights + r.bombardments + r.paradrops > 0) {
+      std::snprintf(line, sizeof line, "    air: strikes %d, fights %d, bombardments %d, paradrops %d",
+                    r.airStrikes, r.airFights, r.bombardments, r.paradrops);
+      out.emplace_back(line);
+    }
+    std::snprintf(
+        line, sizeof line,
+        "    orders: garrison %d, backup %d, idle %d, advance %d, line %d, to front %d, safe front "
+        "%d, build-up %d, other %d; line hexes %d",
+        r.orders[1], r.orders[2], r.orders[3], r.orders[4], r.orders[5], r.orders[6], r.orders[8],
+        r.orders[12] + r.orders[13],
+        r.orders[0] + r.orders[7] + r.orders[9] + r.orders[10] + r.orders[11] + r.orders[14] + r.orders[15],
+        r.lineHexes);
+    out.emplace_back(line);
+    for (const vh::sAIFrontRecord& f : r.fronts)
+      out.push_back("    front of " + vhtool::u8(f.city) + " (" + std::to_string(f.cities) +
+                    (f.cities == 1 ? " city): " : " cities): ") + stateName(f.state));
+    for (const std::wstring& stage : r.seaStages) out.push_back("    sea: " + vhtool::u8(stage));
   }
 }
 
@@ -344,30 +311,6 @@ struct sRunResult {
   std::vector<std::string> lines;  // the report: turns, summary, expectations
 };
 
-// Loads a scenario (or, saved, a save folder) with every country computer-played.
-std::unique_ptr<vh::cGra> loadForSelfPlay(const fs::path& folder, bool saved, std::string& error) {
-  vh::sLoadRequest request;
-  request.folderFormat = vhtool::folderFormatOf(folder);
-  request.mode = saved ? vh::LM_SAVED_GAME : vh::LM_NEW_SCENARIO;
-  std::unique_ptr<vh::cGra> game;
-  if (vh::sLoadResult r = vh::loadGameHeadless(request, game); !r) {
-    error = vh::toUtf8(r.message);
-    return nullptr;
-  }
-  vh::setGame(game.get());
-  game->computerOnly = true;
-  game->countryAIs.clear();
-  for (vh::cCountry* c : vh::pointers(game->countries)) {
-    c->humanControlled = false;
-    game->countryAIs.push_back(std::make_unique<vh::cCountryAI>(c->id));
-  }
-  if (saved)
-    game->startLoadedGame();
-  else
-    game->startGame();
-  return game;
-}
-
 bool saveTo(const fs::path& folder) {
   std::error_code ec;
   fs::remove_all(folder, ec);
@@ -381,18 +324,15 @@ bool saveTo(const fs::path& folder) {
 // Plays the turns through the game's worker, one turn at a time, checking the model after each.
 sRunResult playRun(const sRunOptions& o) {
   sRunResult result;
-  for (auto& d : vh::settings().delays) d.store(0.0f);
-  vh::aiBattlePauseMs() = 0;
+  vhtool::prepareComputerPlay();
   vh::seedRandom(o.seed);
   std::string error;
-  std::unique_ptr<vh::cGra> game = loadForSelfPlay(o.scenario, false, error);
+  std::unique_ptr<vh::cGra> game = vhtool::loadComputerPlayed(o.scenario, false, error);
   if (!game) {
     std::fprintf(stderr, "vhtool selfplay: %s\n", error.c_str());
     result.code = 1;
     return result;
   }
-  vh::setWorkerSeed(o.seed);
-  vh::setWorkerHandsBackEveryImpulse(true);
   std::map<int, sTotals> totals;
   sSeaTotals seaTotals;
   std::vector<int> startControllers;
@@ -405,17 +345,11 @@ sRunResult playRun(const sRunOptions& o) {
   // the worker may finish the impulse before this thread looks, and the turn would go unreported.
   int next = game->turn;
   // The worker starts once the model has been read: a computer-only game is in state 9 already.
-  vh::startAiThread();
+  vhtool::startComputerPlay(o.seed);
   // One impulse at a time: the worker hands the game back after each, and the model is checked.
   while (result.code == 0 && result.played < o.turns && !game->gameOver) {
-    {
-      // Only a game handed back is sent on: state 9 set over a move's state 10 would end the
-      // move's animation before it ran.
-      vh::AppLockGuard lock(nullptr, 0);
-      if (game->getGameState() == vh::GS_HUMAN_TURN) game->setGameState(vh::GS_COMPUTER_TURNS);
-    }
     const int before = next;
-    if (!playUntilHandedBack(*game)) {
+    if (!vhtool::playComputerImpulse(*game)) {
       std::fprintf(stderr, "vhtool selfplay: the computer turns did not finish\n");
       result.code = 1;
       break;
@@ -458,21 +392,20 @@ sRunResult playRun(const sRunOptions& o) {
     }
     if (!reload) continue;
     // The game goes on from its save alone: what the save leaves out shows as a difference.
-    vh::stopAiThread();
-    vh::setWorkerSeed(vh::lastWorkerRandomState());
+    vhtool::stopComputerPlay();
+    const unsigned drawsGoOnFrom = vh::lastWorkerRandomState();
     game.reset();
     vh::setGame(nullptr);
-    game = loadForSelfPlay(o.reloadDir, true, error);
+    game = vhtool::loadComputerPlayed(o.reloadDir, true, error);
     if (!game) {
       std::fprintf(stderr, "vhtool selfplay: reloading after turn %d: %s\n", before, error.c_str());
       result.code = 1;
       break;
     }
     next = game->turn;
-    vh::startAiThread();
+    vhtool::startComputerPlay(drawsGoOnFrom);
   }
-  vh::stopAiThread();
-  vh::setWorkerHandsBackEveryImpulse(false);
+  vhtool::stopComputerPlay();
   if (!game) return result;
   summaryLines(*game, startControllers, totals, result.lines);
   result.lines.push_back("  At sea: battles " + std::to_string(seaTotals.battles) + ", surprise attacks " +
@@ -538,6 +471,7 @@ bool prepare(const char* command, sRunOptions& o, fs::path& scratch) {
       return false;
     }
   }
+  if (!vhtool::enterGameFolderOf(command, o.scenario)) return false;
   if (o.reloadEvery > 0) {
     scratch = fs::temp_directory_path(ec) / ("vhtool_selfplay_" + std::to_string(::getpid()));
     fs::create_directories(scratch, ec);
@@ -547,8 +481,6 @@ bool prepare(const char* command, sRunOptions& o, fs::path& scratch) {
     }
     o.reloadDir = scratch / "reload";
   }
-  fs::current_path(vhtool::gameRootOf(o.scenario));
-  vh::createAppLock();
   return true;
 }
 

@@ -49,7 +49,7 @@ int run(const vhtool::Args& a) {
     std::fprintf(stderr, "vhtool ships: %s is not a folder\n", a[0].c_str());
     return 1;
   }
-  fs::current_path(vhtool::gameRootOf(folder));
+  if (!vhtool::enterGameFolderOf("ships", folder)) return 1;
   vh::sLoadRequest request;
   request.folderFormat = vhtool::folderFormatOf(folder);
   request.mode = vh::LM_NEW_SCENARIO;

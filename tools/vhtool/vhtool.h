@@ -2,11 +2,14 @@
 // vhtool: the developer tool. Each subcommand lives in its own file and registers itself:
 //   static const bool reg = vhtool::registerCommand("map", "map info|resave|convert ...", &run);
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace vh {
+class cCountry;
 class cGra;
+struct sAITurnRecord;
 struct sCombatResult;
 }  // namespace vh
 
@@ -34,8 +37,12 @@ namespace vhtool {
 
 // The loader's folder format of a folder: the folder with "\\%s" where a file name goes.
 std::wstring folderFormatOf(const std::filesystem::path& folder);
-// The game folder of a scenario folder (<game>/data/scenarios/<name>); else the working folder.
-std::filesystem::path gameRootOf(const std::filesystem::path& folder);
+// Makes the game folder a scenario or save folder is played from the working folder: <game> of
+// <game>/data/scenarios/<name>; for a folder elsewhere, the first of the working folder,
+// $VH_GAME_DIR and the game folder beside the program that holds data/scenarios/<name> of the
+// scenario its Info.ini names. False, with a message naming the command and the folders looked
+// in, when none does.
+bool enterGameFolderOf(const char* command, const std::filesystem::path& folder);
 // The sample scenario's folder whose rule constants a generated game takes: the first of
 // data/scenarios/Sample1939 in the working folder, in $VH_GAME_DIR and in the game folder beside
 // the program (build/game beside build/vhtool) that holds consts.ini. Empty when none does, with
@@ -44,6 +51,33 @@ std::filesystem::path sampleConstsFolder(std::string* tried);
 // A scenario that ships no human country is played by the computer alone, as self-play does:
 // the scenario settings would ask for a human, and without one the game would end at once.
 void computerPlaysWithoutAHuman(vh::cGra& game);
+
+}  // namespace vhtool
+
+namespace vhtool {
+
+// The computer playing every country headless through the game's worker thread, as selfplay
+// plays it; this thread finishes each handed-over move at once and closes any dialog.
+// Before the load: the application lock the worker shares, and no delays between its moves or
+// after its battles.
+void prepareComputerPlay();
+// Loads a scenario (or, saved, a save folder) with every country computer-played, and starts it.
+std::unique_ptr<vh::cGra> loadComputerPlayed(const std::filesystem::path& folder, bool saved,
+                                             std::string& error);
+// Starts the worker with its random seed; it hands the game back after every impulse.
+void startComputerPlay(unsigned seed);
+// Sends a handed-back game on and waits for the end of its next impulse (or of the game); false
+// when the worker did not finish in time.
+bool playComputerImpulse(vh::cGra& game);
+void stopComputerPlay();
+
+// What each country's computer player did in a turn (the game's turn number), in the countries'
+// order.
+struct sComputerTurn {
+  const vh::cCountry* country;
+  const vh::sAITurnRecord* record;
+};
+std::vector<sComputerTurn> computerTurnsOf(const vh::cGra& game, int turn);
 
 }  // namespace vhtool
 
