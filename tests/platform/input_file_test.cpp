@@ -107,38 +107,47 @@ class cNamedThing {
   virtual bool opened() = 0;
 };
 
+// A thread of the test's looking out until it is asked what it saw.
+class cLookout {
+ public:
+  ~cLookout() { finish(); }
+  // look() runs over and over; true when it saw something.
+  void start(std::function<bool()> look) {
+    thread_ = std::thread([this, look] {
+      while (!stop_)
+        if (look()) seen_ = true;
+    });
+  }
+  bool finish() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    return seen_;
+  }
+
+ private:
+  std::atomic<bool> stop_{false}, seen_{false};
+  std::thread thread_;
+};
+
 // A FIFO beside the file. Its other end is opened for writing whenever a reader waits at it, so
 // a reader that opens it goes on instead of waiting for good, and is found out.
 class cNamedFifo final : public cNamedThing {
  public:
   explicit cNamedFifo(const std::filesystem::path& dir) : path_(dir / "pipe") {
     EXPECT_EQ(mkfifo(path_.c_str(), 0600), 0);
-    writer_ = std::thread([this] {
-      while (!stop_) {
-        const int fd = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);  // fails without a reader
-        if (fd >= 0) {
-          opened_ = true;
-          ::close(fd);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      }
+    writer_.start([this] {
+      const int fd = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);  // fails without a reader
+      if (fd >= 0) ::close(fd);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      return fd >= 0;
     });
   }
-  ~cNamedFifo() override { join(); }
   std::string name() const override { return "pipe"; }
-  bool opened() override {
-    join();
-    return opened_;
-  }
+  bool opened() override { return writer_.finish(); }
 
  private:
-  void join() {
-    stop_ = true;
-    if (writer_.joinable()) writer_.join();
-  }
   std::filesystem::path path_;
-  std::atomic<bool> stop_{false}, opened_{false};
-  std::thread writer_;
+  cLookout writer_;
 };
 
 // A plain sound file beside the file, which every reader would play: the kernel tells of any
@@ -174,35 +183,24 @@ class cNamedServer final : public cNamedThing {
     EXPECT_EQ(::listen(listener_, 4), 0);
     EXPECT_EQ(::getsockname(listener_, reinterpret_cast<sockaddr*>(&at), &length), 0);
     port_ = ntohs(at.sin_port);
-    server_ = std::thread([this] {
-      while (!stop_) {
-        pollfd wait{listener_, POLLIN, 0};
-        if (::poll(&wait, 1, 10) <= 0) continue;
-        const int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (client < 0) continue;
-        connected_ = true;
-        ::close(client);
-      }
+    server_.start([this] {
+      pollfd wait{listener_, POLLIN, 0};
+      if (::poll(&wait, 1, 10) <= 0) return false;
+      const int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+      if (client >= 0) ::close(client);
+      return client >= 0;
     });
   }
   ~cNamedServer() override {
-    join();
+    server_.finish();
     ::close(listener_);
   }
   std::string name() const override { return "http://127.0.0.1:" + std::to_string(port_) + "/segment0.ts"; }
-  bool opened() override {
-    join();
-    return connected_;
-  }
+  bool opened() override { return server_.finish(); }
 
  private:
-  void join() {
-    stop_ = true;
-    if (server_.joinable()) server_.join();
-  }
   int listener_ = -1, port_ = 0;
-  std::atomic<bool> stop_{false}, connected_{false};
-  std::thread server_;
+  cLookout server_;
 };
 
 std::string concatScript(const std::string& named) { return "ffconcat version 1.0\nfile " + named + "\n"; }
