@@ -34,7 +34,7 @@ std::unordered_set<Texture*>& registry() {
 SDL_Renderer* renderer() { return video().renderer; }
 
 // The software renderer names no limit; this keeps a bad size from a file within reason.
-constexpr int kSoftwareMaxTexture = 16384;
+constexpr int kSoftwareMaxTexture = kLargestTextureSide;
 
 SDL_Vertex vertex(const Vec2& p, Color c, float u, float v) {
   SDL_Vertex out;
@@ -180,6 +180,12 @@ TextureHandle loadTexture(const std::string& path, int* imageWidth, int* imageHe
   if (!renderer()) return nullptr;
   DecodedImage image;
   if (!decodeImage(path, image, why)) return nullptr;
+  // This device's largest texture may be smaller than any device's.
+  if (std::string tooLarge = sizeRefusal(image.width, image.height, maxTextureWidth(), maxTextureHeight());
+      !tooLarge.empty()) {
+    if (why) *why = std::move(tooLarge);
+    return nullptr;
+  }
   SDL_Texture* tex = SDL_CreateTexture(renderer(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
                                        image.width, image.height);
   if (!tex) return nullptr;

@@ -17,6 +17,7 @@
 #include <functional>
 #include <list>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -30,11 +31,15 @@ void BlockRelease::operator()(uint32_t* pixels) const { freeBlock(pixels); }
 
 namespace {
 
-// Larger than any texture a device takes; a file claiming more is refused before allocating.
-constexpr int kMaxSide = 16384;
+// The most a picture file is read at: the pixels of the largest texture at four bytes each, a
+// filter byte a line and room for the file's own headers and chunks. A larger file holds no
+// picture a texture could show, and would be read whole for nothing.
+constexpr uint64_t kMostPictureFileBytes =
+    uint64_t{kLargestTextureSide} * (4 * uint64_t{kLargestTextureSide} + 1) + (uint64_t{16} << 20);
 
+// A picture of a size no texture holds is refused before its pixels are allocated.
 bool allocatePixels(DecodedImage& out, int width, int height) {
-  if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return false;
+  if (width <= 0 || height <= 0 || !sizeRefusal(width, height).empty()) return false;
   out.width = width;
   out.height = height;
   out.pixels.reset(static_cast<uint32_t*>(allocateBlock(static_cast<size_t>(width) * height * 4)));
@@ -49,15 +54,24 @@ uint32_t bigEndian32(const uint8_t* p) {
   return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
 }
 
-// The whole file, read at its size in one go: a buffer grown as it fills is copied, and its
-// fresh pages faulted in, at every step. False, with the reason of a refusal, when it cannot be.
+// The whole picture file, read at its size in one go: a buffer grown as it fills is copied, and
+// its fresh pages faulted in, at every step. False, with the reason of a refusal, when it cannot
+// be.
 bool readWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::string* why) {
-  const InputFile f = openInputFile(path);
-  if (!f) {
-    if (why && f.refused()) *why = f.why();
+  auto refuse = [why](std::string reason) {
+    if (why) *why = std::move(reason);
     return false;
+  };
+  const InputFile f = openInputFile(path);
+  if (!f) return refuse(f.refused() ? f.why() : std::string());
+  if (f.size() > kMostPictureFileBytes)
+    return refuse(std::to_string(f.size()) + " bytes, more than a picture the largest texture holds takes (" +
+                  std::to_string(kMostPictureFileBytes) + " bytes)");
+  try {
+    bytes.resize(static_cast<size_t>(f.size()));
+  } catch (const std::bad_alloc&) {
+    return refuse(std::to_string(f.size()) + " bytes, more than the memory left can hold");
   }
-  bytes.resize(static_cast<size_t>(f.size()));
   return f.readAt(0, bytes.data(), bytes.size());
 }
 
@@ -137,7 +151,7 @@ enum class ePlainPng { kDecoded, kOtherKind, kBroken };
 // does; the pixels are the ones libpng gives. The compressed lines of the IDAT chunks are moved
 // together at the front of the file's bytes, which are no longer a PNG file afterwards unless
 // the picture turned out to be of another kind (left empty when that was learnt too late).
-ePlainPng decodePlainPng(std::vector<uint8_t>& file, DecodedImage& out) {
+ePlainPng decodePlainPng(std::vector<uint8_t>& file, DecodedImage& out, std::string* why) {
   static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   if (file.size() < 8 || std::memcmp(file.data(), kSignature, 8) != 0) return ePlainPng::kBroken;
   uint32_t width = 0, height = 0;
@@ -174,8 +188,11 @@ ePlainPng decodePlainPng(std::vector<uint8_t>& file, DecodedImage& out) {
     }
     at += 12 + size_t(length);
   }
-  if (!header || width == 0 || height == 0 || width > kMaxSide || height > kMaxSide)
+  if (!header || width == 0 || height == 0) return ePlainPng::kBroken;
+  if (std::string tooLarge = sizeRefusal(width, height); !tooLarge.empty()) {
+    if (why) *why = std::move(tooLarge);
     return ePlainPng::kBroken;
+  }
   const size_t lineBytes = size_t(width) * bpp;
   const size_t rawBytes = size_t(height) * (lineBytes + 1);
   const size_t pixelBytes = size_t(width) * height * 4;
@@ -234,8 +251,8 @@ ePlainPng decodePlainPng(std::vector<uint8_t>& file, DecodedImage& out) {
 
 // Straight into ARGB: BGRA bytes are 0xAARRGGBB words on a little-endian machine. The file's
 // bytes are used up.
-bool decodePng(const std::string& path, std::vector<uint8_t>& file, DecodedImage& out) {
-  switch (decodePlainPng(file, out)) {
+bool decodePng(const std::string& path, std::vector<uint8_t>& file, DecodedImage& out, std::string* why) {
+  switch (decodePlainPng(file, out, why)) {
     case ePlainPng::kDecoded:
       return true;
     case ePlainPng::kBroken:
@@ -247,6 +264,11 @@ bool decodePng(const std::string& path, std::vector<uint8_t>& file, DecodedImage
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_memory(&image, file.data(), file.size())) return false;
+  if (std::string tooLarge = sizeRefusal(image.width, image.height); !tooLarge.empty()) {
+    png_image_free(&image);
+    if (why) *why = std::move(tooLarge);
+    return false;
+  }
   image.format = PNG_FORMAT_BGRA;
   if (!allocatePixels(out, static_cast<int>(image.width), static_cast<int>(image.height)) ||
       !png_image_finish_read(&image, nullptr, out.pixels.get(), 0, nullptr)) {
@@ -284,13 +306,18 @@ const sImageLibrary* imageLibrary() {
 }
 
 // Other kinds (JPEG, BMP, ...): SDL_image, whose set-up is not safe from two threads at once.
-bool decodeWithSdl(const std::vector<uint8_t>& file, DecodedImage& out) {
+bool decodeWithSdl(const std::vector<uint8_t>& file, DecodedImage& out, std::string* why) {
   const sImageLibrary* library = imageLibrary();
   if (!library) return false;
   SDL_RWops* bytes = SDL_RWFromConstMem(file.data(), static_cast<int>(file.size()));
   if (!bytes) return false;
   SDL_Surface* loaded = library->load(bytes, 1);
   if (!loaded) return false;
+  if (std::string tooLarge = sizeRefusal(loaded->w, loaded->h); !tooLarge.empty()) {
+    SDL_FreeSurface(loaded);
+    if (why) *why = std::move(tooLarge);
+    return false;
+  }
   SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
   SDL_FreeSurface(loaded);
   if (!argb) return false;
@@ -341,7 +368,7 @@ void decodePrefetched(sPrefetch& p) {
     guard.unlock();
     DecodedImage image;
     std::vector<uint8_t> file;
-    if (readWholeFile(next->path, file, nullptr) && isPng(file)) decodePng(next->path, file, image);
+    if (readWholeFile(next->path, file, nullptr) && isPng(file)) decodePng(next->path, file, image, nullptr);
     guard.lock();
     next->image = std::move(image);
     next->ready = true;
@@ -371,7 +398,14 @@ bool decodeImage(const std::string& path, DecodedImage& out, std::string* why) {
   if (takePrefetched(path, out) && out.pixels) return true;
   std::vector<uint8_t> file;
   if (!readWholeFile(path, file, why)) return false;
-  return isPng(file) ? decodePng(path, file, out) : decodeWithSdl(file, out);
+  return isPng(file) ? decodePng(path, file, out, why) : decodeWithSdl(file, out, why);
+}
+
+std::string sizeRefusal(int64_t width, int64_t height, int mostWidth, int mostHeight) {
+  if (width <= mostWidth && height <= mostHeight) return {};
+  return std::to_string(width) + " x " + std::to_string(height) +
+         " pixels, more than the largest texture holds (" + std::to_string(mostWidth) + " x " +
+         std::to_string(mostHeight) + ")";
 }
 
 bool savePng(const std::string& pngPath, const uint32_t* argbPixels, int width, int height) {

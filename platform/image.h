@@ -10,6 +10,13 @@
 
 namespace plat {
 
+// No device takes a larger texture: the sides of every picture and movie frame are bounded by it.
+inline constexpr int kLargestTextureSide = 16384;
+// Why a picture of this size is not shown: more than the largest texture holds (mostWidth x
+// mostHeight); empty when it fits.
+std::string sizeRefusal(int64_t width, int64_t height, int mostWidth = kLargestTextureSide,
+                        int mostHeight = kLargestTextureSide);
+
 struct BlockRelease {
   void operator()(uint32_t* pixels) const;
 };
@@ -18,7 +25,8 @@ struct DecodedImage {
   std::unique_ptr<uint32_t[], BlockRelease> pixels;  // width × height 0xAARRGGBB, top row first
 };
 // False when the file cannot be read or holds no picture; with the reason in *why when the file
-// is there but refused (see InputFile).
+// is there but refused (see InputFile), is larger than any picture a texture holds could be, or
+// holds a picture larger than the largest texture.
 bool decodeImage(const std::string& path, DecodedImage& out, std::string* why = nullptr);
 
 // Writes ARGB pixels as a PNG file (screenshots, and the tools that make the game's pictures).

@@ -18,6 +18,7 @@
 #include "platform/detail/sdl_state.h"
 #include "platform/framework.h"
 #include "platform/graphics.h"
+#include "platform/image.h"
 #include "platform/input_file.h"
 
 namespace plat {
@@ -45,6 +46,14 @@ media::MediaCodec* loadMediaCodec(const std::string& folder, std::string* error)
 namespace {
 void setError(std::string* error, const std::string& text) {
   if (error) *error = text;
+}
+
+// Each frame is a texture's worth of pixels and several wait their turn: a movie whose frames no
+// texture of the device (or, headless, of any device) holds is refused before one is decoded.
+std::string frameSizeRefusal(const media::MovieDecoder& movie) {
+  const int width = maxTextureWidth(), height = maxTextureHeight();  // 0 without a device
+  return sizeRefusal(movie.width(), movie.height(), width > 0 ? width : kLargestTextureSide,
+                     height > 0 ? height : kLargestTextureSide);
 }
 
 }  // namespace
@@ -98,6 +107,10 @@ std::unique_ptr<VideoDecoder> openVideo(const std::string& path, std::string* er
   auto impl = std::make_unique<VideoDecoder::Impl>();
   impl->movie = c->openDecoder(file.release(), path, error);
   if (!impl->movie) return nullptr;
+  if (std::string tooLarge = frameSizeRefusal(*impl->movie); !tooLarge.empty()) {
+    setError(error, "frames of " + tooLarge);
+    return nullptr;
+  }
   return std::unique_ptr<VideoDecoder>(new VideoDecoder(std::move(impl)));
 }
 

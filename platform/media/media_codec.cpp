@@ -6,6 +6,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/avstring.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/log.h>
@@ -20,6 +21,7 @@ extern "C" {
 #include <algorithm>
 #include <cerrno>
 #include <memory>
+#include <new>
 #include <vector>
 
 namespace plat::media {
@@ -36,6 +38,27 @@ void setError(std::string* error, const std::string& text) {
 
 // Decoding.
 
+// The container formats the game plays, as FFmpeg names its demuxers. None of them opens another
+// file: a concatenation script or a streaming playlist would name files, FIFOs or web addresses
+// for FFmpeg to open by itself.
+struct sPlayedKinds {
+  const char* demuxers;
+  const char* use;    // what the file is played as
+  const char* names;  // the kinds, for the player
+};
+constexpr sPlayedKinds kMovieKinds{"avi", "a movie", "AVI"};
+// Effects and music: WAV and Ogg as the game ships them, and the plain kinds of sound file a
+// player's own tracks come in.
+constexpr sPlayedKinds kSoundKinds{"wav,ogg,mp3,flac,aiff,au", "a sound", "WAV, Ogg, MP3, FLAC, AIFF, AU"};
+
+// No protocol has this name: whatever a demuxer would open besides the file is refused.
+constexpr const char* kNoProtocol = "none";
+
+std::string otherKindRefusal(const AVInputFormat& kind, const sPlayedKinds& played) {
+  return std::string("a file of the kind \"") + (kind.long_name ? kind.long_name : kind.name) +
+         "\", which the game does not play as " + played.use + " (" + played.names + ")";
+}
+
 // A file read through the descriptor the program opened and checked: FFmpeg never opens a path
 // of its own, which could be a FIFO by then. Owns the descriptor.
 class FileInput {
@@ -49,7 +72,7 @@ class FileInput {
   }
 
   // A format context reading the file from its start, or null with the reason.
-  AVFormatContext* openFormat(const std::string& name, std::string* error) {
+  AVFormatContext* openFormat(const std::string& name, const sPlayedKinds& played, std::string* error) {
     dropContext();
     AVFormatContext* fmt = avformat_alloc_context();
     auto* buffer = static_cast<unsigned char*>(av_malloc(kBufferBytes));
@@ -63,13 +86,34 @@ class FileInput {
     }
     fmt->pb = io_;
     fmt->flags |= AVFMT_FLAG_CUSTOM_IO;
-    const int r = avformat_open_input(&fmt, name.c_str(), nullptr, nullptr);  // frees fmt on failure
+    const AVInputFormat* kind = playedKindOf(name, played, error);
+    if (!kind) {
+      avformat_free_context(fmt);
+      return nullptr;
+    }
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", kNoProtocol, 0);
+    const int r = avformat_open_input(&fmt, name.c_str(), kind, &options);  // frees fmt on failure
+    av_dict_free(&options);
     if (r < 0) setError(error, avError(r));
     return r < 0 ? nullptr : fmt;
   }
 
  private:
   static constexpr int kBufferBytes = 32768;
+
+  // The file's kind, told from its first bytes as FFmpeg would tell it; null with the reason
+  // when it is none of those played.
+  const AVInputFormat* playedKindOf(const std::string& name, const sPlayedKinds& played, std::string* error) {
+    const AVInputFormat* kind = nullptr;
+    if (const int r = av_probe_input_buffer2(io_, &kind, name.c_str(), nullptr, 0, 0); r < 0) {
+      setError(error, avError(r));
+      return nullptr;
+    }
+    if (av_match_list(kind->name, played.demuxers, ',') > 0) return kind;
+    setError(error, otherKindRefusal(*kind, played));
+    return nullptr;
+  }
 
   // Once the format context that read through it is closed.
   void dropContext() {
@@ -246,7 +290,11 @@ class FfmpegDecoder final : public MovieDecoder {
     sws = sws_getCachedContext(sws, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format), w,
                                h, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!sws) return false;
-    argb.resize(static_cast<size_t>(w) * h);
+    try {
+      argb.resize(static_cast<size_t>(w) * h);
+    } catch (const std::bad_alloc&) {
+      return false;  // the movie ends where its frames no longer fit in memory
+    }
     // BGRA bytes are 0xAARRGGBB words on a little-endian machine.
     uint8_t* dst[4] = {reinterpret_cast<uint8_t*>(argb.data()), nullptr, nullptr, nullptr};
     int pitch[4] = {w * 4, 0, 0, 0};
@@ -293,7 +341,7 @@ class FfmpegDecoder final : public MovieDecoder {
 
 std::unique_ptr<MovieDecoder> openFfmpegDecoder(int fd, const std::string& name, std::string* error) {
   auto d = std::make_unique<FfmpegDecoder>(fd);
-  d->fmt = d->input->openFormat(name, error);
+  d->fmt = d->input->openFormat(name, kMovieKinds, error);
   if (!d->fmt) return nullptr;
   int r = 0;
   if ((r = avformat_find_stream_info(d->fmt, nullptr)) < 0) {
@@ -338,7 +386,7 @@ class FfmpegSoundDecoder final : public SoundDecoder {
   ~FfmpegSoundDecoder() override { close(); }
 
   bool open(std::string* error) {
-    fmt_ = input_.openFormat(name_, error);
+    fmt_ = input_.openFormat(name_, kSoundKinds, error);
     if (!fmt_) return false;
     if (const int r = avformat_find_stream_info(fmt_, nullptr); r < 0) {
       setError(error, avError(r));

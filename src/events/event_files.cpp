@@ -173,6 +173,12 @@ constexpr size_t kMaxEventParts = kPartsPerEventId * (kMaxEventId + 1);
 // those before it: 40,000 on one element take ten seconds.
 constexpr size_t kMaxAttributesPerElement = 64;
 
+// What the parser's tree of a file may take in memory: this many times the file's size, and a
+// little for a file of a few elements. The samples' events take 8 to 10 times their size; a file
+// of nothing but empty elements or attributes would take 25 to 60 times.
+constexpr size_t kTreeBytesPerFileByte = 20;
+constexpr size_t kTreeBytesOfAnyFile = size_t{64} << 10;
+
 // A listed file's path in a message: room for any real install, cut where a name is made up.
 constexpr size_t kMaxShownPath = 400;
 
@@ -197,17 +203,24 @@ void toParserLineEnds(std::string& text) {
 }
 
 // The document the parser would build, measured first: refused when it nests too deep, has an
-// element of too many attributes or holds more parts than the scenario has left (`partsLeft`
-// of kMaxEventParts), which it then uses up.
-bool withinEventBounds(const std::string& paddedText, size_t* partsLeft, std::wstring* why) {
+// element of too many attributes, would take more memory than its size allows or holds more
+// parts than the scenario has left (`partsLeft` of kMaxEventParts), which it then uses up.
+bool withinEventBounds(const std::string& paddedText, size_t fileBytes, size_t* partsLeft,
+                       std::wstring* why) {
+  const size_t treeBytes = kTreeBytesPerFileByte * fileBytes + kTreeBytesOfAnyFile;
   const sXmlShape shape =
-      measureXml(paddedText.c_str(), {kMaxXmlDepth, *partsLeft, kMaxAttributesPerElement});
+      measureXml(paddedText.c_str(), {kMaxXmlDepth, *partsLeft, kMaxAttributesPerElement, treeBytes});
   using ePast = sXmlShape::ePast;
   if (shape.past == ePast::Depth)
     *why = wformat(L"elements nested more than %i deep at line %i", kMaxXmlDepth, shape.line);
   if (shape.past == ePast::Attributes)
     *why = wformat(L"an element with more than %llu attributes at line %i", kMaxAttributesPerElement,
                    shape.line);
+  if (shape.past == ePast::Bytes)
+    *why = wformat(
+        L"more elements, attributes and texts than a file of %llu bytes may hold: their tree would take "
+        L"more than %llu bytes, %llu times the file's size and %llu more, from line %i",
+        fileBytes, treeBytes, kTreeBytesPerFileByte, kTreeBytesOfAnyFile, shape.line);
   if (shape.past == ePast::Parts) {
     *why = wformat(
         L"more elements, attributes and texts than the event files of a scenario hold "
@@ -227,8 +240,9 @@ std::unique_ptr<TiXmlDocument> parseEventFile(const std::filesystem::path& file,
   std::optional<std::string> text = readEventFile(file, why);
   if (!text) return nullptr;
   toParserLineEnds(*text);
+  const size_t fileBytes = text->size();
   padXmlText(*text);
-  if (!withinEventBounds(*text, partsLeft, why)) return nullptr;
+  if (!withinEventBounds(*text, fileBytes, partsLeft, why)) return nullptr;
   auto doc = std::make_unique<TiXmlDocument>(file.string().c_str());
   doc->Parse(text->c_str(), nullptr, TIXML_DEFAULT_ENCODING);
   if (!doc->Error()) return doc;

@@ -7,6 +7,7 @@
 #include <tinyxml.h>
 
 #include <algorithm>
+#include <cstring>
 #include <unordered_set>
 #include <vector>
 
@@ -31,7 +32,45 @@ class cTextNode : public TiXmlText {
   using TiXmlText::Blank;
 };
 
-enum class eNode { None, Declaration, Comment, CData, Other, Element };
+// The kinds of part the parser builds; all but texts start with '<'.
+enum class eNode { None, Declaration, Comment, CData, Other, Element, Text };
+
+// What the parser's tree takes in memory, in the allocator's blocks (a header of 8 bytes, steps
+// of 16, 32 at the least).
+size_t blockBytes(size_t bytes) { return std::max<size_t>(32, (bytes + 8 + 15) & ~size_t{15}); }
+
+// A string of this length: nothing beside itself while it fits in its own small buffer, else a
+// block of up to twice its length, which appending a character at a time grows it to.
+size_t stringBytes(size_t length) {
+  static const size_t inPlace = std::string().capacity();
+  return length <= inPlace ? 0 : blockBytes(2 * length + 1);
+}
+size_t stringBytes(const std::string& s) { return stringBytes(s.size()); }
+
+size_t nodeBytes(eNode kind) {
+  switch (kind) {
+    case eNode::Declaration:
+      return blockBytes(sizeof(TiXmlDeclaration));
+    case eNode::Comment:
+      return blockBytes(sizeof(TiXmlComment));
+    case eNode::CData:
+    case eNode::Text:
+      return blockBytes(sizeof(TiXmlText));
+    case eNode::Element:
+      return blockBytes(sizeof(TiXmlElement));
+    default:
+      return blockBytes(sizeof(TiXmlUnknown));
+  }
+}
+
+size_t declarationBytes(const TiXmlDeclaration& d) {
+  return stringBytes(std::strlen(d.Version())) + stringBytes(std::strlen(d.Encoding())) +
+         stringBytes(std::strlen(d.Standalone()));
+}
+
+size_t attributeBytes(const TiXmlAttribute& a) {
+  return blockBytes(sizeof(TiXmlAttribute)) + stringBytes(a.NameTStr()) + stringBytes(a.ValueStr());
+}
 
 // The kind of node that starts at p, as the parser tells them apart.
 eNode identify(const char* p, TiXmlEncoding encoding) {
@@ -62,10 +101,19 @@ class cShapeWalk {
     shape_.line = 1 + static_cast<int>(std::count(text_, at, '\n'));
     return nullptr;
   }
-  // One more part, at `at`; false once past the bound.
-  bool count(const char* at) {
-    if (++shape_.parts <= bounds_.parts) return true;
-    stop(sXmlShape::ePast::Parts, at);
+  // One more part, at `at`, taking `bytes`; false once past a bound.
+  bool count(const char* at, size_t bytes) {
+    if (++shape_.parts > bounds_.parts) {
+      stop(sXmlShape::ePast::Parts, at);
+      return false;
+    }
+    return spend(at, bytes);
+  }
+  // Bytes more of the part at `at`; false once past the bound.
+  bool spend(const char* at, size_t bytes) {
+    shape_.bytes += bytes;
+    if (shape_.bytes <= bounds_.bytes) return true;
+    stop(sXmlShape::ePast::Bytes, at);
     return false;
   }
   const char* leaf(eNode kind, const char* p, TiXmlEncoding encoding, TiXmlEncoding* declared = nullptr);
@@ -79,9 +127,12 @@ class cShapeWalk {
   std::unordered_set<std::string> attributeNames_;  // of its attributes
 };
 
-// A node other than an element, read by the parser's own code; null where the parser fails. A
-// declaration gives the encoding it names in `declared`.
+// A node other than an element (counted), read by the parser's own code with the strings it
+// keeps; null where the parser fails or past a bound. A declaration gives the encoding it names
+// in `declared`.
 const char* cShapeWalk::leaf(eNode kind, const char* p, TiXmlEncoding encoding, TiXmlEncoding* declared) {
+  const char* const at = p;
+  auto kept = [&](const char* end, size_t bytes) { return spend(at, bytes) ? end : nullptr; };
   switch (kind) {
     case eNode::Declaration: {
       TiXmlDeclaration declaration;
@@ -92,20 +143,23 @@ const char* cShapeWalk::leaf(eNode kind, const char* p, TiXmlEncoding encoding, 
                             P::StringEqual(name, "UTF8", true, TIXML_ENCODING_UNKNOWN)
                         ? TIXML_ENCODING_UTF8
                         : TIXML_ENCODING_LEGACY;
-      return p;
+      return kept(p, declarationBytes(declaration));
     }
     case eNode::Comment: {
       TiXmlComment comment;
-      return parse(comment, p, encoding);
+      p = parse(comment, p, encoding);
+      return kept(p, stringBytes(comment.ValueStr()));
     }
     case eNode::CData: {
       cTextNode text;
       text.SetCDATA(true);
-      return parse(text, p, encoding);
+      p = parse(text, p, encoding);
+      return kept(p, stringBytes(text.ValueStr()));
     }
     default: {
       TiXmlUnknown other;
-      return parse(other, p, encoding);
+      p = parse(other, p, encoding);
+      return kept(p, stringBytes(other.ValueStr()));
     }
   }
 }
@@ -115,8 +169,10 @@ const char* cShapeWalk::leaf(eNode kind, const char* p, TiXmlEncoding encoding, 
 const char* cShapeWalk::startTag(const char* p, TiXmlEncoding encoding, bool* empty) {
   p = P::SkipWhiteSpace(p, encoding);
   if (!p || *p != '<') return nullptr;
+  const char* const at = p;
+  name_.clear();
   p = P::ReadName(P::SkipWhiteSpace(p + 1, encoding), &name_, encoding);
-  if (!p || !*p) return nullptr;
+  if (!spend(at, stringBytes(name_)) || !p || !*p) return nullptr;
   if (!attributeNames_.empty()) attributeNames_.clear();
   for (;;) {
     p = P::SkipWhiteSpace(p, encoding);
@@ -134,7 +190,9 @@ const char* cShapeWalk::startTag(const char* p, TiXmlEncoding encoding, bool* em
     const char* at = p;
     TiXmlAttribute attribute;
     p = parse(attribute, p, encoding);
-    if (!p || !*p || !attributeNames_.insert(attribute.NameTStr()).second || !count(at)) return nullptr;
+    if (!p || !*p || !attributeNames_.insert(attribute.NameTStr()).second ||
+        !count(at, attributeBytes(attribute)))
+      return nullptr;
   }
 }
 
@@ -162,7 +220,7 @@ const char* cShapeWalk::element(const char* p, TiXmlEncoding encoding) {
       cTextNode text;
       const char* at = TiXmlBase::IsWhiteSpaceCondensed() ? p : withWhiteSpace;
       p = parse(text, at, encoding);
-      if (!text.Blank() && !count(at)) return nullptr;
+      if (!text.Blank() && !count(at, nodeBytes(eNode::Text) + stringBytes(text.ValueStr()))) return nullptr;
     } else if (P::StringEqual(p, "</", false, encoding)) {
       // The end tag: white space may stand before its '>'.
       if (!P::StringEqual(p, open.back().c_str(), false, encoding)) return nullptr;
@@ -173,7 +231,7 @@ const char* cShapeWalk::element(const char* p, TiXmlEncoding encoding) {
       if (open.empty()) return p;
     } else {
       const eNode kind = identify(p, encoding);
-      if (kind == eNode::None || !count(p)) return nullptr;
+      if (kind == eNode::None || !count(p, nodeBytes(kind))) return nullptr;
       if (kind == eNode::Element)
         atStartTag = true;
       else
@@ -193,7 +251,7 @@ sXmlShape cShapeWalk::document() {
   p = P::SkipWhiteSpace(p, encoding);
   while (p && *p) {
     const eNode kind = identify(p, encoding);
-    if (kind == eNode::None || !count(p)) break;
+    if (kind == eNode::None || !count(p, nodeBytes(kind))) break;
     TiXmlEncoding declared = encoding;
     p = kind == eNode::Element ? element(p, encoding) : leaf(kind, p, encoding, &declared);
     if (encoding == TIXML_ENCODING_UNKNOWN) encoding = declared;
@@ -209,12 +267,35 @@ sXmlShape measureXml(const char* text, const sXmlBounds& bounds) {
 }
 
 namespace {
+eNode kindOf(const TiXmlNode& node) {
+  switch (node.Type()) {
+    case TiXmlNode::TINYXML_ELEMENT:
+      return eNode::Element;
+    case TiXmlNode::TINYXML_COMMENT:
+      return eNode::Comment;
+    case TiXmlNode::TINYXML_TEXT:
+      return eNode::Text;
+    case TiXmlNode::TINYXML_DECLARATION:
+      return eNode::Declaration;
+    default:
+      return eNode::Other;
+  }
+}
+
 void addTree(const TiXmlNode& node, int depth, sXmlShape& out) {
   for (const TiXmlNode* c = node.FirstChild(); c; c = c->NextSibling()) {
     ++out.parts;
+    out.bytes += nodeBytes(kindOf(*c));
+    if (const TiXmlDeclaration* d = c->ToDeclaration())
+      out.bytes += declarationBytes(*d);
+    else
+      out.bytes += stringBytes(c->ValueStr());
     if (const TiXmlElement* e = c->ToElement()) {
       out.deepest = std::max(out.deepest, depth + 1);
-      for (const TiXmlAttribute* a = e->FirstAttribute(); a; a = a->Next()) ++out.parts;
+      for (const TiXmlAttribute* a = e->FirstAttribute(); a; a = a->Next()) {
+        ++out.parts;
+        out.bytes += attributeBytes(*a);
+      }
       addTree(*c, depth + 1, out);
     }
   }

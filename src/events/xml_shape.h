@@ -1,9 +1,11 @@
 #pragma once
 // What the XML parser will build from a text, found before it builds anything: how deep its
-// elements nest and how many parts (nodes of every kind and attributes) the document will hold.
-// The parser recurses once per level of nesting and spends a few hundred bytes a part, so a
-// crafted file could overflow the stack or take gigabytes; the loader measures first.
+// elements nest, how many parts (nodes of every kind and attributes) the document will hold and
+// what they take in memory. The parser recurses once per level of nesting and spends a few
+// hundred bytes a part, so a crafted file could overflow the stack or take gigabytes; the loader
+// measures first.
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 class TiXmlNode;
@@ -15,12 +17,17 @@ struct sXmlBounds {
   int depth;                    // elements nested this deep (a root element is 1 deep)
   size_t parts;                 // elements, texts, comments, declarations and attributes
   size_t attributesPerElement;  // the parser looks each new one up among those before it
+  size_t bytes = SIZE_MAX;      // the tree in memory, as sXmlShape::bytes counts it
 };
 
 struct sXmlShape {
-  enum class ePast { None, Depth, Parts, Attributes };
+  enum class ePast { None, Depth, Parts, Attributes, Bytes };
   int deepest = 0;
   size_t parts = 0;
+  // The tree in memory: each part's node and each name, value or text longer than a string keeps
+  // inside itself, at the most appending grows it to (twice its length), in the allocator's
+  // blocks.
+  size_t bytes = 0;
   ePast past = ePast::None;  // the bound counting stopped at
   int line = 0;              // the line it stopped on
 };

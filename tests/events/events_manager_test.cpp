@@ -250,14 +250,15 @@ TEST(EventFiles, HostileListsAndFilesAreRefusedNamingTheFile) {
   }
 }
 
-// Millions of empty elements are a few bytes each in the file and a few hundred in the parser's
-// tree: a file of more than the scenario's events can hold is refused before anything is built.
+// Millions of elements, each a few hundred bytes in the parser's tree: a file of more than the
+// scenario's events can hold is refused before anything is built, even of elements whose names
+// are long enough for the tree to stay within what a file of its size may take.
 TEST(EventFiles, AFileOfMoreElementsThanAScenarioHoldsIsRefusedUnparsed) {
   vhtest::TempDir dir;
   vhtest::writeFile(dir / "event_files.txt", "events.xml\n");
   std::string xml = "<e>\n";
-  xml.reserve(16u << 20);
-  for (int i = 0; i < 64 * 60001; ++i) xml += "<a/>";  // one more with the root
+  xml.reserve(52u << 20);
+  for (int i = 0; i < 64 * 60001; ++i) xml += "<aaaaaaaaaa/>";  // one more with the root
   vhtest::writeFile(dir / "events.xml", xml + "</e>");
   cEventsManager m;
   sLoaded l = loadFolder(m, dir.path());
@@ -270,6 +271,64 @@ TEST(EventFiles, AFileOfMoreElementsThanAScenarioHoldsIsRefusedUnparsed) {
       << toUtf8(text);
   EXPECT_NE(text.find(L"from line 2"), std::wstring::npos) << toUtf8(text);
   EXPECT_EQ(m.documentCount(), 0u);
+}
+
+// Elements, attributes and texts of a few bytes each in the file take a few hundred each in the
+// parser's tree: a file whose tree would take many times its size is refused before anything is
+// built, while events as authors write them, indented or not, are read.
+TEST(EventFiles, AFileWhoseTreeWouldTakeManyTimesItsSizeIsRefusedUnparsed) {
+  const std::string sample =
+      vhtest::readFile(fs::path(vhtest::sourceDir()) / "data/scenarios/Sample1939/events/war_1939.xml");
+  const size_t from = sample.find("<event "), to = sample.rfind("</events>");
+  ASSERT_NE(from, std::string::npos);
+  ASSERT_NE(to, std::string::npos);
+  std::string events = "<events>";
+  while (events.size() < (1u << 20)) events += sample.substr(from, to - from);
+  events += "</events>";
+  std::string unindented;  // the same events on one line
+  for (char c : events)
+    if (c != '\n' &&
+        !(c == ' ' && (unindented.empty() || unindented.back() == ' ' || unindented.back() == '>')))
+      unindented += c;
+  auto repeated = [](const std::string& part) {
+    std::string xml = "<e>";
+    while (xml.size() < (1u << 20)) xml += part;
+    return xml + "</e>";
+  };
+  std::string attributes = "<a";
+  for (char c = 'a'; c <= 'z'; ++c) attributes += std::string(" ") + c + "=\"\"";
+  attributes += "/>";
+  const struct {
+    const char* what;
+    std::string xml;
+    bool read;
+  } cases[] = {
+      {"the sample's events", events, true},
+      {"the sample's events on one line", unindented, true},
+      {"empty elements", repeated("<a/>"), false},
+      {"empty attributes", repeated(attributes), false},
+      {"a letter of text between elements", repeated("x<a/>"), false},
+  };
+  vhtest::TempDir dir;
+  vhtest::writeFile(dir / "event_files.txt", "events.xml\n");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    vhtest::writeFile(dir / "events.xml", c.xml);
+    cEventsManager m;
+    const sLoadResult result = m.loadEventFiles(dir.path());
+    if (c.read) {
+      EXPECT_TRUE(result) << toUtf8(result.message);
+      EXPECT_EQ(m.documentCount(), 1u);
+      continue;
+    }
+    EXPECT_EQ(result.failure, eLoadFailure::Malformed);
+    EXPECT_NE(
+        result.message.find(pathToWide(dir / "events.xml") + L": more elements, attributes and texts than "
+                                                             L"a file of "),
+        std::wstring::npos)
+        << toUtf8(result.message);
+    EXPECT_EQ(m.documentCount(), 0u);
+  }
 }
 
 // A listed name of thousands of characters is quoted as an excerpt, so the file, the line and

@@ -22,6 +22,28 @@ std::string padded(std::string text) {
   return text;
 }
 
+// What a tree holds in memory: its nodes and the strings that do not fit in their own buffers, at
+// the capacity they have.
+size_t heldBytes(const TiXmlNode& node) {
+  auto held = [](const std::string& s) {
+    return s.capacity() > std::string().capacity() ? s.capacity() + 1 : 0;
+  };
+  size_t bytes = 0;
+  for (const TiXmlNode* c = node.FirstChild(); c; c = c->NextSibling()) {
+    bytes += held(c->ValueStr()) + heldBytes(*c);
+    if (const TiXmlElement* e = c->ToElement()) {
+      bytes += sizeof(TiXmlElement);
+      for (const TiXmlAttribute* a = e->FirstAttribute(); a; a = a->Next())
+        bytes += sizeof(TiXmlAttribute) + held(a->NameTStr()) + held(a->ValueStr());
+    } else if (c->ToDeclaration()) {
+      bytes += sizeof(TiXmlDeclaration);
+    } else {
+      bytes += sizeof(TiXmlText);  // the largest of the others
+    }
+  }
+  return bytes;
+}
+
 std::string nested(int depth) {
   std::string open, close;
   for (int i = 0; i < depth; ++i) {
@@ -52,6 +74,10 @@ TEST(XmlShape, CountsWhatTheParserBuilds) {
       "\xEF\xBB\xBF<a>\xC3\xA9<b\xC3\xA9/></a>",
       "<?xml version=\"1.0\" encoding=\"ISO-8859-2\"?><a x=\"\xF0\"><b><c/></b></a>",
       "<?xml version=\"1.0\"?><e x=\"\xF0\">\"><f><g/></f></e>",
+      // Names, values and texts longer than a string holds in itself.
+      "<elementWithALongName attributeWithALongName=\"a value longer than sixteen\">a text longer than "
+      "sixteen<!-- a comment longer than sixteen --><![CDATA[character data longer than sixteen]]></"
+      "elementWithALongName>",
       // Where the parser fails: what it built up to there.
       "<a><b></a></b>",
       "<a b=\"1\" b=\"2\"><c/></a>",
@@ -79,6 +105,8 @@ TEST(XmlShape, CountsWhatTheParserBuilds) {
       EXPECT_EQ(measured.past, sXmlShape::ePast::None);
       EXPECT_EQ(measured.deepest, tree.deepest) << d.substr(0, 80) << (condensed ? " condensed" : "");
       EXPECT_EQ(measured.parts, tree.parts) << d.substr(0, 80) << (condensed ? " condensed" : "");
+      EXPECT_EQ(measured.bytes, tree.bytes) << d.substr(0, 80) << (condensed ? " condensed" : "");
+      EXPECT_GE(tree.bytes, heldBytes(doc)) << d.substr(0, 80) << (condensed ? " condensed" : "");
     }
   }
   TiXmlBase::SetCondenseWhiteSpace(true);  // the parser's default
@@ -109,6 +137,13 @@ TEST(XmlShape, StopsAtTheFirstThingPastABound) {
     EXPECT_EQ(shape.past, c.past) << c.text.substr(0, 60);
     EXPECT_EQ(shape.line, c.line) << c.text.substr(0, 60);
   }
+  // The memory bound: what the whole document takes passes, a byte less stops at its last part.
+  const std::string text = padded("<r>\n<a/>\n<b x='a value longer than sixteen'/></r>");
+  const size_t whole = measureXml(text.c_str(), {200, 100, 64}).bytes;
+  EXPECT_EQ(measureXml(text.c_str(), {200, 100, 64, whole}).past, ePast::None);
+  const sXmlShape shape = measureXml(text.c_str(), {200, 100, 64, whole - 1});
+  EXPECT_EQ(shape.past, ePast::Bytes);
+  EXPECT_EQ(shape.line, 3);
 }
 
 }  // namespace

@@ -120,6 +120,8 @@ TEST_F(ImageTest, OtherKindsOfPictureReadAsLibpngReadsThem) {
   }
 }
 
+// Broken files, and pictures larger than any texture holds: the file's size or the picture's,
+// refused with the reason before its pixels are allocated.
 TEST_F(ImageTest, BrokenFilesAreRefused) {
   const std::string atlas = (fs::path(vhtest::gameDir()) / "data" / "gfx" / "GUI.png").string();
   std::ifstream in(atlas, std::ios::binary);
@@ -139,18 +141,37 @@ TEST_F(ImageTest, BrokenFilesAreRefused) {
   const uLong crc = crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(&huge[12]), 17);
   for (int i = 0; i < 4; ++i) huge[29 + i] = static_cast<char>((crc >> (24 - 8 * i)) & 0xFF);
   huge += bytes.substr(33);
-  const std::string cases[] = {
-      write("cut.png", bytes.substr(0, bytes.size() / 2)),
-      write("flipped.png", flipped),
-      write("huge.png", huge),
-      write("text.png", "not a picture at all"),
-      write("empty.png", ""),
-      file("missing.png"),
+  // A real picture one pixel wider than the largest texture.
+  const int wide = plat::kLargestTextureSide + 1;
+  const std::vector<uint32_t> line(static_cast<size_t>(wide), 0xFF808080u);
+  ASSERT_TRUE(plat::savePng(file("wide.png"), line.data(), wide, 1));
+  // A file of more bytes than the pixels of the largest texture and any headers: sparse, so
+  // nothing is written, and a reader that allocated it whole would take over a gigabyte.
+  const std::string sparse = write("sparse.png", "");
+  fs::resize_file(sparse,
+                  uint64_t{plat::kLargestTextureSide} * plat::kLargestTextureSide * 4 + (uint64_t{64} << 20));
+  const struct {
+    std::string path;
+    const char* why;  // the reason given, when there is one
+  } cases[] = {
+      {write("cut.png", bytes.substr(0, bytes.size() / 2)), nullptr},
+      {write("flipped.png", flipped), nullptr},
+      {write("huge.png", huge),
+       "100000 x 100000 pixels, more than the largest texture holds (16384 x 16384)"},
+      {file("wide.png"), "16385 x 1 pixels, more than the largest texture holds (16384 x 16384)"},
+      {sparse, "1140850688 bytes, more than a picture the largest texture holds takes (1090535424 bytes)"},
+      {write("text.png", "not a picture at all"), nullptr},
+      {write("empty.png", ""), nullptr},
+      {file("missing.png"), nullptr},
   };
-  for (const std::string& path : cases) {
+  for (const auto& c : cases) {
     plat::DecodedImage image;
-    EXPECT_FALSE(plat::decodeImage(path, image)) << path;
-    EXPECT_EQ(image.pixels, nullptr) << path;
+    std::string why;
+    EXPECT_FALSE(plat::decodeImage(c.path, image, &why)) << c.path;
+    EXPECT_EQ(image.pixels, nullptr) << c.path;
+    if (c.why) {
+      EXPECT_EQ(why, c.why) << c.path;
+    }
   }
 }
 

@@ -102,6 +102,70 @@ TEST(VideoDecoder, FilesThatAreNoMovieAreRefused) {
   EXPECT_EQ(plat::openVideo((dir / "missing.avi").string(), &why), nullptr);
 }
 
+// An uncompressed AVI file of one frame of 32-bit pixels: the frame's size is the file's own
+// word, beyond what any codec the tools encode with takes.
+std::string rawAvi(uint32_t width, uint32_t height) {
+  auto u32 = [](std::string& s, uint32_t v) {
+    for (int i = 0; i < 4; ++i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
+  };
+  auto u16 = [](std::string& s, uint16_t v) {
+    s += static_cast<char>(v & 0xFF);
+    s += static_cast<char>(v >> 8);
+  };
+  auto chunk = [&](const std::string& id, const std::string& body) {
+    std::string c = id;
+    u32(c, static_cast<uint32_t>(body.size()));
+    return c + body;
+  };
+  const uint32_t frameBytes = width * height * 4;
+  std::string main;  // the whole file's header
+  for (uint32_t v : {40000u, 0u, 0u, 0u, 1u, 0u, 1u, frameBytes, width, height, 0u, 0u, 0u, 0u}) u32(main, v);
+  std::string stream = "vids";
+  for (uint32_t v : {0u, 0u, 0u, 0u, 1u, 25u, 0u, 1u, frameBytes, 0xFFFFFFFFu, 0u}) u32(stream, v);
+  for (uint16_t v : {0, 0, 0, 0}) u16(stream, v);
+  std::string format;  // the frame's pixels: 32 bits, no compression
+  u32(format, 40);
+  u32(format, width);
+  u32(format, height);
+  u16(format, 1);
+  u16(format, 32);
+  for (uint32_t v : {0u, frameBytes, 0u, 0u, 0u, 0u}) u32(format, v);
+  const std::string header =
+      chunk("LIST", "hdrl" + chunk("avih", main) +
+                        chunk("LIST", "strl" + chunk("strh", stream) + chunk("strf", format)));
+  const std::string frames = chunk("LIST", "movi" + chunk("00db", std::string(frameBytes, '\x40')));
+  return chunk("RIFF", "AVI " + header + frames);
+}
+
+// A frame is a texture's worth of pixels and several wait their turn: a movie whose frames no
+// texture holds is refused with its size before one is decoded.
+TEST(VideoDecoder, AMovieWhoseFramesNoTextureHoldsIsRefused) {
+  const struct {
+    uint32_t width, height;
+    const char* why;  // null: it plays
+  } cases[] = {
+      {16385, 1, "frames of 16385 x 1 pixels, more than the largest texture holds (16384 x 16384)"},
+      {1, 16385, "frames of 1 x 16385 pixels, more than the largest texture holds (16384 x 16384)"},
+      {16384, 1, nullptr},
+  };
+  vhtest::TempDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+    vhtest::writeFile(dir / "raw.avi", rawAvi(c.width, c.height));
+    std::string why;
+    auto decoder = plat::openVideo((dir / "raw.avi").string(), &why);
+    if (c.why) {
+      EXPECT_EQ(decoder, nullptr);
+      EXPECT_EQ(why, c.why);
+      continue;
+    }
+    ASSERT_NE(decoder, nullptr) << why;
+    std::vector<uint32_t> argb;
+    EXPECT_TRUE(decoder->nextFrame(argb, nullptr));
+    EXPECT_EQ(argb.size(), size_t{c.width} * c.height);
+  }
+}
+
 // The codec module that FFmpeg comes with: a folder without it is a clear refusal naming the
 // file and the loader's reason, not a crash.
 TEST(MediaModule, AFolderWithoutAUsableModuleIsRefusedWithTheFileAndTheReason) {
