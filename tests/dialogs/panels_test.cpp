@@ -447,6 +447,22 @@ TEST(MinimapPanel, EachButtonActsOnce) {
   setViewMap(w.game.map.get());
   cMinimapPanel panel;
   sSettings& st = settings();
+  // The map's modes and zoom are process-wide: the pictures drawn by later tests keep theirs.
+  struct KeptView {
+    sSettings& st;
+    int ownership = st.ownershipMode, border = st.borderMode, map = st.mapMode;
+    bool airSuperiority = st.showAirSuperiority;
+    float zoom = zoomLevel(), target = targetViewScale(), current = currentViewScale();
+    ~KeptView() {
+      st.ownershipMode = ownership;
+      st.borderMode = border;
+      st.mapMode = map;
+      st.showAirSuperiority = airSuperiority;
+      setZoomLevel(zoom);
+      setTargetViewScale(target);
+      setCurrentViewScale(current);
+    }
+  } kept{st};
   struct Case {
     int id;
     std::function<int()> value;  // what the button changes
