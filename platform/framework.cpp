@@ -3,6 +3,7 @@
 #include "platform/framework.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -36,6 +37,7 @@ struct Callbacks {
   FrameSleepFn frameSleep = nullptr;
   CloseHookFn close = nullptr;
   CallbackErrorFn callbackError = nullptr;
+  DisplayLostFn displayLost = nullptr;
 } g_cb;
 
 // A callback that throws loses its own work only: the loop and the program go on.
@@ -428,6 +430,28 @@ void setPauseHook(PauseHookFn fn) { g_cb.pauseHook = fn; }
 void setFrameSleepHook(FrameSleepFn fn) { g_cb.frameSleep = fn; }
 void setCloseHook(CloseHookFn fn) { g_cb.close = fn; }
 void setCallbackErrorHook(CallbackErrorFn fn) { g_cb.callbackError = fn; }
+void setDisplayLostHook(DisplayLostFn fn) { g_cb.displayLost = fn; }
+
+namespace {
+[[noreturn]] int onDisplayLost(void* /*display*/) {
+  if (g_cb.displayLost) g_cb.displayLost();
+  std::fputs("The connection to the display was lost\n", stderr);
+  std::_Exit(1);
+}
+
+// Xlib's own answer to a broken connection is exit(), whose handlers then tear down what the
+// other threads are still using. Xlib is SDL's, loaded by it: its handler is set through the
+// library SDL loaded, and only under the X11 driver.
+void endOnDisplayLoss(const char* driver) {
+  if (!driver || std::strcmp(driver, "x11") != 0) return;
+  void* xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+  if (!xlib) return;
+  using IoErrorHandler = int (*)(void*);
+  using SetIoErrorHandler = IoErrorHandler (*)(IoErrorHandler);
+  if (auto set = reinterpret_cast<SetIoErrorHandler>(dlsym(xlib, "XSetIOErrorHandler"))) set(&onDisplayLost);
+  dlclose(xlib);  // SDL keeps it loaded
+}
+}  // namespace
 
 bool createWindow(const std::wstring& title, int width, int height, bool fullScreen) {
   auto& v = detail::video();
@@ -435,6 +459,7 @@ bool createWindow(const std::wstring& title, int width, int height, bool fullScr
   if (!detail::ensureVideoInit()) return false;
   const char* driver = SDL_GetCurrentVideoDriver();
   v.headless = driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0);
+  endOnDisplayLoss(driver);
   Uint32 flags = SDL_WINDOW_HIDDEN;
   if (fullScreen && !v.headless) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;  // scaled, no mode switch
   v.window = SDL_CreateWindow(toUtf8(title).c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,

@@ -33,6 +33,9 @@ using CloseHookFn = void (*)();                 // on WM_CLOSE, while window and
 // An exception a frame or message callback let out: where and its text. The loop goes on;
 // without the hook the text goes to standard error.
 using CallbackErrorFn = void (*)(const char* where, const char* what);
+// The window system's connection is gone (its server ended, the session closed): the program
+// ends here, never returning. Without the hook the process ends with code 1.
+using DisplayLostFn = void (*)();
 
 void setDeviceCallbacks(DeviceCreatedFn created, DeviceResetFn reset, DeviceLostFn lost,
                         DeviceDestroyedFn destroyed);
@@ -49,6 +52,7 @@ void setPauseHook(PauseHookFn fn);
 void setFrameSleepHook(FrameSleepFn fn);  // the game sleeps its FPS period in here
 void setCloseHook(CloseHookFn fn);
 void setCallbackErrorHook(CallbackErrorFn fn);
+void setDisplayLostHook(DisplayLostFn fn);
 
 // The folder of the running program, ending in '/'; empty, with the reason in *error, when the
 // system does not tell it.

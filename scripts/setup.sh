@@ -12,7 +12,9 @@ PKGS=(build-essential cmake ninja-build ccache pkg-config
       # run-clang-tidy).
       python3 git clang-format clang-tidy
       # The fuzz targets: clang with its libFuzzer and sanitizer runtimes.
-      clang libclang-rt-dev)
+      clang libclang-rt-dev
+      # A virtual X server, for the test of a display lost under the running game.
+      xvfb)
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/fatal.h"
 #include "base/locks.h"
 #include "base/log.h"
 #include "base/settings.h"
@@ -201,6 +202,7 @@ void registerFrameworkCallbacks() {
   plat::setCallbackErrorHook([](const char* where, const char* what) {
     logLine(L"Error in the %S: %S; the game goes on", where, what);
   });
+  plat::setDisplayLostHook([] { fatalExit(1, L"The connection to the display was lost: the game ends"); });
 }
 
 }  // namespace vh

@@ -273,3 +273,33 @@ TEST(Program, LoadsNoMovieLibraryBeforeTheFirstMovie) {
   EXPECT_EQ(loaded.find("libavformat.so"), std::string::npos);
   EXPECT_EQ(loaded.find("libSDL2_mixer"), std::string::npos);
 }
+
+// A window system whose server goes away under the game (a session closed): the game ends by its
+// own fatal path, logged, with code 1, not by the exit Xlib would make while the worker plays.
+TEST(Program, EndsByItsOwnPathWhenTheDisplayIsLost) {
+  if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) GTEST_SKIP() << "no Xvfb";
+  vhtest::TempDir dir;
+  copyGameFolder(dir, false);
+  const std::string log = (dir / "docs" / "My Games" / "Varnhold" / "ConsoleOut.txt").string();
+  const std::string script =
+      "cd '" + dir.path().string() +
+      "' || exit 2\n"
+      "Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>display 2>/dev/null & x=$!\n"
+      "for i in $(seq 300); do [ -s display ] && break; sleep 0.1; done\n"
+      "DISPLAY=:$(cat display) SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "
+      "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 XDG_DOCUMENTS_DIR='" +
+      (dir / "docs").string() + "' timeout 300 '" + vhtest::binaryDir() +
+      "/varnwar' >out.txt 2>&1 & g=$!\n"
+      // Once the window, the device and the main menu are there.
+      "for i in $(seq 1200); do iconv -f UTF-16LE -t UTF-8 '" +
+      log +
+      "' 2>/dev/null | grep -q 'Main Menu -----' && break; sleep 0.1; done\n"
+      "kill $x\n"
+      "wait $g; echo $? >rc.txt\n";
+  vhtest::writeFile(dir / "lose_display.sh", script);
+  ASSERT_EQ(std::system(("bash '" + (dir / "lose_display.sh").string() + "'").c_str()), 0);
+  EXPECT_EQ(vhtest::readFile(dir / "rc.txt"), "1\n") << vhtest::readFile(dir / "out.txt");
+  const std::string bytes = logBytes(dir);
+  const std::wstring text = fromUtf16le(bytes.data(), bytes.size());
+  EXPECT_NE(text.find(L"The connection to the display was lost: the game ends"), std::wstring::npos);
+}
