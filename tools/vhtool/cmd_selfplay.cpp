@@ -1,15 +1,15 @@
 // vhtool selfplay SCENARIO_DIR --turns N [--seed S] [--save-every K OUTDIR] [--reload-every K]
-// [--impulse-figures] [--expect BLOC:CITY,...]: every country is
-// computer-played, headless and without delays, through the game's own worker thread and turn
-// code; this thread stands in for the main thread (it finishes each handed-over move at once).
-// Per turn it prints the date and, per country, what its computer player did (with the countries
-// it declared war on, the defenders of its attacks, the odds of its battles, the air units they
-// destroyed on the ground and its naval stages: patrols, escorts, invasion plans, landings);
-// after every turn it checks the model's standing rules (a broken one ends the run with code 1);
-// at the end a summary per bloc and the winner by victory points. The same seed gives the same output. --reload-every K plays on from a
-// save of the game every K turns; --expect checks that a bloc holds the named cities at the end
-// (exit code 3 when not). vhtool soak plays the same impulses with and without the reloads and
-// compares the figures of every impulse.
+// [--impulse-figures] [--expect BLOC:CITY,...]: every country is computer-played, headless and
+// without delays, through the game's own worker thread and turn code; this thread stands in for
+// the main thread (it finishes each handed-over move at once). Per turn it prints the date and,
+// per country, what its computer player did (with the countries it declared war on, the
+// defenders of its attacks, the odds of its battles, the air units they destroyed on the ground
+// and its naval stages: patrols, escorts, invasion plans, landings); after every turn it checks
+// the model's standing rules (a broken one ends the run with code 1); at the end a summary per
+// bloc and the winner by victory points. The same seed gives the same output. --reload-every K
+// plays on from a save of the game every K turns; --expect checks that a bloc holds the named
+// cities at the end (exit code 3 when not). vhtool soak plays the same impulses with and without
+// the reloads and compares the figures of every impulse.
 #include <sys/wait.h>
 #include <unistd.h>
 #include <algorithm>
@@ -175,12 +175,13 @@ void turnLines(const vh::cGra& game, int turn, std::vector<std::string>& out,
         out.emplace_back(line);
         header = true;
       }
-      std::snprintf(line, sizeof line,
-                    "  %s: %s, moves %d, strategic %d, deployments %d, attacks %d, purchases %d, cities %d, "
-                    "hexes %d, PP %.1f, land units %d",
-                    vhtool::u8(c->getDisplayName()).c_str(), r.atWar ? "war" : "peace", r.moves,
-                    r.strategicMoves, r.deployments, r.attacks, r.purchases, r.citiesHeld, r.hexesHeld,
-                    r.productionPoints, r.landUnits);
+      std::snprintf(
+          line, sizeof line,
+          "  %s: %s, moves %d, strategic %d, deployments %d, attacks %d, purchases %d, research %d, "
+          "cities %d, hexes %d, PP %.1f, land units %d",
+          vhtool::u8(c->getDisplayName()).c_str(), r.atWar ? "war" : "peace", r.moves, r.strategicMoves,
+          r.deployments, r.attacks, r.purchases, r.research, r.citiesHeld, r.hexesHeld, r.productionPoints,
+          r.landUnits);
       out.emplace_back(line);
       for (int target : r.declaredWarOn) out.push_back("    war: declared on " + countryName(game, target));
       if (!r.attacked.empty()) out.push_back("    attacks on: " + attackedLine(game, r.attacked));
