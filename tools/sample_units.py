@@ -275,12 +275,39 @@ for country, items in AIR_SETS.items():
         air.append(dict(id=air_id, name=name, country=country, col=c, row=r, type=t, level=level, strength=strength,
                         cmd=-1, sx=sx, sy=sy, ap=5, sap=5, reserve=0, supply=10, recon=0, avail=0,
                         exp=5 * (level - 1), lock=1 if name == "JG 26" else 0))
+# Airfields chosen by hand (name: country, column, row), away from where the German armour can
+# strike in a turn and with friendly cities in rebase range to fall back to: Bomber Command in
+# East Anglia, from where its bombers reach Germania; the French groups by Lutetia and Brestia;
+# Coastal Command at its northern base from the start.
+AIR_STATIONS = {"Bomber Command 5 Group": (1, 9, 12), "Groupe de Chasse I": (2, 12, 15),
+                "Groupe de Bombardement I": (2, 12, 17), "Coastal Command 18 Group": (1, 6, 6)}
+
+
+def station(u):
+    country, c, r = AIR_STATIONS[u["name"]]
+    if u["country"] != country or OWNERS[r][c] != str(country) or TERRAIN[r][c] == "~" or (c, r) in taken or \
+            (c, r) in city_hexes():
+        sys.exit("no airfield for %s at (%d, %d)" % (u["name"], c, r))
+    taken.add((c, r))
+    u["col"], u["row"] = c, r
+    u["sx"], u["sy"] = capitals[country]
+
+
+for u in air:
+    if u["name"] in AIR_STATIONS:
+        station(u)
 for country, t, name, strength, avail in ((1, 21, "Coastal Command 18 Group", 6, 1), (4, 20, "JG 51", 8, 2),
                                           (6, 21, "SB Regiment 3", 6, 3)):
     air_id += 1
     air_reserve.append(dict(id=air_id, name=name, country=country, col=-1, row=-1, type=t, level=1,
                             strength=strength, cmd=-1, sx=-1, sy=-1, ap=0, sap=0, reserve=1, supply=10, recon=0,
                             avail=avail, exp=0))
+# A reserve unit with an airfield of its own stands there from the start instead, keeping its number.
+for u in [u for u in air_reserve if u["name"] in AIR_STATIONS]:
+    station(u)
+    u.update(ap=5, sap=5, reserve=0, avail=0, lock=0)
+    air_reserve.remove(u)
+    air.append(u)
 
 
 def air_row(u, on_map):

@@ -14,6 +14,7 @@
 #include "units/unit.h"
 #include "units/unit_hooks.h"
 #include "units/worker_step.h"
+#include "world/assault_plan.h"
 #include "world/combat_result.h"
 #include "world/fleet.h"
 #include "world/hex.h"
@@ -327,8 +328,15 @@ void fightTheBattle(sExecution& x) {
     if (sAssaultPlan* plan = x.game->temp.assaultPlan) {
       // The battle runs on a copy: a destroyed defender takes the current player's plan with it.
       sAssaultPlan copy = *plan;
+      const bool airTarget = copy.defender && copy.defender->category == UC_AIR;
+      const int defenderCountry = copy.defender ? copy.defender->ownerId : 0;
       fought = copy.countAttackers() > 0 && copy.defender && copy.resolveBattle(&battle);
       x.game->temp.deleteAssaultPlan();
+      if (fought) {
+        sAITurnRecord& record = x.ai->turnRecord();
+        record.attackColumns.push_back(lastLandBattle().column);
+        if (airTarget && battle.defenderDestroyed) record.destroyedOnGround.push_back(defenderCountry);
+      }
     }
   }
   if (fought && x.show) {

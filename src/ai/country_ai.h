@@ -123,14 +123,16 @@ struct sAITurnRecord {
   int airFights = 0;                     // fighters' fights and interceptions
   int bombardments = 0;                  // strategic bombardments of cities
   int paradrops = 0;
-  int hexesHeld = 0;               // land hexes the country controls at the end
-  int lineHexes = 0;               // hexes of the line of defence drawn
-  int purchases = 0;               // units, levels and points bought
-  int research = 0;                // research investments
-  std::vector<int> declaredWarOn;  // the countries it declared war on, in order
-  std::vector<int> attacked;       // the defender's country of each land attack, in order
-  int convoys = 0;                 // supply convoys created
-  int invasions = 0;               // land units put ashore by sea invasions
+  int hexesHeld = 0;                   // land hexes the country controls at the end
+  int lineHexes = 0;                   // hexes of the line of defence drawn
+  int purchases = 0;                   // units, levels and points bought
+  int research = 0;                    // research investments
+  std::vector<int> declaredWarOn;      // the countries it declared war on, in order
+  std::vector<int> attacked;           // the defender's country of each land attack, in order
+  std::vector<int> attackColumns;      // the odds column of each land battle its attacks fought
+  std::vector<int> destroyedOnGround;  // the country of each enemy air unit its attacks destroyed
+  int convoys = 0;                     // supply convoys created
+  int invasions = 0;                   // land units put ashore by sea invasions
   bool atWar = false;
   std::vector<sAIFrontRecord> fronts;
   int citiesHeld = 0;

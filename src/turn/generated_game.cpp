@@ -556,14 +556,33 @@ class cGeneratedWorld {
   }
 
   // The blocs' leaders plan invasions across the sea; every warring country with a fleet
-  // patrols the sea off its home port.
+  // patrols the sea off its home port, and fights as the samples' powers do.
   void setComputerPlans() {
     for (const sCountryPlan& p : plans_) {
       cCountry* c = game_.country(p.id);
       c->aiData.MakesSeaInvasions = leader(p.id);
       const int b = bloc(p.id);
       if ((b == 1 || b == 2) && p.homeZone >= 1) c->aiData.SeaZonesToPatrol.push_back({p.homeZone, 0});
+      if (b == 1 || b == 2) fightAsTheSamples(*c, b == 1);
     }
+  }
+
+  // As the sample's powers at war: the Axis attacks at 3:1 (never at 1:1, where only the attacker
+  // loses), the Allies at the defenders' odds; no lone unit sent deep behind the enemy's front
+  // (the Allies the more careful); air units withdrawn beyond the armour's reach; research of one
+  // more level of tanks and aircraft.
+  static void fightAsTheSamples(cCountry& c, bool allies) {
+    sCountryAiData& ai = c.aiData;
+    if (!allies) {
+      ai.MultipleSideAttackPreferences = {3, 3, 1};
+      ai.OneSideAttackPreferences = {3, 3, 1};
+    }
+    ai.MaxCoveringUnitDistance = allies ? 1 : 2;
+    ai.MaxSafeMoveCost = allies ? 2 : 3;
+    ai.SafeDistanceMultiplierForAirUnitWithdraw = allies ? 2.0f : 1.4f;
+    ai.DesiredTechLevels = c.techLevels;
+    ++ai.DesiredTechLevels[TB_TANKS];
+    ++ai.DesiredTechLevels[TB_AIRCRAFT];
   }
 
   // The cities' diagram as the samples draw it by hand: land links down a stripe and to the

@@ -1,7 +1,8 @@
 // The computer player at sea on small worlds built in code: the advantage decision, the naval
 // deficit, the patrols given up under enemy bombers, fleet splitting, the carriers' category order,
 // the coastal patrol chance, the invasion target's score, the orders that outlast the city cases,
-// air rebasing, and an invasion plan carried through a save of the Invasion scenario.
+// air rebasing with its danger distance, and an invasion plan carried through a save of the
+// Invasion scenario.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -365,6 +366,34 @@ TEST(AiRebase, WithdrawalAndForwardChoices) {
   // Farther than 7: the most enemies in range; none with 0 ever qualifies.
   EXPECT_EQ(ai.chooseForwardHex(list, 7).column, 4);
   EXPECT_EQ(ai.chooseForwardHex({{1, 1, 9, 0}}, 3).column, -1);
+}
+
+// The danger distance is the armoured movement named UnitType4[3], the third value (3 here, the
+// fourth 4): a fighter two hexes from the enemy withdraws to its city's hexes at least 3 away, one
+// three hexes away is safe and keeps its base (no forward base sees more of the lone enemy).
+TEST(AiRebase, TheDangerDistanceIsTheThirdArmouredMovement) {
+  struct Case {
+    int enemyColumn;
+    bool withdraws;
+  } cases[] = {{2, true}, {3, false}};
+  for (const Case& c : cases) {
+    SeaWorld w;
+    w.setCountryConst(NORD, "MovementPointsForLandUnitOnWarfareLevels/UnitType4[3]", "3");
+    w.setCountryConst(NORD, "MovementPointsForLandUnitOnWarfareLevels/UnitType4[4]", "4");
+    w.c(NORD).aiData.SafeDistanceMultiplierForAirUnitWithdraw = 1.0f;
+    w.port(L"Nordhafen", 1, 4, 2);
+    cJednostkaLotnicza* fighter = w.plane(NORD, UT_FIGHTER, 0, 0, 10, 1);
+    fighter->actionPoints = fighter->startingActionPoints = 5;
+    fighter->supply = 10;
+    w.unit(INS, UT_INFANTRY_DIVISION, c.enemyColumn, 0);
+    cCountryAI& ai = w.ai();
+    ai.buildUnitLists();
+    ASSERT_EQ(ai.distanceToNearestEnemyLandUnit(0, 0), c.enemyColumn);
+    w.runAsWorker([&] { ai.rebaseAirUnits(); });
+    const bool moved = fighter->col != 0 || fighter->row != 0;
+    EXPECT_EQ(moved, c.withdraws) << "enemy " << c.enemyColumn << " hexes away";
+    if (moved) EXPECT_GE(ai.distanceToNearestEnemyLandUnit(fighter->col, fighter->row), 3);
+  }
 }
 
 TEST(AiRebase, NearestEnemyAndUnitsInRangeSkipStrongForts) {

@@ -48,9 +48,10 @@ TEST(SelfPlayTool, TheStrongBlocTakesTheNamedCitiesInTime) {
 }
 
 // The 1939 sample played to its end: Poland falls, the capitals of Germania and Gallia hold,
-// Germania's offensive goes on after Varsovia, and Russia, at war in Polonia, declares the
-// Winter War on Suecia itself once its northern army stands ready (its build-up target dropped,
-// so once) and attacks Suecia in that turn.
+// Germania's offensive goes on after Varsovia, Gallia buys units after its first turn, both blocs
+// research, and Russia, at war in Polonia, declares the Winter War on Suecia itself once its
+// northern army stands ready (its build-up target dropped, so once) and attacks Suecia in that
+// turn.
 TEST(SelfPlayTool, TheSamplePlaysLikeItsHistory) {
   vhtest::CommandRun r = runCommand(inGame(
       "selfplay data/scenarios/Sample1939 --turns 28 --seed 3 --expect Axis:Varsovia,Berolinum --expect "
@@ -59,13 +60,21 @@ TEST(SelfPlayTool, TheSamplePlaysLikeItsHistory) {
   EXPECT_EQ(r.status, 0) << r.out;
   std::istringstream in(r.out);
   std::string line, country;
-  int turn = 0, lateAttacks = 0, declaredIn = 0, attackedIn = 0;
+  int turn = 0, lateAttacks = 0, declaredIn = 0, attackedIn = 0, laterGallicPurchases = 0;
+  std::map<std::string, int> research;  // by bloc, from the summary
   while (std::getline(in, line)) {
     if (line.rfind("Turn ", 0) == 0) turn = std::atoi(line.c_str() + 5);
     if (line.rfind("  ", 0) == 0 && line[2] != ' ') country = line.substr(2, line.find(':') - 2);
     const size_t at = line.find(", attacks ");
     if (turn > 10 && line.rfind("  Germania: war", 0) == 0 && at != std::string::npos)
       lateAttacks += std::atoi(line.c_str() + at + 10);
+    const size_t bought = line.find(", purchases ");
+    if (turn > 1 && line.rfind("  Gallia: war", 0) == 0 && bought != std::string::npos)
+      laterGallicPurchases += std::atoi(line.c_str() + bought + 12);
+    const size_t researched = line.find(", research ");
+    if (line.rfind("Summary", 0) == 0) turn = 0;
+    if (turn == 0 && researched != std::string::npos)
+      research[country] = std::atoi(line.c_str() + researched + 11);
     if (country != "Russia") continue;
     if (line == "    war: declared on Suecia" && declaredIn == 0) declaredIn = turn;
     if (line.rfind("    attacks on: ", 0) == 0 && line.find("Suecia") != std::string::npos &&
@@ -73,6 +82,9 @@ TEST(SelfPlayTool, TheSamplePlaysLikeItsHistory) {
       attackedIn = turn;
   }
   EXPECT_GT(lateAttacks, 0) << r.out;
+  EXPECT_GT(laterGallicPurchases, 0) << r.out;
+  EXPECT_GE(research["Axis"], 4) << r.out;
+  EXPECT_GE(research["Allies"], 4) << r.out;
   // Declared while the Polish war lasts, in October 1939, and the attack follows at once.
   EXPECT_EQ(declaredIn, 5) << r.out;
   EXPECT_EQ(attackedIn, 5) << r.out;
@@ -80,6 +92,28 @@ TEST(SelfPlayTool, TheSamplePlaysLikeItsHistory) {
   const size_t comintern = r.out.find("  Comintern: ");
   ASSERT_NE(comintern, std::string::npos) << r.out;
   EXPECT_NE(r.out.find("declarations of war 1,", comintern), std::string::npos) << r.out;
+}
+
+// Nordmark attacks at 3:1 or better: none of its battles is fought at 1:1, where only the
+// attacker takes losses, in the scenario's twenty turns.
+TEST(SelfPlayTool, TheInvasionNeverAttacksAtOneToOne) {
+  for (const char* seed : {"3", "6"}) {
+    vhtest::CommandRun r =
+        runCommand(inGame(std::string("selfplay data/scenarios/Invasion --turns 20 --seed ") + seed, false));
+    EXPECT_EQ(r.status, 0) << r.out;
+    std::istringstream in(r.out);
+    std::string line, country;
+    int battleLines = 0;
+    while (std::getline(in, line)) {
+      if (line.rfind("  ", 0) == 0 && line[2] != ' ') country = line.substr(2, line.find(':') - 2);
+      const std::string odds = "    battles at odds: ";
+      if (country != "Nordmark" || line.rfind(odds, 0) != 0) continue;
+      ++battleLines;
+      EXPECT_EQ((", " + line.substr(odds.size())).find(", 1:1 "), std::string::npos)
+          << "seed " << seed << ": " << line;
+    }
+    EXPECT_GT(battleLines, 0) << r.out;
+  }
 }
 
 // The invasion sample's landing gets its artificial harbour.

@@ -23,9 +23,10 @@ TEST(UnitsTool, ListsTheSampleScenariosUnits) {
                 "ID;Name;Type;Type name;Category;Owner;Where;Hex;Strength;Effectiveness;AP;Commander\n", 0),
             0u)
       << run.out;
-  // The scenario's unit files: land and air units in reserve, the divisions aboard, the ships
-  // of the Home Fleet, the commander who came aboard with his division.
-  EXPECT_EQ(countOf(run.out, ";reserve;"), 5 + 3 + 3);
+  // The scenario's unit files: land, air units and ships in reserve (Coastal Command stands at its
+  // base from the start), the divisions aboard, the ships of the Home Fleet, the commander who
+  // came aboard with his division.
+  EXPECT_EQ(countOf(run.out, ";reserve;"), 5 + 2 + 3);
   EXPECT_EQ(countOf(run.out, ";aboard;"), 5);
   EXPECT_EQ(countOf(run.out, ";Home Fleet;"), 4);
   EXPECT_NE(run.out.find("Expeditionary Division Britannia;0;"), std::string::npos);

@@ -1,15 +1,15 @@
 // vhtool selfplay SCENARIO_DIR --turns N [--seed S] [--save-every K OUTDIR] [--reload-every K]
-// [--impulse-figures] [--expect BLOC:CITY,...]: every country is
-// computer-played, headless and without delays, through the game's own worker thread and turn
-// code; this thread stands in for the main thread (it finishes each handed-over move at once).
-// Per turn it prints the date and, per country, what its computer player did (with the countries
-// it declared war on, the defenders of its attacks and its naval stages: patrols, escorts,
-// invasion plans, landings); after every turn it checks the model's
-// standing rules (a broken one ends the run with code 1); at the end a summary per bloc and the
-// winner by victory points. The same seed gives the same output. --reload-every K plays on from a
-// save of the game every K turns; --expect checks that a bloc holds the named cities at the end
-// (exit code 3 when not). vhtool soak plays the same impulses with and without the reloads and
-// compares the figures of every impulse.
+// [--impulse-figures] [--expect BLOC:CITY,...]: every country is computer-played, headless and
+// without delays, through the game's own worker thread and turn code; this thread stands in for
+// the main thread (it finishes each handed-over move at once). Per turn it prints the date and,
+// per country, what its computer player did (with the countries it declared war on, the
+// defenders of its attacks, the odds of its battles, the air units they destroyed on the ground
+// and its naval stages: patrols, escorts, invasion plans, landings); after every turn it checks
+// the model's standing rules (a broken one ends the run with code 1); at the end a summary per
+// bloc and the winner by victory points. The same seed gives the same output. --reload-every K
+// plays on from a save of the game every K turns; --expect checks that a bloc holds the named
+// cities at the end (exit code 3 when not). vhtool soak plays the same impulses with and without
+// the reloads and compares the figures of every impulse.
 #include <sys/wait.h>
 #include <unistd.h>
 #include <algorithm>
@@ -73,9 +73,13 @@ const char* blocName(int bloc) {
 struct sTotals {
   int attacks = 0, purchases = 0, research = 0, invasions = 0, convoys = 0, declarations = 0;
   int airFights = 0, airStrikes = 0, bombardments = 0;
+  int atOneToOne = 0;    // battles its attacks fought at 1:1, where only the attacker loses
+  int lostOnGround = 0;  // its air units destroyed on their airfields by land attacks
 
   void add(const sTotals& o) {
     attacks += o.attacks;
+    atOneToOne += o.atOneToOne;
+    lostOnGround += o.lostOnGround;
     purchases += o.purchases;
     research += o.research;
     invasions += o.invasions;
@@ -109,6 +113,20 @@ std::string attackedLine(const vh::cGra& game, const std::vector<int>& defenders
   return out;
 }
 
+// The odds columns of a turn's battles, lowest first, with how many were fought at each:
+// "1:1 2, 3:1 1".
+std::string columnsLine(std::vector<int> columns) {
+  std::sort(columns.begin(), columns.end());
+  std::string out;
+  for (size_t i = 0; i < columns.size();) {
+    size_t j = i;
+    while (j < columns.size() && columns[j] == columns[i]) ++j;
+    out += (out.empty() ? "" : ", ") + std::to_string(columns[i]) + ":1 " + std::to_string(j - i);
+    i = j;
+  }
+  return out;
+}
+
 void turnLines(const vh::cGra& game, int turn, std::vector<std::string>& out,
                std::map<int, sTotals>& totals) {
   bool header = false;
@@ -117,20 +135,26 @@ void turnLines(const vh::cGra& game, int turn, std::vector<std::string>& out,
     const vh::sAITurnRecord& r = *record;
     totals[c->id].add({r.attacks, r.purchases, r.research, r.invasions, r.convoys,
                        static_cast<int>(r.declaredWarOn.size()), r.airFights, r.airStrikes, r.bombardments});
+    totals[c->id].atOneToOne +=
+        static_cast<int>(std::count(r.attackColumns.begin(), r.attackColumns.end(), 1));
+    for (int owner : r.destroyedOnGround) ++totals[owner].lostOnGround;
     if (!header) {
       std::snprintf(line, sizeof line, "Turn %d: %04d-%02d impulse %d", turn, r.year, r.month, r.impulse);
       out.emplace_back(line);
       header = true;
     }
     std::snprintf(line, sizeof line,
-                  "  %s: %s, moves %d, strategic %d, deployments %d, attacks %d, purchases %d, cities %d, "
-                  "hexes %d, PP %.1f, land units %d",
+                  "  %s: %s, moves %d, strategic %d, deployments %d, attacks %d, purchases %d, research %d, "
+                  "cities %d, hexes %d, PP %.1f, land units %d",
                   vhtool::u8(c->getDisplayName()).c_str(), r.atWar ? "war" : "peace", r.moves,
-                  r.strategicMoves, r.deployments, r.attacks, r.purchases, r.citiesHeld, r.hexesHeld,
-                  r.productionPoints, r.landUnits);
+                  r.strategicMoves, r.deployments, r.attacks, r.purchases, r.research, r.citiesHeld,
+                  r.hexesHeld, r.productionPoints, r.landUnits);
     out.emplace_back(line);
     for (int target : r.declaredWarOn) out.push_back("    war: declared on " + countryName(game, target));
     if (!r.attacked.empty()) out.push_back("    attacks on: " + attackedLine(game, r.attacked));
+    if (!r.attackColumns.empty()) out.push_back("    battles at odds: " + columnsLine(r.attackColumns));
+    if (!r.destroyedOnGround.empty())
+      out.push_back("    air units destroyed on the ground: " + attackedLine(game, r.destroyedOnGround));
     if (r.airStrikes + r.airFights + r.bombardments + r.paradrops > 0) {
       std::snprintf(line, sizeof line, "    air: strikes %d, fights %d, bombardments %d, paradrops %d",
                     r.airStrikes, r.airFights, r.bombardments, r.paradrops);
@@ -209,13 +233,15 @@ void summaryLines(const vh::cGra& game, const std::vector<int>& startControllers
   std::snprintf(line, sizeof line, "Summary after turn %d:", game.turn);
   out.emplace_back(line);
   for (const auto& [bloc, b] : blocs) {
-    std::snprintf(line, sizeof line,
-                  "  %s: countries %d, cities %d (captured %d), victory points %d, PP %.1f, land units %d, "
-                  "attacks %d, purchases %d, research %d, landings %d, convoys %d, declarations of war %d, "
-                  "air fights %d, air strikes %d, strategic bombardments %d",
-                  blocName(bloc), b.countries, b.cities, b.captured, b.victoryPoints, b.pp, b.landUnits,
-                  b.t.attacks, b.t.purchases, b.t.research, b.t.invasions, b.t.convoys, b.t.declarations,
-                  b.t.airFights, b.t.airStrikes, b.t.bombardments);
+    std::snprintf(
+        line, sizeof line,
+        "  %s: countries %d, cities %d (captured %d), victory points %d, PP %.1f, land units %d, "
+        "attacks %d (at 1:1 %d), purchases %d, research %d, landings %d, convoys %d, declarations "
+        "of war %d, air fights %d, air strikes %d, strategic bombardments %d, air units lost on the "
+        "ground %d",
+        blocName(bloc), b.countries, b.cities, b.captured, b.victoryPoints, b.pp, b.landUnits, b.t.attacks,
+        b.t.atOneToOne, b.t.purchases, b.t.research, b.t.invasions, b.t.convoys, b.t.declarations,
+        b.t.airFights, b.t.airStrikes, b.t.bombardments, b.t.lostOnGround);
     out.emplace_back(line);
   }
   int best = 0, bestPoints = -1;
