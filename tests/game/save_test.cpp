@@ -280,6 +280,9 @@ sLoadResult writeManyFiles(const fs::path& t, const std::string& text) {
 // the pause before it is written, and then ends as end says (told whether it started). The parent
 // gets the child's id.
 pid_t childSavingSlowly(const fs::path& dest, std::chrono::milliseconds pause, void (*end)(bool started)) {
+  // An earlier test's replacement, ended but not joined, is joined here: the child, which has no
+  // such thread, would fail to join it before its own.
+  waitForFolderReplacements();
   const pid_t child = ::fork();
   if (child != 0) return child;
   setFolderStepHook([pause](eFolderStep step, const fs::path&) {
