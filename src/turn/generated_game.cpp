@@ -134,6 +134,7 @@ class cGeneratedWorld {
     makeFleets();
     planConvoys();
     setComputerPlans();
+    staggerAlliedEntries();
     makeCitiesDiagram();
     makeUnitNames();
   }
@@ -583,6 +584,37 @@ class cGeneratedWorld {
     ai.DesiredTechLevels = c.techLevels;
     ++ai.DesiredTechLevels[TB_TANKS];
     ++ai.DesiredTechLevels[TB_AIRCRAFT];
+  }
+
+  // The Allies' minor countries enter the war one after another: on each side of the sea the
+  // westmost is at war from the start, the others start neutral, leaning to the Allies, with
+  // alliance entries of 30, 15, 0 west to east, and hasten their entry until they join. A warring
+  // country has one enemy neighbour at most, so a war begun everywhere at once is decided
+  // everywhere within twenty turns and has nothing left to attack; each late entry opens a fresh
+  // front. They keep the figures, fleets and plans of the Allies' minors they will be.
+  void staggerAlliedEntries() {
+    constexpr int kFirstEntry = 30, kEntryStep = 15;
+    for (const auto& side : sides_) {
+      int minors = 0, late = 0;
+      for (const sCountryPlan* p : side) {
+        if (bloc(p->id) != 1 || leader(p->id)) continue;
+        if (minors++ == 0) continue;
+        enterTheWarLater(*game_.country(p->id), std::max(0, kFirstEntry - kEntryStep * late++));
+      }
+    }
+  }
+
+  void enterTheWarLater(cCountry& c, int allianceEntry) {
+    constexpr int kHastenOwnEntry = 1;  // the computer's alliance entry policy
+    c.alliance = AL_NONE;
+    c.orientation = OR_PRO_ALLIED;
+    c.zoneOfInfluence = ZI_ALLIED;
+    c.allianceEntry = allianceEntry;
+    c.aiData.AllianceEntryPolicy = kHastenOwnEntry;
+    for (int other = 1; other <= n_; ++other) {
+      game_.relations.setWar(c.id, other, false);
+      game_.relations.setWar(other, c.id, false);
+    }
   }
 
   // The cities' diagram as the samples draw it by hand: land links down a stripe and to the
