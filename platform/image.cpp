@@ -52,6 +52,16 @@ uint32_t bigEndian32(const uint8_t* p) {
   return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
 }
 
+// A PNG file's size as its header (the first chunk, always) declares it: the bound is checked on
+// it before any decoder sees the file. False when the file has no such header.
+bool pngHeaderSize(const std::vector<uint8_t>& file, uint32_t& width, uint32_t& height) {
+  if (file.size() < 8 + 8 + 13 || bigEndian32(&file[8]) != 13 || std::memcmp(&file[12], "IHDR", 4) != 0)
+    return false;
+  width = bigEndian32(&file[16]);
+  height = bigEndian32(&file[20]);
+  return true;
+}
+
 // The whole picture file, read at its size in one go: a buffer grown as it fills is copied, and
 // its fresh pages faulted in, at every step. False, with the reason of a refusal, when it cannot
 // be.
@@ -248,9 +258,15 @@ ePlainPng decodePlainPng(std::vector<uint8_t>& file, DecodedImage& out, std::str
   return ePlainPng::kDecoded;
 }
 
-// Straight into ARGB: BGRA bytes are 0xAARRGGBB words on a little-endian machine. The file's
-// bytes are used up.
+// Straight into ARGB: BGRA bytes are 0xAARRGGBB words on a little-endian machine. The size the
+// header declares is checked first, for the start-up's prefetch too. The file's bytes are used up.
 bool decodePng(const std::string& path, std::vector<uint8_t>& file, DecodedImage& out, std::string* why) {
+  uint32_t width = 0, height = 0;
+  if (!pngHeaderSize(file, width, height)) return false;
+  if (std::string tooLarge = sizeRefusal(width, height); !tooLarge.empty()) {
+    if (why) *why = std::move(tooLarge);
+    return false;
+  }
   switch (decodePlainPng(file, out, why)) {
     case ePlainPng::kDecoded:
       return true;
@@ -309,16 +325,6 @@ std::string kindOf(const std::vector<uint8_t>& file) {
 // before a decoder for it could allocate the size its header declares.
 std::string otherKindRefusal(const std::vector<uint8_t>& file) {
   return kindOf(file) + ", not a PNG picture, the one kind the game reads";
-}
-
-// A PNG file's size as its header (the first chunk, always) declares it: the bound is checked on
-// it before any decoder sees the file. False when the file has no such header.
-bool pngHeaderSize(const std::vector<uint8_t>& file, uint32_t& width, uint32_t& height) {
-  if (file.size() < 8 + 8 + 13 || bigEndian32(&file[8]) != 13 || std::memcmp(&file[12], "IHDR", 4) != 0)
-    return false;
-  width = bigEndian32(&file[16]);
-  height = bigEndian32(&file[20]);
-  return true;
 }
 
 struct sPrefetched {
@@ -393,10 +399,6 @@ bool decodeImage(const std::string& path, DecodedImage& out, std::string* why) {
     return false;
   };
   if (!isPng(file)) return refuse(file.empty() ? std::string() : otherKindRefusal(file));
-  uint32_t width = 0, height = 0;
-  if (!pngHeaderSize(file, width, height)) return false;
-  if (std::string tooLarge = sizeRefusal(width, height); !tooLarge.empty())
-    return refuse(std::move(tooLarge));
   return decodePng(path, file, out, why);
 }
 
