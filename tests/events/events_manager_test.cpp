@@ -32,6 +32,19 @@ namespace {
 
 fs::path fixtures() { return fs::path(vhtest::sourceDir()) / "tests" / "fixtures" / "events"; }
 
+// The sample's events repeated to at least this many bytes, as one file; empty when the sample
+// has none.
+std::string sampleEvents(size_t bytes) {
+  const std::string sample =
+      vhtest::readFile(fs::path(vhtest::sourceDir()) / "data/scenarios/Sample1939/events/war_1939.xml");
+  const size_t from = sample.find("<event "), to = sample.rfind("</events>");
+  if (from == std::string::npos || to == std::string::npos || to <= from) return {};
+  std::string xml = "<events>";
+  xml.reserve(bytes + (64u << 10));
+  while (xml.size() < bytes) xml += sample.substr(from, to - from);
+  return xml + "</events>";
+}
+
 struct sLoaded {
   sLoadResult result;
   std::vector<std::wstring> lines;
@@ -278,21 +291,10 @@ TEST(EventFiles, AFileOfMoreElementsThanAScenarioHoldsIsRefusedUnparsed) {
 // scenario's files together may take a bounded amount, the file that crosses it is named, and
 // the files before it are counted in.
 TEST(EventFiles, FilesWhoseTreesTakeMoreThanAScenarioMayInAllAreRefused) {
-  const std::string sample =
-      vhtest::readFile(fs::path(vhtest::sourceDir()) / "data/scenarios/Sample1939/events/war_1939.xml");
-  const size_t from = sample.find("<event "), to = sample.rfind("</events>");
-  ASSERT_NE(from, std::string::npos);
-  ASSERT_NE(to, std::string::npos);
-  auto events = [&](size_t bytes) {
-    std::string xml = "<events>";
-    xml.reserve(bytes + (64u << 10));
-    while (xml.size() < bytes) xml += sample.substr(from, to - from);
-    return xml + "</events>";
-  };
   vhtest::TempDir dir;
   vhtest::writeFile(dir / "event_files.txt", "small.xml\nlarge.xml\n");
-  vhtest::writeFile(dir / "small.xml", events(1u << 20));
-  vhtest::writeFile(dir / "large.xml", events(40u << 20));
+  vhtest::writeFile(dir / "small.xml", sampleEvents(1u << 20));
+  vhtest::writeFile(dir / "large.xml", sampleEvents(40u << 20));
   cEventsManager m;
   const sLoadResult result = m.loadEventFiles(dir.path());
   EXPECT_EQ(result.failure, eLoadFailure::Malformed);
@@ -309,14 +311,8 @@ TEST(EventFiles, FilesWhoseTreesTakeMoreThanAScenarioMayInAllAreRefused) {
 // parser's tree: a file whose tree would take many times its size is refused before anything is
 // built, while events as authors write them, indented or not, are read.
 TEST(EventFiles, AFileWhoseTreeWouldTakeManyTimesItsSizeIsRefusedUnparsed) {
-  const std::string sample =
-      vhtest::readFile(fs::path(vhtest::sourceDir()) / "data/scenarios/Sample1939/events/war_1939.xml");
-  const size_t from = sample.find("<event "), to = sample.rfind("</events>");
-  ASSERT_NE(from, std::string::npos);
-  ASSERT_NE(to, std::string::npos);
-  std::string events = "<events>";
-  while (events.size() < (1u << 20)) events += sample.substr(from, to - from);
-  events += "</events>";
+  const std::string events = sampleEvents(1u << 20);
+  ASSERT_GT(events.size(), 1u << 20);
   std::string unindented;  // the same events on one line
   for (char c : events)
     if (c != '\n' &&
