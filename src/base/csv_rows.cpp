@@ -47,9 +47,10 @@ void cCsvRowReader::splitFields(std::string_view text) {
 
 std::wstring csvRecordRefusal(size_t bytes, size_t fields) {
   if (bytes > kMostCsvRecordBytes)
-    return wformat(L"a record of %zu bytes, more than the %zu a record may hold", bytes, kMostCsvRecordBytes);
+    return wformat(L"a record of %llu bytes, more than the %llu a record may hold", bytes,
+                   kMostCsvRecordBytes);
   if (fields > kMostCsvFields)
-    return wformat(L"a record of %zu fields, more than the %zu a record may hold", fields, kMostCsvFields);
+    return wformat(L"a record of %llu fields, more than the %llu a record may hold", fields, kMostCsvFields);
   return {};
 }
 

@@ -76,12 +76,12 @@ sLoadResult cIniFile::parseText(std::string_view text) {
     if (line.empty()) continue;
     auto refuse = [&](const wchar_t* what, size_t bytes, size_t most) {
       return sLoadResult::malformed(
-          wformat(L"ERROR: INI file %s, line %i: %s of %zu bytes, more than the %zu an INI file may hold",
+          wformat(L"ERROR: INI file %s, line %i: %s of %llu bytes, more than the %llu an INI file may hold",
                   fileName, lineNumber, what, bytes, most));
     };
     if (entries_.size() >= kMostEntries)
       return sLoadResult::malformed(
-          wformat(L"ERROR: INI file %s, line %i: more than the %zu entries an INI file may hold", fileName,
+          wformat(L"ERROR: INI file %s, line %i: more than the %llu entries an INI file may hold", fileName,
                   lineNumber, kMostEntries));
     if (line.front() == ';' || line.front() == '#') {
       pending.append(line);
