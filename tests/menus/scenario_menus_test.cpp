@@ -90,6 +90,7 @@ TEST_F(MenusTest, BrokenFolderIsLeftOutWithALogLineAndTutorialsGoToTheirOwnList)
   vhtest::writeFile(scenarios / "Lesson/tutorial.csv", "");
   vhtest::writeFile(scenarios / "stray.txt", "not a folder");
   // Handed over: an Info.ini past the bounds of an INI file.
+  fs::create_directories(scenarios / "Aardvark");
   vhtest::writeFile(scenarios / "Aardvark/Info.ini", "[" + std::string(16000, 'S') + "]\nName=x\n");
 
   selectedScenarioName() = L"Beta war";
