@@ -550,7 +550,6 @@ void shutdown() {
   dropPrefetchedImages();
   shutdownAudio();
   destroyWindowAndDevice();
-  quitImageLibrary();
   SDL_Quit();
 }
 
@@ -560,7 +559,6 @@ void shutdownForExit() {
   dropPrefetchedImages();
   silenceAudioForExit();
   destroyWindowAndDevice();
-  quitImageLibrary();
   SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER);
 }
 

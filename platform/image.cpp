@@ -1,7 +1,5 @@
 #include "platform/image.h"
 
-#include <SDL.h>
-#include <SDL_image.h>
 #include <libdeflate.h>
 #include <png.h>
 
@@ -18,10 +16,10 @@
 #include <list>
 #include <mutex>
 #include <new>
+#include <string_view>
 #include <thread>
 #include <vector>
 
-#include "platform/detail/library.h"
 #include "platform/input_file.h"
 #include "platform/memory.h"
 
@@ -31,13 +29,13 @@ void BlockRelease::operator()(uint32_t* pixels) const { freeBlock(pixels); }
 
 namespace {
 
-// The most a picture file is read at: the pixels of the largest texture at four bytes each, a
+// The most a picture file is read at: the pixels of the largest picture at four bytes each, a
 // filter byte a line and room for the file's own headers and chunks. A larger file holds no
-// picture a texture could show, and would be read whole for nothing.
+// picture the game could show, and would be read whole for nothing.
 constexpr uint64_t kMostPictureFileBytes =
-    uint64_t{kLargestTextureSide} * (4 * uint64_t{kLargestTextureSide} + 1) + (uint64_t{16} << 20);
+    uint64_t{kLargestPictureSide} * (4 * uint64_t{kLargestPictureSide} + 1) + (uint64_t{16} << 20);
 
-// A picture of a size no texture holds is refused before its pixels are allocated.
+// A picture larger than the bound is refused before its pixels are allocated.
 bool allocatePixels(DecodedImage& out, int width, int height) {
   if (width <= 0 || height <= 0 || !sizeRefusal(width, height).empty()) return false;
   out.width = width;
@@ -54,6 +52,16 @@ uint32_t bigEndian32(const uint8_t* p) {
   return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
 }
 
+// A PNG file's size as its header (the first chunk, always) declares it: the bound is checked on
+// it before any decoder sees the file. False when the file has no such header.
+bool pngHeaderSize(const std::vector<uint8_t>& file, uint32_t& width, uint32_t& height) {
+  if (file.size() < 8 + 8 + 13 || bigEndian32(&file[8]) != 13 || std::memcmp(&file[12], "IHDR", 4) != 0)
+    return false;
+  width = bigEndian32(&file[16]);
+  height = bigEndian32(&file[20]);
+  return true;
+}
+
 // The whole picture file, read at its size in one go: a buffer grown as it fills is copied, and
 // its fresh pages faulted in, at every step. False, with the reason of a refusal, when it cannot
 // be.
@@ -65,7 +73,8 @@ bool readWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::st
   const InputFile f = openInputFile(path);
   if (!f) return refuse(f.refused() ? f.why() : std::string());
   if (f.size() > kMostPictureFileBytes)
-    return refuse(std::to_string(f.size()) + " bytes, more than a picture the largest texture holds takes (" +
+    return refuse(std::to_string(f.size()) +
+                  " bytes, more than the file of the largest picture the game takes can be (" +
                   std::to_string(kMostPictureFileBytes) + " bytes)");
   try {
     bytes.resize(static_cast<size_t>(f.size()));
@@ -249,9 +258,15 @@ ePlainPng decodePlainPng(std::vector<uint8_t>& file, DecodedImage& out, std::str
   return ePlainPng::kDecoded;
 }
 
-// Straight into ARGB: BGRA bytes are 0xAARRGGBB words on a little-endian machine. The file's
-// bytes are used up.
+// Straight into ARGB: BGRA bytes are 0xAARRGGBB words on a little-endian machine. The size the
+// header declares is checked first, for the start-up's prefetch too. The file's bytes are used up.
 bool decodePng(const std::string& path, std::vector<uint8_t>& file, DecodedImage& out, std::string* why) {
+  uint32_t width = 0, height = 0;
+  if (!pngHeaderSize(file, width, height)) return false;
+  if (std::string tooLarge = sizeRefusal(width, height); !tooLarge.empty()) {
+    if (why) *why = std::move(tooLarge);
+    return false;
+  }
   switch (decodePlainPng(file, out, why)) {
     case ePlainPng::kDecoded:
       return true;
@@ -279,56 +294,37 @@ bool decodePng(const std::string& path, std::vector<uint8_t>& file, DecodedImage
   return true;
 }
 
-// SDL_image and the libraries it reads JPEG, TIFF and WebP with (a dozen) are loaded by the
-// first picture that is not a PNG file: the game's own pictures never need them.
-struct sImageLibrary {
-  decltype(&IMG_Load_RW) load = nullptr;
-  decltype(&IMG_Quit) quit = nullptr;
+// The kinds of picture file told apart by their first bytes, to name a refused file's kind.
+struct sPictureKind {
+  const char* name;  // with its article
+  size_t at;         // where the mark is
+  std::string_view mark;
 };
-sImageLibrary g_imageLibrary;  // main thread only, like SDL_image itself
+using std::string_view_literals::operator""sv;
+constexpr sPictureKind kOtherPictureKinds[] = {
+    {"a JPEG", 0, "\xFF\xD8\xFF"sv}, {"a GIF", 0, "GIF8"sv},      {"a BMP", 0, "BM"sv},
+    {"a QOI", 0, "qoif"sv},          {"an XCF", 0, "gimp xcf"sv}, {"a WebP", 8, "WEBP"sv},
+    {"a TIFF", 0, "II*\0"sv},        {"a TIFF", 0, "MM\0*"sv},    {"an ICO", 0, "\0\0\1\0"sv},
+    {"a CUR", 0, "\0\0\2\0"sv},      {"an ILBM", 0, "FORM"sv},    {"an AVIF", 4, "ftypavif"sv},
+    {"a JPEG XL", 0, "\xFF\x0A"sv},  {"a PCX", 0, "\x0A"sv},
+};
 
-const sImageLibrary* imageLibrary() {
-  static bool tried = false;
-  if (!tried) {
-    tried = true;
-    if (void* lib = detail::openLibrary("libSDL2_image-2.0.so.0", nullptr)) {
-      decltype(&IMG_Init) init = nullptr;
-      sImageLibrary l;
-      if (detail::bindFunction(lib, "IMG_Init", init, nullptr) &&
-          detail::bindFunction(lib, "IMG_Load_RW", l.load, nullptr) &&
-          detail::bindFunction(lib, "IMG_Quit", l.quit, nullptr)) {
-        init(IMG_INIT_PNG | IMG_INIT_JPG);
-        g_imageLibrary = l;
-      }
-    }
-  }
-  return g_imageLibrary.load ? &g_imageLibrary : nullptr;
+std::string kindOf(const std::vector<uint8_t>& file) {
+  const std::string_view bytes(reinterpret_cast<const char*>(file.data()), file.size());
+  for (const sPictureKind& k : kOtherPictureKinds)
+    if (bytes.size() >= k.at + k.mark.size() && bytes.substr(k.at, k.mark.size()) == k.mark)
+      return std::string(k.name) + " file";
+  if (bytes.size() >= 2 && bytes[0] == 'P' && bytes[1] >= '1' && bytes[1] <= '7') return "a PNM file";
+  // Text whose first tag follows blanks or a byte-order mark: SVG, or other XML.
+  const size_t first = bytes.find_first_not_of(" \t\r\n\xEF\xBB\xBF");
+  if (first != std::string_view::npos && bytes[first] == '<') return "an SVG file";
+  return "a file of no picture kind the game knows";
 }
 
-// Other kinds (JPEG, BMP, ...): SDL_image, whose set-up is not safe from two threads at once.
-bool decodeWithSdl(const std::vector<uint8_t>& file, DecodedImage& out, std::string* why) {
-  const sImageLibrary* library = imageLibrary();
-  if (!library) return false;
-  SDL_RWops* bytes = SDL_RWFromConstMem(file.data(), static_cast<int>(file.size()));
-  if (!bytes) return false;
-  SDL_Surface* loaded = library->load(bytes, 1);
-  if (!loaded) return false;
-  if (std::string tooLarge = sizeRefusal(loaded->w, loaded->h); !tooLarge.empty()) {
-    SDL_FreeSurface(loaded);
-    if (why) *why = std::move(tooLarge);
-    return false;
-  }
-  SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
-  SDL_FreeSurface(loaded);
-  if (!argb) return false;
-  bool ok = allocatePixels(out, argb->w, argb->h);
-  for (int y = 0; ok && y < argb->h; ++y)
-    std::memcpy(out.pixels.get() + static_cast<size_t>(y) * argb->w,
-                static_cast<const uint8_t*>(argb->pixels) + static_cast<size_t>(y) * argb->pitch,
-                static_cast<size_t>(argb->w) * 4);
-  SDL_FreeSurface(argb);
-  if (!ok) out = {};
-  return ok;
+// Every picture the game ships is a PNG file: any other kind is refused by its first bytes,
+// before a decoder for it could allocate the size its header declares.
+std::string otherKindRefusal(const std::vector<uint8_t>& file) {
+  return kindOf(file) + ", not a PNG picture, the one kind the game reads";
 }
 
 struct sPrefetched {
@@ -394,18 +390,22 @@ bool takePrefetched(const std::string& path, DecodedImage& out) {
 
 bool decodeImage(const std::string& path, DecodedImage& out, std::string* why) {
   out = {};
-  // A prefetch that failed (not a PNG, say) is tried again here, where SDL_image may serve.
+  // A prefetch that failed is tried again here, to give the reason.
   if (takePrefetched(path, out) && out.pixels) return true;
   std::vector<uint8_t> file;
   if (!readWholeFile(path, file, why)) return false;
-  return isPng(file) ? decodePng(path, file, out, why) : decodeWithSdl(file, out, why);
+  auto refuse = [why](std::string reason) {
+    if (why) *why = std::move(reason);
+    return false;
+  };
+  if (!isPng(file)) return refuse(file.empty() ? std::string() : otherKindRefusal(file));
+  return decodePng(path, file, out, why);
 }
 
 std::string sizeRefusal(int64_t width, int64_t height, int mostWidth, int mostHeight) {
   if (width <= mostWidth && height <= mostHeight) return {};
-  return std::to_string(width) + " x " + std::to_string(height) +
-         " pixels, more than the largest texture holds (" + std::to_string(mostWidth) + " x " +
-         std::to_string(mostHeight) + ")";
+  return std::to_string(width) + " x " + std::to_string(height) + " pixels, more than the game takes (" +
+         std::to_string(mostWidth) + " x " + std::to_string(mostHeight) + ")";
 }
 
 bool savePng(const std::string& pngPath, const uint32_t* argbPixels, int width, int height) {
@@ -445,10 +445,6 @@ void prefetchImages(const std::vector<std::string>& paths) {
   }
   const int threads = std::min<int>(kPrefetchThreads, static_cast<int>(paths.size()));
   for (int i = 0; i < threads; ++i) p.workers.emplace_back(decodePrefetched, std::ref(p));
-}
-
-void quitImageLibrary() {
-  if (g_imageLibrary.quit) g_imageLibrary.quit();
 }
 
 void dropPrefetchedImages() {

@@ -1,8 +1,8 @@
 #pragma once
-// Picture files as 32-bit ARGB pixels. PNG files are read with libpng, which keeps no state
-// between pictures, so any thread may decode them; other kinds go through SDL_image on the
-// main thread. Start-up has the pictures it needs first decoded on a thread of its own while
-// the window and the sound start.
+// Picture files as 32-bit ARGB pixels. The game's pictures are PNG files, read here or with
+// libpng, which keeps no state between pictures, so any thread may decode them; a file of any
+// other kind is refused with its kind. Start-up has the pictures it needs first decoded on a
+// thread of its own while the window and the sound start.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -10,12 +10,17 @@
 
 namespace plat {
 
-// No device takes a larger texture: the sides of every picture and movie frame are bounded by it.
+// No device takes a larger texture.
 inline constexpr int kLargestTextureSide = 16384;
-// Why a picture of this size is not shown: more than the largest texture holds (mostWidth x
-// mostHeight); empty when it fits.
-std::string sizeRefusal(int64_t width, int64_t height, int mostWidth = kLargestTextureSide,
-                        int mostHeight = kLargestTextureSide);
+// The largest picture read, a side in pixels: twice the largest the game ships (the 2048 x 2048
+// GUI atlas), above the largest screen it lays out (1920 x 1080) for a wallpaper. One such
+// picture costs 64 MB decoded, as much again as a texture, and its file at most as much: some
+// 200 MB in all, where a picture at the largest texture's side cost 2.2 GB.
+inline constexpr int kLargestPictureSide = 4096;
+// Why a picture of this size is not shown: more than the game takes (mostWidth x mostHeight);
+// empty when it fits.
+std::string sizeRefusal(int64_t width, int64_t height, int mostWidth = kLargestPictureSide,
+                        int mostHeight = kLargestPictureSide);
 
 struct BlockRelease {
   void operator()(uint32_t* pixels) const;
@@ -25,8 +30,9 @@ struct DecodedImage {
   std::unique_ptr<uint32_t[], BlockRelease> pixels;  // width × height 0xAARRGGBB, top row first
 };
 // False when the file cannot be read or holds no picture; with the reason in *why when the file
-// is there but refused (see InputFile), is larger than any picture a texture holds could be, or
-// holds a picture larger than the largest texture.
+// is there but refused (see InputFile), is larger than the largest picture's file could be, is
+// not a PNG file (its kind named), or declares a picture larger than the bound (refused from its
+// header, before anything is decoded).
 bool decodeImage(const std::string& path, DecodedImage& out, std::string* why = nullptr);
 
 // Writes ARGB pixels as a PNG file (screenshots, and the tools that make the game's pictures).
@@ -37,8 +43,5 @@ bool savePng(const std::string& pngPath, const uint32_t* argbPixels, int width, 
 void prefetchImages(const std::vector<std::string>& paths);
 // Waits for that thread and drops what it decoded that nobody took.
 void dropPrefetchedImages();
-
-// Ends the image library's loaders when a picture that is not a PNG file started them.
-void quitImageLibrary();
 
 }  // namespace plat

@@ -48,12 +48,13 @@ void setError(std::string* error, const std::string& text) {
   if (error) *error = text;
 }
 
-// Each frame is a texture's worth of pixels and several wait their turn: a movie whose frames no
-// texture of the device (or, headless, of any device) holds is refused before one is decoded.
+// Each frame is a texture's worth of pixels and several wait their turn: a movie whose frames are
+// larger than the bound, or than the device's textures, is refused before one is decoded.
 std::string frameSizeRefusal(const media::MovieDecoder& movie) {
   const int width = maxTextureWidth(), height = maxTextureHeight();  // 0 without a device
-  return sizeRefusal(movie.width(), movie.height(), width > 0 ? width : kLargestTextureSide,
-                     height > 0 ? height : kLargestTextureSide);
+  return sizeRefusal(movie.width(), movie.height(),
+                     std::min(width > 0 ? width : INT32_MAX, media::kLargestFrameSide),
+                     std::min(height > 0 ? height : INT32_MAX, media::kLargestFrameSide));
 }
 
 }  // namespace
@@ -92,6 +93,7 @@ bool VideoDecoder::hasAudio() const { return impl_->movie->hasAudio(); }
 bool VideoDecoder::nextFrame(std::vector<uint32_t>& argb, double* seconds) {
   return impl_->movie->nextFrame(argb, seconds);
 }
+std::string VideoDecoder::stopReason() const { return impl_->movie->stopReason(); }
 void VideoDecoder::takeAudio(int rate, int channels, std::vector<int16_t>& out) {
   impl_->movie->takeAudio(rate, channels, out);
 }
@@ -157,6 +159,7 @@ struct VideoPlayback::Impl {
   std::deque<QueuedFrame> queue;
   bool decodeDone = false;
   bool stopFlag = false;
+  std::string stopReason;  // set with decodeDone
 
   bool started = false;
   bool playing = false;
@@ -218,6 +221,7 @@ struct VideoPlayback::Impl {
       std::lock_guard<std::mutex> g(lock);
       if (!ok) {
         decodeDone = true;
+        stopReason = decoder->stopReason();
         return;
       }
       queue.push_back(std::move(f));
@@ -307,6 +311,8 @@ bool VideoPlayback::update() {
     p.textureGeneration = v.generation;
     if (!p.texture) return false;
   }
+  // The decoder gives every frame at the opened size; a frame of any other is never copied.
+  if (p.current.size() != static_cast<size_t>(p.width) * p.height) return false;
   void* pixels = nullptr;
   int pitch = 0;
   if (SDL_LockTexture(p.texture, nullptr, &pixels, &pitch) != 0) return false;
@@ -336,6 +342,10 @@ void VideoPlayback::present(bool force) {
 }
 
 int VideoPlayback::framesShown() const { return impl_->shown; }
+std::string VideoPlayback::stopReason() const {
+  std::lock_guard<std::mutex> g(impl_->lock);
+  return impl_->stopReason;
+}
 const std::vector<uint32_t>& VideoPlayback::currentPixels() const { return impl_->current; }
 int VideoPlayback::width() const { return impl_->width; }
 int VideoPlayback::height() const { return impl_->height; }

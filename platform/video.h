@@ -25,6 +25,8 @@ class VideoDecoder {
   // Decodes the next picture into argb (width × height, 0xAARRGGBB) with its time in seconds
   // from the start. False at the end of the movie or on a decoding error.
   bool nextFrame(std::vector<uint32_t>& argb, double* seconds);
+  // Why frames were left out or the movie ended early; empty when none were.
+  std::string stopReason() const;
   // The sound decoded since the last call, interleaved signed 16-bit at the rate and channel
   // count given; the first call switches sound decoding on. Empty without a sound track.
   void takeAudio(int rate, int channels, std::vector<int16_t>& out);
@@ -66,6 +68,8 @@ class VideoPlayback {
   void present(bool force = false);
 
   int framesShown() const;  // pictures taken into the texture so far
+  // Why the decoder left frames out or ended early; empty when it did not.
+  std::string stopReason() const;
   // The picture in the texture as ARGB pixels (for tests); empty before the first.
   const std::vector<uint32_t>& currentPixels() const;
   int width() const;

@@ -154,8 +154,20 @@ AVCodecContext* openCodec(AVStream* s) {
     return nullptr;
   }
   c->thread_count = 1;  // the callers already decode off the main thread
+  // A frame past the bound is refused by the decoder before its pixels are allocated.
+  c->max_pixels = kLargestFramePixels;
   if (avcodec_open2(c, codec, nullptr) < 0) avcodec_free_context(&c);
   return c;
+}
+
+// The streams' kinds and sizes, read from their first packets by decoders of FFmpeg's own: these
+// get the frame bound as well.
+int findStreamInfo(AVFormatContext* fmt) {
+  std::vector<AVDictionary*> options(fmt->nb_streams, nullptr);
+  for (AVDictionary*& o : options) av_dict_set_int(&o, "max_pixels", kLargestFramePixels, 0);
+  const int r = avformat_find_stream_info(fmt, options.data());
+  for (AVDictionary*& o : options) av_dict_free(&o);
+  return r;
 }
 
 // Decoded frames' sound as 16-bit interleaved samples at one rate and channel count. A frame in
@@ -231,6 +243,7 @@ class FfmpegDecoder final : public MovieDecoder {
   AVCodecContext* video = nullptr;
   AVCodecContext* audio = nullptr;
   int videoIndex = -1, audioIndex = -1;
+  int openedWidth = 0, openedHeight = 0;
   SwsContext* sws = nullptr;
   AVFrame* frame = nullptr;
   AVPacket* packet = nullptr;
@@ -239,6 +252,7 @@ class FfmpegDecoder final : public MovieDecoder {
   int64_t startPts = AV_NOPTS_VALUE;
   int framesOut = 0;
   bool inputDone = false;
+  std::string stopped;                        // the first frame that could not be decoded, and why
   std::unique_ptr<SoundConversion> soundOut;  // null while the sound is not asked for
   std::vector<int16_t> sound;
   std::unique_ptr<FileInput> input;  // outlives fmt, which reads through it
@@ -275,7 +289,7 @@ class FfmpegDecoder final : public MovieDecoder {
         return true;
       }
       if (packet->stream_index == videoIndex) {
-        avcodec_send_packet(video, packet);
+        noteError(avcodec_send_packet(video, packet));  // a broken packet is left out
         av_packet_unref(packet);
         return true;
       }
@@ -285,8 +299,10 @@ class FfmpegDecoder final : public MovieDecoder {
     return false;
   }
 
+  // Every frame at the size checked at open, whatever size the stream gives it later: the
+  // queue, the texture and the bound all count on that one size.
   bool toArgb(std::vector<uint32_t>& argb) {
-    const int w = video->width, h = video->height;
+    const int w = openedWidth, h = openedHeight;
     sws = sws_getCachedContext(sws, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format), w,
                                h, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!sws) return false;
@@ -302,8 +318,17 @@ class FfmpegDecoder final : public MovieDecoder {
     return true;
   }
 
-  int width() const override { return video->width; }
-  int height() const override { return video->height; }
+  // A frame past the bound is one the decoder refuses: the reason says so, for the log.
+  void noteError(int r) {
+    if (r >= 0 || r == AVERROR(EAGAIN) || r == AVERROR_EOF || !stopped.empty()) return;
+    stopped = "frame " + std::to_string(framesOut + 1) + " cannot be decoded (" + avError(r) +
+              "; a frame of more than " + std::to_string(kLargestFrameSide) + " x " +
+              std::to_string(kLargestFrameSide) + " pixels never is)";
+  }
+  std::string stopReason() const override { return stopped; }
+
+  int width() const override { return openedWidth; }
+  int height() const override { return openedHeight; }
   double framePeriod() const override { return period; }
   bool hasAudio() const override { return audio != nullptr; }
 
@@ -325,7 +350,10 @@ class FfmpegDecoder final : public MovieDecoder {
         if (seconds) *seconds = t;
         return true;
       }
-      if (r != AVERROR(EAGAIN)) return false;  // the end, or a broken stream
+      if (r != AVERROR(EAGAIN)) {  // the end, or a broken stream
+        noteError(r);
+        return false;
+      }
       if (!d.feed()) return false;
     }
   }
@@ -343,8 +371,7 @@ std::unique_ptr<MovieDecoder> openFfmpegDecoder(int fd, const std::string& name,
   auto d = std::make_unique<FfmpegDecoder>(fd);
   d->fmt = d->input->openFormat(name, kMovieKinds, error);
   if (!d->fmt) return nullptr;
-  int r = 0;
-  if ((r = avformat_find_stream_info(d->fmt, nullptr)) < 0) {
+  if (const int r = findStreamInfo(d->fmt); r < 0) {
     setError(error, avError(r));
     return nullptr;
   }
@@ -359,6 +386,8 @@ std::unique_ptr<MovieDecoder> openFfmpegDecoder(int fd, const std::string& name,
     setError(error, "no decoder for the video stream");
     return nullptr;
   }
+  d->openedWidth = d->video->width;
+  d->openedHeight = d->video->height;
   d->timeBase = av_q2d(vs->time_base);
   AVRational rate = av_guess_frame_rate(d->fmt, vs, nullptr);
   if (rate.num > 0 && rate.den > 0) d->period = av_q2d(av_inv_q(rate));
@@ -388,7 +417,7 @@ class FfmpegSoundDecoder final : public SoundDecoder {
   bool open(std::string* error) {
     fmt_ = input_.openFormat(name_, kSoundKinds, error);
     if (!fmt_) return false;
-    if (const int r = avformat_find_stream_info(fmt_, nullptr); r < 0) {
+    if (const int r = findStreamInfo(fmt_); r < 0) {  // a cover picture is a stream too
       setError(error, avError(r));
       return false;
     }

@@ -35,6 +35,8 @@ class MovieDecoder {
   // The next picture (width × height, 0xAARRGGBB) and its time from the start in seconds;
   // false at the end or on a decoding error.
   virtual bool nextFrame(std::vector<uint32_t>& argb, double* seconds) = 0;
+  // Why frames were left out or the movie ended early (the first reason); empty when none were.
+  virtual std::string stopReason() const = 0;
   // The sound decoded since the last call as interleaved signed 16-bit; the first call fixes
   // the rate and channels and switches sound decoding on.
   virtual void takeAudio(int rate, int channels, std::vector<int16_t>& out) = 0;
@@ -50,6 +52,13 @@ class SoundDecoder {
   // Back to the start; false when the file cannot be read again.
   virtual bool rewind() = 0;
 };
+
+// The largest movie frame, a side in pixels: the largest screen the game lays out (1920 x 1080)
+// with room to spare. Frames wait their turn in a queue, each also held by the decoder, the
+// converter and the texture, so a dozen copies of one frame (16 MB each at this size) are in
+// memory at once; at the largest texture's 16384 they were a gigabyte each.
+constexpr int kLargestFrameSide = 2048;
+constexpr int64_t kLargestFramePixels = int64_t{kLargestFrameSide} * kLargestFrameSide;
 
 // The sample rates of sound files, from the lowest of speech to the highest of studio masters.
 // A file that declares another is none: at 1 Hz a few kilobytes convert to gigabytes.
@@ -83,7 +92,7 @@ class MediaCodec {
 
 // Raised whenever a class above changes, so a module left from an older build is refused
 // instead of called through a different layout.
-constexpr int kMediaInterfaceVersion = 3;
+constexpr int kMediaInterfaceVersion = 4;
 
 }  // namespace media
 }  // namespace plat

@@ -1,7 +1,10 @@
 #include "base/csv_reader.h"
 
+#include <algorithm>
 #include <limits>
 
+#include "base/csv_rows.h"
+#include "base/format.h"
 #include "base/paths.h"
 #include "base/text.h"
 
@@ -9,6 +12,7 @@ namespace vh {
 
 void cCsvReader::load(std::wstring_view path) {
   releaseBuffer();
+  path_ = path;
   std::optional<std::string> bytes = readWholeFile(resolvePath(path));
   if (!bytes) return;
   data_ = std::move(*bytes);
@@ -17,6 +21,7 @@ void cCsvReader::load(std::wstring_view path) {
 
 void cCsvReader::loadFromMemory(std::string bytes) {
   releaseBuffer();
+  path_ = L"(memory)";
   data_ = std::move(bytes);
   ok = true;
 }
@@ -25,12 +30,31 @@ void cCsvReader::releaseBuffer() {
   data_.clear();
   data_.shrink_to_fit();
   position_ = 0;
+  records_ = 0;
+  refused_.clear();
   ok = false;
+}
+
+sLoadResult cCsvReader::refusal() const {
+  if (refused_.empty()) return sLoadResult::success();
+  return sLoadResult::malformed(wformat(L"ERROR: %s line %i: %s", path_, records_, refused_));
 }
 
 uint16_t cCsvReader::readRecord(bool keepEmptyFields) {
   fields.clear();
   if (position_ >= data_.size()) return 0;
+  ++records_;
+  // Measured before a field is made: a record past the bounds ends the data.
+  const std::string_view rest = std::string_view(data_).substr(position_);
+  const std::string_view record = rest.substr(0, rest.find('\r'));
+  const auto count = [record](char c) {
+    return static_cast<size_t>(std::count(record.begin(), record.end(), c));
+  };
+  refused_ = csvRecordRefusal(record.size() - count('\n'), count(';') + 1);  // LF is no part of a record
+  if (!refused_.empty()) {
+    position_ = data_.size();
+    return 0;
+  }
   std::string& pending = pending_;  // kept between records: no allocation per field
   pending.clear();
   bool comment = false;

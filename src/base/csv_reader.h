@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/load_result.h"
+
 namespace vh {
 
 // The fields of one line: a run of ';' counts as one separator, so empty fields vanish.
@@ -26,8 +28,11 @@ class cCsvReader {
 
   bool isAtEnd() const { return position_ >= data_.size(); }
   // Reads the next record into fields and returns their number (0 for a comment, an empty
-  // line with keepEmptyFields off, or at the end of the data). Fields have no length limit.
+  // line with keepEmptyFields off, or at the end of the data). A record past the bounds of
+  // csv_rows.h ends the data there: 0, and refusal() names it.
   uint16_t readRecord(bool keepEmptyFields);
+  // Success, or the record past the bounds that ended the data (the file and its record).
+  sLoadResult refusal() const;
 
   void releaseBuffer();
   void clearFields() { fields.clear(); }
@@ -42,6 +47,9 @@ class cCsvReader {
   std::string data_;
   uint64_t position_ = 0;
   std::string pending_;
+  std::wstring path_;
+  int records_ = 0;       // read so far, the one refused included
+  std::wstring refused_;  // why the data ended early
 };
 
 }  // namespace vh

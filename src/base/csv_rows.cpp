@@ -1,7 +1,9 @@
 #include "base/csv_rows.h"
 
+#include <algorithm>
 #include <cstring>
 
+#include "base/format.h"
 #include "base/text.h"
 
 namespace vh {
@@ -43,22 +45,45 @@ void cCsvRowReader::splitFields(std::string_view text) {
   fields.resize(count);
 }
 
+std::wstring csvRecordRefusal(size_t bytes, size_t fields) {
+  if (bytes > kMostCsvRecordBytes)
+    return wformat(L"a record of %llu bytes, more than the %llu a record may hold", bytes,
+                   kMostCsvRecordBytes);
+  if (fields > kMostCsvFields)
+    return wformat(L"a record of %llu fields, more than the %llu a record may hold", fields, kMostCsvFields);
+  return {};
+}
+
 bool cCsvRowReader::next() {
-  while (at_ < bytes_.size()) {
+  while (at_ < bytes_.size() && refused_.empty()) {
     const std::string_view text = nextLine();
     ++row_.line;
     if (text.empty() || text[0] == '#') continue;
+    const size_t fields = text.size() > kMostCsvRecordBytes
+                              ? 0
+                              : static_cast<size_t>(std::count(text.begin(), text.end(), ';')) + 1;
+    refused_ = csvRecordRefusal(text.size(), fields);
+    if (!refused_.empty()) {
+      row_.fields.clear();
+      return false;
+    }
     splitFields(text);
     if (!row_.fields.empty()) return true;
   }
   return false;
 }
 
-std::vector<sCsvRow> splitCsvRows(std::string_view bytes, bool keepEmptyFields) {
-  std::vector<sCsvRow> rows;
+sLoadResult cCsvRowReader::refusal(std::wstring_view file) const {
+  if (refused_.empty()) return sLoadResult::success();
+  return sLoadResult::malformed(wformat(L"ERROR: %s line %i: %s", std::wstring(file), row_.line, refused_));
+}
+
+sLoadResult splitCsvRows(std::string_view bytes, bool keepEmptyFields, std::wstring_view file,
+                         std::vector<sCsvRow>& rows) {
+  rows.clear();
   cCsvRowReader reader(bytes, keepEmptyFields);
   while (reader.next()) rows.push_back(reader.row());
-  return rows;
+  return reader.refusal(file);
 }
 
 }  // namespace vh

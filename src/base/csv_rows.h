@@ -7,7 +7,18 @@
 #include <string_view>
 #include <vector>
 
+#include "base/load_result.h"
+
 namespace vh {
+
+// What one record (a line) of a ';'-separated file may hold. The game's longest is under a
+// kilobyte of 70 fields; saves' lists make longer ones. A record's fields come out as wide
+// strings, several times its bytes: a file past either bound is refused at that record.
+constexpr size_t kMostCsvRecordBytes = size_t{1} << 20;
+constexpr size_t kMostCsvFields = 65535;  // what a record's field count can say
+
+// The refusal of a record past the bounds (line from 1, bytes, fields); empty when it fits.
+std::wstring csvRecordRefusal(size_t bytes, size_t fields);
 
 struct sCsvRow {
   int line = 0;
@@ -24,9 +35,12 @@ class cCsvRowReader {
  public:
   cCsvRowReader(std::string_view bytes, bool keepEmptyFields)
       : bytes_(bytes), keepEmptyFields_(keepEmptyFields) {}
-  // The next row that has fields; false at the end of the bytes.
+  // The next row that has fields; false at the end of the bytes, or at a record past the
+  // bounds, which refusal() then names.
   bool next();
   const sCsvRow& row() const { return row_; }
+  // Success, or the record past the bounds that ended the rows, with the file's name.
+  sLoadResult refusal(std::wstring_view file) const;
 
  private:
   std::string_view nextLine();
@@ -37,6 +51,7 @@ class cCsvRowReader {
   size_t at_ = 0;
   size_t nextLf_ = std::string_view::npos;  // where the next LF is, or the end when none is left
   sCsvRow row_;
+  std::wstring refused_;  // why the rows ended early
 };
 
 // The rows of cCsvRowReader for a range-for: each row lives until the loop moves on.
@@ -59,6 +74,7 @@ class cCsvRows {
   };
   cIterator begin() { return cIterator(reader_.next() ? &reader_ : nullptr); }
   sEnd end() const { return {}; }
+  sLoadResult refusal(std::wstring_view file) const { return reader_.refusal(file); }
 
  private:
   cCsvRowReader reader_;
@@ -66,7 +82,8 @@ class cCsvRows {
 
 inline cCsvRows csvRows(std::string_view bytes, bool keepEmptyFields) { return {bytes, keepEmptyFields}; }
 
-// Every row at once, for a reader that needs to look ahead.
-std::vector<sCsvRow> splitCsvRows(std::string_view bytes, bool keepEmptyFields);
+// Every row at once, for a reader that needs to look ahead; refused as cCsvRowReader refuses.
+sLoadResult splitCsvRows(std::string_view bytes, bool keepEmptyFields, std::wstring_view file,
+                         std::vector<sCsvRow>& rows);
 
 }  // namespace vh

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "base/format.h"
 #include "base/log.h"
 #include "base/paths.h"
 #include "base/text.h"
@@ -43,13 +44,23 @@ bool cIniFile::load(std::wstring_view path) {
     logLine(L"ERROR during opening INI file %s", fileName);
     return false;
   }
-  parseText(*data);
-  loaded = true;
+  if (!take(parseText(*data))) return false;
   logLine(L"Loaded");
   return true;
 }
 
-void cIniFile::parseText(std::string_view text) {
+// A refused file leaves nothing of itself in the store.
+bool cIniFile::take(sLoadResult parsed) {
+  refusal_ = std::move(parsed);
+  loaded = refusal_.ok();
+  if (!loaded) {
+    entries_.clear();
+    logFailure(refusal_);
+  }
+  return loaded;
+}
+
+sLoadResult cIniFile::parseText(std::string_view text) {
   if (size_t zero = text.find('\0'); zero != std::string_view::npos) text = text.substr(0, zero);
   std::string pending;    // comment lines waiting for the next entry
   std::string prefix;     // "Section/" of the current section
@@ -63,11 +74,21 @@ void cIniFile::parseText(std::string_view text) {
     pos = end + 1;
     ++lineNumber;
     if (line.empty()) continue;
+    auto refuse = [&](const wchar_t* what, size_t bytes, size_t most) {
+      return sLoadResult::malformed(
+          wformat(L"ERROR: INI file %s, line %i: %s of %llu bytes, more than the %llu an INI file may hold",
+                  fileName, lineNumber, what, bytes, most));
+    };
+    if (entries_.size() >= kMostEntries)
+      return sLoadResult::malformed(
+          wformat(L"ERROR: INI file %s, line %i: more than the %llu entries an INI file may hold", fileName,
+                  lineNumber, kMostEntries));
     if (line.front() == ';' || line.front() == '#') {
       pending.append(line);
       pending.append("\r\n");
     } else if (line.front() == '[') {
       // The last character goes whatever it is: "[Main" names the section "Mai".
+      if (line.size() > kMostNameBytes + 2) return refuse(L"a section name", line.size() - 2, kMostNameBytes);
       std::string name(line.size() >= 2 ? line.substr(1, line.size() - 2) : std::string_view());
       // A section's name is the part of a key before its first '/': a name holding '/', or a
       // character that starts a comment, a section or a value, would come back as other entries.
@@ -87,6 +108,9 @@ void cIniFile::parseText(std::string_view text) {
       size_t eq = line.find('=');
       if (eq == std::string_view::npos || skipping) continue;
       std::string_view keyName = trim(line.substr(0, eq));
+      std::string_view value = trim(line.substr(eq + 1));
+      if (keyName.size() > kMostNameBytes) return refuse(L"a key name", keyName.size(), kMostNameBytes);
+      if (value.size() > kMostValueBytes) return refuse(L"a value", value.size(), kMostValueBytes);
       // A key holding '/' would be read back as a section and its key.
       if (keyName.empty() || keyName.find('/') != std::string_view::npos) {
         logLine(L"INI file %s, line %i: key \"%s\" refused", fileName, lineNumber, fromCp1252(keyName));
@@ -94,19 +118,18 @@ void cIniFile::parseText(std::string_view text) {
         continue;
       }
       std::string key = prefix + std::string(keyName);
-      entries_[key] = sEntry{std::move(pending), std::string(trim(line.substr(eq + 1)))};
+      entries_[key] = sEntry{std::move(pending), std::string(value)};
       pending.clear();
     }
   }
+  return sLoadResult::success();
 }
 
 bool cIniFile::loadText(std::string_view text, std::wstring_view name) {
   entries_.clear();
   autoCreate_ = true;
   fileName = std::wstring(name);
-  parseText(text);
-  loaded = true;
-  return true;
+  return take(parseText(text));
 }
 
 std::string cIniFile::buildText() const {

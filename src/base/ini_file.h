@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/load_result.h"
+
 namespace vh {
 
 class cIniFile {
@@ -20,11 +22,21 @@ class cIniFile {
   cIniFile() = default;
   explicit cIniFile(std::wstring_view path);
 
+  // What one file may hold. The game's largest (consts.ini) has under a thousand entries of a few
+  // dozen characters; a file past these is refused whole, before its entries cost more than a
+  // few megabytes (each key is stored with its section's name).
+  static constexpr size_t kMostNameBytes = 256;    // a section's or a key's name
+  static constexpr size_t kMostValueBytes = 4096;  // a value
+  static constexpr size_t kMostEntries = 16384;    // sections and keys together
+
   // Reads the file (a game path: backslashes and any case work). False when it cannot be
-  // opened; the map is then empty but the file name is kept.
+  // opened, or is refused (logged with its line); the map is then empty but the file name is
+  // kept.
   bool load(std::wstring_view path);
   // The same from text already read; name is the file named in log lines.
   bool loadText(std::string_view text, std::wstring_view name);
+  // Why the last load or loadText refused the file; success when it did not.
+  const sLoadResult& refusal() const { return refusal_; }
   // Writes the whole store while it is loaded, through a temporary file and a rename, so a
   // failed save leaves the previous file intact. False when nothing was written.
   bool save();
@@ -63,12 +75,14 @@ class cIniFile {
  private:
   // The stored text of a key, inserting def first while auto-create is on; nothing when the
   // key is missing and auto-create is off.
-  void parseText(std::string_view text);
+  sLoadResult parseText(std::string_view text);
+  bool take(sLoadResult parsed);
   const std::string* lookup(std::string_view key, const std::string& def);
   void set(std::string_view key, std::string text);
 
   Entries entries_;
   bool autoCreate_ = true;
+  sLoadResult refusal_;
 };
 
 }  // namespace vh

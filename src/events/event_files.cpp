@@ -178,6 +178,10 @@ constexpr size_t kMaxAttributesPerElement = 64;
 // of nothing but empty elements or attributes would take 25 to 60 times.
 constexpr size_t kTreeBytesPerFileByte = 20;
 constexpr size_t kTreeBytesOfAnyFile = size_t{64} << 10;
+// And all the trees of a scenario's event files together, kept for the whole session: the
+// samples' take under a megabyte, a thousand times as many events some hundreds. Files of up to
+// 64 MiB are read, whose trees could take 20 times that each.
+constexpr size_t kTreeBytesOfAScenario = size_t{256} << 20;
 
 // A listed file's path in a message: room for any real install, cut where a name is made up.
 constexpr size_t kMaxShownPath = 400;
@@ -202,21 +206,34 @@ void toParserLineEnds(std::string& text) {
   text.resize(out);
 }
 
+// What the event files of a scenario have left of its bounds, used up file by file.
+struct sEventBudget {
+  size_t parts = kMaxEventParts;
+  size_t treeBytes = kTreeBytesOfAScenario;
+};
+
 // The document the parser would build, measured first: refused when it nests too deep, has an
-// element of too many attributes, would take more memory than its size allows or holds more
-// parts than the scenario has left (`partsLeft` of kMaxEventParts), which it then uses up.
-bool withinEventBounds(const std::string& paddedText, size_t fileBytes, size_t* partsLeft,
+// element of too many attributes, would take more memory than its size allows or than the
+// scenario has left, or holds more parts than the scenario has left; it then uses them up.
+bool withinEventBounds(const std::string& paddedText, size_t fileBytes, sEventBudget* left,
                        std::wstring* why) {
-  const size_t treeBytes = kTreeBytesPerFileByte * fileBytes + kTreeBytesOfAnyFile;
+  const size_t ownBytes = kTreeBytesPerFileByte * fileBytes + kTreeBytesOfAnyFile;
+  const size_t treeBytes = std::min(ownBytes, left->treeBytes);
   const sXmlShape shape =
-      measureXml(paddedText.c_str(), {kMaxXmlDepth, *partsLeft, kMaxAttributesPerElement, treeBytes});
+      measureXml(paddedText.c_str(), {kMaxXmlDepth, left->parts, kMaxAttributesPerElement, treeBytes});
+  size_t* partsLeft = &left->parts;
   using ePast = sXmlShape::ePast;
   if (shape.past == ePast::Depth)
     *why = wformat(L"elements nested more than %i deep at line %i", kMaxXmlDepth, shape.line);
   if (shape.past == ePast::Attributes)
     *why = wformat(L"an element with more than %llu attributes at line %i", kMaxAttributesPerElement,
                    shape.line);
-  if (shape.past == ePast::Bytes)
+  if (shape.past == ePast::Bytes && treeBytes < ownBytes)
+    *why = wformat(
+        L"more elements, attributes and texts than the event files of a scenario may hold in all: their "
+        L"trees would take more than %llu bytes, from line %i; the files listed before it take %llu",
+        kTreeBytesOfAScenario, shape.line, kTreeBytesOfAScenario - left->treeBytes);
+  else if (shape.past == ePast::Bytes)
     *why = wformat(
         L"more elements, attributes and texts than a file of %llu bytes may hold: their tree would take "
         L"more than %llu bytes, %llu times the file's size and %llu more, from line %i",
@@ -231,18 +248,19 @@ bool withinEventBounds(const std::string& paddedText, size_t fileBytes, size_t* 
   }
   if (shape.past != ePast::None) return false;
   *partsLeft -= shape.parts;
+  left->treeBytes -= std::min(shape.bytes, left->treeBytes);
   return true;
 }
 
 // Parses a listed file; on a failure the reason, with the line where the parser has one.
-std::unique_ptr<TiXmlDocument> parseEventFile(const std::filesystem::path& file, size_t* partsLeft,
+std::unique_ptr<TiXmlDocument> parseEventFile(const std::filesystem::path& file, sEventBudget* left,
                                               std::wstring* why) {
   std::optional<std::string> text = readEventFile(file, why);
   if (!text) return nullptr;
   toParserLineEnds(*text);
   const size_t fileBytes = text->size();
   padXmlText(*text);
-  if (!withinEventBounds(*text, fileBytes, partsLeft, why)) return nullptr;
+  if (!withinEventBounds(*text, fileBytes, left, why)) return nullptr;
   auto doc = std::make_unique<TiXmlDocument>(file.string().c_str());
   doc->Parse(text->c_str(), nullptr, TIXML_DEFAULT_ENCODING);
   if (!doc->Error()) return doc;
@@ -273,7 +291,7 @@ sLoadResult cEventsManager::loadEventFiles(const std::filesystem::path& scenario
   std::istringstream in(*listText);
   std::string raw;
   int lineNo = 0;
-  size_t partsLeft = kMaxEventParts;
+  sEventBudget left;
   while (std::getline(in, raw)) {
     ++lineNo;
     while (!raw.empty() && (raw.back() == '\r' || raw.back() == ' ' || raw.back() == '\t')) raw.pop_back();
@@ -282,7 +300,7 @@ sLoadResult cEventsManager::loadEventFiles(const std::filesystem::path& scenario
     std::wstring listed = withinScenario(fromUtf8(raw.substr(start)), scenarioFolder);
     std::wstring why;
     std::optional<std::filesystem::path> file = fileInsideFolder(scenarioFolder, listed, &why);
-    std::unique_ptr<TiXmlDocument> doc = file ? parseEventFile(*file, &partsLeft, &why) : nullptr;
+    std::unique_ptr<TiXmlDocument> doc = file ? parseEventFile(*file, &left, &why) : nullptr;
     if (!doc) {
       // The name as an excerpt: a listed name may be thousands of characters, and the dialog
       // would push the file and the reason after it off the screen.

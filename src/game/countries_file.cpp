@@ -193,6 +193,7 @@ sLoadResult readRows(std::wstring_view folderFormat, std::wstring_view scenarioN
       logLine(L"Added country %s (ID: %i, AllianceID: %i)", list.back()->getDisplayName(), list.back()->id,
               list.back()->alliance);
   }
+  if (sLoadResult r = reader.refusal(); !r) return r;
   return sLoadResult::success();
 }
 

@@ -504,7 +504,8 @@ sLoadResult cGra::loadInfoIni(std::wstring_view folderFormat) {
   cIniFile ini;
   const std::wstring file = fillPathPattern(folderFormat, L"Info.ini");
   // Without it every key would be its default and the load would fail later on "month 0".
-  if (!ini.load(file))
+  if (!ini.load(file) && !ini.refusal().ok()) return ini.refusal();
+  if (!ini.loaded)
     return sLoadResult::cannotOpen(wformat(
         L"ERROR: %s is missing or cannot be read: the folder holds no game", pathToWide(resolvePath(file))));
   return applyInfoIni(ini, *this);

@@ -24,6 +24,8 @@ bool cVideoPlayer::open(const std::wstring& gamePath) {
     return false;
   }
   playback_->setVolume(volume_);
+  file_ = real;
+  toldStop_ = false;
   return true;
 }
 
@@ -35,7 +37,16 @@ void cVideoPlayer::stop() {
   if (playback_) playback_->stop();
 }
 
-bool cVideoPlayer::isPlaying() { return playback_ && playback_->isPlaying(); }
+bool cVideoPlayer::isPlaying() {
+  if (!playback_) return false;
+  if (playback_->isPlaying()) return true;
+  // Frames the decoder refused (past the bound, or broken): the movie ended there, said once.
+  if (const std::string why = playback_->stopReason(); !why.empty() && !toldStop_) {
+    toldStop_ = true;
+    logFileRefusal(file_, widen(why));
+  }
+  return false;
+}
 
 void cVideoPlayer::setVolume(int percent) {
   if (!playback_) return;

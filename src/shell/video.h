@@ -2,6 +2,7 @@
 // cVideoPlayer: one movie file played into the game window, stretched over it. The intro and
 // the credits each create one, poll it until the movie ends or the player skips it, and
 // destroy it. Main thread only.
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -38,6 +39,8 @@ class cVideoPlayer : public iMoviePlayer {
 
  private:
   std::unique_ptr<plat::VideoPlayback> playback_;
+  std::filesystem::path file_;  // the one playing, named when its frames are refused
+  bool toldStop_ = false;
   int volume_ = 0;
 };
 

@@ -766,6 +766,7 @@ sLoadResult cConvoysManager::load(std::wstring_view pathPattern) {
     if (sLoadResult r = readRoute(row, path, line, c.route); !r) return r;
     read[static_cast<size_t>(row.owner - 1)].push_back(std::move(c));
   }
+  if (sLoadResult r = reader.refusal(); !r) return r;
   convoys = std::move(read);
   results.assign(static_cast<size_t>(countries), {});
   return sLoadResult::success();

@@ -476,7 +476,8 @@ sLoadResult readLandUnitsText(std::string_view bytes, std::wstring_view file, La
   list.clear();
   const std::span<const LandCol> columns = landColumns();
   std::unordered_set<int> listed;  // the IDs so far: a repeated one found in one look
-  for (const sCsvRow& row : csvRows(bytes, false)) {
+  cCsvRows rows(bytes, false);
+  for (const sCsvRow& row : rows) {
     if (row.fields.size() < kLandValues) {
       skipShortRow(warnings, file, row, kLandValues);
       continue;
@@ -511,6 +512,7 @@ sLoadResult readLandUnitsText(std::string_view bytes, std::wstring_view file, La
     list.push_back(std::move(u));
     if (c) c->assignUnit(list.back().get());
   }
+  if (sLoadResult r = rows.refusal(file); !r) return r;
   return sLoadResult::success();
 }
 
@@ -552,7 +554,8 @@ sLoadResult readAirUnitsText(std::string_view bytes, std::wstring_view file, Air
   const std::span<const AirCol> columns = airColumns();
   std::vector<std::wstring> invalid;
   std::unordered_set<int> listed;  // the IDs so far: a repeated one found in one look
-  for (const sCsvRow& row : csvRows(bytes, false)) {
+  cCsvRows rows(bytes, false);
+  for (const sCsvRow& row : rows) {
     if (row.fields.size() < kAirValues) {
       skipShortRow(warnings, file, row, kAirValues);
       continue;
@@ -587,6 +590,7 @@ sLoadResult readAirUnitsText(std::string_view bytes, std::wstring_view file, Air
     logLine(L"Air unit %s (ID=%i CountryID=%i) added", t.name, t.id, t.ownerId);
     if (c) c->assignUnit(list.back().get());
   }
+  if (sLoadResult r = rows.refusal(file); !r) return r;
   if (!invalid.empty()) {
     logLine(L"Invalid entries from air_units.csv:");
     for (const std::wstring& s : invalid) logLine(L"%s", s);
@@ -646,7 +650,8 @@ std::string airSpottedText(const cModel& model) {
 sLoadResult readAirSpottedText(std::string_view bytes, std::wstring_view file, AirUnitList& list,
                                Warnings* warnings) {
   std::vector<bool> given(list.size(), false);  // units sharing an ID take the rows in turn
-  for (const sCsvRow& row : csvRows(bytes, false)) {
+  cCsvRows rows(bytes, false);
+  for (const sCsvRow& row : rows) {
     sSpottedRow r;
     if (sLoadResult read =
             readCsvRow(std::span<const SpottedCol>(kSpottedColumns), row.fields, r, file, row.line);
@@ -662,6 +667,7 @@ sLoadResult readAirSpottedText(std::string_view bytes, std::wstring_view file, A
     given[i] = true;
     list[i]->spottedLevel = r.level;
   }
+  if (sLoadResult r = rows.refusal(file); !r) return r;
   return sLoadResult::success();
 }
 
@@ -695,7 +701,8 @@ sLoadResult readNavalUnitsText(std::string_view bytes, std::wstring_view file, S
                                Warnings* warnings) {
   list.clear();
   const std::span<const ShipCol> columns = shipColumns();
-  for (const sCsvRow& row : csvRows(bytes, false)) {
+  cCsvRows rows(bytes, false);
+  for (const sCsvRow& row : rows) {
     if (row.fields.size() < kShipValues) {
       skipShortRow(warnings, file, row, kShipValues);
       continue;
@@ -717,6 +724,7 @@ sLoadResult readNavalUnitsText(std::string_view bytes, std::wstring_view file, S
     logLine(L"Naval unit %s (ID=%i CountryID=%i) added", t.name, t.id, t.ownerId);
     if (c) c->assignUnit(list.back().get());
   }
+  if (sLoadResult r = rows.refusal(file); !r) return r;
   return sLoadResult::success();
 }
 
@@ -768,7 +776,8 @@ sLoadResult readCommandersText(std::string_view bytes, std::wstring_view file, C
                                Warnings* warnings) {
   const std::span<const CommanderCol> columns = commanderColumns();
   CommanderList read;
-  for (const sCsvRow& row : csvRows(bytes, false)) {
+  cCsvRows rows(bytes, false);
+  for (const sCsvRow& row : rows) {
     if (row.fields.size() < columns.size()) {
       skipShortRow(warnings, file, row, columns.size());
       continue;
@@ -779,6 +788,7 @@ sLoadResult readCommandersText(std::string_view bytes, std::wstring_view file, C
     logLine(L"Added commander %s (ID=%i CountryID=%i)", c->name, c->id, c->countryId);
     read.push_back(std::move(c));
   }
+  if (sLoadResult r = rows.refusal(file); !r) return r;
   list = std::move(read);
   return sLoadResult::success();
 }
@@ -805,7 +815,8 @@ sLoadResult writeCommanders(std::wstring_view folder, const CommanderList& list)
 
 sLoadResult readUnitNamesText(std::string_view bytes, std::wstring_view file, cModel& model,
                               Warnings* warnings) {
-  std::vector<sCsvRow> rows = splitCsvRows(bytes, true);
+  std::vector<sCsvRow> rows;
+  if (sLoadResult r = splitCsvRows(bytes, true, file, rows); !r) return r;
   auto header = std::find_if(rows.begin(), rows.end(), [](const sCsvRow& r) { return r.fields[0].empty(); });
   if (header == rows.end())
     return sLoadResult::malformed(
@@ -877,7 +888,8 @@ sLoadResult readTemporaryVisibleText(std::string_view bytes, std::wstring_view f
     warn(warnings, wformat(L"WARNING: %s line %i: %s; the line is skipped", std::wstring(file), line,
                            std::wstring(why)));
   };
-  for (const sCsvRow& row : csvRows(bytes, true)) {
+  cCsvRows rows(bytes, true);
+  for (const sCsvRow& row : rows) {
     const std::vector<std::wstring>& f = row.fields;
     if (!f[0].empty() && f[0][0] == L'\0') {
       logLine(L"Invalid line in temporary_visible.csv");
@@ -913,6 +925,7 @@ sLoadResult readTemporaryVisibleText(std::string_view bytes, std::wstring_view f
     if (!h->unit || !current) continue;
     current->spottedEnemies.emplace(h->unit, level);  // the first level read stays
   }
+  if (sLoadResult r = rows.refusal(file); !r) return r;
   return sLoadResult::success();
 }
 

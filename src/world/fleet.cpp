@@ -405,7 +405,8 @@ sLoadResult readFleetsText(std::string_view bytes, std::wstring_view fileName, i
                            std::vector<std::wstring>* warnings) {
   const std::span<const FleetCol> columns = fleetColumns();
   std::vector<std::unique_ptr<cFleet>> read;
-  for (const sCsvRow& row : csvRows(bytes, false)) {
+  cCsvRows rows(bytes, false);
+  for (const sCsvRow& row : rows) {
     auto fail = [&](const std::wstring& text) {
       return sLoadResult::malformed(
           wformat(L"ERROR: %s line %i: %s", std::wstring(fileName), row.line, text));
@@ -431,6 +432,7 @@ sLoadResult readFleetsText(std::string_view bytes, std::wstring_view fileName, i
             fleet->seaNodeId);
     read.push_back(std::move(fleet));
   }
+  if (sLoadResult r = rows.refusal(fileName); !r) return r;
   fleets = std::move(read);
   return sLoadResult::success();
 }

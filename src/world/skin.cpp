@@ -403,6 +403,7 @@ void readCountryColors(std::wstring_view scenarioCountries, std::wstring_view sk
       if (id <= 0 || id > countryCount) continue;
       skin.colors[id - 1] = {hexColor(f[colorField]), hexColor(f[colorField + 1])};
     }
+    if (sLoadResult r = csv.refusal(); !r) logFailure(r);
   };
   pass(scenarioCountries, 5, 3, false);
   pass(skinCountries, 4, 2, true);

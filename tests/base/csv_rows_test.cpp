@@ -2,7 +2,9 @@
 // row read into the storage of a longer or shorter one before it.
 #include <gtest/gtest.h>
 
+#include "base/csv_reader.h"
 #include "base/csv_rows.h"
+#include "base/text.h"
 
 using namespace vh;
 
@@ -65,7 +67,9 @@ TEST(CsvRows, LinesFieldsAndNumbers) {
   for (const auto& c : cases) {
     EXPECT_EQ(readAll(c.bytes, c.keep), c.want) << c.name;
     Rows all;
-    for (const sCsvRow& row : splitCsvRows(c.bytes, c.keep)) all.push_back({row.line, row.fields});
+    std::vector<sCsvRow> rows;
+    EXPECT_TRUE(splitCsvRows(c.bytes, c.keep, L"t.csv", rows)) << c.name;
+    for (const sCsvRow& row : rows) all.push_back({row.line, row.fields});
     EXPECT_EQ(all, c.want) << c.name << " (every row at once)";
   }
 }
@@ -76,4 +80,46 @@ TEST(CsvRows, AReaderStopsAtTheEndAndStaysThere) {
   EXPECT_EQ(reader.row().fields, (std::vector<std::wstring>{L"a", L"b"}));
   EXPECT_FALSE(reader.next());
   EXPECT_FALSE(reader.next());
+}
+
+// A record past the bounds ends the rows there, refused with the file and the line, before its
+// fields are made: a line of 16 MB would take hundreds of megabytes as wide fields.
+TEST(CsvRows, ARecordPastTheBoundsIsRefusedWithTheFileAndTheLine) {
+  const std::string longest(kMostCsvRecordBytes, 'x');
+  const std::string mostFields(kMostCsvFields - 1, ';');
+  const struct {
+    const char* what;
+    std::string bytes;
+    const wchar_t* why;  // null: read
+  } cases[] = {
+      {"a 16 MB line", "a;b\n" + std::string(16u << 20, ';') + "\nc\n",
+       L"ERROR: t.csv line 2: a record of 16777216 bytes, more than the 1048576 a record may hold"},
+      {"a long field", "a\r\n" + longest + "y\r\n",
+       L"ERROR: t.csv line 2: a record of 1048577 bytes, more than the 1048576 a record may hold"},
+      {"too many fields", "a\n\n" + mostFields + ";\n",
+       L"ERROR: t.csv line 3: a record of 65536 fields, more than the 65535 a record may hold"},
+      {"at the bounds", longest + "\n" + mostFields + "\n", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const bool keep : {false, true}) {
+      std::vector<sCsvRow> rows;
+      const sLoadResult result = splitCsvRows(c.bytes, keep, L"t.csv", rows);
+      if (!c.why) {
+        EXPECT_TRUE(result) << toUtf8(result.message);
+        EXPECT_EQ(rows.size(), keep ? 2u : 1u);
+        continue;
+      }
+      EXPECT_EQ(result.failure, eLoadFailure::Malformed);
+      EXPECT_EQ(result.message, c.why);
+      EXPECT_EQ(rows.size(), 1u);  // the rows before it
+    }
+    cCsvReader reader;
+    std::string bytes = c.bytes;
+    for (size_t at = 0; (at = bytes.find('\n', at)) != std::string::npos; at += 2)
+      bytes.replace(at, 1, "\r\n");
+    reader.loadFromMemory(bytes);
+    while (!reader.isAtEnd()) reader.readRecord(true);
+    EXPECT_EQ(reader.refusal().ok(), c.why == nullptr) << toUtf8(reader.refusal().message);
+  }
 }

@@ -182,3 +182,43 @@ TEST(IniFileTest, EntriesSurviveASaveAndReload) {
   EXPECT_EQ(c.getInt("Main/B", 0), 2);
   EXPECT_FALSE(c.hasKey("Main/;x/A"));
 }
+
+// Names, values and entries past what an INI file may hold: the whole file is refused with its
+// line before the rest is stored, so a file of a few megabytes costs no more than a few.
+TEST(IniFile, AFilePastTheBoundsIsRefusedWithItsLine) {
+  std::string manyKeys = "[Main]\n";
+  for (size_t i = 0; i < cIniFile::kMostEntries; ++i) manyKeys += "K" + std::to_string(i) + "=1\n";
+  const struct {
+    const char* what;
+    std::string text;
+    const wchar_t* why;  // null: read
+  } cases[] = {
+      {"a long section name", "[A]\nX=1\n[" + std::string(16000, 'S') + "]\nK=1\n",
+       L"ERROR: INI file t.ini, line 3: a section name of 16000 bytes, more than the 256 an INI file may "
+       L"hold"},
+      {"a long key name", "[A]\n" + std::string(257, 'K') + "=1\n",
+       L"ERROR: INI file t.ini, line 2: a key name of 257 bytes, more than the 256 an INI file may hold"},
+      {"a long value", "[A]\nK=" + std::string(4097, 'v') + "\n",
+       L"ERROR: INI file t.ini, line 2: a value of 4097 bytes, more than the 4096 an INI file may hold"},
+      {"too many entries", manyKeys,
+       L"ERROR: INI file t.ini, line 16385: more than the 16384 entries an INI file may hold"},
+      {"names and a value at the bounds",
+       "[" + std::string(256, 'S') + "]\n" + std::string(256, 'K') + "=" + std::string(4096, 'v') + "\n",
+       nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    cIniFile ini;
+    const bool read = ini.loadText(c.text, L"t.ini");
+    if (!c.why) {
+      EXPECT_TRUE(read);
+      EXPECT_EQ(ini.entries().size(), 2u);
+      continue;
+    }
+    EXPECT_FALSE(read);
+    EXPECT_FALSE(ini.loaded);
+    EXPECT_TRUE(ini.entries().empty());
+    EXPECT_EQ(ini.refusal().failure, eLoadFailure::Malformed);
+    EXPECT_EQ(ini.refusal().message, c.why);
+  }
+}

@@ -32,6 +32,19 @@ namespace {
 
 fs::path fixtures() { return fs::path(vhtest::sourceDir()) / "tests" / "fixtures" / "events"; }
 
+// The sample's events repeated to at least this many bytes, as one file; empty when the sample
+// has none.
+std::string sampleEvents(size_t bytes) {
+  const std::string sample =
+      vhtest::readFile(fs::path(vhtest::sourceDir()) / "data/scenarios/Sample1939/events/war_1939.xml");
+  const size_t from = sample.find("<event "), to = sample.rfind("</events>");
+  if (from == std::string::npos || to == std::string::npos || to <= from) return {};
+  std::string xml = "<events>";
+  xml.reserve(bytes + (64u << 10));
+  while (xml.size() < bytes) xml += sample.substr(from, to - from);
+  return xml + "</events>";
+}
+
 struct sLoaded {
   sLoadResult result;
   std::vector<std::wstring> lines;
@@ -264,27 +277,42 @@ TEST(EventFiles, AFileOfMoreElementsThanAScenarioHoldsIsRefusedUnparsed) {
   sLoaded l = loadFolder(m, dir.path());
   EXPECT_EQ(l.result.failure, eLoadFailure::Malformed);
   const std::wstring& text = l.result.message;
+  // Their trees would take more than a scenario's events may before the parts run out.
   EXPECT_NE(
       text.find(pathToWide(dir / "events.xml") + L": more elements, attributes and texts than the event "
-                                                 L"files of a scenario hold (3840064"),
+                                                 L"files of a scenario may hold in all"),
       std::wstring::npos)
       << toUtf8(text);
   EXPECT_NE(text.find(L"from line 2"), std::wstring::npos) << toUtf8(text);
   EXPECT_EQ(m.documentCount(), 0u);
 }
 
+// Events as authors write them take 8 to 10 times their size as trees, kept for the session: a
+// scenario's files together may take a bounded amount, the file that crosses it is named, and
+// the files before it are counted in.
+TEST(EventFiles, FilesWhoseTreesTakeMoreThanAScenarioMayInAllAreRefused) {
+  vhtest::TempDir dir;
+  vhtest::writeFile(dir / "event_files.txt", "small.xml\nlarge.xml\n");
+  vhtest::writeFile(dir / "small.xml", sampleEvents(1u << 20));
+  vhtest::writeFile(dir / "large.xml", sampleEvents(40u << 20));
+  cEventsManager m;
+  const sLoadResult result = m.loadEventFiles(dir.path());
+  EXPECT_EQ(result.failure, eLoadFailure::Malformed);
+  EXPECT_NE(
+      result.message.find(pathToWide(dir / "event_files.txt") + L":2: " + pathToWide(dir / "large.xml") +
+                          L": more elements, attributes and texts than the event files of a scenario "
+                          L"may hold in all: their trees would take more than 268435456 bytes"),
+      std::wstring::npos)
+      << toUtf8(result.message);
+  EXPECT_NE(result.message.find(L"; the files listed before it take "), std::wstring::npos);
+}
+
 // Elements, attributes and texts of a few bytes each in the file take a few hundred each in the
 // parser's tree: a file whose tree would take many times its size is refused before anything is
 // built, while events as authors write them, indented or not, are read.
 TEST(EventFiles, AFileWhoseTreeWouldTakeManyTimesItsSizeIsRefusedUnparsed) {
-  const std::string sample =
-      vhtest::readFile(fs::path(vhtest::sourceDir()) / "data/scenarios/Sample1939/events/war_1939.xml");
-  const size_t from = sample.find("<event "), to = sample.rfind("</events>");
-  ASSERT_NE(from, std::string::npos);
-  ASSERT_NE(to, std::string::npos);
-  std::string events = "<events>";
-  while (events.size() < (1u << 20)) events += sample.substr(from, to - from);
-  events += "</events>";
+  const std::string events = sampleEvents(1u << 20);
+  ASSERT_GT(events.size(), 1u << 20);
   std::string unindented;  // the same events on one line
   for (char c : events)
     if (c != '\n' &&

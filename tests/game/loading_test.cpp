@@ -775,7 +775,17 @@ TEST(Loading, PercentInThePathMissingInfoAndHugeNames) {
                     "[Save]\nGameMonth=9\nScenarioName=" + std::string(10 << 20, 'x') + "/\n");
   r = vh::loadGameHeadless({vh::folderPattern(vh::pathToWide(copy)), vh::LM_SAVED_GAME}, game);
   EXPECT_FALSE(r.ok());
-  EXPECT_NE(r.message.find(L"Save/ScenarioName"), std::wstring::npos);
+  // Past what a value of an INI file may hold: refused with the file and the line.
+  EXPECT_EQ(r.failure, vh::eLoadFailure::Malformed);
+  EXPECT_NE(r.message.find(L"Info.ini, line 3: a value of 10485761 bytes"), std::wstring::npos)
+      << vh::toUtf8(r.message);
+  EXPECT_LT(r.message.size(), 1000u);
+  EXPECT_EQ(game, nullptr);
+  // Within it, the name itself is refused.
+  vhtest::writeFile(copy / "Info.ini", "[Save]\nGameMonth=9\nScenarioName=" + std::string(4000, 'x') + "/\n");
+  r = vh::loadGameHeadless({vh::folderPattern(vh::pathToWide(copy)), vh::LM_SAVED_GAME}, game);
+  EXPECT_FALSE(r.ok());
+  EXPECT_NE(r.message.find(L"Save/ScenarioName"), std::wstring::npos) << vh::toUtf8(r.message);
   EXPECT_LT(r.message.size(), 1000u);
   EXPECT_EQ(game, nullptr);
   fs::current_path(old);

@@ -89,6 +89,9 @@ TEST_F(MenusTest, BrokenFolderIsLeftOutWithALogLineAndTutorialsGoToTheirOwnList)
   writeInfo(scenarios / "Lesson", "Lesson one", 3);
   vhtest::writeFile(scenarios / "Lesson/tutorial.csv", "");
   vhtest::writeFile(scenarios / "stray.txt", "not a folder");
+  // Handed over: an Info.ini past the bounds of an INI file.
+  fs::create_directories(scenarios / "Aardvark");
+  vhtest::writeFile(scenarios / "Aardvark/Info.ini", "[" + std::string(16000, 'S') + "]\nName=x\n");
 
   selectedScenarioName() = L"Beta war";
   openScenarioList(SCENARIO_LIST_SINGLE);
@@ -107,6 +110,10 @@ TEST_F(MenusTest, BrokenFolderIsLeftOutWithALogLineAndTutorialsGoToTheirOwnList)
   const std::wstring log = vhtest::readLogText();
   EXPECT_NE(log.find(L"Left out Broken"), std::wstring::npos);
   EXPECT_NE(log.find(L"Left out Unreadable"), std::wstring::npos);
+  EXPECT_NE(
+      log.find(L"ERROR: INI file data\\scenarios\\Aardvark\\Info.ini, line 1: a section name of 16000 bytes"),
+      std::wstring::npos);
+  EXPECT_NE(log.find(L"Left out Aardvark"), std::wstring::npos);
 
   openScenarioList(SCENARIO_LIST_TUTORIAL);
   menu = static_cast<cScenarioListMenu*>(currentMenu());

@@ -141,25 +141,25 @@ TEST_F(ImageTest, BrokenFilesAreRefused) {
   const uLong crc = crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(&huge[12]), 17);
   for (int i = 0; i < 4; ++i) huge[29 + i] = static_cast<char>((crc >> (24 - 8 * i)) & 0xFF);
   huge += bytes.substr(33);
-  // A real picture one pixel wider than the largest texture.
-  const int wide = plat::kLargestTextureSide + 1;
+  // A real picture one pixel wider than the largest picture.
+  const int wide = plat::kLargestPictureSide + 1;
   const std::vector<uint32_t> line(static_cast<size_t>(wide), 0xFF808080u);
   ASSERT_TRUE(plat::savePng(file("wide.png"), line.data(), wide, 1));
   // A file of more bytes than the pixels of the largest texture and any headers: sparse, so
   // nothing is written, and a reader that allocated it whole would take over a gigabyte.
   const std::string sparse = write("sparse.png", "");
   fs::resize_file(sparse,
-                  uint64_t{plat::kLargestTextureSide} * plat::kLargestTextureSide * 4 + (uint64_t{64} << 20));
+                  uint64_t{plat::kLargestPictureSide} * plat::kLargestPictureSide * 4 + (uint64_t{64} << 20));
   const struct {
     std::string path;
     const char* why;  // the reason given, when there is one
   } cases[] = {
       {write("cut.png", bytes.substr(0, bytes.size() / 2)), nullptr},
       {write("flipped.png", flipped), nullptr},
-      {write("huge.png", huge),
-       "100000 x 100000 pixels, more than the largest texture holds (16384 x 16384)"},
-      {file("wide.png"), "16385 x 1 pixels, more than the largest texture holds (16384 x 16384)"},
-      {sparse, "1140850688 bytes, more than a picture the largest texture holds takes (1090535424 bytes)"},
+      {write("huge.png", huge), "100000 x 100000 pixels, more than the game takes (4096 x 4096)"},
+      {file("wide.png"), "4097 x 1 pixels, more than the game takes (4096 x 4096)"},
+      {sparse,
+       "134217728 bytes, more than the file of the largest picture the game takes can be (83890176 bytes)"},
       {write("text.png", "not a picture at all"), nullptr},
       {write("empty.png", ""), nullptr},
       {file("missing.png"), nullptr},
@@ -213,41 +213,77 @@ TEST_F(ImageTest, TransparentColourAfterTheDataReadsAsLibpngReadsIt) {
   if (libpngReads) expectSamePicture(file("late.png"));
 }
 
-// Pictures of other kinds go through the image library, loaded by the first of them.
-TEST_F(ImageTest, PicturesOtherThanPngReadThroughTheImageLibrary) {
-  const int width = 5, height = 3, stride = 16;  // 15 bytes a line, padded to four
-  std::string bmp = "BM";
-  auto le = [&bmp](uint32_t v, int bytes) {
-    for (int i = 0; i < bytes; ++i) bmp.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+// A few bytes that declare a picture of gigabytes. Every kind but PNG is refused by its first
+// bytes, whatever the file is called; a PNG file past the bound is refused from its header.
+TEST_F(ImageTest, PicturesOfOtherKindsOrPastTheBoundAreRefusedBeforeDecoding) {
+  auto le = [](std::string& s, uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
   };
-  le(54 + stride * height, 4);
-  le(0, 4);
-  le(54, 4);
-  le(40, 4);
-  le(width, 4);
-  le(height, 4);
-  le(1, 2);
-  le(24, 2);
-  for (int i = 0; i < 6; ++i) le(0, 4);
-  // Lines bottom up, blue, green, red.
-  for (int y = height - 1; y >= 0; --y) {
-    for (int x = 0; x < width; ++x) {
-      bmp.push_back(static_cast<char>(x * 50));
-      bmp.push_back(static_cast<char>(y * 100));
-      bmp.push_back(static_cast<char>(200 - x * 10 - y));
-    }
-    bmp.push_back('\0');
+  auto be = [](std::string& s, uint32_t v) {
+    for (int i = 3; i >= 0; --i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+  };
+  std::string bmp = "BM";  // 16000 x 16000 at 24 bits, no pixels
+  for (uint32_t v : {70u, 0u, 54u, 40u, 16000u, 16000u}) le(bmp, v, 4);
+  le(bmp, 1, 2);
+  le(bmp, 24, 2);
+  for (int i = 0; i < 6; ++i) le(bmp, 0, 4);
+  std::string qoi = "qoif";
+  be(qoi, 16000);
+  be(qoi, 16000);
+  qoi += std::string("\x04\0\0\0\0\0\0\0\0\x01", 10);
+  std::string gif = "GIF89a";
+  le(gif, 65535, 2);
+  le(gif, 65535, 2);
+  gif += std::string("\0\0\0,\0\0\0\0\xFF\xFF\xFF\xFF\0\x02\x02\x44\x01\0;", 21);
+  std::string xcf("gimp xcf file\0", 14);
+  be(xcf, 65535);
+  be(xcf, 65535);
+  be(xcf, 0);
+  const std::string jpeg(
+      "\xFF\xD8\xFF\xC0\0\x11\x08\xFF\xFF\xFF\xFF\x03\x01\x22\0\x02\x11\x01\x03\x11\x01\xFF\xD9", 23);
+  const std::string svg =
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24000\" height=\"24000\"></svg>\n";
+  // A PNG file of 16384 x 16384 whose pixels are a few bytes of zeros packed.
+  std::string png("\x89PNG\r\n\x1A\n", 8);
+  auto chunk = [&](const char* type, const std::string& body) {
+    be(png, static_cast<uint32_t>(body.size()));
+    const std::string typed = type + body;
+    png += typed;
+    be(png, static_cast<uint32_t>(
+                crc32(0, reinterpret_cast<const Bytef*>(typed.data()), static_cast<uInt>(typed.size()))));
+  };
+  std::string header;
+  be(header, 16384);
+  be(header, 16384);
+  header += std::string("\x08\x06\0\0\0", 5);
+  chunk("IHDR", header);
+  chunk("IDAT", std::string("\x78\x9C\x03\0\0\0\0\x01", 8));
+  chunk("IEND", "");
+  const struct {
+    const char* name;
+    std::string bytes;
+    const char* why;
+  } cases[] = {
+      {"picture.bmp", bmp, "a BMP file, not a PNG picture, the one kind the game reads"},
+      {"bmp.png", bmp, "a BMP file, not a PNG picture, the one kind the game reads"},
+      {"wallpaper_main.png", qoi, "a QOI file, not a PNG picture, the one kind the game reads"},
+      {"image.png", gif, "a GIF file, not a PNG picture, the one kind the game reads"},
+      {"layers.png", xcf, "an XCF file, not a PNG picture, the one kind the game reads"},
+      {"photo.png", jpeg, "a JPEG file, not a PNG picture, the one kind the game reads"},
+      {"drawing.png", svg, "an SVG file, not a PNG picture, the one kind the game reads"},
+      {"text.png", "16000 16000",
+       "a file of no picture kind the game knows, not a PNG picture, the one kind the game reads"},
+      {"large.png", png, "16384 x 16384 pixels, more than the game takes (4096 x 4096)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(file(c.name), std::ios::binary) << c.bytes;
+    plat::DecodedImage image;
+    std::string why;
+    EXPECT_FALSE(plat::decodeImage(file(c.name), image, &why));
+    EXPECT_EQ(image.pixels, nullptr);
+    EXPECT_EQ(why, c.why);
   }
-  std::ofstream(file("picture.bmp"), std::ios::binary) << bmp;
-  plat::DecodedImage image;
-  ASSERT_TRUE(plat::decodeImage(file("picture.bmp"), image));
-  ASSERT_EQ(image.width, width);
-  ASSERT_EQ(image.height, height);
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x)
-      EXPECT_EQ(image.pixels[static_cast<size_t>(y) * width + x],
-                0xFF000000u | uint32_t(200 - x * 10 - y) << 16 | uint32_t(y * 100) << 8 | uint32_t(x * 50))
-          << x << "," << y;
 }
 
 TEST(BlockMemory, BlocksKeepTheirBytesAcrossEverySizeChange) {

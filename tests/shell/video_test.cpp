@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include <zlib.h>
+
 #include "platform/audio.h"
 #include "platform/framework.h"
 #include "platform/graphics.h"
@@ -102,12 +104,17 @@ TEST(VideoDecoder, FilesThatAreNoMovieAreRefused) {
   EXPECT_EQ(plat::openVideo((dir / "missing.avi").string(), &why), nullptr);
 }
 
-// An uncompressed AVI file of one frame of 32-bit pixels: the frame's size is the file's own
-// word, beyond what any codec the tools encode with takes.
-std::string rawAvi(uint32_t width, uint32_t height) {
-  auto u32 = [](std::string& s, uint32_t v) {
-    for (int i = 0; i < 4; ++i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
-  };
+void u32(std::string& s, uint32_t v) {
+  for (int i = 0; i < 4; ++i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+void u32be(std::string& s, uint32_t v) {
+  for (int i = 3; i >= 0; --i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+// An AVI file of these frames, compressed as `compression` says (0: uncompressed 32-bit pixels),
+// which its headers give the size width x height: each frame's own size is the codec's word.
+std::string aviOf(uint32_t compression, uint32_t width, uint32_t height,
+                  const std::vector<std::string>& frames) {
   auto u16 = [](std::string& s, uint16_t v) {
     s += static_cast<char>(v & 0xFF);
     s += static_cast<char>(v >> 8);
@@ -115,38 +122,79 @@ std::string rawAvi(uint32_t width, uint32_t height) {
   auto chunk = [&](const std::string& id, const std::string& body) {
     std::string c = id;
     u32(c, static_cast<uint32_t>(body.size()));
-    return c + body;
+    return c + body + (body.size() % 2 ? std::string(1, '\0') : std::string());
   };
+  const uint32_t count = static_cast<uint32_t>(frames.size());
   const uint32_t frameBytes = width * height * 4;
   std::string main;  // the whole file's header
-  for (uint32_t v : {40000u, 0u, 0u, 0u, 1u, 0u, 1u, frameBytes, width, height, 0u, 0u, 0u, 0u}) u32(main, v);
+  for (uint32_t v : {40000u, 0u, 0u, 0u, count, 0u, 1u, frameBytes, width, height, 0u, 0u, 0u, 0u})
+    u32(main, v);
   std::string stream = "vids";
-  for (uint32_t v : {0u, 0u, 0u, 0u, 1u, 25u, 0u, 1u, frameBytes, 0xFFFFFFFFu, 0u}) u32(stream, v);
+  for (uint32_t v : {compression, 0u, 0u, 0u, 1u, 25u, 0u, count, frameBytes, 0xFFFFFFFFu, 0u})
+    u32(stream, v);
   for (uint16_t v : {0, 0, 0, 0}) u16(stream, v);
-  std::string format;  // the frame's pixels: 32 bits, no compression
+  std::string format;  // the frames' pixels
   u32(format, 40);
   u32(format, width);
   u32(format, height);
   u16(format, 1);
   u16(format, 32);
-  for (uint32_t v : {0u, frameBytes, 0u, 0u, 0u, 0u}) u32(format, v);
+  for (uint32_t v : {compression, frameBytes, 0u, 0u, 0u, 0u}) u32(format, v);
   const std::string header =
       chunk("LIST", "hdrl" + chunk("avih", main) +
                         chunk("LIST", "strl" + chunk("strh", stream) + chunk("strf", format)));
-  const std::string frames = chunk("LIST", "movi" + chunk("00db", std::string(frameBytes, '\x40')));
-  return chunk("RIFF", "AVI " + header + frames);
+  std::string movi = "movi";
+  for (const std::string& f : frames) movi += chunk(compression ? "00dc" : "00db", f);
+  return chunk("RIFF", "AVI " + header + chunk("LIST", movi));
 }
 
-// A frame is a texture's worth of pixels and several wait their turn: a movie whose frames no
-// texture holds is refused with its size before one is decoded.
-TEST(VideoDecoder, AMovieWhoseFramesNoTextureHoldsIsRefused) {
+// An uncompressed AVI file of one frame of 32-bit pixels: the frame's size is the file's own
+// word, beyond what any codec the tools encode with takes.
+std::string rawAvi(uint32_t width, uint32_t height) {
+  return aviOf(0, width, height, {std::string(size_t{width} * height * 4, '\x40')});
+}
+
+// A PNG picture of one grey, or (hostile) only the header of a large one and a few bytes of its
+// pixels, which a decoder allocates the whole picture for before it finds them missing.
+std::string pngFrame(uint32_t width, uint32_t height, bool whole = true) {
+  auto pngChunk = [](const std::string& type, const std::string& body) {
+    std::string c;
+    u32be(c, static_cast<uint32_t>(body.size()));
+    const std::string typed = type + body;
+    u32be(c.append(typed), static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(typed.data()),
+                                                       static_cast<uInt>(typed.size()))));
+    return c;
+  };
+  std::string header;
+  u32be(header, width);
+  u32be(header, height);
+  header += std::string("\x08\x02\0\0\0", 5);  // 8-bit RGB
+  std::string raw;
+  if (whole)
+    for (uint32_t y = 0; y < height; ++y) raw += '\0' + std::string(size_t{width} * 3, '\x80');
+  else
+    raw = std::string(64, '\0');
+  uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
+  std::string packed(packedSize, '\0');
+  compress(reinterpret_cast<Bytef*>(packed.data()), &packedSize, reinterpret_cast<const Bytef*>(raw.data()),
+           static_cast<uLong>(raw.size()));
+  packed.resize(packedSize);
+  return "\x89PNG\r\n\x1A\n" + pngChunk("IHDR", header) + pngChunk("IDAT", packed) + pngChunk("IEND", "");
+}
+
+constexpr uint32_t kPng = 0x474E504D;  // "MPNG"
+
+// A frame is a texture's worth of pixels and several wait their turn: a movie whose frames are
+// past the bound is refused with its size before one is decoded.
+TEST(VideoDecoder, AMovieWhoseFramesArePastTheBoundIsRefused) {
   const struct {
     uint32_t width, height;
     const char* why;  // null: it plays
   } cases[] = {
-      {16385, 1, "frames of 16385 x 1 pixels, more than the largest texture holds (16384 x 16384)"},
-      {1, 16385, "frames of 1 x 16385 pixels, more than the largest texture holds (16384 x 16384)"},
-      {16384, 1, nullptr},
+      {2049, 1, "frames of 2049 x 1 pixels, more than the game takes (2048 x 2048)"},
+      {1, 2049, "frames of 1 x 2049 pixels, more than the game takes (2048 x 2048)"},
+      {16385, 1, "frames of 16385 x 1 pixels, more than the game takes (2048 x 2048)"},
+      {2048, 1, nullptr},
   };
   vhtest::TempDir dir;
   for (const auto& c : cases) {
@@ -163,6 +211,55 @@ TEST(VideoDecoder, AMovieWhoseFramesNoTextureHoldsIsRefused) {
     std::vector<uint32_t> argb;
     EXPECT_TRUE(decoder->nextFrame(argb, nullptr));
     EXPECT_EQ(argb.size(), size_t{c.width} * c.height);
+  }
+}
+
+// A movie checked at open whose frames then change size: every frame comes out at the size it
+// was opened at (the player's texture and queue count on it), one past the bound is never
+// decoded, and the player copies every frame it shows whole.
+TEST(VideoDecoder, FramesThatChangeSizeComeOutAtTheOpenedSize) {
+  const struct {
+    const char* what;
+    std::vector<std::string> frames;
+    int fewest;  // frames shown: a frame past the bound is left out, or ends the movie
+    bool leftOut;
+  } cases[] = {
+      {"shrinking", {pngFrame(64, 48), pngFrame(64, 48), pngFrame(16, 16), pngFrame(16, 16)}, 4, false},
+      {"growing within the bound", {pngFrame(16, 16), pngFrame(640, 480), pngFrame(16, 16)}, 3, false},
+      {"growing past the bound", {pngFrame(16, 16), pngFrame(2050, 2050), pngFrame(16, 16)}, 1, true},
+      {"growing far past the bound",
+       {pngFrame(16, 16), pngFrame(16000, 16000, false), pngFrame(16, 16)},
+       1,
+       true},
+  };
+  vhtest::TempDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    uint32_t width = 0, height = 0;  // of the first frame, from its header
+    for (int i = 0; i < 4; ++i) {
+      width = width << 8 | static_cast<uint8_t>(c.frames[0][16 + i]);
+      height = height << 8 | static_cast<uint8_t>(c.frames[0][20 + i]);
+    }
+    vhtest::writeFile(dir / "changing.avi", aviOf(kPng, width, height, c.frames));
+    std::string why;
+    auto decoder = plat::openVideo((dir / "changing.avi").string(), &why);
+    ASSERT_NE(decoder, nullptr) << why;
+    ASSERT_EQ(decoder->width(), static_cast<int>(width));
+    ASSERT_EQ(decoder->height(), static_cast<int>(height));
+    std::vector<uint32_t> argb;
+    int frames = 0;
+    while (decoder->nextFrame(argb, nullptr)) {
+      ++frames;
+      ASSERT_EQ(argb.size(), size_t{width} * height) << "frame " << frames;
+      EXPECT_EQ(decoder->width(), static_cast<int>(width));
+      EXPECT_EQ(decoder->height(), static_cast<int>(height));
+    }
+    EXPECT_GE(frames, c.fewest);
+    if (c.leftOut)
+      EXPECT_NE(decoder->stopReason().find("frame 2 cannot be decoded"), std::string::npos)
+          << decoder->stopReason();
+    else
+      EXPECT_EQ(decoder->stopReason(), "");
   }
 }
 

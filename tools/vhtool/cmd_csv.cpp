@@ -27,6 +27,10 @@ int run(const vhtool::Args& a) {
     }
     std::printf("%s\n", vh::toUtf8(line).c_str());
   }
+  if (const vh::sLoadResult r = csv.refusal(); !r) {
+    std::fprintf(stderr, "%s\n", vh::toUtf8(r.message).c_str());
+    return 1;
+  }
   return 0;
 }
 const bool reg = vhtool::registerCommand("csv", "csv dump [--keep-empty] FILE", &run);

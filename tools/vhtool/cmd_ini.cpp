@@ -13,7 +13,10 @@ int run(const vhtool::Args& a) {
   }
   vh::cIniFile ini;
   if (!ini.load(vh::fromUtf8(a[1]))) {
-    std::fprintf(stderr, "vhtool ini: cannot open %s\n", a[1].c_str());
+    if (!ini.refusal().ok())
+      std::fprintf(stderr, "%s\n", vh::toUtf8(ini.refusal().message).c_str());
+    else
+      std::fprintf(stderr, "vhtool ini: cannot open %s\n", a[1].c_str());
     return 1;
   }
   // Value entries in store order; the 8-bit values are shown as Windows-1252 in UTF-8.
