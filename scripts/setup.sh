@@ -2,7 +2,7 @@
 # Installs what building, running and testing Varnhold need on Debian 12. Fast when all is there.
 set -euo pipefail
 PKGS=(build-essential cmake ninja-build ccache pkg-config
-      libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libpng-dev libdeflate-dev
+      libsdl2-dev libsdl2-ttf-dev libpng-dev libdeflate-dev
       libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
       libboost-dev libboost-filesystem-dev libboost-system-dev
       libtinyxml-dev zlib1g-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
