@@ -56,6 +56,8 @@ cHexPanel::cHexPanel() : cPanel(401) {
               {416, "hex_panel_fortification", 417, "hex_panel_fortification_hint"},
               {418, "hex_panel_weather", 419, "hex_panel_weather_hint"}};
   for (const auto& r : rows) addLabeledEditBox(&dialog, r.value, L"-", text(r.hint), r.label, text(r.key));
+  // A port's name with its size and a terrain with its position in the condensed font, to fit.
+  for (int id : {403, 405}) useCondensedFont(id);
   if (CDXUTIcon* icon = atlasIcon(kMulberryIcon, 1700, 1100, 1732, 1132, text("hexpanel_mulberry_hint")))
     icon->setEnabled(false);
 }

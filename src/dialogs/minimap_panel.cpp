@@ -34,6 +34,8 @@ cMinimapPanel::cMinimapPanel() : cPanel(-1) {
     s->controlId = 310;
   }
   staticText(311, text("-"), plat::DT_CENTER | plat::DT_VCENTER);
+  // The longest month's date with three-digit turn counts fits in the condensed font.
+  useCondensedFont(311);
   atlasIcon(316, 560, 375, 585, 400, text("zoom_in"));
   atlasIcon(317, 590, 375, 615, 400, text("zoom_out"));
   atlasIcon(319, 620, 375, 645, 400, text("change_ownership_draw_mode"));

@@ -42,6 +42,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The back buffer the game draws into now.
+plat::Size runningScreen() {
+  const sSettings& s = settings();
+  return plat::hasDevice() ? plat::backBufferSize() : plat::Size{s.screenWidth, s.screenHeight};
+}
+
 class cNoMusicVolume final : public iMusicVolume {
  public:
   void setMusicVolume(float) override {}
@@ -384,6 +390,10 @@ cDialogUstawien::cDialogUstawien()
   for (sResolution& r : displayModes)
     r.displayMode = std::any_of(modes.begin(), modes.begin() + static_cast<std::ptrdiff_t>(listed),
                                 [&r](const auto& m) { return m.first == r.width && m.second == r.height; });
+  const plat::Size running = runningScreen();
+  chosenWidth = running.width;
+  chosenHeight = running.height;
+  chosenWindowed = settings().windowed.load();
   cGra* game = gGame();
   // The frame can be dragged only over a game.
   if (auto* frame = dynamic_cast<CDXUTFrame*>(dialog.getControlById(kId))) frame->movable = game != nullptr;
@@ -478,6 +488,12 @@ cDialogUstawien::cDialogUstawien()
   setVisible(true);
 }
 
+bool cDialogUstawien::screenChoiceDiffers() const {
+  const plat::Size running = runningScreen();
+  return chosenWidth != running.width || chosenHeight != running.height ||
+         chosenWindowed != settings().windowed.load();
+}
+
 void cDialogUstawien::fillResolutions() {
   CDXUTComboBox* box = comboOf(dialog, kResolution);
   if (!box) return;
@@ -485,9 +501,7 @@ void cDialogUstawien::fillResolutions() {
   plat::DisplayMode desktop;
   const bool windowed = checkOf(dialog, kWindowed) && checkOf(dialog, kWindowed)->getChecked();
   const bool known = plat::desktopDisplayMode(&desktop);
-  const sSettings& s = settings();
-  const plat::Size back =
-      plat::hasDevice() ? plat::backBufferSize() : plat::Size{s.screenWidth, s.screenHeight};
+  const plat::Size back = runningScreen();
   const std::vector<sResolution> offered = fittingResolutions(
       displayModes, windowed, known ? desktop.width : 0, known ? desktop.height : 0, back.width, back.height);
   int chosen = 0;
@@ -557,16 +571,20 @@ void cDialogUstawien::onGuiEvent(int event, int controlId, CDXUTControl*) {
       const int index =
           box && box->getSelectedItem() ? static_cast<int>(dataInt(box->getSelectedData())) : -1;
       if (index < 0 || index >= static_cast<int>(displayModes.size())) return;
-      store.setInt("Main/ResolutionX", displayModes[static_cast<size_t>(index)].width);
-      store.setInt("Main/ResolutionY", displayModes[static_cast<size_t>(index)].height);
-      restartNeeded = true;
+      const sResolution& mode = displayModes[static_cast<size_t>(index)];
+      store.setInt("Main/ResolutionX", mode.width);
+      store.setInt("Main/ResolutionY", mode.height);
+      chosenWidth = mode.width;
+      chosenHeight = mode.height;
+      restartNeeded = screenChoiceDiffers();
       return;
     }
     case kWindowed: {
       CDXUTCheckBox* box = checkOf(dialog, kWindowed);
       if (!box) return;
       store.setBool("Main/Fullscreen", !box->getChecked());
-      restartNeeded = true;
+      chosenWindowed = box->getChecked();
+      restartNeeded = screenChoiceDiffers();
       fillResolutions();
       return;
     }

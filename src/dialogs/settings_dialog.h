@@ -77,13 +77,18 @@ struct cDialogUstawien : cDialog {
   void onGuiEvent(int event, int controlId, CDXUTControl* control) override;
   void onKeyboard(unsigned key, bool keyDown, bool altDown) override;
 
+  // The resolution or the window mode chosen differs from the one the game runs with: the
+  // restart notice is for a change, not for picking what is in use.
   bool restartNeeded = false;
+  int chosenWidth = 0, chosenHeight = 0;  // the running screen's until a resolution is picked
+  bool chosenWindowed = false;
 
   // OK: writes Settings.ini, then the restart notice or the finishing action.
   void finish();
 
  private:
   void fillResolutions();
+  bool screenChoiceDiffers() const;
   void refreshValueTexts();
   void applyBorderColour(uint32_t colour);
   // Closes the dialog and goes back to the game or to a new main menu.

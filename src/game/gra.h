@@ -178,6 +178,11 @@ class cGra : public cModel, private iModelHost {
   // The game screen's input: hot keys, map clicks (the first value is the left press) and the
   // info and minimap panels' commands.
   void onKeyboard(unsigned key, bool keyDown, bool altDown);
+  // A hot key that gives an order for the country whose turn it is (its dialogs, its units, its
+  // end of turn), as opposed to one that only changes what the screen shows.
+  static bool actsForCountry(unsigned key);
+  // Those orders wait for a human's own turn: the worker plays the computer's countries.
+  bool humanMayGiveOrders() const;
   // Escape during a map order that waits for a pick: the order is dropped, its marks cleared,
   // and a dialog that sent the player to the map comes back. False when no pick was waiting.
   bool cancelPicking();

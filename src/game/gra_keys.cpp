@@ -153,6 +153,10 @@ void cGra::onKeyboard(unsigned key, bool keyDown, bool) {
     return;
   }
   if (!keyDown) return;
+  if (actsForCountry(key) && !humanMayGiveOrders()) {
+    logLine(L"Player action: key %u waits for the human turn (state %i)", key, getGameState());
+    return;
+  }
   sSettings& s = settings();
   if (key >= '0' && key <= '9') {
     if (!map) return;
@@ -250,6 +254,32 @@ void cGra::onKeyboard(unsigned key, bool keyDown, bool) {
     default:
       break;
   }
+}
+
+bool cGra::actsForCountry(unsigned key) {
+  switch (key) {
+    case plat::VK_TAB:
+    case 'C':
+    case 'L':
+    case 'P':
+    case 'Q':
+    case 'R':
+    case 'T':
+    case 'U':
+    case plat::VK_F1 + 11:
+    // The preferences end by resuming the game, which would hand the computer's turn over.
+    case plat::VK_F1:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool cGra::humanMayGiveOrders() const {
+  const int state = getGameState();
+  if (state != GS_HUMAN_TURN && state != GS_HUMAN_MOVING && state != GS_CAMERA_FLYING) return false;
+  const cCountry* current = temp.currentCountry;
+  return !current || current->isHumanControlled();
 }
 
 void cGra::selectNextUnit(bool backwards) { selectNextUnit(backwards, false); }

@@ -361,7 +361,12 @@ CDXUTControl* CDXUTDialog::getControlAtPoint(int px, int py) {
 }
 
 void CDXUTDialog::setControlEnabled(int cid, bool on) {
-  if (CDXUTControl* c = getControlById(cid)) c->setEnabled(on);
+  CDXUTControl* c = getControlById(cid);
+  if (!c) return;
+  // A control switched off under the pointer takes its hint along: the box would stay over
+  // whatever is used next (the next hover shows a disabled control's hint again).
+  if (!on && c->enabled && hintBox().control == c) hintBox().setControl(nullptr, true);
+  c->setEnabled(on);
 }
 
 // ---- the simple controls' factories

@@ -39,9 +39,25 @@ cPauseMenu::cPauseMenu() {
   addFrameFromLayout(kFrame, 0);
   for (const sPauseButton& b : kButtons) addButtonFromLayout(b.id, text(b.textKey), text(b.hintKey), 0);
   addVersionText(kVersion);
+  placeVersionInFrame();
   if (cGra* game = gGame(); game && game->playFinished()) showFinishedPlay(*game);
   cDialog::closeTopDialog();
   setVisible(true);
+}
+
+void cPauseMenu::placeVersionInFrame() {
+  // Over the game screen the bottom-left corner is the unit panel's action bar: the version
+  // stands in the menu's own frame, under its last button.
+  auto* version = static_cast<CDXUTStatic*>(getControl(kVersion, CONTROL_STATIC));
+  const sGuiLayoutEntry* frame = guiLayoutEntry(kFrame);
+  const sGuiLayoutEntry* last = guiLayoutEntry(kExit);
+  if (!version || !frame || !last) return;
+  const int top = last->y + last->height;
+  const int bottom = frame->y + frame->height;
+  if (bottom <= top) return;
+  version->setLocation(frame->x, top);
+  version->setSize(frame->width, bottom - top);
+  version->textFormat = plat::DT_CENTER | plat::DT_VCENTER | plat::DT_SINGLELINE;
 }
 
 void cPauseMenu::showFinishedPlay(const cGra& game) {

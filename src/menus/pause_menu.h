@@ -20,6 +20,8 @@ struct cPauseMenu : cMenu {
   cPauseMenu();
   void onGuiEvent(int event, int controlId, CDXUTControl* control) override;
   void onRender(float elapsed) override;
+  // The version text's place: inside the frame, clear of the game screen's panels.
+  void placeVersionInFrame();
 
  private:
   // Play is finished (the game is over, the turn was handed over by e-mail): what to do next.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <vector>
 
 #include "base/format.h"
 #include "base/locks.h"
@@ -451,13 +452,21 @@ void cScenarioSettingsMenu::savePbemPlayer() {
   }
   const std::wstring name = cleanedPlayerText(nameBox->getText(), kMaxPlayerText);
   const std::wstring email = cleanedPlayerText(emailBox ? emailBox->getText() : L"", kMaxPlayerText);
+  // A player's name names his files in the game's folder, where names match whatever their case.
+  for (const sPbemPlayer& other : game->pbemPlayers)
+    if (&other != selectedPlayer && equalsNoCase(other.name, name)) {
+      pushText(
+          wformat(L"%s: %s", text("pbem_player_name_refused"), formatText("pbem_player_name_taken_%s", name)),
+          text("scenario_settings_pbem_players"));
+      return;
+    }
   if (selectedPlayer) {
     selectedPlayer->name = name;
     selectedPlayer->email = email;
   } else {
-    auto* list = static_cast<CDXUTListBox*>(getControl(kPbemPlayers, CONTROL_LISTBOX));
+    // Player n is element n - 1 of the list, as the saves store them.
     sPbemPlayer p;
-    p.number = list ? list->getSize() : static_cast<int>(game->pbemPlayers.size()) + 1;
+    p.number = static_cast<int>(game->pbemPlayers.size()) + 1;
     p.name = name;
     p.email = email;
     game->pbemPlayers.push_back(p);
@@ -471,8 +480,20 @@ void cScenarioSettingsMenu::removePbemPlayer() {
   const int number = selectedPlayer->number;
   auto it = std::find_if(game->pbemPlayers.begin(), game->pbemPlayers.end(),
                          [number](const sPbemPlayer& p) { return p.number == number; });
-  if (it != game->pbemPlayers.end()) game->pbemPlayers.erase(it);
+  if (it == game->pbemPlayers.end()) return;
+  game->pbemPlayers.erase(it);
+  // The players after it move up one place and keep their countries: player n stays element
+  // n - 1, so the numbers go on 1, 2, ... and the start finds players 1 and 2.
+  for (size_t i = 0; i < game->pbemPlayers.size(); ++i) game->pbemPlayers[i].number = static_cast<int>(i) + 1;
+  for (const auto& c : game->countries) {
+    if (!c) continue;
+    if (c->pbemPlayerId == number)
+      c->pbemPlayerId = 0;
+    else if (c->pbemPlayerId > number)
+      --c->pbemPlayerId;
+  }
   refreshPbemPlayers();
+  refreshCountryList();
 }
 
 bool cScenarioSettingsMenu::bothPbemPlayersHaveCountries() const {
@@ -485,6 +506,35 @@ bool cScenarioSettingsMenu::bothPbemPlayersHaveCountries() const {
     two = two || c->pbemPlayerId == 2;
   }
   return one && two;
+}
+
+std::wstring cScenarioSettingsMenu::pbemPlayersProblem() const {
+  const cGra* game = gGame();
+  if (!game || bothPbemPlayersHaveCountries()) return L"";
+  auto playerNamed = [game](int number) -> const sPbemPlayer* {
+    for (const sPbemPlayer& p : game->pbemPlayers)
+      if (p.number == number) return &p;
+    return nullptr;
+  };
+  if (!playerNamed(1) || !playerNamed(2)) return text("pbem_start_needs_two_players");
+  std::vector<const cCountry*> humans;
+  for (const auto& c : game->countries)
+    if (c && c->isHumanControlled() && c->politicalStrength != -1) humans.push_back(c.get());
+  std::sort(humans.begin(), humans.end(), compareCountryNames);
+  for (const cCountry* c : humans) {
+    if (c->pbemPlayerId <= 0) return formatText("pbem_start_country_without_player_%s", c->getDisplayName());
+    if (c->pbemPlayerId > 2)
+      return formatText("pbem_start_country_of_player_%s_%i", c->getDisplayName(), c->pbemPlayerId);
+  }
+  // Every human country has player 1 or 2, and one of them has none.
+  const int missing =
+      std::any_of(humans.begin(), humans.end(), [](const cCountry* c) { return c->pbemPlayerId == 1; }) ? 2
+                                                                                                        : 1;
+  const sPbemPlayer& other = *playerNamed(3 - missing);
+  if (humans.size() >= 2)
+    return formatText("pbem_start_same_player_%s_%s_%s", humans[0]->getDisplayName(),
+                      humans[1]->getDisplayName(), other.name);
+  return formatText("pbem_start_player_without_country_%s", playerNamed(missing)->name);
 }
 
 bool cScenarioSettingsMenu::createPbemGameFolder() {
@@ -538,8 +588,9 @@ bool cScenarioSettingsMenu::checkSettings() {
       pushText(wformat(L"%s (%s)", text("pbem_game_name_refused"), why), L"PBEM game settings");
       return false;
     }
-    if (!bothPbemPlayersHaveCountries()) {
-      pushText(L"Settings for PBEM game are incorrect.", L"PBEM game settings");
+    if (const std::wstring problem = pbemPlayersProblem(); !problem.empty()) {
+      // The known first line stays; what to change follows it.
+      pushText(L"Settings for PBEM game are incorrect.\n" + problem, L"PBEM game settings");
       return false;
     }
     if (!createPbemGameFolder()) {

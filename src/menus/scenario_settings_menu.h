@@ -69,6 +69,9 @@ struct cScenarioSettingsMenu : cMenu {
   // The checks of OK in order; the first failure shows its text dialog and returns false.
   bool checkSettings();
   bool bothPbemPlayersHaveCountries() const;
+  // What keeps a play-by-e-mail game from starting, named for the player (which country, which
+  // player); empty when each of the two players has a country.
+  std::wstring pbemPlayersProblem() const;
   // A saved play-by-e-mail game whose turn the local player has already played: refused when
   // the menu opens, before the players are asked for, and again at OK.
   bool pbemTurnAlreadyPlayed() const;

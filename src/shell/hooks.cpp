@@ -121,13 +121,17 @@ void humanTurnPanels(bool autoShowingPanels) {
   if (gUnitPanel) gUnitPanel->forgetPendingDialog();
   refreshPanel(PANEL_UNIT);
   restorePanelsForHumanTurn(autoShowingPanels);
+  // The diplomacy panel takes back its state from before the computer's turns also when a human
+  // hands over to a human: what it showed belonged to the last player.
   if (gDiplomacyPanel) gDiplomacyPanel->restoreSavedHidden();
 }
 
 void aiTurnPanels() {
   if (gInfoPanel) {
     gInfoPanel->refreshValues();
-    gInfoPanel->humanTurnLook = false;
+    // The computer-turn look takes no clicks: its buttons would open the computer's dialogs
+    // while the worker plays that country.
+    gInfoPanel->setAITurnMode();
   }
   if (gMinimapPanel) gMinimapPanel->refreshDate();
   hidePanelsForComputerTurns();

@@ -12,15 +12,12 @@
 #include "base/locks.h"
 #include "base/log.h"
 #include "base/random.h"
-#include "base/settings.h"
 #include "base/string_base.h"
 #include "countries/country.h"
 #include "dialogs/new_turn_dialog.h"
 #include "dialogs/panel.h"
-#include "dialogs/unit_panel.h"
 #include "game/gra.h"
 #include "shell/dialog_stack.h"
-#include "world/panel_view.h"
 #include "world/temp.h"
 
 namespace vh {
@@ -151,15 +148,11 @@ void handOverToHuman(cGra* game) {
     }
   }
   // The human turn begins in one step with its selection and panels, so the main thread never
-  // sees state 7 with the computer's panels still up.
+  // sees state 7 with the computer's panels still up. The panels' steps are the ones of a turn
+  // handed over on the main thread.
   Step step;
-  game->setGameState(GS_HUMAN_TURN);
   temp.resetSelection();
-  if (gInfoPanel) gInfoPanel->setHumanTurnMode();
-  // The panel's controls belong to the main thread: its refresh waits for the next frame.
-  if (gUnitPanel) gUnitPanel->forgetPendingDialog();
-  refreshPanel(PANEL_UNIT);
-  restorePanelsForHumanTurn(settings().autoShowingPanels.load());
+  game->enterHumanTurnState();
 }
 
 // The fatal path may run on either thread.

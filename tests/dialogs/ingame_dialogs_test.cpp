@@ -2,10 +2,12 @@
 // play-by-e-mail chat: each through the game's own writer, store and rules.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "base/format.h"
 #include "base/ini_file.h"
 #include "base/paths.h"
 #include "base/settings.h"
@@ -32,6 +34,8 @@
 #include "gui/helpers.h"
 #include "gui/list_box.h"
 #include "gui/scroll_bar.h"
+#include "platform/framework.h"
+#include "platform/graphics.h"
 #include "platform/messages.h"
 #include "shell/dialog_stack.h"
 #include "units/unit_composition.h"
@@ -258,6 +262,51 @@ TEST(SettingsDialog, ChangesReachTheStoreAndOkWritesSettingsIni) {
               {"Border/ColorB", "255"}};
   for (const Key& k : keys) EXPECT_EQ(saved.getString(k.key, "missing"), k.value) << k.key;
   cDialogStack::closeTop(-1);
+  resetSettings();
+}
+
+// The restart notice is for a changed screen: picking the resolution in use (at once, or after
+// another) closes the dialog at the first OK; a changed one shows the notice.
+TEST(SettingsDialog, TheRestartNoticeIsOnlyForAChangedScreen) {
+  StackReset stack;
+  TempDir dir;
+  resetSettings();
+  settingsStore().fileName = pathToWide(dir.path() / "Settings.ini");
+  settingsStore().loaded = true;
+  settings().screenWidth = 1024;
+  settings().screenHeight = 768;
+  settings().windowed = true;
+  struct Case {
+    const char* what;
+    std::vector<bool> picks;  // true: the resolution in use, false: another one
+    bool notice;
+  } const cases[] = {{"the one in use", {true}, false},
+                     {"another one", {false}, true},
+                     {"another one, then the one in use again", {false, true}, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto* d = new cDialogUstawien();
+    cDialogStack::push(d, 0);
+    auto* box = dynamic_cast<CDXUTComboBox*>(d->dialog.getControlById(cDialogUstawien::kResolution));
+    ASSERT_NE(box, nullptr);
+    const plat::Size running = plat::hasDevice()
+                                   ? plat::backBufferSize()
+                                   : plat::Size{settings().screenWidth, settings().screenHeight};
+    // The size in use and another one, offered here whatever the test's desktop and folder hold.
+    cDialogUstawien::displayModes = {{0, running.width, running.height, true},
+                                     {1, running.width + 256, running.height + 256, true}};
+    box->addItem(L"in use", nullptr);
+    const int inUse = box->getNumItems() - 1;
+    box->addItem(L"other", reinterpret_cast<void*>(intptr_t{1}));
+    const int otherItem = box->getNumItems() - 1;
+    for (bool same : c.picks) {
+      box->setSelectedByIndex(static_cast<unsigned>(same ? inUse : otherItem));
+      d->onGuiEvent(EVENT_COMBOBOX_SELECTION_CHANGED, cDialogUstawien::kResolution, box);
+    }
+    d->clickButton(cDialogUstawien::kOk);
+    EXPECT_EQ(cDialogStack::contains(d), c.notice);
+    cDialogStack::closeTop(-1);
+  }
   resetSettings();
 }
 

@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -54,6 +56,7 @@
 #include "turn/convoys.h"
 #include "units/unit.h"
 #include "world/assault_plan.h"
+#include "world/city.h"
 #include "world/combat_result.h"
 #include "world/fleet.h"
 #include "world/report.h"
@@ -379,6 +382,98 @@ TEST(TextsFit, EveryLabelAndColumnOfTheShippedLayouts) {
   stringBase().clear();
 }
 
+namespace {
+
+// The port names of every scenario the game folder ships, for the hex panel's place field.
+std::vector<std::wstring> shippedPortNames() {
+  std::vector<std::wstring> out;
+  std::error_code ec;
+  for (const auto& folder : std::filesystem::directory_iterator(
+           std::filesystem::path(vhtest::gameDir()) / "data" / "scenarios", ec)) {
+    std::ifstream in(folder.path() / "cities.csv");
+    std::string line;
+    while (std::getline(in, line)) {
+      if (line.empty() || line[0] == '#') continue;
+      std::vector<std::string> fields;
+      std::stringstream parts(line);
+      for (std::string f; std::getline(parts, f, ';');) fields.push_back(f);
+      // Types 2 (supply and port) and 3 (port) are the ports.
+      if (fields.size() > 3 && (fields[3] == "2" || fields[3] == "3")) out.push_back(fromCp1252(fields[0]));
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+// The hex panel's place field with the sample's every city and with every shipped port's name
+// at the largest port size of the sample's sea nodes, and the minimap's date with each month's
+// longest day and three-digit turn counts: the longest values these fields show in play.
+TEST(TextsFit, PlaceAndDateFieldsWithTheirLongestValues) {
+  SampleGame s;
+  ASSERT_TRUE(loadShippedTexts());
+  cGra& g = s.g();
+  g.temp.currentCountry = g.country(1);
+  Fonts fonts;
+  Measurer measure(fonts);
+  cCity* port = nullptr;
+  for (cCity* c : pointers(g.cities))
+    if (c->isPort() && g.seaGraph.findNodeAtHex(c->col, c->row) > 0) port = c;
+  ASSERT_NE(port, nullptr) << "the sample has a port on a sea node";
+  sWezelGrafuMorz* portNode = g.seaGraph.getNode(g.seaGraph.findNodeAtHex(port->col, port->row));
+  ASSERT_NE(portNode, nullptr);
+  int largestSize = 0;
+  for (const auto& node : g.seaGraph.nodes)
+    largestSize = std::max({largestSize, node->sizeMax, node->sizeCurrent});
+  const std::wstring portName = port->name;
+  const int portSize = portNode->sizeCurrent;
+  const std::vector<std::wstring> portNames = shippedPortNames();
+  ASSERT_FALSE(portNames.empty());
+  for (const Resolution& r : kResolutions) {
+    loadShippedLayout(r);
+    cHexPanel hexPanel;
+    auto measureHex = [&](const std::string& what) {
+      g.temp.selectedHex = g.map->getHex(port->col, port->row);
+      hexPanel.refresh();
+      for (const Misfit& m : measure.misfits(hexPanel.dialog))
+        ADD_FAILURE() << describe(("hex panel, " + what).c_str(), r, m);
+    };
+    for (cCity* c : pointers(g.cities)) {
+      g.temp.selectedHex = g.map->getHex(c->col, c->row);
+      hexPanel.refresh();
+      for (const Misfit& m : measure.misfits(hexPanel.dialog))
+        ADD_FAILURE() << describe(("hex panel at " + toUtf8(c->name)).c_str(), r, m);
+    }
+    portNode->sizeCurrent = std::max(largestSize, 10);
+    for (const std::wstring& name : portNames) {
+      port->name = name;
+      measureHex("port " + toUtf8(name));
+    }
+    port->name = portName;
+    portNode->sizeCurrent = portSize;
+    g.temp.selectedHex = nullptr;
+    cMinimapPanel minimap;
+    const int turn = g.turn, left = g.turnsLeft;
+    const sGameDate date = g.date;
+    for (int month = 1; month <= 12; ++month)
+      for (int impulse = 1; impulse <= 4; ++impulse)
+        for (auto [now, total] : {std::pair{1, 100}, std::pair{100, 100}, std::pair{999, 999}}) {
+          g.turn = now;
+          g.turnsLeft = total - now;
+          g.calendarMonth = g.date.month = month;
+          g.calendarDay = 28;
+          g.date.impulse = impulse;
+          minimap.refreshDate();
+          for (const Misfit& m : measure.misfits(minimap.dialog))
+            ADD_FAILURE() << describe("minimap date", r, m);
+        }
+    g.turn = turn;
+    g.turnsLeft = left;
+    g.date = date;
+  }
+  stringBase().clear();
+}
+
 // The game screen's panels lie side by side: none covers another at any resolution.
 TEST(TextsFit, GameScreenPanelsNeverOverlap) {
   const std::pair<int, const char*> panels[] = {{351, "unit"},      {401, "hex"},     {451, "attack"},
@@ -393,6 +488,26 @@ TEST(TextsFit, GameScreenPanelsNeverOverlap) {
         EXPECT_TRUE(apart) << panels[i].second << " and " << panels[j].second << " panels at " << r.w << "x"
                            << r.h;
       }
+  }
+}
+
+// The pause menu stands over the game screen: its version text is on the menu's frame, not
+// loose over the panels' controls in a corner of the screen.
+TEST(TextsFit, PauseMenuVersionStandsOnItsFrame) {
+  for (const Resolution& r : kResolutions) {
+    loadShippedLayout(r);
+    cPauseMenu menu;
+    const CDXUTControl* version = menu.getControlById(cPauseMenu::kVersion);
+    ASSERT_NE(version, nullptr);
+    const RECT v = version->boundingBox;
+    const sGuiLayoutEntry f = guiLayoutTable[cPauseMenu::kFrame];
+    EXPECT_TRUE(v.left >= f.x && v.right <= f.x + f.width && v.top >= f.y && v.bottom <= f.y + f.height)
+        << r.w << "x" << r.h;
+    for (int button : {cPauseMenu::kResume, cPauseMenu::kExit}) {
+      const sGuiLayoutEntry b = guiLayoutTable[button];
+      EXPECT_TRUE(v.bottom <= b.y || b.y + b.height <= v.top)
+          << "button " << button << " at " << r.w << "x" << r.h;
+    }
   }
 }
 

@@ -29,11 +29,13 @@ bool logHas(const std::wstring& part) { return vhtest::readLogText().find(part) 
 std::vector<std::pair<int, int>> g_toggled;
 int g_pauseMenus = 0;
 int g_confirmations = 0;
+int g_settingsDialogs = 0;
 
 struct KeysGame : BattleGame {
   // The installed services come back after the test; meanwhile nothing opens a real dialog.
   struct Messages : cLoggedGameMessages {
     void pushEndTurnConfirmation() override { ++g_confirmations; }
+    void pushSettingsDialog() override { ++g_settingsDialogs; }
   } messages;
   struct Dialogs : cNoScreenDialogs {
     bool toggleDialog(int id, int param) override {
@@ -53,7 +55,7 @@ struct KeysGame : BattleGame {
   tScopedService<iTutorial> scopedTutorial{tutorialSlot(), noTutorial};
   KeysGame() {
     g_toggled.clear();
-    g_pauseMenus = g_confirmations = 0;
+    g_pauseMenus = g_confirmations = g_settingsDialogs = 0;
     game().temp.currentCountry = &country(1);
     game().setGameStateQuiet(GS_HUMAN_TURN);
     setViewMap(&map());
@@ -322,5 +324,44 @@ TEST(GameKeys, EndTurnAsksUnlessSwitchedOffOrInTheTutorial) {
     g.game().loadMode = k.mode;
     g.press('Q');
     EXPECT_EQ(g_confirmations, k.confirmations) << k.skipConfirmation << k.mode;
+  }
+}
+
+// The worker plays the computer's countries: a key that gives an order for the country whose
+// turn it is waits for a human's turn, the display keys still work.
+TEST(GameKeys, OrderKeysWaitForTheHumanTurnDisplayKeysDoNot) {
+  struct Case {
+    int state;
+    bool currentIsHuman;
+    bool orders;  // the order keys act
+  };
+  for (Case k : {Case{GS_COMPUTER_TURNS, false, false}, Case{GS_COMPUTER_MOVING, false, false},
+                 Case{GS_BETWEEN_TURNS, true, false}, Case{GS_SEA_BATTLES, true, false},
+                 Case{GS_COMPUTER_TURNS, true, false}, Case{GS_HUMAN_TURN, true, true},
+                 Case{GS_HUMAN_MOVING, true, true}}) {
+    KeysGame g;
+    g.country(1).humanControlled = k.currentIsHuman;
+    g.game().setGameStateQuiet(k.state);
+    settings().skipEndTurnConfirmation = false;
+    g.land(1, 0, 0, UT_INFANTRY_DIVISION, 1, 100);
+    auto* next = g.land(1, 1, 0, UT_INFANTRY_DIVISION, 1, 100);
+    for (unsigned key : {'P', 'C', 'U', 'R', 'T'}) {
+      g_toggled.clear();
+      g.press(key);
+      EXPECT_EQ(g_toggled.size(), k.orders ? 1u : 0u) << static_cast<char>(key) << " state " << k.state;
+    }
+    g.press('Q');
+    EXPECT_EQ(g_confirmations, k.orders ? 1 : 0) << k.state;
+    g.press(plat::VK_F1);
+    EXPECT_EQ(g_settingsDialogs, k.orders ? 1 : 0) << k.state;
+    g.press(plat::VK_TAB);
+    EXPECT_EQ(g.game().temp.selectedUnit, k.orders ? next : nullptr) << k.state;
+    const bool grid = settings().showGrid;
+    g.press(plat::VK_F1 + 1);
+    EXPECT_NE(settings().showGrid.load(), grid) << k.state;
+    g.press(plat::VK_F1 + 1);
+    const bool names = settings().showUnitNames;
+    g.press(plat::VK_F1 + 4);
+    EXPECT_NE(settings().showUnitNames.load(), names) << k.state;
   }
 }

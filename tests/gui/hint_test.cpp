@@ -176,6 +176,28 @@ TEST(HintBox, FollowsTheControlUnderThePointer) {
   EXPECT_TRUE(hb.text.empty());
 }
 
+// A button switched off under the resting pointer (the sea battle's "Fight to the end" once the
+// battle is over) takes its hint along: the box would cover the button used next. A control
+// that stays on keeps its hint.
+TEST(HintBox, AControlSwitchedOffUnderThePointerTakesItsHintAlong) {
+  cHintBox& hb = hintBox();
+  hb.init(20, 20, 16, 40, 0, nullptr);
+  CDXUTDialog d;
+  CDXUTButton* fight = nullptr;
+  d.addButton(1, L"Fight to the end (E)", 10, 10, 100, 30, 0, false, &fight);
+  fight->setHint(L"The rest of the battle is fought without your orders");
+  d.addButton(2, L"Close (C)", 10, 50, 100, 30);
+  d.setControlEnabled(2, false);
+  d.msgProc(plat::WM_MOUSEMOVE, 0, plat::makeLParam(20, 20));
+  ASSERT_EQ(hb.control, fight);
+  d.setControlEnabled(1, true);  // already on: nothing changes
+  EXPECT_EQ(hb.control, fight);
+  d.setControlEnabled(1, false);
+  d.setControlEnabled(2, true);
+  EXPECT_EQ(hb.control, nullptr);
+  EXPECT_TRUE(hb.text.empty());
+}
+
 TEST(GuiHelpers, FitRectToSquare) {
   struct Case {
     int rect[4];

@@ -354,6 +354,98 @@ TEST_F(MenusTest, ANewPlayersBoxesHoldOnlyWhatIsTyped) {
   EXPECT_TRUE(email->placeholder.empty());
 }
 
+// The steps in the Play-by-e-mail tab: a player saved twice is there once, a removal
+// leaves the numbers 1, 2, ... with each country still played by its player, and a start that
+// cannot go says which country and which player to change.
+TEST_F(MenusTest, PbemPlayersAreNumberedInOrderAndTheStartSaysWhatIsWrong) {
+  auto* game = new cGra(LM_NEW_SCENARIO);
+  setGame(game);
+  cCountry* zeta = addCountry(*game, L"Zeta", AL_ALLIES, false);
+  cCountry* alpha = addCountry(*game, L"Alpha", AL_AXIS, false);
+  addCountry(*game, L"End", AL_NONE, false)->politicalStrength = -1;
+  openScenarioSettingsMenu(LM_NEW_SCENARIO);
+  auto* menu = static_cast<cScenarioSettingsMenu*>(currentMenu());
+  ASSERT_NE(menu, nullptr);
+  auto* players = static_cast<CDXUTListBox*>(menu->getControlById(cScenarioSettingsMenu::kPbemPlayers));
+  auto* name = static_cast<CDXUTEditBox*>(menu->getControlById(cScenarioSettingsMenu::kPbemPlayerName));
+  ASSERT_TRUE(players && name);
+  auto addPlayer = [&](const wchar_t* typed) {
+    players->selectItem(players->getSize() - 1);
+    menu->selectPbemPlayer();
+    name->setText(typed);
+    menu->savePbemPlayer();
+  };
+  addPlayer(L"Anna");
+  menu->savePbemPlayer();  // the same boxes saved again
+  ASSERT_EQ(game->pbemPlayers.size(), 1u);
+  EXPECT_EQ(topTextBody(), wformat(L"%s: %s", stringBase().getText("pbem_player_name_refused"),
+                                   formatText("pbem_player_name_taken_%s", std::wstring(L"Anna"))));
+  cDialogStack::closeTop(-1);
+  addPlayer(L"ANNA");  // names match whatever their case
+  EXPECT_EQ(game->pbemPlayers.size(), 1u);
+  cDialogStack::closeTop(-1);
+  addPlayer(L"Carl");
+  addPlayer(L"Bob");
+  ASSERT_EQ(game->pbemPlayers.size(), 3u);
+  zeta->humanControlled = alpha->humanControlled = true;
+  zeta->pbemPlayerId = 1;   // Anna
+  alpha->pbemPlayerId = 3;  // Bob
+  // Carl goes: Bob is player 2 now, and still plays Alpha.
+  players->selectItem(1);
+  menu->selectPbemPlayer();
+  ASSERT_NE(menu->selectedPlayer, nullptr);
+  EXPECT_EQ(menu->selectedPlayer->name, L"Carl");
+  menu->removePbemPlayer();
+  ASSERT_EQ(game->pbemPlayers.size(), 2u);
+  EXPECT_EQ(game->pbemPlayers[0].name, L"Anna");
+  EXPECT_EQ(game->pbemPlayers[0].number, 1);
+  EXPECT_EQ(game->pbemPlayers[1].name, L"Bob");
+  EXPECT_EQ(game->pbemPlayers[1].number, 2);
+  EXPECT_EQ(alpha->pbemPlayerId, 2);
+  EXPECT_EQ(zeta->pbemPlayerId, 1);
+  // A new player after a removal takes the next number, never one in use.
+  addPlayer(L"Dora");
+  ASSERT_EQ(game->pbemPlayers.size(), 3u);
+  EXPECT_EQ(game->pbemPlayers[2].number, 3);
+
+  auto* pbem = static_cast<CDXUTCheckBox*>(menu->getControlById(cScenarioSettingsMenu::kPbemGame));
+  pbem->setCheckedInternal(true, false, false);
+  static_cast<CDXUTEditBox*>(menu->getControlById(cScenarioSettingsMenu::kPbemGameName))->setText(L"Duel");
+  const std::wstring incorrect = L"Settings for PBEM game are incorrect.\n";
+  struct Case {
+    const char* what;
+    int zetaPlayer, alphaPlayer;
+    bool alphaHuman;
+    std::wstring why;  // empty: the game starts
+  } const cases[] = {
+      {"both played by Anna", 1, 1, true,
+       formatText("pbem_start_same_player_%s_%s_%s", std::wstring(L"Alpha"), std::wstring(L"Zeta"),
+                  std::wstring(L"Anna"))},
+      {"a country without a player", 1, 0, true,
+       formatText("pbem_start_country_without_player_%s", std::wstring(L"Alpha"))},
+      {"a country of player 3", 1, 3, true,
+       formatText("pbem_start_country_of_player_%s_%i", std::wstring(L"Alpha"), 3)},
+      {"Bob has no country", 1, 0, false,
+       formatText("pbem_start_player_without_country_%s", std::wstring(L"Bob"))},
+      {"Anna and Bob", 1, 2, true, L""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    zeta->pbemPlayerId = c.zetaPlayer;
+    alpha->pbemPlayerId = c.alphaPlayer;
+    alpha->humanControlled = c.alphaHuman;
+    EXPECT_EQ(menu->checkSettings(), c.why.empty());
+    if (!c.why.empty()) EXPECT_EQ(topTextBody(), incorrect + c.why);
+    cDialogStack::closeTop(-1);
+  }
+  // With fewer than two players the list is what to change.
+  game->pbemPlayers.resize(1);
+  alpha->pbemPlayerId = 0;
+  EXPECT_FALSE(menu->checkSettings());
+  EXPECT_EQ(topTextBody(), incorrect + stringBase().getText("pbem_start_needs_two_players"));
+  cDialogStack::closeTop(-1);
+}
+
 // A saved play-by-e-mail game whose turn the local player already played is refused as the
 // menu opens: the players are never asked for; a game still to play asks them.
 TEST_F(MenusTest, PlayedPbemTurnIsRefusedBeforeThePlayersAreAsked) {

@@ -150,3 +150,16 @@ TEST_F(GameScreenHooksTest, SwitchedOffPanelsComeBackAfterTheComputersTurns) {
   }
   settings().autoShowingPanels = savedAuto;
 }
+
+// The computer's turns give the info panel a look that takes no clicks, so none of its buttons
+// opens a dialog of the country the worker plays; the human turn gives the clicks back.
+TEST_F(GameScreenHooksTest, TheInfoPanelTakesNoClicksDuringTheComputersTurns) {
+  game.createGamePanels();
+  ASSERT_NE(gInfoPanel, nullptr);
+  game.enterAiTurnState();
+  EXPECT_FALSE(gInfoPanel->dialog.mouseInput);
+  EXPECT_FALSE(gInfoPanel->humanTurnLook);
+  game.enterHumanTurnState();
+  EXPECT_TRUE(gInfoPanel->dialog.mouseInput);
+  EXPECT_TRUE(gInfoPanel->humanTurnLook);
+}

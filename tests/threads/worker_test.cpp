@@ -217,7 +217,9 @@ TEST_F(WorkerTest, TwoImpulsesWithComputerAndHumanCountries) {
   EXPECT_EQ(animatedSteps, 2);
   EXPECT_EQ(map.getHex(2, 4)->unit, &tank);
   EXPECT_TRUE(info.humanTurnLook);
-  EXPECT_EQ(minimap.dateRefreshes, 1);
+  // The end of the impulse, and each of the two human turns as it begins (the same panel steps
+  // as a turn handed over on the main thread).
+  EXPECT_EQ(minimap.dateRefreshes, 3);
 
   auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(stopAiThread(), 0);
