@@ -527,20 +527,21 @@ sLoadResult sGameConsts::countryOverridesBytes(const std::wstring& countryName, 
     LogSwitch quiet(true);
     const auto& names = sConstKeyNames();
     int skip = 0;
-    for (const sConstName& n : names) {
+    for (size_t i = 0; i < names.size(); ++i) {
+      const sConstName& n = names[i];
       if (skip > 0) {
         --skip;
         continue;
       }
-      auto mine = findKey(n.name);
-      auto theirs = against.findKey(n.name);
-      if (!mine || !theirs || constValuesEqual(*this, *mine, against, *theirs)) continue;
+      // The key of the table's own entry: no lookup by name.
+      const sConstKey mine{static_cast<int>(i), n.type, n.slot, n.flag};
+      if (constValuesEqual(*this, mine, against, mine)) continue;
       size_t bracket = n.name.rfind('[');
       if (bracket == std::string::npos) {
-        if (mine->type == 1 && mine->flag < 0)
-          ini.setFloat(n.name, getReal(mine->slot));
+        if (mine.type == 1 && mine.flag < 0)
+          ini.setFloat(n.name, getReal(mine.slot));
         else
-          ini.setInt(n.name, readInt(*mine));
+          ini.setInt(n.name, readInt(mine));
       } else {
         std::string base = n.name.substr(0, bracket);
         int count = 0;
