@@ -5,6 +5,8 @@
 // under 10 ms, a frame or so); its yardstick BM_EndTurnSaveDurable, in the same process, the same
 // steps until the save is on the disk, which the playing thread no longer waits for. With
 // "first" the autosave's folder is removed before each end of turn, as before a game's first save.
+// BM_EndTurnSaveSample1939 does the same in the sample scenario, whose two countries have rule
+// constants of their own (consts_<country>.ini in every save).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -15,9 +17,11 @@
 
 #include "base/log.h"
 #include "base/log_rotation.h"
+#include "base/paths.h"
 #include "base/safe_folder.h"
 #include "base/userfolder.h"
 #include "game/gra.h"
+#include "game/load_game.h"
 #include "game/save_writer.h"
 #include "turn/generated_game.h"
 
@@ -48,13 +52,27 @@ void writeFreshLog() {
   vh::consoleLog().flush();
 }
 
-void endTurnSave(benchmark::State& state, bool durable) {
+// The generated game, or the sample scenario as a new game; null when it cannot be made.
+std::unique_ptr<vh::cGra> benchGame(bool sample) {
+  const fs::path folder = fs::path(VH_GAME_DIR) / "data" / "scenarios" / "Sample1939";
+  std::wstring error;
+  if (!sample) return vh::makeGeneratedGame({}, folder, &error);
+  const fs::path old = fs::current_path();
+  fs::current_path(VH_GAME_DIR);
+  std::unique_ptr<vh::cGra> game;
+  vh::sLoadResult r = vh::loadGameHeadless({vh::pathToWide(folder) + L"\\%s", vh::LM_NEW_SCENARIO}, game);
+  fs::current_path(old);
+  if (!r) return nullptr;
+  vh::setGame(game.get());
+  return game;
+}
+
+void endTurnSave(benchmark::State& state, bool durable, bool sample = false) {
   const fs::path user = benchUserFolder();
   vh::consoleLog().reopenAt(user / "ConsoleOut.txt", false);
-  std::wstring error;
-  auto game = vh::makeGeneratedGame({}, fs::path(VH_GAME_DIR) / "data" / "scenarios" / "Sample1939", &error);
+  auto game = benchGame(sample);
   if (!game) {
-    state.SkipWithError("no sample consts.ini in the game folder");
+    state.SkipWithError("no sample scenario in the game folder");
     return;
   }
   const bool first = state.range(0) != 0;
@@ -81,11 +99,15 @@ void endTurnSave(benchmark::State& state, bool durable) {
 
 void BM_EndTurnSave(benchmark::State& state) { endTurnSave(state, false); }
 void BM_EndTurnSaveDurable(benchmark::State& state) { endTurnSave(state, true); }
+void BM_EndTurnSaveSample1939(benchmark::State& state) { endTurnSave(state, false, true); }
+void BM_EndTurnSaveSample1939Durable(benchmark::State& state) { endTurnSave(state, true, true); }
 // Replacing the autosave and as a game's first one, eight ends of turn each, by the wall clock.
 void endTurnRuns(benchmark::internal::Benchmark* b) {
   b->ArgName("first")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(8);
 }
 BENCHMARK(BM_EndTurnSave)->Apply(endTurnRuns);
 BENCHMARK(BM_EndTurnSaveDurable)->Apply(endTurnRuns);
+BENCHMARK(BM_EndTurnSaveSample1939)->Apply(endTurnRuns);
+BENCHMARK(BM_EndTurnSaveSample1939Durable)->Apply(endTurnRuns);
 
 }  // namespace

@@ -115,6 +115,11 @@ check("end of an impulse / the same with the log off (CPU)", log_ratio, 1.0, 1.3
 for first, what in ((0, "replacing the autosave"), (1, "a game's first autosave")):
     stall = run("BM_EndTurnSave/first:%d" % first, 3, together="BM_EndTurnSaveDurable/first:%d" % first)
     check("end of a human turn: log kept, %s (ms)" % what, stall[0] if stall else None, None, 10, "ms")
+    # The sample scenario's two countries have rule constants of their own, in every save.
+    stall = run("BM_EndTurnSaveSample1939/first:%d" % first, 3,
+                together="BM_EndTurnSaveSample1939Durable/first:%d" % first)
+    check("end of a human turn in the sample scenario: log kept, %s (ms)" % what, stall[0] if stall else None,
+          None, 10, "ms")
 # Loading swings with other programs' load too: medians of three runs.
 read, load = ms("BM_ReadScenarioBytes", 3), ms("BM_LoadGeneratedScenario", 3)
 check("loading / (reading the bytes + an end of an impulse)", load,

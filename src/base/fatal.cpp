@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "base/log.h"
-#include "base/safe_folder.h"
+#include "base/process_end.h"
 
 namespace vh {
 
@@ -22,9 +22,8 @@ void setFatalEndGameHook(FatalHook hook) { g_endGame = hook; }
   consoleLog().flush();
   // A second fatal error met while shutting down ends at once.
   if (!g_exiting.exchange(true)) {
-    // A save still being written lands whole: the previous one is gone with its swap. Its
-    // failure, which no frame will show now, is told at the next start.
-    keepUntoldReplacementFailure();
+    // A save still being written lands whole, and what the player was not shown is kept.
+    runProcessEndStep();
     if (FatalHook h = g_stopWorker.load()) h();
     if (endGame)
       if (FatalHook h = g_endGame.load()) h();

@@ -27,7 +27,6 @@
 #include "base/log.h"
 #include "base/paths.h"
 #include "base/text.h"
-#include "base/untold_notices.h"
 
 namespace vh {
 
@@ -218,8 +217,7 @@ sLoadResult syncWrittenFile(const fs::path& file) {
 }
 
 // Every file of the temporary folder on the disk with its data, then the folder's names: the
-// kept files written, then each file's data synced, those fill wrote itself (a country's
-// constants, written by replacement and read back) among them.
+// kept files written, then each file's data synced, any that fill wrote by other means among them.
 sLoadResult writeFolderDurably(const sReplacement& job) {
   for (const sKeptFile& f : job.files)
     if (sLoadResult r = writeWhole(f.file, f.bytes, eFileSync::kStarted); !r) return r;
@@ -427,11 +425,10 @@ class cReplacementThread {
     if (thread_.joinable()) thread_.join();
   }
 
-  void start(sReplacement job, ReplacementFailureWords words) {
+  void start(sReplacement job) {
     waitIdle();
     std::lock_guard<std::mutex> l(lock_);
     outcome_.reset();
-    words_ = std::move(words);
     running_ = true;
     auto kept = std::make_shared<const sReplacement>(std::move(job));
     try {
@@ -457,21 +454,11 @@ class cReplacementThread {
     return std::exchange(outcome_, std::nullopt);
   }
 
-  // Once the replacement has ended: the words of its failure when nobody took it, and it taken.
-  std::optional<std::wstring> takeUntoldFailure() {
-    waitIdle();
-    std::lock_guard<std::mutex> l(lock_);
-    std::optional<sLoadResult> r = std::exchange(outcome_, std::nullopt);
-    if (!r || r->ok()) return std::nullopt;
-    return words_ ? words_(*r) : r->message;
-  }
-
  private:
   std::mutex lock_;
   std::condition_variable done_;
   bool running_ = false;
   std::optional<sLoadResult> outcome_;
-  ReplacementFailureWords words_;
   std::thread thread_;
 };
 
@@ -492,12 +479,12 @@ namespace {
 
 // The checks and fill here; the rest here too, or on the replacements' thread.
 sLoadResult replace(const fs::path& destination, const std::function<sLoadResult(const fs::path&)>& fill,
-                    bool inBackground, ReplacementFailureWords words = {}) {
+                    bool inBackground) {
   waitForFolderReplacements();
   sReplacement job;
   if (sLoadResult r = prepareReplacement(destination, fill, job); !r) return r;
   if (!inBackground) return finishReplacement(job);
-  replacementThread().start(std::move(job), std::move(words));
+  replacementThread().start(std::move(job));
   return sLoadResult::success();
 }
 
@@ -509,19 +496,11 @@ sLoadResult replaceFolder(const fs::path& destination,
 }
 
 sLoadResult startFolderReplacement(const fs::path& destination,
-                                   const std::function<sLoadResult(const fs::path&)>& fill,
-                                   ReplacementFailureWords words) {
-  return replace(destination, fill, true, std::move(words));
+                                   const std::function<sLoadResult(const fs::path&)>& fill) {
+  return replace(destination, fill, true);
 }
 
 void waitForFolderReplacements() { replacementThread().waitIdle(); }
-
-bool keepUntoldReplacementFailure() {
-  const std::optional<std::wstring> words = replacementThread().takeUntoldFailure();
-  if (!words) return false;
-  keepNoticeForNextStart(*words);
-  return true;
-}
 
 std::optional<sLoadResult> takeFinishedReplacement() { return replacementThread().take(); }
 

@@ -49,23 +49,17 @@ sLoadResult replaceFolder(const std::filesystem::path& destination,
 // so the caller never waits for the disk. A replacement still in flight is waited for first, so
 // replacements land in the order they were started. Returns a refusal or fill's failure at once
 // (nothing is started then), else success as soon as the files are handed over; the thread logs a
-// failure of its own, and takeFinishedReplacement gives it.
-// words make what the player is told of its failure, for keepUntoldReplacementFailure.
-using ReplacementFailureWords = std::function<std::wstring(const sLoadResult& failure)>;
+// failure of its own, and takeFinishedReplacement gives it. What the player is told of it is the
+// caller's: the outcome is only reported here.
 sLoadResult startFolderReplacement(
     const std::filesystem::path& destination,
-    const std::function<sLoadResult(const std::filesystem::path& temporary)>& fill,
-    ReplacementFailureWords words = {});
+    const std::function<sLoadResult(const std::filesystem::path& temporary)>& fill);
 // Waits until the replacement in flight, if any, has ended: every later replacement, a load and
 // the end of the process come after it (the process's exit handlers wait too).
 void waitForFolderReplacements();
 // The outcome of the last replacement started by startFolderReplacement, once it has ended, and
 // only once; nothing while it is in flight or when it was taken.
 std::optional<sLoadResult> takeFinishedReplacement();
-// For every end of the process (the window closed, the process ended, a fatal error): waits for
-// the replacement in flight; when it failed and nobody took its outcome, the player is told at the
-// next start, in the words it was started with (keepNoticeForNextStart). True when one was kept.
-bool keepUntoldReplacementFailure();
 
 // The hidden folders of interrupted replacements in parent: an old folder whose destination is
 // missing is put back under its name, every other one (half-written new folders, old folders

@@ -369,6 +369,11 @@ sLoadResult sGameConsts::load(const fs::path& folder, const std::wstring* countr
     if (!countryName) logLine(L"ERROR unable to open consts.ini");
     return sLoadResult::cannotOpen(unreadableFileText(*file));
   }
+  return readFrom(ini, *file, countryName, global);
+}
+
+sLoadResult sGameConsts::readFrom(cIniFile& ini, const fs::path& file, const std::wstring* countryName,
+                                  const sGameConsts* global) {
   ini.setAutoCreate(false);
 
   // Pre-fill: these stand for the keys a file lacks, in either mode.
@@ -401,7 +406,7 @@ sLoadResult sGameConsts::load(const fs::path& folder, const std::wstring* countr
     if (isUninitialised(r.slot)) continue;  // reported below with the other missing values
     const int v = getInt(r.slot);
     if (v >= r.low && v <= r.high) continue;
-    std::wstring line = wformat(L"ERROR: %s: %S/%S = %i is outside %i to %i", pathToWide(*file), r.section,
+    std::wstring line = wformat(L"ERROR: %s: %S/%S = %i is outside %i to %i", pathToWide(file), r.section,
                                 r.key, v, r.low, r.high);
     logLine(L"%s", line);
     if (refused) refused = sLoadResult::malformed(line);
@@ -496,41 +501,47 @@ std::string sGameConsts::arrayToText(std::string_view base, int* count) const {
   return out;
 }
 
-int sGameConsts::writeCountryOverrides(const fs::path& folder, const std::wstring* countryName,
-                                       const sGameConsts& global) {
-  if (!differs) return 0;
-  if (!countryName) return 1;
-  // The folder is made where it is missing, as any writer of a file into an output folder does.
-  std::error_code ec;
-  fs::create_directories(folder, ec);
-  if (ec) {
-    logLine(L"ERROR: the folder %s for the constants of %s cannot be made: %s", pathToWide(folder),
-            *countryName, widen(ec.message()));
-    return -1;
-  }
-  std::optional<fs::path> file = countryFile(folder, *countryName);
-  if (!file) return -1;
+namespace {
 
+// The file as the INI store writes it: every LF goes out as CR LF.
+std::string iniFileBytes(const cIniFile& ini) {
+  const std::string text = ini.buildText();
+  std::string bytes;
+  bytes.reserve(text.size() + text.size() / 8);
+  for (char c : text) {
+    if (c == '\n') bytes += '\r';
+    bytes += c;
+  }
+  return bytes;
+}
+
+}  // namespace
+
+sLoadResult sGameConsts::countryOverridesBytes(const std::wstring& countryName, const sGameConsts& global,
+                                               std::optional<std::string>& bytes) {
+  bytes.reset();
+  if (!differs) return sLoadResult::success();
   // The keys whose values differ from `against`, each array whole, into the store.
   auto storeDiffering = [this](cIniFile& ini, const sGameConsts& against) {
     bool stored = false;
     LogSwitch quiet(true);
     const auto& names = sConstKeyNames();
     int skip = 0;
-    for (const sConstName& n : names) {
+    for (size_t i = 0; i < names.size(); ++i) {
+      const sConstName& n = names[i];
       if (skip > 0) {
         --skip;
         continue;
       }
-      auto mine = findKey(n.name);
-      auto theirs = against.findKey(n.name);
-      if (!mine || !theirs || constValuesEqual(*this, *mine, against, *theirs)) continue;
+      // The key of the table's own entry: no lookup by name.
+      const sConstKey mine{static_cast<int>(i), n.type, n.slot, n.flag};
+      if (constValuesEqual(*this, mine, against, mine)) continue;
       size_t bracket = n.name.rfind('[');
       if (bracket == std::string::npos) {
-        if (mine->type == 1 && mine->flag < 0)
-          ini.setFloat(n.name, getReal(mine->slot));
+        if (mine.type == 1 && mine.flag < 0)
+          ini.setFloat(n.name, getReal(mine.slot));
         else
-          ini.setInt(n.name, readInt(*mine));
+          ini.setInt(n.name, readInt(mine));
       } else {
         std::string base = n.name.substr(0, bracket);
         int count = 0;
@@ -548,20 +559,47 @@ int sGameConsts::writeCountryOverrides(const fs::path& folder, const std::wstrin
   cIniFile ini;
   if (!storeDiffering(ini, global)) {
     differs = 0;
-    return 0;
+    return sLoadResult::success();
   }
-  ini.fileName = pathToWide(*file);
-  ini.loaded = true;
-  if (!ini.save()) return -1;
   // A country file is read over slots the reader pre-fills (the supply effectivity keys), not
   // over the global values: a key left out because it equals the global value would come back
-  // as the pre-filled one. Read the file back and add whatever did not survive.
+  // as the pre-filled one. The text is read back as the countries reader reads it, and whatever
+  // did not survive is added.
+  const fs::path name = widePath(L"consts_" + countryName + L".ini");
+  std::string text = iniFileBytes(ini);
   sGameConsts probe = global;  // as the countries reader starts each country
   {
     LogSwitch quiet(true);
-    if (!probe.load(folder, countryName, &global)) return -1;
+    cIniFile readBack;
+    readBack.loadText(text, pathToWide(name));
+    if (sLoadResult r = probe.readFrom(readBack, name, &countryName, &global); !r) return r;
   }
-  if (storeDiffering(ini, probe) && !ini.save()) return -1;
+  if (storeDiffering(ini, probe)) text = iniFileBytes(ini);
+  bytes = std::move(text);
+  return sLoadResult::success();
+}
+
+int sGameConsts::writeCountryOverrides(const fs::path& folder, const std::wstring* countryName,
+                                       const sGameConsts& global) {
+  if (!differs) return 0;
+  if (!countryName) return 1;
+  // The folder is made where it is missing, as any writer of a file into an output folder does.
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  if (ec) {
+    logLine(L"ERROR: the folder %s for the constants of %s cannot be made: %s", pathToWide(folder),
+            *countryName, widen(ec.message()));
+    return -1;
+  }
+  std::optional<fs::path> file = countryFile(folder, *countryName);
+  if (!file) return -1;
+  std::optional<std::string> bytes;
+  if (!countryOverridesBytes(*countryName, global, bytes)) return -1;
+  if (!bytes) return 0;
+  if (!writeFileReplacing(*file, *bytes)) {
+    logLine(L"ERROR during saving INI file %s", pathToWide(*file));
+    return -1;
+  }
   return 1;
 }
 

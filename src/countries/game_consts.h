@@ -55,6 +55,8 @@ inline constexpr int kSupplyLevels = 51;
 inline constexpr int kSlotEffectivityPenalty5 = 408;
 
 // The result of a lookup by name: where the value lives in the record that was searched.
+class cIniFile;
+
 struct sConstKey {
   int index = -1;  // position of the name in the name table
   int type = 0;    // 0 integer, 1 real (upgrade flags are integers)
@@ -139,6 +141,11 @@ struct sGameConsts {
   // on failure.
   int writeCountryOverrides(const std::filesystem::path& folder, const std::wstring* countryName,
                             const sGameConsts& global);
+  // The bytes of that file, made in memory and checked against what the countries reader would
+  // read back from them; nothing (and the differs flag cleared) when no value differs. Fails only
+  // when the read-back refuses them.
+  sLoadResult countryOverridesBytes(const std::wstring& countryName, const sGameConsts& global,
+                                    std::optional<std::string>& bytes);
   void rebuildSupplyTables();
 
   // The slots that still hold the uninitialised sentinel (0..1650).
@@ -148,6 +155,11 @@ struct sGameConsts {
   // skip every element. At most 999 characters are read; empty elements are dropped.
   static void parseIntList(std::vector<int>& out, std::wstring_view text, int kind);
   static void parseFloatList(std::vector<float>& out, std::wstring_view text, int kind);
+
+ private:
+  // load's reading of a store already filled from file (named in its messages).
+  sLoadResult readFrom(cIniFile& ini, const std::filesystem::path& file, const std::wstring* countryName,
+                       const sGameConsts* global);
 };
 
 // Compares the value behind two descriptors of one name: integers as integers, reals as reals

@@ -6,6 +6,7 @@
 // and installed by the shell at start-up (installShellHooks, base/service.h).
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -186,9 +187,9 @@ class iGameMessages {
   virtual std::unique_ptr<iModalDialog> makeTextDialog(std::wstring_view body, std::wstring_view title,
                                                        int kind) = 0;
   // A text dialog on top of the modal stack (title, layout number): what a save tells the player.
-  virtual void pushTextDialog(std::wstring_view text, std::wstring_view title, int layout) = 0;
-  // Whether a text dialog with that text is still open: pushed and not yet closed by the player.
-  virtual bool textDialogOpen(std::wstring_view text) = 0;
+  // onRead, when given, runs when the player closes it with its OK, and only then.
+  virtual void pushTextDialog(std::wstring_view text, std::wstring_view title, int layout,
+                              std::function<void()> onRead = {}) = 0;
   // A report (text) dialog.
   virtual void showReportDialog(std::wstring_view text, std::wstring_view title) = 0;
   // An information message box with a caption (the diagnostic boxes, fixed English texts).

@@ -64,11 +64,10 @@ class cLoggedGameMessages : public iGameMessages {
   std::unique_ptr<iModalDialog> makeTextDialog(std::wstring_view, std::wstring_view, int) override {
     return nullptr;
   }
-  void pushTextDialog(std::wstring_view text, std::wstring_view title, int) override {
+  // A text only logged is never read by a player.
+  void pushTextDialog(std::wstring_view text, std::wstring_view title, int, std::function<void()>) override {
     logLine(L"%s: %s", std::wstring(title), std::wstring(text));
   }
-  // A text only logged is never left to read.
-  bool textDialogOpen(std::wstring_view) override { return false; }
   void showReportDialog(std::wstring_view text, std::wstring_view title) override {
     logLine(L"%s: %s", std::wstring(title), std::wstring(text));
   }

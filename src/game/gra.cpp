@@ -187,8 +187,7 @@ std::wstring cGra::pbemSaveFolderText() const {
 
 std::wstring cGra::finishedPlayText() const {
   if (pbemTurnHandedOver)
-    return pbemHandOverMessage + L"\n\n" +
-           stringBase().getText(pbemHandOverSaved ? "pbem_turn_handed_over" : "pbem_turn_not_saved");
+    return pbemHandOverMessage + L"\n\n" + stringBase().getText("pbem_turn_handed_over");
   if (gameOver) return stringBase().getText("game_over_play_stopped");
   return L"";
 }

@@ -263,8 +263,9 @@ class cGra : public cModel, private iModelHost {
   bool advanceUnitMovement();
   // A human move still on its way is walked to its end at once.
   void finishHumanMove();
-  // The hand-over's save, the disk waited for; a failure is told by the writer. True when saved.
-  bool savePbemGame();
+  // The hand-over's save, the disk waited for; its failure is the caller's to tell (an unconfirmed
+  // one is in place).
+  sLoadResult savePbemGame();
   // Whether leaving now loses nothing: from a save (the player's, or the play-by-e-mail
   // hand-over's) until the next input that may change the game (a command, a click on the map,
   // a key), and for good once a single-player game is over (nothing of it is played or saved).
@@ -273,7 +274,6 @@ class cGra : public cModel, private iModelHost {
   void noteChange() { savedAndUntouched_ = false; }
   std::wstring lastAutosaveName;     // the name the last autosave was written under
   std::wstring pbemHandOverMessage;  // the text of the last play-by-e-mail hand-over
-  bool pbemHandOverSaved = true;     // false when that hand-over's save failed: nothing to send
   // The game object's own files of the folder being loaded (save_files.cpp): Info.ini (a missing
   // file gives the defaults), flags.txt (fatal when missing), PlayerDefinedPlaces.txt (optional),
   // topography.csv and the cities' supply and convoy info (saved games; fatal when missing or

@@ -9,13 +9,13 @@
 #include "base/helpers.h"
 #include "base/locks.h"
 #include "base/log.h"
+#include "base/process_end.h"
 #include "base/random.h"
 #include "base/settings.h"
 #include "base/string_base.h"
 #include "countries/country.h"
 #include "game/gra.h"
 #include "game/pbem.h"
-#include "game/save_writer.h"
 #include "turn/convoys.h"
 #include "world/city.h"
 
@@ -376,7 +376,7 @@ void cGra::checkEvents() {
         logLine(L"Save and exit chosen in the event dialog");
         // _Exit runs no exit handlers: a save in flight lands (its failure kept for the next
         // start) and the buffered lines go out first.
-        cSaveGameWriter::keepUntoldSaveFailure();
+        runProcessEndStep();
         consoleLog().flush();
         std::_Exit(0);
       }

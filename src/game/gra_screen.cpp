@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "base/fatal.h"
 #include "base/format.h"
@@ -232,8 +234,10 @@ void cGra::endHumanTurn() {
   rotateConsoleLog();
   autosave();
   cCountry* viewer = temp.lastPlayerCountry;
+  std::vector<std::pair<cJednostkaLadowa*, int>> paradropBefore;
   for (cJednostkaLadowa* unit : pointers(landUnits)) {
     if (!viewer || unit->ownerId != viewer->id) continue;
+    paradropBefore.emplace_back(unit, unit->turnsSinceParadrop);
     if (unit->actionPoints == unit->startingActionPoints)
       ++unit->turnsSinceParadrop;
     else
@@ -247,27 +251,40 @@ void cGra::endHumanTurn() {
   // Play by e-mail: the other player's turn comes by a saved game.
   if (playByEmail && current && nextHuman && nextHuman->pbemPlayerId != current->pbemPlayerId &&
       nextHuman->specialFlags != 1) {
+    // A hand-over that cannot be made keeps the turn: the game is whole in memory, and the player
+    // ends the turn again once the trouble is mended.
+    auto keepTheTurn = [&](const std::wstring& why) {
+      current->finishedTurn = false;
+      for (const auto& [unit, turns] : paradropBefore) unit->turnsSinceParadrop = turns;
+      setUnitsButtonVisible(hasReadyReserveUnits(current->id));
+      enterHumanTurnState();
+      gameMessages().pushTextDialog(why, stringBase().getText("pbem_turn_end_title"), 684);
+    };
     if (current->specialFlags != 1 && !storePbemRepoValue(current->pbemPlayerId, pbemGameName)) {
       // Without the repository the other player's turn could not be told apart: no hand-over.
-      current->finishedTurn = false;
-      gameMessages().pushTextDialog(formatText("pbem_hand_over_failed_%s", pathToWide(pbemRepoFile())),
-                                    stringBase().getText("pbem_turn_end_title"), 684);
+      keepTheTurn(formatText("pbem_hand_over_failed_%s", pathToWide(pbemRepoFile())));
       return;
     }
-    pbemHandOverSaved = savePbemGame();
+    const sLoadResult saved = savePbemGame();
+    if (!saved && saved.failure != eLoadFailure::Unconfirmed) {
+      keepTheTurn(formatText("pbem_hand_over_not_saved_%s_%s", pbemSaveFolderText(),
+                             cSaveGameWriter::failureReason(saved, pbemGameName)));
+      return;
+    }
     const sPbemPlayer* player = nullptr;
     const int index = nextHuman->pbemPlayerId - 1;
     if (index >= 0 && index < static_cast<int>(pbemPlayers.size()))
       player = &pbemPlayers[static_cast<size_t>(index)];
-    // The message keeps its four names; the folder to send follows on a line of its own. A save
-    // that failed (told by the writer) leaves nothing to send: the folder is named as not holding
-    // this turn.
-    const std::wstring body =
-        pbemHandOverSaved
-            ? formatText("pbem_turn_end_message", pbemGameName, player ? player->name : std::wstring(),
-                         player ? player->email : std::wstring(), nextHuman->getDisplayName()) +
-                  L"\n" + formatText("pbem_turn_end_folder_%s", pbemSaveFolderText())
-            : formatText("pbem_hand_over_not_saved_%s", pbemSaveFolderText());
+    // The message keeps its four names; the folder to send follows on a line of its own. A save in
+    // place whose folder the system did not confirm on the disk hands the turn over: the doubt
+    // is named in the same message.
+    std::wstring body =
+        formatText("pbem_turn_end_message", pbemGameName, player ? player->name : std::wstring(),
+                   player ? player->email : std::wstring(), nextHuman->getDisplayName()) +
+        L"\n" + formatText("pbem_turn_end_folder_%s", pbemSaveFolderText());
+    if (!saved)
+      body += L"\n" +
+              formatText("pbem_turn_end_unconfirmed_%s", cSaveGameWriter::failureReason(saved, pbemGameName));
     pbemHandOverMessage = body;
     // The sender's turn is over for good: the pause menu (no resume) stays under the message
     // and says what to do next.
@@ -300,12 +317,14 @@ void cGra::endHumanTurn() {
     gameMessages().pushNewTurnDialog(temp.currentCountry->id);
 }
 
-bool cGra::savePbemGame() {
+sLoadResult cGra::savePbemGame() {
   // Written before the message that names the folder to send: the disk is waited for here, so a
   // failure is told in place of that message, never after it.
-  if (!saveWriter || !saveWriter->savePbemGame(pbemGameName).ok()) return false;
-  noteSaved();
-  return true;
+  if (!saveWriter) return sLoadResult::cannotWrite(L"ERROR: there is no save writer");
+  sLoadResult r = saveWriter->savePbemGame(pbemGameName, false);
+  // An unconfirmed save is in place: the game is saved.
+  if (r || r.failure == eLoadFailure::Unconfirmed) noteSaved();
+  return r;
 }
 
 }  // namespace vh

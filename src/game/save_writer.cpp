@@ -2,6 +2,7 @@
 
 #include <ctime>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <utility>
@@ -13,7 +14,6 @@
 #include "base/safe_folder.h"
 #include "base/string_base.h"
 #include "base/text.h"
-#include "base/untold_notices.h"
 #include "base/userfolder.h"
 #include "countries/ai_data.h"
 #include "countries/country.h"
@@ -22,6 +22,7 @@
 #include "game/gra.h"
 #include "game/pbem.h"
 #include "game/save_files.h"
+#include "game/untold_notices.h"
 #include "units/unit_files.h"
 #include "world/cities_diagram.h"
 #include "world/city.h"
@@ -55,29 +56,95 @@ bool holdsSave(const fs::path& root, std::wstring_view name) {
   return p && fs::is_directory(*p, ec);
 }
 
-// What a failed save tells the player: that the previous save is unchanged only where there is
-// one; a save put in place whose folder could not be synced has replaced it.
-std::wstring failureText(const sLoadResult& r, bool hadSave) {
+// One save as its failure names it to the player: its name as the player gave it, its turn, the
+// folder it goes to (when its name makes one) and whether it replaces a save there.
+struct sSaveTold {
+  std::wstring name;
+  int turn = 0;
+  fs::path destination;
+  bool hadSave = false;
+};
+
+// The words of a save's failure the player is told: the log's prefix left out, and a file of the
+// hidden folder the save is made in named as the file of the save's own folder.
+std::wstring reasonFor(const sLoadResult& r, const fs::path& destination) {
+  std::wstring reason = r.message;
+  if (reason.starts_with(L"ERROR: ")) reason.erase(0, 7);
+  if (destination.empty()) return reason;
+  const std::wstring own = pathToWide(destination);
+  std::string hiddenName = ".";
+  hiddenName += destination.filename().string();
+  const std::wstring hidden = pathToWide(destination.parent_path() / hiddenName) + L".new-";
+  for (size_t at = reason.find(hidden); at != std::wstring::npos; at = reason.find(hidden, at)) {
+    size_t end = at + hidden.size();
+    while (end < reason.size() && reason[end] >= L'0' && reason[end] <= L'9') ++end;
+    reason.replace(at, end - at, own);
+    at += own.size();
+  }
+  return reason;
+}
+
+// What a failed save tells the player on screen: that the previous save is unchanged only where
+// there is one; a save put in place whose folder could not be synced has replaced it.
+std::wstring failureText(const sLoadResult& r, const sSaveTold& s) {
+  const std::wstring reason = reasonFor(r, s.destination);
   if (r.failure == eLoadFailure::Unconfirmed)
-    return formatText(hadSave ? "save_game_unconfirmed_%s" : "save_game_unconfirmed_no_previous_%s",
-                      r.message);
-  return formatText(hadSave ? "save_game_failed_%s" : "save_game_failed_no_previous_%s", r.message);
-}
-void tellRefusal(const sLoadResult& r, bool hadSave) {
-  logFailure(r);
-  tell(failureText(r, hadSave));
+    return formatText(s.hadSave ? "save_game_unconfirmed_%s" : "save_game_unconfirmed_no_previous_%s",
+                      reason);
+  return formatText(s.hadSave ? "save_game_failed_%s" : "save_game_failed_no_previous_%s", reason);
 }
 
-// Whether the save of an end of turn in flight replaces an earlier one, for the words of its failure.
-bool& inFlightReplacesSave() {
-  static bool replaces = false;
-  return replaces;
+// The same for a later start, which no longer knows the game: which save, of which turn.
+std::wstring noticeText(const sLoadResult& r, const sSaveTold& s) {
+  const std::wstring reason = reasonFor(r, s.destination);
+  const char* key = r.failure == eLoadFailure::Unconfirmed ? "save_notice_unconfirmed_%s_%i_%s"
+                    : s.hadSave                            ? "save_notice_failed_%s_%i_%s"
+                                                           : "save_notice_failed_no_previous_%s_%i_%s";
+  return formatText(key, s.name, s.turn, reason);
 }
 
-// The failure of an end of turn's save last told on screen: until its dialog is closed, the
-// player may not have read it. Told on the main thread, asked also by the worker's exit.
-std::mutex g_shownLock;
-std::optional<std::wstring> g_shownFailure;
+// The failures told on screen whose dialog the player has not closed with its OK, each with the
+// words it keeps for the next start, and the save in flight whose outcome nobody took. Told on
+// the main thread, read by every end of the process.
+struct sUnread {
+  fs::path destination;
+  std::wstring notice;
+};
+std::mutex g_toldLock;
+std::map<int, sUnread> g_unread;
+int g_lastUnread = 0;
+std::optional<sSaveTold> g_inFlight;
+
+void tellFailure(const sLoadResult& r, const sSaveTold& s) {
+  int id = 0;
+  {
+    std::lock_guard<std::mutex> l(g_toldLock);
+    id = ++g_lastUnread;
+    g_unread[id] = {s.destination, noticeText(r, s)};
+  }
+  gameMessages().pushTextDialog(failureText(r, s), L"Save game", 684, [id] {
+    std::lock_guard<std::mutex> l(g_toldLock);
+    g_unread.erase(id);
+  });
+}
+
+// A save that landed makes an earlier failure of the same save moot.
+void forgetFailuresOf(const fs::path& destination) {
+  if (destination.empty()) return;
+  std::lock_guard<std::mutex> l(g_toldLock);
+  std::erase_if(g_unread, [&](const auto& e) { return e.second.destination == destination; });
+}
+
+// The save of name under root, as its failure names it.
+sSaveTold saveTold(const fs::path& root, std::wstring_view name) {
+  sSaveTold s;
+  s.name = std::wstring(name);
+  if (const cGra* g = gGame()) s.turn = g->turn;
+  if (std::optional<std::wstring> folderName = saveFolderName(name))
+    s.destination = safeChild(root, *folderName).value_or(fs::path());
+  s.hadSave = holdsSave(root, name);
+  return s;
+}
 
 // One file of a save: its bytes written with every error checked, with the log lines the
 // saved games have always had.
@@ -172,9 +239,14 @@ sLoadResult cSaveGameWriter::writeAllFiles(const fs::path& folder, const fs::pat
             logLine(L"Country name \"%s\" refused as a file name: its consts file is not written", name);
             continue;
           }
-          if (c->consts.writeCountryOverrides(folder, &name, game.consts) < 0)
+          // Made in memory like every other file of the save: the disk is the save thread's.
+          std::optional<std::string> bytes;
+          std::optional<fs::path> file = safeChild(folder, L"consts_" + name + L".ini");
+          if (!file || !c->consts.countryOverridesBytes(name, game.consts, bytes))
             return sLoadResult::cannotWrite(
                 wformat(L"ERROR: %s: the constants file of %s cannot be written", folderText, name));
+          if (!bytes) continue;
+          if (sLoadResult w = writeFileChecked(*file, *bytes); !w) return w;
         }
         return r;
       },
@@ -271,36 +343,60 @@ sLoadResult cSaveGameWriter::writeSaveFolder(const fs::path& destination) const 
 
 void cSaveGameWriter::tellFinishedSave() {
   std::optional<sLoadResult> r = takeFinishedReplacement();
-  if (!r || *r) return;
-  const std::wstring text = failureText(*r, inFlightReplacesSave());  // logged by its thread
-  tell(text);
+  if (!r) return;
+  std::optional<sSaveTold> s;
+  {
+    std::lock_guard<std::mutex> l(g_toldLock);
+    s = std::exchange(g_inFlight, std::nullopt);
+  }
+  if (!s) return;
+  if (r->ok()) {
+    forgetFailuresOf(s->destination);
+    return;
+  }
+  tellFailure(*r, *s);  // logged by its thread
   // What was played since is not kept by that save.
   if (cGra* game = gGame()) game->noteChange();
-  std::lock_guard<std::mutex> l(g_shownLock);
-  g_shownFailure = text;
 }
 
 bool cSaveGameWriter::keepUntoldSaveFailure() {
-  bool kept = keepUntoldReplacementFailure();
-  std::optional<std::wstring> shown;
+  waitForFolderReplacements();
+  const std::optional<sLoadResult> r = takeFinishedReplacement();
+  std::vector<std::wstring> notices;
   {
-    // Not held while the dialogs are looked at: a frame tells under the application lock.
-    std::lock_guard<std::mutex> l(g_shownLock);
-    shown = std::exchange(g_shownFailure, std::nullopt);
+    std::lock_guard<std::mutex> l(g_toldLock);
+    std::optional<sSaveTold> s = std::exchange(g_inFlight, std::nullopt);
+    if (r && r->ok() && s)
+      std::erase_if(g_unread, [&](const auto& e) { return e.second.destination == s->destination; });
+    for (const auto& e : g_unread) notices.push_back(e.second.notice);
+    g_unread.clear();
+    if (r && !r->ok() && s) notices.push_back(noticeText(*r, *s));
   }
-  if (shown && gameMessages().textDialogOpen(*shown)) kept = keepNoticeForNextStart(*shown) || kept;
-  return kept;
+  if (notices.empty()) return false;
+  keepNoticesForNextStart(notices);
+  return true;
+}
+
+std::wstring cSaveGameWriter::failureReason(const sLoadResult& r, std::wstring_view pbemName) {
+  return reasonFor(r, saveTold(pbemSavesRoot(), pbemName).destination);
 }
 
 sLoadResult cSaveGameWriter::saveInto(const fs::path& root, std::wstring_view name, bool pbem,
-                                      bool background) const {
+                                      bool background, bool tell) const {
   // A save still being written lands first, and its failure is told before this one's.
   waitForFolderReplacements();
   tellFinishedSave();
-  const bool hadSave = holdsSave(root, name);
-  sLoadResult r = placeSave(root, name, pbem, background, hadSave);
-  if (!r) tellRefusal(r, hadSave);
-  if (r && background) inFlightReplacesSave() = hadSave;
+  const sSaveTold told = saveTold(root, name);
+  sLoadResult r = placeSave(root, name, pbem, background, told.hadSave);
+  if (!r) {
+    logFailure(r);
+    if (tell) tellFailure(r, told);
+  } else if (background) {
+    std::lock_guard<std::mutex> l(g_toldLock);
+    g_inFlight = told;
+  } else {
+    forgetFailuresOf(told.destination);
+  }
   return r;
 }
 
@@ -324,25 +420,22 @@ sLoadResult cSaveGameWriter::placeSave(const fs::path& root, std::wstring_view n
                 pathToWide(root)));
   if (pbem) logLine(L"Saving PBEM game in %s", pathToWide(*destination));
   if (!background) return writeSaveFolder(*destination);
-  // Words for a failure that only the end of the process meets: told at the next start.
-  return startFolderReplacement(
-      *destination, [this](const fs::path& temp) { return writeAllFiles(temp); },
-      [hadSave](const sLoadResult& failure) { return failureText(failure, hadSave); });
+  return startFolderReplacement(*destination, [this](const fs::path& temp) { return writeAllFiles(temp); });
 }
 
 sLoadResult cSaveGameWriter::saveGame(std::wstring_view name, bool autosave) const {
-  sLoadResult r = saveInto(savesRoot(), name, false, false);
+  sLoadResult r = saveInto(savesRoot(), name, false, false, true);
   // The localised text is filled with the name as typed; the name is only ever an argument.
   if (r && !autosave) tell(formatText("save_game_successfull", std::wstring(name)));
   return r;
 }
 
-sLoadResult cSaveGameWriter::savePbemGame(std::wstring_view name) const {
-  return saveInto(pbemSavesRoot(), name, true, false);
+sLoadResult cSaveGameWriter::savePbemGame(std::wstring_view name, bool tell) const {
+  return saveInto(pbemSavesRoot(), name, true, false, tell);
 }
 
 sLoadResult cSaveGameWriter::autosaveInBackground(std::wstring_view name) const {
-  return saveInto(savesRoot(), name, false, true);
+  return saveInto(savesRoot(), name, false, true, true);
 }
 
 bool cSaveGameWriter::saveExists(std::wstring_view name) const {

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "base/load_result.h"
+#include "base/process_end.h"
 
 namespace vh {
 
@@ -25,7 +26,9 @@ class cSaveGameWriter {
   // name as typed; an autosave tells nothing on success. Any failure is told.
   sLoadResult saveGame(std::wstring_view name, bool autosave) const;
   // A play-by-e-mail save under "PBEM Saves", in the folder of the game's play-by-e-mail name.
-  sLoadResult savePbemGame(std::wstring_view name) const;
+  // Its failure is told by the writer, or, with tell false, left to the caller (the hand-over
+  // tells it in its own message).
+  sLoadResult savePbemGame(std::wstring_view name, bool tell = true) const;
   // The autosave of a human end of turn. The files are made here, from the game as it is, and
   // the disk is waited for on a thread of their own, so the turn goes on at once. Nothing is told
   // on success; a refused name or a failure while the files are made is told at once, a failure
@@ -34,11 +37,15 @@ class cSaveGameWriter {
   // Tells the player of an autosave that failed on the disk, once it has ended. Every frame asks;
   // every later save waits for the one in flight and asks first.
   static void tellFinishedSave();
-  // Every end of the game (the window closed, the process ended, "save and exit") calls this
-  // before the game and its dialogs go: an autosave still in flight is waited for, and a failure
-  // the player has not seen (not yet told, or its dialog still open) is kept for the next start.
-  // True when one was kept.
+  // The step of every end of the process (the window closed, the process ended, "save and exit",
+  // a fatal error; see base/process_end.h), before the game and its dialogs go: an autosave still
+  // in flight is waited for, and every failure the player has not read (not yet told, or its
+  // dialog never closed with its OK) is kept for the next start, naming the save, its turn and
+  // the reason. True when one was kept.
   static bool keepUntoldSaveFailure();
+  // The reason of a failed play-by-e-mail save of that name in the player's words: no log prefix,
+  // and the save's own folder named for the hidden one it is made in.
+  static std::wstring failureReason(const sLoadResult& r, std::wstring_view pbemName);
   // Whether the ordinary save folder of that name exists (false for a refused name).
   bool saveExists(std::wstring_view name) const;
   // The files of the table, in order, into an existing folder; stops at the first failure.
@@ -57,11 +64,17 @@ class cSaveGameWriter {
 
  private:
   // Waits for a save in flight, then places this one; a refusal is logged and told.
-  sLoadResult saveInto(const std::filesystem::path& root, std::wstring_view name, bool pbem,
-                       bool background) const;
+  sLoadResult saveInto(const std::filesystem::path& root, std::wstring_view name, bool pbem, bool background,
+                       bool tell) const;
   // The name's and the folder's checks, then the folder written, or handed to its thread.
   sLoadResult placeSave(const std::filesystem::path& root, std::wstring_view name, bool pbem, bool background,
                         bool hadSave) const;
+};
+
+// The save writer's step at every end of the process; the shell installs it.
+class cSaveWriterProcessEnd final : public iProcessEnd {
+ public:
+  void beforeProcessEnds() override { cSaveGameWriter::keepUntoldSaveFailure(); }
 };
 
 }  // namespace vh

@@ -8,6 +8,7 @@
 #include "base/fatal.h"
 #include "base/locks.h"
 #include "base/log.h"
+#include "base/process_end.h"
 #include "base/settings.h"
 #include "countries/country.h"
 #include "dialogs/dialog.h"
@@ -188,7 +189,7 @@ void frameSleep() {
 // The window closes (its button, the menu's Exit, SIGTERM or SIGINT): an autosave still being
 // written lands first, and a failure the player has not seen is kept for the next start.
 void onWindowClose() {
-  cSaveGameWriter::keepUntoldSaveFailure();
+  runProcessEndStep();
   destroyGame();
 }
 

@@ -31,6 +31,7 @@
 #include "game/gra.h"
 #include "game/load_game.h"
 #include "game/map_overlays.h"
+#include "game/save_writer.h"
 #include "game/screen_commands.h"
 #include "gui/layout.h"
 #include "gui/texture_slot.h"
@@ -312,18 +313,19 @@ class cShellGameMessages final : public iGameMessages {
     return std::make_unique<cDialogTekstowy>(std::wstring(body), std::wstring(title),
                                              cDialogTekstowy::kInfoLayout);
   }
-  void pushTextDialog(std::wstring_view text, std::wstring_view title, int layout) override {
-    cDialogStack::push(new cDialogTekstowy(std::wstring(text), std::wstring(title), layout), 0);
-  }
-  bool textDialogOpen(std::wstring_view text) override {
-    // The dialogs are read, not only listed: the main thread closes none meanwhile.
-    const bool lock = appLockExists() && !appLockHeldByMe();
-    if (lock) enterAppLock(nullptr, 0);
-    bool open = false;
-    for (const cDialog* d : cDialogStack::snapshot())
-      if (const auto* t = dynamic_cast<const cDialogTekstowy*>(d); t && t->bodyText == text) open = true;
-    if (lock) leaveAppLock(nullptr, 0);
-    return open;
+  void pushTextDialog(std::wstring_view text, std::wstring_view title, int layout,
+                      std::function<void()> onRead) override {
+    if (!onRead) {
+      cDialogStack::push(new cDialogTekstowy(std::wstring(text), std::wstring(title), layout), 0);
+      return;
+    }
+    // Its own OK says the player has read it; closed any other way, it was not.
+    cDialogStack::push(new cDialogTekstowyEx(std::wstring(text), std::wstring(title), layout,
+                                             [onRead = std::move(onRead)](cDialog&) {
+                                               onRead();
+                                               cDialog::closeTopDialog();
+                                             }),
+                       0);
   }
   void showReportDialog(std::wstring_view text, std::wstring_view title) override {
     cDialogStack::push(new cDialogTekstowy(std::wstring(text), std::wstring(title)), 0);
@@ -570,6 +572,7 @@ void installShellHooks() {
   seaBattleGridSlot().install(seaBattleMenuScreen());
   installOwn<iPbemChat, cShellPbemChat>(pbemChatSlot());
   installOwn<iMusicVolume, cShellMusicVolume>(musicVolumeSlot());
+  installOwn<iProcessEnd, cSaveWriterProcessEnd>(processEndSlot());
   installEventsFactory();
   installMenuMedia();
   setPanelView(&gamePanelsView());

@@ -11,6 +11,7 @@
 #include "base/locks.h"
 #include "base/log.h"
 #include "base/paths.h"
+#include "base/process_end.h"
 #include "base/random.h"
 #include "base/safe_folder.h"
 #include "base/settings.h"
@@ -172,7 +173,7 @@ int WinMain() {
   leaveMainLoopHold();
   // A save still being written (the autosave of a turn ended just before) lands before the end;
   // a failure the player has not seen is told at the next start.
-  cSaveGameWriter::keepUntoldSaveFailure();
+  runProcessEndStep();
   // The end: what is still open goes before the window: dialogs, the menu, the game.
   cDialogStack::closeTop(-1);
   deleteCurrentMenu();

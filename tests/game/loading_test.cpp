@@ -800,7 +800,9 @@ struct EndOfTurnGame {
   // The texts shown to the player are kept here instead of opening dialogs.
   static inline std::vector<std::wstring> shown;
   struct Messages : vh::cLoggedGameMessages {
-    void pushTextDialog(std::wstring_view text, std::wstring_view, int) override { shown.emplace_back(text); }
+    void pushTextDialog(std::wstring_view text, std::wstring_view, int, std::function<void()>) override {
+      shown.emplace_back(text);
+    }
   } messages;
   vh::tScopedService<vh::iGameMessages> scopedMessages{vh::gameMessagesSlot(), messages};
   EndOfTurnGame() {
@@ -1184,37 +1186,88 @@ TEST(TurnHandOver, PlayByEmailHandsTheTurnOverBySaveAndRepository) {
   vh::deleteCurrentMenu();
 }
 
-// A hand-over whose save fails on the disk leaves nothing to send: the player is told why, and
-// neither its message nor the pause menu says to send the folder, which does not hold the turn.
-TEST(TurnHandOver, AHandOverWhoseSaveFailsIsNotLeftReadyToSend) {
-  EndOfTurnGame t;
-  vh::cGra* duel = pbemDuel(t);
-  ASSERT_NE(duel, nullptr);
-  vh::cGra& g = *duel;
-  ChatGuard chat;
-  struct HookReset {
-    ~HookReset() { vh::setFolderStepHook({}); }
-  } reset;
-  vh::setFolderStepHook([](vh::eFolderStep step, const fs::path& p) {
-    return step == vh::eFolderStep::kWriteFile && p.filename() == "losses.csv";
-  });
-  g.enterHumanTurnState();
-  g.endHumanTurn();
-  vh::waitForFolderReplacements();
-  vh::cSaveGameWriter::tellFinishedSave();
-  const std::wstring folder = g.pbemSaveFolderText();
-  ASSERT_EQ(EndOfTurnGame::shown.size(), 2u);
-  EXPECT_NE(EndOfTurnGame::shown[0].find(L"losses.csv"), std::wstring::npos)
-      << vh::toUtf8(EndOfTurnGame::shown[0]);
-  EXPECT_EQ(EndOfTurnGame::shown[1], vh::formatText("pbem_hand_over_not_saved_%s", folder));
-  EXPECT_EQ(g.pbemHandOverMessage, EndOfTurnGame::shown[1]);
-  const std::wstring send = vh::formatText("pbem_turn_end_folder_%s", folder);
-  EXPECT_EQ(g.finishedPlayText().find(send), std::wstring::npos) << vh::toUtf8(g.finishedPlayText());
-  EXPECT_NE(g.finishedPlayText().find(vh::stringBase().getText("pbem_turn_not_saved")), std::wstring::npos);
-  EXPECT_FALSE(fs::exists(vh::widePath(folder) / "Info.ini"));
-  EXPECT_FALSE(g.nothingToLose());
-  vh::cDialogStack::closeTop(-1);
-  vh::deleteCurrentMenu();
+// A hand-over whose save fails keeps the turn: the player is told why in one message, the game
+// goes on as it was (nothing counted twice), and ending the turn again once there is room hands
+// it over. An unconfirmed save is in place: the hand-over stands and its message names the doubt.
+TEST(TurnHandOver, AHandOverIsMadeOnlyWhenItsSaveIsInPlace) {
+  const struct {
+    const char* what;
+    vh::eFolderStep failingStep;
+    const char* failingFile;  // the step fails for this file or folder name
+    bool handedOver;
+    const wchar_t* told;  // in the one message
+  } cases[] = {
+      {"no room for a file", vh::eFolderStep::kWriteFile, "losses.csv", false, L"losses.csv"},
+      {"the folder not put in place", vh::eFolderStep::kPutInPlace, "duel", false, L"put in place"},
+      {"the parent not confirmed", vh::eFolderStep::kSyncParent, "PBEM Saves", true, L"flushed"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EndOfTurnGame t;
+    vh::cGra* duel = pbemDuel(t);
+    ASSERT_NE(duel, nullptr);
+    vh::cGra& g = *duel;
+    ChatGuard chat;
+    struct HookReset {
+      ~HookReset() { vh::setFolderStepHook({}); }
+    } reset;
+    vh::setFolderStepHook([&c](vh::eFolderStep step, const fs::path& p) {
+      return step == c.failingStep && p.filename() == c.failingFile;
+    });
+    vh::cCountry* current = g.temp.currentCountry;
+    std::vector<int> paradropBefore;
+    for (const auto& u : g.landUnits)
+      if (u->ownerId == current->id) paradropBefore.push_back(u->turnsSinceParadrop);
+    g.enterHumanTurnState();
+    g.endTurnFromScreen();
+    vh::waitForFolderReplacements();
+    vh::cSaveGameWriter::tellFinishedSave();
+    const std::wstring folder = g.pbemSaveFolderText();
+    ASSERT_EQ(EndOfTurnGame::shown.size(), 1u) << "one message";
+    const std::wstring& told = EndOfTurnGame::shown[0];
+    EXPECT_NE(told.find(c.told), std::wstring::npos) << vh::toUtf8(told);
+    EXPECT_EQ(told.find(L"ERROR"), std::wstring::npos) << vh::toUtf8(told);
+    EXPECT_EQ(told.find(L".new-"), std::wstring::npos) << vh::toUtf8(told);
+    EXPECT_EQ(g.pbemTurnHandedOver, c.handedOver);
+    EXPECT_EQ(fs::exists(vh::widePath(folder) / "Info.ini"), c.handedOver);
+    if (c.handedOver) {
+      const std::wstring handedOver = vh::formatText("pbem_turn_end_message", L"Duel", L"", L"", L"");
+      EXPECT_EQ(told.rfind(handedOver.substr(0, handedOver.find(L'.')), 0), 0u) << vh::toUtf8(told);
+      EXPECT_NE(told.find(vh::formatText("pbem_turn_end_unconfirmed_%s", L"").substr(0, 30)),
+                std::wstring::npos);
+      EXPECT_NE(told.find(vh::formatText("pbem_turn_end_folder_%s", folder)), std::wstring::npos);
+      EXPECT_EQ(told.find(L"not handed over"), std::wstring::npos) << vh::toUtf8(told);
+      EXPECT_EQ(g.pbemHandOverMessage, told);
+      vh::cDialogStack::closeTop(-1);
+      vh::deleteCurrentMenu();
+      continue;
+    }
+    // The turn is kept: the same player plays on, and may end it again.
+    EXPECT_EQ(told.rfind(vh::formatText("pbem_hand_over_not_saved_%s_%s", folder, L"").substr(0, 40), 0), 0u)
+        << vh::toUtf8(told);
+    EXPECT_EQ(g.getGameState(), vh::GS_HUMAN_TURN);
+    EXPECT_EQ(g.temp.currentCountry, current);
+    EXPECT_FALSE(current->finishedTurn);
+    EXPECT_EQ(dynamic_cast<vh::cPauseMenu*>(vh::currentMenu()), nullptr);
+    EXPECT_FALSE(g.nothingToLose());
+    // Room is made: ending the turn again hands it over, the units' count of turns moved on once.
+    vh::setFolderStepHook({});
+    g.endTurnFromScreen();
+    EXPECT_TRUE(g.pbemTurnHandedOver);
+    EXPECT_TRUE(fs::exists(vh::widePath(folder) / "Info.ini"));
+    ASSERT_EQ(EndOfTurnGame::shown.size(), 2u);
+    EXPECT_EQ(EndOfTurnGame::shown[1], g.pbemHandOverMessage);
+    EXPECT_NE(g.finishedPlayText().find(vh::formatText("pbem_turn_end_folder_%s", folder)),
+              std::wstring::npos);
+    size_t k = 0;
+    for (const auto& u : g.landUnits)
+      if (u->ownerId == current->id) {
+        const int before = paradropBefore[k++];
+        EXPECT_TRUE(u->turnsSinceParadrop == before + 1 || u->turnsSinceParadrop == 0) << before;
+      }
+    vh::cDialogStack::closeTop(-1);
+    vh::deleteCurrentMenu();
+  }
 }
 
 }  // namespace

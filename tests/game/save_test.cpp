@@ -53,7 +53,7 @@ struct SaveMessagesCaught {
   static inline int count = 0;
   static inline std::vector<std::wstring> texts;
   struct Messages : cLoggedGameMessages {
-    void pushTextDialog(std::wstring_view text, std::wstring_view, int) override {
+    void pushTextDialog(std::wstring_view text, std::wstring_view, int, std::function<void()>) override {
       ++count;
       texts.emplace_back(text);
     }

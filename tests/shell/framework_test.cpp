@@ -15,13 +15,13 @@
 #include "base/settings.h"
 #include "base/string_base.h"
 #include "base/text.h"
-#include "base/untold_notices.h"
 #include "countries/country.h"
 #include "dialogs/dialog.h"
 #include "dialogs/panel.h"
 #include "dialogs/text_dialogs.h"
 #include "game/gra.h"
 #include "game/save_writer.h"
+#include "game/untold_notices.h"
 #include "gui/resource_manager.h"
 #include "gui/texture_slot.h"
 #include "menus/main_menu.h"
@@ -272,39 +272,64 @@ TEST_F(FrameworkTest, WindowCloseEndsTheGameBeforeTheDeviceGoes) {
   EXPECT_LT(at(L"----- Ending game ----"), at(L"Device destroy"));
 }
 
-// An autosave that fails on the disk as the window closes (SIGTERM, SIGINT and the menu's Exit
-// close it the same way) is told at the next start with its reason, once: in flight at the close,
-// or told on screen and left unread. One the player has read, or one that landed, leaves nothing.
+// An autosave that fails as the window closes (SIGTERM, SIGINT and the menu's Exit close it the
+// same way) is told at the next start, once, naming the save, its turn and the reason in a
+// player's words: in flight at the close, told on screen and left unread, or refused at once and
+// covered by the next dialog (the "Turn of" one). One the player has read with its OK, or one that
+// landed, leaves nothing.
 TEST_F(FrameworkTest, AnAutosaveFailingAsTheWindowClosesIsToldAtTheNextStart) {
   ASSERT_TRUE(
       stringBase().load(pathToWide(std::filesystem::path(vhtest::gameDir()) / "lang_LANGID.db"), true));
   cSaveGameWriter::setSaveRoots(dir_ / "Saves", dir_ / "PBEM Saves");
+  enum class eRefused { kNo, kAtOnce };
   const struct {
     const char* what;
-    bool fails, toldOnScreen, readByThePlayer, keptForTheNextStart;
+    bool fails;
+    eRefused refused;
+    bool toldOnScreen, covered, readByThePlayer, keptForTheNextStart;
+    const wchar_t* reason;
   } cases[] = {
-      {"in flight at the close", true, false, false, true},
-      {"told on screen, its dialog still open", true, true, false, true},
-      {"told on screen and read", true, true, true, false},
-      {"landed", false, false, false, false},
+      {"in flight at the close", true, eRefused::kNo, false, false, false, true,
+       L"losses.csv: the file cannot be written"},
+      {"told on screen, its dialog still open", true, eRefused::kNo, true, false, false, true,
+       L"losses.csv: the file cannot be written"},
+      {"told on screen, closed without its OK", true, eRefused::kNo, true, true, false, true,
+       L"losses.csv: the file cannot be written"},
+      {"told on screen and read", true, eRefused::kNo, true, false, true, false, L""},
+      {"refused at once, covered by the next dialog", false, eRefused::kAtOnce, true, true, false, true,
+       L"is not a folder"},
+      {"refused at once and read", false, eRefused::kAtOnce, true, false, true, false, L""},
+      {"landed", false, eRefused::kNo, false, false, false, false, L""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
+    // What earlier tests told and nobody read is not this test's.
+    cSaveGameWriter::keepUntoldSaveFailure();
     std::filesystem::remove(untoldNoticesFile());
+    std::filesystem::remove_all(dir_ / "Saves");
+    if (c.refused == eRefused::kAtOnce) vhtest::writeFile(dir_ / "Saves", "a file where the folder goes");
     if (!plat::hasDevice()) {
       ASSERT_TRUE(plat::createWindow(windowTitle(), 320, 240, false));
       ASSERT_FALSE(plat::failed(plat::createDevice()));
     }
-    setGame(new cGra());
+    auto* game = new cGra();
+    game->turn = 7;
+    setGame(game);
     setFolderStepHook([fails = c.fails](eFolderStep step, const std::filesystem::path& p) {
       return fails && step == eFolderStep::kWriteFile && p.filename() == "losses.csv";
     });
-    ASSERT_TRUE(cSaveGameWriter().autosaveInBackground(L"Autosave").ok());
+    EXPECT_EQ(cSaveGameWriter().autosaveInBackground(L"Autosave").ok(), c.refused == eRefused::kNo);
     if (c.toldOnScreen) {
       waitForFolderReplacements();
       cSaveGameWriter::tellFinishedSave();  // as the next frame does
-      ASSERT_NE(cDialogStack::top(), nullptr);
-      if (c.readByThePlayer) cDialogStack::closeTop(1);
+      auto* failure = dynamic_cast<cDialogTekstowy*>(cDialogStack::top());
+      ASSERT_NE(failure, nullptr);
+      if (c.readByThePlayer) failure->clickButton(failure->layoutIndex + 4);  // its OK
+      // The next dialog over it, which the player closes: the failure is never seen.
+      if (c.covered) {
+        cDialogStack::push(new cDialogTekstowy(L"Turn of Germania", L"Turn"), 0);
+        cDialogStack::closeTop(-1);
+      }
     }
     plat::sendMessage(plat::WM_CLOSE, 0, 0);
     setFolderStepHook({});
@@ -315,15 +340,22 @@ TEST_F(FrameworkTest, AnAutosaveFailingAsTheWindowClosesIsToldAtTheNextStart) {
     const auto* told = dynamic_cast<const cDialogTekstowy*>(cDialogStack::top());
     ASSERT_EQ(told != nullptr, c.keptForTheNextStart);
     if (told) {
-      EXPECT_EQ(told->bodyText.rfind(L"The game could not be saved. ", 0), 0u) << toUtf8(told->bodyText);
-      EXPECT_NE(told->bodyText.find(L"losses.csv: the file cannot be written"), std::wstring::npos)
-          << toUtf8(told->bodyText);
+      const std::wstring& body = told->bodyText;
+      EXPECT_EQ(body.rfind(L"The save \"Autosave\" of turn 7 was not written. The reason: ", 0), 0u)
+          << toUtf8(body);
+      EXPECT_NE(body.find(c.reason), std::wstring::npos) << toUtf8(body);
+      EXPECT_EQ(body.find(L"ERROR"), std::wstring::npos) << toUtf8(body);
+      EXPECT_EQ(body.find(L".new-"), std::wstring::npos) << toUtf8(body);
+      if (c.fails)
+        EXPECT_NE(body.find(pathToWide(dir_ / "Saves" / "autosave" / "losses.csv")), std::wstring::npos)
+            << toUtf8(body);
     }
     cDialogStack::closeTop(-1);
     EXPECT_FALSE(std::filesystem::exists(untoldNoticesFile()));
     showUntoldNotices();
     EXPECT_EQ(cDialogStack::top(), nullptr) << "shown once";
   }
+  std::filesystem::remove_all(dir_ / "Saves");
   cSaveGameWriter::setSaveRoots({}, {});
   stringBase().clear();
 }
