@@ -605,12 +605,11 @@ class cGeneratedWorld {
   }
 
   void enterTheWarLater(cCountry& c, int allianceEntry) {
-    constexpr int kHastenOwnEntry = 1;  // the computer's alliance entry policy
     c.alliance = AL_NONE;
     c.orientation = OR_PRO_ALLIED;
     c.zoneOfInfluence = ZI_ALLIED;
     c.allianceEntry = allianceEntry;
-    c.aiData.AllianceEntryPolicy = kHastenOwnEntry;
+    c.aiData.AllianceEntryPolicy = AEP_HASTEN_OWN_ENTRY;
     for (int other = 1; other <= n_; ++other) {
       game_.relations.setWar(c.id, other, false);
       game_.relations.setWar(other, c.id, false);
