@@ -209,12 +209,17 @@ for country, items in LAND_SETS.items():
                          reserve=0, supply=10, para=0, months=-1, tws=0, lx=c, ly=r, avail=0, exp=5 * (level - 1)))
 # Germania's infantry corps holds Berolinum from the start: a garrison that has to march in is
 # drawn into the first turns' attacks first, and an enemy unit that retreats into an empty
-# capital takes it. Suecia's division holds Holmia, which a single airborne drop would take.
-GARRISONS = {"II Army Corps": 4, "Norrland Division": 8}
+# capital takes it. Suecia's division holds Holmia, which a single airborne drop would take, and
+# Germania's infantry division Hammonia, its North Sea port.
+GARRISONS = {"II Army Corps": (4, capitals[4]), "Norrland Division": (8, capitals[8]),
+             "12th Infantry Division": (4, (20, 11))}
 for u in land:
-    if GARRISONS.get(u["name"]) == u["country"]:
-        u["col"], u["row"] = u["lx"], u["ly"] = capitals[u["country"]]
-        taken.add(capitals[u["country"]])
+    if u["name"] in GARRISONS and GARRISONS[u["name"]][0] == u["country"]:
+        at = GARRISONS[u["name"]][1]
+        if at in taken:
+            sys.exit("no room for %s at (%d, %d)" % ((u["name"],) + at))
+        u["col"], u["row"] = u["lx"], u["ly"] = at
+        taken.add(at)
 # The Winter War's front: Russia's rifle corps stands on the frontier across the water from
 # Holmia, on the hex of Moscovia's region nearest to its war aim, so its build-up is complete as
 # soon as Russia is at war; the tank corps waits at the foot of the isthmus that Suecia's Karelia
@@ -244,7 +249,18 @@ for s in ships:
     carried.append(dict(id=land_id, name=name, country=s["country"], col=-1, row=-1, type=0, level=1, strength=90,
                         ap=0, sx=-1, sy=-1, transporter=s["id"], cmd=-1, reserve=0, supply=8, para=0, months=-1,
                         tws=0, lx=-1, ly=-1, avail=0, exp=0))
+# Britannia's airborne division is raised in the spring of 1940 (after so many turns in the
+# reserve; its hex stays as it was drawn, so the units placed after it keep theirs): at the start
+# its drop would reach any empty German city within its bombers' range (consts_Britannia.ini).
+RAISED_LATER = {"1st Airborne Division": (1, 24)}
 # reserve: a new unit for several countries
+for u in [u for u in land if u["name"] in RAISED_LATER]:
+    country, avail = RAISED_LATER[u["name"]]
+    if u["country"] != country:
+        sys.exit("%s is no unit of country %d" % (u["name"], country))
+    land.remove(u)
+    u.update(col=-1, row=-1, sx=-1, sy=-1, lx=-1, ly=-1, ap=0, reserve=1, avail=avail, level=1, exp=0)
+    reserve.append(u)
 for country, t, name, avail in ((1, 0, "2nd Infantry Division", 0), (4, 4, "10th Panzer Division", 3),
                                 (6, 1, "3rd Rifle Corps", 1), (5, 6, "Folgore Division", 2), (2, 0, "Alpine Division", 0)):
     land_id += 1
