@@ -56,7 +56,7 @@ struct sCountryAiData {
   std::array<int, 3> MultipleSideAttackPreferences{5, 3, 4};
   std::array<int, 3> OneSideAttackPreferences{4, 2, 2};
   int AllianceEntryPolicy = AEP_DELAY_OWN_ENTRY;  // an eAllianceEntryPolicy, or another value
-  std::list<int> CountriesToPress;  // country IDs
+  std::list<int> CountriesToPress;                // country IDs
   bool TransportsUnitsToFrontsBySea = false;
   float MinRatioToPatchFront = 2.5f;
   int MaxUnitCountOnFront = 15;
