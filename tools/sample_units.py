@@ -209,17 +209,12 @@ for country, items in LAND_SETS.items():
                          reserve=0, supply=10, para=0, months=-1, tws=0, lx=c, ly=r, avail=0, exp=5 * (level - 1)))
 # Germania's infantry corps holds Berolinum from the start: a garrison that has to march in is
 # drawn into the first turns' attacks first, and an enemy unit that retreats into an empty
-# capital takes it. Suecia's division holds Holmia, which a single airborne drop would take, and
-# Germania's infantry division Hammonia, its North Sea port.
-GARRISONS = {"II Army Corps": (4, capitals[4]), "Norrland Division": (8, capitals[8]),
-             "12th Infantry Division": (4, (20, 11))}
+# capital takes it. Suecia's division holds Holmia, which a single airborne drop would take.
+GARRISONS = {"II Army Corps": 4, "Norrland Division": 8}
 for u in land:
-    if u["name"] in GARRISONS and GARRISONS[u["name"]][0] == u["country"]:
-        at = GARRISONS[u["name"]][1]
-        if at in taken:
-            sys.exit("no room for %s at (%d, %d)" % ((u["name"],) + at))
-        u["col"], u["row"] = u["lx"], u["ly"] = at
-        taken.add(at)
+    if GARRISONS.get(u["name"]) == u["country"]:
+        u["col"], u["row"] = u["lx"], u["ly"] = capitals[u["country"]]
+        taken.add(capitals[u["country"]])
 # The Winter War's front: Russia's rifle corps stands on the frontier across the water from
 # Holmia, on the hex of Moscovia's region nearest to its war aim, so its build-up is complete as
 # soon as Russia is at war; the tank corps waits at the foot of the isthmus that Suecia's Karelia
@@ -294,9 +289,13 @@ for country, items in AIR_SETS.items():
 # Airfields chosen by hand (name: country, column, row), away from where the German armour can
 # strike in a turn and with friendly cities in rebase range to fall back to: Bomber Command in
 # East Anglia, from where its bombers reach Germania; the French groups by Lutetia and Brestia;
-# Coastal Command at its northern base from the start.
+# Coastal Command at its northern base from the start; Germania's bombers and its reserve fighter
+# in the north between Hammonia and Berolinum, a turn's march from both fronts (a new air unit is
+# placed after the rebasing, at the city of most production points off the fronts: Monachium, by
+# the French border).
 AIR_STATIONS = {"Bomber Command 5 Group": (1, 9, 12), "Groupe de Chasse I": (2, 12, 15),
-                "Groupe de Bombardement I": (2, 12, 17), "Coastal Command 18 Group": (1, 6, 6)}
+                "Groupe de Bombardement I": (2, 12, 17), "Coastal Command 18 Group": (1, 6, 6),
+                "KG 1": (4, 22, 12), "JG 51": (4, 23, 12)}
 
 
 def station(u):
