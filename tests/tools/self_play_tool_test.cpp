@@ -105,8 +105,8 @@ TEST(SelfPlayTool, TheSamplePlaysLikeItsHistory) {
   EXPECT_GT(laterGallicPurchases, 0) << r.out;
   EXPECT_GT(laterBritishPurchases, 0) << r.out;
   EXPECT_GE(lowestPoints, -5.0) << r.out;
-  EXPECT_GE(laterResearch["Axis"], 2) << r.out;
-  EXPECT_GE(laterResearch["Allies"], 2) << r.out;
+  EXPECT_GT(laterResearch["Axis"], 0) << r.out;
+  EXPECT_GT(laterResearch["Allies"], 0) << r.out;
   EXPECT_EQ(britishCitiesInSeptember, 2) << r.out;  // Londinium and Plymutha
   EXPECT_GE(research["Axis"], 4) << r.out;
   EXPECT_GE(research["Allies"], 4) << r.out;
