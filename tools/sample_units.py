@@ -244,7 +244,18 @@ for s in ships:
     carried.append(dict(id=land_id, name=name, country=s["country"], col=-1, row=-1, type=0, level=1, strength=90,
                         ap=0, sx=-1, sy=-1, transporter=s["id"], cmd=-1, reserve=0, supply=8, para=0, months=-1,
                         tws=0, lx=-1, ly=-1, avail=0, exp=0))
+# Britannia's airborne division is raised in the spring of 1940 (after so many turns in the
+# reserve; its hex stays as it was drawn, so the units placed after it keep theirs): at the start
+# its drop would reach any empty German city within its bombers' range (consts_Britannia.ini).
+RAISED_LATER = {"1st Airborne Division": (1, 24)}
 # reserve: a new unit for several countries
+for u in [u for u in land if u["name"] in RAISED_LATER]:
+    country, avail = RAISED_LATER[u["name"]]
+    if u["country"] != country:
+        sys.exit("%s is no unit of country %d" % (u["name"], country))
+    land.remove(u)
+    u.update(col=-1, row=-1, sx=-1, sy=-1, lx=-1, ly=-1, ap=0, reserve=1, avail=avail, level=1, exp=0)
+    reserve.append(u)
 for country, t, name, avail in ((1, 0, "2nd Infantry Division", 0), (4, 4, "10th Panzer Division", 3),
                                 (6, 1, "3rd Rifle Corps", 1), (5, 6, "Folgore Division", 2), (2, 0, "Alpine Division", 0)):
     land_id += 1
@@ -278,9 +289,13 @@ for country, items in AIR_SETS.items():
 # Airfields chosen by hand (name: country, column, row), away from where the German armour can
 # strike in a turn and with friendly cities in rebase range to fall back to: Bomber Command in
 # East Anglia, from where its bombers reach Germania; the French groups by Lutetia and Brestia;
-# Coastal Command at its northern base from the start.
+# Coastal Command at its northern base from the start; Germania's bombers and its reserve fighter
+# in the north between Hammonia and Berolinum, a turn's march from both fronts (a new air unit is
+# placed after the rebasing, at the city of most production points off the fronts: Monachium, by
+# the French border).
 AIR_STATIONS = {"Bomber Command 5 Group": (1, 9, 12), "Groupe de Chasse I": (2, 12, 15),
-                "Groupe de Bombardement I": (2, 12, 17), "Coastal Command 18 Group": (1, 6, 6)}
+                "Groupe de Bombardement I": (2, 12, 17), "Coastal Command 18 Group": (1, 6, 6),
+                "KG 1": (4, 22, 12), "JG 51": (4, 23, 12)}
 
 
 def station(u):

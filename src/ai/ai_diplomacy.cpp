@@ -37,10 +37,10 @@ void cCountryAI::diplomacy() {
   {
     cWorkerStep step;
     const int policy = country->aiData.AllianceEntryPolicy;
-    if (policy == 0 && country->allianceEntry > 20 && canDelayWarEntry(me, text)) {
+    if (policy == AEP_DELAY_OWN_ENTRY && country->allianceEntry > 20 && canDelayWarEntry(me, text)) {
       delayWarEntry(me, text);
       acted = true;
-    } else if (policy == 1 && canHasteWarEntry(me, text)) {
+    } else if (policy == AEP_HASTEN_OWN_ENTRY && canHasteWarEntry(me, text)) {
       hasteWarEntry(me, text);
       acted = true;
     }

@@ -334,7 +334,7 @@ void fightTheBattle(sExecution& x) {
       x.game->temp.deleteAssaultPlan();
       if (fought) {
         sAITurnRecord& record = x.ai->turnRecord();
-        record.attackColumns.push_back(lastLandBattle().column);
+        record.attackColumns.push_back(battle.oddsColumn);
         if (airTarget && battle.defenderDestroyed) record.destroyedOnGround.push_back(defenderCountry);
       }
     }

@@ -140,10 +140,7 @@ sRebaseCandidate cCountryAI::chooseForwardHex(const std::vector<sRebaseCandidate
 void cCountryAI::rebaseAirUnits() {
   cModel* game = gModel();
   if (!game || !country) return;
-  // UnitType4[3] counts its values from 1: the third, the armoured division's movement at doctrine
-  // level 2, as the safe distance's default reads it.
-  const int danger = country->consts.getInt(kSlot_MovementPointsForLandUnitOnWarfareLevels_UnitType4 +
-                                            2 * kStride_MovementPointsForLandUnitOnWarfareLevels_UnitType4);
+  const int danger = country->consts.armourMovementAtDoctrineTwo();
   // The enemy land units stand still while the air units rebase.
   cRebaseScorer scorer(enemyLandUnits);
   for (cJednostka* a : std::vector<cJednostka*>(ownAirUnits)) {

@@ -29,6 +29,13 @@ struct sAiPurchaseData {
   bool operator==(const sAiPurchaseData&) const = default;
 };
 
+// AllianceEntryPolicy: what the computer does with its own country's alliance entry. The file
+// holds the number; any other value does nothing.
+enum eAllianceEntryPolicy : int {
+  AEP_DELAY_OWN_ENTRY = 0,   // keeps the country out of its alliance
+  AEP_HASTEN_OWN_ENTRY = 1,  // brings it in
+};
+
 // Field names are the variable names of ai_data.csv.
 struct sCountryAiData {
   bool MakesSeaInvasions = false;
@@ -48,8 +55,8 @@ struct sCountryAiData {
   std::array<sAiPurchaseData, 3> NewUnitPurchaseData{};
   std::array<int, 3> MultipleSideAttackPreferences{5, 3, 4};
   std::array<int, 3> OneSideAttackPreferences{4, 2, 2};
-  int AllianceEntryPolicy = 0;
-  std::list<int> CountriesToPress;  // country IDs
+  int AllianceEntryPolicy = AEP_DELAY_OWN_ENTRY;  // an eAllianceEntryPolicy, or another value
+  std::list<int> CountriesToPress;                // country IDs
   bool TransportsUnitsToFrontsBySea = false;
   float MinRatioToPatchFront = 2.5f;
   int MaxUnitCountOnFront = 15;

@@ -326,9 +326,7 @@ struct Reader {
           storeText(c, d.type, d.slot, d.dflt);
           break;
         case DERIVED: {
-          int mp = c.getInt(kSlot_MovementPointsForLandUnitOnWarfareLevels_UnitType4 +
-                            2 * kStride_MovementPointsForLandUnitOnWarfareLevels_UnitType4);
-          c.setReal(d.slot, static_cast<float>(1.3 * mp));
+          c.setReal(d.slot, static_cast<float>(1.3 * c.armourMovementAtDoctrineTwo()));
           break;
         }
       }

@@ -118,6 +118,12 @@ struct sGameConsts {
     return getInt(kSlot_ImpulsesPerMonth_January + month - 1);
   }                                                                                     // month 1..12
   int supplyRow(eSupplyTable table, int level) const { return getInt(table + level); }  // level 0..50
+  // The armoured division's movement at doctrine level 2: the third value of the list, which
+  // counts its values from 1. The air units' danger distance and a derived default read it.
+  int armourMovementAtDoctrineTwo() const {
+    return getInt(kSlot_MovementPointsForLandUnitOnWarfareLevels_UnitType4 +
+                  2 * kStride_MovementPointsForLandUnitOnWarfareLevels_UnitType4);
+  }
 
   // Reads consts.ini from folder (no country name) or consts_<countryName>.ini (country mode).
   // In country mode `global` is the global record: the fallback of keys a country file lacks

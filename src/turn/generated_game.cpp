@@ -557,7 +557,7 @@ class cGeneratedWorld {
   }
 
   // The blocs' leaders plan invasions across the sea; every warring country with a fleet
-  // patrols the sea off its home port, and fights as the samples' powers do.
+  // patrols the sea off its home port, and fights much as the samples' powers do.
   void setComputerPlans() {
     for (const sCountryPlan& p : plans_) {
       cCountry* c = game_.country(p.id);
@@ -568,8 +568,10 @@ class cGeneratedWorld {
     }
   }
 
-  // As the sample's powers at war: the Axis attacks at 3:1 (never at 1:1, where only the attacker
-  // loses), the Allies at the defenders' odds; no lone unit sent deep behind the enemy's front
+  // Much as the sample's powers at war: the Axis attacks at 3:1 only, where the sample's Germania
+  // also attacks at 2:1 behind two air strikes (across the generated game's long fronts such
+  // attacks come out at 1:1, where only the attacker loses), the Allies at the defenders' odds (the
+  // file's defaults); no lone unit sent deep behind the enemy's front
   // (the Allies the more careful); air units withdrawn beyond the armour's reach; research of one
   // more level of tanks and aircraft.
   static void fightAsTheSamples(cCountry& c, bool allies) {
@@ -605,12 +607,11 @@ class cGeneratedWorld {
   }
 
   void enterTheWarLater(cCountry& c, int allianceEntry) {
-    constexpr int kHastenOwnEntry = 1;  // the computer's alliance entry policy
     c.alliance = AL_NONE;
     c.orientation = OR_PRO_ALLIED;
     c.zoneOfInfluence = ZI_ALLIED;
     c.allianceEntry = allianceEntry;
-    c.aiData.AllianceEntryPolicy = kHastenOwnEntry;
+    c.aiData.AllianceEntryPolicy = AEP_HASTEN_OWN_ENTRY;
     for (int other = 1; other <= n_; ++other) {
       game_.relations.setWar(c.id, other, false);
       game_.relations.setWar(other, c.id, false);

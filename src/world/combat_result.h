@@ -38,6 +38,7 @@ struct sCombatResult {
     attackerUnitDestroyed = defenderDestroyed = defenderSurrendered = defenderRetreated = false;
     cityHit = portHit = navalDefenderDestroyed = shipsHit = false;
     interceptionFought = interceptionDecided = false;
+    oddsColumn = 0;
     return 0;
   }
 
@@ -52,6 +53,7 @@ struct sCombatResult {
   int32_t defenderCountryId = -1;
   int32_t col = -1;  // the battle hex (land battle only; a reset keeps them)
   int32_t row = -1;
+  int32_t oddsColumn = 0;  // the land battle's odds column, n to 1; above 7 an overrun
   bool attackerUnitDestroyed = false;
   bool defenderDestroyed = false;
   bool defenderSurrendered = false;

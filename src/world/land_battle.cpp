@@ -615,7 +615,7 @@ void decideBattle(sBattle& b) {
   writeModifierTexts(b, takeModifiers(b.plan));
   writeStrengths(b);
   rollDice(b);
-  b.column = b.planned.column;
+  b.column = b.result.oddsColumn = b.planned.column;
   traceBattle(b);
   if (b.column > 7) overrunDefender(b);
   readCombatTables(b);

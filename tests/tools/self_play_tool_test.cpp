@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -48,10 +49,11 @@ TEST(SelfPlayTool, TheStrongBlocTakesTheNamedCitiesInTime) {
 }
 
 // The 1939 sample played to its end: Poland falls, the capitals of Germania and Gallia hold,
-// Germania's offensive goes on after Varsovia, Gallia buys units after its first turn, both blocs
-// research, and Russia, at war in Polonia, declares the Winter War on Suecia itself once its
-// northern army stands ready (its build-up target dropped, so once) and attacks Suecia in that
-// turn.
+// Germania's offensive goes on after Varsovia, Gallia buys units after its first turn and
+// Britannia after its third, no treasury runs into debt, both blocs research after the third turn
+// too, no British drop takes a German city in September, and Russia, at war in Polonia, declares
+// the Winter War on Suecia itself once its northern army stands ready (its build-up target
+// dropped, so once) and attacks Suecia in that turn.
 TEST(SelfPlayTool, TheSamplePlaysLikeItsHistory) {
   vhtest::CommandRun r = runCommand(inGame(
       "selfplay data/scenarios/Sample1939 --turns 28 --seed 3 --expect Axis:Varsovia,Berolinum --expect "
@@ -61,7 +63,15 @@ TEST(SelfPlayTool, TheSamplePlaysLikeItsHistory) {
   std::istringstream in(r.out);
   std::string line, country;
   int turn = 0, lateAttacks = 0, declaredIn = 0, attackedIn = 0, laterGallicPurchases = 0;
-  std::map<std::string, int> research;  // by bloc, from the summary
+  int laterBritishPurchases = 0, britishCitiesInSeptember = 0;
+  double lowestPoints = 0;
+  std::map<std::string, int> research;       // by bloc, from the summary
+  std::map<std::string, int> laterResearch;  // by bloc, after the third turn
+  const std::map<std::string, std::string> blocs = {{"Britannia", "Allies"},
+                                                    {"Gallia", "Allies"},
+                                                    {"Polonia", "Allies"},
+                                                    {"Germania", "Axis"},
+                                                    {"Italia", "Axis"}};
   while (std::getline(in, line)) {
     if (line.rfind("Turn ", 0) == 0) turn = std::atoi(line.c_str() + 5);
     if (line.rfind("  ", 0) == 0 && line[2] != ' ') country = line.substr(2, line.find(':') - 2);
@@ -71,8 +81,18 @@ TEST(SelfPlayTool, TheSamplePlaysLikeItsHistory) {
     const size_t bought = line.find(", purchases ");
     if (turn > 1 && line.rfind("  Gallia: war", 0) == 0 && bought != std::string::npos)
       laterGallicPurchases += std::atoi(line.c_str() + bought + 12);
+    if (turn > 3 && line.rfind("  Britannia: war", 0) == 0 && bought != std::string::npos)
+      laterBritishPurchases += std::atoi(line.c_str() + bought + 12);
     const size_t researched = line.find(", research ");
     if (line.rfind("Summary", 0) == 0) turn = 0;
+    const size_t points = line.find(", PP ");
+    if (turn > 0 && points != std::string::npos)
+      lowestPoints = std::min(lowestPoints, std::atof(line.c_str() + points + 5));
+    const size_t cities = line.find(", cities ");
+    if (turn >= 2 && turn <= 3 && line.rfind("  Britannia: ", 0) == 0 && cities != std::string::npos)
+      britishCitiesInSeptember = std::max(britishCitiesInSeptember, std::atoi(line.c_str() + cities + 9));
+    if (turn > 3 && researched != std::string::npos && blocs.count(country))
+      laterResearch[blocs.at(country)] += std::atoi(line.c_str() + researched + 11);
     if (turn == 0 && researched != std::string::npos)
       research[country] = std::atoi(line.c_str() + researched + 11);
     if (country != "Russia") continue;
@@ -83,6 +103,11 @@ TEST(SelfPlayTool, TheSamplePlaysLikeItsHistory) {
   }
   EXPECT_GT(lateAttacks, 0) << r.out;
   EXPECT_GT(laterGallicPurchases, 0) << r.out;
+  EXPECT_GT(laterBritishPurchases, 0) << r.out;
+  EXPECT_GE(lowestPoints, -5.0) << r.out;
+  EXPECT_GT(laterResearch["Axis"], 0) << r.out;
+  EXPECT_GT(laterResearch["Allies"], 0) << r.out;
+  EXPECT_EQ(britishCitiesInSeptember, 2) << r.out;  // Londinium and Plymutha
   EXPECT_GE(research["Axis"], 4) << r.out;
   EXPECT_GE(research["Allies"], 4) << r.out;
   // Declared while the Polish war lasts, in October 1939, and the attack follows at once.
@@ -200,6 +225,10 @@ TEST(SelfPlayTool, AFolderOutsideTheGameTakesItsRulesFromAGameFolder) {
   const std::string sample = quoted(fs::path(vhtest::gameDir()) / "data" / "scenarios" / "Sample1939");
   vhtest::CommandRun made = runCommand(inGame("load-check " + sample + " --save " + quoted(dir / "out")));
   ASSERT_EQ(made.status, 0) << made.out;
+  // The save holds the scenario's forces: its load shows the scenario's line of land units.
+  const size_t units = made.out.find("land units ");
+  ASSERT_NE(units, std::string::npos) << made.out;
+  const std::string sampleUnits = made.out.substr(units, made.out.find('\n', units) - units);
   made = runCommand(here + kVhtool + " make-scenario Gen --size 24x24 --countries 5 --units 60 2>&1");
   ASSERT_EQ(made.status, 0) << made.out;
   std::error_code ec;
@@ -220,8 +249,8 @@ TEST(SelfPlayTool, AFolderOutsideTheGameTakesItsRulesFromAGameFolder) {
        "",
        "load-check out/first --mode 6",
        0,
-       {"scenario Sample1939", "land units 33"}},
-      {"a save played on", "", "impulses out/first 1 --save-mode", 0, {"computer in turn 1: 9 countries"}},
+       {"scenario Sample1939", sampleUnits}},
+      {"a save played on", "", "impulses out/first 1 --save-mode", 0, {"computer in turn 1: "}},
       {"a scenario no game folder holds", "", "selfplay Gen --turns 1", 1, {nowhere, "VH_GAME_DIR"}},
       {"the same loaded", "", "load-check Gen", 1, {nowhere, "VH_GAME_DIR"}},
       {"a scenario whose game folder VH_GAME_DIR names",

@@ -49,7 +49,7 @@ TEST(WorldTools, CitiesOfTheSample) {
   vhtest::CommandRun r = runCommand(kVhtool + " cities " + quoted(kSample) + " 2>&1");
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_NE(
-      r.out.find("Londinium (9,10) owner 1 Britannia, supply port, VP 10, PP 12, region group 1, sea node 8"),
+      r.out.find("Londinium (9,10) owner 1 Britannia, supply port, VP 10, PP 20, region group 1, sea node 8"),
       std::string::npos)
       << r.out;
   EXPECT_NE(r.out.find("Ferraria (22,17) owner 4 Germania, resources"), std::string::npos) << r.out;

@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "base/string_base.h"
 #include "countries/country.h"
@@ -146,6 +149,57 @@ TEST(GeneratedScenario, TheEconomyKeepsToTheSamplesScale) {
     }
   }
   for (const vh::cCountry* c : vh::pointers(game->countries)) EXPECT_LT(c->productionPoints, 1200.0);
+  game.reset();
+  vh::setGame(nullptr);
+}
+
+// The Allies' minor countries enter the war one after another: on each side of the sea the
+// westmost is at war from the start; the others start neutral, leaning to the Allies, at peace
+// with everyone, with alliance entries of 30, 15, 0 west to east, and hasten their own entry.
+TEST(GeneratedScenario, TheAlliedMinorsEnterTheWarOneAfterAnother) {
+  std::wstring error;
+  auto game = vh::makeGeneratedGame({}, sampleScenario(), &error);
+  ASSERT_NE(game, nullptr) << vh::toUtf8(error);
+  // Where a country lies: the mean column and row of the cities it holds.
+  struct sPlace {
+    double col = 0, row = 0;
+    int cities = 0;
+  };
+  std::map<int, sPlace> places;
+  for (const vh::cCity* c : vh::pointers(game->cities)) {
+    sPlace& p = places[c->getControllerId()];
+    p.col += c->col;
+    p.row += c->row;
+    ++p.cities;
+  }
+  const double middle = game->map->getHeight() / 2.0;
+  // By side of the sea (north first): the Allied minors at war and the late ones, west to east.
+  std::map<bool, int> atWar;
+  std::map<bool, std::vector<std::pair<double, const vh::cCountry*>>> late;
+  for (const vh::cCountry* c : vh::pointers(game->countries)) {
+    const sPlace& p = places[c->id];
+    if (c->id <= 3 || p.cities == 0) continue;  // the blocs' leaders come first
+    const bool north = p.row / p.cities < middle;
+    if (c->alliance == vh::AL_ALLIES) {
+      ++atWar[north];
+      EXPECT_TRUE(c->isAtWarWithAnyone()) << vh::toUtf8(c->name);
+    }
+    if (c->alliance == vh::AL_NONE && c->orientation == vh::OR_PRO_ALLIED)
+      late[north].push_back({p.col / p.cities, c});
+  }
+  ASSERT_FALSE(late.empty());
+  for (auto& [north, countries] : late) {
+    EXPECT_EQ(atWar[north], 1) << (north ? "north" : "south");
+    std::sort(countries.begin(), countries.end());
+    int expected = 30;
+    for (const auto& [col, c] : countries) {
+      EXPECT_EQ(c->allianceEntry, std::max(0, expected)) << vh::toUtf8(c->name);
+      expected -= 15;
+      EXPECT_EQ(c->zoneOfInfluence, vh::ZI_ALLIED) << vh::toUtf8(c->name);
+      EXPECT_EQ(c->aiData.AllianceEntryPolicy, vh::AEP_HASTEN_OWN_ENTRY) << vh::toUtf8(c->name);
+      EXPECT_FALSE(c->isAtWarWithAnyone()) << vh::toUtf8(c->name);
+    }
+  }
   game.reset();
   vh::setGame(nullptr);
 }

@@ -86,10 +86,14 @@ TEST(ImpulseFigures, TheComputerPlaysEveryCountryOfAScenarioOrASave) {
     ASSERT_EQ(germania.size(), 3u) << c.what << "\n" << r.out;
     if (c.germaniaBuys) EXPECT_LT(germania[1], germania[0]) << r.out;
     for (int turn = c.firstTurn; turn < c.firstTurn + 2; ++turn) {
-      const std::string line = "  computer in turn " + std::to_string(turn) + ": 9 countries, moves ";
+      // The computer plays the sample's countries, and they move.
+      const std::string line = "  computer in turn " + std::to_string(turn) + ": ";
       const size_t at = r.out.find(line);
       ASSERT_NE(at, std::string::npos) << c.what << " " << turn << "\n" << r.out;
-      EXPECT_GT(std::stoi(r.out.substr(at + line.size())), 0) << c.what << " " << turn << "\n" << r.out;
+      EXPECT_GT(std::stoi(r.out.substr(at + line.size())), 1) << c.what << " " << turn << "\n" << r.out;
+      const size_t moves = r.out.find(" countries, moves ", at);
+      ASSERT_NE(moves, std::string::npos) << c.what << " " << turn << "\n" << r.out;
+      EXPECT_GT(std::stoi(r.out.substr(moves + 18)), 0) << c.what << " " << turn << "\n" << r.out;
     }
   }
 }

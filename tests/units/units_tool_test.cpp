@@ -23,10 +23,18 @@ TEST(UnitsTool, ListsTheSampleScenariosUnits) {
                 "ID;Name;Type;Type name;Category;Owner;Where;Hex;Strength;Effectiveness;AP;Commander\n", 0),
             0u)
       << run.out;
-  // The scenario's unit files: land, air units and ships in reserve (Coastal Command stands at its
-  // base from the start), the divisions aboard, the ships of the Home Fleet, the commander who
-  // came aboard with his division.
-  EXPECT_EQ(countOf(run.out, ";reserve;"), 5 + 2 + 3);
+  // The scenario's unit files: land, air units and ships in reserve (Coastal Command and JG 51
+  // stand at their bases from the start), the divisions aboard, the ships of the Home Fleet, the commander
+  // who came aboard with his division.
+  auto whereIs = [&](const std::string& name) {
+    const size_t at = run.out.find(";" + name + ";");
+    if (at == std::string::npos) return std::string("missing");
+    const std::string row = run.out.substr(at, run.out.find('\n', at) - at);
+    return row.find(";reserve;") != std::string::npos ? std::string("reserve") : std::string("placed");
+  };
+  for (const char* name : {"2nd Infantry Division", "1st Airborne Division", "SB Regiment 3", "Belfastia"})
+    EXPECT_EQ(whereIs(name), "reserve") << name << "\n" << run.out;
+  for (const char* name : {"Coastal Command 18 Group", "JG 51"}) EXPECT_EQ(whereIs(name), "placed") << name;
   EXPECT_EQ(countOf(run.out, ";aboard;"), 5);
   EXPECT_EQ(countOf(run.out, ";Home Fleet;"), 4);
   EXPECT_NE(run.out.find("Expeditionary Division Britannia;0;"), std::string::npos);
