@@ -235,16 +235,30 @@ cCountry* addCountry(cGra& game, const wchar_t* name, int alliance, bool human) 
   game.countries.push_back(std::move(c));
   return game.countries.back().get();
 }
+
+// A new scenario of Zeta (Allies) and Alpha (Axis) and the closing pseudo-country, its settings
+// menu open.
+struct TwoCountrySettings {
+  cGra* game = nullptr;
+  cCountry* zeta = nullptr;
+  cCountry* alpha = nullptr;
+  cScenarioSettingsMenu* menu = nullptr;
+};
+TwoCountrySettings openTwoCountrySettings() {
+  TwoCountrySettings t;
+  t.game = new cGra(LM_NEW_SCENARIO);
+  setGame(t.game);
+  t.zeta = addCountry(*t.game, L"Zeta", AL_ALLIES, false);
+  t.alpha = addCountry(*t.game, L"Alpha", AL_AXIS, false);
+  addCountry(*t.game, L"End", AL_NONE, false)->politicalStrength = -1;
+  openScenarioSettingsMenu(LM_NEW_SCENARIO);
+  t.menu = static_cast<cScenarioSettingsMenu*>(currentMenu());
+  return t;
+}
 }  // namespace
 
 TEST_F(MenusTest, SettingsOkChecks) {
-  auto* game = new cGra(LM_NEW_SCENARIO);
-  setGame(game);
-  cCountry* zeta = addCountry(*game, L"Zeta", AL_ALLIES, false);
-  cCountry* alpha = addCountry(*game, L"Alpha", AL_AXIS, false);
-  addCountry(*game, L"End", AL_NONE, false)->politicalStrength = -1;
-  openScenarioSettingsMenu(LM_NEW_SCENARIO);
-  auto* menu = static_cast<cScenarioSettingsMenu*>(currentMenu());
+  auto [game, zeta, alpha, menu] = openTwoCountrySettings();
   ASSERT_NE(menu, nullptr);
   // Sorted by name, the closing pseudo-country left out, each name after a blank.
   auto* countries = static_cast<CDXUTListBox*>(menu->getControlById(cScenarioSettingsMenu::kCountries));
@@ -358,13 +372,7 @@ TEST_F(MenusTest, ANewPlayersBoxesHoldOnlyWhatIsTyped) {
 // leaves the numbers 1, 2, ... with each country still played by its player, and a start that
 // cannot go says which country and which player to change.
 TEST_F(MenusTest, PbemPlayersAreNumberedInOrderAndTheStartSaysWhatIsWrong) {
-  auto* game = new cGra(LM_NEW_SCENARIO);
-  setGame(game);
-  cCountry* zeta = addCountry(*game, L"Zeta", AL_ALLIES, false);
-  cCountry* alpha = addCountry(*game, L"Alpha", AL_AXIS, false);
-  addCountry(*game, L"End", AL_NONE, false)->politicalStrength = -1;
-  openScenarioSettingsMenu(LM_NEW_SCENARIO);
-  auto* menu = static_cast<cScenarioSettingsMenu*>(currentMenu());
+  auto [game, zeta, alpha, menu] = openTwoCountrySettings();
   ASSERT_NE(menu, nullptr);
   auto* players = static_cast<CDXUTListBox*>(menu->getControlById(cScenarioSettingsMenu::kPbemPlayers));
   auto* name = static_cast<CDXUTEditBox*>(menu->getControlById(cScenarioSettingsMenu::kPbemPlayerName));
@@ -435,7 +443,9 @@ TEST_F(MenusTest, PbemPlayersAreNumberedInOrderAndTheStartSaysWhatIsWrong) {
     alpha->pbemPlayerId = c.alphaPlayer;
     alpha->humanControlled = c.alphaHuman;
     EXPECT_EQ(menu->checkSettings(), c.why.empty());
-    if (!c.why.empty()) EXPECT_EQ(topTextBody(), incorrect + c.why);
+    if (!c.why.empty()) {
+      EXPECT_EQ(topTextBody(), incorrect + c.why);
+    }
     cDialogStack::closeTop(-1);
   }
   // With fewer than two players the list is what to change.
