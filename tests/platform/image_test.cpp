@@ -234,7 +234,7 @@ TEST_F(ImageTest, PicturesOfOtherKindsOrPastTheBoundAreRefusedBeforeDecoding) {
   std::string gif = "GIF89a";
   le(gif, 65535, 2);
   le(gif, 65535, 2);
-  gif += std::string("\0\0\0,\0\0\0\0\xFF\xFF\xFF\xFF\0\x02\x02\x44\x01\0;", 21);
+  gif += std::string("\0\0\0,\0\0\0\0\xFF\xFF\xFF\xFF\0\x02\x02\x44\x01\0;", 19);
   std::string xcf("gimp xcf file\0", 14);
   be(xcf, 65535);
   be(xcf, 65535);
