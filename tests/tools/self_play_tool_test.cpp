@@ -50,10 +50,10 @@ TEST(SelfPlayTool, TheStrongBlocTakesTheNamedCitiesInTime) {
 
 // The 1939 sample played to its end: Poland falls, the capitals of Germania and Gallia hold,
 // Germania's offensive goes on after Varsovia, Gallia buys units after its first turn and
-// Britannia after its third, no treasury runs into debt, both blocs research after the third turn
-// too (the Axis here; both blocs over many seeds below), no British drop takes a German city in September, and Russia, at war in Polonia, declares
-// the Winter War on Suecia itself once its northern army stands ready (its build-up target
-// dropped, so once) and attacks Suecia in that turn.
+// Britannia after its third, no treasury runs into debt, the Axis researches after the third turn
+// too (both blocs over many seeds below), no British drop takes a German city in September, and
+// Russia, at war in Polonia, declares the Winter War on Suecia itself once its northern army
+// stands ready (its build-up target dropped, so once) and attacks Suecia in that turn.
 TEST(SelfPlayTool, TheSamplePlaysLikeItsHistory) {
   vhtest::CommandRun r = runCommand(inGame(
       "selfplay data/scenarios/Sample1939 --turns 28 --seed 3 --expect Axis:Varsovia,Berolinum --expect "
@@ -122,8 +122,10 @@ TEST(SelfPlayTool, TheSamplePlaysLikeItsHistory) {
 // six seeds or more, and Polonia's air unit, which has no airfield beyond the German armour's
 // reach, is never overrun on the ground (it was, in every seed, while it stood on the map).
 TEST(SelfPlayTool, TheSampleResearchesAndKeepsPolandsAirUnitOverManySeeds) {
-  const std::map<std::string, std::string> blocs = {{"Britannia", "Allies"}, {"Gallia", "Allies"},
-                                                    {"Polonia", "Allies"},   {"Germania", "Axis"},
+  const std::map<std::string, std::string> blocs = {{"Britannia", "Allies"},
+                                                    {"Gallia", "Allies"},
+                                                    {"Polonia", "Allies"},
+                                                    {"Germania", "Axis"},
                                                     {"Italia", "Axis"}};
   int seedsWithResearch = 0;
   for (int seed = 1; seed <= 8; ++seed) {
