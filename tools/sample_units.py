@@ -333,6 +333,8 @@ for u in [u for u in air if u["name"] in HELD_BACK]:
     if u["country"] != country:
         sys.exit("%s is no unit of country %d" % (u["name"], country))
     u.update(col=-1, row=-1, sx=-1, sy=-1, ap=0, sap=0, reserve=1, avail=avail)
+    air.remove(u)
+    air_reserve.insert(0, u)
 
 
 def air_row(u, on_map):
