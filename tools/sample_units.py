@@ -324,6 +324,18 @@ for u in [u for u in air_reserve if u["name"] in AIR_STATIONS]:
     air_reserve.remove(u)
     air.append(u)
 
+# Polonia's pursuit brigade has no airfield out of the German armour's reach and no friendly city
+# within its rebase range to fall back to, so it is held in the reserve (keeping its number and
+# the hexes drawn after it) until the campaign's first weeks are over.
+HELD_BACK = {"Brygada Poscigowa": (3, 8)}
+for u in [u for u in air if u["name"] in HELD_BACK]:
+    country, avail = HELD_BACK[u["name"]]
+    if u["country"] != country:
+        sys.exit("%s is no unit of country %d" % (u["name"], country))
+    u.update(col=-1, row=-1, sx=-1, sy=-1, ap=0, sap=0, reserve=1, avail=avail)
+    air.remove(u)
+    air_reserve.insert(0, u)
+
 
 def air_row(u, on_map):
     row = "%d;%s;%d;%d;%d;%d;%d;%d;%d;0;0;%d;%d;%d;%d;%d;%d;%d;%d;%d;" % (

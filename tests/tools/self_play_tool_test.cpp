@@ -50,10 +50,10 @@ TEST(SelfPlayTool, TheStrongBlocTakesTheNamedCitiesInTime) {
 
 // The 1939 sample played to its end: Poland falls, the capitals of Germania and Gallia hold,
 // Germania's offensive goes on after Varsovia, Gallia buys units after its first turn and
-// Britannia after its third, no treasury runs into debt, both blocs research after the third turn
-// too, no British drop takes a German city in September, and Russia, at war in Polonia, declares
-// the Winter War on Suecia itself once its northern army stands ready (its build-up target
-// dropped, so once) and attacks Suecia in that turn.
+// Britannia after its third, no treasury runs into debt, the Axis researches after the third turn
+// too (both blocs over many seeds below), no British drop takes a German city in September, and
+// Russia, at war in Polonia, declares the Winter War on Suecia itself once its northern army
+// stands ready (its build-up target dropped, so once) and attacks Suecia in that turn.
 TEST(SelfPlayTool, TheSamplePlaysLikeItsHistory) {
   vhtest::CommandRun r = runCommand(inGame(
       "selfplay data/scenarios/Sample1939 --turns 28 --seed 3 --expect Axis:Varsovia,Berolinum --expect "
@@ -106,7 +106,6 @@ TEST(SelfPlayTool, TheSamplePlaysLikeItsHistory) {
   EXPECT_GT(laterBritishPurchases, 0) << r.out;
   EXPECT_GE(lowestPoints, -5.0) << r.out;
   EXPECT_GT(laterResearch["Axis"], 0) << r.out;
-  EXPECT_GT(laterResearch["Allies"], 0) << r.out;
   EXPECT_EQ(britishCitiesInSeptember, 2) << r.out;  // Londinium and Plymutha
   EXPECT_GE(research["Axis"], 4) << r.out;
   EXPECT_GE(research["Allies"], 4) << r.out;
@@ -117,6 +116,39 @@ TEST(SelfPlayTool, TheSamplePlaysLikeItsHistory) {
   const size_t comintern = r.out.find("  Comintern: ");
   ASSERT_NE(comintern, std::string::npos) << r.out;
   EXPECT_NE(r.out.find("declarations of war 1,", comintern), std::string::npos) << r.out;
+}
+
+// The 1939 sample over seeds 1 to 8: both blocs research at least twice after the third turn in
+// six seeds or more, and Polonia's air unit, which has no airfield beyond the German armour's
+// reach, is never overrun on the ground (it was, in every seed, while it stood on the map).
+TEST(SelfPlayTool, TheSampleResearchesAndKeepsPolandsAirUnitOverManySeeds) {
+  const std::map<std::string, std::string> blocs = {{"Britannia", "Allies"},
+                                                    {"Gallia", "Allies"},
+                                                    {"Polonia", "Allies"},
+                                                    {"Germania", "Axis"},
+                                                    {"Italia", "Axis"}};
+  int seedsWithResearch = 0;
+  for (int seed = 1; seed <= 8; ++seed) {
+    vhtest::CommandRun r = runCommand(
+        inGame("selfplay data/scenarios/Sample1939 --turns 28 --seed " + std::to_string(seed), false));
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out.find("destroyed on the ground: Polonia"), std::string::npos) << "seed " << seed;
+    std::istringstream in(r.out);
+    std::string line;
+    int turn = 0;
+    std::map<std::string, int> laterResearch;
+    while (std::getline(in, line)) {
+      if (line.rfind("Turn ", 0) == 0) turn = std::atoi(line.c_str() + 5);
+      if (line.rfind("Summary", 0) == 0) break;
+      if (turn <= 3 || line.rfind("  ", 0) != 0 || line[2] == ' ') continue;
+      const auto bloc = blocs.find(line.substr(2, line.find(':') - 2));
+      const size_t researched = line.find(", research ");
+      if (bloc != blocs.end() && researched != std::string::npos)
+        laterResearch[bloc->second] += std::atoi(line.c_str() + researched + 11);
+    }
+    if (laterResearch["Axis"] >= 2 && laterResearch["Allies"] >= 2) ++seedsWithResearch;
+  }
+  EXPECT_GE(seedsWithResearch, 6);
 }
 
 // Nordmark attacks at 3:1 or better: none of its battles is fought at 1:1, where only the

@@ -24,8 +24,8 @@ TEST(AirstrikeTool, ResolvesOneStrikeTheSameForOneSeed) {
 }
 
 TEST(AirstrikeTool, AnInterceptedStrikeSaysNoUnitWasStruck) {
-  // The Polish fighter at (30, 13) meets StG 2 over Army Poznan.
-  const vhtest::CommandRun run = vhtest::runCommand(strike("7 29 15 --seed 3"));
+  // Groupe de Chasse I, the French fighter at (12, 15), meets KG 1 over the 5th Infantry Division.
+  const vhtest::CommandRun run = vhtest::runCommand(strike("8 11 21 --seed 3"));
   ASSERT_EQ(run.status, 0) << run.out;
   EXPECT_NE(run.out.find("no strike on a unit"), std::string::npos) << run.out;
   EXPECT_EQ(run.out.find("dice: attacker "), std::string::npos) << run.out;

@@ -21,4 +21,10 @@ mv "$dst/countries.tmp" "$dst/countries.csv"
 awk -F';' -v OFS=';' -v id=$italia '/^[0-9]/ { $(id + 2) = 0; if ($1 == id) for (i = 3; i <= NF; ++i) $i = $i ~ /\r$/ ? "0\r" : 0 } { print }' \
   "$dst/relations.csv" >"$dst/relations.tmp"
 mv "$dst/relations.tmp" "$dst/relations.csv"
+# Germania fights on two fronts without Italia: its air units that fall back from the Polish front
+# keep to the nearest hex out of the Polish armour's reach, not one by the French border.
+germania=4
+awk -v id=$germania 'BEGIN { FS = OFS = ";" } /^Country;/ { country = $2 + 0 }
+  country == id && /^SafeDistanceMultiplierForAirUnitWithdraw;/ { sub(/^[0-9.]+/, "1.0000", $2) } { print }' "$dst/ai_data.csv" >"$dst/ai_data.tmp"
+mv "$dst/ai_data.tmp" "$dst/ai_data.csv"
 "$VHTOOL" make-tutorial-marker "$dst/tutorial_marker.png"
