@@ -563,8 +563,27 @@ class cGeneratedWorld {
       cCountry* c = game_.country(p.id);
       c->aiData.MakesSeaInvasions = leader(p.id);
       const int b = bloc(p.id);
-      if ((b == 1 || b == 2) && p.homeZone >= 1) c->aiData.SeaZonesToPatrol.push_back({p.homeZone, 0});
+      if ((b == 1 || b == 2) && p.homeZone >= 1) patrolTheHomeZoneFirst(*c, p.homeZone);
       if (b == 1 || b == 2) fightAsTheSamples(*c, b == 1);
+    }
+  }
+
+  // The fleet step puts its own convoy's nodes at the front of the patrol list unless they are
+  // on it already, and sends every ship to the first entry; the route starts and ends in ports,
+  // so the fleets sat in port and the enemies' squadrons never met at sea. Listed after the home
+  // zone from the start, the route keeps the fleets out there.
+  void patrolTheHomeZoneFirst(cCountry& c, int homeZone) {
+    auto& zones = c.aiData.SeaZonesToPatrol;
+    zones.push_back({homeZone, 0});
+    const std::vector<cKonwoj>* convoys = game_.convoys->of(c.id);
+    if (!convoys) return;
+    for (const cKonwoj& k : *convoys) {
+      std::vector<int> route;
+      if (!k.departure || !k.arrival ||
+          !game_.seaGraph.findPath(k.departure->getSeaNodeId(), k.arrival->getSeaNodeId(), c.id, true, route))
+        continue;
+      for (int node : route)
+        if (std::find(zones.begin(), zones.end(), sAiPair{node, 0}) == zones.end()) zones.push_back({node, 0});
     }
   }
 
