@@ -16,6 +16,7 @@
 #include "game/load_game.h"
 #include "test_paths.h"
 #include "test_util.h"
+#include "text_dialog_catcher.h"
 #include "turn/generated_game.h"
 #include "units/unit.h"
 #include "world/city.h"
@@ -133,7 +134,9 @@ TEST(GeneratedScenario, TheEconomyKeepsToTheSamplesScale) {
   std::wstring error;
   auto game = vh::makeGeneratedGame({}, sampleScenario(), &error);
   ASSERT_NE(game, nullptr) << vh::toUtf8(error);
-  // The computer plays every country: no convoy report waits for a human's click.
+  // The computer plays every country: no convoy report waits for a human's click, and the sea
+  // battles' stage reports, shown to whoever watches, are caught rather than waited for.
+  vhtest::TextDialogCatcher catcher;
   for (vh::cCountry* c : vh::pointers(game->countries)) c->humanControlled = false;
   game->computerOnly = true;
   game->endImpulse(false);
