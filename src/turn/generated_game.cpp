@@ -441,6 +441,42 @@ class cGeneratedWorld {
     return nullptr;
   }
 
+  // Of the country's cities, the one farthest from the Axis' land: a late entrant's whole
+  // country lies within a few hexes of its Axis neighbour, so air units at its capital have
+  // nowhere far enough to withdraw to and were overrun on their starting hexes.
+  const cCity* cityFarthestFromTheAxis(const sCountryPlan& p) {
+    std::vector<std::pair<int, int>> axis;
+    for (int c = 0; c < size_.width; ++c)
+      for (int r = 0; r < size_.height; ++r)
+        if (const sHex* h = map().getHex(c, r);
+            h->isLand() && h->controllerId != 0 && bloc(h->controllerId) == 2)
+          axis.emplace_back(c, r);
+    const cCity* best = nullptr;
+    int bestDistance = -1;
+    for (const cCity* city : pointers(game_.cities)) {
+      if (map().getHex(city->col, city->row)->controllerId != p.id) continue;
+      int nearest = size_.width + size_.height;
+      for (const auto& [c, r] : axis) nearest = std::min(nearest, hexDistance(c, r, city->col, city->row));
+      if (nearest > bestDistance) {
+        best = city;
+        bestDistance = nearest;
+      }
+    }
+    return best;
+  }
+
+  // A free land hex of the country at most two hexes from the city; null when none.
+  sHex* freeHexBeside(const sCountryPlan& p, const cCity& city) {
+    for (int d = 0; d <= 2; ++d)
+      for (int r = city.row - d; r <= city.row + d; ++r)
+        for (int c = city.col - d; c <= city.col + d; ++c) {
+          if (!map().isInside(c, r) || hexDistance(c, r, city.col, city.row) != d) continue;
+          sHex* h = map().getHex(c, r);
+          if (h->isLand() && !h->unit && h->controllerId == p.id) return h;
+        }
+    return nullptr;
+  }
+
   // Fighters, tactical and strategic bombers in turn, one for every twenty land units, at the
   // capital.
   void makeAirUnits() {
@@ -450,8 +486,10 @@ class cGeneratedWorld {
     static constexpr const wchar_t* kNames[3] = {L"Fighter Wing", L"Bomber Wing", L"Strategic Wing"};
     for (const sCountryPlan& p : plans_) {
       if (!p.capital) continue;
+      const cCity* base = entersLate(p) ? cityFarthestFromTheAxis(p) : nullptr;
       for (int k = 0; k < each; ++k) {
-        sHex* h = freeHexNear(p, p.capital->col, p.capital->row);
+        sHex* h = base ? freeHexBeside(p, *base) : nullptr;
+        if (!h) h = freeHexNear(p, p.capital->col, p.capital->row);
         if (!h) break;
         sNewUnit u;
         u.ownerId = p.id;
@@ -563,8 +601,28 @@ class cGeneratedWorld {
       cCountry* c = game_.country(p.id);
       c->aiData.MakesSeaInvasions = leader(p.id);
       const int b = bloc(p.id);
-      if ((b == 1 || b == 2) && p.homeZone >= 1) c->aiData.SeaZonesToPatrol.push_back({p.homeZone, 0});
+      if ((b == 1 || b == 2) && p.homeZone >= 1) patrolTheHomeZoneFirst(*c, p.homeZone);
       if (b == 1 || b == 2) fightAsTheSamples(*c, b == 1);
+    }
+  }
+
+  // The fleet step puts its own convoy's nodes at the front of the patrol list unless they are
+  // on it already, and sends every ship to the first entry; the route starts and ends in ports,
+  // so the fleets sat in port and the enemies' squadrons never met at sea. Listed after the home
+  // zone from the start, the route keeps the fleets out there.
+  void patrolTheHomeZoneFirst(cCountry& c, int homeZone) {
+    auto& zones = c.aiData.SeaZonesToPatrol;
+    zones.push_back({homeZone, 0});
+    const std::vector<cKonwoj>* convoys = game_.convoys->of(c.id);
+    if (!convoys) return;
+    for (const cKonwoj& k : *convoys) {
+      std::vector<int> route;
+      if (!k.departure || !k.arrival ||
+          !game_.seaGraph.findPath(k.departure->getSeaNodeId(), k.arrival->getSeaNodeId(), c.id, true, route))
+        continue;
+      for (int node : route)
+        if (std::find(zones.begin(), zones.end(), sAiPair{node, 0}) == zones.end())
+          zones.push_back({node, 0});
     }
   }
 
@@ -597,13 +655,19 @@ class cGeneratedWorld {
   void staggerAlliedEntries() {
     constexpr int kFirstEntry = 30, kEntryStep = 15;
     for (const auto& side : sides_) {
-      int minors = 0, late = 0;
-      for (const sCountryPlan* p : side) {
-        if (bloc(p->id) != 1 || leader(p->id)) continue;
-        if (minors++ == 0) continue;
-        enterTheWarLater(*game_.country(p->id), std::max(0, kFirstEntry - kEntryStep * late++));
-      }
+      int late = 0;
+      for (const sCountryPlan* p : side)
+        if (entersLate(*p))
+          enterTheWarLater(*game_.country(p->id), std::max(0, kFirstEntry - kEntryStep * late++));
     }
+  }
+
+  // An Allied minor country that is not the westmost of its side.
+  bool entersLate(const sCountryPlan& p) {
+    if (bloc(p.id) != 1 || leader(p.id)) return false;
+    for (const sCountryPlan* q : sideOf(p.north))
+      if (bloc(q->id) == 1 && !leader(q->id)) return q != &p;
+    return false;
   }
 
   void enterTheWarLater(cCountry& c, int allianceEntry) {

@@ -9,12 +9,14 @@
 #include <utility>
 #include <vector>
 
+#include "base/helpers.h"
 #include "base/string_base.h"
 #include "countries/country.h"
 #include "game/gra.h"
 #include "game/load_game.h"
 #include "test_paths.h"
 #include "test_util.h"
+#include "text_dialog_catcher.h"
 #include "turn/generated_game.h"
 #include "units/unit.h"
 #include "world/city.h"
@@ -132,7 +134,9 @@ TEST(GeneratedScenario, TheEconomyKeepsToTheSamplesScale) {
   std::wstring error;
   auto game = vh::makeGeneratedGame({}, sampleScenario(), &error);
   ASSERT_NE(game, nullptr) << vh::toUtf8(error);
-  // The computer plays every country: no convoy report waits for a human's click.
+  // The computer plays every country: no convoy report waits for a human's click, and the sea
+  // battles' stage reports, shown to whoever watches, are caught rather than waited for.
+  vhtest::TextDialogCatcher catcher;
   for (vh::cCountry* c : vh::pointers(game->countries)) c->humanControlled = false;
   game->computerOnly = true;
   game->endImpulse(false);
@@ -200,6 +204,41 @@ TEST(GeneratedScenario, TheAlliedMinorsEnterTheWarOneAfterAnother) {
       EXPECT_FALSE(c->isAtWarWithAnyone()) << vh::toUtf8(c->name);
     }
   }
+  game.reset();
+  vh::setGame(nullptr);
+}
+
+// A late entrant's country lies within a few hexes of its Axis neighbour: its air units start
+// beside its city farthest from the Axis' land, where they have room to withdraw.
+TEST(GeneratedScenario, TheLateEntrantsAirUnitsStartFarthestFromTheAxis) {
+  std::wstring error;
+  auto game = vh::makeGeneratedGame({}, sampleScenario(), &error);
+  ASSERT_NE(game, nullptr) << vh::toUtf8(error);
+  const vh::cMap& map = *game->map;
+  std::vector<std::pair<int, int>> axis;
+  for (int c = 0; c < map.getWidth(); ++c)
+    for (int r = 0; r < map.getHeight(); ++r) {
+      const vh::sHex* h = map.getHex(c, r);
+      const vh::cCountry* owner = h->isLand() ? game->country(h->controllerId) : nullptr;
+      if (owner && vh::allianceBloc(owner->alliance) == 2) axis.emplace_back(c, r);
+    }
+  ASSERT_FALSE(axis.empty());
+  auto fromTheAxis = [&](int col, int row) {
+    int nearest = map.getWidth() + map.getHeight();
+    for (const auto& [c, r] : axis) nearest = std::min(nearest, vh::hexDistance(c, r, col, row));
+    return nearest;
+  };
+  int late = 0;
+  for (const vh::cCountry* c : vh::pointers(game->countries)) {
+    if (c->alliance != vh::AL_NONE || c->orientation != vh::OR_PRO_ALLIED) continue;
+    int farthest = -1;
+    for (const vh::cCity* city : vh::pointers(game->cities))
+      if (city->getControllerId() == c->id) farthest = std::max(farthest, fromTheAxis(city->col, city->row));
+    for (const vh::cJednostkaLotnicza* u : vh::pointers(game->airUnits))
+      if (u->ownerId == c->id) EXPECT_GE(fromTheAxis(u->col, u->row), farthest - 2) << vh::toUtf8(u->name);
+    ++late;
+  }
+  EXPECT_GT(late, 0);
   game.reset();
   vh::setGame(nullptr);
 }
