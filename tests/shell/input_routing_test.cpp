@@ -82,6 +82,14 @@ class RoutingTest : public ::testing::Test {
     createAppLock();
     g_trail.clear();
     resetGameMouseEdge();
+    // Start with no dialog, menu or focused edit box, whatever ran before: each would take the
+    // messages these tests send to the panels.
+    cDialogStack::closeTop(-1);
+    if (cMenu* m = currentMenu()) {
+      setCurrentMenu(nullptr);
+      delete m;
+    }
+    CDXUTDialog::clearFocus();
     game = std::make_unique<cGra>();
     game->setGameStateQuiet(GS_HUMAN_TURN);
     setGame(game.get());
