@@ -167,17 +167,20 @@ std::string cIniFile::buildText() const {
   return text;
 }
 
-bool cIniFile::save() {
-  if (!loaded) return false;
-  std::string text = buildText();
-  // The file is written as a text-mode stream writes it: every LF goes out as CR LF.
+std::string cIniFile::fileBytes() const {
+  const std::string text = buildText();
   std::string bytes;
   bytes.reserve(text.size() + text.size() / 8);
   for (char c : text) {
     if (c == '\n') bytes += '\r';
     bytes += c;
   }
-  if (!writeFileReplacing(resolvePath(fileName), bytes)) {
+  return bytes;
+}
+
+bool cIniFile::save() {
+  if (!loaded) return false;
+  if (!writeFileReplacing(resolvePath(fileName), fileBytes())) {
     logLine(L"ERROR during saving INI file %s", fileName);
     return false;
   }

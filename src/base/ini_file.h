@@ -61,6 +61,9 @@ class cIniFile {
   const Entries& entries() const { return entries_; }
   // The file text save() writes (LF line ends, before the CR LF expansion).
   std::string buildText() const;
+  // The file's bytes as save() writes them: every LF goes out as CR LF, as a text-mode stream
+  // writes it.
+  std::string fileBytes() const;
 
   // Open to callers that write a file they have not read (they set both, then save).
   std::wstring fileName;

@@ -499,22 +499,6 @@ std::string sGameConsts::arrayToText(std::string_view base, int* count) const {
   return out;
 }
 
-namespace {
-
-// The file as the INI store writes it: every LF goes out as CR LF.
-std::string iniFileBytes(const cIniFile& ini) {
-  const std::string text = ini.buildText();
-  std::string bytes;
-  bytes.reserve(text.size() + text.size() / 8);
-  for (char c : text) {
-    if (c == '\n') bytes += '\r';
-    bytes += c;
-  }
-  return bytes;
-}
-
-}  // namespace
-
 sLoadResult sGameConsts::countryOverridesBytes(const std::wstring& countryName, const sGameConsts& global,
                                                std::optional<std::string>& bytes) {
   bytes.reset();
@@ -564,7 +548,7 @@ sLoadResult sGameConsts::countryOverridesBytes(const std::wstring& countryName, 
   // as the pre-filled one. The text is read back as the countries reader reads it, and whatever
   // did not survive is added.
   const fs::path name = widePath(L"consts_" + countryName + L".ini");
-  std::string text = iniFileBytes(ini);
+  std::string text = ini.fileBytes();
   sGameConsts probe = global;  // as the countries reader starts each country
   {
     LogSwitch quiet(true);
@@ -572,7 +556,7 @@ sLoadResult sGameConsts::countryOverridesBytes(const std::wstring& countryName, 
     readBack.loadText(text, pathToWide(name));
     if (sLoadResult r = probe.readFrom(readBack, name, &countryName, &global); !r) return r;
   }
-  if (storeDiffering(ini, probe)) text = iniFileBytes(ini);
+  if (storeDiffering(ini, probe)) text = ini.fileBytes();
   bytes = std::move(text);
   return sLoadResult::success();
 }

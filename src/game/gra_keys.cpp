@@ -247,7 +247,7 @@ void cGra::onKeyboard(unsigned key, bool keyDown, bool) {
     case plat::VK_F1 + 9:
       toggleStored(s.showAirSuperiority, "MapDisplay/ShowAirSuperiority");
       break;
-    case plat::VK_F1 + 11:
+    case plat::VK_F1 + 11:  // F12
       // The console changes any country at will: only where the settings turn it on.
       if (!playByEmail && settings().developerConsole) developerConsole().pushDeveloperConsole();
       break;
@@ -266,7 +266,7 @@ bool cGra::actsForCountry(unsigned key) {
     case 'R':
     case 'T':
     case 'U':
-    case plat::VK_F1 + 11:
+    case plat::VK_F1 + 11:  // F12
     // The preferences end by resuming the game, which would hand the computer's turn over.
     case plat::VK_F1:
       return true;

@@ -263,13 +263,7 @@ std::string infoIniText(const cGra& game, cIniFile& ini, const std::tm& now) {
       ++i;
     }
   }
-  std::string text = ini.buildText();
-  std::string bytes;
-  for (char c : text) {
-    if (c == '\n') bytes += '\r';
-    bytes += c;
-  }
-  return bytes;
+  return ini.fileBytes();
 }
 
 // ---- flags.txt
