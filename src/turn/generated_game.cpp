@@ -429,11 +429,9 @@ class cGeneratedWorld {
     map().fixRailroads();
   }
 
-  // The free land hex of the country nearest to the hex, within its stripe and at most `reach`
-  // hexes away (the whole stripe by default); null when none.
-  sHex* freeHexNear(const sCountryPlan& p, int col, int row, int reach = -1) {
-    if (reach < 0) reach = size_.height - 1;
-    for (int d = 0; d <= reach; ++d)
+  // The free land hex of the country nearest to the hex, within its stripe; null when none.
+  sHex* freeHexNear(const sCountryPlan& p, int col, int row) {
+    for (int d = 0; d < size_.height; ++d)
       for (int r = row - d; r <= row + d; ++r)
         for (int c = p.first; c <= p.last; ++c) {
           if (hexDistance(c, r, col, row) != d || !map().isInside(c, r)) continue;
@@ -467,6 +465,18 @@ class cGeneratedWorld {
     return best;
   }
 
+  // A free land hex of the country at most two hexes from the city; null when none.
+  sHex* freeHexBeside(const sCountryPlan& p, const cCity& city) {
+    for (int d = 0; d <= 2; ++d)
+      for (int r = city.row - d; r <= city.row + d; ++r)
+        for (int c = city.col - d; c <= city.col + d; ++c) {
+          if (!map().isInside(c, r) || hexDistance(c, r, city.col, city.row) != d) continue;
+          sHex* h = map().getHex(c, r);
+          if (h->isLand() && !h->unit && h->controllerId == p.id) return h;
+        }
+    return nullptr;
+  }
+
   // Fighters, tactical and strategic bombers in turn, one for every twenty land units, at the
   // capital.
   void makeAirUnits() {
@@ -478,7 +488,7 @@ class cGeneratedWorld {
       if (!p.capital) continue;
       const cCity* base = entersLate(p) ? cityFarthestFromTheAxis(p) : nullptr;
       for (int k = 0; k < each; ++k) {
-        sHex* h = base ? freeHexNear(p, base->col, base->row, 2) : nullptr;
+        sHex* h = base ? freeHexBeside(p, *base) : nullptr;
         if (!h) h = freeHexNear(p, p.capital->col, p.capital->row);
         if (!h) break;
         sNewUnit u;
