@@ -34,6 +34,7 @@
 #include "gui/helpers.h"
 #include "gui/list_box.h"
 #include "gui/scroll_bar.h"
+#include "menus/menu.h"
 #include "platform/framework.h"
 #include "platform/graphics.h"
 #include "platform/messages.h"
@@ -306,6 +307,11 @@ TEST(SettingsDialog, TheRestartNoticeIsOnlyForAChangedScreen) {
     d->clickButton(cDialogUstawien::kOk);
     EXPECT_EQ(cDialogStack::contains(d), c.notice);
     cDialogStack::closeTop(-1);
+    // OK opens the main menu when the settings came from it: the test owns what it opened.
+    if (cMenu* m = currentMenu()) {
+      setCurrentMenu(nullptr);
+      delete m;
+    }
   }
   resetSettings();
 }
