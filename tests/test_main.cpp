@@ -5,8 +5,12 @@
 #include <filesystem>
 
 #include "base/log.h"
+#include "dialogs/dialog.h"
+#include "game/save_writer.h"
+#include "game/untold_notices.h"
 #include "platform/framework.h"
 #include "platform/memory.h"
+#include "shell/dialog_stack.h"
 #include "shell/hooks.h"
 
 namespace {
@@ -14,6 +18,23 @@ namespace {
 // hand them to the next test, whose device would then load the game's textures.
 class ForgetCallbacks : public ::testing::EmptyTestEventListener {
   void OnTestEnd(const ::testing::TestInfo&) override { plat::clearCallbacks(); }
+};
+
+// What one test leaves behind must not reach whichever test a shuffled order runs next: a save
+// failure told on screen and never read would be kept by the next process end (a death test's
+// child, a closed window) and shown over the next main menu; a dialog left open would take the
+// next test's input. A test that leaves a dialog fails here, in every order, not the one after it.
+class LeaveNothingBehind : public ::testing::EmptyTestEventListener {
+  void OnTestEnd(const ::testing::TestInfo&) override {
+    vh::cSaveGameWriter::keepUntoldSaveFailure();
+    std::error_code ec;
+    std::filesystem::remove(vh::untoldNoticesFile(), ec);
+    if (const int left = vh::cDialogStack::size()) {
+      ADD_FAILURE() << "the test left " << left << " dialog(s) open, the top one of id "
+                    << vh::cDialogStack::top()->id;
+      vh::cDialogStack::closeTop(-1);
+    }
+  }
 };
 }  // namespace
 
@@ -29,6 +50,7 @@ int main(int argc, char** argv) {
   vh::installShellHooks();
   ::testing::InitGoogleTest(&argc, argv);
   ::testing::UnitTest::GetInstance()->listeners().Append(new ForgetCallbacks);
+  ::testing::UnitTest::GetInstance()->listeners().Append(new LeaveNothingBehind);
   int rc = RUN_ALL_TESTS();
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);
