@@ -288,13 +288,15 @@ for country, items in AIR_SETS.items():
                         exp=5 * (level - 1), lock=1 if name == "JG 26" else 0))
 # Airfields chosen by hand (name: country, column, row), away from where the German armour can
 # strike in a turn and with friendly cities in rebase range to fall back to: Bomber Command in
-# East Anglia, from where its bombers reach Germania; the French groups by Lutetia and Brestia;
-# Coastal Command at its northern base from the start; Germania's bombers and its reserve fighter
-# in the north between Hammonia and Berolinum, a turn's march from both fronts (a new air unit is
-# placed after the rebasing, at the city of most production points off the fronts: Monachium, by
-# the French border).
-AIR_STATIONS = {"Bomber Command 5 Group": (1, 9, 12), "Groupe de Chasse I": (2, 12, 15),
-                "Groupe de Bombardement I": (2, 12, 17), "Coastal Command 18 Group": (1, 6, 6),
+# East Anglia, from where its bombers reach Germania; the French fighters on Lutetia's eastern
+# approach, from where they already cover the capital, so no base by the border is worth the
+# move; the French bombers on the Channel coast, from where they rebase forward by Lutetia and fall
+# back to English airfields when the German armour comes near; Coastal Command at its northern
+# base from the start; Germania's bombers and its reserve fighter in the north between Hammonia and
+# Berolinum, a turn's march from both fronts (a new air unit is placed after the rebasing, at the
+# city of most production points off the fronts: Monachium, by the French border).
+AIR_STATIONS = {"Bomber Command 5 Group": (1, 9, 12), "Groupe de Chasse I": (2, 16, 13),
+                "Groupe de Bombardement I": (2, 11, 14), "Coastal Command 18 Group": (1, 6, 6),
                 "KG 1": (4, 22, 12), "JG 51": (4, 23, 12)}
 
 

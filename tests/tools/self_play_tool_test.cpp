@@ -119,20 +119,28 @@ TEST(SelfPlayTool, TheSamplePlaysLikeItsHistory) {
 }
 
 // The 1939 sample over seeds 1 to 8: both blocs research at least twice after the third turn in
-// six seeds or more, and Polonia's air unit, which has no airfield beyond the German armour's
-// reach, is never overrun on the ground (it was, in every seed, while it stood on the map).
-TEST(SelfPlayTool, TheSampleResearchesAndKeepsPolandsAirUnitOverManySeeds) {
+// six seeds or more; Polonia's air unit, which has no airfield beyond the German armour's reach,
+// is never overrun on the ground (it was, in every seed, while it stood on the map); the Allies
+// lose at most eight air units on their airfields in all (22 while the French groups rebased up
+// to the border), and Lutetia holds.
+TEST(SelfPlayTool, TheSampleResearchesAndKeepsTheAlliedAirUnitsOverManySeeds) {
   const std::map<std::string, std::string> blocs = {{"Britannia", "Allies"},
                                                     {"Gallia", "Allies"},
                                                     {"Polonia", "Allies"},
                                                     {"Germania", "Axis"},
                                                     {"Italia", "Axis"}};
-  int seedsWithResearch = 0;
+  int seedsWithResearch = 0, alliedLostOnTheGround = 0;
   for (int seed = 1; seed <= 8; ++seed) {
-    vhtest::CommandRun r = runCommand(
-        inGame("selfplay data/scenarios/Sample1939 --turns 28 --seed " + std::to_string(seed), false));
+    vhtest::CommandRun r =
+        runCommand(inGame("selfplay data/scenarios/Sample1939 --turns 28 --expect Allies:Lutetia --seed " +
+                              std::to_string(seed),
+                          false));
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_EQ(r.out.find("destroyed on the ground: Polonia"), std::string::npos) << "seed " << seed;
+    const size_t allies = r.out.find("  Allies: ", r.out.find("Summary"));
+    const size_t lost = r.out.find("air units lost on the ground ", allies);
+    ASSERT_NE(lost, std::string::npos) << r.out;
+    alliedLostOnTheGround += std::atoi(r.out.c_str() + lost + 29);
     std::istringstream in(r.out);
     std::string line;
     int turn = 0;
@@ -149,6 +157,7 @@ TEST(SelfPlayTool, TheSampleResearchesAndKeepsPolandsAirUnitOverManySeeds) {
     if (laterResearch["Axis"] >= 2 && laterResearch["Allies"] >= 2) ++seedsWithResearch;
   }
   EXPECT_GE(seedsWithResearch, 6);
+  EXPECT_LE(alliedLostOnTheGround, 8);
 }
 
 // Nordmark attacks at 3:1 or better: none of its battles is fought at 1:1, where only the

@@ -1,6 +1,7 @@
 // vhtool airstrike: one strike of the sample scenario resolved headless.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "test_paths.h"
@@ -24,9 +25,23 @@ TEST(AirstrikeTool, ResolvesOneStrikeTheSameForOneSeed) {
 }
 
 TEST(AirstrikeTool, AnInterceptedStrikeSaysNoUnitWasStruck) {
-  // Groupe de Chasse I, the French fighter at (12, 15), meets KG 1 over the 5th Infantry Division.
-  const vhtest::CommandRun run = vhtest::runCommand(strike("8 11 21 --seed 3"));
+  // KG 1 strikes the 5th Infantry Division, moved in a copy of the sample to (15, 14) beside
+  // Lutetia, where Groupe de Chasse I, the French fighter at (16, 13), meets it.
+  vhtest::TempDir dir;
+  const std::filesystem::path scenario = dir / "Sample1939";
+  std::filesystem::copy(vhtest::gameDir() + "/data/scenarios/Sample1939", scenario,
+                        std::filesystem::copy_options::recursive);
+  std::string units = vhtest::readFile(scenario / "land_units.csv");
+  const std::string from = "\n7;5th Infantry Division;2;11;21;", to = "\n7;5th Infantry Division;2;15;14;";
+  const size_t at = units.find(from);
+  ASSERT_NE(at, std::string::npos) << units;
+  units.replace(at, from.size(), to);
+  vhtest::writeFile(scenario / "land_units.csv", units);
+  const vhtest::CommandRun run = vhtest::runCommand(vhtest::kVhtool + " airstrike " +
+                                                    vhtest::quoted(scenario) + " 8 15 14 --seed 3 2>&1");
   ASSERT_EQ(run.status, 0) << run.out;
+  EXPECT_NE(run.out.find("target: 5th Infantry Division (ID 7) of 2 on (15, 14)"), std::string::npos)
+      << run.out;
   EXPECT_NE(run.out.find("no strike on a unit"), std::string::npos) << run.out;
   EXPECT_EQ(run.out.find("dice: attacker "), std::string::npos) << run.out;
 }
