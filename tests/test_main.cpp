@@ -47,6 +47,9 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(dir);
   setenv("XDG_DOCUMENTS_DIR", dir.c_str(), 1);
   vh::setConsoleLogPath(dir / "ConsoleOut.txt");
+  // The tools the tests start log into this folder too, so their logs go with it: side by side
+  // each would otherwise leave a log named with its process id in the shared temp folder.
+  setenv("VHTOOL_LOG", (dir / "vhtool_ConsoleOut.txt").c_str(), 0);
   vh::installShellHooks();
   ::testing::InitGoogleTest(&argc, argv);
   ::testing::UnitTest::GetInstance()->listeners().Append(new ForgetCallbacks);
