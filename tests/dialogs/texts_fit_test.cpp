@@ -6,15 +6,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "base/csv_reader.h"
 #include "base/paths.h"
 #include "base/string_base.h"
 #include "base/text.h"
@@ -390,15 +389,11 @@ std::vector<std::wstring> shippedPortNames() {
   std::error_code ec;
   for (const auto& folder : std::filesystem::directory_iterator(
            std::filesystem::path(vhtest::gameDir()) / "data" / "scenarios", ec)) {
-    std::ifstream in(folder.path() / "cities.csv");
-    std::string line;
-    while (std::getline(in, line)) {
-      if (line.empty() || line[0] == '#') continue;
-      std::vector<std::string> fields;
-      std::stringstream parts(line);
-      for (std::string f; std::getline(parts, f, ';');) fields.push_back(f);
+    cCsvReader cities(pathToWide(folder.path() / "cities.csv"));
+    while (!cities.isAtEnd()) {
       // Types 2 (supply and port) and 3 (port) are the ports.
-      if (fields.size() > 3 && (fields[3] == "2" || fields[3] == "3")) out.push_back(fromCp1252(fields[0]));
+      if (cities.readRecord(true) > 3 && (cities.fields[3] == L"2" || cities.fields[3] == L"3"))
+        out.push_back(cities.fields[0]);
     }
   }
   return out;
