@@ -30,11 +30,7 @@ struct ProbeDialog : cDialog {
 
 class DialogStackTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    createAppLock();
-    // Start from an empty stack, whatever an earlier test left on it.
-    cDialogStack::closeTop(-1);
-  }
+  void SetUp() override { createAppLock(); }
   void TearDown() override {
     cDialogStack::closeTop(-1);
     EXPECT_EQ(cDialogStack::size(), 0);

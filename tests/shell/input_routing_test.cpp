@@ -82,9 +82,8 @@ class RoutingTest : public ::testing::Test {
     createAppLock();
     g_trail.clear();
     resetGameMouseEdge();
-    // Start with no dialog, menu or focused edit box, whatever ran before: each would take the
-    // messages these tests send to the panels.
-    cDialogStack::closeTop(-1);
+    // Start with no menu or focused edit box, whatever ran before: either would take the messages
+    // these tests send to the panels (no test leaves a dialog: the test program fails one that does).
     if (cMenu* m = currentMenu()) {
       setCurrentMenu(nullptr);
       delete m;
