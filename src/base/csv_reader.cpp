@@ -1,6 +1,5 @@
 #include "base/csv_reader.h"
 
-#include <algorithm>
 #include <limits>
 
 #include "base/csv_rows.h"
@@ -44,13 +43,9 @@ uint16_t cCsvReader::readRecord(bool keepEmptyFields) {
   fields.clear();
   if (position_ >= data_.size()) return 0;
   ++records_;
-  // Measured before a field is made: a record past the bounds ends the data.
+  // A record past the bounds ends the data.
   const std::string_view rest = std::string_view(data_).substr(position_);
-  const std::string_view record = rest.substr(0, rest.find('\r'));
-  const auto count = [record](char c) {
-    return static_cast<size_t>(std::count(record.begin(), record.end(), c));
-  };
-  refused_ = csvRecordRefusal(record.size() - count('\n'), count(';') + 1);  // LF is no part of a record
+  refused_ = csvRecordRefusal(rest.substr(0, rest.find('\r')));
   if (!refused_.empty()) {
     position_ = data_.size();
     return 0;

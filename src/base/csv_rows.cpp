@@ -45,10 +45,15 @@ void cCsvRowReader::splitFields(std::string_view text) {
   fields.resize(count);
 }
 
-std::wstring csvRecordRefusal(size_t bytes, size_t fields) {
+std::wstring csvRecordRefusal(std::string_view record) {
+  const auto count = [record](char c) {
+    return static_cast<size_t>(std::count(record.begin(), record.end(), c));
+  };
+  const size_t bytes = record.size() - count('\n');
   if (bytes > kMostCsvRecordBytes)
     return wformat(L"a record of %llu bytes, more than the %llu a record may hold", bytes,
                    kMostCsvRecordBytes);
+  const size_t fields = count(';') + 1;
   if (fields > kMostCsvFields)
     return wformat(L"a record of %llu fields, more than the %llu a record may hold", fields, kMostCsvFields);
   return {};
@@ -59,10 +64,7 @@ bool cCsvRowReader::next() {
     const std::string_view text = nextLine();
     ++row_.line;
     if (text.empty() || text[0] == '#') continue;
-    const size_t fields = text.size() > kMostCsvRecordBytes
-                              ? 0
-                              : static_cast<size_t>(std::count(text.begin(), text.end(), ';')) + 1;
-    refused_ = csvRecordRefusal(text.size(), fields);
+    refused_ = csvRecordRefusal(text);
     if (!refused_.empty()) {
       row_.fields.clear();
       return false;

@@ -17,8 +17,9 @@ namespace vh {
 constexpr size_t kMostCsvRecordBytes = size_t{1} << 20;
 constexpr size_t kMostCsvFields = 65535;  // what a record's field count can say
 
-// The refusal of a record past the bounds (line from 1, bytes, fields); empty when it fits.
-std::wstring csvRecordRefusal(size_t bytes, size_t fields);
+// The refusal of a record (its text, without its line end) past the bounds; empty when it fits.
+// Measured before a field is made. LF is no part of a record.
+std::wstring csvRecordRefusal(std::string_view record);
 
 struct sCsvRow {
   int line = 0;
