@@ -1,11 +1,15 @@
 #include "test_util.h"
 #include "test_paths.h"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 
 #include "base/locks.h"
@@ -79,6 +83,82 @@ CommandRun runCommand(const std::string& command) {
   while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
   int st = ::pclose(p);
   r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  return r;
+}
+
+namespace {
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+}  // namespace
+
+BoundedRun runBounded(const std::string& command, int seconds, uint64_t bytes) {
+  BoundedRun r;
+  int pipeFds[2];
+  if (::pipe2(pipeFds, O_CLOEXEC) != 0) return r;
+  std::string asan;
+  if (kSanitized) {
+    const char* old = std::getenv("ASAN_OPTIONS");
+    asan = std::string(old ? old : "") + (old && *old ? ":" : "") +
+           "hard_rss_limit_mb=" + std::to_string(bytes >> 20) + ":allocator_may_return_null=1";
+  }
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t pid = ::fork();
+  if (pid < 0) {
+    ::close(pipeFds[0]);
+    ::close(pipeFds[1]);
+    return r;
+  }
+  if (pid == 0) {
+    ::setpgid(0, 0);
+    ::dup2(pipeFds[1], 1);
+    ::dup2(pipeFds[1], 2);
+    if (kSanitized) {
+      ::setenv("ASAN_OPTIONS", asan.c_str(), 1);
+    } else {
+      rlimit lim{bytes, bytes};
+      ::setrlimit(RLIMIT_AS, &lim);
+    }
+    // Threads' malloc arenas reserve address space they never touch.
+    ::setenv("MALLOC_ARENA_MAX", "2", 1);
+    ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(pipeFds[1]);
+  ::fcntl(pipeFds[0], F_SETFL, O_NONBLOCK);
+  const auto deadline = start + std::chrono::seconds(seconds);
+  int st = 0;
+  rusage use{};
+  char buf[4096];
+  for (;;) {
+    ssize_t n;
+    while ((n = ::read(pipeFds[0], buf, sizeof buf)) > 0)
+      if (r.out.size() < (1u << 20)) r.out.append(buf, static_cast<size_t>(n));
+    const pid_t done = ::wait4(pid, &st, WNOHANG, &use);
+    if (done == pid) break;
+    if (std::chrono::steady_clock::now() > deadline && !r.timedOut) {
+      r.timedOut = true;
+      ::kill(-pid, SIGKILL);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ssize_t n;
+  while ((n = ::read(pipeFds[0], buf, sizeof buf)) > 0)
+    if (r.out.size() < (1u << 20)) r.out.append(buf, static_cast<size_t>(n));
+  ::close(pipeFds[0]);
+  r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  r.peakBytes = static_cast<uint64_t>(use.ru_maxrss) * 1024;
+  r.exited = WIFEXITED(st) && !r.timedOut;
+  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  r.signal = WIFSIGNALED(st) ? WTERMSIG(st) : 0;
   return r;
 }
 

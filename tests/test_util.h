@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -55,6 +56,22 @@ struct CommandRun {
   std::string out;
 };
 CommandRun runCommand(const std::string& command);
+
+// A command line run as a child under the budget a hostile file must keep to: at most `bytes` of
+// memory (an address-space limit; in a sanitized build, where the sanitizer's shadow takes terabytes
+// of address space, its own resident-memory limit) and `seconds` of wall time, after which the child
+// is killed. What it printed (stdout and stderr) is kept up to 1 MiB.
+struct BoundedRun {
+  bool exited = false;  // ended by itself (not killed, not timed out)
+  int status = -1;      // exit code when exited
+  int signal = 0;       // the signal that ended it, if any
+  bool timedOut = false;
+  double seconds = 0;
+  uint64_t peakBytes = 0;  // its peak resident memory
+  std::string out;
+};
+inline constexpr uint64_t kHostileFileBudget = 1ull << 30;
+BoundedRun runBounded(const std::string& command, int seconds = 60, uint64_t bytes = kHostileFileBudget);
 
 // The built vhtool, and a path quoted for the shell lines above.
 inline const std::string kVhtool = vhtest::binaryDir() + "/vhtool";
