@@ -7,6 +7,7 @@
 #include <cwchar>
 
 #include "gui/dialog.h"
+#include "gui/helpers.h"
 #include "gui/resource_manager.h"
 #include "platform/font.h"
 #include "platform/input.h"
@@ -247,21 +248,12 @@ void CDXUTListBox::fitColumnsToText() {
     }
   }
   for (size_t k = 0; k < n; ++k) columns[k].width = std::max(0, width[k]);
-  // The cells wider than their column: the longest beginning that leaves room for the ellipsis.
-  const std::wstring ellipsis = L"\u2026";
-  const int ellipsisWidth = widthOf(ellipsis) - kClearance;
+  // The cells wider than their column show what fits of them.
   for (auto& item : items) {
     item->shown.assign(n, std::wstring());
-    for (size_t k = 0; k < n; ++k) {
-      const std::wstring& text = item->cell(k);
-      if (widthOf(text) <= columns[k].width) continue;
-      const std::vector<int> pen = font->caretPositions(text);
-      const int fits = columns[k].width - kClearance - ellipsisWidth;
-      size_t keep = 0;
-      while (keep < text.size() && keep + 1 < pen.size() && pen[keep + 1] <= fits) ++keep;
-      while (keep > 0 && text[keep - 1] == L' ') --keep;
-      item->shown[k] = text.substr(0, keep) + ellipsis;
-    }
+    for (size_t k = 0; k < n; ++k)
+      if (widthOf(item->cell(k)) > columns[k].width)
+        item->shown[k] = fitTextToWidth(*font, item->cell(k), columns[k].width - kClearance);
   }
 }
 
