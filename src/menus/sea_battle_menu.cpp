@@ -650,9 +650,9 @@ void cSeaBattleMenu::onRender(float elapsed) {
   CDXUTDialog::onRender(elapsed);
 }
 
-// Written into the grid at its zoom the names shrank to a few pixels, pale on the pale carrier
-// columns: here they keep the GUI's condensed font whatever the zoom, white on a dark plate, as
-// wide as two cells at most.
+// Names written into the grid would shrink with its zoom to a few pixels, pale on the pale
+// carrier columns: these keep the GUI's condensed font whatever the zoom, white on a dark plate,
+// at most two cells wide.
 void cSeaBattleMenu::drawShipNames(float offX, float offY) {
   plat::Font* font = guiFontTable[kNameFont].font.get();
   const plat::Rect counter = seaBattleCounterRect();
