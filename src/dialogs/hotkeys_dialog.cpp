@@ -10,36 +10,28 @@
 
 namespace vh {
 
-// Every key of the game screen's handler (cGra::onKeyboard) that a player uses, as the README's
-// key table names them; F9 (a drawing switch with nothing to see) and the developer console's F12
-// are left out.
-const std::array<const char*, cDialogSkrotowKlawiszowych::kRows> cDialogSkrotowKlawiszowych::kRowKeys = {
-    "hotkey_preferences",
-    "hotkey_grid",
-    "hotkey_weather",
-    "hotkey_city_names",
-    "hotkey_units_names",
-    "hotkey_border_draw_mode",
-    "hotkey_ownership_draw_mode",
-    "hotkey_action_points_left",
-    "hotkey_air_superiority",
-    "hotkey_menu_Options",
-    "hotkey_zoom_in",
-    "hotkey_zoom_out",
-    "hotkey_move_view",
-    "hotkey_purchase_window",
-    "hotkey_convoys_manager",
-    "hotkey_research_window",
-    "hotkey_reports_window",
-    "hotkey_unit_manager",
-    "hotkey_replacements",
-    "hotkey_end_turn",
-    "hotkey_hotkey_window",
-    "hotkey_pbem_messages",
-    "hotkey_to_max_level",
-    "hotkey_next_active_unit",
-    "hotkey_with_clicked_one",
-    "hotkey_all_units"};
+const std::array<const char*, 22> cDialogSkrotowKlawiszowych::kRowKeys = {"hotkey_preferences",
+                                                                          "hotkey_grid",
+                                                                          "hotkey_weather",
+                                                                          "hotkey_city_names",
+                                                                          "hotkey_units_names",
+                                                                          "hotkey_border_draw_mode",
+                                                                          "hotkey_ownership_draw_mode",
+                                                                          "hotkey_menu_Options",
+                                                                          "hotkey_zoom_in",
+                                                                          "hotkey_zoom_out",
+                                                                          "hotkey_move_view",
+                                                                          "hotkey_purchase_window",
+                                                                          "hotkey_convoys_manager",
+                                                                          "hotkey_research_window",
+                                                                          "hotkey_reports_window",
+                                                                          "hotkey_unit_manager",
+                                                                          "hotkey_end_turn",
+                                                                          "hotkey_hotkey_window",
+                                                                          "hotkey_to_max_level",
+                                                                          "hotkey_next_active_unit",
+                                                                          "hotkey_with_clicked_one",
+                                                                          "hotkey_all_units"};
 
 cDialogSkrotowKlawiszowych::cDialogSkrotowKlawiszowych()
     : cDialog(kId, layoutOf(kId).x, layoutOf(kId).y, layoutOf(kId).width, layoutOf(kId).height) {

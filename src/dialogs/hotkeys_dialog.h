@@ -10,9 +10,8 @@ struct cDialogSkrotowKlawiszowych : cDialog {
   static constexpr int kId = 667;
   static constexpr int kList = 672;
   static constexpr int kClose = 673;
-  static constexpr size_t kRows = 26;
   // The rows' string-base keys in list order; each text holds the key and its description.
-  static const std::array<const char*, kRows> kRowKeys;
+  static const std::array<const char*, 22> kRowKeys;
 
   cDialogSkrotowKlawiszowych();
   void fillHotkeyList();

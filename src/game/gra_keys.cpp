@@ -184,10 +184,8 @@ void cGra::onKeyboard(unsigned key, bool keyDown, bool) {
       toggleStored(s.showUnits, "UnitsDisplay/ShowUnit");
       break;
     case 'C':
-      // Ctrl+C is the e-mail game's messages and nothing else: a game without them opens
-      // nothing rather than the convoys of the plain C.
-      if (ctrlDown) {
-        if (playByEmail) pbemChat().pushPbemChat();
+      if (playByEmail && ctrlDown) {
+        pbemChat().pushPbemChat();
       } else {
         clickInfoPanelButton(*this, 341);
       }

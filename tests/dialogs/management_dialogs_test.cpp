@@ -3,7 +3,6 @@
 // dialog's order and the hot keys; each acting through the model's own operations.
 #include <gtest/gtest.h>
 
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -561,47 +560,61 @@ TEST(ConvoysDialog, NewConvoyWithoutAPortToUseSaysWhyAndPicksNothing) {
 
 // ---- hot keys
 
-TEST(HotKeysDialog, RowsInOrderAndAMissingTextShowsItsKey) {
+TEST(HotKeysDialog, TwentyTwoRowsInOrderAndAMissingTextShowsItsKey) {
   DialogGame g;
   cDialogSkrotowKlawiszowych d;
   CDXUTListBox* l = list(d, cDialogSkrotowKlawiszowych::kList);
   ASSERT_NE(l, nullptr);
-  ASSERT_EQ(l->getSize(), static_cast<int>(cDialogSkrotowKlawiszowych::kRows));
+  ASSERT_EQ(l->getSize(), 22);
   EXPECT_EQ(l->getItem(0)->cell(0), L"hotkey_preferences");
   EXPECT_EQ(l->getItem(0)->cell(1), L"");
-  EXPECT_EQ(l->getItem(l->getSize() - 1)->cell(0), L"hotkey_all_units");
+  EXPECT_EQ(l->getItem(21)->cell(0), L"hotkey_all_units");
   g.loadTexts({"dialogs.tsv"});
   d.fillHotkeyList();
   EXPECT_EQ(l->getItem(0)->cell(0), L"F1");
   EXPECT_EQ(l->getItem(0)->cell(1), L"Preferences");
 }
 
-// The list names every key the game screen answers to (gra_keys.cpp), as the README's key table
-// does, and says what each opens.
-TEST(HotKeysDialog, ListsEveryKeyOfTheGameScreenWithWhatItDoes) {
+// Every key the game screen answers to (gra_keys.cpp) is named in the shipped texts of the 22 rows,
+// with what it does, as the README's key table has them.
+TEST(HotKeysDialog, TheShippedTextsNameEveryKeyOfTheGameScreen) {
   DialogGame g;
   g.loadTexts({"dialogs.tsv"});
   cDialogSkrotowKlawiszowych d;
   CDXUTListBox* l = list(d, cDialogSkrotowKlawiszowych::kList);
   ASSERT_NE(l, nullptr);
-  struct Row {
+  struct Key {
     const wchar_t* key;
-    const wchar_t* saying;  // a part of its description
+    const wchar_t* saying;  // a part of the row's description
   };
-  const Row rows[] = {{L"F1", L"Preferences"},   {L"F2", L"grid"},          {L"F3", L"Weather"},
-                      {L"F4", L"City names"},    {L"F5", L"Unit names"},    {L"F6", L"Borders"},
-                      {L"F7", L"Ownership"},     {L"F8", L"Action points"}, {L"F10", L"Air superiority"},
-                      {L"Esc", L"Pause menu"},   {L"Keypad +", L"Zoom in"}, {L"Keypad -", L"Zoom out"},
-                      {L"Arrows", L"view"},      {L"P", L"Purchase"},       {L"C", L"Convoys"},
-                      {L"T", L"Research"},       {L"R", L"Reports"},        {L"U", L"Units"},
-                      {L"L", L"Replacements"},   {L"Q", L"End the turn"},   {L"I", L"hot keys"},
-                      {L"Ctrl+C", L"e-mail"},    {L"Ctrl+0..9", L"view"},   {L"Tab", L"Next unit"},
+  const Key keys[] = {{L"F1", L"Preferences"}, {L"F2", L"grid"},         {L"F3", L"Weather"},
+                      {L"F4", L"City names"},  {L"F5", L"Unit names"},   {L"F6", L"Borders"},
+                      {L"F7", L"Ownership"},   {L"F8", L"action points"}, {L"F10", L"air superiority"},
+                      {L"Esc", L"Pause menu"}, {L"Keypad +", L"Zoom in"}, {L"Keypad -", L"Zoom out"},
+                      {L"Arrows", L"view"},    {L"P", L"Purchase"},      {L"C", L"Convoys"},
+                      {L"Ctrl+C", L"e-mail"},  {L"T", L"Research"},      {L"R", L"Reports"},
+                      {L"U", L"Units"},        {L"L", L"replacements"},  {L"Q", L"End the turn"},
+                      {L"I", L"hot keys"},     {L"Ctrl+0..9", L"view"},  {L"Tab", L"Next unit"},
                       {L"Shift+click", L"Swap"}, {L"Space", L"Units"}};
-  ASSERT_EQ(l->getSize(), static_cast<int>(std::size(rows)));
-  for (int i = 0; i < l->getSize(); ++i) {
-    const Row& r = rows[i];
-    EXPECT_EQ(l->getItem(i)->cell(0), r.key) << "row " << i;
-    EXPECT_NE(l->getItem(i)->cell(1).find(r.saying), std::wstring::npos)
-        << toUtf8(r.key) << ": " << toUtf8(l->getItem(i)->cell(1));
+  auto named = [](const std::wstring& cell, const std::wstring& key) {
+    // A cell names one key or several joined by " / "; the Ctrl+C of the convoys' row is in its
+    // description.
+    size_t from = 0;
+    for (;;) {
+      const size_t to = cell.find(L" / ", from);
+      if (cell.substr(from, to == std::wstring::npos ? std::wstring::npos : to - from) == key) return true;
+      if (to == std::wstring::npos) return false;
+      from = to + 3;
+    }
+  };
+  for (const Key& k : keys) {
+    bool found = false;
+    for (int i = 0; i < l->getSize() && !found; ++i) {
+      const std::wstring& cell = l->getItem(i)->cell(0);
+      const std::wstring& text = l->getItem(i)->cell(1);
+      found = (named(cell, k.key) || text.find(k.key) != std::wstring::npos) &&
+              text.find(k.saying) != std::wstring::npos;
+    }
+    EXPECT_TRUE(found) << toUtf8(k.key);
   }
 }

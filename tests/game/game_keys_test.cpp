@@ -312,8 +312,9 @@ TEST(GameKeys, LettersClickTheInfoPanelsButtons) {
   EXPECT_EQ(g_toggled, (std::vector<std::pair<int, int>>{{DLG_UNITS, 0}}));
 }
 
-// C is the convoys; Ctrl+C the messages of a game played by e-mail, and nothing in another game.
-TEST(GameKeys, CtrlCOpensTheEmailMessagesOnlyAndNeverTheConvoys) {
+// Ctrl+C is the messages of a game played by e-mail; in another game the key is the plain C, the
+// convoys, as the game screen's key table has it.
+TEST(GameKeys, CtrlCOpensTheEmailMessagesInAnEmailGameAndTheConvoysElsewhere) {
   struct Chat : cNoPbemChat {
     int pushed = 0;
     void pushPbemChat() override { ++pushed; }
@@ -325,7 +326,7 @@ TEST(GameKeys, CtrlCOpensTheEmailMessagesOnlyAndNeverTheConvoys) {
     int chats;
   };
   for (Case k :
-       {Case{false, false, 1, 0}, Case{false, true, 0, 0}, Case{true, false, 1, 0}, Case{true, true, 0, 1}}) {
+       {Case{false, false, 1, 0}, Case{false, true, 1, 0}, Case{true, false, 1, 0}, Case{true, true, 0, 1}}) {
     KeysGame g;
     Chat chat;
     tScopedService<iPbemChat> scopedChat{pbemChatSlot(), chat};
