@@ -587,14 +587,14 @@ TEST(HotKeysDialog, TheShippedTextsNameEveryKeyOfTheGameScreen) {
     const wchar_t* key;
     const wchar_t* saying;  // a part of the row's description
   };
-  const Key keys[] = {{L"F1", L"Preferences"}, {L"F2", L"grid"},         {L"F3", L"Weather"},
-                      {L"F4", L"City names"},  {L"F5", L"Unit names"},   {L"F6", L"Borders"},
-                      {L"F7", L"Ownership"},   {L"F8", L"action points"}, {L"F10", L"air superiority"},
-                      {L"Esc", L"Pause menu"}, {L"Keypad +", L"Zoom in"}, {L"Keypad -", L"Zoom out"},
-                      {L"Arrows", L"view"},    {L"P", L"Purchase"},      {L"C", L"Convoys"},
-                      {L"Ctrl+C", L"e-mail"},  {L"T", L"Research"},      {L"R", L"Reports"},
-                      {L"U", L"Units"},        {L"L", L"replacements"},  {L"Q", L"End the turn"},
-                      {L"I", L"hot keys"},     {L"Ctrl+0..9", L"view"},  {L"Tab", L"Next unit"},
+  const Key keys[] = {{L"F1", L"Preferences"},   {L"F2", L"grid"},          {L"F3", L"Weather"},
+                      {L"F4", L"City names"},    {L"F5", L"Unit names"},    {L"F6", L"Borders"},
+                      {L"F7", L"Ownership"},     {L"F8", L"action points"}, {L"F10", L"air superiority"},
+                      {L"Esc", L"Pause menu"},   {L"Keypad +", L"Zoom in"}, {L"Keypad -", L"Zoom out"},
+                      {L"Arrows", L"view"},      {L"P", L"Purchase"},       {L"C", L"Convoys"},
+                      {L"Ctrl+C", L"e-mail"},    {L"T", L"Research"},       {L"R", L"Reports"},
+                      {L"U", L"Units"},          {L"L", L"replacements"},   {L"Q", L"End the turn"},
+                      {L"I", L"hot keys"},       {L"Ctrl+0..9", L"view"},   {L"Tab", L"Next unit"},
                       {L"Shift+click", L"Swap"}, {L"Space", L"Units"}};
   auto named = [](const std::wstring& cell, const std::wstring& key) {
     // A cell names one key or several joined by " / "; the Ctrl+C of the convoys' row is in its
