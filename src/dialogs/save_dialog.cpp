@@ -70,7 +70,7 @@ void cDialogZapisuGry::refreshList() {
   if (!list) return;
   const int remembered = list->getSelectedIndex();
   list->removeAllItems();
-  folders_.clear();
+  names_.clear();
   const fs::path root = cSaveGameWriter::savesRoot();
   std::error_code ec;
   fs::create_directories(root, ec);
@@ -90,6 +90,7 @@ void cDialogZapisuGry::refreshList() {
     addSaveRow(name);
     if (list->getSize() == remembered + 1) toSelect = remembered;
   }
+  list->fitColumnsToText();
   if (toSelect >= 0) list->selectItem(toSelect, false);
 }
 
@@ -98,11 +99,12 @@ std::wstring cDialogZapisuGry::addSaveRow(const std::wstring& folderName) {
   std::optional<fs::path> folder = safeChild(cSaveGameWriter::savesRoot(), folderName);
   cIniFile ini;
   if (!list || !folder || !ini.load(pathToWide(*folder / "Info.ini"))) return L"";
+  const std::wstring name = savedGameName(ini, folderName);
   const std::wstring row =
-      wformat(L"%s;%s;%i;%s", cellText(folderName), cellText(ini.getWString(nameKey(), L"Unknown name")),
+      wformat(L"%s;%s;%i;%s", cellText(name), cellText(ini.getWString(nameKey(), L"Unknown name")),
               ini.getInt("Save/Turn", 1), cellText(savedTimeText(ini)));
-  folders_.push_back(std::make_unique<std::wstring>(folderName));
-  list->addItem(row.c_str(), folders_.back().get());
+  names_.push_back(std::make_unique<std::wstring>(name));
+  list->addItem(row.c_str(), names_.back().get());
   return folderName;
 }
 
@@ -138,19 +140,19 @@ void cDialogZapisuGry::onGuiEvent(int, int controlId, CDXUTControl*) {
       const int row = list ? list->getSelectedIndex() : -1;
       sListBoxItem* item = row >= 0 ? list->getItem(row) : nullptr;
       if (!item || !item->data) return;
-      const std::wstring folder = *static_cast<const std::wstring*>(item->data);
+      const std::wstring name = *static_cast<const std::wstring*>(item->data);
       cGra* game = gGame();
       if (game && game->ctrlDown) {
         // The quick save: over the row's save at once, without question or success message.
         // A failure keeps the dialog open under the writer's message.
         game->ctrlDown = false;
-        if (!cSaveGameWriter().saveGame(folder, true)) return;
+        if (!cSaveGameWriter().saveGame(name, true)) return;
         game->noteSaved();
         closeAndResume();
         return;
       }
       if (auto* edit = static_cast<CDXUTEditBox*>(dialog.getControl(kName, CONTROL_EDITBOX)))
-        edit->setText(folder.c_str(), false);
+        edit->setText(name.c_str(), false);
       return;
     }
     case kExit:

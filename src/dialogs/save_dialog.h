@@ -1,6 +1,6 @@
 #pragma once
 // cDialogZapisuGry: saves the running game under a name. It lists the saves of the saves folder
-// (folder name, save name, turn, saved time), takes a new or a listed name, asks before
+// (save name, scenario name, turn, saved time), takes a new or a listed name, asks before
 // overwriting and returns to the game when closed. Every save goes through the saved-game
 // writer, which refuses an unusable name and tells the player of any failure.
 #include <memory>
@@ -44,8 +44,8 @@ struct cDialogZapisuGry : cDialog {
   bool overwritePending = false;
 
  private:
-  // The row data: owned copies of the folder names.
-  std::vector<std::unique_ptr<std::wstring>> folders_;
+  // The row data: owned copies of the saves' names, each of which makes its folder's name.
+  std::vector<std::unique_ptr<std::wstring>> names_;
   // Closes this dialog and resumes the game; nothing of the dialog is touched afterwards.
   static void closeAndResume();
 };

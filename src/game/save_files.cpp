@@ -236,7 +236,8 @@ sLoadResult applyInfoIni(cIniFile& ini, cGra& game) {
   return sLoadResult::success();
 }
 
-std::string infoIniText(const cGra& game, cIniFile& ini, const std::tm& now) {
+std::string infoIniText(const cGra& game, cIniFile& ini, const std::tm& now, std::wstring_view saveName) {
+  if (!saveName.empty()) ini.setWString(kSaveNameKey, saveName);
   ini.setString("Save/Date", nformat(L"%02d.%02d.%02d %02d:%02d", now.tm_year % 100, now.tm_mon + 1,
                                      now.tm_mday, now.tm_hour, now.tm_min));
   ini.setInt("Save/Turn", game.turn);

@@ -26,8 +26,13 @@ using Warnings = std::vector<std::wstring>;
 // refuses the file, naming it and the key.
 constexpr int kMaxInfoTurns = 1000000;
 sLoadResult applyInfoIni(cIniFile& ini, cGra& game);
-// The saved Info.ini: the scenario's store (loaded or empty) with the save's keys set.
-std::string infoIniText(const cGra& game, cIniFile& scenarioIni, const std::tm& now);
+// The name a save was given as the player typed it; its folder has the name lower-cased. Saves
+// written before the key was kept have none.
+constexpr const char* kSaveNameKey = "Save/SaveName";
+// The saved Info.ini: the scenario's store (loaded or empty) with the save's keys set, and the
+// save's name when it has one (a tool re-writing a folder keeps the name its store holds).
+std::string infoIniText(const cGra& game, cIniFile& scenarioIni, const std::tm& now,
+                        std::wstring_view saveName = {});
 
 // ---- flags.txt: the event flags (kEventFlagCount of them) by number.
 // Malformed lines are skipped as the game always has; a number outside the flags is skipped

@@ -182,7 +182,8 @@ fs::path cSaveGameWriter::pbemSavesRoot() {
   return pbemOverride().empty() ? getUserDataFolder() / "PBEM Saves" : pbemOverride();
 }
 
-sLoadResult cSaveGameWriter::writeAllFiles(const fs::path& folder, const fs::path* infoIniBase) const {
+sLoadResult cSaveGameWriter::writeAllFiles(const fs::path& folder, const fs::path* infoIniBase,
+                                           std::wstring_view saveName) const {
   cGra* g = gGame();
   if (!g) return sLoadResult::cannotWrite(L"ERROR: there is no game to save");
   cGra& game = *g;
@@ -279,7 +280,7 @@ sLoadResult cSaveGameWriter::writeAllFiles(const fs::path& folder, const fs::pat
         else
           logLine(L"Scenario \"%s\" of the save: %s; Info.ini holds only the save's keys",
                   excerpt(game.scenarioName), reason);
-        return writeOne(folder, L"Info.ini", infoIniText(game, scenarioIni, localNow()));
+        return writeOne(folder, L"Info.ini", infoIniText(game, scenarioIni, localNow(), saveName));
       },
       // 18 naval_units.csv
       [&] { return writeOne(folder, L"naval_units.csv", navalUnitsText(game)); },
@@ -337,8 +338,9 @@ sLoadResult cSaveGameWriter::writeAllFiles(const fs::path& folder, const fs::pat
   return sLoadResult::success();
 }
 
-sLoadResult cSaveGameWriter::writeSaveFolder(const fs::path& destination) const {
-  return replaceFolder(destination, [this](const fs::path& temp) { return writeAllFiles(temp); });
+sLoadResult cSaveGameWriter::writeSaveFolder(const fs::path& destination, std::wstring_view saveName) const {
+  return replaceFolder(
+      destination, [this, saveName](const fs::path& temp) { return writeAllFiles(temp, nullptr, saveName); });
 }
 
 void cSaveGameWriter::tellFinishedSave() {
@@ -419,8 +421,10 @@ sLoadResult cSaveGameWriter::placeSave(const fs::path& root, std::wstring_view n
         wformat(L"ERROR: the save name \"%s\" is refused: it makes no folder inside %s", excerpt(name),
                 pathToWide(root)));
   if (pbem) logLine(L"Saving PBEM game in %s", pathToWide(*destination));
-  if (!background) return writeSaveFolder(*destination);
-  return startFolderReplacement(*destination, [this](const fs::path& temp) { return writeAllFiles(temp); });
+  if (!background) return writeSaveFolder(*destination, name);
+  return startFolderReplacement(*destination, [this, typed = std::wstring(name)](const fs::path& temp) {
+    return writeAllFiles(temp, nullptr, typed);
+  });
 }
 
 sLoadResult cSaveGameWriter::saveGame(std::wstring_view name, bool autosave) const {

@@ -50,11 +50,14 @@ class cSaveGameWriter {
   bool saveExists(std::wstring_view name) const;
   // The files of the table, in order, into an existing folder; stops at the first failure.
   // The saved Info.ini is based on the Info.ini of the game's scenario folder, or on infoIniBase
-  // when given (a tool re-writing a folder keeps that folder's own file).
+  // when given (a tool re-writing a folder keeps that folder's own file); it keeps saveName, the
+  // save's name as given, when there is one.
   sLoadResult writeAllFiles(const std::filesystem::path& folder,
-                            const std::filesystem::path* infoIniBase = nullptr) const;
+                            const std::filesystem::path* infoIniBase = nullptr,
+                            std::wstring_view saveName = {}) const;
   // A whole save into destination (a folder path), through a fresh folder and a swap.
-  sLoadResult writeSaveFolder(const std::filesystem::path& destination) const;
+  sLoadResult writeSaveFolder(const std::filesystem::path& destination,
+                              std::wstring_view saveName = {}) const;
 
   // The folders the saves go to (tests point them elsewhere): "Saves" and "PBEM Saves" in the
   // user data folder unless set.

@@ -1,9 +1,11 @@
 #include "gui/helpers.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "base/sound_bank.h"
 #include "gui/control.h"
+#include "platform/font.h"
 #include "platform/framework.h"
 #include "platform/graphics.h"
 
@@ -97,6 +99,20 @@ float fitRectToSquare(int rect[4], int hAlign, int vAlign) {
   rect[2] = side;
   rect[3] = side;
   return static_cast<float>(side) / static_cast<float>(w);
+}
+
+std::wstring fitTextToWidth(plat::Font& font, const std::wstring& text, int width) {
+  auto widthOf = [&](std::wstring_view t) {
+    return font.measure(t, plat::Rect{0, 0, 100000, 100000}, plat::DT_LEFT).width();
+  };
+  if (text.empty() || widthOf(text) <= width) return text;
+  const std::wstring ellipsis = L"\u2026";
+  const int room = width - widthOf(ellipsis);
+  const std::vector<int> pen = font.caretPositions(text);
+  size_t keep = 0;
+  while (keep < text.size() && keep + 1 < pen.size() && pen[keep + 1] <= room) ++keep;
+  while (keep > 0 && text[keep - 1] == L' ') --keep;
+  return text.substr(0, keep) + ellipsis;
 }
 
 }  // namespace vh

@@ -6,6 +6,7 @@
 #include "gui/gui_types.h"
 
 namespace plat {
+class Font;
 class Sprite;
 class Texture;
 }  // namespace plat
@@ -29,6 +30,10 @@ double guiClock();
 // Makes a name safe as one cell of a list-box row or one token of a ';'/'|' separated list:
 // each separator becomes a similar-looking character that does not split.
 std::wstring cellText(std::wstring_view name);
+
+// The text as it fits width pixels in the font: whole when it fits, else its longest beginning
+// (trailing spaces dropped) and an ellipsis.
+std::wstring fitTextToWidth(plat::Font& font, const std::wstring& text, int width);
 
 // The nine pieces of a frame between outer and inner (inner is the centre): centre, top-left,
 // top, top-right, left, right, bottom-left, bottom, bottom-right.

@@ -7,6 +7,8 @@
 #include <cwchar>
 
 #include "gui/dialog.h"
+#include "gui/helpers.h"
+#include "gui/resource_manager.h"
 #include "platform/font.h"
 #include "platform/input.h"
 #include "platform/messages.h"
@@ -170,12 +172,89 @@ void CDXUTListBox::setColumns(const wchar_t* titles, std::initializer_list<int> 
     sListBoxColumn c;
     // A titles string short of tokens leaves the remaining columns untitled.
     if (k < tokens.size()) c.title = tokens[k].substr(0, sListBoxColumn::kMaxTitle);
+    c.percent = percent;
     c.width = static_cast<int>(rcText.width() * (percent / 100.0));
     c.format = plat::DT_CENTER | plat::DT_VCENTER;
     columns.push_back(std::move(c));
     ++k;
   }
   if (!columns.empty()) columns[0].format = plat::DT_VCENTER;
+}
+
+void CDXUTListBox::fitColumnsToText() {
+  const size_t n = columns.size();
+  sElement* cellElement = getElement(9);
+  if (n == 0 || !dialog || !cellElement) return;
+  // The font the cells are drawn with; before the device exists (tools, tests) one made alike.
+  plat::Font* font = dialog->elementFont(cellElement);
+  std::unique_ptr<plat::Font> own;
+  if (!font) {
+    const sFontNode* node = getDialogResourceManager()->getFontNode(dialog->fontNode(cellElement->font));
+    if (node) own = plat::createFont(node->face, node->height, node->weight);
+    font = own.get();
+  }
+  if (!font) return;
+  // A text's width with room on both sides, so that it keeps clear of the column lines.
+  constexpr int kClearance = 8;
+  auto widthOf = [&](const std::wstring& text) {
+    return text.empty()
+               ? 0
+               : font->measure(text, plat::Rect{0, 0, 100000, 100000}, plat::DT_LEFT).width() + kClearance;
+  };
+  std::vector<int> need(n, 0);
+  for (size_t k = 0; k < n; ++k) {
+    need[k] = widthOf(columns[k].title);
+    for (const auto& item : items) need[k] = std::max(need[k], widthOf(item->cell(k)));
+  }
+  const int room = rcText.width();
+  int total = 0, percents = 0;
+  for (size_t k = 0; k < n; ++k) {
+    total += need[k];
+    percents += std::max(0, columns[k].percent);
+  }
+  std::vector<int> width(n, 0);
+  if (total <= room) {
+    int spare = room - total;
+    for (size_t k = 0; k < n; ++k) {
+      const int share = percents > 0 ? (room - total) * std::max(0, columns[k].percent) / percents
+                                     : (room - total) / static_cast<int>(n);
+      width[k] = need[k] + (k + 1 == n ? spare : std::min(share, spare));
+      spare -= width[k] - need[k];
+    }
+  } else if (const int others = total - need[0];
+             room - others >= std::min(need[0], room * std::max(0, columns[0].percent) / 100)) {
+    // The names give way first: the other columns keep what they need while the names keep
+    // their set share.
+    for (size_t k = 1; k < n; ++k) width[k] = need[k];
+    width[0] = room - others;
+  } else {
+    // The smallest needs for their set share first: each column takes what it needs, at most
+    // its set share of the room the columns before it left.
+    std::vector<int> weight(n);
+    for (size_t k = 0; k < n; ++k) weight[k] = std::max(1, columns[k].percent);
+    std::vector<size_t> order(n);
+    for (size_t k = 0; k < n; ++k) order[k] = k;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+      return static_cast<long long>(need[a]) * weight[b] < static_cast<long long>(need[b]) * weight[a];
+    });
+    int left = room, weights = 0;
+    for (int w : weight) weights += w;
+    for (size_t i = 0; i < n; ++i) {
+      const size_t k = order[i];
+      const int share = static_cast<int>(static_cast<long long>(left) * weight[k] / weights);
+      width[k] = i + 1 == n ? left : std::min(need[k], share);
+      left -= width[k];
+      weights -= weight[k];
+    }
+  }
+  for (size_t k = 0; k < n; ++k) columns[k].width = std::max(0, width[k]);
+  // The cells wider than their column show what fits of them.
+  for (auto& item : items) {
+    item->shown.assign(n, std::wstring());
+    for (size_t k = 0; k < n; ++k)
+      if (widthOf(item->cell(k)) > columns[k].width)
+        item->shown[k] = fitTextToWidth(*font, item->cell(k), columns[k].width - kClearance);
+  }
 }
 
 void CDXUTListBox::setColumnSortTypes(std::initializer_list<int> types) {
@@ -491,7 +570,8 @@ void CDXUTListBox::render(float elapsed) {
         for (size_t k = 0; k < columns.size(); ++k) {
           t.textFormat = columns[k].format;
           const RECT cr{x, r.top, x + columns[k].width, r.bottom};
-          dialog->drawText(it.cell(k).c_str(), &t, &cr);
+          const bool cut = k < it.shown.size() && !it.shown[k].empty();
+          dialog->drawText((cut ? it.shown[k] : it.cell(k)).c_str(), &t, &cr);
           x += columns[k].width;
         }
       }

@@ -18,6 +18,9 @@ std::vector<std::wstring> splitCells(std::wstring_view text);
 
 struct sListBoxItem {
   std::vector<std::wstring> cells;
+  // What a cell shows where CDXUTListBox::fitColumnsToText cut it to its column; empty where the
+  // cell is shown whole.
+  std::vector<std::wstring> shown;
   void* data = nullptr;  // the caller's
   RECT rcActive{};
   bool selected = false;  // the row's flag in the multi-selection style
@@ -42,6 +45,7 @@ struct sListBoxColumn {
   static constexpr size_t kMaxTitle = 50;
   static constexpr size_t kMaxHint = 255;
   int width = 0;
+  int percent = 0;  // of the text area, as set
   std::wstring title;
   std::wstring hint;
   unsigned format = 5;
@@ -76,6 +80,15 @@ class CDXUTListBox : public CDXUTControl {
   void getItemRect(int out[4], int index);
   // Titles (one token per column) and widths in percent of the text area's width.
   void setColumns(const wchar_t* titles, std::initializer_list<int> widthPercents);
+  // Widths from what the columns show, for a list whose first column holds names of any length:
+  // each column gets what its title and widest cell need, and the room left over goes to the
+  // columns in the proportions set. When the texts need more room than the list has, the names
+  // give way: the other columns keep what they need as long as the names keep their set share;
+  // past that the columns that need least for their set share get all they need and the others
+  // share the rest in the set proportions. A cell still wider than its column shows its
+  // beginning and an ellipsis. Without a font to measure with, the widths set stay. For a list
+  // whose rows are all added.
+  void fitColumnsToText();
   void setColumnSortTypes(std::initializer_list<int> types);
   void setColumnHeaders(const wchar_t* hints);
   void sortByColumn(int column);

@@ -17,6 +17,7 @@
 #include "dialogs/text_dialogs.h"
 #include "game/countries_file.h"
 #include "game/load_game.h"
+#include "game/save_files.h"
 #include "game/save_writer.h"
 #include "gui/controls.h"
 #include "gui/device_objects.h"
@@ -106,6 +107,16 @@ std::wstring listedFolder(int kind) {
 std::wstring folderTemplateFor(int kind, const std::wstring& folderName) {
   if (!isSavedKind(kind)) return folderPattern(L"data\\scenarios\\" + folderName);
   return folderPattern(listedFolder(kind) + L"\\" + folderName);
+}
+
+std::wstring savedGameName(cIniFile& ini, const std::wstring& folderName) {
+  for (const char* key : {kSaveNameKey, "Save/PBEMGameName"}) {
+    if (!ini.hasKey(key)) continue;
+    const std::wstring typed = ini.getWString(key, L"");
+    // Only a name that makes this very folder: the file is the player's to edit.
+    if (saveFolderName(typed) == folderName) return typed;
+  }
+  return folderName;
 }
 
 // The game date a save stands at (its month, year and impulse), as the game screen shows it.
@@ -367,6 +378,7 @@ void cScenarioListMenu::fillList() {
     const std::wstring shown = addScenarioRow(name);
     if (!shown.empty() && shown == rememberedName()) toSelect = l->getSize() - 1;
   }
+  if (isSavedKind(listKind)) l->fitColumnsToText();
   if (l->getSize() > 0) l->selectItem(toSelect >= 0 ? toSelect : 0, false);
   // Events of a menu that is not yet current reach nobody: the details are filled here.
   if (l->getSize() > 0)
@@ -401,8 +413,8 @@ std::wstring cScenarioListMenu::addScenarioRow(const std::wstring& folderName) {
   const std::wstring name = ini.getWString(languageKey("General_%s/Name"), L"Unknown name");
   std::wstring row;
   if (isSavedKind(listKind))
-    row = wformat(L"%s;%s;%s;%s", cellText(folderName), cellText(name), cellText(savedGameDate(ini)),
-                  cellText(savedTimeText(ini)));
+    row = wformat(L"%s;%s;%s;%s", cellText(savedGameName(ini, folderName)), cellText(name),
+                  cellText(savedGameDate(ini)), cellText(savedTimeText(ini)));
   else
     row = wformat(L"%s;%i;%ix%i", cellText(name), ini.getInt("Duration/Turns", 0), ini.getInt("Map/SizeX", 0),
                   ini.getInt("Map/SizeY", 0));

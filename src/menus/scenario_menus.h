@@ -60,7 +60,8 @@ struct cScenarioListMenu : cMenu {
   // Lists the folders of the current kind and selects the remembered entry (or row 0).
   void fillList();
   // One entry of a folder: the display name (scenario kinds) or the folder name (saved kinds),
-  // empty when the folder has no readable "Info.ini" (then no row is added).
+  // empty when the folder has no readable "Info.ini" (then no row is added). The saved kinds'
+  // rows show the save's name as typed.
   std::wstring addScenarioRow(const std::wstring& folderName);
   // The details pane of the selected row.
   void showDetails();
@@ -108,8 +109,11 @@ std::wstring folderTemplateFor(int listKind, const std::wstring& folderName);
 // The folder that a list kind lists; the saved kinds' folders are created when missing.
 std::wstring listedFolder(int listKind);
 
-// A save's Info.ini as the lists show it: the game date it stands at, and the time it was
-// saved ("yyyy-mm-dd hh:mm", or the stored text when it is not in the saved form).
+// A save's Info.ini as the lists show it: its name as the player typed it (a play-by-e-mail
+// save's game name, or the folder's name where neither names that folder: older saves, a name the
+// file could not keep), the game date it stands at, and the time it was saved ("yyyy-mm-dd
+// hh:mm", or the stored text when it is not in the saved form).
+std::wstring savedGameName(cIniFile& ini, const std::wstring& folderName);
 std::wstring savedGameDate(cIniFile& ini);
 std::wstring savedTimeText(cIniFile& ini);
 

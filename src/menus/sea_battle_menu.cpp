@@ -6,6 +6,7 @@
 
 #include "base/format.h"
 #include "base/log.h"
+#include "base/settings.h"
 #include "base/string_base.h"
 #include "countries/country.h"
 #include "dialogs/screen_hooks.h"
@@ -15,14 +16,17 @@
 #include "gui/controls.h"
 #include "gui/device_objects.h"
 #include "gui/edit_box.h"
+#include "gui/helpers.h"
 #include "gui/hint_box.h"
 #include "gui/layout.h"
 #include "gui/texture_slot.h"
 #include "menus/tutorial.h"
+#include "platform/font.h"
 #include "platform/graphics.h"
 #include "turn/sea_battle.h"
 #include "turn/sea_battle_screen.h"
 #include "units/unit.h"
+#include "units/unit_draw.h"
 #include "world/camera.h"
 #include "world/map.h"
 #include "world/map_render.h"
@@ -45,6 +49,12 @@ constexpr int kOtherColumn[kOtherPlaces] = {0, 0, 2, 2, 0, 0, 2, 4, 4, 4, 2, 0, 
 constexpr int kOtherRow[kOtherPlaces] = {0, -2, -1, 1,  2,  -4, -3, -2, 0, 2, 3,
                                          4, -6, -5, -4, -3, -1, 1,  3,  4, 5, 6};
 constexpr int kCarrierRow[15] = {0, -2, 2, -4, 4, -6, 6, -8, 8, -10, 10, -12, 12, -14, 14};
+
+// The ships' names: the GUI's condensed font (font 6 of the layout), white on a dark plate with a
+// few pixels of room on each side.
+constexpr int kNameFont = 5;
+constexpr int kNamePad = 3;
+constexpr uint32_t kNameColour = 0xFFFFFFFFu, kNamePlate = 0xD8101820u;
 
 // The open screen: written on the main thread (and by the worker under the application lock
 // when it builds or abandons the screen); the worker's poll only compares the battle address.
@@ -634,9 +644,43 @@ void cSeaBattleMenu::onRender(float elapsed) {
         }
       sprite->setTransform(saved);
       sprite->end();
+      if (settings().showUnitNames) drawShipNames(offX, offY);
     }
   }
   CDXUTDialog::onRender(elapsed);
+}
+
+// Names written into the grid would shrink with its zoom to a few pixels, pale on the pale
+// carrier columns: these keep the GUI's condensed font whatever the zoom, white on a dark plate,
+// at most two cells wide.
+void cSeaBattleMenu::drawShipNames(float offX, float offY) {
+  plat::Font* font = guiFontTable[kNameFont].font.get();
+  const plat::Rect counter = seaBattleCounterRect();
+  if (!font || counter.empty()) return;
+  const float w = static_cast<float>(cMap::screenWidth()), h = static_cast<float>(cMap::screenHeight());
+  const int maxWidth = std::max(40, static_cast<int>(2.0f * kCellDX * zoom) - 2 * kNamePad);
+  const int plateHeight = font->lineHeight() + 2;
+  for (int r = 0; r < kGrid; ++r)
+    for (int c = 0; c < kGrid; ++c) {
+      const cJednostkaMorska* ship = shipOf(&cells_[static_cast<size_t>(r) * kGrid + c]);
+      if (!ship || ship->name.empty()) continue;
+      const float x = static_cast<float>(c * kCellDX) + offX;
+      const float y = static_cast<float>(r * kCellDY + (c % 2 == 0 ? kCellDrop : 0)) + offY;
+      const float middle = (x + static_cast<float>(counter.left + counter.right) / 2.0f) * zoom;
+      const float top = (y + static_cast<float>(counter.bottom)) * zoom + 1.0f;
+      if (middle < -static_cast<float>(maxWidth) || middle > w + static_cast<float>(maxWidth) || top > h ||
+          top + static_cast<float>(plateHeight) < 0.0f)
+        continue;
+      const std::wstring name = fitTextToWidth(*font, ship->name, maxWidth);
+      const int textWidth = font->measure(name, plat::Rect{0, 0, 100000, 100000}, plat::DT_LEFT).width();
+      const int left = static_cast<int>(middle) - textWidth / 2 - kNamePad;
+      const plat::Rect plate{left, static_cast<int>(top), left + textWidth + 2 * kNamePad,
+                             static_cast<int>(top) + plateHeight};
+      plat::fillRect(plate, kNamePlate);
+      plat::Rect text = plate;
+      font->drawText(nullptr, name, &text, plat::DT_CENTER | plat::DT_VCENTER | plat::DT_SINGLELINE,
+                     kNameColour);
+    }
 }
 
 iSeaBattleScreen& seaBattleMenuScreen() {

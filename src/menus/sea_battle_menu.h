@@ -91,6 +91,8 @@ struct cSeaBattleMenu : cMenu {
 
  private:
   void placeShips();
+  // The ships' names under their counters at the screen's own scale, each on a dark plate.
+  void drawShipNames(float offX, float offY);
   void clickButton(int id);
   void leftClick(sHex& clicked);
   void dropSelection();

@@ -412,12 +412,27 @@ void drawShipOnMap(const cJednostkaMorska& ship, plat::Sprite* sprite, float x, 
   drawCounter(c, sprite, ship.ownerId);
 }
 
+// The map's counter covers half a hex beside the hex's other marks; alone in its sea-battle cell
+// the ship fills it, grown about the cell's middle.
+constexpr float kBattleCounterScale = 1.25f, kCellMiddle = 83.0f;
+
+plat::Rect seaBattleCounterRect() {
+  const sSpriteSetLevel* set = currentSet(UNITKIND_NAVAL, false);
+  if (!set) return {};
+  const plat::Rect& r = rectAt(*set, 0);
+  auto grown = [](int v) {
+    return static_cast<int>(
+        std::lround(kCellMiddle + (static_cast<float>(v) - kCellMiddle) * kBattleCounterScale));
+  };
+  return {grown(r.left), grown(r.top), grown(r.right), grown(r.bottom)};
+}
+
 void drawShipInBattle(const cJednostkaMorska& ship, plat::Sprite* sprite, float x, float y, float depth,
                       bool attackersToMove) {
   const sSpriteSetLevel* set = currentSet(UNITKIND_NAVAL, false);
   if (!set || !sprite) return;
   tCounter c;
-  layoutShipCounter(ship, *set, x, y, depth, true, true, c);
+  layoutShipCounter(ship, *set, x, y, depth, false, true, c);
   // The two battle markers sit in the counter's top corners: "may still fire" on the side to
   // move, "may be shot at" on the other side (the attackers hold the left half). Flags 1 and 3
   // are the battle's ready-to-fire and targetable flags.
@@ -434,9 +449,6 @@ void drawShipInBattle(const cJednostkaMorska& ship, plat::Sprite* sprite, float 
   if (!moving && ship.battleFlags[3] && !rectAt(*set, kTargetMarker).empty())
     put.sprite(COUNTER_INFO_SHEET, rectAt(*set, kTargetMarker),
                {counter.right - m, counter.top, counter.right, counter.top + m}, d);
-  // The map's counter covers half a hex beside the hex's other marks; alone in its cell the
-  // ship fills it, grown about the cell's middle.
-  constexpr float kBattleCounterScale = 1.25f, kCellMiddle = 83.0f;
   const plat::Matrix2D saved = sprite->transform();
   const float mx = x + kCellMiddle, my = y + kCellMiddle;
   sprite->setTransform(plat::Matrix2D::translation(-mx, -my)

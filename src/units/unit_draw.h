@@ -91,9 +91,13 @@ void drawCounter(const tCounter& counter, plat::Sprite* sprite, int ownerId);
 // A ship at (x, y) with the current naval set (the sea-node markers of the map draw ships).
 void drawShipOnMap(const cJednostkaMorska& ship, plat::Sprite* sprite, float x, float y, float depth);
 
-// A ship on the sea-battle grid: its counter with the battle markers of the side to move.
+// A ship on the sea-battle grid: its counter with the battle markers of the side to move. Its
+// name is the screen's to write, at the screen's own scale (seaBattleCounterRect).
 void drawShipInBattle(const cJednostkaMorska& ship, plat::Sprite* sprite, float x, float y, float depth,
                       bool attackersToMove);
+// Where a ship's counter lies in its sea-battle cell, from the cell's top left in the grid's
+// pixels; empty without a naval sprite set.
+plat::Rect seaBattleCounterRect();
 
 // A unit's portrait in a panel rectangle (ships too): its counter scaled by width / 166.
 void drawUnitPortrait(const cUnit& unit, int left, int top, int width);

@@ -122,7 +122,7 @@ TEST(SaveGameDialog, OverwriteQuestionKeepsTheSaveOnNoAndSavesOnYes) {
   EXPECT_NE(topBody().find(L"save_game_successfull"), std::wstring::npos) << toUtf8(topBody());
   cDialogStack::closeTop(1);
   ASSERT_EQ(cDialogStack::top(), d);
-  EXPECT_EQ(cellOf(*d, cDialogZapisuGry::kList, 0, 0), L"alpha");
+  EXPECT_EQ(cellOf(*d, cDialogZapisuGry::kList, 0, 0), L"Alpha") << "the name as typed";
   const std::string before = g.flags("alpha");
 
   struct Case {
@@ -182,10 +182,10 @@ TEST(SaveGameDialog, ListedSavesAndTheCtrlQuickSave) {
   EXPECT_EQ(cellOf(*d, cDialogZapisuGry::kList, 0, 1), L"Unknown name");
   EXPECT_EQ(cellOf(*d, cDialogZapisuGry::kList, 0, 2), L"7");
 
-  // A click puts the folder name into the edit box.
+  // A click puts the save's name, as typed, into the edit box.
   list->selectItem(0, false);
   d->onGuiEvent(EVENT_LISTBOX_SELECTION, cDialogZapisuGry::kList, list);
-  EXPECT_EQ(d->typedName(), L"beta");
+  EXPECT_EQ(d->typedName(), L"Beta");
   EXPECT_EQ(cDialogStack::top(), d);
 
   // With Ctrl held it saves over the row at once, without question or message, and returns.
@@ -196,6 +196,9 @@ TEST(SaveGameDialog, ListedSavesAndTheCtrlQuickSave) {
   EXPECT_FALSE(cDialogStack::contains(d));
   EXPECT_EQ(cDialogStack::size(), 0) << "no question and no success message";
   EXPECT_NE(g.flags("beta"), before);
+  cIniFile after;
+  ASSERT_TRUE(after.load(pathToWide(g.folder("beta") / "Info.ini")));
+  EXPECT_EQ(after.getWString("Save/SaveName", L""), L"Beta") << "the name as typed, kept";
 }
 
 // ---- settings

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/text.h"
 #include "countries/research.h"
 #include "dialogs/convoys_dialog.h"
 #include "dialogs/fleets_dialog.h"
@@ -572,5 +573,48 @@ TEST(HotKeysDialog, TwentyTwoRowsInOrderAndAMissingTextShowsItsKey) {
   d.fillHotkeyList();
   EXPECT_EQ(l->getItem(0)->cell(0), L"F1");
   EXPECT_EQ(l->getItem(0)->cell(1), L"Preferences");
-  EXPECT_EQ(l->getItem(11)->cell(0), L"P");
+}
+
+// Every key the game screen answers to (gra_keys.cpp) is named in the shipped texts of the 22 rows,
+// with what it does, as the README's key table has them.
+TEST(HotKeysDialog, TheShippedTextsNameEveryKeyOfTheGameScreen) {
+  DialogGame g;
+  g.loadTexts({"dialogs.tsv"});
+  cDialogSkrotowKlawiszowych d;
+  CDXUTListBox* l = list(d, cDialogSkrotowKlawiszowych::kList);
+  ASSERT_NE(l, nullptr);
+  struct Key {
+    const wchar_t* key;
+    const wchar_t* saying;  // a part of the row's description
+  };
+  const Key keys[] = {{L"F1", L"Preferences"},   {L"F2", L"grid"},          {L"F3", L"Weather"},
+                      {L"F4", L"City names"},    {L"F5", L"Unit names"},    {L"F6", L"Borders"},
+                      {L"F7", L"Ownership"},     {L"F8", L"action points"}, {L"F10", L"air superiority"},
+                      {L"Esc", L"Pause menu"},   {L"Keypad +", L"Zoom in"}, {L"Keypad -", L"Zoom out"},
+                      {L"Arrows", L"view"},      {L"P", L"Purchase"},       {L"C", L"Convoys"},
+                      {L"Ctrl+C", L"e-mail"},    {L"T", L"Research"},       {L"R", L"Reports"},
+                      {L"U", L"Units"},          {L"L", L"replacements"},   {L"Q", L"End the turn"},
+                      {L"I", L"hot keys"},       {L"Ctrl+0..9", L"view"},   {L"Tab", L"Next unit"},
+                      {L"Shift+click", L"Swap"}, {L"Space", L"Units"}};
+  auto named = [](const std::wstring& cell, const std::wstring& key) {
+    // A cell names one key or several joined by " / "; the Ctrl+C of the convoys' row is in its
+    // description.
+    size_t from = 0;
+    for (;;) {
+      const size_t to = cell.find(L" / ", from);
+      if (cell.substr(from, to == std::wstring::npos ? std::wstring::npos : to - from) == key) return true;
+      if (to == std::wstring::npos) return false;
+      from = to + 3;
+    }
+  };
+  for (const Key& k : keys) {
+    bool found = false;
+    for (int i = 0; i < l->getSize() && !found; ++i) {
+      const std::wstring& cell = l->getItem(i)->cell(0);
+      const std::wstring& text = l->getItem(i)->cell(1);
+      found = (named(cell, k.key) || text.find(k.key) != std::wstring::npos) &&
+              text.find(k.saying) != std::wstring::npos;
+    }
+    EXPECT_TRUE(found) << toUtf8(k.key);
+  }
 }

@@ -37,6 +37,7 @@
 #include "dialogs/unit_panel.h"
 #include "dialogs/units_dialog.h"
 #include "events/sample_game.h"
+#include "game/save_writer.h"
 #include "gui/check_box.h"
 #include "gui/controls.h"
 #include "gui/edit_box.h"
@@ -44,6 +45,7 @@
 #include "gui/layout.h"
 #include "gui/list_box.h"
 #include "gui/resource_manager.h"
+#include "gui/texture_slot.h"
 #include "menus/loading_menu.h"
 #include "menus/main_menu.h"
 #include "menus/menu.h"
@@ -52,6 +54,7 @@
 #include "menus/scenario_settings_menu.h"
 #include "platform/font.h"
 #include "test_paths.h"
+#include "test_util.h"
 #include "turn/convoys.h"
 #include "units/unit.h"
 #include "world/assault_plan.h"
@@ -378,6 +381,102 @@ TEST(TextsFit, EveryLabelAndColumnOfTheShippedLayouts) {
     }
     g.temp.currentCountry = g.country(1);
   }
+  stringBase().clear();
+}
+
+namespace {
+
+// A save of that name as the writer leaves it, in the saves folder or the e-mail one.
+void writeSave(const std::filesystem::path& root, const std::wstring& name, bool pbem) {
+  const std::filesystem::path folder = root / widePath(*saveFolderName(name));
+  std::filesystem::create_directories(folder);
+  vhtest::writeFile(folder / "Info.ini",
+                    "[General_ENG]\nName=Europe 1939 (sample)\n[Save]\nSaveName=" + toCp1252(name) +
+                        (pbem ? "\nPBEMGameName=" + toCp1252(name) : std::string()) +
+                        "\nDate=40.12.28 23:58\nTurn=27\nImpulse=4\nGameMonth=12\nGameYear=1940\n");
+}
+
+// Every row of a saves list shows within its columns: the everyday name whole, the longest one
+// cut to its beginning and an ellipsis.
+void expectNamesFit(CDXUTDialog& d, CDXUTListBox* list, Fonts& fonts, const std::wstring& everyday,
+                    const std::wstring& longest, const std::string& where) {
+  ASSERT_NE(list, nullptr) << where;
+  plat::Font* f = fonts.of(d, list->getElement(9));
+  ASSERT_NE(f, nullptr);
+  bool whole = false, cut = false;
+  for (int i = 0; i < list->getSize(); ++i) {
+    const sListBoxItem& item = *list->getItem(i);
+    auto shown = [&](size_t k) -> const std::wstring& {
+      return k < item.shown.size() && !item.shown[k].empty() ? item.shown[k] : item.cell(k);
+    };
+    for (int k = 0; k < list->getColumnCount(); ++k)
+      EXPECT_LE(lineWidth(*f, shown(static_cast<size_t>(k))), list->getColumn(k)->width)
+          << where << ": row " << i << " column " << k << " \"" << toUtf8(shown(static_cast<size_t>(k)))
+          << "\"";
+    if (item.cell(0) == everyday) {
+      whole = true;
+      EXPECT_EQ(shown(0), everyday) << where;
+    }
+    if (item.cell(0) == longest) {
+      cut = true;
+      const std::wstring& s = shown(0);
+      ASSERT_GT(s.size(), 1u) << where;
+      EXPECT_EQ(s.back(), L'\u2026') << where;
+      EXPECT_TRUE(longest.starts_with(s.substr(0, s.size() - 1))) << where << ": " << toUtf8(s);
+    }
+  }
+  EXPECT_TRUE(whole) << where << ": no row shows \"" << toUtf8(everyday) << "\"";
+  EXPECT_TRUE(cut) << where << ": no row shows the longest name";
+}
+
+}  // namespace
+
+// The saved games of the New game and Quick game screens and of the in-game save dialog, each
+// under the name the player typed, at every resolution of the game folder.
+TEST(TextsFit, SavedGamesListsShowTheTypedNamesWholeOrEndingInAnEllipsis) {
+  SampleGame s;
+  ASSERT_TRUE(loadShippedTexts());
+  cGra& g = s.g();
+  g.temp.currentCountry = g.country(1);
+  vhtest::TempDir dir;
+  cSaveGameWriter::setSaveRoots(dir / "Saves", dir / "PBEM Saves");
+  const std::wstring everyday = L"Newcomer Germania";
+  std::wstring longest;
+  while (longest.size() < 100) longest += L"Newcomer Germania, ";
+  longest.resize(100);
+  for (bool pbem : {false, true})
+    for (const std::wstring& name : {everyday, longest})
+      writeSave(dir / (pbem ? "PBEM Saves" : "Saves"), name, pbem);
+  Fonts fonts;
+  for (const Resolution& r : kResolutions) {
+    loadShippedLayout(r);
+    const std::string at = " at " + std::to_string(r.w) + "x" + std::to_string(r.h);
+    struct Tab {
+      eScenarioListMenu menu;
+      int tab;
+      const char* name;
+    };
+    for (const Tab& t :
+         {Tab{SCENARIO_LIST_SINGLE, 1, "saved games"}, Tab{SCENARIO_LIST_SINGLE, 2, "e-mail games"},
+          Tab{SCENARIO_LIST_QUICK, 1, "saved quick games"}}) {
+      openScenarioList(t.menu);
+      auto* menu = static_cast<cScenarioListMenu*>(currentMenu());
+      ASSERT_NE(menu, nullptr);
+      auto* tabs = static_cast<CDXUTTabFrame*>(menu->getControl(cScenarioListMenu::kTabs, CONTROL_TABFRAME));
+      ASSERT_NE(tabs, nullptr);
+      tabs->setSelectedTab(t.tab, false);
+      menu->onGuiEvent(0, cScenarioListMenu::kTabs, nullptr);
+      expectNamesFit(*menu, menu->list(), fonts, everyday, longest, t.name + at);
+      deleteCurrentMenu();
+    }
+    cDialogZapisuGry save;
+    expectNamesFit(
+        save.dialog,
+        static_cast<CDXUTListBox*>(save.dialog.getControl(cDialogZapisuGry::kList, CONTROL_LISTBOX)), fonts,
+        everyday, longest, "save dialog" + at);
+  }
+  cSaveGameWriter::setSaveRoots({}, {});
+  releaseGlobalTextureSlots();
   stringBase().clear();
 }
 

@@ -2,6 +2,7 @@
 // stored in Settings.ini, next unit, the pause and end-turn commands.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -309,6 +310,36 @@ TEST(GameKeys, LettersClickTheInfoPanelsButtons) {
   g_toggled.clear();
   g.game().onGuiEvent(257, 333, nullptr);
   EXPECT_EQ(g_toggled, (std::vector<std::pair<int, int>>{{DLG_UNITS, 0}}));
+}
+
+// Ctrl+C is the messages of a game played by e-mail; in another game the key is the plain C, the
+// convoys, as the game screen's key table has it.
+TEST(GameKeys, CtrlCOpensTheEmailMessagesInAnEmailGameAndTheConvoysElsewhere) {
+  struct Chat : cNoPbemChat {
+    int pushed = 0;
+    void pushPbemChat() override { ++pushed; }
+  };
+  struct Case {
+    bool byEmail;
+    bool ctrl;
+    int convoys;
+    int chats;
+  };
+  for (Case k :
+       {Case{false, false, 1, 0}, Case{false, true, 1, 0}, Case{true, false, 1, 0}, Case{true, true, 0, 1}}) {
+    KeysGame g;
+    Chat chat;
+    tScopedService<iPbemChat> scopedChat{pbemChatSlot(), chat};
+    g.game().playByEmail = k.byEmail;
+    g.country(1).alliance = AL_ALLIES;  // a country with no side is the computer's in an e-mail game
+    if (k.ctrl) g.game().onKeyboard(plat::VK_CONTROL, true, false);
+    g.press('C');
+    if (k.ctrl) g.game().onKeyboard(plat::VK_CONTROL, false, false);
+    const auto convoys = std::count(g_toggled.begin(), g_toggled.end(), std::pair<int, int>{DLG_CONVOYS, 0});
+    EXPECT_EQ(convoys, k.convoys) << "e-mail " << k.byEmail << " ctrl " << k.ctrl;
+    EXPECT_EQ(g_toggled.size(), static_cast<size_t>(k.convoys));
+    EXPECT_EQ(chat.pushed, k.chats) << "e-mail " << k.byEmail << " ctrl " << k.ctrl;
+  }
 }
 
 TEST(GameKeys, EndTurnAsksUnlessSwitchedOffOrInTheTutorial) {

@@ -2,6 +2,10 @@
 // both selection styles, column hints.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "base/text.h"
 #include "gui/hint_box.h"
 #include "gui/list_box.h"
@@ -265,4 +269,45 @@ TEST(ListBox, ColumnHintsFollowThePointer) {
   t.l->getItemRect(rect, 0);
   EXPECT_EQ(rect[1], t.l->rcText.top);
   EXPECT_EQ(rect[3], 14);
+}
+
+// Columns fitted to their texts share the whole text area: each gets what it needs while there
+// is room, then the narrow ones keep theirs and the wide ones share the rest, shown cut with an
+// ellipsis; a cell that fits is never cut.
+TEST(ListBox, FittedColumnsShowWhatFitsWholeAndCutTheRestWithAnEllipsis) {
+  const std::wstring longName(60, L'W');
+  struct Case {
+    const char* what;
+    std::wstring row;
+    std::vector<bool> cut;  // per column
+  } cases[] = {
+      {"room for all", L"Newcomer;7", {false, false}},
+      {"one long name", longName + L";Europe 1939", {true, false}},
+      {"two long names", longName + L";" + longName, {true, true}},
+  };
+  std::unique_ptr<plat::Font> font = plat::createFont(L"DejaVu Sans", 14, 400);
+  ASSERT_NE(font, nullptr);
+  auto width = [&](const std::wstring& t) {
+    return font->measure(t, plat::Rect{0, 0, 100000, 100000}, plat::DT_LEFT).width();
+  };
+  for (const Case& c : cases) {
+    List t;
+    t.l->setColumns(L"Name;Other", {30, 70});
+    t.l->addItem(c.row.c_str(), nullptr);
+    t.l->fitColumnsToText();
+    const sListBoxItem& item = *t.l->getItem(0);
+    EXPECT_EQ(t.l->columns[0].width + t.l->columns[1].width, t.l->rcText.width()) << c.what;
+    for (size_t k = 0; k < 2; ++k) {
+      const bool cut = k < item.shown.size() && !item.shown[k].empty();
+      EXPECT_EQ(cut, c.cut[k]) << c.what << ", column " << k;
+      const std::wstring& shown = cut ? item.shown[k] : item.cell(k);
+      EXPECT_LE(width(shown), t.l->columns[k].width) << c.what << ", column " << k;
+      if (cut) {
+        EXPECT_EQ(shown.back(), L'\u2026') << c.what;
+        EXPECT_TRUE(item.cell(k).starts_with(shown.substr(0, shown.size() - 1))) << c.what;
+      }
+    }
+    // The cells themselves keep every character: sorting and the rows' users read them.
+    EXPECT_EQ(splitCells(c.row), item.cells) << c.what;
+  }
 }

@@ -161,6 +161,42 @@ TEST_F(MenusTest, SavesNamedInAnyLanguageAreListedAndOpenedAndUnreadableNamesLef
   EXPECT_NE(log.find(L"Left out a folder whose name cannot be a save's name: 100%s"), std::wstring::npos);
 }
 
+// The saves tabs list each save under the name the player typed, which its Info.ini keeps (an
+// e-mail game's older saves keep it as the game's name); a save without it, or with a name that
+// would not make its folder, under the folder's name.
+TEST_F(MenusTest, SavesAreListedUnderTheNamesTyped) {
+  cSaveGameWriter::setSaveRoots(dir / "Saves", dir / "PBEM Saves");
+  auto save = [](const fs::path& folder, const std::string& keys) {
+    fs::create_directories(folder);
+    vhtest::writeFile(folder / "Info.ini",
+                      "[General_ENG]\nName=Europe 1939 (sample)\n[Save]\nTurn=3\n" + keys);
+  };
+  save(dir / "Saves/newcomer germania", "SaveName=Newcomer Germania\n");
+  save(dir / "Saves/older", "");
+  save(dir / "Saves/edited", "SaveName=Something Else\n");
+  save(dir / "Saves/spiel \xc3\xb6", "SaveName=Spiel \xd6\n");  // Info.ini is ANSI, the folder UTF-8
+  save(dir / "PBEM Saves/duel", "PBEMGameName=Duel\n");
+  save(dir / "PBEM Saves/second duel", "SaveName=Second Duel\nPBEMGameName=Second Duel\n");
+  openScenarioList(SCENARIO_LIST_SINGLE);
+  auto* menu = static_cast<cScenarioListMenu*>(currentMenu());
+  ASSERT_NE(menu, nullptr);
+  auto* tabs = static_cast<CDXUTTabFrame*>(menu->getControl(cScenarioListMenu::kTabs, CONTROL_TABFRAME));
+  ASSERT_NE(tabs, nullptr);
+  struct Case {
+    int tab;
+    std::vector<std::wstring> names;  // in the folders' order
+  };
+  for (const Case& c : {Case{1, {L"edited", L"Newcomer Germania", L"older", L"Spiel \u00d6"}},
+                        Case{2, {L"Duel", L"Second Duel"}}}) {
+    tabs->setSelectedTab(c.tab, false);
+    menu->onGuiEvent(0, cScenarioListMenu::kTabs, nullptr);
+    std::vector<std::wstring> listed;
+    for (int i = 0; i < menu->list()->getSize(); ++i) listed.push_back(menu->list()->getItem(i)->cell(0));
+    EXPECT_EQ(listed, c.names) << "tab " << c.tab;
+  }
+  cSaveGameWriter::setSaveRoots({}, {});
+}
+
 // A tab whose list is empty shows no details: those of the tab before named a scenario that is
 // not in its list.
 TEST_F(MenusTest, AnEmptyListShowsNoDetailsOfTheListBefore) {

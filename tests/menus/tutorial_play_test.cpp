@@ -220,12 +220,26 @@ TEST_F(TutorialPlay, EveryStepIsPlayedWithTheMouseAndDoesWhatItSays) {
   expectTextBeside(cDialogZakupow::kId);
   pressOk();
   clickControl(step().controlId);  // close
-  // Research, opened and closed.
+  // Research: opened, an investment made with the Invest button the text names, closed.
   pressOk();
   clickControl(step().controlId);
   expectTextBeside(cDialogResearchu::kId);
   pressOk();
+  ASSERT_EQ(step().kind, TSK_CONTROL);
+  const int row = step().controlId - cDialogResearchu::kFirstInvest;
+  ASSERT_TRUE(row >= 0 && row < 6) << "the step after the research text is control " << step().controlId;
+  const size_t field = static_cast<size_t>(cDialogResearchu::kRowFields[static_cast<size_t>(row)]);
+  cCountry* investor = game_->temp.currentCountry;
+  const int investment = investor->techInvestments[field];
+  const double before = investor->productionPoints;
   clickControl(step().controlId);
+  EXPECT_EQ(investor->techInvestments[field], investment + 1);
+  EXPECT_LT(investor->productionPoints, before);
+  expectTextBeside(cDialogResearchu::kId);
+  pressOk();
+  ASSERT_EQ(step().controlId, cDialogResearchu::kClose);
+  clickControl(step().controlId);
+  EXPECT_EQ(cDialogStack::findById(cDialogResearchu::kId), nullptr);
   // End the turn. The last words say that the tutorial ends with it.
   const cCountry* germania = game_->temp.currentCountry;
   ASSERT_EQ(step().kind, TSK_TEXT);

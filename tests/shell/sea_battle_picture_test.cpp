@@ -210,3 +210,53 @@ TEST_F(SeaBattlePicture, ThePanelSaysWhoseMoveItIsAndTheFirstClickOnTheOwnShipTa
 }
 
 }  // namespace
+
+// A ship's name reads at the grid's zoom: letters of the screen's size under its counter, light
+// on a dark plate, on the open sea and on the pale carrier columns alike.
+TEST_F(SeaBattlePicture, TheShipsNamesReadUnderTheirCounters) {
+  const bool names = settings().showUnitNames;
+  auto lum = [](uint32_t argb) {
+    return ((argb >> 16) & 0xFF) * 3 + ((argb >> 8) & 0xFF) * 6 + (argb & 0xFF);
+  };
+  std::vector<cJednostkaMorska*> ships = {attackers_.front(), defenders_.front()};
+  for (cJednostkaMorska* s : attackers_)
+    if (s->type == UT_AIRCRAFT_CARRIER) ships.push_back(s);  // on a carrier column
+  for (cJednostkaMorska* ship : ships) {
+    SCOPED_TRACE(toUtf8(ship->name));
+    // Only this ship on the grid, so that every change is its name's.
+    std::vector<std::pair<sHex*, cUnit*>> others;
+    for (int r = 0; r < cSeaBattleMenu::kGrid; ++r)
+      for (int c = 0; c < cSeaBattleMenu::kGrid; ++c)
+        if (sHex* h = menu_->cell(c, r); h->unit && h->unit != ship) {
+          others.emplace_back(h, h->unit);
+          h->unit = nullptr;
+        }
+    settings().showUnitNames = true;
+    const std::vector<uint32_t> with = draw();
+    settings().showUnitNames = false;
+    const std::vector<uint32_t> without = draw();
+    for (auto& [h, u] : others) h->unit = u;
+    const Box box = changed(with, without, 1024);
+    ASSERT_GE(box.right, 0) << "no name drawn";
+    // Letters of the GUI's size: a plate at least as high as a 13-pixel font's line.
+    EXPECT_GE(box.bottom - box.top + 1, 14);
+    EXPECT_GE(box.width(), 20);
+    int dark = 0, light = 0, all = 0, tallest = 0, run = 0;
+    for (int y = box.top; y <= box.bottom; ++y) {
+      bool letters = false;
+      for (int x = box.left; x <= box.right; ++x) {
+        const int l = lum(with[static_cast<size_t>(y) * 1024 + x]);
+        dark += l < 400;
+        light += l > 2000;
+        letters = letters || l > 2000;
+        ++all;
+      }
+      run = letters ? run + 1 : 0;
+      tallest = std::max(tallest, run);
+    }
+    EXPECT_GT(dark, all / 2) << "the plate";
+    EXPECT_GT(light, 10) << "the letters";
+    EXPECT_GE(tallest, 8) << "the letters' height in pixels";
+  }
+  settings().showUnitNames = names;
+}
