@@ -104,7 +104,7 @@ void loadSettings() {
   cIniFile& store = settingsStore();
   sSettings& s = settings();
   refusalToTell().reset();
-  const std::wstring path = pathToWide(folder) + L"\\Settings.ini";
+  const std::wstring path = pathToWide(folder / "Settings.ini");
   if (!store.load(path)) {
     const fs::path file = resolvePath(store.fileName);
     std::error_code ec;
