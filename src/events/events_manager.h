@@ -25,9 +25,9 @@ class cGra;
 
 // Past this many condition tests in one event check, the events already passed are not tested
 // again in that check (each later event is still tested once). Below it the check fires exactly
-// the events a scan from the first event at every search would. A hundred passes over a list of
-// 2,500 events; about a fifth of a second, and some 55 MB of log lines.
-inline constexpr int64_t kMostEventTestsPerCheck = 250'000;
+// the events a scan from the first event at every search would. Forty passes over a list of 2,500
+// events; about a tenth of a second, and some 45 MB of log lines (a test logs four lines).
+inline constexpr int64_t kMostEventTestsPerCheck = 100'000;
 
 class cEventsManager : public iEventsManager {
  public:

@@ -834,7 +834,7 @@ TEST(EventFiring, ACheckPastItsTestBudgetTestsEachLaterEventOnce) {
   fired.push_back(5000);
   EventsOnDisk d(xml);
   ASSERT_TRUE(d.result) << toUtf8(d.result.message);
-  // A quarter of a million tests' lines would only slow the test.
+  // A hundred thousand tests' lines would only slow the test.
   struct LogOff {
     bool was = consoleLog().isEnabled();
     LogOff() { consoleLog().setEnabled(false); }
