@@ -142,6 +142,11 @@ check("computer turns of one fresh impulse, 2,000 units (CPU ms)",
       turns_cpu_ms(run("BM_ComputerImpulse/units:2000", 3)), None, 100, "ms")
 check("computer turns, 8,000 units / 1,000 units (CPU)",
       pair_ratio("BM_ComputerImpulse/units:8000", "BM_ComputerImpulse/units:1000", turns_cpu_ms), 1.0, 9)
+# An event check of a long list, both sizes in one process: the work grows with the events (8x;
+# a little more, as the larger list does not stay in the caches), where searches that each started
+# again at the first event would grow it with their square (64x).
+check("an event check, 8,000 + 8,000 events / 1,000 + 1,000",
+      pair_ratio("BM_EventCheck/events:8000", "BM_EventCheck/events:1000", wall), 1.0, 12)
 # Start-up: medians of runs interleaved with the empty SDL2 program, headless and under a virtual
 # X server (VH_BENCH_X_DISPLAY, set by bench.sh when Xvfb is there).
 dummy = run("BM_StartupInterleaved", env={"VH_BENCH_VIDEODRIVER": "dummy"}, key="BM_StartupInterleaved (dummy)")

@@ -37,6 +37,7 @@ bool cIniFile::load(std::wstring_view path) {
   entries_.clear();
   autoCreate_ = true;
   loaded = false;
+  refusal_ = sLoadResult::success();  // a file that cannot be read is not refused for its text
   fileName = std::wstring(path);
   logLine(L"Loading INI file %s ...", fileName);
   std::optional<std::string> data = readWholeFile(resolvePath(path));

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <limits>
 #include <system_error>
+#include <utility>
 
 #include "base/ini_file.h"
 #include "base/log.h"
@@ -53,30 +54,83 @@ uint32_t packBorderColor(int a, int r, int g, int b) {
          static_cast<uint32_t>(b);
 }
 
+namespace {
+
+namespace fs = std::filesystem;
+
+std::optional<sSettingsRefusal>& refusalToTell() {
+  static auto* refusal = new std::optional<sSettingsRefusal>();  // never destroyed, as the values
+  return *refusal;
+}
+
+// Settings.ini missing from the user data folder: the working folder's copy, when there is one.
+void copyTemplateSettings(const fs::path& folder) {
+  std::error_code ec;
+  if (fs::exists(fs::symlink_status(resolveIn(folder, L"Settings.ini"), ec))) return;
+  const fs::path source = resolvePath(L".\\Settings.ini");
+  if (fs::exists(source, ec) && !fs::copy_file(source, folder / "Settings.ini", fs::copy_options::none, ec))
+    logLine(L"Copying Settings.ini to %s failed: %S", pathToWide(folder), ec.message());
+}
+
+// The refused file under the first free name beside it ("Settings.refused.ini", then with a
+// number), never over another file; nothing when it cannot be moved.
+std::optional<fs::path> moveAside(const fs::path& file) {
+  for (int n = 1; n < 100; ++n) {
+    const fs::path to = file.parent_path() / (n == 1 ? std::string("Settings.refused.ini")
+                                                     : "Settings.refused." + std::to_string(n) + ".ini");
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(to, ec))) continue;
+    fs::rename(file, to, ec);
+    if (!ec) return to;
+    logLine(L"%s could not be moved to %s: %S", pathToWide(file), pathToWide(to), ec.message());
+    return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<sSettingsRefusal> takeSettingsRefusal() { return std::exchange(refusalToTell(), std::nullopt); }
+
 void loadSettings() {
   logLine(L"Loading settings...");
   {
     cIniFile core(L".\\CoreSettings.ini");
     if (core.loaded) setSavesInPersonalDocuments(core.getBool("Main/SavesInPersonalDocuments", true));
   }
-  const std::filesystem::path folder = getUserDataFolder();
-  const std::filesystem::path target = resolveIn(folder, L"Settings.ini");
-  std::error_code ec;
-  if (!std::filesystem::exists(target, ec)) {
-    std::filesystem::path source = resolvePath(L".\\Settings.ini");
-    if (std::filesystem::exists(source, ec) &&
-        !std::filesystem::copy_file(source, folder / "Settings.ini", std::filesystem::copy_options::none, ec))
-      logLine(L"Copying Settings.ini to %s failed: %S", pathToWide(folder), ec.message());
-  }
+  const fs::path folder = getUserDataFolder();
+  copyTemplateSettings(folder);
 
   cIniFile& store = settingsStore();
   sSettings& s = settings();
-  if (!store.load(pathToWide(folder) + L"\\Settings.ini")) {
-    // Missing from both folders: go on with the defaults, which the next save writes. A file
-    // that exists but cannot be read is left alone (never overwritten) and the start values stay.
-    if (std::filesystem::exists(resolvePath(store.fileName), ec)) return;
-    logLine(L"Settings.ini not found; using the default settings");
-    store.loaded = true;
+  refusalToTell().reset();
+  const std::wstring path = pathToWide(folder / "Settings.ini");
+  if (!store.load(path)) {
+    const fs::path file = resolvePath(store.fileName);
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(file, ec))) {
+      // The player's file is kept whole beside, and the game starts as if it were missing, so
+      // that the preferences set from now on are saved; left in place when it cannot be moved.
+      sSettingsRefusal refusal{
+          pathToWide(file), store.refusal().ok() ? unreadableFileText(file) : store.refusal().message, L""};
+      if (std::optional<fs::path> kept = moveAside(file)) {
+        refusal.keptAs = pathToWide(*kept);
+        logLine(L"Settings.ini refused, kept as %s; using the default settings", refusal.keptAs);
+        copyTemplateSettings(folder);
+        if (!store.load(path)) {
+          store = cIniFile();
+          store.fileName = path;
+          store.loaded = true;
+        }
+      } else {
+        logLine(L"Settings.ini refused and left as it is; using the default settings, which are not saved");
+      }
+      refusalToTell() = std::move(refusal);
+    } else {
+      // Missing from both folders: go on with the defaults, which the next save writes.
+      logLine(L"Settings.ini not found; using the default settings");
+      store.loaded = true;
+    }
   }
 
   s.screenWidth = store.getInt("Main/ResolutionX", 1024);
@@ -211,6 +265,7 @@ void resetSettings() {
   s.showLossesInMen = true;
   s.secondHexDisplay = false;
   settingsStore() = cIniFile();
+  refusalToTell().reset();
   setSavesInPersonalDocuments(true);
 }
 

@@ -7,6 +7,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -98,8 +99,21 @@ cIniFile& settingsStore();
 
 // Reads CoreSettings.ini and Settings.ini (start-up, main thread, before any other thread).
 // Settings.ini missing from the user data folder is copied from the working folder; missing
-// from both, the defaults apply and are written at the next save.
+// from both, the defaults apply and are written at the next save. A Settings.ini that is there
+// but refused is moved aside (never overwritten, never lost), the game starts with the defaults
+// as if it were missing, and the refusal waits to be told (takeSettingsRefusal).
 void loadSettings();
+
+// A Settings.ini the last loadSettings refused: the file, the reason, and where it was kept.
+struct sSettingsRefusal {
+  std::wstring file;
+  std::wstring reason;
+  // The file's new name; empty when it could not be moved aside: it is then left in place
+  // unread, and this run's preferences are not saved over it.
+  std::wstring keptAs;
+};
+// The refusal to tell the player, once: the first call after loadSettings takes it.
+std::optional<sSettingsRefusal> takeSettingsRefusal();
 // Stores the current map zoom into MapDisplay/Zoom and saves the store: the one writer of
 // Settings.ini, called after changing values in the store.
 bool saveMapZoomSetting();

@@ -365,7 +365,12 @@ sLoadResult sGameConsts::load(const fs::path& folder, const std::wstring* countr
   cIniFile ini;
   if (!ini.load(pathToWide(*file))) {
     if (!countryName) logLine(L"ERROR unable to open consts.ini");
-    return sLoadResult::cannotOpen(unreadableFileText(*file));
+    if (!ini.refusal().ok()) return ini.refusal();
+    // Only a missing file is "cannot open": one that is there was refused by the opener.
+    const fs::path read = resolvePath(pathToWide(*file));
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(read, ec))) return sLoadResult::cannotOpen(unreadableFileText(read));
+    return sLoadResult::malformed(unreadableFileText(read));
   }
   return readFrom(ini, *file, countryName, global);
 }

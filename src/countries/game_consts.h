@@ -127,8 +127,9 @@ struct sGameConsts {
 
   // Reads consts.ini from folder (no country name) or consts_<countryName>.ini (country mode).
   // In country mode `global` is the global record: the fallback of keys a country file lacks
-  // and the record the differs flag compares with. Fails (CannotOpen) when the file could not
-  // be read; the game goes on with the values it has then.
+  // and the record the differs flag compares with. Fails with CannotOpen when the file is
+  // missing, with Malformed when it is there but refused (by the opener, the INI bounds, or a
+  // value outside the tables it indexes); the record keeps the values it has then.
   sLoadResult load(const std::filesystem::path& folder, const std::wstring* countryName = nullptr,
                    const sGameConsts* global = nullptr);
 

@@ -25,11 +25,7 @@ class cEffectCall {
       : effect(e), model(game), infoTexts(info) {}
 
   // An integer argument: the parameter truncated toward zero (out-of-range doubles give 0).
-  int integer(int i) const {
-    double v = effect.params[static_cast<size_t>(i)];
-    if (!std::isfinite(v) || v <= -2147483649.0 || v >= 2147483648.0) return 0;
-    return static_cast<int>(v);
-  }
+  int integer(int i) const { return eventIntegerParam(effect.params[static_cast<size_t>(i)]); }
   float real(int i) const { return static_cast<float>(effect.params[static_cast<size_t>(i)]); }
   double value(int i) const { return effect.params[static_cast<size_t>(i)]; }
   bool flag(int i) const { return effect.params[static_cast<size_t>(i)] != 0.0; }

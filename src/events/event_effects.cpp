@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -478,6 +479,16 @@ cEventMessageCapture::cEventMessageCapture() : outer_(t_capture) { t_capture = t
 cEventMessageCapture::~cEventMessageCapture() {
   t_capture = outer_;
   if (outer_) outer_->lines.insert(outer_->lines.end(), lines.begin(), lines.end());
+}
+
+int eventIntegerParam(double value) {
+  if (!std::isfinite(value) || value <= -2147483649.0 || value >= 2147483648.0) return 0;
+  return static_cast<int>(value);
+}
+
+int flagChangedBy(const sEventEffect& effect) {
+  if (effect.method != L"Flag.SetValue" && effect.method != L"Flag.ChangeValue") return -1;
+  return eventIntegerParam(effect.params[0]);
 }
 
 void logEventMessage(const std::wstring& line) {

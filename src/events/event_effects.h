@@ -29,6 +29,14 @@ struct sEventEffect {
   bool requireParamStrings(int s) const;
 };
 
+// A parameter as the script reads an integer: truncated toward zero; a value outside int (or not
+// finite) gives 0.
+int eventIntegerParam(double value);
+
+// The event flag an effect may change (Flag.SetValue, Flag.ChangeValue), or -1 for every other
+// effect.
+int flagChangedBy(const sEventEffect& effect);
+
 // Carries out one effect on the live model. Texts meant for the player are appended to
 // infoTexts. A method this executor does not know changes nothing; an argument that names no
 // country, branch, bloc or hex is logged with the effect's line and changes nothing.

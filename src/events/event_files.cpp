@@ -464,6 +464,7 @@ sLoadResult cEventsManager::loadAllEvents() {
     return failIn(maxDocument, wformat(L"ERROR: maxID = %d (have to be >= 0 && <= %d", maxID, kMaxEventId));
   checked_.assign(static_cast<size_t>(maxID + 1), false);
   fired_.assign(static_cast<size_t>(maxID + 1), false);
+  indexEventReads();
   logLine(L"*****************************");
   logLine(L"*  FINISHED LOADING EVENTS  *");
   logLine(L"*****************************");

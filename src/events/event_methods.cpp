@@ -26,12 +26,7 @@ namespace vh {
 
 namespace {
 
-int toInt(double v) {
-  if (!std::isfinite(v) || v <= -2147483649.0 || v >= 2147483648.0) return 0;
-  return static_cast<int>(v);
-}
-
-int intParam(const sEventOperand& op, int i) { return toInt(op.params[static_cast<size_t>(i)]); }
+int intParam(const sEventOperand& op, int i) { return eventIntegerParam(op.params[static_cast<size_t>(i)]); }
 
 double invalid(const sEventOperand& op, int i, std::wstring_view why) {
   logEventMessage(wformat(L"[EVENT ERROR] line no. %i  method: \"%s\" - param%i(%i) invalid: %s", op.line,
@@ -592,6 +587,38 @@ bool dispatchEventEffect(const sEventEffect& effect, std::vector<std::wstring>& 
   // and writes nothing.
   if (!isBuiltEventEffect(effect.method)) return false;
   return executeEventEffect(effect, infoTexts);
+}
+
+// --- what a condition reads
+
+namespace {
+
+void addOperandReads(const sEventOperand& op, sConditionReads& reads) {
+  if (op.hasConst()) return;  // evaluate() gives the constant whatever the method
+  if (op.method == L"Flag.GetValue")
+    reads.flags.push_back(intParam(op, 0));
+  else if (op.method == L"System.GetRandomNumber")
+    reads.random = true;
+  else if (op.method != kDebugOperand)
+    reads.game = true;
+}
+
+void addConditionReads(const sEventCondition& c, sConditionReads& reads) {
+  for (const sEventExpression& e : c.expressions) {
+    addOperandReads(e.left, reads);
+    addOperandReads(e.right, reads);
+  }
+  for (const sEventCondition& sub : c.subConditions) addConditionReads(sub, reads);
+}
+
+}  // namespace
+
+sConditionReads conditionReads(const sEventCondition& condition) {
+  sConditionReads reads;
+  addConditionReads(condition, reads);
+  std::sort(reads.flags.begin(), reads.flags.end());
+  reads.flags.erase(std::unique(reads.flags.begin(), reads.flags.end()), reads.flags.end());
+  return reads;
 }
 
 // --- evaluation

@@ -41,6 +41,16 @@ bool validateOperandMethod(sEventOperand& op);
 bool validateEventOperator(const sEventExpression& expression);
 bool validateEffectMethod(sEventEffect& effect);
 
+// What a condition reads, for the event scan: the event flags it names, whether it reads
+// anything else of the game, and whether it draws random numbers (every operand counted, those
+// a short-circuit skips too).
+struct sConditionReads {
+  std::vector<int> flags;
+  bool game = false;
+  bool random = false;
+};
+sConditionReads conditionReads(const sEventCondition& condition);
+
 // Runs one validated effect: the executor's action, or for a name the executor does not have
 // yet a logged line and no change. False when nothing ran.
 bool dispatchEventEffect(const sEventEffect& effect, std::vector<std::wstring>& infoTexts);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <sstream>
 
 #include "base/format.h"
@@ -73,6 +74,108 @@ cEventsManager::~cEventsManager() { pendingInfoTexts.clear(); }
 void cEventsManager::clearCheckMarks() {
   std::fill(checked_.begin(), checked_.end(), false);
   std::fill(fired_.begin(), fired_.end(), false);
+  scan_.fresh = true;
+}
+
+// A search finds the first event of the list that passes, as a scan from the first event does;
+// it does not test again what cannot have changed since the scan passed it. Within one check only
+// options' effects change the game (the date, the countries' list and their play-by-e-mail
+// players never), and a test changes nothing but the random numbers a condition draws. So an
+// event passed with a false condition stays false until an effect changes what it reads: an event
+// flag it names, or (any other effect) the rest of the game. Conditions that draw random numbers
+// are tested again at every search, so the draws come in the same order.
+void cEventsManager::indexEventReads() {
+  reads_.clear();
+  reads_.reserve(events_.size());
+  for (const sEvent& ev : events_) reads_.push_back(conditionReads(ev.condition));
+}
+
+void cEventsManager::restartScan(const cGra& game) {
+  scan_ = sScan{};
+  scan_.fresh = false;
+  scan_.game = &game;
+  scan_.impulse = game.date.impulse;
+  scan_.month = game.date.month;
+  scan_.year = game.date.year;
+  scan_.isPending.assign(events_.size(), 0);
+  scan_.testsOf.assign(events_.size(), 0);
+}
+
+void cEventsManager::wait(std::vector<sWaiting>& list, uint32_t event) {
+  if (!scan_.overBudget) list.push_back({event, scan_.testsOf[event]});
+}
+
+void cEventsManager::requeue(const std::vector<sWaiting>& list) {
+  if (scan_.overBudget) return;
+  for (const sWaiting& w : list) {
+    if (scan_.testsOf[w.event] != w.tests || scan_.isPending[w.event]) continue;
+    scan_.isPending[w.event] = 1;
+    scan_.pending.push_back(w.event);
+    std::push_heap(scan_.pending.begin(), scan_.pending.end(), std::greater<>());
+  }
+}
+
+void cEventsManager::gameChanged() {
+  requeue(scan_.onGame);
+  scan_.onGame.clear();
+}
+
+void cEventsManager::flagChanged(int flag) {
+  auto it = scan_.onFlag.find(flag);
+  if (it == scan_.onFlag.end()) return;
+  requeue(it->second);
+  scan_.onFlag.erase(it);
+}
+
+// One event as the scan visits it: the skips, then the date and the condition. True when it fires.
+bool cEventsManager::testEvent(uint32_t event, const cGra& game) {
+  const sEvent& ev = events_[event];
+  const size_t id = static_cast<size_t>(ev.eventID);
+  const cCountry* owner = game.country(ev.countryID);
+  if (!owner) {
+    logEventMessage(wformat(L"[EVENT ERROR] event %i at line %i: countryID %i names no country", ev.eventID,
+                            ev.line, ev.countryID));
+    return false;
+  }
+  if (!owner->isActive) {
+    wait(scan_.onGame, event);  // an effect may make the country active
+    return false;
+  }
+  if (game.playByEmail && ev.enableInPbem == 0 && owner->pbemPlayerId > 0) return false;
+  if (ev.oneTimeChecking != 0 && checked_[id]) return false;
+  // Each event fires at most once per check, so an event whose condition stays true cannot
+  // keep the end of an impulse going for ever.
+  if (fired_[id]) return false;
+  logLine(L"Checking event %d", ev.eventID);
+  checked_[id] = true;
+  ++scan_.testsOf[event];
+  if (++scan_.tests == kMostEventTestsPerCheck) {
+    logLine(L"Event check: %lld condition tests; the events passed are not tested again in this check",
+            static_cast<long long>(scan_.tests));
+    scan_.overBudget = true;
+    scan_.pending.clear();
+    scan_.onGame.clear();
+    scan_.onRandom.clear();
+    scan_.onFlag.clear();
+  }
+  if (!ev.isInDateRange(game.date)) {
+    logLine(L"Event %i: Current date is outside date range for event", ev.eventID);
+  } else if (ev.condition.evaluate()) {
+    logLine(L"Condition for event with ID=%i is true. Firing...", ev.eventID);
+    eventToFire_ = ev;
+    fired_[id] = true;
+    return true;
+  } else {
+    logLine(L"Condition for event with ID=%i is false.", ev.eventID);
+    if (ev.oneTimeChecking == 0) {
+      const sConditionReads& reads = reads_[event];
+      if (reads.random) wait(scan_.onRandom, event);
+      if (reads.game) wait(scan_.onGame, event);
+      for (int flag : reads.flags) wait(scan_.onFlag[flag], event);
+    }
+  }
+  logLine(L"Event checked with no luck");
+  return false;
 }
 
 bool cEventsManager::findNextEventToFire() {
@@ -82,34 +185,21 @@ bool cEventsManager::findNextEventToFire() {
     logLine(L"New event search iteration ended with no results");
     return false;
   }
-  for (const sEvent& ev : events_) {
-    const size_t id = static_cast<size_t>(ev.eventID);
-    const cCountry* owner = game->country(ev.countryID);
-    if (!owner) {
-      logEventMessage(wformat(L"[EVENT ERROR] event %i at line %i: countryID %i names no country", ev.eventID,
-                              ev.line, ev.countryID));
-      continue;
-    }
-    if (!owner->isActive) continue;
-    if (game->playByEmail && ev.enableInPbem == 0 && owner->pbemPlayerId > 0) continue;
-    if (ev.oneTimeChecking != 0 && checked_[id]) continue;
-    // Each event fires at most once per check, so an event whose condition stays true cannot
-    // keep the end of an impulse going for ever.
-    if (fired_[id]) continue;
-    logLine(L"Checking event %d", ev.eventID);
-    checked_[id] = true;
-    if (!ev.isInDateRange(game->date)) {
-      logLine(L"Event %i: Current date is outside date range for event", ev.eventID);
-    } else if (ev.condition.evaluate()) {
-      logLine(L"Condition for event with ID=%i is true. Firing...", ev.eventID);
-      eventToFire_ = ev;
-      fired_[id] = true;
-      return true;
-    } else {
-      logLine(L"Condition for event with ID=%i is false.", ev.eventID);
-    }
-    logLine(L"Event checked with no luck");
+  // What the scan knows holds within one check of one game.
+  if (scan_.fresh || scan_.game != game || scan_.impulse != game->date.impulse ||
+      scan_.month != game->date.month || scan_.year != game->date.year)
+    restartScan(*game);
+  requeue(scan_.onRandom);
+  scan_.onRandom.clear();
+  while (!scan_.pending.empty()) {
+    std::pop_heap(scan_.pending.begin(), scan_.pending.end(), std::greater<>());
+    const uint32_t event = scan_.pending.back();
+    scan_.pending.pop_back();
+    scan_.isPending[event] = 0;
+    if (testEvent(event, *game)) return true;
   }
+  while (scan_.frontier < events_.size())
+    if (testEvent(static_cast<uint32_t>(scan_.frontier++), *game)) return true;
   logLine(L"New event search iteration ended with no results");
   return false;
 }
@@ -137,8 +227,18 @@ bool cEventsManager::executeOption(int option) {
   if (option < 1 || option > static_cast<int>(eventToFire_.options.size())) return false;
   pendingInfoTexts.clear();
   logLine(L"Event %i: option %i runs", eventToFire_.eventID, option);
-  for (const sEventEffect& effect : eventToFire_.options[static_cast<size_t>(option - 1)].effects)
+  for (const sEventEffect& effect : eventToFire_.options[static_cast<size_t>(option - 1)].effects) {
+    // What the effect changes brings the events that read it back into the check's scan.
+    cGra* game = gGame();
+    const int flag = flagChangedBy(effect);
+    const bool isFlag = game && flag >= 0 && flag < static_cast<int>(game->eventFlags.size());
+    const int before = isFlag ? game->eventFlags[static_cast<size_t>(flag)] : 0;
     dispatchEventEffect(effect, pendingInfoTexts);
+    if (flag < 0)
+      gameChanged();
+    else if (isFlag && game->eventFlags[static_cast<size_t>(flag)] != before)
+      flagChanged(flag);
+  }
   ++executedOptions_;
   history_.emplace_back(eventToFire_.eventID, option);
   return true;

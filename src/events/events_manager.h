@@ -4,19 +4,30 @@
 // event records and, at each end of an impulse, finds the next event to fire, lets the computer
 // choose an option and runs it. cAutoEventsRepository: the option the computer prefers for
 // every event, kept with each saved game in auto_events.csv.
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "base/load_result.h"
+#include "events/event_methods.h"
 #include "events/event_records.h"
 #include "game/game_hooks.h"
 
 class TiXmlDocument;
 
 namespace vh {
+
+class cGra;
+
+// Past this many condition tests in one event check, the events already passed are not tested
+// again in that check (each later event is still tested once). Below it the check fires exactly
+// the events a scan from the first event at every search would. Forty passes over a list of 2,500
+// events; about a tenth of a second, and some 45 MB of log lines (a test logs four lines).
+inline constexpr int64_t kMostEventTestsPerCheck = 100'000;
 
 class cEventsManager : public iEventsManager {
  public:
@@ -53,10 +64,44 @@ class cEventsManager : public iEventsManager {
 
   // (event ID, option) of every option run so far, in order.
   const std::vector<std::pair<int, int>>& history() const { return history_; }
+  // The condition tests of the current check so far (its "Checking event" lines).
+  int64_t testsInCheck() const { return scan_.tests; }
 
   std::vector<std::wstring> pendingInfoTexts;
 
  private:
+  // An event the scan passed with a false condition (or an inactive country), waiting for what
+  // it reads to change; stale once the event has been tested again.
+  struct sWaiting {
+    uint32_t event;  // position in the list
+    uint32_t tests;  // its tests in this check when it began to wait
+  };
+  // What one check knows of the events before its frontier: each is settled for the check, or
+  // waits on what it reads, or is pending (to be tested again, in list order, before the
+  // frontier moves on).
+  struct sScan {
+    bool fresh = true;  // the next search starts from the first event
+    const cGra* game = nullptr;
+    int impulse = 0, month = 0, year = 0;
+    size_t frontier = 0;
+    std::vector<uint32_t> pending;  // a min-heap of positions
+    std::vector<uint8_t> isPending;
+    std::vector<uint32_t> testsOf;
+    std::vector<sWaiting> onGame, onRandom;
+    std::unordered_map<int, std::vector<sWaiting>> onFlag;
+    int64_t tests = 0;
+    bool overBudget = false;
+  };
+  void indexEventReads();
+  void restartScan(const cGra& game);
+  bool testEvent(uint32_t event, const cGra& game);
+  void wait(std::vector<sWaiting>& list, uint32_t event);
+  void requeue(const std::vector<sWaiting>& list);
+  void gameChanged();
+  void flagChanged(int flag);
+
+  sScan scan_;
+  std::vector<sConditionReads> reads_;  // by list position
   std::vector<std::pair<int, int>> history_;
   std::vector<bool> checked_;
   std::vector<bool> fired_;  // fired in this check: an event fires at most once per check

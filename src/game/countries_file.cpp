@@ -8,6 +8,7 @@
 #include "base/log.h"
 #include "base/paths.h"
 #include "base/record_table.h"
+#include "base/string_base.h"
 #include "base/text.h"
 #include "countries/ai_data.h"
 #include "countries/country.h"
@@ -182,10 +183,15 @@ sLoadResult readRows(std::wstring_view folderFormat, std::wstring_view scenarioN
     if (game) {
       scratch.consts = game->consts;
       logLine(L"%s", fillPathPattern(folderFormat, scratch.name));
-      if (isSafeName(scratch.name))
-        // A missing country file leaves the copy of the global record.
-        static_cast<void>(scratch.consts.load(folder, &scratch.name, &game->consts));
-      else
+      if (isSafeName(scratch.name)) {
+        // A missing country file leaves the copy of the global record. One that is there but
+        // refused stops the load: the country would play by other rules than its own, and the
+        // saves of that game would lose the file.
+        sLoadResult r = scratch.consts.load(folder, &scratch.name, &game->consts);
+        if (r.failure == eLoadFailure::Malformed)
+          return sLoadResult::malformed(formatText("load_country_rules_refused_%s_%s_%s", r.message,
+                                                   scratch.getDisplayName(), scratch.getDisplayName()));
+      } else
         logLine(L"Country name \"%s\" refused as a file name: no consts file read", excerpt(scratch.name));
     }
     list.push_back(std::make_unique<cCountry>(std::move(scratch)));

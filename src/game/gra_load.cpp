@@ -138,8 +138,18 @@ sLoadResult cGra::readFolder(const sLoadRequest& request) {
                                           shownFile(loadFolderFormat, L"Info.ini"), excerpt(scenarioName)));
   scenarioPathFormat = folderPattern(L"data\\scenarios\\" + scenarioName);
   progress(10);
-  // 5. the global rule constants of the scenario.
-  if (sLoadResult r = consts.load(resolvePath(folderOfFileFormat(scenarioPathFormat))); !r) return r;
+  // 5. the global rule constants of the scenario. A save is played by the rules of the
+  // scenario it names, which must be installed.
+  const fs::path scenarioFolder = resolvePath(folderOfFileFormat(scenarioPathFormat));
+  std::error_code ec;
+  if (isSavedGameMode(loadMode) && !fs::is_directory(scenarioFolder, ec)) {
+    const fs::path save = resolvePath(folderOfFileFormat(loadFolderFormat));
+    return sLoadResult::cannotOpen(formatText("load_save_scenario_missing_%s_%s_%s_%s",
+                                              pathToWide(save.has_filename() ? save.filename() : save),
+                                              scenarioName, pathToWide(scenarioFolder), scenarioName));
+  }
+  if (sLoadResult r = consts.load(scenarioFolder); !r)
+    return {r.failure, formatText("load_rules_refused_%s", r.message)};
   progress(15);
   // 6. countries.
   if (sLoadResult r = tryLoadCountries(loadFolderFormat, scenarioName, countries); !r) return r;

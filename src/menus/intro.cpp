@@ -98,7 +98,10 @@ void finishIntro() {
   // The main menu's constructor installs the menu callbacks in place of the intro's.
   showMainMenu();
   // A benchmark's run that ends at the main menu shows nothing: what is untold stays for a player.
-  if (!plat::quitRequested()) showUntoldNotices();
+  if (!plat::quitRequested()) {
+    showUntoldNotices();
+    showSettingsRefusal();
+  }
 }
 
 void drawLogo(int slot) {

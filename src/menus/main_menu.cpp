@@ -92,6 +92,16 @@ void showUntoldNotices() {
       new cDialogTekstowy(*untold, text("untold_messages_title"), cDialogTekstowy::kInfoLayout), 0);
 }
 
+void showSettingsRefusal() {
+  std::optional<sSettingsRefusal> refusal = takeSettingsRefusal();
+  if (!refusal) return;
+  const std::wstring body = refusal->keptAs.empty()
+                                ? formatText("settings_refused_left_%s_%s", refusal->reason, refusal->file)
+                                : formatText("settings_refused_kept_%s_%s", refusal->reason, refusal->keptAs);
+  dialogStack().pushDialog(
+      new cDialogTekstowy(body, text("settings_refused_title"), cDialogTekstowy::kInfoLayout), 0);
+}
+
 void returnToMainMenuWithError(std::wstring message) {
   logLine(L"%s", message);
   showMainMenu();

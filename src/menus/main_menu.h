@@ -30,6 +30,8 @@ void showMainMenu();
 // At the first main menu: what the game could not show before it last closed (a save that
 // failed as it closed), in a text dialog over the menu, once.
 void showUntoldNotices();
+// At the first main menu: a Settings.ini this start refused, with where it was kept, once.
+void showSettingsRefusal();
 // A load that failed: a fresh main menu with a text dialog naming what failed.
 void returnToMainMenuWithError(std::wstring message);
 // The credits movie with its music; Escape stops it. Blocks the frame loop.

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
+#include <optional>
+#include <string>
 
 #include "base/ini_file.h"
 #include "base/settings.h"
@@ -193,14 +196,72 @@ TEST(Settings, MissingEverywhereGoesOnWithDefaults) {
   EXPECT_EQ(back.getInt("Delay/HumanMoveBetween", 0), 1000);
 }
 
-TEST(Settings, UnreadableSettingsKeepStartValuesAndAreNeverOverwritten) {
-  SettingsFolder f("");
-  std::filesystem::create_directory("Settings.ini");  // there, but not a file that can be read
-  loadSettings();
-  EXPECT_EQ(settings().screenWidth, 0);
-  EXPECT_EQ(settings().borderMode, 2);
-  EXPECT_FALSE(saveMapZoomSetting());
-  EXPECT_TRUE(std::filesystem::is_directory("Settings.ini"));
+// A Settings.ini that is there but refused: the game starts with the defaults (not the start
+// values: muted, no pauses, no window size), the player's file is kept whole under a free name,
+// and the preferences set from now on are saved in a new Settings.ini. With no free name left the
+// file stays in place, unread and never overwritten. Either way the refusal is told once.
+TEST(Settings, ARefusedFileIsKeptAndTheGameStartsWithTheDefaults) {
+  namespace fs = std::filesystem;
+  const std::string overBound =
+      "[Main]\r\nResolutionX = 640\r\n[Audio]\r\nMusicVolume = " + std::string(5000, '7') + "\r\n";
+  const struct {
+    const char* what;
+    std::function<void()> make;
+    const wchar_t* why;
+    const char* keptAs;  // empty: left in place
+  } cases[] = {
+      {"a value past the bound", [&] { vhtest::writeFile("Settings.ini", overBound); },
+       L"line 4: a value of 5000 bytes", "Settings.refused.ini"},
+      {"a folder", [] { fs::create_directory("Settings.ini"); }, L"Settings.ini: ", "Settings.refused.ini"},
+      {"a file kept before stays",
+       [&] {
+         vhtest::writeFile("Settings.ini", overBound);
+         vhtest::writeFile("Settings.refused.ini", "kept before");
+       },
+       L"a value of 5000 bytes", "Settings.refused.2.ini"},
+      {"no free name",
+       [&] {
+         vhtest::writeFile("Settings.ini", overBound);
+         vhtest::writeFile("Settings.refused.ini", "kept before");
+         for (int n = 2; n < 100; ++n)
+           vhtest::writeFile("Settings.refused." + std::to_string(n) + ".ini", "x");
+       },
+       L"a value of 5000 bytes", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SettingsFolder f("");
+    c.make();
+    const bool wasFolder = fs::is_directory("Settings.ini");
+    const std::string before = wasFolder ? std::string() : vhtest::readFile("Settings.ini");
+    loadSettings();
+    const sSettings& s = settings();
+    EXPECT_EQ(s.screenWidth, 1024);
+    EXPECT_EQ(s.screenHeight, 768);
+    EXPECT_FLOAT_EQ(s.musicVolume, 1.0f);
+    EXPECT_FLOAT_EQ(getDelay(DELAY_AI_MOVE_BETWEEN), 1000.0f);
+    std::optional<sSettingsRefusal> told = takeSettingsRefusal();
+    ASSERT_TRUE(told.has_value());
+    EXPECT_FALSE(takeSettingsRefusal().has_value()) << "told once";
+    EXPECT_NE(told->reason.find(c.why), std::wstring::npos) << toUtf8(told->reason);
+    EXPECT_NE(told->file.find(L"Settings.ini"), std::wstring::npos);
+    if (*c.keptAs) {
+      EXPECT_NE(told->keptAs.find(widen(c.keptAs)), std::wstring::npos) << toUtf8(told->keptAs);
+      EXPECT_EQ(fs::is_directory(c.keptAs), wasFolder);
+      if (!wasFolder) {
+        EXPECT_EQ(vhtest::readFile(c.keptAs), before);
+      }
+      if (fs::exists("Settings.refused.2.ini")) {
+        EXPECT_EQ(vhtest::readFile("Settings.refused.ini"), "kept before");
+      }
+      ASSERT_TRUE(saveMapZoomSetting());
+      EXPECT_EQ(cIniFile(L"Settings.ini").getInt("Main/ResolutionX", 0), 1024);
+    } else {
+      EXPECT_TRUE(told->keptAs.empty());
+      EXPECT_FALSE(saveMapZoomSetting());
+      EXPECT_EQ(vhtest::readFile("Settings.ini"), before);
+    }
+  }
 }
 
 TEST(Settings, PersonalFolderGetsACopyOfTheWorkingFoldersSettings) {

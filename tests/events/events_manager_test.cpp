@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -689,6 +690,269 @@ TEST(EventFiring, OrderSkipsAndOncePerCheck) {
   EXPECT_EQ(fired, (std::vector<int>{10, 13}));
   EXPECT_FALSE(m.executeOption(0));
   EXPECT_FALSE(m.executeOption(2));
+}
+
+// An event of the given condition (the inside of <condition>, empty for none) and options, each
+// option a chance and its effects' elements.
+std::string scriptEvent(int id, int country, int oneTime, const std::string& condition,
+                        const std::vector<std::pair<int, std::string>>& options) {
+  std::string xml = "<event eventID=\"" + std::to_string(id) + "\" countryID=\"" + std::to_string(country) +
+                    "\" visibleByPlayer=\"0\" oneTimeChecking=\"" + std::to_string(oneTime) + "\">";
+  if (!condition.empty()) xml += "<condition>" + condition + "</condition>";
+  xml += "<options>";
+  int optionId = 1;
+  for (const auto& [chance, effects] : options)
+    xml += "<option optionID=\"" + std::to_string(optionId++) + "\" chanceAI=\"" + std::to_string(chance) +
+           "\"><effects>" + effects + "</effects></option>";
+  return xml + "</options></event>\n";
+}
+
+std::string expression(const std::string& left, const char* op, const std::string& right) {
+  return "<expression><leftOperand " + left + "/><operator value=\"" + op + "\"/><rightOperand " + right +
+         "/></expression>";
+}
+
+std::string effect(const std::string& method, std::vector<int> params) {
+  std::string xml = "<effect method=\"" + method + "\"";
+  for (size_t i = 0; i < params.size(); ++i)
+    xml += " param" + std::to_string(i) + "=\"" + std::to_string(params[i]) + "\"";
+  return xml + "/>";
+}
+
+std::string flagIs(int flag, int value) {
+  return "<and>" +
+         expression("method=\"Flag.GetValue\" param0=\"" + std::to_string(flag) + "\"", "equals",
+                    "constValue=\"" + std::to_string(value) + "\"") +
+         "</and>";
+}
+
+// One check: the events fired, in order.
+std::vector<int> runCheck(cEventsManager& m) {
+  std::vector<int> fired;
+  m.clearCheckMarks();
+  while (m.findNextEventToFire()) {
+    fired.push_back(m.eventToFire().eventID);
+    m.executeOption(m.chooseOptionByAI());
+  }
+  return fired;
+}
+
+// A false event is tested again only when an option changed what its condition reads; the
+// events fired and their order are those of a scan from the first event at every search.
+TEST(EventFiring, AFalseEventIsTestedAgainOnlyWhenWhatItReadsChanged) {
+  const std::string pointsAbove1000 =
+      "<and>" +
+      expression("method=\"Country.GetProductionPoints\" param0=\"1\"", "greater", "constValue=\"1000\"") +
+      "</and>";
+  const std::string randomAbove200 =
+      "<and>" +
+      expression("method=\"System.GetRandomNumber\" param0=\"0\" param1=\"100\"", "greater",
+                 "constValue=\"200\"") +
+      "</and>";
+  auto setsFlag = [](int flag) {
+    return std::vector<std::pair<int, std::string>>{{10, effect("Flag.SetValue", {flag, 1})}};
+  };
+  auto many = [&](int n) {
+    std::string xml;
+    for (int i = 0; i < n; ++i) xml += scriptEvent(100 + i, 1, 0, flagIs(5, 1), setsFlag(6));
+    for (int i = 0; i < n; ++i) xml += scriptEvent(1000 + i, 1, 0, flagIs(2000 + i, 0), setsFlag(2000 + i));
+    return xml;
+  };
+  auto ids = [](int from, int n) {
+    std::vector<int> out;
+    for (int i = 0; i < n; ++i) out.push_back(from + i);
+    return out;
+  };
+  const struct {
+    const char* what;
+    std::string xml;
+    std::vector<int> fired;
+    int64_t tests;
+  } cases[] = {
+      {"false events before true ones that change other flags: each tested once", many(3), ids(1000, 3), 6},
+      {"the same, 300 of each", many(300), ids(1000, 300), 600},
+      {"a flag an earlier event reads: it fires next, before the events after",
+       scriptEvent(10, 1, 0, flagIs(5, 1), setsFlag(6)) + scriptEvent(11, 1, 0, flagIs(5, 1), setsFlag(7)) +
+           scriptEvent(12, 1, 0, "", setsFlag(5)) + scriptEvent(13, 1, 0, "", setsFlag(8)),
+       {12, 10, 11, 13},
+       6},
+      {"a value that stays: not tested again",
+       scriptEvent(10, 1, 0, flagIs(5, 1), setsFlag(6)) +
+           scriptEvent(11, 1, 0, "", {{10, effect("Flag.SetValue", {5, 0})}}) +
+           scriptEvent(12, 1, 0, "", setsFlag(7)),
+       {11, 12},
+       3},
+      {"anything else of the game: every event reading the game is tested again",
+       scriptEvent(10, 1, 0, pointsAbove1000, setsFlag(6)) +
+           scriptEvent(11, 1, 0, flagIs(5, 1), setsFlag(7)) +
+           scriptEvent(12, 1, 0, "", {{10, effect("Country.ChangeProductionPoints", {1, 2000})}}),
+       {12, 10},
+       4},
+      {"a country made active: its event is tested",
+       scriptEvent(10, 3, 0, "", setsFlag(6)) +
+           scriptEvent(11, 1, 0, "", {{10, effect("Country.SetActive", {3, 1})}}),
+       {11, 10},
+       2},
+      {"a condition that draws random numbers is tested at every search",
+       scriptEvent(10, 1, 0, randomAbove200, setsFlag(6)) + scriptEvent(11, 1, 0, "", setsFlag(7)) +
+           scriptEvent(12, 1, 0, "", setsFlag(8)),
+       {11, 12},
+       5},
+      {"tested once in a check, it waits for nothing",
+       scriptEvent(10, 1, 1, flagIs(5, 1), setsFlag(6)) + scriptEvent(11, 1, 0, "", setsFlag(5)),
+       {11},
+       2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TurnGame g(2, 2, 3);
+    g.country(3).isActive = false;
+    EventsOnDisk d(c.xml);
+    ASSERT_TRUE(d.result) << toUtf8(d.result.message);
+    EXPECT_EQ(runCheck(d.manager), c.fired);
+    EXPECT_EQ(d.manager.testsInCheck(), c.tests);
+  }
+}
+
+// Past its budget of tests a check goes on to the end of the list, testing each later event once:
+// an earlier event that an option made true waits for the next check, where it comes first.
+TEST(EventFiring, ACheckPastItsTestBudgetTestsEachLaterEventOnce) {
+  TurnGame g(2, 2, 1);
+  const std::string pointsBelowZero =
+      "<and>" +
+      expression("method=\"Country.GetProductionPoints\" param0=\"1\"", "less", "constValue=\"0\"") +
+      "</and>";
+  const int n = 600;  // n * n re-tests would pass the budget
+  std::string xml = scriptEvent(50, 1, 0, flagIs(5, 1), {{10, effect("Flag.SetValue", {6, 1})}});
+  for (int i = 0; i < n; ++i) xml += scriptEvent(100 + i, 1, 0, pointsBelowZero, {{10, ""}});
+  std::vector<int> fired;
+  for (int i = 0; i < n; ++i) {
+    xml += scriptEvent(1000 + i, 1, 0, "", {{10, effect("Country.ChangeProductionPoints", {1, 1})}});
+    fired.push_back(1000 + i);
+  }
+  xml += scriptEvent(5000, 1, 0, "", {{10, effect("Flag.SetValue", {5, 1})}});
+  fired.push_back(5000);
+  EventsOnDisk d(xml);
+  ASSERT_TRUE(d.result) << toUtf8(d.result.message);
+  // A hundred thousand tests' lines would only slow the test.
+  struct LogOff {
+    bool was = consoleLog().isEnabled();
+    LogOff() { consoleLog().setEnabled(false); }
+    ~LogOff() { consoleLog().setEnabled(was); }
+  } logOff;
+  EXPECT_EQ(runCheck(d.manager), fired);
+  EXPECT_LE(d.manager.testsInCheck(), kMostEventTestsPerCheck + 2 * n + 2);
+  d.manager.clearCheckMarks();
+  ASSERT_TRUE(d.manager.findNextEventToFire());
+  EXPECT_EQ(d.manager.eventToFire().eventID, 50);
+}
+
+// The rules' scan, written out: from the first event at every search.
+std::vector<std::pair<int, int>> scanFromTheFirstEvent(const std::vector<sEvent>& events, cGra& game) {
+  std::vector<bool> checked(kMaxEventId + 1), fired(kMaxEventId + 1);
+  std::vector<std::pair<int, int>> out;
+  for (;;) {
+    const sEvent* found = nullptr;
+    for (const sEvent& ev : events) {
+      const cCountry* owner = game.country(ev.countryID);
+      const size_t id = static_cast<size_t>(ev.eventID);
+      if (!owner || !owner->isActive || (ev.oneTimeChecking != 0 && checked[id]) || fired[id]) continue;
+      checked[id] = true;
+      if (ev.isInDateRange(game.date) && ev.condition.evaluate()) {
+        found = &ev;
+        break;
+      }
+    }
+    if (!found) return out;
+    fired[static_cast<size_t>(found->eventID)] = true;
+    const int option = chooseEventOption(*found);
+    out.emplace_back(found->eventID, option);
+    if (option < 1) continue;
+    std::vector<std::wstring> info;
+    for (const sEventEffect& e : found->options[static_cast<size_t>(option - 1)].effects)
+      dispatchEventEffect(e, info);
+  }
+}
+
+// Random event lists over flags, a country's points, its activity and random draws, shared IDs
+// and checks once per event: the manager fires the options the rules' scan fires, in its order.
+TEST(EventFiring, FiresWhatAScanFromTheFirstEventFiresAtEverySearch) {
+  for (unsigned seed = 1; seed <= 40; ++seed) {
+    SCOPED_TRACE(seed);
+    std::mt19937 pick(seed);
+    auto any = [&pick](int n) { return static_cast<int>(pick() % static_cast<unsigned>(n)); };
+    auto operand = [&]() -> std::string {
+      switch (any(4)) {
+        case 0:
+          return "method=\"Flag.GetValue\" param0=\"" + std::to_string(1 + any(4)) + "\"";
+        case 1:
+          return "method=\"Country.GetProductionPoints\" param0=\"1\"";
+        case 2:
+          return "method=\"System.GetRandomNumber\" param0=\"0\" param1=\"3\"";
+        default:
+          return "method=\"Country.IsActive\" param0=\"3\"";
+      }
+    };
+    const char* ops[] = {"equals", "notEquals", "greater", "less"};
+    auto condition = [&]() -> std::string {
+      if (any(5) == 0) return "";
+      std::string xml = any(2) ? "<and>" : "<or>";
+      const bool isAnd = xml == "<and>";
+      for (int k = 1 + any(2); k > 0; --k)
+        xml += expression(operand(), ops[any(4)],
+                          "constValue=\"" + std::to_string(any(3) * (any(2) ? 1 : 40)) + "\"");
+      if (any(3) == 0)
+        xml += "<or>" + expression(operand(), ops[any(4)], "constValue=\"" + std::to_string(any(3)) + "\"") +
+               expression(operand(), ops[any(4)], "constValue=\"" + std::to_string(any(3)) + "\"") + "</or>";
+      return xml + (isAnd ? "</and>" : "</or>");
+    };
+    auto effects = [&]() {
+      std::string xml;
+      for (int k = any(3); k > 0; --k) switch (any(5)) {
+          case 0:
+            xml += effect("Flag.SetValue", {1 + any(4), any(3)});
+            break;
+          case 1:
+            xml += effect("Flag.ChangeValue", {1 + any(4), any(3) - 1});
+            break;
+          case 2:
+            xml += effect("Country.ChangeProductionPoints", {1, 40 * (any(3) - 1)});
+            break;
+          case 3:
+            xml += effect("Country.SetActive", {3, any(2)});
+            break;
+          default:
+            xml += effect("Flag.SetValue", {9, any(3)});  // read by no condition
+        }
+      return xml;
+    };
+    std::string xml;
+    for (int e = 0; e < 30; ++e) {
+      std::vector<std::pair<int, std::string>> options;
+      for (int o = 1 + any(2); o > 0; --o) options.emplace_back(any(4) * 10, effects());
+      xml += scriptEvent(10 + any(24), 1 + any(3), any(3) == 0 ? 1 : 0, condition(), options);
+    }
+    EventsOnDisk d(xml);
+    ASSERT_TRUE(d.result) << toUtf8(d.result.message);
+    std::vector<std::pair<int, int>> ran[2];
+    for (int side = 0; side < 2; ++side) {
+      TurnGame g(2, 2, 3);
+      g.country(3).isActive = seed % 2 == 0;
+      seedRandom(seed);
+      for (int check = 0; check < 3; ++check) {
+        if (side == 0) {
+          const size_t before = d.manager.history().size();
+          runCheck(d.manager);
+          ran[0].insert(ran[0].end(), d.manager.history().begin() + static_cast<std::ptrdiff_t>(before),
+                        d.manager.history().end());
+        } else {
+          const std::vector<std::pair<int, int>> fired = scanFromTheFirstEvent(d.manager.events(), g.game());
+          ran[1].insert(ran[1].end(), fired.begin(), fired.end());
+        }
+      }
+    }
+    EXPECT_EQ(ran[0], ran[1]);
+  }
 }
 
 TEST(EventFiring, DateRange) {

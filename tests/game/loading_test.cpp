@@ -748,6 +748,105 @@ TEST(Loading, HostileSaveFilesAreRefusedNamingFileAndReason) {
   fs::current_path(old);
 }
 
+// Rules that are there but refused, and a save whose scenario is not installed: the game is not
+// loaded, and the message names the file (or the save and its scenario), the reason and what the
+// player can do; never that the file changed while it was read. A country without a rules file of its own
+// plays by the scenario's.
+TEST(Loading, RefusedRulesAndAMissingScenarioAreToldWithTheFileAndWhatToDo) {
+  vhtest::TempDir dir;
+  const fs::path old = fs::current_path();
+  const std::string overBound = "[Nuke]\r\nRangeOfDestruction = " + std::string(5000, '1') + "\r\n";
+  auto fifo = [](const fs::path& file) {
+    fs::remove(file);
+    ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
+  };
+  // The player's texts come from the game folder's string base, emptied again at the end.
+  fs::current_path(fs::path(vhtest::binaryDir()) / "game");
+  const bool based = vh::loadStringBase(L"ENG");
+  fs::current_path(old);
+  ASSERT_TRUE(based);
+  struct BaseGoes {
+    ~BaseGoes() { vh::stringBase().clear(); }
+  } baseGoes;
+  struct Case {
+    const char* what;
+    // Spoils the game folder's scenario; gives the folder to load.
+    std::function<fs::path(const fs::path& game, const fs::path& scenario)> spoil;
+    vh::eLoadMode mode;
+    std::vector<std::wstring> told;  // empty: the game loads
+  };
+  const Case cases[] = {
+      {"consts.ini past a bound",
+       [&](const fs::path&, const fs::path& sc) {
+         vhtest::writeFile(sc / "consts.ini", overBound);
+         return sc;
+       },
+       vh::LM_NEW_SCENARIO,
+       {L"consts.ini, line 2: a value of 5000 bytes", L"The scenario's rules (consts.ini) were not read"}},
+      {"a country's rules past a bound",
+       [&](const fs::path&, const fs::path& sc) {
+         vhtest::writeFile(sc / "consts_Britannia.ini", overBound);
+         return sc;
+       },
+       vh::LM_NEW_SCENARIO,
+       {L"consts_Britannia.ini, line 2: a value of 5000 bytes", L"The rules of Britannia",
+        L"remove it to have Britannia play by the scenario's rules"}},
+      {"a country's rules as a FIFO",
+       [&](const fs::path&, const fs::path& sc) {
+         fifo(sc / "consts_Britannia.ini");
+         return sc;
+       },
+       vh::LM_NEW_SCENARIO,
+       {L"consts_Britannia.ini: not a regular file", L"The rules of Britannia"}},
+      {"a country without rules of its own",
+       [](const fs::path&, const fs::path& sc) {
+         fs::remove(sc / "consts_Britannia.ini");
+         return sc;
+       },
+       vh::LM_NEW_SCENARIO,
+       {}},
+      {"a save of a scenario not installed",
+       [](const fs::path& game, const fs::path& sc) {
+         const fs::path save = game / "My save";
+         fs::copy(sc, save, fs::copy_options::recursive);
+         std::string info = vhtest::readFile(save / "Info.ini");
+         info.replace(info.find("ScenarioName = Sample1939"), 25, "ScenarioName = NoSuchScenario");
+         vhtest::writeFile(save / "Info.ini", info);
+         return save;
+       },
+       vh::LM_SAVED_GAME,
+       {L"The save \"My save\" was played in the scenario \"NoSuchScenario\", which is not installed here",
+        vh::pathToWide(fs::path("data") / "scenarios" / "NoSuchScenario"), L"Install the scenario"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // A game folder of its own: the rules are read from data/scenarios/<ScenarioName>.
+    const fs::path game = dir / c.what;
+    const fs::path scenario = game / "data" / "scenarios" / "Sample1939";
+    fs::create_directories(scenario.parent_path());
+    fs::copy(sampleScenario(), scenario, fs::copy_options::recursive);
+    const fs::path folder = c.spoil(game, scenario);
+    fs::current_path(game);
+    std::unique_ptr<vh::cGra> loaded;
+    const vh::sLoadResult r = vh::loadGameHeadless({formatOf(folder), c.mode}, loaded);
+    fs::current_path(old);
+    if (c.told.empty()) {
+      EXPECT_TRUE(r.ok()) << vh::toUtf8(r.message);
+      ASSERT_NE(loaded, nullptr);
+      EXPECT_EQ(loaded->country(1)->consts.words, loaded->consts.words);
+      loaded.reset();
+      vh::setGame(nullptr);
+      continue;
+    }
+    EXPECT_FALSE(r.ok());
+    EXPECT_EQ(loaded, nullptr);
+    for (const std::wstring& text : c.told)
+      EXPECT_NE(r.message.find(text), std::wstring::npos) << vh::toUtf8(text) << "\n"
+                                                          << vh::toUtf8(r.message);
+    EXPECT_EQ(r.message.find(L"changed while it was read"), std::wstring::npos) << vh::toUtf8(r.message);
+  }
+}
+
 // A folder whose path holds '%' loads (the pattern is filled literally); a folder without
 // Info.ini and a scenario name of megabytes are refused with short messages naming the real file.
 TEST(Loading, PercentInThePathMissingInfoAndHugeNames) {
