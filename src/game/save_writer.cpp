@@ -373,8 +373,7 @@ bool cSaveGameWriter::keepUntoldSaveFailure() {
     if (r && !r->ok() && s) notices.push_back(noticeText(*r, *s));
   }
   if (notices.empty()) return false;
-  keepNoticesForNextStart(notices);
-  return true;
+  return keepNoticesForNextStart(notices);
 }
 
 std::wstring cSaveGameWriter::failureReason(const sLoadResult& r, std::wstring_view pbemName) {

@@ -41,7 +41,8 @@ class cSaveGameWriter {
   // a fatal error; see base/process_end.h), before the game and its dialogs go: an autosave still
   // in flight is waited for, and every failure the player has not read (not yet told, or its
   // dialog never closed with its OK) is kept for the next start, naming the save, its turn and
-  // the reason. True when one was kept.
+  // the reason. True when one was written there; false when there was none, or the file could
+  // not be written (the log then holds them).
   static bool keepUntoldSaveFailure();
   // The reason of a failed play-by-e-mail save of that name in the player's words: no log prefix,
   // and the save's own folder named for the hidden one it is made in.
