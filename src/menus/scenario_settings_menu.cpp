@@ -474,6 +474,14 @@ void cScenarioSettingsMenu::savePbemPlayer() {
   refreshPbemPlayers();
 }
 
+void cScenarioSettingsMenu::chooseNewPlayerRow() {
+  // The boxes follow the list's choice: once a player is removed they are a new player's, never
+  // the removed one's values, which a Save would bring back.
+  if (auto* list = static_cast<CDXUTListBox*>(getControl(kPbemPlayers, CONTROL_LISTBOX)))
+    list->selectItem(list->getSize() - 1, false);
+  selectPbemPlayer();
+}
+
 void cScenarioSettingsMenu::removePbemPlayer() {
   cGra* game = gGame();
   if (!game || !selectedPlayer) return;
@@ -493,6 +501,7 @@ void cScenarioSettingsMenu::removePbemPlayer() {
       --c->pbemPlayerId;
   }
   refreshPbemPlayers();
+  chooseNewPlayerRow();
   refreshCountryList();
 }
 

@@ -66,6 +66,8 @@ struct cScenarioSettingsMenu : cMenu {
   void selectPbemPlayer();
   void savePbemPlayer();
   void removePbemPlayer();
+  // The list's "new player" row chosen, and the boxes emptied to its placeholders.
+  void chooseNewPlayerRow();
   // The checks of OK in order; the first failure shows its text dialog and returns false.
   bool checkSettings();
   bool bothPbemPlayersHaveCountries() const;

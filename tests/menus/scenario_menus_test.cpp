@@ -456,6 +456,37 @@ TEST_F(MenusTest, PbemPlayersAreNumberedInOrderAndTheStartSaysWhatIsWrong) {
   cDialogStack::closeTop(-1);
 }
 
+// A removed player's name and address leave the boxes with him: they show a new player's
+// placeholders, and a Save at once brings nobody back.
+TEST_F(MenusTest, ARemovedPlayersBoxesAreEmptied) {
+  auto [game, zeta, alpha, menu] = openTwoCountrySettings();
+  ASSERT_NE(menu, nullptr);
+  game->pbemPlayers = {{1, L"Anna", L"anna@example.org"}, {2, L"Bob", L"bob@example.org"}};
+  menu->refreshPbemPlayers();
+  auto* players = static_cast<CDXUTListBox*>(menu->getControlById(cScenarioSettingsMenu::kPbemPlayers));
+  auto* name = static_cast<CDXUTEditBox*>(menu->getControlById(cScenarioSettingsMenu::kPbemPlayerName));
+  auto* email = static_cast<CDXUTEditBox*>(menu->getControlById(cScenarioSettingsMenu::kPbemPlayerEmail));
+  ASSERT_TRUE(players && name && email);
+  for (int row : {1, 0}) {
+    SCOPED_TRACE(row);
+    players->selectItem(row);
+    menu->selectPbemPlayer();
+    ASSERT_NE(menu->selectedPlayer, nullptr);
+    menu->removePbemPlayer();
+    EXPECT_EQ(menu->selectedPlayer, nullptr);
+    EXPECT_EQ(std::wstring(name->getText()), L"");
+    EXPECT_EQ(std::wstring(email->getText()), L"");
+    EXPECT_EQ(name->placeholder, L"new player name");
+    EXPECT_EQ(email->placeholder, L"player@example.org");
+    EXPECT_FALSE(menu->getControlById(cScenarioSettingsMenu::kPbemPlayerRemove)->getEnabled());
+    const size_t left = game->pbemPlayers.size();
+    menu->savePbemPlayer();
+    EXPECT_EQ(game->pbemPlayers.size(), left) << "nobody comes back";
+    cDialogStack::closeTop(-1);
+  }
+  EXPECT_TRUE(game->pbemPlayers.empty());
+}
+
 // A saved play-by-e-mail game whose turn the local player already played is refused as the
 // menu opens: the players are never asked for; a game still to play asks them.
 TEST_F(MenusTest, PlayedPbemTurnIsRefusedBeforeThePlayersAreAsked) {
