@@ -181,8 +181,19 @@ void cGra::resume() {
     setGameState(state);
 }
 
-std::wstring cGra::pbemSaveFolderText() const {
-  return pathToWide(cSaveGameWriter::pbemSavesRoot() / widePath(saveFolderName(pbemGameName).value_or(L"")));
+fs::path cGra::pbemSaveFolder() const {
+  if (isSavedGameMode(loadMode) && !loadFolderFormat.empty())
+    return resolvePath(folderOfFileFormat(loadFolderFormat));
+  const std::optional<std::wstring> folderName = saveFolderName(pbemGameName);
+  return folderName ? cSaveGameWriter::pbemSavesRoot() / widePath(*folderName) : fs::path();
+}
+
+std::wstring cGra::pbemSaveFolderText() const { return pathToWide(pbemSaveFolder()); }
+
+const sPbemPlayer* cGra::pbemPlayerOf(const cCountry& country) const {
+  const int index = country.pbemPlayerId - 1;
+  if (index < 0 || index >= static_cast<int>(pbemPlayers.size())) return nullptr;
+  return &pbemPlayers[static_cast<size_t>(index)];
 }
 
 std::wstring cGra::finishedPlayText() const {
