@@ -24,6 +24,7 @@
 #include "countries/country.h"
 #include "countries/world.h"
 #include "dialogs/panels.h"
+#include "dialogs/text_dialogs.h"
 #include "dialogs/unit_panel.h"
 #include "game/game_hooks.h"
 #include "game/game_hooks_fallbacks.h"
@@ -1176,9 +1177,15 @@ TEST(TurnHandOver, PlayByEmailHandsTheTurnOverBySaveAndRepository) {
   EXPECT_NE(dynamic_cast<vh::cPauseMenu*>(vh::currentMenu()), nullptr);
   g.endHumanTurn();
   EXPECT_EQ(g.getGameState(), vh::GS_PAUSED);
-  // The hand-over saved the game: Abandon leaves it at once, without asking.
+  // The hand-over saved the game: Exit asks without warning of a loss, Abandon leaves it at once,
+  // without asking.
   menu = dynamic_cast<vh::cPauseMenu*>(vh::currentMenu());
   ASSERT_NE(menu, nullptr);
+  menu->onGuiEvent(0, vh::cPauseMenu::kExit, nullptr);
+  auto* exitQuestion = dynamic_cast<vh::cDialogZapytania*>(vh::cDialogStack::top());
+  ASSERT_NE(exitQuestion, nullptr);
+  EXPECT_EQ(exitQuestion->bodyText, vh::stringBase().getText("exit_game_are_you_sure_nothing_lost"));
+  vh::cDialogStack::closeTop(-1);
   vh::cGra* left = t.game.release();  // the abandon ends it
   menu->onGuiEvent(0, vh::cPauseMenu::kAbort, nullptr);
   EXPECT_EQ(vh::cDialogStack::top(), nullptr) << "no question";

@@ -590,6 +590,14 @@ TEST_F(MenusTest, AbandonAsksOnlyWhenSomethingWouldBeLost) {
     openPauseMenu();
     cMenu* pause = currentMenu();
     ASSERT_NE(pause, nullptr);
+    // Exit always asks; it warns of a loss only where Abandon would ask.
+    pause->onGuiEvent(0, cPauseMenu::kExit, nullptr);
+    auto* exitQuestion = dynamic_cast<cDialogZapytania*>(cDialogStack::top());
+    ASSERT_NE(exitQuestion, nullptr) << c.name;
+    EXPECT_EQ(exitQuestion->bodyText,
+              stringBase().getText(c.asks ? "exit_game_are_you_sure" : "exit_game_are_you_sure_nothing_lost"))
+        << c.name;
+    cDialogStack::closeTop(-1);
     pause->onGuiEvent(0, cPauseMenu::kAbort, nullptr);
     EXPECT_EQ(dynamic_cast<cDialogZapytania*>(cDialogStack::top()) != nullptr, c.asks) << c.name;
     EXPECT_EQ(currentMenu() == pause, c.asks)
