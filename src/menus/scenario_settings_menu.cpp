@@ -53,6 +53,16 @@ void pushAlreadyPlayedRefusal() {
            L"PBEM saved game");
 }
 
+// The notice of a loaded play-by-e-mail game: its players and their countries came with it, so
+// it only says whose turn comes, for the player to see whether it is his.
+std::wstring loadedPbemNotice() {
+  cGra* game = gGame();
+  cCountry* next = game ? game->temp.nextHumanCountry(game->countries) : nullptr;
+  const sPbemPlayer* player = next ? game->pbemPlayerOf(*next) : nullptr;
+  return formatText("pbem_scenario_settings_1", next ? next->getDisplayName() : std::wstring(L"?"),
+                    player ? player->name : std::wstring(L"?"), player ? player->email : std::wstring());
+}
+
 // A new player's boxes show these as placeholders: typing starts the player's own text.
 constexpr const wchar_t* kNewPlayerName = L"new player name";
 constexpr const wchar_t* kNewPlayerEmail = L"player@example.org";
@@ -217,17 +227,16 @@ cScenarioSettingsMenu::cScenarioSettingsMenu(int o) : origin(o) {
   if (pbemTurnAlreadyPlayed()) {
     pushAlreadyPlayedRefusal();
   } else if (pbem && pbemData && pbemData->showSettingsHint) {
-    dialogStack().pushDialog(new cDialogTekstowyEx(text("pbem_scenario_settings_1"), text("info_dialog"),
-                                                   cDialogTekstowy::kInfoLayout,
-                                                   [](cDialog&) {
-                                                     AppLockGuard app(nullptr, 0);
-                                                     enterNetworkLock(nullptr, 0);
-                                                     cDialog::closeTopDialog();
-                                                     if (sPBEMGameData* d = gPBEMData())
-                                                       d->showSettingsHint = false;
-                                                     leaveNetworkLock(nullptr, 0);
-                                                   }),
-                             0);
+    dialogStack().pushDialog(
+        new cDialogTekstowyEx(loadedPbemNotice(), text("info_dialog"), cDialogTekstowy::kInfoLayout,
+                              [](cDialog&) {
+                                AppLockGuard app(nullptr, 0);
+                                enterNetworkLock(nullptr, 0);
+                                cDialog::closeTopDialog();
+                                if (sPBEMGameData* d = gPBEMData()) d->showSettingsHint = false;
+                                leaveNetworkLock(nullptr, 0);
+                              }),
+        0);
   }
   logLine(L"Menu created");
 }

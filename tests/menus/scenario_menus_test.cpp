@@ -497,6 +497,7 @@ TEST_F(MenusTest, PlayedPbemTurnIsRefusedBeforeThePlayersAreAsked) {
     setGame(game);
     game->playByEmail = true;
     game->pbemGameName = L"Duel";
+    game->pbemPlayers = {{1, L"Anna", L"anna@example.org"}, {2, L"Bob", L"bob@example.org"}};
     cCountry* alpha = addCountry(*game, L"Alpha", AL_AXIS, true);
     cCountry* zeta = addCountry(*game, L"Zeta", AL_ALLIES, true);
     alpha->pbemPlayerId = 1;
@@ -510,8 +511,9 @@ TEST_F(MenusTest, PlayedPbemTurnIsRefusedBeforeThePlayersAreAsked) {
     openScenarioSettingsMenu(LM_SAVED_GAME);
     auto* menu = static_cast<cScenarioSettingsMenu*>(currentMenu());
     ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(topTextBody(),
-              played ? refusal : std::wstring(stringBase().getText("pbem_scenario_settings_1")))
+    EXPECT_EQ(topTextBody(), played ? refusal
+                                    : formatText("pbem_scenario_settings_1", std::wstring(L"Alpha"),
+                                                 std::wstring(L"Anna"), std::wstring(L"anna@example.org")))
         << played;
     cDialogStack::closeTop(1);
     EXPECT_EQ(cDialogStack::top(), nullptr) << "one dialog only, played " << played;
