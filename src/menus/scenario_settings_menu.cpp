@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <utility>
 #include <vector>
 
 #include "base/format.h"
@@ -18,6 +19,7 @@
 #include "dialogs/text_dialogs.h"
 #include "game/gra.h"
 #include "game/pbem.h"
+#include "game/save_writer.h"
 #include "gui/check_box.h"
 #include "gui/combo_box.h"
 #include "gui/controls.h"
@@ -558,7 +560,8 @@ std::wstring cScenarioSettingsMenu::pbemPlayersProblem() const {
 bool cScenarioSettingsMenu::createPbemGameFolder() {
   auto* e = static_cast<CDXUTEditBox*>(getControl(kPbemGameName, CONTROL_EDITBOX));
   const std::wstring name = e ? e->getText() : L"";
-  const fs::path base = getUserDataFolder() / "PBEM Saves";
+  // The folder the game's saves go to.
+  const fs::path base = cSaveGameWriter::pbemSavesRoot();
   std::error_code ec;
   fs::create_directories(base, ec);
   const std::optional<std::wstring> folderName = saveFolderName(name);
@@ -698,7 +701,7 @@ void cScenarioSettingsMenu::onGuiEvent(int event, int controlId, CDXUTControl*) 
         game->pbemEventsByAI = box->getChecked();
       return;
     case kOk:
-      if (checkSettings()) startGame();
+      if (checkSettings()) startOrAskWhoPlaysFirst();
       return;
     case kBack:
       cancel();
@@ -726,6 +729,109 @@ void cScenarioSettingsMenu::cancel() {
   // The list deletes this menu: nothing of it is touched afterwards.
   openScenarioList(tutorial ? SCENARIO_LIST_TUTORIAL : SCENARIO_LIST_SINGLE);
   releaseMenuWallpaper(kSlotSettingsWallpaper);
+}
+
+namespace {
+// The question of who plays first: Escape leaves it unanswered and the menu as it was, since
+// either answer starts the game its own way.
+struct cFirstPlayerQuestion : cDialogZapytania {
+  using cDialogZapytania::cDialogZapytania;
+  void onKeyboard(unsigned key, bool keyDown, bool altDown) override {
+    if (keyDown && key == plat::VK_ESCAPE) {
+      closeTopDialog();
+      return;
+    }
+    cDialogZapytania::onKeyboard(key, keyDown, altDown);
+  }
+};
+}  // namespace
+
+cCountry* cScenarioSettingsMenu::firstPbemCountry() const {
+  cGra* game = gGame();
+  if (!game || !game->playByEmail) return nullptr;
+  cCountry* first = game->temp.nextHumanCountry(game->countries);
+  return first && game->pbemPlayerOf(*first) ? first : nullptr;
+}
+
+void cScenarioSettingsMenu::startOrAskWhoPlaysFirst() {
+  cGra* game = gGame();
+  cCountry* first = game && game->loadMode == LM_NEW_SCENARIO ? firstPbemCountry() : nullptr;
+  if (!first) {
+    startGame();
+    return;
+  }
+  // Whoever sets the game up, its first turn is played at the computer of the first country's
+  // player: the player here says whether that is him.
+  const sPbemPlayer& player = *game->pbemPlayerOf(*first);
+  auto answer = [menu = this](ePendingStart start) {
+    return [menu, start](cDialog&) {
+      if (currentMenu() == menu) menu->pendingStart = start;
+    };
+  };
+  dialogStack().pushDialog(
+      new cFirstPlayerQuestion(formatText("pbem_first_turn_question", first->getDisplayName(), player.name,
+                                          player.email, player.name, player.name, player.name),
+                               text("pbem_first_turn_title"), cDialogZapytania::kQuestionLayout,
+                               answer(ePendingStart::kHere), answer(ePendingStart::kHandOver)),
+      0);
+}
+
+void cScenarioSettingsMenu::onFrameMove(double, float) {
+  switch (std::exchange(pendingStart, ePendingStart::kNone)) {
+    case ePendingStart::kHere:
+      startGame();
+      return;
+    case ePendingStart::kHandOver:
+      handOverBeforeTheFirstTurn();
+      return;
+    case ePendingStart::kNone:
+      return;
+  }
+}
+
+void cScenarioSettingsMenu::handOverBeforeTheFirstTurn() {
+  cGra* game = gGame();
+  cCountry* first = firstPbemCountry();
+  if (!game || !first) return;
+  const sPbemPlayer player = *game->pbemPlayerOf(*first);
+  const std::wstring title = text("pbem_turn_end_title");
+  auto advice = [](int systemError) { return std::wstring(text(cSaveGameWriter::adviceKey(systemError))); };
+  // The game's two players are 1 and 2 (the checks made sure): the one here is the other. The
+  // repository remembers it, so that this computer never plays the first player's turn, and
+  // takes the game back when it comes with this player's turn.
+  const int here = first->pbemPlayerId == 1 ? 2 : 1;
+  int repoError = 0;
+  if (!storePbemRepoValue(here, game->pbemGameName, &repoError)) {
+    pushText(formatText("pbem_first_hand_over_failed_%s_%s", pathToWide(pbemRepoFile()), advice(repoError)),
+             title);
+    return;
+  }
+  const sLoadResult saved = game->savePbemGame();
+  const fs::path folder = game->pbemSaveFolder();
+  if (!saved && saved.failure != eLoadFailure::Unconfirmed) {
+    pushText(formatText("pbem_first_hand_over_not_saved_%s_%s_%s", pathToWide(folder),
+                        cSaveGameWriter::failureReason(saved, folder), advice(saved.systemError)),
+             title);
+    return;
+  }
+  std::wstring body = formatText("pbem_turn_end_message", game->pbemGameName, player.name, player.email,
+                                 first->getDisplayName()) +
+                      L"\n" + formatText("pbem_turn_end_folder_%s", pathToWide(folder));
+  if (!saved)
+    body += L"\n" + formatText("pbem_turn_end_unconfirmed_%s", cSaveGameWriter::failureReason(saved, folder));
+  logLine(L"%s", body);
+  // Nothing is played here: the game goes, and the list of games played by e-mail shows it.
+  application().destroyGame();
+  openScenarioList(SCENARIO_LIST_SINGLE);  // deletes this menu: nothing of it is touched afterwards
+  releaseMenuWallpaper(kSlotSettingsWallpaper);
+  if (auto* list = dynamic_cast<cScenarioListMenu*>(currentMenu())) {
+    if (auto* tabs =
+            static_cast<CDXUTTabFrame*>(list->getControl(cScenarioListMenu::kTabs, CONTROL_TABFRAME)))
+      tabs->setSelectedTab(2, false);
+    list->listKind = LIST_PBEM_SAVES;
+    list->fillList();
+  }
+  pushText(body, title);
 }
 
 void cScenarioSettingsMenu::startGame() {

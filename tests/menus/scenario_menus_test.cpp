@@ -456,6 +456,67 @@ TEST_F(MenusTest, PbemPlayersAreNumberedInOrderAndTheStartSaysWhatIsWrong) {
   cDialogStack::closeTop(-1);
 }
 
+// A new game played by e-mail is started by either player, but its first turn is played only at
+// the computer of the player whose country moves first: Start game asks whether that player is
+// here. Not here: nothing is played, the game is saved for that player and this computer is the
+// other one's; Escape leaves the settings as they were.
+TEST_F(MenusTest, ANewPbemGameAsksWhoPlaysFirstAndGoesThereUnplayed) {
+  cSaveGameWriter::setSaveRoots(dir / "Saves", dir / "PBEM Saves");
+  struct Roots {
+    ~Roots() { cSaveGameWriter::setSaveRoots({}, {}); }
+  } roots;
+  for (bool escape : {true, false}) {
+    SCOPED_TRACE(escape ? "Escape" : "not here");
+    std::error_code ec;
+    fs::remove(pbemRepoFile(), ec);
+    fs::remove_all(dir / "PBEM Saves", ec);
+    auto [game, zeta, alpha, menu] = openTwoCountrySettings();
+    ASSERT_NE(menu, nullptr);
+    // Anna sets the game up and plays Zeta (Allies); Bob plays Alpha (Axis), which moves first.
+    game->pbemPlayers = {{1, L"Anna", L"anna@example.org"}, {2, L"Bob", L"bob@example.org"}};
+    static_cast<CDXUTCheckBox*>(menu->getControlById(cScenarioSettingsMenu::kPbemGame))
+        ->setCheckedInternal(true, false, false);
+    static_cast<CDXUTEditBox*>(menu->getControlById(cScenarioSettingsMenu::kPbemGameName))->setText(L"Duel");
+    zeta->humanControlled = alpha->humanControlled = true;
+    zeta->pbemPlayerId = 1;
+    alpha->pbemPlayerId = 2;
+    menu->onGuiEvent(EVENT_BUTTON_CLICKED, cScenarioSettingsMenu::kOk, nullptr);
+    auto* question = dynamic_cast<cDialogZapytania*>(cDialogStack::top());
+    ASSERT_NE(question, nullptr) << "the game starts only once the question is answered";
+    EXPECT_EQ(question->bodyText,
+              formatText("pbem_first_turn_question", std::wstring(L"Alpha"), std::wstring(L"Bob"),
+                         std::wstring(L"bob@example.org"), std::wstring(L"Bob"), std::wstring(L"Bob"),
+                         std::wstring(L"Bob")));
+    EXPECT_EQ(currentMenu(), menu);
+    if (escape) {
+      question->onKeyboard(plat::VK_ESCAPE, true, false);
+      menu->onFrameMove(0, 0);
+      EXPECT_EQ(cDialogStack::top(), nullptr);
+      EXPECT_EQ(currentMenu(), menu) << "the settings stay";
+      EXPECT_EQ(gGame(), game);
+      EXPECT_FALSE(fs::exists(dir / "PBEM Saves" / "duel" / "Info.ini"));
+      EXPECT_FALSE(findPbemRepoValue(pbemRepoFile(), pbemRepoKey(L"Duel")).has_value());
+      continue;
+    }
+    question->onGuiEvent(EVENT_BUTTON_CLICKED, cDialogZapytania::kQuestionLayout + 5, nullptr);  // No
+    menu->onFrameMove(0, 0);
+    EXPECT_EQ(gGame(), nullptr) << "nothing is played here";
+    const fs::path folder = dir / "PBEM Saves" / "duel";
+    EXPECT_TRUE(fs::exists(folder / "Info.ini"));
+    EXPECT_EQ(findPbemRepoValue(pbemRepoFile(), pbemRepoKey(L"Duel")), std::optional<int>(1))
+        << "Anna is here";
+    auto* list = dynamic_cast<cScenarioListMenu*>(currentMenu());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->listKind, LIST_PBEM_SAVES);
+    EXPECT_EQ(topTextBody(), formatText("pbem_turn_end_message", std::wstring(L"Duel"), std::wstring(L"Bob"),
+                                        std::wstring(L"bob@example.org"), std::wstring(L"Alpha")) +
+                                 L"\n" + formatText("pbem_turn_end_folder_%s", pathToWide(folder)));
+    cDialogStack::closeTop(-1);
+  }
+  std::error_code ec;
+  fs::remove(pbemRepoFile(), ec);
+}
+
 // A removed player's name and address leave the boxes with him: they show a new player's
 // placeholders, and a Save at once brings nobody back.
 TEST_F(MenusTest, ARemovedPlayersBoxesAreEmptied) {
@@ -488,7 +549,7 @@ TEST_F(MenusTest, ARemovedPlayersBoxesAreEmptied) {
 }
 
 // A saved play-by-e-mail game whose turn the local player already played is refused as the
-// menu opens: the players are never asked for; a game still to play asks them.
+// menu opens; a game still to play says whose turn comes, its players being set.
 TEST_F(MenusTest, PlayedPbemTurnIsRefusedBeforeThePlayersAreAsked) {
   const std::wstring refusal =
       L"You already played your turn in this PBEM game. Wait for other players to finish their turns.";
