@@ -190,6 +190,16 @@ fs::path cGra::pbemSaveFolder() const {
 
 std::wstring cGra::pbemSaveFolderText() const { return pathToWide(pbemSaveFolder()); }
 
+std::wstring cGra::pbemRepoName() const {
+  const fs::path folder = pbemSaveFolder();
+  const std::wstring own = pathToWide(folder.filename());
+  std::error_code ec;
+  const bool inPbemSaves =
+      !folder.empty() && fs::equivalent(folder.parent_path(), cSaveGameWriter::pbemSavesRoot(), ec);
+  if (inPbemSaves && saveFolderName(pbemGameName) != own) return L"/" + own;
+  return pbemGameName;
+}
+
 const sPbemPlayer* cGra::pbemPlayerOf(const cCountry& country) const {
   const int index = country.pbemPlayerId - 1;
   if (index < 0 || index >= static_cast<int>(pbemPlayers.size())) return nullptr;

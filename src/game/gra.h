@@ -127,6 +127,11 @@ class cGra : public cModel, private iModelHost {
   // of the player's games; a new game's own in "PBEM Saves". Empty when there is none.
   std::filesystem::path pbemSaveFolder() const;
   std::wstring pbemSaveFolderText() const;
+  // The name "repo.dat" keeps this game's record under: the game's name, unless its folder in
+  // "PBEM Saves" is named otherwise (a received folder naming another game); then that folder's
+  // own name after a '/', which no game name holds, so that it never reads or writes the record
+  // of another of the player's games.
+  std::wstring pbemRepoName() const;
   // The play-by-e-mail player of a country (player n is element n - 1 of the list); null when
   // it has none.
   const sPbemPlayer* pbemPlayerOf(const cCountry& country) const;

@@ -265,7 +265,8 @@ void cGra::endHumanTurn() {
                                     cSaveGameWriter::keepUntilRead(notice, pbemSaveFolder()));
     };
     int repoError = 0;
-    if (current->specialFlags != 1 && !storePbemRepoValue(current->pbemPlayerId, pbemGameName, &repoError)) {
+    if (current->specialFlags != 1 &&
+        !storePbemRepoValue(current->pbemPlayerId, pbemRepoName(), &repoError)) {
       // Without the repository the other player's turn could not be told apart: no hand-over.
       const std::wstring repo = pathToWide(pbemRepoFile());
       keepTheTurn(formatText("pbem_hand_over_failed_%s_%s", repo,

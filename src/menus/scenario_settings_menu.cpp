@@ -575,7 +575,7 @@ bool cScenarioSettingsMenu::createPbemGameFolder() {
 bool cScenarioSettingsMenu::pbemTurnAlreadyPlayed() const {
   cGra* game = gGame();
   if (!game || !game->playByEmail || game->loadMode != LM_SAVED_GAME) return false;
-  const int repo = lookupPbemRepoValue(game->pbemGameName);
+  const int repo = lookupPbemRepoValue(game->pbemRepoName());
   cCountry* next = game->temp.nextHumanCountry(game->countries);
   cCountry* current = game->temp.currentCountry;
   const bool closing = current && current->politicalStrength == -1;
@@ -794,14 +794,14 @@ void cScenarioSettingsMenu::handOverBeforeTheFirstTurn() {
   cCountry* first = firstPbemCountry();
   if (!game || !first) return;
   const sPbemPlayer player = *game->pbemPlayerOf(*first);
-  const std::wstring title = text("pbem_turn_end_title");
+  const std::wstring title = text("pbem_first_hand_over_title");
   auto advice = [](int systemError) { return std::wstring(text(cSaveGameWriter::adviceKey(systemError))); };
   // The game's two players are 1 and 2 (the checks made sure): the one here is the other. The
   // repository remembers it, so that this computer never plays the first player's turn, and
   // takes the game back when it comes with this player's turn.
   const int here = first->pbemPlayerId == 1 ? 2 : 1;
   int repoError = 0;
-  if (!storePbemRepoValue(here, game->pbemGameName, &repoError)) {
+  if (!storePbemRepoValue(here, game->pbemRepoName(), &repoError)) {
     pushText(formatText("pbem_first_hand_over_failed_%s_%s", pathToWide(pbemRepoFile()), advice(repoError)),
              title);
     return;

@@ -1365,12 +1365,13 @@ TEST(TurnHandOver, AFailedHandOverNotReadIsToldAtTheNextStart) {
     }
     vh::cDialogStack::closeTop(-1);
     vh::deleteCurrentMenu();
+    fs::remove(vh::pbemRepoFile());
   }
 }
 
 // The hand-over replaces the folder the game was loaded from, whatever game its Info.ini names:
 // a received folder "Incoming" naming the player's own game "campaign" leaves that game as it
-// was, and the saved Info.ini keeps the name it came with.
+// was, its record in the repository too, and the saved Info.ini keeps the name it came with.
 TEST(TurnHandOver, AHandOverReplacesTheFolderTheGameCameFrom) {
   EndOfTurnGame t;
   vh::cGra* duel = pbemDuel(t);
@@ -1394,6 +1395,9 @@ TEST(TurnHandOver, AHandOverReplacesTheFolderTheGameCameFrom) {
   info.replace(at, info.find_first_of("\r\n", at) - at, "PBEMGameName=campaign");
   vhtest::writeFile(incoming / "Info.ini", info);
   const std::string ownInfo = vhtest::readFile(own / "Info.ini");
+  // The player's own game's record in the repository: the received folder neither reads nor
+  // writes it.
+  ASSERT_TRUE(vh::storePbemRepoValue(7, L"campaign"));
 
   ASSERT_TRUE(t.reload(incoming).ok());
   vh::cGra& g = *t.game;
@@ -1416,6 +1420,9 @@ TEST(TurnHandOver, AHandOverReplacesTheFolderTheGameCameFrom) {
   EXPECT_EQ(vhtest::readFile(own / "Info.ini"), ownInfo);
   EXPECT_TRUE(fs::exists(own / "mine.txt"));
   EXPECT_FALSE(fs::exists(incoming / "received.txt")) << "replaced as a whole";
+  EXPECT_EQ(vh::findPbemRepoValue(vh::pbemRepoFile(), L"campaign"), std::optional<int>(7));
+  EXPECT_EQ(vh::findPbemRepoValue(vh::pbemRepoFile(), L"/Incoming"), std::optional<int>(2));
+  fs::remove(vh::pbemRepoFile());
   vh::cIniFile handedOver;
   handedOver.load(vh::pathToWide(incoming / "Info.ini"));
   EXPECT_EQ(handedOver.getWString("Save/PBEMGameName", L""), L"campaign");
