@@ -551,6 +551,10 @@ TEST_F(MenusTest, ARemovedPlayersBoxesAreEmptied) {
 // A saved play-by-e-mail game whose turn the local player already played is refused as the
 // menu opens; a game still to play says whose turn comes, its players being set.
 TEST_F(MenusTest, PlayedPbemTurnIsRefusedBeforeThePlayersAreAsked) {
+  ASSERT_TRUE(stringBase().load(pathToWide(fs::path(vhtest::gameDir()) / "lang_LANGID.db"), true));
+  struct Unload {
+    ~Unload() { stringBase().clear(); }
+  } unload;
   const std::wstring refusal =
       L"You already played your turn in this PBEM game. Wait for other players to finish their turns.";
   for (bool played : {true, false}) {
