@@ -21,6 +21,9 @@ enum class eLoadFailure : uint8_t {
 struct [[nodiscard]] sLoadResult {
   eLoadFailure failure = eLoadFailure::None;
   std::wstring message;  // empty on success
+  // The system's error number of the call that failed (errno), 0 when it was no system call's
+  // (a refused name, a malformed file): what the player can do about it depends on it.
+  int systemError = 0;
 
   static sLoadResult success() { return {}; }
   static sLoadResult cannotOpen(std::wstring text) { return {eLoadFailure::CannotOpen, std::move(text)}; }

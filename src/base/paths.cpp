@@ -359,33 +359,38 @@ std::optional<fs::path> fileInsideFolder(const fs::path& folder, std::wstring_vi
   return p;
 }
 
-bool writeFileReplacing(const fs::path& dest, std::string_view bytes) {
+bool writeFileReplacing(const fs::path& dest, std::string_view bytes, int* systemError) {
   static thread_local std::mt19937 gen{std::random_device{}()};
+  auto failed = [systemError](int e) {
+    if (systemError) *systemError = e;
+    return false;
+  };
   fs::path tmp = dest;
   tmp += ".tmp" + std::to_string(gen() % 1000000);
   int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
+  if (fd < 0) return failed(errno);
   size_t done = 0;
-  bool ok = true;
+  int error = 0;
   while (done < bytes.size()) {
     ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (n <= 0) {
-      ok = false;
+      error = n < 0 ? errno : ENOSPC;
       break;
     }
     done += static_cast<size_t>(n);
   }
-  if (ok && !flushWrittenFile(fd)) ok = false;
-  if (::close(fd) != 0) ok = false;
+  if (!error && !flushWrittenFile(fd)) error = errno;
+  if (::close(fd) != 0 && !error) error = errno;
   std::error_code ec;
   // A new name in the folder: a listing read before it would miss it.
   forgetFolderListings();
-  if (ok) {
+  if (!error) {
     fs::rename(tmp, dest, ec);
     if (!ec) return true;
+    error = ec.value();
   }
   fs::remove(tmp, ec);
-  return false;
+  return failed(error);
 }
 
 void logFileRefusal(const fs::path& p, std::wstring_view why) {

@@ -76,8 +76,9 @@ std::wstring pathToWide(const fs::path& p);
 fs::path widePath(std::wstring_view p);
 
 // Writes a whole file through a temporary file beside it and a rename, so a failure never
-// leaves a truncated destination. Returns false (destination untouched) on any error.
-bool writeFileReplacing(const fs::path& dest, std::string_view bytes);
+// leaves a truncated destination. Returns false (destination untouched) on any error, whose
+// system error number goes to systemError when given.
+bool writeFileReplacing(const fs::path& dest, std::string_view bytes, int* systemError = nullptr);
 // The most a single read takes in: far above any file of the game, far below a flood.
 constexpr size_t kMaxReadBytes = size_t{64} << 20;
 // Reads a whole file; nothing when it cannot be opened or read. Every file of the game and of a

@@ -47,7 +47,10 @@ std::wstring errnoText(int e) { return widen(std::strerror(e)); }
 constexpr unsigned kRenameExchange = 1U << 1;  // RENAME_EXCHANGE of <linux/fs.h>
 
 sLoadResult failed(const fs::path& file, const wchar_t* what, int e) {
-  return sLoadResult::cannotWrite(wformat(L"ERROR: %s: %s (%s)", pathToWide(file), what, errnoText(e)));
+  sLoadResult r =
+      sLoadResult::cannotWrite(wformat(L"ERROR: %s: %s (%s)", pathToWide(file), what, errnoText(e)));
+  r.systemError = e;
+  return r;
 }
 
 // A name beside dest that did not exist: dest's name, the tag and a random number of eight
@@ -504,8 +507,9 @@ void waitForFolderReplacements() { replacementThread().waitIdle(); }
 
 std::optional<sLoadResult> takeFinishedReplacement() { return replacementThread().take(); }
 
-std::optional<std::wstring> unusableFolder(const fs::path& folder) {
-  auto because = [](const wchar_t* what, int e) {
+std::optional<std::wstring> unusableFolder(const fs::path& folder, int* systemError) {
+  auto because = [systemError](const wchar_t* what, int e) {
+    if (systemError) *systemError = e;
     if (e == EROFS) return wformat(L"%s: its file system is read-only", what);
     return wformat(L"%s (%s)", what, errnoText(e));
   };
@@ -517,7 +521,10 @@ std::optional<std::wstring> unusableFolder(const fs::path& folder) {
     if (ec) return because(L"cannot be created", ec.value());
     forgetFolderListings();
   }
-  if (!fs::is_directory(folder, ec)) return std::wstring(L"is not a folder");
+  if (!fs::is_directory(folder, ec)) {
+    if (systemError) *systemError = ENOTDIR;
+    return std::wstring(L"is not a folder");
+  }
   if (::access(folder.c_str(), R_OK | X_OK) != 0) return because(L"cannot be read", errno);
   if (::access(folder.c_str(), W_OK) != 0) return because(L"cannot be written", errno);
   return std::nullopt;

@@ -70,7 +70,8 @@ int recoverInterruptedFolders(const std::filesystem::path& parent);
 // What keeps files from being made in folder (created when missing), as words that follow the
 // folder's name: "cannot be created", "is not a folder", "cannot be read", "cannot be written",
 // each with the system's reason, or that its file system is read-only. Nothing when it is usable.
-std::optional<std::wstring> unusableFolder(const std::filesystem::path& folder);
+// systemError, when given, gets the system's error number of the trouble.
+std::optional<std::wstring> unusableFolder(const std::filesystem::path& folder, int* systemError = nullptr);
 
 // Flushes a file just written through fd to disk, counted; inside a folder that replaceFolder
 // is filling it does nothing, since the replacement syncs every file of the folder before the

@@ -99,7 +99,9 @@ void cDialogEventu::onGuiEvent(int, int controlId, CDXUTControl*) {
   const int k = controlId - kFirstOptionId + 1;
   if (k > static_cast<int>(event.options.size())) {
     if (controlId != saveAndExitId || !game->playByEmail) return;
-    if (sLoadResult r = game->saveWriter->savePbemGame(game->pbemGameName); !r) return;  // told by the writer
+    // Into the folder the game came from, as the hand-over saves; a failure is told by the writer.
+    if (sLoadResult r = game->saveWriter->savePbemGameIn(game->pbemSaveFolder(), game->pbemGameName); !r)
+      return;
     eventSaveAndExitFlag().store(true);
     closeTopDialog();
     return;

@@ -181,8 +181,29 @@ void cGra::resume() {
     setGameState(state);
 }
 
-std::wstring cGra::pbemSaveFolderText() const {
-  return pathToWide(cSaveGameWriter::pbemSavesRoot() / widePath(saveFolderName(pbemGameName).value_or(L"")));
+fs::path cGra::pbemSaveFolder() const {
+  if (isSavedGameMode(loadMode) && !loadFolderFormat.empty())
+    return resolvePath(folderOfFileFormat(loadFolderFormat));
+  const std::optional<std::wstring> folderName = saveFolderName(pbemGameName);
+  return folderName ? cSaveGameWriter::pbemSavesRoot() / widePath(*folderName) : fs::path();
+}
+
+std::wstring cGra::pbemSaveFolderText() const { return pathToWide(pbemSaveFolder()); }
+
+std::wstring cGra::pbemRepoName() const {
+  const fs::path folder = pbemSaveFolder();
+  const std::wstring own = pathToWide(folder.filename());
+  std::error_code ec;
+  const bool inPbemSaves =
+      !folder.empty() && fs::equivalent(folder.parent_path(), cSaveGameWriter::pbemSavesRoot(), ec);
+  if (inPbemSaves && saveFolderName(pbemGameName) != own) return L"/" + own;
+  return pbemGameName;
+}
+
+const sPbemPlayer* cGra::pbemPlayerOf(const cCountry& country) const {
+  const int index = country.pbemPlayerId - 1;
+  if (index < 0 || index >= static_cast<int>(pbemPlayers.size())) return nullptr;
+  return &pbemPlayers[static_cast<size_t>(index)];
 }
 
 std::wstring cGra::finishedPlayText() const {

@@ -9,6 +9,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -121,8 +122,19 @@ class cGra : public cModel, private iModelHost {
   bool playFinished() const { return pbemTurnHandedOver || (gameOver && !playByEmail); }
   // The text the pause menu shows when play is finished (what the player does next).
   std::wstring finishedPlayText() const;
-  // The folder the play-by-e-mail save of this game is written to.
+  // The folder the play-by-e-mail saves of this game replace: the one a saved game was loaded
+  // from, whatever game name its Info.ini holds, so that a received folder never chooses another
+  // of the player's games; a new game's own in "PBEM Saves". Empty when there is none.
+  std::filesystem::path pbemSaveFolder() const;
   std::wstring pbemSaveFolderText() const;
+  // The name "repo.dat" keeps this game's record under: the game's name, unless its folder in
+  // "PBEM Saves" is named otherwise (a received folder naming another game); then that folder's
+  // own name after a '/', which no game name holds, so that it never reads or writes the record
+  // of another of the player's games.
+  std::wstring pbemRepoName() const;
+  // The play-by-e-mail player of a country (player n is element n - 1 of the list); null when
+  // it has none.
+  const sPbemPlayer* pbemPlayerOf(const cCountry& country) const;
   bool pbemTurnHandedOver = false;  // set by the play-by-e-mail hand-over, never cleared
   // Draws the game screen: captions aged, map (with units and captions), the cleared
   // rectangles, the panels. The frame render calls it in every state but 0, 1 and 5.

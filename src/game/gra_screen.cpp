@@ -252,29 +252,38 @@ void cGra::endHumanTurn() {
   if (playByEmail && current && nextHuman && nextHuman->pbemPlayerId != current->pbemPlayerId &&
       nextHuman->specialFlags != 1) {
     // A hand-over that cannot be made keeps the turn: the game is whole in memory, and the player
-    // ends the turn again once the trouble is mended.
-    auto keepTheTurn = [&](const std::wstring& why) {
+    // ends the turn again once the trouble is mended. Until its message is read with its OK, a
+    // closing game keeps it for the next start: that turn is lost with the window.
+    auto keepTheTurn = [&](const std::wstring& why, const std::wstring& reason) {
       current->finishedTurn = false;
       for (const auto& [unit, turns] : paradropBefore) unit->turnsSinceParadrop = turns;
       setUnitsButtonVisible(hasReadyReserveUnits(current->id));
       enterHumanTurnState();
-      gameMessages().pushTextDialog(why, stringBase().getText("pbem_turn_end_title"), 684);
+      const std::wstring notice =
+          formatText("pbem_notice_not_handed_over_%i_%s_%s", turn, pbemGameName, reason);
+      gameMessages().pushTextDialog(why, stringBase().getText("pbem_turn_end_title"), 684,
+                                    cSaveGameWriter::keepUntilRead(notice, pbemSaveFolder()));
     };
-    if (current->specialFlags != 1 && !storePbemRepoValue(current->pbemPlayerId, pbemGameName)) {
+    int repoError = 0;
+    if (current->specialFlags != 1 &&
+        !storePbemRepoValue(current->pbemPlayerId, pbemRepoName(), &repoError)) {
       // Without the repository the other player's turn could not be told apart: no hand-over.
-      keepTheTurn(formatText("pbem_hand_over_failed_%s", pathToWide(pbemRepoFile())));
+      const std::wstring repo = pathToWide(pbemRepoFile());
+      keepTheTurn(formatText("pbem_hand_over_failed_%s_%s", repo,
+                             std::wstring(stringBase().getText(cSaveGameWriter::adviceKey(repoError)))),
+                  formatText("pbem_repo_not_written_%s", repo));
       return;
     }
     const sLoadResult saved = savePbemGame();
     if (!saved && saved.failure != eLoadFailure::Unconfirmed) {
-      keepTheTurn(formatText("pbem_hand_over_not_saved_%s_%s", pbemSaveFolderText(),
-                             cSaveGameWriter::failureReason(saved, pbemGameName)));
+      const std::wstring reason = cSaveGameWriter::failureReason(saved, pbemSaveFolder());
+      keepTheTurn(
+          formatText("pbem_hand_over_not_saved_%s_%s_%s", pbemSaveFolderText(), reason,
+                     std::wstring(stringBase().getText(cSaveGameWriter::adviceKey(saved.systemError)))),
+          reason);
       return;
     }
-    const sPbemPlayer* player = nullptr;
-    const int index = nextHuman->pbemPlayerId - 1;
-    if (index >= 0 && index < static_cast<int>(pbemPlayers.size()))
-      player = &pbemPlayers[static_cast<size_t>(index)];
+    const sPbemPlayer* player = pbemPlayerOf(*nextHuman);
     // The message keeps its four names; the folder to send follows on a line of its own. A save in
     // place whose folder the system did not confirm on the disk hands the turn over: the doubt
     // is named in the same message.
@@ -283,8 +292,8 @@ void cGra::endHumanTurn() {
                    player ? player->email : std::wstring(), nextHuman->getDisplayName()) +
         L"\n" + formatText("pbem_turn_end_folder_%s", pbemSaveFolderText());
     if (!saved)
-      body += L"\n" +
-              formatText("pbem_turn_end_unconfirmed_%s", cSaveGameWriter::failureReason(saved, pbemGameName));
+      body += L"\n" + formatText("pbem_turn_end_unconfirmed_%s",
+                                 cSaveGameWriter::failureReason(saved, pbemSaveFolder()));
     pbemHandOverMessage = body;
     // The sender's turn is over for good: the pause menu (no resume) stays under the message
     // and says what to do next.
@@ -321,7 +330,7 @@ sLoadResult cGra::savePbemGame() {
   // Written before the message that names the folder to send: the disk is waited for here, so a
   // failure is told in place of that message, never after it.
   if (!saveWriter) return sLoadResult::cannotWrite(L"ERROR: there is no save writer");
-  sLoadResult r = saveWriter->savePbemGame(pbemGameName, false);
+  sLoadResult r = saveWriter->savePbemGameIn(pbemSaveFolder(), pbemGameName, false);
   // An unconfirmed save is in place: the game is saved.
   if (r || r.failure == eLoadFailure::Unconfirmed) noteSaved();
   return r;

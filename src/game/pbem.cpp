@@ -294,7 +294,7 @@ std::optional<int> findPbemRepoValue(const std::filesystem::path& file, std::wst
 }
 
 bool storePbemRepoValueIn(const std::filesystem::path& file, int value, std::wstring_view gameName,
-                          std::wstring* error) {
+                          std::wstring* error, int* systemError) {
   if (std::optional<std::wstring> refusal = repoNameRefusal(gameName)) {
     if (error) *error = *refusal;
     return false;
@@ -318,7 +318,7 @@ bool storePbemRepoValueIn(const std::filesystem::path& file, int value, std::wst
   if (!replaced) bytes += encodeRepoRecord(record);
   std::error_code ec;
   std::filesystem::create_directories(file.parent_path(), ec);
-  if (!writeFileReplacing(file, bytes)) {
+  if (!writeFileReplacing(file, bytes, systemError)) {
     if (error) *error = wformat(L"%s cannot be written", pathToWide(file));
     return false;
   }
@@ -327,9 +327,9 @@ bool storePbemRepoValueIn(const std::filesystem::path& file, int value, std::wst
 
 std::wstring pbemRepoKey(std::wstring_view gameName) { return fromCp1252(toCp1252(gameName)); }
 
-bool storePbemRepoValue(int value, std::wstring_view gameName) {
+bool storePbemRepoValue(int value, std::wstring_view gameName, int* systemError) {
   std::wstring error;
-  if (storePbemRepoValueIn(pbemRepoFile(), value, pbemRepoKey(gameName), &error)) return true;
+  if (storePbemRepoValueIn(pbemRepoFile(), value, pbemRepoKey(gameName), &error, systemError)) return true;
   // The caller fails its hand-over with the message; the game goes on.
   logLine(L"PBEM ERROR: %s", error);
   return false;

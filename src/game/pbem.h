@@ -102,14 +102,16 @@ std::filesystem::path pbemRepoFile();  // "PBEM Saves\repo.dat" in the user data
 // The file's value for the name, nothing when it has none (or the file is missing).
 std::optional<int> findPbemRepoValue(const std::filesystem::path& file, std::wstring_view gameName);
 // Stores the value under the name (replacing that name's record, else appending one),
-// writing a temporary file and renaming it. False with *error on failure.
+// writing a temporary file and renaming it. False with *error on failure, and the system's error
+// number in *systemError when given (0 for a refused name).
 bool storePbemRepoValueIn(const std::filesystem::path& file, int value, std::wstring_view gameName,
-                          std::wstring* error);
+                          std::wstring* error, int* systemError = nullptr);
 // The game's operations on the user's repository, keyed by the name as a save's Info.ini keeps
 // it (a character outside its code page comes back as '?'), so a game started here and the same
 // game loaded from its save find one record. Storing refuses a name that does not fit and
-// a file that cannot be written: false, logged.
-bool storePbemRepoValue(int value, std::wstring_view gameName);
+// a file that cannot be written: false, logged, with the system's error number in *systemError
+// when given.
+bool storePbemRepoValue(int value, std::wstring_view gameName, int* systemError = nullptr);
 // The stored value, or the play-by-e-mail player number of the next human-controlled country
 // in turn order, stored now; -1 when there is none (nothing is stored then).
 int lookupPbemRepoValue(std::wstring_view gameName);

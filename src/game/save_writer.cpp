@@ -1,5 +1,6 @@
 #include "game/save_writer.h"
 
+#include <cerrno>
 #include <ctime>
 #include <functional>
 #include <map>
@@ -116,16 +117,8 @@ int g_lastUnread = 0;
 std::optional<sSaveTold> g_inFlight;
 
 void tellFailure(const sLoadResult& r, const sSaveTold& s) {
-  int id = 0;
-  {
-    std::lock_guard<std::mutex> l(g_toldLock);
-    id = ++g_lastUnread;
-    g_unread[id] = {s.destination, noticeText(r, s)};
-  }
-  gameMessages().pushTextDialog(failureText(r, s), L"Save game", 684, [id] {
-    std::lock_guard<std::mutex> l(g_toldLock);
-    g_unread.erase(id);
-  });
+  gameMessages().pushTextDialog(failureText(r, s), L"Save game", 684,
+                                cSaveGameWriter::keepUntilRead(noticeText(r, s), s.destination));
 }
 
 // A save that landed makes an earlier failure of the same save moot.
@@ -135,14 +128,33 @@ void forgetFailuresOf(const fs::path& destination) {
   std::erase_if(g_unread, [&](const auto& e) { return e.second.destination == destination; });
 }
 
+// The name of a save's folder in its root: the save's name lower-cased, or the name of the
+// folder it replaces as that folder has it (ownFolder). Nothing, with the reason, when it makes
+// no folder's name; a name starting with '.' is the form of a replacement's hidden folders.
+std::optional<std::wstring> folderNameOf(std::wstring_view name, const std::wstring* ownFolder,
+                                         std::wstring* reason = nullptr) {
+  if (!ownFolder) return saveFolderName(name, reason);
+  std::wstring why;
+  if (!isSafeName(*ownFolder, &why)) {
+    if (reason) *reason = why;
+    return std::nullopt;
+  }
+  if (ownFolder->starts_with(L'.')) {
+    if (reason) *reason = L"it starts with '.'";
+    return std::nullopt;
+  }
+  return *ownFolder;
+}
+
 // The save of name under root, as its failure names it.
-sSaveTold saveTold(const fs::path& root, std::wstring_view name) {
+sSaveTold saveTold(const fs::path& root, std::wstring_view name, const std::wstring* ownFolder = nullptr) {
   sSaveTold s;
   s.name = std::wstring(name);
   if (const cGra* g = gGame()) s.turn = g->turn;
-  if (std::optional<std::wstring> folderName = saveFolderName(name))
+  if (std::optional<std::wstring> folderName = folderNameOf(name, ownFolder))
     s.destination = safeChild(root, *folderName).value_or(fs::path());
-  s.hadSave = holdsSave(root, name);
+  std::error_code ec;
+  s.hadSave = !s.destination.empty() && fs::is_directory(s.destination, ec);
   return s;
 }
 
@@ -375,21 +387,51 @@ bool cSaveGameWriter::keepUntoldSaveFailure() {
     if (r && !r->ok() && s) notices.push_back(noticeText(*r, *s));
   }
   if (notices.empty()) return false;
-  keepNoticesForNextStart(notices);
-  return true;
+  return keepNoticesForNextStart(notices);
 }
 
-std::wstring cSaveGameWriter::failureReason(const sLoadResult& r, std::wstring_view pbemName) {
-  return reasonFor(r, saveTold(pbemSavesRoot(), pbemName).destination);
+std::function<void()> cSaveGameWriter::keepUntilRead(std::wstring notice, const fs::path& folder) {
+  int id = 0;
+  {
+    std::lock_guard<std::mutex> l(g_toldLock);
+    id = ++g_lastUnread;
+    g_unread[id] = {folder, std::move(notice)};
+  }
+  return [id] {
+    std::lock_guard<std::mutex> l(g_toldLock);
+    g_unread.erase(id);
+  };
+}
+
+std::wstring cSaveGameWriter::failureReason(const sLoadResult& r, const fs::path& folder) {
+  return reasonFor(r, folder);
+}
+
+const char* cSaveGameWriter::adviceKey(int systemError) {
+  switch (systemError) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return "save_advice_disk_full";
+    case EROFS:
+      return "save_advice_read_only_disk";
+    case EACCES:
+    case EPERM:
+      return "save_advice_not_writable";
+    case EIO:
+      return "save_advice_disk_error";
+    default:
+      return "save_advice_other";
+  }
 }
 
 sLoadResult cSaveGameWriter::saveInto(const fs::path& root, std::wstring_view name, bool pbem,
-                                      bool background, bool tell) const {
+                                      bool background, bool tell, const std::wstring* ownFolder) const {
   // A save still being written lands first, and its failure is told before this one's.
   waitForFolderReplacements();
   tellFinishedSave();
-  const sSaveTold told = saveTold(root, name);
-  sLoadResult r = placeSave(root, name, pbem, background, told.hadSave);
+  const sSaveTold told = saveTold(root, name, ownFolder);
+  sLoadResult r = placeSave(root, name, pbem, background, ownFolder);
   if (!r) {
     logFailure(r);
     if (tell) tellFailure(r, told);
@@ -403,18 +445,25 @@ sLoadResult cSaveGameWriter::saveInto(const fs::path& root, std::wstring_view na
 }
 
 sLoadResult cSaveGameWriter::placeSave(const fs::path& root, std::wstring_view name, bool pbem,
-                                       bool background, bool hadSave) const {
+                                       bool background, const std::wstring* ownFolder) const {
   std::wstring reason;
-  std::optional<std::wstring> folderName = saveFolderName(name, &reason);
+  std::optional<std::wstring> folderName = folderNameOf(name, ownFolder, &reason);
+  if (!folderName && ownFolder)
+    return sLoadResult::cannotWrite(wformat(L"ERROR: the folder \"%s\" in %s is refused: %s",
+                                            excerpt(*ownFolder), pathToWide(root), reason));
   if (!folderName)
     return sLoadResult::cannotWrite(
         wformat(L"ERROR: the save name \"%s\" is refused: %s", excerpt(name), reason));
   // The folder is looked at before the name is placed in it, so that its trouble is told as its
   // own and never blamed on the name.
-  if (std::optional<std::wstring> why = unusableFolder(root))
-    return sLoadResult::cannotWrite(wformat(L"ERROR: the %s \"%s\" %s",
-                                            pbem ? L"play-by-e-mail saves folder" : L"saves folder",
-                                            pathToWide(root), *why));
+  int systemError = 0;
+  if (std::optional<std::wstring> why = unusableFolder(root, &systemError)) {
+    sLoadResult r = sLoadResult::cannotWrite(wformat(L"ERROR: the %s \"%s\" %s",
+                                                     pbem ? L"play-by-e-mail saves folder" : L"saves folder",
+                                                     pathToWide(root), *why));
+    r.systemError = systemError;
+    return r;
+  }
   std::optional<fs::path> destination = safeChild(root, *folderName);
   if (!destination)
     return sLoadResult::cannotWrite(
@@ -436,6 +485,11 @@ sLoadResult cSaveGameWriter::saveGame(std::wstring_view name, bool autosave) con
 
 sLoadResult cSaveGameWriter::savePbemGame(std::wstring_view name, bool tell) const {
   return saveInto(pbemSavesRoot(), name, true, false, tell);
+}
+
+sLoadResult cSaveGameWriter::savePbemGameIn(const fs::path& folder, std::wstring_view name, bool tell) const {
+  const std::wstring own = pathToWide(folder.filename());
+  return saveInto(folder.parent_path(), name, true, false, tell, &own);
 }
 
 sLoadResult cSaveGameWriter::autosaveInBackground(std::wstring_view name) const {

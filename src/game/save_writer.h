@@ -9,6 +9,7 @@
 // and told to the player; the game goes on. The autosave of an end of turn waits for the disk on
 // a thread of their own; every other save, and a load, waits for such a save still in flight.
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -29,6 +30,11 @@ class cSaveGameWriter {
   // Its failure is told by the writer, or, with tell false, left to the caller (the hand-over
   // tells it in its own message).
   sLoadResult savePbemGame(std::wstring_view name, bool tell = true) const;
+  // The same into folder, which keeps its own name: a loaded game's hand-over replaces the folder
+  // it came from, whatever game name its Info.ini holds. A folder without a plain name of its
+  // own (none, or hidden) is refused.
+  sLoadResult savePbemGameIn(const std::filesystem::path& folder, std::wstring_view name,
+                             bool tell = true) const;
   // The autosave of a human end of turn. The files are made here, from the game as it is, and
   // the disk is waited for on a thread of their own, so the turn goes on at once. Nothing is told
   // on success; a refused name or a failure while the files are made is told at once, a failure
@@ -41,11 +47,20 @@ class cSaveGameWriter {
   // a fatal error; see base/process_end.h), before the game and its dialogs go: an autosave still
   // in flight is waited for, and every failure the player has not read (not yet told, or its
   // dialog never closed with its OK) is kept for the next start, naming the save, its turn and
-  // the reason. True when one was kept.
+  // the reason. True when one was written there; false when there was none, or the file could
+  // not be written (the log then holds them).
   static bool keepUntoldSaveFailure();
-  // The reason of a failed play-by-e-mail save of that name in the player's words: no log prefix,
+  // A failure its caller tells in a message of its own: kept for the next start as notice says
+  // it, until that message is closed with its OK (the callback given back runs then), or a later
+  // save into folder lands.
+  static std::function<void()> keepUntilRead(std::wstring notice, const std::filesystem::path& folder);
+  // The string-base key of what the player can do about a failed save, by the system's error
+  // number of the failure (sLoadResult::systemError): a full disk, a read-only disk or folder, a
+  // disk that reported an error, or anything else.
+  static const char* adviceKey(int systemError);
+  // The reason of a failed play-by-e-mail save into folder in the player's words: no log prefix,
   // and the save's own folder named for the hidden one it is made in.
-  static std::wstring failureReason(const sLoadResult& r, std::wstring_view pbemName);
+  static std::wstring failureReason(const sLoadResult& r, const std::filesystem::path& folder);
   // Whether the ordinary save folder of that name exists (false for a refused name).
   bool saveExists(std::wstring_view name) const;
   // The files of the table, in order, into an existing folder; stops at the first failure.
@@ -66,12 +81,13 @@ class cSaveGameWriter {
   static std::filesystem::path pbemSavesRoot();
 
  private:
-  // Waits for a save in flight, then places this one; a refusal is logged and told.
+  // Waits for a save in flight, then places this one; a refusal is logged and told. The save's
+  // folder in root is named by the save's name, or ownFolder when given.
   sLoadResult saveInto(const std::filesystem::path& root, std::wstring_view name, bool pbem, bool background,
-                       bool tell) const;
+                       bool tell, const std::wstring* ownFolder = nullptr) const;
   // The name's and the folder's checks, then the folder written, or handed to its thread.
   sLoadResult placeSave(const std::filesystem::path& root, std::wstring_view name, bool pbem, bool background,
-                        bool hadSave) const;
+                        const std::wstring* ownFolder) const;
 };
 
 // The save writer's step at every end of the process; the shell installs it.

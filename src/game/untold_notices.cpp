@@ -1,7 +1,6 @@
 #include "game/untold_notices.h"
 
 #include <algorithm>
-#include <fstream>
 #include <system_error>
 
 #include "base/log.h"
@@ -16,7 +15,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Notices are kept one after another with an empty line between them, as earlier versions did.
+// Notices are kept one after another with an empty line between them: the file reads as plain
+// text, and splits back into the notices it was made of.
 constexpr std::string_view kBetween = "\n\n";
 
 // Where a text of UTF-8 may be cut at or before at, so that no character is split.
@@ -26,38 +26,28 @@ size_t characterStart(std::string_view bytes, size_t at) {
 }
 
 struct sKept {
-  std::vector<std::string> notices;
-  bool cut = false;  // the file was larger than the bound: only its start is here
+  std::vector<std::string> notices;  // oldest first
+  bool tooLarge = false;             // a file past the bound (from elsewhere): nothing of it is read
 };
 
-// The notices of the file, at most the bound's worth of its start; nothing when it cannot be
-// read as a file (logged).
+// The notices of the file; nothing when the opener refuses it for anything but its size (it
+// logs why): such a file is left as it is.
 std::optional<sKept> readKept(const fs::path& file) {
   sKept kept;
   std::error_code ec;
-  if (!fs::exists(file, ec)) return kept;
-  if (!fs::is_regular_file(file, ec)) {
-    logLine(L"ERROR: %s is not a file: it is left as it is", pathToWide(file));
+  const fs::file_status status = fs::symlink_status(file, ec);
+  if (ec || !fs::exists(status)) return kept;
+  std::optional<std::string> bytes = readWholeFile(file, kMostUntoldNoticeBytes);
+  if (!bytes) {
+    kept.tooLarge = fs::is_regular_file(status) && fs::file_size(file, ec) > kMostUntoldNoticeBytes && !ec;
+    if (kept.tooLarge) return kept;
+    logLine(L"ERROR: %s is left as it is", pathToWide(file));
     return std::nullopt;
   }
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    logLine(L"ERROR: %s cannot be read: it is left as it is", pathToWide(file));
-    return std::nullopt;
-  }
-  std::string bytes(kMostUntoldNoticeBytes + 1, '\0');
-  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  bytes.resize(static_cast<size_t>(in.gcount()));
-  if (bytes.size() > kMostUntoldNoticeBytes) {
-    kept.cut = true;
-    // The last notice that ends inside the bound, else as much of the first as fits.
-    const size_t end = bytes.rfind(kBetween, kMostUntoldNoticeBytes);
-    bytes.resize(end != std::string::npos && end > 0 ? end : characterStart(bytes, kMostUntoldNoticeBytes));
-  }
-  for (size_t from = 0; from < bytes.size();) {
-    size_t end = bytes.find(kBetween, from);
-    if (end == std::string::npos) end = bytes.size();
-    if (end > from) kept.notices.push_back(bytes.substr(from, end - from));
+  for (size_t from = 0; from < bytes->size();) {
+    size_t end = bytes->find(kBetween, from);
+    if (end == std::string::npos) end = bytes->size();
+    if (end > from) kept.notices.push_back(bytes->substr(from, end - from));
     from = end + kBetween.size();
   }
   return kept;
@@ -87,17 +77,21 @@ bool keepNoticesForNextStart(const std::vector<std::wstring>& texts) {
   const fs::path file = untoldNoticesFile();
   std::optional<sKept> kept = readKept(file);
   std::vector<std::string> notices = kept ? std::move(kept->notices) : std::vector<std::string>();
-  bool dropped = kept && kept->cut;
+  bool dropped = kept && kept->tooLarge;
   for (const std::wstring& t : texts) {
     std::string bytes = toUtf8(t);
+    // An empty line inside a notice would split it in two when the file is read back.
+    for (size_t at = bytes.find(kBetween); at != std::string::npos; at = bytes.find(kBetween, at))
+      bytes.erase(at, 1);
     // One notice alone never takes more than half the room.
     if (bytes.size() > kMostUntoldNoticeBytes / 2)
       bytes.resize(characterStart(bytes, kMostUntoldNoticeBytes / 2));
     notices.push_back(std::move(bytes));
   }
-  // Room for the line that tells of the notices dropped.
+  // Room for the line that tells of the notices dropped. The oldest go first, new ones too when
+  // several come at once; the newest always stays (it takes at most half the room).
   const size_t room = kMostUntoldNoticeBytes - 256;
-  while (notices.size() > texts.size() && joinedSize(notices) > room) {
+  while (notices.size() > 1 && joinedSize(notices) > room) {
     notices.erase(notices.begin());
     dropped = true;
   }
@@ -115,17 +109,18 @@ bool keepNoticesForNextStart(const std::vector<std::wstring>& texts) {
   return written;
 }
 
-std::optional<std::wstring> takeUntoldNotices() {
+std::vector<std::wstring> takeUntoldNotices() {
   const fs::path file = untoldNoticesFile();
   std::optional<sKept> kept = readKept(file);
-  if (!kept) return std::nullopt;  // refused and logged
+  if (!kept) return {};  // refused and logged
   std::error_code ec;
-  if (fs::exists(file, ec) && (!fs::remove(file, ec) || ec))
+  if (fs::exists(fs::symlink_status(file, ec)) && (!fs::remove(file, ec) || ec))
     logLine(L"ERROR: %s cannot be removed (%s): it is shown again at the next start", pathToWide(file),
             widen(ec.message()));
-  if (kept->cut) kept->notices.push_back(toUtf8(stringBase().getText("untold_messages_cut")));
-  if (kept->notices.empty()) return std::nullopt;
-  return fromUtf8(joined(kept->notices));
+  std::vector<std::wstring> out;
+  for (const std::string& n : kept->notices) out.push_back(fromUtf8(n));
+  if (kept->tooLarge) out.push_back(stringBase().getText("untold_messages_cut"));
+  return out;
 }
 
 }  // namespace vh

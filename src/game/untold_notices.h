@@ -4,7 +4,8 @@
 // "UntoldMessages.txt" of the user data folder (written whole through a rename, so a kill never
 // leaves half a text), one notice after another, and shown once at the next start, then removed.
 // The file holds at most kMostUntoldNoticeBytes: a new notice that does not fit makes room by
-// the oldest ones, and says so; a larger file (from elsewhere) is shown as far as it fits.
+// the oldest ones, and says so. A larger file (from elsewhere) is read by nothing: the next start
+// says it was removed, and the next notice kept replaces it.
 #include <cstddef>
 #include <filesystem>
 #include <optional>
@@ -25,9 +26,9 @@ std::filesystem::path untoldNoticesFile();
 // full too): the log is then all that holds them.
 bool keepNoticesForNextStart(const std::vector<std::wstring>& texts);
 
-// The texts kept by earlier runs, and the file removed; nothing when there are none. A file over
-// the bound gives what fits of it, and a line that the rest was removed. One that cannot be read
-// (not a file) is logged and left as it is.
-std::optional<std::wstring> takeUntoldNotices();
+// The notices kept by earlier runs, oldest first, and the file removed; none when there are none.
+// A file over the bound gives only a line saying it was removed. One the opener refuses for
+// anything else (not a file, a link out of its folder) is logged and left as it is.
+std::vector<std::wstring> takeUntoldNotices();
 
 }  // namespace vh

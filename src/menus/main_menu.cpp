@@ -1,8 +1,9 @@
 #include "menus/main_menu.h"
 
 #include <cstdlib>
-#include <optional>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "base/helpers.h"
 #include "base/log.h"
@@ -84,12 +85,63 @@ void showMainMenu() {
   if (quitHere) plat::quitLoop(0);
 }
 
+std::wstring untoldNoticesBody(const std::vector<std::wstring>& oldestFirst,
+                               const std::function<bool(const std::wstring&)>& fits) {
+  const size_t total = oldestFirst.size();
+  auto moreLine = [total](size_t shown) {
+    return shown < total ? L"\n\n" + formatText("untold_messages_more_%i", static_cast<int>(total - shown))
+                         : std::wstring();
+  };
+  auto newestFirst = [&](size_t shown) {
+    std::wstring out;
+    for (size_t i = 0; i < shown; ++i) {
+      if (i) out += L"\n\n";
+      out += oldestFirst[total - 1 - i];
+    }
+    return out + moreLine(shown);
+  };
+  // Each notice more makes the text taller: the most that fit are found by halving.
+  size_t most = 0;
+  for (size_t low = 1, high = total; low <= high;) {
+    const size_t mid = low + (high - low) / 2;
+    if (fits(newestFirst(mid))) {
+      most = mid;
+      low = mid + 1;
+    } else {
+      high = mid - 1;
+    }
+  }
+  if (most > 0 || total == 0) return newestFirst(most);
+  // Not even the newest fits whole: as much of its start as fits.
+  const std::wstring& newest = oldestFirst.back();
+  const std::wstring more = moreLine(1);
+  size_t length = 0;
+  for (size_t low = 1, high = newest.size(); low <= high;) {
+    const size_t mid = low + (high - low) / 2;
+    if (fits(newest.substr(0, mid) + L"..." + more)) {
+      length = mid;
+      low = mid + 1;
+    } else {
+      high = mid - 1;
+    }
+  }
+  return newest.substr(0, length) + L"..." + more;
+}
+
 void showUntoldNotices() {
-  std::optional<std::wstring> untold = takeUntoldNotices();
-  if (!untold) return;
-  logLine(L"Told from the last run: %s", *untold);
+  const std::vector<std::wstring> notices = takeUntoldNotices();
+  if (notices.empty()) return;
+  for (const std::wstring& notice : notices) logLine(L"Told from the last run: %s", notice);
+  const std::wstring title = text("untold_messages_title");
+  // The dialog grows with its text: it keeps its OK inside the window, where a mouse can reach it.
+  auto fits = [&title](const std::wstring& body) {
+    const int height = guiScreenHeight();
+    if (height <= 0) return true;
+    const cDialogTekstowy measured(body, title, cDialogTekstowy::kInfoLayout);
+    return measured.dialogRect.top + measured.dialogRect.bottom <= height;
+  };
   dialogStack().pushDialog(
-      new cDialogTekstowy(*untold, text("untold_messages_title"), cDialogTekstowy::kInfoLayout), 0);
+      new cDialogTekstowy(untoldNoticesBody(notices, fits), title, cDialogTekstowy::kInfoLayout), 0);
 }
 
 void showSettingsRefusal() {

@@ -1,7 +1,9 @@
 #pragma once
 // cMainMenu: new game, tutorial, quick game, preferences, credits and exit, the maker's four
 // web pages and the version text over the main wallpaper.
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "menus/menu.h"
 
@@ -28,8 +30,13 @@ struct cMainMenu : cMenu {
 // Makes a new main menu current (the lists' "back", the end of the preferences).
 void showMainMenu();
 // At the first main menu: what the game could not show before it last closed (a save that
-// failed as it closed), in a text dialog over the menu, once.
+// failed as it closed), in a text dialog over the menu, once: the newest first, as many as the
+// window holds, and a line counting the rest (the log holds them all).
 void showUntoldNotices();
+// That dialog's text: the notices newest first, as many as fits accepts, then the line counting
+// those left out; when not even the newest fits whole, as much of its start as does.
+std::wstring untoldNoticesBody(const std::vector<std::wstring>& oldestFirst,
+                               const std::function<bool(const std::wstring&)>& fits);
 // At the first main menu: a Settings.ini this start refused, with where it was kept, once.
 void showSettingsRefusal();
 // A load that failed: a fresh main menu with a text dialog naming what failed.

@@ -121,11 +121,17 @@ void cPauseMenu::onGuiEvent(int, int controlId, CDXUTControl*) {
       abandonGame();
       return;
     }
-    case kExit:
+    case kExit: {
+      // The question warns of a loss only where there is one: right after a save (a play-by-e-mail
+      // hand-over's too), or once a single-player game is over, leaving loses nothing.
+      cGra* game = gGame();
+      const bool nothingLost = game && game->nothingToLose();
       push(new cDialogZapytania(
-          text("exit_game_are_you_sure"), text("exit_game_question_title"), cDialogZapytania::kQuestionLayout,
+          text(nothingLost ? "exit_game_are_you_sure_nothing_lost" : "exit_game_are_you_sure"),
+          text("exit_game_question_title"), cDialogZapytania::kQuestionLayout,
           [](cDialog&) { exitGameConfirmed(); }, nullptr));
       return;
+    }
     default:
       return;
   }

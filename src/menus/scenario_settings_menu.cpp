@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <utility>
 #include <vector>
 
 #include "base/format.h"
@@ -18,6 +19,7 @@
 #include "dialogs/text_dialogs.h"
 #include "game/gra.h"
 #include "game/pbem.h"
+#include "game/save_writer.h"
 #include "gui/check_box.h"
 #include "gui/combo_box.h"
 #include "gui/controls.h"
@@ -51,6 +53,16 @@ void pushText(const std::wstring& body, const std::wstring& title) {
 void pushAlreadyPlayedRefusal() {
   pushText(L"You already played your turn in this PBEM game. Wait for other players to finish their turns.",
            L"PBEM saved game");
+}
+
+// The notice of a loaded play-by-e-mail game: its players and their countries came with it, so
+// it only says whose turn comes, for the player to see whether it is his.
+std::wstring loadedPbemNotice() {
+  cGra* game = gGame();
+  cCountry* next = game ? game->temp.nextHumanCountry(game->countries) : nullptr;
+  const sPbemPlayer* player = next ? game->pbemPlayerOf(*next) : nullptr;
+  return formatText("pbem_scenario_settings_1", next ? next->getDisplayName() : std::wstring(L"?"),
+                    player ? player->name : std::wstring(L"?"), player ? player->email : std::wstring());
 }
 
 // A new player's boxes show these as placeholders: typing starts the player's own text.
@@ -217,17 +229,16 @@ cScenarioSettingsMenu::cScenarioSettingsMenu(int o) : origin(o) {
   if (pbemTurnAlreadyPlayed()) {
     pushAlreadyPlayedRefusal();
   } else if (pbem && pbemData && pbemData->showSettingsHint) {
-    dialogStack().pushDialog(new cDialogTekstowyEx(text("pbem_scenario_settings_1"), text("info_dialog"),
-                                                   cDialogTekstowy::kInfoLayout,
-                                                   [](cDialog&) {
-                                                     AppLockGuard app(nullptr, 0);
-                                                     enterNetworkLock(nullptr, 0);
-                                                     cDialog::closeTopDialog();
-                                                     if (sPBEMGameData* d = gPBEMData())
-                                                       d->showSettingsHint = false;
-                                                     leaveNetworkLock(nullptr, 0);
-                                                   }),
-                             0);
+    dialogStack().pushDialog(
+        new cDialogTekstowyEx(loadedPbemNotice(), text("info_dialog"), cDialogTekstowy::kInfoLayout,
+                              [](cDialog&) {
+                                AppLockGuard app(nullptr, 0);
+                                enterNetworkLock(nullptr, 0);
+                                cDialog::closeTopDialog();
+                                if (sPBEMGameData* d = gPBEMData()) d->showSettingsHint = false;
+                                leaveNetworkLock(nullptr, 0);
+                              }),
+        0);
   }
   logLine(L"Menu created");
 }
@@ -474,6 +485,14 @@ void cScenarioSettingsMenu::savePbemPlayer() {
   refreshPbemPlayers();
 }
 
+void cScenarioSettingsMenu::chooseNewPlayerRow() {
+  // The boxes follow the list's choice: once a player is removed they are a new player's, never
+  // the removed one's values, which a Save would bring back.
+  if (auto* list = static_cast<CDXUTListBox*>(getControl(kPbemPlayers, CONTROL_LISTBOX)))
+    list->selectItem(list->getSize() - 1, false);
+  selectPbemPlayer();
+}
+
 void cScenarioSettingsMenu::removePbemPlayer() {
   cGra* game = gGame();
   if (!game || !selectedPlayer) return;
@@ -493,6 +512,7 @@ void cScenarioSettingsMenu::removePbemPlayer() {
       --c->pbemPlayerId;
   }
   refreshPbemPlayers();
+  chooseNewPlayerRow();
   refreshCountryList();
 }
 
@@ -540,7 +560,8 @@ std::wstring cScenarioSettingsMenu::pbemPlayersProblem() const {
 bool cScenarioSettingsMenu::createPbemGameFolder() {
   auto* e = static_cast<CDXUTEditBox*>(getControl(kPbemGameName, CONTROL_EDITBOX));
   const std::wstring name = e ? e->getText() : L"";
-  const fs::path base = getUserDataFolder() / "PBEM Saves";
+  // The folder the game's saves go to.
+  const fs::path base = cSaveGameWriter::pbemSavesRoot();
   std::error_code ec;
   fs::create_directories(base, ec);
   const std::optional<std::wstring> folderName = saveFolderName(name);
@@ -554,7 +575,7 @@ bool cScenarioSettingsMenu::createPbemGameFolder() {
 bool cScenarioSettingsMenu::pbemTurnAlreadyPlayed() const {
   cGra* game = gGame();
   if (!game || !game->playByEmail || game->loadMode != LM_SAVED_GAME) return false;
-  const int repo = lookupPbemRepoValue(game->pbemGameName);
+  const int repo = lookupPbemRepoValue(game->pbemRepoName());
   cCountry* next = game->temp.nextHumanCountry(game->countries);
   cCountry* current = game->temp.currentCountry;
   const bool closing = current && current->politicalStrength == -1;
@@ -680,7 +701,7 @@ void cScenarioSettingsMenu::onGuiEvent(int event, int controlId, CDXUTControl*) 
         game->pbemEventsByAI = box->getChecked();
       return;
     case kOk:
-      if (checkSettings()) startGame();
+      if (checkSettings()) startOrAskWhoPlaysFirst();
       return;
     case kBack:
       cancel();
@@ -708,6 +729,109 @@ void cScenarioSettingsMenu::cancel() {
   // The list deletes this menu: nothing of it is touched afterwards.
   openScenarioList(tutorial ? SCENARIO_LIST_TUTORIAL : SCENARIO_LIST_SINGLE);
   releaseMenuWallpaper(kSlotSettingsWallpaper);
+}
+
+namespace {
+// The question of who plays first: Escape leaves it unanswered and the menu as it was, since
+// either answer starts the game its own way.
+struct cFirstPlayerQuestion : cDialogZapytania {
+  using cDialogZapytania::cDialogZapytania;
+  void onKeyboard(unsigned key, bool keyDown, bool altDown) override {
+    if (keyDown && key == plat::VK_ESCAPE) {
+      closeTopDialog();
+      return;
+    }
+    cDialogZapytania::onKeyboard(key, keyDown, altDown);
+  }
+};
+}  // namespace
+
+cCountry* cScenarioSettingsMenu::firstPbemCountry() const {
+  cGra* game = gGame();
+  if (!game || !game->playByEmail) return nullptr;
+  cCountry* first = game->temp.nextHumanCountry(game->countries);
+  return first && game->pbemPlayerOf(*first) ? first : nullptr;
+}
+
+void cScenarioSettingsMenu::startOrAskWhoPlaysFirst() {
+  cGra* game = gGame();
+  cCountry* first = game && game->loadMode == LM_NEW_SCENARIO ? firstPbemCountry() : nullptr;
+  if (!first) {
+    startGame();
+    return;
+  }
+  // Whoever sets the game up, its first turn is played at the computer of the first country's
+  // player: the player here says whether that is him.
+  const sPbemPlayer& player = *game->pbemPlayerOf(*first);
+  auto answer = [menu = this](ePendingStart start) {
+    return [menu, start](cDialog&) {
+      if (currentMenu() == menu) menu->pendingStart = start;
+    };
+  };
+  dialogStack().pushDialog(
+      new cFirstPlayerQuestion(formatText("pbem_first_turn_question", first->getDisplayName(), player.name,
+                                          player.email, player.name, player.name, player.name),
+                               text("pbem_first_turn_title"), cDialogZapytania::kQuestionLayout,
+                               answer(ePendingStart::kHere), answer(ePendingStart::kHandOver)),
+      0);
+}
+
+void cScenarioSettingsMenu::onFrameMove(double, float) {
+  switch (std::exchange(pendingStart, ePendingStart::kNone)) {
+    case ePendingStart::kHere:
+      startGame();
+      return;
+    case ePendingStart::kHandOver:
+      handOverBeforeTheFirstTurn();
+      return;
+    case ePendingStart::kNone:
+      return;
+  }
+}
+
+void cScenarioSettingsMenu::handOverBeforeTheFirstTurn() {
+  cGra* game = gGame();
+  cCountry* first = firstPbemCountry();
+  if (!game || !first) return;
+  const sPbemPlayer player = *game->pbemPlayerOf(*first);
+  const std::wstring title = text("pbem_first_hand_over_title");
+  auto advice = [](int systemError) { return std::wstring(text(cSaveGameWriter::adviceKey(systemError))); };
+  // The game's two players are 1 and 2 (the checks made sure): the one here is the other. The
+  // repository remembers it, so that this computer never plays the first player's turn, and
+  // takes the game back when it comes with this player's turn.
+  const int here = first->pbemPlayerId == 1 ? 2 : 1;
+  int repoError = 0;
+  if (!storePbemRepoValue(here, game->pbemRepoName(), &repoError)) {
+    pushText(formatText("pbem_first_hand_over_failed_%s_%s", pathToWide(pbemRepoFile()), advice(repoError)),
+             title);
+    return;
+  }
+  const sLoadResult saved = game->savePbemGame();
+  const fs::path folder = game->pbemSaveFolder();
+  if (!saved && saved.failure != eLoadFailure::Unconfirmed) {
+    pushText(formatText("pbem_first_hand_over_not_saved_%s_%s_%s", pathToWide(folder),
+                        cSaveGameWriter::failureReason(saved, folder), advice(saved.systemError)),
+             title);
+    return;
+  }
+  std::wstring body = formatText("pbem_turn_end_message", game->pbemGameName, player.name, player.email,
+                                 first->getDisplayName()) +
+                      L"\n" + formatText("pbem_turn_end_folder_%s", pathToWide(folder));
+  if (!saved)
+    body += L"\n" + formatText("pbem_turn_end_unconfirmed_%s", cSaveGameWriter::failureReason(saved, folder));
+  logLine(L"%s", body);
+  // Nothing is played here: the game goes, and the list of games played by e-mail shows it.
+  application().destroyGame();
+  openScenarioList(SCENARIO_LIST_SINGLE);  // deletes this menu: nothing of it is touched afterwards
+  releaseMenuWallpaper(kSlotSettingsWallpaper);
+  if (auto* list = dynamic_cast<cScenarioListMenu*>(currentMenu())) {
+    if (auto* tabs =
+            static_cast<CDXUTTabFrame*>(list->getControl(cScenarioListMenu::kTabs, CONTROL_TABFRAME)))
+      tabs->setSelectedTab(2, false);
+    list->listKind = LIST_PBEM_SAVES;
+    list->fillList();
+  }
+  pushText(body, title);
 }
 
 void cScenarioSettingsMenu::startGame() {

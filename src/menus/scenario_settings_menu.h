@@ -66,6 +66,8 @@ struct cScenarioSettingsMenu : cMenu {
   void selectPbemPlayer();
   void savePbemPlayer();
   void removePbemPlayer();
+  // The list's "new player" row chosen, and the boxes emptied to its placeholders.
+  void chooseNewPlayerRow();
   // The checks of OK in order; the first failure shows its text dialog and returns false.
   bool checkSettings();
   bool bothPbemPlayersHaveCountries() const;
@@ -82,10 +84,24 @@ struct cScenarioSettingsMenu : cMenu {
   void showTypedNameCheck(int controlId);
   void cancel();
   void startGame();
+  // OK's start once the checks pass: a new game played by e-mail first asks whether the player of
+  // the country that moves first is at this computer; every other game starts at once.
+  void startOrAskWhoPlaysFirst();
+  // The answer "not here": no turn is played at this computer. The game is saved for that player,
+  // this computer is marked as the other player's, and the lists come back with the message
+  // naming whom to send it to. A failure is told with what to do, and the menu stays.
+  void handOverBeforeTheFirstTurn();
+  // The country that moves first among those the players play, with its player; null when none.
+  cCountry* firstPbemCountry() const;
+  void onFrameMove(double time, float elapsed) override;
 
   cCountry* selectedCountry = nullptr;
   sPbemPlayer* selectedPlayer = nullptr;
   int origin;
+  // The question's answer, carried out at the next frame: the question is closed by then, and
+  // neither start may run inside its callback, which closes the top dialog after it.
+  enum class ePendingStart { kNone, kHere, kHandOver };
+  ePendingStart pendingStart = ePendingStart::kNone;
 };
 
 // The loader's end of a new scenario or a saved game: a settings menu of that origin, current.

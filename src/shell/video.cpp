@@ -11,9 +11,20 @@
 namespace vh {
 
 cVideoPlayer::cVideoPlayer() = default;
-cVideoPlayer::~cVideoPlayer() = default;
+cVideoPlayer::~cVideoPlayer() { tellStopReason(); }
+
+void cVideoPlayer::tellStopReason() {
+  // Frames the decoder refused (past the bound, or broken): the movie ended there, said once
+  // the movie is put away.
+  if (!playback_ || toldStop_) return;
+  if (const std::string why = playback_->stopReason(); !why.empty()) {
+    toldStop_ = true;
+    logFileRefusal(file_, widen(why));
+  }
+}
 
 bool cVideoPlayer::open(const std::wstring& gamePath) {
+  tellStopReason();
   playback_.reset();
   const std::filesystem::path real = resolvePath(gamePath);
   std::string why;
@@ -37,16 +48,7 @@ void cVideoPlayer::stop() {
   if (playback_) playback_->stop();
 }
 
-bool cVideoPlayer::isPlaying() {
-  if (!playback_) return false;
-  if (playback_->isPlaying()) return true;
-  // Frames the decoder refused (past the bound, or broken): the movie ended there, said once.
-  if (const std::string why = playback_->stopReason(); !why.empty() && !toldStop_) {
-    toldStop_ = true;
-    logFileRefusal(file_, widen(why));
-  }
-  return false;
-}
+bool cVideoPlayer::isPlaying() { return playback_ && playback_->isPlaying(); }
 
 void cVideoPlayer::setVolume(int percent) {
   if (!playback_) return;

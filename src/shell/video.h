@@ -26,6 +26,8 @@ class cVideoPlayer : public iMoviePlayer {
   bool open(const std::wstring& gamePath) override;
   void play() override;
   void stop() override;
+  // Asks only: frames the decoder refused are logged once the movie is put away (its player
+  // destroyed, or another movie opened).
   bool isPlaying() override;
   // Percent 0..100 (clamped) as hundredths of a decibel: percent × 100 − 10000.
   void setVolume(int percent) override;
@@ -38,6 +40,8 @@ class cVideoPlayer : public iMoviePlayer {
   plat::VideoPlayback* playback() { return playback_.get(); }
 
  private:
+  void tellStopReason();
+
   std::unique_ptr<plat::VideoPlayback> playback_;
   std::filesystem::path file_;  // the one playing, named when its frames are refused
   bool toldStop_ = false;

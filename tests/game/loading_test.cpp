@@ -24,6 +24,7 @@
 #include "countries/country.h"
 #include "countries/world.h"
 #include "dialogs/panels.h"
+#include "dialogs/text_dialogs.h"
 #include "dialogs/unit_panel.h"
 #include "game/game_hooks.h"
 #include "game/game_hooks_fallbacks.h"
@@ -32,6 +33,7 @@
 #include "game/pbem.h"
 #include "game/save_files.h"
 #include "game/save_writer.h"
+#include "game/untold_notices.h"
 #include "gui/control.h"
 #include "menus/menu.h"
 #include "menus/pause_menu.h"
@@ -898,9 +900,12 @@ struct EndOfTurnGame {
   std::unique_ptr<vh::cGra> game;
   // The texts shown to the player are kept here instead of opening dialogs.
   static inline std::vector<std::wstring> shown;
+  // What each text runs when the player closes it with its OK (empty for none).
+  static inline std::vector<std::function<void()>> onRead;
   struct Messages : vh::cLoggedGameMessages {
-    void pushTextDialog(std::wstring_view text, std::wstring_view, int, std::function<void()>) override {
+    void pushTextDialog(std::wstring_view text, std::wstring_view, int, std::function<void()> read) override {
       shown.emplace_back(text);
+      onRead.push_back(std::move(read));
     }
   } messages;
   vh::tScopedService<vh::iGameMessages> scopedMessages{vh::gameMessagesSlot(), messages};
@@ -909,6 +914,7 @@ struct EndOfTurnGame {
     vh::waitForFolderReplacements();
     vh::takeFinishedReplacement();
     shown.clear();
+    onRead.clear();
     fs::current_path(fs::path(vhtest::binaryDir()) / "game");
     vh::cSaveGameWriter::setSaveRoots(dir / "Saves", dir / "PBEM Saves");
     vh::sLoadResult r = vh::loadGameHeadless({formatOf(sampleScenario()), vh::LM_NEW_SCENARIO}, game);
@@ -1270,9 +1276,15 @@ TEST(TurnHandOver, PlayByEmailHandsTheTurnOverBySaveAndRepository) {
   EXPECT_NE(dynamic_cast<vh::cPauseMenu*>(vh::currentMenu()), nullptr);
   g.endHumanTurn();
   EXPECT_EQ(g.getGameState(), vh::GS_PAUSED);
-  // The hand-over saved the game: Abandon leaves it at once, without asking.
+  // The hand-over saved the game: Exit asks without warning of a loss, Abandon leaves it at once,
+  // without asking.
   menu = dynamic_cast<vh::cPauseMenu*>(vh::currentMenu());
   ASSERT_NE(menu, nullptr);
+  menu->onGuiEvent(0, vh::cPauseMenu::kExit, nullptr);
+  auto* exitQuestion = dynamic_cast<vh::cDialogZapytania*>(vh::cDialogStack::top());
+  ASSERT_NE(exitQuestion, nullptr);
+  EXPECT_EQ(exitQuestion->bodyText, vh::stringBase().getText("exit_game_are_you_sure_nothing_lost"));
+  vh::cDialogStack::closeTop(-1);
   vh::cGra* left = t.game.release();  // the abandon ends it
   menu->onGuiEvent(0, vh::cPauseMenu::kAbort, nullptr);
   EXPECT_EQ(vh::cDialogStack::top(), nullptr) << "no question";
@@ -1295,10 +1307,15 @@ TEST(TurnHandOver, AHandOverIsMadeOnlyWhenItsSaveIsInPlace) {
     const char* failingFile;  // the step fails for this file or folder name
     bool handedOver;
     const wchar_t* told;  // in the one message
+    const char* advice;   // what the player can do, as the reason says
   } cases[] = {
-      {"no room for a file", vh::eFolderStep::kWriteFile, "losses.csv", false, L"losses.csv"},
-      {"the folder not put in place", vh::eFolderStep::kPutInPlace, "duel", false, L"put in place"},
-      {"the parent not confirmed", vh::eFolderStep::kSyncParent, "PBEM Saves", true, L"flushed"},
+      {"no room for a file", vh::eFolderStep::kWriteFile, "losses.csv", false, L"losses.csv",
+       "save_advice_disk_full"},
+      {"the folder not put in place", vh::eFolderStep::kPutInPlace, "duel", false, L"put in place",
+       "save_advice_disk_error"},
+      {"a file not flushed by the disk", vh::eFolderStep::kSyncFile, "map.wim", false, L"map.wim",
+       "save_advice_disk_error"},
+      {"the parent not confirmed", vh::eFolderStep::kSyncParent, "PBEM Saves", true, L"flushed", nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -1342,8 +1359,15 @@ TEST(TurnHandOver, AHandOverIsMadeOnlyWhenItsSaveIsInPlace) {
       continue;
     }
     // The turn is kept: the same player plays on, and may end it again.
-    EXPECT_EQ(told.rfind(vh::formatText("pbem_hand_over_not_saved_%s_%s", folder, L"").substr(0, 40), 0), 0u)
+    EXPECT_EQ(
+        told.rfind(vh::formatText("pbem_hand_over_not_saved_%s_%s_%s", folder, L"", L"").substr(0, 40), 0),
+        0u)
         << vh::toUtf8(told);
+    EXPECT_NE(told.find(vh::stringBase().getText(c.advice)), std::wstring::npos) << vh::toUtf8(told);
+    for (const char* other : {"save_advice_disk_full", "save_advice_disk_error", "save_advice_not_writable"})
+      if (std::string(other) != c.advice) {
+        EXPECT_EQ(told.find(vh::stringBase().getText(other)), std::wstring::npos) << other;
+      }
     EXPECT_EQ(g.getGameState(), vh::GS_HUMAN_TURN);
     EXPECT_EQ(g.temp.currentCountry, current);
     EXPECT_FALSE(current->finishedTurn);
@@ -1367,6 +1391,146 @@ TEST(TurnHandOver, AHandOverIsMadeOnlyWhenItsSaveIsInPlace) {
     vh::cDialogStack::closeTop(-1);
     vh::deleteCurrentMenu();
   }
+}
+
+// A hand-over that fails keeps the turn, and until its message is closed with its OK a closing
+// game keeps it for the next start: a window closed at once still tells the player that the turn
+// was not handed over. A read-only folder is told as such, with what to do about it.
+TEST(TurnHandOver, AFailedHandOverNotReadIsToldAtTheNextStart) {
+  const struct {
+    const char* what;
+    bool readOnlyFolder;  // else the disk is full at losses.csv
+    bool readWithOk, endedAgain, kept;
+  } cases[] = {
+      {"closed at once", false, false, false, true},
+      {"read with its OK", false, true, false, false},
+      {"handed over at the second end of the turn", false, false, true, false},
+      {"a read-only folder, closed at once", true, false, false, true},
+  };
+  ASSERT_TRUE(vh::stringBase().load(vh::pathToWide(fs::path(vhtest::gameDir()) / "lang_LANGID.db"), true));
+  struct Unload {
+    ~Unload() { vh::stringBase().clear(); }
+  } unload;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EndOfTurnGame t;
+    vh::cGra* duel = pbemDuel(t);
+    ASSERT_NE(duel, nullptr);
+    vh::cGra& g = *duel;
+    ChatGuard chat;
+    const fs::path folder = t.saveFolder(t.dir / "PBEM Saves", L"Duel");
+    struct Mended {
+      fs::path folder;
+      ~Mended() {
+        vh::setFolderStepHook({});
+        std::error_code ec;
+        fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add, ec);
+      }
+    } mended{folder};
+    if (c.readOnlyFolder) {
+      fs::create_directories(folder);
+      fs::permissions(folder, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                      fs::perm_options::remove);
+    } else {
+      vh::setFolderStepHook([](vh::eFolderStep step, const fs::path& p) {
+        return step == vh::eFolderStep::kWriteFile && p.filename() == "losses.csv";
+      });
+    }
+    g.enterHumanTurnState();
+    g.endTurnFromScreen();
+    ASSERT_EQ(EndOfTurnGame::shown.size(), 1u);
+    EXPECT_FALSE(g.pbemTurnHandedOver);
+    const std::wstring& told = EndOfTurnGame::shown[0];
+    if (c.readOnlyFolder) {
+      EXPECT_NE(told.find(vh::stringBase().getText("save_advice_not_writable")), std::wstring::npos)
+          << vh::toUtf8(told);
+    }
+    if (c.readWithOk) EndOfTurnGame::onRead.at(0)();
+    if (c.endedAgain) {
+      vh::setFolderStepHook({});
+      g.endTurnFromScreen();
+      EXPECT_TRUE(g.pbemTurnHandedOver);
+    }
+    // The window closes: the end of the process keeps what the player did not read.
+    EXPECT_EQ(vh::cSaveGameWriter::keepUntoldSaveFailure(), c.kept);
+    const std::vector<std::wstring> notices = vh::takeUntoldNotices();
+    ASSERT_EQ(notices.size(), c.kept ? 1u : 0u);
+    if (c.kept) {
+      const std::wstring start = vh::formatText("pbem_notice_not_handed_over_%i_%s_%s", g.turn, L"Duel", L"");
+      ASSERT_NE(start.find(L": "), std::wstring::npos);
+      EXPECT_EQ(notices[0].rfind(start.substr(0, start.find(L": ") + 2), 0), 0u) << vh::toUtf8(notices[0]);
+      EXPECT_NE(notices[0].find(c.readOnlyFolder ? L"read-only" : L"losses.csv"), std::wstring::npos)
+          << vh::toUtf8(notices[0]);
+    }
+    vh::cDialogStack::closeTop(-1);
+    vh::deleteCurrentMenu();
+    fs::remove(vh::pbemRepoFile());
+  }
+}
+
+// The hand-over replaces the folder the game was loaded from, whatever game its Info.ini names:
+// a received folder "Incoming" naming the player's own game "campaign" leaves that game as it
+// was, its record in the repository too, and the saved Info.ini keeps the name it came with.
+TEST(TurnHandOver, AHandOverReplacesTheFolderTheGameCameFrom) {
+  EndOfTurnGame t;
+  vh::cGra* duel = pbemDuel(t);
+  ASSERT_NE(duel, nullptr);
+  ChatGuard chat;
+  duel->enterHumanTurnState();
+  duel->endHumanTurn();
+  vh::waitForFolderReplacements();
+  vh::deleteCurrentMenu();
+  const fs::path root = t.dir / "PBEM Saves";
+  const fs::path sent = t.saveFolder(root, L"Duel");
+  ASSERT_TRUE(fs::exists(sent / "Info.ini"));
+  const fs::path own = root / "campaign", incoming = root / "Incoming";
+  fs::copy(sent, own, fs::copy_options::recursive);
+  vhtest::writeFile(own / "mine.txt", "the player's own game");
+  fs::copy(sent, incoming, fs::copy_options::recursive);
+  vhtest::writeFile(incoming / "received.txt", "as it came");
+  std::string info = vhtest::readFile(incoming / "Info.ini");
+  const size_t at = info.find("PBEMGameName");
+  ASSERT_NE(at, std::string::npos);
+  info.replace(at, info.find_first_of("\r\n", at) - at, "PBEMGameName=campaign");
+  vhtest::writeFile(incoming / "Info.ini", info);
+  const std::string ownInfo = vhtest::readFile(own / "Info.ini");
+  // The player's own game's record in the repository: the received folder neither reads nor
+  // writes it.
+  ASSERT_TRUE(vh::storePbemRepoValue(7, L"campaign"));
+
+  ASSERT_TRUE(t.reload(incoming).ok());
+  vh::cGra& g = *t.game;
+  EXPECT_EQ(g.pbemGameName, L"campaign");
+  EXPECT_TRUE(fs::equivalent(g.pbemSaveFolder(), incoming)) << g.pbemSaveFolder();
+  // Its turn is played and handed over to the other player.
+  vh::cCountry* now = g.temp.determineCurrentCountry(g.countries);
+  ASSERT_NE(now, nullptr);
+  g.temp.startTurnOf(now);
+  for (auto& c : g.countries) {
+    c->humanControlled = c->specialFlags != 1;
+    c->pbemPlayerId = 1;
+  }
+  now->pbemPlayerId = 2;
+  EndOfTurnGame::shown.clear();
+  g.enterHumanTurnState();
+  g.endHumanTurn();
+  vh::waitForFolderReplacements();
+  EXPECT_TRUE(g.pbemTurnHandedOver);
+  EXPECT_EQ(vhtest::readFile(own / "Info.ini"), ownInfo);
+  EXPECT_TRUE(fs::exists(own / "mine.txt"));
+  EXPECT_FALSE(fs::exists(incoming / "received.txt")) << "replaced as a whole";
+  EXPECT_EQ(vh::findPbemRepoValue(vh::pbemRepoFile(), L"campaign"), std::optional<int>(7));
+  EXPECT_EQ(vh::findPbemRepoValue(vh::pbemRepoFile(), L"/Incoming"), std::optional<int>(2));
+  fs::remove(vh::pbemRepoFile());
+  vh::cIniFile handedOver;
+  handedOver.load(vh::pathToWide(incoming / "Info.ini"));
+  EXPECT_EQ(handedOver.getWString("Save/PBEMGameName", L""), L"campaign");
+  ASSERT_EQ(EndOfTurnGame::shown.size(), 1u);
+  EXPECT_NE(EndOfTurnGame::shown[0].find(vh::formatText("pbem_turn_end_folder_%s", vh::pathToWide(incoming))),
+            std::wstring::npos)
+      << vh::toUtf8(EndOfTurnGame::shown[0]);
+  vh::cDialogStack::closeTop(-1);
+  vh::deleteCurrentMenu();
 }
 
 }  // namespace

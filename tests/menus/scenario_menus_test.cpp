@@ -492,9 +492,105 @@ TEST_F(MenusTest, PbemPlayersAreNumberedInOrderAndTheStartSaysWhatIsWrong) {
   cDialogStack::closeTop(-1);
 }
 
+// A new game played by e-mail is started by either player, but its first turn is played only at
+// the computer of the player whose country moves first: Start game asks whether that player is
+// here. Not here: nothing is played, the game is saved for that player and this computer is the
+// other one's; Escape leaves the settings as they were.
+TEST_F(MenusTest, ANewPbemGameAsksWhoPlaysFirstAndGoesThereUnplayed) {
+  cSaveGameWriter::setSaveRoots(dir / "Saves", dir / "PBEM Saves");
+  struct Roots {
+    ~Roots() { cSaveGameWriter::setSaveRoots({}, {}); }
+  } roots;
+  for (bool escape : {true, false}) {
+    SCOPED_TRACE(escape ? "Escape" : "not here");
+    std::error_code ec;
+    fs::remove(pbemRepoFile(), ec);
+    fs::remove_all(dir / "PBEM Saves", ec);
+    auto [game, zeta, alpha, menu] = openTwoCountrySettings();
+    ASSERT_NE(menu, nullptr);
+    // Anna sets the game up and plays Zeta (Allies); Bob plays Alpha (Axis), which moves first.
+    game->pbemPlayers = {{1, L"Anna", L"anna@example.org"}, {2, L"Bob", L"bob@example.org"}};
+    static_cast<CDXUTCheckBox*>(menu->getControlById(cScenarioSettingsMenu::kPbemGame))
+        ->setCheckedInternal(true, false, false);
+    static_cast<CDXUTEditBox*>(menu->getControlById(cScenarioSettingsMenu::kPbemGameName))->setText(L"Duel");
+    zeta->humanControlled = alpha->humanControlled = true;
+    zeta->pbemPlayerId = 1;
+    alpha->pbemPlayerId = 2;
+    menu->onGuiEvent(EVENT_BUTTON_CLICKED, cScenarioSettingsMenu::kOk, nullptr);
+    auto* question = dynamic_cast<cDialogZapytania*>(cDialogStack::top());
+    ASSERT_NE(question, nullptr) << "the game starts only once the question is answered";
+    EXPECT_EQ(question->bodyText,
+              formatText("pbem_first_turn_question", std::wstring(L"Alpha"), std::wstring(L"Bob"),
+                         std::wstring(L"bob@example.org"), std::wstring(L"Bob"), std::wstring(L"Bob"),
+                         std::wstring(L"Bob")));
+    EXPECT_EQ(currentMenu(), menu);
+    if (escape) {
+      question->onKeyboard(plat::VK_ESCAPE, true, false);
+      menu->onFrameMove(0, 0);
+      EXPECT_EQ(cDialogStack::top(), nullptr);
+      EXPECT_EQ(currentMenu(), menu) << "the settings stay";
+      EXPECT_EQ(gGame(), game);
+      EXPECT_FALSE(fs::exists(dir / "PBEM Saves" / "duel" / "Info.ini"));
+      EXPECT_FALSE(findPbemRepoValue(pbemRepoFile(), pbemRepoKey(L"Duel")).has_value());
+      continue;
+    }
+    question->onGuiEvent(EVENT_BUTTON_CLICKED, cDialogZapytania::kQuestionLayout + 5, nullptr);  // No
+    menu->onFrameMove(0, 0);
+    EXPECT_EQ(gGame(), nullptr) << "nothing is played here";
+    const fs::path folder = dir / "PBEM Saves" / "duel";
+    EXPECT_TRUE(fs::exists(folder / "Info.ini"));
+    EXPECT_EQ(findPbemRepoValue(pbemRepoFile(), pbemRepoKey(L"Duel")), std::optional<int>(1))
+        << "Anna is here";
+    auto* list = dynamic_cast<cScenarioListMenu*>(currentMenu());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->listKind, LIST_PBEM_SAVES);
+    EXPECT_EQ(topTextBody(), formatText("pbem_turn_end_message", std::wstring(L"Duel"), std::wstring(L"Bob"),
+                                        std::wstring(L"bob@example.org"), std::wstring(L"Alpha")) +
+                                 L"\n" + formatText("pbem_turn_end_folder_%s", pathToWide(folder)));
+    cDialogStack::closeTop(-1);
+  }
+  std::error_code ec;
+  fs::remove(pbemRepoFile(), ec);
+}
+
+// A removed player's name and address leave the boxes with him: they show a new player's
+// placeholders, and a Save at once brings nobody back.
+TEST_F(MenusTest, ARemovedPlayersBoxesAreEmptied) {
+  auto [game, zeta, alpha, menu] = openTwoCountrySettings();
+  ASSERT_NE(menu, nullptr);
+  game->pbemPlayers = {{1, L"Anna", L"anna@example.org"}, {2, L"Bob", L"bob@example.org"}};
+  menu->refreshPbemPlayers();
+  auto* players = static_cast<CDXUTListBox*>(menu->getControlById(cScenarioSettingsMenu::kPbemPlayers));
+  auto* name = static_cast<CDXUTEditBox*>(menu->getControlById(cScenarioSettingsMenu::kPbemPlayerName));
+  auto* email = static_cast<CDXUTEditBox*>(menu->getControlById(cScenarioSettingsMenu::kPbemPlayerEmail));
+  ASSERT_TRUE(players && name && email);
+  for (int row : {1, 0}) {
+    SCOPED_TRACE(row);
+    players->selectItem(row);
+    menu->selectPbemPlayer();
+    ASSERT_NE(menu->selectedPlayer, nullptr);
+    menu->removePbemPlayer();
+    EXPECT_EQ(menu->selectedPlayer, nullptr);
+    EXPECT_EQ(std::wstring(name->getText()), L"");
+    EXPECT_EQ(std::wstring(email->getText()), L"");
+    EXPECT_EQ(name->placeholder, L"new player name");
+    EXPECT_EQ(email->placeholder, L"player@example.org");
+    EXPECT_FALSE(menu->getControlById(cScenarioSettingsMenu::kPbemPlayerRemove)->getEnabled());
+    const size_t left = game->pbemPlayers.size();
+    menu->savePbemPlayer();
+    EXPECT_EQ(game->pbemPlayers.size(), left) << "nobody comes back";
+    cDialogStack::closeTop(-1);
+  }
+  EXPECT_TRUE(game->pbemPlayers.empty());
+}
+
 // A saved play-by-e-mail game whose turn the local player already played is refused as the
-// menu opens: the players are never asked for; a game still to play asks them.
+// menu opens; a game still to play says whose turn comes, its players being set.
 TEST_F(MenusTest, PlayedPbemTurnIsRefusedBeforeThePlayersAreAsked) {
+  ASSERT_TRUE(stringBase().load(pathToWide(fs::path(vhtest::gameDir()) / "lang_LANGID.db"), true));
+  struct Unload {
+    ~Unload() { stringBase().clear(); }
+  } unload;
   const std::wstring refusal =
       L"You already played your turn in this PBEM game. Wait for other players to finish their turns.";
   for (bool played : {true, false}) {
@@ -502,6 +598,7 @@ TEST_F(MenusTest, PlayedPbemTurnIsRefusedBeforeThePlayersAreAsked) {
     setGame(game);
     game->playByEmail = true;
     game->pbemGameName = L"Duel";
+    game->pbemPlayers = {{1, L"Anna", L"anna@example.org"}, {2, L"Bob", L"bob@example.org"}};
     cCountry* alpha = addCountry(*game, L"Alpha", AL_AXIS, true);
     cCountry* zeta = addCountry(*game, L"Zeta", AL_ALLIES, true);
     alpha->pbemPlayerId = 1;
@@ -515,8 +612,9 @@ TEST_F(MenusTest, PlayedPbemTurnIsRefusedBeforeThePlayersAreAsked) {
     openScenarioSettingsMenu(LM_SAVED_GAME);
     auto* menu = static_cast<cScenarioSettingsMenu*>(currentMenu());
     ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(topTextBody(),
-              played ? refusal : std::wstring(stringBase().getText("pbem_scenario_settings_1")))
+    EXPECT_EQ(topTextBody(), played ? refusal
+                                    : formatText("pbem_scenario_settings_1", std::wstring(L"Alpha"),
+                                                 std::wstring(L"Anna"), std::wstring(L"anna@example.org")))
         << played;
     cDialogStack::closeTop(1);
     EXPECT_EQ(cDialogStack::top(), nullptr) << "one dialog only, played " << played;
@@ -595,6 +693,14 @@ TEST_F(MenusTest, AbandonAsksOnlyWhenSomethingWouldBeLost) {
     openPauseMenu();
     cMenu* pause = currentMenu();
     ASSERT_NE(pause, nullptr);
+    // Exit always asks; it warns of a loss only where Abandon would ask.
+    pause->onGuiEvent(0, cPauseMenu::kExit, nullptr);
+    auto* exitQuestion = dynamic_cast<cDialogZapytania*>(cDialogStack::top());
+    ASSERT_NE(exitQuestion, nullptr) << c.name;
+    EXPECT_EQ(exitQuestion->bodyText,
+              stringBase().getText(c.asks ? "exit_game_are_you_sure" : "exit_game_are_you_sure_nothing_lost"))
+        << c.name;
+    cDialogStack::closeTop(-1);
     pause->onGuiEvent(0, cPauseMenu::kAbort, nullptr);
     EXPECT_EQ(dynamic_cast<cDialogZapytania*>(cDialogStack::top()) != nullptr, c.asks) << c.name;
     EXPECT_EQ(currentMenu() == pause, c.asks)

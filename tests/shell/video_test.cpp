@@ -359,6 +359,30 @@ TEST_F(VideoPlayer, PlaysIntoTheWindowToTheLastFrameAndStopsBeingPlaying) {
   plat::shutdownAudio();
 }
 
+// Asking whether a movie plays logs nothing; a movie that ended at a refused frame is logged
+// once, when it is put away.
+TEST_F(VideoPlayer, AskingLogsNothingAndARefusedFrameIsToldOnceAtTheEnd) {
+  std::filesystem::create_directories(dir_ / "data");
+  vhtest::writeFile(dir_ / "data" / "refused.avi",
+                    aviOf(kPng, 16, 16, {pngFrame(16, 16), pngFrame(2050, 2050), pngFrame(16, 16)}));
+  const std::wstring told = L"refused.avi is not read: ";
+  auto count = [&told] {
+    const std::wstring log = vhtest::readLogText();
+    int n = 0;
+    for (size_t at = log.find(told); at != std::wstring::npos; at = log.find(told, at + 1)) ++n;
+    return n;
+  };
+  {
+    cVideoPlayer p;
+    ASSERT_TRUE(p.open(L"data\\refused.avi"));
+    p.play();
+    playToTheEnd(p);
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(p.isPlaying());
+    EXPECT_EQ(count(), 0) << "a question logs nothing";
+  }
+  EXPECT_EQ(count(), 1);
+}
+
 TEST_F(VideoPlayer, StopEndsTheMovieAtOnce) {
   makeMovie(dir_, false);
   cVideoPlayer p;
