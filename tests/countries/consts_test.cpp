@@ -748,7 +748,7 @@ TEST(GameConsts, SampleScenarioThroughTheTool) {
   std::string written = vhtest::readFile(out / "w" / "consts_Gallia.ini");
   EXPECT_EQ(written.rfind("\r\n[Nuke]\r\nRangeOfDestruction = 3\r\n\r\n[SupplyLevels]\r\n", 0), 0u)
       << written;
-  EXPECT_NE(written.find("[UnitsPerformanceInRelationsToSupplyAt5]\r\nEffectivityPenalty = 2"),
+  EXPECT_NE(written.find("[UnitsPerformanceInRelationsToSupplyAt10]\r\nEffectivityPenalty = 2"),
             std::string::npos)
       << written;
   // A country with a file of its own: one element of an array changed, the array written whole.
@@ -780,7 +780,7 @@ TEST(GameConsts, CountryOverridesReadBackToTheSameValues) {
   probe.loadText(vhtest::readFile(dir / "consts_Britannia.ini"), L"x");
   for (const char* key :
        {"SupplyLevels/NoSupplyEffectivityModifierPercentage", "Diplomacy/DelayWarEntryNumberOfDices",
-        "UnitsPerformanceInRelationsToSupplyAt5/EffectivityPenalty"})
+        "UnitsPerformanceInRelationsToSupplyAt10/EffectivityPenalty"})
     EXPECT_TRUE(probe.hasKey(key)) << key;
   // A folder not there yet is made; one that cannot be (a file holds its name) fails the write.
   ASSERT_EQ(back.writeCountryOverrides(dir / "again" / "deeper", &name, global), 1);

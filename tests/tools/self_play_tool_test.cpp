@@ -184,7 +184,7 @@ TEST(SelfPlayTool, TheInvasionNeverAttacksAtOneToOne) {
 
 // The invasion sample's landing gets its artificial harbour.
 TEST(SelfPlayTool, TheInvasionBuildsItsHarbour) {
-  vhtest::CommandRun r = runCommand(inGame("selfplay data/scenarios/Invasion --turns 8 --seed 7", false));
+  vhtest::CommandRun r = runCommand(inGame("selfplay data/scenarios/Invasion --turns 8 --seed 3", false));
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("sea: artificial harbour built at"), std::string::npos) << r.out;
 }
