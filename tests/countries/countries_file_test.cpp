@@ -56,6 +56,26 @@ TEST(CountriesFile, SampleScenarioWritesBackByteForByte) {
   EXPECT_NE(readLogText().find(L"Added country Britannia (ID: 1, AllianceID: 4)"), std::wstring::npos);
 }
 
+// The weather columns are the share of a country's strength and movement that snow and mud take
+// away (the rules subtract them from the battle and add them to the move's cost): never negative,
+// or snow would speed a country up and strengthen it.
+TEST(CountriesFile, TheSamplesWeatherHindersEveryCountry) {
+  for (const char* scenario : {"Sample1939", "Breakthrough"}) {
+    World w;
+    vh::CountryList list;
+    const fs::path dir = fs::path(vhtest::sourceDir()) / "data" / "scenarios" / scenario;
+    ASSERT_EQ(vh::tryLoadCountries(formatOf(dir), vh::widen(scenario), list).message, L"") << scenario;
+    for (const auto& c : list) {
+      const std::string who = std::string(scenario) + " " + vh::toUtf8(c->name);
+      EXPECT_GE(c->winterBattleModifier, 0.0f) << who;
+      EXPECT_GE(c->winterMoveModifier, 0.0f) << who;
+      EXPECT_GE(c->mudBattleModifier, 0.0f) << who;
+      EXPECT_GE(c->mudMoveModifier, 0.0f) << who;
+    }
+    EXPECT_GT(list[0]->winterMoveModifier, 0.0f) << scenario;
+  }
+}
+
 TEST(CountriesFile, RowsAsTheReaderTakesThem) {
   World w;
   writeFile(w.dir / "countries.csv",
