@@ -262,6 +262,21 @@ for country, t, name, avail in ((1, 0, "2nd Infantry Division", 0), (4, 4, "10th
     reserve.append(dict(id=land_id, name=name, country=country, col=-1, row=-1, type=t, level=1, strength=100, ap=0,
                         sx=-1, sy=-1, transporter=-1, cmd=-1, reserve=1, supply=10, para=0, months=-1, tws=0, lx=-1,
                         ly=-1, avail=avail, exp=0))
+# Germania's port by the French border has a garrison of its own from the start: every infantry
+# unit of the field army is drawn into the Polish campaign and then into the garrisons of what it
+# takes, and an empty city falls to the first enemy unit that walks in, with the airfields around
+# it. Numbered after every other land unit, so theirs stay as they were.
+CITY_GARRISONS = [(4, 0, "20th Infantry Division", 2, (20, 11))]
+for country, t, name, level, (c, r) in CITY_GARRISONS:
+    if OWNERS[r][c] != str(country) or (c, r) in taken or (c, r) not in city_hexes():
+        sys.exit("no city of country %d free for %s at (%d, %d)" % (country, name, c, r))
+    taken.add((c, r))
+    land_id += 1
+    sx, sy = capitals[country]
+    land.append(dict(id=land_id, name=name, country=country, col=c, row=r, type=t, level=level, strength=100, ap=3,
+                     sx=sx, sy=sy, transporter=-1, cmd=-1, reserve=0, supply=10, para=0, months=-1, tws=0, lx=c, ly=r,
+                     avail=0, exp=5 * (level - 1)))
+
 
 # ---- air units
 air = []
