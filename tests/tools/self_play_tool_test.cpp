@@ -48,7 +48,7 @@ TEST(SelfPlayTool, TheStrongBlocTakesTheNamedCitiesInTime) {
   EXPECT_EQ(again.out, r.out);
 }
 
-// The 1939 sample played to its end: Poland falls, the capitals of Germania and Gallia hold,
+// The 1939 sample played to its end: Poland falls, the capitals of Germania and Britannia hold,
 // Germania's offensive goes on after Varsovia, Gallia buys units after its first turn and
 // Britannia after its third, no treasury runs into debt, the Axis researches after the third turn
 // too (both blocs over many seeds below), no British drop takes a German city in September, and
@@ -57,7 +57,7 @@ TEST(SelfPlayTool, TheStrongBlocTakesTheNamedCitiesInTime) {
 TEST(SelfPlayTool, TheSamplePlaysLikeItsHistory) {
   vhtest::CommandRun r = runCommand(inGame(
       "selfplay data/scenarios/Sample1939 --turns 28 --seed 3 --expect Axis:Varsovia,Berolinum --expect "
-      "Allies:Lutetia",
+      "Allies:Londinium",
       false));
   EXPECT_EQ(r.status, 0) << r.out;
   std::istringstream in(r.out);
@@ -118,11 +118,11 @@ TEST(SelfPlayTool, TheSamplePlaysLikeItsHistory) {
   EXPECT_NE(r.out.find("declarations of war 1,", comintern), std::string::npos) << r.out;
 }
 
-// The 1939 sample over seeds 1 to 8: both blocs research at least twice after the third turn in
-// six seeds or more; Polonia's air unit, which has no airfield beyond the German armour's reach,
-// is never overrun on the ground (it was, in every seed, while it stood on the map); the Allies
-// lose at most eight air units on their airfields in all (22 while the French groups rebased up
-// to the border), and Lutetia holds.
+// The 1939 sample over seeds 1 to 8: Polonia falls and Germania keeps its cities, Hammonia's
+// garrison among them, and Britannia Londinium; the western front is fought to the end, Germania
+// attacking in its last five turns; both blocs research at least twice after the third turn in six
+// seeds or more; Polonia's air unit, on the map from the start, falls back to Gallia and is never
+// overrun on the ground; the Allies lose at most eight air units on their airfields in all.
 TEST(SelfPlayTool, TheSampleResearchesAndKeepsTheAlliedAirUnitsOverManySeeds) {
   const std::map<std::string, std::string> blocs = {{"Britannia", "Allies"},
                                                     {"Gallia", "Allies"},
@@ -131,10 +131,11 @@ TEST(SelfPlayTool, TheSampleResearchesAndKeepsTheAlliedAirUnitsOverManySeeds) {
                                                     {"Italia", "Axis"}};
   int seedsWithResearch = 0, alliedLostOnTheGround = 0;
   for (int seed = 1; seed <= 8; ++seed) {
-    vhtest::CommandRun r =
-        runCommand(inGame("selfplay data/scenarios/Sample1939 --turns 28 --expect Allies:Lutetia --seed " +
-                              std::to_string(seed),
-                          false));
+    vhtest::CommandRun r = runCommand(
+        inGame("selfplay data/scenarios/Sample1939 --turns 28 --expect Axis:Varsovia,Berolinum,Hammonia "
+               "--expect Allies:Londinium --seed " +
+                   std::to_string(seed),
+               false));
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_EQ(r.out.find("destroyed on the ground: Polonia"), std::string::npos) << "seed " << seed;
     const size_t allies = r.out.find("  Allies: ", r.out.find("Summary"));
@@ -143,17 +144,23 @@ TEST(SelfPlayTool, TheSampleResearchesAndKeepsTheAlliedAirUnitsOverManySeeds) {
     alliedLostOnTheGround += std::atoi(r.out.c_str() + lost + 29);
     std::istringstream in(r.out);
     std::string line;
-    int turn = 0;
+    int turn = 0, lastGermanAttack = 0;
     std::map<std::string, int> laterResearch;
     while (std::getline(in, line)) {
       if (line.rfind("Turn ", 0) == 0) turn = std::atoi(line.c_str() + 5);
       if (line.rfind("Summary", 0) == 0) break;
-      if (turn <= 3 || line.rfind("  ", 0) != 0 || line[2] == ' ') continue;
+      if (line.rfind("  ", 0) != 0 || line[2] == ' ') continue;
+      const size_t attacks = line.find(", attacks ");
+      if (line.rfind("  Germania: ", 0) == 0 && attacks != std::string::npos &&
+          std::atoi(line.c_str() + attacks + 10) > 0)
+        lastGermanAttack = turn;
+      if (turn <= 3) continue;
       const auto bloc = blocs.find(line.substr(2, line.find(':') - 2));
       const size_t researched = line.find(", research ");
       if (bloc != blocs.end() && researched != std::string::npos)
         laterResearch[bloc->second] += std::atoi(line.c_str() + researched + 11);
     }
+    EXPECT_GE(lastGermanAttack, 28 - 5) << "seed " << seed;
     if (laterResearch["Axis"] >= 2 && laterResearch["Allies"] >= 2) ++seedsWithResearch;
   }
   EXPECT_GE(seedsWithResearch, 6);
