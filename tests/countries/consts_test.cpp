@@ -740,12 +740,12 @@ TEST(GameConsts, SampleScenarioThroughTheTool) {
 
   // The output folder is made when it is not there.
   ASSERT_EQ(
-      run("set-and-write '" + sample + "' Gallia Nuke/RangeOfDestruction 3 '" + (out / "w").string() + "'"),
+      run("set-and-write '" + sample + "' Italia Nuke/RangeOfDestruction 3 '" + (out / "w").string() + "'"),
       0)
       << vhtest::readFile(out / "stdout.txt");
   // The changed key, and the supply keys a country file cannot leave out: a file without them
   // reads back as 0 there, not as the global values.
-  std::string written = vhtest::readFile(out / "w" / "consts_Gallia.ini");
+  std::string written = vhtest::readFile(out / "w" / "consts_Italia.ini");
   EXPECT_EQ(written.rfind("\r\n[Nuke]\r\nRangeOfDestruction = 3\r\n\r\n[SupplyLevels]\r\n", 0), 0u)
       << written;
   EXPECT_NE(written.find("[UnitsPerformanceInRelationsToSupplyAt10]\r\nEffectivityPenalty = 2"),
