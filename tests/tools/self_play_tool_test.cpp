@@ -189,6 +189,26 @@ TEST(SelfPlayTool, TheInvasionBuildsItsHarbour) {
   EXPECT_NE(r.out.find("sea: artificial harbour built at"), std::string::npos) << r.out;
 }
 
+// Nordmark's amphibious points carry a second wave after the first has taken its beach: in each
+// game, landings in at least two turns.
+TEST(SelfPlayTool, TheInvasionLandsASecondWave) {
+  for (const char* seed : {"1", "5"}) {
+    vhtest::CommandRun r =
+        runCommand(inGame(std::string("selfplay data/scenarios/Invasion --turns 20 --seed ") + seed, false));
+    EXPECT_EQ(r.status, 0) << r.out;
+    std::istringstream in(r.out);
+    std::string line, turn;
+    std::vector<std::string> landingTurns;
+    while (std::getline(in, line)) {
+      if (line.rfind("Turn ", 0) == 0) turn = line.substr(0, line.find(':'));
+      if (line.find("    sea: ") == 0 && line.find(" lands at (") != std::string::npos &&
+          (landingTurns.empty() || landingTurns.back() != turn))
+        landingTurns.push_back(turn);
+    }
+    EXPECT_GE(landingTurns.size(), 2u) << "seed " << seed << ":\n" << r.out;
+  }
+}
+
 TEST(SelfPlayTool, AnUnheldOrUnknownCityFailsTheExpectation) {
   vhtest::CommandRun r = runCommand(
       inGame("selfplay data/scenarios/Breakthrough --turns 1 --seed 3 --expect Allies:Valdburg,Atlantis"));
