@@ -196,6 +196,26 @@ TEST(SelfPlayTool, TheInvasionBuildsItsHarbour) {
   EXPECT_NE(r.out.find("sea: artificial harbour built at"), std::string::npos) << r.out;
 }
 
+// Nordmark's amphibious points carry a second wave after the first has taken its beach: in each
+// game, landings in at least two turns.
+TEST(SelfPlayTool, TheInvasionLandsASecondWave) {
+  for (const char* seed : {"1", "5"}) {
+    vhtest::CommandRun r =
+        runCommand(inGame(std::string("selfplay data/scenarios/Invasion --turns 20 --seed ") + seed, false));
+    EXPECT_EQ(r.status, 0) << r.out;
+    std::istringstream in(r.out);
+    std::string line, turn;
+    std::vector<std::string> landingTurns;
+    while (std::getline(in, line)) {
+      if (line.rfind("Turn ", 0) == 0) turn = line.substr(0, line.find(':'));
+      if (line.find("    sea: ") == 0 && line.find(" lands at (") != std::string::npos &&
+          (landingTurns.empty() || landingTurns.back() != turn))
+        landingTurns.push_back(turn);
+    }
+    EXPECT_GE(landingTurns.size(), 2u) << "seed " << seed << ":\n" << r.out;
+  }
+}
+
 TEST(SelfPlayTool, AnUnheldOrUnknownCityFailsTheExpectation) {
   vhtest::CommandRun r = runCommand(
       inGame("selfplay data/scenarios/Breakthrough --turns 1 --seed 3 --expect Allies:Valdburg,Atlantis"));
@@ -224,6 +244,38 @@ TEST(SelfPlayTool, ReloadsEveryTwoImpulsesKeepTheFigures) {
   vhtest::CommandRun r = runCommand(inCopy("soak " + scenario + " --impulses 6 --reload-every 2 --seed 9"));
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("Same figures in 6 impulses with a reload every 2"), std::string::npos) << r.out;
+}
+
+// The generated game's warring countries keep their air units out of the enemy's first moves and
+// withdraw them as it comes: in its first three turns no country loses more than one of them on
+// its airfields.
+TEST(SelfPlayTool, TheGeneratedGameLosesFewAirUnitsOnTheGroundInItsFirstTurns) {
+  vhtest::TempDir dir;
+  const fs::path game = dir / "game";
+  const std::string scenario = quoted(game / "data" / "scenarios" / "Gen");
+  vhtest::CommandRun made = runCommand(inGame("make-scenario " + scenario));
+  ASSERT_EQ(made.status, 0) << made.out;
+  for (const char* seed : {"1", "3"}) {
+    vhtest::CommandRun r = runCommand("env VH_GAME_DIR=" + quoted(game) + " " + kVhtool + " selfplay " +
+                                      scenario + " --turns 3 --seed " + seed + " 2>/dev/null");
+    ASSERT_EQ(r.status, 0) << r.out;
+    std::map<std::string, int> lost;
+    std::istringstream in(r.out);
+    std::string line;
+    const std::string destroyed = "    air units destroyed on the ground: ";
+    while (std::getline(in, line)) {
+      if (line.rfind(destroyed, 0) != 0) continue;
+      std::istringstream victims(line.substr(destroyed.size()));
+      std::string country;
+      int n = 0;
+      while (victims >> country >> n) {
+        lost[country] += n;
+        victims.ignore(1);  // the comma between two countries
+      }
+    }
+    for (const auto& [country, n] : lost)
+      EXPECT_LE(n, 1) << "seed " << seed << ": " << country << "\n" << r.out;
+  }
 }
 
 // The files of every save below a folder, by their path inside it; Info.ini without the date
