@@ -192,10 +192,11 @@ class cGeneratedWorld {
       c->doctrineMonths = major     ? std::array<int, 5>{0, 6, 14, 24, 36}
                           : neutral ? std::array<int, 5>{0, 12, 24, 36, 48}
                                     : std::array<int, 5>{0, 8, 18, 28, 40};
-      c->winterBattleModifier = -20.0f;
-      c->winterMoveModifier = -30.0f;
-      c->mudBattleModifier = -15.0f;
-      c->mudMoveModifier = -25.0f;
+      // The share of strength and movement that snow and mud take, as the samples' Britannia has.
+      c->winterBattleModifier = 20.0f;
+      c->winterMoveModifier = 30.0f;
+      c->mudBattleModifier = 15.0f;
+      c->mudMoveModifier = 25.0f;
       game_.countries.push_back(std::move(c));
     }
     game_.country(1)->humanControlled = true;

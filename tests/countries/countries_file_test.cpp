@@ -8,6 +8,8 @@
 #include "base/text.h"
 #include "countries/world.h"
 #include "game/countries_file.h"
+#include "game/gra.h"
+#include "turn/generated_game.h"
 #include "test_paths.h"
 
 using namespace vhtest;
@@ -58,22 +60,32 @@ TEST(CountriesFile, SampleScenarioWritesBackByteForByte) {
 
 // The weather columns are the share of a country's strength and movement that snow and mud take
 // away (the rules subtract them from the battle and add them to the move's cost): never negative,
-// or snow would speed a country up and strengthen it.
+// or snow would speed a country up and strengthen it. The generated game sets its own.
 TEST(CountriesFile, TheSamplesWeatherHindersEveryCountry) {
-  for (const char* scenario : {"Sample1939", "Breakthrough"}) {
+  auto check = [](const std::string& scenario, const vh::CountryList& list) {
+    ASSERT_FALSE(list.empty()) << scenario;
+    for (const auto& c : list) {
+      if (c->specialFlags == 1) continue;  // the impulse's closing pseudo-country fights nowhere
+      const std::string who = scenario + " " + vh::toUtf8(c->name);
+      EXPECT_GT(c->winterBattleModifier, 0.0f) << who;
+      EXPECT_GT(c->winterMoveModifier, 0.0f) << who;
+      EXPECT_GT(c->mudBattleModifier, 0.0f) << who;
+      EXPECT_GT(c->mudMoveModifier, 0.0f) << who;
+    }
+  };
+  for (const char* scenario : {"Sample1939", "Breakthrough", "Invasion"}) {
     World w;
     vh::CountryList list;
     const fs::path dir = fs::path(vhtest::sourceDir()) / "data" / "scenarios" / scenario;
     ASSERT_EQ(vh::tryLoadCountries(formatOf(dir), vh::widen(scenario), list).message, L"") << scenario;
-    for (const auto& c : list) {
-      const std::string who = std::string(scenario) + " " + vh::toUtf8(c->name);
-      EXPECT_GE(c->winterBattleModifier, 0.0f) << who;
-      EXPECT_GE(c->winterMoveModifier, 0.0f) << who;
-      EXPECT_GE(c->mudBattleModifier, 0.0f) << who;
-      EXPECT_GE(c->mudMoveModifier, 0.0f) << who;
-    }
-    EXPECT_GT(list[0]->winterMoveModifier, 0.0f) << scenario;
+    check(scenario, list);
   }
+  std::wstring error;
+  auto game = vh::makeGeneratedGame({}, fs::path(vhtest::gameDir()) / "data" / "scenarios" / "Sample1939", &error);
+  ASSERT_NE(game, nullptr) << vh::toUtf8(error);
+  check("generated", game->countries);
+  game.reset();
+  vh::setGame(nullptr);
 }
 
 TEST(CountriesFile, RowsAsTheReaderTakesThem) {

@@ -5,7 +5,10 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "base/text.h"
 #include "countries/game_consts.h"
 #include "test_paths.h"
 
@@ -17,17 +20,29 @@ std::filesystem::path sampleDir() {
   return std::filesystem::path(vhtest::sourceDir()) / "data" / "scenarios" / "Sample1939";
 }
 
-// The global record and the two countries with files of their own.
+// The global record and every country's own file beside a sample's countries, read over it.
 struct SampleRecords {
-  sGameConsts global, britannia, germania;
+  sGameConsts global;
+  std::vector<std::pair<std::string, sGameConsts>> countries;
   SampleRecords() {
     EXPECT_TRUE(global.load(sampleDir()).ok());
-    const std::wstring names[] = {L"Britannia", L"Germania"};
-    sGameConsts* records[] = {&britannia, &germania};
-    for (int i = 0; i < 2; ++i) {
-      *records[i] = global;
-      EXPECT_TRUE(records[i]->load(sampleDir(), &names[i], &global).ok());
+    for (const auto& folder : std::filesystem::directory_iterator(sampleDir().parent_path())) {
+      if (!folder.is_directory()) continue;
+      for (const auto& file : std::filesystem::directory_iterator(folder.path())) {
+        const std::string name = file.path().stem().string();
+        if (name.rfind("consts_", 0) != 0 || file.path().extension() != ".ini") continue;
+        const std::wstring country = widen(name.substr(7));
+        auto& [who, k] = countries.emplace_back(folder.path().filename().string() + " " + name.substr(7), global);
+        EXPECT_TRUE(k.load(folder.path(), &country, &global).ok()) << who;
+      }
     }
+    // Britannia and Germania at least, so the checks never run on no file.
+    EXPECT_GE(countries.size(), 2u);
+  }
+  std::vector<std::pair<std::string, const sGameConsts*>> all() const {
+    std::vector<std::pair<std::string, const sGameConsts*>> out{{"global", &global}};
+    for (const auto& [who, k] : countries) out.emplace_back(who, &k);
+    return out;
   }
 };
 
@@ -39,8 +54,7 @@ double value(const sGameConsts& k, const std::string& name) {
 
 TEST(SampleConsts, EverySupplyTableRunsWithTheSupply) {
   SampleRecords r;
-  for (const auto& [who, k] : {std::pair{"global", &r.global}, std::pair{"Britannia", &r.britannia},
-                               std::pair{"Germania", &r.germania}}) {
+  for (const auto& [who, k] : r.all()) {
     for (int s = 1; s < kSupplyLevels; ++s) {
       // A unit with some supply never fights worse than one with none or with less.
       EXPECT_GE(k->supplyRow(ST_EFFECTIVITY, s), k->supplyRow(ST_EFFECTIVITY, s - 1)) << who << " " << s;
@@ -108,17 +122,17 @@ TEST(SampleConsts, CombatTablesRunWithTheirDiceAndColumns) {
 
 TEST(SampleConsts, NoValueTurnsItsRuleOffAtTheValuesAGameHolds) {
   SampleRecords r;
-  for (const sGameConsts* k : {&r.global, &r.britannia, &r.germania}) {
+  for (const auto& [who, k] : r.all()) {
     // A bomber against the best interceptor, both at full strength and of level 3: such a
     // supporting strike must count as effective.
     const double full = value(*k, "MaximumStrengthOfAirUnits/UnitType21") + 3;
     const double fighter = value(*k, "MaximumStrengthOfAirUnits/UnitType20") + 3;
-    EXPECT_LE(value(*k, "AirstrikeConsideredEffective/StrengthAndLevel"), full / fighter);
+    EXPECT_LE(value(*k, "AirstrikeConsideredEffective/StrengthAndLevel"), full / fighter) << who;
     // Each type upgrade leads from a division to its corps, never back to infantry.
     for (int from = 0; from < 7; ++from)
       for (int to = 0; to < 7; ++to)
         if (k->upgradeFlag(from, to)) {
-          EXPECT_EQ(to, from + 1) << from << " to " << to;
+          EXPECT_EQ(to, from + 1) << who << " " << from << " to " << to;
         }
   }
 }
