@@ -9,8 +9,8 @@
 #include "countries/world.h"
 #include "game/countries_file.h"
 #include "game/gra.h"
-#include "turn/generated_game.h"
 #include "test_paths.h"
+#include "turn/generated_game.h"
 
 using namespace vhtest;
 namespace fs = std::filesystem;
@@ -81,7 +81,8 @@ TEST(CountriesFile, TheSamplesWeatherHindersEveryCountry) {
     check(scenario, list);
   }
   std::wstring error;
-  auto game = vh::makeGeneratedGame({}, fs::path(vhtest::gameDir()) / "data" / "scenarios" / "Sample1939", &error);
+  auto game =
+      vh::makeGeneratedGame({}, fs::path(vhtest::gameDir()) / "data" / "scenarios" / "Sample1939", &error);
   ASSERT_NE(game, nullptr) << vh::toUtf8(error);
   check("generated", game->countries);
   game.reset();

@@ -32,7 +32,8 @@ struct SampleRecords {
         const std::string name = file.path().stem().string();
         if (name.rfind("consts_", 0) != 0 || file.path().extension() != ".ini") continue;
         const std::wstring country = widen(name.substr(7));
-        auto& [who, k] = countries.emplace_back(folder.path().filename().string() + " " + name.substr(7), global);
+        auto& [who, k] =
+            countries.emplace_back(folder.path().filename().string() + " " + name.substr(7), global);
         EXPECT_TRUE(k.load(folder.path(), &country, &global).ok()) << who;
       }
     }
