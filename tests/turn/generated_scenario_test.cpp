@@ -238,7 +238,7 @@ TEST(GeneratedScenario, TheWarringMinorsAirUnitsStartFarthestFromTheirEnemies) {
     for (const auto& [c, r] : land[3 - bloc]) nearest = std::min(nearest, vh::hexDistance(c, r, col, row));
     return nearest;
   };
-  std::map<int, int> minors;  // by bloc
+  std::map<int, int> checked;  // the minors' air units checked, by bloc
   for (const vh::cCountry* c : vh::pointers(game->countries)) {
     const int bloc = blocOf(c);
     if (bloc == 0) continue;
@@ -253,15 +253,17 @@ TEST(GeneratedScenario, TheWarringMinorsAirUnitsStartFarthestFromTheirEnemies) {
     ASSERT_NE(capital, nullptr) << vh::toUtf8(c->name);
     for (const vh::cJednostkaLotnicza* u : vh::pointers(game->airUnits)) {
       if (u->ownerId != c->id) continue;
-      if (leader)
+      if (leader) {
         EXPECT_LE(vh::hexDistance(u->col, u->row, capital->col, capital->row), 2) << vh::toUtf8(u->name);
-      else
+      } else {
         EXPECT_GE(fromTheEnemy(bloc, u->col, u->row), farthest - 2) << vh::toUtf8(u->name);
+        ++checked[bloc];
+      }
     }
-    if (!leader) ++minors[bloc];
   }
-  EXPECT_GT(minors[1], 1);
-  EXPECT_GT(minors[2], 0);
+  // Minor countries of both blocs have air units: a game without them would check nothing here.
+  EXPECT_GT(checked[1], 1);
+  EXPECT_GT(checked[2], 0);
   game.reset();
   vh::setGame(nullptr);
 }
