@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
-"""The 1939 sample's self-play figures of docs/figures.md, per seed and in all.
+"""The 1939 sample's and the Invasion sample's self-play figures of docs/figures.md, per seed and
+in all.
 
-    python3 scripts/sample_figures.py BUILD_DIR SEEDS... [--jobs N]
+    python3 scripts/sample_figures.py BUILD_DIR SEEDS... [--jobs N] [--invasion]
 
-SEEDS are numbers or ranges (1-16). Each seed is played for the sample's 28 turns by `vhtool
-selfplay` in BUILD_DIR/game with a save after every turn; the figures come from its report and
-from the saves: the city hexes' controllers in map.wim and the on-map section of air_units.csv.
+SEEDS are numbers or ranges (1-16). Each seed is played for the sample's 28 turns (Invasion's 20)
+by `vhtool selfplay` in BUILD_DIR/game with a save after every turn; the figures come from its
+report and from the saves: the city hexes' controllers in map.wim and the on-map section of
+air_units.csv.
 """
 import json
 import os
@@ -25,10 +27,10 @@ BRIGADE = "Brygada Poscigowa"
 HEADER, RECORD, CONTROLLER = 268, 59, 6  # map.wim: header size, hex record size, controller byte
 
 
-def controllers(map_file):
+def controllers(map_file, cities=CITIES):
     data = open(map_file, "rb").read()
     width = struct.unpack_from("<H", data, HEADER - 4)[0]
-    return {name: data[HEADER + (c + r * width) * RECORD + CONTROLLER] for name, (c, r) in CITIES.items()}
+    return {name: data[HEADER + (c + r * width) * RECORD + CONTROLLER] for name, (c, r) in cities.items()}
 
 
 def on_map(air_file):
@@ -79,8 +81,50 @@ def play(build, seed):
         shutil.rmtree(saves, ignore_errors=True)
 
 
+INVASION_CITIES = {"Southbay": (12, 9), "Kingsport": (12, 4), "Eastmere": (17, 6)}
+NORDMARK = 1
+
+
+def play_invasion(build, seed):
+    saves = tempfile.mkdtemp(prefix="sample_figures")
+    try:
+        report = subprocess.run([os.path.join(build, "vhtool"), "selfplay", "data/scenarios/Invasion", "--turns",
+                                 "20", "--seed", str(seed), "--save-every", "1", saves],
+                                cwd=os.path.join(build, "game"), capture_output=True, text=True).stdout
+        turn, waves, attacks = "", [], 0
+        for line in report.splitlines():
+            if line.startswith("Turn "):
+                turn = line.split(":")[0]
+            elif line.startswith("    sea: ") and " lands at (" in line and (not waves or waves[-1] != turn):
+                waves.append(turn)
+            elif line.startswith("  Nordmark: "):
+                attacks += int(line.split("attacks ")[1].split(",")[0])
+        ever, most, held = set(), 0, set()
+        for name in sorted(os.listdir(saves)):
+            c = controllers(os.path.join(saves, name, "map.wim"), INVASION_CITIES)
+            held = {city for city, who in c.items() if who == NORDMARK}
+            ever |= held
+            most = max(most, len(held))
+        return {"seed": seed, "waves": len(waves), "attacks": attacks, "taken": sorted(ever), "most": most,
+                "held_at_end": sorted(held)}
+    finally:
+        shutil.rmtree(saves, ignore_errors=True)
+
+
+def summary_invasion(games):
+    return ("%d games: a second wave lands in %d; Nordmark takes Kingsport in %d and Eastmere in %d, holds two "
+            "cities at once in %d and one at the end in %d; %d to %d attacks a game"
+            % (len(games), sum(g["waves"] >= 2 for g in games), sum("Kingsport" in g["taken"] for g in games),
+               sum("Eastmere" in g["taken"] for g in games), sum(g["most"] >= 2 for g in games),
+               sum(bool(g["held_at_end"]) for g in games), min(g["attacks"] for g in games),
+               max(g["attacks"] for g in games)))
+
+
 def main(argv):
     jobs = 4
+    invasion = "--invasion" in argv
+    if invasion:
+        argv.remove("--invasion")
     if "--jobs" in argv:
         i = argv.index("--jobs")
         jobs = int(argv[i + 1])
@@ -92,9 +136,12 @@ def main(argv):
         lo, _, hi = a.partition("-")
         seeds += range(int(lo), int(hi or lo) + 1)
     with ThreadPoolExecutor(max_workers=jobs) as pool:
-        games = list(pool.map(lambda s: play(build, s), seeds))
+        games = list(pool.map(lambda s: (play_invasion if invasion else play)(build, s), seeds))
     for g in games:
         print(json.dumps(g))
+    if invasion:
+        print(summary_invasion(games))
+        return
     n = len(games)
     falls = sorted(g["varsovia"] or 99 for g in games)
     print("%d games: Germania's last turns without an attack at most %d (over 5 in %d); the pursuit brigade on "
