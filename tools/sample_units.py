@@ -262,6 +262,20 @@ for country, t, name, avail in ((1, 0, "2nd Infantry Division", 0), (4, 4, "10th
     reserve.append(dict(id=land_id, name=name, country=country, col=-1, row=-1, type=t, level=1, strength=100, ap=0,
                         sx=-1, sy=-1, transporter=-1, cmd=-1, reserve=1, supply=10, para=0, months=-1, tws=0, lx=-1,
                         ly=-1, avail=avail, exp=0))
+# Germania's port by the French border has a garrison of its own from the start: every infantry
+# unit of the field army is drawn into the Polish campaign and then into the garrisons of what it
+# takes, and an empty city falls to the first enemy unit that walks in, with the airfields around
+# it. Numbered after every other land unit, so theirs stay as they were.
+CITY_GARRISONS = [(4, 0, "20th Infantry Division", 2, (20, 11))]
+for country, t, name, level, (c, r) in CITY_GARRISONS:
+    if OWNERS[r][c] != str(country) or (c, r) in taken or (c, r) not in city_hexes():
+        sys.exit("no city of country %d free for %s at (%d, %d)" % (country, name, c, r))
+    taken.add((c, r))
+    land_id += 1
+    sx, sy = capitals[country]
+    land.append(dict(id=land_id, name=name, country=country, col=c, row=r, type=t, level=level, strength=100, ap=3,
+                     sx=sx, sy=sy, transporter=-1, cmd=-1, reserve=0, supply=10, para=0, months=-1, tws=0, lx=c, ly=r,
+                     avail=0, exp=5 * (level - 1)))
 
 # ---- air units
 air = []
@@ -294,10 +308,13 @@ for country, items in AIR_SETS.items():
 # back to English airfields when the German armour comes near; Coastal Command at its northern
 # base from the start; Germania's bombers and its reserve fighter in the north between Hammonia and
 # Berolinum, a turn's march from both fronts (a new air unit is placed after the rebasing, at the
-# city of most production points off the fronts: Monachium, by the French border).
+# city of most production points off the fronts: Monachium, by the French border); Polonia's
+# pursuit brigade east of Varsovia, over the capital from the first day: no Polish airfield lies
+# beyond the German armour's reach, and its fighters' rebase range (consts_Polonia.ini) takes it
+# back to Gallia's cities when the armour comes near.
 AIR_STATIONS = {"Bomber Command 5 Group": (1, 9, 12), "Groupe de Chasse I": (2, 16, 13),
                 "Groupe de Bombardement I": (2, 11, 14), "Coastal Command 18 Group": (1, 6, 6),
-                "KG 1": (4, 22, 12), "JG 51": (4, 23, 12)}
+                "KG 1": (4, 22, 12), "JG 51": (4, 23, 12), "Brygada Poscigowa": (3, 31, 17)}
 
 
 def station(u):
@@ -325,18 +342,6 @@ for u in [u for u in air_reserve if u["name"] in AIR_STATIONS]:
     u.update(ap=5, sap=5, reserve=0, avail=0, lock=0)
     air_reserve.remove(u)
     air.append(u)
-
-# Polonia's pursuit brigade has no airfield out of the German armour's reach and no friendly city
-# within its rebase range to fall back to, so it is held in the reserve (keeping its number and
-# the hexes drawn after it) until the campaign's first weeks are over.
-HELD_BACK = {"Brygada Poscigowa": (3, 8)}
-for u in [u for u in air if u["name"] in HELD_BACK]:
-    country, avail = HELD_BACK[u["name"]]
-    if u["country"] != country:
-        sys.exit("%s is no unit of country %d" % (u["name"], country))
-    u.update(col=-1, row=-1, sx=-1, sy=-1, ap=0, sap=0, reserve=1, avail=avail)
-    air.remove(u)
-    air_reserve.insert(0, u)
 
 
 def air_row(u, on_map):

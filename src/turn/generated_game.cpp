@@ -192,10 +192,11 @@ class cGeneratedWorld {
       c->doctrineMonths = major     ? std::array<int, 5>{0, 6, 14, 24, 36}
                           : neutral ? std::array<int, 5>{0, 12, 24, 36, 48}
                                     : std::array<int, 5>{0, 8, 18, 28, 40};
-      c->winterBattleModifier = -20.0f;
-      c->winterMoveModifier = -30.0f;
-      c->mudBattleModifier = -15.0f;
-      c->mudMoveModifier = -25.0f;
+      // The share of strength and movement that snow and mud take, as the samples' Britannia has.
+      c->winterBattleModifier = 20.0f;
+      c->winterMoveModifier = 30.0f;
+      c->mudBattleModifier = 15.0f;
+      c->mudMoveModifier = 25.0f;
       game_.countries.push_back(std::move(c));
     }
     game_.country(1)->humanControlled = true;
@@ -441,22 +442,25 @@ class cGeneratedWorld {
     return nullptr;
   }
 
-  // Of the country's cities, the one farthest from the Axis' land: a late entrant's whole
-  // country lies within a few hexes of its Axis neighbour, so air units at its capital have
-  // nowhere far enough to withdraw to and were overrun on their starting hexes.
-  const cCity* cityFarthestFromTheAxis(const sCountryPlan& p) {
-    std::vector<std::pair<int, int>> axis;
+  // Of the country's cities, the one farthest from the land of the bloc it fights: a minor
+  // country's stripe borders its enemy's, and across the sea an enemy's holding may lie a few
+  // hexes from its capital, so air units there were overrun before their own first turn, with
+  // nowhere far enough to withdraw to.
+  const cCity* cityFarthestFromItsEnemies(const sCountryPlan& p) {
+    const int enemyBloc = bloc(p.id) == 2 ? 1 : 2;
+    std::vector<std::pair<int, int>> enemyLand;
     for (int c = 0; c < size_.width; ++c)
       for (int r = 0; r < size_.height; ++r)
         if (const sHex* h = map().getHex(c, r);
-            h->isLand() && h->controllerId != 0 && bloc(h->controllerId) == 2)
-          axis.emplace_back(c, r);
+            h->isLand() && h->controllerId != 0 && bloc(h->controllerId) == enemyBloc)
+          enemyLand.emplace_back(c, r);
     const cCity* best = nullptr;
     int bestDistance = -1;
     for (const cCity* city : pointers(game_.cities)) {
       if (map().getHex(city->col, city->row)->controllerId != p.id) continue;
       int nearest = size_.width + size_.height;
-      for (const auto& [c, r] : axis) nearest = std::min(nearest, hexDistance(c, r, city->col, city->row));
+      for (const auto& [c, r] : enemyLand)
+        nearest = std::min(nearest, hexDistance(c, r, city->col, city->row));
       if (nearest > bestDistance) {
         best = city;
         bestDistance = nearest;
@@ -478,7 +482,7 @@ class cGeneratedWorld {
   }
 
   // Fighters, tactical and strategic bombers in turn, one for every twenty land units, at the
-  // capital.
+  // capital; a warring bloc's minor country's beside its city farthest from its enemies.
   void makeAirUnits() {
     const int each = std::max(
         1, static_cast<int>(std::lround(static_cast<double>(size_.units) / n_ / kLandUnitsPerAirUnit)));
@@ -486,7 +490,8 @@ class cGeneratedWorld {
     static constexpr const wchar_t* kNames[3] = {L"Fighter Wing", L"Bomber Wing", L"Strategic Wing"};
     for (const sCountryPlan& p : plans_) {
       if (!p.capital) continue;
-      const cCity* base = entersLate(p) ? cityFarthestFromTheAxis(p) : nullptr;
+      const int b = bloc(p.id);
+      const cCity* base = (b == 1 || b == 2) && !leader(p.id) ? cityFarthestFromItsEnemies(p) : nullptr;
       for (int k = 0; k < each; ++k) {
         sHex* h = base ? freeHexBeside(p, *base) : nullptr;
         if (!h) h = freeHexNear(p, p.capital->col, p.capital->row);
@@ -630,8 +635,10 @@ class cGeneratedWorld {
   // also attacks at 2:1 behind two air strikes (across the generated game's long fronts such
   // attacks come out at 1:1, where only the attacker loses), the Allies at the defenders' odds (the
   // file's defaults); no lone unit sent deep behind the enemy's front
-  // (the Allies the more careful); air units withdrawn beyond the armour's reach; research of one
-  // more level of tanks and aircraft.
+  // (the Allies the more careful); air units withdrawn just beyond the armour's reach (1.4 times
+  // it, five hexes with the sample's constants: twice it, as the sample's Allies withdraw, is wider
+  // than a generated country, which then had no hex to withdraw to); research of one more level
+  // of tanks and aircraft.
   static void fightAsTheSamples(cCountry& c, bool allies) {
     sCountryAiData& ai = c.aiData;
     if (!allies) {
@@ -640,7 +647,7 @@ class cGeneratedWorld {
     }
     ai.MaxCoveringUnitDistance = allies ? 1 : 2;
     ai.MaxSafeMoveCost = allies ? 2 : 3;
-    ai.SafeDistanceMultiplierForAirUnitWithdraw = allies ? 2.0f : 1.4f;
+    ai.SafeDistanceMultiplierForAirUnitWithdraw = 1.4f;
     ai.DesiredTechLevels = c.techLevels;
     ++ai.DesiredTechLevels[TB_TANKS];
     ++ai.DesiredTechLevels[TB_AIRCRAFT];

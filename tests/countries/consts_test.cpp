@@ -740,15 +740,15 @@ TEST(GameConsts, SampleScenarioThroughTheTool) {
 
   // The output folder is made when it is not there.
   ASSERT_EQ(
-      run("set-and-write '" + sample + "' Gallia Nuke/RangeOfDestruction 3 '" + (out / "w").string() + "'"),
+      run("set-and-write '" + sample + "' Italia Nuke/RangeOfDestruction 3 '" + (out / "w").string() + "'"),
       0)
       << vhtest::readFile(out / "stdout.txt");
   // The changed key, and the supply keys a country file cannot leave out: a file without them
   // reads back as 0 there, not as the global values.
-  std::string written = vhtest::readFile(out / "w" / "consts_Gallia.ini");
+  std::string written = vhtest::readFile(out / "w" / "consts_Italia.ini");
   EXPECT_EQ(written.rfind("\r\n[Nuke]\r\nRangeOfDestruction = 3\r\n\r\n[SupplyLevels]\r\n", 0), 0u)
       << written;
-  EXPECT_NE(written.find("[UnitsPerformanceInRelationsToSupplyAt5]\r\nEffectivityPenalty = 2"),
+  EXPECT_NE(written.find("[UnitsPerformanceInRelationsToSupplyAt10]\r\nEffectivityPenalty = 2"),
             std::string::npos)
       << written;
   // A country with a file of its own: one element of an array changed, the array written whole.
@@ -780,7 +780,7 @@ TEST(GameConsts, CountryOverridesReadBackToTheSameValues) {
   probe.loadText(vhtest::readFile(dir / "consts_Britannia.ini"), L"x");
   for (const char* key :
        {"SupplyLevels/NoSupplyEffectivityModifierPercentage", "Diplomacy/DelayWarEntryNumberOfDices",
-        "UnitsPerformanceInRelationsToSupplyAt5/EffectivityPenalty"})
+        "UnitsPerformanceInRelationsToSupplyAt10/EffectivityPenalty"})
     EXPECT_TRUE(probe.hasKey(key)) << key;
   // A folder not there yet is made; one that cannot be (a file holds its name) fails the write.
   ASSERT_EQ(back.writeCountryOverrides(dir / "again" / "deeper", &name, global), 1);

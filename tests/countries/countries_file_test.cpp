@@ -8,7 +8,9 @@
 #include "base/text.h"
 #include "countries/world.h"
 #include "game/countries_file.h"
+#include "game/gra.h"
 #include "test_paths.h"
+#include "turn/generated_game.h"
 
 using namespace vhtest;
 namespace fs = std::filesystem;
@@ -54,6 +56,37 @@ TEST(CountriesFile, SampleScenarioWritesBackByteForByte) {
   // Britannia's own constants file overrides the global record.
   EXPECT_EQ(list[0]->consts.differs, 1);
   EXPECT_NE(readLogText().find(L"Added country Britannia (ID: 1, AllianceID: 4)"), std::wstring::npos);
+}
+
+// The weather columns are the share of a country's strength and movement that snow and mud take
+// away (the rules subtract them from the battle and add them to the move's cost): never negative,
+// or snow would speed a country up and strengthen it. The generated game sets its own.
+TEST(CountriesFile, TheSamplesWeatherHindersEveryCountry) {
+  auto check = [](const std::string& scenario, const vh::CountryList& list) {
+    ASSERT_FALSE(list.empty()) << scenario;
+    for (const auto& c : list) {
+      if (c->specialFlags == 1) continue;  // the impulse's closing pseudo-country fights nowhere
+      const std::string who = scenario + " " + vh::toUtf8(c->name);
+      EXPECT_GT(c->winterBattleModifier, 0.0f) << who;
+      EXPECT_GT(c->winterMoveModifier, 0.0f) << who;
+      EXPECT_GT(c->mudBattleModifier, 0.0f) << who;
+      EXPECT_GT(c->mudMoveModifier, 0.0f) << who;
+    }
+  };
+  for (const char* scenario : {"Sample1939", "Breakthrough", "Invasion"}) {
+    World w;
+    vh::CountryList list;
+    const fs::path dir = fs::path(vhtest::sourceDir()) / "data" / "scenarios" / scenario;
+    ASSERT_EQ(vh::tryLoadCountries(formatOf(dir), vh::widen(scenario), list).message, L"") << scenario;
+    check(scenario, list);
+  }
+  std::wstring error;
+  auto game =
+      vh::makeGeneratedGame({}, fs::path(vhtest::gameDir()) / "data" / "scenarios" / "Sample1939", &error);
+  ASSERT_NE(game, nullptr) << vh::toUtf8(error);
+  check("generated", game->countries);
+  game.reset();
+  vh::setGame(nullptr);
 }
 
 TEST(CountriesFile, RowsAsTheReaderTakesThem) {

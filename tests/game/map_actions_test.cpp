@@ -193,9 +193,9 @@ TEST(MapActions, ScriptedTurnFromSelectionToTheBattle) {
   EXPECT_TRUE(logHas(L"Player action: Unit added to assault plan"));
   EXPECT_TRUE(logHas(L"Player action: Unit removed from assault"));
 
-  // Execution: 10 against 6 is column 1; attacker's die 4 (30 %), defender's die 2 (0.4), no
+  // Execution: 10 against 6 is column 1; attacker's die 4 (30 %), defender's die 5 (0.4), no
   // computer bonus, retreat roll 50 against a chance of trunc(0.5 x (100 - 42) x 0.7) = 20.
-  BattleGame::dice(4, 2, {{100, 50}});
+  BattleGame::dice(4, 5, {{100, 50}});
   game.clickHex(g.hex(2, 2), false);
   EXPECT_EQ(game.temp.assaultPlan, nullptr);
   EXPECT_EQ(game.mapActionMode, 0);

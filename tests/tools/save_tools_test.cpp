@@ -124,8 +124,8 @@ TEST(SaveTools, LoadCheckRunsOnFromASaveAtTheFirstImpulse) {
                  quoted(kSample) + " --save " + quoted(dir / "out") + " --run 3 2>&1");
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("saved at 10/1939 impulse 1"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("first and second: 31 files, 0 differences"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("first-run and second-run: 31 files, 0 differences"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("first and second: 33 files, 0 differences"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("first-run and second-run: 33 files, 0 differences"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("events fired after the save: 110:"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("events fired after the reload:"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("save and reload: 0 differences"), std::string::npos) << r.out;

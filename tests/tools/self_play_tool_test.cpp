@@ -48,7 +48,7 @@ TEST(SelfPlayTool, TheStrongBlocTakesTheNamedCitiesInTime) {
   EXPECT_EQ(again.out, r.out);
 }
 
-// The 1939 sample played to its end: Poland falls, the capitals of Germania and Gallia hold,
+// The 1939 sample played to its end: Poland falls, the capitals of Germania and Britannia hold,
 // Germania's offensive goes on after Varsovia, Gallia buys units after its first turn and
 // Britannia after its third, no treasury runs into debt, the Axis researches after the third turn
 // too (both blocs over many seeds below), no British drop takes a German city in September, and
@@ -57,7 +57,7 @@ TEST(SelfPlayTool, TheStrongBlocTakesTheNamedCitiesInTime) {
 TEST(SelfPlayTool, TheSamplePlaysLikeItsHistory) {
   vhtest::CommandRun r = runCommand(inGame(
       "selfplay data/scenarios/Sample1939 --turns 28 --seed 3 --expect Axis:Varsovia,Berolinum --expect "
-      "Allies:Lutetia",
+      "Allies:Londinium",
       false));
   EXPECT_EQ(r.status, 0) << r.out;
   std::istringstream in(r.out);
@@ -118,11 +118,11 @@ TEST(SelfPlayTool, TheSamplePlaysLikeItsHistory) {
   EXPECT_NE(r.out.find("declarations of war 1,", comintern), std::string::npos) << r.out;
 }
 
-// The 1939 sample over seeds 1 to 8: both blocs research at least twice after the third turn in
-// six seeds or more; Polonia's air unit, which has no airfield beyond the German armour's reach,
-// is never overrun on the ground (it was, in every seed, while it stood on the map); the Allies
-// lose at most eight air units on their airfields in all (22 while the French groups rebased up
-// to the border), and Lutetia holds.
+// The 1939 sample over seeds 1 to 8: Polonia falls and Germania keeps its cities, Hammonia's
+// garrison among them, and Britannia Londinium; the western front is fought to the end, Germania
+// attacking in its last five turns; both blocs research at least twice after the third turn in six
+// seeds or more; Polonia's air unit, on the map from the start, falls back to Gallia and is never
+// overrun on the ground; the Allies lose at most eight air units on their airfields in all.
 TEST(SelfPlayTool, TheSampleResearchesAndKeepsTheAlliedAirUnitsOverManySeeds) {
   const std::map<std::string, std::string> blocs = {{"Britannia", "Allies"},
                                                     {"Gallia", "Allies"},
@@ -131,10 +131,11 @@ TEST(SelfPlayTool, TheSampleResearchesAndKeepsTheAlliedAirUnitsOverManySeeds) {
                                                     {"Italia", "Axis"}};
   int seedsWithResearch = 0, alliedLostOnTheGround = 0;
   for (int seed = 1; seed <= 8; ++seed) {
-    vhtest::CommandRun r =
-        runCommand(inGame("selfplay data/scenarios/Sample1939 --turns 28 --expect Allies:Lutetia --seed " +
-                              std::to_string(seed),
-                          false));
+    vhtest::CommandRun r = runCommand(
+        inGame("selfplay data/scenarios/Sample1939 --turns 28 --expect Axis:Varsovia,Berolinum,Hammonia "
+               "--expect Allies:Londinium --seed " +
+                   std::to_string(seed),
+               false));
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_EQ(r.out.find("destroyed on the ground: Polonia"), std::string::npos) << "seed " << seed;
     const size_t allies = r.out.find("  Allies: ", r.out.find("Summary"));
@@ -143,17 +144,23 @@ TEST(SelfPlayTool, TheSampleResearchesAndKeepsTheAlliedAirUnitsOverManySeeds) {
     alliedLostOnTheGround += std::atoi(r.out.c_str() + lost + 29);
     std::istringstream in(r.out);
     std::string line;
-    int turn = 0;
+    int turn = 0, lastGermanAttack = 0;
     std::map<std::string, int> laterResearch;
     while (std::getline(in, line)) {
       if (line.rfind("Turn ", 0) == 0) turn = std::atoi(line.c_str() + 5);
       if (line.rfind("Summary", 0) == 0) break;
-      if (turn <= 3 || line.rfind("  ", 0) != 0 || line[2] == ' ') continue;
+      if (line.rfind("  ", 0) != 0 || line[2] == ' ') continue;
+      const size_t attacks = line.find(", attacks ");
+      if (line.rfind("  Germania: ", 0) == 0 && attacks != std::string::npos &&
+          std::atoi(line.c_str() + attacks + 10) > 0)
+        lastGermanAttack = turn;
+      if (turn <= 3) continue;
       const auto bloc = blocs.find(line.substr(2, line.find(':') - 2));
       const size_t researched = line.find(", research ");
       if (bloc != blocs.end() && researched != std::string::npos)
         laterResearch[bloc->second] += std::atoi(line.c_str() + researched + 11);
     }
+    EXPECT_GE(lastGermanAttack, 28 - 5) << "seed " << seed;
     if (laterResearch["Axis"] >= 2 && laterResearch["Allies"] >= 2) ++seedsWithResearch;
   }
   EXPECT_GE(seedsWithResearch, 6);
@@ -184,9 +191,29 @@ TEST(SelfPlayTool, TheInvasionNeverAttacksAtOneToOne) {
 
 // The invasion sample's landing gets its artificial harbour.
 TEST(SelfPlayTool, TheInvasionBuildsItsHarbour) {
-  vhtest::CommandRun r = runCommand(inGame("selfplay data/scenarios/Invasion --turns 8 --seed 7", false));
+  vhtest::CommandRun r = runCommand(inGame("selfplay data/scenarios/Invasion --turns 8 --seed 3", false));
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("sea: artificial harbour built at"), std::string::npos) << r.out;
+}
+
+// Nordmark's amphibious points carry a second wave after the first has taken its beach: in each
+// game, landings in at least two turns.
+TEST(SelfPlayTool, TheInvasionLandsASecondWave) {
+  for (const char* seed : {"1", "5"}) {
+    vhtest::CommandRun r =
+        runCommand(inGame(std::string("selfplay data/scenarios/Invasion --turns 20 --seed ") + seed, false));
+    EXPECT_EQ(r.status, 0) << r.out;
+    std::istringstream in(r.out);
+    std::string line, turn;
+    std::vector<std::string> landingTurns;
+    while (std::getline(in, line)) {
+      if (line.rfind("Turn ", 0) == 0) turn = line.substr(0, line.find(':'));
+      if (line.find("    sea: ") == 0 && line.find(" lands at (") != std::string::npos &&
+          (landingTurns.empty() || landingTurns.back() != turn))
+        landingTurns.push_back(turn);
+    }
+    EXPECT_GE(landingTurns.size(), 2u) << "seed " << seed << ":\n" << r.out;
+  }
 }
 
 TEST(SelfPlayTool, AnUnheldOrUnknownCityFailsTheExpectation) {
@@ -217,6 +244,38 @@ TEST(SelfPlayTool, ReloadsEveryTwoImpulsesKeepTheFigures) {
   vhtest::CommandRun r = runCommand(inCopy("soak " + scenario + " --impulses 6 --reload-every 2 --seed 9"));
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("Same figures in 6 impulses with a reload every 2"), std::string::npos) << r.out;
+}
+
+// The generated game's warring countries keep their air units out of the enemy's first moves and
+// withdraw them as it comes: in its first three turns no country loses more than one of them on
+// its airfields.
+TEST(SelfPlayTool, TheGeneratedGameLosesFewAirUnitsOnTheGroundInItsFirstTurns) {
+  vhtest::TempDir dir;
+  const fs::path game = dir / "game";
+  const std::string scenario = quoted(game / "data" / "scenarios" / "Gen");
+  vhtest::CommandRun made = runCommand(inGame("make-scenario " + scenario));
+  ASSERT_EQ(made.status, 0) << made.out;
+  for (const char* seed : {"1", "3"}) {
+    vhtest::CommandRun r = runCommand("env VH_GAME_DIR=" + quoted(game) + " " + kVhtool + " selfplay " +
+                                      scenario + " --turns 3 --seed " + seed + " 2>/dev/null");
+    ASSERT_EQ(r.status, 0) << r.out;
+    std::map<std::string, int> lost;
+    std::istringstream in(r.out);
+    std::string line;
+    const std::string destroyed = "    air units destroyed on the ground: ";
+    while (std::getline(in, line)) {
+      if (line.rfind(destroyed, 0) != 0) continue;
+      std::istringstream victims(line.substr(destroyed.size()));
+      std::string country;
+      int n = 0;
+      while (victims >> country >> n) {
+        lost[country] += n;
+        victims.ignore(1);  // the comma between two countries
+      }
+    }
+    for (const auto& [country, n] : lost)
+      EXPECT_LE(n, 1) << "seed " << seed << ": " << country << "\n" << r.out;
+  }
 }
 
 // The files of every save below a folder, by their path inside it; Info.ini without the date

@@ -208,37 +208,62 @@ TEST(GeneratedScenario, TheAlliedMinorsEnterTheWarOneAfterAnother) {
   vh::setGame(nullptr);
 }
 
-// A late entrant's country lies within a few hexes of its Axis neighbour: its air units start
-// beside its city farthest from the Axis' land, where they have room to withdraw.
-TEST(GeneratedScenario, TheLateEntrantsAirUnitsStartFarthestFromTheAxis) {
+// A minor country of the two warring blocs lies within a few hexes of its enemies' land, an
+// enemy's holding across the sea sometimes beside its capital: its air units start beside its
+// city farthest from the land of the bloc it fights (the Axis' for an Allied minor, those at war
+// and those entering later, the Allies' for an Axis minor), where they have room to withdraw. The
+// blocs' leaders keep theirs at their capitals.
+TEST(GeneratedScenario, TheWarringMinorsAirUnitsStartFarthestFromTheirEnemies) {
   std::wstring error;
   auto game = vh::makeGeneratedGame({}, sampleScenario(), &error);
   ASSERT_NE(game, nullptr) << vh::toUtf8(error);
   const vh::cMap& map = *game->map;
-  std::vector<std::pair<int, int>> axis;
+  // The bloc a country fights for, the late entrants counted with the Allies; 0 for none.
+  auto blocOf = [](const vh::cCountry* c) {
+    if (c->alliance == vh::AL_NONE && c->orientation == vh::OR_PRO_ALLIED) return 1;
+    const int b = vh::allianceBloc(c->alliance);
+    return b == 1 || b == 2 ? b : 0;
+  };
+  std::map<int, std::vector<std::pair<int, int>>> land;  // by bloc
   for (int c = 0; c < map.getWidth(); ++c)
     for (int r = 0; r < map.getHeight(); ++r) {
       const vh::sHex* h = map.getHex(c, r);
       const vh::cCountry* owner = h->isLand() ? game->country(h->controllerId) : nullptr;
-      if (owner && vh::allianceBloc(owner->alliance) == 2) axis.emplace_back(c, r);
+      if (owner && blocOf(owner) != 0) land[blocOf(owner)].emplace_back(c, r);
     }
-  ASSERT_FALSE(axis.empty());
-  auto fromTheAxis = [&](int col, int row) {
+  ASSERT_FALSE(land[1].empty());
+  ASSERT_FALSE(land[2].empty());
+  auto fromTheEnemy = [&](int bloc, int col, int row) {
     int nearest = map.getWidth() + map.getHeight();
-    for (const auto& [c, r] : axis) nearest = std::min(nearest, vh::hexDistance(c, r, col, row));
+    for (const auto& [c, r] : land[3 - bloc]) nearest = std::min(nearest, vh::hexDistance(c, r, col, row));
     return nearest;
   };
-  int late = 0;
+  std::map<int, int> checked;  // the minors' air units checked, by bloc
   for (const vh::cCountry* c : vh::pointers(game->countries)) {
-    if (c->alliance != vh::AL_NONE || c->orientation != vh::OR_PRO_ALLIED) continue;
+    const int bloc = blocOf(c);
+    if (bloc == 0) continue;
+    const vh::cCity* capital = nullptr;
     int farthest = -1;
-    for (const vh::cCity* city : vh::pointers(game->cities))
-      if (city->getControllerId() == c->id) farthest = std::max(farthest, fromTheAxis(city->col, city->row));
-    for (const vh::cJednostkaLotnicza* u : vh::pointers(game->airUnits))
-      if (u->ownerId == c->id) EXPECT_GE(fromTheAxis(u->col, u->row), farthest - 2) << vh::toUtf8(u->name);
-    ++late;
+    for (const vh::cCity* city : vh::pointers(game->cities)) {
+      if (city->getControllerId() != c->id) continue;
+      farthest = std::max(farthest, fromTheEnemy(bloc, city->col, city->row));
+      if (city->type == vh::CT_SUPPLY || city->type == vh::CT_SUPPLY_PORT) capital = city;
+    }
+    const bool leader = c->id <= 3;
+    ASSERT_NE(capital, nullptr) << vh::toUtf8(c->name);
+    for (const vh::cJednostkaLotnicza* u : vh::pointers(game->airUnits)) {
+      if (u->ownerId != c->id) continue;
+      if (leader) {
+        EXPECT_LE(vh::hexDistance(u->col, u->row, capital->col, capital->row), 2) << vh::toUtf8(u->name);
+      } else {
+        EXPECT_GE(fromTheEnemy(bloc, u->col, u->row), farthest - 2) << vh::toUtf8(u->name);
+        ++checked[bloc];
+      }
+    }
   }
-  EXPECT_GT(late, 0);
+  // Minor countries of both blocs have air units: a game without them would check nothing here.
+  EXPECT_GT(checked[1], 1);
+  EXPECT_GT(checked[2], 0);
   game.reset();
   vh::setGame(nullptr);
 }

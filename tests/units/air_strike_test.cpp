@@ -191,6 +191,26 @@ TEST(LandStrike, DestroyedUnitLeavesTheGame) {
   EXPECT_NE(r.defenderInfoText.find(L"Unit destroyed!"), std::wstring::npos);
 }
 
+// StG 2 (a level-3 tactical bomber of 9 strength points) at supply 45 strikes Army Poznan (a
+// level-2 infantry corps at full strength) in the open, with the sample's rule constants: the
+// supply term is whole, and four strikes take several strength points.
+TEST(LandStrike, AWellSuppliedBomberTakesStrengthWithTheSampleConstants) {
+  float taken = 0.0f;
+  for (unsigned seed = 1; seed <= 4; ++seed) {
+    AirGame g;
+    cJednostkaLotnicza* b = g.air(1, 1, 1, UT_TACTICAL_BOMBER, 9, 3, 45);
+    cJednostkaLadowa* u = g.land(2, 5, 5, UT_INFANTRY_CORPS, 2, 100);
+    const float before = u->getStrength();
+    seedRandom(seed);
+    sCombatResult r;
+    u->sufferAirStrike(&r, b, &g.hex(5, 5));
+    EXPECT_FLOAT_EQ(lastAirStrike().terms.supply, 100.0f) << seed;
+    EXPECT_GE(lastAirStrike().effectiveness, 80.0f) << seed;
+    taken += before - u->getStrength();
+  }
+  EXPECT_GE(taken, 2.0f);
+}
+
 // --- ships
 
 TEST(ShipStrike, HitsDoubleAndDestroyChancesThenAntiAircraftFire) {

@@ -179,8 +179,8 @@ TEST(LandBattle, OverrunStartsAtOddsOfEight) {
     float attackerLosses;
   };
   for (Case k :
-       {Case{79, 1, 6, false, 3, 79, 0.0f},   // 7.9: column 7, 70 % lost, factor 0 for a 6
-        Case{79, 4, 1, false, -1, 77, 0.2f},  // column 7 with a 4: 100 %; 0.2 x 1 point
+       {Case{79, 1, 1, false, 3, 79, 0.0f},   // 7.9: column 7, 70 % lost, factor 0 for a 1
+        Case{79, 4, 6, false, -1, 77, 0.2f},  // column 7 with a 4: 100 %; 0.2 x 1 point
         Case{80, 1, 1, true, -1, 78, 0.0f},   // 8.0: overrun, the attackers lose 2 % whatever the dice
         Case{80, 6, 6, true, -1, 78, 0.0f}}) {
     BattleGame g;
@@ -214,14 +214,14 @@ TEST(LandBattle, BelowOneToOneTheDefenderKeepsItsStrengthButTheAttackersPay) {
   auto* d = g.land(2, kC, kR, UT_INFANTRY_CORPS, 5, 100);
   auto* a = g.land(1, at(0).first, at(0).second, UT_INFANTRY_DIVISION, 1, 100);
   sAssaultPlan p = planOn(g, d, {{0, a}});
-  BattleGame::dice(6, 1);
+  BattleGame::dice(6, 6);
   sCombatResult r;
   ASSERT_TRUE(p.resolveBattle(&r));
   EXPECT_TRUE(lastLandBattle().weakerThanOneToOne);
   EXPECT_EQ(lastLandBattle().column, 1);
   EXPECT_EQ(d->strengthValue, 100);
   EXPECT_EQ(r.defenderLosses, 0.0f);
-  // 40 % of 100 is 40 points of 15 max = 6 computed; the factor 0.5 of a defender's 1 makes 3.
+  // 40 % of 100 is 40 points of 15 max = 6 computed; the factor 0.5 of a defender's 6 makes 3.
   EXPECT_FLOAT_EQ(r.attackerLosses, 3.0f);
   EXPECT_EQ(a->strengthValue, 70);
   EXPECT_FALSE(r.defenderRetreated);
