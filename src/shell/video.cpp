@@ -10,6 +10,11 @@
 
 namespace vh {
 
+void logCodecLines() {
+  for (const std::string& line : plat::takeCodecLogLines())
+    logLine(L"Movie and music codec: %S", line.c_str());
+}
+
 cVideoPlayer::cVideoPlayer() = default;
 cVideoPlayer::~cVideoPlayer() = default;
 
@@ -18,11 +23,14 @@ bool cVideoPlayer::open(const std::wstring& gamePath) {
   const std::filesystem::path real = resolvePath(gamePath);
   std::string why;
   playback_ = plat::openVideoPlayback(real.string(), &why);
+  logCodecLines();
   if (!playback_) {
     logLine(L"-----Could not open video file: %ls", gamePath);
     if (!why.empty()) logFileRefusal(real, widen(why));
     return false;
   }
+  if (const std::string silent = playback_->soundRefusal(); !silent.empty())
+    logLine(L"WARNING: %s plays without its sound: %S", pathToWide(real), silent.c_str());
   playback_->setVolume(volume_);
   file_ = real;
   toldStop_ = false;
@@ -40,10 +48,12 @@ void cVideoPlayer::stop() {
 bool cVideoPlayer::isPlaying() {
   if (!playback_) return false;
   if (playback_->isPlaying()) return true;
-  // Frames the decoder refused (past the bound, or broken): the movie ended there, said once.
+  logCodecLines();
+  // What the decoder left out (a broken frame, a frame past the bound that ended the movie, a
+  // sound packet larger than its header told of): said once, the first reason.
   if (const std::string why = playback_->stopReason(); !why.empty() && !toldStop_) {
     toldStop_ = true;
-    logFileRefusal(file_, widen(why));
+    logLine(L"WARNING: %s: %S", pathToWide(file_), why.c_str());
   }
   return false;
 }
