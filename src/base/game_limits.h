@@ -18,10 +18,11 @@ namespace vh::limits {
 // and a file's bytes (plat::kLargestInputFile, 64 MiB; a picture's file the bytes of the
 // largest picture).
 
-// The pictures the game holds at once, decoded: some 70 MB of its own (the 2048 x 2048 GUI atlas
-// and map skin, six 1024 x 768 wallpapers, the unit pictures and skins, the flags). Four pictures
-// at the largest side fit, over three times that: a scenario's or a mod's pictures in all, however
-// many files or links to one file there are, stop there, the first ones loaded keeping their room.
+// The pictures the game holds at once, decoded: its own come to some 80 MB, all of them at once
+// (the 2048 x 2048 GUI atlas and map skin, six 1024 x 768 wallpapers, the unit pictures and
+// skins, the flags). Four pictures of the largest side fit, three times that: a scenario's or a
+// mod's pictures in all, however many files or links to one file there are, stop there, the first
+// ones loaded keeping their room.
 inline constexpr uint64_t kMostPictureBytes = uint64_t{256} << 20;
 
 // A flag is drawn from its top-left 128 x 85 pixels wherever it is shown (the game's own are

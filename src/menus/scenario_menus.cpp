@@ -477,14 +477,15 @@ void cScenarioListMenu::showDetails() {
   }
   // Decoded beside the playing thread, shown once it is there: a picture of the largest size
   // takes longer to decode than a frame lasts. A save without its own shows its scenario's.
+  const std::wstring pictureFile = fileOf(*folderTemplate, L"image.png");
   pictureFallback_.clear();
   if (ini.hasKey("Save/ScenarioName")) {
     const std::wstring scenario = ini.getWString("Save/ScenarioName", L"unknown scenario");
     // The save names its scenario; a name that could leave the scenarios folder is not followed.
     if (isSafeName(scenario)) pictureFallback_ = wformat(L"data\\scenarios\\%s\\image.png", scenario);
+    if (equalsNoCase(pictureFallback_, pictureFile)) pictureFallback_.clear();  // a scenario naming itself
   }
-  globalTextureSlot(kPictureSlot)
-      .loadInBackground(fileOf(*folderTemplate, L"image.png").c_str(), limits::kLargestListPictureSide);
+  globalTextureSlot(kPictureSlot).loadInBackground(pictureFile.c_str(), limits::kLargestListPictureSide);
   logLine(L"sp23");
 }
 
