@@ -31,9 +31,12 @@ void BM_DecodeIntroMovieFrame(benchmark::State& state) {
   int64_t frames = 0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    bool ok = decoder->nextFrame(argb, &t);
-    decoder->takeAudio(22050, 2, sound);  // the sound is decoded alongside, as in play
-    if (!ok) {
+    plat::media::MovieStep step;
+    do {
+      step = decoder->step(argb, &t);
+      decoder->takeAudio(22050, 2, sound);  // the sound is decoded alongside, as in play
+    } while (step == plat::media::MovieStep::kSound);
+    if (step == plat::media::MovieStep::kEnd) {
       // Start the movie again; the reopening is not counted.
       state.PauseTiming();
       decoder = plat::openVideo(introMovie());

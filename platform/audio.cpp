@@ -35,10 +35,7 @@ constexpr size_t kFrameBytes = 2 * kMixerChannels;
 constexpr int kFirstChannels = 32;
 constexpr size_t kRingFrames = 32768;  // the music decoded ahead: about 1.5 s
 constexpr size_t kPieceFrames = 4096;  // what the music thread decodes at a time
-// An effect lasts seconds; five minutes is far beyond any, and the bank's 28 effects of that
-// length still fit in memory. A longer one is refused, before its samples are read where its
-// file tells its length.
-constexpr uint64_t kLongestEffectFrames = uint64_t(300) * kMixerRate;
+static_assert(kMixerFramesASecond == kMixerRate);
 
 // The locks, always taken in this order: g_audioLock guards the calls' own state; the music
 // thread's lock is held while it decodes a piece; the mix's lock guards what the device's
@@ -449,17 +446,18 @@ int freeChannel(std::vector<sChannel>& channels) {
 
 // The whole file in the mixer's format, read as music is; false when it cannot be read, with the
 // reason in why when there is one.
-bool readConverted(InputFile file, const std::string& path, std::vector<int16_t>& out, std::string& why) {
+bool readConverted(InputFile file, const std::string& path, const EffectRoom& room, std::vector<int16_t>& out,
+                   std::string& why) {
   const std::unique_ptr<media::SoundDecoder> source =
-      detail::openSoundSource(std::move(file), path, kLongestEffectFrames, &why);
+      detail::openSoundSource(std::move(file), path, room.mostFrames, &why);
   if (!source) return false;
   for (size_t n = kPieceFrames; n == kPieceFrames;) {
     const size_t at = out.size();
     out.resize(at + kPieceFrames * kMixerChannels);
     n = source->read(out.data() + at, kPieceFrames);
     out.resize(at + n * kMixerChannels);
-    if (out.size() / kMixerChannels > kLongestEffectFrames) {
-      why = detail::longerThanText(kLongestEffectFrames, kMixerRate);
+    if (out.size() / kMixerChannels > room.mostFrames) {
+      why = detail::longerThanText(room.mostFrames, kMixerRate);
       out = {};
       return false;
     }
@@ -469,14 +467,15 @@ bool readConverted(InputFile file, const std::string& path, std::vector<int16_t>
 
 // A file already in the mixer's format is played from memory shared with the sounds loaded
 // before it; any other is read through its sound source into memory of its own.
-bool readInMixerFormat(InputFile file, const std::string& path, Sound::Impl& s, std::string& why) {
-  s.file = detail::readWavOfFormat(file, kMixerRate, kMixerChannels, kLongestEffectFrames, &why);
+bool readInMixerFormat(InputFile file, const std::string& path, const EffectRoom& room, Sound::Impl& s,
+                       std::string& why) {
+  s.file = detail::readWavOfFormat(file, kMixerRate, kMixerChannels, room.mostFrames, &why);
   if (s.file.samples) {
     s.samples = s.file.samples;
     s.bytes = s.file.bytes;
     return true;
   }
-  if (!why.empty() || !readConverted(std::move(file), path, s.converted, why)) return false;
+  if (!why.empty() || !readConverted(std::move(file), path, room, s.converted, why)) return false;
   s.samples = reinterpret_cast<const uint8_t*>(s.converted.data());
   s.bytes = s.converted.size() * sizeof(int16_t);
   return true;
@@ -528,6 +527,8 @@ void Sound::stop() {
 
 int Sound::buffers() const { return static_cast<int>(impl_->channels.size()); }
 
+uint64_t Sound::frames() const { return impl_->bytes / kFrameBytes; }
+
 int Sound::buffersPlaying() const {
   std::lock_guard<std::recursive_mutex> g(g_audioLock);
   if (!g_ready) return 0;
@@ -539,7 +540,8 @@ int Sound::buffersPlaying() const {
   return n;
 }
 
-std::unique_ptr<Sound> loadSound(const std::string& path, int buffers, std::string* why) {
+std::unique_ptr<Sound> loadSound(const std::string& path, int buffers, std::string* why,
+                                 const EffectRoom& room) {
   waitForAudio();
   {
     std::lock_guard<std::recursive_mutex> g(g_audioLock);
@@ -550,7 +552,10 @@ std::unique_ptr<Sound> loadSound(const std::string& path, int buffers, std::stri
   InputFile file = openInputFile(path);
   std::string refusal = file.refused() ? file.why() : std::string();
   auto impl = std::make_unique<Sound::Impl>();
-  if (!file || !readInMixerFormat(std::move(file), path, *impl, refusal)) {
+  if (!file || !readInMixerFormat(std::move(file), path, room, *impl, refusal)) {
+    // Too long for the room: told as its giver says.
+    if (!room.longer.empty() && refusal == detail::longerThanText(room.mostFrames, kMixerRate))
+      refusal = room.longer;
     if (why) *why = refusal;
     return nullptr;
   }

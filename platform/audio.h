@@ -2,10 +2,17 @@
 // Sound effects with a number of simultaneous buffers, and streamed music, mixed by the program
 // itself into SDL's audio device. Under SDL's dummy audio driver everything loads and plays
 // silently. Sounds may be played from any thread.
+#include <cstdint>
 #include <memory>
 #include <string>
 
 namespace plat {
+
+// The mixer's rate, which every sound is converted to.
+inline constexpr int kMixerFramesASecond = 22050;
+// An effect lasts seconds; five minutes is far beyond any. A longer one is refused, before its
+// samples are read where its file tells its length.
+inline constexpr uint64_t kLongestEffectFrames = uint64_t{300} * kMixerFramesASecond;
 
 // Opens the audio device (22050 Hz, 16-bit stereo) with the mixer feeding it. When no real
 // device opens, the mixer runs on SDL's dummy driver: everything plays with its timing, unheard.
@@ -40,18 +47,29 @@ class Sound {
   void stop();
   int buffers() const;
   int buffersPlaying() const;
+  // Its length at the mixer's rate.
+  uint64_t frames() const;
 
   struct Impl;
 
  private:
   explicit Sound(std::unique_ptr<Impl> impl);
-  friend std::unique_ptr<Sound> loadSound(const std::string&, int, std::string*);
+  friend std::unique_ptr<Sound> loadSound(const std::string&, int, std::string*, const struct EffectRoom&);
   std::unique_ptr<Impl> impl_;
 };
-// Loads a WAV file (a real path). Null when it cannot be read or there is no audio device; with
-// the reason in *why when the file is there but refused (no regular file, a sample rate no
-// sound file has, longer than the longest effect, five minutes) or cannot be decoded.
-std::unique_ptr<Sound> loadSound(const std::string& path, int buffers, std::string* why = nullptr);
+// The most an effect may last, at the mixer's rate, and the reason a longer one is refused with
+// (empty: "it lasts longer than N s, the longest sound the mixer holds whole"): a caller that
+// keeps effects within a total gives what is left of it.
+struct EffectRoom {
+  uint64_t mostFrames = kLongestEffectFrames;
+  std::string longer;
+};
+// Loads an effect (a real path): WAV, or any kind of sound file music takes. Null when it cannot
+// be read or there is no audio device; with the reason in *why when the file is there but
+// refused (see InputFile; a sample rate no sound file has; longer than the room given, before
+// its samples are converted where its file tells its length) or cannot be decoded.
+std::unique_ptr<Sound> loadSound(const std::string& path, int buffers, std::string* why = nullptr,
+                                 const EffectRoom& room = {});
 
 // A streamed music file. One stream sounds at a time: playing one stops the others.
 class MusicStream {

@@ -281,7 +281,7 @@ std::shared_ptr<TTF_Font> openFace(const std::string& file, int height) {
   std::weak_ptr<TTF_Font>& entry = opened[{file, height}];
   if (std::shared_ptr<TTF_Font> face = entry.lock()) return face;
   int pt = height < 0 ? -height : (height == 0 ? 16 : height);
-  InputFile input = openInputFile(file);
+  InputFile input = openInputFile(file, InputRules{.linksAnywhere = true});
   if (!input) return nullptr;
   // The face reads its file as it draws: the stream, and the descriptor, go with it.
   std::FILE* stream = fdopen(input.fd(), "rb");

@@ -176,10 +176,19 @@ void present() {
 
 // Textures.
 
-TextureHandle loadTexture(const std::string& path, int* imageWidth, int* imageHeight, std::string* why) {
+TextureHandle loadTexture(const std::string& path, int* imageWidth, int* imageHeight, std::string* why,
+                          int mostWidth, int mostHeight) {
   if (!renderer()) return nullptr;
   DecodedImage image;
-  if (!decodeImage(path, image, why)) return nullptr;
+  if (!decodeImage(path, image, why, mostWidth, mostHeight)) return nullptr;
+  TextureHandle t = textureOfPicture(image, why);
+  if (t && imageWidth) *imageWidth = t->width;
+  if (t && imageHeight) *imageHeight = t->height;
+  return t;
+}
+
+TextureHandle textureOfPicture(const DecodedImage& image, std::string* why) {
+  if (!renderer() || !image.pixels) return nullptr;
   // This device's largest texture may be smaller than any device's.
   if (std::string tooLarge = sizeRefusal(image.width, image.height, maxTextureWidth(), maxTextureHeight());
       !tooLarge.empty()) {
@@ -196,8 +205,6 @@ TextureHandle loadTexture(const std::string& path, int* imageWidth, int* imageHe
   t->width = image.width;
   t->height = image.height;
   registry().insert(t);
-  if (imageWidth) *imageWidth = t->width;
-  if (imageHeight) *imageHeight = t->height;
   return TextureHandle(t);
 }
 

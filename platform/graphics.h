@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/image.h"  // savePng
+#include "platform/image.h"  // savePng, DecodedImage and the pictures' bound
 #include "platform/types.h"
 
 namespace plat {
@@ -32,9 +32,14 @@ struct TextureRelease {
 };
 using TextureHandle = std::unique_ptr<Texture, TextureRelease>;
 // Loads an image file (a real filesystem path). Gives the image's stored size. Null on failure,
-// with the reason in *why when the file is there but refused (see InputFile).
+// with the reason in *why when the file is there but refused (see decodeImage, whose bound the
+// picture's size is held to).
 TextureHandle loadTexture(const std::string& path, int* imageWidth = nullptr, int* imageHeight = nullptr,
-                          std::string* why = nullptr);
+                          std::string* why = nullptr, int mostWidth = kLargestPictureSide,
+                          int mostHeight = kLargestPictureSide);
+// A texture of a picture decoded already (see PictureInBackground); null, with the reason, when
+// the device takes no texture of its size.
+TextureHandle textureOfPicture(const DecodedImage& image, std::string* why = nullptr);
 // A blank (transparent black) texture to be written pixel by pixel.
 TextureHandle createBlankTexture(int width, int height);
 // The alpha channel of an image file, row by row (sprite sheets trim their transparent

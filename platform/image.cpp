@@ -2,6 +2,7 @@
 
 #include <libdeflate.h>
 #include <png.h>
+#include <zlib.h>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -52,14 +53,74 @@ uint32_t bigEndian32(const uint8_t* p) {
   return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
 }
 
-// A PNG file's size as its header (the first chunk, always) declares it: the bound is checked on
-// it before any decoder sees the file. False when the file has no such header.
+// The bytes of a PNG file up to the end of its header, the first chunk, always.
+constexpr size_t kPngHeaderBytes = 8 + 8 + 13;
+
+// A PNG file's size as its header declares it: the bound is checked on it before any decoder
+// sees the file. False when the file has no such header.
 bool pngHeaderSize(const std::vector<uint8_t>& file, uint32_t& width, uint32_t& height) {
-  if (file.size() < 8 + 8 + 13 || bigEndian32(&file[8]) != 13 || std::memcmp(&file[12], "IHDR", 4) != 0)
+  if (file.size() < kPngHeaderBytes || bigEndian32(&file[8]) != 13 || std::memcmp(&file[12], "IHDR", 4) != 0)
     return false;
   width = bigEndian32(&file[16]);
   height = bigEndian32(&file[20]);
   return true;
+}
+
+// What a PNG picture's compressed pixels inflate to, as its header declares it: a filter byte and
+// the packed pixels of every line (of each of the seven passes of an interlaced picture). A
+// header libpng refuses is counted at its largest pixels, and refused by libpng.
+uint64_t inflatedPngBytes(const std::vector<uint8_t>& file) {
+  const uint64_t width = bigEndian32(&file[16]), height = bigEndian32(&file[20]);
+  const uint8_t depth = std::min<uint8_t>(file[24], 16), colour = file[25];
+  static const uint8_t kChannels[7] = {1, 0, 3, 1, 2, 0, 4};
+  const uint64_t bits = uint64_t{colour < 7 && kChannels[colour] ? kChannels[colour] : uint8_t{4}} * depth;
+  auto lines = [&](uint64_t columns, uint64_t rows) {
+    return columns && rows ? rows * (1 + (columns * bits + 7) / 8) : 0;
+  };
+  if (file[28] == 0) return lines(width, height);
+  static const uint8_t kPasses[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                        {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+  uint64_t total = 0;
+  for (const auto& p : kPasses)
+    total += lines(width > p[0] ? (width - p[0] + p[2] - 1) / p[2] : 0,
+                   height > p[1] ? (height - p[1] + p[3] - 1) / p[3] : 0);
+  return total;
+}
+
+std::string inflatesPastRefusal(uint64_t bytes) {
+  return "its compressed pixels inflate to more than the " + std::to_string(bytes) +
+         " bytes of the picture its header declares";
+}
+
+// Whether the compressed data of the IDAT chunks, in their order, inflate to at most `most`
+// bytes: inflated a piece at a time into a small buffer that is dropped, and stopped once past,
+// where libpng would inflate a stream to its end, however long. A stream that ends sooner or is
+// broken is libpng's to refuse.
+bool inflatesWithin(const std::vector<uint8_t>& file, uint64_t most) {
+  z_stream z{};
+  if (inflateInit(&z) != Z_OK) return false;
+  uint8_t scratch[16384];
+  uint64_t inflated = 0;
+  bool over = false, ended = false;
+  for (size_t at = 8; !ended && file.size() - at >= 12;) {
+    const uint32_t length = bigEndian32(&file[at]);
+    if (length > file.size() - at - 12 || std::memcmp(&file[at + 4], "IEND", 4) == 0) break;
+    if (std::memcmp(&file[at + 4], "IDAT", 4) == 0) {
+      z.next_in = const_cast<uint8_t*>(&file[at + 8]);
+      z.avail_in = length;
+      while (z.avail_in > 0 && !ended) {
+        z.next_out = scratch;
+        z.avail_out = sizeof scratch;
+        const int r = inflate(&z, Z_NO_FLUSH);
+        inflated += sizeof scratch - z.avail_out;
+        over = inflated > most;
+        ended = over || r != Z_OK;
+      }
+    }
+    at += 12 + size_t{length};
+  }
+  inflateEnd(&z);
+  return !over;
 }
 
 // The whole picture file, read at its size in one go: a buffer grown as it fills is copied, and
@@ -70,12 +131,8 @@ bool readWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::st
     if (why) *why = std::move(reason);
     return false;
   };
-  const InputFile f = openInputFile(path);
+  const InputFile f = openInputFile(path, InputRules{kMostPictureFileBytes});
   if (!f) return refuse(f.refused() ? f.why() : std::string());
-  if (f.size() > kMostPictureFileBytes)
-    return refuse(std::to_string(f.size()) +
-                  " bytes, more than the file of the largest picture the game takes can be (" +
-                  std::to_string(kMostPictureFileBytes) + " bytes)");
   try {
     bytes.resize(static_cast<size_t>(f.size()));
   } catch (const std::bad_alloc&) {
@@ -160,7 +217,8 @@ enum class ePlainPng { kDecoded, kOtherKind, kBroken };
 // does; the pixels are the ones libpng gives. The compressed lines of the IDAT chunks are moved
 // together at the front of the file's bytes, which are no longer a PNG file afterwards unless
 // the picture turned out to be of another kind (left empty when that was learnt too late).
-ePlainPng decodePlainPng(std::vector<uint8_t>& file, DecodedImage& out, std::string* why) {
+ePlainPng decodePlainPng(std::vector<uint8_t>& file, DecodedImage& out, std::string* why, int mostWidth,
+                         int mostHeight) {
   static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   if (file.size() < 8 || std::memcmp(file.data(), kSignature, 8) != 0) return ePlainPng::kBroken;
   uint32_t width = 0, height = 0;
@@ -198,7 +256,7 @@ ePlainPng decodePlainPng(std::vector<uint8_t>& file, DecodedImage& out, std::str
     at += 12 + size_t(length);
   }
   if (!header || width == 0 || height == 0) return ePlainPng::kBroken;
-  if (std::string tooLarge = sizeRefusal(width, height); !tooLarge.empty()) {
+  if (std::string tooLarge = sizeRefusal(width, height, mostWidth, mostHeight); !tooLarge.empty()) {
     if (why) *why = std::move(tooLarge);
     return ePlainPng::kBroken;
   }
@@ -216,12 +274,14 @@ ePlainPng decodePlainPng(std::vector<uint8_t>& file, DecodedImage& out, std::str
   uint8_t* const raw = inPlace ? reinterpret_cast<uint8_t*>(out.pixels.get()) : separate.get();
   libdeflate_decompressor* inflater = libdeflate_alloc_decompressor();
   size_t inflated = 0;
-  const bool unpacked = out.pixels && raw && inflater &&
-                        libdeflate_zlib_decompress(inflater, file.data(), compressed, raw, rawBytes,
-                                                   &inflated) == LIBDEFLATE_SUCCESS &&
-                        inflated == rawBytes;
+  // Into the picture's own bytes and no further: a stream that runs on is refused there.
+  const libdeflate_result result =
+      out.pixels && raw && inflater
+          ? libdeflate_zlib_decompress(inflater, file.data(), compressed, raw, rawBytes, &inflated)
+          : LIBDEFLATE_BAD_DATA;
   if (inflater) libdeflate_free_decompressor(inflater);
-  if (!unpacked) {
+  if (result != LIBDEFLATE_SUCCESS || inflated != rawBytes) {
+    if (result == LIBDEFLATE_INSUFFICIENT_SPACE && why) *why = inflatesPastRefusal(rawBytes);
     out = {};
     return ePlainPng::kBroken;
   }
@@ -260,14 +320,15 @@ ePlainPng decodePlainPng(std::vector<uint8_t>& file, DecodedImage& out, std::str
 
 // Straight into ARGB: BGRA bytes are 0xAARRGGBB words on a little-endian machine. The size the
 // header declares is checked first, for the start-up's prefetch too. The file's bytes are used up.
-bool decodePng(const std::string& path, std::vector<uint8_t>& file, DecodedImage& out, std::string* why) {
+bool decodePng(const std::string& path, std::vector<uint8_t>& file, DecodedImage& out, std::string* why,
+               int mostWidth = kLargestPictureSide, int mostHeight = kLargestPictureSide) {
   uint32_t width = 0, height = 0;
   if (!pngHeaderSize(file, width, height)) return false;
-  if (std::string tooLarge = sizeRefusal(width, height); !tooLarge.empty()) {
+  if (std::string tooLarge = sizeRefusal(width, height, mostWidth, mostHeight); !tooLarge.empty()) {
     if (why) *why = std::move(tooLarge);
     return false;
   }
-  switch (decodePlainPng(file, out, why)) {
+  switch (decodePlainPng(file, out, why, mostWidth, mostHeight)) {
     case ePlainPng::kDecoded:
       return true;
     case ePlainPng::kBroken:
@@ -276,10 +337,15 @@ bool decodePng(const std::string& path, std::vector<uint8_t>& file, DecodedImage
       if (file.empty() && !readWholeFile(path, file, nullptr)) return false;
       break;
   }
+  if (const uint64_t inflated = inflatedPngBytes(file); !inflatesWithin(file, inflated)) {
+    if (why) *why = inflatesPastRefusal(inflated);
+    return false;
+  }
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_memory(&image, file.data(), file.size())) return false;
-  if (std::string tooLarge = sizeRefusal(image.width, image.height); !tooLarge.empty()) {
+  if (std::string tooLarge = sizeRefusal(image.width, image.height, mostWidth, mostHeight);
+      !tooLarge.empty()) {
     png_image_free(&image);
     if (why) *why = std::move(tooLarge);
     return false;
@@ -388,18 +454,126 @@ bool takePrefetched(const std::string& path, DecodedImage& out) {
 
 }  // namespace
 
-bool decodeImage(const std::string& path, DecodedImage& out, std::string* why) {
+bool decodeImage(const std::string& path, DecodedImage& out, std::string* why, int mostWidth,
+                 int mostHeight) {
   out = {};
-  // A prefetch that failed is tried again here, to give the reason.
-  if (takePrefetched(path, out) && out.pixels) return true;
-  std::vector<uint8_t> file;
-  if (!readWholeFile(path, file, why)) return false;
   auto refuse = [why](std::string reason) {
     if (why) *why = std::move(reason);
     return false;
   };
+  // A prefetch that failed is tried again here, to give the reason.
+  if (takePrefetched(path, out) && out.pixels) {
+    if (std::string tooLarge = sizeRefusal(out.width, out.height, mostWidth, mostHeight); !tooLarge.empty()) {
+      out = {};
+      return refuse(std::move(tooLarge));
+    }
+    return true;
+  }
+  std::vector<uint8_t> file;
+  if (!readWholeFile(path, file, why)) return false;
   if (!isPng(file)) return refuse(file.empty() ? std::string() : otherKindRefusal(file));
-  return decodePng(path, file, out, why);
+  return decodePng(path, file, out, why, mostWidth, mostHeight);
+}
+
+bool pictureSize(const std::string& path, int* width, int* height, std::string* why) {
+  const InputFile f = openInputFile(path, InputRules{kMostPictureFileBytes});
+  if (!f) {
+    if (why) *why = f.refused() ? f.why() : std::string();
+    return false;
+  }
+  std::vector<uint8_t> header(static_cast<size_t>(std::min<uint64_t>(f.size(), kPngHeaderBytes)));
+  uint32_t w = 0, h = 0;
+  if (!f.readAt(0, header.data(), header.size())) return false;
+  if (!isPng(header)) {
+    if (why && !header.empty()) *why = otherKindRefusal(header);
+    return false;
+  }
+  if (!pngHeaderSize(header, w, h)) return false;
+  // Past any side an int holds: no picture the game takes.
+  *width = static_cast<int>(std::min<uint32_t>(w, INT32_MAX));
+  *height = static_cast<int>(std::min<uint32_t>(h, INT32_MAX));
+  return true;
+}
+
+// Pictures in the background: one thread, started with the first and kept for the process, takes
+// them in the order asked; a picture whose asker has gone is skipped.
+struct PictureInBackground::Job {
+  std::string path;
+  int mostWidth = 0, mostHeight = 0;
+  bool done = false;  // under the thread's lock, as the picture and the reason
+  DecodedImage image;
+  std::string why;
+};
+
+namespace {
+struct sBackgroundPictures {
+  std::mutex lock;
+  std::condition_variable asked;
+  std::list<std::weak_ptr<PictureInBackground::Job>> waiting;
+  bool started = false;
+};
+// Never destroyed: its thread may be decoding while the process ends.
+sBackgroundPictures& backgroundPictures() {
+  static auto* b = new sBackgroundPictures;
+  return *b;
+}
+
+void decodeBackgroundPictures(sBackgroundPictures& b) {
+  std::unique_lock<std::mutex> guard(b.lock);
+  for (;;) {
+    b.asked.wait(guard, [&] { return !b.waiting.empty(); });
+    const std::shared_ptr<PictureInBackground::Job> job = b.waiting.front().lock();
+    b.waiting.pop_front();
+    if (!job) continue;
+    guard.unlock();
+    DecodedImage image;
+    std::string why;
+    std::vector<uint8_t> file;
+    // Not decodeImage: the start-up's prefetch is not this thread's to take, nor to wait for.
+    if (readWholeFile(job->path, file, &why)) {
+      if (!isPng(file))
+        why = file.empty() ? std::string() : otherKindRefusal(file);
+      else
+        decodePng(job->path, file, image, &why, job->mostWidth, job->mostHeight);
+    }
+    guard.lock();
+    job->image = std::move(image);
+    job->why = std::move(why);
+    job->done = true;
+  }
+}
+}  // namespace
+
+PictureInBackground::PictureInBackground(std::string path, int mostWidth, int mostHeight)
+    : job_(std::make_shared<Job>()) {
+  job_->path = std::move(path);
+  job_->mostWidth = mostWidth;
+  job_->mostHeight = mostHeight;
+  sBackgroundPictures& b = backgroundPictures();
+  std::lock_guard<std::mutex> guard(b.lock);
+  b.waiting.push_back(job_);
+  if (!b.started) {
+    b.started = true;
+    std::thread(decodeBackgroundPictures, std::ref(b)).detach();
+  }
+  b.asked.notify_one();
+}
+
+PictureInBackground::~PictureInBackground() {
+  // A picture being decoded is finished by the thread, which then drops it with its job.
+  sBackgroundPictures& b = backgroundPictures();
+  std::lock_guard<std::mutex> guard(b.lock);
+  job_.reset();
+}
+
+bool PictureInBackground::take(DecodedImage& out, std::string* why) {
+  sBackgroundPictures& b = backgroundPictures();
+  std::lock_guard<std::mutex> guard(b.lock);
+  if (!job_ || !job_->done) return false;
+  out = std::move(job_->image);
+  if (why) *why = std::move(job_->why);
+  job_.reset();
+  return true;
 }
 
 std::string sizeRefusal(int64_t width, int64_t height, int mostWidth, int mostHeight) {

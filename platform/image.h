@@ -14,8 +14,9 @@ namespace plat {
 inline constexpr int kLargestTextureSide = 16384;
 // The largest picture read, a side in pixels: twice the largest the game ships (the 2048 x 2048
 // GUI atlas), above the largest screen it lays out (1920 x 1080) for a wallpaper. One such
-// picture costs 64 MB decoded, as much again as a texture, and its file at most as much: some
-// 200 MB in all, where a picture at the largest texture's side cost 2.2 GB.
+// picture is 64 MB decoded, as much again as a texture, and its file at most as much: some
+// 200 MB while it loads, which the game's memory allows, where the largest texture's side would
+// make each a gigabyte.
 inline constexpr int kLargestPictureSide = 4096;
 // Why a picture of this size is not shown: more than the game takes (mostWidth x mostHeight);
 // empty when it fits.
@@ -30,10 +31,33 @@ struct DecodedImage {
   std::unique_ptr<uint32_t[], BlockRelease> pixels;  // width × height 0xAARRGGBB, top row first
 };
 // False when the file cannot be read or holds no picture; with the reason in *why when the file
-// is there but refused (see InputFile), is larger than the largest picture's file could be, is
-// not a PNG file (its kind named), or declares a picture larger than the bound (refused from its
-// header, before anything is decoded).
-bool decodeImage(const std::string& path, DecodedImage& out, std::string* why = nullptr);
+// is there but refused (see InputFile: larger than the largest picture's file could be), is not a
+// PNG file (its kind named), declares a picture larger than mostWidth x mostHeight (refused from
+// its header, before anything is decoded), or holds compressed pixels that inflate to more than
+// the picture its header declares (refused once they pass its size).
+bool decodeImage(const std::string& path, DecodedImage& out, std::string* why = nullptr,
+                 int mostWidth = kLargestPictureSide, int mostHeight = kLargestPictureSide);
+// A picture file's size as its header declares it, read from its first bytes; false, with the
+// reason as decodeImage gives it, when it is no PNG picture or cannot be read.
+bool pictureSize(const std::string& path, int* width, int* height, std::string* why = nullptr);
+
+// A picture decoded on a thread of the platform's, for a screen that shows it once it is ready
+// and must not wait for it on the playing thread. Dropped before its turn, it is never decoded.
+class PictureInBackground {
+ public:
+  PictureInBackground(std::string path, int mostWidth, int mostHeight);
+  ~PictureInBackground();
+  PictureInBackground(const PictureInBackground&) = delete;
+  PictureInBackground& operator=(const PictureInBackground&) = delete;
+  // False while it is decoding; then true, once, with the picture in out (empty when it could
+  // not be decoded, with the reason as decodeImage gives it).
+  bool take(DecodedImage& out, std::string* why = nullptr);
+
+  struct Job;
+
+ private:
+  std::shared_ptr<Job> job_;
+};
 
 // Writes ARGB pixels as a PNG file (screenshots, and the tools that make the game's pictures).
 bool savePng(const std::string& pngPath, const uint32_t* argbPixels, int width, int height);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <utility>
 
 namespace plat {
@@ -15,6 +16,19 @@ const char* notAFileOfTheGame(mode_t mode) {
   if (S_ISREG(mode)) return nullptr;
   if (S_ISDIR(mode)) return "a folder, not a file";
   return "not a regular file (a pipe, a device or a socket)";
+}
+
+// The name itself a symbolic link to a file of another folder (the folders on the way may be
+// links of the installation's own). Asked before the file is, so a link to a device is refused
+// for where it leads.
+bool leadsOutOfItsFolder(const std::string& path) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (!fs::is_symlink(fs::symlink_status(path, ec)) || ec) return false;
+  std::error_code targetError, folderError, absoluteError;
+  const fs::path target = fs::weakly_canonical(path, targetError);
+  const fs::path folder = fs::weakly_canonical(fs::absolute(path, absoluteError).parent_path(), folderError);
+  return targetError || folderError || absoluteError || target.parent_path() != folder;
 }
 }  // namespace
 
@@ -54,13 +68,15 @@ bool InputFile::readAt(uint64_t offset, void* to, size_t bytes) const {
   return true;
 }
 
-InputFile openInputFile(const std::string& path) {
+InputFile openInputFile(const std::string& path, const InputRules& rules) {
   InputFile f;
-  auto fail = [&](const char* why, bool refused) {
-    f.why_ = why;
+  auto fail = [&](std::string why, bool refused) {
+    f.why_ = std::move(why);
     f.refused_ = refused;
     return std::move(f);
   };
+  if (!rules.linksAnywhere && leadsOutOfItsFolder(path))
+    return fail("a symbolic link that leads out of its folder", true);
   // Asked first by name, so that no device is ever opened (opening one may act on it).
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0)
@@ -77,6 +93,10 @@ InputFile openInputFile(const std::string& path) {
   if (const char* why = notAFileOfTheGame(st.st_mode)) {
     f = InputFile{};
     return fail(why, true);
+  }
+  if (static_cast<uint64_t>(st.st_size) > rules.mostBytes) {
+    f = InputFile{};
+    return fail("larger than " + std::to_string(rules.mostBytes) + " bytes", true);
   }
   // A regular file's reads never wait, with or without O_NONBLOCK: it is left on.
   f.size_ = static_cast<uint64_t>(st.st_size);

@@ -3,12 +3,26 @@
 // here, and through vh::readWholeFile every data file and save. A file is opened without
 // blocking, since opening a FIFO that nobody writes waits for a writer for good, and it is
 // refused unless it is a regular file: a FIFO, a device (/dev/zero never ends), a socket or a
-// folder is no file of the game.
+// folder is no file of the game. A file of the game is refused, too, when it is larger than its
+// reader takes, or a symbolic link that leads out of its folder: a received scenario or save
+// would otherwise bring any file of the disk into the game.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 namespace plat {
+
+// The most a file of the game holds unless its reader says otherwise: far above any file of the
+// game, far below a flood.
+inline constexpr uint64_t kLargestInputFile = uint64_t{64} << 20;
+
+// What a reader lets through besides a regular file.
+struct InputRules {
+  uint64_t mostBytes = kLargestInputFile;  // a larger file is refused before it is read
+  // A symbolic link is followed only to a file of its own folder. The system's fonts and the
+  // user's own settings are the exceptions: a distribution or the user links them from anywhere.
+  bool linksAnywhere = false;
+};
 
 class InputFile {
  public:
@@ -27,7 +41,8 @@ class InputFile {
   int release();
 
   // Why it did not open: "no such file" and "it cannot be opened", which the readers' own
-  // messages tell, or a refusal (a folder, or no regular file), which they log with the name.
+  // messages tell, or a refusal (a folder, no regular file, a link out of its folder, too
+  // large), which they log with the name.
   const std::string& why() const { return why_; }
   bool refused() const { return refused_; }
 
@@ -35,15 +50,15 @@ class InputFile {
   bool readAt(uint64_t offset, void* to, size_t bytes) const;
 
  private:
-  friend InputFile openInputFile(const std::string& path);
+  friend InputFile openInputFile(const std::string& path, const InputRules& rules);
   int fd_ = -1;
   uint64_t size_ = 0, links_ = 0;
   std::string why_;
   bool refused_ = false;
 };
 
-// Opens a file (a real path) for reading; see InputFile for what is refused. A symbolic link is
-// followed: the rules of where it may lead are vh::readWholeFile's.
-InputFile openInputFile(const std::string& path);
+// Opens a file (a real path) for reading; see InputFile and InputRules for what is refused, with
+// the reasons "a symbolic link that leads out of its folder" and "larger than N bytes".
+InputFile openInputFile(const std::string& path, const InputRules& rules = {});
 
 }  // namespace plat

@@ -3,6 +3,7 @@
 #include "platform/video.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -59,6 +60,10 @@ std::string frameSizeRefusal(const media::MovieDecoder& movie) {
 
 }  // namespace
 
+namespace {
+std::atomic<media::MediaCodec*> g_loadedCodec{nullptr};  // once the module is loaded
+}
+
 // The module beside the running program, loaded once by whichever thread first needs it.
 media::MediaCodec* detail::mediaCodec(std::string* error) {
   struct Loaded {
@@ -71,10 +76,17 @@ media::MediaCodec* detail::mediaCodec(std::string* error) {
     if (!folder.empty()) l.codec = loadMediaCodec(folder, &l.error);
     // A broken installation, not a broken movie: said once, whatever the callers log.
     if (!l.codec) std::fprintf(stderr, "Movies are off: %s\n", l.error.c_str());
+    g_loadedCodec = l.codec;
     return l;
   }();
   if (!loaded.codec) setError(error, loaded.error);
   return loaded.codec;
+}
+
+std::vector<std::string> takeCodecLogLines() {
+  std::vector<std::string> lines;
+  if (media::MediaCodec* codec = g_loadedCodec.load()) codec->takeLogLines(lines);
+  return lines;
 }
 
 // Decoding.
@@ -90,10 +102,11 @@ int VideoDecoder::width() const { return impl_->movie->width(); }
 int VideoDecoder::height() const { return impl_->movie->height(); }
 double VideoDecoder::framePeriod() const { return impl_->movie->framePeriod(); }
 bool VideoDecoder::hasAudio() const { return impl_->movie->hasAudio(); }
-bool VideoDecoder::nextFrame(std::vector<uint32_t>& argb, double* seconds) {
-  return impl_->movie->nextFrame(argb, seconds);
+media::MovieStep VideoDecoder::step(std::vector<uint32_t>& argb, double* seconds) {
+  return impl_->movie->step(argb, seconds);
 }
 std::string VideoDecoder::stopReason() const { return impl_->movie->stopReason(); }
+std::string VideoDecoder::soundRefusal() const { return impl_->movie->soundRefusal(); }
 void VideoDecoder::takeAudio(int rate, int channels, std::vector<int16_t>& out) {
   impl_->movie->takeAudio(rate, channels, out);
 }
@@ -120,6 +133,12 @@ std::unique_ptr<VideoDecoder> openVideo(const std::string& path, std::string* er
 
 namespace {
 constexpr size_t kQueuedFrames = 6;
+// The movie's sound decoded ahead of the mixer: two seconds at the mixer's rate, some eight times
+// what the frames queued ahead hold. The decoding waits for room, so the sound a movie's packets
+// hold never lies in memory whole.
+constexpr size_t kMostQueuedSound = size_t{2} * detail::kMixerRate * detail::kMixerChannels;
+// How often the decoding looks whether the mixer has made room, or the movie was stopped.
+constexpr auto kSoundRoomPoll = std::chrono::milliseconds(10);
 
 struct QueuedFrame {
   std::vector<uint32_t> pixels;
@@ -200,6 +219,22 @@ struct VideoPlayback::Impl {
     playing = false;
   }
 
+  // Queues a piece of sound for the mixer once it has room for it; false when stopped meanwhile.
+  bool feedSound(const std::vector<int16_t>& sound) {
+    for (;;) {
+      {
+        std::lock_guard<std::mutex> g(g_feed.lock);
+        if (g_feed.samples.size() + sound.size() <= kMostQueuedSound) {
+          g_feed.samples.insert(g_feed.samples.end(), sound.begin(), sound.end());
+          return true;
+        }
+      }
+      std::unique_lock<std::mutex> g(lock);
+      if (wake.wait_for(g, kSoundRoomPoll, [&] { return stopFlag; })) return false;
+    }
+  }
+
+  // A step at a time, each bounded, so that a stop is answered after the step being taken.
   void decodeLoop(int rate, int channels) {
     std::vector<int16_t> sound;
     if (rate > 0) decoder->takeAudio(rate, channels, sound);  // sound from the first packet on
@@ -210,21 +245,18 @@ struct VideoPlayback::Impl {
         if (stopFlag) return;
       }
       QueuedFrame f;
-      const bool ok = decoder->nextFrame(f.pixels, &f.seconds);
+      const media::MovieStep step = decoder->step(f.pixels, &f.seconds);
       if (rate > 0) {
         decoder->takeAudio(rate, channels, sound);
-        if (!sound.empty()) {
-          std::lock_guard<std::mutex> g(g_feed.lock);
-          g_feed.samples.insert(g_feed.samples.end(), sound.begin(), sound.end());
-        }
+        if (!sound.empty() && !feedSound(sound)) return;
       }
       std::lock_guard<std::mutex> g(lock);
-      if (!ok) {
+      if (step == media::MovieStep::kEnd) {
         decodeDone = true;
         stopReason = decoder->stopReason();
         return;
       }
-      queue.push_back(std::move(f));
+      if (step == media::MovieStep::kPicture) queue.push_back(std::move(f));
     }
   }
 
@@ -346,7 +378,12 @@ std::string VideoPlayback::stopReason() const {
   std::lock_guard<std::mutex> g(impl_->lock);
   return impl_->stopReason;
 }
+std::string VideoPlayback::soundRefusal() const { return impl_->decoder->soundRefusal(); }
 const std::vector<uint32_t>& VideoPlayback::currentPixels() const { return impl_->current; }
+size_t VideoPlayback::queuedSoundSamples() const {
+  std::lock_guard<std::mutex> g(g_feed.lock);
+  return g_feed.samples.size();
+}
 int VideoPlayback::width() const { return impl_->width; }
 int VideoPlayback::height() const { return impl_->height; }
 double VideoPlayback::framePeriod() const { return impl_->period; }

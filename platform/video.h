@@ -22,13 +22,16 @@ class VideoDecoder {
   double framePeriod() const;  // seconds per frame at the movie's own rate
   bool hasAudio() const;
 
-  // Decodes the next picture into argb (width × height, 0xAARRGGBB) with its time in seconds
-  // from the start. False at the end of the movie or on a decoding error.
-  bool nextFrame(std::vector<uint32_t>& argb, double* seconds);
+  // Decodes on to the next picture into argb (width × height, 0xAARRGGBB) with its time in
+  // seconds from the start, or until a piece of sound waits to be taken (see media::MovieStep).
+  media::MovieStep step(std::vector<uint32_t>& argb, double* seconds);
   // Why frames were left out or the movie ended early; empty when none were.
   std::string stopReason() const;
+  // Why the movie plays without its sound track; empty when it plays it or has none.
+  std::string soundRefusal() const;
   // The sound decoded since the last call, interleaved signed 16-bit at the rate and channel
-  // count given; the first call switches sound decoding on. Empty without a sound track.
+  // count given, at most a piece (media::kSoundPieceFrames); the first call switches sound
+  // decoding on. Empty without a sound track.
   void takeAudio(int rate, int channels, std::vector<int16_t>& out);
 
   struct Impl;
@@ -51,6 +54,7 @@ class VideoPlayback {
 
   // Starts decoding and the movie clock. False when it cannot start (already finished).
   bool play();
+  // Returns within a frame: the decoding thread ends after the step it is taking.
   void stop();
   // True from play until the last frame's time is over or stop.
   bool isPlaying();
@@ -70,8 +74,12 @@ class VideoPlayback {
   int framesShown() const;  // pictures taken into the texture so far
   // Why the decoder left frames out or ended early; empty when it did not.
   std::string stopReason() const;
+  // Why the movie plays without its sound track; empty when it plays it or has none.
+  std::string soundRefusal() const;
   // The picture in the texture as ARGB pixels (for tests); empty before the first.
   const std::vector<uint32_t>& currentPixels() const;
+  // The movie's sound decoded and waiting for the mixer, in samples (for tests).
+  size_t queuedSoundSamples() const;
   int width() const;
   int height() const;
   double framePeriod() const;
@@ -98,5 +106,8 @@ bool encodeOggVorbis(const std::string& path, const std::vector<int16_t>& mono, 
 // The movie codec module from folder (the functions above use the one beside the running
 // program); null, with the file and the loader's reason, when it cannot be loaded.
 media::MediaCodec* loadMediaCodec(const std::string& folder, std::string* error);
+// The codec's own error lines since the last call (see media::kMostCodecLinesKept), for the
+// program's log; none before the module is loaded.
+std::vector<std::string> takeCodecLogLines();
 
 }  // namespace plat

@@ -20,8 +20,11 @@ extern "C" {
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdarg>
 #include <memory>
+#include <mutex>
 #include <new>
+#include <tuple>
 #include <vector>
 
 namespace plat::media {
@@ -43,13 +46,19 @@ void setError(std::string* error, const std::string& text) {
 // for FFmpeg to open by itself.
 struct sPlayedKinds {
   const char* demuxers;
-  const char* use;    // what the file is played as
-  const char* names;  // the kinds, for the player
+  const char* use;       // what the file is played as
+  const char* names;     // the kinds, for the player
+  const char* decoders;  // the only decoders that run on it, even to probe it; null: any
 };
-constexpr sPlayedKinds kMovieKinds{"avi", "a movie", "AVI"};
+// The kinds the game's own movies are made of (vhtool make-movies), as FFmpeg names their
+// decoders.
+constexpr AVCodecID kMoviePictures = AV_CODEC_ID_MPEG4;
+constexpr AVCodecID kMovieSound = AV_CODEC_ID_MP2;
+constexpr sPlayedKinds kMovieKinds{"avi", "a movie", "AVI", "mpeg4,mp2"};
 // Effects and music: WAV and Ogg as the game ships them, and the plain kinds of sound file a
 // player's own tracks come in.
-constexpr sPlayedKinds kSoundKinds{"wav,ogg,mp3,flac,aiff,au", "a sound", "WAV, Ogg, MP3, FLAC, AIFF, AU"};
+constexpr sPlayedKinds kSoundKinds{"wav,ogg,mp3,flac,aiff,au", "a sound", "WAV, Ogg, MP3, FLAC, AIFF, AU",
+                                   nullptr};
 
 // No protocol has this name: whatever a demuxer would open besides the file is refused.
 constexpr const char* kNoProtocol = "none";
@@ -93,6 +102,7 @@ class FileInput {
     }
     AVDictionary* options = nullptr;
     av_dict_set(&options, "protocol_whitelist", kNoProtocol, 0);
+    if (played.decoders) av_dict_set(&options, "codec_whitelist", played.decoders, 0);
     const int r = avformat_open_input(&fmt, name.c_str(), kind, &options);  // frees fmt on failure
     av_dict_free(&options);
     if (r < 0) setError(error, avError(r));
@@ -170,9 +180,10 @@ int findStreamInfo(AVFormatContext* fmt) {
   return r;
 }
 
-// Decoded frames' sound as 16-bit interleaved samples at one rate and channel count. A frame in
-// another layout than the ones before (a chained file) gets a converter of its own, since the old
-// one would read planes the frame does not have.
+// Decoded frames' sound as 16-bit interleaved samples at one rate and channel count, given out
+// in pieces: a frame may hold minutes of sound at a low rate, and converted whole it would lie in
+// memory whole. A frame in another layout than the ones before (a chained file) gets a converter
+// of its own, since the old one would read planes the frame does not have.
 class SoundConversion {
  public:
   // monoOnEverySide: mono sounds at full level on every side, rather than at the -3 dB of a
@@ -186,21 +197,32 @@ class SoundConversion {
     av_channel_layout_uninit(&inLayout_);
   }
 
-  // The frame's sound (null: what the converter still holds) added to out; false when it cannot
-  // be converted, and is left out.
-  bool append(AVFrame* f, std::vector<int16_t>& out) {
-    if (f && !sameInput(*f)) makeConverter(*f);
-    if (!swr_) return false;
-    const int in = f ? f->nb_samples : 0;
-    const int room = swr_get_out_samples(swr_, in);
-    if (room <= 0) return true;
+  // Takes a decoded frame's sound in, once what was taken before is given out (null: the end of
+  // the stream, so that the converter lets out what it holds back). False when it cannot be
+  // converted, and is left out.
+  bool take(AVFrame* f) {
+    if (!f) {
+      ending_ = swr_ != nullptr;
+      return true;
+    }
+    if (!sameInput(*f)) makeConverter(*f);
+    return swr_ &&
+           swr_convert(swr_, nullptr, 0, const_cast<const uint8_t**>(f->extended_data), f->nb_samples) >= 0;
+  }
+
+  // Up to mostFrames frames of what it took, added to out; how many, 0 once it has given all.
+  int give(std::vector<int16_t>& out, int mostFrames) {
+    if (!swr_ || mostFrames <= 0) return 0;
+    // No new input, a plane for each of the most channels the converter takes: null would mean
+    // the end, which lets out the resampler's last samples.
+    static const uint8_t* const kNoInput[64] = {};
     const size_t at = out.size();
-    out.resize(at + static_cast<size_t>(room) * channels_);
+    out.resize(at + static_cast<size_t>(mostFrames) * channels_);
     uint8_t* to[1] = {reinterpret_cast<uint8_t*>(out.data() + at)};
     const int got =
-        swr_convert(swr_, to, room, f ? const_cast<const uint8_t**>(f->extended_data) : nullptr, in);
+        swr_convert(swr_, to, mostFrames, ending_ ? nullptr : const_cast<const uint8_t**>(kNoInput), 0);
     out.resize(at + static_cast<size_t>(std::max(got, 0)) * channels_);
-    return got >= 0;
+    return std::max(got, 0);
   }
 
  private:
@@ -232,10 +254,16 @@ class SoundConversion {
   int rate_, channels_;
   bool monoOnEverySide_;
   SwrContext* swr_ = nullptr;
-  bool tried_ = false;  // a converter was made, or tried, for the input below
+  bool tried_ = false;   // a converter was made, or tried, for the input below
+  bool ending_ = false;  // the stream has ended: what the converter holds back is let out
   int inFormat_ = -1, inRate_ = 0;
   AVChannelLayout inLayout_{};
 };
+
+std::string kindName(AVCodecID id) {
+  const AVCodecDescriptor* d = avcodec_descriptor_get(id);
+  return d ? (d->long_name ? d->long_name : d->name) : "unknown";
+}
 
 class FfmpegDecoder final : public MovieDecoder {
  public:
@@ -252,8 +280,12 @@ class FfmpegDecoder final : public MovieDecoder {
   int64_t startPts = AV_NOPTS_VALUE;
   int framesOut = 0;
   bool inputDone = false;
-  std::string stopped;                        // the first frame that could not be decoded, and why
+  bool soundPending = false;  // a packet sent to the sound decoder may have frames left
+  bool endsHere = false;      // no picture follows: the input is over, or a frame ended the movie
+  std::string stopped;        // the first frame that could not be decoded, and why
+  std::string silent;         // why the sound track is not played
   std::unique_ptr<SoundConversion> soundOut;  // null while the sound is not asked for
+  int soundChannels = 0;
   std::vector<int16_t> sound;
   std::unique_ptr<FileInput> input;  // outlives fmt, which reads through it
 
@@ -269,34 +301,50 @@ class FfmpegDecoder final : public MovieDecoder {
     avformat_close_input(&fmt);
   }
 
-  void decodeSound(const AVPacket* p) {
-    if (!audio || !soundOut) return;
-    if (avcodec_send_packet(audio, p) < 0) return;
-    while (avcodec_receive_frame(audio, frame) == 0) {
-      soundOut->append(frame, sound);  // sound that cannot be converted is left out; the picture goes on
-      av_frame_unref(frame);
-    }
+  // A sound packet to the sound decoder; its frames come out in the steps that follow. The AVI
+  // reader hands a chunk of MPEG audio to FFmpeg's parser, which makes a packet of each of its
+  // frames (at most 1152 samples): a chunk of any size is decoded a frame at a time. No sound is
+  // decoded while none is asked for.
+  void sendSound(const AVPacket* p) {
+    if (audio && soundOut && avcodec_send_packet(audio, p) >= 0) soundPending = true;
   }
 
-  // Feeds the video decoder one packet; false once the input is exhausted.
-  bool feed() {
-    while (!inputDone) {
-      const int r = av_read_frame(fmt, packet);
-      if (r < 0) {
-        inputDone = true;
-        avcodec_send_packet(video, nullptr);  // drain what the decoder holds
-        decodeSound(nullptr);
-        return true;
+  // The next piece of sound into `sound`: what the converter holds, else the sound decoder's next
+  // frame. False when neither has any.
+  bool decodeSound() {
+    if (!soundOut) return false;
+    const int room = kSoundPieceFrames - static_cast<int>(sound.size()) / soundChannels;
+    if (soundOut->give(sound, room) > 0) return true;
+    while (soundPending) {
+      const int r = avcodec_receive_frame(audio, frame);
+      if (r != 0) {
+        soundPending = false;
+        if (r == AVERROR_EOF) soundOut->take(nullptr);  // the end: what the converter holds back
+        return soundOut->give(sound, room) > 0;
       }
-      if (packet->stream_index == videoIndex) {
-        noteError(avcodec_send_packet(video, packet));  // a broken packet is left out
-        av_packet_unref(packet);
-        return true;
-      }
-      if (packet->stream_index == audioIndex) decodeSound(packet);
-      av_packet_unref(packet);
+      const bool taken = soundOut->take(frame);  // sound that cannot be converted is left out
+      av_frame_unref(frame);
+      if (taken) return true;
     }
     return false;
+  }
+
+  // Reads the next packet to its decoder; false once the input is exhausted.
+  bool feed() {
+    if (inputDone) return false;
+    const int r = av_read_frame(fmt, packet);
+    if (r < 0) {
+      inputDone = true;
+      avcodec_send_packet(video, nullptr);  // drain what the decoders hold
+      sendSound(nullptr);
+      return true;
+    }
+    if (packet->stream_index == videoIndex)
+      noteFrameError(avcodec_send_packet(video, packet));
+    else if (packet->stream_index == audioIndex)
+      sendSound(packet);
+    av_packet_unref(packet);
+    return true;
   }
 
   // Every frame at the size checked at open, whatever size the stream gives it later: the
@@ -318,59 +366,109 @@ class FfmpegDecoder final : public MovieDecoder {
     return true;
   }
 
-  // A frame past the bound is one the decoder refuses: the reason says so, for the log.
-  void noteError(int r) {
-    if (r >= 0 || r == AVERROR(EAGAIN) || r == AVERROR_EOF || !stopped.empty()) return;
-    stopped = "frame " + std::to_string(framesOut + 1) + " cannot be decoded (" + avError(r) +
-              "; a frame of more than " + std::to_string(kLargestFrameSide) + " x " +
-              std::to_string(kLargestFrameSide) + " pixels never is)";
+  void noteStop(std::string why) {
+    if (stopped.empty()) stopped = std::move(why);
+  }
+
+  // A frame the decoder refuses. One whose size is past the bound ends the movie: the decoder
+  // then has no size for the frames after it (it says so by a size of 0). Any other is left out.
+  // True when the movie goes on.
+  bool noteFrameError(int r) {
+    if (r >= 0 || r == AVERROR(EAGAIN) || r == AVERROR_EOF) return true;
+    const std::string frameNumber = "frame " + std::to_string(framesOut + 1);
+    if (video->width <= 0 || video->height <= 0 ||
+        int64_t{video->width} * video->height > kLargestFramePixels) {
+      noteStop(frameNumber + " is larger than the game takes (" + std::to_string(kLargestFrameSide) + " x " +
+               std::to_string(kLargestFrameSide) + " pixels): the movie ends there");
+      endsHere = true;
+      return false;
+    }
+    noteStop(frameNumber + " cannot be decoded (" + avError(r) + ") and is left out");
+    return true;
   }
   std::string stopReason() const override { return stopped; }
+  std::string soundRefusal() const override { return silent; }
 
   int width() const override { return openedWidth; }
   int height() const override { return openedHeight; }
   double framePeriod() const override { return period; }
   bool hasAudio() const override { return audio != nullptr; }
 
-  bool nextFrame(std::vector<uint32_t>& argb, double* seconds) override {
-    FfmpegDecoder& d = *this;
+  MovieStep step(std::vector<uint32_t>& argb, double* seconds) override {
+    if (!video) return MovieStep::kEnd;
     for (;;) {
-      const int r = avcodec_receive_frame(d.video, d.frame);
+      if (soundOut && sound.size() / soundChannels >= static_cast<size_t>(kSoundPieceFrames))
+        return MovieStep::kSound;
+      if (decodeSound()) continue;
+      // The end: the last of the sound first.
+      if (endsHere) return sound.empty() ? MovieStep::kEnd : MovieStep::kSound;
+      const int r = avcodec_receive_frame(video, frame);
       if (r == 0) {
-        int64_t pts = d.frame->best_effort_timestamp;
-        double t = d.framesOut * d.period;
+        int64_t pts = frame->best_effort_timestamp;
+        double t = framesOut * period;
         if (pts != AV_NOPTS_VALUE) {
-          if (d.startPts == AV_NOPTS_VALUE) d.startPts = pts;
-          t = static_cast<double>(pts - d.startPts) * d.timeBase;
+          if (startPts == AV_NOPTS_VALUE) startPts = pts;
+          t = static_cast<double>(pts - startPts) * timeBase;
         }
-        const bool ok = d.toArgb(argb);
-        av_frame_unref(d.frame);
-        if (!ok) return false;
-        ++d.framesOut;
+        const bool ok = toArgb(argb);
+        av_frame_unref(frame);
+        if (!ok) return MovieStep::kEnd;
+        ++framesOut;
         if (seconds) *seconds = t;
-        return true;
+        return MovieStep::kPicture;
       }
-      if (r != AVERROR(EAGAIN)) {  // the end, or a broken stream
-        noteError(r);
-        return false;
+      if (r == AVERROR_EOF || (r != AVERROR(EAGAIN) && !noteFrameError(r))) {
+        endsHere = true;
+        continue;
       }
-      if (!d.feed()) return false;
+      if (!feed()) endsHere = true;
     }
   }
 
   void takeAudio(int rate, int channels, std::vector<int16_t>& out) override {
-    FfmpegDecoder& d = *this;
     out.clear();
-    if (!d.audio || rate <= 0 || channels <= 0) return;
-    if (!d.soundOut) d.soundOut = std::make_unique<SoundConversion>(rate, channels, false);
-    out.swap(d.sound);
+    if (!audio || rate <= 0 || channels <= 0) return;
+    if (!soundOut) {
+      soundOut = std::make_unique<SoundConversion>(rate, channels, false);
+      soundChannels = channels;
+    }
+    out.swap(sound);
   }
 };
+
+// The movie's sound track, when it is of the kind the game plays; otherwise the movie plays
+// silently, saying why. Every stream but the two played is skipped unread.
+void openMovieSound(FfmpegDecoder& d) {
+  d.audioIndex = av_find_best_stream(d.fmt, AVMEDIA_TYPE_AUDIO, -1, d.videoIndex, nullptr, 0);
+  if (d.audioIndex >= 0) {
+    const AVCodecParameters& sound = *d.fmt->streams[d.audioIndex]->codecpar;
+    if (sound.codec_id != kMovieSound)
+      d.silent = "sound of the kind \"" + kindName(sound.codec_id) +
+                 "\", which the game does not play in a movie (" + kindName(kMovieSound) + ")";
+    else if (!isSoundRate(sound.sample_rate))
+      d.silent = soundRateRefusal(sound.sample_rate);
+    else if (!(d.audio = openCodec(d.fmt->streams[d.audioIndex])))
+      d.silent = "no decoder for its sound";
+  }
+  if (!d.audio) d.audioIndex = -1;
+  for (unsigned i = 0; i < d.fmt->nb_streams; ++i)
+    if (static_cast<int>(i) != d.videoIndex && static_cast<int>(i) != d.audioIndex)
+      d.fmt->streams[i]->discard = AVDISCARD_ALL;
+}
 
 std::unique_ptr<MovieDecoder> openFfmpegDecoder(int fd, const std::string& name, std::string* error) {
   auto d = std::make_unique<FfmpegDecoder>(fd);
   d->fmt = d->input->openFormat(name, kMovieKinds, error);
   if (!d->fmt) return nullptr;
+  // Only the streams the game plays are read: the others' chunks are skipped unread. The sizes
+  // the file's headers declare are kept: probing a frame the decoders refuse leaves none.
+  std::vector<std::pair<int, int>> declared;
+  for (unsigned i = 0; i < d->fmt->nb_streams; ++i) {
+    AVStream* s = d->fmt->streams[i];
+    declared.emplace_back(s->codecpar->width, s->codecpar->height);
+    if (s->codecpar->codec_id != kMoviePictures && s->codecpar->codec_id != kMovieSound)
+      s->discard = AVDISCARD_ALL;
+  }
   if (const int r = findStreamInfo(d->fmt); r < 0) {
     setError(error, avError(r));
     return nullptr;
@@ -381,6 +479,18 @@ std::unique_ptr<MovieDecoder> openFfmpegDecoder(int fd, const std::string& name,
     return nullptr;
   }
   AVStream* vs = d->fmt->streams[d->videoIndex];
+  if (static_cast<size_t>(d->videoIndex) < declared.size() &&
+      (vs->codecpar->width <= 0 || vs->codecpar->height <= 0))
+    std::tie(vs->codecpar->width, vs->codecpar->height) = declared[static_cast<size_t>(d->videoIndex)];
+  d->openedWidth = vs->codecpar->width;
+  d->openedHeight = vs->codecpar->height;
+  // Frames past the bound: the caller refuses the movie by the size it declares.
+  if (d->openedWidth > kLargestFrameSide || d->openedHeight > kLargestFrameSide) return d;
+  if (vs->codecpar->codec_id != kMoviePictures) {
+    setError(error, "pictures of the kind \"" + kindName(vs->codecpar->codec_id) +
+                        "\", which the game does not play in a movie (" + kindName(kMoviePictures) + ")");
+    return nullptr;
+  }
   d->video = openCodec(vs);
   if (!d->video || d->video->width <= 0 || d->video->height <= 0) {
     setError(error, "no decoder for the video stream");
@@ -391,10 +501,7 @@ std::unique_ptr<MovieDecoder> openFfmpegDecoder(int fd, const std::string& name,
   d->timeBase = av_q2d(vs->time_base);
   AVRational rate = av_guess_frame_rate(d->fmt, vs, nullptr);
   if (rate.num > 0 && rate.den > 0) d->period = av_q2d(av_inv_q(rate));
-  d->audioIndex = av_find_best_stream(d->fmt, AVMEDIA_TYPE_AUDIO, -1, d->videoIndex, nullptr, 0);
-  if (d->audioIndex >= 0 && isSoundRate(d->fmt->streams[d->audioIndex]->codecpar->sample_rate))
-    d->audio = openCodec(d->fmt->streams[d->audioIndex]);
-  if (!d->audio) d->audioIndex = -1;  // a movie whose sound cannot be decoded plays silently
+  openMovieSound(*d);
   d->frame = av_frame_alloc();
   d->packet = av_packet_alloc();
   if (!d->frame || !d->packet) {
@@ -480,20 +587,22 @@ class FfmpegSoundDecoder final : public SoundDecoder {
     at_ = 0;
   }
 
-  // The next decoded frame's sound into pending_; false at the end of the stream.
+  // The next piece of sound into pending_: what the converter holds first, then the next
+  // decoded frame's. False at the end of the stream.
   bool decodeMore() {
-    while (audio_ && !drained_) {
+    while (audio_) {
+      if (conversion_->give(pending_, kSoundPieceFrames) > 0) return true;
+      if (drained_) return false;
       const int r = avcodec_receive_frame(audio_, frame_);
       if (r == 0) {
-        conversion_->append(frame_, pending_);
+        conversion_->take(frame_);
         av_frame_unref(frame_);
-        if (!pending_.empty()) return true;
         continue;
       }
       if (r != AVERROR(EAGAIN) || inputDone_) {  // the end, or a broken stream: what the converter holds
         drained_ = true;
-        conversion_->append(nullptr, pending_);
-        return !pending_.empty();
+        conversion_->take(nullptr);
+        continue;
       }
       if (av_read_frame(fmt_, packet_) < 0) {
         inputDone_ = true;
@@ -801,6 +910,34 @@ bool encodeOggVorbis(const std::string& path, const std::vector<int16_t>& mono, 
   return ok;
 }
 
+// FFmpeg's error lines, kept for the program's log in place of standard error, where a hostile
+// file's hundreds of them would go. Never destroyed: a decoding thread may log at the process's end.
+struct sCodecLog {
+  std::mutex lock;
+  std::vector<std::string> lines;
+  size_t leftOut = 0;
+};
+sCodecLog& codecLog() {
+  static auto* log = new sCodecLog;
+  return *log;
+}
+
+void keepCodecLine(void* context, int level, const char* format, va_list args) {
+  if (level > av_log_get_level()) return;
+  char text[kLongestCodecLine + 1];
+  int prefix = 1;
+  av_log_format_line2(context, level, format, args, text, sizeof text, &prefix);
+  std::string line = text;
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+  if (line.empty()) return;
+  sCodecLog& log = codecLog();
+  std::lock_guard<std::mutex> guard(log.lock);
+  if (log.lines.size() < kMostCodecLinesKept)
+    log.lines.push_back(std::move(line));
+  else
+    ++log.leftOut;
+}
+
 class FfmpegCodec final : public MediaCodec {
  public:
   std::unique_ptr<MovieDecoder> openDecoder(int fd, const std::string& name, std::string* error) override {
@@ -818,6 +955,18 @@ class FfmpegCodec final : public MediaCodec {
                        std::string* error) override {
     return media::encodeOggVorbis(path, mono, rate, error);
   }
+  void takeLogLines(std::vector<std::string>& out) override {
+    sCodecLog& log = codecLog();
+    std::lock_guard<std::mutex> guard(log.lock);
+    for (std::string& line : log.lines) out.push_back(std::move(line));
+    if (log.leftOut > 0) {
+      std::string count = "(";
+      count += std::to_string(log.leftOut);
+      out.push_back(count + " more lines of the codec left out)");
+    }
+    log.lines.clear();
+    log.leftOut = 0;
+  }
 };
 
 }  // namespace
@@ -827,8 +976,9 @@ extern "C" __attribute__((visibility("default"))) plat::media::MediaCodec* varnh
     int interfaceVersion) {
   if (interfaceVersion != plat::media::kMediaInterfaceVersion) return nullptr;
   // FFmpeg's notices (a Vorbis track's "Could not update timestamps for discarded samples", once
-  // a track) tell a player nothing: its errors alone still reach standard error.
-  static const bool quiet = (av_log_set_level(AV_LOG_ERROR), true);
+  // a track) tell a player nothing: its errors alone are kept, for the program's log.
+  static const bool quiet =
+      (av_log_set_level(AV_LOG_ERROR), av_log_set_callback(plat::media::keepCodecLine), true);
   (void)quiet;
   static plat::media::FfmpegCodec codec;
   return &codec;

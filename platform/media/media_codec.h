@@ -24,21 +24,38 @@ using DrawFrameFn = void (*)(int frame, std::vector<uint32_t>& argb, int width, 
 
 namespace media {
 
-// One open movie file, read frame by frame from any one thread.
+// What one step of a movie's decoding came to.
+enum class MovieStep {
+  kPicture,  // the next picture is given
+  kSound,    // no picture yet: a step's worth of sound waits in takeAudio, to be taken first
+  kEnd,      // the end of the movie, or a frame that ends it (see stopReason)
+};
+
+// The most sound a decoder converts at a time, in frames at the rate asked for: a movie's step
+// and a piece of music. A decoded frame may hold minutes of sound at a low rate; it is given out
+// in pieces, never converted whole.
+constexpr int kSoundPieceFrames = 4096;
+
+// One open movie file, read step by step from any one thread. A step's work is bounded: at most
+// one packet read, one picture or a step of sound decoded.
 class MovieDecoder {
  public:
   virtual ~MovieDecoder() = default;
+  // The frames' size as the movie declares it. A movie declaring frames past kLargestFrameSide
+  // is opened without its decoder, so its caller refuses it by that size; it has no step.
   virtual int width() const = 0;
   virtual int height() const = 0;
   virtual double framePeriod() const = 0;  // seconds per frame at the movie's own rate
   virtual bool hasAudio() const = 0;
-  // The next picture (width × height, 0xAARRGGBB) and its time from the start in seconds;
-  // false at the end or on a decoding error.
-  virtual bool nextFrame(std::vector<uint32_t>& argb, double* seconds) = 0;
+  // Decodes on to the next picture (width × height, 0xAARRGGBB, with its time from the start in
+  // seconds), or until a step of sound waits to be taken.
+  virtual MovieStep step(std::vector<uint32_t>& argb, double* seconds) = 0;
   // Why frames were left out or the movie ended early (the first reason); empty when none were.
   virtual std::string stopReason() const = 0;
-  // The sound decoded since the last call as interleaved signed 16-bit; the first call fixes
-  // the rate and channels and switches sound decoding on.
+  // Why the movie plays without its sound track; empty when it has none or plays it.
+  virtual std::string soundRefusal() const = 0;
+  // The sound decoded since the last call as interleaved signed 16-bit, at most a step of it;
+  // the first call fixes the rate and channels and switches sound decoding on.
   virtual void takeAudio(int rate, int channels, std::vector<int16_t>& out) = 0;
 };
 
@@ -56,7 +73,7 @@ class SoundDecoder {
 // The largest movie frame, a side in pixels: the largest screen the game lays out (1920 x 1080)
 // with room to spare. Frames wait their turn in a queue, each also held by the decoder, the
 // converter and the texture, so a dozen copies of one frame (16 MB each at this size) are in
-// memory at once; at the largest texture's 16384 they were a gigabyte each.
+// memory at once: the side is kept this small so that they stay some 200 MB.
 constexpr int kLargestFrameSide = 2048;
 constexpr int64_t kLargestFramePixels = int64_t{kLargestFrameSide} * kLargestFrameSide;
 
@@ -76,7 +93,8 @@ inline std::string soundRateRefusal(int64_t rate) {
 class MediaCodec {
  public:
   virtual ~MediaCodec() = default;
-  // Null with a short reason when the file cannot be read or has no decodable video stream.
+  // Null with a short reason when the file cannot be read or has no video stream of the kind the
+  // game plays (MPEG-4 part 2 pictures, MPEG audio layer II sound: what its tools make).
   virtual std::unique_ptr<MovieDecoder> openDecoder(int fd, const std::string& name, std::string* error) = 0;
   // A sound file's first audio stream, converted to the rate and channel count given; null with
   // a short reason when it has none that can be decoded.
@@ -88,11 +106,19 @@ class MediaCodec {
   // An OGG Vorbis file from mono 16-bit samples.
   virtual bool encodeOggVorbis(const std::string& path, const std::vector<int16_t>& mono, int rate,
                                std::string* error) = 0;
+  // FFmpeg's own error lines since the last call, for the program's log: at most
+  // kMostCodecLinesKept of them, with a last line counting those left out.
+  virtual void takeLogLines(std::vector<std::string>& out) = 0;
 };
+
+// FFmpeg writes a line for every broken packet: a hostile file makes thousands. They wait for
+// the program's log, a few dozen at a time.
+constexpr size_t kMostCodecLinesKept = 32;
+constexpr size_t kLongestCodecLine = 240;
 
 // Raised whenever a class above changes, so a module left from an older build is refused
 // instead of called through a different layout.
-constexpr int kMediaInterfaceVersion = 4;
+constexpr int kMediaInterfaceVersion = 5;
 
 }  // namespace media
 }  // namespace plat

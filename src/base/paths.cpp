@@ -439,23 +439,10 @@ std::optional<std::string> readWholeFile(const fs::path& p, std::wstring* why, s
     return std::nullopt;
   };
   std::error_code ec;
-  const fs::file_status status = fs::symlink_status(p, ec);
-  if (ec || !fs::exists(status)) return fail(L"no such file");
-  if (fs::is_symlink(status)) {
-    std::error_code targetError, folderError, absoluteError;
-    const fs::path target = fs::weakly_canonical(p, targetError);
-    const fs::path folder = fs::weakly_canonical(fs::absolute(p, absoluteError).parent_path(), folderError);
-    if (targetError || folderError || absoluteError || target.parent_path() != folder)
-      return refuse(L"a symbolic link that leads out of its folder");
-  }
-  const plat::InputFile file = plat::openInputFile(p.string());
+  const plat::InputFile file = plat::openInputFile(p.string(), plat::InputRules{limit});
   if (!file) return file.refused() ? refuse(widen(file.why())) : fail(widen(file.why()));
   if (file.links() > 1 && inOutsideInputFolder(fs::absolute(p, ec)))
     return refuse(L"a hard link: the same file lies elsewhere too");
-  auto tooLarge = [&] {
-    return refuse(wformat(L"larger than %llu bytes", static_cast<unsigned long long>(limit)));
-  };
-  if (file.size() > limit) return tooLarge();
   std::string data;
   data.reserve(static_cast<size_t>(file.size()));
   char block[16384];
@@ -467,7 +454,8 @@ std::optional<std::string> readWholeFile(const fs::path& p, std::wstring* why, s
     }
     if (n == 0) break;
     // A file that grows while it is read still stops at the limit.
-    if (data.size() + static_cast<size_t>(n) > limit) return tooLarge();
+    if (data.size() + static_cast<size_t>(n) > limit)
+      return refuse(wformat(L"larger than %llu bytes", static_cast<unsigned long long>(limit)));
     data.append(block, static_cast<size_t>(n));
   }
   return data;

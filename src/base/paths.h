@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/input_file.h"
+
 namespace vh {
 
 namespace fs = std::filesystem;
@@ -79,12 +81,12 @@ fs::path widePath(std::wstring_view p);
 // leaves a truncated destination. Returns false (destination untouched) on any error, whose
 // system error number goes to systemError when given.
 bool writeFileReplacing(const fs::path& dest, std::string_view bytes, int* systemError = nullptr);
-// The most a single read takes in: far above any file of the game, far below a flood.
-constexpr size_t kMaxReadBytes = size_t{64} << 20;
-// Reads a whole file; nothing when it cannot be opened or read. Every file of the game and of a
-// save is read here, and a save is outside input: only a regular file is read (a FIFO, a device
-// or a folder is refused), a symbolic link only when it leads to a file of its own folder, and
-// no more than limit bytes. A refusal is logged with the file named.
+// The most a single read takes in: the opener's bound of a file of the game.
+constexpr size_t kMaxReadBytes = plat::kLargestInputFile;
+// Reads a whole file; nothing when it cannot be opened or read. Every data file of the game and
+// of a save is read here, through the one opener and its rules (plat::openInputFile): only a
+// regular file is read, a symbolic link only when it leads to a file of its own folder, and no
+// more than limit bytes. A refusal is logged with the file named.
 std::optional<std::string> readWholeFile(const fs::path& p, size_t limit = kMaxReadBytes);
 // The same read; on a refusal *why tells the reason ("no such file" when it is missing).
 std::optional<std::string> readWholeFile(const fs::path& p, std::wstring* why, size_t limit = kMaxReadBytes);

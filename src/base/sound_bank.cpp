@@ -1,6 +1,7 @@
 #include "base/sound_bank.h"
 
 #include "base/fatal.h"
+#include "base/game_limits.h"
 #include "base/log.h"
 #include "base/paths.h"
 #include "base/settings.h"
@@ -78,10 +79,23 @@ void cSoundBank::loadInBackground(std::vector<sPending> files, bool tellSoundSta
   loading_.store(true, std::memory_order_release);
   loader_ = std::thread([this] {
     plat::waitForAudio();
-    if (plat::audioReady())
-      for (sLoaded& l : loaded_) l.sound = plat::loadSound(l.file.path, l.file.buffers, &l.why);
+    if (plat::audioReady()) loadWithinTheTotal();
     plat::forgetThreadState();
   });
+}
+
+void cSoundBank::loadWithinTheTotal() {
+  constexpr uint64_t kTotal = uint64_t{limits::kMostSoundEffectSeconds} * plat::kMixerFramesASecond;
+  const std::string longer = "the sound effects in all would last longer than " +
+                             std::to_string(limits::kMostSoundEffectSeconds) + " s";
+  uint64_t used = 0;
+  for (sLoaded& l : loaded_) {
+    // The first effects keep their room: one past what is left stays silent.
+    const plat::EffectRoom room{std::min(kTotal - used, plat::kLongestEffectFrames),
+                                kTotal - used < plat::kLongestEffectFrames ? longer : std::string()};
+    l.sound = plat::loadSound(l.file.path, l.file.buffers, &l.why, room);
+    if (l.sound) used += l.sound->frames();
+  }
 }
 
 namespace {

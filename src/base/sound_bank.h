@@ -71,6 +71,9 @@ class cSoundBank {
   void finishLoading() const;
 
  private:
+  // On the loader's thread: the files in their order, within the effects' total
+  // (limits::kMostSoundEffectSeconds).
+  void loadWithinTheTotal();
   // Filled in by the first use after a background load, which get() may be.
   mutable std::unique_ptr<plat::Sound> sounds_[kSlots];
   struct sLoaded {

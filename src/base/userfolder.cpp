@@ -16,7 +16,7 @@ std::atomic<bool> g_savesInPersonalDocuments{true};
 // The user's folder settings, a few lines; nothing when it is no file to read (through the
 // opener, not readWholeFile, whose refusals go to the log that lives in the folder asked for).
 std::string readFolderSettings(const std::string& file) {
-  const plat::InputFile f = plat::openInputFile(file);
+  const plat::InputFile f = plat::openInputFile(file, plat::InputRules{.linksAnywhere = true});
   if (!f || f.size() > 65536) return {};
   std::string text(static_cast<size_t>(f.size()), '\0');
   return f.readAt(0, text.data(), text.size()) ? text : std::string();

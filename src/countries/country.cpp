@@ -4,6 +4,7 @@
 
 #include "base/fatal.h"
 #include "base/format.h"
+#include "base/game_limits.h"
 #include "base/helpers.h"
 #include "base/log.h"
 #include "base/paths.h"
@@ -120,7 +121,7 @@ void cCountry::loadFlagTexture(std::wstring_view scenarioFolder) {
   for (int i = 0; i < n; ++i) {
     if (!fileExists(candidates[i])) continue;
     auto slot = std::make_unique<cTextureSlot>();
-    if (slot->load(candidates[i].c_str(), 1, 1) == 0 && slot->texture) {
+    if (slot->load(candidates[i].c_str(), 1, 1, limits::kLargestFlagSide) == 0 && slot->texture) {
       flagTexture = std::move(slot);
       return;
     }

@@ -10,21 +10,31 @@ namespace {
 constexpr int kBlankSide = 256;
 }
 
-void cTextureSlot::dropTexture() { texture.reset(); }
+void cTextureSlot::dropTexture() {
+  loading_.reset();
+  texture.reset();
+}
 
-HRESULT cTextureSlot::load(const wchar_t* newPath, int newKind, int levels) {
+namespace {
+void logLoading(const std::wstring& path, int levels, bool ok) {
+  logLine(ok ? L"Loading file \"%s\" (%i) [OK]" : L"Loading file \"%s\" (%i) [FAILED]", path, levels);
+}
+}  // namespace
+
+HRESULT cTextureSlot::load(const wchar_t* newPath, int newKind, int levels, int newMostSide) {
   dropTexture();
   kind = static_cast<uint8_t>(newKind);
   mipLevels = static_cast<uint8_t>(levels);
+  mostSide = newMostSide;
   path = newPath ? newPath : L"";
   if (path.size() > kMaxPath) path.resize(kMaxPath);
   switch (newKind) {
     case KIND_NONE:
       return S_OK;
     case KIND_FILE: {
-      texture = loadSharedTexture(resolvePath(path));
+      texture = loadSharedTexture(resolvePath(path), nullptr, nullptr, mostSide);
       const bool ok = texture != nullptr;
-      logLine(ok ? L"Loading file \"%s\" (%i) [OK]" : L"Loading file \"%s\" (%i) [FAILED]", path, levels);
+      logLoading(path, levels, ok);
       return ok ? S_OK : plat::kNotFound;
     }
     case KIND_BLANK:
@@ -33,6 +43,19 @@ HRESULT cTextureSlot::load(const wchar_t* newPath, int newKind, int levels) {
     default:
       return kUnknownKind;
   }
+}
+
+void cTextureSlot::loadInBackground(const wchar_t* newPath, int newMostSide) {
+  load(newPath, KIND_NONE, 1, newMostSide);
+  kind = KIND_FILE;
+  loading_ = std::make_unique<cPictureLoad>(resolvePath(path), mostSide);
+}
+
+bool cTextureSlot::finishLoading() {
+  if (!loading_ || !loading_->finished(texture)) return false;
+  loading_.reset();
+  logLoading(path, mipLevels, texture != nullptr);
+  return true;
 }
 
 HRESULT cTextureSlot::createBlank(unsigned width, unsigned height) {
@@ -60,6 +83,7 @@ void cTextureSlot::release() {
   path.clear();
   mipLevels = 0;
   kind = KIND_NONE;
+  mostSide = plat::kLargestPictureSide;
 }
 
 int cTextureSlot::getKind() const {
@@ -83,7 +107,7 @@ void onTextureSlotsDeviceCreated() {
       s.onDeviceCreated();
     else if (s.kind == cTextureSlot::KIND_FILE && !s.texture) {
       const std::wstring path = s.path;
-      s.load(path.c_str(), cTextureSlot::KIND_FILE, s.mipLevels);
+      s.load(path.c_str(), cTextureSlot::KIND_FILE, s.mipLevels, s.mostSide);
     }
   }
 }

@@ -2,6 +2,7 @@
 // A texture with the file it came from and how it was made, so pictures can be loaded by
 // path, made blank to be drawn into, dropped, and brought back across device changes.
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "gui/gui_types.h"
@@ -26,8 +27,14 @@ class cTextureSlot {
   cTextureSlot& operator=(const cTextureSlot&) = delete;
 
   // Releases what the slot held, then by kind: 0 keeps only the path, 1 loads the file
-  // (a game path) and logs "Loading file ...", 2 makes a blank 256 x 256 texture.
-  HRESULT load(const wchar_t* path, int kind, int mipLevels);
+  // (a game path) and logs "Loading file ...", 2 makes a blank 256 x 256 texture. A file's
+  // picture is held to mostSide a side (a kind's own bound, as a flag's), kept for its reloads.
+  HRESULT load(const wchar_t* path, int kind, int mipLevels, int mostSide = plat::kLargestPictureSide);
+  // Kind 1 loaded beside the playing thread (see cPictureLoad): the texture comes with the
+  // finishLoading that returns true, logged as load logs it; until then the slot is empty.
+  void loadInBackground(const wchar_t* path, int mostSide);
+  // False while a loadInBackground is under way; true once, when it has ended.
+  bool finishLoading();
   // A blank width x height texture; kind 2, the path kept.
   HRESULT createBlank(unsigned width, unsigned height);
   // Kind 2 makes its blank 256 x 256 texture again; kind 0 has nothing to do.
@@ -42,6 +49,10 @@ class cTextureSlot {
   std::wstring path;
   uint8_t mipLevels = 0;
   uint8_t kind = 0;
+  int mostSide = plat::kLargestPictureSide;
+
+ private:
+  std::unique_ptr<cPictureLoad> loading_;
 };
 
 // The nineteen shared slots:

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cwchar>
 #include <filesystem>
+#include <utility>
 
 #include "base/format.h"
 #include "base/game_date.h"
+#include "base/game_limits.h"
 #include "base/ini_file.h"
 #include "base/log.h"
 #include "base/paths.h"
@@ -399,6 +401,8 @@ void cScenarioListMenu::clearDetails() {
     picture->setVisible(false);
     picture->texture = nullptr;
   }
+  globalTextureSlot(kPictureSlot).release();  // a picture still loading is not shown
+  pictureFallback_.clear();
 }
 
 std::wstring cScenarioListMenu::addScenarioRow(const std::wstring& folderName) {
@@ -483,20 +487,17 @@ void cScenarioListMenu::showDetails() {
     picture->setVisible(false);
     picture->texture = nullptr;
   }
-  cTextureSlot& slot = globalTextureSlot(kPictureSlot);
-  slot.release();
-  slot.load(fileOf(*folderTemplate, L"image.png").c_str(), cTextureSlot::KIND_FILE, 1);
-  if (!slot.texture && ini.hasKey("Save/ScenarioName")) {
+  // Decoded beside the playing thread, shown once it is there: a picture of the largest size
+  // takes longer to decode than a frame lasts. A save without its own shows its scenario's.
+  const std::wstring pictureFile = fileOf(*folderTemplate, L"image.png");
+  pictureFallback_.clear();
+  if (ini.hasKey("Save/ScenarioName")) {
     const std::wstring scenario = ini.getWString("Save/ScenarioName", L"unknown scenario");
     // The save names its scenario; a name that could leave the scenarios folder is not followed.
-    if (isSafeName(scenario))
-      slot.load(wformat(L"data\\scenarios\\%s\\image.png", scenario).c_str(), cTextureSlot::KIND_FILE, 1);
+    if (isSafeName(scenario)) pictureFallback_ = wformat(L"data\\scenarios\\%s\\image.png", scenario);
+    if (equalsNoCase(pictureFallback_, pictureFile)) pictureFallback_.clear();  // a scenario naming itself
   }
-  if (picture && slot.texture) {
-    picture->texture = slot.texture.get();
-    picture->rcSource = {0, 0, 512, 512};
-    picture->setVisible(true);
-  }
+  globalTextureSlot(kPictureSlot).loadInBackground(pictureFile.c_str(), limits::kLargestListPictureSide);
   logLine(L"sp23");
 }
 
@@ -576,6 +577,24 @@ void cScenarioListMenu::startSelectedRow(bool fromButton) {
 void cScenarioListMenu::onKeyboard(unsigned key, bool keyDown, bool) {
   if (keyDown && key == plat::VK_ESCAPE) returnToMainMenu();
 }
+
+void cScenarioListMenu::showPictureOnceLoaded() {
+  cTextureSlot& slot = globalTextureSlot(kPictureSlot);
+  if (!slot.finishLoading()) return;
+  if (!slot.texture && !pictureFallback_.empty()) {
+    const std::wstring fallback = std::exchange(pictureFallback_, std::wstring());
+    slot.loadInBackground(fallback.c_str(), limits::kLargestListPictureSide);
+    return;
+  }
+  auto* picture = static_cast<CDXUTImage*>(getControl(kPicture, CONTROL_IMAGE));
+  if (picture && slot.texture) {
+    picture->texture = slot.texture.get();
+    picture->rcSource = {0, 0, 512, 512};
+    picture->setVisible(true);
+  }
+}
+
+void cScenarioListMenu::onFrameMove(double, float) { showPictureOnceLoaded(); }
 
 void cScenarioListMenu::onRender(float elapsed) { drawMenuWallpaper(*this, kSlotListWallpaper, elapsed); }
 

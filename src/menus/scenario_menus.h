@@ -69,7 +69,10 @@ struct cScenarioListMenu : cMenu {
 
   void onGuiEvent(int event, int controlId, CDXUTControl* control) override;
   void onKeyboard(unsigned key, bool keyDown, bool altDown) override;
+  void onFrameMove(double time, float elapsed) override;
   void onRender(float elapsed) override;
+  // The selected row's picture, once it has loaded beside the playing thread (every frame).
+  void showPictureOnceLoaded();
 
   // The folder template of a row ("...\\%s" for a file name), or null.
   const std::wstring* rowTemplate(int row) const;
@@ -86,6 +89,7 @@ struct cScenarioListMenu : cMenu {
   bool isNewGameKind() const;
   // The row data: owned here, each row points at its template.
   std::vector<std::unique_ptr<std::wstring>> templates_;
+  std::wstring pictureFallback_;  // the picture to load when the row's own does not
 };
 
 struct cScenarioMenu : cScenarioListMenu {

@@ -30,6 +30,7 @@
 #include "shell/input_routing.h"
 #include "shell/music.h"
 #include "shell/startup.h"
+#include "shell/video.h"
 
 namespace vh {
 
@@ -164,6 +165,7 @@ void FrameRenderCallback(double /*time*/, float elapsed) {
     hintBox().render();
   }
   plat::endScene();
+  logCodecLines();
   // The frames' lines reach the log's file soon, a write for several frames.
   consoleLog().flushWhenDue();
 }

@@ -10,16 +10,22 @@
 
 namespace vh {
 
+void logCodecLines() {
+  for (const std::string& line : plat::takeCodecLogLines())
+    logLine(L"Movie and music codec: %S", line.c_str());
+}
+
 cVideoPlayer::cVideoPlayer() = default;
 cVideoPlayer::~cVideoPlayer() { tellStopReason(); }
 
 void cVideoPlayer::tellStopReason() {
-  // Frames the decoder refused (past the bound, or broken): the movie ended there, said once
-  // the movie is put away.
+  // What the decoder left out (a broken frame, a frame past the bound that ended the movie): said
+  // once, the first reason, when the movie is put away.
   if (!playback_ || toldStop_) return;
+  logCodecLines();
   if (const std::string why = playback_->stopReason(); !why.empty()) {
     toldStop_ = true;
-    logFileRefusal(file_, widen(why));
+    logLine(L"WARNING: %s: %S", pathToWide(file_), why.c_str());
   }
 }
 
@@ -29,11 +35,14 @@ bool cVideoPlayer::open(const std::wstring& gamePath) {
   const std::filesystem::path real = resolvePath(gamePath);
   std::string why;
   playback_ = plat::openVideoPlayback(real.string(), &why);
+  logCodecLines();
   if (!playback_) {
     logLine(L"-----Could not open video file: %ls", gamePath);
     if (!why.empty()) logFileRefusal(real, widen(why));
     return false;
   }
+  if (const std::string silent = playback_->soundRefusal(); !silent.empty())
+    logLine(L"WARNING: %s plays without its sound: %S", pathToWide(real), silent.c_str());
   playback_->setVolume(volume_);
   file_ = real;
   toldStop_ = false;

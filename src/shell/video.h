@@ -51,4 +51,8 @@ class cVideoPlayer : public iMoviePlayer {
 // Installs the movie player and the music for the menus (start-up).
 void installMenuMedia();
 
+// The movie and music codec's own error lines since the last call, into the log (a few dozen at
+// most, see plat::takeCodecLogLines): every frame, and when a movie opens and ends.
+void logCodecLines();
+
 }  // namespace vh

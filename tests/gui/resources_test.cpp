@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
+#include "base/format.h"
+#include "base/game_limits.h"
 #include "base/sound_bank.h"
+#include "countries/country.h"
 #include "gui/controls.h"
 #include "gui/dialog.h"
 #include "gui/helpers.h"
@@ -170,6 +174,73 @@ TEST_F(GuiDevice, AFileIsDecodedOnceForTheDialogsAndASlot) {
   ASSERT_EQ(second.load(L"data\\gfx\\Pic.png", cTextureSlot::KIND_FILE, 1), S_OK);
   EXPECT_EQ(plat::textureWidth(first.texture.get()), 16);
   EXPECT_EQ(plat::textureWidth(second.texture.get()), 32);
+}
+
+// One file is one texture under all its names: forty flags that are links to one picture hold
+// that picture once.
+TEST_F(GuiDevice, LinksToOneFileShareItsTexture) {
+  const std::filesystem::path flags = dir_ / "data" / "scenarios" / "Linked" / "Flags";
+  writePng(flags / "Real.png", 16, 16, 0xFF0000FFu);
+  std::filesystem::create_symlink("Real.png", flags / "Alpha.png");
+  std::filesystem::create_symlink("Real.png", flags / "Beta.png");
+  std::filesystem::create_hard_link(flags / "Real.png", flags / "Gamma.png");
+  const int loads = sharedTextureLoads();
+  cTextureSlot slots[4];
+  const wchar_t* names[] = {L"Real", L"Alpha", L"Beta", L"Gamma"};
+  for (int i = 0; i < 4; ++i)
+    ASSERT_EQ(slots[i].load(wformat(L"data\\scenarios\\Linked\\Flags\\%s.png", names[i]).c_str(), 1, 1),
+              S_OK);
+  EXPECT_EQ(sharedTextureLoads(), loads + 1);
+  for (const cTextureSlot& slot : slots) EXPECT_EQ(slot.texture.get(), slots[0].texture.get());
+}
+
+// A flag is drawn from its top-left 128 x 85 pixels: a scenario's flag past the flags' own side
+// is refused, told, and the game's own flag of the country is shown in its place.
+TEST_F(GuiDevice, AFlagPastItsSideIsRefusedForTheGamesOwn) {
+  writePng(dir_ / "data" / "scenarios" / "Large" / "Flags" / "Alpha.png", limits::kLargestFlagSide + 1, 1,
+           0xFF0000FFu);
+  writePng(dir_ / "data" / "gfx" / "Flags" / "Alpha.png", 128, 128, 0xFF00FF00u);
+  writePng(dir_ / "data" / "scenarios" / "Large" / "Flags" / "Beta.png", limits::kLargestFlagSide,
+           limits::kLargestFlagSide, 0xFF0000FFu);
+  cCountry alpha, beta;
+  alpha.name = L"Alpha";
+  beta.name = L"Beta";
+  alpha.loadFlagTexture(L"Large");
+  beta.loadFlagTexture(L"Large");
+  ASSERT_NE(alpha.flagTexture, nullptr);
+  EXPECT_EQ(plat::textureWidth(alpha.flagTexture->texture.get()), 128);
+  EXPECT_NE(vhtest::readLogText().find(
+                L"Alpha.png is not read: 257 x 1 pixels, more than the game takes (256 x 256)"),
+            std::wstring::npos);
+  ASSERT_NE(beta.flagTexture, nullptr);
+  EXPECT_EQ(plat::textureWidth(beta.flagTexture->texture.get()), limits::kLargestFlagSide);
+}
+
+// The pictures held at once keep to their total, however many files bring them: a picture past
+// the room left is refused, told, and loads once another is dropped.
+TEST_F(GuiDevice, ThePicturesInAllKeepToTheirTotal) {
+  const int side = plat::kLargestPictureSide;
+  const uint64_t picture = uint64_t(side) * side * 4;
+  const uint64_t room = limits::kMostPictureBytes - std::min(sharedTextureBytes(), limits::kMostPictureBytes);
+  const int fitting = static_cast<int>(room / picture);
+  writePng(dir_ / "data" / "gfx" / "Big0.png", side, side, 0xFF404040u);
+  for (int i = 1; i <= fitting; ++i)  // copies, each a file of its own
+    std::filesystem::copy_file(dir_ / "data" / "gfx" / "Big0.png",
+                               dir_ / "data" / "gfx" / ("Big" + std::to_string(i) + ".png"));
+  std::vector<cTextureSlot> slots(static_cast<size_t>(fitting) + 1);
+  for (int i = 0; i < fitting; ++i)
+    ASSERT_EQ(slots[i].load(wformat(L"data\\gfx\\Big%i.png", i).c_str(), 1, 1), S_OK) << i;
+  const std::wstring last = wformat(L"data\\gfx\\Big%i.png", fitting);
+  EXPECT_NE(slots[fitting].load(last.c_str(), 1, 1), S_OK);
+  EXPECT_LE(sharedTextureBytes(), limits::kMostPictureBytes);
+  EXPECT_NE(vhtest::readLogText().find(L"Big" + std::to_wstring(fitting) +
+                                       L".png is not read: 4096 x 4096 pixels, "
+                                       L"more than the pictures the game holds in all have room left for"),
+            std::wstring::npos);
+  if (fitting > 0) {
+    slots[0].release();
+    EXPECT_EQ(slots[fitting].load(last.c_str(), 1, 1), S_OK);
+  }
 }
 
 TEST_F(GuiDevice, DialogDrawsItsControlsAndTextClips) {
@@ -344,6 +415,43 @@ TEST(SoundBank, LoadsWhatItFindsAndDropsASixthCopy) {
 // block of the shared memory) loads whole and plays; an effect that is a FIFO, or a WAV file
 // declaring 1 Hz, leaves its slot empty with its log line and the file's name and reason,
 // without holding up the start.
+// The effects in all keep to their total, in the bank's order: one past what is left stays
+// silent, told, and a shorter one after it still finds its room. The long ones here are stereo
+// at the mixer's rate, read as they lie, and their files are sparse.
+TEST(SoundBank, TheEffectsInAllKeepToTheirTotal) {
+  vhtest::TempDir dir(true);
+  vhtest::resetLog(dir);
+  const std::filesystem::path sound = dir / "data" / "sound";
+  std::filesystem::create_directories(sound);
+  auto silence = [&](const char* file, uint32_t seconds) {
+    const uint32_t frames = seconds * 22050;
+    std::string header = vhtest::wavBytes(0, 2);
+    header.replace(4, 4,
+                   std::string{char((36 + frames * 4) & 0xFF), char((36 + frames * 4) >> 8 & 0xFF),
+                               char((36 + frames * 4) >> 16 & 0xFF), char((36 + frames * 4) >> 24)});
+    header.replace(40, 4,
+                   std::string{char((frames * 4) & 0xFF), char((frames * 4) >> 8 & 0xFF),
+                               char((frames * 4) >> 16 & 0xFF), char((frames * 4) >> 24)});
+    vhtest::writeFile(sound / file, header);
+    std::filesystem::resize_file(sound / file, header.size() + uint64_t{frames} * 4);
+  };
+  // The first four of the bank's order: three of 299 s fill all but 3 s of the 900.
+  silence("AirStrike.wav", 299);
+  silence("AirToAirCombat.wav", 299);
+  silence("ButtonClick.wav", 299);
+  silence("CheckboxChanged.wav", 10);
+  vhtest::writeFile(sound / "ComboboxChanged.wav", vhtest::wavOfSeconds(1.0, 2));
+  initSoundBank();
+  for (int slot : {kSoundAirStrike, kSoundAirToAirCombat, kSoundButtonClick, kSoundComboboxChanged})
+    EXPECT_NE(soundBank().get(slot), nullptr) << slot;
+  EXPECT_EQ(soundBank().get(kSoundCheckboxChanged), nullptr);
+  EXPECT_NE(vhtest::readLogText().find(
+                L"CheckboxChanged.wav is not read: the sound effects in all would last longer than 900 s"),
+            std::wstring::npos);
+  soundBank().releaseAll();
+  plat::shutdownAudio();
+}
+
 TEST(SoundBank, LongEffectsLoadAndWhatIsNoSoundIsRefusedWithTheReason) {
   vhtest::TempDir dir(true);
   vhtest::resetLog(dir);

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
+#include <thread>
 #include <vector>
 
 #include "base/format.h"
@@ -30,6 +32,9 @@
 #include "menus/pause_menu.h"
 #include "menus/scenario_menus.h"
 #include "menus/scenario_settings_menu.h"
+#include "platform/framework.h"
+#include "platform/graphics.h"
+#include "platform/image.h"
 #include "platform/messages.h"
 #include "shell/dialog_stack.h"
 #include "shell/input_routing.h"
@@ -222,6 +227,34 @@ TEST_F(MenusTest, AnEmptyListShowsNoDetailsOfTheListBefore) {
     EXPECT_EQ(field(id), L"-") << id;
   EXPECT_FALSE(menu->getControlById(cScenarioListMenu::kPicture)->visible);
   EXPECT_FALSE(menu->getControlById(cScenarioListMenu::kStart)->getEnabled());
+}
+
+// A row's picture is decoded beside the playing thread, which a picture of the largest size, or
+// a file whose compressed pixels run on, would hold for far longer than a frame: choosing the row
+// shows its details at once, and the picture once it is there, a frame later or so.
+TEST_F(MenusTest, TheRowsPictureIsDecodedBesideThePlayingThread) {
+  writeInfo(dir / "data/scenarios/Alpha", "Alpha war", 12);
+  std::vector<uint32_t> grey(size_t{512} * 512, 0xFF808080u);
+  ASSERT_TRUE(plat::savePng((dir / "data/scenarios/Alpha/image.png").string(), grey.data(), 512, 512));
+  ASSERT_TRUE(plat::createWindow(L"list", 1024, 768, false));
+  ASSERT_EQ(plat::createDevice(), plat::kOk);
+  openScenarioList(SCENARIO_LIST_SINGLE);
+  auto* menu = static_cast<cScenarioListMenu*>(currentMenu());
+  ASSERT_NE(menu, nullptr);
+  ASSERT_EQ(menu->list()->getSize(), 1);
+  CDXUTControl* picture = menu->getControlById(cScenarioListMenu::kPicture);
+  EXPECT_FALSE(picture->visible);
+  for (int frames = 0; !picture->visible && frames < 400; ++frames) {
+    menu->onFrameMove(0, 0.005f);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_TRUE(picture->visible);
+  EXPECT_NE(static_cast<CDXUTImage*>(picture)->texture, nullptr);
+  EXPECT_NE(vhtest::readLogText().find(L"Loading file \"data\\scenarios\\Alpha\\image.png\" (1) [OK]"),
+            std::wstring::npos);
+  deleteCurrentMenu();
+  releaseGlobalTextureSlots();
+  plat::destroyWindowAndDevice();
 }
 
 TEST_F(MenusTest, EmptyOrMissingScenarioFolderDisablesStart) {

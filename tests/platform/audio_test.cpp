@@ -114,7 +114,8 @@ TEST_F(Audio, MissingOrBrokenFilesLoadNothing) {
 // Files that declare more than a sound holds: a sample rate no sound file has (a few kilobytes
 // at 1 Hz convert to gigabytes), or an effect longer than five minutes. Each is refused with
 // the reason, before it is converted; only what decodes without telling its length is read up
-// to the bound. Music is streamed: a long track plays, a rate out of bounds does not.
+// to the bound. Music is streamed: a long track plays, a rate out of bounds does not, nor a file
+// past the opener's bound of a file.
 TEST_F(Audio, SoundsBeyondWhatASoundFileHoldsAreRefusedWithTheReason) {
   const std::string longEffect = plat::detail::longerThanText(300 * 22050, 22050);
   writeWav(dir_ / "1hz.wav", 1, 1, 1, 16, 40000, std::string(40000, '\x20'));
@@ -131,7 +132,7 @@ TEST_F(Audio, SoundsBeyondWhatASoundFileHoldsAreRefusedWithTheReason) {
       {"1hz.wav", plat::media::soundRateRefusal(1), plat::media::soundRateRefusal(1)},
       {"1hz.au", plat::media::soundRateRefusal(1), plat::media::soundRateRefusal(1)},
       {"301s.wav", longEffect, ""},
-      {"4gib.wav", longEffect, ""},
+      {"4gib.wav", "larger than 67108864 bytes", "larger than 67108864 bytes"},
       {"301s-8khz.wav", longEffect, ""},
       {"301s-mulaw.wav", longEffect, ""},
   };

@@ -4,6 +4,7 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -158,8 +159,7 @@ TEST_F(ImageTest, BrokenFilesAreRefused) {
       {write("flipped.png", flipped), nullptr},
       {write("huge.png", huge), "100000 x 100000 pixels, more than the game takes (4096 x 4096)"},
       {file("wide.png"), "4097 x 1 pixels, more than the game takes (4096 x 4096)"},
-      {sparse,
-       "134217728 bytes, more than the file of the largest picture the game takes can be (83890176 bytes)"},
+      {sparse, "larger than 83890176 bytes"},
       {write("text.png", "not a picture at all"), nullptr},
       {write("empty.png", ""), nullptr},
       {file("missing.png"), nullptr},
@@ -284,6 +284,82 @@ TEST_F(ImageTest, PicturesOfOtherKindsOrPastTheBoundAreRefusedBeforeDecoding) {
     EXPECT_EQ(image.pixels, nullptr);
     EXPECT_EQ(why, c.why);
   }
+}
+
+// A PNG picture of zeros whose compressed stream holds `extra` bytes of zeros past the picture's
+// own raw bytes (a filter byte a line and its packed pixels).
+std::string zeroPng(uint32_t width, uint32_t height, uint8_t depth, uint8_t colour, uint8_t interlace,
+                    uint64_t raw, uint64_t extra) {
+  auto be = [](std::string& s, uint32_t v) {
+    for (int i = 3; i >= 0; --i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+  };
+  std::string png("\x89PNG\r\n\x1A\n", 8);
+  auto chunk = [&](const char* type, const std::string& body) {
+    be(png, static_cast<uint32_t>(body.size()));
+    const std::string typed = type + body;
+    png += typed;
+    be(png, static_cast<uint32_t>(
+                crc32(0, reinterpret_cast<const Bytef*>(typed.data()), static_cast<uInt>(typed.size()))));
+  };
+  std::string header;
+  be(header, width);
+  be(header, height);
+  header += {static_cast<char>(depth), static_cast<char>(colour), 0, 0, static_cast<char>(interlace)};
+  chunk("IHDR", header);
+  z_stream z{};
+  deflateInit(&z, 9);
+  const std::vector<uint8_t> zeros(1 << 16, 0);
+  std::string packed;
+  uint8_t out[1 << 16];
+  for (uint64_t left = raw + extra;;) {
+    const size_t n = static_cast<size_t>(std::min<uint64_t>(left, zeros.size()));
+    left -= n;
+    z.next_in = const_cast<uint8_t*>(zeros.data());
+    z.avail_in = static_cast<uInt>(n);
+    do {
+      z.next_out = out;
+      z.avail_out = sizeof out;
+      deflate(&z, left ? Z_NO_FLUSH : Z_FINISH);
+      packed.append(reinterpret_cast<char*>(out), sizeof out - z.avail_out);
+    } while (z.avail_out == 0);
+    if (!left) break;
+  }
+  deflateEnd(&z);
+  chunk("IDAT", packed);
+  chunk("IEND", "");
+  return png;
+}
+
+// A PNG file's compressed pixels inflate to no more than the picture its header declares: a
+// stream that runs on (here a megabyte of zeros past it, where a handed file of 80 MB holds
+// 80 GB) is refused once it passes that size, told, whichever reader the picture's kind goes to;
+// a stream of exactly that size decodes.
+TEST_F(ImageTest, CompressedPixelsPastThePicturesSizeAreRefused) {
+  const struct {
+    const char* name;
+    uint32_t width, height;
+    uint8_t depth, colour, interlace;
+    uint64_t raw;  // its lines' bytes, as the header declares them
+  } kinds[] = {
+      {"grey", 1, 1, 8, 0, 0, 2},
+      {"rgb", 1, 1, 8, 2, 0, 4},
+      {"rgba", 3, 2, 8, 6, 0, 2 * (1 + 12)},
+      {"grey16-interlaced", 9, 9, 16, 0, 1, 181},
+      {"grey-alpha", 5, 3, 8, 4, 0, 3 * (1 + 10)},
+  };
+  for (const auto& k : kinds)
+    for (const uint64_t extra : {uint64_t{0}, uint64_t{1} << 20}) {
+      SCOPED_TRACE(std::string(k.name) + (extra ? " running on" : ""));
+      std::ofstream(file("zeros.png"), std::ios::binary)
+          << zeroPng(k.width, k.height, k.depth, k.colour, k.interlace, k.raw, extra);
+      plat::DecodedImage image;
+      std::string why;
+      EXPECT_EQ(plat::decodeImage(file("zeros.png"), image, &why), extra == 0) << why;
+      EXPECT_EQ(why, extra ? "its compressed pixels inflate to more than the " + std::to_string(k.raw) +
+                                 " bytes of the picture its header declares"
+                           : "");
+      if (!extra) EXPECT_EQ(image.width, static_cast<int>(k.width));
+    }
 }
 
 TEST(BlockMemory, BlocksKeepTheirBytesAcrossEverySizeChange) {

@@ -98,6 +98,61 @@ TEST(InputFile, EveryReaderRefusesWhatIsNoFileWithTheReason) {
   plat::shutdownAudio();
 }
 
+// Every media reader keeps to the rules of a file of the game: a symbolic link out of its folder
+// (to a file that would play) is refused, and so is a file past its reader's bound, unread: the
+// bytes of the largest picture for a picture, 64 MiB for the rest.
+TEST(InputFile, EveryMediaReaderKeepsToTheRulesOfAFileOfTheGame) {
+  vhtest::TempDir dir;
+  std::filesystem::create_directories(dir / "elsewhere");
+  std::filesystem::create_directories(dir / "data");
+  vhtest::writeFile(dir / "elsewhere" / "sound.wav", vhtest::wavOfSeconds(0.1, 2));
+  const std::vector<uint32_t> grey(16, 0xFF808080u);
+  ASSERT_TRUE(plat::savePng((dir / "elsewhere" / "picture.png").string(), grey.data(), 4, 4));
+  plat::MovieFormat movie;
+  movie.width = 16;
+  movie.height = 16;
+  movie.frames = 2;
+  ASSERT_TRUE(plat::encodeMovie((dir / "elsewhere" / "movie.avi").string(), movie,
+                                [](int, std::vector<uint32_t>&, int, int, void*) {}, nullptr, {}));
+  ASSERT_TRUE(plat::initAudio());
+  using Reader = std::function<bool(const std::string& path, std::string& why)>;  // true: read
+  const struct {
+    const char* what;
+    const char* file;  // what the link leads to, in the other folder
+    uint64_t mostBytes;
+    Reader read;
+  } readers[] = {
+      {"effect", "sound.wav", uint64_t{64} << 20,
+       [](const std::string& p, std::string& why) { return plat::loadSound(p, 1, &why) != nullptr; }},
+      {"music", "sound.wav", uint64_t{64} << 20,
+       [](const std::string& p, std::string& why) { return plat::openMusic(p, &why) != nullptr; }},
+      {"picture", "picture.png", 83890176,
+       [](const std::string& p, std::string& why) {
+         plat::DecodedImage image;
+         return plat::decodeImage(p, image, &why);
+       }},
+      {"movie", "movie.avi", uint64_t{64} << 20,
+       [](const std::string& p, std::string& why) { return plat::openVideo(p, &why) != nullptr; }},
+  };
+  for (const auto& r : readers) {
+    SCOPED_TRACE(r.what);
+    const std::string real = (dir / "elsewhere" / r.file).string();
+    std::string why;
+    ASSERT_TRUE(r.read(real, why)) << why;  // the file itself plays
+    const std::filesystem::path link = dir / "data" / (std::string(r.what) + "-link-" + r.file);
+    std::filesystem::create_symlink(std::filesystem::path("..") / "elsewhere" / r.file, link);
+    EXPECT_FALSE(r.read(link.string(), why));
+    EXPECT_EQ(why, "a symbolic link that leads out of its folder");
+    const std::filesystem::path big = dir / "data" / (std::string(r.what) + "-big-" + r.file);
+    std::filesystem::copy_file(real, big);
+    std::filesystem::resize_file(big, r.mostBytes + 1);  // the rest a hole
+    why.clear();
+    EXPECT_FALSE(r.read(big.string(), why));
+    EXPECT_EQ(why, "larger than " + std::to_string(r.mostBytes) + " bytes");
+  }
+  plat::shutdownAudio();
+}
+
 // What a media file may name for the media library to open by itself, watched from outside:
 // whether anything opened it by the time the reader returned.
 class cNamedThing {

@@ -147,8 +147,10 @@ TEST(WavSamples, SamplesLongerThanTheBoundAreRefusedUnread) {
   } cases[] = {{"huge.wav", 22050 * 300, false}, {"ten.wav", 9, false}, {"ten.wav", 10, true}};
   for (const Case& c : cases) {
     std::string why;
+    // Opened past the opener's own bound of a file, to reach the reader's.
     plat::detail::sWavSamples wav = plat::detail::readWavOfFormat(
-        plat::openInputFile((dir / c.file).string()), 22050, 2, c.mostFrames, &why);
+        plat::openInputFile((dir / c.file).string(), plat::InputRules{UINT64_MAX}), 22050, 2, c.mostFrames,
+        &why);
     EXPECT_EQ(wav.samples != nullptr, c.read) << c.file;
     EXPECT_EQ(why.empty(), c.read) << c.file;
     if (!c.read) {

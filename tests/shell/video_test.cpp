@@ -55,6 +55,21 @@ std::filesystem::path makeMovie(const vhtest::TempDir& dir, bool sound) {
   return path;
 }
 
+// Steps to the next picture as the player does; the sound decoded on the way is taken, and its
+// samples counted, when sound is given. False at the end.
+bool nextPicture(plat::VideoDecoder& decoder, std::vector<uint32_t>& argb, double* t,
+                 std::vector<size_t>* sound = nullptr) {
+  std::vector<int16_t> taken;
+  for (;;) {
+    const plat::media::MovieStep step = decoder.step(argb, t);
+    if (sound) {
+      decoder.takeAudio(22050, 2, taken);
+      if (!taken.empty()) sound->push_back(taken.size());
+    }
+    if (step != plat::media::MovieStep::kSound) return step == plat::media::MovieStep::kPicture;
+  }
+}
+
 TEST(VideoDecoder, AShortMovieDecodesToItsLastFrame) {
   vhtest::TempDir dir;
   auto decoder = plat::openVideo(makeMovie(dir, true).string());
@@ -64,24 +79,21 @@ TEST(VideoDecoder, AShortMovieDecodesToItsLastFrame) {
   EXPECT_NEAR(decoder->framePeriod(), 0.04, 1e-9);
   EXPECT_TRUE(decoder->hasAudio());
   std::vector<uint32_t> argb;
-  std::vector<int16_t> sound;
-  size_t soundSamples = 0;
+  std::vector<size_t> sound;
   double t = -1;
   int frames = 0;
-  while (decoder->nextFrame(argb, &t)) {
+  while (nextPicture(*decoder, argb, &t, &sound)) {
     ASSERT_EQ(argb.size(), 64u * 48u);
     if (frames < kFrames - 1) {
       EXPECT_TRUE(near(argb[32 * 64 + 32], colourOf(frames))) << frames;
     }
     EXPECT_NEAR(t, frames * 0.04, 1e-6);
     ++frames;
-    decoder->takeAudio(22050, 2, sound);
-    soundSamples += sound.size();
   }
   EXPECT_EQ(frames, kFrames);
   EXPECT_TRUE(near(argb[32 * 64 + 32], 0xFF30C030u));
-  EXPECT_FALSE(decoder->nextFrame(argb, &t));  // the end stays the end
-  EXPECT_GT(soundSamples, 0u);
+  EXPECT_FALSE(nextPicture(*decoder, argb, &t));  // the end stays the end
+  EXPECT_FALSE(sound.empty());
 }
 
 TEST(VideoDecoder, TheSampleIntroMovieDecodesHeadless) {
@@ -90,7 +102,7 @@ TEST(VideoDecoder, TheSampleIntroMovieDecodesHeadless) {
   std::vector<uint32_t> argb;
   int frames = 0;
   double t = 0;
-  while (decoder->nextFrame(argb, &t)) ++frames;
+  while (nextPicture(*decoder, argb, &t)) ++frames;
   EXPECT_EQ(frames, 100);
   EXPECT_NEAR(t, 99 * decoder->framePeriod(), 1e-6);
 }
@@ -104,30 +116,41 @@ TEST(VideoDecoder, FilesThatAreNoMovieAreRefused) {
   EXPECT_EQ(plat::openVideo((dir / "missing.avi").string(), &why), nullptr);
 }
 
+void u16(std::string& s, uint16_t v) {
+  s += static_cast<char>(v & 0xFF);
+  s += static_cast<char>(v >> 8);
+}
 void u32(std::string& s, uint32_t v) {
   for (int i = 0; i < 4; ++i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
 }
 void u32be(std::string& s, uint32_t v) {
   for (int i = 3; i >= 0; --i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
 }
+std::string riffChunk(const std::string& id, const std::string& body) {
+  std::string c = id;
+  u32(c, static_cast<uint32_t>(body.size()));
+  return c + body + (body.size() % 2 ? std::string(1, '\0') : std::string());
+}
+
+// A movie's sound stream as its headers describe it (a WAVEFORMATEX), and its chunks.
+struct SoundStream {
+  uint16_t tag;  // 1: PCM
+  uint32_t rate;
+  uint16_t channels, bits, blockAlign;
+  uint32_t sampleSize;  // 1 or 0 for chunks of any size
+  std::vector<std::string> chunks;
+};
 
 // An AVI file of these frames, compressed as `compression` says (0: uncompressed 32-bit pixels),
-// which its headers give the size width x height: each frame's own size is the codec's word.
+// which its headers give the size width x height: each frame's own size is the codec's word. The
+// sound's chunks, if any, follow the first frame.
 std::string aviOf(uint32_t compression, uint32_t width, uint32_t height,
-                  const std::vector<std::string>& frames) {
-  auto u16 = [](std::string& s, uint16_t v) {
-    s += static_cast<char>(v & 0xFF);
-    s += static_cast<char>(v >> 8);
-  };
-  auto chunk = [&](const std::string& id, const std::string& body) {
-    std::string c = id;
-    u32(c, static_cast<uint32_t>(body.size()));
-    return c + body + (body.size() % 2 ? std::string(1, '\0') : std::string());
-  };
+                  const std::vector<std::string>& frames, const SoundStream* sound = nullptr) {
   const uint32_t count = static_cast<uint32_t>(frames.size());
   const uint32_t frameBytes = width * height * 4;
   std::string main;  // the whole file's header
-  for (uint32_t v : {40000u, 0u, 0u, 0u, count, 0u, 1u, frameBytes, width, height, 0u, 0u, 0u, 0u})
+  for (uint32_t v :
+       {40000u, 0u, 0u, 0u, count, 0u, sound ? 2u : 1u, frameBytes, width, height, 0u, 0u, 0u, 0u})
     u32(main, v);
   std::string stream = "vids";
   for (uint32_t v : {compression, 0u, 0u, 0u, 1u, 25u, 0u, count, frameBytes, 0xFFFFFFFFu, 0u})
@@ -140,23 +163,72 @@ std::string aviOf(uint32_t compression, uint32_t width, uint32_t height,
   u16(format, 1);
   u16(format, 32);
   for (uint32_t v : {compression, frameBytes, 0u, 0u, 0u, 0u}) u32(format, v);
-  const std::string header =
-      chunk("LIST", "hdrl" + chunk("avih", main) +
-                        chunk("LIST", "strl" + chunk("strh", stream) + chunk("strf", format)));
+  std::string header = "hdrl" + riffChunk("avih", main) +
+                       riffChunk("LIST", "strl" + riffChunk("strh", stream) + riffChunk("strf", format));
+  if (sound) {
+    std::string soundHeader = "auds";
+    const uint32_t perSecond = sound->rate * sound->blockAlign;
+    for (uint32_t v :
+         {0u, 0u, 0u, 0u, sound->sampleSize ? 1u : uint32_t{sound->blockAlign},
+          sound->sampleSize ? sound->rate : perSecond, 0u, 0u, 0u, 0xFFFFFFFFu, sound->sampleSize})
+      u32(soundHeader, v);
+    for (uint16_t v : {0, 0, 0, 0}) u16(soundHeader, v);
+    std::string wave;
+    u16(wave, sound->tag);
+    u16(wave, sound->channels);
+    u32(wave, sound->rate);
+    u32(wave, perSecond);
+    u16(wave, sound->blockAlign);
+    u16(wave, sound->bits);
+    u16(wave, 0);
+    header += riffChunk("LIST", "strl" + riffChunk("strh", soundHeader) + riffChunk("strf", wave));
+  }
   std::string movi = "movi";
-  for (const std::string& f : frames) movi += chunk(compression ? "00dc" : "00db", f);
-  return chunk("RIFF", "AVI " + header + chunk("LIST", movi));
+  for (size_t i = 0; i < frames.size(); ++i) {
+    movi += riffChunk(compression ? "00dc" : "00db", frames[i]);
+    if (i == 0 && sound)
+      for (const std::string& c : sound->chunks) movi += riffChunk("01wb", c);
+  }
+  return riffChunk("RIFF", "AVI " + riffChunk("LIST", header) + riffChunk("LIST", movi));
+}
+
+// The chunks of an AVI file's "movi" list, in their order.
+std::vector<std::pair<std::string, std::string>> moviChunks(const std::string& avi) {
+  std::vector<std::pair<std::string, std::string>> chunks;
+  const size_t movi = avi.find("movi");
+  if (movi == std::string::npos || movi < 8) return chunks;
+  auto le32 = [&](size_t at) {
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<uint8_t>(avi[at + i]);
+    return v;
+  };
+  const size_t end = std::min(avi.size(), movi + le32(movi - 4));
+  for (size_t at = movi + 4; at + 8 <= end;) {
+    const uint32_t size = le32(at + 4);
+    chunks.emplace_back(avi.substr(at, 4), avi.substr(at + 8, size));
+    at += 8 + size + (size & 1);
+  }
+  return chunks;
+}
+
+// The AVI file with these chunks in its "movi" list, and no index: FFmpeg finds them in order.
+std::string withMovi(const std::string& avi, const std::vector<std::pair<std::string, std::string>>& chunks) {
+  std::string movi = "movi";
+  for (const auto& [id, body] : chunks) movi += riffChunk(id, body);
+  std::string out = avi.substr(0, avi.find("movi") - 8) + riffChunk("LIST", movi);
+  std::string size;
+  u32(size, static_cast<uint32_t>(out.size() - 8));
+  return out.replace(4, 4, size);
 }
 
 // An uncompressed AVI file of one frame of 32-bit pixels: the frame's size is the file's own
-// word, beyond what any codec the tools encode with takes.
+// word.
 std::string rawAvi(uint32_t width, uint32_t height) {
   return aviOf(0, width, height, {std::string(size_t{width} * height * 4, '\x40')});
 }
 
-// A PNG picture of one grey, or (hostile) only the header of a large one and a few bytes of its
-// pixels, which a decoder allocates the whole picture for before it finds them missing.
-std::string pngFrame(uint32_t width, uint32_t height, bool whole = true) {
+// A PNG picture of one grey.
+std::string pngFrame(uint32_t width, uint32_t height) {
   auto pngChunk = [](const std::string& type, const std::string& body) {
     std::string c;
     u32be(c, static_cast<uint32_t>(body.size()));
@@ -170,10 +242,7 @@ std::string pngFrame(uint32_t width, uint32_t height, bool whole = true) {
   u32be(header, height);
   header += std::string("\x08\x02\0\0\0", 5);  // 8-bit RGB
   std::string raw;
-  if (whole)
-    for (uint32_t y = 0; y < height; ++y) raw += '\0' + std::string(size_t{width} * 3, '\x80');
-  else
-    raw = std::string(64, '\0');
+  for (uint32_t y = 0; y < height; ++y) raw += '\0' + std::string(size_t{width} * 3, '\x80');
   uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
   std::string packed(packedSize, '\0');
   compress(reinterpret_cast<Bytef*>(packed.data()), &packedSize, reinterpret_cast<const Bytef*>(raw.data()),
@@ -182,26 +251,83 @@ std::string pngFrame(uint32_t width, uint32_t height, bool whole = true) {
   return "\x89PNG\r\n\x1A\n" + pngChunk("IHDR", header) + pngChunk("IDAT", packed) + pngChunk("IEND", "");
 }
 
-constexpr uint32_t kPng = 0x474E504D;  // "MPNG"
+constexpr uint32_t kPng = 0x474E504D;    // "MPNG"
+constexpr uint32_t kMpeg4 = 0x34504D46;  // "FMP4", as the game's own movies name their pictures
+
+// A movie of the game's own kind encoded in dir: frames pictures, and seconds of sound at
+// 22050 Hz (MPEG audio layer II) when not 0.
+std::string encodedMovie(const vhtest::TempDir& dir, int width, int height, int frames, double seconds = 0) {
+  plat::MovieFormat movie;
+  movie.width = width;
+  movie.height = height;
+  movie.frames = frames;
+  std::vector<int16_t> sound(static_cast<size_t>(seconds * 22050));
+  for (size_t i = 0; i < sound.size(); ++i) sound[i] = static_cast<int16_t>(i / 50 % 2 ? 4000 : -4000);
+  std::string why;
+  EXPECT_TRUE(plat::encodeMovie((dir / "encoded.avi").string(), movie, drawFlat, nullptr, sound, &why))
+      << why;
+  return vhtest::readFile(dir / "encoded.avi");
+}
+
+// One MPEG-4 picture of that size, with the headers that give its size: a key frame of its own.
+std::string mpeg4Frame(int width, int height) {
+  vhtest::TempDir dir;
+  for (const auto& [id, body] : moviChunks(encodedMovie(dir, width, height, 1)))
+    if (id == "00dc") return body;
+  ADD_FAILURE() << "no picture encoded";
+  return {};
+}
+
+// A key frame whose header declares another size than its pictures have, as a hand-made file
+// may: the size's two 13-bit fields, each between marker bits, rewritten.
+std::string withDeclaredSize(std::string frame, int width, int height, int newWidth, int newHeight) {
+  auto bit = [&](size_t i) { return (static_cast<uint8_t>(frame[i / 8]) >> (7 - i % 8)) & 1; };
+  auto pattern = [](int w, int h) {
+    std::vector<int> bits{1};
+    for (int v : {w, h}) {
+      for (int b = 12; b >= 0; --b) bits.push_back((v >> b) & 1);
+      bits.push_back(1);
+    }
+    return bits;
+  };
+  const std::vector<int> from = pattern(width, height), to = pattern(newWidth, newHeight);
+  for (size_t at = 0; at + from.size() <= std::min<size_t>(frame.size(), 64) * 8; ++at) {
+    size_t same = 0;
+    while (same < from.size() && bit(at + same) == from[same]) ++same;
+    if (same < from.size()) continue;
+    for (size_t i = 0; i < to.size(); ++i) {
+      const size_t b = at + i;
+      const char mask = static_cast<char>(1 << (7 - b % 8));
+      frame[b / 8] = static_cast<char>(to[i] ? frame[b / 8] | mask : frame[b / 8] & ~mask);
+    }
+    return frame;
+  }
+  ADD_FAILURE() << "no size field found";
+  return frame;
+}
 
 // A frame is a texture's worth of pixels and several wait their turn: a movie whose frames are
-// past the bound is refused with its size before one is decoded.
+// past the bound is refused with its size before one is decoded, whatever their kind.
 TEST(VideoDecoder, AMovieWhoseFramesArePastTheBoundIsRefused) {
+  const std::string small = mpeg4Frame(16, 16);
   const struct {
-    uint32_t width, height;
+    std::string file;
     const char* why;  // null: it plays
+    uint32_t width, height;
   } cases[] = {
-      {2049, 1, "frames of 2049 x 1 pixels, more than the game takes (2048 x 2048)"},
-      {1, 2049, "frames of 1 x 2049 pixels, more than the game takes (2048 x 2048)"},
-      {16385, 1, "frames of 16385 x 1 pixels, more than the game takes (2048 x 2048)"},
-      {2048, 1, nullptr},
+      {rawAvi(2049, 1), "frames of 2049 x 1 pixels, more than the game takes (2048 x 2048)"},
+      {rawAvi(1, 2049), "frames of 1 x 2049 pixels, more than the game takes (2048 x 2048)"},
+      {rawAvi(16385, 1), "frames of 16385 x 1 pixels, more than the game takes (2048 x 2048)"},
+      {aviOf(kMpeg4, 16000, 16000, {withDeclaredSize(small, 16, 16, 8000, 8000)}),
+       "frames of 16000 x 16000 pixels, more than the game takes (2048 x 2048)"},
+      {aviOf(kMpeg4, 2048, 2, {mpeg4Frame(2048, 2)}), nullptr, 2048, 2},
   };
   vhtest::TempDir dir;
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
-    vhtest::writeFile(dir / "raw.avi", rawAvi(c.width, c.height));
+    SCOPED_TRACE(c.why ? c.why : "plays");
+    vhtest::writeFile(dir / "movie.avi", c.file);
     std::string why;
-    auto decoder = plat::openVideo((dir / "raw.avi").string(), &why);
+    auto decoder = plat::openVideo((dir / "movie.avi").string(), &why);
     if (c.why) {
       EXPECT_EQ(decoder, nullptr);
       EXPECT_EQ(why, c.why);
@@ -209,38 +335,125 @@ TEST(VideoDecoder, AMovieWhoseFramesArePastTheBoundIsRefused) {
     }
     ASSERT_NE(decoder, nullptr) << why;
     std::vector<uint32_t> argb;
-    EXPECT_TRUE(decoder->nextFrame(argb, nullptr));
+    EXPECT_TRUE(nextPicture(*decoder, argb, nullptr));
     EXPECT_EQ(argb.size(), size_t{c.width} * c.height);
   }
 }
 
-// A movie checked at open whose frames then change size: every frame comes out at the size it
-// was opened at (the player's texture and queue count on it), one past the bound is never
-// decoded, and the player copies every frame it shows whole.
-TEST(VideoDecoder, FramesThatChangeSizeComeOutAtTheOpenedSize) {
+// A movie is made of the kinds the game's own movies are: its pictures of another kind refuse it;
+// its sound of another kind is not decoded at all (a chunk of a few kilobytes of it at 1 kHz would
+// be minutes of sound), and the movie plays silently, saying why.
+TEST(VideoDecoder, OnlyTheKindsOfTheGamesOwnMoviesAreDecoded) {
+  const std::string picture = mpeg4Frame(16, 16);
+  const SoundStream pcm{1, 1000, 1, 8, 1, 1, {std::string(64 << 10, '\x80')}};
+  const SoundStream flac{0xF1AC, 1000, 1, 8, 1, 0, {std::string("\xFF\xF8\x7C\x02\x00\xFF\xFE\x01", 8)}};
   const struct {
     const char* what;
-    std::vector<std::string> frames;
-    int fewest;  // frames shown: a frame past the bound is left out, or ends the movie
-    bool leftOut;
+    std::string file;
+    const char* refused;  // the movie's refusal; null: it plays
+    const char* silent;   // the sound's refusal
   } cases[] = {
-      {"shrinking", {pngFrame(64, 48), pngFrame(64, 48), pngFrame(16, 16), pngFrame(16, 16)}, 4, false},
-      {"growing within the bound", {pngFrame(16, 16), pngFrame(640, 480), pngFrame(16, 16)}, 3, false},
-      {"growing past the bound", {pngFrame(16, 16), pngFrame(2050, 2050), pngFrame(16, 16)}, 1, true},
-      {"growing far past the bound",
-       {pngFrame(16, 16), pngFrame(16000, 16000, false), pngFrame(16, 16)},
-       1,
-       true},
+      {"raw pictures", rawAvi(64, 48),
+       "pictures of the kind \"raw video\", which the game does not play in a movie (MPEG-4 part 2)",
+       nullptr},
+      {"PNG pictures", aviOf(kPng, 64, 48, {pngFrame(64, 48)}),
+       "pictures of the kind \"PNG (Portable Network Graphics) image\", which the game does not play in a "
+       "movie "
+       "(MPEG-4 part 2)",
+       nullptr},
+      {"PCM sound at 1 kHz", aviOf(kMpeg4, 16, 16, {picture, picture}, &pcm), nullptr,
+       "sound of the kind \"PCM unsigned 8-bit\", which the game does not play in a movie (MP2 (MPEG audio "
+       "layer "
+       "2))"},
+      {"FLAC sound at 1 kHz", aviOf(kMpeg4, 16, 16, {picture, picture}, &flac), nullptr,
+       "sound of the kind \"FLAC (Free Lossless Audio Codec)\", which the game does not play in a movie (MP2 "
+       "(MPEG audio layer 2))"},
   };
   vhtest::TempDir dir;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    uint32_t width = 0, height = 0;  // of the first frame, from its header
-    for (int i = 0; i < 4; ++i) {
-      width = width << 8 | static_cast<uint8_t>(c.frames[0][16 + i]);
-      height = height << 8 | static_cast<uint8_t>(c.frames[0][20 + i]);
+    vhtest::writeFile(dir / "movie.avi", c.file);
+    std::string why;
+    auto decoder = plat::openVideo((dir / "movie.avi").string(), &why);
+    if (c.refused) {
+      EXPECT_EQ(decoder, nullptr);
+      EXPECT_EQ(why, c.refused);
+      continue;
     }
-    vhtest::writeFile(dir / "changing.avi", aviOf(kPng, width, height, c.frames));
+    ASSERT_NE(decoder, nullptr) << why;
+    EXPECT_FALSE(decoder->hasAudio());
+    EXPECT_EQ(decoder->soundRefusal(), c.silent);
+    std::vector<uint32_t> argb;
+    std::vector<size_t> sound;
+    int frames = 0;
+    while (nextPicture(*decoder, argb, nullptr, &sound)) ++frames;
+    EXPECT_EQ(frames, 2);
+    EXPECT_TRUE(sound.empty());
+  }
+}
+
+// The sound of a movie comes in pieces, however much one of its chunks holds.
+TEST(VideoDecoder, SoundComesInPiecesHoweverLargeItsChunks) {
+  vhtest::TempDir dir;
+  const std::string movie = encodedMovie(dir, 64, 48, 2, 2.0);
+  std::vector<std::pair<std::string, std::string>> pictures;
+  std::string sound;  // MPEG audio frames of 1152 samples, two seconds of them
+  int soundFrames = 0;
+  for (auto& chunk : moviChunks(movie)) {
+    if (chunk.first != "01wb") {
+      pictures.push_back(chunk);
+      continue;
+    }
+    sound += chunk.second;
+    ++soundFrames;
+  }
+  ASSERT_EQ(pictures.size(), 2u);
+  ASSERT_GE(soundFrames, 38);
+  vhtest::writeFile(dir / "movie.avi", withMovi(movie, {pictures[0], {"01wb", sound}, pictures[1]}));
+  std::string why;
+  auto decoder = plat::openVideo((dir / "movie.avi").string(), &why);
+  ASSERT_NE(decoder, nullptr) << why;
+  std::vector<int16_t> none;
+  decoder->takeAudio(22050, 2, none);  // sound on from the start
+  std::vector<uint32_t> argb;
+  std::vector<size_t> pieces;
+  int frames = 0;
+  while (nextPicture(*decoder, argb, nullptr, &pieces)) ++frames;
+  EXPECT_EQ(frames, 2);
+  size_t samples = 0;
+  for (size_t piece : pieces) {
+    EXPECT_LE(piece, size_t{plat::media::kSoundPieceFrames} * 2);
+    samples += piece;
+  }
+  EXPECT_GE(samples, size_t(soundFrames - 1) * 1152 * 2);
+  EXPECT_EQ(decoder->stopReason(), "");
+}
+
+// A movie checked at open whose frames then change size: every frame comes out at the size it
+// was opened at (the player's texture and queue count on it), and a frame past the bound ends the
+// movie there, saying so; a frame that cannot be decoded is left out, and the movie goes on.
+TEST(VideoDecoder, FramesThatChangeSizeComeOutAtTheOpenedSize) {
+  const std::string f16 = mpeg4Frame(16, 16), f64 = mpeg4Frame(64, 48);
+  const std::string pastTheBound =
+      "frame 2 is larger than the game takes (2048 x 2048 pixels): the movie ends there";
+  const struct {
+    const char* what;
+    std::vector<std::string> frames;
+    int shown;
+    std::string reason;  // the start of it
+  } cases[] = {
+      {"shrinking", {f64, f64, f16, f16}, 4, ""},
+      {"growing within the bound", {f16, mpeg4Frame(640, 480), mpeg4Frame(640, 480)}, 3, ""},
+      {"growing past the bound", {f16, mpeg4Frame(2050, 2050), f16}, 1, pastTheBound},
+      {"growing far past the bound", {f16, withDeclaredSize(f16, 16, 16, 8000, 8000), f16}, 1, pastTheBound},
+      {"broken", {f16, std::string(300, '\x55'), f16, f16}, 3, "frame 2 cannot be decoded ("},
+  };
+  vhtest::TempDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const bool small = c.frames[0] == f16;
+    const uint32_t width = small ? 16 : 64, height = small ? 16 : 48;
+    vhtest::writeFile(dir / "changing.avi", aviOf(kMpeg4, width, height, c.frames));
     std::string why;
     auto decoder = plat::openVideo((dir / "changing.avi").string(), &why);
     ASSERT_NE(decoder, nullptr) << why;
@@ -248,18 +461,13 @@ TEST(VideoDecoder, FramesThatChangeSizeComeOutAtTheOpenedSize) {
     ASSERT_EQ(decoder->height(), static_cast<int>(height));
     std::vector<uint32_t> argb;
     int frames = 0;
-    while (decoder->nextFrame(argb, nullptr)) {
+    while (nextPicture(*decoder, argb, nullptr)) {
       ++frames;
       ASSERT_EQ(argb.size(), size_t{width} * height) << "frame " << frames;
-      EXPECT_EQ(decoder->width(), static_cast<int>(width));
-      EXPECT_EQ(decoder->height(), static_cast<int>(height));
     }
-    EXPECT_GE(frames, c.fewest);
-    if (c.leftOut)
-      EXPECT_NE(decoder->stopReason().find("frame 2 cannot be decoded"), std::string::npos)
-          << decoder->stopReason();
-    else
-      EXPECT_EQ(decoder->stopReason(), "");
+    EXPECT_EQ(frames, c.shown);
+    EXPECT_EQ(decoder->stopReason().substr(0, c.reason.size()), c.reason) << decoder->stopReason();
+    if (c.reason.empty()) EXPECT_EQ(decoder->stopReason(), "");
   }
 }
 
@@ -363,9 +571,10 @@ TEST_F(VideoPlayer, PlaysIntoTheWindowToTheLastFrameAndStopsBeingPlaying) {
 // once, when it is put away.
 TEST_F(VideoPlayer, AskingLogsNothingAndARefusedFrameIsToldOnceAtTheEnd) {
   std::filesystem::create_directories(dir_ / "data");
+  const std::string small = mpeg4Frame(16, 16);
   vhtest::writeFile(dir_ / "data" / "refused.avi",
-                    aviOf(kPng, 16, 16, {pngFrame(16, 16), pngFrame(2050, 2050), pngFrame(16, 16)}));
-  const std::wstring told = L"refused.avi is not read: ";
+                    aviOf(kMpeg4, 16, 16, {small, withDeclaredSize(small, 16, 16, 2050, 2050), small}));
+  const std::wstring told = L"refused.avi: frame ";
   auto count = [&told] {
     const std::wstring log = vhtest::readLogText();
     int n = 0;
@@ -383,6 +592,30 @@ TEST_F(VideoPlayer, AskingLogsNothingAndARefusedFrameIsToldOnceAtTheEnd) {
   EXPECT_EQ(count(), 1);
 }
 
+// The sound decoded ahead waits for the mixer within a bound, however far it runs ahead of the
+// pictures (here twenty seconds of it after the last), and a stop ends the movie while the
+// decoding waits.
+TEST_F(VideoPlayer, TheSoundAheadOfTheMixerIsBoundedAndAStopEndsTheMovie) {
+  ASSERT_TRUE(plat::initAudio());  // the dummy device takes the sound at its own pace
+  std::filesystem::create_directories(dir_ / "data");
+  vhtest::writeFile(dir_ / "data" / "long.avi", encodedMovie(dir_, 64, 48, 2, 20.0));
+  cVideoPlayer p;
+  ASSERT_TRUE(p.open(L"data\\long.avi"));
+  p.play();
+  size_t most = 0;
+  for (int polls = 0; polls < 40; ++polls) {
+    p.present();
+    most = std::max(most, p.playback()->queuedSoundSamples());
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_GT(most, 0u);
+  EXPECT_LE(most, size_t{2} * 22050 * 2);  // two seconds at the mixer's rate
+  EXPECT_TRUE(p.isPlaying());              // the sound plays on past the pictures
+  p.stop();
+  EXPECT_FALSE(p.isPlaying());
+  plat::shutdownAudio();
+}
+
 TEST_F(VideoPlayer, StopEndsTheMovieAtOnce) {
   makeMovie(dir_, false);
   cVideoPlayer p;
@@ -396,3 +629,52 @@ TEST_F(VideoPlayer, StopEndsTheMovieAtOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// The game as a player starts it, in a copy of the built game folder whose one intro movie is
+// given, until its main menu: how it ended and what it logged.
+struct GameRun {
+  vhtest::BoundedRun run;
+  std::wstring log;
+};
+GameRun runTheGameWithIntro(const std::string& intro) {
+  vhtest::TempDir dir;
+  std::error_code ec;
+  std::filesystem::copy(vhtest::gameDir(), dir.path(), std::filesystem::copy_options::recursive, ec);
+  vhtest::writeFile(dir / "CoreSettings.ini", "[Main]\nSavesInPersonalDocuments = false\n");
+  vhtest::writeFile(dir / "data" / "intro.avi", intro);
+  for (const char* other : {"intro2.avi", "intro3.avi"}) std::filesystem::remove(dir / "data" / other, ec);
+  std::filesystem::create_directories(dir / "docs");
+  GameRun r;
+  r.run = vhtest::runBounded(
+      "cd " + vhtest::quoted(dir.path()) +
+      " && ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 SDL_VIDEODRIVER=dummy "
+      "SDL_AUDIODRIVER=dummy VARNHOLD_QUIT_AT_MAIN_MENU=1 XDG_DOCUMENTS_DIR=" +
+      vhtest::quoted(dir / "docs") + " " + vhtest::quoted(vhtest::binaryDir() + "/varnwar"));
+  const std::string bytes = vhtest::readFile(dir / "docs" / "My Games" / "Varnhold" / "ConsoleOut.txt");
+  r.log = fromUtf16le(bytes.data(), bytes.size());
+  return r;
+}
+
+}  // namespace
+
+// A handed intro movie of 16 MB of sound at 1 kHz in one chunk (three gigabytes once converted)
+// and a broken frame: the game plays it silently, leaves the frame out and reaches its menu
+// within the budget of a hostile file; FFmpeg's own lines go to the game's log, none to its
+// standard error.
+TEST(HostileMedia, AnIntroOfForeignSoundAndABrokenFramePlaysWithinTheBudget) {
+  const std::string picture = mpeg4Frame(16, 16);
+  const SoundStream pcm{1, 1000, 1, 8, 1, 1, {std::string(16 << 20, '\x80')}};
+  const GameRun r =
+      runTheGameWithIntro(aviOf(kMpeg4, 16, 16, {picture, std::string(300, '\x55'), picture}, &pcm));
+  ASSERT_TRUE(r.run.exited) << "signal " << r.run.signal << (r.run.timedOut ? ", timed out" : "");
+  EXPECT_EQ(r.run.status, 0);
+  EXPECT_LT(r.run.peakBytes, vhtest::kHostileFileBudget);
+  EXPECT_EQ(r.run.out.find(" @ 0x"), std::string::npos) << r.run.out;  // "[mpeg4 @ 0x...] ..."
+  EXPECT_NE(r.log.find(L"data/intro.avi plays without its sound: sound of the kind \"PCM unsigned 8-bit\""),
+            std::wstring::npos);
+  EXPECT_NE(r.log.find(L"WARNING: data/intro.avi: frame 2 cannot be decoded ("), std::wstring::npos);
+  EXPECT_NE(r.log.find(L"Movie and music codec: [mpeg4 @ 0x"), std::wstring::npos);
+  EXPECT_NE(r.log.find(L"Loading intro movie from data\\intro.avi [OK]"), std::wstring::npos);
+}
