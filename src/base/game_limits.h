@@ -10,6 +10,56 @@ namespace vh::limits {
 
 // ---- The model: countries, cities, sea graph, units, names, events ----
 
+// The map file addresses at most 100 x 100 hexes. A city, a sea node's marker and a land unit
+// each take a hex of their own, so the hexes bound them.
+inline constexpr int kMostMapSide = 100;
+inline constexpr int kMostHexes = kMostMapSide * kMostMapSide;
+
+// A hex names its owner, its controller and its first owner in one byte each (0 for none), so a
+// country past 255 could hold no land. The relations and losses tables are N x N: 65,025 cells.
+// The samples hold 4 to 9 countries, the generated game 30.
+inline constexpr int kMostCountries = 255;
+
+// A hex holds one city. The samples hold 6 to 22, the generated game 5 a country.
+inline constexpr int kMostCities = kMostHexes;
+// The land and sea links of the cities' routes, one row a direction: a city links to the cities
+// round it and a port to the ports of its sea. The generated game holds 5.3 a city, the largest
+// sample 2.4; sixteen a city leaves room for a port on a crowded sea.
+inline constexpr int kMostCityLinks = 16 * kMostCities;
+
+// Each sea zone and port is drawn on a main hex of its own. The samples hold 1 to 18 nodes, the
+// generated game 65.
+inline constexpr int kMostSeaNodes = kMostHexes;
+// One row a direction of a link. Zones and ports touch as the regions of a flat map do, at most
+// three links a node on average, so six rows; twice that leaves room for straits and for a port
+// open to several zones. The generated game holds 2 a node, the largest sample 2.1.
+inline constexpr int kMostSeaEdges = 12 * kMostSeaNodes;
+
+// A land unit stands on a hex of its own; as many again wait in the reserve or ride ships. The
+// generated game holds 2,000, the largest sample 43.
+inline constexpr int kMostLandUnits = 2 * kMostHexes;
+// An air unit is based on a hex of its own; as many again in the reserve. The generated game
+// holds one for every 20 land units.
+inline constexpr int kMostAirUnits = 2 * kMostHexes;
+// Ships sail in fleets at the sea nodes or wait in the naval reserve; a fleet holds one ship at
+// least. The generated game holds 102 ships in 54 fleets, the largest sample 36 in 14.
+inline constexpr int kMostShips = 2 * kMostHexes;
+inline constexpr int kMostFleets = kMostShips;
+// Commanders lead land units.
+inline constexpr int kMostCommanders = kMostLandUnits;
+
+// unit_names.csv holds one row of name patterns for each of the 17 unit templates, a column for
+// each country; the file is carried into every save as it was read. A row is at most 257
+// patterns of some dozen characters: the samples' files are under 1 KB.
+inline constexpr int kMostUnitNameRows = 256;
+inline constexpr size_t kMostUnitNamesBytes = size_t{1} << 20;
+
+// Events are numbered 0 to 60,000: the number indexes the marks of the events checked and fired.
+inline constexpr int kMostEvents = 60001;
+// The event files event_files.txt lists: the samples list 1 to 5. A file is read, parsed and
+// kept as a tree for the whole game.
+inline constexpr int kMostEventFiles = 1024;
+
 // ---- Pictures and sounds ----
 
 }  // namespace vh::limits

@@ -23,6 +23,13 @@ Rows readAll(std::string_view bytes, bool keep) {
   return out;
 }
 
+// Every row at once, as a reader that looks ahead keeps them; refused as the reader refuses.
+sLoadResult keepAllRows(std::string_view bytes, bool keep, std::vector<sCsvRow>& rows) {
+  cCsvRowReader reader(bytes, keep);
+  while (reader.next()) rows.push_back(reader.row());
+  return reader.refusal(L"t.csv");
+}
+
 void PrintTo(const sRow& r, std::ostream* os) {
   *os << "line " << r.line << ":";
   for (const auto& f : r.fields) *os << " [" << std::string(f.begin(), f.end()) << "]";
@@ -68,7 +75,7 @@ TEST(CsvRows, LinesFieldsAndNumbers) {
     EXPECT_EQ(readAll(c.bytes, c.keep), c.want) << c.name;
     Rows all;
     std::vector<sCsvRow> rows;
-    EXPECT_TRUE(splitCsvRows(c.bytes, c.keep, L"t.csv", rows)) << c.name;
+    EXPECT_TRUE(keepAllRows(c.bytes, c.keep, rows)) << c.name;
     for (const sCsvRow& row : rows) all.push_back({row.line, row.fields});
     EXPECT_EQ(all, c.want) << c.name << " (every row at once)";
   }
@@ -104,7 +111,7 @@ TEST(CsvRows, ARecordPastTheBoundsIsRefusedWithTheFileAndTheLine) {
     SCOPED_TRACE(c.what);
     for (const bool keep : {false, true}) {
       std::vector<sCsvRow> rows;
-      const sLoadResult result = splitCsvRows(c.bytes, keep, L"t.csv", rows);
+      const sLoadResult result = keepAllRows(c.bytes, keep, rows);
       if (!c.why) {
         EXPECT_TRUE(result) << toUtf8(result.message);
         EXPECT_EQ(rows.size(), keep ? 2u : 1u);
