@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "base/csv_reader.h"
+#include "base/csv_rows.h"
 #include "base/fatal.h"
 #include "base/format.h"
+#include "base/game_limits.h"
 #include "base/ini_file.h"
 #include "base/log.h"
 #include "base/number_field.h"
@@ -29,23 +30,17 @@ std::string nformat(const wchar_t* fmt, const A&... args) {
   return toCp1252(wformat(fmt, args...));
 }
 
-// The lines of a text file with their numbers from 1; a CR before the LF is dropped.
-template <class F>
-void forEachLine(std::string_view bytes, F&& f) {
-  for (const sDataLine& line : splitDataLines(bytes)) f(line.number, std::string_view(line.text));
-}
-
 // The integer at the start of text, as the game's lenient conversions read it: digits after an
 // optional sign, the rest ignored; false when no digit stands there or the value overflows.
-bool leadingInt(std::string_view text, int& out) {
+bool leadingInt(std::wstring_view text, int& out) {
   size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  while (i < text.size() && (text[i] == L' ' || text[i] == L'\t')) ++i;
   bool negative = false;
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+  if (i < text.size() && (text[i] == L'-' || text[i] == L'+')) negative = text[i++] == L'-';
   size_t first = i;
   long long v = 0;
-  while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
-    v = v * 10 + (text[i] - '0');
+  while (i < text.size() && text[i] >= L'0' && text[i] <= L'9') {
+    v = v * 10 + (text[i] - L'0');
     if (v > 2147483648LL) return false;
     ++i;
   }
@@ -56,12 +51,10 @@ bool leadingInt(std::string_view text, int& out) {
   return true;
 }
 
-// A "number;number" line split at its first ';', which is neither first nor last.
-bool numberPair(std::string_view line, int& a, int& b) {
-  if (line.empty() || line[0] == '#') return false;
-  size_t semi = line.find(';');
-  if (semi == std::string_view::npos || semi == 0 || semi + 1 == line.size()) return false;
-  return leadingInt(line.substr(0, semi), a) && leadingInt(line.substr(semi + 1), b);
+// A "number;number" row: the numbers at the start of its first two fields, read with every ';'
+// kept, so that a row whose first field or whose field after the first ';' is empty is none.
+bool numberPair(const sCsvRow& row, int& a, int& b) {
+  return row.fields.size() >= 2 && leadingInt(row.fields[0], a) && leadingInt(row.fields[1], b);
 }
 
 void warn(Warnings* warnings, std::wstring text) {
@@ -268,19 +261,22 @@ std::string infoIniText(const cGra& game, cIniFile& ini, const std::tm& now) {
 
 // ---- flags.txt
 
-void readFlagsText(std::string_view bytes, std::wstring_view file, std::vector<int>& flags,
-                   Warnings* warnings) {
+sLoadResult readFlagsText(std::string_view bytes, std::wstring_view file, std::vector<int>& flags,
+                          Warnings* warnings) {
   flags.assign(kEventFlagCount, 0);
-  forEachLine(bytes, [&](int number, std::string_view line) {
+  // The game writes a row for each flag that is set.
+  cCsvRows rows(bytes, true, {static_cast<size_t>(kEventFlagCount), L"event flags"});
+  for (const sCsvRow& row : rows) {
     int flag = 0, value = 0;
-    if (!numberPair(line, flag, value)) return;
+    if (!numberPair(row, flag, value)) continue;
     if (flag < 0 || flag >= kEventFlagCount) {
       warn(warnings, wformat(L"WARNING: %s line %i: flag number %i is outside 0 to %i; the line is skipped",
-                             std::wstring(file), number, flag, kEventFlagCount - 1));
-      return;
+                             std::wstring(file), row.line, flag, kEventFlagCount - 1));
+      continue;
     }
     flags[static_cast<size_t>(flag)] = value;
-  });
+  }
+  return rows.refusal(file);
 }
 
 std::string flagsText(const std::vector<int>& flags) {
@@ -292,15 +288,21 @@ std::string flagsText(const std::vector<int>& flags) {
 
 // ---- PlayerDefinedPlaces.txt
 
-void readPlacesText(std::string_view bytes, sMapPos (&places)[10]) {
+sLoadResult readPlacesText(std::string_view bytes, std::wstring_view file, sMapPos (&places)[10]) {
   for (sMapPos& p : places) p = {-1, -1};
   int count = 0;
-  forEachLine(bytes, [&](int, std::string_view line) {
-    int column = 0, row = 0;
-    if (!numberPair(line, column, row)) return;
-    places[std::min(count, 9)] = {column, row};
+  cCsvRows rows(bytes, true);
+  for (const sCsvRow& row : rows) {
+    int column = 0, line = 0;
+    if (!numberPair(row, column, line)) continue;
+    places[std::min(count, 9)] = {column, line};
     if (count < 10) ++count;
-  });
+  }
+  if (sLoadResult r = rows.refusal(file); !r) {
+    for (sMapPos& p : places) p = {-1, -1};
+    return r;
+  }
+  return sLoadResult::success();
 }
 
 std::string placesText(const sMapPos (&places)[10]) {
@@ -370,25 +372,28 @@ sLoadResult readCitiesInfoText(std::string_view bytes, std::wstring_view file, b
   cModel* game = gModel();
   if (!game || !game->map) return sLoadResult::malformed(L"the cities' info needs a loaded map");
   cMap& map = *game->map;
-  sLoadResult result;
-  forEachLine(bytes, [&](int number, std::string_view line) {
-    if (!result || line.empty() || line[0] == '#' || line.size() <= 2) return;
-    std::vector<std::string> fields = splitNonEmptyFields(line);
-    std::vector<int> values(fields.size());
-    for (size_t i = 0; i < fields.size() && result; ++i)
-      result = readNumberField(std::string_view(fields[i]), values[i],
-                               sFieldPlace{file, number, static_cast<int>(i) + 1});
-    if (!result) return;
+  // The game writes a row for each city.
+  cCsvRows rows(bytes, false, {limits::kMostCities, L"cities"});
+  std::vector<int> values;
+  for (const sCsvRow& row : rows) {
+    if (row.text.size() <= 2) continue;
+    const std::vector<std::wstring>& fields = row.fields;
+    values.assign(fields.size(), 0);
+    for (size_t i = 0; i < fields.size(); ++i)
+      if (sLoadResult r = readNumberField(std::wstring_view(fields[i]), values[i],
+                                          sFieldPlace{file, row.line, static_cast<int>(i) + 1});
+          !r)
+        return r;
     if (values.size() < 2) {
       warn(warnings, wformat(L"WARNING: %s line %i: a row needs the city's column and row; skipped",
-                             std::wstring(file), number));
-      return;
+                             std::wstring(file), row.line));
+      continue;
     }
     cCity* city = map.isInside(values[0], values[1]) ? map.getHex(values[0], values[1])->city : nullptr;
     if (!city) {
       warn(warnings, wformat(L"WARNING: %s line %i: no city at (%i,%i); the line is skipped",
-                             std::wstring(file), number, values[0], values[1]));
-      return;
+                             std::wstring(file), row.line, values[0], values[1]));
+      continue;
     }
     size_t tableSize = static_cast<size_t>(std::max(0, game->countryCount()));
     if (convoy) {
@@ -400,8 +405,8 @@ sLoadResult readCitiesInfoText(std::string_view bytes, std::wstring_view file, b
       for (size_t k = 0; k + 2 < values.size() && k < city->supplyInfo.size(); ++k)
         city->supplyInfo[k] = values[k + 2];
     }
-  });
-  return result;
+  }
+  return rows.refusal(file);
 }
 
 // One entry per country: a table the supply computation has not sized yet is written as zeros.
@@ -448,8 +453,7 @@ sLoadResult tryLoadFlags(std::wstring_view folderFormat, cGra& game, Warnings* w
   sLoadResult r = readFolderFile(folderFormat, L"flags.txt", bytes, path);
   if (!r) return r;
   logLine(L"Otwarcie OK");
-  readFlagsText(bytes, path, game.eventFlags, warnings);
-  return sLoadResult::success();
+  return readFlagsText(bytes, path, game.eventFlags, warnings);
 }
 
 sLoadResult tryLoadTopography(std::wstring_view folderFormat) {
@@ -521,7 +525,9 @@ void cGra::loadPlayerDefinedPlaces(std::wstring_view folderFormat) {
     return;
   }
   logLine(L"Opened. Reading...");
-  readPlacesText(*bytes, map->places);
+  if (sLoadResult r = readPlacesText(*bytes, fillPathPattern(folderFormat, L"PlayerDefinedPlaces.txt"), map->places);
+      !r)
+    logFailure(r);
 }
 
 void cGra::loadTopography(std::wstring_view folderFormat) {

@@ -31,13 +31,15 @@ std::string infoIniText(const cGra& game, cIniFile& scenarioIni, const std::tm& 
 
 // ---- flags.txt: the event flags (kEventFlagCount of them) by number.
 // Malformed lines are skipped as the game always has; a number outside the flags is skipped
-// with a warning naming the file and line.
-void readFlagsText(std::string_view bytes, std::wstring_view file, std::vector<int>& flags,
-                   Warnings* warnings);
+// with a warning naming the file and line. A record past the CSV bounds, or more rows than
+// there are flags, refuses the file.
+sLoadResult readFlagsText(std::string_view bytes, std::wstring_view file, std::vector<int>& flags,
+                          Warnings* warnings);
 std::string flagsText(const std::vector<int>& flags);
 
-// ---- PlayerDefinedPlaces.txt: the map's ten places.
-void readPlacesText(std::string_view bytes, sMapPos (&places)[10]);
+// ---- PlayerDefinedPlaces.txt: the map's ten places; lines past the tenth overwrite it. A
+// record past the CSV bounds refuses the file and leaves no place.
+sLoadResult readPlacesText(std::string_view bytes, std::wstring_view file, sMapPos (&places)[10]);
 std::string placesText(const sMapPos (&places)[10]);
 
 // ---- fow.dat: the remembered visibility (2 and 4) of the map's hexes.

@@ -4,9 +4,10 @@
 #include <climits>
 #include <deque>
 
-#include "base/csv_reader.h"
+#include "base/csv_rows.h"
 #include "base/fatal.h"
 #include "base/format.h"
+#include "base/game_limits.h"
 #include "base/helpers.h"
 #include "base/log.h"
 #include "base/paths.h"
@@ -182,12 +183,6 @@ const EdgeCol kEdgeColumns[] = {
     EdgeCol::member<&sEdgeRow::row>(L"Strait hex Y"),
 };
 std::span<const EdgeCol> edgeColumns() { return kEdgeColumns; }
-
-std::vector<std::wstring> fieldsOf(const std::string& line) {
-  std::vector<std::wstring> fields;
-  for (const std::string& f : splitNonEmptyFields(line)) fields.push_back(fromCp1252(f));
-  return fields;
-}
 
 // The controller is the country, or a country it counts as allied. Nobody (0) is no friend.
 bool friendlyController(int controller, int countryId) {
@@ -673,24 +668,22 @@ bool cSeaGraph::readNodes(std::string_view bytes, std::wstring_view fileName, st
   (void)warnings;
   std::vector<std::unique_ptr<sWezelGrafuMorz>> read;
   read.reserve(512);
-  for (const sDataLine& line : splitDataLines(bytes)) {
-    if (line.text.empty() || line.text[0] == '#') continue;
-    std::vector<std::wstring> fields = fieldsOf(line.text);
-    if (fields.empty()) continue;
+  cCsvRows rows(bytes, false, {limits::kMostSeaNodes, L"sea nodes"});
+  for (const sCsvRow& line : rows) {
     auto node = std::make_unique<sWezelGrafuMorz>();
-    if (sLoadResult r = readCsvRow(nodeColumns(), fields, *node, fileName, line.number); !r) {
+    if (sLoadResult r = readCsvRow(nodeColumns(), line.fields, *node, fileName, line.line); !r) {
       if (error) *error = r.message;
       return false;
     }
     int expected = static_cast<int>(read.size()) + 1;
     if (node->id != expected) {
       if (error)
-        *error = wformat(L"%s line %i: ERROR. Sea node %i has ID=%i (should be equal!)", fileName,
-                         line.number, expected, node->id);
+        *error = wformat(L"%s line %i: ERROR. Sea node %i has ID=%i (should be equal!)", fileName, line.line,
+                         expected, node->id);
       return false;
     }
     if (node->sizeMax < 0 || node->sizeCurrent < 0) {
-      if (error) *error = wformat(L"%s line %i: a port size is negative", fileName, line.number);
+      if (error) *error = wformat(L"%s line %i: a port size is negative", fileName, line.line);
       return false;
     }
     node->sizeCurrent = std::min(node->sizeCurrent, node->sizeMax);
@@ -698,6 +691,10 @@ bool cSeaGraph::readNodes(std::string_view bytes, std::wstring_view fileName, st
       node->sizeCurrent = std::min(node->sizeCurrentHeld, kLargestEventPortSize);
     node->kind = node->sizeCurrent == 0 ? SNK_SEA_ZONE : SNK_PORT;
     read.push_back(std::move(node));
+  }
+  if (sLoadResult r = rows.refusal(fileName); !r) {
+    if (error) *error = r.message;
+    return false;
   }
   nodes = std::move(read);
   return true;
@@ -709,12 +706,11 @@ bool cSeaGraph::readEdges(std::string_view bytes, std::wstring_view fileName, st
   const cMap* map = game && game->map && game->map->hexCount() > 0 ? game->map.get() : nullptr;
   std::vector<std::vector<sSeaLink>> links(nodes.size());
   for (size_t i = 0; i < nodes.size(); ++i) links[i] = nodes[i]->links;
-  for (const sDataLine& line : splitDataLines(bytes)) {
-    if (line.text.empty() || line.text[0] == '#') continue;
-    std::vector<std::wstring> fields = fieldsOf(line.text);
-    if (fields.empty()) continue;
+  cCsvRows rows(bytes, false, {limits::kMostSeaEdges, L"sea edges"});
+  for (const sCsvRow& line : rows) {
+    std::vector<std::wstring> fields = line.fields;
     auto fail = [&](const std::wstring& why) {
-      if (error) *error = wformat(L"%s line %i: %s", fileName, line.number, why);
+      if (error) *error = wformat(L"%s line %i: %s", fileName, line.line, why);
       return false;
     };
     // A row is "A;B" across open water or "A;B;column;row" through a strait.
@@ -722,7 +718,7 @@ bool cSeaGraph::readEdges(std::string_view bytes, std::wstring_view fileName, st
     if (fields.size() != 4)
       return fail(wformat(L"%i fields, 2 or 4 expected", static_cast<int>(fields.size())));
     sEdgeRow row;
-    if (sLoadResult r = readCsvRow(edgeColumns(), fields, row, fileName, line.number); !r) {
+    if (sLoadResult r = readCsvRow(edgeColumns(), fields, row, fileName, line.line); !r) {
       if (error) *error = r.message;
       return false;
     }
@@ -741,10 +737,14 @@ bool cSeaGraph::readEdges(std::string_view bytes, std::wstring_view fileName, st
           wformat(L"ERROR: invalid entry in sea_edges.csv, edge entry %d-%d (%s-%s) is duplicated", row.from,
                   row.to, getNode(row.from)->name, getNode(row.to)->name);
       logLine(L"%s", text);
-      if (warnings) warnings->push_back(wformat(L"%s line %i: %s", fileName, line.number, text));
+      if (warnings) warnings->push_back(wformat(L"%s line %i: %s", fileName, line.line, text));
       continue;
     }
     from.push_back({row.to, row.column, row.row});
+  }
+  if (sLoadResult r = rows.refusal(fileName); !r) {
+    if (error) *error = r.message;
+    return false;
   }
   for (size_t i = 0; i < nodes.size(); ++i) nodes[i]->links = std::move(links[i]);
   return true;

@@ -1102,9 +1102,9 @@ TEST(InfoIni, DeclarationsOfWarNotShownYetAreKept) {
 TEST(FlagsFile, LinesAndNumbersOutOfRange) {
   std::vector<int> flags;
   std::vector<std::wstring> warnings;
-  readFlagsText(
+  ASSERT_TRUE(readFlagsText(
       "# flag no;flag value\r\n7;-3;\r\n;5;\r\n8;\r\n60000;1;\r\n-1;4;\r\n59999;2;\r\n99999999999;1;\r\n",
-      L"flags.txt", flags, &warnings);
+      L"flags.txt", flags, &warnings));
   ASSERT_EQ(flags.size(), static_cast<size_t>(kEventFlagCount));
   EXPECT_EQ(flags[7], -3);
   EXPECT_EQ(flags[8], 0);
@@ -1121,15 +1121,15 @@ TEST(PlacesFile, TwelveLinesOverwriteTheTenth) {
   for (int i = 0; i < 12; ++i) text += std::to_string(i) + ";" + std::to_string(100 + i) + "\n";
   text += "5;\n;5\nx\n";
   sMapPos places[10];
-  readPlacesText(text, places);
+  ASSERT_TRUE(readPlacesText(text, L"places.txt", places));
   EXPECT_EQ(places[8], (sMapPos{8, 108}));
   EXPECT_EQ(places[9], (sMapPos{11, 111}));
   sMapPos none[10];
-  readPlacesText("", none);
+  ASSERT_TRUE(readPlacesText("", L"places.txt", none));
   std::string written = placesText(none);
   EXPECT_NE(written.find("#Format: hexX;hexY\r\n-1;-1\r\n"), std::string::npos);
   sMapPos back[10];
-  readPlacesText(placesText(places), back);
+  ASSERT_TRUE(readPlacesText(placesText(places), L"places.txt", back));
   EXPECT_EQ(back[9], places[9]);
 }
 
