@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <sstream>
 
+#include "base/csv_rows.h"
 #include "base/format.h"
 #include "base/game_date.h"
 #include "base/log.h"
@@ -205,16 +205,17 @@ sLoadResult cAutoEventsRepository::saveCsv(const std::filesystem::path& folder) 
 
 sLoadResult cAutoEventsRepository::readCsvText(std::string_view data, std::wstring_view fileName) {
   std::vector<std::pair<int, int>> read;
-  std::istringstream in{std::string(data)};
-  std::string line;
-  int lineNo = 0;
-  while (std::getline(in, line)) {
-    ++lineNo;
-    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
-    if (line.empty() || line[0] == '#') continue;
-    std::vector<std::string> fields;
-    std::stringstream ss(line);
-    for (std::string f; std::getline(ss, f, ';');) fields.push_back(f);
+  cCsvRows rows(data, true);
+  std::vector<std::string> fields;
+  for (const sCsvRow& row : rows) {
+    const int lineNo = row.line;
+    fields.clear();
+    for (const std::wstring& f : row.fields) fields.push_back(toCp1252(f));
+    // Spaces at the end of the line are none of its last field, and a ';' that ends the line
+    // starts no field.
+    while (!fields.back().empty() && fields.back().back() == ' ') fields.back().pop_back();
+    if (fields.back().empty()) fields.pop_back();
+    if (fields.empty()) continue;
     if (fields.size() > 2) {
       std::wstring m = formatText("error:_cannot_handle_word_from_column_%i_for_auto_events_repository.", 3);
       logLine(L"%s", m);
@@ -233,6 +234,7 @@ sLoadResult cAutoEventsRepository::readCsvText(std::string_view data, std::wstri
     }
     read.emplace_back(values[0], values[1]);
   }
+  if (sLoadResult r = rows.refusal(fileName); !r) return r;
   logLine(L"%s", text("empty_line..."));  // the read past the last line
   pairs_ = std::move(read);
   return sLoadResult::success();
