@@ -60,6 +60,13 @@ inline constexpr int kMostEvents = 60001;
 // kept as a tree for the whole game.
 inline constexpr int kMostEventFiles = 1024;
 
+// The computer's declarations of war told at the next check of the events: each is a dialog the
+// player clicks away and a key of the save's Info.ini. One for each country; those past it
+// are declared all the same, and logged.
+inline constexpr int kMostWarDeclarationsTold = kMostCountries;
+// The players of a play-by-e-mail game that a save's Info.ini names.
+inline constexpr int kMostPbemPlayers = 8;
+
 // ---- Pictures and sounds ----
 
 }  // namespace vh::limits

@@ -111,6 +111,38 @@ constexpr const char* kSeaViewingCountryKey = "Save/SeaViewingCountry";
 constexpr const char* kWarDeclarationCountKey = "Save/WarDeclarations";
 constexpr const wchar_t* kWarDeclarationKey = L"Save/WarDeclaration%i";
 
+constexpr const wchar_t* kPbemPlayerKeys[] = {L"Save/PBEMPlayer%iName", L"Save/PBEMPlayer%iEmail"};
+
+// The number n of a key made from one of the numbered keys' formats, for n from 1; 0 for another.
+int keyNumber(std::string_view key, const wchar_t* format) {
+  const std::string pattern = toCp1252(format);
+  const size_t at = pattern.find("%i");
+  const std::string_view head = std::string_view(pattern).substr(0, at);
+  const std::string_view tail = std::string_view(pattern).substr(at + 2);
+  if (key.size() <= head.size() + tail.size() || !key.starts_with(head) || !key.ends_with(tail)) return 0;
+  const std::string_view digits = key.substr(head.size(), key.size() - head.size() - tail.size());
+  if (digits.front() == '0' || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string_view::npos)
+    return 0;
+  return std::stoi(std::string(digits));
+}
+
+}  // namespace
+
+bool isSaveInfoEntry(std::string_view key) {
+  if (key == "Save") return true;
+  for (const char* k : kSaveInfoKeys)
+    if (key == k) return true;
+  const int declaration = keyNumber(key, kWarDeclarationKey);
+  if (declaration >= 1 && declaration <= limits::kMostWarDeclarationsTold) return true;
+  for (const wchar_t* format : kPbemPlayerKeys) {
+    const int player = keyNumber(key, format);
+    if (player >= 1 && player <= limits::kMostPbemPlayers) return true;
+  }
+  return false;
+}
+
+namespace {
+
 void readKeptGameState(cIniFile& ini, cGra& game) {
   game.gameOver = ini.getBool("Save/GameOver", false) ? 1 : 0;
   game.keptIdCounters = {};
@@ -119,7 +151,8 @@ void readKeptGameState(cIniFile& ini, cGra& game) {
       game.keptIdCounters.*member = intFieldOr(ini.getString(key, ""), 0, INT32_MAX - 1, -1);
   game.seaGraph.viewingCountryId = intFieldOr(ini.getString(kSeaViewingCountryKey, ""), 0, 255, 0);
   game.warDeclarationTexts.clear();
-  const int declarations = intFieldOr(ini.getString(kWarDeclarationCountKey, ""), 0, INT32_MAX, 0);
+  const int declarations =
+      intFieldOr(ini.getString(kWarDeclarationCountKey, ""), 0, limits::kMostWarDeclarationsTold, 0);
   for (int i = 1; i <= declarations; ++i) {
     const std::string key = nformat(kWarDeclarationKey, i);
     if (!ini.hasKey(key)) break;  // a number larger than the texts held
@@ -145,8 +178,10 @@ void writeKeptGameState(const cGra& game, cIniFile& ini) {
   ini.setInt(kWarDeclarationCountKey, static_cast<int>(game.warDeclarationTexts.size()));
   int i = 0;
   // A line break in a country's name would end the value early.
-  for (const std::wstring& text : game.warDeclarationTexts)
+  for (const std::wstring& text : game.warDeclarationTexts) {
+    if (i == limits::kMostWarDeclarationsTold) break;
     ini.setWString(nformat(kWarDeclarationKey, ++i), rowSafeName(text));
+  }
 }
 
 }  // namespace
@@ -191,9 +226,8 @@ sLoadResult applyInfoIni(cIniFile& ini, cGra& game) {
   bool pbem = ini.hasKey("Save/PBEMGameName");
   game.pbemGameName = pbem ? ini.getWString("Save/PBEMGameName", L"unknown") : L"unknown";
   if (pbem) {
-    for (int i = 1; i <= 8; ++i) {
-      std::string nameKey = nformat(L"Save/PBEMPlayer%iName", i),
-                  mailKey = nformat(L"Save/PBEMPlayer%iEmail", i);
+    for (int i = 1; i <= limits::kMostPbemPlayers; ++i) {
+      std::string nameKey = nformat(kPbemPlayerKeys[0], i), mailKey = nformat(kPbemPlayerKeys[1], i);
       if (!ini.hasKey(nameKey) || !ini.hasKey(mailKey)) break;
       sPbemPlayer p;
       p.number = i;
@@ -249,10 +283,12 @@ std::string infoIniText(const cGra& game, cIniFile& ini, const std::tm& now) {
     ini.setInt("Save/PBEMVersion", 3);
     ini.setWString("Save/PBEMGameName", game.pbemGameName);
     ini.setBool("Save/PBEMEventsByAI", game.pbemEventsByAI);
+    // The players a reload reads, no more.
     int i = 1;
     for (const sPbemPlayer& p : game.pbemPlayers) {
-      ini.setWString(nformat(L"Save/PBEMPlayer%iName", i), p.name);
-      ini.setWString(nformat(L"Save/PBEMPlayer%iEmail", i), p.email);
+      if (i > limits::kMostPbemPlayers) break;
+      ini.setWString(nformat(kPbemPlayerKeys[0], i), p.name);
+      ini.setWString(nformat(kPbemPlayerKeys[1], i), p.email);
       ++i;
     }
   }
@@ -498,6 +534,18 @@ sLoadResult tryLoadCitiesSupplyAndConvoyInfo(std::wstring_view folderFormat, War
 
 // ---- the game object's load members
 
+sLoadResult checkGameInfoEntries(const cIniFile& ini) {
+  size_t own = 0;
+  for (const auto& [key, entry] : ini.entries())
+    if (!isSaveInfoEntry(key)) ++own;
+  if (own <= kMostGameInfoEntries) return sLoadResult::success();
+  return sLoadResult::malformed(wformat(
+      L"ERROR: %s holds %llu entries of its own, more than the %llu a game's Info.ini may hold: every save "
+      L"of the game adds up to %llu, and an INI file holds at most %llu",
+      ini.fileName, static_cast<unsigned long long>(own), static_cast<unsigned long long>(kMostGameInfoEntries),
+      static_cast<unsigned long long>(kMostSaveInfoEntries), static_cast<unsigned long long>(cIniFile::kMostEntries)));
+}
+
 sLoadResult cGra::loadInfoIni(std::wstring_view folderFormat) {
   cIniFile ini;
   const std::wstring file = fillPathPattern(folderFormat, L"Info.ini");
@@ -506,6 +554,7 @@ sLoadResult cGra::loadInfoIni(std::wstring_view folderFormat) {
   if (!ini.loaded)
     return sLoadResult::cannotOpen(wformat(
         L"ERROR: %s is missing or cannot be read: the folder holds no game", pathToWide(resolvePath(file))));
+  if (sLoadResult r = checkGameInfoEntries(ini); !r) return r;
   return applyInfoIni(ini, *this);
 }
 

@@ -5,18 +5,20 @@
 // and writers, the tools and the fuzz targets share one implementation; cGra's load members
 // and the saved-game writer put them to files.
 #include <ctime>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/game_limits.h"
+#include "base/ini_file.h"
 #include "base/load_result.h"
 #include "world/map.h"
 
 namespace vh {
 
 class cGra;
-class cIniFile;
 class cCity;
 
 using Warnings = std::vector<std::wstring>;
@@ -28,6 +30,28 @@ constexpr int kMaxInfoTurns = 1000000;
 sLoadResult applyInfoIni(cIniFile& ini, cGra& game);
 // The saved Info.ini: the scenario's store (loaded or empty) with the save's keys set.
 std::string infoIniText(const cGra& game, cIniFile& scenarioIni, const std::tm& now);
+// The keys a save writes over its scenario's Info.ini, besides the numbered war declarations
+// ("Save/WarDeclaration%i") and play-by-e-mail players ("Save/PBEMPlayer%iName", "...Email").
+inline constexpr const char* kSaveInfoKeys[] = {
+    "Save/Date",          "Save/Turn",           "Save/Impulse",
+    "Save/GameDay",       "Save/GameMonth",      "Save/GameYear",
+    "Save/ScenarioName",  "Save/GameDayDisplayed", "Save/GameMonthDisplayed",
+    "Save/GameYearDisplayed", "Save/GameVersion", "Save/GameOver",
+    "Save/LastFleetId",   "Save/LastShipId",     "Save/LastLandUnitId",
+    "Save/LastAirUnitId", "Save/LastConvoyId",   "Save/SeaViewingCountry",
+    "Save/WarDeclarations", "Save/QuickGame",    "Save/PBEMFOW",
+    "Save/PBEMVersion",   "Save/PBEMGameName",   "Save/PBEMEventsByAI",
+};
+// Whether a save writes the entry (a key, or the section "Save") over its scenario's Info.ini:
+// the keys above, the war declarations told and the play-by-e-mail players it can hold.
+bool isSaveInfoEntry(std::string_view key);
+// The most entries that are, with the section; and what a game's Info.ini may hold of its own
+// beside them, so that every save of the game is an INI file the game reads back.
+inline constexpr size_t kMostSaveInfoEntries =
+    1 + std::size(kSaveInfoKeys) + limits::kMostWarDeclarationsTold + 2 * limits::kMostPbemPlayers;
+inline constexpr size_t kMostGameInfoEntries = cIniFile::kMostEntries - kMostSaveInfoEntries;
+// Refuses an Info.ini of a game whose own entries pass kMostGameInfoEntries, naming the file.
+sLoadResult checkGameInfoEntries(const cIniFile& ini);
 
 // ---- flags.txt: the event flags (kEventFlagCount of them) by number.
 // Malformed lines are skipped as the game always has; a number outside the flags is skipped

@@ -25,6 +25,7 @@
 #include "game/untold_notices.h"
 #include "units/unit_files.h"
 #include "world/cities_diagram.h"
+#include "world/model_check.h"
 #include "world/city.h"
 #include "world/fleet.h"
 #include "world/map.h"
@@ -186,6 +187,9 @@ sLoadResult cSaveGameWriter::writeAllFiles(const fs::path& folder, const fs::pat
   cGra* g = gGame();
   if (!g) return sLoadResult::cannotWrite(L"ERROR: there is no game to save");
   cGra& game = *g;
+  // A save the game could not read back is not written.
+  if (const std::wstring past = kindPastItsLimit(game); !past.empty())
+    return sLoadResult::cannotWrite(L"ERROR: the game cannot be saved: it holds " + past);
   const std::wstring folderText = pathToWide(folder);
   using Step = std::function<sLoadResult()>;
   const Step steps[] = {
