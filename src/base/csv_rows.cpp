@@ -76,8 +76,8 @@ bool cCsvRowReader::next() {
     if (row_.fields.empty()) continue;
     row_.text = text;
     if (++rows_ > limit_.most) {
-      refused_ = wformat(L"more than the %llu %s a game may hold", static_cast<unsigned long long>(limit_.most),
-                         limit_.kind);
+      refused_ = wformat(L"more than the %llu %s a game may hold",
+                         static_cast<unsigned long long>(limit_.most), limit_.kind);
       row_.fields.clear();
       return false;
     }

@@ -200,8 +200,9 @@ const sAiVar kVars[] = {
        return sLoadResult::success();
      },
      [](const sAiVar& v, const sCountryAiData& d, const sAiCityAccess&, std::wstring& out) {
-       appendListLines(v, d.CurrentTargets, out,
-                       [](const sAiTriple& t, std::wstring& to) { to += wformat(L";%i;%i;%i", t.a, t.b, t.c); });
+       appendListLines(v, d.CurrentTargets, out, [](const sAiTriple& t, std::wstring& to) {
+         to += wformat(L";%i;%i;%i", t.a, t.b, t.c);
+       });
      }},
     cityList<&sCountryAiData::ObligatorySeaInvasionTargets, true>("ObligatorySeaInvasionTargets"),
     // Pairs (sea zone, value); an odd value at the end is ignored. Left out while empty.

@@ -52,7 +52,8 @@ std::wstring countryNameFor(int id) {
 // largest magnitude, 47 characters in "%f".
 constexpr size_t kLongestMatrixValue = 47;
 std::wstring matrixRowName(int id) { return rowSafeText(countryNameFor(id).substr(0, kCountryNameMax)); }
-static_assert(limits::kMostCountries * (kLongestMatrixValue + 1) + kCountryNameMax + 16 <= kMostCsvRecordBytes,
+static_assert(limits::kMostCountries * (kLongestMatrixValue + 1) + kCountryNameMax + 16 <=
+                  kMostCsvRecordBytes,
               "a row of the matrix files fits one record the CSV reader takes");
 
 }  // namespace
@@ -204,7 +205,8 @@ sLoadResult cRelationsMatrix::readMatrixFile(std::wstring_view folderFormat, con
       return sFieldPlace{display, lineNo, static_cast<int>(field) + 1, header};
     };
     int r = 0;
-    if (sLoadResult bad = readNumberField(std::wstring_view(f[0]), r, place(0, L"Country ID")); !bad) return bad;
+    if (sLoadResult bad = readNumberField(std::wstring_view(f[0]), r, place(0, L"Country ID")); !bad)
+      return bad;
     if (r < 1 || r > count_)
       return sLoadResult::malformed(wformat(L"Error in file %s line no. %i", display, lineNo) + L"\n" +
                                     stringBaseText(L"wrong_country_id"));
@@ -217,7 +219,8 @@ sLoadResult cRelationsMatrix::readMatrixFile(std::wstring_view folderFormat, con
       sCell& cell = cells_[cellIndex(r, col)];
       size_t field = static_cast<size_t>(col) + 1;
       if (losses) {
-        if (sLoadResult bad = readNumberField(std::wstring_view(f[field]), cell.losses, place(field, L"")); !bad)
+        if (sLoadResult bad = readNumberField(std::wstring_view(f[field]), cell.losses, place(field, L""));
+            !bad)
           return bad;
       } else {
         int war = 0;

@@ -265,9 +265,10 @@ std::unique_ptr<TiXmlDocument> parseEventFile(const std::filesystem::path& file,
                                               std::wstring* why) {
   const size_t kept = documentBytes(file);
   if (kept > left->treeBytes) {
-    *why = wformat(L"the event files listed before it already take the %llu bytes the event files of a "
-                   L"scenario may take in all",
-                   kTreeBytesOfAScenario);
+    *why = wformat(
+        L"the event files listed before it already take the %llu bytes the event files of a "
+        L"scenario may take in all",
+        kTreeBytesOfAScenario);
     return nullptr;
   }
   left->treeBytes -= kept;

@@ -172,8 +172,8 @@ sLoadResult readRows(std::wstring_view folderFormat, std::wstring_view scenarioN
     // Every table of the game that is indexed by country is sized by the list: no country is
     // read past the most a game may hold.
     if (list.size() >= static_cast<size_t>(limits::kMostCountries))
-      return sLoadResult::malformed(wformat(L"ERROR: %s line %i: more than the %i countries a game may hold", path,
-                                            record, limits::kMostCountries));
+      return sLoadResult::malformed(wformat(L"ERROR: %s line %i: more than the %i countries a game may hold",
+                                            path, record, limits::kMostCountries));
     cCountry scratch;
     if (sLoadResult r = readCsvRow(columns, reader.fields, scratch, path, record); !r) return r;
     scratch.techInvestments[TB_LAND_DOCTRINE] = -1;

@@ -121,7 +121,8 @@ int keyNumber(std::string_view key, const wchar_t* format) {
   const std::string_view tail = std::string_view(pattern).substr(at + 2);
   if (key.size() <= head.size() + tail.size() || !key.starts_with(head) || !key.ends_with(tail)) return 0;
   const std::string_view digits = key.substr(head.size(), key.size() - head.size() - tail.size());
-  if (digits.front() == '0' || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string_view::npos)
+  if (digits.front() == '0' || digits.size() > 9 ||
+      digits.find_first_not_of("0123456789") != std::string_view::npos)
     return 0;
   return std::stoi(std::string(digits));
 }
@@ -542,8 +543,10 @@ sLoadResult checkGameInfoEntries(const cIniFile& ini) {
   return sLoadResult::malformed(wformat(
       L"ERROR: %s holds %llu entries of its own, more than the %llu a game's Info.ini may hold: every save "
       L"of the game adds up to %llu, and an INI file holds at most %llu",
-      ini.fileName, static_cast<unsigned long long>(own), static_cast<unsigned long long>(kMostGameInfoEntries),
-      static_cast<unsigned long long>(kMostSaveInfoEntries), static_cast<unsigned long long>(cIniFile::kMostEntries)));
+      ini.fileName, static_cast<unsigned long long>(own),
+      static_cast<unsigned long long>(kMostGameInfoEntries),
+      static_cast<unsigned long long>(kMostSaveInfoEntries),
+      static_cast<unsigned long long>(cIniFile::kMostEntries)));
 }
 
 sLoadResult cGra::loadInfoIni(std::wstring_view folderFormat) {
@@ -574,7 +577,8 @@ void cGra::loadPlayerDefinedPlaces(std::wstring_view folderFormat) {
     return;
   }
   logLine(L"Opened. Reading...");
-  if (sLoadResult r = readPlacesText(*bytes, fillPathPattern(folderFormat, L"PlayerDefinedPlaces.txt"), map->places);
+  if (sLoadResult r =
+          readPlacesText(*bytes, fillPathPattern(folderFormat, L"PlayerDefinedPlaces.txt"), map->places);
       !r)
     logFailure(r);
 }

@@ -33,14 +33,30 @@ std::string infoIniText(const cGra& game, cIniFile& scenarioIni, const std::tm& 
 // The keys a save writes over its scenario's Info.ini, besides the numbered war declarations
 // ("Save/WarDeclaration%i") and play-by-e-mail players ("Save/PBEMPlayer%iName", "...Email").
 inline constexpr const char* kSaveInfoKeys[] = {
-    "Save/Date",          "Save/Turn",           "Save/Impulse",
-    "Save/GameDay",       "Save/GameMonth",      "Save/GameYear",
-    "Save/ScenarioName",  "Save/GameDayDisplayed", "Save/GameMonthDisplayed",
-    "Save/GameYearDisplayed", "Save/GameVersion", "Save/GameOver",
-    "Save/LastFleetId",   "Save/LastShipId",     "Save/LastLandUnitId",
-    "Save/LastAirUnitId", "Save/LastConvoyId",   "Save/SeaViewingCountry",
-    "Save/WarDeclarations", "Save/QuickGame",    "Save/PBEMFOW",
-    "Save/PBEMVersion",   "Save/PBEMGameName",   "Save/PBEMEventsByAI",
+    "Save/Date",
+    "Save/Turn",
+    "Save/Impulse",
+    "Save/GameDay",
+    "Save/GameMonth",
+    "Save/GameYear",
+    "Save/ScenarioName",
+    "Save/GameDayDisplayed",
+    "Save/GameMonthDisplayed",
+    "Save/GameYearDisplayed",
+    "Save/GameVersion",
+    "Save/GameOver",
+    "Save/LastFleetId",
+    "Save/LastShipId",
+    "Save/LastLandUnitId",
+    "Save/LastAirUnitId",
+    "Save/LastConvoyId",
+    "Save/SeaViewingCountry",
+    "Save/WarDeclarations",
+    "Save/QuickGame",
+    "Save/PBEMFOW",
+    "Save/PBEMVersion",
+    "Save/PBEMGameName",
+    "Save/PBEMEventsByAI",
 };
 // Whether a save writes the entry (a key, or the section "Save") over its scenario's Info.ini:
 // the keys above, the war declarations told and the play-by-e-mail players it can hold.

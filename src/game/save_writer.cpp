@@ -25,10 +25,10 @@
 #include "game/untold_notices.h"
 #include "units/unit_files.h"
 #include "world/cities_diagram.h"
-#include "world/model_check.h"
 #include "world/city.h"
 #include "world/fleet.h"
 #include "world/map.h"
+#include "world/model_check.h"
 #include "world/sea_graph.h"
 
 namespace vh {

@@ -818,9 +818,10 @@ sLoadResult writeCommanders(std::wstring_view folder, const CommanderList& list)
 sLoadResult readUnitNamesText(std::string_view bytes, std::wstring_view file, cModel& model,
                               Warnings* warnings) {
   if (bytes.size() > limits::kMostUnitNamesBytes)
-    return sLoadResult::malformed(wformat(L"ERROR: %s: %llu bytes, more than the %llu the unit names may take",
-                                          std::wstring(file), static_cast<unsigned long long>(bytes.size()),
-                                          static_cast<unsigned long long>(limits::kMostUnitNamesBytes)));
+    return sLoadResult::malformed(
+        wformat(L"ERROR: %s: %llu bytes, more than the %llu the unit names may take", std::wstring(file),
+                static_cast<unsigned long long>(bytes.size()),
+                static_cast<unsigned long long>(limits::kMostUnitNamesBytes)));
   // The rows before the header are passed over; each row after it is read as it comes.
   cCsvRows rows(bytes, true, {static_cast<size_t>(limits::kMostUnitNameRows), L"rows of unit names"});
   std::vector<std::wstring> header;

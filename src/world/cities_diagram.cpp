@@ -36,7 +36,8 @@ const DiagramCol kDiagramColumns[] = {
 std::span<const DiagramCol> diagramColumns() { return kDiagramColumns; }
 
 int64_t hexKey(int column, int row) {
-  return static_cast<int64_t>(static_cast<uint64_t>(static_cast<uint32_t>(column)) << 32 | static_cast<uint32_t>(row));
+  return static_cast<int64_t>(static_cast<uint64_t>(static_cast<uint32_t>(column)) << 32 |
+                              static_cast<uint32_t>(row));
 }
 
 bool friendlyTo(const cCity* city, int countryId) {

@@ -159,7 +159,8 @@ std::vector<std::string> checkModelInvariants(const cModel& model) {
 
 std::wstring kindPastItsLimit(const cModel& model) {
   size_t landReserve = 0, airReserve = 0, seaEdges = 0, cityLinks = 0;
-  for (const cJednostka* u : pointers(model.reservePool)) ++(u->category == UC_LAND ? landReserve : airReserve);
+  for (const cJednostka* u : pointers(model.reservePool))
+    ++(u->category == UC_LAND ? landReserve : airReserve);
   for (const auto& n : model.seaGraph.nodes) seaEdges += n->links.size();
   for (const sCityNode& n : model.citiesDiagram.nodes) cityLinks += n.links.size();
   const struct {
@@ -181,8 +182,8 @@ std::wstring kindPastItsLimit(const cModel& model) {
   };
   for (const auto& k : kinds)
     if (k.count > static_cast<size_t>(k.most))
-      return wformat(L"%llu %s, more than the %i a game may hold", static_cast<unsigned long long>(k.count), k.kind,
-                     k.most);
+      return wformat(L"%llu %s, more than the %i a game may hold", static_cast<unsigned long long>(k.count),
+                     k.kind, k.most);
   return {};
 }
 

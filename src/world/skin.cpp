@@ -124,8 +124,7 @@ void parseSpritesDepth(std::string_view text) {
     if (row >= kLayerRows) break;
     // The first field of a line's first 500 characters. Held at the deepest value, as always;
     // below it no lower than its negative.
-    const int v =
-        skinInt(std::wstring_view(line.fields[0]).substr(0, 500), -kMaxLayerValue, kMaxLayerValue);
+    const int v = skinInt(std::wstring_view(line.fields[0]).substr(0, 500), -kMaxLayerValue, kMaxLayerValue);
     layerDepths()[row++] = {v, depthOfLayerValue(v)};
   }
   if (sLoadResult r = rows.refusal(L"sprites_depth.csv"); !r) logFailure(r);
