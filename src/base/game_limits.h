@@ -20,11 +20,12 @@ inline constexpr int kMostHexes = kMostMapSide * kMostMapSide;
 // The samples hold 4 to 9 countries, the generated game 30.
 inline constexpr int kMostCountries = 255;
 
-// A hex holds one city. The samples hold 6 to 22, the generated game 5 a country.
-inline constexpr int kMostCities = kMostHexes;
+// Every city keeps its land distance to every other (4 bytes a pair): 64 MiB at 4,096 cities.
+// The samples hold 5 to 23, the generated game 150 for its 30 countries (799 for 255).
+inline constexpr int kMostCities = 4096;
 // The land and sea links of the cities' routes, one row a direction: a city links to the cities
 // round it and a port to the ports of its sea. The generated game holds 5.3 a city, the largest
-// sample 2.4; sixteen a city leaves room for a port on a crowded sea.
+// sample 2.3; sixteen a city leaves room for a port on a crowded sea.
 inline constexpr int kMostCityLinks = 16 * kMostCities;
 
 // Each sea zone and port is drawn on a main hex of its own. The samples hold 1 to 18 nodes, the
