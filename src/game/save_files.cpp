@@ -176,11 +176,13 @@ void writeKeptGameState(const cGra& game, cIniFile& ini) {
                                    game.nextAirUnitId, game.nextConvoyId};
   for (const auto& [key, member] : kIdCounterKeys) ini.setInt(key, held.*member);
   ini.setInt(kSeaViewingCountryKey, game.seaGraph.viewingCountryId);
-  ini.setInt(kWarDeclarationCountKey, static_cast<int>(game.warDeclarationTexts.size()));
+  const int told =
+      std::min(static_cast<int>(game.warDeclarationTexts.size()), limits::kMostWarDeclarationsTold);
+  ini.setInt(kWarDeclarationCountKey, told);
   int i = 0;
   // A line break in a country's name would end the value early.
   for (const std::wstring& text : game.warDeclarationTexts) {
-    if (i == limits::kMostWarDeclarationsTold) break;
+    if (i == told) break;
     ini.setWString(nformat(kWarDeclarationKey, ++i), rowSafeName(text));
   }
 }
