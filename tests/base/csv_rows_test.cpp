@@ -130,3 +130,58 @@ TEST(CsvRows, ARecordPastTheBoundsIsRefusedWithTheFileAndTheLine) {
     EXPECT_EQ(reader.refusal().ok(), c.why == nullptr) << toUtf8(reader.refusal().message);
   }
 }
+
+// A file holds at most so many rows of its kind: the row past the limit is refused with the file,
+// its line and the kind, before it is handed out. Comments and lines without fields do not count.
+TEST(CsvRows, ARowPastTheLimitOfItsKindIsRefused) {
+  const struct {
+    const char* what;
+    std::string bytes;
+    bool keep;
+    size_t most;
+    size_t read;
+    const wchar_t* why;  // null: read whole
+  } cases[] = {
+      {"at the limit", "a\n#b\n\nc;\n;;\nd\n", false, 3, 3, nullptr},
+      {"one past it", "a\n#b\n\nc;\n;;\nd\ne\n", false, 3, 3,
+       L"ERROR: t.csv line 7: more than the 3 cities a game may hold"},
+      {"rows of empty fields count where they are kept", "a\n;;\nd\n", true, 2, 2,
+       L"ERROR: t.csv line 3: more than the 2 cities a game may hold"},
+      {"no limit", "a\nb\nc\n", false, SIZE_MAX, 3, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    cCsvRowReader reader(c.bytes, c.keep, {c.most, L"cities"});
+    size_t read = 0;
+    while (reader.next()) ++read;
+    EXPECT_EQ(read, c.read);
+    const sLoadResult result = reader.refusal(L"t.csv");
+    if (!c.why) {
+      EXPECT_TRUE(result) << toUtf8(result.message);
+      continue;
+    }
+    EXPECT_EQ(result.failure, eLoadFailure::Malformed);
+    EXPECT_EQ(result.message, c.why);
+  }
+}
+
+// A row carries its record as it stands; a file whose '#' lines mean something gets them as
+// rows; a file stored in UTF-16 is read as UTF-8.
+TEST(CsvRows, RecordTextCommentRowsAndUtf8Fields) {
+  cCsvRows plain("x;1\r\n#AP;2;\r\n\xC3\xA9;3", true);
+  Rows rows;
+  std::vector<std::string> texts;
+  for (const sCsvRow& row : plain) {
+    rows.push_back({row.line, row.fields});
+    texts.emplace_back(row.text);
+  }
+  EXPECT_EQ(rows, (Rows{{1, {L"x", L"1"}}, {3, {L"\xC3\xA9", L"3"}}}));
+  EXPECT_EQ(texts, (std::vector<std::string>{"x;1", "\xC3\xA9;3"}));
+
+  cCsvRows withComments("x;1\r\n#AP;2;\r\n\xC3\xA9;3", true);
+  withComments.keepCommentRows();
+  withComments.readUtf8();
+  rows.clear();
+  for (const sCsvRow& row : withComments) rows.push_back({row.line, row.fields});
+  EXPECT_EQ(rows, (Rows{{1, {L"x", L"1"}}, {2, {L"#AP", L"2", L""}}, {3, {L"\xE9", L"3"}}}));
+}
