@@ -48,6 +48,9 @@ inline constexpr int kMostShips = 2 * kMostHexes;
 inline constexpr int kMostFleets = kMostShips;
 // Commanders lead land units.
 inline constexpr int kMostCommanders = kMostLandUnits;
+// Convoys sail between the ports as ships do, each costing transport points: no more of them
+// than of ships. The generated game holds one a country, the samples none.
+inline constexpr int kMostConvoys = kMostShips;
 
 // unit_names.csv holds one row of name patterns for each of the 17 unit templates, a column for
 // each country; the file is carried into every save as it was read. A row is at most 257
