@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <span>
 #include <type_traits>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "base/csv_rows.h"
@@ -652,7 +653,8 @@ std::string airSpottedText(const cModel& model) {
 sLoadResult readAirSpottedText(std::string_view bytes, std::wstring_view file, AirUnitList& list,
                                Warnings* warnings) {
   std::vector<bool> given(list.size(), false);  // units sharing an ID take the rows in turn
-  cCsvRows rows(bytes, false);
+  // A row for each air unit the game holds: each row looks its unit up.
+  cCsvRows rows(bytes, false, {static_cast<size_t>(limits::kMostAirUnits), L"air units' spotted levels"});
   for (const sCsvRow& row : rows) {
     sSpottedRow r;
     if (sLoadResult read =
@@ -1094,11 +1096,15 @@ sLoadResult linkCarriedUnits(cModel& model) {
 }
 
 sLoadResult checkFleetMembership(cModel& model) {
+  // The fleets of each ID in list order, looked up once for each ship.
+  std::unordered_map<int, std::vector<cFleet*>> fleetsOfId;
+  for (cFleet* f : pointers(model.fleets)) fleetsOfId[f->id].push_back(f);
+  static const std::vector<cFleet*> kNone;
   for (cJednostkaMorska* s : pointers(model.ships)) {
     if (s->inReserve) continue;
     bool found = false;
-    for (cFleet* f : pointers(model.fleets)) {
-      if (f->id != s->fleetIdFromFile) continue;
+    const auto it = fleetsOfId.find(s->fleetIdFromFile);
+    for (cFleet* f : it == fleetsOfId.end() ? kNone : it->second) {
       s->fleet = f;
       if (std::find(f->ships.begin(), f->ships.end(), s) == f->ships.end()) f->ships.push_back(s);
       logLine(L"%s", formatText("%s_belongs_to_fleet_%s", s->name, f->name));
