@@ -4,13 +4,13 @@
 // every bound of the table loads, is saved, and its save reloads to the same files.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
-#include <string>
 
 #include "base/game_limits.h"
 #include "base/ini_file.h"
@@ -121,13 +121,22 @@ INSTANTIATE_TEST_SUITE_P(
                     [] { return repeated("events\\war_1939.xml\r\n", 1025); },
                     "event_files.txt:1025: more than the 1024 event files a scenario may list"},
         HostileCase{"an Info.ini of 16,380 entries", false, "+Info.ini",
-                    [] { return "\r\n[Pad]\r\n" + rows(0, 16300, [](int i) { return "K" + std::to_string(i) + "=1"; }); },
+                    [] {
+                      return "\r\n[Pad]\r\n" +
+                             rows(0, 16300, [](int i) { return "K" + std::to_string(i) + "=1"; });
+                    },
                     "entries of its own, more than the"},
         HostileCase{"4,097 cities", false, "+cities.csv",
-                    [] { return rows(1, 4097 - 23, [](int i) { return "C" + std::to_string(i) + ";1;1;1;1;1;1;0"; }); },
+                    [] {
+                      return rows(1, 4097 - 23,
+                                  [](int i) { return "C" + std::to_string(i) + ";1;1;1;1;1;1;0"; });
+                    },
                     "more than the 4096 cities a game may hold"},
         HostileCase{"10,001 sea nodes", false, "+sea_nodes.csv",
-                    [] { return rows(20, 10001 - 19, [](int i) { return std::to_string(i) + ";Z;0;0;1;1;1;1;1;1"; }); },
+                    [] {
+                      return rows(20, 10001 - 19,
+                                  [](int i) { return std::to_string(i) + ";Z;0;0;1;1;1;1;1;1"; });
+                    },
                     "more than the 10000 sea nodes a game may hold"},
         HostileCase{"65,537 links between cities", false, "+cities_diagram.csv",
                     [] { return rows(1, 65537, [](int) { return "9;10;4;12;0"; }); },
@@ -136,11 +145,16 @@ INSTANTIATE_TEST_SUITE_P(
                     [] {
                       return rows(100, 20001, [](int i) {
                         return std::to_string(i) +
-                               ";Division;1;5;10;0;2;100;3;0;0;9;10;3;-1;-1;0;0.000000;0;0;-1;-1;-1;-1;10;0;0;-1;0;0;5;"
+                               ";Division;1;5;10;0;2;100;3;0;0;9;10;3;-1;-1;0;0.000000;0;0;-1;-1;-1;-1;10;0;"
+                               "0;-1;0;0;5;"
                                "10;0;0;5;0.00;";
                       });
                     },
                     "more than the 20000 land units a game may hold"},
+        HostileCase{
+            "20,001 convoys", false, "+convoys.csv",
+            [] { return rows(1, 20001, [](int i) { return std::to_string(i) + ";2;0;10;11;17;11 5 17"; }); },
+            "more than the 20000 convoys a game may hold"},
         HostileCase{"a long line of cities", false, "+cities.csv", longLine, kRecord.c_str()},
         HostileCase{"a long line of sea nodes", false, "+sea_nodes.csv", longLine, kRecord.c_str()},
         HostileCase{"a long line of sea edges", false, "+sea_edges.csv", longLine, kRecord.c_str()},
@@ -236,8 +250,9 @@ void unitsToTheBound(const fs::path& file, int most, size_t reserve, std::vector
 void makeScenarioAtTheBounds(const fs::path& folder) {
   namespace L = vh::limits;
   const int countries = L::kMostCountries;
-  const vhtest::CommandRun made = vhtest::runCommand(kVhtool + " make-scenario " + quoted(folder) + " --countries " +
-                                                     std::to_string(countries) + " --units 9000 2>&1");
+  const vhtest::CommandRun made =
+      vhtest::runCommand(kVhtool + " make-scenario " + quoted(folder) + " --countries " +
+                         std::to_string(countries) + " --units 9000 2>&1");
   ASSERT_EQ(made.status, 0) << made.out;
   // Cities on every free hex up to the bound, each linked to the next sixteen.
   std::set<std::pair<int, int>> used;
@@ -252,33 +267,44 @@ void makeScenarioAtTheBounds(const fs::path& folder) {
     for (int col = 0; col < L::kMostMapSide && cities.size() + added.size() < L::kMostCities; ++col)
       if (!used.count({col, row})) added.emplace_back(col, row);
   appendRows(folder / "cities.csv", static_cast<int>(added.size()), [&](int i) {
-    return "X" + std::to_string(i) + ";" + std::to_string(added[i].first) + ";" + std::to_string(added[i].second) +
-           ";1;1;1.000000;1;0;";
+    return "X" + std::to_string(i) + ";" + std::to_string(added[i].first) + ";" +
+           std::to_string(added[i].second) + ";1;1;1.000000;1;0;";
   });
   cities.insert(cities.end(), added.begin(), added.end());
   ASSERT_EQ(cities.size(), static_cast<size_t>(L::kMostCities));
   const int links = static_cast<int>(dataRows(vhtest::readFile(folder / "cities_diagram.csv")).size());
   appendRows(folder / "cities_diagram.csv", L::kMostCityLinks - links, [&](int i) {
-    const auto [a, b] = std::pair{cities[i % cities.size()], cities[(i + 1 + i / cities.size()) % cities.size()]};
+    const auto [a, b] =
+        std::pair{cities[i % cities.size()], cities[(i + 1 + i / cities.size()) % cities.size()]};
     return std::to_string(a.first) + ";" + std::to_string(a.second) + ";" + std::to_string(b.first) + ";" +
            std::to_string(b.second) + ";0";
   });
   // Sea zones off the map up to the bound, linked in rings.
   const int nodes = static_cast<int>(dataRows(vhtest::readFile(folder / "sea_nodes.csv")).size());
-  appendRows(folder / "sea_nodes.csv", L::kMostSeaNodes - nodes, [&](int i) {
-    return std::to_string(nodes + 1 + i) + ";Zone;0;0;-1;-1;-1;-1;-1;-1;";
-  });
+  appendRows(folder / "sea_nodes.csv", L::kMostSeaNodes - nodes,
+             [&](int i) { return std::to_string(nodes + 1 + i) + ";Zone;0;0;-1;-1;-1;-1;-1;-1;"; });
   const int edges = static_cast<int>(dataRows(vhtest::readFile(folder / "sea_edges.csv")).size());
   const int zones = L::kMostSeaNodes - nodes;
   appendRows(folder / "sea_edges.csv", L::kMostSeaEdges - edges, [&](int i) {
-    return std::to_string(nodes + 1 + i % zones) + ";" + std::to_string(nodes + 1 + (i % zones + 1 + i / zones) % zones);
+    return std::to_string(nodes + 1 + i % zones) + ";" +
+           std::to_string(nodes + 1 + (i % zones + 1 + i / zones) % zones);
   });
   // Units in the reserve and commanders up to the bounds.
   unitsToTheBound(folder / "land_units.csv", L::kMostLandUnits, 16, {3, 4}, SIZE_MAX);
-  unitsToTheBound(folder / "air_units.csv", L::kMostAirUnits, 15, {3, 4}, 19);
+  unitsToTheBound(folder / "air_units.csv", L::kMostAirUnits, 15, {3, 4}, 20);
   unitsToTheBound(folder / "naval_units.csv", L::kMostShips, 8, {4}, SIZE_MAX);
   appendRows(folder / "commanders.csv", L::kMostCommanders,
              [](int i) { return std::to_string(i + 1) + ";Commander;1;0;3;20;0;"; });
+  // Fleets to the bound, the new ones empty at the first sea zone.
+  const int fleets = static_cast<int>(dataRows(vhtest::readFile(folder / "fleets.csv")).size());
+  appendRows(folder / "fleets.csv", L::kMostFleets - fleets,
+             [&](int i) { return std::to_string(fleets + 1 + i) + ";Fleet;1;1;0;0;0;-1;-1;-1;1;0;-1;"; });
+  const std::vector<std::string> convoys = dataRows(vhtest::readFile(folder / "convoys.csv"));
+  appendRows(folder / "convoys.csv", L::kMostConvoys - static_cast<int>(convoys.size()), [&](int i) {
+    std::vector<std::string> f = fieldsOf(convoys[0]);
+    f[0] = std::to_string(100000 + i);
+    return joined(f);
+  });
   // The unit names' rows, a pattern for every country, within the file's bound.
   std::string names = ";Default;";
   for (int c = 1; c <= countries; ++c) names += std::to_string(c) + ";";
@@ -299,14 +325,16 @@ void makeScenarioAtTheBounds(const fs::path& folder) {
   // The most events, in one file, and the most files listed, the others empty. None is due.
   std::string events = "<events>\n";
   for (int id = 0; id < L::kMostEvents; ++id)
-    events += "<event eventID=\"" + std::to_string(id) +
-              "\" countryID=\"1\" visibleByPlayer=\"0\" oneTimeChecking=\"1\"><beginDate day=\"1\" month=\"1\" "
-              "year=\"1800\"/><endDate day=\"2\" month=\"1\" year=\"1800\"/><options><option optionID=\"1\"/>"
-              "</options></event>\n";
+    events +=
+        "<event eventID=\"" + std::to_string(id) +
+        "\" countryID=\"1\" visibleByPlayer=\"0\" oneTimeChecking=\"1\"><beginDate day=\"1\" month=\"1\" "
+        "year=\"1800\"/><endDate day=\"2\" month=\"1\" year=\"1800\"/><options><option optionID=\"1\"/>"
+        "</options></event>\n";
   fs::create_directories(folder / "events");
   vhtest::writeFile(folder / "events/all.xml", events + "</events>\n");
   vhtest::writeFile(folder / "events/none.xml", "<events></events>\n");
-  vhtest::writeFile(folder / "event_files.txt", "events\\all.xml\r\n" + repeated("events\\none.xml\r\n", 1023));
+  vhtest::writeFile(folder / "event_files.txt",
+                    "events\\all.xml\r\n" + repeated("events\\none.xml\r\n", 1023));
   // Info.ini: the most declarations of war a save tells, and entries of its own to the bound.
   vh::cIniFile ini;
   ASSERT_TRUE(ini.load(vh::pathToWide(folder / "Info.ini")));
@@ -328,13 +356,18 @@ TEST(GameLimitsSave, AScenarioAtEveryBoundLoadsAndItsSaveReloads) {
   makeScenarioAtTheBounds(scenario);
   if (HasFatalFailure()) return;
   // A sanitized build takes several times the memory and time of the game.
-  const vhtest::BoundedRun r =
-      vhtest::runBounded("cd " + quoted(dir / "game") + " && " + kVhtool + " load-check " + quoted(scenario) +
-                             " --save " + quoted(dir / "saves"),
-                         kSanitized ? 900 : 60, kSanitized ? 4 * vhtest::kHostileFileBudget : vhtest::kHostileFileBudget);
+  const vhtest::BoundedRun r = vhtest::runBounded(
+      "cd " + quoted(dir / "game") + " && " + kVhtool + " load-check " + quoted(scenario) + " --save " +
+          quoted(dir / "saves"),
+      kSanitized ? 900 : 60, kSanitized ? 4 * vhtest::kHostileFileBudget : vhtest::kHostileFileBudget);
   EXPECT_TRUE(r.exited) << r.out.substr(r.out.size() > 4000 ? r.out.size() - 4000 : 0);
   EXPECT_EQ(r.status, 0) << r.out.substr(r.out.size() > 4000 ? r.out.size() - 4000 : 0);
-  EXPECT_NE(r.out.find("countries 255 cities 4096"), std::string::npos) << r.out.substr(0, 2000);
+  // Land and air units in the reserve are one list.
+  EXPECT_NE(
+      r.out.find("countries 255 cities 4096\nland units 8982 (sea-transported 0, amphibious 0) air units 234 "
+                 "ships 13\nreserve 30784 naval reserve 19987 fleets 20000 commanders 20000\n"),
+      std::string::npos)
+      << r.out.substr(0, 2000);
   EXPECT_NE(r.out.find("save and reload: 0 differences"), std::string::npos) << r.out.substr(0, 4000);
 }
 
