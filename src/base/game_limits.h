@@ -10,14 +10,14 @@ namespace vh::limits {
 
 // ---- The model: countries, cities, sea graph, units, names, events ----
 
-// The map file addresses at most 100 x 100 hexes. A city, a sea node's marker and a land unit
-// each take a hex of their own, so the hexes bound them.
+// The map file addresses at most 100 x 100 hexes. A sea node's marker and a land unit each take
+// a hex of their own, so the hexes bound them.
 inline constexpr int kMostMapSide = 100;
 inline constexpr int kMostHexes = kMostMapSide * kMostMapSide;
 
 // A hex names its owner, its controller and its first owner in one byte each (0 for none), so a
 // country past 255 could hold no land. The relations and losses tables are N x N: 65,025 cells.
-// The samples hold 4 to 9 countries, the generated game 30.
+// The samples hold 3 to 10 (the closing pseudo-country counted), the generated game 30.
 inline constexpr int kMostCountries = 255;
 
 // Every city keeps its land distance to every other (4 bytes a pair): 64 MiB at 4,096 cities.
@@ -28,12 +28,12 @@ inline constexpr int kMostCities = 4096;
 // sample 2.3; sixteen a city leaves room for a port on a crowded sea.
 inline constexpr int kMostCityLinks = 16 * kMostCities;
 
-// Each sea zone and port is drawn on a main hex of its own. The samples hold 1 to 18 nodes, the
-// generated game 65.
+// Each sea zone and port is drawn on a main hex of its own. The samples hold up to 19 nodes, the
+// generated game 66.
 inline constexpr int kMostSeaNodes = kMostHexes;
 // One row a direction of a link. Zones and ports touch as the regions of a flat map do, at most
 // three links a node on average, so six rows; twice that leaves room for straits and for a port
-// open to several zones. The generated game holds 2 a node, the largest sample 2.1.
+// open to several zones. The generated game and the largest sample hold 2 a node.
 inline constexpr int kMostSeaEdges = 12 * kMostSeaNodes;
 
 // A land unit stands on a hex of its own; as many again wait in the reserve or ride ships. The
@@ -43,7 +43,7 @@ inline constexpr int kMostLandUnits = 2 * kMostHexes;
 // holds one for every 20 land units.
 inline constexpr int kMostAirUnits = 2 * kMostHexes;
 // Ships sail in fleets at the sea nodes or wait in the naval reserve; a fleet holds one ship at
-// least. The generated game holds 102 ships in 54 fleets, the largest sample 36 in 14.
+// least. The generated game holds 100 ships in 54 fleets, the largest sample 34 in 14.
 inline constexpr int kMostShips = 2 * kMostHexes;
 inline constexpr int kMostFleets = kMostShips;
 // Commanders lead land units.
