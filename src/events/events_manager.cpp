@@ -182,8 +182,7 @@ std::vector<std::pair<int, int>> cEventsManager::preferredOptions() const {
 // --- automatic choices
 
 bool cAutoEventsRepository::addIfAbsent(int eventId, int optionId) {
-  for (const auto& p : pairs_)
-    if (p.first == eventId) return false;
+  if (!events_.insert(eventId).second) return false;
   pairs_.emplace_back(eventId, optionId);
   return true;
 }
@@ -237,6 +236,8 @@ sLoadResult cAutoEventsRepository::readCsvText(std::string_view data, std::wstri
   if (sLoadResult r = rows.refusal(fileName); !r) return r;
   logLine(L"%s", text("empty_line..."));  // the read past the last line
   pairs_ = std::move(read);
+  events_.clear();
+  for (const auto& p : pairs_) events_.insert(p.first);
   return sLoadResult::success();
 }
 
@@ -252,6 +253,7 @@ sLoadResult cAutoEventsRepository::loadCsv(const std::wstring& folderFormat) {
     // Saves made before the events were kept have no file: no automatic choices.
     logLine(L"No auto_events.csv in the save: no automatic event choices");
     pairs_.clear();
+    events_.clear();
     return sLoadResult::success();
   }
   logLine(L"Otwarcie OK");
