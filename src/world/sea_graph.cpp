@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <deque>
+#include <unordered_map>
 
 #include "base/csv_rows.h"
 #include "base/fatal.h"
@@ -228,6 +229,21 @@ int sightingGroup(const cFleet& f, int viewer) {
   return -1;
 }
 
+// The fleets at each node in the model's order: a pass over every node takes them from here
+// rather than going through every fleet for every node.
+using tFleetsByNode = std::unordered_map<int, std::vector<cFleet*>>;
+tFleetsByNode fleetsByNode() {
+  tFleetsByNode at;
+  if (cModel* game = gModel())
+    for (cFleet* f : pointers(game->fleets)) at[f->seaNodeId].push_back(f);
+  return at;
+}
+const std::vector<cFleet*>& fleetsOf(const tFleetsByNode& at, int nodeId) {
+  static const std::vector<cFleet*> kNone;
+  const auto it = at.find(nodeId);
+  return it == at.end() ? kNone : it->second;
+}
+
 }  // namespace
 
 // ---- Nodes
@@ -315,14 +331,19 @@ void sWezelGrafuMorz::updateVisibilityFor(int viewingCountryId, bool roll) {
 }
 
 void sWezelGrafuMorz::updateNavalVisibility(bool roll) {
+  std::vector<cFleet*> here;
+  collectFleets(here);
+  updateNavalVisibility(roll, here);
+}
+
+void sWezelGrafuMorz::updateNavalVisibility(bool roll, const std::vector<cFleet*>& here) {
   cModel* game = gModel();
   if (!game) return;
   int viewer = game->seaGraph.viewingCountryId;
   logLine(L"Calculating naval units visibility for zone %s (ID=%i)", name, id);
   resetShipCounts(roll);
   std::vector<cJednostkaMorska*> own, enemy;
-  for (cFleet* f : pointers(game->fleets)) {
-    if (f->seaNodeId != id) continue;
+  for (cFleet* f : here) {
     const int group = sightingGroup(*f, viewer);
     if (group < 0) continue;
     for (cJednostkaMorska* s : f->ships) {
@@ -386,12 +407,17 @@ void sWezelGrafuMorz::updateNavalVisibility(bool roll) {
 }
 
 void sWezelGrafuMorz::recountSeenShips() {
+  std::vector<cFleet*> here;
+  collectFleets(here);
+  recountSeenShips(here);
+}
+
+void sWezelGrafuMorz::recountSeenShips(const std::vector<cFleet*>& here) {
   cModel* game = gModel();
   if (!game || viewHeld) return;
   const int viewer = game->seaGraph.viewingCountryId;
   resetShipCounts(false);
-  for (cFleet* f : pointers(game->fleets)) {
-    if (f->seaNodeId != id) continue;
+  for (cFleet* f : here) {
     const int group = sightingGroup(*f, viewer);
     if (group < 0) continue;
     for (cJednostkaMorska* s : f->ships) {
@@ -400,16 +426,21 @@ void sWezelGrafuMorz::recountSeenShips() {
       if (s->spottedLevel != 0) ++shipCounts[group][s->type - UT_FIRST_SHIP];
     }
   }
-  chooseMarkerShips(true, true);
+  chooseMarkerShips(true, true, here);
 }
 
 void sWezelGrafuMorz::chooseMarkerShips(bool pickOwn, bool pickEnemy) {
+  std::vector<cFleet*> here;
+  collectFleets(here);
+  chooseMarkerShips(pickOwn, pickEnemy, here);
+}
+
+void sWezelGrafuMorz::chooseMarkerShips(bool pickOwn, bool pickEnemy, const std::vector<cFleet*>& here) {
   cModel* game = gModel();
   if (!game) return;
   int viewer = game->seaGraph.viewingCountryId;
   std::vector<cJednostkaMorska*> own, enemy;
-  for (cFleet* f : pointers(game->fleets)) {
-    if (f->seaNodeId != id) continue;
+  for (cFleet* f : here) {
     const cCountry* owner = countryById(f->ownerId);
     bool isOwn = f->ownerId == viewer;
     bool allied = !isOwn && owner && viewer > 0 && owner->isAlliedWith(viewer);
@@ -532,20 +563,26 @@ void cSeaGraph::startNewTurn() {
 
 void cSeaGraph::updateAllVisibility(int viewingCountry, bool roll) {
   viewingCountryId = viewingCountry;
-  for (auto& n : nodes) n->updateNavalVisibility(roll);
+  const tFleetsByNode at = fleetsByNode();
+  for (auto& n : nodes) n->updateNavalVisibility(roll, fleetsOf(at, n->id));
 }
 
 void cSeaGraph::recountAllVisibility(int viewingCountry) {
   viewingCountryId = viewingCountry;
-  for (auto& n : nodes) n->recountSeenShips();
+  const tFleetsByNode at = fleetsByNode();
+  for (auto& n : nodes) n->recountSeenShips(fleetsOf(at, n->id));
 }
 
 void cSeaGraph::takeHeldMarkerShips(const std::vector<std::unique_ptr<cFleet>>& fleets) {
+  // The fleets at each node in list order, gathered once rather than searched for every node.
+  std::unordered_map<int, std::vector<const cFleet*>> fleetsAt;
+  for (const auto& f : fleets) fleetsAt[f->seaNodeId].push_back(f.get());
   for (auto& n : nodes) {
     n->shownOwnShip = nullptr;
     n->shownEnemyShip = nullptr;
-    for (const auto& f : fleets) {
-      if (f->seaNodeId != n->id) continue;
+    const auto at = fleetsAt.find(n->id);
+    if (at == fleetsAt.end()) continue;
+    for (const cFleet* f : at->second) {
       for (cJednostkaMorska* s : f->ships) {
         if (s->id == n->heldOwnShipId) n->shownOwnShip = s;
         if (s->id == n->heldEnemyShipId) n->shownEnemyShip = s;
