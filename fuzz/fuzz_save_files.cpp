@@ -22,17 +22,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   switch (data[0] % 10) {
     case 0: {
       std::vector<int> flags;
-      vh::readFlagsText(text, L"flags.txt", flags, &warnings);
+      if (!vh::readFlagsText(text, L"flags.txt", flags, &warnings)) break;
       std::vector<int> back;
-      vh::readFlagsText(vh::flagsText(flags), L"flags.txt", back, nullptr);
+      if (!vh::readFlagsText(vh::flagsText(flags), L"flags.txt", back, nullptr)) std::abort();
       if (back != flags) std::abort();
       break;
     }
     case 1: {
       vh::sMapPos places[10];
-      vh::readPlacesText(text, places);
+      if (!vh::readPlacesText(text, L"places.txt", places)) break;
       vh::sMapPos back[10];
-      vh::readPlacesText(vh::placesText(places), back);
+      if (!vh::readPlacesText(vh::placesText(places), L"places.txt", back)) std::abort();
       for (int i = 0; i < 10; ++i)
         if (!(back[i] == places[i])) std::abort();
       break;

@@ -9,6 +9,10 @@
 # build is most of its time).
 # Each target's last lines go to build-fuzz/fuzz-logs/<target>.log; a crash, hang or sanitizer
 # report stops that target with a non-zero status and leaves its reproducer in build-fuzz/.
+# An input is at most 64 KiB. One that costs far more than its size is a fault too: more than
+# 1 GB resident (the budget of a hostile file; the targets run under 320 MB), one allocation of
+# more than 256 MiB (4,096 times the input), or more than 10 s (an input takes up to half a
+# second in the quick build's unoptimised code).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-1000000}
@@ -90,7 +94,7 @@ targets=("$@")
 run_target() {  # run_target TARGET: its result line; non-zero on a fault
   local t=$1
   mkdir -p "$seeds/$t" "$build/corpus/$t"
-  if (cd "$build" && VH_GAME_DIR="$game_root" "./$t" "${limit[@]}" -max_len=65536 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+  if (cd "$build" && VH_GAME_DIR="$game_root" "./$t" "${limit[@]}" -max_len=65536 -timeout=10 -rss_limit_mb=1024 -malloc_limit_mb=256 -print_final_stats=1 \
         "corpus/$t" "seeds/$t" >"fuzz-logs/$t.log" 2>&1); then
     echo "$t: $(grep -E '^stat::number_of_executed_units' "$build/fuzz-logs/$t.log" | awk '{print $2}') inputs, no fault"
   else

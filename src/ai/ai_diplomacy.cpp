@@ -6,6 +6,7 @@
 #include "ai/ai_economy.h"
 #include "ai/country_ai.h"
 #include "base/format.h"
+#include "base/game_limits.h"
 #include "base/helpers.h"
 #include "base/log.h"
 #include "countries/country.h"
@@ -104,7 +105,9 @@ void cCountryAI::declareWars() {
       const cCountry* other = countryById(target);
       const std::wstring attacker = country->getDisplayName();
       const std::wstring defender = other ? other->getDisplayName() : std::wstring();
-      game->warDeclarationTexts.push_back(wformat(L"%s declares war on %s!", attacker, defender));
+      // The player is told as many as a save keeps; the log has every one.
+      if (game->warDeclarationTexts.size() < static_cast<size_t>(limits::kMostWarDeclarationsTold))
+        game->warDeclarationTexts.push_back(wformat(L"%s declares war on %s!", attacker, defender));
       logLine(L"[AI]: %s DECLARED WAR ON %s!!", attacker, defender);
       record_.declaredWarOn.push_back(target);
     }

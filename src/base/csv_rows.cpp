@@ -38,7 +38,10 @@ void cCsvRowReader::splitFields(std::string_view text) {
     const std::string_view field = text.substr(start, semi - start);
     if (!field.empty() || keepEmptyFields_) {
       if (count == fields.size()) fields.emplace_back();
-      assignFromCp1252(fields[count++], field);
+      if (utf8_)
+        fields[count++] = fromUtf8(field);
+      else
+        assignFromCp1252(fields[count++], field);
     }
     start = semi + 1;
   }
@@ -63,14 +66,22 @@ bool cCsvRowReader::next() {
   while (at_ < bytes_.size() && refused_.empty()) {
     const std::string_view text = nextLine();
     ++row_.line;
-    if (text.empty() || text[0] == '#') continue;
+    if (text.empty() || (text[0] == '#' && !commentRows_)) continue;
     refused_ = csvRecordRefusal(text);
     if (!refused_.empty()) {
       row_.fields.clear();
       return false;
     }
     splitFields(text);
-    if (!row_.fields.empty()) return true;
+    if (row_.fields.empty()) continue;
+    row_.text = text;
+    if (++rows_ > limit_.most) {
+      refused_ = wformat(L"more than the %llu %s a game may hold",
+                         static_cast<unsigned long long>(limit_.most), limit_.kind);
+      row_.fields.clear();
+      return false;
+    }
+    return true;
   }
   return false;
 }
@@ -78,14 +89,6 @@ bool cCsvRowReader::next() {
 sLoadResult cCsvRowReader::refusal(std::wstring_view file) const {
   if (refused_.empty()) return sLoadResult::success();
   return sLoadResult::malformed(wformat(L"ERROR: %s line %i: %s", std::wstring(file), row_.line, refused_));
-}
-
-sLoadResult splitCsvRows(std::string_view bytes, bool keepEmptyFields, std::wstring_view file,
-                         std::vector<sCsvRow>& rows) {
-  rows.clear();
-  cCsvRowReader reader(bytes, keepEmptyFields);
-  while (reader.next()) rows.push_back(reader.row());
-  return reader.refusal(file);
 }
 
 }  // namespace vh

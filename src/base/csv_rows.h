@@ -3,6 +3,7 @@
 // line ends at LF, at CR, or at CR LF (counted once); a line whose first character is '#' is a
 // comment; fields are Windows-1252 and come back wide. Each row comes with its line number
 // (from 1) so that a message can name it.
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,15 @@ std::wstring csvRecordRefusal(std::string_view record);
 struct sCsvRow {
   int line = 0;
   std::vector<std::wstring> fields;
+  std::string_view text;  // the record as it stands in the bytes, without its line end
+};
+
+// The most rows a file may hold, from the table of what a game may hold (base/game_limits.h),
+// with the kind they are records of, for the refusal ("cities"). Counted as the rows are read,
+// before the row past it is handed out.
+struct sCsvRowLimit {
+  size_t most = SIZE_MAX;
+  const wchar_t* kind = L"rows";
 };
 
 // The rows one at a time, each read into the storage of the one before: a reader that is done
@@ -34,12 +44,16 @@ struct sCsvRow {
 // left out.
 class cCsvRowReader {
  public:
-  cCsvRowReader(std::string_view bytes, bool keepEmptyFields)
-      : bytes_(bytes), keepEmptyFields_(keepEmptyFields) {}
+  cCsvRowReader(std::string_view bytes, bool keepEmptyFields, sCsvRowLimit limit = {})
+      : bytes_(bytes), keepEmptyFields_(keepEmptyFields), limit_(limit) {}
   // The next row that has fields; false at the end of the bytes, or at a record past the
-  // bounds, which refusal() then names.
+  // bounds or a row past the limit, which refusal() then names.
   bool next();
   const sCsvRow& row() const { return row_; }
+  // Hands out the rows that start with '#' too, for a file whose '#' lines mean something.
+  void keepCommentRows() { commentRows_ = true; }
+  // Takes the fields as UTF-8 (a file stored in UTF-16 and converted) instead of Windows-1252.
+  void readUtf8() { utf8_ = true; }
   // Success, or the record past the bounds that ended the rows, with the file's name.
   sLoadResult refusal(std::wstring_view file) const;
 
@@ -49,6 +63,10 @@ class cCsvRowReader {
 
   std::string_view bytes_;
   bool keepEmptyFields_;
+  sCsvRowLimit limit_;
+  bool commentRows_ = false;
+  bool utf8_ = false;
+  size_t rows_ = 0;  // handed out so far
   size_t at_ = 0;
   size_t nextLf_ = std::string_view::npos;  // where the next LF is, or the end when none is left
   sCsvRow row_;
@@ -58,7 +76,8 @@ class cCsvRowReader {
 // The rows of cCsvRowReader for a range-for: each row lives until the loop moves on.
 class cCsvRows {
  public:
-  cCsvRows(std::string_view bytes, bool keepEmptyFields) : reader_(bytes, keepEmptyFields) {}
+  cCsvRows(std::string_view bytes, bool keepEmptyFields, sCsvRowLimit limit = {})
+      : reader_(bytes, keepEmptyFields, limit) {}
   struct sEnd {};
   class cIterator {
    public:
@@ -76,15 +95,13 @@ class cCsvRows {
   cIterator begin() { return cIterator(reader_.next() ? &reader_ : nullptr); }
   sEnd end() const { return {}; }
   sLoadResult refusal(std::wstring_view file) const { return reader_.refusal(file); }
+  void keepCommentRows() { reader_.keepCommentRows(); }
+  void readUtf8() { reader_.readUtf8(); }
 
  private:
   cCsvRowReader reader_;
 };
 
 inline cCsvRows csvRows(std::string_view bytes, bool keepEmptyFields) { return {bytes, keepEmptyFields}; }
-
-// Every row at once, for a reader that needs to look ahead; refused as cCsvRowReader refuses.
-sLoadResult splitCsvRows(std::string_view bytes, bool keepEmptyFields, std::wstring_view file,
-                         std::vector<sCsvRow>& rows);
 
 }  // namespace vh

@@ -10,6 +10,67 @@ namespace vh::limits {
 
 // ---- The model: countries, cities, sea graph, units, names, events ----
 
+// The map file addresses at most 100 x 100 hexes. A sea node's marker and a land unit each take
+// a hex of their own, so the hexes bound them.
+inline constexpr int kMostMapSide = 100;
+inline constexpr int kMostHexes = kMostMapSide * kMostMapSide;
+
+// A hex names its owner, its controller and its first owner in one byte each (0 for none), so a
+// country past 255 could hold no land. The relations and losses tables are N x N: 65,025 cells.
+// The samples hold 3 to 10 (the closing pseudo-country counted), the generated game 30.
+inline constexpr int kMostCountries = 255;
+
+// Every city keeps its land distance to every other (4 bytes a pair): 64 MiB at 4,096 cities.
+// The samples hold 5 to 23, the generated game 150 for its 30 countries (799 for 255).
+inline constexpr int kMostCities = 4096;
+// The land and sea links of the cities' routes, one row a direction: a city links to the cities
+// round it and a port to the ports of its sea. The generated game holds 5.3 a city, the largest
+// sample 2.3; sixteen a city leaves room for a port on a crowded sea.
+inline constexpr int kMostCityLinks = 16 * kMostCities;
+
+// Each sea zone and port is drawn on a main hex of its own. The samples hold up to 19 nodes, the
+// generated game 66.
+inline constexpr int kMostSeaNodes = kMostHexes;
+// One row a direction of a link. Zones and ports touch as the regions of a flat map do, at most
+// three links a node on average, so six rows; twice that leaves room for straits and for a port
+// open to several zones. The generated game and the largest sample hold 2 a node.
+inline constexpr int kMostSeaEdges = 12 * kMostSeaNodes;
+
+// A land unit stands on a hex of its own; as many again wait in the reserve or ride ships. The
+// generated game holds 2,000, the largest sample 43.
+inline constexpr int kMostLandUnits = 2 * kMostHexes;
+// An air unit is based on a hex of its own; as many again in the reserve. The generated game
+// holds one for every 20 land units.
+inline constexpr int kMostAirUnits = 2 * kMostHexes;
+// Ships sail in fleets at the sea nodes or wait in the naval reserve; a fleet holds one ship at
+// least. The generated game holds 100 ships in 54 fleets, the largest sample 34 in 14.
+inline constexpr int kMostShips = 2 * kMostHexes;
+inline constexpr int kMostFleets = kMostShips;
+// Commanders lead land units.
+inline constexpr int kMostCommanders = kMostLandUnits;
+// Convoys sail between the ports as ships do, each costing transport points: no more of them
+// than of ships. The generated game holds one a country, the samples none.
+inline constexpr int kMostConvoys = kMostShips;
+
+// unit_names.csv holds one row of name patterns for each of the 17 unit templates, a column for
+// each country; the file is carried into every save as it was read. A row is at most 257
+// patterns of some dozen characters: the samples' files are under 1 KB.
+inline constexpr int kMostUnitNameRows = 256;
+inline constexpr size_t kMostUnitNamesBytes = size_t{1} << 20;
+
+// Events are numbered 0 to 60,000: the number indexes the marks of the events checked and fired.
+inline constexpr int kMostEvents = 60001;
+// The event files event_files.txt lists: the samples list 1 to 5. A file is read, parsed and
+// kept as a tree for the whole game.
+inline constexpr int kMostEventFiles = 1024;
+
+// The computer's declarations of war told at the next check of the events: each is a dialog the
+// player clicks away and a key of the save's Info.ini. One for each country; those past it
+// are declared all the same, and logged.
+inline constexpr int kMostWarDeclarationsTold = kMostCountries;
+// The players of a play-by-e-mail game that a save's Info.ini names.
+inline constexpr int kMostPbemPlayers = 8;
+
 // ---- Pictures and sounds ----
 // Bounds of single files that the platform layer keeps itself, named here so the table is whole:
 // a picture file's side (plat::kLargestPictureSide, 4096), a movie frame's side

@@ -140,19 +140,4 @@ std::wstring rowSafeText(std::wstring_view text) {
   return out;
 }
 
-std::vector<sDataLine> splitDataLines(std::string_view bytes) {
-  std::vector<sDataLine> out;
-  int number = 0;
-  size_t start = 0;
-  while (start < bytes.size()) {
-    size_t end = bytes.find('\n', start);
-    if (end == std::string_view::npos) end = bytes.size();
-    std::string_view line = bytes.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    out.push_back({++number, std::string(line)});
-    start = end + 1;
-  }
-  return out;
-}
-
 }  // namespace vh

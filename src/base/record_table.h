@@ -378,12 +378,4 @@ std::wstring rowSafeText(std::wstring_view text);
 // The same text appended to out.
 void appendRowSafeText(std::wstring& out, std::wstring_view text);
 
-// The lines of a text file with their 1-based numbers; CR before LF is dropped and the last
-// line counts even without a line break.
-struct sDataLine {
-  int number;
-  std::string text;
-};
-std::vector<sDataLine> splitDataLines(std::string_view bytes);
-
 }  // namespace vh

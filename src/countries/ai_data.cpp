@@ -1,8 +1,10 @@
 #include "countries/ai_data.h"
 
+#include <algorithm>
+#include <string>
 #include <type_traits>
 
-#include "base/csv_reader.h"
+#include "base/csv_rows.h"
 #include "base/format.h"
 #include "base/log.h"
 #include "base/number_field.h"
@@ -41,15 +43,15 @@ constexpr std::wstring_view kFile = L"ai_data.csv";
 
 // One variable line being read: its values, where it stands, and the game's cities.
 struct sAiLine {
-  const std::vector<std::string>& fields;  // fields[0] is the variable's name
+  const std::vector<std::wstring>& fields;  // fields[0] is the variable's name
   int number;
-  std::wstring name;
+  const std::wstring& name;
   const sAiCityAccess& cities;
 
   size_t count() const { return fields.size() - 1; }
   template <class T>
   sLoadResult value(size_t k, T& out) const {
-    return readNumberField(std::string_view(fields[k + 1]), out,
+    return readNumberField(std::wstring_view(fields[k + 1]), out,
                            sFieldPlace{kFile, number, static_cast<int>(k) + 2, name});
   }
   // Not 0 = true.
@@ -79,6 +81,18 @@ template <auto Member>
 using MemberType = std::remove_cvref_t<decltype(std::declval<sCountryAiData&>().*Member)>;
 
 std::wstring lineStart(const sAiVar& v) { return wformat(L"\r\n%S", v.name); }
+
+// The lists append line by line: a long one is written over several lines, each far within the
+// record the reader takes.
+constexpr size_t kListItemsPerLine = 1024;
+template <class List, class Item>
+void appendListLines(const sAiVar& v, const List& list, std::wstring& out, Item&& item) {
+  size_t i = 0;
+  for (const auto& element : list) {
+    if (i++ % kListItemsPerLine == 0) out += lineStart(v);
+    item(element, out);
+  }
+}
 
 template <class T>
 std::wstring valueText(const sAiVar& v, const T& value) {
@@ -133,9 +147,7 @@ sAiVar intList(const char* name) {
             return sLoadResult::success();
           },
           [](const sAiVar& v, const sCountryAiData& d, const sAiCityAccess&, std::wstring& out) {
-            if ((d.*Member).empty()) return;
-            out += lineStart(v);
-            for (int x : d.*Member) out += wformat(L";%i", x);
+            appendListLines(v, d.*Member, out, [](int x, std::wstring& to) { to += wformat(L";%i", x); });
           }};
 }
 
@@ -162,12 +174,10 @@ sAiVar cityList(const char* name) {
         return sLoadResult::success();
       },
       [](const sAiVar& v, const sCountryAiData& d, const sAiCityAccess& cities, std::wstring& out) {
-        if ((d.*Member).empty()) return;
-        out += lineStart(v);
-        for (const cCity* c : d.*Member) {
+        appendListLines(v, d.*Member, out, [&cities](const cCity* c, std::wstring& to) {
           auto [col, row] = cities.position ? cities.position(c) : std::pair<int, int>(-1, -1);
-          out += wformat(L";%i;%i", col, row);
-        }
+          to += wformat(L";%i;%i", col, row);
+        });
       }};
 }
 
@@ -190,9 +200,9 @@ const sAiVar kVars[] = {
        return sLoadResult::success();
      },
      [](const sAiVar& v, const sCountryAiData& d, const sAiCityAccess&, std::wstring& out) {
-       if (d.CurrentTargets.empty()) return;
-       out += lineStart(v);
-       for (const sAiTriple& t : d.CurrentTargets) out += wformat(L";%i;%i;%i", t.a, t.b, t.c);
+       appendListLines(v, d.CurrentTargets, out, [](const sAiTriple& t, std::wstring& to) {
+         to += wformat(L";%i;%i;%i", t.a, t.b, t.c);
+       });
      }},
     cityList<&sCountryAiData::ObligatorySeaInvasionTargets, true>("ObligatorySeaInvasionTargets"),
     // Pairs (sea zone, value); an odd value at the end is ignored. Left out while empty.
@@ -207,9 +217,8 @@ const sAiVar kVars[] = {
        return sLoadResult::success();
      },
      [](const sAiVar& v, const sCountryAiData& d, const sAiCityAccess&, std::wstring& out) {
-       if (d.SeaZonesToPatrol.empty()) return;
-       out += lineStart(v);
-       for (const sAiPair& p : d.SeaZonesToPatrol) out += wformat(L";%i;%i", p.key, p.value);
+       appendListLines(v, d.SeaZonesToPatrol, out,
+                       [](const sAiPair& p, std::wstring& to) { to += wformat(L";%i;%i", p.key, p.value); });
      }},
     fixedInts<&sCountryAiData::DesiredLandForcesStructure, true>("DesiredLandForcesStructure"),
     fixedInts<&sCountryAiData::DesiredTechLevels, true>("DesiredTechLevels"),
@@ -291,9 +300,10 @@ const sAiVar kVars[] = {
      }},
 };
 
-const sAiVar* findVar(const std::string& name) {
+const sAiVar* findVar(std::wstring_view name) {
   for (const sAiVar& v : kVars)
-    if (name == v.name) return &v;
+    if (std::equal(name.begin(), name.end(), v.name, v.name + std::char_traits<char>::length(v.name)))
+      return &v;
   return nullptr;
 }
 
@@ -301,25 +311,17 @@ const sAiVar* findVar(const std::string& name) {
 
 sLoadResult readAiDataBlocks(std::string_view text, const std::vector<sCountryAiData*>& blocks,
                              const sAiCityAccess& cities) {
-  int lineNo = 0;
   int current = 0;  // country ID, 0 until a Country line names one
-  size_t pos = 0;
-  while (pos < text.size()) {
-    size_t end = text.find('\n', pos);
-    if (end == std::string_view::npos) end = text.size();
-    std::string line(text.substr(pos, end - pos));
-    pos = end + 1;
-    ++lineNo;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.size() > 4096) line.resize(4096);
-    if (!line.empty() && line[0] == '#') continue;
-    std::vector<std::string> f = splitNonEmptyFields(line);
-    if (f.size() < 2) continue;  // empty, or a name without values
-    const std::string& name = f[0];
+  cCsvRows rows(text, false);
+  for (const sCsvRow& row : rows) {
+    const std::vector<std::wstring>& f = row.fields;
+    const int lineNo = row.line;
+    if (f.size() < 2) continue;  // a name without values
+    const std::wstring& name = f[0];
 
-    if (name == "Country") {
+    if (name == L"Country") {
       for (size_t k = 1; k < f.size(); ++k)
-        if (sLoadResult r = readNumberField(std::string_view(f[k]), current,
+        if (sLoadResult r = readNumberField(std::wstring_view(f[k]), current,
                                             sFieldPlace{kFile, lineNo, static_cast<int>(k) + 1, L"Country"});
             !r)
           return r;
@@ -332,14 +334,14 @@ sLoadResult readAiDataBlocks(std::string_view text, const std::vector<sCountryAi
     const sAiVar* var = findVar(name);
     if (!var)
       return sLoadResult::malformed(
-          wformat(L"ERROR: line %i in ai_data.csv has incorrect variable name (%S)!", lineNo, name));
+          wformat(L"ERROR: line %i in ai_data.csv has incorrect variable name (%s)!", lineNo, excerpt(name)));
     if (current == 0)
       return sLoadResult::malformed(
-          wformat(L"ERROR: line %i in ai_data.csv sets %S before a Country line", lineNo, name));
-    sAiLine l{f, lineNo, fromCp1252(name), cities};
+          wformat(L"ERROR: line %i in ai_data.csv sets %s before a Country line", lineNo, name));
+    sAiLine l{f, lineNo, name, cities};
     if (sLoadResult r = var->read(*blocks[static_cast<size_t>(current - 1)], l); !r) return r;
   }
-  return sLoadResult::success();
+  return rows.refusal(kFile);
 }
 
 std::string writeAiDataBlocks(const std::vector<const sCountryAiData*>& blocks, const sAiCityAccess& cities) {

@@ -4,9 +4,10 @@
 #include <cstring>
 #include <cwchar>
 
-#include "base/csv_reader.h"
+#include "base/csv_rows.h"
 #include "base/fatal.h"
 #include "base/format.h"
+#include "base/game_limits.h"
 #include "base/log.h"
 #include "base/number_field.h"
 #include "base/paths.h"
@@ -45,6 +46,15 @@ std::wstring countryNameFor(int id) {
     if (cCountry* c = g->country(id)) return c->getDisplayName();
   return wformat(L"Country %i", id);
 }
+
+// The name a row of relations.csv and losses.csv shows; the reader passes over it. Cut and made
+// safe for the row, so that a row always reads back: the widest value is a loss of a float's
+// largest magnitude, 47 characters in "%f".
+constexpr size_t kLongestMatrixValue = 47;
+std::wstring matrixRowName(int id) { return rowSafeText(countryNameFor(id).substr(0, kCountryNameMax)); }
+static_assert(limits::kMostCountries * (kLongestMatrixValue + 1) + kCountryNameMax + 16 <=
+                  kMostCsvRecordBytes,
+              "a row of the matrix files fits one record the CSV reader takes");
 
 }  // namespace
 
@@ -181,29 +191,22 @@ sLoadResult cRelationsMatrix::readMatrixFile(std::wstring_view folderFormat, con
   if (!bytes) return sLoadResult::cannotOpen(cannotOpenText(path));
 
   std::vector<bool> seen(static_cast<size_t>(count_) + 1, false);
-  int lineNo = 0;
-  size_t pos = 0;
   const std::string& text = *bytes;
-  while (pos < text.size()) {
-    size_t end = text.find('\n', pos);
-    bool hasEnd = end != std::string::npos;
-    if (!hasEnd) end = text.size();
-    std::string line = text.substr(pos, end - pos);
-    pos = hasEnd ? end + 1 : end;
-    ++lineNo;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.size() > 5000) line.resize(5000);
-    if ((!line.empty() && line[0] == '#') || line.size() + (hasEnd ? 1 : 0) <= 2) continue;
-
-    std::vector<std::string> f = splitNonEmptyFields(line);
+  // The game writes a row for each country.
+  cCsvRows rows(text, false, {static_cast<size_t>(limits::kMostCountries), L"countries"});
+  for (const sCsvRow& row : rows) {
+    const int lineNo = row.line;
+    // A line of at most 2 characters, its line end counted, is none.
+    const bool hasEnd = row.text.data() + row.text.size() != text.data() + text.size();
+    if (row.text.size() + (hasEnd ? 1 : 0) <= 2) continue;
+    const std::vector<std::wstring>& f = row.fields;
     // A row is "ID;name;" and one value per country, every number read strictly.
     auto place = [&](size_t field, const wchar_t* header) {
       return sFieldPlace{display, lineNo, static_cast<int>(field) + 1, header};
     };
     int r = 0;
-    if (!f.empty())
-      if (sLoadResult bad = readNumberField(std::string_view(f[0]), r, place(0, L"Country ID")); !bad)
-        return bad;
+    if (sLoadResult bad = readNumberField(std::wstring_view(f[0]), r, place(0, L"Country ID")); !bad)
+      return bad;
     if (r < 1 || r > count_)
       return sLoadResult::malformed(wformat(L"Error in file %s line no. %i", display, lineNo) + L"\n" +
                                     stringBaseText(L"wrong_country_id"));
@@ -216,12 +219,12 @@ sLoadResult cRelationsMatrix::readMatrixFile(std::wstring_view folderFormat, con
       sCell& cell = cells_[cellIndex(r, col)];
       size_t field = static_cast<size_t>(col) + 1;
       if (losses) {
-        if (sLoadResult bad = readNumberField(std::string_view(f[field]), cell.losses, place(field, L""));
+        if (sLoadResult bad = readNumberField(std::wstring_view(f[field]), cell.losses, place(field, L""));
             !bad)
           return bad;
       } else {
         int war = 0;
-        if (sLoadResult bad = readNumberField(std::string_view(f[field]), war, place(field, L"")); !bad)
+        if (sLoadResult bad = readNumberField(std::wstring_view(f[field]), war, place(field, L"")); !bad)
           return bad;
         cell.atWar = war != 0;
         cell.losses = 0.0f;
@@ -229,6 +232,7 @@ sLoadResult cRelationsMatrix::readMatrixFile(std::wstring_view folderFormat, con
       }
     }
   }
+  if (sLoadResult r = rows.refusal(display); !r) return r;
   // Stored files may leave a country out: its row keeps the defaults (at peace, no losses).
   for (int id = 1; id <= count_; ++id)
     if (!seen[id])
@@ -273,7 +277,7 @@ std::string cRelationsMatrix::relationsText() const {
       L"#Relations matrix [0=peace, 1=war]\r\n#Country ID;Country Name;Relations with all countries "
       L"[0=peace, 1=war]";
   for (int i = 1; i <= count_; ++i) {
-    out += wformat(L"\r\n%i;%s", i, countryNameFor(i));
+    out += wformat(L"\r\n%i;%s", i, matrixRowName(i));
     for (int j = 1; j <= count_; ++j) out += wformat(L";%i", isAtWar(i, j) ? 1 : 0);
   }
   return toCp1252(out);
@@ -282,7 +286,7 @@ std::string cRelationsMatrix::relationsText() const {
 std::string cRelationsMatrix::lossesText() const {
   std::wstring out = L"#Losses matrix:\r\n#Country ID;Country Name;Casualties dealt against all countries";
   for (int i = 1; i <= count_; ++i) {
-    out += wformat(L"\r\n%i;%s;", i, countryNameFor(i));
+    out += wformat(L"\r\n%i;%s;", i, matrixRowName(i));
     for (int j = 1; j <= count_; ++j)
       out += exactRealText(static_cast<double>(cells_[cellIndex(i, j)].losses)) + L";";  // reads back exactly
   }

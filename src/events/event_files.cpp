@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "base/format.h"
+#include "base/game_limits.h"
 #include "base/log.h"
 #include "base/paths.h"
 #include "base/string_base.h"
@@ -212,6 +213,13 @@ struct sEventBudget {
   size_t treeBytes = kTreeBytesOfAScenario;
 };
 
+// What a listed file keeps for the whole game besides its tree: its document, which holds its
+// path, and its name in the list of names.
+size_t documentBytes(const std::filesystem::path& file) {
+  return sizeof(TiXmlDocument) + sizeof(std::unique_ptr<TiXmlDocument>) + sizeof(std::wstring) +
+         file.native().size() * (1 + sizeof(wchar_t));
+}
+
 // The document the parser would build, measured first: refused when it nests too deep, has an
 // element of too many attributes, would take more memory than its size allows or than the
 // scenario has left, or holds more parts than the scenario has left; it then uses them up.
@@ -255,6 +263,15 @@ bool withinEventBounds(const std::string& paddedText, size_t fileBytes, sEventBu
 // Parses a listed file; on a failure the reason, with the line where the parser has one.
 std::unique_ptr<TiXmlDocument> parseEventFile(const std::filesystem::path& file, sEventBudget* left,
                                               std::wstring* why) {
+  const size_t kept = documentBytes(file);
+  if (kept > left->treeBytes) {
+    *why = wformat(
+        L"the event files listed before it already take the %llu bytes the event files of a "
+        L"scenario may take in all",
+        kTreeBytesOfAScenario);
+    return nullptr;
+  }
+  left->treeBytes -= kept;
   std::optional<std::string> text = readEventFile(file, why);
   if (!text) return nullptr;
   toParserLineEnds(*text);
@@ -297,6 +314,10 @@ sLoadResult cEventsManager::loadEventFiles(const std::filesystem::path& scenario
     while (!raw.empty() && (raw.back() == '\r' || raw.back() == ' ' || raw.back() == '\t')) raw.pop_back();
     size_t start = raw.find_first_not_of(" \t");
     if (start == std::string::npos || raw[start] == ';') continue;
+    // Each file listed is read, parsed and kept for the whole game, however often it is named.
+    if (documents_.size() >= static_cast<size_t>(limits::kMostEventFiles))
+      return sLoadResult::malformed(wformat(L"%s:%i: more than the %i event files a scenario may list",
+                                            pathToWide(list), lineNo, limits::kMostEventFiles));
     std::wstring listed = withinScenario(fromUtf8(raw.substr(start)), scenarioFolder);
     std::wstring why;
     std::optional<std::filesystem::path> file = fileInsideFolder(scenarioFolder, listed, &why);
@@ -452,6 +473,10 @@ sLoadResult cEventsManager::loadAllEvents() {
       }
       // Its dialog would have no button and the computer no choice.
       if (ev.options.empty()) return fail(wformat(L"ERROR: <event> at line %i has no option", e->Row()));
+      // Each event is checked at every end of an impulse, and an ID names one event.
+      if (events_.size() >= static_cast<size_t>(limits::kMostEvents))
+        return fail(wformat(L"ERROR: <event> at line %i is more than the %i events a scenario may hold",
+                            e->Row(), limits::kMostEvents));
       events_.push_back(std::move(ev));
     }
   }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/game_limits.h"
 #include "events/event_effects.h"
 
 namespace vh {
@@ -14,7 +15,7 @@ namespace vh {
 // Dates and lines the file left out.
 inline constexpr int kUndefinedEventInt = -2147483647;
 // Events are numbered 0..kMaxEventId; the number indexes the checked marks.
-inline constexpr int kMaxEventId = 60000;
+inline constexpr int kMaxEventId = limits::kMostEvents - 1;
 
 struct sGameDate;
 

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
-#include <sstream>
 
+#include "base/csv_rows.h"
 #include "base/format.h"
 #include "base/game_date.h"
 #include "base/log.h"
@@ -282,8 +282,7 @@ std::vector<std::pair<int, int>> cEventsManager::preferredOptions() const {
 // --- automatic choices
 
 bool cAutoEventsRepository::addIfAbsent(int eventId, int optionId) {
-  for (const auto& p : pairs_)
-    if (p.first == eventId) return false;
+  if (!events_.insert(eventId).second) return false;
   pairs_.emplace_back(eventId, optionId);
   return true;
 }
@@ -305,16 +304,17 @@ sLoadResult cAutoEventsRepository::saveCsv(const std::filesystem::path& folder) 
 
 sLoadResult cAutoEventsRepository::readCsvText(std::string_view data, std::wstring_view fileName) {
   std::vector<std::pair<int, int>> read;
-  std::istringstream in{std::string(data)};
-  std::string line;
-  int lineNo = 0;
-  while (std::getline(in, line)) {
-    ++lineNo;
-    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
-    if (line.empty() || line[0] == '#') continue;
-    std::vector<std::string> fields;
-    std::stringstream ss(line);
-    for (std::string f; std::getline(ss, f, ';');) fields.push_back(f);
+  cCsvRows rows(data, true);
+  std::vector<std::string> fields;
+  for (const sCsvRow& row : rows) {
+    const int lineNo = row.line;
+    fields.clear();
+    for (const std::wstring& f : row.fields) fields.push_back(toCp1252(f));
+    // Spaces at the end of the line are none of its last field, and a ';' that ends the line
+    // starts no field.
+    while (!fields.back().empty() && fields.back().back() == ' ') fields.back().pop_back();
+    if (fields.back().empty()) fields.pop_back();
+    if (fields.empty()) continue;
     if (fields.size() > 2) {
       std::wstring m = formatText("error:_cannot_handle_word_from_column_%i_for_auto_events_repository.", 3);
       logLine(L"%s", m);
@@ -333,8 +333,11 @@ sLoadResult cAutoEventsRepository::readCsvText(std::string_view data, std::wstri
     }
     read.emplace_back(values[0], values[1]);
   }
+  if (sLoadResult r = rows.refusal(fileName); !r) return r;
   logLine(L"%s", text("empty_line..."));  // the read past the last line
   pairs_ = std::move(read);
+  events_.clear();
+  for (const auto& p : pairs_) events_.insert(p.first);
   return sLoadResult::success();
 }
 
@@ -350,6 +353,7 @@ sLoadResult cAutoEventsRepository::loadCsv(const std::wstring& folderFormat) {
     // Saves made before the events were kept have no file: no automatic choices.
     logLine(L"No auto_events.csv in the save: no automatic event choices");
     pairs_.clear();
+    events_.clear();
     return sLoadResult::success();
   }
   logLine(L"Otwarcie OK");

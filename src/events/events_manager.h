@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -128,6 +129,7 @@ class cAutoEventsRepository : public iAutoEventChoices {
 
  private:
   std::vector<std::pair<int, int>> pairs_;
+  std::unordered_set<int> events_;  // the events pairs_ names: a scenario may hold 60,001
 };
 
 // The computer's preferred option of each event, as the new-game path records it.

@@ -5,6 +5,7 @@
 #include "base/csv_reader.h"
 #include "base/fatal.h"
 #include "base/format.h"
+#include "base/game_limits.h"
 #include "base/log.h"
 #include "base/paths.h"
 #include "base/record_table.h"
@@ -169,6 +170,11 @@ sLoadResult readRows(std::wstring_view folderFormat, std::wstring_view scenarioN
               path, record);
       continue;
     }
+    // Every table of the game that is indexed by country is sized by the list: no country is
+    // read past the most a game may hold.
+    if (list.size() >= static_cast<size_t>(limits::kMostCountries))
+      return sLoadResult::malformed(wformat(L"ERROR: %s line %i: more than the %i countries a game may hold",
+                                            path, record, limits::kMostCountries));
     cCountry scratch;
     if (sLoadResult r = readCsvRow(columns, reader.fields, scratch, path, record); !r) return r;
     scratch.techInvestments[TB_LAND_DOCTRINE] = -1;

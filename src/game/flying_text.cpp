@@ -5,6 +5,7 @@
 #include <cmath>
 #include <optional>
 
+#include "base/csv_rows.h"
 #include "base/helpers.h"
 #include "base/locks.h"
 #include "base/log.h"
@@ -141,18 +142,6 @@ const std::array<sStyleField, 17>& styleFields() {
   return fields;
 }
 
-std::vector<std::string_view> splitAll(std::string_view line) {
-  std::vector<std::string_view> out;
-  size_t start = 0;
-  for (;;) {
-    size_t semi = line.find(';', start);
-    out.push_back(line.substr(start, semi == std::string_view::npos ? std::string_view::npos : semi - start));
-    if (semi == std::string_view::npos) break;
-    start = semi + 1;
-  }
-  return out;
-}
-
 plat::Color withAlpha(uint32_t argb, float alpha) {
   auto a = static_cast<uint32_t>(std::lround(std::clamp(alpha, 0.0f, 1.0f) * 255.0f));
   return (a << 24) | (argb & 0x00FFFFFFu);
@@ -180,10 +169,13 @@ bool cFlyingTextManager::loadStyles() {
 }
 
 bool cFlyingTextManager::loadStylesFromText(std::string_view text, std::wstring_view fileName) {
-  int lineNumber = 0;
-  std::string_view rest = text, line;
-  while (nextDataLine(rest, line, lineNumber)) {
-    std::vector<std::string_view> fields = splitAll(line);
+  cCsvRows rows(text, true);
+  std::vector<std::string> fields;
+  for (const sCsvRow& row : rows) {
+    if (row.text.front() == ';') continue;  // a comment, as a line starting with '#'
+    const int lineNumber = row.line;
+    fields.clear();
+    for (const std::wstring& f : row.fields) fields.push_back(toCp1252(f));
     auto style = std::make_unique<sFlyingTextStyle>();
     bool good = fields.size() >= styleFields().size();
     for (size_t i = 0; good && i < styleFields().size(); ++i) good = styleFields()[i].read(*style, fields[i]);
@@ -196,6 +188,11 @@ bool cFlyingTextManager::loadStylesFromText(std::string_view text, std::wstring_
     // A second line of the same name does not replace the first.
     std::string name = style->name;
     styles_.emplace(std::move(name), std::move(style));
+  }
+  if (sLoadResult r = rows.refusal(fileName); !r) {
+    logLine(L"ERROR: File \"data\\gfx\\flying_letters_appearance.csv\" corrupted");
+    logFailure(r);
+    return false;
   }
   return true;
 }

@@ -99,6 +99,12 @@ std::wstring shownFile(std::wstring_view folderFormat, std::wstring_view file) {
   return pathToWide(fileOf(folderFormat, file));
 }
 
+// The modes whose last steps read the map's decorations (of the map skin's variant) and minimap.
+bool readsDecorationsInModeSteps(eLoadMode mode) {
+  return mode == LM_TUTORIAL || mode == LM_QUICK_GAME_COMINTERN || mode == LM_QUICK_GAME_AXIS ||
+         mode == LM_QUICK_GAME_ALLIES || mode == LM_SAVED_QUICK_GAME;
+}
+
 // A quick game's bloc: Axis for the tutorial and quick Axis, Comintern, Allies.
 bool inBlocOfMode(int alliance, eLoadMode mode) {
   switch (mode) {
@@ -228,7 +234,9 @@ sLoadResult cGra::readFolder(const sLoadRequest& request) {
   progress(65);
   // 19, 20. skins, only where there is a device to draw them.
   if (plat::hasDevice()) {
-    const sSkinGame skinGame = skinOfGame(*this);
+    sSkinGame skinGame = skinOfGame(*this);
+    // The modes whose steps read the decorations again, from their own variant, read them once.
+    skinGame.decorations = !readsDecorationsInModeSteps(loadMode);
     loadMapSkin(loadMode == LM_TUTORIAL ? std::wstring(L"Modern") : settings().mapSkin, &skinGame);
     progress(70);
     loadUnitsSkin(loadMode == LM_TUTORIAL ? std::wstring(kDefaultUnitsSkin) : settings().unitsSkin,
@@ -416,11 +424,9 @@ sLoadResult cGra::runModeSteps() {
     mulberryMonth = date.impulse <= 1 ? -666 : date.month;
   }
   if (loadMode == LM_TUTORIAL || loadMode == LM_QUICK_GAME_COMINTERN || loadMode == LM_QUICK_GAME_AXIS ||
-      loadMode == LM_QUICK_GAME_ALLIES) {
+      loadMode == LM_QUICK_GAME_ALLIES)
     setHumanBlocOfMode();
-    loadDecorationsAndMinimap();
-  }
-  if (loadMode == LM_SAVED_QUICK_GAME) loadDecorationsAndMinimap();
+  if (readsDecorationsInModeSteps(loadMode)) loadDecorationsAndMinimap();
   return sLoadResult::success();
 }
 

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstring>
 
+#include "base/csv_rows.h"
 #include "base/format.h"
 #include "base/locks.h"
 #include "base/log.h"
@@ -119,28 +120,31 @@ bool sPBEMGameData::loadPlayers(std::wstring_view folderFormat) {
 }
 
 bool sPBEMGameData::loadPlayersFromText(std::string_view text) {
-  int lineNumber = 0;
-  std::string_view rest = text, line;
-  while (nextDataLine(rest, line, lineNumber)) {
-    size_t semi = line.find(';');
+  cCsvRows rows(text, true);
+  for (const sCsvRow& row : rows) {
+    if (row.text.front() == ';') continue;  // a comment, as a line starting with '#'
+    const int lineNumber = row.line;
     auto corrupted = [lineNumber](const wchar_t* why) {
       logLine(L"PBEM ERROR: File \"pbem_players.csv\" corrupted");
       logLine(L"pbem_players.csv, line %d: %s", lineNumber, why);
       return false;
     };
-    if (semi == std::string_view::npos) return corrupted(L"a name and a player number are expected");
+    if (row.fields.size() < 2) return corrupted(L"a name and a player number are expected");
     if (players.size() == 2) {
       logLine(L"PBEM WARNING: \"pbem_players.csv\" contains more than 2 players! Strange!");
       return true;
     }
-    std::string_view name = line.substr(0, semi);
-    std::string_view number = line.substr(semi + 1);
-    number = number.substr(0, number.find(';'));
+    const std::string number = toCp1252(row.fields[1]);
     int value = 0;
     auto [ptr, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
     if (ec != std::errc() || ptr != number.data() + number.size() || number.empty())
       return corrupted(L"the player number is not a number");
-    players.push_back({std::string(name), value});
+    players.push_back({toCp1252(row.fields[0]), value});
+  }
+  if (sLoadResult r = rows.refusal(L"pbem_players.csv"); !r) {
+    logLine(L"PBEM ERROR: File \"pbem_players.csv\" corrupted");
+    logFailure(r);
+    return false;
   }
   return true;
 }

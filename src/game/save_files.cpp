@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "base/csv_reader.h"
+#include "base/csv_rows.h"
 #include "base/fatal.h"
 #include "base/format.h"
+#include "base/game_limits.h"
 #include "base/ini_file.h"
 #include "base/log.h"
 #include "base/number_field.h"
@@ -29,23 +30,17 @@ std::string nformat(const wchar_t* fmt, const A&... args) {
   return toCp1252(wformat(fmt, args...));
 }
 
-// The lines of a text file with their numbers from 1; a CR before the LF is dropped.
-template <class F>
-void forEachLine(std::string_view bytes, F&& f) {
-  for (const sDataLine& line : splitDataLines(bytes)) f(line.number, std::string_view(line.text));
-}
-
 // The integer at the start of text, as the game's lenient conversions read it: digits after an
 // optional sign, the rest ignored; false when no digit stands there or the value overflows.
-bool leadingInt(std::string_view text, int& out) {
+bool leadingInt(std::wstring_view text, int& out) {
   size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  while (i < text.size() && (text[i] == L' ' || text[i] == L'\t')) ++i;
   bool negative = false;
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+  if (i < text.size() && (text[i] == L'-' || text[i] == L'+')) negative = text[i++] == L'-';
   size_t first = i;
   long long v = 0;
-  while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
-    v = v * 10 + (text[i] - '0');
+  while (i < text.size() && text[i] >= L'0' && text[i] <= L'9') {
+    v = v * 10 + (text[i] - L'0');
     if (v > 2147483648LL) return false;
     ++i;
   }
@@ -56,12 +51,10 @@ bool leadingInt(std::string_view text, int& out) {
   return true;
 }
 
-// A "number;number" line split at its first ';', which is neither first nor last.
-bool numberPair(std::string_view line, int& a, int& b) {
-  if (line.empty() || line[0] == '#') return false;
-  size_t semi = line.find(';');
-  if (semi == std::string_view::npos || semi == 0 || semi + 1 == line.size()) return false;
-  return leadingInt(line.substr(0, semi), a) && leadingInt(line.substr(semi + 1), b);
+// A "number;number" row: the numbers at the start of its first two fields, read with every ';'
+// kept, so that a row whose first field or whose field after the first ';' is empty is none.
+bool numberPair(const sCsvRow& row, int& a, int& b) {
+  return row.fields.size() >= 2 && leadingInt(row.fields[0], a) && leadingInt(row.fields[1], b);
 }
 
 void warn(Warnings* warnings, std::wstring text) {
@@ -118,6 +111,39 @@ constexpr const char* kSeaViewingCountryKey = "Save/SeaViewingCountry";
 constexpr const char* kWarDeclarationCountKey = "Save/WarDeclarations";
 constexpr const wchar_t* kWarDeclarationKey = L"Save/WarDeclaration%i";
 
+constexpr const wchar_t* kPbemPlayerKeys[] = {L"Save/PBEMPlayer%iName", L"Save/PBEMPlayer%iEmail"};
+
+// The number n of a key made from one of the numbered keys' formats, for n from 1; 0 for another.
+int keyNumber(std::string_view key, const wchar_t* format) {
+  const std::string pattern = toCp1252(format);
+  const size_t at = pattern.find("%i");
+  const std::string_view head = std::string_view(pattern).substr(0, at);
+  const std::string_view tail = std::string_view(pattern).substr(at + 2);
+  if (key.size() <= head.size() + tail.size() || !key.starts_with(head) || !key.ends_with(tail)) return 0;
+  const std::string_view digits = key.substr(head.size(), key.size() - head.size() - tail.size());
+  if (digits.front() == '0' || digits.size() > 9 ||
+      digits.find_first_not_of("0123456789") != std::string_view::npos)
+    return 0;
+  return std::stoi(std::string(digits));
+}
+
+}  // namespace
+
+bool isSaveInfoEntry(std::string_view key) {
+  if (key == "Save") return true;
+  for (const char* k : kSaveInfoKeys)
+    if (key == k) return true;
+  const int declaration = keyNumber(key, kWarDeclarationKey);
+  if (declaration >= 1 && declaration <= limits::kMostWarDeclarationsTold) return true;
+  for (const wchar_t* format : kPbemPlayerKeys) {
+    const int player = keyNumber(key, format);
+    if (player >= 1 && player <= limits::kMostPbemPlayers) return true;
+  }
+  return false;
+}
+
+namespace {
+
 void readKeptGameState(cIniFile& ini, cGra& game) {
   game.gameOver = ini.getBool("Save/GameOver", false) ? 1 : 0;
   game.keptIdCounters = {};
@@ -126,7 +152,8 @@ void readKeptGameState(cIniFile& ini, cGra& game) {
       game.keptIdCounters.*member = intFieldOr(ini.getString(key, ""), 0, INT32_MAX - 1, -1);
   game.seaGraph.viewingCountryId = intFieldOr(ini.getString(kSeaViewingCountryKey, ""), 0, 255, 0);
   game.warDeclarationTexts.clear();
-  const int declarations = intFieldOr(ini.getString(kWarDeclarationCountKey, ""), 0, INT32_MAX, 0);
+  const int declarations =
+      intFieldOr(ini.getString(kWarDeclarationCountKey, ""), 0, limits::kMostWarDeclarationsTold, 0);
   for (int i = 1; i <= declarations; ++i) {
     const std::string key = nformat(kWarDeclarationKey, i);
     if (!ini.hasKey(key)) break;  // a number larger than the texts held
@@ -149,11 +176,15 @@ void writeKeptGameState(const cGra& game, cIniFile& ini) {
                                    game.nextAirUnitId, game.nextConvoyId};
   for (const auto& [key, member] : kIdCounterKeys) ini.setInt(key, held.*member);
   ini.setInt(kSeaViewingCountryKey, game.seaGraph.viewingCountryId);
-  ini.setInt(kWarDeclarationCountKey, static_cast<int>(game.warDeclarationTexts.size()));
+  const int told =
+      std::min(static_cast<int>(game.warDeclarationTexts.size()), limits::kMostWarDeclarationsTold);
+  ini.setInt(kWarDeclarationCountKey, told);
   int i = 0;
   // A line break in a country's name would end the value early.
-  for (const std::wstring& text : game.warDeclarationTexts)
+  for (const std::wstring& text : game.warDeclarationTexts) {
+    if (i == told) break;
     ini.setWString(nformat(kWarDeclarationKey, ++i), rowSafeName(text));
+  }
 }
 
 }  // namespace
@@ -198,9 +229,8 @@ sLoadResult applyInfoIni(cIniFile& ini, cGra& game) {
   bool pbem = ini.hasKey("Save/PBEMGameName");
   game.pbemGameName = pbem ? ini.getWString("Save/PBEMGameName", L"unknown") : L"unknown";
   if (pbem) {
-    for (int i = 1; i <= 8; ++i) {
-      std::string nameKey = nformat(L"Save/PBEMPlayer%iName", i),
-                  mailKey = nformat(L"Save/PBEMPlayer%iEmail", i);
+    for (int i = 1; i <= limits::kMostPbemPlayers; ++i) {
+      std::string nameKey = nformat(kPbemPlayerKeys[0], i), mailKey = nformat(kPbemPlayerKeys[1], i);
       if (!ini.hasKey(nameKey) || !ini.hasKey(mailKey)) break;
       sPbemPlayer p;
       p.number = i;
@@ -257,10 +287,12 @@ std::string infoIniText(const cGra& game, cIniFile& ini, const std::tm& now, std
     ini.setInt("Save/PBEMVersion", 3);
     ini.setWString("Save/PBEMGameName", game.pbemGameName);
     ini.setBool("Save/PBEMEventsByAI", game.pbemEventsByAI);
+    // The players a reload reads, no more.
     int i = 1;
     for (const sPbemPlayer& p : game.pbemPlayers) {
-      ini.setWString(nformat(L"Save/PBEMPlayer%iName", i), p.name);
-      ini.setWString(nformat(L"Save/PBEMPlayer%iEmail", i), p.email);
+      if (i > limits::kMostPbemPlayers) break;
+      ini.setWString(nformat(kPbemPlayerKeys[0], i), p.name);
+      ini.setWString(nformat(kPbemPlayerKeys[1], i), p.email);
       ++i;
     }
   }
@@ -269,19 +301,22 @@ std::string infoIniText(const cGra& game, cIniFile& ini, const std::tm& now, std
 
 // ---- flags.txt
 
-void readFlagsText(std::string_view bytes, std::wstring_view file, std::vector<int>& flags,
-                   Warnings* warnings) {
+sLoadResult readFlagsText(std::string_view bytes, std::wstring_view file, std::vector<int>& flags,
+                          Warnings* warnings) {
   flags.assign(kEventFlagCount, 0);
-  forEachLine(bytes, [&](int number, std::string_view line) {
+  // The game writes a row for each flag that is set.
+  cCsvRows rows(bytes, true, {static_cast<size_t>(kEventFlagCount), L"event flags"});
+  for (const sCsvRow& row : rows) {
     int flag = 0, value = 0;
-    if (!numberPair(line, flag, value)) return;
+    if (!numberPair(row, flag, value)) continue;
     if (flag < 0 || flag >= kEventFlagCount) {
       warn(warnings, wformat(L"WARNING: %s line %i: flag number %i is outside 0 to %i; the line is skipped",
-                             std::wstring(file), number, flag, kEventFlagCount - 1));
-      return;
+                             std::wstring(file), row.line, flag, kEventFlagCount - 1));
+      continue;
     }
     flags[static_cast<size_t>(flag)] = value;
-  });
+  }
+  return rows.refusal(file);
 }
 
 std::string flagsText(const std::vector<int>& flags) {
@@ -293,15 +328,21 @@ std::string flagsText(const std::vector<int>& flags) {
 
 // ---- PlayerDefinedPlaces.txt
 
-void readPlacesText(std::string_view bytes, sMapPos (&places)[10]) {
+sLoadResult readPlacesText(std::string_view bytes, std::wstring_view file, sMapPos (&places)[10]) {
   for (sMapPos& p : places) p = {-1, -1};
   int count = 0;
-  forEachLine(bytes, [&](int, std::string_view line) {
-    int column = 0, row = 0;
-    if (!numberPair(line, column, row)) return;
-    places[std::min(count, 9)] = {column, row};
+  cCsvRows rows(bytes, true);
+  for (const sCsvRow& row : rows) {
+    int column = 0, line = 0;
+    if (!numberPair(row, column, line)) continue;
+    places[std::min(count, 9)] = {column, line};
     if (count < 10) ++count;
-  });
+  }
+  if (sLoadResult r = rows.refusal(file); !r) {
+    for (sMapPos& p : places) p = {-1, -1};
+    return r;
+  }
+  return sLoadResult::success();
 }
 
 std::string placesText(const sMapPos (&places)[10]) {
@@ -371,25 +412,28 @@ sLoadResult readCitiesInfoText(std::string_view bytes, std::wstring_view file, b
   cModel* game = gModel();
   if (!game || !game->map) return sLoadResult::malformed(L"the cities' info needs a loaded map");
   cMap& map = *game->map;
-  sLoadResult result;
-  forEachLine(bytes, [&](int number, std::string_view line) {
-    if (!result || line.empty() || line[0] == '#' || line.size() <= 2) return;
-    std::vector<std::string> fields = splitNonEmptyFields(line);
-    std::vector<int> values(fields.size());
-    for (size_t i = 0; i < fields.size() && result; ++i)
-      result = readNumberField(std::string_view(fields[i]), values[i],
-                               sFieldPlace{file, number, static_cast<int>(i) + 1});
-    if (!result) return;
+  // The game writes a row for each city.
+  cCsvRows rows(bytes, false, {limits::kMostCities, L"cities"});
+  std::vector<int> values;
+  for (const sCsvRow& row : rows) {
+    if (row.text.size() <= 2) continue;
+    const std::vector<std::wstring>& fields = row.fields;
+    values.assign(fields.size(), 0);
+    for (size_t i = 0; i < fields.size(); ++i)
+      if (sLoadResult r = readNumberField(std::wstring_view(fields[i]), values[i],
+                                          sFieldPlace{file, row.line, static_cast<int>(i) + 1});
+          !r)
+        return r;
     if (values.size() < 2) {
       warn(warnings, wformat(L"WARNING: %s line %i: a row needs the city's column and row; skipped",
-                             std::wstring(file), number));
-      return;
+                             std::wstring(file), row.line));
+      continue;
     }
     cCity* city = map.isInside(values[0], values[1]) ? map.getHex(values[0], values[1])->city : nullptr;
     if (!city) {
       warn(warnings, wformat(L"WARNING: %s line %i: no city at (%i,%i); the line is skipped",
-                             std::wstring(file), number, values[0], values[1]));
-      return;
+                             std::wstring(file), row.line, values[0], values[1]));
+      continue;
     }
     size_t tableSize = static_cast<size_t>(std::max(0, game->countryCount()));
     if (convoy) {
@@ -401,8 +445,8 @@ sLoadResult readCitiesInfoText(std::string_view bytes, std::wstring_view file, b
       for (size_t k = 0; k + 2 < values.size() && k < city->supplyInfo.size(); ++k)
         city->supplyInfo[k] = values[k + 2];
     }
-  });
-  return result;
+  }
+  return rows.refusal(file);
 }
 
 // One entry per country: a table the supply computation has not sized yet is written as zeros.
@@ -449,8 +493,7 @@ sLoadResult tryLoadFlags(std::wstring_view folderFormat, cGra& game, Warnings* w
   sLoadResult r = readFolderFile(folderFormat, L"flags.txt", bytes, path);
   if (!r) return r;
   logLine(L"Otwarcie OK");
-  readFlagsText(bytes, path, game.eventFlags, warnings);
-  return sLoadResult::success();
+  return readFlagsText(bytes, path, game.eventFlags, warnings);
 }
 
 sLoadResult tryLoadTopography(std::wstring_view folderFormat) {
@@ -495,6 +538,20 @@ sLoadResult tryLoadCitiesSupplyAndConvoyInfo(std::wstring_view folderFormat, War
 
 // ---- the game object's load members
 
+sLoadResult checkGameInfoEntries(const cIniFile& ini) {
+  size_t own = 0;
+  for (const auto& [key, entry] : ini.entries())
+    if (!isSaveInfoEntry(key)) ++own;
+  if (own <= kMostGameInfoEntries) return sLoadResult::success();
+  return sLoadResult::malformed(wformat(
+      L"ERROR: %s holds %llu entries of its own, more than the %llu a game's Info.ini may hold: every save "
+      L"of the game adds up to %llu, and an INI file holds at most %llu",
+      ini.fileName, static_cast<unsigned long long>(own),
+      static_cast<unsigned long long>(kMostGameInfoEntries),
+      static_cast<unsigned long long>(kMostSaveInfoEntries),
+      static_cast<unsigned long long>(cIniFile::kMostEntries)));
+}
+
 sLoadResult cGra::loadInfoIni(std::wstring_view folderFormat) {
   cIniFile ini;
   const std::wstring file = fillPathPattern(folderFormat, L"Info.ini");
@@ -503,6 +560,7 @@ sLoadResult cGra::loadInfoIni(std::wstring_view folderFormat) {
   if (!ini.loaded)
     return sLoadResult::cannotOpen(wformat(
         L"ERROR: %s is missing or cannot be read: the folder holds no game", pathToWide(resolvePath(file))));
+  if (sLoadResult r = checkGameInfoEntries(ini); !r) return r;
   return applyInfoIni(ini, *this);
 }
 
@@ -522,7 +580,10 @@ void cGra::loadPlayerDefinedPlaces(std::wstring_view folderFormat) {
     return;
   }
   logLine(L"Opened. Reading...");
-  readPlacesText(*bytes, map->places);
+  if (sLoadResult r =
+          readPlacesText(*bytes, fillPathPattern(folderFormat, L"PlayerDefinedPlaces.txt"), map->places);
+      !r)
+    logFailure(r);
 }
 
 void cGra::loadTopography(std::wstring_view folderFormat) {

@@ -5,18 +5,20 @@
 // and writers, the tools and the fuzz targets share one implementation; cGra's load members
 // and the saved-game writer put them to files.
 #include <ctime>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/game_limits.h"
+#include "base/ini_file.h"
 #include "base/load_result.h"
 #include "world/map.h"
 
 namespace vh {
 
 class cGra;
-class cIniFile;
 class cCity;
 
 using Warnings = std::vector<std::wstring>;
@@ -33,16 +35,57 @@ constexpr const char* kSaveNameKey = "Save/SaveName";
 // save's name when it has one (a tool re-writing a folder keeps the name its store holds).
 std::string infoIniText(const cGra& game, cIniFile& scenarioIni, const std::tm& now,
                         std::wstring_view saveName = {});
+// The keys a save writes over its scenario's Info.ini, besides the numbered war declarations
+// ("Save/WarDeclaration%i") and play-by-e-mail players ("Save/PBEMPlayer%iName", "...Email").
+inline constexpr const char* kSaveInfoKeys[] = {
+    "Save/Date",
+    "Save/Turn",
+    "Save/Impulse",
+    "Save/GameDay",
+    "Save/GameMonth",
+    "Save/GameYear",
+    "Save/ScenarioName",
+    "Save/GameDayDisplayed",
+    "Save/GameMonthDisplayed",
+    "Save/GameYearDisplayed",
+    "Save/GameVersion",
+    "Save/GameOver",
+    "Save/LastFleetId",
+    "Save/LastShipId",
+    "Save/LastLandUnitId",
+    "Save/LastAirUnitId",
+    "Save/LastConvoyId",
+    "Save/SeaViewingCountry",
+    "Save/WarDeclarations",
+    "Save/QuickGame",
+    "Save/PBEMFOW",
+    "Save/PBEMVersion",
+    "Save/PBEMGameName",
+    "Save/PBEMEventsByAI",
+    kSaveNameKey,
+};
+// Whether a save writes the entry (a key, or the section "Save") over its scenario's Info.ini:
+// the keys above, the war declarations told and the play-by-e-mail players it can hold.
+bool isSaveInfoEntry(std::string_view key);
+// The most entries that are, with the section; and what a game's Info.ini may hold of its own
+// beside them, so that every save of the game is an INI file the game reads back.
+inline constexpr size_t kMostSaveInfoEntries =
+    1 + std::size(kSaveInfoKeys) + limits::kMostWarDeclarationsTold + 2 * limits::kMostPbemPlayers;
+inline constexpr size_t kMostGameInfoEntries = cIniFile::kMostEntries - kMostSaveInfoEntries;
+// Refuses an Info.ini of a game whose own entries pass kMostGameInfoEntries, naming the file.
+sLoadResult checkGameInfoEntries(const cIniFile& ini);
 
 // ---- flags.txt: the event flags (kEventFlagCount of them) by number.
 // Malformed lines are skipped as the game always has; a number outside the flags is skipped
-// with a warning naming the file and line.
-void readFlagsText(std::string_view bytes, std::wstring_view file, std::vector<int>& flags,
-                   Warnings* warnings);
+// with a warning naming the file and line. A record past the CSV bounds, or more rows than
+// there are flags, refuses the file.
+sLoadResult readFlagsText(std::string_view bytes, std::wstring_view file, std::vector<int>& flags,
+                          Warnings* warnings);
 std::string flagsText(const std::vector<int>& flags);
 
-// ---- PlayerDefinedPlaces.txt: the map's ten places.
-void readPlacesText(std::string_view bytes, sMapPos (&places)[10]);
+// ---- PlayerDefinedPlaces.txt: the map's ten places; lines past the tenth overwrite it. A
+// record past the CSV bounds refuses the file and leaves no place.
+sLoadResult readPlacesText(std::string_view bytes, std::wstring_view file, sMapPos (&places)[10]);
 std::string placesText(const sMapPos (&places)[10]);
 
 // ---- fow.dat: the remembered visibility (2 and 4) of the map's hexes.

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "base/format.h"
+#include "base/game_limits.h"
 #include "base/ini_file.h"
 #include "base/log.h"
 #include "base/paths.h"
@@ -29,6 +30,7 @@
 #include "world/city.h"
 #include "world/fleet.h"
 #include "world/map.h"
+#include "world/model_check.h"
 #include "world/sea_graph.h"
 
 namespace vh {
@@ -199,6 +201,12 @@ sLoadResult cSaveGameWriter::writeAllFiles(const fs::path& folder, const fs::pat
   cGra* g = gGame();
   if (!g) return sLoadResult::cannotWrite(L"ERROR: there is no game to save");
   cGra& game = *g;
+  // A save the game could not read back is not written.
+  std::wstring past = kindPastItsLimit(game);
+  if (past.empty() && game.convoys && game.convoys->convoyCount() > limits::kMostConvoys)
+    past = wformat(L"%i convoys, more than the %i a game may hold", game.convoys->convoyCount(),
+                   limits::kMostConvoys);
+  if (!past.empty()) return sLoadResult::cannotWrite(L"ERROR: the game cannot be saved: it holds " + past);
   const std::wstring folderText = pathToWide(folder);
   using Step = std::function<sLoadResult()>;
   const Step steps[] = {

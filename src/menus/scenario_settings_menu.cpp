@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/format.h"
+#include "base/game_limits.h"
 #include "base/locks.h"
 #include "base/log.h"
 #include "base/paths.h"
@@ -475,6 +476,13 @@ void cScenarioSettingsMenu::savePbemPlayer() {
     selectedPlayer->name = name;
     selectedPlayer->email = email;
   } else {
+    // A save names no more players than a reload reads.
+    if (game->pbemPlayers.size() >= static_cast<size_t>(limits::kMostPbemPlayers)) {
+      pushText(wformat(L"%s: %s", text("pbem_player_name_refused"),
+                       formatText("pbem_player_too_many_%i", limits::kMostPbemPlayers)),
+               text("scenario_settings_pbem_players"));
+      return;
+    }
     // Player n is element n - 1 of the list, as the saves store them.
     sPbemPlayer p;
     p.number = static_cast<int>(game->pbemPlayers.size()) + 1;

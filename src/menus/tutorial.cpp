@@ -5,6 +5,7 @@
 #include <optional>
 #include <string_view>
 
+#include "base/csv_rows.h"
 #include "base/log.h"
 #include "base/number_field.h"
 #include "base/paths.h"
@@ -31,25 +32,15 @@ namespace {
 constexpr size_t kMaxTutorialFile = 1 << 20;
 constexpr size_t kMaxPatternPath = 500;
 
-std::vector<std::string_view> splitFields(std::string_view line) {
-  std::vector<std::string_view> out;
-  size_t start = 0;
-  for (;;) {
-    const size_t semi = line.find(';', start);
-    if (semi == std::string_view::npos) {
-      out.push_back(line.substr(start));
-      return out;
-    }
-    out.push_back(line.substr(start, semi - start));
-    start = semi + 1;
-  }
-}
+// The files' rows: every ';' separates; a line that starts with ';' is a comment, as one that
+// starts with '#'.
+bool isDataRow(const sCsvRow& row) { return row.text.front() != ';'; }
 
 // The files' numbers and flags: a field that does not convert leaves the tutorial without
 // its steps (logged with the line), never an exception out of the loader.
-bool toInt(std::string_view field, int& out) { return parseIntField(field, out) == eNumberError::None; }
-bool toFloat(std::string_view field, float& out) { return parseRealField(field, out) == eNumberError::None; }
-bool toBool(std::string_view field, bool& out) {
+bool toInt(std::wstring_view field, int& out) { return parseIntField(field, out) == eNumberError::None; }
+bool toFloat(std::wstring_view field, float& out) { return parseRealField(field, out) == eNumberError::None; }
+bool toBool(std::wstring_view field, bool& out) {
   int v = 0;
   if (!toInt(field, v) || (v != 0 && v != 1)) return false;
   out = v == 1;
@@ -121,10 +112,11 @@ bool cTutorial::loadMarkers(const std::wstring& folderPattern) {
     logLine(L"Blad otwarcia pliku! (zapewne nie istnieje)");
     return false;
   }
-  std::string_view rest = *bytes, line;
-  int lineNumber = 0;
-  while (nextDataLine(rest, line, lineNumber)) {
-    const std::vector<std::string_view> f = splitFields(line);
+  cCsvRows rows(*bytes, true);
+  for (const sCsvRow& row : rows) {
+    if (!isDataRow(row)) continue;
+    const std::vector<std::wstring>& f = row.fields;
+    const int lineNumber = row.line;
     auto bad = [&] {
       logLine(L"Nieprawidlowa liczba tokenow w linijce %d", lineNumber);
       logLine(L"Nieudane wczytanie pliku markers.csv");
@@ -132,7 +124,7 @@ bool cTutorial::loadMarkers(const std::wstring& folderPattern) {
     };
     if (f.size() < 11) return bad();
     sTutorialMarker m;
-    m.name = std::string(f[0]);
+    m.name = toCp1252(f[0]);
     int v[8];
     for (int i = 0; i < 8; ++i)
       if (!toInt(f[static_cast<size_t>(3 + i)], v[i])) {
@@ -151,9 +143,14 @@ bool cTutorial::loadMarkers(const std::wstring& folderPattern) {
     m.screenRight = v[5];
     m.screenTop = v[6];
     m.screenBottom = v[7];
-    m.picture = picture(std::string(f[1]), folderPattern);
+    m.picture = picture(toCp1252(f[1]), folderPattern);
     // The first definition of a name wins.
     if (!markers.count(m.name)) markers.emplace(m.name, std::make_unique<sTutorialMarker>(m));
+  }
+  if (sLoadResult r = rows.refusal(path); !r) {
+    logFailure(r);
+    logLine(L"Nieudane wczytanie pliku markers.csv");
+    return false;
   }
   return true;
 }
@@ -172,10 +169,11 @@ bool cTutorial::loadSteps(const std::wstring& folderPattern) {
     active = started = false;
     return false;
   }
-  std::string_view rest = *bytes, line;
-  int lineNumber = 0;
-  while (nextDataLine(rest, line, lineNumber)) {
-    const std::vector<std::string_view> f = splitFields(line);
+  cCsvRows rows(*bytes, true);
+  for (const sCsvRow& row : rows) {
+    if (!isDataRow(row)) continue;
+    const std::vector<std::wstring>& f = row.fields;
+    const int lineNumber = row.line;
     sTutorialStep s;
     int px = 0, py = 0;
     const bool numbers = f.size() >= 9 && toBool(f[1], s.consumeInput) && toInt(f[2], s.kind) &&
@@ -190,7 +188,7 @@ bool cTutorial::loadSteps(const std::wstring& folderPattern) {
       active = started = false;
       return false;
     }
-    s.key = std::string(f[0]);
+    s.key = toCp1252(f[0]);
     // Held as floats: beyond 2^24 a value no longer converts back to the same int (and near the
     // int limit not at all). No hex, list item or tab lies that far.
     constexpr int kFarthest = 1 << 24;
@@ -206,6 +204,13 @@ bool cTutorial::loadSteps(const std::wstring& folderPattern) {
       s.marker = it->second.get();
     }
     steps.push_back(s);
+  }
+  if (sLoadResult r = rows.refusal(path); !r) {
+    logFailure(r);
+    logLine(L"Nieudane wczytanie pliku tutorial.csv");
+    steps.clear();
+    active = started = false;
+    return false;
   }
   return true;
 }

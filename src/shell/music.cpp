@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "base/csv_rows.h"
 #include "base/log.h"
 #include "base/paths.h"
 #include "base/random.h"
@@ -106,21 +107,23 @@ void MusicManager::readPlaylistTable() {
     logLine(stringBase().getText("error:_could_not_open_file_data/music/playlists.csv"));
     return;
   }
-  std::string_view text = *bytes;
-  std::string line;
-  for (int lineNo = 1; readLine(text, line); ++lineNo) {
-    if (isCommentOrEmpty(line)) continue;
-    const size_t semi = line.find(';');
-    if (semi == std::string::npos || semi + 1 == line.size()) continue;
-    std::optional<int> id = wholeInt(std::string_view(line).substr(0, semi));
-    if (!id) {
+  // A row is the playlist's id and its file, which is the rest of the line, ';' and all.
+  cCsvRows rows(*bytes, true);
+  for (const sCsvRow& row : rows) {
+    if (row.text.front() == ';') continue;  // a comment, as a line starting with '#'
+    const std::string id = toCp1252(row.fields[0]);
+    const std::string path(row.fields.size() < 2 ? std::string_view() : row.text.substr(id.size() + 1));
+    if (path.empty()) continue;
+    std::optional<int> number = wholeInt(id);
+    if (!number) {
       logLine(L"data/Music/playlists.csv, line %d: the playlist id \"%s\" is not a number; line skipped",
-              lineNo, fromCp1252(line.substr(0, semi)));
+              row.line, row.fields[0]);
       continue;
     }
-    std::string path = line.substr(semi + 1);
-    if (playlists_.emplace(*id, path).second) logLine(formatText("playlist_%d:_%s", *id, fromCp1252(path)));
+    if (playlists_.emplace(*number, path).second)
+      logLine(formatText("playlist_%d:_%s", *number, fromCp1252(path)));
   }
+  if (sLoadResult r = rows.refusal(L"data/Music/playlists.csv"); !r) logFailure(r);
 }
 
 std::unique_ptr<iMusicStream> MusicManager::open(const std::string& gamePath) {

@@ -8,6 +8,7 @@
 #include "base/csv_reader.h"
 #include "base/fatal.h"
 #include "base/format.h"
+#include "base/game_limits.h"
 #include "base/log.h"
 #include "base/paths.h"
 #include "base/record_table.h"
@@ -721,10 +722,14 @@ sLoadResult cConvoysManager::load(std::wstring_view pathPattern) {
   std::vector<std::vector<cKonwoj>> read(static_cast<size_t>(countries));
   const std::span<const ConvoyCol> columns(kConvoyColumns);
   int line = 0;
+  size_t made = 0;
   while (!reader.isAtEnd()) {
     int n = reader.readRecord(false);
     ++line;
     if (n < 6) continue;
+    if (made++ == static_cast<size_t>(limits::kMostConvoys))
+      return sLoadResult::malformed(wformat(L"ERROR: %s line %i: more than the %i convoys a game may hold",
+                                            path, line, limits::kMostConvoys));
     sConvoyRow row;
     if (sLoadResult r = readCsvRow(columns, reader.fields, row, path, line); !r) return r;
     bool exists = false;

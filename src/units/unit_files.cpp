@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <span>
 #include <type_traits>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "base/csv_rows.h"
 #include "base/format.h"
+#include "base/game_limits.h"
 #include "base/helpers.h"
 #include "base/log.h"
 #include "base/paths.h"
@@ -99,10 +101,11 @@ sLoadResult writeFile(std::wstring_view folder, const wchar_t* name, std::string
 }
 
 // Opens a unit file the way the three unit readers do: the log lines, then the bytes.
-std::optional<std::string> openUnitFile(const std::wstring& path, const wchar_t* opening) {
+std::optional<std::string> openUnitFile(const std::wstring& path, const wchar_t* opening,
+                                        size_t limit = kMaxReadBytes, std::wstring* why = nullptr) {
   logLine(L"%s", opening);
   logLine(L"%s", path);
-  std::optional<std::string> bytes = readWholeFile(resolvePath(path));
+  std::optional<std::string> bytes = readWholeFile(resolvePath(path), why, limit);
   if (!bytes) {
     logLine(L"Blad otwarcia pliku! (nie istnieje?)");
     return std::nullopt;
@@ -476,7 +479,7 @@ sLoadResult readLandUnitsText(std::string_view bytes, std::wstring_view file, La
   list.clear();
   const std::span<const LandCol> columns = landColumns();
   std::unordered_set<int> listed;  // the IDs so far: a repeated one found in one look
-  cCsvRows rows(bytes, false);
+  cCsvRows rows(bytes, false, {static_cast<size_t>(limits::kMostLandUnits), L"land units"});
   for (const sCsvRow& row : rows) {
     if (row.fields.size() < kLandValues) {
       skipShortRow(warnings, file, row, kLandValues);
@@ -554,7 +557,7 @@ sLoadResult readAirUnitsText(std::string_view bytes, std::wstring_view file, Air
   const std::span<const AirCol> columns = airColumns();
   std::vector<std::wstring> invalid;
   std::unordered_set<int> listed;  // the IDs so far: a repeated one found in one look
-  cCsvRows rows(bytes, false);
+  cCsvRows rows(bytes, false, {static_cast<size_t>(limits::kMostAirUnits), L"air units"});
   for (const sCsvRow& row : rows) {
     if (row.fields.size() < kAirValues) {
       skipShortRow(warnings, file, row, kAirValues);
@@ -650,7 +653,8 @@ std::string airSpottedText(const cModel& model) {
 sLoadResult readAirSpottedText(std::string_view bytes, std::wstring_view file, AirUnitList& list,
                                Warnings* warnings) {
   std::vector<bool> given(list.size(), false);  // units sharing an ID take the rows in turn
-  cCsvRows rows(bytes, false);
+  // A row for each air unit the game holds: each row looks its unit up.
+  cCsvRows rows(bytes, false, {static_cast<size_t>(limits::kMostAirUnits), L"air units' spotted levels"});
   for (const sCsvRow& row : rows) {
     sSpottedRow r;
     if (sLoadResult read =
@@ -701,7 +705,7 @@ sLoadResult readNavalUnitsText(std::string_view bytes, std::wstring_view file, S
                                Warnings* warnings) {
   list.clear();
   const std::span<const ShipCol> columns = shipColumns();
-  cCsvRows rows(bytes, false);
+  cCsvRows rows(bytes, false, {static_cast<size_t>(limits::kMostShips), L"ships"});
   for (const sCsvRow& row : rows) {
     if (row.fields.size() < kShipValues) {
       skipShortRow(warnings, file, row, kShipValues);
@@ -776,7 +780,7 @@ sLoadResult readCommandersText(std::string_view bytes, std::wstring_view file, C
                                Warnings* warnings) {
   const std::span<const CommanderCol> columns = commanderColumns();
   CommanderList read;
-  cCsvRows rows(bytes, false);
+  cCsvRows rows(bytes, false, {static_cast<size_t>(limits::kMostCommanders), L"commanders"});
   for (const sCsvRow& row : rows) {
     if (row.fields.size() < columns.size()) {
       skipShortRow(warnings, file, row, columns.size());
@@ -815,33 +819,40 @@ sLoadResult writeCommanders(std::wstring_view folder, const CommanderList& list)
 
 sLoadResult readUnitNamesText(std::string_view bytes, std::wstring_view file, cModel& model,
                               Warnings* warnings) {
-  std::vector<sCsvRow> rows;
-  if (sLoadResult r = splitCsvRows(bytes, true, file, rows); !r) return r;
-  auto header = std::find_if(rows.begin(), rows.end(), [](const sCsvRow& r) { return r.fields[0].empty(); });
-  if (header == rows.end())
+  if (bytes.size() > limits::kMostUnitNamesBytes)
     return sLoadResult::malformed(
-        wformat(L"ERROR: %s: no header row (a row whose first field is empty names the countries' columns)",
-                std::wstring(file)));
+        wformat(L"ERROR: %s: %llu bytes, more than the %llu the unit names may take", std::wstring(file),
+                static_cast<unsigned long long>(bytes.size()),
+                static_cast<unsigned long long>(limits::kMostUnitNamesBytes)));
+  // The rows before the header are passed over; each row after it is read as it comes.
+  cCsvRows rows(bytes, true, {static_cast<size_t>(limits::kMostUnitNameRows), L"rows of unit names"});
+  std::vector<std::wstring> header;
+  bool headerSeen = false;
   // The country of each column from the third on: the header's number, or the column's
   // position minus 2 where the header has none.
   auto countryOfColumn = [&](size_t i) {
-    if (i < header->fields.size() && !header->fields[i].empty()) {
+    if (i < header.size() && !header[i].empty()) {
       int id = 0;
-      if (parseIntField(header->fields[i], id) != eNumberError::None) return 0;
+      if (parseIntField(header[i], id) != eNumberError::None) return 0;
       return id;
     }
     return static_cast<int>(i) - 1;  // i counts from 0
   };
-  for (size_t i = 2; i < header->fields.size(); ++i) {
-    int id = countryOfColumn(i);
-    if (id < 1 || id > model.countryCount())
-      warn(warnings,
-           wformat(L"WARNING: %s line %i: column %i names country \"%s\", which does not exist; "
-                   L"the column is ignored",
-                   std::wstring(file), header->line, static_cast<int>(i) + 1, excerpt(header->fields[i])));
-  }
-  for (auto it = header + 1; it != rows.end(); ++it) {
-    const sCsvRow& row = *it;
+  for (const sCsvRow& row : rows) {
+    if (!headerSeen) {
+      if (!row.fields[0].empty()) continue;
+      headerSeen = true;
+      header = row.fields;
+      for (size_t i = 2; i < header.size(); ++i) {
+        int id = countryOfColumn(i);
+        if (id < 1 || id > model.countryCount())
+          warn(warnings,
+               wformat(L"WARNING: %s line %i: column %i names country \"%s\", which does not exist; "
+                       L"the column is ignored",
+                       std::wstring(file), row.line, static_cast<int>(i) + 1, excerpt(header[i])));
+      }
+      continue;
+    }
     if (std::all_of(row.fields.begin(), row.fields.end(), [](const std::wstring& f) { return f.empty(); }))
       continue;  // a blank row, ';' alone among them
     int number = 0;
@@ -860,14 +871,22 @@ sLoadResult readUnitNamesText(std::string_view bytes, std::wstring_view file, cM
                                             row.fields[i].empty() ? defaultPattern : row.fields[i]);
     }
   }
+  if (sLoadResult r = rows.refusal(file); !r) return r;
+  if (!headerSeen)
+    return sLoadResult::malformed(
+        wformat(L"ERROR: %s: no header row (a row whose first field is empty names the countries' columns)",
+                std::wstring(file)));
   return sLoadResult::success();
 }
 
 sLoadResult loadUnitNames(std::wstring_view folderFormat, cModel& model, std::string& bytes,
                           Warnings* warnings) {
   std::wstring path = fileOf(folderFormat, L"unit_names.csv");
-  std::optional<std::string> read = openUnitFile(path, kOpeningNames);
-  if (!read) return cannotOpen(path);
+  std::wstring why;
+  std::optional<std::string> read = openUnitFile(path, kOpeningNames, limits::kMostUnitNamesBytes, &why);
+  if (!read)
+    return sLoadResult::cannotOpen(L"Blad otwarcia pliku! (nie istnieje?)\n" + pathToWide(resolvePath(path)) +
+                                   L": " + why);
   if (sLoadResult r = readUnitNamesText(*read, path, model, warnings); !r) return r;
   bytes = std::move(*read);
   return sLoadResult::success();
@@ -976,28 +995,24 @@ sLoadResult readAirshipAttacksText(std::string_view bytes, std::wstring_view fil
                                    Warnings* warnings) {
   std::wstring text = fromUtf16le(bytes.data(), bytes.size());
   if (size_t zero = text.find(L'\0'); zero != std::wstring::npos) text.resize(zero);
-  int line = 0;
-  size_t at = 0;
-  while (at < text.size()) {
-    size_t end = text.find(L'\n', at);
-    if (end == std::wstring::npos) end = text.size();
-    std::wstring_view l(text.data() + at, end - at);
-    at = end + 1;
-    ++line;
-    if (l.empty() || l[0] == L'#') continue;
-    size_t semi = l.find(L';');
-    std::wstring_view idText = l.substr(0, semi);
-    std::wstring_view report = semi == std::wstring_view::npos ? std::wstring_view() : l.substr(semi + 1);
-    report = report.substr(0, report.find(L';'));  // a text ends at its first ';'
+  // The file is UTF-16: its rows are read as UTF-8. A row is the country and the report, which
+  // ends at its first ';'. A report is an air attack between two of the country's turns, so
+  // there are no more of them than air units.
+  const std::string utf8 = toUtf8(text);
+  cCsvRows rows(utf8, true, {static_cast<size_t>(limits::kMostAirUnits), L"air attack reports"});
+  rows.readUtf8();
+  for (const sCsvRow& row : rows) {
+    const std::wstring& idText = row.fields[0];
+    const std::wstring report = row.fields.size() > 1 ? row.fields[1] : std::wstring();
     int id = 0;
     if (parseIntField(idText, id) != eNumberError::None || !model.country(id)) {
       warn(warnings, wformat(L"WARNING: %s line %i: \"%s\" is no country of the game; the line is skipped",
-                             std::wstring(file), line, std::wstring(idText)));
+                             std::wstring(file), row.line, excerpt(idText)));
       continue;
     }
     model.country(id)->pendingAirAttackReports.emplace_back(report);
   }
-  return sLoadResult::success();
+  return rows.refusal(file);
 }
 
 std::string airshipAttacksText(const cModel& model) {
@@ -1081,11 +1096,15 @@ sLoadResult linkCarriedUnits(cModel& model) {
 }
 
 sLoadResult checkFleetMembership(cModel& model) {
+  // The fleets of each ID in list order, looked up once for each ship.
+  std::unordered_map<int, std::vector<cFleet*>> fleetsOfId;
+  for (cFleet* f : pointers(model.fleets)) fleetsOfId[f->id].push_back(f);
+  static const std::vector<cFleet*> kNone;
   for (cJednostkaMorska* s : pointers(model.ships)) {
     if (s->inReserve) continue;
     bool found = false;
-    for (cFleet* f : pointers(model.fleets)) {
-      if (f->id != s->fleetIdFromFile) continue;
+    const auto it = fleetsOfId.find(s->fleetIdFromFile);
+    for (cFleet* f : it == fleetsOfId.end() ? kNone : it->second) {
       s->fleet = f;
       if (std::find(f->ships.begin(), f->ships.end(), s) == f->ships.end()) f->ships.push_back(s);
       logLine(L"%s", formatText("%s_belongs_to_fleet_%s", s->name, f->name));

@@ -1,9 +1,12 @@
 #include "world/cities_diagram.h"
 
+#include <cstdint>
 #include <deque>
+#include <unordered_map>
 
-#include "base/csv_reader.h"
+#include "base/csv_rows.h"
 #include "base/format.h"
+#include "base/game_limits.h"
 #include "base/log.h"
 #include "base/paths.h"
 #include "base/record_table.h"
@@ -32,6 +35,11 @@ const DiagramCol kDiagramColumns[] = {
 };
 std::span<const DiagramCol> diagramColumns() { return kDiagramColumns; }
 
+int64_t hexKey(int column, int row) {
+  return static_cast<int64_t>(static_cast<uint64_t>(static_cast<uint32_t>(column)) << 32 |
+                              static_cast<uint32_t>(row));
+}
+
 bool friendlyTo(const cCity* city, int countryId) {
   int controller = city->getControllerId();
   if (controller == 0) return false;
@@ -57,43 +65,52 @@ int cCitiesDiagram::nodeIndexOf(const cCity* city) const {
 }
 
 bool cCitiesDiagram::readLinks(std::string_view bytes, std::wstring_view fileName, std::wstring* error) {
-  auto cityAt = [this](int c, int r) -> cCity* {
-    for (const sCityNode& n : nodes)
-      if (n.city && n.city->col == c && n.city->row == r) return n.city;
-    return nullptr;
+  // Each row names two cities by their hexes: the first node of each hex, and each city's node
+  // as nodeIndexOf finds it, are looked up once for the file rather than searched for every row.
+  std::unordered_map<int64_t, size_t> firstNodeAt;
+  for (size_t i = 0; i < nodes.size(); ++i)
+    if (const cCity* c = nodes[i].city) firstNodeAt.try_emplace(hexKey(c->col, c->row), i);
+  std::unordered_map<const cCity*, int> nodeOf;
+  for (const auto& [index, city] : pairs) nodeOf[city] = index;
+  auto nodeAt = [&](int c, int r) -> const size_t* {
+    auto it = firstNodeAt.find(hexKey(c, r));
+    return it == firstNodeAt.end() ? nullptr : &it->second;
   };
   std::vector<std::pair<int, sCityLink>> added;
-  for (const sDataLine& line : splitDataLines(bytes)) {
-    if (line.text.size() <= 2 || line.text[0] == '#') continue;
-    std::vector<std::wstring> fields;
-    for (const std::string& f : splitNonEmptyFields(line.text)) fields.push_back(fromCp1252(f));
+  cCsvRows rows(bytes, false, {limits::kMostCityLinks, L"links between cities"});
+  for (const sCsvRow& line : rows) {
+    if (line.text.size() <= 2) continue;
     sDiagramRow row;
-    if (sLoadResult r = readCsvRow(diagramColumns(), fields, row, fileName, line.number); !r) {
+    if (sLoadResult r = readCsvRow(diagramColumns(), line.fields, row, fileName, line.line); !r) {
       if (error) *error = r.message;
       return false;
     }
     if (row.kind != CL_LAND && row.kind != CL_SEA) {
-      if (error) *error = wformat(L"%s line %i: unknown connection type %i", fileName, line.number, row.kind);
+      if (error) *error = wformat(L"%s line %i: unknown connection type %i", fileName, line.line, row.kind);
       return false;
     }
-    cCity* first = cityAt(row.x1, row.y1);
-    cCity* second = cityAt(row.x2, row.y2);
+    const size_t* first = nodeAt(row.x1, row.y1);
+    const size_t* second = nodeAt(row.x2, row.y2);
     if (!first || !second) {
       if (error)
-        *error = wformat(L"%s line %i: %s", fileName, line.number,
-                         formatText("critical_error_at_line_%i._no_city_at_given_coordinates", line.number));
+        *error = wformat(L"%s line %i: %s", fileName, line.line,
+                         formatText("critical_error_at_line_%i._no_city_at_given_coordinates", line.line));
       return false;
     }
-    int target = nodeIndexOf(second);
-    if (target < 0) {
+    const cCity* secondCity = nodes[*second].city;
+    auto target = nodeOf.find(secondCity);
+    if (target == nodeOf.end()) {
       if (error)
-        *error = wformat(L"%s line %i: %s", fileName, line.number,
+        *error = wformat(L"%s line %i: %s", fileName, line.line,
                          formatText("critical_error._cannot_find_node_index_for_city_%s_(line_%i)",
-                                    second->name, line.number));
+                                    secondCity->name, line.line));
       return false;
     }
-    for (size_t i = 0; i < nodes.size(); ++i)
-      if (nodes[i].city == first) added.push_back({static_cast<int>(i), sCityLink{target, row.kind}});
+    added.push_back({static_cast<int>(*first), sCityLink{target->second, row.kind}});
+  }
+  if (sLoadResult r = rows.refusal(fileName); !r) {
+    if (error) *error = r.message;
+    return false;
   }
   for (auto& [node, link] : added) nodes[static_cast<size_t>(node)].links.push_back(link);
   return true;

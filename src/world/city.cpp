@@ -4,8 +4,9 @@
 #include <cmath>
 #include <deque>
 
-#include "base/csv_reader.h"
+#include "base/csv_rows.h"
 #include "base/fatal.h"
+#include "base/game_limits.h"
 #include "base/log.h"
 #include "base/paths.h"
 #include "base/random.h"
@@ -379,31 +380,33 @@ bool readCitiesText(std::string_view bytes, std::wstring_view fileName,
                     std::vector<std::unique_ptr<cCity>>& cities, std::wstring* error,
                     std::vector<std::wstring>* warnings) {
   std::vector<std::unique_ptr<cCity>> read;
-  for (const sDataLine& line : splitDataLines(bytes)) {
-    if (line.text.empty() || line.text[0] == '#') continue;
-    std::vector<std::wstring> fields;
-    for (const std::string& f : splitNonEmptyFields(line.text)) fields.push_back(fromCp1252(f));
-    if (fields.empty()) continue;
+  cCsvRows rows(bytes, false, {limits::kMostCities, L"cities"});
+  for (const sCsvRow& row : rows) {
+    const std::vector<std::wstring>& fields = row.fields;
     // A short row (an empty field dropped) is passed over, as the game always has.
     if (fields.size() < cityColumns().size()) {
       std::wstring text = wformat(L"WARNING: %s line %i: %i fields where 8 are needed; the row is skipped",
-                                  std::wstring(fileName), line.number, static_cast<int>(fields.size()));
+                                  std::wstring(fileName), row.line, static_cast<int>(fields.size()));
       logLine(L"%s", text);
       if (warnings) warnings->push_back(std::move(text));
       continue;
     }
     auto city = std::make_unique<cCity>();
-    sLoadResult r = readCsvRow(cityColumns(), fields, *city, fileName, line.number);
+    sLoadResult r = readCsvRow(cityColumns(), fields, *city, fileName, row.line);
     if (!r) {
       if (error) *error = r.message;
       return false;
     }
     if (city->type < CT_SUPPLY || city->type > CT_RESOURCES) {
-      if (error) *error = wformat(L"%s line %i: unknown city type %i", fileName, line.number, city->type);
+      if (error) *error = wformat(L"%s line %i: unknown city type %i", fileName, row.line, city->type);
       return false;
     }
     city->diagramNode = -1;
     read.push_back(std::move(city));
+  }
+  if (sLoadResult r = rows.refusal(fileName); !r) {
+    if (error) *error = r.message;
+    return false;
   }
   cities = std::move(read);
   return true;

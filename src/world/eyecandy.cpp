@@ -1,7 +1,10 @@
 // cMap's decorations: the table "eyecandies.csv" of a scenario folder, one record per hex.
+#include <span>
 #include <string>
 #include <utility>
 
+#include "base/csv_rows.h"
+#include "base/game_limits.h"
 #include "base/log.h"
 #include "base/number_field.h"
 #include "base/paths.h"
@@ -24,12 +27,12 @@ constexpr std::pair<int, int> kFieldRange[9] = {{-1000000, 1000000}, {-1000000, 
 
 // A field of a decoration line: the whole field must be a number within its range (the
 // strict parser of every file), so that no cell or depth computed from it overflows.
-bool parseField(std::string_view s, int lo, int hi, int& out, std::string& error) {
+bool parseField(std::wstring_view s, int lo, int hi, int& out, std::wstring& error) {
   const eNumberError e = parseIntField(s, lo, hi, out);
   if (e == eNumberError::None) return true;
-  const std::string shown(s.substr(0, 40));
-  error = e == eNumberError::OutOfRange ? "number out of range: \"" + shown + "\""
-                                        : "not a number: \"" + shown + "\"";
+  const std::wstring shown(s.substr(0, 40));
+  error = e == eNumberError::OutOfRange ? L"number out of range: \"" + shown + L"\""
+                                        : L"not a number: \"" + shown + L"\"";
   return false;
 }
 }  // namespace
@@ -65,41 +68,36 @@ bool cMap::loadEyeCandies(std::wstring_view folder, const wchar_t* language) {
     logLine(L"%s", path);
     return false;
   }
-  size_t pos = 0;
-  while (pos < text->size()) {
-    size_t end = text->find('\n', pos);
-    if (end == std::string::npos) end = text->size();
-    std::string line = text->substr(pos, end - pos);
-    pos = end + 1;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty() || line[0] == '#') continue;
-    std::vector<std::string_view> f;
-    for (size_t s = 0;;) {
-      size_t e = line.find(';', s);
-      f.push_back(std::string_view(line).substr(s, e == std::string::npos ? std::string::npos : e - s));
-      if (e == std::string::npos) break;
-      s = e + 1;
-    }
-    while (!f.empty() && f.back().find_first_not_of(" \t") == std::string_view::npos) f.pop_back();
+  // A decoration is a record of its hex: a table of more lines than the largest map has hexes
+  // is none the game wrote.
+  cCsvRows rows(*text, true, {static_cast<size_t>(limits::kMostHexes), L"decorations"});
+  for (const sCsvRow& row : rows) {
+    std::span<const std::wstring> f = row.fields;
+    while (!f.empty() && f.back().find_first_not_of(L" \t") == std::wstring::npos) f = f.first(f.size() - 1);
     int v[9] = {};
-    std::string error;
+    std::wstring error;
     bool ok = f.size() >= 9;
     for (size_t i = 0; ok && i < 9; ++i)
       if (!parseField(f[i], kFieldRange[i].first, kFieldRange[i].second, v[i], error)) {
-        logLine(L"ERROR incorrect entry data format: %s", widen(error));
+        logLine(L"ERROR incorrect entry data format: %s", error);
         ok = false;
-        error = "logged";
+        error = L"logged";
       }
     if (!error.empty()) continue;
     // A line without all nine fields, or for a hex off the map, is no decoration.
     if (!ok || !isInside(v[0], v[1])) {
-      logLine(L"WARNING incorrect entry in %s/eyecandies.csv:\n%s", folder, widen(line));
+      logLine(L"WARNING incorrect entry in %s/eyecandies.csv:\n%s", folder, fromCp1252(row.text));
       continue;
     }
     sEyeCandy& e = eyeCandies[static_cast<size_t>(v[1]) * width + v[0]];
     e.layer = v[2];
     e.depth = depthOfLayerValue(v[2]);
     for (int w = 0; w < 3; ++w) e.cells[w] = {v[3 + 2 * w] * 167 + 1, v[4 + 2 * w] * 167 + 1};
+  }
+  // A refused table draws no decoration, as a missing one; the log names it.
+  if (sLoadResult r = rows.refusal(pathToWide(resolvePath(path))); !r) {
+    logFailure(r);
+    resetEyeCandies();
   }
   return true;
 }

@@ -5,6 +5,7 @@
 #include "base/csv_reader.h"
 #include "base/csv_rows.h"
 #include "base/format.h"
+#include "base/game_limits.h"
 #include "base/helpers.h"
 #include "base/log.h"
 #include "base/record_table.h"
@@ -405,7 +406,7 @@ sLoadResult readFleetsText(std::string_view bytes, std::wstring_view fileName, i
                            std::vector<std::wstring>* warnings) {
   const std::span<const FleetCol> columns = fleetColumns();
   std::vector<std::unique_ptr<cFleet>> read;
-  cCsvRows rows(bytes, false);
+  cCsvRows rows(bytes, false, {static_cast<size_t>(limits::kMostFleets), L"fleets"});
   for (const sCsvRow& row : rows) {
     auto fail = [&](const std::wstring& text) {
       return sLoadResult::malformed(

@@ -2,6 +2,7 @@
 // little-endian; records are read and written field by field.
 #include <cstring>
 
+#include "base/csv_rows.h"
 #include "base/fatal.h"
 #include "base/log.h"
 #include "base/number_field.h"
@@ -262,45 +263,13 @@ sLoadResult cMap::save(std::wstring_view folder, const std::wstring* converterPa
 
 namespace {
 
-struct sTextLine {
-  int number;
-  std::vector<std::string> fields;
-};
+bool isBlank(std::wstring_view s) { return s.find_first_not_of(L" \t") == std::wstring_view::npos; }
 
-// Lines of a converter table: empty and '#' lines skipped, fields split at ';'.
-std::vector<sTextLine> readTable(const std::string& text) {
-  std::vector<sTextLine> lines;
-  size_t pos = 0;
-  int number = 0;
-  while (pos <= text.size()) {
-    size_t end = text.find('\n', pos);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(pos, end - pos);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    ++number;
-    if (!line.empty() && line[0] != '#') {
-      sTextLine l{number, {}};
-      size_t f = 0;
-      while (true) {
-        size_t semi = line.find(';', f);
-        l.fields.push_back(line.substr(f, semi == std::string::npos ? std::string::npos : semi - f));
-        if (semi == std::string::npos) break;
-        f = semi + 1;
-      }
-      lines.push_back(std::move(l));
-    }
-    if (end == text.size()) break;
-    pos = end + 1;
-  }
-  return lines;
-}
-
-bool isBlank(std::string_view s) { return s.find_first_not_of(" \t") == std::string_view::npos; }
-
-// Field index of a table line as a number; a failure says that the conversion stopped.
-sLoadResult readTableInt(const sTextLine& l, size_t index, int& out, const std::wstring& path) {
-  sLoadResult r = readNumberField(std::string_view(l.fields[index]), out,
-                                  sFieldPlace{path, l.number, static_cast<int>(index) + 1});
+// Field index of a converter table's row (every ';' separates) as a number; a failure says that
+// the conversion stopped.
+sLoadResult readTableInt(const sCsvRow& l, size_t index, int& out, const std::wstring& path) {
+  sLoadResult r = readNumberField(std::wstring_view(l.fields[index]), out,
+                                  sFieldPlace{path, l.line, static_cast<int>(index) + 1});
   if (!r) r.message += L"; conversion stopped";
   return r;
 }
@@ -344,7 +313,8 @@ cMap::eConvertResult cMap::convert(std::wstring_view folderPattern, std::wstring
   std::wstring weatherName = fillPathPattern(pattern, L"weather.csv");
   logLine(L"Loading weather state from weather.csv");
   if (auto text = readWholeFile(resolvePath(weatherName))) {
-    for (const sTextLine& l : readTable(*text)) {
+    cCsvRows rows(*text, true);
+    for (const sCsvRow& l : rows) {
       if (l.fields.size() < 4) continue;
       int v[4];
       for (int i = 0; i < 4; ++i)
@@ -353,11 +323,12 @@ cMap::eConvertResult cMap::convert(std::wstring_view folderPattern, std::wstring
       // The game refuses a map with another weather, so the converter never writes one.
       if (v[2] < WEATHER_GOOD || v[2] > WEATHER_MUD)
         return fail(wformat(L"ERROR: %s line %i: weather %i is not 0, 1 or 2; conversion stopped",
-                            weatherName, l.number, v[2]));
+                            weatherName, l.line, v[2]));
       sHex* h = getHex(v[0], v[1]);
       h->weather = v[2];
       h->weatherEnabled = v[3] == 1 ? 1 : 0;
     }
+    if (sLoadResult r = rows.refusal(weatherName); !r) return fail(r.message + L"; conversion stopped");
   } else {
     logLine(L"ERROR: file does not exist");
   }
@@ -371,7 +342,8 @@ cMap::eConvertResult cMap::convert(std::wstring_view folderPattern, std::wstring
       logLine(L"ERROR: file does not exist");
       continue;
     }
-    for (const sTextLine& l : readTable(*text)) {
+    cCsvRows rows(*text, true);
+    for (const sCsvRow& l : rows) {
       if (l.fields.size() < 16) continue;
       int rect[4];
       for (int i = 0; i < 4; ++i)
@@ -379,10 +351,10 @@ cMap::eConvertResult cMap::convert(std::wstring_view folderPattern, std::wstring
       int month[12];
       bool warned = false;
       for (int m = 0; m < 12; ++m) {
-        const std::string& f = l.fields[4 + m];
+        const std::wstring& f = l.fields[4 + m];
         if (isBlank(f)) {
           month[m] = 0;
-          if (!warned) logLine(L"WARNING: empty field in file %s (line %i)", areaName, l.number);
+          if (!warned) logLine(L"WARNING: empty field in file %s (line %i)", areaName, l.line);
           warned = true;
         } else if (sLoadResult r = readTableInt(l, 4 + m, month[m], areaName); !r) {
           return fail(r.message);
@@ -390,7 +362,7 @@ cMap::eConvertResult cMap::convert(std::wstring_view folderPattern, std::wstring
           // The chances are bytes and sum round modulo 256; a value beyond a byte is taken modulo
           // 256 too (the sum is made in bytes, so it can never overflow).
           logLine(L"WARNING: %s line %i: chance %i of month %i is outside 0 to 255; its low byte is used",
-                  areaName, l.number, month[m], m + 1);
+                  areaName, l.line, month[m], m + 1);
         }
       }
       int c0 = std::max(rect[0], 0), c1 = std::min(rect[2], width - 1);
@@ -403,6 +375,7 @@ cMap::eConvertResult cMap::convert(std::wstring_view folderPattern, std::wstring
                                               static_cast<uint8_t>(static_cast<unsigned>(month[m]) & 0xFFu));
         }
     }
+    if (sLoadResult r = rows.refusal(areaName); !r) return fail(r.message + L"; conversion stopped");
   }
 
   if (!save(L"", &pattern).ok()) {

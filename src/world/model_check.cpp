@@ -4,14 +4,18 @@
 #include <map>
 #include <string>
 
+#include "base/format.h"
+#include "base/game_limits.h"
 #include "base/text.h"
 #include "countries/country.h"
 #include "units/unit.h"
+#include "world/cities_diagram.h"
 #include "world/city.h"
 #include "world/fleet.h"
 #include "world/hex.h"
 #include "world/map.h"
 #include "world/model.h"
+#include "world/sea_graph.h"
 
 namespace vh {
 
@@ -151,6 +155,36 @@ std::vector<std::string> checkModelInvariants(const cModel& model) {
     if (c && (!std::isfinite(c->productionPoints) || c->allianceEntry < 0 || c->allianceEntry > 100))
       out.push_back("country " + std::to_string(c->id) + ": PP or alliance entry out of range");
   return out;
+}
+
+std::wstring kindPastItsLimit(const cModel& model) {
+  size_t landReserve = 0, airReserve = 0, seaEdges = 0, cityLinks = 0;
+  for (const cJednostka* u : pointers(model.reservePool))
+    ++(u->category == UC_LAND ? landReserve : airReserve);
+  for (const auto& n : model.seaGraph.nodes) seaEdges += n->links.size();
+  for (const sCityNode& n : model.citiesDiagram.nodes) cityLinks += n.links.size();
+  const struct {
+    size_t count;
+    int most;
+    const wchar_t* kind;
+  } kinds[] = {
+      {model.countries.size(), limits::kMostCountries, L"countries"},
+      {model.cities.size(), limits::kMostCities, L"cities"},
+      {cityLinks, limits::kMostCityLinks, L"links between cities"},
+      {model.seaGraph.nodes.size(), limits::kMostSeaNodes, L"sea nodes"},
+      {seaEdges, limits::kMostSeaEdges, L"sea edges"},
+      {model.landUnits.size() + model.seaTransportedUnits.size() + model.amphibiousUnits.size() + landReserve,
+       limits::kMostLandUnits, L"land units"},
+      {model.airUnits.size() + airReserve, limits::kMostAirUnits, L"air units"},
+      {model.ships.size() + model.navalReserve.size(), limits::kMostShips, L"ships"},
+      {model.fleets.size(), limits::kMostFleets, L"fleets"},
+      {model.commanders.size(), limits::kMostCommanders, L"commanders"},
+  };
+  for (const auto& k : kinds)
+    if (k.count > static_cast<size_t>(k.most))
+      return wformat(L"%llu %s, more than the %i a game may hold", static_cast<unsigned long long>(k.count),
+                     k.kind, k.most);
+  return {};
 }
 
 }  // namespace vh

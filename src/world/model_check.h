@@ -13,4 +13,9 @@ class cModel;
 // and hit points in their ranges. Empty when all hold.
 std::vector<std::string> checkModelInvariants(const cModel& model);
 
+// The first kind of which the model holds more than the table of what a game may hold allows
+// (base/game_limits.h), as "N land units, more than the M a game may hold"; empty when none. A
+// save of such a model would be refused on reload.
+std::wstring kindPastItsLimit(const cModel& model);
+
 }  // namespace vh

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <climits>
 #include <deque>
+#include <unordered_map>
 
-#include "base/csv_reader.h"
+#include "base/csv_rows.h"
 #include "base/fatal.h"
 #include "base/format.h"
+#include "base/game_limits.h"
 #include "base/helpers.h"
 #include "base/log.h"
 #include "base/paths.h"
@@ -183,12 +185,6 @@ const EdgeCol kEdgeColumns[] = {
 };
 std::span<const EdgeCol> edgeColumns() { return kEdgeColumns; }
 
-std::vector<std::wstring> fieldsOf(const std::string& line) {
-  std::vector<std::wstring> fields;
-  for (const std::string& f : splitNonEmptyFields(line)) fields.push_back(fromCp1252(f));
-  return fields;
-}
-
 // The controller is the country, or a country it counts as allied. Nobody (0) is no friend.
 bool friendlyController(int controller, int countryId) {
   if (controller == 0) return false;
@@ -231,6 +227,21 @@ int sightingGroup(const cFleet& f, int viewer) {
   if (owner && viewer > 0 && owner->isAlliedWith(viewer)) return SG_ALLIED;
   if (countriesAtWar(f.ownerId, viewer)) return SG_ENEMY;
   return -1;
+}
+
+// The fleets at each node in the model's order: a pass over every node takes them from here
+// rather than going through every fleet for every node.
+using tFleetsByNode = std::unordered_map<int, std::vector<cFleet*>>;
+tFleetsByNode fleetsByNode() {
+  tFleetsByNode at;
+  if (cModel* game = gModel())
+    for (cFleet* f : pointers(game->fleets)) at[f->seaNodeId].push_back(f);
+  return at;
+}
+const std::vector<cFleet*>& fleetsOf(const tFleetsByNode& at, int nodeId) {
+  static const std::vector<cFleet*> kNone;
+  const auto it = at.find(nodeId);
+  return it == at.end() ? kNone : it->second;
 }
 
 }  // namespace
@@ -320,14 +331,19 @@ void sWezelGrafuMorz::updateVisibilityFor(int viewingCountryId, bool roll) {
 }
 
 void sWezelGrafuMorz::updateNavalVisibility(bool roll) {
+  std::vector<cFleet*> here;
+  collectFleets(here);
+  updateNavalVisibility(roll, here);
+}
+
+void sWezelGrafuMorz::updateNavalVisibility(bool roll, const std::vector<cFleet*>& here) {
   cModel* game = gModel();
   if (!game) return;
   int viewer = game->seaGraph.viewingCountryId;
   logLine(L"Calculating naval units visibility for zone %s (ID=%i)", name, id);
   resetShipCounts(roll);
   std::vector<cJednostkaMorska*> own, enemy;
-  for (cFleet* f : pointers(game->fleets)) {
-    if (f->seaNodeId != id) continue;
+  for (cFleet* f : here) {
     const int group = sightingGroup(*f, viewer);
     if (group < 0) continue;
     for (cJednostkaMorska* s : f->ships) {
@@ -391,12 +407,17 @@ void sWezelGrafuMorz::updateNavalVisibility(bool roll) {
 }
 
 void sWezelGrafuMorz::recountSeenShips() {
+  std::vector<cFleet*> here;
+  collectFleets(here);
+  recountSeenShips(here);
+}
+
+void sWezelGrafuMorz::recountSeenShips(const std::vector<cFleet*>& here) {
   cModel* game = gModel();
   if (!game || viewHeld) return;
   const int viewer = game->seaGraph.viewingCountryId;
   resetShipCounts(false);
-  for (cFleet* f : pointers(game->fleets)) {
-    if (f->seaNodeId != id) continue;
+  for (cFleet* f : here) {
     const int group = sightingGroup(*f, viewer);
     if (group < 0) continue;
     for (cJednostkaMorska* s : f->ships) {
@@ -405,16 +426,21 @@ void sWezelGrafuMorz::recountSeenShips() {
       if (s->spottedLevel != 0) ++shipCounts[group][s->type - UT_FIRST_SHIP];
     }
   }
-  chooseMarkerShips(true, true);
+  chooseMarkerShips(true, true, here);
 }
 
 void sWezelGrafuMorz::chooseMarkerShips(bool pickOwn, bool pickEnemy) {
+  std::vector<cFleet*> here;
+  collectFleets(here);
+  chooseMarkerShips(pickOwn, pickEnemy, here);
+}
+
+void sWezelGrafuMorz::chooseMarkerShips(bool pickOwn, bool pickEnemy, const std::vector<cFleet*>& here) {
   cModel* game = gModel();
   if (!game) return;
   int viewer = game->seaGraph.viewingCountryId;
   std::vector<cJednostkaMorska*> own, enemy;
-  for (cFleet* f : pointers(game->fleets)) {
-    if (f->seaNodeId != id) continue;
+  for (cFleet* f : here) {
     const cCountry* owner = countryById(f->ownerId);
     bool isOwn = f->ownerId == viewer;
     bool allied = !isOwn && owner && viewer > 0 && owner->isAlliedWith(viewer);
@@ -537,20 +563,26 @@ void cSeaGraph::startNewTurn() {
 
 void cSeaGraph::updateAllVisibility(int viewingCountry, bool roll) {
   viewingCountryId = viewingCountry;
-  for (auto& n : nodes) n->updateNavalVisibility(roll);
+  const tFleetsByNode at = fleetsByNode();
+  for (auto& n : nodes) n->updateNavalVisibility(roll, fleetsOf(at, n->id));
 }
 
 void cSeaGraph::recountAllVisibility(int viewingCountry) {
   viewingCountryId = viewingCountry;
-  for (auto& n : nodes) n->recountSeenShips();
+  const tFleetsByNode at = fleetsByNode();
+  for (auto& n : nodes) n->recountSeenShips(fleetsOf(at, n->id));
 }
 
 void cSeaGraph::takeHeldMarkerShips(const std::vector<std::unique_ptr<cFleet>>& fleets) {
+  // The fleets at each node in list order, gathered once rather than searched for every node.
+  std::unordered_map<int, std::vector<const cFleet*>> fleetsAt;
+  for (const auto& f : fleets) fleetsAt[f->seaNodeId].push_back(f.get());
   for (auto& n : nodes) {
     n->shownOwnShip = nullptr;
     n->shownEnemyShip = nullptr;
-    for (const auto& f : fleets) {
-      if (f->seaNodeId != n->id) continue;
+    const auto at = fleetsAt.find(n->id);
+    if (at == fleetsAt.end()) continue;
+    for (const cFleet* f : at->second) {
       for (cJednostkaMorska* s : f->ships) {
         if (s->id == n->heldOwnShipId) n->shownOwnShip = s;
         if (s->id == n->heldEnemyShipId) n->shownEnemyShip = s;
@@ -673,24 +705,22 @@ bool cSeaGraph::readNodes(std::string_view bytes, std::wstring_view fileName, st
   (void)warnings;
   std::vector<std::unique_ptr<sWezelGrafuMorz>> read;
   read.reserve(512);
-  for (const sDataLine& line : splitDataLines(bytes)) {
-    if (line.text.empty() || line.text[0] == '#') continue;
-    std::vector<std::wstring> fields = fieldsOf(line.text);
-    if (fields.empty()) continue;
+  cCsvRows rows(bytes, false, {limits::kMostSeaNodes, L"sea nodes"});
+  for (const sCsvRow& line : rows) {
     auto node = std::make_unique<sWezelGrafuMorz>();
-    if (sLoadResult r = readCsvRow(nodeColumns(), fields, *node, fileName, line.number); !r) {
+    if (sLoadResult r = readCsvRow(nodeColumns(), line.fields, *node, fileName, line.line); !r) {
       if (error) *error = r.message;
       return false;
     }
     int expected = static_cast<int>(read.size()) + 1;
     if (node->id != expected) {
       if (error)
-        *error = wformat(L"%s line %i: ERROR. Sea node %i has ID=%i (should be equal!)", fileName,
-                         line.number, expected, node->id);
+        *error = wformat(L"%s line %i: ERROR. Sea node %i has ID=%i (should be equal!)", fileName, line.line,
+                         expected, node->id);
       return false;
     }
     if (node->sizeMax < 0 || node->sizeCurrent < 0) {
-      if (error) *error = wformat(L"%s line %i: a port size is negative", fileName, line.number);
+      if (error) *error = wformat(L"%s line %i: a port size is negative", fileName, line.line);
       return false;
     }
     node->sizeCurrent = std::min(node->sizeCurrent, node->sizeMax);
@@ -698,6 +728,10 @@ bool cSeaGraph::readNodes(std::string_view bytes, std::wstring_view fileName, st
       node->sizeCurrent = std::min(node->sizeCurrentHeld, kLargestEventPortSize);
     node->kind = node->sizeCurrent == 0 ? SNK_SEA_ZONE : SNK_PORT;
     read.push_back(std::move(node));
+  }
+  if (sLoadResult r = rows.refusal(fileName); !r) {
+    if (error) *error = r.message;
+    return false;
   }
   nodes = std::move(read);
   return true;
@@ -709,12 +743,11 @@ bool cSeaGraph::readEdges(std::string_view bytes, std::wstring_view fileName, st
   const cMap* map = game && game->map && game->map->hexCount() > 0 ? game->map.get() : nullptr;
   std::vector<std::vector<sSeaLink>> links(nodes.size());
   for (size_t i = 0; i < nodes.size(); ++i) links[i] = nodes[i]->links;
-  for (const sDataLine& line : splitDataLines(bytes)) {
-    if (line.text.empty() || line.text[0] == '#') continue;
-    std::vector<std::wstring> fields = fieldsOf(line.text);
-    if (fields.empty()) continue;
+  cCsvRows rows(bytes, false, {limits::kMostSeaEdges, L"sea edges"});
+  for (const sCsvRow& line : rows) {
+    std::vector<std::wstring> fields = line.fields;
     auto fail = [&](const std::wstring& why) {
-      if (error) *error = wformat(L"%s line %i: %s", fileName, line.number, why);
+      if (error) *error = wformat(L"%s line %i: %s", fileName, line.line, why);
       return false;
     };
     // A row is "A;B" across open water or "A;B;column;row" through a strait.
@@ -722,7 +755,7 @@ bool cSeaGraph::readEdges(std::string_view bytes, std::wstring_view fileName, st
     if (fields.size() != 4)
       return fail(wformat(L"%i fields, 2 or 4 expected", static_cast<int>(fields.size())));
     sEdgeRow row;
-    if (sLoadResult r = readCsvRow(edgeColumns(), fields, row, fileName, line.number); !r) {
+    if (sLoadResult r = readCsvRow(edgeColumns(), fields, row, fileName, line.line); !r) {
       if (error) *error = r.message;
       return false;
     }
@@ -741,10 +774,14 @@ bool cSeaGraph::readEdges(std::string_view bytes, std::wstring_view fileName, st
           wformat(L"ERROR: invalid entry in sea_edges.csv, edge entry %d-%d (%s-%s) is duplicated", row.from,
                   row.to, getNode(row.from)->name, getNode(row.to)->name);
       logLine(L"%s", text);
-      if (warnings) warnings->push_back(wformat(L"%s line %i: %s", fileName, line.number, text));
+      if (warnings) warnings->push_back(wformat(L"%s line %i: %s", fileName, line.line, text));
       continue;
     }
     from.push_back({row.to, row.column, row.row});
+  }
+  if (sLoadResult r = rows.refusal(fileName); !r) {
+    if (error) *error = r.message;
+    return false;
   }
   for (size_t i = 0; i < nodes.size(); ++i) nodes[i]->links = std::move(links[i]);
   return true;

@@ -93,14 +93,19 @@ struct sWezelGrafuMorz : public cHoverable {
   void assignBestCommander(int countryId);
   int distanceToFriendlyPort(int countryId) const;
 
-  // Naval visibility for the graph's viewing country.
+  // Naval visibility for the graph's viewing country. The forms taking `here` are given the
+  // fleets at the node in the model's order (what collectFleets gives), so that a pass over
+  // every node goes through the fleets once.
   void updateNavalVisibility(bool roll);
+  void updateNavalVisibility(bool roll, const std::vector<cFleet*>& here);
   void updateVisibilityFor(int viewingCountryId, bool roll);
   // The ships counted as their spotted levels hold them, without rolling any sighting again (the
   // view a save kept); only the marker ships are picked. A node whose save held its view keeps
   // that view as it was, counts and marker ships alike.
   void recountSeenShips();
+  void recountSeenShips(const std::vector<cFleet*>& here);
   void chooseMarkerShips(bool pickOwn, bool pickEnemy);
+  void chooseMarkerShips(bool pickOwn, bool pickEnemy, const std::vector<cFleet*>& here);
   void discountFleetShips(const cFleet& fleet);
   cUnit* findInterceptor(int attackerCountryId) const;
   // A nuclear strike on the port: its present size drops to 1 and about half the ships there

@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "base/csv_reader.h"
+#include "base/csv_rows.h"
 #include "base/helpers.h"
 #include "base/log.h"
 #include "base/number_field.h"
@@ -75,33 +76,6 @@ uint32_t hexColor(const std::wstring& s) {
   return 0xFF000000u | static_cast<uint32_t>(std::wcstoul(s.c_str(), nullptr, 16) & 0xFFFFFFu);
 }
 
-std::vector<std::string> textLines(std::string_view text) {
-  std::vector<std::string> lines;
-  std::string cur;
-  for (char ch : text) {
-    if (ch == '\n') {
-      lines.push_back(cur);
-      cur.clear();
-    } else if (ch != '\r') {
-      cur += ch;
-    }
-  }
-  if (!cur.empty()) lines.push_back(cur);
-  return lines;
-}
-
-std::vector<std::wstring> wideFields(std::string_view line) {
-  std::vector<std::wstring> out;
-  size_t start = 0;
-  while (start <= line.size()) {
-    size_t end = line.find(';', start);
-    if (end == std::string_view::npos) end = line.size();
-    out.push_back(widen(line.substr(start, end - start)));
-    start = end + 1;
-  }
-  return out;
-}
-
 std::optional<std::string> readGameFile(std::wstring_view path) { return readWholeFile(resolvePath(path)); }
 
 bool isFolder(std::wstring_view gamePath) {
@@ -145,14 +119,15 @@ void resetLayerDepths() { layerDepths() = defaultDepths(); }
 
 void parseSpritesDepth(std::string_view text) {
   int row = 0;
-  for (const std::string& raw : textLines(text)) {
+  cCsvRows rows(text, true);
+  for (const sCsvRow& line : rows) {
     if (row >= kLayerRows) break;
-    std::string line = raw.substr(0, 500);
-    if (line.empty() || line[0] == '#') continue;
-    // Held at the deepest value, as always; below it no lower than its negative.
-    const int v = skinInt(std::string_view(line).substr(0, line.find(';')), -kMaxLayerValue, kMaxLayerValue);
+    // The first field of a line's first 500 characters. Held at the deepest value, as always;
+    // below it no lower than its negative.
+    const int v = skinInt(std::wstring_view(line.fields[0]).substr(0, 500), -kMaxLayerValue, kMaxLayerValue);
     layerDepths()[row++] = {v, depthOfLayerValue(v)};
   }
+  if (sLoadResult r = rows.refusal(L"sprites_depth.csv"); !r) logFailure(r);
 }
 
 bool loadSpritesDepth(std::wstring_view path) {
@@ -196,12 +171,16 @@ void parseCityAppearance(std::string_view text, sMapSkin& skin) {
     ++level;
     lineNo = 0;
   };
-  for (const std::string& line : textLines(text)) {
-    if (line.empty() || line[0] == ';') continue;
+  // A line starting with '#' ends a level, or with "#AP" holds the label style of the hexes'
+  // air superiority.
+  cCsvRows rows(text, true);
+  rows.keepCommentRows();
+  for (const sCsvRow& row : rows) {
+    const std::string_view line = row.text;
+    if (line[0] == ';') continue;
     if (line[0] == '#') {
-      if (line.size() >= 3 && line[1] == 'A' && line[2] == 'P') {
-        auto f = wideFields(std::string_view(line).substr(
-            line.find(';') == std::string::npos ? line.size() : line.find(';') + 1));
+      if (line.starts_with("#AP")) {
+        const std::vector<std::wstring> f(row.fields.begin() + 1, row.fields.end());
         skin.apLabel = parseSkinCountryRow(f);
         skin.apLabel.rect = parseSpriteRect(f, true);
         continue;
@@ -212,7 +191,7 @@ void parseCityAppearance(std::string_view text, sMapSkin& skin) {
     }
     if (level >= kMaxCityLevels) break;
     sCityAppearance& a = skin.levels[level];
-    auto f = wideFields(line);
+    const std::vector<std::wstring>& f = row.fields;
     if (lineNo == 0) {
       a.threshold = skinInt(std::wstring_view(f[0]), -kMaxThreshold, kMaxThreshold);
     } else if (lineNo <= 12) {
@@ -224,6 +203,7 @@ void parseCityAppearance(std::string_view text, sMapSkin& skin) {
     }
     ++lineNo;
   }
+  if (sLoadResult r = rows.refusal(L"appearance.csv"); !r) logFailure(r);
   if (lineNo > 0) close();
 }
 
@@ -369,7 +349,7 @@ void loadMapSkin(std::wstring_view name, const sSkinGame* game) {
       slots[i]->load((folder + files[i]).c_str(), cTextureSlot::KIND_FILE, mips);
       readMask(i, folder + files[i]);
     }
-    if (game && game->map) {
+    if (game && game->map && game->decorations) {
       const wchar_t* lang = game->language.empty() ? nullptr : game->language.c_str();
       if (!game->map->loadEyeCandies(game->scenarioFolder, lang) && lang)
         game->map->loadEyeCandies(game->scenarioFolder, nullptr);

@@ -125,6 +125,7 @@ struct sSkinGame {
   std::wstring language;        // "" none
   int countryCount = 0;
   cMap* map = nullptr;
+  bool decorations = true;  // false where the load reads the map's decorations itself, afterwards
 };
 
 constexpr const wchar_t* kDefaultMapSkin = L"Normal";

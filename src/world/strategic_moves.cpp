@@ -3,8 +3,10 @@
 #include "base/number_field.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <unordered_map>
 
-#include "base/csv_reader.h"
+#include "base/csv_rows.h"
 #include "base/format.h"
 #include "base/log.h"
 #include "base/record_table.h"
@@ -239,38 +241,44 @@ bool cStrategicMovesManager::readTopographyFile(std::string_view bytes, std::wst
   cModel* game = gModel();
   if (!game) return false;
   std::vector<Topography> read(static_cast<size_t>(game->countryCount()));
+  // A row names a city by its hex: the last city listed there, as placing the cities leaves it.
+  std::unordered_map<int64_t, cCity*> cityAt;
+  auto hexKey = [](int column, int row) {
+    return static_cast<int64_t>(static_cast<uint64_t>(static_cast<uint32_t>(column)) << 32 |
+                                static_cast<uint32_t>(row));
+  };
+  for (cCity* c : pointers(game->cities)) cityAt[hexKey(c->col, c->row)] = c;
   Topography* current = nullptr;
-  for (const sDataLine& line : splitDataLines(bytes)) {
-    if (line.text.empty() || line.text[0] == '#') continue;
-    std::vector<std::string> f = splitNonEmptyFields(line.text);
-    if (f.empty()) continue;
+  cCsvRows rows(bytes, false);
+  for (const sCsvRow& line : rows) {
+    const std::vector<std::wstring>& f = line.fields;
     auto fail = [&](std::wstring_view why) {
-      if (error) *error = wformat(L"%s line %i: %s", fileName, line.number, why);
+      if (error) *error = wformat(L"%s line %i: %s", fileName, line.line, why);
       return false;
     };
     int a = 0, b = 0;
-    if (f[0] == "Country") {
-      if (f.size() < 2 || parseIntField(widen(f[1]), a) != eNumberError::None || a < 1 ||
-          a > game->countryCount())
+    if (f[0] == L"Country") {
+      if (f.size() < 2 || parseIntField(f[1], a) != eNumberError::None || a < 1 || a > game->countryCount())
         return fail(L"no such country");
       current = &read[static_cast<size_t>(a - 1)];
-    } else if (f[0] == "New Group") {
+    } else if (f[0] == L"New Group") {
       if (!current) return fail(L"a group before any country");
       current->emplace_back();
-    } else if (f[0] == "City") {
+    } else if (f[0] == L"City") {
       if (!current || current->empty()) return fail(L"a city outside a group");
-      if (f.size() < 3 || parseIntField(widen(f[1]), a) != eNumberError::None ||
-          parseIntField(widen(f[2]), b) != eNumberError::None)
+      if (f.size() < 3 || parseIntField(f[1], a) != eNumberError::None ||
+          parseIntField(f[2], b) != eNumberError::None)
         return fail(L"a city needs its hex");
-      cCity* city = nullptr;
-      for (cCity* c : pointers(game->cities))
-        if (c->col == a && c->row == b) city = c;
-      if (!city) return fail(L"no city at that hex");
-      current->back().push_back(city);
+      auto city = cityAt.find(hexKey(a, b));
+      if (city == cityAt.end()) return fail(L"no city at that hex");
+      current->back().push_back(city->second);
     } else if (f.size() > 1) {
-      return fail(wformat(L"unknown line kind \"%s\" with the field \"%s\"", excerpt(widen(f[0])),
-                          excerpt(widen(f[1]))));
+      return fail(wformat(L"unknown line kind \"%s\" with the field \"%s\"", excerpt(f[0]), excerpt(f[1])));
     }
+  }
+  if (sLoadResult r = rows.refusal(fileName); !r) {
+    if (error) *error = r.message;
+    return false;
   }
   logLine(L"%s", stringBase().getText("empty_line..."));  // the read past the last line
   if (which == eGroups::Rail) {

@@ -23,6 +23,13 @@ Rows readAll(std::string_view bytes, bool keep) {
   return out;
 }
 
+// Every row at once, as a reader that looks ahead keeps them; refused as the reader refuses.
+sLoadResult keepAllRows(std::string_view bytes, bool keep, std::vector<sCsvRow>& rows) {
+  cCsvRowReader reader(bytes, keep);
+  while (reader.next()) rows.push_back(reader.row());
+  return reader.refusal(L"t.csv");
+}
+
 void PrintTo(const sRow& r, std::ostream* os) {
   *os << "line " << r.line << ":";
   for (const auto& f : r.fields) *os << " [" << std::string(f.begin(), f.end()) << "]";
@@ -68,7 +75,7 @@ TEST(CsvRows, LinesFieldsAndNumbers) {
     EXPECT_EQ(readAll(c.bytes, c.keep), c.want) << c.name;
     Rows all;
     std::vector<sCsvRow> rows;
-    EXPECT_TRUE(splitCsvRows(c.bytes, c.keep, L"t.csv", rows)) << c.name;
+    EXPECT_TRUE(keepAllRows(c.bytes, c.keep, rows)) << c.name;
     for (const sCsvRow& row : rows) all.push_back({row.line, row.fields});
     EXPECT_EQ(all, c.want) << c.name << " (every row at once)";
   }
@@ -104,7 +111,7 @@ TEST(CsvRows, ARecordPastTheBoundsIsRefusedWithTheFileAndTheLine) {
     SCOPED_TRACE(c.what);
     for (const bool keep : {false, true}) {
       std::vector<sCsvRow> rows;
-      const sLoadResult result = splitCsvRows(c.bytes, keep, L"t.csv", rows);
+      const sLoadResult result = keepAllRows(c.bytes, keep, rows);
       if (!c.why) {
         EXPECT_TRUE(result) << toUtf8(result.message);
         EXPECT_EQ(rows.size(), keep ? 2u : 1u);
@@ -122,4 +129,59 @@ TEST(CsvRows, ARecordPastTheBoundsIsRefusedWithTheFileAndTheLine) {
     while (!reader.isAtEnd()) reader.readRecord(true);
     EXPECT_EQ(reader.refusal().ok(), c.why == nullptr) << toUtf8(reader.refusal().message);
   }
+}
+
+// A file holds at most so many rows of its kind: the row past the limit is refused with the file,
+// its line and the kind, before it is handed out. Comments and lines without fields do not count.
+TEST(CsvRows, ARowPastTheLimitOfItsKindIsRefused) {
+  const struct {
+    const char* what;
+    std::string bytes;
+    bool keep;
+    size_t most;
+    size_t read;
+    const wchar_t* why;  // null: read whole
+  } cases[] = {
+      {"at the limit", "a\n#b\n\nc;\n;;\nd\n", false, 3, 3, nullptr},
+      {"one past it", "a\n#b\n\nc;\n;;\nd\ne\n", false, 3, 3,
+       L"ERROR: t.csv line 7: more than the 3 cities a game may hold"},
+      {"rows of empty fields count where they are kept", "a\n;;\nd\n", true, 2, 2,
+       L"ERROR: t.csv line 3: more than the 2 cities a game may hold"},
+      {"no limit", "a\nb\nc\n", false, SIZE_MAX, 3, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    cCsvRowReader reader(c.bytes, c.keep, {c.most, L"cities"});
+    size_t read = 0;
+    while (reader.next()) ++read;
+    EXPECT_EQ(read, c.read);
+    const sLoadResult result = reader.refusal(L"t.csv");
+    if (!c.why) {
+      EXPECT_TRUE(result) << toUtf8(result.message);
+      continue;
+    }
+    EXPECT_EQ(result.failure, eLoadFailure::Malformed);
+    EXPECT_EQ(result.message, c.why);
+  }
+}
+
+// A row carries its record as it stands; a file whose '#' lines mean something gets them as
+// rows; a file stored in UTF-16 is read as UTF-8.
+TEST(CsvRows, RecordTextCommentRowsAndUtf8Fields) {
+  cCsvRows plain("x;1\r\n#AP;2;\r\n\xC3\xA9;3", true);
+  Rows rows;
+  std::vector<std::string> texts;
+  for (const sCsvRow& row : plain) {
+    rows.push_back({row.line, row.fields});
+    texts.emplace_back(row.text);
+  }
+  EXPECT_EQ(rows, (Rows{{1, {L"x", L"1"}}, {3, {L"\xC3\xA9", L"3"}}}));
+  EXPECT_EQ(texts, (std::vector<std::string>{"x;1", "\xC3\xA9;3"}));
+
+  cCsvRows withComments("x;1\r\n#AP;2;\r\n\xC3\xA9;3", true);
+  withComments.keepCommentRows();
+  withComments.readUtf8();
+  rows.clear();
+  for (const sCsvRow& row : withComments) rows.push_back({row.line, row.fields});
+  EXPECT_EQ(rows, (Rows{{1, {L"x", L"1"}}, {2, {L"#AP", L"2", L""}}, {3, {L"\xE9", L"3"}}}));
 }

@@ -199,3 +199,24 @@ TEST(AiData, AValueThatIsNoNumberNamesLineAndColumn) {
     EXPECT_EQ(read(r.text, blocks, cities), r.error) << r.text;
   }
 }
+
+// Lists longer than one record the reader takes (the targets: 1.2 MB on one line) are written
+// over several lines and read back whole.
+TEST(AiData, LongListsReadBackWhole) {
+  FakeCities cities;
+  std::vector<sCountryAiData> blocks(1);
+  sCountryAiData& d = blocks[0];
+  for (int i = 0; i < 50000; ++i) d.CurrentTargets.push_back({i, -i, 1000000 + i});
+  for (int i = 0; i < 3000; ++i) {
+    d.ExtraCitiesToGarrison.push_back(cities.city(i % 3));
+    d.SeaZonesToPatrol.push_back({i, 2 * i});
+    d.PurchaseQueue.push_back(1000000 + i);
+  }
+  const std::string text = vh::writeAiDataBlocks({&blocks[0]}, cities.access);
+  std::vector<sCountryAiData> back(1);
+  ASSERT_EQ(read(text, back, cities), L"");
+  EXPECT_EQ(back[0].ExtraCitiesToGarrison, d.ExtraCitiesToGarrison);
+  EXPECT_EQ(back[0].CurrentTargets, d.CurrentTargets);
+  EXPECT_EQ(back[0].SeaZonesToPatrol, d.SeaZonesToPatrol);
+  EXPECT_EQ(back[0].PurchaseQueue, d.PurchaseQueue);
+}

@@ -1,6 +1,10 @@
 // The relations and losses matrix and its three files.
 #include <gtest/gtest.h>
 
+#include <limits>
+
+#include "base/game_limits.h"
+#include "base/text.h"
 #include "countries/relations.h"
 #include "countries/world.h"
 
@@ -263,4 +267,24 @@ TEST(Relations, AValueThatIsNoNumberNamesFileLineAndColumn) {
     EXPECT_NE(loaded.message.find(r.error), std::wstring::npos)
         << r.what << ": " << vh::toUtf8(loaded.message);
   }
+}
+
+// The longest rows the writer makes, the most countries a game may hold each with the largest
+// losses a float holds, read back as written.
+TEST(Relations, TheLongestRowsWrittenReadBack) {
+  const int n = vh::limits::kMostCountries;
+  vh::cRelationsMatrix m;
+  m.reset(n);
+  for (int a = 1; a <= n; ++a)
+    for (int b = 1; b <= n; ++b) {
+      m.addLosses(a, b, (a + b) % 2 ? -std::numeric_limits<float>::max() : std::numeric_limits<float>::max());
+      if (a != b) m.setWar(a, b, true);
+    }
+  TempDir out;
+  ASSERT_TRUE(m.tryWriteAll(vh::pathToWide(out.path())));
+  vh::cRelationsMatrix back;
+  const vh::sLoadResult loaded = back.tryLoad(folderFormat(out), n);
+  ASSERT_TRUE(loaded) << vh::toUtf8(loaded.message);
+  EXPECT_EQ(back.lossesText(), m.lossesText());
+  EXPECT_EQ(back.relationsText(), m.relationsText());
 }

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "base/compiler_quirks.h"
+#include "base/format.h"
 #include "base/ini_file.h"
 #include "base/paths.h"
 #include "base/safe_folder.h"
@@ -31,6 +32,7 @@
 #include "game/save_writer.h"
 #include "test_paths.h"
 #include "test_util.h"
+#include "units/unit_creation.h"
 #include "world/city.h"
 #include "world/hex.h"
 #include "world/map.h"
@@ -603,6 +605,25 @@ TEST(SafeFolder, AReadOnlySaveIsToldAndLeftWhole) {
   fs::permissions(dest, fs::perms::owner_all);
 }
 
+// A game is saved holding as much of a kind as the table allows, and not one more: a save the
+// game could not read back is refused, told, and writes nothing.
+TEST(SaveWriter, AGameHoldingMoreOfAKindThanTheTableAllowsIsNotSaved) {
+  SavingGame s;
+  sNewUnit infantry;
+  infantry.ownerId = 1;
+  for (int i = 0; i < limits::kMostLandUnits; ++i) ASSERT_TRUE(addLandUnitToReserve(infantry));
+  ASSERT_TRUE(s.writer.saveGame(L"full", true).ok());
+  ASSERT_TRUE(addLandUnitToReserve(infantry));
+  const sLoadResult r = s.writer.saveGame(L"over", true);
+  EXPECT_FALSE(r.ok());
+  EXPECT_NE(r.message.find(
+                wformat(L"the game cannot be saved: it holds %i land units, more than the %i a game may hold",
+                        limits::kMostLandUnits + 1, limits::kMostLandUnits)),
+            std::wstring::npos)
+      << toUtf8(r.message);
+  EXPECT_FALSE(s.writer.saveExists(L"over"));
+}
+
 // A name starting with '.' would make a hidden folder: never listed by the saves' lists, and at
 // the next start taken for a save stopped half-way (".x.new-12" removed, ".y.old-7" renamed "y").
 // Such a name is refused with the reason and nothing is written; a dot elsewhere is a name.
@@ -1099,12 +1120,58 @@ TEST(InfoIni, DeclarationsOfWarNotShownYetAreKept) {
   }
 }
 
+// A game's Info.ini is the base of every save's, which adds its own keys: a scenario holding as
+// many entries of its own as a game may, saved with the most declarations of war and players a
+// save keeps, is an INI file the game reads back; one entry more is refused at the load.
+TEST(InfoIni, EverySaveOfAGameWithinTheBoundReadsBack) {
+  auto scenarioOf = [](size_t own) {
+    std::string text =
+        "[Duration]\nTurns=40\n[Save]\nTurn=0\nWarDeclaration9999=kept as the scenario's\n[Pad]\n";
+    for (size_t i = 0; i + 4 < own; ++i) text.append("K").append(std::to_string(i)).append("=1\n");
+    return text;
+  };
+  vhtest::World w;
+  cGra& g = *w.game;
+  g.playByEmail = true;
+  g.pbemGameName = L"duel";
+  for (int i = 1; i <= 10; ++i) g.pbemPlayers.push_back({i, L"P" + std::to_wstring(i), L"p@x"});
+  for (int i = 0; i < 300; ++i) g.warDeclarationTexts.push_back(L"A declares war on B!");
+  cIniFile scenario;
+  ASSERT_TRUE(scenario.loadText(scenarioOf(kMostGameInfoEntries), L"Info.ini"));
+  ASSERT_TRUE(checkGameInfoEntries(scenario)) << toUtf8(checkGameInfoEntries(scenario).message);
+  const size_t before = scenario.entries().size();
+  cIniFile save;
+  ASSERT_TRUE(save.loadText(infoIniText(g, scenario, std::tm{}), L"Info.ini"))
+      << toUtf8(save.refusal().message);
+  EXPECT_TRUE(checkGameInfoEntries(save));
+  EXPECT_LE(save.entries().size() - before, kMostSaveInfoEntries);
+  for (const auto& [key, entry] : save.entries()) {
+    if (!scenario.entries().count(key)) {
+      EXPECT_TRUE(isSaveInfoEntry(key)) << key << " is written by a save";
+    }
+  }
+  vhtest::World back;
+  ASSERT_TRUE(applyInfoIni(save, *back.game));
+  EXPECT_EQ(back.game->pbemPlayers.size(), static_cast<size_t>(limits::kMostPbemPlayers));
+  EXPECT_EQ(back.game->warDeclarationTexts.size(), static_cast<size_t>(limits::kMostWarDeclarationsTold));
+
+  cIniFile over;
+  ASSERT_TRUE(over.loadText(scenarioOf(kMostGameInfoEntries + 1), L"data/scenarios/Big/Info.ini"));
+  const sLoadResult refused = checkGameInfoEntries(over);
+  EXPECT_EQ(refused.failure, eLoadFailure::Malformed);
+  EXPECT_NE(refused.message.find(
+                wformat(L"data/scenarios/Big/Info.ini holds %llu entries of its own, more than the %llu",
+                        kMostGameInfoEntries + 1, kMostGameInfoEntries)),
+            std::wstring::npos)
+      << toUtf8(refused.message);
+}
+
 TEST(FlagsFile, LinesAndNumbersOutOfRange) {
   std::vector<int> flags;
   std::vector<std::wstring> warnings;
-  readFlagsText(
+  ASSERT_TRUE(readFlagsText(
       "# flag no;flag value\r\n7;-3;\r\n;5;\r\n8;\r\n60000;1;\r\n-1;4;\r\n59999;2;\r\n99999999999;1;\r\n",
-      L"flags.txt", flags, &warnings);
+      L"flags.txt", flags, &warnings));
   ASSERT_EQ(flags.size(), static_cast<size_t>(kEventFlagCount));
   EXPECT_EQ(flags[7], -3);
   EXPECT_EQ(flags[8], 0);
@@ -1121,15 +1188,15 @@ TEST(PlacesFile, TwelveLinesOverwriteTheTenth) {
   for (int i = 0; i < 12; ++i) text += std::to_string(i) + ";" + std::to_string(100 + i) + "\n";
   text += "5;\n;5\nx\n";
   sMapPos places[10];
-  readPlacesText(text, places);
+  ASSERT_TRUE(readPlacesText(text, L"places.txt", places));
   EXPECT_EQ(places[8], (sMapPos{8, 108}));
   EXPECT_EQ(places[9], (sMapPos{11, 111}));
   sMapPos none[10];
-  readPlacesText("", none);
+  ASSERT_TRUE(readPlacesText("", L"places.txt", none));
   std::string written = placesText(none);
   EXPECT_NE(written.find("#Format: hexX;hexY\r\n-1;-1\r\n"), std::string::npos);
   sMapPos back[10];
-  readPlacesText(placesText(places), back);
+  ASSERT_TRUE(readPlacesText(placesText(places), L"places.txt", back));
   EXPECT_EQ(back[9], places[9]);
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/format.h"
+#include "base/game_limits.h"
 #include "base/ini_file.h"
 #include "base/paths.h"
 #include "base/string_base.h"
@@ -435,6 +436,26 @@ TEST_F(MenusTest, ANewPlayersBoxesHoldOnlyWhatIsTyped) {
   EXPECT_EQ(std::wstring(name->getText()), L"Bert");
   EXPECT_TRUE(name->placeholder.empty());
   EXPECT_TRUE(email->placeholder.empty());
+}
+
+// A save keeps the players a reload reads: one past them is refused with the reason, the list as
+// it was.
+TEST_F(MenusTest, APlayerPastTheMostAGameHoldsIsRefused) {
+  auto [game, zeta, alpha, menu] = openTwoCountrySettings();
+  ASSERT_NE(menu, nullptr);
+  auto* players = static_cast<CDXUTListBox*>(menu->getControlById(cScenarioSettingsMenu::kPbemPlayers));
+  auto* name = static_cast<CDXUTEditBox*>(menu->getControlById(cScenarioSettingsMenu::kPbemPlayerName));
+  ASSERT_TRUE(players && name);
+  for (int k = 1; k <= limits::kMostPbemPlayers + 1; ++k) {
+    players->selectItem(players->getSize() - 1);
+    menu->selectPbemPlayer();
+    name->setText((L"Player " + std::to_wstring(k)).c_str());
+    menu->savePbemPlayer();
+  }
+  EXPECT_EQ(game->pbemPlayers.size(), static_cast<size_t>(limits::kMostPbemPlayers));
+  EXPECT_EQ(topTextBody(), wformat(L"%s: %s", stringBase().getText("pbem_player_name_refused"),
+                                   formatText("pbem_player_too_many_%i", limits::kMostPbemPlayers)));
+  cDialogStack::closeTop(-1);
 }
 
 // The steps in the Play-by-e-mail tab: a player saved twice is there once, a removal

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 
+#include "base/csv_rows.h"
 #include "base/settings.h"
 #include "gui/texture_slot.h"
 #include "platform/framework.h"
@@ -434,6 +435,20 @@ TEST_F(Drawing, TheDecorationDepthExample) {
   EXPECT_FALSE(map_->loadEyeCandies(vh::pathToWide(dir_.path()), L"POL"));
   EXPECT_FALSE(map_->loadEyeCandies(vh::pathToWide(dir_.path()), L"../ENG")) << "a language naming a folder";
   EXPECT_NE(vhtest::readLogText().find(L"ERROR unable to load eyecandies data:"), std::wstring::npos);
+}
+
+// A table whose line is longer than a record the CSV reader takes draws no decoration: the file
+// is refused whole and logged with its line, before the line's fields are made.
+TEST_F(Drawing, ADecorationTableWithALinePastTheRecordBoundDrawsNone) {
+  map_ = std::make_unique<vh::cMap>(20, 20);
+  std::string table = "10;5;20;1;0;1;1;1;2\r\n";
+  for (size_t i = 0; i <= vh::kMostCsvRecordBytes / 2; ++i) table += "1;";
+  vhtest::writeFile(dir_ / "eyecandies.csv", table + "\r\n");
+  ASSERT_TRUE(map_->loadEyeCandies(vh::pathToWide(dir_.path()), nullptr));
+  EXPECT_FALSE(map_->eyeCandy(10, 5).exists());
+  EXPECT_FALSE(map_->eyeCandy(1, 1).exists());
+  EXPECT_NE(vhtest::readLogText().find(L"eyecandies.csv line 2: a record of 1048578 bytes"),
+            std::wstring::npos);
 }
 
 TEST_F(Drawing, ADecorationHidesTheLayerOfItsDepth) {

@@ -8,7 +8,6 @@
 // files a save names are looked up from <game>.
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -51,10 +50,7 @@ std::map<std::string, std::string> filesOf(const fs::path& folder) {
   std::map<std::string, std::string> out;
   for (const auto& e : fs::directory_iterator(folder)) {
     if (!e.is_regular_file()) continue;
-    std::ifstream in(e.path(), std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    out[e.path().filename().string()] = s.str();
+    out[e.path().filename().string()] = vh::readWholeFile(e.path()).value_or(std::string());
   }
   return out;
 }

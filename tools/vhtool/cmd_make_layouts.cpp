@@ -3,10 +3,13 @@
 // anchor names.
 #include <cstdio>
 #include <fstream>
-#include <sstream>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "base/csv_rows.h"
+#include "base/paths.h"
+#include "base/text.h"
 #include "vhtool.h"
 
 namespace {
@@ -21,11 +24,11 @@ struct Control {
   int x, y, w, hgt;
 };
 
-std::vector<std::string> split(const std::string& s) {
+// A row's fields; a ';' that ends the line starts no field.
+std::vector<std::string> fieldsOf(const vh::sCsvRow& row) {
   std::vector<std::string> out;
-  std::stringstream ss(s);
-  std::string f;
-  while (std::getline(ss, f, ';')) out.push_back(f);
+  for (const std::wstring& f : row.fields) out.push_back(vh::toCp1252(f));
+  if (out.size() > 1 && out.back().empty()) out.pop_back();
   return out;
 }
 
@@ -44,19 +47,18 @@ int run(const vhtool::Args& a) {
     std::fprintf(stderr, "usage: vhtool make-layouts SOURCE OUTDIR [WxH ...]\n");
     return 2;
   }
-  std::ifstream in(a[0]);
-  if (!in) {
+  const std::optional<std::string> text = vh::readWholeFile(a[0]);
+  if (!text) {
     std::fprintf(stderr, "vhtool make-layouts: cannot open %s\n", a[0].c_str());
     return 1;
   }
   std::vector<Control> controls;
   std::vector<std::string> fonts;
-  std::string line, section;
-  int lineNo = 0;
-  while (std::getline(in, line)) {
-    ++lineNo;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty() || line[0] == '#') continue;
+  std::string section;
+  vh::cCsvRows rows(*text, true);
+  for (const vh::sCsvRow& row : rows) {
+    const int lineNo = row.line;
+    const std::string line(row.text);
     if (line[0] == '[') {
       section = line;
       continue;
@@ -65,7 +67,7 @@ int run(const vhtool::Args& a) {
       std::fprintf(stderr, "%s:%d: %s\n", a[0].c_str(), lineNo, why);
       return 1;
     };
-    std::vector<std::string> f = split(line);
+    std::vector<std::string> f = fieldsOf(row);
     if (section == "[controls]") {
       Control c{};
       if (f.size() != 6 || f[1].size() != 2) return bad("expected id;anchor;x;y;width;height");
@@ -86,6 +88,10 @@ int run(const vhtool::Args& a) {
     } else {
       return bad("a line outside the [controls] and [fonts] sections");
     }
+  }
+  if (vh::sLoadResult r = rows.refusal(vh::fromUtf8(a[0])); !r) {
+    std::fprintf(stderr, "vhtool make-layouts: %s\n", vh::toUtf8(r.message).c_str());
+    return 1;
   }
   std::vector<std::string> resolutions(a.begin() + 2, a.end());
   if (resolutions.empty()) resolutions.assign(std::begin(kDefaultResolutions), std::end(kDefaultResolutions));

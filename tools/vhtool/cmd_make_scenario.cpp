@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "base/game_limits.h"
 #include "base/string_base.h"
 #include "game/gra.h"
 #include "turn/generated_game.h"
@@ -55,7 +56,7 @@ int run(const vhtool::Args& a) {
       }
       size.width = c;
       size.height = r;
-    } else if (key == "--countries" && positive(value, &v) && v <= 250) {
+    } else if (key == "--countries" && positive(value, &v) && v <= vh::limits::kMostCountries) {
       size.countries = v;
     } else if (key == "--units" && positive(value, &v)) {
       size.units = v;

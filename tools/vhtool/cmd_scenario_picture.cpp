@@ -3,10 +3,11 @@
 // reads it) as a small relief map in a brass frame.
 #include <cmath>
 #include <cstdio>
-#include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "base/paths.h"
 #include "canvas.h"
 #include "vhtool.h"
 
@@ -42,14 +43,16 @@ int run(const vhtool::Args& a) {
     std::fprintf(stderr, "usage: vhtool make-scenario-picture TERRAIN.txt OUT.png\n");
     return 2;
   }
-  std::ifstream in(a[0]);
-  if (!in) {
+  const std::optional<std::string> text = vh::readWholeFile(a[0]);
+  if (!text) {
     std::fprintf(stderr, "vhtool make-scenario-picture: cannot open %s\n", a[0].c_str());
     return 1;
   }
   std::vector<std::string> rows;
-  std::string line;
-  while (std::getline(in, line)) {
+  for (std::string_view rest = *text; !rest.empty();) {
+    const size_t end = rest.find('\n');
+    std::string line(rest.substr(0, end));
+    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty() || line[0] == '#') continue;
     rows.push_back(line);

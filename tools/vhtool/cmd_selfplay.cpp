@@ -17,13 +17,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "ai/country_ai.h"
 #include "base/locks.h"
+#include "base/paths.h"
 #include "base/random.h"
 #include "base/text.h"
 #include "countries/country.h"
@@ -547,10 +547,17 @@ sRunResult playInChild(const sRunOptions& o, const fs::path& linesFile) {
     return result;
   }
   result.code = WEXITSTATUS(status);
-  std::ifstream in(linesFile);
-  std::string line;
-  if (std::getline(in, line)) result.played = std::atoi(line.c_str());
-  while (std::getline(in, line)) result.lines.push_back(line);
+  const std::optional<std::string> text = vh::readWholeFile(linesFile);
+  std::string_view rest = text ? std::string_view(*text) : std::string_view();
+  for (bool first = true; !rest.empty(); first = false) {
+    const size_t end = rest.find('\n');
+    const std::string line(rest.substr(0, end));
+    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+    if (first)
+      result.played = std::atoi(line.c_str());
+    else
+      result.lines.push_back(line);
+  }
   return result;
 }
 

@@ -1,0 +1,377 @@
+// Folders a player may be handed, each made to cost far more than its size or to hold more of a
+// kind than a game may: vhtool load-check, which loads a folder as the game does, ends each
+// under the budget of a hostile file, refused with the file and the reason. And a scenario at
+// every bound of the table loads, is saved, and its save reloads to the same files.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <regex>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/game_limits.h"
+#include "base/ini_file.h"
+#include "base/paths.h"
+#include "game/save_files.h"
+#include "test_paths.h"
+#include "test_util.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using vhtest::kVhtool;
+using vhtest::quoted;
+
+const fs::path kSample = vhtest::gameDir() + "/data/scenarios/Sample1939";
+
+// The sample scenario in a game folder of its own, and a save of it made by the tool.
+struct HostileGame {
+  vhtest::TempDir dir;
+  fs::path game = dir / "game";
+  fs::path scenario = game / "data/scenarios/Sample1939";
+  fs::path save = game / "saves/first";
+
+  HostileGame() {
+    fs::create_directories(scenario.parent_path());
+    fs::copy(kSample, scenario, fs::copy_options::recursive);
+  }
+  ::testing::AssertionResult makeSave() {
+    const vhtest::CommandRun r = vhtest::runCommand(kVhtool + " load-check " + quoted(scenario) + " --save " +
+                                                    quoted(game / "saves") + " 2>&1");
+    if (r.status != 0) return ::testing::AssertionFailure() << r.out;
+    return ::testing::AssertionSuccess();
+  }
+  // load-check of the scenario, or of the save as a saved game, under the budget.
+  vhtest::BoundedRun load(bool saved) const {
+    return vhtest::runBounded("cd " + quoted(game) + " && " + kVhtool + " load-check " +
+                              (saved ? quoted(save) + " --mode 6" : quoted(scenario)));
+  }
+};
+
+std::string repeated(const std::string& text, size_t times) {
+  std::string out;
+  out.reserve(text.size() * times);
+  for (size_t i = 0; i < times; ++i) out += text;
+  return out;
+}
+
+// A line one byte longer than a record may be, of fields "1".
+std::string longLine() { return "\r\n" + repeated("1;", 512 * 1024) + "1\r\n"; }
+
+// The rows of a file, each made from its number from `from`.
+std::string rows(int from, int count, const std::function<std::string(int)>& row) {
+  std::string out = "\r\n";
+  for (int i = from; i < from + count; ++i) out += row(i) + "\r\n";
+  return out;
+}
+
+// The sample's last country again and again, as countries 11 to 20,010.
+std::string countriesPast() {
+  std::string sample = vhtest::readFile(kSample / "countries.csv");
+  while (!sample.empty() && (sample.back() == '\n' || sample.back() == '\r')) sample.pop_back();
+  const std::string last = sample.substr(sample.rfind('\n') + 1);
+  size_t name = last.find(';', last.find(';') + 1);
+  const std::string rest = last.substr(last.find(';', name + 1));
+  return rows(11, 20000, [&](int i) { return std::to_string(i) + ";1;C" + std::to_string(i) + rest; });
+}
+
+struct HostileCase {
+  const char* what;
+  bool saved;        // the file of the save, else of the scenario
+  const char* file;  // replaced, or appended to with a leading '+'
+  std::function<std::string()> bytes;
+  const char* reason;
+};
+
+class GameLimitsHostile : public ::testing::TestWithParam<HostileCase> {};
+
+TEST_P(GameLimitsHostile, RefusedNamingTheFileAndTheReasonWithinTheBudget) {
+  const HostileCase& c = GetParam();
+  HostileGame g;
+  if (c.saved) {
+    ASSERT_TRUE(g.makeSave());
+  }
+  const bool append = c.file[0] == '+';
+  const fs::path file = (c.saved ? g.save : g.scenario) / (c.file + (append ? 1 : 0));
+  vhtest::writeFile(file, (append ? vhtest::readFile(file) : std::string()) + c.bytes());
+  const vhtest::BoundedRun r = g.load(c.saved);
+  EXPECT_TRUE(r.exited) << r.out << " (signal " << r.signal << ", " << r.seconds << " s)";
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find(file.filename().string()), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(c.reason), std::string::npos) << r.out;
+  EXPECT_LT(r.peakBytes, vhtest::kHostileFileBudget);
+}
+
+const std::string kRecord = "more than the 1048576 a record may hold";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GameLimitsHostile,
+    ::testing::Values(
+        HostileCase{"20,010 countries", false, "+countries.csv", countriesPast,
+                    "more than the 255 countries a game may hold"},
+        HostileCase{"2 MiB of unit names", false, "unit_names.csv",
+                    [] { return repeated(std::string(999, ';') + "\n", 2100); }, "larger than 1048576 bytes"},
+        HostileCase{"300 rows of unit names", false, "+unit_names.csv",
+                    [] { return rows(1, 300, [](int) { return "1;Infantry Division"; }); },
+                    "more than the 256 rows of unit names a game may hold"},
+        HostileCase{"an event file listed 1,025 times", false, "event_files.txt",
+                    [] { return repeated("events\\war_1939.xml\r\n", 1025); },
+                    "event_files.txt:1025: more than the 1024 event files a scenario may list"},
+        HostileCase{"an Info.ini of 16,380 entries", false, "+Info.ini",
+                    [] {
+                      return "\r\n[Pad]\r\n" +
+                             rows(0, 16300, [](int i) { return "K" + std::to_string(i) + "=1"; });
+                    },
+                    "entries of its own, more than the"},
+        HostileCase{"4,097 cities", false, "+cities.csv",
+                    [] {
+                      return rows(1, 4097 - 23,
+                                  [](int i) { return "C" + std::to_string(i) + ";1;1;1;1;1;1;0"; });
+                    },
+                    "more than the 4096 cities a game may hold"},
+        HostileCase{"10,001 sea nodes", false, "+sea_nodes.csv",
+                    [] {
+                      return rows(20, 10001 - 19,
+                                  [](int i) { return std::to_string(i) + ";Z;0;0;1;1;1;1;1;1"; });
+                    },
+                    "more than the 10000 sea nodes a game may hold"},
+        HostileCase{"65,537 links between cities", false, "+cities_diagram.csv",
+                    [] { return rows(1, 65537, [](int) { return "9;10;4;12;0"; }); },
+                    "more than the 65536 links between cities a game may hold"},
+        HostileCase{"20,001 land units", false, "+land_units.csv",
+                    [] {
+                      return rows(100, 20001, [](int i) {
+                        return std::to_string(i) +
+                               ";Division;1;5;10;0;2;100;3;0;0;9;10;3;-1;-1;0;0.000000;0;0;-1;-1;-1;-1;10;0;"
+                               "0;-1;0;0;5;"
+                               "10;0;0;5;0.00;";
+                      });
+                    },
+                    "more than the 20000 land units a game may hold"},
+        HostileCase{
+            "20,001 convoys", false, "+convoys.csv",
+            [] { return rows(1, 20001, [](int i) { return std::to_string(i) + ";2;0;10;11;17;11 5 17"; }); },
+            "more than the 20000 convoys a game may hold"},
+        HostileCase{"a long line of cities", false, "+cities.csv", longLine, kRecord.c_str()},
+        HostileCase{"a long line of sea nodes", false, "+sea_nodes.csv", longLine, kRecord.c_str()},
+        HostileCase{"a long line of sea edges", false, "+sea_edges.csv", longLine, kRecord.c_str()},
+        HostileCase{"a long line of routes", false, "+cities_diagram.csv", longLine, kRecord.c_str()},
+        HostileCase{"a long line of relations", false, "+relations.csv", longLine, kRecord.c_str()},
+        HostileCase{"a long line of losses", false, "+losses.csv", longLine, kRecord.c_str()},
+        HostileCase{"a long line of AI data", false, "+ai_data.csv", longLine, kRecord.c_str()},
+        HostileCase{"a long line of flags", false, "+flags.txt", longLine, kRecord.c_str()},
+        HostileCase{"a long line of topography", true, "+topography.csv", longLine, kRecord.c_str()},
+        HostileCase{"a long line of supply info", true, "+cities_supply_info.csv", longLine, kRecord.c_str()},
+        HostileCase{"a long line of convoy info", true, "+cities_convoy_info.csv", longLine, kRecord.c_str()},
+        HostileCase{"a long line of event choices", true, "+auto_events.csv", longLine, kRecord.c_str()}),
+    [](const ::testing::TestParamInfo<HostileCase>& info) {
+      std::string name;
+      for (const char* c = info.param.what; *c; ++c) {
+        if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+      }
+      return name;
+    });
+
+// ---- A scenario at every bound ----
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// The rows of a ';' file that hold data, without their line ends.
+std::vector<std::string> dataRows(const std::string& text) {
+  std::vector<std::string> out;
+  for (size_t at = 0; at < text.size();) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(at, end - at);
+    at = end + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty() && line[0] != '#') out.push_back(line);
+  }
+  return out;
+}
+
+std::vector<std::string> fieldsOf(const std::string& row) {
+  std::vector<std::string> out(1);
+  for (char c : row) {
+    if (c == ';')
+      out.emplace_back();
+    else
+      out.back() += c;
+  }
+  return out;
+}
+
+std::string joined(const std::vector<std::string>& fields) {
+  std::string out;
+  for (size_t i = 0; i < fields.size(); ++i) out += (i ? ";" : "") + fields[i];
+  return out;
+}
+
+// Appends rows to a file, each after a line break.
+void appendRows(const fs::path& file, int count, const std::function<std::string(int)>& row) {
+  std::string text = vhtest::readFile(file);
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  for (int i = 0; i < count; ++i) text += "\r\n" + row(i);
+  vhtest::writeFile(file, text + "\r\n");
+}
+
+// Units of a file made to its bound from its first row: each a copy with the next ID, held in
+// the reserve (field reserve set to 1, the hex fields to -1), of at most `width` fields.
+void unitsToTheBound(const fs::path& file, int most, size_t reserve, std::vector<size_t> hex, size_t width) {
+  const std::vector<std::string> rows = dataRows(vhtest::readFile(file));
+  int last = 0;
+  for (const std::string& r : rows) last = std::max(last, std::stoi(fieldsOf(r)[0]));
+  std::vector<std::string> first = fieldsOf(rows[0]);
+  first.resize(std::min(first.size(), width));
+  appendRows(file, most - static_cast<int>(rows.size()), [&](int i) {
+    std::vector<std::string> f = first;
+    f[0] = std::to_string(last + 1 + i);
+    f[reserve] = "1";
+    for (size_t h : hex) f[h] = "-1";
+    return joined(f) + ";";
+  });
+}
+
+// The generated game for the most countries, with every other kind of the table, every line
+// the writers make at its longest and the save's Info.ini at its most entries.
+void makeScenarioAtTheBounds(const fs::path& folder) {
+  namespace L = vh::limits;
+  const int countries = L::kMostCountries;
+  const vhtest::CommandRun made =
+      vhtest::runCommand(kVhtool + " make-scenario " + quoted(folder) + " --countries " +
+                         std::to_string(countries) + " --units 9000 2>&1");
+  ASSERT_EQ(made.status, 0) << made.out;
+  // Cities on every free hex up to the bound, each linked to the next sixteen.
+  std::set<std::pair<int, int>> used;
+  std::vector<std::pair<int, int>> cities;
+  for (const std::string& r : dataRows(vhtest::readFile(folder / "cities.csv"))) {
+    const std::vector<std::string> f = fieldsOf(r);
+    cities.emplace_back(std::stoi(f[1]), std::stoi(f[2]));
+    used.insert(cities.back());
+  }
+  std::vector<std::pair<int, int>> added;
+  for (int row = 0; row < L::kMostMapSide && cities.size() + added.size() < L::kMostCities; ++row)
+    for (int col = 0; col < L::kMostMapSide && cities.size() + added.size() < L::kMostCities; ++col)
+      if (!used.count({col, row})) added.emplace_back(col, row);
+  appendRows(folder / "cities.csv", static_cast<int>(added.size()), [&](int i) {
+    return "X" + std::to_string(i) + ";" + std::to_string(added[i].first) + ";" +
+           std::to_string(added[i].second) + ";1;1;1.000000;1;0;";
+  });
+  cities.insert(cities.end(), added.begin(), added.end());
+  ASSERT_EQ(cities.size(), static_cast<size_t>(L::kMostCities));
+  const int links = static_cast<int>(dataRows(vhtest::readFile(folder / "cities_diagram.csv")).size());
+  appendRows(folder / "cities_diagram.csv", L::kMostCityLinks - links, [&](int i) {
+    const auto [a, b] =
+        std::pair{cities[i % cities.size()], cities[(i + 1 + i / cities.size()) % cities.size()]};
+    return std::to_string(a.first) + ";" + std::to_string(a.second) + ";" + std::to_string(b.first) + ";" +
+           std::to_string(b.second) + ";0";
+  });
+  // Sea zones off the map up to the bound, linked in rings.
+  const int nodes = static_cast<int>(dataRows(vhtest::readFile(folder / "sea_nodes.csv")).size());
+  appendRows(folder / "sea_nodes.csv", L::kMostSeaNodes - nodes,
+             [&](int i) { return std::to_string(nodes + 1 + i) + ";Zone;0;0;-1;-1;-1;-1;-1;-1;"; });
+  const int edges = static_cast<int>(dataRows(vhtest::readFile(folder / "sea_edges.csv")).size());
+  const int zones = L::kMostSeaNodes - nodes;
+  appendRows(folder / "sea_edges.csv", L::kMostSeaEdges - edges, [&](int i) {
+    return std::to_string(nodes + 1 + i % zones) + ";" +
+           std::to_string(nodes + 1 + (i % zones + 1 + i / zones) % zones);
+  });
+  // Units in the reserve and commanders up to the bounds.
+  unitsToTheBound(folder / "land_units.csv", L::kMostLandUnits, 16, {3, 4}, SIZE_MAX);
+  unitsToTheBound(folder / "air_units.csv", L::kMostAirUnits, 15, {3, 4}, 20);
+  unitsToTheBound(folder / "naval_units.csv", L::kMostShips, 8, {4}, SIZE_MAX);
+  appendRows(folder / "commanders.csv", L::kMostCommanders,
+             [](int i) { return std::to_string(i + 1) + ";Commander;1;0;3;20;0;"; });
+  // Fleets to the bound, the new ones empty at the first sea zone.
+  const int fleets = static_cast<int>(dataRows(vhtest::readFile(folder / "fleets.csv")).size());
+  appendRows(folder / "fleets.csv", L::kMostFleets - fleets,
+             [&](int i) { return std::to_string(fleets + 1 + i) + ";Fleet;1;1;0;0;0;-1;-1;-1;1;0;-1;"; });
+  const std::vector<std::string> convoys = dataRows(vhtest::readFile(folder / "convoys.csv"));
+  appendRows(folder / "convoys.csv", L::kMostConvoys - static_cast<int>(convoys.size()), [&](int i) {
+    std::vector<std::string> f = fieldsOf(convoys[0]);
+    f[0] = std::to_string(100000 + i);
+    return joined(f);
+  });
+  // The unit names' rows, a pattern for every country, within the file's bound.
+  std::string names = ";Default;";
+  for (int c = 1; c <= countries; ++c) names += std::to_string(c) + ";";
+  for (int r = 1; r < L::kMostUnitNameRows; ++r) {
+    names += "\r\n" + std::to_string(r % 17 + 1) + ";Type;";
+    for (int c = 1; c <= countries; ++c) names.append("P").append(std::to_string(c)).append(";");
+  }
+  ASSERT_LE(names.size(), L::kMostUnitNamesBytes);
+  vhtest::writeFile(folder / "unit_names.csv", names);
+  // The longest rows of the losses: a float's largest magnitude against every country.
+  std::string losses = "#Losses matrix:";
+  for (int a = 1; a <= countries; ++a) {
+    losses += "\r\n" + std::to_string(a) + ";C;";
+    for (int b = 1; b <= countries; ++b)
+      losses += std::string((a + b) % 2 ? "-" : "") + "340282346638528859811704183484516925440.000000;";
+  }
+  vhtest::writeFile(folder / "losses.csv", losses);
+  // The most events, in one file, and the most files listed, the others empty. None is due.
+  std::string events = "<events>\n";
+  for (int id = 0; id < L::kMostEvents; ++id)
+    events +=
+        "<event eventID=\"" + std::to_string(id) +
+        "\" countryID=\"1\" visibleByPlayer=\"0\" oneTimeChecking=\"1\"><beginDate day=\"1\" month=\"1\" "
+        "year=\"1800\"/><endDate day=\"2\" month=\"1\" year=\"1800\"/><options><option optionID=\"1\"/>"
+        "</options></event>\n";
+  fs::create_directories(folder / "events");
+  vhtest::writeFile(folder / "events/all.xml", events + "</events>\n");
+  vhtest::writeFile(folder / "events/none.xml", "<events></events>\n");
+  vhtest::writeFile(folder / "event_files.txt",
+                    "events\\all.xml\r\n" + repeated("events\\none.xml\r\n", 1023));
+  // Info.ini: the most declarations of war a save tells, and entries of its own to the bound.
+  vh::cIniFile ini;
+  ASSERT_TRUE(ini.load(vh::pathToWide(folder / "Info.ini")));
+  size_t own = 0;
+  for (const auto& [key, entry] : ini.entries()) own += vh::isSaveInfoEntry(key) ? 0 : 1;
+  std::string info = vhtest::readFile(folder / "Info.ini");
+  info += "\r\n[Pad]\r\n";
+  for (size_t k = own + 1; k < vh::kMostGameInfoEntries; ++k) info += "K" + std::to_string(k) + " = 1\r\n";
+  info += "[Save]\r\nWarDeclarations = " + std::to_string(L::kMostWarDeclarationsTold) + "\r\n";
+  for (int k = 1; k <= L::kMostWarDeclarationsTold; ++k)
+    info += "WarDeclaration" + std::to_string(k) + " = C1 declares war on C" + std::to_string(k) + "!\r\n";
+  vhtest::writeFile(folder / "Info.ini", info);
+}
+
+TEST(GameLimitsSave, AScenarioAtEveryBoundLoadsAndItsSaveReloads) {
+  vhtest::TempDir dir;
+  const fs::path scenario = dir / "game/data/scenarios/Limits";
+  fs::create_directories(scenario.parent_path());
+  makeScenarioAtTheBounds(scenario);
+  if (HasFatalFailure()) return;
+  // A sanitized build takes several times the memory and time of the game.
+  const vhtest::BoundedRun r = vhtest::runBounded(
+      "cd " + quoted(dir / "game") + " && " + kVhtool + " load-check " + quoted(scenario) + " --save " +
+          quoted(dir / "saves"),
+      kSanitized ? 900 : 60, kSanitized ? 4 * vhtest::kHostileFileBudget : vhtest::kHostileFileBudget);
+  EXPECT_TRUE(r.exited) << r.out.substr(r.out.size() > 4000 ? r.out.size() - 4000 : 0);
+  EXPECT_EQ(r.status, 0) << r.out.substr(r.out.size() > 4000 ? r.out.size() - 4000 : 0);
+  // Land and air units in the reserve are one list; how the generated units on the map divide
+  // into land and air follows the generator's placing, their sum the bounds.
+  std::smatch m;
+  const std::regex counts(
+      "countries 255 cities 4096\nland units (\\d+) \\(sea-transported 0, amphibious 0\\) air units (\\d+) "
+      "ships 13\nreserve 30784 naval reserve 19987 fleets 20000 commanders 20000\n");
+  ASSERT_TRUE(std::regex_search(r.out, m, counts)) << r.out.substr(0, 2000);
+  EXPECT_EQ(std::stoi(m[1]) + std::stoi(m[2]), 9216) << m[0];
+  EXPECT_NE(r.out.find("save and reload: 0 differences"), std::string::npos) << r.out.substr(0, 4000);
+}
+
+}  // namespace
