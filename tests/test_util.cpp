@@ -86,20 +86,6 @@ CommandRun runCommand(const std::string& command) {
   return r;
 }
 
-namespace {
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
-}  // namespace
-
 BoundedRun runBounded(const std::string& command, int seconds, uint64_t bytes) {
   BoundedRun r;
   int pipeFds[2];

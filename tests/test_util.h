@@ -57,6 +57,19 @@ struct CommandRun {
 };
 CommandRun runCommand(const std::string& command);
 
+// Whether this build runs under AddressSanitizer, which takes several times the memory and time.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
 // A command line run as a child under the budget a hostile file must keep to: at most `bytes` of
 // memory (an address-space limit; in a sanitized build, where the sanitizer's shadow takes terabytes
 // of address space, its own resident-memory limit) and `seconds` of wall time, after which the child

@@ -178,18 +178,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- A scenario at every bound ----
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
-
 // The rows of a ';' file that hold data, without their line ends.
 std::vector<std::string> dataRows(const std::string& text) {
   std::vector<std::string> out;
@@ -357,10 +345,11 @@ TEST(GameLimitsSave, AScenarioAtEveryBoundLoadsAndItsSaveReloads) {
   makeScenarioAtTheBounds(scenario);
   if (HasFatalFailure()) return;
   // A sanitized build takes several times the memory and time of the game.
-  const vhtest::BoundedRun r = vhtest::runBounded(
-      "cd " + quoted(dir / "game") + " && " + kVhtool + " load-check " + quoted(scenario) + " --save " +
-          quoted(dir / "saves"),
-      kSanitized ? 900 : 60, kSanitized ? 4 * vhtest::kHostileFileBudget : vhtest::kHostileFileBudget);
+  const vhtest::BoundedRun r =
+      vhtest::runBounded("cd " + quoted(dir / "game") + " && " + kVhtool + " load-check " + quoted(scenario) +
+                             " --save " + quoted(dir / "saves"),
+                         vhtest::kSanitized ? 900 : 60,
+                         vhtest::kSanitized ? 4 * vhtest::kHostileFileBudget : vhtest::kHostileFileBudget);
   EXPECT_TRUE(r.exited) << r.out.substr(r.out.size() > 4000 ? r.out.size() - 4000 : 0);
   EXPECT_EQ(r.status, 0) << r.out.substr(r.out.size() > 4000 ? r.out.size() - 4000 : 0);
   // Land and air units in the reserve are one list; how the generated units on the map divide
