@@ -148,12 +148,12 @@ sSaveTold saveTold(const fs::path& root, std::wstring_view name) {
 
 // One file of a save: its bytes written with every error checked, with the log lines the
 // saved games have always had.
-sLoadResult writeOne(const fs::path& folder, const wchar_t* name, const std::string& bytes,
+sLoadResult writeOne(const fs::path& folder, const wchar_t* name, std::string bytes,
                      const wchar_t* openLine = L"Opening file for writing...") {
   logLine(L"%s", openLine);
   fs::path file = folder / toUtf8(name);
   logLine(L"%s", pathToWide(file));
-  sLoadResult r = writeFileChecked(file, bytes);
+  sLoadResult r = writeFileChecked(file, std::move(bytes));
   if (!r) {
     logLine(L"Error opening file for writing");
     return r;
@@ -233,20 +233,24 @@ sLoadResult cSaveGameWriter::writeAllFiles(const fs::path& folder, const fs::pat
       [&] {
         sLoadResult r = writeOne(folder, L"countries.csv", countriesText(game.countries));
         if (!r) return r;
+        auto cannotWriteConsts = [&](const std::wstring& name) {
+          return sLoadResult::cannotWrite(
+              wformat(L"ERROR: %s: the constants file of %s cannot be written", folderText, name));
+        };
         for (const auto& c : game.countries) {
           std::wstring name = c->getDisplayName();
+          // Made in memory like every other file of the save: the disk is the save thread's. Most
+          // countries have no constants of their own, and their name makes no file to check.
+          std::optional<std::string> bytes;
+          if (!c->consts.countryOverridesBytes(name, game.consts, bytes)) return cannotWriteConsts(name);
+          if (!bytes) continue;
           if (!isSafeName(name)) {
             logLine(L"Country name \"%s\" refused as a file name: its consts file is not written", name);
             continue;
           }
-          // Made in memory like every other file of the save: the disk is the save thread's.
-          std::optional<std::string> bytes;
           std::optional<fs::path> file = safeChild(folder, L"consts_" + name + L".ini");
-          if (!file || !c->consts.countryOverridesBytes(name, game.consts, bytes))
-            return sLoadResult::cannotWrite(
-                wformat(L"ERROR: %s: the constants file of %s cannot be written", folderText, name));
-          if (!bytes) continue;
-          if (sLoadResult w = writeFileChecked(*file, *bytes); !w) return w;
+          if (!file) return cannotWriteConsts(name);
+          if (sLoadResult w = writeFileChecked(*file, std::move(*bytes)); !w) return w;
         }
         return r;
       },
