@@ -294,9 +294,9 @@ void setFolderStepHook(std::function<bool(eFolderStep, const fs::path&)> hook) {
   stepHook() = std::move(hook);
 }
 
-sLoadResult writeFileChecked(const fs::path& file, std::string_view bytes) {
+sLoadResult writeFileChecked(const fs::path& file, std::string bytes) {
   if (t_filling && file.parent_path() == t_filling->temp) {
-    t_filling->files.push_back({file, std::string(bytes)});
+    t_filling->files.push_back({file, std::move(bytes)});
     return sLoadResult::success();
   }
   return writeWhole(file, bytes, t_syncDeferred ? eFileSync::kLater : eFileSync::kNow);

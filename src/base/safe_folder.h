@@ -35,8 +35,9 @@ namespace vh {
 constexpr size_t kMaxReplacedFolderNameBytes = 255 - 14;
 
 // One whole file: created, written, flushed to disk and closed, every step checked. The
-// message names the file.
-sLoadResult writeFileChecked(const std::filesystem::path& file, std::string_view bytes);
+// message names the file. Inside a folder being filled the bytes are kept as they are given:
+// a file handed over as a temporary costs no copy.
+sLoadResult writeFileChecked(const std::filesystem::path& file, std::string bytes);
 
 // fill gets the temporary folder and writes its files there (with writeFileChecked). A
 // destination name longer than kMaxReplacedFolderNameBytes, or an existing destination that is
