@@ -2,8 +2,8 @@
 // The one cache of textures made from image files. A file that two owners load at once (the
 // GUI atlas is the dialogs' texture and a texture slot) is decoded and uploaded once: the owners
 // share it, and it goes when the last of them drops it. The cache itself owns nothing, so the
-// resource manager and the texture slots release their textures on device loss and destruction
-// as before, and a texture of a destroyed device is never handed out again.
+// resource manager and the texture slots release their own textures on device loss and
+// destruction, and a texture of a destroyed device is never handed out again.
 #include <filesystem>
 #include <memory>
 

@@ -453,7 +453,7 @@ TEST(SafeFolderInBackground, TheProcessExitWaitsForTheSaveInFlight) {
 
 // A second copy of the game starting while the first writes a save leaves the folder being
 // written; once the writer has ended, however it ended (a crash, here a child process that ends
-// inside its save), its leftovers are recovered as before.
+// inside its save), its leftovers are recovered as an interrupted save's are.
 TEST(SafeFolderInBackground, AStartUpLeavesTheFolderAnotherGameIsWriting) {
   vhtest::TempDir dir;
   vhtest::resetLog(dir);
