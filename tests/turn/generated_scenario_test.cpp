@@ -228,17 +228,21 @@ TEST(GeneratedScenario, TheLateEntrantsAirUnitsStartFarthestFromTheAxis) {
     for (const auto& [c, r] : axis) nearest = std::min(nearest, vh::hexDistance(c, r, col, row));
     return nearest;
   };
-  int late = 0;
+  // The air units checked: a game whose late entrants have none (or no city) checks nothing.
+  int checked = 0;
   for (const vh::cCountry* c : vh::pointers(game->countries)) {
     if (c->alliance != vh::AL_NONE || c->orientation != vh::OR_PRO_ALLIED) continue;
     int farthest = -1;
     for (const vh::cCity* city : vh::pointers(game->cities))
       if (city->getControllerId() == c->id) farthest = std::max(farthest, fromTheAxis(city->col, city->row));
+    if (farthest < 0) continue;
     for (const vh::cJednostkaLotnicza* u : vh::pointers(game->airUnits))
-      if (u->ownerId == c->id) EXPECT_GE(fromTheAxis(u->col, u->row), farthest - 2) << vh::toUtf8(u->name);
-    ++late;
+      if (u->ownerId == c->id) {
+        EXPECT_GE(fromTheAxis(u->col, u->row), farthest - 2) << vh::toUtf8(u->name);
+        ++checked;
+      }
   }
-  EXPECT_GT(late, 0);
+  EXPECT_GT(checked, 0) << "no late entrant with a city has an air unit";
   game.reset();
   vh::setGame(nullptr);
 }
