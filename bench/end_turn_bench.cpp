@@ -1,20 +1,22 @@
 // A human end of turn in the generated 100x100 game (30 countries, 2,000 land units), as the
-// playing thread runs it: cGra::endHumanTurn whole (the log of the turn kept and started anew, the
-// autosave, the hand-over to the computer's turn), each time just after 64 MiB of fresh log were
-// written (a rotation by size among them), so the page cache holds what a long turn leaves dirty.
-// BM_EndHumanTurn times what the playing thread spends on it (the goal: under 10 ms, a frame or
-// so); beside it, in the same process, BM_EndHumanTurnDurable waits until the save is on the disk,
-// which the playing thread does not. With "first" the autosave's folder is removed before each end
-// of turn, as before a game's first save. BM_EndHumanTurnSample1939 does the same in the sample
-// scenario, whose two countries have rule constants of their own (consts_<country>.ini in every
-// save).
+// playing thread runs it in a window: cGra::endHumanTurn whole (the minimap repainted, the log of
+// the turn kept and started anew, the autosave, the hand-over to the computer's turn), each time
+// just after 64 MiB of fresh log were written (a rotation by size among them), so the page cache
+// holds what a long turn leaves dirty. BM_EndHumanTurn times what the playing thread spends on it
+// (the goal: under 10 ms, a frame or so); beside it, in the same process, BM_EndHumanTurnDurable
+// waits until the save is on the disk, which the playing thread does not. With "first" the
+// autosave's folder is removed before each end of turn, as before a game's first save.
+// BM_EndHumanTurnSample1939 does the same in the sample scenario, whose two countries have rule
+// constants of their own (consts_<country>.ini in every save).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "base/log.h"
 #include "base/paths.h"
@@ -24,7 +26,12 @@
 #include "game/gra.h"
 #include "game/load_game.h"
 #include "game/save_writer.h"
+#include "gui/texture_slot.h"
+#include "platform/framework.h"
+#include "platform/graphics.h"
+#include "platform/image.h"
 #include "turn/generated_game.h"
+#include "world/map.h"
 
 namespace {
 
@@ -66,6 +73,31 @@ std::unique_ptr<vh::cGra> benchGame(bool sample) {
   return game;
 }
 
+// A window with its device, and the game's minimap in it as a game that is played has one: the
+// scenario's picture, or for the generated game a picture of the size its scenario would have
+// (six pixels a column, as vhtool make-minimap draws it).
+struct sWindow {
+  explicit sWindow(vh::cGra& game, bool sample, const fs::path& user) {
+    plat::createWindow(L"bench", 1024, 768, false);
+    plat::createDevice();
+    fs::path picture = fs::path("data") / "scenarios" / "Sample1939" / "minimap.png";
+    if (!sample) {
+      const int w = game.map->getWidth() * 6, h = game.map->getHeight() * 6 * 98 / 83;
+      picture = user / "minimap.png";
+      const std::vector<uint32_t> px(static_cast<size_t>(w) * h, 0xFF5C962Cu);
+      plat::savePng(picture.string(), px.data(), w, h);
+    }
+    minimap = game.map->loadMinimap(vh::pathToWide(picture), plat::Rect{0, 0, 200, 200});
+  }
+  ~sWindow() {
+    vh::releaseGlobalTextureSlots();
+    plat::destroyWindowAndDevice();
+  }
+  sWindow(const sWindow&) = delete;
+  sWindow& operator=(const sWindow&) = delete;
+  bool minimap = false;
+};
+
 // The country that plays first, made human; null when there is none.
 vh::cCountry* firstHuman(vh::cGra& game) {
   for (auto& c : game.countries) c->finishedTurn = false;
@@ -93,6 +125,13 @@ void endHumanTurn(benchmark::State& state, bool durable, bool sample = false) {
     state.SkipWithError(game ? "no country plays first" : "no sample scenario in the game folder");
     return;
   }
+  std::optional<sWindow> window(std::in_place, *game, sample, user);
+  if (!window->minimap) {
+    window.reset();
+    fs::current_path(old);
+    state.SkipWithError("no window with the minimap");
+    return;
+  }
   const bool first = state.range(0) != 0;
   game->autosave();  // the game's first save, not timed
   vh::waitForFolderReplacements();
@@ -112,6 +151,7 @@ void endHumanTurn(benchmark::State& state, bool durable, bool sample = false) {
   vh::waitForFolderReplacements();
   if (game->getGameState() != vh::GS_COMPUTER_TURNS)
     state.SkipWithError("the turn did not pass to the computer");
+  window.reset();
   vh::setGame(nullptr);
   fs::current_path(old);
   std::error_code ec;

@@ -119,8 +119,7 @@ for first, what in ((0, "replacing the autosave"), (1, "a game's first autosave"
     # The sample scenario's two countries have rule constants of their own, in every save.
     stall = run("BM_EndHumanTurnSample1939/first:%d" % first, 3,
                 together="BM_EndHumanTurnSample1939Durable/first:%d" % first)
-    check("end of a human turn in the sample scenario, %s (ms)" % what, stall[0] if stall else None,
-          None, 10, "ms")
+    check("the same in the sample, %s (ms)" % what, stall[0] if stall else None, None, 10, "ms")
 # Loading swings with other programs' load too: medians of three runs.
 read, load = ms("BM_ReadScenarioBytes", 3), ms("BM_LoadGeneratedScenario", 3)
 check("loading / (reading the bytes + an end of an impulse)", load,
