@@ -116,6 +116,22 @@ TEST(ReportsTest, FileRoundTripsByteForByte) {
   EXPECT_EQ(loaded.encode(), bytes);
 }
 
+// A value beyond U+10FFFF is stored as one U+FFFD, counted as what is written: the next report
+// reads whole.
+TEST(ReportsTest, AValueBeyondUnicodeIsStoredAsOneReplacementUnit) {
+  cReportsManager m;
+  const sGameDate d = dateOf(1, 9, 1939);
+  for (sReport r : {report(RT_SIEGES, 1, std::wstring(L"a") + static_cast<wchar_t>(0x110000) + L"b"),
+                    report(RT_CONVOYS, 2, L"next")})
+    m.add(r, d, 1);
+  cReportsManager back;
+  ASSERT_TRUE(back.decode(m.encode(), L"reports.dat").ok());
+  ASSERT_EQ(back.size(), 2u);
+  EXPECT_EQ(back.all()[0].text, L"a\uFFFDb");
+  EXPECT_EQ(back.all()[1].text, L"next");
+  EXPECT_EQ(back.all()[1].type, RT_CONVOYS);
+}
+
 TEST(ReportsTest, TextEndsAtItsFirstZeroUnit) {
   const std::string units = std::string("A\0B\0\0\0C\0", 8);
   cReportsManager m;
