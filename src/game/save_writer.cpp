@@ -146,9 +146,10 @@ sSaveTold saveTold(const fs::path& root, std::wstring_view name) {
   return s;
 }
 
-// One file of a save: its bytes written with every error checked, with the log lines the
-// saved games have always had.
-sLoadResult writeOne(const fs::path& folder, const wchar_t* name, std::string bytes,
+// One file of a save: its bytes (a string, or bytes shared with their owner) written with every
+// error checked, and the log lines the game writes for each file of a save.
+template <class Bytes>
+sLoadResult writeOne(const fs::path& folder, const wchar_t* name, Bytes bytes,
                      const wchar_t* openLine = L"Opening file for writing...") {
   logLine(L"%s", openLine);
   fs::path file = folder / toUtf8(name);
@@ -316,7 +317,7 @@ sLoadResult cSaveGameWriter::writeAllFiles(const fs::path& folder, const fs::pat
       // 26 reports.dat
       [&] {
         if (!game.reports) return sLoadResult::success();
-        return writeOne(folder, L"reports.dat", game.reports->encode());
+        return writeOne(folder, L"reports.dat", game.reports->fileBytes());
       },
       // 27 auto_events.csv
       [&] { return game.autoEvents ? game.autoEvents->saveCsv(folder) : sLoadResult::success(); },
