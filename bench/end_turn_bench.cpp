@@ -2,12 +2,14 @@
 // playing thread runs it in a window: cGra::endHumanTurn whole (the minimap repainted, the log of
 // the turn kept and started anew, the autosave, the hand-over to the computer's turn), each time
 // just after 64 MiB of fresh log were written (a rotation by size among them), so the page cache
-// holds what a long turn leaves dirty. BM_EndHumanTurn times what the playing thread spends on it
-// (the goal: under 10 ms, a frame or so); beside it, in the same process, BM_EndHumanTurnDurable
-// waits until the save is on the disk, which the playing thread does not. With "first" the
-// autosave's folder is removed before each end of turn, as before a game's first save.
-// BM_EndHumanTurnSample1939 does the same in the sample scenario, whose two countries have rule
-// constants of their own (consts_<country>.ini in every save).
+// holds what a long turn leaves dirty. The game holds the reports of half its turns, and each turn
+// adds a turn's (about 340 a turn in the generated game, 70 in the sample; reports.dat grows all
+// game long). BM_EndHumanTurn times what the playing thread spends on it (the goal: under 10 ms, a
+// frame or so); beside it, in the same process, BM_EndHumanTurnDurable waits until the save is on
+// the disk, which the playing thread does not. With "first" the autosave's folder is removed
+// before each end of turn, as before a game's first save. BM_EndHumanTurnSample1939 does the same
+// in the sample scenario, whose two countries have rule constants of their own
+// (consts_<country>.ini in every save).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -25,6 +27,7 @@
 #include "countries/country.h"
 #include "game/gra.h"
 #include "game/load_game.h"
+#include "game/reports.h"
 #include "game/save_writer.h"
 #include "gui/texture_slot.h"
 #include "platform/framework.h"
@@ -98,6 +101,22 @@ struct sWindow {
   bool minimap = false;
 };
 
+// A turn's reports as the computer's turns leave them: of every kind and country, their texts
+// 100 to 360 characters long (about 230 on average, as in a played game).
+void addTurnOfReports(vh::cGra& game, bool sample, int turn) {
+  const int count = sample ? 70 : 340;
+  const std::wstring words = L"Attack on Unit409 (Country7, strength 10.00) at (20, 54) by Unit544 [8.00], ";
+  for (int i = 0; i < count; ++i) {
+    vh::sReport r;
+    r.type = i % 16;
+    r.countryId = 1 + i % game.countryCount();
+    const size_t length = 100 + static_cast<size_t>(i * 37 % 261);
+    while (r.text.size() < length) r.text += words;
+    r.text.resize(length);
+    game.reports->add(r, game.date, turn);
+  }
+}
+
 // The country that plays first, made human; null when there is none.
 vh::cCountry* firstHuman(vh::cGra& game) {
   for (auto& c : game.countries) c->finishedTurn = false;
@@ -132,6 +151,8 @@ void endHumanTurn(benchmark::State& state, bool durable, bool sample = false) {
     state.SkipWithError("no window with the minimap");
     return;
   }
+  const int turns = sample ? 14 : 50;  // half the game
+  for (int turn = 1; turn <= turns; ++turn) addTurnOfReports(*game, sample, turn);
   const bool first = state.range(0) != 0;
   game->autosave();  // the game's first save, not timed
   vh::waitForFolderReplacements();
@@ -142,6 +163,7 @@ void endHumanTurn(benchmark::State& state, bool durable, bool sample = false) {
       std::error_code ec;
       fs::remove_all(vh::cSaveGameWriter::savesRoot(), ec);
     }
+    addTurnOfReports(*game, sample, turns + 1);
     startHumanTurn(*game, *human);
     writeFreshLog();
     state.ResumeTiming();
