@@ -30,7 +30,7 @@ sLoadResult applyInfoIni(cIniFile& ini, cGra& game);
 std::string infoIniText(const cGra& game, cIniFile& scenarioIni, const std::tm& now);
 
 // ---- flags.txt: the event flags (kEventFlagCount of them) by number.
-// Malformed lines are skipped as the game always has; a number outside the flags is skipped
+// Malformed lines are skipped, as the rules have it; a number outside the flags is skipped
 // with a warning naming the file and line.
 void readFlagsText(std::string_view bytes, std::wstring_view file, std::vector<int>& flags,
                    Warnings* warnings);

@@ -384,7 +384,7 @@ bool readCitiesText(std::string_view bytes, std::wstring_view fileName,
     std::vector<std::wstring> fields;
     for (const std::string& f : splitNonEmptyFields(line.text)) fields.push_back(fromCp1252(f));
     if (fields.empty()) continue;
-    // A short row (an empty field dropped) is passed over, as the game always has.
+    // A short row (an empty field dropped) is passed over, as the rules have it.
     if (fields.size() < cityColumns().size()) {
       std::wstring text = wformat(L"WARNING: %s line %i: %i fields where 8 are needed; the row is skipped",
                                   std::wstring(fileName), line.number, static_cast<int>(fields.size()));
