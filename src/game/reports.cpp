@@ -89,8 +89,9 @@ void cReportsManager::encodeNewReports() const {
   size_t grown = out.size();
   for (size_t i = encodedCount_; i < reports_.size(); ++i)
     grown += kFixedRecordBytes + 2 * utf16Length(reports_[i].text);
-  // Grown by half at least, so that a long game's bytes are not copied at every save.
-  if (grown > out.capacity()) out.reserve(std::max(grown, out.capacity() + out.capacity() / 2));
+  // Room for as much again: a long game's bytes are moved to a larger block a few times a game,
+  // not at every save (room not yet written takes no memory).
+  if (grown > out.capacity()) out.reserve(2 * grown);
   for (size_t i = encodedCount_; i < reports_.size(); ++i) {
     const sReport& r = reports_[i];
     uint8_t fixed[64];
