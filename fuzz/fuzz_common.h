@@ -2,9 +2,13 @@
 // Shared set-up of the fuzz targets: a quiet log, a scratch file in memory, and a small game
 // (three countries, an 8 x 8 map of land with a water column, three cities) for the readers
 // that look cities and countries up.
+#include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -29,11 +33,36 @@ inline void quietLog() {
   (void)done;
 }
 
-// A folder of this process for files the readers open by name.
+inline constexpr const char* kScratchPrefix = "vhfuzz-";
+
+// The scratch folders of fuzzing processes that are gone: one ended by a crash, a timeout or a
+// memory limit leaves without its exit handler.
+inline void removeOrphanedScratchFolders(const std::filesystem::path& parent) {
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(parent, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.rfind(kScratchPrefix, 0) != 0) continue;
+    const long pid = std::strtol(name.c_str() + std::strlen(kScratchPrefix), nullptr, 10);
+    std::error_code removed;
+    if (pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+      std::filesystem::remove_all(it->path(), removed);
+  }
+}
+
+// A folder of this process for files the readers open by name, in memory; removed when the
+// process exits.
 inline std::filesystem::path scratchFolder() {
   static std::filesystem::path p = [] {
-    std::filesystem::path dir = std::filesystem::path("/dev/shm") / ("vhfuzz-" + std::to_string(::getpid()));
+    const std::filesystem::path parent = "/dev/shm";
+    removeOrphanedScratchFolders(parent);
+    std::filesystem::path dir = parent / (kScratchPrefix + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
+    // A copy of the path outlives the static it is taken from.
+    static const std::filesystem::path* remove = new std::filesystem::path(dir);
+    std::atexit([] {
+      std::error_code ec;
+      std::filesystem::remove_all(*remove, ec);
+    });
     return dir;
   }();
   return p;

@@ -109,17 +109,17 @@ log_ratio = pair_ratio("BM_EndImpulse", "BM_EndImpulseLogOff", cpu, 3)
 impulse = median([ms("BM_EndImpulse (%d)" % turn) for turn in range(1, 4)])
 check("end of an impulse (ms)", impulse, None, 10, "ms")
 check("end of an impulse / the same with the log off (CPU)", log_ratio, 1.0, 1.3)
-# The disk's part of a human end of turn, 64 MiB of fresh log beside it: the playing thread's wall
-# clock, the median of three repetitions, replacing the autosave and as a game's first one; the
-# same steps waited for until the save is on the disk run beside them (listed below).
+# A human end of turn as the playing thread runs it (the log kept, the autosave, the computer's
+# turn begun), 64 MiB of fresh log beside it: the playing thread's wall clock, the median of three
+# repetitions, replacing the autosave and as a game's first one; the same ends waited for until the
+# save is on the disk run beside them (listed below).
 for first, what in ((0, "replacing the autosave"), (1, "a game's first autosave")):
-    stall = run("BM_EndTurnSave/first:%d" % first, 3, together="BM_EndTurnSaveDurable/first:%d" % first)
-    check("end of a human turn: log kept, %s (ms)" % what, stall[0] if stall else None, None, 10, "ms")
+    stall = run("BM_EndHumanTurn/first:%d" % first, 3, together="BM_EndHumanTurnDurable/first:%d" % first)
+    check("end of a human turn, %s (ms)" % what, stall[0] if stall else None, None, 10, "ms")
     # The sample scenario's two countries have rule constants of their own, in every save.
-    stall = run("BM_EndTurnSaveSample1939/first:%d" % first, 3,
-                together="BM_EndTurnSaveSample1939Durable/first:%d" % first)
-    check("end of a human turn in the sample scenario: log kept, %s (ms)" % what, stall[0] if stall else None,
-          None, 10, "ms")
+    stall = run("BM_EndHumanTurnSample1939/first:%d" % first, 3,
+                together="BM_EndHumanTurnSample1939Durable/first:%d" % first)
+    check("the same in the sample, %s (ms)" % what, stall[0] if stall else None, None, 10, "ms")
 # Loading swings with other programs' load too: medians of three runs.
 read, load = ms("BM_ReadScenarioBytes", 3), ms("BM_LoadGeneratedScenario", 3)
 check("loading / (reading the bytes + an end of an impulse)", load,

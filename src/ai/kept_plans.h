@@ -7,7 +7,7 @@
 // kept with what their planning read, and a later pass that reads the same gets them back
 // instead of planning again. The air support is worked out anew for every plan: the bombers and
 // fighters of the whole country take part.
-// Every pass prints every plan and its summary line, as it always did: the lines are kept with
+// Every pass prints every plan and its summary line, as the rules ask: the lines are kept with
 // the values they print and written again as they were while those values stay the same.
 // Everything kept lives for one phase.
 #include <array>

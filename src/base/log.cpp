@@ -132,7 +132,7 @@ void cConsoleLog::openFile(const std::filesystem::path& file) {
     fd_ = openExclusive(own, held);
     if (fd_ >= 0) return;
   }
-  // The game writes no log then, as it always has, but never without saying so.
+  // The game writes no log then, but never without saying so.
   std::fprintf(stderr, "%s is held by another running program: this one writes no log into it\n",
                file.c_str());
 }

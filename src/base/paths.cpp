@@ -204,7 +204,7 @@ fs::path resolveIn(const fs::path& base, std::wstring_view rel) {
     i = 1;
   }
   // Below a part that is not on disk nothing is: the rest is joined as written, once. Looking
-  // each part up below all the ones before it took time in the square of their number.
+  // each part up below all the ones before it would take time in the square of their number.
   bool onDisk = true;
   std::string rest;
   while (i <= rel.size()) {

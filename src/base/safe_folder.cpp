@@ -167,7 +167,7 @@ class cParentLock {
 // bytes, and written by whichever thread finishes the replacement.
 struct sKeptFile {
   fs::path file;
-  std::string bytes;
+  std::shared_ptr<const std::string> bytes;
 };
 struct sReplacement {
   fs::path destination, parent, temp;
@@ -223,7 +223,7 @@ sLoadResult syncWrittenFile(const fs::path& file) {
 // kept files written, then each file's data synced, any that fill wrote by other means among them.
 sLoadResult writeFolderDurably(const sReplacement& job) {
   for (const sKeptFile& f : job.files)
-    if (sLoadResult r = writeWhole(f.file, f.bytes, eFileSync::kStarted); !r) return r;
+    if (sLoadResult r = writeWhole(f.file, *f.bytes, eFileSync::kStarted); !r) return r;
   std::error_code ec;
   for (fs::directory_iterator it(job.temp, ec), end; !ec && it != end; it.increment(ec))
     if (it->is_regular_file(ec))
@@ -297,12 +297,17 @@ void setFolderStepHook(std::function<bool(eFolderStep, const fs::path&)> hook) {
   stepHook() = std::move(hook);
 }
 
-sLoadResult writeFileChecked(const fs::path& file, std::string_view bytes) {
+sLoadResult writeFileChecked(const fs::path& file, std::string bytes) {
+  return writeFileChecked(file, std::make_shared<const std::string>(std::move(bytes)));
+}
+
+sLoadResult writeFileChecked(const fs::path& file, std::shared_ptr<const std::string> bytes) {
+  if (!bytes) bytes = std::make_shared<const std::string>();
   if (t_filling && file.parent_path() == t_filling->temp) {
-    t_filling->files.push_back({file, std::string(bytes)});
+    t_filling->files.push_back({file, std::move(bytes)});
     return sLoadResult::success();
   }
-  return writeWhole(file, bytes, t_syncDeferred ? eFileSync::kLater : eFileSync::kNow);
+  return writeWhole(file, *bytes, t_syncDeferred ? eFileSync::kLater : eFileSync::kNow);
 }
 
 namespace {

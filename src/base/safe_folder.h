@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,8 +36,11 @@ namespace vh {
 constexpr size_t kMaxReplacedFolderNameBytes = 255 - 14;
 
 // One whole file: created, written, flushed to disk and closed, every step checked. The
-// message names the file.
-sLoadResult writeFileChecked(const std::filesystem::path& file, std::string_view bytes);
+// message names the file. Inside a folder being filled the bytes are kept as they are given:
+// a file handed over as a temporary costs no copy, and shared bytes are only referred to (their
+// owner leaves them as they are until the replacement has ended).
+sLoadResult writeFileChecked(const std::filesystem::path& file, std::string bytes);
+sLoadResult writeFileChecked(const std::filesystem::path& file, std::shared_ptr<const std::string> bytes);
 
 // fill gets the temporary folder and writes its files there (with writeFileChecked). A
 // destination name longer than kMaxReplacedFolderNameBytes, or an existing destination that is

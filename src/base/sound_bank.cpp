@@ -99,8 +99,8 @@ void cSoundBank::loadWithinTheTotal() {
 }
 
 namespace {
-// Once the device's start is over: it failed even on the silent driver (fatal, as it always
-// was), or the game plays without a sound card, which the log says once.
+// Once the device's start is over: it failed even on the silent driver (fatal, as the rules
+// have it), or the game plays without a sound card, which the log says once.
 void tellSoundStart() {
   if (!plat::audioReady()) fatalExit(1, stringBase().getText("error_initializing_directsound._exiting."));
   // Without a sound device the game runs on silently rather than refusing to start.

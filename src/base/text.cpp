@@ -65,9 +65,13 @@ std::string toCp1252(std::wstring_view text) {
 }
 
 void appendUtf16le(std::string& out, std::wstring_view text) {
-  auto put = [&out](uint32_t unit) {
-    out += static_cast<char>(unit & 0xFF);
-    out += static_cast<char>((unit >> 8) & 0xFF);
+  // The string grows once and is written in place: a save's reports are megabytes of text.
+  const size_t start = out.size();
+  out.resize(start + 2 * utf16Length(text));
+  char* at = out.data() + start;
+  auto put = [&at](uint32_t unit) {
+    *at++ = static_cast<char>(unit & 0xFF);
+    *at++ = static_cast<char>((unit >> 8) & 0xFF);
   };
   for (wchar_t wc : text) {
     auto c = static_cast<uint32_t>(wc);  // NOLINT(bugprone-signed-char-misuse): wchar_t is 32-bit
@@ -107,7 +111,10 @@ std::wstring fromUtf16le(const char* bytes, size_t byteCount) {
 
 size_t utf16Length(std::wstring_view text) {
   size_t n = 0;
-  for (wchar_t wc : text) n += (static_cast<uint32_t>(wc) >= 0x10000) ? 2 : 1;
+  for (wchar_t wc : text) {
+    const auto c = static_cast<uint32_t>(wc);  // NOLINT(bugprone-signed-char-misuse): wchar_t is 32-bit
+    n += c >= 0x10000 && c <= 0x10FFFF ? 2 : 1;
+  }
   return n;
 }
 

@@ -19,7 +19,8 @@ std::string toCp1252(std::wstring_view text);  // unmappable characters become '
 // UTF-16LE: code points above U+FFFF become surrogate pairs and come back joined.
 void appendUtf16le(std::string& out, std::wstring_view text);
 std::wstring fromUtf16le(const char* bytes, size_t byteCount);
-// Length of the text in UTF-16 code units, the unit in which stored files count characters.
+// Length of the text in UTF-16 code units as appendUtf16le writes it (a value beyond U+10FFFF is
+// one U+FFFD), the unit in which stored files count characters.
 size_t utf16Length(std::wstring_view text);
 
 // A name that stands inside a ';' row (units, fleets, commanders): ';', CR and LF would break

@@ -269,7 +269,7 @@ const sAiVar kVars[] = {
        for (size_t k = 0; k < l.count(); ++k) {
          int mode = 0;
          if (sLoadResult r = l.value(k, mode); !r) return r;
-         // The file name in this line is misspelt as the game has always logged it.
+         // The file name in this line is misspelt on purpose: the log's own text.
          if (static_cast<unsigned>(mode) > 2u)
            return sLoadResult::malformed(wformat(
                L"ERROR (air_data.csv, line %i): nieprawidlowy tryb '%d' miast obronnych", l.number, mode));

@@ -14,8 +14,8 @@ struct cDialog : iModalDialog {
   // controls' events go to the top dialog of the stack.
   explicit cDialog(int id);
   // A dialog at (x, y, w, h), usually its layout entry's rectangle. A positive id adds a
-  // draggable frame of that control id there. The five trailing values of the old signature
-  // were read by nothing and are not kept.
+  // draggable frame of that control id there. Nothing reads any other value a dialog's
+  // creation could carry, so none is taken.
   cDialog(int id, int x, int y, int w, int h);
 
   virtual void onRender(float elapsed);

@@ -70,7 +70,7 @@ cGra::~cGra() {
   logLine(L"Saving settings");
   if (plat::hasDevice() || saveSettingsOnEnd) saveMapZoomSetting();
   gameVersion = -1.0f;
-  logLine(L"Destroing map");  // the log line's spelling is kept as it always was
+  logLine(L"Destroing map");  // the log line's spelling is kept on purpose
   map.reset();
   tutorial.reset();
   logLine(L"Destroying cities");

@@ -520,7 +520,7 @@ void cGra::startSteps(bool fromSettingsMenu) {
   if (plat::hasDevice()) selectUnitSpriteSet();
   logLine(L"Updating cities appearance");
   if (plat::hasDevice()) selectMapSpriteSet();
-  logLine(L"Updating minimapr 2nd layer");  // the log line's spelling is kept as it always was
+  logLine(L"Updating minimapr 2nd layer");  // the log line's spelling is kept on purpose
   if (map && plat::hasDevice()) map->paintMinimap();
   temp.resetSelection();
   logLine(L"Initializing music");

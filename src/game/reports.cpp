@@ -1,8 +1,10 @@
 #include "game/reports.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <optional>
 
 #include "base/fatal.h"
@@ -71,32 +73,58 @@ size_t cReportsManager::size() const {
 void cReportsManager::clear() {
   std::lock_guard guard(lock_);
   reports_.clear();
+  encoded_.reset();
+  encodedCount_ = 0;
 }
 
-std::string cReportsManager::encode() const {
-  std::lock_guard guard(lock_);
-  std::string out(kMagic, sizeof kMagic);
-  putInt32(out, static_cast<int32_t>(reports_.size()));
-  for (const sReport& r : reports_) {
+void cReportsManager::encodeNewReports() const {
+  if (!encoded_ || encodedCount_ > reports_.size()) {
+    encoded_ = std::make_shared<std::string>(kMagic, sizeof kMagic);
+    putInt32(*encoded_, 0);
+    encodedCount_ = 0;
+  } else if (encoded_.use_count() > 1) {
+    encoded_ = std::make_shared<std::string>(*encoded_);  // a save still holds the bytes
+  }
+  std::string& out = *encoded_;
+  size_t grown = out.size();
+  for (size_t i = encodedCount_; i < reports_.size(); ++i)
+    grown += kFixedRecordBytes + 2 * utf16Length(reports_[i].text);
+  // Room for as much again: a long game's bytes are moved to a larger block a few times a game,
+  // not at every save (room not yet written takes no memory).
+  if (grown > out.capacity()) out.reserve(2 * grown);
+  for (size_t i = encodedCount_; i < reports_.size(); ++i) {
+    const sReport& r = reports_[i];
     uint8_t fixed[64];
     writeRecord(kRecordFields, r, fixed);
     out.append(reinterpret_cast<const char*>(fixed), kFieldBytes);
     putInt32(out, static_cast<int32_t>(utf16Length(r.text)));
     appendUtf16le(out, r.text);
   }
-  return out;
+  encodedCount_ = reports_.size();
+  const auto count = static_cast<uint32_t>(encodedCount_);
+  for (size_t i = 0; i < 4; ++i) out[sizeof kMagic + i] = static_cast<char>((count >> (8 * i)) & 0xFF);
 }
+
+std::shared_ptr<const std::string> cReportsManager::fileBytes() const {
+  std::lock_guard guard(lock_);
+  encodeNewReports();
+  return encoded_;
+}
+
+std::string cReportsManager::encode() const { return *fileBytes(); }
 
 sLoadResult cReportsManager::decode(std::string_view bytes, std::wstring_view fileName) {
   std::deque<sReport> read;
   if (bytes.size() < sizeof kMagic || std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0) {
-    // Another magic: the game goes on without reports, as it always has; the log says why.
+    // Another magic: the game goes on without reports, as the rules have it; the log says why.
     logLine(
         L"WARNING: %s is no reports file of this version (it does not begin with \"MeQv1\"); the game "
         L"goes on without reports",
         std::wstring(fileName));
     std::lock_guard guard(lock_);
     reports_.clear();
+    encoded_.reset();
+    encodedCount_ = 0;
     return sLoadResult::success();
   }
   logLine(L"Reports file opened OK");
@@ -133,12 +161,16 @@ sLoadResult cReportsManager::decode(std::string_view bytes, std::wstring_view fi
   }
   std::lock_guard guard(lock_);
   reports_ = std::move(read);
+  // Encoded while the game loads, so that its first save has only the new reports to encode.
+  encoded_.reset();
+  encodeNewReports();
   return sLoadResult::success();
 }
 
 void cReportsManager::save(std::wstring_view folder) const {
   const fs::path file = resolveIn(resolvePath(folder), L"reports.dat");
-  if (!writeFileReplacing(file, encode())) fatalDataError(L"ERROR: Opening reports file for writing");
+  const std::shared_ptr<const std::string> bytes = fileBytes();
+  if (!writeFileReplacing(file, *bytes)) fatalDataError(L"ERROR: Opening reports file for writing");
   logLine(L"Reports file opened OK");
 }
 

@@ -3,6 +3,7 @@
 // as reports.dat. Reports are never removed during a game.
 #include <deque>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -31,14 +32,25 @@ class cReportsManager {
   // is the load's failure, the list unchanged. Another magic reads as no reports (logged).
   sLoadResult load(std::wstring_view folderFormat);
 
-  // The file's bytes and their reader (tests and tools). A refused file leaves the list as it was.
+  // The file's bytes. They are kept as the list grows, since reports are only ever added: a save
+  // encodes the reports added since the one before and takes the bytes without a copy. A save
+  // still writing bytes handed out earlier keeps them as they were.
+  std::shared_ptr<const std::string> fileBytes() const;
+  // A copy of them, and their reader (tests and tools). A refused file leaves the list as it was.
   std::string encode() const;
   sLoadResult decode(std::string_view bytes, std::wstring_view fileName);
 
  private:
+  // Brings encoded_ up to the list; lock_ held.
+  void encodeNewReports() const;
+
   // Reports are added on the worker while the reports dialog reads them on the main thread.
   mutable std::mutex lock_;
   std::deque<sReport> reports_;
+  // The file's bytes of the first encodedCount_ reports; whatever changes the list other than by
+  // adding drops them.
+  mutable std::shared_ptr<std::string> encoded_;
+  mutable size_t encodedCount_ = 0;
 };
 
 }  // namespace vh

@@ -76,7 +76,7 @@ inline constexpr size_t kMostGameInfoEntries = cIniFile::kMostEntries - kMostSav
 sLoadResult checkGameInfoEntries(const cIniFile& ini);
 
 // ---- flags.txt: the event flags (kEventFlagCount of them) by number.
-// Malformed lines are skipped as the game always has; a number outside the flags is skipped
+// Malformed lines are skipped as the rules have it; a number outside the flags is skipped
 // with a warning naming the file and line. A record past the CSV bounds, or more rows than
 // there are flags, refuses the file.
 sLoadResult readFlagsText(std::string_view bytes, std::wstring_view file, std::vector<int>& flags,

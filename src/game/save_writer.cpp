@@ -160,14 +160,15 @@ sSaveTold saveTold(const fs::path& root, std::wstring_view name, const std::wstr
   return s;
 }
 
-// One file of a save: its bytes written with every error checked, with the log lines the
-// saved games have always had.
-sLoadResult writeOne(const fs::path& folder, const wchar_t* name, const std::string& bytes,
+// One file of a save: its bytes (a string, or bytes shared with their owner) written with every
+// error checked, and the log lines the game writes for each file of a save.
+template <class Bytes>
+sLoadResult writeOne(const fs::path& folder, const wchar_t* name, Bytes bytes,
                      const wchar_t* openLine = L"Opening file for writing...") {
   logLine(L"%s", openLine);
   fs::path file = folder / toUtf8(name);
   logLine(L"%s", pathToWide(file));
-  sLoadResult r = writeFileChecked(file, bytes);
+  sLoadResult r = writeFileChecked(file, std::move(bytes));
   if (!r) {
     logLine(L"Error opening file for writing");
     return r;
@@ -254,20 +255,24 @@ sLoadResult cSaveGameWriter::writeAllFiles(const fs::path& folder, const fs::pat
       [&] {
         sLoadResult r = writeOne(folder, L"countries.csv", countriesText(game.countries));
         if (!r) return r;
+        auto cannotWriteConsts = [&](const std::wstring& name) {
+          return sLoadResult::cannotWrite(
+              wformat(L"ERROR: %s: the constants file of %s cannot be written", folderText, name));
+        };
         for (const auto& c : game.countries) {
           std::wstring name = c->getDisplayName();
+          // Made in memory like every other file of the save: the disk is the save thread's. Most
+          // countries have no constants of their own, and their name makes no file to check.
+          std::optional<std::string> bytes;
+          if (!c->consts.countryOverridesBytes(name, game.consts, bytes)) return cannotWriteConsts(name);
+          if (!bytes) continue;
           if (!isSafeName(name)) {
             logLine(L"Country name \"%s\" refused as a file name: its consts file is not written", name);
             continue;
           }
-          // Made in memory like every other file of the save: the disk is the save thread's.
-          std::optional<std::string> bytes;
           std::optional<fs::path> file = safeChild(folder, L"consts_" + name + L".ini");
-          if (!file || !c->consts.countryOverridesBytes(name, game.consts, bytes))
-            return sLoadResult::cannotWrite(
-                wformat(L"ERROR: %s: the constants file of %s cannot be written", folderText, name));
-          if (!bytes) continue;
-          if (sLoadResult w = writeFileChecked(*file, *bytes); !w) return w;
+          if (!file) return cannotWriteConsts(name);
+          if (sLoadResult w = writeFileChecked(*file, std::move(*bytes)); !w) return w;
         }
         return r;
       },
@@ -333,7 +338,7 @@ sLoadResult cSaveGameWriter::writeAllFiles(const fs::path& folder, const fs::pat
       // 26 reports.dat
       [&] {
         if (!game.reports) return sLoadResult::success();
-        return writeOne(folder, L"reports.dat", game.reports->encode());
+        return writeOne(folder, L"reports.dat", game.reports->fileBytes());
       },
       // 27 auto_events.csv
       [&] { return game.autoEvents ? game.autoEvents->saveCsv(folder) : sLoadResult::success(); },

@@ -3,7 +3,7 @@
 // GUI atlas is the dialogs' texture and a texture slot) is decoded and uploaded once: the owners
 // share it, and it goes when the last of them drops it. One file is one texture under any of its
 // names (links to it included). The cache itself owns nothing, so the resource manager and the
-// texture slots release their textures on device loss and destruction as before, and a texture
+// texture slots release their own textures on device loss and destruction, and a texture
 // of a destroyed device is never handed out again. The pictures held at once are kept within
 // limits::kMostPictureBytes in all: a picture past what is left is refused, logged with its file.
 #include <filesystem>

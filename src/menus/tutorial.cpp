@@ -104,7 +104,7 @@ cTextureSlot* cTutorial::picture(const std::string& file, const std::wstring& fo
 
 bool cTutorial::loadMarkers(const std::wstring& folderPattern) {
   const std::wstring path = patternFile(folderPattern, L"markers.csv");
-  // The log texts are the system's own, kept as they always were.
+  // The log texts are the system's own, kept as they are on purpose.
   logLine(L"Otwieram plik z markerami");
   logLine(L"%s", path);
   std::optional<std::string> bytes = readTutorialFile(path);

@@ -166,7 +166,7 @@ void MusicManager::loadPlaylist(const std::string& path) {
     }
     std::unique_ptr<iMusicStream> track = open(line);
     if (!track) {
-      // The log text is kept as the game has always written it.
+      // The log text is the system's own, kept as it is on purpose.
       logLine(
           L"ERROR: nie uda\u010F\u017C\u02DDo si\u010F\u017C\u02DD otworzy\u010F\u017C\u02DD strumienia "
           L"audiere "

@@ -24,7 +24,7 @@ namespace vh {
 
 namespace {
 
-// The traces name the worker's source as the log has always shown it.
+// The traces name the worker's source as the system's log names it, misspelling and all.
 constexpr const char* kTrace = "theads.cpp";
 
 std::atomic<bool> g_stop{false};     // the run flag, inverted: the worker's waits watch it

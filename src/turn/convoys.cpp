@@ -497,7 +497,7 @@ int cConvoysManager::createSupplyConvoy(cCity* from, cCity* to, int countryId) {
   c.kind = CK_SUPPLY;
   c.value = owner->consts.getInt(kSlot_SupplyLevels_MaximumSupply) - supplyValueOf(to, countryId);
   if (c.value < 1) {
-    logLine(L"Znowu k*wa jakis konwoj z wartoscia <= 0");  // the log text is kept as it always read
+    logLine(L"Znowu k*wa jakis konwoj z wartoscia <= 0");  // the log's own text, kept on purpose
     c.value = 0;
   }
   if (const sWezelGrafuMorz* node =
@@ -712,7 +712,7 @@ int portNodeOf(const cCity* city) {
 
 sLoadResult cConvoysManager::load(std::wstring_view pathPattern) {
   std::wstring path = fillPathPattern(pathPattern, L"convoys.csv");
-  logLine(L"Otwieram plik z miastami ze sciezka...");  // the log has always named cities here
+  logLine(L"Otwieram plik z miastami ze sciezka...");  // the log's own text names cities here
   logLine(L"%s", path);
   cCsvReader reader(path);
   if (!reader.ok) return sLoadResult::cannotOpen(cannotOpenText(path));

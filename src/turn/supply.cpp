@@ -146,7 +146,7 @@ void cSupplyManager::computeSupply() {
   }
   logLine(L"PERFORMANCE: Determining supply sources for units of alliance countries TIME = %i ms",
           msSince(start));
-  // The Polish log texts are kept as the log has always shown them.
+  // The Polish log texts are the system's own, kept on purpose.
   logLine(L"Rozpatrzenie zaopatrzenia juz dla pojedynczych panstw sojuszniczych");
   logLine(L"Liczba panstw do przeliczenia całkowicie (wraz z neutralnymi które nie będą liczone): %d",
           g.countryCount());
@@ -471,7 +471,7 @@ void cSupplyManager::computeCountrySupply(int countryId) {
         leaderId = c->id;
         break;
       }
-    // The log texts are kept as the log has always shown them.
+    // The log texts are the system's own, kept on purpose.
     static const wchar_t* const kLeaderLines[3] = {L"Liderem aliantów jest kraj o id=%i",
                                                    L"Liderem osi jest kraj o id=%i",
                                                    L"Liderem kominernu jest kraj o id=%i"};

@@ -420,7 +420,7 @@ bool cJednostkaLotnicza::tryIntercept(cUnit* interceptor, sCombatResult* result)
   if (d > a) {
     result->attackerInfoText += text("report_details_interception_succeeded_att") + L"\n\n";
     result->defenderInfoText += text("report_details_interception_succeeded") + L"\n\n";
-    // The characters of this line are kept as the log has always had them.
+    // The characters of this line are the log's own, mis-decoded letters kept on purpose.
     logLine(L"Intercepcja udana, interceptor straci\u0139\u201a mniej ni\u0139\u013d ataker");
     result->interceptionDecided = true;
     return true;

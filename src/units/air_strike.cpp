@@ -255,7 +255,7 @@ void attackerStrengthLoss(sLandStrike& s, sAirStrikeTrace& trace) {
     s.attackerLoss = 0;
     trace.avoided = true;
   }
-  // The characters of this line are kept as the log has always had them.
+  // The characters of this line are the log's own, mis-decoded letters kept on purpose.
   logLine(L"Atakujacy: D6=%i, stracone pkty si\u0139\u201ay = %i", s.attackerDie, s.attackerLoss);
 }
 

@@ -131,7 +131,7 @@ bool cJednostkaLadowa::getReinforceHint(std::wstring* hint) const {
   if (strengthValue == 100) return answer(hint, false, "unitpanel_strength_icon_hint_max_strength");
   if (!isSupplied(*this)) return answer(hint, false, "unitpanel_strength_icon_hint_no_supply");
   if (isFrozen(*this) && hexOwnerOf(*this) != ownerId)
-    // The key's spelling is the one the string base has always used.
+    // The key's spelling is the string base's own, kept on purpose.
     return answer(hint, false,
                   "unitpanel_strength_icon_frozen_units_reinforcement_possible_only_on_owned_terrrain");
   if (!isFresh(*this) && !isFrozen(*this))

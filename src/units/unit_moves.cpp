@@ -25,7 +25,7 @@ namespace vh {
 
 namespace {
 
-// The computer's move operations trace their waits under the name the log has always used.
+// The computer's move operations trace their waits under the system's own name for them.
 constexpr const char* kMoveTrace = "jednostka_ladowa.cpp";
 
 // Takes the unit off its hex (only when the hex holds it).
@@ -201,7 +201,7 @@ bool cJednostkaLadowa::handOverMove(int column, int row, bool centreAfterState) 
 
 bool cJednostkaLadowa::aiMoveTo(int column, int row) {
   if (column == col && row == this->row) {
-    // The text keeps the mis-decoded letters the log has always shown.
+    // The text keeps the log's own mis-decoded letters on purpose.
     logLine(
         L"Jednostka dosta\u010F\u017C\u02DDa rozkaz by i\u010F\u017C\u02DD\u010F\u017C\u02DD na pole na "
         L"kt\u010F\u017C\u02DDrym ju\u010F\u017C\u02DD stoi. No to stoi dalej.");

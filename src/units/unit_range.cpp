@@ -851,7 +851,7 @@ bool cJednostkaLadowa::isInMoveRange(int column, int row) const { return isInMov
 bool cJednostkaLadowa::isInMoveRange(int column, int row, bool log) const {
   bool found = std::any_of(reachableHexes.begin(), reachableHexes.end(),
                            [&](const sReachableHex& h) { return h.column == column && h.row == row; });
-  // The log texts keep the mis-decoded letters the log has always shown.
+  // The log texts keep the log's own mis-decoded letters on purpose.
   if (log)
     logLine(found ? L"Pole jest w zasi\u010F\u017C\u02DDgu ruchu jednostki"
                   : L"Pole jest poza zasi\u010F\u017C\u02DDgiem ruchu jednostki");

@@ -99,7 +99,7 @@ std::wstring cUnit::getNavalKindName() const {
     if (auto* ship = dynamic_cast<const cJednostkaMorska*>(this)) {
       int kind = ship->navalKind;
       if (kind >= 0 && kind < NK_NONE) return navalKindDisplayName(kind);
-      // The log text is kept as it has always read.
+      // The log text is the system's own, kept on purpose.
       if (kind != NK_NONE) logLine(L"ERROR: invalid naval unit kind, kraszkraszkrasz");
     }
   }

@@ -158,7 +158,7 @@ void cJednostkaLadowa::getTypeUpgrades(sTypeUpgradeList& out) const {
 }
 
 void cJednostkaLadowa::typeUpgrade(int targetType) {
-  // The log text keeps the mis-decoded letters the log has always shown.
+  // The log text keeps the log's own mis-decoded letters on purpose.
   logLine(L"Wykonuj\u00C4\u2122 upgrade jednostki %s ID=%i z typu %d do %d", name, id, type, targetType);
   freezeTime += getTypeUpgradeBuildTime(targetType);
   float cost = getTypeUpgradeCost(targetType);

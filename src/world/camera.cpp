@@ -83,7 +83,7 @@ void cMap::scrollBy(float dx, float dy, float speedFactor) {
   camera.speedY = (camera.targetY - camera.y) * speedFactor;
   if (camera.speedX > 0 && camera.speedX < 0.1f) camera.speedX = 0.1f;
   if (camera.speedX < 0 && camera.speedX > -0.1f) camera.speedX = -0.1f;
-  // The small positive vertical speed is 0.005, not 0.1: kept as the game has always moved.
+  // The small positive vertical speed is 0.005, not 0.1: the rules' own value, kept on purpose.
   if (camera.speedY > 0 && camera.speedY < 0.1f) camera.speedY = 0.005f;
   if (camera.speedY < 0 && camera.speedY > -0.1f) camera.speedY = -0.1f;
   camera.moved = true;

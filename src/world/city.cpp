@@ -383,7 +383,7 @@ bool readCitiesText(std::string_view bytes, std::wstring_view fileName,
   cCsvRows rows(bytes, false, {limits::kMostCities, L"cities"});
   for (const sCsvRow& row : rows) {
     const std::vector<std::wstring>& fields = row.fields;
-    // A short row (an empty field dropped) is passed over, as the game always has.
+    // A short row (an empty field dropped) is passed over, as the rules have it.
     if (fields.size() < cityColumns().size()) {
       std::wstring text = wformat(L"WARNING: %s line %i: %i fields where 8 are needed; the row is skipped",
                                   std::wstring(fileName), row.line, static_cast<int>(fields.size()));

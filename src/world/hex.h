@@ -1,8 +1,7 @@
 #pragma once
-// sHex: one map hex, its fields in the order the game has always used. The record is not
-// byte-packed: nothing reads its memory layout (the map file is read and written field by
-// field, map_file.cpp), and packed multi-byte members would be misaligned for every
-// reference taken to them.
+// sHex: one map hex. The record is not byte-packed: nothing reads its memory layout (the map
+// file is read and written field by field, map_file.cpp), and packed multi-byte members would
+// be misaligned for every reference taken to them.
 #include <cstdint>
 
 namespace vh {

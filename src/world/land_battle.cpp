@@ -287,8 +287,8 @@ void writeStrengths(sBattle& b) {
                                 static_cast<double>(b.planned.defenceStrength)));
 }
 
-// The computer's side gets one pip more nine times in ten against a human side; kept as the
-// game has always played.
+// The computer's side gets one pip more nine times in ten against a human side, as the rules
+// have it.
 void rollDice(sBattle& b) {
   int attackerDie = randomInt(1, 6);
   int defenderDie = randomInt(1, 6);
@@ -432,7 +432,7 @@ int bestRetreatDirection(const sBattle& b, const int free[6], int freeCount) {
       const int diff = std::abs(s - d);
       value += diff == 3 ? 100 : (diff == 2 || diff == 4) ? 10 : 1;
     }
-    // The text keeps its mis-decoded characters: it is logged as it always was.
+    // The text keeps its mis-decoded characters on purpose: the log's own.
     logLine(L"Prawid\u010F\u017C\u02DDowe pole na kier %i ma wartosc %i", d, value);
     if (value > bestValue) {
       best = d;

@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/log.h"
 #include "base/settings.h"
@@ -786,17 +788,42 @@ void cMap::paintMinimap() {
   if (!px) return;
   const int mode = settings().minimapOwnershipMode;
   const int ow = minimapOverlaySize[0], oh = minimapOverlaySize[1];
-  for (int y = 0; y < oh; ++y)
-    for (int x = 0; x < ow; ++x) {
-      const sHex& h = hexes_[static_cast<size_t>(y * height / oh) * width + x * width / ow];
-      uint32_t c = 0;
-      if (mode != 0 && h.isLand()) {
-        const int id = mode == 1 ? h.controllerId : h.ownerId;
-        if (id) c = (countryUnitColor(id, 0) & 0xFFFFFFu) | 0x80000000u;
+  // Repainted on the playing thread at every human end of turn, hundreds of thousands of pixels
+  // for a large map: each column is mapped to its hex once, a hex's colour is asked once for the
+  // run of pixels it covers in a row, and the texture, which holds what was uploaded last, is
+  // uploaded again only when a pixel changed (the upload is most of the cost).
+  std::vector<int> columnOf(static_cast<size_t>(ow));
+  for (int x = 0; x < ow; ++x) columnOf[static_cast<size_t>(x)] = x * width / ow;
+  const std::vector<uint32_t> clear(static_cast<size_t>(ow), 0u);
+  const size_t lineBytes = clear.size() * sizeof(uint32_t);
+  bool changed = false;
+  for (int y = 0; y < oh; ++y) {
+    uint32_t* line = px + static_cast<size_t>(y) * pitch;
+    if (mode == 0) {
+      if (std::memcmp(line, clear.data(), lineBytes) != 0) {
+        std::memcpy(line, clear.data(), lineBytes);
+        changed = true;
       }
-      px[static_cast<size_t>(y) * pitch + x] = c;
+      continue;
     }
-  plat::unlockTexture(overlay.texture.get());
+    const sHex* row = &hexes_[static_cast<size_t>(y * height / oh) * width];
+    int lastColumn = -1;
+    uint32_t c = 0;
+    for (int x = 0; x < ow; ++x) {
+      const int column = columnOf[static_cast<size_t>(x)];
+      if (column != lastColumn) {
+        lastColumn = column;
+        const sHex& h = row[column];
+        const int id = !h.isLand() ? 0 : mode == 1 ? h.controllerId : h.ownerId;
+        c = id ? (countryUnitColor(id, 0) & 0xFFFFFFu) | 0x80000000u : 0u;
+      }
+      if (line[x] != c) {
+        line[x] = c;
+        changed = true;
+      }
+    }
+  }
+  if (changed) plat::unlockTexture(overlay.texture.get());
 }
 
 void cMap::updateMinimapFrame() {

@@ -148,7 +148,8 @@ TEST(Settings, ZoomIsSavedRoundedUp) {
 }
 
 // A whole-number zoom survives saves: the seventeen values from 10 to 400 whose float times 100
-// lies just above them crept up by one at every save; their neighbours and edges never did.
+// lies just above them would creep up by one at every save if rounded up; their neighbours and
+// the edges keep theirs too.
 TEST(Settings, WholeNumberZoomKeepsItsValueThroughSaves) {
   SettingsFolder f("[MapDisplay]\r\nZoom = 10\r\n");
   for (int zoom :

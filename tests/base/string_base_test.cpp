@@ -51,8 +51,8 @@ TEST(StringBase, MissingKeysAndLoading) {
 }
 
 // Every load keeps the texts it read for as long as the base lives, also those a later load
-// replaces: a base that is loaded again and again grows with each load. (A fuzz harness that
-// kept one base for all its inputs ran out of memory; it now makes a base per input.)
+// replaces: a base that is loaded again and again grows with each load, so a caller that loads
+// many inputs (the fuzz harness) makes a base for each.
 TEST(StringBase, EveryLoadKeepsItsTextsWhileTheBaseLives) {
   vhtest::TempDir dir(true);
   vhtest::resetLog(dir);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "base/text.h"
@@ -114,6 +115,64 @@ TEST(ReportsTest, FileRoundTripsByteForByte) {
   cReportsManager loaded;
   EXPECT_TRUE(loaded.load((dir.path() / "%s").wstring()).ok());
   EXPECT_EQ(loaded.encode(), bytes);
+}
+
+// A value beyond U+10FFFF is stored as one U+FFFD, counted as what is written: the next report
+// reads whole.
+TEST(ReportsTest, AValueBeyondUnicodeIsStoredAsOneReplacementUnit) {
+  cReportsManager m;
+  const sGameDate d = dateOf(1, 9, 1939);
+  for (sReport r : {report(RT_SIEGES, 1, std::wstring(L"a") + static_cast<wchar_t>(0x110000) + L"b"),
+                    report(RT_CONVOYS, 2, L"next")})
+    m.add(r, d, 1);
+  cReportsManager back;
+  ASSERT_TRUE(back.decode(m.encode(), L"reports.dat").ok());
+  ASSERT_EQ(back.size(), 2u);
+  EXPECT_EQ(back.all()[0].text, L"a\uFFFDb");
+  EXPECT_EQ(back.all()[1].text, L"next");
+  EXPECT_EQ(back.all()[1].type, RT_CONVOYS);
+}
+
+// The file's bytes are kept as reports are added, and always equal those of the same list
+// encoded afresh; bytes a save still holds stay as they were handed out, and a cleared or
+// reloaded list starts its bytes anew.
+TEST(ReportsTest, KeptBytesFollowTheListAndHeldBytesStay) {
+  const sGameDate d = dateOf(2, 5, 1940);
+  auto fresh = [](const cReportsManager& m) {
+    cReportsManager copy;
+    for (sReport r : m.all()) copy.add(r, dateOf(2, 5, 1940), r.turn);
+    return copy.encode();
+  };
+  cReportsManager m;
+  EXPECT_EQ(*m.fileBytes(), fresh(m)) << "no reports";
+  for (int i = 0; i < 3; ++i) {
+    sReport r = report(RT_LAND_COMBAT_ATTACK, i + 1, L"attack " + std::to_wstring(i) + L" \U0001F600");
+    m.add(r, d, 4);
+  }
+  const std::shared_ptr<const std::string> held = m.fileBytes();
+  const std::string heldCopy = *held;
+  EXPECT_EQ(heldCopy, fresh(m));
+  for (int i = 0; i < 200; ++i) {
+    sReport r = report(RT_PRODUCTION, 1 + i % 5, std::wstring(static_cast<size_t>(i), L'x'));
+    m.add(r, d, 5);
+  }
+  EXPECT_EQ(*held, heldCopy) << "a save's bytes stay as they were";
+  EXPECT_EQ(*m.fileBytes(), fresh(m));
+  EXPECT_EQ(m.encode(), fresh(m)) << "asked again with nothing added";
+
+  const std::string three = heldCopy;
+  m.clear();
+  EXPECT_EQ(m.encode(), fresh(m)) << "cleared";
+  sReport one = report(RT_SIEGES, 2, L"after the clear");
+  m.add(one, d, 6);
+  EXPECT_EQ(m.encode(), fresh(m)) << "added after a clear";
+  ASSERT_TRUE(m.decode(three, L"reports.dat").ok());
+  EXPECT_EQ(m.encode(), three) << "reloaded";
+  m.add(one, d, 6);
+  EXPECT_EQ(m.encode(), fresh(m)) << "added after a reload";
+  ASSERT_TRUE(m.decode("not a reports file", L"reports.dat").ok());
+  m.add(one, d, 6);
+  EXPECT_EQ(m.encode(), fresh(m)) << "added after a file of another kind";
 }
 
 TEST(ReportsTest, TextEndsAtItsFirstZeroUnit) {

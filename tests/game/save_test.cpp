@@ -455,7 +455,7 @@ TEST(SafeFolderInBackground, TheProcessExitWaitsForTheSaveInFlight) {
 
 // A second copy of the game starting while the first writes a save leaves the folder being
 // written; once the writer has ended, however it ended (a crash, here a child process that ends
-// inside its save), its leftovers are recovered as before.
+// inside its save), its leftovers are recovered as an interrupted save's are.
 TEST(SafeFolderInBackground, AStartUpLeavesTheFolderAnotherGameIsWriting) {
   vhtest::TempDir dir;
   vhtest::resetLog(dir);
@@ -582,6 +582,50 @@ TEST(SaveWriter, NamesAroundTheLimitsAreSavedOrRefusedWithTheReason) {
   sLoadResult r = replaceFolder(tooLong, [](const fs::path&) { return sLoadResult::success(); });
   EXPECT_FALSE(r.ok());
   EXPECT_NE(toUtf8(r.message).find("too long"), std::string::npos) << toUtf8(r.message);
+}
+
+// Only a country with rule constants of its own gives a save a file named after it: a name too
+// long for that file (a country name may have 99 characters, "consts_" and ".ini" add 11) or one
+// that names no file stops no save while the country has none. With constants of its own, a name
+// too long for its file refuses the save, and one that names no file leaves the file out.
+TEST(SaveWriter, OnlyACountryWithConstantsOfItsOwnGivesTheSaveAFileOfItsName) {
+  SavingGame s;
+  const std::wstring longName(95, L'x');
+  const struct {
+    const char* what;
+    std::wstring name;
+    bool ownConstants;
+    bool saved;
+    std::string file;  // the consts file in the save, if any
+  } rows[] = {
+      {"a long name without constants", longName, false, true, ""},
+      {"a long name with constants", longName, true, false, ""},
+      {"a name that names no file, without constants", L"Nord/mark", false, true, ""},
+      {"a name that names no file, with constants", L"Nord/mark", true, true, ""},
+      {"a short name with constants", L"Nordmark", true, true, "consts_Nordmark.ini"},
+  };
+  for (const auto& row : rows) {
+    fs::remove_all(s.saves);
+    cCountry& c = s.g.w.c(1);
+    c.name = row.name;
+    c.consts = s.g.w.game->consts;
+    if (row.ownConstants) s.g.w.setCountryConst(1, "Nuke/RangeOfDestruction", "9");
+    sLoadResult r = s.writer.saveGame(L"constants", true);
+    EXPECT_EQ(r.ok(), row.saved) << row.what << ": " << toUtf8(r.message);
+    if (!row.saved) {
+      EXPECT_NE(toUtf8(r.message).find("the constants file of " + toUtf8(row.name) + " cannot be written"),
+                std::string::npos)
+          << row.what << ": " << toUtf8(r.message);
+      continue;
+    }
+    std::vector<std::string> consts;
+    std::error_code ec;
+    for (fs::directory_iterator it(s.saves / "constants", ec), end; !ec && it != end; it.increment(ec))
+      if (it->path().filename().string().starts_with("consts_"))
+        consts.push_back(it->path().filename().string());
+    EXPECT_EQ(consts, row.file.empty() ? std::vector<std::string>{} : std::vector<std::string>{row.file})
+        << row.what;
+  }
 }
 
 // A read-only save is not replaced: the player is told, the old save stays whole and visible.

@@ -458,7 +458,7 @@ TEST_F(MenusTest, APlayerPastTheMostAGameHoldsIsRefused) {
   cDialogStack::closeTop(-1);
 }
 
-// The steps in the Play-by-e-mail tab: a player saved twice is there once, a removal
+// In the Play-by-e-mail tab: a player saved twice is there once, a removal
 // leaves the numbers 1, 2, ... with each country still played by its player, and a start that
 // cannot go says which country and which player to change.
 TEST_F(MenusTest, PbemPlayersAreNumberedInOrderAndTheStartSaysWhatIsWrong) {

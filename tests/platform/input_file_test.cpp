@@ -1,6 +1,6 @@
 // Every reader of the platform layer opens its file through the one opener: a FIFO (whose
 // opening would wait for a writer for good), a device or a folder in a file's place is refused
-// at once with the reason, and a regular file reads as before.
+// at once with the reason, and a regular file reads whole.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -134,7 +134,7 @@ TEST(Format, KeptRealConversionsAsPrintfWritesThem) {
       ASSERT_EQ(toUtf8(wformat(wide, v)), expected) << f << " " << v;
     }
   }
-  // A flag or length the kept formats leave out goes the general way, as before.
+  // A flag or length the kept formats leave out goes the general way.
   for (const wchar_t* general : {L"%+.2f", L"% f", L"%#.0f", L"%0-9.1f", L"%lf", L"%*.2f", L"%.2e", L"%5.2g"})
     EXPECT_FALSE(parseFormat(general).plain) << toUtf8(general);
 }

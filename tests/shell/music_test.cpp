@@ -416,7 +416,7 @@ TEST(MusicPlatform, StreamsOfTheMixerOpenTheSampleTracks) {
 }
 
 // A track that is a FIFO is refused with its name and the reason, and the playlist plays the
-// others: the opening no longer waits for a writer (a full loading bar that never ended).
+// others: the opening never waits for a writer (that would hold a full loading bar for good).
 TEST(MusicPlatform, ATrackThatIsNoFileIsRefusedAndTheOthersPlay) {
   vhtest::TempDir dir(true);
   vhtest::resetLog(dir);

@@ -54,7 +54,7 @@ TEST(SeaNodesFile, ReadsKindsSizesAndWritesTheSameText) {
 }
 
 // A save keeps the view each node last showed; a scenario's row or an older save's has none,
-// and its node counts and picks its view afresh as before.
+// and its node counts and picks its view afresh.
 struct HeldViewCase {
   const char* name;
   const char* columns;  // after the ten columns of a scenario's row
