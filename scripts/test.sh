@@ -36,6 +36,11 @@ export LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 
+# Each step says when it starts, in seconds since the start: CI must finish within 15 minutes on
+# two cores.
+step() { echo "== $1 (at ${SECONDS} s)"; }
+
+step "layers and format"
 python3 "$root/scripts/layers.py" check
 bash "$root/scripts/lint.sh" --format
 
@@ -43,16 +48,19 @@ bash "$root/scripts/lint.sh" --format
 # about a quarter faster, which a two-core CI machine feels.
 debug_flags=(-DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1)
 cmake -S "$root" -B "$root/build-test" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVH_SANITIZE=ON "${debug_flags[@]}" >/dev/null
+step "sanitized build"
 cmake --build "$root/build-test" -j "$jobs"
 status=0
 
 # The fuzz targets, built by clang without optimisation and run a few seconds each so that their
 # build cannot rot (scripts/fuzz.sh runs them long). fuzz_save_folder loads the game folder's sample.
+step "fuzz targets"
 FUZZ_QUICK=1 FUZZ_BUILD_JOBS="$jobs" FUZZ_JOBS="$jobs" FUZZ_GAME="$root/build-test/game" \
   bash "$root/scripts/fuzz.sh" 3s || status=1
 
 # The thread hand-over tests first, so the run ends with the main suite's summary.
 if compgen -G "$root/tests/threads/*.cpp" >/dev/null; then
+  step "thread hand-over tests"
   cmake -S "$root" -B "$root/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVH_TSAN=ON "${debug_flags[@]}" >/dev/null
   cmake --build "$root/build-tsan" -j "$jobs" --target varnhold_thread_tests
   (cd "$root/build-tsan" && ctest --output-on-failure -j "$jobs" --timeout 300) || status=1
@@ -60,19 +68,21 @@ fi
 
 if [ $each = 1 ]; then
   (cd "$root/build-test" && ctest --output-on-failure -j "$jobs" --timeout 300 -L each) || status=1
+  step "done"
   exit $status
 fi
 
-echo "Tests that start programs or draw screens, one process per suite:"
+step "tests that start programs or draw screens, one process per suite"
 (cd "$root/build-test" && ctest --output-on-failure -j "$jobs" --timeout 900 -L parallel) || status=1
 
 # Everything else in one process, twice, in two shuffled orders that a failure can replay
 # (test.sh --seeds A,B).
 filter="-$(cat "$root/build-test/parallel_filter.txt")"
 for seed in ${seeds//,/ }; do
-  echo "One process, shuffled with seed $seed (replay: scripts/test.sh --seeds $seeds):"
+  step "one process, shuffled with seed $seed (replay: scripts/test.sh --seeds $seeds)"
   (cd "$root/build-test" && VH_GAME_DIR="$root/build-test/game" \
     ./varnhold_tests --gtest_shuffle --gtest_random_seed="$seed" --gtest_brief=1 \
     --gtest_filter="$filter") || status=1
 done
+step "done"
 exit $status

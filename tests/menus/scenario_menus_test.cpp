@@ -586,6 +586,9 @@ TEST_F(MenusTest, ANewPbemGameAsksWhoPlaysFirstAndGoesThereUnplayed) {
       EXPECT_EQ(gGame(), game);
       EXPECT_FALSE(fs::exists(dir / "PBEM Saves" / "duel" / "Info.ini"));
       EXPECT_FALSE(findPbemRepoValue(pbemRepoFile(), pbemRepoKey(L"Duel")).has_value());
+      deleteCurrentMenu();
+      setGame(nullptr);
+      delete game;
       continue;
     }
     question->onGuiEvent(EVENT_BUTTON_CLICKED, cDialogZapytania::kQuestionLayout + 5, nullptr);  // No
