@@ -213,6 +213,30 @@ TEST_F(ImageTest, TransparentColourAfterTheDataReadsAsLibpngReadsIt) {
   if (libpngReads) expectSamePicture(file("late.png"));
 }
 
+// A PNG file of the given header and compressed pixels, its chunks' checksums right.
+std::string pngFile(uint32_t width, uint32_t height, uint8_t depth, uint8_t colour, uint8_t interlace,
+                    const std::string& idat) {
+  auto be = [](std::string& s, uint32_t v) {
+    for (int i = 3; i >= 0; --i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+  };
+  std::string png("\x89PNG\r\n\x1A\n", 8);
+  auto chunk = [&](const char* type, const std::string& body) {
+    be(png, static_cast<uint32_t>(body.size()));
+    const std::string typed = type + body;
+    png += typed;
+    be(png, static_cast<uint32_t>(
+                crc32(0, reinterpret_cast<const Bytef*>(typed.data()), static_cast<uInt>(typed.size()))));
+  };
+  std::string header;
+  be(header, width);
+  be(header, height);
+  header += {static_cast<char>(depth), static_cast<char>(colour), 0, 0, static_cast<char>(interlace)};
+  chunk("IHDR", header);
+  chunk("IDAT", idat);
+  chunk("IEND", "");
+  return png;
+}
+
 // A few bytes that declare a picture of gigabytes. Every kind but PNG is refused by its first
 // bytes, whatever the file is called; a PNG file past the bound is refused from its header.
 TEST_F(ImageTest, PicturesOfOtherKindsOrPastTheBoundAreRefusedBeforeDecoding) {
@@ -244,21 +268,7 @@ TEST_F(ImageTest, PicturesOfOtherKindsOrPastTheBoundAreRefusedBeforeDecoding) {
   const std::string svg =
       "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24000\" height=\"24000\"></svg>\n";
   // A PNG file of 16384 x 16384 whose pixels are a few bytes of zeros packed.
-  std::string png("\x89PNG\r\n\x1A\n", 8);
-  auto chunk = [&](const char* type, const std::string& body) {
-    be(png, static_cast<uint32_t>(body.size()));
-    const std::string typed = type + body;
-    png += typed;
-    be(png, static_cast<uint32_t>(
-                crc32(0, reinterpret_cast<const Bytef*>(typed.data()), static_cast<uInt>(typed.size()))));
-  };
-  std::string header;
-  be(header, 16384);
-  be(header, 16384);
-  header += std::string("\x08\x06\0\0\0", 5);
-  chunk("IHDR", header);
-  chunk("IDAT", std::string("\x78\x9C\x03\0\0\0\0\x01", 8));
-  chunk("IEND", "");
+  const std::string png = pngFile(16384, 16384, 8, 6, 0, std::string("\x78\x9C\x03\0\0\0\0\x01", 8));
   const struct {
     const char* name;
     std::string bytes;
@@ -290,22 +300,6 @@ TEST_F(ImageTest, PicturesOfOtherKindsOrPastTheBoundAreRefusedBeforeDecoding) {
 // own raw bytes (a filter byte a line and its packed pixels).
 std::string zeroPng(uint32_t width, uint32_t height, uint8_t depth, uint8_t colour, uint8_t interlace,
                     uint64_t raw, uint64_t extra) {
-  auto be = [](std::string& s, uint32_t v) {
-    for (int i = 3; i >= 0; --i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-  };
-  std::string png("\x89PNG\r\n\x1A\n", 8);
-  auto chunk = [&](const char* type, const std::string& body) {
-    be(png, static_cast<uint32_t>(body.size()));
-    const std::string typed = type + body;
-    png += typed;
-    be(png, static_cast<uint32_t>(
-                crc32(0, reinterpret_cast<const Bytef*>(typed.data()), static_cast<uInt>(typed.size()))));
-  };
-  std::string header;
-  be(header, width);
-  be(header, height);
-  header += {static_cast<char>(depth), static_cast<char>(colour), 0, 0, static_cast<char>(interlace)};
-  chunk("IHDR", header);
   z_stream z{};
   deflateInit(&z, 9);
   const std::vector<uint8_t> zeros(1 << 16, 0);
@@ -325,9 +319,7 @@ std::string zeroPng(uint32_t width, uint32_t height, uint8_t depth, uint8_t colo
     if (!left) break;
   }
   deflateEnd(&z);
-  chunk("IDAT", packed);
-  chunk("IEND", "");
-  return png;
+  return pngFile(width, height, depth, colour, interlace, packed);
 }
 
 // A PNG file's compressed pixels inflate to no more than the picture its header declares: a
