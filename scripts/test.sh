@@ -5,9 +5,10 @@
 #
 #   test.sh              the suites of tests/parallel_suites.txt (they start programs or draw
 #                        whole screens) each as its own process, in parallel; then every other test
-#                        in one process, twice, each time shuffled with a seed printed beforehand
+#                        in one process, shuffled with a seed printed beforehand (each run another
+#                        order; the CI's two cores have time for one)
 #   test.sh --each       every test alone through CTest (slow; hunts a test that leans on another)
-#   test.sh --seeds A,B  the two shuffle seeds (to replay an order a run printed)
+#   test.sh --seeds A[,B...]  the shuffle seeds, one run each (to replay an order a run printed)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 each=0
@@ -16,13 +17,13 @@ while [ $# -gt 0 ]; do
   case "$1" in
     --each) each=1 ;;
     --seeds) seeds=$2; shift ;;
-    *) echo "usage: test.sh [--each] [--seeds A,B]" >&2; exit 2 ;;
+    *) echo "usage: test.sh [--each] [--seeds A[,B...]]" >&2; exit 2 ;;
   esac
   shift
 done
 if [ -z "$seeds" ]; then
   # gtest takes seeds 1..99999.
-  seeds="$((RANDOM % 99999 + 1)),$((RANDOM % 99999 + 1))"
+  seeds="$((RANDOM % 99999 + 1))"
 fi
 
 bash "$root/scripts/setup.sh"
@@ -75,11 +76,11 @@ fi
 step "tests that start programs or draw screens, one process per suite"
 (cd "$root/build-test" && ctest --output-on-failure -j "$jobs" --timeout 900 -L parallel) || status=1
 
-# Everything else in one process, twice, in two shuffled orders that a failure can replay
-# (test.sh --seeds A,B).
+# Everything else in one process, in a shuffled order that a failure can replay
+# (test.sh --seeds A).
 filter="-$(cat "$root/build-test/parallel_filter.txt")"
 for seed in ${seeds//,/ }; do
-  step "one process, shuffled with seed $seed (replay: scripts/test.sh --seeds $seeds)"
+  step "one process, shuffled with seed $seed (replay: scripts/test.sh --seeds $seed)"
   (cd "$root/build-test" && VH_GAME_DIR="$root/build-test/game" \
     ./varnhold_tests --gtest_shuffle --gtest_random_seed="$seed" --gtest_brief=1 \
     --gtest_filter="$filter") || status=1
