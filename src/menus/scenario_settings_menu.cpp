@@ -314,6 +314,11 @@ void cScenarioSettingsMenu::refreshControllerControls() {
     const int d = std::clamp(selectedCountry->difficultyLevel, 0, 4);
     if (auto* r = static_cast<CDXUTRadioButton*>(getControl(kVeryHard + d, CONTROL_RADIOBUTTON)))
       r->setCheckedInternal(true, true, false, false);
+    // The combo names the country's own player, not the one last chosen for another country.
+    auto* combo = static_cast<CDXUTComboBox*>(getControl(kPbemPlayerCombo, CONTROL_COMBOBOX));
+    if (pbem && human && combo)
+      for (sPbemPlayer& p : game->pbemPlayers)
+        if (p.number == selectedCountry->pbemPlayerId) combo->setSelectedByData(&p);
   } else {
     show(kAi, false);
     show(kHuman, false);

@@ -23,6 +23,7 @@
 #include "game/pbem.h"
 #include "game/save_writer.h"
 #include "gui/check_box.h"
+#include "gui/combo_box.h"
 #include "gui/controls.h"
 #include "gui/edit_box.h"
 #include "gui/frame.h"
@@ -608,6 +609,37 @@ TEST_F(MenusTest, ANewPbemGameAsksWhoPlaysFirstAndGoesThereUnplayed) {
   }
   std::error_code ec;
   fs::remove(pbemRepoFile(), ec);
+}
+
+// A loaded game by e-mail shows each human country's own player in the combo as its row is
+// chosen, whichever player the combo showed before.
+TEST_F(MenusTest, TheComboShowsTheChosenCountrysOwnPlayer) {
+  auto [game, zeta, alpha, menu] = openTwoCountrySettings();
+  ASSERT_NE(menu, nullptr);
+  game->playByEmail = true;
+  game->pbemPlayers = {{1, L"Anna", L"anna@example.org"}, {2, L"Bob", L"bob@example.org"}};
+  zeta->humanControlled = alpha->humanControlled = true;
+  zeta->pbemPlayerId = 1;
+  alpha->pbemPlayerId = 2;
+  menu->refreshPbemPlayers();
+  menu->refreshCountryList();
+  auto* countries = static_cast<CDXUTListBox*>(menu->getControlById(cScenarioSettingsMenu::kCountries));
+  auto* combo = static_cast<CDXUTComboBox*>(menu->getControlById(cScenarioSettingsMenu::kPbemPlayerCombo));
+  ASSERT_TRUE(countries && combo);
+  const struct {
+    int row;
+    const wchar_t* player;
+  } rows[] = {{1, L"Anna"}, {0, L"Bob"}, {1, L"Anna"}};  // by name: Alpha, Zeta
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.row);
+    countries->selectItem(r.row);
+    menu->onGuiEvent(EVENT_LISTBOX_SELECTION, cScenarioSettingsMenu::kCountries, countries);
+    auto* shown = static_cast<sPbemPlayer*>(combo->getSelectedData());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->name, r.player);
+  }
+  EXPECT_EQ(zeta->pbemPlayerId, 1) << "showing a player changes nobody's country";
+  EXPECT_EQ(alpha->pbemPlayerId, 2);
 }
 
 // A removed player's name and address leave the boxes with him: they show a new player's
