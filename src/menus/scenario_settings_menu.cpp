@@ -681,6 +681,9 @@ void cScenarioSettingsMenu::onGuiEvent(int event, int controlId, CDXUTControl*) 
     }
     case kTabs:
       refreshControllerControls();
+      // The tab frame shows its page's controls after telling: the next frame hides again what
+      // the chosen country has no use for.
+      controlsShownByTheTabs = true;
       return;
     case kAi:
     case kHuman:
@@ -790,6 +793,7 @@ void cScenarioSettingsMenu::startOrAskWhoPlaysFirst() {
 }
 
 void cScenarioSettingsMenu::onFrameMove(double, float) {
+  if (std::exchange(controlsShownByTheTabs, false)) refreshControllerControls();
   switch (std::exchange(pendingStart, ePendingStart::kNone)) {
     case ePendingStart::kHere:
       startGame();

@@ -102,6 +102,7 @@ struct cScenarioSettingsMenu : cMenu {
   // neither start may run inside its callback, which closes the top dialog after it.
   enum class ePendingStart { kNone, kHere, kHandOver };
   ePendingStart pendingStart = ePendingStart::kNone;
+  bool controlsShownByTheTabs = false;
 };
 
 // The loader's end of a new scenario or a saved game: a settings menu of that origin, current.

@@ -640,6 +640,18 @@ TEST_F(MenusTest, TheComboShowsTheChosenCountrysOwnPlayer) {
   }
   EXPECT_EQ(zeta->pbemPlayerId, 1) << "showing a player changes nobody's country";
   EXPECT_EQ(alpha->pbemPlayerId, 2);
+
+  // Back from the other tab with a computer's country chosen: the tab frame shows its page whole,
+  // and the next frame hides the combo again.
+  zeta->humanControlled = false;
+  countries->selectItem(1);
+  menu->onGuiEvent(EVENT_LISTBOX_SELECTION, cScenarioSettingsMenu::kCountries, countries);
+  auto* tabs = static_cast<CDXUTTabFrame*>(menu->getControlById(cScenarioSettingsMenu::kTabs));
+  ASSERT_NE(tabs, nullptr);
+  tabs->setSelectedTab(1, true);
+  tabs->setSelectedTab(0, true);
+  menu->onFrameMove(0, 0);
+  EXPECT_FALSE(combo->getVisible());
 }
 
 // A removed player's name and address leave the boxes with him: they show a new player's
