@@ -65,6 +65,7 @@ class cTextureSlot {
 constexpr int kGlobalTextureSlots = 19;
 constexpr int kSlotAtlas = 2;
 constexpr int kSlotUnknownFlag = 11;
+constexpr const wchar_t* kUnknownFlagFile = L"data\\gfx\\Flags\\unknown.png";
 constexpr int kSlotMapSkinOthers = 15;  // the map skin's borders and markers
 cTextureSlot* globalTextureSlots();
 cTextureSlot& globalTextureSlot(int index);

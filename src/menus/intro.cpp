@@ -87,7 +87,7 @@ void finishIntro() {
   loadSlot(0, L"data\\gfx\\cur.png");
   hintBox().init(20, 20, 16, 40, static_cast<int>(getDelay(DELAY_CONTROL_HINT)), nullptr);
   loadSlot(1, L"data\\gfx\\console.png");
-  loadSlot(kSlotUnknownFlag, L"data\\gfx\\Flags\\unknown.png");
+  loadSlot(kSlotUnknownFlag, kUnknownFlagFile);
   loadSlot(kSlotAtlas, L"data\\gfx\\GUI.png");
   menuPlaySpecificMusic("data/music/MainMenuMusicLoop.wav", true);
   // The effects were decoded beside the logos; the menu's controls play them, and the files

@@ -18,6 +18,11 @@ namespace vh {
 cLoadingMenu::cLoadingMenu(int mode) : loadMode(mode) {
   loadMenuWallpaper(kSlotLoadingWallpaper, L"data\\gfx\\wallpaper_loading.png");
   logLine(L"----- Loading -----");
+  // The flag of a country without one of its own goes with the game graphics at a game's end;
+  // the game being loaded shows it again, in its settings and on its map.
+  cTextureSlot& unknownFlag = globalTextureSlot(kSlotUnknownFlag);
+  if (unknownFlag.kind == cTextureSlot::KIND_NONE)
+    unknownFlag.load(kUnknownFlagFile, cTextureSlot::KIND_FILE, 1);
   addProgressBarFromLayout(kProgressBar, 0, 100, 0);
   setVisible(true);
 }

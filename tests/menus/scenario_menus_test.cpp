@@ -30,6 +30,7 @@
 #include "gui/layout.h"
 #include "gui/list_box.h"
 #include "gui/texture_slot.h"
+#include "menus/loading_menu.h"
 #include "menus/main_menu.h"
 #include "menus/pause_menu.h"
 #include "menus/scenario_menus.h"
@@ -609,6 +610,25 @@ TEST_F(MenusTest, ANewPbemGameAsksWhoPlaysFirstAndGoesThereUnplayed) {
   }
   std::error_code ec;
   fs::remove(pbemRepoFile(), ec);
+}
+
+// The flag shown for a country without one of its own goes with the game graphics when a game
+// ends; the next game's loading brings it back.
+TEST_F(MenusTest, TheUnknownFlagComesBackWithTheNextGame) {
+  fs::create_directories(dir / "data/gfx/Flags");
+  fs::copy_file(fs::path(vhtest::gameDir()) / "data/gfx/Flags/unknown.png",
+                dir / "data/gfx/Flags/unknown.png");
+  ASSERT_TRUE(plat::createWindow(L"flag", 1024, 768, false));
+  ASSERT_EQ(plat::createDevice(), plat::kOk);
+  cTextureSlot& flag = globalTextureSlot(kSlotUnknownFlag);
+  EXPECT_EQ(flag.load(kUnknownFlagFile, cTextureSlot::KIND_FILE, 1), S_OK);  // as the intro loads it
+  releaseGameTextureSlots();                                                 // a game's end
+  EXPECT_EQ(flag.texture, nullptr);
+  setCurrentMenu(new cLoadingMenu(LM_NEW_SCENARIO));
+  EXPECT_NE(flag.texture, nullptr);
+  deleteCurrentMenu();
+  releaseGlobalTextureSlots();
+  plat::destroyWindowAndDevice();
 }
 
 // A loaded game by e-mail shows each human country's own player in the combo as its row is
