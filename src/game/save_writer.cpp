@@ -37,6 +37,14 @@ namespace vh {
 
 namespace fs = std::filesystem;
 
+// The one derivation of where a save goes, which its writing and its failure's telling share.
+struct sSavePlace {
+  fs::path root;
+  std::optional<fs::path> destination;  // none when refusal says why
+  bool nameRefused = false;             // the name (or the folder's own) makes no folder's name
+  std::wstring refusal;
+};
+
 namespace {
 
 fs::path& savesOverride() {
@@ -148,13 +156,12 @@ std::optional<std::wstring> folderNameOf(std::wstring_view name, const std::wstr
   return *ownFolder;
 }
 
-// The save of name under root, as its failure names it.
-sSaveTold saveTold(const fs::path& root, std::wstring_view name, const std::wstring* ownFolder = nullptr) {
+// The save of name at its place, as its failure names it.
+sSaveTold saveTold(const sSavePlace& place, std::wstring_view name) {
   sSaveTold s;
   s.name = std::wstring(name);
   if (const cGra* g = gGame()) s.turn = g->turn;
-  if (std::optional<std::wstring> folderName = folderNameOf(name, ownFolder))
-    s.destination = safeChild(root, *folderName).value_or(fs::path());
+  s.destination = place.destination.value_or(fs::path());
   std::error_code ec;
   s.hadSave = !s.destination.empty() && fs::is_directory(s.destination, ec);
   return s;
@@ -184,6 +191,24 @@ std::tm localNow() {
   return tm;
 }
 
+// Where a save of name goes in root: the folder of its name, or ownFolder when given.
+sSavePlace savePlaceOf(const fs::path& root, std::wstring_view name, const std::wstring* ownFolder) {
+  sSavePlace place{root, std::nullopt, false, {}};
+  std::wstring reason;
+  const std::optional<std::wstring> folderName = folderNameOf(name, ownFolder, &reason);
+  if (!folderName) {
+    place.nameRefused = true;
+    place.refusal = ownFolder ? wformat(L"ERROR: the folder \"%s\" in %s is refused: %s", excerpt(*ownFolder),
+                                        pathToWide(root), reason)
+                              : wformat(L"ERROR: the save name \"%s\" is refused: %s", excerpt(name), reason);
+    return place;
+  }
+  place.destination = safeChild(root, *folderName);
+  if (!place.destination)
+    place.refusal = wformat(L"ERROR: the save name \"%s\" is refused: it makes no folder inside %s",
+                            excerpt(name), pathToWide(root));
+  return place;
+}
 }  // namespace
 
 void cSaveGameWriter::setSaveRoots(fs::path saves, fs::path pbemSaves) {
@@ -443,8 +468,9 @@ sLoadResult cSaveGameWriter::saveInto(const fs::path& root, std::wstring_view na
   // A save still being written lands first, and its failure is told before this one's.
   waitForFolderReplacements();
   tellFinishedSave();
-  const sSaveTold told = saveTold(root, name, ownFolder);
-  sLoadResult r = placeSave(root, name, pbem, background, ownFolder);
+  const sSavePlace place = savePlaceOf(root, name, ownFolder);
+  const sSaveTold told = saveTold(place, name);
+  sLoadResult r = placeSave(place, name, pbem, background);
   if (!r) {
     logFailure(r);
     if (tell) tellFailure(r, told);
@@ -457,34 +483,24 @@ sLoadResult cSaveGameWriter::saveInto(const fs::path& root, std::wstring_view na
   return r;
 }
 
-sLoadResult cSaveGameWriter::placeSave(const fs::path& root, std::wstring_view name, bool pbem,
-                                       bool background, const std::wstring* ownFolder) const {
-  std::wstring reason;
-  std::optional<std::wstring> folderName = folderNameOf(name, ownFolder, &reason);
-  if (!folderName && ownFolder)
-    return sLoadResult::cannotWrite(wformat(L"ERROR: the folder \"%s\" in %s is refused: %s",
-                                            excerpt(*ownFolder), pathToWide(root), reason));
-  if (!folderName)
-    return sLoadResult::cannotWrite(
-        wformat(L"ERROR: the save name \"%s\" is refused: %s", excerpt(name), reason));
+sLoadResult cSaveGameWriter::placeSave(const sSavePlace& place, std::wstring_view name, bool pbem,
+                                       bool background) const {
+  if (place.nameRefused) return sLoadResult::cannotWrite(place.refusal);
   // The folder is looked at before the name is placed in it, so that its trouble is told as its
   // own and never blamed on the name.
   int systemError = 0;
-  if (std::optional<std::wstring> why = unusableFolder(root, &systemError)) {
+  if (std::optional<std::wstring> why = unusableFolder(place.root, &systemError)) {
     sLoadResult r = sLoadResult::cannotWrite(wformat(L"ERROR: the %s \"%s\" %s",
                                                      pbem ? L"play-by-e-mail saves folder" : L"saves folder",
-                                                     pathToWide(root), *why));
+                                                     pathToWide(place.root), *why));
     r.systemError = systemError;
     return r;
   }
-  std::optional<fs::path> destination = safeChild(root, *folderName);
-  if (!destination)
-    return sLoadResult::cannotWrite(
-        wformat(L"ERROR: the save name \"%s\" is refused: it makes no folder inside %s", excerpt(name),
-                pathToWide(root)));
-  if (pbem) logLine(L"Saving PBEM game in %s", pathToWide(*destination));
-  if (!background) return writeSaveFolder(*destination, name);
-  return startFolderReplacement(*destination, [this, typed = std::wstring(name)](const fs::path& temp) {
+  if (!place.destination) return sLoadResult::cannotWrite(place.refusal);
+  const fs::path& destination = *place.destination;
+  if (pbem) logLine(L"Saving PBEM game in %s", pathToWide(destination));
+  if (!background) return writeSaveFolder(destination, name);
+  return startFolderReplacement(destination, [this, typed = std::wstring(name)](const fs::path& temp) {
     return writeAllFiles(temp, nullptr, typed);
   });
 }

@@ -19,6 +19,7 @@
 namespace vh {
 
 class cGra;
+struct sSavePlace;
 
 class cSaveGameWriter {
  public:
@@ -86,8 +87,7 @@ class cSaveGameWriter {
   sLoadResult saveInto(const std::filesystem::path& root, std::wstring_view name, bool pbem, bool background,
                        bool tell, const std::wstring* ownFolder = nullptr) const;
   // The name's and the folder's checks, then the folder written, or handed to its thread.
-  sLoadResult placeSave(const std::filesystem::path& root, std::wstring_view name, bool pbem, bool background,
-                        const std::wstring* ownFolder) const;
+  sLoadResult placeSave(const sSavePlace& place, std::wstring_view name, bool pbem, bool background) const;
 };
 
 // The save writer's step at every end of the process; the shell installs it.
