@@ -195,6 +195,12 @@ void cIniFile::ensureSection(std::string_view key) {
   if (entries_.find(section) == entries_.end()) entries_.emplace(std::string(section), sEntry{});
 }
 
+void cIniFile::removeKeysOf(std::string_view section) {
+  const std::string prefix = std::string(section) + "/";
+  auto it = entries_.lower_bound(prefix);
+  while (it != entries_.end() && it->first.starts_with(prefix)) it = entries_.erase(it);
+}
+
 bool cIniFile::hasKey(std::string_view key) const { return entries_.find(key) != entries_.end(); }
 
 const std::string* cIniFile::lookup(std::string_view key, const std::string& def) {

@@ -42,6 +42,8 @@ class cIniFile {
   bool save();
 
   void ensureSection(std::string_view key);
+  // Drops the section's keys (the section itself and the comments above it stay).
+  void removeKeysOf(std::string_view section);
   bool hasKey(std::string_view key) const;
   void setAutoCreate(bool on) { autoCreate_ = on; }
   bool autoCreate() const { return autoCreate_; }

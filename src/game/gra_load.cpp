@@ -148,11 +148,15 @@ sLoadResult cGra::readFolder(const sLoadRequest& request) {
   // scenario it names, which must be installed.
   const fs::path scenarioFolder = resolvePath(folderOfFileFormat(scenarioPathFormat));
   std::error_code ec;
-  if (isSavedGameMode(loadMode) && !fs::is_directory(scenarioFolder, ec)) {
-    const fs::path save = resolvePath(folderOfFileFormat(loadFolderFormat));
-    return sLoadResult::cannotOpen(formatText("load_save_scenario_missing_%s_%s_%s_%s",
-                                              pathToWide(save.has_filename() ? save.filename() : save),
-                                              scenarioName, pathToWide(scenarioFolder), scenarioName));
+  if (!fs::is_directory(scenarioFolder, ec)) {
+    const fs::path loaded = resolvePath(folderOfFileFormat(loadFolderFormat));
+    const std::wstring shown = pathToWide(loaded.has_filename() ? loaded.filename() : loaded);
+    if (isSavedGameMode(loadMode))
+      return sLoadResult::cannotOpen(formatText("load_save_scenario_missing_%s_%s_%s_%s", shown, scenarioName,
+                                                pathToWide(scenarioFolder), scenarioName));
+    // A scenario copied under another folder plays by the rules of the scenario its Info.ini names.
+    return sLoadResult::cannotOpen(
+        formatText("load_scenario_rules_missing_%s_%s_%s", shown, scenarioName, pathToWide(scenarioFolder)));
   }
   if (sLoadResult r = consts.load(scenarioFolder); !r)
     return {r.failure, formatText("load_rules_refused_%s", r.message)};

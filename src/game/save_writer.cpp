@@ -184,6 +184,30 @@ sLoadResult writeOne(const fs::path& folder, const wchar_t* name, Bytes bytes,
   return r;
 }
 
+// The Info.ini a save's own is based on: base when given; else that of the folder the game was
+// loaded from (a scenario copied under another folder keeps its own duration and texts, as it
+// was played), its save keys dropped for the save's own; else the named scenario's.
+cIniFile infoIniBaseOf(const cGra& game, const fs::path* base) {
+  cIniFile ini;
+  if (base) {
+    ini.load(pathToWide(*base));
+    return ini;
+  }
+  if (!game.loadFolderFormat.empty() &&
+      ini.load(pathToWide(resolvePath(folderOfFileFormat(game.loadFolderFormat)) / "Info.ini"))) {
+    ini.removeKeysOf("Save");
+    return ini;
+  }
+  std::wstring reason;
+  if (std::optional<fs::path> dir =
+          scenarioFolder(resolvePath(L"data\\scenarios"), game.scenarioName, &reason))
+    ini.load(pathToWide(*dir / "Info.ini"));
+  else
+    logLine(L"Scenario \"%s\" of the save: %s; Info.ini holds only the save's keys",
+            excerpt(game.scenarioName), reason);
+  return ini;
+}
+
 std::tm localNow() {
   std::time_t t = std::time(nullptr);
   std::tm tm{};
@@ -320,16 +344,7 @@ sLoadResult cSaveGameWriter::writeAllFiles(const fs::path& folder, const fs::pat
       },
       // 17 Info.ini: the scenario's file with the save's keys
       [&] {
-        cIniFile scenarioIni;
-        std::wstring reason;
-        if (infoIniBase)
-          scenarioIni.load(pathToWide(*infoIniBase));
-        else if (std::optional<fs::path> dir =
-                     scenarioFolder(resolvePath(L"data\\scenarios"), game.scenarioName, &reason))
-          scenarioIni.load(pathToWide(*dir / "Info.ini"));
-        else
-          logLine(L"Scenario \"%s\" of the save: %s; Info.ini holds only the save's keys",
-                  excerpt(game.scenarioName), reason);
+        cIniFile scenarioIni = infoIniBaseOf(game, infoIniBase);
         return writeOne(folder, L"Info.ini", infoIniText(game, scenarioIni, localNow(), saveName));
       },
       // 18 naval_units.csv
@@ -531,6 +546,15 @@ bool cSaveGameWriter::saveExists(std::wstring_view name) const {
   std::error_code ec;
   fs::create_directories(savesRoot(), ec);
   return holdsSave(savesRoot(), name);
+}
+
+bool cSaveGameWriter::pbemGameExists(std::wstring_view name, const fs::path& root, const fs::path& repoFile) {
+  std::error_code ec;
+  if (std::optional<std::wstring> folderName = saveFolderName(name))
+    if (std::optional<fs::path> folder = safeChild(root, *folderName);
+        folder && fs::is_regular_file(*folder / "Info.ini", ec))
+      return true;
+  return !repoNameRefusal(name) && findPbemRepoValue(repoFile, pbemRepoKey(name)).has_value();
 }
 
 }  // namespace vh

@@ -28,6 +28,7 @@
 #include "game/game_hooks.h"
 #include "game/game_hooks_fallbacks.h"
 #include "game/gra.h"
+#include "game/pbem.h"
 #include "game/save_files.h"
 #include "game/save_writer.h"
 #include "test_paths.h"
@@ -828,6 +829,74 @@ TEST(SaveWriter, WritesTheSaveAndKeepsThePreviousOneOnFailure) {
   size_t entries = 0;
   for (auto it = fs::directory_iterator(g.w.dir / "Saves"); it != fs::directory_iterator(); ++it) ++entries;
   EXPECT_EQ(entries, 1u);
+}
+
+// A new game played by e-mail of a name replaces the game already here under it: its folder
+// holding a save (the name lower-cased names it) or its record in repo.dat.
+TEST(SaveWriter, APbemGameExistsByItsSavedFolderOrItsRecord) {
+  vhtest::TempDir dir{true};
+  const fs::path root = dir / "PBEM Saves", repo = root / "repo.dat";
+  const struct {
+    const char* what;
+    const wchar_t* name;
+    bool exists;
+  } cases[] = {
+      {"a folder holding a save", L"Duel", true},
+      {"the same folder in other letters", L"DUEL", true},
+      {"a folder without a save", L"Empty", false},
+      {"a record only", L"Recorded", true},
+      {"a record of another letter case", L"recorded", false},
+      {"neither", L"Rematch", false},
+      {"a name that makes no folder", L"..", false},
+  };
+  fs::create_directories(root / "duel");
+  vhtest::writeFile(root / "duel" / "Info.ini", "[Save]\nTurn=12\n");
+  fs::create_directories(root / "empty");
+  std::wstring error;
+  ASSERT_TRUE(storePbemRepoValueIn(repo, 2, L"Recorded", &error)) << toUtf8(error);
+  for (const auto& c : cases)
+    EXPECT_EQ(cSaveGameWriter::pbemGameExists(c.name, root, repo), c.exists) << c.what;
+}
+
+// A save's Info.ini is based on that of the folder the game was loaded from: a scenario copied
+// under another folder, keeping the ScenarioName of the one whose rules it plays, keeps its own
+// duration in its saves, and so does a save of that save. Without that folder's file the named
+// scenario's serves.
+TEST(SaveWriter, TheSavedInfoIniIsThatOfTheFolderTheGameCameFrom) {
+  SmallGame g;
+  SaveRootsReset roots;
+  SaveMessagesCaught messages;
+  cSaveGameWriter::setSaveRoots(g.w.dir / "Saves", g.w.dir / "PBEM Saves");
+  const fs::path copy = g.w.dir / "data" / "scenarios" / "LongWar";
+  fs::create_directories(copy);
+  vhtest::writeFile(copy / "Info.ini",
+                    "[Duration]\nTurns = 250\n[General_ENG]\nName = The long war\n"
+                    "[Save]\nScenarioName = Sample1939\nTurn = 0\nSaveName = stale\n");
+  g.w.game->scenarioName = L"Sample1939";
+  g.w.game->turn = 7;
+  g.w.game->loadFolderFormat = pathToWide(copy) + L"/%s";
+  cSaveGameWriter writer;
+  auto savedInfo = [&](const wchar_t* name) {
+    cIniFile ini;
+    EXPECT_TRUE(writer.saveGame(name, true).ok());
+    EXPECT_TRUE(ini.load(pathToWide(g.w.dir / "Saves" / toUtf8(*saveFolderName(name)) / "Info.ini")));
+    return ini;
+  };
+  cIniFile first = savedInfo(L"First");
+  EXPECT_EQ(first.getInt("Duration/Turns", 0), 250);
+  EXPECT_EQ(first.getWString("General_ENG/Name", L""), L"The long war");
+  EXPECT_EQ(first.getWString("Save/ScenarioName", L""), L"Sample1939");
+  EXPECT_EQ(first.getInt("Save/Turn", 0), 7);
+  EXPECT_EQ(first.getWString("Save/SaveName", L""), L"First") << "the save's keys are its own";
+  // The save loaded, and saved again.
+  g.w.game->loadFolderFormat = pathToWide(g.w.dir / "Saves" / "first") + L"/%s";
+  cIniFile second = savedInfo(L"Second");
+  EXPECT_EQ(second.getInt("Duration/Turns", 0), 250);
+  EXPECT_EQ(second.getWString("Save/SaveName", L""), L"Second");
+  // A folder gone since the load: the named scenario's file, as installed.
+  g.w.game->loadFolderFormat = pathToWide(g.w.dir / "gone") + L"/%s";
+  cIniFile third = savedInfo(L"Third");
+  EXPECT_NE(third.getInt("Duration/Turns", 0), 250);
 }
 
 // A refused save tells the player that the previous save is unchanged only where there is one:
