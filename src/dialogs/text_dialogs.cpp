@@ -267,8 +267,8 @@ void cDialogZapytania::onKeyboard(unsigned key, bool keyDown, bool) {
 // --- confirmation, prompt and list
 
 namespace {
-constexpr int kConfirmTitle = 702, kConfirmQuestion = 704, kConfirmYes = 705, kConfirmNo = 706,
-              kConfirmDontAsk = 707;
+constexpr int kConfirmTitle = 702, kConfirmQuestion = 704, kConfirmYes = cDialogPotwierdzenia::kYes,
+              kConfirmNo = cDialogPotwierdzenia::kNo, kConfirmDontAsk = 707;
 }
 
 cDialogPotwierdzenia::cDialogPotwierdzenia(const std::wstring& title, const std::wstring& question,

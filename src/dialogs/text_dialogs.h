@@ -64,6 +64,7 @@ struct cDialogZapytania : cDialogTekstowy {
 // A yes/no confirmation for an owner: answer holds the reply, the owner hears 705 or 706.
 struct cDialogPotwierdzenia : cDialog {
   static constexpr int kId = 701;
+  static constexpr int kYes = 705, kNo = 706;
   cDialogPotwierdzenia(const std::wstring& title, const std::wstring& question, const std::wstring& yesText,
                        const std::wstring& yesHint, const std::wstring& noText, const std::wstring& noHint);
   void onGuiEvent(int event, int controlId, CDXUTControl* control) override;

@@ -280,8 +280,9 @@ class cGra : public cModel, private iModelHost {
   sLoadResult savePbemGame();
   // Whether leaving now loses nothing: from a save (the player's, or the play-by-e-mail
   // hand-over's) until the next input that may change the game (a command, a click on the map,
-  // a key), and for good once a single-player game is over (nothing of it is played or saved).
-  bool nothingToLose() const { return savedAndUntouched_ || (gameOver && !playByEmail); }
+  // a key), and for good once a single-player game is over (nothing of it is played or saved) or
+  // a play-by-e-mail turn is handed over (its save holds it, and nothing is played after it).
+  bool nothingToLose() const { return savedAndUntouched_ || playFinished(); }
   void noteSaved() { savedAndUntouched_ = true; }
   void noteChange() { savedAndUntouched_ = false; }
   std::wstring lastAutosaveName;     // the name the last autosave was written under

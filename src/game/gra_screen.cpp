@@ -261,7 +261,7 @@ void cGra::endHumanTurn() {
       enterHumanTurnState();
       const std::wstring notice =
           formatText("pbem_notice_not_handed_over_%i_%s_%s", turn, pbemGameName, reason);
-      gameMessages().pushTextDialog(why, stringBase().getText("pbem_turn_end_title"), 684,
+      gameMessages().pushTextDialog(why, stringBase().getText("pbem_turn_not_handed_over_title"), 684,
                                     cSaveGameWriter::keepUntilRead(notice, pbemSaveFolder()));
     };
     int repoError = 0;

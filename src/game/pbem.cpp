@@ -102,7 +102,6 @@ sPBEMGameData::sPBEMGameData() {
 }
 
 void sPBEMGameData::setDefaults() {
-  showSettingsHint = true;
   finalTurn = 1;
   resultName.clear();
   gameFinished = false;

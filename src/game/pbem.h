@@ -42,7 +42,7 @@ struct sPBEMGameData {
   sPBEMGameData(const sPBEMGameData&) = delete;
   sPBEMGameData& operator=(const sPBEMGameData&) = delete;
 
-  // The defaults of the visibility, hint and result members.
+  // The defaults of the result members.
   void setDefaults();
   // Appends the players of "pbem_players.csv" of the folder format (one %s for the file name).
   bool loadPlayers(std::wstring_view folderFormat);
@@ -79,7 +79,6 @@ struct sPBEMGameData {
     std::optional<std::string> bytes;
   };
   std::optional<sUnreadChat> unreadChat;
-  bool showSettingsHint = true;
   int finalTurn = 1;
   std::string resultName;
   bool gameFinished = false;

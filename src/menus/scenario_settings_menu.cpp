@@ -18,6 +18,7 @@
 #include "dialogs/country_stats.h"
 #include "dialogs/screen_hooks.h"
 #include "dialogs/text_dialogs.h"
+#include "game/game_hooks.h"
 #include "game/gra.h"
 #include "game/pbem.h"
 #include "game/save_writer.h"
@@ -51,19 +52,38 @@ void pushText(const std::wstring& body, const std::wstring& title) {
   dialogStack().pushDialog(new cDialogTekstowy(body, title, cDialogTekstowy::kInfoLayout), 0);
 }
 
-void pushAlreadyPlayedRefusal() {
-  pushText(L"You already played your turn in this PBEM game. Wait for other players to finish their turns.",
-           L"PBEM saved game");
+// The country whose turn comes next in a loaded game played by e-mail, and its player.
+struct sNextPbemTurn {
+  std::wstring country = L"?", name = L"?", email;
+};
+sNextPbemTurn nextPbemTurn() {
+  sNextPbemTurn next;
+  cGra* game = gGame();
+  cCountry* country = game ? game->temp.nextHumanCountry(game->countries) : nullptr;
+  if (!country) return next;
+  next.country = country->getDisplayName();
+  if (const sPbemPlayer* player = game->pbemPlayerOf(*country)) {
+    next.name = player->name;
+    next.email = player->email;
+  }
+  return next;
+}
+
+// The refusal of a saved game whose next turn is another player's: it says whose, which fits the
+// player who ended a turn here and the one who set the game up for the other to start alike.
+void pushNotYourTurnRefusal() {
+  const sNextPbemTurn next = nextPbemTurn();
+  const cGra* game = gGame();
+  pushText(formatText("pbem_not_your_turn_%s_%s_%s", game ? game->pbemGameName : std::wstring(), next.name,
+                      next.country),
+           text("pbem_not_your_turn_title"));
 }
 
 // The notice of a loaded play-by-e-mail game: its players and their countries came with it, so
 // it only says whose turn comes, for the player to see whether it is his.
 std::wstring loadedPbemNotice() {
-  cGra* game = gGame();
-  cCountry* next = game ? game->temp.nextHumanCountry(game->countries) : nullptr;
-  const sPbemPlayer* player = next ? game->pbemPlayerOf(*next) : nullptr;
-  return formatText("pbem_scenario_settings_1", next ? next->getDisplayName() : std::wstring(L"?"),
-                    player ? player->name : std::wstring(L"?"), player ? player->email : std::wstring());
+  const sNextPbemTurn next = nextPbemTurn();
+  return formatText("pbem_scenario_settings_1", next.country, next.name, next.email);
 }
 
 // A new player's boxes show these as placeholders: typing starts the player's own text.
@@ -152,7 +172,6 @@ cScenarioSettingsMenu::cScenarioSettingsMenu(int o) : origin(o) {
     addRadioButtonFromLayout(kVeryHard + k, 2, text(kRadios[k][0]), text(kRadios[k][1]), k == 2);
     if (CDXUTControl* c = getControlById(kVeryHard + k)) c->setVisible(!pbem);
   }
-  sPBEMGameData* pbemData = gPBEMData();
   const cGra* shown = gGame();
   const int range = shown ? shown->pbemFogOfWar : 0;
   addLabeledSlider(this, kVisibility, 0, kMaxVisibilityRange, range, 284, text("pbem_visibility_range"),
@@ -166,7 +185,8 @@ cScenarioSettingsMenu::cScenarioSettingsMenu(int o) : origin(o) {
                         text("scenario_settings_pbem_game_hint"), pbem);
   addStaticFromLayout(238, text("scenario_settings_pbem_game_name"));
   const bool loaded = game && game->loadMode != LM_NEW_SCENARIO;
-  addEditBoxFromLayout(kPbemGameName, loaded && game ? game->pbemGameName.c_str() : L"New pbem",
+  addEditBoxFromLayout(kPbemGameName,
+                       loaded && game ? game->pbemGameName.c_str() : freePbemGameName().c_str(),
                        text("scenario_settings_pbem_game_name_hint"));
   // Every character can be typed; the name's check says at once what it refuses.
   if (auto* e = static_cast<CDXUTEditBox*>(getControl(kPbemGameName, CONTROL_EDITBOX)))
@@ -228,15 +248,15 @@ cScenarioSettingsMenu::cScenarioSettingsMenu(int o) : origin(o) {
   showVisibilityRange();
   // A turn already played is refused before the players are asked for anything.
   if (pbemTurnAlreadyPlayed()) {
-    pushAlreadyPlayedRefusal();
-  } else if (pbem && pbemData && pbemData->showSettingsHint) {
+    pushNotYourTurnRefusal();
+  } else if (pbem) {
+    // Every load of a game played by e-mail says whose turn it is.
     dialogStack().pushDialog(
         new cDialogTekstowyEx(loadedPbemNotice(), text("info_dialog"), cDialogTekstowy::kInfoLayout,
                               [](cDialog&) {
                                 AppLockGuard app(nullptr, 0);
                                 enterNetworkLock(nullptr, 0);
                                 cDialog::closeTopDialog();
-                                if (sPBEMGameData* d = gPBEMData()) d->showSettingsHint = false;
                                 leaveNetworkLock(nullptr, 0);
                               }),
         0);
@@ -496,6 +516,8 @@ void cScenarioSettingsMenu::savePbemPlayer() {
     game->pbemPlayers.push_back(p);
   }
   refreshPbemPlayers();
+  // The boxes are emptied for the next player: typing never appends to the one just saved.
+  chooseNewPlayerRow();
 }
 
 void cScenarioSettingsMenu::chooseNewPlayerRow() {
@@ -585,6 +607,51 @@ bool cScenarioSettingsMenu::createPbemGameFolder() {
   return fs::create_directories(*folder, ec);
 }
 
+bool cScenarioSettingsMenu::existingPbemGame(std::wstring_view name) {
+  return cSaveGameWriter::pbemGameExists(name, cSaveGameWriter::pbemSavesRoot(), pbemRepoFile());
+}
+
+std::wstring cScenarioSettingsMenu::freePbemGameName() {
+  // Past these the question before replacing a game is enough.
+  constexpr int kMostNumbered = 99;
+  const std::wstring first = text("scenario_settings_pbem_default_name");
+  std::wstring name = first;
+  for (int n = 2; existingPbemGame(name) && n <= kMostNumbered; ++n) name = wformat(L"%s %i", first, n);
+  return name;
+}
+
+namespace {
+// The question a save over an existing name asks, here about a game played by e-mail: Overwrite
+// runs OK's checks again with the game's replacement agreed to; Cancel keeps the settings.
+struct cReplacePbemGameQuestion : cDialogPotwierdzenia {
+  cReplacePbemGameQuestion(cScenarioSettingsMenu* menu, std::wstring name)
+      : cDialogPotwierdzenia(text("save_overwrite_title"),
+                             formatText("pbem_game_overwrite_question_%s", name), text("save_overwrite_yes"),
+                             text("pbem_game_overwrite_yes_hint"), text("save_overwrite_no"),
+                             text("pbem_game_overwrite_no_hint")),
+        menu(menu),
+        name(std::move(name)) {}
+  void onGuiEvent(int event, int controlId, CDXUTControl* control) override {
+    // The base closes this dialog: what the answer needs is taken first.
+    cScenarioSettingsMenu* const owner = menu;
+    const std::wstring agreed = name;
+    cDialogPotwierdzenia::onGuiEvent(event, controlId, control);
+    if (controlId == kYes && currentMenu() == owner) owner->agreeToReplacePbemGame(agreed);
+  }
+  cScenarioSettingsMenu* menu;
+  std::wstring name;
+};
+}  // namespace
+
+void cScenarioSettingsMenu::askToReplacePbemGame(const std::wstring& name) {
+  dialogStack().pushDialog(new cReplacePbemGameQuestion(this, name), 0);
+}
+
+void cScenarioSettingsMenu::agreeToReplacePbemGame(const std::wstring& name) {
+  replaceConfirmedFor = name;
+  pendingStart = ePendingStart::kCheckAgain;
+}
+
 bool cScenarioSettingsMenu::pbemTurnAlreadyPlayed() const {
   cGra* game = gGame();
   if (!game || !game->playByEmail || game->loadMode != LM_SAVED_GAME) return false;
@@ -608,7 +675,7 @@ bool cScenarioSettingsMenu::checkSettings() {
     return false;
   }
   if (pbemTurnAlreadyPlayed()) {
-    pushAlreadyPlayedRefusal();
+    pushNotYourTurnRefusal();
     return false;
   }
   auto* box = static_cast<CDXUTCheckBox*>(getControl(kPbemGame, CONTROL_CHECKBOX));
@@ -625,6 +692,10 @@ bool cScenarioSettingsMenu::checkSettings() {
     if (const std::wstring problem = pbemPlayersProblem(); !problem.empty()) {
       // The known first line stays; what to change follows it.
       pushText(L"Settings for PBEM game are incorrect.\n" + problem, L"PBEM game settings");
+      return false;
+    }
+    if (replaceConfirmedFor != name && existingPbemGame(name)) {
+      askToReplacePbemGame(name);
       return false;
     }
     if (!createPbemGameFolder()) {
@@ -795,6 +866,9 @@ void cScenarioSettingsMenu::startOrAskWhoPlaysFirst() {
 void cScenarioSettingsMenu::onFrameMove(double, float) {
   if (std::exchange(controlsShownByTheTabs, false)) refreshControllerControls();
   switch (std::exchange(pendingStart, ePendingStart::kNone)) {
+    case ePendingStart::kCheckAgain:
+      if (checkSettings()) startOrAskWhoPlaysFirst();
+      return;
     case ePendingStart::kHere:
       startGame();
       return;
@@ -811,26 +885,39 @@ void cScenarioSettingsMenu::handOverBeforeTheFirstTurn() {
   cCountry* first = firstPbemCountry();
   if (!game || !first) return;
   const sPbemPlayer player = *game->pbemPlayerOf(*first);
-  const std::wstring title = text("pbem_first_hand_over_title");
+  const std::wstring failedTitle = text("pbem_first_hand_over_failed_title");
   auto advice = [](int systemError) { return std::wstring(text(cSaveGameWriter::adviceKey(systemError))); };
+  const fs::path folder = game->pbemSaveFolder();
+  // A failure closed unread (the window closed over it) is told at the next start.
+  auto tellFailure = [&](const std::wstring& body, const std::wstring& reason) {
+    const std::wstring notice =
+        formatText("pbem_notice_first_not_handed_over_%s_%s", game->pbemGameName, reason);
+    gameMessages().pushTextDialog(body, failedTitle, cDialogTekstowy::kInfoLayout,
+                                  cSaveGameWriter::keepUntilRead(notice, folder));
+  };
   // The game's two players are 1 and 2 (the checks made sure): the one here is the other. The
   // repository remembers it, so that this computer never plays the first player's turn, and
   // takes the game back when it comes with this player's turn.
   const int here = first->pbemPlayerId == 1 ? 2 : 1;
+  // From here the name's record and folder are this game's own: Start game again after a failure
+  // asks nothing about replacing them.
+  replaceConfirmedFor = game->pbemGameName;
   int repoError = 0;
   if (!storePbemRepoValue(here, game->pbemRepoName(), &repoError)) {
-    pushText(formatText("pbem_first_hand_over_failed_%s_%s", pathToWide(pbemRepoFile()), advice(repoError)),
-             title);
+    const std::wstring repo = pathToWide(pbemRepoFile());
+    tellFailure(formatText("pbem_first_hand_over_failed_%s_%s", repo, advice(repoError)),
+                formatText("pbem_repo_not_written_%s", repo));
     return;
   }
   const sLoadResult saved = game->savePbemGame();
-  const fs::path folder = game->pbemSaveFolder();
   if (!saved && saved.failure != eLoadFailure::Unconfirmed) {
-    pushText(formatText("pbem_first_hand_over_not_saved_%s_%s_%s", pathToWide(folder),
-                        cSaveGameWriter::failureReason(saved, folder), advice(saved.systemError)),
-             title);
+    const std::wstring reason = cSaveGameWriter::failureReason(saved, folder);
+    tellFailure(formatText("pbem_first_hand_over_not_saved_%s_%s_%s", pathToWide(folder), reason,
+                           advice(saved.systemError)),
+                reason);
     return;
   }
+  const std::wstring title = text("pbem_first_hand_over_title");
   std::wstring body = formatText("pbem_turn_end_message", game->pbemGameName, player.name, player.email,
                                  first->getDisplayName()) +
                       L"\n" + formatText("pbem_turn_end_folder_%s", pathToWide(folder));

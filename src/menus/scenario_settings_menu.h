@@ -78,6 +78,13 @@ struct cScenarioSettingsMenu : cMenu {
   // the menu opens, before the players are asked for, and again at OK.
   bool pbemTurnAlreadyPlayed() const;
   bool createPbemGameFolder();
+  // Whether a new game of that name would replace a game played by e-mail on this computer.
+  static bool existingPbemGame(std::wstring_view name);
+  // The default game name, numbered past the games that exist ("New pbem 2", ...).
+  static std::wstring freePbemGameName();
+  // The question before a new game replaces an existing one of its name; its Overwrite agrees.
+  void askToReplacePbemGame(const std::wstring& name);
+  void agreeToReplacePbemGame(const std::wstring& name);
   // The refusal the game-name or player-name field's text gets from the checks OK and the
   // player's save apply; empty when the name is accepted.
   std::wstring typedNameRefusal(int controlId) const;
@@ -100,9 +107,12 @@ struct cScenarioSettingsMenu : cMenu {
   int origin;
   // The question's answer, carried out at the next frame: the question is closed by then, and
   // neither start may run inside its callback, which closes the top dialog after it.
-  enum class ePendingStart { kNone, kHere, kHandOver };
+  // kCheckAgain: OK's checks again, the replacement of an existing game agreed to.
+  enum class ePendingStart { kNone, kCheckAgain, kHere, kHandOver };
   ePendingStart pendingStart = ePendingStart::kNone;
   bool controlsShownByTheTabs = false;
+  // The game name whose existing game the player agreed to replace.
+  std::wstring replaceConfirmedFor;
 };
 
 // The loader's end of a new scenario or a saved game: a settings menu of that origin, current.

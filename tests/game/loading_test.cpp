@@ -819,6 +819,18 @@ TEST(Loading, RefusedRulesAndAMissingScenarioAreToldWithTheFileAndWhatToDo) {
        vh::LM_SAVED_GAME,
        {L"The save \"My save\" was played in the scenario \"NoSuchScenario\", which is not installed here",
         vh::pathToWide(fs::path("data") / "scenarios" / "NoSuchScenario"), L"Install the scenario"}},
+      {"a scenario copy naming a scenario not installed",
+       [](const fs::path&, const fs::path& sc) {
+         const fs::path copy = sc.parent_path() / "LongWar";
+         fs::copy(sc, copy, fs::copy_options::recursive);
+         std::string info = vhtest::readFile(copy / "Info.ini");
+         info.replace(info.find("ScenarioName = Sample1939"), 25, "ScenarioName = NoSuchScenario");
+         vhtest::writeFile(copy / "Info.ini", info);
+         return copy;
+       },
+       vh::LM_NEW_SCENARIO,
+       {L"The scenario \"LongWar\" plays by the rules of the scenario \"NoSuchScenario\"",
+        vh::pathToWide(fs::path("data") / "scenarios" / "NoSuchScenario"), L"Save/ScenarioName"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -899,12 +911,14 @@ struct EndOfTurnGame {
   fs::path old = fs::current_path();
   std::unique_ptr<vh::cGra> game;
   // The texts shown to the player are kept here instead of opening dialogs.
-  static inline std::vector<std::wstring> shown;
+  static inline std::vector<std::wstring> shown, titles;
   // What each text runs when the player closes it with its OK (empty for none).
   static inline std::vector<std::function<void()>> onRead;
   struct Messages : vh::cLoggedGameMessages {
-    void pushTextDialog(std::wstring_view text, std::wstring_view, int, std::function<void()> read) override {
+    void pushTextDialog(std::wstring_view text, std::wstring_view title, int,
+                        std::function<void()> read) override {
       shown.emplace_back(text);
+      titles.emplace_back(title);
       onRead.push_back(std::move(read));
     }
   } messages;
@@ -914,6 +928,7 @@ struct EndOfTurnGame {
     vh::waitForFolderReplacements();
     vh::takeFinishedReplacement();
     shown.clear();
+    titles.clear();
     onRead.clear();
     fs::current_path(fs::path(vhtest::binaryDir()) / "game");
     vh::cSaveGameWriter::setSaveRoots(dir / "Saves", dir / "PBEM Saves");
@@ -1440,6 +1455,8 @@ TEST(TurnHandOver, AFailedHandOverNotReadIsToldAtTheNextStart) {
     g.endTurnFromScreen();
     ASSERT_EQ(EndOfTurnGame::shown.size(), 1u);
     EXPECT_FALSE(g.pbemTurnHandedOver);
+    EXPECT_EQ(EndOfTurnGame::titles.at(0), vh::stringBase().getText("pbem_turn_not_handed_over_title"))
+        << "a failure's title, not the success's";
     const std::wstring& told = EndOfTurnGame::shown[0];
     if (c.readOnlyFolder) {
       EXPECT_NE(told.find(vh::stringBase().getText("save_advice_not_writable")), std::wstring::npos)

@@ -40,7 +40,6 @@ std::string chatFile(int32_t count, const std::string& records) {
 
 TEST(PbemTest, Defaults) {
   sPBEMGameData d;
-  EXPECT_TRUE(d.showSettingsHint);
   EXPECT_EQ(d.finalTurn, 1);
   EXPECT_FALSE(d.gameFinished);
   EXPECT_EQ(d.localPlayerNumber, 0);

@@ -12,6 +12,7 @@
 #include "base/game_limits.h"
 #include "base/ini_file.h"
 #include "base/paths.h"
+#include "base/safe_folder.h"
 #include "base/string_base.h"
 #include "base/text.h"
 #include "base/userfolder.h"
@@ -22,6 +23,7 @@
 #include "game/gra.h"
 #include "game/pbem.h"
 #include "game/save_writer.h"
+#include "game/untold_notices.h"
 #include "gui/check_box.h"
 #include "gui/combo_box.h"
 #include "gui/controls.h"
@@ -63,6 +65,14 @@ std::wstring topTextBody() {
   if (!d) return L"";
   auto* body = static_cast<CDXUTStatic*>(d->dialog.getControlById(d->layoutIndex + 3));
   return body ? body->getText() : L"";
+}
+
+// The title of the top text dialog, or empty.
+std::wstring topTextTitle() {
+  auto* d = dynamic_cast<cDialogTekstowy*>(cDialogStack::top());
+  if (!d) return L"";
+  auto* title = static_cast<CDXUTStatic*>(d->dialog.getControlById(d->layoutIndex + 1));
+  return title ? title->getText() : L"";
 }
 
 struct MenusTest : ::testing::Test {
@@ -123,11 +133,19 @@ TEST_F(MenusTest, BrokenFolderIsLeftOutWithALogLineAndTutorialsGoToTheirOwnList)
       std::wstring::npos);
   EXPECT_NE(log.find(L"Left out Aardvark"), std::wstring::npos);
 
+  // The tutorial's entry names the turn the game starts at, of its duration: never turn 0.
+  vhtest::writeFile(scenarios / "Lesson/Info.ini", vhtest::readFile(scenarios / "Lesson/Info.ini") +
+                                                      "[Save]\nTurn=0\nGameDay=1\nGameMonth=9\nGameYear=1939\n");
   openScenarioList(SCENARIO_LIST_TUTORIAL);
   menu = static_cast<cScenarioListMenu*>(currentMenu());
   ASSERT_EQ(menu->list()->getSize(), 1);
   EXPECT_EQ(menu->list()->getItem(0)->cell(0), L"Lesson one");
   EXPECT_EQ(selectedTutorialName(), L"Lesson one");
+  menu->showDetails();
+  auto* turn = static_cast<CDXUTEditBox*>(menu->getControl(cScenarioListMenu::kSaveTurn, CONTROL_EDITBOX));
+  ASSERT_NE(turn, nullptr);
+  const std::wstring shown = turn->getText();
+  EXPECT_NE(shown.find(L"1/3"), std::wstring::npos) << toUtf8(shown);
 }
 
 TEST_F(MenusTest, SavesNamedInAnyLanguageAreListedAndOpenedAndUnreadableNamesLeftOut) {
@@ -476,7 +494,7 @@ TEST_F(MenusTest, PbemPlayersAreNumberedInOrderAndTheStartSaysWhatIsWrong) {
     menu->savePbemPlayer();
   };
   addPlayer(L"Anna");
-  menu->savePbemPlayer();  // the same boxes saved again
+  addPlayer(L"Anna");  // the same name typed again
   ASSERT_EQ(game->pbemPlayers.size(), 1u);
   EXPECT_EQ(topTextBody(), wformat(L"%s: %s", stringBase().getText("pbem_player_name_refused"),
                                    formatText("pbem_player_name_taken_%s", std::wstring(L"Anna"))));
@@ -612,6 +630,175 @@ TEST_F(MenusTest, ANewPbemGameAsksWhoPlaysFirstAndGoesThereUnplayed) {
   fs::remove(pbemRepoFile(), ec);
 }
 
+// A new game played by e-mail named like one on this computer (its saved folder, whatever the
+// letter case, or only its record of whose turn it is) replaces it only once the player agrees,
+// with the question a save over an existing name asks; Cancel keeps both the game and the settings.
+TEST_F(MenusTest, ANewPbemGameNamedLikeAnExistingOneAsksBeforeReplacingIt) {
+  ASSERT_TRUE(stringBase().load(pathToWide(fs::path(vhtest::gameDir()) / "lang_LANGID.db"), true));
+  struct Unload {
+    ~Unload() {
+      stringBase().clear();
+      cSaveGameWriter::setSaveRoots({}, {});
+      std::error_code ec;
+      fs::remove(pbemRepoFile(), ec);
+    }
+  } unload;
+  cSaveGameWriter::setSaveRoots(dir / "Saves", dir / "PBEM Saves");
+  const fs::path old = dir / "PBEM Saves" / "duel";
+  const struct {
+    const char* what;
+    const wchar_t* typed;
+    bool folder, record, asks;
+  } cases[] = {
+      {"its folder holds a save", L"Duel", true, false, true},
+      {"the same folder in other letters", L"DUEL", true, false, true},
+      {"only its record", L"Duel", false, true, true},
+      {"an empty folder a set-up left", L"Duel", false, false, false},
+      {"another name", L"Rematch", true, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::error_code ec;
+    fs::remove_all(dir / "PBEM Saves", ec);
+    fs::remove(pbemRepoFile(), ec);
+    fs::create_directories(old);
+    if (c.folder) writeInfo(old, "Duel at turn 12", 28);
+    if (c.record) ASSERT_TRUE(storePbemRepoValue(2, L"Duel"));
+    for (bool overwrite : {false, true}) {
+      auto [game, zeta, alpha, menu] = openTwoCountrySettings();
+      ASSERT_NE(menu, nullptr);
+      game->pbemPlayers = {{1, L"Anna", L"anna@example.org"}, {2, L"Bob", L"bob@example.org"}};
+      static_cast<CDXUTCheckBox*>(menu->getControlById(cScenarioSettingsMenu::kPbemGame))
+          ->setCheckedInternal(true, false, false);
+      static_cast<CDXUTEditBox*>(menu->getControlById(cScenarioSettingsMenu::kPbemGameName))
+          ->setText(c.typed);
+      zeta->humanControlled = alpha->humanControlled = true;
+      zeta->pbemPlayerId = 1;
+      alpha->pbemPlayerId = 2;
+      menu->onGuiEvent(EVENT_BUTTON_CLICKED, cScenarioSettingsMenu::kOk, nullptr);
+      auto* question = dynamic_cast<cDialogPotwierdzenia*>(cDialogStack::top());
+      EXPECT_EQ(question != nullptr, c.asks);
+      if (question) {
+        question->onGuiEvent(EVENT_BUTTON_CLICKED,
+                             overwrite ? cDialogPotwierdzenia::kYes : cDialogPotwierdzenia::kNo, nullptr);
+        menu->onFrameMove(0, 0);
+      }
+      const bool goesOn = !c.asks || overwrite;
+      EXPECT_EQ(dynamic_cast<cDialogZapytania*>(cDialogStack::top()) != nullptr, goesOn)
+          << "who plays first is asked once nothing is replaced unasked";
+      EXPECT_EQ(currentMenu(), menu);
+      if (c.folder) {
+        EXPECT_EQ(vhtest::readFile(old / "Info.ini").find("Duel at turn 12") != std::string::npos, true)
+            << "nothing is replaced before the game's first save";
+      }
+      cDialogStack::closeTop(-1);
+      deleteCurrentMenu();
+      setGame(nullptr);
+      delete game;
+    }
+  }
+}
+
+// The default game name is the first one free: two games set up with it never meet.
+TEST_F(MenusTest, TheDefaultPbemGameNameIsNumberedPastTheGamesThatExist) {
+  ASSERT_TRUE(stringBase().load(pathToWide(fs::path(vhtest::gameDir()) / "lang_LANGID.db"), true));
+  struct Unload {
+    ~Unload() {
+      stringBase().clear();
+      cSaveGameWriter::setSaveRoots({}, {});
+    }
+  } unload;
+  cSaveGameWriter::setSaveRoots(dir / "Saves", dir / "PBEM Saves");
+  const std::wstring first = stringBase().getText("scenario_settings_pbem_default_name");
+  EXPECT_EQ(cScenarioSettingsMenu::freePbemGameName(), first);
+  writeInfo(dir / "PBEM Saves" / toUtf8(*saveFolderName(first)), "one", 28);
+  writeInfo(dir / "PBEM Saves" / toUtf8(*saveFolderName(first + L" 2")), "two", 28);
+  EXPECT_EQ(cScenarioSettingsMenu::freePbemGameName(), first + L" 3");
+}
+
+// A first hand-over that fails tells so in its title, and is told again at the next start when
+// the window closes before its OK is pressed.
+TEST_F(MenusTest, AFailedFirstHandOverClosedUnreadIsToldAtTheNextStart) {
+  ASSERT_TRUE(stringBase().load(pathToWide(fs::path(vhtest::gameDir()) / "lang_LANGID.db"), true));
+  struct Unload {
+    ~Unload() {
+      stringBase().clear();
+      cSaveGameWriter::setSaveRoots({}, {});
+      setFolderStepHook({});
+      std::error_code ec;
+      fs::remove(pbemRepoFile(), ec);
+    }
+  } unload;
+  cSaveGameWriter::setSaveRoots(dir / "Saves", dir / "PBEM Saves");
+  setFolderStepHook([](eFolderStep step, const fs::path& p) {
+    return step == eFolderStep::kWriteFile && p.filename() == "losses.csv";
+  });
+  for (bool readWithOk : {false, true}) {
+    SCOPED_TRACE(readWithOk);
+    std::error_code ec;
+    fs::remove(pbemRepoFile(), ec);
+    auto [game, zeta, alpha, menu] = openTwoCountrySettings();
+    ASSERT_NE(menu, nullptr);
+    game->pbemPlayers = {{1, L"Anna", L"anna@example.org"}, {2, L"Bob", L"bob@example.org"}};
+    static_cast<CDXUTCheckBox*>(menu->getControlById(cScenarioSettingsMenu::kPbemGame))
+        ->setCheckedInternal(true, false, false);
+    static_cast<CDXUTEditBox*>(menu->getControlById(cScenarioSettingsMenu::kPbemGameName))->setText(L"Duel");
+    zeta->humanControlled = alpha->humanControlled = true;
+    zeta->pbemPlayerId = 1;
+    alpha->pbemPlayerId = 2;
+    menu->onGuiEvent(EVENT_BUTTON_CLICKED, cScenarioSettingsMenu::kOk, nullptr);
+    auto* question = dynamic_cast<cDialogZapytania*>(cDialogStack::top());
+    ASSERT_NE(question, nullptr);
+    question->onGuiEvent(EVENT_BUTTON_CLICKED, cDialogZapytania::kQuestionLayout + 5, nullptr);  // No
+    menu->onFrameMove(0, 0);
+    EXPECT_EQ(currentMenu(), menu) << "the settings stay";
+    EXPECT_EQ(topTextTitle(), stringBase().getText("pbem_first_hand_over_failed_title"));
+    if (readWithOk) {
+      auto* told = dynamic_cast<cDialogTekstowy*>(cDialogStack::top());
+      ASSERT_NE(told, nullptr);
+      told->onGuiEvent(EVENT_BUTTON_CLICKED, told->layoutIndex + 4, nullptr);
+    }
+    EXPECT_EQ(cSaveGameWriter::keepUntoldSaveFailure(), !readWithOk);
+    // Start game again asks who plays first, never whether to replace the game's own attempt.
+    cDialogStack::closeTop(-1);
+    menu->onGuiEvent(EVENT_BUTTON_CLICKED, cScenarioSettingsMenu::kOk, nullptr);
+    EXPECT_NE(dynamic_cast<cDialogZapytania*>(cDialogStack::top()), nullptr);
+    const std::vector<std::wstring> notices = takeUntoldNotices();
+    ASSERT_EQ(notices.size(), readWithOk ? 0u : 1u);
+    if (!readWithOk) {
+      EXPECT_EQ(notices[0].find(L"\"Duel\""), notices[0].find(L'"')) << toUtf8(notices[0]);
+      EXPECT_NE(notices[0].find(L"losses.csv"), std::wstring::npos) << toUtf8(notices[0]);
+    }
+    cDialogStack::closeTop(-1);
+    deleteCurrentMenu();
+    setGame(nullptr);
+    delete game;
+  }
+}
+
+// After Save player the boxes are a new player's: the next name typed is never appended to the
+// one just saved.
+TEST_F(MenusTest, ASavedPlayersBoxesAreEmptiedForTheNext) {
+  auto [game, zeta, alpha, menu] = openTwoCountrySettings();
+  ASSERT_NE(menu, nullptr);
+  menu->refreshPbemPlayers();
+  menu->chooseNewPlayerRow();
+  auto* name = static_cast<CDXUTEditBox*>(menu->getControlById(cScenarioSettingsMenu::kPbemPlayerName));
+  auto* email = static_cast<CDXUTEditBox*>(menu->getControlById(cScenarioSettingsMenu::kPbemPlayerEmail));
+  ASSERT_TRUE(name && email);
+  for (const wchar_t* player : {L"Anna", L"Bob"}) {
+    name->setText(player);
+    email->setText(L"someone@example.org");
+    menu->savePbemPlayer();
+    EXPECT_EQ(std::wstring(name->getText()), L"");
+    EXPECT_EQ(std::wstring(email->getText()), L"");
+    EXPECT_EQ(menu->selectedPlayer, nullptr);
+  }
+  ASSERT_EQ(game->pbemPlayers.size(), 2u);
+  EXPECT_EQ(game->pbemPlayers[0].name, L"Anna");
+  EXPECT_EQ(game->pbemPlayers[1].name, L"Bob");
+}
+
 // The flag shown for a country without one of its own goes with the game graphics when a game
 // ends; the next game's loading brings it back.
 TEST_F(MenusTest, TheUnknownFlagComesBackWithTheNextGame) {
@@ -712,8 +899,10 @@ TEST_F(MenusTest, PlayedPbemTurnIsRefusedBeforeThePlayersAreAsked) {
   struct Unload {
     ~Unload() { stringBase().clear(); }
   } unload;
-  const std::wstring refusal =
-      L"You already played your turn in this PBEM game. Wait for other players to finish their turns.";
+  // Said whose turn it is: it fits the player who ended a turn here and the one who set the game
+  // up for the other to start alike.
+  const std::wstring refusal = formatText("pbem_not_your_turn_%s_%s_%s", std::wstring(L"Duel"),
+                                          std::wstring(L"Anna"), std::wstring(L"Alpha"));
   for (bool played : {true, false}) {
     auto* game = new cGra(LM_SAVED_GAME);
     setGame(game);
@@ -728,15 +917,25 @@ TEST_F(MenusTest, PlayedPbemTurnIsRefusedBeforeThePlayersAreAsked) {
     const int next = game->temp.nextHumanCountry(game->countries)->pbemPlayerId;
     ASSERT_TRUE(storePbemRepoValue(played ? 3 - next : next, L"Duel"));
     sPBEMGameData data;
-    data.showSettingsHint = true;
     setPBEMData(&data);
-    openScenarioSettingsMenu(LM_SAVED_GAME);
+    // Every load says it, not only a process's first: the menu of a second load, as after
+    // Abandon game, says it again.
+    for (int load : {1, 2}) {
+      if (load == 2) {
+        if (auto* shown = dynamic_cast<cDialogTekstowy*>(cDialogStack::top()))
+          shown->onGuiEvent(EVENT_BUTTON_CLICKED, shown->layoutIndex + 4, nullptr);
+        deleteCurrentMenu();
+      }
+      openScenarioSettingsMenu(LM_SAVED_GAME);
+      EXPECT_EQ(topTextBody(), played ? refusal
+                                      : formatText("pbem_scenario_settings_1", std::wstring(L"Alpha"),
+                                                   std::wstring(L"Anna"), std::wstring(L"anna@example.org")))
+          << played << " load " << load;
+      EXPECT_EQ(topTextTitle(), played ? stringBase().getText("pbem_not_your_turn_title")
+                                       : stringBase().getText("info_dialog"));
+    }
     auto* menu = static_cast<cScenarioSettingsMenu*>(currentMenu());
     ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(topTextBody(), played ? refusal
-                                    : formatText("pbem_scenario_settings_1", std::wstring(L"Alpha"),
-                                                 std::wstring(L"Anna"), std::wstring(L"anna@example.org")))
-        << played;
     cDialogStack::closeTop(1);
     EXPECT_EQ(cDialogStack::top(), nullptr) << "one dialog only, played " << played;
     EXPECT_EQ(menu->checkSettings(), !played);
@@ -798,6 +997,16 @@ TEST_F(MenusTest, AbandonAsksOnlyWhenSomethingWouldBeLost) {
        },
        true},
       {"over", [](cGra& g) { g.gameOver = 1; }, false},
+      {"a turn handed over by e-mail, its message read",
+       [](cGra& g) {
+         g.playByEmail = true;
+         g.noteSaved();
+         g.pbemTurnHandedOver = true;
+         cDialogStack::push(new cDialogTekstowy(L"Send it to Bob", L"Turn ended"), 0);
+         GameKeyboardCallback(plat::VK_RETURN, true, false);
+         PanelGuiEventCallback(0, 351, nullptr);
+       },
+       false},
       {"over, played on by e-mail",
        [](cGra& g) {
          g.gameOver = 1;
