@@ -88,6 +88,30 @@ std::optional<fs::path> moveAside(const fs::path& file) {
   return std::nullopt;
 }
 
+// The user's settings file. A link (a dotfiles checkout) stands for its target, a regular file:
+// that is read, and written in place by the preferences' save (a fresh file renamed over it in
+// its own folder), so the link stays and the settings stay where the user keeps them. A link to
+// nothing or to no regular file is the file itself, refused and moved aside as any.
+fs::path settingsFileIn(const fs::path& folder) {
+  const fs::path file = resolveIn(folder, L"Settings.ini");
+  std::error_code ec;
+  if (!fs::is_symlink(fs::symlink_status(file, ec))) return file;
+  const fs::path target = fs::canonical(file, ec);
+  if (ec || !fs::is_regular_file(fs::status(target, ec))) return file;
+  logLine(L"Settings.ini is a link to %s: the settings are read and saved there", pathToWide(target));
+  return target;
+}
+
+// A refusal in the player's words: the log's prefix left out.
+std::wstring refusalWords(std::wstring message) {
+  for (std::wstring_view prefix : {L"ERROR: INI file ", L"ERROR: "})
+    if (message.starts_with(prefix)) {
+      message.erase(0, prefix.size());
+      break;
+    }
+  return message;
+}
+
 }  // namespace
 
 std::optional<sSettingsRefusal> takeSettingsRefusal() { return std::exchange(refusalToTell(), std::nullopt); }
@@ -104,7 +128,7 @@ void loadSettings() {
   cIniFile& store = settingsStore();
   sSettings& s = settings();
   refusalToTell().reset();
-  const std::wstring path = pathToWide(folder / "Settings.ini");
+  const std::wstring path = pathToWide(settingsFileIn(folder));
   if (!store.load(path)) {
     const fs::path file = resolvePath(store.fileName);
     std::error_code ec;
@@ -112,7 +136,8 @@ void loadSettings() {
       // The player's file is kept whole beside, and the game starts as if it were missing, so
       // that the preferences set from now on are saved; left in place when it cannot be moved.
       sSettingsRefusal refusal{
-          pathToWide(file), store.refusal().ok() ? unreadableFileText(file) : store.refusal().message, L""};
+          pathToWide(file),
+          store.refusal().ok() ? unreadableFileText(file) : refusalWords(store.refusal().message), L""};
       if (std::optional<fs::path> kept = moveAside(file)) {
         refusal.keptAs = pathToWide(*kept);
         logLine(L"Settings.ini refused, kept as %s; using the default settings", refusal.keptAs);

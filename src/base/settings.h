@@ -101,7 +101,8 @@ cIniFile& settingsStore();
 // Settings.ini missing from the user data folder is copied from the working folder; missing
 // from both, the defaults apply and are written at the next save. A Settings.ini that is there
 // but refused is moved aside (never overwritten, never lost), the game starts with the defaults
-// as if it were missing, and the refusal waits to be told (takeSettingsRefusal).
+// as if it were missing, and the refusal waits to be told (takeSettingsRefusal). A Settings.ini
+// that is a link to a regular file is read and saved at that file, and stays a link.
 void loadSettings();
 
 // A Settings.ini the last loadSettings refused: the file, the reason, and where it was kept.

@@ -114,6 +114,9 @@ cAttackPanel::cAttackPanel() : cPanel(451) {
                     text("attack_panel_def_effective_strength"));
   addLabeledEditBox(&dialog, 473, L"-", text("attack_panel_def_column_hint"), 472,
                     text("attack_panel_def_column"));
+  for (int i : {0, 1})
+    if (CDXUTControl* c = dialog.getControlById(472 + i); c && c->getElement(0))
+      oddsColors[i] = c->getElement(0)->fontColor;
 }
 
 void cAttackPanel::refresh() {
@@ -184,6 +187,22 @@ void cAttackPanel::showOdds(bool bothSides, const sAssaultFigures& f) {
     setEditText(473, wformat(L"%i : 1 (%.2f)", std::min(f.column, 7), f.odds));
   setHintOf(*this, 473,
             stringBase().getText(weak ? "attack_panel_weak_odds_hint" : "attack_panel_def_column_hint"));
+  showOddsWarning(weak);
+}
+
+// Where the player looks before the second click attacks: the hint alone goes unread.
+void cAttackPanel::showOddsWarning(bool weak) {
+  setStaticText(472, stringBase().getText(weak ? "attack_panel_weak_odds" : "attack_panel_def_column"));
+  for (int i : {0, 1})
+    if (CDXUTControl* c = dialog.getControlById(472 + i); c && c->getElement(0)) {
+      sBlendColor& color = c->getElement(0)->fontColor;
+      color = oddsColors[i];
+      if (weak) {
+        for (int state = 0; state < kControlStates; ++state)
+          if (state != STATE_HIDDEN) color.states[state] = kWarningColor;
+        color.setCurrent(kWarningColor);
+      }
+    }
 }
 
 }  // namespace vh

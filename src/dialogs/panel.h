@@ -10,6 +10,7 @@
 
 #include "dialogs/dialog.h"
 #include "dialogs/panels.h"
+#include "gui/element.h"
 #include "world/panel_view.h"
 
 namespace vh {
@@ -121,8 +122,12 @@ struct cAttackPanel : cPanel {
   void refresh();
   void showOdds(bool bothSides, const sAssaultFigures& f);
   bool moveBy(int dx, int dy) { return moveLayoutRange(451, 473, dx, dy); }
+  // The odds' label and figure in the warning colour, the label saying why, or both as made.
+  void showOddsWarning(bool weak);
+  static constexpr D3DCOLOR kWarningColor = 0xFFFF5A3Cu;
   sAssaultPlan* plan = nullptr;  // not owned
   int refreshes = 0;
+  sBlendColor oddsColors[2];  // the label's and the figure's own
 };
 
 // The diplomatic state of the selected hex's controller and the current country's actions

@@ -451,8 +451,13 @@ void cScenarioListMenu::showDetails() {
   setEdit(kMapSize, wformat(L"%ix%i", ini.getInt("Map/SizeX", 0), ini.getInt("Map/SizeY", 0)));
   if (!isNewGameKind()) {
     if (ini.hasKey("Save/Date")) setEdit(kSaveDate, savedTimeText(ini));
-    if (ini.hasKey("Save/Turn"))
-      setEdit(kSaveTurn, formatText("%s,_turn_%i", savedGameDate(ini), ini.getInt("Save/Turn", 0)));
+    // The turn the game goes on at, as the game shows it: a folder never played (turn 0: the
+    // tutorial, a game handed over before its first turn) starts at turn 1.
+    if (ini.hasKey("Save/Turn")) {
+      const int turn = std::max(ini.getInt("Save/Turn", 0), 1);
+      setEdit(kSaveTurn, formatText("%s,_turn_%i/%i", savedGameDate(ini), turn,
+                                    std::max(ini.getInt("Duration/Turns", turn), turn)));
+    }
   }
   static const char* const kFlags[][2] = {{"Misc/DisabledPurchase", "scenario_disabled_purchase"},
                                           // The key's misspelling is the string base's own; kept so.

@@ -254,7 +254,11 @@ void writeModifierTexts(sBattle& b, const sBattleModifiers& m) {
   const cUnit* defender = plan.defender;
   const std::wstring attackerInfo = attackerInfoText(m);
   b.result.attackerInfoText += attackerInfo + L"\n";
-  b.result.attackerInfoText += wformat(L"\nColumn: %i\n", plan.computeColumn());
+  // The column, and beside it a warning of an attack too weak to cost the defender anything.
+  std::wstring columnLine = wformat(L"\nColumn: %i\n", plan.computeColumn());
+  if (plan.battleOdds().weakerThanOneToOne)
+    columnLine += std::wstring(text("combatresult_weaker_than_one_to_one")) + L"\n";
+  b.result.attackerInfoText += columnLine;
   const std::wstring defenderInfo = defenderInfoText(plan, m);
   b.result.defenderInfoText += defenderInfo + L"\n";
   const std::wstring attackerList = attackerListText(plan);
@@ -265,7 +269,6 @@ void writeModifierTexts(sBattle& b, const sBattleModifiers& m) {
                  defenderCountryObj ? defenderCountryObj->getDisplayName() : std::wstring(),
                  static_cast<double>(strength(defender)), defender->col, defender->row, attackerList);
   b.attackerReport.text += attackerInfo + L"\n";
-  const std::wstring columnLine = wformat(L"\nColumn: %i\n", plan.computeColumn());
   b.attackerReport.text += columnLine;
   b.defenderReport.text +=
       formatText("combatresult_land_battle_defender", defender->name, static_cast<double>(strength(defender)),

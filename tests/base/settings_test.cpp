@@ -245,6 +245,8 @@ TEST(Settings, ARefusedFileIsKeptAndTheGameStartsWithTheDefaults) {
     ASSERT_TRUE(told.has_value());
     EXPECT_FALSE(takeSettingsRefusal().has_value()) << "told once";
     EXPECT_NE(told->reason.find(c.why), std::wstring::npos) << toUtf8(told->reason);
+    EXPECT_FALSE(told->reason.starts_with(L"ERROR"))
+        << "the player's words, not the log's: " << toUtf8(told->reason);
     EXPECT_NE(told->file.find(L"Settings.ini"), std::wstring::npos);
     if (*c.keptAs) {
       EXPECT_NE(told->keptAs.find(widen(c.keptAs)), std::wstring::npos) << toUtf8(told->keptAs);
@@ -263,6 +265,36 @@ TEST(Settings, ARefusedFileIsKeptAndTheGameStartsWithTheDefaults) {
       EXPECT_EQ(vhtest::readFile("Settings.ini"), before);
     }
   }
+}
+
+// The player's own Settings.ini may be a link (a dotfiles checkout): it is read, and the
+// preferences are saved into the file it leads to, which is replaced whole in its own folder;
+// the link stays a link. A link to nothing is refused as any unreadable file.
+TEST(Settings, ASettingsFileThatIsALinkIsReadAndSavedAtItsTarget) {
+  namespace fs = std::filesystem;
+  SettingsFolder f("");
+  vhtest::TempDir dotfiles;
+  const fs::path target = dotfiles / "varnhold-settings.ini";
+  vhtest::writeFile(target, "[Main]\r\nResolutionX = 800\r\n");
+  fs::create_symlink(target, "Settings.ini");
+  loadSettings();
+  EXPECT_FALSE(takeSettingsRefusal().has_value());
+  EXPECT_EQ(settings().screenWidth, 800);
+  settings().mapZoom = 0.5f;
+  ASSERT_TRUE(saveMapZoomSetting());
+  EXPECT_TRUE(fs::is_symlink("Settings.ini"));
+  EXPECT_EQ(fs::read_symlink("Settings.ini"), target);
+  EXPECT_NE(vhtest::readFile(target).find("Zoom = 50"), std::string::npos);
+  EXPECT_NE(vhtest::readFile(target).find("ResolutionX = 800"), std::string::npos);
+  for (auto it = fs::directory_iterator(dotfiles.path()); it != fs::directory_iterator(); ++it)
+    EXPECT_EQ(it->path().filename(), target.filename()) << "nothing else left beside it";
+
+  fs::remove(target);
+  resetSettings();
+  loadSettings();
+  std::optional<sSettingsRefusal> told = takeSettingsRefusal();
+  ASSERT_TRUE(told.has_value()) << "a link to nothing is told";
+  EXPECT_EQ(settings().screenWidth, 1024);
 }
 
 TEST(Settings, PersonalFolderGetsACopyOfTheWorkingFoldersSettings) {

@@ -256,6 +256,16 @@ TEST(AttackPanel, WeakerThanOneToOneShowsTheRealRatioAndWarns) {
   panel.refresh();
   EXPECT_EQ(editText(panel, 473), L"0.00 : 1");
   EXPECT_EQ(panel.dialog.getControlById(473)->getHint(), stringBase().getText("attack_panel_weak_odds_hint"));
+  // Where the player looks, not only in the hint: the label says it, both in the warning colour.
+  auto label = [&panel] {
+    return std::wstring(static_cast<CDXUTStatic*>(panel.dialog.getControlById(472))->getText());
+  };
+  auto colourOf = [](cAttackPanel& p, int id) {
+    return p.dialog.getControlById(id)->getElement(0)->fontColor.states[STATE_NORMAL];
+  };
+  auto colour = [&](int id) { return colourOf(panel, id); };
+  EXPECT_EQ(label(), stringBase().getText("attack_panel_weak_odds"));
+  for (int id : {472, 473}) EXPECT_EQ(colour(id), cAttackPanel::kWarningColor) << id;
   // Odds of 1.5: the battle table's column again, with its own hint.
   setAssaultFiguresSource([](const sAssaultPlan&, sAssaultFigures& f) {
     f.attackerNames = {L"Strong"};
@@ -269,6 +279,9 @@ TEST(AttackPanel, WeakerThanOneToOneShowsTheRealRatioAndWarns) {
   EXPECT_EQ(editText(panel, 473), L"1 : 1 (1.50)");
   EXPECT_EQ(panel.dialog.getControlById(473)->getHint(),
             stringBase().getText("attack_panel_def_column_hint"));
+  EXPECT_EQ(label(), stringBase().getText("attack_panel_def_column"));
+  cAttackPanel asMade;
+  for (int id : {472, 473}) EXPECT_EQ(colour(id), colourOf(asMade, id)) << "the colours as made, " << id;
   w.game.temp.assaultPlan = nullptr;
 }
 

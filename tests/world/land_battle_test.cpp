@@ -227,6 +227,9 @@ TEST(LandBattle, BelowOneToOneTheDefenderKeepsItsStrengthButTheAttackersPay) {
   EXPECT_FALSE(r.defenderRetreated);
   EXPECT_TRUE(
       logHas(L"attack_was_weaker_than_1:1,_losses_will_be_calculated_for_defender_but_won't_be_inflicted!"));
+  // The result says so beside the column, not only the log.
+  const std::wstring weak = stringBase().getText("combatresult_weaker_than_one_to_one");
+  EXPECT_NE(r.attackerInfoText.find(L"Column: 1\n" + weak), std::wstring::npos) << toUtf8(r.attackerInfoText);
 }
 
 TEST(LandBattle, LoneAirDefenderIsDestroyedOnlyAboveSixtyPercent) {
