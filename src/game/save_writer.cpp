@@ -548,13 +548,18 @@ bool cSaveGameWriter::saveExists(std::wstring_view name) const {
   return holdsSave(savesRoot(), name);
 }
 
-bool cSaveGameWriter::pbemGameExists(std::wstring_view name, const fs::path& root, const fs::path& repoFile) {
+std::optional<std::wstring> cSaveGameWriter::pbemGameReplaced(std::wstring_view name, const fs::path& root,
+                                                              const fs::path& repoFile) {
   std::error_code ec;
   if (std::optional<std::wstring> folderName = saveFolderName(name))
     if (std::optional<fs::path> folder = safeChild(root, *folderName);
-        folder && fs::is_regular_file(*folder / "Info.ini", ec))
-      return true;
-  return !repoNameRefusal(name) && findPbemRepoValue(repoFile, pbemRepoKey(name)).has_value();
+        folder && fs::is_regular_file(*folder / "Info.ini", ec)) {
+      cIniFile info;
+      info.load(pathToWide(*folder / "Info.ini"));
+      return info.getWString("Save/PBEMGameName", name);
+    }
+  if (!repoNameRefusal(name) && findPbemRepoValue(repoFile, pbemRepoKey(name))) return std::wstring(name);
+  return std::nullopt;
 }
 
 }  // namespace vh

@@ -10,6 +10,7 @@
 // a thread of their own; every other save, and a load, waits for such a save still in flight.
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -64,10 +65,12 @@ class cSaveGameWriter {
   static std::wstring failureReason(const sLoadResult& r, const std::filesystem::path& folder);
   // Whether the ordinary save folder of that name exists (false for a refused name).
   bool saveExists(std::wstring_view name) const;
-  // Whether a play-by-e-mail game a new game of that name would replace is on this computer: a
-  // save in the name's folder under root, or the name's record in repoFile (repo.dat).
-  static bool pbemGameExists(std::wstring_view name, const std::filesystem::path& root,
-                             const std::filesystem::path& repoFile);
+  // The play-by-e-mail game a new game of that name would replace, by the name it has (its save's
+  // Save/PBEMGameName, else the name given): a save in the name's folder under root, or the name's
+  // record in repoFile (repo.dat). Nothing when there is none.
+  static std::optional<std::wstring> pbemGameReplaced(std::wstring_view name,
+                                                      const std::filesystem::path& root,
+                                                      const std::filesystem::path& repoFile);
   // The files of the table, in order, into an existing folder; stops at the first failure.
   // The saved Info.ini is based on the Info.ini of the game's scenario folder, or on infoIniBase
   // when given (a tool re-writing a folder keeps that folder's own file); it keeps saveName, the

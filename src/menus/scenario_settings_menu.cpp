@@ -607,8 +607,8 @@ bool cScenarioSettingsMenu::createPbemGameFolder() {
   return fs::create_directories(*folder, ec);
 }
 
-bool cScenarioSettingsMenu::existingPbemGame(std::wstring_view name) {
-  return cSaveGameWriter::pbemGameExists(name, cSaveGameWriter::pbemSavesRoot(), pbemRepoFile());
+std::optional<std::wstring> cScenarioSettingsMenu::existingPbemGame(std::wstring_view name) {
+  return cSaveGameWriter::pbemGameReplaced(name, cSaveGameWriter::pbemSavesRoot(), pbemRepoFile());
 }
 
 std::wstring cScenarioSettingsMenu::freePbemGameName() {
@@ -624,11 +624,11 @@ namespace {
 // The question a save over an existing name asks, here about a game played by e-mail: Overwrite
 // runs OK's checks again with the game's replacement agreed to; Cancel keeps the settings.
 struct cReplacePbemGameQuestion : cDialogPotwierdzenia {
-  cReplacePbemGameQuestion(cScenarioSettingsMenu* menu, std::wstring name)
+  cReplacePbemGameQuestion(cScenarioSettingsMenu* menu, std::wstring name, const std::wstring& existing)
       : cDialogPotwierdzenia(text("save_overwrite_title"),
-                             formatText("pbem_game_overwrite_question_%s", name), text("save_overwrite_yes"),
-                             text("pbem_game_overwrite_yes_hint"), text("save_overwrite_no"),
-                             text("pbem_game_overwrite_no_hint")),
+                             formatText("pbem_game_overwrite_question_%s", existing),
+                             text("save_overwrite_yes"), text("pbem_game_overwrite_yes_hint"),
+                             text("save_overwrite_no"), text("pbem_game_overwrite_no_hint")),
         menu(menu),
         name(std::move(name)) {}
   void onGuiEvent(int event, int controlId, CDXUTControl* control) override {
@@ -643,8 +643,8 @@ struct cReplacePbemGameQuestion : cDialogPotwierdzenia {
 };
 }  // namespace
 
-void cScenarioSettingsMenu::askToReplacePbemGame(const std::wstring& name) {
-  dialogStack().pushDialog(new cReplacePbemGameQuestion(this, name), 0);
+void cScenarioSettingsMenu::askToReplacePbemGame(const std::wstring& name, const std::wstring& existing) {
+  dialogStack().pushDialog(new cReplacePbemGameQuestion(this, name, existing), 0);
 }
 
 void cScenarioSettingsMenu::agreeToReplacePbemGame(const std::wstring& name) {
@@ -694,8 +694,9 @@ bool cScenarioSettingsMenu::checkSettings() {
       pushText(L"Settings for PBEM game are incorrect.\n" + problem, L"PBEM game settings");
       return false;
     }
-    if (replaceConfirmedFor != name && existingPbemGame(name)) {
-      askToReplacePbemGame(name);
+    if (std::optional<std::wstring> existing = existingPbemGame(name);
+        existing && replaceConfirmedFor != name) {
+      askToReplacePbemGame(name, *existing);
       return false;
     }
     if (!createPbemGameFolder()) {

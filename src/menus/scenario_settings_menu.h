@@ -3,6 +3,7 @@
 // plays each country and at which difficulty, looks at the countries' figures, and for a
 // play-by-e-mail game names it and its players. OK checks the settings and starts the game;
 // back or Escape throws the loaded game away.
+#include <optional>
 #include <string>
 
 #include "menus/menu.h"
@@ -78,12 +79,13 @@ struct cScenarioSettingsMenu : cMenu {
   // the menu opens, before the players are asked for, and again at OK.
   bool pbemTurnAlreadyPlayed() const;
   bool createPbemGameFolder();
-  // Whether a new game of that name would replace a game played by e-mail on this computer.
-  static bool existingPbemGame(std::wstring_view name);
+  // The game played by e-mail on this computer a new game of that name would replace, by its name.
+  static std::optional<std::wstring> existingPbemGame(std::wstring_view name);
   // The default game name, numbered past the games that exist ("New pbem 2", ...).
   static std::wstring freePbemGameName();
-  // The question before a new game replaces an existing one of its name; its Overwrite agrees.
-  void askToReplacePbemGame(const std::wstring& name);
+  // The question before a new game of name replaces the game existing (as that is named); its
+  // Overwrite agrees.
+  void askToReplacePbemGame(const std::wstring& name, const std::wstring& existing);
   void agreeToReplacePbemGame(const std::wstring& name);
   // The refusal the game-name or player-name field's text gets from the checks OK and the
   // player's save apply; empty when the name is accepted.

@@ -833,29 +833,34 @@ TEST(SaveWriter, WritesTheSaveAndKeepsThePreviousOneOnFailure) {
 
 // A new game played by e-mail of a name replaces the game already here under it: its folder
 // holding a save (the name lower-cased names it) or its record in repo.dat.
-TEST(SaveWriter, APbemGameExistsByItsSavedFolderOrItsRecord) {
+TEST(SaveWriter, APbemGameIsReplacedByItsSavedFolderOrItsRecord) {
   vhtest::TempDir dir{true};
   const fs::path root = dir / "PBEM Saves", repo = root / "repo.dat";
   const struct {
     const char* what;
     const wchar_t* name;
-    bool exists;
+    const wchar_t* replaced;  // the game's own name; null: none
   } cases[] = {
-      {"a folder holding a save", L"Duel", true},
-      {"the same folder in other letters", L"DUEL", true},
-      {"a folder without a save", L"Empty", false},
-      {"a record only", L"Recorded", true},
-      {"a record of another letter case", L"recorded", false},
-      {"neither", L"Rematch", false},
-      {"a name that makes no folder", L"..", false},
+      {"a folder holding a save", L"Duel", L"Duel"},
+      {"the same folder in other letters", L"DUEL", L"Duel"},
+      {"a folder without a save", L"Empty", nullptr},
+      {"a save that names no game", L"Nameless", L"Nameless"},
+      {"a record only", L"Recorded", L"Recorded"},
+      {"a record of another letter case", L"recorded", nullptr},
+      {"neither", L"Rematch", nullptr},
+      {"a name that makes no folder", L"..", nullptr},
   };
   fs::create_directories(root / "duel");
-  vhtest::writeFile(root / "duel" / "Info.ini", "[Save]\nTurn=12\n");
+  vhtest::writeFile(root / "duel" / "Info.ini", "[Save]\nTurn=12\nPBEMGameName=Duel\n");
+  fs::create_directories(root / "nameless");
+  vhtest::writeFile(root / "nameless" / "Info.ini", "[Save]\nTurn=3\n");
   fs::create_directories(root / "empty");
   std::wstring error;
   ASSERT_TRUE(storePbemRepoValueIn(repo, 2, L"Recorded", &error)) << toUtf8(error);
   for (const auto& c : cases)
-    EXPECT_EQ(cSaveGameWriter::pbemGameExists(c.name, root, repo), c.exists) << c.what;
+    EXPECT_EQ(cSaveGameWriter::pbemGameReplaced(c.name, root, repo),
+              c.replaced ? std::optional<std::wstring>(c.replaced) : std::nullopt)
+        << c.what;
 }
 
 // A save's Info.ini is based on that of the folder the game was loaded from: a scenario copied

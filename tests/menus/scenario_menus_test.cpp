@@ -134,8 +134,9 @@ TEST_F(MenusTest, BrokenFolderIsLeftOutWithALogLineAndTutorialsGoToTheirOwnList)
   EXPECT_NE(log.find(L"Left out Aardvark"), std::wstring::npos);
 
   // The tutorial's entry names the turn the game starts at, of its duration: never turn 0.
-  vhtest::writeFile(scenarios / "Lesson/Info.ini", vhtest::readFile(scenarios / "Lesson/Info.ini") +
-                                                      "[Save]\nTurn=0\nGameDay=1\nGameMonth=9\nGameYear=1939\n");
+  vhtest::writeFile(scenarios / "Lesson/Info.ini",
+                    vhtest::readFile(scenarios / "Lesson/Info.ini") +
+                        "[Save]\nTurn=0\nGameDay=1\nGameMonth=9\nGameYear=1939\n");
   openScenarioList(SCENARIO_LIST_TUTORIAL);
   menu = static_cast<cScenarioListMenu*>(currentMenu());
   ASSERT_EQ(menu->list()->getSize(), 1);
@@ -344,6 +345,17 @@ TwoCountrySettings openTwoCountrySettings() {
   openScenarioSettingsMenu(LM_NEW_SCENARIO);
   t.menu = static_cast<cScenarioSettingsMenu*>(currentMenu());
   return t;
+}
+// A new game played by e-mail named name, ready for OK: Anna plays Zeta (Allies), Bob plays
+// Alpha (Axis), which moves first.
+void setUpDuel(cScenarioSettingsMenu* menu, cCountry* zeta, cCountry* alpha, const wchar_t* name) {
+  gGame()->pbemPlayers = {{1, L"Anna", L"anna@example.org"}, {2, L"Bob", L"bob@example.org"}};
+  static_cast<CDXUTCheckBox*>(menu->getControlById(cScenarioSettingsMenu::kPbemGame))
+      ->setCheckedInternal(true, false, false);
+  static_cast<CDXUTEditBox*>(menu->getControlById(cScenarioSettingsMenu::kPbemGameName))->setText(name);
+  zeta->humanControlled = alpha->humanControlled = true;
+  zeta->pbemPlayerId = 1;
+  alpha->pbemPlayerId = 2;
 }
 }  // namespace
 
@@ -583,13 +595,7 @@ TEST_F(MenusTest, ANewPbemGameAsksWhoPlaysFirstAndGoesThereUnplayed) {
     auto [game, zeta, alpha, menu] = openTwoCountrySettings();
     ASSERT_NE(menu, nullptr);
     // Anna sets the game up and plays Zeta (Allies); Bob plays Alpha (Axis), which moves first.
-    game->pbemPlayers = {{1, L"Anna", L"anna@example.org"}, {2, L"Bob", L"bob@example.org"}};
-    static_cast<CDXUTCheckBox*>(menu->getControlById(cScenarioSettingsMenu::kPbemGame))
-        ->setCheckedInternal(true, false, false);
-    static_cast<CDXUTEditBox*>(menu->getControlById(cScenarioSettingsMenu::kPbemGameName))->setText(L"Duel");
-    zeta->humanControlled = alpha->humanControlled = true;
-    zeta->pbemPlayerId = 1;
-    alpha->pbemPlayerId = 2;
+    setUpDuel(menu, zeta, alpha, L"Duel");
     menu->onGuiEvent(EVENT_BUTTON_CLICKED, cScenarioSettingsMenu::kOk, nullptr);
     auto* question = dynamic_cast<cDialogZapytania*>(cDialogStack::top());
     ASSERT_NE(question, nullptr) << "the game starts only once the question is answered";
@@ -662,23 +668,24 @@ TEST_F(MenusTest, ANewPbemGameNamedLikeAnExistingOneAsksBeforeReplacingIt) {
     fs::remove_all(dir / "PBEM Saves", ec);
     fs::remove(pbemRepoFile(), ec);
     fs::create_directories(old);
-    if (c.folder) writeInfo(old, "Duel at turn 12", 28);
+    if (c.folder) {
+      writeInfo(old, "Duel at turn 12", 28);
+      vhtest::writeFile(old / "Info.ini", vhtest::readFile(old / "Info.ini") + "[Save]\nPBEMGameName=Duel\n");
+    }
     if (c.record) ASSERT_TRUE(storePbemRepoValue(2, L"Duel"));
     for (bool overwrite : {false, true}) {
       auto [game, zeta, alpha, menu] = openTwoCountrySettings();
       ASSERT_NE(menu, nullptr);
-      game->pbemPlayers = {{1, L"Anna", L"anna@example.org"}, {2, L"Bob", L"bob@example.org"}};
-      static_cast<CDXUTCheckBox*>(menu->getControlById(cScenarioSettingsMenu::kPbemGame))
-          ->setCheckedInternal(true, false, false);
-      static_cast<CDXUTEditBox*>(menu->getControlById(cScenarioSettingsMenu::kPbemGameName))
-          ->setText(c.typed);
-      zeta->humanControlled = alpha->humanControlled = true;
-      zeta->pbemPlayerId = 1;
-      alpha->pbemPlayerId = 2;
+      setUpDuel(menu, zeta, alpha, c.typed);
       menu->onGuiEvent(EVENT_BUTTON_CLICKED, cScenarioSettingsMenu::kOk, nullptr);
       auto* question = dynamic_cast<cDialogPotwierdzenia*>(cDialogStack::top());
       EXPECT_EQ(question != nullptr, c.asks);
       if (question) {
+        // The game replaced is named as it is named, whatever the letters typed.
+        auto* asked = static_cast<CDXUTStatic*>(question->dialog.getControlById(704));
+        ASSERT_NE(asked, nullptr);
+        EXPECT_EQ(std::wstring(asked->getText()),
+                  formatText("pbem_game_overwrite_question_%s", std::wstring(L"Duel")));
         question->onGuiEvent(EVENT_BUTTON_CLICKED,
                              overwrite ? cDialogPotwierdzenia::kYes : cDialogPotwierdzenia::kNo, nullptr);
         menu->onFrameMove(0, 0);
@@ -739,13 +746,7 @@ TEST_F(MenusTest, AFailedFirstHandOverClosedUnreadIsToldAtTheNextStart) {
     fs::remove(pbemRepoFile(), ec);
     auto [game, zeta, alpha, menu] = openTwoCountrySettings();
     ASSERT_NE(menu, nullptr);
-    game->pbemPlayers = {{1, L"Anna", L"anna@example.org"}, {2, L"Bob", L"bob@example.org"}};
-    static_cast<CDXUTCheckBox*>(menu->getControlById(cScenarioSettingsMenu::kPbemGame))
-        ->setCheckedInternal(true, false, false);
-    static_cast<CDXUTEditBox*>(menu->getControlById(cScenarioSettingsMenu::kPbemGameName))->setText(L"Duel");
-    zeta->humanControlled = alpha->humanControlled = true;
-    zeta->pbemPlayerId = 1;
-    alpha->pbemPlayerId = 2;
+    setUpDuel(menu, zeta, alpha, L"Duel");
     menu->onGuiEvent(EVENT_BUTTON_CLICKED, cScenarioSettingsMenu::kOk, nullptr);
     auto* question = dynamic_cast<cDialogZapytania*>(cDialogStack::top());
     ASSERT_NE(question, nullptr);
