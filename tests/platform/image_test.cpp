@@ -15,6 +15,7 @@
 #include "platform/input_file.h"
 #include "platform/memory.h"
 #include "test_paths.h"
+#include "test_util.h"
 
 namespace fs = std::filesystem;
 
@@ -204,10 +205,7 @@ TEST_F(ImageTest, TransparentColourAfterTheDataReadsAsLibpngReadsIt) {
   const size_t iend = bytes.rfind("IEND");
   ASSERT_NE(iend, std::string::npos);
   // tRNS for colour type 2: one 16-bit red, green and blue each, here a colour of the gradient.
-  std::string chunk("\0\0\0\x06tRNS\0\x05\0\x09\0\0", 14);
-  const uLong crc = crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(chunk.data() + 4), 10);
-  for (int i = 0; i < 4; ++i) chunk.push_back(static_cast<char>((crc >> (24 - 8 * i)) & 0xFF));
-  bytes.insert(iend - 4, chunk);
+  bytes.insert(iend - 4, vhtest::pngChunk("tRNS", std::string("\0\x05\0\x09\0\0", 6)));
   std::ofstream(file("late.png"), std::ios::binary) << bytes;
   sReference reference;
   const bool libpngReads = readWithLibpng(file("late.png"), reference);
@@ -222,22 +220,12 @@ std::string pngFile(uint32_t width, uint32_t height, uint8_t depth, uint8_t colo
   auto be = [](std::string& s, uint32_t v) {
     for (int i = 3; i >= 0; --i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
   };
-  std::string png("\x89PNG\r\n\x1A\n", 8);
-  auto chunk = [&](const char* type, const std::string& body) {
-    be(png, static_cast<uint32_t>(body.size()));
-    const std::string typed = type + body;
-    png += typed;
-    be(png, static_cast<uint32_t>(
-                crc32(0, reinterpret_cast<const Bytef*>(typed.data()), static_cast<uInt>(typed.size()))));
-  };
   std::string header;
   be(header, width);
   be(header, height);
   header += {static_cast<char>(depth), static_cast<char>(colour), 0, 0, static_cast<char>(interlace)};
-  chunk("IHDR", header);
-  chunk("IDAT", idat);
-  chunk("IEND", "");
-  return png;
+  return std::string("\x89PNG\r\n\x1A\n", 8) + vhtest::pngChunk("IHDR", header) +
+         vhtest::pngChunk("IDAT", idat) + vhtest::pngChunk("IEND", "");
 }
 
 // A few bytes that declare a picture of gigabytes. Every kind but PNG is refused by its first
@@ -384,32 +372,9 @@ TEST(BlockMemory, BlocksKeepTheirBytesAcrossEverySizeChange) {
 
 namespace {
 
-// A chunk of the given type and body with its checksum.
-std::string pngChunk(const char* type, const std::string& body) {
-  std::string out;
-  auto be = [&](uint32_t v) {
-    for (int i = 3; i >= 0; --i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-  };
-  be(static_cast<uint32_t>(body.size()));
-  const std::string typed = type + body;
-  out += typed;
-  be(static_cast<uint32_t>(
-      crc32(0, reinterpret_cast<const Bytef*>(typed.data()), static_cast<uInt>(typed.size()))));
-  return out;
-}
-
 // A PNG file with these chunks put before its IEND.
 std::string withChunks(const std::string& png, const std::string& chunks) {
   return png.substr(0, png.size() - 12) + chunks + png.substr(png.size() - 12);
-}
-
-std::string deflated(const std::string& bytes) {
-  uLongf size = compressBound(static_cast<uLong>(bytes.size()));
-  std::string out(size, '\0');
-  compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(bytes.data()),
-            static_cast<uLong>(bytes.size()), 9);
-  out.resize(size);
-  return out;
 }
 
 // The bytes this process has read from files and pipes so far.
@@ -428,15 +393,15 @@ uint64_t bytesReadSoFar() {
 // over and each inflating to a megabyte, is skipped unread, and the picture is the one libpng
 // reads without them.
 TEST_F(ImageTest, ChunksThatAreNoPartOfThePictureAreSkippedUnread) {
-  const std::string megabyte = deflated(std::string(1 << 20, 'x'));
+  const std::string megabyte = vhtest::zlibCompressed(std::string(1 << 20, 'x'));
   std::string noise;
   for (int i = 0; i < 40; ++i) {
-    noise += pngChunk("zTXt", std::string("Comment\0\0", 9) + megabyte);
-    noise += pngChunk("iTXt", std::string("Comment\0\1\0\0\0", 12) + megabyte);
-    noise += pngChunk("tEXt", std::string("Title\0", 6) + std::string(4000, 't'));
+    noise += vhtest::pngChunk("zTXt", std::string("Comment\0\0", 9) + megabyte);
+    noise += vhtest::pngChunk("iTXt", std::string("Comment\0\1\0\0\0", 12) + megabyte);
+    noise += vhtest::pngChunk("tEXt", std::string("Title\0", 6) + std::string(4000, 't'));
   }
-  noise += pngChunk("iCCP", std::string("profile\0\0", 9) + megabyte);
-  noise += pngChunk("sPLT", std::string("colours\0\x08", 9) + std::string(600, '\x10'));
+  noise += vhtest::pngChunk("iCCP", std::string("profile\0\0", 9) + megabyte);
+  noise += vhtest::pngChunk("sPLT", std::string("colours\0\x08", 9) + std::string(600, '\x10'));
   for (const auto& k : {std::pair{"grey", PNG_FORMAT_GRAY},
                         {"rgba", PNG_FORMAT_RGBA},
                         {"palette", PNG_FORMAT_RGBA_COLORMAP}}) {
@@ -466,9 +431,10 @@ TEST_F(ImageTest, ARefusalIsRememberedForTheFileUnderAllItsNames) {
   // Two megabytes of a chunk of no meaning, then compressed pixels broken at their end.
   const size_t idat = grey.find("IDAT") - 4;
   const std::string broken =
-      grey.substr(0, idat) + pngChunk("juNk", std::string(2 << 20, 'j')) +
-      pngChunk("IDAT", deflated(std::string(16 * 17, '\0')).substr(0, 10) + "\xFF\xFF\xFF\xFF") +
-      pngChunk("IEND", "");
+      grey.substr(0, idat) + vhtest::pngChunk("juNk", std::string(2 << 20, 'j')) +
+      vhtest::pngChunk(
+          "IDAT", vhtest::zlibCompressed(std::string(16 * 17, '\0')).substr(0, 10) + "\xFF\xFF\xFF\xFF") +
+      vhtest::pngChunk("IEND", "");
   fs::create_directories(dir_ / "flags");
   std::ofstream(dir_ / "flags" / "one.png", std::ios::binary) << broken;
   for (int i = 0; i < 39; ++i)

@@ -18,33 +18,12 @@ namespace {
 namespace fs = std::filesystem;
 using vhtest::quoted;
 
-std::string chunk(const char* type, const std::string& body) {
-  std::string out;
-  auto be = [&](uint32_t v) {
-    for (int i = 3; i >= 0; --i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-  };
-  be(static_cast<uint32_t>(body.size()));
-  const std::string typed = type + body;
-  out += typed;
-  be(static_cast<uint32_t>(
-      crc32(0, reinterpret_cast<const Bytef*>(typed.data()), static_cast<uInt>(typed.size()))));
-  return out;
-}
-
-std::string deflated(const std::string& bytes) {
-  uLongf size = compressBound(static_cast<uLong>(bytes.size()));
-  std::string out(size, '\0');
-  compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(bytes.data()),
-            static_cast<uLong>(bytes.size()), 9);
-  out.resize(size);
-  return out;
-}
-
 // A 1 x 1 grey picture, with these chunks before its pixels.
 std::string greyPixel(const std::string& before) {
   const std::string header("\0\0\0\1\0\0\0\1\x08\0\0\0\0", 13);
-  return std::string("\x89PNG\r\n\x1A\n", 8) + chunk("IHDR", header) + before +
-         chunk("IDAT", deflated(std::string(2, '\x80'))) + chunk("IEND", "");
+  return std::string("\x89PNG\r\n\x1A\n", 8) + vhtest::pngChunk("IHDR", header) + before +
+         vhtest::pngChunk("IDAT", vhtest::zlibCompressed(std::string(2, '\x80'))) +
+         vhtest::pngChunk("IEND", "");
 }
 
 // A copy of the built game folder without the intro, its log in dir/docs.
@@ -71,12 +50,14 @@ struct GameCopy {
   }
   // The scenario's game screen, its countries' flags loaded as a game's start loads them.
   vhtest::BoundedRun gameScreen(const std::string& scenario) const {
-    return vhtest::runBounded(environment() + vhtest::kVhtool + " game-shot " +
-                              quoted(game / "data/scenarios" / scenario) + " " + quoted(dir / "shot.png") +
-                              " 2>&1");
+    return vhtest::runBounded(environment() + "VHTOOL_LOG=" + quoted(dir / "docs" / "tool.txt") + " " +
+                              vhtest::kVhtool + " game-shot " + quoted(game / "data/scenarios" / scenario) +
+                              " " + quoted(dir / "shot.png") + " 2>&1");
   }
-  std::wstring log() const {
-    const std::string bytes = vhtest::readFile(dir / "docs" / "My Games" / "Varnhold" / "ConsoleOut.txt");
+  // The game's log, or the tool's.
+  std::wstring log(bool tool = false) const {
+    const std::string bytes = vhtest::readFile(
+        tool ? dir / "docs" / "tool.txt" : dir / "docs" / "My Games" / "Varnhold" / "ConsoleOut.txt");
     return vh::fromUtf16le(bytes.data(), bytes.size());
   }
 };
@@ -87,7 +68,8 @@ struct GameCopy {
 // inflated, in a file of 8 MB): the text is skipped unread, the pixel shown.
 TEST(HostileMedia, APictureOfAThousandTextChunksIsShownWithoutItsText) {
   GameCopy g;
-  const std::string text = chunk("zTXt", std::string("Comment\0\0", 9) + deflated(std::string(8 << 20, 't')));
+  const std::string text = vhtest::pngChunk(
+      "zTXt", std::string("Comment\0\0", 9) + vhtest::zlibCompressed(std::string(8 << 20, 't')));
   std::string texts;
   for (int i = 0; i < 999; ++i) texts += text;
   vhtest::writeFile(g.game / "data/gfx/wallpaper_main.png", greyPixel(texts));
@@ -126,8 +108,9 @@ TEST(HostileMedia, SevenLargestStartUpPicturesKeepToThePicturesBound) {
 TEST(HostileMedia, FlagsLinkedToOneRefusedFileOrOutOfTheScenarioAreRefusedOnce) {
   GameCopy g;
   const fs::path flags = g.game / "data/scenarios/Sample1939/Flags";
-  const std::string refused = greyPixel(chunk("juNk", std::string(16 << 20, 'j')));
-  vhtest::writeFile(g.dir / "refused.png", refused.substr(0, refused.size() - 30) + chunk("IEND", ""));
+  const std::string refused = greyPixel(vhtest::pngChunk("juNk", std::string(16 << 20, 'j')));
+  vhtest::writeFile(g.dir / "refused.png",
+                    refused.substr(0, refused.size() - 30) + vhtest::pngChunk("IEND", ""));
   int linked = 0;
   for (const auto& e : fs::directory_iterator(flags)) {
     fs::remove(e.path());
@@ -139,7 +122,8 @@ TEST(HostileMedia, FlagsLinkedToOneRefusedFileOrOutOfTheScenarioAreRefusedOnce) 
   EXPECT_TRUE(linkedRun.exited) << linkedRun.out;
   EXPECT_EQ(linkedRun.status, 0) << linkedRun.out;
   EXPECT_LT(linkedRun.peakBytes, vhtest::kHostileFileBudget / 2);
-  EXPECT_NE(g.log().find(L"libpng refuses it: "), std::wstring::npos) << vh::toUtf8(g.log());
+  EXPECT_NE(g.log(true).find(L"Flags/Britannia.png is not read: libpng refuses it: "), std::wstring::npos)
+      << vh::toUtf8(g.log(true));
 
   const fs::path other = g.game / "data/scenarios/Invasion";
   fs::rename(other / "Flags", g.dir / "elsewhere");
@@ -147,7 +131,8 @@ TEST(HostileMedia, FlagsLinkedToOneRefusedFileOrOutOfTheScenarioAreRefusedOnce) 
   const vhtest::BoundedRun outRun = g.gameScreen("Invasion");
   EXPECT_TRUE(outRun.exited) << outRun.out;
   EXPECT_EQ(outRun.status, 0) << outRun.out;
-  EXPECT_NE(g.log().find(L"a folder on its way is a symbolic link that leads out of the folder holding it"),
-            std::wstring::npos)
-      << vh::toUtf8(g.log());
+  EXPECT_NE(
+      g.log(true).find(L"a folder on its way is a symbolic link that leads out of the folder holding it"),
+      std::wstring::npos)
+      << vh::toUtf8(g.log(true));
 }
