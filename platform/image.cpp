@@ -369,14 +369,14 @@ ePlainPng decodePlainPng(std::vector<uint8_t>& file, DecodedImage& out, sRefusal
 // front: the header, the palette and its transparency, the colour space the pixels are
 // converted from, the compressed pixels and the end. Text, colour profiles, palette suggestions
 // and any other chunk are never handed to libpng, which would inflate and keep each (some
-// thousand chunks of 8 MB by its own limits). A chunk that runs past the file is left to libpng
-// to refuse.
-void keepPictureChunks(std::vector<uint8_t>& file) {
+// thousand chunks of 8 MB by its own limits). False for a chunk that runs past the end of the
+// file, whose length libpng would allocate before it finds the file too short.
+bool keepPictureChunks(std::vector<uint8_t>& file) {
   static const char* const kKept[] = {"IHDR", "PLTE", "tRNS", "gAMA", "cHRM", "sRGB", "IDAT", "IEND"};
-  size_t to = 8, at = 8;
-  while (file.size() - at >= 12) {
+  size_t to = 8;
+  for (size_t at = 8; file.size() - at >= 12;) {
     const size_t chunk = 12 + size_t{bigEndian32(&file[at])};
-    if (chunk > file.size() - at) break;
+    if (chunk > file.size() - at) return false;
     const uint8_t* type = &file[at + 4];
     const bool kept = std::any_of(std::begin(kKept), std::end(kKept),
                                   [&](const char* k) { return std::memcmp(type, k, 4) == 0; });
@@ -385,13 +385,10 @@ void keepPictureChunks(std::vector<uint8_t>& file) {
       to += chunk;
     }
     at += chunk;
-    if (kept && std::memcmp(type, "IEND", 4) == 0) {
-      file.resize(to);
-      return;
-    }
+    if (kept && std::memcmp(type, "IEND", 4) == 0) break;
   }
-  std::memmove(file.data() + to, file.data() + at, file.size() - at);
-  file.resize(to + file.size() - at);
+  file.resize(to);
+  return true;
 }
 
 // The file's bytes as a stream libpng reads, refused once the picture's deadline has passed: a
@@ -479,7 +476,10 @@ bool decodePng(const std::string& path, std::vector<uint8_t>& file, DecodedImage
       }
       break;
   }
-  keepPictureChunks(file);
+  if (!keepPictureChunks(file)) {
+    refusal = {"a chunk runs past the end of the file", true};
+    return false;
+  }
   bool late = false;
   if (const uint64_t inflated = inflatedPngBytes(file); !inflatesWithin(file, inflated, deadline, late)) {
     refusal = {late ? pastDeadlineRefusal() : inflatesPastRefusal(inflated), true};

@@ -460,9 +460,13 @@ TEST_F(ImageTest, ARefusalIsRememberedForTheFileUnderAllItsNames) {
   flipped[rgba.find("IDAT") + 6] ^= 0x01;
   std::ofstream(file("flipped.png"), std::ios::binary) << flipped;
   std::ofstream(file("cut.png"), std::ios::binary) << rgba.substr(0, rgba.size() - 20);
+  // A text chunk of 738 MB declared in a file of some hundred bytes: libpng would allocate it.
+  std::ofstream(file("long.png"), std::ios::binary)
+      << grey.substr(0, 33) + std::string("\x2C\0\0\x0AtEXtTitle\0", 14) + grey.substr(33);
   const std::pair<const char*, const char*> cases[] = {
       {"flipped.png", "the checksum of its IDAT chunk does not match"},
       {"cut.png", "a chunk runs past the end of the file"},
+      {"long.png", "a chunk runs past the end of the file"},
   };
   for (const auto& [name, reason] : cases) {
     plat::DecodedImage image;

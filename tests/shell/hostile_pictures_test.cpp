@@ -22,7 +22,7 @@ using vhtest::quoted;
 std::string greyPixel(const std::string& before) {
   const std::string header("\0\0\0\1\0\0\0\1\x08\0\0\0\0", 13);
   return std::string("\x89PNG\r\n\x1A\n", 8) + vhtest::pngChunk("IHDR", header) + before +
-         vhtest::pngChunk("IDAT", vhtest::zlibCompressed(std::string(2, '\x80'))) +
+         vhtest::pngChunk("IDAT", vhtest::zlibCompressed(std::string("\0\x80", 2))) +
          vhtest::pngChunk("IEND", "");
 }
 
@@ -103,7 +103,7 @@ TEST(HostileMedia, SevenLargestStartUpPicturesKeepToThePicturesBound) {
 }
 
 // Every country's flag of a scenario a link to one file that is refused at its end, after 16 MB
-// of a chunk of no meaning: read once, refused for each flag with libpng's reason; and a
+// of a chunk of no meaning: read once, refused for each flag with the reason; and a
 // scenario whose folder of flags is a link out of it: refused, the game's own flags shown.
 TEST(HostileMedia, FlagsLinkedToOneRefusedFileOrOutOfTheScenarioAreRefusedOnce) {
   GameCopy g;
@@ -122,7 +122,8 @@ TEST(HostileMedia, FlagsLinkedToOneRefusedFileOrOutOfTheScenarioAreRefusedOnce) 
   EXPECT_TRUE(linkedRun.exited) << linkedRun.out;
   EXPECT_EQ(linkedRun.status, 0) << linkedRun.out;
   EXPECT_LT(linkedRun.peakBytes, vhtest::kHostileFileBudget / 2);
-  EXPECT_NE(g.log(true).find(L"Flags/Britannia.png is not read: libpng refuses it: "), std::wstring::npos)
+  EXPECT_NE(g.log(true).find(L"Flags/Britannia.png is not read: a chunk runs past the end of the file"),
+            std::wstring::npos)
       << vh::toUtf8(g.log(true));
 
   const fs::path other = g.game / "data/scenarios/Invasion";
