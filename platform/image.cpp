@@ -394,9 +394,9 @@ bool keepPictureChunks(std::vector<uint8_t>& file) {
 // The file's bytes as a stream libpng reads, refused once the picture's deadline has passed: a
 // read is libpng's one step that waits for nothing else.
 struct sTimedBytes {
-  const std::vector<uint8_t>* file;
+  const std::vector<uint8_t>* file = nullptr;
   size_t at = 0;
-  const cDeadline* deadline;
+  const cDeadline* deadline = nullptr;
   bool late = false;
 };
 
@@ -559,6 +559,9 @@ struct sPrefetch {
     for (std::thread& t : workers) t.join();
     workers.clear();
   }
+  sPrefetch() = default;
+  sPrefetch(const sPrefetch&) = delete;
+  sPrefetch& operator=(const sPrefetch&) = delete;
   ~sPrefetch() { join(); }
 };
 
