@@ -70,9 +70,9 @@ seed fuzz_consts "" $src/consts.ini
 seed fuzz_string_base "" "$game_root"/lang_ENG.db
 seed fuzz_layout "" "$game_root"/data/GUI_*.csv
 seed fuzz_settings "" data/Settings.ini
-# The game's small pictures (flags, the cursor, unit pictures), and one small picture of each other
+# The game's small pictures (flags, the cursor, some unit pictures), and one small picture of each other
 # kind libpng reads, with text and profile chunks among them.
-seed fuzz_png "" $(find "$game_root/data" -name '*.png' -size -16k | sort | head -40)
+find "$game_root/data" -name '*.png' -size -2k -print0 | while IFS= read -r -d '' f; do seed fuzz_png "" "$f"; done
 python3 - "$seeds/fuzz_png" <<'PY'
 import struct, sys, zlib
 def chunk(kind, data):
