@@ -9,6 +9,7 @@
 #endif
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <csetjmp>
 #include <cstdio>
@@ -35,6 +36,31 @@ namespace {
 // picture the game could show, and would be read whole for nothing.
 constexpr uint64_t kMostPictureFileBytes =
     uint64_t{kLargestPictureSide} * (4 * uint64_t{kLargestPictureSide} + 1) + (uint64_t{16} << 20);
+
+// The time one picture's decoding may take: many times what the largest picture takes on a slow
+// machine, far below a player's patience.
+constexpr std::chrono::seconds kPictureDeadline{10};
+
+std::string pastDeadlineRefusal() {
+  return "it takes longer than " + std::to_string(kPictureDeadline.count()) + " s to decode";
+}
+
+// The end of one picture's decoding, checked between its steps.
+class cDeadline {
+ public:
+  cDeadline() : end_(std::chrono::steady_clock::now() + kPictureDeadline) {}
+  bool passed() const { return std::chrono::steady_clock::now() > end_; }
+
+ private:
+  std::chrono::steady_clock::time_point end_;
+};
+
+// Why a picture is not decoded, and whether that is the file's own fault (remembered for the
+// file) rather than its asker's bounds or the memory left.
+struct sRefusal {
+  std::string reason;
+  bool ofTheFile = false;
+};
 
 // A picture larger than the bound is refused before its pixels are allocated.
 bool allocatePixels(DecodedImage& out, int width, int height) {
@@ -96,7 +122,7 @@ std::string inflatesPastRefusal(uint64_t bytes) {
 // bytes: inflated a piece at a time into a small buffer that is dropped, and stopped once past,
 // where libpng would inflate a stream to its end, however long. A stream that ends sooner or is
 // broken is libpng's to refuse.
-bool inflatesWithin(const std::vector<uint8_t>& file, uint64_t most) {
+bool inflatesWithin(const std::vector<uint8_t>& file, uint64_t most, const cDeadline& deadline, bool& late) {
   z_stream z{};
   if (inflateInit(&z) != Z_OK) return false;
   uint8_t scratch[16384];
@@ -114,25 +140,29 @@ bool inflatesWithin(const std::vector<uint8_t>& file, uint64_t most) {
         const int r = inflate(&z, Z_NO_FLUSH);
         inflated += sizeof scratch - z.avail_out;
         over = inflated > most;
-        ended = over || r != Z_OK;
+        late = deadline.passed();
+        ended = over || late || r != Z_OK;
       }
     }
     at += 12 + size_t{length};
   }
   inflateEnd(&z);
-  return !over;
+  return !over && !late;
 }
 
 // The whole picture file, read at its size in one go: a buffer grown as it fills is copied, and
 // its fresh pages faulted in, at every step. False, with the reason of a refusal, when it cannot
 // be.
-bool readWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::string* why) {
+// A file refused before for what it holds is refused again unread (see InputFile).
+bool readWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::string* why,
+                   FileIdentity* identity = nullptr) {
   auto refuse = [why](std::string reason) {
     if (why) *why = std::move(reason);
     return false;
   };
   const InputFile f = openInputFile(path, InputRules{kMostPictureFileBytes});
   if (!f) return refuse(f.refused() ? f.why() : std::string());
+  if (identity) *identity = f.identity();
   try {
     bytes.resize(static_cast<size_t>(f.size()));
   } catch (const std::bad_alloc&) {
@@ -211,29 +241,47 @@ bool unfilterLine(int filter, uint8_t* line, const uint8_t* prev, size_t length,
 
 enum class ePlainPng { kDecoded, kOtherKind, kBroken };
 
+std::string chunkName(const uint8_t* type) {
+  std::string name(reinterpret_cast<const char*>(type), 4);
+  for (char& c : name)
+    if (!std::isalpha(static_cast<unsigned char>(c))) c = '?';
+  return name;
+}
+
+std::string memoryRefusal(uint64_t width, uint64_t height) {
+  return std::to_string(width) + " x " + std::to_string(height) +
+         " pixels, more than the memory left can hold";
+}
+
 // 8-bit RGB and RGBA pictures without interlacing, the kinds the game's own files are, are read
 // here: libdeflate inflates them many times faster than zlib does for libpng (the 2048 x 2048
 // atlas in a few milliseconds instead of forty). Every chunk's checksum is checked, as libpng
 // does; the pixels are the ones libpng gives. The compressed lines of the IDAT chunks are moved
 // together at the front of the file's bytes, which are no longer a PNG file afterwards unless
 // the picture turned out to be of another kind (left empty when that was learnt too late).
-ePlainPng decodePlainPng(std::vector<uint8_t>& file, DecodedImage& out, std::string* why, int mostWidth,
-                         int mostHeight) {
+ePlainPng decodePlainPng(std::vector<uint8_t>& file, DecodedImage& out, sRefusal& refusal, int mostWidth,
+                         int mostHeight, const cDeadline& deadline) {
+  auto broken = [&](std::string reason, bool ofTheFile = true) {
+    refusal = {std::move(reason), ofTheFile};
+    out = {};
+    return ePlainPng::kBroken;
+  };
   static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  if (file.size() < 8 || std::memcmp(file.data(), kSignature, 8) != 0) return ePlainPng::kBroken;
+  if (file.size() < 8 || std::memcmp(file.data(), kSignature, 8) != 0) return broken("not a PNG file");
   uint32_t width = 0, height = 0;
   size_t bpp = 0;
   size_t compressed = 0;  // bytes of IDAT data moved to the front so far
   bool header = false, end = false;
   for (size_t at = 8; !end;) {
-    if (file.size() - at < 12) return ePlainPng::kBroken;
+    if (file.size() - at < 12) return broken("it ends before its IEND chunk");
     const uint32_t length = bigEndian32(&file[at]);
-    if (length > file.size() - at - 12) return ePlainPng::kBroken;
+    if (length > file.size() - at - 12) return broken("a chunk runs past the end of the file");
     const uint8_t* type = &file[at + 4];
     const uint8_t* data = type + 4;
-    if (libdeflate_crc32(0, type, length + 4) != bigEndian32(data + length)) return ePlainPng::kBroken;
+    if (libdeflate_crc32(0, type, length + 4) != bigEndian32(data + length))
+      return broken("the checksum of its " + chunkName(type) + " chunk does not match");
     if (std::memcmp(type, "IHDR", 4) == 0) {
-      if (length != 13) return ePlainPng::kBroken;
+      if (length != 13) return broken("its IHDR chunk is broken");
       width = bigEndian32(data);
       height = bigEndian32(data + 4);
       const uint8_t depth = data[8], colour = data[9], interlace = data[12];
@@ -255,11 +303,9 @@ ePlainPng decodePlainPng(std::vector<uint8_t>& file, DecodedImage& out, std::str
     }
     at += 12 + size_t(length);
   }
-  if (!header || width == 0 || height == 0) return ePlainPng::kBroken;
-  if (std::string tooLarge = sizeRefusal(width, height, mostWidth, mostHeight); !tooLarge.empty()) {
-    if (why) *why = std::move(tooLarge);
-    return ePlainPng::kBroken;
-  }
+  if (!header || width == 0 || height == 0) return broken("it declares no picture");
+  if (std::string tooLarge = sizeRefusal(width, height, mostWidth, mostHeight); !tooLarge.empty())
+    return broken(std::move(tooLarge), false);
   const size_t lineBytes = size_t(width) * bpp;
   const size_t rawBytes = size_t(height) * (lineBytes + 1);
   const size_t pixelBytes = size_t(width) * height * 4;
@@ -273,18 +319,19 @@ ePlainPng decodePlainPng(std::vector<uint8_t>& file, DecodedImage& out, std::str
   if (!inPlace) separate.reset(static_cast<uint8_t*>(allocateBlock(rawBytes)));
   uint8_t* const raw = inPlace ? reinterpret_cast<uint8_t*>(out.pixels.get()) : separate.get();
   libdeflate_decompressor* inflater = libdeflate_alloc_decompressor();
+  if (!out.pixels || !raw || !inflater) {
+    if (inflater) libdeflate_free_decompressor(inflater);
+    return broken(memoryRefusal(width, height), false);
+  }
   size_t inflated = 0;
   // Into the picture's own bytes and no further: a stream that runs on is refused there.
   const libdeflate_result result =
-      out.pixels && raw && inflater
-          ? libdeflate_zlib_decompress(inflater, file.data(), compressed, raw, rawBytes, &inflated)
-          : LIBDEFLATE_BAD_DATA;
-  if (inflater) libdeflate_free_decompressor(inflater);
-  if (result != LIBDEFLATE_SUCCESS || inflated != rawBytes) {
-    if (result == LIBDEFLATE_INSUFFICIENT_SPACE && why) *why = inflatesPastRefusal(rawBytes);
-    out = {};
-    return ePlainPng::kBroken;
-  }
+      libdeflate_zlib_decompress(inflater, file.data(), compressed, raw, rawBytes, &inflated);
+  libdeflate_free_decompressor(inflater);
+  if (result == LIBDEFLATE_INSUFFICIENT_SPACE) return broken(inflatesPastRefusal(rawBytes));
+  if (result != LIBDEFLATE_SUCCESS || inflated != rawBytes)
+    return broken(result == LIBDEFLATE_SUCCESS ? "its compressed pixels end before the picture does"
+                                               : "its compressed pixels are broken");
   auto lineAt = [&](uint32_t y) { return raw + size_t(y) * (lineBytes + 1); };
   // Line y's pixels start y + 1 bytes after where its ARGB row goes: moving forwards never
   // overwrites what is still to be read.
@@ -307,10 +354,10 @@ ePlainPng decodePlainPng(std::vector<uint8_t>& file, DecodedImage& out, std::str
   const std::vector<uint8_t> zeros(lineBytes, 0);
   for (uint32_t y = 0; y < height; ++y) {
     uint8_t* line = lineAt(y);
-    if (!unfilterLine(line[0], line + 1, y ? lineAt(y - 1) + 1 : zeros.data(), lineBytes, bpp)) {
-      out = {};
-      return ePlainPng::kBroken;
-    }
+    if (!unfilterLine(line[0], line + 1, y ? lineAt(y - 1) + 1 : zeros.data(), lineBytes, bpp))
+      return broken("line " + std::to_string(y) + " of its pixels names no filter (" +
+                    std::to_string(line[0]) + ")");
+    if (y % 256 == 255 && deadline.passed()) return broken(pastDeadlineRefusal());
     // The line above is no longer needed as this one's predictor.
     if (y > 0) toArgb(y - 1);
   }
@@ -318,46 +365,127 @@ ePlainPng decodePlainPng(std::vector<uint8_t>& file, DecodedImage& out, std::str
   return ePlainPng::kDecoded;
 }
 
-// Straight into ARGB: BGRA bytes are 0xAARRGGBB words on a little-endian machine. The size the
-// header declares is checked first, for the start-up's prefetch too. The file's bytes are used up.
-bool decodePng(const std::string& path, std::vector<uint8_t>& file, DecodedImage& out, std::string* why,
-               int mostWidth = kLargestPictureSide, int mostHeight = kLargestPictureSide) {
-  uint32_t width = 0, height = 0;
-  if (!pngHeaderSize(file, width, height)) return false;
-  if (std::string tooLarge = sizeRefusal(width, height, mostWidth, mostHeight); !tooLarge.empty()) {
-    if (why) *why = std::move(tooLarge);
+// Only the chunks that make the picture as libpng gives it are kept, moved together at the
+// front: the header, the palette and its transparency, the colour space the pixels are
+// converted from, the compressed pixels and the end. Text, colour profiles, palette suggestions
+// and any other chunk are never handed to libpng, which would inflate and keep each (some
+// thousand chunks of 8 MB by its own limits). False for a chunk that runs past the end of the
+// file, whose length libpng would allocate before it finds the file too short.
+bool keepPictureChunks(std::vector<uint8_t>& file) {
+  static const char* const kKept[] = {"IHDR", "PLTE", "tRNS", "gAMA", "cHRM", "sRGB", "IDAT", "IEND"};
+  size_t to = 8;
+  for (size_t at = 8; file.size() - at >= 12;) {
+    const size_t chunk = 12 + size_t{bigEndian32(&file[at])};
+    if (chunk > file.size() - at) return false;
+    const uint8_t* type = &file[at + 4];
+    const bool kept = std::any_of(std::begin(kKept), std::end(kKept),
+                                  [&](const char* k) { return std::memcmp(type, k, 4) == 0; });
+    if (kept) {
+      std::memmove(file.data() + to, file.data() + at, chunk);
+      to += chunk;
+    }
+    at += chunk;
+    if (kept && std::memcmp(type, "IEND", 4) == 0) break;
+  }
+  file.resize(to);
+  return true;
+}
+
+// The file's bytes as a stream libpng reads, refused once the picture's deadline has passed: a
+// read is libpng's one step that waits for nothing else.
+struct sTimedBytes {
+  const std::vector<uint8_t>* file = nullptr;
+  size_t at = 0;
+  const cDeadline* deadline = nullptr;
+  bool late = false;
+};
+
+ssize_t readTimedBytes(void* cookie, char* to, size_t size) {
+  auto* s = static_cast<sTimedBytes*>(cookie);
+  if (s->deadline->passed()) {
+    s->late = true;
+    return -1;
+  }
+  const size_t n = std::min(size, s->file->size() - s->at);
+  std::memcpy(to, s->file->data() + s->at, n);
+  s->at += n;
+  return static_cast<ssize_t>(n);
+}
+
+// libpng's refusal in its own words.
+std::string libpngRefusal(const png_image& image) {
+  const std::string said(image.message, strnlen(image.message, sizeof image.message));
+  return "libpng refuses it: " + (said.empty() ? std::string("no reason given") : said);
+}
+
+// Any PNG picture through libpng's own conversion to BGRA, under the picture's deadline.
+bool decodeWithLibpng(const std::vector<uint8_t>& file, DecodedImage& out, sRefusal& refusal, int mostWidth,
+                      int mostHeight, const cDeadline& deadline) {
+  sTimedBytes bytes{&file, 0, &deadline};
+  std::FILE* stream =
+      fopencookie(&bytes, "rb", cookie_io_functions_t{readTimedBytes, nullptr, nullptr, nullptr});
+  if (!stream) {
+    refusal = {"it cannot be read", false};
     return false;
   }
-  switch (decodePlainPng(file, out, why, mostWidth, mostHeight)) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  auto fail = [&](sRefusal r) {
+    png_image_free(&image);
+    std::fclose(stream);
+    out = {};
+    refusal = bytes.late ? sRefusal{pastDeadlineRefusal(), true} : std::move(r);
+    return false;
+  };
+  if (!png_image_begin_read_from_stdio(&image, stream)) return fail({libpngRefusal(image), true});
+  if (std::string tooLarge = sizeRefusal(image.width, image.height, mostWidth, mostHeight); !tooLarge.empty())
+    return fail({std::move(tooLarge), false});
+  image.format = PNG_FORMAT_BGRA;
+  if (!allocatePixels(out, static_cast<int>(image.width), static_cast<int>(image.height)))
+    return fail({memoryRefusal(image.width, image.height), false});
+  if (!png_image_finish_read(&image, nullptr, out.pixels.get(), 0, nullptr))
+    return fail({libpngRefusal(image), true});
+  png_image_free(&image);
+  std::fclose(stream);
+  return true;
+}
+
+// Straight into ARGB: BGRA bytes are 0xAARRGGBB words on a little-endian machine. The size the
+// header declares is checked first, for the start-up's prefetch too. The file's bytes are used up.
+bool decodePng(const std::string& path, std::vector<uint8_t>& file, DecodedImage& out, sRefusal& refusal,
+               int mostWidth = kLargestPictureSide, int mostHeight = kLargestPictureSide) {
+  uint32_t width = 0, height = 0;
+  if (!pngHeaderSize(file, width, height)) {
+    refusal = {"its first chunk is no PNG header", true};
+    return false;
+  }
+  if (std::string tooLarge = sizeRefusal(width, height, mostWidth, mostHeight); !tooLarge.empty()) {
+    refusal = {std::move(tooLarge), false};
+    return false;
+  }
+  const cDeadline deadline;
+  switch (decodePlainPng(file, out, refusal, mostWidth, mostHeight, deadline)) {
     case ePlainPng::kDecoded:
       return true;
     case ePlainPng::kBroken:
       return false;
     case ePlainPng::kOtherKind:
-      if (file.empty() && !readWholeFile(path, file, nullptr)) return false;
+      if (file.empty() && !readWholeFile(path, file, nullptr)) {
+        refusal = {"it cannot be read again", false};
+        return false;
+      }
       break;
   }
-  if (const uint64_t inflated = inflatedPngBytes(file); !inflatesWithin(file, inflated)) {
-    if (why) *why = inflatesPastRefusal(inflated);
+  if (!keepPictureChunks(file)) {
+    refusal = {"a chunk runs past the end of the file", true};
     return false;
   }
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_memory(&image, file.data(), file.size())) return false;
-  if (std::string tooLarge = sizeRefusal(image.width, image.height, mostWidth, mostHeight);
-      !tooLarge.empty()) {
-    png_image_free(&image);
-    if (why) *why = std::move(tooLarge);
+  bool late = false;
+  if (const uint64_t inflated = inflatedPngBytes(file); !inflatesWithin(file, inflated, deadline, late)) {
+    refusal = {late ? pastDeadlineRefusal() : inflatesPastRefusal(inflated), true};
     return false;
   }
-  image.format = PNG_FORMAT_BGRA;
-  if (!allocatePixels(out, static_cast<int>(image.width), static_cast<int>(image.height)) ||
-      !png_image_finish_read(&image, nullptr, out.pixels.get(), 0, nullptr)) {
-    png_image_free(&image);
-    out = {};
-    return false;
-  }
-  return true;
+  return decodeWithLibpng(file, out, refusal, mostWidth, mostHeight, deadline);
 }
 
 // The kinds of picture file told apart by their first bytes, to name a refused file's kind.
@@ -393,10 +521,28 @@ std::string otherKindRefusal(const std::vector<uint8_t>& file) {
   return kindOf(file) + ", not a PNG picture, the one kind the game reads";
 }
 
+// A picture file read whole (or refused, before or now), decoded; a refusal for what the file
+// holds is remembered for the file (see InputFile).
+bool decodePictureFile(const std::string& path, DecodedImage& out, std::string* why, int mostWidth,
+                       int mostHeight) {
+  std::vector<uint8_t> file;
+  FileIdentity identity;
+  if (!readWholeFile(path, file, why, &identity)) return false;
+  sRefusal refusal;
+  if (!isPng(file))
+    refusal = {file.empty() ? std::string() : otherKindRefusal(file), true};
+  else if (decodePng(path, file, out, refusal, mostWidth, mostHeight))
+    return true;
+  if (refusal.ofTheFile) rememberRefusal(identity, refusal.reason);
+  if (why) *why = std::move(refusal.reason);
+  return false;
+}
+
 struct sPrefetched {
   std::string path;
   bool started = false;
   bool ready = false;
+  uint64_t bytes = 0;  // of the picture's pixels, kept for it from its header on
   DecodedImage image{};
 };
 
@@ -408,10 +554,14 @@ struct sPrefetch {
   std::condition_variable readyChanged;
   std::list<sPrefetched> entries;  // stable while the threads fill them
   std::vector<std::thread> workers;
+  uint64_t mostBytes = 0, heldBytes = 0;  // the pictures' pixels, decoding or decoded
   void join() {
     for (std::thread& t : workers) t.join();
     workers.clear();
   }
+  sPrefetch() = default;
+  sPrefetch(const sPrefetch&) = delete;
+  sPrefetch& operator=(const sPrefetch&) = delete;
   ~sPrefetch() { join(); }
 };
 
@@ -428,10 +578,25 @@ void decodePrefetched(sPrefetch& p) {
     if (next == p.entries.end()) return;
     next->started = true;
     guard.unlock();
-    DecodedImage image;
-    std::vector<uint8_t> file;
-    if (readWholeFile(next->path, file, nullptr) && isPng(file)) decodePng(next->path, file, image, nullptr);
+    // Its room taken from its header before it is decoded, at no larger a size: a picture past
+    // what is left is not decoded here, and its asker is refused as anywhere else.
+    int width = 0, height = 0;
+    const bool sized = pictureSize(next->path, &width, &height) && sizeRefusal(width, height).empty();
+    const uint64_t bytes = sized ? uint64_t(width) * uint64_t(height) * 4 : 0;
     guard.lock();
+    const bool fits = sized && p.heldBytes + bytes <= p.mostBytes;
+    if (fits) {
+      p.heldBytes += bytes;
+      next->bytes = bytes;
+    }
+    guard.unlock();
+    DecodedImage image;
+    if (fits) decodePictureFile(next->path, image, nullptr, width, height);
+    guard.lock();
+    if (!image.pixels) {
+      p.heldBytes -= next->bytes;
+      next->bytes = 0;
+    }
     next->image = std::move(image);
     next->ready = true;
     p.readyChanged.notify_all();
@@ -446,6 +611,7 @@ bool takePrefetched(const std::string& path, DecodedImage& out) {
     if (it->path != path) continue;
     p.readyChanged.wait(guard, [&] { return it->ready; });
     out = std::move(it->image);
+    p.heldBytes -= it->bytes;
     p.entries.erase(it);
     return true;
   }
@@ -469,10 +635,7 @@ bool decodeImage(const std::string& path, DecodedImage& out, std::string* why, i
     }
     return true;
   }
-  std::vector<uint8_t> file;
-  if (!readWholeFile(path, file, why)) return false;
-  if (!isPng(file)) return refuse(file.empty() ? std::string() : otherKindRefusal(file));
-  return decodePng(path, file, out, why, mostWidth, mostHeight);
+  return decodePictureFile(path, out, why, mostWidth, mostHeight);
 }
 
 bool pictureSize(const std::string& path, int* width, int* height, std::string* why) {
@@ -528,14 +691,8 @@ void decodeBackgroundPictures(sBackgroundPictures& b) {
     guard.unlock();
     DecodedImage image;
     std::string why;
-    std::vector<uint8_t> file;
     // Not decodeImage: the start-up's prefetch is not this thread's to take, nor to wait for.
-    if (readWholeFile(job->path, file, &why)) {
-      if (!isPng(file))
-        why = file.empty() ? std::string() : otherKindRefusal(file);
-      else
-        decodePng(job->path, file, image, &why, job->mostWidth, job->mostHeight);
-    }
+    decodePictureFile(job->path, image, &why, job->mostWidth, job->mostHeight);
     guard.lock();
     job->image = std::move(image);
     job->why = std::move(why);
@@ -610,11 +767,12 @@ bool savePng(const std::string& pngPath, const uint32_t* argbPixels, int width, 
   return written && closed;
 }
 
-void prefetchImages(const std::vector<std::string>& paths) {
+void prefetchImages(const std::vector<std::string>& paths, uint64_t mostBytes) {
   sPrefetch& p = prefetch();
   p.join();
   {
     std::lock_guard<std::mutex> guard(p.lock);
+    p.mostBytes = mostBytes;
     for (const std::string& path : paths) p.entries.push_back(sPrefetched{path});
   }
   const int threads = std::min<int>(kPrefetchThreads, static_cast<int>(paths.size()));
@@ -626,6 +784,29 @@ void dropPrefetchedImages() {
   p.join();
   std::lock_guard<std::mutex> guard(p.lock);
   p.entries.clear();
+  p.heldBytes = 0;
+}
+
+uint64_t prefetchedBytes(const std::string& besides) {
+  sPrefetch& p = prefetch();
+  std::lock_guard<std::mutex> guard(p.lock);
+  uint64_t held = 0;
+  for (const sPrefetched& e : p.entries)
+    if (e.path != besides) held += e.bytes;
+  return held;
+}
+
+void dropPrefetchedImage(const std::string& path) {
+  sPrefetch& p = prefetch();
+  std::unique_lock<std::mutex> guard(p.lock);
+  for (auto it = p.entries.begin(); it != p.entries.end(); ++it) {
+    if (it->path != path) continue;
+    // One being decoded is its thread's until it is ready.
+    p.readyChanged.wait(guard, [&] { return it->ready || !it->started; });
+    p.heldBytes -= it->bytes;
+    p.entries.erase(it);
+    return;
+  }
 }
 
 }  // namespace plat

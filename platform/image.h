@@ -33,8 +33,12 @@ struct DecodedImage {
 // False when the file cannot be read or holds no picture; with the reason in *why when the file
 // is there but refused (see InputFile: larger than the largest picture's file could be), is not a
 // PNG file (its kind named), declares a picture larger than mostWidth x mostHeight (refused from
-// its header, before anything is decoded), or holds compressed pixels that inflate to more than
-// the picture its header declares (refused once they pass its size).
+// its header, before anything is decoded), holds compressed pixels that inflate to more than
+// the picture its header declares (refused once they pass its size), takes longer than the
+// decoding deadline of a picture (10 s), or is refused by libpng (its reason in its words).
+// Only the chunks that make the picture reach libpng: text, colour profiles and every other
+// chunk are skipped unread. A refusal for what the file holds is remembered for the file, and
+// given again at once for any of its names for the rest of the session.
 bool decodeImage(const std::string& path, DecodedImage& out, std::string* why = nullptr,
                  int mostWidth = kLargestPictureSide, int mostHeight = kLargestPictureSide);
 // A picture file's size as its header declares it, read from its first bytes; false, with the
@@ -63,9 +67,15 @@ class PictureInBackground {
 bool savePng(const std::string& pngPath, const uint32_t* argbPixels, int width, int height);
 
 // Starts decoding these files (real paths) on a thread of its own, in the order given. The
-// next decodeImage of one of them takes the result, waiting for it if it is not ready yet.
-void prefetchImages(const std::vector<std::string>& paths);
+// next decodeImage of one of them takes the result, waiting for it if it is not ready yet. Each
+// picture's pixels are counted from its header before it is decoded: one past mostBytes with
+// those not yet taken is left to its asker, who is refused by the same bound.
+void prefetchImages(const std::vector<std::string>& paths, uint64_t mostBytes);
 // Waits for that thread and drops what it decoded that nobody took.
 void dropPrefetchedImages();
+// The bytes of the prefetched pictures nobody took yet (decoding or decoded), but for besides.
+uint64_t prefetchedBytes(const std::string& besides = {});
+// Drops the prefetched picture of this path (one its asker refused), once it is no longer decoding.
+void dropPrefetchedImage(const std::string& path);
 
 }  // namespace plat

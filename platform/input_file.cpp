@@ -4,8 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <mutex>
+#include <unordered_map>
 #include <utility>
 
 namespace plat {
@@ -30,7 +33,78 @@ bool leadsOutOfItsFolder(const std::string& path) {
   const fs::path folder = fs::weakly_canonical(fs::absolute(path, absoluteError).parent_path(), folderError);
   return targetError || folderError || absoluteError || target.parent_path() != folder;
 }
+
+// Below the working folder (the game folder), a folder on the way that is a link to anywhere but
+// inside the folder that holds it: a scenario's folder of flags linked to another scenario, or
+// out of the game. The game folder's own entries are the installation's, and may lead anywhere.
+bool aFolderOnTheWayLeadsOut(const std::string& path) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path base = fs::current_path(ec);
+  if (ec) return false;
+  const fs::path full = fs::absolute(path, ec).lexically_normal();
+  const fs::path below = full.lexically_relative(base);
+  if (ec || below.empty() || *below.begin() == "..") return false;
+  fs::path at = base / *below.begin();
+  for (auto name = std::next(below.begin()); name != below.end() && std::next(name) != below.end(); ++name) {
+    const fs::path holder = at;
+    at /= *name;
+    if (!fs::is_symlink(fs::symlink_status(at, ec)) || ec) continue;
+    std::error_code targetError, holderError;
+    const fs::path target = fs::canonical(at, targetError), inside = fs::canonical(holder, holderError);
+    if (targetError || holderError) return true;
+    if (std::mismatch(inside.begin(), inside.end(), target.begin(), target.end()).first != inside.end())
+      return true;
+  }
+  return false;
+}
+
+FileIdentity identityOf(const struct stat& st) {
+  return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino),
+          static_cast<uint64_t>(st.st_size),
+          static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
+struct sIdentityHash {
+  size_t operator()(const FileIdentity& f) const {
+    return std::hash<uint64_t>()(f.inode * 0x9E3779B97F4A7C15ull ^ f.device ^ f.size << 1 ^
+                                 static_cast<uint64_t>(f.modified));
+  }
+};
+
+// The files refused this session. Bounded: past it a refusal is given again from the file.
+constexpr size_t kMostRememberedRefusals = 4096;
+struct sRefusals {
+  std::mutex lock;
+  std::unordered_map<FileIdentity, std::string, sIdentityHash> reasons;
+};
+sRefusals& refusals() {
+  static auto* r = new sRefusals;  // never destroyed: a decoding thread may outlive the exit
+  return *r;
+}
 }  // namespace
+
+void rememberRefusal(const FileIdentity& file, const std::string& reason) {
+  if (file.inode == 0 || reason.empty()) return;
+  sRefusals& r = refusals();
+  std::lock_guard<std::mutex> guard(r.lock);
+  if (r.reasons.size() < kMostRememberedRefusals) r.reasons.emplace(file, reason);
+}
+
+bool refusedBefore(const FileIdentity& file, std::string* reason) {
+  sRefusals& r = refusals();
+  std::lock_guard<std::mutex> guard(r.lock);
+  const auto it = r.reasons.find(file);
+  if (it == r.reasons.end()) return false;
+  if (reason) *reason = it->second;
+  return true;
+}
+
+void forgetRefusals() {
+  sRefusals& r = refusals();
+  std::lock_guard<std::mutex> guard(r.lock);
+  r.reasons.clear();
+}
 
 InputFile::~InputFile() {
   if (fd_ >= 0) ::close(fd_);
@@ -40,6 +114,7 @@ InputFile::InputFile(InputFile&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)),
       size_(other.size_),
       links_(other.links_),
+      identity_(other.identity_),
       why_(std::move(other.why_)),
       refused_(other.refused_) {}
 
@@ -49,6 +124,7 @@ InputFile& InputFile::operator=(InputFile&& other) noexcept {
     fd_ = std::exchange(other.fd_, -1);
     size_ = other.size_;
     links_ = other.links_;
+    identity_ = other.identity_;
     why_ = std::move(other.why_);
     refused_ = other.refused_;
   }
@@ -77,6 +153,8 @@ InputFile openInputFile(const std::string& path, const InputRules& rules) {
   };
   if (!rules.linksAnywhere && leadsOutOfItsFolder(path))
     return fail("a symbolic link that leads out of its folder", true);
+  if (!rules.linksAnywhere && aFolderOnTheWayLeadsOut(path))
+    return fail("a folder on its way is a symbolic link that leads out of the folder holding it", true);
   // Asked first by name, so that no device is ever opened (opening one may act on it).
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0)
@@ -101,6 +179,11 @@ InputFile openInputFile(const std::string& path, const InputRules& rules) {
   // A regular file's reads never wait, with or without O_NONBLOCK: it is left on.
   f.size_ = static_cast<uint64_t>(st.st_size);
   f.links_ = static_cast<uint64_t>(st.st_nlink);
+  f.identity_ = identityOf(st);
+  if (std::string before; refusedBefore(f.identity_, &before)) {
+    f = InputFile{};
+    return fail(std::move(before), true);
+  }
   return f;
 }
 

@@ -70,6 +70,24 @@ seed fuzz_consts "" $src/consts.ini
 seed fuzz_string_base "" "$game_root"/lang_ENG.db
 seed fuzz_layout "" "$game_root"/data/GUI_*.csv
 seed fuzz_settings "" data/Settings.ini
+# The game's small pictures (flags, the cursor, some unit pictures), and one small picture of each other
+# kind libpng reads, with text and profile chunks among them.
+find "$game_root/data" -name '*.png' -size -2k -print0 | while IFS= read -r -d '' f; do seed fuzz_png "" "$f"; done
+python3 - "$seeds/fuzz_png" <<'PY'
+import struct, sys, zlib
+def chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+def png(name, width, height, depth, colour, lines, interlace=0, extra=b""):
+    ihdr = struct.pack(">IIBBBBB", width, height, depth, colour, 0, 0, interlace)
+    body = chunk(b"IHDR", ihdr) + extra + chunk(b"IDAT", zlib.compress(lines)) + chunk(b"IEND", b"")
+    open(sys.argv[1] + "/" + name, "wb").write(b"\x89PNG\r\n\x1a\n" + body)
+text = chunk(b"tEXt", b"Title\0flag") + chunk(b"zTXt", b"Comment\0\0" + zlib.compress(b"x" * 4000))
+png("grey.png", 4, 4, 8, 0, b"\0\x10\x20\x30\x40" * 4, extra=text)
+png("palette.png", 4, 2, 4, 3, b"\0\x01\x23" * 2, extra=chunk(b"PLTE", bytes(range(48))) + chunk(b"tRNS", b"\0\x80"))
+png("grey-alpha-16.png", 2, 2, 16, 4, b"\0" + bytes(range(8)) + b"\2" + bytes(range(8)),
+    extra=chunk(b"gAMA", struct.pack(">I", 45455)) + chunk(b"iCCP", b"p\0\0" + zlib.compress(b"\0" * 200)))
+png("interlaced.png", 3, 3, 8, 2, bytes(64), interlace=1, extra=chunk(b"sRGB", b"\0") + chunk(b"sPLT", b"s\0\x08" + bytes(6)))
+PY
 # Several files in one input, cut at a line "@@".
 mkdir -p "$seeds/fuzz_event_files" "$seeds/fuzz_tutorial"
 for s in Sample1939 Invasion Breakthrough; do
@@ -90,7 +108,7 @@ mkdir -p "$seeds/fuzz_save_folder"
   >fuzz-logs/fuzz_save_folder-seeds.log 2>&1)
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(fuzz_save_files fuzz_unit_files fuzz_ini fuzz_map fuzz_countries fuzz_consts
-  fuzz_string_base fuzz_layout fuzz_event_files fuzz_tutorial fuzz_settings fuzz_save_folder)
+  fuzz_string_base fuzz_layout fuzz_event_files fuzz_tutorial fuzz_settings fuzz_save_folder fuzz_png)
 run_target() {  # run_target TARGET: its result line; non-zero on a fault
   local t=$1
   mkdir -p "$seeds/$t" "$build/corpus/$t"

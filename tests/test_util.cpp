@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <atomic>
 #include <cstdio>
@@ -224,6 +225,28 @@ void SaveGate::releaseAfter(std::chrono::milliseconds pause) {
     std::this_thread::sleep_for(pause);
     release();
   });
+}
+
+std::string pngChunk(const char* type, const std::string& body) {
+  std::string out;
+  auto be = [&](uint32_t v) {
+    for (int i = 3; i >= 0; --i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+  };
+  be(static_cast<uint32_t>(body.size()));
+  const std::string typed = type + body;
+  out += typed;
+  be(static_cast<uint32_t>(
+      crc32(0, reinterpret_cast<const Bytef*>(typed.data()), static_cast<uInt>(typed.size()))));
+  return out;
+}
+
+std::string zlibCompressed(const std::string& bytes) {
+  uLongf size = compressBound(static_cast<uLong>(bytes.size()));
+  std::string out(size, '\0');
+  compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(bytes.data()),
+            static_cast<uLong>(bytes.size()), 9);
+  out.resize(size);
+  return out;
 }
 
 }  // namespace vhtest

@@ -48,6 +48,10 @@ void resetLog(const TempDir& dir);
 
 void writeFile(const std::filesystem::path& p, const std::string& bytes);
 std::string readFile(const std::filesystem::path& p);
+// A PNG chunk of the given type and body with its checksum, and bytes in a zlib stream (level 9):
+// for hand-made picture files.
+std::string pngChunk(const char* type, const std::string& body);
+std::string zlibCompressed(const std::string& bytes);
 
 // Runs a command line of the test's own making through the shell; stdout is captured (stderr
 // too where the line says 2>&1). status is the exit code, -1 when it did not run or exit.

@@ -89,11 +89,12 @@ tSharedTexture heldTexture(sCache& c, const std::string& key, const sFileStamp& 
   return why.empty() ? texture : nullptr;
 }
 
-// Under the lock: why a picture of this size is not loaded besides those held; empty when it may.
-std::string refusalOf(sCache& c, int width, int height, int mostSide) {
+// Under the lock: why a picture of this size is not loaded besides those held and those the
+// start-up's prefetch holds for others; empty when it may.
+std::string refusalOf(sCache& c, const std::filesystem::path& file, int width, int height, int mostSide) {
   if (std::string tooLarge = plat::sizeRefusal(width, height, mostSide, mostSide); !tooLarge.empty())
     return tooLarge;
-  const uint64_t held = heldBytes(c);
+  const uint64_t held = heldBytes(c) + plat::prefetchedBytes(file.string());
   if (held + bytesOf(width, height) <= limits::kMostPictureBytes) return {};
   return std::to_string(width) + " x " + std::to_string(height) +
          " pixels, more than the pictures the game holds in all have room left for (" +
@@ -120,11 +121,12 @@ tSharedTexture loadSharedTexture(const std::filesystem::path& file, int* width, 
     ++c.loads;
     // Its size from its header first, against the bounds; then decoded at no larger a size, so
     // a file written anew meanwhile is refused.
-    if (plat::pictureSize(file.string(), &w, &h, &why) && (why = refusalOf(c, w, h, mostSide)).empty())
+    if (plat::pictureSize(file.string(), &w, &h, &why) && (why = refusalOf(c, file, w, h, mostSide)).empty())
       texture = plat::loadTexture(file.string(), &w, &h, &why, w, h);
     if (texture) remember(c, key, texture, stamp);
   }
   if (!texture) {
+    plat::dropPrefetchedImage(file.string());  // a refused picture is not kept
     if (!why.empty()) logFileRefusal(file, widen(why));
     return nullptr;
   }
@@ -172,7 +174,7 @@ bool cPictureLoad::finished(tSharedTexture& texture) {
   std::lock_guard<std::mutex> guard(c.lock);
   std::string held;
   texture = heldTexture(c, key, stamp, mostSide_, held);  // loaded meanwhile by another owner
-  if (!texture && image.pixels && (why = refusalOf(c, image.width, image.height, mostSide_)).empty()) {
+  if (!texture && image.pixels && (why = refusalOf(c, file_, image.width, image.height, mostSide_)).empty()) {
     ++c.loads;
     texture = plat::textureOfPicture(image, &why);
     if (texture) remember(c, key, texture, stamp);

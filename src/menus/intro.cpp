@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/format.h"
+#include "base/game_limits.h"
 #include "base/helpers.h"
 #include "base/log.h"
 #include "base/paths.h"
@@ -126,7 +127,7 @@ void prefetchIntroPictures() {
       L"data\\gfx\\wallpaper_main.png"};
   std::vector<std::string> files;
   for (const wchar_t* picture : kPictures) files.push_back(resolvePath(picture).string());
-  plat::prefetchImages(files);
+  plat::prefetchImages(files, limits::kMostPictureBytes);
 }
 
 int introLogoState() { return g_logoState; }

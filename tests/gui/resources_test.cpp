@@ -194,6 +194,32 @@ TEST_F(GuiDevice, LinksToOneFileShareItsTexture) {
   for (const cTextureSlot& slot : slots) EXPECT_EQ(slot.texture.get(), slots[0].texture.get());
 }
 
+// A scenario's folder of flags that is a link is kept to the scenario as a file's link is to its
+// folder: one leading out (to another scenario's flags) is refused, told, and the game's own flag
+// is shown; one leading to a folder of the scenario is read.
+TEST_F(GuiDevice, AFolderOfFlagsLinkedOutOfItsScenarioIsRefused) {
+  const std::filesystem::path scenarios = dir_ / "data" / "scenarios";
+  writePng(scenarios / "Other" / "Flags" / "Alpha.png", 16, 16, 0xFF0000FFu);
+  writePng(scenarios / "Inside" / "Art" / "Alpha.png", 24, 24, 0xFF0000FFu);
+  writePng(dir_ / "data" / "gfx" / "Flags" / "Alpha.png", 128, 128, 0xFF00FF00u);
+  std::filesystem::create_directories(scenarios / "Out");
+  std::filesystem::create_directory_symlink(std::filesystem::path("..") / "Other" / "Flags",
+                                            scenarios / "Out" / "Flags");
+  std::filesystem::create_directory_symlink("Art", scenarios / "Inside" / "Flags");
+  const std::pair<const wchar_t*, int> cases[] = {{L"Out", 128}, {L"Inside", 24}};
+  for (const auto& [scenario, width] : cases) {
+    cCountry alpha;
+    alpha.name = L"Alpha";
+    alpha.loadFlagTexture(scenario);
+    ASSERT_NE(alpha.flagTexture, nullptr) << toUtf8(scenario);
+    EXPECT_EQ(plat::textureWidth(alpha.flagTexture->texture.get()), width) << toUtf8(scenario);
+  }
+  EXPECT_NE(vhtest::readLogText().find(L"Alpha.png is not read: a folder on its way is a symbolic link that "
+                                       L"leads out of the folder holding it"),
+            std::wstring::npos)
+      << toUtf8(vhtest::readLogText());
+}
+
 // A flag is drawn from its top-left 128 x 85 pixels: a scenario's flag past the flags' own side
 // is refused, told, and the game's own flag of the country is shown in its place.
 TEST_F(GuiDevice, AFlagPastItsSideIsRefusedForTheGamesOwn) {

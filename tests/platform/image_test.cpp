@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "platform/image.h"
+#include "platform/input_file.h"
 #include "platform/memory.h"
 #include "test_paths.h"
+#include "test_util.h"
 
 namespace fs = std::filesystem;
 
@@ -82,9 +84,11 @@ class ImageTest : public ::testing::Test {
   void SetUp() override {
     dir_ = fs::temp_directory_path() / ("vh-image-" + std::to_string(getpid()));
     fs::create_directories(dir_);
+    plat::forgetRefusals();  // the files here are written anew under names used before
   }
   void TearDown() override {
     plat::dropPrefetchedImages();
+    plat::forgetRefusals();
     fs::remove_all(dir_);
   }
   std::string file(const char* name) const { return (dir_ / name).string(); }
@@ -178,14 +182,14 @@ TEST_F(ImageTest, BrokenFilesAreRefused) {
 TEST_F(ImageTest, PrefetchedPicturesAreTakenOnceAndFailuresFallBack) {
   const fs::path gfx = fs::path(vhtest::gameDir()) / "data" / "gfx";
   const std::string atlas = (gfx / "GUI.png").string(), cursor = (gfx / "cur.png").string();
-  plat::prefetchImages({atlas, file("missing.png"), cursor});
+  plat::prefetchImages({atlas, file("missing.png"), cursor}, uint64_t{1} << 30);
   plat::DecodedImage image;
   EXPECT_FALSE(plat::decodeImage(file("missing.png"), image));
   expectSamePicture(cursor);
   expectSamePicture(atlas);
   // Taken: a second read decodes the file again, and a file written since is what it reads.
   ASSERT_TRUE(writeKind(file("later.png"), PNG_FORMAT_RGBA, 5, 4));
-  plat::prefetchImages({file("later.png")});
+  plat::prefetchImages({file("later.png")}, uint64_t{1} << 30);
   ASSERT_TRUE(writeKind(file("later.png"), PNG_FORMAT_RGBA, 9, 3));
   plat::dropPrefetchedImages();
   ASSERT_TRUE(plat::decodeImage(file("later.png"), image));
@@ -201,10 +205,7 @@ TEST_F(ImageTest, TransparentColourAfterTheDataReadsAsLibpngReadsIt) {
   const size_t iend = bytes.rfind("IEND");
   ASSERT_NE(iend, std::string::npos);
   // tRNS for colour type 2: one 16-bit red, green and blue each, here a colour of the gradient.
-  std::string chunk("\0\0\0\x06tRNS\0\x05\0\x09\0\0", 14);
-  const uLong crc = crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(chunk.data() + 4), 10);
-  for (int i = 0; i < 4; ++i) chunk.push_back(static_cast<char>((crc >> (24 - 8 * i)) & 0xFF));
-  bytes.insert(iend - 4, chunk);
+  bytes.insert(iend - 4, vhtest::pngChunk("tRNS", std::string("\0\x05\0\x09\0\0", 6)));
   std::ofstream(file("late.png"), std::ios::binary) << bytes;
   sReference reference;
   const bool libpngReads = readWithLibpng(file("late.png"), reference);
@@ -219,22 +220,12 @@ std::string pngFile(uint32_t width, uint32_t height, uint8_t depth, uint8_t colo
   auto be = [](std::string& s, uint32_t v) {
     for (int i = 3; i >= 0; --i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
   };
-  std::string png("\x89PNG\r\n\x1A\n", 8);
-  auto chunk = [&](const char* type, const std::string& body) {
-    be(png, static_cast<uint32_t>(body.size()));
-    const std::string typed = type + body;
-    png += typed;
-    be(png, static_cast<uint32_t>(
-                crc32(0, reinterpret_cast<const Bytef*>(typed.data()), static_cast<uInt>(typed.size()))));
-  };
   std::string header;
   be(header, width);
   be(header, height);
   header += {static_cast<char>(depth), static_cast<char>(colour), 0, 0, static_cast<char>(interlace)};
-  chunk("IHDR", header);
-  chunk("IDAT", idat);
-  chunk("IEND", "");
-  return png;
+  return std::string("\x89PNG\r\n\x1A\n", 8) + vhtest::pngChunk("IHDR", header) +
+         vhtest::pngChunk("IDAT", idat) + vhtest::pngChunk("IEND", "");
 }
 
 // A few bytes that declare a picture of gigabytes. Every kind but PNG is refused by its first
@@ -377,4 +368,137 @@ TEST(BlockMemory, BlocksKeepTheirBytesAcrossEverySizeChange) {
   }
   EXPECT_EQ(plat::allocateZeroedBlock(SIZE_MAX / 2, 4), nullptr);  // the product overflows
   plat::freeBlock(nullptr);
+}
+
+namespace {
+
+// A PNG file with these chunks put before its IEND.
+std::string withChunks(const std::string& png, const std::string& chunks) {
+  return png.substr(0, png.size() - 12) + chunks + png.substr(png.size() - 12);
+}
+
+// The bytes this process has read from files and pipes so far.
+uint64_t bytesReadSoFar() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  uint64_t value = 0;
+  while (io >> key >> value)
+    if (key == "rchar:") return value;
+  return 0;
+}
+
+}  // namespace
+
+// Text, colour profiles and palette suggestions are none of the picture: each kind, many times
+// over and each inflating to a megabyte, is skipped unread, and the picture is the one libpng
+// reads without them.
+TEST_F(ImageTest, ChunksThatAreNoPartOfThePictureAreSkippedUnread) {
+  const std::string megabyte = vhtest::zlibCompressed(std::string(1 << 20, 'x'));
+  std::string noise;
+  for (int i = 0; i < 40; ++i) {
+    noise += vhtest::pngChunk("zTXt", std::string("Comment\0\0", 9) + megabyte);
+    noise += vhtest::pngChunk("iTXt", std::string("Comment\0\1\0\0\0", 12) + megabyte);
+    noise += vhtest::pngChunk("tEXt", std::string("Title\0", 6) + std::string(4000, 't'));
+  }
+  noise += vhtest::pngChunk("iCCP", std::string("profile\0\0", 9) + megabyte);
+  noise += vhtest::pngChunk("sPLT", std::string("colours\0\x08", 9) + std::string(600, '\x10'));
+  for (const auto& k : {std::pair{"grey", PNG_FORMAT_GRAY},
+                        {"rgba", PNG_FORMAT_RGBA},
+                        {"palette", PNG_FORMAT_RGBA_COLORMAP}}) {
+    SCOPED_TRACE(k.first);
+    ASSERT_TRUE(writeKind(file("plain.png"), k.second, 7, 5));
+    std::ifstream in(file("plain.png"), std::ios::binary);
+    const std::string plain((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::ofstream(file("noisy.png"), std::ios::binary) << withChunks(plain, noise);
+    sReference reference;
+    ASSERT_TRUE(readWithLibpng(file("plain.png"), reference));
+    plat::DecodedImage image;
+    std::string why;
+    ASSERT_TRUE(plat::decodeImage(file("noisy.png"), image, &why)) << why;
+    ASSERT_EQ(image.width, reference.width);
+    ASSERT_EQ(image.height, reference.height);
+    EXPECT_TRUE(std::equal(reference.argb.begin(), reference.argb.end(), image.pixels.get()));
+  }
+}
+
+// A picture refused for what it holds is refused again for any of its names, unread: forty
+// flags that are links to one file cost one reading of it. libpng's refusals come in its words;
+// the game's own reader says which chunk is broken.
+TEST_F(ImageTest, ARefusalIsRememberedForTheFileUnderAllItsNames) {
+  ASSERT_TRUE(writeKind(file("grey.png"), PNG_FORMAT_GRAY, 16, 16));
+  std::ifstream in(file("grey.png"), std::ios::binary);
+  std::string grey((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // Two megabytes of a chunk of no meaning, then compressed pixels broken at their end.
+  const size_t idat = grey.find("IDAT") - 4;
+  const std::string broken =
+      grey.substr(0, idat) + vhtest::pngChunk("juNk", std::string(2 << 20, 'j')) +
+      vhtest::pngChunk(
+          "IDAT", vhtest::zlibCompressed(std::string(16 * 17, '\0')).substr(0, 10) + "\xFF\xFF\xFF\xFF") +
+      vhtest::pngChunk("IEND", "");
+  fs::create_directories(dir_ / "flags");
+  std::ofstream(dir_ / "flags" / "one.png", std::ios::binary) << broken;
+  for (int i = 0; i < 39; ++i)
+    fs::create_hard_link(dir_ / "flags" / "one.png", dir_ / "flags" / ("f" + std::to_string(i) + ".png"));
+  fs::create_symlink("one.png", dir_ / "flags" / "named.png");
+  const uint64_t before = bytesReadSoFar();
+  std::string first;
+  for (const auto& e : fs::directory_iterator(dir_ / "flags")) {
+    plat::DecodedImage image;
+    std::string why;
+    EXPECT_FALSE(plat::decodeImage(e.path().string(), image, &why));
+    if (first.empty()) first = why;
+    EXPECT_EQ(why, first) << e.path();
+  }
+  EXPECT_EQ(first.rfind("libpng refuses it: ", 0), 0u) << first;
+  EXPECT_LT(bytesReadSoFar() - before, 2 * broken.size()) << "read once, not 41 times";
+
+  // The game's own reader: a chunk's checksum broken, and a file cut short.
+  ASSERT_TRUE(writeKind(file("rgba.png"), PNG_FORMAT_RGBA, 16, 16));
+  std::ifstream rgbaIn(file("rgba.png"), std::ios::binary);
+  std::string rgba((std::istreambuf_iterator<char>(rgbaIn)), std::istreambuf_iterator<char>());
+  std::string flipped = rgba;
+  flipped[rgba.find("IDAT") + 6] ^= 0x01;
+  std::ofstream(file("flipped.png"), std::ios::binary) << flipped;
+  std::ofstream(file("cut.png"), std::ios::binary) << rgba.substr(0, rgba.size() - 20);
+  // A text chunk of 738 MB declared in a file of some hundred bytes: libpng would allocate it.
+  std::ofstream(file("long.png"), std::ios::binary)
+      << grey.substr(0, 33) + std::string("\x2C\0\0\x0AtEXtTitle\0", 14) + grey.substr(33);
+  const std::pair<const char*, const char*> cases[] = {
+      {"flipped.png", "the checksum of its IDAT chunk does not match"},
+      {"cut.png", "a chunk runs past the end of the file"},
+      {"long.png", "a chunk runs past the end of the file"},
+  };
+  for (const auto& [name, reason] : cases) {
+    plat::DecodedImage image;
+    std::string why;
+    EXPECT_FALSE(plat::decodeImage(file(name), image, &why));
+    EXPECT_EQ(why, reason) << name;
+  }
+  // A file written anew is another: read again.
+  ASSERT_TRUE(writeKind(file("flipped.png"), PNG_FORMAT_RGBA, 16, 17));
+  plat::DecodedImage image;
+  EXPECT_TRUE(plat::decodeImage(file("flipped.png"), image));
+}
+
+// The start-up's prefetch counts each picture from its header before decoding it: past its
+// bound the pictures are left to their askers, and those taken give their room back.
+TEST_F(ImageTest, ThePrefetchKeepsToItsBoundBeforeDecoding) {
+  std::vector<std::string> files;
+  for (int i = 0; i < 7; ++i) {
+    files.push_back(file(("start" + std::to_string(i) + ".png").c_str()));
+    ASSERT_TRUE(writeKind(files.back(), PNG_FORMAT_RGBA, 64, 64));
+  }
+  const uint64_t onePicture = 64 * 64 * 4;
+  plat::prefetchImages(files, 3 * onePicture);
+  for (const std::string& f : files) {
+    EXPECT_LE(plat::prefetchedBytes(), 3 * onePicture);
+    plat::DecodedImage image;
+    ASSERT_TRUE(plat::decodeImage(f, image)) << f;  // decoded by its asker when it was left
+    EXPECT_EQ(image.width, 64);
+  }
+  EXPECT_EQ(plat::prefetchedBytes(), 0u);
+  // One refused by its asker is dropped.
+  plat::prefetchImages({files[0], files[1]}, 3 * onePicture);
+  plat::dropPrefetchedImage(files[1]);
+  EXPECT_LE(plat::prefetchedBytes(), onePicture);
 }

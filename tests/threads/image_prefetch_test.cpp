@@ -35,7 +35,7 @@ TEST(ImagePrefetchThreads, PicturesTakenWhileOthersDecode) {
 
   // The even ones prefetched; the odd ones decoded here meanwhile, the even ones then taken
   // from the last (still being decoded) to the first.
-  plat::prefetchImages({files[6], files[4], files[2], files[0]});
+  plat::prefetchImages({files[6], files[4], files[2], files[0]}, uint64_t{1} << 30);
   for (size_t i = 1; i < files.size(); i += 2) {
     plat::DecodedImage image;
     ASSERT_TRUE(plat::decodeImage(files[i], image));
