@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, checks the layers and the format, builds the tests with
-# AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer (and the thread hand-over tests
-# with ThreadSanitizer) and runs them all headless.
+# Installs what is missing, checks the layers, the format and the reader check (with its table of
+# snippets), builds the tests with AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer
+# (and the thread hand-over tests with ThreadSanitizer) and runs them all headless.
 #
 #   test.sh              the suites of tests/parallel_suites.txt (they start programs or draw
 #                        whole screens) each as its own process, in parallel; then every other test
@@ -43,6 +43,7 @@ step() { echo "== $1 (at ${SECONDS} s)"; }
 
 step "layers and format"
 python3 "$root/scripts/layers.py" check
+python3 "$root/scripts/one_reader.py" --self-test
 bash "$root/scripts/lint.sh" --format
 
 # Line tables only (-g1): the sanitizers' reports keep file and line, and the two builds compile
