@@ -45,12 +45,21 @@ def on_map(air_file):
     return names
 
 
+def selfplay(build, work, scenario, turns, seed):
+    """vhtool selfplay's report, with a save after every turn in work/saves. Its log goes into
+    work too, so that runs side by side leave none in the temp folder: the caller removes work."""
+    saves = os.path.join(work, "saves")
+    os.makedirs(saves)
+    env = dict(os.environ, VHTOOL_LOG=os.path.join(work, "vhtool_ConsoleOut.txt"))
+    return saves, subprocess.run([os.path.join(build, "vhtool"), "selfplay", scenario, "--turns", str(turns),
+                                  "--seed", str(seed), "--save-every", "1", saves], cwd=os.path.join(build, "game"),
+                                 env=env, capture_output=True, text=True).stdout
+
+
 def play(build, seed):
-    saves = tempfile.mkdtemp(prefix="sample_figures")
+    work = tempfile.mkdtemp(prefix="sample_figures")
     try:
-        report = subprocess.run([os.path.join(build, "vhtool"), "selfplay", SCENARIO, "--turns", str(TURNS),
-                                 "--seed", str(seed), "--save-every", "1", saves], cwd=os.path.join(build, "game"),
-                                capture_output=True, text=True).stdout
+        saves, report = selfplay(build, work, SCENARIO, TURNS, seed)
         turn, attacks, research, allied_lost = 0, {}, {}, 0
         for line in report.splitlines():
             if line.startswith("Turn "):
@@ -78,7 +87,7 @@ def play(build, seed):
                 "lutetia": first("Lutetia", False), "brigade": brigade, "allied_lost": allied_lost,
                 "research_after_3": sum(n for t, n in research.items() if t > 3)}
     finally:
-        shutil.rmtree(saves, ignore_errors=True)
+        shutil.rmtree(work, ignore_errors=True)
 
 
 INVASION_CITIES = {"Southbay": (12, 9), "Kingsport": (12, 4), "Eastmere": (17, 6)}
@@ -86,11 +95,9 @@ NORDMARK = 1
 
 
 def play_invasion(build, seed):
-    saves = tempfile.mkdtemp(prefix="sample_figures")
+    work = tempfile.mkdtemp(prefix="sample_figures")
     try:
-        report = subprocess.run([os.path.join(build, "vhtool"), "selfplay", "data/scenarios/Invasion", "--turns",
-                                 "20", "--seed", str(seed), "--save-every", "1", saves],
-                                cwd=os.path.join(build, "game"), capture_output=True, text=True).stdout
+        saves, report = selfplay(build, work, "data/scenarios/Invasion", 20, seed)
         turn, waves, attacks = "", [], 0
         for line in report.splitlines():
             if line.startswith("Turn "):
@@ -108,7 +115,7 @@ def play_invasion(build, seed):
         return {"seed": seed, "waves": len(waves), "attacks": attacks, "taken": sorted(ever), "most": most,
                 "held_at_end": sorted(held)}
     finally:
-        shutil.rmtree(saves, ignore_errors=True)
+        shutil.rmtree(work, ignore_errors=True)
 
 
 def summary_invasion(games):

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, checks the layers and the format, builds the tests with
-# AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer (and the thread hand-over tests
-# with ThreadSanitizer) and runs them all headless.
+# Installs what is missing, checks the layers, the format and the reader check (with its table of
+# snippets), builds the tests with AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer
+# (and the thread hand-over tests with ThreadSanitizer) and runs them all headless.
 #
 #   test.sh              the suites of tests/parallel_suites.txt (they start programs or draw
 #                        whole screens) each as its own process, in parallel; then every other test
@@ -43,11 +43,13 @@ step() { echo "== $1 (at ${SECONDS} s)"; }
 
 step "layers and format"
 python3 "$root/scripts/layers.py" check
+python3 "$root/scripts/one_reader.py" --self-test
 bash "$root/scripts/lint.sh" --format
 
 # Line tables only (-g1): the sanitizers' reports keep file and line, and the two builds compile
-# about a quarter faster, which a two-core CI machine feels.
-debug_flags=(-DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1)
+# about a quarter faster, which a two-core CI machine feels. A unity build compiles eight sources
+# as one: the headers each would parse again are most of a cold build's time on two cores.
+debug_flags=(-DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_UNITY_BUILD=ON)
 cmake -S "$root" -B "$root/build-test" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVH_SANITIZE=ON "${debug_flags[@]}" >/dev/null
 step "sanitized build"
 cmake --build "$root/build-test" -j "$jobs"

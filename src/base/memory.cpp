@@ -1,21 +1,21 @@
 #include "base/memory.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <new>
 
 namespace {
-XMEMORY_MANAGER* g_manager = nullptr;
+// Atomic: a detached thread that ends while the process exits (the audio start) frees its
+// state through operator delete as the exit handler switches the manager off.
+std::atomic<XMEMORY_MANAGER*> g_manager{nullptr};
 bool g_exitHandlerRegistered = false;
 void exitHandler() {
-  if (XMEMORY_MANAGER* m = g_manager) {
-    g_manager = nullptr;
-    m->switchOff();
-  }
+  if (XMEMORY_MANAGER* m = g_manager.exchange(nullptr)) m->switchOff();
 }
 }  // namespace
 
 XMEMORY_MANAGER::XMEMORY_MANAGER() : active_(true) {
-  g_manager = this;
+  g_manager.store(this);
   if (!g_exitHandlerRegistered) {
     g_exitHandlerRegistered = true;
     std::atexit(exitHandler);
@@ -27,13 +27,13 @@ void XMEMORY_MANAGER::deallocate(void* p, bool /*isArray*/) {
   std::free(p);
 }
 
-XMEMORY_MANAGER* XMEMORY_MANAGER::instance() { return g_manager; }
+XMEMORY_MANAGER* XMEMORY_MANAGER::instance() { return g_manager.load(std::memory_order_acquire); }
 
 namespace {
 XMEMORY_MANAGER g_memoryManager;
 
 inline void releaseBlock(void* p, bool isArray) {
-  if (XMEMORY_MANAGER* m = g_manager)
+  if (XMEMORY_MANAGER* m = g_manager.load(std::memory_order_acquire))
     m->deallocate(p, isArray);
   else
     std::free(p);

@@ -68,8 +68,13 @@ void copyTemplateSettings(const fs::path& folder) {
   std::error_code ec;
   if (fs::exists(fs::symlink_status(resolveIn(folder, L"Settings.ini"), ec))) return;
   const fs::path source = resolvePath(L".\\Settings.ini");
-  if (fs::exists(source, ec) && !fs::copy_file(source, folder / "Settings.ini", fs::copy_options::none, ec))
-    logLine(L"Copying Settings.ini to %s failed: %S", pathToWide(folder), ec.message());
+  if (!fs::exists(source, ec)) return;
+  std::wstring why;
+  const std::optional<std::string> bytes = readWholeFile(source, &why);
+  if (!bytes)
+    logLine(L"Copying Settings.ini to %s failed: %s", pathToWide(folder), why);
+  else if (!writeFileReplacing(folder / "Settings.ini", *bytes))
+    logLine(L"Copying Settings.ini to %s failed: it cannot be written", pathToWide(folder));
 }
 
 // The refused file under the first free name beside it ("Settings.refused.ini", then with a

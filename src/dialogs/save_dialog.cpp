@@ -13,12 +13,12 @@
 #include "dialogs/screen_hooks.h"
 #include "dialogs/text_dialogs.h"
 #include "game/gra.h"
+#include "game/save_files.h"
 #include "game/save_writer.h"
 #include "gui/controls.h"
 #include "gui/edit_box.h"
 #include "gui/helpers.h"
 #include "gui/list_box.h"
-#include "menus/scenario_menus.h"
 #include "platform/font.h"
 #include "platform/messages.h"
 

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cwchar>
 
 #include "base/csv_rows.h"
 #include "base/fatal.h"
 #include "base/format.h"
+#include "base/game_date.h"
 #include "base/game_limits.h"
 #include "base/ini_file.h"
 #include "base/log.h"
@@ -264,6 +266,47 @@ sLoadResult applyInfoIni(cIniFile& ini, cGra& game) {
   game.cModel::smallUnitsSize = game.smallUnitsSize;
   game.cModel::largeUnitsSize = game.largeUnitsSize;
   return sLoadResult::success();
+}
+
+std::wstring savedGameName(cIniFile& ini, const std::wstring& folderName) {
+  for (const char* key : {kSaveNameKey, "Save/PBEMGameName"}) {
+    if (!ini.hasKey(key)) continue;
+    const std::wstring typed = ini.getWString(key, L"");
+    // Only a name that makes this very folder: the file is the player's to edit.
+    if (saveFolderName(typed) == folderName) return typed;
+  }
+  return folderName;
+}
+
+// The game date a save stands at (its month, year and impulse), as the game screen shows it.
+// What a list shows of a save with no date of its own (older saves).
+constexpr const wchar_t* kNoSavedDate = L"--.--.-- --:--";
+
+std::wstring savedGameDate(cIniFile& ini) {
+  if (!ini.hasKey("Save/GameMonth") || !ini.hasKey("Save/GameYear")) return kNoSavedDate;
+  sGameDate date;
+  date.month = std::clamp(ini.getInt("Save/GameMonth", 1), 1, 12);
+  date.year = ini.getInt("Save/GameYear", 1939);
+  date.impulse = std::max(1, ini.getInt("Save/Impulse", 1));
+  // Day.month.year as the scenario's duration writes it: short enough for the list's column.
+  // The calendar day counts only in the first turn, as on the minimap; later the impulse's day.
+  int day = date.getDayOfMonth();
+  if (ini.getInt("Save/Turn", 0) == 1 && ini.getInt("Save/GameDay", 0) > 0)
+    day = ini.getInt("Save/GameDay", 1);
+  day = std::clamp(day, 1, 31);
+  return wformat(L"%i.%i.%i", day, date.month, date.year);
+}
+
+// The saved time "yy.mm.dd hh:mm" of Info.ini as "yyyy-mm-dd hh:mm": the two-digit year first
+// reads as a day in most countries. Anything else is shown as it is.
+std::wstring savedTimeText(cIniFile& ini) {
+  const std::wstring stored = ini.getWString("Save/Date", kNoSavedDate);
+  int yy = 0, mm = 0, dd = 0, h = 0, m = 0;
+  wchar_t tail = 0;
+  if (std::swscanf(stored.c_str(), L"%2d.%2d.%2d %2d:%2d%lc", &yy, &mm, &dd, &h, &m, &tail) != 5 || mm < 1 ||
+      mm > 12 || dd < 1 || dd > 31 || h > 23 || m > 59 || yy < 0 || h < 0 || m < 0)
+    return stored;
+  return wformat(L"%04d-%02d-%02d %02d:%02d", 2000 + yy, mm, dd, h, m);
 }
 
 std::string infoIniText(const cGra& game, cIniFile& ini, const std::tm& now, std::wstring_view saveName) {

@@ -31,6 +31,13 @@ sLoadResult applyInfoIni(cIniFile& ini, cGra& game);
 // The name a save was given as the player typed it; its folder has the name lower-cased. Saves
 // written before the key was kept have none.
 constexpr const char* kSaveNameKey = "Save/SaveName";
+// A save's Info.ini as the lists show it: its name as the player typed it (a play-by-e-mail
+// save's game name, or the folder's name where neither names that folder: older saves, a name the
+// file could not keep), the game date it stands at, and the time it was saved ("yyyy-mm-dd
+// hh:mm", or the stored text when it is not in the saved form).
+std::wstring savedGameName(cIniFile& ini, const std::wstring& folderName);
+std::wstring savedGameDate(cIniFile& ini);
+std::wstring savedTimeText(cIniFile& ini);
 // The saved Info.ini: the scenario's store (loaded or empty) with the save's keys set, and the
 // save's name when it has one (a tool re-writing a folder keeps the name its store holds).
 std::string infoIniText(const cGra& game, cIniFile& scenarioIni, const std::tm& now,

@@ -113,14 +113,6 @@ std::wstring folderTemplateFor(int listKind, const std::wstring& folderName);
 // The folder that a list kind lists; the saved kinds' folders are created when missing.
 std::wstring listedFolder(int listKind);
 
-// A save's Info.ini as the lists show it: its name as the player typed it (a play-by-e-mail
-// save's game name, or the folder's name where neither names that folder: older saves, a name the
-// file could not keep), the game date it stands at, and the time it was saved ("yyyy-mm-dd
-// hh:mm", or the stored text when it is not in the saved form).
-std::wstring savedGameName(cIniFile& ini, const std::wstring& folderName);
-std::wstring savedGameDate(cIniFile& ini);
-std::wstring savedTimeText(cIniFile& ini);
-
 // The description or the objectives of an Info.ini: the string-base text named by the
 // LoadFromDb key, else the numbered lines 1..99 up to the first missing one.
 std::wstring infoIniLines(cIniFile& ini, const std::string& linesKeyFormat, const std::string& fromDbKey);

@@ -304,7 +304,10 @@ int build(const vhtool::Args& a) {
   bool ok = vh::writeFileReplacing(work / "map.meq", map->encode(vh::eMapFileKind::Meq));
   map.reset();
   for (const char* table : {"weather.csv", "winter_area.csv", "mud_area.csv"})
-    if (ok && fs::exists(src / table)) ok = fs::copy_file(src / table, work / table, ec);
+    if (ok && fs::exists(src / table)) {
+      const std::optional<std::string> bytes = vh::readWholeFile(src / table);
+      ok = bytes && vh::writeFileReplacing(work / table, *bytes);
+    }
   int rc = ok ? convertFolder(work, a[1]) : 1;
   if (!ok) std::fprintf(stderr, "vhtool map build: cannot prepare %s\n", work.string().c_str());
   fs::remove_all(work, ec);
