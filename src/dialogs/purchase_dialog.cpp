@@ -8,6 +8,7 @@
 #include "base/string_base.h"
 #include "countries/country.h"
 #include "dialogs/management_common.h"
+#include "dialogs/screen_hooks.h"
 #include "dialogs/text_dialogs.h"
 #include "dialogs/unit_panel.h"
 #include "gui/check_box.h"

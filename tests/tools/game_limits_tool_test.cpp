@@ -115,6 +115,8 @@ TEST_P(GameLimitsHostile, RefusedNamingTheFileAndTheReasonWithinTheBudget) {
 }
 
 const std::string kRecord = "more than the 1048576 a record may hold";
+// Small rows appended to a save's file, up to near the read bound with the file's own bytes.
+constexpr size_t kFloodBytes = (size_t{64} << 20) - (size_t{64} << 10);
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, GameLimitsHostile,
@@ -178,12 +180,12 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"a long line of event choices", true, "+auto_events.csv", longLine, kRecord.c_str()},
         // A received save's files filled to the read bound with small rows.
         HostileCase{"64 MiB of purchase queue rows", true, "+ai_data.csv",
-                    [] { return repeated("PurchaseQueue;1\r\n", (64u << 20) / 17 - 1); }, "1048576"},
+                    [] { return "\r\n" + repeated("PurchaseQueue;1\r\n", kFloodBytes / 17); }, "1048576"},
         HostileCase{"64 MiB of event choices", true, "+auto_events.csv",
-                    [] { return repeated("1;1\r\n", (64u << 20) / 5 - 1); },
+                    [] { return "\r\n" + repeated("1;1\r\n", kFloodBytes / 5); },
                     "more than the 60001 automatic choices of events a game may hold"},
         HostileCase{"64 MiB of city groups", true, "+topography.csv",
-                    [] { return "\r\nCountry;1\r\n" + repeated("New Group\r\n", (64u << 20) / 11 - 2); },
+                    [] { return "\r\nCountry;1\r\n" + repeated("New Group\r\n", kFloodBytes / 11); },
                     "a country's groups are more than the 4096 cities a game may hold"},
         HostileCase{"100,001 reports", true, "reports.dat",
                     [] {
