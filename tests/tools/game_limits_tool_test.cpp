@@ -199,7 +199,7 @@ INSTANTIATE_TEST_SUITE_P(
                     [] { return constsWith("nan"); },
                     "UnitSplitting/CostModifierOfUnitSplit_Land = \"nan\" is not a number"},
         HostileCase{"a rule constant that is infinite", false, "consts.ini", [] { return constsWith("inf"); },
-                    "\"inf\" is not a number"},
+                    "\"inf\" is out of the range of its key"},
         HostileCase{"a rule constant past a float", false, "consts.ini", [] { return constsWith("1e39"); },
                     "\"1e39\" is out of the range of its key"}),
     [](const ::testing::TestParamInfo<HostileCase>& info) {
