@@ -32,6 +32,7 @@
 #include "game/save_writer.h"
 #include "test_paths.h"
 #include "test_util.h"
+#include "units/unit.h"
 #include "units/unit_creation.h"
 #include "world/city.h"
 #include "world/hex.h"
