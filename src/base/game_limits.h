@@ -83,9 +83,10 @@ inline constexpr size_t kLongestReportText = 16384;
 
 // ai_data.csv: the computer's settings of every country, a few dozen values each, and its lists
 // (targets, cities, sea zones, countries to press, the purchase queue). The events add to the
-// lists a country's targets and the countries it presses, each at most kMostAiListEntries;
-// a million values in all (a 255-country game with lists of every city fits) are read in well
-// under a second. Each row holds a value at least, so the rows are counted by the same bound.
+// lists a country's targets and the countries it presses, each at most kMostAiListEntries.
+// A million values in all hold four such lists for every country of a 255-country game, and are
+// read in well under a second. Each row holds a value at least, so the rows count against the
+// same bound.
 inline constexpr size_t kMostAiDataValues = size_t{1} << 20;
 inline constexpr size_t kMostAiListEntries = 1024;
 
