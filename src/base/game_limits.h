@@ -71,6 +71,34 @@ inline constexpr int kMostWarDeclarationsTold = kMostCountries;
 // The players of a play-by-e-mail game that a save's Info.ini names.
 inline constexpr int kMostPbemPlayers = 8;
 
+// ---- What play adds to a save, kept to as it is made ----
+// The reports kept for the reports dialog, saved as reports.dat. A country-turn of the generated
+// game adds some ten; 100,000 keep hundreds of turns of a 30-country game, and read in well under
+// a second. Past the count or the bytes (half the read bound, so a save is always read back) the
+// oldest quarter goes, as a log rotates. One report's text is cut at 16,384 characters, far past
+// what its dialog shows, so one long event title cannot take the whole room.
+inline constexpr int kMostReports = 100000;
+inline constexpr size_t kMostReportsBytes = size_t{32} << 20;
+inline constexpr size_t kLongestReportText = 16384;
+
+// ai_data.csv: the computer's settings of every country, a few dozen values each, and its lists
+// (targets, cities, sea zones, countries to press, the purchase queue). The events add to the
+// lists a country's targets and the countries it presses, each at most kMostAiListEntries.
+// A million values in all hold four such lists for every country of a 255-country game, and are
+// read in well under a second. Each row holds a value at least, so the rows count against the
+// same bound.
+inline constexpr size_t kMostAiDataValues = size_t{1} << 20;
+inline constexpr size_t kMostAiListEntries = 1024;
+
+// auto_events.csv: the computer's choice of each event, one row an event.
+inline constexpr int kMostAutoEventRows = kMostEvents;
+
+// topography.csv and rail_topography.csv: each country's groups of the cities of its bloc, each
+// city in one group. A country holds no more groups and group entries than the cities a game
+// may hold, and the file a row for each, with a row naming the country.
+inline constexpr size_t kMostTopographyRows =
+    static_cast<size_t>(kMostCountries) * (1 + 2 * static_cast<size_t>(kMostCities));
+
 // ---- Pictures and sounds ----
 // Bounds of single files that the platform layer keeps itself, named here so the table is whole:
 // a picture file's side (plat::kLargestPictureSide, 4096), a movie frame's side

@@ -303,6 +303,11 @@ sLoadResult writeFileChecked(const fs::path& file, std::string bytes) {
 
 sLoadResult writeFileChecked(const fs::path& file, std::shared_ptr<const std::string> bytes) {
   if (!bytes) bytes = std::make_shared<const std::string>();
+  if (bytes->size() > kMaxReadBytes) {
+    return sLoadResult::cannotWrite(wformat(
+        L"ERROR: %s: %llu bytes, more than the %llu the game reads back of a file", pathToWide(file),
+        static_cast<unsigned long long>(bytes->size()), static_cast<unsigned long long>(kMaxReadBytes)));
+  }
   if (t_filling && file.parent_path() == t_filling->temp) {
     t_filling->files.push_back({file, std::move(bytes)});
     return sLoadResult::success();

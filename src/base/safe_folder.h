@@ -38,7 +38,9 @@ constexpr size_t kMaxReplacedFolderNameBytes = 255 - 14;
 // One whole file: created, written, flushed to disk and closed, every step checked. The
 // message names the file. Inside a folder being filled the bytes are kept as they are given:
 // a file handed over as a temporary costs no copy, and shared bytes are only referred to (their
-// owner leaves them as they are until the replacement has ended).
+// owner leaves them as they are until the replacement has ended). A file larger than the game
+// reads (kMaxReadBytes) is refused before anything is written: the game writes none it could not
+// read back.
 sLoadResult writeFileChecked(const std::filesystem::path& file, std::string bytes);
 sLoadResult writeFileChecked(const std::filesystem::path& file, std::shared_ptr<const std::string> bytes);
 

@@ -6,6 +6,7 @@
 
 #include "base/csv_rows.h"
 #include "base/format.h"
+#include "base/game_limits.h"
 #include "base/log.h"
 #include "base/number_field.h"
 #include "base/text.h"
@@ -312,11 +313,18 @@ const sAiVar* findVar(std::wstring_view name) {
 sLoadResult readAiDataBlocks(std::string_view text, const std::vector<sCountryAiData*>& blocks,
                              const sAiCityAccess& cities) {
   int current = 0;  // country ID, 0 until a Country line names one
-  cCsvRows rows(text, false);
+  cCsvRows rows(text, false, {limits::kMostAiDataValues, L"rows of computer settings"});
+  size_t values = 0;
   for (const sCsvRow& row : rows) {
     const std::vector<std::wstring>& f = row.fields;
     const int lineNo = row.line;
     if (f.size() < 2) continue;  // a name without values
+    values += f.size() - 1;
+    if (values > limits::kMostAiDataValues)
+      return sLoadResult::malformed(
+          wformat(L"ERROR: line %i in ai_data.csv: the file holds more than the %llu values "
+                  L"a game's computer settings may hold",
+                  lineNo, static_cast<unsigned long long>(limits::kMostAiDataValues)));
     const std::wstring& name = f[0];
 
     if (name == L"Country") {

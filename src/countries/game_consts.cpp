@@ -10,6 +10,7 @@
 #include "base/csv_reader.h"
 #include "base/ini_file.h"
 #include "base/log.h"
+#include "base/number_field.h"
 #include "base/paths.h"
 #include "base/text.h"
 
@@ -244,14 +245,50 @@ constexpr sIndexRange kIndexRanges[] = {
     {kSlot_SupplyLevels_MaximumSupply, "SupplyLevels", "MaximumSupply", 0, kSupplyLevels - 1},
 };
 
+// Why one number of a value is refused, or None: every number is a finite number in the range
+// of its key's type, read as the CSV files' numbers are (C locale, the whole item the number).
+eNumberError numberError(int type, std::string_view item) {
+  if (type == REAL || type == REAL_AS_INT) {
+    float v = 0;
+    return parseRealField(item, v);
+  }
+  double v = 0;
+  eNumberError e = parseRealField(item, v);
+  if (e == eNumberError::None && (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()))
+    e = eNumberError::OutOfRange;
+  return e;
+}
+
 struct Reader {
   sGameConsts& c;
   cIniFile& ini;
   const std::wstring* country;  // none in global mode
   const sGameConsts* global;    // the global record in country mode, if known
+  std::wstring file;            // for the refusal
+  sLoadResult refused = sLoadResult::success();
+
+  // Whether every number of the key's value is one; a value that is not is refused, naming the
+  // file, the key and the reason, and its key keeps what it held.
+  bool numbersOk(const sConstKeyDef& d, const std::string& key) {
+    const std::string text = ini.getString(key, "");
+    const bool list = d.count > 0 || d.type == UPGRADE;
+    std::vector<std::string> items = list ? listParts(widen(text)) : std::vector<std::string>{text};
+    const int type = d.type == UPGRADE ? INT : d.type;
+    for (const std::string& item : items) {
+      const eNumberError e = numberError(type, item);
+      if (e == eNumberError::None) continue;
+      const std::wstring line =
+          wformat(L"ERROR: %s: %s = \"%s\" %s", file, widen(key), excerpt(widen(item)),
+                  e == eNumberError::OutOfRange ? L"is out of the range of its key" : L"is not a number");
+      logLine(L"%s", line);
+      if (refused) refused = sLoadResult::malformed(line);
+      return false;
+    }
+    return true;
+  }
 
   void readUpgradeRow(const sConstKeyDef& d, const std::string& key) {
-    if (!ini.hasKey(key)) return;
+    if (!ini.hasKey(key) || !numbersOk(d, key)) return;
     std::vector<int> v;
     sGameConsts::parseIntList(v, ini.getWString(key, L""), 0);
     int row = d.slot / 7;
@@ -271,6 +308,7 @@ struct Reader {
 
   void readList(const sConstKeyDef& d, const std::string& key) {
     bool present = ini.hasKey(key);
+    if (present && !numbersOk(d, key)) return;
     if (d.flags & PRESET) {
       std::vector<uint32_t> w = listWords(d.type, widen(d.dflt));
       for (int e = 0; e < d.count && e < static_cast<int>(w.size()); ++e)
@@ -308,6 +346,7 @@ struct Reader {
   }
 
   void readScalar(const sConstKeyDef& d, const std::string& key) {
+    if (ini.hasKey(key) && !numbersOk(d, key)) return;
     if (ini.hasKey(key)) {
       storeText(c, d.type, d.slot, ini.getString(key, ""));
     } else {
@@ -389,7 +428,7 @@ sLoadResult sGameConsts::readFrom(cIniFile& ini, const fs::path& file, const std
   setInt(kSlotAlways100, 100);
   setReal(kSlotAlways666, 666.0f);
 
-  Reader r{*this, ini, countryName, global};
+  Reader r{*this, ini, countryName, global, pathToWide(file)};
   const std::vector<sConstKeyDef>& table = constKeyTable();
   const std::vector<std::string>& paths = constKeyPaths();
   for (size_t i = 0; i < table.size(); ++i)
@@ -404,7 +443,7 @@ sLoadResult sGameConsts::readFrom(cIniFile& ini, const fs::path& file, const std
   // Values that index the rule tables (a technology level can rise to its branch's maximum;
   // a unit's supply to the maximum supply): one outside the tables is refused, naming the file
   // and the key, and the value held before stays (the global one, or the bound).
-  sLoadResult refused = sLoadResult::success();
+  sLoadResult refused = r.refused;
   for (const sIndexRange& r : kIndexRanges) {
     if (isUninitialised(r.slot)) continue;  // reported below with the other missing values
     const int v = getInt(r.slot);

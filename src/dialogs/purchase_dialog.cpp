@@ -8,6 +8,7 @@
 #include "base/string_base.h"
 #include "countries/country.h"
 #include "dialogs/management_common.h"
+#include "dialogs/screen_hooks.h"
 #include "dialogs/text_dialogs.h"
 #include "dialogs/unit_panel.h"
 #include "gui/check_box.h"
@@ -294,6 +295,19 @@ bool cDialogZakupow::buy() {
     bought = buyAmphibiousPoint(*country, price);
   if (bought)
     if (plat::Sound* sound = soundBank().get(kSoundBuying)) sound->play(sfxVolumeToHundredthsDb(sfxVolume()));
+  // A unit the game has no room for is not made (the table of limits): the player is told why.
+  auto pastTheLimits = [&] {
+    cModel* game = gModel();
+    const eMadeKind kind = shipTemplate                       ? eMadeKind::Ship
+                           : unitTemplate->category == UC_AIR ? eMadeKind::AirUnit
+                                                              : eMadeKind::LandUnit;
+    return game && !game->roomFor(kind);
+  };
+  if (!bought && (unitTemplate || shipTemplate) && pastTheLimits())
+    dialogStack().pushDialog(
+        new cDialogTekstowy(std::wstring(stringBase().getText("purchase_past_the_limits")),
+                            stringBase().getText("purchase_title"), cDialogTekstowy::kInfoLayout),
+        0);
   refreshSelection();
   return bought;
 }

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "base/format.h"
+#include "base/game_limits.h"
 #include "base/locks.h"
 #include "base/log.h"
 #include "base/random.h"
@@ -29,6 +30,15 @@
 namespace vh {
 
 namespace {
+
+// A country's list of the computer's settings that the events add to keeps to the table of
+// limits, so that ai_data.csv is always read back; past it the addition is logged and left out.
+bool roomInAiList(size_t held, const wchar_t* kind) {
+  if (held < limits::kMostAiListEntries) return true;
+  logLine(L"WARNING: a country's %s hold the most a game keeps (%llu): no more are added", kind,
+          static_cast<unsigned long long>(limits::kMostAiListEntries));
+  return false;
+}
 
 std::wstring text(std::string_view key) { return stringBase().getText(key); }
 
@@ -321,7 +331,8 @@ void addCountryEffects(EffectTable& t) {
   t[L"AI.SetMaxNumberOfFrontsForSeaInvasion"] = AI_INT(MaxNumberOfFrontsForSeaInvasion);
   t[L"AI.AddInvasionTarget"] = [](const cEffectCall& call) {
     cCountry* c = call.country(0);
-    if (!c || !call.hex(1)) return false;
+    if (!c || !call.hex(1) || !roomInAiList(c->aiData.CurrentTargets.size(), L"invasion targets"))
+      return false;
     c->aiData.CurrentTargets.push_back({call.integer(1), call.integer(2), call.integer(3)});
     return true;
   };
@@ -400,7 +411,8 @@ void addCountryEffects(EffectTable& t) {
   t[L"AI.AddCountryToPress"] = [](const cEffectCall& call) {
     cCountry* c = call.country(0);
     cCountry* pressed = call.country(1);
-    if (!c || !pressed) return false;
+    if (!c || !pressed || !roomInAiList(c->aiData.CountriesToPress.size(), L"countries to press"))
+      return false;
     c->aiData.CountriesToPress.push_back(pressed->id);
     return true;
   };

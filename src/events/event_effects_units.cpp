@@ -270,7 +270,7 @@ bool moveKindToReserve(const cEffectCall& call) {
 // Commander.AddNew: a new land commander, not assigned, with the next free ID.
 bool addCommander(const cEffectCall& call) {
   cCountry* c = call.country(0);
-  if (!c) return false;
+  if (!c || !call.model.roomFor(eMadeKind::Commander)) return false;
   int largest = 0;
   for (const cCommander* k : pointers(call.model.commanders)) largest = std::max(largest, k->id);
   auto k = std::make_unique<cCommander>();

@@ -12,6 +12,7 @@
 #include "base/csv_rows.h"
 #include "base/format.h"
 #include "base/game_date.h"
+#include "base/game_limits.h"
 #include "base/log.h"
 #include "base/paths.h"
 #include "base/random.h"
@@ -304,7 +305,8 @@ sLoadResult cAutoEventsRepository::saveCsv(const std::filesystem::path& folder) 
 
 sLoadResult cAutoEventsRepository::readCsvText(std::string_view data, std::wstring_view fileName) {
   std::vector<std::pair<int, int>> read;
-  cCsvRows rows(data, true);
+  cCsvRows rows(data, true,
+                {static_cast<size_t>(limits::kMostAutoEventRows), L"automatic choices of events"});
   std::vector<std::string> fields;
   for (const sCsvRow& row : rows) {
     const int lineNo = row.line;

@@ -9,6 +9,7 @@
 
 #include "base/fatal.h"
 #include "base/format.h"
+#include "base/game_limits.h"
 #include "base/log.h"
 #include "base/paths.h"
 #include "base/record_table.h"
@@ -40,6 +41,7 @@ int32_t getInt32(std::string_view in, size_t at) {
   for (int i = 0; i < 4; ++i) u |= static_cast<uint32_t>(static_cast<uint8_t>(in[at + i])) << (8 * i);
   return static_cast<int32_t>(u);
 }
+size_t recordBytes(const sReport& r) { return kFixedRecordBytes + 2 * utf16Length(r.text); }
 }  // namespace
 
 const sReport& cReportsManager::add(sReport& report, const sGameDate& date, int turn) {
@@ -47,9 +49,29 @@ const sReport& cReportsManager::add(sReport& report, const sGameDate& date, int 
   report.month = date.month;
   report.year = date.year;
   report.turn = turn;
+  if (report.text.size() > limits::kLongestReportText) report.text.resize(limits::kLongestReportText);
   std::lock_guard guard(lock_);
   reports_.push_back(report);
+  bytes_ += recordBytes(reports_.back());
+  dropOldestPastTheBounds();
   return reports_.back();
+}
+
+void cReportsManager::dropOldestPastTheBounds() {
+  if (reports_.size() <= static_cast<size_t>(limits::kMostReports) && bytes_ <= limits::kMostReportsBytes)
+    return;
+  const size_t keptCount = static_cast<size_t>(limits::kMostReports) / 4 * 3;
+  const size_t keptBytes = limits::kMostReportsBytes / 4 * 3;
+  const size_t before = reports_.size();
+  while (reports_.size() > 1 && (reports_.size() > keptCount || bytes_ > keptBytes)) {
+    bytes_ -= recordBytes(reports_.front());
+    reports_.pop_front();
+  }
+  logLine(L"Reports: the %llu oldest of %llu dropped to keep within the most a game keeps",
+          static_cast<unsigned long long>(before - reports_.size()), static_cast<unsigned long long>(before));
+  // The file's bytes begin with the reports dropped: they are made again at the next save.
+  encoded_.reset();
+  encodedCount_ = 0;
 }
 
 std::vector<sReport> cReportsManager::filter(int countryId, int type) const {
@@ -73,6 +95,7 @@ size_t cReportsManager::size() const {
 void cReportsManager::clear() {
   std::lock_guard guard(lock_);
   reports_.clear();
+  bytes_ = 0;
   encoded_.reset();
   encodedCount_ = 0;
 }
@@ -115,6 +138,7 @@ std::string cReportsManager::encode() const { return *fileBytes(); }
 
 sLoadResult cReportsManager::decode(std::string_view bytes, std::wstring_view fileName) {
   std::deque<sReport> read;
+  size_t readBytes = 0;
   if (bytes.size() < sizeof kMagic || std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0) {
     // Another magic: the game goes on without reports, as the rules have it; the log says why.
     logLine(
@@ -123,6 +147,7 @@ sLoadResult cReportsManager::decode(std::string_view bytes, std::wstring_view fi
         std::wstring(fileName));
     std::lock_guard guard(lock_);
     reports_.clear();
+    bytes_ = 0;
     encoded_.reset();
     encodedCount_ = 0;
     return sLoadResult::success();
@@ -137,6 +162,9 @@ sLoadResult cReportsManager::decode(std::string_view bytes, std::wstring_view fi
   if (count > 0 && static_cast<uint64_t>(count) > room)
     return sLoadResult::malformed(wformat(L"%s: the file holds %d reports, not the %d its count says",
                                           fileName, static_cast<int>(room), count));
+  if (count > limits::kMostReports)
+    return sLoadResult::malformed(
+        wformat(L"%s: %d reports, more than the %d a game keeps", fileName, count, limits::kMostReports));
   size_t at = kHeaderBytes;
   for (int32_t i = 0; i < count; ++i) {
     if (bytes.size() - at < kFixedRecordBytes)
@@ -157,10 +185,12 @@ sLoadResult cReportsManager::decode(std::string_view bytes, std::wstring_view fi
       r.text = fromUtf16le(bytes.data() + at, units * 2);
       at += static_cast<size_t>(length) * 2;
     }
+    readBytes += recordBytes(r);
     read.push_back(std::move(r));
   }
   std::lock_guard guard(lock_);
   reports_ = std::move(read);
+  bytes_ = readBytes;
   // Encoded while the game loads, so that its first save has only the new reports to encode.
   encoded_.reset();
   encodeNewReports();
@@ -176,8 +206,10 @@ void cReportsManager::save(std::wstring_view folder) const {
 
 sLoadResult cReportsManager::load(std::wstring_view folderFormat) {
   const std::wstring name = fillPathPattern(folderFormat, L"reports.dat");
-  std::optional<std::string> bytes = readWholeFile(resolvePath(name));
-  if (!bytes) return sLoadResult::cannotOpen(wformat(L"ERROR: Opening reports file %s for reading", name));
+  const fs::path file = resolvePath(name);
+  std::wstring why;
+  std::optional<std::string> bytes = readWholeFile(file, &why);
+  if (!bytes) return sLoadResult::cannotOpen(wformat(L"ERROR: reports file %s: %s", pathToWide(file), why));
   return decode(*bytes, name);
 }
 

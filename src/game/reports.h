@@ -1,6 +1,7 @@
 #pragma once
 // cReportsManager: every country's reports in the order they were added, saved with the game
-// as reports.dat. Reports are never removed during a game.
+// as reports.dat. They are kept within the table of limits (base/game_limits.h): past its count
+// or bytes the oldest go first, as a log rotates, so reports.dat is always one the game reads.
 #include <deque>
 #include <filesystem>
 #include <memory>
@@ -18,7 +19,8 @@ namespace vh {
 class cReportsManager {
  public:
   // Stamps the day, month and year of the date and the turn on the caller's record, then
-  // keeps a copy. The returned entry stays valid as the list grows.
+  // keeps a copy, its text cut at the longest a report keeps. The returned entry stays valid
+  // until the list next drops its oldest.
   const sReport& add(sReport& report, const sGameDate& date, int turn);
   // Copies of the reports of that country and type, in list order.
   std::vector<sReport> filter(int countryId, int type) const;
@@ -43,10 +45,14 @@ class cReportsManager {
  private:
   // Brings encoded_ up to the list; lock_ held.
   void encodeNewReports() const;
+  // Drops the oldest reports down to three quarters of the table's bounds once the list is past
+  // either; lock_ held.
+  void dropOldestPastTheBounds();
 
   // Reports are added on the worker while the reports dialog reads them on the main thread.
   mutable std::mutex lock_;
   std::deque<sReport> reports_;
+  size_t bytes_ = 0;  // what the reports take in the file, its header left out
   // The file's bytes of the first encodedCount_ reports; whatever changes the list other than by
   // adding drops them.
   mutable std::shared_ptr<std::string> encoded_;

@@ -125,6 +125,9 @@ std::mutex g_toldLock;
 std::map<int, sUnread> g_unread;
 int g_lastUnread = 0;
 std::optional<sSaveTold> g_inFlight;
+// A save in the background refused before it was handed over (the end of a human turn that
+// starts the computer's turns closes the dialogs open then): told at the next frame.
+std::optional<std::pair<sLoadResult, sSaveTold>> g_refusedInBackground;
 
 void tellFailure(const sLoadResult& r, const sSaveTold& s) {
   gameMessages().pushTextDialog(failureText(r, s), L"Save game", 684,
@@ -246,160 +249,209 @@ fs::path cSaveGameWriter::pbemSavesRoot() {
   return pbemOverride().empty() ? getUserDataFolder() / "PBEM Saves" : pbemOverride();
 }
 
-sLoadResult cSaveGameWriter::writeAllFiles(const fs::path& folder, const fs::path* infoIniBase,
-                                           std::wstring_view saveName) const {
-  cGra* g = gGame();
-  if (!g) return sLoadResult::cannotWrite(L"ERROR: there is no game to save");
-  cGra& game = *g;
-  // A save the game could not read back is not written.
+namespace {
+
+// What every step of a save writes from, and where.
+struct sSaveTarget {
+  const fs::path& folder;
+  cGra& game;
+  const fs::path* infoIniBase;
+  std::wstring_view saveName;
+};
+
+// A save the game could not read back is not written: a kind the table of limits counts past its
+// bound refuses it (play keeps within the table, so only a game grown by other means meets this).
+sLoadResult refuseWhatCannotBeReadBack(const cGra& game) {
   std::wstring past = kindPastItsLimit(game);
   if (past.empty() && game.convoys && game.convoys->convoyCount() > limits::kMostConvoys)
     past = wformat(L"%i convoys, more than the %i a game may hold", game.convoys->convoyCount(),
                    limits::kMostConvoys);
   if (!past.empty()) return sLoadResult::cannotWrite(L"ERROR: the game cannot be saved: it holds " + past);
-  const std::wstring folderText = pathToWide(folder);
-  using Step = std::function<sLoadResult()>;
-  const Step steps[] = {
-      // 1 PlayerDefinedPlaces.txt: nothing while no map exists.
-      [&] {
-        if (!game.map) return sLoadResult::success();
-        logLine(L"Saving PlayerDefinedPlaces.txt...");
-        sLoadResult r = writeFileChecked(folder / "PlayerDefinedPlaces.txt", placesText(game.map->places));
-        if (!r) logLine(L"Unable to save PlayerDefinedPlaces.txt");
-        return r;
-      },
-      // 2 ai_data.csv
-      [&] {
-        std::vector<const sCountryAiData*> blocks;
-        for (const auto& c : game.countries) blocks.push_back(&c->aiData);
-        return writeOne(folder, L"ai_data.csv", writeAiDataBlocks(blocks, gameAiCityAccess()));
-      },
-      // 3 air_units.csv
-      [&] { return writeOne(folder, L"air_units.csv", airUnitsText(game)); },
-      // the air units' spotted levels, for which air_units.csv has no room
-      [&] { return writeOne(folder, L"air_spotted.csv", airSpottedText(game)); },
-      // 4 cities.csv
-      [&] { return writeOne(folder, L"cities.csv", writeCitiesText(game.cities)); },
-      // 5 sea_nodes.csv
-      [&] { return writeOne(folder, L"sea_nodes.csv", game.seaGraph.writeNodes()); },
-      // 6, 7 the cities' supply and convoy info
-      [&] {
-        return writeOne(folder, L"cities_supply_info.csv",
-                        citiesSupplyInfoText(game.cities, game.countries.size()));
-      },
-      [&] {
-        return writeOne(folder, L"cities_convoy_info.csv",
-                        citiesConvoyInfoText(game.cities, game.countries.size()));
-      },
-      // 8 cities_diagram.csv
-      [&] { return writeOne(folder, L"cities_diagram.csv", game.citiesDiagram.writeLinks()); },
-      // 9 commanders.csv
-      [&] { return writeOne(folder, L"commanders.csv", commandersText(game.commanders)); },
-      // 10 convoys.csv
-      [&] {
-        return writeOne(folder, L"convoys.csv",
-                        game.convoys ? game.convoys->text() : cConvoysManager().text());
-      },
-      // 11 countries.csv, then each country's differing rule constants
-      [&] {
-        sLoadResult r = writeOne(folder, L"countries.csv", countriesText(game.countries));
-        if (!r) return r;
-        auto cannotWriteConsts = [&](const std::wstring& name) {
-          return sLoadResult::cannotWrite(
-              wformat(L"ERROR: %s: the constants file of %s cannot be written", folderText, name));
-        };
-        for (const auto& c : game.countries) {
-          std::wstring name = c->getDisplayName();
-          // Made in memory like every other file of the save: the disk is the save thread's. Most
-          // countries have no constants of their own, and their name makes no file to check.
-          std::optional<std::string> bytes;
-          if (!c->consts.countryOverridesBytes(name, game.consts, bytes)) return cannotWriteConsts(name);
-          if (!bytes) continue;
-          if (!isSafeName(name)) {
-            logLine(L"Country name \"%s\" refused as a file name: its consts file is not written", name);
-            continue;
-          }
-          std::optional<fs::path> file = safeChild(folder, L"consts_" + name + L".ini");
-          if (!file) return cannotWriteConsts(name);
-          if (sLoadResult w = writeFileChecked(*file, std::move(*bytes)); !w) return w;
-        }
-        return r;
-      },
-      // 12 flags.txt
-      [&] {
-        logLine(L"Otwieram plik flag do zapisu...");
-        sLoadResult r = writeFileChecked(folder / "flags.txt", flagsText(game.eventFlags));
-        logLine(r ? L"Otwarcie OK" : L"Blad otwarcia pliku (nie istnieje?)");
-        return r;
-      },
-      // 13 fleets.csv, 14 land_units.csv
-      [&] { return writeOne(folder, L"fleets.csv", fleetsText(game.fleets)); },
-      [&] { return writeOne(folder, L"land_units.csv", landUnitsText(game)); },
-      // 15 losses.csv
-      [&] { return writeOne(folder, L"losses.csv", game.relations.lossesText()); },
-      // 16 map.wim
-      [&] {
-        if (!game.map) return sLoadResult::success();
-        return writeOne(folder, L"map.wim", game.map->encode());
-      },
-      // 17 Info.ini: the scenario's file with the save's keys
-      [&] {
-        cIniFile scenarioIni = infoIniBaseOf(game, infoIniBase);
-        return writeOne(folder, L"Info.ini", infoIniText(game, scenarioIni, localNow(), saveName));
-      },
-      // 18 naval_units.csv
-      [&] { return writeOne(folder, L"naval_units.csv", navalUnitsText(game)); },
-      // 19 relations.csv
-      [&] { return writeOne(folder, L"relations.csv", game.relations.relationsText()); },
-      // 20 topography.csv
-      [&] { return writeOne(folder, L"topography.csv", game.strategicMoves.writeTopographyFile()); },
-      // the railway groups beside them, so that a reload sees the railway links play saw
-      [&] {
-        return writeOne(folder, L"rail_topography.csv",
-                        game.strategicMoves.writeTopographyFile(cStrategicMovesManager::eGroups::Rail));
-      },
-      // 21 unit_names.csv (as read), 22 airship_attacks.csv, 23 temporary_visible.csv
-      [&] { return writeOne(folder, L"unit_names.csv", game.unitNamesData); },
-      [&] { return writeOne(folder, L"airship_attacks.csv", airshipAttacksText(game)); },
-      [&] { return writeOne(folder, L"temporary_visible.csv", temporaryVisibleText(game)); },
-      // 24 fow.dat
-      [&] {
-        if (!game.map) return sLoadResult::success();
-        sLoadResult r = writeOne(folder, L"fow.dat", fogOfWarBytes(*game.map),
-                                 L"Opening file \"fow.dat\" for writing...");
-        if (r) logLine(L"File saved OK");
-        return r;
-      },
-      // 25 cmplosses.dat
-      [&] {
-        return writeOne(folder, L"cmplosses.dat", game.relations.serializeCasualties(),
-                        L"Opening file \"cmplosses.dat\" for writing...");
-      },
-      // 26 reports.dat
-      [&] {
-        if (!game.reports) return sLoadResult::success();
-        return writeOne(folder, L"reports.dat", game.reports->fileBytes());
-      },
-      // 27 auto_events.csv
-      [&] { return game.autoEvents ? game.autoEvents->saveCsv(folder) : sLoadResult::success(); },
-      // 28 pbem_chat.cbf: the chat travels with a play-by-e-mail game's saves
-      [&] {
-        const sPBEMGameData* data = gPBEMData();
-        if (!game.playByEmail || !data) return sLoadResult::success();
-        // A chat the load could not read goes back as it came, never as an empty one.
-        if (data->unreadChat && !data->unreadChat->bytes)
-          return sLoadResult::cannotWrite(wformat(
-              L"ERROR: the messages of this game (pbem_chat.cbf) could not be read when it was loaded "
-              L"(%s): a save now would lose them",
-              data->unreadChat->reason));
-        return writeOne(folder, L"pbem_chat.cbf",
-                        data->unreadChat ? *data->unreadChat->bytes : data->chatBytes());
-      },
+  return sLoadResult::success();
+}
+
+// The player's named places: nothing while no map exists.
+sLoadResult writePlayerPlaces(const sSaveTarget& to) {
+  if (!to.game.map) return sLoadResult::success();
+  logLine(L"Saving PlayerDefinedPlaces.txt...");
+  sLoadResult r = writeFileChecked(to.folder / "PlayerDefinedPlaces.txt", placesText(to.game.map->places));
+  if (!r) logLine(L"Unable to save PlayerDefinedPlaces.txt");
+  return r;
+}
+
+sLoadResult writeComputerSettings(const sSaveTarget& to) {
+  std::vector<const sCountryAiData*> blocks;
+  for (const auto& c : to.game.countries) blocks.push_back(&c->aiData);
+  return writeOne(to.folder, L"ai_data.csv", writeAiDataBlocks(blocks, gameAiCityAccess()));
+}
+
+// The air units, and their spotted levels, for which air_units.csv has no room.
+sLoadResult writeAirUnits(const sSaveTarget& to) {
+  if (sLoadResult r = writeOne(to.folder, L"air_units.csv", airUnitsText(to.game)); !r) return r;
+  return writeOne(to.folder, L"air_spotted.csv", airSpottedText(to.game));
+}
+
+// The cities, the sea nodes between them, the cities' supply and convoy marks and their links.
+sLoadResult writeCitiesAndSeas(const sSaveTarget& to) {
+  const cGra& game = to.game;
+  if (sLoadResult r = writeOne(to.folder, L"cities.csv", writeCitiesText(game.cities)); !r) return r;
+  if (sLoadResult r = writeOne(to.folder, L"sea_nodes.csv", game.seaGraph.writeNodes()); !r) return r;
+  if (sLoadResult r = writeOne(to.folder, L"cities_supply_info.csv",
+                               citiesSupplyInfoText(game.cities, game.countries.size()));
+      !r)
+    return r;
+  if (sLoadResult r = writeOne(to.folder, L"cities_convoy_info.csv",
+                               citiesConvoyInfoText(game.cities, game.countries.size()));
+      !r)
+    return r;
+  return writeOne(to.folder, L"cities_diagram.csv", game.citiesDiagram.writeLinks());
+}
+
+sLoadResult writeCommandersAndConvoys(const sSaveTarget& to) {
+  if (sLoadResult r = writeOne(to.folder, L"commanders.csv", commandersText(to.game.commanders)); !r)
+    return r;
+  return writeOne(to.folder, L"convoys.csv",
+                  to.game.convoys ? to.game.convoys->text() : cConvoysManager().text());
+}
+
+// countries.csv, then each country's rule constants that differ from the scenario's. Made in
+// memory like every other file of the save: the disk is the save thread's. Most countries have
+// no constants of their own, and their name makes no file to check.
+sLoadResult writeCountries(const sSaveTarget& to) {
+  sLoadResult r = writeOne(to.folder, L"countries.csv", countriesText(to.game.countries));
+  if (!r) return r;
+  auto cannotWriteConsts = [&](const std::wstring& name) {
+    return sLoadResult::cannotWrite(
+        wformat(L"ERROR: %s: the constants file of %s cannot be written", pathToWide(to.folder), name));
   };
-  for (const Step& step : steps) {
-    sLoadResult r = step();
-    if (!r) return r;
+  for (const auto& c : to.game.countries) {
+    std::wstring name = c->getDisplayName();
+    std::optional<std::string> bytes;
+    if (!c->consts.countryOverridesBytes(name, to.game.consts, bytes)) return cannotWriteConsts(name);
+    if (!bytes) continue;
+    if (!isSafeName(name)) {
+      logLine(L"Country name \"%s\" refused as a file name: its consts file is not written", name);
+      continue;
+    }
+    std::optional<fs::path> file = safeChild(to.folder, L"consts_" + name + L".ini");
+    if (!file) return cannotWriteConsts(name);
+    if (sLoadResult w = writeFileChecked(*file, std::move(*bytes)); !w) return w;
   }
+  return r;
+}
+
+sLoadResult writeEventFlags(const sSaveTarget& to) {
+  logLine(L"Otwieram plik flag do zapisu...");
+  sLoadResult r = writeFileChecked(to.folder / "flags.txt", flagsText(to.game.eventFlags));
+  logLine(r ? L"Otwarcie OK" : L"Blad otwarcia pliku (nie istnieje?)");
+  return r;
+}
+
+// The fleets, the land units and the losses of the countries at war.
+sLoadResult writeFleetsLandUnitsAndLosses(const sSaveTarget& to) {
+  if (sLoadResult r = writeOne(to.folder, L"fleets.csv", fleetsText(to.game.fleets)); !r) return r;
+  if (sLoadResult r = writeOne(to.folder, L"land_units.csv", landUnitsText(to.game)); !r) return r;
+  return writeOne(to.folder, L"losses.csv", to.game.relations.lossesText());
+}
+
+sLoadResult writeMap(const sSaveTarget& to) {
+  if (!to.game.map) return sLoadResult::success();
+  return writeOne(to.folder, L"map.wim", to.game.map->encode());
+}
+
+// Info.ini: the scenario's file with the save's keys.
+sLoadResult writeInfoIni(const sSaveTarget& to) {
+  cIniFile scenarioIni = infoIniBaseOf(to.game, to.infoIniBase);
+  return writeOne(to.folder, L"Info.ini", infoIniText(to.game, scenarioIni, localNow(), to.saveName));
+}
+
+// The ships and the relations between the countries.
+sLoadResult writeShipsAndRelations(const sSaveTarget& to) {
+  if (sLoadResult r = writeOne(to.folder, L"naval_units.csv", navalUnitsText(to.game)); !r) return r;
+  return writeOne(to.folder, L"relations.csv", to.game.relations.relationsText());
+}
+
+// The land groups of the strategic moves, and the railway groups beside them, so that a reload
+// sees the railway links play saw.
+sLoadResult writeCityGroups(const sSaveTarget& to) {
+  const cStrategicMovesManager& moves = to.game.strategicMoves;
+  if (sLoadResult r = writeOne(to.folder, L"topography.csv", moves.writeTopographyFile()); !r) return r;
+  return writeOne(to.folder, L"rail_topography.csv",
+                  moves.writeTopographyFile(cStrategicMovesManager::eGroups::Rail));
+}
+
+// unit_names.csv as it was read, the airship attacks and the hexes seen for a while.
+sLoadResult writeNamesAndSightings(const sSaveTarget& to) {
+  if (sLoadResult r = writeOne(to.folder, L"unit_names.csv", to.game.unitNamesData); !r) return r;
+  if (sLoadResult r = writeOne(to.folder, L"airship_attacks.csv", airshipAttacksText(to.game)); !r) return r;
+  return writeOne(to.folder, L"temporary_visible.csv", temporaryVisibleText(to.game));
+}
+
+sLoadResult writeFogOfWar(const sSaveTarget& to) {
+  if (!to.game.map) return sLoadResult::success();
+  sLoadResult r = writeOne(to.folder, L"fow.dat", fogOfWarBytes(*to.game.map),
+                           L"Opening file \"fow.dat\" for writing...");
+  if (r) logLine(L"File saved OK");
+  return r;
+}
+
+// The casualties of the computer's countries, the reports and the computer's choices of events.
+sLoadResult writeCasualtiesReportsAndChoices(const sSaveTarget& to) {
+  const cGra& game = to.game;
+  if (sLoadResult r = writeOne(to.folder, L"cmplosses.dat", game.relations.serializeCasualties(),
+                               L"Opening file \"cmplosses.dat\" for writing...");
+      !r)
+    return r;
+  if (game.reports)
+    if (sLoadResult r = writeOne(to.folder, L"reports.dat", game.reports->fileBytes()); !r) return r;
+  return game.autoEvents ? game.autoEvents->saveCsv(to.folder) : sLoadResult::success();
+}
+
+// The chat travels with a play-by-e-mail game's saves; one the load could not read goes back as
+// it came, never as an empty one.
+sLoadResult writePbemChat(const sSaveTarget& to) {
+  const sPBEMGameData* data = gPBEMData();
+  if (!to.game.playByEmail || !data) return sLoadResult::success();
+  if (data->unreadChat && !data->unreadChat->bytes)
+    return sLoadResult::cannotWrite(
+        wformat(L"ERROR: the messages of this game (pbem_chat.cbf) could not be read when it was loaded "
+                L"(%s): a save now would lose them",
+                data->unreadChat->reason));
+  return writeOne(to.folder, L"pbem_chat.cbf",
+                  data->unreadChat ? *data->unreadChat->bytes : data->chatBytes());
+}
+
+// The files of a save in the order they are written.
+using SaveStep = sLoadResult (*)(const sSaveTarget&);
+constexpr SaveStep kSaveSteps[] = {
+    writePlayerPlaces,
+    writeComputerSettings,
+    writeAirUnits,
+    writeCitiesAndSeas,
+    writeCommandersAndConvoys,
+    writeCountries,
+    writeEventFlags,
+    writeFleetsLandUnitsAndLosses,
+    writeMap,
+    writeInfoIni,
+    writeShipsAndRelations,
+    writeCityGroups,
+    writeNamesAndSightings,
+    writeFogOfWar,
+    writeCasualtiesReportsAndChoices,
+    writePbemChat,
+};
+
+}  // namespace
+
+sLoadResult cSaveGameWriter::writeAllFiles(const fs::path& folder, const fs::path* infoIniBase,
+                                           std::wstring_view saveName) const {
+  cGra* game = gGame();
+  if (!game) return sLoadResult::cannotWrite(L"ERROR: there is no game to save");
+  if (sLoadResult r = refuseWhatCannotBeReadBack(*game); !r) return r;
+  const sSaveTarget to{folder, *game, infoIniBase, saveName};
+  for (SaveStep step : kSaveSteps)
+    if (sLoadResult r = step(to); !r) return r;
   return sLoadResult::success();
 }
 
@@ -409,6 +461,12 @@ sLoadResult cSaveGameWriter::writeSaveFolder(const fs::path& destination, std::w
 }
 
 void cSaveGameWriter::tellFinishedSave() {
+  std::optional<std::pair<sLoadResult, sSaveTold>> refused;
+  {
+    std::lock_guard<std::mutex> l(g_toldLock);
+    refused = std::exchange(g_refusedInBackground, std::nullopt);
+  }
+  if (refused) tellFailure(refused->first, refused->second);
   std::optional<sLoadResult> r = takeFinishedReplacement();
   if (!r) return;
   std::optional<sSaveTold> s;
@@ -438,6 +496,9 @@ bool cSaveGameWriter::keepUntoldSaveFailure() {
     for (const auto& e : g_unread) notices.push_back(e.second.notice);
     g_unread.clear();
     if (r && !r->ok() && s) notices.push_back(noticeText(*r, *s));
+    if (g_refusedInBackground)
+      notices.push_back(noticeText(g_refusedInBackground->first, g_refusedInBackground->second));
+    g_refusedInBackground.reset();
   }
   if (notices.empty()) return false;
   return keepNoticesForNextStart(notices);
@@ -488,7 +549,12 @@ sLoadResult cSaveGameWriter::saveInto(const fs::path& root, std::wstring_view na
   sLoadResult r = placeSave(place, name, pbem, background);
   if (!r) {
     logFailure(r);
-    if (tell) tellFailure(r, told);
+    if (tell && background) {
+      std::lock_guard<std::mutex> l(g_toldLock);
+      g_refusedInBackground.emplace(r, told);
+    } else if (tell) {
+      tellFailure(r, told);
+    }
   } else if (background) {
     std::lock_guard<std::mutex> l(g_toldLock);
     g_inFlight = told;

@@ -39,10 +39,12 @@ class cSaveGameWriter {
                              bool tell = true) const;
   // The autosave of a human end of turn. The files are made here, from the game as it is, and
   // the disk is waited for on a thread of their own, so the turn goes on at once. Nothing is told
-  // on success; a refused name or a failure while the files are made is told at once, a failure
-  // on the disk by tellFinishedSave, or at the next start when the game ends first.
+  // on success; a refused name or a failure while the files are made is told by the next frame's
+  // tellFinishedSave (after the end of the turn has closed the dialogs open then), a failure on
+  // the disk by the frame's tellFinishedSave once it has ended; at the next start when the game
+  // ends first.
   sLoadResult autosaveInBackground(std::wstring_view name) const;
-  // Tells the player of an autosave that failed on the disk, once it has ended. Every frame asks;
+  // Tells the player of an autosave refused or failed on the disk, once it has ended. Every frame asks;
   // every later save waits for the one in flight and asks first.
   static void tellFinishedSave();
   // The step of every end of the process (the window closed, the process ended, "save and exit",

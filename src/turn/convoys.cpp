@@ -481,6 +481,13 @@ int cConvoysManager::convoyCount() const {
 int cConvoysManager::append(cKonwoj convoy) {
   std::vector<cKonwoj>* list = of(convoy.ownerId);
   if (!list) return -1;
+  // Past the table of limits no convoy sails, so that the save holds every one it reads back.
+  if (convoyCount() >= limits::kMostConvoys) {
+    if (!toldFull_)
+      logLine(L"WARNING: %i convoys sail, the most a game may hold: no more are formed", convoyCount());
+    toldFull_ = true;
+    return -1;
+  }
   list->push_back(std::move(convoy));
   return list->back().id;
 }

@@ -82,6 +82,7 @@ class cConvoysManager : public iConvoysManager {
   void clear() {
     convoys.clear();
     results.clear();
+    toldFull_ = false;
   }
 
   std::vector<cKonwoj>* of(int countryId);
@@ -94,6 +95,7 @@ class cConvoysManager : public iConvoysManager {
 
  private:
   int append(cKonwoj convoy);
+  bool toldFull_ = false;  // the convoys' bound was logged
 };
 
 }  // namespace vh

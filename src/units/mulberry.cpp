@@ -12,7 +12,7 @@ cMulberry* installMulberry(int ownerId, int column, int row, std::wstring_view n
   cModel* game = gModel();
   if (!game || !game->map || !game->map->isInside(column, row)) return nullptr;
   sHex* hex = game->map->getHex(column, row);
-  if (hex->unit) return nullptr;
+  if (hex->unit || !game->roomFor(eMadeKind::LandUnit)) return nullptr;
   const cCountry* owner = game->country(ownerId);
   const sGameConsts& k = owner ? owner->consts : game->consts;
   auto harbour = std::make_unique<cMulberry>();

@@ -178,7 +178,9 @@ bool buyReserveUnit(cCountry& country, const cJednostka& templ, float price) {
     unit = std::make_unique<cJednostkaLadowa>(*land);
   else if (const auto* air = dynamic_cast<const cJednostkaLotnicza*>(&templ))
     unit = std::make_unique<cJednostkaLotnicza>(*air);
-  if (!unit || !pay(country, price, templ.name.c_str())) return false;
+  if (!unit || !game->roomFor(unit->category == UC_AIR ? eMadeKind::AirUnit : eMadeKind::LandUnit) ||
+      !pay(country, price, templ.name.c_str()))
+    return false;
   unit->id = unit->category == UC_AIR ? ++game->nextAirUnitId : ++game->nextLandUnitId;
   unit->inReserve = true;
   unit->supply = country.consts.getInt(kSlot_SupplyLevels_MaximumSupply);
@@ -191,7 +193,9 @@ bool buyReserveUnit(cCountry& country, const cJednostka& templ, float price) {
 
 bool buyReserveShip(cCountry& country, const cJednostkaMorska& templ, float price) {
   cModel* game = gModel();
-  if (!game || templ.ownerId != country.id || !pay(country, price, templ.name.c_str())) return false;
+  if (!game || templ.ownerId != country.id || !game->roomFor(eMadeKind::Ship) ||
+      !pay(country, price, templ.name.c_str()))
+    return false;
   auto ship = std::make_unique<cJednostkaMorska>(templ);
   ship->id = ++game->nextShipId;
   ship->inReserve = true;

@@ -95,7 +95,7 @@ cFleet* cJednostkaLadowa::embark(int shipType, int seaNodeId, int aiOrder) {
   cModel* game = gModel();
   cCountry* owner = getCountry();
   LandList* list = game ? carriedList(*game, shipType) : nullptr;
-  if (!list || !owner) {
+  if (!list || !owner || !game->roomFor(eMadeKind::Ship)) {
     logLine(L"ERROR: %s cannot embark on a ship of type %i", name, shipType);
     return nullptr;
   }
@@ -153,7 +153,7 @@ bool cJednostkaLadowa::loadOntoNewShip(int shipType) {
   cModel* game = gModel();
   cCountry* owner = getCountry();
   LandList* list = game ? carriedList(*game, shipType) : nullptr;
-  if (!list || !owner) return false;
+  if (!list || !owner || !game->roomFor(eMadeKind::Ship)) return false;
   if (game->map) game->map->clearHighlights(28, true);
   // The port and its node are checked before the owner pays: a refused load costs nothing.
   int portCol = -1, portRow = -1;

@@ -258,7 +258,9 @@ class cJednostka : public cUnit {  // NOLINT(cppcoreguidelines-special-member-fu
   // 11 to 15: the supply rules store the source hex and level; the harbour ignores them.
   virtual void setSupplySourceX(int column) { supplySourceCol = column; }
   virtual void setSupplySourceY(int row) { supplySourceRow = row; }
-  virtual void setSupply(int level) { supply = level; }
+  // Kept within the rows of the supply tables whatever the rules compute from a city's supply,
+  // as the units' files read it back.
+  virtual void setSupply(int level);
   virtual void addActionPoints(int delta) { actionPoints += delta; }
   virtual void setStartingActionPoints(int points) { startingActionPoints = points; }
   virtual void setActionPoints(int points) = 0;                           // 16

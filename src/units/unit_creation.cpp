@@ -96,7 +96,7 @@ U* putInReserve(cModel& game, std::unique_ptr<U> u) {
 cJednostkaLadowa* addLandUnitToMap(const sNewUnit& unit, int column, int row) {
   cModel* game = gModel();
   sHex* hex = game ? freeLandHex(*game, column, row) : nullptr;
-  if (!hex || !isLandType(unit.type)) return nullptr;
+  if (!hex || !isLandType(unit.type) || !game->roomFor(eMadeKind::LandUnit)) return nullptr;
   auto u = newLandUnit(unit);
   u->spottedLevel = SL_NOT_SEEN;
   return putOnHex(*game, std::move(u), game->landUnits, *hex);
@@ -104,13 +104,15 @@ cJednostkaLadowa* addLandUnitToMap(const sNewUnit& unit, int column, int row) {
 
 cJednostkaLadowa* addLandUnitToReserve(const sNewUnit& unit) {
   cModel* game = gModel();
-  if (!game || !isLandType(unit.type)) return nullptr;
+  if (!game || !isLandType(unit.type) || !game->roomFor(eMadeKind::LandUnit)) return nullptr;
   return putInReserve(*game, newLandUnit(unit));
 }
 
 cJednostkaLotnicza* addAirUnit(const sNewUnit& unit, int column, int row) {
   cModel* game = gModel();
-  if (!game || unit.type < UT_FIGHTER || unit.type > UT_STRATEGIC_BOMBER) return nullptr;
+  if (!game || unit.type < UT_FIGHTER || unit.type > UT_STRATEGIC_BOMBER ||
+      !game->roomFor(eMadeKind::AirUnit))
+    return nullptr;
   auto u = std::make_unique<cJednostkaLotnicza>();  // takes the next air-unit ID
   initUnit(*u, unit);
   if (sHex* hex = freeLandHex(*game, column, row)) return putOnHex(*game, std::move(u), game->airUnits, *hex);
@@ -144,7 +146,7 @@ std::unique_ptr<cJednostkaMorska> newShip(cModel& game, int ownerId, int type, i
 
 cJednostkaMorska* addReserveShip(int ownerId, int type, int kind, int hp, const std::wstring& name) {
   cModel* game = gModel();
-  if (!game || type < UT_FIRST_SHIP || type > UT_LAST_SHIP) return nullptr;
+  if (!game || type < UT_FIRST_SHIP || type > UT_LAST_SHIP || !game->roomFor(eMadeKind::Ship)) return nullptr;
   auto ship = newShip(*game, ownerId, type, hp, name);
   ship->inReserve = true;
   ship->navalKind = kind >= NK_LIGHT_CARRIER && kind <= NK_NONE ? kind : NK_NONE;
@@ -157,7 +159,8 @@ cJednostkaLadowa* addLandUnitOnNewTransport(const sNewUnit& unit, int seaNodeId,
                                             cFleet** outFleet) {
   cModel* game = gModel();
   if (!game || !isLandType(unit.type) || (shipType != UT_CARGO && shipType != UT_AMPHIBIOUS) ||
-      !game->seaGraph.getNode(seaNodeId))
+      !game->seaGraph.getNode(seaNodeId) || !game->roomFor(eMadeKind::LandUnit) ||
+      !game->roomFor(eMadeKind::Ship))
     return nullptr;
   auto u = newLandUnit(unit);
   auto ship = newShip(*game, unit.ownerId, shipType, -1, unit.name);

@@ -884,9 +884,7 @@ sLoadResult loadUnitNames(std::wstring_view folderFormat, cModel& model, std::st
   std::wstring path = fileOf(folderFormat, L"unit_names.csv");
   std::wstring why;
   std::optional<std::string> read = openUnitFile(path, kOpeningNames, limits::kMostUnitNamesBytes, &why);
-  if (!read)
-    return sLoadResult::cannotOpen(L"Blad otwarcia pliku! (nie istnieje?)\n" + pathToWide(resolvePath(path)) +
-                                   L": " + why);
+  if (!read) return sLoadResult::cannotOpen(L"ERROR: " + pathToWide(resolvePath(path)) + L": " + why);
   if (sLoadResult r = readUnitNamesText(*read, path, model, warnings); !r) return r;
   bytes = std::move(*read);
   return sLoadResult::success();

@@ -146,6 +146,8 @@ float cJednostkaLotnicza::getMaxStrength() const {
 
 // --- supply of the harbour
 
+void cJednostka::setSupply(int level) { supply = std::clamp(level, 0, kSupplyLevels - 1); }
+
 void cMulberry::setSupply(int) {
   const sGameConsts* k = ownerConsts();
   supply = k ? k->getInt(kSlot_SupplyLevels_MaximumSupply) : 0;

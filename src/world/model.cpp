@@ -28,6 +28,7 @@ cModel::~cModel() {
 }
 
 void cModel::releaseModel() {
+  toldFull_ = {};
   // Fleets first: they only point at ships. Commanders last among the units' neighbours: the
   // units point at them.
   fleets.clear();

@@ -103,6 +103,9 @@ class iModelHost {
   virtual int hostTurn() const { return 0; }
 };
 
+// The kinds play makes that the table of limits (base/game_limits.h) counts.
+enum class eMadeKind : int { LandUnit, AirUnit, Ship, Commander, Count };
+
 // The largest play-by-e-mail visibility range the scenario settings offer, in hexes.
 constexpr int kMaxVisibilityRange = 20;
 
@@ -190,6 +193,12 @@ class cModel {
     return host_ ? host_->hostShowInformation(body, title, layout) : true;
   }
 
+  // Room for more of the kind within the table of limits: every place that makes a unit asks
+  // here first and makes nothing on false, so that a game that plays can always be saved. A new
+  // ship's fleet is counted with it (no more fleets than ships). The first refusal of each kind
+  // is logged, once a game.
+  bool roomFor(eMadeKind kind, size_t more = 1);
+
   // --- game-wide lookups
   // The commander with that ID; null for a negative ID, null with a log line when none has it.
   cCommander* findCommander(int id) const;
@@ -244,6 +253,7 @@ class cModel {
 
  private:
   iModelHost* host_ = nullptr;
+  std::array<bool, static_cast<size_t>(eMadeKind::Count)> toldFull_{};
 };
 
 // The live model, null while no game exists.

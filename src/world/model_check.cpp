@@ -1,11 +1,13 @@
 #include "world/model_check.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <string>
 
 #include "base/format.h"
 #include "base/game_limits.h"
+#include "base/log.h"
 #include "base/text.h"
 #include "countries/country.h"
 #include "units/unit.h"
@@ -185,6 +187,60 @@ std::wstring kindPastItsLimit(const cModel& model) {
       return wformat(L"%llu %s, more than the %i a game may hold", static_cast<unsigned long long>(k.count),
                      k.kind, k.most);
   return {};
+}
+
+namespace {
+
+// The land units or air units the model holds: those in the reserve are counted only when the
+// lists without the reserve's split could reach the bound.
+size_t unitsOfCategory(const cModel& model, bool land, size_t most) {
+  const size_t outside =
+      land ? model.landUnits.size() + model.seaTransportedUnits.size() + model.amphibiousUnits.size()
+           : model.airUnits.size();
+  if (outside + model.reservePool.size() < most) return outside + model.reservePool.size();
+  size_t held = outside;
+  for (const cJednostka* u : pointers(model.reservePool))
+    if ((u->category == UC_LAND) == land) ++held;
+  return held;
+}
+
+}  // namespace
+
+bool cModel::roomFor(eMadeKind kind, size_t more) {
+  size_t held = 0;
+  int most = 0;
+  const wchar_t* name = L"";
+  switch (kind) {
+    case eMadeKind::LandUnit:
+      most = limits::kMostLandUnits;
+      held = unitsOfCategory(*this, true, static_cast<size_t>(most));
+      name = L"land units";
+      break;
+    case eMadeKind::AirUnit:
+      most = limits::kMostAirUnits;
+      held = unitsOfCategory(*this, false, static_cast<size_t>(most));
+      name = L"air units";
+      break;
+    case eMadeKind::Ship:
+      most = std::min(limits::kMostShips, limits::kMostFleets);
+      held = std::max(ships.size() + navalReserve.size(), fleets.size());
+      name = L"ships";
+      break;
+    case eMadeKind::Commander:
+      most = limits::kMostCommanders;
+      held = commanders.size();
+      name = L"commanders";
+      break;
+    case eMadeKind::Count:
+      return false;
+  }
+  if (held + more <= static_cast<size_t>(most)) return true;
+  bool& told = toldFull_[static_cast<size_t>(kind)];
+  if (!told)
+    logLine(L"WARNING: the game holds %llu %s, the most a game may hold is %i: no more are made",
+            static_cast<unsigned long long>(held), name, most);
+  told = true;
+  return false;
 }
 
 }  // namespace vh

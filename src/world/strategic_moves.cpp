@@ -1,5 +1,6 @@
 #include "world/strategic_moves.h"
 
+#include "base/game_limits.h"
 #include "base/number_field.h"
 
 #include <algorithm>
@@ -249,7 +250,8 @@ bool cStrategicMovesManager::readTopographyFile(std::string_view bytes, std::wst
   };
   for (cCity* c : pointers(game->cities)) cityAt[hexKey(c->col, c->row)] = c;
   Topography* current = nullptr;
-  cCsvRows rows(bytes, false);
+  size_t currentCities = 0;
+  cCsvRows rows(bytes, false, {limits::kMostTopographyRows, L"rows of city groups"});
   for (const sCsvRow& line : rows) {
     const std::vector<std::wstring>& f = line.fields;
     auto fail = [&](std::wstring_view why) {
@@ -261,8 +263,13 @@ bool cStrategicMovesManager::readTopographyFile(std::string_view bytes, std::wst
       if (f.size() < 2 || parseIntField(f[1], a) != eNumberError::None || a < 1 || a > game->countryCount())
         return fail(L"no such country");
       current = &read[static_cast<size_t>(a - 1)];
+      currentCities = 0;
+      for (const CityGroup& g : *current) currentCities += g.size();
     } else if (f[0] == L"New Group") {
       if (!current) return fail(L"a group before any country");
+      if (current->size() >= static_cast<size_t>(limits::kMostCities))
+        return fail(
+            wformat(L"a country's groups are more than the %i cities a game may hold", limits::kMostCities));
       current->emplace_back();
     } else if (f[0] == L"City") {
       if (!current || current->empty()) return fail(L"a city outside a group");
@@ -271,6 +278,9 @@ bool cStrategicMovesManager::readTopographyFile(std::string_view bytes, std::wst
         return fail(L"a city needs its hex");
       auto city = cityAt.find(hexKey(a, b));
       if (city == cityAt.end()) return fail(L"no city at that hex");
+      if (++currentCities > static_cast<size_t>(limits::kMostCities))
+        return fail(
+            wformat(L"a country's groups hold more than the %i cities a game may hold", limits::kMostCities));
       current->back().push_back(city->second);
     } else if (f.size() > 1) {
       return fail(wformat(L"unknown line kind \"%s\" with the field \"%s\"", excerpt(f[0]), excerpt(f[1])));

@@ -252,8 +252,7 @@ TEST(GameConsts, ReadingRules) {
       {"AmphibiousInvasion/AttackersAdvantageModifier", "2.9",
        kSlot_AmphibiousInvasion_AttackersAdvantageModifier, 2, false},
       {"UpkeepCost/UpkeepValueUnitType3", "-3.7", kSlot_UpkeepCost_UpkeepValueUnitType3, -3, false},
-      {"Nuke/RangeOfDestruction", "  12abc", kSlot_Nuke_RangeOfDestruction, 12, false},
-      {"Nuke/PermanentLossOfPPPercentage", "abc", kSlot_Nuke_PermanentLossOfPPPercentage, 0, false},
+      {"Nuke/RangeOfDestruction", "  12 ", kSlot_Nuke_RangeOfDestruction, 12, false},
       {"CitySiege/MaxOdds", "1.5e1", kSlot_CitySiege_MaxOdds, 15, true},
       {"ShoreBombardment/EffectivityModifierOnLevels", "100;110.9;120;130;140",
        kSlot_ShoreBombardment_EffectivityModifierOnLevels + 1, 110, true},
@@ -269,6 +268,37 @@ TEST(GameConsts, ReadingRules) {
     ASSERT_TRUE(s.loadGlobal(fullIni({{c.key, c.text}})));
     double got = c.real ? s.global.getReal(c.slot) : s.global.getInt(c.slot);
     EXPECT_DOUBLE_EQ(got, c.want) << c.key << " = " << c.text;
+  }
+}
+
+// A value that is no number, or one past its key's type, is refused as the CSV files' numbers
+// are, naming the file, the key and the reason; its key keeps the value it held.
+TEST(GameConsts, AValueThatIsNoNumberIsRefusedNamingTheKey) {
+  struct Case {
+    const char* key;
+    const char* text;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"CitySiege/MaxOdds", "nan", "is not a number"},
+      {"CitySiege/MaxOdds", "inf", "is out of the range of its key"},
+      {"CitySiege/MaxOdds", "-inf", "is out of the range of its key"},
+      {"CitySiege/MaxOdds", "1e39", "is out of the range of its key"},
+      {"Nuke/RangeOfDestruction", "12abc", "is not a number"},
+      {"Nuke/RangeOfDestruction", "2147483648", "is out of the range of its key"},
+      {"ShoreBombardment/EffectivityModifierOnLevels", "100;nan;120;130;140", "is not a number"},
+  };
+  for (const Case& c : cases) {
+    Scenario s;
+    ASSERT_TRUE(s.loadGlobal(fullIni({})));
+    const sGameConsts before = s.global;
+    s.writeGlobal(fullIni({{c.key, c.text}}));
+    const sLoadResult r = s.global.load(s.dir.path());
+    EXPECT_FALSE(r.ok()) << c.key << " = " << c.text;
+    const std::string message = toUtf8(r.message);
+    EXPECT_NE(message.find("consts.ini: " + std::string(c.key) + " = \""), std::string::npos) << message;
+    EXPECT_NE(message.find(c.reason), std::string::npos) << message;
+    EXPECT_TRUE(s.global.words == before.words) << c.key << " = " << c.text;
   }
 }
 

@@ -4,7 +4,9 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "base/game_limits.h"
 #include "base/text.h"
 #include "game/reports.h"
 #include "test_util.h"
@@ -173,6 +175,47 @@ TEST(ReportsTest, KeptBytesFollowTheListAndHeldBytesStay) {
   ASSERT_TRUE(m.decode("not a reports file", L"reports.dat").ok());
   m.add(one, d, 6);
   EXPECT_EQ(m.encode(), fresh(m)) << "added after a file of another kind";
+}
+
+// Past the count or the bytes a game keeps, the oldest quarter goes as a log rotates: the file
+// stays one the game reads back, in the order the reports were added, and a save's bytes follow.
+TEST(ReportsTest, PastTheBoundsTheOldestGoFirst) {
+  const sGameDate d = dateOf(2, 5, 1940);
+  struct Case {
+    const char* what;
+    int count;
+    size_t textLength;
+  };
+  const Case cases[] = {
+      {"past the count", limits::kMostReports + 1, 4},
+      {"past the bytes", 3000, limits::kLongestReportText},
+  };
+  for (const Case& c : cases) {
+    cReportsManager m;
+    for (int i = 0; i < c.count; ++i) {
+      sReport r = report(RT_PRODUCTION, 1, std::to_wstring(i) + std::wstring(c.textLength, L'x'));
+      m.add(r, d, i);
+      if (i == c.count / 2) (void)m.fileBytes();  // a save half-way
+    }
+    const std::vector<sReport> kept = m.all();
+    ASSERT_FALSE(kept.empty()) << c.what;
+    EXPECT_LT(kept.size(), static_cast<size_t>(c.count)) << c.what;
+    EXPECT_EQ(kept.back().turn, c.count - 1) << c.what;
+    for (size_t i = 1; i < kept.size(); ++i) ASSERT_EQ(kept[i].turn, kept[i - 1].turn + 1) << c.what;
+    const std::string bytes = m.encode();
+    EXPECT_LE(bytes.size(), limits::kMostReportsBytes + 9) << c.what;
+    cReportsManager reread;
+    ASSERT_TRUE(reread.decode(bytes, L"reports.dat").ok()) << c.what;
+    EXPECT_EQ(reread.all(), kept) << c.what;
+  }
+}
+
+// One report's text is cut at the longest a report keeps.
+TEST(ReportsTest, ALongTextIsCut) {
+  cReportsManager m;
+  sReport r = report(RT_EVENT_RESULTS, 1, std::wstring(limits::kLongestReportText + 100, L'T'));
+  m.add(r, dateOf(1, 9, 1939), 1);
+  EXPECT_EQ(m.all().front().text.size(), limits::kLongestReportText);
 }
 
 TEST(ReportsTest, TextEndsAtItsFirstZeroUnit) {

@@ -33,6 +33,7 @@
 #include "game/save_writer.h"
 #include "test_paths.h"
 #include "test_util.h"
+#include "units/unit.h"
 #include "units/unit_creation.h"
 #include "world/city.h"
 #include "world/hex.h"
@@ -650,15 +651,17 @@ TEST(SafeFolder, AReadOnlySaveIsToldAndLeftWhole) {
   fs::permissions(dest, fs::perms::owner_all);
 }
 
-// A game is saved holding as much of a kind as the table allows, and not one more: a save the
-// game could not read back is refused, told, and writes nothing.
+// A game is saved holding as much of a kind as the table allows, and play makes not one more; a
+// game grown past it by other means is not saved: a save the game could not read back is refused,
+// told, and writes nothing.
 TEST(SaveWriter, AGameHoldingMoreOfAKindThanTheTableAllowsIsNotSaved) {
   SavingGame s;
   sNewUnit infantry;
   infantry.ownerId = 1;
   for (int i = 0; i < limits::kMostLandUnits; ++i) ASSERT_TRUE(addLandUnitToReserve(infantry));
   ASSERT_TRUE(s.writer.saveGame(L"full", true).ok());
-  ASSERT_TRUE(addLandUnitToReserve(infantry));
+  EXPECT_FALSE(addLandUnitToReserve(infantry));
+  s.g.w.game->reservePool.push_back(std::make_unique<cJednostkaLadowa>());
   const sLoadResult r = s.writer.saveGame(L"over", true);
   EXPECT_FALSE(r.ok());
   EXPECT_NE(r.message.find(

@@ -79,6 +79,14 @@ std::string countriesPast() {
   return rows(11, 20000, [&](int i) { return std::to_string(i) + ";1;C" + std::to_string(i) + rest; });
 }
 
+// The sample's rule constants with one real value replaced.
+std::string constsWith(const std::string& value) {
+  std::string text = vhtest::readFile(kSample / "consts.ini");
+  const std::string key = "CostModifierOfUnitSplit_Land = ";
+  const size_t at = text.find(key) + key.size();
+  return text.replace(at, text.find_first_of("\r\n", at) - at, value);
+}
+
 struct HostileCase {
   const char* what;
   bool saved;        // the file of the save, else of the scenario
@@ -107,6 +115,8 @@ TEST_P(GameLimitsHostile, RefusedNamingTheFileAndTheReasonWithinTheBudget) {
 }
 
 const std::string kRecord = "more than the 1048576 a record may hold";
+// Small rows appended to a save's file, up to near the read bound with the file's own bytes.
+constexpr size_t kFloodBytes = (size_t{64} << 20) - (size_t{64} << 10);
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, GameLimitsHostile,
@@ -167,7 +177,31 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"a long line of topography", true, "+topography.csv", longLine, kRecord.c_str()},
         HostileCase{"a long line of supply info", true, "+cities_supply_info.csv", longLine, kRecord.c_str()},
         HostileCase{"a long line of convoy info", true, "+cities_convoy_info.csv", longLine, kRecord.c_str()},
-        HostileCase{"a long line of event choices", true, "+auto_events.csv", longLine, kRecord.c_str()}),
+        HostileCase{"a long line of event choices", true, "+auto_events.csv", longLine, kRecord.c_str()},
+        // A received save's files filled to the read bound with small rows.
+        HostileCase{"64 MiB of purchase queue rows", true, "+ai_data.csv",
+                    [] { return "\r\n" + repeated("PurchaseQueue;1\r\n", kFloodBytes / 17); }, "1048576"},
+        HostileCase{"64 MiB of event choices", true, "+auto_events.csv",
+                    [] { return "\r\n" + repeated("1;1\r\n", kFloodBytes / 5); },
+                    "more than the 60001 automatic choices of events a game may hold"},
+        HostileCase{"64 MiB of city groups", true, "+topography.csv",
+                    [] { return "\r\nCountry;1\r\n" + repeated("New Group\r\n", kFloodBytes / 11); },
+                    "a country's groups are more than the 4096 cities a game may hold"},
+        HostileCase{"100,001 reports", true, "reports.dat",
+                    [] {
+                      std::string bytes = "MeQv1";
+                      const uint32_t count = vh::limits::kMostReports + 1;
+                      for (int i = 0; i < 4; ++i) bytes += static_cast<char>((count >> (8 * i)) & 0xFF);
+                      return bytes + std::string(size_t{count} * 32, '\0');
+                    },
+                    "100001 reports, more than the 100000 a game keeps"},
+        HostileCase{"a rule constant that is no number", false, "consts.ini",
+                    [] { return constsWith("nan"); },
+                    "UnitSplitting/CostModifierOfUnitSplit_Land = \"nan\" is not a number"},
+        HostileCase{"a rule constant that is infinite", false, "consts.ini", [] { return constsWith("inf"); },
+                    "\"inf\" is out of the range of its key"},
+        HostileCase{"a rule constant past a float", false, "consts.ini", [] { return constsWith("1e39"); },
+                    "\"1e39\" is out of the range of its key"}),
     [](const ::testing::TestParamInfo<HostileCase>& info) {
       std::string name;
       for (const char* c = info.param.what; *c; ++c) {
@@ -362,5 +396,123 @@ TEST(GameLimitsSave, AScenarioAtEveryBoundLoadsAndItsSaveReloads) {
   EXPECT_EQ(std::stoi(m[1]) + std::stoi(m[2]), 9216) << m[0];
   EXPECT_NE(r.out.find("save and reload: 0 differences"), std::string::npos) << r.out.substr(0, 4000);
 }
+
+// ---- Grown past the bounds in play ----
+
+// The sample's land units to `under` short of the bound, the new ones in the reserve.
+void landUnitsShortOfTheBound(const fs::path& scenario, int under) {
+  unitsToTheBound(scenario / "land_units.csv", vh::limits::kMostLandUnits - under, 16, {3, 4}, SIZE_MAX);
+}
+
+// Every country's production points.
+void productionPoints(const fs::path& scenario, const std::string& points) {
+  const std::string text = vhtest::readFile(scenario / "countries.csv");
+  std::string out;
+  for (size_t at = 0; at < text.size();) {
+    const size_t end = std::min(text.find('\n', at), text.size());
+    std::string row = text.substr(at, end - at);
+    at = end + 1;
+    if (!row.empty() && row.back() == '\r') row.pop_back();
+    std::vector<std::string> f = fieldsOf(row);
+    if (!row.empty() && row[0] != '#' && f.size() > 21) row = joined((f[21] = points, f));
+    out += row + "\r\n";
+  }
+  vhtest::writeFile(scenario / "countries.csv", out);
+}
+
+// `count` events of a computer's country, due at once, each with its own title and effect.
+void eventsEach(const fs::path& scenario, int count, const std::function<std::string(int)>& title,
+                const std::function<std::string(int)>& effect) {
+  std::string events = "<events>\n";
+  for (int i = 0; i < count; ++i)
+    events +=
+        "<event eventID=\"" + std::to_string(5000 + i) +
+        "\" countryID=\"2\" visibleByPlayer=\"1\" oneTimeChecking=\"1\"><title>" + title(i) +
+        "</title><description>D</description><beginDate day=\"1\" month=\"9\" year=\"1939\"/><condition><and>"
+        "<expression><leftOperand method=\"Flag.GetValue\" param0=\"950\"/><operator value=\"equals\"/>"
+        "<rightOperand constValue=\"0\"/></expression></and></condition><options><option optionID=\"1\" "
+        "chanceAI=\"100\"><description>O</description><effects>" +
+        effect(i) + "</effects></option></options></event>\n";
+  vhtest::writeFile(scenario / "events/grown.xml", events + "</events>\n");
+  vhtest::writeFile(scenario / "event_files.txt",
+                    vhtest::readFile(scenario / "event_files.txt") + "\r\nevents\\grown.xml\r\n");
+}
+
+std::string plainTitle(int i) { return "Event " + std::to_string(i); }
+
+struct GrownCase {
+  const char* what;
+  std::function<void(const fs::path& scenario)> make;
+};
+
+class GameLimitsPlay : public ::testing::TestWithParam<GrownCase> {};
+
+// What play makes keeps to the table: the computer plays every country's impulse, the game is
+// saved, and its save reloads to the same files.
+TEST_P(GameLimitsPlay, AnImpulseOfPlayKeepsToTheTableAndItsSaveReloads) {
+  HostileGame g;
+  GetParam().make(g.scenario);
+  if (HasFatalFailure()) return;
+  const fs::path played = g.dir / "played";
+  const vhtest::BoundedRun r =
+      vhtest::runBounded("cd " + quoted(g.game) + " && " + kVhtool + " impulses " + quoted(g.scenario) +
+                             " 1 --save-to " + quoted(played) + " && " + kVhtool + " load-check " +
+                             quoted(played) + " --mode 6 --save " + quoted(g.dir / "saves"),
+                         vhtest::kSanitized ? 900 : 120,
+                         vhtest::kSanitized ? 4 * vhtest::kHostileFileBudget : vhtest::kHostileFileBudget);
+  const std::string tail = r.out.substr(r.out.size() > 4000 ? r.out.size() - 4000 : 0);
+  EXPECT_TRUE(r.exited) << tail;
+  EXPECT_EQ(r.status, 0) << tail;
+  EXPECT_NE(r.out.find("save and reload: 0 differences"), std::string::npos) << tail;
+  EXPECT_EQ(r.out.find("cannot be saved"), std::string::npos) << tail;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GameLimitsPlay,
+    ::testing::Values(GrownCase{"the computer buys ten land units short of the bound",
+                                [](const fs::path& s) {
+                                  landUnitsShortOfTheBound(s, 10);
+                                  productionPoints(s, "100000.000000");
+                                }},
+                      GrownCase{"events each add a land unit ten short of the bound",
+                                [](const fs::path& s) {
+                                  landUnitsShortOfTheBound(s, 10);
+                                  eventsEach(s, 30, plainTitle, [](int) {
+                                    return "<effect method=\"Hex.AddLandUnit\" param0=\"-1\" param1=\"-1\" "
+                                           "param2=\"2\" param3=\"0\" "
+                                           "param4=\"1\" param5=\"100\" paramString0=\"Added Division\"/>";
+                                  });
+                                }},
+                      GrownCase{"production points of 1e15",
+                                [](const fs::path& s) {
+                                  landUnitsShortOfTheBound(s, 10);
+                                  productionPoints(s, "1000000000000000.000000");
+                                }},
+                      GrownCase{
+                          "long report titles",
+                          [](const fs::path& s) {
+                            eventsEach(
+                                s, 200, [](int i) { return std::to_string(i) + std::string(20000, 'T'); },
+                                [](int) {
+                                  return std::string(
+                                      "<effect method=\"Flag.ChangeValue\" param0=\"951\" param1=\"1\"/>");
+                                });
+                          }},
+                      GrownCase{"a city's supply of 2147483647",
+                                [](const fs::path& s) {
+                                  const std::vector<std::string> city =
+                                      fieldsOf(dataRows(vhtest::readFile(s / "cities.csv"))[0]);
+                                  eventsEach(s, 1, plainTitle, [&](int) {
+                                    return "<effect method=\"City.ChangeOwnSupply\" param0=\"" + city[1] +
+                                           "\" param1=\"" + city[2] + "\" param2=\"2147483647\"/>";
+                                  });
+                                }}),
+    [](const ::testing::TestParamInfo<GrownCase>& info) {
+      std::string name;
+      for (const char* c = info.param.what; *c; ++c) {
+        if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+      }
+      return name;
+    });
 
 }  // namespace
