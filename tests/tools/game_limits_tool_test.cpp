@@ -4,19 +4,13 @@
 // every bound of the table loads, is saved, and its save reloads to the same files.
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <functional>
 #include <regex>
-#include <set>
 #include <string>
-#include <utility>
 #include <vector>
 
-#include "base/game_limits.h"
-#include "base/ini_file.h"
-#include "base/paths.h"
-#include "game/save_files.h"
 #include "test_paths.h"
 #include "test_util.h"
 
@@ -178,164 +172,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- A scenario at every bound ----
 
-// The rows of a ';' file that hold data, without their line ends.
-std::vector<std::string> dataRows(const std::string& text) {
-  std::vector<std::string> out;
-  for (size_t at = 0; at < text.size();) {
-    size_t end = text.find('\n', at);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(at, end - at);
-    at = end + 1;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (!line.empty() && line[0] != '#') out.push_back(line);
-  }
-  return out;
-}
-
-std::vector<std::string> fieldsOf(const std::string& row) {
-  std::vector<std::string> out(1);
-  for (char c : row) {
-    if (c == ';')
-      out.emplace_back();
-    else
-      out.back() += c;
-  }
-  return out;
-}
-
-std::string joined(const std::vector<std::string>& fields) {
-  std::string out;
-  for (size_t i = 0; i < fields.size(); ++i) out += (i ? ";" : "") + fields[i];
-  return out;
-}
-
-// Appends rows to a file, each after a line break.
-void appendRows(const fs::path& file, int count, const std::function<std::string(int)>& row) {
-  std::string text = vhtest::readFile(file);
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-  for (int i = 0; i < count; ++i) text += "\r\n" + row(i);
-  vhtest::writeFile(file, text + "\r\n");
-}
-
-// Units of a file made to its bound from its first row: each a copy with the next ID, held in
-// the reserve (field reserve set to 1, the hex fields to -1), of at most `width` fields.
-void unitsToTheBound(const fs::path& file, int most, size_t reserve, std::vector<size_t> hex, size_t width) {
-  const std::vector<std::string> rows = dataRows(vhtest::readFile(file));
-  int last = 0;
-  for (const std::string& r : rows) last = std::max(last, std::stoi(fieldsOf(r)[0]));
-  std::vector<std::string> first = fieldsOf(rows[0]);
-  first.resize(std::min(first.size(), width));
-  appendRows(file, most - static_cast<int>(rows.size()), [&](int i) {
-    std::vector<std::string> f = first;
-    f[0] = std::to_string(last + 1 + i);
-    f[reserve] = "1";
-    for (size_t h : hex) f[h] = "-1";
-    return joined(f) + ";";
-  });
-}
-
 // The generated game for the most countries, with every other kind of the table, every line
 // the writers make at its longest and the save's Info.ini at its most entries.
 void makeScenarioAtTheBounds(const fs::path& folder) {
-  namespace L = vh::limits;
-  const int countries = L::kMostCountries;
-  const vhtest::CommandRun made =
-      vhtest::runCommand(kVhtool + " make-scenario " + quoted(folder) + " --countries " +
-                         std::to_string(countries) + " --units 9000 2>&1");
+  const vhtest::CommandRun made = vhtest::runCommand(kVhtool + " make-bounds-scenario " + quoted(folder) + " 2>&1");
   ASSERT_EQ(made.status, 0) << made.out;
-  // Cities on every free hex up to the bound, each linked to the next sixteen.
-  std::set<std::pair<int, int>> used;
-  std::vector<std::pair<int, int>> cities;
-  for (const std::string& r : dataRows(vhtest::readFile(folder / "cities.csv"))) {
-    const std::vector<std::string> f = fieldsOf(r);
-    cities.emplace_back(std::stoi(f[1]), std::stoi(f[2]));
-    used.insert(cities.back());
-  }
-  std::vector<std::pair<int, int>> added;
-  for (int row = 0; row < L::kMostMapSide && cities.size() + added.size() < L::kMostCities; ++row)
-    for (int col = 0; col < L::kMostMapSide && cities.size() + added.size() < L::kMostCities; ++col)
-      if (!used.count({col, row})) added.emplace_back(col, row);
-  appendRows(folder / "cities.csv", static_cast<int>(added.size()), [&](int i) {
-    return "X" + std::to_string(i) + ";" + std::to_string(added[i].first) + ";" +
-           std::to_string(added[i].second) + ";1;1;1.000000;1;0;";
-  });
-  cities.insert(cities.end(), added.begin(), added.end());
-  ASSERT_EQ(cities.size(), static_cast<size_t>(L::kMostCities));
-  const int links = static_cast<int>(dataRows(vhtest::readFile(folder / "cities_diagram.csv")).size());
-  appendRows(folder / "cities_diagram.csv", L::kMostCityLinks - links, [&](int i) {
-    const auto [a, b] =
-        std::pair{cities[i % cities.size()], cities[(i + 1 + i / cities.size()) % cities.size()]};
-    return std::to_string(a.first) + ";" + std::to_string(a.second) + ";" + std::to_string(b.first) + ";" +
-           std::to_string(b.second) + ";0";
-  });
-  // Sea zones off the map up to the bound, linked in rings.
-  const int nodes = static_cast<int>(dataRows(vhtest::readFile(folder / "sea_nodes.csv")).size());
-  appendRows(folder / "sea_nodes.csv", L::kMostSeaNodes - nodes,
-             [&](int i) { return std::to_string(nodes + 1 + i) + ";Zone;0;0;-1;-1;-1;-1;-1;-1;"; });
-  const int edges = static_cast<int>(dataRows(vhtest::readFile(folder / "sea_edges.csv")).size());
-  const int zones = L::kMostSeaNodes - nodes;
-  appendRows(folder / "sea_edges.csv", L::kMostSeaEdges - edges, [&](int i) {
-    return std::to_string(nodes + 1 + i % zones) + ";" +
-           std::to_string(nodes + 1 + (i % zones + 1 + i / zones) % zones);
-  });
-  // Units in the reserve and commanders up to the bounds.
-  unitsToTheBound(folder / "land_units.csv", L::kMostLandUnits, 16, {3, 4}, SIZE_MAX);
-  unitsToTheBound(folder / "air_units.csv", L::kMostAirUnits, 15, {3, 4}, 20);
-  unitsToTheBound(folder / "naval_units.csv", L::kMostShips, 8, {4}, SIZE_MAX);
-  appendRows(folder / "commanders.csv", L::kMostCommanders,
-             [](int i) { return std::to_string(i + 1) + ";Commander;1;0;3;20;0;"; });
-  // Fleets to the bound, the new ones empty at the first sea zone.
-  const int fleets = static_cast<int>(dataRows(vhtest::readFile(folder / "fleets.csv")).size());
-  appendRows(folder / "fleets.csv", L::kMostFleets - fleets,
-             [&](int i) { return std::to_string(fleets + 1 + i) + ";Fleet;1;1;0;0;0;-1;-1;-1;1;0;-1;"; });
-  const std::vector<std::string> convoys = dataRows(vhtest::readFile(folder / "convoys.csv"));
-  appendRows(folder / "convoys.csv", L::kMostConvoys - static_cast<int>(convoys.size()), [&](int i) {
-    std::vector<std::string> f = fieldsOf(convoys[0]);
-    f[0] = std::to_string(100000 + i);
-    return joined(f);
-  });
-  // The unit names' rows, a pattern for every country, within the file's bound.
-  std::string names = ";Default;";
-  for (int c = 1; c <= countries; ++c) names += std::to_string(c) + ";";
-  for (int r = 1; r < L::kMostUnitNameRows; ++r) {
-    names += "\r\n" + std::to_string(r % 17 + 1) + ";Type;";
-    for (int c = 1; c <= countries; ++c) names.append("P").append(std::to_string(c)).append(";");
-  }
-  ASSERT_LE(names.size(), L::kMostUnitNamesBytes);
-  vhtest::writeFile(folder / "unit_names.csv", names);
-  // The longest rows of the losses: a float's largest magnitude against every country.
-  std::string losses = "#Losses matrix:";
-  for (int a = 1; a <= countries; ++a) {
-    losses += "\r\n" + std::to_string(a) + ";C;";
-    for (int b = 1; b <= countries; ++b)
-      losses += std::string((a + b) % 2 ? "-" : "") + "340282346638528859811704183484516925440.000000;";
-  }
-  vhtest::writeFile(folder / "losses.csv", losses);
-  // The most events, in one file, and the most files listed, the others empty. None is due.
-  std::string events = "<events>\n";
-  for (int id = 0; id < L::kMostEvents; ++id)
-    events +=
-        "<event eventID=\"" + std::to_string(id) +
-        "\" countryID=\"1\" visibleByPlayer=\"0\" oneTimeChecking=\"1\"><beginDate day=\"1\" month=\"1\" "
-        "year=\"1800\"/><endDate day=\"2\" month=\"1\" year=\"1800\"/><options><option optionID=\"1\"/>"
-        "</options></event>\n";
-  fs::create_directories(folder / "events");
-  vhtest::writeFile(folder / "events/all.xml", events + "</events>\n");
-  vhtest::writeFile(folder / "events/none.xml", "<events></events>\n");
-  vhtest::writeFile(folder / "event_files.txt",
-                    "events\\all.xml\r\n" + repeated("events\\none.xml\r\n", 1023));
-  // Info.ini: the most declarations of war a save tells, and entries of its own to the bound.
-  vh::cIniFile ini;
-  ASSERT_TRUE(ini.load(vh::pathToWide(folder / "Info.ini")));
-  size_t own = 0;
-  for (const auto& [key, entry] : ini.entries()) own += vh::isSaveInfoEntry(key) ? 0 : 1;
-  std::string info = vhtest::readFile(folder / "Info.ini");
-  info += "\r\n[Pad]\r\n";
-  for (size_t k = own + 1; k < vh::kMostGameInfoEntries; ++k) info += "K" + std::to_string(k) + " = 1\r\n";
-  info += "[Save]\r\nWarDeclarations = " + std::to_string(L::kMostWarDeclarationsTold) + "\r\n";
-  for (int k = 1; k <= L::kMostWarDeclarationsTold; ++k)
-    info += "WarDeclaration" + std::to_string(k) + " = C1 declares war on C" + std::to_string(k) + "!\r\n";
-  vhtest::writeFile(folder / "Info.ini", info);
 }
 
 TEST(GameLimitsSave, AScenarioAtEveryBoundLoadsAndItsSaveReloads) {
