@@ -199,7 +199,8 @@ bool cEventsManager::endCheckOutOfWork() {
   if (!scan_.pending.empty()) stop = std::min<size_t>(stop, scan_.pending.front());
   resumeAt_ = stop < events_.size() ? eventAt(stop) : 0;
   logLine(L"Event check: %lld units of work after %lld condition tests; the next check begins at event %i",
-          static_cast<long long>(scan_.work), static_cast<long long>(scan_.tests), events_[resumeAt_].eventID);
+          static_cast<long long>(scan_.work), static_cast<long long>(scan_.tests),
+          events_[resumeAt_].eventID);
   return false;
 }
 

@@ -116,7 +116,7 @@ class cEventsManager : public iEventsManager {
   void flagChanged(int flag);
 
   sScan scan_;
-  size_t resumeAt_ = 0;  // the list position the next check begins at
+  size_t resumeAt_ = 0;                 // the list position the next check begins at
   std::vector<sConditionReads> reads_;  // by list position
   std::vector<std::pair<int, int>> history_;
   std::vector<bool> checked_;

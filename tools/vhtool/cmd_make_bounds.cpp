@@ -125,7 +125,8 @@ void citiesToTheBound(const fs::path& folder) {
       if (!used.count({col, row})) added.emplace_back(col, row);
   appendRows(folder / "cities.csv", static_cast<int>(added.size()), [&](int i) {
     const auto& [col, row] = added[static_cast<size_t>(i)];
-    return "X" + std::to_string(i) + ";" + std::to_string(col) + ";" + std::to_string(row) + ";1;1;1.000000;1;0;";
+    return "X" + std::to_string(i) + ";" + std::to_string(col) + ";" + std::to_string(row) +
+           ";1;1;1.000000;1;0;";
   });
   cities.insert(cities.end(), added.begin(), added.end());
   const size_t n = cities.size();
@@ -134,8 +135,8 @@ void citiesToTheBound(const fs::path& folder) {
                const size_t i = static_cast<size_t>(k);
                const auto& a = cities[i % n];
                const auto& b = cities[(i + 1 + i / n) % n];
-               return std::to_string(a.first) + ";" + std::to_string(a.second) + ";" + std::to_string(b.first) +
-                      ";" + std::to_string(b.second) + ";0";
+               return std::to_string(a.first) + ";" + std::to_string(a.second) + ";" +
+                      std::to_string(b.first) + ";" + std::to_string(b.second) + ";0";
              });
 }
 
@@ -147,7 +148,8 @@ void seaToTheBound(const fs::path& folder) {
              [&](int i) { return std::to_string(nodes + 1 + i) + ";Zone;0;0;-1;-1;-1;-1;-1;-1;"; });
   const int zones = L::kMostSeaNodes - nodes;
   appendRows(folder / "sea_edges.csv", L::kMostSeaEdges - rowCount(folder / "sea_edges.csv"), [&](int i) {
-    return std::to_string(nodes + 1 + i % zones) + ";" + std::to_string(nodes + 1 + (i % zones + 1 + i / zones) % zones);
+    return std::to_string(nodes + 1 + i % zones) + ";" +
+           std::to_string(nodes + 1 + (i % zones + 1 + i / zones) % zones);
   });
   const int fleets = rowCount(folder / "fleets.csv");
   appendRows(folder / "fleets.csv", L::kMostFleets - fleets,
