@@ -175,7 +175,8 @@ INSTANTIATE_TEST_SUITE_P(
 // The generated game for the most countries, with every other kind of the table, every line
 // the writers make at its longest and the save's Info.ini at its most entries.
 void makeScenarioAtTheBounds(const fs::path& folder) {
-  const vhtest::CommandRun made = vhtest::runCommand(kVhtool + " make-bounds-scenario " + quoted(folder) + " 2>&1");
+  const vhtest::CommandRun made =
+      vhtest::runCommand(kVhtool + " make-bounds-scenario " + quoted(folder) + " 2>&1");
   ASSERT_EQ(made.status, 0) << made.out;
 }
 
@@ -202,6 +203,29 @@ TEST(GameLimitsSave, AScenarioAtEveryBoundLoadsAndItsSaveReloads) {
   ASSERT_TRUE(std::regex_search(r.out, m, counts)) << r.out.substr(0, 2000);
   EXPECT_EQ(std::stoi(m[1]) + std::stoi(m[2]), 9216) << m[0];
   EXPECT_NE(r.out.find("save and reload: 0 differences"), std::string::npos) << r.out.substr(0, 4000);
+}
+
+// An impulse of the game at every bound, played before the save and again on the game and on its
+// reloaded save, in a child process under the memory budget: the same files and events on both
+// sides. Its time is the benchmark's (BM_EveryBoundImpulse); the limit here only ends a hang.
+TEST(GameLimitsSave, AScenarioAtEveryBoundPlaysAnImpulseAndItsSaveReloads) {
+  vhtest::TempDir dir;
+  const fs::path scenario = dir / "game/data/scenarios/Limits";
+  fs::create_directories(scenario.parent_path());
+  makeScenarioAtTheBounds(scenario);
+  if (HasFatalFailure()) return;
+  const vhtest::BoundedRun r =
+      vhtest::runBounded("cd " + quoted(dir / "game") + " && " + kVhtool + " load-check " + quoted(scenario) +
+                             " --save " + quoted(dir / "saves") + " --run 1",
+                         vhtest::kSanitized ? 3600 : 900,
+                         vhtest::kSanitized ? 4 * vhtest::kHostileFileBudget : vhtest::kHostileFileBudget);
+  const std::string tail = r.out.substr(r.out.size() > 4000 ? r.out.size() - 4000 : 0);
+  EXPECT_TRUE(r.exited) << tail << " (signal " << r.signal << ", " << r.seconds << " s)";
+  EXPECT_EQ(r.status, 0) << tail;
+  EXPECT_TRUE(std::regex_search(r.out, std::regex("first-run and second-run: \\d+ files, 0 differences")))
+      << tail;
+  EXPECT_NE(r.out.find("save and reload: 0 differences"), std::string::npos) << tail;
+  EXPECT_LT(r.peakBytes, vhtest::kSanitized ? 4 * vhtest::kHostileFileBudget : vhtest::kHostileFileBudget);
 }
 
 }  // namespace
