@@ -1,7 +1,7 @@
 // The scenario at every bound of the table of limits (vhtool make-bounds-scenario): one end of
 // an impulse of it (the full pass, the log switched off as nobody reads it), beside the load of
 // the same scenario. An impulse at the bounds should stay within about 20 such loads (a minute on
-// one core). Each iteration loads the game afresh, untimed, and times its first impulse.
+// one core).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -49,7 +49,9 @@ std::unique_ptr<vh::cGra> loadBoundsGame() {
   return game;
 }
 
-void BM_EveryBoundImpulse(benchmark::State& state) {
+// Each iteration loads the game, untimed when only its impulse is timed, and ends its first
+// impulse when asked; the log is off, as nobody reads it.
+void playAtTheBounds(benchmark::State& state, bool impulse) {
   if (boundsGameFolder().empty()) {
     state.SkipWithError("the scenario at every bound could not be made");
     return;
@@ -57,14 +59,16 @@ void BM_EveryBoundImpulse(benchmark::State& state) {
   const fs::path old = fs::current_path();
   vh::consoleLog().setEnabled(false);
   for (auto _ : state) {
-    state.PauseTiming();
+    if (impulse) state.PauseTiming();
     auto game = loadBoundsGame();
     if (!game) {
       state.SkipWithError("the scenario at every bound did not load");
       break;
     }
-    state.ResumeTiming();
-    game->endImpulse(true);
+    if (impulse) {
+      state.ResumeTiming();
+      game->endImpulse(true);
+    }
     state.PauseTiming();
     game.reset();
     vh::setGame(nullptr);
@@ -73,30 +77,11 @@ void BM_EveryBoundImpulse(benchmark::State& state) {
   vh::consoleLog().setEnabled(true);
   fs::current_path(old);
 }
-BENCHMARK(BM_EveryBoundImpulse)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(1);
 
-// The yardstick: the load of the same scenario, the log switched off as above.
-void BM_EveryBoundLoad(benchmark::State& state) {
-  if (boundsGameFolder().empty()) {
-    state.SkipWithError("the scenario at every bound could not be made");
-    return;
-  }
-  const fs::path old = fs::current_path();
-  vh::consoleLog().setEnabled(false);
-  for (auto _ : state) {
-    auto game = loadBoundsGame();
-    if (!game) {
-      state.SkipWithError("the scenario at every bound did not load");
-      break;
-    }
-    state.PauseTiming();
-    game.reset();
-    vh::setGame(nullptr);
-    state.ResumeTiming();
-  }
-  vh::consoleLog().setEnabled(true);
-  fs::current_path(old);
-}
+void BM_EveryBoundImpulse(benchmark::State& state) { playAtTheBounds(state, true); }
+// The yardstick: the load of the same scenario.
+void BM_EveryBoundLoad(benchmark::State& state) { playAtTheBounds(state, false); }
+BENCHMARK(BM_EveryBoundImpulse)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(1);
 BENCHMARK(BM_EveryBoundLoad)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(1);
 
 }  // namespace

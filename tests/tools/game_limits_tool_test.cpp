@@ -173,27 +173,36 @@ INSTANTIATE_TEST_SUITE_P(
 // ---- A scenario at every bound ----
 
 // The generated game for the most countries, with every other kind of the table, every line
-// the writers make at its longest and the save's Info.ini at its most entries.
-void makeScenarioAtTheBounds(const fs::path& folder) {
-  const vhtest::CommandRun made =
-      vhtest::runCommand(kVhtool + " make-bounds-scenario " + quoted(folder) + " 2>&1");
-  ASSERT_EQ(made.status, 0) << made.out;
-}
+// the writers make at its longest and the save's Info.ini at its most entries, in a game folder
+// of its own: load-check of it, saved, with the words after --save OUTDIR, in a child process
+// under the budget. A sanitized build takes several times the memory and time of the game.
+struct GameAtTheBounds {
+  vhtest::TempDir dir;
+  fs::path scenario = dir / "game/data/scenarios/Limits";
+  uint64_t budget = vhtest::kSanitized ? 4 * vhtest::kHostileFileBudget : vhtest::kHostileFileBudget;
+
+  ::testing::AssertionResult make() {
+    fs::create_directories(scenario.parent_path());
+    const vhtest::CommandRun made =
+        vhtest::runCommand(kVhtool + " make-bounds-scenario " + quoted(scenario) + " 2>&1");
+    if (made.status != 0) return ::testing::AssertionFailure() << made.out;
+    return ::testing::AssertionSuccess();
+  }
+  vhtest::BoundedRun loadCheck(const std::string& more, int seconds) const {
+    return vhtest::runBounded("cd " + quoted(dir / "game") + " && " + kVhtool + " load-check " +
+                                  quoted(scenario) + " --save " + quoted(dir / "saves") + more,
+                              seconds, budget);
+  }
+};
+
+std::string tailOf(const std::string& out) { return out.substr(out.size() > 4000 ? out.size() - 4000 : 0); }
 
 TEST(GameLimitsSave, AScenarioAtEveryBoundLoadsAndItsSaveReloads) {
-  vhtest::TempDir dir;
-  const fs::path scenario = dir / "game/data/scenarios/Limits";
-  fs::create_directories(scenario.parent_path());
-  makeScenarioAtTheBounds(scenario);
-  if (HasFatalFailure()) return;
-  // A sanitized build takes several times the memory and time of the game.
-  const vhtest::BoundedRun r =
-      vhtest::runBounded("cd " + quoted(dir / "game") + " && " + kVhtool + " load-check " + quoted(scenario) +
-                             " --save " + quoted(dir / "saves"),
-                         vhtest::kSanitized ? 900 : 60,
-                         vhtest::kSanitized ? 4 * vhtest::kHostileFileBudget : vhtest::kHostileFileBudget);
-  EXPECT_TRUE(r.exited) << r.out.substr(r.out.size() > 4000 ? r.out.size() - 4000 : 0);
-  EXPECT_EQ(r.status, 0) << r.out.substr(r.out.size() > 4000 ? r.out.size() - 4000 : 0);
+  GameAtTheBounds g;
+  ASSERT_TRUE(g.make());
+  const vhtest::BoundedRun r = g.loadCheck("", vhtest::kSanitized ? 900 : 60);
+  EXPECT_TRUE(r.exited) << tailOf(r.out);
+  EXPECT_EQ(r.status, 0) << tailOf(r.out);
   // Land and air units in the reserve are one list; how the generated units on the map divide
   // into land and air follows the generator's placing, their sum the bounds.
   std::smatch m;
@@ -206,26 +215,18 @@ TEST(GameLimitsSave, AScenarioAtEveryBoundLoadsAndItsSaveReloads) {
 }
 
 // An impulse of the game at every bound, played before the save and again on the game and on its
-// reloaded save, in a child process under the memory budget: the same files and events on both
-// sides. Its time is the benchmark's (BM_EveryBoundImpulse); the limit here only ends a hang.
+// reloaded save, under the memory budget: the same files and events on both sides. Its time is
+// the benchmark's (BM_EveryBoundImpulse); the limit here only ends a hang.
 TEST(GameLimitsSave, AScenarioAtEveryBoundPlaysAnImpulseAndItsSaveReloads) {
-  vhtest::TempDir dir;
-  const fs::path scenario = dir / "game/data/scenarios/Limits";
-  fs::create_directories(scenario.parent_path());
-  makeScenarioAtTheBounds(scenario);
-  if (HasFatalFailure()) return;
-  const vhtest::BoundedRun r =
-      vhtest::runBounded("cd " + quoted(dir / "game") + " && " + kVhtool + " load-check " + quoted(scenario) +
-                             " --save " + quoted(dir / "saves") + " --run 1",
-                         vhtest::kSanitized ? 3600 : 900,
-                         vhtest::kSanitized ? 4 * vhtest::kHostileFileBudget : vhtest::kHostileFileBudget);
-  const std::string tail = r.out.substr(r.out.size() > 4000 ? r.out.size() - 4000 : 0);
-  EXPECT_TRUE(r.exited) << tail << " (signal " << r.signal << ", " << r.seconds << " s)";
-  EXPECT_EQ(r.status, 0) << tail;
+  GameAtTheBounds g;
+  ASSERT_TRUE(g.make());
+  const vhtest::BoundedRun r = g.loadCheck(" --run 1", vhtest::kSanitized ? 3600 : 900);
+  EXPECT_TRUE(r.exited) << tailOf(r.out) << " (signal " << r.signal << ", " << r.seconds << " s)";
+  EXPECT_EQ(r.status, 0) << tailOf(r.out);
   EXPECT_TRUE(std::regex_search(r.out, std::regex("first-run and second-run: \\d+ files, 0 differences")))
-      << tail;
-  EXPECT_NE(r.out.find("save and reload: 0 differences"), std::string::npos) << tail;
-  EXPECT_LT(r.peakBytes, vhtest::kSanitized ? 4 * vhtest::kHostileFileBudget : vhtest::kHostileFileBudget);
+      << tailOf(r.out);
+  EXPECT_NE(r.out.find("save and reload: 0 differences"), std::string::npos) << tailOf(r.out);
+  EXPECT_LT(r.peakBytes, g.budget);
 }
 
 }  // namespace
