@@ -1,7 +1,7 @@
-// The scenario at every bound of the table of limits (vhtool make-bounds-scenario): one end of
-// an impulse of it (the full pass, the log switched off as nobody reads it), beside the load of
-// the same scenario. An impulse at the bounds should stay within about 20 such loads (a minute on
-// one core).
+// The scenario at every bound of the table of limits (vhtool make-bounds-scenario): the end of
+// its first impulse (the full pass that ends it, without the computer's turns, which the worker
+// plays: vhtool impulses times those), beside the load of the same scenario. It should stay
+// within about 10 such loads (some 5 on one core).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
