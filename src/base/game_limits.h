@@ -10,8 +10,8 @@ namespace vh::limits {
 
 // ---- The model: countries, cities, sea graph, units, names, events ----
 
-// The map file addresses at most 100 x 100 hexes. A sea node's marker and a land unit each take
-// a hex of their own, so the hexes bound them.
+// The map file addresses at most 100 x 100 hexes (the map reader's kMaxMapSide is this side). A
+// sea node's marker and a land unit each take a hex of their own, so the hexes bound them.
 inline constexpr int kMostMapSide = 100;
 inline constexpr int kMostHexes = kMostMapSide * kMostMapSide;
 

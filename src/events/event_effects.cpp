@@ -22,6 +22,7 @@
 #include "countries/country.h"
 #include "countries/diplomacy.h"
 #include "events/effect_call.h"
+#include "events/event_methods.h"
 #include "game/gra.h"
 #include "world/camera.h"
 #include "world/map.h"
@@ -499,7 +500,8 @@ int eventIntegerParam(double value) {
 }
 
 int flagChangedBy(const sEventEffect& effect) {
-  if (effect.method != L"Flag.SetValue" && effect.method != L"Flag.ChangeValue") return -1;
+  const sEffectMethod* m = findEffectMethod(effect.method);
+  if (!m || m->writes != EW_FLAG) return -1;
   return eventIntegerParam(effect.params[0]);
 }
 

@@ -33,8 +33,8 @@ struct sEventEffect {
 // finite) gives 0.
 int eventIntegerParam(double value);
 
-// The event flag an effect may change (Flag.SetValue, Flag.ChangeValue), or -1 for every other
-// effect.
+// The event flag an effect may change (one whose method writes a flag in the effect table), or
+// -1 for every other effect.
 int flagChangedBy(const sEventEffect& effect);
 
 // Carries out one effect on the live model. Texts meant for the player are appended to

@@ -393,7 +393,11 @@ sLoadResult cEventsManager::loadAllEvents() {
   logLine(L"*****************************");
   logLine(L"*LOADING ALL EVENTS FROM DOM*");
   logLine(L"*****************************");
+  // The scan's state and the reads it indexes belong to the list they were made for.
   events_.clear();
+  reads_.clear();
+  scan_ = sScan{};
+  resumeAt_ = 0;
   int maxID = -1;
   size_t maxDocument = 0;  // the file of the event with the largest ID
   // A refused load keeps no event: one whose ID is past the checked marks must never be tested.

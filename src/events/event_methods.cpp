@@ -104,8 +104,15 @@ double hexAlliance(const sEventOperand& op, cGra& game, bool needUnit, const wch
   return member && (!needUnit || hasLandUnit(*hex)) ? 1.0 : 0.0;
 }
 
+// The work of the conditions evaluated on this thread (eventConditionWork).
+thread_local uint64_t t_conditionWork = 0;
+
+// A list of the game walked by an operand: a unit of work for every 256 entries.
+void addListWork(size_t entries) { t_conditionWork += entries / 256; }
+
 template <class List>
 int countOwned(const List& list, int owner, int type) {
+  addListWork(list.size());
   int n = 0;
   for (const auto& u : list) n += u->ownerId == owner && u->type == type ? 1 : 0;
   return n;
@@ -131,6 +138,7 @@ double shipsInZone(const sEventOperand& op, cGra& game) {
   const sWezelGrafuMorz* node = nodeArg(op, game, 1);
   if (!c || !node) return 0.0;
   int type = intParam(op, 2), n = 0;
+  addListWork(game.ships.size());
   for (const auto& s : game.ships)
     n += s->ownerId == c->id && s->type == type && s->fleet && s->fleet->seaNodeId == node->id ? 1 : 0;
   return n;
@@ -144,6 +152,7 @@ double convoyExists(const sEventOperand& op, cGra& game, bool greater) {
   int fc = intParam(op, 1), fr = intParam(op, 2), tc = intParam(op, 3), tr = intParam(op, 4);
   double value = op.params[5];
   bool anyKind = op.params[6] == kUndefinedEventParam;
+  addListWork(list->size());
   for (const cKonwoj& k : *list) {
     if (!k.departure || !k.arrival) continue;
     if (k.departure->col != fc || k.departure->row != fr || k.arrival->col != tc || k.arrival->row != tr)
@@ -203,7 +212,8 @@ const std::vector<sOperandMethod> kOperands = {
          return 0.0;
        }
        return static_cast<double>(game.eventFlags[static_cast<size_t>(i)]);
-     }},
+     },
+     OR_FLAG},
     {L"Commander.GetLevel", 1, 0,
      [](const sEventOperand& op, cGra& game) {
        const cCommander* c = game.findCommander(intParam(op, 0));
@@ -212,7 +222,8 @@ const std::vector<sOperandMethod> kOperands = {
     {L"System.GetRandomNumber", 2, 0,
      [](const sEventOperand& op, cGra&) {
        return static_cast<double>(randomInt(intParam(op, 0), intParam(op, 1)));
-     }},
+     },
+     OR_RANDOM},
     {L"Hex.ControlledByAliance", 3, 0,
      [](const sEventOperand& op, cGra& game) {
        return hexAlliance(op, game, false, L"Hex.ControlledByAliance");
@@ -318,6 +329,7 @@ const std::vector<sOperandMethod> kOperands = {
     {L"Unit.IsNavalUnitAlive", 1, 0,
      [](const sEventOperand& op, cGra& game) {
        int id = intParam(op, 0);
+       addListWork(game.ships.size() + game.navalReserve.size());
        if (game.findShip(id)) return 1.0;
        for (const auto& s : game.navalReserve)
          if (s->id == id) return 1.0;
@@ -339,7 +351,8 @@ const std::vector<sOperandMethod> kOperands = {
      [](const sEventOperand& op, cGra&) {
        logEventMessage(wformat(L"Debug operand at line %i evaluated: 666", op.line));
        return 666.0;
-     }},
+     },
+     OR_NOTHING},
 };
 
 #undef COUNTRY_VALUE
@@ -361,8 +374,8 @@ const std::vector<sEffectMethod> kEffects = {
     {L"Country.DeclareWarOnCountry", 2, 0},
     {L"Country.SetZoneOfInfluence", 2, 0},
     {L"Country.SetOrientation", 2, 0},
-    {L"Flag.SetValue", 2, 0},
-    {L"Flag.ChangeValue", 2, 0},
+    {L"Flag.SetValue", 2, 0, EW_FLAG},
+    {L"Flag.ChangeValue", 2, 0, EW_FLAG},
     {L"Commander.ChangeLevel", 2, 0},
     {L"Commander.SetLevel", 2, 0},
     {L"Commander.AddNew", 3, 1},
@@ -595,12 +608,19 @@ namespace {
 
 void addOperandReads(const sEventOperand& op, sConditionReads& reads) {
   if (op.hasConst()) return;  // evaluate() gives the constant whatever the method
-  if (op.method == L"Flag.GetValue")
-    reads.flags.push_back(intParam(op, 0));
-  else if (op.method == L"System.GetRandomNumber")
-    reads.random = true;
-  else if (op.method != kDebugOperand)
-    reads.game = true;
+  const sOperandMethod* m = findOperandMethod(op.method);
+  switch (m ? m->reads : OR_GAME) {
+    case OR_FLAG:
+      reads.flags.push_back(intParam(op, 0));
+      break;
+    case OR_RANDOM:
+      reads.random = true;
+      break;
+    case OR_NOTHING:
+      break;
+    case OR_GAME:
+      reads.game = true;
+  }
 }
 
 void addConditionReads(const sEventCondition& c, sConditionReads& reads) {
@@ -622,6 +642,8 @@ sConditionReads conditionReads(const sEventCondition& condition) {
 }
 
 // --- evaluation
+
+uint64_t eventConditionWork() { return t_conditionWork; }
 
 double sEventOperand::evaluate() const {
   if (hasConst()) return constValue;
@@ -646,6 +668,7 @@ bool sEventExpression::evaluate() const {
     return false;
   }
   logLine(L"Expression OK, starting resolving it...");
+  ++t_conditionWork;
   double l = left.evaluate();
   double r = right.evaluate();
   if (op == L"equals") return l == r;

@@ -27,6 +27,11 @@ namespace vh {
 
 namespace {
 std::wstring text(std::string_view key) { return stringBase().getText(key); }
+
+// The work of a check's steps (kMostEventWorkPerCheck), in units of about a logged line.
+constexpr int64_t kTestWork = 4;
+constexpr int64_t kFiringWork = 8;
+constexpr int64_t kEffectWork = 1;
 }  // namespace
 
 // --- event records
@@ -84,7 +89,8 @@ void cEventsManager::clearCheckMarks() {
 // players never), and a test changes nothing but the random numbers a condition draws. So an
 // event passed with a false condition stays false until an effect changes what it reads: an event
 // flag it names, or (any other effect) the rest of the game. Conditions that draw random numbers
-// are tested again at every search, so the draws come in the same order.
+// are tested again at every search, so the draws come in the same order. A check that ran out of
+// work leaves the next one to begin where it stopped, the list taken round from there.
 void cEventsManager::indexEventReads() {
   reads_.clear();
   reads_.reserve(events_.size());
@@ -98,20 +104,33 @@ void cEventsManager::restartScan(const cGra& game) {
   scan_.impulse = game.date.impulse;
   scan_.month = game.date.month;
   scan_.year = game.date.year;
+  scan_.start = resumeAt_ < events_.size() ? resumeAt_ : 0;
   scan_.isPending.assign(events_.size(), 0);
   scan_.testsOf.assign(events_.size(), 0);
 }
 
+uint32_t cEventsManager::eventAt(size_t position) const {
+  return static_cast<uint32_t>((scan_.start + position) % events_.size());
+}
+
+uint32_t cEventsManager::positionOf(uint32_t event) const {
+  return static_cast<uint32_t>((event + events_.size() - scan_.start) % events_.size());
+}
+
+void cEventsManager::addWork(int64_t work) {
+  scan_.work += work;
+  if (!scan_.outOfWork && scan_.work >= kMostEventWorkPerCheck) scan_.outOfWork = true;
+}
+
 void cEventsManager::wait(std::vector<sWaiting>& list, uint32_t event) {
-  if (!scan_.overBudget) list.push_back({event, scan_.testsOf[event]});
+  list.push_back({event, scan_.testsOf[event]});
 }
 
 void cEventsManager::requeue(const std::vector<sWaiting>& list) {
-  if (scan_.overBudget) return;
   for (const sWaiting& w : list) {
     if (scan_.testsOf[w.event] != w.tests || scan_.isPending[w.event]) continue;
     scan_.isPending[w.event] = 1;
-    scan_.pending.push_back(w.event);
+    scan_.pending.push_back(positionOf(w.event));
     std::push_heap(scan_.pending.begin(), scan_.pending.end(), std::greater<>());
   }
 }
@@ -150,22 +169,16 @@ bool cEventsManager::testEvent(uint32_t event, const cGra& game) {
   logLine(L"Checking event %d", ev.eventID);
   checked_[id] = true;
   ++scan_.testsOf[event];
-  if (++scan_.tests == kMostEventTestsPerCheck) {
-    logLine(L"Event check: %lld condition tests; the events passed are not tested again in this check",
-            static_cast<long long>(scan_.tests));
-    scan_.overBudget = true;
-    scan_.pending.clear();
-    scan_.onGame.clear();
-    scan_.onRandom.clear();
-    scan_.onFlag.clear();
-  }
+  ++scan_.tests;
+  const uint64_t workBefore = eventConditionWork();
+  bool fires = false;
   if (!ev.isInDateRange(game.date)) {
     logLine(L"Event %i: Current date is outside date range for event", ev.eventID);
   } else if (ev.condition.evaluate()) {
     logLine(L"Condition for event with ID=%i is true. Firing...", ev.eventID);
     eventToFire_ = ev;
     fired_[id] = true;
-    return true;
+    fires = true;
   } else {
     logLine(L"Condition for event with ID=%i is false.", ev.eventID);
     if (ev.oneTimeChecking == 0) {
@@ -175,7 +188,20 @@ bool cEventsManager::testEvent(uint32_t event, const cGra& game) {
       for (int flag : reads.flags) wait(scan_.onFlag[flag], event);
     }
   }
-  logLine(L"Event checked with no luck");
+  addWork(kTestWork + static_cast<int64_t>(eventConditionWork() - workBefore) + (fires ? kFiringWork : 0));
+  if (!fires) logLine(L"Event checked with no luck");
+  return fires;
+}
+
+// The next check begins at the first event this one has not settled: the first pending one, or
+// the frontier.
+bool cEventsManager::endCheckOutOfWork() {
+  size_t stop = scan_.frontier;
+  if (!scan_.pending.empty()) stop = std::min<size_t>(stop, scan_.pending.front());
+  resumeAt_ = stop < events_.size() ? eventAt(stop) : 0;
+  logLine(L"Event check: %lld units of work after %lld condition tests; the next check begins at event %i",
+          static_cast<long long>(scan_.work), static_cast<long long>(scan_.tests),
+          events_[resumeAt_].eventID);
   return false;
 }
 
@@ -190,17 +216,20 @@ bool cEventsManager::findNextEventToFire() {
   if (scan_.fresh || scan_.game != game || scan_.impulse != game->date.impulse ||
       scan_.month != game->date.month || scan_.year != game->date.year)
     restartScan(*game);
+  if (scan_.outOfWork) return endCheckOutOfWork();
   requeue(scan_.onRandom);
   scan_.onRandom.clear();
-  while (!scan_.pending.empty()) {
+  while (!scan_.pending.empty() && !scan_.outOfWork) {
     std::pop_heap(scan_.pending.begin(), scan_.pending.end(), std::greater<>());
-    const uint32_t event = scan_.pending.back();
+    const uint32_t event = eventAt(scan_.pending.back());
     scan_.pending.pop_back();
     scan_.isPending[event] = 0;
     if (testEvent(event, *game)) return true;
   }
-  while (scan_.frontier < events_.size())
-    if (testEvent(static_cast<uint32_t>(scan_.frontier++), *game)) return true;
+  while (scan_.frontier < events_.size() && !scan_.outOfWork)
+    if (testEvent(eventAt(scan_.frontier++), *game)) return true;
+  if (scan_.outOfWork) return endCheckOutOfWork();
+  resumeAt_ = 0;
   logLine(L"New event search iteration ended with no results");
   return false;
 }
@@ -239,6 +268,7 @@ bool cEventsManager::executeOption(int option) {
       gameChanged();
     else if (isFlag && game->eventFlags[static_cast<size_t>(flag)] != before)
       flagChanged(flag);
+    addWork(kEffectWork);
   }
   ++executedOptions_;
   history_.emplace_back(eventToFire_.eventID, option);

@@ -24,11 +24,14 @@ namespace vh {
 
 class cGra;
 
-// Past this many condition tests in one event check, the events already passed are not tested
-// again in that check (each later event is still tested once). Below it the check fires exactly
-// the events a scan from the first event at every search would. Forty passes over a list of 2,500
-// events; about a tenth of a second, and some 45 MB of log lines (a test logs four lines).
-inline constexpr int64_t kMostEventTestsPerCheck = 100'000;
+// The work one event check may do, in units of about one logged line (eventConditionWork): a
+// test four, each expression it evaluates one, an operand walking a list of the game one for
+// every 256 entries, an event fired eight and each effect of its option one. Past it the check
+// ends; the next check goes on from the first event this one had not settled, round the list,
+// so every event is tested in its turn and none is passed over for good. Below it the check fires
+// exactly the events a scan from the first event at every search would. About a quarter of a
+// second with the log written; forty passes over a list of 2,500 events of one expression.
+inline constexpr int64_t kMostEventWorkPerCheck = 500'000;
 
 class cEventsManager : public iEventsManager {
  public:
@@ -67,6 +70,10 @@ class cEventsManager : public iEventsManager {
   const std::vector<std::pair<int, int>>& history() const { return history_; }
   // The condition tests of the current check so far (its "Checking event" lines).
   int64_t testsInCheck() const { return scan_.tests; }
+  // The work of the current check so far (kMostEventWorkPerCheck).
+  int64_t workInCheck() const { return scan_.work; }
+  // The list position the next check's scan begins at: 0 unless the last check ran out of work.
+  size_t nextCheckStart() const { return resumeAt_; }
 
   std::vector<std::wstring> pendingInfoTexts;
 
@@ -74,34 +81,42 @@ class cEventsManager : public iEventsManager {
   // An event the scan passed with a false condition (or an inactive country), waiting for what
   // it reads to change; stale once the event has been tested again.
   struct sWaiting {
-    uint32_t event;  // position in the list
+    uint32_t event;  // index in the list
     uint32_t tests;  // its tests in this check when it began to wait
   };
   // What one check knows of the events before its frontier: each is settled for the check, or
-  // waits on what it reads, or is pending (to be tested again, in list order, before the
-  // frontier moves on).
+  // waits on what it reads, or is pending (to be tested again, in scan order, before the
+  // frontier moves on). The scan goes round the list from `start`: the event at scan position p
+  // is the list's (start + p) mod n.
   struct sScan {
-    bool fresh = true;  // the next search starts from the first event
+    bool fresh = true;  // the next search starts a new check
     const cGra* game = nullptr;
     int impulse = 0, month = 0, year = 0;
-    size_t frontier = 0;
-    std::vector<uint32_t> pending;  // a min-heap of positions
+    size_t start = 0;
+    size_t frontier = 0;            // a scan position
+    std::vector<uint32_t> pending;  // a min-heap of scan positions
     std::vector<uint8_t> isPending;
     std::vector<uint32_t> testsOf;
     std::vector<sWaiting> onGame, onRandom;
     std::unordered_map<int, std::vector<sWaiting>> onFlag;
     int64_t tests = 0;
-    bool overBudget = false;
+    int64_t work = 0;
+    bool outOfWork = false;  // the check has ended: no search finds more in it
   };
   void indexEventReads();
   void restartScan(const cGra& game);
+  uint32_t eventAt(size_t position) const;
+  uint32_t positionOf(uint32_t event) const;
   bool testEvent(uint32_t event, const cGra& game);
+  void addWork(int64_t work);
+  bool endCheckOutOfWork();
   void wait(std::vector<sWaiting>& list, uint32_t event);
   void requeue(const std::vector<sWaiting>& list);
   void gameChanged();
   void flagChanged(int flag);
 
   sScan scan_;
+  size_t resumeAt_ = 0;                 // the list position the next check begins at
   std::vector<sConditionReads> reads_;  // by list position
   std::vector<std::pair<int, int>> history_;
   std::vector<bool> checked_;

@@ -28,8 +28,8 @@ template <class Accept>
 void joinOrCreateFleet(cJednostkaMorska& ship, cModel& game, int seaNodeId, bool newFleetMoved,
                        Accept accept) {
   cFleet* fleet = nullptr;
-  for (cFleet* f : pointers(game.fleets))
-    if (f->ownerId == ship.ownerId && f->seaNodeId == seaNodeId && accept(*f)) fleet = f;
+  for (cFleet* f : game.seaGraph.fleetsAt(seaNodeId))
+    if (f->ownerId == ship.ownerId && accept(*f)) fleet = f;
   if (fleet) {
     fleet->ships.push_back(&ship);
   } else {

@@ -1121,6 +1121,7 @@ void initNextIds(cModel& model, bool sortById) {
   auto byId = [](const auto& a, const auto& b) { return a->id < b->id; };
   if (sortById) {
     std::stable_sort(model.fleets.begin(), model.fleets.end(), byId);
+    countFleetPlaceChange();  // the fleets at a node come in the list's new order
     std::stable_sort(model.ships.begin(), model.ships.end(), byId);
   }
   // The counters hold the last ID handed out; the constructors take the next one.

@@ -1,6 +1,8 @@
 #include "world/fleet.h"
 
 #include <algorithm>
+#include <atomic>
+#include <unordered_map>
 
 #include "base/csv_reader.h"
 #include "base/csv_rows.h"
@@ -68,6 +70,13 @@ bool friendlyController(int controller, int countryId) {
 }
 
 }  // namespace
+
+namespace {
+std::atomic<uint64_t> g_fleetPlaceChanges{0};
+}  // namespace
+
+uint64_t fleetPlaceChanges() { return g_fleetPlaceChanges.load(std::memory_order_relaxed); }
+void countFleetPlaceChange() { g_fleetPlaceChanges.fetch_add(1, std::memory_order_relaxed); }
 
 cFleet* clampedFleetAt(const std::vector<cFleet*>& fleets, size_t index) {
   if (fleets.empty()) return nullptr;
@@ -202,14 +211,17 @@ int cFleet::updateReachableNodes() {
   int size = sizeClass();
   int side = sideOf(*this);
   int hops = game->consts.getInt(kSlot_MovementPointsForNavalUnit_Fleets);
-  for (auto& n : graph.nodes) n->searchDistance = 0;
+  // The hops to each node reached, kept for those alone: a fleet's move costs what it reaches,
+  // not the whole graph.
+  std::unordered_map<int, int> hopsTo{{seaNodeId, 0}};
   reachable.push_back(seaNodeId);
   for (size_t i = 0; i < reachable.size(); ++i) {
     sWezelGrafuMorz& u = *graph.getNode(reachable[i]);
-    if (u.searchDistance >= hops) continue;
+    const int uHops = hopsTo[u.id];
+    if (uHops >= hops) continue;
     for (const sSeaLink& link : u.links) {
       sWezelGrafuMorz* p = graph.getNode(link.neighbourId);
-      if (!p || p->searchDistance != 0 || p->id == seaNodeId) continue;
+      if (!p || hopsTo.count(p->id)) continue;
       if (p->kind == SNK_PORT) {
         int controller = game->map && game->map->hexCount()
                              ? game->map->getHex(p->mainColumn, p->mainRow)->controllerId
@@ -219,7 +231,7 @@ int cFleet::updateReachableNodes() {
         continue;
       }
       if (!graph.isLinkOpen(link, side)) continue;
-      p->searchDistance = u.searchDistance + 1;
+      hopsTo[p->id] = uHops + 1;
       reachable.push_back(p->id);
     }
   }
@@ -268,6 +280,7 @@ void cFleet::moveTo(int nodeId) {
   }
   sWezelGrafuMorz* old = game->seaGraph.getNode(seaNodeId);
   seaNodeId = target;
+  countFleetPlaceChange();
   hasMoved = true;
   if (old) old->discountFleetShips(*this);
   if (sWezelGrafuMorz* now = game->seaGraph.getNode(target)) now->updateNavalVisibility(true);
@@ -279,6 +292,7 @@ bool cFleet::leaveEnemyPort() {
   int zone = game->seaGraph.adjacentSeaZone(seaNodeId);
   if (zone == -1) return false;
   seaNodeId = zone;
+  countFleetPlaceChange();
   logLine(L"%s left port which became enemy controlled and moved to %s", name,
           game->seaGraph.getNode(zone)->name);
   return true;

@@ -1,6 +1,7 @@
 #pragma once
 // cFleet: ships together at one sea node. The game owns its fleets; a fleet never owns its
 // ships (each ship points back to its fleet).
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -23,10 +24,16 @@ enum eFleetFormation : int {
   FF_RAIDERS = 1,
 };
 
+// Counts every change of which fleets a game holds and where they lie (a fleet made, deleted or
+// moved, the game's list reordered), so that the sea graph's fleets-by-node index knows when it
+// is stale. A fleet in the game's list changes its node only through moveTo or leaveEnemyPort.
+uint64_t fleetPlaceChanges();
+void countFleetPlaceChange();
+
 class cFleet {
  public:
-  cFleet() = default;
-  ~cFleet() = default;
+  cFleet() { countFleetPlaceChange(); }
+  ~cFleet() { countFleetPlaceChange(); }
   cFleet(const cFleet&) = delete;
   cFleet& operator=(const cFleet&) = delete;
 

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/game_limits.h"
 #include "base/load_result.h"
 #include "base/paths.h"
 #include "platform/graphics.h"
@@ -64,9 +65,9 @@ void visitHexCountries(int width, int height, HexAt hexAt, Visit visit) {
 // The map file's kinds: the game's map.wim and the developer converter's raw map.meq.
 enum class eMapFileKind { Wim, Meq };
 
-constexpr int kMaxMapSide = 100;       // map.wim
-constexpr int kMaxFortLevel = 5;       // the highest fortification level of a hex
-constexpr int kMaxRawMapSide = 32767;  // map.meq: columns and rows must fit a hex's 16 bits
+constexpr int kMaxMapSide = limits::kMostMapSide;  // map.wim: the table of limits' map side
+constexpr int kMaxFortLevel = 5;                   // the highest fortification level of a hex
+constexpr int kMaxRawMapSide = 32767;              // map.meq: columns and rows must fit a hex's 16 bits
 constexpr int kColumnPixels = 83;
 constexpr int kRowPixels = 98;
 constexpr int kEvenColumnDrop = 49;

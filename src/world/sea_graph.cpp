@@ -229,19 +229,14 @@ int sightingGroup(const cFleet& f, int viewer) {
   return -1;
 }
 
-// The fleets at each node in the model's order: a pass over every node takes them from here
-// rather than going through every fleet for every node.
-using tFleetsByNode = std::unordered_map<int, std::vector<cFleet*>>;
-tFleetsByNode fleetsByNode() {
-  tFleetsByNode at;
-  if (cModel* game = gModel())
-    for (cFleet* f : pointers(game->fleets)) at[f->seaNodeId].push_back(f);
-  return at;
-}
-const std::vector<cFleet*>& fleetsOf(const tFleetsByNode& at, int nodeId) {
-  static const std::vector<cFleet*> kNone;
-  const auto it = at.find(nodeId);
-  return it == at.end() ? kNone : it->second;
+// A node with no fleet whose view a pass would leave as it is: nothing shown, no own or allied
+// ship counted, and no enemy one unless the pass keeps them. A pass over every node passes it by.
+bool viewIsEmpty(const sWezelGrafuMorz& node, bool keepEnemy) {
+  auto none = [](const std::array<int, kShipTypes>& counts) {
+    return std::all_of(counts.begin(), counts.end(), [](int v) { return v == 0; });
+  };
+  return !node.shownOwnShip && !node.shownEnemyShip && none(node.shipCounts[SG_OWN]) &&
+         none(node.shipCounts[SG_ALLIED]) && (keepEnemy || none(node.shipCounts[SG_ENEMY]));
 }
 
 }  // namespace
@@ -268,14 +263,6 @@ void sWezelGrafuMorz::resetShipCounts(bool keepEnemy) {
   if (!keepEnemy) shipCounts[SG_ENEMY].fill(0);
 }
 
-void sWezelGrafuMorz::collectFleets(std::vector<cFleet*>& out) const {
-  out.clear();
-  cModel* game = gModel();
-  if (!game) return;
-  for (cFleet* f : pointers(game->fleets))
-    if (f->seaNodeId == id) out.push_back(f);
-}
-
 bool sWezelGrafuMorz::hadEnemyConvoysLastTurn(int countryId) const {
   for (int owner : convoyOwnersLastTurn)
     if (countriesAtWar(owner, countryId)) return true;
@@ -295,8 +282,9 @@ void sWezelGrafuMorz::startNewTurn() {
 }
 
 void sWezelGrafuMorz::assignBestCommander(int countryId) {
-  std::vector<cFleet*> fleets;
-  collectFleets(fleets);
+  cModel* game = gModel();
+  if (!game) return;
+  const std::vector<cFleet*>& fleets = game->seaGraph.fleetsAt(id);
   if (countryId <= 0) {
     std::set<int> owners;
     for (cFleet* f : fleets) owners.insert(f->ownerId);
@@ -331,9 +319,7 @@ void sWezelGrafuMorz::updateVisibilityFor(int viewingCountryId, bool roll) {
 }
 
 void sWezelGrafuMorz::updateNavalVisibility(bool roll) {
-  std::vector<cFleet*> here;
-  collectFleets(here);
-  updateNavalVisibility(roll, here);
+  if (cModel* game = gModel()) updateNavalVisibility(roll, game->seaGraph.fleetsAt(id));
 }
 
 void sWezelGrafuMorz::updateNavalVisibility(bool roll, const std::vector<cFleet*>& here) {
@@ -342,8 +328,13 @@ void sWezelGrafuMorz::updateNavalVisibility(bool roll, const std::vector<cFleet*
   int viewer = game->seaGraph.viewingCountryId;
   logLine(L"Calculating naval units visibility for zone %s (ID=%i)", name, id);
   resetShipCounts(roll);
-  std::vector<cJednostkaMorska*> own, enemy;
+  // Kept from pass to pass: a node may hold every ship of the game, and a pass is made for every
+  // fleet's move.
+  thread_local std::vector<cJednostkaMorska*> own, enemy;
+  own.clear();
+  enemy.clear();
   for (cFleet* f : here) {
+    if (f->ships.empty()) continue;  // an empty fleet adds nothing to the view
     const int group = sightingGroup(*f, viewer);
     if (group < 0) continue;
     for (cJednostkaMorska* s : f->ships) {
@@ -407,9 +398,7 @@ void sWezelGrafuMorz::updateNavalVisibility(bool roll, const std::vector<cFleet*
 }
 
 void sWezelGrafuMorz::recountSeenShips() {
-  std::vector<cFleet*> here;
-  collectFleets(here);
-  recountSeenShips(here);
+  if (cModel* game = gModel()) recountSeenShips(game->seaGraph.fleetsAt(id));
 }
 
 void sWezelGrafuMorz::recountSeenShips(const std::vector<cFleet*>& here) {
@@ -418,6 +407,7 @@ void sWezelGrafuMorz::recountSeenShips(const std::vector<cFleet*>& here) {
   const int viewer = game->seaGraph.viewingCountryId;
   resetShipCounts(false);
   for (cFleet* f : here) {
+    if (f->ships.empty()) continue;  // an empty fleet adds nothing to the view
     const int group = sightingGroup(*f, viewer);
     if (group < 0) continue;
     for (cJednostkaMorska* s : f->ships) {
@@ -430,17 +420,20 @@ void sWezelGrafuMorz::recountSeenShips(const std::vector<cFleet*>& here) {
 }
 
 void sWezelGrafuMorz::chooseMarkerShips(bool pickOwn, bool pickEnemy) {
-  std::vector<cFleet*> here;
-  collectFleets(here);
-  chooseMarkerShips(pickOwn, pickEnemy, here);
+  if (cModel* game = gModel()) chooseMarkerShips(pickOwn, pickEnemy, game->seaGraph.fleetsAt(id));
 }
 
 void sWezelGrafuMorz::chooseMarkerShips(bool pickOwn, bool pickEnemy, const std::vector<cFleet*>& here) {
   cModel* game = gModel();
   if (!game) return;
   int viewer = game->seaGraph.viewingCountryId;
-  std::vector<cJednostkaMorska*> own, enemy;
+  // Kept from pass to pass: a node may hold every ship of the game, and a pass is made for every
+  // fleet's move.
+  thread_local std::vector<cJednostkaMorska*> own, enemy;
+  own.clear();
+  enemy.clear();
   for (cFleet* f : here) {
+    if (f->ships.empty()) continue;
     const cCountry* owner = countryById(f->ownerId);
     bool isOwn = f->ownerId == viewer;
     bool allied = !isOwn && owner && viewer > 0 && owner->isAlliedWith(viewer);
@@ -563,14 +556,40 @@ void cSeaGraph::startNewTurn() {
 
 void cSeaGraph::updateAllVisibility(int viewingCountry, bool roll) {
   viewingCountryId = viewingCountry;
-  const tFleetsByNode at = fleetsByNode();
-  for (auto& n : nodes) n->updateNavalVisibility(roll, fleetsOf(at, n->id));
+  for (auto& n : nodes) {
+    const std::vector<cFleet*>& here = fleetsAt(n->id);
+    if (here.empty() && viewIsEmpty(*n, roll)) continue;
+    n->updateNavalVisibility(roll, here);
+  }
 }
 
 void cSeaGraph::recountAllVisibility(int viewingCountry) {
   viewingCountryId = viewingCountry;
-  const tFleetsByNode at = fleetsByNode();
-  for (auto& n : nodes) n->recountSeenShips(fleetsOf(at, n->id));
+  for (auto& n : nodes) {
+    const std::vector<cFleet*>& here = fleetsAt(n->id);
+    // A node whose save held its view keeps it; an empty one that shows nothing stays so.
+    if (n->viewHeld || (here.empty() && viewIsEmpty(*n, false))) continue;
+    n->recountSeenShips(here);
+  }
+}
+
+const std::vector<cFleet*>& cSeaGraph::fleetsAt(int nodeId) const {
+  static const std::vector<cFleet*> kNone;
+  const cModel* game = gModel();
+  if (!game) return kNone;
+  sFleetIndex& index = fleetIndex_;
+  const uint64_t changes = fleetPlaceChanges();
+  if (!index.made || index.changes != changes || index.list != game->fleets.data() ||
+      index.count != game->fleets.size()) {
+    index.at.clear();
+    for (const auto& f : game->fleets) index.at[f->seaNodeId].push_back(f.get());
+    index.changes = changes;
+    index.list = game->fleets.data();
+    index.count = game->fleets.size();
+    index.made = true;
+  }
+  const auto it = index.at.find(nodeId);
+  return it == index.at.end() ? kNone : it->second;
 }
 
 void cSeaGraph::takeHeldMarkerShips(const std::vector<std::unique_ptr<cFleet>>& fleets) {
@@ -598,16 +617,16 @@ void cSeaGraph::takeHeldMarkerShips(const std::vector<std::unique_ptr<cFleet>>& 
 bool cSeaGraph::findPath(int fromId, int toId, int countryId, bool friendlyPortsOnly, std::vector<int>& out) {
   out.clear();
   lastVisits_ = 0;
-  for (auto& n : nodes) {
-    n->searchDistance = -1;
-    n->searchPredecessor = -1;
-  }
   sWezelGrafuMorz* from = getNode(fromId);
   sWezelGrafuMorz* to = getNode(toId);
   if (!from || !to) return false;
   logLine(L"SCIEZKA: Wyznaczanie sciezki miedzy %s a %s", from->name, to->name);
-  from->searchDistance = 0;
-  from->searchPredecessor = 0;
+  // By node ID: the search's distances (-1 not reached) and predecessors, beside the graph so
+  // that a search costs the nodes it reaches and not a pass over every node's record.
+  std::vector<int> distance(nodes.size() + 1, -1), predecessor(nodes.size() + 1, -1);
+  auto at = [](std::vector<int>& v, int id) -> int& { return v[static_cast<size_t>(id)]; };
+  at(distance, fromId) = 0;
+  at(predecessor, fromId) = 0;
   auto enterable = [&](const sWezelGrafuMorz& p) {
     if (p.kind == SNK_SEA_ZONE) return true;
     if (p.kind != SNK_PORT) return false;
@@ -623,7 +642,7 @@ bool cSeaGraph::findPath(int fromId, int toId, int countryId, bool friendlyPorts
   // it anew: the links of the node being walked are noted, and the text is spelt once at the end.
   const sWezelGrafuMorz* traced = nullptr;
   std::vector<std::pair<const sWezelGrafuMorz*, bool>> tracedLinks;  // a link and its "+"
-  while (!level.empty() && to->searchDistance == -1) {
+  while (!level.empty() && at(distance, toId) == -1) {
     std::vector<int> next;
     for (int mId : level) {
       sWezelGrafuMorz& m = *getNode(mId);
@@ -635,12 +654,13 @@ bool cSeaGraph::findPath(int fromId, int toId, int countryId, bool friendlyPorts
         sWezelGrafuMorz* p = getNode(link.neighbourId);
         if (!p) continue;
         tracedLinks.emplace_back(p, false);
-        if (p->searchDistance != -1 && p->searchDistance <= m.searchDistance) continue;
+        int& pDistance = at(distance, p->id);
+        if (pDistance != -1 && pDistance <= at(distance, m.id)) continue;
         if (!enterable(*p)) continue;
         tracedLinks.back().second = true;
-        if (p->searchDistance == -1) next.push_back(p->id);
-        p->searchDistance = m.searchDistance + 1;
-        p->searchPredecessor = m.id;
+        if (pDistance == -1) next.push_back(p->id);
+        pDistance = at(distance, m.id) + 1;
+        at(predecessor, p->id) = m.id;
         lastReached[static_cast<size_t>(p->id)] = ++stamp;
       }
     }
@@ -660,8 +680,8 @@ bool cSeaGraph::findPath(int fromId, int toId, int countryId, bool friendlyPorts
     trace += L")";
   }
   logLine(L"%s", trace);
-  if (to->searchDistance == -1) return false;
-  for (int n = toId;; n = getNode(n)->searchPredecessor) {
+  if (at(distance, toId) == -1) return false;
+  for (int n = toId;; n = at(predecessor, n)) {
     out.insert(out.begin(), n);
     if (n == fromId) break;
   }

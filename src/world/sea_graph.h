@@ -3,11 +3,13 @@
 // through a strait hex is open only to that hex's controller and its allies. Every node keeps,
 // for one viewing country at a time, the own, allied and spotted enemy ships lying there.
 #include <array>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "gui/hint_box.h"
@@ -74,8 +76,6 @@ struct sWezelGrafuMorz : public cHoverable {
   std::vector<sConvoyPassage> passagesLastTurn;
   std::vector<sConvoyPassage> passagesThisTurn;
   std::array<std::array<int, kShipTypes>, 3> shipCounts{};  // [eShipGroup][type - 40]
-  int searchDistance = 0;
-  int searchPredecessor = 0;
 
   // The hint box's content over the node's marker (sea_node_hint.cpp): the name, a port's size
   // and the ships there by type for the sides the viewing country may know of.
@@ -86,7 +86,6 @@ struct sWezelGrafuMorz : public cHoverable {
   int countOwnShips() const;
   int countSpottedEnemyShips() const;
   void resetShipCounts(bool keepEnemy);
-  void collectFleets(std::vector<cFleet*>& out) const;
   bool hadEnemyConvoysLastTurn(int countryId) const;
   void recordConvoyPassage(const sConvoyPassage& passage);
   void startNewTurn();
@@ -94,7 +93,7 @@ struct sWezelGrafuMorz : public cHoverable {
   int distanceToFriendlyPort(int countryId) const;
 
   // Naval visibility for the graph's viewing country. The forms taking `here` are given the
-  // fleets at the node in the model's order (what collectFleets gives), so that a pass over
+  // fleets at the node in the model's order (what cSeaGraph::fleetsAt gives), so that a pass over
   // every node goes through the fleets once.
   void updateNavalVisibility(bool roll);
   void updateNavalVisibility(bool roll, const std::vector<cFleet*>& here);
@@ -153,6 +152,10 @@ class cSeaGraph {
   static int convoyInterceptionChance(int pointsCarried, int pointsLost);
   void updateAllVisibility(int viewingCountryId, bool roll);
   void recountAllVisibility(int viewingCountryId);
+  // The live game's fleets at the node, in the game's list order. An index kept by node and
+  // made again only after the fleets changed (fleetPlaceChanges), so a question costs the
+  // fleets there, not every fleet of the game; used under the game's lock, as the fleets are.
+  const std::vector<cFleet*>& fleetsAt(int nodeId) const;
   // The marker ships a save's nodes held, once its fleets are read: a ship of a fleet at the
   // node, else none.
   void takeHeldMarkerShips(const std::vector<std::unique_ptr<cFleet>>& fleets);
@@ -186,7 +189,15 @@ class cSeaGraph {
   int viewingCountryId = 0;
 
  private:
+  struct sFleetIndex {
+    uint64_t changes = 0;
+    const void* list = nullptr;  // the game's fleet list it was made of
+    size_t count = 0;
+    bool made = false;
+    std::unordered_map<int, std::vector<cFleet*>> at;
+  };
   int lastVisits_ = 0;
+  mutable sFleetIndex fleetIndex_;
 };
 
 // The chance in percent that a strike takes a size point off a port: the attacker's aircraft

@@ -369,10 +369,8 @@ TEST(TextsFit, EveryLabelAndColumnOfTheShippedLayouts) {
           for (const Misfit& m : measure.misfits(d.dialog)) ADD_FAILURE() << describe(page.c_str(), r, m);
         }
     // The fleets dialog at every sea node with a fleet, as that fleet's owner sees it.
-    std::vector<cFleet*> fleets;
     for (const auto& node : g.seaGraph.nodes) {
-      fleets.clear();
-      node->collectFleets(fleets);
+      const std::vector<cFleet*> fleets = g.seaGraph.fleetsAt(node->id);
       if (fleets.empty()) continue;
       g.temp.currentCountry = g.country(fleets.front()->ownerId);
       cDialogFlot d(node->id);

@@ -5,10 +5,12 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -814,39 +816,6 @@ TEST(EventFiring, AFalseEventIsTestedAgainOnlyWhenWhatItReadsChanged) {
   }
 }
 
-// Past its budget of tests a check goes on to the end of the list, testing each later event once:
-// an earlier event that an option made true waits for the next check, where it comes first.
-TEST(EventFiring, ACheckPastItsTestBudgetTestsEachLaterEventOnce) {
-  TurnGame g(2, 2, 1);
-  const std::string pointsBelowZero =
-      "<and>" +
-      expression("method=\"Country.GetProductionPoints\" param0=\"1\"", "less", "constValue=\"0\"") +
-      "</and>";
-  const int n = 600;  // n * n re-tests would pass the budget
-  std::string xml = scriptEvent(50, 1, 0, flagIs(5, 1), {{10, effect("Flag.SetValue", {6, 1})}});
-  for (int i = 0; i < n; ++i) xml += scriptEvent(100 + i, 1, 0, pointsBelowZero, {{10, ""}});
-  std::vector<int> fired;
-  for (int i = 0; i < n; ++i) {
-    xml += scriptEvent(1000 + i, 1, 0, "", {{10, effect("Country.ChangeProductionPoints", {1, 1})}});
-    fired.push_back(1000 + i);
-  }
-  xml += scriptEvent(5000, 1, 0, "", {{10, effect("Flag.SetValue", {5, 1})}});
-  fired.push_back(5000);
-  EventsOnDisk d(xml);
-  ASSERT_TRUE(d.result) << toUtf8(d.result.message);
-  // A hundred thousand tests' lines would only slow the test.
-  struct LogOff {
-    bool was = consoleLog().isEnabled();
-    LogOff() { consoleLog().setEnabled(false); }
-    ~LogOff() { consoleLog().setEnabled(was); }
-  } logOff;
-  EXPECT_EQ(runCheck(d.manager), fired);
-  EXPECT_LE(d.manager.testsInCheck(), kMostEventTestsPerCheck + 2 * n + 2);
-  d.manager.clearCheckMarks();
-  ASSERT_TRUE(d.manager.findNextEventToFire());
-  EXPECT_EQ(d.manager.eventToFire().eventID, 50);
-}
-
 // The rules' scan, written out: from the first event at every search.
 std::vector<std::pair<int, int>> scanFromTheFirstEvent(const std::vector<sEvent>& events, cGra& game) {
   std::vector<bool> checked(kMaxEventId + 1), fired(kMaxEventId + 1);
@@ -953,6 +922,63 @@ TEST(EventFiring, FiresWhatAScanFromTheFirstEventFiresAtEverySearch) {
     }
     EXPECT_EQ(ran[0], ran[1]);
   }
+}
+
+// The log switched off for a test whose hundreds of thousands of tests' lines would only slow it.
+struct LogOff {
+  bool was = consoleLog().isEnabled();
+  LogOff() { consoleLog().setEnabled(false); }
+  ~LogOff() { consoleLog().setEnabled(was); }
+};
+
+// An event first in the list reads a flag the last one sets; between them n events reading the
+// game are tested again after each of n events changing it: n * n tests, past a check's work.
+// The check ends at its budget and the next goes on from where it stopped, round the list, so the
+// first event fires in the next check, as the scan from the first event fires it, and every event
+// is tested in its turn.
+TEST(EventFiring, ACheckPastItsWorkEndsAndTheNextGoesOnWhereItStopped) {
+  const std::string pointsBelowZero =
+      "<and>" +
+      expression("method=\"Country.GetProductionPoints\" param0=\"1\"", "less", "constValue=\"0\"") +
+      "</and>";
+  const int n = 600;
+  std::string xml = scriptEvent(50, 1, 0, flagIs(5, 1), {{10, effect("Flag.SetValue", {6, 1})}});
+  for (int i = 0; i < n; ++i) xml += scriptEvent(100 + i, 1, 0, pointsBelowZero, {{10, ""}});
+  for (int i = 0; i < n; ++i)
+    xml += scriptEvent(1000 + i, 1, 0, "", {{10, effect("Country.ChangeProductionPoints", {1, 1})}});
+  xml += scriptEvent(5000, 1, 0, "", {{10, effect("Flag.SetValue", {5, 1})}});
+  EventsOnDisk d(xml);
+  ASSERT_TRUE(d.result) << toUtf8(d.result.message);
+  LogOff logOff;
+  std::vector<std::pair<int, int>> plain;
+  {
+    TurnGame g(2, 2, 1);
+    for (int check = 0; check < 3; ++check) {
+      const std::vector<std::pair<int, int>> fired = scanFromTheFirstEvent(d.manager.events(), g.game());
+      plain.insert(plain.end(), fired.begin(), fired.end());
+    }
+  }
+  TurnGame g(2, 2, 1);
+  std::vector<int> checks[3];
+  for (std::vector<int>& fired : checks) {
+    fired = runCheck(d.manager);
+    // The last test's work comes on top: the list of reads it walked, its option's effects.
+    EXPECT_LT(d.manager.workInCheck(), kMostEventWorkPerCheck + 64);
+  }
+  // The first check fires what the scan from the first event fires, as far as it goes, and the
+  // next goes on from the first event it left unsettled.
+  EXPECT_GE(d.manager.workInCheck(), kMostEventWorkPerCheck);
+  ASSERT_FALSE(checks[0].empty());
+  for (size_t k = 0; k < checks[0].size(); ++k) EXPECT_EQ(checks[0][k], plain[k].first) << k;
+  EXPECT_EQ(std::count(plain.begin(), plain.end(), std::pair{50, 1}), 3);
+  // Event 50 fires in each later check, its flag set, and every event fires in its turn.
+  EXPECT_EQ(std::count(checks[0].begin(), checks[0].end(), 50), 0);
+  EXPECT_EQ(std::count(checks[1].begin(), checks[1].end(), 50), 1);
+  EXPECT_EQ(std::count(checks[2].begin(), checks[2].end(), 50), 1);
+  std::set<int> firedAtAll;
+  for (const std::vector<int>& fired : checks) firedAtAll.insert(fired.begin(), fired.end());
+  for (int i = 0; i < n; ++i) EXPECT_TRUE(firedAtAll.count(1000 + i)) << 1000 + i;
+  EXPECT_TRUE(firedAtAll.count(5000));
 }
 
 TEST(EventFiring, DateRange) {

@@ -4,19 +4,13 @@
 // every bound of the table loads, is saved, and its save reloads to the same files.
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <functional>
 #include <regex>
-#include <set>
 #include <string>
-#include <utility>
 #include <vector>
 
-#include "base/game_limits.h"
-#include "base/ini_file.h"
-#include "base/paths.h"
-#include "game/save_files.h"
 #include "test_paths.h"
 #include "test_util.h"
 
@@ -212,6 +206,65 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- A scenario at every bound ----
 
+// The generated game for the most countries, with every other kind of the table, every line
+// the writers make at its longest and the save's Info.ini at its most entries, in a game folder
+// of its own: load-check of it, saved, with the words after --save OUTDIR, in a child process
+// under the budget. A sanitized build takes several times the memory and time of the game.
+struct GameAtTheBounds {
+  vhtest::TempDir dir;
+  fs::path scenario = dir / "game/data/scenarios/Limits";
+  uint64_t budget = vhtest::kSanitized ? 4 * vhtest::kHostileFileBudget : vhtest::kHostileFileBudget;
+
+  ::testing::AssertionResult make() {
+    fs::create_directories(scenario.parent_path());
+    const vhtest::CommandRun made =
+        vhtest::runCommand(kVhtool + " make-bounds-scenario " + quoted(scenario) + " 2>&1");
+    if (made.status != 0) return ::testing::AssertionFailure() << made.out;
+    return ::testing::AssertionSuccess();
+  }
+  vhtest::BoundedRun loadCheck(const std::string& more, int seconds) const {
+    return vhtest::runBounded("cd " + quoted(dir / "game") + " && " + kVhtool + " load-check " +
+                                  quoted(scenario) + " --save " + quoted(dir / "saves") + more,
+                              seconds, budget);
+  }
+};
+
+std::string tailOf(const std::string& out) { return out.substr(out.size() > 4000 ? out.size() - 4000 : 0); }
+
+TEST(GameLimitsSave, AScenarioAtEveryBoundLoadsAndItsSaveReloads) {
+  GameAtTheBounds g;
+  ASSERT_TRUE(g.make());
+  const vhtest::BoundedRun r = g.loadCheck("", vhtest::kSanitized ? 900 : 60);
+  EXPECT_TRUE(r.exited) << tailOf(r.out);
+  EXPECT_EQ(r.status, 0) << tailOf(r.out);
+  // Land and air units in the reserve are one list; how the generated units on the map divide
+  // into land and air follows the generator's placing, their sum the bounds.
+  std::smatch m;
+  const std::regex counts(
+      "countries 255 cities 4096\nland units (\\d+) \\(sea-transported 0, amphibious 0\\) air units (\\d+) "
+      "ships 13\nreserve 30784 naval reserve 19987 fleets 20000 commanders 20000\n");
+  ASSERT_TRUE(std::regex_search(r.out, m, counts)) << r.out.substr(0, 2000);
+  EXPECT_EQ(std::stoi(m[1]) + std::stoi(m[2]), 9216) << m[0];
+  EXPECT_NE(r.out.find("save and reload: 0 differences"), std::string::npos) << r.out.substr(0, 4000);
+}
+
+// An impulse of the game at every bound, played before the save and again on the game and on its
+// reloaded save, under the memory budget: the same files and events on both sides. Its time is
+// the benchmark's (BM_EveryBoundImpulse); the limit here only ends a hang.
+TEST(GameLimitsSave, AScenarioAtEveryBoundPlaysAnImpulseAndItsSaveReloads) {
+  GameAtTheBounds g;
+  ASSERT_TRUE(g.make());
+  const vhtest::BoundedRun r = g.loadCheck(" --run 1", vhtest::kSanitized ? 3600 : 900);
+  EXPECT_TRUE(r.exited) << tailOf(r.out) << " (signal " << r.signal << ", " << r.seconds << " s)";
+  EXPECT_EQ(r.status, 0) << tailOf(r.out);
+  EXPECT_TRUE(std::regex_search(r.out, std::regex("first-run and second-run: \\d+ files, 0 differences")))
+      << tailOf(r.out);
+  EXPECT_NE(r.out.find("save and reload: 0 differences"), std::string::npos) << tailOf(r.out);
+  EXPECT_LT(r.peakBytes, g.budget);
+}
+
+// ---- Grown past the bounds in play ----
+
 // The rows of a ';' file that hold data, without their line ends.
 std::vector<std::string> dataRows(const std::string& text) {
   std::vector<std::string> out;
@@ -268,136 +321,7 @@ void unitsToTheBound(const fs::path& file, int most, size_t reserve, std::vector
   });
 }
 
-// The generated game for the most countries, with every other kind of the table, every line
-// the writers make at its longest and the save's Info.ini at its most entries.
-void makeScenarioAtTheBounds(const fs::path& folder) {
-  namespace L = vh::limits;
-  const int countries = L::kMostCountries;
-  const vhtest::CommandRun made =
-      vhtest::runCommand(kVhtool + " make-scenario " + quoted(folder) + " --countries " +
-                         std::to_string(countries) + " --units 9000 2>&1");
-  ASSERT_EQ(made.status, 0) << made.out;
-  // Cities on every free hex up to the bound, each linked to the next sixteen.
-  std::set<std::pair<int, int>> used;
-  std::vector<std::pair<int, int>> cities;
-  for (const std::string& r : dataRows(vhtest::readFile(folder / "cities.csv"))) {
-    const std::vector<std::string> f = fieldsOf(r);
-    cities.emplace_back(std::stoi(f[1]), std::stoi(f[2]));
-    used.insert(cities.back());
-  }
-  std::vector<std::pair<int, int>> added;
-  for (int row = 0; row < L::kMostMapSide && cities.size() + added.size() < L::kMostCities; ++row)
-    for (int col = 0; col < L::kMostMapSide && cities.size() + added.size() < L::kMostCities; ++col)
-      if (!used.count({col, row})) added.emplace_back(col, row);
-  appendRows(folder / "cities.csv", static_cast<int>(added.size()), [&](int i) {
-    return "X" + std::to_string(i) + ";" + std::to_string(added[i].first) + ";" +
-           std::to_string(added[i].second) + ";1;1;1.000000;1;0;";
-  });
-  cities.insert(cities.end(), added.begin(), added.end());
-  ASSERT_EQ(cities.size(), static_cast<size_t>(L::kMostCities));
-  const int links = static_cast<int>(dataRows(vhtest::readFile(folder / "cities_diagram.csv")).size());
-  appendRows(folder / "cities_diagram.csv", L::kMostCityLinks - links, [&](int i) {
-    const auto [a, b] =
-        std::pair{cities[i % cities.size()], cities[(i + 1 + i / cities.size()) % cities.size()]};
-    return std::to_string(a.first) + ";" + std::to_string(a.second) + ";" + std::to_string(b.first) + ";" +
-           std::to_string(b.second) + ";0";
-  });
-  // Sea zones off the map up to the bound, linked in rings.
-  const int nodes = static_cast<int>(dataRows(vhtest::readFile(folder / "sea_nodes.csv")).size());
-  appendRows(folder / "sea_nodes.csv", L::kMostSeaNodes - nodes,
-             [&](int i) { return std::to_string(nodes + 1 + i) + ";Zone;0;0;-1;-1;-1;-1;-1;-1;"; });
-  const int edges = static_cast<int>(dataRows(vhtest::readFile(folder / "sea_edges.csv")).size());
-  const int zones = L::kMostSeaNodes - nodes;
-  appendRows(folder / "sea_edges.csv", L::kMostSeaEdges - edges, [&](int i) {
-    return std::to_string(nodes + 1 + i % zones) + ";" +
-           std::to_string(nodes + 1 + (i % zones + 1 + i / zones) % zones);
-  });
-  // Units in the reserve and commanders up to the bounds.
-  unitsToTheBound(folder / "land_units.csv", L::kMostLandUnits, 16, {3, 4}, SIZE_MAX);
-  unitsToTheBound(folder / "air_units.csv", L::kMostAirUnits, 15, {3, 4}, 20);
-  unitsToTheBound(folder / "naval_units.csv", L::kMostShips, 8, {4}, SIZE_MAX);
-  appendRows(folder / "commanders.csv", L::kMostCommanders,
-             [](int i) { return std::to_string(i + 1) + ";Commander;1;0;3;20;0;"; });
-  // Fleets to the bound, the new ones empty at the first sea zone.
-  const int fleets = static_cast<int>(dataRows(vhtest::readFile(folder / "fleets.csv")).size());
-  appendRows(folder / "fleets.csv", L::kMostFleets - fleets,
-             [&](int i) { return std::to_string(fleets + 1 + i) + ";Fleet;1;1;0;0;0;-1;-1;-1;1;0;-1;"; });
-  const std::vector<std::string> convoys = dataRows(vhtest::readFile(folder / "convoys.csv"));
-  appendRows(folder / "convoys.csv", L::kMostConvoys - static_cast<int>(convoys.size()), [&](int i) {
-    std::vector<std::string> f = fieldsOf(convoys[0]);
-    f[0] = std::to_string(100000 + i);
-    return joined(f);
-  });
-  // The unit names' rows, a pattern for every country, within the file's bound.
-  std::string names = ";Default;";
-  for (int c = 1; c <= countries; ++c) names += std::to_string(c) + ";";
-  for (int r = 1; r < L::kMostUnitNameRows; ++r) {
-    names += "\r\n" + std::to_string(r % 17 + 1) + ";Type;";
-    for (int c = 1; c <= countries; ++c) names.append("P").append(std::to_string(c)).append(";");
-  }
-  ASSERT_LE(names.size(), L::kMostUnitNamesBytes);
-  vhtest::writeFile(folder / "unit_names.csv", names);
-  // The longest rows of the losses: a float's largest magnitude against every country.
-  std::string losses = "#Losses matrix:";
-  for (int a = 1; a <= countries; ++a) {
-    losses += "\r\n" + std::to_string(a) + ";C;";
-    for (int b = 1; b <= countries; ++b)
-      losses += std::string((a + b) % 2 ? "-" : "") + "340282346638528859811704183484516925440.000000;";
-  }
-  vhtest::writeFile(folder / "losses.csv", losses);
-  // The most events, in one file, and the most files listed, the others empty. None is due.
-  std::string events = "<events>\n";
-  for (int id = 0; id < L::kMostEvents; ++id)
-    events +=
-        "<event eventID=\"" + std::to_string(id) +
-        "\" countryID=\"1\" visibleByPlayer=\"0\" oneTimeChecking=\"1\"><beginDate day=\"1\" month=\"1\" "
-        "year=\"1800\"/><endDate day=\"2\" month=\"1\" year=\"1800\"/><options><option optionID=\"1\"/>"
-        "</options></event>\n";
-  fs::create_directories(folder / "events");
-  vhtest::writeFile(folder / "events/all.xml", events + "</events>\n");
-  vhtest::writeFile(folder / "events/none.xml", "<events></events>\n");
-  vhtest::writeFile(folder / "event_files.txt",
-                    "events\\all.xml\r\n" + repeated("events\\none.xml\r\n", 1023));
-  // Info.ini: the most declarations of war a save tells, and entries of its own to the bound.
-  vh::cIniFile ini;
-  ASSERT_TRUE(ini.load(vh::pathToWide(folder / "Info.ini")));
-  size_t own = 0;
-  for (const auto& [key, entry] : ini.entries()) own += vh::isSaveInfoEntry(key) ? 0 : 1;
-  std::string info = vhtest::readFile(folder / "Info.ini");
-  info += "\r\n[Pad]\r\n";
-  for (size_t k = own + 1; k < vh::kMostGameInfoEntries; ++k) info += "K" + std::to_string(k) + " = 1\r\n";
-  info += "[Save]\r\nWarDeclarations = " + std::to_string(L::kMostWarDeclarationsTold) + "\r\n";
-  for (int k = 1; k <= L::kMostWarDeclarationsTold; ++k)
-    info += "WarDeclaration" + std::to_string(k) + " = C1 declares war on C" + std::to_string(k) + "!\r\n";
-  vhtest::writeFile(folder / "Info.ini", info);
-}
 
-TEST(GameLimitsSave, AScenarioAtEveryBoundLoadsAndItsSaveReloads) {
-  vhtest::TempDir dir;
-  const fs::path scenario = dir / "game/data/scenarios/Limits";
-  fs::create_directories(scenario.parent_path());
-  makeScenarioAtTheBounds(scenario);
-  if (HasFatalFailure()) return;
-  // A sanitized build takes several times the memory and time of the game.
-  const vhtest::BoundedRun r =
-      vhtest::runBounded("cd " + quoted(dir / "game") + " && " + kVhtool + " load-check " + quoted(scenario) +
-                             " --save " + quoted(dir / "saves"),
-                         vhtest::kSanitized ? 900 : 60,
-                         vhtest::kSanitized ? 4 * vhtest::kHostileFileBudget : vhtest::kHostileFileBudget);
-  EXPECT_TRUE(r.exited) << r.out.substr(r.out.size() > 4000 ? r.out.size() - 4000 : 0);
-  EXPECT_EQ(r.status, 0) << r.out.substr(r.out.size() > 4000 ? r.out.size() - 4000 : 0);
-  // Land and air units in the reserve are one list; how the generated units on the map divide
-  // into land and air follows the generator's placing, their sum the bounds.
-  std::smatch m;
-  const std::regex counts(
-      "countries 255 cities 4096\nland units (\\d+) \\(sea-transported 0, amphibious 0\\) air units (\\d+) "
-      "ships 13\nreserve 30784 naval reserve 19987 fleets 20000 commanders 20000\n");
-  ASSERT_TRUE(std::regex_search(r.out, m, counts)) << r.out.substr(0, 2000);
-  EXPECT_EQ(std::stoi(m[1]) + std::stoi(m[2]), 9216) << m[0];
-  EXPECT_NE(r.out.find("save and reload: 0 differences"), std::string::npos) << r.out.substr(0, 4000);
-}
-
-// ---- Grown past the bounds in play ----
 
 // The sample's land units to `under` short of the bound, the new ones in the reserve.
 void landUnitsShortOfTheBound(const fs::path& scenario, int under) {
