@@ -60,8 +60,12 @@ def play(build, seed):
     work = tempfile.mkdtemp(prefix="sample_figures")
     try:
         saves, report = selfplay(build, work, SCENARIO, TURNS, seed)
-        turn, attacks, research, allied_lost = 0, {}, {}, 0
+        turn, attacks, research, allied_lost, country, allied_strikes = 0, {}, {}, 0, "", 0
         for line in report.splitlines():
+            if line.startswith("  ") and not line.startswith("   ") and ":" in line:
+                country = line.split(":")[0].strip()
+            if line.startswith("    air: strikes ") and country in ("Britannia", "Gallia"):
+                allied_strikes += int(line.split()[2].rstrip(","))
             if line.startswith("Turn "):
                 turn = int(line.split()[1].rstrip(":"))
             elif line.startswith("  Germania: "):
@@ -85,6 +89,7 @@ def play(build, seed):
                 "varsovia": first("Varsovia", False), "hammonia": first("Hammonia", True),
                 "monachium": first("Monachium", True), "ferraria": first("Ferraria", True),
                 "lutetia": first("Lutetia", False), "brigade": brigade, "allied_lost": allied_lost,
+                "allied_strikes": allied_strikes,
                 "research_after_3": sum(n for t, n in research.items() if t > 3)}
     finally:
         shutil.rmtree(work, ignore_errors=True)
@@ -154,13 +159,15 @@ def main(argv):
     print("%d games: Germania's last turns without an attack at most %d (over 5 in %d); the pursuit brigade on "
           "the map in %d; the Allies hold Hammonia before turn 12 in %d, Monachium or Ferraria ever in %d; "
           "Varsovia falls by turn 8 in %d (turns %s); Lutetia falls in %d (turns %s); Allied air units lost "
-          "on the ground %d; Germania researches after turn 3 in %d"
+          "on the ground %d; Britannia's and Gallia's bombers strike land units in %d (%d strikes); Germania "
+          "researches after turn 3 in %d"
           % (n, max(g["idle"] for g in games), sum(g["idle"] > 5 for g in games),
              sum(g["brigade"] is not None for g in games),
              sum(g["hammonia"] is not None and g["hammonia"] < 12 for g in games),
              sum(bool(g["monachium"] or g["ferraria"]) for g in games), sum(f <= 8 for f in falls),
              ", ".join(str(f) if f < 99 else "-" for f in falls), sum(g["lutetia"] is not None for g in games),
              ", ".join(str(g["lutetia"]) for g in games if g["lutetia"]), sum(g["allied_lost"] for g in games),
+             sum(g["allied_strikes"] > 0 for g in games), sum(g["allied_strikes"] for g in games),
              sum(g["research_after_3"] > 0 for g in games)))
 
 

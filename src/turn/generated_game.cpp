@@ -444,7 +444,7 @@ class cGeneratedWorld {
 
   // Of the country's cities, the one farthest from the land of the bloc it fights: a minor
   // country's stripe borders its enemy's, and across the sea an enemy's holding may lie a few
-  // hexes from its capital, so air units there were overrun before their own first turn, with
+  // hexes from its capital, where air units would be overrun before their own first turn, with
   // nowhere far enough to withdraw to.
   const cCity* cityFarthestFromItsEnemies(const sCountryPlan& p) {
     const int enemyBloc = bloc(p.id) == 2 ? 1 : 2;
@@ -636,9 +636,8 @@ class cGeneratedWorld {
   // attacks come out at 1:1, where only the attacker loses), the Allies at the defenders' odds (the
   // file's defaults); no lone unit sent deep behind the enemy's front
   // (the Allies the more careful); air units withdrawn just beyond the armour's reach (1.4 times
-  // it, five hexes with the sample's constants: twice it, as the sample's Allies withdraw, is wider
-  // than a generated country, which then had no hex to withdraw to); research of one more level
-  // of tanks and aircraft.
+  // it, five hexes with the sample's constants: twice it is wider than a generated country, which
+  // would leave no hex to withdraw to); research of one more level of tanks and aircraft.
   static void fightAsTheSamples(cCountry& c, bool allies) {
     sCountryAiData& ai = c.aiData;
     if (!allies) {

@@ -35,6 +35,36 @@ size_t count(const std::string& text, const std::string& what) {
   return n;
 }
 
+// The air units each country lost on its airfields, read from the report's lines of the turns.
+std::map<std::string, int> destroyedOnTheGround(const std::string& report) {
+  std::map<std::string, int> lost;
+  std::istringstream in(report);
+  std::string line;
+  const std::string destroyed = "    air units destroyed on the ground: ";
+  while (std::getline(in, line)) {
+    if (line.rfind(destroyed, 0) != 0) continue;
+    std::istringstream victims(line.substr(destroyed.size()));
+    std::string country;
+    int n = 0;
+    while (victims >> country >> n) {
+      lost[country] += n;
+      victims.ignore(1);  // the comma between two countries
+    }
+  }
+  return lost;
+}
+
+// The same losses as the summary gives them, by bloc; -1 when the summary has no such figure.
+int summaryLostOnTheGround(const std::string& report, const std::string& bloc) {
+  const size_t summary = report.find("Summary");
+  const size_t line = report.find("  " + bloc + ": ", summary == std::string::npos ? 0 : summary);
+  if (summary == std::string::npos || line == std::string::npos) return -1;
+  const std::string figure = "air units lost on the ground ";
+  const size_t at = report.find(figure, line);
+  if (at == std::string::npos || at > report.find('\n', line)) return -1;
+  return std::atoi(report.c_str() + at + figure.size());
+}
+
 TEST(SelfPlayTool, TheStrongBlocTakesTheNamedCitiesInTime) {
   // The scenario gives twelve turns; the run may end sooner when Lowland falls.
   const std::string play =
@@ -122,14 +152,16 @@ TEST(SelfPlayTool, TheSamplePlaysLikeItsHistory) {
 // garrison among them, and Britannia Londinium; the western front is fought to the end, Germania
 // attacking in its last five turns; both blocs research at least twice after the third turn in six
 // seeds or more; Polonia's air unit, on the map from the start, falls back to Gallia and is never
-// overrun on the ground; the Allies lose at most eight air units on their airfields in all.
+// overrun on the ground; the Allies lose at most eight air units on their airfields in all, while
+// Britannia's and Gallia's bombers strike German land units in six seeds or more.
 TEST(SelfPlayTool, TheSampleResearchesAndKeepsTheAlliedAirUnitsOverManySeeds) {
   const std::map<std::string, std::string> blocs = {{"Britannia", "Allies"},
                                                     {"Gallia", "Allies"},
                                                     {"Polonia", "Allies"},
                                                     {"Germania", "Axis"},
                                                     {"Italia", "Axis"}};
-  int seedsWithResearch = 0, alliedLostOnTheGround = 0;
+  int seedsWithResearch = 0, alliedLostOnTheGround = 0, seedsWithAlliedStrikes = 0, germanStrikes = 0;
+  int lostInAll = 0;
   for (int seed = 1; seed <= 8; ++seed) {
     vhtest::CommandRun r = runCommand(
         inGame("selfplay data/scenarios/Sample1939 --turns 28 --expect Axis:Varsovia,Berolinum,Hammonia "
@@ -137,19 +169,33 @@ TEST(SelfPlayTool, TheSampleResearchesAndKeepsTheAlliedAirUnitsOverManySeeds) {
                    std::to_string(seed),
                false));
     ASSERT_EQ(r.status, 0) << r.out;
-    EXPECT_EQ(r.out.find("destroyed on the ground: Polonia"), std::string::npos) << "seed " << seed;
-    const size_t allies = r.out.find("  Allies: ", r.out.find("Summary"));
-    const size_t lost = r.out.find("air units lost on the ground ", allies);
-    ASSERT_NE(lost, std::string::npos) << r.out;
-    alliedLostOnTheGround += std::atoi(r.out.c_str() + lost + 29);
+    // The turns' lines name every loss the summary counts, so a missing line cannot pass for none.
+    const std::map<std::string, int> lost = destroyedOnTheGround(r.out);
+    const int alliedLost = summaryLostOnTheGround(r.out, "Allies");
+    ASSERT_GE(alliedLost, 0) << r.out;
+    int alliedLines = 0;
+    for (const auto& [country, n] : lost) {
+      if (blocs.count(country) && blocs.at(country) == "Allies") alliedLines += n;
+      lostInAll += n;
+    }
+    EXPECT_EQ(alliedLines, alliedLost) << "seed " << seed << "\n" << r.out;
+    EXPECT_EQ(lost.count("Polonia"), 0u) << "seed " << seed;
+    alliedLostOnTheGround += alliedLost;
     std::istringstream in(r.out);
-    std::string line;
-    int turn = 0, lastGermanAttack = 0;
+    std::string line, country;
+    int turn = 0, lastGermanAttack = 0, alliedStrikes = 0;
     std::map<std::string, int> laterResearch;
     while (std::getline(in, line)) {
       if (line.rfind("Turn ", 0) == 0) turn = std::atoi(line.c_str() + 5);
       if (line.rfind("Summary", 0) == 0) break;
+      const std::string strikes = "    air: strikes ";
+      if (line.rfind(strikes, 0) == 0) {
+        const int n = std::atoi(line.c_str() + strikes.size());
+        if (country == "Britannia" || country == "Gallia") alliedStrikes += n;
+        if (country == "Germania") germanStrikes += n;
+      }
       if (line.rfind("  ", 0) != 0 || line[2] == ' ') continue;
+      country = line.substr(2, line.find(':') - 2);
       const size_t attacks = line.find(", attacks ");
       if (line.rfind("  Germania: ", 0) == 0 && attacks != std::string::npos &&
           std::atoi(line.c_str() + attacks + 10) > 0)
@@ -162,9 +208,15 @@ TEST(SelfPlayTool, TheSampleResearchesAndKeepsTheAlliedAirUnitsOverManySeeds) {
     }
     EXPECT_GE(lastGermanAttack, 28 - 5) << "seed " << seed;
     if (laterResearch["Axis"] >= 2 && laterResearch["Allies"] >= 2) ++seedsWithResearch;
+    if (alliedStrikes > 0) ++seedsWithAlliedStrikes;
   }
   EXPECT_GE(seedsWithResearch, 6);
   EXPECT_LE(alliedLostOnTheGround, 8);
+  EXPECT_GE(seedsWithAlliedStrikes, 6);
+  // The controls: the lines read above are there to read. Germania's bombers strike in every
+  // game, and Suecia's air units are overrun in most.
+  EXPECT_GT(germanStrikes, 0);
+  EXPECT_GT(lostInAll, 0);
 }
 
 // Nordmark attacks at 3:1 or better: none of its battles is fought at 1:1, where only the
@@ -255,27 +307,28 @@ TEST(SelfPlayTool, TheGeneratedGameLosesFewAirUnitsOnTheGroundInItsFirstTurns) {
   const std::string scenario = quoted(game / "data" / "scenarios" / "Gen");
   vhtest::CommandRun made = runCommand(inGame("make-scenario " + scenario));
   ASSERT_EQ(made.status, 0) << made.out;
+  int lostInAll = 0;
   for (const char* seed : {"1", "3"}) {
     vhtest::CommandRun r = runCommand("env VH_GAME_DIR=" + quoted(game) + " " + kVhtool + " selfplay " +
                                       scenario + " --turns 3 --seed " + seed + " 2>/dev/null");
     ASSERT_EQ(r.status, 0) << r.out;
-    std::map<std::string, int> lost;
-    std::istringstream in(r.out);
-    std::string line;
-    const std::string destroyed = "    air units destroyed on the ground: ";
-    while (std::getline(in, line)) {
-      if (line.rfind(destroyed, 0) != 0) continue;
-      std::istringstream victims(line.substr(destroyed.size()));
-      std::string country;
-      int n = 0;
-      while (victims >> country >> n) {
-        lost[country] += n;
-        victims.ignore(1);  // the comma between two countries
-      }
-    }
-    for (const auto& [country, n] : lost)
+    const std::map<std::string, int> lost = destroyedOnTheGround(r.out);
+    int lines = 0, summary = 0;
+    for (const auto& [country, n] : lost) {
       EXPECT_LE(n, 1) << "seed " << seed << ": " << country << "\n" << r.out;
+      lines += n;
+    }
+    for (const char* bloc : {"Neutral", "Allies", "Axis", "Comintern"}) {
+      const int n = summaryLostOnTheGround(r.out, bloc);
+      ASSERT_GE(n, 0) << bloc << "\n" << r.out;
+      summary += n;
+    }
+    // The turns' lines name every loss the summary counts, so a missing line cannot pass for none.
+    EXPECT_EQ(lines, summary) << "seed " << seed << "\n" << r.out;
+    lostInAll += lines;
   }
+  // The control: these first turns overrun an airfield, so the lines read above are there.
+  EXPECT_GT(lostInAll, 0);
 }
 
 // The files of every save below a folder, by their path inside it; Info.ini without the date
