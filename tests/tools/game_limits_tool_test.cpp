@@ -10,6 +10,7 @@
 #include <regex>
 #include <string>
 #include <vector>
+#include "base/game_limits.h"
 
 #include "test_paths.h"
 #include "test_util.h"
@@ -320,8 +321,6 @@ void unitsToTheBound(const fs::path& file, int most, size_t reserve, std::vector
     return joined(f) + ";";
   });
 }
-
-
 
 // The sample's land units to `under` short of the bound, the new ones in the reserve.
 void landUnitsShortOfTheBound(const fs::path& scenario, int under) {
