@@ -373,6 +373,7 @@ class FfmpegDecoder final : public MovieDecoder {
   bool soundPending = false;  // a packet sent to the sound decoder may have frames left
   bool endsHere = false;      // no picture follows: the input is over, or a frame ended the movie
   std::string stopped;        // the first frame that could not be decoded, and why
+  bool stoppedEnds = false;   // ... and whether the movie ended there
   std::string silent;         // why the sound track is not played
   std::unique_ptr<SoundConversion> soundOut;  // null while the sound is not asked for
   int soundChannels = 0;
@@ -456,8 +457,10 @@ class FfmpegDecoder final : public MovieDecoder {
     return true;
   }
 
-  void noteStop(std::string why) {
-    if (stopped.empty()) stopped = std::move(why);
+  // The first reason, unless it only left a frame out and a later one ends the movie.
+  void noteStop(std::string why, bool ends = false) {
+    if (stopped.empty() || (ends && !stoppedEnds)) stopped = std::move(why);
+    stoppedEnds = stoppedEnds || ends;
   }
 
   // A frame the decoder refuses. One whose size is past the bound ends the movie: the decoder
@@ -469,7 +472,8 @@ class FfmpegDecoder final : public MovieDecoder {
     if (video->width <= 0 || video->height <= 0 ||
         int64_t{video->width} * video->height > kLargestFramePixels) {
       noteStop(frameNumber + " is larger than the game takes (" + std::to_string(kLargestFrameSide) + " x " +
-               std::to_string(kLargestFrameSide) + " pixels): the movie ends there");
+                   std::to_string(kLargestFrameSide) + " pixels): the movie ends there",
+               true);
       endsHere = true;
       return false;
     }
@@ -495,7 +499,8 @@ class FfmpegDecoder final : public MovieDecoder {
         noteStop(input->deadline().over()
                      ? after + input->deadline().reason("decoding the next frame") + ": the movie ends there"
                      : after + std::to_string(kMostPacketsAStep) +
-                           " packets in a row give no picture: the movie ends there");
+                           " packets in a row give no picture: the movie ends there",
+                 true);
         endsHere = true;
         sound.clear();
         return MovieStep::kEnd;
