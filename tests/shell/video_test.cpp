@@ -633,30 +633,13 @@ TEST_F(VideoPlayer, StopEndsTheMovieAtOnce) {
 
 namespace {
 
-// The game as a player starts it, in a copy of the built game folder whose one intro movie is
-// given, until its main menu: how it ended and what it logged.
+// How a run of the game ended and what it logged.
 struct GameRun {
   vhtest::BoundedRun run;
   std::wstring log;
 };
-GameRun runTheGameWithIntro(const std::string& intro) {
-  vhtest::TempDir dir;
-  std::error_code ec;
-  std::filesystem::copy(vhtest::gameDir(), dir.path(), std::filesystem::copy_options::recursive, ec);
-  vhtest::writeFile(dir / "CoreSettings.ini", "[Main]\nSavesInPersonalDocuments = false\n");
-  vhtest::writeFile(dir / "data" / "intro.avi", intro);
-  for (const char* other : {"intro2.avi", "intro3.avi"}) std::filesystem::remove(dir / "data" / other, ec);
-  std::filesystem::create_directories(dir / "docs");
-  GameRun r;
-  r.run = vhtest::runBounded(
-      "cd " + vhtest::quoted(dir.path()) +
-      " && ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 SDL_VIDEODRIVER=dummy "
-      "SDL_AUDIODRIVER=dummy VARNHOLD_QUIT_AT_MAIN_MENU=1 XDG_DOCUMENTS_DIR=" +
-      vhtest::quoted(dir / "docs") + " " + vhtest::quoted(vhtest::binaryDir() + "/varnwar"));
-  const std::string bytes = vhtest::readFile(dir / "docs" / "My Games" / "Varnhold" / "ConsoleOut.txt");
-  r.log = fromUtf16le(bytes.data(), bytes.size());
-  return r;
-}
+GameRun runTheGameWith(const std::vector<std::pair<std::string, std::string>>& files);
+GameRun runTheGameWithIntro(const std::string& intro) { return runTheGameWith({{"data/intro.avi", intro}}); }
 
 }  // namespace
 
@@ -682,7 +665,8 @@ TEST(HostileMedia, AnIntroOfForeignSoundAndABrokenFramePlaysWithinTheBudget) {
 
 namespace {
 
-// The game started as above with files of its folder replaced (paths below the game folder).
+// The game as a player starts it, in a copy of the built game folder with these files in it
+// (paths below the folder) and no intro but data/intro.avi, until its main menu.
 GameRun runTheGameWith(const std::vector<std::pair<std::string, std::string>>& files) {
   vhtest::TempDir dir;
   std::error_code ec;
