@@ -136,14 +136,15 @@ void SDLCALL mixBlock(void*, Uint8* stream, int bytes) {
 // The music thread.
 
 struct sMusicThread {
-  std::mutex lock;  // held while a piece decodes
+  std::mutex lock;  // never held over a decode
   std::condition_variable wake;
   std::thread thread;
   bool stop = false;
-  media::SoundDecoder* source = nullptr;  // the stream to decode; null when none plays
+  // The stream to decode, shared with its MusicStream: a stream stopped or put away while a
+  // piece of it decodes is let go by the thread once the piece ends. Null when none plays.
+  std::shared_ptr<media::SoundDecoder> source;
   bool repeat = false;
-  bool restart = false;   // the source goes back to its start before its next piece
-  size_t sinceStart = 0;  // frames read since the source's start: an empty file does not repeat
+  bool restart = false;  // the source goes back to its start before its next piece
   uint64_t generation = 0;
 };
 // Never destroyed, as the mix.
@@ -160,21 +161,31 @@ bool ringHasRoom(uint64_t generation) {
   return m.generation == generation && m.playing && !m.ended && kRingFrames - m.frames >= kPieceFrames;
 }
 
+// What the music thread decodes next, copied out of its state so that it decodes unlocked.
+struct sMusicJob {
+  std::shared_ptr<media::SoundDecoder> source;
+  bool repeat = false;
+  bool restart = false;
+  uint64_t generation = 0;
+};
+
 // A piece of the stream; one that repeats goes on from its start at its end. Fewer frames only
-// at the end of one that does not (or that cannot be read again).
-size_t decodePiece(sMusicThread& t, int16_t* out) {
-  if (t.restart) {
-    t.restart = false;
-    t.sinceStart = 0;
-    if (!t.source->rewind()) return 0;
+// at the end of one that does not (or that cannot be read again, or whose decoding failed).
+// sinceStart: frames read since the source's start, so that an empty file does not repeat.
+size_t decodePiece(const sMusicJob& job, size_t& sinceStart, int16_t* out) {
+  if (job.restart) {
+    sinceStart = 0;
+    if (!job.source->rewind()) return 0;
   }
   size_t got = 0;
   while (got < kPieceFrames) {
-    const size_t n = t.source->read(out + got * kMixerChannels, kPieceFrames - got);
+    const size_t n = job.source->read(out + got * kMixerChannels, kPieceFrames - got);
     got += n;
-    t.sinceStart += n;
-    if (got == kPieceFrames || !t.repeat || t.sinceStart == 0 || !t.source->rewind()) break;
-    t.sinceStart = 0;
+    sinceStart += n;
+    if (got == kPieceFrames || !job.repeat || sinceStart == 0 || !job.source->failure().empty() ||
+        !job.source->rewind())
+      break;
+    sinceStart = 0;
   }
   return got;
 }
@@ -196,6 +207,7 @@ void appendPiece(uint64_t generation, const int16_t* piece, size_t frames, bool 
 
 void runMusicThread(sMusicThread& t) {
   std::vector<int16_t> piece(kPieceFrames * kMixerChannels);
+  size_t sinceStart = 0;
   std::unique_lock<std::mutex> l(t.lock);
   while (!t.stop) {
     if (!t.source) {
@@ -204,10 +216,15 @@ void runMusicThread(sMusicThread& t) {
       // The callback takes a block every 46 ms; the ring holds thirty of them.
       t.wake.wait_for(l, std::chrono::milliseconds(20));
     } else {
-      const size_t n = decodePiece(t, piece.data());
+      const sMusicJob job{t.source, t.repeat, t.restart, t.generation};
+      t.restart = false;
+      l.unlock();
+      const size_t n = decodePiece(job, sinceStart, piece.data());
       const bool last = n < kPieceFrames;
-      appendPiece(t.generation, piece.data(), n, last);
-      if (last) t.source = nullptr;  // done with it until it is played again
+      appendPiece(job.generation, piece.data(), n, last);
+      l.lock();
+      // Done with it until it is played again, unless it was played again meanwhile.
+      if (last && t.generation == job.generation) t.source = nullptr;
     }
   }
 }
@@ -223,13 +240,19 @@ void startMusicThread() {
   });
 }
 
+// Under the music thread's lock: the piece decoding ends at once.
+void dropMusicSource(sMusicThread& t) {
+  if (t.source) t.source->cancel();
+  t.source = nullptr;
+}
+
 void stopMusicThread() {
   sMusicThread& t = musicThread();
   if (!t.thread.joinable()) return;
   {
     std::lock_guard<std::mutex> l(t.lock);
     t.stop = true;
-    t.source = nullptr;
+    dropMusicSource(t);
   }
   t.wake.notify_all();
   t.thread.join();
@@ -451,7 +474,14 @@ bool readConverted(InputFile file, const std::string& path, const EffectRoom& ro
   const std::unique_ptr<media::SoundDecoder> source =
       detail::openSoundSource(std::move(file), path, room.mostFrames, &why);
   if (!source) return false;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(kEffectDecodingSeconds);
   for (size_t n = kPieceFrames; n == kPieceFrames;) {
+    if (std::chrono::steady_clock::now() > until) {
+      why = "decoding it took longer than " + std::to_string(kEffectDecodingSeconds) +
+            " s, the most an effect's may take";
+      out = {};
+      return false;
+    }
     const size_t at = out.size();
     out.resize(at + kPieceFrames * kMixerChannels);
     n = source->read(out.data() + at, kPieceFrames);
@@ -461,6 +491,10 @@ bool readConverted(InputFile file, const std::string& path, const EffectRoom& ro
       out = {};
       return false;
     }
+  }
+  if (why = source->failure(); !why.empty()) {
+    out = {};
+    return false;
   }
   return true;
 }
@@ -568,15 +602,15 @@ std::unique_ptr<Sound> loadSound(const std::string& path, int buffers, std::stri
 struct MusicStream::Impl {
   std::string path;
   InputFile file;                               // opened, while it waits for the device
-  std::unique_ptr<media::SoundDecoder> source;  // null while it waits for the device
+  std::shared_ptr<media::SoundDecoder> source;  // null while it waits for the device
   bool repeat = false;
   float volume = 1.0f;
   bool waitingRepeat = false;  // the repeat the play asked for while waiting
 };
 
 namespace {
-// Under g_audioLock: the stream plays from its start, in place of any other. Waits at most for
-// the piece the music thread is decoding.
+// Under g_audioLock: the stream plays from its start, in place of any other. Never waits for
+// the piece the music thread is decoding: a piece of another stream is cut short.
 void startMusic(MusicStream::Impl& m, bool repeat) {
   sMusicThread& t = musicThread();
   {
@@ -589,7 +623,8 @@ void startMusic(MusicStream::Impl& m, bool repeat) {
     music.volume = mixerVolumeFromUnit(m.volume);
     music.playing = true;
     music.ended = false;
-    t.source = m.source.get();
+    if (t.source != m.source) dropMusicSource(t);
+    t.source = m.source;
     t.repeat = repeat;
     t.restart = true;
     t.generation = ++music.generation;
@@ -603,7 +638,7 @@ void startMusic(MusicStream::Impl& m, bool repeat) {
 void haltMusic() {
   sMusicThread& t = musicThread();
   std::lock_guard<std::mutex> l(t.lock);
-  t.source = nullptr;
+  dropMusicSource(t);
   sMix& mix = mixState();
   std::lock_guard<std::mutex> g(mix.lock);
   ++mix.music.generation;

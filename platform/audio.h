@@ -13,6 +13,8 @@ inline constexpr int kMixerFramesASecond = 22050;
 // An effect lasts seconds; five minutes is far beyond any. A longer one is refused, before its
 // samples are read where its file tells its length.
 inline constexpr uint64_t kLongestEffectFrames = uint64_t{300} * kMixerFramesASecond;
+// However long an effect, its decoding ends within this: one past it is refused, silent.
+inline constexpr int kEffectDecodingSeconds = 10;
 
 // Opens the audio device (22050 Hz, 16-bit stereo) with the mixer feeding it. When no real
 // device opens, the mixer runs on SDL's dummy driver: everything plays with its timing, unheard.

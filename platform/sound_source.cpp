@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <vector>
 
 #include "platform/detail/media.h"
@@ -38,7 +39,8 @@ class WavSource final : public media::SoundDecoder {
   size_t read(int16_t* out, size_t frames) override {
     const int frameBytes = kMixerChannels * 2;
     const int wanted = static_cast<int>(frames) * frameBytes;
-    while (SDL_AudioStreamAvailable(stream_) < wanted && !flushed_) feedPiece();
+    while (SDL_AudioStreamAvailable(stream_) < wanted && !flushed_ && !cancelled_) feedPiece();
+    if (cancelled_) return 0;
     const int got = SDL_AudioStreamGet(stream_, out, wanted);
     return got > 0 ? static_cast<size_t>(got / frameBytes) : 0;
   }
@@ -47,8 +49,12 @@ class WavSource final : public media::SoundDecoder {
     SDL_AudioStreamClear(stream_);
     at_ = 0;
     flushed_ = false;
+    cancelled_ = false;
     return true;
   }
+  // A plain WAV file's pieces are read from the file as they are: no step decodes on.
+  std::string failure() const override { return {}; }
+  void cancel() override { cancelled_ = true; }
 
  private:
   // The next piece of the file into the converter; at the end (or a read error) what the
@@ -70,6 +76,7 @@ class WavSource final : public media::SoundDecoder {
   SDL_AudioStream* stream_;
   size_t at_ = 0;  // bytes of the data chunk read
   bool flushed_ = false;
+  std::atomic<bool> cancelled_{false};
   uint8_t buffer_[16384];
 };
 

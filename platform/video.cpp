@@ -110,6 +110,7 @@ std::string VideoDecoder::soundRefusal() const { return impl_->movie->soundRefus
 void VideoDecoder::takeAudio(int rate, int channels, std::vector<int16_t>& out) {
   impl_->movie->takeAudio(rate, channels, out);
 }
+void VideoDecoder::cancel() { impl_->movie->cancel(); }
 
 std::unique_ptr<VideoDecoder> openVideo(const std::string& path, std::string* error) {
   InputFile file = openInputFile(path);
@@ -208,6 +209,8 @@ struct VideoPlayback::Impl {
       stopFlag = true;
     }
     wake.notify_all();
+    // The step under way ends at once, whatever the decoder is reading or decoding.
+    if (decoder && thread.joinable()) decoder->cancel();
     if (thread.joinable()) thread.join();
     if (sounding) {
       detail::setPostMix(nullptr, nullptr);  // waits for a running mix to end

@@ -33,6 +33,8 @@ class VideoDecoder {
   // count given, at most a piece (media::kSoundPieceFrames); the first call switches sound
   // decoding on. Empty without a sound track.
   void takeAudio(int rate, int channels, std::vector<int16_t>& out);
+  // From any thread: the step under way ends at once, and every step after it ends the movie.
+  void cancel();
 
   struct Impl;
 

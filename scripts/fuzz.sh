@@ -88,6 +88,19 @@ png("grey-alpha-16.png", 2, 2, 16, 4, b"\0" + bytes(range(8)) + b"\2" + bytes(ra
     extra=chunk(b"gAMA", struct.pack(">I", 45455)) + chunk(b"iCCP", b"p\0\0" + zlib.compress(b"\0" * 200)))
 png("interlaced.png", 3, 3, 8, 2, bytes(64), interlace=1, extra=chunk(b"sRGB", b"\0") + chunk(b"sPLT", b"s\0\x08" + bytes(6)))
 PY
+# The game's own media as the build makes them, cut to an input's 64 KiB (a movie's first frames).
+seed_head() {  # seed_head TARGET FILE...
+  local t=$1
+  shift
+  mkdir -p "$seeds/$t"
+  for f in "$@"; do
+    [ -f "$f" ] && head -c 65536 "$f" >"$seeds/$t/$(basename "$f")"
+  done
+}
+seed_head fuzz_movies "$game_root"/data/*.avi
+seed_head fuzz_music "$game_root"/data/Music/*.ogg "$game_root"/data/credits.ogg "$game_root"/data/Music/IntroLogo.wav
+seed_head fuzz_effects "$game_root"/data/sound/ButtonClick.wav "$game_root"/data/sound/drum_roll.wav \
+  "$game_root"/data/Music/march.ogg
 # Several files in one input, cut at a line "@@".
 mkdir -p "$seeds/fuzz_event_files" "$seeds/fuzz_tutorial"
 for s in Sample1939 Invasion Breakthrough; do
@@ -108,7 +121,8 @@ mkdir -p "$seeds/fuzz_save_folder"
   >fuzz-logs/fuzz_save_folder-seeds.log 2>&1)
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(fuzz_save_files fuzz_unit_files fuzz_ini fuzz_map fuzz_countries fuzz_consts
-  fuzz_string_base fuzz_layout fuzz_event_files fuzz_tutorial fuzz_settings fuzz_save_folder fuzz_png)
+  fuzz_string_base fuzz_layout fuzz_event_files fuzz_tutorial fuzz_settings fuzz_save_folder fuzz_png
+  fuzz_movies fuzz_music fuzz_effects)
 run_target() {  # run_target TARGET: its result line; non-zero on a fault
   local t=$1
   mkdir -p "$seeds/$t" "$build/corpus/$t"

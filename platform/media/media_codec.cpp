@@ -19,8 +19,11 @@ extern "C" {
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdarg>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -49,16 +52,17 @@ struct sPlayedKinds {
   const char* use;       // what the file is played as
   const char* names;     // the kinds, for the player
   const char* decoders;  // the only decoders that run on it, even to probe it; null: any
+  bool skipsTags;        // an ID3v2 tag in front is skipped unread
 };
 // The kinds the game's own movies are made of (vhtool make-movies), as FFmpeg names their
 // decoders.
 constexpr AVCodecID kMoviePictures = AV_CODEC_ID_MPEG4;
 constexpr AVCodecID kMovieSound = AV_CODEC_ID_MP2;
-constexpr sPlayedKinds kMovieKinds{"avi", "a movie", "AVI", "mpeg4,mp2"};
+constexpr sPlayedKinds kMovieKinds{"avi", "a movie", "AVI", "mpeg4,mp2", false};
 // Effects and music: WAV and Ogg as the game ships them, and the plain kinds of sound file a
 // player's own tracks come in.
 constexpr sPlayedKinds kSoundKinds{"wav,ogg,mp3,flac,aiff,au", "a sound", "WAV, Ogg, MP3, FLAC, AIFF, AU",
-                                   nullptr};
+                                   nullptr, true};
 
 // No protocol has this name: whatever a demuxer would open besides the file is refused.
 constexpr const char* kNoProtocol = "none";
@@ -68,8 +72,52 @@ std::string otherKindRefusal(const AVInputFormat& kind, const sPlayedKinds& play
          "\", which the game does not play as " + played.use + " (" + played.names + ")";
 }
 
+// The deadline of the step under way, and a cancel that ends it at once from any thread.
+class StepDeadline {
+ public:
+  void begin(int milliseconds) {
+    until_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    milliseconds_ = milliseconds;
+  }
+  bool over() const {
+    return cancelled_.load(std::memory_order_relaxed) || std::chrono::steady_clock::now() > until_;
+  }
+  void cancel() { cancelled_.store(true, std::memory_order_relaxed); }
+  bool cancelled() const { return cancelled_.load(std::memory_order_relaxed); }
+  void resume() { cancelled_.store(false, std::memory_order_relaxed); }
+  // Why the step ended, once over() says it did.
+  std::string reason(const char* step) const {
+    if (cancelled_.load(std::memory_order_relaxed)) return "stopped";
+    return std::string(step) + " took longer than " + std::to_string(milliseconds_ / 1000.0).substr(0, 3) +
+           " s, the most a step of decoding may take";
+  }
+  // FFmpeg's interrupt callback: a read or a probe past the deadline gives up.
+  static int interrupted(void* opaque) { return static_cast<const StepDeadline*>(opaque)->over() ? 1 : 0; }
+
+ private:
+  std::atomic<bool> cancelled_{false};
+  std::chrono::steady_clock::time_point until_ = std::chrono::steady_clock::time_point::max();
+  int milliseconds_ = 0;
+};
+
+// Set by the log callback when the header being read declared more streams than a file may
+// have: FFmpeg says only "Cannot allocate memory" then.
+thread_local bool t_tooManyStreams = false;
+
+// An ID3v2 tag in front of a sound file: the texts and cover pictures of a track, which the game
+// neither shows nor needs, and which FFmpeg would read whole. Its length in bytes, 0 when none.
+int64_t id3TagBytes(int fd) {
+  unsigned char h[10];
+  if (::pread(fd, h, sizeof h, 0) != static_cast<ssize_t>(sizeof h)) return 0;
+  if (h[0] != 'I' || h[1] != 'D' || h[2] != '3' || h[3] == 0xFF || h[4] == 0xFF) return 0;
+  if ((h[6] | h[7] | h[8] | h[9]) & 0x80) return 0;
+  const int64_t size = (int64_t{h[6]} << 21) | (int64_t{h[7]} << 14) | (int64_t{h[8]} << 7) | h[9];
+  return 10 + size + ((h[5] & 0x10) ? 10 : 0);
+}
+
 // A file read through the descriptor the program opened and checked: FFmpeg never opens a path
-// of its own, which could be a FIFO by then. Owns the descriptor.
+// of its own, which could be a FIFO by then. Owns the descriptor. Every read is under the
+// deadline of the step that asks for it.
 class FileInput {
  public:
   explicit FileInput(int fd) : fd_(fd) {}
@@ -80,12 +128,17 @@ class FileInput {
     if (fd_ >= 0) ::close(fd_);
   }
 
-  // A format context reading the file from its start, or null with the reason.
+  StepDeadline& deadline() { return deadline_; }
+
+  // A format context reading the file from its start, or null with the reason. Only the
+  // streams of the kinds in keep are read; every other is discarded, cover pictures included.
   AVFormatContext* openFormat(const std::string& name, const sPlayedKinds& played, std::string* error) {
     dropContext();
+    deadline_.begin(kOpenDeadlineMs);
+    skipped_ = played.skipsTags ? id3TagBytes(fd_) : 0;
     AVFormatContext* fmt = avformat_alloc_context();
     auto* buffer = static_cast<unsigned char*>(av_malloc(kBufferBytes));
-    if (fmt && buffer && ::lseek(fd_, 0, SEEK_SET) == 0)
+    if (fmt && buffer && ::lseek(fd_, skipped_, SEEK_SET) == skipped_)
       io_ = avio_alloc_context(buffer, kBufferBytes, 0, this, &FileInput::read, nullptr, &FileInput::seek);
     if (!io_) {
       av_free(buffer);
@@ -95,6 +148,7 @@ class FileInput {
     }
     fmt->pb = io_;
     fmt->flags |= AVFMT_FLAG_CUSTOM_IO;
+    fmt->interrupt_callback = AVIOInterruptCB{&StepDeadline::interrupted, &deadline_};
     const AVInputFormat* kind = playedKindOf(name, played, error);
     if (!kind) {
       avformat_free_context(fmt);
@@ -103,14 +157,34 @@ class FileInput {
     AVDictionary* options = nullptr;
     av_dict_set(&options, "protocol_whitelist", kNoProtocol, 0);
     if (played.decoders) av_dict_set(&options, "codec_whitelist", played.decoders, 0);
+    // FFmpeg's own bounds on what it reads before the first packet is played.
+    av_dict_set_int(&options, "max_streams", kMostStreams, 0);
+    av_dict_set_int(&options, "probesize", kProbeBytes, 0);
+    av_dict_set_int(&options, "analyzeduration", kProbeMicroseconds, 0);
+    av_dict_set_int(&options, "fps_probe_size", kProbeFrames, 0);
+    av_dict_set_int(&options, "max_probe_packets", kProbePackets, 0);
+    t_tooManyStreams = false;
     const int r = avformat_open_input(&fmt, name.c_str(), kind, &options);  // frees fmt on failure
     av_dict_free(&options);
-    if (r < 0) setError(error, avError(r));
+    if (r < 0) setError(error, openRefusal(r));
     return r < 0 ? nullptr : fmt;
+  }
+
+  // Why opening failed, in the player's words where FFmpeg's are not the reason.
+  std::string openRefusal(int r) const {
+    if (t_tooManyStreams)
+      return "more than " + std::to_string(kMostStreams) +
+             " streams, the most a file the game plays may have";
+    if (deadline_.over()) return deadline_.reason("reading its headers");
+    return avError(r);
   }
 
  private:
   static constexpr int kBufferBytes = 32768;
+  static constexpr int64_t kProbeBytes = int64_t{1} << 20;
+  static constexpr int64_t kProbeMicroseconds = 2 * int64_t{AV_TIME_BASE};
+  static constexpr int kProbeFrames = 4;
+  static constexpr int kProbePackets = 256;
 
   // The file's kind, told from its first bytes as FFmpeg would tell it; null with the reason
   // when it is none of those played.
@@ -133,27 +207,43 @@ class FileInput {
   }
 
   static int read(void* opaque, uint8_t* to, int bytes) {
-    const int fd = static_cast<FileInput*>(opaque)->fd_;
+    auto* in = static_cast<FileInput*>(opaque);
+    if (in->deadline_.over()) return AVERROR_EXIT;
     ssize_t n;
-    do n = ::read(fd, to, static_cast<size_t>(bytes));
+    do n = ::read(in->fd_, to, static_cast<size_t>(bytes));
     while (n < 0 && errno == EINTR);
     if (n < 0) return AVERROR(errno);
     return n == 0 ? AVERROR_EOF : static_cast<int>(n);
   }
 
+  // The file as FFmpeg sees it starts after a tag skipped.
   static int64_t seek(void* opaque, int64_t offset, int whence) {
-    const int fd = static_cast<FileInput*>(opaque)->fd_;
+    auto* in = static_cast<FileInput*>(opaque);
     if (whence & AVSEEK_SIZE) {
       struct stat st {};
-      return ::fstat(fd, &st) == 0 ? static_cast<int64_t>(st.st_size) : AVERROR(errno);
+      return ::fstat(in->fd_, &st) == 0 ? static_cast<int64_t>(st.st_size) - in->skipped_ : AVERROR(errno);
     }
-    const off_t at = ::lseek(fd, static_cast<off_t>(offset), whence & ~AVSEEK_FORCE);
-    return at < 0 ? AVERROR(errno) : static_cast<int64_t>(at);
+    whence &= ~AVSEEK_FORCE;
+    if (whence == SEEK_SET) offset += in->skipped_;
+    const off_t at = ::lseek(in->fd_, static_cast<off_t>(offset), whence);
+    return at < 0 ? AVERROR(errno) : static_cast<int64_t>(at) - in->skipped_;
   }
 
   int fd_;
+  int64_t skipped_ = 0;  // bytes of a tag in front of the file
   AVIOContext* io_ = nullptr;
+  StepDeadline deadline_;
 };
+
+// A discarded stream's packets are skipped unread, and a cover picture its header held is let go.
+void discard(AVStream* s) {
+  s->discard = AVDISCARD_ALL;
+  av_packet_unref(&s->attached_pic);
+}
+void discardAllBut(AVFormatContext* fmt, int keep1, int keep2) {
+  for (unsigned i = 0; i < fmt->nb_streams; ++i)
+    if (static_cast<int>(i) != keep1 && static_cast<int>(i) != keep2) discard(fmt->streams[i]);
+}
 
 AVCodecContext* openCodec(AVStream* s) {
   const AVCodec* codec = avcodec_find_decoder(s->codecpar->codec_id);
@@ -283,6 +373,7 @@ class FfmpegDecoder final : public MovieDecoder {
   bool soundPending = false;  // a packet sent to the sound decoder may have frames left
   bool endsHere = false;      // no picture follows: the input is over, or a frame ended the movie
   std::string stopped;        // the first frame that could not be decoded, and why
+  bool stoppedEnds = false;   // ... and whether the movie ended there
   std::string silent;         // why the sound track is not played
   std::unique_ptr<SoundConversion> soundOut;  // null while the sound is not asked for
   int soundChannels = 0;
@@ -366,8 +457,10 @@ class FfmpegDecoder final : public MovieDecoder {
     return true;
   }
 
-  void noteStop(std::string why) {
-    if (stopped.empty()) stopped = std::move(why);
+  // The first reason, unless it only left a frame out and a later one ends the movie.
+  void noteStop(std::string why, bool ends = false) {
+    if (stopped.empty() || (ends && !stoppedEnds)) stopped = std::move(why);
+    stoppedEnds = stoppedEnds || ends;
   }
 
   // A frame the decoder refuses. One whose size is past the bound ends the movie: the decoder
@@ -379,7 +472,8 @@ class FfmpegDecoder final : public MovieDecoder {
     if (video->width <= 0 || video->height <= 0 ||
         int64_t{video->width} * video->height > kLargestFramePixels) {
       noteStop(frameNumber + " is larger than the game takes (" + std::to_string(kLargestFrameSide) + " x " +
-               std::to_string(kLargestFrameSide) + " pixels): the movie ends there");
+                   std::to_string(kLargestFrameSide) + " pixels): the movie ends there",
+               true);
       endsHere = true;
       return false;
     }
@@ -396,7 +490,21 @@ class FfmpegDecoder final : public MovieDecoder {
 
   MovieStep step(std::vector<uint32_t>& argb, double* seconds) override {
     if (!video) return MovieStep::kEnd;
+    input->deadline().begin(kStepDeadlineMs);
+    int packets = 0;
     for (;;) {
+      if (input->deadline().over() || packets > kMostPacketsAStep) {
+        if (input->deadline().cancelled()) return MovieStep::kEnd;  // a stop: nothing to tell
+        const std::string after = "after frame " + std::to_string(framesOut) + ", ";
+        noteStop(input->deadline().over()
+                     ? after + input->deadline().reason("decoding the next frame") + ": the movie ends there"
+                     : after + std::to_string(kMostPacketsAStep) +
+                           " packets in a row give no picture: the movie ends there",
+                 true);
+        endsHere = true;
+        sound.clear();
+        return MovieStep::kEnd;
+      }
       if (soundOut && sound.size() / soundChannels >= static_cast<size_t>(kSoundPieceFrames))
         return MovieStep::kSound;
       if (decodeSound()) continue;
@@ -421,9 +529,12 @@ class FfmpegDecoder final : public MovieDecoder {
         endsHere = true;
         continue;
       }
+      ++packets;
       if (!feed()) endsHere = true;
     }
   }
+
+  void cancel() override { input->deadline().cancel(); }
 
   void takeAudio(int rate, int channels, std::vector<int16_t>& out) override {
     out.clear();
@@ -451,9 +562,7 @@ void openMovieSound(FfmpegDecoder& d) {
       d.silent = "no decoder for its sound";
   }
   if (!d.audio) d.audioIndex = -1;
-  for (unsigned i = 0; i < d.fmt->nb_streams; ++i)
-    if (static_cast<int>(i) != d.videoIndex && static_cast<int>(i) != d.audioIndex)
-      d.fmt->streams[i]->discard = AVDISCARD_ALL;
+  discardAllBut(d.fmt, d.videoIndex, d.audioIndex);
 }
 
 std::unique_ptr<MovieDecoder> openFfmpegDecoder(int fd, const std::string& name, std::string* error) {
@@ -466,11 +575,10 @@ std::unique_ptr<MovieDecoder> openFfmpegDecoder(int fd, const std::string& name,
   for (unsigned i = 0; i < d->fmt->nb_streams; ++i) {
     AVStream* s = d->fmt->streams[i];
     declared.emplace_back(s->codecpar->width, s->codecpar->height);
-    if (s->codecpar->codec_id != kMoviePictures && s->codecpar->codec_id != kMovieSound)
-      s->discard = AVDISCARD_ALL;
+    if (s->codecpar->codec_id != kMoviePictures && s->codecpar->codec_id != kMovieSound) discard(s);
   }
   if (const int r = findStreamInfo(d->fmt); r < 0) {
-    setError(error, avError(r));
+    setError(error, d->input->openRefusal(r));
     return nullptr;
   }
   d->videoIndex = av_find_best_stream(d->fmt, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
@@ -524,8 +632,11 @@ class FfmpegSoundDecoder final : public SoundDecoder {
   bool open(std::string* error) {
     fmt_ = input_.openFormat(name_, kSoundKinds, error);
     if (!fmt_) return false;
-    if (const int r = findStreamInfo(fmt_); r < 0) {  // a cover picture is a stream too
-      setError(error, avError(r));
+    // A cover picture is a stream too, of a kind no sound decoder reads: it is let go unread.
+    for (unsigned i = 0; i < fmt_->nb_streams; ++i)
+      if (fmt_->streams[i]->codecpar->codec_type != AVMEDIA_TYPE_AUDIO) discard(fmt_->streams[i]);
+    if (const int r = findStreamInfo(fmt_); r < 0) {
+      setError(error, input_.openRefusal(r));
       return false;
     }
     index_ = av_find_best_stream(fmt_, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
@@ -535,6 +646,7 @@ class FfmpegSoundDecoder final : public SoundDecoder {
         return false;
       }
       audio_ = openCodec(fmt_->streams[index_]);
+      discardAllBut(fmt_, index_, -1);
     }
     if (!audio_) {
       setError(error, "no sound stream that can be decoded");
@@ -552,6 +664,7 @@ class FfmpegSoundDecoder final : public SoundDecoder {
   }
 
   size_t read(int16_t* out, size_t frames) override {
+    input_.deadline().begin(kStepDeadlineMs);
     size_t done = 0;
     while (done < frames) {
       const size_t ready = (pending_.size() - at_) / channels_;
@@ -571,8 +684,12 @@ class FfmpegSoundDecoder final : public SoundDecoder {
 
   bool rewind() override {
     close();
-    return open(nullptr);
+    input_.deadline().resume();
+    failure_.clear();
+    return open(&failure_);
   }
+  std::string failure() const override { return failure_; }
+  void cancel() override { input_.deadline().cancel(); }
 
  private:
   void close() {
@@ -590,9 +707,18 @@ class FfmpegSoundDecoder final : public SoundDecoder {
   // The next piece of sound into pending_: what the converter holds first, then the next
   // decoded frame's. False at the end of the stream.
   bool decodeMore() {
+    int packets = 0;
     while (audio_) {
       if (conversion_->give(pending_, kSoundPieceFrames) > 0) return true;
       if (drained_) return false;
+      if (input_.deadline().over() || packets > kMostPacketsAStep) {
+        if (failure_.empty())
+          failure_ = input_.deadline().over()
+                         ? input_.deadline().reason("decoding a piece of sound")
+                         : std::to_string(kMostPacketsAStep) + " packets in a row give no sound";
+        drained_ = true;
+        return false;
+      }
       const int r = avcodec_receive_frame(audio_, frame_);
       if (r == 0) {
         conversion_->take(frame_);
@@ -604,6 +730,7 @@ class FfmpegSoundDecoder final : public SoundDecoder {
         conversion_->take(nullptr);
         continue;
       }
+      ++packets;
       if (av_read_frame(fmt_, packet_) < 0) {
         inputDone_ = true;
         avcodec_send_packet(audio_, nullptr);  // drain what the decoder holds
@@ -628,6 +755,7 @@ class FfmpegSoundDecoder final : public SoundDecoder {
   bool inputDone_ = false, drained_ = false;
   std::vector<int16_t> pending_;  // converted, not yet read
   size_t at_ = 0;
+  std::string failure_;  // why the sound ended early
 };
 
 std::unique_ptr<SoundDecoder> openFfmpegSoundDecoder(int fd, const std::string& name, int rate, int channels,
@@ -923,6 +1051,8 @@ sCodecLog& codecLog() {
 }
 
 void keepCodecLine(void* context, int level, const char* format, va_list args) {
+  if (format && std::strncmp(format, "Number of streams exceeds max_streams", 37) == 0)
+    t_tooManyStreams = true;
   if (level > av_log_get_level()) return;
   char text[kLongestCodecLine + 1];
   int prefix = 1;

@@ -31,6 +31,19 @@ enum class MovieStep {
   kEnd,      // the end of the movie, or a frame that ends it (see stopReason)
 };
 
+// Every step of decoding runs under a deadline, which FFmpeg checks during its reads and the
+// decoders between packets: a file whose packets decode to nothing (frames that are dropped,
+// chunks that hold no picture) is refused when it is past, whatever it holds. Opening reads the
+// headers and probes the streams; a step is a movie's step or a read of sound.
+constexpr int kOpenDeadlineMs = 4000;
+constexpr int kStepDeadlineMs = 2000;
+// A step reads at most this many packets: a file of tiny packets that decode to nothing ends
+// long before the deadline.
+constexpr int kMostPacketsAStep = 4096;
+// The streams a file may have: the game plays one picture and one sound stream, and FFmpeg
+// keeps a context for every stream a header declares.
+constexpr int kMostStreams = 16;
+
 // The most sound a decoder converts at a time, in frames at the rate asked for: a movie's step
 // and a piece of music. A decoded frame may hold minutes of sound at a low rate; it is given out
 // in pieces, never converted whole.
@@ -57,6 +70,8 @@ class MovieDecoder {
   // The sound decoded since the last call as interleaved signed 16-bit, at most a step of it;
   // the first call fixes the rate and channels and switches sound decoding on.
   virtual void takeAudio(int rate, int channels, std::vector<int16_t>& out) = 0;
+  // From any thread: the step under way ends at once, and so does every step after it.
+  virtual void cancel() = 0;
 };
 
 // One open sound file (music), read piece by piece from any one thread.
@@ -68,6 +83,12 @@ class SoundDecoder {
   virtual size_t read(int16_t* out, size_t frames) = 0;
   // Back to the start; false when the file cannot be read again.
   virtual bool rewind() = 0;
+  // Why the sound ended before the end of the file (a step past its deadline, packets that
+  // give no sound, a cancel); empty when it did not.
+  virtual std::string failure() const = 0;
+  // From any thread: the read under way ends at once, and so does every read after it until
+  // the next rewind.
+  virtual void cancel() = 0;
 };
 
 // The largest movie frame, a side in pixels: the largest screen the game lays out (1920 x 1080)
@@ -118,7 +139,7 @@ constexpr size_t kLongestCodecLine = 240;
 
 // Raised whenever a class above changes, so a module left from an older build is refused
 // instead of called through a different layout.
-constexpr int kMediaInterfaceVersion = 5;
+constexpr int kMediaInterfaceVersion = 6;
 
 }  // namespace media
 }  // namespace plat

@@ -48,39 +48,60 @@ const sSoundFile kFiles[] = {
 cSoundBank::cSoundBank() = default;
 
 cSoundBank::~cSoundBank() {
+  stopping_ = true;
   if (loader_.joinable()) loader_.join();
   // The audio device may be gone at the end of the process: the sounds are only forgotten.
   for (auto& s : sounds_) (void)s.release();
-  for (auto& l : loaded_) (void)l.sound.release();
 }
 
 plat::Sound* cSoundBank::get(int slot) const {
-  finishLoading();
   if (slot < 0 || slot >= kSlots) return nullptr;
-  return sounds_[slot].get();
+  return ready_[slot].load(std::memory_order_acquire);
+}
+
+void cSoundBank::publish(int slot, std::unique_ptr<plat::Sound> sound) const {
+  if (slot < 0 || slot >= kSlots) return;
+  ready_[slot].store(sound.get(), std::memory_order_release);
+  sounds_[slot] = std::move(sound);
 }
 
 void cSoundBank::set(int slot, std::unique_ptr<plat::Sound> sound) {
   finishLoading();
-  if (slot >= 0 && slot < kSlots) sounds_[slot] = std::move(sound);
+  publish(slot, std::move(sound));
 }
 
 void cSoundBank::releaseAll() {
+  stopping_ = true;
   finishLoading();
-  for (auto& s : sounds_) s.reset();
+  stopping_ = false;
+  for (int slot = 0; slot < kSlots; ++slot) publish(slot, nullptr);
 }
+
+namespace {
+// Once the device's start is over: it failed even on the silent driver (fatal, as the rules
+// have it).
+void tellFailedSoundStart() {
+  if (!plat::audioReady()) fatalExit(1, stringBase().getText("error_initializing_directsound._exiting."));
+}
+}  // namespace
 
 void cSoundBank::loadInBackground(std::vector<sPending> files, bool tellSoundStart) {
   finishLoading();
   std::lock_guard<std::mutex> guard(loadLock_);
-  loaded_.clear();
-  for (sPending& f : files) loaded_.push_back(sLoaded{std::move(f), nullptr, {}});
-  tellSoundStart_ = tellSoundStart;
-  loading_.store(true, std::memory_order_release);
-  loader_ = std::thread([this] {
+  pending_ = std::move(files);
+  loading_ = true;
+  startTold_ = !tellSoundStart;
+  loader_ = std::thread([this, tellSoundStart] {
     plat::waitForAudio();
+    // Without a sound card the game runs on silently rather than refusing to start.
+    if (tellSoundStart && plat::audioSilent())
+      logLine(L"No sound device could be opened (%S): the game plays without sound",
+              plat::audioSilentReason().c_str());
     if (plat::audioReady()) loadWithinTheTotal();
     plat::forgetThreadState();
+    std::lock_guard<std::mutex> g(loadLock_);
+    loading_ = false;
+    loaded_.notify_all();
   });
 }
 
@@ -89,46 +110,39 @@ void cSoundBank::loadWithinTheTotal() {
   const std::string longer = "the sound effects in all would last longer than " +
                              std::to_string(limits::kMostSoundEffectSeconds) + " s";
   uint64_t used = 0;
-  for (sLoaded& l : loaded_) {
+  for (const sPending& file : pending_) {
+    if (stopping_) return;
     // The first effects keep their room: one past what is left stays silent.
     const plat::EffectRoom room{std::min(kTotal - used, plat::kLongestEffectFrames),
                                 kTotal - used < plat::kLongestEffectFrames ? longer : std::string()};
-    l.sound = plat::loadSound(l.file.path, l.file.buffers, &l.why, room);
-    if (l.sound) used += l.sound->frames();
-  }
-}
-
-namespace {
-// Once the device's start is over: it failed even on the silent driver (fatal, as the rules
-// have it), or the game plays without a sound card, which the log says once.
-void tellSoundStart() {
-  if (!plat::audioReady()) fatalExit(1, stringBase().getText("error_initializing_directsound._exiting."));
-  // Without a sound device the game runs on silently rather than refusing to start.
-  if (plat::audioSilent())
-    logLine(L"No sound device could be opened (%S): the game plays without sound",
-            plat::audioSilentReason().c_str());
-}
-}  // namespace
-
-void cSoundBank::finishLoading() const {
-  if (!loading_.load(std::memory_order_acquire)) return;
-  std::lock_guard<std::mutex> guard(loadLock_);
-  if (!loader_.joinable()) return;
-  loader_.join();
-  if (tellSoundStart_) tellSoundStart();
-  // Without a device nothing was decoded: no file failed.
-  const bool decoded = plat::audioReady();
-  for (sLoaded& l : loaded_) {
-    if (!l.sound) {
-      if (decoded) logLine(L"Error while loading %s!", l.file.file);
-      if (decoded && !l.why.empty()) logFileRefusal(l.file.path, widen(l.why));
+    std::string why;
+    std::unique_ptr<plat::Sound> sound = plat::loadSound(file.path, file.buffers, &why, room);
+    if (!sound) {
+      logLine(L"Error while loading %s!", file.file.c_str());
+      if (!why.empty()) logFileRefusal(file.path, widen(why));
       continue;
     }
-    if (l.file.slot >= 0 && l.file.slot < kSlots) sounds_[l.file.slot] = std::move(l.sound);
+    used += sound->frames();
+    std::lock_guard<std::mutex> g(loadLock_);
+    publish(file.slot, std::move(sound));
   }
-  loaded_.clear();
-  loading_.store(false, std::memory_order_release);
 }
+
+bool cSoundBank::awaitLoading(std::chrono::milliseconds most) const {
+  std::unique_lock<std::mutex> guard(loadLock_);
+  if (!startTold_) {
+    startTold_ = true;
+    guard.unlock();
+    plat::waitForAudio();
+    tellFailedSoundStart();
+    guard.lock();
+  }
+  const bool done = loaded_.wait_for(guard, most, [this] { return !loading_; });
+  if (done && loader_.joinable()) loader_.join();
+  return done;
+}
+
+void cSoundBank::finishLoading() const { awaitLoading(std::chrono::hours(24)); }
 
 cSoundBank& soundBank() {
   static cSoundBank bank;

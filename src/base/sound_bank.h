@@ -3,6 +3,8 @@
 // data\sound into 100 fixed slots and played at the sound-effect volume of the settings.
 // Both threads play; playing only reads the table.
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -53,7 +55,8 @@ class cSoundBank {
   ~cSoundBank();
   cSoundBank(const cSoundBank&) = delete;
   cSoundBank& operator=(const cSoundBank&) = delete;
-  // The sound of a slot, or null (empty slot, failed file, slot out of range).
+  // The sound of a slot, or null (empty slot, failed file, slot out of range, or a file still
+  // loading: it sounds once it is loaded). Never waits for the loading.
   plat::Sound* get(int slot) const;
   void set(int slot, std::unique_ptr<plat::Sound> sound);
   void releaseAll();
@@ -64,37 +67,40 @@ class cSoundBank {
     std::string path;   // resolved by the caller
     int buffers;
   };
-  // Decodes the files on a thread of their own, once the sound device's start is over.
-  // Whatever uses the bank first waits for them; the files that failed are logged then, in
-  // their order, after the device's start when tellSoundStart (see initSoundBank).
+  // Decodes the files on a thread of their own, once the sound device's start is over, each
+  // sounding as soon as it is loaded; the files that fail are logged as they do, after the
+  // device's start when tellSoundStart (see initSoundBank).
   void loadInBackground(std::vector<sPending> files, bool tellSoundStart = false);
+  // Waits at most `most` for the loading to end; true when it has. The device's failed start
+  // is told (fatal) first.
+  bool awaitLoading(std::chrono::milliseconds most) const;
+  // Waits for the loading to end.
   void finishLoading() const;
 
  private:
   // On the loader's thread: the files in their order, within the effects' total
-  // (limits::kMostSoundEffectSeconds).
+  // (limits::kMostSoundEffectSeconds), each published as it loads.
   void loadWithinTheTotal();
-  // Filled in by the first use after a background load, which get() may be.
+  void publish(int slot, std::unique_ptr<plat::Sound> sound) const;
+  // The owners, written by the loader under loadLock_ and read through ready_.
   mutable std::unique_ptr<plat::Sound> sounds_[kSlots];
-  struct sLoaded {
-    sPending file;
-    std::unique_ptr<plat::Sound> sound;
-    std::string why;  // of a file there but not loaded
-  };
+  mutable std::atomic<plat::Sound*> ready_[kSlots] = {};
   mutable std::mutex loadLock_;
+  mutable std::condition_variable loaded_;
   mutable std::thread loader_;
-  mutable std::vector<sLoaded> loaded_;
-  mutable std::atomic<bool> loading_{false};
-  bool tellSoundStart_ = false;
+  std::vector<sPending> pending_;
+  mutable bool loading_ = false;               // under loadLock_
+  mutable std::atomic<bool> stopping_{false};  // the loader stops after the file it decodes
+  mutable bool startTold_ = true;              // under loadLock_
 };
 
 cSoundBank& soundBank();
 
 // Fills the bank: audio device, then the 28 files in the order of their slots; a file that
 // fails logs "Error while loading NAME!" and stays empty. The device opens and the files decode
-// beside start-up; the bank's first use waits for them and tells how the device's start went:
-// its failure is fatal (exit code 1), while without a sound card the game plays silently,
-// saying so in the log.
+// beside start-up, each sounding once loaded; the device's failed start is fatal (exit code 1)
+// when the intro's end asks, while without a sound card the game plays silently, saying so in
+// the log.
 void initSoundBank();
 
 // The files of the bank with their slots and simultaneous buffers.

@@ -1,5 +1,6 @@
 #include "menus/intro.h"
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -29,6 +30,10 @@
 namespace vh {
 
 namespace {
+// The most the menu waits for effects still decoding after the logos: the game's own decode in
+// a fraction of it.
+constexpr std::chrono::milliseconds kEffectsWait{500};
+
 // Main thread only.
 int g_logoState = 0;
 uint32_t g_logoStart = 0;
@@ -91,9 +96,9 @@ void finishIntro() {
   loadSlot(kSlotUnknownFlag, kUnknownFlagFile);
   loadSlot(kSlotAtlas, L"data\\gfx\\GUI.png");
   menuPlaySpecificMusic("data/music/MainMenuMusicLoop.wav", true);
-  // The effects were decoded beside the logos; the menu's controls play them, and the files
-  // that failed are logged here at the latest.
-  soundBank().finishLoading();
+  // The effects decode beside the logos; the menu does not wait for those still decoding, which
+  // sound once they are loaded.
+  soundBank().awaitLoading(kEffectsWait);
   plat::setFrameMoveCallback(nullptr);
   g_finished = true;
   // The main menu's constructor installs the menu callbacks in place of the intro's.

@@ -33,8 +33,8 @@ class PlatformStream : public iMusicStream {
 // Both files name a few paths of the game's data a line: a real one holds a few kilobytes.
 // Anything larger is refused unread (/dev/zero, or a file of gigabytes, as a playlist).
 constexpr size_t kMostPlaylistBytes = size_t(256) << 10;
-// Every track of a playlist is opened when it is loaded, each holding its file and decoder: a
-// country's music is a handful of tracks, and the lines after the hundredth are not opened.
+// A country's music is a handful of tracks: the lines after the hundredth are not read. A track
+// is opened when its turn comes, so that one holds its file and decoder at a time.
 constexpr int kMostPlaylistTracks = 100;
 
 // The files are read as text: a Windows line end loses its carriage return, nothing else is
@@ -146,7 +146,8 @@ bool MusicManager::selectPlaylist(int id) {
 }
 
 void MusicManager::loadPlaylist(const std::string& path) {
-  tracks_.clear();  // releasing a stream stops it
+  playing_.reset();  // releasing a stream stops it
+  tracks_.clear();
   currentTrack_ = -1;
   std::optional<std::filesystem::path> file = musicDataPath(path);
   std::optional<std::string> bytes;
@@ -164,33 +165,43 @@ void MusicManager::loadPlaylist(const std::string& path) {
               fromCp1252(path), kMostPlaylistTracks, kMostPlaylistTracks);
       break;
     }
-    std::unique_ptr<iMusicStream> track = open(line);
-    if (!track) {
-      // The log text is the system's own, kept as it is on purpose.
-      logLine(
-          L"ERROR: nie uda\u010F\u017C\u02DDo si\u010F\u017C\u02DD otworzy\u010F\u017C\u02DD strumienia "
-          L"audiere "
-          L"do pliku %s",
-          fromCp1252(line));
+    if (!musicDataPath(line)) {
+      logLine(L"MusicManager: %s is not a path inside the data folder; not played", fromCp1252(line));
       continue;
     }
-    track->setRepeat(false);
-    track->setVolume(volume_);
-    tracks_.push_back(std::move(track));
+    tracks_.push_back(line);
   }
-  if (tracks_.empty()) {
-    logLine(L"MusicManager: the playlist %s has no playable track", fromCp1252(path));
-    return;
+  if (!tracks_.empty()) playTrack(tracks_.size() >= 2 ? randomInt(0, trackCount() - 1) : 0);
+  if (tracks_.empty()) logLine(L"MusicManager: the playlist %s has no playable track", fromCp1252(path));
+}
+
+void MusicManager::playTrack(int index) {
+  playing_.reset();
+  currentTrack_ = -1;
+  while (!tracks_.empty()) {
+    index = std::min(index, trackCount() - 1);
+    if (std::unique_ptr<iMusicStream> track = open(tracks_[index])) {
+      track->setRepeat(false);
+      track->setVolume(volume_);
+      track->play();
+      playing_ = std::move(track);
+      currentTrack_ = index;
+      return;
+    }
+    // The log text is the system's own, kept as it is on purpose.
+    logLine(
+        L"ERROR: nie uda\u010F\u017C\u02DDo si\u010F\u017C\u02DD otworzy\u010F\u017C\u02DD strumienia "
+        L"audiere "
+        L"do pliku %s",
+        fromCp1252(tracks_[index]));
+    tracks_.erase(tracks_.begin() + index);
   }
-  currentTrack_ = tracks_.size() >= 2 ? randomInt(0, trackCount() - 1) : 0;
-  tracks_[currentTrack_]->play();
 }
 
 void MusicManager::update() {
-  if (currentPlaylist_ == -2 || currentTrack_ < 0 || currentTrack_ >= trackCount()) return;
-  if (tracks_[currentTrack_]->isPlaying()) return;
-  currentTrack_ = pickRandomTrack(currentTrack_);
-  if (currentTrack_ >= 0) tracks_[currentTrack_]->play();
+  if (currentPlaylist_ == -2 || currentTrack_ < 0 || !playing_) return;
+  if (playing_->isPlaying()) return;
+  playTrack(pickRandomTrack(currentTrack_));
 }
 
 int MusicManager::pickRandomTrack(int current) {
@@ -205,7 +216,7 @@ int MusicManager::pickRandomTrack(int current) {
 
 void MusicManager::setVolume(float volume) {
   volume_ = std::clamp(volume, 0.0f, 1.0f);
-  for (auto& t : tracks_) t->setVolume(volume_);
+  if (playing_) playing_->setVolume(volume_);
   if (specific_) specific_->setVolume(volume_);
 }
 

@@ -37,7 +37,8 @@ class MusicManager {
 
   // False when no playlist has that id. Selecting the current playlist leaves the music playing.
   bool selectPlaylist(int id);
-  // Replaces the tracks with those of a playlist file and starts one of them.
+  // Replaces the tracks with those of a playlist file and starts one of them: a track is opened
+  // when it is played, never all at once.
   void loadPlaylist(const std::string& path);
   // Every frame of the game screen: a finished track is followed by another.
   void update();
@@ -60,9 +61,13 @@ class MusicManager {
  private:
   void readPlaylistTable();
   std::unique_ptr<iMusicStream> open(const std::string& gamePath);
+  // Opens the track at index (or the last) and plays it; one that does not open is told and
+  // dropped from the playlist, and the next is tried until one plays or none is left.
+  void playTrack(int index);
 
   MusicStreamFactory streams_;
-  std::vector<std::unique_ptr<iMusicStream>> tracks_;
+  std::vector<std::string> tracks_;        // the playlist's paths, those that failed dropped
+  std::unique_ptr<iMusicStream> playing_;  // the current track, the only one open
   int currentTrack_ = -1;
   float volume_;
   std::map<int, std::string> playlists_;

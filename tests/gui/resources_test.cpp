@@ -423,7 +423,8 @@ TEST(SoundBank, LoadsWhatItFindsAndDropsASixthCopy) {
     if (std::wstring(files[i].file) != L"ButtonClick.wav")
       vhtest::writeFile(dir / "data" / "sound" / toUtf8(files[i].file), vhtest::wavOfSeconds(2.0));
   initSoundBank();
-  EXPECT_EQ(soundBank().get(kSoundButtonClick), nullptr);  // waits for the decoding
+  soundBank().finishLoading();
+  EXPECT_EQ(soundBank().get(kSoundButtonClick), nullptr);
   EXPECT_NE(vhtest::readLogText().find(L"Error while loading ButtonClick.wav!"), std::wstring::npos);
   EXPECT_FALSE(playSoundEffect(kSoundButtonClick));  // silence, no crash
   EXPECT_EQ(soundBank().get(8), nullptr);            // a slot the table leaves empty
@@ -468,6 +469,7 @@ TEST(SoundBank, TheEffectsInAllKeepToTheirTotal) {
   silence("CheckboxChanged.wav", 10);
   vhtest::writeFile(sound / "ComboboxChanged.wav", vhtest::wavOfSeconds(1.0, 2));
   initSoundBank();
+  soundBank().finishLoading();
   for (int slot : {kSoundAirStrike, kSoundAirToAirCombat, kSoundButtonClick, kSoundComboboxChanged})
     EXPECT_NE(soundBank().get(slot), nullptr) << slot;
   EXPECT_EQ(soundBank().get(kSoundCheckboxChanged), nullptr);
@@ -493,6 +495,7 @@ TEST(SoundBank, LongEffectsLoadAndWhatIsNoSoundIsRefusedWithTheReason) {
   oneHertz.replace(24, 4, std::string("\x01\0\0\0", 4));  // the rate
   vhtest::writeFile(sound / "Scrolling.wav", oneHertz);
   initSoundBank();
+  soundBank().finishLoading();
   for (int slot : {kSoundAirStrike, kSoundEditboxChanged, kSoundBuying})
     EXPECT_NE(soundBank().get(slot), nullptr) << slot;
   EXPECT_TRUE(playSoundEffect(kSoundAirStrike));

@@ -4,12 +4,14 @@
 #include <sys/stat.h>
 
 #include <cctype>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/random.h"
@@ -215,11 +217,13 @@ TEST_F(Music, TrackPathsStayInsideTheDataFolder) {
            "DATA\\music\\a.ogg\n");
   MusicManager m(1.0f, factory({"a.ogg"}));
   ASSERT_TRUE(m.selectPlaylist(1));
+  files_["a.ogg"].playing = false;  // the next track is opened as its turn comes
+  m.update();
   EXPECT_EQ(m.trackCount(), 1);
   // Only the two paths inside data reached the factory.
-  ASSERT_EQ(requested_.size(), 2u);
-  EXPECT_EQ(requested_[0].filename(), "missing.ogg");
-  EXPECT_EQ(requested_[1].filename(), "a.ogg");
+  std::set<std::string> asked;
+  for (const auto& p : requested_) asked.insert(p.filename().string());
+  EXPECT_EQ(asked, (std::set<std::string>{"missing.ogg", "a.ogg"}));
   const std::wstring log = vhtest::readLogText();
   EXPECT_NE(log.find(L"MusicManager: /etc/hosts is not a path inside the data folder; not played"),
             std::wstring::npos);
@@ -282,9 +286,10 @@ TEST_F(Music, PlaylistFilesThatAreNoFilesOrTooLargeAreRefusedWithTheReason) {
   }
 }
 
-// A playlist names a handful of tracks, and each one loaded holds its file and decoder: the
-// lines after the hundredth are not opened (10,000 of them took 23 s and 2.7 GB).
-TEST_F(Music, APlaylistOpensAtMostAHundredTracks) {
+// A playlist names a handful of tracks: the lines after the hundredth are not read (10,000 of
+// them took 23 s and 2.7 GB), and of those a track is opened as its turn comes, one at a time
+// (a hundred opened at once held a cover picture each: 2.7 GB).
+TEST_F(Music, APlaylistOpensOneTrackOfAtMostAHundred) {
   table("1;data/Music/many.txt\n");
   std::string lines;
   std::vector<std::string> names;
@@ -296,9 +301,16 @@ TEST_F(Music, APlaylistOpensAtMostAHundredTracks) {
   playlist("many.txt", lines);
   MusicManager m(1.0f, factory(names));
   ASSERT_TRUE(m.selectPlaylist(1));
-  ASSERT_EQ(requested_.size(), 100u);
+  ASSERT_EQ(requested_.size(), 1u);
   EXPECT_EQ(m.trackCount(), 100);
-  EXPECT_EQ(requested_.back().filename(), "t99.ogg");
+  const int first = m.currentTrack();
+  files_[names[static_cast<size_t>(first)]].playing = false;
+  m.update();
+  EXPECT_EQ(requested_.size(), 2u);
+  EXPECT_NE(m.currentTrack(), first);
+  int open = 0;
+  for (const std::string& n : names) open += files_[n].playing ? 1 : 0;
+  EXPECT_EQ(open, 1);
   EXPECT_NE(vhtest::readLogText().find(L"MusicManager: the playlist data/Music/many.txt names more than 100 "
                                        L"tracks; those after the 100th are not played"),
             std::wstring::npos);
@@ -324,14 +336,17 @@ TEST_F(Music, VolumeZeroSilencesThePlaylistAndTheSpecificFileAtOnce) {
   MusicManager m(0.8f, factory({"a.ogg", "b.ogg", "jingle.wav"}));
   m.setVolume(0.25f);  // set before the playlist: its tracks start at it
   ASSERT_TRUE(m.selectPlaylist(1));
-  EXPECT_FLOAT_EQ(files_["a.ogg"].volume, 0.25f);
-  EXPECT_FLOAT_EQ(files_["b.ogg"].volume, 0.25f);
+  const std::vector<std::string> names = {"a.ogg", "b.ogg"};
+  const std::string playing = names.at(static_cast<size_t>(m.currentTrack()));
+  EXPECT_FLOAT_EQ(files_[playing].volume, 0.25f);
   m.playSpecificFile("data/Music/jingle.wav", true);
   EXPECT_FLOAT_EQ(files_["jingle.wav"].volume, 0.25f);
   m.setVolume(0.0f);
-  EXPECT_EQ(files_["a.ogg"].volume, 0.0f);
-  EXPECT_EQ(files_["b.ogg"].volume, 0.0f);
+  EXPECT_EQ(files_[playing].volume, 0.0f);
   EXPECT_EQ(files_["jingle.wav"].volume, 0.0f);
+  files_[playing].playing = false;  // the next track opens at the volume set
+  m.update();
+  EXPECT_EQ(files_[names.at(static_cast<size_t>(m.currentTrack()))].volume, 0.0f);
   EXPECT_EQ(m.getVolume(), 0.0f);
   m.setVolume(1.5f);  // held as 0..1
   EXPECT_EQ(m.getVolume(), 1.0f);
@@ -430,6 +445,11 @@ TEST(MusicPlatform, ATrackThatIsNoFileIsRefusedAndTheOthersPlay) {
   {
     MusicManager m(0.0f);
     ASSERT_TRUE(m.selectPlaylist(1));
+    // The FIFO is tried when its turn comes: at once, or once a.wav's half second is over.
+    for (int i = 0; i < 300 && m.trackCount() > 1; ++i) {
+      m.update();
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     EXPECT_EQ(m.trackCount(), 1);
     const std::wstring log = vhtest::readLogText();
     EXPECT_NE(log.find(L"fifo.ogg is not read: not a regular file (a pipe, a device or a socket)"),

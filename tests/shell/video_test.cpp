@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include <sys/resource.h>
 #include <zlib.h>
 
 #include "platform/audio.h"
@@ -632,30 +633,13 @@ TEST_F(VideoPlayer, StopEndsTheMovieAtOnce) {
 
 namespace {
 
-// The game as a player starts it, in a copy of the built game folder whose one intro movie is
-// given, until its main menu: how it ended and what it logged.
+// How a run of the game ended and what it logged.
 struct GameRun {
   vhtest::BoundedRun run;
   std::wstring log;
 };
-GameRun runTheGameWithIntro(const std::string& intro) {
-  vhtest::TempDir dir;
-  std::error_code ec;
-  std::filesystem::copy(vhtest::gameDir(), dir.path(), std::filesystem::copy_options::recursive, ec);
-  vhtest::writeFile(dir / "CoreSettings.ini", "[Main]\nSavesInPersonalDocuments = false\n");
-  vhtest::writeFile(dir / "data" / "intro.avi", intro);
-  for (const char* other : {"intro2.avi", "intro3.avi"}) std::filesystem::remove(dir / "data" / other, ec);
-  std::filesystem::create_directories(dir / "docs");
-  GameRun r;
-  r.run = vhtest::runBounded(
-      "cd " + vhtest::quoted(dir.path()) +
-      " && ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 SDL_VIDEODRIVER=dummy "
-      "SDL_AUDIODRIVER=dummy VARNHOLD_QUIT_AT_MAIN_MENU=1 XDG_DOCUMENTS_DIR=" +
-      vhtest::quoted(dir / "docs") + " " + vhtest::quoted(vhtest::binaryDir() + "/varnwar"));
-  const std::string bytes = vhtest::readFile(dir / "docs" / "My Games" / "Varnhold" / "ConsoleOut.txt");
-  r.log = fromUtf16le(bytes.data(), bytes.size());
-  return r;
-}
+GameRun runTheGameWith(const std::vector<std::pair<std::string, std::string>>& files);
+GameRun runTheGameWithIntro(const std::string& intro) { return runTheGameWith({{"data/intro.avi", intro}}); }
 
 }  // namespace
 
@@ -677,4 +661,177 @@ TEST(HostileMedia, AnIntroOfForeignSoundAndABrokenFramePlaysWithinTheBudget) {
   EXPECT_NE(r.log.find(L"WARNING: data/intro.avi: frame 2 cannot be decoded ("), std::wstring::npos);
   EXPECT_NE(r.log.find(L"Movie and music codec: [mpeg4 @ 0x"), std::wstring::npos);
   EXPECT_NE(r.log.find(L"Loading intro movie from data\\intro.avi [OK]"), std::wstring::npos);
+}
+
+namespace {
+
+// The game as a player starts it, in a copy of the built game folder with these files in it
+// (paths below the folder) and no intro but data/intro.avi, until its main menu.
+GameRun runTheGameWith(const std::vector<std::pair<std::string, std::string>>& files) {
+  vhtest::TempDir dir;
+  std::error_code ec;
+  std::filesystem::copy(vhtest::gameDir(), dir.path(), std::filesystem::copy_options::recursive, ec);
+  vhtest::writeFile(dir / "CoreSettings.ini", "[Main]\nSavesInPersonalDocuments = false\n");
+  for (const char* other : {"intro2.avi", "intro3.avi"}) std::filesystem::remove(dir / "data" / other, ec);
+  for (const auto& [path, bytes] : files) vhtest::writeFile(dir / path, bytes);
+  std::filesystem::create_directories(dir / "docs");
+  GameRun r;
+  r.run = vhtest::runBounded(
+      "cd " + vhtest::quoted(dir.path()) +
+      " && ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 SDL_VIDEODRIVER=dummy "
+      "SDL_AUDIODRIVER=dummy VARNHOLD_QUIT_AT_MAIN_MENU=1 XDG_DOCUMENTS_DIR=" +
+      vhtest::quoted(dir / "docs") + " " + vhtest::quoted(vhtest::binaryDir() + "/varnwar"));
+  const std::string bytes = vhtest::readFile(dir / "docs" / "My Games" / "Varnhold" / "ConsoleOut.txt");
+  r.log = fromUtf16le(bytes.data(), bytes.size());
+  return r;
+}
+
+uint8_t flacCrc8(const std::string& s) {
+  uint8_t crc = 0;
+  for (unsigned char c : s) {
+    crc ^= c;
+    for (int i = 0; i < 8; ++i) crc = static_cast<uint8_t>(crc & 0x80 ? (crc << 1) ^ 0x07 : crc << 1);
+  }
+  return crc;
+}
+uint16_t flacCrc16(const std::string& s) {
+  uint16_t crc = 0;
+  for (unsigned char c : s) {
+    crc ^= static_cast<uint16_t>(c << 8);
+    for (int i = 0; i < 8; ++i) crc = static_cast<uint16_t>(crc & 0x8000 ? (crc << 1) ^ 0x8005 : crc << 1);
+  }
+  return crc;
+}
+
+// A FLAC file of mono 16-bit frames of 256 samples, each one constant value: the first at
+// 22050 Hz, every one after it declaring `laterRate` Hz in its own header.
+std::string flacWithLaterRate(int frames, uint16_t laterRate) {
+  std::string info;  // STREAMINFO: block sizes, frame sizes unknown, 22050 Hz, mono, 16-bit
+  u32be(info, (256u << 16) | 256u);
+  info += std::string(6, '\0');
+  u32be(info, (22050u << 12) | (0u << 9) | (15u << 4));
+  u32be(info, 0);
+  info += std::string(16, '\0');
+  std::string out = "fLaC";
+  u32be(out, (0x80u << 24) | static_cast<uint32_t>(info.size()));  // the last metadata block
+  out += info;
+  for (int i = 0; i < frames; ++i) {
+    const bool later = i > 0;
+    std::string h("\xFF\xF8", 2);
+    h += static_cast<char>(0x80 | (later ? 0x0D : 0x00));  // 256 samples; the rate in the header
+    h += '\x08';                                           // mono, 16-bit
+    h += static_cast<char>(i & 0x7F);                      // the frame's number, as UTF-8
+    if (later) h += std::string{static_cast<char>(laterRate >> 8), static_cast<char>(laterRate & 0xFF)};
+    h += static_cast<char>(flacCrc8(h));
+    std::string frame = h + std::string("\x00\x10\x00", 3);  // a constant subframe
+    const uint16_t crc = flacCrc16(frame);
+    frame += std::string{static_cast<char>(crc >> 8), static_cast<char>(crc & 0xFF)};
+    out += frame;
+  }
+  return out;
+}
+
+// An MP3 file of silent MPEG-1 layer III frames (128 kbit/s, 44.1 kHz) behind an ID3v2 tag
+// holding a cover picture of pictureBytes.
+std::string mp3WithCover(int frames, size_t pictureBytes) {
+  std::string apic =
+      std::string("\0image/png\0\x03\0", 13) + "\x89PNG\r\n\x1A\n" + std::string(pictureBytes, 'P');
+  std::string frame = "APIC";
+  u32be(frame, static_cast<uint32_t>(apic.size()));
+  frame += std::string(2, '\0') + apic;
+  std::string tag("ID3\x03\0\0", 6);
+  const uint32_t size = static_cast<uint32_t>(frame.size());
+  for (int shift : {21, 14, 7, 0}) tag += static_cast<char>((size >> shift) & 0x7F);
+  std::string out = tag + frame;
+  for (int i = 0; i < frames; ++i) out += std::string("\xFF\xFB\x90\x64", 4) + std::string(413, '\0');
+  return out;
+}
+
+}  // namespace
+
+// An effect, the menu's music and both at once, each a FLAC file whose frames after the first
+// declare 999 Hz: every one of them is dropped, so decoding reads on and on. The effect is
+// refused with its name and reason, the music ends, and the game reaches its menu and ends.
+TEST(HostileMedia, SoundThatDecodesToNothingIsRefusedAndTheMenuIsReached) {
+  const std::string flac = flacWithLaterRate(60000, 999);
+  const GameRun r = runTheGameWith({{"data/sound/ButtonClick.wav", flac},
+                                    {"data/Music/MainMenuMusicLoop.wav", flac},
+                                    {"data/Music/IntroLogo.wav", flac}});
+  ASSERT_TRUE(r.run.exited) << "signal " << r.run.signal << (r.run.timedOut ? ", timed out" : "");
+  EXPECT_EQ(r.run.status, 0);
+  EXPECT_LT(r.run.peakBytes, vhtest::kHostileFileBudget);
+  EXPECT_NE(r.log.find(L"Error while loading ButtonClick.wav!"), std::wstring::npos) << toUtf8(r.log);
+  EXPECT_NE(r.log.find(L"ButtonClick.wav is not read: "), std::wstring::npos);
+}
+
+// An intro of junk video chunks (none gives a picture) ends by itself within its step's bound;
+// one declaring a thousand streams is refused with that reason, not FFmpeg's "Cannot allocate
+// memory".
+TEST(HostileMedia, AnIntroOfJunkChunksOrOfManyStreamsLeavesForTheMenu) {
+  const std::string picture = mpeg4Frame(16, 16);
+  std::vector<std::string> junk{picture};
+  for (int i = 0; i < 20000; ++i) junk.push_back(std::string(16, '\x55'));
+  // The video stream's list repeated: a header of 1,001 streams.
+  const std::string avi = aviOf(kMpeg4, 16, 16, {picture, picture});
+  const size_t streams = avi.find("hdrl") + 4 + 8 + 56, movi = avi.find("movi") - 8;
+  std::string header = avi.substr(avi.find("hdrl"), streams - avi.find("hdrl"));
+  for (int i = 0; i < 1001; ++i) header += avi.substr(streams, movi - streams);
+  const std::string manyStreams = riffChunk("RIFF", "AVI " + riffChunk("LIST", header) + avi.substr(movi));
+  {
+    const GameRun r = runTheGameWithIntro(aviOf(kMpeg4, 16, 16, junk));
+    ASSERT_TRUE(r.run.exited) << "signal " << r.run.signal << (r.run.timedOut ? ", timed out" : "");
+    EXPECT_EQ(r.run.status, 0);
+    EXPECT_LT(r.run.peakBytes, vhtest::kHostileFileBudget);
+    EXPECT_NE(
+        r.log.find(
+            L"data/intro.avi: after frame 1, 4096 packets in a row give no picture: the movie ends there"),
+        std::wstring::npos)
+        << toUtf8(r.log);
+  }
+  {
+    const GameRun r = runTheGameWithIntro(manyStreams);
+    ASSERT_TRUE(r.run.exited) << "signal " << r.run.signal << (r.run.timedOut ? ", timed out" : "");
+    EXPECT_EQ(r.run.status, 0);
+    EXPECT_NE(r.log.find(L"more than 16 streams, the most a file the game plays may have"),
+              std::wstring::npos)
+        << toUtf8(r.log);
+  }
+}
+
+// A track keeps no picture: forty tracks open at once, each behind a tag of a 16 MB cover, hold
+// far less than their covers would, and each plays its sound.
+TEST(HostileMedia, TracksWithLargeCoversKeepNoPicture) {
+  ASSERT_TRUE(plat::initAudio());
+  vhtest::TempDir dir;
+  vhtest::writeFile(dir / "cover.mp3", mp3WithCover(40, size_t{16} << 20));
+  rusage before{};
+  getrusage(RUSAGE_SELF, &before);
+  std::vector<std::unique_ptr<plat::MusicStream>> tracks;
+  for (int i = 0; i < 40; ++i) {
+    std::string why;
+    tracks.push_back(plat::openMusic((dir / "cover.mp3").string(), &why));
+    ASSERT_NE(tracks.back(), nullptr) << why;
+  }
+  rusage after{};
+  getrusage(RUSAGE_SELF, &after);
+  EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 200 * 1024);  // kilobytes: 40 covers are 640 MB
+  tracks.clear();
+  plat::shutdownAudio();
+}
+
+// A stop is answered at once while the music's decoder reads packets that give nothing.
+TEST(HostileMedia, StoppingMusicThatDecodesToNothingReturnsAtOnce) {
+  ASSERT_TRUE(plat::initAudio());
+  vhtest::TempDir dir;
+  vhtest::writeFile(dir / "nothing.flac", flacWithLaterRate(60000, 999));
+  std::string why;
+  auto music = plat::openMusic((dir / "nothing.flac").string(), &why);
+  ASSERT_NE(music, nullptr) << why;
+  music->play();
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  const auto start = std::chrono::steady_clock::now();
+  music->stop();
+  music.reset();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));  // not the decoder's minutes
+  plat::shutdownAudio();
 }

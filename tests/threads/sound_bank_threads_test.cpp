@@ -1,4 +1,5 @@
-// The sound bank decodes its files beside start-up: two threads ask for sounds while it does.
+// The sound bank decodes its files beside start-up: two threads ask for sounds while it does,
+// and each sounds once it is loaded.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -36,15 +37,19 @@ TEST(SoundBankThreads, SoundsAskedForWhileTheyDecode) {
   }
   cSoundBank bank;
   bank.loadInBackground(files);
+  // While they decode, a sound is there or not yet; slot 5's never is.
   auto ask = [&bank](int from) {
     for (int i = 0; i < 12; ++i) {
       const int slot = (from + i) % 12;
-      EXPECT_EQ(bank.get(slot) == nullptr, slot == 5) << slot;
+      if (slot == 5) EXPECT_EQ(bank.get(slot), nullptr);
+      if (plat::Sound* s = bank.get(slot)) EXPECT_GT(s->frames(), 0u) << slot;
     }
   };
   std::thread other(ask, 7);
   ask(0);
+  bank.finishLoading();
   other.join();
+  for (int slot = 0; slot < 12; ++slot) EXPECT_EQ(bank.get(slot) == nullptr, slot == 5) << slot;
   bank.releaseAll();
   plat::shutdownAudio();
   fs::remove_all(dir);
