@@ -23,6 +23,7 @@
 #include "gui/layout.h"
 #include "platform/framework.h"
 #include "platform/graphics.h"
+#include "platform/video.h"
 #include "shell/dialog_stack.h"
 #include "shell/framework.h"
 #include "shell/hooks.h"
@@ -63,7 +64,12 @@ void provideGuiAtlas(const TempDir& dir) {
                              gfx / "GUI.png", std::filesystem::copy_options::overwrite_existing);
 }
 
-void resetLog(const TempDir& dir) { vh::consoleLog().reopenAt(dir.path() / "ConsoleOut.txt", false); }
+// The codec's lines wait for the next frame to be logged: those an earlier test's movie left are
+// not this log's.
+void resetLog(const TempDir& dir) {
+  plat::takeCodecLogLines();
+  vh::consoleLog().reopenAt(dir.path() / "ConsoleOut.txt", false);
+}
 
 void writeFile(const std::filesystem::path& p, const std::string& bytes) {
   std::ofstream out(p, std::ios::binary);

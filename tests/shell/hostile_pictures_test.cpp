@@ -64,6 +64,10 @@ struct GameCopy {
 
 }  // namespace
 
+// Half the budget of a hostile file: the game's own peak with room for one picture more. The
+// sanitizers' shadow memory and quarantine take the other half.
+constexpr uint64_t kGameWithOnePicture = vhtest::kHostileFileBudget / (vhtest::kSanitized ? 1 : 2);
+
 // The main menu's wallpaper a grey pixel with 999 compressed text chunks of 8 MB each (8 GB
 // inflated, in a file of 8 MB): the text is skipped unread, the pixel shown.
 TEST(HostileMedia, APictureOfAThousandTextChunksIsShownWithoutItsText) {
@@ -95,7 +99,7 @@ TEST(HostileMedia, SevenLargestStartUpPicturesKeepToThePicturesBound) {
   const vhtest::BoundedRun r = g.toTheMenu();
   ASSERT_TRUE(r.exited) << "signal " << r.signal << (r.timedOut ? ", timed out" : "");
   EXPECT_EQ(r.status, 0);
-  EXPECT_LT(r.peakBytes, vhtest::kHostileFileBudget / 2);
+  EXPECT_LT(r.peakBytes, kGameWithOnePicture);
   EXPECT_NE(
       g.log().find(L"4096 x 4096 pixels, more than the pictures the game holds in all have room left for"),
       std::wstring::npos)
@@ -121,7 +125,7 @@ TEST(HostileMedia, FlagsLinkedToOneRefusedFileOrOutOfTheScenarioAreRefusedOnce) 
   const vhtest::BoundedRun linkedRun = g.gameScreen("Sample1939");
   EXPECT_TRUE(linkedRun.exited) << linkedRun.out;
   EXPECT_EQ(linkedRun.status, 0) << linkedRun.out;
-  EXPECT_LT(linkedRun.peakBytes, vhtest::kHostileFileBudget / 2);
+  EXPECT_LT(linkedRun.peakBytes, kGameWithOnePicture);
   EXPECT_NE(g.log(true).find(L"Flags/Britannia.png is not read: a chunk runs past the end of the file"),
             std::wstring::npos)
       << vh::toUtf8(g.log(true));
