@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 #include "base/game_limits.h"
+#include "tools/vhtool/scenario_rows.h"
 
 #include "test_paths.h"
 #include "test_util.h"
@@ -266,65 +267,16 @@ TEST(GameLimitsSave, AScenarioAtEveryBoundPlaysAnImpulseAndItsSaveReloads) {
 
 // ---- Grown past the bounds in play ----
 
-// The rows of a ';' file that hold data, without their line ends.
-std::vector<std::string> dataRows(const std::string& text) {
-  std::vector<std::string> out;
-  for (size_t at = 0; at < text.size();) {
-    size_t end = text.find('\n', at);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(at, end - at);
-    at = end + 1;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (!line.empty() && line[0] != '#') out.push_back(line);
-  }
-  return out;
-}
-
-std::vector<std::string> fieldsOf(const std::string& row) {
-  std::vector<std::string> out(1);
-  for (char c : row) {
-    if (c == ';')
-      out.emplace_back();
-    else
-      out.back() += c;
-  }
-  return out;
-}
-
-std::string joined(const std::vector<std::string>& fields) {
-  std::string out;
-  for (size_t i = 0; i < fields.size(); ++i) out += (i ? ";" : "") + fields[i];
-  return out;
-}
-
-// Appends rows to a file, each after a line break.
-void appendRows(const fs::path& file, int count, const std::function<std::string(int)>& row) {
-  std::string text = vhtest::readFile(file);
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-  for (int i = 0; i < count; ++i) text += "\r\n" + row(i);
-  vhtest::writeFile(file, text + "\r\n");
-}
-
-// Units of a file made to its bound from its first row: each a copy with the next ID, held in
-// the reserve (field reserve set to 1, the hex fields to -1), of at most `width` fields.
-void unitsToTheBound(const fs::path& file, int most, size_t reserve, std::vector<size_t> hex, size_t width) {
-  const std::vector<std::string> rows = dataRows(vhtest::readFile(file));
-  int last = 0;
-  for (const std::string& r : rows) last = std::max(last, std::stoi(fieldsOf(r)[0]));
-  std::vector<std::string> first = fieldsOf(rows[0]);
-  first.resize(std::min(first.size(), width));
-  appendRows(file, most - static_cast<int>(rows.size()), [&](int i) {
-    std::vector<std::string> f = first;
-    f[0] = std::to_string(last + 1 + i);
-    f[reserve] = "1";
-    for (size_t h : hex) f[h] = "-1";
-    return joined(f) + ";";
-  });
-}
+using vhtool::rows::dataRows;
+using vhtool::rows::fieldsOf;
+using vhtool::rows::joined;
 
 // The sample's land units to `under` short of the bound, the new ones in the reserve.
 void landUnitsShortOfTheBound(const fs::path& scenario, int under) {
-  unitsToTheBound(scenario / "land_units.csv", vh::limits::kMostLandUnits - under, 16, {3, 4}, SIZE_MAX);
+  const fs::path file = scenario / "land_units.csv";
+  vhtest::writeFile(
+      file, vhtool::rows::unitsToTheBound(vhtest::readFile(file), vh::limits::kMostLandUnits - under, 16,
+                                          {3, 4}, SIZE_MAX));
 }
 
 // Every country's production points.

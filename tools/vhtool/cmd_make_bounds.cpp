@@ -19,6 +19,7 @@
 #include "base/text.h"
 #include "game/gra.h"
 #include "game/save_files.h"
+#include "scenario_rows.h"
 #include "turn/generated_game.h"
 #include "vhtool.h"
 
@@ -43,36 +44,9 @@ void writeText(const fs::path& file, std::string bytes) {
     throw sMakeError{vh::toUtf8(r.message)};
 }
 
-// The rows of a ';' file that hold data, without their line ends.
-std::vector<std::string> dataRows(const std::string& text) {
-  std::vector<std::string> out;
-  for (size_t at = 0; at < text.size();) {
-    size_t end = text.find('\n', at);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(at, end - at);
-    at = end + 1;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (!line.empty() && line[0] != '#') out.push_back(line);
-  }
-  return out;
-}
-
-std::vector<std::string> fieldsOf(const std::string& row) {
-  std::vector<std::string> out(1);
-  for (char c : row) {
-    if (c == ';')
-      out.emplace_back();
-    else
-      out.back() += c;
-  }
-  return out;
-}
-
-std::string joined(const std::vector<std::string>& fields) {
-  std::string out;
-  for (size_t i = 0; i < fields.size(); ++i) out += (i ? ";" : "") + fields[i];
-  return out;
-}
+using vhtool::rows::dataRows;
+using vhtool::rows::fieldsOf;
+using vhtool::rows::joined;
 
 std::string repeated(const std::string& text, size_t times) {
   std::string out;
@@ -85,28 +59,12 @@ int rowCount(const fs::path& file) { return static_cast<int>(dataRows(readText(f
 
 // Appends rows to a file, each after a line break.
 void appendRows(const fs::path& file, int count, const std::function<std::string(int)>& row) {
-  std::string text = readText(file);
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-  for (int i = 0; i < count; ++i) text += "\r\n" + row(i);
-  writeText(file, text + "\r\n");
+  writeText(file, vhtool::rows::withRowsAppended(readText(file), count, row));
 }
 
-// Units of a file made to its bound from its first row: each a copy with the next ID, held in
-// the reserve (field reserve set to 1, the hex fields to -1), of at most `width` fields.
 void unitsToTheBound(const fs::path& file, int most, size_t reserve, const std::vector<size_t>& hex,
                      size_t width) {
-  const std::vector<std::string> rows = dataRows(readText(file));
-  int last = 0;
-  for (const std::string& r : rows) last = std::max(last, std::stoi(fieldsOf(r)[0]));
-  std::vector<std::string> first = fieldsOf(rows[0]);
-  first.resize(std::min(first.size(), width));
-  appendRows(file, most - static_cast<int>(rows.size()), [&](int i) {
-    std::vector<std::string> f = first;
-    f[0] = std::to_string(last + 1 + i);
-    f[reserve] = "1";
-    for (size_t h : hex) f[h] = "-1";
-    return joined(f) + ";";
-  });
+  writeText(file, vhtool::rows::unitsToTheBound(readText(file), most, reserve, hex, width));
 }
 
 // Cities on every free hex up to the bound, each linked to the next ones.
