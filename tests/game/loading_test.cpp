@@ -754,6 +754,17 @@ TEST(Loading, HostileSaveFilesAreRefusedNamingFileAndReason) {
 // loaded, and the message names the file (or the save and its scenario), the reason and what the
 // player can do; never that the file changed while it was read. A country without a rules file of its own
 // plays by the scenario's.
+namespace {
+// A copy of the scenario folder whose Info.ini names a scenario that is not installed.
+fs::path copyNamingNoSuchScenario(const fs::path& scenario, const fs::path& copy) {
+  fs::copy(scenario, copy, fs::copy_options::recursive);
+  std::string info = vhtest::readFile(copy / "Info.ini");
+  info.replace(info.find("ScenarioName = Sample1939"), 25, "ScenarioName = NoSuchScenario");
+  vhtest::writeFile(copy / "Info.ini", info);
+  return copy;
+}
+}  // namespace
+
 TEST(Loading, RefusedRulesAndAMissingScenarioAreToldWithTheFileAndWhatToDo) {
   vhtest::TempDir dir;
   const fs::path old = fs::current_path();
@@ -809,24 +820,14 @@ TEST(Loading, RefusedRulesAndAMissingScenarioAreToldWithTheFileAndWhatToDo) {
        {}},
       {"a save of a scenario not installed",
        [](const fs::path& game, const fs::path& sc) {
-         const fs::path save = game / "My save";
-         fs::copy(sc, save, fs::copy_options::recursive);
-         std::string info = vhtest::readFile(save / "Info.ini");
-         info.replace(info.find("ScenarioName = Sample1939"), 25, "ScenarioName = NoSuchScenario");
-         vhtest::writeFile(save / "Info.ini", info);
-         return save;
+         return copyNamingNoSuchScenario(sc, game / "My save");
        },
        vh::LM_SAVED_GAME,
        {L"The save \"My save\" was played in the scenario \"NoSuchScenario\", which is not installed here",
         vh::pathToWide(fs::path("data") / "scenarios" / "NoSuchScenario"), L"Install the scenario"}},
       {"a scenario copy naming a scenario not installed",
        [](const fs::path&, const fs::path& sc) {
-         const fs::path copy = sc.parent_path() / "LongWar";
-         fs::copy(sc, copy, fs::copy_options::recursive);
-         std::string info = vhtest::readFile(copy / "Info.ini");
-         info.replace(info.find("ScenarioName = Sample1939"), 25, "ScenarioName = NoSuchScenario");
-         vhtest::writeFile(copy / "Info.ini", info);
-         return copy;
+         return copyNamingNoSuchScenario(sc, sc.parent_path() / "LongWar");
        },
        vh::LM_NEW_SCENARIO,
        {L"The scenario \"LongWar\" plays by the rules of the scenario \"NoSuchScenario\"",
