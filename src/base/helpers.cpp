@@ -17,6 +17,7 @@
 
 #include "base/log.h"
 #include "base/paths.h"
+#include "base/threads.h"
 
 namespace vh {
 
@@ -38,8 +39,8 @@ void setStretchThreadFaultHook(std::function<bool()> hook) { stretchThreadFault(
 std::string inStretches(size_t count, const std::function<std::string(size_t from, size_t to)>& part) {
   // Below a few hundred items a thread costs more than it saves; past four the joins do.
   constexpr size_t kLeastPerStretch = 256, kMostStretches = 4;
-  const size_t stretches = std::min({count / kLeastPerStretch, kMostStretches,
-                                     static_cast<size_t>(std::max(1u, std::thread::hardware_concurrency()))});
+  const size_t stretches =
+      std::min({count / kLeastPerStretch, kMostStretches, static_cast<size_t>(usableProcessors())});
   if (stretches < 2) return part(0, count);
   const auto bound = [&](size_t k) { return count * k / stretches; };
   std::vector<std::future<std::string>> others;

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "base/log.h"
+#include "base/threads.h"
 #include "base/userfolder.h"
 
 namespace vh {
@@ -25,7 +26,11 @@ void removeKeptLog(const fs::path& kept) {
   struct stat st {};
   if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::unlink(kept.c_str()) == 0) {
     try {
-      std::thread([fd] { ::close(fd); }).detach();
+      // The last close frees the file's pages: a long log's take milliseconds of processor.
+      std::thread([fd] {
+        runThisThreadInBackground();
+        ::close(fd);
+      }).detach();
     } catch (const std::system_error&) {
       ::close(fd);
     }

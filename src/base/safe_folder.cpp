@@ -27,6 +27,7 @@
 #include "base/log.h"
 #include "base/paths.h"
 #include "base/text.h"
+#include "base/threads.h"
 
 namespace vh {
 
@@ -446,6 +447,7 @@ class cReplacementThread {
     auto kept = std::make_shared<const sReplacement>(std::move(job));
     try {
       thread_ = std::thread([this, kept] {
+        runThisThreadInBackground();
         sLoadResult r = finishReplacement(*kept);
         if (!r) logFailure(r);
         std::lock_guard<std::mutex> g(lock_);
