@@ -95,7 +95,7 @@ def play(build, seed):
         shutil.rmtree(work, ignore_errors=True)
 
 
-INVASION_CITIES = {"Southbay": (12, 9), "Kingsport": (12, 4), "Eastmere": (17, 6)}
+INVASION_CITIES = {"Southbay": (12, 9), "Kingsport": (12, 4), "Eastmere": (17, 6), "Northfield": (19, 1)}
 NORDMARK = 1
 
 
@@ -103,7 +103,7 @@ def play_invasion(build, seed):
     work = tempfile.mkdtemp(prefix="sample_figures")
     try:
         saves, report = selfplay(build, work, "data/scenarios/Invasion", 20, seed)
-        turn, waves, attacks = "", [], 0
+        turn, waves, attacks, lost, strikes = "", [], 0, 0, 0
         for line in report.splitlines():
             if line.startswith("Turn "):
                 turn = line.split(":")[0]
@@ -111,6 +111,9 @@ def play_invasion(build, seed):
                 waves.append(turn)
             elif line.startswith("  Nordmark: "):
                 attacks += int(line.split("attacks ")[1].split(",")[0])
+            elif line.startswith("  Allies: "):
+                lost = int(line.rsplit(" ", 1)[1])
+                strikes = int(line.split("air strikes ")[1].split(",")[0])
         ever, most, held = set(), 0, set()
         for name in sorted(os.listdir(saves)):
             c = controllers(os.path.join(saves, name, "map.wim"), INVASION_CITIES)
@@ -118,18 +121,23 @@ def play_invasion(build, seed):
             ever |= held
             most = max(most, len(held))
         return {"seed": seed, "waves": len(waves), "attacks": attacks, "taken": sorted(ever), "most": most,
-                "held_at_end": sorted(held)}
+                "held_at_end": sorted(held), "lost_on_ground": lost, "strikes": strikes}
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
 
 def summary_invasion(games):
-    return ("%d games: a second wave lands in %d; Nordmark takes Kingsport in %d and Eastmere in %d, holds two "
-            "cities at once in %d and one at the end in %d; %d to %d attacks a game"
+    return ("%d games: a second wave lands in %d; Nordmark takes Kingsport in %d, Eastmere in %d and Northfield in "
+            "%d, holds two "
+            "cities at once in %d and one at the end in %d; %d to %d attacks a game; Insularia's air units lost "
+            "on the ground %d (at most %d a game); its bombers strike land units in %d (%d strikes)"
             % (len(games), sum(g["waves"] >= 2 for g in games), sum("Kingsport" in g["taken"] for g in games),
-               sum("Eastmere" in g["taken"] for g in games), sum(g["most"] >= 2 for g in games),
+               sum("Eastmere" in g["taken"] for g in games), sum("Northfield" in g["taken"] for g in games),
+               sum(g["most"] >= 2 for g in games),
                sum(bool(g["held_at_end"]) for g in games), min(g["attacks"] for g in games),
-               max(g["attacks"] for g in games)))
+               max(g["attacks"] for g in games), sum(g["lost_on_ground"] for g in games),
+               max(g["lost_on_ground"] for g in games), sum(g["strikes"] > 0 for g in games),
+               sum(g["strikes"] for g in games)))
 
 
 def main(argv):
