@@ -14,6 +14,7 @@
 #include "base/safe_folder.h"
 #include "base/string_base.h"
 #include "countries/country.h"
+#include "countries/rule_values.h"
 #include "game/gra.h"
 #include "game/save_writer.h"
 #include "turn/convoys.h"
@@ -135,6 +136,7 @@ class cGeneratedWorld {
     planConvoys();
     setComputerPlans();
     staggerAlliedEntries();
+    staggerCominternEntries();
     makeCitiesDiagram();
     makeUnitNames();
   }
@@ -664,8 +666,46 @@ class cGeneratedWorld {
       int late = 0;
       for (const sCountryPlan* p : side)
         if (entersLate(*p))
-          enterTheWarLater(*game_.country(p->id), std::max(0, kFirstEntry - kEntryStep * late++));
+          enterTheWarLater(*game_.country(p->id), std::max(0, kFirstEntry - kEntryStep * late++), true);
     }
+  }
+
+  // Once the first duels are decided a warring country borders only the Comintern's countries,
+  // which never fight, and the war dies. So the Comintern's minor countries enter the war one
+  // after another, about every fifteen turns from turn 30: the first three join the Allies, the
+  // others the Axis, so that the blocs stay about even; each opens a fresh front on the enemy
+  // beside it. They fight and patrol as the blocs' minors do.
+  void staggerCominternEntries() {
+    constexpr int kFirstTurn = 30, kTurnStep = 15, kAlliedEntries = 3;
+    int late = 0;
+    for (const sCountryPlan& p : plans_) {
+      if (bloc(p.id) != 3 || leader(p.id)) continue;
+      cCountry& c = *game_.country(p.id);
+      const bool allies = late < kAlliedEntries;
+      enterTheWarLater(c, 0, allies);
+      joinAbout(c, kFirstTurn + kTurnStep * late++);
+      if (p.homeZone >= 1) patrolTheHomeZoneFirst(c, p.homeZone);
+      fightAsTheSamples(c, allies);
+    }
+  }
+
+  // The country hastens its entry once a turn while its diplomatic points pay for it, each time
+  // gaining the dice's mean; it starts with no points and as much entry as the hastes its points
+  // pay for by the turn leave to gain. Leaning to the Axis costs six times as much, so those
+  // countries get twice the points.
+  static void joinAbout(cCountry& c, int turn) {
+    const bool allies = c.orientation == OR_PRO_ALLIED;
+    c.diplomacyPoints = 0;
+    c.dpGrowthPerMonth = allies ? 1 : 2;  // given every impulse
+    const double modifier =
+        ruleValue(c.consts, allies ? "Diplomacy/HasteWarEntryModifierForDemoCrasiesAndProallies"
+                                   : "Diplomacy/HasteWarEntryModifierForProaxisAndProcommies");
+    const int cost = std::max(1, static_cast<int>(c.politicalStrength * modifier));
+    const double gain = ruleValue(c.consts, "Diplomacy/HasteWarEntryNumberOfDices") *
+                            (ruleValue(c.consts, "Diplomacy/HasteWarEntrySidesOfDice") + 1) / 2 +
+                        ruleValue(c.consts, "Diplomacy/HasteWarEntryAdd");
+    const int hastes = turn * c.dpGrowthPerMonth / cost;
+    c.allianceEntry = std::clamp(static_cast<int>(std::lround(100 - gain * hastes)), 0, 99);
   }
 
   // An Allied minor country that is not the westmost of its side.
@@ -676,10 +716,10 @@ class cGeneratedWorld {
     return false;
   }
 
-  void enterTheWarLater(cCountry& c, int allianceEntry) {
+  void enterTheWarLater(cCountry& c, int allianceEntry, bool allies) {
     c.alliance = AL_NONE;
-    c.orientation = OR_PRO_ALLIED;
-    c.zoneOfInfluence = ZI_ALLIED;
+    c.orientation = allies ? OR_PRO_ALLIED : OR_PRO_AXIS;
+    c.zoneOfInfluence = allies ? ZI_ALLIED : ZI_AXIS;
     c.allianceEntry = allianceEntry;
     c.aiData.AllianceEntryPolicy = AEP_HASTEN_OWN_ENTRY;
     for (int other = 1; other <= n_; ++other) {
