@@ -60,10 +60,16 @@ std::string armyLevelsText(const sGameConsts& k) {
 
 // The army-size levels `scale` times the constants' and a strength point's upkeep 1/scale of
 // it. The upkeep goes in as the text the written consts.ini holds, so a load reads the same.
+// The computer buys whatever its points pay for, whatever the upkeep, so an army that no longer
+// loses units grows to the first level; there the constants' step makes a land unit's upkeep nine
+// times what it was, more than most countries collect, and the country sinks deeper in debt every
+// impulse. Half the step (five times) is what a country collecting about 70 points an impulse
+// keeps, as a warring country does by then, and its army levels off within the level.
 void scaleArmyUpkeep(sGameConsts& k, int scale) {
   if (scale <= 1) return;
   for (int i = 0; i < 5; ++i) k.setInt(armyLevelSlot(i), k.getInt(armyLevelSlot(i)) * scale);
   k.setByName(kUpkeepKey, numberText(k.getReal(kSlot_UpkeepCost_UpkeepPerOneStrengthPoint) / scale));
+  k.setReal(kSlot_UpkeepCost_UpkeepCostModifierForArmy, k.getReal(kSlot_UpkeepCost_UpkeepCostModifierForArmy) / 2);
   k.differs = 0;
 }
 
@@ -836,6 +842,8 @@ sLoadResult writeGeneratedScenario(cGra& game, const std::filesystem::path& fold
   consts.loadText(*constsText, pathToWide(constsFile));
   consts.setString(kArmyLevelsKey, armyLevelsText(game.consts));
   consts.setString(kUpkeepKey, numberText(game.consts.getReal(kSlot_UpkeepCost_UpkeepPerOneStrengthPoint)));
+  consts.setString("UpkeepCost/UpkeepCostModifierForArmy",
+                   numberText(game.consts.getReal(kSlot_UpkeepCost_UpkeepCostModifierForArmy)));
   if (sLoadResult r = writeFileChecked(folder / "consts.ini", consts.buildText()); !r) return r;
   // The sea graph's edges belong to the scenario, not to a save: written here.
   if (sLoadResult r = writeFileChecked(folder / "sea_edges.csv", game.seaGraph.writeEdges()); !r) return r;

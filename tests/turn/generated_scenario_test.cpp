@@ -100,12 +100,14 @@ TEST(GeneratedScenario, WrittenFolderLoadsWithItsSizesSeaAndForces) {
   EXPECT_EQ(game->landUnits.size(), 120u);
   EXPECT_EQ(forcesOf(*game), made);
   // The armies, three times a sample power's, keep to the lowest army-size level at a third of
-  // the upkeep, and the written constants say so.
+  // the upkeep, a level beyond it adding half the sample's step, and the written constants say so.
   vh::sGameConsts sample;
   ASSERT_TRUE(sample.load(sampleScenario()).ok());
   EXPECT_EQ(armyLevel, 3 * sample.getInt(vh::kSlot_UpkeepCost_MaximumSupportedSizeOfArmy));
   EXPECT_EQ(game->consts.getInt(vh::kSlot_UpkeepCost_MaximumSupportedSizeOfArmy), armyLevel);
   EXPECT_EQ(game->consts.getReal(vh::kSlot_UpkeepCost_UpkeepPerOneStrengthPoint), upkeep);
+  EXPECT_EQ(game->consts.getReal(vh::kSlot_UpkeepCost_UpkeepCostModifierForArmy),
+            sample.getReal(vh::kSlot_UpkeepCost_UpkeepCostModifierForArmy) / 2);
   game.reset();
   vh::setGame(nullptr);
   fs::current_path(old);
