@@ -69,7 +69,8 @@ void scaleArmyUpkeep(sGameConsts& k, int scale) {
   if (scale <= 1) return;
   for (int i = 0; i < 5; ++i) k.setInt(armyLevelSlot(i), k.getInt(armyLevelSlot(i)) * scale);
   k.setByName(kUpkeepKey, numberText(k.getReal(kSlot_UpkeepCost_UpkeepPerOneStrengthPoint) / scale));
-  k.setReal(kSlot_UpkeepCost_UpkeepCostModifierForArmy, k.getReal(kSlot_UpkeepCost_UpkeepCostModifierForArmy) / 2);
+  k.setReal(kSlot_UpkeepCost_UpkeepCostModifierForArmy,
+            k.getReal(kSlot_UpkeepCost_UpkeepCostModifierForArmy) / 2);
   k.differs = 0;
 }
 
