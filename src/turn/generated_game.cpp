@@ -679,11 +679,11 @@ class cGeneratedWorld {
 
   // Once the first duels are decided a warring country borders only the Comintern's countries,
   // which never fight, and the war dies. So the Comintern's minor countries enter the war one
-  // after another, about every fifteen turns from turn 30: the first three join the Allies, the
+  // after another, about every fifteen turns from turn 40: the first three join the Allies, the
   // others the Axis, so that the blocs stay about even; each opens a fresh front on the enemy
   // beside it. They fight and patrol as the blocs' minors do.
   void staggerCominternEntries() {
-    constexpr int kFirstTurn = 30, kTurnStep = 15, kAlliedEntries = 3;
+    constexpr int kFirstTurn = 40, kTurnStep = 15, kAlliedEntries = 3;
     int late = 0;
     for (const sCountryPlan& p : plans_) {
       if (bloc(p.id) != 3 || leader(p.id)) continue;
@@ -697,21 +697,21 @@ class cGeneratedWorld {
   }
 
   // The country hastens its entry once a turn while its diplomatic points pay for it, each time
-  // gaining the dice's mean; it starts with no points and as much entry as the hastes its points
-  // pay for by the turn leave to gain. Leaning to the Axis costs six times as much, so those
-  // countries get twice the points.
+  // gaining the dice's mean (a die of s sides rolls 1 to s - 1): it starts with the points that
+  // let its last haste fall on the turn and the entry those hastes leave to gain. Leaning to the
+  // Axis costs six times as much, so those countries get twice the points.
   static void joinAbout(cCountry& c, int turn) {
     const bool allies = c.orientation == OR_PRO_ALLIED;
-    c.diplomacyPoints = 0;
     c.dpGrowthPerMonth = allies ? 1 : 2;  // given every impulse
     const double modifier =
         ruleValue(c.consts, allies ? "Diplomacy/HasteWarEntryModifierForDemoCrasiesAndProallies"
                                    : "Diplomacy/HasteWarEntryModifierForProaxisAndProcommies");
     const int cost = std::max(1, static_cast<int>(c.politicalStrength * modifier));
     const double gain = ruleValue(c.consts, "Diplomacy/HasteWarEntryNumberOfDices") *
-                            (ruleValue(c.consts, "Diplomacy/HasteWarEntrySidesOfDice") + 1) / 2 +
+                            ruleValue(c.consts, "Diplomacy/HasteWarEntrySidesOfDice") / 2 +
                         ruleValue(c.consts, "Diplomacy/HasteWarEntryAdd");
-    const int hastes = turn * c.dpGrowthPerMonth / cost;
+    const int hastes = std::max(1, (turn * c.dpGrowthPerMonth + cost - 1) / cost);
+    c.diplomacyPoints = hastes * cost - turn * c.dpGrowthPerMonth;
     c.allianceEntry = std::clamp(static_cast<int>(std::lround(100 - gain * hastes)), 0, 99);
   }
 

@@ -213,10 +213,11 @@ TEST(GeneratedScenario, TheAlliedMinorsEnterTheWarOneAfterAnother) {
 }
 
 // The Comintern's minor countries (every third from 6, before the last fifth, who stay neutral)
-// start neutral and at peace, with no diplomatic points, and hasten their entry: the first three
-// lean to the Allies, the others to the Axis, and each joins later than the one before, the first
-// after the Allies' minors: a haste costs the political strength times the leaning's modifier
-// and gains the dice's mean (9 with the samples' 3d3+3), paid from the points gained each impulse.
+// start neutral and at peace, with fewer diplomatic points than a haste costs, and hasten their
+// entry: the first three lean to the Allies, the others to the Axis, and each joins about fifteen
+// turns after the one before, the first after the Allies' minors, the last after turn 100: a
+// haste costs the political strength times the leaning's modifier and gains the dice's mean (7.5
+// with the samples' 3d3+3, each die 1 or 2), paid from the points gained each impulse.
 TEST(GeneratedScenario, TheCominternsMinorsEnterTheWarLaterOneAfterAnother) {
   std::wstring error;
   auto game = vh::makeGeneratedGame({}, sampleScenario(), &error);
@@ -230,14 +231,16 @@ TEST(GeneratedScenario, TheCominternsMinorsEnterTheWarLaterOneAfterAnother) {
     EXPECT_EQ(c->alliance, vh::AL_NONE);
     EXPECT_FALSE(c->isAtWarWithAnyone());
     EXPECT_EQ(c->aiData.AllianceEntryPolicy, vh::AEP_HASTEN_OWN_ENTRY);
-    EXPECT_EQ(c->diplomacyPoints, 0);
     const bool toAllies = allies < 3;
     EXPECT_EQ(c->orientation, toAllies ? vh::OR_PRO_ALLIED : vh::OR_PRO_AXIS);
     EXPECT_EQ(c->zoneOfInfluence, toAllies ? vh::ZI_ALLIED : vh::ZI_AXIS);
     ++(toAllies ? allies : axis);
     const double cost = std::max(1, static_cast<int>(c->politicalStrength * (toAllies ? 0.1 : 0.6)));
-    const double turns = std::ceil((100 - c->allianceEntry) / 9.0) * cost / c->dpGrowthPerMonth;
-    EXPECT_GT(turns, before + 5);
+    EXPECT_GE(c->diplomacyPoints, 0);
+    EXPECT_LT(c->diplomacyPoints, cost);
+    const double turns =
+        (std::ceil((100 - c->allianceEntry) / 7.5) * cost - c->diplomacyPoints) / c->dpGrowthPerMonth;
+    EXPECT_GT(turns, before + 10);
     before = turns;
   }
   EXPECT_EQ(allies, 3);
