@@ -14,6 +14,7 @@
 #include "base/safe_folder.h"
 #include "base/string_base.h"
 #include "countries/country.h"
+#include "countries/rule_values.h"
 #include "game/gra.h"
 #include "game/save_writer.h"
 #include "turn/convoys.h"
@@ -59,10 +60,17 @@ std::string armyLevelsText(const sGameConsts& k) {
 
 // The army-size levels `scale` times the constants' and a strength point's upkeep 1/scale of
 // it. The upkeep goes in as the text the written consts.ini holds, so a load reads the same.
+// The computer buys whatever its points pay for, whatever the upkeep, so an army that no longer
+// loses units grows to the first level; there the constants' step makes a land unit's upkeep nine
+// times what it was, more than most countries collect, and the country sinks deeper in debt every
+// impulse. Half the step (five times) is what a country collecting about 70 points an impulse
+// keeps, as a warring country does by then, and its army levels off within the level.
 void scaleArmyUpkeep(sGameConsts& k, int scale) {
   if (scale <= 1) return;
   for (int i = 0; i < 5; ++i) k.setInt(armyLevelSlot(i), k.getInt(armyLevelSlot(i)) * scale);
   k.setByName(kUpkeepKey, numberText(k.getReal(kSlot_UpkeepCost_UpkeepPerOneStrengthPoint) / scale));
+  k.setReal(kSlot_UpkeepCost_UpkeepCostModifierForArmy,
+            k.getReal(kSlot_UpkeepCost_UpkeepCostModifierForArmy) / 2);
   k.differs = 0;
 }
 
@@ -135,6 +143,7 @@ class cGeneratedWorld {
     planConvoys();
     setComputerPlans();
     staggerAlliedEntries();
+    staggerCominternEntries();
     makeCitiesDiagram();
     makeUnitNames();
   }
@@ -664,8 +673,46 @@ class cGeneratedWorld {
       int late = 0;
       for (const sCountryPlan* p : side)
         if (entersLate(*p))
-          enterTheWarLater(*game_.country(p->id), std::max(0, kFirstEntry - kEntryStep * late++));
+          enterTheWarLater(*game_.country(p->id), std::max(0, kFirstEntry - kEntryStep * late++), true);
     }
+  }
+
+  // Once the first duels are decided a warring country borders only the Comintern's countries,
+  // which never fight, and the war dies. So the Comintern's minor countries enter the war one
+  // after another, about every fifteen turns from turn 40: the first three join the Allies, the
+  // others the Axis, so that the blocs stay about even; each opens a fresh front on the enemy
+  // beside it. They fight and patrol as the blocs' minors do.
+  void staggerCominternEntries() {
+    constexpr int kFirstTurn = 40, kTurnStep = 15, kAlliedEntries = 3;
+    int late = 0;
+    for (const sCountryPlan& p : plans_) {
+      if (bloc(p.id) != 3 || leader(p.id)) continue;
+      cCountry& c = *game_.country(p.id);
+      const bool allies = late < kAlliedEntries;
+      enterTheWarLater(c, 0, allies);
+      joinAbout(c, kFirstTurn + kTurnStep * late++);
+      if (p.homeZone >= 1) patrolTheHomeZoneFirst(c, p.homeZone);
+      fightAsTheSamples(c, allies);
+    }
+  }
+
+  // The country hastens its entry once a turn while its diplomatic points pay for it, each time
+  // gaining the dice's mean (a die of s sides rolls 1 to s - 1): it starts with the points that
+  // let its last haste fall on the turn and the entry those hastes leave to gain. Leaning to the
+  // Axis costs six times as much, so those countries get twice the points.
+  static void joinAbout(cCountry& c, int turn) {
+    const bool allies = c.orientation == OR_PRO_ALLIED;
+    c.dpGrowthPerMonth = allies ? 1 : 2;  // given every impulse
+    const double modifier =
+        ruleValue(c.consts, allies ? "Diplomacy/HasteWarEntryModifierForDemoCrasiesAndProallies"
+                                   : "Diplomacy/HasteWarEntryModifierForProaxisAndProcommies");
+    const int cost = std::max(1, static_cast<int>(c.politicalStrength * modifier));
+    const double gain = ruleValue(c.consts, "Diplomacy/HasteWarEntryNumberOfDices") *
+                            ruleValue(c.consts, "Diplomacy/HasteWarEntrySidesOfDice") / 2 +
+                        ruleValue(c.consts, "Diplomacy/HasteWarEntryAdd");
+    const int hastes = std::max(1, (turn * c.dpGrowthPerMonth + cost - 1) / cost);
+    c.diplomacyPoints = hastes * cost - turn * c.dpGrowthPerMonth;
+    c.allianceEntry = std::clamp(static_cast<int>(std::lround(100 - gain * hastes)), 0, 99);
   }
 
   // An Allied minor country that is not the westmost of its side.
@@ -676,10 +723,10 @@ class cGeneratedWorld {
     return false;
   }
 
-  void enterTheWarLater(cCountry& c, int allianceEntry) {
+  void enterTheWarLater(cCountry& c, int allianceEntry, bool allies) {
     c.alliance = AL_NONE;
-    c.orientation = OR_PRO_ALLIED;
-    c.zoneOfInfluence = ZI_ALLIED;
+    c.orientation = allies ? OR_PRO_ALLIED : OR_PRO_AXIS;
+    c.zoneOfInfluence = allies ? ZI_ALLIED : ZI_AXIS;
     c.allianceEntry = allianceEntry;
     c.aiData.AllianceEntryPolicy = AEP_HASTEN_OWN_ENTRY;
     for (int other = 1; other <= n_; ++other) {
@@ -796,6 +843,8 @@ sLoadResult writeGeneratedScenario(cGra& game, const std::filesystem::path& fold
   consts.loadText(*constsText, pathToWide(constsFile));
   consts.setString(kArmyLevelsKey, armyLevelsText(game.consts));
   consts.setString(kUpkeepKey, numberText(game.consts.getReal(kSlot_UpkeepCost_UpkeepPerOneStrengthPoint)));
+  consts.setString("UpkeepCost/UpkeepCostModifierForArmy",
+                   numberText(game.consts.getReal(kSlot_UpkeepCost_UpkeepCostModifierForArmy)));
   if (sLoadResult r = writeFileChecked(folder / "consts.ini", consts.buildText()); !r) return r;
   // The sea graph's edges belong to the scenario, not to a save: written here.
   if (sLoadResult r = writeFileChecked(folder / "sea_edges.csv", game.seaGraph.writeEdges()); !r) return r;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -99,12 +100,14 @@ TEST(GeneratedScenario, WrittenFolderLoadsWithItsSizesSeaAndForces) {
   EXPECT_EQ(game->landUnits.size(), 120u);
   EXPECT_EQ(forcesOf(*game), made);
   // The armies, three times a sample power's, keep to the lowest army-size level at a third of
-  // the upkeep, and the written constants say so.
+  // the upkeep, a level beyond it adding half the sample's step, and the written constants say so.
   vh::sGameConsts sample;
   ASSERT_TRUE(sample.load(sampleScenario()).ok());
   EXPECT_EQ(armyLevel, 3 * sample.getInt(vh::kSlot_UpkeepCost_MaximumSupportedSizeOfArmy));
   EXPECT_EQ(game->consts.getInt(vh::kSlot_UpkeepCost_MaximumSupportedSizeOfArmy), armyLevel);
   EXPECT_EQ(game->consts.getReal(vh::kSlot_UpkeepCost_UpkeepPerOneStrengthPoint), upkeep);
+  EXPECT_EQ(game->consts.getReal(vh::kSlot_UpkeepCost_UpkeepCostModifierForArmy),
+            sample.getReal(vh::kSlot_UpkeepCost_UpkeepCostModifierForArmy) / 2);
   game.reset();
   vh::setGame(nullptr);
   fs::current_path(old);
@@ -188,7 +191,8 @@ TEST(GeneratedScenario, TheAlliedMinorsEnterTheWarOneAfterAnother) {
       ++atWar[north];
       EXPECT_TRUE(c->isAtWarWithAnyone()) << vh::toUtf8(c->name);
     }
-    if (c->alliance == vh::AL_NONE && c->orientation == vh::OR_PRO_ALLIED)
+    // The Allies' own minors are every third country from 4; the Comintern's enter later (below).
+    if (c->alliance == vh::AL_NONE && c->orientation == vh::OR_PRO_ALLIED && (c->id - 1) % 3 == 0)
       late[north].push_back({p.col / p.cities, c});
   }
   ASSERT_FALSE(late.empty());
@@ -208,6 +212,44 @@ TEST(GeneratedScenario, TheAlliedMinorsEnterTheWarOneAfterAnother) {
   vh::setGame(nullptr);
 }
 
+// The Comintern's minor countries (every third from 6, before the last fifth, who stay neutral)
+// start neutral and at peace, with fewer diplomatic points than a haste costs, and hasten their
+// entry: the first three lean to the Allies, the others to the Axis, and each joins about fifteen
+// turns after the one before, the first after the Allies' minors, the last after turn 100: a
+// haste costs the political strength times the leaning's modifier and gains the dice's mean (7.5
+// with the samples' 3d3+3, each die 1 or 2), paid from the points gained each impulse.
+TEST(GeneratedScenario, TheCominternsMinorsEnterTheWarLaterOneAfterAnother) {
+  std::wstring error;
+  auto game = vh::makeGeneratedGame({}, sampleScenario(), &error);
+  ASSERT_NE(game, nullptr) << vh::toUtf8(error);
+  const int n = static_cast<int>(game->countries.size());
+  double before = 20.0;  // the Allies' last minor joins within twenty turns
+  int allies = 0, axis = 0;
+  for (int id = 6; id <= n - n / 5; id += 3) {
+    const vh::cCountry* c = game->country(id);
+    SCOPED_TRACE(vh::toUtf8(c->name));
+    EXPECT_EQ(c->alliance, vh::AL_NONE);
+    EXPECT_FALSE(c->isAtWarWithAnyone());
+    EXPECT_EQ(c->aiData.AllianceEntryPolicy, vh::AEP_HASTEN_OWN_ENTRY);
+    const bool toAllies = allies < 3;
+    EXPECT_EQ(c->orientation, toAllies ? vh::OR_PRO_ALLIED : vh::OR_PRO_AXIS);
+    EXPECT_EQ(c->zoneOfInfluence, toAllies ? vh::ZI_ALLIED : vh::ZI_AXIS);
+    ++(toAllies ? allies : axis);
+    const double cost = std::max(1, static_cast<int>(c->politicalStrength * (toAllies ? 0.1 : 0.6)));
+    EXPECT_GE(c->diplomacyPoints, 0);
+    EXPECT_LT(c->diplomacyPoints, cost);
+    const double turns =
+        (std::ceil((100 - c->allianceEntry) / 7.5) * cost - c->diplomacyPoints) / c->dpGrowthPerMonth;
+    EXPECT_GT(turns, before + 10);
+    before = turns;
+  }
+  EXPECT_EQ(allies, 3);
+  EXPECT_EQ(axis, 4);
+  EXPECT_GT(before, 100.0);  // the last opens a front after turn 100
+  game.reset();
+  vh::setGame(nullptr);
+}
+
 // A minor country of the two warring blocs lies within a few hexes of its enemies' land, an
 // enemy's holding across the sea sometimes beside its capital: its air units start beside its
 // city farthest from the land of the bloc it fights (the Axis' for an Allied minor, those at war
@@ -218,9 +260,10 @@ TEST(GeneratedScenario, TheWarringMinorsAirUnitsStartFarthestFromTheirEnemies) {
   auto game = vh::makeGeneratedGame({}, sampleScenario(), &error);
   ASSERT_NE(game, nullptr) << vh::toUtf8(error);
   const vh::cMap& map = *game->map;
-  // The bloc a country fights for, the late entrants counted with the Allies; 0 for none.
+  // The bloc a country fights for, the Allies' late minors counted with the Allies (the Comintern's
+  // join much later); 0 for none.
   auto blocOf = [](const vh::cCountry* c) {
-    if (c->alliance == vh::AL_NONE && c->orientation == vh::OR_PRO_ALLIED) return 1;
+    if (c->alliance == vh::AL_NONE && c->orientation == vh::OR_PRO_ALLIED && (c->id - 1) % 3 == 0) return 1;
     const int b = vh::allianceBloc(c->alliance);
     return b == 1 || b == 2 ? b : 0;
   };
