@@ -2,9 +2,16 @@
 
 #include <sched.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <system_error>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "base/log.h"
 
@@ -24,10 +31,82 @@ unsigned usableProcessors() {
 }
 
 void runThisThreadInBackground() {
-  // Batch: its wake-ups do not preempt the playing thread. Linux keeps a nice for each thread.
+  // Idle: it runs while the playing thread waits or sleeps (between frames), and a turn's work in
+  // the background does not take slices of the processor from an end of turn. Where the system
+  // refuses that, batch at a lower nice: its wake-ups do not preempt the playing thread. Linux
+  // keeps a nice for each thread.
   const sched_param none{};
-  (void)::sched_setscheduler(0, SCHED_BATCH, &none);
   (void)::setpriority(PRIO_PROCESS, static_cast<id_t>(currentThreadId()), kBackgroundNice);
+  if (::sched_setscheduler(0, SCHED_IDLE, &none) != 0) (void)::sched_setscheduler(0, SCHED_BATCH, &none);
+}
+
+struct cBackgroundWorker::sShared {
+  std::mutex lock;
+  std::condition_variable wake;
+  std::deque<std::function<void()>> jobs;
+  bool ending = false;
+  std::thread thread;
+
+  void run() {
+    runThisThreadInBackground();
+    std::unique_lock<std::mutex> l(lock);
+    for (;;) {
+      wake.wait(l, [this] { return ending || !jobs.empty(); });
+      if (jobs.empty()) return;
+      std::function<void()> job = std::move(jobs.front());
+      jobs.pop_front();
+      l.unlock();
+      job();
+      job = nullptr;  // what the job holds goes with it, outside the lock
+      l.lock();
+    }
+  }
+};
+
+namespace {
+// The workers a forked child inherits without their threads: their locks and waits are as the
+// parent's thread left them, so they are never touched again, nor ended. Kept reachable.
+void abandon(std::unique_ptr<cBackgroundWorker::sShared> shared) {
+  static auto* const abandoned = new std::vector<std::unique_ptr<cBackgroundWorker::sShared>>();
+  abandoned->push_back(std::move(shared));
+}
+}  // namespace
+
+cBackgroundWorker::cBackgroundWorker() = default;
+
+cBackgroundWorker::~cBackgroundWorker() {
+  if (!shared_) return;
+  if (owner_ != ::getpid()) {
+    abandon(std::move(shared_));
+    return;
+  }
+  {
+    std::lock_guard<std::mutex> l(shared_->lock);
+    shared_->ending = true;
+  }
+  shared_->wake.notify_one();
+  shared_->thread.join();
+}
+
+bool cBackgroundWorker::post(std::function<void()>& job) {
+  if (shared_ && owner_ != ::getpid()) abandon(std::move(shared_));
+  if (!shared_) {
+    auto made = std::make_unique<sShared>();
+    try {
+      made->thread = std::thread([s = made.get()] { s->run(); });
+    } catch (const std::system_error&) {
+      return false;
+    }
+    shared_ = std::move(made);
+    owner_ = ::getpid();
+  }
+  {
+    std::lock_guard<std::mutex> l(shared_->lock);
+    shared_->jobs.push_back(std::move(job));
+  }
+  // A thread in the background woken takes the processor from nobody.
+  shared_->wake.notify_one();
+  return true;
 }
 
 }  // namespace vh
