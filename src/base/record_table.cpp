@@ -71,16 +71,13 @@ std::wstring exactRealText(double value) {
 }
 
 namespace {
-// Digits of an integer in base 10 or 16 (upper case), appended as "%i" and "%X" print them.
+// Digits of an integer in base 16 (upper case), appended as "%X" prints them.
 template <class S>
-void appendInteger(S& out, long long value, int base) {
-  char digits[24];
-  typename S::value_type put[24];
-  const char* end = std::to_chars(digits, digits + sizeof digits, value, base).ptr;
-  auto* to = put;
+void appendHex(S& out, uint32_t value) {
+  char digits[16];
+  const char* const end = std::to_chars(digits, digits + sizeof digits, value, 16).ptr;
   for (const char* c = digits; c != end; ++c)
-    *to++ = static_cast<typename S::value_type>(*c >= 'a' ? *c - 'a' + 'A' : *c);
-  out.append(put, static_cast<size_t>(to - put));
+    out += static_cast<typename S::value_type>(*c >= 'a' ? *c - 'a' + 'A' : *c);
 }
 
 // Text as a row holds it: ';', CR and LF, which would break the row, become spaces.
@@ -109,7 +106,7 @@ void appendField(S& out, eCsvType type, const wchar_t* realFormat, const sCsvVal
       appendRowSafe(out, value.text);
       return;
     case eCsvType::Hex:
-      appendInteger(out, static_cast<uint32_t>(value.integer), 16);
+      appendHex(out, static_cast<uint32_t>(value.integer));
       return;
     case eCsvType::Real:
       if (std::wcscmp(realFormat, kExactReal) == 0)
@@ -121,7 +118,7 @@ void appendField(S& out, eCsvType type, const wchar_t* realFormat, const sCsvVal
       out += value.integer != 0 ? '1' : '0';
       return;
     case eCsvType::Int:
-      appendInteger(out, static_cast<int>(value.integer), 10);
+      appendDecimal(out, static_cast<int>(value.integer));
       return;
   }
 }
