@@ -24,8 +24,9 @@ void removeKeptLog(const fs::path& kept) {
   const int fd = ::open(kept.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   struct stat st {};
   if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::unlink(kept.c_str()) == 0) {
-    // The last close frees the file's pages: a long log's take milliseconds of processor.
-    static cBackgroundWorker closer;
+    // The last close frees the file's pages: a long log's take milliseconds of processor, which
+    // neither an end of turn nor the save behind it should wait for.
+    static cBackgroundWorker closer(eBackground::WhenIdle);
     std::function<void()> close = [fd] { ::close(fd); };
     if (!closer.post(close)) ::close(fd);
     return;

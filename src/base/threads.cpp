@@ -2,6 +2,7 @@
 
 #include <sched.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -31,13 +32,22 @@ unsigned usableProcessors() {
 }
 
 void runThisThreadInBackground() {
-  // Idle: it runs while the playing thread waits or sleeps (between frames), and a turn's work in
-  // the background does not take slices of the processor from an end of turn. Where the system
-  // refuses that, batch at a lower nice: its wake-ups do not preempt the playing thread. Linux
-  // keeps a nice for each thread.
+  // Batch: its wake-ups do not preempt the playing thread. Linux keeps a nice for each thread.
   const sched_param none{};
+  (void)::sched_setscheduler(0, SCHED_BATCH, &none);
   (void)::setpriority(PRIO_PROCESS, static_cast<id_t>(currentThreadId()), kBackgroundNice);
-  if (::sched_setscheduler(0, SCHED_IDLE, &none) != 0) (void)::sched_setscheduler(0, SCHED_BATCH, &none);
+}
+
+void runThisThreadWhenIdle() {
+  // Where the system refuses the idle class, the background's.
+  runThisThreadInBackground();
+  const sched_param none{};
+  if (::sched_setscheduler(0, SCHED_IDLE, &none) != 0) return;
+  // An idle thread's disk requests would otherwise wait behind every other program's: they keep
+  // the best-effort class, at the level of the background's nice.
+  constexpr int kWhoThread = 1, kBestEffort = 2, kClassShift = 13;
+  (void)::syscall(SYS_ioprio_set, kWhoThread, static_cast<int>(currentThreadId()),
+                  (kBestEffort << kClassShift) | ((kBackgroundNice + 20) / 5));
 }
 
 struct cBackgroundWorker::sShared {
@@ -47,8 +57,11 @@ struct cBackgroundWorker::sShared {
   bool ending = false;
   std::thread thread;
 
-  void run() {
-    runThisThreadInBackground();
+  void run(eBackground how) {
+    if (how == eBackground::WhenIdle)
+      runThisThreadWhenIdle();
+    else
+      runThisThreadInBackground();
     std::unique_lock<std::mutex> l(lock);
     for (;;) {
       wake.wait(l, [this] { return ending || !jobs.empty(); });
@@ -72,7 +85,7 @@ void abandon(std::unique_ptr<cBackgroundWorker::sShared> shared) {
 }
 }  // namespace
 
-cBackgroundWorker::cBackgroundWorker() = default;
+cBackgroundWorker::cBackgroundWorker(eBackground how) : how_(how) {}
 
 cBackgroundWorker::~cBackgroundWorker() {
   if (!shared_) return;
@@ -93,7 +106,7 @@ bool cBackgroundWorker::post(std::function<void()>& job) {
   if (!shared_) {
     auto made = std::make_unique<sShared>();
     try {
-      made->thread = std::thread([s = made.get()] { s->run(); });
+      made->thread = std::thread([s = made.get(), how = how_] { s->run(how); });
     } catch (const std::system_error&) {
       return false;
     }

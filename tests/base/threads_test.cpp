@@ -35,7 +35,7 @@ TEST(BackgroundThread, OnlyTheCallingThreadYields) {
     runThisThreadInBackground();
     background = priorityOfThisThread();
   }).join();
-  EXPECT_EQ(background.policy, SCHED_IDLE);
+  EXPECT_EQ(background.policy, SCHED_BATCH);
   EXPECT_GT(background.nice, before.nice);
   const sPriority after = priorityOfThisThread();
   EXPECT_EQ(after.nice, before.nice);
@@ -66,7 +66,7 @@ TEST(BackgroundThread, AWorkerRunsItsJobsInTurnAndInTheBackground) {
   std::thread::id poster = std::this_thread::get_id(), first, second;
   sPriority inJob;
   {
-    cBackgroundWorker worker;
+    cBackgroundWorker worker(eBackground::WhenIdle);
     for (int i = 0; i < 3; ++i) {
       std::function<void()> job = [&, i] {
         if (i == 0) first = std::this_thread::get_id();
