@@ -37,7 +37,7 @@ class cBackgroundWorker {
   // Hands the job over; false, the job left untaken, when no thread can be had.
   bool post(std::function<void()>& job);
 
- struct sShared;
+  struct sShared;
 
  private:
   std::unique_ptr<sShared> shared_;

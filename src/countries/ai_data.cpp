@@ -230,11 +230,10 @@ const sAiVar kVars[] = {
        return sLoadResult::success();
      },
      [](const sAiVar& v, const sCountryAiData& d, const sAiCityAccess&, std::wstring& out) {
-       appendListLines(v, d.SeaZonesToPatrol, out,
-                       [](const sAiPair& p, std::wstring& to) {
-                         appendValue(p.key, to);
-                         appendValue(p.value, to);
-                       });
+       appendListLines(v, d.SeaZonesToPatrol, out, [](const sAiPair& p, std::wstring& to) {
+         appendValue(p.key, to);
+         appendValue(p.value, to);
+       });
      }},
     fixedInts<&sCountryAiData::DesiredLandForcesStructure, true>("DesiredLandForcesStructure"),
     fixedInts<&sCountryAiData::DesiredTechLevels, true>("DesiredTechLevels"),

@@ -791,7 +791,8 @@ void cConvoysManager::loadFromCsv(std::wstring_view pathPattern) {
 
 std::string cConvoysManager::text() const {
   // Lines are separated, not ended: like the other files of a save, no final line break.
-  std::string out = toCp1252(L"#Convoys\r\n" + csvHeaderLine(std::span<const ConvoyCol>(kConvoyColumns)) + L";");
+  std::string out =
+      toCp1252(L"#Convoys\r\n" + csvHeaderLine(std::span<const ConvoyCol>(kConvoyColumns)) + L";");
   for (const auto& list : convoys)
     for (const cKonwoj& c : list) {
       sConvoyRow row{c.id,

@@ -641,7 +641,9 @@ const SpottedCol kSpottedColumns[] = {
 std::string airSpottedText(const cModel& model) {
   const std::span<const SpottedCol> columns(kSpottedColumns);
   std::string out = toCp1252(csvHeaderLine(columns));
-  auto add = [&](const cJednostka& u) { appendRowLine(out, columns, sSpottedRow{u.id, u.spottedLevel}, sNoWriteContext{}); };
+  auto add = [&](const cJednostka& u) {
+    appendRowLine(out, columns, sSpottedRow{u.id, u.spottedLevel}, sNoWriteContext{});
+  };
   for (bool reserve : {false, true})
     for (const cJednostkaLotnicza* u : pointers(model.airUnits))
       if (u->inReserve == reserve) add(*u);
