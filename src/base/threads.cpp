@@ -102,6 +102,7 @@ cBackgroundWorker::~cBackgroundWorker() {
 }
 
 bool cBackgroundWorker::post(std::function<void()>& job) {
+  std::lock_guard<std::mutex> held(lock_);
   if (shared_ && owner_ != ::getpid()) abandon(std::move(shared_));
   if (!shared_) {
     auto made = std::make_unique<sShared>();

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 
 namespace vh {
 
@@ -40,6 +41,7 @@ class cBackgroundWorker {
   struct sShared;
 
  private:
+  std::mutex lock_;  // jobs may be handed over from several threads
   std::unique_ptr<sShared> shared_;
   pid_t owner_ = 0;  // the process whose thread shared_ serves
   eBackground how_;
