@@ -732,4 +732,28 @@ std::wstring excerpt(std::wstring_view text, size_t limit) {
   return visibleText(text.substr(0, limit)) + L"...";
 }
 
+namespace {
+template <class S>
+void appendDecimalTo(S& out, long long value) {
+  using C = typename S::value_type;
+  if (value >= 0 && value < 10) {  // most of a row's fields
+    out += static_cast<C>('0' + value);
+    return;
+  }
+  char digits[24];
+  const char* const end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  if constexpr (std::is_same_v<C, char>) {
+    out.append(digits, static_cast<size_t>(end - digits));
+  } else {
+    C wide[24];
+    C* to = wide;
+    for (const char* c = digits; c != end; ++c) *to++ = static_cast<C>(*c);
+    out.append(wide, static_cast<size_t>(to - wide));
+  }
+}
+}  // namespace
+
+void appendDecimal(std::wstring& out, long long value) { appendDecimalTo(out, value); }
+void appendDecimal(std::string& out, long long value) { appendDecimalTo(out, value); }
+
 }  // namespace vh

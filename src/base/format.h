@@ -79,6 +79,10 @@ struct FmtArg {
 // or uses a refused conversion; in unchecked mode a mismatched argument is converted as best
 // it can be and the text is always produced.
 bool formatInto(std::wstring& out, std::wstring_view fmt, const FmtArg* args, size_t count, bool checked);
+// An integer appended as "%i" prints it, without a format to read: the plain conversion a save's
+// rows hold thousands of.
+void appendDecimal(std::wstring& out, long long value);
+void appendDecimal(std::string& out, long long value);
 // UTF-16LE bytes of a text being formatted, grown by hand: a log line is a dozen small pieces,
 // and a few stores append each (a string's append costs more than the piece).
 class cUtf16Bytes {

@@ -4,8 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <system_error>
-#include <thread>
+#include <functional>
 
 #include "base/log.h"
 #include "base/threads.h"
@@ -25,15 +24,11 @@ void removeKeptLog(const fs::path& kept) {
   const int fd = ::open(kept.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   struct stat st {};
   if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::unlink(kept.c_str()) == 0) {
-    try {
-      // The last close frees the file's pages: a long log's take milliseconds of processor.
-      std::thread([fd] {
-        runThisThreadInBackground();
-        ::close(fd);
-      }).detach();
-    } catch (const std::system_error&) {
-      ::close(fd);
-    }
+    // The last close frees the file's pages: a long log's take milliseconds of processor, which
+    // neither an end of turn nor the save behind it should wait for.
+    static cBackgroundWorker closer(eBackground::WhenIdle);
+    std::function<void()> close = [fd] { ::close(fd); };
+    if (!closer.post(close)) ::close(fd);
     return;
   }
   if (fd >= 0) ::close(fd);

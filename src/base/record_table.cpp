@@ -40,7 +40,8 @@ sLoadResult parseCsvValue(eCsvType type, double low, double high, std::wstring_v
 namespace {
 // "%f" and "%.Nf" of a finite value appended as the formatter writes them (std::to_chars gives
 // printf's digits), without parsing the format each time; false for anything else.
-bool appendFixedReal(std::wstring& out, const wchar_t* format, double value) {
+template <class S>
+bool appendFixedReal(S& out, const wchar_t* format, double value) {
   int precision = 6;
   if (std::wcscmp(format, L"%f") != 0) {
     if (format[0] != L'%' || format[1] != L'.' || format[2] < L'0' || format[2] > L'9' || format[3] != L'f' ||
@@ -70,40 +71,65 @@ std::wstring exactRealText(double value) {
 }
 
 namespace {
-// Digits of an integer in base 10 or 16 (upper case), appended as "%i" and "%X" print them.
-void appendInteger(std::wstring& out, long long value, int base) {
-  char digits[24];
-  wchar_t wide[24];
-  const char* end = std::to_chars(digits, digits + sizeof digits, value, base).ptr;
-  wchar_t* to = wide;
-  for (const char* c = digits; c != end; ++c) *to++ = static_cast<wchar_t>(*c >= 'a' ? *c - 'a' + 'A' : *c);
-  out.append(wide, static_cast<size_t>(to - wide));
+// Digits of an integer in base 16 (upper case), appended as "%X" prints them.
+template <class S>
+void appendHex(S& out, uint32_t value) {
+  char digits[16];
+  const char* const end = std::to_chars(digits, digits + sizeof digits, value, 16).ptr;
+  for (const char* c = digits; c != end; ++c)
+    out += static_cast<typename S::value_type>(*c >= 'a' ? *c - 'a' + 'A' : *c);
 }
-}  // namespace
 
-void appendCsvField(std::wstring& out, eCsvType type, const wchar_t* realFormat, const sCsvValue& value) {
+// Text as a row holds it: ';', CR and LF, which would break the row, become spaces.
+void appendRowSafe(std::wstring& out, std::wstring_view text) { appendRowSafeText(out, text); }
+void appendRowSafe(std::string& out, std::wstring_view text) {
+  if (text.empty()) {
+    out += '-';
+    return;
+  }
+  // The code page keeps those three as they are, and no other character becomes one of them.
+  const size_t at = out.size();
+  appendCp1252(out, text);
+  for (size_t i = at; i < out.size(); ++i)
+    if (out[i] == ';' || out[i] == '\r' || out[i] == '\n') out[i] = ' ';
+}
+
+void appendConverted(std::wstring& out, std::wstring_view text) { out += text; }
+void appendConverted(std::string& out, std::wstring_view text) { appendCp1252(out, text); }
+
+template <class S>
+void appendField(S& out, eCsvType type, const wchar_t* realFormat, const sCsvValue& value) {
   // A save writes thousands of rows of these at the end of a turn, on the playing thread: the
   // integers are put down digit by digit, not through the formatter.
   switch (type) {
     case eCsvType::Text:
-      appendRowSafeText(out, value.text);
+      appendRowSafe(out, value.text);
       return;
     case eCsvType::Hex:
-      appendInteger(out, static_cast<uint32_t>(value.integer), 16);
+      appendHex(out, static_cast<uint32_t>(value.integer));
       return;
     case eCsvType::Real:
       if (std::wcscmp(realFormat, kExactReal) == 0)
-        out += exactRealText(value.real);
+        appendConverted(out, exactRealText(value.real));
       else if (!appendFixedReal(out, realFormat, value.real))
-        out += wformat(realFormat, value.real);
+        appendConverted(out, wformat(realFormat, value.real));
       return;
     case eCsvType::Bool:
-      out += value.integer != 0 ? L'1' : L'0';
+      out += value.integer != 0 ? '1' : '0';
       return;
     case eCsvType::Int:
-      appendInteger(out, static_cast<int>(value.integer), 10);
+      appendDecimal(out, static_cast<int>(value.integer));
       return;
   }
+}
+}  // namespace
+
+void appendCsvField(std::wstring& out, eCsvType type, const wchar_t* realFormat, const sCsvValue& value) {
+  appendField(out, type, realFormat, value);
+}
+
+void appendCsvField(std::string& out, eCsvType type, const wchar_t* realFormat, const sCsvValue& value) {
+  appendField(out, type, realFormat, value);
 }
 
 std::wstring csvFieldText(eCsvType type, const wchar_t* realFormat, const sCsvValue& value) {

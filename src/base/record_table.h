@@ -351,6 +351,8 @@ std::vector<std::wstring> listFieldItems(std::wstring_view text);
 std::wstring csvFieldText(eCsvType type, const wchar_t* realFormat, const sCsvValue& value);
 // The same text appended to out.
 void appendCsvField(std::wstring& out, eCsvType type, const wchar_t* realFormat, const sCsvValue& value);
+// The same text appended to out as the code page's bytes (toCp1252 of it).
+void appendCsvField(std::string& out, eCsvType type, const wchar_t* realFormat, const sCsvValue& value);
 
 template <class R, class W>
 std::wstring writeCsvRow(std::span<const sCsvColumn<R, W>> columns, const R& record, const W& context = W{}) {
@@ -362,6 +364,18 @@ std::wstring writeCsvRow(std::span<const sCsvColumn<R, W>> columns, const R& rec
     out += L';';
   }
   return out;
+}
+
+// writeCsvRow's row appended to out as the code page's bytes: the long files of a save are put
+// down without a wide copy of them to convert.
+template <class R, class W>
+void appendCsvRow(std::string& out, std::span<const sCsvColumn<R, W>> columns, const R& record,
+                  const W& context = W{}) {
+  for (const sCsvColumn<R, W>& c : columns) {
+    if (!c.hasValue || c.hasValue(record, context))
+      appendCsvField(out, c.type, c.realFormat, c.get(record, context));
+    out += ';';
+  }
 }
 
 // Every column's text joined by ';', without a trailing one.

@@ -435,46 +435,46 @@ class cReplacementThread {
   void waitIdle() {
     std::unique_lock<std::mutex> l(lock_);
     done_.wait(l, [this] { return !running_; });
-    // The thread has nothing left to do but return.
-    if (thread_.joinable()) thread_.join();
   }
 
   void start(sReplacement job) {
     waitIdle();
-    std::lock_guard<std::mutex> l(lock_);
-    outcome_.reset();
-    running_ = true;
-    auto kept = std::make_shared<const sReplacement>(std::move(job));
-    try {
-      thread_ = std::thread([this, kept] {
-        runThisThreadInBackground();
-        sLoadResult r = finishReplacement(*kept);
-        if (!r) logFailure(r);
-        std::lock_guard<std::mutex> g(lock_);
-        outcome_ = std::move(r);
-        running_ = false;
-        done_.notify_all();
-      });
-    } catch (const std::system_error&) {
-      running_ = false;
-      outcome_ = finishReplacement(*kept);  // no thread to be had: the disk is waited for here
-      if (!*outcome_) logFailure(*outcome_);
+    {
+      std::lock_guard<std::mutex> l(lock_);
+      outcome_.reset();
+      running_ = true;
     }
+    auto kept = std::make_shared<const sReplacement>(std::move(job));
+    // The job's bytes are let go before its end is told: the game may change what a save still
+    // shares only once the save no longer holds it.
+    std::function<void()> finish = [this, kept]() mutable {
+      sLoadResult r = finishReplacement(*kept);
+      kept.reset();
+      finishWith(std::move(r));
+    };
+    if (!worker_.post(finish)) finishWith(finishReplacement(*kept));  // the disk is waited for here
   }
 
   std::optional<sLoadResult> take() {
     std::lock_guard<std::mutex> l(lock_);
     if (running_) return std::nullopt;
-    if (thread_.joinable()) thread_.join();
     return std::exchange(outcome_, std::nullopt);
   }
 
  private:
+  void finishWith(sLoadResult r) {
+    if (!r) logFailure(r);
+    std::lock_guard<std::mutex> g(lock_);
+    outcome_ = std::move(r);
+    running_ = false;
+    done_.notify_all();
+  }
+
   std::mutex lock_;
   std::condition_variable done_;
   bool running_ = false;
   std::optional<sLoadResult> outcome_;
-  std::thread thread_;
+  cBackgroundWorker worker_;  // ended first, with nothing left to run
 };
 
 cReplacementThread& replacementThread() {

@@ -48,11 +48,12 @@ char cp1252Byte(wchar_t wc) {
 }
 }  // namespace
 
-std::string toCp1252(std::wstring_view text) {
+void appendCp1252(std::string& out, std::wstring_view text) {
   // One byte a character, put in place: a save converts its large files whole, almost all of
   // them ASCII, which goes eight characters at a time.
-  std::string out(text.size(), '\0');
-  char* to = out.data();
+  const size_t start = out.size();
+  out.resize(start + text.size());
+  char* to = out.data() + start;
   const wchar_t* from = text.data();
   const wchar_t* const end = from + text.size();
   for (; end - from >= 8; from += 8, to += 8) {
@@ -61,6 +62,11 @@ std::string toCp1252(std::wstring_view text) {
     for (int k = 0; k < 8; ++k) to[k] = any < 0x80 ? static_cast<char>(from[k]) : cp1252Byte(from[k]);
   }
   while (from != end) *to++ = cp1252Byte(*from++);
+}
+
+std::string toCp1252(std::wstring_view text) {
+  std::string out;
+  appendCp1252(out, text);
   return out;
 }
 

@@ -15,6 +15,8 @@ std::wstring fromCp1252(std::string_view text);
 // The same into out, whose storage is reused.
 void assignFromCp1252(std::wstring& out, std::string_view text);
 std::string toCp1252(std::wstring_view text);  // unmappable characters become '?'
+// The same bytes appended to out.
+void appendCp1252(std::string& out, std::wstring_view text);
 
 // UTF-16LE: code points above U+FFFF become surrogate pairs and come back joined.
 void appendUtf16le(std::string& out, std::wstring_view text);

@@ -81,7 +81,17 @@ struct sAiVar {
 template <auto Member>
 using MemberType = std::remove_cvref_t<decltype(std::declval<sCountryAiData&>().*Member)>;
 
-std::wstring lineStart(const sAiVar& v) { return wformat(L"\r\n%S", v.name); }
+// A line's start: its variable's name (ASCII), on a line of its own.
+void appendLineStart(const sAiVar& v, std::wstring& out) {
+  out += L"\r\n";
+  for (const char* c = v.name; *c; ++c) out += static_cast<wchar_t>(*c);
+}
+
+// ";" and the integer, as a line's values are written.
+void appendValue(int value, std::wstring& out) {
+  out += L';';
+  appendDecimal(out, value);
+}
 
 // The lists append line by line: a long one is written over several lines, each far within the
 // record the reader takes.
@@ -90,17 +100,17 @@ template <class List, class Item>
 void appendListLines(const sAiVar& v, const List& list, std::wstring& out, Item&& item) {
   size_t i = 0;
   for (const auto& element : list) {
-    if (i++ % kListItemsPerLine == 0) out += lineStart(v);
+    if (i++ % kListItemsPerLine == 0) appendLineStart(v, out);
     item(element, out);
   }
 }
 
 template <class T>
-std::wstring valueText(const sAiVar& v, const T& value) {
+void appendValue(const sAiVar& v, const T& value, std::wstring& out) {
   if constexpr (std::is_floating_point_v<T>)
-    return wformat(v.realFormat, static_cast<double>(value));
+    out += L";" + wformat(v.realFormat, static_cast<double>(value));
   else
-    return wformat(L"%i", static_cast<int>(value));
+    appendValue(static_cast<int>(value), out);
 }
 
 // A single int, bool or real; a line of several values keeps the last.
@@ -113,7 +123,8 @@ sAiVar scalar(const char* name, const wchar_t* realFormat = L"%f") {
             return sLoadResult::success();
           },
           [](const sAiVar& v, const sCountryAiData& d, const sAiCityAccess&, std::wstring& out) {
-            out += lineStart(v) + L";" + valueText(v, d.*Member);
+            appendLineStart(v, out);
+            appendValue(v, d.*Member, out);
           },
           realFormat};
 }
@@ -130,8 +141,8 @@ sAiVar fixedInts(const char* name) {
             return sLoadResult::success();
           },
           [](const sAiVar& v, const sCountryAiData& d, const sAiCityAccess&, std::wstring& out) {
-            out += lineStart(v);
-            for (int x : d.*Member) out += wformat(L";%i", x);
+            appendLineStart(v, out);
+            for (int x : d.*Member) appendValue(x, out);
           }};
 }
 
@@ -148,7 +159,7 @@ sAiVar intList(const char* name) {
             return sLoadResult::success();
           },
           [](const sAiVar& v, const sCountryAiData& d, const sAiCityAccess&, std::wstring& out) {
-            appendListLines(v, d.*Member, out, [](int x, std::wstring& to) { to += wformat(L";%i", x); });
+            appendListLines(v, d.*Member, out, [](int x, std::wstring& to) { appendValue(x, to); });
           }};
 }
 
@@ -177,7 +188,8 @@ sAiVar cityList(const char* name) {
       [](const sAiVar& v, const sCountryAiData& d, const sAiCityAccess& cities, std::wstring& out) {
         appendListLines(v, d.*Member, out, [&cities](const cCity* c, std::wstring& to) {
           auto [col, row] = cities.position ? cities.position(c) : std::pair<int, int>(-1, -1);
-          to += wformat(L";%i;%i", col, row);
+          appendValue(col, to);
+          appendValue(row, to);
         });
       }};
 }
@@ -202,7 +214,7 @@ const sAiVar kVars[] = {
      },
      [](const sAiVar& v, const sCountryAiData& d, const sAiCityAccess&, std::wstring& out) {
        appendListLines(v, d.CurrentTargets, out, [](const sAiTriple& t, std::wstring& to) {
-         to += wformat(L";%i;%i;%i", t.a, t.b, t.c);
+         for (int x : {t.a, t.b, t.c}) appendValue(x, to);
        });
      }},
     cityList<&sCountryAiData::ObligatorySeaInvasionTargets, true>("ObligatorySeaInvasionTargets"),
@@ -218,8 +230,10 @@ const sAiVar kVars[] = {
        return sLoadResult::success();
      },
      [](const sAiVar& v, const sCountryAiData& d, const sAiCityAccess&, std::wstring& out) {
-       appendListLines(v, d.SeaZonesToPatrol, out,
-                       [](const sAiPair& p, std::wstring& to) { to += wformat(L";%i;%i", p.key, p.value); });
+       appendListLines(v, d.SeaZonesToPatrol, out, [](const sAiPair& p, std::wstring& to) {
+         appendValue(p.key, to);
+         appendValue(p.value, to);
+       });
      }},
     fixedInts<&sCountryAiData::DesiredLandForcesStructure, true>("DesiredLandForcesStructure"),
     fixedInts<&sCountryAiData::DesiredTechLevels, true>("DesiredTechLevels"),
@@ -242,7 +256,7 @@ const sAiVar kVars[] = {
        return sLoadResult::success();
      },
      [](const sAiVar& v, const sCountryAiData& d, const sAiCityAccess&, std::wstring& out) {
-       out += lineStart(v);
+       appendLineStart(v, out);
        for (const sAiPurchaseData& p : d.NewUnitPurchaseData)
          out += wformat(L";%i;%f", p.type, static_cast<double>(p.value));
      }},
@@ -261,7 +275,7 @@ const sAiVar kVars[] = {
        return sLoadResult::success();
      },
      [](const sAiVar& v, const sCountryAiData& d, const sAiCityAccess&, std::wstring& out) {
-       out += lineStart(v);
+       appendLineStart(v, out);
        for (float f : d.ShoreBombardmentSingleUse) out += wformat(L";%f", static_cast<double>(f * 100.0f));
      }},
     fixedInts<&sCountryAiData::CarrierTargetsPriorities, false>("CarrierTargetsPriorities"),
@@ -279,7 +293,8 @@ const sAiVar kVars[] = {
        return sLoadResult::success();
      },
      [](const sAiVar& v, const sCountryAiData& d, const sAiCityAccess&, std::wstring& out) {
-       out += lineStart(v) + wformat(L";%i", d.DoNotAttackCitiesMode);
+       appendLineStart(v, out);
+       appendValue(d.DoNotAttackCitiesMode, out);
      }},
     scalar<&sCountryAiData::SeaZoneToPatrolEnemyBomberMaxValue>("SeaZoneToPatrolEnemyBomberMaxValue",
                                                                 L"%.2f"),
@@ -297,7 +312,9 @@ const sAiVar kVars[] = {
        return sLoadResult::success();
      },
      [](const sAiVar& v, const sCountryAiData& d, const sAiCityAccess&, std::wstring& out) {
-       out += lineStart(v) + wformat(L";%i;", d.OverrideNavalSupremacy ? 1 : 0);
+       appendLineStart(v, out);
+       appendValue(d.OverrideNavalSupremacy ? 1 : 0, out);
+       out += L';';
      }},
 };
 

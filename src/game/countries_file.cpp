@@ -234,9 +234,12 @@ std::string countriesText(const CountryList& list) {
   cGra* g = gGame();
   bool pbem = g && g->playByEmail;
   const std::span<const Col> columns = countryColumns();
-  std::wstring text = std::wstring(kTitleLine) + L"\r\n" + csvHeaderLine(columns);
-  for (const auto& c : list) text += L"\r\n" + writeCsvRow(columns, *c, sCountryWriteContext{pbem});
-  return toCp1252(text);
+  std::string text = toCp1252(std::wstring(kTitleLine) + L"\r\n" + csvHeaderLine(columns));
+  for (const auto& c : list) {
+    text += "\r\n";
+    appendCsvRow(text, columns, *c, sCountryWriteContext{pbem});
+  }
+  return text;
 }
 
 sLoadResult tryWriteCountries(std::wstring_view folder, const CountryList& list) {

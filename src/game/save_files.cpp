@@ -493,12 +493,25 @@ sLoadResult readCitiesInfoText(std::string_view bytes, std::wstring_view file, b
 }
 
 // One entry per country: a table the supply computation has not sized yet is written as zeros.
+namespace {
+// "\r\ncolumn;row;" of a city's hex: the start of its line in the cities' info files.
+void appendHexLineStart(std::string& out, const cCity& c) {
+  out += "\r\n";
+  appendDecimal(out, c.col);
+  out += ';';
+  appendDecimal(out, c.row);
+  out += ';';
+}
+}  // namespace
+
 std::string citiesSupplyInfoText(const std::vector<std::unique_ptr<cCity>>& cities, size_t countries) {
   std::string out = "# cities supply info:";
   for (const auto& c : cities) {
-    out += nformat(L"\r\n%i;%i;", c->col, c->row);
-    for (size_t k = 0; k < std::max(countries, c->supplyInfo.size()); ++k)
-      out += nformat(L"%i;", k < c->supplyInfo.size() ? c->supplyInfo[k] : 0);
+    appendHexLineStart(out, *c);
+    for (size_t k = 0; k < std::max(countries, c->supplyInfo.size()); ++k) {
+      appendDecimal(out, k < c->supplyInfo.size() ? c->supplyInfo[k] : 0);
+      out += ';';
+    }
   }
   return out;
 }
@@ -506,7 +519,7 @@ std::string citiesSupplyInfoText(const std::vector<std::unique_ptr<cCity>>& citi
 std::string citiesConvoyInfoText(const std::vector<std::unique_ptr<cCity>>& cities, size_t countries) {
   std::string out = "# cities convoy info:";
   for (const auto& c : cities) {
-    out += nformat(L"\r\n%i;%i;", c->col, c->row);
+    appendHexLineStart(out, *c);
     for (size_t k = 0; k < std::max(countries, c->convoyInfo.size()); ++k)
       out += k < c->convoyInfo.size() && c->convoyInfo[k] ? "1;" : "0;";
   }

@@ -791,7 +791,8 @@ void cConvoysManager::loadFromCsv(std::wstring_view pathPattern) {
 
 std::string cConvoysManager::text() const {
   // Lines are separated, not ended: like the other files of a save, no final line break.
-  std::wstring out = L"#Convoys\r\n" + csvHeaderLine(std::span<const ConvoyCol>(kConvoyColumns)) + L";";
+  std::string out =
+      toCp1252(L"#Convoys\r\n" + csvHeaderLine(std::span<const ConvoyCol>(kConvoyColumns)) + L";");
   for (const auto& list : convoys)
     for (const cKonwoj& c : list) {
       sConvoyRow row{c.id,
@@ -801,9 +802,10 @@ std::string cConvoysManager::text() const {
                      portNodeOf(c.departure),
                      portNodeOf(c.arrival),
                      routeText(c.route)};
-      out += L"\r\n" + writeCsvRow(std::span<const ConvoyCol>(kConvoyColumns), row);
+      out += "\r\n";
+      appendCsvRow(out, std::span<const ConvoyCol>(kConvoyColumns), row);
     }
-  return toCp1252(out);
+  return out;
 }
 
 sLoadResult cConvoysManager::write(std::wstring_view folder) const {

@@ -152,9 +152,11 @@ constexpr const wchar_t* kAirLeftOutBox =
     L"There where invalid entries in air_units.csv, see ConsoleOut for details. This does not break the "
     L"game, click OK to continue";  // sic
 
+// A row on a line of its own, after those of out.
 template <class R, class W>
-std::wstring rowText(std::span<const sCsvColumn<R, W>> columns, const R& r, const W& w) {
-  return L"\r\n" + writeCsvRow(columns, r, w);
+void appendRowLine(std::string& out, std::span<const sCsvColumn<R, W>> columns, const R& r, const W& w) {
+  out += "\r\n";
+  appendCsvRow(out, columns, r, w);
 }
 
 // --- land_units.csv
@@ -531,9 +533,9 @@ std::string landUnitsText(const cModel& model) {
   // The land units are most of a save, and a human's end of turn waits for its text: a long list
   // is written in stretches by several threads, joined in order into the same bytes.
   text += inStretches(rows.size(), [&](size_t from, size_t to) {
-    std::wstring out;
-    for (size_t i = from; i < to; ++i) out += rowText(columns, *rows[i], sNoWriteContext{});
-    return toCp1252(out);
+    std::string out;
+    for (size_t i = from; i < to; ++i) appendRowLine(out, columns, *rows[i], sNoWriteContext{});
+    return out;
   });
   return text;
 }
@@ -608,18 +610,18 @@ sLoadResult readAirUnitsText(std::string_view bytes, std::wstring_view file, Air
 std::string airUnitsText(const cModel& model) {
   const std::span<const AirCol> columns = airColumns();
   const std::span<const AirCol> reserveColumns = columns.first(kAirValues);
-  std::wstring out = L"#Air units\r\n" + csvHeaderLine(reserveColumns) + L"\r\n#On map";
+  std::string out = toCp1252(L"#Air units\r\n" + csvHeaderLine(reserveColumns) + L"\r\n#On map");
   for (const cJednostkaLotnicza* u : pointers(model.airUnits))
-    if (!u->inReserve) out += rowText(columns, *u, sNoWriteContext{});
-  out += L"\r\n#In reserve";
+    if (!u->inReserve) appendRowLine(out, columns, *u, sNoWriteContext{});
+  out += "\r\n#In reserve";
   // Units flagged in reserve still in the on-map list (a load not yet finished) are reserve rows.
   for (const cJednostkaLotnicza* u : pointers(model.airUnits))
-    if (u->inReserve) out += rowText(reserveColumns, *u, sNoWriteContext{});
+    if (u->inReserve) appendRowLine(out, reserveColumns, *u, sNoWriteContext{});
   for (const cJednostka* u : pointers(model.reservePool))
     if (u->category != UC_LAND)
       if (const auto* a = dynamic_cast<const cJednostkaLotnicza*>(u))
-        out += rowText(reserveColumns, *a, sNoWriteContext{});
-  return toCp1252(out);
+        appendRowLine(out, reserveColumns, *a, sNoWriteContext{});
+  return out;
 }
 
 namespace {
@@ -638,16 +640,16 @@ const SpottedCol kSpottedColumns[] = {
 
 std::string airSpottedText(const cModel& model) {
   const std::span<const SpottedCol> columns(kSpottedColumns);
-  std::wstring out = csvHeaderLine(columns);
+  std::string out = toCp1252(csvHeaderLine(columns));
   auto add = [&](const cJednostka& u) {
-    out += L"\r\n" + writeCsvRow(columns, sSpottedRow{u.id, u.spottedLevel});
+    appendRowLine(out, columns, sSpottedRow{u.id, u.spottedLevel}, sNoWriteContext{});
   };
   for (bool reserve : {false, true})
     for (const cJednostkaLotnicza* u : pointers(model.airUnits))
       if (u->inReserve == reserve) add(*u);
   for (const cJednostka* u : pointers(model.reservePool))
     if (u->category != UC_LAND && dynamic_cast<const cJednostkaLotnicza*>(u)) add(*u);
-  return toCp1252(out);
+  return out;
 }
 
 sLoadResult readAirSpottedText(std::string_view bytes, std::wstring_view file, AirUnitList& list,
@@ -734,18 +736,18 @@ sLoadResult readNavalUnitsText(std::string_view bytes, std::wstring_view file, S
 
 std::string navalUnitsText(const cModel& model) {
   const std::span<const ShipCol> columns = shipColumns();
-  std::wstring out = L"#Naval units\r\n" + csvHeaderLine(columns) + L"\r\n#On map";
+  std::string out = toCp1252(L"#Naval units\r\n" + csvHeaderLine(columns) + L"\r\n#On map");
   for (const cJednostkaMorska* s : pointers(model.ships)) {
     if (s->inReserve) continue;
     if (!s->fleet) logLine(L"WARNING: ship %s (ID=%i) is on the map without a fleet", s->name, s->id);
-    out += rowText(columns, *s, sShipRowContext{false});
+    appendRowLine(out, columns, *s, sShipRowContext{false});
   }
-  out += L"\r\n#In reserve";
+  out += "\r\n#In reserve";
   for (const cJednostkaMorska* s : pointers(model.ships))
-    if (s->inReserve) out += rowText(columns, *s, sShipRowContext{true});
+    if (s->inReserve) appendRowLine(out, columns, *s, sShipRowContext{true});
   for (const cJednostkaMorska* s : pointers(model.navalReserve))
-    out += rowText(columns, *s, sShipRowContext{true});
-  return toCp1252(out);
+    appendRowLine(out, columns, *s, sShipRowContext{true});
+  return out;
 }
 
 sLoadResult loadNavalUnits(std::wstring_view folderFormat, ShipList& list, Warnings* warnings) {
@@ -799,9 +801,9 @@ sLoadResult readCommandersText(std::string_view bytes, std::wstring_view file, C
 
 std::string commandersText(const CommanderList& list) {
   const std::span<const CommanderCol> columns = commanderColumns();
-  std::wstring out = L"#Commanders\r\n" + csvHeaderLine(columns);
-  for (const cCommander* c : pointers(list)) out += rowText(columns, *c, sNoWriteContext{});
-  return toCp1252(out);
+  std::string out = toCp1252(L"#Commanders\r\n" + csvHeaderLine(columns));
+  for (const cCommander* c : pointers(list)) appendRowLine(out, columns, *c, sNoWriteContext{});
+  return out;
 }
 
 sLoadResult loadCommanders(std::wstring_view folderFormat, CommanderList& list, Warnings* warnings) {

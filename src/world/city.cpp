@@ -423,9 +423,12 @@ bool readCitiesFile(const std::filesystem::path& file, std::vector<std::unique_p
 }
 
 std::string writeCitiesText(const std::vector<std::unique_ptr<cCity>>& cities) {
-  std::wstring out = csvHeaderLine(cityColumns());
-  for (const auto& c : cities) out += L"\r\n" + writeCsvRow(cityColumns(), *c);
-  return toCp1252(out);
+  std::string out = toCp1252(csvHeaderLine(cityColumns()));
+  for (const auto& c : cities) {
+    out += "\r\n";
+    appendCsvRow(out, cityColumns(), *c);
+  }
+  return out;
 }
 
 void placeCitiesOnMap() {

@@ -454,9 +454,12 @@ sLoadResult readFleetsText(std::string_view bytes, std::wstring_view fileName, i
 
 std::string fleetsText(const std::vector<std::unique_ptr<cFleet>>& fleets) {
   const std::span<const FleetCol> columns = fleetColumns();
-  std::wstring out = L"#Fleets\r\n" + csvHeaderLine(columns);
-  for (const auto& f : fleets) out += L"\r\n" + writeCsvRow(columns, *f);
-  return toCp1252(out);
+  std::string out = toCp1252(L"#Fleets\r\n" + csvHeaderLine(columns));
+  for (const auto& f : fleets) {
+    out += "\r\n";
+    appendCsvRow(out, columns, *f);
+  }
+  return out;
 }
 
 // The convoy losses the whole fleet inflicts: one roll per ship.

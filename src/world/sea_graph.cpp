@@ -808,9 +808,12 @@ bool cSeaGraph::readEdges(std::string_view bytes, std::wstring_view fileName, st
 }
 
 std::string cSeaGraph::writeNodes() const {
-  std::wstring out = csvHeaderLine(nodeColumns());
-  for (const auto& n : nodes) out += L"\r\n" + writeCsvRow(nodeColumns(), *n);
-  return toCp1252(out);
+  std::string out = toCp1252(csvHeaderLine(nodeColumns()));
+  for (const auto& n : nodes) {
+    out += "\r\n";
+    appendCsvRow(out, nodeColumns(), *n);
+  }
+  return out;
 }
 
 std::string cSeaGraph::writeEdges() const {
