@@ -319,7 +319,10 @@ struct sFacePrefetch {
     std::lock_guard<std::mutex> guard(joining);
     if (worker.joinable()) worker.join();
   }
+  sFacePrefetch() = default;
   ~sFacePrefetch() { join(); }
+  sFacePrefetch(const sFacePrefetch&) = delete;
+  sFacePrefetch& operator=(const sFacePrefetch&) = delete;
 };
 
 sFacePrefetch& facePrefetch() {

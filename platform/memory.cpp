@@ -30,13 +30,15 @@ void* mapBig(size_t bytes) {
   const size_t length = roundUp(bytes + sizeof(sHeader), kHugePage);
   void* raw = mmap(nullptr, length + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (raw == MAP_FAILED) return nullptr;
+  // The boundary is found from the address; the pointers are stepped from the mapping's own.
   const auto start = reinterpret_cast<uintptr_t>(raw);
-  const uintptr_t aligned = roundUp(start, kHugePage);
-  if (aligned > start) munmap(raw, aligned - start);
-  const uintptr_t end = start + length + kHugePage;
-  if (end > aligned + length) munmap(reinterpret_cast<void*>(aligned + length), end - (aligned + length));
+  const size_t before = roundUp(start, kHugePage) - start;
+  const size_t after = kHugePage - before;
+  char* aligned = static_cast<char*>(raw) + before;
+  if (before > 0) munmap(raw, before);
+  if (after > 0) munmap(aligned + length, after);
   // Advice only: where the system has no huge pages to give, small ones serve.
-  madvise(reinterpret_cast<void*>(aligned), length, MADV_HUGEPAGE);
+  madvise(aligned, length, MADV_HUGEPAGE);
   auto* h = reinterpret_cast<sHeader*>(aligned);
   h->bytes = bytes;
   h->mapped = length;

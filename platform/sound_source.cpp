@@ -77,7 +77,7 @@ class WavSource final : public media::SoundDecoder {
   size_t at_ = 0;  // bytes of the data chunk read
   bool flushed_ = false;
   std::atomic<bool> cancelled_{false};
-  uint8_t buffer_[16384];
+  uint8_t buffer_[16384]{};
 };
 
 // The frames a WAV file's data make in the mixer's format.

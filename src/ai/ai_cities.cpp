@@ -76,11 +76,11 @@ int garrisonWanted(const sCityCasesContext& k, const cCity* c) {
   const bool mine = ctl == me;
   int wants = -1;
   if (mine && c->getOriginalOwnerId() == me && (c->type == CT_SUPPLY || c->type == CT_SUPPLY_PORT))
-    wants = 1;
+    wants = 1;  // NOLINT(bugprone-branch-clone): one line per reason, as the rule lists them
   else if (mine && (ai.isCityOnFrontInState(c, FS_THREATENED) || ai.isCityOnFrontInState(c, FS_CRITICAL)))
     wants = 1;
   else if (mine && (c->type == CT_SUPPLY_PORT || c->type == CT_PORT))
-    wants = 0;
+    wants = 0;  // NOLINT(bugprone-branch-clone): one line per reason, as the rule lists them
   else if (mine && c->getOriginalOwnerId() != me && c->victoryPoints > 0)
     wants = 0;
   else if (mine && ai.isCityOnFrontInState(c, FS_SAFE))

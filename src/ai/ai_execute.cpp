@@ -137,11 +137,11 @@ namespace {
 // hex, whether the player watches, and the last strike's and interception's results.
 struct sExecution {
   sAIAttackPlan& plan;
-  cCountryAI* ai;
-  cModel* game;
-  cMap* map;
-  sHex* targetHex;
-  int tc, tr;
+  cCountryAI* ai = nullptr;
+  cModel* game = nullptr;
+  cMap* map = nullptr;
+  sHex* targetHex = nullptr;
+  int tc = 0, tr = 0;
   bool show = false;
   bool resultDialogs = false;
   sCombatResult strike{}, interception{};

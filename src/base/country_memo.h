@@ -27,7 +27,7 @@ class cCountryMemo {
 
  private:
   Ask ask_;
-  std::array<int8_t, 256> known_;
+  std::array<int8_t, 256> known_{};
 };
 
 }  // namespace vh

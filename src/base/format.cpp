@@ -504,7 +504,7 @@ void appendUtf16le(cUtf16Bytes& out, std::wstring_view text) {
   {
     uint32_t high = 0;
     for (size_t k = 0; k < n; ++k) {
-      const auto c = static_cast<uint32_t>(in[k]);
+      const auto c = static_cast<uint32_t>(in[k]);  // NOLINT(bugprone-signed-char-misuse): wchar_t is 32-bit
       const auto unit = static_cast<uint16_t>(c);
       std::memcpy(o + 2 * k, &unit, 2);
       high |= c;

@@ -35,7 +35,7 @@ struct FmtArg {
       i = v ? 1 : 0;
     } else if constexpr (std::is_enum_v<D> || std::is_same_v<D, wchar_t>) {
       kind = Int;
-      i = static_cast<long long>(v);
+      i = static_cast<long long>(v);  // NOLINT(bugprone-signed-char-misuse): wchar_t is 32-bit
     } else if constexpr (std::is_same_v<D, char>) {
       kind = Int;
       i = static_cast<unsigned char>(v);
@@ -88,6 +88,9 @@ void appendDecimal(std::string& out, long long value);
 class cUtf16Bytes {
  public:
   cUtf16Bytes() = default;
+  ~cUtf16Bytes() = default;
+  cUtf16Bytes(const cUtf16Bytes&) = delete;
+  cUtf16Bytes& operator=(const cUtf16Bytes&) = delete;
   cUtf16Bytes(cUtf16Bytes&& o) noexcept
       : data_(std::move(o.data_)),
         size_(std::exchange(o.size_, 0)),
@@ -140,8 +143,8 @@ bool formatIntoUtf16le(cUtf16Bytes& out, std::wstring_view fmt, const FmtArg* ar
 // nearly every log line's: its texts as UTF-16LE bytes, each followed by its conversion.
 struct sParsedFormat {
   struct sPart {
-    uint32_t textEnd;        // where the text before the conversion ends in text
-    wchar_t conv;            // 's', 'd', 'i' or 'f'; 0 after the last text
+    uint32_t textEnd = 0;    // where the text before the conversion ends in text
+    wchar_t conv = 0;        // 's', 'd', 'i' or 'f'; 0 after the last text
     int16_t width = -1;      // of 'f', -1 none
     int16_t precision = -1;  // of 'f', -1 none (6)
     uint8_t flags = 0;       // of 'f': '-' 1, '0' 8, as the general formatter keeps them

@@ -1,6 +1,7 @@
 #pragma once
 // Small helpers most subsystems use.
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
@@ -25,6 +26,12 @@ inline int hexDistance(int x1, int y1, int x2, int y2) {
   if ((dx + 1) / 2 >= dy) return dx;
   return dy + dx / 2;
 }
+
+// The rules' rounding: a half added, then truncated toward zero. Halves go up; below -0.5 it is
+// not rounding to nearest (-1.7 gives -1). The float form adds the half in float, as the rules
+// that work in float do.
+inline int addHalfAndTruncate(double x) { return static_cast<int>(std::trunc(x + 0.5)); }
+inline int addHalfAndTruncate(float x) { return static_cast<int>(std::trunc(x + 0.5f)); }
 
 // a + b held at the ends of the int range instead of overflowing: for values that files and
 // scripted events may take anywhere in it.

@@ -27,7 +27,7 @@ namespace {
 // by the Unicode rules of C.UTF-8 instead.
 wchar_t lowerLetter(wchar_t c) {
   static const locale_t unicode = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
-  const wint_t w = static_cast<wint_t>(c);
+  const wint_t w = static_cast<wint_t>(c);  // NOLINT(bugprone-signed-char-misuse): wchar_t is 32-bit
   return static_cast<wchar_t>(unicode ? towlower_l(w, unicode) : std::towlower(w));
 }
 }  // namespace

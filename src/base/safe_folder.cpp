@@ -359,6 +359,8 @@ sLoadResult prepareReplacement(const fs::path& destination,
       t_filling = nullptr;
       t_syncDeferred = false;
     }
+    sFilling(const sFilling&) = delete;
+    sFilling& operator=(const sFilling&) = delete;
   } filling(job);
   sLoadResult r = fill(job.temp);
   if (!r) fs::remove_all(job.temp, ec);
@@ -378,7 +380,10 @@ sLoadResult syncParentAfterSwap(const fs::path& parent) {
 sLoadResult finishReplacement(const sReplacement& job) {
   // Folders appear and are renamed here: the resolver's kept listings go, whatever the outcome.
   struct sForget {
+    sForget() = default;
     ~sForget() { forgetFolderListings(); }
+    sForget(const sForget&) = delete;
+    sForget& operator=(const sForget&) = delete;
   } forget;
   auto drop = [](const fs::path& p) {
     std::error_code e;
@@ -430,7 +435,10 @@ sLoadResult finishReplacement(const sReplacement& job) {
 // until it is taken. Its end is waited for by every later replacement and at the process's exit.
 class cReplacementThread {
  public:
+  cReplacementThread() = default;
   ~cReplacementThread() { waitIdle(); }
+  cReplacementThread(const cReplacementThread&) = delete;
+  cReplacementThread& operator=(const cReplacementThread&) = delete;
 
   void waitIdle() {
     std::unique_lock<std::mutex> l(lock_);

@@ -68,6 +68,9 @@ class tScopedService {
 
 }  // namespace vh
 
+// Interface is a type and the expansions are declarations: there is nothing to parenthesise.
+// NOLINTBEGIN(bugprone-macro-parentheses)
+
 // In a header: the slot and the accessor of a service.
 #define VH_DECLARE_SERVICE(Interface, accessor)    \
   ::vh::tServiceSlot<Interface>& accessor##Slot(); \
@@ -81,3 +84,5 @@ class tScopedService {
   }                                                                                    \
   ::vh::tServiceSlot<Interface>& accessor##Slot() { return g_##accessor##Slot; }       \
   Interface& accessor() { return g_##accessor##Slot.get(); }
+
+// NOLINTEND(bugprone-macro-parentheses)

@@ -98,10 +98,10 @@ std::optional<fs::path> moveAside(const fs::path& file) {
 // its own folder), so the link stays and the settings stay where the user keeps them. A link to
 // nothing or to no regular file is the file itself, refused and moved aside as any.
 fs::path settingsFileIn(const fs::path& folder) {
-  const fs::path file = resolveIn(folder, L"Settings.ini");
+  fs::path file = resolveIn(folder, L"Settings.ini");
   std::error_code ec;
   if (!fs::is_symlink(fs::symlink_status(file, ec))) return file;
-  const fs::path target = fs::canonical(file, ec);
+  fs::path target = fs::canonical(file, ec);
   if (ec || !fs::is_regular_file(fs::status(target, ec))) return file;
   logLine(L"Settings.ini is a link to %s: the settings are read and saved there", pathToWide(target));
   return target;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/format.h"
+#include "base/helpers.h"
 #include "base/log.h"
 #include "base/random.h"
 #include "base/string_base.h"
@@ -302,7 +303,7 @@ void cCountry::advanceResearch(std::wstring& title, std::wstring& body) {
     researchProgress[b] += randomSum(investment, 1, 6);
     const int needed = consts.getInt(rule.progressSlot);
     if (researchProgress[b] < needed) {
-      const int months = static_cast<int>((needed - researchProgress[b]) / (investment * 3.5) + 0.5);
+      const int months = addHalfAndTruncate((needed - researchProgress[b]) / (investment * 3.5));
       body += formatText("progress_increased_from_%i_to_%i._estimated_completion_time:_%i_months.", before,
                          researchProgress[b], months);
       continue;

@@ -1,6 +1,5 @@
 #include "countries/relations.h"
 
-#include <cmath>
 #include <cstring>
 #include <cwchar>
 
@@ -8,6 +7,7 @@
 #include "base/fatal.h"
 #include "base/format.h"
 #include "base/game_limits.h"
+#include "base/helpers.h"
 #include "base/log.h"
 #include "base/number_field.h"
 #include "base/paths.h"
@@ -151,7 +151,7 @@ void cRelationsMatrix::addCasualties(int a, int b, const sUnitComposition& compo
   sCell& cell = cells_[cellIndex(a, b)];
   for (int k = 0; k < 5; ++k) {
     double part = victim ? killedPartOnStrengthDecrease(victim->consts, k) : 1.0;
-    cell.casualties[k] += static_cast<int32_t>(std::trunc(composition[k] * part + 0.5));
+    cell.casualties[k] += addHalfAndTruncate(composition[k] * part);
   }
 }
 

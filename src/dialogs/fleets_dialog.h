@@ -31,6 +31,8 @@ struct cDialogFlot : cDialog {
 
   explicit cDialogFlot(int seaNodeId);
   ~cDialogFlot() override;
+  cDialogFlot(const cDialogFlot&) = delete;
+  cDialogFlot& operator=(const cDialogFlot&) = delete;
 
   void onGuiEvent(int event, int controlId, CDXUTControl* control) override;
   void onKeyboard(unsigned key, bool keyDown, bool altDown) override;

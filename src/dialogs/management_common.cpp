@@ -8,6 +8,7 @@
 #include "base/string_base.h"
 #include "gui/controls.h"
 #include "gui/dialog.h"
+#include "gui/helpers.h"
 #include "gui/list_box.h"
 #include "gui/texture_slot.h"
 #include "world/skin.h"
@@ -44,13 +45,13 @@ CDXUTListBox* listBoxOf(CDXUTDialog& dialog, int id) {
   return static_cast<CDXUTListBox*>(dialog.getControl(id, CONTROL_LISTBOX));
 }
 
-void* rowData(int index) { return reinterpret_cast<void*>(static_cast<intptr_t>(index) + 1); }
+void* rowData(int index) { return numberAsItemData(static_cast<intptr_t>(index) + 1); }
 
 int rowIndex(const CDXUTListBox* list, int row, int count) {
   if (!list || row < 0 || row >= list->getSize()) return -1;
   const sListBoxItem* item = list->getItem(row);
   if (!item) return -1;
-  const intptr_t index = reinterpret_cast<intptr_t>(item->data) - 1;
+  const intptr_t index = numberOfItemData(item->data) - 1;
   return index >= 0 && index < count ? static_cast<int>(index) : -1;
 }
 

@@ -21,6 +21,8 @@ struct cDialogZakupow : cDialog {
   cDialogZakupow();
   explicit cDialogZakupow(cCountry* country);
   ~cDialogZakupow() override;
+  cDialogZakupow(const cDialogZakupow&) = delete;
+  cDialogZakupow& operator=(const cDialogZakupow&) = delete;
 
   void onRender(float elapsed) override;
   void onGuiEvent(int event, int controlId, CDXUTControl* control) override;

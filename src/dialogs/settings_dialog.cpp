@@ -102,9 +102,6 @@ constexpr int kFpsChoices[][2] = {{0, 0}, {1, 25}, {2, 30}, {3, 60}};
 constexpr const char* kFpsKeys[] = {"fps_no_limit", "fps_25", "fps_30", "fps_60"};
 constexpr int kInfoPanelConvoys = 341;
 
-void* intData(intptr_t v) { return reinterpret_cast<void*>(v); }
-intptr_t dataInt(const void* p) { return reinterpret_cast<intptr_t>(p); }
-
 CDXUTSlider* sliderOf(CDXUTDialog& d, int id) { return dynamic_cast<CDXUTSlider*>(d.getControlById(id)); }
 CDXUTCheckBox* checkOf(CDXUTDialog& d, int id) { return dynamic_cast<CDXUTCheckBox*>(d.getControlById(id)); }
 CDXUTComboBox* comboOf(CDXUTDialog& d, int id) { return dynamic_cast<CDXUTComboBox*>(d.getControlById(id)); }
@@ -418,7 +415,7 @@ cDialogUstawien::cDialogUstawien()
     const int limit = settingsStore().getInt("Main/FPSLimit", 0);
     unsigned chosen = 0;
     for (const auto& [i, data] : kFpsChoices) {
-      fps->addItem(text(kFpsKeys[i]), intData(data));
+      fps->addItem(text(kFpsKeys[i]), numberAsItemData(data));
       if (data == limit) chosen = static_cast<unsigned>(i);
     }
     fps->setSelectedByIndex(chosen);
@@ -462,7 +459,7 @@ cDialogUstawien::cDialogUstawien()
     int chosen = -1;
     const std::vector<sBorderColour>& colours = borderColours();
     for (size_t i = 0; i < colours.size(); ++i) {
-      box->addItem(colours[i].name, intData(static_cast<intptr_t>(colours[i].value)));
+      box->addItem(colours[i].name, numberAsItemData(static_cast<intptr_t>(colours[i].value)));
       if (chosen < 0 && colours[i].value == current) chosen = static_cast<int>(i);
     }
     if (chosen >= 0) box->setSelectedByIndex(static_cast<unsigned>(chosen));
@@ -513,7 +510,8 @@ void cDialogUstawien::fillResolutions() {
       displayModes, windowed, known ? desktop.width : 0, known ? desktop.height : 0, back.width, back.height);
   int chosen = 0;
   for (size_t i = 0; i < offered.size(); ++i) {
-    box->addItem(wformat(L"%ix%i", offered[i].width, offered[i].height).c_str(), intData(offered[i].index));
+    box->addItem(wformat(L"%ix%i", offered[i].width, offered[i].height).c_str(),
+                 numberAsItemData(offered[i].index));
     if (offered[i].width == back.width && offered[i].height == back.height) chosen = static_cast<int>(i);
   }
   if (!offered.empty()) box->setSelectedByIndex(static_cast<unsigned>(chosen));
@@ -576,7 +574,7 @@ void cDialogUstawien::onGuiEvent(int event, int controlId, CDXUTControl*) {
     case kResolution: {
       CDXUTComboBox* box = comboOf(dialog, kResolution);
       const int index =
-          box && box->getSelectedItem() ? static_cast<int>(dataInt(box->getSelectedData())) : -1;
+          box && box->getSelectedItem() ? static_cast<int>(numberOfItemData(box->getSelectedData())) : -1;
       if (index < 0 || index >= static_cast<int>(displayModes.size())) return;
       const sResolution& mode = displayModes[static_cast<size_t>(index)];
       store.setInt("Main/ResolutionX", mode.width);
@@ -598,7 +596,7 @@ void cDialogUstawien::onGuiEvent(int event, int controlId, CDXUTControl*) {
     case kFps: {
       CDXUTComboBox* box = comboOf(dialog, kFps);
       if (!box || !box->getSelectedItem()) return;
-      const int limit = static_cast<int>(dataInt(box->getSelectedData()));
+      const int limit = static_cast<int>(numberOfItemData(box->getSelectedData()));
       s.framePauseMs = framePauseForLimit(limit);
       store.setInt("Main/FPSLimit", limit);
       return;
@@ -656,7 +654,7 @@ void cDialogUstawien::onGuiEvent(int event, int controlId, CDXUTControl*) {
     case kBorderColour: {
       CDXUTComboBox* box = comboOf(dialog, kBorderColour);
       if (!box || !box->getSelectedItem()) return;
-      applyBorderColour(static_cast<uint32_t>(dataInt(box->getSelectedData())));
+      applyBorderColour(static_cast<uint32_t>(numberOfItemData(box->getSelectedData())));
       return;
     }
     case kOk:

@@ -73,8 +73,8 @@ constexpr int kReportViewIds[] = {cDialogStatystyk::kCount,     cDialogStatystyk
                                   cDialogStatystyk::kText,      cDialogStatystyk::kPrevious,
                                   cDialogStatystyk::kNext};
 
-void* typeData(int type) { return reinterpret_cast<void*>(static_cast<intptr_t>(type) + 1); }
-int dataType(const void* p) { return static_cast<int>(reinterpret_cast<intptr_t>(p)) - 1; }
+void* typeData(int type) { return numberAsItemData(static_cast<intptr_t>(type) + 1); }
+int dataType(const void* p) { return static_cast<int>(numberOfItemData(p)) - 1; }
 
 CDXUTTabFrame* tabsOf(CDXUTDialog& d, int id) { return dynamic_cast<CDXUTTabFrame*>(d.getControlById(id)); }
 CDXUTSlider* sliderOf(CDXUTDialog& d) {

@@ -13,6 +13,7 @@
 #include "gui/check_box.h"
 #include "gui/controls.h"
 #include "gui/edit_box.h"
+#include "gui/helpers.h"
 #include "gui/layout.h"
 #include "gui/list_box.h"
 #include "platform/font.h"
@@ -348,7 +349,7 @@ void cDialogPobraniaListy::onGuiEvent(int event, int controlId, CDXUTControl* co
     if (list) {
       const int row = list->getSelectedIndex();
       if (sListBoxItem* item = row >= 0 ? list->getItem(row) : nullptr)
-        chosenData.push_back(static_cast<int>(reinterpret_cast<intptr_t>(item->data)));
+        chosenData.push_back(static_cast<int>(numberOfItemData(item->data)));
     }
   }
   forwardToOwner(event, controlId, control);

@@ -226,7 +226,7 @@ cDialogUpgradu::cDialogUpgradu(cUnit* u) : cUnitDialog(kId, u) {
       const std::wstring row =
           wformat(L"%s;%.2f;%d", unitTypeTextKey(t), static_cast<double>(u->getTypeUpgradeCost(t)),
                   u->getTypeUpgradeBuildTime(t));
-      list->addItem(row.c_str(), reinterpret_cast<void*>(static_cast<intptr_t>(t)));
+      list->addItem(row.c_str(), numberAsItemData(t));
     }
   }
   setEnabled(dialog, kOk, true);
@@ -251,7 +251,7 @@ void cDialogUpgradu::onGuiEvent(int event, int controlId, CDXUTControl* control)
     CDXUTListBox* list = listOf(dialog, kList);
     const sListBoxItem* item = list ? list->getItem(list->getSelectedIndex()) : nullptr;
     if (!item) return;
-    unit->upgradeType(static_cast<int>(reinterpret_cast<intptr_t>(item->data)));
+    unit->upgradeType(static_cast<int>(numberOfItemData(item->data)));
     replyAndClose(event, controlId, control);
   } else if (controlId == kCancel) {
     replyAndClose(event, controlId, control);

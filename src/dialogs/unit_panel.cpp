@@ -100,7 +100,7 @@ std::wstring findUnitPicture(const std::wstring& name, int type, int level, int 
     for (const fs::path& folder : folders) {
       std::optional<fs::path> p = safeChild(folder, file);
       if (!p) continue;
-      const std::wstring path = pathToWide(resolveIn(folder, file));
+      std::wstring path = pathToWide(resolveIn(folder, file));
       if (fileExists(path)) return path;
     }
   }

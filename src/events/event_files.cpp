@@ -330,7 +330,8 @@ sLoadResult cEventsManager::loadEventFiles(const std::filesystem::path& scenario
       logEventMessage(message);
       const std::wstring shown = pathToWide(list) + wformat(L":%i", lineNo);
       const std::wstring named = file ? excerpt(pathToWide(*file), kMaxShownPath) + L": " : std::wstring();
-      return sLoadResult::malformed(message + L"\n" + shown + L": " + named + why);
+      message.append(L"\n").append(shown).append(L": ").append(named).append(why);
+      return sLoadResult::malformed(std::move(message));
     }
     documentNames_.push_back(pathToWide(*file));
     documents_.push_back(std::move(doc));
@@ -401,13 +402,13 @@ sLoadResult cEventsManager::loadAllEvents() {
   int maxID = -1;
   size_t maxDocument = 0;  // the file of the event with the largest ID
   // A refused load keeps no event: one whose ID is past the checked marks must never be tested.
-  auto failIn = [&](size_t d, std::wstring message) {
+  auto failIn = [&](size_t d, const std::wstring& message) {
     events_.clear();
     logEventMessage(message);
     return sLoadResult::malformed(documentNames_[d] + L":\n" + message);
   };
   for (size_t d = 0; d < documents_.size(); ++d) {
-    auto fail = [&](std::wstring message) { return failIn(d, std::move(message)); };
+    auto fail = [&](const std::wstring& message) { return failIn(d, message); };
     const TiXmlElement* root = documents_[d]->RootElement();
     if (!root) continue;
     for (const TiXmlElement* e = root->FirstChildElement("event"); e; e = e->NextSiblingElement("event")) {
@@ -491,8 +492,8 @@ sLoadResult cEventsManager::loadAllEvents() {
   // The largest ID is checked once all are read, after the line above, before anything is sized.
   if (maxID > kMaxEventId)
     return failIn(maxDocument, wformat(L"ERROR: maxID = %d (have to be >= 0 && <= %d", maxID, kMaxEventId));
-  checked_.assign(static_cast<size_t>(maxID + 1), false);
-  fired_.assign(static_cast<size_t>(maxID + 1), false);
+  checked_.assign(static_cast<size_t>(maxID) + 1, false);
+  fired_.assign(static_cast<size_t>(maxID) + 1, false);
   indexEventReads();
   logLine(L"*****************************");
   logLine(L"*  FINISHED LOADING EVENTS  *");

@@ -21,17 +21,17 @@ enum eOperandReads : int { OR_GAME, OR_FLAG, OR_RANDOM, OR_NOTHING };
 enum eEffectWrites : int { EW_GAME, EW_FLAG };
 
 struct sOperandMethod {
-  const wchar_t* name;
-  int numeric;  // param0..param(n-1) required
-  int strings;  // paramString0..(s-1) required
-  double (*value)(const sEventOperand& op, cGra& game);
+  const wchar_t* name = nullptr;
+  int numeric = 0;  // param0..param(n-1) required
+  int strings = 0;  // paramString0..(s-1) required
+  double (*value)(const sEventOperand& op, cGra& game) = nullptr;
   eOperandReads reads = OR_GAME;
 };
 
 struct sEffectMethod {
-  const wchar_t* name;
-  int numeric;
-  int strings;
+  const wchar_t* name = nullptr;
+  int numeric = 0;
+  int strings = 0;
   eEffectWrites writes = EW_GAME;
 };
 

@@ -14,10 +14,10 @@ namespace vh {
 
 // What a document may hold before counting stops.
 struct sXmlBounds {
-  int depth;                    // elements nested this deep (a root element is 1 deep)
-  size_t parts;                 // elements, texts, comments, declarations and attributes
-  size_t attributesPerElement;  // the parser looks each new one up among those before it
-  size_t bytes = SIZE_MAX;      // the tree in memory, as sXmlShape::bytes counts it
+  int depth = 0;                    // elements nested this deep (a root element is 1 deep)
+  size_t parts = 0;                 // elements, texts, comments, declarations and attributes
+  size_t attributesPerElement = 0;  // the parser looks each new one up among those before it
+  size_t bytes = SIZE_MAX;          // the tree in memory, as sXmlShape::bytes counts it
 };
 
 struct sXmlShape {

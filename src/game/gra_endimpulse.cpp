@@ -92,7 +92,7 @@ void updateTrenchBonuses(cGra& g) {
   for (cJednostkaLadowa* u : pointers(g.landUnits)) {
     int d;
     if (u->startingActionPoints == 0 && !u->specialMoveUsed)
-      d = 1;
+      d = 1;  // NOLINT(bugprone-branch-clone): the rule's cases, one a line
     else if (u->actionPoints == u->startingActionPoints && u->startingActionPoints > 0)
       d = 1;
     else if (u->col == u->lastCol && u->row == u->lastRow)

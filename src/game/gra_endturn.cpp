@@ -181,7 +181,8 @@ void cGra::calculateProduction() {
     if (!takesPart(c)) continue;
     std::wstring title, body;
     c->collectProduction(title, body);
-    addReportTo(*this, RT_PRODUCTION, c->id, title + L"\n\n" + body);
+    title.append(L"\n\n").append(body);
+    addReportTo(*this, RT_PRODUCTION, c->id, std::move(title));
   }
   logLine(L"CALCULATING PRODUCTION FINISHED.");
 }

@@ -271,7 +271,7 @@ sLoadResult applyInfoIni(cIniFile& ini, cGra& game) {
 std::wstring savedGameName(cIniFile& ini, const std::wstring& folderName) {
   for (const char* key : {kSaveNameKey, "Save/PBEMGameName"}) {
     if (!ini.hasKey(key)) continue;
-    const std::wstring typed = ini.getWString(key, L"");
+    std::wstring typed = ini.getWString(key, L"");
     // Only a name that makes this very folder: the file is the player's to edit.
     if (saveFolderName(typed) == folderName) return typed;
   }
@@ -300,7 +300,7 @@ std::wstring savedGameDate(cIniFile& ini) {
 // The saved time "yy.mm.dd hh:mm" of Info.ini as "yyyy-mm-dd hh:mm": the two-digit year first
 // reads as a day in most countries. Anything else is shown as it is.
 std::wstring savedTimeText(cIniFile& ini) {
-  const std::wstring stored = ini.getWString("Save/Date", kNoSavedDate);
+  std::wstring stored = ini.getWString("Save/Date", kNoSavedDate);
   int yy = 0, mm = 0, dd = 0, h = 0, m = 0;
   wchar_t tail = 0;
   if (std::swscanf(stored.c_str(), L"%2d.%2d.%2d %2d:%2d%lc", &yy, &mm, &dd, &h, &m, &tail) != 5 || mm < 1 ||

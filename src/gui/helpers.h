@@ -1,5 +1,6 @@
 #pragma once
 // Small helpers of the toolkit that are used well beyond the dialogs.
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,12 @@ int guiEventSoundSlot(unsigned event);
 using GuiClockFn = double (*)();
 void setGuiClock(GuiClockFn fn);
 double guiClock();
+
+// A number carried as a list or combo item's data: the pointer is never followed, only read back.
+inline void* numberAsItemData(intptr_t number) {
+  return reinterpret_cast<void*>(number);  // NOLINT(performance-no-int-to-ptr): a number, never dereferenced
+}
+inline intptr_t numberOfItemData(const void* data) { return reinterpret_cast<intptr_t>(data); }
 
 // Makes a name safe as one cell of a list-box row or one token of a ';'/'|' separated list:
 // each separator becomes a similar-looking character that does not split.

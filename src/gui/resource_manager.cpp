@@ -40,6 +40,7 @@ cDialogResourceManager* getDialogResourceManager() {
 cDialogResourceManager::~cDialogResourceManager() {
   // At the end of the process the platform may already be gone: the textures are kept, never
   // released.
+  // NOLINTNEXTLINE(bugprone-unhandled-exception-at-new): out of memory here ends the process either way
   static auto* kept = new std::vector<tSharedTexture>;
   for (auto& n : textureNodes_)
     if (n->texture) kept->push_back(std::move(n->texture));

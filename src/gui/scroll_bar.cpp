@@ -1,8 +1,8 @@
 #include "gui/scroll_bar.h"
 
 #include <algorithm>
-#include <cmath>
 
+#include "base/helpers.h"
 #include "gui/controls.h"
 #include "gui/dialog.h"
 #include "gui/helpers.h"
@@ -227,8 +227,7 @@ void CDXUTSlider::updateRects() {
 int CDXUTSlider::valueFromPos(int px) const {
   if (width <= 20 || max == min) return min;
   const float r = static_cast<float>((max - min) / (width - 20.0));
-  // Half added and truncated toward zero, not rounded: below zero the two differ by one.
-  return static_cast<int>(std::trunc(static_cast<double>(r) * (px - boundingBox.left + 5.0) + min + 0.5));
+  return addHalfAndTruncate(static_cast<double>(r) * (px - boundingBox.left + 5.0) + min);
 }
 
 void CDXUTSlider::setValueInternal(int newValue, bool fromInput, bool notify) {

@@ -154,7 +154,7 @@ void showSettingsRefusal() {
       new cDialogTekstowy(body, text("settings_refused_title"), cDialogTekstowy::kInfoLayout), 0);
 }
 
-void returnToMainMenuWithError(std::wstring message) {
+void returnToMainMenuWithError(const std::wstring& message) {
   logLine(L"%s", message);
   showMainMenu();
   dialogStack().pushDialog(

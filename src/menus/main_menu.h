@@ -40,7 +40,7 @@ std::wstring untoldNoticesBody(const std::vector<std::wstring>& oldestFirst,
 // At the first main menu: a Settings.ini this start refused, with where it was kept, once.
 void showSettingsRefusal();
 // A load that failed: a fresh main menu with a text dialog naming what failed.
-void returnToMainMenuWithError(std::wstring message);
+void returnToMainMenuWithError(const std::wstring& message);
 // The credits movie with its music; Escape stops it. Blocks the frame loop.
 void playCredits(cMenu& menu);
 // The web page behind one of the icons 873-876.

@@ -111,7 +111,7 @@ bool compareNamesByCodeUnits(const std::wstring& a, const std::wstring& b) {
   auto units = [](const std::wstring& s) {
     std::u16string out;
     for (wchar_t ch : s) {
-      const auto c = static_cast<uint32_t>(ch);
+      const auto c = static_cast<uint32_t>(ch);  // NOLINT(bugprone-signed-char-misuse): wchar_t is 32-bit
       if (c > 0xFFFFu) {
         out.push_back(static_cast<char16_t>(0xD800u + ((c - 0x10000u) >> 10)));
         out.push_back(static_cast<char16_t>(0xDC00u + ((c - 0x10000u) & 0x3FFu)));

@@ -56,6 +56,8 @@ struct cScenarioListMenu : cMenu {
 
   explicit cScenarioListMenu(eScenarioListMenu which);
   ~cScenarioListMenu() override;
+  cScenarioListMenu(const cScenarioListMenu&) = delete;
+  cScenarioListMenu& operator=(const cScenarioListMenu&) = delete;
 
   // Lists the folders of the current kind and selects the remembered entry (or row 0).
   void fillList();

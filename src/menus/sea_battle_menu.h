@@ -56,6 +56,8 @@ struct cSeaBattleMenu : cMenu {
   // On the worker, under the application lock.
   explicit cSeaBattleMenu(cSeaBattle* battle);
   ~cSeaBattleMenu() override;
+  cSeaBattleMenu(const cSeaBattleMenu&) = delete;
+  cSeaBattleMenu& operator=(const cSeaBattleMenu&) = delete;
 
   void autoEndIfRequested();
   void clearCellUnit(int column, int row);

@@ -127,7 +127,7 @@ bool cTutorial::loadMarkers(const std::wstring& folderPattern) {
     m.name = toCp1252(f[0]);
     int v[8];
     for (int i = 0; i < 8; ++i)
-      if (!toInt(f[static_cast<size_t>(3 + i)], v[i])) {
+      if (!toInt(f[3 + static_cast<size_t>(i)], v[i])) {
         logLine(L"markers.csv line %d: field %d is not a number", lineNumber, 4 + i);
         return bad();
       }

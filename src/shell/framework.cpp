@@ -138,6 +138,8 @@ void FrameRenderCallback(double /*time*/, float elapsed) {
   struct NetworkLockGuard {
     NetworkLockGuard() { enterNetworkLock(nullptr, 0); }
     ~NetworkLockGuard() { leaveNetworkLock(nullptr, 0); }
+    NetworkLockGuard(const NetworkLockGuard&) = delete;
+    NetworkLockGuard& operator=(const NetworkLockGuard&) = delete;
   } networkLock;
   // A save of the end of a turn that failed on the disk is told once it has ended.
   cSaveGameWriter::tellFinishedSave();

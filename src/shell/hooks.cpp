@@ -351,9 +351,7 @@ class cShellGameMenus final : public iGameMenus {
  public:
   void setLoadingProgress(int percent) override { vh::setLoadingProgress(percent); }
   void openScenarioSettingsMenu(int mode) override { vh::openScenarioSettingsMenu(mode); }
-  void returnToMainMenuWithError(std::wstring message) override {
-    vh::returnToMainMenuWithError(std::move(message));
-  }
+  void returnToMainMenuWithError(std::wstring message) override { vh::returnToMainMenuWithError(message); }
   void openPauseMenu() override { vh::openPauseMenu(); }
   void closeCurrentMenu() override { deleteCurrentMenu(); }
   void releaseGameTextures() override { vh::releaseGameTextures(); }

@@ -258,7 +258,7 @@ void cSupplyManager::takeMapCells() {
   }
   for (int r = 0; r < grid_.height; ++r)
     for (int c = 0; c < grid_.width; ++c)
-      mapCells_[static_cast<size_t>(c + r * grid_.width)] = cellOf(*g.map->getHex(c, r));
+      mapCells_[sHexGrid::indexOf(c, r, grid_.width)] = cellOf(*g.map->getHex(c, r));
 }
 
 void cSupplyManager::prepareSearchRules(const sGameConsts& k) {
@@ -383,9 +383,9 @@ int cSupplyManager::sourceFor(cJednostka* unit, sSupplySource& out) const {
     int c, r;
     cMap::neighbourPosition(unit->col, unit->row, d, c, r);
     if (!grid_.inside(c, r)) continue;
-    int net = net_[static_cast<size_t>(c + r * w)];
+    int net = net_[sHexGrid::indexOf(c, r, w)];
     if (net == kNoNet || -net <= best) continue;
-    cCity* city = netCity_[static_cast<size_t>(c + r * w)];
+    cCity* city = netCity_[sHexGrid::indexOf(c, r, w)];
     best = -net;
     out.city = city;
     out.distance = net + cityValue(city, unit->ownerId);
@@ -589,10 +589,10 @@ void cSupplyManager::supplyFromMulberries() {
       for (int dir = 0; dir < 6; ++dir) {
         int c, r;
         cMap::neighbourPosition(c0, r0, dir, c, r);
-        if (!g.map->isInside(c, r) || visited[static_cast<size_t>(c + r * w)]) continue;
+        if (!g.map->isInside(c, r) || visited[sHexGrid::indexOf(c, r, w)]) continue;
         const sHex* n = g.map->getHex(c, r);
         if (!n->isLand() || !n->isFriendlyTo(m->ownerId)) continue;
-        visited[static_cast<size_t>(c + r * w)] = 1;
+        visited[sHexGrid::indexOf(c, r, w)] = 1;
         stack.push_back(c + r * w);
       }
     }
@@ -689,11 +689,11 @@ void cSupplyManager::supplyFromShips() {
       for (int dir = 0; dir < 6; ++dir) {
         int c, r;
         cMap::neighbourPosition(c0, r0, dir, c, r);
-        if (!g.map->isInside(c, r) || seen[static_cast<size_t>(c + r * w)]) continue;
+        if (!g.map->isInside(c, r) || seen[sHexGrid::indexOf(c, r, w)]) continue;
         if (hexDistance(u->col, u->row, c, r) > range) continue;
         const sHex* n = g.map->getHex(c, r);
         if (!friendly(n->controllerId)) continue;
-        seen[static_cast<size_t>(c + r * w)] = 1;
+        seen[sHexGrid::indexOf(c, r, w)] = 1;
         touched.push_back(c + r * w);
         queue.push_back(c + r * w);
       }
@@ -732,7 +732,7 @@ void cSupplyManager::supplyFromBombers() {
     const int chance = k.getInt(kSlot_SupplyFromBombers_ChanceOfSupplyForBomberStrengthPoint);
     const int per = k.getInt(kSlot_SupplyFromBombers_SupplyPerBomberStrengthPoint);
     const int range = bomber->getAttackRange();
-    const int rolls = static_cast<int>(bomber->getStrength() + 0.5f);
+    const int rolls = addHalfAndTruncate(bomber->getStrength());
     auto serve = [&](cJednostka* u) {
       if (u->ownerId != bomber->ownerId || !u->isOnMap()) return;
       if (!(u->supply < maxValue || u->turnsWithoutSupply > 0)) return;

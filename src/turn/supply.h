@@ -37,8 +37,10 @@ struct sHexGrid {
   }
   void clear() { std::fill(cells.begin(), cells.end(), 0); }
   bool inside(int c, int r) const { return c >= 0 && c < width && r >= 0 && r < height; }
-  int& at(int c, int r) {
-    return cells[static_cast<size_t>(c) + static_cast<size_t>(r) * static_cast<size_t>(width)];
+  int& at(int c, int r) { return cells[indexOf(c, r, width)]; }
+  // The cell of (c, r) in a grid of rows `width` long; c and r inside it.
+  static size_t indexOf(int c, int r, int width) {
+    return static_cast<size_t>(c) + static_cast<size_t>(r) * static_cast<size_t>(width);
   }
 };
 
@@ -103,9 +105,9 @@ class cSupplyManager {
 
   // A unit of findNearestCity's list with its best city's value and its source.
   struct sPendingSource {
-    cJednostka* unit;
-    bool land;
-    int best;
+    cJednostka* unit = nullptr;
+    bool land = false;
+    int best = 0;
     sSupplySource source;
   };
   std::vector<sPendingSource> pending_;

@@ -435,10 +435,13 @@ void cJednostkaLotnicza::sufferAirStrike(sCombatResult* result, cUnit* attacker,
 
 int shipAntiAircraftChance(const cJednostkaMorska& ship, const cUnit& attacker) {
   float factor = 0.0f;
-  if (auto* carrier = dynamic_cast<const cJednostkaMorska*>(&attacker))
-    factor = carrier->maxHp > 0 ? static_cast<float>(carrier->hp / carrier->maxHp) : 0.0f;
-  else if (auto* air = dynamic_cast<const cJednostka*>(&attacker))
+  if (auto* carrier = dynamic_cast<const cJednostkaMorska*>(&attacker)) {
+    // In whole numbers: 1 when undamaged, else 0.
+    const int undamaged = carrier->maxHp > 0 ? carrier->hp / carrier->maxHp : 0;
+    factor = static_cast<float>(undamaged);
+  } else if (auto* air = dynamic_cast<const cJednostka*>(&attacker)) {
     factor = air->getEffectiveStrength();
+  }
   // An attacker's navy level of 0 would divide by zero: it counts as 1.
   const float r =
       static_cast<float>(ownerNavyLevel(ship)) / static_cast<float>(std::max(1, ownerNavyLevel(attacker)));

@@ -80,9 +80,11 @@ sPurchasePrices computePurchasePrices(const cCountry& country) {
   p.strategicMovePoint = static_cast<float>(country.strategicMovePointsMax) *
                              k.getReal(kSlot_CostOfAdditionalOperationalPoint_SMP) +
                          k.getReal(kSlot_CostOfOperationalMovementPoints_SMP);
-  p.seaTransportPoints = static_cast<float>(country.getTotalSeaTransportPoints() / 10) *
-                             k.getReal(kSlot_CostOfAdditionalOperationalPoint_STP) +
-                         k.getReal(kSlot_CostOfOperationalMovementPoints_STP);
+  // Ten points at a time, priced by the whole tens already held.
+  const int tensHeld = country.getTotalSeaTransportPoints() / 10;
+  p.seaTransportPoints =
+      static_cast<float>(tensHeld) * k.getReal(kSlot_CostOfAdditionalOperationalPoint_STP) +
+      k.getReal(kSlot_CostOfOperationalMovementPoints_STP);
   // The second AIP column of the countries file is the maximum.
   p.amphibiousPoint = static_cast<float>(country.amphibiousPointsInUse) *
                           k.getReal(kSlot_CostOfAdditionalOperationalPoint_AIP) +

@@ -92,10 +92,10 @@ int unitCategoryOfType(int type);
 // needed to get there. The unit whose range it is comes last so that a record can be written
 // as {column, row, direction, cost}.
 struct sReachableHex {
-  int column;
-  int row;
-  int direction;
-  int cost;
+  int column = 0;
+  int row = 0;
+  int direction = 0;
+  int cost = 0;
   const cUnit* unit = nullptr;
 };
 // The direction of a range record whose path has not been asked for yet.

@@ -1055,7 +1055,7 @@ sLoadResult placeLoadedAirUnits(cModel& model, AirUnitList& list) { return place
 
 sLoadResult linkCarriedUnits(cModel& model) {
   std::wstring errors;
-  auto fail = [&](std::wstring line) {
+  auto fail = [&](const std::wstring& line) {
     logLine(L"%s", line);
     if (!errors.empty()) errors += L"\n";
     errors += line;

@@ -116,6 +116,7 @@ struct sStepCosts {
   int zocPenalty = 0;
   float snowFactor = 1.0f;
   float mudFactor = 1.0f;
+  bool operator==(const sStepCosts&) const = default;
 };
 
 sStepCosts stepCostsOf(const cJednostka& u, const sGameConsts& k) {
@@ -147,7 +148,7 @@ int64_t stepCost(const sStepCosts& costs, int t, int w, bool intoZone) {
 // Every step cost of one search by terrain, weather and zone, worked out once: a window has
 // few kinds of hexes and many cells.
 struct sStepCostTable {
-  int cost[kTerrainCount + 1][3][2];
+  int cost[kTerrainCount + 1][3][2]{};
   explicit sStepCostTable(const sStepCosts& costs) {
     for (int t = 0; t <= kTerrainCount; ++t)
       for (int w = 0; w < 3; ++w)
@@ -208,13 +209,11 @@ void fillEntryCosts(sRangeSearch& s, const sStepCosts& costs) {
   struct sLastTable {
     sStepCosts costs;
     int ap = 0;
-    uint32_t entry[2][kEntryKinds];
+    uint32_t entry[2][kEntryKinds]{};
     int widestStep = 0;
   };
-  static_assert(sizeof(sStepCosts) == sizeof(int) * (kTerrainCount + 2) + 2 * sizeof(float),
-                "no padding to compare");
   thread_local sLastTable last;
-  if (last.widestStep > 0 && last.ap == s.ap && std::memcmp(&last.costs, &costs, sizeof costs) == 0) {
+  if (last.widestStep > 0 && last.ap == s.ap && last.costs == costs) {
     std::memcpy(s.entry, last.entry, sizeof s.entry);
     s.widestStep = last.widestStep;
     return;
@@ -565,7 +564,7 @@ void searchCheapestCosts(const sRangeSearch& s, std::vector<uint32_t>& bestOut, 
   range.reserve(range.size() + count);
   for (int r = 1; r < rows - 1; ++r)
     for (int c = 1; c < s.w - 1; ++c) {
-      const size_t cell = static_cast<size_t>(r * s.w + c);
+      const size_t cell = static_cast<size_t>(r) * static_cast<size_t>(s.w) + static_cast<size_t>(c);
       if (listed(cell))
         range.push_back({s.c0 + c, s.r0 + r, kDirectionNotBuilt, static_cast<int>(bestOut[cell]), unit});
     }
@@ -678,7 +677,7 @@ void fillCellKinds(sRangeSearch& s, const cMap& map, const sRangeWindow& win, in
   thread_local std::vector<sEnemy> enemiesOfThread;
   std::vector<sEnemy>& enemies = enemiesOfThread;
   enemies.clear();
-  std::array<uint8_t, kCostClassesOfTerrain> stepInOfClass;
+  std::array<uint8_t, kCostClassesOfTerrain> stepInOfClass{};
   const uint32_t mostByte = static_cast<uint32_t>(std::min(s.ap, 255));
   for (int cls = 0; cls < kCostClassesOfTerrain; ++cls) {
     const uint32_t e = s.entry[0][cls * 2];
@@ -714,7 +713,8 @@ void fillCellKinds(sRangeSearch& s, const cMap& map, const sRangeWindow& win, in
   for (const sEnemy& e : enemies) {
     const int* step = s.step[s.kinds[static_cast<size_t>(e.cell)] & kKindOdd];
     for (int k = 0; k < 6; ++k) {
-      uint8_t& n = s.kinds[static_cast<size_t>(e.cell + step[k])];
+      const int cell = e.cell + step[k];
+      uint8_t& n = s.kinds[static_cast<size_t>(cell)];
       if ((n >> 2) < kClosedClass) {
         n |= kKindZone;
         s.anyZone = true;
@@ -841,6 +841,7 @@ const std::vector<sReachableHex>& cJednostka::rangeWithDirections() {
     if (h.direction != kDirectionNotBuilt) continue;
     const int dc = h.column - s.c0, dr = h.row - s.r0;
     if (dc <= 0 || dr <= 0 || dc >= s.w - 1 || dr >= rows - 1) continue;
+    // NOLINTNEXTLINE(bugprone-signed-char-misuse): a direction, or -1 for none
     h.direction = back[static_cast<size_t>(s.index(h.column, h.row))];
   }
   return reachableHexes;
@@ -1001,12 +1002,11 @@ int cJednostka::markBombardmentTargets(bool mark) {
   int count = 0;
   forHexesWithin(map, col, row, air ? air->getAttackRange() : 0, [&](sHex& h) {
     if (!h.isLand()) return;
-    bool target = false;
+    // A spotted enemy land unit, else an enemy city.
     auto* unit = dynamic_cast<const cJednostkaLadowa*>(h.unit);
-    if (unit && unit->spottedLevel >= 3 && unit->spottedLevel <= 6 && countriesAtWar(unit->ownerId, ownerId))
-      target = true;
-    else if (h.city && countriesAtWar(h.city->getControllerId(), ownerId))
-      target = true;
+    const bool target = (unit && unit->spottedLevel >= 3 && unit->spottedLevel <= 6 &&
+                         countriesAtWar(unit->ownerId, ownerId)) ||
+                        (h.city && countriesAtWar(h.city->getControllerId(), ownerId));
     if (!target) return;
     ++count;
     if (mark) h.setHighlight(HL_BOMBARD, -1);

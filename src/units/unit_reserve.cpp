@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "base/helpers.h"
 #include "base/log.h"
 #include "countries/country.h"
 #include "units/unit.h"
@@ -139,11 +140,11 @@ bool cUnit::deployNear(int column, int row) {
   if (auto* land = dynamic_cast<cJednostkaLadowa*>(self)) {
     land->turnsSinceParadrop = 0;
     land->specialMoveUsed = true;  // no free step in the turn it arrives
-    owned.release();
     game->landUnits.emplace_back(land);
+    static_cast<void>(owned.release());  // the list holds it
   } else if (auto* air = dynamic_cast<cJednostkaLotnicza*>(self)) {
-    owned.release();
     game->airUnits.emplace_back(air);
+    static_cast<void>(owned.release());  // the list holds it
   }
   inReserve = false;
   col = column;
@@ -272,11 +273,11 @@ void cJednostkaLadowa::mergeInto(cUnit* target) {
   const float f = a + e;
   // An empty pair (nothing given to an empty unit) keeps the target's experience as it is.
   if (f > 0.0f) {
-    int xp = static_cast<int>(e * static_cast<float>(experience) / f +
-                              a * static_cast<float>(to->experience) / f + 0.5f);
+    int xp = addHalfAndTruncate(e * static_cast<float>(experience) / f +
+                                a * static_cast<float>(to->experience) / f);
     to->experience = std::clamp(xp, 0, 100);
   }
-  if (m > 0.0f) to->strengthValue = std::min(static_cast<int>(f * 100.0f / m + 0.5f), 100);
+  if (m > 0.0f) to->strengthValue = std::min(addHalfAndTruncate(f * 100.0f / m), 100);
   to->setActionPoints(0);
   const float r = c - e;
   if (r < 0.1f) {
@@ -284,7 +285,7 @@ void cJednostkaLadowa::mergeInto(cUnit* target) {
     return;
   }
   float mine = getMaxStrength();
-  if (mine > 0.0f) strengthValue = static_cast<int>(r * 100.0f / mine + 0.5f);
+  if (mine > 0.0f) strengthValue = addHalfAndTruncate(r * 100.0f / mine);
   actionPoints = 0;
 }
 

@@ -144,7 +144,7 @@ int run(const vhtool::Args& a) {
     } else if (a[i] == "--save" && i + 1 < a.size()) {
       saveDir = a[++i];
     } else if (a[i] == "--run" && i + 1 < a.size()) {
-      const std::string n = a[++i];
+      const std::string& n = a[++i];
       impulses = n.size() >= 1 && n.size() <= 3 && n.find_first_not_of("0123456789") == std::string::npos
                      ? std::stoi(n)
                      : -1;

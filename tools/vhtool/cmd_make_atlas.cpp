@@ -281,6 +281,7 @@ void symCounter(Canvas& c, double x, double y, double w, double h, Rgba ink) {  
 void symHex(Canvas& c, double x, double y, double w, double h, Rgba ink) {
   const double cx = x + w / 2, cy = y + h / 2, r = std::min(w, h) * 0.36;
   std::vector<std::pair<double, double>> p;
+  p.reserve(6);
   for (int i = 0; i < 6; ++i) p.push_back({cx + r * std::cos(i * M_PI / 3), cy + r * std::sin(i * M_PI / 3)});
   c.polygon(p, ink);
   c.disc(cx, cy, r * 0.35, kInk);

@@ -373,8 +373,10 @@ void drawOthers(Canvas& cv) {
     pen.disc(cx, cy, 13, rgba(240, 210, 90, 240));
     pen.line({cx, cy - 9}, {cx, cy + 8}, 3, rgba(30, 30, 40));
     pen.line({cx - 7, cy + 4}, {cx + 7, cy + 4}, 3, rgba(30, 30, 40));
-    for (int k = 0; k < n; ++k)
-      pen.disc(cx + 26 + (k % 5) * 9, cy - 6 + (k / 5) * 11, 3.5, rgba(240, 210, 90));
+    for (int k = 0; k < n; ++k) {
+      const int column = k % 5, row = k / 5;
+      pen.disc(cx + 26 + column * 9, cy - 6 + row * 11, 3.5, rgba(240, 210, 90));
+    }
   }
   // Row 5: attack arrows from each direction toward the centre.
   for (int d = 0; d < 6; ++d) {

@@ -161,7 +161,7 @@ void buildUnits(cGra& g) {
 // The scenario's unit files in the loader's order, placed on the map; the first failure's text.
 std::wstring readUnitFiles(cGra& g, const std::wstring& format) {
   Warnings warnings;
-  for (auto step : std::initializer_list<std::function<sLoadResult()>>{
+  for (const auto& step : std::initializer_list<std::function<sLoadResult()>>{
            [&] { return loadCommanders(format, g.commanders, &warnings); },
            [&] { return loadLandUnits(format, g.landUnits, &warnings); },
            [&] { return placeLoadedLandUnits(g, g.landUnits); },
