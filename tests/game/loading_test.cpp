@@ -329,6 +329,9 @@ TEST(Loading, TheLockIsTracedWhereItIsTakenAndWhereItIsLeft) {
   if (game) game->startGame();
   game.reset();
   vh::setGame(nullptr);
+  // The computer's turns the start begins may tell an outcome in a dialog before the game ends,
+  // on a slow machine: the game's own, closed here so that none is left behind.
+  while (vh::cDialogStack::size() > 0) vh::cDialogStack::closeTop(-1);
   vh::deleteAppLock();
   fs::current_path(old);
   const std::wstring log = vhtest::readLogText();
