@@ -6,7 +6,8 @@
 # FUZZ_JOBS=N runs up to N targets at once, one core each (default 1: one after the other).
 # FUZZ_GAME=DIR is the game folder the seeds and fuzz_save_folder read (default build/game).
 # FUZZ_QUICK=1 builds without optimisation or debug information, eight sources a compile (a unity
-# build: the CI's short check, whose build is most of its time).
+# build) and the common standard headers precompiled: the CI's short check, whose build is most of
+# its time.
 # Each target's last lines go to build-fuzz/fuzz-logs/<target>.log; a crash, hang or sanitizer
 # report stops that target with a non-zero status and leaves its reproducer in build-fuzz/.
 # An input is at most 64 KiB. One that costs far more than its size is a fault too: more than
@@ -21,7 +22,7 @@ limit=(-runs="$runs")
 case "$runs" in *s) limit=(-max_total_time="${runs%s}") ;; esac
 build=build-fuzz
 if [ "${FUZZ_QUICK:-0}" = 1 ]; then
-  flavour=(-DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-O0 -DCMAKE_C_FLAGS_DEBUG=-O0 -DCMAKE_UNITY_BUILD=ON)
+  flavour=(-DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-O0 -DCMAKE_C_FLAGS_DEBUG=-O0 -DCMAKE_UNITY_BUILD=ON -DVH_PCH=ON)
 else
   flavour=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_UNITY_BUILD=OFF)
 fi

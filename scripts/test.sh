@@ -31,6 +31,9 @@ jobs=$(nproc)
 # ccache keys on paths below the checkout, so a fresh clone in another folder (CI) reuses what an
 # earlier build of the same sources on this machine compiled.
 export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=1
+# The precompiled headers (below): the compiler cache takes a compile that reads one only with
+# these.
+export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp:print_suppressions=0
@@ -48,8 +51,9 @@ bash "$root/scripts/lint.sh" --format
 
 # Line tables only (-g1): the sanitizers' reports keep file and line, and the two builds compile
 # about a quarter faster, which a two-core CI machine feels. A unity build compiles eight sources
-# as one: the headers each would parse again are most of a cold build's time on two cores.
-debug_flags=(-DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_UNITY_BUILD=ON)
+# as one, and the common standard headers are precompiled once per target: the headers each
+# source would parse again are much of a cold build's time on two cores.
+debug_flags=(-DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_UNITY_BUILD=ON -DVH_PCH=ON)
 cmake -S "$root" -B "$root/build-test" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVH_SANITIZE=ON "${debug_flags[@]}" >/dev/null
 step "sanitized build"
 cmake --build "$root/build-test" -j "$jobs"
