@@ -53,8 +53,8 @@ bash "$root/scripts/lint.sh" --format
 # Line tables only (-g1): the sanitizers' reports keep file and line, and the two builds compile
 # about a quarter faster, which a two-core CI machine feels. A unity build compiles eight sources
 # as one, and the common standard headers are precompiled once per target: the headers each
-# source would parse again are much of a cold build's time on two cores. lld links the large
-# sanitized executables in a third of the time.
+# source compiled alone would parse again are a quarter of its compile. lld links the large
+# sanitized executables in less than half the time of the default linker.
 lld=(-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_MODULE_LINKER_FLAGS=-fuse-ld=lld)
 debug_flags=(-DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_UNITY_BUILD=ON -DVH_PCH=ON "${lld[@]}")
 cmake -S "$root" -B "$root/build-test" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVH_SANITIZE=ON "${debug_flags[@]}" >/dev/null
