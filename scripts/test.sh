@@ -63,8 +63,8 @@ cmake --build "$root/build-test" -j "$jobs"
 failed=()
 
 # The fuzz targets' and the thread tests' builds run beside the tests at the lowest priority: they
-# take the time the tests leave a core idle (a test waiting for a child, a file or a timer) and
-# slow no test. What is left of them runs after the tests.
+# take the time the tests leave a core idle (the one-process suite keeps about one core busy) and
+# leave a running test nearly all of its core. What is left of them runs after the tests.
 thread_tests=0
 compgen -G "$root/tests/threads/*.cpp" >/dev/null && thread_tests=1
 logs=$root/build-test/background
