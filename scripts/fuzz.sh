@@ -6,7 +6,8 @@
 # FUZZ_JOBS=N runs up to N targets at once, one core each (default 1: one after the other).
 # FUZZ_GAME=DIR is the game folder the seeds and fuzz_save_folder read (default build/game).
 # FUZZ_QUICK=1 builds without optimisation or debug information, eight sources a compile (a unity
-# build: the CI's short check, whose build is most of its time).
+# build), the common standard headers precompiled and linked by lld: the CI's short check, whose
+# build is most of its time. FUZZ_BUILD_ONLY=1 stops after the build.
 # Each target's last lines go to build-fuzz/fuzz-logs/<target>.log; a crash, hang or sanitizer
 # report stops that target with a non-zero status and leaves its reproducer in build-fuzz/.
 # An input is at most 64 KiB. One that costs far more than its size is a fault too: more than
@@ -21,12 +22,14 @@ limit=(-runs="$runs")
 case "$runs" in *s) limit=(-max_total_time="${runs%s}") ;; esac
 build=build-fuzz
 if [ "${FUZZ_QUICK:-0}" = 1 ]; then
-  flavour=(-DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-O0 -DCMAKE_C_FLAGS_DEBUG=-O0 -DCMAKE_UNITY_BUILD=ON)
+  flavour=(-DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-O0 -DCMAKE_C_FLAGS_DEBUG=-O0 -DCMAKE_UNITY_BUILD=ON -DVH_PCH=ON
+           -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld)
 else
   flavour=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_UNITY_BUILD=OFF)
 fi
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja "${flavour[@]}" -DVH_FUZZ=ON -DVH_TESTS=OFF >/dev/null
 cmake --build "$build" -j "${FUZZ_BUILD_JOBS:-3}" --target fuzz_all
+[ "${FUZZ_BUILD_ONLY:-0}" = 1 ] && exit 0
 game_root=$(cd "${FUZZ_GAME:-build/game}" && pwd)
 game=$game_root/data/scenarios/Sample1939
 src=data/scenarios/Sample1939

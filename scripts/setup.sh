@@ -11,8 +11,9 @@ PKGS=(build-essential cmake ninja-build ccache pkg-config
       # (python3), the file list (git), the format and the checks (clang-format, clang-tidy with
       # run-clang-tidy).
       python3 git clang-format clang-tidy
-      # The fuzz targets: clang with its libFuzzer and sanitizer runtimes.
-      clang libclang-rt-dev
+      # The fuzz targets: clang with its libFuzzer and sanitizer runtimes; lld, the test builds'
+      # linker.
+      clang libclang-rt-dev lld
       # A virtual X server, for the test of a display lost under the running game.
       xvfb)
 missing=()

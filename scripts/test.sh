@@ -6,7 +6,8 @@
 #   test.sh              the suites of tests/parallel_suites.txt (they start programs or draw
 #                        whole screens) each as its own process, in parallel; then every other test
 #                        in one process, shuffled with a seed printed beforehand (each run another
-#                        order; the CI's two cores have time for one)
+#                        order; the CI's two cores have time for one); then the fuzz targets' short
+#                        runs and the thread hand-over tests, whose builds ran beside the tests
 #   test.sh --each       every test alone through CTest (slow; hunts a test that leans on another)
 #   test.sh --seeds A[,B...]  the shuffle seeds, one run each (to replay an order a run printed)
 set -euo pipefail
@@ -31,6 +32,9 @@ jobs=$(nproc)
 # ccache keys on paths below the checkout, so a fresh clone in another folder (CI) reuses what an
 # earlier build of the same sources on this machine compiled.
 export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=1
+# The precompiled headers (below): the compiler cache takes a compile that reads one only with
+# these.
+export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp:print_suppressions=0
@@ -48,44 +52,86 @@ bash "$root/scripts/lint.sh" --format
 
 # Line tables only (-g1): the sanitizers' reports keep file and line, and the two builds compile
 # about a quarter faster, which a two-core CI machine feels. A unity build compiles eight sources
-# as one: the headers each would parse again are most of a cold build's time on two cores.
-debug_flags=(-DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_UNITY_BUILD=ON)
+# as one, and the common standard headers are precompiled once per target: the headers each
+# source compiled alone would parse again are a quarter of its compile. lld links the large
+# sanitized executables in less than half the time of the default linker.
+lld=(-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_MODULE_LINKER_FLAGS=-fuse-ld=lld)
+debug_flags=(-DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_UNITY_BUILD=ON -DVH_PCH=ON "${lld[@]}")
 cmake -S "$root" -B "$root/build-test" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVH_SANITIZE=ON "${debug_flags[@]}" >/dev/null
 step "sanitized build"
 cmake --build "$root/build-test" -j "$jobs"
-status=0
+failed=()
 
-# The fuzz targets, built by clang without optimisation and run a few seconds each so that their
-# build cannot rot (scripts/fuzz.sh runs them long). fuzz_save_folder loads the game folder's sample.
-step "fuzz targets"
-FUZZ_QUICK=1 FUZZ_BUILD_JOBS="$jobs" FUZZ_JOBS="$jobs" FUZZ_GAME="$root/build-test/game" \
-  bash "$root/scripts/fuzz.sh" 3s || status=1
-
-# The thread hand-over tests first, so the run ends with the main suite's summary.
-if compgen -G "$root/tests/threads/*.cpp" >/dev/null; then
-  step "thread hand-over tests"
-  cmake -S "$root" -B "$root/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVH_TSAN=ON "${debug_flags[@]}" >/dev/null
-  cmake --build "$root/build-tsan" -j "$jobs" --target varnhold_thread_tests
-  (cd "$root/build-tsan" && ctest --output-on-failure -j "$jobs" --timeout 300) || status=1
-fi
+# The fuzz targets' and the thread tests' builds run beside the tests at the lowest priority: they
+# take the time the tests leave a core idle (the one-process suite keeps about one core busy) and
+# leave a running test nearly all of its core. What is left of them runs after the tests.
+thread_tests=0
+compgen -G "$root/tests/threads/*.cpp" >/dev/null && thread_tests=1
+logs=$root/build-test/background
+mkdir -p "$logs"
+rm -f "$logs"/*.status
+(
+  if FUZZ_QUICK=1 FUZZ_BUILD_ONLY=1 FUZZ_BUILD_JOBS="$jobs" nice -n 19 bash "$root/scripts/fuzz.sh" \
+    >"$logs/fuzz.log" 2>&1; then echo 0; else echo 1; fi >"$logs/fuzz.status"
+  if [ $thread_tests = 1 ]; then
+    if cmake -S "$root" -B "$root/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVH_TSAN=ON "${debug_flags[@]}" \
+        >"$logs/tsan.log" 2>&1 &&
+      nice -n 19 cmake --build "$root/build-tsan" -j "$jobs" --target varnhold_thread_tests >>"$logs/tsan.log" 2>&1
+    then echo 0; else echo 1; fi >"$logs/tsan.status"
+  fi
+) &
+background=$!
+built() {  # built NAME: whether the background build NAME succeeded; its log if not
+  if [ "$(cat "$logs/$1.status" 2>/dev/null)" = 0 ]; then return 0; fi
+  echo "the $1 build failed:"
+  tail -n 60 "$logs/$1.log"
+  return 1
+}
 
 if [ $each = 1 ]; then
-  (cd "$root/build-test" && ctest --output-on-failure -j "$jobs" --timeout 300 -L each) || status=1
-  step "done"
-  exit $status
+  step "every test alone"
+  (cd "$root/build-test" && ctest --output-on-failure -j "$jobs" --timeout 300 -L each) || failed+=("every test alone")
+else
+  step "tests that start programs or draw screens, one process per suite"
+  (cd "$root/build-test" && ctest --output-on-failure -j "$jobs" --timeout 900 -L parallel) ||
+    failed+=("the suites that start programs")
+
+  # Everything else in one process, in a shuffled order that a failure can replay
+  # (test.sh --seeds A).
+  filter="-$(cat "$root/build-test/parallel_filter.txt")"
+  for seed in ${seeds//,/ }; do
+    step "one process, shuffled with seed $seed (replay: scripts/test.sh --seeds $seed)"
+    (cd "$root/build-test" && VH_GAME_DIR="$root/build-test/game" \
+      ./varnhold_tests --gtest_shuffle --gtest_random_seed="$seed" --gtest_brief=1 \
+      --gtest_filter="$filter") || failed+=("one process, seed $seed")
+  done
 fi
 
-step "tests that start programs or draw screens, one process per suite"
-(cd "$root/build-test" && ctest --output-on-failure -j "$jobs" --timeout 900 -L parallel) || status=1
+step "the rest of the fuzz targets' and thread tests' builds"
+wait $background || true
+# The fuzz targets, built by clang without optimisation and run a few seconds each so that their
+# build cannot rot (scripts/fuzz.sh runs them long). fuzz_save_folder loads the game folder's sample.
+# They run with the cores to themselves: a run's seconds are its inputs.
+step "fuzz targets"
+if built fuzz; then
+  FUZZ_QUICK=1 FUZZ_BUILD_JOBS="$jobs" FUZZ_JOBS="$jobs" FUZZ_GAME="$root/build-test/game" \
+    bash "$root/scripts/fuzz.sh" 3s || failed+=("fuzz targets")
+else
+  failed+=("fuzz targets' build")
+fi
 
-# Everything else in one process, in a shuffled order that a failure can replay
-# (test.sh --seeds A).
-filter="-$(cat "$root/build-test/parallel_filter.txt")"
-for seed in ${seeds//,/ }; do
-  step "one process, shuffled with seed $seed (replay: scripts/test.sh --seeds $seed)"
-  (cd "$root/build-test" && VH_GAME_DIR="$root/build-test/game" \
-    ./varnhold_tests --gtest_shuffle --gtest_random_seed="$seed" --gtest_brief=1 \
-    --gtest_filter="$filter") || status=1
-done
+if [ $thread_tests = 1 ]; then
+  step "thread hand-over tests"
+  if built tsan; then
+    (cd "$root/build-tsan" && ctest --output-on-failure -j "$jobs" --timeout 300) || failed+=("thread hand-over tests")
+  else
+    failed+=("thread tests' build")
+  fi
+fi
+
 step "done"
-exit $status
+if [ ${#failed[@]} -gt 0 ]; then
+  printf 'FAILED: %s\n' "${failed[@]}"
+  exit 1
+fi
+echo "all passed"
