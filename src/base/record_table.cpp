@@ -80,22 +80,24 @@ void appendHex(S& out, uint32_t value) {
     out += static_cast<typename S::value_type>(*c >= 'a' ? *c - 'a' + 'A' : *c);
 }
 
-// Text as a row holds it: ';', CR and LF, which would break the row, become spaces.
-void appendRowSafe(std::wstring& out, std::wstring_view text) { appendRowSafeText(out, text); }
-void appendRowSafe(std::string& out, std::wstring_view text) {
-  if (text.empty()) {
-    out += '-';
-    return;
-  }
-  // The code page keeps those three as they are, and no other character becomes one of them.
-  const size_t at = out.size();
-  appendCp1252(out, text);
-  for (size_t i = at; i < out.size(); ++i)
-    if (out[i] == ';' || out[i] == '\r' || out[i] == '\n') out[i] = ' ';
-}
-
 void appendConverted(std::wstring& out, std::wstring_view text) { out += text; }
 void appendConverted(std::string& out, std::wstring_view text) { appendCp1252(out, text); }
+
+// Text as a row holds it: ';', CR and LF, which would break the row, become spaces; an empty text
+// is '-'. The code page keeps those three as they are, and no other character becomes one of them.
+template <class S>
+void appendRowSafe(S& out, std::wstring_view text) {
+  using C = typename S::value_type;
+  if (text.empty()) {
+    out += static_cast<C>('-');
+    return;
+  }
+  const size_t at = out.size();
+  appendConverted(out, text);
+  for (size_t i = at; i < out.size(); ++i)
+    if (out[i] == static_cast<C>(';') || out[i] == static_cast<C>('\r') || out[i] == static_cast<C>('\n'))
+      out[i] = static_cast<C>(' ');
+}
 
 template <class S>
 void appendField(S& out, eCsvType type, const wchar_t* realFormat, const sCsvValue& value) {
@@ -149,16 +151,7 @@ std::vector<std::wstring> listFieldItems(std::wstring_view text) {
   return out;
 }
 
-void appendRowSafeText(std::wstring& out, std::wstring_view text) {
-  if (text.empty()) {
-    out += L'-';
-    return;
-  }
-  const size_t at = out.size();
-  out += text;
-  for (size_t i = at; i < out.size(); ++i)
-    if (out[i] == L';' || out[i] == L'\r' || out[i] == L'\n') out[i] = L' ';
-}
+void appendRowSafeText(std::wstring& out, std::wstring_view text) { appendRowSafe(out, text); }
 
 std::wstring rowSafeText(std::wstring_view text) {
   std::wstring out;
