@@ -378,6 +378,14 @@ void appendCsvRow(std::string& out, std::span<const sCsvColumn<R, W>> columns, c
   }
 }
 
+// The same row on a line of its own, after what out holds.
+template <class R, class W>
+void appendCsvRowLine(std::string& out, std::span<const sCsvColumn<R, W>> columns, const R& record,
+                      const W& context = W{}) {
+  out += "\r\n";
+  appendCsvRow(out, columns, record, context);
+}
+
 // Every column's text joined by ';', without a trailing one.
 template <class R, class W>
 std::wstring writeCsvRowJoined(std::span<const sCsvColumn<R, W>> columns, const R& record,

@@ -235,10 +235,7 @@ std::string countriesText(const CountryList& list) {
   bool pbem = g && g->playByEmail;
   const std::span<const Col> columns = countryColumns();
   std::string text = toCp1252(std::wstring(kTitleLine) + L"\r\n" + csvHeaderLine(columns));
-  for (const auto& c : list) {
-    text += "\r\n";
-    appendCsvRow(text, columns, *c, sCountryWriteContext{pbem});
-  }
+  for (const auto& c : list) appendCsvRowLine(text, columns, *c, sCountryWriteContext{pbem});
   return text;
 }
 

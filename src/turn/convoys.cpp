@@ -802,8 +802,7 @@ std::string cConvoysManager::text() const {
                      portNodeOf(c.departure),
                      portNodeOf(c.arrival),
                      routeText(c.route)};
-      out += "\r\n";
-      appendCsvRow(out, std::span<const ConvoyCol>(kConvoyColumns), row);
+      appendCsvRowLine(out, std::span<const ConvoyCol>(kConvoyColumns), row);
     }
   return out;
 }

@@ -152,13 +152,6 @@ constexpr const wchar_t* kAirLeftOutBox =
     L"There where invalid entries in air_units.csv, see ConsoleOut for details. This does not break the "
     L"game, click OK to continue";  // sic
 
-// A row on a line of its own, after those of out.
-template <class R, class W>
-void appendRowLine(std::string& out, std::span<const sCsvColumn<R, W>> columns, const R& r, const W& w) {
-  out += "\r\n";
-  appendCsvRow(out, columns, r, w);
-}
-
 // --- land_units.csv
 
 using LandCol = sCsvColumn<cJednostkaLadowa>;
@@ -534,7 +527,7 @@ std::string landUnitsText(const cModel& model) {
   // is written in stretches by several threads, joined in order into the same bytes.
   text += inStretches(rows.size(), [&](size_t from, size_t to) {
     std::string out;
-    for (size_t i = from; i < to; ++i) appendRowLine(out, columns, *rows[i], sNoWriteContext{});
+    for (size_t i = from; i < to; ++i) appendCsvRowLine(out, columns, *rows[i], sNoWriteContext{});
     return out;
   });
   return text;
@@ -612,15 +605,15 @@ std::string airUnitsText(const cModel& model) {
   const std::span<const AirCol> reserveColumns = columns.first(kAirValues);
   std::string out = toCp1252(L"#Air units\r\n" + csvHeaderLine(reserveColumns) + L"\r\n#On map");
   for (const cJednostkaLotnicza* u : pointers(model.airUnits))
-    if (!u->inReserve) appendRowLine(out, columns, *u, sNoWriteContext{});
+    if (!u->inReserve) appendCsvRowLine(out, columns, *u, sNoWriteContext{});
   out += "\r\n#In reserve";
   // Units flagged in reserve still in the on-map list (a load not yet finished) are reserve rows.
   for (const cJednostkaLotnicza* u : pointers(model.airUnits))
-    if (u->inReserve) appendRowLine(out, reserveColumns, *u, sNoWriteContext{});
+    if (u->inReserve) appendCsvRowLine(out, reserveColumns, *u, sNoWriteContext{});
   for (const cJednostka* u : pointers(model.reservePool))
     if (u->category != UC_LAND)
       if (const auto* a = dynamic_cast<const cJednostkaLotnicza*>(u))
-        appendRowLine(out, reserveColumns, *a, sNoWriteContext{});
+        appendCsvRowLine(out, reserveColumns, *a, sNoWriteContext{});
   return out;
 }
 
@@ -642,7 +635,7 @@ std::string airSpottedText(const cModel& model) {
   const std::span<const SpottedCol> columns(kSpottedColumns);
   std::string out = toCp1252(csvHeaderLine(columns));
   auto add = [&](const cJednostka& u) {
-    appendRowLine(out, columns, sSpottedRow{u.id, u.spottedLevel}, sNoWriteContext{});
+    appendCsvRowLine(out, columns, sSpottedRow{u.id, u.spottedLevel}, sNoWriteContext{});
   };
   for (bool reserve : {false, true})
     for (const cJednostkaLotnicza* u : pointers(model.airUnits))
@@ -740,13 +733,13 @@ std::string navalUnitsText(const cModel& model) {
   for (const cJednostkaMorska* s : pointers(model.ships)) {
     if (s->inReserve) continue;
     if (!s->fleet) logLine(L"WARNING: ship %s (ID=%i) is on the map without a fleet", s->name, s->id);
-    appendRowLine(out, columns, *s, sShipRowContext{false});
+    appendCsvRowLine(out, columns, *s, sShipRowContext{false});
   }
   out += "\r\n#In reserve";
   for (const cJednostkaMorska* s : pointers(model.ships))
-    if (s->inReserve) appendRowLine(out, columns, *s, sShipRowContext{true});
+    if (s->inReserve) appendCsvRowLine(out, columns, *s, sShipRowContext{true});
   for (const cJednostkaMorska* s : pointers(model.navalReserve))
-    appendRowLine(out, columns, *s, sShipRowContext{true});
+    appendCsvRowLine(out, columns, *s, sShipRowContext{true});
   return out;
 }
 
@@ -802,7 +795,7 @@ sLoadResult readCommandersText(std::string_view bytes, std::wstring_view file, C
 std::string commandersText(const CommanderList& list) {
   const std::span<const CommanderCol> columns = commanderColumns();
   std::string out = toCp1252(L"#Commanders\r\n" + csvHeaderLine(columns));
-  for (const cCommander* c : pointers(list)) appendRowLine(out, columns, *c, sNoWriteContext{});
+  for (const cCommander* c : pointers(list)) appendCsvRowLine(out, columns, *c, sNoWriteContext{});
   return out;
 }
 

@@ -424,10 +424,7 @@ bool readCitiesFile(const std::filesystem::path& file, std::vector<std::unique_p
 
 std::string writeCitiesText(const std::vector<std::unique_ptr<cCity>>& cities) {
   std::string out = toCp1252(csvHeaderLine(cityColumns()));
-  for (const auto& c : cities) {
-    out += "\r\n";
-    appendCsvRow(out, cityColumns(), *c);
-  }
+  for (const auto& c : cities) appendCsvRowLine(out, cityColumns(), *c);
   return out;
 }
 

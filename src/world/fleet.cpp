@@ -455,10 +455,7 @@ sLoadResult readFleetsText(std::string_view bytes, std::wstring_view fileName, i
 std::string fleetsText(const std::vector<std::unique_ptr<cFleet>>& fleets) {
   const std::span<const FleetCol> columns = fleetColumns();
   std::string out = toCp1252(L"#Fleets\r\n" + csvHeaderLine(columns));
-  for (const auto& f : fleets) {
-    out += "\r\n";
-    appendCsvRow(out, columns, *f);
-  }
+  for (const auto& f : fleets) appendCsvRowLine(out, columns, *f);
   return out;
 }
 

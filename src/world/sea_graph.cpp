@@ -809,10 +809,7 @@ bool cSeaGraph::readEdges(std::string_view bytes, std::wstring_view fileName, st
 
 std::string cSeaGraph::writeNodes() const {
   std::string out = toCp1252(csvHeaderLine(nodeColumns()));
-  for (const auto& n : nodes) {
-    out += "\r\n";
-    appendCsvRow(out, nodeColumns(), *n);
-  }
+  for (const auto& n : nodes) appendCsvRowLine(out, nodeColumns(), *n);
   return out;
 }
 
