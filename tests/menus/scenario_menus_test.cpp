@@ -96,6 +96,25 @@ struct MenusTest : ::testing::Test {
   }
 };
 
+// The game folder's texts and the save folders in a test's own folder, for a test of games played
+// by e-mail; its end takes them back with the record of whose turn it is and any folder step hook.
+struct PbemSavesIn {
+  explicit PbemSavesIn(const fs::path& dir)
+      : textsLoaded(stringBase().load(pathToWide(fs::path(vhtest::gameDir()) / "lang_LANGID.db"), true)) {
+    cSaveGameWriter::setSaveRoots(dir / "Saves", dir / "PBEM Saves");
+  }
+  ~PbemSavesIn() {
+    stringBase().clear();
+    cSaveGameWriter::setSaveRoots({}, {});
+    setFolderStepHook({});
+    std::error_code ec;
+    fs::remove(pbemRepoFile(), ec);
+  }
+  PbemSavesIn(const PbemSavesIn&) = delete;
+  PbemSavesIn& operator=(const PbemSavesIn&) = delete;
+  const bool textsLoaded;
+};
+
 }  // namespace
 
 TEST_F(MenusTest, BrokenFolderIsLeftOutWithALogLineAndTutorialsGoToTheirOwnList) {
@@ -640,16 +659,8 @@ TEST_F(MenusTest, ANewPbemGameAsksWhoPlaysFirstAndGoesThereUnplayed) {
 // letter case, or only its record of whose turn it is) replaces it only once the player agrees,
 // with the question a save over an existing name asks; Cancel keeps both the game and the settings.
 TEST_F(MenusTest, ANewPbemGameNamedLikeAnExistingOneAsksBeforeReplacingIt) {
-  ASSERT_TRUE(stringBase().load(pathToWide(fs::path(vhtest::gameDir()) / "lang_LANGID.db"), true));
-  struct Unload {
-    ~Unload() {
-      stringBase().clear();
-      cSaveGameWriter::setSaveRoots({}, {});
-      std::error_code ec;
-      fs::remove(pbemRepoFile(), ec);
-    }
-  } unload;
-  cSaveGameWriter::setSaveRoots(dir / "Saves", dir / "PBEM Saves");
+  const PbemSavesIn saves(dir.path());
+  ASSERT_TRUE(saves.textsLoaded);
   const fs::path old = dir / "PBEM Saves" / "duel";
   const struct {
     const char* what;
@@ -708,14 +719,8 @@ TEST_F(MenusTest, ANewPbemGameNamedLikeAnExistingOneAsksBeforeReplacingIt) {
 
 // The default game name is the first one free: two games set up with it never meet.
 TEST_F(MenusTest, TheDefaultPbemGameNameIsNumberedPastTheGamesThatExist) {
-  ASSERT_TRUE(stringBase().load(pathToWide(fs::path(vhtest::gameDir()) / "lang_LANGID.db"), true));
-  struct Unload {
-    ~Unload() {
-      stringBase().clear();
-      cSaveGameWriter::setSaveRoots({}, {});
-    }
-  } unload;
-  cSaveGameWriter::setSaveRoots(dir / "Saves", dir / "PBEM Saves");
+  const PbemSavesIn saves(dir.path());
+  ASSERT_TRUE(saves.textsLoaded);
   const std::wstring first = stringBase().getText("scenario_settings_pbem_default_name");
   EXPECT_EQ(cScenarioSettingsMenu::freePbemGameName(), first);
   writeInfo(dir / "PBEM Saves" / toUtf8(*saveFolderName(first)), "one", 28);
@@ -726,17 +731,8 @@ TEST_F(MenusTest, TheDefaultPbemGameNameIsNumberedPastTheGamesThatExist) {
 // A first hand-over that fails tells so in its title, and is told again at the next start when
 // the window closes before its OK is pressed.
 TEST_F(MenusTest, AFailedFirstHandOverClosedUnreadIsToldAtTheNextStart) {
-  ASSERT_TRUE(stringBase().load(pathToWide(fs::path(vhtest::gameDir()) / "lang_LANGID.db"), true));
-  struct Unload {
-    ~Unload() {
-      stringBase().clear();
-      cSaveGameWriter::setSaveRoots({}, {});
-      setFolderStepHook({});
-      std::error_code ec;
-      fs::remove(pbemRepoFile(), ec);
-    }
-  } unload;
-  cSaveGameWriter::setSaveRoots(dir / "Saves", dir / "PBEM Saves");
+  const PbemSavesIn saves(dir.path());
+  ASSERT_TRUE(saves.textsLoaded);
   setFolderStepHook([](eFolderStep step, const fs::path& p) {
     return step == eFolderStep::kWriteFile && p.filename() == "losses.csv";
   });
