@@ -16,10 +16,10 @@
 #include "base/log.h"
 #include "base/paths.h"
 #include "base/safe_folder.h"
+#include "bounds_game.h"
 #include "countries/country.h"
 #include "game/gra.h"
 #include "game/load_game.h"
-#include "bounds_game.h"
 
 namespace {
 

@@ -23,9 +23,9 @@ inline const std::filesystem::path& boundsGameFolder() {
     std::filesystem::remove_all(r, ec);
     std::filesystem::create_directories(r / "data" / "scenarios", ec);
     const std::filesystem::path tool = std::filesystem::path(VH_GAME_DIR).parent_path() / "vhtool";
-    const std::string command = "cd '" + std::filesystem::path(VH_GAME_DIR).string() + "' && '" + tool.string() +
-                                "' make-bounds-scenario '" + (r / "data" / "scenarios" / "Limits").string() +
-                                "' > /dev/null 2>&1";
+    const std::string command = "cd '" + std::filesystem::path(VH_GAME_DIR).string() + "' && '" +
+                                tool.string() + "' make-bounds-scenario '" +
+                                (r / "data" / "scenarios" / "Limits").string() + "' > /dev/null 2>&1";
     if (std::system(command.c_str()) != 0) r.clear();
     return r;
   }();

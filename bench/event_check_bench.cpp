@@ -79,7 +79,6 @@ void BM_EventCheck(benchmark::State& state) {
 }
 BENCHMARK(BM_EventCheck)->ArgName("events")->Arg(1000)->Arg(8000)->Unit(benchmark::kMillisecond);
 
-
 // One check at its budget (kMostEventWorkPerCheck) in the game at every bound, the log written as
 // the game writes it: 3,000 events whose condition reads the game through the operand and stays
 // false, and 400 that fire, each option changing the game, so that every false one is tested
@@ -106,7 +105,8 @@ void eventCheckAtItsBudget(benchmark::State& state, const std::string& operand) 
           << "\" countryID=\"1\" visibleByPlayer=\"0\" oneTimeChecking=\"0\"><title>T</title><condition><and>"
              "<expression><leftOperand "
           << operand
-          << "/><operator value=\"equals\"/><rightOperand constValue=\"-12345\"/></expression></and></condition>"
+          << "/><operator value=\"equals\"/><rightOperand "
+             "constValue=\"-12345\"/></expression></and></condition>"
              "<options><option optionID=\"1\" chanceAI=\"10\"><effects><effect method=\"Flag.SetValue\" "
              "param0=\"1\" param1=\"1\"/></effects></option></options></event>\n";
     for (int i = 0; i < kTrue; ++i)
@@ -115,15 +115,15 @@ void eventCheckAtItsBudget(benchmark::State& state, const std::string& operand) 
              "<expression><leftOperand method=\"Flag.GetValue\" param0=\""
           << kFirstTrueId + i
           << "\"/><operator value=\"equals\"/><rightOperand constValue=\"0\"/></expression></and></condition>"
-             "<options><option optionID=\"1\" chanceAI=\"10\"><effects><effect method=\"Flag.SetValue\" param0=\""
+             "<options><option optionID=\"1\" chanceAI=\"10\"><effects><effect method=\"Flag.SetValue\" "
+             "param0=\""
           << kFirstTrueId + i
           << "\" param1=\"1\"/><effect method=\"Country.ChangeProductionPoints\" param0=\"1\" param1=\"0\"/>"
              "</effects></option></options></event>\n";
     xml << "</events>\n";
   }
   vh::cEventsManager events;
-  const bool loaded =
-      game && events.loadEventFiles(dir) && events.validateEvents() && events.loadAllEvents();
+  const bool loaded = game && events.loadEventFiles(dir) && events.validateEvents() && events.loadAllEvents();
   std::filesystem::remove_all(dir);
   vh::consoleLog().setEnabled(true);
   if (!loaded) state.SkipWithError("the game or the events were not loaded");
@@ -144,7 +144,8 @@ void eventCheckAtItsBudget(benchmark::State& state, const std::string& operand) 
   vh::setGame(nullptr);
   std::filesystem::current_path(old);
 }
-BENCHMARK_CAPTURE(eventCheckAtItsBudget, value, std::string("method=\"Country.GetProductionPoints\" param0=\"1\""))
+BENCHMARK_CAPTURE(eventCheckAtItsBudget, value,
+                  std::string("method=\"Country.GetProductionPoints\" param0=\"1\""))
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);
 BENCHMARK_CAPTURE(eventCheckAtItsBudget, victory_points, std::string("method=\"Country.GetVP\" param0=\"1\""))
@@ -157,11 +158,13 @@ BENCHMARK_CAPTURE(eventCheckAtItsBudget, unit_count,
                   std::string("method=\"Country.GetUnitCount\" param0=\"1\" param1=\"1\""))
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);
-BENCHMARK_CAPTURE(eventCheckAtItsBudget, ships_in_zone,
-                  std::string("method=\"Country.GetShipsAmountInSeaZone\" param0=\"1\" param1=\"1\" param2=\"40\""))
+BENCHMARK_CAPTURE(
+    eventCheckAtItsBudget, ships_in_zone,
+    std::string("method=\"Country.GetShipsAmountInSeaZone\" param0=\"1\" param1=\"1\" param2=\"40\""))
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);
-BENCHMARK_CAPTURE(eventCheckAtItsBudget, ship_alive, std::string("method=\"Unit.IsNavalUnitAlive\" param0=\"-5\""))
+BENCHMARK_CAPTURE(eventCheckAtItsBudget, ship_alive,
+                  std::string("method=\"Unit.IsNavalUnitAlive\" param0=\"-5\""))
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);
 

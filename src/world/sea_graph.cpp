@@ -379,7 +379,8 @@ void sWezelGrafuMorz::updateNavalVisibility(bool roll, const std::vector<cFleet*
 }
 
 void sWezelGrafuMorz::sortShipsBySide(bool roll, const std::vector<cFleet*>& here,
-                                      std::vector<cJednostkaMorska*>& own, std::vector<cJednostkaMorska*>& enemy) {
+                                      std::vector<cJednostkaMorska*>& own,
+                                      std::vector<cJednostkaMorska*>& enemy) {
   const int viewer = gModel()->seaGraph.viewingCountryId;
   own.clear();
   enemy.clear();
@@ -606,7 +607,7 @@ void cSeaGraph::recountAllVisibility(int viewingCountry) {
 }
 
 const cSeaGraph::sKeptSightings* cSeaGraph::keptSightings(int nodeId, int viewer,
-                                                         const std::vector<cFleet*>& here) const {
+                                                          const std::vector<cFleet*>& here) const {
   if (repeatedSightings_ == 0) return nullptr;
   const auto it = keptSightings_.find(nodeId);
   if (it == keptSightings_.end()) return nullptr;
@@ -616,7 +617,8 @@ const cSeaGraph::sKeptSightings* cSeaGraph::keptSightings(int nodeId, int viewer
   return same ? &k : nullptr;
 }
 
-cSeaGraph::sKeptSightings* cSeaGraph::keepSightings(int nodeId, int viewer, const std::vector<cFleet*>& here) {
+cSeaGraph::sKeptSightings* cSeaGraph::keepSightings(int nodeId, int viewer,
+                                                    const std::vector<cFleet*>& here) {
   if (repeatedSightings_ == 0) return nullptr;
   sKeptSightings& k = keptSightings_[nodeId];
   k.viewer = viewer;
