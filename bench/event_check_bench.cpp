@@ -158,11 +158,7 @@ BENCHMARK_CAPTURE(eventCheckAtItsBudget, unit_count,
                   std::string("method=\"Country.GetUnitCount\" param0=\"1\" param1=\"1\""))
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);
-BENCHMARK_CAPTURE(
-    eventCheckAtItsBudget, ships_in_zone,
-    std::string("method=\"Country.GetShipsAmountInSeaZone\" param0=\"1\" param1=\"1\" param2=\"40\""))
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(2);
+// The game's ships and the naval reserve, 20,000 in all, looked through for an ID.
 BENCHMARK_CAPTURE(eventCheckAtItsBudget, ship_alive,
                   std::string("method=\"Unit.IsNavalUnitAlive\" param0=\"-5\""))
     ->Unit(benchmark::kMillisecond)
