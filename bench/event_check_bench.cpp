@@ -158,6 +158,10 @@ BENCHMARK_CAPTURE(eventCheckAtItsBudget, unit_count,
                   std::string("method=\"Country.GetUnitCount\" param0=\"1\" param1=\"1\""))
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);
+BENCHMARK_CAPTURE(eventCheckAtItsBudget, commander_level,
+                  std::string("method=\"Commander.GetLevel\" param0=\"999999\""))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 // The game's ships and the naval reserve, 20,000 in all, looked through for an ID.
 BENCHMARK_CAPTURE(eventCheckAtItsBudget, ship_alive,
                   std::string("method=\"Unit.IsNavalUnitAlive\" param0=\"-5\""))

@@ -220,6 +220,7 @@ const std::vector<sOperandMethod> kOperands = {
      OR_FLAG},
     {L"Commander.GetLevel", 1, 0,
      [](const sEventOperand& op, cGra& game) {
+       addListWork(game.commanders.size());
        const cCommander* c = game.findCommander(intParam(op, 0));
        return c ? static_cast<double>(c->skill) : 0.0;  // an unknown commander reads 0
      }},

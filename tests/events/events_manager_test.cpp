@@ -569,6 +569,7 @@ TEST(EventOperands, AListWalkedCountsAUnitOfWorkFor32Entries) {
   }
   while (g.game().cities.size() < 96) g.game().cities.push_back(std::make_unique<cCity>());
   for (int zone = 1; zone <= 32; ++zone) g.country(1).aiData.SeaZonesToPatrol.push_back({zone, 1});
+  while (g.game().commanders.size() < 64) g.game().commanders.push_back(std::make_unique<cCommander>());
   const size_t land = g.game().landUnits.size(), ships = g.game().ships.size() + g.game().navalReserve.size();
   struct Case {
     sEventOperand op;
@@ -580,6 +581,7 @@ TEST(EventOperands, AListWalkedCountsAUnitOfWorkFor32Entries) {
       {operand(L"Country.GetVP", {1}), 3},
       {operand(L"AI.IsSeaZonePatrolled", {1, 4}), 1},
       {operand(L"Unit.IsNavalUnitAlive", {12345}), ships / 32},
+      {operand(L"Commander.GetLevel", {12345}), 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(toUtf8(c.op.method));
