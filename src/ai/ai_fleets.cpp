@@ -125,6 +125,8 @@ void cCountryAI::chooseCoastalPatrolZones() {
 
 namespace {
 
+constexpr size_t kCarriersPerStep = 256;
+
 // The game's first ship of an ID (findShip), the ships indexed once the step asks for a second:
 // the ships do not change while a step looks for a carrier's target.
 class cShipsById {
@@ -191,11 +193,13 @@ void cCountryAI::carrierStrikes() {
     cJednostkaMorska* carrier = nullptr;
     {
       // A carrier that finds no target changes nothing but the sightings its search repeats, so
-      // one step goes on to the next carrier that strikes.
+      // one step goes on to the next carrier that strikes, a few hundred carriers at most, so that
+      // the frames go on between steps.
       cWorkerStep step;
       cSeaGraph::cRepeatedSightings repeats(game->seaGraph);
       cShipsById ships(*game);
-      for (; next < ids.size() && target.column == -1; ++next) {
+      const size_t last = std::min(ids.size(), next + kCarriersPerStep);
+      for (; next < last && target.column == -1; ++next) {
         if (threadStopRequested()) return;
         id = ids[next];
         carrier = ships.find(id);
@@ -204,7 +208,7 @@ void cCountryAI::carrierStrikes() {
           continue;
         target = carrierTarget(*carrier, order);
       }
-      if (target.column == -1) return;
+      if (target.column == -1) continue;
       mayShow = seen(game->map->getHex(target.column, target.row)->unit);
     }
     sCombatResult result;
