@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 #include <map>
+#include <unordered_map>
 
 #include "ai/ai_sea.h"
 #include "ai/country_ai.h"
@@ -122,6 +123,55 @@ void cCountryAI::chooseCoastalPatrolZones() {
 
 // ------------------------------------------------------------------ carriers
 
+namespace {
+
+constexpr size_t kCarriersPerStep = 256;
+
+// The game's first ship of an ID (findShip), the ships indexed once the step asks for a second:
+// the ships do not change while a step looks for a carrier's target.
+class cShipsById {
+ public:
+  explicit cShipsById(const cModel& game) : game_(game) {}
+  cJednostkaMorska* find(int id) {
+    if (++asked_ == 1) return game_.findShip(id);
+    if (byId_.empty())
+      for (cJednostkaMorska* s : pointers(game_.ships)) byId_.emplace(s->id, s);
+    const auto it = byId_.find(id);
+    return it == byId_.end() ? nullptr : it->second;
+  }
+
+ private:
+  const cModel& game_;
+  int asked_ = 0;
+  std::unordered_map<int, cJednostkaMorska*> byId_;
+};
+
+// The first category in the country's order with a target in the carrier's reach, and of its
+// targets the one whose land unit is weakest; column -1 when none.
+sFleetTarget carrierTarget(const cJednostkaMorska& carrier, const std::array<int, 9>& order) {
+  cModel* game = gModel();
+  logLine(L"[AI] Carrier %s is bombarding targets.", carrier.name);
+  sFleetTarget target;
+  std::vector<sFleetTarget> found;
+  for (int category : order) {
+    if (category != 0 && category < 5) continue;
+    collectFleetTargets(carrier.fleet, found, category);
+    float weakest = 0.0f;
+    for (const sFleetTarget& t : found) {
+      const auto* u = dynamic_cast<const cJednostka*>(game->map->getHex(t.column, t.row)->unit);
+      const float s = u ? u->getStrength() : 0.0f;
+      if (target.column == -1 || s < weakest) {
+        target = t;
+        weakest = s;
+      }
+    }
+    if (target.column != -1) break;
+  }
+  return target;
+}
+
+}  // namespace
+
 void cCountryAI::carrierStrikes() {
   cModel* game = gModel();
   if (!game || !country || !game->map) return;
@@ -135,32 +185,28 @@ void cCountryAI::carrierStrikes() {
     collectOwnShips(&ships);
     for (const cJednostkaMorska* s : ships) ids.push_back(s->id);
   }
-  for (int id : ids) {
+  for (size_t next = 0; next < ids.size();) {
     if (threadStopRequested()) return;
+    int id = 0;
     sFleetTarget target;
     bool mayShow = false;
     cJednostkaMorska* carrier = nullptr;
     {
+      // A carrier that finds no target changes nothing but the sightings its search repeats, so
+      // one step goes on to the next carrier that strikes, a few hundred carriers at most, so that
+      // the frames go on between steps.
       cWorkerStep step;
-      carrier = game->findShip(id);
-      if (!carrier || carrier->type != UT_AIRCRAFT_CARRIER || carrier->airstrikeDone ||
-          carrier->hp < minimum || !carrier->fleet)
-        continue;
-      logLine(L"[AI] Carrier %s is bombarding targets.", carrier->name);
-      std::vector<sFleetTarget> found;
-      for (int category : order) {
-        if (category != 0 && category < 5) continue;
-        collectFleetTargets(carrier->fleet, found, category);
-        float weakest = 0.0f;
-        for (const sFleetTarget& t : found) {
-          const auto* u = dynamic_cast<const cJednostka*>(game->map->getHex(t.column, t.row)->unit);
-          const float s = u ? u->getStrength() : 0.0f;
-          if (target.column == -1 || s < weakest) {
-            target = t;
-            weakest = s;
-          }
-        }
-        if (target.column != -1) break;
+      cSeaGraph::cRepeatedSightings repeats(game->seaGraph);
+      cShipsById ships(*game);
+      const size_t last = std::min(ids.size(), next + kCarriersPerStep);
+      for (; next < last && target.column == -1; ++next) {
+        if (threadStopRequested()) return;
+        id = ids[next];
+        carrier = ships.find(id);
+        if (!carrier || carrier->type != UT_AIRCRAFT_CARRIER || carrier->airstrikeDone ||
+            carrier->hp < minimum || !carrier->fleet)
+          continue;
+        target = carrierTarget(*carrier, order);
       }
       if (target.column == -1) continue;
       mayShow = seen(game->map->getHex(target.column, target.row)->unit);

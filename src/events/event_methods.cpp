@@ -107,8 +107,10 @@ double hexAlliance(const sEventOperand& op, cGra& game, bool needUnit, const wch
 // The work of the conditions evaluated on this thread (eventConditionWork).
 thread_local uint64_t t_conditionWork = 0;
 
-// A list of the game walked by an operand: a unit of work for every 256 entries.
-void addListWork(size_t entries) { t_conditionWork += entries / 256; }
+// A list of the game walked by an operand: a unit of work for every 32 entries. An entry of a
+// list at the bounds costs 6 to 8 ns, a line of the log about 0.1 to 0.3 us: so a check at its budget
+// takes about as long whatever its conditions read.
+void addListWork(size_t entries) { t_conditionWork += entries / 32; }
 
 template <class List>
 int countOwned(const List& list, int owner, int type) {
@@ -184,7 +186,9 @@ const std::vector<sOperandMethod> kOperands = {
     {L"Country.GetVP", 1, 0,
      [](const sEventOperand& op, cGra& game) {
        cCountry* c = countryArg(op, game, 0);
-       return c ? static_cast<double>(game.countCountryVictoryPoints(c->id)) : 0.0;
+       if (!c) return 0.0;
+       addListWork(game.cities.size());
+       return static_cast<double>(game.countCountryVictoryPoints(c->id));
      }},
     {L"Country.GetPoliticalStrength", 1, 0, COUNTRY_VALUE(c.politicalStrength)},
     {L"Country.GetAllianceEntry", 1, 0, COUNTRY_VALUE(c.allianceEntry)},
@@ -216,6 +220,7 @@ const std::vector<sOperandMethod> kOperands = {
      OR_FLAG},
     {L"Commander.GetLevel", 1, 0,
      [](const sEventOperand& op, cGra& game) {
+       addListWork(game.commanders.size());
        const cCommander* c = game.findCommander(intParam(op, 0));
        return c ? static_cast<double>(c->skill) : 0.0;  // an unknown commander reads 0
      }},
@@ -241,7 +246,13 @@ const std::vector<sOperandMethod> kOperands = {
     {L"Country.GetWarEconomy", 1, 0, COUNTRY_VALUE(c.warEconomy)},
     {L"Country.GetAlliance", 1, 0, COUNTRY_VALUE(c.alliance)},
     {L"Country.GetStrategicMovementPoints", 1, 0, COUNTRY_VALUE(c.strategicMovePointsMax)},
-    {L"Country.IsAtWar", 1, 0, COUNTRY_VALUE(c.isAtWarWithAnyone() ? 1 : 0)},
+    {L"Country.IsAtWar", 1, 0,
+     [](const sEventOperand& op, cGra& game) {
+       cCountry* c = countryArg(op, game, 0);
+       if (!c) return 0.0;
+       addListWork(game.countries.size());
+       return c->isAtWarWithAnyone() ? 1.0 : 0.0;
+     }},
     {L"Country.GetShipsAmountInSeaZone", 3, 0, shipsInZone},
     {L"Hex.ControlledByCountry", 3, 0,
      [](const sEventOperand& op, cGra& game) {
@@ -283,6 +294,7 @@ const std::vector<sOperandMethod> kOperands = {
        cCountry* c = countryArg(op, game, 0);
        if (!c) return 0.0;
        int zone = intParam(op, 1);
+       addListWork(c->aiData.SeaZonesToPatrol.size());
        for (const sAiPair& p : c->aiData.SeaZonesToPatrol)
          if (p.key == zone) return 1.0;
        return 0.0;

@@ -61,7 +61,7 @@ struct sConditionReads {
 sConditionReads conditionReads(const sEventCondition& condition);
 
 // The work of the conditions evaluated so far on this thread, in units of about one logged line:
-// an expression one, an operand that walks a list of the game a unit for every 256 entries. The
+// an expression one, an operand that walks a list of the game a unit for every 32 entries. The
 // event check bounds its work by it.
 uint64_t eventConditionWork();
 

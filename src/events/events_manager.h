@@ -26,11 +26,12 @@ class cGra;
 
 // The work one event check may do, in units of about one logged line (eventConditionWork): a
 // test four, each expression it evaluates one, an operand walking a list of the game one for
-// every 256 entries, an event fired eight and each effect of its option one. Past it the check
+// every 32 entries, an event fired eight and each effect of its option one. Past it the check
 // ends; the next check goes on from the first event this one had not settled, round the list,
 // so every event is tested in its turn and none is passed over for good. Below it the check fires
-// exactly the events a scan from the first event at every search would. About a quarter of a
-// second with the log written; forty passes over a list of 2,500 events of one expression.
+// exactly the events a scan from the first event at every search would. At most about a quarter
+// of a second with the log written, whatever the conditions read; forty passes over a list of
+// 2,500 events of one expression. An effect counts one whatever it goes over.
 inline constexpr int64_t kMostEventWorkPerCheck = 500'000;
 
 class cEventsManager : public iEventsManager {

@@ -2,6 +2,8 @@
 // then every sea zone is searched by bloc, by neutral country and for raiders, and each
 // meeting is fought at once.
 #include <array>
+#include <unordered_map>
+#include <vector>
 
 #include "base/format.h"
 #include "base/log.h"
@@ -23,10 +25,36 @@ namespace {
 
 std::wstring text(const char* key) { return stringBase().getText(key); }
 
+// The game's ships by the node their fleet lies at, each node's in the list's order: a zone's
+// search goes through the ships there, not through every ship of the game for every zone. Made
+// again after a battle, which may sink ships and move fleets.
+class cShipsAtNodes {
+ public:
+  explicit cShipsAtNodes(cModel& game) : game_(game) {}
+  const std::vector<cJednostkaMorska*>& at(int nodeId) {
+    static const std::vector<cJednostkaMorska*> kNone;
+    if (stale_) {
+      at_.clear();
+      for (cJednostkaMorska* s : pointers(game_.ships))
+        if (s->fleet) at_[s->fleet->seaNodeId].push_back(s);
+      stale_ = false;
+    }
+    const auto it = at_.find(nodeId);
+    return it == at_.end() ? kNone : it->second;
+  }
+  void battleFought() { stale_ = true; }
+
+ private:
+  cModel& game_;
+  bool stale_ = true;
+  std::unordered_map<int, std::vector<cJednostkaMorska*>> at_;
+};
+
 // One search's view of the zone being examined.
 struct cZoneSearch {
   cModel& game;
   const sWezelGrafuMorz& node;
+  cShipsAtNodes& ships;
   std::array<int, 4> leaders{-1, -1, -1, -1};  // [bloc 1..3]
 
   bool inZone(const cJednostkaMorska* s) const { return s->fleet && s->fleet->seaNodeId == node.id; }
@@ -55,6 +83,7 @@ struct cZoneSearch {
     logLine(L"%s", shared.battleText);
     addSeaBattleReportForAll(shared.battleText);
     battle.run();
+    ships.battleFought();
   }
 
   // The side's ships (member) meet the enemies (enemyOf) that pass their rolls.
@@ -64,8 +93,7 @@ struct cZoneSearch {
     shared.attackers.clear();
     shared.defenders.clear();
     int detection = 0;
-    for (cJednostkaMorska* s : pointers(game.ships)) {
-      if (!inZone(s)) continue;
+    for (cJednostkaMorska* s : ships.at(node.id)) {
       if (member(s) && regular(s) && active(s)) {
         detection += s->getDetectingAbility();
         if (engages(s->ownerId)) shared.attackers.push_back(s);
@@ -128,8 +156,7 @@ struct cZoneSearch {
     shared.attackers.clear();
     shared.raiders.clear();
     int detection = 0;
-    for (cJednostkaMorska* s : pointers(game.ships)) {
-      if (!inZone(s)) continue;
+    for (cJednostkaMorska* s : ships.at(node.id)) {
       if (member(s, nullptr) && regular(s) && active(s)) detection += s->getDetectingAbility();
       if (raiderOf(s) && s->fleet->formation == FF_RAIDERS) shared.raiders.push_back(s);
     }
@@ -149,8 +176,8 @@ struct cZoneSearch {
                                   raider->name));
       if (!found) continue;
       shared.attackers.clear();
-      for (cJednostkaMorska* s : pointers(game.ships))
-        if (inZone(s) && member(s, raider) && regular(s) && active(s) && engages(raider->ownerId))
+      for (cJednostkaMorska* s : ships.at(node.id))
+        if (member(s, raider) && regular(s) && active(s) && engages(raider->ownerId))
           shared.attackers.push_back(s);
       if (shared.attackers.empty()) continue;
       shared.defenders.assign(1, raider);
@@ -279,9 +306,11 @@ int generateSeaBattles(int /*unused*/) {
   raiderActions(game);
   killSunkShips(game);
   // 4. to 8.
+  cShipsAtNodes ships(game);
   for (const auto& n : game.seaGraph.nodes) {
-    if (n->kind != SNK_SEA_ZONE) continue;
-    cZoneSearch search{game, *n, leaders};
+    // A zone with no ship has no battle to search for, and draws nothing.
+    if (n->kind != SNK_SEA_ZONE || ships.at(n->id).empty()) continue;
+    cZoneSearch search{game, *n, ships, leaders};
     search.blocBattles();
     search.neutralBattles();
     search.blocRaiders();

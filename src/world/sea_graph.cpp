@@ -325,12 +325,63 @@ void sWezelGrafuMorz::updateNavalVisibility(bool roll) {
 void sWezelGrafuMorz::updateNavalVisibility(bool roll, const std::vector<cFleet*>& here) {
   cModel* game = gModel();
   if (!game) return;
-  int viewer = game->seaGraph.viewingCountryId;
+  cSeaGraph& graph = game->seaGraph;
+  int viewer = graph.viewingCountryId;
   logLine(L"Calculating naval units visibility for zone %s (ID=%i)", name, id);
   resetShipCounts(roll);
   // Kept from pass to pass: a node may hold every ship of the game, and a pass is made for every
   // fleet's move.
-  thread_local std::vector<cJednostkaMorska*> own, enemy;
+  thread_local std::vector<cJednostkaMorska*> ownHere, enemyHere, enemySeen;
+  const std::vector<cJednostkaMorska*>* own = &ownHere;
+  const std::vector<cJednostkaMorska*>* enemy = &enemyHere;
+  if (const cSeaGraph::sKeptSightings* kept = roll ? nullptr : graph.keptSightings(id, viewer, here)) {
+    // The own and allied ships are at 6 still; the enemy ones are rolled for below.
+    shipCounts = kept->counts;
+    own = &kept->own;
+    enemy = &kept->enemy;
+  } else {
+    sortShipsBySide(roll, here, ownHere, enemyHere);
+    if (cSeaGraph::sKeptSightings* keep = roll ? nullptr : graph.keepSightings(id, viewer, here)) {
+      keep->counts = shipCounts;
+      keep->own = ownHere;
+      keep->enemy = enemyHere;
+    } else {
+      graph.forgetSightings(id);
+    }
+  }
+  const int chance = enemySightingChance(viewer);
+  logLine(L"Chance of spotting enemy unit = %i", chance);
+  enemySeen.clear();
+  for (cJednostkaMorska* s : *enemy) {
+    if (roll && (s->spottedLevel == 5 || s->spottedLevel == 6)) {
+      enemySeen.push_back(s);
+      continue;
+    }
+    bool seen = randomInt(0, 100) <= chance;
+    if (roll) {
+      if (seen) {
+        s->spottedLevel = 6;
+        ++shipCounts[SG_ENEMY][s->type - UT_FIRST_SHIP];
+      }
+    } else if (seen) {
+      s->spottedLevel = 6;
+    } else {
+      s->spottedLevel = 0;
+      --shipCounts[SG_ENEMY][s->type - UT_FIRST_SHIP];
+    }
+    if (s->spottedLevel != 0) enemySeen.push_back(s);
+  }
+  // Own and allied ships are all seen (6).
+  if (kind == SNK_SEA_ZONE && !enemySeen.empty())
+    shownEnemyShip = enemySeen[static_cast<size_t>(randomInt(0, static_cast<int>(enemySeen.size()) - 1))];
+  if (!own->empty())
+    shownOwnShip = (*own)[static_cast<size_t>(randomInt(0, static_cast<int>(own->size()) - 1))];
+}
+
+void sWezelGrafuMorz::sortShipsBySide(bool roll, const std::vector<cFleet*>& here,
+                                      std::vector<cJednostkaMorska*>& own,
+                                      std::vector<cJednostkaMorska*>& enemy) {
+  const int viewer = gModel()->seaGraph.viewingCountryId;
   own.clear();
   enemy.clear();
   for (cFleet* f : here) {
@@ -352,6 +403,10 @@ void sWezelGrafuMorz::updateNavalVisibility(bool roll, const std::vector<cFleet*
       }
     }
   }
+}
+
+int sWezelGrafuMorz::enemySightingChance(int viewer) const {
+  cModel* game = gModel();
   logLine(L" - Calculating detection chance");
   const cCountry* vc = countryById(viewer);
   const sGameConsts& k = vc ? vc->consts : game->consts;
@@ -372,29 +427,7 @@ void sWezelGrafuMorz::updateNavalVisibility(bool roll, const std::vector<cFleet*
             k.getInt(kSlot_DetectingEnemyFleets_OwnCarrierBonus);
   bool fog = game->playByEmail ? game->pbemFogOfWar != 0 : settings().fogOfWar.load() != 0;
   if (!fog) chance = 100;
-  chance = std::clamp(chance, 0, 100);
-  logLine(L"Chance of spotting enemy unit = %i", chance);
-  for (cJednostkaMorska* s : enemy) {
-    if (roll && (s->spottedLevel == 5 || s->spottedLevel == 6)) continue;
-    bool seen = randomInt(0, 100) <= chance;
-    if (roll) {
-      if (seen) {
-        s->spottedLevel = 6;
-        ++shipCounts[SG_ENEMY][s->type - UT_FIRST_SHIP];
-      }
-    } else if (!seen) {
-      s->spottedLevel = 0;
-      --shipCounts[SG_ENEMY][s->type - UT_FIRST_SHIP];
-    }
-  }
-  auto dropUnseen = [](std::vector<cJednostkaMorska*>& list) {
-    std::erase_if(list, [](const cJednostkaMorska* s) { return s->spottedLevel == 0; });
-  };
-  dropUnseen(own);
-  dropUnseen(enemy);
-  if (kind == SNK_SEA_ZONE && !enemy.empty())
-    shownEnemyShip = enemy[static_cast<size_t>(randomInt(0, static_cast<int>(enemy.size()) - 1))];
-  if (!own.empty()) shownOwnShip = own[static_cast<size_t>(randomInt(0, static_cast<int>(own.size()) - 1))];
+  return std::clamp(chance, 0, 100);
 }
 
 void sWezelGrafuMorz::recountSeenShips() {
@@ -571,6 +604,32 @@ void cSeaGraph::recountAllVisibility(int viewingCountry) {
     if (n->viewHeld || (here.empty() && viewIsEmpty(*n, false))) continue;
     n->recountSeenShips(here);
   }
+}
+
+const cSeaGraph::sKeptSightings* cSeaGraph::keptSightings(int nodeId, int viewer,
+                                                          const std::vector<cFleet*>& here) const {
+  if (repeatedSightings_ == 0) return nullptr;
+  const auto it = keptSightings_.find(nodeId);
+  if (it == keptSightings_.end()) return nullptr;
+  const sKeptSightings& k = it->second;
+  const bool same = k.viewer == viewer && k.fleetChanges == fleetPlaceChanges() && k.here == &here &&
+                    k.fleets == here.size();
+  return same ? &k : nullptr;
+}
+
+cSeaGraph::sKeptSightings* cSeaGraph::keepSightings(int nodeId, int viewer,
+                                                    const std::vector<cFleet*>& here) {
+  if (repeatedSightings_ == 0) return nullptr;
+  sKeptSightings& k = keptSightings_[nodeId];
+  k.viewer = viewer;
+  k.fleetChanges = fleetPlaceChanges();
+  k.here = &here;
+  k.fleets = here.size();
+  return &k;
+}
+
+void cSeaGraph::forgetSightings(int nodeId) {
+  if (!keptSightings_.empty()) keptSightings_.erase(nodeId);
 }
 
 const std::vector<cFleet*>& cSeaGraph::fleetsAt(int nodeId) const {

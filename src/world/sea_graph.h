@@ -98,6 +98,12 @@ struct sWezelGrafuMorz : public cHoverable {
   void updateNavalVisibility(bool roll);
   void updateNavalVisibility(bool roll, const std::vector<cFleet*>& here);
   void updateVisibilityFor(int viewingCountryId, bool roll);
+  // A pass's first step: the own and allied ships (set to 6) and the enemy ones (set to 6 unless
+  // the pass rolls) counted and listed in the fleets' order.
+  void sortShipsBySide(bool roll, const std::vector<cFleet*>& here, std::vector<cJednostkaMorska*>& own,
+                       std::vector<cJednostkaMorska*>& enemy);
+  // The percent chance the viewer spots an enemy ship here, from the ships counted.
+  int enemySightingChance(int viewer) const;
   // The ships counted as their spotted levels hold them, without rolling any sighting again (the
   // view a save kept); only the marker ships are picked. A node whose save held its view keeps
   // that view as it was, counts and marker ships alike.
@@ -188,6 +194,41 @@ class cSeaGraph {
   std::vector<std::unique_ptr<sWezelGrafuMorz>> nodes;
   int viewingCountryId = 0;
 
+  // A node's ships as a sighting pass (not rolling) sorted them for a viewer: own and allied,
+  // then enemy ones, in the pass's order, with the counts before any enemy was rolled for.
+  struct sKeptSightings {
+    int viewer = 0;
+    uint64_t fleetChanges = 0;
+    const std::vector<cFleet*>* here = nullptr;
+    size_t fleets = 0;
+    std::array<std::array<int, kShipTypes>, 3> counts{};
+    std::vector<cJednostkaMorska*> own;
+    std::vector<cJednostkaMorska*> enemy;
+  };
+  // While one lives, a pass that does not roll, made again at a node for the viewer of that
+  // node's last pass, takes the ships' sides from that pass instead of going through every ship
+  // again: a carrier's search repeats its passes over the same nodes for every carrier, and a
+  // node may hold every ship of the game. Its owner vouches that nothing but those passes changes
+  // the fleets, the relations or the ships' spotted levels while it lives (one worker step).
+  class cRepeatedSightings {
+   public:
+    explicit cRepeatedSightings(cSeaGraph& graph) : graph_(graph) { ++graph_.repeatedSightings_; }
+    ~cRepeatedSightings() {
+      if (--graph_.repeatedSightings_ == 0) graph_.keptSightings_.clear();
+    }
+    cRepeatedSightings(const cRepeatedSightings&) = delete;
+    cRepeatedSightings& operator=(const cRepeatedSightings&) = delete;
+
+   private:
+    cSeaGraph& graph_;
+  };
+  // The sides a pass at the node kept for the viewer over these fleets, or null.
+  const sKeptSightings* keptSightings(int nodeId, int viewer, const std::vector<cFleet*>& here) const;
+  // Where a pass that does not roll keeps its sides, while a cRepeatedSightings lives; else null.
+  // Any other pass at the node forgets them (forgetSightings).
+  sKeptSightings* keepSightings(int nodeId, int viewer, const std::vector<cFleet*>& here);
+  void forgetSightings(int nodeId);
+
  private:
   struct sFleetIndex {
     uint64_t changes = 0;
@@ -198,6 +239,8 @@ class cSeaGraph {
   };
   int lastVisits_ = 0;
   mutable sFleetIndex fleetIndex_;
+  int repeatedSightings_ = 0;
+  std::unordered_map<int, sKeptSightings> keptSightings_;
 };
 
 // The chance in percent that a strike takes a size point off a port: the attacker's aircraft

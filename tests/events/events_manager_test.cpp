@@ -25,6 +25,7 @@
 #include "turn/turn_fixture.h"
 #include "units/commander.h"
 #include "units/unit.h"
+#include "world/city.h"
 
 using namespace vh;
 using vhtest::TurnGame;
@@ -555,6 +556,40 @@ TEST(EventOperands, FamiliesOverASmallGame) {
   EXPECT_EQ(operand(L"Country.GetVP", {9}).evaluate(), 0.0);
   ASSERT_FALSE(capture.lines.empty());
   EXPECT_NE(capture.lines[0].find(L"[EVENT ERROR] line no. 9"), std::wstring::npos);
+}
+
+// A check's budget counts the lists its conditions walk, a unit for every 32 entries, so that a
+// check at its budget takes about as long whatever its conditions read.
+TEST(EventOperands, AListWalkedCountsAUnitOfWorkFor32Entries) {
+  TurnGame g(6, 4, 3);
+  for (int i = 0; i < 64; ++i) {
+    auto u = std::make_unique<cJednostkaLadowa>();
+    u->ownerId = 2;
+    g.game().landUnits.push_back(std::move(u));
+  }
+  while (g.game().cities.size() < 96) g.game().cities.push_back(std::make_unique<cCity>());
+  for (int zone = 1; zone <= 32; ++zone) g.country(1).aiData.SeaZonesToPatrol.push_back({zone, 1});
+  while (g.game().commanders.size() < 64) g.game().commanders.push_back(std::make_unique<cCommander>());
+  const size_t land = g.game().landUnits.size(), ships = g.game().ships.size() + g.game().navalReserve.size();
+  struct Case {
+    sEventOperand op;
+    uint64_t work;
+  };
+  const std::vector<Case> cases = {
+      {operand(L"Country.GetProductionPoints", {1}), 0},
+      {operand(L"Country.GetUnitCount", {1, UT_INFANTRY_DIVISION}), land / 32},
+      {operand(L"Country.GetVP", {1}), 3},
+      {operand(L"AI.IsSeaZonePatrolled", {1, 4}), 1},
+      {operand(L"Unit.IsNavalUnitAlive", {12345}), ships / 32},
+      {operand(L"Commander.GetLevel", {12345}), 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(toUtf8(c.op.method));
+    const uint64_t before = eventConditionWork();
+    c.op.evaluate();
+    EXPECT_EQ(eventConditionWork() - before, c.work);
+  }
+  EXPECT_GE(land, 64u);
 }
 
 sEventExpression randomAtLeast(int at) {

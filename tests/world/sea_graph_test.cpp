@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <optional>
+#include <tuple>
 
 #include "base/random.h"
 #include "base/settings.h"
@@ -643,6 +645,59 @@ TEST(NavalVisibility, APortNeverShowsAnEnemyShip) {
   EXPECT_EQ(n->shownEnemyShip, nullptr);
   EXPECT_NE(n->shownOwnShip, nullptr);
   EXPECT_EQ(n->countOwnShips(), 1);
+}
+
+// A carrier's search repeats its passes many times: kept sides give every pass what a pass
+// going through every ship gives, the spotted levels, counts, marker ships and draws alike, also
+// when another viewer's pass or a rolling one comes between.
+TEST(NavalVisibility, RepeatedPassesFromKeptSidesSeeWhatFreshPassesSee) {
+  struct sStep {
+    int viewer;
+    bool roll;
+  };
+  const std::vector<sStep> steps = {{1, false}, {1, false}, {1, false}, {3, false}, {1, false},
+                                    {1, true},  {1, false}, {2, false}, {2, false}, {1, false}};
+  // Levels, counts, the marker ships' places among the ships (-1 for none) and the generator.
+  using sView = std::tuple<std::vector<int>, std::array<std::array<int, kShipTypes>, 3>, int, int, uint32_t>;
+  auto play = [&](bool keep) {
+    FogGuard fog(1);
+    MapGame g(6, 6, 4);
+    g.war(1, 2);
+    g.war(3, 2);
+    g.alliance(1, AL_ALLIES);
+    g.alliance(4, AL_ALLIES);
+    for (int c : {1, 2, 3}) setDetection(g.country(c), 45);
+    const int zone = g.seaNode(SNK_SEA_ZONE, 0, 0, L"Zone");
+    Ships ships;
+    ships.fleet(g, 1, zone, {40, 41, 41, 42});
+    ships.fleet(g, 2, zone, {42, 43, 44, 45, 41, 42, 43});
+    ships.fleet(g, 4, zone, {40, 44});
+    ships.fleet(g, 3, zone, {45, 45});
+    ships.fleet(g, 2, zone, {});
+    cSeaGraph& graph = g.game().seaGraph;
+    std::optional<cSeaGraph::cRepeatedSightings> repeats;
+    if (keep) repeats.emplace(graph);
+    seedRandom(4242);
+    std::vector<sView> views;
+    for (const sStep& step : steps) {
+      graph.getNode(zone)->updateVisibilityFor(step.viewer, step.roll);
+      const sWezelGrafuMorz& n = *graph.getNode(zone);
+      std::vector<int> levels;
+      for (const auto& s : ships.owned) levels.push_back(s->spottedLevel);
+      auto place = [&](const cUnit* u) {
+        for (size_t i = 0; i < ships.owned.size(); ++i)
+          if (ships.owned[i].get() == u) return static_cast<int>(i);
+        return -1;
+      };
+      views.emplace_back(levels, n.shipCounts, place(n.shownOwnShip), place(n.shownEnemyShip), randomState());
+    }
+    // The second of two passes alike took the sides the first kept.
+    EXPECT_EQ(graph.keptSightings(zone, 1, graph.fleetsAt(zone)) != nullptr, keep);
+    return views;
+  };
+  const std::vector<sView> fresh = play(false), kept = play(true);
+  ASSERT_EQ(fresh.size(), kept.size());
+  for (size_t i = 0; i < fresh.size(); ++i) EXPECT_EQ(fresh[i], kept[i]) << "pass " << i;
 }
 
 TEST(SeaNode, ConvoyPassagesRollOver) {
