@@ -592,19 +592,30 @@ std::wstring cScenarioSettingsMenu::pbemPlayersProblem() const {
   return formatText("pbem_start_player_without_country_%s", playerNamed(missing)->name);
 }
 
-bool cScenarioSettingsMenu::createPbemGameFolder() {
+bool cScenarioSettingsMenu::createPbemGameFolder(sPbemFolderProblem* problem) {
   auto* e = static_cast<CDXUTEditBox*>(getControl(kPbemGameName, CONTROL_EDITBOX));
   const std::wstring name = e ? e->getText() : L"";
   // The folder the game's saves go to.
   const fs::path base = cSaveGameWriter::pbemSavesRoot();
   std::error_code ec;
   fs::create_directories(base, ec);
-  const std::optional<std::wstring> folderName = saveFolderName(name);
-  if (!folderName) return false;
-  const std::optional<fs::path> folder = safeChild(base, *folderName);
-  if (!folder) return false;
+  std::wstring refusal;
+  const std::optional<std::wstring> folderName = saveFolderName(name, &refusal);
+  const std::optional<fs::path> folder = folderName ? safeChild(base, *folderName) : std::nullopt;
+  auto fail = [&](std::wstring why, int systemError) {
+    if (problem)
+      *problem = sPbemFolderProblem{folderName.value_or(name), pathToWide(base), std::move(why), systemError};
+    return false;
+  };
+  if (!folder) return fail(refusal.empty() ? text("pbem_game_name_refused") : refusal, 0);
   if (fs::is_directory(*folder, ec)) return true;
-  return fs::create_directories(*folder, ec);
+  ec.clear();
+  fs::create_directories(*folder, ec);
+  std::error_code present;
+  if (fs::is_directory(*folder, present)) return true;
+  // The system's own words say why (no right to write, a read-only disk, no room).
+  if (!ec) ec = std::make_error_code(std::errc::not_a_directory);
+  return fail(fromUtf8(ec.message()), ec.value());
 }
 
 std::optional<std::wstring> cScenarioSettingsMenu::existingPbemGame(std::wstring_view name) {
@@ -667,11 +678,11 @@ bool cScenarioSettingsMenu::checkSettings() {
   if (!game) return false;
   // Only a saved game carries the version it was written by; a new scenario has none to compare.
   if (origin == LM_SAVED_GAME && game->gameVersion > 0.0f && game->gameVersion + 0.0001f < getGameVersion()) {
-    pushText(L"This save is not compatible with current game version", L"Incompatible version");
+    pushText(text("This save is not compatible with current game version"), text("Incompatible version"));
     return false;
   }
   if (!game->hasActiveHumanCountry()) {
-    pushText(L"At least one country must be controlled by human.", L"Game settings");
+    pushText(text("At least one country must be controlled by human."), text("Game settings"));
     return false;
   }
   if (pbemTurnAlreadyPlayed()) {
@@ -686,12 +697,12 @@ bool cScenarioSettingsMenu::checkSettings() {
     std::wstring why;
     // The game's name becomes its folder's name: empty, reserved or unsafe names are refused.
     if (!saveFolderName(name, &why)) {
-      pushText(wformat(L"%s (%s)", text("pbem_game_name_refused"), why), L"PBEM game settings");
+      pushText(wformat(L"%s (%s)", text("pbem_game_name_refused"), why), text("PBEM game settings"));
       return false;
     }
     if (const std::wstring problem = pbemPlayersProblem(); !problem.empty()) {
       // The known first line stays; what to change follows it.
-      pushText(L"Settings for PBEM game are incorrect.\n" + problem, L"PBEM game settings");
+      pushText(text("Settings for PBEM game are incorrect.") + (L"\n" + problem), text("PBEM game settings"));
       return false;
     }
     if (std::optional<std::wstring> existing = existingPbemGame(name);
@@ -699,8 +710,13 @@ bool cScenarioSettingsMenu::checkSettings() {
       askToReplacePbemGame(name, *existing);
       return false;
     }
-    if (!createPbemGameFolder()) {
-      pushText(L"Problems with creating PBEM game directory.", L"PBEM game settings");
+    if (sPbemFolderProblem problem; !createPbemGameFolder(&problem)) {
+      // The known first line stays; the folder, the system's reason and what to do follow it.
+      pushText(text("Problems with creating PBEM game directory.") +
+                   (L"\n" + formatText("pbem_game_folder_not_made_%s_%s_%s_%s", problem.folder, problem.place,
+                                       problem.reason,
+                                       std::wstring(text(cSaveGameWriter::adviceKey(problem.systemError))))),
+               text("PBEM game settings"));
       return false;
     }
     game->playByEmail = true;

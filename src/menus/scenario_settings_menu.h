@@ -78,7 +78,13 @@ struct cScenarioSettingsMenu : cMenu {
   // A saved play-by-e-mail game whose turn the local player has already played: refused when
   // the menu opens, before the players are asked for, and again at OK.
   bool pbemTurnAlreadyPlayed() const;
-  bool createPbemGameFolder();
+  // Why the game's folder could not be made: its name, the folder it goes into ("PBEM Saves"),
+  // the system's words and its error number (0 when the name was refused).
+  struct sPbemFolderProblem {
+    std::wstring folder, place, reason;
+    int systemError = 0;
+  };
+  bool createPbemGameFolder(sPbemFolderProblem* problem = nullptr);
   // The game played by e-mail on this computer a new game of that name would replace, by its name.
   static std::optional<std::wstring> existingPbemGame(std::wstring_view name);
   // The default game name, numbered past the games that exist ("New pbem 2", ...).

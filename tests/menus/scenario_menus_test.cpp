@@ -429,6 +429,71 @@ TEST_F(MenusTest, SettingsOkChecks) {
   EXPECT_TRUE(fs::is_directory(getUserDataFolder() / "PBEM Saves" / "good game"));
 }
 
+// The refusals of OK are the string base's texts, title and body, in whatever language it holds.
+// A game's folder that cannot be made is told with the folder, the system's reason and what to do.
+TEST_F(MenusTest, OkRefusalsAreTheStringBasesAndAFolderNotMadeSaysWhyAndWhatToDo) {
+  const PbemSavesIn saves(dir.path());
+  ASSERT_TRUE(saves.textsLoaded);
+  // Other words for the keys: a box shows these only when its words come from the base.
+  std::vector<sLangDbRecord> other;
+  for (const char* key :
+       {"Game settings", "At least one country must be controlled by human.", "PBEM game settings",
+        "Settings for PBEM game are incorrect.", "Problems with creating PBEM game directory."})
+    other.push_back({key, L"<" + widen(key) + L">"});
+  other.push_back({"pbem_game_folder_not_made_%s_%s_%s_%s", L"<%s|%s|%s|%s>"});
+  fs::create_directories(dir / "other");
+  vhtest::writeFile(dir / "other" / "lang_ENG.db", *buildLangDb(other));
+  ASSERT_TRUE(stringBase().load(pathToWide(dir / "other" / "lang_LANGID.db"), true));
+  // "PBEM Saves" is a file: the game's folder cannot be made in it, as the system says.
+  const fs::path root = dir / "PBEM Saves";
+  vhtest::writeFile(root, "not a folder");
+  std::error_code notMade;
+  fs::create_directories(root / "duel", notMade);
+  ASSERT_TRUE(notMade);
+
+  auto [game, zeta, alpha, menu] = openTwoCountrySettings();
+  ASSERT_NE(menu, nullptr);
+  const std::wstring folderNotMade =
+      wformat(L"<%s|%s|%s|%s>", std::wstring(L"duel"), pathToWide(root), fromUtf8(notMade.message()),
+              std::wstring(stringBase().getText(cSaveGameWriter::adviceKey(notMade.value()))));
+  const struct {
+    const char* what;
+    bool pbem, human, bothPlayers;
+    const wchar_t* title;
+    std::wstring body;  // its start
+  } cases[] = {
+      {"no human country", false, false, true, L"<Game settings>",
+       L"<At least one country must be controlled by human.>"},
+      {"a player without a country", true, true, false, L"<PBEM game settings>",
+       L"<Settings for PBEM game are incorrect.>\n"},
+      {"no folder for the game", true, true, true, L"<PBEM game settings>",
+       L"<Problems with creating PBEM game directory.>\n" + folderNotMade},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    setUpDuel(menu, zeta, alpha, L"Duel");
+    static_cast<CDXUTCheckBox*>(menu->getControlById(cScenarioSettingsMenu::kPbemGame))
+        ->setCheckedInternal(c.pbem, false, false);
+    zeta->humanControlled = alpha->humanControlled = c.human;
+    if (!c.bothPlayers) alpha->pbemPlayerId = 1;
+    EXPECT_FALSE(menu->checkSettings());
+    EXPECT_EQ(topTextTitle(), c.title);
+    EXPECT_EQ(topTextBody().rfind(c.body, 0), 0u) << toUtf8(topTextBody());
+    cDialogStack::closeTop(-1);
+    EXPECT_EQ(currentMenu(), menu);
+  }
+  // The English words of the shipped base name the folder the game's saves go into and what to
+  // do about a read-only disk.
+  ASSERT_TRUE(stringBase().load(pathToWide(fs::path(vhtest::gameDir()) / "lang_LANGID.db"), true));
+  const std::wstring told = formatText("pbem_game_folder_not_made_%s_%s_%s_%s", std::wstring(L"duel"),
+                                       pathToWide(root), std::wstring(L"Read-only file system"),
+                                       std::wstring(stringBase().getText("save_advice_read_only_disk")));
+  EXPECT_NE(told.find(L"\"duel\" cannot be made in " + pathToWide(root) + L": Read-only file system."),
+            std::wstring::npos)
+      << toUtf8(told);
+  EXPECT_NE(told.find(L"mount the folder's disk for writing"), std::wstring::npos) << toUtf8(told);
+}
+
 // Choosing "<new player>" shows the name and e-mail boxes' placeholders, not their text: what
 // the player types is the whole name, and a name box left at its placeholder is refused.
 TEST_F(MenusTest, ANewPlayersBoxesHoldOnlyWhatIsTyped) {
