@@ -919,6 +919,9 @@ void cScenarioSettingsMenu::handOverBeforeTheFirstTurn() {
   // From here the name's record and folder are this game's own: Start game again after a failure
   // asks nothing about replacing them.
   replaceConfirmedFor = game->pbemGameName;
+  // A save that fails leaves the record as it was: nothing of this game is on the disk then, and
+  // setting it up again must not meet it as a game to replace.
+  const std::optional<int> recordBefore = pbemRepoValue(game->pbemRepoName());
   int repoError = 0;
   if (!storePbemRepoValue(here, game->pbemRepoName(), &repoError)) {
     const std::wstring repo = pathToWide(pbemRepoFile());
@@ -928,6 +931,7 @@ void cScenarioSettingsMenu::handOverBeforeTheFirstTurn() {
   }
   const sLoadResult saved = game->savePbemGame();
   if (!saved && saved.failure != eLoadFailure::Unconfirmed) {
+    restorePbemRepoValue(recordBefore, game->pbemRepoName());
     const std::wstring reason = cSaveGameWriter::failureReason(saved, folder);
     tellFailure(formatText("pbem_first_hand_over_not_saved_%s_%s_%s", pathToWide(folder), reason,
                            advice(saved.systemError)),

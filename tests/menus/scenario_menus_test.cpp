@@ -838,6 +838,58 @@ TEST_F(MenusTest, AFailedFirstHandOverClosedUnreadIsToldAtTheNextStart) {
   }
 }
 
+// A first hand-over whose save fails leaves the record of whose turn it is as it was: no game of
+// that name is on this computer, so setting it up again asks nothing about replacing one; a game
+// it was to replace keeps its record beside its folder, which the failed save left in place.
+TEST_F(MenusTest, AFailedFirstHandOverLeavesTheRecordOfTheGameAsItWas) {
+  const PbemSavesIn saves(dir.path());
+  ASSERT_TRUE(saves.textsLoaded);
+  const struct {
+    const char* what;
+    std::optional<int> before;
+  } cases[] = {{"a new name", std::nullopt}, {"the name of a game replaced", 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::error_code ec;
+    fs::remove(pbemRepoFile(), ec);
+    if (c.before) ASSERT_TRUE(storePbemRepoValue(*c.before, L"Duel"));
+    setFolderStepHook([](eFolderStep step, const fs::path& p) {
+      return step == eFolderStep::kWriteFile && p.filename() == "losses.csv";  // the disk is full
+    });
+    auto [game, zeta, alpha, menu] = openTwoCountrySettings();
+    ASSERT_NE(menu, nullptr);
+    setUpDuel(menu, zeta, alpha, L"Duel");
+    menu->onGuiEvent(EVENT_BUTTON_CLICKED, cScenarioSettingsMenu::kOk, nullptr);
+    if (auto* replace = dynamic_cast<cDialogPotwierdzenia*>(cDialogStack::top())) {
+      EXPECT_TRUE(c.before.has_value());
+      replace->onGuiEvent(EVENT_BUTTON_CLICKED, cDialogPotwierdzenia::kYes, nullptr);
+      menu->onFrameMove(0, 0);
+    }
+    auto* question = dynamic_cast<cDialogZapytania*>(cDialogStack::top());
+    ASSERT_NE(question, nullptr);
+    question->onGuiEvent(EVENT_BUTTON_CLICKED, cDialogZapytania::kQuestionLayout + 5, nullptr);  // No
+    menu->onFrameMove(0, 0);
+    ASSERT_EQ(topTextTitle(), stringBase().getText("pbem_first_hand_over_failed_title"));
+    EXPECT_EQ(findPbemRepoValue(pbemRepoFile(), pbemRepoKey(L"Duel")), c.before);
+    cDialogStack::closeTop(-1);
+    deleteCurrentMenu();
+    setGame(nullptr);
+    delete game;
+
+    // Set up again with room on the disk: a new name is asked about only who plays first.
+    setFolderStepHook({});
+    auto again = openTwoCountrySettings();
+    ASSERT_NE(again.menu, nullptr);
+    setUpDuel(again.menu, again.zeta, again.alpha, L"Duel");
+    again.menu->onGuiEvent(EVENT_BUTTON_CLICKED, cScenarioSettingsMenu::kOk, nullptr);
+    EXPECT_EQ(dynamic_cast<cDialogPotwierdzenia*>(cDialogStack::top()) != nullptr, c.before.has_value());
+    cDialogStack::closeTop(-1);
+    deleteCurrentMenu();
+    setGame(nullptr);
+    delete again.game;
+  }
+}
+
 // After Save player the boxes are a new player's: the next name typed is never appended to the
 // one just saved.
 TEST_F(MenusTest, ASavedPlayersBoxesAreEmptiedForTheNext) {
