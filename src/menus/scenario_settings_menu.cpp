@@ -324,6 +324,11 @@ void cScenarioSettingsMenu::refreshControllerControls() {
   };
   // The player combo belongs to play-by-e-mail games' human countries only.
   show(kPbemPlayerCombo, pbem && countriesTab && selectedCountry && selectedCountry->isHumanControlled());
+  // A game made one played by e-mail here has the countries' controls of such a game: the fog of
+  // war's heading over its range, and the difficulty on its slider in place of the radios.
+  if (auto* label = static_cast<CDXUTStatic*>(getControl(kDifficultyLabel, CONTROL_STATIC)))
+    label->setText(text(pbem ? "pbem_FOW" : "scenario_settings_difficulty"));
+  for (int id : {284, 285, 286, 265, 266, 267}) show(id, pbem && countriesTab);
   if (selectedCountry && countriesTab) {
     show(kAi, true);
     show(kHuman, true);
@@ -789,6 +794,8 @@ void cScenarioSettingsMenu::onGuiEvent(int event, int controlId, CDXUTControl*) 
       setControlEnabled(kPbemPlayerCombo, on);
       if (game) game->playByEmail = on;
       resetControllers();
+      refreshControllerControls();
+      if (on) showPbemDifficulty();
       return;
     }
     case kPbemPlayers:

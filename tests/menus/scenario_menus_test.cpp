@@ -838,6 +838,37 @@ TEST_F(MenusTest, AFailedFirstHandOverClosedUnreadIsToldAtTheNextStart) {
   }
 }
 
+// Ticking "Play-by-e-mail game" gives the Countries tab the controls of a game played by e-mail:
+// the difficulty on its slider, with its value, under the fog of war's heading, in place of the
+// radios the label headed; unticking gives the radios back.
+TEST_F(MenusTest, APbemGameTickedHereHasItsDifficultySliderOnTheCountriesTab) {
+  auto [game, zeta, alpha, menu] = openTwoCountrySettings();
+  ASSERT_NE(menu, nullptr);
+  auto* box = static_cast<CDXUTCheckBox*>(menu->getControlById(cScenarioSettingsMenu::kPbemGame));
+  auto* label = static_cast<CDXUTStatic*>(menu->getControlById(cScenarioSettingsMenu::kDifficultyLabel));
+  ASSERT_TRUE(box && label);
+  auto visible = [menu = menu](int id) {
+    const CDXUTControl* c = menu->getControlById(id);
+    return c && c->visible;
+  };
+  for (const bool pbem : {true, false}) {
+    SCOPED_TRACE(pbem);
+    box->setCheckedInternal(pbem, false, false);
+    menu->onGuiEvent(EVENT_CHECKBOX_CHANGED, cScenarioSettingsMenu::kPbemGame, box);
+    menu->onGuiEvent(EVENT_LISTBOX_SELECTION, cScenarioSettingsMenu::kCountries, nullptr);
+    EXPECT_EQ(std::wstring(label->getText()),
+              stringBase().getText(pbem ? "pbem_FOW" : "scenario_settings_difficulty"));
+    for (int id : {cScenarioSettingsMenu::kPbemDifficulty, cScenarioSettingsMenu::kPbemDifficultyValue,
+                   cScenarioSettingsMenu::kVisibility, cScenarioSettingsMenu::kVisibilityValue})
+      EXPECT_EQ(visible(id), pbem) << id;
+    EXPECT_EQ(visible(cScenarioSettingsMenu::kVeryHard), !pbem);
+    auto* value =
+        static_cast<CDXUTStatic*>(menu->getControlById(cScenarioSettingsMenu::kPbemDifficultyValue));
+    if (pbem)
+      EXPECT_EQ(std::wstring(value->getText()), difficultyText(menu->selectedCountry->difficultyLevel));
+  }
+}
+
 // A first hand-over whose save fails leaves the record of whose turn it is as it was: no game of
 // that name is on this computer, so setting it up again asks nothing about replacing one; a game
 // it was to replace keeps its record beside its folder, which the failed save left in place.
