@@ -279,19 +279,7 @@ void cScenarioSettingsMenu::refreshCountryList() {
   for (const auto& c : game->countries)
     if (c && c->isActive && c->politicalStrength != -1) shown.push_back(c.get());
   std::sort(shown.begin(), shown.end(), compareCountryNames);
-  for (cCountry* c : shown) {
-    std::wstring controller;
-    if (c->isHumanControlled() && game->playByEmail) {
-      for (const sPbemPlayer& p : game->pbemPlayers)
-        if (p.number == c->pbemPlayerId) controller = p.name;
-    } else {
-      controller = text(c->isHumanControlled() ? "scenario_settings_human_controlled"
-                                               : "scenario_settings_ai_controlled");
-    }
-    const std::wstring row = wformat(L" %s;%s;%s", cellText(c->getDisplayName()), cellText(controller),
-                                     difficultyText(c->difficultyLevel));
-    list->addItem(row.c_str(), c);
-  }
+  for (cCountry* c : shown) list->addItem(countryRow(*game, *c).c_str(), c);
   if (list->getSize() > 0) {
     selectedCountry = shown.front();
     list->selectItem(0, false);
@@ -363,37 +351,26 @@ void cScenarioSettingsMenu::applyController() {
   cCountry* c = selectedCountry;
   cGra* game = gGame();
   if (!c || !game) return;
-  std::wstring controller;
   auto* combo = static_cast<CDXUTComboBox*>(getControl(kPbemPlayerCombo, CONTROL_COMBOBOX));
-  if (radioChecked(*this, kHuman)) {
-    c->humanControlled = true;
-    if (game->playByEmail) {
-      if (combo) combo->setVisible(true);
-      // Without a player to take the number from, the country stays human with no player.
-      auto* player = combo ? static_cast<sPbemPlayer*>(combo->getSelectedData()) : nullptr;
-      c->pbemPlayerId = player ? player->number : 0;
-      controller = player ? player->name : L"-";
-    } else {
-      if (combo) combo->setVisible(false);
-      controller = text("scenario_settings_human_controlled");
-    }
-  } else {
-    if (combo) combo->setVisible(false);
-    controller = text("scenario_settings_ai_controlled");
-    c->humanControlled = false;
+  const bool human = radioChecked(*this, kHuman);
+  c->humanControlled = human;
+  if (combo) combo->setVisible(human && game->playByEmail);
+  if (human && game->playByEmail) {
+    // Without a player to take the number from, the country stays human with no player.
+    auto* player = combo ? static_cast<sPbemPlayer*>(combo->getSelectedData()) : nullptr;
+    c->pbemPlayerId = player ? player->number : 0;
   }
-  int d = 4;
-  for (int k = 0; k < 4; ++k)
-    if (radioChecked(*this, kVeryHard + k)) {
-      d = k;
-      break;
-    }
-  c->difficultyLevel = d;
-  if (auto* list = static_cast<CDXUTListBox*>(getControl(kCountries, CONTROL_LISTBOX))) {
-    if (sListBoxItem* item = list->getItem(list->getSelectedIndex()))
-      item->cells = splitCells(
-          wformat(L" %s;%s;%s", cellText(c->getDisplayName()), cellText(controller), difficultyText(d)));
+  // A game played by e-mail has its difficulty on the slider; the radios are hidden there.
+  if (!game->playByEmail) {
+    int d = 4;
+    for (int k = 0; k < 4; ++k)
+      if (radioChecked(*this, kVeryHard + k)) {
+        d = k;
+        break;
+      }
+    c->difficultyLevel = d;
   }
+  rewriteSelectedRow();
 }
 
 void cScenarioSettingsMenu::applyPbemDifficulty() {
@@ -404,19 +381,30 @@ void cScenarioSettingsMenu::applyPbemDifficulty() {
   c->difficultyLevel = d;
   if (auto* s = static_cast<CDXUTStatic*>(getControl(kPbemDifficultyValue, CONTROL_STATIC)))
     s->setText(difficultyText(d).c_str());
+  rewriteSelectedRow();
+}
+
+std::wstring cScenarioSettingsMenu::countryRow(const cGra& game, const cCountry& c) {
+  // A human country of a game played by e-mail is played by its player, named; "-" for none.
   std::wstring controller;
-  if (radioChecked(*this, kHuman)) {
-    c->humanControlled = true;
-    controller = text("scenario_settings_human_controlled");
+  if (c.isHumanControlled() && game.playByEmail) {
+    controller = L"-";
+    for (const sPbemPlayer& p : game.pbemPlayers)
+      if (p.number == c.pbemPlayerId) controller = p.name;
   } else {
-    c->humanControlled = false;
-    c->pbemPlayerId = 0;
-    controller = text("scenario_settings_ai_controlled");
+    controller = text(c.isHumanControlled() ? "scenario_settings_human_controlled"
+                                            : "scenario_settings_ai_controlled");
   }
-  if (auto* list = static_cast<CDXUTListBox*>(getControl(kCountries, CONTROL_LISTBOX)))
-    if (sListBoxItem* item = list->getItem(list->getSelectedIndex()))
-      item->cells = splitCells(
-          wformat(L" %s;%s;%s", cellText(c->getDisplayName()), cellText(controller), difficultyText(d)));
+  return wformat(L" %s;%s;%s", cellText(c.getDisplayName()), cellText(controller),
+                 difficultyText(c.difficultyLevel));
+}
+
+void cScenarioSettingsMenu::rewriteSelectedRow() {
+  const cGra* game = gGame();
+  auto* list = static_cast<CDXUTListBox*>(getControl(kCountries, CONTROL_LISTBOX));
+  if (!game || !selectedCountry || !list) return;
+  if (sListBoxItem* item = list->getItem(list->getSelectedIndex()))
+    item->cells = splitCells(countryRow(*game, *selectedCountry));
 }
 
 void cScenarioSettingsMenu::showPbemDifficulty() {

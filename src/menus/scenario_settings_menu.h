@@ -11,6 +11,7 @@
 namespace vh {
 
 class cCountry;
+class cGra;
 struct sPbemPlayer;
 
 struct cScenarioSettingsMenu : cMenu {
@@ -60,6 +61,9 @@ struct cScenarioSettingsMenu : cMenu {
   void refreshControllerControls();
   void applyController();
   void applyPbemDifficulty();
+  // The countries list's row of a country: its name, who plays it and its difficulty.
+  static std::wstring countryRow(const cGra& game, const cCountry& c);
+  void rewriteSelectedRow();
   void showPbemDifficulty();
   void showVisibilityRange();
   void resetControllers();

@@ -864,9 +864,49 @@ TEST_F(MenusTest, APbemGameTickedHereHasItsDifficultySliderOnTheCountriesTab) {
     EXPECT_EQ(visible(cScenarioSettingsMenu::kVeryHard), !pbem);
     auto* value =
         static_cast<CDXUTStatic*>(menu->getControlById(cScenarioSettingsMenu::kPbemDifficultyValue));
-    if (pbem)
+    if (pbem) {
       EXPECT_EQ(std::wstring(value->getText()), difficultyText(menu->selectedCountry->difficultyLevel));
+    }
   }
+}
+
+// In a game by e-mail the difficulty is the slider's: choosing who plays the country afterwards
+// keeps it, and the row names the country's player whichever control changed last.
+TEST_F(MenusTest, ThePbemSlidersDifficultyStaysWhenThePlayerIsChosen) {
+  auto [game, zeta, alpha, menu] = openTwoCountrySettings();
+  ASSERT_NE(menu, nullptr);
+  setUpDuel(menu, zeta, alpha, L"Duel");
+  alpha->humanControlled = false;
+  alpha->pbemPlayerId = 0;
+  menu->onGuiEvent(EVENT_CHECKBOX_CHANGED, cScenarioSettingsMenu::kPbemGame,
+                   menu->getControlById(cScenarioSettingsMenu::kPbemGame));
+  menu->refreshPbemPlayers();
+  auto* countries = static_cast<CDXUTListBox*>(menu->getControlById(cScenarioSettingsMenu::kCountries));
+  auto* slider = static_cast<CDXUTSlider*>(menu->getControlById(cScenarioSettingsMenu::kPbemDifficulty));
+  auto* human = static_cast<CDXUTRadioButton*>(menu->getControlById(cScenarioSettingsMenu::kHuman));
+  auto* combo = static_cast<CDXUTComboBox*>(menu->getControlById(cScenarioSettingsMenu::kPbemPlayerCombo));
+  ASSERT_TRUE(countries && slider && human && combo);
+  countries->selectItem(0);  // Alpha
+  menu->onGuiEvent(EVENT_LISTBOX_SELECTION, cScenarioSettingsMenu::kCountries, countries);
+  ASSERT_EQ(menu->selectedCountry, alpha);
+  auto row = [&] { return countries->getItem(0)->cell(1) + L"|" + countries->getItem(0)->cell(2); };
+
+  slider->setValueInternal(3, true, false);  // hard
+  menu->onGuiEvent(EVENT_SLIDER_VALUE_CHANGED, cScenarioSettingsMenu::kPbemDifficulty, slider);
+  EXPECT_EQ(alpha->difficultyLevel, 1);
+  human->setCheckedInternal(true, true, true, false);
+  menu->onGuiEvent(EVENT_RADIOBUTTON_CHANGED, cScenarioSettingsMenu::kHuman, human);
+  combo->setSelectedByData(&game->pbemPlayers[1]);
+  menu->onGuiEvent(EVENT_COMBOBOX_SELECTION_CHANGED, cScenarioSettingsMenu::kPbemPlayerCombo, combo);
+  EXPECT_EQ(alpha->difficultyLevel, 1) << "choosing the player keeps the slider's difficulty";
+  EXPECT_EQ(alpha->pbemPlayerId, 2);
+  EXPECT_EQ(row(), L"Bob|" + difficultyText(1));
+
+  slider->setValueInternal(0, true, false);  // very easy
+  menu->onGuiEvent(EVENT_SLIDER_VALUE_CHANGED, cScenarioSettingsMenu::kPbemDifficulty, slider);
+  EXPECT_EQ(alpha->difficultyLevel, 4);
+  EXPECT_EQ(alpha->pbemPlayerId, 2);
+  EXPECT_EQ(row(), L"Bob|" + difficultyText(4)) << "the slider keeps the player's name in the row";
 }
 
 // A first hand-over whose save fails leaves the record of whose turn it is as it was: no game of
@@ -883,7 +923,9 @@ TEST_F(MenusTest, AFailedFirstHandOverLeavesTheRecordOfTheGameAsItWas) {
     SCOPED_TRACE(c.what);
     std::error_code ec;
     fs::remove(pbemRepoFile(), ec);
-    if (c.before) ASSERT_TRUE(storePbemRepoValue(*c.before, L"Duel"));
+    if (c.before) {
+      ASSERT_TRUE(storePbemRepoValue(*c.before, L"Duel"));
+    }
     setFolderStepHook([](eFolderStep step, const fs::path& p) {
       return step == eFolderStep::kWriteFile && p.filename() == "losses.csv";  // the disk is full
     });
