@@ -839,8 +839,8 @@ TEST_F(MenusTest, AFailedFirstHandOverClosedUnreadIsToldAtTheNextStart) {
 }
 
 // Ticking "Play-by-e-mail game" gives the Countries tab the controls of a game played by e-mail:
-// the difficulty on its slider, with its value, under the fog of war's heading, in place of the
-// radios the label headed; unticking gives the radios back.
+// the difficulty on its slider, with its value, and the visibility range under the fog of war's
+// heading, in place of the radios that label headed; unticking gives the radios back.
 TEST_F(MenusTest, APbemGameTickedHereHasItsDifficultySliderOnTheCountriesTab) {
   auto [game, zeta, alpha, menu] = openTwoCountrySettings();
   ASSERT_NE(menu, nullptr);
