@@ -114,11 +114,12 @@ void cDialogZapisuGry::noteSavedIf(bool saved) {
 
 void cDialogZapisuGry::saveWithConfirmation(const std::wstring& name, bool quiet) {
   cSaveGameWriter writer;
-  if (!quiet && writer.saveExists(name)) {
-    auto* question =
-        new cDialogPotwierdzenia(text("save_overwrite_title"), formatText("save_overwrite_question_%s", name),
-                                 text("save_overwrite_yes"), text("save_overwrite_yes_hint"),
-                                 text("save_overwrite_no"), text("save_overwrite_no_hint"));
+  // The question names the save it replaces, as that was named, whatever the letters typed.
+  if (std::optional<std::wstring> existing = quiet ? std::nullopt : writer.existingSave(name)) {
+    auto* question = new cDialogPotwierdzenia(text("save_overwrite_title"),
+                                              formatText("save_overwrite_question_%s", *existing),
+                                              text("save_overwrite_yes"), text("save_overwrite_yes_hint"),
+                                              text("save_overwrite_no"), text("save_overwrite_no_hint"));
     question->owner = this;
     overwritePending = true;
     push(question);

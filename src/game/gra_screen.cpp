@@ -264,6 +264,8 @@ void cGra::endHumanTurn() {
       gameMessages().pushTextDialog(why, stringBase().getText("pbem_turn_not_handed_over_title"), 684,
                                     cSaveGameWriter::keepUntilRead(notice, pbemSaveFolder()));
     };
+    // A save that fails leaves the record as it was, beside the game's folder as it was.
+    const std::optional<int> recordBefore = pbemRepoValue(pbemRepoName());
     int repoError = 0;
     if (current->specialFlags != 1 &&
         !storePbemRepoValue(current->pbemPlayerId, pbemRepoName(), &repoError)) {
@@ -276,6 +278,7 @@ void cGra::endHumanTurn() {
     }
     const sLoadResult saved = savePbemGame();
     if (!saved && saved.failure != eLoadFailure::Unconfirmed) {
+      if (current->specialFlags != 1) restorePbemRepoValue(recordBefore, pbemRepoName());
       const std::wstring reason = cSaveGameWriter::failureReason(saved, pbemSaveFolder());
       keepTheTurn(
           formatText("pbem_hand_over_not_saved_%s_%s_%s", pbemSaveFolderText(), reason,

@@ -296,12 +296,11 @@ std::optional<int> findPbemRepoValue(const std::filesystem::path& file, std::wst
   return std::nullopt;
 }
 
-bool storePbemRepoValueIn(const std::filesystem::path& file, int value, std::wstring_view gameName,
-                          std::wstring* error, int* systemError) {
-  if (std::optional<std::wstring> refusal = repoNameRefusal(gameName)) {
-    if (error) *error = *refusal;
-    return false;
-  }
+namespace {
+// repo.dat with the name's record set to value (replaced, else appended), or taken out when value
+// is none; written to a temporary file and renamed.
+bool rewriteRepoRecord(const std::filesystem::path& file, std::wstring_view gameName,
+                       std::optional<int> value, std::wstring* error, int* systemError) {
   std::string bytes = readWholeFile(file).value_or(std::string());
   if (size_t tail = bytes.size() % kRepoRecordBytes) {
     // A cut-off last record cannot be read; the records before it are kept.
@@ -309,16 +308,20 @@ bool storePbemRepoValueIn(const std::filesystem::path& file, int value, std::wst
             static_cast<int>(tail));
     bytes.resize(bytes.size() - tail);
   }
-  const sRepoRecord record{utf16Units(gameName), value};
-  bool replaced = false;
+  const sRepoRecord record{utf16Units(gameName), value.value_or(0)};
+  bool found = false;
   for (size_t at = 0; at < bytes.size(); at += kRepoRecordBytes) {
     if (decodeRepoRecord(std::string_view(bytes).substr(at, kRepoRecordBytes)).name == record.name) {
-      bytes.replace(at, kRepoRecordBytes, encodeRepoRecord(record));
-      replaced = true;
+      if (value)
+        bytes.replace(at, kRepoRecordBytes, encodeRepoRecord(record));
+      else
+        bytes.erase(at, kRepoRecordBytes);
+      found = true;
       break;
     }
   }
-  if (!replaced) bytes += encodeRepoRecord(record);
+  if (!found && !value) return true;
+  if (!found) bytes += encodeRepoRecord(record);
   std::error_code ec;
   std::filesystem::create_directories(file.parent_path(), ec);
   if (!writeFileReplacing(file, bytes, systemError)) {
@@ -327,6 +330,16 @@ bool storePbemRepoValueIn(const std::filesystem::path& file, int value, std::wst
   }
   return true;
 }
+}  // namespace
+
+bool storePbemRepoValueIn(const std::filesystem::path& file, int value, std::wstring_view gameName,
+                          std::wstring* error, int* systemError) {
+  if (std::optional<std::wstring> refusal = repoNameRefusal(gameName)) {
+    if (error) *error = *refusal;
+    return false;
+  }
+  return rewriteRepoRecord(file, gameName, value, error, systemError);
+}
 
 std::wstring pbemRepoKey(std::wstring_view gameName) { return fromCp1252(toCp1252(gameName)); }
 
@@ -334,6 +347,19 @@ bool storePbemRepoValue(int value, std::wstring_view gameName, int* systemError)
   std::wstring error;
   if (storePbemRepoValueIn(pbemRepoFile(), value, pbemRepoKey(gameName), &error, systemError)) return true;
   // The caller fails its hand-over with the message; the game goes on.
+  logLine(L"PBEM ERROR: %s", error);
+  return false;
+}
+
+std::optional<int> pbemRepoValue(std::wstring_view gameName) {
+  if (repoNameRefusal(gameName)) return std::nullopt;
+  return findPbemRepoValue(pbemRepoFile(), pbemRepoKey(gameName));
+}
+
+bool restorePbemRepoValue(std::optional<int> before, std::wstring_view gameName) {
+  if (repoNameRefusal(gameName)) return true;  // nothing was stored under such a name
+  std::wstring error;
+  if (rewriteRepoRecord(pbemRepoFile(), pbemRepoKey(gameName), before, &error, nullptr)) return true;
   logLine(L"PBEM ERROR: %s", error);
   return false;
 }

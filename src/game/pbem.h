@@ -111,6 +111,11 @@ bool storePbemRepoValueIn(const std::filesystem::path& file, int value, std::wst
 // a file that cannot be written: false, logged, with the system's error number in *systemError
 // when given.
 bool storePbemRepoValue(int value, std::wstring_view gameName, int* systemError = nullptr);
+// The user's repository's value for the game, nothing when it has none.
+std::optional<int> pbemRepoValue(std::wstring_view gameName);
+// Puts the game's record back as pbemRepoValue read it before a change whose save then failed:
+// the value it had, or no record. False, logged, when the file cannot be written.
+bool restorePbemRepoValue(std::optional<int> before, std::wstring_view gameName);
 // The stored value, or the play-by-e-mail player number of the next human-controlled country
 // in turn order, stored now; -1 when there is none (nothing is stored then).
 int lookupPbemRepoValue(std::wstring_view gameName);

@@ -614,6 +614,15 @@ bool cSaveGameWriter::saveExists(std::wstring_view name) const {
   return holdsSave(savesRoot(), name);
 }
 
+std::optional<std::wstring> cSaveGameWriter::existingSave(std::wstring_view name) const {
+  if (!saveExists(name)) return std::nullopt;
+  const std::wstring folderName = *saveFolderName(name);
+  cIniFile info;
+  if (std::optional<fs::path> folder = safeChild(savesRoot(), folderName))
+    info.load(pathToWide(*folder / "Info.ini"));
+  return savedGameName(info, folderName);
+}
+
 std::optional<std::wstring> cSaveGameWriter::pbemGameReplaced(std::wstring_view name, const fs::path& root,
                                                               const fs::path& repoFile) {
   std::error_code ec;

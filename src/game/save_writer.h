@@ -67,6 +67,9 @@ class cSaveGameWriter {
   static std::wstring failureReason(const sLoadResult& r, const std::filesystem::path& folder);
   // Whether the ordinary save folder of that name exists (false for a refused name).
   bool saveExists(std::wstring_view name) const;
+  // The name of the save a save of that name would replace (the name it was saved under, which
+  // may differ in letter case), or nothing when there is none.
+  std::optional<std::wstring> existingSave(std::wstring_view name) const;
   // The play-by-e-mail game a new game of that name would replace, by the name it has (its save's
   // Save/PBEMGameName, else the name given): a save in the name's folder under root, or the name's
   // record in repoFile (repo.dat). Nothing when there is none.

@@ -279,19 +279,7 @@ void cScenarioSettingsMenu::refreshCountryList() {
   for (const auto& c : game->countries)
     if (c && c->isActive && c->politicalStrength != -1) shown.push_back(c.get());
   std::sort(shown.begin(), shown.end(), compareCountryNames);
-  for (cCountry* c : shown) {
-    std::wstring controller;
-    if (c->isHumanControlled() && game->playByEmail) {
-      for (const sPbemPlayer& p : game->pbemPlayers)
-        if (p.number == c->pbemPlayerId) controller = p.name;
-    } else {
-      controller = text(c->isHumanControlled() ? "scenario_settings_human_controlled"
-                                               : "scenario_settings_ai_controlled");
-    }
-    const std::wstring row = wformat(L" %s;%s;%s", cellText(c->getDisplayName()), cellText(controller),
-                                     difficultyText(c->difficultyLevel));
-    list->addItem(row.c_str(), c);
-  }
+  for (cCountry* c : shown) list->addItem(countryRow(*game, *c).c_str(), c);
   if (list->getSize() > 0) {
     selectedCountry = shown.front();
     list->selectItem(0, false);
@@ -324,6 +312,11 @@ void cScenarioSettingsMenu::refreshControllerControls() {
   };
   // The player combo belongs to play-by-e-mail games' human countries only.
   show(kPbemPlayerCombo, pbem && countriesTab && selectedCountry && selectedCountry->isHumanControlled());
+  // A game made one played by e-mail here has the countries' controls of such a game: the fog of
+  // war's heading over its range, and the difficulty on its slider in place of the radios.
+  if (auto* label = static_cast<CDXUTStatic*>(getControl(kDifficultyLabel, CONTROL_STATIC)))
+    label->setText(text(pbem ? "pbem_FOW" : "scenario_settings_difficulty"));
+  for (int id : {284, 285, 286, 265, 266, 267}) show(id, pbem && countriesTab);
   if (selectedCountry && countriesTab) {
     show(kAi, true);
     show(kHuman, true);
@@ -358,37 +351,26 @@ void cScenarioSettingsMenu::applyController() {
   cCountry* c = selectedCountry;
   cGra* game = gGame();
   if (!c || !game) return;
-  std::wstring controller;
   auto* combo = static_cast<CDXUTComboBox*>(getControl(kPbemPlayerCombo, CONTROL_COMBOBOX));
-  if (radioChecked(*this, kHuman)) {
-    c->humanControlled = true;
-    if (game->playByEmail) {
-      if (combo) combo->setVisible(true);
-      // Without a player to take the number from, the country stays human with no player.
-      auto* player = combo ? static_cast<sPbemPlayer*>(combo->getSelectedData()) : nullptr;
-      c->pbemPlayerId = player ? player->number : 0;
-      controller = player ? player->name : L"-";
-    } else {
-      if (combo) combo->setVisible(false);
-      controller = text("scenario_settings_human_controlled");
-    }
-  } else {
-    if (combo) combo->setVisible(false);
-    controller = text("scenario_settings_ai_controlled");
-    c->humanControlled = false;
+  const bool human = radioChecked(*this, kHuman);
+  c->humanControlled = human;
+  if (combo) combo->setVisible(human && game->playByEmail);
+  if (human && game->playByEmail) {
+    // Without a player to take the number from, the country stays human with no player.
+    auto* player = combo ? static_cast<sPbemPlayer*>(combo->getSelectedData()) : nullptr;
+    c->pbemPlayerId = player ? player->number : 0;
   }
-  int d = 4;
-  for (int k = 0; k < 4; ++k)
-    if (radioChecked(*this, kVeryHard + k)) {
-      d = k;
-      break;
-    }
-  c->difficultyLevel = d;
-  if (auto* list = static_cast<CDXUTListBox*>(getControl(kCountries, CONTROL_LISTBOX))) {
-    if (sListBoxItem* item = list->getItem(list->getSelectedIndex()))
-      item->cells = splitCells(
-          wformat(L" %s;%s;%s", cellText(c->getDisplayName()), cellText(controller), difficultyText(d)));
+  // A game played by e-mail has its difficulty on the slider; the radios are hidden there.
+  if (!game->playByEmail) {
+    int d = 4;
+    for (int k = 0; k < 4; ++k)
+      if (radioChecked(*this, kVeryHard + k)) {
+        d = k;
+        break;
+      }
+    c->difficultyLevel = d;
   }
+  rewriteSelectedRow();
 }
 
 void cScenarioSettingsMenu::applyPbemDifficulty() {
@@ -399,19 +381,30 @@ void cScenarioSettingsMenu::applyPbemDifficulty() {
   c->difficultyLevel = d;
   if (auto* s = static_cast<CDXUTStatic*>(getControl(kPbemDifficultyValue, CONTROL_STATIC)))
     s->setText(difficultyText(d).c_str());
+  rewriteSelectedRow();
+}
+
+std::wstring cScenarioSettingsMenu::countryRow(const cGra& game, const cCountry& c) {
+  // A human country of a game played by e-mail is played by its player, named; "-" for none.
   std::wstring controller;
-  if (radioChecked(*this, kHuman)) {
-    c->humanControlled = true;
-    controller = text("scenario_settings_human_controlled");
+  if (c.isHumanControlled() && game.playByEmail) {
+    controller = L"-";
+    for (const sPbemPlayer& p : game.pbemPlayers)
+      if (p.number == c.pbemPlayerId) controller = p.name;
   } else {
-    c->humanControlled = false;
-    c->pbemPlayerId = 0;
-    controller = text("scenario_settings_ai_controlled");
+    controller = text(c.isHumanControlled() ? "scenario_settings_human_controlled"
+                                            : "scenario_settings_ai_controlled");
   }
-  if (auto* list = static_cast<CDXUTListBox*>(getControl(kCountries, CONTROL_LISTBOX)))
-    if (sListBoxItem* item = list->getItem(list->getSelectedIndex()))
-      item->cells = splitCells(
-          wformat(L" %s;%s;%s", cellText(c->getDisplayName()), cellText(controller), difficultyText(d)));
+  return wformat(L" %s;%s;%s", cellText(c.getDisplayName()), cellText(controller),
+                 difficultyText(c.difficultyLevel));
+}
+
+void cScenarioSettingsMenu::rewriteSelectedRow() {
+  const cGra* game = gGame();
+  auto* list = static_cast<CDXUTListBox*>(getControl(kCountries, CONTROL_LISTBOX));
+  if (!game || !selectedCountry || !list) return;
+  if (sListBoxItem* item = list->getItem(list->getSelectedIndex()))
+    item->cells = splitCells(countryRow(*game, *selectedCountry));
 }
 
 void cScenarioSettingsMenu::showPbemDifficulty() {
@@ -592,19 +585,30 @@ std::wstring cScenarioSettingsMenu::pbemPlayersProblem() const {
   return formatText("pbem_start_player_without_country_%s", playerNamed(missing)->name);
 }
 
-bool cScenarioSettingsMenu::createPbemGameFolder() {
+bool cScenarioSettingsMenu::createPbemGameFolder(sPbemFolderProblem* problem) {
   auto* e = static_cast<CDXUTEditBox*>(getControl(kPbemGameName, CONTROL_EDITBOX));
   const std::wstring name = e ? e->getText() : L"";
   // The folder the game's saves go to.
   const fs::path base = cSaveGameWriter::pbemSavesRoot();
   std::error_code ec;
   fs::create_directories(base, ec);
-  const std::optional<std::wstring> folderName = saveFolderName(name);
-  if (!folderName) return false;
-  const std::optional<fs::path> folder = safeChild(base, *folderName);
-  if (!folder) return false;
+  std::wstring refusal;
+  const std::optional<std::wstring> folderName = saveFolderName(name, &refusal);
+  const std::optional<fs::path> folder = folderName ? safeChild(base, *folderName) : std::nullopt;
+  auto fail = [&](std::wstring why, int systemError) {
+    if (problem)
+      *problem = sPbemFolderProblem{folderName.value_or(name), pathToWide(base), std::move(why), systemError};
+    return false;
+  };
+  if (!folder) return fail(refusal.empty() ? text("pbem_game_name_refused") : refusal, 0);
   if (fs::is_directory(*folder, ec)) return true;
-  return fs::create_directories(*folder, ec);
+  ec.clear();
+  fs::create_directories(*folder, ec);
+  std::error_code present;
+  if (fs::is_directory(*folder, present)) return true;
+  // The system's own words say why (no right to write, a read-only disk, no room).
+  if (!ec) ec = std::make_error_code(std::errc::not_a_directory);
+  return fail(fromUtf8(ec.message()), ec.value());
 }
 
 std::optional<std::wstring> cScenarioSettingsMenu::existingPbemGame(std::wstring_view name) {
@@ -667,11 +671,11 @@ bool cScenarioSettingsMenu::checkSettings() {
   if (!game) return false;
   // Only a saved game carries the version it was written by; a new scenario has none to compare.
   if (origin == LM_SAVED_GAME && game->gameVersion > 0.0f && game->gameVersion + 0.0001f < getGameVersion()) {
-    pushText(L"This save is not compatible with current game version", L"Incompatible version");
+    pushText(text("This save is not compatible with current game version"), text("Incompatible version"));
     return false;
   }
   if (!game->hasActiveHumanCountry()) {
-    pushText(L"At least one country must be controlled by human.", L"Game settings");
+    pushText(text("At least one country must be controlled by human."), text("Game settings"));
     return false;
   }
   if (pbemTurnAlreadyPlayed()) {
@@ -686,12 +690,12 @@ bool cScenarioSettingsMenu::checkSettings() {
     std::wstring why;
     // The game's name becomes its folder's name: empty, reserved or unsafe names are refused.
     if (!saveFolderName(name, &why)) {
-      pushText(wformat(L"%s (%s)", text("pbem_game_name_refused"), why), L"PBEM game settings");
+      pushText(wformat(L"%s (%s)", text("pbem_game_name_refused"), why), text("PBEM game settings"));
       return false;
     }
     if (const std::wstring problem = pbemPlayersProblem(); !problem.empty()) {
       // The known first line stays; what to change follows it.
-      pushText(L"Settings for PBEM game are incorrect.\n" + problem, L"PBEM game settings");
+      pushText(text("Settings for PBEM game are incorrect.") + (L"\n" + problem), text("PBEM game settings"));
       return false;
     }
     if (std::optional<std::wstring> existing = existingPbemGame(name);
@@ -699,8 +703,13 @@ bool cScenarioSettingsMenu::checkSettings() {
       askToReplacePbemGame(name, *existing);
       return false;
     }
-    if (!createPbemGameFolder()) {
-      pushText(L"Problems with creating PBEM game directory.", L"PBEM game settings");
+    if (sPbemFolderProblem problem; !createPbemGameFolder(&problem)) {
+      // The known first line stays; the folder, the system's reason and what to do follow it.
+      pushText(text("Problems with creating PBEM game directory.") +
+                   (L"\n" + formatText("pbem_game_folder_not_made_%s_%s_%s_%s", problem.folder, problem.place,
+                                       problem.reason,
+                                       std::wstring(text(cSaveGameWriter::adviceKey(problem.systemError))))),
+               text("PBEM game settings"));
       return false;
     }
     game->playByEmail = true;
@@ -773,6 +782,8 @@ void cScenarioSettingsMenu::onGuiEvent(int event, int controlId, CDXUTControl*) 
       setControlEnabled(kPbemPlayerCombo, on);
       if (game) game->playByEmail = on;
       resetControllers();
+      refreshControllerControls();
+      if (on) showPbemDifficulty();
       return;
     }
     case kPbemPlayers:
@@ -903,6 +914,9 @@ void cScenarioSettingsMenu::handOverBeforeTheFirstTurn() {
   // From here the name's record and folder are this game's own: Start game again after a failure
   // asks nothing about replacing them.
   replaceConfirmedFor = game->pbemGameName;
+  // A save that fails leaves the record as it was: nothing of this game is on the disk then, and
+  // setting it up again must not meet it as a game to replace.
+  const std::optional<int> recordBefore = pbemRepoValue(game->pbemRepoName());
   int repoError = 0;
   if (!storePbemRepoValue(here, game->pbemRepoName(), &repoError)) {
     const std::wstring repo = pathToWide(pbemRepoFile());
@@ -912,6 +926,7 @@ void cScenarioSettingsMenu::handOverBeforeTheFirstTurn() {
   }
   const sLoadResult saved = game->savePbemGame();
   if (!saved && saved.failure != eLoadFailure::Unconfirmed) {
+    restorePbemRepoValue(recordBefore, game->pbemRepoName());
     const std::wstring reason = cSaveGameWriter::failureReason(saved, folder);
     tellFailure(formatText("pbem_first_hand_over_not_saved_%s_%s_%s", pathToWide(folder), reason,
                            advice(saved.systemError)),

@@ -11,6 +11,7 @@
 namespace vh {
 
 class cCountry;
+class cGra;
 struct sPbemPlayer;
 
 struct cScenarioSettingsMenu : cMenu {
@@ -60,6 +61,9 @@ struct cScenarioSettingsMenu : cMenu {
   void refreshControllerControls();
   void applyController();
   void applyPbemDifficulty();
+  // The countries list's row of a country: its name, who plays it and its difficulty.
+  static std::wstring countryRow(const cGra& game, const cCountry& c);
+  void rewriteSelectedRow();
   void showPbemDifficulty();
   void showVisibilityRange();
   void resetControllers();
@@ -78,7 +82,13 @@ struct cScenarioSettingsMenu : cMenu {
   // A saved play-by-e-mail game whose turn the local player has already played: refused when
   // the menu opens, before the players are asked for, and again at OK.
   bool pbemTurnAlreadyPlayed() const;
-  bool createPbemGameFolder();
+  // Why the game's folder could not be made: its name, the folder it goes into ("PBEM Saves"),
+  // the system's words and its error number (0 when the name was refused).
+  struct sPbemFolderProblem {
+    std::wstring folder, place, reason;
+    int systemError = 0;
+  };
+  bool createPbemGameFolder(sPbemFolderProblem* problem = nullptr);
   // The game played by e-mail on this computer a new game of that name would replace, by its name.
   static std::optional<std::wstring> existingPbemGame(std::wstring_view name);
   // The default game name, numbered past the games that exist ("New pbem 2", ...).

@@ -146,6 +146,36 @@ TEST(SaveGameDialog, OverwriteQuestionKeepsTheSaveOnNoAndSavesOnYes) {
   }
 }
 
+// The question before a save over another names the save it replaces as that was named, whatever
+// the letters typed; Overwrite keeps the one folder, under the name typed now.
+TEST(SaveGameDialog, OverwriteQuestionNamesTheSaveItReplaces) {
+  StackReset stack;
+  SaveGame g;
+  auto* d = new cDialogZapisuGry();
+  cDialogStack::push(d, 0);
+  typeName(*d, L"Berlin Plan");
+  d->clickButton(cDialogZapisuGry::kSave);
+  cDialogStack::closeTop(1);
+  for (const wchar_t* typed : {L"BERLIN PLAN", L"berlin plan", L"Berlin Plan"}) {
+    SCOPED_TRACE(toUtf8(typed));
+    typeName(*d, typed);
+    d->clickButton(cDialogZapisuGry::kSave);
+    auto* question = dynamic_cast<cDialogPotwierdzenia*>(cDialogStack::top());
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(staticText(*question, 704),
+              formatText("save_overwrite_question_%s", std::wstring(L"Berlin Plan")));
+    question->onGuiEvent(EVENT_BUTTON_CLICKED, cDialogPotwierdzenia::kNo, nullptr);
+    ASSERT_EQ(cDialogStack::top(), d);
+  }
+  typeName(*d, L"BERLIN PLAN");
+  d->clickButton(cDialogZapisuGry::kSave);
+  cDialogStack::top()->onGuiEvent(EVENT_BUTTON_CLICKED, cDialogPotwierdzenia::kYes, nullptr);
+  cDialogStack::closeTop(1);  // the success message
+  ASSERT_EQ(cDialogStack::top(), d);
+  EXPECT_EQ(cellOf(*d, cDialogZapisuGry::kList, 0, 0), L"BERLIN PLAN");
+  EXPECT_EQ(listOf(*d, cDialogZapisuGry::kList)->getSize(), 1);
+}
+
 TEST(SaveGameDialog, RefusedNamesShowTheWritersMessageAndWriteNothing) {
   StackReset stack;
   SaveGame g;

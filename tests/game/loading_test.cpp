@@ -1353,6 +1353,9 @@ TEST(TurnHandOver, AHandOverIsMadeOnlyWhenItsSaveIsInPlace) {
     std::vector<int> paradropBefore;
     for (const auto& u : g.landUnits)
       if (u->ownerId == current->id) paradropBefore.push_back(u->turnsSinceParadrop);
+    // Bert's turn came from Bert: the record names him until Anna's turn is handed over.
+    ASSERT_TRUE(vh::storePbemRepoValue(2, g.pbemRepoName()));
+    const std::optional<int> recordBefore = vh::pbemRepoValue(g.pbemRepoName());
     g.enterHumanTurnState();
     g.endTurnFromScreen();
     vh::waitForFolderReplacements();
@@ -1377,7 +1380,9 @@ TEST(TurnHandOver, AHandOverIsMadeOnlyWhenItsSaveIsInPlace) {
       vh::deleteCurrentMenu();
       continue;
     }
-    // The turn is kept: the same player plays on, and may end it again.
+    // The turn is kept: the same player plays on, and may end it again; the record of whose turn
+    // it is stays beside the folder as it was.
+    EXPECT_EQ(vh::pbemRepoValue(g.pbemRepoName()), recordBefore);
     EXPECT_EQ(
         told.rfind(vh::formatText("pbem_hand_over_not_saved_%s_%s_%s", folder, L"", L"").substr(0, 40), 0),
         0u)
@@ -1397,6 +1402,7 @@ TEST(TurnHandOver, AHandOverIsMadeOnlyWhenItsSaveIsInPlace) {
     g.endTurnFromScreen();
     EXPECT_TRUE(g.pbemTurnHandedOver);
     EXPECT_TRUE(fs::exists(vh::widePath(folder) / "Info.ini"));
+    EXPECT_EQ(vh::pbemRepoValue(g.pbemRepoName()), std::optional<int>(1)) << "handed over by Anna";
     ASSERT_EQ(EndOfTurnGame::shown.size(), 2u);
     EXPECT_EQ(EndOfTurnGame::shown[1], g.pbemHandOverMessage);
     EXPECT_NE(g.finishedPlayText().find(vh::formatText("pbem_turn_end_folder_%s", folder)),
@@ -1410,6 +1416,8 @@ TEST(TurnHandOver, AHandOverIsMadeOnlyWhenItsSaveIsInPlace) {
     vh::cDialogStack::closeTop(-1);
     vh::deleteCurrentMenu();
   }
+  std::error_code ec;
+  fs::remove(vh::pbemRepoFile(), ec);
 }
 
 // A hand-over that fails keeps the turn, and until its message is closed with its OK a closing

@@ -429,6 +429,71 @@ TEST_F(MenusTest, SettingsOkChecks) {
   EXPECT_TRUE(fs::is_directory(getUserDataFolder() / "PBEM Saves" / "good game"));
 }
 
+// The refusals of OK are the string base's texts, title and body, in whatever language it holds.
+// A game's folder that cannot be made is told with the folder, the system's reason and what to do.
+TEST_F(MenusTest, OkRefusalsAreTheStringBasesAndAFolderNotMadeSaysWhyAndWhatToDo) {
+  const PbemSavesIn saves(dir.path());
+  ASSERT_TRUE(saves.textsLoaded);
+  // Other words for the keys: a box shows these only when its words come from the base.
+  std::vector<sLangDbRecord> other;
+  for (const char* key :
+       {"Game settings", "At least one country must be controlled by human.", "PBEM game settings",
+        "Settings for PBEM game are incorrect.", "Problems with creating PBEM game directory."})
+    other.push_back({key, L"<" + widen(key) + L">"});
+  other.push_back({"pbem_game_folder_not_made_%s_%s_%s_%s", L"<%s|%s|%s|%s>"});
+  fs::create_directories(dir / "other");
+  vhtest::writeFile(dir / "other" / "lang_ENG.db", *buildLangDb(other));
+  ASSERT_TRUE(stringBase().load(pathToWide(dir / "other" / "lang_LANGID.db"), true));
+  // "PBEM Saves" is a file: the game's folder cannot be made in it, as the system says.
+  const fs::path root = dir / "PBEM Saves";
+  vhtest::writeFile(root, "not a folder");
+  std::error_code notMade;
+  fs::create_directories(root / "duel", notMade);
+  ASSERT_TRUE(notMade);
+
+  auto [game, zeta, alpha, menu] = openTwoCountrySettings();
+  ASSERT_NE(menu, nullptr);
+  const std::wstring folderNotMade =
+      wformat(L"<%s|%s|%s|%s>", std::wstring(L"duel"), pathToWide(root), fromUtf8(notMade.message()),
+              std::wstring(stringBase().getText(cSaveGameWriter::adviceKey(notMade.value()))));
+  const struct {
+    const char* what;
+    bool pbem, human, bothPlayers;
+    const wchar_t* title;
+    std::wstring body;  // its start
+  } cases[] = {
+      {"no human country", false, false, true, L"<Game settings>",
+       L"<At least one country must be controlled by human.>"},
+      {"a player without a country", true, true, false, L"<PBEM game settings>",
+       L"<Settings for PBEM game are incorrect.>\n"},
+      {"no folder for the game", true, true, true, L"<PBEM game settings>",
+       L"<Problems with creating PBEM game directory.>\n" + folderNotMade},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    setUpDuel(menu, zeta, alpha, L"Duel");
+    static_cast<CDXUTCheckBox*>(menu->getControlById(cScenarioSettingsMenu::kPbemGame))
+        ->setCheckedInternal(c.pbem, false, false);
+    zeta->humanControlled = alpha->humanControlled = c.human;
+    if (!c.bothPlayers) alpha->pbemPlayerId = 1;
+    EXPECT_FALSE(menu->checkSettings());
+    EXPECT_EQ(topTextTitle(), c.title);
+    EXPECT_EQ(topTextBody().rfind(c.body, 0), 0u) << toUtf8(topTextBody());
+    cDialogStack::closeTop(-1);
+    EXPECT_EQ(currentMenu(), menu);
+  }
+  // The English words of the shipped base name the folder the game's saves go into and what to
+  // do about a read-only disk.
+  ASSERT_TRUE(stringBase().load(pathToWide(fs::path(vhtest::gameDir()) / "lang_LANGID.db"), true));
+  const std::wstring told = formatText("pbem_game_folder_not_made_%s_%s_%s_%s", std::wstring(L"duel"),
+                                       pathToWide(root), std::wstring(L"Read-only file system"),
+                                       std::wstring(stringBase().getText("save_advice_read_only_disk")));
+  EXPECT_NE(told.find(L"\"duel\" cannot be made in " + pathToWide(root) + L": Read-only file system."),
+            std::wstring::npos)
+      << toUtf8(told);
+  EXPECT_NE(told.find(L"mount the folder's disk for writing"), std::wstring::npos) << toUtf8(told);
+}
+
 // Choosing "<new player>" shows the name and e-mail boxes' placeholders, not their text: what
 // the player types is the whole name, and a name box left at its placeholder is refused.
 TEST_F(MenusTest, ANewPlayersBoxesHoldOnlyWhatIsTyped) {
@@ -770,6 +835,131 @@ TEST_F(MenusTest, AFailedFirstHandOverClosedUnreadIsToldAtTheNextStart) {
     deleteCurrentMenu();
     setGame(nullptr);
     delete game;
+  }
+}
+
+// Ticking "Play-by-e-mail game" gives the Countries tab the controls of a game played by e-mail:
+// the difficulty on its slider, with its value, and the visibility range under the fog of war's
+// heading, in place of the radios that label headed; unticking gives the radios back.
+TEST_F(MenusTest, APbemGameTickedHereHasItsDifficultySliderOnTheCountriesTab) {
+  auto [game, zeta, alpha, menu] = openTwoCountrySettings();
+  ASSERT_NE(menu, nullptr);
+  auto* box = static_cast<CDXUTCheckBox*>(menu->getControlById(cScenarioSettingsMenu::kPbemGame));
+  auto* label = static_cast<CDXUTStatic*>(menu->getControlById(cScenarioSettingsMenu::kDifficultyLabel));
+  ASSERT_TRUE(box && label);
+  auto visible = [menu = menu](int id) {
+    const CDXUTControl* c = menu->getControlById(id);
+    return c && c->visible;
+  };
+  for (const bool pbem : {true, false}) {
+    SCOPED_TRACE(pbem);
+    box->setCheckedInternal(pbem, false, false);
+    menu->onGuiEvent(EVENT_CHECKBOX_CHANGED, cScenarioSettingsMenu::kPbemGame, box);
+    menu->onGuiEvent(EVENT_LISTBOX_SELECTION, cScenarioSettingsMenu::kCountries, nullptr);
+    EXPECT_EQ(std::wstring(label->getText()),
+              stringBase().getText(pbem ? "pbem_FOW" : "scenario_settings_difficulty"));
+    for (int id : {cScenarioSettingsMenu::kPbemDifficulty, cScenarioSettingsMenu::kPbemDifficultyValue,
+                   cScenarioSettingsMenu::kVisibility, cScenarioSettingsMenu::kVisibilityValue})
+      EXPECT_EQ(visible(id), pbem) << id;
+    EXPECT_EQ(visible(cScenarioSettingsMenu::kVeryHard), !pbem);
+    auto* value =
+        static_cast<CDXUTStatic*>(menu->getControlById(cScenarioSettingsMenu::kPbemDifficultyValue));
+    if (pbem) {
+      EXPECT_EQ(std::wstring(value->getText()), difficultyText(menu->selectedCountry->difficultyLevel));
+    }
+  }
+}
+
+// In a game by e-mail the difficulty is the slider's: choosing who plays the country afterwards
+// keeps it, and the row names the country's player whichever control changed last.
+TEST_F(MenusTest, ThePbemSlidersDifficultyStaysWhenThePlayerIsChosen) {
+  auto [game, zeta, alpha, menu] = openTwoCountrySettings();
+  ASSERT_NE(menu, nullptr);
+  setUpDuel(menu, zeta, alpha, L"Duel");
+  alpha->humanControlled = false;
+  alpha->pbemPlayerId = 0;
+  menu->onGuiEvent(EVENT_CHECKBOX_CHANGED, cScenarioSettingsMenu::kPbemGame,
+                   menu->getControlById(cScenarioSettingsMenu::kPbemGame));
+  menu->refreshPbemPlayers();
+  auto* countries = static_cast<CDXUTListBox*>(menu->getControlById(cScenarioSettingsMenu::kCountries));
+  auto* slider = static_cast<CDXUTSlider*>(menu->getControlById(cScenarioSettingsMenu::kPbemDifficulty));
+  auto* human = static_cast<CDXUTRadioButton*>(menu->getControlById(cScenarioSettingsMenu::kHuman));
+  auto* combo = static_cast<CDXUTComboBox*>(menu->getControlById(cScenarioSettingsMenu::kPbemPlayerCombo));
+  ASSERT_TRUE(countries && slider && human && combo);
+  countries->selectItem(0);  // Alpha
+  menu->onGuiEvent(EVENT_LISTBOX_SELECTION, cScenarioSettingsMenu::kCountries, countries);
+  ASSERT_EQ(menu->selectedCountry, alpha);
+  auto row = [&] { return countries->getItem(0)->cell(1) + L"|" + countries->getItem(0)->cell(2); };
+
+  slider->setValueInternal(3, true, false);  // hard
+  menu->onGuiEvent(EVENT_SLIDER_VALUE_CHANGED, cScenarioSettingsMenu::kPbemDifficulty, slider);
+  EXPECT_EQ(alpha->difficultyLevel, 1);
+  human->setCheckedInternal(true, true, true, false);
+  menu->onGuiEvent(EVENT_RADIOBUTTON_CHANGED, cScenarioSettingsMenu::kHuman, human);
+  combo->setSelectedByData(&game->pbemPlayers[1]);
+  menu->onGuiEvent(EVENT_COMBOBOX_SELECTION_CHANGED, cScenarioSettingsMenu::kPbemPlayerCombo, combo);
+  EXPECT_EQ(alpha->difficultyLevel, 1) << "choosing the player keeps the slider's difficulty";
+  EXPECT_EQ(alpha->pbemPlayerId, 2);
+  EXPECT_EQ(row(), L"Bob|" + difficultyText(1));
+
+  slider->setValueInternal(0, true, false);  // very easy
+  menu->onGuiEvent(EVENT_SLIDER_VALUE_CHANGED, cScenarioSettingsMenu::kPbemDifficulty, slider);
+  EXPECT_EQ(alpha->difficultyLevel, 4);
+  EXPECT_EQ(alpha->pbemPlayerId, 2);
+  EXPECT_EQ(row(), L"Bob|" + difficultyText(4)) << "the slider keeps the player's name in the row";
+}
+
+// A first hand-over whose save fails leaves the record of whose turn it is as it was: no game of
+// that name is on this computer, so setting it up again asks nothing about replacing one; a game
+// it was to replace keeps its record beside its folder, which the failed save left in place.
+TEST_F(MenusTest, AFailedFirstHandOverLeavesTheRecordOfTheGameAsItWas) {
+  const PbemSavesIn saves(dir.path());
+  ASSERT_TRUE(saves.textsLoaded);
+  const struct {
+    const char* what;
+    std::optional<int> before;
+  } cases[] = {{"a new name", std::nullopt}, {"the name of a game replaced", 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::error_code ec;
+    fs::remove(pbemRepoFile(), ec);
+    if (c.before) {
+      ASSERT_TRUE(storePbemRepoValue(*c.before, L"Duel"));
+    }
+    setFolderStepHook([](eFolderStep step, const fs::path& p) {
+      return step == eFolderStep::kWriteFile && p.filename() == "losses.csv";  // the disk is full
+    });
+    auto [game, zeta, alpha, menu] = openTwoCountrySettings();
+    ASSERT_NE(menu, nullptr);
+    setUpDuel(menu, zeta, alpha, L"Duel");
+    menu->onGuiEvent(EVENT_BUTTON_CLICKED, cScenarioSettingsMenu::kOk, nullptr);
+    if (auto* replace = dynamic_cast<cDialogPotwierdzenia*>(cDialogStack::top())) {
+      EXPECT_TRUE(c.before.has_value());
+      replace->onGuiEvent(EVENT_BUTTON_CLICKED, cDialogPotwierdzenia::kYes, nullptr);
+      menu->onFrameMove(0, 0);
+    }
+    auto* question = dynamic_cast<cDialogZapytania*>(cDialogStack::top());
+    ASSERT_NE(question, nullptr);
+    question->onGuiEvent(EVENT_BUTTON_CLICKED, cDialogZapytania::kQuestionLayout + 5, nullptr);  // No
+    menu->onFrameMove(0, 0);
+    ASSERT_EQ(topTextTitle(), stringBase().getText("pbem_first_hand_over_failed_title"));
+    EXPECT_EQ(findPbemRepoValue(pbemRepoFile(), pbemRepoKey(L"Duel")), c.before);
+    cDialogStack::closeTop(-1);
+    deleteCurrentMenu();
+    setGame(nullptr);
+    delete game;
+
+    // Set up again with room on the disk: a new name is asked about only who plays first.
+    setFolderStepHook({});
+    auto again = openTwoCountrySettings();
+    ASSERT_NE(again.menu, nullptr);
+    setUpDuel(again.menu, again.zeta, again.alpha, L"Duel");
+    again.menu->onGuiEvent(EVENT_BUTTON_CLICKED, cScenarioSettingsMenu::kOk, nullptr);
+    EXPECT_EQ(dynamic_cast<cDialogPotwierdzenia*>(cDialogStack::top()) != nullptr, c.before.has_value());
+    cDialogStack::closeTop(-1);
+    deleteCurrentMenu();
+    setGame(nullptr);
+    delete again.game;
   }
 }
 

@@ -148,6 +148,23 @@ class TutorialPlay : public ::testing::Test {
     EXPECT_TRUE(apart) << "the step's text covers dialog " << dialogId;
   }
   cUnit* unitAt(int column, int row) { return game_->map->getHex(column, row)->unit; }
+  // The pixels of the highlight's amber inside the edges of the step's rectangle, where a list
+  // row's words are: a frame of its edges leaves none there.
+  static int highlightInside(const sTutorialStep& s) {
+    std::vector<uint32_t> px;
+    int w = 0, h = 0;
+    if (!plat::readBackBuffer(px, &w, &h)) return -1;
+    constexpr int kEdge = 3;
+    int amber = 0;
+    for (int y = s.rectY + kEdge; y < s.rectY + s.rectH - kEdge; ++y)
+      for (int x = s.rectX + kEdge; x < s.rectX + s.rectW - kEdge; ++x) {
+        if (x < 0 || y < 0 || x >= w || y >= h) continue;
+        const uint32_t p = px[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)];
+        const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+        if (r > 200 && g > 120 && b < 110) ++amber;
+      }
+    return amber;
+  }
 
   vhtest::TempDir dir_;
   fs::path old_;
@@ -210,7 +227,8 @@ TEST_F(TutorialPlay, EveryStepIsPlayedWithTheMouseAndDoesWhatItSays) {
   expectTextBeside(cDialogZakupow::kId);
   pressOk();
   ASSERT_EQ(step().kind, TSK_LIST_ROW);
-  frames(1);  // the highlight finds the row
+  frames(2);  // the highlight finds the row, then is drawn over it
+  EXPECT_EQ(highlightInside(step()), 0) << "the row's highlight covers its words";
   click(step().rectX + step().rectW / 2, step().rectY + step().rectH / 2);
   expectTextBeside(cDialogZakupow::kId);
   pressOk();
