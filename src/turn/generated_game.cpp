@@ -247,6 +247,10 @@ class cGeneratedWorld {
       sides_[p.north ? 0 : 1].push_back(&p);
     }
     for (auto& side : sides_) {
+      // The Comintern's leader, at peace all game, stands at the west end of its side: between two
+      // stripes it would wall the Allies' leader off from every enemy army.
+      std::stable_partition(side.begin(), side.end(),
+                            [&](const sCountryPlan* p) { return leader(p->id) && bloc(p->id) == 3; });
       const int count = static_cast<int>(side.size());
       for (int k = 0; k < count; ++k) {
         sCountryPlan& p = *side[static_cast<size_t>(k)];
@@ -754,11 +758,12 @@ class cGeneratedWorld {
     c.allianceEntry = std::clamp(static_cast<int>(std::lround(100 - gain * hastes)), 0, 99);
   }
 
-  // An Allied minor country that is not the westmost of its side.
+  // An Allied minor country that is not the westmost Allied country of its side (the Allies'
+  // leader is the westmost of its own).
   bool entersLate(const sCountryPlan& p) {
     if (bloc(p.id) != 1 || leader(p.id)) return false;
     for (const sCountryPlan* q : sideOf(p.north))
-      if (bloc(q->id) == 1 && !leader(q->id)) return q != &p;
+      if (bloc(q->id) == 1) return q != &p;
     return false;
   }
 

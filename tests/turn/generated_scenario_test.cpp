@@ -162,8 +162,9 @@ TEST(GeneratedScenario, TheEconomyKeepsToTheSamplesScale) {
 }
 
 // The Allies' minor countries enter the war one after another: on each side of the sea the
-// westmost is at war from the start; the others start neutral, leaning to the Allies, at peace
-// with everyone, with alliance entries of 30, 15, 0 west to east, and hasten their own entry.
+// westmost Allied country is at war from the start (the Allies' leader on its side, a minor on the
+// other); the others start neutral, leaning to the Allies, at peace with everyone, with alliance
+// entries of 30, 15, 0 west to east, and hasten their own entry.
 TEST(GeneratedScenario, TheAlliedMinorsEnterTheWarOneAfterAnother) {
   std::wstring error;
   auto game = vh::makeGeneratedGame({}, sampleScenario(), &error);
@@ -181,15 +182,18 @@ TEST(GeneratedScenario, TheAlliedMinorsEnterTheWarOneAfterAnother) {
     ++p.cities;
   }
   const double middle = game->map->getHeight() / 2.0;
-  // By side of the sea (north first): the Allied minors at war and the late ones, west to east.
+  // By side of the sea (north first): the Allied countries at war, the column of the westmost,
+  // and the late ones, west to east.
   std::map<bool, int> atWar;
+  std::map<bool, double> atWarColumn;
   std::map<bool, std::vector<std::pair<double, const vh::cCountry*>>> late;
   for (const vh::cCountry* c : vh::pointers(game->countries)) {
     const sPlace& p = places[c->id];
-    if (c->id <= 3 || p.cities == 0) continue;  // the blocs' leaders come first
+    if (p.cities == 0) continue;
     const bool north = p.row / p.cities < middle;
-    if (c->alliance == vh::AL_ALLIES) {
+    if (vh::allianceBloc(c->alliance) == 1) {
       ++atWar[north];
+      atWarColumn[north] = p.col / p.cities;
       EXPECT_TRUE(c->isAtWarWithAnyone()) << vh::toUtf8(c->name);
     }
     // The Allies' own minors are every third country from 4; the Comintern's enter later (below).
@@ -200,6 +204,7 @@ TEST(GeneratedScenario, TheAlliedMinorsEnterTheWarOneAfterAnother) {
   for (auto& [north, countries] : late) {
     EXPECT_EQ(atWar[north], 1) << (north ? "north" : "south");
     std::sort(countries.begin(), countries.end());
+    EXPECT_LT(atWarColumn[north], countries.front().first) << (north ? "north" : "south");
     int expected = 30;
     for (const auto& [col, c] : countries) {
       EXPECT_EQ(c->allianceEntry, std::max(0, expected)) << vh::toUtf8(c->name);
