@@ -213,15 +213,13 @@ def read_generated(report):
 
 
 def judge_generated(attacks, blocs):
-    """'fighting' (land attacks in the last turns), 'decided' (a warring bloc beaten: a tenth of
-    the other's cities and land units at most) or 'stalled'."""
+    """'fighting' (land attacks in the last turns), 'decided' (a warring bloc beaten: it holds a
+    tenth of the other's cities at most; land units are not counted, since a beaten bloc's last
+    pocket may keep its army) or 'stalled'."""
     if sum(n for t, n in attacks.items() if t > GENERATED_TURNS - LAST_TURNS):
         return "fighting"
-    a, b = (blocs.get(name, {"cities": 0, "land units": 0}) for name in WARRING)
-    for loser, winner in ((a, b), (b, a)):
-        if all(loser[k] * 10 <= winner[k] for k in ("cities", "land units")):
-            return "decided"
-    return "stalled"
+    a, b = (blocs.get(name, {"cities": 0, "land units": 0})["cities"] for name in WARRING)
+    return "decided" if min(a, b) * 10 <= max(a, b) else "stalled"
 
 
 def play_generated(build, scenario, seed):
@@ -298,8 +296,10 @@ def self_test():
             [(last, 40), (last + 1, 0)], (110, 1516), (5, 11)))), "decided"),
         ("two armies that no longer meet", judge_generated(*read_generated(generated_report(
             [(last, 40), (last + 1, 0)], (65, 910), (50, 677)))), "stalled"),
-        ("few cities left but a tenth of the land units", judge_generated(*read_generated(generated_report(
-            [(last + 1, 0)], (8, 200), (107, 1802)))), "stalled"),
+        ("a beaten bloc's last pocket with its army", judge_generated(*read_generated(generated_report(
+            [(last + 1, 0)], (9, 200), (106, 725)))), "decided"),
+        ("more than a tenth of the other's cities", judge_generated(*read_generated(generated_report(
+            [(last + 1, 0)], (12, 100), (107, 1802)))), "stalled"),
         ("a conquered Insularia's losses and strikes", read_invasion(INVASION_CONQUERED), (1, 5, 2, 4)),
     ]
     failed = [(name, got, want) for name, got, want in cases if got != want]
