@@ -82,7 +82,11 @@ int armyScaleOf(const sGeneratedGameSize& size) {
 
 // Where the middle sea lies: rows [top, end) from edge to edge, cut into zones of columns; every
 // second border between two zones is a land bridge whose middle hex is the strait between them.
+// A bridge is five columns wide: on one a lone unit is attacked from one hex only, never at the
+// odds the computer asks, so a one-hex bridge held once stands for the rest of the war.
 struct sSeaLayout {
+  static constexpr int kBridgeHalfWidth = 2;
+
   bool sea = false;
   int top = 0, end = 0;
   int zones = 0;
@@ -101,9 +105,20 @@ struct sSeaLayout {
   }
   int zoneOfColumn(int col) const { return std::min(zones - 1, col * zones / width); }
   int firstColumnOf(int zone) const { return (zone * width + zones - 1) / zones; }
-  bool isBridge(int col) const {
+  // The column where a bridge's railway crosses and its strait lies.
+  bool isStrait(int col) const {
     const int z = zoneOfColumn(col);
     return z > 0 && z % 2 == 0 && col == firstColumnOf(z);
+  }
+  bool isBridge(int col) const {
+    for (int d = -kBridgeHalfWidth; d <= kBridgeHalfWidth; ++d)
+      if (isStrait(col + d)) return true;
+    return false;
+  }
+  std::vector<int> straits() const {
+    std::vector<int> out;
+    for (int z = 2; z < zones; z += 2) out.push_back(firstColumnOf(z));
+    return out;
   }
   bool inBand(int row) const { return sea && row >= top && row < end; }
   int middleRow() const { return top + (end - top) / 2; }
@@ -232,6 +247,10 @@ class cGeneratedWorld {
       sides_[p.north ? 0 : 1].push_back(&p);
     }
     for (auto& side : sides_) {
+      // The Comintern's leader, at peace all game, stands at the west end of its side: between two
+      // stripes it would wall the Allies' leader off from every enemy army.
+      std::stable_partition(side.begin(), side.end(),
+                            [&](const sCountryPlan* p) { return leader(p->id) && bloc(p->id) == 3; });
       const int count = static_cast<int>(side.size());
       for (int k = 0; k < count; ++k) {
         sCountryPlan& p = *side[static_cast<size_t>(k)];
@@ -258,7 +277,7 @@ class cGeneratedWorld {
                                                      : HT_PLAIN);
         if (water) continue;
         h.controllerId = h.ownerId = h.originalOwnerId = static_cast<uint8_t>(stripeAt(c, northAt(r)).id);
-        h.rail = r % 2 == 0 || sea_.isBridge(c) ? 1 : 0;
+        h.rail = r % 2 == 0 || sea_.isStrait(c) ? 1 : 0;
       }
     for (const sCountryPlan& p : plans_)
       for (int r = 0; r < size_.height; ++r)
@@ -266,7 +285,7 @@ class cGeneratedWorld {
     // The land bridges' railways meet the rows of railway on either side of the sea.
     if (sea_.sea)
       for (int c = 0; c < size_.width; ++c)
-        if (sea_.isBridge(c)) map().getHex(c, sea_.top - 1)->rail = 1;
+        if (sea_.isStrait(c)) map().getHex(c, sea_.top - 1)->rail = 1;
   }
 
   // One sea zone per stretch of the middle sea, each linked to the next (through the strait of
@@ -295,7 +314,7 @@ class cGeneratedWorld {
           h->seaZoneId = static_cast<uint16_t>(sea_.zoneOfColumn(c) + 1);
     for (int z = 1; z < sea_.zones; ++z) {
       const int col = sea_.firstColumnOf(z);
-      const bool strait = sea_.isBridge(col);
+      const bool strait = sea_.isStrait(col);
       link(z, z + 1, strait ? col : -1, strait ? sea_.middleRow() : -1);
     }
   }
@@ -397,13 +416,14 @@ class cGeneratedWorld {
 
   // A port on a coast near the column: on a column whose two hexes toward the sea (a north
   // coast's south and south-east neighbours, a south coast's north and north-east ones) are open
-  // water, the port's own marker hexes. Without one nearby it is a plain city (or, for a
-  // capital, a supply city).
+  // water, the port's own marker hexes, looked for as far as a land bridge's width on either
+  // side, so that a port meant beside a bridge finds the water past it. Without one nearby it is
+  // a plain city (or, for a capital, a supply city).
   cCity* addPort(const sCountryPlan& p, bool north, int near, int type, int vp, int pp, int supply) {
     const int row = rowOf(north, 2);
     const int toward[2] = {north ? DIR_SOUTH : DIR_NORTH, north ? DIR_SOUTH_EAST : DIR_NORTH_EAST};
     const int seaRow = north ? row + 1 : row - 1;
-    for (int step = 0; step <= 4; ++step) {
+    for (int step = 0; step <= 4 + 4 * sSeaLayout::kBridgeHalfWidth; ++step) {
       const int col = near + (step % 2 == 0 ? step / 2 : -(step + 1) / 2);
       if (!map().isInside(col, row)) continue;
       sHex* markers[2] = {map().getNeighbour(col, row, toward[0]), map().getNeighbour(col, row, toward[1])};
@@ -451,11 +471,8 @@ class cGeneratedWorld {
     return nullptr;
   }
 
-  // Of the country's cities, the one farthest from the land of the bloc it fights: a minor
-  // country's stripe borders its enemy's, and across the sea an enemy's holding may lie a few
-  // hexes from its capital, where air units would be overrun before their own first turn, with
-  // nowhere far enough to withdraw to.
-  const cCity* cityFarthestFromItsEnemies(const sCountryPlan& p) {
+  // The land of the bloc the country fights.
+  std::vector<std::pair<int, int>> enemyLandOf(const sCountryPlan& p) {
     const int enemyBloc = bloc(p.id) == 2 ? 1 : 2;
     std::vector<std::pair<int, int>> enemyLand;
     for (int c = 0; c < size_.width; ++c)
@@ -463,13 +480,26 @@ class cGeneratedWorld {
         if (const sHex* h = map().getHex(c, r);
             h->isLand() && h->controllerId != 0 && bloc(h->controllerId) == enemyBloc)
           enemyLand.emplace_back(c, r);
+    return enemyLand;
+  }
+
+  int distanceFrom(const std::vector<std::pair<int, int>>& land, int col, int row) const {
+    int nearest = size_.width + size_.height;
+    for (const auto& [c, r] : land) nearest = std::min(nearest, hexDistance(c, r, col, row));
+    return nearest;
+  }
+
+  // Of the country's cities, the one farthest from the land of the bloc it fights: a minor
+  // country's stripe borders its enemy's, and across the sea an enemy's holding may lie a few
+  // hexes from its capital, where air units would be overrun before their own first turn, with
+  // nowhere far enough to withdraw to.
+  const cCity* cityFarthestFromItsEnemies(const sCountryPlan& p,
+                                          const std::vector<std::pair<int, int>>& enemyLand) {
     const cCity* best = nullptr;
     int bestDistance = -1;
     for (const cCity* city : pointers(game_.cities)) {
       if (map().getHex(city->col, city->row)->controllerId != p.id) continue;
-      int nearest = size_.width + size_.height;
-      for (const auto& [c, r] : enemyLand)
-        nearest = std::min(nearest, hexDistance(c, r, city->col, city->row));
+      const int nearest = distanceFrom(enemyLand, city->col, city->row);
       if (nearest > bestDistance) {
         best = city;
         bestDistance = nearest;
@@ -478,16 +508,24 @@ class cGeneratedWorld {
     return best;
   }
 
-  // A free land hex of the country at most two hexes from the city; null when none.
-  sHex* freeHexBeside(const sCountryPlan& p, const cCity& city) {
+  // Of the country's free land hexes at most two from the city, the one farthest from its
+  // enemies' land (the nearest to the city of those); null when none.
+  sHex* freeHexBeside(const sCountryPlan& p, const cCity& city,
+                      const std::vector<std::pair<int, int>>& enemyLand) {
+    sHex* best = nullptr;
+    int bestDistance = -1;
     for (int d = 0; d <= 2; ++d)
       for (int r = city.row - d; r <= city.row + d; ++r)
         for (int c = city.col - d; c <= city.col + d; ++c) {
           if (!map().isInside(c, r) || hexDistance(c, r, city.col, city.row) != d) continue;
           sHex* h = map().getHex(c, r);
-          if (h->isLand() && !h->unit && h->controllerId == p.id) return h;
+          if (!h->isLand() || h->unit || h->controllerId != p.id) continue;
+          if (const int distance = distanceFrom(enemyLand, c, r); distance > bestDistance) {
+            best = h;
+            bestDistance = distance;
+          }
         }
-    return nullptr;
+    return best;
   }
 
   // Fighters, tactical and strategic bombers in turn, one for every twenty land units, at the
@@ -500,9 +538,14 @@ class cGeneratedWorld {
     for (const sCountryPlan& p : plans_) {
       if (!p.capital) continue;
       const int b = bloc(p.id);
-      const cCity* base = (b == 1 || b == 2) && !leader(p.id) ? cityFarthestFromItsEnemies(p) : nullptr;
+      const bool warring = b == 1 || b == 2;
+      const std::vector<std::pair<int, int>> enemyLand =
+          warring ? enemyLandOf(p) : std::vector<std::pair<int, int>>{};
+      const cCity* base = !warring       ? nullptr
+                          : leader(p.id) ? p.capital
+                                         : cityFarthestFromItsEnemies(p, enemyLand);
       for (int k = 0; k < each; ++k) {
-        sHex* h = base ? freeHexBeside(p, *base) : nullptr;
+        sHex* h = base ? freeHexBeside(p, *base, enemyLand) : nullptr;
         if (!h) h = freeHexNear(p, p.capital->col, p.capital->row);
         if (!h) break;
         sNewUnit u;
@@ -715,11 +758,12 @@ class cGeneratedWorld {
     c.allianceEntry = std::clamp(static_cast<int>(std::lround(100 - gain * hastes)), 0, 99);
   }
 
-  // An Allied minor country that is not the westmost of its side.
+  // An Allied minor country that is not the westmost Allied country of its side (the Allies'
+  // leader is the westmost of its own).
   bool entersLate(const sCountryPlan& p) {
     if (bloc(p.id) != 1 || leader(p.id)) return false;
     for (const sCountryPlan* q : sideOf(p.north))
-      if (bloc(q->id) == 1 && !leader(q->id)) return q != &p;
+      if (bloc(q->id) == 1) return q != &p;
     return false;
   }
 
@@ -736,9 +780,12 @@ class cGeneratedWorld {
   }
 
   // The cities' diagram as the samples draw it by hand: land links down a stripe and to the
-  // neighbouring stripes' cities as far from the sea, sea links from each port to the two nearest
-  // ports across its sea zone (and back). Then the land distances, the world's topography and the
-  // cities' regions.
+  // neighbouring stripes' cities as far from the sea, where the two countries' own land joins
+  // them, land links across each land bridge between the two cities nearest either end, sea
+  // links from each port to the two nearest ports across its sea zone (and back). Then the land
+  // distances, the world's topography and the cities' regions. A link through a third country's
+  // land would give the computer a front it marches to and never reaches while that country is
+  // at peace; a bridge left out of the diagram is a front no plan sends an army to.
   void makeCitiesDiagram() {
     std::vector<cCity*> all;
     for (cCity* c : pointers(game_.cities)) all.push_back(c);
@@ -758,6 +805,7 @@ class cGeneratedWorld {
         sea.insert({across[k], a});
       }
     }
+    const std::set<std::pair<const cCity*, const cCity*>> bridged = acrossTheBridges(all);
     for (const cCity* a : all)
       for (const cCity* b : all) {
         if (a == b) continue;
@@ -765,8 +813,11 @@ class cGeneratedWorld {
         const int stripes =
             std::abs(stripeAt(a->col, northAt(a->row)).index - stripeAt(b->col, northAt(b->row)).index);
         const int orderA = orderFromInland(*a), orderB = orderFromInland(*b);
-        const bool land = sameSide && ((stripes == 0 && std::abs(orderA - orderB) <= 1) ||
-                                       (stripes == 1 && orderA == orderB && a->type != CT_RESOURCES));
+        const bool land = (sameSide &&
+                           ((stripes == 0 && std::abs(orderA - orderB) <= 1) ||
+                            (stripes == 1 && orderA == orderB && a->type != CT_RESOURCES)) &&
+                           joinedByTheirLand(*a, *b)) ||
+                          bridged.count({a, b});
         if (land || sea.count({a, b}))
           diagram.nodes[static_cast<size_t>(a->diagramNode)].links.push_back(
               {b->diagramNode, land ? CL_LAND : CL_SEA});
@@ -775,6 +826,59 @@ class cGeneratedWorld {
     game_.strategicMoves.init();
     game_.temp.computeWorldTopography();
     game_.temp.assignRegions();
+  }
+
+  // Whether a walk over the land the two cities' countries hold leads from one to the other.
+  bool joinedByTheirLand(const cCity& a, const cCity& b) {
+    const int owners[2] = {map().getHex(a.col, a.row)->controllerId,
+                           map().getHex(b.col, b.row)->controllerId};
+    std::vector<bool> seen(map().hexCount(), false);
+    auto at = [&](const sHex& h) {
+      return static_cast<size_t>(h.row) * static_cast<size_t>(size_.width) + static_cast<size_t>(h.column);
+    };
+    std::vector<const sHex*> todo{map().getHex(a.col, a.row)};
+    seen[at(*todo.front())] = true;
+    while (!todo.empty()) {
+      const sHex* h = todo.back();
+      todo.pop_back();
+      if (h->column == b.col && h->row == b.row) return true;
+      for (int d = 0; d < 6; ++d) {
+        const sHex* n = map().getNeighbour(h->column, h->row, d);
+        if (!n || !n->isLand() || seen[at(*n)] ||
+            (n->controllerId != owners[0] && n->controllerId != owners[1]))
+          continue;
+        seen[at(*n)] = true;
+        todo.push_back(n);
+      }
+    }
+    return false;
+  }
+
+  // Each land bridge joins the two cities nearest its north end with the two nearest its south
+  // end, both ways.
+  std::set<std::pair<const cCity*, const cCity*>> acrossTheBridges(const std::vector<cCity*>& all) const {
+    std::set<std::pair<const cCity*, const cCity*>> out;
+    if (!sea_.sea) return out;
+    constexpr size_t kEachEnd = 2;
+    for (const int col : sea_.straits()) {
+      std::vector<const cCity*> ends[2];
+      for (const bool north : {true, false}) {
+        const int row = north ? sea_.top - 1 : sea_.end;
+        std::vector<const cCity*>& near = ends[north ? 0 : 1];
+        for (const cCity* c : all)
+          if (northAt(c->row) == north) near.push_back(c);
+        std::stable_sort(near.begin(), near.end(), [&](const cCity* x, const cCity* y) {
+          return hexDistance(x->col, x->row, col, row) < hexDistance(y->col, y->row, col, row);
+        });
+        near.resize(std::min(near.size(), kEachEnd));
+      }
+      for (const cCity* n : ends[0])
+        for (const cCity* s : ends[1]) {
+          out.insert({n, s});
+          out.insert({s, n});
+        }
+    }
+    return out;
   }
 
   // A city's place down its stripe from inland: the city, the resource city, the capital's row,

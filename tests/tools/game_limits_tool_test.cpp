@@ -244,9 +244,9 @@ TEST(GameLimitsSave, AScenarioAtEveryBoundLoadsAndItsSaveReloads) {
   std::smatch m;
   const std::regex counts(
       "countries 255 cities 4096\nland units (\\d+) \\(sea-transported 0, amphibious 0\\) air units (\\d+) "
-      "ships 13\nreserve 30784 naval reserve 19987 fleets 20000 commanders 20000\n");
+      "ships 26\nreserve 30752 naval reserve 19974 fleets 20000 commanders 20000\n");
   ASSERT_TRUE(std::regex_search(r.out, m, counts)) << r.out.substr(0, 2000);
-  EXPECT_EQ(std::stoi(m[1]) + std::stoi(m[2]), 9216) << m[0];
+  EXPECT_EQ(std::stoi(m[1]) + std::stoi(m[2]), 9248) << m[0];
   EXPECT_NE(r.out.find("save and reload: 0 differences"), std::string::npos) << r.out.substr(0, 4000);
 }
 

@@ -308,7 +308,7 @@ TEST(SelfPlayTool, TheGeneratedGameLosesFewAirUnitsOnTheGroundInItsFirstTurns) {
   vhtest::CommandRun made = runCommand(inGame("make-scenario " + scenario));
   ASSERT_EQ(made.status, 0) << made.out;
   int lostInAll = 0;
-  for (const char* seed : {"1", "3"}) {
+  for (const char* seed : {"1", "15"}) {
     vhtest::CommandRun r = runCommand("env VH_GAME_DIR=" + quoted(game) + " " + kVhtool + " selfplay " +
                                       scenario + " --turns 3 --seed " + seed + " 2>/dev/null");
     ASSERT_EQ(r.status, 0) << r.out;

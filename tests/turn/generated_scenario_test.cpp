@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -161,8 +162,9 @@ TEST(GeneratedScenario, TheEconomyKeepsToTheSamplesScale) {
 }
 
 // The Allies' minor countries enter the war one after another: on each side of the sea the
-// westmost is at war from the start; the others start neutral, leaning to the Allies, at peace
-// with everyone, with alliance entries of 30, 15, 0 west to east, and hasten their own entry.
+// westmost Allied country is at war from the start (the Allies' leader on its side, a minor on the
+// other); the others start neutral, leaning to the Allies, at peace with everyone, with alliance
+// entries of 30, 15, 0 west to east, and hasten their own entry.
 TEST(GeneratedScenario, TheAlliedMinorsEnterTheWarOneAfterAnother) {
   std::wstring error;
   auto game = vh::makeGeneratedGame({}, sampleScenario(), &error);
@@ -180,15 +182,18 @@ TEST(GeneratedScenario, TheAlliedMinorsEnterTheWarOneAfterAnother) {
     ++p.cities;
   }
   const double middle = game->map->getHeight() / 2.0;
-  // By side of the sea (north first): the Allied minors at war and the late ones, west to east.
+  // By side of the sea (north first): the Allied countries at war, the column of the westmost,
+  // and the late ones, west to east.
   std::map<bool, int> atWar;
+  std::map<bool, double> atWarColumn;
   std::map<bool, std::vector<std::pair<double, const vh::cCountry*>>> late;
   for (const vh::cCountry* c : vh::pointers(game->countries)) {
     const sPlace& p = places[c->id];
-    if (c->id <= 3 || p.cities == 0) continue;  // the blocs' leaders come first
+    if (p.cities == 0) continue;
     const bool north = p.row / p.cities < middle;
-    if (c->alliance == vh::AL_ALLIES) {
+    if (vh::allianceBloc(c->alliance) == 1) {
       ++atWar[north];
+      atWarColumn[north] = p.col / p.cities;
       EXPECT_TRUE(c->isAtWarWithAnyone()) << vh::toUtf8(c->name);
     }
     // The Allies' own minors are every third country from 4; the Comintern's enter later (below).
@@ -199,6 +204,7 @@ TEST(GeneratedScenario, TheAlliedMinorsEnterTheWarOneAfterAnother) {
   for (auto& [north, countries] : late) {
     EXPECT_EQ(atWar[north], 1) << (north ? "north" : "south");
     std::sort(countries.begin(), countries.end());
+    EXPECT_LT(atWarColumn[north], countries.front().first) << (north ? "north" : "south");
     int expected = 30;
     for (const auto& [col, c] : countries) {
       EXPECT_EQ(c->allianceEntry, std::max(0, expected)) << vh::toUtf8(c->name);
@@ -307,6 +313,73 @@ TEST(GeneratedScenario, TheWarringMinorsAirUnitsStartFarthestFromTheirEnemies) {
   // Minor countries of both blocs have air units: a game without them would check nothing here.
   EXPECT_GT(checked[1], 1);
   EXPECT_GT(checked[2], 0);
+  game.reset();
+  vh::setGame(nullptr);
+}
+
+// The land bridges carry a war across the sea: each is five hexes wide at its strait, so that a
+// unit on it is attacked from more than one hex, and the cities' diagram joins the cities at its
+// two ends by land, so that the computer's fronts reach across it. No land link of the diagram
+// leads through a third country's land: while that country is at peace the front is out of reach.
+TEST(GeneratedScenario, TheLandBridgesAreWideAndTheDiagramsLandLinksCanBeWalked) {
+  std::wstring error;
+  auto game = vh::makeGeneratedGame({}, sampleScenario(), &error);
+  ASSERT_NE(game, nullptr) << vh::toUtf8(error);
+  const vh::cMap& map = *game->map;
+  std::vector<std::pair<int, int>> straits;
+  for (const auto& node : game->seaGraph.nodes)
+    for (const vh::sSeaLink& l : node->links)
+      if (l.straitColumn != -1 && node->id < l.neighbourId) straits.emplace_back(l.straitColumn, l.straitRow);
+  ASSERT_EQ(straits.size(), 2u);
+  int top = straits[0].second, end = top;
+  while (map.getHex(0, top - 1)->isWater()) --top;
+  while (map.getHex(0, end)->isWater()) ++end;
+  const auto& nodes = game->citiesDiagram.nodes;
+  for (const auto& [col, row] : straits) {
+    SCOPED_TRACE(col);
+    for (int r = top; r < end; ++r) {
+      for (int c = col - 2; c <= col + 2; ++c) EXPECT_TRUE(map.getHex(c, r)->isLand()) << c << "," << r;
+      EXPECT_TRUE(map.getHex(col - 3, r)->isWater() && map.getHex(col + 3, r)->isWater()) << r;
+    }
+    // A land link from a city north of the sea to one south of it, both within a stripe of the
+    // bridge.
+    int across = 0;
+    for (const vh::sCityNode& n : nodes)
+      for (const vh::sCityLink& l : n.links) {
+        const vh::cCity* to = nodes[static_cast<size_t>(l.target)].city;
+        across += l.kind == vh::CL_LAND && n.city->row < top && to->row >= end &&
+                  std::abs(n.city->col - col) <= 8 && std::abs(to->col - col) <= 8;
+      }
+    EXPECT_GE(across, 1);
+  }
+  // Every land link between two cities on one side of the sea is walked over the land of their
+  // two countries.
+  auto walked = [&](const vh::cCity& a, const vh::cCity& b) {
+    const int owners[2] = {a.getControllerId(), b.getControllerId()};
+    std::set<std::pair<int, int>> seen{{a.col, a.row}};
+    std::vector<std::pair<int, int>> todo{{a.col, a.row}};
+    while (!todo.empty()) {
+      const auto [c, r] = todo.back();
+      todo.pop_back();
+      if (c == b.col && r == b.row) return true;
+      for (int d = 0; d < 6; ++d) {
+        const vh::sHex* h = game->map->getNeighbour(c, r, d);
+        if (h && h->isLand() && (h->controllerId == owners[0] || h->controllerId == owners[1]) &&
+            seen.insert({h->column, h->row}).second)
+          todo.emplace_back(h->column, h->row);
+      }
+    }
+    return false;
+  };
+  int links = 0;
+  for (const vh::sCityNode& n : nodes)
+    for (const vh::sCityLink& l : n.links) {
+      const vh::cCity& to = *nodes[static_cast<size_t>(l.target)].city;
+      if (l.kind != vh::CL_LAND || (n.city->row < top) != (to.row < top)) continue;
+      ++links;
+      EXPECT_TRUE(walked(*n.city, to)) << vh::toUtf8(n.city->name) << " - " << vh::toUtf8(to.name);
+    }
+  EXPECT_GT(links, 300);
   game.reset();
   vh::setGame(nullptr);
 }
