@@ -245,6 +245,11 @@ constexpr sIndexRange kIndexRanges[] = {
     {kSlot_SupplyLevels_MaximumSupply, "SupplyLevels", "MaximumSupply", 0, kSupplyLevels - 1},
 };
 
+// An integer constant is a count, a cost, a chance or a bonus that the rules add up and multiply
+// by other values: within ten million either way (the samples' largest is 64,800) every such sum
+// and product of a rule stays within an int.
+constexpr int kLargestRuleInteger = 10'000'000;
+
 // Why one number of a value is refused, or None: every number is a finite number in the range
 // of its key's type, read as the CSV files' numbers are (C locale, the whole item the number).
 eNumberError numberError(int type, std::string_view item) {
@@ -254,7 +259,7 @@ eNumberError numberError(int type, std::string_view item) {
   }
   double v = 0;
   eNumberError e = parseRealField(item, v);
-  if (e == eNumberError::None && (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()))
+  if (e == eNumberError::None && (v < -kLargestRuleInteger || v > kLargestRuleInteger))
     e = eNumberError::OutOfRange;
   return e;
 }
@@ -277,9 +282,13 @@ struct Reader {
     for (const std::string& item : items) {
       const eNumberError e = numberError(type, item);
       if (e == eNumberError::None) continue;
+      const std::wstring why = e != eNumberError::OutOfRange ? std::wstring(L"is not a number")
+                               : type != REAL && type != REAL_AS_INT
+                                   ? wformat(L"is out of the range of its key, %i to %i",
+                                             -kLargestRuleInteger, kLargestRuleInteger)
+                                   : std::wstring(L"is out of the range of its key");
       const std::wstring line =
-          wformat(L"ERROR: %s: %s = \"%s\" %s", file, widen(key), excerpt(widen(item)),
-                  e == eNumberError::OutOfRange ? L"is out of the range of its key" : L"is not a number");
+          wformat(L"ERROR: %s: %s = \"%s\" %s", file, widen(key), excerpt(widen(item)), why);
       logLine(L"%s", line);
       if (refused) refused = sLoadResult::malformed(line);
       return false;

@@ -235,10 +235,11 @@ bool cEventsManager::findNextEventToFire() {
 }
 
 sEventCheckPlace cEventsManager::nextCheckPlace() const {
-  if (resumeAt_ >= events_.size()) return {};
+  if (resumeAt_ == 0 || resumeAt_ >= events_.size()) return {};  // the first event
   const int id = events_[resumeAt_].eventID;
-  const auto earlier = std::count_if(events_.begin(), events_.begin() + static_cast<std::ptrdiff_t>(resumeAt_),
-                                     [id](const sEvent& e) { return e.eventID == id; });
+  const auto earlier =
+      std::count_if(events_.begin(), events_.begin() + static_cast<std::ptrdiff_t>(resumeAt_),
+                    [id](const sEvent& e) { return e.eventID == id; });
   return {id, static_cast<int>(earlier)};
 }
 
@@ -251,8 +252,8 @@ void cEventsManager::resumeChecksAt(const sEventCheckPlace& place) {
       resumeAt_ = i;
       return;
     }
-  logLine(L"The events hold no event %i (the %i-th of its ID) to begin the next check at: it begins at the first",
-          place.eventId, place.repeat + 1);
+  logLine(L"The events hold no event %i (repeat %i) to begin the next check at: it begins at the first",
+          place.eventId, place.repeat);
 }
 
 sEventView cEventsManager::eventToFire() const {

@@ -54,7 +54,8 @@ struct sEventView {
 };
 
 // The event a check of the events begins at, by its identity: its ID and, as IDs may repeat, how
-// many earlier events of the list share it. An ID of -1 is the first event of the list.
+// many earlier events of the list share it. An ID of -1 is the first event of the list, and the
+// first event is always told so.
 struct sEventCheckPlace {
   int eventId = -1;
   int repeat = 0;

@@ -332,8 +332,9 @@ sLoadResult cGra::namedScenarioRefused(sLoadResult refusal) const {
   if (refusal || !isSavedGameMode(loadMode)) return refusal;
   // The save is played with the files of the scenario it names: where they do not fit it, the
   // save's own key is what is wrong.
-  refusal.message = wformat(L"ERROR: %s: Save/ScenarioName = \"%s\" names a scenario whose files do not fit this save:\n%s",
-                            shownFile(loadFolderFormat, L"Info.ini"), excerpt(scenarioName), refusal.message);
+  refusal.message =
+      wformat(L"ERROR: %s: Save/ScenarioName = \"%s\" names a scenario whose files do not fit this save:\n%s",
+              shownFile(loadFolderFormat, L"Info.ini"), excerpt(scenarioName), refusal.message);
   return refusal;
 }
 

@@ -49,8 +49,8 @@ sLoadResult checkOwner(int ownerId, std::wstring_view file, int line, std::wstri
 
 // A unit's row of its kind: a type of the kind's tables, and a commander who leads no other unit
 // (a commander leads one). Refused naming the file and the line.
-sLoadResult checkUnitRow(const cUnit& u, std::wstring_view file, int line, std::wstring_view kind, bool typeOk,
-                         const wchar_t* types) {
+sLoadResult checkUnitRow(const cUnit& u, std::wstring_view file, int line, std::wstring_view kind,
+                         bool typeOk, const wchar_t* types) {
   if (!typeOk)
     return sLoadResult::malformed(wformat(L"ERROR: %s line %i: %s unit %s (ID=%i) has type %i, not one of %s",
                                           std::wstring(file), line, std::wstring(kind), u.name, u.id, u.type,
@@ -474,8 +474,9 @@ sLoadResult placeUnits(cModel& model, L& list, const wchar_t* kind, std::wstring
         h->unit = u;
         continue;
       }
-      line = wformat(L"ERROR: %sTrying to place %s unit %s (ID=%i) to hex (%i, %i) occupied by %s (ID=%i)",
-                     where, std::wstring(kind), u->name, u->id, h->column, h->row, h->unit->name, h->unit->id);
+      line =
+          wformat(L"ERROR: %sTrying to place %s unit %s (ID=%i) to hex (%i, %i) occupied by %s (ID=%i)",
+                  where, std::wstring(kind), u->name, u->id, h->column, h->row, h->unit->name, h->unit->id);
     }
     logLine(L"%s", line);
     if (!errors.empty()) errors += L"\n";
@@ -509,8 +510,10 @@ sLoadResult readLandUnitsText(std::string_view bytes, std::wstring_view file, La
         !r)
       return r;
     if (sLoadResult r = checkOwner(t.ownerId, file, row.line, L"land unit " + t.name); !r) return r;
-    const bool landType = (t.type >= UT_INFANTRY_DIVISION && t.type <= UT_AIRBORNE_DIVISION) || t.type == UT_MULBERRY;
-    if (sLoadResult r = checkUnitRow(t, file, row.line, L"land", landType, L"the land types (0 to 6, 60)"); !r)
+    const bool landType =
+        (t.type >= UT_INFANTRY_DIVISION && t.type <= UT_AIRBORNE_DIVISION) || t.type == UT_MULBERRY;
+    if (sLoadResult r = checkUnitRow(t, file, row.line, L"land", landType, L"the land types (0 to 6, 60)");
+        !r)
       return r;
     t.lineInFile = row.line;
     if (listed.contains(t.id)) {
@@ -586,8 +589,9 @@ sLoadResult readAirUnitsText(std::string_view bytes, std::wstring_view file, Air
     if (sLoadResult r = readCsvRow(columns, row.fields, t, file, row.line); !r) return r;
     if (row.fields.size() != kAirValues + 1) t.interceptionLocked = false;
     if (sLoadResult r = checkOwner(t.ownerId, file, row.line, L"air unit " + t.name); !r) return r;
-    if (sLoadResult r = checkUnitRow(t, file, row.line, L"air", t.type >= UT_FIGHTER && t.type <= UT_STRATEGIC_BOMBER,
-                                     L"the air types (20 to 22)");
+    if (sLoadResult r =
+            checkUnitRow(t, file, row.line, L"air", t.type >= UT_FIGHTER && t.type <= UT_STRATEGIC_BOMBER,
+                         L"the air types (20 to 22)");
         !r)
       return r;
     t.lineInFile = row.line;
@@ -1087,8 +1091,8 @@ sLoadResult refuseRepeatedIds(const cModel& model, std::wstring_view landFile, s
     std::unordered_set<int> seen;
     for (const auto& u : list)
       if (!seen.insert(u->id).second)
-        return sLoadResult::malformed(wformat(L"ERROR: %s line %i: %s ID %i is given twice", std::wstring(file),
-                                              u->lineInFile, kind, u->id));
+        return sLoadResult::malformed(wformat(L"ERROR: %s line %i: %s ID %i is given twice",
+                                              std::wstring(file), u->lineInFile, kind, u->id));
     return sLoadResult::success();
   };
   if (sLoadResult r = firstRepeat(model.landUnits, landFile, L"land unit"); !r) return r;

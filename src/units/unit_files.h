@@ -109,7 +109,8 @@ sLoadResult writeAirshipAttacks(std::wstring_view folder, const cModel& model);
 // it is aboard a ship, which keeps him. Two units on one hex, a unit on water or a position
 // outside the map fail with every such unit named with the line of its file; the rest of the
 // list is still placed.
-sLoadResult placeLoadedLandUnits(cModel& model, LandUnitList& list, std::wstring_view file = L"land_units.csv");
+sLoadResult placeLoadedLandUnits(cModel& model, LandUnitList& list,
+                                 std::wstring_view file = L"land_units.csv");
 sLoadResult placeLoadedAirUnits(cModel& model, AirUnitList& list, std::wstring_view file = L"air_units.csv");
 // A save's land units, air units and ships just read, each ID given once: the game hands out
 // each ID once, and finds units, transporters and leaders by it. The first repeat is refused,

@@ -212,7 +212,8 @@ void cJednostkaLotnicza::split(sHex* target) {
   actionPoints = 0;
   strengthValue -= splitStrength;
 
-  cJednostkaLotnicza* u = game->takeIn(game->airUnits, std::make_unique<cJednostkaLotnicza>());  // the next ID
+  cJednostkaLotnicza* u =
+      game->takeIn(game->airUnits, std::make_unique<cJednostkaLotnicza>());  // the next ID
   u->ownerId = ownerId;
   u->setName(splitName);
   u->col = target->column;

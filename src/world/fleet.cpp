@@ -456,7 +456,8 @@ sLoadResult readFleetsText(std::string_view bytes, std::wstring_view fileName, i
 sLoadResult checkFleetPorts(const cModel& model, std::wstring_view fleetsFile) {
   for (const cFleet* f : pointers(model.fleets)) {
     const sWezelGrafuMorz* node = model.seaGraph.getNode(f->seaNodeId);
-    if (!node || node->kind != SNK_PORT || !model.map || !model.map->isInside(node->mainColumn, node->mainRow))
+    if (!node || node->kind != SNK_PORT || !model.map ||
+        !model.map->isInside(node->mainColumn, node->mainRow))
       continue;
     const int holder = model.map->getHex(node->mainColumn, node->mainRow)->controllerId;
     if (holder == 0 || holder == f->ownerId || !model.relations.isAtWar(f->ownerId, holder)) continue;

@@ -252,7 +252,9 @@ bool cModel::roomFor(eMadeKind kind, size_t more) {
 namespace {
 
 eMadeKind kindOf(const cUnit& unit) {
-  return unit.category == UC_AIR ? eMadeKind::AirUnit : unit.category == UC_NAVAL ? eMadeKind::Ship : eMadeKind::LandUnit;
+  return unit.category == UC_AIR     ? eMadeKind::AirUnit
+         : unit.category == UC_NAVAL ? eMadeKind::Ship
+                                     : eMadeKind::LandUnit;
 }
 
 template <class T, class U>
@@ -281,7 +283,9 @@ cJednostka* cModel::takeIntoReserve(std::unique_ptr<cJednostka> made) {
   const eMadeKind kind = made ? kindOf(*made) : eMadeKind::LandUnit;
   return takeInto(*this, reservePool, std::move(made), kind);
 }
-cFleet* cModel::takeIn(std::unique_ptr<cFleet> made) { return takeInto(*this, fleets, std::move(made), eMadeKind::Fleet); }
+cFleet* cModel::takeIn(std::unique_ptr<cFleet> made) {
+  return takeInto(*this, fleets, std::move(made), eMadeKind::Fleet);
+}
 cCommander* cModel::takeIn(std::unique_ptr<cCommander> made) {
   return takeInto(*this, commanders, std::move(made), eMadeKind::Commander);
 }

@@ -752,8 +752,9 @@ bool cSeaGraph::readNodes(std::string_view bytes, std::wstring_view fileName, st
                                      std::tuple{L"enemy unit", node->enemyUnitColumn, node->enemyUnitRow}})
       if (map && !map->isInside(column, row)) {
         if (error)
-          *error = wformat(L"ERROR: %s line %i: sea node %i's %s hex (%i,%i) is outside the %ix%i map",
-                           fileName, line.line, node->id, what, column, row, map->getWidth(), map->getHeight());
+          *error =
+              wformat(L"ERROR: %s line %i: sea node %i's %s hex (%i,%i) is outside the %ix%i map", fileName,
+                      line.line, node->id, what, column, row, map->getWidth(), map->getHeight());
         return false;
       }
     node->sizeCurrent = std::min(node->sizeCurrent, node->sizeMax);
