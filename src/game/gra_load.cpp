@@ -368,9 +368,6 @@ sLoadResult cGra::finishLoading(const sLoadRequest& request) {
       return ownFile ? sLoadResult::malformed(error) : namedScenarioRefused(sLoadResult::malformed(error));
     }
     seaGraph.takeHeldMarkerShips(fleets);
-    if (isSavedGameMode(loadMode))
-      if (sLoadResult r = checkFleetPorts(*this, pathToWide(fileOf(request.folderFormat, L"fleets.csv"))); !r)
-        return r;
   }
   // 7. convoys: a folder without the file (a scenario made before convoys were saved) starts
   // with none. 8.

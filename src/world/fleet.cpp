@@ -445,27 +445,10 @@ sLoadResult readFleetsText(std::string_view bytes, std::wstring_view fileName, i
           wformat(L"fleet %i belongs to country %i, which does not exist", fleet->id, fleet->ownerId));
     logLine(L"Added fleet %s (ID=%i CountryID=%i Location=%i)", fleet->name, fleet->id, fleet->ownerId,
             fleet->seaNodeId);
-    fleet->lineInFile = row.line;
     read.push_back(std::move(fleet));
   }
   if (sLoadResult r = rows.refusal(fileName); !r) return r;
   fleets = std::move(read);
-  return sLoadResult::success();
-}
-
-sLoadResult checkFleetPorts(const cModel& model, std::wstring_view fleetsFile) {
-  for (const cFleet* f : pointers(model.fleets)) {
-    const sWezelGrafuMorz* node = model.seaGraph.getNode(f->seaNodeId);
-    if (!node || node->kind != SNK_PORT || !model.map ||
-        !model.map->isInside(node->mainColumn, node->mainRow))
-      continue;
-    const int holder = model.map->getHex(node->mainColumn, node->mainRow)->controllerId;
-    if (holder == 0 || holder == f->ownerId || !model.relations.isAtWar(f->ownerId, holder)) continue;
-    return sLoadResult::malformed(
-        wformat(L"ERROR: %s line %i: fleet %s (ID=%i) of country %i lies in port %s, held by country %i, "
-                L"which is at war with it",
-                std::wstring(fleetsFile), f->lineInFile, f->name, f->id, f->ownerId, node->name, holder));
-  }
   return sLoadResult::success();
 }
 

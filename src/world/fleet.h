@@ -13,8 +13,6 @@
 
 namespace vh {
 
-class cModel;
-
 class cCommander;
 class cJednostkaMorska;
 struct sCombatResult;
@@ -81,7 +79,6 @@ class cFleet {
   int ownerId = 0;
   std::vector<int> reachable;  // node IDs, filled by updateReachableNodes
   int id = 0;
-  int lineInFile = 0;  // the line of fleets.csv it was read from, for a load's messages
   std::wstring name;
   int seaNodeId = -1;
   int formation = FF_REGULAR;
@@ -117,10 +114,6 @@ cFleet* clampedFleetAt(const std::vector<cFleet*>& fleets, size_t index);
 sLoadResult readFleetsText(std::string_view bytes, std::wstring_view fileName, int nodeCount,
                            int countryCount, std::vector<std::unique_ptr<cFleet>>& fleets,
                            std::vector<std::wstring>* warnings = nullptr);
-// A saved fleet lies at a sea zone or in a port its country or a country not at war with it holds:
-// a port taken by an enemy is evacuated as it falls. One in an enemy's port is refused, naming
-// the file and the fleet's line.
-sLoadResult checkFleetPorts(const cModel& model, std::wstring_view fleetsFile);
 // The file as saves write it: "#Fleets", the column line, one ';'-ended row per fleet.
 std::string fleetsText(const std::vector<std::unique_ptr<cFleet>>& fleets);
 

@@ -752,8 +752,6 @@ TEST(Loading, HostileSaveFilesAreRefusedNamingFileAndReason) {
       {"a sea node's hex off the map",
        edited("sea_nodes.csv", "\n1;Atlantic Ocean;0;0;3;5;", "\n1;Atlantic Ocean;0;0;500;5;"),
        "sea_nodes.csv line 2", L"main hex (500,5) is outside the 48x36 map"},
-      {"a fleet in an enemy's port", edited("fleets.csv", "\n1;Home Fleet;1;8;", "\n1;Home Fleet;1;13;"),
-       "fleets.csv line 3", L"lies in port Hammonia, held by country"},
       // Numbers play goes on from.
       {"a negative impulse", edited("Info.ini", "Impulse = ", "Impulse = -5\r\nX = "), "Info.ini",
        L"Save/Impulse = \"-5\" is not an impulse from 0 to 12"},
