@@ -47,20 +47,24 @@ sLoadResult checkOwner(int ownerId, std::wstring_view file, int line, std::wstri
                                         std::wstring(file), line, std::wstring(what), ownerId));
 }
 
-// A unit's row of its kind: a type of the kind's tables, and a commander who leads no other unit
-// (a commander leads one). Refused naming the file and the line.
-sLoadResult checkUnitRow(const cUnit& u, std::wstring_view file, int line, std::wstring_view kind,
-                         bool typeOk, const wchar_t* types) {
+// The commanders the rows of one file named so far, with the name and ID of the unit each leads.
+using LeadersRead = std::unordered_map<const cCommander*, std::pair<std::wstring, int>>;
+
+// A unit's row of its kind: a type of the kind's tables, and a commander no earlier row named (a
+// commander leads one unit). Refused naming the file and the line.
+sLoadResult checkUnitRow(const cUnit& u, std::wstring_view file, int line, std::wstring_view kind, bool typeOk,
+                         const wchar_t* types, LeadersRead& leaders) {
   if (!typeOk)
     return sLoadResult::malformed(wformat(L"ERROR: %s line %i: %s unit %s (ID=%i) has type %i, not one of %s",
                                           std::wstring(file), line, std::wstring(kind), u.name, u.id, u.type,
                                           types));
-  if (u.commander && u.commander->unit)
-    return sLoadResult::malformed(
-        wformat(L"ERROR: %s line %i: %s unit %s (ID=%i) names commander %i, who already leads %s (ID=%i)",
-                std::wstring(file), line, std::wstring(kind), u.name, u.id, u.commander->id,
-                u.commander->unit->name, u.commander->unit->id));
-  return sLoadResult::success();
+  if (!u.commander) return sLoadResult::success();
+  const auto [led, fresh] = leaders.emplace(u.commander, std::pair{u.name, u.id});
+  if (fresh) return sLoadResult::success();
+  return sLoadResult::malformed(
+      wformat(L"ERROR: %s line %i: %s unit %s (ID=%i) names commander %i, who already leads %s (ID=%i)",
+              std::wstring(file), line, std::wstring(kind), u.name, u.id, u.commander->id, led->second.first,
+              led->second.second));
 }
 
 // The commander a row names; -1 is none, an unknown ID is logged and gives none.
@@ -493,6 +497,7 @@ sLoadResult placeUnits(cModel& model, L& list, const wchar_t* kind, std::wstring
 sLoadResult readLandUnitsText(std::string_view bytes, std::wstring_view file, LandUnitList& list,
                               Warnings* warnings) {
   list.clear();
+  LeadersRead leaders;
   const std::span<const LandCol> columns = landColumns();
   std::unordered_set<int> listed;  // the IDs so far: a repeated one found in one look
   cCsvRows rows(bytes, false, {static_cast<size_t>(limits::kMostLandUnits), L"land units"});
@@ -512,7 +517,7 @@ sLoadResult readLandUnitsText(std::string_view bytes, std::wstring_view file, La
     if (sLoadResult r = checkOwner(t.ownerId, file, row.line, L"land unit " + t.name); !r) return r;
     const bool landType =
         (t.type >= UT_INFANTRY_DIVISION && t.type <= UT_AIRBORNE_DIVISION) || t.type == UT_MULBERRY;
-    if (sLoadResult r = checkUnitRow(t, file, row.line, L"land", landType, L"the land types (0 to 6, 60)");
+    if (sLoadResult r = checkUnitRow(t, file, row.line, L"land", landType, L"the land types (0 to 6, 60)", leaders);
         !r)
       return r;
     t.lineInFile = row.line;
@@ -576,6 +581,7 @@ sLoadResult writeLandUnits(std::wstring_view folder, const cModel& model) {
 sLoadResult readAirUnitsText(std::string_view bytes, std::wstring_view file, AirUnitList& list,
                              Warnings* warnings) {
   list.clear();
+  LeadersRead leaders;
   const std::span<const AirCol> columns = airColumns();
   std::vector<std::wstring> invalid;
   std::unordered_set<int> listed;  // the IDs so far: a repeated one found in one look
@@ -591,7 +597,7 @@ sLoadResult readAirUnitsText(std::string_view bytes, std::wstring_view file, Air
     if (sLoadResult r = checkOwner(t.ownerId, file, row.line, L"air unit " + t.name); !r) return r;
     if (sLoadResult r =
             checkUnitRow(t, file, row.line, L"air", t.type >= UT_FIGHTER && t.type <= UT_STRATEGIC_BOMBER,
-                         L"the air types (20 to 22)");
+                         L"the air types (20 to 22)", leaders);
         !r)
       return r;
     t.lineInFile = row.line;
@@ -732,6 +738,7 @@ sLoadResult writeAirUnits(std::wstring_view folder, const cModel& model) {
 sLoadResult readNavalUnitsText(std::string_view bytes, std::wstring_view file, ShipList& list,
                                Warnings* warnings) {
   list.clear();
+  LeadersRead leaders;
   const std::span<const ShipCol> columns = shipColumns();
   cCsvRows rows(bytes, false, {static_cast<size_t>(limits::kMostShips), L"ships"});
   for (const sCsvRow& row : rows) {
@@ -747,7 +754,7 @@ sLoadResult readNavalUnitsText(std::string_view bytes, std::wstring_view file, S
       return sLoadResult::malformed(
           wformat(L"%s line %i: naval unit %s (ID=%i) has type %i, not a ship type (%i to %i)",
                   std::wstring(file), row.line, t.name, t.id, t.type, int{UT_FIRST_SHIP}, int{UT_LAST_SHIP}));
-    if (sLoadResult r = checkUnitRow(t, file, row.line, L"naval", true, L""); !r) return r;
+    if (sLoadResult r = checkUnitRow(t, file, row.line, L"naval", true, L"", leaders); !r) return r;
     t.lineInFile = row.line;
     t.commanderInRangeId = -1;
     t.carriedUnit = nullptr;
