@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <climits>
 #include <deque>
-#include <tuple>
 #include <unordered_map>
 
 #include "base/csv_rows.h"
@@ -724,8 +723,6 @@ int seaDistanceToFriendlyPort(int fromId, int countryId, int nodeCount) {
 bool cSeaGraph::readNodes(std::string_view bytes, std::wstring_view fileName, std::wstring* error,
                           std::vector<std::wstring>* warnings) {
   (void)warnings;
-  cModel* game = gModel();
-  const cMap* map = game && game->map && game->map->hexCount() > 0 ? game->map.get() : nullptr;
   std::vector<std::unique_ptr<sWezelGrafuMorz>> read;
   read.reserve(512);
   cCsvRows rows(bytes, false, {limits::kMostSeaNodes, L"sea nodes"});
@@ -746,17 +743,6 @@ bool cSeaGraph::readNodes(std::string_view bytes, std::wstring_view fileName, st
       if (error) *error = wformat(L"%s line %i: a port size is negative", fileName, line.line);
       return false;
     }
-    // Its marker and the hexes its ships are drawn on: the map's hexes record the node there.
-    for (auto [what, column, row] : {std::tuple{L"main", node->mainColumn, node->mainRow},
-                                     std::tuple{L"player unit", node->ownUnitColumn, node->ownUnitRow},
-                                     std::tuple{L"enemy unit", node->enemyUnitColumn, node->enemyUnitRow}})
-      if (map && !map->isInside(column, row)) {
-        if (error)
-          *error =
-              wformat(L"ERROR: %s line %i: sea node %i's %s hex (%i,%i) is outside the %ix%i map", fileName,
-                      line.line, node->id, what, column, row, map->getWidth(), map->getHeight());
-        return false;
-      }
     node->sizeCurrent = std::min(node->sizeCurrent, node->sizeMax);
     if (node->sizeMax > 0 && node->sizeCurrentHeld > node->sizeMax)
       node->sizeCurrent = std::min(node->sizeCurrentHeld, kLargestEventPortSize);

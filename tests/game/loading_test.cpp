@@ -749,9 +749,6 @@ TEST(Loading, HostileSaveFilesAreRefusedNamingFileAndReason) {
       {"a commander named twice",
        edited("land_units.csv", first, "\n1;1st Infantry Division;1;5;10;0;2;100;3;0;0;9;10;3;-1;1;"),
        "land_units.csv line 4", L"names commander 1, who already leads 1st Infantry Division"},
-      {"a sea node's hex off the map",
-       edited("sea_nodes.csv", "\n1;Atlantic Ocean;0;0;3;5;", "\n1;Atlantic Ocean;0;0;500;5;"),
-       "sea_nodes.csv line 2", L"main hex (500,5) is outside the 48x36 map"},
       // Numbers play goes on from.
       {"a negative impulse", edited("Info.ini", "Impulse = ", "Impulse = -5\r\nX = "), "Info.ini",
        L"Save/Impulse = \"-5\" is not an impulse from 0 to 12"},

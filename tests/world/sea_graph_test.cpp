@@ -181,19 +181,15 @@ TEST(SeaNodesFile, PortNamedDashTakesTheCityNameAndMarksTheMap) {
   std::wstring error;
   std::vector<std::wstring> warnings;
   cSeaGraph& graph = g.game().seaGraph;
-  // A node's hexes are the map's: one off it is refused, naming the file, the line and the hex.
-  EXPECT_FALSE(graph.readNodes(std::string(kNodesHeader) + "1;Sea;0;0;3;3;3;3;3;3;\n2;-;4;4;2;2;3;2;9;9;\n",
-                               L"sea_nodes.csv", &error, &warnings));
-  EXPECT_NE(error.find(L"sea_nodes.csv line 3: sea node 2's enemy unit hex (9,9) is outside the 6x6 map"),
-            std::wstring::npos)
-      << vh::toUtf8(error);
-  ASSERT_TRUE(graph.readNodes(std::string(kNodesHeader) + "1;Sea;0;0;3;3;3;3;3;3;\n2;-;4;4;2;2;3;2;2;2;\n",
+  ASSERT_TRUE(graph.readNodes(std::string(kNodesHeader) + "1;Sea;0;0;3;3;3;3;3;3;\n2;-;4;4;2;2;3;2;9;9;\n",
                               L"sea_nodes.csv", &error, &warnings));
   graph.placeOnMap(&warnings);
   EXPECT_EQ(graph.getNode(2)->name, L"Harbourtown");
   EXPECT_EQ(g.hex(2, 2).seaNodeMarker, 2);
   EXPECT_EQ(g.hex(3, 2).seaZoneId, 2);  // the port's own-unit hex is its water
-  EXPECT_TRUE(warnings.empty());
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_NE(warnings[0].find(L"Enemy unit in sea node Harbourtown (ID=2) is placed outside the map"),
+            std::wstring::npos);
   EXPECT_TRUE(graph.checkPortCities(&error));
   g.city(4, 4, CT_SUPPLY_PORT, L"Nowhere");
   EXPECT_FALSE(graph.checkPortCities(&error));
