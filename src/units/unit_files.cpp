@@ -52,8 +52,8 @@ using LeadersRead = std::unordered_map<const cCommander*, std::pair<std::wstring
 
 // A unit's row of its kind: a type of the kind's tables, and a commander no earlier row named (a
 // commander leads one unit). Refused naming the file and the line.
-sLoadResult checkUnitRow(const cUnit& u, std::wstring_view file, int line, std::wstring_view kind, bool typeOk,
-                         const wchar_t* types, LeadersRead& leaders) {
+sLoadResult checkUnitRow(const cUnit& u, std::wstring_view file, int line, std::wstring_view kind,
+                         bool typeOk, const wchar_t* types, LeadersRead& leaders) {
   if (!typeOk)
     return sLoadResult::malformed(wformat(L"ERROR: %s line %i: %s unit %s (ID=%i) has type %i, not one of %s",
                                           std::wstring(file), line, std::wstring(kind), u.name, u.id, u.type,
@@ -517,7 +517,8 @@ sLoadResult readLandUnitsText(std::string_view bytes, std::wstring_view file, La
     if (sLoadResult r = checkOwner(t.ownerId, file, row.line, L"land unit " + t.name); !r) return r;
     const bool landType =
         (t.type >= UT_INFANTRY_DIVISION && t.type <= UT_AIRBORNE_DIVISION) || t.type == UT_MULBERRY;
-    if (sLoadResult r = checkUnitRow(t, file, row.line, L"land", landType, L"the land types (0 to 6, 60)", leaders);
+    if (sLoadResult r =
+            checkUnitRow(t, file, row.line, L"land", landType, L"the land types (0 to 6, 60)", leaders);
         !r)
       return r;
     t.lineInFile = row.line;
