@@ -287,8 +287,10 @@ TEST(GameConsts, AValueThatIsNoNumberIsRefusedNamingTheKey) {
       {"Nuke/RangeOfDestruction", "12abc", "is not a number"},
       {"Nuke/RangeOfDestruction", "2147483648", "is out of the range of its key"},
       // An integer the rules would add up and multiply into an overflow.
-      {"Nuke/RangeOfDestruction", "2147483647", "is out of the range of its key, -10000000 to 10000000"},
-      {"Nuke/RangeOfDestruction", "-10000001", "is out of the range of its key, -10000000 to 10000000"},
+      {"Nuke/RangeOfDestruction", "2147483647", "is out of the range of its key, -10000 to 10000"},
+      {"Nuke/RangeOfDestruction", "-10001", "is out of the range of its key, -10000 to 10000"},
+      {"UnitComposition/UnitType1_Level5", "10000001",
+       "is out of the range of its key, -10000000 to 10000000"},
       {"ShoreBombardment/EffectivityModifierOnLevels", "100;nan;120;130;140", "is not a number"},
   };
   for (const Case& c : cases) {
