@@ -95,7 +95,7 @@ int colourKey(cIniFile& ini, const char* key, const char* def) {
 namespace {
 
 // Keys later saves add: whether the game is over, and the last IDs handed out. An older save
-// has none of them; a value that is no count is left as none.
+// has none of them; an ID that is no count up to limits::kLargestReadId refuses the file.
 constexpr std::pair<const char*, int cGra::sKeptIdCounters::*> kIdCounterKeys[] = {
     {"Save/LastFleetId", &cGra::sKeptIdCounters::fleet},
     {"Save/LastShipId", &cGra::sKeptIdCounters::ship},
@@ -106,12 +106,15 @@ constexpr std::pair<const char*, int cGra::sKeptIdCounters::*> kIdCounterKeys[] 
 
 // Where the next check of the events begins, by the event's identity (sEventCheckPlace). Older
 // saves have none and begin at the first event.
-constexpr std::pair<const char*, int sEventCheckPlace::*> kEventCheckKeys[] = {
-    {"Save/NextEventCheck", &sEventCheckPlace::eventId},
-    {"Save/NextEventCheckRepeat", &sEventCheckPlace::repeat},
+struct sEventCheckKey {
+  const char* key;
+  int sEventCheckPlace::*member;
+  int low, high;
 };
-constexpr int kEventCheckLows[] = {-1, 0};
-constexpr int kEventCheckHighs[] = {limits::kMostEvents - 1, limits::kMostEvents - 1};
+constexpr sEventCheckKey kEventCheckKeys[] = {
+    {"Save/NextEventCheck", &sEventCheckPlace::eventId, -1, limits::kMostEvents - 1},
+    {"Save/NextEventCheckRepeat", &sEventCheckPlace::repeat, 0, limits::kMostEvents - 1},
+};
 
 // The country whose view of the sea a fleet's arrival at a node updates: the last one whose
 // view was computed. Older saves and scenarios have none (0).
@@ -180,9 +183,9 @@ sLoadResult readKeptGameState(cIniFile& ini, cGra& game) {
         !r)
       return r;
   game.keptEventCheck = {};
-  for (size_t i = 0; i < std::size(kEventCheckKeys); ++i)
-    if (sLoadResult r = readPlayNumber(ini, kEventCheckKeys[i].first, kEventCheckLows[i], kEventCheckHighs[i],
-                                       L"an event's place", game.keptEventCheck.*kEventCheckKeys[i].second);
+  for (const sEventCheckKey& k : kEventCheckKeys)
+    if (sLoadResult r =
+            readPlayNumber(ini, k.key, k.low, k.high, L"an event's place", game.keptEventCheck.*k.member);
         !r)
       return r;
   game.seaGraph.viewingCountryId = intFieldOr(ini.getString(kSeaViewingCountryKey, ""), 0, 255, 0);
@@ -212,7 +215,7 @@ void writeKeptGameState(const cGra& game, cIniFile& ini) {
                                    game.nextAirUnitId, game.nextConvoyId};
   for (const auto& [key, member] : kIdCounterKeys) ini.setInt(key, held.*member);
   const sEventCheckPlace place = game.events ? game.events->nextCheckPlace() : sEventCheckPlace{};
-  for (const auto& [key, member] : kEventCheckKeys) ini.setInt(key, place.*member);
+  for (const sEventCheckKey& k : kEventCheckKeys) ini.setInt(k.key, place.*k.member);
   ini.setInt(kSeaViewingCountryKey, game.seaGraph.viewingCountryId);
   const int told =
       std::min(static_cast<int>(game.warDeclarationTexts.size()), limits::kMostWarDeclarationsTold);
