@@ -234,7 +234,8 @@ void cCountryAI::formPatrolFleets() {
       for (cFleet* f : pointers(game->fleets)) {
         if (f->ownerId != country->id || f->ships.empty() || f->order != FAM_NONE) continue;
         int other = -1;
-        if (!f->shipsShareZone(other)) {
+        // The new fleet takes ships over from this one: asked before any moves.
+        if (!f->shipsShareZone(other) && game->roomFor(eMadeKind::Fleet)) {
           f->clearShipMarks();
           f->markShipsInZone(other);
           std::unique_ptr<cFleet> made = f->createFromMarkedShips();
@@ -244,7 +245,7 @@ void cCountryAI::formPatrolFleets() {
           made->clearShipMarks();
           logLine(L"AI of %s: fleet %s splits, %s takes the ships of sea zone %i", country->getDisplayName(),
                   f->name, made->name, other);
-          game->fleets.push_back(std::move(made));
+          game->takeIn(std::move(made));
           split = true;
           break;
         }

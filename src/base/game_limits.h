@@ -52,6 +52,11 @@ inline constexpr int kMostCommanders = kMostLandUnits;
 // than of ships. The generated game holds one a country, the samples none.
 inline constexpr int kMostConvoys = kMostShips;
 
+// The IDs of units, ships, fleets, commanders and convoys a file gives, and the last IDs a save
+// keeps: each one made takes the next ID and none is reused. At most 2^30, so a game goes on to
+// hand out a billion more; at the int's end it makes no more (cModel::roomFor).
+inline constexpr int kLargestReadId = 1 << 30;
+
 // unit_names.csv holds one row of name patterns for each of the 17 unit templates, a column for
 // each country; the file is carried into every save as it was read. A row is at most 257
 // patterns of some dozen characters: the samples' files are under 1 KB.

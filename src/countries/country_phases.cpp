@@ -4,6 +4,7 @@
 // (countries.csv, consts.ini), so no rule clamps them again.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -70,14 +71,17 @@ double difficultyPercent(bool human, int difficulty) {
 
 void cCountry::updateArmySize() {
   cModel* game = gModel();
-  armySize = 0;
+  // Summed wide: the game's units at their most, each at a rule's largest upkeep value, pass an
+  // int; the size held stops at the int's end, past every supported size.
+  int64_t size = 0;
   if (game)
     for (const cJednostkaLadowa* u : pointers(game->landUnits)) {
       const int t = landTypeIndex(u->type);
       // The harbour has no upkeep value: it is no part of the army.
       if (u->ownerId != id || !u->isOnMap() || t < 0) continue;
-      armySize += u->getStrengthValue() * consts.getInt(kSlot_UpkeepCost_UpkeepValueUnitType0 + t);
+      size += int64_t{u->getStrengthValue()} * consts.getInt(kSlot_UpkeepCost_UpkeepValueUnitType0 + t);
     }
+  armySize = static_cast<int>(std::clamp<int64_t>(size, INT32_MIN, INT32_MAX));
   armySizeLevel = 5;
   for (int i = 0; i < 5; ++i)
     if (consts.getInt(kSlot_UpkeepCost_MaximumSupportedSizeOfArmy +

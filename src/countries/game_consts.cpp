@@ -245,17 +245,30 @@ constexpr sIndexRange kIndexRanges[] = {
     {kSlot_SupplyLevels_MaximumSupply, "SupplyLevels", "MaximumSupply", 0, kSupplyLevels - 1},
 };
 
+// An integer constant is a chance, a cost, a point count, a level or a modifier that the rules
+// add up and multiply by other constants and by the game's values: within ten thousand either way
+// (the samples' largest is 300) no rule passes an int, as games played with every such constant at
+// either end of the range show. The unit compositions (soldiers, guns and vehicles; 64,800 at most
+// in the samples) and the army sizes the upkeep supports (40,000) count men: within ten million.
+constexpr int kLargestRuleInteger = 10'000;
+constexpr int kLargestRuleCount = 10'000'000;
+
+int largestIntegerOf(std::string_view key) {
+  return key.starts_with("UnitComposition/") || key == "UpkeepCost/MaximumSupportedSizeOfArmy"
+             ? kLargestRuleCount
+             : kLargestRuleInteger;
+}
+
 // Why one number of a value is refused, or None: every number is a finite number in the range
 // of its key's type, read as the CSV files' numbers are (C locale, the whole item the number).
-eNumberError numberError(int type, std::string_view item) {
+eNumberError numberError(int type, std::string_view item, int largest) {
   if (type == REAL || type == REAL_AS_INT) {
     float v = 0;
     return parseRealField(item, v);
   }
   double v = 0;
   eNumberError e = parseRealField(item, v);
-  if (e == eNumberError::None && (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()))
-    e = eNumberError::OutOfRange;
+  if (e == eNumberError::None && (v < -largest || v > largest)) e = eNumberError::OutOfRange;
   return e;
 }
 
@@ -274,12 +287,16 @@ struct Reader {
     const bool list = d.count > 0 || d.type == UPGRADE;
     std::vector<std::string> items = list ? listParts(widen(text)) : std::vector<std::string>{text};
     const int type = d.type == UPGRADE ? INT : d.type;
+    const int largest = largestIntegerOf(key);
     for (const std::string& item : items) {
-      const eNumberError e = numberError(type, item);
+      const eNumberError e = numberError(type, item, largest);
       if (e == eNumberError::None) continue;
+      const std::wstring why = e != eNumberError::OutOfRange ? std::wstring(L"is not a number")
+                               : type != REAL && type != REAL_AS_INT
+                                   ? wformat(L"is out of the range of its key, %i to %i", -largest, largest)
+                                   : std::wstring(L"is out of the range of its key");
       const std::wstring line =
-          wformat(L"ERROR: %s: %s = \"%s\" %s", file, widen(key), excerpt(widen(item)),
-                  e == eNumberError::OutOfRange ? L"is out of the range of its key" : L"is not a number");
+          wformat(L"ERROR: %s: %s = \"%s\" %s", file, widen(key), excerpt(widen(item)), why);
       logLine(L"%s", line);
       if (refused) refused = sLoadResult::malformed(line);
       return false;

@@ -539,11 +539,10 @@ void cDialogFlot::offerRecon(const sShipChoice& c) {
 
 void cDialogFlot::createFleet() {
   cModel* m = gModel();
-  if (!m || selectedFleets.size() != 1 || selectedShips.empty()) return;
+  // The new fleet takes ships over from the old one: asked before any moves.
+  if (!m || selectedFleets.size() != 1 || selectedShips.empty() || !m->roomFor(eMadeKind::Fleet)) return;
   cFleet* old = selectedFleets.front();
-  std::unique_ptr<cFleet> made = old->createFromMarkedShips();
-  cFleet* fresh = made.get();
-  m->fleets.push_back(std::move(made));
+  cFleet* fresh = m->takeIn(old->createFromMarkedShips());
   old->removeMarkedShips();
   logLine(L"Player action: new fleet %s from %s", fresh->name, old->name);
   if (old->ships.empty()) {

@@ -281,7 +281,7 @@ bool addCommander(const cEffectCall& call) {
   k->skill = call.integer(1);
   k->experience = call.integer(2);
   k->setName(call.effect.paramString0);
-  call.model.commanders.push_back(std::move(k));
+  call.model.takeIn(std::move(k));
   return true;
 }
 

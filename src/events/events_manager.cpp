@@ -234,6 +234,28 @@ bool cEventsManager::findNextEventToFire() {
   return false;
 }
 
+sEventCheckPlace cEventsManager::nextCheckPlace() const {
+  if (resumeAt_ == 0 || resumeAt_ >= events_.size()) return {};  // the first event
+  const int id = events_[resumeAt_].eventID;
+  const auto earlier =
+      std::count_if(events_.begin(), events_.begin() + static_cast<std::ptrdiff_t>(resumeAt_),
+                    [id](const sEvent& e) { return e.eventID == id; });
+  return {id, static_cast<int>(earlier)};
+}
+
+void cEventsManager::resumeChecksAt(const sEventCheckPlace& place) {
+  resumeAt_ = 0;
+  if (place.eventId < 0) return;
+  int seen = 0;
+  for (size_t i = 0; i < events_.size(); ++i)
+    if (events_[i].eventID == place.eventId && seen++ == place.repeat) {
+      resumeAt_ = i;
+      return;
+    }
+  logLine(L"The events hold no event %i (repeat %i) to begin the next check at: it begins at the first",
+          place.eventId, place.repeat);
+}
+
 sEventView cEventsManager::eventToFire() const {
   sEventView v;
   v.eventID = eventToFire_.eventID;

@@ -58,6 +58,9 @@ class cEventsManager : public iEventsManager {
   std::vector<std::wstring> pendingInformationTexts() const override { return pendingInfoTexts; }
   int executedOptionCount() const override { return executedOptions_; }
   std::vector<std::pair<int, int>> preferredOptions() const override;
+  sEventCheckPlace nextCheckPlace() const override;
+  // An event the list does not hold (or -1) begins at the first, logged.
+  void resumeChecksAt(const sEventCheckPlace& place) override;
   // The developer console's firing: the first event with the ID, no date or condition test.
   bool forceFireEvent(int eventID);
 

@@ -53,6 +53,15 @@ struct sEventView {
   std::vector<sOption> options;  // option k is element k - 1
 };
 
+// The event a check of the events begins at, by its identity: its ID and, as IDs may repeat, how
+// many earlier events of the list share it. An ID of -1 is the first event of the list, and the
+// first event is always told so.
+struct sEventCheckPlace {
+  int eventId = -1;
+  int repeat = 0;
+  bool operator==(const sEventCheckPlace&) const = default;
+};
+
 // The scripted events (the events layer's cEventsManager) and the automatic event choices
 // (its cAutoEventsRepository), held by the game object. The defaults are a game without events.
 class iEventsManager {
@@ -80,6 +89,10 @@ class iEventsManager {
   }
   // (event ID, option ID) of the option the computer prefers, per event in list order.
   virtual std::vector<std::pair<int, int>> preferredOptions() const { return {}; }
+  // Where the next check begins (see sEventCheckPlace); a save keeps it and a load restores it,
+  // so a game saved and reloaded at every impulse fires the events it would have played on.
+  virtual sEventCheckPlace nextCheckPlace() const { return {}; }
+  virtual void resumeChecksAt(const sEventCheckPlace& /*place*/) {}
 };
 class iAutoEventChoices {
  public:

@@ -90,6 +90,8 @@ class cGra : public cModel, private iModelHost {
   struct sKeptIdCounters {
     int fleet = -1, ship = -1, land = -1, air = -1, convoy = -1;
   } keptIdCounters;
+  // Where a save's next check of the events begins (Info.ini), restored once the events are read.
+  sEventCheckPlace keptEventCheck;
   std::unique_ptr<cConvoysManager> convoys;
   std::unique_ptr<cSaveGameWriter> saveWriter;
   int mulberryMonth = -666;                       // the month the harbours' life counters were last lowered
@@ -243,6 +245,8 @@ class cGra : public cModel, private iModelHost {
   // steps, the load mode's steps; a failure names the file and leaves the game unstarted.
   sLoadResult readFolder(const sLoadRequest& request);
   sLoadResult finishLoading(const sLoadRequest& request);
+  // A saved game's refusal by a file of the scenario it names, told as its Info.ini's key.
+  sLoadResult namedScenarioRefused(sLoadResult refusal) const;
   sLoadResult runModeSteps();
   void collectNavalReserve();
   void embarkCarriedLandUnits();

@@ -196,9 +196,11 @@ sLoadResult cGra::readFolder(const sLoadRequest& request) {
   }
   progress(25);
   // 9-13. commanders, land units and air units (each placed), fleets, ships, unit names.
+  const std::wstring landFile = pathToWide(fileOf(loadFolderFormat, L"land_units.csv")),
+                     airFile = pathToWide(fileOf(loadFolderFormat, L"air_units.csv"));
   if (sLoadResult r = vh::loadCommanders(loadFolderFormat, commanders); !r) return r;
   if (sLoadResult r = vh::loadLandUnits(loadFolderFormat, landUnits); !r) return r;
-  if (sLoadResult r = placeLoadedLandUnits(*this, landUnits); !r) return r;
+  if (sLoadResult r = placeLoadedLandUnits(*this, landUnits, landFile); !r) return r;
   {
     Warnings warnings;
     if (sLoadResult r = vh::loadAirUnits(loadFolderFormat, airUnits, &warnings); !r) return r;
@@ -206,9 +208,14 @@ sLoadResult cGra::readFolder(const sLoadRequest& request) {
       unitMessages().warningBox(L"air_units.csv", left.message);
   }
   if (sLoadResult r = vh::loadAirSpotted(loadFolderFormat, airUnits); !r) return r;
-  if (sLoadResult r = placeLoadedAirUnits(*this, airUnits); !r) return r;
+  if (sLoadResult r = placeLoadedAirUnits(*this, airUnits, airFile); !r) return r;
   if (sLoadResult r = vh::loadFleets(loadFolderFormat, *this); !r) return r;
   if (sLoadResult r = vh::loadNavalUnits(loadFolderFormat, ships); !r) return r;
+  if (isSavedGameMode(loadMode))
+    if (sLoadResult r = refuseRepeatedIds(*this, landFile, airFile,
+                                          pathToWide(fileOf(loadFolderFormat, L"naval_units.csv")));
+        !r)
+      return r;
   if (sLoadResult r = linkCarriedUnits(*this); !r) return r;
   progress(35);
   if (sLoadResult r = vh::loadUnitNames(loadFolderFormat, *this, unitNamesData); !r) return r;
@@ -321,6 +328,16 @@ sLoadResult cGra::validateHexOwners() const {
   return refusal.empty() ? sLoadResult::success() : sLoadResult::malformed(refusal);
 }
 
+sLoadResult cGra::namedScenarioRefused(sLoadResult refusal) const {
+  if (refusal || !isSavedGameMode(loadMode)) return refusal;
+  // The save is played with the files of the scenario it names: where they do not fit it, the
+  // save's own key is what is wrong.
+  refusal.message =
+      wformat(L"ERROR: %s: Save/ScenarioName = \"%s\" names a scenario whose files do not fit this save:\n%s",
+              shownFile(loadFolderFormat, L"Info.ini"), excerpt(scenarioName), refusal.message);
+  return refusal;
+}
+
 sLoadResult cGra::finishLoading(const sLoadRequest& request) {
   // 1. (the hexes' countries were checked with the map)
   // 2.
@@ -344,9 +361,12 @@ sLoadResult cGra::finishLoading(const sLoadRequest& request) {
   // 6. the nodes of the folder, the edges always of the scenario.
   {
     std::wstring error;
-    if (!loadSeaGraph(seaGraph, fileOf(request.folderFormat, L"sea_nodes.csv"),
-                      fileOf(scenarioPathFormat, L"sea_edges.csv"), &error, nullptr))
-      return sLoadResult::malformed(error);
+    const fs::path nodesFile = fileOf(request.folderFormat, L"sea_nodes.csv");
+    if (!loadSeaGraph(seaGraph, nodesFile, fileOf(scenarioPathFormat, L"sea_edges.csv"), &error, nullptr)) {
+      // The nodes are the folder's own; the edges the named scenario's.
+      const bool ownFile = error.find(pathToWide(nodesFile)) != std::wstring::npos;
+      return ownFile ? sLoadResult::malformed(error) : namedScenarioRefused(sLoadResult::malformed(error));
+    }
     seaGraph.takeHeldMarkerShips(fleets);
   }
   // 7. convoys: a folder without the file (a scenario made before convoys were saved) starts
@@ -361,8 +381,10 @@ sLoadResult cGra::finishLoading(const sLoadRequest& request) {
   }
   initNextIds();
   // 9. the scenario's events: a bad event file is a load error like a bad map.
-  if (events)
-    if (sLoadResult r = events->loadEvents(scenarioPathFormat); !r) return r;
+  if (events) {
+    if (sLoadResult r = events->loadEvents(scenarioPathFormat); !r) return namedScenarioRefused(r);
+    events->resumeChecksAt(keptEventCheck);
+  }
   // 10.
   if (sLoadResult r = tryLoadAiData(request.folderFormat, countries); !r) return r;
   // 11.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cwchar>
+#include <tuple>
 
 #include "base/csv_rows.h"
 #include "base/fatal.h"
@@ -94,13 +95,25 @@ int colourKey(cIniFile& ini, const char* key, const char* def) {
 namespace {
 
 // Keys later saves add: whether the game is over, and the last IDs handed out. An older save
-// has none of them; a value that is no count is left as none.
+// has none of them; an ID that is no count up to limits::kLargestReadId refuses the file.
 constexpr std::pair<const char*, int cGra::sKeptIdCounters::*> kIdCounterKeys[] = {
     {"Save/LastFleetId", &cGra::sKeptIdCounters::fleet},
     {"Save/LastShipId", &cGra::sKeptIdCounters::ship},
     {"Save/LastLandUnitId", &cGra::sKeptIdCounters::land},
     {"Save/LastAirUnitId", &cGra::sKeptIdCounters::air},
     {"Save/LastConvoyId", &cGra::sKeptIdCounters::convoy},
+};
+
+// Where the next check of the events begins, by the event's identity (sEventCheckPlace). Older
+// saves have none and begin at the first event.
+struct sEventCheckKey {
+  const char* key;
+  int sEventCheckPlace::*member;
+  int low, high;
+};
+constexpr sEventCheckKey kEventCheckKeys[] = {
+    {"Save/NextEventCheck", &sEventCheckPlace::eventId, -1, limits::kMostEvents - 1},
+    {"Save/NextEventCheckRepeat", &sEventCheckPlace::repeat, 0, limits::kMostEvents - 1},
 };
 
 // The country whose view of the sea a fleet's arrival at a node updates: the last one whose
@@ -146,12 +159,35 @@ bool isSaveInfoEntry(std::string_view key) {
 
 namespace {
 
-void readKeptGameState(cIniFile& ini, cGra& game) {
+// A number of a save that play goes on from, when the file holds its key: one that is no integer
+// or lies outside low..high refuses the file, naming it, the key, the value and the range.
+sLoadResult readPlayNumber(cIniFile& ini, const char* key, int low, int high, const wchar_t* why, int& out) {
+  if (!ini.hasKey(key)) return sLoadResult::success();
+  const std::string text = ini.getString(key, "");
+  int value = 0;
+  if (parseIntField(text, low, high, value) == eNumberError::None) {
+    out = value;
+    return sLoadResult::success();
+  }
+  return sLoadResult::malformed(wformat(L"ERROR: %s: %S = \"%s\" is not %s from %i to %i", ini.fileName, key,
+                                        excerpt(widen(text)), why, low, high));
+}
+
+sLoadResult readKeptGameState(cIniFile& ini, cGra& game) {
   game.gameOver = ini.getBool("Save/GameOver", false) ? 1 : 0;
   game.keptIdCounters = {};
+  // The IDs handed out go on from the kept ones: each leaves room for a game of new units.
   for (const auto& [key, member] : kIdCounterKeys)
-    if (ini.hasKey(key))
-      game.keptIdCounters.*member = intFieldOr(ini.getString(key, ""), 0, INT32_MAX - 1, -1);
+    if (sLoadResult r =
+            readPlayNumber(ini, key, 0, limits::kLargestReadId, L"an ID", game.keptIdCounters.*member);
+        !r)
+      return r;
+  game.keptEventCheck = {};
+  for (const sEventCheckKey& k : kEventCheckKeys)
+    if (sLoadResult r =
+            readPlayNumber(ini, k.key, k.low, k.high, L"an event's place", game.keptEventCheck.*k.member);
+        !r)
+      return r;
   game.seaGraph.viewingCountryId = intFieldOr(ini.getString(kSeaViewingCountryKey, ""), 0, 255, 0);
   game.warDeclarationTexts.clear();
   const int declarations =
@@ -161,6 +197,7 @@ void readKeptGameState(cIniFile& ini, cGra& game) {
     if (!ini.hasKey(key)) break;  // a number larger than the texts held
     game.warDeclarationTexts.push_back(ini.getWString(key, L""));
   }
+  return sLoadResult::success();
 }
 
 // A quick game of a bloc, a saved quick game, and a quick game's save loaded as a plain saved game.
@@ -177,6 +214,8 @@ void writeKeptGameState(const cGra& game, cIniFile& ini) {
   const cGra::sKeptIdCounters held{game.fleetIdCounter, game.nextShipId, game.nextLandUnitId,
                                    game.nextAirUnitId, game.nextConvoyId};
   for (const auto& [key, member] : kIdCounterKeys) ini.setInt(key, held.*member);
+  const sEventCheckPlace place = game.events ? game.events->nextCheckPlace() : sEventCheckPlace{};
+  for (const sEventCheckKey& k : kEventCheckKeys) ini.setInt(k.key, place.*k.member);
   ini.setInt(kSeaViewingCountryKey, game.seaGraph.viewingCountryId);
   const int told =
       std::min(static_cast<int>(game.warDeclarationTexts.size()), limits::kMostWarDeclarationsTold);
@@ -200,10 +239,17 @@ sLoadResult applyInfoIni(cIniFile& ini, cGra& game) {
     if (value < 0 || value > kMaxInfoTurns)
       return sLoadResult::malformed(wformat(L"ERROR: %s: %s is %i, not a turn from 0 to %i", ini.fileName,
                                             std::wstring(key), value, kMaxInfoTurns));
-  game.date.impulse = ini.getInt("Save/Impulse", 0);
-  readKeptGameState(ini, game);
-  game.date.month = ini.getInt("Save/GameMonth", 0);
-  game.date.year = ini.getInt("Save/GameYear", 0);
+  // The date counts up from these: each within what a month and the calendar hold, so the
+  // longest game cannot carry it past an int.
+  game.date.impulse = 0;
+  game.date.month = 0;
+  game.date.year = 0;
+  for (auto [key, low, high, why, out] :
+       {std::tuple{"Save/Impulse", 0, kMostImpulsesPerMonth, L"an impulse", &game.date.impulse},
+        std::tuple{"Save/GameMonth", 1, 12, L"a month", &game.date.month},
+        std::tuple{"Save/GameYear", 1, kLatestStartYear, L"a year", &game.date.year}})
+    if (sLoadResult r = readPlayNumber(ini, key, low, high, why, *out); !r) return r;
+  if (sLoadResult r = readKeptGameState(ini, game); !r) return r;
   game.scenarioName = ini.getWString("Save/ScenarioName", L"unknown");
   game.turn = turn;
   game.turnsLeft = duration - turn;

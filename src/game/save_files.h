@@ -27,6 +27,11 @@ using Warnings = std::vector<std::wstring>;
 // The keys a load reads, into the game object. A turn or duration outside 0 to kMaxInfoTurns
 // refuses the file, naming it and the key.
 constexpr int kMaxInfoTurns = 1000000;
+// The impulses of a month: the rule constant ImpulsesPerMonth is 1 to 12 (0: before the first).
+constexpr int kMostImpulsesPerMonth = 12;
+// The latest year a game may stand at when loaded: the longest game (kMaxInfoTurns) adds under
+// 100,000 years, far within an int.
+constexpr int kLatestStartYear = 9999;
 sLoadResult applyInfoIni(cIniFile& ini, cGra& game);
 // The name a save was given as the player typed it; its folder has the name lower-cased. Saves
 // written before the key was kept have none.
@@ -62,6 +67,8 @@ inline constexpr const char* kSaveInfoKeys[] = {
     "Save/LastLandUnitId",
     "Save/LastAirUnitId",
     "Save/LastConvoyId",
+    "Save/NextEventCheck",
+    "Save/NextEventCheckRepeat",
     "Save/SeaViewingCountry",
     "Save/WarDeclarations",
     "Save/QuickGame",

@@ -678,7 +678,7 @@ struct sConvoyRow {
 };
 using ConvoyCol = sCsvColumn<sConvoyRow>;
 const ConvoyCol kConvoyColumns[] = {
-    ConvoyCol::member<&sConvoyRow::id>(L"ID"),
+    ConvoyCol::member<&sConvoyRow::id>(L"ID").only(0, limits::kLargestReadId),
     ConvoyCol::member<&sConvoyRow::owner>(L"Owner ID"),
     ConvoyCol::member<&sConvoyRow::kind>(L"Type [0=supplies 1=PP]"),
     ConvoyCol::member<&sConvoyRow::value>(L"Value (PP amount)"),

@@ -2,6 +2,7 @@
 #include "turn/sea_battle.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 #include "base/format.h"
@@ -454,7 +455,8 @@ bool cSeaBattle::nextShot() {
     const int enemy = sumHitPoints(attackersToMove ? *defenders : *attackers);
     const bool weak = shooter->hp < k.getInt(kSlot_ShipRetreats_RetreatWithStrengthPercentageLowerThan) *
                                         shooter->maxHp / 100;
-    const bool outmatched = own * k.getInt(kSlot_ShipRetreats_RetreatWithEnemyAdvantage) < enemy;
+    // Wide: a large battle's hit points times a rule's advantage pass an int.
+    const bool outmatched = int64_t{own} * k.getInt(kSlot_ShipRetreats_RetreatWithEnemyAdvantage) < enemy;
     if (weak || outmatched) {
       tryRetreat(shooter);
     } else {

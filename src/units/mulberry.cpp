@@ -28,8 +28,8 @@ cMulberry* installMulberry(int ownerId, int column, int row, std::wstring_view n
   harbour->row = row;
   harbour->updateEffectiveness();
   cMulberry* made = harbour.get();
+  if (!game->takeIn(game->landUnits, std::move(harbour))) return nullptr;
   hex->unit = made;
-  game->landUnits.push_back(std::move(harbour));
   return made;
 }
 

@@ -189,8 +189,7 @@ bool buyReserveUnit(cCountry& country, const cJednostka& templ, float price) {
   unit->updateEffectiveness();
   logLine(L"Purchase: %s bought %s (ID %i) for %.2f PP", country.name, unit->name, unit->id,
           static_cast<double>(price));
-  game->reservePool.push_back(std::move(unit));
-  return true;
+  return game->takeIntoReserve(std::move(unit)) != nullptr;
 }
 
 bool buyReserveShip(cCountry& country, const cJednostkaMorska& templ, float price) {
@@ -205,8 +204,7 @@ bool buyReserveShip(cCountry& country, const cJednostkaMorska& templ, float pric
   ship->carriedUnit = nullptr;
   logLine(L"Purchase: %s bought %s (ID %i) for %.2f PP", country.name, ship->name, ship->id,
           static_cast<double>(price));
-  game->navalReserve.push_back(std::move(ship));
-  return true;
+  return game->takeIn(game->navalReserve, std::move(ship)) != nullptr;
 }
 
 bool buyStrategicMovePoint(cCountry& country, float price) {

@@ -95,7 +95,7 @@ cFleet* cJednostkaLadowa::embark(int shipType, int seaNodeId, int aiOrder) {
   cModel* game = gModel();
   cCountry* owner = getCountry();
   LandList* list = game ? carriedList(*game, shipType) : nullptr;
-  if (!list || !owner || !game->roomFor(eMadeKind::Ship)) {
+  if (!list || !owner || !game->roomFor(eMadeKind::Ship) || !game->roomFor(eMadeKind::Fleet)) {
     logLine(L"ERROR: %s cannot embark on a ship of type %i", name, shipType);
     return nullptr;
   }
@@ -123,8 +123,7 @@ cFleet* cJednostkaLadowa::embark(int shipType, int seaNodeId, int aiOrder) {
                                                 : kSlot_MaximumStrengthOfNavalUnits_UnitType45);
   const std::wstring* pattern = owner->getUnitNamePattern(shipType);
   ship->setName(wformat(L"#%i %s %s", ship->id, name, pattern ? *pattern : std::wstring()));
-  cJednostkaMorska* carrier = ship.get();
-  game->ships.push_back(std::move(ship));
+  cJednostkaMorska* carrier = game->takeIn(game->ships, std::move(ship));
 
   logLine(L"Loading unit: new fleet will be created");
   auto fleet = std::make_unique<cFleet>();
@@ -138,8 +137,7 @@ cFleet* cJednostkaLadowa::embark(int shipType, int seaNodeId, int aiOrder) {
       formatText(shipType == UT_CARGO ? "fleet_transporter_#%i" : "fleet_amphibious_#%i", fleet->id);
   fleet->ships.push_back(carrier);
   carrier->fleet = fleet.get();
-  cFleet* created = fleet.get();
-  game->fleets.push_back(std::move(fleet));
+  cFleet* created = game->takeIn(std::move(fleet));
 
   if (game->map && game->map->isInside(col, row) && game->map->getHex(col, row)->unit == this)
     game->map->getHex(col, row)->unit = nullptr;
@@ -153,7 +151,7 @@ bool cJednostkaLadowa::loadOntoNewShip(int shipType) {
   cModel* game = gModel();
   cCountry* owner = getCountry();
   LandList* list = game ? carriedList(*game, shipType) : nullptr;
-  if (!list || !owner || !game->roomFor(eMadeKind::Ship)) return false;
+  if (!list || !owner || !game->roomFor(eMadeKind::Ship) || !game->roomFor(eMadeKind::Fleet)) return false;
   if (game->map) game->map->clearHighlights(28, true);
   // The port and its node are checked before the owner pays: a refused load costs nothing.
   int portCol = -1, portRow = -1;
@@ -185,8 +183,7 @@ bool cJednostkaLadowa::loadOntoNewShip(int shipType) {
   ship->spottedLevel = SL_FULL;
   // The ship's name is a text of the string base with its number: never a file name.
   ship->setName(formatText(shipType == UT_CARGO ? "transport_#%i" : "landing_task_force_#%i", ship->id));
-  cJednostkaMorska* carrier = ship.get();
-  game->ships.push_back(std::move(ship));
+  cJednostkaMorska* carrier = game->takeIn(game->ships, std::move(ship));
 
   if (cFleet* fleet = game->findMovedFleet(nodeId, carrier->ownerId)) {
     logLine(L"Loading unit: transport will be added to existing fleet");
@@ -203,7 +200,7 @@ bool cJednostkaLadowa::loadOntoNewShip(int shipType) {
     made->active = true;
     made->ships.push_back(carrier);
     carrier->fleet = made.get();
-    game->fleets.push_back(std::move(made));
+    game->takeIn(std::move(made));
   }
 
   if (game->map && game->map->isInside(col, row) && game->map->getHex(col, row)->unit == this)

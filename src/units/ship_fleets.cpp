@@ -41,8 +41,8 @@ void joinOrCreateFleet(cJednostkaMorska& ship, cModel& game, int seaNodeId, bool
     created->name = formatText("fleet_#%i", created->id);
     created->hasMoved = newFleetMoved;
     created->ships.push_back(&ship);
-    fleet = created.get();
-    game.fleets.push_back(std::move(created));
+    fleet = game.takeIn(std::move(created));
+    if (!fleet) return;  // past the table's fleets the ship stays in the reserve
   }
   ship.fleet = fleet;
   auto it = std::find_if(game.navalReserve.begin(), game.navalReserve.end(),

@@ -235,6 +235,7 @@ class cUnit {  // NOLINT(cppcoreguidelines-special-member-functions)
   cCommander* commander = nullptr;
   int commanderInRangeId = -1;
   int id = -1;
+  int lineInFile = 0;  // the line of the file it was read from, for a load's messages; 0 when made in play
   int col = -1;
   int row = -1;
   bool inReserve = false;

@@ -210,6 +210,8 @@ bool cJednostkaLadowa::getRebaseHint(std::wstring* hint) const {
 }
 
 bool cJednostkaLadowa::getSplitHint(std::wstring* hint) const {
+  if (cModel* game = gModel(); game && !game->roomFor(eMadeKind::LandUnit))
+    return answer(hint, false, "unitpanel_split_icon_hint_game_holds_most_land_units");
   if (level > landTech(*this)) return answer(hint, false, "too_high_level_to_split");
   if (!isFresh(*this) || actionPoints == 0 || isFrozen(*this))
     return answer(hint, false, "unitpanel_strength_icon_hint_other_action_performed_or_frozen");

@@ -76,9 +76,8 @@ U* putOnHex(cModel& game, std::unique_ptr<U> u, List& list, sHex& hex) {
   u->setSupplySourceY(-1);
   u->setActionPoints(0);
   U* placed = u.get();
+  if (!game.takeIn(list, std::move(u))) return nullptr;
   hex.unit = placed;
-  list.push_back(std::move(u));
-  static_cast<void>(game);
   return placed;
 }
 
@@ -87,8 +86,7 @@ U* putInReserve(cModel& game, std::unique_ptr<U> u) {
   u->inReserve = true;
   u->col = u->row = -1;
   U* kept = u.get();
-  game.reservePool.push_back(std::move(u));
-  return kept;
+  return game.takeIntoReserve(std::move(u)) ? kept : nullptr;
 }
 
 }  // namespace
@@ -150,9 +148,7 @@ cJednostkaMorska* addReserveShip(int ownerId, int type, int kind, int hp, const 
   auto ship = newShip(*game, ownerId, type, hp, name);
   ship->inReserve = true;
   ship->navalKind = kind >= NK_LIGHT_CARRIER && kind <= NK_NONE ? kind : NK_NONE;
-  cJednostkaMorska* kept = ship.get();
-  game->navalReserve.push_back(std::move(ship));
-  return kept;
+  return game->takeIn(game->navalReserve, std::move(ship));
 }
 
 cJednostkaLadowa* addLandUnitOnNewTransport(const sNewUnit& unit, int seaNodeId, int shipType, cFleet* fleet,
@@ -160,7 +156,7 @@ cJednostkaLadowa* addLandUnitOnNewTransport(const sNewUnit& unit, int seaNodeId,
   cModel* game = gModel();
   if (!game || !isLandType(unit.type) || (shipType != UT_CARGO && shipType != UT_AMPHIBIOUS) ||
       !game->seaGraph.getNode(seaNodeId) || !game->roomFor(eMadeKind::LandUnit) ||
-      !game->roomFor(eMadeKind::Ship))
+      !game->roomFor(eMadeKind::Ship) || (!fleet && !game->roomFor(eMadeKind::Fleet)))
     return nullptr;
   auto u = newLandUnit(unit);
   auto ship = newShip(*game, unit.ownerId, shipType, -1, unit.name);
@@ -175,16 +171,13 @@ cJednostkaLadowa* addLandUnitOnNewTransport(const sNewUnit& unit, int seaNodeId,
     made->formation = FF_REGULAR;
     made->hasMoved = false;
     made->name = formatText("new_transporter_fleet_#%i", made->id);
-    fleet = made.get();
-    game->fleets.push_back(std::move(made));
+    fleet = game->takeIn(std::move(made));
   }
   fleet->ships.push_back(ship.get());
   ship->fleet = fleet;
   if (outFleet) *outFleet = fleet;
-  cJednostkaLadowa* carried = u.get();
-  game->ships.push_back(std::move(ship));
-  (shipType == UT_CARGO ? game->seaTransportedUnits : game->amphibiousUnits).push_back(std::move(u));
-  return carried;
+  game->takeIn(game->ships, std::move(ship));
+  return game->takeIn(shipType == UT_CARGO ? game->seaTransportedUnits : game->amphibiousUnits, std::move(u));
 }
 
 cMulberry* addMulberry(int ownerId, int column, int row, const std::wstring& name) {

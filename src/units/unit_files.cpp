@@ -47,6 +47,26 @@ sLoadResult checkOwner(int ownerId, std::wstring_view file, int line, std::wstri
                                         std::wstring(file), line, std::wstring(what), ownerId));
 }
 
+// The commanders the rows of one file named so far, with the name and ID of the unit each leads.
+using LeadersRead = std::unordered_map<const cCommander*, std::pair<std::wstring, int>>;
+
+// A unit's row of its kind: a type of the kind's tables, and a commander no earlier row named (a
+// commander leads one unit). Refused naming the file and the line.
+sLoadResult checkUnitRow(const cUnit& u, std::wstring_view file, int line, std::wstring_view kind,
+                         bool typeOk, const wchar_t* types, LeadersRead& leaders) {
+  if (!typeOk)
+    return sLoadResult::malformed(wformat(L"ERROR: %s line %i: %s unit %s (ID=%i) has type %i, not one of %s",
+                                          std::wstring(file), line, std::wstring(kind), u.name, u.id, u.type,
+                                          types));
+  if (!u.commander) return sLoadResult::success();
+  const auto [led, fresh] = leaders.emplace(u.commander, std::pair{u.name, u.id});
+  if (fresh) return sLoadResult::success();
+  return sLoadResult::malformed(
+      wformat(L"ERROR: %s line %i: %s unit %s (ID=%i) names commander %i, who already leads %s (ID=%i)",
+              std::wstring(file), line, std::wstring(kind), u.name, u.id, u.commander->id, led->second.first,
+              led->second.second));
+}
+
 // The commander a row names; -1 is none, an unknown ID is logged and gives none.
 cCommander* commanderOf(long long id) {
   cModel* m = gModel();
@@ -175,7 +195,7 @@ bool keepsOwnValues(const cJednostkaLadowa& u, const sNoWriteContext&) {
 std::span<const LandCol> landColumns() {
   using U = cJednostkaLadowa;
   static const LandCol kColumns[] = {
-      LandCol::member<&U::id>(L"ID"),
+      LandCol::member<&U::id>(L"ID").only(0, limits::kLargestReadId),
       nameColumn<U, sNoWriteContext>(),
       LandCol::member<&U::ownerId>(L"Country ID"),
       LandCol::member<&U::col>(L"Hex X"),
@@ -309,7 +329,7 @@ constexpr size_t kAirValues = 20;  // and a 21st on the map
 std::span<const AirCol> airColumns() {
   using U = cJednostkaLotnicza;
   static const AirCol kColumns[] = {
-      AirCol::member<&U::id>(L"ID"),
+      AirCol::member<&U::id>(L"ID").only(0, limits::kLargestReadId),
       nameColumn<U, sNoWriteContext>(),
       AirCol::member<&U::ownerId>(L"Country ID"),
       AirCol::member<&U::col>(L"Hex X"),
@@ -351,7 +371,7 @@ constexpr size_t kShipValues = 17;
 std::span<const ShipCol> shipColumns() {
   using U = cJednostkaMorska;
   static const ShipCol kColumns[] = {
-      ShipCol::member<&U::id>(L"ID"),
+      ShipCol::member<&U::id>(L"ID").only(0, limits::kLargestReadId),
       nameColumn<U, sShipRowContext>(),
       ShipCol::member<&U::ownerId>(L"Country ID"),
       typeColumn<U, sShipRowContext>(L"Type"),
@@ -407,7 +427,7 @@ using CommanderCol = sCsvColumn<cCommander>;
 std::span<const CommanderCol> commanderColumns() {
   using C = cCommander;
   static const CommanderCol kColumns[] = {
-      CommanderCol::member<&C::id>(L"ID"),
+      CommanderCol::member<&C::id>(L"ID").only(0, limits::kLargestReadId),
       nameColumn<C, sNoWriteContext>(),
       CommanderCol::member<&C::countryId>(L"Country ID"),
       CommanderCol::member<&C::kind>(L"Type [0=land 1=air 2=naval]"),
@@ -425,7 +445,7 @@ void skipShortRow(Warnings* warnings, std::wstring_view file, const sCsvRow& row
 }
 
 template <class L>
-sLoadResult placeUnits(cModel& model, L& list, const wchar_t* kind) {
+sLoadResult placeUnits(cModel& model, L& list, const wchar_t* kind, std::wstring_view file) {
   std::wstring errors;
   for (const auto& p : list) {
     auto* u = p.get();
@@ -445,17 +465,22 @@ sLoadResult placeUnits(cModel& model, L& list, const wchar_t* kind) {
       continue;
     }
     std::wstring line;
+    const std::wstring where = wformat(L"%s line %i: ", std::wstring(file), u->lineInFile);
     if (!model.map || !model.map->isInside(u->col, u->row)) {
-      line = wformat(L"ERROR: %s unit %s (ID=%i) stands at (%i, %i), outside the map", std::wstring(kind),
+      line = wformat(L"ERROR: %s%s unit %s (ID=%i) stands at (%i, %i), outside the map", where,
+                     std::wstring(kind), u->name, u->id, u->col, u->row);
+    } else if (sHex* h = model.map->getHex(u->col, u->row); !h->isLand()) {
+      // Land and air units stand on land; a land unit at sea is aboard a ship, off the map.
+      line = wformat(L"ERROR: %s%s unit %s (ID=%i) stands on water at (%i, %i)", where, std::wstring(kind),
                      u->name, u->id, u->col, u->row);
     } else {
-      sHex* h = model.map->getHex(u->col, u->row);
       if (!h->unit) {
         h->unit = u;
         continue;
       }
-      line = wformat(L"ERROR: Trying to place %s unit %s (ID=%i) to hex (%i, %i) occupied by %s (ID=%i)",
-                     std::wstring(kind), u->name, u->id, h->column, h->row, h->unit->name, h->unit->id);
+      line =
+          wformat(L"ERROR: %sTrying to place %s unit %s (ID=%i) to hex (%i, %i) occupied by %s (ID=%i)",
+                  where, std::wstring(kind), u->name, u->id, h->column, h->row, h->unit->name, h->unit->id);
     }
     logLine(L"%s", line);
     if (!errors.empty()) errors += L"\n";
@@ -472,6 +497,7 @@ sLoadResult placeUnits(cModel& model, L& list, const wchar_t* kind) {
 sLoadResult readLandUnitsText(std::string_view bytes, std::wstring_view file, LandUnitList& list,
                               Warnings* warnings) {
   list.clear();
+  LeadersRead leaders;
   const std::span<const LandCol> columns = landColumns();
   std::unordered_set<int> listed;  // the IDs so far: a repeated one found in one look
   cCsvRows rows(bytes, false, {static_cast<size_t>(limits::kMostLandUnits), L"land units"});
@@ -489,6 +515,13 @@ sLoadResult readLandUnitsText(std::string_view bytes, std::wstring_view file, La
         !r)
       return r;
     if (sLoadResult r = checkOwner(t.ownerId, file, row.line, L"land unit " + t.name); !r) return r;
+    const bool landType =
+        (t.type >= UT_INFANTRY_DIVISION && t.type <= UT_AIRBORNE_DIVISION) || t.type == UT_MULBERRY;
+    if (sLoadResult r =
+            checkUnitRow(t, file, row.line, L"land", landType, L"the land types (0 to 6, 60)", leaders);
+        !r)
+      return r;
+    t.lineInFile = row.line;
     if (listed.contains(t.id)) {
       logLine(L"Blad: Numer ID=%i sie powtarza.", t.id);
       if (warnings)
@@ -549,6 +582,7 @@ sLoadResult writeLandUnits(std::wstring_view folder, const cModel& model) {
 sLoadResult readAirUnitsText(std::string_view bytes, std::wstring_view file, AirUnitList& list,
                              Warnings* warnings) {
   list.clear();
+  LeadersRead leaders;
   const std::span<const AirCol> columns = airColumns();
   std::vector<std::wstring> invalid;
   std::unordered_set<int> listed;  // the IDs so far: a repeated one found in one look
@@ -562,6 +596,12 @@ sLoadResult readAirUnitsText(std::string_view bytes, std::wstring_view file, Air
     if (sLoadResult r = readCsvRow(columns, row.fields, t, file, row.line); !r) return r;
     if (row.fields.size() != kAirValues + 1) t.interceptionLocked = false;
     if (sLoadResult r = checkOwner(t.ownerId, file, row.line, L"air unit " + t.name); !r) return r;
+    if (sLoadResult r =
+            checkUnitRow(t, file, row.line, L"air", t.type >= UT_FIGHTER && t.type <= UT_STRATEGIC_BOMBER,
+                         L"the air types (20 to 22)", leaders);
+        !r)
+      return r;
+    t.lineInFile = row.line;
     if (listed.contains(t.id)) {
       logLine(L"Blad: Numer ID=%i jednostki lotniczej sie powtarza.", t.id);
       if (warnings)
@@ -699,6 +739,7 @@ sLoadResult writeAirUnits(std::wstring_view folder, const cModel& model) {
 sLoadResult readNavalUnitsText(std::string_view bytes, std::wstring_view file, ShipList& list,
                                Warnings* warnings) {
   list.clear();
+  LeadersRead leaders;
   const std::span<const ShipCol> columns = shipColumns();
   cCsvRows rows(bytes, false, {static_cast<size_t>(limits::kMostShips), L"ships"});
   for (const sCsvRow& row : rows) {
@@ -714,6 +755,8 @@ sLoadResult readNavalUnitsText(std::string_view bytes, std::wstring_view file, S
       return sLoadResult::malformed(
           wformat(L"%s line %i: naval unit %s (ID=%i) has type %i, not a ship type (%i to %i)",
                   std::wstring(file), row.line, t.name, t.id, t.type, int{UT_FIRST_SHIP}, int{UT_LAST_SHIP}));
+    if (sLoadResult r = checkUnitRow(t, file, row.line, L"naval", true, L"", leaders); !r) return r;
+    t.lineInFile = row.line;
     t.commanderInRangeId = -1;
     t.carriedUnit = nullptr;
     t.battleFlags[0] = false;
@@ -1041,10 +1084,29 @@ sLoadResult writeAirshipAttacks(std::wstring_view folder, const cModel& model) {
 
 // ============================== after reading
 
-sLoadResult placeLoadedLandUnits(cModel& model, LandUnitList& list) {
-  return placeUnits(model, list, L"land");
+sLoadResult placeLoadedLandUnits(cModel& model, LandUnitList& list, std::wstring_view file) {
+  return placeUnits(model, list, L"land", file);
 }
-sLoadResult placeLoadedAirUnits(cModel& model, AirUnitList& list) { return placeUnits(model, list, L"air"); }
+sLoadResult placeLoadedAirUnits(cModel& model, AirUnitList& list, std::wstring_view file) {
+  return placeUnits(model, list, L"air", file);
+}
+
+sLoadResult refuseRepeatedIds(const cModel& model, std::wstring_view landFile, std::wstring_view airFile,
+                              std::wstring_view shipFile) {
+  // The units just read, in the lists the readers filled: land units on the map or aboard (the
+  // reserve is sorted out later), air units, ships.
+  auto firstRepeat = [](const auto& list, std::wstring_view file, const wchar_t* kind) {
+    std::unordered_set<int> seen;
+    for (const auto& u : list)
+      if (!seen.insert(u->id).second)
+        return sLoadResult::malformed(wformat(L"ERROR: %s line %i: %s ID %i is given twice",
+                                              std::wstring(file), u->lineInFile, kind, u->id));
+    return sLoadResult::success();
+  };
+  if (sLoadResult r = firstRepeat(model.landUnits, landFile, L"land unit"); !r) return r;
+  if (sLoadResult r = firstRepeat(model.airUnits, airFile, L"air unit"); !r) return r;
+  return firstRepeat(model.ships, shipFile, L"ship");
+}
 
 sLoadResult linkCarriedUnits(cModel& model) {
   std::wstring errors;

@@ -106,10 +106,17 @@ sLoadResult writeAirshipAttacks(std::wstring_view folder, const cModel& model);
 // --- the steps after reading
 // Puts the units just read on their hexes. A unit off the map (-1 on either axis) is flagged in
 // reserve and loses its commander (state "on his way to HQ"), except a land unit whose row says
-// it is aboard a ship, which keeps him. Two units on one hex, or a position outside the map,
-// fail with every such unit named; the rest of the list is still placed.
-sLoadResult placeLoadedLandUnits(cModel& model, LandUnitList& list);
-sLoadResult placeLoadedAirUnits(cModel& model, AirUnitList& list);
+// it is aboard a ship, which keeps him. Two units on one hex, a unit on water or a position
+// outside the map fail with every such unit named with the line of its file; the rest of the
+// list is still placed.
+sLoadResult placeLoadedLandUnits(cModel& model, LandUnitList& list,
+                                 std::wstring_view file = L"land_units.csv");
+sLoadResult placeLoadedAirUnits(cModel& model, AirUnitList& list, std::wstring_view file = L"air_units.csv");
+// A save's land units, air units and ships just read, each ID given once: the game hands out
+// each ID once, and finds units, transporters and leaders by it. The first repeat is refused,
+// naming its file and line. (A scenario's repeats are only warned of, as the readers do.)
+sLoadResult refuseRepeatedIds(const cModel& model, std::wstring_view landFile, std::wstring_view airFile,
+                              std::wstring_view shipFile);
 // Links every land unit whose row names a transporter with that ship (unit->transporter,
 // ship->carriedUnit) and clears its reserve flag; fails when the ID names no ship or a ship
 // would carry two units. The units stay in the on-map list for the loader to move.

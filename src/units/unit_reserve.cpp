@@ -158,13 +158,15 @@ bool cUnit::deployNear(int column, int row) {
 void cJednostkaLadowa::split(sHex* target) {
   cModel* game = gModel();
   const sGameConsts* k = ownerConsts();
-  if (!game || !game->map || !target || !game->map->ownsHex(target) || !k) return;
+  // Past the table of limits nothing splits off and the unit keeps its strength.
+  if (!game || !game->map || !target || !game->map->ownsHex(target) || !k ||
+      !game->roomFor(eMadeKind::LandUnit))
+    return;
   float cost = getSplitCost();
   actionPoints = 0;
   strengthValue -= splitStrength;
 
-  auto* u = new cJednostkaLadowa();  // takes the next land-unit ID
-  game->landUnits.emplace_back(u);
+  cJednostkaLadowa* u = game->takeIn(game->landUnits, std::make_unique<cJednostkaLadowa>());  // the next ID
   u->ownerId = ownerId;
   u->setName(splitName);
   u->col = target->column;
@@ -203,13 +205,15 @@ void cJednostkaLadowa::split(sHex* target) {
 void cJednostkaLotnicza::split(sHex* target) {
   cModel* game = gModel();
   const sGameConsts* k = ownerConsts();
-  if (!game || !game->map || !target || !game->map->ownsHex(target) || !k) return;
+  if (!game || !game->map || !target || !game->map->ownsHex(target) || !k ||
+      !game->roomFor(eMadeKind::AirUnit))
+    return;
   float cost = getSplitCost();
   actionPoints = 0;
   strengthValue -= splitStrength;
 
-  auto* u = new cJednostkaLotnicza();  // takes the next air-unit ID
-  game->airUnits.emplace_back(u);
+  cJednostkaLotnicza* u =
+      game->takeIn(game->airUnits, std::make_unique<cJednostkaLotnicza>());  // the next ID
   u->ownerId = ownerId;
   u->setName(splitName);
   u->col = target->column;

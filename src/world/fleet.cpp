@@ -31,7 +31,7 @@ using FleetCol = sCsvColumn<cFleet>;
 // fleets.csv in file order. Names are cut to 99 characters and cleaned of row breakers.
 std::span<const FleetCol> fleetColumns() {
   static const FleetCol kColumns[] = {
-      FleetCol::member<&cFleet::id>(L"ID"),
+      FleetCol::member<&cFleet::id>(L"ID").only(0, limits::kLargestReadId),
       FleetCol::custom(
           L"Name", eCsvType::Text,
           [](cFleet& f, const sCsvValue& v) {

@@ -104,7 +104,7 @@ class iModelHost {
 };
 
 // The kinds play makes that the table of limits (base/game_limits.h) counts.
-enum class eMadeKind : int { LandUnit, AirUnit, Ship, Commander, Count };
+enum class eMadeKind : int { LandUnit, AirUnit, Ship, Fleet, Commander, Count };
 
 // The largest play-by-e-mail visibility range the scenario settings offer, in hexes.
 constexpr int kMaxVisibilityRange = 20;
@@ -198,6 +198,20 @@ class cModel {
   // ship's fleet is counted with it (no more fleets than ships). The first refusal of each kind
   // is logged, once a game.
   bool roomFor(eMadeKind kind, size_t more = 1);
+  // The one way a unit, ship, fleet or commander made in play enters the model's lists: within
+  // the table of limits it is put at the end of the list and returned; past it, it is dropped
+  // and null comes back, so no caller can pass the bound. A unit's kind is its category; a
+  // reserve unit goes to reservePool. Callers that must tell the player why ask roomFor first,
+  // and those that make several things at once ask for all of them before making any.
+  cJednostkaLadowa* takeIn(std::vector<std::unique_ptr<cJednostkaLadowa>>& list,
+                           std::unique_ptr<cJednostkaLadowa> made);
+  cJednostkaLotnicza* takeIn(std::vector<std::unique_ptr<cJednostkaLotnicza>>& list,
+                             std::unique_ptr<cJednostkaLotnicza> made);
+  cJednostkaMorska* takeIn(std::vector<std::unique_ptr<cJednostkaMorska>>& list,
+                           std::unique_ptr<cJednostkaMorska> made);
+  cJednostka* takeIntoReserve(std::unique_ptr<cJednostka> made);
+  cFleet* takeIn(std::unique_ptr<cFleet> made);
+  cCommander* takeIn(std::unique_ptr<cCommander> made);
 
   // --- game-wide lookups
   // The commander with that ID; null for a negative ID, null with a log line when none has it.

@@ -10,6 +10,7 @@
 #include "base/log.h"
 #include "base/text.h"
 #include "countries/country.h"
+#include "units/commander.h"
 #include "units/unit.h"
 #include "world/cities_diagram.h"
 #include "world/city.h"
@@ -226,6 +227,11 @@ bool cModel::roomFor(eMadeKind kind, size_t more) {
       held = std::max(ships.size() + navalReserve.size(), fleets.size());
       name = L"ships";
       break;
+    case eMadeKind::Fleet:
+      most = limits::kMostFleets;
+      held = fleets.size();
+      name = L"fleets";
+      break;
     case eMadeKind::Commander:
       most = limits::kMostCommanders;
       held = commanders.size();
@@ -241,6 +247,47 @@ bool cModel::roomFor(eMadeKind kind, size_t more) {
             static_cast<unsigned long long>(held), name, most);
   told = true;
   return false;
+}
+
+namespace {
+
+eMadeKind kindOf(const cUnit& unit) {
+  return unit.category == UC_AIR     ? eMadeKind::AirUnit
+         : unit.category == UC_NAVAL ? eMadeKind::Ship
+                                     : eMadeKind::LandUnit;
+}
+
+template <class T, class U>
+U* takeInto(cModel& model, std::vector<std::unique_ptr<T>>& list, std::unique_ptr<U> made, eMadeKind kind) {
+  if (!made || !model.roomFor(kind)) return nullptr;
+  U* kept = made.get();
+  list.push_back(std::move(made));
+  return kept;
+}
+
+}  // namespace
+
+cJednostkaLadowa* cModel::takeIn(std::vector<std::unique_ptr<cJednostkaLadowa>>& list,
+                                 std::unique_ptr<cJednostkaLadowa> made) {
+  return takeInto(*this, list, std::move(made), eMadeKind::LandUnit);
+}
+cJednostkaLotnicza* cModel::takeIn(std::vector<std::unique_ptr<cJednostkaLotnicza>>& list,
+                                   std::unique_ptr<cJednostkaLotnicza> made) {
+  return takeInto(*this, list, std::move(made), eMadeKind::AirUnit);
+}
+cJednostkaMorska* cModel::takeIn(std::vector<std::unique_ptr<cJednostkaMorska>>& list,
+                                 std::unique_ptr<cJednostkaMorska> made) {
+  return takeInto(*this, list, std::move(made), eMadeKind::Ship);
+}
+cJednostka* cModel::takeIntoReserve(std::unique_ptr<cJednostka> made) {
+  const eMadeKind kind = made ? kindOf(*made) : eMadeKind::LandUnit;
+  return takeInto(*this, reservePool, std::move(made), kind);
+}
+cFleet* cModel::takeIn(std::unique_ptr<cFleet> made) {
+  return takeInto(*this, fleets, std::move(made), eMadeKind::Fleet);
+}
+cCommander* cModel::takeIn(std::unique_ptr<cCommander> made) {
+  return takeInto(*this, commanders, std::move(made), eMadeKind::Commander);
 }
 
 }  // namespace vh

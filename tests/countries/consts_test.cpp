@@ -271,7 +271,7 @@ TEST(GameConsts, ReadingRules) {
   }
 }
 
-// A value that is no number, or one past its key's type, is refused as the CSV files' numbers
+// A value that is no number, or one past its key's range, is refused as the CSV files' numbers
 // are, naming the file, the key and the reason; its key keeps the value it held.
 TEST(GameConsts, AValueThatIsNoNumberIsRefusedNamingTheKey) {
   struct Case {
@@ -286,6 +286,11 @@ TEST(GameConsts, AValueThatIsNoNumberIsRefusedNamingTheKey) {
       {"CitySiege/MaxOdds", "1e39", "is out of the range of its key"},
       {"Nuke/RangeOfDestruction", "12abc", "is not a number"},
       {"Nuke/RangeOfDestruction", "2147483648", "is out of the range of its key"},
+      // An integer the rules would add up and multiply into an overflow.
+      {"Nuke/RangeOfDestruction", "2147483647", "is out of the range of its key, -10000 to 10000"},
+      {"Nuke/RangeOfDestruction", "-10001", "is out of the range of its key, -10000 to 10000"},
+      {"UnitComposition/UnitType1_Level5", "10000001",
+       "is out of the range of its key, -10000000 to 10000000"},
       {"ShoreBombardment/EffectivityModifierOnLevels", "100;nan;120;130;140", "is not a number"},
   };
   for (const Case& c : cases) {

@@ -971,17 +971,22 @@ struct LogOff {
 // The check ends at its budget and the next goes on from where it stopped, round the list, so the
 // first event fires in the next check, as the scan from the first event fires it, and every event
 // is tested in its turn.
-TEST(EventFiring, ACheckPastItsWorkEndsAndTheNextGoesOnWhereItStopped) {
+std::string eventsPastACheckWork(int n) {
   const std::string pointsBelowZero =
       "<and>" +
       expression("method=\"Country.GetProductionPoints\" param0=\"1\"", "less", "constValue=\"0\"") +
       "</and>";
-  const int n = 600;
   std::string xml = scriptEvent(50, 1, 0, flagIs(5, 1), {{10, effect("Flag.SetValue", {6, 1})}});
   for (int i = 0; i < n; ++i) xml += scriptEvent(100 + i, 1, 0, pointsBelowZero, {{10, ""}});
   for (int i = 0; i < n; ++i)
     xml += scriptEvent(1000 + i, 1, 0, "", {{10, effect("Country.ChangeProductionPoints", {1, 1})}});
   xml += scriptEvent(5000, 1, 0, "", {{10, effect("Flag.SetValue", {5, 1})}});
+  return xml;
+}
+
+TEST(EventFiring, ACheckPastItsWorkEndsAndTheNextGoesOnWhereItStopped) {
+  const int n = 600;
+  const std::string xml = eventsPastACheckWork(n);
   EventsOnDisk d(xml);
   ASSERT_TRUE(d.result) << toUtf8(d.result.message);
   LogOff logOff;
@@ -1014,6 +1019,53 @@ TEST(EventFiring, ACheckPastItsWorkEndsAndTheNextGoesOnWhereItStopped) {
   for (const std::vector<int>& fired : checks) firedAtAll.insert(fired.begin(), fired.end());
   for (int i = 0; i < n; ++i) EXPECT_TRUE(firedAtAll.count(1000 + i)) << 1000 + i;
   EXPECT_TRUE(firedAtAll.count(5000));
+}
+
+// A game saved and reloaded after a check that ran out of work: the reloaded events, told where
+// the next check begins (as a save keeps it, by the event's identity), fire in every later check
+// what the events played straight on fire.
+TEST(EventFiring, TheNextCheckBeginsWhereItStoppedAfterAReload) {
+  const std::string xml = eventsPastACheckWork(600);
+  LogOff logOff;
+  std::vector<int> straight[2], reloaded[2];
+  {
+    EventsOnDisk d(xml);
+    ASSERT_TRUE(d.result) << toUtf8(d.result.message);
+    TurnGame g(2, 2, 1);
+    for (std::vector<int>& fired : straight) {
+      fired = runCheck(d.manager);
+      if (&fired == &straight[0]) ASSERT_NE(d.manager.nextCheckPlace(), sEventCheckPlace{});
+    }
+  }
+  TurnGame g(2, 2, 1);
+  sEventCheckPlace kept;
+  for (int check = 0; check < 2; ++check) {
+    EventsOnDisk d(xml);  // the events of each reload, read afresh
+    ASSERT_TRUE(d.result) << toUtf8(d.result.message);
+    d.manager.resumeChecksAt(kept);
+    EXPECT_EQ(d.manager.nextCheckPlace(), kept) << check;
+    reloaded[check] = runCheck(d.manager);
+    kept = d.manager.nextCheckPlace();
+    EXPECT_EQ(reloaded[check], straight[check]) << check;
+  }
+}
+
+// Events may share an ID: the place names which of them; one the list no longer holds begins at
+// the first event.
+TEST(EventFiring, TheCheckPlaceNamesWhichEventOfARepeatedId) {
+  std::string xml;
+  for (int id : {3, 7, 7, 7, 9}) xml += scriptEvent(id, 1, 0, "", {{10, ""}});
+  EventsOnDisk d(xml);
+  ASSERT_TRUE(d.result) << toUtf8(d.result.message);
+  for (const sEventCheckPlace place :
+       {sEventCheckPlace{7, 2}, sEventCheckPlace{7, 0}, sEventCheckPlace{9, 0}}) {
+    d.manager.resumeChecksAt(place);
+    EXPECT_EQ(d.manager.nextCheckPlace(), place);
+  }
+  for (const sEventCheckPlace place : {sEventCheckPlace{7, 3}, sEventCheckPlace{8, 0}, sEventCheckPlace{}}) {
+    d.manager.resumeChecksAt(place);
+    EXPECT_EQ(d.manager.nextCheckPlace(), sEventCheckPlace{});
+  }
 }
 
 TEST(EventFiring, DateRange) {

@@ -685,8 +685,9 @@ TEST(Loading, DamagedReportsFileRefusesTheLoad) {
 
 // A save is outside input. Each hostile file below is refused as a load error that names the
 // file and the reason, never an end of the process: a ship of a type that is none (the sea graph
-// ended the game on it), a hard link to a file outside the save, FIFOs where the countries and
-// relations are, an auto_events.csv that is a folder.
+// ended the game on it), hand edits that break what the game assumes of what it holds or numbers
+// it cannot play on from, another installed scenario's files, a hard link to a file outside the save, FIFOs
+// where the countries and relations are, an auto_events.csv that is a folder.
 TEST(Loading, HostileSaveFilesAreRefusedNamingFileAndReason) {
   vhtest::TempDir dir;
   const fs::path old = fs::current_path();
@@ -716,6 +717,17 @@ TEST(Loading, HostileSaveFilesAreRefusedNamingFileAndReason) {
       ASSERT_EQ(mkfifo((save / name).c_str(), 0600), 0);
     };
   };
+  // A hand edit: the first `from` of the save's file becomes `to`.
+  auto edited = [](const char* name, std::string from, std::string to) {
+    return [=](const fs::path& save) {
+      std::string text = vhtest::readFile(save / name);
+      const size_t at = text.find(from);
+      ASSERT_NE(at, std::string::npos) << name << ": " << from;
+      text.replace(at, from.size(), to);
+      vhtest::writeFile(save / name, text);
+    };
+  };
+  const std::string first = "\n1;1st Infantry Division;1;5;10;0;2;100;3;0;0;9;10;3;-1;-1;";
   struct Case {
     const char* name;
     std::function<void(const fs::path&)> spoil;
@@ -724,6 +736,35 @@ TEST(Loading, HostileSaveFilesAreRefusedNamingFileAndReason) {
   };
   const Case cases[] = {
       {"ship of a land type", landShip, "naval_units.csv", L"has type 3, not a ship type"},
+      // What the game assumes of what it holds.
+      {"land unit on water",
+       edited("land_units.csv", first, "\n1;1st Infantry Division;1;3;5;0;2;100;3;0;0;9;10;3;-1;-1;"),
+       "land_units.csv line 3", L"stands on water at (3, 5)"},
+      {"an ID given twice", edited("land_units.csv", "\n2;I Corps;", "\n1;I Corps;"), "land_units.csv line 4",
+       L"land unit ID 1 is given twice"},
+      {"a type outside the tables",
+       edited("land_units.csv", "\n1;1st Infantry Division;1;5;10;0;",
+              "\n1;1st Infantry Division;1;5;10;99;"),
+       "land_units.csv line 3", L"has type 99, not one of the land types"},
+      {"a commander named twice",
+       edited("land_units.csv", first, "\n1;1st Infantry Division;1;5;10;0;2;100;3;0;0;9;10;3;-1;1;"),
+       "land_units.csv line 4", L"names commander 1, who already leads 1st Infantry Division"},
+      // Numbers play goes on from.
+      {"a negative impulse", edited("Info.ini", "Impulse = ", "Impulse = -5\r\nX = "), "Info.ini",
+       L"Save/Impulse = \"-5\" is not an impulse from 0 to 12"},
+      {"the last year of an int", edited("Info.ini", "GameYear = ", "GameYear = 2147483647\r\nX = "),
+       "Info.ini", L"Save/GameYear = \"2147483647\" is not a year from 1 to 9999"},
+      {"a land unit ID counter at the int's end",
+       edited("Info.ini", "LastLandUnitId = ", "LastLandUnitId = 2147483646\r\nX = "), "Info.ini",
+       L"Save/LastLandUnitId = \"2147483646\" is not an ID from 0 to 1073741824"},
+      {"a fleet ID at the int's end", edited("fleets.csv", "\n1;Home Fleet;", "\n2147483646;Home Fleet;"),
+       "fleets.csv line 3", L"is outside 0 to 1073741824"},
+      {"an event place past the events",
+       edited("Info.ini", "NextEventCheck = ", "NextEventCheck = 60001\r\nX = "), "Info.ini",
+       L"Save/NextEventCheck = \"60001\" is not an event's place"},
+      // The save is played with the files of the scenario it names.
+      {"another scenario's files", edited("Info.ini", "ScenarioName = Sample1939", "ScenarioName = Invasion"),
+       "Info.ini", L"Save/ScenarioName = \"Invasion\" names a scenario whose files do not fit this save"},
       {"hard link out",
        [&dir](const fs::path& save) {
          fs::remove(save / "unit_names.csv");

@@ -259,7 +259,7 @@ TEST(GameLimitsSave, AScenarioAtEveryBoundPlaysAnImpulseAndItsSaveReloads) {
   const vhtest::BoundedRun r = g.loadCheck(" --run 1", vhtest::kSanitized ? 3600 : 900);
   EXPECT_TRUE(r.exited) << tailOf(r.out) << " (signal " << r.signal << ", " << r.seconds << " s)";
   EXPECT_EQ(r.status, 0) << tailOf(r.out);
-  EXPECT_TRUE(std::regex_search(r.out, std::regex("first-run and second-run: \\d+ files, 0 differences")))
+  EXPECT_TRUE(std::regex_search(r.out, std::regex("straight-1 and reloaded-1: \\d+ files, 0 differences")))
       << tailOf(r.out);
   EXPECT_NE(r.out.find("save and reload: 0 differences"), std::string::npos) << tailOf(r.out);
   EXPECT_LT(r.peakBytes, g.budget);

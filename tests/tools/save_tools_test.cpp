@@ -112,10 +112,10 @@ TEST(SaveTools, CheckPrintsCountsAndRefusesABrokenFile) {
 
 namespace {
 
-// A save made at the first impulse of a month, reloaded, goes on exactly as the game without the
-// reload: the month's end of impulse still lowers the harbours' months, the stripe of a scripted
-// event that runs into the sea leaves the same map, the calendar date stays, and the same events
-// fire with the same options.
+// A save made at the first impulse of a month, reloaded after every impulse, goes on exactly as
+// the game without the reloads: the month's end of impulse still lowers the harbours' months, the
+// stripe of a scripted event that runs into the sea leaves the same map, the calendar date stays,
+// and the same events fire with the same options.
 TEST(SaveTools, LoadCheckRunsOnFromASaveAtTheFirstImpulse) {
   vhtest::TempDir dir;
   // The sample starts at impulse 2 of September after its load; three ends reach October's first.
@@ -125,7 +125,9 @@ TEST(SaveTools, LoadCheckRunsOnFromASaveAtTheFirstImpulse) {
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("saved at 10/1939 impulse 1"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("first and second: 33 files, 0 differences"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("first-run and second-run: 33 files, 0 differences"), std::string::npos) << r.out;
+  for (const char* each : {"impulse 1 after the save: straight-1 and reloaded-1: 33 files, 0 differences",
+                           "impulse 3 after the save: straight-3 and reloaded-3: 33 files, 0 differences"})
+    EXPECT_NE(r.out.find(each), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("events fired after the save: 110:"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("events fired after the reload:"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("save and reload: 0 differences"), std::string::npos) << r.out;

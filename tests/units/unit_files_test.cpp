@@ -527,11 +527,14 @@ TEST(UnitPlacing, TwoUnitsOnOneHexFailTheLoad) {
   ASSERT_TRUE(readLandUnitsText(text, L"land_units.csv", w.model().landUnits));
   sLoadResult r = placeLoadedLandUnits(w.model(), w.model().landUnits);
   ASSERT_FALSE(r);
-  EXPECT_NE(r.message.find(
-                L"ERROR: Trying to place land unit Second (ID=2) to hex (3, 3) occupied by First (ID=1)"),
-            std::wstring::npos)
+  EXPECT_NE(
+      r.message.find(
+          L"ERROR: land_units.csv line 4: Trying to place land unit Second (ID=2) to hex (3, 3) occupied by "
+          L"First (ID=1)"),
+      std::wstring::npos)
       << toUtf8(r.message);
-  EXPECT_NE(r.message.find(L"Far (ID=4) stands at (40, 4), outside the map"), std::wstring::npos);
+  EXPECT_NE(r.message.find(L"line 6: land unit Far (ID=4) stands at (40, 4), outside the map"),
+            std::wstring::npos);
   EXPECT_EQ(w.hex(4, 4).unit, w.model().landUnits[2].get());  // the rest is still placed
   // An air unit on a land unit's hex is the same error.
   AirUnitList air;

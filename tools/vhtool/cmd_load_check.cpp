@@ -1,9 +1,11 @@
 // vhtool load-check DIR [--mode M] [--save OUTDIR [--run N]]: loads a scenario or saved game
 // headless as the game does (without a screen or a worker), prints what it holds and the state it
 // ends in; with --save it writes the game as a save, loads that again and compares the two saves'
-// files. With --run the game first plays N ends of impulse, is saved, and then both the game and
-// its reloaded save play N more from the same random seed: their saves and the scripted events
-// they fire must match too, so a save and a reload change nothing of how the game goes on.
+// files. With --run the game first plays N ends of impulse and is saved; then the game plays N
+// more straight on, and its save plays them too, saved and reloaded after every one, each from the
+// same random seed: after every impulse their saves and the scripted events they fire must match,
+// so a save and a reload (as every play-by-e-mail hand-over makes) change nothing of how the game
+// goes on.
 // A scenario is loaded from a game folder: DIR is <game>/data/scenarios/<name>, and the scenario
 // files a save names are looked up from <game>.
 #include <cstdio>
@@ -12,6 +14,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "base/compiler_quirks.h"
 #include "base/paths.h"
@@ -105,10 +108,10 @@ int compareSaves(const fs::path& first, const fs::path& second) {
   return differences;
 }
 
-// N full ends of impulse from one seed: the same draws for the game and its reloaded save. The
+// N full ends of impulse from the seed: the same draws for the game and its reloaded save. The
 // scripted events they fire, as "ID:option" in firing order.
-std::string playImpulses(vh::cGra& game, int n) {
-  vh::seedRandom(12345);
+std::string playImpulses(vh::cGra& game, int n, uint32_t seed = 12345) {
+  vh::seedRandom(seed);
   auto* events = dynamic_cast<vh::cEventsManager*>(game.events.get());
   const size_t before = events ? events->history().size() : 0;
   for (int i = 0; i < n && !game.gameOver; ++i) game.endImpulse(true);
@@ -188,55 +191,60 @@ int run(const vhtool::Args& a) {
   }
   const fs::path out = fs::absolute(fs::path(saveDir));
   const fs::path first = out / "first", second = out / "second";
-  const fs::path firstRun = out / "first-run", secondRun = out / "second-run";
   auto save = [](vh::cGra& g, const fs::path& where) {
     vh::sLoadResult r = g.saveWriter->writeSaveFolder(where);
     if (!r) std::fprintf(stderr, "vhtool load-check: %s\n", vh::toUtf8(r.message).c_str());
     return r.ok();
+  };
+  // The save of a folder loaded as the game loads a saved game, played on as loaded (a start
+  // would reset the fog of war the save holds).
+  auto reload = [&](const fs::path& folder) {
+    game.reset();
+    vh::setGame(nullptr);
+    request.folderFormat = vhtool::folderFormatOf(folder);
+    request.mode = vh::LM_SAVED_GAME;
+    if (vh::sLoadResult r = vh::loadGameHeadless(request, game); !r) {
+      std::fprintf(stderr, "vhtool load-check: reloading the save: %s\n", vh::toUtf8(r.message).c_str());
+      return false;
+    }
+    vh::setGame(game.get());
+    vhtool::computerPlaysWithoutAHuman(*game);
+    // The chat comes back from the save as a start of the game would read it.
+    pbemData.chatMessages.clear();
+    if (game->playByEmail) game->beginPbemChat();
+    return true;
   };
   if (impulses > 0) {
     std::printf("events fired before the save:%s\n", playImpulses(*game, impulses).c_str());
     std::printf("saved at %d/%d impulse %d\n", game->date.month, game->date.year, game->date.impulse);
   }
   if (!save(*game, first)) return 1;
-  std::string firedOn, firedReloaded;
-  if (impulses > 0) {
-    firedOn = playImpulses(*game, impulses);
-    if (!save(*game, firstRun)) return 1;
+  // Played straight on, saved after each impulse: what every reloaded impulse must match.
+  std::vector<std::string> firedOn;
+  for (int i = 1; i <= impulses; ++i) {
+    firedOn.push_back(playImpulses(*game, 1, 12345u + static_cast<uint32_t>(i)));
+    if (!save(*game, out / ("straight-" + std::to_string(i)))) return 1;
   }
-  game.reset();
-  vh::setGame(nullptr);
-  request.folderFormat = vhtool::folderFormatOf(first);
-  request.mode = vh::LM_SAVED_GAME;
-  if (vh::sLoadResult r = vh::loadGameHeadless(request, game); !r) {
-    std::fprintf(stderr, "vhtool load-check: reloading the save: %s\n", vh::toUtf8(r.message).c_str());
-    return 1;
-  }
-  vh::setGame(game.get());
-  vhtool::computerPlaysWithoutAHuman(*game);
-  // The chat comes back from the save as a start of the game would read it.
-  pbemData.chatMessages.clear();
-  if (game->playByEmail) game->beginPbemChat();
-  bool written = save(*game, second);
-  if (written && impulses > 0) {
-    // Played on as loaded: a start would reset the fog of war the save holds.
-    firedReloaded = playImpulses(*game, impulses);
-    written = save(*game, secondRun);
-  }
-  game.reset();
-  vh::setGame(nullptr);
-  if (!written) return 1;
+  if (!reload(first)) return 1;
+  if (!save(*game, second)) return 1;
   int differences = compareSaves(first, second);
   if (vh::isSavedGameMode(static_cast<vh::eLoadMode>(mode)))
     differences += filesNotWrittenBack(folder, first);
-  if (impulses > 0) {
-    differences += compareSaves(firstRun, secondRun);
-    std::printf("events fired after the save:%s\n", firedOn.c_str());
-    if (firedReloaded != firedOn) {
-      std::printf("events fired after the reload:%s\n", firedReloaded.c_str());
+  for (int i = 1; i <= impulses; ++i) {
+    const std::string fired = playImpulses(*game, 1, 12345u + static_cast<uint32_t>(i));
+    const fs::path reloaded = out / ("reloaded-" + std::to_string(i));
+    if (!save(*game, reloaded)) return 1;
+    std::printf("impulse %d after the save: ", i);
+    differences += compareSaves(out / ("straight-" + std::to_string(i)), reloaded);
+    std::printf("events fired after the save:%s\n", firedOn[static_cast<size_t>(i - 1)].c_str());
+    if (fired != firedOn[static_cast<size_t>(i - 1)]) {
+      std::printf("events fired after the reload:%s\n", fired.c_str());
       ++differences;
     }
+    if (i < impulses && !reload(reloaded)) return 1;
   }
+  game.reset();
+  vh::setGame(nullptr);
   std::printf("save and reload: %d differences\n", differences);
   return differences == 0 ? 0 : 1;
 }
