@@ -72,6 +72,8 @@ struct EffectRoom {
 // its samples are converted where its file tells its length) or cannot be decoded.
 std::unique_ptr<Sound> loadSound(const std::string& path, int buffers, std::string* why = nullptr,
                                  const EffectRoom& room = {});
+// From any thread: the effects being decoded are given up (their loadSound returns null at once).
+void stopLoadingSounds();
 
 // A streamed music file. One stream sounds at a time: playing one stops the others.
 class MusicStream {
@@ -82,6 +84,9 @@ class MusicStream {
   void play();
   void stop();
   bool isPlaying() const;
+  // Why the file is not played (its decoder refused it, or ended on it past a limit or in a
+  // crash), once that is known; empty while it plays or when it ended for another reason.
+  std::string refusal() const;
   void setRepeat(bool repeat);  // applies from the next play
   bool repeat() const;
   void setVolume(float volume);  // 0..1

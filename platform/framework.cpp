@@ -671,15 +671,5 @@ bool isFullScreen() { return g_loop.fullScreen; }
 Size windowSize() { return {g_loop.width, g_loop.height}; }
 std::wstring windowTitle() { return g_loop.title; }
 
-std::string programFolder(std::string* error) {
-  std::string path(4096, '\0');
-  const ssize_t n = readlink("/proc/self/exe", path.data(), path.size());
-  if (n <= 0 || static_cast<size_t>(n) >= path.size()) {
-    if (error) *error = std::string("the program's own path is unknown: ") + std::strerror(errno);
-    return {};
-  }
-  path.resize(static_cast<size_t>(n));
-  return path.substr(0, path.rfind('/') + 1);
-}
 
 }  // namespace plat

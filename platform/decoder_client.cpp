@@ -1,0 +1,322 @@
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/detail/decoder.h"
+#include "platform/framework.h"
+#include "platform/media/media_codec.h"
+
+extern char** environ;
+
+namespace plat::detail {
+
+namespace {
+std::mutex g_limitsLock;
+sDecoderLimits g_limits;
+
+// A descriptor above the three standard ones and the decoder's own two, so that placing those in
+// the child never meets it.
+int aboveTheDecodersOwn(int fd) {
+  if (fd < 0) return fd;
+  const int moved = fcntl(fd, F_DUPFD_CLOEXEC, 10);
+  ::close(fd);
+  return moved;
+}
+
+// The write end is held by this process alone (closed on exec): every decoder reads the other end,
+// which ends the moment the game does, killed or not.
+int lifeLine() {
+  static const int readEnd = [] {
+    int ends[2] = {-1, -1};
+    if (pipe2(ends, O_CLOEXEC) != 0) return -1;
+    (void)aboveTheDecodersOwn(ends[1]);  // kept open for the process's life
+    return aboveTheDecodersOwn(ends[0]);
+  }();
+  return readEnd;
+}
+
+bool sendAll(int socket, const void* data, size_t count) {
+  const auto* p = static_cast<const char*>(data);
+  while (count > 0) {
+    const ssize_t n = ::send(socket, p, count, MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    p += n;
+    count -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool receiveAll(int socket, void* to, size_t count) {
+  auto* p = static_cast<char*>(to);
+  while (count > 0) {
+    const ssize_t n = ::recv(socket, p, count, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    p += n;
+    count -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// The header with the descriptor attached to its first byte.
+bool sendWithDescriptor(int socket, const sRequest& request, int fd) {
+  iovec part{const_cast<sRequest*>(&request), sizeof request};
+  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))]{};
+  msghdr message{};
+  message.msg_iov = &part;
+  message.msg_iovlen = 1;
+  message.msg_control = control;
+  message.msg_controllen = sizeof control;
+  cmsghdr* c = CMSG_FIRSTHDR(&message);
+  c->cmsg_level = SOL_SOCKET;
+  c->cmsg_type = SCM_RIGHTS;
+  c->cmsg_len = CMSG_LEN(sizeof(int));
+  std::memcpy(CMSG_DATA(c), &fd, sizeof fd);
+  ssize_t n;
+  do n = ::sendmsg(socket, &message, MSG_NOSIGNAL);
+  while (n < 0 && errno == EINTR);
+  if (n <= 0) return false;
+  return sendAll(socket, reinterpret_cast<const char*>(&request) + n, sizeof request - static_cast<size_t>(n));
+}
+
+std::string signalName(int signal) {
+  const char* name = sigdescr_np(signal);
+  return name ? name : "signal " + std::to_string(signal);
+}
+}  // namespace
+
+void setDecoderLimits(const sDecoderLimits& limits) {
+  std::lock_guard<std::mutex> g(g_limitsLock);
+  g_limits = limits;
+}
+
+sDecoderLimits decoderLimits() {
+  std::lock_guard<std::mutex> g(g_limitsLock);
+  return g_limits;
+}
+
+Decoder::~Decoder() {
+  stop();
+  if (pid_ > 0) reap();
+}
+
+bool Decoder::start() {
+  const std::string folder = programFolder(&ended_);
+  if (folder.empty()) return false;
+  const std::string program = folder + VH_DECODER_PROGRAM;
+  int ends[2] = {-1, -1};
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
+    ended_ = std::string("no decoder can be started: ") + std::strerror(errno);
+    return false;
+  }
+  const int ours = aboveTheDecodersOwn(ends[0]), theirs = aboveTheDecodersOwn(ends[1]);
+  const sDecoderLimits limits = decoderLimits();
+  const std::string seconds = std::to_string(limits.processorSeconds);
+  const std::string space = std::to_string(limits.addressSpace);
+  char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(seconds.c_str()),
+                  const_cast<char*>(space.c_str()), nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, theirs, kRequestSocket);
+  posix_spawn_file_actions_adddup2(&actions, lifeLine(), kLifeLine);
+  pid_t pid = 0;
+  const int failed = ours < 0 || theirs < 0 || lifeLine() < 0
+                         ? EMFILE
+                         : posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (theirs >= 0) ::close(theirs);
+  if (failed != 0) {
+    if (ours >= 0) ::close(ours);
+    ended_ = "the decoder " + program + " cannot be started: " + std::strerror(failed);
+    return false;
+  }
+  std::lock_guard<std::mutex> g(lock_);
+  pid_ = pid;
+  socket_ = ours;
+  stopped_ = reaping_ = false;
+  ended_.clear();
+  endedForTheFile_ = false;
+  return true;
+}
+
+void Decoder::stop() {
+  std::lock_guard<std::mutex> g(lock_);
+  stopped_ = true;
+  // Not once its user is reaping it: the number may belong to another process by then.
+  if (pid_ > 0 && !reaping_) ::kill(pid_, SIGKILL);
+}
+
+void Decoder::end() {
+  if (socket_ < 0) return;
+  {
+    std::lock_guard<std::mutex> g(lock_);
+    stopped_ = true;
+  }
+  reap();
+  std::lock_guard<std::mutex> g(lock_);
+  stopped_ = false;
+}
+
+void Decoder::reap() {
+  pid_t pid = 0;
+  {
+    std::lock_guard<std::mutex> g(lock_);
+    reaping_ = true;
+    pid = pid_;
+  }
+  // It broke its side of the talk, or is past it: it decodes nothing more.
+  ::kill(pid, SIGKILL);
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  ::close(socket_);
+  socket_ = -1;
+  std::lock_guard<std::mutex> g(lock_);
+  pid_ = 0;
+  reaping_ = false;
+  const sDecoderLimits limits = decoderLimits();
+  endedForTheFile_ = true;
+  if (WIFSIGNALED(status) && WTERMSIG(status) == SIGXCPU) {
+    ended_ = processorTimeRefusal(limits.processorSeconds);
+  } else if (WIFEXITED(status) && WEXITSTATUS(status) == kOutOfMemoryExit) {
+    ended_ = addressSpaceRefusal(limits.addressSpace);
+  } else if (stopped_) {
+    ended_ = "stopped";
+    endedForTheFile_ = false;
+  } else if (WIFSIGNALED(status)) {
+    ended_ = "its decoder crashed on it (" + signalName(WTERMSIG(status)) + ")";
+  } else {
+    ended_ = "its decoder ended without an answer (exit code " + std::to_string(WEXITSTATUS(status)) + ")";
+  }
+}
+
+bool Decoder::ask(const sRequest& request, int fd, const std::string& name) {
+  if (socket_ < 0) {
+    {
+      std::lock_guard<std::mutex> g(lock_);
+      if (stopped_) ended_ = "stopped";
+      if (stopped_) return false;
+    }
+    if (!start()) return false;
+  }
+  sRequest r = request;
+  r.nameBytes = static_cast<uint32_t>(std::min<size_t>(name.size(), 4096));
+  const bool sent = (fd >= 0 ? sendWithDescriptor(socket_, r, fd) : sendAll(socket_, &r, sizeof r)) &&
+                    sendAll(socket_, name.data(), r.nameBytes);
+  if (!sent) reap();
+  return sent;
+}
+
+bool Decoder::answer(sReply& reply, std::string& text, std::string& moreText) {
+  // Texts are short: a longer one is no answer of the decoder's.
+  constexpr uint32_t kLongestText = 1 << 16;
+  bool ok = socket_ >= 0 && receiveAll(socket_, &reply, sizeof reply) && reply.textBytes <= kLongestText &&
+            reply.moreTextBytes <= kLongestText && reply.logBytes <= kLongestText;
+  std::string log;
+  if (ok) {
+    text.resize(reply.textBytes);
+    moreText.resize(reply.moreTextBytes);
+    log.resize(reply.logBytes);
+    ok = receiveAll(socket_, text.data(), text.size()) && receiveAll(socket_, moreText.data(), moreText.size()) &&
+         receiveAll(socket_, log.data(), log.size());
+  }
+  if (!ok) {
+    if (socket_ >= 0) reap();
+    return false;
+  }
+  if (!log.empty()) keepCodecLines(log);
+  return true;
+}
+
+bool Decoder::bytes(void* to, size_t count) {
+  if (socket_ >= 0 && receiveAll(socket_, to, count)) return true;
+  if (socket_ >= 0) reap();
+  return false;
+}
+
+std::shared_ptr<Decoder> DecoderPool::take() {
+  std::lock_guard<std::mutex> g(lock_);
+  std::shared_ptr<Decoder> d;
+  if (idle_.empty()) {
+    d = std::make_shared<Decoder>();
+  } else {
+    d = std::move(idle_.back());
+    idle_.pop_back();
+  }
+  busy_.push_back(d);
+  return d;
+}
+
+void DecoderPool::giveBack(std::shared_ptr<Decoder> decoder) {
+  // Two kept: the start-up's pictures are decoded two at a time.
+  constexpr size_t kMostKept = 2;
+  std::lock_guard<std::mutex> g(lock_);
+  std::erase(busy_, decoder);
+  if (decoder->ended().empty() && idle_.size() < kMostKept) idle_.push_back(std::move(decoder));
+}
+
+void DecoderPool::stopAll() {
+  std::vector<std::shared_ptr<Decoder>> idle;
+  {
+    std::lock_guard<std::mutex> g(lock_);
+    for (auto& d : busy_) d->stop();
+    idle.swap(idle_);
+  }
+  // Dropped outside the lock: each is killed and waited for, which takes no time once killed.
+}
+
+DecoderPool& pictureDecoders() {
+  static auto* pool = new DecoderPool;  // its decoders die with the game whenever it ends
+  return *pool;
+}
+
+DecoderPool& effectDecoders() {
+  static auto* pool = new DecoderPool;
+  return *pool;
+}
+
+namespace {
+struct sCodecLines {
+  std::mutex lock;
+  std::vector<std::string> lines;
+  size_t leftOut = 0;
+};
+sCodecLines& codecLines() {
+  static auto* lines = new sCodecLines;
+  return *lines;
+}
+}  // namespace
+
+void keepCodecLines(const std::string& lines) {
+  sCodecLines& c = codecLines();
+  std::lock_guard<std::mutex> g(c.lock);
+  for (size_t at = 0; at < lines.size();) {
+    const size_t end = std::min(lines.find('\n', at), lines.size());
+    if (c.lines.size() < media::kMostCodecLinesKept)
+      c.lines.push_back(lines.substr(at, std::min(end - at, media::kLongestCodecLine)));
+    else
+      ++c.leftOut;
+    at = end + 1;
+  }
+}
+
+std::vector<std::string> takeDecoderLogLines() {
+  sCodecLines& c = codecLines();
+  std::lock_guard<std::mutex> g(c.lock);
+  std::vector<std::string> lines = std::move(c.lines);
+  c.lines.clear();
+  if (c.leftOut > 0) lines.push_back(std::to_string(c.leftOut) + " more lines left out");
+  c.leftOut = 0;
+  return lines;
+}
+
+}  // namespace plat::detail
