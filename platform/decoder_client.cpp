@@ -210,10 +210,18 @@ bool Decoder::ask(const sRequest& request, int fd, const std::string& name) {
   }
   sRequest r = request;
   r.nameBytes = static_cast<uint32_t>(std::min<size_t>(name.size(), 4096));
-  const bool sent = (fd >= 0 ? sendWithDescriptor(socket_, r, fd) : sendAll(socket_, &r, sizeof r)) &&
-                    sendAll(socket_, name.data(), r.nameBytes);
-  if (!sent) reap();
-  return sent;
+  auto send = [&] {
+    return (fd >= 0 ? sendWithDescriptor(socket_, r, fd) : sendAll(socket_, &r, sizeof r)) &&
+           sendAll(socket_, name.data(), r.nameBytes);
+  };
+  if (send()) return true;
+  // It ended before this request (killed while it waited, say): the file is not to blame, and
+  // another decoder takes it, unless this one was stopped.
+  reap();
+  if (!endedForTheFile_ || !start()) return false;
+  if (send()) return true;
+  reap();
+  return false;
 }
 
 bool Decoder::answer(sReply& reply, std::string& text, std::string& moreText) {

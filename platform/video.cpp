@@ -49,8 +49,8 @@ class RemoteMovie final : public media::MovieDecoder {
     std::string why;
     if (refusedBefore(file_.identity(), &why)) return fail(why, error);
     detail::sReply reply;
-    std::string unused;
-    if (!decoder_.ask({detail::eAsk::kMovieOpen}, file_.fd(), path_) || !decoder_.answer(reply, why, unused))
+    std::string silent;
+    if (!decoder_.ask({detail::eAsk::kMovieOpen}, file_.fd(), path_) || !decoder_.answer(reply, why, silent))
       return fail(ended(), error);
     if (!reply.done) {
       if (reply.ofTheFile) rememberRefusal(file_.identity(), why);
@@ -60,6 +60,10 @@ class RemoteMovie final : public media::MovieDecoder {
     height_ = reply.b;
     period_ = reply.seconds > 0 && reply.seconds < 3600 ? reply.seconds : 0.04;
     hasAudio_ = reply.flag != 0;
+    {
+      std::lock_guard<std::mutex> g(lock_);
+      soundRefusal_ = silent;
+    }
     if (std::string tooLarge = frameSizeRefusal(width_, height_, textureWidth, textureHeight); !tooLarge.empty())
       return fail("frames of " + tooLarge, error);
     return true;
@@ -98,7 +102,7 @@ class RemoteMovie final : public media::MovieDecoder {
     sound_.resize(at + reply.moreBytes / 2);
     if (!decoder_.bytes(argb.data(), reply.bytes) || !decoder_.bytes(sound_.data() + at, reply.moreBytes))
       return endedStep();
-    if (seconds) *seconds = reply.seconds;
+    if (seconds && step == media::MovieStep::kPicture) *seconds = reply.seconds;
     return step;
   }
 

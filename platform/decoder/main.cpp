@@ -243,6 +243,7 @@ bool answerMovieOpen(int fd, const std::string& name) {
   a.reply.b = g_movie->height();
   a.reply.seconds = g_movie->framePeriod();
   a.reply.flag = g_movie->hasAudio() ? 1 : 0;
+  a.moreText = g_movie->soundRefusal();
   return send(a);
 }
 
