@@ -95,8 +95,13 @@ std::string signalName(int signal) {
 }  // namespace
 
 void setDecoderLimits(const sDecoderLimits& limits) {
-  std::lock_guard<std::mutex> g(g_limitsLock);
-  g_limits = limits;
+  {
+    std::lock_guard<std::mutex> g(g_limitsLock);
+    g_limits = limits;
+  }
+  // The decoders kept run under the old limits: the next files get new ones.
+  pictureDecoders().stopAll();
+  effectDecoders().stopAll();
 }
 
 sDecoderLimits decoderLimits() {

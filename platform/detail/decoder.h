@@ -59,7 +59,7 @@ inline std::string addressSpaceRefusal(uint64_t bytes) {
   return "takes more than " + (mb % 1024 == 0 ? std::to_string(mb / 1024) + " GB" : std::to_string(mb) + " MB") +
          " to decode";
 }
-// Tests shorten them; the decoders started after take them.
+// Tests shorten them; the decoders started after take them (those the pools keep are ended).
 void setDecoderLimits(const sDecoderLimits& limits);
 sDecoderLimits decoderLimits();
 

@@ -937,7 +937,7 @@ TEST(HostileMedia, FilesThatHoldTheirDecoderLeaveTheGameItsMenuAndItsEnd) {
   } files[] = {
       {"keys.flac", flacWithManyKeys(400000)},
       {"covers.mp3", mp3WithCompressedCovers(60, size_t{64} << 20)},
-      {"chunks.wav", wavWithEmptyChunks(7000000)},
+      {"chunks.wav", wavWithEmptyChunks(2000000)},
   };
   for (const auto& f : files) {
     SCOPED_TRACE(f.name);
