@@ -46,6 +46,9 @@ std::recursive_mutex g_audioLock;
 // Taken by whatever opens or closes the device, which is done outside the audio lock so that
 // music played meanwhile does not wait for it.
 std::mutex g_opening;
+// The device closing at the end of the process, beside the rest of its end (see
+// beginClosingAudio); under g_opening.
+std::thread g_closing;
 bool g_ready = false;
 SDL_AudioDeviceID g_device = 0;  // set with g_ready
 const void* g_currentMusic = nullptr;
@@ -215,7 +218,7 @@ void runMusicThread(sMusicThread& t) {
     if (!t.source) {
       t.wake.wait(l);
     } else if (!ringHasRoom(t.generation)) {
-      // The callback takes a block every 46 ms; the ring holds thirty of them.
+      // The callback takes a block every 23 ms; the ring holds sixty of them.
       t.wake.wait_for(l, std::chrono::milliseconds(20));
     } else {
       const sMusicJob job{t.source, t.repeat, t.restart, t.generation};
@@ -294,7 +297,8 @@ SDL_AudioDeviceID openDevice(const char* driver) {
     want.freq = kMixerRate;
     want.format = AUDIO_S16SYS;
     want.channels = kMixerChannels;
-    want.samples = 1024;
+    // A block of 23 ms: closing the device waits for two of them to drain.
+    want.samples = 512;
     want.callback = mixBlock;
     device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
     if (!device) SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -418,15 +422,35 @@ void haltEverything() {
 }
 }  // namespace
 
+void beginClosingAudio() {
+  joinAudioStart();
+  std::lock_guard<std::mutex> opening(g_opening);
+  std::lock_guard<std::recursive_mutex> g(g_audioLock);
+  if (!g_ready || g_closing.joinable()) return;
+  haltEverything();
+  const SDL_AudioDeviceID device = g_device;
+  g_ready = false;
+  g_device = 0;
+  // SDL lets the device's last blocks drain before its thread ends: some 50 ms, taken here.
+  g_closing = std::thread([device] {
+    SDL_CloseAudioDevice(device);
+    forgetThreadState();
+  });
+}
+
 void shutdownAudio() {
   joinAudioStart();  // the start is over before the device closes
   detail::effectDecoders().stopAll();
   std::lock_guard<std::mutex> opening(g_opening);
+  const bool closed = g_closing.joinable();
+  if (closed) g_closing.join();
   std::lock_guard<std::recursive_mutex> g(g_audioLock);
   g_start.begun = false;
-  if (!g_ready) return;
-  haltEverything();
-  SDL_CloseAudioDevice(g_device);  // waits for a running mix to end
+  if (!g_ready && !closed) return;
+  if (g_ready) {
+    haltEverything();
+    SDL_CloseAudioDevice(g_device);  // waits for a running mix to end
+  }
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
   g_device = 0;
   g_ready = false;

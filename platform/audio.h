@@ -32,7 +32,11 @@ bool audioSilent();
 std::string audioSilentReason();
 bool audioReady();
 void shutdownAudio();
-// Stops every sound and pauses the device, which stays open (the process is ending).
+// The end of the process: every sound stops and the device starts closing on a thread of its own,
+// which shutdownAudio joins (SDL drains the device's last blocks first). Sounds and streams may
+// still be put away meanwhile.
+void beginClosingAudio();
+// Stops every sound and closes the device (the process is ending).
 void silenceAudioForExit();
 
 // Volume in hundredths of a decibel (0 full .. -10000 silent) as a mixer volume 0..128.

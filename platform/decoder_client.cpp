@@ -124,6 +124,13 @@ bool Decoder::start() {
     return false;
   }
   const int ours = aboveTheDecodersOwn(ends[0]), theirs = aboveTheDecodersOwn(ends[1]);
+  // A picture's pixels come through in pieces of the socket's buffers: larger ones take fewer turns
+  // (the system caps what is asked).
+  for (const int end : {ours, theirs}) {
+    const int bytes = 4 << 20;
+    setsockopt(end, SOL_SOCKET, SO_SNDBUF, &bytes, sizeof bytes);
+    setsockopt(end, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
+  }
   const sDecoderLimits limits = decoderLimits();
   const std::string seconds = std::to_string(limits.processorSeconds);
   const std::string space = std::to_string(limits.addressSpace);
