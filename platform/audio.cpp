@@ -428,9 +428,9 @@ void beginClosingAudio() {
   std::lock_guard<std::recursive_mutex> g(g_audioLock);
   if (!g_ready || g_closing.joinable()) return;
   haltEverything();
+  // Still ready for what is put away meanwhile (sounds, streams, the bank's last word on the
+  // start): the mixer's state lives until shutdownAudio.
   const SDL_AudioDeviceID device = g_device;
-  g_ready = false;
-  g_device = 0;
   // SDL lets the device's last blocks drain before its thread ends: some 50 ms, taken here.
   g_closing = std::thread([device] {
     SDL_CloseAudioDevice(device);
@@ -446,11 +446,9 @@ void shutdownAudio() {
   if (closed) g_closing.join();
   std::lock_guard<std::recursive_mutex> g(g_audioLock);
   g_start.begun = false;
-  if (!g_ready && !closed) return;
-  if (g_ready) {
-    haltEverything();
-    SDL_CloseAudioDevice(g_device);  // waits for a running mix to end
-  }
+  if (!g_ready) return;
+  haltEverything();
+  if (!closed) SDL_CloseAudioDevice(g_device);  // waits for a running mix to end
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
   g_device = 0;
   g_ready = false;
