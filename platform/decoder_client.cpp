@@ -43,51 +43,6 @@ int lifeLine() {
   return readEnd;
 }
 
-bool sendAll(int socket, const void* data, size_t count) {
-  const auto* p = static_cast<const char*>(data);
-  while (count > 0) {
-    const ssize_t n = ::send(socket, p, count, MSG_NOSIGNAL);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    p += n;
-    count -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
-bool receiveAll(int socket, void* to, size_t count) {
-  auto* p = static_cast<char*>(to);
-  while (count > 0) {
-    const ssize_t n = ::recv(socket, p, count, 0);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    p += n;
-    count -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
-// The header with the descriptor attached to its first byte.
-bool sendWithDescriptor(int socket, const sRequest& request, int fd) {
-  iovec part{const_cast<sRequest*>(&request), sizeof request};
-  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))]{};
-  msghdr message{};
-  message.msg_iov = &part;
-  message.msg_iovlen = 1;
-  message.msg_control = control;
-  message.msg_controllen = sizeof control;
-  cmsghdr* c = CMSG_FIRSTHDR(&message);
-  c->cmsg_level = SOL_SOCKET;
-  c->cmsg_type = SCM_RIGHTS;
-  c->cmsg_len = CMSG_LEN(sizeof(int));
-  std::memcpy(CMSG_DATA(c), &fd, sizeof fd);
-  ssize_t n;
-  do n = ::sendmsg(socket, &message, MSG_NOSIGNAL);
-  while (n < 0 && errno == EINTR);
-  if (n <= 0) return false;
-  return sendAll(socket, reinterpret_cast<const char*>(&request) + n, sizeof request - static_cast<size_t>(n));
-}
-
 std::string signalName(int signal) {
   const char* name = sigdescr_np(signal);
   return name ? name : "signal " + std::to_string(signal);
@@ -221,11 +176,8 @@ bool Decoder::ask(const sRequest& request, int fd, const std::string& name) {
     if (!start()) return false;
   }
   sRequest r = request;
-  r.nameBytes = static_cast<uint32_t>(std::min<size_t>(name.size(), 4096));
-  auto send = [&] {
-    return (fd >= 0 ? sendWithDescriptor(socket_, r, fd) : sendAll(socket_, &r, sizeof r)) &&
-           sendAll(socket_, name.data(), r.nameBytes);
-  };
+  r.nameBytes = static_cast<uint32_t>(std::min<size_t>(name.size(), kLongestName));
+  auto send = [&] { return sendRequest(socket_, r, fd, name); };
   if (send()) return true;
   // It ended before this request (killed while it waited, say): the file is not to blame, and
   // another decoder takes it, unless this one was stopped.

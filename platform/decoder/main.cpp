@@ -72,52 +72,6 @@ void endWithTheGame() {
   if (poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLIN))) _exit(0);  // already gone
 }
 
-bool receiveAll(void* to, size_t count) {
-  auto* p = static_cast<char*>(to);
-  while (count > 0) {
-    const ssize_t n = ::recv(kRequestSocket, p, count, 0);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    p += n;
-    count -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
-bool sendAll(const void* data, size_t count) {
-  const auto* p = static_cast<const char*>(data);
-  while (count > 0) {
-    const ssize_t n = ::send(kRequestSocket, p, count, MSG_NOSIGNAL);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    p += n;
-    count -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
-// The next request, with the descriptor that came with it (or -1) and the file's name.
-bool receiveRequest(sRequest& request, int& fd, std::string& name) {
-  fd = -1;
-  iovec part{&request, sizeof request};
-  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))]{};
-  msghdr message{};
-  message.msg_iov = &part;
-  message.msg_iovlen = 1;
-  message.msg_control = control;
-  message.msg_controllen = sizeof control;
-  ssize_t n;
-  do n = ::recvmsg(kRequestSocket, &message, MSG_CMSG_CLOEXEC);
-  while (n < 0 && errno == EINTR);
-  if (n <= 0) return false;
-  for (cmsghdr* c = CMSG_FIRSTHDR(&message); c; c = CMSG_NXTHDR(&message, c))
-    if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_RIGHTS) std::memcpy(&fd, CMSG_DATA(c), sizeof fd);
-  if (!receiveAll(reinterpret_cast<char*>(&request) + n, sizeof request - static_cast<size_t>(n))) return false;
-  if (request.nameBytes > 4096) return false;
-  name.resize(request.nameBytes);
-  return receiveAll(name.data(), name.size());
-}
-
 struct sAnswer {
   sReply reply;
   std::string text, moreText;
@@ -132,9 +86,10 @@ bool send(sAnswer& a) {
   a.reply.textBytes = static_cast<uint32_t>(a.text.size());
   a.reply.moreTextBytes = static_cast<uint32_t>(a.moreText.size());
   a.reply.logBytes = static_cast<uint32_t>(log.size());
-  return sendAll(&a.reply, sizeof a.reply) && sendAll(a.text.data(), a.text.size()) &&
-         sendAll(a.moreText.data(), a.moreText.size()) && sendAll(log.data(), log.size()) &&
-         sendAll(a.bytes, a.reply.bytes) && sendAll(a.moreBytes, a.reply.moreBytes);
+  const int s = kRequestSocket;
+  return sendAll(s, &a.reply, sizeof a.reply) && sendAll(s, a.text.data(), a.text.size()) &&
+         sendAll(s, a.moreText.data(), a.moreText.size()) && sendAll(s, log.data(), log.size()) &&
+         sendAll(s, a.bytes, a.reply.bytes) && sendAll(s, a.moreBytes, a.reply.moreBytes);
 }
 
 sAnswer refusal(std::string reason, bool ofTheFile) {
@@ -311,7 +266,7 @@ int main(int argc, char** argv) {
   sRequest request;
   int fd = -1;
   std::string name;
-  while (receiveRequest(request, fd, name))
+  while (receiveRequest(kRequestSocket, request, fd, name))
     if (!answer(request, fd, name)) return 1;
   return 0;
 }

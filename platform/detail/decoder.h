@@ -45,6 +45,16 @@ struct sReply {
   uint32_t textBytes = 0, moreTextBytes = 0, logBytes = 0;
 };
 
+// The longest file name a request carries.
+constexpr uint32_t kLongestName = 4096;
+
+// The socket's talk: whole runs of bytes, and a request with its name and the descriptor that
+// comes with it (-1: none). False once the other side has gone.
+bool sendAll(int socket, const void* data, size_t count);
+bool receiveAll(int socket, void* to, size_t count);
+bool sendRequest(int socket, const sRequest& request, int fd, const std::string& name);
+bool receiveRequest(int socket, sRequest& request, int& fd, std::string& name);
+
 // The limits each decoder runs under.
 struct sDecoderLimits {
   int processorSeconds = 10;                   // for each file (each request of a stream)
