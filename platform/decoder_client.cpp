@@ -31,18 +31,6 @@ int aboveTheDecodersOwn(int fd) {
   return moved;
 }
 
-// The write end is held by this process alone (closed on exec): every decoder reads the other end,
-// which ends the moment the game does, killed or not.
-int lifeLine() {
-  static const int readEnd = [] {
-    int ends[2] = {-1, -1};
-    if (pipe2(ends, O_CLOEXEC) != 0) return -1;
-    (void)aboveTheDecodersOwn(ends[1]);  // kept open for the process's life
-    return aboveTheDecodersOwn(ends[0]);
-  }();
-  return readEnd;
-}
-
 std::string signalName(int signal) {
   const char* name = sigdescr_np(signal);
   return name ? name : "signal " + std::to_string(signal);
@@ -79,6 +67,11 @@ bool Decoder::start() {
     return false;
   }
   const int ours = aboveTheDecodersOwn(ends[0]), theirs = aboveTheDecodersOwn(ends[1]);
+  // A pipe of its own whose write end only this process holds (closed on exec): it ends, and
+  // its signal ends the decoder, the moment the game does, killed or not, or lets it go.
+  int life[2] = {-1, -1};
+  if (pipe2(life, O_CLOEXEC) != 0) life[0] = life[1] = -1;
+  const int lifeRead = aboveTheDecodersOwn(life[0]), lifeWrite = aboveTheDecodersOwn(life[1]);
   // A picture's pixels come through in pieces of the socket's buffers: larger ones take fewer turns
   // (the system caps what is asked).
   for (const int end : {ours, theirs}) {
@@ -94,21 +87,24 @@ bool Decoder::start() {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, theirs, kRequestSocket);
-  posix_spawn_file_actions_adddup2(&actions, lifeLine(), kLifeLine);
+  posix_spawn_file_actions_adddup2(&actions, lifeRead, kLifeLine);
   pid_t pid = 0;
-  const int failed = ours < 0 || theirs < 0 || lifeLine() < 0
+  const int failed = ours < 0 || theirs < 0 || lifeRead < 0 || lifeWrite < 0
                          ? EMFILE
                          : posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
   posix_spawn_file_actions_destroy(&actions);
-  if (theirs >= 0) ::close(theirs);
+  for (const int fd : {theirs, lifeRead})
+    if (fd >= 0) ::close(fd);
   if (failed != 0) {
-    if (ours >= 0) ::close(ours);
+    for (const int fd : {ours, lifeWrite})
+      if (fd >= 0) ::close(fd);
     ended_ = "the decoder " + program + " cannot be started: " + std::strerror(failed);
     return false;
   }
   std::lock_guard<std::mutex> g(lock_);
   pid_ = pid;
   socket_ = ours;
+  lifeLine_ = lifeWrite;
   stopped_ = reaping_ = false;
   ended_.clear();
   endedForTheFile_ = false;
@@ -146,7 +142,8 @@ void Decoder::reap() {
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
   ::close(socket_);
-  socket_ = -1;
+  ::close(lifeLine_);
+  socket_ = lifeLine_ = -1;
   std::lock_guard<std::mutex> g(lock_);
   pid_ = 0;
   reaping_ = false;

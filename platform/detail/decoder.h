@@ -75,8 +75,8 @@ sDecoderLimits decoderLimits();
 
 // The code a decoder ends with when its memory is used up.
 constexpr int kOutOfMemoryExit = 86;
-// The decoder's descriptors: the requests' socket, and the end of a pipe that closes when the game
-// ends, however it ends.
+// The decoder's descriptors: the requests' socket, and the read end of a pipe of its own whose
+// write end only the game holds: it closes when the game ends, however it ends.
 constexpr int kRequestSocket = 3;
 constexpr int kLifeLine = 4;
 
@@ -110,6 +110,7 @@ class Decoder {
   pid_t pid_ = 0;
   bool reaping_ = false, stopped_ = false;
   int socket_ = -1;
+  int lifeLine_ = -1;  // the write end of its pipe (see kLifeLine)
   std::string ended_;
   bool endedForTheFile_ = false;
 };
