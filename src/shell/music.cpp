@@ -204,6 +204,7 @@ void MusicManager::playTrack(int index) {
 }
 
 void MusicManager::update() {
+  tellSpecificFileRefusal();
   if (currentPlaylist_ == -2 || currentTrack_ < 0 || !playing_) return;
   if (playing_->isPlaying()) return;
   if (const std::string why = playing_->refusal(); why.empty()) {
@@ -247,11 +248,23 @@ void MusicManager::playSpecificFile(const std::string& path, bool repeat) {
     s->setRepeat(repeat);
     s->play();
     specific_ = std::move(s);
+    specificPath_ = path;
+    specificRefusalTold_ = false;
   }
   logLine(L"MusicManager: Done");
 }
 
+void MusicManager::tellSpecificFileRefusal() {
+  // Its decoder refuses it beside the playing: told once, when it is known.
+  if (!specific_ || specificRefusalTold_ || specific_->isPlaying()) return;
+  const std::string why = specific_->refusal();
+  if (why.empty()) return;
+  specificRefusalTold_ = true;
+  if (std::optional<std::filesystem::path> real = musicDataPath(specificPath_)) logFileRefusal(*real, widen(why));
+}
+
 void MusicManager::stopSpecificFile() {
+  tellSpecificFileRefusal();
   logLine(L"MusicManager: Stop specific file");
   if (specific_) {
     if (specific_->isPlaying()) {

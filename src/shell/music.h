@@ -67,6 +67,7 @@ class MusicManager {
   // Opens the track at index (or the last) and plays it; one that does not open is told and
   // dropped from the playlist, and the next is tried until one plays or none is left.
   void playTrack(int index);
+  void tellSpecificFileRefusal();
 
   MusicStreamFactory streams_;
   std::vector<std::string> tracks_;        // the playlist's paths, those that failed dropped
@@ -77,6 +78,8 @@ class MusicManager {
   std::map<int, std::string> playlists_;
   int currentPlaylist_ = -2;
   std::unique_ptr<iMusicStream> specific_;
+  std::string specificPath_;        // the game's path of the specific file
+  bool specificRefusalTold_ = false;
 };
 
 // A path named by a music data file, resolved inside the game's data folder; nothing for an

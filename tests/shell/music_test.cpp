@@ -142,6 +142,24 @@ TEST_F(Music, APlaylistWhoseTracksAreRefusedInARowStaysSilentAndSaysSoOnce) {
   EXPECT_EQ(playingOf(files_, names), -1);
 }
 
+// The menu's music refused by its decoder: told once with the file and the reason, by the game's
+// updates or when it is stopped, whichever comes first.
+TEST_F(Music, ASpecificFileItsDecoderRefusedIsToldOnce) {
+  MusicManager m(1.0f, factory({"menu.ogg"}));
+  m.playSpecificFile("data/Music/menu.ogg", true);
+  files_["menu.ogg"].refusal = "takes more than 1 GB to decode";
+  m.update();  // still playing: nothing known yet
+  const std::wstring told = L"menu.ogg is not read: takes more than 1 GB to decode";
+  EXPECT_EQ(vhtest::readLogText().find(told), std::wstring::npos);
+  files_["menu.ogg"].playing = false;
+  m.update();
+  m.update();
+  m.stopSpecificFile();
+  const std::wstring log = vhtest::readLogText();
+  ASSERT_NE(log.find(told), std::wstring::npos) << toUtf8(log);
+  EXPECT_EQ(log.find(told), log.rfind(told));
+}
+
 TEST_F(Music, AThreeTrackPlaylistNeverPlaysATrackTwiceInARow) {
   table("3;data/Music/three.txt\n");
   playlist("three.txt", "data/Music/a.ogg\ndata/Music/b.ogg\ndata/Music/c.ogg\n");
