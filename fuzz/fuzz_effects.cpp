@@ -14,8 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto file = vhfuzz::writeScratch("effect.wav", data, size);
   std::string why;
   std::vector<int16_t> samples;
-  if (plat::detail::decodeEffect(plat::openInputFile(file.string()), file.string(), plat::kLongestEffectFrames,
-                                 samples, why) &&
+  if (plat::detail::decodeEffect(plat::openInputFile(file.string()), file.string(),
+                                 plat::kLongestEffectFrames, samples, why) &&
       samples.size() / 2 > plat::kLongestEffectFrames)
     std::abort();
   (void)plat::takeCodecLogLines();

@@ -20,9 +20,9 @@
 #include "platform/detail/mixer.h"
 #include "platform/detail/sdl_state.h"
 #include "platform/detail/wav_file.h"
-#include "platform/media/media_codec.h"
 #include "platform/framework.h"
 #include "platform/input_file.h"
+#include "platform/media/media_codec.h"
 
 namespace plat {
 
@@ -63,7 +63,7 @@ struct sStart {
   bool running = false;  // under g_audioLock
   std::mutex lock;
   std::condition_variable ended;
-  bool over = true;  // under lock
+  bool over = true;    // under lock
   std::thread thread;  // under g_audioLock
 };
 sStart g_start;
@@ -501,15 +501,16 @@ int freeChannel(std::vector<sChannel>& channels) {
 // The whole file in the mixer's format, from a decoder of the effects'; false when it cannot be
 // read, with the reason in why when there is one. A refusal for what the file holds (the
 // decoder's, or its end past a limit or in a crash) is remembered for the file.
-bool decodeEffectInADecoder(const InputFile& file, const std::string& path, const EffectRoom& room, Sound::Impl& s,
-                      std::string& why) {
+bool decodeEffectInADecoder(const InputFile& file, const std::string& path, const EffectRoom& room,
+                            Sound::Impl& s, std::string& why) {
   detail::DecoderPool& pool = detail::effectDecoders();
   std::shared_ptr<detail::Decoder> decoder = pool.take();
   detail::sReply reply;
   std::string unused;
   const bool answered = decoder->ask({detail::eAsk::kEffect, 0, 0, room.mostFrames}, file.fd(), path) &&
                         decoder->answer(reply, why, unused);
-  bool done = answered && reply.done && reply.bytes % kFrameBytes == 0 && reply.bytes / kFrameBytes <= room.mostFrames;
+  bool done = answered && reply.done && reply.bytes % kFrameBytes == 0 &&
+              reply.bytes / kFrameBytes <= room.mostFrames;
   if (done) {
     s.converted.resize(reply.bytes / sizeof(int16_t));
     done = decoder->bytes(s.converted.data(), reply.bytes);
@@ -684,7 +685,8 @@ class RemoteSound final : public media::SoundDecoder {
     }
     detail::sReply reply;
     std::string refusal, unused;
-    if (!decoder.ask({detail::eAsk::kSoundOpen}, file_.fd(), path_) || !decoder.answer(reply, refusal, unused))
+    if (!decoder.ask({detail::eAsk::kSoundOpen}, file_.fd(), path_) ||
+        !decoder.answer(reply, refusal, unused))
       return ended(decoder) > 0;
     if (!reply.done) {
       if (reply.ofTheFile) rememberRefusal(file_.identity(), refusal);

@@ -195,8 +195,8 @@ bool Decoder::answer(sReply& reply, std::string& text, std::string& moreText) {
     text.resize(reply.textBytes);
     moreText.resize(reply.moreTextBytes);
     log.resize(reply.logBytes);
-    ok = receiveAll(socket_, text.data(), text.size()) && receiveAll(socket_, moreText.data(), moreText.size()) &&
-         receiveAll(socket_, log.data(), log.size());
+    ok = receiveAll(socket_, text.data(), text.size()) &&
+         receiveAll(socket_, moreText.data(), moreText.size()) && receiveAll(socket_, log.data(), log.size());
   }
   if (!ok) {
     if (socket_ >= 0) reap();

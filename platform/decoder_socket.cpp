@@ -52,7 +52,8 @@ bool sendRequest(int socket, const sRequest& request, int fd, const std::string&
   do n = ::sendmsg(socket, &message, MSG_NOSIGNAL);
   while (n < 0 && errno == EINTR);
   return n > 0 &&
-         sendAll(socket, reinterpret_cast<const char*>(&request) + n, sizeof request - static_cast<size_t>(n)) &&
+         sendAll(socket, reinterpret_cast<const char*>(&request) + n,
+                 sizeof request - static_cast<size_t>(n)) &&
          sendAll(socket, name.data(), request.nameBytes);
 }
 

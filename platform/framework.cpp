@@ -671,5 +671,4 @@ bool isFullScreen() { return g_loop.fullScreen; }
 Size windowSize() { return {g_loop.width, g_loop.height}; }
 std::wstring windowTitle() { return g_loop.title; }
 
-
 }  // namespace plat

@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <condition_variable>
-#include <cstdio>
 #include <csetjmp>
+#include <cstdio>
 #include <functional>
 #include <list>
 #include <mutex>
@@ -28,7 +28,8 @@ namespace {
 // while it decodes, for a stop from another thread. A refusal for what the file holds (the
 // decoder's, or its end past a limit or in a crash) is remembered for the file.
 bool decodeOpenFile(const InputFile& file, const std::string& path, DecodedImage& out, std::string* why,
-                    int mostWidth, int mostHeight, const std::function<void(std::shared_ptr<detail::Decoder>)>& inUse) {
+                    int mostWidth, int mostHeight,
+                    const std::function<void(std::shared_ptr<detail::Decoder>)>& inUse) {
   auto refuse = [&](std::string reason, bool ofTheFile) {
     if (ofTheFile) rememberRefusal(file.identity(), reason);
     if (why) *why = std::move(reason);
@@ -68,7 +69,8 @@ bool decodeOpenFile(const InputFile& file, const std::string& path, DecodedImage
 }
 
 bool decodePictureInADecoder(const std::string& path, DecodedImage& out, std::string* why, int mostWidth,
-                      int mostHeight, const std::function<void(std::shared_ptr<detail::Decoder>)>& inUse = {}) {
+                             int mostHeight,
+                             const std::function<void(std::shared_ptr<detail::Decoder>)>& inUse = {}) {
   const InputFile file = openInputFile(path, InputRules{detail::kMostPictureFileBytes});
   if (!file) {
     if (why) *why = file.refused() ? file.why() : std::string();
@@ -205,11 +207,12 @@ PictureInBackground::PictureInBackground(std::string path, int mostWidth, int mo
   job.thread = std::thread([&job, path = std::move(path), mostWidth, mostHeight] {
     DecodedImage image;
     std::string why;
-    decodePictureInADecoder(path, image, &why, mostWidth, mostHeight, [&job](std::shared_ptr<detail::Decoder> d) {
-      std::lock_guard<std::mutex> guard(job.lock);
-      if (d && job.stopped) d->stop();
-      job.decoder = std::move(d);
-    });
+    decodePictureInADecoder(path, image, &why, mostWidth, mostHeight,
+                            [&job](std::shared_ptr<detail::Decoder> d) {
+                              std::lock_guard<std::mutex> guard(job.lock);
+                              if (d && job.stopped) d->stop();
+                              job.decoder = std::move(d);
+                            });
     std::lock_guard<std::mutex> guard(job.lock);
     job.image = std::move(image);
     job.why = std::move(why);

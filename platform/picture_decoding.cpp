@@ -10,10 +10,10 @@
 
 #include <algorithm>
 #include <chrono>
-#include <ctime>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <new>
 #include <string_view>
 #include <vector>
@@ -84,7 +84,8 @@ uint32_t bigEndian32(const uint8_t* p) {
 // A PNG file's size as its header declares it: the bound is checked on it before any decoder
 // sees the file. False when the file has no such header.
 bool pngHeaderSize(const std::vector<uint8_t>& file, uint32_t& width, uint32_t& height) {
-  if (file.size() < kPictureHeaderBytes || bigEndian32(&file[8]) != 13 || std::memcmp(&file[12], "IHDR", 4) != 0)
+  if (file.size() < kPictureHeaderBytes || bigEndian32(&file[8]) != 13 ||
+      std::memcmp(&file[12], "IHDR", 4) != 0)
     return false;
   width = bigEndian32(&file[16]);
   height = bigEndian32(&file[20]);

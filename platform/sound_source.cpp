@@ -10,10 +10,10 @@
 #include <ctime>
 #include <vector>
 
+#include "platform/audio.h"
 #include "platform/detail/media.h"
 #include "platform/detail/mixer.h"
 #include "platform/detail/wav_file.h"
-#include "platform/audio.h"
 #include "platform/input_file.h"
 
 namespace plat::detail {
@@ -130,7 +130,8 @@ std::chrono::nanoseconds effectThreadTime() {
 // reason in why when there is one.
 bool readConverted(InputFile file, const std::string& path, uint64_t mostFrames, std::vector<int16_t>& out,
                    std::string& why) {
-  const std::unique_ptr<media::SoundDecoder> source = openSoundSource(std::move(file), path, mostFrames, &why);
+  const std::unique_ptr<media::SoundDecoder> source =
+      openSoundSource(std::move(file), path, mostFrames, &why);
   if (!source) return false;
   // On the processor time of the decoding itself: a paused or starved process refuses nothing.
   const auto until = effectThreadTime() + std::chrono::seconds(kEffectDecodingSeconds);

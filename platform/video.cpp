@@ -64,7 +64,8 @@ class RemoteMovie final : public media::MovieDecoder {
       std::lock_guard<std::mutex> g(lock_);
       soundRefusal_ = silent;
     }
-    if (std::string tooLarge = frameSizeRefusal(width_, height_, textureWidth, textureHeight); !tooLarge.empty())
+    if (std::string tooLarge = frameSizeRefusal(width_, height_, textureWidth, textureHeight);
+        !tooLarge.empty())
       return fail("frames of " + tooLarge, error);
     return true;
   }

@@ -57,8 +57,8 @@ bool receiveRequest(int socket, sRequest& request, int& fd, std::string& name);
 
 // The limits each decoder runs under.
 struct sDecoderLimits {
-  int processorSeconds = 10;                   // for each file (each request of a stream)
-  uint64_t addressSpace = uint64_t{1} << 30;   // its whole address space
+  int processorSeconds = 10;                  // for each file (each request of a stream)
+  uint64_t addressSpace = uint64_t{1} << 30;  // its whole address space
 };
 // The reasons a decoder past them gives its file.
 inline std::string processorTimeRefusal(int seconds) {
@@ -66,8 +66,8 @@ inline std::string processorTimeRefusal(int seconds) {
 }
 inline std::string addressSpaceRefusal(uint64_t bytes) {
   const uint64_t mb = bytes >> 20;
-  return "takes more than " + (mb % 1024 == 0 ? std::to_string(mb / 1024) + " GB" : std::to_string(mb) + " MB") +
-         " to decode";
+  return "takes more than " +
+         (mb % 1024 == 0 ? std::to_string(mb / 1024) + " GB" : std::to_string(mb) + " MB") + " to decode";
 }
 // Tests shorten them; the decoders started after take them (those the pools keep are ended).
 void setDecoderLimits(const sDecoderLimits& limits);
@@ -105,7 +105,7 @@ class Decoder {
 
  private:
   bool start();
-  void reap();  // after its socket broke: waits for the (killed) process and names why it ended
+  void reap();       // after its socket broke: waits for the (killed) process and names why it ended
   std::mutex lock_;  // for stop() from another thread
   pid_t pid_ = 0;
   bool reaping_ = false, stopped_ = false;

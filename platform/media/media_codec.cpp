@@ -20,11 +20,11 @@ extern "C" {
 
 #include <algorithm>
 #include <atomic>
-#include <ctime>
 #include <cerrno>
 #include <chrono>
 #include <cstdarg>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <mutex>
 #include <new>

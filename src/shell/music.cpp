@@ -260,7 +260,8 @@ void MusicManager::tellSpecificFileRefusal() {
   const std::string why = specific_->refusal();
   if (why.empty()) return;
   specificRefusalTold_ = true;
-  if (std::optional<std::filesystem::path> real = musicDataPath(specificPath_)) logFileRefusal(*real, widen(why));
+  if (std::optional<std::filesystem::path> real = musicDataPath(specificPath_))
+    logFileRefusal(*real, widen(why));
 }
 
 void MusicManager::stopSpecificFile() {

@@ -78,7 +78,7 @@ class MusicManager {
   std::map<int, std::string> playlists_;
   int currentPlaylist_ = -2;
   std::unique_ptr<iMusicStream> specific_;
-  std::string specificPath_;        // the game's path of the specific file
+  std::string specificPath_;  // the game's path of the specific file
   bool specificRefusalTold_ = false;
 };
 

@@ -12,10 +12,10 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
-#include <chrono>
 #include <thread>
 #include <vector>
 

@@ -127,14 +127,17 @@ TEST_F(Music, APlaylistWhoseTracksAreRefusedInARowStaysSilentAndSaysSoOnce) {
     const int now = playingOf(files_, names);
     ASSERT_NE(now, -1);
     files_[names[now]].playing = false;  // refused, or ended
-    if (files_[names[now]].refusal.empty()) tried = 0;
-    else ++tried;
+    if (files_[names[now]].refusal.empty())
+      tried = 0;
+    else
+      ++tried;
     m.update();
   }
   EXPECT_EQ(m.currentTrack(), -1);
   EXPECT_EQ(tried, 3);
   const std::wstring log = vhtest::readLogText();
-  EXPECT_NE(log.find(L"is not read: takes more than 10 s of processor time"), std::wstring::npos) << toUtf8(log);
+  EXPECT_NE(log.find(L"is not read: takes more than 10 s of processor time"), std::wstring::npos)
+      << toUtf8(log);
   const std::wstring silent = L"3 tracks of the playlist were refused one after another; it stays silent";
   ASSERT_NE(log.find(silent), std::wstring::npos) << toUtf8(log);
   EXPECT_EQ(log.find(silent), log.rfind(silent));

@@ -872,8 +872,8 @@ std::string mp3WithCompressedCovers(int covers, size_t coverBytes) {
   const std::string apic = std::string("\0image/png\0\x03\0", 13) + std::string(coverBytes, 'P');
   std::string packed(compressBound(static_cast<uLong>(apic.size())), '\0');
   uLongf packedBytes = static_cast<uLongf>(packed.size());
-  compress2(reinterpret_cast<Bytef*>(packed.data()), &packedBytes, reinterpret_cast<const Bytef*>(apic.data()),
-            static_cast<uLong>(apic.size()), 9);
+  compress2(reinterpret_cast<Bytef*>(packed.data()), &packedBytes,
+            reinterpret_cast<const Bytef*>(apic.data()), static_cast<uLong>(apic.size()), 9);
   packed.resize(packedBytes);
   std::string frames;
   for (int i = 0; i < covers; ++i) {
@@ -1027,7 +1027,8 @@ TEST_F(VideoPlayer, ADecoderKilledDuringTheMovieEndsItWithItsReason) {
   format.frames = 500;  // 20 s: far longer than the test
   std::string why;
   std::filesystem::create_directories(dir_ / "data");
-  ASSERT_TRUE(plat::encodeMovie((dir_ / "data" / "long.avi").string(), format, drawFlat, nullptr, {}, &why)) << why;
+  ASSERT_TRUE(plat::encodeMovie((dir_ / "data" / "long.avi").string(), format, drawFlat, nullptr, {}, &why))
+      << why;
   ASSERT_TRUE(p.open(L"data\\long.avi"));
   p.play();
   pid_t movie = 0;
