@@ -14,6 +14,7 @@
 
 #include "platform/audio.h"
 #include "platform/clock.h"
+#include "platform/detail/decoder.h"
 #include "platform/detail/sdl_state.h"
 #include "platform/graphics.h"
 #include "platform/image.h"
@@ -556,6 +557,8 @@ void shutdown() {
 void forgetThreadState() { SDL_TLSCleanup(); }
 
 void shutdownForExit() {
+  // The exit waits for no decoder: those still decoding a picture are killed.
+  detail::pictureDecoders().stopAll();
   dropPrefetchedImages();
   silenceAudioForExit();
   destroyWindowAndDevice();
