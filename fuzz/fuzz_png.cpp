@@ -1,6 +1,7 @@
 // PNG pictures: any bytes are decoded as a picture file of the game, or refused with a reason,
-// within the bounds the header declares.
+// within the bounds the header declares. The decoding itself, as the decoder process runs it.
 #include "fuzz_common.h"
+#include "platform/detail/picture_decoding.h"
 #include "platform/image.h"
 #include "platform/input_file.h"
 
@@ -12,8 +13,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int width = 0, height = 0;
   std::string why;
   plat::pictureSize(path, &width, &height, &why);
+  const plat::InputFile file =
+      plat::openInputFile(path, plat::InputRules{plat::detail::kMostPictureFileBytes});
   plat::DecodedImage image;
-  if (plat::decodeImage(path, image, &why)) {
+  plat::detail::sPictureRefusal refusal;
+  if (file && plat::detail::decodePicture(file, image, refusal, plat::kLargestPictureSide,
+                                          plat::kLargestPictureSide)) {
     if (image.width <= 0 || image.height <= 0 || !image.pixels) std::abort();
     // The last pixel is there.
     volatile uint32_t last = image.pixels[static_cast<size_t>(image.width) * image.height - 1];

@@ -15,13 +15,14 @@
 #include <thread>
 #include <vector>
 
+#include "platform/detail/decoder.h"
 #include "platform/detail/library.h"
 #include "platform/detail/mixer.h"
 #include "platform/detail/sdl_state.h"
-#include "platform/detail/sound_source.h"
 #include "platform/detail/wav_file.h"
 #include "platform/framework.h"
 #include "platform/input_file.h"
+#include "platform/media/media_codec.h"
 
 namespace plat {
 
@@ -45,6 +46,9 @@ std::recursive_mutex g_audioLock;
 // Taken by whatever opens or closes the device, which is done outside the audio lock so that
 // music played meanwhile does not wait for it.
 std::mutex g_opening;
+// The device closing at the end of the process, beside the rest of its end (see
+// beginClosingAudio); under g_opening.
+std::thread g_closing;
 bool g_ready = false;
 SDL_AudioDeviceID g_device = 0;  // set with g_ready
 const void* g_currentMusic = nullptr;
@@ -52,14 +56,15 @@ bool g_silent = false;  // opened on the dummy driver because no real device wou
 std::string g_silentReason;
 
 // The start on a thread of its own. While it runs, music streams wait for the device (see
-// openMusic); its end is told to those that wait for it. The thread is detached: a process that
-// ends without shutting the audio down (a failed test, say) must not end on a joinable thread.
+// openMusic); its end is told to those that wait for it. The thread is joined by the audio's
+// shutdown, or by the next start.
 struct sStart {
   bool begun = false;    // under g_audioLock, until the audio is shut down
   bool running = false;  // under g_audioLock
   std::mutex lock;
   std::condition_variable ended;
-  bool over = true;  // under lock
+  bool over = true;    // under lock
+  std::thread thread;  // under g_audioLock
 };
 sStart g_start;
 
@@ -213,7 +218,7 @@ void runMusicThread(sMusicThread& t) {
     if (!t.source) {
       t.wake.wait(l);
     } else if (!ringHasRoom(t.generation)) {
-      // The callback takes a block every 46 ms; the ring holds thirty of them.
+      // The callback takes a block every 23 ms; the ring holds sixty of them.
       t.wake.wait_for(l, std::chrono::milliseconds(20));
     } else {
       const sMusicJob job{t.source, t.repeat, t.restart, t.generation};
@@ -292,7 +297,8 @@ SDL_AudioDeviceID openDevice(const char* driver) {
     want.freq = kMixerRate;
     want.format = AUDIO_S16SYS;
     want.channels = kMixerChannels;
-    want.samples = 1024;
+    // A block of 23 ms: closing the device waits for two of them to drain.
+    want.samples = 512;
     want.callback = mixBlock;
     device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
     if (!device) SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -345,17 +351,28 @@ bool initAudio() {
   return true;
 }
 
+namespace {
+// Once its start is over, it is joined at once.
+void joinAudioStart() {
+  waitForAudio();
+  std::lock_guard<std::recursive_mutex> g(g_audioLock);
+  if (g_start.thread.joinable()) g_start.thread.join();
+}
+}  // namespace
+
 void initAudioInBackground() {
   std::lock_guard<std::recursive_mutex> g(g_audioLock);
   // A start that ended without a device is not tried again until the audio is shut down.
   if (g_ready || g_start.begun) return;
+  // The last start was joined by the shutdown that cleared begun.
+  if (g_start.thread.joinable()) g_start.thread.join();
   g_start.begun = true;
   g_start.running = true;
   {
     std::lock_guard<std::mutex> l(g_start.lock);
     g_start.over = false;
   }
-  std::thread([] {
+  g_start.thread = std::thread([] {
     initAudio();
     {
       std::lock_guard<std::recursive_mutex> g(g_audioLock);
@@ -368,7 +385,7 @@ void initAudioInBackground() {
     std::lock_guard<std::mutex> l(g_start.lock);
     g_start.over = true;
     g_start.ended.notify_all();
-  }).detach();
+  });
 }
 
 void waitForAudio() {
@@ -405,14 +422,33 @@ void haltEverything() {
 }
 }  // namespace
 
-void shutdownAudio() {
-  waitForAudio();  // the start is over before the device closes
+void beginClosingAudio() {
+  joinAudioStart();
   std::lock_guard<std::mutex> opening(g_opening);
+  std::lock_guard<std::recursive_mutex> g(g_audioLock);
+  if (!g_ready || g_closing.joinable()) return;
+  haltEverything();
+  // Still ready for what is put away meanwhile (sounds, streams, the bank's last word on the
+  // start): the mixer's state lives until shutdownAudio.
+  const SDL_AudioDeviceID device = g_device;
+  // SDL lets the device's last blocks drain before its thread ends: some 50 ms, taken here.
+  g_closing = std::thread([device] {
+    SDL_CloseAudioDevice(device);
+    forgetThreadState();
+  });
+}
+
+void shutdownAudio() {
+  joinAudioStart();  // the start is over before the device closes
+  detail::effectDecoders().stopAll();
+  std::lock_guard<std::mutex> opening(g_opening);
+  const bool closed = g_closing.joinable();
+  if (closed) g_closing.join();
   std::lock_guard<std::recursive_mutex> g(g_audioLock);
   g_start.begun = false;
   if (!g_ready) return;
   haltEverything();
-  SDL_CloseAudioDevice(g_device);  // waits for a running mix to end
+  if (!closed) SDL_CloseAudioDevice(g_device);  // waits for a running mix to end
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
   g_device = 0;
   g_ready = false;
@@ -425,12 +461,8 @@ void shutdownAudio() {
 }
 
 void silenceAudioForExit() {
-  waitForAudio();
-  std::lock_guard<std::recursive_mutex> g(g_audioLock);
-  if (!g_ready) return;
-  haltEverything();
-  // A paused device no longer calls the mixer: nothing of the process runs on its thread.
-  SDL_PauseAudioDevice(g_device, 1);
+  // Closed, not paused: SDL's thread of the device is ended and joined before the process ends.
+  shutdownAudio();
 }
 
 int mixerVolumeFromHundredthsDb(int hundredthsDb) {
@@ -443,8 +475,7 @@ int mixerVolumeFromHundredthsDb(int hundredthsDb) {
 // Sound effects.
 
 struct Sound::Impl {
-  detail::sWavSamples file;        // the file's own samples, when it is in the mixer's format
-  std::vector<int16_t> converted;  // else the file converted, read through its sound source
+  std::vector<int16_t> converted;  // the file in the mixer's format, as its decoder gave it
   const uint8_t* samples = nullptr;
   size_t bytes = 0;           // whole frames
   std::vector<int> channels;  // per buffer: the mixer channel it last started, -1 none
@@ -467,49 +498,33 @@ int freeChannel(std::vector<sChannel>& channels) {
   return n;
 }
 
-// The whole file in the mixer's format, read as music is; false when it cannot be read, with the
-// reason in why when there is one.
-bool readConverted(InputFile file, const std::string& path, const EffectRoom& room, std::vector<int16_t>& out,
-                   std::string& why) {
-  const std::unique_ptr<media::SoundDecoder> source =
-      detail::openSoundSource(std::move(file), path, room.mostFrames, &why);
-  if (!source) return false;
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(kEffectDecodingSeconds);
-  for (size_t n = kPieceFrames; n == kPieceFrames;) {
-    if (std::chrono::steady_clock::now() > until) {
-      why = "decoding it took longer than " + std::to_string(kEffectDecodingSeconds) +
-            " s, the most an effect's may take";
-      out = {};
-      return false;
-    }
-    const size_t at = out.size();
-    out.resize(at + kPieceFrames * kMixerChannels);
-    n = source->read(out.data() + at, kPieceFrames);
-    out.resize(at + n * kMixerChannels);
-    if (out.size() / kMixerChannels > room.mostFrames) {
-      why = detail::longerThanText(room.mostFrames, kMixerRate);
-      out = {};
-      return false;
-    }
+// The whole file in the mixer's format, from a decoder of the effects'; false when it cannot be
+// read, with the reason in why when there is one. A refusal for what the file holds (the
+// decoder's, or its end past a limit or in a crash) is remembered for the file.
+bool decodeEffectInADecoder(const InputFile& file, const std::string& path, const EffectRoom& room,
+                            Sound::Impl& s, std::string& why) {
+  detail::DecoderPool& pool = detail::effectDecoders();
+  std::shared_ptr<detail::Decoder> decoder = pool.take();
+  detail::sReply reply;
+  std::string unused;
+  const bool answered = decoder->ask({detail::eAsk::kEffect, 0, 0, room.mostFrames}, file.fd(), path) &&
+                        decoder->answer(reply, why, unused);
+  bool done = answered && reply.done && reply.bytes % kFrameBytes == 0 &&
+              reply.bytes / kFrameBytes <= room.mostFrames;
+  if (done) {
+    s.converted.resize(reply.bytes / sizeof(int16_t));
+    done = decoder->bytes(s.converted.data(), reply.bytes);
+  } else if (answered && reply.done) {
+    decoder->end();  // more than it was asked for: no answer of a decoder's
   }
-  if (why = source->failure(); !why.empty()) {
-    out = {};
+  if (!answered) why = decoder->ended();
+  const bool ofTheFile = answered ? !reply.done && reply.ofTheFile : decoder->endedForTheFile();
+  pool.giveBack(std::move(decoder));
+  if (!done) {
+    if (ofTheFile) rememberRefusal(file.identity(), why);
+    s.converted = {};
     return false;
   }
-  return true;
-}
-
-// A file already in the mixer's format is played from memory shared with the sounds loaded
-// before it; any other is read through its sound source into memory of its own.
-bool readInMixerFormat(InputFile file, const std::string& path, const EffectRoom& room, Sound::Impl& s,
-                       std::string& why) {
-  s.file = detail::readWavOfFormat(file, kMixerRate, kMixerChannels, room.mostFrames, &why);
-  if (s.file.samples) {
-    s.samples = s.file.samples;
-    s.bytes = s.file.bytes;
-    return true;
-  }
-  if (!why.empty() || !readConverted(std::move(file), path, room, s.converted, why)) return false;
   s.samples = reinterpret_cast<const uint8_t*>(s.converted.data());
   s.bytes = s.converted.size() * sizeof(int16_t);
   return true;
@@ -526,7 +541,6 @@ Sound::~Sound() {
     for (sChannel& c : mix.channels)
       if (c.sound == impl_.get()) c = sChannel{};
   }
-  detail::releaseWavSamples(impl_->file);
 }
 
 bool Sound::play(int volumeHundredthsDb) {
@@ -586,7 +600,7 @@ std::unique_ptr<Sound> loadSound(const std::string& path, int buffers, std::stri
   InputFile file = openInputFile(path);
   std::string refusal = file.refused() ? file.why() : std::string();
   auto impl = std::make_unique<Sound::Impl>();
-  if (!file || !readInMixerFormat(std::move(file), path, room, *impl, refusal)) {
+  if (!file || !decodeEffectInADecoder(file, path, room, *impl, refusal)) {
     // Too long for the room: told as its giver says.
     if (!room.longer.empty() && refusal == detail::longerThanText(room.mostFrames, kMixerRate))
       refusal = room.longer;
@@ -597,12 +611,118 @@ std::unique_ptr<Sound> loadSound(const std::string& path, int buffers, std::stri
   return std::unique_ptr<Sound>(new Sound(std::move(impl)));
 }
 
+void stopLoadingSounds() { detail::effectDecoders().stopAll(); }
+
 // Music.
+
+namespace {
+// A music file read by a decoder process of its own, started by the first read (on the music
+// thread: opening a file may take the decoder long). Stopped, its process is killed; a rewind
+// then starts another.
+class RemoteSound final : public media::SoundDecoder {
+ public:
+  RemoteSound(InputFile file, std::string path) : file_(std::move(file)), path_(std::move(path)) {}
+
+  size_t read(int16_t* out, size_t frames) override {
+    frames = std::min(frames, kPieceFrames);
+    std::shared_ptr<detail::Decoder> decoder = current();
+    if (!decoder || (!opened_ && !open(*decoder))) return 0;
+    detail::sReply reply;
+    std::string failure, unused;
+    if (!decoder->ask({detail::eAsk::kSoundRead, 0, 0, frames}, -1, {}) ||
+        !decoder->answer(reply, failure, unused))
+      return ended(*decoder);
+    if (reply.bytes > frames * kFrameBytes || reply.bytes % kFrameBytes != 0) {
+      decoder->end();  // more than it was asked for: no answer of a decoder's
+      return 0;
+    }
+    if (!decoder->bytes(out, reply.bytes)) return ended(*decoder);
+    if (!failure.empty()) setFailure(failure, false);
+    return reply.bytes / kFrameBytes;
+  }
+
+  bool rewind() override {
+    std::shared_ptr<detail::Decoder> decoder = current();
+    if (opened_ && decoder && decoder->ended().empty()) {
+      detail::sReply reply;
+      std::string failure, unused;
+      if (decoder->ask({detail::eAsk::kSoundRewind}, -1, {}) && decoder->answer(reply, failure, unused))
+        return reply.a != 0;
+    }
+    // Stopped or ended: read again from the start by another decoder.
+    std::lock_guard<std::mutex> g(lock_);
+    decoder_ = std::make_shared<detail::Decoder>();
+    opened_ = false;
+    failure_.clear();
+    return !refusedForTheFile_;
+  }
+
+  std::string failure() const override {
+    std::lock_guard<std::mutex> g(lock_);
+    return failure_;
+  }
+  void cancel() override {
+    std::lock_guard<std::mutex> g(lock_);
+    if (decoder_) decoder_->stop();
+  }
+  // Why the file is not played, when it was refused for what it holds.
+  std::string refusal() const {
+    std::lock_guard<std::mutex> g(lock_);
+    return refusedForTheFile_ ? failure_ : std::string();
+  }
+
+ private:
+  std::shared_ptr<detail::Decoder> current() {
+    std::lock_guard<std::mutex> g(lock_);
+    return refusedForTheFile_ ? nullptr : decoder_;
+  }
+
+  bool open(detail::Decoder& decoder) {
+    std::string before;
+    if (refusedBefore(file_.identity(), &before)) {
+      setFailure(before, true);
+      return false;
+    }
+    detail::sReply reply;
+    std::string refusal, unused;
+    if (!decoder.ask({detail::eAsk::kSoundOpen}, file_.fd(), path_) ||
+        !decoder.answer(reply, refusal, unused))
+      return ended(decoder) > 0;
+    if (!reply.done) {
+      if (reply.ofTheFile) rememberRefusal(file_.identity(), refusal);
+      setFailure(refusal, reply.ofTheFile != 0);
+      return false;
+    }
+    opened_ = true;
+    return true;
+  }
+
+  size_t ended(const detail::Decoder& decoder) {
+    if (decoder.endedForTheFile()) rememberRefusal(file_.identity(), decoder.ended());
+    setFailure(decoder.ended(), decoder.endedForTheFile());
+    return 0;
+  }
+
+  void setFailure(const std::string& why, bool ofTheFile) {
+    std::lock_guard<std::mutex> g(lock_);
+    if (failure_.empty()) failure_ = why;
+    refusedForTheFile_ = refusedForTheFile_ || ofTheFile;
+  }
+
+  const InputFile file_;
+  const std::string path_;
+  mutable std::mutex lock_;
+  std::shared_ptr<detail::Decoder> decoder_ = std::make_shared<detail::Decoder>();  // under lock_
+  bool opened_ = false;                                                             // the music thread's
+  std::string failure_;                                                             // under lock_
+  bool refusedForTheFile_ = false;                                                  // under lock_
+};
+}  // namespace
 
 struct MusicStream::Impl {
   std::string path;
-  InputFile file;                               // opened, while it waits for the device
-  std::shared_ptr<media::SoundDecoder> source;  // null while it waits for the device
+  InputFile file;                       // opened, while it waits for the device
+  std::shared_ptr<RemoteSound> source;  // null while it waits for the device
   bool repeat = false;
   float volume = 1.0f;
   bool waitingRepeat = false;  // the repeat the play asked for while waiting
@@ -653,8 +773,8 @@ void openWaitingMusic() {
   const void* wanted = g_currentMusic;
   g_currentMusic = nullptr;
   for (MusicStream::Impl* m : g_waitingMusic) {
-    m->source = detail::openSoundSource(std::move(m->file), m->path, UINT64_MAX, nullptr);
-    if (m->source && m == wanted) startMusic(*m, m->waitingRepeat);
+    m->source = std::make_shared<RemoteSound>(std::move(m->file), m->path);
+    if (m == wanted) startMusic(*m, m->waitingRepeat);
   }
   g_waitingMusic.clear();
 }
@@ -700,6 +820,11 @@ bool MusicStream::isPlaying() const {
   return mix.music.playing;
 }
 
+std::string MusicStream::refusal() const {
+  std::lock_guard<std::recursive_mutex> g(g_audioLock);
+  return impl_->source ? impl_->source->refusal() : std::string();
+}
+
 void MusicStream::setRepeat(bool repeat) { impl_->repeat = repeat; }
 bool MusicStream::repeat() const { return impl_->repeat; }
 
@@ -730,9 +855,7 @@ std::unique_ptr<MusicStream> openMusic(const std::string& path, std::string* why
       return std::unique_ptr<MusicStream>(new MusicStream(std::move(impl)));
     }
   }
-  // Opened outside the audio lock: a compressed file's first loads the codec module.
-  impl->source = detail::openSoundSource(std::move(file), path, UINT64_MAX, why);
-  if (!impl->source) return nullptr;
+  impl->source = std::make_shared<RemoteSound>(std::move(file), path);
   return std::unique_ptr<MusicStream>(new MusicStream(std::move(impl)));
 }
 

@@ -32,7 +32,11 @@ bool audioSilent();
 std::string audioSilentReason();
 bool audioReady();
 void shutdownAudio();
-// Stops every sound and pauses the device, which stays open (the process is ending).
+// The end of the process: every sound stops and the device starts closing on a thread of its own,
+// which shutdownAudio joins (SDL drains the device's last blocks first). Sounds and streams may
+// still be put away meanwhile.
+void beginClosingAudio();
+// Stops every sound and closes the device (the process is ending).
 void silenceAudioForExit();
 
 // Volume in hundredths of a decibel (0 full .. -10000 silent) as a mixer volume 0..128.
@@ -72,6 +76,8 @@ struct EffectRoom {
 // its samples are converted where its file tells its length) or cannot be decoded.
 std::unique_ptr<Sound> loadSound(const std::string& path, int buffers, std::string* why = nullptr,
                                  const EffectRoom& room = {});
+// From any thread: the effects being decoded are given up (their loadSound returns null at once).
+void stopLoadingSounds();
 
 // A streamed music file. One stream sounds at a time: playing one stops the others.
 class MusicStream {
@@ -82,6 +88,9 @@ class MusicStream {
   void play();
   void stop();
   bool isPlaying() const;
+  // Why the file is not played (its decoder refused it, or ended on it past a limit or in a
+  // crash), once that is known; empty while it plays or when it ended for another reason.
+  std::string refusal() const;
   void setRepeat(bool repeat);  // applies from the next play
   bool repeat() const;
   void setVolume(float volume);  // 0..1

@@ -14,6 +14,7 @@
 
 #include "platform/audio.h"
 #include "platform/clock.h"
+#include "platform/detail/decoder.h"
 #include "platform/detail/sdl_state.h"
 #include "platform/graphics.h"
 #include "platform/image.h"
@@ -556,6 +557,8 @@ void shutdown() {
 void forgetThreadState() { SDL_TLSCleanup(); }
 
 void shutdownForExit() {
+  // The exit waits for no decoder: those still decoding a picture are killed.
+  detail::pictureDecoders().stopAll();
   dropPrefetchedImages();
   silenceAudioForExit();
   destroyWindowAndDevice();
@@ -670,16 +673,5 @@ bool isWindowActive() { return g_loop.active; }
 bool isFullScreen() { return g_loop.fullScreen; }
 Size windowSize() { return {g_loop.width, g_loop.height}; }
 std::wstring windowTitle() { return g_loop.title; }
-
-std::string programFolder(std::string* error) {
-  std::string path(4096, '\0');
-  const ssize_t n = readlink("/proc/self/exe", path.data(), path.size());
-  if (n <= 0 || static_cast<size_t>(n) >= path.size()) {
-    if (error) *error = std::string("the program's own path is unknown: ") + std::strerror(errno);
-    return {};
-  }
-  path.resize(static_cast<size_t>(n));
-  return path.substr(0, path.rfind('/') + 1);
-}
 
 }  // namespace plat

@@ -144,6 +144,21 @@ bool InputFile::readAt(uint64_t offset, void* to, size_t bytes) const {
   return true;
 }
 
+InputFile adoptInputFile(int fd) {
+  InputFile f;
+  struct stat st {};
+  if (fd < 0 || ::fstat(fd, &st) != 0 || notAFileOfTheGame(st.st_mode)) {
+    if (fd >= 0) ::close(fd);
+    f.why_ = "it cannot be opened";
+    return f;
+  }
+  f.fd_ = fd;
+  f.size_ = static_cast<uint64_t>(st.st_size);
+  f.links_ = static_cast<uint64_t>(st.st_nlink);
+  f.identity_ = identityOf(st);
+  return f;
+}
+
 InputFile openInputFile(const std::string& path, const InputRules& rules) {
   InputFile f;
   auto fail = [&](std::string why, bool refused) {

@@ -68,6 +68,7 @@ class InputFile {
 
  private:
   friend InputFile openInputFile(const std::string& path, const InputRules& rules);
+  friend InputFile adoptInputFile(int fd);
   int fd_ = -1;
   uint64_t size_ = 0, links_ = 0;
   FileIdentity identity_;
@@ -78,6 +79,10 @@ class InputFile {
 // Opens a file (a real path) for reading; see InputFile and InputRules for what is refused, with
 // the reasons "a symbolic link that leads out of its folder" and "larger than N bytes".
 InputFile openInputFile(const std::string& path, const InputRules& rules = {});
+
+// A descriptor another process opened through openInputFile and handed over (the decoder's): it
+// is taken as it is when it is a regular file, and closed with the result.
+InputFile adoptInputFile(int fd);
 
 // A reader's refusal of the file for what it holds (not for its caller's bounds or the memory
 // left), kept for the rest of the session; the first reason of a file is the one kept.

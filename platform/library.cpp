@@ -1,6 +1,12 @@
 #include "platform/detail/library.h"
 
 #include <dlfcn.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/framework.h"
 
 namespace plat::detail {
 
@@ -24,3 +30,18 @@ void* librarySymbol(void* library, const char* name, std::string* error) {
 }
 
 }  // namespace plat::detail
+
+namespace plat {
+
+std::string programFolder(std::string* error) {
+  std::string path(4096, '\0');
+  const ssize_t n = readlink("/proc/self/exe", path.data(), path.size());
+  if (n <= 0 || static_cast<size_t>(n) >= path.size()) {
+    if (error) *error = std::string("the program's own path is unknown: ") + std::strerror(errno);
+    return {};
+  }
+  path.resize(static_cast<size_t>(n));
+  return path.substr(0, path.rfind('/') + 1);
+}
+
+}  // namespace plat

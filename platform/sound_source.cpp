@@ -2,10 +2,15 @@
 
 #include <SDL.h>
 
+#include <cstring>
+
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <ctime>
 #include <vector>
 
+#include "platform/audio.h"
 #include "platform/detail/media.h"
 #include "platform/detail/mixer.h"
 #include "platform/detail/wav_file.h"
@@ -112,6 +117,61 @@ std::unique_ptr<media::SoundDecoder> openSoundSource(InputFile file, const std::
   auto decoder = codec->openSoundDecoder(file.release(), path, kMixerRate, kMixerChannels, &error);
   if (!decoder) return refuse(error);
   return decoder;
+}
+
+namespace {
+std::chrono::nanoseconds effectThreadTime() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+}
+
+// The whole file in the mixer's format, read as music is; false when it cannot be read, with the
+// reason in why when there is one.
+bool readConverted(InputFile file, const std::string& path, uint64_t mostFrames, std::vector<int16_t>& out,
+                   std::string& why) {
+  const std::unique_ptr<media::SoundDecoder> source =
+      openSoundSource(std::move(file), path, mostFrames, &why);
+  if (!source) return false;
+  // On the processor time of the decoding itself: a paused or starved process refuses nothing.
+  const auto until = effectThreadTime() + std::chrono::seconds(kEffectDecodingSeconds);
+  constexpr size_t kPiece = media::kSoundPieceFrames;
+  for (size_t n = kPiece; n == kPiece;) {
+    if (effectThreadTime() > until) {
+      why = "decoding it took more than " + std::to_string(kEffectDecodingSeconds) +
+            " s of processor time, the most an effect's may take";
+      out = {};
+      return false;
+    }
+    const size_t at = out.size();
+    out.resize(at + kPiece * kMixerChannels);
+    n = source->read(out.data() + at, kPiece);
+    out.resize(at + n * kMixerChannels);
+    if (out.size() / kMixerChannels > mostFrames) {
+      why = longerThanText(mostFrames, kMixerRate);
+      out = {};
+      return false;
+    }
+  }
+  if (why = source->failure(); !why.empty()) {
+    out = {};
+    return false;
+  }
+  return true;
+}
+}  // namespace
+
+bool decodeEffect(InputFile file, const std::string& path, uint64_t mostFrames, std::vector<int16_t>& out,
+                  std::string& why) {
+  out.clear();
+  sWavSamples wav = readWavOfFormat(file, kMixerRate, kMixerChannels, mostFrames, &why);
+  if (wav.samples) {
+    out.resize(wav.bytes / sizeof(int16_t));
+    std::memcpy(out.data(), wav.samples, out.size() * sizeof(int16_t));
+    releaseWavSamples(wav);
+    return true;
+  }
+  return why.empty() && readConverted(std::move(file), path, mostFrames, out, why);
 }
 
 }  // namespace plat::detail

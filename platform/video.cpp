@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "platform/audio.h"
-#include "platform/detail/library.h"
+#include "platform/detail/decoder.h"
 #include "platform/detail/media.h"
 #include "platform/detail/mixer.h"
 #include "platform/detail/sdl_state.h"
@@ -24,26 +24,6 @@
 
 namespace plat {
 
-// The codec module.
-
-media::MediaCodec* loadMediaCodec(const std::string& folder, std::string* error) {
-  const std::string path = (folder.empty() || folder.back() == '/' ? folder : folder + "/") + VH_MEDIA_MODULE;
-  // Never closed: decoders and the codec itself live in it until the process ends.
-  std::string why;
-  void* module = detail::openLibrary(path, &why);
-  if (!module) {
-    if (error) *error = "the movie codec " + path + " cannot be loaded: " + why;
-    return nullptr;
-  }
-  decltype(&varnhold_media_codec) factory = nullptr;
-  detail::bindFunction(module, VH_MEDIA_FACTORY, factory, nullptr);
-  media::MediaCodec* codec = factory ? factory(media::kMediaInterfaceVersion) : nullptr;
-  if (!codec && error)
-    *error = "the movie codec " + path +
-             (factory ? " was built for another version of the program" : " lacks " VH_MEDIA_FACTORY);
-  return codec;
-}
-
 namespace {
 void setError(std::string* error, const std::string& text) {
   if (error) *error = text;
@@ -51,48 +31,135 @@ void setError(std::string* error, const std::string& text) {
 
 // Each frame is a texture's worth of pixels and several wait their turn: a movie whose frames are
 // larger than the bound, or than the device's textures, is refused before one is decoded.
-std::string frameSizeRefusal(const media::MovieDecoder& movie) {
-  const int width = maxTextureWidth(), height = maxTextureHeight();  // 0 without a device
-  return sizeRefusal(movie.width(), movie.height(),
-                     std::min(width > 0 ? width : INT32_MAX, media::kLargestFrameSide),
-                     std::min(height > 0 ? height : INT32_MAX, media::kLargestFrameSide));
+std::string frameSizeRefusal(int movieWidth, int movieHeight, int textureWidth, int textureHeight) {
+  return sizeRefusal(movieWidth, movieHeight,
+                     std::min(textureWidth > 0 ? textureWidth : INT32_MAX, media::kLargestFrameSide),
+                     std::min(textureHeight > 0 ? textureHeight : INT32_MAX, media::kLargestFrameSide));
 }
+
+// A movie decoded by a decoder process of its own, a step at a time. Its steps and its open come
+// from one thread; a cancel from any kills the process, which ends the step under way at once.
+class RemoteMovie final : public media::MovieDecoder {
+ public:
+  RemoteMovie(InputFile file, std::string path) : file_(std::move(file)), path_(std::move(path)) {}
+
+  // False, with the reason, when the decoder refuses the movie or its frames are past the bound
+  // (textureWidth and textureHeight: the device's, 0 without one).
+  bool open(int textureWidth, int textureHeight, std::string* error) {
+    std::string why;
+    if (refusedBefore(file_.identity(), &why)) return fail(why, error);
+    detail::sReply reply;
+    std::string silent;
+    if (!decoder_.ask({detail::eAsk::kMovieOpen}, file_.fd(), path_) || !decoder_.answer(reply, why, silent))
+      return fail(ended(), error);
+    if (!reply.done) {
+      if (reply.ofTheFile) rememberRefusal(file_.identity(), why);
+      return fail(why, error);
+    }
+    width_ = reply.a;
+    height_ = reply.b;
+    period_ = reply.seconds > 0 && reply.seconds < 3600 ? reply.seconds : 0.04;
+    hasAudio_ = reply.flag != 0;
+    {
+      std::lock_guard<std::mutex> g(lock_);
+      soundRefusal_ = silent;
+    }
+    if (std::string tooLarge = frameSizeRefusal(width_, height_, textureWidth, textureHeight);
+        !tooLarge.empty())
+      return fail("frames of " + tooLarge, error);
+    return true;
+  }
+
+  int width() const override { return width_; }
+  int height() const override { return height_; }
+  double framePeriod() const override { return period_; }
+  bool hasAudio() const override { return hasAudio_; }
+
+  media::MovieStep step(std::vector<uint32_t>& argb, double* seconds) override {
+    detail::sReply reply;
+    std::string stop, silent;
+    if (!decoder_.ask({detail::eAsk::kMovieStep, rate_, channels_}, -1, {}) ||
+        !decoder_.answer(reply, stop, silent))
+      return endedStep();
+    {
+      std::lock_guard<std::mutex> g(lock_);
+      if (!stop.empty()) stopReason_ = stop;
+      if (!silent.empty()) soundRefusal_ = silent;
+    }
+    const auto step = static_cast<media::MovieStep>(reply.a);
+    const uint64_t frameBytes = uint64_t(width_) * uint64_t(height_) * 4;
+    // Two pieces at most: the first packets' and this step's.
+    const uint64_t mostSound = uint64_t{2} * media::kSoundPieceFrames * std::max(channels_, 0) * 2;
+    const bool fits = (step == media::MovieStep::kPicture ? reply.bytes == frameBytes : reply.bytes == 0) &&
+                      reply.moreBytes <= mostSound && reply.moreBytes % 2 == 0 &&
+                      (step == media::MovieStep::kPicture || step == media::MovieStep::kSound ||
+                       step == media::MovieStep::kEnd);
+    if (!fits) {
+      decoder_.end();  // no answer of a decoder's
+      return endedStep();
+    }
+    argb.resize(reply.bytes / 4);
+    const size_t at = sound_.size();
+    sound_.resize(at + reply.moreBytes / 2);
+    if (!decoder_.bytes(argb.data(), reply.bytes) || !decoder_.bytes(sound_.data() + at, reply.moreBytes))
+      return endedStep();
+    if (seconds && step == media::MovieStep::kPicture) *seconds = reply.seconds;
+    return step;
+  }
+
+  std::string stopReason() const override {
+    std::lock_guard<std::mutex> g(lock_);
+    return stopReason_;
+  }
+  std::string soundRefusal() const override {
+    std::lock_guard<std::mutex> g(lock_);
+    return soundRefusal_;
+  }
+  void takeAudio(int rate, int channels, std::vector<int16_t>& out) override {
+    rate_ = rate;
+    channels_ = channels;
+    out.swap(sound_);
+    sound_.clear();
+  }
+  void cancel() override { decoder_.stop(); }
+
+ private:
+  bool fail(const std::string& why, std::string* error) {
+    setError(error, why);
+    std::lock_guard<std::mutex> g(lock_);
+    stopReason_ = why;
+    return false;
+  }
+  // The decoder's end, told as the movie's (and remembered for the file past a limit or in a crash).
+  std::string ended() {
+    if (decoder_.endedForTheFile()) rememberRefusal(file_.identity(), decoder_.ended());
+    return decoder_.ended();
+  }
+  media::MovieStep endedStep() {
+    const std::string why = ended();
+    std::lock_guard<std::mutex> g(lock_);
+    if (stopReason_.empty() || why != "stopped") stopReason_ = why;
+    return media::MovieStep::kEnd;
+  }
+
+  const InputFile file_;
+  const std::string path_;
+  detail::Decoder decoder_;
+  int width_ = 0, height_ = 0;
+  double period_ = 0.04;
+  bool hasAudio_ = false;
+  int rate_ = 0, channels_ = 0;
+  std::vector<int16_t> sound_;
+  mutable std::mutex lock_;
+  std::string stopReason_, soundRefusal_;  // under lock_
+};
 
 }  // namespace
-
-namespace {
-std::atomic<media::MediaCodec*> g_loadedCodec{nullptr};  // once the module is loaded
-}
-
-// The module beside the running program, loaded once by whichever thread first needs it.
-media::MediaCodec* detail::mediaCodec(std::string* error) {
-  struct Loaded {
-    media::MediaCodec* codec = nullptr;
-    std::string error;
-  };
-  static const Loaded loaded = [] {
-    Loaded l;
-    const std::string folder = programFolder(&l.error);
-    if (!folder.empty()) l.codec = loadMediaCodec(folder, &l.error);
-    // A broken installation, not a broken movie: said once, whatever the callers log.
-    if (!l.codec) std::fprintf(stderr, "Movies are off: %s\n", l.error.c_str());
-    g_loadedCodec = l.codec;
-    return l;
-  }();
-  if (!loaded.codec) setError(error, loaded.error);
-  return loaded.codec;
-}
-
-std::vector<std::string> takeCodecLogLines() {
-  std::vector<std::string> lines;
-  if (media::MediaCodec* codec = g_loadedCodec.load()) codec->takeLogLines(lines);
-  return lines;
-}
 
 // Decoding.
 
 struct VideoDecoder::Impl {
-  std::unique_ptr<media::MovieDecoder> movie;
+  std::unique_ptr<RemoteMovie> movie;
 };
 
 VideoDecoder::VideoDecoder(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -112,21 +179,24 @@ void VideoDecoder::takeAudio(int rate, int channels, std::vector<int16_t>& out) 
 }
 void VideoDecoder::cancel() { impl_->movie->cancel(); }
 
-std::unique_ptr<VideoDecoder> openVideo(const std::string& path, std::string* error) {
+namespace {
+// The movie's file opened here, not yet by its decoder; null, with the reason, when the opener
+// refuses it.
+std::unique_ptr<VideoDecoder::Impl> openMovieFile(const std::string& path, std::string* error) {
   InputFile file = openInputFile(path);
   if (!file) {
     setError(error, file.why());
     return nullptr;
   }
-  media::MediaCodec* c = detail::mediaCodec(error);
-  if (!c) return nullptr;
   auto impl = std::make_unique<VideoDecoder::Impl>();
-  impl->movie = c->openDecoder(file.release(), path, error);
-  if (!impl->movie) return nullptr;
-  if (std::string tooLarge = frameSizeRefusal(*impl->movie); !tooLarge.empty()) {
-    setError(error, "frames of " + tooLarge);
-    return nullptr;
-  }
+  impl->movie = std::make_unique<RemoteMovie>(std::move(file), path);
+  return impl;
+}
+}  // namespace
+
+std::unique_ptr<VideoDecoder> openVideo(const std::string& path, std::string* error) {
+  std::unique_ptr<VideoDecoder::Impl> impl = openMovieFile(path, error);
+  if (!impl || !impl->movie->open(maxTextureWidth(), maxTextureHeight(), error)) return nullptr;
   return std::unique_ptr<VideoDecoder>(new VideoDecoder(std::move(impl)));
 }
 
@@ -169,9 +239,10 @@ void mixMovieSound(void*, uint8_t* stream, int len) {
 }  // namespace
 
 struct VideoPlayback::Impl {
-  std::unique_ptr<VideoDecoder> decoder;
-  int width = 0, height = 0;
-  double period = 0;
+  std::unique_ptr<RemoteMovie> decoder;  // opened by its decoder on the decoding thread
+  int textureWidth = 0, textureHeight = 0;
+  int width = 0, height = 0;  // under lock, once opened
+  double period = 0;          // under lock, once opened
 
   std::thread thread;
   mutable std::mutex lock;
@@ -239,6 +310,20 @@ struct VideoPlayback::Impl {
 
   // A step at a time, each bounded, so that a stop is answered after the step being taken.
   void decodeLoop(int rate, int channels) {
+    // Opened here, not on the playing thread: its decoder may take long over a file, and the
+    // player may leave meanwhile.
+    const bool opened = decoder->open(textureWidth, textureHeight, nullptr);
+    {
+      std::lock_guard<std::mutex> g(lock);
+      if (!opened) {
+        decodeDone = true;
+        stopReason = decoder->stopReason();
+        return;
+      }
+      width = decoder->width();
+      height = decoder->height();
+      period = decoder->framePeriod();
+    }
     std::vector<int16_t> sound;
     if (rate > 0) decoder->takeAudio(rate, channels, sound);  // sound from the first packet on
     for (;;) {
@@ -299,8 +384,11 @@ bool VideoPlayback::play() {
   p.started = true;
   int rate = 0, channels = 0;
   // The sound device may still be opening beside the first frames: the movie's sound waits for it.
-  if (p.decoder->hasAudio()) waitForAudio();
-  if (p.decoder->hasAudio() && audioReady()) {
+  // Whether the movie has sound is known once its decoder has opened it: the mixer takes what comes.
+  waitForAudio();
+  p.textureWidth = maxTextureWidth();
+  p.textureHeight = maxTextureHeight();
+  if (audioReady()) {
     rate = detail::kMixerRate;
     channels = detail::kMixerChannels;
     {
@@ -340,6 +428,10 @@ bool VideoPlayback::update() {
   if (!p.pending) return false;
   auto& v = detail::video();
   if (!v.renderer) return false;
+  {
+    std::lock_guard<std::mutex> g(p.lock);
+    if (p.width <= 0 || p.height <= 0) return false;
+  }
   if (!p.texture || p.textureGeneration != v.generation) {
     p.texture = SDL_CreateTexture(v.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, p.width,
                                   p.height);
@@ -387,19 +479,31 @@ size_t VideoPlayback::queuedSoundSamples() const {
   std::lock_guard<std::mutex> g(g_feed.lock);
   return g_feed.samples.size();
 }
-int VideoPlayback::width() const { return impl_->width; }
-int VideoPlayback::height() const { return impl_->height; }
-double VideoPlayback::framePeriod() const { return impl_->period; }
+int VideoPlayback::width() const {
+  std::lock_guard<std::mutex> g(impl_->lock);
+  return impl_->width;
+}
+int VideoPlayback::height() const {
+  std::lock_guard<std::mutex> g(impl_->lock);
+  return impl_->height;
+}
+double VideoPlayback::framePeriod() const {
+  std::lock_guard<std::mutex> g(impl_->lock);
+  return impl_->period;
+}
 
 std::unique_ptr<VideoPlayback> openVideoPlayback(const std::string& path, std::string* error) {
-  auto decoder = openVideo(path, error);
-  if (!decoder) return nullptr;
+  std::unique_ptr<VideoDecoder::Impl> movie = openMovieFile(path, error);
+  if (!movie) return nullptr;
   auto p = std::make_unique<VideoPlayback::Impl>();
-  p->width = decoder->width();
-  p->height = decoder->height();
-  p->period = decoder->framePeriod();
-  p->decoder = std::move(decoder);
+  p->decoder = std::move(movie->movie);
   return std::unique_ptr<VideoPlayback>(new VideoPlayback(std::move(p)));
+}
+
+std::vector<std::string> takeCodecLogLines() {
+  std::vector<std::string> lines = detail::takeModuleLogLines();
+  for (std::string& line : detail::takeDecoderLogLines()) lines.push_back(std::move(line));
+  return lines;
 }
 
 // Encoding.

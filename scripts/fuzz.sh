@@ -92,12 +92,20 @@ png("grey-alpha-16.png", 2, 2, 16, 4, b"\0" + bytes(range(8)) + b"\2" + bytes(ra
 png("interlaced.png", 3, 3, 8, 2, bytes(64), interlace=1, extra=chunk(b"sRGB", b"\0") + chunk(b"sPLT", b"s\0\x08" + bytes(6)))
 PY
 # The game's own media as the build makes them, cut to an input's 64 KiB (a movie's first frames).
+# The media's decoders have cases that only large files reach (chunk lists, comment blocks, tags
+# of pictures): their inputs go to 4 MiB, every other target's to 64 KiB.
+max_len_of() {  # max_len_of TARGET
+  case $1 in
+    fuzz_png | fuzz_movies | fuzz_music | fuzz_effects) echo 4194304 ;;
+    *) echo 65536 ;;
+  esac
+}
 seed_head() {  # seed_head TARGET FILE...
   local t=$1
   shift
   mkdir -p "$seeds/$t"
   for f in "$@"; do
-    [ -f "$f" ] && head -c 65536 "$f" >"$seeds/$t/$(basename "$f")"
+    [ -f "$f" ] && head -c "$(max_len_of "$t")" "$f" >"$seeds/$t/$(basename "$f")"
   done
 }
 seed_head fuzz_movies "$game_root"/data/*.avi
@@ -129,7 +137,7 @@ targets=("$@")
 run_target() {  # run_target TARGET: its result line; non-zero on a fault
   local t=$1
   mkdir -p "$seeds/$t" "$build/corpus/$t"
-  if (cd "$build" && VH_GAME_DIR="$game_root" "./$t" "${limit[@]}" -max_len=65536 -timeout=10 -rss_limit_mb=1024 -malloc_limit_mb=256 -print_final_stats=1 \
+  if (cd "$build" && VH_GAME_DIR="$game_root" "./$t" "${limit[@]}" -max_len="$(max_len_of "$t")" -timeout=10 -rss_limit_mb=1024 -malloc_limit_mb=256 -print_final_stats=1 \
         "corpus/$t" "seeds/$t" >"fuzz-logs/$t.log" 2>&1); then
     echo "$t: $(grep -E '^stat::number_of_executed_units' "$build/fuzz-logs/$t.log" | awk '{print $2}') inputs, no fault"
   else

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/input_file.h"
 #include "platform/media/media_codec.h"
@@ -18,5 +19,11 @@ namespace plat::detail {
 // mostFrames frames; a decoded file's length is for its reader to bound).
 std::unique_ptr<media::SoundDecoder> openSoundSource(InputFile file, const std::string& path,
                                                      uint64_t mostFrames, std::string* why);
+
+// An effect's whole samples in the mixer's format (interleaved 16-bit), read in the decoder
+// process; false when the file cannot be read or decoded, with the reason in why when there is
+// one (longerThanText past mostFrames, or a decoding past its processor time).
+bool decodeEffect(InputFile file, const std::string& path, uint64_t mostFrames, std::vector<int16_t>& out,
+                  std::string& why);
 
 }  // namespace plat::detail

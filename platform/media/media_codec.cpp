@@ -24,6 +24,7 @@ extern "C" {
 #include <chrono>
 #include <cstdarg>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -76,33 +77,40 @@ std::string otherKindRefusal(const AVInputFormat& kind, const sPlayedKinds& play
 class StepDeadline {
  public:
   void begin(int milliseconds) {
-    until_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    until_ = processorTime() + std::chrono::milliseconds(milliseconds);
     milliseconds_ = milliseconds;
   }
-  bool over() const {
-    return cancelled_.load(std::memory_order_relaxed) || std::chrono::steady_clock::now() > until_;
-  }
+  bool over() const { return cancelled_.load(std::memory_order_relaxed) || processorTime() > until_; }
   void cancel() { cancelled_.store(true, std::memory_order_relaxed); }
   bool cancelled() const { return cancelled_.load(std::memory_order_relaxed); }
   void resume() { cancelled_.store(false, std::memory_order_relaxed); }
   // Why the step ended, once over() says it did.
   std::string reason(const char* step) const {
     if (cancelled_.load(std::memory_order_relaxed)) return "stopped";
-    return std::string(step) + " took longer than " + std::to_string(milliseconds_ / 1000.0).substr(0, 3) +
-           " s, the most a step of decoding may take";
+    return std::string(step) + " took more than " + std::to_string(milliseconds_ / 1000.0).substr(0, 3) +
+           " s of processor time, the most a step of decoding may take";
   }
   // FFmpeg's interrupt callback: a read or a probe past the deadline gives up.
   static int interrupted(void* opaque) { return static_cast<const StepDeadline*>(opaque)->over() ? 1 : 0; }
 
  private:
   std::atomic<bool> cancelled_{false};
-  std::chrono::steady_clock::time_point until_ = std::chrono::steady_clock::time_point::max();
+  // Counted on the process's processor time, not the wall clock: a paused or starved process
+  // refuses nothing.
+  static std::chrono::nanoseconds processorTime() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+  }
+  std::chrono::nanoseconds until_ = std::chrono::nanoseconds::max();
   int milliseconds_ = 0;
 };
 
 // Set by the log callback when the header being read declared more streams than a file may
 // have: FFmpeg says only "Cannot allocate memory" then.
-thread_local bool t_tooManyStreams = false;
+// Not thread-local: a module's thread-local variable outlives no thread cleanly, and a process
+// decodes one file at a time.
+std::atomic<bool> g_tooManyStreams{false};
 
 // An ID3v2 tag in front of a sound file: the texts and cover pictures of a track, which the game
 // neither shows nor needs, and which FFmpeg would read whole. Its length in bytes, 0 when none.
@@ -163,7 +171,7 @@ class FileInput {
     av_dict_set_int(&options, "analyzeduration", kProbeMicroseconds, 0);
     av_dict_set_int(&options, "fps_probe_size", kProbeFrames, 0);
     av_dict_set_int(&options, "max_probe_packets", kProbePackets, 0);
-    t_tooManyStreams = false;
+    g_tooManyStreams = false;
     const int r = avformat_open_input(&fmt, name.c_str(), kind, &options);  // frees fmt on failure
     av_dict_free(&options);
     if (r < 0) setError(error, openRefusal(r));
@@ -172,7 +180,7 @@ class FileInput {
 
   // Why opening failed, in the player's words where FFmpeg's are not the reason.
   std::string openRefusal(int r) const {
-    if (t_tooManyStreams)
+    if (g_tooManyStreams)
       return "more than " + std::to_string(kMostStreams) +
              " streams, the most a file the game plays may have";
     if (deadline_.over()) return deadline_.reason("reading its headers");
@@ -1052,7 +1060,7 @@ sCodecLog& codecLog() {
 
 void keepCodecLine(void* context, int level, const char* format, va_list args) {
   if (format && std::strncmp(format, "Number of streams exceeds max_streams", 37) == 0)
-    t_tooManyStreams = true;
+    g_tooManyStreams = true;
   if (level > av_log_get_level()) return;
   char text[kLongestCodecLine + 1];
   int prefix = 1;

@@ -49,6 +49,7 @@ cSoundBank::cSoundBank() = default;
 
 cSoundBank::~cSoundBank() {
   stopping_ = true;
+  plat::stopLoadingSounds();  // the effect being decoded is given up at once
   if (loader_.joinable()) loader_.join();
   // The audio device may be gone at the end of the process: the sounds are only forgotten.
   for (auto& s : sounds_) (void)s.release();
@@ -72,6 +73,7 @@ void cSoundBank::set(int slot, std::unique_ptr<plat::Sound> sound) {
 
 void cSoundBank::releaseAll() {
   stopping_ = true;
+  plat::stopLoadingSounds();  // the effect being decoded is given up at once
   finishLoading();
   stopping_ = false;
   for (int slot = 0; slot < kSlots; ++slot) publish(slot, nullptr);
@@ -118,6 +120,7 @@ void cSoundBank::loadWithinTheTotal() {
     std::string why;
     std::unique_ptr<plat::Sound> sound = plat::loadSound(file.path, file.buffers, &why, room);
     if (!sound) {
+      if (stopping_) return;  // given up, not refused
       logLine(L"Error while loading %s!", file.file.c_str());
       if (!why.empty()) logFileRefusal(file.path, widen(why));
       continue;

@@ -25,6 +25,7 @@ class PlatformStream : public iMusicStream {
   bool isPlaying() const override { return s_->isPlaying(); }
   void setRepeat(bool repeat) override { s_->setRepeat(repeat); }
   void setVolume(float volume) override { s_->setVolume(volume); }
+  std::string refusal() const override { return s_->refusal(); }
 
  private:
   std::unique_ptr<plat::MusicStream> s_;
@@ -36,6 +37,9 @@ constexpr size_t kMostPlaylistBytes = size_t(256) << 10;
 // A country's music is a handful of tracks: the lines after the hundredth are not read. A track
 // is opened when its turn comes, so that one holds its file and decoder at a time.
 constexpr int kMostPlaylistTracks = 100;
+// Tracks refused one after another before the playlist is left silent: each costs its decoder up
+// to its processor-time limit, and a playlist of such files would try them for good.
+constexpr int kMostTracksRefusedInARow = 3;
 
 // The files are read as text: a Windows line end loses its carriage return, nothing else is
 // trimmed. Each call takes the next line off text; false when none is left.
@@ -149,6 +153,7 @@ void MusicManager::loadPlaylist(const std::string& path) {
   playing_.reset();  // releasing a stream stops it
   tracks_.clear();
   currentTrack_ = -1;
+  refusedInARow_ = 0;
   std::optional<std::filesystem::path> file = musicDataPath(path);
   std::optional<std::string> bytes;
   if (file) bytes = readWholeFile(*file, kMostPlaylistBytes);
@@ -199,8 +204,22 @@ void MusicManager::playTrack(int index) {
 }
 
 void MusicManager::update() {
+  tellSpecificFileRefusal();
   if (currentPlaylist_ == -2 || currentTrack_ < 0 || !playing_) return;
   if (playing_->isPlaying()) return;
+  if (const std::string why = playing_->refusal(); why.empty()) {
+    refusedInARow_ = 0;
+  } else {
+    if (std::optional<std::filesystem::path> real = musicDataPath(tracks_[currentTrack_]))
+      logFileRefusal(*real, widen(why));
+    if (++refusedInARow_ >= kMostTracksRefusedInARow) {
+      logLine(L"MusicManager: %d tracks of the playlist were refused one after another; it stays silent",
+              refusedInARow_);
+      playing_.reset();
+      currentTrack_ = -1;
+      return;
+    }
+  }
   playTrack(pickRandomTrack(currentTrack_));
 }
 
@@ -229,11 +248,24 @@ void MusicManager::playSpecificFile(const std::string& path, bool repeat) {
     s->setRepeat(repeat);
     s->play();
     specific_ = std::move(s);
+    specificPath_ = path;
+    specificRefusalTold_ = false;
   }
   logLine(L"MusicManager: Done");
 }
 
+void MusicManager::tellSpecificFileRefusal() {
+  // Its decoder refuses it beside the playing: told once, when it is known.
+  if (!specific_ || specificRefusalTold_ || specific_->isPlaying()) return;
+  const std::string why = specific_->refusal();
+  if (why.empty()) return;
+  specificRefusalTold_ = true;
+  if (std::optional<std::filesystem::path> real = musicDataPath(specificPath_))
+    logFileRefusal(*real, widen(why));
+}
+
 void MusicManager::stopSpecificFile() {
+  tellSpecificFileRefusal();
   logLine(L"MusicManager: Stop specific file");
   if (specific_) {
     if (specific_->isPlaying()) {

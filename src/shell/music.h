@@ -21,6 +21,9 @@ class iMusicStream {
   virtual bool isPlaying() const = 0;
   virtual void setRepeat(bool repeat) = 0;
   virtual void setVolume(float volume) = 0;  // 0..1
+  // Why the file was refused once it was tried (its decoder refused it, or ended on it past a
+  // limit or in a crash); empty while it plays or when it ended for another reason.
+  virtual std::string refusal() const { return {}; }
 };
 // Opens a file (a real path) as a stream; null when it cannot be opened.
 using MusicStreamFactory = std::function<std::unique_ptr<iMusicStream>(const std::filesystem::path&)>;
@@ -64,15 +67,19 @@ class MusicManager {
   // Opens the track at index (or the last) and plays it; one that does not open is told and
   // dropped from the playlist, and the next is tried until one plays or none is left.
   void playTrack(int index);
+  void tellSpecificFileRefusal();
 
   MusicStreamFactory streams_;
   std::vector<std::string> tracks_;        // the playlist's paths, those that failed dropped
   std::unique_ptr<iMusicStream> playing_;  // the current track, the only one open
   int currentTrack_ = -1;
+  int refusedInARow_ = 0;  // tracks refused one after another since one played
   float volume_;
   std::map<int, std::string> playlists_;
   int currentPlaylist_ = -2;
   std::unique_ptr<iMusicStream> specific_;
+  std::string specificPath_;  // the game's path of the specific file
+  bool specificRefusalTold_ = false;
 };
 
 // A path named by a music data file, resolved inside the game's data folder; nothing for an

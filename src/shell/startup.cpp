@@ -171,6 +171,8 @@ int WinMain() {
   enterMainLoopHold();
   int exitCode = plat::runMessageLoop();
   leaveMainLoopHold();
+  // The sound device closes beside the rest of the end.
+  plat::beginClosingAudio();
   // A save still being written (the autosave of a turn ended just before) lands before the end;
   // a failure the player has not seen is told at the next start.
   runProcessEndStep();

@@ -23,6 +23,11 @@ void cVideoPlayer::tellStopReason() {
   // once, the first reason, when the movie is put away.
   if (!playback_ || toldStop_) return;
   logCodecLines();
+  // Known once its decoder has opened it, which is done beside the playing.
+  if (const std::string silent = playback_->soundRefusal(); !silent.empty()) {
+    toldStop_ = true;
+    logLine(L"WARNING: %s plays without its sound: %S", pathToWide(file_), silent.c_str());
+  }
   if (const std::string why = playback_->stopReason(); !why.empty()) {
     toldStop_ = true;
     logLine(L"WARNING: %s: %S", pathToWide(file_), why.c_str());
@@ -41,8 +46,6 @@ bool cVideoPlayer::open(const std::wstring& gamePath) {
     if (!why.empty()) logFileRefusal(real, widen(why));
     return false;
   }
-  if (const std::string silent = playback_->soundRefusal(); !silent.empty())
-    logLine(L"WARNING: %s plays without its sound: %S", pathToWide(real), silent.c_str());
   playback_->setVolume(volume_);
   file_ = real;
   toldStop_ = false;

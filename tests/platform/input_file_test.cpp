@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -275,8 +276,18 @@ TEST(InputFile, NoReaderOpensWhatAMediaFileNames) {
   } readers[] = {
       {"effect", "effect.wav",
        [](const std::string& p, std::string& why) { return plat::loadSound(p, 1, &why) != nullptr; }},
+      // Music opens at once; its decoder reads the file beside the playing and its refusal is
+      // told once known.
       {"music", "track.ogg",
-       [](const std::string& p, std::string& why) { return plat::openMusic(p, &why) != nullptr; }},
+       [](const std::string& p, std::string& why) {
+         const std::unique_ptr<plat::MusicStream> music = plat::openMusic(p, &why);
+         if (!music) return false;
+         music->play();
+         for (int i = 0; i < 2000 && music->isPlaying(); ++i)
+           std::this_thread::sleep_for(std::chrono::milliseconds(5));
+         why = music->refusal();
+         return why.empty();
+       }},
       {"movie", "intro.avi",
        [](const std::string& p, std::string& why) { return plat::openVideo(p, &why) != nullptr; }},
   };

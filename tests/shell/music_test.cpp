@@ -34,6 +34,7 @@ struct FakeFile {
   bool playing = false;
   bool repeat = false;
   float volume = -1;
+  std::string refusal;  // given once the file is tried, as its decoder refuses it
 };
 
 class FakeStream : public iMusicStream {
@@ -51,6 +52,7 @@ class FakeStream : public iMusicStream {
   bool isPlaying() const override { return f_.playing; }
   void setRepeat(bool repeat) override { f_.repeat = repeat; }
   void setVolume(float volume) override { f_.volume = volume; }
+  std::string refusal() const override { return f_.refusal; }
 
  private:
   FakeFile& f_;
@@ -107,6 +109,58 @@ TEST_F(Music, AOneTrackPlaylistPlaysItsTrackAgainEachTimeItEnds) {
     EXPECT_EQ(files_["a.ogg"].plays, i);
     EXPECT_EQ(m.currentTrack(), 0);
   }
+}
+
+// Tracks whose decoders refuse them, one after another: each refusal is logged with the file and
+// its reason, and after the third the playlist stays silent, said once, instead of trying each
+// track again. A track that plays between refusals starts the count again.
+TEST_F(Music, APlaylistWhoseTracksAreRefusedInARowStaysSilentAndSaysSoOnce) {
+  table("3;data/Music/bad.txt\n");
+  playlist("bad.txt", "data/Music/a.ogg\ndata/Music/b.ogg\ndata/Music/c.ogg\ndata/Music/d.ogg\n");
+  const std::vector<std::string> names = {"a.ogg", "b.ogg", "c.ogg", "d.ogg"};
+  MusicManager m(1.0f, factory(names));
+  for (const std::string& n : names) files_[n].refusal = "takes more than 10 s of processor time";
+  files_["d.ogg"].refusal.clear();
+  ASSERT_TRUE(m.selectPlaylist(3));
+  int tried = 0;
+  for (int i = 0; i < 50 && m.currentTrack() >= 0; ++i) {
+    const int now = playingOf(files_, names);
+    ASSERT_NE(now, -1);
+    files_[names[now]].playing = false;  // refused, or ended
+    if (files_[names[now]].refusal.empty())
+      tried = 0;
+    else
+      ++tried;
+    m.update();
+  }
+  EXPECT_EQ(m.currentTrack(), -1);
+  EXPECT_EQ(tried, 3);
+  const std::wstring log = vhtest::readLogText();
+  EXPECT_NE(log.find(L"is not read: takes more than 10 s of processor time"), std::wstring::npos)
+      << toUtf8(log);
+  const std::wstring silent = L"3 tracks of the playlist were refused one after another; it stays silent";
+  ASSERT_NE(log.find(silent), std::wstring::npos) << toUtf8(log);
+  EXPECT_EQ(log.find(silent), log.rfind(silent));
+  m.update();  // silent: nothing is tried again
+  EXPECT_EQ(playingOf(files_, names), -1);
+}
+
+// The menu's music refused by its decoder: told once with the file and the reason, by the game's
+// updates or when it is stopped, whichever comes first.
+TEST_F(Music, ASpecificFileItsDecoderRefusedIsToldOnce) {
+  MusicManager m(1.0f, factory({"menu.ogg"}));
+  m.playSpecificFile("data/Music/menu.ogg", true);
+  files_["menu.ogg"].refusal = "takes more than 1 GB to decode";
+  m.update();  // still playing: nothing known yet
+  const std::wstring told = L"menu.ogg is not read: takes more than 1 GB to decode";
+  EXPECT_EQ(vhtest::readLogText().find(told), std::wstring::npos);
+  files_["menu.ogg"].playing = false;
+  m.update();
+  m.update();
+  m.stopSpecificFile();
+  const std::wstring log = vhtest::readLogText();
+  ASSERT_NE(log.find(told), std::wstring::npos) << toUtf8(log);
+  EXPECT_EQ(log.find(told), log.rfind(told));
 }
 
 TEST_F(Music, AThreeTrackPlaylistNeverPlaysATrackTwiceInARow) {

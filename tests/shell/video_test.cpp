@@ -2,8 +2,11 @@
 // volume rule.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdint>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -12,6 +15,7 @@
 #include <zlib.h>
 
 #include "platform/audio.h"
+#include "platform/detail/decoder.h"
 #include "platform/framework.h"
 #include "platform/graphics.h"
 #include "platform/input_file.h"
@@ -834,4 +838,212 @@ TEST(HostileMedia, StoppingMusicThatDecodesToNothingReturnsAtOnce) {
   music.reset();
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));  // not the decoder's minutes
   plat::shutdownAudio();
+}
+
+// Files that each hold a decoder in a way no bound the decoding code counts can see, made here:
+// they are decoded in a process of the game's own, which the system limits and the game kills.
+namespace {
+
+void u32le(std::string& s, uint32_t v) {
+  for (int i = 0; i < 4; ++i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+// A FLAC file whose comment block holds `keys` distinct keys: the parse of the header grows
+// faster than the keys and reads nothing meanwhile.
+std::string flacWithManyKeys(uint32_t keys) {
+  std::string comments;
+  u32le(comments, 0);  // no vendor
+  u32le(comments, keys);
+  for (uint32_t i = 0; i < keys; ++i) {
+    const std::string c = "K" + std::to_string(i) + "=v";
+    u32le(comments, static_cast<uint32_t>(c.size()));
+    comments += c;
+  }
+  std::string flac = flacWithLaterRate(8, 22050);
+  flac[4] = static_cast<char>(flac[4] & 0x7F);  // STREAMINFO is no longer the last block
+  std::string block(1, '\x84');                 // the last block: comments
+  for (int shift : {16, 8, 0}) block += static_cast<char>((comments.size() >> shift) & 0xFF);
+  return flac.insert(4 + 4 + 34, block + comments);
+}
+
+// An MP3 file behind an empty ID3v2 tag and a second tag of `covers` compressed cover pictures of
+// `coverBytes` each: a few megabytes that inflate to gigabytes.
+std::string mp3WithCompressedCovers(int covers, size_t coverBytes) {
+  const std::string apic = std::string("\0image/png\0\x03\0", 13) + std::string(coverBytes, 'P');
+  std::string packed(compressBound(static_cast<uLong>(apic.size())), '\0');
+  uLongf packedBytes = static_cast<uLongf>(packed.size());
+  compress2(reinterpret_cast<Bytef*>(packed.data()), &packedBytes,
+            reinterpret_cast<const Bytef*>(apic.data()), static_cast<uLong>(apic.size()), 9);
+  packed.resize(packedBytes);
+  std::string frames;
+  for (int i = 0; i < covers; ++i) {
+    frames += "APIC";
+    u32be(frames, static_cast<uint32_t>(4 + packed.size()));
+    frames += std::string("\0\x80", 2);  // compressed
+    u32be(frames, static_cast<uint32_t>(apic.size()));
+    frames += packed;
+  }
+  auto tag = [](const std::string& body) {
+    std::string t("ID3\x03\0\0", 6);
+    const auto size = static_cast<uint32_t>(body.size());
+    for (int shift : {21, 14, 7, 0}) t += static_cast<char>((size >> shift) & 0x7F);
+    return t + body;
+  };
+  std::string out = tag("") + tag(frames);
+  for (int i = 0; i < 40; ++i) out += std::string("\xFF\xFB\x90\x64", 4) + std::string(413, '\0');
+  return out;
+}
+
+// A valid WAV file in the mixer's own format with `chunks` empty chunks before its data.
+std::string wavWithEmptyChunks(uint32_t chunks) {
+  std::string body = "WAVEfmt ";
+  u32le(body, 16);
+  body += std::string("\x01\0\x02\0", 4);  // PCM, stereo
+  u32le(body, 22050);
+  u32le(body, 22050 * 4);
+  body += std::string("\x04\0\x10\0", 4);  // 4-byte frames of 16-bit samples
+  body.reserve(body.size() + size_t{8} * chunks + 4096);
+  for (uint32_t i = 0; i < chunks; ++i) body += std::string("junk\0\0\0\0", 8);
+  body += "data";
+  u32le(body, 2048);
+  body += std::string(2048, '\0');
+  std::string out = "RIFF";
+  u32le(out, static_cast<uint32_t>(body.size()));
+  return out + body;
+}
+
+// The decoders this process started that still run.
+std::vector<pid_t> decoderProcesses() {
+  std::vector<pid_t> pids;
+  std::error_code ec;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ec)) {
+    std::istringstream children(vhtest::readFile(task.path() / "children"));
+    for (pid_t pid = 0; children >> pid;)
+      if (vhtest::readFile("/proc/" + std::to_string(pid) + "/comm").rfind("varnhold_decod", 0) == 0)
+        pids.push_back(pid);
+  }
+  return pids;
+}
+
+}  // namespace
+
+// Each of the three files as the menu's music, as an effect and as every playlist's tracks: the
+// menu comes and the game ends, each process of it within the budget of a hostile file, whatever
+// its decoders do meanwhile.
+TEST(HostileMedia, FilesThatHoldTheirDecoderLeaveTheGameItsMenuAndItsEnd) {
+  const struct {
+    const char* name;
+    std::string bytes;
+  } files[] = {
+      {"keys.flac", flacWithManyKeys(400000)},
+      {"covers.mp3", mp3WithCompressedCovers(60, size_t{64} << 20)},
+      {"chunks.wav", wavWithEmptyChunks(2000000)},
+  };
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.name);
+    const std::string track = std::string("data/Music/") + f.name + "\n";
+    const GameRun r = runTheGameWith({{"data/sound/ButtonClick.wav", f.bytes},
+                                      {"data/Music/MainMenuMusicLoop.wav", f.bytes},
+                                      {"data/Music/IntroLogo.wav", f.bytes},
+                                      {std::string("data/Music/") + f.name, f.bytes},
+                                      {"data/Music/default.txt", track + track + track},
+                                      {"data/Music/britannia.txt", track},
+                                      {"data/Music/germania.txt", track}});
+    ASSERT_TRUE(r.run.exited) << "signal " << r.run.signal << (r.run.timedOut ? ", timed out" : "");
+    EXPECT_EQ(r.run.status, 0);
+    EXPECT_LT(r.run.peakBytes, vhtest::kHostileFileBudget);
+    EXPECT_NE(r.log.find(L"----- Main Menu -----"), std::wstring::npos) << toUtf8(r.log);
+  }
+}
+
+// A decoder past its processor time or its address space is killed and its file refused with
+// the reason, remembered for the file whatever kind of media asks for it next; the next file
+// gets a fresh decoder.
+TEST(HostileMedia, ADecoderPastItsLimitsIsKilledAndItsFileRefusedForEveryKind) {
+  ASSERT_TRUE(plat::initAudio());
+  vhtest::TempDir dir;
+  const std::string keys = (dir / "keys.flac").string(), large = (dir / "large.png").string(),
+                    small = (dir / "small.png").string();
+  vhtest::writeFile(keys, flacWithManyKeys(400000));
+  const std::vector<uint32_t> pixels(size_t{4096} * 4096, 0xFF336699u);
+  ASSERT_TRUE(plat::savePng(large, pixels.data(), 4096, 4096));
+  ASSERT_TRUE(plat::savePng(small, pixels.data(), 1024, 1024));
+  plat::forgetRefusals();
+  plat::detail::setDecoderLimits({1, uint64_t{1} << 30});
+  std::string why;
+  EXPECT_EQ(plat::loadSound(keys, 1, &why), nullptr);
+  EXPECT_EQ(why, "takes more than 1 s of processor time");
+  why.clear();
+  EXPECT_EQ(plat::openMusic(keys, &why), nullptr);  // refused before it is read again
+  EXPECT_EQ(why, "takes more than 1 s of processor time");
+  // An address space that holds the small picture, not the large one.
+  plat::detail::setDecoderLimits({10, uint64_t{64} << 20});
+  plat::DecodedImage image;
+  EXPECT_FALSE(plat::decodeImage(large, image, &why));
+  EXPECT_EQ(why, "takes more than 64 MB to decode");
+  EXPECT_TRUE(plat::decodeImage(small, image, &why)) << why;
+  EXPECT_EQ(image.width, 1024);
+  why.clear();
+  EXPECT_FALSE(plat::decodeImage(large, image, &why));
+  EXPECT_EQ(why, "takes more than 64 MB to decode");
+  plat::detail::setDecoderLimits({});
+  plat::forgetRefusals();
+  plat::shutdownAudio();
+}
+
+// A picture's decoder stopped for longer than its processor time (a paused machine, a starved
+// core): nothing is counted while it is stopped, and the picture is shown when it goes on.
+TEST(HostileMedia, APictureDecodedWhileItsDecoderIsStoppedIsShownWhenNextAsked) {
+  vhtest::TempDir dir;
+  const std::string picture = (dir / "picture.png").string();
+  const std::vector<uint32_t> pixels(size_t{256} * 256, 0xFF102030u);
+  ASSERT_TRUE(plat::savePng(picture, pixels.data(), 256, 256));
+  plat::detail::setDecoderLimits({1, uint64_t{1} << 30});
+  plat::DecodedImage image;
+  ASSERT_TRUE(plat::decodeImage(picture, image));  // a decoder waits in the pool
+  const std::vector<pid_t> decoders = decoderProcesses();
+  ASSERT_FALSE(decoders.empty());
+  for (pid_t pid : decoders) ::kill(pid, SIGSTOP);
+  bool shown = false;
+  std::string why;
+  std::thread asker([&] { shown = plat::decodeImage(picture, image, &why); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+  for (pid_t pid : decoders) ::kill(pid, SIGCONT);
+  asker.join();
+  EXPECT_TRUE(shown) << why;
+  EXPECT_EQ(image.width, 256);
+  plat::detail::setDecoderLimits({});
+}
+
+// A movie's decoder killed while it plays (by the system past a limit, or crashed): the movie ends
+// with the reason, told when it is put away, and the game goes on to what follows it.
+TEST_F(VideoPlayer, ADecoderKilledDuringTheMovieEndsItWithItsReason) {
+  const std::vector<pid_t> before = decoderProcesses();
+  auto player = std::make_unique<cVideoPlayer>();
+  cVideoPlayer& p = *player;
+  plat::MovieFormat format;
+  format.width = 64;
+  format.height = 48;
+  format.frames = 500;  // 20 s: far longer than the test
+  std::string why;
+  std::filesystem::create_directories(dir_ / "data");
+  ASSERT_TRUE(plat::encodeMovie((dir_ / "data" / "long.avi").string(), format, drawFlat, nullptr, {}, &why))
+      << why;
+  ASSERT_TRUE(p.open(L"data\\long.avi"));
+  p.play();
+  pid_t movie = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!movie && p.isPlaying() && std::chrono::steady_clock::now() < deadline) {
+    p.present();
+    for (pid_t pid : decoderProcesses())
+      if (std::find(before.begin(), before.end(), pid) == before.end()) movie = pid;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_NE(movie, 0);
+  ::kill(movie, SIGKILL);
+  playToTheEnd(p);
+  EXPECT_FALSE(p.isPlaying());
+  player.reset();  // put away: its end is told
+  EXPECT_NE(vhtest::readLogText().find(L"long.avi: its decoder crashed on it (Killed)"), std::wstring::npos)
+      << toUtf8(vhtest::readLogText());
 }

@@ -1,0 +1,272 @@
+// The decoder process: decodes the media files the game hands it, one request at a time, under
+// the limits it sets itself before it reads a byte of any: an address space of its own and, for
+// each request, a share of processor time past which the system ends it (SIGXCPU). It opens no
+// file and starts no program: every file comes as a descriptor the game opened. It ends with the
+// game, however the game ends: the pipe it was given closes then, and its signal ends it.
+//
+// Started by the game as: varnhold_decoder <processor seconds> <address-space bytes>, with the
+// requests' socket and the game's pipe as descriptors 3 and 4.
+#include <fcntl.h>
+#include <malloc.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "platform/detail/decoder.h"
+#include "platform/detail/media.h"
+#include "platform/detail/mixer.h"
+#include "platform/detail/picture_decoding.h"
+#include "platform/detail/sound_source.h"
+#include "platform/detail/wav_file.h"
+#include "platform/input_file.h"
+
+namespace {
+
+using namespace plat;
+using namespace plat::detail;
+
+int g_processorSeconds = 10;
+uint64_t g_addressSpace = uint64_t{1} << 30;
+
+[[noreturn]] void outOfMemory() { _exit(kOutOfMemoryExit); }
+
+// The limits on the whole process, before any file is read.
+void setLimits() {
+  const rlimit noCore{0, 0};
+  setrlimit(RLIMIT_CORE, &noCore);
+#if !defined(__SANITIZE_ADDRESS__)
+  // One arena: each thread's own would reserve 64 MB of the address space.
+  mallopt(M_ARENA_MAX, 1);
+  const rlimit space{g_addressSpace, g_addressSpace};
+  setrlimit(RLIMIT_AS, &space);
+#endif
+  std::set_new_handler(outOfMemory);
+}
+
+// The processor time this request may take, counted from what the process used so far. Only the
+// soft limit moves: the system signals it once past, and the signal ends the process.
+void grantProcessorTime() {
+  rusage used{};
+  getrusage(RUSAGE_SELF, &used);
+  const rlim_t seconds = static_cast<rlim_t>(used.ru_utime.tv_sec + used.ru_stime.tv_sec) + 1;
+  rlimit r{};
+  getrlimit(RLIMIT_CPU, &r);
+  r.rlim_cur = seconds + static_cast<rlim_t>(g_processorSeconds);
+  if (r.rlim_max != RLIM_INFINITY && r.rlim_cur > r.rlim_max) r.rlim_cur = r.rlim_max;
+  setrlimit(RLIMIT_CPU, &r);
+}
+
+// SIGIO when the game's end of the pipe closes; its default ends the process.
+void endWithTheGame() {
+  fcntl(kLifeLine, F_SETOWN, getpid());
+  fcntl(kLifeLine, F_SETFL, fcntl(kLifeLine, F_GETFL) | O_ASYNC);
+  pollfd p{kLifeLine, POLLIN, 0};
+  if (poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLIN))) _exit(0);  // already gone
+}
+
+struct sAnswer {
+  sReply reply;
+  std::string text, moreText;
+  const void* bytes = nullptr;
+  const void* moreBytes = nullptr;
+};
+
+bool send(sAnswer& a) {
+  std::string log;
+  for (const std::string& line : takeModuleLogLines()) log += line + '\n';
+  if (!log.empty()) log.pop_back();
+  a.reply.textBytes = static_cast<uint32_t>(a.text.size());
+  a.reply.moreTextBytes = static_cast<uint32_t>(a.moreText.size());
+  a.reply.logBytes = static_cast<uint32_t>(log.size());
+  const int s = kRequestSocket;
+  return sendAll(s, &a.reply, sizeof a.reply) && sendAll(s, a.text.data(), a.text.size()) &&
+         sendAll(s, a.moreText.data(), a.moreText.size()) && sendAll(s, log.data(), log.size()) &&
+         sendAll(s, a.bytes, a.reply.bytes) && sendAll(s, a.moreBytes, a.reply.moreBytes);
+}
+
+sAnswer refusal(std::string reason, bool ofTheFile) {
+  sAnswer a;
+  a.text = std::move(reason);
+  a.reply.ofTheFile = ofTheFile ? 1 : 0;
+  return a;
+}
+
+// What decodes on between requests: the music or the movie of this decoder.
+std::unique_ptr<media::SoundDecoder> g_sound;
+std::unique_ptr<media::MovieDecoder> g_movie;
+std::vector<int16_t> g_samples;
+std::vector<uint32_t> g_argb;
+bool g_movieSounds = false;
+
+bool answerPicture(const sRequest& r, int fd) {
+  const InputFile file = adoptInputFile(fd);
+  DecodedImage image;
+  sPictureRefusal why;
+  if (!decodePicture(file, image, why, r.a, r.b)) {
+    // Within this process's address space, memory left short is the file's doing.
+    if (why.reason.find("more than the memory left can hold") != std::string::npos)
+      why = {addressSpaceRefusal(g_addressSpace), true};
+    sAnswer a = refusal(why.reason, why.ofTheFile);
+    return send(a);
+  }
+  sAnswer a;
+  a.reply.done = 1;
+  a.reply.a = image.width;
+  a.reply.b = image.height;
+  a.reply.bytes = uint64_t(image.width) * uint64_t(image.height) * 4;
+  a.bytes = image.pixels.get();
+  return send(a);
+}
+
+bool answerEffect(const sRequest& r, int fd, const std::string& name) {
+  std::string why;
+  if (!decodeEffect(adoptInputFile(fd), name, r.c, g_samples, why)) {
+    // Longer than the room its asker has left: the asker's bound, not the file's fault.
+    const bool ofTheFile = !why.empty() && why != longerThanText(r.c, kMixerRate);
+    sAnswer a = refusal(why, ofTheFile);
+    return send(a);
+  }
+  sAnswer a;
+  a.reply.done = 1;
+  a.reply.bytes = g_samples.size() * sizeof(int16_t);
+  a.bytes = g_samples.data();
+  return send(a);
+}
+
+bool answerSoundOpen(int fd, const std::string& name) {
+  g_movie.reset();
+  std::string why;
+  g_sound = openSoundSource(adoptInputFile(fd), name, UINT64_MAX, &why);
+  if (!g_sound) {
+    std::string codec;
+    // No codec module: the installation's fault, not the file's.
+    const bool ofTheFile = !why.empty() || mediaCodec(&codec);
+    sAnswer a = refusal(why.empty() ? codec : why, ofTheFile);
+    return send(a);
+  }
+  sAnswer a;
+  a.reply.done = 1;
+  return send(a);
+}
+
+bool answerSoundRead(const sRequest& r) {
+  sAnswer a;
+  a.reply.done = 1;
+  const size_t frames = std::min<uint64_t>(r.c, media::kSoundPieceFrames);
+  g_samples.resize(frames * kMixerChannels);
+  const size_t got = g_sound ? g_sound->read(g_samples.data(), frames) : 0;
+  a.reply.bytes = got * kMixerChannels * sizeof(int16_t);
+  a.bytes = g_samples.data();
+  if (g_sound) a.text = g_sound->failure();
+  return send(a);
+}
+
+bool answerSoundRewind() {
+  sAnswer a;
+  a.reply.done = 1;
+  a.reply.a = g_sound && g_sound->rewind() ? 1 : 0;
+  return send(a);
+}
+
+bool answerMovieOpen(int fd, const std::string& name) {
+  g_sound.reset();
+  g_movie.reset();
+  g_movieSounds = false;
+  std::string why;
+  media::MediaCodec* codec = mediaCodec(&why);
+  if (!codec) {
+    if (fd >= 0) ::close(fd);
+    sAnswer a = refusal(why, false);
+    return send(a);
+  }
+  g_movie = codec->openDecoder(fd, name, &why);
+  if (!g_movie) {
+    sAnswer a = refusal(why, true);
+    return send(a);
+  }
+  sAnswer a;
+  a.reply.done = 1;
+  a.reply.a = g_movie->width();
+  a.reply.b = g_movie->height();
+  a.reply.seconds = g_movie->framePeriod();
+  a.reply.flag = g_movie->hasAudio() ? 1 : 0;
+  a.moreText = g_movie->soundRefusal();
+  return send(a);
+}
+
+bool answerMovieStep(const sRequest& r) {
+  sAnswer a;
+  a.reply.done = 1;
+  if (!g_movie) {
+    a.reply.a = static_cast<int32_t>(media::MovieStep::kEnd);
+    return send(a);
+  }
+  std::vector<int16_t> sound, more;
+  const bool sounds = r.a > 0 && r.b > 0;
+  // The first take switches the sound on: what the first packets hold comes with this step.
+  if (sounds && !g_movieSounds) g_movie->takeAudio(r.a, r.b, sound);
+  g_movieSounds = g_movieSounds || sounds;
+  double seconds = 0;
+  const media::MovieStep step = g_movie->step(g_argb, &seconds);
+  if (sounds) g_movie->takeAudio(r.a, r.b, more);
+  sound.insert(sound.end(), more.begin(), more.end());
+  a.reply.a = static_cast<int32_t>(step);
+  a.reply.seconds = seconds;
+  if (step == media::MovieStep::kPicture) {
+    a.reply.bytes = g_argb.size() * sizeof(uint32_t);
+    a.bytes = g_argb.data();
+  }
+  a.reply.moreBytes = sound.size() * sizeof(int16_t);
+  a.moreBytes = sound.data();
+  a.text = g_movie->stopReason();
+  a.moreText = g_movie->soundRefusal();
+  return send(a);
+}
+
+bool answer(const sRequest& r, int fd, const std::string& name) {
+  grantProcessorTime();
+  switch (r.ask) {
+    case eAsk::kPicture:
+      return answerPicture(r, fd);
+    case eAsk::kEffect:
+      return answerEffect(r, fd, name);
+    case eAsk::kSoundOpen:
+      return answerSoundOpen(fd, name);
+    case eAsk::kSoundRead:
+      return answerSoundRead(r);
+    case eAsk::kSoundRewind:
+      return answerSoundRewind();
+    case eAsk::kMovieOpen:
+      return answerMovieOpen(fd, name);
+    case eAsk::kMovieStep:
+      return answerMovieStep(r);
+  }
+  return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) return 2;
+  g_processorSeconds = std::max(1, std::atoi(argv[1]));
+  g_addressSpace = std::strtoull(argv[2], nullptr, 10);
+  // Nothing of the game's but the two descriptors it gave.
+  close_range(kLifeLine + 1, ~0U, 0);
+  endWithTheGame();
+  setLimits();
+  signal(SIGPIPE, SIG_IGN);
+  sRequest request;
+  int fd = -1;
+  std::string name;
+  while (receiveRequest(kRequestSocket, request, fd, name))
+    if (!answer(request, fd, name)) return 1;
+  return 0;
+}

@@ -1,0 +1,136 @@
+#pragma once
+// Internal to the platform layer: the decoder process, which alone decodes the media files a
+// player can be handed (pictures, effects, music, movies). The game opens each file itself and
+// hands the decoder its descriptor over a socket; the decoder opens no file of its own and runs
+// under the limits the system sets before it reads a byte (its address space and its processor
+// time for each file). Whatever a file does to it, the game kills it, refuses the file with the
+// reason and starts another for the next file.
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace plat::detail {
+
+// What is asked of a decoder; the name of the file follows a request, and the file's descriptor
+// comes with it where there is one.
+enum class eAsk : uint32_t {
+  kPicture = 1,  // a: most width, b: most height
+  kEffect,       // c: most frames at the mixer's rate
+  kSoundOpen,    // music: opened for the mixer's rate and channels
+  kSoundRead,    // c: frames
+  kSoundRewind,
+  kMovieOpen,
+  kMovieStep,  // a: rate, b: channels of the sound taken with it (0: none)
+};
+struct sRequest {
+  eAsk ask = eAsk::kPicture;
+  int32_t a = 0, b = 0;
+  uint64_t c = 0;
+  uint32_t nameBytes = 0;
+};
+
+// The answer: its texts, then its two runs of bytes (pixels, samples) follow it.
+struct sReply {
+  uint32_t done = 0;       // else refused, with the reason in the first text
+  uint32_t ofTheFile = 0;  // a refusal for what the file holds, remembered for it
+  int32_t a = 0, b = 0;    // a picture's or a movie's size; a movie's step; a rewind's success
+  uint32_t flag = 0;       // a movie's sound track
+  double seconds = 0;      // a movie's frame period, or its picture's time
+  uint64_t bytes = 0, moreBytes = 0;
+  uint32_t textBytes = 0, moreTextBytes = 0, logBytes = 0;
+};
+
+// The longest file name a request carries.
+constexpr uint32_t kLongestName = 4096;
+
+// The socket's talk: whole runs of bytes, and a request with its name and the descriptor that
+// comes with it (-1: none). False once the other side has gone.
+bool sendAll(int socket, const void* data, size_t count);
+bool receiveAll(int socket, void* to, size_t count);
+bool sendRequest(int socket, const sRequest& request, int fd, const std::string& name);
+bool receiveRequest(int socket, sRequest& request, int& fd, std::string& name);
+
+// The limits each decoder runs under.
+struct sDecoderLimits {
+  int processorSeconds = 10;                  // for each file (each request of a stream)
+  uint64_t addressSpace = uint64_t{1} << 30;  // its whole address space
+};
+// The reasons a decoder past them gives its file.
+inline std::string processorTimeRefusal(int seconds) {
+  return "takes more than " + std::to_string(seconds) + " s of processor time";
+}
+inline std::string addressSpaceRefusal(uint64_t bytes) {
+  const uint64_t mb = bytes >> 20;
+  return "takes more than " +
+         (mb % 1024 == 0 ? std::to_string(mb / 1024) + " GB" : std::to_string(mb) + " MB") + " to decode";
+}
+// Tests shorten them; the decoders started after take them (those the pools keep are ended).
+void setDecoderLimits(const sDecoderLimits& limits);
+sDecoderLimits decoderLimits();
+
+// The code a decoder ends with when its memory is used up.
+constexpr int kOutOfMemoryExit = 86;
+// The decoder's descriptors: the requests' socket, and the read end of a pipe of its own whose
+// write end only the game holds: it closes when the game ends, however it ends.
+constexpr int kRequestSocket = 3;
+constexpr int kLifeLine = 4;
+
+// One decoder process, used by one thread at a time and stopped from any.
+class Decoder {
+ public:
+  Decoder() = default;
+  ~Decoder();  // kills it, if it runs
+  Decoder(const Decoder&) = delete;
+  Decoder& operator=(const Decoder&) = delete;
+
+  // Sends a request with the file's descriptor (or -1), starting the process first when none
+  // runs. The answer, its texts and its bytes are then read in that order. Each is false once the
+  // process has ended: its reason is then in ended().
+  bool ask(const sRequest& request, int fd, const std::string& name);
+  bool answer(sReply& reply, std::string& text, std::string& moreText);
+  bool bytes(void* to, size_t count);
+  // Why the process ended (empty while it runs), and whether that is the fault of the file it
+  // was decoding rather than a stop or a start that failed.
+  const std::string& ended() const { return ended_; }
+  bool endedForTheFile() const { return endedForTheFile_; }
+  // From any thread: the process is killed and what its user waits for ends at once.
+  void stop();
+  // By its user: killed and waited for; the next request starts another.
+  void end();
+
+ private:
+  bool start();
+  void reap();       // after its socket broke: waits for the (killed) process and names why it ended
+  std::mutex lock_;  // for stop() from another thread
+  pid_t pid_ = 0;
+  bool reaping_ = false, stopped_ = false;
+  int socket_ = -1;
+  int lifeLine_ = -1;  // the write end of its pipe (see kLifeLine)
+  std::string ended_;
+  bool endedForTheFile_ = false;
+};
+
+// Decoders kept between pictures or effects: one is taken for a file and given back after it.
+// Those in use are listed, so that a stop reaches them.
+class DecoderPool {
+ public:
+  std::shared_ptr<Decoder> take();
+  void giveBack(std::shared_ptr<Decoder> decoder);  // a stopped or ended one is dropped
+  void stopAll();                                   // those in use and those kept
+ private:
+  std::mutex lock_;
+  std::vector<std::shared_ptr<Decoder>> idle_, busy_;
+};
+DecoderPool& pictureDecoders();
+DecoderPool& effectDecoders();
+
+// The codec's log lines the decoders sent with their answers, for takeCodecLogLines.
+void keepCodecLines(const std::string& lines);
+std::vector<std::string> takeDecoderLogLines();
+
+}  // namespace plat::detail
