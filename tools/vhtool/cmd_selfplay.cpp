@@ -26,6 +26,7 @@
 #include "base/paths.h"
 #include "base/random.h"
 #include "base/text.h"
+#include "base/threads.h"
 #include "countries/country.h"
 #include "game/gra.h"
 #include "game/save_writer.h"
@@ -539,6 +540,7 @@ sRunResult playInChild(const sRunOptions& o, const fs::path& linesFile) {
     std::fprintf(f, "%d\n", r.played);
     for (const std::string& line : r.lines) std::fprintf(f, "%s\n", line.c_str());
     std::fclose(f);
+    vh::endBackgroundThreads();
     std::exit(r.code);  // exit, not _exit: the leak check of a sanitised build runs in the child too
   }
   int status = 0;
