@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 using vhtest::kVhtool;
 using vhtest::quoted;
 
-const fs::path kSample = vhtest::gameDir() + "/data/scenarios/Sample1939";
+const fs::path kLimitsSample = vhtest::gameDir() + "/data/scenarios/Sample1939";
 
 // The sample scenario in a game folder of its own, and a save of it made by the tool.
 struct HostileGame {
@@ -33,7 +33,7 @@ struct HostileGame {
 
   HostileGame() {
     fs::create_directories(scenario.parent_path());
-    fs::copy(kSample, scenario, fs::copy_options::recursive);
+    fs::copy(kLimitsSample, scenario, fs::copy_options::recursive);
   }
   ::testing::AssertionResult makeSave() {
     const vhtest::CommandRun r = vhtest::runCommand(kVhtool + " load-check " + quoted(scenario) + " --save " +
@@ -67,7 +67,7 @@ std::string rows(int from, int count, const std::function<std::string(int)>& row
 
 // The sample's last country again and again, as countries 11 to 20,010.
 std::string countriesPast() {
-  std::string sample = vhtest::readFile(kSample / "countries.csv");
+  std::string sample = vhtest::readFile(kLimitsSample / "countries.csv");
   while (!sample.empty() && (sample.back() == '\n' || sample.back() == '\r')) sample.pop_back();
   const std::string last = sample.substr(sample.rfind('\n') + 1);
   size_t name = last.find(';', last.find(';') + 1);
@@ -77,7 +77,7 @@ std::string countriesPast() {
 
 // The sample's rule constants with one real value replaced.
 std::string constsWith(const std::string& value) {
-  std::string text = vhtest::readFile(kSample / "consts.ini");
+  std::string text = vhtest::readFile(kLimitsSample / "consts.ini");
   const std::string key = "CostModifierOfUnitSplit_Land = ";
   const size_t at = text.find(key) + key.size();
   return text.replace(at, text.find_first_of("\r\n", at) - at, value);

@@ -444,7 +444,7 @@ sRunResult playRun(const sRunOptions& o) {
   return result;
 }
 
-int usage() {
+int usageSelfplay() {
   std::fprintf(stderr,
                "usage: vhtool selfplay SCENARIO_DIR --turns N [--seed S] [--save-every K OUTDIR] "
                "[--reload-every K] [--impulse-figures] [--expect BLOC:CITY,CITY...]\n"
@@ -511,9 +511,9 @@ bool prepare(const char* command, sRunOptions& o, fs::path& scratch) {
   return true;
 }
 
-int run(const vhtool::Args& args) {
+int runSelfplay(const vhtool::Args& args) {
   sRunOptions o;
-  if (!parseOptions(args, false, o)) return usage();
+  if (!parseOptions(args, false, o)) return usageSelfplay();
   fs::path scratch;
   if (!prepare("selfplay", o, scratch)) return 1;
   const auto started = std::chrono::steady_clock::now();
@@ -567,7 +567,7 @@ sRunResult playInChild(const sRunOptions& o, const fs::path& linesFile) {
 // the figures of every impulse must agree.
 int soak(const vhtool::Args& args) {
   sRunOptions o;
-  if (!parseOptions(args, true, o)) return usage();
+  if (!parseOptions(args, true, o)) return usageSelfplay();
   fs::path scratch;
   if (!prepare("soak", o, scratch)) return 1;
   o.impulseFigures = true;
@@ -603,11 +603,12 @@ int soak(const vhtool::Args& args) {
   return 0;
 }
 
-const bool registered = vhtool::registerCommand("selfplay",
-                                                "selfplay SCENARIO_DIR --turns N [--seed S] [--save-every K "
-                                                "OUTDIR] [--reload-every K] [--impulse-figures] "
-                                                "[--expect BLOC:CITY,...]",
-                                                &run);
+const bool registeredSelfplay =
+    vhtool::registerCommand("selfplay",
+                            "selfplay SCENARIO_DIR --turns N [--seed S] [--save-every K "
+                            "OUTDIR] [--reload-every K] [--impulse-figures] "
+                            "[--expect BLOC:CITY,...]",
+                            &runSelfplay);
 const bool registeredSoak =
     vhtool::registerCommand("soak", "soak SCENARIO_DIR --impulses N --reload-every K [--seed S]", &soak);
 
