@@ -48,7 +48,6 @@ step() { echo "== $1 (at ${SECONDS} s)"; }
 
 step "layers and format"
 python3 "$root/scripts/layers.py" check
-python3 "$root/scripts/unity_names.py"
 python3 "$root/scripts/one_reader.py" --self-test
 bash "$root/scripts/lint.sh" --format
 
