@@ -30,8 +30,10 @@ fi
 
 bash "$root/scripts/setup.sh"
 jobs=$(nproc)
-# ccache keys on paths below the checkout, so a fresh clone in another folder (CI) reuses what an
-# earlier build of the same sources on this machine compiled.
+# ccache keys on paths below the checkout, so a fresh clone reuses what an earlier build of the
+# same sources on this machine compiled: in the same folder (a CI's workspace) every compile; in
+# another, the player's build's only, since a unity batch names its sources by their absolute
+# paths (in its #include lines and its debug lines).
 export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=1
 # The precompiled headers (below): the compiler cache takes a compile that reads one only with
 # these.
