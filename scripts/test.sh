@@ -54,7 +54,7 @@ python3 "$root/scripts/one_reader.py" --self-test
 bash "$root/scripts/lint.sh" --format
 
 # Line tables only (-g1): the sanitizers' reports keep file and line, and the two builds compile
-# about a quarter faster, which a two-core CI machine feels. A unity build compiles eight sources
+# about a quarter faster, which a two-core CI machine feels. A unity build compiles about eight sources
 # as one, and the common standard headers are precompiled once per target: the headers each
 # source compiled alone would parse again are a quarter of its compile. lld links the large
 # sanitized executables in less than half the time of the default linker.
