@@ -5,7 +5,7 @@
 #                                                 "5s": five seconds each
 # FUZZ_JOBS=N runs up to N targets at once, one core each (default 1: one after the other).
 # FUZZ_GAME=DIR is the game folder the seeds and fuzz_save_folder read (default build/game).
-# FUZZ_QUICK=1 builds without optimisation or debug information, eight sources a compile (a unity
+# FUZZ_QUICK=1 builds without optimisation or debug information, several sources a compile (a unity
 # build), the common standard headers precompiled and linked by lld: the CI's short check, whose
 # build is most of its time. FUZZ_BUILD_ONLY=1 stops after the build.
 # Each target's last lines go to build-fuzz/fuzz-logs/<target>.log; a crash, hang or sanitizer

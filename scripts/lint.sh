@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# The tree's habits: one opener and one CSV reader, clang-format (the house style) and
-# clang-tidy (the checks in .clang-tidy).
-#   lint.sh           all three, over every source file
-#   lint.sh --format  the reader check and the format check (CI runs them; no build needed)
+# The tree's habits: one opener and one CSV reader, file-local names of their own in each unity
+# batch, clang-format (the house style) and clang-tidy (the checks in .clang-tidy).
+#   lint.sh           all four, over every source file
+#   lint.sh --format  the reader, unity-name and format checks (CI runs them; no build needed)
 #   lint.sh --fix     reformats in place instead of reporting
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -18,6 +18,8 @@ fi
 # One opener and one CSV reader (scripts/one_reader.py says which ways round them it catches, and
 # which files may take one, for their reason).
 python3 "$root/scripts/one_reader.py"
+# No file-local name meets another of its unity batch (scripts/unity_names.py says which it sees).
+python3 "$root/scripts/unity_names.py"
 clang-format --dry-run --Werror "${files[@]}"
 echo "clang-format: clean"
 [ "$mode" = --format ] && exit 0

@@ -7,7 +7,8 @@
 #                        whole screens) each as its own process, in parallel; then every other test
 #                        in one process, shuffled with a seed printed beforehand (each run another
 #                        order; the CI's two cores have time for one); then the fuzz targets' short
-#                        runs and the thread hand-over tests, whose builds ran beside the tests
+#                        runs and the thread hand-over tests, and the player's build (as
+#                        scripts/play.sh makes it), whose builds ran beside the tests
 #   test.sh --each       every test alone through CTest (slow; hunts a test that leans on another)
 #   test.sh --seeds A[,B...]  the shuffle seeds, one run each (to replay an order a run printed)
 set -euo pipefail
@@ -29,8 +30,10 @@ fi
 
 bash "$root/scripts/setup.sh"
 jobs=$(nproc)
-# ccache keys on paths below the checkout, so a fresh clone in another folder (CI) reuses what an
-# earlier build of the same sources on this machine compiled.
+# ccache keys on paths below the checkout, so a fresh clone reuses what an earlier build of the
+# same sources on this machine compiled: in the same folder (a CI's workspace) every compile; in
+# another, the player's build's only, since a unity batch names its sources by their absolute
+# paths (in its #include lines and its debug lines).
 export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=1
 # The precompiled headers (below): the compiler cache takes a compile that reads one only with
 # these.
@@ -52,7 +55,7 @@ python3 "$root/scripts/sample_figures.py" --self-test
 bash "$root/scripts/lint.sh" --format
 
 # Line tables only (-g1): the sanitizers' reports keep file and line, and the two builds compile
-# about a quarter faster, which a two-core CI machine feels. A unity build compiles eight sources
+# about a quarter faster, which a two-core CI machine feels. A unity build compiles about eight sources
 # as one, and the common standard headers are precompiled once per target: the headers each
 # source compiled alone would parse again are a quarter of its compile. lld links the large
 # sanitized executables in less than half the time of the default linker.
@@ -63,9 +66,10 @@ step "sanitized build"
 cmake --build "$root/build-test" -j "$jobs"
 failed=()
 
-# The fuzz targets' and the thread tests' builds run beside the tests at the lowest priority: they
-# take the time the tests leave a core idle (the one-process suite keeps about one core busy) and
-# leave a running test nearly all of its core. What is left of them runs after the tests.
+# The fuzz targets', the thread tests' and the player's builds run beside the tests at the lowest
+# priority, one after another: they take the time the tests leave a core idle (the one-process
+# suite keeps about one core busy) and leave a running test nearly all of its core. What is left
+# of them runs after the tests.
 thread_tests=0
 compgen -G "$root/tests/threads/*.cpp" >/dev/null && thread_tests=1
 logs=$root/build-test/background
@@ -80,6 +84,12 @@ rm -f "$logs"/*.status
       nice -n 19 cmake --build "$root/build-tsan" -j "$jobs" --target varnhold_thread_tests >>"$logs/tsan.log" 2>&1
     then echo 0; else echo 1; fi >"$logs/tsan.status"
   fi
+  # The player's build as scripts/play.sh makes it: each source compiled alone, no precompiled
+  # headers, optimised. A source that compiles only beside the others of its batch, or only with
+  # the precompiled headers (a missing #include), fails here.
+  if cmake -S "$root" -B "$root/build-play" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVH_TESTS=OFF >"$logs/play.log" 2>&1 &&
+    nice -n 19 cmake --build "$root/build-play" -j "$jobs" --target varnwar varnwar_pe vhtool >>"$logs/play.log" 2>&1
+  then echo 0; else echo 1; fi >"$logs/play.status"
 ) &
 background=$!
 built() {  # built NAME: whether the background build NAME succeeded; its log if not
@@ -119,6 +129,18 @@ if built fuzz; then
     bash "$root/scripts/fuzz.sh" 3s || failed+=("fuzz targets")
 else
   failed+=("fuzz targets' build")
+fi
+
+step "the player's build"
+if built play; then
+  # The scenario at every bound played at its size, by the player's vhtool: a sanitized one takes
+  # far past a suite's time. The test skips it in the sanitized run above.
+  step "the scenario at every bound, played by the player's build"
+  (cd "$root/build-test" && VH_OPTIMIZED_VHTOOL="$root/build-play/vhtool" VH_GAME_DIR="$root/build-test/game" \
+    ./varnhold_tests --gtest_brief=1 --gtest_filter=GameLimitsSave.AScenarioAtEveryBoundPlaysAnImpulseAndItsSaveReloads) ||
+    failed+=("the scenario at every bound, played by the player's build")
+else
+  failed+=("the player's build")
 fi
 
 if [ $thread_tests = 1 ]; then

@@ -1,10 +1,15 @@
 // Test entry: every test binary logs into its own file and draws headless.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "base/log.h"
+#include "base/sound_bank.h"
+#include "base/threads.h"
 #include "dialogs/dialog.h"
 #include "game/save_writer.h"
 #include "game/untold_notices.h"
@@ -36,6 +41,21 @@ class LeaveNothingBehind : public ::testing::EmptyTestEventListener {
     }
   }
 };
+// The threads still alive once the tests' own have ended, named on the error output: each is one
+// the process's exit would find running.
+void tellThreadsLeft() {
+  std::string names;
+  int count = 0;
+  std::error_code ec;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ec)) {
+    std::ifstream comm(task.path() / "comm");
+    std::string name;
+    std::getline(comm, name);
+    if (task.path().filename() == std::to_string(::getpid())) continue;
+    names += (count++ ? ", " : "") + name;
+  }
+  if (count) std::fprintf(stderr, "threads alive at the end of the tests: %d (%s)\n", count, names.c_str());
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -55,6 +75,10 @@ int main(int argc, char** argv) {
   ::testing::UnitTest::GetInstance()->listeners().Append(new ForgetCallbacks);
   ::testing::UnitTest::GetInstance()->listeners().Append(new LeaveNothingBehind);
   int rc = RUN_ALL_TESTS();
+  // No thread outlives main: the sound effects' loader and the workers' threads end here.
+  vh::soundBank().finishLoading();
+  vh::endBackgroundThreads();
+  tellThreadsLeft();
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);
   return rc;

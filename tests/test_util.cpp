@@ -93,6 +93,12 @@ CommandRun runCommand(const std::string& command) {
   return r;
 }
 
+std::string optimizedVhtool() {
+  if (!kSanitized) return kVhtool;
+  const char* named = std::getenv("VH_OPTIMIZED_VHTOOL");
+  return named ? named : "";
+}
+
 BoundedRun runBounded(const std::string& command, int seconds, uint64_t bytes) {
   BoundedRun r;
   int pipeFds[2];

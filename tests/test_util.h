@@ -92,6 +92,11 @@ BoundedRun runBounded(const std::string& command, int seconds = 60, uint64_t byt
 
 // The built vhtool, and a path quoted for the shell lines above.
 inline const std::string kVhtool = vhtest::binaryDir() + "/vhtool";
+// An optimised vhtool, for work that only an optimised build does in a test's time (the scenario
+// at every bound played at its size): this build's own when it is not sanitized, else the one
+// the environment's VH_OPTIMIZED_VHTOOL names (scripts/test.sh gives the player's build's);
+// empty when there is none.
+std::string optimizedVhtool();
 inline std::string quoted(const std::filesystem::path& p) {
   VH_GCC12_FALSE_RESTRICT_BEGIN;
   return "'" + p.string() + "'";

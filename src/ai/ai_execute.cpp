@@ -27,9 +27,11 @@ namespace vh {
 
 namespace {
 
-constexpr const char* kTrace = "ai2";
+constexpr const char* kExecuteTrace = "ai2";
 
-bool pause(eDelay which, int line) { return sleepTraced(static_cast<int>(getDelay(which)), kTrace, line); }
+bool pauseExecute(eDelay which, int line) {
+  return sleepTraced(static_cast<int>(getDelay(which)), kExecuteTrace, line);
+}
 
 // The interception range of the plan's country: its aircraft multiplier times the fighters'.
 int supportRange(const cCountry& c) {
@@ -179,9 +181,9 @@ void showTarget(sExecution& x) {
     if (x.show) x.map->centerAtHex(x.tc, x.tr, true);
   }
   if (x.show) {
-    pause(DELAY_AI_COMBAT_BEFORE, __LINE__);
+    pauseExecute(DELAY_AI_COMBAT_BEFORE, __LINE__);
     markTarget(x.targetHex, true);
-    pause(DELAY_AI_COMBAT_BEFORE, __LINE__);
+    pauseExecute(DELAY_AI_COMBAT_BEFORE, __LINE__);
   }
 }
 
@@ -196,7 +198,7 @@ void bombardShore(sExecution& x) {
         fired = fleet->bombardShore(x.targetHex, &x.strike, true);
     }
     if (fired) {
-      pause(DELAY_AI_COMBAT_AFTER, __LINE__);
+      pauseExecute(DELAY_AI_COMBAT_AFTER, __LINE__);
       if (x.resultDialogs) showAiCombatResult(x.strike);
     }
   }
@@ -320,11 +322,11 @@ void placeAttackers(sExecution& x) {
 
 void fightTheBattle(sExecution& x) {
   placeAttackers(x);
-  sleepTraced(aiBattlePauseMs(), kTrace, __LINE__);
+  sleepTraced(aiBattlePauseMs(), kExecuteTrace, __LINE__);
   sCombatResult battle;
   bool fought = false;
   {
-    AppLockGuard lock(kTrace, __LINE__);
+    AppLockGuard lock(kExecuteTrace, __LINE__);
     if (sAssaultPlan* plan = x.game->temp.assaultPlan) {
       // The battle runs on a copy: a destroyed defender takes the current player's plan with it.
       sAssaultPlan copy = *plan;
@@ -341,7 +343,7 @@ void fightTheBattle(sExecution& x) {
   }
   if (fought && x.show) {
     if (x.resultDialogs) showAiCombatResult(battle);
-    if (getDelay(DELAY_AI_COMBAT_AFTER) > 0.0f) pause(DELAY_AI_COMBAT_AFTER, __LINE__);
+    if (getDelay(DELAY_AI_COMBAT_AFTER) > 0.0f) pauseExecute(DELAY_AI_COMBAT_AFTER, __LINE__);
   }
 }
 
@@ -374,12 +376,12 @@ void cCountryAI::showCombatResult(sCombatResult* result, sHex* hex, bool mayShow
   bool shown = false;
   if (mayShow && game->temp.showActions) {
     if (cMap* map = liveMap()) map->centerAtHex(hex->column, hex->row, true);
-    pause(DELAY_AI_COMBAT_BEFORE, __LINE__);
+    pauseExecute(DELAY_AI_COMBAT_BEFORE, __LINE__);
     markTarget(hex, true);
-    pause(DELAY_AI_COMBAT_BEFORE, __LINE__);
+    pauseExecute(DELAY_AI_COMBAT_BEFORE, __LINE__);
     shown = true;
   }
-  pause(DELAY_AI_COMBAT_AFTER, __LINE__);
+  pauseExecute(DELAY_AI_COMBAT_AFTER, __LINE__);
   if (shown && getDelay(DELAY_AI_COMBAT_RESULT) != 0.0f) showAiCombatResult(*result);
   result->reset();
   markTarget(hex, false);

@@ -30,7 +30,7 @@ int nodeOfUnit(const cModel& game, const cUnit* u) {
   return n >= 0 && n < static_cast<int>(game.citiesDiagram.nodes.size()) ? n : -1;
 }
 
-bool friendlyTo(int controller, int me) {
+bool friendlyToFront(int controller, int me) {
   return controller != 0 && (controller == me || countryAlliedWith(me, controller));
 }
 
@@ -120,7 +120,8 @@ void cCountryAI::buildFronts() {
   const int me = country->id;
   auto controller = [&](int n) { return nodes[static_cast<size_t>(n)].city->getControllerId(); };
   for (size_t b = 0; b < nodes.size(); ++b) {
-    if (!nodes[b].city || nodeForces[b].frontAssigned || !friendlyTo(controller(static_cast<int>(b)), me))
+    if (!nodes[b].city || nodeForces[b].frontAssigned ||
+        !friendlyToFront(controller(static_cast<int>(b)), me))
       continue;
     for (const sCityLink& link : nodes[b].links) {
       if (link.kind != CL_LAND || link.target < 0 || link.target >= static_cast<int>(nodes.size())) continue;
@@ -140,7 +141,7 @@ void cCountryAI::buildFronts() {
               nodeForces[static_cast<size_t>(l.target)].frontAssigned)
             continue;
           int ci = controller(l.target);
-          if (countriesAtWar(ce, ci) && (friendlyTo(ce, me) || friendlyTo(ci, me))) {
+          if (countriesAtWar(ce, ci) && (friendlyToFront(ce, me) || friendlyToFront(ci, me))) {
             nodeForces[static_cast<size_t>(l.target)].frontAssigned = true;
             front.nodes.push_back(l.target);
           }
@@ -283,12 +284,12 @@ cCity* cCountryAI::findBestFrontCityForUnit(cUnit* unit) const {
   for (const sAIFront& f : fronts)
     for (int n : f.nodes) {
       cCity* c = cityOfNode(*game, n);
-      if (!c || !friendlyTo(c->getControllerId(), me)) continue;
+      if (!c || !friendlyToFront(c->getControllerId(), me)) continue;
       bool candidate = game->strategicMoves.canMoveStrategically(unit, c);
       if (!candidate)
         for (const sCityLink& l : nodes[static_cast<size_t>(n)].links) {
           const cCity* t = l.kind == CL_LAND ? cityOfNode(*game, l.target) : nullptr;
-          if (t && friendlyTo(t->getControllerId(), me)) {
+          if (t && friendlyToFront(t->getControllerId(), me)) {
             candidate = true;
             break;
           }
@@ -311,7 +312,8 @@ std::vector<cCity*> cCountryAI::getFrontCitiesOf(const sAIFront& f, int countryI
   cModel* game = gModel();
   if (!game) return out;
   for (int n : f.nodes)
-    if (cCity* c = cityOfNode(*game, n); c && friendlyTo(c->getControllerId(), countryId)) out.push_back(c);
+    if (cCity* c = cityOfNode(*game, n); c && friendlyToFront(c->getControllerId(), countryId))
+      out.push_back(c);
   return out;
 }
 

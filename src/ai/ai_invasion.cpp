@@ -29,10 +29,12 @@ namespace vh {
 
 namespace {
 
-constexpr const char* kTrace = "ai_invasion.cpp";
+constexpr const char* kInvasionTrace = "ai_invasion.cpp";
 constexpr int kPurchaseAmphibiousPoints = 0;  // the purchase queue's code for one AIP
 
-bool pause(eDelay which, int line) { return sleepTraced(static_cast<int>(getDelay(which)), kTrace, line); }
+bool pauseInvasion(eDelay which, int line) {
+  return sleepTraced(static_cast<int>(getDelay(which)), kInvasionTrace, line);
+}
 
 float strengthOf(const cUnit* u) {
   const auto* j = dynamic_cast<const cJednostka*>(u);
@@ -230,7 +232,7 @@ void embarkOnLandingShip(cCountryAI& ai, sInvasionPlan& p, cJednostkaLadowa* u) 
       p.map.centerAtHex(u->col, u->row, true);
     }
   }
-  if (shown) pause(DELAY_AI_MOVE_BEFORE, __LINE__);
+  if (shown) pauseInvasion(DELAY_AI_MOVE_BEFORE, __LINE__);
   {
     cWorkerStep step;
     const std::wstring name = u->name;
@@ -242,7 +244,7 @@ void embarkOnLandingShip(cCountryAI& ai, sInvasionPlan& p, cJednostkaLadowa* u) 
       ai.noteSeaStage(wformat(L"%s embarks on landing fleet %s for %s", name, f->name, p.target->name));
     }
   }
-  if (shown) pause(DELAY_AI_MOVE_AFTER, __LINE__);
+  if (shown) pauseInvasion(DELAY_AI_MOVE_AFTER, __LINE__);
 }
 
 // What the landings of one turn share between their steps.
@@ -308,15 +310,15 @@ void showShoreBombardment(sLandingContext& c, int bc, int br, sCombatResult& res
                      (c.game.temp.showActions || (owner && owner->isHumanControlled()));
   if (shown) {
     map.centerAtHex(bc, br, true);
-    pause(DELAY_AI_COMBAT_BEFORE, __LINE__);
+    pauseInvasion(DELAY_AI_COMBAT_BEFORE, __LINE__);
     {
       cWorkerStep step;
       map.getHex(bc, br)->setHighlight(HL_AI_SCRATCH, 0);
     }
-    pause(DELAY_AI_COMBAT_BEFORE, __LINE__);
+    pauseInvasion(DELAY_AI_COMBAT_BEFORE, __LINE__);
     const float delay = getDelay(DELAY_AI_COMBAT_RESULT);
     if (delay != 0.0f) {
-      pause(DELAY_AI_COMBAT_AFTER, __LINE__);
+      pauseInvasion(DELAY_AI_COMBAT_AFTER, __LINE__);
       combatResultView().showCombatResult(result, delay, true);
     }
   }

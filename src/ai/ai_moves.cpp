@@ -24,9 +24,9 @@ namespace vh {
 
 namespace {
 
-constexpr const char* kTrace = "ai_moves.cpp";
+constexpr const char* kMovesTrace = "ai_moves.cpp";
 
-bool friendlyTo(int controller, int me) {
+bool friendlyToMover(int controller, int me) {
   return controller != 0 && (controller == me || countryAlliedWith(me, controller));
 }
 
@@ -50,7 +50,9 @@ void setOrder(cJednostkaLadowa& u, int order, int column, int row) {
   u.aiUltimateTargetRow = -1;
 }
 
-bool pause(eDelay which, int line) { return sleepTraced(static_cast<int>(getDelay(which)), kTrace, line); }
+bool pauseMoves(eDelay which, int line) {
+  return sleepTraced(static_cast<int>(getDelay(which)), kMovesTrace, line);
+}
 
 }  // namespace
 
@@ -80,7 +82,7 @@ void PrzeniesStrategicznieJednostke(cCountryAI* ai, cJednostkaLadowa* unit, cCit
             owner ? owner->strategicMovePoints : 0);
     if (shown) game->map->centerAtHex(unit->col, unit->row, true);
   }
-  bool going = !shown || pause(DELAY_AI_MOVE_BEFORE, __LINE__);
+  bool going = !shown || pauseMoves(DELAY_AI_MOVE_BEFORE, __LINE__);
   {
     cWorkerStep step;
     sHex* from =
@@ -88,9 +90,9 @@ void PrzeniesStrategicznieJednostke(cCountryAI* ai, cJednostkaLadowa* unit, cCit
     if (from && from->unit == unit) from->unit = nullptr;
   }
   if (shown && going) {
-    going = pause(DELAY_AI_MOVE_BETWEEN, __LINE__);
+    going = pauseMoves(DELAY_AI_MOVE_BETWEEN, __LINE__);
     game->map->centerAtHex(column, row, true);
-    if (going) going = pause(DELAY_AI_MOVE_BETWEEN, __LINE__);
+    if (going) going = pauseMoves(DELAY_AI_MOVE_BETWEEN, __LINE__);
   }
   {
     // The unit arrives even when the worker is stopping, so it is never left off the map.
@@ -108,7 +110,7 @@ void PrzeniesStrategicznieJednostke(cCountryAI* ai, cJednostkaLadowa* unit, cCit
       owner->addStrategicMovePoints(
           -owner->consts.getInt(kSlot_StrategicMovementCost_UnitType0 + unit->type));
   }
-  if (going) pause(DELAY_AI_MOVE_AFTER, __LINE__);
+  if (going) pauseMoves(DELAY_AI_MOVE_AFTER, __LINE__);
   if (ai) ++ai->record_.strategicMoves;
 }
 
@@ -384,7 +386,7 @@ void cCountryAI::buildUpInvasionForces() {
   targets.remove_if([&](const sAiTriple& t) {
     if (!map.isInside(t.a, t.b)) return false;
     int owner = map.getHex(t.a, t.b)->ownerId;
-    return owner != 0 && (friendlyTo(owner, me) || countriesAtWar(me, owner));
+    return owner != 0 && (friendlyToMover(owner, me) || countriesAtWar(me, owner));
   });
   struct sCandidate {
     cCity* city;
@@ -398,7 +400,7 @@ void cCountryAI::buildUpInvasionForces() {
       logLine(L"WARNING: Target hex (%i,%i) does not belong to any city!", t.a, t.b);
       continue;
     }
-    if (friendlyTo(region->getControllerId(), me)) {
+    if (friendlyToMover(region->getControllerId(), me)) {
       candidates.push_back({region, t, 0});
       continue;
     }
@@ -409,7 +411,7 @@ void cCountryAI::buildUpInvasionForces() {
       for (const sCityLink& l : game->citiesDiagram.nodes[static_cast<size_t>(n)].links) {
         if (l.target < 0 || l.target >= static_cast<int>(game->citiesDiagram.nodes.size())) continue;
         cCity* c = game->citiesDiagram.nodes[static_cast<size_t>(l.target)].city;
-        if (!c || !friendlyTo(c->getControllerId(), me)) continue;
+        if (!c || !friendlyToMover(c->getControllerId(), me)) continue;
         int d = hexDistance(c->col, c->row, t.a, t.b);
         if (d < bestDistance) {
           bestDistance = d;
@@ -595,12 +597,12 @@ void cCountryAI::deployFromReserve(bool land) {
     if (!placed) continue;
     ++record_.deployments;
     if (shown) {
-      bool going = pause(DELAY_AI_DEPLOY_BEFORE, __LINE__);
+      bool going = pauseMoves(DELAY_AI_DEPLOY_BEFORE, __LINE__);
       {
         cWorkerStep step;
         unit->spottedLevel = SL_FULL;
       }
-      if (!going || !pause(DELAY_AI_DEPLOY_AFTER, __LINE__)) return;
+      if (!going || !pauseMoves(DELAY_AI_DEPLOY_AFTER, __LINE__)) return;
     }
   }
 }

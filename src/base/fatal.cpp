@@ -5,6 +5,7 @@
 
 #include "base/log.h"
 #include "base/process_end.h"
+#include "base/threads.h"
 
 namespace vh {
 
@@ -27,6 +28,7 @@ void setFatalEndGameHook(FatalHook hook) { g_endGame = hook; }
     if (FatalHook h = g_stopWorker.load()) h();
     if (endGame)
       if (FatalHook h = g_endGame.load()) h();
+    endBackgroundThreads();
   }
   // _Exit runs no exit handler: what the hooks logged is flushed here.
   consoleLog().flush();

@@ -14,8 +14,9 @@ unsigned usableProcessors();
 
 // The calling thread yields the processor to the process's other threads: for work in the
 // background the playing thread must not wait behind (a save's disk steps, freeing a log's
-// pages). Its nice counts within the process's own share of the machine, so other programs do not
-// starve it.
+// pages). Its nice is the playing thread's plus a step (at most the weakest), so that it stays
+// behind the playing thread however nice the process was started; it counts within the process's
+// own share of the machine, so other programs do not starve it.
 void runThisThreadInBackground();
 // Further back: the calling thread runs only while no other thread of the process can (the
 // playing thread waits or sleeps between frames), for work that may wait longest and that nothing
@@ -35,16 +36,22 @@ class cBackgroundWorker {
   cBackgroundWorker(const cBackgroundWorker&) = delete;
   cBackgroundWorker& operator=(const cBackgroundWorker&) = delete;
 
-  // Hands the job over; false, the job left untaken, when no thread can be had.
+  // Hands the job over; false, the job left untaken, when no thread can be had (none can after
+  // endBackgroundThreads).
   bool post(std::function<void()>& job);
 
   struct sShared;
 
  private:
   std::mutex lock_;  // jobs may be handed over from several threads
-  std::unique_ptr<sShared> shared_;
-  pid_t owner_ = 0;  // the process whose thread shared_ serves
+  std::shared_ptr<sShared> shared_;
   eBackground how_;
 };
+
+// Ends every worker's thread, each after the jobs handed to it: the last work of the playing
+// thread before the process exits (the game's, vhtool's, the tests' and the benchmarks' ends),
+// so that no thread outlives main, whoever owns its worker. A job handed over afterwards is left
+// to its caller (post returns false).
+void endBackgroundThreads();
 
 }  // namespace vh

@@ -24,7 +24,7 @@ namespace vh {
 
 namespace {
 
-const wchar_t* text(const char* key) { return stringBase().getText(key); }
+const wchar_t* diplomacyText(const char* key) { return stringBase().getText(key); }
 
 // Result dialogs of an action taken at once go on top; those that follow a child dialog's
 // reply go one place below it, so that they show when the child closes itself.
@@ -111,11 +111,13 @@ std::wstring warOutcome(int outcome, const cCountry& self, const cCountry& targe
 
 cDiplomacyPanel::cDiplomacyPanel() : cPanel(601) {
   for (const sValueRow& r : kRows)
-    addLabeledEditBox(&dialog, r.value, L"-", text(r.hintKey), r.label, text(r.labelKey));
-  dialog.addImageFromLayout(kFlag, nullptr, 0, 0, 128, 85, text("panel_diplo_flag_hint"), 0xFFFFFFFFu);
-  dialog.addStaticFromLayout(626, text("panel_diplo_war_with"));
+    addLabeledEditBox(&dialog, r.value, L"-", diplomacyText(r.hintKey), r.label, diplomacyText(r.labelKey));
+  dialog.addImageFromLayout(kFlag, nullptr, 0, 0, 128, 85, diplomacyText("panel_diplo_flag_hint"),
+                            0xFFFFFFFFu);
+  dialog.addStaticFromLayout(626, diplomacyText("panel_diplo_war_with"));
   dialog.addListBoxFromLayout(kWarList, 0);
-  for (const sButton& b : kButtons) dialog.addButtonFromLayout(b.id, text(b.textKey), text(b.hintKey), 0);
+  for (const sButton& b : kButtons)
+    dialog.addButtonFromLayout(b.id, diplomacyText(b.textKey), diplomacyText(b.hintKey), 0);
   refresh();
 }
 
@@ -141,7 +143,7 @@ void cDiplomacyPanel::refresh() {
   setEditText(613, wformat(L"%.1f%%", static_cast<double>(t.socialUnrest)));
   setEditText(615, wformat(L"%.1f%%", static_cast<double>(t.warEconomy)));
   const int code = t.alliance >= AL_NONE && t.alliance <= AL_COMINTERN_LEADER ? t.alliance : AL_NONE;
-  setEditText(617, text(kAllianceKeys[code]));
+  setEditText(617, diplomacyText(kAllianceKeys[code]));
   setEditText(619, wformat(L"%i%%", t.allianceEntry));
   std::wstring value;
   t.formatOrientation(value, true);
@@ -163,7 +165,7 @@ void cDiplomacyPanel::refresh() {
     hint.clear(), check(kDelayEntry, canDelayWarEntry(t.id, hint));
     hint.clear(), check(kHasteEntry, canHasteWarEntry(t.id, hint));
     hint.clear(), check(kElections, canHoldElections(t.id, hint));
-    hint = text("panel_diplo_change_orientation_hint");
+    hint = diplomacyText("panel_diplo_change_orientation_hint");
     check(kOrientation, canChangeOrientation(t.id, hint));
   } else if (self) {
     hint.clear(), check(kDeclareWar, canDeclareWar(self->id, t.id, hint));
@@ -182,10 +184,10 @@ void cDiplomacyPanel::onGuiEvent(int, int controlId, CDXUTControl*) {
       if (!idle || !t || !s) return;
       pendingStep = 1;
       auto* question = new cDialogPotwierdzenia(
-          text("diplomacy_declare_war_title"),
+          diplomacyText("diplomacy_declare_war_title"),
           formatText("diplomacy_declare_war_on_country_question", t->getDisplayName()),
-          text("diplomacy_declare_war_yes"), text("diplomacy_declare_war_yes_hint"),
-          text("diplomacy_declare_war_no"), text("diplomacy_declare_war_no_hint"));
+          diplomacyText("diplomacy_declare_war_yes"), diplomacyText("diplomacy_declare_war_yes_hint"),
+          diplomacyText("diplomacy_declare_war_no"), diplomacyText("diplomacy_declare_war_no_hint"));
       question->owner = this;
       dialogStack().pushDialog(question, 0);
       break;
@@ -210,13 +212,13 @@ void cDiplomacyPanel::onGuiEvent(int, int controlId, CDXUTControl*) {
       if (!idle || !t || !s || !canExertPressure(s->id, t->id, result)) return;
       result.clear();
       exertPressure(s->id, t->id, result);
-      pushResult(result, text("diplomacy_extern_pressure_result_title"), 0);
+      pushResult(result, diplomacyText("diplomacy_extern_pressure_result_title"), 0);
       break;
     case kCoup:
       if (!idle || !t || !s || !canStageCoup(s->id, t->id, result)) return;
       result.clear();
       stageCoup(s->id, t->id, result);
-      pushResult(result, text("diplomacy_coup_detat_result_title"), 0);
+      pushResult(result, diplomacyText("diplomacy_coup_detat_result_title"), 0);
       break;
     case kDelayEntry:
     case kHasteEntry: {
@@ -228,7 +230,7 @@ void cDiplomacyPanel::onGuiEvent(int, int controlId, CDXUTControl*) {
         delayWarEntry(t->id, result);
       else
         hasteWarEntry(t->id, result);
-      pushResult(result, text("diplomacy_delay_entry_result_title"), 0);
+      pushResult(result, diplomacyText("diplomacy_delay_entry_result_title"), 0);
       break;
     }
     case kElections:
@@ -242,7 +244,7 @@ void cDiplomacyPanel::onGuiEvent(int, int controlId, CDXUTControl*) {
           formatText("diplomacy_change_orientation_of_country_title", t->getDisplayName());
       if (elections && o == OR_FIRM_DEMOCRACY) {
         holdElections(t->id, OR_PRO_ALLIED, result);
-        pushResult(result, text("diplomacy_elections_result_title"), 0);
+        pushResult(result, diplomacyText("diplomacy_elections_result_title"), 0);
       } else if (!elections && o >= OR_FIRM_DEMOCRACY && o <= OR_COMMUNIST_REGIME) {
         changeOrientation(t->id, OR_PRO_ALLIED + o, result);
         pushResult(result, orientationTitle, 0);
@@ -308,8 +310,11 @@ cDialogWyborow::cDialogWyborow(cCountry* c, bool elections)
   if (auto* body = static_cast<CDXUTStatic*>(dialog.getControl(kText, CONTROL_STATIC)))
     body->textFormat = plat::DT_CENTER | plat::DT_VCENTER | plat::DT_WORDBREAK;
   dialog.addButtonFromLayout(
-      kCancel, text(elections ? "diplomacy_elections_cancel" : "diplomacy_change_orientation_cancel"),
-      text(elections ? "diplomacy_elections_cancel_hint" : "diplomacy_change_orientation_cancel_hint"), 0);
+      kCancel,
+      diplomacyText(elections ? "diplomacy_elections_cancel" : "diplomacy_change_orientation_cancel"),
+      diplomacyText(elections ? "diplomacy_elections_cancel_hint"
+                              : "diplomacy_change_orientation_cancel_hint"),
+      0);
   static constexpr const char* kDirectionKeys[] = {
       "diplomacy_elections_democracy",        "diplomacy_elections_nationalist_regime",
       "diplomacy_elections_communist_regime", "diplomacy_elections_pro_allied",
@@ -319,12 +324,12 @@ cDialogWyborow::cDialogWyborow(cCountry* c, bool elections)
     for (int i = 0; i < 3; ++i) {
       const sGuiLayoutEntry place = layoutOf(kFirstPlace + i);
       CDXUTButton* button = nullptr;
-      dialog.addButton(directions[i], text(kDirectionKeys[directions[i]]), place.x, place.y, place.width,
-                       place.height, 0, false, &button);
+      dialog.addButton(directions[i], diplomacyText(kDirectionKeys[directions[i]]), place.x, place.y,
+                       place.width, place.height, 0, false, &button);
     }
     const sGuiLayoutEntry place = layoutOf(kRandomPlace);
-    dialog.addButton(kRandom, text("diplomacy_elections_random"), place.x, place.y, place.width, place.height,
-                     0, false, nullptr);
+    dialog.addButton(kRandom, diplomacyText("diplomacy_elections_random"), place.x, place.y, place.width,
+                     place.height, 0, false, nullptr);
   }
   setVisible(true);
 }

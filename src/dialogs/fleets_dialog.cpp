@@ -28,7 +28,7 @@ namespace vh {
 cDialogFlot* cDialogFlot::open = nullptr;
 
 namespace {
-constexpr int kTitle = 551, kPicture = 552, kFleetsLabel = 553, kFleets = 555, kRenameFleet = 556,
+constexpr int kFleetsTitle = 551, kFleetsPicture = 552, kFleetsLabel = 553, kFleets = 555, kRenameFleet = 556,
               kMoveFleet = 557, kActive = 558, kFormationLabel = 559, kRegular = 560, kRaiders = 561,
               kShipsLabel = 562, kShipsHint = 563, kShips = 564, kNewFleet = 566, kMoveShips = 567,
               kRenameShip = 568, kCommander = 569, kRepair = 570, kDisband = 571, kUnload = 572, kRecon = 573,
@@ -73,11 +73,11 @@ cDialogFlot::cDialogFlot(int seaNodeId)
       nodeId(seaNodeId) {
   open = this;
   const sWezelGrafuMorz* n = node();
-  dialog.addStaticFromLayout(kTitle, formatText("fleets_title", n ? n->name : std::wstring()).c_str());
-  makeTitle(static_cast<CDXUTStatic*>(dialog.getControl(kTitle, CONTROL_STATIC)),
+  dialog.addStaticFromLayout(kFleetsTitle, formatText("fleets_title", n ? n->name : std::wstring()).c_str());
+  makeTitle(static_cast<CDXUTStatic*>(dialog.getControl(kFleetsTitle, CONTROL_STATIC)),
             plat::DT_CENTER | plat::DT_VCENTER | plat::DT_SINGLELINE);
-  const sGuiLayoutEntry pic = layoutOf(kPicture);
-  dialog.addImage(kPicture, nullptr, 0, 0, 256, 128, pic.x, pic.y, pic.width, pic.height);
+  const sGuiLayoutEntry pic = layoutOf(kFleetsPicture);
+  dialog.addImage(kFleetsPicture, nullptr, 0, 0, 256, 128, pic.x, pic.y, pic.width, pic.height);
   dialog.addStaticFromLayout(kFleetsLabel, stringBase().getText("fleets_fleets_list"));
   dialog.addListBoxFromLayout(kFleets, CDXUTListBox::STYLE_MULTISELECTION);
   if (CDXUTListBox* l = listBoxOf(dialog, kFleets)) {
@@ -364,7 +364,7 @@ void cDialogFlot::takeShipSelectionFromList() {
 }
 
 void cDialogFlot::showShipPicture() {
-  auto* image = static_cast<CDXUTImage*>(dialog.getControl(kPicture, CONTROL_IMAGE));
+  auto* image = static_cast<CDXUTImage*>(dialog.getControl(kFleetsPicture, CONTROL_IMAGE));
   if (selectedShips.size() == 1) {
     const cJednostkaMorska* s = selectedShips.front();
     // By type and owner only: a ship's name never becomes a file name.

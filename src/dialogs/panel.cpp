@@ -142,7 +142,7 @@ std::array<cPanel*, 4> toggledPanels() { return {gHexPanel, gUnitPanel, gAttackP
 // touches the panels' controls.
 std::atomic<bool> g_pendingRefresh[PANEL_MINIMAP + 1];
 
-bool onWorker() { return workerLink().onWorkerThread(); }
+bool panelOnWorker() { return workerLink().onWorkerThread(); }
 
 void refreshNow(ePanel panel) {
   switch (panel) {
@@ -170,7 +170,7 @@ void refreshNow(ePanel panel) {
 class cGamePanelsView final : public iPanelView {
  public:
   void refresh(ePanel panel) override {
-    if (onWorker())
+    if (panelOnWorker())
       g_pendingRefresh[panel] = true;
     else
       refreshNow(panel);

@@ -16,7 +16,7 @@
 namespace vh {
 
 namespace {
-constexpr int kTitle = 792, kLabelColumn = 794, kLevelColumn = 795, kInvestmentColumn = 796,
+constexpr int kResearchTitle = 792, kLabelColumn = 794, kLevelColumn = 795, kInvestmentColumn = 796,
               kProgressColumn = 797, kPriceColumn = 798, kButtonColumn = 799, kStripEntry = 13;
 constexpr const char* kLabels[6] = {"research_artillery",  "research_tanks",    "research_aircraft",
                                     "research_submarines", "research_warships", "research_nuclear"};
@@ -54,8 +54,8 @@ cDialogResearchu::cDialogResearchu() : cDialogResearchu(currentCountry()) {}
 
 cDialogResearchu::cDialogResearchu(cCountry* c)
     : cDialog(kId, layoutOf(kId).x, layoutOf(kId).y, layoutOf(kId).width, layoutOf(kId).height), country(c) {
-  dialog.addStaticFromLayout(kTitle, stringBase().getText("research_title"));
-  makeTitle(static_cast<CDXUTStatic*>(dialog.getControl(kTitle, CONTROL_STATIC)),
+  dialog.addStaticFromLayout(kResearchTitle, stringBase().getText("research_title"));
+  makeTitle(static_cast<CDXUTStatic*>(dialog.getControl(kResearchTitle, CONTROL_STATIC)),
             plat::DT_CENTER | plat::DT_VCENTER | plat::DT_SINGLELINE);
   addColumnHeaders();
   const sGuiLayoutEntry strip = layoutOf(kStripEntry);

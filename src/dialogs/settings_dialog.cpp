@@ -54,7 +54,7 @@ class cNoMusicVolume final : public iMusicVolume {
   void setMusicVolume(float) override {}
 };
 
-const wchar_t* text(const char* key) { return stringBase().getText(key); }
+const wchar_t* settingsText(const char* key) { return stringBase().getText(key); }
 
 void push(cDialog* dialog) { dialogStack().pushDialog(dialog, 0); }
 
@@ -102,7 +102,9 @@ constexpr int kFpsChoices[][2] = {{0, 0}, {1, 25}, {2, 30}, {3, 60}};
 constexpr const char* kFpsKeys[] = {"fps_no_limit", "fps_25", "fps_30", "fps_60"};
 constexpr int kInfoPanelConvoys = 341;
 
-CDXUTSlider* sliderOf(CDXUTDialog& d, int id) { return dynamic_cast<CDXUTSlider*>(d.getControlById(id)); }
+CDXUTSlider* settingsSlider(CDXUTDialog& d, int id) {
+  return dynamic_cast<CDXUTSlider*>(d.getControlById(id));
+}
 CDXUTCheckBox* checkOf(CDXUTDialog& d, int id) { return dynamic_cast<CDXUTCheckBox*>(d.getControlById(id)); }
 CDXUTComboBox* comboOf(CDXUTDialog& d, int id) { return dynamic_cast<CDXUTComboBox*>(d.getControlById(id)); }
 
@@ -375,10 +377,10 @@ std::vector<std::pair<int, int>> layoutSizes() {
 
 std::wstring delayText(int index, float milliseconds) {
   if (milliseconds > 0.0f) return formatText("pref_delay_%.1f", static_cast<double>(milliseconds) / 1000.0);
-  if (milliseconds < 0.0f) return text("pref_delay_wait_for_click");
-  if (index == DELAY_CONTROL_HINT) return text("pref_delay_immediately");
+  if (milliseconds < 0.0f) return settingsText("pref_delay_wait_for_click");
+  if (index == DELAY_CONTROL_HINT) return settingsText("pref_delay_immediately");
   if (index == DELAY_AI_COMBAT_RESULT || index == DELAY_HUMAN_COMBAT_RESULT)
-    return text("pref_delay_dont_show");
+    return settingsText("pref_delay_dont_show");
   return formatText("pref_delay_%.1f", 0.0);
 }
 
@@ -405,53 +407,54 @@ cDialogUstawien::cDialogUstawien()
 
   dialog.addTabFrameFromLayout(kTabs);
   // General
-  dialog.addStaticFromLayout(kResolutionLabel, text("pref_resolution"));
-  dialog.addComboBoxFromLayout(kResolution, text("pref_resolution_hint"));
-  dialog.addCheckBoxFromLayout(kWindowed, text("pref_windowed"), text("pref_windowed_hint"),
+  dialog.addStaticFromLayout(kResolutionLabel, settingsText("pref_resolution"));
+  dialog.addComboBoxFromLayout(kResolution, settingsText("pref_resolution_hint"));
+  dialog.addCheckBoxFromLayout(kWindowed, settingsText("pref_windowed"), settingsText("pref_windowed_hint"),
                                s.windowed.load());
-  dialog.addStaticFromLayout(kFpsLabel, text("pref_fps_limit"));
-  dialog.addComboBoxFromLayout(kFps, text("pref_fps_limit_hint"));
+  dialog.addStaticFromLayout(kFpsLabel, settingsText("pref_fps_limit"));
+  dialog.addComboBoxFromLayout(kFps, settingsText("pref_fps_limit_hint"));
   if (CDXUTComboBox* fps = comboOf(dialog, kFps)) {
     const int limit = settingsStore().getInt("Main/FPSLimit", 0);
     unsigned chosen = 0;
     for (const auto& [i, data] : kFpsChoices) {
-      fps->addItem(text(kFpsKeys[i]), numberAsItemData(data));
+      fps->addItem(settingsText(kFpsKeys[i]), numberAsItemData(data));
       if (data == limit) chosen = static_cast<unsigned>(i);
     }
     fps->setSelectedByIndex(chosen);
   }
   fillResolutions();
   // Audio
-  addSliderRow(dialog, kSoundVolume, text("pref_sound_volume"), 0, 20,
+  addSliderRow(dialog, kSoundVolume, settingsText("pref_sound_volume"), 0, 20,
                static_cast<int>(std::floor(s.sfxVolume.load() * 20.0f)));
-  addSliderRow(dialog, kMusicVolume, text("pref_music_volume"), 0, 20,
+  addSliderRow(dialog, kMusicVolume, settingsText("pref_music_volume"), 0, 20,
                static_cast<int>(std::floor(s.musicVolume.load() * 20.0f)));
   // Gameplay
-  addSliderRow(dialog, kSeaBattleDelay, text("pref_seabattle_delay"), 0, 20,
+  addSliderRow(dialog, kSeaBattleDelay, settingsText("pref_seabattle_delay"), 0, 20,
                settingsStore().getInt("InterfaceSettings/SeaBattleTimeout", s.seaBattleTimeout.load()));
   for (const sCheckRow& c : kChecks) {
     bool on = (s.*(c.value)).load() != c.inverted;
     if (c.id == 154) on = isAutoSeaBattleEnabled();
-    dialog.addCheckBoxFromLayout(c.id, text(c.textKey), c.hintKey ? text(c.hintKey) : L"", on);
+    dialog.addCheckBoxFromLayout(c.id, settingsText(c.textKey), c.hintKey ? settingsText(c.hintKey) : L"",
+                                 on);
   }
   // Units
-  dialog.addStaticFromLayout(kUnitsSkinLabel, text("pref_units_skin"));
+  dialog.addStaticFromLayout(kUnitsSkinLabel, settingsText("pref_units_skin"));
   dialog.addListBoxFromLayout(kUnitsSkins, 0);
   fillSkinList(dialog, kUnitsSkins, skinNames(L"[UnitsSkin]"), s.unitsSkin, unitsSkinNames());
-  addSliderRow(dialog, kVisibility, text("pref_visibility_range"), 0, 20,
+  addSliderRow(dialog, kVisibility, settingsText("pref_visibility_range"), 0, 20,
                settingsStore().getInt("Gameplay/FogOfWar", s.fogOfWar.load()));
   if (game && game->playByEmail)
-    if (CDXUTSlider* v = sliderOf(dialog, kVisibility)) v->setEnabled(false);
+    if (CDXUTSlider* v = settingsSlider(dialog, kVisibility)) v->setEnabled(false);
   for (int i = 0; i < DELAY_COUNT; ++i) {
     const bool withWait = i == DELAY_AI_COMBAT_RESULT || i == DELAY_HUMAN_COMBAT_RESULT;
-    addSliderRow(dialog, kDelayTable[i].controlId, text(kDelayTable[i].labelKey), withWait ? -1 : 0, 20,
-                 static_cast<int>(std::floor(getDelay(static_cast<eDelay>(i)) / 1000.0f)));
+    addSliderRow(dialog, kDelayTable[i].controlId, settingsText(kDelayTable[i].labelKey), withWait ? -1 : 0,
+                 20, static_cast<int>(std::floor(getDelay(static_cast<eDelay>(i)) / 1000.0f)));
   }
   // Map
-  dialog.addStaticFromLayout(kMapSkinLabel, text("pref_map_skin"));
+  dialog.addStaticFromLayout(kMapSkinLabel, settingsText("pref_map_skin"));
   dialog.addListBoxFromLayout(kMapSkins, 0);
   fillSkinList(dialog, kMapSkins, skinNames(L"[MapSkin]"), s.mapSkin, mapSkinNames());
-  dialog.addStaticFromLayout(kBorderLabel, text("pref_border_color"));
+  dialog.addStaticFromLayout(kBorderLabel, settingsText("pref_border_color"));
   dialog.addComboBoxFromLayout(kBorderColour, L"");
   if (CDXUTComboBox* box = comboOf(dialog, kBorderColour)) {
     box->setDropHeight(300);
@@ -472,15 +475,15 @@ cDialogUstawien::cDialogUstawien()
                               kSources[i][0], kSources[i][1], kSources[i][2], kSources[i][3], L"",
                               s.borderColor.load());
 
-  dialog.addButtonFromLayout(kOk, text("pref_ok"), text("pref_ok_hint"), 0);
+  dialog.addButtonFromLayout(kOk, settingsText("pref_ok"), settingsText("pref_ok_hint"), 0);
 
   if (CDXUTTabFrame* tabs = dynamic_cast<CDXUTTabFrame*>(dialog.getControlById(kTabs))) {
-    tabs->addTab(text("pref_tab_general"), 0, 84, 88);
-    tabs->addTab(text("pref_tab_gameplay"), 1, 112, 154);
-    tabs->addTab(text("pref_tab_units"), 2, 90, 95);
-    tabs->addTab(text("pref_tab_map"), 3, 97, 111);
-    tabs->addTab(text("pref_tab_interface"), 4, 161, 178);
-    tabs->addTab(text("pref_tab_audio"), 5, 155, 160);
+    tabs->addTab(settingsText("pref_tab_general"), 0, 84, 88);
+    tabs->addTab(settingsText("pref_tab_gameplay"), 1, 112, 154);
+    tabs->addTab(settingsText("pref_tab_units"), 2, 90, 95);
+    tabs->addTab(settingsText("pref_tab_map"), 3, 97, 111);
+    tabs->addTab(settingsText("pref_tab_interface"), 4, 161, 178);
+    tabs->addTab(settingsText("pref_tab_audio"), 5, 155, 160);
     // Only the first tab's controls show at first.
     for (int t = 1; t < tabs->getTabCount(); ++t)
       if (const sTabFrameTab* tab = tabs->getTab(t))
@@ -525,8 +528,8 @@ void cDialogUstawien::refreshValueTexts() {
   set(kSeaBattleDelay - 1, wformat(L"%.1f sec", static_cast<double>(settingsStore().getInt(
                                                     "InterfaceSettings/SeaBattleTimeout", 2))));
   const int fog = settingsStore().getInt("Gameplay/FogOfWar", s.fogOfWar.load());
-  set(kVisibility - 1,
-      fog < 1 ? std::wstring(text("pref_visibility_disabled")) : formatText("pref_visibility_%i_hexes", fog));
+  set(kVisibility - 1, fog < 1 ? std::wstring(settingsText("pref_visibility_disabled"))
+                               : formatText("pref_visibility_%i_hexes", fog));
   for (int i = 0; i < DELAY_COUNT; ++i)
     set(kDelayTable[i].controlId - 1, delayText(i, getDelay(static_cast<eDelay>(i))));
 }
@@ -561,7 +564,7 @@ void cDialogUstawien::onGuiEvent(int event, int controlId, CDXUTControl*) {
   }
   for (int i = 0; i < DELAY_COUNT; ++i) {
     if (kDelayTable[i].controlId != controlId) continue;
-    CDXUTSlider* slider = sliderOf(dialog, controlId);
+    CDXUTSlider* slider = settingsSlider(dialog, controlId);
     if (!slider) return;
     const int ms = slider->getValue() * 1000;
     setDelay(static_cast<eDelay>(i), static_cast<float>(ms));
@@ -603,7 +606,7 @@ void cDialogUstawien::onGuiEvent(int event, int controlId, CDXUTControl*) {
     }
     case kSoundVolume:
     case kMusicVolume: {
-      CDXUTSlider* slider = sliderOf(dialog, controlId);
+      CDXUTSlider* slider = settingsSlider(dialog, controlId);
       if (!slider) return;
       const float volume = static_cast<float>(slider->getValue()) / 20.0f;
       if (controlId == kSoundVolume) {
@@ -619,7 +622,7 @@ void cDialogUstawien::onGuiEvent(int event, int controlId, CDXUTControl*) {
     }
     case kSeaBattleDelay:
     case kVisibility: {
-      CDXUTSlider* slider = sliderOf(dialog, controlId);
+      CDXUTSlider* slider = settingsSlider(dialog, controlId);
       if (!slider) return;
       if (controlId == kSeaBattleDelay) {
         s.seaBattleTimeout = slider->getValue();
@@ -669,14 +672,14 @@ void cDialogUstawien::finish() {
   if (!saveMapZoomSetting()) {
     // The choices stay in force for this run; the player hears that they were not kept.
     logLine(L"Settings.ini could not be written");
-    push(new cDialogTekstowy(text("pref_settings_not_saved"), text("info_dialog"),
+    push(new cDialogTekstowy(settingsText("pref_settings_not_saved"), settingsText("info_dialog"),
                              cDialogTekstowy::kInfoLayout));
     return;
   }
   if (restartNeeded) {
     restartNeeded = false;
     // The notice's OK closes only the notice; this dialog stays until OK is pressed again.
-    push(new cDialogTekstowyEx(text("you_must_restart_game"), text("info_dialog"),
+    push(new cDialogTekstowyEx(settingsText("you_must_restart_game"), settingsText("info_dialog"),
                                cDialogTekstowy::kInfoLayout, [](cDialog&) { cDialog::closeTopDialog(); }));
     return;
   }

@@ -35,7 +35,7 @@ sGuiLayoutEntry entry(int id) {
   return e ? *e : sGuiLayoutEntry{};
 }
 
-const wchar_t* text(const char* key) { return stringBase().getText(key); }
+const wchar_t* dialogText(const char* key) { return stringBase().getText(key); }
 
 bool keyDownOf(unsigned key, bool keyDown, unsigned wanted) { return keyDown && key == wanted; }
 
@@ -212,13 +212,13 @@ cDialogTekstowy::cDialogTekstowy(int dialogId, const std::wstring& body, const s
   }
   const bool question = twoButtons;
   CDXUTButton* okButton = nullptr;
-  dialog.addButton(index + 4, text(question ? "question_dialog_yes" : "info_dialog_ok"), ok.x, buttonTop,
-                   ok.width, ok.height, 0, false, &okButton);
-  if (okButton) okButton->setHint(question ? L"" : text("info_dialog_ok_hint"));
+  dialog.addButton(index + 4, dialogText(question ? "question_dialog_yes" : "info_dialog_ok"), ok.x,
+                   buttonTop, ok.width, ok.height, 0, false, &okButton);
+  if (okButton) okButton->setHint(question ? L"" : dialogText("info_dialog_ok_hint"));
   if (question) {
     CDXUTButton* noButton = nullptr;
-    dialog.addButton(index + 5, text("question_dialog_no"), no.x, buttonTop, no.width, no.height, 0, false,
-                     &noButton);
+    dialog.addButton(index + 5, dialogText("question_dialog_no"), no.x, buttonTop, no.width, no.height, 0,
+                     false, &noButton);
     if (noButton) noButton->setHint(L"");
   }
   // The sized frame replaces the base's; it is not dragged.
@@ -308,8 +308,9 @@ cDialogPobraniaTekstu::cDialogPobraniaTekstu(const std::wstring& title, const st
   if (CDXUTStatic* p = addLayoutStatic(dialog, kPromptText, prompt)) p->textFormat = plat::DT_WORDBREAK;
   dialog.addEditBoxFromLayout(kPromptEdit, initial.c_str(), L"");
   if (CDXUTControl* edit = dialog.getControlById(kPromptEdit)) CDXUTDialog::requestFocus(edit);
-  addLayoutButton(dialog, kPromptOk, text("get_text_dialog_ok"), text("get_text_dialog_ok_hint"));
-  addLayoutButton(dialog, kPromptCancel, text("get_text_dialog_cancel"), text("get_text_dialog_cancel_hint"));
+  addLayoutButton(dialog, kPromptOk, dialogText("get_text_dialog_ok"), dialogText("get_text_dialog_ok_hint"));
+  addLayoutButton(dialog, kPromptCancel, dialogText("get_text_dialog_cancel"),
+                  dialogText("get_text_dialog_cancel_hint"));
   enteredText = initial;
 }
 
@@ -337,8 +338,9 @@ cDialogPobraniaListy::cDialogPobraniaListy(const std::wstring& title, const std:
   if (CDXUTStatic* p = addLayoutStatic(dialog, kListText, prompt)) p->textFormat = plat::DT_WORDBREAK;
   dialog.addListBoxFromLayout(kListId, 0);
   // The OK button's hint is its own text (kept so: the hint key was never given a text of its own).
-  addLayoutButton(dialog, kListOk, text("get_list_dialog_ok"), text("get_list_dialog_ok"));
-  addLayoutButton(dialog, kListCancel, text("get_list_dialog_cancel"), text("get_list_dialog_cancel_hint"));
+  addLayoutButton(dialog, kListOk, dialogText("get_list_dialog_ok"), dialogText("get_list_dialog_ok"));
+  addLayoutButton(dialog, kListCancel, dialogText("get_list_dialog_cancel"),
+                  dialogText("get_list_dialog_cancel_hint"));
 }
 
 void cDialogPobraniaListy::onGuiEvent(int event, int controlId, CDXUTControl* control) {
@@ -365,15 +367,15 @@ void cDialogPobraniaListy::onKeyboard(unsigned key, bool keyDown, bool) {
 
 cDialogPotwKoncaTury::cDialogPotwKoncaTury()
     : cDialog(kId, entry(kId).x, entry(kId).y, entry(kId).width, entry(kId).height) {
-  makeTitle(addLayoutStatic(dialog, kConfirmTitle, text("end_turn_title")),
+  makeTitle(addLayoutStatic(dialog, kConfirmTitle, dialogText("end_turn_title")),
             plat::DT_CENTER | plat::DT_VCENTER);
   // The key's misspelling is the string base's own; kept so.
-  if (CDXUTStatic* q = addLayoutStatic(dialog, kConfirmQuestion, text("ent_turn_confirm_question")))
+  if (CDXUTStatic* q = addLayoutStatic(dialog, kConfirmQuestion, dialogText("ent_turn_confirm_question")))
     q->textFormat = plat::DT_WORDBREAK;
-  addLayoutButton(dialog, kConfirmYes, text("end_turn_yes"), text("end_turn_yes_hint"));
-  addLayoutButton(dialog, kConfirmNo, text("end_turn_no"), text("end_turn_no_hint"));
-  dialog.addCheckBoxFromLayout(kConfirmDontAsk, text("end_turn_dont_ask"), text("end_turn_dont_ask_hint"),
-                               false);
+  addLayoutButton(dialog, kConfirmYes, dialogText("end_turn_yes"), dialogText("end_turn_yes_hint"));
+  addLayoutButton(dialog, kConfirmNo, dialogText("end_turn_no"), dialogText("end_turn_no_hint"));
+  dialog.addCheckBoxFromLayout(kConfirmDontAsk, dialogText("end_turn_dont_ask"),
+                               dialogText("end_turn_dont_ask_hint"), false);
 }
 
 void cDialogPotwKoncaTury::onGuiEvent(int, int controlId, CDXUTControl*) {
@@ -402,11 +404,11 @@ constexpr int kStepGroup = 1120, kStepTitle = 1121, kStepMemo = 1123, kStepOk = 
 cDialogTutorialStep::cDialogTutorialStep(const std::wstring& stepText) : cDialog(kId) {
   const sGuiLayoutEntry at = entry(kStepGroup);
   dialog.addFrame(kId, at.x, at.y, at.width, at.height, 0);
-  makeTitle(addLayoutStatic(dialog, kStepTitle, text("gui_tutorial_step_desc_title")),
+  makeTitle(addLayoutStatic(dialog, kStepTitle, dialogText("gui_tutorial_step_desc_title")),
             plat::DT_CENTER | plat::DT_VCENTER | plat::DT_SINGLELINE);
   dialog.addMemoFromLayout(kStepMemo, stepText.c_str());
-  addLayoutButton(dialog, kStepOk, text("gui_tutorial_step_desc_ok_button"),
-                  text("gui_tutorial_step_desc_ok_button_hint"));
+  addLayoutButton(dialog, kStepOk, dialogText("gui_tutorial_step_desc_ok_button"),
+                  dialogText("gui_tutorial_step_desc_ok_button_hint"));
   setVisible(true);
 }
 

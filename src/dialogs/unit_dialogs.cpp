@@ -31,7 +31,7 @@ namespace vh {
 
 namespace {
 
-const wchar_t* text(const char* key) { return stringBase().getText(key); }
+const wchar_t* unitDialogText(const char* key) { return stringBase().getText(key); }
 
 bool keyDownOf(unsigned key, bool keyDown, unsigned wanted) { return keyDown && key == wanted; }
 
@@ -43,10 +43,10 @@ CDXUTStatic* titleOf(CDXUTDialog& d, int id, const std::wstring& t) {
 }
 
 void button(CDXUTDialog& d, int id, const char* key, const char* hint) {
-  d.addButtonFromLayout(id, text(key), text(hint), 0);
+  d.addButtonFromLayout(id, unitDialogText(key), unitDialogText(hint), 0);
 }
 
-CDXUTSlider* sliderOf(CDXUTDialog& d, int id) {
+CDXUTSlider* unitDialogSlider(CDXUTDialog& d, int id) {
   return static_cast<CDXUTSlider*>(d.getControl(id, CONTROL_SLIDER));
 }
 CDXUTListBox* listOf(CDXUTDialog& d, int id) {
@@ -133,10 +133,11 @@ cDialogUnitSplit::cDialogUnitSplit(cUnit* u) : cUnitDialog(kId, u) {
   minimum = share.minimum;
   maximum = share.maximum;
   titleOf(dialog, kTitle, formatText("unit_splitt_title", u->name));
-  addLabeledEditBox(&dialog, kAllocated, L"-", text("unit_split_allocated_strength_hint"), 1093,
-                    text("unit_split_allocated_strength_after"));
-  addLabeledEditBox(&dialog, kName, defaultSplitName(*u).c_str(), text("unit_split_new_unit_name_hint"), 1095,
-                    text("unit_split_new_unit_name"));
+  addLabeledEditBox(&dialog, kAllocated, L"-", unitDialogText("unit_split_allocated_strength_hint"), 1093,
+                    unitDialogText("unit_split_allocated_strength_after"));
+  addLabeledEditBox(&dialog, kName, defaultSplitName(*u).c_str(),
+                    unitDialogText("unit_split_new_unit_name_hint"), 1095,
+                    unitDialogText("unit_split_new_unit_name"));
   if (CDXUTControl* name = dialog.getControlById(kName)) name->setEnabled(true);
   button(dialog, kMax, "unit_split_max", "unit_split_max_hint");
   button(dialog, kOk, "unit_split_ok", "unit_split_ok_hint_disabled");
@@ -147,14 +148,14 @@ cDialogUnitSplit::cDialogUnitSplit(cUnit* u) : cUnitDialog(kId, u) {
 
 void cDialogUnitSplit::refresh() {
   auto* j = dynamic_cast<cJednostka*>(unit);
-  CDXUTSlider* slider = sliderOf(dialog, kSlider);
+  CDXUTSlider* slider = unitDialogSlider(dialog, kSlider);
   if (!j || !slider) return;
   const int share = slider->getValue();
   const double allocated = share * 0.01 * j->getMaxStrength();
   setEdit(dialog, kAllocated, wformat(L"%.1f (%d%%)", allocated, share));
   if (enabled(dialog, kOk)) {
     std::wstring hint;
-    if (!fillSplitCostHint(text("unit_split_ok_hint"), j->getSplitCost(), &hint)) {
+    if (!fillSplitCostHint(unitDialogText("unit_split_ok_hint"), j->getSplitCost(), &hint)) {
       hint = L"-";
       logLine(L"Invalid value of format string unit_split_ok_hint");
     }
@@ -173,13 +174,14 @@ void cDialogUnitSplit::onGuiEvent(int event, int controlId, CDXUTControl* contro
       refresh();
       return;
     case kMax:
-      if (CDXUTSlider* slider = sliderOf(dialog, kSlider)) slider->setValueInternal(maximum, false, true);
+      if (CDXUTSlider* slider = unitDialogSlider(dialog, kSlider))
+        slider->setValueInternal(maximum, false, true);
       refresh();
       return;
     case kOk: {
       std::wstring name = editOf(dialog, kName);
       if (name.empty()) name = defaultSplitName(*j);
-      const int share = sliderOf(dialog, kSlider) ? sliderOf(dialog, kSlider)->getValue() : 0;
+      const int share = unitDialogSlider(dialog, kSlider) ? unitDialogSlider(dialog, kSlider)->getValue() : 0;
       j->splitName = name.substr(0, kUnitNameMax);
       j->splitStrength = splitAmount(*j, share);
       cGra* game = gGame();
@@ -205,7 +207,7 @@ void cDialogUnitSplit::onKeyboard(unsigned key, bool keyDown, bool) {
 // --- type upgrade
 
 cDialogUpgradu::cDialogUpgradu(cUnit* u) : cUnitDialog(kId, u) {
-  logLine(L"%s", std::wstring(text("constructing_replacements_dialog...")));
+  logLine(L"%s", std::wstring(unitDialogText("constructing_replacements_dialog...")));
   if (CDXUTControl* frame = dialog.getControlById(kId)) frame->movable = false;
   if (!u) {
     logLine(L"Critical error: cannot create replacements dialog - unit is NULL.");
@@ -217,7 +219,7 @@ cDialogUpgradu::cDialogUpgradu(cUnit* u) : cUnitDialog(kId, u) {
   titleOf(dialog, kTitle, formatText("choose_upgrade_for_unit_%s", u->name));
   CDXUTListBox* list = listOf(dialog, kList);
   if (list) {
-    list->setColumns(text("upgrade_type|pp_cost|turns"), {60, 20, 20});
+    list->setColumns(unitDialogText("upgrade_type|pp_cost|turns"), {60, 20, 20});
     list->setVisible(true);
     sTypeUpgradeList allowed;
     u->getTypeUpgrades(allowed);
@@ -237,7 +239,8 @@ void cDialogUpgradu::refresh() {
   CDXUTListBox* list = listOf(dialog, kList);
   const bool chosen = list && list->getSelectedIndex() >= 0;
   setEnabled(dialog, kOk, chosen);
-  if (CDXUTControl* ok = dialog.getControlById(kOk)) ok->setHint(chosen ? L"" : text("upgrade_select_path"));
+  if (CDXUTControl* ok = dialog.getControlById(kOk))
+    ok->setHint(chosen ? L"" : unitDialogText("upgrade_select_path"));
 }
 
 void cDialogUpgradu::onGuiEvent(int event, int controlId, CDXUTControl* control) {
@@ -270,23 +273,23 @@ cDialogDowodcow::cDialogDowodcow(cUnit* u) : cUnitDialog(kId, u) {
     logLine(L"Critical error: cannot create commander assignment dialog - unit is NULL.");
     return;
   }
-  titleOf(dialog, kTitle, text("commander_title"));
-  addLabeledEditBox(&dialog, kCurrent, L"-", text("commander_selected_unit_commander_hint"), 863,
-                    text("commander_selected_unit_commander"));
+  titleOf(dialog, kTitle, unitDialogText("commander_title"));
+  addLabeledEditBox(&dialog, kCurrent, L"-", unitDialogText("commander_selected_unit_commander_hint"), 863,
+                    unitDialogText("commander_selected_unit_commander"));
   button(dialog, kRecall, "commander_recall", "commander_recall_hint");
-  dialog.addStaticFromLayout(866, text("commander_available_commanders"));
+  dialog.addStaticFromLayout(866, unitDialogText("commander_available_commanders"));
   dialog.addListBoxFromLayout(kAvailable, 0);
   if (CDXUTListBox* list = listOf(dialog, kAvailable)) {
-    list->setColumns(text("commander_list_available_columns"), {40, 10, 10, 40});
+    list->setColumns(unitDialogText("commander_list_available_columns"), {40, 10, 10, 40});
     list->setColumnSortTypes({SORT_TEXT, SORT_INTEGER, SORT_INTEGER, SORT_TEXT});
   }
-  dialog.addStaticFromLayout(868, text("commander_unavailable_commanders"));
+  dialog.addStaticFromLayout(868, unitDialogText("commander_unavailable_commanders"));
   dialog.addListBoxFromLayout(kUnavailable, 0);
   if (CDXUTListBox* list = listOf(dialog, kUnavailable)) {
     // Wider names than the table's 20 per cent: a full name and "Assigned" fit at 1024 x 768.
     // Names and units wider, the hex narrower than 26, 33 and 15 per cent: the longest
     // commander and unit names at the game's font.
-    list->setColumns(text("commander_list_unavailable_columns"), {28, 6, 6, 14, 35, 11});
+    list->setColumns(unitDialogText("commander_list_unavailable_columns"), {28, 6, 6, 14, 35, 11});
     list->setColumnSortTypes({SORT_TEXT, SORT_INTEGER, SORT_INTEGER, SORT_TEXT, SORT_TEXT, SORT_NONE});
   }
   button(dialog, kAssign, "commander_assign", "commander_assign_hint");
@@ -307,18 +310,18 @@ void cDialogDowodcow::fillCommanderLists() {
     switch (c->state) {
       case CS_NOT_ASSIGNED:
         available->addItem(wformat(L"%s;%i;%i;%s", name, c->skill, c->experience,
-                                   std::wstring(text("commander_status_in_hq")))
+                                   std::wstring(unitDialogText("commander_status_in_hq")))
                                .c_str(),
                            data);
         break;
       case CS_ON_WAY_TO_HQ:
         unavailable->addItem(wformat(L"%s;%i;%i;%s;-;-", name, c->skill, c->experience,
-                                     std::wstring(text("commander_status_heading_to_hq")))
+                                     std::wstring(unitDialogText("commander_status_heading_to_hq")))
                                  .c_str(),
                              data);
         break;
       case CS_ASSIGNED: {
-        const std::wstring status = text("commander_status_assigned");
+        const std::wstring status = unitDialogText("commander_status_assigned");
         const std::wstring unitName = c->unit ? cellText(c->unit->name) : std::wstring();
         if (c->kind == UC_NAVAL)
           unavailable->addItem(
@@ -343,7 +346,7 @@ void cDialogDowodcow::refresh() {
   if (const cCommander* c = unit->commander)
     setEdit(dialog, kCurrent, formatText("%s_(%i_/_%i)", c->name, c->skill, c->experience));
   else
-    setEdit(dialog, kCurrent, text("commander_no_commander_assigned"));
+    setEdit(dialog, kCurrent, unitDialogText("commander_no_commander_assigned"));
   setEnabled(dialog, kRecall, unit->commander != nullptr);
   fillCommanderLists();
   CDXUTListBox* available = listOf(dialog, kAvailable);
@@ -401,7 +404,7 @@ void cDialogDowodcow::onKeyboard(unsigned key, bool keyDown, bool) {
 // --- replacements
 
 cDialogUzupelnien::cDialogUzupelnien(cUnit* u) : cUnitDialog(kId, u) {
-  logLine(L"%s", std::wstring(text("constructing_replacements_dialog...")));
+  logLine(L"%s", std::wstring(unitDialogText("constructing_replacements_dialog...")));
   auto* j = dynamic_cast<cJednostka*>(u);
   if (!j) {
     logLine(L"Critical error: cannot create replacements dialog - unit is NULL.");
@@ -412,12 +415,12 @@ cDialogUzupelnien::cDialogUzupelnien(cUnit* u) : cUnitDialog(kId, u) {
   price = offer.price;
   limit = offer.limit;
   titleOf(dialog, kTitle, formatText("unit_replacement_title", u->name));
-  addLabeledEditBox(&dialog, kStrengthAfter, L"-", text("unit_replacement_strength_after_hint"), 843,
-                    text("unit_replacement_strength_after"));
-  addLabeledEditBox(&dialog, kCost, L"-", text("unit_replacement_cost_hint"), 845,
-                    text("unit_replacement_cost"));
-  addLabeledEditBox(&dialog, kAvailable, L"-", text("unit_replacement_pp_available_hint"), 847,
-                    text("unit_replacement_pp_available"));
+  addLabeledEditBox(&dialog, kStrengthAfter, L"-", unitDialogText("unit_replacement_strength_after_hint"),
+                    843, unitDialogText("unit_replacement_strength_after"));
+  addLabeledEditBox(&dialog, kCost, L"-", unitDialogText("unit_replacement_cost_hint"), 845,
+                    unitDialogText("unit_replacement_cost"));
+  addLabeledEditBox(&dialog, kAvailable, L"-", unitDialogText("unit_replacement_pp_available_hint"), 847,
+                    unitDialogText("unit_replacement_pp_available"));
   dialog.addSliderFromLayout(kSlider, 0, limit, 0);
   button(dialog, kMax, "unit_replacement_max", "unit_replacement_max_hint");
   button(dialog, kOk, "unit_replacement_ok", "unit_replacement_ok_hint");
@@ -427,7 +430,7 @@ cDialogUzupelnien::cDialogUzupelnien(cUnit* u) : cUnitDialog(kId, u) {
 
 void cDialogUzupelnien::refresh() {
   auto* j = dynamic_cast<cJednostka*>(unit);
-  CDXUTSlider* slider = sliderOf(dialog, kSlider);
+  CDXUTSlider* slider = unitDialogSlider(dialog, kSlider);
   if (!j || !slider) return;
   const int n = slider->getValue();
   if (j->category != UC_LAND) {
@@ -453,11 +456,12 @@ void cDialogUzupelnien::onGuiEvent(int event, int controlId, CDXUTControl* contr
       refresh();
       return;
     case kMax:
-      if (CDXUTSlider* slider = sliderOf(dialog, kSlider)) slider->setValueInternal(limit, false, true);
+      if (CDXUTSlider* slider = unitDialogSlider(dialog, kSlider))
+        slider->setValueInternal(limit, false, true);
       refresh();
       return;
     case kOk: {
-      const int n = sliderOf(dialog, kSlider) ? sliderOf(dialog, kSlider)->getValue() : 0;
+      const int n = unitDialogSlider(dialog, kSlider) ? unitDialogSlider(dialog, kSlider)->getValue() : 0;
       if (n >= 1) buyReplacements(*j, n, price);
       replyAndClose(event, controlId, control);
       return;

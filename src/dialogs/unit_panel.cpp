@@ -33,7 +33,7 @@ namespace vh {
 
 namespace {
 
-const wchar_t* text(const char* key) { return stringBase().getText(key); }
+const wchar_t* unitPanelText(const char* key) { return stringBase().getText(key); }
 
 // The action icons' pictures: a strip of 32 x 32 cells in the GUI atlas, each in its three looks
 // (disabled, normal, mouse-over) stacked downwards.
@@ -158,7 +158,7 @@ cUnitPanel::cUnitPanel() : cPanel(351) {
   picture_.load(L"data\\gfx\\Units images\\default.png", cTextureSlot::KIND_NONE, 1);
   dialog.addImageFromLayout(kPicture, nullptr, 0, 0, 256, 128, L"", 0xFFFFFFFFu);
   auto value = [this](int label, const char* key, int id, const char* hint, bool left = false) {
-    if (CDXUTStatic* l = addLabeledEditBox(&dialog, id, L"-", text(hint), label, text(key)))
+    if (CDXUTStatic* l = addLabeledEditBox(&dialog, id, L"-", unitPanelText(hint), label, unitPanelText(key)))
       l->textFormat = plat::DT_VCENTER | plat::DT_SINGLELINE;
     if (left)
       if (auto* e = static_cast<CDXUTEditBox*>(dialog.getControl(id, CONTROL_EDITBOX))) {
@@ -169,7 +169,7 @@ cUnitPanel::cUnitPanel() : cPanel(351) {
   value(353, "unitpanel_name", kName, "unitpanel_name_hint", true);
   if (CDXUTControl* l = dialog.getControlById(353)) l->setVisible(false);
   atlasIcon(kRename, kStripX + PIC_RENAME * kCell, kStripY, kStripX + (PIC_RENAME + 1) * kCell,
-            kStripY + kCell, text("unitpanel_no_unit_selected"));
+            kStripY + kCell, unitPanelText("unitpanel_no_unit_selected"));
   value(356, "unitpanel_owner", kOwner, "unitpanel_owner_hint");
   dialog.addImageFromLayout(kFlag, nullptr, 0, 0, 128, 85, L"", 0xFFFFFFFFu);
   if (CDXUTControl* f = dialog.getControlById(kFlag)) f->setVisible(false);
@@ -190,18 +190,18 @@ cUnitPanel::cUnitPanel() : cPanel(351) {
   value(392, "unitpanel_experience", kExperience, "unitpanel_experience_hint");
   dialog.addListBoxFromLayout(kComposition, 0);
   if (auto* list = static_cast<CDXUTListBox*>(dialog.getControl(kComposition, CONTROL_LISTBOX)))
-    list->setColumns(text("unitpanel_statlistbox_columns"), {70, 30});
+    list->setColumns(unitPanelText("unitpanel_statlistbox_columns"), {70, 30});
   auto icon = [this](int id, int picture) {
     return atlasIcon(id, kStripX + picture * kCell, kStripY, kStripX + (picture + 1) * kCell, kStripY + kCell,
-                     text("unitpanel_no_unit_selected"));
+                     unitPanelText("unitpanel_no_unit_selected"));
   };
   icon(kSplit, PIC_SPLIT);
   icon(kMerge, PIC_MERGE);
   if (CDXUTIcon* lock = icon(kLockIcon, PIC_LOCK)) {
-    lock->setHint(text("lock_interception"));
+    lock->setHint(unitPanelText("lock_interception"));
     lock->setEnabled(false);
   }
-  dialog.addCheckBoxFromLayout(kLockBox, L"", text("lock_interception"), false);
+  dialog.addCheckBoxFromLayout(kLockBox, L"", unitPanelText("lock_interception"), false);
   if (CDXUTControl* box = dialog.getControlById(kLockBox)) box->setEnabled(false);
   // Holders followed by their bar icons; the rebase icon has no holder.
   for (const sAction& a : kActions) {
@@ -228,7 +228,7 @@ void cUnitPanel::disableAll(const std::wstring& hint, std::initializer_list<int>
 }
 
 void cUnitPanel::reset() {
-  const std::wstring none = text("unitpanel_no_unit_selected");
+  const std::wstring none = unitPanelText("unitpanel_no_unit_selected");
   if (CDXUTControl* p = dialog.getControlById(kPicture)) p->setVisible(false);
   for (int id : kValues) {
     setEditText(id, L"-");
@@ -297,8 +297,9 @@ void cUnitPanel::refresh() {
     showPicture(*unit);
     auto* land = dynamic_cast<cJednostkaLadowa*>(unit);
     setEditText(kName, land ? wformat(L"%s (%d)", unit->name, land->aiOrder) : unit->name);
-    setHolder(kName, false, text("unitpanel_name_hint"));
-    setHolder(kRename, own, text(own ? "unitpanel_rename_hint_allowed" : "unitpanel_rename_hint_not_owned"));
+    setHolder(kName, false, unitPanelText("unitpanel_name_hint"));
+    setHolder(kRename, own,
+              unitPanelText(own ? "unitpanel_rename_hint_allowed" : "unitpanel_rename_hint_not_owned"));
     if (cCountry* owner = unit->getCountry()) {
       setEditText(kOwner, owner->getDisplayName());
       if (auto* flag = static_cast<CDXUTImage*>(dialog.getControl(kFlag, CONTROL_IMAGE))) {
@@ -306,7 +307,7 @@ void cUnitPanel::refresh() {
         flag->setVisible(true);
       }
     }
-    setHolder(kOwner, false, text("unitpanel_owner_hint"));
+    setHolder(kOwner, false, unitPanelText("unitpanel_owner_hint"));
     if (own || level == SL_SHORT_FULL || level == SL_FULL) fillFull(*unit, own);
   }
   fillActionBar();
@@ -328,21 +329,21 @@ void cUnitPanel::fillFull(cUnit& u, bool own) {
   showEffectiveness(*j);
   offerMoveUndo(*j);
   offerOrders(*j);
-  setHolder(380, true, text("unitpanel_disband_icon_hint"));
+  setHolder(380, true, unitPanelText("unitpanel_disband_icon_hint"));
   // Someone else's unit: no action.
   if (!own)
-    disableAll(text("unitpanel_not_owned_unit"), {355, 361, 364, 367, 372, 375, 380, 381, 382, 396, 397, 383,
-                                                  384, 385, 386, 387, 388, 985, 390});
+    disableAll(unitPanelText("unitpanel_not_owned_unit"), {355, 361, 364, 367, 372, 375, 380, 381, 382, 396,
+                                                           397, 383, 384, 385, 386, 387, 388, 985, 390});
 }
 
 void cUnitPanel::showTypeAndUpgrade(const cUnit& u) {
   cGra* game = gGame();
   setEditText(kType, u.getNavalKindName());
-  setHolder(kType, false, text("unitpanel_size_hint"));
+  setHolder(kType, false, unitPanelText("unitpanel_size_hint"));
   std::wstring hint;
   const bool can = u.canTypeUpgrade(&hint);
   if (game && game->disabledTechChange)
-    setHolder(361, false, text("unitpanel_size_disabled"));
+    setHolder(361, false, unitPanelText("unitpanel_size_disabled"));
   else
     setHolder(361, can, hint);
 }
@@ -350,11 +351,11 @@ void cUnitPanel::showTypeAndUpgrade(const cUnit& u) {
 void cUnitPanel::showLevelAndLevelUp(const cJednostka& j) {
   cGra* game = gGame();
   setEditText(kLevel, wformat(L"%i", j.level));
-  setHolder(kLevel, false, text("unitpanel_level_hint"));
+  setHolder(kLevel, false, unitPanelText("unitpanel_level_hint"));
   std::wstring hint;
   const bool can = j.getLevelUpHint(&hint);
   if (game && game->disabledLevel)
-    setHolder(364, false, text("unitpanel_level_disabled"));
+    setHolder(364, false, unitPanelText("unitpanel_level_disabled"));
   else
     setHolder(364, can, hint);
 }
@@ -385,7 +386,7 @@ void cUnitPanel::showSupplySource(const cJednostka& j) {
                            ? game->map->getHex(j.supplySourceCol, j.supplySourceRow)
                            : nullptr;
   if (source && source->city) {
-    setHolder(367, true, text("unitpanel_supply_icon_hint"));
+    setHolder(367, true, unitPanelText("unitpanel_supply_icon_hint"));
     if (supplyIcon) {
       supplyIcon->userData[0] = static_cast<uintptr_t>(j.supplySourceCol) + 1;
       supplyIcon->userData[1] = static_cast<uintptr_t>(j.supplySourceRow) + 1;
@@ -403,11 +404,11 @@ void cUnitPanel::showSupplySource(const cJednostka& j) {
 // Action points, frozen or not; the trench bonus of a land unit.
 void cUnitPanel::showActionPointsAndTrenches(const cJednostka& j) {
   setEditText(kAp, wformat(L"%i", j.actionPoints));
-  setHolder(kAp, false, text("unitpanel_ap_hint"));
+  setHolder(kAp, false, unitPanelText("unitpanel_ap_hint"));
   if (const auto* land = dynamic_cast<const cJednostkaLadowa*>(&j)) {
     if (land->freezeTime > 9999) {
-      setEditText(kAp, text("unitpanel_ap_frozen_unknown"));
-      setHolder(kAp, false, text("unitpanel_ap_frozen_unknown_hint"));
+      setEditText(kAp, unitPanelText("unitpanel_ap_frozen_unknown"));
+      setHolder(kAp, false, unitPanelText("unitpanel_ap_frozen_unknown_hint"));
     } else if (land->freezeTime >= 1) {
       setEditText(kAp, formatText("unitpanel_ap_frozen", land->freezeTime));
       setHolder(kAp, false, formatText("unitpanel_ap_frozen_hint", land->freezeTime));
@@ -417,7 +418,7 @@ void cUnitPanel::showActionPointsAndTrenches(const cJednostka& j) {
     const float entrenchment = static_cast<float>(land->trenchBonusMultiplier);
     setEditText(kBonus, wformat(L"%i%%", static_cast<int>(entrenchment * multiplier)));
   }
-  setHolder(kBonus, false, text("unitpanel_bonus_hint"));
+  setHolder(kBonus, false, unitPanelText("unitpanel_bonus_hint"));
 }
 
 // The unit's own commander, or in brackets the one whose range it is in.
@@ -426,15 +427,15 @@ void cUnitPanel::showCommander(const cUnit& u) {
     setEditText(kCommander, wformat(L"%s (%i/%i)", c->name, c->skill, c->experience));
   else if (const cCommander* near = u.getCommanderInRange())
     setEditText(kCommander, wformat(L"[ %s (%i/%i) ]", near->name, near->skill, near->experience));
-  setHolder(kCommander, false, text("unitpanel_commander_hint"));
-  setHolder(372, true, text("unitpanel_commander_icon_hint"));
+  setHolder(kCommander, false, unitPanelText("unitpanel_commander_hint"));
+  setHolder(372, true, unitPanelText("unitpanel_commander_icon_hint"));
 }
 
 void cUnitPanel::showExperience(const cUnit& u) {
   if (auto* bar = static_cast<CDXUTProgressBar*>(dialog.getControl(kExperienceBar, CONTROL_PROGRESSBAR)))
     bar->setValue(u.experience);
   setEditText(kExperience, wformat(L"%i", u.experience));
-  setHolder(kExperience, false, text("unitpanel_experience_hint"));
+  setHolder(kExperience, false, unitPanelText("unitpanel_experience_hint"));
 }
 
 // For own and allied units only.
@@ -458,7 +459,7 @@ void cUnitPanel::showStrengthAndReinforcement(const cJednostka& j) {
     bar->setValue(static_cast<int>(percent));
   setEditText(kStrength, wformat(L"%.1f(%.f%%) - [%.1f]", static_cast<double>(j.getStrength()), percent,
                                  static_cast<double>(j.getEffectiveStrength())));
-  setHolder(kStrength, false, text("unitpanel_strength_hint"));
+  setHolder(kStrength, false, unitPanelText("unitpanel_strength_hint"));
   std::wstring hint;
   setHolder(375, j.getReinforceHint(&hint), hint);
 }
@@ -475,13 +476,13 @@ void cUnitPanel::offerMoveUndo(const cJednostka& j) {
   cGra* game = gGame();
   const sMoveUndo* undo = game ? &game->temp.moveUndo : nullptr;
   if (!undo || !undo->unit)
-    setHolder(381, false, text("unitpanel_undo_move_icon_hint_no_undo_possible"));
+    setHolder(381, false, unitPanelText("unitpanel_undo_move_icon_hint_no_undo_possible"));
   else if (undo->unit != &j)
-    setHolder(381, false, text("unitpanel_undo_move_icon_hint_wrong_unit_selected"));
+    setHolder(381, false, unitPanelText("unitpanel_undo_move_icon_hint_wrong_unit_selected"));
   else if (j.spottedNewEnemy)
-    setHolder(381, false, text("unitpanel_undo_move_icon_hint_enemy_unit_discovered"));
+    setHolder(381, false, unitPanelText("unitpanel_undo_move_icon_hint_enemy_unit_discovered"));
   else
-    setHolder(381, true, text("unitpanel_undo_move_icon_hint"));
+    setHolder(381, true, unitPanelText("unitpanel_undo_move_icon_hint"));
 }
 
 void cUnitPanel::offerOrder(int id, const cJednostka& j, bool (cJednostka::*check)(std::wstring*) const) {

@@ -26,7 +26,7 @@
 namespace vh {
 
 namespace {
-std::wstring text(std::string_view key) { return stringBase().getText(key); }
+std::wstring eventsText(std::string_view key) { return stringBase().getText(key); }
 
 // The work of a check's steps (kMostEventWorkPerCheck), in units of about a logged line.
 constexpr int64_t kTestWork = 4;
@@ -348,10 +348,10 @@ std::string cAutoEventsRepository::csvText() const {
 
 sLoadResult cAutoEventsRepository::saveCsv(const std::filesystem::path& folder) const {
   const std::filesystem::path file = folder / "auto_events.csv";
-  logLine(L"%s", text("opening_file_for_writing..."));
+  logLine(L"%s", eventsText("opening_file_for_writing..."));
   logLine(L"%s", pathToWide(file));
   sLoadResult r = writeFileChecked(file, csvText());
-  logLine(L"%s", text(r ? "file_opened_ok" : "error_opening_file_for_writing"));
+  logLine(L"%s", eventsText(r ? "file_opened_ok" : "error_opening_file_for_writing"));
   return r;
 }
 
@@ -388,7 +388,7 @@ sLoadResult cAutoEventsRepository::readCsvText(std::string_view data, std::wstri
     read.emplace_back(values[0], values[1]);
   }
   if (sLoadResult r = rows.refusal(fileName); !r) return r;
-  logLine(L"%s", text("empty_line..."));  // the read past the last line
+  logLine(L"%s", eventsText("empty_line..."));  // the read past the last line
   pairs_ = std::move(read);
   events_.clear();
   for (const auto& p : pairs_) events_.insert(p.first);

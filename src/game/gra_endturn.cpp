@@ -13,6 +13,7 @@
 #include "base/random.h"
 #include "base/settings.h"
 #include "base/string_base.h"
+#include "base/threads.h"
 #include "countries/country.h"
 #include "game/gra.h"
 #include "game/pbem.h"
@@ -378,6 +379,7 @@ void cGra::checkEvents() {
         // _Exit runs no exit handlers: a save in flight lands (its failure kept for the next
         // start) and the buffered lines go out first.
         runProcessEndStep();
+        endBackgroundThreads();
         consoleLog().flush();
         std::_Exit(0);
       }

@@ -32,11 +32,11 @@ const sByteField<sReport> kRecordFields[] = {
 const size_t kFieldBytes = recordSize(kRecordFields);
 const size_t kFixedRecordBytes = kFieldBytes + 4;  // the fields and the text length
 
-void putInt32(std::string& out, int32_t v) {
+void putReportInt32(std::string& out, int32_t v) {
   auto u = static_cast<uint32_t>(v);
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((u >> (8 * i)) & 0xFF));
 }
-int32_t getInt32(std::string_view in, size_t at) {
+int32_t getReportInt32(std::string_view in, size_t at) {
   uint32_t u = 0;
   for (int i = 0; i < 4; ++i) u |= static_cast<uint32_t>(static_cast<uint8_t>(in[at + i])) << (8 * i);
   return static_cast<int32_t>(u);
@@ -103,7 +103,7 @@ void cReportsManager::clear() {
 void cReportsManager::encodeNewReports() const {
   if (!encoded_ || encodedCount_ > reports_.size()) {
     encoded_ = std::make_shared<std::string>(kMagic, sizeof kMagic);
-    putInt32(*encoded_, 0);
+    putReportInt32(*encoded_, 0);
     encodedCount_ = 0;
   } else if (encoded_.use_count() > 1) {
     encoded_ = std::make_shared<std::string>(*encoded_);  // a save still holds the bytes
@@ -120,7 +120,7 @@ void cReportsManager::encodeNewReports() const {
     uint8_t fixed[64];
     writeRecord(kRecordFields, r, fixed);
     out.append(reinterpret_cast<const char*>(fixed), kFieldBytes);
-    putInt32(out, static_cast<int32_t>(utf16Length(r.text)));
+    putReportInt32(out, static_cast<int32_t>(utf16Length(r.text)));
     appendUtf16le(out, r.text);
   }
   encodedCount_ = reports_.size();
@@ -155,7 +155,7 @@ sLoadResult cReportsManager::decode(std::string_view bytes, std::wstring_view fi
   logLine(L"Reports file opened OK");
   if (bytes.size() < kHeaderBytes)
     return sLoadResult::malformed(wformat(L"%s: the report count is cut off", fileName));
-  const int32_t count = getInt32(bytes, 5);
+  const int32_t count = getReportInt32(bytes, 5);
   // Every record holds at least its fixed part: a count the file cannot hold is refused
   // before anything is allocated for it.
   const size_t room = (bytes.size() - kHeaderBytes) / kFixedRecordBytes;
@@ -172,7 +172,7 @@ sLoadResult cReportsManager::decode(std::string_view bytes, std::wstring_view fi
     sReport r;
     readRecord(kRecordFields, r, reinterpret_cast<const uint8_t*>(bytes.data() + at));
     at += kFieldBytes;
-    const int32_t length = getInt32(bytes, at);
+    const int32_t length = getReportInt32(bytes, at);
     at += 4;
     if (length > 0) {
       if (static_cast<uint64_t>(length) * 2 > bytes.size() - at)

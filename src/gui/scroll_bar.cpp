@@ -26,7 +26,7 @@ unsigned stateOf(const CDXUTControl& c, bool pressed, bool disabled) {
   return STATE_NORMAL;
 }
 
-void drawPiece(CDXUTControl& c, unsigned index, const RECT& r, unsigned state, float elapsed, float rate) {
+void drawBarPiece(CDXUTControl& c, unsigned index, const RECT& r, unsigned state, float elapsed, float rate) {
   sElement* e = c.getElement(index);
   if (!e) return;
   e->textureColor.blend(state, elapsed, rate);
@@ -199,10 +199,10 @@ void CDXUTScrollBar::repeatArrow() {
 void CDXUTScrollBar::render(float elapsed) {
   if (arrowState != ARROW_NONE) repeatArrow();
   unsigned state = stateOf(*this, false, !showThumb);
-  drawPiece(*this, 1, rcTrack, state, elapsed, 0.8f);
-  drawPiece(*this, 0, rcUpButton, state, elapsed, 0.8f);
-  drawPiece(*this, 2, rcDownButton, state, elapsed, 0.8f);
-  drawPiece(*this, 3, rcThumb, state, elapsed, 0.8f);
+  drawBarPiece(*this, 1, rcTrack, state, elapsed, 0.8f);
+  drawBarPiece(*this, 0, rcUpButton, state, elapsed, 0.8f);
+  drawBarPiece(*this, 2, rcDownButton, state, elapsed, 0.8f);
+  drawBarPiece(*this, 3, rcThumb, state, elapsed, 0.8f);
 }
 
 // ---- slider
@@ -312,10 +312,10 @@ void CDXUTSlider::render(float elapsed) {
   const float rate = pressed ? 0.0f : 0.8f;
   RECT left, middle, right;
   const bool hasMiddle = barPieces(boundingBox, 10, &left, &middle, &right);
-  drawPiece(*this, 0, left, state, elapsed, rate);
-  if (hasMiddle) drawPiece(*this, 1, middle, state, elapsed, rate);
-  drawPiece(*this, 2, right, state, elapsed, rate);
-  drawPiece(*this, pressed ? 4 : 3, rcButton, state, elapsed, rate);
+  drawBarPiece(*this, 0, left, state, elapsed, rate);
+  if (hasMiddle) drawBarPiece(*this, 1, middle, state, elapsed, rate);
+  drawBarPiece(*this, 2, right, state, elapsed, rate);
+  drawBarPiece(*this, pressed ? 4 : 3, rcButton, state, elapsed, rate);
 }
 
 HRESULT CDXUTDialog::addSlider(int cid, int px, int py, int w, int h, int min, int max, int value,
@@ -358,14 +358,14 @@ void CDXUTProgressBar::render(float elapsed) {
   const unsigned state = stateOf(*this, false, false);
   RECT left, middle, right;
   const bool hasMiddle = barPieces(boundingBox, 5, &left, &middle, &right);
-  drawPiece(*this, value > min ? 3 : 0, left, state, elapsed, 0.0f);
+  drawBarPiece(*this, value > min ? 3 : 0, left, state, elapsed, 0.0f);
   if (hasMiddle) {
-    drawPiece(*this, 1, middle, state, elapsed, 0.0f);
+    drawBarPiece(*this, 1, middle, state, elapsed, 0.0f);
     const RECT fill{left.right, boundingBox.top, left.right + std::max(0, fillWidth), boundingBox.bottom};
-    drawPiece(*this, 4, fill, state, elapsed, 0.0f);
+    drawBarPiece(*this, 4, fill, state, elapsed, 0.0f);
   }
   // An empty range is drawn empty at both ends.
-  drawPiece(*this, max > min && value >= max ? 5 : 2, right, state, elapsed, 0.0f);
+  drawBarPiece(*this, max > min && value >= max ? 5 : 2, right, state, elapsed, 0.0f);
 }
 
 namespace {

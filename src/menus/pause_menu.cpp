@@ -15,7 +15,7 @@
 namespace vh {
 
 namespace {
-const wchar_t* text(const char* key) { return stringBase().getText(key); }
+const wchar_t* pauseText(const char* key) { return stringBase().getText(key); }
 
 void push(cDialog* dialog) { dialogStack().pushDialog(dialog, 0); }
 
@@ -24,7 +24,7 @@ struct sPauseButton {
   const char* textKey;
   const char* hintKey;
 };
-constexpr sPauseButton kButtons[] = {
+constexpr sPauseButton kPauseButtons[] = {
     {cPauseMenu::kResume, "pause_resume", "pause_resume_hint"},
     {cPauseMenu::kSave, "pause_save", "pause_save_hint"},
     {cPauseMenu::kPreferences, "pause_preferences", "pause_preferences_hint"},
@@ -37,7 +37,8 @@ cPauseMenu::cPauseMenu() {
   logLine(L"----- Pause Menu -----");
   if (cGra* game = gGame()) game->pause();
   addFrameFromLayout(kFrame, 0);
-  for (const sPauseButton& b : kButtons) addButtonFromLayout(b.id, text(b.textKey), text(b.hintKey), 0);
+  for (const sPauseButton& b : kPauseButtons)
+    addButtonFromLayout(b.id, pauseText(b.textKey), pauseText(b.hintKey), 0);
   addVersionText(kVersion);
   placeVersionInFrame();
   if (cGra* game = gGame(); game && game->playFinished()) showFinishedPlay(*game);
@@ -114,7 +115,7 @@ void cPauseMenu::onGuiEvent(int, int controlId, CDXUTControl*) {
       cGra* game = gGame();
       if (game && !game->nothingToLose()) {
         push(new cDialogZapytania(
-            text("abandon_game_are_you_sure"), text("abandon_game_question_title"),
+            pauseText("abandon_game_are_you_sure"), pauseText("abandon_game_question_title"),
             cDialogZapytania::kQuestionLayout, [](cDialog&) { abandonGame(); }, nullptr));
         return;
       }
@@ -127,8 +128,8 @@ void cPauseMenu::onGuiEvent(int, int controlId, CDXUTControl*) {
       cGra* game = gGame();
       const bool nothingLost = game && game->nothingToLose();
       push(new cDialogZapytania(
-          text(nothingLost ? "exit_game_are_you_sure_nothing_lost" : "exit_game_are_you_sure"),
-          text("exit_game_question_title"), cDialogZapytania::kQuestionLayout,
+          pauseText(nothingLost ? "exit_game_are_you_sure_nothing_lost" : "exit_game_are_you_sure"),
+          pauseText("exit_game_question_title"), cDialogZapytania::kQuestionLayout,
           [](cDialog&) { exitGameConfirmed(); }, nullptr));
       return;
     }

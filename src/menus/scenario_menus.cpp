@@ -46,7 +46,7 @@ constexpr const wchar_t* kNoDate = L"--.--.-- --:--";
 // A load request holds 299 characters and a terminator.
 constexpr size_t kMaxFolderTemplate = 300;
 
-const wchar_t* text(const char* key) { return stringBase().getText(key); }
+const wchar_t* scenarioText(const char* key) { return stringBase().getText(key); }
 
 std::string languageKey(const char* format) {
   const std::string lang = stringBase().getLanguage();
@@ -72,7 +72,7 @@ void loadWithLoadingScreen(const std::wstring& folderTemplate, int mode) {
   if (folderTemplate.size() >= kMaxFolderTemplate) {
     // The request holds 299 characters; a longer path would be cut into another folder's.
     logLine(L"Folder path too long to load: %s", folderTemplate);
-    pushText(folderTemplate, text("loading_path_too_long"));
+    pushText(folderTemplate, scenarioText("loading_path_too_long"));
     return;
   }
   request.folderFormat = folderTemplate;
@@ -154,7 +154,7 @@ bool startQuickGame(const std::wstring& folderTemplate, int mode) {
     return c && c->isActive && c->isMemberOfBloc(code);
   });
   if (!hasSide) {
-    pushText(text("wrong_alliance"), L"");
+    pushText(scenarioText("wrong_alliance"), L"");
     return false;
   }
   releaseMenuWallpaper(kSlotListWallpaper);
@@ -182,7 +182,7 @@ cScenarioListMenu::cScenarioListMenu(eScenarioListMenu w) : which(w), listKind(L
   loadMenuWallpaper(kSlotListWallpaper, L"data\\gfx\\wallpaper_scenario.png");
   // The picture area's decorative frame, first so that it lies under every control.
   addFrameFromLayout(kPictureFrameTop, 2);
-  addStaticFromLayout(kTitle, text("scenario_title"));
+  addStaticFromLayout(kTitle, scenarioText("scenario_title"));
   if (auto* t = static_cast<CDXUTStatic*>(getControl(kTitle, CONTROL_STATIC))) {
     t->textElement = 2;
     t->textFormat = plat::DT_CENTER | plat::DT_VCENTER;
@@ -191,16 +191,16 @@ cScenarioListMenu::cScenarioListMenu(eScenarioListMenu w) : which(w), listKind(L
   logLine(L"----- Adding listbox");
   addListBoxFromLayout(kList, 0);
   logLine(L"----- Setting columns");
-  list()->setColumns(text("scenarios_list_new_game_columns"), {70, 15, 15});
+  list()->setColumns(scenarioText("scenarios_list_new_game_columns"), {70, 15, 15});
   logLine(L"----- Setting columns sort type");
   list()->setColumnSortTypes({SORT_TEXT, SORT_INTEGER, SORT_AREA});
   logLine(L"----- Adding other GUI components");
-  addLabeledEditBox(this, kAuthor, L"-", L"", 187, text("scenario_author"));
-  addLabeledEditBox(this, kVersionField, L"-", L"", 189, text("scenario_version"));
-  addLabeledEditBox(this, kDuration, L"-", L"", 191, text("scenario_duration"));
-  addLabeledMemo(this, kDescription, L"-", 197, text("scenario_description"));
-  addLabeledMemo(this, kGoals, L"-", 199, text("scenario_goals"));
-  addLabeledEditBox(this, kMapSize, L"-", L"", 203, text("scenario_map_size"));
+  addLabeledEditBox(this, kAuthor, L"-", L"", 187, scenarioText("scenario_author"));
+  addLabeledEditBox(this, kVersionField, L"-", L"", 189, scenarioText("scenario_version"));
+  addLabeledEditBox(this, kDuration, L"-", L"", 191, scenarioText("scenario_duration"));
+  addLabeledMemo(this, kDescription, L"-", 197, scenarioText("scenario_description"));
+  addLabeledMemo(this, kGoals, L"-", 199, scenarioText("scenario_goals"));
+  addLabeledEditBox(this, kMapSize, L"-", L"", 203, scenarioText("scenario_map_size"));
   addStaticFromLayout(kDisabledFeatures, L"");
   if (auto* s = static_cast<CDXUTStatic*>(getControl(kDisabledFeatures, CONTROL_STATIC)))
     s->textFormat = plat::DT_WORDBREAK;
@@ -212,33 +212,36 @@ cScenarioListMenu::cScenarioListMenu(eScenarioListMenu w) : which(w), listKind(L
              &picture);
     if (picture) picture->setVisible(false);
   }
-  addLabeledEditBox(this, kSaveDate, L"-", L"", 193, text("scenario_save_date"));
-  addLabeledEditBox(this, kSaveTurn, L"-", L"", 195, text("scenario_save_turn"));
-  addButtonFromLayout(kStart, text("scenario_new_game_start"), text("scenario_new_game_start_hint"), 0);
+  addLabeledEditBox(this, kSaveDate, L"-", L"", 193, scenarioText("scenario_save_date"));
+  addLabeledEditBox(this, kSaveTurn, L"-", L"", 195, scenarioText("scenario_save_turn"));
+  addButtonFromLayout(kStart, scenarioText("scenario_new_game_start"),
+                      scenarioText("scenario_new_game_start_hint"), 0);
   if (which == SCENARIO_LIST_QUICK) {
-    addButtonFromLayout(kCominternStart, text("scenario_commitern_start"),
-                        text("scenario_commitern_start_hint"), 0);
-    addButtonFromLayout(kAxisStart, text("scenario_axis_start"), text("scenario_axis_start_hint"), 0);
-    addButtonFromLayout(kAlliesStart, text("scenario_allies_start"), text("scenario_allies_start_hint"), 0);
+    addButtonFromLayout(kCominternStart, scenarioText("scenario_commitern_start"),
+                        scenarioText("scenario_commitern_start_hint"), 0);
+    addButtonFromLayout(kAxisStart, scenarioText("scenario_axis_start"),
+                        scenarioText("scenario_axis_start_hint"), 0);
+    addButtonFromLayout(kAlliesStart, scenarioText("scenario_allies_start"),
+                        scenarioText("scenario_allies_start_hint"), 0);
     for (int id : {static_cast<int>(kStart), static_cast<int>(kCominternStart), static_cast<int>(kAxisStart),
                    static_cast<int>(kAlliesStart)})
       if (CDXUTControl* c = getControlById(id)) c->setVisible(false);
   }
-  addButtonFromLayout(kBack, text("scenario_back"), text("scenario_back_hint"), 0);
+  addButtonFromLayout(kBack, scenarioText("scenario_back"), scenarioText("scenario_back_hint"), 0);
   if (auto* tabs = static_cast<CDXUTTabFrame*>(getControl(kTabs, CONTROL_TABFRAME))) {
     // The load tabs own the save date and turn (193-196); the tutorials' only tab owns nothing.
     switch (which) {
       case SCENARIO_LIST_SINGLE:
-        tabs->addTab(text("scenario_tab_new_game"), 0, 0, -1);
-        tabs->addTab(text("scenario_tab_load_game"), 1, 193, 196);
-        tabs->addTab(text("scenario_tab_load_pbem_game"), 2, 193, 196);
+        tabs->addTab(scenarioText("scenario_tab_new_game"), 0, 0, -1);
+        tabs->addTab(scenarioText("scenario_tab_load_game"), 1, 193, 196);
+        tabs->addTab(scenarioText("scenario_tab_load_pbem_game"), 2, 193, 196);
         break;
       case SCENARIO_LIST_QUICK:
-        tabs->addTab(text("scenario_tab_new_game"), 0, 0, -1);
-        tabs->addTab(text("scenario_tab_load_game"), 1, 193, 196);
+        tabs->addTab(scenarioText("scenario_tab_new_game"), 0, 0, -1);
+        tabs->addTab(scenarioText("scenario_tab_load_game"), 1, 193, 196);
         break;
       case SCENARIO_LIST_TUTORIAL:
-        tabs->addTab(text("scenario_tab_tutorials"), 0, 0, -1);
+        tabs->addTab(scenarioText("scenario_tab_tutorials"), 0, 0, -1);
         break;
     }
     tabs->setSelectedTab(0, false);
@@ -295,13 +298,13 @@ void cScenarioListMenu::fillList() {
   templates_.clear();
   if (!isSavedKind(listKind)) {
     logLine(L"----- Setting columns");
-    l->setColumns(text("scenarios_list_new_game_columns"), {70, 15, 15});
+    l->setColumns(scenarioText("scenarios_list_new_game_columns"), {70, 15, 15});
     logLine(L"----- Setting columns sort types");
     l->setColumnSortTypes({SORT_TEXT, SORT_INTEGER, SORT_AREA});
     logLine(L"----- done");
   } else {
-    l->setColumns(text(listKind == LIST_PBEM_SAVES ? "scenarios_list_saved_pbem_columns"
-                                                   : "scenarios_list_saved_game_columns"),
+    l->setColumns(scenarioText(listKind == LIST_PBEM_SAVES ? "scenarios_list_saved_pbem_columns"
+                                                           : "scenarios_list_saved_game_columns"),
                   {24, 34, 16, 26});
     // The saved time is written year first, so its text sorts in time order.
     l->setColumnSortTypes({SORT_TEXT, SORT_TEXT, SORT_TEXT, SORT_TEXT});
@@ -430,9 +433,9 @@ void cScenarioListMenu::showDetails() {
   bool any = false;
   for (const auto& f : kFlags) any = any || ini.getBool(f[0], false);
   if (any) {
-    disabled = text("scenario_disabled_features");
+    disabled = scenarioText("scenario_disabled_features");
     for (const auto& f : kFlags)
-      if (ini.getBool(f[0], false)) disabled = wformat(L"%s \n -%s", disabled, text(f[1]));
+      if (ini.getBool(f[0], false)) disabled = wformat(L"%s \n -%s", disabled, scenarioText(f[1]));
   }
   if (auto* s = static_cast<CDXUTStatic*>(getControl(kDisabledFeatures, CONTROL_STATIC)))
     s->setText(disabled.c_str());

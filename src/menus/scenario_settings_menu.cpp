@@ -46,9 +46,9 @@ namespace vh {
 
 namespace {
 
-const wchar_t* text(const char* key) { return stringBase().getText(key); }
+const wchar_t* settingsMenuText(const char* key) { return stringBase().getText(key); }
 
-void pushText(const std::wstring& body, const std::wstring& title) {
+void pushSettingsText(const std::wstring& body, const std::wstring& title) {
   dialogStack().pushDialog(new cDialogTekstowy(body, title, cDialogTekstowy::kInfoLayout), 0);
 }
 
@@ -74,9 +74,9 @@ sNextPbemTurn nextPbemTurn() {
 void pushNotYourTurnRefusal() {
   const sNextPbemTurn next = nextPbemTurn();
   const cGra* game = gGame();
-  pushText(formatText("pbem_not_your_turn_%s_%s_%s", game ? game->pbemGameName : std::wstring(), next.name,
-                      next.country),
-           text("pbem_not_your_turn_title"));
+  pushSettingsText(formatText("pbem_not_your_turn_%s_%s_%s", game ? game->pbemGameName : std::wstring(),
+                              next.name, next.country),
+                   settingsMenuText("pbem_not_your_turn_title"));
 }
 
 // The notice of a loaded play-by-e-mail game: its players and their countries came with it, so
@@ -105,10 +105,10 @@ std::wstring playerNameRefusal(const CDXUTEditBox& box) {
   const std::wstring name = cleanedPlayerText(box.getText(), cScenarioSettingsMenu::kMaxPlayerText);
   std::wstring why;
   if (name.empty() && box.getTextLength() == 0 && !box.placeholder.empty())
-    why = text("pbem_player_name_hint_left");
+    why = settingsMenuText("pbem_player_name_hint_left");
   else if (isSafeName(name, &why))
     return L"";
-  return wformat(L"%s: %s", text("pbem_player_name_refused"), why);
+  return wformat(L"%s: %s", settingsMenuText("pbem_player_name_refused"), why);
 }
 
 }  // namespace
@@ -117,7 +117,7 @@ std::wstring difficultyText(int d) {
   static const char* const keys[] = {"scenario_settings_very_hard", "scenario_settings_hard",
                                      "scenario_settings_normal", "scenario_settings_easy",
                                      "scenario_settings_very_easy"};
-  return text(keys[std::clamp(d, 0, 4)]);
+  return settingsMenuText(keys[std::clamp(d, 0, 4)]);
 }
 
 void openScenarioSettingsMenu(int origin) {
@@ -137,11 +137,13 @@ cScenarioSettingsMenu::cScenarioSettingsMenu(int o) : origin(o) {
   }
   addFrameFromLayout(kFrame, 0);
   addTabFrameFromLayout(kTabs);
-  addButtonFromLayout(kOk, text("scenario_settings_ok"), text("scenario_settings_ok_hint"), 0);
-  addButtonFromLayout(kBack, text("scenario_settings_back"), text("scenario_settings_back_hint"), 0);
+  addButtonFromLayout(kOk, settingsMenuText("scenario_settings_ok"),
+                      settingsMenuText("scenario_settings_ok_hint"), 0);
+  addButtonFromLayout(kBack, settingsMenuText("scenario_settings_back"),
+                      settingsMenuText("scenario_settings_back_hint"), 0);
   addListBoxFromLayout(kCountries, 0);
   if (auto* l = static_cast<CDXUTListBox*>(getControl(kCountries, CONTROL_LISTBOX)))
-    l->setColumns(text("scenario_settings_countries_columns"), {40, 30, 30});
+    l->setColumns(settingsMenuText("scenario_settings_countries_columns"), {40, 30, 30});
   addStaticFromLayout(kCountryName, L"");
   if (auto* s = static_cast<CDXUTStatic*>(getControl(kCountryName, CONTROL_STATIC))) {
     s->textElement = 2;
@@ -150,17 +152,17 @@ cScenarioSettingsMenu::cScenarioSettingsMenu(int o) : origin(o) {
   cCountry* first = game && !game->countries.empty() ? game->countries.front().get() : nullptr;
   addImageFromLayout(kFlag,
                      first ? first->getFlagTexture() : globalTextureSlot(kSlotUnknownFlag).texture.get(), 0,
-                     0, 128, 85, text("scenario_settings_flag_hint"), 0xFFFFFFFFu);
+                     0, 128, 85, settingsMenuText("scenario_settings_flag_hint"), 0xFFFFFFFFu);
   addTabFrameFromLayout(kStatsTabs);
   addListBoxFromLayout(kStats, 0);
-  addStaticFromLayout(kControlledBy, text("scenario_settings_controlled_by"));
-  addRadioButtonFromLayout(kAi, 1, text("scenario_settings_ai_controlled"),
-                           text("scenario_settings_ai_controlled_hint"), true);
-  addRadioButtonFromLayout(kHuman, 1, text("scenario_settings_human_controlled"),
-                           text("scenario_settings_human_controlled_hint"), false);
-  addComboBoxFromLayout(kPbemPlayerCombo, text("scenario_settings_pbem_player_hint"));
+  addStaticFromLayout(kControlledBy, settingsMenuText("scenario_settings_controlled_by"));
+  addRadioButtonFromLayout(kAi, 1, settingsMenuText("scenario_settings_ai_controlled"),
+                           settingsMenuText("scenario_settings_ai_controlled_hint"), true);
+  addRadioButtonFromLayout(kHuman, 1, settingsMenuText("scenario_settings_human_controlled"),
+                           settingsMenuText("scenario_settings_human_controlled_hint"), false);
+  addComboBoxFromLayout(kPbemPlayerCombo, settingsMenuText("scenario_settings_pbem_player_hint"));
   if (CDXUTControl* c = getControlById(kPbemPlayerCombo)) c->setVisible(pbem);
-  addStaticFromLayout(kDifficultyLabel, text(pbem ? "pbem_FOW" : "scenario_settings_difficulty"));
+  addStaticFromLayout(kDifficultyLabel, settingsMenuText(pbem ? "pbem_FOW" : "scenario_settings_difficulty"));
   // The key's misspelling ("vary") is the string base's own; kept so.
   static const char* const kRadios[5][2] = {
       {"scenario_settings_vary_hard", "scenario_settings_vary_hard_hint"},
@@ -169,42 +171,44 @@ cScenarioSettingsMenu::cScenarioSettingsMenu(int o) : origin(o) {
       {"scenario_settings_easy", "scenario_settings_easy_hint"},
       {"scenario_settings_very_easy", "scenario_settings_very_easy_hint"}};
   for (int k = 0; k < 5; ++k) {
-    addRadioButtonFromLayout(kVeryHard + k, 2, text(kRadios[k][0]), text(kRadios[k][1]), k == 2);
+    addRadioButtonFromLayout(kVeryHard + k, 2, settingsMenuText(kRadios[k][0]),
+                             settingsMenuText(kRadios[k][1]), k == 2);
     if (CDXUTControl* c = getControlById(kVeryHard + k)) c->setVisible(!pbem);
   }
   const cGra* shown = gGame();
   const int range = shown ? shown->pbemFogOfWar : 0;
-  addLabeledSlider(this, kVisibility, 0, kMaxVisibilityRange, range, 284, text("pbem_visibility_range"),
-                   kVisibilityValue, L"");
+  addLabeledSlider(this, kVisibility, 0, kMaxVisibilityRange, range, 284,
+                   settingsMenuText("pbem_visibility_range"), kVisibilityValue, L"");
   setControlEnabled(kVisibility, false);
-  addLabeledSlider(this, kPbemDifficulty, 0, 4, 2, 265, text("pbem_settings_difficulty"),
-                   kPbemDifficultyValue, text("scenario_settings_normal"));
+  addLabeledSlider(this, kPbemDifficulty, 0, 4, 2, 265, settingsMenuText("pbem_settings_difficulty"),
+                   kPbemDifficultyValue, settingsMenuText("scenario_settings_normal"));
   for (int id : {284, 285, 286, 265, 266, 267})
     if (CDXUTControl* c = getControlById(id)) c->setVisible(pbem);
-  addCheckBoxFromLayout(kPbemGame, text("scenario_settings_pbem_game"),
-                        text("scenario_settings_pbem_game_hint"), pbem);
-  addStaticFromLayout(238, text("scenario_settings_pbem_game_name"));
+  addCheckBoxFromLayout(kPbemGame, settingsMenuText("scenario_settings_pbem_game"),
+                        settingsMenuText("scenario_settings_pbem_game_hint"), pbem);
+  addStaticFromLayout(238, settingsMenuText("scenario_settings_pbem_game_name"));
   const bool loaded = game && game->loadMode != LM_NEW_SCENARIO;
   addEditBoxFromLayout(kPbemGameName,
                        loaded && game ? game->pbemGameName.c_str() : freePbemGameName().c_str(),
-                       text("scenario_settings_pbem_game_name_hint"));
+                       settingsMenuText("scenario_settings_pbem_game_name_hint"));
   // Every character can be typed; the name's check says at once what it refuses.
   if (auto* e = static_cast<CDXUTEditBox*>(getControl(kPbemGameName, CONTROL_EDITBOX)))
     e->setEnabled(!loaded);
-  addStaticFromLayout(kPbemPlayersLabel, text("scenario_settings_pbem_players"));
+  addStaticFromLayout(kPbemPlayersLabel, settingsMenuText("scenario_settings_pbem_players"));
   addListBoxFromLayout(kPbemPlayers, 0);
   if (auto* l = static_cast<CDXUTListBox*>(getControl(kPbemPlayers, CONTROL_LISTBOX)))
-    l->setColumns(text("scenario_settings_pbem_players_columns"), {40, 60});
-  addStaticFromLayout(242, text("scenario_settings_pbem_player_name"));
-  addEditBoxFromLayout(kPbemPlayerName, L"", text("scenario_settings_pbem_player_name_hint"));
-  addStaticFromLayout(244, text("scenario_settings_pbem_player_email"));
-  addEditBoxFromLayout(kPbemPlayerEmail, L"", text("scenario_settings_pbem_player_email_hint"));
-  addButtonFromLayout(kPbemPlayerSave, text("scenario_settings_pbem_player_save"),
-                      text("scenario_settings_pbem_player_save_hint"), 0);
-  addButtonFromLayout(kPbemPlayerRemove, text("scenario_settings_pbem_player_remove"),
-                      text("scenario_settings_pbem_player_remove_hint"), 0);
-  addCheckBoxFromLayout(kPbemEventsByAi, text("scenario_settings_pbem_events_by_ai"),
-                        text("scenario_settings_pbem_events_by_ai_hint"), game && game->pbemEventsByAI);
+    l->setColumns(settingsMenuText("scenario_settings_pbem_players_columns"), {40, 60});
+  addStaticFromLayout(242, settingsMenuText("scenario_settings_pbem_player_name"));
+  addEditBoxFromLayout(kPbemPlayerName, L"", settingsMenuText("scenario_settings_pbem_player_name_hint"));
+  addStaticFromLayout(244, settingsMenuText("scenario_settings_pbem_player_email"));
+  addEditBoxFromLayout(kPbemPlayerEmail, L"", settingsMenuText("scenario_settings_pbem_player_email_hint"));
+  addButtonFromLayout(kPbemPlayerSave, settingsMenuText("scenario_settings_pbem_player_save"),
+                      settingsMenuText("scenario_settings_pbem_player_save_hint"), 0);
+  addButtonFromLayout(kPbemPlayerRemove, settingsMenuText("scenario_settings_pbem_player_remove"),
+                      settingsMenuText("scenario_settings_pbem_player_remove_hint"), 0);
+  addCheckBoxFromLayout(kPbemEventsByAi, settingsMenuText("scenario_settings_pbem_events_by_ai"),
+                        settingsMenuText("scenario_settings_pbem_events_by_ai_hint"),
+                        game && game->pbemEventsByAI);
   refreshPbemPlayers();
   if (game && game->map) {
     // The minimap picture of the loaded folder, or of the scenario a save was made from.
@@ -221,14 +225,14 @@ cScenarioSettingsMenu::cScenarioSettingsMenu(int o) : origin(o) {
   }
   addVersionText(kVersion);
   if (auto* tabs = static_cast<CDXUTTabFrame*>(getControl(kTabs, CONTROL_TABFRAME))) {
-    tabs->addTab(text("scenario_settings_tab_countries"), 0, 212, 236);
-    tabs->addTab(text("scenario_settings_tab_pbem"), 1, 237, 248);
+    tabs->addTab(settingsMenuText("scenario_settings_tab_countries"), 0, 212, 236);
+    tabs->addTab(settingsMenuText("scenario_settings_tab_pbem"), 1, 237, 248);
     tabs->setSelectedTab(0, false);
   }
   if (auto* tabs = static_cast<CDXUTTabFrame*>(getControl(kStatsTabs, CONTROL_TABFRAME))) {
     for (const char* key : {"scenario_settings_tab_stats_general", "scenario_settings_tab_stats_resources",
                             "scenario_settings_tab_stats_units", "scenario_settings_tab_stats_technology"})
-      tabs->addTab(text(key), tabs->getTabCount(), 0, -1);
+      tabs->addTab(settingsMenuText(key), tabs->getTabCount(), 0, -1);
     tabs->setSelectedTab(0, false);
   }
   logLine(L"Tabs added");
@@ -238,8 +242,8 @@ cScenarioSettingsMenu::cScenarioSettingsMenu(int o) : origin(o) {
   showCountryStats();
   refreshControllerControls();
   if (pbem) showPbemDifficulty();
-  addCheckBoxFromLayout(kShowCountries, text("pbem_show_countries_before_accepted_challenge"),
-                        text("pbem_show_countries_before_accepted_challenge_hint"), true);
+  addCheckBoxFromLayout(kShowCountries, settingsMenuText("pbem_show_countries_before_accepted_challenge"),
+                        settingsMenuText("pbem_show_countries_before_accepted_challenge_hint"), true);
   if (CDXUTControl* c = getControlById(kShowCountries)) {
     c->setVisible(false);
     c->setEnabled(false);
@@ -251,15 +255,15 @@ cScenarioSettingsMenu::cScenarioSettingsMenu(int o) : origin(o) {
     pushNotYourTurnRefusal();
   } else if (pbem) {
     // Every load of a game played by e-mail says whose turn it is.
-    dialogStack().pushDialog(
-        new cDialogTekstowyEx(loadedPbemNotice(), text("info_dialog"), cDialogTekstowy::kInfoLayout,
-                              [](cDialog&) {
-                                AppLockGuard app(nullptr, 0);
-                                enterNetworkLock(nullptr, 0);
-                                cDialog::closeTopDialog();
-                                leaveNetworkLock(nullptr, 0);
-                              }),
-        0);
+    dialogStack().pushDialog(new cDialogTekstowyEx(loadedPbemNotice(), settingsMenuText("info_dialog"),
+                                                   cDialogTekstowy::kInfoLayout,
+                                                   [](cDialog&) {
+                                                     AppLockGuard app(nullptr, 0);
+                                                     enterNetworkLock(nullptr, 0);
+                                                     cDialog::closeTopDialog();
+                                                     leaveNetworkLock(nullptr, 0);
+                                                   }),
+                             0);
   }
   logLine(L"Menu created");
 }
@@ -315,7 +319,7 @@ void cScenarioSettingsMenu::refreshControllerControls() {
   // A game made one played by e-mail here has the countries' controls of such a game: the fog of
   // war's heading over its range, and the difficulty on its slider in place of the radios.
   if (auto* label = static_cast<CDXUTStatic*>(getControl(kDifficultyLabel, CONTROL_STATIC)))
-    label->setText(text(pbem ? "pbem_FOW" : "scenario_settings_difficulty"));
+    label->setText(settingsMenuText(pbem ? "pbem_FOW" : "scenario_settings_difficulty"));
   for (int id : {284, 285, 286, 265, 266, 267}) show(id, pbem && countriesTab);
   if (selectedCountry && countriesTab) {
     show(kAi, true);
@@ -392,8 +396,8 @@ std::wstring cScenarioSettingsMenu::countryRow(const cGra& game, const cCountry&
     for (const sPbemPlayer& p : game.pbemPlayers)
       if (p.number == c.pbemPlayerId) controller = p.name;
   } else {
-    controller = text(c.isHumanControlled() ? "scenario_settings_human_controlled"
-                                            : "scenario_settings_ai_controlled");
+    controller = settingsMenuText(c.isHumanControlled() ? "scenario_settings_human_controlled"
+                                                        : "scenario_settings_ai_controlled");
   }
   return wformat(L" %s;%s;%s", cellText(c.getDisplayName()), cellText(controller),
                  difficultyText(c.difficultyLevel));
@@ -419,7 +423,7 @@ void cScenarioSettingsMenu::showPbemDifficulty() {
 void cScenarioSettingsMenu::showVisibilityRange() {
   const cGra* game = gGame();
   const int range = game ? game->pbemFogOfWar : 0;
-  const std::wstring t = range < 1 ? std::wstring(text("pref_visibility_disabled"))
+  const std::wstring t = range < 1 ? std::wstring(settingsMenuText("pref_visibility_disabled"))
                                    : formatText("pref_visibility_%i_hexes", range);
   if (auto* s = static_cast<CDXUTStatic*>(getControl(kVisibilityValue, CONTROL_STATIC)))
     s->setText(t.c_str());
@@ -447,7 +451,7 @@ void cScenarioSettingsMenu::refreshPbemPlayers() {
       if (list) list->addItem(wformat(L"%s;%s", cellText(p.name), cellText(p.email)).c_str(), &p);
       if (combo) combo->addItem(p.name.c_str(), &p);
     }
-  if (list) list->addItem(text("scenario_settings_pbem_player_new"), nullptr);
+  if (list) list->addItem(settingsMenuText("scenario_settings_pbem_player_new"), nullptr);
 }
 
 void cScenarioSettingsMenu::selectPbemPlayer() {
@@ -477,7 +481,7 @@ void cScenarioSettingsMenu::savePbemPlayer() {
   auto* emailBox = static_cast<CDXUTEditBox*>(getControl(kPbemPlayerEmail, CONTROL_EDITBOX));
   if (!nameBox) return;
   if (const std::wstring refusal = playerNameRefusal(*nameBox); !refusal.empty()) {
-    pushText(refusal, text("scenario_settings_pbem_players"));
+    pushSettingsText(refusal, settingsMenuText("scenario_settings_pbem_players"));
     return;
   }
   const std::wstring name = cleanedPlayerText(nameBox->getText(), kMaxPlayerText);
@@ -485,9 +489,9 @@ void cScenarioSettingsMenu::savePbemPlayer() {
   // A player's name names his files in the game's folder, where names match whatever their case.
   for (const sPbemPlayer& other : game->pbemPlayers)
     if (&other != selectedPlayer && equalsNoCase(other.name, name)) {
-      pushText(
-          wformat(L"%s: %s", text("pbem_player_name_refused"), formatText("pbem_player_name_taken_%s", name)),
-          text("scenario_settings_pbem_players"));
+      pushSettingsText(wformat(L"%s: %s", settingsMenuText("pbem_player_name_refused"),
+                               formatText("pbem_player_name_taken_%s", name)),
+                       settingsMenuText("scenario_settings_pbem_players"));
       return;
     }
   if (selectedPlayer) {
@@ -496,9 +500,9 @@ void cScenarioSettingsMenu::savePbemPlayer() {
   } else {
     // A save names no more players than a reload reads.
     if (game->pbemPlayers.size() >= static_cast<size_t>(limits::kMostPbemPlayers)) {
-      pushText(wformat(L"%s: %s", text("pbem_player_name_refused"),
-                       formatText("pbem_player_too_many_%i", limits::kMostPbemPlayers)),
-               text("scenario_settings_pbem_players"));
+      pushSettingsText(wformat(L"%s: %s", settingsMenuText("pbem_player_name_refused"),
+                               formatText("pbem_player_too_many_%i", limits::kMostPbemPlayers)),
+                       settingsMenuText("scenario_settings_pbem_players"));
       return;
     }
     // Player n is element n - 1 of the list, as the saves store them.
@@ -564,7 +568,7 @@ std::wstring cScenarioSettingsMenu::pbemPlayersProblem() const {
       if (p.number == number) return &p;
     return nullptr;
   };
-  if (!playerNamed(1) || !playerNamed(2)) return text("pbem_start_needs_two_players");
+  if (!playerNamed(1) || !playerNamed(2)) return settingsMenuText("pbem_start_needs_two_players");
   std::vector<const cCountry*> humans;
   for (const auto& c : game->countries)
     if (c && c->isHumanControlled() && c->politicalStrength != -1) humans.push_back(c.get());
@@ -600,7 +604,7 @@ bool cScenarioSettingsMenu::createPbemGameFolder(sPbemFolderProblem* problem) {
       *problem = sPbemFolderProblem{folderName.value_or(name), pathToWide(base), std::move(why), systemError};
     return false;
   };
-  if (!folder) return fail(refusal.empty() ? text("pbem_game_name_refused") : refusal, 0);
+  if (!folder) return fail(refusal.empty() ? settingsMenuText("pbem_game_name_refused") : refusal, 0);
   if (fs::is_directory(*folder, ec)) return true;
   ec.clear();
   fs::create_directories(*folder, ec);
@@ -618,7 +622,7 @@ std::optional<std::wstring> cScenarioSettingsMenu::existingPbemGame(std::wstring
 std::wstring cScenarioSettingsMenu::freePbemGameName() {
   // Past these the question before replacing a game is enough.
   constexpr int kMostNumbered = 99;
-  const std::wstring first = text("scenario_settings_pbem_default_name");
+  const std::wstring first = settingsMenuText("scenario_settings_pbem_default_name");
   std::wstring name = first;
   for (int n = 2; existingPbemGame(name) && n <= kMostNumbered; ++n) name = wformat(L"%s %i", first, n);
   return name;
@@ -629,10 +633,10 @@ namespace {
 // runs OK's checks again with the game's replacement agreed to; Cancel keeps the settings.
 struct cReplacePbemGameQuestion : cDialogPotwierdzenia {
   cReplacePbemGameQuestion(cScenarioSettingsMenu* menu, std::wstring name, const std::wstring& existing)
-      : cDialogPotwierdzenia(text("save_overwrite_title"),
-                             formatText("pbem_game_overwrite_question_%s", existing),
-                             text("save_overwrite_yes"), text("pbem_game_overwrite_yes_hint"),
-                             text("save_overwrite_no"), text("pbem_game_overwrite_no_hint")),
+      : cDialogPotwierdzenia(
+            settingsMenuText("save_overwrite_title"), formatText("pbem_game_overwrite_question_%s", existing),
+            settingsMenuText("save_overwrite_yes"), settingsMenuText("pbem_game_overwrite_yes_hint"),
+            settingsMenuText("save_overwrite_no"), settingsMenuText("pbem_game_overwrite_no_hint")),
         menu(menu),
         name(std::move(name)) {}
   void onGuiEvent(int event, int controlId, CDXUTControl* control) override {
@@ -671,11 +675,13 @@ bool cScenarioSettingsMenu::checkSettings() {
   if (!game) return false;
   // Only a saved game carries the version it was written by; a new scenario has none to compare.
   if (origin == LM_SAVED_GAME && game->gameVersion > 0.0f && game->gameVersion + 0.0001f < getGameVersion()) {
-    pushText(text("This save is not compatible with current game version"), text("Incompatible version"));
+    pushSettingsText(settingsMenuText("This save is not compatible with current game version"),
+                     settingsMenuText("Incompatible version"));
     return false;
   }
   if (!game->hasActiveHumanCountry()) {
-    pushText(text("At least one country must be controlled by human."), text("Game settings"));
+    pushSettingsText(settingsMenuText("At least one country must be controlled by human."),
+                     settingsMenuText("Game settings"));
     return false;
   }
   if (pbemTurnAlreadyPlayed()) {
@@ -690,12 +696,14 @@ bool cScenarioSettingsMenu::checkSettings() {
     std::wstring why;
     // The game's name becomes its folder's name: empty, reserved or unsafe names are refused.
     if (!saveFolderName(name, &why)) {
-      pushText(wformat(L"%s (%s)", text("pbem_game_name_refused"), why), text("PBEM game settings"));
+      pushSettingsText(wformat(L"%s (%s)", settingsMenuText("pbem_game_name_refused"), why),
+                       settingsMenuText("PBEM game settings"));
       return false;
     }
     if (const std::wstring problem = pbemPlayersProblem(); !problem.empty()) {
       // The known first line stays; what to change follows it.
-      pushText(text("Settings for PBEM game are incorrect.") + (L"\n" + problem), text("PBEM game settings"));
+      pushSettingsText(settingsMenuText("Settings for PBEM game are incorrect.") + (L"\n" + problem),
+                       settingsMenuText("PBEM game settings"));
       return false;
     }
     if (std::optional<std::wstring> existing = existingPbemGame(name);
@@ -705,11 +713,13 @@ bool cScenarioSettingsMenu::checkSettings() {
     }
     if (sPbemFolderProblem problem; !createPbemGameFolder(&problem)) {
       // The known first line stays; the folder, the system's reason and what to do follow it.
-      pushText(text("Problems with creating PBEM game directory.") +
-                   (L"\n" + formatText("pbem_game_folder_not_made_%s_%s_%s_%s", problem.folder, problem.place,
-                                       problem.reason,
-                                       std::wstring(text(cSaveGameWriter::adviceKey(problem.systemError))))),
-               text("PBEM game settings"));
+      pushSettingsText(
+          settingsMenuText("Problems with creating PBEM game directory.") +
+              (L"\n" +
+               formatText("pbem_game_folder_not_made_%s_%s_%s_%s", problem.folder, problem.place,
+                          problem.reason,
+                          std::wstring(settingsMenuText(cSaveGameWriter::adviceKey(problem.systemError))))),
+          settingsMenuText("PBEM game settings"));
       return false;
     }
     game->playByEmail = true;
@@ -728,7 +738,8 @@ std::wstring cScenarioSettingsMenu::typedNameRefusal(int controlId) const {
   if (!e) return L"";
   if (controlId != kPbemGameName) return playerNameRefusal(*e);
   std::wstring why;
-  if (!saveFolderName(e->getText(), &why)) return wformat(L"%s (%s)", text("pbem_game_name_refused"), why);
+  if (!saveFolderName(e->getText(), &why))
+    return wformat(L"%s (%s)", settingsMenuText("pbem_game_name_refused"), why);
   return L"";
 }
 
@@ -739,7 +750,7 @@ void cScenarioSettingsMenu::showTypedNameCheck(int controlId) {
   // The same checks as at the end, told while typing: the field's hint and the hint box.
   const char* hintKey = controlId == kPbemGameName ? "scenario_settings_pbem_game_name_hint"
                                                    : "scenario_settings_pbem_player_name_hint";
-  e->setHint(refusal.empty() ? text(hintKey) : refusal.c_str());
+  e->setHint(refusal.empty() ? settingsMenuText(hintKey) : refusal.c_str());
   if (!refusal.empty()) hintBox().setText(refusal.c_str());
 }
 
@@ -870,7 +881,7 @@ void cScenarioSettingsMenu::startOrAskWhoPlaysFirst() {
   dialogStack().pushDialog(
       new cFirstPlayerQuestion(formatText("pbem_first_turn_question", first->getDisplayName(), player.name,
                                           player.email, player.name, player.name, player.name),
-                               text("pbem_first_turn_title"), cDialogZapytania::kQuestionLayout,
+                               settingsMenuText("pbem_first_turn_title"), cDialogZapytania::kQuestionLayout,
                                answer(ePendingStart::kHere), answer(ePendingStart::kHandOver)),
       0);
 }
@@ -897,8 +908,10 @@ void cScenarioSettingsMenu::handOverBeforeTheFirstTurn() {
   cCountry* first = firstPbemCountry();
   if (!game || !first) return;
   const sPbemPlayer player = *game->pbemPlayerOf(*first);
-  const std::wstring failedTitle = text("pbem_first_hand_over_failed_title");
-  auto advice = [](int systemError) { return std::wstring(text(cSaveGameWriter::adviceKey(systemError))); };
+  const std::wstring failedTitle = settingsMenuText("pbem_first_hand_over_failed_title");
+  auto advice = [](int systemError) {
+    return std::wstring(settingsMenuText(cSaveGameWriter::adviceKey(systemError)));
+  };
   const fs::path folder = game->pbemSaveFolder();
   // A failure closed unread (the window closed over it) is told at the next start.
   auto tellFailure = [&](const std::wstring& body, const std::wstring& reason) {
@@ -933,7 +946,7 @@ void cScenarioSettingsMenu::handOverBeforeTheFirstTurn() {
                 reason);
     return;
   }
-  const std::wstring title = text("pbem_first_hand_over_title");
+  const std::wstring title = settingsMenuText("pbem_first_hand_over_title");
   std::wstring body = formatText("pbem_turn_end_message", game->pbemGameName, player.name, player.email,
                                  first->getDisplayName()) +
                       L"\n" + formatText("pbem_turn_end_folder_%s", pathToWide(folder));
@@ -951,7 +964,7 @@ void cScenarioSettingsMenu::handOverBeforeTheFirstTurn() {
     list->listKind = LIST_PBEM_SAVES;
     list->fillList();
   }
-  pushText(body, title);
+  pushSettingsText(body, title);
 }
 
 void cScenarioSettingsMenu::startGame() {

@@ -61,7 +61,7 @@ constexpr uint32_t kNameColour = 0xFFFFFFFFu, kNamePlate = 0xD8101820u;
 std::atomic<cSeaBattleMenu*> g_open{nullptr};
 std::atomic<const cSeaBattle*> g_openBattle{nullptr};
 
-const wchar_t* text(const char* key) { return stringBase().getText(key); }
+const wchar_t* battleMenuText(const char* key) { return stringBase().getText(key); }
 
 bool isTransportShip(const cJednostkaMorska* ship) {
   return ship && (ship->type == UT_CARGO || ship->type == UT_AMPHIBIOUS);
@@ -166,23 +166,28 @@ cSeaBattleMenu::cSeaBattleMenu(cSeaBattle* battle) : battle_(battle) {
   dialogStack().closeTopDialogs(-1);
   logLine(L"----- Sea Battle Screen -----");
   addFrameFromLayout(kFrame, 0);
-  addStaticFromLayout(kTitle, text("seabattle_title"));
+  addStaticFromLayout(kTitle, battleMenuText("seabattle_title"));
   addStaticFromLayout(kZone, battle_->zoneName.c_str());
   setControlEnabled(kTitle, false);
   setControlEnabled(kZone, false);
   addLabeledEditBox(this, kTurns, wformat(L"%i", battle_->turnsLeft).c_str(),
-                    text("seabattle_turns_left_hint"), kTurnsLabel, text("seabattle_turns_left"));
-  addLabeledMemo(this, kLog, battle_->battleLog.c_str(), kLogLabel, text("seabattle_log"));
-  addLabeledEditBox(this, kTimeout, L"-", text("seabattle_next_turn_timeout_hint"), kTimeoutLabel,
-                    text("seabattle_next_turn_timeout"));
+                    battleMenuText("seabattle_turns_left_hint"), kTurnsLabel,
+                    battleMenuText("seabattle_turns_left"));
+  addLabeledMemo(this, kLog, battle_->battleLog.c_str(), kLogLabel, battleMenuText("seabattle_log"));
+  addLabeledEditBox(this, kTimeout, L"-", battleMenuText("seabattle_next_turn_timeout_hint"), kTimeoutLabel,
+                    battleMenuText("seabattle_next_turn_timeout"));
   addStaticFromLayout(kMoveLine, L"");
   if (auto* line = static_cast<CDXUTStatic*>(getControl(kMoveLine, CONTROL_STATIC)))
     line->textFormat = plat::DT_LEFT | plat::DT_WORDBREAK;
-  addButtonFromLayout(kRetreat, text("seabattle_retreat"), text("seabattle_retreat_hint"), 0);
-  addButtonFromLayout(kAutoEnd, text("seabattle_auto_end"), text("seabattle_auto_end_hint"), 0);
-  addButtonFromLayout(kExecuteShot, text("seabattle_execute_shot"), text("seabattle_next_turn_hint"), 0);
-  addButtonFromLayout(kNextTurn, text("seabattle_next_turn"), text("seabattle_next_turn_hint"), 0);
-  addButtonFromLayout(kClose, text("seabattle_close"), text("seabattle_close_hint"), 0);
+  addButtonFromLayout(kRetreat, battleMenuText("seabattle_retreat"), battleMenuText("seabattle_retreat_hint"),
+                      0);
+  addButtonFromLayout(kAutoEnd, battleMenuText("seabattle_auto_end"),
+                      battleMenuText("seabattle_auto_end_hint"), 0);
+  addButtonFromLayout(kExecuteShot, battleMenuText("seabattle_execute_shot"),
+                      battleMenuText("seabattle_next_turn_hint"), 0);
+  addButtonFromLayout(kNextTurn, battleMenuText("seabattle_next_turn"),
+                      battleMenuText("seabattle_next_turn_hint"), 0);
+  addButtonFromLayout(kClose, battleMenuText("seabattle_close"), battleMenuText("seabattle_close_hint"), 0);
   setControlEnabled(kRetreat, false);
   setControlEnabled(kClose, false);
   refreshLog();
@@ -286,10 +291,11 @@ void cSeaBattleMenu::markTargets(const cJednostkaMorska* ship) {
 }
 
 std::wstring cSeaBattleMenu::moveText() const {
-  if (battle_->over || battle_->turnsLeft <= 0) return text("seabattle_move_over");
-  if (battleRunsByItself()) return text("seabattle_move_running");
+  if (battle_->over || battle_->turnsLeft <= 0) return battleMenuText("seabattle_move_over");
+  if (battleRunsByItself()) return battleMenuText("seabattle_move_running");
   const bool attackers = battle_->attackersToMove;
-  if (attackers ? battle_->attackersHuman : battle_->defendersHuman) return text("seabattle_move_yours");
+  if (attackers ? battle_->attackersHuman : battle_->defendersHuman)
+    return battleMenuText("seabattle_move_yours");
   // The other side's country: its ship that fires next, else its first ship.
   const cJednostkaMorska* shooter = attackers ? battle_->selectedAttacker : battle_->selectedDefender;
   const tShipList* side = attackers ? battle_->attackers : battle_->defenders;

@@ -17,6 +17,7 @@
 #include "base/settings.h"
 #include "base/sound_bank.h"
 #include "base/string_base.h"
+#include "base/threads.h"
 #include "dialogs/panels.h"
 #include "game/gra.h"
 #include "game/pbem.h"
@@ -186,6 +187,8 @@ int WinMain() {
   setMusicManager(nullptr);
   soundBank().releaseAll();
   plat::shutdownForExit();
+  // No thread outlives main: the workers' threads (closing the old log, finishing a save) end here.
+  endBackgroundThreads();
   return exitCode;
 }
 

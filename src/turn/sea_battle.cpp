@@ -28,9 +28,9 @@ namespace vh {
 
 namespace {
 
-constexpr const char* kTrace = "seabattle.cpp";
+constexpr const char* kSeaBattleTrace = "seabattle.cpp";
 
-std::wstring text(const char* key) { return stringBase().getText(key); }
+std::wstring seaBattleText(const char* key) { return stringBase().getText(key); }
 
 bool isCarrier(const cJednostkaMorska* s) { return s->type == UT_AIRCRAFT_CARRIER; }
 bool isSubmarine(const cJednostkaMorska* s) { return s->type == UT_SUBMARINE; }
@@ -219,16 +219,17 @@ void cSeaBattle::run() {
                                  : formatText("___%s_attacked_%s_and_inflicted_%i_hp_loss", l.attackerLabel,
                                               l.targetLabel, taken);
       }
-      if (!any) stageText += text("___(none)");
+      if (!any) stageText += seaBattleText("___(none)");
     };
     stageText = L"Aircraft carrier groups\n-----------------\n";
     lines(0);
     stageText += L"\nSubmarines\n-----------------\n";
     lines(1);
     if (regularPartCancelled)
-      stageText += text("due_to_the_result_of_this_stage_of_the_battle,_regular_part_has_been_cancelled.");
+      stageText +=
+          seaBattleText("due_to_the_result_of_this_stage_of_the_battle,_regular_part_has_been_cancelled.");
     if (!stageLines.empty())
-      if (cGra* g = gGame()) g->showTextDialog(kTrace, stageText, L"Fleet detected", 684, 850, 855);
+      if (cGra* g = gGame()) g->showTextDialog(kSeaBattleTrace, stageText, L"Fleet detected", 684, 850, 855);
   }
   // 4. A battle with a human side (not played by e-mail) is fought on the sea-battle screen,
   // unless the player asked for automatic battles; the rest is fought by the automatic loop.
@@ -242,7 +243,7 @@ void cSeaBattle::run() {
       screenTimer = 0.0f;
     } else if (screenBattle) {
       {
-        AppLockGuard lock(kTrace, 881, 885);
+        AppLockGuard lock(kSeaBattleTrace, 881, 885);
         onScreen = seaBattleScreen().open(*this);
       }
       if (!onScreen) {
@@ -253,9 +254,9 @@ void cSeaBattle::run() {
     }
     if (onScreen) {
       while (seaBattleScreen().isOpen(*this))
-        if (!sleepTraced(200, kTrace, 888)) {
+        if (!sleepTraced(200, kSeaBattleTrace, 888)) {
           // The game is being torn down: the screen must not outlive the battle it shows.
-          AppLockGuard lock(kTrace, 889);
+          AppLockGuard lock(kSeaBattleTrace, 889);
           seaBattleScreen().abandon(*this);
           break;
         }
@@ -428,7 +429,7 @@ void cSeaBattle::strikeStage(tShipList& side, tShipList& other, int kind) {
 void cSeaBattle::addCaption(const char* style, const char* key, const cJednostkaMorska* ship) {
   cModel& game = *gModel();
   game.waitBeforeAiAction();
-  game.addCaption(widen(style), text(key), ship, -1, -1, captionDelay);
+  game.addCaption(widen(style), seaBattleText(key), ship, -1, -1, captionDelay);
   captionDelay += 500.0f;
   game.waitAfterAiAction();
 }
@@ -436,7 +437,7 @@ void cSeaBattle::addCaption(const char* style, const char* key, const cJednostka
 bool cSeaBattle::nextShot() {
   captionDelay = 0.0f;
   auto end = [&] {
-    seaBattleShared().battleText = text("seabattle_end");
+    seaBattleShared().battleText = seaBattleText("seabattle_end");
     battleLog += L"\n" + seaBattleShared().battleText;
     finish();
     return true;
@@ -546,7 +547,7 @@ void cSeaBattle::regularShot() {
 }
 
 void cSeaBattle::tryRetreat(cJednostkaMorska* ship) {
-  AppLockGuard lock(kTrace, 1056, 1083);
+  AppLockGuard lock(kSeaBattleTrace, 1056, 1083);
   const int chance = constsOf(ship).getInt(kSlot_ShipRetreats_RetreatChanceOfSuccess);
   if (randomInt(1, 100) < chance) {
     battleLog += L"\n" + wformat(L"%s (%s) tried to retreat with chance %d%%: success", ship->name,

@@ -23,7 +23,7 @@ namespace vh {
 
 namespace {
 
-std::wstring text(const char* key) { return stringBase().getText(key); }
+std::wstring searchText(const char* key) { return stringBase().getText(key); }
 
 // The game's ships by the node their fleet lies at, each node's in the list's order: a zone's
 // search goes through the ships there, not through every ship of the game for every zone. Made
@@ -123,7 +123,7 @@ struct cZoneSearch {
               static_cast<int>(shared.attackers.size()), static_cast<int>(shared.defenders.size()),
               detection);
       if (randomInt(1, 1000) > detection) {
-        logLine(L"%s", text("check_failed._no_battle_here_this_time."));
+        logLine(L"%s", searchText("check_failed._no_battle_here_this_time."));
         continue;
       }
       logLine(L"Check succeeded, starting battle");
@@ -141,10 +141,10 @@ struct cZoneSearch {
                              [&](const cJednostkaMorska* s) { return atWar(s->ownerId, id); });
       if (shared.attackers.empty() || shared.defenders.empty()) continue;
       if (randomInt(1, 1000) > detection) {
-        logLine(L"%s", text("check_failed._no_battle_here_this_time."));
+        logLine(L"%s", searchText("check_failed._no_battle_here_this_time."));
         continue;
       }
-      logLine(L"%s", text("check_succeeded._starting_battle."));
+      logLine(L"%s", searchText("check_succeeded._starting_battle."));
       fight(formatText("fleets_of_%s_have_met_enemy_formations_in_%s", c->getDisplayName(), node.name));
     }
   }
@@ -291,14 +291,14 @@ void playSeaBattles() {
   shared.defenders.clear();
   shared.raiders.clear();
   shared.battlesFought = shared.surpriseAttacks = 0;
-  shared.battleText = text("please_wait");
+  shared.battleText = searchText("please_wait");
   generateSeaBattles(0);
 }
 
 int generateSeaBattles(int /*unused*/) {
   cModel& game = *gModel();
   // 1.
-  logLine(L"%s", text("sea_battles_generator_thread_started"));
+  logLine(L"%s", searchText("sea_battles_generator_thread_started"));
   std::array<int, 4> leaders{-1, -1, -1, -1};
   for (const cCountry* c : pointers(game.countries))
     if (isLeaderCode(c->alliance)) leaders[static_cast<size_t>(allianceBloc(c->alliance))] = c->id;
@@ -317,7 +317,7 @@ int generateSeaBattles(int /*unused*/) {
     search.neutralRaiders();
   }
   // 9.
-  logLine(L"%s", text("ending_sea_battle_generator_thread"));
+  logLine(L"%s", searchText("ending_sea_battle_generator_thread"));
   game.changeGameState(GS_BETWEEN_TURNS);
   return 0;
 }

@@ -18,7 +18,7 @@ namespace vh {
 
 namespace {
 
-std::wstring text(const char* key) { return stringBase().getText(key); }
+std::wstring airborneText(const char* key) { return stringBase().getText(key); }
 
 struct sSuperiorityBand {
   const char* key;
@@ -60,27 +60,27 @@ void cJednostkaLadowa::airborneAssault(int targetCol, int targetRow, std::wstrin
   const float ratio = current ? current->getAirSuperiorityRatio(targetCol, targetRow) : -1.0f;
   // No enemy aircraft over the hex: the drop lands unopposed.
   if (ratio == -1.0f) {
-    *report = text("enemy_has_no_air_forces_over_this_hexlanding_was_successful");
+    *report = airborneText("enemy_has_no_air_forces_over_this_hexlanding_was_successful");
     landOnHex(targetCol, targetRow);
     *landed = true;
     return;
   }
   // The superiority shifts the enemy air activity roll; the activity sets the paratroopers' losses.
   const sSuperiorityBand band = superiorityBand(ratio);
-  *report = text(band.key);
+  *report = airborneText(band.key);
   const int activity = std::clamp(band.shift + randomInt(1, 6), 1, 6);
   const int loss = g->consts.getInt(kSlot_Paratroopers_StrengthLostPercentageForDiceRolls +
                                     kStride_Paratroopers_StrengthLostPercentageForDiceRolls * (activity - 1));
-  *report += text("enemy_air_activity:_") + L" " + text(activityKey(activity));
-  *report += text("paratroops_losses:_") + L" " + text(lossLevelKey(loss));
+  *report += airborneText("enemy_air_activity:_") + L" " + airborneText(activityKey(activity));
+  *report += airborneText("paratroops_losses:_") + L" " + airborneText(lossLevelKey(loss));
   // The paratroopers' losses.
   strengthValue = std::max(0, strengthValue - loss);
   // Paratroopers with strength left land; an eliminated unit stays where it was for the caller to remove.
   if (getStrength() < 0.1f) {
-    *report += text("airborne_unit_eliminated");
+    *report += airborneText("airborne_unit_eliminated");
     return;
   }
-  *report += text("troops_have_landed");
+  *report += airborneText("troops_have_landed");
   *landed = true;
   landOnHex(targetCol, targetRow);
 }

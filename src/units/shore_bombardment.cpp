@@ -21,7 +21,7 @@ namespace vh {
 
 namespace {
 
-constexpr std::wstring_view kStyle = L"shore bombardment";
+constexpr std::wstring_view kBombardmentStyle = L"shore bombardment";
 constexpr float kCaptionStep = 600.0f;
 
 // The strength points one ship takes of the unit: the die's loss of its type, scaled by the
@@ -43,7 +43,7 @@ void cJednostkaLadowa::sufferShoreBombardment(cFleet* fleet, sCombatResult* resu
   cModel* game = gModel();
   if (!game || !fleet || !result) return;
   game->waitBeforeAiAction();
-  game->addCaption(kStyle, stringBase().getText("shore_bombardment"), nullptr, col, row, 0.0f);
+  game->addCaption(kBombardmentStyle, stringBase().getText("shore_bombardment"), nullptr, col, row, 0.0f);
   float delay = kCaptionStep;
 
   result->kind = CK_SHORE_BOMBARDMENT;
@@ -111,11 +111,11 @@ void cJednostkaLadowa::sufferShoreBombardment(cFleet* fleet, sCombatResult* resu
 
   const int shown = static_cast<int>(penalty);
   result->defenderInfoText += formatText("report_details_shorebombardment_def", shown);
-  game->addCaption(kStyle, wformat(L"-%i%%", shown), this, -1, -1, delay);
+  game->addCaption(kBombardmentStyle, wformat(L"-%i%%", shown), this, -1, -1, delay);
   delay += kCaptionStep;
   updateEffectiveness();
   if (getStrength() < 0.1f) {
-    game->addCaption(kStyle, stringBase().getText("destroyed_!_"), nullptr, col, row, delay);
+    game->addCaption(kBombardmentStyle, stringBase().getText("destroyed_!_"), nullptr, col, row, delay);
     kill();  // this unit no longer exists
     result->defenderDestroyed = true;
   }

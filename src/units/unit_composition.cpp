@@ -11,7 +11,7 @@ namespace {
 constexpr std::array<const char*, 5> kLabels = {"composition_soldiers", "composition_tanks",
                                                 "composition_artillery", "composition_afv",
                                                 "composition_planes"};
-std::wstring text(std::string_view key) { return stringBase().getText(key); }
+std::wstring compositionText(std::string_view key) { return stringBase().getText(key); }
 }  // namespace
 
 sUnitComposition sUnitComposition::difference(const sUnitComposition& other) const {
@@ -30,7 +30,7 @@ void formatComposition(std::wstring& out, const sUnitComposition& c, bool showZe
   out.clear();
   for (int i = 0; i < 5; ++i) {
     if (c[i] == 0 && !showZeros) continue;
-    out += text(kLabels[static_cast<size_t>(i)]);
+    out += compositionText(kLabels[static_cast<size_t>(i)]);
     out += L' ';
     out += std::to_wstring(c[i]);
     if (i != 4) out += L'\n';
@@ -41,7 +41,8 @@ void formatCompositionCsv(const sUnitComposition& c, bool showZeros, std::vector
   out.clear();
   for (int i = 0; i < 5; ++i) {
     if (c[i] == 0 && !showZeros) continue;
-    out.push_back(text(std::string(kLabels[static_cast<size_t>(i)]) + "_csv") + L";" + std::to_wstring(c[i]));
+    out.push_back(compositionText(std::string(kLabels[static_cast<size_t>(i)]) + "_csv") + L";" +
+                  std::to_wstring(c[i]));
   }
 }
 

@@ -18,7 +18,7 @@ namespace vh {
 
 namespace {
 
-constexpr uint32_t kAllButSelection = 0xFFFFFFFEu;
+constexpr uint32_t kReserveAllButSelection = 0xFFFFFFFEu;
 
 int maximumSupply(const sGameConsts& k) { return k.getInt(kSlot_SupplyLevels_MaximumSupply); }
 
@@ -70,7 +70,7 @@ int truncf(float v) { return static_cast<int>(v); }
 }  // namespace
 
 int cJednostkaLadowa::markDeploymentHexes(bool mark) {
-  return markLandOrAirDeployment(*this, mark, kAllButSelection);
+  return markLandOrAirDeployment(*this, mark, kReserveAllButSelection);
 }
 
 int cJednostkaLotnicza::markDeploymentHexes(bool mark) {
@@ -82,7 +82,7 @@ int cJednostkaMorska::markDeploymentHexes(bool mark) {
   const cCountry* owner = getCountry();
   if (!game || !game->map || !owner) return 0;
   cMap& map = *game->map;
-  if (mark) map.clearHighlights(kAllButSelection, true);
+  if (mark) map.clearHighlights(kReserveAllButSelection, true);
   if (type < UT_FIRST_SHIP || type > UT_LAST_SHIP) return 0;
   int minimum = owner->consts.getInt(kSlot_MinimumPortSizeToDeploy_UnitType40 + type - UT_FIRST_SHIP);
   int count = 0;

@@ -21,7 +21,7 @@ constexpr std::array<const char*, 11> kNavalKindKeys = {
     "nuk_auxiliary_cruiser", "nuk_coastal_submarine", "nuk_long_range_submarine",
 };
 
-std::wstring text(std::string_view key) { return stringBase().getText(key); }
+std::wstring unitText(std::string_view key) { return stringBase().getText(key); }
 
 // The size index of divisions (small) or corps (large), plus one.
 std::string sizedKey(const char* family, int type) {
@@ -53,43 +53,43 @@ std::wstring unitTypeTextKey(int type) {
   switch (type) {
     case UT_INFANTRY_DIVISION:
     case UT_INFANTRY_CORPS:
-      return text(sizedKey("infantry", type));
+      return unitText(sizedKey("infantry", type));
     case UT_MECHANIZED_DIVISION:
     case UT_MECHANIZED_CORPS:
-      return text(sizedKey("mechanized", type));
+      return unitText(sizedKey("mechanized", type));
     case UT_ARMOURED_DIVISION:
     case UT_ARMOURED_CORPS:
-      return text(sizedKey("armoured", type));
+      return unitText(sizedKey("armoured", type));
     case UT_AIRBORNE_DIVISION:
-      return text(sizedKey("airborne", type));
+      return unitText(sizedKey("airborne", type));
     case UT_FIGHTER:
-      return text("unit_subtype_air_fighter");
+      return unitText("unit_subtype_air_fighter");
     case UT_TACTICAL_BOMBER:
-      return text("unit_subtype_tactical_bomber");
+      return unitText("unit_subtype_tactical_bomber");
     case UT_STRATEGIC_BOMBER:
-      return text("unit_subtype_strategic_bomber");
+      return unitText("unit_subtype_strategic_bomber");
     case UT_AIRCRAFT_CARRIER:
-      return text("unit_subtype_aircraft_carrier");
+      return unitText("unit_subtype_aircraft_carrier");
     case UT_BATTLESHIP:
-      return text("unit_subtype_battleship");
+      return unitText("unit_subtype_battleship");
     case UT_CRUISER:
-      return text("unit_subtype_cruiser");
+      return unitText("unit_subtype_cruiser");
     case UT_SUBMARINE:
-      return text("unit_subtype_submarine");
+      return unitText("unit_subtype_submarine");
     case UT_CARGO:
-      return text("unit_subtype_cargo");
+      return unitText("unit_subtype_cargo");
     case UT_AMPHIBIOUS:
-      return text("unit_subtype_amphibious");
+      return unitText("unit_subtype_amphibious");
     case UT_MULBERRY:
-      return text("unit_subtype_mulberry");
+      return unitText("unit_subtype_mulberry");
     default:
-      return text("unit_subtype_unknown");
+      return unitText("unit_subtype_unknown");
   }
 }
 
 std::wstring navalKindDisplayName(int kind) {
   if (kind < 0 || kind >= static_cast<int>(kNavalKindKeys.size())) return {};
-  return text(kNavalKindKeys[static_cast<size_t>(kind)]);
+  return unitText(kNavalKindKeys[static_cast<size_t>(kind)]);
 }
 
 float ceilFloat(float v) { return std::ceil(v); }

@@ -77,7 +77,7 @@ int landTechOf(const cCountry& owner, int t) {
   return owner.getTechLevel(t == UT_ARMOURED_DIVISION || t == UT_ARMOURED_CORPS ? TB_TANKS : TB_ARTILLERY);
 }
 
-void pay(cUnit& u, float cost) {
+void payUpgrade(cUnit& u, float cost) {
   if (cCountry* owner = u.getCountry()) owner->addProductionPoints(-static_cast<double>(cost));
 }
 
@@ -162,7 +162,7 @@ void cJednostkaLadowa::typeUpgrade(int targetType) {
   logLine(L"Wykonuj\u00C4\u2122 upgrade jednostki %s ID=%i z typu %d do %d", name, id, type, targetType);
   freezeTime += getTypeUpgradeBuildTime(targetType);
   float cost = getTypeUpgradeCost(targetType);
-  pay(*this, cost);
+  payUpgrade(*this, cost);
   setType(targetType);
   actionPoints = 0;
   logLine(L"Koszt upgrade'u: %.2f", static_cast<double>(cost));
@@ -196,7 +196,7 @@ void cJednostkaLadowa::upgradeToCorps() {
   float cost = getCorpsUpgradeCost();
   if (corps < 0 || !k) return;  // logged by the cost
   float b = landMaximum(*k, corps, level), c = landMaximum(*k, type, level);
-  pay(*this, cost);
+  payUpgrade(*this, cost);
   int old = type;
   setType(corps);
   if (b > 0.0f) {
@@ -243,7 +243,7 @@ void cJednostkaLadowa::levelUp() {
   const sGameConsts* k = ownerConsts();
   if (!k || !levelUpPossible(*this)) return;
   int strength = levelUpStrength(*k, type, level, strengthValue);
-  pay(*this, getLevelUpCost());
+  payUpgrade(*this, getLevelUpCost());
   ++level;
   strengthValue = strength;
   actionPoints = 0;
@@ -252,7 +252,7 @@ void cJednostkaLadowa::levelUp() {
 
 void cJednostkaLotnicza::levelUp() {
   if (!levelUpPossible(*this)) return;
-  pay(*this, getLevelUpCost());
+  payUpgrade(*this, getLevelUpCost());
   ++level;
   actionPoints = 0;
 }
@@ -264,7 +264,7 @@ bool cJednostkaLadowa::aiLevelUp() {
   {
     cWorkerStep step;
     strength = levelUpStrength(*k, type, level, strengthValue);
-    pay(*this, getLevelUpCost());
+    payUpgrade(*this, getLevelUpCost());
     logLine(L"[AI]: %s - upgrading %s (level up)", countryDisplayName(ownerId), name);
     cModel* game = gModel();
     if (spottedLevel != 0 && game && game->temp.showActions && game->map)
@@ -287,7 +287,7 @@ bool cJednostkaLotnicza::aiLevelUp() {
   if (!levelUpPossible(*this)) return true;
   {
     cWorkerStep step;
-    pay(*this, getLevelUpCost());
+    payUpgrade(*this, getLevelUpCost());
     logLine(L"[AI]: %s - upgrading %s (level up)", countryDisplayName(ownerId), name);
     cModel* game = gModel();
     if ((spottedLevel == 5 || spottedLevel == 6) && game && game->temp.showActions && game->map)

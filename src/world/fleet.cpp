@@ -64,7 +64,7 @@ int sideOf(const cFleet& fleet) {
   return game && game->temp.currentCountry ? game->temp.currentCountry->id : fleet.ownerId;
 }
 
-bool friendlyController(int controller, int countryId) {
+bool friendlyFleetController(int controller, int countryId) {
   if (controller == 0) return false;
   return controller == countryId || countryAlliedWith(countryId, controller);
 }
@@ -226,7 +226,7 @@ int cFleet::updateReachableNodes() {
         int controller = game->map && game->map->hexCount()
                              ? game->map->getHex(p->mainColumn, p->mainRow)->controllerId
                              : 0;
-        if (p->sizeCurrent < size || !friendlyController(controller, side)) continue;
+        if (p->sizeCurrent < size || !friendlyFleetController(controller, side)) continue;
       } else if (p->kind != SNK_SEA_ZONE) {
         continue;
       }

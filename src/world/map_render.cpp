@@ -37,9 +37,9 @@ namespace {
 constexpr int kSlotMinimap = 3, kSlotMinimapOverlay = 4;
 
 // Overlay sheet cells (167-pixel grid; see the skin maker for what each holds).
-constexpr int kCell = 167;
-constexpr int cellX(int c) { return c * kCell + 1; }
-constexpr int cellY(int r) { return r * kCell + 1; }
+constexpr int kRenderCell = 167;
+constexpr int cellX(int c) { return c * kRenderCell + 1; }
+constexpr int cellY(int r) { return r * kRenderCell + 1; }
 
 struct sLayerDraw {
   const sHexDrawContext& ctx;
@@ -70,8 +70,8 @@ int terrainRow(int t) {
 
 // The base of terrain t (water, plain, swamp, desert) in the weather's row of cells.
 void drawBase(const sLayerDraw& d, int t, int variant, int weatherRow, int weatherDepth) {
-  const int sx = (t / 4) * 1002 + variant * kCell + 1;
-  const int sy = (t % 4) * 501 + 1 + (t != HT_WATER ? weatherRow * kCell : 0);
+  const int sx = (t / 4) * 1002 + variant * kRenderCell + 1;
+  const int sy = (t % 4) * 501 + 1 + (t != HT_WATER ? weatherRow * kRenderCell : 0);
   d.at(d.ctx.terrain, terrainRow(t), sx, sy, weatherDepth / 100.0f);
 }
 
@@ -80,16 +80,16 @@ void drawTerrainLayers(const sHex& h, const sLayerDraw& d, int variant, int weat
   const int w = weatherRow;
   switch (h.terrain) {
     case HT_FOREST:
-      d.at(d.ctx.terrain, LAYER_FOREST, variant * kCell + 1, w * kCell + 1003);
+      d.at(d.ctx.terrain, LAYER_FOREST, variant * kRenderCell + 1, w * kRenderCell + 1003);
       break;
     case HT_ROUGH:
-      d.at(d.ctx.terrain, LAYER_ROUGH, variant * kCell + 1, w * kCell + 1504);
+      d.at(d.ctx.terrain, LAYER_ROUGH, variant * kRenderCell + 1, w * kRenderCell + 1504);
       break;
     case HT_HILL:
-      d.at(d.ctx.terrain, LAYER_HILL, variant * kCell + 1003, w * kCell + 502);
+      d.at(d.ctx.terrain, LAYER_HILL, variant * kRenderCell + 1003, w * kRenderCell + 502);
       break;
     case HT_MOUNTAIN:
-      d.at(d.ctx.terrain, LAYER_MOUNTAIN, variant * kCell + 1003, w * kCell + 1003);
+      d.at(d.ctx.terrain, LAYER_MOUNTAIN, variant * kRenderCell + 1003, w * kRenderCell + 1003);
       break;
     default:
       drawBase(d, h.terrain, variant, w, h.weather);
@@ -103,7 +103,8 @@ void drawRivers(const sHex& h, const sLayerDraw& d) {
   if (h.isWater()) {
     if (!(h.rivers & kRiverMouthFlag)) return;
     for (int dir = 0; dir < 6; ++dir)
-      if (h.rivers & (1 << dir)) d.at(d.ctx.terrain, LAYER_RIVERS, dir * kCell + 1, odd ? 335 : 168, 0.0001f);
+      if (h.rivers & (1 << dir))
+        d.at(d.ctx.terrain, LAYER_RIVERS, dir * kRenderCell + 1, odd ? 335 : 168, 0.0001f);
     return;
   }
   // Sides 0, 4 and 5 are drawn by the neighbours across them.
@@ -115,11 +116,11 @@ void drawRailCode(const sLayerDraw& d, int code) {
   if (!(code & 0x80)) return;
   if (code & 0x40) {
     const int k = code % 64;
-    d.at(d.ctx.others, LAYER_RIVERS, (k % 12) * kCell + 1, 1336 + (k / 12) * kCell, 0.0003f);
+    d.at(d.ctx.others, LAYER_RIVERS, (k % 12) * kRenderCell + 1, 1336 + (k / 12) * kRenderCell, 0.0003f);
     return;
   }
   for (int dir = 0; dir < 6; ++dir)
-    if (code & (1 << dir)) d.at(d.ctx.others, LAYER_RIVERS, dir * kCell + 1, 1336, 0.0003f);
+    if (code & (1 << dir)) d.at(d.ctx.others, LAYER_RIVERS, dir * kRenderCell + 1, 1336, 0.0003f);
 }
 
 void drawRails(const sHex& h, const sLayerDraw& d) {
@@ -164,14 +165,14 @@ void sHex::draw(const sHexDrawContext& ctx, float x, float y, const sEyeCandy& c
   const int variant = spriteVariant % 6;
   const int w = std::clamp(static_cast<int>(weather), 0, 2);
   // 1-2. Under-layer and terrain.
-  if (isLand()) d.at(ctx.others, LAYER_UNDER, variant * kCell + 1, 1003);
+  if (isLand()) d.at(ctx.others, LAYER_UNDER, variant * kRenderCell + 1, 1003);
   drawTerrainLayers(*this, d, variant, isLand() ? w : 0);
   // 3-4. Railways and rivers.
   drawRails(*this, d);
   drawRivers(*this, d);
   // 5. Weather.
   if (ctx.showWeather && isLand() && w != 0)
-    d.at(ctx.others, LAYER_WEATHER, (w * 2 + (spriteVariant & 1)) * kCell + 1, 1170);
+    d.at(ctx.others, LAYER_WEATHER, (w * 2 + (spriteVariant & 1)) * kRenderCell + 1, 1170);
   // 6. Decoration.
   drawDecoration(*this, d);
   // 7. Ownership tints.
@@ -185,7 +186,7 @@ void sHex::draw(const sHexDrawContext& ctx, float x, float y, const sEyeCandy& c
   if (highlight != 0) {
     int i = 0;
     while (!(highlight & (1u << i))) ++i;
-    d.at(ctx.others, LAYER_HIGHLIGHT, (i % 6) * kCell + 1003, (i / 6) * kCell);
+    d.at(ctx.others, LAYER_HIGHLIGHT, (i % 6) * kRenderCell + 1003, (i / 6) * kRenderCell);
     if (ctx.showApLeft && highlightValue >= 0 && ctx.nearPass()) {
       const sLabelStyle& st = mapSkin().apLabel;
       auto& font = apFont();
@@ -222,7 +223,7 @@ void sHex::draw(const sHexDrawContext& ctx, float x, float y, const sEyeCandy& c
     d.at(ctx.others, LAYER_CITY, cellX(city->type == CT_RESOURCES ? 4 : variant % 4), cellY(3));
     if (ctx.nearPass()) city->draw(*this, ctx, x, y);
   } else if (fortification > 0) {
-    d.at(ctx.others, LAYER_CITY, fortification * kCell - 166, 1671);
+    d.at(ctx.others, LAYER_CITY, fortification * kRenderCell - 166, 1671);
   }
   // 13. The sea-node marker.
   if (seaNodeMarker && ctx.nearPass()) drawSeaNodeMarker(ctx, x, y);
@@ -245,7 +246,7 @@ void sHex::draw(const sHexDrawContext& ctx, float x, float y, const sEyeCandy& c
 void sHex::drawTerrain(const sHexDrawContext& ctx, float x, float y, const sEyeCandy& candy, int) const {
   const sLayerDraw d{ctx, candy, x, y};
   const int variant = spriteVariant % 6;
-  if (isLand()) d.at(ctx.others, LAYER_UNDER, variant * kCell + 1, 1003);
+  if (isLand()) d.at(ctx.others, LAYER_UNDER, variant * kRenderCell + 1, 1003);
   // Good-weather cells, still at the weather's depth.
   drawTerrainLayers(*this, d, variant, 0);
   drawRivers(*this, d);
@@ -261,7 +262,7 @@ void sHex::drawPreview(const sHexDrawContext& ctx, float x, float y, bool attack
   if (highlight != 0) {
     int i = 0;
     while (!(highlight & (1u << i))) ++i;
-    d.at(ctx.others, LAYER_HIGHLIGHT, (i % 6) * kCell + 1003, (i / 6) * kCell);
+    d.at(ctx.others, LAYER_HIGHLIGHT, (i % 6) * kRenderCell + 1003, (i / 6) * kRenderCell);
   }
   if (const auto* ship = dynamic_cast<const cJednostkaMorska*>(unit))
     drawShipInBattle(*ship, ctx.sprite, x, y, layerDepths()[LAYER_UNIT].depth, attackersToMove);
@@ -275,7 +276,7 @@ void sHex::drawOwnership(const sHexDrawContext& ctx, float x, float y) const {
     return;
   }
   if (controllerId)
-    d.at(ctx.others, LAYER_PLAIN, ((controllerId - 1) % 6 + 1) * kCell - 166, 168, 0,
+    d.at(ctx.others, LAYER_PLAIN, ((controllerId - 1) % 6 + 1) * kRenderCell - 166, 168, 0,
          countryUnitColor(controllerId, 0));
   else
     d.at(ctx.others, LAYER_PLAIN, 1, 335);

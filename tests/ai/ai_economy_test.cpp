@@ -5,6 +5,7 @@
 
 #include "ai/ai_economy.h"
 #include "ai/country_ai.h"
+#include "ai_test_countries.h"
 #include "base/random.h"
 #include "base/settings.h"
 #include "base/text.h"
@@ -24,7 +25,10 @@ using namespace vh;
 
 namespace {
 
-enum : int { GER = 1, GAL, ITA, HIS };
+using aitest::GAL;
+using aitest::GER;
+using aitest::ITA;
+constexpr int HIS = 4;
 
 class EconomyWorld : public vhtest::World {
  public:

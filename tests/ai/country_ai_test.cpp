@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "ai/country_ai.h"
+#include "ai_test_countries.h"
 #include "base/helpers.h"
 #include "base/locks.h"
 #include "base/settings.h"
@@ -27,7 +28,10 @@ namespace {
 // Germania (Axis, the computer), Gallia (Allies), Italia (Axis), Polonia (Allies), Russia
 // (Comintern). Germania and Italia are at war with Gallia; Polonia with Germania only; Gallia
 // with Russia.
-enum : int { GER = 1, GAL, ITA, POL, RUS };
+using aitest::GAL;
+using aitest::GER;
+using aitest::ITA;
+constexpr int POL = 4, RUS = 5;
 
 class AiWorld : public vhtest::World {
  public:

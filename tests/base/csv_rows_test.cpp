@@ -17,7 +17,7 @@ struct sRow {
 };
 using Rows = std::vector<sRow>;
 
-Rows readAll(std::string_view bytes, bool keep) {
+Rows readAllRows(std::string_view bytes, bool keep) {
   Rows out;
   for (const sCsvRow& row : csvRows(bytes, keep)) out.push_back({row.line, row.fields});
   return out;
@@ -72,7 +72,7 @@ TEST(CsvRows, LinesFieldsAndNumbers) {
        {{1, {L"0123456789abcdef", L"x", L"y", L"z"}}, {2, {L"q"}}, {4, {L"fedcba9876543210", L"w", L"v"}}}},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(readAll(c.bytes, c.keep), c.want) << c.name;
+    EXPECT_EQ(readAllRows(c.bytes, c.keep), c.want) << c.name;
     Rows all;
     std::vector<sCsvRow> rows;
     EXPECT_TRUE(keepAllRows(c.bytes, c.keep, rows)) << c.name;

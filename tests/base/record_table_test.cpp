@@ -156,7 +156,7 @@ constexpr sByteField<sSample> kSampleRecord[] = {
 };
 static_assert(recordSize(kSampleRecord) == 10);
 
-struct sRow {
+struct sTableRow {
   int id = 0;
   bool on = false;
   std::array<uint32_t, 2> colors{};
@@ -170,23 +170,23 @@ struct sRowContext {
   bool upper = false;
 };
 
-using RowCol = sCsvColumn<sRow, sRowContext>;
+using RowCol = sCsvColumn<sTableRow, sRowContext>;
 
 std::span<const RowCol> rowColumns() {
   static const RowCol kColumns[] = {
-      RowCol::member<&sRow::id>(L"ID"),
-      RowCol::member<&sRow::on>(L"On?"),
-      RowCol::element<&sRow::colors, 1>(L"Colour", eCsvType::Hex),
-      RowCol::member<&sRow::amount>(L"Amount").printedAs(L"%.2f"),
-      RowCol::member<&sRow::share>(L"Share").clamped(0.0, 1.0),
+      RowCol::member<&sTableRow::id>(L"ID"),
+      RowCol::member<&sTableRow::on>(L"On?"),
+      RowCol::element<&sTableRow::colors, 1>(L"Colour", eCsvType::Hex),
+      RowCol::member<&sTableRow::amount>(L"Amount").printedAs(L"%.2f"),
+      RowCol::member<&sTableRow::share>(L"Share").clamped(0.0, 1.0),
       RowCol::custom(
-          L"Name", eCsvType::Text, [](sRow& r, const sCsvValue& v) { r.name = v.text; },
-          [](const sRow& r, const sRowContext& c) {
+          L"Name", eCsvType::Text, [](sTableRow& r, const sCsvValue& v) { r.name = v.text; },
+          [](const sTableRow& r, const sRowContext& c) {
             sCsvValue v;
             v.text = c.upper ? L"UPPER" : r.name;
             return v;
           }),
-      RowCol::member<&sRow::extra>(L"Extra").leftOutAllowed(),
+      RowCol::member<&sTableRow::extra>(L"Extra").leftOutAllowed(),
   };
   return kColumns;
 }
@@ -214,7 +214,7 @@ TEST(RecordTable, CsvRowReadAndWrittenFromOneTable) {
   EXPECT_EQ(requiredColumns(cols), 6u);
   EXPECT_EQ(csvHeaderLine(cols), L"#ID;On?;Colour;Amount;Share;Name;Extra");
 
-  sRow r;
+  sTableRow r;
   ASSERT_TRUE(readCsvRow(cols, {L"3", L"2", L"ff00", L"1.5", L"7", L"Alpha"}, r, L"t.csv", 2));
   EXPECT_EQ(r.id, 3);
   EXPECT_TRUE(r.on);
@@ -241,7 +241,7 @@ TEST(RecordTable, CsvRowReadAndWrittenFromOneTable) {
       {{L"3", L"1", L"0", L"0", L"0"}, L"ERROR: t.csv line 5: 5 fields where 6 are needed"},
   };
   for (const Bad& b : bad) {
-    sRow row;
+    sTableRow row;
     sLoadResult res = readCsvRow(cols, b.fields, row, L"t.csv", 5);
     EXPECT_EQ(res.failure, eLoadFailure::Malformed) << toUtf8(b.error);
     EXPECT_EQ(res.message, b.error);

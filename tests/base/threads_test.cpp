@@ -6,8 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <future>
 #include <thread>
 #include <vector>
@@ -23,6 +25,13 @@ struct sPriority {
   int policy = -1;
 };
 
+// The threads of this process now.
+int threadsOfThisProcess() {
+  int n = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/task")) ++n;
+  return n;
+}
+
 sPriority priorityOfThisThread() {
   return {::getpriority(PRIO_PROCESS, static_cast<id_t>(currentThreadId())), ::sched_getscheduler(0)};
 }
@@ -36,7 +45,9 @@ TEST(BackgroundThread, OnlyTheCallingThreadYields) {
     background = priorityOfThisThread();
   }).join();
   EXPECT_EQ(background.policy, SCHED_BATCH);
-  EXPECT_GT(background.nice, before.nice);
+  // Behind the playing thread by its step, under any nice the process was started with (the
+  // weakest nice, 19, goes no further).
+  EXPECT_EQ(background.nice, std::min(19, before.nice + 10));
   const sPriority after = priorityOfThisThread();
   EXPECT_EQ(after.nice, before.nice);
   EXPECT_EQ(after.policy, before.policy);
@@ -101,6 +112,35 @@ TEST(BackgroundThread, AWorkerRunsItsJobsInTurnAndInTheBackground) {
     if (!shared.post(job)) std::_Exit(2);
     for (int i = 0; i < 500 && !ran; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     std::_Exit(ran ? 0 : 1);
+  }
+  int status = -1;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+// The process's end ends every worker's thread after the jobs handed to it, a worker that a static
+// object owns too; a job handed over afterwards is left to its caller. In a child of its own,
+// since the end is for good.
+TEST(BackgroundThread, EveryWorkersThreadEndsBeforeTheProcessExits) {
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    static cBackgroundWorker kept(eBackground::WhenIdle);  // outlives main, as the log's does
+    cBackgroundWorker local;
+    std::atomic<int> ran = 0;
+    std::function<void()> slow = [&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      ++ran;
+    };
+    std::function<void()> quick = [&] { ++ran; };
+    std::function<void()> other = [&] { ++ran; };
+    if (!kept.post(slow) || !kept.post(quick) || !local.post(other)) std::_Exit(2);
+    endBackgroundThreads();
+    if (ran != 3) std::_Exit(3);
+    if (threadsOfThisProcess() != 1) std::_Exit(4);
+    std::function<void()> late = [&] { ++ran; };
+    if (kept.post(late) || local.post(late) || ran != 3) std::_Exit(5);
+    std::_Exit(0);
   }
   int status = -1;
   ASSERT_EQ(::waitpid(child, &status, 0), child);

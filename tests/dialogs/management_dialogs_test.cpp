@@ -34,15 +34,17 @@ using vhtest::BattleGame;
 
 namespace {
 
-CDXUTControl* control(cDialog& d, int id) { return d.dialog.getControlById(id); }
-bool enabled(cDialog& d, int id) { return control(d, id) && control(d, id)->enabled; }
-std::wstring hint(cDialog& d, int id) { return control(d, id) ? control(d, id)->getHint() : L"?"; }
+CDXUTControl* dialogControl(cDialog& d, int id) { return d.dialog.getControlById(id); }
+bool controlEnabled(cDialog& d, int id) { return dialogControl(d, id) && dialogControl(d, id)->enabled; }
+std::wstring hint(cDialog& d, int id) {
+  return dialogControl(d, id) ? dialogControl(d, id)->getHint() : L"?";
+}
 std::wstring textOfControl(cDialog& d, int id) {
-  auto* s = dynamic_cast<CDXUTStatic*>(control(d, id));
+  auto* s = dynamic_cast<CDXUTStatic*>(dialogControl(d, id));
   return s ? s->getText() : L"?";
 }
 bool checked(cDialog& d, int id) {
-  auto* b = dynamic_cast<CDXUTCheckBox*>(control(d, id));
+  auto* b = dynamic_cast<CDXUTCheckBox*>(dialogControl(d, id));
   return b && b->getChecked();
 }
 CDXUTListBox* list(cDialog& d, int id) {
@@ -117,9 +119,9 @@ TEST(PurchaseDialog, PriceTableAndLevelColumnsFollowTheTechnology) {
   d.level = 4;
   d.setLevelButtons(2);
   EXPECT_EQ(d.level, 2);
-  EXPECT_TRUE(enabled(d, 747));
-  EXPECT_FALSE(enabled(d, 748));
-  EXPECT_FALSE(enabled(d, 750));
+  EXPECT_TRUE(controlEnabled(d, 747));
+  EXPECT_FALSE(controlEnabled(d, 748));
+  EXPECT_FALSE(controlEnabled(d, 750));
 }
 
 TEST(PurchaseDialog, BuyingAtExactlyThePriceAddsAReserveUnitAndChecksThePriceAgainAtPaying) {
@@ -130,7 +132,7 @@ TEST(PurchaseDialog, BuyingAtExactlyThePriceAddsAReserveUnitAndChecksThePriceAga
   ASSERT_GT(d.price, 0.0f);
   g.country(1).productionPoints = d.price;
   d.refreshSelection();
-  EXPECT_TRUE(enabled(d, 756)) << "PP exactly equal to the price";
+  EXPECT_TRUE(controlEnabled(d, 756)) << "PP exactly equal to the price";
   const int nextId = g.game().nextLandUnitId + 1;
   ASSERT_TRUE(d.buy());
   ASSERT_EQ(g.game().reservePool.size(), 1u);
@@ -140,7 +142,7 @@ TEST(PurchaseDialog, BuyingAtExactlyThePriceAddsAReserveUnitAndChecksThePriceAga
   EXPECT_TRUE(u.inReserve);
   EXPECT_EQ(u.availableInTurns, g.k().getInt(kSlot_UnitsBuildTime_UnitType0));
   EXPECT_NEAR(g.country(1).productionPoints, 0.0, 1e-3);
-  EXPECT_FALSE(enabled(d, 756)) << "nothing left to pay with";
+  EXPECT_FALSE(controlEnabled(d, 756)) << "nothing left to pay with";
   // Enter with the buy button disabled buys nothing.
   d.onKeyboard(plat::VK_RETURN, true, false);
   EXPECT_EQ(g.game().reservePool.size(), 1u);
@@ -231,7 +233,7 @@ TEST(ResearchDialog, RowsShowTheRulesAndAnInvestmentReachesTheNextMonthsResearch
   g.k().setInt(kSlot_Technology_AircraftsMaxLevel, 5);
   c.techInvestments = {0, 3, -1, 0, 0, 0, 0};
   cDialogResearchu d;
-  EXPECT_TRUE(enabled(d, 1050));
+  EXPECT_TRUE(controlEnabled(d, 1050));
   EXPECT_EQ(hint(d, 1051), L"research_invest_hint_max_investment");
   EXPECT_EQ(hint(d, 1052), L"research_invest_hint_max_level_reached") << "aircraft: max level, investment 0";
   EXPECT_FLOAT_EQ(d.prices[2], -1.0f) << "the unused field has no price";
@@ -290,9 +292,9 @@ TEST(UnitsDialog, FiltersRemoveRowsWhileCaptionsCountEverything) {
   g.land(2, 3, 1, UT_ARMOURED_DIVISION, 1, 100);  // another country's
   cDialogJednostek d(1, false);
   EXPECT_EQ(d.rows().size(), 2u);
-  ASSERT_NE(dynamic_cast<CDXUTCheckBox*>(control(d, 488)), nullptr);
-  dynamic_cast<CDXUTCheckBox*>(control(d, 488))->setCheckedInternal(false, false, false);
-  d.onGuiEvent(EVENT_CHECKBOX_CHANGED, 488, control(d, 488));
+  ASSERT_NE(dynamic_cast<CDXUTCheckBox*>(dialogControl(d, 488)), nullptr);
+  dynamic_cast<CDXUTCheckBox*>(dialogControl(d, 488))->setCheckedInternal(false, false, false);
+  d.onGuiEvent(EVENT_CHECKBOX_CHANGED, 488, dialogControl(d, 488));
   ASSERT_EQ(d.rows().size(), 1u);
   EXPECT_EQ(d.rows().front()->type, UT_INFANTRY_DIVISION);
   EXPECT_EQ(cDialogJednostek::landTypeFilter & 0x10u, 0u);
@@ -313,9 +315,9 @@ TEST(UnitsDialog, ToDeployListsTheReserveAndWaitsForTheBuild) {
     cDialogJednostek d(1, true);
     EXPECT_EQ(cDialogJednostek::mode, 1);
     ASSERT_EQ(d.rows().size(), 1u);
-    EXPECT_FALSE(enabled(d, 502));
+    EXPECT_FALSE(controlEnabled(d, 502));
     EXPECT_EQ(hint(d, 502), L"units_mgr_deploy_hint_not_ready_to_deploy");
-    EXPECT_FALSE(control(d, 503)->visible) << "built in to-deploy mode: no auto-centre box";
+    EXPECT_FALSE(dialogControl(d, 503)->visible) << "built in to-deploy mode: no auto-centre box";
     EXPECT_EQ(cDialogJednostek::chosenReserveUnit(), g.game().reservePool.front().get());
   }
   cDialogJednostek again(1, false);
@@ -342,21 +344,21 @@ TEST(FleetsDialog, SelectionRulesOfTheButtons) {
   d.selectFleetRows({0, 1});
   EXPECT_TRUE(d.shipRows.empty());
   for (int id : {566, 567, 568, 569, 570, 571, 572, 573, 574, 575}) {
-    EXPECT_FALSE(enabled(d, id)) << id;
+    EXPECT_FALSE(controlEnabled(d, id)) << id;
     EXPECT_EQ(hint(d, id), L"fleets_no_unit_selected") << id;
   }
   EXPECT_FALSE(checked(d, 560));
   EXPECT_FALSE(checked(d, 561)) << "a mixed selection checks neither formation";
-  EXPECT_FALSE(enabled(d, 556));
+  EXPECT_FALSE(controlEnabled(d, 556));
   EXPECT_EQ(hint(d, 556), L"fleets_rename_fleet_hint_multiple_selection");
   // Raiders are passive, and the active box is off while only raiders are selected.
   d.selectFleetRows({0});
   a->active = true;
-  d.onGuiEvent(EVENT_RADIOBUTTON_CHANGED, 561, control(d, 561));
+  d.onGuiEvent(EVENT_RADIOBUTTON_CHANGED, 561, dialogControl(d, 561));
   EXPECT_EQ(a->formation, FF_RAIDERS);
   EXPECT_FALSE(a->active);
   EXPECT_TRUE(checked(d, 561));
-  EXPECT_FALSE(enabled(d, 558));
+  EXPECT_FALSE(controlEnabled(d, 558));
 }
 
 TEST(FleetsDialog, NewFleetFromEveryShipReplacesTheOldFleet) {
@@ -368,7 +370,7 @@ TEST(FleetsDialog, NewFleetFromEveryShipReplacesTheOldFleet) {
   cDialogFlot d(zone);
   d.selectShipRows({0, 1});
   ASSERT_EQ(d.selectedShips.size(), 2u);
-  d.onGuiEvent(EVENT_BUTTON_CLICKED, 566, control(d, 566));
+  d.onGuiEvent(EVENT_BUTTON_CLICKED, 566, dialogControl(d, 566));
   ASSERT_EQ(g.game().fleets.size(), 1u) << "the emptied fleet is destroyed";
   cFleet* fresh = g.game().fleets.front().get();
   EXPECT_NE(fresh, a);
@@ -390,12 +392,12 @@ TEST(FleetsDialog, RepairIsOnePointOnceAndARenameKeepsTheFleetsFileLimits) {
   g.k().setInt(kSlot_MinimumPortSizeToDeploy_UnitType42, 1);
   g.country(1).productionPoints = 25;
   cDialogFlot d(port);
-  ASSERT_TRUE(enabled(d, 570)) << hint(d, 570);
-  d.onGuiEvent(EVENT_BUTTON_CLICKED, 570, control(d, 570));
+  ASSERT_TRUE(controlEnabled(d, 570)) << hint(d, 570);
+  d.onGuiEvent(EVENT_BUTTON_CLICKED, 570, dialogControl(d, 570));
   EXPECT_EQ(s->hp, 2);
   EXPECT_FALSE(s->canBeRepaired);
   EXPECT_NEAR(g.country(1).productionPoints, 15.0, 1e-4);
-  EXPECT_FALSE(enabled(d, 570));
+  EXPECT_FALSE(controlEnabled(d, 570));
   EXPECT_EQ(hint(d, 570), L"fleets_repair_group_hint_already_repaired");
 
   d.pendingAction = cDialogFlot::FDA_RENAME_FLEET;
@@ -443,7 +445,7 @@ TEST(FleetsDialog, TheCommanderButtonOpensTheCommandersDialogAndItsClosingSpread
   d->selectShipRows({0});
   ASSERT_EQ(d->selectedShips.size(), 1u);
   ASSERT_EQ(d->selectedShips.front(), flagship);
-  d->onGuiEvent(EVENT_BUTTON_CLICKED, 569, control(*d, 569));
+  d->onGuiEvent(EVENT_BUTTON_CLICKED, 569, dialogControl(*d, 569));
   EXPECT_EQ(flagship->commander, nullptr) << "nothing is assigned before the player chooses";
   auto* commanders = dynamic_cast<cDialogDowodcow*>(cDialogStack::top());
   ASSERT_NE(commanders, nullptr);
@@ -451,10 +453,10 @@ TEST(FleetsDialog, TheCommanderButtonOpensTheCommandersDialogAndItsClosingSpread
   EXPECT_FALSE(d->isVisible()) << "the fleets dialog waits hidden";
   ASSERT_EQ(list(*commanders, cDialogDowodcow::kAvailable)->getSize(), 1);
   commanders->onGuiEvent(EVENT_BUTTON_CLICKED, cDialogDowodcow::kAssign,
-                         control(*commanders, cDialogDowodcow::kAssign));
+                         dialogControl(*commanders, cDialogDowodcow::kAssign));
   EXPECT_EQ(flagship->commander, c);
   commanders->onGuiEvent(EVENT_BUTTON_CLICKED, cDialogDowodcow::kExit,
-                         control(*commanders, cDialogDowodcow::kExit));
+                         dialogControl(*commanders, cDialogDowodcow::kExit));
   EXPECT_EQ(cDialogStack::top(), d);
   EXPECT_EQ(d->pendingAction, cDialogFlot::FDA_NONE);
   EXPECT_EQ(escort->fleetCommanderId, 7) << "the node's best commander leads the other ships";
@@ -472,9 +474,9 @@ TEST(ConvoysDialog, OrderKindAndValue) {
   ASSERT_GE(m.addConvoy(1, CK_SUPPLY, 10, 1, 1, 6, 6), 0);
   cDialogKonwojow one;
   one.selectIndex(0);
-  EXPECT_FALSE(enabled(one, 946));
+  EXPECT_FALSE(controlEnabled(one, 946));
   EXPECT_EQ(hint(one, 946), L"convoys_moveup_hint_is_topmost");
-  EXPECT_FALSE(enabled(one, 947));
+  EXPECT_FALSE(controlEnabled(one, 947));
   EXPECT_EQ(hint(one, 947), L"convoys_movedown_hint_is_bottommost");
 
   ASSERT_GE(m.addConvoy(1, CK_SUPPLY, 20, 6, 6, 1, 6), 0);
@@ -482,28 +484,28 @@ TEST(ConvoysDialog, OrderKindAndValue) {
   cDialogKonwojow d;
   std::vector<cKonwoj>& list = *m.of(1);
   d.selectIndex(2);
-  d.onGuiEvent(EVENT_BUTTON_CLICKED, 946, control(d, 946));
+  d.onGuiEvent(EVENT_BUTTON_CLICKED, 946, dialogControl(d, 946));
   EXPECT_EQ(list[1].value, 30);
   EXPECT_EQ(list[2].value, 20);
   EXPECT_EQ(cDialogKonwojow::selectedIndex, 1);
-  EXPECT_TRUE(enabled(d, 946));
-  EXPECT_TRUE(enabled(d, 947));
+  EXPECT_TRUE(controlEnabled(d, 946));
+  EXPECT_TRUE(controlEnabled(d, 947));
 
   list[1].departurePortSize = 3;
   g.k().setInt(kSlot_PortCapacity_ProductionPointsPerOnePortSize, 5);
-  d.onGuiEvent(EVENT_RADIOBUTTON_CHANGED, 952, control(d, 952));
+  d.onGuiEvent(EVENT_RADIOBUTTON_CHANGED, 952, dialogControl(d, 952));
   EXPECT_EQ(list[1].kind, CK_RESOURCES);
   EXPECT_EQ(list[1].value, 15) << "a new kind starts at its maximum";
 
   for (int i = 0; i < 3; ++i) {
     d.selectIndex(0);
-    d.onGuiEvent(EVENT_BUTTON_CLICKED, 950, control(d, 950));
+    d.onGuiEvent(EVENT_BUTTON_CLICKED, 950, dialogControl(d, 950));
   }
   EXPECT_TRUE(list.empty());
   EXPECT_EQ(cDialogKonwojow::selectedIndex, -1);
-  EXPECT_FALSE(enabled(d, 950));
+  EXPECT_FALSE(controlEnabled(d, 950));
   EXPECT_EQ(hint(d, 950), L"convoys_delete_hint_no_selection");
-  EXPECT_FALSE(enabled(d, 955));
+  EXPECT_FALSE(controlEnabled(d, 955));
 }
 
 TEST(ConvoysDialog, AConvoyFromTwoPortsOnTheMap) {
@@ -532,7 +534,7 @@ TEST(ConvoysDialog, NewConvoyWithoutAPortToUseSaysWhyAndPicksNothing) {
   g.game().setGameStateQuiet(GS_HUMAN_TURN);
   auto* d = new cDialogKonwojow;
   cDialogStack::push(d, 0);
-  d->onGuiEvent(EVENT_BUTTON_CLICKED, 945, control(*d, 945));
+  d->onGuiEvent(EVENT_BUTTON_CLICKED, 945, dialogControl(*d, 945));
   EXPECT_EQ(g.game().mapActionMode, 0);
   EXPECT_TRUE(d->isVisible());
   ASSERT_EQ(cDialogStack::size(), 2);
@@ -544,7 +546,7 @@ TEST(ConvoysDialog, NewConvoyWithoutAPortToUseSaysWhyAndPicksNothing) {
   g.control(1, 1, 1);
   const int a = g.seaNode(SNK_PORT, 1, 1, L"Aport", 2);
   g.hex(1, 1).seaNodeMarker = a;
-  d->onGuiEvent(EVENT_BUTTON_CLICKED, 945, control(*d, 945));
+  d->onGuiEvent(EVENT_BUTTON_CLICKED, 945, dialogControl(*d, 945));
   EXPECT_EQ(g.game().mapActionMode, 14);
   EXPECT_FALSE(d->isVisible());
   EXPECT_TRUE(g.hex(1, 1).highlight & 0x8000);

@@ -94,7 +94,7 @@ class PanelWorld {
   cGra game;
 };
 
-std::wstring editText(cPanel& p, int id) { return p.editTextOf(id); }
+std::wstring panelEditText(cPanel& p, int id) { return p.editTextOf(id); }
 
 // --- routing
 
@@ -173,9 +173,9 @@ TEST(AttackPanel, NoPlanHidesThePanelAndShowsDashes) {
   panel.setHidden(false);
   panel.refresh();
   EXPECT_TRUE(panel.isHidden());
-  for (int id : {467, 469, 471, 457, 459, 461, 473}) EXPECT_EQ(editText(panel, id), L"-") << id;
-  EXPECT_EQ(editText(panel, 464), L"");
-  EXPECT_EQ(editText(panel, 454), L"");
+  for (int id : {467, 469, 471, 457, 459, 461, 473}) EXPECT_EQ(panelEditText(panel, id), L"-") << id;
+  EXPECT_EQ(panelEditText(panel, 464), L"");
+  EXPECT_EQ(panelEditText(panel, 454), L"");
 }
 
 TEST(AttackPanel, OneAndThreeAttackers) {
@@ -188,17 +188,17 @@ TEST(AttackPanel, OneAndThreeAttackers) {
   panel.refresh();
   EXPECT_FALSE(panel.isHidden());
   EXPECT_EQ(panel.plan, &plan);
-  EXPECT_EQ(editText(panel, 464), L"First");
-  EXPECT_EQ(editText(panel, 454), L"Defender");
+  EXPECT_EQ(panelEditText(panel, 464), L"First");
+  EXPECT_EQ(panelEditText(panel, 454), L"Defender");
   // The fixture has no rule constants: the modifier is whatever the rules give, in percent.
-  EXPECT_EQ(editText(panel, 469).back(), L'%');
-  const std::wstring oneColumn = editText(panel, 473);
+  EXPECT_EQ(panelEditText(panel, 469).back(), L'%');
+  const std::wstring oneColumn = panelEditText(panel, 473);
   EXPECT_NE(oneColumn.find(L" : 1"), std::wstring::npos) << vh::toUtf8(oneColumn);
 
   plan.attackers[2] = w.unit(1, 6, 5, L"Second", 30);
   plan.attackers[4] = w.unit(1, 4, 5, L"Third", 30);
   panel.refresh();
-  EXPECT_EQ(editText(panel, 464), L"First,\nSecond,\nThird");
+  EXPECT_EQ(panelEditText(panel, 464), L"First,\nSecond,\nThird");
   auto* hint469 = panel.dialog.getControlById(469);
   ASSERT_NE(hint469, nullptr);
   EXPECT_EQ(std::count(hint469->getHint().begin(), hint469->getHint().end(), L'\n'), 4)
@@ -224,11 +224,11 @@ TEST(AttackPanel, OneAndThreeAttackers) {
   });
   panel.refresh();
   setAssaultFiguresSource(nullptr);
-  EXPECT_EQ(editText(panel, 467), L"12.50");
-  EXPECT_EQ(editText(panel, 469), L"150%");
-  EXPECT_EQ(editText(panel, 471), L"15.00");
-  EXPECT_EQ(editText(panel, 461), L"10.00");
-  EXPECT_EQ(editText(panel, 473), L"1 : 1 (1.50)");
+  EXPECT_EQ(panelEditText(panel, 467), L"12.50");
+  EXPECT_EQ(panelEditText(panel, 469), L"150%");
+  EXPECT_EQ(panelEditText(panel, 471), L"15.00");
+  EXPECT_EQ(panelEditText(panel, 461), L"10.00");
+  EXPECT_EQ(panelEditText(panel, 473), L"1 : 1 (1.50)");
   EXPECT_EQ(std::count(hint469->getHint().begin(), hint469->getHint().end(), L'\n'), 5);
   const std::wstring defHint = panel.dialog.getControlById(459)->getHint();
   EXPECT_EQ(defHint.substr(defHint.rfind(L'\n') + 1),
@@ -238,9 +238,9 @@ TEST(AttackPanel, OneAndThreeAttackers) {
   plan.attackers[0] = plan.attackers[2] = plan.attackers[4] = nullptr;
   panel.refresh();
   EXPECT_FALSE(panel.isHidden());
-  EXPECT_EQ(editText(panel, 467), L"-");
-  EXPECT_EQ(editText(panel, 473), L"-");
-  EXPECT_EQ(editText(panel, 454), L"Defender");
+  EXPECT_EQ(panelEditText(panel, 467), L"-");
+  EXPECT_EQ(panelEditText(panel, 473), L"-");
+  EXPECT_EQ(panelEditText(panel, 454), L"Defender");
   w.game.temp.assaultPlan = nullptr;
 }
 
@@ -254,7 +254,7 @@ TEST(AttackPanel, WeakerThanOneToOneShowsTheRealRatioAndWarns) {
   plan.attackers[0] = w.unit(1, 5, 4, L"Spent", 0);
   w.game.temp.assaultPlan = &plan;
   panel.refresh();
-  EXPECT_EQ(editText(panel, 473), L"0.00 : 1");
+  EXPECT_EQ(panelEditText(panel, 473), L"0.00 : 1");
   EXPECT_EQ(panel.dialog.getControlById(473)->getHint(), stringBase().getText("attack_panel_weak_odds_hint"));
   // Where the player looks, not only in the hint: the label says it, both in the warning colour.
   auto label = [&panel] {
@@ -276,7 +276,7 @@ TEST(AttackPanel, WeakerThanOneToOneShowsTheRealRatioAndWarns) {
   });
   panel.refresh();
   setAssaultFiguresSource(nullptr);
-  EXPECT_EQ(editText(panel, 473), L"1 : 1 (1.50)");
+  EXPECT_EQ(panelEditText(panel, 473), L"1 : 1 (1.50)");
   EXPECT_EQ(panel.dialog.getControlById(473)->getHint(),
             stringBase().getText("attack_panel_def_column_hint"));
   EXPECT_EQ(label(), stringBase().getText("attack_panel_def_column"));
@@ -377,7 +377,7 @@ TEST(HexPanel, CitySeaAndFoggedHexes) {
   // No hex: dashes.
   panel.refresh();
   EXPECT_EQ(panel.staticTextOf(402), L"-");
-  EXPECT_EQ(editText(panel, 419), L"-");
+  EXPECT_EQ(panelEditText(panel, 419), L"-");
 
   // A normal city of country 1.
   cCity city;
@@ -394,13 +394,13 @@ TEST(HexPanel, CitySeaAndFoggedHexes) {
   w.game.temp.selectedHex = &cityHex;
   panel.refresh();
   EXPECT_EQ(panel.staticTextOf(402), text("hex_panel_name_city"));
-  EXPECT_EQ(editText(panel, 403), L"Town");
-  EXPECT_EQ(editText(panel, 407), L"5 (3)");
-  EXPECT_EQ(editText(panel, 409), L"6.0/8.0");
-  EXPECT_EQ(editText(panel, 411), L"4");
-  EXPECT_EQ(editText(panel, 413), w.game.country(1)->getDisplayName());
-  EXPECT_EQ(editText(panel, 417), L"2");
-  EXPECT_EQ(editText(panel, 419), text("weather_good"));
+  EXPECT_EQ(panelEditText(panel, 403), L"Town");
+  EXPECT_EQ(panelEditText(panel, 407), L"5 (3)");
+  EXPECT_EQ(panelEditText(panel, 409), L"6.0/8.0");
+  EXPECT_EQ(panelEditText(panel, 411), L"4");
+  EXPECT_EQ(panelEditText(panel, 413), w.game.country(1)->getDisplayName());
+  EXPECT_EQ(panelEditText(panel, 417), L"2");
+  EXPECT_EQ(panelEditText(panel, 419), text("weather_good"));
 
   // A sea zone: its name, dashes for figures and weather.
   sWezelGrafuMorz node;
@@ -413,8 +413,8 @@ TEST(HexPanel, CitySeaAndFoggedHexes) {
   w.game.temp.selectedHex = &sea;
   panel.refresh();
   EXPECT_EQ(panel.staticTextOf(402), text("hex_panel_name_sea_zone"));
-  EXPECT_EQ(editText(panel, 403), L"North Sea");
-  for (int v : {407, 409, 411, 413, 415, 417, 419}) EXPECT_EQ(editText(panel, v), L"-") << v;
+  EXPECT_EQ(panelEditText(panel, 403), L"North Sea");
+  for (int v : {407, 409, 411, 413, 415, 417, 419}) EXPECT_EQ(panelEditText(panel, v), L"-") << v;
   EXPECT_FALSE(panel.dialog.getControlById(421)->enabled);
   EXPECT_EQ(panel.dialog.getControlById(421)->getHint(), text("hexpanel_mulberry_hint_not_land_hex"));
 
@@ -429,8 +429,8 @@ TEST(HexPanel, CitySeaAndFoggedHexes) {
   w.game.temp.selectedHex = &fogged;
   panel.refresh();
   EXPECT_EQ(panel.staticTextOf(402), L"-");
-  EXPECT_EQ(editText(panel, 405), formatText("hex_panel_additional_info_plain", 15, 2));
-  EXPECT_EQ(editText(panel, 413), w.game.country(2)->getDisplayName());
+  EXPECT_EQ(panelEditText(panel, 405), formatText("hex_panel_additional_info_plain", 15, 2));
+  EXPECT_EQ(panelEditText(panel, 413), w.game.country(2)->getDisplayName());
   EXPECT_EQ(panel.dialog.getControlById(421)->getHint(), text("hexpanel_mulberry_hint_not_friendly_hex"));
   w.game.temp.selectedHex = nullptr;
 }

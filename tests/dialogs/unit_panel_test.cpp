@@ -124,7 +124,7 @@ class UnitPanelWorld {
 };
 
 std::wstring text(const char* key) { return stringBase().getText(key); }
-CDXUTControl* control(cPanel& p, int id) { return p.dialog.getControlById(id); }
+CDXUTControl* panelControl(cPanel& p, int id) { return p.dialog.getControlById(id); }
 
 // --- figures
 
@@ -158,27 +158,27 @@ TEST(UnitPanel, FiguresFollowTheSpottedLevel) {
     EXPECT_EQ(panel.editTextOf(cUnitPanel::kName) == L"Land4 (7)", c.named) << where;
     EXPECT_EQ(panel.editTextOf(cUnitPanel::kOwner) == w.game.country(c.owner)->getDisplayName(), c.named)
         << where;
-    EXPECT_EQ(control(panel, cUnitPanel::kFlag)->visible, c.named) << where;
+    EXPECT_EQ(panelControl(panel, cUnitPanel::kFlag)->visible, c.named) << where;
     EXPECT_EQ(panel.editTextOf(cUnitPanel::kLevel), c.full ? L"2" : L"-") << where;
     EXPECT_EQ(panel.editTextOf(cUnitPanel::kAp), c.full ? L"3" : L"-") << where;
     EXPECT_EQ(panel.editTextOf(cUnitPanel::kStrength), c.full ? L"10.0(50%) - [10.0]" : L"-") << where;
     if (!c.full) {
-      EXPECT_EQ(control(panel, cUnitPanel::kAp)->getHint(), text("unitpanel_no_unit_selected")) << where;
+      EXPECT_EQ(panelControl(panel, cUnitPanel::kAp)->getHint(), text("unitpanel_no_unit_selected")) << where;
     }
-    auto* list = static_cast<CDXUTListBox*>(control(panel, cUnitPanel::kComposition));
+    auto* list = static_cast<CDXUTListBox*>(panelControl(panel, cUnitPanel::kComposition));
     EXPECT_EQ(list->getSize() > 0, c.composition) << where;
     // Only the current player's own unit has actions.
     const bool own = c.owner == 1;
-    EXPECT_EQ(control(panel, 380)->enabled, own) << where;
-    EXPECT_EQ(control(panel, 978)->enabled, own) << where;
+    EXPECT_EQ(panelControl(panel, 380)->enabled, own) << where;
+    EXPECT_EQ(panelControl(panel, 978)->enabled, own) << where;
     if (c.full && !own) {
-      EXPECT_EQ(control(panel, 978)->getHint(), text("unitpanel_not_owned_unit")) << where;
+      EXPECT_EQ(panelControl(panel, 978)->getHint(), text("unitpanel_not_owned_unit")) << where;
     }
     if (!c.named) {
       // A unit not seen well enough leaves the bar in its reset state: every icon disabled.
       EXPECT_EQ(panel.barMode, 1);
-      EXPECT_FALSE(control(panel, 973)->enabled) << where;
-      EXPECT_EQ(control(panel, 973)->getHint(), text("unitpanel_no_unit_selected")) << where;
+      EXPECT_FALSE(panelControl(panel, 973)->enabled) << where;
+      EXPECT_EQ(panelControl(panel, 973)->getHint(), text("unitpanel_no_unit_selected")) << where;
     }
   }
 }
@@ -213,9 +213,9 @@ TEST(UnitPanel, SupplyTexts) {
     w.select(u);
     panel.refresh();
     EXPECT_EQ(panel.editTextOf(cUnitPanel::kSupply), c.value) << c.what;
-    EXPECT_EQ(control(panel, 975)->enabled, c.iconEnabled) << c.what;
+    EXPECT_EQ(panelControl(panel, 975)->enabled, c.iconEnabled) << c.what;
     if (std::string_view(c.what) == "source without a city") {
-      EXPECT_EQ(control(panel, 975)->getHint(), L"No city at given coordinates (6, 6)");
+      EXPECT_EQ(panelControl(panel, 975)->getHint(), L"No city at given coordinates (6, 6)");
     }
     w.game.map->getHex(5, 5)->city = nullptr;
   }
@@ -285,9 +285,9 @@ TEST(UnitPanel, BarLayoutPerUnitType) {
       for (auto [icon, slot] : c.shown)
         if (icon == id) {
           expected = true;
-          EXPECT_EQ(control(panel, id)->x, 12 + 26 * slot) << c.type << " " << id;
+          EXPECT_EQ(panelControl(panel, id)->x, 12 + 26 * slot) << c.type << " " << id;
         }
-      EXPECT_EQ(control(panel, id)->visible, expected) << c.type << " " << id;
+      EXPECT_EQ(panelControl(panel, id)->visible, expected) << c.type << " " << id;
     }
   }
   // Type 99 leaves the bar as it was; a ship has no bar.
@@ -302,7 +302,7 @@ TEST(UnitPanel, BarLayoutPerUnitType) {
   w.game.temp.selectedHex = w.game.map->getHex(3, 3);
   panel.refresh();
   EXPECT_EQ(panel.barMode, 0);
-  for (int id : all) EXPECT_FALSE(control(panel, id)->visible) << id;
+  for (int id : all) EXPECT_FALSE(panelControl(panel, id)->visible) << id;
   w.game.map->getHex(3, 3)->unit = nullptr;
 }
 
@@ -314,7 +314,7 @@ TEST(UnitPanel, AFighterShowsItsInterceptionLockABomberDoesNot) {
     a->interceptionLocked = true;
     w.select(a);
     panel.refresh();
-    auto* box = static_cast<CDXUTCheckBox*>(control(panel, cUnitPanel::kLockBox));
+    auto* box = static_cast<CDXUTCheckBox*>(panelControl(panel, cUnitPanel::kLockBox));
     EXPECT_EQ(box->enabled, type == UT_FIGHTER);
     EXPECT_EQ(box->getChecked(), type == UT_FIGHTER);
     if (type == UT_FIGHTER) {
@@ -331,8 +331,8 @@ TEST(UnitPanel, DisabledLevelChangesOverrideThePossibleLevelUp) {
   cUnitPanel panel;
   w.select(w.land(1, 4, 4));
   panel.refresh();
-  EXPECT_FALSE(control(panel, 974)->enabled);
-  EXPECT_EQ(control(panel, 974)->getHint(), text("unitpanel_level_disabled"));
+  EXPECT_FALSE(panelControl(panel, 974)->enabled);
+  EXPECT_EQ(panelControl(panel, 974)->getHint(), text("unitpanel_level_disabled"));
 }
 
 TEST(UnitPanel, PicturesResolveBySafeNamesOnly) {
@@ -363,10 +363,10 @@ TEST(UnitPanel, ReinforceTwiceOpensOneDialogAndItsRepliesClearTheBlock) {
   u->actionPoints = u->startingActionPoints = 3;
   w.select(u);
   panel.refresh();
-  ASSERT_TRUE(control(panel, 977)->enabled)
-      << control(panel, 977)->getHint() << " supply " << u->supply << " turns " << u->turnsWithoutSupply;
-  panel.onGuiEvent(EVENT_BUTTON_CLICKED, 977, control(panel, 977));
-  panel.onGuiEvent(EVENT_BUTTON_CLICKED, 977, control(panel, 977));
+  ASSERT_TRUE(panelControl(panel, 977)->enabled)
+      << panelControl(panel, 977)->getHint() << " supply " << u->supply << " turns " << u->turnsWithoutSupply;
+  panel.onGuiEvent(EVENT_BUTTON_CLICKED, 977, panelControl(panel, 977));
+  panel.onGuiEvent(EVENT_BUTTON_CLICKED, 977, panelControl(panel, 977));
   EXPECT_EQ(cDialogStack::size(), 1);
   EXPECT_EQ(panel.pendingDialog, 3);
   ASSERT_NE(cDialogStack::top(), nullptr);
@@ -376,11 +376,11 @@ TEST(UnitPanel, ReinforceTwiceOpensOneDialogAndItsRepliesClearTheBlock) {
   EXPECT_EQ(cDialogStack::size(), 0);
   EXPECT_EQ(panel.pendingDialog, 0);
   // A dialog that goes without replying (all closed at a turn's hand-over) blocks nothing.
-  panel.onGuiEvent(EVENT_BUTTON_CLICKED, 976, control(panel, 976));
+  panel.onGuiEvent(EVENT_BUTTON_CLICKED, 976, panelControl(panel, 976));
   EXPECT_EQ(panel.pendingDialog, 2);
   cDialogStack::closeTop(-1);
   panel.forgetPendingDialog();
-  panel.onGuiEvent(EVENT_BUTTON_CLICKED, 977, control(panel, 977));
+  panel.onGuiEvent(EVENT_BUTTON_CLICKED, 977, panelControl(panel, 977));
   EXPECT_EQ(cDialogStack::size(), 1);
 }
 
@@ -395,7 +395,7 @@ TEST(UnitPanel, DisbandAsksThenRefundsAndAnswerNoKeepsTheUnit) {
     u->strengthValue = 40;  // 4.0 strength points
     w.select(u);
     panel.refresh();
-    panel.onGuiEvent(EVENT_BUTTON_CLICKED, 978, control(panel, 978));
+    panel.onGuiEvent(EVENT_BUTTON_CLICKED, 978, panelControl(panel, 978));
     ASSERT_EQ(cDialogStack::size(), 1);
     EXPECT_EQ(panel.pendingDialog, 4);
     cDialogStack::top()->clickButton(yes ? 705 : 706);
@@ -414,8 +414,8 @@ TEST(UnitPanel, MoveModesOfTheStrategicMoveAndTheSplitReply) {
   w.select(u);
   panel.refresh();
   // A disabled icon does nothing.
-  ASSERT_FALSE(control(panel, 980)->enabled);
-  panel.onGuiEvent(EVENT_BUTTON_CLICKED, 980, control(panel, 980));
+  ASSERT_FALSE(panelControl(panel, 980)->enabled);
+  panel.onGuiEvent(EVENT_BUTTON_CLICKED, 980, panelControl(panel, 980));
   EXPECT_EQ(w.game.mapActionMode, 0);
   // The split dialog's OK puts the map into the split mode without touching the block.
   panel.pendingDialog = 3;

@@ -17,8 +17,8 @@ using vhtest::UnitWorld;
 
 namespace {
 
-sEventEffect effect(const wchar_t* method, std::vector<double> params, std::wstring s0 = {},
-                    std::wstring s1 = {}) {
+sEventEffect effectOf(const wchar_t* method, std::vector<double> params, std::wstring s0 = {},
+                      std::wstring s1 = {}) {
   sEventEffect e;
   e.method = method;
   e.line = 7;
@@ -28,7 +28,7 @@ sEventEffect effect(const wchar_t* method, std::vector<double> params, std::wstr
   return e;
 }
 
-bool run(const sEventEffect& e) {
+bool runEffect(const sEventEffect& e) {
   std::vector<std::wstring> info;
   return executeEventEffect(e, info);
 }
@@ -68,9 +68,9 @@ TEST(EventCountryEffects, ValidAndOutOfRangeArguments) {
   for (const Case& c : cases) {
     UnitWorld w;
     w.country(1).alliance = AL_ALLIES_LEADER;
-    EXPECT_TRUE(run(effect(c.method, c.good))) << c.method;
+    EXPECT_TRUE(runEffect(effectOf(c.method, c.good))) << c.method;
 
-    EXPECT_FALSE(run(effect(c.method, c.bad))) << c.method;
+    EXPECT_FALSE(runEffect(effectOf(c.method, c.bad))) << c.method;
     EXPECT_NE(readLogText().find(L"[EVENT ERROR] line no. 7  method: \"" + std::wstring(c.method)),
               std::wstring::npos)
         << c.method;
@@ -79,27 +79,27 @@ TEST(EventCountryEffects, ValidAndOutOfRangeArguments) {
 
 TEST(EventCountryEffects, UnknownOrMiscasedMethodChangesNothing) {
   UnitWorld w;
-  EXPECT_FALSE(run(effect(L"Country.killAllLandUnits", {1})));
-  EXPECT_FALSE(run(effect(L"", {1})));
+  EXPECT_FALSE(runEffect(effectOf(L"Country.killAllLandUnits", {1})));
+  EXPECT_FALSE(runEffect(effectOf(L"", {1})));
 }
 
 TEST(EventCountryEffects, ArgumentsAreTruncatedAndOutOfRangeTechChangesNothing) {
   UnitWorld w;
   cCountry& c = w.country(2);
   c.politicalStrength = 40;
-  ASSERT_TRUE(run(effect(L"Country.ChangePoliticalStrength", {2.9, 150})));
+  ASSERT_TRUE(runEffect(effectOf(L"Country.ChangePoliticalStrength", {2.9, 150})));
   EXPECT_EQ(c.politicalStrength, 100);
-  ASSERT_TRUE(run(effect(L"Country.SetTechLevel", {2, 6, 2.7})));
+  ASSERT_TRUE(runEffect(effectOf(L"Country.SetTechLevel", {2, 6, 2.7})));
   EXPECT_EQ(c.getTechLevel(TB_NUKES), 2);
-  ASSERT_TRUE(run(effect(L"Country.ChangeTechLevel", {2, 6, -0.5})));
+  ASSERT_TRUE(runEffect(effectOf(L"Country.ChangeTechLevel", {2, 6, -0.5})));
   EXPECT_EQ(c.getTechLevel(TB_NUKES), 2);
 
-  ASSERT_FALSE(run(effect(L"Country.SetTechLevel", {2, 7, 4})));
+  ASSERT_FALSE(runEffect(effectOf(L"Country.SetTechLevel", {2, 7, 4})));
   EXPECT_NE(readLogText().find(L"param1(7) invalid. Valid range [0,7]"), std::wstring::npos);
   for (int b = 0; b < kTechBranches; ++b) EXPECT_EQ(c.getTechLevel(b), b == TB_NUKES ? 2 : 0);
-  ASSERT_TRUE(run(effect(L"Country.SetSocialUnrest", {2, 140})));
+  ASSERT_TRUE(runEffect(effectOf(L"Country.SetSocialUnrest", {2, 140})));
   EXPECT_EQ(c.socialUnrest, 100.0f);
-  ASSERT_TRUE(run(effect(L"Country.ChangeSocialUnrest", {2, -250})));
+  ASSERT_TRUE(runEffect(effectOf(L"Country.ChangeSocialUnrest", {2, -250})));
   EXPECT_EQ(c.socialUnrest, 0.0f);
 }
 
@@ -110,11 +110,11 @@ TEST(EventCountryEffects, FullAllianceEntryJoinsTheLeaningBloc) {
   c.orientation = OR_PRO_AXIS;
   c.allianceEntry = 80;
   std::vector<std::wstring> info;
-  ASSERT_TRUE(executeEventEffect(effect(L"Country.ChangeAllianceEntry", {2, 19}), info));
+  ASSERT_TRUE(executeEventEffect(effectOf(L"Country.ChangeAllianceEntry", {2, 19}), info));
   EXPECT_EQ(c.allianceEntry, 99);
   EXPECT_EQ(c.alliance, AL_NONE);
   EXPECT_TRUE(info.empty());
-  ASSERT_TRUE(executeEventEffect(effect(L"Country.ChangeAllianceEntry", {2, 30}), info));
+  ASSERT_TRUE(executeEventEffect(effectOf(L"Country.ChangeAllianceEntry", {2, 30}), info));
   EXPECT_EQ(c.allianceEntry, 100);
   EXPECT_EQ(c.alliance, AL_AXIS);
   EXPECT_EQ(info.size(), 1u);
@@ -125,7 +125,7 @@ TEST(EventCountryEffects, FullAllianceEntryJoinsTheLeaningBloc) {
 TEST(EventCountryEffects, TheLockIsTracedWhereItIsTakenAndWhereItIsLeft) {
   UnitWorld w;
   createAppLock();
-  const bool ran = run(effect(L"Country.ChangeAllianceEntry", {2, 19}));
+  const bool ran = runEffect(effectOf(L"Country.ChangeAllianceEntry", {2, 19}));
   deleteAppLock();
   EXPECT_TRUE(ran);
   const std::wstring log = readLogText();
@@ -138,19 +138,19 @@ TEST(EventCountryEffects, TheLockIsTracedWhereItIsTakenAndWhereItIsLeft) {
 TEST(EventCountryEffects, DeclareWarLeavesTheText) {
   UnitWorld w;
   std::vector<std::wstring> info;
-  ASSERT_TRUE(executeEventEffect(effect(L"Country.DeclareWarOnCountry", {2, 3}), info));
+  ASSERT_TRUE(executeEventEffect(effectOf(L"Country.DeclareWarOnCountry", {2, 3}), info));
   EXPECT_TRUE(w.model().relations.isAtWar(2, 3));
   EXPECT_TRUE(w.model().relations.isAtWar(3, 2));
   ASSERT_EQ(info.size(), 1u);
   EXPECT_EQ(info[0], L"Country2 declares war on Country3!");
-  EXPECT_FALSE(executeEventEffect(effect(L"Country.DeclareWarOnCountry", {2, 2}), info));
+  EXPECT_FALSE(executeEventEffect(effectOf(L"Country.DeclareWarOnCountry", {2, 2}), info));
   EXPECT_EQ(info.size(), 1u);
 }
 
 TEST(EventCountryEffects, CenterAtStoresTheViewForTheNextHumanCountry) {
   UnitWorld w;
   w.country(3).humanControlled = true;
-  ASSERT_TRUE(run(effect(L"View.CenterAt", {5, 6})));
+  ASSERT_TRUE(runEffect(effectOf(L"View.CenterAt", {5, 6})));
   EXPECT_EQ(cameraTarget().column, 5);
   EXPECT_EQ(cameraTarget().row, 6);
   EXPECT_EQ(w.country(3).savedView[0], 5.0f * 83.0f);
@@ -161,15 +161,15 @@ TEST(EventCountryEffects, CenterAtStoresTheViewForTheNextHumanCountry) {
 TEST(EventCountryEffects, RuleConstantsByName) {
   UnitWorld w;
   cCountry& c = w.country(2);
-  ASSERT_TRUE(run(effect(L"Country.SetConst", {2}, L"SupplyLevels/MaximumSupply", L"12")));
+  ASSERT_TRUE(runEffect(effectOf(L"Country.SetConst", {2}, L"SupplyLevels/MaximumSupply", L"12")));
   EXPECT_EQ(c.consts.getInt(kSlot_SupplyLevels_MaximumSupply), 12);
-  ASSERT_TRUE(run(effect(L"Country.ChangeConst", {2, -2.9}, L"SupplyLevels/MaximumSupply")));
+  ASSERT_TRUE(runEffect(effectOf(L"Country.ChangeConst", {2, -2.9}, L"SupplyLevels/MaximumSupply")));
   EXPECT_EQ(c.consts.getInt(kSlot_SupplyLevels_MaximumSupply), 10);
   EXPECT_EQ(w.country(1).consts.getInt(kSlot_SupplyLevels_MaximumSupply), 10);  // others keep theirs
-  ASSERT_TRUE(run(effect(L"Country.ChangeConst", {2, 0.25}, L"Mulberry/MulberryStrength")));
+  ASSERT_TRUE(runEffect(effectOf(L"Country.ChangeConst", {2, 0.25}, L"Mulberry/MulberryStrength")));
   EXPECT_FLOAT_EQ(c.consts.getReal(kSlot_Mulberry_MulberryStrength), 4.25f);
-  EXPECT_FALSE(run(effect(L"Country.ChangeConst", {2, 1}, L"No/SuchKey")));
-  EXPECT_FALSE(run(effect(L"Country.SetConst", {0}, L"SupplyLevels/MaximumSupply", L"3")));
+  EXPECT_FALSE(runEffect(effectOf(L"Country.ChangeConst", {2, 1}, L"No/SuchKey")));
+  EXPECT_FALSE(runEffect(effectOf(L"Country.SetConst", {0}, L"SupplyLevels/MaximumSupply", L"3")));
 }
 
 TEST(EventCountryOperations, KillAllLandUnitsSinksTheirShipsToo) {
@@ -183,7 +183,7 @@ TEST(EventCountryOperations, KillAllLandUnitsSinksTheirShipsToo) {
   cJednostkaMorska* amph = w.ship(2, UT_AMPHIBIOUS, f);
   w.aboard(amph);
   cJednostkaMorska* battleship = w.ship(2, UT_BATTLESHIP, f);
-  ASSERT_TRUE(run(effect(L"Country.KillAllLandUnits", {2})));
+  ASSERT_TRUE(runEffect(effectOf(L"Country.KillAllLandUnits", {2})));
   ASSERT_EQ(w.model().landUnits.size(), 1u);
   EXPECT_EQ(w.model().landUnits[0].get(), other);
   EXPECT_TRUE(w.model().seaTransportedUnits.empty());
@@ -203,10 +203,10 @@ TEST(EventCountryOperations, KillAllAirAndNavalUnitsOfOneCountry) {
   cJednostkaMorska* cargo = w.ship(2, UT_CARGO, f);
   w.aboard(cargo);
   cJednostkaMorska* enemy = w.ship(3, UT_CRUISER, w.fleet(3, 2, 1));
-  ASSERT_TRUE(run(effect(L"Country.KillAllAirUnits", {2})));
+  ASSERT_TRUE(runEffect(effectOf(L"Country.KillAllAirUnits", {2})));
   ASSERT_EQ(w.model().airUnits.size(), 1u);
   EXPECT_EQ(w.model().airUnits[0].get(), keep);
-  ASSERT_TRUE(run(effect(L"Country.KillAllNavalUnits", {2})));
+  ASSERT_TRUE(runEffect(effectOf(L"Country.KillAllNavalUnits", {2})));
   ASSERT_EQ(w.model().ships.size(), 1u);
   EXPECT_EQ(w.model().ships[0].get(), enemy);
   EXPECT_TRUE(w.model().seaTransportedUnits.empty());
@@ -220,15 +220,15 @@ TEST(EventCountryOperations, FreezingAndUnfreezing) {
   for (cJednostkaLadowa* u : {frozen, free, foreign}) u->actionPoints = 0;
   frozen->freezeTime = 4;
   foreign->freezeTime = 4;
-  ASSERT_TRUE(run(effect(L"Country.SetFreezeLevelForAllFreezedUnits", {2, 2})));
+  ASSERT_TRUE(runEffect(effectOf(L"Country.SetFreezeLevelForAllFreezedUnits", {2, 2})));
   EXPECT_EQ(frozen->freezeTime, 2);
   EXPECT_EQ(free->freezeTime, 0);  // unfrozen units stay unfrozen
   EXPECT_EQ(foreign->freezeTime, 4);
-  ASSERT_TRUE(run(effect(L"Country.SetFreezeLevelForAllFreezedUnits", {2, 0})));
+  ASSERT_TRUE(runEffect(effectOf(L"Country.SetFreezeLevelForAllFreezedUnits", {2, 0})));
   EXPECT_EQ(frozen->freezeTime, 0);
   EXPECT_EQ(frozen->actionPoints, 0);  // no fresh action points this way
   frozen->freezeTime = 3;
-  ASSERT_TRUE(run(effect(L"Country.UnFreezeAllUnits", {2})));
+  ASSERT_TRUE(runEffect(effectOf(L"Country.UnFreezeAllUnits", {2})));
   EXPECT_EQ(frozen->freezeTime, 0);
   EXPECT_GT(frozen->actionPoints, 0);
   EXPECT_EQ(free->actionPoints, 0);  // was not frozen
@@ -242,9 +242,9 @@ TEST(EventCountryOperations, RemoveDoNotAttackCityTakesTheFirstAtThatHex) {
   sAiCityAccess saved = gameAiCityAccess();
   gameAiCityAccess().position = [](const cCity* c) { return std::make_pair(c->col, c->row); };
   w.country(2).aiData.DoNotAttackCities = {a, b, a};
-  ASSERT_TRUE(run(effect(L"AI.RemoveDoNotAttackCity", {2, 3, 4})));
+  ASSERT_TRUE(runEffect(effectOf(L"AI.RemoveDoNotAttackCity", {2, 3, 4})));
   EXPECT_EQ(w.country(2).aiData.DoNotAttackCities, (std::vector<cCity*>{b, a}));
-  ASSERT_TRUE(run(effect(L"AI.RemoveDoNotAttackCity", {2, 9, 9})));
+  ASSERT_TRUE(runEffect(effectOf(L"AI.RemoveDoNotAttackCity", {2, 9, 9})));
   EXPECT_EQ(w.country(2).aiData.DoNotAttackCities.size(), 2u);
   gameAiCityAccess() = saved;
 }
@@ -259,7 +259,7 @@ TEST(EventCountryOperations, NavyGoesToTheNewOwnerWithItsCargoAndReserve) {
   auto* reserve = new cJednostkaMorska();
   reserve->ownerId = 2;
   w.model().navalReserve.emplace_back(reserve);
-  ASSERT_TRUE(run(effect(L"Country.ChangeOwnershipOfAllNavalUnits", {2, 3})));
+  ASSERT_TRUE(runEffect(effectOf(L"Country.ChangeOwnershipOfAllNavalUnits", {2, 3})));
   EXPECT_EQ(f->ownerId, 3);
   EXPECT_EQ(cargo->ownerId, 3);
   EXPECT_EQ(aboard->ownerId, 3);
@@ -281,7 +281,7 @@ TEST(EventCountryOperations, AirForceOnHexesAtWarWithTheNewOwnerGoesToTheReserve
   inReserve->ownerId = 2;
   inReserve->inReserve = true;
   w.model().reservePool.emplace_back(inReserve);
-  ASSERT_TRUE(run(effect(L"Country.ChangeOwnershipOfAllAirUnits", {2, 3})));
+  ASSERT_TRUE(runEffect(effectOf(L"Country.ChangeOwnershipOfAllAirUnits", {2, 3})));
   EXPECT_EQ(atWar->ownerId, 3);
   EXPECT_TRUE(atWar->inReserve);
   EXPECT_EQ(atWar->col, -1);
@@ -305,7 +305,7 @@ TEST(EventCountryOperations, MakePeace) {
     UnitWorld w;
     w.country(1).alliance = AL_ALLIES_LEADER;
     w.country(2).alliance = AL_ALLIES;
-    ASSERT_TRUE(run(effect(L"Country.MakePeace", {2, 1})));
+    ASSERT_TRUE(runEffect(effectOf(L"Country.MakePeace", {2, 1})));
     EXPECT_EQ(w.country(2).alliance, AL_ALLIES);
   }
   for (bool release : {false, true}) {
@@ -317,7 +317,7 @@ TEST(EventCountryOperations, MakePeace) {
     cJednostkaLadowa* occupier = w.land(2, 4, 4);
     cJednostkaLadowa* onForeign = w.land(2, 6, 6);  // on a hex 1 controls
     cJednostkaLadowa* bystander = w.land(3, 7, 7);  // neither side is country 2
-    ASSERT_TRUE(run(effect(L"Country.MakePeace", {2, release ? 1.0 : 0.0})));
+    ASSERT_TRUE(runEffect(effectOf(L"Country.MakePeace", {2, release ? 1.0 : 0.0})));
     EXPECT_FALSE(w.model().relations.isAtWar(1, 2));
     EXPECT_FALSE(w.model().relations.isAtWar(3, 2));
     EXPECT_EQ(w.country(2).alliance, AL_NONE);

@@ -749,7 +749,7 @@ std::string expression(const std::string& left, const char* op, const std::strin
          "/></expression>";
 }
 
-std::string effect(const std::string& method, std::vector<int> params) {
+std::string effectXml(const std::string& method, std::vector<int> params) {
   std::string xml = "<effect method=\"" + method + "\"";
   for (size_t i = 0; i < params.size(); ++i)
     xml += " param" + std::to_string(i) + "=\"" + std::to_string(params[i]) + "\"";
@@ -787,7 +787,7 @@ TEST(EventFiring, AFalseEventIsTestedAgainOnlyWhenWhatItReadsChanged) {
                  "constValue=\"200\"") +
       "</and>";
   auto setsFlag = [](int flag) {
-    return std::vector<std::pair<int, std::string>>{{10, effect("Flag.SetValue", {flag, 1})}};
+    return std::vector<std::pair<int, std::string>>{{10, effectXml("Flag.SetValue", {flag, 1})}};
   };
   auto many = [&](int n) {
     std::string xml;
@@ -815,19 +815,19 @@ TEST(EventFiring, AFalseEventIsTestedAgainOnlyWhenWhatItReadsChanged) {
        6},
       {"a value that stays: not tested again",
        scriptEvent(10, 1, 0, flagIs(5, 1), setsFlag(6)) +
-           scriptEvent(11, 1, 0, "", {{10, effect("Flag.SetValue", {5, 0})}}) +
+           scriptEvent(11, 1, 0, "", {{10, effectXml("Flag.SetValue", {5, 0})}}) +
            scriptEvent(12, 1, 0, "", setsFlag(7)),
        {11, 12},
        3},
       {"anything else of the game: every event reading the game is tested again",
        scriptEvent(10, 1, 0, pointsAbove1000, setsFlag(6)) +
            scriptEvent(11, 1, 0, flagIs(5, 1), setsFlag(7)) +
-           scriptEvent(12, 1, 0, "", {{10, effect("Country.ChangeProductionPoints", {1, 2000})}}),
+           scriptEvent(12, 1, 0, "", {{10, effectXml("Country.ChangeProductionPoints", {1, 2000})}}),
        {12, 10},
        4},
       {"a country made active: its event is tested",
        scriptEvent(10, 3, 0, "", setsFlag(6)) +
-           scriptEvent(11, 1, 0, "", {{10, effect("Country.SetActive", {3, 1})}}),
+           scriptEvent(11, 1, 0, "", {{10, effectXml("Country.SetActive", {3, 1})}}),
        {11, 10},
        2},
       {"a condition that draws random numbers is tested at every search",
@@ -914,19 +914,19 @@ TEST(EventFiring, FiresWhatAScanFromTheFirstEventFiresAtEverySearch) {
       std::string xml;
       for (int k = any(3); k > 0; --k) switch (any(5)) {
           case 0:
-            xml += effect("Flag.SetValue", {1 + any(4), any(3)});
+            xml += effectXml("Flag.SetValue", {1 + any(4), any(3)});
             break;
           case 1:
-            xml += effect("Flag.ChangeValue", {1 + any(4), any(3) - 1});
+            xml += effectXml("Flag.ChangeValue", {1 + any(4), any(3) - 1});
             break;
           case 2:
-            xml += effect("Country.ChangeProductionPoints", {1, 40 * (any(3) - 1)});
+            xml += effectXml("Country.ChangeProductionPoints", {1, 40 * (any(3) - 1)});
             break;
           case 3:
-            xml += effect("Country.SetActive", {3, any(2)});
+            xml += effectXml("Country.SetActive", {3, any(2)});
             break;
           default:
-            xml += effect("Flag.SetValue", {9, any(3)});  // read by no condition
+            xml += effectXml("Flag.SetValue", {9, any(3)});  // read by no condition
         }
       return xml;
     };
@@ -976,11 +976,11 @@ std::string eventsPastACheckWork(int n) {
       "<and>" +
       expression("method=\"Country.GetProductionPoints\" param0=\"1\"", "less", "constValue=\"0\"") +
       "</and>";
-  std::string xml = scriptEvent(50, 1, 0, flagIs(5, 1), {{10, effect("Flag.SetValue", {6, 1})}});
+  std::string xml = scriptEvent(50, 1, 0, flagIs(5, 1), {{10, effectXml("Flag.SetValue", {6, 1})}});
   for (int i = 0; i < n; ++i) xml += scriptEvent(100 + i, 1, 0, pointsBelowZero, {{10, ""}});
   for (int i = 0; i < n; ++i)
-    xml += scriptEvent(1000 + i, 1, 0, "", {{10, effect("Country.ChangeProductionPoints", {1, 1})}});
-  xml += scriptEvent(5000, 1, 0, "", {{10, effect("Flag.SetValue", {5, 1})}});
+    xml += scriptEvent(1000 + i, 1, 0, "", {{10, effectXml("Country.ChangeProductionPoints", {1, 1})}});
+  xml += scriptEvent(5000, 1, 0, "", {{10, effectXml("Flag.SetValue", {5, 1})}});
   return xml;
 }
 

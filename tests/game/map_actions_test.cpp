@@ -26,7 +26,7 @@ using vhtest::BattleGame;
 
 namespace {
 
-bool logHas(const std::wstring& part) { return vhtest::readLogText().find(part) != std::wstring::npos; }
+bool mapLogHas(const std::wstring& part) { return vhtest::readLogText().find(part) != std::wstring::npos; }
 
 // A map seen at scale 1 with the camera placed so that a screen point is its own map pixel
 // in the hex grid (px = x, py = y).
@@ -169,7 +169,7 @@ TEST(MapActions, ScriptedTurnFromSelectionToTheBattle) {
   EXPECT_EQ(game.getGameState(), GS_HUMAN_MOVING);
   EXPECT_EQ(game.mapActionMode, 0);
   EXPECT_EQ(g.hex(2, 0).unit, nullptr);
-  EXPECT_TRUE(logHas(L"Player action: Move / Unit1 from (2, 0) to (2, 1)"));
+  EXPECT_TRUE(mapLogHas(L"Player action: Move / Unit1 from (2, 0) to (2, 1)"));
   while (game.temp.stepUnitMovement()) {
   }
   game.endMoveAnimationState();
@@ -190,8 +190,8 @@ TEST(MapActions, ScriptedTurnFromSelectionToTheBattle) {
   game.clickHex(g.hex(3, 2), false);
   EXPECT_EQ(game.temp.assaultPlan->countAttackers(), 1);
   EXPECT_EQ(game.mapActionMode, 7);
-  EXPECT_TRUE(logHas(L"Player action: Unit added to assault plan"));
-  EXPECT_TRUE(logHas(L"Player action: Unit removed from assault"));
+  EXPECT_TRUE(mapLogHas(L"Player action: Unit added to assault plan"));
+  EXPECT_TRUE(mapLogHas(L"Player action: Unit removed from assault"));
 
   // Execution: 10 against 6 is column 1; attacker's die 4 (30 %), defender's die 5 (0.4), no
   // computer bonus, retreat roll 50 against a chance of trunc(0.5 x (100 - 42) x 0.7) = 20.
@@ -222,8 +222,8 @@ TEST(MapActions, ScriptedTurnFromSelectionToTheBattle) {
             L"Terrain 100%, city 100%, weather 100%, entrenchment 100%, nearby units +0.00\n"
             L"Effective strength: 6.00\n");
   ASSERT_EQ(game.reports->size(), 2u);
-  EXPECT_TRUE(logHas(L"Player action: Executing assault "));
-  EXPECT_TRUE(logHas(L"Retreat check failed. Defender stands fast."));
+  EXPECT_TRUE(mapLogHas(L"Player action: Executing assault "));
+  EXPECT_TRUE(mapLogHas(L"Retreat check failed. Defender stands fast."));
 }
 
 // Escape or the pause button in every state that can be paused, then Resume.
@@ -302,8 +302,8 @@ TEST(MapActions, LastAttackerRemovedCancelsAndAClickElsewhereToo) {
     game.clickHex(removeLast ? g.hex(2, 1) : g.hex(5, 5), false);
     EXPECT_EQ(game.temp.assaultPlan, nullptr);
     EXPECT_EQ(game.mapActionMode, 0);
-    EXPECT_TRUE(logHas(removeLast ? L"Last unit removed from assault plan / assault plan canceled"
-                                  : L"Player action: assault plan canceled"));
+    EXPECT_TRUE(mapLogHas(removeLast ? L"Last unit removed from assault plan / assault plan canceled"
+                                     : L"Player action: assault plan canceled"));
     EXPECT_EQ(a->actionPoints, 10);
   }
 }
@@ -336,8 +336,8 @@ TEST(MapActions, AssaultPlanRefusesAUnitThatCannotAttackAndKeepsThePlan) {
     EXPECT_EQ(game.temp.assaultPlan->attackers[0], a);
     EXPECT_FALSE(game.temp.assaultPlan->hasAttacker(tired));
     EXPECT_EQ(game.mapActionMode, 7);
-    EXPECT_FALSE(logHas(L"Player action: assault plan canceled"));
-    EXPECT_TRUE(logHas(L"cannot join the assault"));
+    EXPECT_FALSE(mapLogHas(L"Player action: assault plan canceled"));
+    EXPECT_TRUE(mapLogHas(L"cannot join the assault"));
     EXPECT_EQ(hintBox().text, std::wstring(stringBase().getText(k.hintKey)));
   }
 }
@@ -546,6 +546,6 @@ TEST(MapActions, EveryPickingModeMarksWhatItsClickTakes) {
     EXPECT_TRUE(missing.empty()) << "taken but not marked, first at " << missing.begin()->first << ","
                                  << missing.begin()->second;
     game.clickHex(g.hex(k.click.first, k.click.second), false);
-    EXPECT_TRUE(logHas(k.logged));
+    EXPECT_TRUE(mapLogHas(k.logged));
   }
 }

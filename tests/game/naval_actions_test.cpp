@@ -19,7 +19,7 @@ using vhtest::BattleGame;
 
 namespace {
 
-bool logHas(const std::wstring& part) { return vhtest::readLogText().find(part) != std::wstring::npos; }
+bool navalLogHas(const std::wstring& part) { return vhtest::readLogText().find(part) != std::wstring::npos; }
 
 // The fleets dialog on top with one fleet and its first ship; the screen's answers recorded.
 class FleetsDialogOnTop {
@@ -112,7 +112,7 @@ TEST(NavalActions, ShoreBombardmentFiresOnceOnAnEnemyUnit) {
   g.mark(4, 3, HL_FLEET_TARGET);
   vh::queueRandomDraws({vhtest::drawFor(1, 6, 6)});
   game.clickHex(g.hex(4, 3), false);
-  EXPECT_TRUE(logHas(L"Player action: Shore bombardment / Fleet1 on (4, 3)"));
+  EXPECT_TRUE(navalLogHas(L"Player action: Shore bombardment / Fleet1 on (4, 3)"));
   EXPECT_GT(target->shoreBombardmentEffect, 0.0f);
   EXPECT_EQ(target->strengthValue, 100);
   EXPECT_TRUE(battleship->shoreBombardmentDone);
@@ -155,7 +155,7 @@ TEST(NavalActions, UnloadingInAPortPutsTheUnitAshoreAndRemovesTheShip) {
   game.mapActionMode = 16;
   g.mark(2, 3, HL_DEPLOY);
   game.clickHex(g.hex(2, 3), false);
-  EXPECT_TRUE(logHas(L"Player action: Unload / Rifles to (2, 3)"));
+  EXPECT_TRUE(navalLogHas(L"Player action: Unload / Rifles to (2, 3)"));
   EXPECT_EQ(g.hex(2, 3).unit, cargo);
   EXPECT_EQ(cargo->transporter, nullptr);
   EXPECT_EQ(cargo->spottedLevel, SL_FULL);
@@ -195,7 +195,7 @@ TEST(NavalActions, DeployingAShipPutsItIntoAFleetAtThePort) {
     g.mark(3, 2, HL_DEPLOY);
     game.clickHex(g.hex(3, 2), false);
   }
-  EXPECT_TRUE(logHas(L"Player action: Deploy / Reserve on (3, 2)"));
+  EXPECT_TRUE(navalLogHas(L"Player action: Deploy / Reserve on (3, 2)"));
   ASSERT_NE(ship->fleet, nullptr);
   EXPECT_EQ(ship->fleet->seaNodeId, port);
   EXPECT_FALSE(ship->fleet->hasMoved);

@@ -31,21 +31,21 @@ sGameDate dateOf(int impulse, int month, int year) {
   return d;
 }
 
-void putInt(std::string& out, int32_t v) {
+void putReportInt(std::string& out, int32_t v) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((static_cast<uint32_t>(v) >> (8 * i)) & 0xFF));
 }
 
 // A file of the given count, then the records as raw bytes.
 std::string fileWith(int32_t count, const std::string& records) {
   std::string out = "MeQv1";
-  putInt(out, count);
+  putReportInt(out, count);
   return out + records;
 }
 
 std::string record(int type, int32_t length, const std::string& units) {
   std::string out;
-  for (int v : {type, 1940, 3, 15, 17, 1, 2}) putInt(out, v);
-  putInt(out, length);
+  for (int v : {type, 1940, 3, 15, 17, 1, 2}) putReportInt(out, v);
+  putReportInt(out, length);
   return out + units;
 }
 

@@ -8,23 +8,13 @@
 #include "gui/dialog.h"
 #include "gui/hint_box.h"
 #include "gui/layout.h"
+#include "gui_test_util.h"
 #include "platform/messages.h"
 
 using namespace vh;
-using plat::makeLParam;
 
-namespace {
-
-struct Recorder {
-  std::vector<std::pair<unsigned, int>> events;
-  GuiEventCallback fn() {
-    return [this](unsigned e, int id, CDXUTControl*) { events.push_back({e, id}); };
-  }
-};
-
-LParam at(int x, int y) { return makeLParam(x, y); }
-
-}  // namespace
+using guitest::at;
+using guitest::Recorder;
 
 TEST(BlendColor, Rates) {
   struct Case {

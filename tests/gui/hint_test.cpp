@@ -13,7 +13,7 @@
 using namespace vh;
 
 namespace {
-struct Box : cHoverable {
+struct HintBox : cHoverable {
   int* getSize(int size[2]) override {
     size[0] = 120;
     size[1] = 40;
@@ -42,7 +42,7 @@ TEST(HintBox, ShownOnceTheDelayHasPassed) {
   hb.setText(L"Third");
   EXPECT_FALSE(hb.advance(16));
   // A hoverable restarts the wait and brings its own size.
-  Box box;
+  HintBox box;
   hb.setHoverable(&box);
   EXPECT_TRUE(hb.text.empty());
   EXPECT_EQ(hb.width, 120);
@@ -82,7 +82,7 @@ TEST(HintBox, ABoxShowsWholeInsideTheScreen) {
   setGuiScreenSize(1024, 768);
   cHintBox hb;
   hb.init(20, 20, 16, 40, 0, nullptr);
-  Box box;
+  HintBox box;
   hb.setHoverable(&box);
   hb.setControl(nullptr, true);  // the pointer left a control for the marker
   float x = 1000, y = 760;
@@ -220,7 +220,7 @@ TEST(GuiHelpers, FitRectToSquare) {
 }
 
 TEST(HintBox, EndingAGameDropsItsHoverableAndRegistry) {
-  Box seaNode;
+  HintBox seaNode;
   hintBox().setHoverable(&seaNode);
   CDXUTDialog d;
   d.addButton(77, L"b", 0, 0, 10, 10);

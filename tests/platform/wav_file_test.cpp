@@ -20,24 +20,26 @@ std::string samplesOf(const plat::detail::sWavSamples& wav) {
   return wav.samples ? std::string(reinterpret_cast<const char*>(wav.samples), wav.bytes) : "";
 }
 
-std::string le(uint32_t v, int bytes) {
+std::string littleEndian(uint32_t v, int bytes) {
   std::string s;
   for (int i = 0; i < bytes; ++i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
   return s;
 }
 
 std::string chunk(const std::string& id, const std::string& body, uint32_t declared = UINT32_MAX) {
-  return id + le(declared == UINT32_MAX ? static_cast<uint32_t>(body.size()) : declared, 4) + body +
+  return id + littleEndian(declared == UINT32_MAX ? static_cast<uint32_t>(body.size()) : declared, 4) + body +
          (body.size() % 2 ? std::string(1, '\0') : std::string());
 }
 
 std::string fmt(int channels, uint32_t rate, int bits, int format = 1) {
   const int align = channels * bits / 8;
-  return chunk("fmt ", le(format, 2) + le(channels, 2) + le(rate, 4) + le(rate * align, 4) + le(align, 2) +
-                           le(bits, 2));
+  return chunk("fmt ", littleEndian(format, 2) + littleEndian(channels, 2) + littleEndian(rate, 4) +
+                           littleEndian(rate * align, 4) + littleEndian(align, 2) + littleEndian(bits, 2));
 }
 
-std::string riff(const std::string& chunks) { return "RIFF" + le(4 + chunks.size(), 4) + "WAVE" + chunks; }
+std::string riff(const std::string& chunks) {
+  return "RIFF" + littleEndian(4 + chunks.size(), 4) + "WAVE" + chunks;
+}
 
 TEST(WavSamples, OnlyPlainPcmOfTheAskedFormatIsReadAndInWholeFrames) {
   const std::string samples = "abcdefghijklmnopqrstuvwx";  // six stereo 16-bit frames
@@ -85,7 +87,7 @@ TEST(WavSamples, OnlyPlainPcmOfTheAskedFormatIsReadAndInWholeFrames) {
 // (here the samples of the file read before it into the same room) is never taken for a chunk.
 TEST(WavSamples, AnOddLastChunkWithoutItsPadEndsTheFile) {
   const std::string samples = "abcdefgh";
-  const std::string cut = riff(fmt(2, 22050, 16) + "LIST" + le(3, 4) + "odd");
+  const std::string cut = riff(fmt(2, 22050, 16) + "LIST" + littleEndian(3, 4) + "odd");
   const std::string whole = cut + std::string(1, '\0') + chunk("data", samples);
   vhtest::TempDir dir;
   vhtest::writeFile(dir / "s.wav", whole);

@@ -37,8 +37,8 @@ void takeHotKey(cDialog& d, const std::string& name) {
   d.dialog.setCallback([name](unsigned, int, CDXUTControl*) { g_trail.push_back(name + ":msg"); });
 }
 
-struct ProbeDialog : cDialog {
-  ProbeDialog(int id, std::string name, bool consumes = false) : cDialog(id), name(std::move(name)) {
+struct RoutingDialog : cDialog {
+  RoutingDialog(int id, std::string name, bool consumes = false) : cDialog(id), name(std::move(name)) {
     if (consumes) takeHotKey(*this, this->name);
   }
   void onGuiEvent(int, int controlId, CDXUTControl*) override {
@@ -65,7 +65,7 @@ struct ProbePanel : Panel {
   std::string name;
 };
 
-struct ProbeMenu : cMenu {
+struct RoutingMenu : cMenu {
   void onGuiEvent(int, int controlId, CDXUTControl*) override {
     g_trail.push_back("menu:gui" + std::to_string(controlId));
   }
@@ -118,9 +118,9 @@ class RoutingTest : public ::testing::Test {
     return s ? static_cast<size_t>(s - tutorial()->stepList().data()) : tutorial()->stepList().size();
   }
   vhtest::TempDir tutorialDir;
-  void withMenu() { setCurrentMenu(new ProbeMenu); }
-  ProbeDialog* pushDialog(bool visible = true, bool consumes = false) {
-    auto* d = new ProbeDialog(100, "dialog", consumes);
+  void withMenu() { setCurrentMenu(new RoutingMenu); }
+  RoutingDialog* pushDialog(bool visible = true, bool consumes = false) {
+    auto* d = new RoutingDialog(100, "dialog", consumes);
     d->setVisible(visible);
     cDialogStack::push(d, 0);
     return d;

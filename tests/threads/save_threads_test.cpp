@@ -20,7 +20,7 @@ using namespace vh;
 
 namespace {
 
-std::string fileText(const fs::path& file) {
+std::string savedFileText(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
@@ -69,7 +69,7 @@ TEST(SaveThreads, SavesHandedOverWhileAnotherThreadWaitsAndTakes) {
   EXPECT_LE(taken.load(), kSaves);
   EXPECT_EQ(failed.load(), 0);
   for (const char* name : {"a.csv", "b.csv", "c.csv"})
-    EXPECT_EQ(fileText(dest / name), "save " + std::to_string(kSaves - 1)) << name;
+    EXPECT_EQ(savedFileText(dest / name), "save " + std::to_string(kSaves - 1)) << name;
   size_t entries = 0;
   for (auto it = fs::directory_iterator(dir); it != fs::directory_iterator(); ++it) ++entries;
   EXPECT_EQ(entries, 1u) << "nothing hidden is left";

@@ -9,6 +9,7 @@
 #include <functional>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 #include "base/game_limits.h"
 #include "tools/vhtool/scenario_rows.h"
@@ -22,7 +23,7 @@ namespace fs = std::filesystem;
 using vhtest::kVhtool;
 using vhtest::quoted;
 
-const fs::path kSample = vhtest::gameDir() + "/data/scenarios/Sample1939";
+const fs::path kLimitsSample = vhtest::gameDir() + "/data/scenarios/Sample1939";
 
 // The sample scenario in a game folder of its own, and a save of it made by the tool.
 struct HostileGame {
@@ -33,7 +34,7 @@ struct HostileGame {
 
   HostileGame() {
     fs::create_directories(scenario.parent_path());
-    fs::copy(kSample, scenario, fs::copy_options::recursive);
+    fs::copy(kLimitsSample, scenario, fs::copy_options::recursive);
   }
   ::testing::AssertionResult makeSave() {
     const vhtest::CommandRun r = vhtest::runCommand(kVhtool + " load-check " + quoted(scenario) + " --save " +
@@ -67,7 +68,7 @@ std::string rows(int from, int count, const std::function<std::string(int)>& row
 
 // The sample's last country again and again, as countries 11 to 20,010.
 std::string countriesPast() {
-  std::string sample = vhtest::readFile(kSample / "countries.csv");
+  std::string sample = vhtest::readFile(kLimitsSample / "countries.csv");
   while (!sample.empty() && (sample.back() == '\n' || sample.back() == '\r')) sample.pop_back();
   const std::string last = sample.substr(sample.rfind('\n') + 1);
   size_t name = last.find(';', last.find(';') + 1);
@@ -77,7 +78,7 @@ std::string countriesPast() {
 
 // The sample's rule constants with one real value replaced.
 std::string constsWith(const std::string& value) {
-  std::string text = vhtest::readFile(kSample / "consts.ini");
+  std::string text = vhtest::readFile(kLimitsSample / "consts.ini");
   const std::string key = "CostModifierOfUnitSplit_Land = ";
   const size_t at = text.find(key) + key.size();
   return text.replace(at, text.find_first_of("\r\n", at) - at, value);
@@ -211,21 +212,26 @@ INSTANTIATE_TEST_SUITE_P(
 // The generated game for the most countries, with every other kind of the table, every line
 // the writers make at its longest and the save's Info.ini at its most entries, in a game folder
 // of its own: load-check of it, saved, with the words after --save OUTDIR, in a child process
-// under the budget. A sanitized build takes several times the memory and time of the game.
+// under the budget, by the given vhtool. A sanitized build takes several times the memory and
+// time of the game.
 struct GameAtTheBounds {
+  explicit GameAtTheBounds(std::string vhtool = kVhtool) : tool(std::move(vhtool)) {}
+
+  std::string tool;
   vhtest::TempDir dir;
   fs::path scenario = dir / "game/data/scenarios/Limits";
-  uint64_t budget = vhtest::kSanitized ? 4 * vhtest::kHostileFileBudget : vhtest::kHostileFileBudget;
+  uint64_t budget =
+      tool == kVhtool && vhtest::kSanitized ? 4 * vhtest::kHostileFileBudget : vhtest::kHostileFileBudget;
 
   ::testing::AssertionResult make() {
     fs::create_directories(scenario.parent_path());
     const vhtest::CommandRun made =
-        vhtest::runCommand(kVhtool + " make-bounds-scenario " + quoted(scenario) + " 2>&1");
+        vhtest::runCommand(tool + " make-bounds-scenario " + quoted(scenario) + " 2>&1");
     if (made.status != 0) return ::testing::AssertionFailure() << made.out;
     return ::testing::AssertionSuccess();
   }
   vhtest::BoundedRun loadCheck(const std::string& more, int seconds) const {
-    return vhtest::runBounded("cd " + quoted(dir / "game") + " && " + kVhtool + " load-check " +
+    return vhtest::runBounded("cd " + quoted(dir / "game") + " && " + tool + " load-check " +
                                   quoted(scenario) + " --save " + quoted(dir / "saves") + more,
                               seconds, budget);
   }
@@ -251,12 +257,16 @@ TEST(GameLimitsSave, AScenarioAtEveryBoundLoadsAndItsSaveReloads) {
 }
 
 // An impulse of the game at every bound, played before the save and again on the game and on its
-// reloaded save, under the memory budget: the same files and events on both sides. Its time is
-// the benchmark's (BM_EveryBoundImpulse); the limit here only ends a hang.
+// reloaded save, under the memory budget: the same files and events on both sides. Played at this
+// size by an optimised vhtool only (in a sanitized build, the one scripts/test.sh names after the
+// player's build): a sanitized one takes far past a suite's time. Its time is the benchmark's
+// (BM_EveryBoundImpulse); the limit here only ends a hang.
 TEST(GameLimitsSave, AScenarioAtEveryBoundPlaysAnImpulseAndItsSaveReloads) {
-  GameAtTheBounds g;
+  const std::string tool = vhtest::optimizedVhtool();
+  if (tool.empty()) GTEST_SKIP() << "played by an optimised vhtool only: VH_OPTIMIZED_VHTOOL names none";
+  GameAtTheBounds g(tool);
   ASSERT_TRUE(g.make());
-  const vhtest::BoundedRun r = g.loadCheck(" --run 1", vhtest::kSanitized ? 3600 : 900);
+  const vhtest::BoundedRun r = g.loadCheck(" --run 1", 900);
   EXPECT_TRUE(r.exited) << tailOf(r.out) << " (signal " << r.signal << ", " << r.seconds << " s)";
   EXPECT_EQ(r.status, 0) << tailOf(r.out);
   EXPECT_TRUE(std::regex_search(r.out, std::regex("straight-1 and reloaded-1: \\d+ files, 0 differences")))

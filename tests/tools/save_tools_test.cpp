@@ -17,13 +17,13 @@ using vhtest::quoted;
 using vhtest::runCommand;
 namespace fs = std::filesystem;
 
-const fs::path kSample = vhtest::gameDir() + "/data/scenarios/Sample1939";
+const fs::path kSaveSample = vhtest::gameDir() + "/data/scenarios/Sample1939";
 
 TEST(SaveTools, RoundTripOfTheSampleWritesTheSameFiles) {
   vhtest::TempDir dir;
   fs::path out = dir / "rt";
   vhtest::CommandRun r =
-      runCommand(kVhtool + " save-roundtrip " + quoted(kSample) + " " + quoted(out) + " 2>&1");
+      runCommand(kVhtool + " save-roundtrip " + quoted(kSaveSample) + " " + quoted(out) + " 2>&1");
   ASSERT_EQ(r.status, 0) << r.out;
   // A save waits for its own files only: one sync a file, one for the folder's names and one
   // for the parent after the rename.
@@ -58,14 +58,14 @@ TEST(SaveTools, RoundTripOfTheSampleWritesTheSameFiles) {
   for (const auto& e : fs::directory_iterator(out)) {
     std::string name = e.path().filename().string();
     if (changes.count(name)) continue;
-    ASSERT_TRUE(fs::exists(kSample / name)) << name << " is written but not in the sample";
-    EXPECT_EQ(vhtest::readFile(e.path()), vhtest::readFile(kSample / name)) << name;
+    ASSERT_TRUE(fs::exists(kSaveSample / name)) << name << " is written but not in the sample";
+    EXPECT_EQ(vhtest::readFile(e.path()), vhtest::readFile(kSaveSample / name)) << name;
     ++compared;
   }
   EXPECT_GE(compared, 14);
   // Every key of the scenario's Info.ini is kept.
   vh::cIniFile a, b;
-  a.loadText(vhtest::readFile(kSample / "Info.ini"), L"Info.ini");
+  a.loadText(vhtest::readFile(kSaveSample / "Info.ini"), L"Info.ini");
   b.loadText(vhtest::readFile(out / "Info.ini"), L"Info.ini");
   for (const auto& [key, entry] : a.entries())
     if (entry.value) {
@@ -88,14 +88,14 @@ TEST(SaveTools, RoundTripOfTheSampleWritesTheSameFiles) {
 }
 
 TEST(SaveTools, CheckPrintsCountsAndRefusesABrokenFile) {
-  vhtest::CommandRun r = runCommand(kVhtool + " save-check " + quoted(kSample) + " 2>&1");
+  vhtest::CommandRun r = runCommand(kVhtool + " save-check " + quoted(kSaveSample) + " 2>&1");
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("countries 10\ncities 23\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("flags set 3"), std::string::npos) << r.out;
 
   vhtest::TempDir dir;
   fs::path copy = dir / "Sample1939";
-  fs::copy(kSample, copy, fs::copy_options::recursive);
+  fs::copy(kSaveSample, copy, fs::copy_options::recursive);
   vhtest::writeFile(copy / "flags.txt", "# flag no;flag value\r\n70000;1;\r\n");
   vhtest::writeFile(copy / "cities_supply_info.csv", "# cities supply info:\r\n9;10;x;\r\n");
   r = runCommand(kVhtool + " save-check " + quoted(copy) + " 2>&1");
@@ -121,7 +121,7 @@ TEST(SaveTools, LoadCheckRunsOnFromASaveAtTheFirstImpulse) {
   // The sample starts at impulse 2 of September after its load; three ends reach October's first.
   vhtest::CommandRun r =
       runCommand("cd " + quoted(fs::path(vhtest::gameDir())) + " && " + kVhtool + " load-check " +
-                 quoted(kSample) + " --save " + quoted(dir / "out") + " --run 3 2>&1");
+                 quoted(kSaveSample) + " --save " + quoted(dir / "out") + " --run 3 2>&1");
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("saved at 10/1939 impulse 1"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("first and second: 33 files, 0 differences"), std::string::npos) << r.out;
@@ -157,7 +157,7 @@ TEST(SaveTools, LoadCheckCountsTheFilesOfTheSaveItDidNotWriteBack) {
   vhtest::TempDir dir;
   vhtest::CommandRun r =
       runCommand("cd " + quoted(fs::path(vhtest::gameDir())) + " && " + kVhtool + " load-check " +
-                 quoted(kSample) + " --save " + quoted(dir / "out") + " 2>&1");
+                 quoted(kSaveSample) + " --save " + quoted(dir / "out") + " 2>&1");
   ASSERT_EQ(r.status, 0) << r.out;
   fs::copy(dir / "out" / "first", dir / "save", fs::copy_options::recursive);
   vhtest::writeFile(dir / "save" / "pbem_chat.cbf", std::string(12, '\0'));

@@ -11,7 +11,7 @@ using namespace vh;
 using vhtest::MapGame;
 
 namespace {
-bool logHas(const std::wstring& part) { return vhtest::readLogText().find(part) != std::wstring::npos; }
+bool rulesLogHas(const std::wstring& part) { return vhtest::readLogText().find(part) != std::wstring::npos; }
 }  // namespace
 
 TEST(HexRules, FriendlinessAndEntering) {
@@ -257,7 +257,7 @@ TEST(MapControl, CapturedPortSendsItsFleetsToSea) {
   EXPECT_EQ(g.hex(5, 5).controllerId, 1);
   EXPECT_EQ(fleet->seaNodeId, zone);
   EXPECT_EQ(elsewhere->seaNodeId, zone);
-  EXPECT_TRUE(logHas(L"Fleet 1 left port which became enemy controlled and moved to North Sea"));
+  EXPECT_TRUE(rulesLogHas(L"Fleet 1 left port which became enemy controlled and moved to North Sea"));
 }
 
 TEST(MapControl, AbsorptionOfCutOffHexes) {
@@ -288,7 +288,7 @@ TEST(MapControl, AbsorptionOfCutOffHexes) {
         << "mulberry of " << k.mulberryOwner << " supply " << k.supply << " unit " << k.unitOnHex;
     EXPECT_EQ(g.hex(4, 0).controllerId, 2);  // not next to the reached land
     EXPECT_EQ(g.hex(3, 0).ownerId, 2);
-    EXPECT_TRUE(logHas(L"Wchlaniam hexy bez zaopatrzenia"));
+    EXPECT_TRUE(rulesLogHas(L"Wchlaniam hexy bez zaopatrzenia"));
   }
 }
 
@@ -320,7 +320,7 @@ TEST(MapControl, AnnexationReturnAndTransfer) {
   ASSERT_EQ(g.game().reservePool.size(), 1u);
   EXPECT_FALSE(enemy->inReserve);
   EXPECT_EQ(g.hex(4, 0).unit, enemy);
-  EXPECT_TRUE(logHas(L"map --> reserve pool: Unit1"));
+  EXPECT_TRUE(rulesLogHas(L"map --> reserve pool: Unit1"));
 
   // Peace for country 3: hexes it occupies or has lost go back to their owners.
   g.control(0, 0, 3, 1);
@@ -372,7 +372,7 @@ TEST(MapControl, StripesAcceptedAndRefused) {
                             std::to_wstring(k.length) + L"_2";
         std::wstring spaced = std::to_wstring(k.column) + L" " + std::to_wstring(k.row) + L" " +
                               std::to_wstring(k.length) + L" 2";
-        EXPECT_TRUE(logHas(args) || logHas(spaced)) << toUtf8(vhtest::readLogText());
+        EXPECT_TRUE(rulesLogHas(args) || rulesLogHas(spaced)) << toUtf8(vhtest::readLogText());
       }
     }
   }
@@ -529,7 +529,7 @@ TEST(MapControl, PortWithoutSeaNodeAndUnitOfAStrangerKeepTheGameGoing) {
     g.city(1, 1, CT_SUPPLY_PORT, L"Lost");
     g.map().conquerHex(1, 1, 1);
     EXPECT_EQ(g.hex(1, 1).controllerId, 1);
-    EXPECT_TRUE(logHas(L"critical_error!_port_Lost_(1,1)_not_found_in_sea_graph!"));
+    EXPECT_TRUE(rulesLogHas(L"critical_error!_port_Lost_(1,1)_not_found_in_sea_graph!"));
   }
   {
     MapGame g(3, 3, 3);
@@ -540,7 +540,7 @@ TEST(MapControl, PortWithoutSeaNodeAndUnitOfAStrangerKeepTheGameGoing) {
     EXPECT_EQ(g.hex(1, 1).unit, nullptr);
     EXPECT_TRUE(stranger->inReserve);
     ASSERT_EQ(g.game().reservePool.size(), 1u);
-    EXPECT_TRUE(logHas(L"critical_error!_while_annexing,_unit_Unit1_was_found"));
+    EXPECT_TRUE(rulesLogHas(L"critical_error!_while_annexing,_unit_Unit1_was_found"));
   }
 }
 

@@ -126,7 +126,7 @@ int printChanges(const std::vector<std::string>& before, const std::vector<std::
   return changes;
 }
 
-int run(const vhtool::Args& args) {
+int runEvent(const vhtool::Args& args) {
   if (args.size() < 2) return usage();
   vh::sEventEffect effect;
   effect.method = vh::fromUtf8(args[1]);
@@ -176,6 +176,6 @@ int run(const vhtool::Args& args) {
 }
 
 const bool registered =
-    vhtool::registerCommand("event", "event SCENARIO_DIR METHOD [NUMBER...] [--text S]...", &run);
+    vhtool::registerCommand("event", "event SCENARIO_DIR METHOD [NUMBER...] [--text S]...", &runEvent);
 
 }  // namespace

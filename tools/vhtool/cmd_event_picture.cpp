@@ -93,7 +93,7 @@ void industry(Canvas& c) {
   for (int i = 0; i < 4; ++i) c.fillRect(90 + i * 50, 350, 24, 30, rgba(230, 190, 110));
 }
 
-int run(const vhtool::Args& a) {
+int runEventPicture(const vhtool::Args& a) {
   if (a.size() != 2) {
     std::fprintf(stderr, "usage: vhtool make-event-picture treaty|war|navy|winter|industry OUT.png\n");
     return 2;
@@ -124,7 +124,7 @@ int run(const vhtool::Args& a) {
   return c.savePng(a[1]) ? 0 : 1;
 }
 
-const bool registered =
-    vhtool::registerCommand("make-event-picture", "make-event-picture KIND OUT.png", &run);
+const bool registeredEventPicture =
+    vhtool::registerCommand("make-event-picture", "make-event-picture KIND OUT.png", &runEventPicture);
 
 }  // namespace

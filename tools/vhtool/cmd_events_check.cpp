@@ -19,7 +19,7 @@ int countConditions(const vh::sEventCondition& c) {
   return n;
 }
 
-int run(const vhtool::Args& args) {
+int runEventsCheck(const vhtool::Args& args) {
   if (args.size() != 1) {
     std::fprintf(stderr, "usage: vhtool events-check SCENARIO_DIR\n");
     return 2;
@@ -56,6 +56,7 @@ int run(const vhtool::Args& args) {
   return 0;
 }
 
-const bool registered = vhtool::registerCommand("events-check", "events-check SCENARIO_DIR", &run);
+const bool registeredEventsCheck =
+    vhtool::registerCommand("events-check", "events-check SCENARIO_DIR", &runEventsCheck);
 
 }  // namespace

@@ -58,7 +58,7 @@ bool writePng(const fs::path& p, const std::vector<uint32_t>& px) {
   return false;
 }
 
-int run(const vhtool::Args& a) {
+int runFlags(const vhtool::Args& a) {
   if (a.size() != 2) {
     std::fprintf(stderr, "usage: vhtool flags COUNTRIES_CSV OUTDIR\n");
     return 2;
@@ -97,6 +97,6 @@ int run(const vhtool::Args& a) {
   return status;
 }
 
-const bool reg = vhtool::registerCommand("flags", "flags COUNTRIES_CSV OUTDIR", &run);
+const bool registeredFlags = vhtool::registerCommand("flags", "flags COUNTRIES_CSV OUTDIR", &runFlags);
 
 }  // namespace

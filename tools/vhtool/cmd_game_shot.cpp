@@ -45,7 +45,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace vh;
 
-std::wstring escapePercent(const std::wstring& s) {
+std::wstring escapePercentSigns(const std::wstring& s) {
   std::wstring out;
   for (wchar_t c : s) {
     out += c;
@@ -100,7 +100,7 @@ cJednostka* placeUnit(cGra& game, int c, int r, int type, int level, int spotted
   return nullptr;
 }
 
-int run(const vhtool::Args& args) {
+int runGameShot(const vhtool::Args& args) {
   vhtool::Args a;
   bool airFight = false;
   for (const std::string& word : args) {
@@ -155,14 +155,14 @@ int run(const vhtool::Args& args) {
   setGame(game.get());
   const std::wstring scenarioGamePath = L"data\\scenarios\\" + scenario.filename().wstring();
   if (!game->consts.load(scenario)) std::fprintf(stderr, "vhtool game-shot: no consts.ini, defaults used\n");
-  if (sLoadResult r = tryLoadCountries(escapePercent(pathToWide(scenario)) + L"\\%s",
+  if (sLoadResult r = tryLoadCountries(escapePercentSigns(pathToWide(scenario)) + L"\\%s",
                                        scenario.filename().wstring(), game->countries);
       !r || game->countries.empty()) {
     std::fprintf(stderr, "vhtool game-shot: %ls\n", r.message.c_str());
     return 1;
   }
   if (sLoadResult r =
-          game->relations.tryLoad(escapePercent(pathToWide(scenario)) + L"\\%s", game->countryCount());
+          game->relations.tryLoad(escapePercentSigns(pathToWide(scenario)) + L"\\%s", game->countryCount());
       !r)
     std::fprintf(stderr, "vhtool game-shot: %ls\n", r.message.c_str());
   for (auto& c : game->countries) c->loadFlagTexture(scenario.filename().wstring());
@@ -311,7 +311,7 @@ int run(const vhtool::Args& args) {
   return 0;
 }
 
-const bool reg =
-    vhtool::registerCommand("game-shot", "game-shot SCENARIO_DIR OUT.png [WIDTHxHEIGHT] [--air-fight]", &run);
+const bool reg = vhtool::registerCommand(
+    "game-shot", "game-shot SCENARIO_DIR OUT.png [WIDTHxHEIGHT] [--air-fight]", &runGameShot);
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include "vhtool.h"
 
 namespace {
-int run(const vhtool::Args& a) {
+int runHexdist(const vhtool::Args& a) {
   if (a.size() != 4) {
     std::fprintf(stderr, "usage: vhtool hexdist X1 Y1 X2 Y2\n");
     return 2;
@@ -18,5 +18,5 @@ int run(const vhtool::Args& a) {
   }
   return 0;
 }
-const bool reg = vhtool::registerCommand("hexdist", "hexdist X1 Y1 X2 Y2", &run);
+const bool registeredHexdist = vhtool::registerCommand("hexdist", "hexdist X1 Y1 X2 Y2", &runHexdist);
 }  // namespace

@@ -156,7 +156,7 @@ int playFolder(const std::string& dir, bool saved, int count, unsigned seed,
   return 1;
 }
 
-int run(const vhtool::Args& all) {
+int runImpulses(const vhtool::Args& all) {
   // --seed S seeds the draws; --save-to FOLDER saves the game there after the impulses.
   vhtool::Args args = all;
   unsigned seed = 1;
@@ -180,6 +180,6 @@ int run(const vhtool::Args& all) {
 const bool registered = vhtool::registerCommand(
     "impulses",
     "impulses --generated N [CONSTS_FOLDER] | SCENARIO_DIR N [--save-mode] [--seed S] [--save-to FOLDER]",
-    &run);
+    &runImpulses);
 
 }  // namespace

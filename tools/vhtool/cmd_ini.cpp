@@ -6,7 +6,7 @@
 #include "vhtool.h"
 
 namespace {
-int run(const vhtool::Args& a) {
+int runIni(const vhtool::Args& a) {
   if (a.size() != 2 || a[0] != "dump") {
     std::fprintf(stderr, "usage: vhtool ini dump FILE\n");
     return 2;
@@ -27,5 +27,5 @@ int run(const vhtool::Args& a) {
   }
   return 0;
 }
-const bool reg = vhtool::registerCommand("ini", "ini dump FILE", &run);
+const bool registeredIni = vhtool::registerCommand("ini", "ini dump FILE", &runIni);
 }  // namespace

@@ -132,13 +132,14 @@ int dump(const vhtool::Args& a) {
   return 0;
 }
 
-int run(const vhtool::Args& a) {
+int runLangdb(const vhtool::Args& a) {
   if (a.size() >= 3 && a[0] == "build") return build(a);
   if (a.size() == 2 && a[0] == "dump") return dump(a);
   std::fprintf(stderr, "usage: vhtool langdb build IN.tsv... OUT.db | vhtool langdb dump DB\n");
   return 2;
 }
 
-const bool reg = vhtool::registerCommand("langdb", "langdb build IN.tsv... OUT.db | langdb dump DB", &run);
+const bool registeredLangdb =
+    vhtool::registerCommand("langdb", "langdb build IN.tsv... OUT.db | langdb dump DB", &runLangdb);
 
 }  // namespace

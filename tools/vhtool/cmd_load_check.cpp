@@ -125,7 +125,7 @@ std::string playImpulses(vh::cGra& game, int n, uint32_t seed = 12345) {
   return fired.empty() ? std::string(" none") : fired;
 }
 
-int run(const vhtool::Args& a) {
+int runLoadCheck(const vhtool::Args& a) {
   if (a.empty()) {
     std::fprintf(stderr, "usage: vhtool load-check DIR [--mode M] [--save OUTDIR [--run N]]\n");
     return 2;
@@ -249,7 +249,7 @@ int run(const vhtool::Args& a) {
   return differences == 0 ? 0 : 1;
 }
 
-const bool reg =
-    vhtool::registerCommand("load-check", "load-check DIR [--mode M] [--save OUTDIR [--run N]]", &run);
+const bool reg = vhtool::registerCommand("load-check", "load-check DIR [--mode M] [--save OUTDIR [--run N]]",
+                                         &runLoadCheck);
 
 }  // namespace

@@ -171,7 +171,7 @@ void infoToTheBound(const fs::path& folder) {
   writeText(folder / "Info.ini", info);
 }
 
-int run(const vhtool::Args& a) {
+int runMakeBounds(const vhtool::Args& a) {
   if (a.size() != 1) {
     std::fprintf(stderr, "usage: vhtool make-bounds-scenario OUTDIR\n");
     return 2;
@@ -224,6 +224,7 @@ int run(const vhtool::Args& a) {
   return 0;
 }
 
-const bool reg = vhtool::registerCommand("make-bounds-scenario", "make-bounds-scenario OUTDIR", &run);
+const bool registeredMakeBounds =
+    vhtool::registerCommand("make-bounds-scenario", "make-bounds-scenario OUTDIR", &runMakeBounds);
 
 }  // namespace

@@ -42,7 +42,7 @@ bool parseInt(const std::string& s, int* v) {
   }
 }
 
-int run(const vhtool::Args& a) {
+int runMakeLayouts(const vhtool::Args& a) {
   if (a.size() < 2) {
     std::fprintf(stderr, "usage: vhtool make-layouts SOURCE OUTDIR [WxH ...]\n");
     return 2;
@@ -127,5 +127,6 @@ int run(const vhtool::Args& a) {
   return 0;
 }
 
-const bool reg = vhtool::registerCommand("make-layouts", "make-layouts SOURCE OUTDIR [WxH ...]", &run);
+const bool registeredMakeLayouts =
+    vhtool::registerCommand("make-layouts", "make-layouts SOURCE OUTDIR [WxH ...]", &runMakeLayouts);
 }  // namespace

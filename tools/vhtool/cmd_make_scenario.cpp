@@ -36,7 +36,7 @@ int usage() {
   return 2;
 }
 
-int run(const vhtool::Args& a) {
+int runMakeScenario(const vhtool::Args& a) {
   if (a.empty()) return usage();
   vh::sGeneratedGameSize size;
   fs::path consts;
@@ -96,8 +96,9 @@ int run(const vhtool::Args& a) {
   return 0;
 }
 
-const bool reg = vhtool::registerCommand(
+const bool registeredMakeScenario = vhtool::registerCommand(
     "make-scenario",
-    "make-scenario OUTDIR [--size CxR] [--countries N] [--units U] [--seed S] [--consts DIR]", &run);
+    "make-scenario OUTDIR [--size CxR] [--countries N] [--units U] [--seed S] [--consts DIR]",
+    &runMakeScenario);
 
 }  // namespace

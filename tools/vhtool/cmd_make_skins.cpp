@@ -674,7 +674,7 @@ void drawInfo(Canvas& cv) {
   for (int k = 0; k < 6; ++k) cv.line(12 + 18 * k, 140, 24 + 18 * k, 216, 1.2, rgba(240, 250, 255, 160));
 }
 
-bool writeText(const std::filesystem::path& p, const std::string& text) {
+bool writeTextFile(const std::filesystem::path& p, const std::string& text) {
   std::ofstream f(p, std::ios::binary);
   f << text;
   return bool(f);
@@ -804,7 +804,7 @@ int runMakeSkins(const vhtool::Args& a) {
   // Depth values of the 18 layers, in the order of the drawing's rows.
   ok =
       ok &&
-      writeText(
+      writeTextFile(
           mapDir / "sprites_depth.csv",
           "# depth value;layer (0 far .. 39 near)\r\n2;water\r\n4;land under-layer\r\n6;plain\r\n6;desert\r\n"
           "6;swamp\r\n10;hill\r\n10;mountain\r\n11;rivers and railways\r\n10;rough\r\n10;forest\r\n"
@@ -843,16 +843,16 @@ int runMakeSkins(const vhtool::Args& a) {
     app += rect(20, c.nameTop, 126, c.nameHeight) + style;  // the name
     app += "#\r\n";
   }
-  ok = ok && writeText(mapDir / "appearance.csv", app);
-  ok = ok && writeText(unitsDir / "land_units.csv", unitTable(0)) &&
-       writeText(unitsDir / "air_units.csv", unitTable(1)) &&
-       writeText(unitsDir / "naval_units.csv", unitTable(2));
+  ok = ok && writeTextFile(mapDir / "appearance.csv", app);
+  ok = ok && writeTextFile(unitsDir / "land_units.csv", unitTable(0)) &&
+       writeTextFile(unitsDir / "air_units.csv", unitTable(1)) &&
+       writeTextFile(unitsDir / "naval_units.csv", unitTable(2));
   // Colours of the sample scenario's countries on the map: clear, distinct, not too dark.
-  ok = ok && writeText(unitsDir / "countries.csv",
-                       "1.06;Game version\r\n# ID;Name;Color1;Color2\r\n1;Britannia;C8283C;F0E6DC\r\n"
-                       "2;Gallia;2A64C8;F0F0F0\r\n3;Polonia;E6E6E6;C81E3C\r\n4;Germania;6E6E64;1E1E1E\r\n"
-                       "5;Italia;3CA04B;F0F0F0\r\n6;Russia;B4321E;F0D23C\r\n7;Hispania;E6B41E;AA151B\r\n"
-                       "8;Suecia;1E6EC8;F0D23C\r\n9;Turcia;C83C78;F0F0F0\r\n");
+  ok = ok && writeTextFile(unitsDir / "countries.csv",
+                           "1.06;Game version\r\n# ID;Name;Color1;Color2\r\n1;Britannia;C8283C;F0E6DC\r\n"
+                           "2;Gallia;2A64C8;F0F0F0\r\n3;Polonia;E6E6E6;C81E3C\r\n4;Germania;6E6E64;1E1E1E\r\n"
+                           "5;Italia;3CA04B;F0F0F0\r\n6;Russia;B4321E;F0D23C\r\n7;Hispania;E6B41E;AA151B\r\n"
+                           "8;Suecia;1E6EC8;F0D23C\r\n9;Turcia;C83C78;F0F0F0\r\n");
   if (!ok) {
     std::fprintf(stderr, "vhtool make-skins: cannot write into %s\n", a[0].c_str());
     return 1;
@@ -891,7 +891,8 @@ int runMakeMinimap(const vhtool::Args& a) {
   return 0;
 }
 
-const bool reg1 = vhtool::registerCommand("make-skins", "make-skins GFXDIR", &runMakeSkins);
-const bool reg2 = vhtool::registerCommand("make-minimap", "make-minimap MAP.wim OUT.png", &runMakeMinimap);
+const bool registeredMakeSkins1 = vhtool::registerCommand("make-skins", "make-skins GFXDIR", &runMakeSkins);
+const bool registeredMakeSkins2 =
+    vhtool::registerCommand("make-minimap", "make-minimap MAP.wim OUT.png", &runMakeMinimap);
 
 }  // namespace

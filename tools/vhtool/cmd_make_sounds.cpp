@@ -243,7 +243,7 @@ const std::vector<Sound>& sounds() {
   return list;
 }
 
-int run(const vhtool::Args& a) {
+int runMakeSounds(const vhtool::Args& a) {
   if (a.size() != 1) {
     std::fprintf(stderr, "usage: vhtool make-sounds DIR\n");
     return 2;
@@ -262,5 +262,5 @@ int run(const vhtool::Args& a) {
   return 0;
 }
 
-const bool reg = vhtool::registerCommand("make-sounds", "make-sounds DIR", &run);
+const bool registeredMakeSounds = vhtool::registerCommand("make-sounds", "make-sounds DIR", &runMakeSounds);
 }  // namespace

@@ -314,7 +314,7 @@ int build(const vhtool::Args& a) {
   return rc;
 }
 
-int run(const vhtool::Args& a) {
+int runMap(const vhtool::Args& a) {
   static const std::map<std::string, int (*)(const vhtool::Args&)> subs = {
       {"info", &info}, {"resave", &resave}, {"convert", &convert}, {"build", &build}};
   auto it = a.empty() ? subs.end() : subs.find(a[0]);
@@ -325,7 +325,7 @@ int run(const vhtool::Args& a) {
   return it->second(vhtool::Args(a.begin() + 1, a.end()));
 }
 
-const bool reg =
-    vhtool::registerCommand("map", "map info FILE | resave IN OUT | convert DIR OUT | build SRC OUT", &run);
+const bool registeredMap = vhtool::registerCommand(
+    "map", "map info FILE | resave IN OUT | convert DIR OUT | build SRC OUT", &runMap);
 
 }  // namespace

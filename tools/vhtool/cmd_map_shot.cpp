@@ -27,7 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void usage() {
+void usageMapShot() {
   std::fprintf(stderr,
                "usage: vhtool map-shot SCENARIO_DIR OUT.png [--zoom Z] [--center C,R] [--size WxH]\n"
                "         [--border 0|1|2] [--ownership 0..3] [--grid 0|1] [--weather 0|1] [--mode 0|1|2]\n"
@@ -76,9 +76,9 @@ int countCountries(const fs::path& dir) {
   return n;
 }
 
-int run(const vhtool::Args& a) {
+int runMapShot(const vhtool::Args& a) {
   if (a.size() < 2) {
-    usage();
+    usageMapShot();
     return 2;
   }
   const fs::path scenario = fs::absolute(a[0]);
@@ -99,16 +99,16 @@ int run(const vhtool::Args& a) {
       minimap = true;
     } else if (!hasValue) {  // NOLINT(bugprone-branch-clone): a missing value and an unknown option both show
                              // the usage
-      usage();
+      usageMapShot();
       return 2;
     } else if (k == "--zoom") {
       zoom = std::strtof(a[++i].c_str(), nullptr);
     } else if (k == "--center") {
-      if (std::sscanf(a[++i].c_str(), "%d,%d", &centreC, &centreR) != 2) return usage(), 2;
+      if (std::sscanf(a[++i].c_str(), "%d,%d", &centreC, &centreR) != 2) return usageMapShot(), 2;
     } else if (k == "--size") {
       if (std::sscanf(a[++i].c_str(), "%dx%d", &width, &height) != 2 || width < 64 || height < 64 ||
           width > 8192 || height > 8192)
-        return usage(), 2;
+        return usageMapShot(), 2;
     } else if (k == "--border") {
       st.borderMode = std::atoi(a[++i].c_str());
     } else if (k == "--ownership") {
@@ -120,7 +120,7 @@ int run(const vhtool::Args& a) {
     } else if (k == "--mode") {
       st.mapMode = std::min(std::max(std::atoi(a[++i].c_str()), 0), 2);
     } else {
-      usage();
+      usageMapShot();
       return 2;
     }
   }
@@ -196,7 +196,8 @@ int run(const vhtool::Args& a) {
   return 0;
 }
 
-const bool reg = vhtool::registerCommand(
-    "map-shot", "map-shot SCENARIO_DIR OUT.png [--zoom Z] [--center C,R] [--size WxH] [--minimap] ...", &run);
+const bool registeredMapShot = vhtool::registerCommand(
+    "map-shot", "map-shot SCENARIO_DIR OUT.png [--zoom Z] [--center C,R] [--size WxH] [--minimap] ...",
+    &runMapShot);
 
 }  // namespace

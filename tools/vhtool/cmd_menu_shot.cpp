@@ -43,7 +43,7 @@ bool shoot(const std::string& dir, const std::string& name) {
   return ok;
 }
 
-int run(const vhtool::Args& args) {
+int runMenuShot(const vhtool::Args& args) {
   std::string out, gameDir;
   int w = 1024, h = 768;
   for (size_t i = 0; i < args.size(); ++i) {
@@ -118,6 +118,7 @@ int run(const vhtool::Args& args) {
   return ok ? 0 : 1;
 }
 
-const bool reg = vhtool::registerCommand("menu-shot", "menu-shot OUTDIR [WIDTHxHEIGHT] [--game DIR]", &run);
+const bool registeredMenuShot =
+    vhtool::registerCommand("menu-shot", "menu-shot OUTDIR [WIDTHxHEIGHT] [--game DIR]", &runMenuShot);
 
 }  // namespace

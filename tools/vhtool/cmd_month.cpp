@@ -20,7 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-int usage() {
+int usageMonth() {
   std::fprintf(stderr, "usage: vhtool month SCENARIO_DIR [--months N] [--seed S] [--country ID]\n");
   return 2;
 }
@@ -46,13 +46,13 @@ std::string research(const vh::cCountry& c) {
   return out;
 }
 
-int run(const vhtool::Args& args) {
-  if (args.empty()) return usage();
+int runMonth(const vhtool::Args& args) {
+  if (args.empty()) return usageMonth();
   int months = 1;
   unsigned seed = 1;
   int shown = 0;
   for (size_t i = 1; i < args.size(); ++i) {
-    if (i + 1 >= args.size()) return usage();
+    if (i + 1 >= args.size()) return usageMonth();
     if (args[i] == "--months")
       months = std::atoi(args[++i].c_str());
     else if (args[i] == "--country")
@@ -60,7 +60,7 @@ int run(const vhtool::Args& args) {
     else if (args[i] == "--seed")
       seed = static_cast<unsigned>(std::strtoul(args[++i].c_str(), nullptr, 10));
     else
-      return usage();
+      return usageMonth();
   }
   if (months < 0) months = 0;
   const fs::path folder = fs::absolute(fs::path(args[0]));
@@ -123,7 +123,7 @@ int run(const vhtool::Args& args) {
   return 0;
 }
 
-const bool registered =
-    vhtool::registerCommand("month", "month SCENARIO_DIR [--months N] [--seed S] [--country ID]", &run);
+const bool registeredMonth =
+    vhtool::registerCommand("month", "month SCENARIO_DIR [--months N] [--seed S] [--country ID]", &runMonth);
 
 }  // namespace

@@ -38,7 +38,7 @@ Rgba terrainColour(char t) {
   }
 }
 
-int run(const vhtool::Args& a) {
+int runScenarioPicture(const vhtool::Args& a) {
   if (a.size() != 2) {
     std::fprintf(stderr, "usage: vhtool make-scenario-picture TERRAIN.txt OUT.png\n");
     return 2;
@@ -91,7 +91,7 @@ int run(const vhtool::Args& a) {
   return 0;
 }
 
-const bool reg =
-    vhtool::registerCommand("make-scenario-picture", "make-scenario-picture TERRAIN.txt OUT.png", &run);
+const bool registeredScenarioPicture = vhtool::registerCommand(
+    "make-scenario-picture", "make-scenario-picture TERRAIN.txt OUT.png", &runScenarioPicture);
 
 }  // namespace

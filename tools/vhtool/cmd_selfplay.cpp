@@ -26,6 +26,7 @@
 #include "base/paths.h"
 #include "base/random.h"
 #include "base/text.h"
+#include "base/threads.h"
 #include "countries/country.h"
 #include "game/gra.h"
 #include "game/save_writer.h"
@@ -443,7 +444,7 @@ sRunResult playRun(const sRunOptions& o) {
   return result;
 }
 
-int usage() {
+int usageSelfplay() {
   std::fprintf(stderr,
                "usage: vhtool selfplay SCENARIO_DIR --turns N [--seed S] [--save-every K OUTDIR] "
                "[--reload-every K] [--impulse-figures] [--expect BLOC:CITY,CITY...]\n"
@@ -510,9 +511,9 @@ bool prepare(const char* command, sRunOptions& o, fs::path& scratch) {
   return true;
 }
 
-int run(const vhtool::Args& args) {
+int runSelfplay(const vhtool::Args& args) {
   sRunOptions o;
-  if (!parseOptions(args, false, o)) return usage();
+  if (!parseOptions(args, false, o)) return usageSelfplay();
   fs::path scratch;
   if (!prepare("selfplay", o, scratch)) return 1;
   const auto started = std::chrono::steady_clock::now();
@@ -539,6 +540,7 @@ sRunResult playInChild(const sRunOptions& o, const fs::path& linesFile) {
     std::fprintf(f, "%d\n", r.played);
     for (const std::string& line : r.lines) std::fprintf(f, "%s\n", line.c_str());
     std::fclose(f);
+    vh::endBackgroundThreads();
     std::exit(r.code);  // exit, not _exit: the leak check of a sanitised build runs in the child too
   }
   int status = 0;
@@ -565,7 +567,7 @@ sRunResult playInChild(const sRunOptions& o, const fs::path& linesFile) {
 // the figures of every impulse must agree.
 int soak(const vhtool::Args& args) {
   sRunOptions o;
-  if (!parseOptions(args, true, o)) return usage();
+  if (!parseOptions(args, true, o)) return usageSelfplay();
   fs::path scratch;
   if (!prepare("soak", o, scratch)) return 1;
   o.impulseFigures = true;
@@ -601,11 +603,12 @@ int soak(const vhtool::Args& args) {
   return 0;
 }
 
-const bool registered = vhtool::registerCommand("selfplay",
-                                                "selfplay SCENARIO_DIR --turns N [--seed S] [--save-every K "
-                                                "OUTDIR] [--reload-every K] [--impulse-figures] "
-                                                "[--expect BLOC:CITY,...]",
-                                                &run);
+const bool registeredSelfplay =
+    vhtool::registerCommand("selfplay",
+                            "selfplay SCENARIO_DIR --turns N [--seed S] [--save-every K "
+                            "OUTDIR] [--reload-every K] [--impulse-figures] "
+                            "[--expect BLOC:CITY,...]",
+                            &runSelfplay);
 const bool registeredSoak =
     vhtool::registerCommand("soak", "soak SCENARIO_DIR --impulses N --reload-every K [--seed S]", &soak);
 

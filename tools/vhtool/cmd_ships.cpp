@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 
 using vhtool::u8;
 
-int run(const vhtool::Args& a) {
+int runShips(const vhtool::Args& a) {
   const char* usage = "usage: vhtool ships DIR [--turn N]\n";
   if (a.empty()) {
     std::fprintf(stderr, "%s", usage);
@@ -82,6 +82,6 @@ int run(const vhtool::Args& a) {
   return 0;
 }
 
-const bool registered = vhtool::registerCommand("ships", "ships DIR [--turn N]", &run);
+const bool registeredShips = vhtool::registerCommand("ships", "ships DIR [--turn N]", &runShips);
 
 }  // namespace

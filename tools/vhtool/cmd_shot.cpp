@@ -35,7 +35,7 @@ std::vector<uint32_t> makeSheet() {
   return px;
 }
 
-int run(const vhtool::Args& a) {
+int runShot(const vhtool::Args& a) {
   if (a.size() != 1) {
     std::fprintf(stderr, "usage: vhtool shot OUT.png\n");
     return 2;
@@ -126,5 +126,5 @@ int run(const vhtool::Args& a) {
   return 0;
 }
 
-const bool reg = vhtool::registerCommand("shot", "shot OUT.png", &run);
+const bool registeredShot = vhtool::registerCommand("shot", "shot OUT.png", &runShot);
 }  // namespace

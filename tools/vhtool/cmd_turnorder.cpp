@@ -17,7 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-int run(const vhtool::Args& a) {
+int runTurnorder(const vhtool::Args& a) {
   if (a.size() != 1) {
     std::fprintf(stderr, "usage: vhtool turnorder SCENARIO_DIR\n");
     return 2;
@@ -53,6 +53,7 @@ int run(const vhtool::Args& a) {
   return status;
 }
 
-const bool reg = vhtool::registerCommand("turnorder", "turnorder SCENARIO_DIR", &run);
+const bool registeredTurnorder =
+    vhtool::registerCommand("turnorder", "turnorder SCENARIO_DIR", &runTurnorder);
 
 }  // namespace

@@ -12,7 +12,7 @@ namespace {
 using vhtool::Canvas;
 using vhtool::rgba;
 
-int run(const vhtool::Args& a) {
+int runTutorialMarker(const vhtool::Args& a) {
   if (a.size() != 1) {
     std::fprintf(stderr, "usage: vhtool make-tutorial-marker OUT.png\n");
     return 2;
@@ -44,6 +44,7 @@ int run(const vhtool::Args& a) {
   return 0;
 }
 
-const bool reg = vhtool::registerCommand("make-tutorial-marker", "make-tutorial-marker OUT.png", &run);
+const bool reg =
+    vhtool::registerCommand("make-tutorial-marker", "make-tutorial-marker OUT.png", &runTutorialMarker);
 
 }  // namespace

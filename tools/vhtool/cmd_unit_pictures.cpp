@@ -170,6 +170,7 @@ int makeUnitPictures(const vhtool::Args& a) {
   return 0;
 }
 
-const bool reg = vhtool::registerCommand("make-unit-pictures", "make-unit-pictures DIR", &makeUnitPictures);
+const bool registeredUnitPictures =
+    vhtool::registerCommand("make-unit-pictures", "make-unit-pictures DIR", &makeUnitPictures);
 
 }  // namespace

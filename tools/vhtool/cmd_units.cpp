@@ -246,7 +246,7 @@ void printUnit(const cUnit& u, const char* where) {
       commanderText(u).c_str());
 }
 
-int run(const vhtool::Args& a) {
+int runUnits(const vhtool::Args& a) {
   if (a.size() != 1) {
     std::fprintf(stderr, "usage: vhtool units SCENARIO_DIR\n");
     return 2;
@@ -317,6 +317,6 @@ int run(const vhtool::Args& a) {
   return 0;
 }
 
-const bool registered = vhtool::registerCommand("units", "units SCENARIO_DIR", &run);
+const bool registered = vhtool::registerCommand("units", "units SCENARIO_DIR", &runUnits);
 
 }  // namespace

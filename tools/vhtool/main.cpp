@@ -9,6 +9,7 @@
 
 #include "base/log.h"
 #include "base/log_rotation.h"
+#include "base/threads.h"
 #include "events/events_manager.h"
 #include "vhtool.h"
 
@@ -71,5 +72,8 @@ int main(int argc, char** argv) {
   // The game's scripted events, as the game gets them at start-up.
   vh::installEventsFactory();
   vhtool::Args args(argv + 2, argv + argc);
-  return reg[argv[1]].fn(args);
+  const int code = reg[argv[1]].fn(args);
+  // No thread outlives main (a log closed, a save finished in the background).
+  vh::endBackgroundThreads();
+  return code;
 }
