@@ -218,7 +218,7 @@ void runMusicThread(sMusicThread& t) {
     if (!t.source) {
       t.wake.wait(l);
     } else if (!ringHasRoom(t.generation)) {
-      // The callback takes a block every 23 ms; the ring holds sixty of them.
+      // The callback takes a block every 12 ms; the ring holds some 1.5 s.
       t.wake.wait_for(l, std::chrono::milliseconds(20));
     } else {
       const sMusicJob job{t.source, t.repeat, t.restart, t.generation};
@@ -297,8 +297,9 @@ SDL_AudioDeviceID openDevice(const char* driver) {
     want.freq = kMixerRate;
     want.format = AUDIO_S16SYS;
     want.channels = kMixerChannels;
-    // A block of 23 ms: closing the device waits for two of them to drain.
-    want.samples = 512;
+    // A block of 12 ms: closing the device waits for two of them to drain, and the music's ring
+    // and the effects' mix keep far more than a block ahead.
+    want.samples = 256;
     want.callback = mixBlock;
     device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
     if (!device) SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -431,7 +432,7 @@ void beginClosingAudio() {
   // Still ready for what is put away meanwhile (sounds, streams, the bank's last word on the
   // start): the mixer's state lives until shutdownAudio.
   const SDL_AudioDeviceID device = g_device;
-  // SDL lets the device's last blocks drain before its thread ends: some 50 ms, taken here.
+  // SDL lets the device's last blocks drain before its thread ends: some 25 ms, taken here.
   g_closing = std::thread([device] {
     SDL_CloseAudioDevice(device);
     forgetThreadState();
