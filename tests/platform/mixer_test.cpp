@@ -54,7 +54,7 @@ class DiskMix : public ::testing::Test {
     plat::shutdownAudio();
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", (dir_ / "out.raw").c_str(), 1);
-    setenv("SDL_DISKAUDIODELAY", "10", 1);  // a block every 10 ms: faster than it sounds
+    setenv("SDL_DISKAUDIODELAY", "5", 1);  // a block every 5 ms: twice as fast as it sounds
     ASSERT_TRUE(plat::initAudio());
     ASSERT_FALSE(plat::audioSilent());
   }
