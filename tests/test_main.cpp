@@ -78,6 +78,8 @@ int main(int argc, char** argv) {
   // No thread outlives main: the sound effects' loader and the workers' threads end here.
   vh::soundBank().finishLoading();
   vh::endBackgroundThreads();
+  // SDL's own threads (its timer, the sound device's) end with SDL.
+  plat::shutdown();
   tellThreadsLeft();
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);
