@@ -10,10 +10,10 @@
 # build is most of its time. FUZZ_BUILD_ONLY=1 stops after the build.
 # Each target's last lines go to build-fuzz/fuzz-logs/<target>.log; a crash, hang or sanitizer
 # report stops that target with a non-zero status and leaves its reproducer in build-fuzz/.
-# An input is at most 64 KiB. One that costs far more than its size is a fault too: more than
-# 1 GB resident (the budget of a hostile file; the targets run under 320 MB), one allocation of
-# more than 256 MiB (4,096 times the input), or more than 10 s (an input takes up to half a
-# second in the quick build's unoptimised code).
+# An input is at most 64 KiB, a media target's 4 MiB (see max_len_of). One that costs far more
+# than its size is a fault too: more than 1 GB resident (the budget of a hostile file), one
+# allocation of more than 256 MiB (four of the largest picture's pixels), or more than 10 s (an
+# input takes up to half a second in the quick build's unoptimised code).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-1000000}
