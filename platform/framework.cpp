@@ -19,6 +19,7 @@
 #include "platform/graphics.h"
 #include "platform/image.h"
 #include "platform/input.h"
+#include "platform/memory.h"
 #include "platform/utf.h"
 
 namespace plat {
@@ -368,6 +369,12 @@ void updateTime() {
 }
 
 }  // namespace
+
+bool useBlockMemoryForSdl() {
+  // A block SDL took from its own functions would come back to freeBlock.
+  if (SDL_GetNumAllocations() != 0) return false;
+  return SDL_SetMemoryFunctions(allocateBlock, allocateZeroedBlock, reallocateBlock, freeBlock) == 0;
+}
 
 namespace detail {
 
