@@ -567,9 +567,10 @@ void shutdownForExit() {
   // The exit waits for no decoder: those still decoding a picture are killed.
   detail::pictureDecoders().stopAll();
   dropPrefetchedImages();
-  silenceAudioForExit();
   destroyWindowAndDevice();
   SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER);
+  // Last: the sound device's close, begun as the message loop ended, drains beside the rest.
+  silenceAudioForExit();
 }
 
 bool pumpMessages() {

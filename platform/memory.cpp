@@ -106,9 +106,8 @@ void* mapSharedBlock(int fd, size_t bytes) {
   void* raw = mmap(nullptr, page + length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (raw == MAP_FAILED) return nullptr;
   char* pixels = static_cast<char*>(raw) + page;
-  // Read only, its pages mapped in one go: faulting them in one by one would cost more than
-  // the copy this mapping saves.
-  if (mmap(pixels, length, PROT_READ, MAP_SHARED | MAP_FIXED | MAP_POPULATE, fd, 0) == MAP_FAILED) {
+  // Read only, so that its pages are mapped sixteen at a time as they are first read.
+  if (mmap(pixels, length, PROT_READ, MAP_SHARED | MAP_FIXED, fd, 0) == MAP_FAILED) {
     munmap(raw, page + length);
     return nullptr;
   }

@@ -11,12 +11,12 @@
 #include <malloc.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -115,12 +115,15 @@ bool writePictureBlock(int block, const DecodedImage& image) {
   struct stat made {};
   if (block < 0 || fstat(block, &made) != 0 || made.st_size < 0 || uint64_t(made.st_size) != bytes)
     return false;
-  // Its pages made and mapped in one go each, not faulted in one at a time.
-  if (fallocate(block, 0, 0, static_cast<off_t>(bytes)) != 0) return false;
-  void* to = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, block, 0);
-  if (to == MAP_FAILED) return false;
-  std::memcpy(to, image.pixels.get(), bytes);
-  munmap(to, bytes);
+  // Written, not mapped: the system fills the block's pages as it makes them, where a mapping
+  // would fault each in or take as long to map them.
+  const auto* from = reinterpret_cast<const char*>(image.pixels.get());
+  for (size_t at = 0; at < bytes;) {
+    const ssize_t n = pwrite(block, from + at, bytes - at, static_cast<off_t>(at));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    at += static_cast<size_t>(n);
+  }
   return true;
 }
 
