@@ -25,10 +25,16 @@ namespace {
 // samples, compressed formats) is the codec module's to decode and convert.
 enum class eSampleFormat { kNone, kU8, kS16, kS32, kF32 };
 
+// Samples of 8, 16 or 32 bits or 32-bit floats, in whole frames.
+bool isPcm(const sWavLayout& wav) {
+  return wav.channels > 0 && wav.channels <= 8 && wav.rate > 0 &&
+         wav.blockAlign == wav.channels * wav.bits / 8 &&
+         ((wav.tag == 1 && (wav.bits == 8 || wav.bits == 16 || wav.bits == 32)) ||
+          (wav.tag == 3 && wav.bits == 32));
+}
+
 eSampleFormat plainFormatOf(const sWavLayout& wav) {
-  if (wav.rate != kMixerRate || wav.channels == 0 || wav.channels > kMixerChannels ||
-      wav.blockAlign != wav.channels * wav.bits / 8)
-    return eSampleFormat::kNone;
+  if (!isPcm(wav) || wav.rate != kMixerRate || wav.channels > kMixerChannels) return eSampleFormat::kNone;
   if (wav.tag == 1 && wav.bits == 8) return eSampleFormat::kU8;
   if (wav.tag == 1 && wav.bits == 16) return eSampleFormat::kS16;
   if (wav.tag == 1 && wav.bits == 32) return eSampleFormat::kS32;
@@ -126,10 +132,12 @@ std::unique_ptr<media::SoundDecoder> openSoundSource(InputFile file, const std::
   sWavLayout wav;
   if (readWavLayout(file, wav)) {
     if (!media::isSoundRate(wav.rate)) return refuse(media::soundRateRefusal(wav.rate));
-    if (const eSampleFormat format = plainFormatOf(wav); format != eSampleFormat::kNone) {
-      if (framesInMixerFormat(wav) > mostFrames) return refuse(longerThanText(mostFrames, kMixerRate));
+    // Uncompressed samples tell their length: one too long is refused before it is read,
+    // whoever converts it.
+    if (isPcm(wav) && framesInMixerFormat(wav) > mostFrames)
+      return refuse(longerThanText(mostFrames, kMixerRate));
+    if (const eSampleFormat format = plainFormatOf(wav); format != eSampleFormat::kNone)
       return std::make_unique<WavSource>(std::move(file), wav, format);
-    }
   }
   media::MediaCodec* codec = mediaCodec(nullptr);
   if (!codec) return nullptr;
