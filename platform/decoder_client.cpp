@@ -85,8 +85,8 @@ bool Decoder::start() {
   int life[2] = {-1, -1};
   if (pipe2(life, O_CLOEXEC) != 0) life[0] = life[1] = -1;
   const int lifeRead = aboveTheDecodersOwn(life[0]), lifeWrite = aboveTheDecodersOwn(life[1]);
-  // A picture's pixels come through in pieces of the socket's buffers: larger ones take fewer turns
-  // (the system caps what is asked).
+  // An effect's samples and a movie's frames come through in pieces of the socket's buffers:
+  // larger ones take fewer turns (the system caps what is asked).
   for (const int end : {ours, theirs}) {
     const int bytes = 4 << 20;
     setsockopt(end, SOL_SOCKET, SO_SNDBUF, &bytes, sizeof bytes);

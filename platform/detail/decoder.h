@@ -42,7 +42,8 @@ enum class eDecoderKind : uint32_t { kPicture, kWav, kCodec };
 const char* decoderKindName(eDecoderKind kind);
 constexpr uint32_t kNeedsTheCodec = 1;
 
-// The answer: its texts, then its two runs of bytes (pixels, samples) follow it.
+// The answer: its texts, then its two runs of bytes (a movie's pixels, samples) follow it; a
+// picture's pixels are in its block.
 struct sReply {
   uint32_t done = 0;       // else refused, with the reason in the first text
   uint32_t ofTheFile = 0;  // a refusal for what the file holds, remembered for it
