@@ -441,7 +441,7 @@ void beginClosingAudio() {
 
 void shutdownAudio() {
   joinAudioStart();  // the start is over before the device closes
-  detail::effectDecoders().stopAll();
+  detail::stopEffectDecoders();
   std::lock_guard<std::mutex> opening(g_opening);
   const bool closed = g_closing.joinable();
   if (closed) g_closing.join();
@@ -503,13 +503,17 @@ int freeChannel(std::vector<sChannel>& channels) {
 // read, with the reason in why when there is one. A refusal for what the file holds (the
 // decoder's, or its end past a limit or in a crash) is remembered for the file.
 bool decodeEffectInADecoder(const InputFile& file, const std::string& path, const EffectRoom& room,
-                            Sound::Impl& s, std::string& why) {
-  detail::DecoderPool& pool = detail::effectDecoders();
+                            Sound::Impl& s, std::string& why, bool withTheCodec = false) {
+  detail::DecoderPool& pool = withTheCodec ? detail::codecEffectDecoders() : detail::effectDecoders();
   std::shared_ptr<detail::Decoder> decoder = pool.take();
   detail::sReply reply;
   std::string unused;
   const bool answered = decoder->ask({detail::eAsk::kEffect, 0, 0, room.mostFrames}, file.fd(), path) &&
                         decoder->answer(reply, why, unused);
+  if (answered && !reply.done && reply.flag == detail::kNeedsTheCodec && !withTheCodec) {
+    pool.giveBack(std::move(decoder));
+    return decodeEffectInADecoder(file, path, room, s, why, true);
+  }
   bool done = answered && reply.done && reply.bytes % kFrameBytes == 0 &&
               reply.bytes / kFrameBytes <= room.mostFrames;
   if (done) {
@@ -612,7 +616,7 @@ std::unique_ptr<Sound> loadSound(const std::string& path, int buffers, std::stri
   return std::unique_ptr<Sound>(new Sound(std::move(impl)));
 }
 
-void stopLoadingSounds() { detail::effectDecoders().stopAll(); }
+void stopLoadingSounds() { detail::stopEffectDecoders(); }
 
 // Music.
 
@@ -627,7 +631,7 @@ class RemoteSound final : public media::SoundDecoder {
   size_t read(int16_t* out, size_t frames) override {
     frames = std::min(frames, kPieceFrames);
     std::shared_ptr<detail::Decoder> decoder = current();
-    if (!decoder || (!opened_ && !open(*decoder))) return 0;
+    if (!decoder || (!opened_ && !open(decoder))) return 0;
     detail::sReply reply;
     std::string failure, unused;
     if (!decoder->ask({detail::eAsk::kSoundRead, 0, 0, frames}, -1, {}) ||
@@ -652,7 +656,8 @@ class RemoteSound final : public media::SoundDecoder {
     }
     // Stopped or ended: read again from the start by another decoder.
     std::lock_guard<std::mutex> g(lock_);
-    decoder_ = std::make_shared<detail::Decoder>();
+    decoder_ = std::make_shared<detail::Decoder>(kind_);
+    cancelled_ = false;
     opened_ = false;
     failure_.clear();
     return !refusedForTheFile_;
@@ -664,6 +669,7 @@ class RemoteSound final : public media::SoundDecoder {
   }
   void cancel() override {
     std::lock_guard<std::mutex> g(lock_);
+    cancelled_ = true;
     if (decoder_) decoder_->stop();
   }
   // Why the file is not played, when it was refused for what it holds.
@@ -678,7 +684,9 @@ class RemoteSound final : public media::SoundDecoder {
     return refusedForTheFile_ ? nullptr : decoder_;
   }
 
-  bool open(detail::Decoder& decoder) {
+  // Opened by a decoder of WAV files first; one that needs the codec is opened again by a
+  // decoder of the codec's, which then reads it.
+  bool open(std::shared_ptr<detail::Decoder>& decoder) {
     std::string before;
     if (refusedBefore(file_.identity(), &before)) {
       setFailure(before, true);
@@ -686,9 +694,19 @@ class RemoteSound final : public media::SoundDecoder {
     }
     detail::sReply reply;
     std::string refusal, unused;
-    if (!decoder.ask({detail::eAsk::kSoundOpen}, file_.fd(), path_) ||
-        !decoder.answer(reply, refusal, unused))
-      return ended(decoder) > 0;
+    if (!decoder->ask({detail::eAsk::kSoundOpen}, file_.fd(), path_) ||
+        !decoder->answer(reply, refusal, unused))
+      return ended(*decoder) > 0;
+    if (!reply.done && reply.flag == detail::kNeedsTheCodec && kind_ != detail::eDecoderKind::kCodec) {
+      kind_ = detail::eDecoderKind::kCodec;
+      {
+        std::lock_guard<std::mutex> g(lock_);
+        decoder_ = std::make_shared<detail::Decoder>(kind_);
+        if (cancelled_) decoder_->stop();  // a cancel that reached the last one holds for this one
+        decoder = decoder_;
+      }
+      return open(decoder);
+    }
     if (!reply.done) {
       if (reply.ofTheFile) rememberRefusal(file_.identity(), refusal);
       setFailure(refusal, reply.ofTheFile != 0);
@@ -713,10 +731,12 @@ class RemoteSound final : public media::SoundDecoder {
   const InputFile file_;
   const std::string path_;
   mutable std::mutex lock_;
-  std::shared_ptr<detail::Decoder> decoder_ = std::make_shared<detail::Decoder>();  // under lock_
-  bool opened_ = false;                                                             // the music thread's
-  std::string failure_;                                                             // under lock_
-  bool refusedForTheFile_ = false;                                                  // under lock_
+  detail::eDecoderKind kind_ = detail::eDecoderKind::kWav;                               // the music thread's
+  std::shared_ptr<detail::Decoder> decoder_ = std::make_shared<detail::Decoder>(kind_);  // under lock_
+  bool opened_ = false;                                                                  // the music thread's
+  std::string failure_;                                                                  // under lock_
+  bool refusedForTheFile_ = false;                                                       // under lock_
+  bool cancelled_ = false;                                                               // under lock_
 };
 }  // namespace
 

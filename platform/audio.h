@@ -103,10 +103,10 @@ class MusicStream {
   friend std::unique_ptr<MusicStream> openMusic(const std::string&, std::string*);
   std::unique_ptr<Impl> impl_;
 };
-// Opens a music file (WAV, OGG, MP3, ...). A plain PCM WAV file is read through SDL, anything
-// else decoded by the movie codec module (loaded for the first such file); the music thread
-// decodes the stream playing a piece ahead. Null when it cannot be opened or decoded, or without
-// a device; with the reason in *why as loadSound gives it (music has no length bound).
+// Opens a music file (WAV, OGG, MP3, ...). A plain PCM WAV file at the mixer's rate is read by
+// our own code, anything else decoded by the movie codec module (in a decoder that loads it); the music
+// thread decodes the stream playing a piece ahead. Null when it cannot be opened or decoded, or without a
+// device; with the reason in *why as loadSound gives it (music has no length bound).
 std::unique_ptr<MusicStream> openMusic(const std::string& path, std::string* why = nullptr);
 
 }  // namespace plat

@@ -35,16 +35,27 @@ void tellError(std::string* error, const std::string& text) {
 
 namespace {
 std::atomic<media::MediaCodec*> g_loadedCodec{nullptr};  // once the module is loaded
-}
+std::atomic<bool> g_loadTried{false}, g_loadingEnded{false}, g_wantedAfterTheEnd{false};
+}  // namespace
+
+void detail::endModuleLoading() { g_loadingEnded = true; }
+
+bool detail::takeCodecWantedAfterTheEnd() { return g_wantedAfterTheEnd.exchange(false); }
 
 // The module beside the running program, loaded once by whichever thread first needs it.
 media::MediaCodec* detail::mediaCodec(std::string* error) {
+  if (g_loadingEnded && !g_loadTried) {
+    g_wantedAfterTheEnd = true;
+    tellError(error, "the movie codec is not loaded in this process");
+    return nullptr;
+  }
   struct Loaded {
     media::MediaCodec* codec = nullptr;
     std::string error;
   };
   static const Loaded loaded = [] {
     Loaded l;
+    g_loadTried = true;
     const std::string folder = programFolder(&l.error);
     if (!folder.empty()) l.codec = loadMediaCodec(folder, &l.error);
     // A broken installation, not a broken movie: said once, whatever the callers log.

@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -37,6 +38,18 @@ std::string signalName(int signal) {
 }
 }  // namespace
 
+int makePictureBlock(uint64_t bytes) {
+  if (bytes == 0 || bytes > uint64_t(INT64_MAX)) return -1;
+  const int fd = memfd_create("varnhold picture", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+  if (fd < 0) return -1;
+  if (ftruncate(fd, static_cast<off_t>(bytes)) != 0 ||
+      fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 void setDecoderLimits(const sDecoderLimits& limits) {
   {
     std::lock_guard<std::mutex> g(g_limitsLock);
@@ -44,7 +57,7 @@ void setDecoderLimits(const sDecoderLimits& limits) {
   }
   // The decoders kept run under the old limits: the next files get new ones.
   pictureDecoders().stopAll();
-  effectDecoders().stopAll();
+  stopEffectDecoders();
 }
 
 sDecoderLimits decoderLimits() {
@@ -72,8 +85,8 @@ bool Decoder::start() {
   int life[2] = {-1, -1};
   if (pipe2(life, O_CLOEXEC) != 0) life[0] = life[1] = -1;
   const int lifeRead = aboveTheDecodersOwn(life[0]), lifeWrite = aboveTheDecodersOwn(life[1]);
-  // A picture's pixels come through in pieces of the socket's buffers: larger ones take fewer turns
-  // (the system caps what is asked).
+  // An effect's samples and a movie's frames come through in pieces of the socket's buffers:
+  // larger ones take fewer turns (the system caps what is asked).
   for (const int end : {ours, theirs}) {
     const int bytes = 4 << 20;
     setsockopt(end, SOL_SOCKET, SO_SNDBUF, &bytes, sizeof bytes);
@@ -83,7 +96,7 @@ bool Decoder::start() {
   const std::string seconds = std::to_string(limits.processorSeconds);
   const std::string space = std::to_string(limits.addressSpace);
   char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(seconds.c_str()),
-                  const_cast<char*>(space.c_str()), nullptr};
+                  const_cast<char*>(space.c_str()), const_cast<char*>(decoderKindName(kind_)), nullptr};
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, theirs, kRequestSocket);
@@ -163,7 +176,7 @@ void Decoder::reap() {
   }
 }
 
-bool Decoder::ask(const sRequest& request, int fd, const std::string& name) {
+bool Decoder::ask(const sRequest& request, int fd, const std::string& name, int pixelsFd) {
   if (socket_ < 0) {
     {
       std::lock_guard<std::mutex> g(lock_);
@@ -174,7 +187,7 @@ bool Decoder::ask(const sRequest& request, int fd, const std::string& name) {
   }
   sRequest r = request;
   r.nameBytes = static_cast<uint32_t>(std::min<size_t>(name.size(), kLongestName));
-  auto send = [&] { return sendRequest(socket_, r, fd, name); };
+  auto send = [&] { return sendRequest(socket_, r, {fd, pixelsFd}, name); };
   if (send()) return true;
   // It ended before this request (killed while it waited, say): the file is not to blame, and
   // another decoder takes it, unless this one was stopped.
@@ -216,7 +229,7 @@ std::shared_ptr<Decoder> DecoderPool::take() {
   std::lock_guard<std::mutex> g(lock_);
   std::shared_ptr<Decoder> d;
   if (idle_.empty()) {
-    d = std::make_shared<Decoder>();
+    d = std::make_shared<Decoder>(kind_);
   } else {
     d = std::move(idle_.back());
     idle_.pop_back();
@@ -244,13 +257,24 @@ void DecoderPool::stopAll() {
 }
 
 DecoderPool& pictureDecoders() {
-  static auto* pool = new DecoderPool;  // its decoders die with the game whenever it ends
+  static auto* pool =
+      new DecoderPool(eDecoderKind::kPicture);  // its decoders die with the game whenever it ends
   return *pool;
 }
 
 DecoderPool& effectDecoders() {
-  static auto* pool = new DecoderPool;
+  static auto* pool = new DecoderPool(eDecoderKind::kWav);
   return *pool;
+}
+
+DecoderPool& codecEffectDecoders() {
+  static auto* pool = new DecoderPool(eDecoderKind::kCodec);
+  return *pool;
+}
+
+void stopEffectDecoders() {
+  effectDecoders().stopAll();
+  codecEffectDecoders().stopAll();
 }
 
 namespace {

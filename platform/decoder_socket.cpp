@@ -1,12 +1,27 @@
-// The talk over a decoder's socket, one side each for the game and the decoder.
+// The talk over a decoder's socket, one side each for the game and the decoder, and the names
+// of the decoders' kinds on their command line.
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "platform/detail/decoder.h"
 
 namespace plat::detail {
+
+const char* decoderKindName(eDecoderKind kind) {
+  switch (kind) {
+    case eDecoderKind::kPicture:
+      return "picture";
+    case eDecoderKind::kWav:
+      return "wav";
+    case eDecoderKind::kCodec:
+      return "codec";
+  }
+  return "";
+}
 
 bool sendAll(int socket, const void* data, size_t count) {
   const auto* p = static_cast<const char*>(data);
@@ -32,21 +47,25 @@ bool receiveAll(int socket, void* to, size_t count) {
   return true;
 }
 
-bool sendRequest(int socket, const sRequest& request, int fd, const std::string& name) {
+bool sendRequest(int socket, const sRequest& request, const sRequestFds& fds, const std::string& name) {
   iovec part{const_cast<sRequest*>(&request), sizeof request};
-  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))]{};
+  int given[2];
+  int count = 0;
+  for (const int fd : {fds.file, fds.pixels})
+    if (fd >= 0) given[count++] = fd;
+  alignas(cmsghdr) char control[CMSG_SPACE(sizeof given)]{};
   msghdr message{};
   message.msg_iov = &part;
   message.msg_iovlen = 1;
-  if (fd >= 0) {
-    // The descriptor rides on the header's first byte.
+  if (count > 0) {
+    // The descriptors ride on the header's first byte, in the order of sRequestFds.
     message.msg_control = control;
-    message.msg_controllen = sizeof control;
+    message.msg_controllen = CMSG_SPACE(count * sizeof(int));
     cmsghdr* c = CMSG_FIRSTHDR(&message);
     c->cmsg_level = SOL_SOCKET;
     c->cmsg_type = SCM_RIGHTS;
-    c->cmsg_len = CMSG_LEN(sizeof(int));
-    std::memcpy(CMSG_DATA(c), &fd, sizeof fd);
+    c->cmsg_len = CMSG_LEN(count * sizeof(int));
+    std::memcpy(CMSG_DATA(c), given, count * sizeof(int));
   }
   ssize_t n;
   do n = ::sendmsg(socket, &message, MSG_NOSIGNAL);
@@ -57,10 +76,10 @@ bool sendRequest(int socket, const sRequest& request, int fd, const std::string&
          sendAll(socket, name.data(), request.nameBytes);
 }
 
-bool receiveRequest(int socket, sRequest& request, int& fd, std::string& name) {
-  fd = -1;
+bool receiveRequest(int socket, sRequest& request, sRequestFds& fds, std::string& name) {
+  fds = {};
   iovec part{&request, sizeof request};
-  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))]{};
+  alignas(cmsghdr) char control[CMSG_SPACE(2 * sizeof(int))]{};
   msghdr message{};
   message.msg_iov = &part;
   message.msg_iovlen = 1;
@@ -70,11 +89,24 @@ bool receiveRequest(int socket, sRequest& request, int& fd, std::string& name) {
   do n = ::recvmsg(socket, &message, MSG_CMSG_CLOEXEC);
   while (n < 0 && errno == EINTR);
   if (n <= 0) return false;
-  for (cmsghdr* c = CMSG_FIRSTHDR(&message); c; c = CMSG_NXTHDR(&message, c))
-    if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_RIGHTS) std::memcpy(&fd, CMSG_DATA(c), sizeof fd);
-  if (!receiveAll(socket, reinterpret_cast<char*>(&request) + n, sizeof request - static_cast<size_t>(n)) ||
-      request.nameBytes > kLongestName)
-    return false;
+  std::vector<int> given;
+  for (cmsghdr* c = CMSG_FIRSTHDR(&message); c; c = CMSG_NXTHDR(&message, c)) {
+    if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_RIGHTS) continue;
+    const size_t count = (c->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+    for (size_t i = 0; i < count; ++i) {
+      int fd = -1;
+      std::memcpy(&fd, CMSG_DATA(c) + i * sizeof(int), sizeof fd);
+      given.push_back(fd);
+    }
+  }
+  const bool whole =
+      receiveAll(socket, reinterpret_cast<char*>(&request) + n, sizeof request - static_cast<size_t>(n));
+  // The file first, then a picture's block; only a picture is asked with one.
+  const size_t wanted = whole && request.ask == eAsk::kPicture && given.size() == 2 ? 2 : 1;
+  for (size_t i = wanted; i < given.size(); ++i) ::close(given[i]);
+  if (!given.empty()) fds.file = given[0];
+  if (wanted == 2) fds.pixels = given[1];
+  if (!whole || request.nameBytes > kLongestName) return false;
   name.resize(request.nameBytes);
   return receiveAll(socket, name.data(), name.size());
 }

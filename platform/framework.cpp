@@ -19,6 +19,7 @@
 #include "platform/graphics.h"
 #include "platform/image.h"
 #include "platform/input.h"
+#include "platform/memory.h"
 #include "platform/utf.h"
 
 namespace plat {
@@ -369,6 +370,12 @@ void updateTime() {
 
 }  // namespace
 
+bool useBlockMemoryForSdl() {
+  // A block SDL took from its own functions would come back to freeBlock.
+  if (SDL_GetNumAllocations() != 0) return false;
+  return SDL_SetMemoryFunctions(allocateBlock, allocateZeroedBlock, reallocateBlock, freeBlock) == 0;
+}
+
 namespace detail {
 
 VideoState& video() {
@@ -560,9 +567,10 @@ void shutdownForExit() {
   // The exit waits for no decoder: those still decoding a picture are killed.
   detail::pictureDecoders().stopAll();
   dropPrefetchedImages();
-  silenceAudioForExit();
   destroyWindowAndDevice();
   SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER);
+  // Last: the sound device's close, begun as the message loop ended, drains beside the rest.
+  silenceAudioForExit();
 }
 
 bool pumpMessages() {

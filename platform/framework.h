@@ -73,9 +73,9 @@ void shutdown();
 // What SDL keeps for the calling thread (its last error text, say), for a thread SDL did not
 // start: such a thread calls it before it ends, or that state is lost with the thread.
 void forgetThreadState();
-// The same at the end of the process, except that the sound device is only silenced: closing
-// it waits for the driver to play out two buffers (about a tenth of a second), and the
-// system takes it back with the process at once.
+// shutdown at the end of the process: the decoders still decoding pictures are killed, and the
+// sound device's close (begun by beginClosingAudio, whose drain takes some 35 ms) is joined
+// last, so that it drains beside the rest.
 void shutdownForExit();
 
 // The full-screen modes of the first display (32-bit colour), each size once, whatever its

@@ -1,8 +1,9 @@
 // Pictures as the game asks for them: each file is opened here and decoded by a decoder process
-// (see platform/detail/decoder.h), whose pixels come back over its socket.
+// (see platform/detail/decoder.h), which writes the pixels into a block the game then maps.
 #include "platform/image.h"
 
 #include <png.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <condition_variable>
@@ -36,36 +37,49 @@ bool decodeOpenFile(const InputFile& file, const std::string& path, DecodedImage
     out = {};
     return false;
   };
+  // The block the decoder writes the pixels into, made at the size the header declares once
+  // that size is within the bounds. A file whose header is not read or is past them gets none,
+  // and its decoder gives the reason.
+  int width = 0, height = 0;
+  std::vector<uint8_t> header(
+      static_cast<size_t>(std::min<uint64_t>(file.size(), detail::kPictureHeaderBytes)));
+  const bool sized = file.readAt(0, header.data(), header.size()) &&
+                     detail::readPictureHeader(header, &width, &height, nullptr) && width > 0 && height > 0 &&
+                     sizeRefusal(width, height, mostWidth, mostHeight).empty();
+  const uint64_t bytes = sized ? uint64_t(width) * uint64_t(height) * 4 : 0;
+  const int block = sized ? detail::makePictureBlock(bytes) : -1;
+  auto refuseForMemory = [&] {
+    return refuse(std::to_string(width) + " x " + std::to_string(height) +
+                      " pixels, more than the memory left can hold",
+                  false);
+  };
+  if (sized && block < 0) return refuseForMemory();
   detail::DecoderPool& pool = detail::pictureDecoders();
   std::shared_ptr<detail::Decoder> decoder = pool.take();
   if (inUse) inUse(decoder);
   detail::sReply reply;
   std::string text, unused;
-  const bool answered = decoder->ask({detail::eAsk::kPicture, mostWidth, mostHeight}, file.fd(), path) &&
-                        decoder->answer(reply, text, unused);
-  bool done = answered && reply.done;
+  const bool answered =
+      decoder->ask({detail::eAsk::kPicture, mostWidth, mostHeight}, file.fd(), path, block) &&
+      decoder->answer(reply, text, unused);
+  // Done only at the size the block was made for, with no bytes behind the answer.
+  const bool done = answered && reply.done && sized && reply.a == width && reply.b == height &&
+                    reply.bytes == 0 && reply.moreBytes == 0;
   if (done) {
-    // Checked again here: the pixels are allocated at the size the answer gives.
-    done = reply.a > 0 && reply.b > 0 && sizeRefusal(reply.a, reply.b, mostWidth, mostHeight).empty() &&
-           reply.bytes == uint64_t(reply.a) * uint64_t(reply.b) * 4;
-    out.width = reply.a;
-    out.height = reply.b;
-    if (done) out.pixels.reset(static_cast<uint32_t*>(allocateBlock(reply.bytes)));
-    if (done && !out.pixels) {
-      decoder->end();  // its pixels are not read: it cannot answer the next file
-    }
-    done = done && out.pixels && decoder->bytes(out.pixels.get(), reply.bytes);
+    out.width = width;
+    out.height = height;
+    out.pixels.reset(static_cast<uint32_t*>(mapSharedBlock(block, bytes)));
   }
+  if (block >= 0) ::close(block);
+  if (answered && reply.done && !done) decoder->end();  // no answer of a decoder's
   if (inUse) inUse(nullptr);
   const std::string ended = decoder->ended();
   const bool endedForTheFile = decoder->endedForTheFile();
   pool.giveBack(std::move(decoder));
-  if (done) return true;
+  if (done && out.pixels) return true;
   if (answered && !reply.done) return refuse(text, reply.ofTheFile != 0);
-  if (!ended.empty()) return refuse(ended, endedForTheFile);
-  return refuse(std::to_string(reply.a) + " x " + std::to_string(reply.b) +
-                    " pixels, more than the memory left can hold",
-                false);
+  if (!answered && !ended.empty()) return refuse(ended, endedForTheFile);
+  return refuseForMemory();
 }
 
 bool decodePictureInADecoder(const std::string& path, DecodedImage& out, std::string* why, int mostWidth,

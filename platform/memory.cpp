@@ -1,7 +1,7 @@
 #include "platform/memory.h"
 
-#include <SDL.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -12,6 +12,10 @@ namespace plat {
 namespace {
 
 constexpr size_t kHugePage = size_t(2) << 20;
+size_t pageSize() {
+  static const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  return page;
+}
 
 // Before every block: its size, and the length of its own mapping (0 for a heap block).
 struct alignas(16) sHeader {
@@ -85,16 +89,32 @@ void* reallocateBlock(void* block, size_t bytes) {
 void freeBlock(void* block) {
   if (!block) return;
   sHeader* h = headerOf(block);
-  if (h->mapped)
-    munmap(h, h->mapped);
-  else
+  if (h->mapped) {
+    // A shared block's header ends its first page; a big block's starts its mapping.
+    const auto at = reinterpret_cast<uintptr_t>(h);
+    const uintptr_t start = at / pageSize() * pageSize();
+    munmap(reinterpret_cast<void*>(start), h->mapped + (at - start));
+  } else
     std::free(h);
 }
 
-bool useBlockMemoryForSdl() {
-  // A block SDL took from its own functions would come back to freeBlock.
-  if (SDL_GetNumAllocations() != 0) return false;
-  return SDL_SetMemoryFunctions(allocateBlock, allocateZeroedBlock, reallocateBlock, freeBlock) == 0;
+void* mapSharedBlock(int fd, size_t bytes) {
+  if (bytes == 0 || bytes > SIZE_MAX / 2) return nullptr;
+  const size_t page = pageSize();
+  const size_t length = roundUp(bytes, page);
+  // A page for the header, then the descriptor's pages right after it.
+  void* raw = mmap(nullptr, page + length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (raw == MAP_FAILED) return nullptr;
+  char* pixels = static_cast<char*>(raw) + page;
+  // Read only, so that its pages are mapped sixteen at a time as they are first read.
+  if (mmap(pixels, length, PROT_READ, MAP_SHARED | MAP_FIXED, fd, 0) == MAP_FAILED) {
+    munmap(raw, page + length);
+    return nullptr;
+  }
+  auto* h = reinterpret_cast<sHeader*>(pixels) - 1;
+  h->bytes = bytes;
+  h->mapped = sizeof(sHeader) + length;
+  return pixels;
 }
 
 }  // namespace plat

@@ -17,6 +17,10 @@ void* allocateZeroedBlock(size_t count, size_t size);
 void* reallocateBlock(void* block, size_t bytes);
 void freeBlock(void* block);
 
+// A block of a descriptor's first bytes (a decoded picture's block), mapped read only: its
+// pixels are read, never written. Freed by freeBlock; null when it cannot be mapped.
+void* mapSharedBlock(int fd, size_t bytes);
+
 // Hands SDL these functions. Only before SDL has allocated anything (first thing in main):
 // false, and SDL keeps its own, once it has.
 bool useBlockMemoryForSdl();

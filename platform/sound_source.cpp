@@ -1,6 +1,6 @@
 #include "platform/detail/sound_source.h"
 
-#include <SDL.h>
+#include <unistd.h>
 
 #include <cstring>
 
@@ -20,40 +20,84 @@ namespace plat::detail {
 
 namespace {
 
-// SDL's name for a WAV file's sample format; 0 for one SDL's conversion does not take (24-bit
-// samples, compressed formats).
-SDL_AudioFormat sdlFormatOf(const sWavLayout& wav) {
-  if (wav.channels == 0 || wav.channels > 8 || wav.rate == 0 || wav.blockAlign != wav.channels * wav.bits / 8)
-    return 0;
-  if (wav.tag == 1 && wav.bits == 8) return AUDIO_U8;
-  if (wav.tag == 1 && wav.bits == 16) return AUDIO_S16LSB;
-  if (wav.tag == 1 && wav.bits == 32) return AUDIO_S32LSB;
-  if (wav.tag == 3 && wav.bits == 32) return AUDIO_F32LSB;
+// The sample formats of a PCM WAV file read by our own code: those at the mixer's rate with one
+// or two channels, which need no resampling. Any other (another rate, more channels, 24-bit
+// samples, compressed formats) is the codec module's to decode and convert.
+enum class eSampleFormat { kNone, kU8, kS16, kS32, kF32 };
+
+// Samples of 8, 16 or 32 bits or 32-bit floats, in whole frames.
+bool isPcm(const sWavLayout& wav) {
+  return wav.channels > 0 && wav.channels <= 8 && wav.rate > 0 &&
+         wav.blockAlign == wav.channels * wav.bits / 8 &&
+         ((wav.tag == 1 && (wav.bits == 8 || wav.bits == 16 || wav.bits == 32)) ||
+          (wav.tag == 3 && wav.bits == 32));
+}
+
+eSampleFormat plainFormatOf(const sWavLayout& wav) {
+  if (!isPcm(wav) || wav.rate != kMixerRate || wav.channels > kMixerChannels) return eSampleFormat::kNone;
+  if (wav.tag == 1 && wav.bits == 8) return eSampleFormat::kU8;
+  if (wav.tag == 1 && wav.bits == 16) return eSampleFormat::kS16;
+  if (wav.tag == 1 && wav.bits == 32) return eSampleFormat::kS32;
+  if (wav.tag == 3 && wav.bits == 32) return eSampleFormat::kF32;
+  return eSampleFormat::kNone;
+}
+
+// One sample of the file as a 16-bit one.
+int16_t toS16(eSampleFormat format, const uint8_t* p) {
+  switch (format) {
+    case eSampleFormat::kU8:
+      return static_cast<int16_t>((int(p[0]) - 128) * 256);
+    case eSampleFormat::kS16:
+      return static_cast<int16_t>(uint16_t(p[0]) | uint16_t(p[1]) << 8);
+    case eSampleFormat::kS32:
+      return static_cast<int16_t>(uint16_t(p[2]) | uint16_t(p[3]) << 8);
+    case eSampleFormat::kF32: {
+      uint32_t bits = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+      float f = 0;
+      std::memcpy(&f, &bits, sizeof f);
+      // NaN reads as silence.
+      f = f == f ? std::clamp(f, -1.0f, 1.0f) : 0.0f;
+      return static_cast<int16_t>(f * 32767.0f);
+    }
+    case eSampleFormat::kNone:
+      break;
+  }
   return 0;
 }
 
-// A PCM WAV file's data chunk read a piece at a time into SDL's stream converter.
+// A PCM WAV file's data chunk read a piece at a time and converted to the mixer's format.
 class WavSource final : public media::SoundDecoder {
  public:
-  WavSource(InputFile file, const sWavLayout& wav, SDL_AudioStream* stream)
-      : file_(std::move(file)), wav_(wav), stream_(stream) {}
-  WavSource(const WavSource&) = delete;
-  WavSource& operator=(const WavSource&) = delete;
-  ~WavSource() override { SDL_FreeAudioStream(stream_); }
+  WavSource(InputFile file, const sWavLayout& wav, eSampleFormat format)
+      : file_(std::move(file)), wav_(wav), format_(format) {}
 
   size_t read(int16_t* out, size_t frames) override {
-    const int frameBytes = kMixerChannels * 2;
-    const int wanted = static_cast<int>(frames) * frameBytes;
-    while (SDL_AudioStreamAvailable(stream_) < wanted && !flushed_ && !cancelled_) feedPiece();
-    if (cancelled_) return 0;
-    const int got = SDL_AudioStreamGet(stream_, out, wanted);
-    return got > 0 ? static_cast<size_t>(got / frameBytes) : 0;
+    const size_t sampleBytes = wav_.bits / 8;
+    size_t done = 0;
+    while (done < frames && !cancelled_) {
+      const size_t left = (wav_.dataBytes - at_) / wav_.blockAlign;
+      const size_t piece = std::min({frames - done, left, sizeof buffer_ / wav_.blockAlign});
+      const ssize_t n = piece > 0 ? pread(file_.fd(), buffer_, piece * wav_.blockAlign,
+                                          static_cast<off_t>(wav_.dataAt + at_))
+                                  : 0;
+      const size_t got = n > 0 ? static_cast<size_t>(n) / wav_.blockAlign : 0;
+      if (got == 0) break;  // the end, or a read error
+      for (size_t f = 0; f < got; ++f) {
+        const uint8_t* frame = buffer_ + f * wav_.blockAlign;
+        const int16_t first = toS16(format_, frame);
+        // A mono file sounds on both sides.
+        const int16_t second = wav_.channels > 1 ? toS16(format_, frame + sampleBytes) : first;
+        out[(done + f) * kMixerChannels] = first;
+        out[(done + f) * kMixerChannels + 1] = second;
+      }
+      done += got;
+      at_ += got * wav_.blockAlign;
+    }
+    return cancelled_ ? 0 : done;
   }
 
   bool rewind() override {
-    SDL_AudioStreamClear(stream_);
     at_ = 0;
-    flushed_ = false;
     cancelled_ = false;
     return true;
   }
@@ -62,25 +106,10 @@ class WavSource final : public media::SoundDecoder {
   void cancel() override { cancelled_ = true; }
 
  private:
-  // The next piece of the file into the converter; at the end (or a read error) what the
-  // converter holds is let out.
-  void feedPiece() {
-    const size_t piece = std::min(wav_.dataBytes - at_, size_t(16384) / wav_.blockAlign * wav_.blockAlign);
-    ssize_t n = piece > 0 ? pread(file_.fd(), buffer_, piece, static_cast<off_t>(wav_.dataAt + at_)) : 0;
-    n = n > 0 ? n / wav_.blockAlign * wav_.blockAlign : 0;
-    if (n <= 0 || SDL_AudioStreamPut(stream_, buffer_, static_cast<int>(n)) != 0) {
-      SDL_AudioStreamFlush(stream_);
-      flushed_ = true;
-      return;
-    }
-    at_ += static_cast<size_t>(n);
-  }
-
   InputFile file_;
   sWavLayout wav_;
-  SDL_AudioStream* stream_;
+  eSampleFormat format_;
   size_t at_ = 0;  // bytes of the data chunk read
-  bool flushed_ = false;
   std::atomic<bool> cancelled_{false};
   uint8_t buffer_[16384]{};
 };
@@ -103,13 +132,12 @@ std::unique_ptr<media::SoundDecoder> openSoundSource(InputFile file, const std::
   sWavLayout wav;
   if (readWavLayout(file, wav)) {
     if (!media::isSoundRate(wav.rate)) return refuse(media::soundRateRefusal(wav.rate));
-    if (const SDL_AudioFormat format = sdlFormatOf(wav)) {
-      if (framesInMixerFormat(wav) > mostFrames) return refuse(longerThanText(mostFrames, kMixerRate));
-      SDL_AudioStream* stream =
-          SDL_NewAudioStream(format, static_cast<Uint8>(wav.channels), static_cast<int>(wav.rate),
-                             AUDIO_S16SYS, kMixerChannels, kMixerRate);
-      if (stream) return std::make_unique<WavSource>(std::move(file), wav, stream);
-    }
+    // Uncompressed samples tell their length: one too long is refused before it is read,
+    // whoever converts it.
+    if (isPcm(wav) && framesInMixerFormat(wav) > mostFrames)
+      return refuse(longerThanText(mostFrames, kMixerRate));
+    if (const eSampleFormat format = plainFormatOf(wav); format != eSampleFormat::kNone)
+      return std::make_unique<WavSource>(std::move(file), wav, format);
   }
   media::MediaCodec* codec = mediaCodec(nullptr);
   if (!codec) return nullptr;

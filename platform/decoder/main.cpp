@@ -4,16 +4,19 @@
 // file and starts no program: every file comes as a descriptor the game opened. It ends with the
 // game, however the game ends: the pipe it was given closes then, and its signal ends it.
 //
-// Started by the game as: varnhold_decoder <processor seconds> <address-space bytes>, with the
-// requests' socket and the game's pipe as descriptors 3 and 4.
+// Started by the game as: varnhold_decoder <processor seconds> <address-space bytes> <kind>
+// (picture, wav or codec: see eDecoderKind), with the requests' socket and the game's pipe as
+// descriptors 3 and 4.
 #include <fcntl.h>
 #include <malloc.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -106,8 +109,32 @@ std::vector<int16_t> g_samples;
 std::vector<uint32_t> g_argb;
 bool g_movieSounds = false;
 
-bool answerPicture(const sRequest& r, int fd) {
-  const InputFile file = adoptInputFile(fd);
+// The pixels into the block the game made for them, at the size it was made for.
+bool writePictureBlock(int block, const DecodedImage& image) {
+  const size_t bytes = size_t(image.width) * size_t(image.height) * 4;
+  struct stat made {};
+  if (block < 0 || fstat(block, &made) != 0 || made.st_size < 0 || uint64_t(made.st_size) != bytes)
+    return false;
+  // Written, not mapped: the system fills the block's pages as it makes them, where a mapping
+  // would fault each in or take as long to map them.
+  const auto* from = reinterpret_cast<const char*>(image.pixels.get());
+  for (size_t at = 0; at < bytes;) {
+    const ssize_t n = pwrite(block, from + at, bytes - at, static_cast<off_t>(at));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    at += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool answerPicture(const sRequest& r, const sRequestFds& fds) {
+  struct sBlock {
+    int fd;
+    ~sBlock() {
+      if (fd >= 0) ::close(fd);
+    }
+  } block{fds.pixels};
+  const InputFile file = adoptInputFile(fds.file);
   DecodedImage image;
   sPictureRefusal why;
   if (!decodePicture(file, image, why, r.a, r.b)) {
@@ -117,18 +144,28 @@ bool answerPicture(const sRequest& r, int fd) {
     sAnswer a = refusal(why.reason, why.ofTheFile);
     return send(a);
   }
+  if (!writePictureBlock(block.fd, image)) {
+    // The game made no block at this size: its header told another, or memory ran short.
+    sAnswer a = refusal(std::to_string(image.width) + " x " + std::to_string(image.height) +
+                            " pixels, more than the memory left can hold",
+                        false);
+    return send(a);
+  }
   sAnswer a;
   a.reply.done = 1;
   a.reply.a = image.width;
   a.reply.b = image.height;
-  a.reply.bytes = uint64_t(image.width) * uint64_t(image.height) * 4;
-  a.bytes = image.pixels.get();
   return send(a);
 }
 
 bool answerEffect(const sRequest& r, int fd, const std::string& name) {
   std::string why;
   if (!decodeEffect(adoptInputFile(fd), name, r.c, g_samples, why)) {
+    if (takeCodecWantedAfterTheEnd()) {
+      sAnswer a = refusal("it needs the movie codec", false);
+      a.reply.flag = kNeedsTheCodec;
+      return send(a);
+    }
     // Longer than the room its asker has left: the asker's bound, not the file's fault.
     const bool ofTheFile = !why.empty() && why != longerThanText(r.c, kMixerRate);
     sAnswer a = refusal(why, ofTheFile);
@@ -145,6 +182,11 @@ bool answerSoundOpen(int fd, const std::string& name) {
   g_movie.reset();
   std::string why;
   g_sound = openSoundSource(adoptInputFile(fd), name, UINT64_MAX, &why);
+  if (!g_sound && takeCodecWantedAfterTheEnd()) {
+    sAnswer a = refusal("it needs the movie codec", false);
+    a.reply.flag = kNeedsTheCodec;
+    return send(a);
+  }
   if (!g_sound) {
     std::string codec;
     // No codec module: the installation's fault, not the file's.
@@ -231,11 +273,12 @@ bool answerMovieStep(const sRequest& r) {
   return send(a);
 }
 
-bool answer(const sRequest& r, int fd, const std::string& name) {
+bool answer(const sRequest& r, const sRequestFds& fds, const std::string& name) {
   grantProcessorTime();
+  const int fd = fds.file;
   switch (r.ask) {
     case eAsk::kPicture:
-      return answerPicture(r, fd);
+      return answerPicture(r, fds);
     case eAsk::kEffect:
       return answerEffect(r, fd, name);
     case eAsk::kSoundOpen:
@@ -252,10 +295,27 @@ bool answer(const sRequest& r, int fd, const std::string& name) {
   return false;
 }
 
+// What its kind needs, loaded before the first request: the one place this process loads a
+// library or a module. Past it, nothing more is loaded.
+void loadWhatItsKindNeeds(eDecoderKind kind) {
+  if (kind == eDecoderKind::kCodec) mediaCodec(nullptr);  // its refusal, if any, is told per request
+  endModuleLoading();
+}
+
+bool kindNamed(const char* name, eDecoderKind& kind) {
+  for (const eDecoderKind k : {eDecoderKind::kPicture, eDecoderKind::kWav, eDecoderKind::kCodec})
+    if (std::strcmp(name, decoderKindName(k)) == 0) {
+      kind = k;
+      return true;
+    }
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3) return 2;
+  eDecoderKind kind{};
+  if (argc < 4 || !kindNamed(argv[3], kind)) return 2;
   g_processorSeconds = std::max(1, std::atoi(argv[1]));
   g_addressSpace = std::strtoull(argv[2], nullptr, 10);
   // Nothing of the game's but the two descriptors it gave.
@@ -263,10 +323,11 @@ int main(int argc, char** argv) {
   endWithTheGame();
   setLimits();
   signal(SIGPIPE, SIG_IGN);
+  loadWhatItsKindNeeds(kind);
   sRequest request;
-  int fd = -1;
+  sRequestFds fds;
   std::string name;
-  while (receiveRequest(kRequestSocket, request, fd, name))
-    if (!answer(request, fd, name)) return 1;
+  while (receiveRequest(kRequestSocket, request, fds, name))
+    if (!answer(request, fds, name)) return 1;
   return 0;
 }

@@ -17,9 +17,9 @@
 namespace plat::detail {
 
 // What is asked of a decoder; the name of the file follows a request, and the file's descriptor
-// comes with it where there is one.
+// comes with it where there is one (and a picture's block, see sRequestFds).
 enum class eAsk : uint32_t {
-  kPicture = 1,  // a: most width, b: most height
+  kPicture = 1,  // a: most width, b: most height; its pixels written into the block it comes with
   kEffect,       // c: most frames at the mixer's rate
   kSoundOpen,    // music: opened for the mixer's rate and channels
   kSoundRead,    // c: frames
@@ -34,12 +34,21 @@ struct sRequest {
   uint32_t nameBytes = 0;
 };
 
-// The answer: its texts, then its two runs of bytes (pixels, samples) follow it.
+// What a decoder loads at its start, before it reads a byte, and nothing after: a picture's
+// decoder neither SDL nor the codec module; an effect's our WAV reader alone, answering an effect
+// it cannot read without the codec with sReply::flag set (kNeedsTheCodec), to be asked again of
+// a decoder of the codec's; music and movies the codec module.
+enum class eDecoderKind : uint32_t { kPicture, kWav, kCodec };
+const char* decoderKindName(eDecoderKind kind);
+constexpr uint32_t kNeedsTheCodec = 1;
+
+// The answer: its texts, then its two runs of bytes (a movie's pixels, samples) follow it; a
+// picture's pixels are in its block.
 struct sReply {
   uint32_t done = 0;       // else refused, with the reason in the first text
   uint32_t ofTheFile = 0;  // a refusal for what the file holds, remembered for it
   int32_t a = 0, b = 0;    // a picture's or a movie's size; a movie's step; a rewind's success
-  uint32_t flag = 0;       // a movie's sound track
+  uint32_t flag = 0;       // a movie's sound track; an effect's kNeedsTheCodec
   double seconds = 0;      // a movie's frame period, or its picture's time
   uint64_t bytes = 0, moreBytes = 0;
   uint32_t textBytes = 0, moreTextBytes = 0, logBytes = 0;
@@ -52,8 +61,20 @@ constexpr uint32_t kLongestName = 4096;
 // comes with it (-1: none). False once the other side has gone.
 bool sendAll(int socket, const void* data, size_t count);
 bool receiveAll(int socket, void* to, size_t count);
-bool sendRequest(int socket, const sRequest& request, int fd, const std::string& name);
-bool receiveRequest(int socket, sRequest& request, int& fd, std::string& name);
+// The descriptors a request carries (-1: none): the file, and for a picture the block its pixels
+// are written into (see makePictureBlock).
+struct sRequestFds {
+  int file = -1;
+  int pixels = -1;
+};
+bool sendRequest(int socket, const sRequest& request, const sRequestFds& fds, const std::string& name);
+bool receiveRequest(int socket, sRequest& request, sRequestFds& fds, std::string& name);
+
+// The block a picture's pixels are written into by its decoder: a memory file of exactly that
+// size, sealed against shrinking and growing, which the game maps once the answer has come
+// (mapSharedBlock), so the pixels never pass through the socket and no decoder can make the
+// game's mapping fault. -1 when none can be made.
+int makePictureBlock(uint64_t bytes);
 
 // The limits each decoder runs under.
 struct sDecoderLimits {
@@ -83,7 +104,7 @@ constexpr int kLifeLine = 4;
 // One decoder process, used by one thread at a time and stopped from any.
 class Decoder {
  public:
-  Decoder() = default;
+  explicit Decoder(eDecoderKind kind) : kind_(kind) {}
   ~Decoder();  // kills it, if it runs
   Decoder(const Decoder&) = delete;
   Decoder& operator=(const Decoder&) = delete;
@@ -91,7 +112,7 @@ class Decoder {
   // Sends a request with the file's descriptor (or -1), starting the process first when none
   // runs. The answer, its texts and its bytes are then read in that order. Each is false once the
   // process has ended: its reason is then in ended().
-  bool ask(const sRequest& request, int fd, const std::string& name);
+  bool ask(const sRequest& request, int fd, const std::string& name, int pixelsFd = -1);
   bool answer(sReply& reply, std::string& text, std::string& moreText);
   bool bytes(void* to, size_t count);
   // Why the process ended (empty while it runs), and whether that is the fault of the file it
@@ -105,7 +126,8 @@ class Decoder {
 
  private:
   bool start();
-  void reap();       // after its socket broke: waits for the (killed) process and names why it ended
+  void reap();  // after its socket broke: waits for the (killed) process and names why it ended
+  const eDecoderKind kind_;
   std::mutex lock_;  // for stop() from another thread
   pid_t pid_ = 0;
   bool reaping_ = false, stopped_ = false;
@@ -119,15 +141,20 @@ class Decoder {
 // Those in use are listed, so that a stop reaches them.
 class DecoderPool {
  public:
+  explicit DecoderPool(eDecoderKind kind) : kind_(kind) {}
   std::shared_ptr<Decoder> take();
   void giveBack(std::shared_ptr<Decoder> decoder);  // a stopped or ended one is dropped
   void stopAll();                                   // those in use and those kept
  private:
+  const eDecoderKind kind_;
   std::mutex lock_;
   std::vector<std::shared_ptr<Decoder>> idle_, busy_;
 };
 DecoderPool& pictureDecoders();
-DecoderPool& effectDecoders();
+DecoderPool& effectDecoders();       // WAV files
+DecoderPool& codecEffectDecoders();  // the effects that need the codec
+// Those of the effects, both kinds.
+void stopEffectDecoders();
 
 // The codec's log lines the decoders sent with their answers, for takeCodecLogLines.
 void keepCodecLines(const std::string& lines);

@@ -10,6 +10,11 @@
 namespace plat::detail {
 
 media::MediaCodec* mediaCodec(std::string* error);
+// After this (a decoder, once it has loaded what its kind needs) no module is loaded any more:
+// mediaCodec gives null unless it was loaded before, and notes that it was asked for.
+void endModuleLoading();
+// Whether mediaCodec was asked for since the last call and gave null for that reason.
+bool takeCodecWantedAfterTheEnd();
 // The module's log lines since the last call, in this process; none before it is loaded.
 std::vector<std::string> takeModuleLogLines();
 

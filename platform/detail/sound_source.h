@@ -12,8 +12,9 @@
 
 namespace plat::detail {
 
-// A plain PCM WAV file is read and converted through SDL; any other file (OGG, MP3, a compressed
-// WAV) is decoded by the movie codec module, loaded for it on the first. The source keeps the
+// A PCM WAV file at the mixer's rate with one or two channels is read and converted by our own
+// code; any other file (OGG, MP3, another rate, a compressed WAV) is decoded and converted by the
+// movie codec module. The source keeps the
 // file. Null when it cannot be read or decoded, with the reason in *why when there is one (a
 // refused file, a sample rate no sound file has, a WAV file that converts to more than
 // mostFrames frames; a decoded file's length is for its reader to bound).

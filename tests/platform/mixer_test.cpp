@@ -75,7 +75,7 @@ class DiskMix : public ::testing::Test {
     std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
     return samples;
   }
-  // SDL's conversion may leave a frame at a converted file's end a step off its value.
+  // A conversion may leave a frame at a converted file's end a step off its value.
   static bool near(int16_t s, int value) { return std::abs(s - value) <= 1; }
   static size_t countOf(const std::vector<int16_t>& samples, const std::function<bool(int16_t)>& is) {
     size_t n = 0;

@@ -1,10 +1,14 @@
-// A WAV file's samples read unconverted when the file is in the mixer's format.
+// A WAV file's samples read unconverted when the file is in the mixer's format, and converted
+// by our own code when it is plain PCM at the mixer's rate.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "platform/detail/sound_source.h"
 #include "platform/detail/wav_file.h"
 #include "platform/input_file.h"
 #include "test_util.h"
@@ -165,3 +169,47 @@ TEST(WavSamples, SamplesLongerThanTheBoundAreRefusedUnread) {
 }
 
 }  // namespace
+
+// A PCM file at the mixer's rate in each sample format and with one or two channels reads as
+// 16-bit stereo: a mono sample on both sides, 8-bit samples centred on 128, wider ones by their
+// top bits, floats clamped to -1..1 (NaN silent).
+TEST(WavSamples, PlainPcmAtTheMixersRateIsConvertedToItsSixteenBitStereo) {
+  vhtest::TempDir dir;
+  auto f32 = [](float f) {
+    uint32_t bits = 0;
+    std::memcpy(&bits, &f, sizeof bits);
+    return littleEndian(bits, 4);
+  };
+  const struct {
+    const char* name;
+    int format, channels, bits;
+    std::string data;
+    std::vector<int16_t> stereo;
+  } cases[] = {
+      {"u8 mono", 1, 1, 8, std::string("\x00\x80\xFF", 3), {-32768, -32768, 0, 0, 32512, 32512}},
+      {"u8 stereo", 1, 2, 8, std::string("\x00\xFF", 2), {-32768, 32512}},
+      {"s16 mono",
+       1,
+       1,
+       16,
+       littleEndian(0x8000, 2) + littleEndian(0x1234, 2),
+       {-32768, -32768, 0x1234, 0x1234}},
+      {"s32 stereo", 1, 2, 32, littleEndian(0x80000000u, 4) + littleEndian(0x1234FFFF, 4), {-32768, 0x1234}},
+      {"f32 mono",
+       3,
+       1,
+       32,
+       f32(-1.0f) + f32(0.5f) + f32(2.0f) + f32(NAN),
+       {-32767, -32767, 16383, 16383, 32767, 32767, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    const auto file = dir / "sound.wav";
+    vhtest::writeFile(file, riff(fmt(c.channels, 22050, c.bits, c.format) + chunk("data", c.data)));
+    std::vector<int16_t> out;
+    std::string why;
+    EXPECT_TRUE(
+        plat::detail::decodeEffect(plat::openInputFile(file.string()), file.string(), UINT64_MAX, out, why))
+        << c.name << ": " << why;
+    EXPECT_EQ(out, c.stereo) << c.name;
+  }
+}

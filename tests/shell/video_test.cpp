@@ -18,6 +18,7 @@
 #include "platform/detail/decoder.h"
 #include "platform/framework.h"
 #include "platform/graphics.h"
+#include "platform/image.h"
 #include "platform/input_file.h"
 #include "platform/video.h"
 #include "shell/video.h"
@@ -1013,6 +1014,38 @@ TEST(HostileMedia, APictureDecodedWhileItsDecoderIsStoppedIsShownWhenNextAsked) 
   EXPECT_TRUE(shown) << why;
   EXPECT_EQ(image.width, 256);
   plat::detail::setDecoderLimits({});
+}
+
+// A picture's decoder that dies half way through writing the picture into the block the game
+// made for it (here ended by the system past what it may write): the picture is refused with
+// the reason and the game keeps none of it; the next decoder gives the picture whole.
+TEST(HostileMedia, APictureWhoseDecoderDiesWhileWritingItIsRefusedThenShownWhole) {
+  vhtest::TempDir dir;
+  const std::string small = (dir / "small.png").string(), large = (dir / "large.png").string();
+  constexpr int kSide = 1024;
+  std::vector<uint32_t> pixels(size_t{kSide} * kSide);
+  for (size_t i = 0; i < pixels.size(); ++i)
+    pixels[i] = 0xFF000000u | static_cast<uint32_t>(i * 2654435761u >> 8);
+  ASSERT_TRUE(plat::savePng(large, pixels.data(), kSide, kSide));
+  ASSERT_TRUE(plat::savePng(small, pixels.data(), 16, 16));
+  plat::detail::setDecoderLimits({});  // none kept from before
+  plat::DecodedImage image;
+  ASSERT_TRUE(plat::decodeImage(small, image));  // its decoder waits in the pool
+  // A quarter of the picture's 4 MiB written, the system ends the decoder (SIGXFSZ).
+  for (pid_t pid : decoderProcesses()) {
+    const rlimit written{1 << 20, 1 << 20};
+    ASSERT_EQ(prlimit(pid, RLIMIT_FSIZE, &written, nullptr), 0);
+  }
+  std::string why;
+  EXPECT_FALSE(plat::decodeImage(large, image, &why));
+  EXPECT_FALSE(image.pixels);
+  EXPECT_EQ(why, "its decoder crashed on it (File size limit exceeded)");
+  plat::forgetRefusals();
+  ASSERT_TRUE(plat::decodeImage(large, image, &why)) << why;
+  ASSERT_EQ(image.width, kSide);
+  ASSERT_EQ(image.height, kSide);
+  EXPECT_TRUE(std::equal(pixels.begin(), pixels.end(), image.pixels.get()));
+  plat::forgetRefusals();
 }
 
 // A movie's decoder killed while it plays (by the system past a limit, or crashed): the movie ends
