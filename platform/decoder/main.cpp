@@ -5,7 +5,8 @@
 // game, however the game ends: the pipe it was given closes then, and its signal ends it.
 //
 // Started by the game as: varnhold_decoder <processor seconds> <address-space bytes>, with the
-// requests' socket and the game's pipe as descriptors 3 and 4.
+// requests' socket and the game's pipe as descriptors 3 and 4. Before the first file is read it
+// loads what its kind of media needs and enters its sandbox (platform/decoder/sandbox.cpp).
 #include <fcntl.h>
 #include <malloc.h>
 #include <poll.h>
@@ -24,6 +25,7 @@
 #include "platform/detail/media.h"
 #include "platform/detail/mixer.h"
 #include "platform/detail/picture_decoding.h"
+#include "platform/detail/sandbox.h"
 #include "platform/detail/sound_source.h"
 #include "platform/detail/wav_file.h"
 #include "platform/input_file.h"
@@ -231,6 +233,13 @@ bool answerMovieStep(const sRequest& r) {
   return send(a);
 }
 
+// A decoder serves one kind (the pools keep pictures' and effects' apart, a stream has its own):
+// the first request tells it. Pictures need no module; the rest may need the codec, loaded now,
+// since the sandbox leaves no file to load it from.
+void loadWhatTheKindNeeds(eAsk first) {
+  if (first != eAsk::kPicture) mediaCodec(nullptr);
+}
+
 bool answer(const sRequest& r, int fd, const std::string& name) {
   grantProcessorTime();
   switch (r.ask) {
@@ -255,6 +264,7 @@ bool answer(const sRequest& r, int fd, const std::string& name) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], "--check-sandbox") == 0) return checkSandbox(argc, argv);
   if (argc < 3) return 2;
   g_processorSeconds = std::max(1, std::atoi(argv[1]));
   g_addressSpace = std::strtoull(argv[2], nullptr, 10);
@@ -266,7 +276,11 @@ int main(int argc, char** argv) {
   sRequest request;
   int fd = -1;
   std::string name;
-  while (receiveRequest(kRequestSocket, request, fd, name))
+  if (!receiveRequest(kRequestSocket, request, fd, name)) return 0;
+  loadWhatTheKindNeeds(request.ask);
+  enterSandbox();
+  do {
     if (!answer(request, fd, name)) return 1;
+  } while (receiveRequest(kRequestSocket, request, fd, name));
   return 0;
 }

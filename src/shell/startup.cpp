@@ -30,6 +30,7 @@
 #include "platform/clock.h"
 #include "platform/framework.h"
 #include "platform/input.h"
+#include "platform/video.h"
 #include "shell/dialog_stack.h"
 #include "shell/framework.h"
 #include "shell/hooks.h"
@@ -122,6 +123,7 @@ int WinMain() {
   // The banner and the seeds in the log.
   logLine(L"Running %s v%.2f", kProductName, getGameVersion());
   logLine(L"Seed: %d, ai seed: %d", seeds.seed, seeds.aiSeed);
+  if (const std::string gaps = plat::decoderSandboxGaps(); !gaps.empty()) logLine(L"%S", gaps.c_str());
   // The sound device opens beside the window (SDL's driver may load its sound server's
   // libraries). Started after the picture threads and the first log line, since a thread's start
   // and a thread's first log line wait for the loader's lock, which a library's loading holds
