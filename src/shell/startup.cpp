@@ -83,7 +83,8 @@ void destroyGame() {
 }
 
 namespace {
-// For tests of the whole program: VARNHOLD_AUTOCLOSE_FRAMES=N closes the window after N frames.
+// For tests of the whole program: VARNHOLD_AUTOCLOSE_FRAMES=N closes the window after N frames;
+// with VARNHOLD_QUICK_GAME (see showMainMenu), N frames of the game once it plays.
 int autoCloseFrames() {
   const char* v = std::getenv("VARNHOLD_AUTOCLOSE_FRAMES");
   if (!v || !*v) return 0;
@@ -108,6 +109,9 @@ void endGameOnFatalError() {
   leaveAppLock(nullptr, 0);
 }
 void autoCloseFrameMark() {
+  static const bool countsTheGame = std::getenv("VARNHOLD_QUICK_GAME") != nullptr;
+  // The game plays once no menu (the main menu, the list, the loading screen) is over it.
+  if (countsTheGame && (!gGame() || currentMenu())) return;
   if (g_autoCloseLeft > 0 && --g_autoCloseLeft == 0) plat::postClose();
 }
 }  // namespace
