@@ -179,9 +179,16 @@ sSandboxSupport enterSandbox(const sSandboxParts& parts) {
 }
 
 int checkSandbox(int argc, char** argv) {
-  if (argc != 6) return 2;
+  const bool foreignCall = argc == 4 && std::strcmp(argv[3], "--foreign-call") == 0;
+  if (argc != 6 && !foreignCall) return 2;
   const std::string parts = argv[2];
   enterSandbox({parts == "landlock" || parts == "both", parts == "seccomp" || parts == "both"});
+  if (foreignCall) {
+    // getpid by the 32-bit x86 convention: its numbers mean other calls than x86-64's.
+    long pid = 20;
+    asm volatile("int $0x80" : "+a"(pid) : : "memory", "r8", "r9", "r10", "r11");
+    return kSandboxCheckExit;
+  }
   int worked = 0;
   if (opensTheFile(argv[3])) worked |= kOpenedTheFile;
   if (reachesTheSocket(std::atoi(argv[5]))) worked |= kReachedTheSocket;

@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <string>
+#include <vector>
 
 #include "platform/detail/sandbox.h"
 #include "test_util.h"
@@ -34,16 +36,23 @@ struct Listener {
   ~Listener() { ::close(fd); }
 };
 
-// The decoder's check run with the given parts of its sandbox: what it could do, as its bits.
-int whatTheDecoderCouldDo(const std::string& parts, const std::string& file, int port) {
-  const std::string program = vhtest::binaryDir() + "/varnhold_decoder", portText = std::to_string(port);
-  const char* argv[] = {program.c_str(), "--check-sandbox", parts.c_str(), file.c_str(),
-                        "/bin/true",     portText.c_str(),  nullptr};
+// The decoder's check run with these arguments after --check-sandbox: its wait status.
+int decoderCheck(const std::vector<std::string>& arguments) {
+  const std::string program = vhtest::binaryDir() + "/varnhold_decoder";
+  std::vector<char*> argv{const_cast<char*>(program.c_str()), const_cast<char*>("--check-sandbox")};
+  for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
   pid_t pid = 0;
-  if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, const_cast<char**>(argv), environ) != 0) return -1;
+  if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
+  return status;
+}
+
+// What the decoder could do with the given parts of its sandbox, as its bits.
+int whatTheDecoderCouldDo(const std::string& parts, const std::string& file, int port) {
+  const int status = decoderCheck({parts, file, "/bin/true", std::to_string(port)});
   if (!WIFEXITED(status)) return -1;
   // Exit code 0: the program it started in its own place ran.
   if (WEXITSTATUS(status) == 0) return kOpenedTheFile | kStartedTheProgram | kReachedTheSocket;
@@ -80,6 +89,16 @@ TEST(DecoderSandbox, RefusesAFileAProgramAndASocketWhereTheKernelHasIt) {
     EXPECT_EQ(whatTheDecoderCouldDo(c.parts, file, listener.port), c.expected);
   }
   if (!checked) GTEST_SKIP() << "this kernel offers neither Landlock nor seccomp";
+}
+
+// A call by another architecture's numbers would pass a filter of x86-64's: the filter ends the
+// process at the first.
+TEST(DecoderSandbox, EndsTheDecoderAtAnotherArchitecturesCall) {
+  if (!sandboxSupport().seccomp) GTEST_SKIP() << "this kernel offers no seccomp";
+  const int free = decoderCheck({"none", "--foreign-call"});
+  EXPECT_TRUE(WIFEXITED(free) && WEXITSTATUS(free) == kSandboxCheckExit) << free;
+  const int filtered = decoderCheck({"seccomp", "--foreign-call"});
+  EXPECT_TRUE(WIFSIGNALED(filtered) && WTERMSIG(filtered) == SIGSYS) << filtered;
 }
 
 }  // namespace
