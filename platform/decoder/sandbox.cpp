@@ -10,6 +10,7 @@
 #include <linux/landlock.h>
 #include <linux/seccomp.h>
 #include <netinet/in.h>
+#include <pthread.h>
 #include <sched.h>
 #include <spawn.h>
 #include <sys/prctl.h>
@@ -153,6 +154,15 @@ bool startsTheProgram(const char* program) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// The codec's threads are started as the C library starts any: past the filter's clone3.
+bool startsAThread() {
+  pthread_t thread{};
+  if (pthread_create(
+          &thread, nullptr, [](void*) -> void* { return nullptr; }, nullptr) != 0)
+    return false;
+  return pthread_join(thread, nullptr) == 0;
+}
+
 bool reachesTheSocket(int port) {
   const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (s < 0) return false;
@@ -193,6 +203,7 @@ int checkSandbox(int argc, char** argv) {
   if (opensTheFile(argv[3])) worked |= kOpenedTheFile;
   if (reachesTheSocket(std::atoi(argv[5]))) worked |= kReachedTheSocket;
   if (startsTheProgram(argv[4])) worked |= kStartedTheProgram;
+  if (startsAThread()) worked |= kStartedAThread;
   // Last: started in place, the program's own exit code (0) tells the asker it ran.
   char* programArgv[] = {argv[4], nullptr};
   ::execve(argv[4], programArgv, environ);

@@ -28,12 +28,13 @@ struct sSandboxParts {
 sSandboxSupport enterSandbox(const sSandboxParts& parts = {});
 
 // For tests: `varnhold_decoder --check-sandbox <none|landlock|seccomp|both> <file> <program> <port>`
-// enters those parts, then tries to open the file, to start the program and to connect to the
-// TCP port on 127.0.0.1. The exit code is kSandboxCheckExit plus a bit for each that worked.
+// enters those parts, then tries to open the file, to start the program, to connect to the TCP
+// port on 127.0.0.1 and to start a thread. The exit code is kSandboxCheckExit plus a bit for each
+// that worked.
 // `varnhold_decoder --check-sandbox <parts> --foreign-call` makes a call by the 32-bit x86
 // convention instead and exits with kSandboxCheckExit if it is not ended for it.
 constexpr int kSandboxCheckExit = 64;
-constexpr int kOpenedTheFile = 1, kStartedTheProgram = 2, kReachedTheSocket = 4;
+constexpr int kOpenedTheFile = 1, kStartedTheProgram = 2, kReachedTheSocket = 4, kStartedAThread = 8;
 int checkSandbox(int argc, char** argv);
 
 }  // namespace plat::detail

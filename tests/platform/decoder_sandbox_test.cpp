@@ -55,13 +55,14 @@ int whatTheDecoderCouldDo(const std::string& parts, const std::string& file, int
   const int status = decoderCheck({parts, file, "/bin/true", std::to_string(port)});
   if (!WIFEXITED(status)) return -1;
   // Exit code 0: the program it started in its own place ran.
-  if (WEXITSTATUS(status) == 0) return kOpenedTheFile | kStartedTheProgram | kReachedTheSocket;
+  if (WEXITSTATUS(status) == 0)
+    return kOpenedTheFile | kStartedTheProgram | kReachedTheSocket | kStartedAThread;
   return WEXITSTATUS(status) - kSandboxCheckExit;
 }
 
 // Each part of the sandbox alone and both together refuse the decoder a file, a program and a TCP
-// socket (Landlock before its ABI 4 knows no network rights); without them it can do all three,
-// so the check itself is sound.
+// socket (Landlock before its ABI 4 knows no network rights) and leave it its threads; without
+// them it can do all of it, so the check itself is sound.
 TEST(DecoderSandbox, RefusesAFileAProgramAndASocketWhereTheKernelHasIt) {
   const sSandboxSupport kernel = sandboxSupport();
   vhtest::TempDir dir;
@@ -69,17 +70,18 @@ TEST(DecoderSandbox, RefusesAFileAProgramAndASocketWhereTheKernelHasIt) {
   vhtest::writeFile(file, "anything");
   Listener listener;
   ASSERT_GT(listener.port, 0);
-  const int all = kOpenedTheFile | kStartedTheProgram | kReachedTheSocket;
+  const int all = kOpenedTheFile | kStartedTheProgram | kReachedTheSocket | kStartedAThread;
   const struct {
     const char* parts;
     bool present;
     int expected;
   } cases[] = {
       {"none", true, all},
-      {"landlock", kernel.landlockAbi > 0, kernel.landlockAbi >= 4 ? 0 : kReachedTheSocket},
-      {"seccomp", kernel.seccomp, 0},
+      {"landlock", kernel.landlockAbi > 0,
+       kStartedAThread | (kernel.landlockAbi >= 4 ? 0 : kReachedTheSocket)},
+      {"seccomp", kernel.seccomp, kStartedAThread},
       {"both", kernel.landlockAbi > 0 || kernel.seccomp,
-       kernel.seccomp || kernel.landlockAbi >= 4 ? 0 : kReachedTheSocket},
+       kStartedAThread | (kernel.seccomp || kernel.landlockAbi >= 4 ? 0 : kReachedTheSocket)},
   };
   bool checked = false;
   for (const auto& c : cases) {
