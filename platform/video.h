@@ -111,5 +111,8 @@ media::MediaCodec* loadMediaCodec(const std::string& folder, std::string* error)
 // The codec's own error lines since the last call (see media::kMostCodecLinesKept), for the
 // program's log; none before the module is loaded.
 std::vector<std::string> takeCodecLogLines();
+// What of the media decoders' sandbox this kernel leaves out (Landlock, seccomp), for one line
+// of the program's log; empty when the decoders have all of it.
+std::string decoderSandboxGaps();
 
 }  // namespace plat

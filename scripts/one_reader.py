@@ -25,6 +25,7 @@ ALLOWED = {
     'src/base/userfolder.cpp': "the user's folder settings, read within 64 KiB before the log's folder exists",
     'src/base/safe_folder.cpp': 'opens the files and folders it writes for their handles (sync, locks), reads none',
     'src/base/log_rotation.cpp': 'holds the kept log open while it is removed, reads nothing',
+    'platform/decoder/sandbox.cpp': "the decoder's sandbox check tries an open to show it refused, reads nothing",
 }
 
 OPENER = 'a file opened outside the one opener (vh::readWholeFile)'

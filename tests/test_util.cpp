@@ -8,10 +8,13 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "base/locks.h"
 #include "base/paths.h"
@@ -99,6 +102,29 @@ std::string optimizedVhtool() {
   return named ? named : "";
 }
 
+namespace {
+// The resident bytes of a process and all its descendants now (those gone meanwhile count 0).
+uint64_t treeResidentBytes(pid_t root) {
+  static const uint64_t kPageBytes = static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
+  uint64_t bytes = 0;
+  std::vector<pid_t> left{root};
+  while (!left.empty()) {
+    const std::string proc = "/proc/" + std::to_string(left.back());
+    left.pop_back();
+    std::ifstream statm(proc + "/statm");
+    uint64_t size = 0, resident = 0;
+    if (statm >> size >> resident) bytes += resident * kPageBytes;
+    // Each thread lists the children it started.
+    std::error_code ec;
+    for (const auto& task : std::filesystem::directory_iterator(proc + "/task", ec)) {
+      std::ifstream children(task.path() / "children");
+      for (pid_t child = 0; children >> child;) left.push_back(child);
+    }
+  }
+  return bytes;
+}
+}  // namespace
+
 BoundedRun runBounded(const std::string& command, int seconds, uint64_t bytes) {
   BoundedRun r;
   int pipeFds[2];
@@ -141,6 +167,7 @@ BoundedRun runBounded(const std::string& command, int seconds, uint64_t bytes) {
     ssize_t n;
     while ((n = ::read(pipeFds[0], buf, sizeof buf)) > 0)
       if (r.out.size() < (1u << 20)) r.out.append(buf, static_cast<size_t>(n));
+    r.treePeakBytes = std::max(r.treePeakBytes, treeResidentBytes(pid));
     const pid_t done = ::wait4(pid, &st, WNOHANG, &use);
     if (done == pid) break;
     if (std::chrono::steady_clock::now() > deadline && !r.timedOut) {

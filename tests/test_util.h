@@ -85,6 +85,9 @@ struct BoundedRun {
   bool timedOut = false;
   double seconds = 0;
   uint64_t peakBytes = 0;  // its peak resident memory
+  // The peak of its whole process tree's resident memory (the child, what it started, theirs),
+  // summed, as sampled every 20 ms while it runs.
+  uint64_t treePeakBytes = 0;
   std::string out;
 };
 inline constexpr uint64_t kHostileFileBudget = 1ull << 30;

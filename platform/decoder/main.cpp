@@ -6,7 +6,8 @@
 //
 // Started by the game as: varnhold_decoder <processor seconds> <address-space bytes> <kind>
 // (picture, wav or codec: see eDecoderKind), with the requests' socket and the game's pipe as
-// descriptors 3 and 4.
+// descriptors 3 and 4. Before the first file is read it loads what its kind needs and enters its
+// sandbox (platform/decoder/sandbox.cpp).
 #include <fcntl.h>
 #include <malloc.h>
 #include <poll.h>
@@ -27,6 +28,7 @@
 #include "platform/detail/media.h"
 #include "platform/detail/mixer.h"
 #include "platform/detail/picture_decoding.h"
+#include "platform/detail/sandbox.h"
 #include "platform/detail/sound_source.h"
 #include "platform/detail/wav_file.h"
 #include "platform/input_file.h"
@@ -314,6 +316,7 @@ bool kindNamed(const char* name, eDecoderKind& kind) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], "--check-sandbox") == 0) return checkSandbox(argc, argv);
   eDecoderKind kind{};
   if (argc < 4 || !kindNamed(argv[3], kind)) return 2;
   g_processorSeconds = std::max(1, std::atoi(argv[1]));
@@ -324,6 +327,7 @@ int main(int argc, char** argv) {
   setLimits();
   signal(SIGPIPE, SIG_IGN);
   loadWhatItsKindNeeds(kind);
+  enterSandbox();
   sRequest request;
   sRequestFds fds;
   std::string name;

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/helpers.h"
@@ -77,12 +78,44 @@ cMainMenu::cMainMenu() {
   setVisible(true);
 }
 
+namespace {
+// For tests of the whole program: VARNHOLD_QUICK_GAME=<Comintern|Axis|Allies>:<scenario as listed>
+// starts that quick game from the first main menu through the menus' own buttons. A value that
+// names no side or no listed scenario ends the program with exit code 3.
+void startAskedQuickGame(cMainMenu& menu) {
+  static const char* asked = std::getenv("VARNHOLD_QUICK_GAME");
+  if (!asked) return;
+  const std::string value = std::exchange(asked, nullptr);
+  const size_t colon = value.find(':');
+  const std::wstring name = colon == std::string::npos ? L"" : fromUtf8(value.substr(colon + 1));
+  int button = 0;
+  for (const auto& [side, id] : {std::pair{"Comintern", +cScenarioListMenu::kCominternStart},
+                                 {"Axis", +cScenarioListMenu::kAxisStart},
+                                 {"Allies", +cScenarioListMenu::kAlliesStart}})
+    if (value.compare(0, colon, side) == 0) button = id;
+  selectedQuickGameName() = name;
+  if (button != 0 && !name.empty()) menu.onGuiEvent(EVENT_BUTTON_CLICKED, cMainMenu::kQuickGame, nullptr);
+  // The list selects the remembered scenario, or its first row when none is listed so.
+  auto* list = dynamic_cast<cScenarioListMenu*>(currentMenu());
+  if (!list || name.empty() || selectedQuickGameName() != name) {
+    logLine(L"VARNHOLD_QUICK_GAME=%S is not a side (Comintern, Axis, Allies) and a quick game listed",
+            value.c_str());
+    plat::quitLoop(3);
+    return;
+  }
+  list->onGuiEvent(EVENT_BUTTON_CLICKED, button, nullptr);
+}
+}  // namespace
+
 void showMainMenu() {
   auto* menu = new cMainMenu();
   setCurrentMenu(menu);
   // The start-up benchmark's mark: the program ends as soon as its main menu exists.
   static const bool quitHere = std::getenv("VARNHOLD_QUIT_AT_MAIN_MENU") != nullptr;
-  if (quitHere) plat::quitLoop(0);
+  if (quitHere)
+    plat::quitLoop(0);
+  else
+    startAskedQuickGame(*menu);
 }
 
 std::wstring untoldNoticesBody(const std::vector<std::wstring>& oldestFirst,

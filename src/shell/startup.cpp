@@ -30,6 +30,7 @@
 #include "platform/clock.h"
 #include "platform/framework.h"
 #include "platform/input.h"
+#include "platform/video.h"
 #include "shell/dialog_stack.h"
 #include "shell/framework.h"
 #include "shell/hooks.h"
@@ -82,7 +83,8 @@ void destroyGame() {
 }
 
 namespace {
-// For tests of the whole program: VARNHOLD_AUTOCLOSE_FRAMES=N closes the window after N frames.
+// For tests of the whole program: VARNHOLD_AUTOCLOSE_FRAMES=N closes the window after N frames;
+// with VARNHOLD_QUICK_GAME (see showMainMenu), N frames of the game once it plays.
 int autoCloseFrames() {
   const char* v = std::getenv("VARNHOLD_AUTOCLOSE_FRAMES");
   if (!v || !*v) return 0;
@@ -107,6 +109,9 @@ void endGameOnFatalError() {
   leaveAppLock(nullptr, 0);
 }
 void autoCloseFrameMark() {
+  static const bool countsTheGame = std::getenv("VARNHOLD_QUICK_GAME") != nullptr;
+  // The game plays once no menu (the main menu, the list, the loading screen) is over it.
+  if (countsTheGame && (!gGame() || currentMenu())) return;
   if (g_autoCloseLeft > 0 && --g_autoCloseLeft == 0) plat::postClose();
 }
 }  // namespace
@@ -122,6 +127,7 @@ int WinMain() {
   // The banner and the seeds in the log.
   logLine(L"Running %s v%.2f", kProductName, getGameVersion());
   logLine(L"Seed: %d, ai seed: %d", seeds.seed, seeds.aiSeed);
+  if (const std::string gaps = plat::decoderSandboxGaps(); !gaps.empty()) logLine(L"%S", gaps.c_str());
   // The sound device opens beside the window (SDL's driver may load its sound server's
   // libraries). Started after the picture threads and the first log line, since a thread's start
   // and a thread's first log line wait for the loader's lock, which a library's loading holds

@@ -643,7 +643,10 @@ struct GameRun {
   vhtest::BoundedRun run;
   std::wstring log;
 };
-GameRun runTheGameWith(const std::vector<std::pair<std::string, std::string>>& files);
+// The game run in a copy of the game folder with these files in place; it ends at its main menu,
+// or as `howItEnds` (environment switches) has it.
+GameRun runTheGameWith(const std::vector<std::pair<std::string, std::string>>& files,
+                       const std::string& howItEnds = "VARNHOLD_QUIT_AT_MAIN_MENU=1");
 GameRun runTheGameWithIntro(const std::string& intro) { return runTheGameWith({{"data/intro.avi", intro}}); }
 
 }  // namespace
@@ -672,7 +675,8 @@ namespace {
 
 // The game as a player starts it, in a copy of the built game folder with these files in it
 // (paths below the folder) and no intro but data/intro.avi, until its main menu.
-GameRun runTheGameWith(const std::vector<std::pair<std::string, std::string>>& files) {
+GameRun runTheGameWith(const std::vector<std::pair<std::string, std::string>>& files,
+                       const std::string& howItEnds) {
   vhtest::TempDir dir;
   std::error_code ec;
   std::filesystem::copy(vhtest::gameDir(), dir.path(), std::filesystem::copy_options::recursive, ec);
@@ -684,8 +688,9 @@ GameRun runTheGameWith(const std::vector<std::pair<std::string, std::string>>& f
   r.run = vhtest::runBounded(
       "cd " + vhtest::quoted(dir.path()) +
       " && ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 SDL_VIDEODRIVER=dummy "
-      "SDL_AUDIODRIVER=dummy VARNHOLD_QUIT_AT_MAIN_MENU=1 XDG_DOCUMENTS_DIR=" +
-      vhtest::quoted(dir / "docs") + " " + vhtest::quoted(vhtest::binaryDir() + "/varnwar"));
+      "SDL_AUDIODRIVER=dummy " +
+      howItEnds + " XDG_DOCUMENTS_DIR=" + vhtest::quoted(dir / "docs") + " " +
+      vhtest::quoted(vhtest::binaryDir() + "/varnwar"));
   const std::string bytes = vhtest::readFile(dir / "docs" / "My Games" / "Varnhold" / "ConsoleOut.txt");
   r.log = fromUtf16le(bytes.data(), bytes.size());
   return r;
@@ -929,9 +934,10 @@ std::vector<pid_t> decoderProcesses() {
 }  // namespace
 
 // Each of the three files as the menu's music, as an effect and as every playlist's tracks: the
-// menu comes and the game ends, each process of it within the budget of a hostile file, whatever
+// menu comes, a quick game starts from it and plays with the playlist, and the game ends, its
+// whole process tree (the game and its decoders) within the budget of a hostile file, whatever
 // its decoders do meanwhile.
-TEST(HostileMedia, FilesThatHoldTheirDecoderLeaveTheGameItsMenuAndItsEnd) {
+TEST(HostileMedia, FilesThatHoldTheirDecoderLeaveTheGameItsMenuAGameAndItsEnd) {
   const struct {
     const char* name;
     std::string bytes;
@@ -949,11 +955,15 @@ TEST(HostileMedia, FilesThatHoldTheirDecoderLeaveTheGameItsMenuAndItsEnd) {
                                       {std::string("data/Music/") + f.name, f.bytes},
                                       {"data/Music/default.txt", track + track + track},
                                       {"data/Music/britannia.txt", track},
-                                      {"data/Music/germania.txt", track}});
+                                      {"data/Music/germania.txt", track}},
+                                     "VARNHOLD_QUICK_GAME='Allies:Breakthrough (sample)' "
+                                     "VARNHOLD_AUTOCLOSE_FRAMES=30");
     ASSERT_TRUE(r.run.exited) << "signal " << r.run.signal << (r.run.timedOut ? ", timed out" : "");
     EXPECT_EQ(r.run.status, 0);
     EXPECT_LT(r.run.peakBytes, vhtest::kHostileFileBudget);
+    EXPECT_LT(r.run.treePeakBytes, vhtest::kHostileFileBudget);
     EXPECT_NE(r.log.find(L"----- Main Menu -----"), std::wstring::npos) << toUtf8(r.log);
+    EXPECT_NE(r.log.find(L"Enjoy your game"), std::wstring::npos) << toUtf8(r.log);
   }
 }
 
