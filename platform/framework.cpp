@@ -549,6 +549,7 @@ void destroyWindowAndDevice() {
 
 void shutdown() {
   dropPrefetchedImages();
+  endPictureThreads();
   shutdownAudio();
   destroyWindowAndDevice();
   SDL_Quit();
@@ -558,8 +559,8 @@ void forgetThreadState() { SDL_TLSCleanup(); }
 
 void shutdownForExit() {
   // The exit waits for no decoder: those still decoding a picture are killed.
-  detail::pictureDecoders().stopAll();
   dropPrefetchedImages();
+  endPictureThreads();
   silenceAudioForExit();
   destroyWindowAndDevice();
   SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER);

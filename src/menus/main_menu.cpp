@@ -19,6 +19,7 @@
 #include "menus/scenario_menus.h"
 #include "platform/font.h"
 #include "platform/framework.h"
+#include "platform/graphics.h"
 #include "platform/input.h"
 #include "platform/messages.h"
 
@@ -80,10 +81,16 @@ cMainMenu::cMainMenu() {
 void showMainMenu() {
   auto* menu = new cMainMenu();
   setCurrentMenu(menu);
-  // The start-up benchmark's mark: the program ends as soon as its main menu exists.
-  static const bool quitHere = std::getenv("VARNHOLD_QUIT_AT_MAIN_MENU") != nullptr;
-  if (quitHere) plat::quitLoop(0);
 }
+
+namespace {
+// The start-up benchmark's mark: the program ends at the main menu's first frame drawn whole,
+// every picture it asked for shown (or refused).
+bool quitsAtTheMainMenu() {
+  static const bool quitHere = std::getenv("VARNHOLD_QUIT_AT_MAIN_MENU") != nullptr;
+  return quitHere;
+}
+}  // namespace
 
 std::wstring untoldNoticesBody(const std::vector<std::wstring>& oldestFirst,
                                const std::function<bool(const std::wstring&)>& fits) {
@@ -198,7 +205,10 @@ void cMainMenu::onGuiEvent(int, int controlId, CDXUTControl*) {
   }
 }
 
-void cMainMenu::onRender(float elapsed) { drawMenuWallpaper(*this, kSlotMainWallpaper, elapsed); }
+void cMainMenu::onRender(float elapsed) {
+  drawMenuWallpaper(*this, kSlotMainWallpaper, elapsed);
+  if (quitsAtTheMainMenu() && plat::texturesAwaitingPictures() == 0) plat::quitLoop(0);
+}
 
 void playCredits(cMenu& menu) {
   menu.setVisible(false);
