@@ -219,6 +219,7 @@ void closeGameWindow(std::unique_ptr<vh::cGra>& game) {
   human->humanControlled = true;
   game->temp.currentCountry = human;
   game->startLoadedGame();
+  if (!finishPictureLoads()) return ::testing::AssertionFailure() << "the game's pictures were not decoded";
   return ::testing::AssertionSuccess();
 }
 

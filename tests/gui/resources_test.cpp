@@ -277,6 +277,7 @@ TEST_F(GuiDevice, DialogDrawsItsControlsAndTextClips) {
   CDXUTDialog d;
   d.setLocation(10, 10);
   getDialogResourceManager()->createTexture(d.textureNode(0));
+  ASSERT_TRUE(vhtest::finishPictureLoads());
   CDXUTButton* b = nullptr;
   d.addButton(1, L"", 0, 0, 30, 20, 0, false, &b);
   ASSERT_EQ(plat::beginScene(), plat::kOk);

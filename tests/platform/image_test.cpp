@@ -182,6 +182,7 @@ TEST_F(ImageTest, BrokenFilesAreRefused) {
 TEST_F(ImageTest, PrefetchedPicturesAreTakenOnceAndFailuresFallBack) {
   const fs::path gfx = fs::path(vhtest::gameDir()) / "data" / "gfx";
   const std::string atlas = (gfx / "GUI.png").string(), cursor = (gfx / "cur.png").string();
+  const uint64_t heldBefore = plat::pictureBytesHeld();
   plat::prefetchImages({atlas, file("missing.png"), cursor}, uint64_t{1} << 30);
   plat::DecodedImage image;
   std::string why;
@@ -200,7 +201,8 @@ TEST_F(ImageTest, PrefetchedPicturesAreTakenOnceAndFailuresFallBack) {
     EXPECT_EQ(std::memcmp(image.pixels.get(), reference.argb.data(), reference.argb.size() * 4), 0);
     EXPECT_FALSE(plat::takePrefetchedImage(path)) << "taken once";
   }
-  EXPECT_EQ(plat::pictureBytesHeld(), 0u);
+  missing.reset();
+  EXPECT_EQ(plat::pictureBytesHeld(), heldBefore);
 }
 
 // The transparent colour of a picture without alpha comes before its data; one found after it
@@ -497,7 +499,8 @@ TEST_F(ImageTest, ThePrefetchKeepsToTheBoundWithThePicturesHeld) {
     ASSERT_TRUE(writeKind(files.back(), PNG_FORMAT_RGBA, 64, 64));
   }
   const uint64_t onePicture = 64 * 64 * 4;
-  const uint64_t bound = 4 * onePicture;
+  const uint64_t heldBefore = plat::pictureBytesHeld();  // by the textures of other tests
+  const uint64_t bound = heldBefore + 4 * onePicture;
   plat::PictureRoom held = plat::takePictureRoom(64, 64, bound);  // a texture shown already
   ASSERT_TRUE(held);
   plat::prefetchImages(files, bound);
@@ -529,10 +532,10 @@ TEST_F(ImageTest, ThePrefetchKeepsToTheBoundWithThePicturesHeld) {
   EXPECT_EQ(decoded, 3);
   rooms.clear();
   held = plat::PictureRoom();
-  EXPECT_EQ(plat::pictureBytesHeld(), 0u);
+  EXPECT_EQ(plat::pictureBytesHeld(), heldBefore);
   // Those dropped while they wait give their room back.
   plat::prefetchImages({files[0], files[1]}, bound);
   plat::dropPrefetchedImages();
   plat::endPictureThreads();
-  EXPECT_EQ(plat::pictureBytesHeld(), 0u);
+  EXPECT_EQ(plat::pictureBytesHeld(), heldBefore);
 }
