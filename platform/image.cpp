@@ -3,6 +3,7 @@
 #include "platform/image.h"
 
 #include <png.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -101,6 +102,7 @@ struct sPictureQueue {
   std::deque<std::shared_ptr<PictureInBackground::Job>> waiting;
   std::vector<std::thread> threads;
   std::atomic<bool> ending = false;
+  std::atomic<pid_t> owner = 0;  // the process that started the threads
 };
 sPictureQueue& pictureQueue() {
   static auto* q = new sPictureQueue;  // never destroyed: a job may be dropped in exit handlers
@@ -173,8 +175,10 @@ void queuePicture(std::shared_ptr<PictureInBackground::Job> job) {
   sPictureQueue& q = pictureQueue();
   std::lock_guard<std::mutex> guard(q.lock);
   q.waiting.push_back(std::move(job));
-  if (q.threads.empty())
+  if (q.threads.empty()) {
+    q.owner = ::getpid();
     for (int i = 0; i < kPictureThreads; ++i) q.threads.emplace_back(servePictures, std::ref(q));
+  }
   q.wake.notify_one();
 }
 
@@ -294,6 +298,9 @@ bool PictureInBackground::leftForItsAsker() const {
 
 void endPictureThreads() {
   sPictureQueue& q = pictureQueue();
+  // A forked child has the parent's threads' handles, not the threads, and their lock as the
+  // parent's threads left it: nothing of theirs is touched.
+  if (q.owner != 0 && q.owner != ::getpid()) return;
   std::vector<std::thread> threads;
   {
     std::lock_guard<std::mutex> guard(q.lock);
