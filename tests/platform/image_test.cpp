@@ -5,10 +5,12 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/image.h"
@@ -536,6 +538,8 @@ TEST_F(ImageTest, ThePrefetchKeepsToTheBoundWithThePicturesHeld) {
   // Those dropped while they wait give their room back.
   plat::prefetchImages({files[0], files[1]}, bound);
   plat::dropPrefetchedImages();
-  plat::endPictureThreads();
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (plat::pictureBytesHeld() != heldBefore && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));  // one taken by its thread ends there
   EXPECT_EQ(plat::pictureBytesHeld(), heldBefore);
 }

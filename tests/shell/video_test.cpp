@@ -1034,7 +1034,6 @@ struct PictureWindow {
   }
   ~PictureWindow() {
     for (pid_t pid : stopped) ::kill(pid, SIGCONT);
-    plat::endPictureThreads();
     plat::destroyWindowAndDevice();
     plat::forgetRefusals();
     plat::detail::setDecoderLimits({});
