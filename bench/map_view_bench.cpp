@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <thread>
 
 #include "base/log.h"
 #include "base/settings.h"
@@ -77,6 +78,12 @@ struct View {
     vh::settings().showGrid = !std::getenv("VH_BENCH_NOGRID");
     vh::settings().showWeather = true;
     vh::loadMapSkin(vh::kDefaultMapSkin, nullptr);
+    // The skin's pictures come a few frames later: every frame measured draws them.
+    while (plat::texturesAwaitingPictures() > 0) {
+      plat::beginScene();
+      plat::endScene();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
     sprite = plat::createSprite();
     screen = plat::createBlankTexture(kW, kH);
     int pitch = 0;

@@ -556,6 +556,7 @@ void destroyWindowAndDevice() {
 
 void shutdown() {
   dropPrefetchedImages();
+  endPictureThreads();
   shutdownAudio();
   destroyWindowAndDevice();
   SDL_Quit();
@@ -565,8 +566,8 @@ void forgetThreadState() { SDL_TLSCleanup(); }
 
 void shutdownForExit() {
   // The exit waits for no decoder: those still decoding a picture are killed.
-  detail::pictureDecoders().stopAll();
   dropPrefetchedImages();
+  endPictureThreads();
   destroyWindowAndDevice();
   SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER);
   // Last: the sound device's close, begun as the message loop ended, drains beside the rest.

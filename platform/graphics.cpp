@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <unordered_set>
+#include <utility>
 
 #include "platform/detail/sdl_state.h"
 #include "platform/image.h"
@@ -19,7 +20,10 @@ class Texture {
   int width = 0, height = 0;
   bool blank = false;
   bool target = false;
-  std::vector<uint32_t> pixels;  // blank textures keep their pixels for lock and unlock
+  std::vector<uint32_t> pixels;                  // blank textures keep their pixels for lock and unlock
+  std::unique_ptr<PictureInBackground> picture;  // while its picture is decoded
+  PictureRoom room;                              // of its picture's pixels
+  bool refused = false;
 };
 
 namespace {
@@ -29,6 +33,51 @@ using detail::video;
 std::unordered_set<Texture*>& registry() {
   static std::unordered_set<Texture*> r;
   return r;
+}
+
+// The textures whose pictures are decoded on the picture threads, in the order asked.
+std::vector<Texture*>& awaiting() {
+  static std::vector<Texture*> a;
+  return a;
+}
+
+std::vector<PictureRefusal>& refusals() {
+  static std::vector<PictureRefusal> r;
+  return r;
+}
+
+// The pictures decoded since the last frame, uploaded into their textures.
+void uploadDecodedPictures() {
+  std::vector<Texture*>& waiting = awaiting();
+  for (auto it = waiting.begin(); it != waiting.end();) {
+    Texture* t = *it;
+    DecodedImage image;
+    std::string why;
+    PictureRoom room;
+    if (!t->picture->take(image, &why, &room)) {
+      ++it;
+      continue;
+    }
+    it = waiting.erase(it);
+    const std::string path = t->picture->path();
+    t->picture.reset();
+    // The file written anew since its header was read.
+    if (image.pixels && (image.width != t->width || image.height != t->height))
+      why = std::to_string(image.width) + " x " + std::to_string(image.height) + " pixels, not the " +
+            std::to_string(t->width) + " x " + std::to_string(t->height) +
+            " its header gave when it was asked for";
+    else if (image.pixels)
+      t->tex = SDL_CreateTexture(video().renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                                 t->width, t->height);
+    if (t->tex) {
+      SDL_UpdateTexture(t->tex, nullptr, image.pixels.get(), t->width * 4);
+      SDL_SetTextureBlendMode(t->tex, SDL_BLENDMODE_BLEND);
+      t->room = std::move(room);
+      continue;
+    }
+    t->refused = true;
+    if (!why.empty()) refusals().push_back({path, std::move(why)});
+  }
 }
 
 SDL_Renderer* renderer() { return video().renderer; }
@@ -52,7 +101,10 @@ void dropAllTextures() {
   for (Texture* t : registry()) {
     if (t->tex) SDL_DestroyTexture(t->tex);
     t->tex = nullptr;
+    t->picture.reset();  // never uploaded to the next device
+    t->room = PictureRoom();
   }
+  awaiting().clear();
 }
 
 void snapToPixels(QuadItem& item) {
@@ -104,6 +156,7 @@ Result beginScene() {
   auto& v = video();
   if (!v.renderer || v.inScene) return kInvalidCall;
   v.inScene = true;
+  uploadDecodedPictures();
   return kOk;
 }
 
@@ -187,6 +240,32 @@ TextureHandle loadTexture(const std::string& path, int* imageWidth, int* imageHe
   return t;
 }
 
+TextureHandle textureOfPictureInBackground(std::unique_ptr<PictureInBackground> picture, int width,
+                                           int height, std::string* why) {
+  if (!renderer() || !picture) return nullptr;
+  if (std::string tooLarge = sizeRefusal(width, height, maxTextureWidth(), maxTextureHeight());
+      !tooLarge.empty()) {
+    if (why) *why = std::move(tooLarge);
+    return nullptr;
+  }
+  auto* t = new Texture;
+  t->width = width;
+  t->height = height;
+  t->picture = std::move(picture);
+  registry().insert(t);
+  awaiting().push_back(t);
+  return TextureHandle(t);
+}
+
+ePictureState pictureState(const Texture* texture) {
+  if (texture && texture->picture) return ePictureState::kAwaiting;
+  return texture && texture->refused ? ePictureState::kRefused : ePictureState::kShown;
+}
+
+int texturesAwaitingPictures() { return static_cast<int>(awaiting().size()); }
+
+std::vector<PictureRefusal> takePictureRefusals() { return std::exchange(refusals(), {}); }
+
 TextureHandle textureOfPicture(const DecodedImage& image, std::string* why) {
   if (!renderer() || !image.pixels) return nullptr;
   // This device's largest texture may be smaller than any device's.
@@ -206,18 +285,6 @@ TextureHandle textureOfPicture(const DecodedImage& image, std::string* why) {
   t->height = image.height;
   registry().insert(t);
   return TextureHandle(t);
-}
-
-bool loadImageAlpha(const std::string& path, std::vector<uint8_t>& alpha, int* width, int* height,
-                    std::string* why) {
-  DecodedImage image;
-  if (!decodeImage(path, image, why)) return false;
-  const size_t count = static_cast<size_t>(image.width) * image.height;
-  alpha.resize(count);
-  for (size_t i = 0; i < count; ++i) alpha[i] = static_cast<uint8_t>(image.pixels[i] >> 24);
-  *width = image.width;
-  *height = image.height;
-  return true;
 }
 
 TextureHandle createBlankTexture(int width, int height) {
@@ -279,13 +346,14 @@ bool copyTexture(Texture* source, int x, int y) {
 void releaseTexture(Texture* texture) {
   if (!texture) return;
   if (registry().erase(texture) == 0) return;  // not ours, or already released
+  std::erase(awaiting(), texture);             // its picture, if still decoding, is never uploaded
   if (texture->tex) SDL_DestroyTexture(texture->tex);
   delete texture;
 }
 
 int textureWidth(const Texture* texture) { return texture ? texture->width : 0; }
 int textureHeight(const Texture* texture) { return texture ? texture->height : 0; }
-bool textureValid(const Texture* texture) { return texture && texture->tex; }
+bool textureValid(const Texture* texture) { return texture && (texture->tex || texture->picture); }
 
 uint32_t* lockTexture(Texture* texture, int* pitchPixels) {
   if (!texture || !texture->tex || !texture->blank) return nullptr;

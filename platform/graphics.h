@@ -37,15 +37,27 @@ using TextureHandle = std::unique_ptr<Texture, TextureRelease>;
 TextureHandle loadTexture(const std::string& path, int* imageWidth = nullptr, int* imageHeight = nullptr,
                           std::string* why = nullptr, int mostWidth = kLargestPictureSide,
                           int mostHeight = kLargestPictureSide);
-// A texture of a picture decoded already (see PictureInBackground); null, with the reason, when
-// the device takes no texture of its size.
+// A texture of a picture decoded on the picture threads (see PictureInBackground), at the size
+// its header declares: it draws nothing until its pixels are uploaded, at the first beginScene
+// after they are decoded. A picture refused then leaves it empty, the file and the reason kept
+// for takePictureRefusals. Null, with the reason, when the device takes no texture of its size.
+TextureHandle textureOfPictureInBackground(std::unique_ptr<PictureInBackground> picture, int width,
+                                           int height, std::string* why = nullptr);
+enum class ePictureState { kShown, kAwaiting, kRefused };
+// Of a texture made by textureOfPictureInBackground; kShown for any other.
+ePictureState pictureState(const Texture* texture);
+// How many textures wait for their pictures now.
+int texturesAwaitingPictures();
+struct PictureRefusal {
+  std::string path, why;
+};
+// The pictures refused since the last call, after their textures were made.
+std::vector<PictureRefusal> takePictureRefusals();
+// A texture of a picture decoded already; null, with the reason, when the device takes no
+// texture of its size.
 TextureHandle textureOfPicture(const DecodedImage& image, std::string* why = nullptr);
 // A blank (transparent black) texture to be written pixel by pixel.
 TextureHandle createBlankTexture(int width, int height);
-// The alpha channel of an image file, row by row (sprite sheets trim their transparent
-// margins with it). False when the file cannot be read (the reason as loadTexture gives it).
-bool loadImageAlpha(const std::string& path, std::vector<uint8_t>& alpha, int* width, int* height,
-                    std::string* why = nullptr);
 // A texture that sprites can be drawn into (see setRenderTarget); transparent at first.
 TextureHandle createTargetTexture(int width, int height);
 // Drawing goes into the target texture, or back to the back buffer with null. False for a
@@ -60,8 +72,8 @@ int textureHeight(const Texture* texture);
 // until unlock, which uploads them. Null for a file texture and for one lost with its device.
 uint32_t* lockTexture(Texture* texture, int* pitchPixels);
 void unlockTexture(Texture* texture);
-// False for a texture whose device was destroyed: such a texture draws nothing until the
-// owner releases and re-creates it.
+// False for a texture whose device was destroyed, or whose picture was refused: such a texture
+// draws nothing until the owner releases and re-creates it. True for one awaiting its picture.
 bool textureValid(const Texture* texture);
 
 // The sprite batch. Sprites are always alpha blended (source alpha over the target); the

@@ -6,13 +6,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <csetjmp>
 #include <cstdio>
+#include <deque>
 #include <functional>
 #include <list>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/detail/decoder.h"
@@ -93,84 +96,113 @@ bool decodePictureInADecoder(const std::string& path, DecodedImage& out, std::st
   return decodeOpenFile(file, path, out, why, mostWidth, mostHeight, inUse);
 }
 
-struct sPrefetched {
+// The pictures' room in all (see PictureRoom).
+struct sRoom {
+  std::mutex lock;
+  uint64_t held = 0;
+};
+sRoom& room() {
+  static auto* r = new sRoom;  // never destroyed: textures may be dropped in exit handlers
+  return *r;
+}
+
+// The picture threads and the jobs waiting for them, oldest first. Two threads, one for each
+// decoder the pool keeps: the first picture (the longest) need not hold up the small ones.
+constexpr int kPictureThreads = 2;
+struct sPictureQueue {
+  std::mutex lock;
+  std::condition_variable wake;
+  std::deque<std::shared_ptr<PictureInBackground::Job>> waiting;
+  std::vector<std::thread> threads;
+  std::atomic<bool> ending = false;
+  std::atomic<pid_t> owner = 0;  // the process that started the threads
+};
+sPictureQueue& pictureQueue() {
+  static auto* q = new sPictureQueue;  // never destroyed: a job may be dropped in exit handlers
+  return *q;
+}
+
+}  // namespace
+
+struct PictureInBackground::Job {
   std::string path;
-  bool started = false;
-  bool ready = false;
-  uint64_t bytes = 0;  // of the picture's pixels, kept for it from its header on
-  DecodedImage image{};
+  int mostWidth = 0, mostHeight = 0;
+  uint64_t mostInAll = 0;  // sized on its thread when not 0
+  std::mutex lock;
+  PictureRoom room;
+  std::shared_ptr<detail::Decoder> decoder;  // while it decodes
+  bool done = false, dropped = false;
+  bool noRoom = false;  // sized on its thread past the bound: left to its asker, undecoded
+  DecodedImage image;
+  std::string why;
 };
 
-// Two threads: the first picture (the longest) need not hold up the small ones behind it.
-constexpr int kPrefetchThreads = 2;
+namespace {
+
+// One job on a picture thread: sized and given its room first when it asks for that, then
+// decoded, unless its owner dropped it meanwhile.
+void decodeJob(PictureInBackground::Job& job) {
+  DecodedImage image;
+  std::string why;
+  PictureRoom taken;
+  int width = job.mostWidth, height = job.mostHeight;
+  bool fits = true, noRoom = false;
+  if (job.mostInAll != 0) {
+    const bool sized =
+        pictureSize(job.path, &width, &height, &why) && (why = sizeRefusal(width, height)).empty();
+    if (sized) taken = takePictureRoom(width, height, job.mostInAll, &why);
+    noRoom = sized && !taken;
+    fits = sized && taken;
+  }
+  if (fits) {
+    decodePictureInADecoder(job.path, image, &why, width, height, [&job](std::shared_ptr<detail::Decoder> d) {
+      std::lock_guard<std::mutex> guard(job.lock);
+      if (d && (job.dropped || pictureQueue().ending)) d->stop();
+      job.decoder = std::move(d);
+    });
+  }
+  std::lock_guard<std::mutex> guard(job.lock);
+  job.noRoom = noRoom;
+  if (taken) job.room = std::move(taken);
+  if (!image.pixels) job.room = PictureRoom();
+  job.image = std::move(image);
+  job.why = std::move(why);
+  job.done = true;
+}
+
+void servePictures(sPictureQueue& q) {
+  std::unique_lock<std::mutex> guard(q.lock);
+  for (;;) {
+    q.wake.wait(guard, [&q] { return q.ending || !q.waiting.empty(); });
+    if (q.ending) return;
+    std::shared_ptr<PictureInBackground::Job> job = std::move(q.waiting.front());
+    q.waiting.pop_front();
+    guard.unlock();
+    decodeJob(*job);
+    job.reset();  // a dropped job's picture goes here, off the playing thread
+    guard.lock();
+  }
+}
+
+void queuePicture(std::shared_ptr<PictureInBackground::Job> job) {
+  sPictureQueue& q = pictureQueue();
+  std::lock_guard<std::mutex> guard(q.lock);
+  q.waiting.push_back(std::move(job));
+  if (q.threads.empty()) {
+    q.owner = ::getpid();
+    for (int i = 0; i < kPictureThreads; ++i) q.threads.emplace_back(servePictures, std::ref(q));
+  }
+  q.wake.notify_one();
+}
 
 struct sPrefetch {
   std::mutex lock;
-  std::condition_variable readyChanged;
-  std::list<sPrefetched> entries;  // stable while the threads fill them
-  std::vector<std::thread> workers;
-  uint64_t mostBytes = 0, heldBytes = 0;  // the pictures' pixels, decoding or decoded
-  void join() {
-    for (std::thread& t : workers) t.join();
-    workers.clear();
-  }
-  sPrefetch() = default;
-  sPrefetch(const sPrefetch&) = delete;
-  sPrefetch& operator=(const sPrefetch&) = delete;
-  ~sPrefetch() { join(); }
+  std::list<std::unique_ptr<PictureInBackground>> pictures;
 };
 
 sPrefetch& prefetch() {
-  static sPrefetch p;
-  return p;
-}
-
-void decodePrefetched(sPrefetch& p) {
-  std::unique_lock<std::mutex> guard(p.lock);
-  for (;;) {
-    auto next =
-        std::find_if(p.entries.begin(), p.entries.end(), [](const sPrefetched& e) { return !e.started; });
-    if (next == p.entries.end()) return;
-    next->started = true;
-    guard.unlock();
-    // Its room taken from its header before it is decoded, at no larger a size: a picture past
-    // what is left is not decoded here, and its asker is refused as anywhere else.
-    int width = 0, height = 0;
-    const bool sized = pictureSize(next->path, &width, &height) && sizeRefusal(width, height).empty();
-    const uint64_t bytes = sized ? uint64_t(width) * uint64_t(height) * 4 : 0;
-    guard.lock();
-    const bool fits = sized && p.heldBytes + bytes <= p.mostBytes;
-    if (fits) {
-      p.heldBytes += bytes;
-      next->bytes = bytes;
-    }
-    guard.unlock();
-    DecodedImage image;
-    if (fits) decodePictureInADecoder(next->path, image, nullptr, width, height);
-    guard.lock();
-    if (!image.pixels) {
-      p.heldBytes -= next->bytes;
-      next->bytes = 0;
-    }
-    next->image = std::move(image);
-    next->ready = true;
-    p.readyChanged.notify_all();
-  }
-}
-
-// The prefetched picture of this path, waiting for it; false when none was asked for.
-bool takePrefetched(const std::string& path, DecodedImage& out) {
-  sPrefetch& p = prefetch();
-  std::unique_lock<std::mutex> guard(p.lock);
-  for (auto it = p.entries.begin(); it != p.entries.end(); ++it) {
-    if (it->path != path) continue;
-    p.readyChanged.wait(guard, [&] { return it->ready; });
-    out = std::move(it->image);
-    p.heldBytes -= it->bytes;
-    p.entries.erase(it);
-    return true;
-  }
-  return false;
+  static auto* p = new sPrefetch;
+  return *p;
 }
 
 }  // namespace
@@ -178,18 +210,6 @@ bool takePrefetched(const std::string& path, DecodedImage& out) {
 bool decodeImage(const std::string& path, DecodedImage& out, std::string* why, int mostWidth,
                  int mostHeight) {
   out = {};
-  auto refuse = [why](std::string reason) {
-    if (why) *why = std::move(reason);
-    return false;
-  };
-  // A prefetch that failed is tried again here, to give the reason.
-  if (takePrefetched(path, out) && out.pixels) {
-    if (std::string tooLarge = sizeRefusal(out.width, out.height, mostWidth, mostHeight); !tooLarge.empty()) {
-      out = {};
-      return refuse(std::move(tooLarge));
-    }
-    return true;
-  }
   return decodePictureInADecoder(path, out, why, mostWidth, mostHeight);
 }
 
@@ -204,53 +224,113 @@ bool pictureSize(const std::string& path, int* width, int* height, std::string* 
   return detail::readPictureHeader(header, width, height, why);
 }
 
-// A picture in the background: a thread of its own that its owner joins. Put away while it
-// decodes, its decoder is killed, so the join takes no time.
-struct PictureInBackground::Job {
-  std::mutex lock;
-  std::shared_ptr<detail::Decoder> decoder;  // while it decodes
-  bool done = false, stopped = false;
-  DecodedImage image;
-  std::string why;
-  std::thread thread;
-};
+PictureRoom::~PictureRoom() {
+  if (bytes_ == 0) return;
+  sRoom& r = room();
+  std::lock_guard<std::mutex> guard(r.lock);
+  r.held -= bytes_;
+}
 
-PictureInBackground::PictureInBackground(std::string path, int mostWidth, int mostHeight)
+PictureRoom::PictureRoom(PictureRoom&& other) noexcept : bytes_(std::exchange(other.bytes_, 0)) {}
+
+PictureRoom& PictureRoom::operator=(PictureRoom&& other) noexcept {
+  if (this != &other) {
+    PictureRoom gone(std::move(*this));
+    bytes_ = std::exchange(other.bytes_, 0);
+  }
+  return *this;
+}
+
+PictureRoom takePictureRoom(int width, int height, uint64_t mostInAll, std::string* why) {
+  const uint64_t bytes = uint64_t(std::max(width, 0)) * uint64_t(std::max(height, 0)) * 4;
+  sRoom& r = room();
+  std::lock_guard<std::mutex> guard(r.lock);
+  PictureRoom taken;
+  if (bytes != 0 && r.held + bytes <= mostInAll) {
+    r.held += bytes;
+    taken.bytes_ = bytes;
+  } else if (why) {
+    *why = std::to_string(width) + " x " + std::to_string(height) +
+           " pixels, more than the pictures the game holds in all have room left for (" +
+           std::to_string((mostInAll - std::min(r.held, mostInAll)) >> 20) + " of " +
+           std::to_string(mostInAll >> 20) + " MiB)";
+  }
+  return taken;
+}
+
+uint64_t pictureBytesHeld() {
+  sRoom& r = room();
+  std::lock_guard<std::mutex> guard(r.lock);
+  return r.held;
+}
+
+PictureInBackground::PictureInBackground(std::string path, int mostWidth, int mostHeight, PictureRoom room)
     : job_(std::make_shared<Job>()) {
-  Job& job = *job_;
-  job.thread = std::thread([&job, path = std::move(path), mostWidth, mostHeight] {
-    DecodedImage image;
-    std::string why;
-    decodePictureInADecoder(path, image, &why, mostWidth, mostHeight,
-                            [&job](std::shared_ptr<detail::Decoder> d) {
-                              std::lock_guard<std::mutex> guard(job.lock);
-                              if (d && job.stopped) d->stop();
-                              job.decoder = std::move(d);
-                            });
-    std::lock_guard<std::mutex> guard(job.lock);
-    job.image = std::move(image);
-    job.why = std::move(why);
-    job.done = true;
-  });
+  job_->path = std::move(path);
+  job_->mostWidth = mostWidth;
+  job_->mostHeight = mostHeight;
+  job_->room = std::move(room);
+  queuePicture(job_);
+}
+
+PictureInBackground::PictureInBackground(std::string path, uint64_t mostInAll)
+    : job_(std::make_shared<Job>()) {
+  job_->path = std::move(path);
+  job_->mostInAll = mostInAll;
+  queuePicture(job_);
 }
 
 PictureInBackground::~PictureInBackground() {
   {
-    std::lock_guard<std::mutex> guard(job_->lock);
-    job_->stopped = true;
-    if (job_->decoder && !job_->done) job_->decoder->stop();
+    sPictureQueue& q = pictureQueue();
+    std::lock_guard<std::mutex> guard(q.lock);
+    std::erase(q.waiting, job_);  // not begun: never decoded
   }
-  job_->thread.join();
+  std::lock_guard<std::mutex> guard(job_->lock);
+  job_->dropped = true;
+  if (job_->decoder && !job_->done) job_->decoder->stop();
+  job_->room = PictureRoom();
 }
 
-bool PictureInBackground::take(DecodedImage& out, std::string* why) {
+bool PictureInBackground::take(DecodedImage& out, std::string* why, PictureRoom* room) {
   std::lock_guard<std::mutex> guard(job_->lock);
-  if (!job_->done) return false;
+  if (!job_->done || job_->dropped) return false;
   out = std::move(job_->image);
   if (why) *why = std::move(job_->why);
-  job_->done = false;
-  job_->stopped = true;  // taken once
+  if (room) *room = std::move(job_->room);
+  job_->dropped = true;  // taken once
   return true;
+}
+
+const std::string& PictureInBackground::path() const { return job_->path; }
+
+bool PictureInBackground::leftForItsAsker() const {
+  std::lock_guard<std::mutex> guard(job_->lock);
+  return job_->done && job_->noRoom;
+}
+
+void endPictureThreads() {
+  sPictureQueue& q = pictureQueue();
+  // A forked child has the parent's threads' handles, not the threads, and their lock as the
+  // parent's threads left it: nothing of theirs is touched.
+  if (q.owner != 0 && q.owner != ::getpid()) return;
+  std::vector<std::thread> threads;
+  {
+    std::lock_guard<std::mutex> guard(q.lock);
+    q.ending = true;
+    threads.swap(q.threads);
+    for (const auto& job : q.waiting) {
+      std::lock_guard<std::mutex> jobGuard(job->lock);
+      job->done = true;  // never decoded: its texture stays empty
+      job->room = PictureRoom();
+    }
+    q.waiting.clear();
+  }
+  q.wake.notify_all();
+  detail::pictureDecoders().stopAll();  // those decoding end at once
+  for (std::thread& t : threads) t.join();
+  std::lock_guard<std::mutex> guard(q.lock);
+  q.ending = false;
 }
 
 bool savePng(const std::string& pngPath, const uint32_t* argbPixels, int width, int height) {
@@ -283,43 +363,31 @@ bool savePng(const std::string& pngPath, const uint32_t* argbPixels, int width, 
 
 void prefetchImages(const std::vector<std::string>& paths, uint64_t mostBytes) {
   sPrefetch& p = prefetch();
-  p.join();
-  {
-    std::lock_guard<std::mutex> guard(p.lock);
-    p.mostBytes = mostBytes;
-    for (const std::string& path : paths) p.entries.push_back(sPrefetched{path});
+  std::lock_guard<std::mutex> guard(p.lock);
+  for (const std::string& path : paths)
+    p.pictures.push_back(std::make_unique<PictureInBackground>(path, mostBytes));
+}
+
+std::unique_ptr<PictureInBackground> takePrefetchedImage(const std::string& path) {
+  sPrefetch& p = prefetch();
+  std::lock_guard<std::mutex> guard(p.lock);
+  for (auto it = p.pictures.begin(); it != p.pictures.end(); ++it) {
+    if ((*it)->path() != path) continue;
+    std::unique_ptr<PictureInBackground> taken = std::move(*it);
+    p.pictures.erase(it);
+    // One the bound left undecoded then is its asker's to try now, with the room there is now.
+    if (taken->leftForItsAsker()) return nullptr;
+    return taken;
   }
-  const int threads = std::min<int>(kPrefetchThreads, static_cast<int>(paths.size()));
-  for (int i = 0; i < threads; ++i) p.workers.emplace_back(decodePrefetched, std::ref(p));
+  return nullptr;
 }
 
 void dropPrefetchedImages() {
+  std::list<std::unique_ptr<PictureInBackground>> dropped;
   sPrefetch& p = prefetch();
-  p.join();
-  std::lock_guard<std::mutex> guard(p.lock);
-  p.entries.clear();
-  p.heldBytes = 0;
-}
-
-uint64_t prefetchedBytes(const std::string& besides) {
-  sPrefetch& p = prefetch();
-  std::lock_guard<std::mutex> guard(p.lock);
-  uint64_t held = 0;
-  for (const sPrefetched& e : p.entries)
-    if (e.path != besides) held += e.bytes;
-  return held;
-}
-
-void dropPrefetchedImage(const std::string& path) {
-  sPrefetch& p = prefetch();
-  std::unique_lock<std::mutex> guard(p.lock);
-  for (auto it = p.entries.begin(); it != p.entries.end(); ++it) {
-    if (it->path != path) continue;
-    // One being decoded is its thread's until it is ready.
-    p.readyChanged.wait(guard, [&] { return it->ready || !it->started; });
-    p.heldBytes -= it->bytes;
-    p.entries.erase(it);
-    return;
+  {
+    std::lock_guard<std::mutex> guard(p.lock);
+    dropped.swap(p.pictures);
   }
 }
 

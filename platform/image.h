@@ -45,37 +45,70 @@ bool decodeImage(const std::string& path, DecodedImage& out, std::string* why = 
 // reason as decodeImage gives it, when it is no PNG picture or cannot be read.
 bool pictureSize(const std::string& path, int* width, int* height, std::string* why = nullptr);
 
-// A picture decoded on a thread of the platform's, for a screen that shows it once it is ready
-// and must not wait for it on the playing thread. Dropped before its turn, it is never decoded.
+// Room for a picture's pixels among the pictures the game holds in all: those decoding, those
+// decoded and waiting for their upload, and the textures made of them. Taken from the picture's
+// header before it is decoded, so that a picture past the bound is never decoded; given back
+// when it goes.
+class PictureRoom {
+ public:
+  PictureRoom() = default;
+  ~PictureRoom();
+  PictureRoom(PictureRoom&& other) noexcept;
+  PictureRoom& operator=(PictureRoom&& other) noexcept;
+  PictureRoom(const PictureRoom&) = delete;
+  PictureRoom& operator=(const PictureRoom&) = delete;
+  explicit operator bool() const { return bytes_ != 0; }
+
+  friend PictureRoom takePictureRoom(int width, int height, uint64_t mostInAll, std::string* why);
+
+ private:
+  uint64_t bytes_ = 0;
+};
+// Room for a width x height picture; empty, with the reason, when it and the pictures held
+// would pass mostInAll.
+PictureRoom takePictureRoom(int width, int height, uint64_t mostInAll, std::string* why = nullptr);
+// The bytes of the pictures held now.
+uint64_t pictureBytesHeld();
+
+// A picture decoded on the platform's picture threads (the two decoders of its pool), for one
+// who shows it once it is there and must not wait for it on the playing thread. Dropped before
+// its turn it is never decoded; dropped while it decodes, its decoder is stopped.
 class PictureInBackground {
  public:
-  PictureInBackground(std::string path, int mostWidth, int mostHeight);
+  // Decoded at most mostWidth x mostHeight, in the room taken for it.
+  PictureInBackground(std::string path, int mostWidth, int mostHeight, PictureRoom room);
+  // Sized from its header on the picture thread, which takes its room among mostInAll: one past
+  // the bound is not decoded.
+  PictureInBackground(std::string path, uint64_t mostInAll);
   ~PictureInBackground();
   PictureInBackground(const PictureInBackground&) = delete;
   PictureInBackground& operator=(const PictureInBackground&) = delete;
-  // False while it is decoding; then true, once, with the picture in out (empty when it could
-  // not be decoded, with the reason as decodeImage gives it).
-  bool take(DecodedImage& out, std::string* why = nullptr);
+  // False while it is decoding; then true, once, with the picture in out and its room in room
+  // (out empty when it could not be decoded, with the reason as decodeImage gives it).
+  bool take(DecodedImage& out, std::string* why = nullptr, PictureRoom* room = nullptr);
+  const std::string& path() const;
+  // Sized on its thread and past the bound then: never decoded.
+  bool leftForItsAsker() const;
 
   struct Job;
 
  private:
   std::shared_ptr<Job> job_;
 };
+// Ends the picture threads, killing the decoders still decoding (the exit waits for none);
+// pictures asked for later start them again.
+void endPictureThreads();
 
 // Writes ARGB pixels as a PNG file (screenshots, and the tools that make the game's pictures).
 bool savePng(const std::string& pngPath, const uint32_t* argbPixels, int width, int height);
 
-// Starts decoding these files (real paths) on a thread of its own, in the order given. The
-// next decodeImage of one of them takes the result, waiting for it if it is not ready yet. Each
-// picture's pixels are counted from its header before it is decoded: one past mostBytes with
-// those not yet taken is left to its asker, who is refused by the same bound.
+// Starts decoding these files (real paths) on the picture threads, in the order given, each
+// counted from its header against mostBytes with the pictures held before it is decoded.
 void prefetchImages(const std::vector<std::string>& paths, uint64_t mostBytes);
-// Waits for that thread and drops what it decoded that nobody took.
+// The prefetched picture of this path for its asker, decoded or not yet; null when none was
+// asked for (or it was taken).
+std::unique_ptr<PictureInBackground> takePrefetchedImage(const std::string& path);
+// Drops what the prefetch holds that nobody took (stopping those still decoding).
 void dropPrefetchedImages();
-// The bytes of the prefetched pictures nobody took yet (decoding or decoded), but for besides.
-uint64_t prefetchedBytes(const std::string& besides = {});
-// Drops the prefetched picture of this path (one its asker refused), once it is no longer decoding.
-void dropPrefetchedImage(const std::string& path);
 
 }  // namespace plat

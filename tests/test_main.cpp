@@ -14,6 +14,7 @@
 #include "game/save_writer.h"
 #include "game/untold_notices.h"
 #include "platform/framework.h"
+#include "platform/graphics.h"
 #include "platform/memory.h"
 #include "shell/dialog_stack.h"
 #include "shell/hooks.h"
@@ -28,10 +29,12 @@ class ForgetCallbacks : public ::testing::EmptyTestEventListener {
 // What one test leaves behind must not reach whichever test a shuffled order runs next: a save
 // failure told on screen and never read would be kept by the next process end (a death test's
 // child, a closed window) and shown over the next main menu; a dialog left open would take the
-// next test's input. A test that leaves a dialog fails here, in every order, not the one after it.
+// next test's input; a picture refused at this test's last frame would be logged by the next
+// test's first. A test that leaves a dialog fails here, in every order, not the one after it.
 class LeaveNothingBehind : public ::testing::EmptyTestEventListener {
   void OnTestEnd(const ::testing::TestInfo&) override {
     vh::cSaveGameWriter::keepUntoldSaveFailure();
+    plat::takePictureRefusals();  // found by this test's last frame, not the next test's to log
     std::error_code ec;
     std::filesystem::remove(vh::untoldNoticesFile(), ec);
     if (const int left = vh::cDialogStack::size()) {

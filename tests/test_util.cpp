@@ -24,6 +24,7 @@
 #include "game/gra.h"
 #include "game/load_game.h"
 #include "gui/layout.h"
+#include "gui/texture_cache.h"
 #include "platform/framework.h"
 #include "platform/graphics.h"
 #include "platform/video.h"
@@ -58,6 +59,27 @@ std::wstring readLogText() {
   std::string bytes = readFile(vh::consoleLog().path());
   if (bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE') bytes.erase(0, 2);
   return vh::fromUtf16le(bytes.data(), bytes.size());
+}
+
+bool awaitPicture(plat::PictureInBackground& picture, plat::DecodedImage& out, std::string* why,
+                  plat::PictureRoom* room) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!picture.take(out, why, room)) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
+
+bool finishPictureLoads() {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  for (;;) {
+    if (!plat::failed(plat::beginScene())) plat::endScene();
+    vh::logPictureRefusals();
+    if (plat::texturesAwaitingPictures() == 0) return true;
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
 }
 
 void provideGuiAtlas(const TempDir& dir) {
@@ -224,6 +246,7 @@ void closeGameWindow(std::unique_ptr<vh::cGra>& game) {
   human->humanControlled = true;
   game->temp.currentCountry = human;
   game->startLoadedGame();
+  if (!finishPictureLoads()) return ::testing::AssertionFailure() << "the game's pictures were not decoded";
   return ::testing::AssertionSuccess();
 }
 

@@ -15,6 +15,7 @@
 #include "base/log.h"
 #include "base/paths.h"
 #include "base/text.h"
+#include "platform/image.h"
 #include "test_paths.h"
 
 namespace vh {
@@ -36,6 +37,13 @@ class TempDir {
   std::filesystem::path path_;
   std::filesystem::path oldCwd_;
 };
+
+// Waits (60 s at most) for a picture decoded on the picture threads; false when it did not come.
+bool awaitPicture(plat::PictureInBackground& picture, plat::DecodedImage& out, std::string* why = nullptr,
+                  plat::PictureRoom* room = nullptr);
+// Draws frames until every texture has its picture (or was refused), 60 s at most, and logs the
+// refusals; false when one still waits.
+bool finishPictureLoads();
 
 // The dialogs' atlas (data/gfx/GUI.png of the built game folder) in a test's folder, so a device
 // made there finds every dialog texture.

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "base/log.h"
+#include "platform/image.h"
 
 namespace vh {
 
@@ -129,6 +130,7 @@ void abandon(std::shared_ptr<cBackgroundWorker::sShared> shared) {
 }  // namespace
 
 void endBackgroundThreads() {
+  plat::endPictureThreads();  // the exit waits for no decoder: those decoding are killed
   std::vector<std::shared_ptr<cBackgroundWorker::sShared>> ending;
   {
     sLiveThreads& live = liveThreads();

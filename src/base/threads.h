@@ -48,10 +48,10 @@ class cBackgroundWorker {
   eBackground how_;
 };
 
-// Ends every worker's thread, each after the jobs handed to it: the last work of the playing
-// thread before the process exits (the game's, vhtool's, the tests' and the benchmarks' ends),
-// so that no thread outlives main, whoever owns its worker. A job handed over afterwards is left
-// to its caller (post returns false).
+// Ends every worker's thread, each after the jobs handed to it, and the platform's picture
+// threads: the last work of the playing thread before the process exits (the game's, vhtool's,
+// the tests' and the benchmarks' ends), so that no thread outlives main, whoever owns its worker. A job
+// handed over afterwards is left to its caller (post returns false).
 void endBackgroundThreads();
 
 }  // namespace vh

@@ -1,6 +1,7 @@
 #include "countries/country.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "base/fatal.h"
 #include "base/format.h"
@@ -112,6 +113,7 @@ void cCountry::loadUnitsSkin(std::wstring_view skin) {
 
 void cCountry::loadFlagTexture(std::wstring_view scenarioFolder) {
   flagTexture.reset();
+  flagFallback.clear();
   if (!nameUsableInPath(name)) return;
   std::wstring candidates[2];
   int n = 0;
@@ -123,12 +125,21 @@ void cCountry::loadFlagTexture(std::wstring_view scenarioFolder) {
     auto slot = std::make_unique<cTextureSlot>();
     if (slot->load(candidates[i].c_str(), 1, 1, limits::kLargestFlagSide) == 0 && slot->texture) {
       flagTexture = std::move(slot);
+      if (i + 1 < n && fileExists(candidates[i + 1])) flagFallback = candidates[i + 1];
       return;
     }
   }
 }
 
 plat::Texture* cCountry::getFlagTexture() const {
+  // A flag refused by its decoder, after its texture was made, gives way as one refused from its
+  // header does: to the game's own flag of the country, else the unknown flag.
+  if (flagTexture && plat::pictureState(flagTexture->texture.get()) == plat::ePictureState::kRefused) {
+    if (flagFallback.empty()) return defaultFlagSlot()->texture.get();
+    auto next = std::make_unique<cTextureSlot>();
+    next->load(std::exchange(flagFallback, std::wstring()).c_str(), 1, 1, limits::kLargestFlagSide);
+    refusedFlag = std::exchange(flagTexture, next->texture ? std::move(next) : nullptr);
+  }
   return flagTexture ? flagTexture->texture.get() : defaultFlagSlot()->texture.get();
 }
 

@@ -92,7 +92,12 @@ class cCountry {
   std::array<std::unique_ptr<std::wstring>, kUnitNamePatternSlots> unitNamePatterns;
   std::array<float, 3> savedView{0.0f, 0.0f, -100.0f};  // x, y, zoom; zoom -100 = none
   std::unique_ptr<cTextureSlot> unitsSkinTexture;
-  std::unique_ptr<cTextureSlot> flagTexture;
+  // Mutable: a flag its decoder refuses gives way to the next one when it is asked for.
+  mutable std::unique_ptr<cTextureSlot> flagTexture;
+  // The game's own flag of the country, for a scenario's flag whose decoder refuses it; the
+  // refused one kept, so that a control shown with it meanwhile draws nothing, never freed memory.
+  mutable std::wstring flagFallback;
+  mutable std::unique_ptr<cTextureSlot> refusedFlag;
   std::array<uint32_t, 4> colors{};
   double productionPoints = 0.0;
   int diplomacyPoints = 0;

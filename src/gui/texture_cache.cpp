@@ -58,22 +58,9 @@ sCache& cache() {
   return *c;
 }
 
-uint64_t bytesOf(int width, int height) {
-  return uint64_t(std::max(width, 0)) * uint64_t(std::max(height, 0)) * 4;
-}
-
-// Under the lock: the bytes of the pictures that owners hold; those nobody holds are forgotten.
-uint64_t heldBytes(sCache& c) {
-  uint64_t held = 0;
-  for (auto it = c.byFile.begin(); it != c.byFile.end();) {
-    if (it->second.texture.expired()) {
-      it = c.byFile.erase(it);
-      continue;
-    }
-    held += bytesOf(it->second.width, it->second.height);
-    ++it;
-  }
-  return held;
+// Under the lock: the files whose textures nobody holds are forgotten.
+void forgetDropped(sCache& c) {
+  std::erase_if(c.byFile, [](const auto& entry) { return entry.second.texture.expired(); });
 }
 
 // Under the lock: the texture held already of that file, when it is that picture still (a texture
@@ -89,22 +76,22 @@ tSharedTexture heldTexture(sCache& c, const std::string& key, const sFileStamp& 
   return why.empty() ? texture : nullptr;
 }
 
-// Under the lock: why a picture of this size is not loaded besides those held and those the
-// start-up's prefetch holds for others; empty when it may.
-std::string refusalOf(sCache& c, const std::filesystem::path& file, int width, int height, int mostSide) {
-  if (std::string tooLarge = plat::sizeRefusal(width, height, mostSide, mostSide); !tooLarge.empty())
-    return tooLarge;
-  const uint64_t held = heldBytes(c) + plat::prefetchedBytes(file.string());
-  if (held + bytesOf(width, height) <= limits::kMostPictureBytes) return {};
-  return std::to_string(width) + " x " + std::to_string(height) +
-         " pixels, more than the pictures the game holds in all have room left for (" +
-         std::to_string((limits::kMostPictureBytes - std::min(held, limits::kMostPictureBytes)) >> 20) +
-         " of " + std::to_string(limits::kMostPictureBytes >> 20) + " MiB)";
-}
-
 void remember(sCache& c, const std::string& key, const tSharedTexture& texture, const sFileStamp& stamp) {
   c.byFile[key] =
       sCached{texture, stamp, plat::textureWidth(texture.get()), plat::textureHeight(texture.get())};
+}
+
+// Under the lock: a texture for the picture of this file, w x h by its header, which the picture
+// threads decode; the start-up's prefetch hands over its picture when it has one. A picture
+// with no room left among those held is refused, undecoded.
+tSharedTexture textureInBackground(const std::filesystem::path& file, int w, int h, std::string& why) {
+  std::unique_ptr<plat::PictureInBackground> picture = plat::takePrefetchedImage(file.string());
+  if (!picture) {
+    plat::PictureRoom room = plat::takePictureRoom(w, h, limits::kMostPictureBytes, &why);
+    if (!room) return nullptr;
+    picture = std::make_unique<plat::PictureInBackground>(file.string(), w, h, std::move(room));
+  }
+  return plat::textureOfPictureInBackground(std::move(picture), w, h, &why);
 }
 
 }  // namespace
@@ -114,19 +101,21 @@ tSharedTexture loadSharedTexture(const std::filesystem::path& file, int* width, 
   const sFileStamp stamp = stampOf(file);
   const std::string key = keyOf(file, stamp);
   std::lock_guard<std::mutex> guard(c.lock);
+  forgetDropped(c);
   std::string why;
   tSharedTexture texture = heldTexture(c, key, stamp, mostSide, why);
   if (!texture && why.empty()) {
     int w = 0, h = 0;
     ++c.loads;
-    // Its size from its header first, against the bounds; then decoded at no larger a size, so
-    // a file written anew meanwhile is refused.
-    if (plat::pictureSize(file.string(), &w, &h, &why) && (why = refusalOf(c, file, w, h, mostSide)).empty())
-      texture = plat::loadTexture(file.string(), &w, &h, &why, w, h);
+    // Its size from its header, against the bounds; then decoded at no larger a size, so a file
+    // written anew meanwhile is refused.
+    if (plat::pictureSize(file.string(), &w, &h, &why) &&
+        (why = plat::sizeRefusal(w, h, mostSide, mostSide)).empty())
+      texture = textureInBackground(file, w, h, why);
     if (texture) remember(c, key, texture, stamp);
   }
   if (!texture) {
-    plat::dropPrefetchedImage(file.string());  // a refused picture is not kept
+    plat::takePrefetchedImage(file.string());  // a refused picture is not kept
     if (!why.empty()) logFileRefusal(file, widen(why));
     return nullptr;
   }
@@ -140,47 +129,11 @@ int sharedTextureLoads() {
   return cache().loads;
 }
 
-uint64_t sharedTextureBytes() {
-  std::lock_guard<std::mutex> guard(cache().lock);
-  return heldBytes(cache());
-}
+uint64_t sharedTextureBytes() { return plat::pictureBytesHeld(); }
 
-cPictureLoad::cPictureLoad(const std::filesystem::path& file, int mostSide)
-    : file_(file), mostSide_(mostSide) {
-  sCache& c = cache();
-  const sFileStamp stamp = stampOf(file);
-  {
-    std::lock_guard<std::mutex> guard(c.lock);
-    std::string why;
-    ready_ = heldTexture(c, keyOf(file, stamp), stamp, mostSide, why);
-  }
-  if (!ready_) decoding_ = std::make_unique<plat::PictureInBackground>(file.string(), mostSide, mostSide);
-}
-
-cPictureLoad::~cPictureLoad() = default;
-
-bool cPictureLoad::finished(tSharedTexture& texture) {
-  if (ready_) {
-    texture = std::move(ready_);
-    return true;
-  }
-  plat::DecodedImage image;
-  std::string why;
-  if (!decoding_ || !decoding_->take(image, &why)) return false;
-  decoding_.reset();
-  sCache& c = cache();
-  const sFileStamp stamp = stampOf(file_);
-  const std::string key = keyOf(file_, stamp);
-  std::lock_guard<std::mutex> guard(c.lock);
-  std::string held;
-  texture = heldTexture(c, key, stamp, mostSide_, held);  // loaded meanwhile by another owner
-  if (!texture && image.pixels && (why = refusalOf(c, file_, image.width, image.height, mostSide_)).empty()) {
-    ++c.loads;
-    texture = plat::textureOfPicture(image, &why);
-    if (texture) remember(c, key, texture, stamp);
-  }
-  if (!texture && !why.empty()) logFileRefusal(file_, widen(why));
-  return true;
+void logPictureRefusals() {
+  for (const plat::PictureRefusal& refused : plat::takePictureRefusals())
+    logFileRefusal(refused.path, widen(refused.why));
 }
 
 }  // namespace vh

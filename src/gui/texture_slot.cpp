@@ -11,7 +11,7 @@ constexpr int kBlankSide = 256;
 }
 
 void cTextureSlot::dropTexture() {
-  loading_.reset();
+  loading_ = false;
   texture.reset();
 }
 
@@ -48,12 +48,14 @@ HRESULT cTextureSlot::load(const wchar_t* newPath, int newKind, int levels, int 
 void cTextureSlot::loadInBackground(const wchar_t* newPath, int newMostSide) {
   load(newPath, KIND_NONE, 1, newMostSide);
   kind = KIND_FILE;
-  loading_ = std::make_unique<cPictureLoad>(resolvePath(path), mostSide);
+  texture = loadSharedTexture(resolvePath(path), nullptr, nullptr, mostSide);
+  loading_ = true;
 }
 
 bool cTextureSlot::finishLoading() {
-  if (!loading_ || !loading_->finished(texture)) return false;
-  loading_.reset();
+  if (!loading_ || plat::pictureState(texture.get()) == plat::ePictureState::kAwaiting) return false;
+  loading_ = false;
+  if (plat::pictureState(texture.get()) == plat::ePictureState::kRefused) texture.reset();
   logLoading(path, mipLevels, texture != nullptr);
   return true;
 }

@@ -27,13 +27,14 @@ class cTextureSlot {
   cTextureSlot& operator=(const cTextureSlot&) = delete;
 
   // Releases what the slot held, then by kind: 0 keeps only the path, 1 loads the file
-  // (a game path) and logs "Loading file ...", 2 makes a blank 256 x 256 texture. A file's
+  // (a game path: its texture at once, its picture a frame or more later, see loadSharedTexture)
+  // and logs "Loading file ...", 2 makes a blank 256 x 256 texture. A file's
   // picture is held to mostSide a side (a kind's own bound, as a flag's), kept for its reloads.
   HRESULT load(const wchar_t* path, int kind, int mipLevels, int mostSide = plat::kLargestPictureSide);
-  // Kind 1 loaded beside the playing thread (see cPictureLoad): the texture comes with the
-  // finishLoading that returns true, logged as load logs it; until then the slot is empty.
+  // Kind 1 whose outcome is told later: logged as load logs it by the finishLoading that
+  // returns true; a picture refused then leaves the slot empty.
   void loadInBackground(const wchar_t* path, int mostSide);
-  // False while a loadInBackground is under way; true once, when it has ended.
+  // False while the picture of a loadInBackground is decoded; true once, when it has ended.
   bool finishLoading();
   // A blank width x height texture; kind 2, the path kept.
   HRESULT createBlank(unsigned width, unsigned height);
@@ -52,7 +53,7 @@ class cTextureSlot {
   int mostSide = plat::kLargestPictureSide;
 
  private:
-  std::unique_ptr<cPictureLoad> loading_;
+  bool loading_ = false;  // a loadInBackground not yet finished
 };
 
 // The nineteen shared slots:

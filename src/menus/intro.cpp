@@ -200,6 +200,7 @@ void IntroFrameRenderCallback(double /*time*/, float /*elapsed*/) {
   else if (g_logoState == 2)
     drawLogo(1);
   plat::endScene();
+  logPictureRefusals();
 }
 
 void IntroKeyboardCallback(unsigned /*key*/, bool keyDown, bool /*altDown*/) {

@@ -20,6 +20,7 @@
 #include "menus/scenario_menus.h"
 #include "platform/font.h"
 #include "platform/framework.h"
+#include "platform/graphics.h"
 #include "platform/input.h"
 #include "platform/messages.h"
 
@@ -79,6 +80,13 @@ cMainMenu::cMainMenu() {
 }
 
 namespace {
+// The start-up benchmark's mark: the program ends at the main menu's first frame drawn whole,
+// every picture it asked for shown (or refused).
+bool quitsAtTheMainMenu() {
+  static const bool quitHere = std::getenv("VARNHOLD_QUIT_AT_MAIN_MENU") != nullptr;
+  return quitHere;
+}
+
 // For tests of the whole program: VARNHOLD_QUICK_GAME=<Comintern|Axis|Allies>:<scenario as listed>
 // starts that quick game from the first main menu through the menus' own buttons. A value that
 // names no side or no listed scenario ends the program with exit code 3.
@@ -110,12 +118,7 @@ void startAskedQuickGame(cMainMenu& menu) {
 void showMainMenu() {
   auto* menu = new cMainMenu();
   setCurrentMenu(menu);
-  // The start-up benchmark's mark: the program ends as soon as its main menu exists.
-  static const bool quitHere = std::getenv("VARNHOLD_QUIT_AT_MAIN_MENU") != nullptr;
-  if (quitHere)
-    plat::quitLoop(0);
-  else
-    startAskedQuickGame(*menu);
+  if (!quitsAtTheMainMenu()) startAskedQuickGame(*menu);
 }
 
 std::wstring untoldNoticesBody(const std::vector<std::wstring>& oldestFirst,
@@ -231,7 +234,10 @@ void cMainMenu::onGuiEvent(int, int controlId, CDXUTControl*) {
   }
 }
 
-void cMainMenu::onRender(float elapsed) { drawMenuWallpaper(*this, kSlotMainWallpaper, elapsed); }
+void cMainMenu::onRender(float elapsed) {
+  drawMenuWallpaper(*this, kSlotMainWallpaper, elapsed);
+  if (quitsAtTheMainMenu() && plat::texturesAwaitingPictures() == 0) plat::quitLoop(0);
+}
 
 void playCredits(cMenu& menu) {
   menu.setVisible(false);

@@ -167,6 +167,7 @@ void FrameRenderCallback(double /*time*/, float elapsed) {
     hintBox().render();
   }
   plat::endScene();
+  logPictureRefusals();
   logCodecLines();
   // The frames' lines reach the log's file soon, a write for several frames.
   consoleLog().flushWhenDue();

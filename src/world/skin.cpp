@@ -5,11 +5,13 @@
 #include <cstdlib>
 #include <cwchar>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 
 #include "base/csv_reader.h"
 #include "base/csv_rows.h"
+#include "base/game_limits.h"
 #include "base/helpers.h"
 #include "base/log.h"
 #include "base/number_field.h"
@@ -18,6 +20,7 @@
 #include "countries/country.h"
 #include "gui/texture_slot.h"
 #include "platform/graphics.h"
+#include "platform/image.h"
 #include "world/camera.h"
 #include "world/map.h"
 #include "world/world_links.h"
@@ -28,22 +31,49 @@ namespace {
 constexpr int kSlotUnits = 12, kSlotInfo = 13, kSlotTerrain = 14, kSlotOthers = kSlotMapSkinOthers,
               kSlotDecorations = 16;
 
-// Alpha masks of the three map-skin sheets, read with them, and the trimmed rectangles.
+// Alpha masks of the three map-skin sheets, read with them, and the trimmed rectangles. A skin
+// is loaded on the playing thread (a game's load, the settings' change of skin): each mask is
+// decoded on the picture threads, and its sheet's sprites are drawn whole until it is there.
 struct sSheetMask {
   std::vector<uint8_t> alpha;
   int w = 0, h = 0;
   std::unordered_map<uint64_t, std::vector<sSpritePart>> parts;
+  std::filesystem::path file;
+  std::unique_ptr<plat::PictureInBackground> decoding;
 };
 std::array<sSheetMask, 3> g_masks;
 
 void readMask(int index, const std::wstring& gamePath) {
   sSheetMask& m = g_masks[index];
   m = {};
-  const fs::path file = resolvePath(gamePath);
+  m.file = resolvePath(gamePath);
+  int w = 0, h = 0;
   std::string why;
-  if (plat::loadImageAlpha(file.string(), m.alpha, &m.w, &m.h, &why)) return;
-  m = {};
-  if (!why.empty()) logFileRefusal(file, widen(why));
+  if (!plat::pictureSize(m.file.string(), &w, &h, &why) || !(why = plat::sizeRefusal(w, h)).empty()) {
+    if (!why.empty()) logFileRefusal(m.file, widen(why));
+    return;
+  }
+  // Its pixels count among the pictures held while they wait; with no room left the sprites are
+  // drawn whole, as without a mask.
+  plat::PictureRoom room = plat::takePictureRoom(w, h, limits::kMostPictureBytes);
+  if (room) m.decoding = std::make_unique<plat::PictureInBackground>(m.file.string(), w, h, std::move(room));
+}
+
+// The mask's alpha once its picture is decoded.
+void takeMask(sSheetMask& m) {
+  plat::DecodedImage image;
+  std::string why;
+  if (!m.decoding->take(image, &why)) return;
+  m.decoding.reset();
+  if (!image.pixels) {
+    if (!why.empty()) logFileRefusal(m.file, widen(why));
+    return;
+  }
+  const size_t count = static_cast<size_t>(image.width) * image.height;
+  m.alpha.resize(count);
+  for (size_t i = 0; i < count; ++i) m.alpha[i] = static_cast<uint8_t>(image.pixels[i] >> 24);
+  m.w = image.width;
+  m.h = image.height;
 }
 
 tLayerDepths defaultDepths() {
@@ -320,6 +350,7 @@ const std::vector<sSpritePart>& spriteParts(const plat::Texture* sheet, const pl
                        (static_cast<uint64_t>(source.top & 0xFFFF) << 32) |
                        (static_cast<uint64_t>(source.right & 0xFFFF) << 16) |
                        static_cast<uint64_t>(source.bottom & 0xFFFF);
+  if (index >= 0 && g_masks[index].decoding) takeMask(g_masks[index]);
   if (index < 0 || g_masks[index].alpha.empty()) {
     auto it = whole.find(key);
     if (it == whole.end()) it = whole.emplace(key, std::vector<sSpritePart>{{source, 0, 0}}).first;

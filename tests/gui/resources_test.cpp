@@ -242,6 +242,27 @@ TEST_F(GuiDevice, AFlagPastItsSideIsRefusedForTheGamesOwn) {
   EXPECT_EQ(plat::textureWidth(beta.flagTexture->texture.get()), limits::kLargestFlagSide);
 }
 
+// A scenario's flag that only its decoder refuses (its header is sound) gives way, once refused,
+// to the game's own flag of the country, as one refused from its header does.
+TEST_F(GuiDevice, AFlagItsDecoderRefusesGivesWayToTheGamesOwn) {
+  const std::filesystem::path flag = dir_ / "data" / "scenarios" / "Broken" / "Flags" / "Alpha.png";
+  writePng(flag, 64, 64, 0xFF0000FFu);
+  std::string bytes = vhtest::readFile(flag);
+  bytes[bytes.size() - 20] ^= 0x55;  // inside its pixels: their checksum no longer matches
+  vhtest::writeFile(flag, bytes);
+  writePng(dir_ / "data" / "gfx" / "Flags" / "Alpha.png", 128, 128, 0xFF00FF00u);
+  cCountry alpha;
+  alpha.name = L"Alpha";
+  alpha.loadFlagTexture(L"Broken");
+  EXPECT_EQ(plat::textureWidth(alpha.getFlagTexture()), 64);
+  ASSERT_TRUE(vhtest::finishPictureLoads());
+  EXPECT_EQ(plat::textureWidth(alpha.getFlagTexture()), 128);
+  ASSERT_TRUE(vhtest::finishPictureLoads());
+  EXPECT_EQ(plat::pictureState(alpha.getFlagTexture()), plat::ePictureState::kShown);
+  EXPECT_NE(vhtest::readLogText().find(L"Alpha.png is not read: "), std::wstring::npos)
+      << toUtf8(vhtest::readLogText());
+}
+
 // The pictures held at once keep to their total, however many files bring them: a picture past
 // the room left is refused, told, and loads once another is dropped.
 TEST_F(GuiDevice, ThePicturesInAllKeepToTheirTotal) {
@@ -277,6 +298,7 @@ TEST_F(GuiDevice, DialogDrawsItsControlsAndTextClips) {
   CDXUTDialog d;
   d.setLocation(10, 10);
   getDialogResourceManager()->createTexture(d.textureNode(0));
+  ASSERT_TRUE(vhtest::finishPictureLoads());
   CDXUTButton* b = nullptr;
   d.addButton(1, L"", 0, 0, 30, 20, 0, false, &b);
   ASSERT_EQ(plat::beginScene(), plat::kOk);

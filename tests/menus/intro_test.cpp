@@ -80,6 +80,7 @@ TEST_F(IntroTest, DisableIntroPassesTheLogosWithinThreeFrames) {
   EXPECT_EQ(globalTextureSlot(1).path, L"data\\gfx\\console.png");
   EXPECT_NE(globalTextureSlot(kSlotAtlas).texture, nullptr);
   guiLayoutTable[1] = sGuiLayoutEntry{0, 0, 1024, 768};  // the wallpapers' design rectangle
+  ASSERT_TRUE(vhtest::finishPictureLoads());             // decoded beside the frames, a frame or more later
   plat::frameStep();
   EXPECT_TRUE(anyLitPixel());  // the main menu's wallpaper
   deleteCurrentMenu();

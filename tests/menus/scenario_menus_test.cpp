@@ -287,6 +287,7 @@ TEST_F(MenusTest, TheRowsPictureIsDecodedBesideThePlayingThread) {
   EXPECT_FALSE(picture->visible);
   for (int frames = 0; !picture->visible && frames < 400; ++frames) {
     menu->onFrameMove(0, 0.005f);
+    if (!plat::failed(plat::beginScene())) plat::endScene();  // the picture's upload
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   EXPECT_TRUE(picture->visible);

@@ -5,10 +5,12 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/image.h"
@@ -182,18 +184,27 @@ TEST_F(ImageTest, BrokenFilesAreRefused) {
 TEST_F(ImageTest, PrefetchedPicturesAreTakenOnceAndFailuresFallBack) {
   const fs::path gfx = fs::path(vhtest::gameDir()) / "data" / "gfx";
   const std::string atlas = (gfx / "GUI.png").string(), cursor = (gfx / "cur.png").string();
+  const uint64_t heldBefore = plat::pictureBytesHeld();
   plat::prefetchImages({atlas, file("missing.png"), cursor}, uint64_t{1} << 30);
   plat::DecodedImage image;
-  EXPECT_FALSE(plat::decodeImage(file("missing.png"), image));
-  expectSamePicture(cursor);
-  expectSamePicture(atlas);
-  // Taken: a second read decodes the file again, and a file written since is what it reads.
-  ASSERT_TRUE(writeKind(file("later.png"), PNG_FORMAT_RGBA, 5, 4));
-  plat::prefetchImages({file("later.png")}, uint64_t{1} << 30);
-  ASSERT_TRUE(writeKind(file("later.png"), PNG_FORMAT_RGBA, 9, 3));
-  plat::dropPrefetchedImages();
-  ASSERT_TRUE(plat::decodeImage(file("later.png"), image));
-  EXPECT_EQ(image.width, 9);
+  std::string why;
+  std::unique_ptr<plat::PictureInBackground> missing = plat::takePrefetchedImage(file("missing.png"));
+  ASSERT_TRUE(missing);
+  ASSERT_TRUE(vhtest::awaitPicture(*missing, image, &why));
+  EXPECT_FALSE(image.pixels);
+  for (const std::string& path : {cursor, atlas}) {
+    SCOPED_TRACE(path);
+    sReference reference;
+    ASSERT_TRUE(readWithLibpng(path, reference));
+    std::unique_ptr<plat::PictureInBackground> taken = plat::takePrefetchedImage(path);
+    ASSERT_TRUE(taken);
+    ASSERT_TRUE(vhtest::awaitPicture(*taken, image, &why)) << why;
+    ASSERT_EQ(image.width, reference.width);
+    EXPECT_EQ(std::memcmp(image.pixels.get(), reference.argb.data(), reference.argb.size() * 4), 0);
+    EXPECT_FALSE(plat::takePrefetchedImage(path)) << "taken once";
+  }
+  missing.reset();
+  EXPECT_EQ(plat::pictureBytesHeld(), heldBefore);
 }
 
 // The transparent colour of a picture without alpha comes before its data; one found after it
@@ -480,25 +491,55 @@ TEST_F(ImageTest, ARefusalIsRememberedForTheFileUnderAllItsNames) {
   EXPECT_TRUE(plat::decodeImage(file("flipped.png"), image));
 }
 
-// The start-up's prefetch counts each picture from its header before decoding it: past its
-// bound the pictures are left to their askers, and those taken give their room back.
-TEST_F(ImageTest, ThePrefetchKeepsToItsBoundBeforeDecoding) {
+// The pictures held in all (decoding, waiting and taken) keep to the bound, counted from their
+// headers before they are decoded: what is held already counts, and one past the bound is
+// refused undecoded; a picture taken keeps its room until it goes.
+TEST_F(ImageTest, ThePrefetchKeepsToTheBoundWithThePicturesHeld) {
   std::vector<std::string> files;
   for (int i = 0; i < 7; ++i) {
     files.push_back(file(("start" + std::to_string(i) + ".png").c_str()));
     ASSERT_TRUE(writeKind(files.back(), PNG_FORMAT_RGBA, 64, 64));
   }
   const uint64_t onePicture = 64 * 64 * 4;
-  plat::prefetchImages(files, 3 * onePicture);
+  const uint64_t heldBefore = plat::pictureBytesHeld();  // by the textures of other tests
+  const uint64_t bound = heldBefore + 4 * onePicture;
+  plat::PictureRoom held = plat::takePictureRoom(64, 64, bound);  // a texture shown already
+  ASSERT_TRUE(held);
+  plat::prefetchImages(files, bound);
+  std::vector<plat::PictureRoom> rooms;
+  int decoded = 0, left = 0;
   for (const std::string& f : files) {
-    EXPECT_LE(plat::prefetchedBytes(), 3 * onePicture);
+    std::unique_ptr<plat::PictureInBackground> picture = plat::takePrefetchedImage(f);
+    if (!picture) {  // found past the bound before it was asked for: its asker's to try
+      ++left;
+      continue;
+    }
     plat::DecodedImage image;
-    ASSERT_TRUE(plat::decodeImage(f, image)) << f;  // decoded by its asker when it was left
-    EXPECT_EQ(image.width, 64);
+    std::string why;
+    plat::PictureRoom room;
+    ASSERT_TRUE(vhtest::awaitPicture(*picture, image, &why, &room)) << f;
+    EXPECT_LE(plat::pictureBytesHeld(), bound);
+    if (image.pixels) {
+      ++decoded;
+      EXPECT_TRUE(room);
+      rooms.push_back(std::move(room));
+    } else {
+      ++left;
+      EXPECT_EQ(
+          why,
+          "64 x 64 pixels, more than the pictures the game holds in all have room left for (0 of 0 MiB)");
+    }
   }
-  EXPECT_EQ(plat::prefetchedBytes(), 0u);
-  // One refused by its asker is dropped.
-  plat::prefetchImages({files[0], files[1]}, 3 * onePicture);
-  plat::dropPrefetchedImage(files[1]);
-  EXPECT_LE(plat::prefetchedBytes(), onePicture);
+  EXPECT_EQ(left, 4);
+  EXPECT_EQ(decoded, 3);
+  rooms.clear();
+  held = plat::PictureRoom();
+  EXPECT_EQ(plat::pictureBytesHeld(), heldBefore);
+  // Those dropped while they wait give their room back.
+  plat::prefetchImages({files[0], files[1]}, bound);
+  plat::dropPrefetchedImages();
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (plat::pictureBytesHeld() != heldBefore && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));  // one taken by its thread ends there
+  EXPECT_EQ(plat::pictureBytesHeld(), heldBefore);
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/game_limits.h"
 #include "base/text.h"
 #include "platform/image.h"
 #include "test_paths.h"
@@ -84,10 +85,14 @@ TEST(HostileMedia, APictureOfAThousandTextChunksIsShownWithoutItsText) {
   EXPECT_EQ(g.log().find(L"wallpaper_main.png is not read"), std::wstring::npos) << vh::toUtf8(g.log());
 }
 
-// The seven pictures the start-up prefetches, each 4096 x 4096 (64 MiB decoded): the prefetch
-// takes each from its header against the pictures' bound before decoding it, and those past it
-// are refused, told, and not kept.
+// The seven pictures the start-up prefetches, each 4096 x 4096 (64 MiB decoded): each is counted
+// from its header with the pictures held (decoding, waiting for their upload, and textures)
+// before it is decoded, and those past the bound are refused undecoded and told. The menu's
+// peak is the game's own with its pictures, the bound, and one picture more at its upload.
 TEST(HostileMedia, SevenLargestStartUpPicturesKeepToThePicturesBound) {
+  GameCopy own;
+  const vhtest::BoundedRun ownRun = own.toTheMenu();
+  ASSERT_TRUE(ownRun.exited) << "signal " << ownRun.signal << (ownRun.timedOut ? ", timed out" : "");
   GameCopy g;
   const int side = plat::kLargestPictureSide;
   const std::vector<uint32_t> pixels(static_cast<size_t>(side) * side, 0xFF406080u);
@@ -99,7 +104,12 @@ TEST(HostileMedia, SevenLargestStartUpPicturesKeepToThePicturesBound) {
   const vhtest::BoundedRun r = g.toTheMenu();
   ASSERT_TRUE(r.exited) << "signal " << r.signal << (r.timedOut ? ", timed out" : "");
   EXPECT_EQ(r.status, 0);
-  EXPECT_LT(r.peakBytes, kGameWithOnePicture);
+  const uint64_t onePicture = uint64_t(side) * side * 4;
+  // The sanitizers hold what is freed a while (their quarantine): the intro's two logos, let go
+  // for the cursor and the console.
+  const uint64_t quarantined = vhtest::kSanitized ? 2 * onePicture : 0;
+  EXPECT_LE(r.peakBytes, ownRun.peakBytes + vh::limits::kMostPictureBytes + onePicture + quarantined)
+      << "own pictures " << (ownRun.peakBytes >> 20) << " MiB, the seven " << (r.peakBytes >> 20) << " MiB";
   EXPECT_NE(
       g.log().find(L"4096 x 4096 pixels, more than the pictures the game holds in all have room left for"),
       std::wstring::npos)

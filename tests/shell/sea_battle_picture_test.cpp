@@ -55,6 +55,7 @@ class SeaBattlePicture : public ::testing::Test {
     battle_->attackersToMove = true;
     menu_ = new cSeaBattleMenu(battle_.get());
     setCurrentMenu(menu_);
+    ASSERT_TRUE(vhtest::finishPictureLoads());
   }
   void TearDown() override {
     if (currentMenu() == menu_) {

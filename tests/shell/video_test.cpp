@@ -9,11 +9,13 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <sys/resource.h>
 #include <zlib.h>
 
+#include "gui/texture_slot.h"
 #include "platform/audio.h"
 #include "platform/detail/decoder.h"
 #include "platform/framework.h"
@@ -1056,6 +1058,133 @@ TEST(HostileMedia, APictureWhoseDecoderDiesWhileWritingItIsRefusedThenShownWhole
   ASSERT_EQ(image.height, kSide);
   EXPECT_TRUE(std::equal(pixels.begin(), pixels.end(), image.pixels.get()));
   plat::forgetRefusals();
+}
+
+namespace {
+// A window whose textures come from the files of a folder of its own, a picture's decoder
+// waiting in the pool; stopped (as by SIGSTOP) with stopDecoders.
+struct PictureWindow {
+  vhtest::TempDir dir{true};
+  std::vector<pid_t> stopped;
+  explicit PictureWindow(plat::detail::sDecoderLimits limits = {}) {
+    plat::detail::setDecoderLimits(limits);  // before the decoder kept is started
+    vhtest::resetLog(dir);
+    EXPECT_TRUE(plat::createWindow(L"pictures", 320, 240, false));
+    EXPECT_EQ(plat::createDevice(), plat::kOk);
+    write("warm.png", 8, 0xFF000000u);
+    plat::DecodedImage image;
+    EXPECT_TRUE(plat::decodeImage((dir / "data/warm.png").string(), image));  // the one decoder kept
+  }
+  ~PictureWindow() {
+    for (pid_t pid : stopped) ::kill(pid, SIGCONT);
+    plat::destroyWindowAndDevice();
+    plat::forgetRefusals();
+    plat::detail::setDecoderLimits({});
+  }
+  void write(const char* name, int side, uint32_t argb) {
+    std::filesystem::create_directories(dir / "data");
+    const std::vector<uint32_t> pixels(static_cast<size_t>(side) * side, argb);
+    ASSERT_TRUE(plat::savePng((dir / "data" / name).string(), pixels.data(), side, side));
+  }
+  void stopDecoders() {
+    stopped = decoderProcesses();
+    ASSERT_FALSE(stopped.empty());
+    for (pid_t pid : stopped) ::kill(pid, SIGSTOP);
+  }
+  void goOn() {
+    for (pid_t pid : std::exchange(stopped, {})) ::kill(pid, SIGCONT);
+  }
+  // Whether this process holds a file of that name open.
+  static bool openHere(const std::string& name) {
+    std::error_code ec;
+    for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+      const std::filesystem::path target = std::filesystem::read_symlink(fd.path(), ec);
+      if (!ec && target.filename() == name) return true;
+    }
+    return false;
+  }
+  static void frames(int count) {
+    for (int i = 0; i < count; ++i) {
+      ASSERT_EQ(plat::beginScene(), plat::kOk);
+      plat::endScene();
+    }
+  }
+  static uint32_t drawn(plat::Texture* texture) {
+    std::unique_ptr<plat::Sprite> sprite = plat::createSprite();
+    EXPECT_EQ(plat::beginScene(), plat::kOk);
+    plat::clear(0xFF000000u);
+    sprite->begin(plat::SPRITE_ALPHABLEND);
+    sprite->draw(texture, nullptr, 0, 0, 0, 0xFFFFFFFFu);
+    sprite->end();
+    const uint32_t pixel = plat::readPixel(4, 4);
+    plat::endScene();
+    return pixel;
+  }
+};
+}  // namespace
+
+// A picture's decoder stopped (a paused machine, a starved core) holds no frame: its texture
+// is handed out at once and sized, frames go on drawing it empty while the decoder is stopped,
+// and its pixels are shown from the frame after it goes on, past its processor time meanwhile.
+TEST(PicturesBesideThePlayingThread, ADecoderStoppedHoldsNoFrameAndItsPictureComesWhenItGoesOn) {
+  PictureWindow w({1, uint64_t{1} << 30});
+  w.write("picture.png", 64, 0xFF102030u);
+  w.stopDecoders();
+  cTextureSlot slot;
+  ASSERT_EQ(slot.load(L"data\\picture.png", cTextureSlot::KIND_FILE, 1), S_OK);
+  EXPECT_EQ(plat::textureWidth(slot.texture.get()), 64);
+  EXPECT_EQ(plat::pictureState(slot.texture.get()), plat::ePictureState::kAwaiting);
+  const auto stoppedSince = std::chrono::steady_clock::now();
+  while (std::chrono::steady_clock::now() - stoppedSince < std::chrono::milliseconds(1500)) {
+    PictureWindow::frames(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(PictureWindow::drawn(slot.texture.get()), 0xFF000000u) << "nothing drawn while it decodes";
+  EXPECT_EQ(plat::pictureState(slot.texture.get()), plat::ePictureState::kAwaiting);
+  w.goOn();
+  ASSERT_TRUE(vhtest::finishPictureLoads());
+  EXPECT_EQ(plat::pictureState(slot.texture.get()), plat::ePictureState::kShown);
+  EXPECT_EQ(PictureWindow::drawn(slot.texture.get()), 0xFF102030u);
+}
+
+// A texture dropped while its picture decodes is never uploaded, and its decoder, asked by no
+// one else, is stopped; a picture its decoder refuses leaves its texture empty, told with the file.
+TEST(PicturesBesideThePlayingThread, ADroppedPictureIsNotUploadedAndARefusedOneIsTold) {
+  PictureWindow w;
+  w.write("dropped.png", 64, 0xFF102030u);
+  const uint64_t heldBefore = plat::pictureBytesHeld();
+  w.stopDecoders();
+  const std::vector<pid_t> held = w.stopped;
+  {
+    cTextureSlot slot;
+    ASSERT_EQ(slot.load(L"data\\dropped.png", cTextureSlot::KIND_FILE, 1), S_OK);
+    EXPECT_EQ(plat::texturesAwaitingPictures(), 1);
+    // Its picture thread opens the file to hand it to the decoder.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!PictureWindow::openHere("dropped.png") && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_TRUE(PictureWindow::openHere("dropped.png"));
+  }
+  EXPECT_EQ(plat::texturesAwaitingPictures(), 0);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (decoderProcesses() == held && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_NE(decoderProcesses(), held) << "the stopped decoder of the dropped picture is ended";
+  w.goOn();
+  PictureWindow::frames(2);
+  EXPECT_EQ(plat::pictureBytesHeld(), heldBefore);
+
+  std::string broken = vhtest::readFile(w.dir / "data/dropped.png");
+  broken[broken.size() - 20] ^= 0x55;  // inside the pixels' chunk: its checksum no longer matches
+  vhtest::writeFile(w.dir / "data/broken.png", broken);
+  cTextureSlot slot;
+  ASSERT_EQ(slot.load(L"data\\broken.png", cTextureSlot::KIND_FILE, 1), S_OK);
+  ASSERT_TRUE(vhtest::finishPictureLoads());
+  EXPECT_EQ(plat::pictureState(slot.texture.get()), plat::ePictureState::kRefused);
+  EXPECT_FALSE(plat::textureValid(slot.texture.get()));
+  EXPECT_EQ(PictureWindow::drawn(slot.texture.get()), 0xFF000000u);
+  EXPECT_NE(vhtest::readLogText().find(L"broken.png is not read: "), std::wstring::npos)
+      << toUtf8(vhtest::readLogText());
 }
 
 // A movie's decoder killed while it plays (by the system past a limit, or crashed): the movie ends

@@ -1,11 +1,14 @@
-// The start-up's prefetch: two threads decode pictures while the main thread decodes others
-// and takes the prefetched ones, some before they are ready.
+// The start-up's prefetch: the picture threads decode pictures while the main thread decodes
+// others and takes the prefetched ones, some before they are ready.
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/compiler_quirks.h"
@@ -34,15 +37,18 @@ TEST(ImagePrefetchThreads, PicturesTakenWhileOthersDecode) {
   for (size_t i = 0; i < files.size(); ++i) ASSERT_TRUE(plat::decodeImage(files[i], direct[i]));
 
   // The even ones prefetched; the odd ones decoded here meanwhile, the even ones then taken
-  // from the last (still being decoded) to the first.
+  // from the last (still being decoded) to the first, and awaited.
   plat::prefetchImages({files[6], files[4], files[2], files[0]}, uint64_t{1} << 30);
   for (size_t i = 1; i < files.size(); i += 2) {
     plat::DecodedImage image;
     ASSERT_TRUE(plat::decodeImage(files[i], image));
   }
-  for (int i = 0; i <= 6; i += 2) {
+  for (int i = 6; i >= 0; i -= 2) {
+    std::unique_ptr<plat::PictureInBackground> taken =
+        plat::takePrefetchedImage(files[static_cast<size_t>(i)]);
+    ASSERT_TRUE(taken);
     plat::DecodedImage image;
-    ASSERT_TRUE(plat::decodeImage(files[static_cast<size_t>(i)], image));
+    while (!taken->take(image)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     const plat::DecodedImage& want = direct[static_cast<size_t>(i)];
     ASSERT_EQ(image.width, want.width);
     EXPECT_EQ(

@@ -69,6 +69,7 @@ int shot(const vhtool::Args& args) {
     std::vector<std::string> names = m.styleNames();
     names.insert(names.begin(), "Default");
     const float ages[] = {0.0f, 0.35f, 0.6f, 0.85f};
+    vhtool::awaitPictures();
     const int columns = 4;
     plat::beginScene();
     plat::clear(plat::argb(255, 46, 70, 40));

@@ -273,6 +273,7 @@ int runGameShot(const vhtool::Args& args) {
   gInfoPanel->dialog.msgProc(plat::WM_MOUSEMOVE, 0, plat::makeLParam(mx, my));
   hintBox().updateMouse(false, false, mx, my);
 
+  vhtool::awaitPictures();
   plat::Sprite* sprite = gSprite();
   for (int frame = 0; frame < 12; ++frame) {
     plat::beginScene();

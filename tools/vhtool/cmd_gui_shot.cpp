@@ -316,6 +316,7 @@ int run(const vhtool::Args& args) {
   d.msgProc(plat::WM_MOUSEMOVE, 0, plat::makeLParam(mx, my));
   hintBox().updateMouse(false, false, mx, my);
 
+  vhtool::awaitPictures();
   plat::Sprite* sprite = getDialogResourceManager()->sprite();
   for (int frame = 0; frame < 12; ++frame) {
     plat::beginScene();

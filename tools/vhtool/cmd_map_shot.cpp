@@ -167,6 +167,7 @@ int runMapShot(const vhtool::Args& a) {
     map.loadMinimap(scenarioGamePath + L"\\minimap.png", panel);
   }
 
+  vhtool::awaitPictures();
   auto sprite = plat::createSprite();
   auto line = plat::createLine();
   plat::beginScene();

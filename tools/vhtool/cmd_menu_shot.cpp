@@ -36,6 +36,7 @@ namespace {
 using namespace vh;
 
 bool shoot(const std::string& dir, const std::string& name) {
+  vhtool::awaitPictures();
   for (int k = 0; k < 20; ++k) FrameRenderCallback(0.0, 0.05f);  // the controls fade in
   const std::string path = dir + "/" + name + ".png";
   const bool ok = plat::saveScreenshot(path);

@@ -1,10 +1,14 @@
 // The set-up shared by the commands that draw pictures without a screen.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
+#include "gui/texture_cache.h"
+#include "platform/clock.h"
 #include "platform/framework.h"
+#include "platform/graphics.h"
 #include "platform/types.h"
 #include "platform/utf.h"
 #include "vhtool.h"
@@ -32,6 +36,16 @@ bool startHeadless(const char* command, int width, int height) {
     return false;
   }
   return true;
+}
+
+void awaitPictures() {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  for (;;) {
+    if (!plat::failed(plat::beginScene())) plat::endScene();  // uploads those decoded
+    if (plat::texturesAwaitingPictures() == 0 || std::chrono::steady_clock::now() > until) break;
+    plat::sleepMilliseconds(2);
+  }
+  vh::logPictureRefusals();
 }
 
 }  // namespace vhtool

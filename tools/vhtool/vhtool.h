@@ -30,6 +30,9 @@ bool enterGameFolder(const char* command, std::string dir);
 
 // Opens a hidden window and the render device on SDL's dummy drivers for an off-screen picture.
 bool startHeadless(const char* command, int width, int height);
+// Before a shot is drawn: the pictures asked for are decoded and uploaded (60 s at most), those
+// refused logged with their files.
+void awaitPictures();
 
 }  // namespace vhtool
 
