@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -125,25 +126,40 @@ std::string optimizedVhtool() {
 }
 
 namespace {
-// The resident bytes of a process and all its descendants now (those gone meanwhile count 0).
-uint64_t treeResidentBytes(pid_t root) {
-  static const uint64_t kPageBytes = static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
-  uint64_t bytes = 0;
+// What a process's status tells in kB, as bytes (0 for one gone meanwhile).
+uint64_t statusBytes(const std::string& proc, const char* field) {
+  std::ifstream status(proc + "/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind(field, 0) == 0)
+      return std::strtoull(line.c_str() + std::strlen(field), nullptr, 10) * 1024;
+  return 0;
+}
+
+// A process and all its descendants now: their resident bytes summed, and the highest of their
+// own peaks (each since its program started).
+struct sTreeMemory {
+  uint64_t resident = 0, highestPeak = 0;
+};
+sTreeMemory treeMemory(pid_t root) {
+  sTreeMemory tree;
   std::vector<pid_t> left{root};
   while (!left.empty()) {
     const std::string proc = "/proc/" + std::to_string(left.back());
     left.pop_back();
-    std::ifstream statm(proc + "/statm");
-    uint64_t size = 0, resident = 0;
-    if (statm >> size >> resident) bytes += resident * kPageBytes;
-    // Each thread lists the children it started.
+    // The child still this program, before it starts its own, is a copy of this process.
     std::error_code ec;
+    if (std::filesystem::read_symlink(proc + "/exe", ec) ==
+        std::filesystem::read_symlink("/proc/self/exe", ec))
+      continue;
+    tree.resident += statusBytes(proc, "VmRSS:");
+    tree.highestPeak = std::max(tree.highestPeak, statusBytes(proc, "VmHWM:"));
+    // Each thread lists the children it started.
     for (const auto& task : std::filesystem::directory_iterator(proc + "/task", ec)) {
       std::ifstream children(task.path() / "children");
       for (pid_t child = 0; children >> child;) left.push_back(child);
     }
   }
-  return bytes;
+  return tree;
 }
 }  // namespace
 
@@ -157,6 +173,7 @@ BoundedRun runBounded(const std::string& command, int seconds, uint64_t bytes) {
     asan = std::string(old ? old : "") + (old && *old ? ":" : "") +
            "hard_rss_limit_mb=" + std::to_string(bytes >> 20) + ":allocator_may_return_null=1";
   }
+  const uint64_t residentAtFork = statusBytes("/proc/self", "VmRSS:");
   const auto start = std::chrono::steady_clock::now();
   const pid_t pid = ::fork();
   if (pid < 0) {
@@ -184,12 +201,15 @@ BoundedRun runBounded(const std::string& command, int seconds, uint64_t bytes) {
   const auto deadline = start + std::chrono::seconds(seconds);
   int st = 0;
   rusage use{};
+  uint64_t sampledPeak = 0;
   char buf[4096];
   for (;;) {
     ssize_t n;
     while ((n = ::read(pipeFds[0], buf, sizeof buf)) > 0)
       if (r.out.size() < (1u << 20)) r.out.append(buf, static_cast<size_t>(n));
-    r.treePeakBytes = std::max(r.treePeakBytes, treeResidentBytes(pid));
+    const sTreeMemory tree = treeMemory(pid);
+    r.treePeakBytes = std::max(r.treePeakBytes, tree.resident);
+    sampledPeak = std::max(sampledPeak, tree.highestPeak);
     const pid_t done = ::wait4(pid, &st, WNOHANG, &use);
     if (done == pid) break;
     if (std::chrono::steady_clock::now() > deadline && !r.timedOut) {
@@ -203,7 +223,12 @@ BoundedRun runBounded(const std::string& command, int seconds, uint64_t bytes) {
     if (r.out.size() < (1u << 20)) r.out.append(buf, static_cast<size_t>(n));
   ::close(pipeFds[0]);
   r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  r.peakBytes = static_cast<uint64_t>(use.ru_maxrss) * 1024;
+  // The kernel starts a forked child's peak at the memory it shares with this process at the
+  // fork, so the peak wait4 gives is the child's own only where it is clearly larger than that
+  // (this process may grow a little before the fork); else the highest of its processes' own
+  // peaks, as last sampled, is.
+  const uint64_t waitedPeak = static_cast<uint64_t>(use.ru_maxrss) * 1024;
+  r.peakBytes = waitedPeak > residentAtFork + (uint64_t{16} << 20) ? waitedPeak : sampledPeak;
   r.exited = WIFEXITED(st) && !r.timedOut;
   r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
   r.signal = WIFSIGNALED(st) ? WTERMSIG(st) : 0;

@@ -92,7 +92,7 @@ struct BoundedRun {
   int signal = 0;       // the signal that ended it, if any
   bool timedOut = false;
   double seconds = 0;
-  uint64_t peakBytes = 0;  // its peak resident memory
+  uint64_t peakBytes = 0;  // the peak resident memory of its largest process
   // The peak of its whole process tree's resident memory (the child, what it started, theirs),
   // summed, as sampled every 20 ms while it runs.
   uint64_t treePeakBytes = 0;
