@@ -352,7 +352,9 @@ TEST_F(ImageTest, CompressedPixelsPastThePicturesSizeAreRefused) {
       EXPECT_EQ(why, extra ? "its compressed pixels inflate to more than the " + std::to_string(k.raw) +
                                  " bytes of the picture its header declares"
                            : "");
-      if (!extra) EXPECT_EQ(image.width, static_cast<int>(k.width));
+      if (!extra) {
+        EXPECT_EQ(image.width, static_cast<int>(k.width));
+      }
     }
 }
 
