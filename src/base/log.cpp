@@ -100,9 +100,16 @@ namespace {
 // The file, created empty, or -1 when it cannot be made or another process holds it.
 int openExclusive(const std::filesystem::path& file, bool& held) {
   held = false;
-  // No sharing: another process holding the log keeps it.
+  // No sharing: another process holding the log keeps it. A program this one is starting (a
+  // media decoder) holds the file it was opened with until its own program starts, some
+  // microseconds: the lock is asked for again a while before the file counts as held.
   int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-  if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+  constexpr int kTries = 50;  // 2 ms apart
+  for (int tried = 1; fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0; ++tried) {
+    if (tried < kTries) {
+      ::usleep(2000);
+      continue;
+    }
     ::close(fd);
     held = true;
     return -1;

@@ -352,6 +352,31 @@ TEST(ConsoleLog, FileHeldByAnotherOpenerStaysUntouched) {
   EXPECT_EQ(vhtest::readFile(file), "other");
 }
 
+// A program this one starts holds the log's file through the descriptor it inherited until its
+// own program starts: a log re-created meanwhile is re-created all the same, not taken as held.
+TEST(ConsoleLog, AFileAStartingChildHoldsForAnInstantIsReopened) {
+  vhtest::TempDir dir;
+  const auto file = dir / "ConsoleOut.txt";
+  cConsoleLog log(file);
+  log.writeLine(L"before");
+  log.flush();
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::usleep(30000);
+    ::_exit(0);
+  }
+  ASSERT_GT(child, 0);
+  log.reopenAt(file, false);
+  log.writeLine(L"after");
+  log.flush();
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  const std::string bytes = vhtest::readFile(file);
+  const std::wstring text = fromUtf16le(bytes.data(), bytes.size());
+  EXPECT_EQ(text.find(L"before"), std::wstring::npos) << toUtf8(text);
+  EXPECT_NE(text.find(L"]   after\r\n"), std::wstring::npos) << toUtf8(text);
+}
+
 // A full buffer is written up to the file's next multiple of the buffer's size, the rest of its
 // last line kept for the next write: after a flush at any size, the next full write ends on such
 // a multiple again, and every line arrives whole.
