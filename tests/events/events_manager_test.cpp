@@ -1034,7 +1034,9 @@ TEST(EventFiring, TheNextCheckBeginsWhereItStoppedAfterAReload) {
     TurnGame g(2, 2, 1);
     for (std::vector<int>& fired : straight) {
       fired = runCheck(d.manager);
-      if (&fired == &straight[0]) ASSERT_NE(d.manager.nextCheckPlace(), sEventCheckPlace{});
+      if (&fired == &straight[0]) {
+        ASSERT_NE(d.manager.nextCheckPlace(), sEventCheckPlace{});
+      }
     }
   }
   TurnGame g(2, 2, 1);

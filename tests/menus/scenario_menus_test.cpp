@@ -749,7 +749,9 @@ TEST_F(MenusTest, ANewPbemGameNamedLikeAnExistingOneAsksBeforeReplacingIt) {
       writeInfo(old, "Duel at turn 12", 28);
       vhtest::writeFile(old / "Info.ini", vhtest::readFile(old / "Info.ini") + "[Save]\nPBEMGameName=Duel\n");
     }
-    if (c.record) ASSERT_TRUE(storePbemRepoValue(2, L"Duel"));
+    if (c.record) {
+      ASSERT_TRUE(storePbemRepoValue(2, L"Duel"));
+    }
     for (bool overwrite : {false, true}) {
       auto [game, zeta, alpha, menu] = openTwoCountrySettings();
       ASSERT_NE(menu, nullptr);
