@@ -278,38 +278,20 @@ void stopEffectDecoders() {
 }
 
 namespace {
-struct sCodecLines {
-  std::mutex lock;
-  std::vector<std::string> lines;
-  size_t leftOut = 0;
-};
-sCodecLines& codecLines() {
-  static auto* lines = new sCodecLines;
+media::KeptCodecLines& codecLines() {
+  static auto* lines = new media::KeptCodecLines;
   return *lines;
 }
 }  // namespace
 
 void keepCodecLines(const std::string& lines) {
-  sCodecLines& c = codecLines();
-  std::lock_guard<std::mutex> g(c.lock);
   for (size_t at = 0; at < lines.size();) {
     const size_t end = std::min(lines.find('\n', at), lines.size());
-    if (c.lines.size() < media::kMostCodecLinesKept)
-      c.lines.push_back(lines.substr(at, std::min(end - at, media::kLongestCodecLine)));
-    else
-      ++c.leftOut;
+    codecLines().keep(std::string_view(lines).substr(at, end - at));
     at = end + 1;
   }
 }
 
-std::vector<std::string> takeDecoderLogLines() {
-  sCodecLines& c = codecLines();
-  std::lock_guard<std::mutex> g(c.lock);
-  std::vector<std::string> lines = std::move(c.lines);
-  c.lines.clear();
-  if (c.leftOut > 0) lines.push_back(std::to_string(c.leftOut) + " more lines left out");
-  c.leftOut = 0;
-  return lines;
-}
+std::vector<std::string> takeDecoderLogLines() { return codecLines().take(); }
 
 }  // namespace plat::detail

@@ -1048,13 +1048,8 @@ bool encodeOggVorbis(const std::string& path, const std::vector<int16_t>& mono, 
 
 // FFmpeg's error lines, kept for the program's log in place of standard error, where a hostile
 // file's hundreds of them would go. Never destroyed: a decoding thread may log at the process's end.
-struct sCodecLog {
-  std::mutex lock;
-  std::vector<std::string> lines;
-  size_t leftOut = 0;
-};
-sCodecLog& codecLog() {
-  static auto* log = new sCodecLog;
+KeptCodecLines& codecLog() {
+  static auto* log = new KeptCodecLines;
   return *log;
 }
 
@@ -1068,12 +1063,7 @@ void keepCodecLine(void* context, int level, const char* format, va_list args) {
   std::string line = text;
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
   if (line.empty()) return;
-  sCodecLog& log = codecLog();
-  std::lock_guard<std::mutex> guard(log.lock);
-  if (log.lines.size() < kMostCodecLinesKept)
-    log.lines.push_back(std::move(line));
-  else
-    ++log.leftOut;
+  codecLog().keep(line);
 }
 
 class FfmpegCodec final : public MediaCodec {
@@ -1094,16 +1084,7 @@ class FfmpegCodec final : public MediaCodec {
     return media::encodeOggVorbis(path, mono, rate, error);
   }
   void takeLogLines(std::vector<std::string>& out) override {
-    sCodecLog& log = codecLog();
-    std::lock_guard<std::mutex> guard(log.lock);
-    for (std::string& line : log.lines) out.push_back(std::move(line));
-    if (log.leftOut > 0) {
-      std::string count = "(";
-      count += std::to_string(log.leftOut);
-      out.push_back(count + " more lines of the codec left out)");
-    }
-    log.lines.clear();
-    log.leftOut = 0;
+    for (std::string& line : codecLog().take()) out.push_back(std::move(line));
   }
 };
 

@@ -6,7 +6,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace plat {
@@ -136,6 +139,33 @@ class MediaCodec {
 // the program's log, a few dozen at a time.
 constexpr size_t kMostCodecLinesKept = 32;
 constexpr size_t kLongestCodecLine = 240;
+
+// The codec's lines waiting for the program's log (in the process that decodes, and in the game
+// for those its decoders sent): the first kMostCodecLinesKept, each cut at kLongestCodecLine, and
+// a count of those left out. Any thread may keep and take them.
+class KeptCodecLines {
+ public:
+  void keep(std::string_view line) {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (lines_.size() < kMostCodecLinesKept)
+      lines_.emplace_back(line.substr(0, kLongestCodecLine));
+    else
+      ++leftOut_;
+  }
+  // The lines kept since the last call, the last of them counting those left out.
+  std::vector<std::string> take() {
+    std::lock_guard<std::mutex> guard(lock_);
+    std::vector<std::string> lines = std::exchange(lines_, {});
+    if (leftOut_ > 0) lines.push_back("(" + std::to_string(leftOut_) + " more lines of the codec left out)");
+    leftOut_ = 0;
+    return lines;
+  }
+
+ private:
+  std::mutex lock_;
+  std::vector<std::string> lines_;
+  size_t leftOut_ = 0;
+};
 
 // Raised whenever a class above changes, so a module left from an older build is refused
 // instead of called through a different layout.
