@@ -132,6 +132,9 @@ bool writePictureBlock(int block, const DecodedImage& image) {
 bool answerPicture(const sRequest& r, const sRequestFds& fds) {
   struct sBlock {
     int fd;
+    explicit sBlock(int f) : fd(f) {}
+    sBlock(const sBlock&) = delete;
+    sBlock& operator=(const sBlock&) = delete;
     ~sBlock() {
       if (fd >= 0) ::close(fd);
     }
