@@ -1051,7 +1051,7 @@ TEST(HostileMedia, APictureWhoseDecoderDiesWhileWritingItIsRefusedThenShownWhole
   std::string why;
   EXPECT_FALSE(plat::decodeImage(large, image, &why));
   EXPECT_FALSE(image.pixels);
-  EXPECT_EQ(why, "its decoder crashed on it (File size limit exceeded)");
+  EXPECT_EQ(why, "its decoder wrote past the file-size limit of this session");
   plat::forgetRefusals();
   ASSERT_TRUE(plat::decodeImage(large, image, &why)) << why;
   ASSERT_EQ(image.width, kSide);
