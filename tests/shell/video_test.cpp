@@ -610,15 +610,25 @@ TEST_F(VideoPlayer, TheSoundAheadOfTheMixerIsBoundedAndAStopEndsTheMovie) {
   cVideoPlayer p;
   ASSERT_TRUE(p.open(L"data\\long.avi"));
   p.play();
+  const size_t bound = size_t{2} * 22050 * 2;  // two seconds at the mixer's rate
+  // Waiting for room, the decoding holds the queue within a piece of its bound, less what the
+  // device took meanwhile: its progress, however slowly a loaded machine decodes, is awaited.
+  const size_t nearTheBound = bound - size_t{3} * plat::media::kSoundPieceFrames * 2;
   size_t most = 0;
-  for (int polls = 0; polls < 40; ++polls) {
+  const auto cap = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (most < nearTheBound && p.isPlaying() && std::chrono::steady_clock::now() < cap) {
     p.present();
     most = std::max(most, p.playback()->queuedSoundSamples());
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  EXPECT_GT(most, 0u);
-  EXPECT_LE(most, size_t{2} * 22050 * 2);  // two seconds at the mixer's rate
-  EXPECT_TRUE(p.isPlaying());              // the sound plays on past the pictures
+  EXPECT_GE(most, nearTheBound) << "the decoding never came near its bound";
+  for (int polls = 0; polls < 20; ++polls) {  // and stays within it while it waits
+    p.present();
+    most = std::max(most, p.playback()->queuedSoundSamples());
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_LE(most, bound);
+  EXPECT_TRUE(p.isPlaying());  // the sound plays on past the pictures
   p.stop();
   EXPECT_FALSE(p.isPlaying());
   plat::shutdownAudio();
