@@ -742,9 +742,11 @@ class RemoteSound final : public media::SoundDecoder {
     return true;
   }
 
+  // A decoder ended from outside ends the track, and the next play of it tries again.
   size_t ended(const detail::Decoder& decoder) {
-    if (decoder.endedForTheFile()) rememberRefusal(file_.identity(), decoder.ended());
-    setFailure(decoder.ended(), decoder.endedForTheFile());
+    const bool ofTheFile = decoder.endedForTheFile() && !decoder.endedFromOutside();
+    if (ofTheFile) rememberRefusal(file_.identity(), decoder.ended());
+    setFailure(decoder.ended(), ofTheFile);
     return 0;
   }
 

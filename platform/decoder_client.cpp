@@ -299,11 +299,11 @@ bool Decoder::start() {
   ended_.clear();
   endedForTheFile_ = endedFromOutside_ = false;
   // A stop while it started is kept: it ends at once.
-  if (stopped_) killUnderLock();
+  if (stopped_) killUnderLock(true);
   return true;
 }
 
-void Decoder::killUnderLock() {
+void Decoder::killUnderLock(bool deliberate) {
   if (pid_ <= 0 || reaping_) return;
   if (pidfd_ >= 0) {
     syscall(SYS_pidfd_send_signal, pidfd_, SIGKILL, nullptr, 0);
@@ -311,13 +311,15 @@ void Decoder::killUnderLock() {
     // Unreaped, its number is still its own: reaping_ holds this off once it is being reaped.
     ::kill(pid_, SIGKILL);
   }
-  killedByUs_ = true;
+  // The kill after a broken talk is not counted: the process is most often gone already, ended
+  // by what broke it.
+  if (deliberate) killedByUs_ = true;
 }
 
 void Decoder::stop() {
   std::lock_guard<std::mutex> g(lock_);
   stopped_ = true;
-  killUnderLock();
+  killUnderLock(true);
 }
 
 bool Decoder::stopped() {
@@ -341,7 +343,7 @@ void Decoder::reap() {
   {
     std::lock_guard<std::mutex> g(lock_);
     // It broke its side of the talk, or is past it: it decodes nothing more.
-    killUnderLock();
+    killUnderLock(false);
     reaping_ = true;
     pid = pid_;
   }
@@ -435,7 +437,7 @@ bool Decoder::pastDeadline() {
   }
   std::lock_guard<std::mutex> g(lock_);
   deadlineReason_ = reason;
-  killUnderLock();
+  killUnderLock(true);
   return true;
 }
 

@@ -145,8 +145,10 @@ class RemoteMovie final : public media::MovieDecoder {
     return false;
   }
   // The decoder's end, told as the movie's (and remembered for the file past a limit or in a crash).
+  // A decoder ended from outside ends the movie, and the next play of it tries again.
   std::string ended() {
-    if (decoder_.endedForTheFile()) rememberRefusal(file_.identity(), decoder_.ended());
+    if (decoder_.endedForTheFile() && !decoder_.endedFromOutside())
+      rememberRefusal(file_.identity(), decoder_.ended());
     return decoder_.ended();
   }
   media::MovieStep failedStep(const std::string& why) {

@@ -151,7 +151,7 @@ class Decoder {
  private:
   bool start();
   void reap();  // after its socket broke: waits for the (killed) process and names why it ended
-  void killUnderLock();
+  void killUnderLock(bool deliberate);
   bool receive(void* to, size_t count);
   bool pastDeadline();  // killed if so, with the reason kept for reap()
   const eDecoderKind kind_;

@@ -110,4 +110,21 @@ TEST_F(LyingDecoder, PicturesAndEffectsItLiesAboutAreRefused) {
   plat::shutdownAudio();
 }
 
+// A decoder ended by a signal the game did not send (a user's kill, the out-of-memory killer) is
+// tried once more: a picture whose first decoder is killed so is shown; one whose every decoder
+// is, refused with the reason.
+TEST_F(LyingDecoder, APictureWhoseDecoderIsKilledFromOutsideIsTriedOnceMore) {
+  std::vector<uint32_t> pixels(16 * 16, 0xFF336699u);
+  const std::string once = (dir_ / "killed-once.png").string(),
+                    always = (dir_ / "killed-always.png").string();
+  ASSERT_TRUE(plat::savePng(once, pixels.data(), 16, 16));
+  ASSERT_TRUE(plat::savePng(always, pixels.data(), 16, 16));
+  plat::DecodedImage image;
+  std::string why;
+  EXPECT_TRUE(plat::decodeImage(once, image, &why)) << why;
+  EXPECT_EQ(image.width, 16);
+  EXPECT_FALSE(plat::decodeImage(always, image, &why));
+  EXPECT_EQ(why, "its decoder was ended from outside (Killed)");
+}
+
 }  // namespace

@@ -1,7 +1,9 @@
 // A decoder that lies, started by tests in the decoder's place: it speaks the decoders' talk
 // (platform/detail/decoder.h) and answers with the lie its file's name asks for (the name up to
 // its first dot: "size-negative.avi"). The game must refuse the file and play on.
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -36,13 +38,31 @@ std::string lieOf(const std::string& name) {
 }
 
 // The answer to one request under `lie`; false: it ends here, as a decoder that breaks off.
-bool answer(const sRequest& request, const std::string& lie) {
+bool answer(const sRequest& request, const std::string& lie, const std::string& name, int pixels) {
   sReply r;
   r.done = 1;
   if (lie == "silent") {
     for (;;) pause();
   }
   if (lie == "ends-early") return false;
+  // Ended from outside (as by the out-of-memory killer): always, or the first time only, the
+  // next decoder then writing the picture its header declares (width and height asked for).
+  if (lie == "killed-always") raise(SIGKILL);
+  if (lie == "killed-once" && request.ask == eAsk::kPicture) {
+    const std::string mark = name + ".killed";
+    if (access(mark.c_str(), F_OK) != 0) {
+      close(creat(mark.c_str(), 0600));
+      raise(SIGKILL);
+    }
+    // A square picture, as the test's is: its side from its block's size.
+    struct stat block {};
+    if (pixels < 0 || fstat(pixels, &block) != 0) return false;
+    const auto side = static_cast<int32_t>(std::lround(std::sqrt(double(block.st_size) / 4)));
+    const std::vector<char> zeros(static_cast<size_t>(block.st_size));
+    if (pwrite(pixels, zeros.data(), zeros.size(), 0) != block.st_size) return false;
+    r.a = r.b = side;
+    return send(r);
+  }
   if (lie == "half-answer") {
     (void)sendAll(kRequestSocket, &r, sizeof r / 2);
     return false;
@@ -103,10 +123,11 @@ int main() {
   sRequestFds fds;
   std::string name, lie;
   while (receiveRequest(kRequestSocket, request, fds, name)) {
+    if (!name.empty()) lie = lieOf(name);  // a stream's later requests carry no name
+    const bool answered = answer(request, lie, name, fds.pixels);
     for (const int fd : {fds.file, fds.pixels})
       if (fd >= 0) ::close(fd);
-    if (!name.empty()) lie = lieOf(name);  // a stream's later requests carry no name
-    if (!answer(request, lie)) return 0;
+    if (!answered) return 0;
   }
   return 0;
 }
