@@ -1226,6 +1226,7 @@ TEST_F(VideoPlayer, ADecoderKilledDuringTheMovieEndsItWithItsReason) {
   playToTheEnd(p);
   EXPECT_FALSE(p.isPlaying());
   player.reset();  // put away: its end is told
-  EXPECT_NE(vhtest::readLogText().find(L"long.avi: its decoder was ended from outside (Killed)"), std::wstring::npos)
+  EXPECT_NE(vhtest::readLogText().find(L"long.avi: its decoder was ended from outside (Killed)"),
+            std::wstring::npos)
       << toUtf8(vhtest::readLogText());
 }
