@@ -3,8 +3,11 @@
 // refuses the file with a reason and plays on.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/audio.h"
@@ -125,6 +128,52 @@ TEST_F(LyingDecoder, APictureWhoseDecoderIsKilledFromOutsideIsTriedOnceMore) {
   EXPECT_EQ(image.width, 16);
   EXPECT_FALSE(plat::decodeImage(always, image, &why));
   EXPECT_EQ(why, "its decoder was ended from outside (Killed)");
+}
+
+// A picture a screen needs (the interface's atlas, the map's terrain) is decoded before the flags
+// and list pictures waiting, however many: the two picture threads take it next.
+TEST_F(LyingDecoder, APictureAScreenNeedsGoesBeforeTheFlagsWaiting) {
+  const std::vector<uint32_t> pixels(16 * 16, 0xFF336699u);
+  auto picture = [&](const std::string& name, bool behindScreens) {
+    const std::string path = (dir_ / name).string();
+    EXPECT_TRUE(plat::savePng(path, pixels.data(), 16, 16));
+    return std::make_unique<plat::PictureInBackground>(path, 16, 16, plat::takePictureRoom(16, 16, 1 << 30),
+                                                       behindScreens);
+  };
+  constexpr int kFlags = 8;
+  std::vector<std::unique_ptr<plat::PictureInBackground>> flags;
+  for (int i = 0; i < kFlags; ++i) flags.push_back(picture("slow.flag" + std::to_string(i) + ".png", true));
+  const std::unique_ptr<plat::PictureInBackground> screen = picture("slow.screen.png", false);
+  // The flags that came before the screen's picture, in the order they come.
+  std::vector<bool> taken(kFlags);
+  int flagsTaken = 0, flagsBefore = -1;
+  plat::DecodedImage out;
+  while (flagsBefore < 0 || flagsTaken < kFlags) {
+    if (flagsBefore < 0 && screen->take(out)) {
+      flagsBefore = flagsTaken;
+      EXPECT_NE(out.pixels, nullptr);
+    }
+    for (int i = 0; i < kFlags; ++i)
+      if (!taken[i] && flags[i]->take(out)) {
+        taken[i] = true;
+        ++flagsTaken;
+      }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  // At most the two the threads held when it came and one started beside it.
+  EXPECT_LE(flagsBefore, 3);
+}
+
+// A decoder stopped once its answer came is never handed to the next file (which it would refuse
+// as "stopped").
+TEST(DecoderPool, AStoppedDecoderIsNotGivenToTheNextFile) {
+  DecoderPool pool(eDecoderKind::kPicture);
+  std::shared_ptr<Decoder> kept = pool.take();
+  pool.giveBack(kept);
+  EXPECT_EQ(pool.take(), kept);  // one that may go on is kept
+  kept->stop();
+  pool.giveBack(kept);
+  EXPECT_NE(pool.take(), kept);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,19 @@ std::string lieOf(const std::string& name) {
   return base.substr(0, base.find('.'));
 }
 
+// A square picture (as the tests' are) written whole into its block: its side from the block's
+// size.
+bool sendPicture(int pixels) {
+  struct stat block {};
+  if (pixels < 0 || fstat(pixels, &block) != 0) return false;
+  const std::vector<char> zeros(static_cast<size_t>(block.st_size));
+  if (pwrite(pixels, zeros.data(), zeros.size(), 0) != block.st_size) return false;
+  sReply r;
+  r.done = 1;
+  r.a = r.b = static_cast<int32_t>(std::lround(std::sqrt(double(block.st_size) / 4)));
+  return send(r);
+}
+
 // The answer to one request under `lie`; false: it ends here, as a decoder that breaks off.
 bool answer(const sRequest& request, const std::string& lie, const std::string& name, int pixels) {
   sReply r;
@@ -54,14 +68,13 @@ bool answer(const sRequest& request, const std::string& lie, const std::string& 
       close(creat(mark.c_str(), 0600));
       raise(SIGKILL);
     }
-    // A square picture, as the test's is: its side from its block's size.
-    struct stat block {};
-    if (pixels < 0 || fstat(pixels, &block) != 0) return false;
-    const auto side = static_cast<int32_t>(std::lround(std::sqrt(double(block.st_size) / 4)));
-    const std::vector<char> zeros(static_cast<size_t>(block.st_size));
-    if (pwrite(pixels, zeros.data(), zeros.size(), 0) != block.st_size) return false;
-    r.a = r.b = side;
-    return send(r);
+    return sendPicture(pixels);
+  }
+  // A picture a tenth of a second late: the picture threads stay busy with it.
+  if (lie == "slow" && request.ask == eAsk::kPicture) {
+    const timespec tenth{0, 100 * 1000 * 1000};
+    nanosleep(&tenth, nullptr);
+    return sendPicture(pixels);
   }
   if (lie == "half-answer") {
     (void)sendAll(kRequestSocket, &r, sizeof r / 2);
