@@ -682,7 +682,7 @@ class RemoteSound final : public media::SoundDecoder {
     }
     // Stopped or ended: read again from the start by another decoder.
     std::lock_guard<std::mutex> g(lock_);
-    decoder_ = std::make_shared<detail::Decoder>(kind_);
+    decoder_ = std::make_shared<detail::Decoder>(kind_, true);
     cancelled_ = false;
     opened_ = false;
     failure_.clear();
@@ -727,7 +727,7 @@ class RemoteSound final : public media::SoundDecoder {
       kind_ = detail::eDecoderKind::kCodec;
       {
         std::lock_guard<std::mutex> g(lock_);
-        decoder_ = std::make_shared<detail::Decoder>(kind_);
+        decoder_ = std::make_shared<detail::Decoder>(kind_, true);
         if (cancelled_) decoder_->stop();  // a cancel that reached the last one holds for this one
         decoder = decoder_;
       }
@@ -759,12 +759,12 @@ class RemoteSound final : public media::SoundDecoder {
   const InputFile file_;
   const std::string path_;
   mutable std::mutex lock_;
-  detail::eDecoderKind kind_ = detail::eDecoderKind::kWav;                               // the music thread's
-  std::shared_ptr<detail::Decoder> decoder_ = std::make_shared<detail::Decoder>(kind_);  // under lock_
-  bool opened_ = false;                                                                  // the music thread's
-  std::string failure_;                                                                  // under lock_
-  bool refusedForTheFile_ = false;                                                       // under lock_
-  bool cancelled_ = false;                                                               // under lock_
+  detail::eDecoderKind kind_ = detail::eDecoderKind::kWav;  // the music thread's
+  std::shared_ptr<detail::Decoder> decoder_ = std::make_shared<detail::Decoder>(kind_, true);  // under lock_
+  bool opened_ = false;             // the music thread's
+  std::string failure_;             // under lock_
+  bool refusedForTheFile_ = false;  // under lock_
+  bool cancelled_ = false;          // under lock_
 };
 }  // namespace
 

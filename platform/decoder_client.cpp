@@ -428,8 +428,11 @@ bool Decoder::pastDeadline() {
   const sDecoderLimits limits = decoderLimits();
   std::string reason;
   const int64_t spent = cpuAtAsk_ >= 0 ? nanoseconds(cpuClock_) - cpuAtAsk_ : 0;
-  if (spent >= int64_t(limits.processorSeconds) * 1000000000) {
-    reason = processorTimeRefusal(limits.processorSeconds);
+  // A stream's open and its first step or read: its first allowance.
+  const bool first = stream_ && requests_ <= 2 && kFirstAllowanceSeconds < limits.processorSeconds;
+  const int allowed = first ? kFirstAllowanceSeconds : limits.processorSeconds;
+  if (spent >= int64_t(allowed) * 1000000000) {
+    reason = processorTimeRefusal(allowed) + (first ? " before its first picture or sound" : "");
   } else if (nanoseconds(CLOCK_MONOTONIC) - wallAtAsk_ >= int64_t(limits.wallSeconds) * 1000000000) {
     reason = "its decoder answered nothing in " + std::to_string(limits.wallSeconds) + " s";
   } else {

@@ -166,7 +166,7 @@ class RemoteMovie final : public media::MovieDecoder {
 
   const InputFile file_;
   const std::string path_;
-  detail::Decoder decoder_{detail::eDecoderKind::kCodec};
+  detail::Decoder decoder_{detail::eDecoderKind::kCodec, true};
   int width_ = 0, height_ = 0;
   double period_ = 0.04;
   bool hasAudio_ = false;

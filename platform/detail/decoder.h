@@ -116,9 +116,13 @@ constexpr int kRequestSocket = 3;
 constexpr int kLifeLine = 4;
 
 // One decoder process, used by one thread at a time and stopped from any.
+// A movie's or a track's decoder (stream) must give its first picture or sound within a short
+// first allowance of processor time: a file that spends it on its headers is refused at once.
+constexpr int kFirstAllowanceSeconds = 3;
+
 class Decoder {
  public:
-  explicit Decoder(eDecoderKind kind) : kind_(kind) {}
+  explicit Decoder(eDecoderKind kind, bool stream = false) : kind_(kind), stream_(stream) {}
   ~Decoder();  // kills it, if it runs
   Decoder(const Decoder&) = delete;
   Decoder& operator=(const Decoder&) = delete;
@@ -155,6 +159,7 @@ class Decoder {
   bool receive(void* to, size_t count);
   bool pastDeadline();  // killed if so, with the reason kept for reap()
   const eDecoderKind kind_;
+  const bool stream_;
   std::mutex lock_;  // for stop() from another thread
   pid_t pid_ = 0;
   int pidfd_ = -1;  // -1 where the kernel has no pidfds

@@ -134,16 +134,19 @@ TEST_F(LyingDecoder, APictureWhoseDecoderIsKilledFromOutsideIsTriedOnceMore) {
 // and list pictures waiting, however many: the two picture threads take it next.
 TEST_F(LyingDecoder, APictureAScreenNeedsGoesBeforeTheFlagsWaiting) {
   const std::vector<uint32_t> pixels(16 * 16, 0xFF336699u);
-  auto picture = [&](const std::string& name, bool behindScreens) {
-    const std::string path = (dir_ / name).string();
-    EXPECT_TRUE(plat::savePng(path, pixels.data(), 16, 16));
-    return std::make_unique<plat::PictureInBackground>(path, 16, 16, plat::takePictureRoom(16, 16, 1 << 30),
-                                                       behindScreens);
-  };
+  // The files first, then the pictures asked for one right after another.
   constexpr int kFlags = 8;
+  auto path = [&](const std::string& name) { return (dir_ / ("slow." + name + ".png")).string(); };
+  for (int i = 0; i <= kFlags; ++i)
+    ASSERT_TRUE(
+        plat::savePng(path(i < kFlags ? "flag" + std::to_string(i) : "screen"), pixels.data(), 16, 16));
+  auto picture = [&](const std::string& name, bool behindScreens) {
+    return std::make_unique<plat::PictureInBackground>(path(name), 16, 16,
+                                                       plat::takePictureRoom(16, 16, 1 << 30), behindScreens);
+  };
   std::vector<std::unique_ptr<plat::PictureInBackground>> flags;
-  for (int i = 0; i < kFlags; ++i) flags.push_back(picture("slow.flag" + std::to_string(i) + ".png", true));
-  const std::unique_ptr<plat::PictureInBackground> screen = picture("slow.screen.png", false);
+  for (int i = 0; i < kFlags; ++i) flags.push_back(picture("flag" + std::to_string(i), true));
+  const std::unique_ptr<plat::PictureInBackground> screen = picture("screen", false);
   // The flags that came before the screen's picture, in the order they come.
   std::vector<bool> taken(kFlags);
   int flagsTaken = 0, flagsBefore = -1;
@@ -174,6 +177,18 @@ TEST(DecoderPool, AStoppedDecoderIsNotGivenToTheNextFile) {
   kept->stop();
   pool.giveBack(kept);
   EXPECT_NE(pool.take(), kept);
+}
+
+// A movie whose decoder spends its first allowance of processor time without a picture or a sound
+// is refused then, not at the end of the whole allowance of a step.
+TEST_F(LyingDecoder, AMovieThatSpendsItsFirstAllowanceIsRefusedThen) {
+  sDecoderLimits limits;  // the wall clock's cap well past the first allowance
+  setDecoderLimits(limits);
+  ASSERT_LT(kFirstAllowanceSeconds, limits.processorSeconds);
+  std::string error;
+  EXPECT_EQ(plat::openVideo(file("busy-open.avi"), &error), nullptr);
+  EXPECT_EQ(error, "takes more than " + std::to_string(kFirstAllowanceSeconds) +
+                       " s of processor time before its first picture or sound");
 }
 
 }  // namespace

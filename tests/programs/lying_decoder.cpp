@@ -59,6 +59,11 @@ bool answer(const sRequest& request, const std::string& lie, const std::string& 
     for (;;) pause();
   }
   if (lie == "ends-early") return false;
+  // Spends processor time on its opening for ever (as on a header that never ends).
+  if (lie == "busy-open") {
+    for (volatile uint64_t spin = 0;; spin = spin + 1) {
+    }
+  }
   // Ended from outside (as by the out-of-memory killer): always, or the first time only, the
   // next decoder then writing the picture its header declares (width and height asked for).
   if (lie == "killed-always") raise(SIGKILL);
