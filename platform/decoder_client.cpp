@@ -71,7 +71,8 @@ class Starter {
     bool finished = false;
     {
       std::lock_guard<std::mutex> g(lock_);
-      if (!thread_.joinable()) thread_ = std::thread([this] { serve(); });
+      if (!thread_.joinable())
+        thread_ = std::thread([this, generation = ++generation_] { serve(generation); });
       jobs_.push_back([&] {
         job();
         std::lock_guard<std::mutex> done(lock_);
@@ -82,26 +83,25 @@ class Starter {
     std::unique_lock<std::mutex> g(lock_);
     wake_.wait(g, [&] { return finished; });
   }
-  // Its thread ends (and with it every decoder it started); the next start begins another.
+  // Its thread ends (and with it every decoder it started) once it has started those asked for;
+  // the next start begins another.
   void end() {
     std::thread ending;
     {
       std::lock_guard<std::mutex> g(lock_);
-      ending_ = true;
+      ended_ = generation_;
       ending.swap(thread_);
     }
     wake_.notify_all();
     if (ending.joinable()) ending.join();
-    std::lock_guard<std::mutex> g(lock_);
-    ending_ = false;
   }
 
  private:
-  void serve() {
+  void serve(uint64_t generation) {
     std::unique_lock<std::mutex> g(lock_);
     for (;;) {
-      wake_.wait(g, [&] { return ending_ || !jobs_.empty(); });
-      if (jobs_.empty()) return;  // ending, with nothing left to start
+      wake_.wait(g, [&] { return ended_ >= generation || !jobs_.empty(); });
+      if (jobs_.empty()) return;  // ended, with nothing left to start
       std::function<void()> job = std::move(jobs_.front());
       jobs_.pop_front();
       g.unlock();
@@ -114,7 +114,8 @@ class Starter {
   std::condition_variable wake_;
   std::deque<std::function<void()>> jobs_;
   std::thread thread_;
-  bool ending_ = false;
+  // Each thread is numbered; those up to ended_ end once no job waits.
+  uint64_t generation_ = 0, ended_ = 0;
 };
 
 std::atomic<pid_t> g_starterOwner{0};
