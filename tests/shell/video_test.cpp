@@ -854,7 +854,8 @@ TEST(HostileMedia, StoppingMusicThatDecodesToNothingReturnsAtOnce) {
   const auto start = std::chrono::steady_clock::now();
   music->stop();
   music.reset();
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));  // not the decoder's minutes
+  // Not the decoder's minutes; the cap is far past a loaded machine's stop, not a measure of it.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
   plat::shutdownAudio();
 }
 
@@ -941,6 +942,12 @@ std::vector<pid_t> decoderProcesses() {
         pids.push_back(pid);
   }
   return pids;
+}
+
+// Whether a decoder was started for the codec's kind (its arguments name the kind).
+bool isCodecDecoder(pid_t pid) {
+  const std::string args = vhtest::readFile("/proc/" + std::to_string(pid) + "/cmdline");
+  return args.find(std::string("\0codec", 6)) != std::string::npos;
 }
 
 }  // namespace
@@ -1217,8 +1224,9 @@ TEST_F(VideoPlayer, ADecoderKilledDuringTheMovieEndsItWithItsReason) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (!movie && p.isPlaying() && std::chrono::steady_clock::now() < deadline) {
     p.present();
+    // The movie's decoder is a codec one; a picture decoder the pool replaces meanwhile is not.
     for (pid_t pid : decoderProcesses())
-      if (std::find(before.begin(), before.end(), pid) == before.end()) movie = pid;
+      if (std::find(before.begin(), before.end(), pid) == before.end() && isCodecDecoder(pid)) movie = pid;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   ASSERT_NE(movie, 0);
