@@ -11,6 +11,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
+#include <exception>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -177,6 +178,13 @@ struct sMusicJob {
 // A piece of the stream; one that repeats goes on from its start at its end. Fewer frames only
 // at the end of one that does not (or that cannot be read again, or whose decoding failed).
 // sinceStart: frames read since the source's start, so that an empty file does not repeat.
+// Whether the play numbered generation still sounds: a stop or another play raises it.
+bool stillPlayed(uint64_t generation) {
+  sMix& mix = mixState();
+  std::lock_guard<std::mutex> g(mix.lock);
+  return mix.music.generation == generation;
+}
+
 size_t decodePiece(const sMusicJob& job, size_t& sinceStart, int16_t* out) {
   if (job.restart) {
     sinceStart = 0;
@@ -187,8 +195,9 @@ size_t decodePiece(const sMusicJob& job, size_t& sinceStart, int16_t* out) {
     const size_t n = job.source->read(out + got * kMixerChannels, kPieceFrames - got);
     got += n;
     sinceStart += n;
+    // A stop while the track ended is kept: no fresh decoder reads it again from its start.
     if (got == kPieceFrames || !job.repeat || sinceStart == 0 || !job.source->failure().empty() ||
-        !job.source->rewind())
+        !stillPlayed(job.generation) || !job.source->rewind())
       break;
     sinceStart = 0;
   }
@@ -224,7 +233,13 @@ void runMusicThread(sMusicThread& t) {
       const sMusicJob job{t.source, t.repeat, t.restart, t.generation};
       t.restart = false;
       l.unlock();
-      const size_t n = decodePiece(job, sinceStart, piece.data());
+      size_t n = 0;
+      // Whatever goes wrong here ends this track, never the game.
+      try {
+        n = decodePiece(job, sinceStart, piece.data());
+      } catch (const std::exception&) {
+        n = 0;
+      }
       const bool last = n < kPieceFrames;
       appendPiece(job.generation, piece.data(), n, last);
       l.lock();
@@ -502,8 +517,10 @@ int freeChannel(std::vector<sChannel>& channels) {
 // The whole file in the mixer's format, from a decoder of the effects'; false when it cannot be
 // read, with the reason in why when there is one. A refusal for what the file holds (the
 // decoder's, or its end past a limit or in a crash) is remembered for the file.
+// A decoder ended by a signal the game did not send (a user's kill, the out-of-memory killer) is
+// tried once more before the file is refused.
 bool decodeEffectInADecoder(const InputFile& file, const std::string& path, const EffectRoom& room,
-                            Sound::Impl& s, std::string& why, bool withTheCodec = false) {
+                            Sound::Impl& s, std::string& why, bool withTheCodec = false, bool again = false) {
   detail::DecoderPool& pool = withTheCodec ? detail::codecEffectDecoders() : detail::effectDecoders();
   std::shared_ptr<detail::Decoder> decoder = pool.take();
   detail::sReply reply;
@@ -512,18 +529,27 @@ bool decodeEffectInADecoder(const InputFile& file, const std::string& path, cons
                         decoder->answer(reply, why, unused);
   if (answered && !reply.done && reply.flag == detail::kNeedsTheCodec && !withTheCodec) {
     pool.giveBack(std::move(decoder));
-    return decodeEffectInADecoder(file, path, room, s, why, true);
+    return decodeEffectInADecoder(file, path, room, s, why, true, again);
+  }
+  if (!answered && decoder->endedFromOutside() && !again) {
+    pool.giveBack(std::move(decoder));
+    return decodeEffectInADecoder(file, path, room, s, why, withTheCodec, true);
   }
   bool done = answered && reply.done && reply.bytes % kFrameBytes == 0 &&
               reply.bytes / kFrameBytes <= room.mostFrames;
+  bool lied = false;
   if (done) {
     s.converted.resize(reply.bytes / sizeof(int16_t));
     done = decoder->bytes(s.converted.data(), reply.bytes);
   } else if (answered && reply.done) {
     decoder->end();  // more than it was asked for: no answer of a decoder's
+    why = "its decoder answered with other than was asked for";
+    lied = true;
   }
-  if (!answered) why = decoder->ended();
-  const bool ofTheFile = answered ? !reply.done && reply.ofTheFile : decoder->endedForTheFile();
+  // Ended before its answer or its bytes: the reason is the decoder's end.
+  const bool endedMidway = !answered || (reply.done && !done && !lied);
+  if (endedMidway) why = decoder->ended();
+  const bool ofTheFile = lied || (endedMidway ? decoder->endedForTheFile() : !reply.done && reply.ofTheFile);
   pool.giveBack(std::move(decoder));
   if (!done) {
     if (ofTheFile) rememberRefusal(file.identity(), why);
@@ -656,7 +682,7 @@ class RemoteSound final : public media::SoundDecoder {
     }
     // Stopped or ended: read again from the start by another decoder.
     std::lock_guard<std::mutex> g(lock_);
-    decoder_ = std::make_shared<detail::Decoder>(kind_);
+    decoder_ = std::make_shared<detail::Decoder>(kind_, true);
     cancelled_ = false;
     opened_ = false;
     failure_.clear();
@@ -701,7 +727,7 @@ class RemoteSound final : public media::SoundDecoder {
       kind_ = detail::eDecoderKind::kCodec;
       {
         std::lock_guard<std::mutex> g(lock_);
-        decoder_ = std::make_shared<detail::Decoder>(kind_);
+        decoder_ = std::make_shared<detail::Decoder>(kind_, true);
         if (cancelled_) decoder_->stop();  // a cancel that reached the last one holds for this one
         decoder = decoder_;
       }
@@ -716,9 +742,11 @@ class RemoteSound final : public media::SoundDecoder {
     return true;
   }
 
+  // A decoder ended from outside ends the track, and the next play of it tries again.
   size_t ended(const detail::Decoder& decoder) {
-    if (decoder.endedForTheFile()) rememberRefusal(file_.identity(), decoder.ended());
-    setFailure(decoder.ended(), decoder.endedForTheFile());
+    const bool ofTheFile = decoder.endedForTheFile() && !decoder.endedFromOutside();
+    if (ofTheFile) rememberRefusal(file_.identity(), decoder.ended());
+    setFailure(decoder.ended(), ofTheFile);
     return 0;
   }
 
@@ -731,12 +759,12 @@ class RemoteSound final : public media::SoundDecoder {
   const InputFile file_;
   const std::string path_;
   mutable std::mutex lock_;
-  detail::eDecoderKind kind_ = detail::eDecoderKind::kWav;                               // the music thread's
-  std::shared_ptr<detail::Decoder> decoder_ = std::make_shared<detail::Decoder>(kind_);  // under lock_
-  bool opened_ = false;                                                                  // the music thread's
-  std::string failure_;                                                                  // under lock_
-  bool refusedForTheFile_ = false;                                                       // under lock_
-  bool cancelled_ = false;                                                               // under lock_
+  detail::eDecoderKind kind_ = detail::eDecoderKind::kWav;  // the music thread's
+  std::shared_ptr<detail::Decoder> decoder_ = std::make_shared<detail::Decoder>(kind_, true);  // under lock_
+  bool opened_ = false;             // the music thread's
+  std::string failure_;             // under lock_
+  bool refusedForTheFile_ = false;  // under lock_
+  bool cancelled_ = false;          // under lock_
 };
 }  // namespace
 

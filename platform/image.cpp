@@ -11,6 +11,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <deque>
+#include <exception>
 #include <functional>
 #include <list>
 #include <mutex>
@@ -31,9 +32,12 @@ namespace {
 // The picture of an open file from a decoder of the pool; inUse, when given, holds the decoder
 // while it decodes, for a stop from another thread. A refusal for what the file holds (the
 // decoder's, or its end past a limit or in a crash) is remembered for the file.
+// `again`, when given, is set where the decoder was ended by a signal the game did not send: the
+// file is then not refused, and its asker tries once more.
 bool decodeOpenFile(const InputFile& file, const std::string& path, DecodedImage& out, std::string* why,
                     int mostWidth, int mostHeight,
-                    const std::function<void(std::shared_ptr<detail::Decoder>)>& inUse) {
+                    const std::function<void(std::shared_ptr<detail::Decoder>)>& inUse,
+                    bool* again = nullptr) {
   auto refuse = [&](std::string reason, bool ofTheFile) {
     if (ofTheFile) rememberRefusal(file.identity(), reason);
     if (why) *why = std::move(reason);
@@ -78,9 +82,15 @@ bool decodeOpenFile(const InputFile& file, const std::string& path, DecodedImage
   if (inUse) inUse(nullptr);
   const std::string ended = decoder->ended();
   const bool endedForTheFile = decoder->endedForTheFile();
+  const bool fromOutside = decoder->endedFromOutside();
   pool.giveBack(std::move(decoder));
   if (done && out.pixels) return true;
   if (answered && !reply.done) return refuse(text, reply.ofTheFile != 0);
+  if (answered && !done) return refuse("its decoder answered with another size than the file's", true);
+  if (!answered && fromOutside && again) {
+    *again = true;
+    return refuse(ended, false);
+  }
   if (!answered && !ended.empty()) return refuse(ended, endedForTheFile);
   return refuseForMemory();
 }
@@ -93,7 +103,9 @@ bool decodePictureInADecoder(const std::string& path, DecodedImage& out, std::st
     if (why) *why = file.refused() ? file.why() : std::string();
     return false;
   }
-  return decodeOpenFile(file, path, out, why, mostWidth, mostHeight, inUse);
+  bool again = false;
+  if (decodeOpenFile(file, path, out, why, mostWidth, mostHeight, inUse, &again)) return true;
+  return again && decodeOpenFile(file, path, out, why, mostWidth, mostHeight, inUse);
 }
 
 // The pictures' room in all (see PictureRoom).
@@ -132,7 +144,8 @@ struct PictureInBackground::Job {
   PictureRoom room;
   std::shared_ptr<detail::Decoder> decoder;  // while it decodes
   bool done = false, dropped = false;
-  bool noRoom = false;  // sized on its thread past the bound: left to its asker, undecoded
+  bool noRoom = false;         // sized on its thread past the bound: left to its asker, undecoded
+  bool behindScreens = false;  // a flag's or a list's picture: after every picture a screen needs
   DecodedImage image;
   std::string why;
 };
@@ -155,11 +168,18 @@ void decodeJob(PictureInBackground::Job& job) {
     fits = sized && taken;
   }
   if (fits) {
-    decodePictureInADecoder(job.path, image, &why, width, height, [&job](std::shared_ptr<detail::Decoder> d) {
-      std::lock_guard<std::mutex> guard(job.lock);
-      if (d && (job.dropped || pictureQueue().ending)) d->stop();
-      job.decoder = std::move(d);
-    });
+    // Whatever goes wrong here refuses this picture, never the game.
+    try {
+      decodePictureInADecoder(job.path, image, &why, width, height,
+                              [&job](std::shared_ptr<detail::Decoder> d) {
+                                std::lock_guard<std::mutex> guard(job.lock);
+                                if (d && (job.dropped || pictureQueue().ending)) d->stop();
+                                job.decoder = std::move(d);
+                              });
+    } catch (const std::exception& e) {
+      image = {};
+      why = std::string("it cannot be decoded: ") + e.what();
+    }
   }
   std::lock_guard<std::mutex> guard(job.lock);
   job.noRoom = noRoom;
@@ -187,7 +207,12 @@ void servePictures(sPictureQueue& q) {
 void queuePicture(std::shared_ptr<PictureInBackground::Job> job) {
   sPictureQueue& q = pictureQueue();
   std::lock_guard<std::mutex> guard(q.lock);
-  q.waiting.push_back(std::move(job));
+  // A picture a screen needs (the interface's atlas, the map's terrain) goes before every flag
+  // and list picture waiting, however many.
+  auto at = q.waiting.end();
+  if (!job->behindScreens)
+    at = std::find_if(q.waiting.begin(), q.waiting.end(), [](const auto& j) { return j->behindScreens; });
+  q.waiting.insert(at, std::move(job));
   if (q.threads.empty()) {
     q.owner = ::getpid();
     for (int i = 0; i < kPictureThreads; ++i) q.threads.emplace_back(servePictures, std::ref(q));
@@ -264,12 +289,14 @@ uint64_t pictureBytesHeld() {
   return r.held;
 }
 
-PictureInBackground::PictureInBackground(std::string path, int mostWidth, int mostHeight, PictureRoom room)
+PictureInBackground::PictureInBackground(std::string path, int mostWidth, int mostHeight, PictureRoom room,
+                                         bool behindScreens)
     : job_(std::make_shared<Job>()) {
   job_->path = std::move(path);
   job_->mostWidth = mostWidth;
   job_->mostHeight = mostHeight;
   job_->room = std::move(room);
+  job_->behindScreens = behindScreens;
   queuePicture(job_);
 }
 
@@ -329,6 +356,8 @@ void endPictureThreads() {
   q.wake.notify_all();
   detail::pictureDecoders().stopAll();  // those decoding end at once
   for (std::thread& t : threads) t.join();
+  // The thread that starts the decoders, and every decoder it started, with them.
+  detail::endDecoderStarter();
   std::lock_guard<std::mutex> guard(q.lock);
   q.ending = false;
 }

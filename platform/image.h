@@ -75,8 +75,10 @@ uint64_t pictureBytesHeld();
 // its turn it is never decoded; dropped while it decodes, its decoder is stopped.
 class PictureInBackground {
  public:
-  // Decoded at most mostWidth x mostHeight, in the room taken for it.
-  PictureInBackground(std::string path, int mostWidth, int mostHeight, PictureRoom room);
+  // Decoded at most mostWidth x mostHeight, in the room taken for it. One behindScreens (a
+  // flag, a list's picture) waits behind every picture a screen needs.
+  PictureInBackground(std::string path, int mostWidth, int mostHeight, PictureRoom room,
+                      bool behindScreens = false);
   // Sized from its header on the picture thread, which takes its room among mostInAll: one past
   // the bound is not decoded.
   PictureInBackground(std::string path, uint64_t mostInAll);

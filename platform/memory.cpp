@@ -91,9 +91,8 @@ void freeBlock(void* block) {
   sHeader* h = headerOf(block);
   if (h->mapped) {
     // A shared block's header ends its first page; a big block's starts its mapping.
-    const auto at = reinterpret_cast<uintptr_t>(h);
-    const uintptr_t start = at / pageSize() * pageSize();
-    munmap(reinterpret_cast<void*>(start), h->mapped + (at - start));
+    const size_t intoPage = reinterpret_cast<uintptr_t>(h) % pageSize();
+    munmap(reinterpret_cast<char*>(h) - intoPage, h->mapped + intoPage);
   } else
     std::free(h);
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
@@ -56,9 +57,19 @@ class RemoteMovie final : public media::MovieDecoder {
       if (reply.ofTheFile) rememberRefusal(file_.identity(), why);
       return fail(why, error);
     }
+    // Nothing the decoder says is believed unchecked: a side below 1 is no movie's, one past
+    // the bound is refused below.
+    if (reply.a < 1 || reply.b < 1) {
+      decoder_.end();
+      rememberRefusal(file_.identity(), "its decoder told a frame size that is no movie's");
+      return fail("its decoder told a frame size that is no movie's (" + std::to_string(reply.a) + " x " +
+                      std::to_string(reply.b) + ")",
+                  error);
+    }
     width_ = reply.a;
     height_ = reply.b;
-    period_ = reply.seconds > 0 && reply.seconds < 3600 ? reply.seconds : 0.04;
+    period_ =
+        std::isfinite(reply.seconds) && reply.seconds > 0 && reply.seconds < 3600 ? reply.seconds : 0.04;
     hasAudio_ = reply.flag != 0;
     {
       std::lock_guard<std::mutex> g(lock_);
@@ -90,13 +101,16 @@ class RemoteMovie final : public media::MovieDecoder {
     const uint64_t frameBytes = uint64_t(width_) * uint64_t(height_) * 4;
     // Two pieces at most: the first packets' and this step's.
     const uint64_t mostSound = uint64_t{2} * media::kSoundPieceFrames * std::max(channels_, 0) * 2;
-    const bool fits = (step == media::MovieStep::kPicture ? reply.bytes == frameBytes : reply.bytes == 0) &&
-                      reply.moreBytes <= mostSound && reply.moreBytes % 2 == 0 &&
-                      (step == media::MovieStep::kPicture || step == media::MovieStep::kSound ||
-                       step == media::MovieStep::kEnd);
+    // A picture's time is finite and not negative; counts are those asked for.
+    const bool fits =
+        (step == media::MovieStep::kPicture ? reply.bytes == frameBytes : reply.bytes == 0) &&
+        reply.moreBytes <= mostSound && reply.moreBytes % 2 == 0 &&
+        (step == media::MovieStep::kPicture || step == media::MovieStep::kSound ||
+         step == media::MovieStep::kEnd) &&
+        (step != media::MovieStep::kPicture || (std::isfinite(reply.seconds) && reply.seconds >= 0));
     if (!fits) {
       decoder_.end();  // no answer of a decoder's
-      return endedStep();
+      return failedStep("its decoder sent a step that is no answer to what was asked");
     }
     argb.resize(reply.bytes / 4);
     const size_t at = sound_.size();
@@ -131,9 +145,17 @@ class RemoteMovie final : public media::MovieDecoder {
     return false;
   }
   // The decoder's end, told as the movie's (and remembered for the file past a limit or in a crash).
+  // A decoder ended from outside ends the movie, and the next play of it tries again.
   std::string ended() {
-    if (decoder_.endedForTheFile()) rememberRefusal(file_.identity(), decoder_.ended());
+    if (decoder_.endedForTheFile() && !decoder_.endedFromOutside())
+      rememberRefusal(file_.identity(), decoder_.ended());
     return decoder_.ended();
+  }
+  media::MovieStep failedStep(const std::string& why) {
+    rememberRefusal(file_.identity(), why);
+    std::lock_guard<std::mutex> g(lock_);
+    stopReason_ = why;
+    return media::MovieStep::kEnd;
   }
   media::MovieStep endedStep() {
     const std::string why = ended();
@@ -144,7 +166,7 @@ class RemoteMovie final : public media::MovieDecoder {
 
   const InputFile file_;
   const std::string path_;
-  detail::Decoder decoder_{detail::eDecoderKind::kCodec};
+  detail::Decoder decoder_{detail::eDecoderKind::kCodec, true};
   int width_ = 0, height_ = 0;
   double period_ = 0.04;
   bool hasAudio_ = false;
@@ -404,7 +426,16 @@ bool VideoPlayback::play() {
   }
   p.start = std::chrono::steady_clock::now();
   p.playing = true;
-  p.thread = std::thread([&p, rate, channels] { p.decodeLoop(rate, channels); });
+  p.thread = std::thread([&p, rate, channels] {
+    // Whatever goes wrong on this thread ends the movie with its reason, never the game.
+    try {
+      p.decodeLoop(rate, channels);
+    } catch (const std::exception& e) {
+      std::lock_guard<std::mutex> g(p.lock);
+      p.decodeDone = true;
+      p.stopReason = std::string("the movie cannot go on: ") + e.what();
+    }
+  });
   return true;
 }
 

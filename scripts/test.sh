@@ -86,10 +86,17 @@ rm -f "$logs"/*.status
   fi
   # The player's build as scripts/play.sh makes it: each source compiled alone, no precompiled
   # headers, optimised. A source that compiles only beside the others of its batch, or only with
-  # the precompiled headers (a missing #include), fails here.
-  if cmake -S "$root" -B "$root/build-play" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVH_TESTS=OFF >"$logs/play.log" 2>&1 &&
+  # the precompiled headers (a missing #include), fails here; so does a warning, which a player's
+  # first build would print (as an error: a source that warns is compiled again at the next run,
+  # and fails it again, where a log of warnings would hold only what was compiled anew).
+  if cmake -S "$root" -B "$root/build-play" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVH_TESTS=OFF \
+      -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >"$logs/play.log" 2>&1 &&
     nice -n 19 cmake --build "$root/build-play" -j "$jobs" --target varnwar varnwar_pe vhtool >>"$logs/play.log" 2>&1
   then echo 0; else echo 1; fi >"$logs/play.status"
+  # clang-tidy over the sources this branch changed: over the whole tree it takes some 1,600
+  # processor seconds (5 a source), past the CI's budget on two cores.
+  if nice -n 19 bash "$root/scripts/lint.sh" --tidy-changed >"$logs/tidy.log" 2>&1; then echo 0; else echo 1; fi \
+    >"$logs/tidy.status"
 ) &
 background=$!
 built() {  # built NAME: whether the background build NAME succeeded; its log if not
@@ -132,7 +139,10 @@ else
 fi
 
 step "the player's build"
-if built play; then
+# What the compilers said, shown whether or not the build failed (nothing when it is clean): the
+# log less CMake's own lines and the build's progress.
+grep -v -E '^(-- |\[[0-9]+/[0-9]+\] )' "$logs/play.log" || true
+if [ "$(cat "$logs/play.status" 2>/dev/null)" = 0 ]; then
   # The scenario at every bound played at its size, by the player's vhtool: a sanitized one takes
   # far past a suite's time. The test skips it in the sanitized run above.
   step "the scenario at every bound, played by the player's build"
@@ -142,6 +152,10 @@ if built play; then
 else
   failed+=("the player's build")
 fi
+
+step "clang-tidy over the changed sources"
+cat "$logs/tidy.log"
+[ "$(cat "$logs/tidy.status" 2>/dev/null)" = 0 ] || failed+=("clang-tidy")
 
 if [ $thread_tests = 1 ]; then
   step "thread hand-over tests"

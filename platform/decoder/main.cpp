@@ -43,30 +43,14 @@ uint64_t g_addressSpace = uint64_t{1} << 30;
 
 [[noreturn]] void outOfMemory() { _exit(kOutOfMemoryExit); }
 
-// The limits on the whole process, before any file is read.
-void setLimits() {
-  const rlimit noCore{0, 0};
-  setrlimit(RLIMIT_CORE, &noCore);
+// The allocator's bound and its end, before any file is read: an address space that cannot
+// be lifted is set with the other limits (setLastingLimits).
+void setAllocation() {
 #if !defined(__SANITIZE_ADDRESS__)
   // One arena: each thread's own would reserve 64 MB of the address space.
   mallopt(M_ARENA_MAX, 1);
-  const rlimit space{g_addressSpace, g_addressSpace};
-  setrlimit(RLIMIT_AS, &space);
 #endif
   std::set_new_handler(outOfMemory);
-}
-
-// The processor time this request may take, counted from what the process used so far. Only the
-// soft limit moves: the system signals it once past, and the signal ends the process.
-void grantProcessorTime() {
-  rusage used{};
-  getrusage(RUSAGE_SELF, &used);
-  const rlim_t seconds = static_cast<rlim_t>(used.ru_utime.tv_sec + used.ru_stime.tv_sec) + 1;
-  rlimit r{};
-  getrlimit(RLIMIT_CPU, &r);
-  r.rlim_cur = seconds + static_cast<rlim_t>(g_processorSeconds);
-  if (r.rlim_max != RLIM_INFINITY && r.rlim_cur > r.rlim_max) r.rlim_cur = r.rlim_max;
-  setrlimit(RLIMIT_CPU, &r);
 }
 
 // SIGIO when the game's end of the pipe closes; its default ends the process.
@@ -132,6 +116,9 @@ bool writePictureBlock(int block, const DecodedImage& image) {
 bool answerPicture(const sRequest& r, const sRequestFds& fds) {
   struct sBlock {
     int fd;
+    explicit sBlock(int f) : fd(f) {}
+    sBlock(const sBlock&) = delete;
+    sBlock& operator=(const sBlock&) = delete;
     ~sBlock() {
       if (fd >= 0) ::close(fd);
     }
@@ -275,8 +262,9 @@ bool answerMovieStep(const sRequest& r) {
   return send(a);
 }
 
+// Each request's processor time is kept by the game, on this process's processor clock; the
+// limit on its whole life is a bound behind it.
 bool answer(const sRequest& r, const sRequestFds& fds, const std::string& name) {
-  grantProcessorTime();
   const int fd = fds.file;
   switch (r.ask) {
     case eAsk::kPicture:
@@ -321,13 +309,17 @@ int main(int argc, char** argv) {
   if (argc < 4 || !kindNamed(argv[3], kind)) return 2;
   g_processorSeconds = std::max(1, std::atoi(argv[1]));
   g_addressSpace = std::strtoull(argv[2], nullptr, 10);
-  // Nothing of the game's but the two descriptors it gave.
-  close_range(kLifeLine + 1, ~0U, 0);
+  // A stranger to the game, under limits it cannot lift, before it loads anything: each part
+  // that fails keeps it from running.
+  std::string failed;
+  if (!becomeAStranger(kLifeLine, &failed)) return kSandboxFailedExit;
   endWithTheGame();
-  setLimits();
+  if (!setLastingLimits(g_addressSpace, lifetimeProcessorSeconds(kind, g_processorSeconds), &failed))
+    return kSandboxFailedExit;
+  setAllocation();
   signal(SIGPIPE, SIG_IGN);
   loadWhatItsKindNeeds(kind);
-  enterSandbox();
+  if (!enterSandbox({}, &failed)) return kSandboxFailedExit;
   sRequest request;
   sRequestFds fds;
   std::string name;

@@ -6,6 +6,7 @@
 // time for each file). Whatever a file does to it, the game kills it, refuses the file with the
 // reason and starts another for the next file.
 #include <sys/types.h>
+#include <time.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -80,7 +81,20 @@ int makePictureBlock(uint64_t bytes);
 struct sDecoderLimits {
   int processorSeconds = 10;                  // for each file (each request of a stream)
   uint64_t addressSpace = uint64_t{1} << 30;  // its whole address space
+  // The wall-clock time the game waits for an answer however little processor time the decoder
+  // spends: well above the processor time, so that a slow or paused machine refuses nothing,
+  // while a decoder that sleeps is killed.
+  int wallSeconds = 60;
 };
+// A decoder kept between pictures or effects answers this many requests, then another is started.
+constexpr int kRequestsPerDecoder = 32;
+// The processor time a decoder may spend in its whole life, as a hard limit of its own that it
+// cannot lift; the game keeps each request's share (processorSeconds) on the decoder's clock.
+// A decoder of the codec may serve a whole movie or a track played for an hour.
+inline uint64_t lifetimeProcessorSeconds(eDecoderKind kind, int processorSeconds) {
+  const uint64_t each = static_cast<uint64_t>(processorSeconds > 0 ? processorSeconds : 1);
+  return kind == eDecoderKind::kCodec ? each * 360 : each * (kRequestsPerDecoder + 1);
+}
 // The reasons a decoder past them gives its file.
 inline std::string processorTimeRefusal(int seconds) {
   return "takes more than " + std::to_string(seconds) + " s of processor time";
@@ -102,9 +116,13 @@ constexpr int kRequestSocket = 3;
 constexpr int kLifeLine = 4;
 
 // One decoder process, used by one thread at a time and stopped from any.
+// A movie's or a track's decoder (stream) must give its first picture or sound within a short
+// first allowance of processor time: a file that spends it on its headers is refused at once.
+constexpr int kFirstAllowanceSeconds = 3;
+
 class Decoder {
  public:
-  explicit Decoder(eDecoderKind kind) : kind_(kind) {}
+  explicit Decoder(eDecoderKind kind, bool stream = false) : kind_(kind), stream_(stream) {}
   ~Decoder();  // kills it, if it runs
   Decoder(const Decoder&) = delete;
   Decoder& operator=(const Decoder&) = delete;
@@ -115,27 +133,60 @@ class Decoder {
   bool ask(const sRequest& request, int fd, const std::string& name, int pixelsFd = -1);
   bool answer(sReply& reply, std::string& text, std::string& moreText);
   bool bytes(void* to, size_t count);
+  // Each read waits under the request's deadlines: the decoder's processor time since the
+  // request (on its own clock) and the wall clock's cap (see sDecoderLimits). Past either it is
+  // killed, and ended() names the limit.
   // Why the process ended (empty while it runs), and whether that is the fault of the file it
   // was decoding rather than a stop or a start that failed.
   const std::string& ended() const { return ended_; }
   bool endedForTheFile() const { return endedForTheFile_; }
-  // From any thread: the process is killed and what its user waits for ends at once.
+  // Ended by a signal the game did not send (a user's kill, the out-of-memory killer): its
+  // asker tries the file once more before it refuses it.
+  bool endedFromOutside() const { return endedFromOutside_; }
+  // From any thread: the process is killed and what its user waits for ends at once. A stop
+  // while it starts is kept.
   void stop();
+  bool stopped();
   // By its user: killed and waited for; the next request starts another.
   void end();
+  // The requests asked of the process now running.
+  int requests() const { return requests_; }
 
  private:
   bool start();
   void reap();  // after its socket broke: waits for the (killed) process and names why it ended
+  void killUnderLock(bool deliberate);
+  bool receive(void* to, size_t count);
+  bool pastDeadline();  // killed if so, with the reason kept for reap()
   const eDecoderKind kind_;
+  const bool stream_;
   std::mutex lock_;  // for stop() from another thread
   pid_t pid_ = 0;
-  bool reaping_ = false, stopped_ = false;
+  int pidfd_ = -1;  // -1 where the kernel has no pidfds
+  bool reaping_ = false, stopped_ = false, killedByUs_ = false;
+  clockid_t cpuClock_{};
+  bool clocked_ = false;
+  int64_t cpuAtAsk_ = -1, wallAtAsk_ = 0;
+  std::string deadlineReason_;
+  int requests_ = 0;
   int socket_ = -1;
   int lifeLine_ = -1;  // the write end of its pipe (see kLifeLine)
   std::string ended_;
-  bool endedForTheFile_ = false;
+  bool endedForTheFile_ = false, endedFromOutside_ = false;
 };
+
+// A text of a decoder's, up to its first control character: a name or a reason shown and logged.
+std::string cleanDecoderText(const std::string& text);
+
+// Starts a decoder's `program` as a stranger to the game (standard descriptors on /dev/null, a
+// session of its own, no environment, signals at their defaults and unblocked) with `given` as
+// descriptors 3, 4, ..., from the one thread that starts them all. The posix_spawn error, or 0.
+int startDecoderProcess(const std::string& program, const std::vector<std::string>& arguments,
+                        const std::vector<int>& given, pid_t& pid);
+// Ends the thread that starts the decoders, and so every decoder it started (the game's exit).
+void endDecoderStarter();
+// Tests start another program (a decoder that lies) in the decoder's place; empty: the decoder.
+void setDecoderProgramForTests(const std::string& path);
 
 // Decoders kept between pictures or effects: one is taken for a file and given back after it.
 // Those in use are listed, so that a stop reaches them.

@@ -156,7 +156,11 @@ class KeptCodecLines {
   std::vector<std::string> take() {
     std::lock_guard<std::mutex> guard(lock_);
     std::vector<std::string> lines = std::exchange(lines_, {});
-    if (leftOut_ > 0) lines.push_back("(" + std::to_string(leftOut_) + " more lines of the codec left out)");
+    if (leftOut_ > 0) {
+      // Appended, not "(" + ...: GCC 12 warns falsely (-Wrestrict) of the string that operator+ makes.
+      std::string count = std::to_string(leftOut_);
+      lines.push_back(std::string("(").append(count).append(" more lines of the codec left out)"));
+    }
     leftOut_ = 0;
     return lines;
   }

@@ -84,12 +84,16 @@ void remember(sCache& c, const std::string& key, const tSharedTexture& texture, 
 // Under the lock: a texture for the picture of this file, w x h by its header, which the picture
 // threads decode; the start-up's prefetch hands over its picture when it has one. A picture
 // with no room left among those held is refused, undecoded.
-tSharedTexture textureInBackground(const std::filesystem::path& file, int w, int h, std::string& why) {
+// A picture asked for under a smaller bound than the largest (a flag, a list's picture) waits
+// behind those a screen needs.
+tSharedTexture textureInBackground(const std::filesystem::path& file, int w, int h, int mostSide,
+                                   std::string& why) {
   std::unique_ptr<plat::PictureInBackground> picture = plat::takePrefetchedImage(file.string());
   if (!picture) {
     plat::PictureRoom room = plat::takePictureRoom(w, h, limits::kMostPictureBytes, &why);
     if (!room) return nullptr;
-    picture = std::make_unique<plat::PictureInBackground>(file.string(), w, h, std::move(room));
+    picture = std::make_unique<plat::PictureInBackground>(file.string(), w, h, std::move(room),
+                                                          mostSide < plat::kLargestPictureSide);
   }
   return plat::textureOfPictureInBackground(std::move(picture), w, h, &why);
 }
@@ -111,7 +115,7 @@ tSharedTexture loadSharedTexture(const std::filesystem::path& file, int* width, 
     // written anew meanwhile is refused.
     if (plat::pictureSize(file.string(), &w, &h, &why) &&
         (why = plat::sizeRefusal(w, h, mostSide, mostSide)).empty())
-      texture = textureInBackground(file, w, h, why);
+      texture = textureInBackground(file, w, h, mostSide, why);
     if (texture) remember(c, key, texture, stamp);
   }
   if (!texture) {

@@ -362,7 +362,10 @@ TEST(ConsoleLog, AFileAStartingChildHoldsForAnInstantIsReopened) {
   log.flush();
   const pid_t child = ::fork();
   if (child == 0) {
-    ::usleep(30000);
+    // The descriptors go as a starting program's do, closed at its start: not at the end of a
+    // copy of this whole (sanitized) process, which a loaded machine takes long to tear down.
+    ::usleep(10000);
+    ::close_range(3, ~0U, 0);
     ::_exit(0);
   }
   ASSERT_GT(child, 0);

@@ -27,6 +27,10 @@ struct AsWorker {
   tScopedService<iWorkerLink> scoped{workerLinkSlot(), link};
 };
 
+// A wait that returned before its limit did not wait it out: the most a loaded machine may take
+// to return at once.
+constexpr std::chrono::milliseconds kCaptionWaitLimit{cFlyingTextManager::kAiWaitLimitMs};
+
 // A line of 17 fields (the default style's values) with the name replaced.
 std::string styleLine(const std::string& name) {
   sFlyingTextStyle s;
@@ -201,7 +205,7 @@ TEST(FlyingTextTest, WaitEndsWhenNothingIsPendingOrAfterItsLimit) {
   cFlyingTextManager m;
   auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(m.waitForCaptions(cFlyingTextManager::kAiWaitLimitMs), 0);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << "nothing pending: no wait";
+  EXPECT_LT(std::chrono::steady_clock::now() - start, kCaptionWaitLimit) << "nothing pending: no wait";
 
   m.add(L"Default", L"stuck", nullptr, 1, 1, 0.0f);
   EXPECT_EQ(m.waitForCaptions(50), 0);
@@ -241,7 +245,7 @@ TEST(FlyingTextTest, WaitEndsAtOnceWhenTheWorkerStops) {
   auto start = std::chrono::steady_clock::now();
   m.waitForCaptions(cFlyingTextManager::kAiWaitLimitMs);
   setThreadStopFlag(nullptr);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, kCaptionWaitLimit);
   EXPECT_EQ(readLogText().find(L"AI slept too long"), std::wstring::npos);
   EXPECT_EQ(m.pendingCount(), 1) << "the captions stay for the main thread";
 }

@@ -984,6 +984,10 @@ struct EndOfTurnGame {
     game.reset();
     vh::setGame(nullptr);
     vh::cSaveGameWriter::setSaveRoots({}, {});
+    // A hand-over records whose turn it is in the user data folder's repo.dat, which outlives the
+    // test's own folder: a later test would find the game there.
+    std::error_code ec;
+    fs::remove(vh::pbemRepoFile(), ec);
     fs::current_path(old);
   }
   EndOfTurnGame(const EndOfTurnGame&) = delete;

@@ -82,6 +82,9 @@ struct MenusTest : ::testing::Test {
     resetGuiLayout();
     cDialogStack::closeTop(-1);
     deleteCurrentMenu();
+    // A game set up here makes its folders in the test's own folder, not in the user data folder
+    // that the tests after it share.
+    cSaveGameWriter::setSaveRoots(dir / "Saves", dir / "PBEM Saves");
   }
   void TearDown() override {
     cDialogStack::closeTop(-1);
@@ -90,6 +93,7 @@ struct MenusTest : ::testing::Test {
       setGame(nullptr);
       delete g;
     }
+    cSaveGameWriter::setSaveRoots({}, {});
     // The menus' wallpapers and pictures leave no slot behind for later tests.
     releaseGlobalTextureSlots();
     resetGuiLayout();
@@ -169,7 +173,7 @@ TEST_F(MenusTest, BrokenFolderIsLeftOutWithALogLineAndTutorialsGoToTheirOwnList)
 }
 
 TEST_F(MenusTest, SavesNamedInAnyLanguageAreListedAndOpenedAndUnreadableNamesLeftOut) {
-  const fs::path saves = getUserDataFolder() / "Saves";
+  const fs::path saves = cSaveGameWriter::savesRoot();
   const std::wstring names[] = {L"spiel \u00f6", L"sauvegarde \u00e9 \U0001F3B2", L"\u03b2\u03b1\u03c1"};
   for (const std::wstring& name : names) writeInfo(saves / widePath(name), toUtf8(L"Game " + name), 5);
   writeInfo(saves / std::string("latin1 \xF6"), "Not UTF-8", 5);  // made by another program
@@ -247,7 +251,6 @@ TEST_F(MenusTest, SavesAreListedUnderTheNamesTyped) {
 // not in its list.
 TEST_F(MenusTest, AnEmptyListShowsNoDetailsOfTheListBefore) {
   writeInfo(dir / "data/scenarios/Alpha", "Alpha war", 12);
-  fs::remove_all(getUserDataFolder() / "PBEM Saves");  // this process's own temporary folder
   openScenarioList(SCENARIO_LIST_SINGLE);
   auto* menu = static_cast<cScenarioListMenu*>(currentMenu());
   ASSERT_NE(menu, nullptr);
@@ -427,7 +430,7 @@ TEST_F(MenusTest, SettingsOkChecks) {
   }
   EXPECT_TRUE(game->playByEmail);
   EXPECT_EQ(game->pbemGameName, L"Good game");
-  EXPECT_TRUE(fs::is_directory(getUserDataFolder() / "PBEM Saves" / "good game"));
+  EXPECT_TRUE(fs::is_directory(dir / "PBEM Saves" / "good game"));
 }
 
 // The refusals of OK are the string base's texts, title and body, in whatever language it holds.

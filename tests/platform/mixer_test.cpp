@@ -24,17 +24,22 @@ std::string constantWav(uint32_t frames, int channels, int16_t value) {
   return vhtest::pcmWav(frames, channels, [value](uint32_t) { return value; });
 }
 
+// Waits for done, up to a cap far past what a loaded machine takes: the outcome is judged by what
+// was sounded, never by the time it took.
 bool waitFor(const std::function<bool()>& done) {
-  for (int i = 0; i < 500 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  const auto cap = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!done() && std::chrono::steady_clock::now() < cap)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   return done();
 }
 
-// Plays the stream to its end; one that repeats plays for a while, still playing, and is stopped.
-void playThrough(plat::MusicStream& music, bool repeat, std::chrono::milliseconds whileRepeating) {
+// Plays the stream to its end; one that repeats plays until the device has sounded past its length
+// (repeatedEnough), still playing, and is stopped.
+void playThrough(plat::MusicStream& music, bool repeat, const std::function<bool()>& repeatedEnough = {}) {
   music.setRepeat(repeat);
   music.play();
   if (repeat) {
-    std::this_thread::sleep_for(whileRepeating);
+    EXPECT_TRUE(waitFor(repeatedEnough));
     EXPECT_TRUE(music.isPlaying());
     music.stop();
   } else {
@@ -70,9 +75,13 @@ class DiskMix : public ::testing::Test {
   // Every sample the device was given; the device is closed first.
   std::vector<int16_t> written() {
     plat::shutdownAudio();
+    return writtenSoFar();
+  }
+  // The samples the device has written so far (it may still be writing).
+  std::vector<int16_t> writtenSoFar() {
     const std::string bytes = vhtest::readFile(dir_ / "out.raw");
     std::vector<int16_t> samples(bytes.size() / 2);
-    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    if (!samples.empty()) std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
     return samples;
   }
   // A conversion may leave a frame at a converted file's end a step off its value.
@@ -82,6 +91,8 @@ class DiskMix : public ::testing::Test {
     for (int16_t s : samples) n += is(s) ? 1 : 0;
     return n;
   }
+  // The stereo frames whose samples `is` counts that the open device has written so far.
+  size_t framesSoFar(const std::function<bool(int16_t)>& is) { return countOf(writtenSoFar(), is) / 2; }
   std::string path(const char* name) { return (dir_ / name).string(); }
 
   vhtest::TempDir dir_;
@@ -121,11 +132,12 @@ TEST_F(DiskMix, AMusicStreamEndsOrRepeats) {
     auto music = plat::openMusic(path("m.wav"));
     ASSERT_NE(music, nullptr);
     music->setVolume(0.5f);  // 64 of 128
-    playThrough(*music, repeat, std::chrono::milliseconds(300));
+    const auto sounds = [](int16_t s) { return near(s, 1500); };
+    playThrough(*music, repeat, [&] { return framesSoFar(sounds) > 3 * frames; });
     music.reset();
     const std::vector<int16_t> out = written();
     EXPECT_EQ(countOf(out, [](int16_t s) { return s != 0 && !near(s, 1500); }), 0u);
-    const size_t sounded = countOf(out, [](int16_t s) { return near(s, 1500); }) / 2;
+    const size_t sounded = countOf(out, sounds) / 2;
     if (repeat)
       EXPECT_GT(sounded, 3 * frames);
     else
@@ -147,10 +159,11 @@ TEST_F(DiskMix, ACompressedStreamPlaysToItsEndOrRepeats) {
     if (repeat) SetUp();
     auto music = plat::openMusic(path("t.ogg"));
     ASSERT_NE(music, nullptr);
-    playThrough(*music, repeat, std::chrono::milliseconds(500));
+    const auto sounds = [](int16_t s) { return std::abs(s) > 100; };
+    playThrough(*music, repeat, [&] { return framesSoFar(sounds) > 2 * frames; });
     music.reset();
     const std::vector<int16_t> out = written();
-    const size_t sounded = countOf(out, [](int16_t s) { return std::abs(s) > 100; }) / 2;
+    const size_t sounded = countOf(out, sounds) / 2;
     if (repeat) {
       EXPECT_GT(sounded, 2 * frames);
     } else {
@@ -177,7 +190,7 @@ TEST_F(DiskMix, AChainedStreamOfTwoRatesPlaysBothParts) {
   vhtest::writeFile(dir_ / "chained.ogg", bytes);
   auto music = plat::openMusic(path("chained.ogg"));
   ASSERT_NE(music, nullptr);
-  playThrough(*music, false, std::chrono::milliseconds(0));
+  playThrough(*music, false);
   music.reset();
   const std::vector<int16_t> out = written();
   const size_t sounded = countOf(out, [](int16_t s) { return std::abs(s) > 100; }) / 2;

@@ -108,7 +108,14 @@ TEST(HostileMedia, SevenLargestStartUpPicturesKeepToThePicturesBound) {
   // The sanitizers hold what is freed a while (their quarantine): the intro's two logos, let go
   // for the cursor and the console.
   const uint64_t quarantined = vhtest::kSanitized ? 2 * onePicture : 0;
-  EXPECT_LE(r.peakBytes, ownRun.peakBytes + vh::limits::kMostPictureBytes + onePicture + quarantined)
+  const uint64_t pictures = vh::limits::kMostPictureBytes + onePicture + quarantined;
+  // AddressSanitizer keeps a byte of shadow for each eight bytes, written as a picture's memory is
+  // handed out, freed and reused: the game's peak may hold up to an eighth of the pictures' bytes
+  // more. Measured with this test on two cores at nice 10 beside two busy loops on them (taskset
+  // -c 6,7): the seven's peaks spread over 20 MiB in eight runs (549 to 570 MB, 98 to 118 MiB
+  // under the pictures alone, as the decoding and uploads fell); a loaded CI run came 2 MiB over.
+  const uint64_t shadow = vhtest::kSanitized ? pictures / 8 : 0;
+  EXPECT_LE(r.peakBytes, ownRun.peakBytes + pictures + shadow)
       << "own pictures " << (ownRun.peakBytes >> 20) << " MiB, the seven " << (r.peakBytes >> 20) << " MiB";
   EXPECT_NE(
       g.log().find(L"4096 x 4096 pixels, more than the pictures the game holds in all have room left for"),

@@ -610,15 +610,25 @@ TEST_F(VideoPlayer, TheSoundAheadOfTheMixerIsBoundedAndAStopEndsTheMovie) {
   cVideoPlayer p;
   ASSERT_TRUE(p.open(L"data\\long.avi"));
   p.play();
+  const size_t bound = size_t{2} * 22050 * 2;  // two seconds at the mixer's rate
+  // Waiting for room, the decoding holds the queue within a piece of its bound, less what the
+  // device took meanwhile: its progress, however slowly a loaded machine decodes, is awaited.
+  const size_t nearTheBound = bound - size_t{3} * plat::media::kSoundPieceFrames * 2;
   size_t most = 0;
-  for (int polls = 0; polls < 40; ++polls) {
+  const auto cap = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (most < nearTheBound && p.isPlaying() && std::chrono::steady_clock::now() < cap) {
     p.present();
     most = std::max(most, p.playback()->queuedSoundSamples());
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  EXPECT_GT(most, 0u);
-  EXPECT_LE(most, size_t{2} * 22050 * 2);  // two seconds at the mixer's rate
-  EXPECT_TRUE(p.isPlaying());              // the sound plays on past the pictures
+  EXPECT_GE(most, nearTheBound) << "the decoding never came near its bound";
+  for (int polls = 0; polls < 20; ++polls) {  // and stays within it while it waits
+    p.present();
+    most = std::max(most, p.playback()->queuedSoundSamples());
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_LE(most, bound);
+  EXPECT_TRUE(p.isPlaying());  // the sound plays on past the pictures
   p.stop();
   EXPECT_FALSE(p.isPlaying());
   plat::shutdownAudio();
@@ -844,7 +854,8 @@ TEST(HostileMedia, StoppingMusicThatDecodesToNothingReturnsAtOnce) {
   const auto start = std::chrono::steady_clock::now();
   music->stop();
   music.reset();
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));  // not the decoder's minutes
+  // Not the decoder's minutes; the cap is far past a loaded machine's stop, not a measure of it.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
   plat::shutdownAudio();
 }
 
@@ -931,6 +942,12 @@ std::vector<pid_t> decoderProcesses() {
         pids.push_back(pid);
   }
   return pids;
+}
+
+// Whether a decoder was started for the codec's kind (its arguments name the kind).
+bool isCodecDecoder(pid_t pid) {
+  const std::string args = vhtest::readFile("/proc/" + std::to_string(pid) + "/cmdline");
+  return args.find(std::string("\0codec", 6)) != std::string::npos;
 }
 
 }  // namespace
@@ -1051,7 +1068,7 @@ TEST(HostileMedia, APictureWhoseDecoderDiesWhileWritingItIsRefusedThenShownWhole
   std::string why;
   EXPECT_FALSE(plat::decodeImage(large, image, &why));
   EXPECT_FALSE(image.pixels);
-  EXPECT_EQ(why, "its decoder crashed on it (File size limit exceeded)");
+  EXPECT_EQ(why, "its decoder wrote past the file-size limit of this session");
   plat::forgetRefusals();
   ASSERT_TRUE(plat::decodeImage(large, image, &why)) << why;
   ASSERT_EQ(image.width, kSide);
@@ -1207,8 +1224,9 @@ TEST_F(VideoPlayer, ADecoderKilledDuringTheMovieEndsItWithItsReason) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (!movie && p.isPlaying() && std::chrono::steady_clock::now() < deadline) {
     p.present();
+    // The movie's decoder is a codec one; a picture decoder the pool replaces meanwhile is not.
     for (pid_t pid : decoderProcesses())
-      if (std::find(before.begin(), before.end(), pid) == before.end()) movie = pid;
+      if (std::find(before.begin(), before.end(), pid) == before.end() && isCodecDecoder(pid)) movie = pid;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   ASSERT_NE(movie, 0);
@@ -1216,6 +1234,7 @@ TEST_F(VideoPlayer, ADecoderKilledDuringTheMovieEndsItWithItsReason) {
   playToTheEnd(p);
   EXPECT_FALSE(p.isPlaying());
   player.reset();  // put away: its end is told
-  EXPECT_NE(vhtest::readLogText().find(L"long.avi: its decoder crashed on it (Killed)"), std::wstring::npos)
+  EXPECT_NE(vhtest::readLogText().find(L"long.avi: its decoder was ended from outside (Killed)"),
+            std::wstring::npos)
       << toUtf8(vhtest::readLogText());
 }

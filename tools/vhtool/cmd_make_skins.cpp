@@ -23,9 +23,8 @@ using vhtool::Rgba;
 using vhtool::rgba;
 
 constexpr int kCell = 167;
-constexpr double kHalfH = 49.0;    // half a hex's height
-constexpr double kHalfW = 55.333;  // half a hex's width (corner to corner)
-constexpr double kCentre = 83.0;   // hex centre inside a cell
+constexpr double kHalfH = 49.0;   // half a hex's height
+constexpr double kCentre = 83.0;  // hex centre inside a cell
 
 // ---- noise ----
 double hash2(int x, int y, int seed) {

@@ -1,0 +1,194 @@
+// The game believes nothing its decoders say: a decoder that lies (tests/programs/lying_decoder.cpp,
+// started in the decoder's place) answers each file with the lie its name asks for, and the game
+// refuses the file with a reason and plays on.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/audio.h"
+#include "platform/detail/decoder.h"
+#include "platform/image.h"
+#include "platform/media/media_codec.h"
+#include "platform/video.h"
+#include "test_util.h"
+
+namespace {
+
+using namespace plat::detail;
+
+// The lying decoder in the decoder's place, under a short wall-clock cap so that a silent one is
+// killed soon; the decoder and its limits back after.
+class LyingDecoder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setDecoderProgramForTests(vhtest::binaryDir() + "/varnhold_lying_decoder");
+    sDecoderLimits limits;
+    limits.wallSeconds = 1;
+    setDecoderLimits(limits);
+  }
+  void TearDown() override {
+    setDecoderProgramForTests("");
+    setDecoderLimits({});
+  }
+  // A file named for the lie (its bytes are never read by the liar).
+  std::string file(const std::string& name) {
+    const std::string path = (dir_ / name).string();
+    vhtest::writeFile(path, std::string(64, 'x'));
+    return path;
+  }
+  vhtest::TempDir dir_;
+};
+
+// Each lie at a movie's open or at its first step: the movie is refused or ends with a reason,
+// and no picture with a time that is no time is ever handed on.
+TEST_F(LyingDecoder, MoviesItLiesAboutAreRefusedWithAReason) {
+  const struct {
+    const char* name;
+    bool refusedAtOpen;
+  } cases[] = {
+      {"size-negative.avi", true},  {"size-huge.avi", true},       {"size-zero.avi", true},
+      {"silent.avi", true},         {"ends-early.avi", true},      {"half-answer.avi", true},
+      {"text-huge.avi", true},      {"text-forged.avi", true},     {"time-nan.avi", false},
+      {"time-negative.avi", false}, {"bytes-too-many.avi", false}, {"bytes-too-few.avi", false},
+      {"step-unknown.avi", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string error;
+    std::unique_ptr<plat::VideoDecoder> movie = plat::openVideo(file(c.name), &error);
+    if (c.refusedAtOpen) {
+      EXPECT_EQ(movie, nullptr);
+      EXPECT_FALSE(error.empty());
+      // Its texts are cut at the first control character: no line is forged into the log.
+      EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+      continue;
+    }
+    ASSERT_NE(movie, nullptr) << error;
+    std::vector<uint32_t> argb;
+    double seconds = 0;
+    EXPECT_EQ(movie->step(argb, &seconds), plat::media::MovieStep::kEnd);
+    EXPECT_TRUE(std::isfinite(seconds) && seconds >= 0) << seconds;
+    EXPECT_FALSE(movie->stopReason().empty());
+  }
+  // A movie whose period is no time plays at the usual one.
+  std::unique_ptr<plat::VideoDecoder> movie = plat::openVideo(file("period-nan.avi"));
+  ASSERT_NE(movie, nullptr);
+  EXPECT_TRUE(std::isfinite(movie->framePeriod()) && movie->framePeriod() > 0);
+}
+
+// A forged refusal reaches the player cut at its first control character; the silent decoder's
+// file is refused for the wall-clock cap.
+TEST_F(LyingDecoder, ItsTextsAreCutAndItsSilenceIsRefused) {
+  std::string error;
+  EXPECT_EQ(plat::openVideo(file("text-forged.avi"), &error), nullptr);
+  EXPECT_EQ(error, "refused");
+  EXPECT_EQ(plat::openVideo(file("silent.avi"), &error), nullptr);
+  EXPECT_NE(error.find("answered nothing"), std::string::npos) << error;
+}
+
+// Pictures and effects it lies about are refused too, and the next file is asked of a decoder
+// that answers.
+TEST_F(LyingDecoder, PicturesAndEffectsItLiesAboutAreRefused) {
+  for (const char* name :
+       {"size-negative.png", "size-huge.png", "silent.png", "ends-early.png", "text-huge.png"}) {
+    SCOPED_TRACE(name);
+    plat::DecodedImage image;
+    std::string why;
+    EXPECT_FALSE(plat::decodeImage(file(name), image, &why));
+    EXPECT_FALSE(why.empty());
+    EXPECT_EQ(image.pixels, nullptr);
+  }
+  ASSERT_TRUE(plat::initAudio());
+  for (const char* name : {"sound-odd.wav", "sound-too-many.wav", "silent.wav", "half-answer.wav"}) {
+    SCOPED_TRACE(name);
+    std::string why;
+    EXPECT_EQ(plat::loadSound(file(name), 1, &why), nullptr);
+    EXPECT_FALSE(why.empty());
+  }
+  plat::shutdownAudio();
+}
+
+// A decoder ended by a signal the game did not send (a user's kill, the out-of-memory killer) is
+// tried once more: a picture whose first decoder is killed so is shown; one whose every decoder
+// is, refused with the reason.
+TEST_F(LyingDecoder, APictureWhoseDecoderIsKilledFromOutsideIsTriedOnceMore) {
+  std::vector<uint32_t> pixels(16 * 16, 0xFF336699u);
+  const std::string once = (dir_ / "killed-once.png").string(),
+                    always = (dir_ / "killed-always.png").string();
+  ASSERT_TRUE(plat::savePng(once, pixels.data(), 16, 16));
+  ASSERT_TRUE(plat::savePng(always, pixels.data(), 16, 16));
+  plat::DecodedImage image;
+  std::string why;
+  EXPECT_TRUE(plat::decodeImage(once, image, &why)) << why;
+  EXPECT_EQ(image.width, 16);
+  EXPECT_FALSE(plat::decodeImage(always, image, &why));
+  EXPECT_EQ(why, "its decoder was ended from outside (Killed)");
+}
+
+// A picture a screen needs (the interface's atlas, the map's terrain) is decoded before the flags
+// and list pictures waiting, however many: the two picture threads take it next.
+TEST_F(LyingDecoder, APictureAScreenNeedsGoesBeforeTheFlagsWaiting) {
+  const std::vector<uint32_t> pixels(16 * 16, 0xFF336699u);
+  // The files first, then the pictures asked for one right after another.
+  constexpr int kFlags = 8;
+  auto path = [&](const std::string& name) { return (dir_ / ("slow." + name + ".png")).string(); };
+  for (int i = 0; i <= kFlags; ++i)
+    ASSERT_TRUE(
+        plat::savePng(path(i < kFlags ? "flag" + std::to_string(i) : "screen"), pixels.data(), 16, 16));
+  auto picture = [&](const std::string& name, bool behindScreens) {
+    return std::make_unique<plat::PictureInBackground>(path(name), 16, 16,
+                                                       plat::takePictureRoom(16, 16, 1 << 30), behindScreens);
+  };
+  std::vector<std::unique_ptr<plat::PictureInBackground>> flags;
+  for (int i = 0; i < kFlags; ++i) flags.push_back(picture("flag" + std::to_string(i), true));
+  const std::unique_ptr<plat::PictureInBackground> screen = picture("screen", false);
+  // The flags that came before the screen's picture, in the order they come.
+  std::vector<bool> taken(kFlags);
+  int flagsTaken = 0, flagsBefore = -1;
+  plat::DecodedImage out;
+  while (flagsBefore < 0 || flagsTaken < kFlags) {
+    if (flagsBefore < 0 && screen->take(out)) {
+      flagsBefore = flagsTaken;
+      EXPECT_NE(out.pixels, nullptr);
+    }
+    for (int i = 0; i < kFlags; ++i)
+      if (!taken[i] && flags[i]->take(out)) {
+        taken[i] = true;
+        ++flagsTaken;
+      }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  // At most the two the threads held when it came and one started beside it.
+  EXPECT_LE(flagsBefore, 3);
+}
+
+// A decoder stopped once its answer came is never handed to the next file (which it would refuse
+// as "stopped").
+TEST(DecoderPool, AStoppedDecoderIsNotGivenToTheNextFile) {
+  DecoderPool pool(eDecoderKind::kPicture);
+  std::shared_ptr<Decoder> kept = pool.take();
+  pool.giveBack(kept);
+  EXPECT_EQ(pool.take(), kept);  // one that may go on is kept
+  kept->stop();
+  pool.giveBack(kept);
+  EXPECT_NE(pool.take(), kept);
+}
+
+// A movie whose decoder spends its first allowance of processor time without a picture or a sound
+// is refused then, not at the end of the whole allowance of a step.
+TEST_F(LyingDecoder, AMovieThatSpendsItsFirstAllowanceIsRefusedThen) {
+  sDecoderLimits limits;  // the wall clock's cap well past the first allowance
+  setDecoderLimits(limits);
+  ASSERT_LT(kFirstAllowanceSeconds, limits.processorSeconds);
+  std::string error;
+  EXPECT_EQ(plat::openVideo(file("busy-open.avi"), &error), nullptr);
+  EXPECT_EQ(error, "takes more than " + std::to_string(kFirstAllowanceSeconds) +
+                       " s of processor time before its first picture or sound");
+}
+
+}  // namespace

@@ -1,0 +1,151 @@
+// A decoder that lies, started by tests in the decoder's place: it speaks the decoders' talk
+// (platform/detail/decoder.h) and answers with the lie its file's name asks for (the name up to
+// its first dot: "size-negative.avi"). The game must refuse the file and play on.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "platform/detail/decoder.h"
+#include "platform/media/media_codec.h"
+
+namespace {
+
+using namespace plat::detail;
+
+constexpr int kWidth = 64, kHeight = 48;
+
+bool send(const sReply& reply, const std::string& text = {}, const std::vector<char>& bytes = {},
+          size_t bytesSent = SIZE_MAX) {
+  sReply r = reply;
+  r.textBytes = static_cast<uint32_t>(text.size());
+  if (!sendAll(kRequestSocket, &r, sizeof r) || !sendAll(kRequestSocket, text.data(), text.size()))
+    return false;
+  return sendAll(kRequestSocket, bytes.data(), std::min(bytes.size(), bytesSent));
+}
+
+std::string lieOf(const std::string& name) {
+  const size_t slash = name.find_last_of('/');
+  const std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
+  return base.substr(0, base.find('.'));
+}
+
+// A square picture (as the tests' are) written whole into its block: its side from the block's
+// size.
+bool sendPicture(int pixels) {
+  struct stat block {};
+  if (pixels < 0 || fstat(pixels, &block) != 0) return false;
+  const std::vector<char> zeros(static_cast<size_t>(block.st_size));
+  if (pwrite(pixels, zeros.data(), zeros.size(), 0) != block.st_size) return false;
+  sReply r;
+  r.done = 1;
+  r.a = r.b = static_cast<int32_t>(std::lround(std::sqrt(double(block.st_size) / 4)));
+  return send(r);
+}
+
+// The answer to one request under `lie`; false: it ends here, as a decoder that breaks off.
+bool answer(const sRequest& request, const std::string& lie, const std::string& name, int pixels) {
+  sReply r;
+  r.done = 1;
+  if (lie == "silent") {
+    for (;;) pause();
+  }
+  if (lie == "ends-early") return false;
+  // Spends processor time on its opening for ever (as on a header that never ends).
+  if (lie == "busy-open") {
+    for (volatile uint64_t spin = 0;; spin = spin + 1) {
+    }
+  }
+  // Ended from outside (as by the out-of-memory killer): always, or the first time only, the
+  // next decoder then writing the picture its header declares (width and height asked for).
+  if (lie == "killed-always") raise(SIGKILL);
+  if (lie == "killed-once" && request.ask == eAsk::kPicture) {
+    const std::string mark = name + ".killed";
+    if (access(mark.c_str(), F_OK) != 0) {
+      close(creat(mark.c_str(), 0600));
+      raise(SIGKILL);
+    }
+    return sendPicture(pixels);
+  }
+  // A picture a tenth of a second late: the picture threads stay busy with it.
+  if (lie == "slow" && request.ask == eAsk::kPicture) {
+    const timespec tenth{0, 100 * 1000 * 1000};
+    nanosleep(&tenth, nullptr);
+    return sendPicture(pixels);
+  }
+  if (lie == "half-answer") {
+    (void)sendAll(kRequestSocket, &r, sizeof r / 2);
+    return false;
+  }
+  if (lie == "text-forged") {
+    r.done = 0;
+    r.ofTheFile = 1;
+    return send(r, "refused\n00:00:00 a line the game never wrote");
+  }
+  if (lie == "text-huge") {
+    r.textBytes = 1u << 30;
+    (void)sendAll(kRequestSocket, &r, sizeof r);
+    return false;
+  }
+  const int32_t side = lie == "size-negative" ? -kWidth
+                       : lie == "size-huge"   ? (1 << 30)
+                       : lie == "size-zero"   ? 0
+                                              : kWidth;
+  switch (request.ask) {
+    case eAsk::kPicture:
+      r.a = side;
+      r.b = kHeight;
+      return send(r);
+    case eAsk::kMovieOpen:
+      r.a = side;
+      r.b = kHeight;
+      r.seconds = lie == "period-nan" ? std::nan("") : 0.04;
+      return send(r);
+    case eAsk::kMovieStep: {
+      const size_t frame = size_t(kWidth) * kHeight * 4;
+      r.a = lie == "step-unknown" ? 77 : static_cast<int32_t>(plat::media::MovieStep::kPicture);
+      r.seconds = lie == "time-nan" ? std::nan("") : lie == "time-negative" ? -1.0 : 0.0;
+      r.bytes = lie == "bytes-too-many" ? frame + 4 : frame;
+      if (lie == "bytes-too-few") {
+        (void)send(r, {}, std::vector<char>(frame), frame / 2);
+        return false;
+      }
+      return send(r, {}, std::vector<char>(r.bytes));
+    }
+    case eAsk::kEffect:
+    case eAsk::kSoundRead: {
+      const uint64_t most = request.c * 4;
+      r.bytes = lie == "sound-odd" ? 3 : lie == "sound-too-many" ? most + 4 : 0;
+      return send(r, {}, std::vector<char>(r.bytes));
+    }
+    case eAsk::kSoundOpen:
+    case eAsk::kSoundRewind:
+      return send(r);
+  }
+  return false;
+}
+
+}  // namespace
+
+int main() {
+  signal(SIGPIPE, SIG_IGN);
+  sRequest request;
+  sRequestFds fds;
+  std::string name, lie;
+  while (receiveRequest(kRequestSocket, request, fds, name)) {
+    if (!name.empty()) lie = lieOf(name);  // a stream's later requests carry no name
+    const bool answered = answer(request, lie, name, fds.pixels);
+    for (const int fd : {fds.file, fds.pixels})
+      if (fd >= 0) ::close(fd);
+    if (!answered) return 0;
+  }
+  return 0;
+}
