@@ -85,6 +85,28 @@ TEST_F(ViewModel, WheelStepsAreLargeAboveTheThresholdLevelAndSmallBelowIt) {
   EXPECT_FLOAT_EQ(vh::targetViewScale(), 1.0f);
 }
 
+// The zoom level outlives games; the scale another map's wheel gave does not: a map loaded
+// starts seen whole and zooms to what its own wheel gives at the level kept.
+TEST_F(ViewModel, ANewMapZoomsToWhatItsOwnWheelGivesAtTheLevelKept) {
+  make(80, 30);
+  vh::setZoomLevel(0.9f);
+  map().zoomByWheel(-1, 0, 0);
+  ASSERT_FLOAT_EQ(vh::targetViewScale(), 1024.0f / (80 * 83)) << "zoomed out as far as the wheel goes";
+  struct Case {
+    int width, height;
+    float level;
+  } const cases[] = {{20, 20, 1.0f}, {20, 20, 0.0f}, {120, 40, 0.5f}};
+  for (const Case& c : cases) {
+    vh::setZoomLevel(c.level);
+    model_->map = std::make_unique<vh::cMap>(c.width, c.height);
+    const float w = 1024.0f;
+    EXPECT_FLOAT_EQ(vh::targetViewScale(), w / (w + (c.width * 83 - w) * c.level))
+        << c.width << " " << c.level;
+    EXPECT_FLOAT_EQ(vh::zoomLevel(), c.level);
+    EXPECT_FLOAT_EQ(vh::currentViewScale(), map().mapScale) << "seen whole first";
+  }
+}
+
 TEST_F(ViewModel, ZoomAnimatesTowardTheTargetAndKeepsThePointUnderTheMouse) {
   make(40, 30);
   host_.state = vh::GS_HUMAN_TURN;
