@@ -617,6 +617,20 @@ TEST(MapShot, DrawsTheSampleScenarioAtThreeZoomLevels) {
   const auto bad = vhtest::runCommand(vhtest::kVhtool + " map-shot " + vhtest::quoted(dir.path()) + " " +
                                       vhtest::quoted(dir / "x.png") + " 2>&1");
   EXPECT_NE(bad.status, 0) << "a folder outside a game folder";
+  // The same program with no decoder beside it decodes no picture: it makes none, and fails.
+  std::filesystem::create_directories(dir / "bin");
+  std::error_code ec;
+  std::filesystem::create_hard_link(vhtest::kVhtool, dir / "bin" / "vhtool", ec);
+  if (ec) std::filesystem::copy_file(vhtest::kVhtool, dir / "bin" / "vhtool", ec);
+  ASSERT_FALSE(ec) << ec.message();
+  const auto blank = dir / "blank.png";
+  const auto alone = vhtest::runCommand(
+      "VHTOOL_LOG=" + vhtest::quoted(dir / "log.txt") + " " + vhtest::quoted(dir / "bin" / "vhtool") +
+      " map-shot " + vhtest::quoted(scenario) + " " + vhtest::quoted(blank) + " --size 320x200 2>&1");
+  EXPECT_EQ(alone.status, 1) << alone.out;
+  EXPECT_NE(alone.out.find("terrain.png could not be decoded; no picture made"), std::string::npos)
+      << alone.out;
+  EXPECT_FALSE(std::filesystem::exists(blank));
 }
 
 }  // namespace
