@@ -205,7 +205,7 @@ bool loadRuleConstants(const fs::path& folder, const std::wstring& format, cGra&
     std::fprintf(stderr, "vhtool %s: %s\n", tool, u8(r.message).c_str());
     return false;
   }
-  std::printf("rules: %s\n", (rules / "consts.ini").string().c_str());
+  std::printf("rules: %s\n", fs::absolute(rules / "consts.ini").string().c_str());
   return true;
 }
 
