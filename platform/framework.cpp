@@ -461,13 +461,18 @@ void endOnDisplayLoss(const char* driver) {
 }
 }  // namespace
 
+bool headlessVideo() {
+  if (!detail::ensureVideoInit()) return true;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0);
+}
+
 bool createWindow(const std::wstring& title, int width, int height, bool fullScreen) {
   auto& v = detail::video();
   if (v.window) return true;
   if (!detail::ensureVideoInit()) return false;
-  const char* driver = SDL_GetCurrentVideoDriver();
-  v.headless = driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0);
-  endOnDisplayLoss(driver);
+  v.headless = headlessVideo();
+  endOnDisplayLoss(SDL_GetCurrentVideoDriver());
   Uint32 flags = SDL_WINDOW_HIDDEN;
   if (fullScreen && !v.headless) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;  // scaled, no mode switch
   v.window = SDL_CreateWindow(toUtf8(title).c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,

@@ -58,6 +58,8 @@ void setDisplayLostHook(DisplayLostFn fn);
 // system does not tell it.
 std::string programFolder(std::string* error = nullptr);
 
+// Whether the video driver shows nothing (SDL's dummy or offscreen driver): no screen to fit.
+bool headlessVideo();
 // Creates the window with its title. Under SDL's dummy video driver it is headless.
 bool createWindow(const std::wstring& title, int width, int height, bool fullScreen);
 // Creates the device (renderer) for the window: device-created, then device-reset callbacks.

@@ -41,6 +41,8 @@ std::vector<Texture*>& awaiting() {
   return a;
 }
 
+bool g_uploadsHeld = false;
+
 std::vector<PictureRefusal>& refusals() {
   static std::vector<PictureRefusal> r;
   return r;
@@ -156,7 +158,7 @@ Result beginScene() {
   auto& v = video();
   if (!v.renderer || v.inScene) return kInvalidCall;
   v.inScene = true;
-  uploadDecodedPictures();
+  if (!g_uploadsHeld) uploadDecodedPictures();
   return kOk;
 }
 
@@ -261,6 +263,8 @@ ePictureState pictureState(const Texture* texture) {
   if (texture && texture->picture) return ePictureState::kAwaiting;
   return texture && texture->refused ? ePictureState::kRefused : ePictureState::kShown;
 }
+
+void holdPictureUploads(bool held) { g_uploadsHeld = held; }
 
 int texturesAwaitingPictures() { return static_cast<int>(awaiting().size()); }
 
@@ -374,6 +378,7 @@ struct Sprite::Impl {
   Matrix2D transform;
   std::vector<detail::QuadItem> batch;
   uint64_t generation = 0;
+  bool drewAwaited = false;
 
   void draw() {
     if (batch.empty()) return;
@@ -397,6 +402,7 @@ Result Sprite::begin(unsigned flags) {
   impl_->begun = true;
   impl_->flags = flags;
   impl_->batch.clear();
+  impl_->drewAwaited = false;
   return kOk;
 }
 
@@ -414,13 +420,17 @@ Result Sprite::flush() {
 }
 
 bool Sprite::isBegun() const { return impl_->begun; }
+bool Sprite::drewAwaitedPicture() const { return impl_->drewAwaited; }
 void Sprite::setTransform(const Matrix2D& m) { impl_->transform = m; }
 Matrix2D Sprite::transform() const { return impl_->transform; }
 
 Result Sprite::draw(Texture* texture, const Rect* source, float x, float y, float depth, Color color) {
   if (!impl_->begun) return kInvalidCall;
   if (!texture) return kFail;
-  if (!texture->tex) return kOk;  // lost with its device: draws nothing
+  if (!texture->tex) {  // awaiting its picture, refused, or lost with its device: draws nothing
+    impl_->drewAwaited = impl_->drewAwaited || texture->picture != nullptr;
+    return kOk;
+  }
   const Rect src = source ? *source : Rect{0, 0, texture->width, texture->height};
   detail::QuadItem q;
   q.tex = texture->tex;

@@ -43,6 +43,8 @@ TextureHandle loadTexture(const std::string& path, int* imageWidth = nullptr, in
 // for takePictureRefusals. Null, with the reason, when the device takes no texture of its size.
 TextureHandle textureOfPictureInBackground(std::unique_ptr<PictureInBackground> picture, int width,
                                            int height, std::string* why = nullptr);
+// For tests: while held, the pictures decoded wait for their upload, as a slow decoder's do.
+void holdPictureUploads(bool held);
 enum class ePictureState { kShown, kAwaiting, kRefused };
 // Of a texture made by textureOfPictureInBackground; kShown for any other.
 ePictureState pictureState(const Texture* texture);
@@ -98,6 +100,9 @@ class Sprite {
   // Draws source (whole texture when null) of texture with its top left at (x, y) through the
   // transform, at depth (0 near .. 1 far), modulated by color.
   Result draw(Texture* texture, const Rect* source, float x, float y, float depth, Color color);
+  // Whether a texture drawn since the last begin still awaited its picture, and so drew nothing:
+  // a drawing kept of this batch lacks it and is to be drawn again once it is there.
+  bool drewAwaitedPicture() const;
   void onDeviceLost();  // drops the batch
   void onDeviceReset();
 

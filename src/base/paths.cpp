@@ -2,9 +2,11 @@
 
 #include <fcntl.h>
 #include <locale.h>
+#include <sys/file.h>
 #include <unistd.h>
 #include <wctype.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 
@@ -369,6 +371,8 @@ bool writeFileReplacing(const fs::path& dest, std::string_view bytes, int* syste
   tmp += ".tmp" + std::to_string(gen() % 1000000);
   int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return failed(errno);
+  // Held while it is written, so that removeLeftTemporaries leaves it to this write.
+  ::flock(fd, LOCK_EX);
   size_t done = 0;
   int error = 0;
   while (done < bytes.size()) {
@@ -391,6 +395,36 @@ bool writeFileReplacing(const fs::path& dest, std::string_view bytes, int* syste
   }
   fs::remove(tmp, ec);
   return failed(error);
+}
+
+namespace {
+// A name writeFileReplacing gives a temporary of dest: its name, ".tmp" and up to six digits.
+bool isTemporaryOf(const std::string& name, const std::string& dest) {
+  const std::string stem = dest + ".tmp";
+  if (name.size() <= stem.size() || name.size() > stem.size() + 6 || name.compare(0, stem.size(), stem) != 0)
+    return false;
+  return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(stem.size()), name.end(),
+                     [](char c) { return c >= '0' && c <= '9'; });
+}
+}  // namespace
+
+int removeLeftTemporaries(const fs::path& dest) {
+  std::error_code ec;
+  int removed = 0;
+  const std::string destName = dest.filename().string();
+  for (fs::directory_iterator it(dest.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
+    if (!isTemporaryOf(it->path().filename().string(), destName) || !it->is_regular_file(ec)) continue;
+    const int fd = ::open(it->path().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) continue;
+    // A write in progress (of another game running) holds its temporary: it is left alone.
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::unlink(it->path().c_str()) == 0) {
+      logLine(L"Removed %s, left by a write that did not finish", pathToWide(it->path()));
+      ++removed;
+    }
+    ::close(fd);
+  }
+  if (removed) forgetFolderListings();
+  return removed;
 }
 
 void logFileRefusal(const fs::path& p, std::wstring_view why) {

@@ -81,6 +81,9 @@ fs::path widePath(std::wstring_view p);
 // leaves a truncated destination. Returns false (destination untouched) on any error, whose
 // system error number goes to systemError when given.
 bool writeFileReplacing(const fs::path& dest, std::string_view bytes, int* systemError = nullptr);
+// Removes the temporary files of dest that a writeFileReplacing left when its process ended
+// between writing one and renaming it (those no running write holds), each logged; how many.
+int removeLeftTemporaries(const fs::path& dest);
 // The most a single read takes in: the opener's bound of a file of the game.
 constexpr size_t kMaxReadBytes = plat::kLargestInputFile;
 // Reads a whole file; nothing when it cannot be opened or read. Every data file of the game and

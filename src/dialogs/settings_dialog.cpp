@@ -49,6 +49,18 @@ plat::Size runningScreen() {
   return plat::hasDevice() ? plat::backBufferSize() : plat::Size{s.screenWidth, s.screenHeight};
 }
 
+// The screen Settings.ini holds: what the next start takes.
+struct sStoredScreen {
+  int width = 0, height = 0;
+  bool windowed = true;
+};
+sStoredScreen storedScreen() {
+  cIniFile& store = settingsStore();
+  const plat::Size running = runningScreen();
+  return {store.getInt("Main/ResolutionX", running.width), store.getInt("Main/ResolutionY", running.height),
+          !store.getBool("Main/Fullscreen", !settings().windowed.load())};
+}
+
 class cNoMusicVolume final : public iMusicVolume {
  public:
   void setMusicVolume(float) override {}
@@ -375,6 +387,36 @@ std::vector<std::pair<int, int>> layoutSizes() {
   return out;
 }
 
+std::vector<sResolution> displayResolutions() {
+  std::vector<std::pair<int, int>> modes;
+  for (const plat::DisplayMode& m : plat::listDisplayModes()) modes.emplace_back(m.width, m.height);
+  const size_t listed = modes.size();
+  // A window may have any size with a layout, whatever modes the display lists.
+  for (const auto& size : layoutSizes()) modes.push_back(size);
+  std::vector<sResolution> out = offeredResolutions(modes, layoutFileExists);
+  for (sResolution& r : out)
+    r.displayMode = std::any_of(modes.begin(), modes.begin() + static_cast<std::ptrdiff_t>(listed),
+                                [&r](const auto& m) { return m.first == r.width && m.second == r.height; });
+  return out;
+}
+
+std::pair<int, int> startingResolution(int width, int height, const std::vector<sResolution>& modes,
+                                       bool windowed, int desktopWidth, int desktopHeight) {
+  if (desktopWidth <= 0 || desktopHeight <= 0) return {width, height};
+  const std::vector<sResolution> shown = fittingResolutions(modes, windowed, desktopWidth, desktopHeight);
+  std::pair<int, int> largest{width, height};
+  int64_t largestArea = 0;
+  for (const sResolution& r : shown) {
+    if (r.width == width && r.height == height) return {width, height};
+    const int64_t area = int64_t{r.width} * r.height;
+    if (area > largestArea) {
+      largestArea = area;
+      largest = {r.width, r.height};
+    }
+  }
+  return largest;
+}
+
 std::wstring delayText(int index, float milliseconds) {
   if (milliseconds > 0.0f) return formatText("pref_delay_%.1f", static_cast<double>(milliseconds) / 1000.0);
   if (milliseconds < 0.0f) return settingsText("pref_delay_wait_for_click");
@@ -387,19 +429,13 @@ std::wstring delayText(int index, float milliseconds) {
 cDialogUstawien::cDialogUstawien()
     : cDialog(kId, layoutOf(kId).x, layoutOf(kId).y, layoutOf(kId).width, layoutOf(kId).height) {
   logLine(L"Detecting resolutions...");
-  std::vector<std::pair<int, int>> modes;
-  for (const plat::DisplayMode& m : plat::listDisplayModes()) modes.emplace_back(m.width, m.height);
-  const size_t listed = modes.size();
-  // A window may have any size with a layout, whatever modes the display lists.
-  for (const auto& size : layoutSizes()) modes.push_back(size);
-  displayModes = offeredResolutions(modes, layoutFileExists);
-  for (sResolution& r : displayModes)
-    r.displayMode = std::any_of(modes.begin(), modes.begin() + static_cast<std::ptrdiff_t>(listed),
-                                [&r](const auto& m) { return m.first == r.width && m.second == r.height; });
-  const plat::Size running = runningScreen();
-  chosenWidth = running.width;
-  chosenHeight = running.height;
-  chosenWindowed = settings().windowed.load();
+  displayModes = displayResolutions();
+  // What Settings.ini holds is shown: the choice the next start takes, made earlier in this run
+  // and waiting for the restart, or the running one.
+  const sStoredScreen stored = storedScreen();
+  chosenWidth = stored.width;
+  chosenHeight = stored.height;
+  chosenWindowed = stored.windowed;
   cGra* game = gGame();
   // The frame can be dragged only over a game.
   if (auto* frame = dynamic_cast<CDXUTFrame*>(dialog.getControlById(kId))) frame->movable = game != nullptr;
@@ -410,7 +446,7 @@ cDialogUstawien::cDialogUstawien()
   dialog.addStaticFromLayout(kResolutionLabel, settingsText("pref_resolution"));
   dialog.addComboBoxFromLayout(kResolution, settingsText("pref_resolution_hint"));
   dialog.addCheckBoxFromLayout(kWindowed, settingsText("pref_windowed"), settingsText("pref_windowed_hint"),
-                               s.windowed.load());
+                               chosenWindowed);
   dialog.addStaticFromLayout(kFpsLabel, settingsText("pref_fps_limit"));
   dialog.addComboBoxFromLayout(kFps, settingsText("pref_fps_limit_hint"));
   if (CDXUTComboBox* fps = comboOf(dialog, kFps)) {
@@ -423,6 +459,14 @@ cDialogUstawien::cDialogUstawien()
     fps->setSelectedByIndex(chosen);
   }
   fillResolutions();
+  // A stored size this display is not offered at (the start took another) is not the choice.
+  if (CDXUTComboBox* box = comboOf(dialog, kResolution); box && box->getSelectedItem()) {
+    const auto index = static_cast<size_t>(numberOfItemData(box->getSelectedData()));
+    if (index < displayModes.size()) {
+      chosenWidth = displayModes[index].width;
+      chosenHeight = displayModes[index].height;
+    }
+  }
   // Audio
   addSliderRow(dialog, kSoundVolume, settingsText("pref_sound_volume"), 0, 20,
                static_cast<int>(std::floor(s.sfxVolume.load() * 20.0f)));
@@ -511,12 +555,15 @@ void cDialogUstawien::fillResolutions() {
   const plat::Size back = runningScreen();
   const std::vector<sResolution> offered = fittingResolutions(
       displayModes, windowed, known ? desktop.width : 0, known ? desktop.height : 0, back.width, back.height);
-  int chosen = 0;
+  // The size chosen (Settings.ini's) when it is offered, else the running one.
+  int running = -1, stored = -1;
   for (size_t i = 0; i < offered.size(); ++i) {
     box->addItem(wformat(L"%ix%i", offered[i].width, offered[i].height).c_str(),
                  numberAsItemData(offered[i].index));
-    if (offered[i].width == back.width && offered[i].height == back.height) chosen = static_cast<int>(i);
+    if (offered[i].width == back.width && offered[i].height == back.height) running = static_cast<int>(i);
+    if (offered[i].width == chosenWidth && offered[i].height == chosenHeight) stored = static_cast<int>(i);
   }
+  const int chosen = stored >= 0 ? stored : std::max(running, 0);
   if (!offered.empty()) box->setSelectedByIndex(static_cast<unsigned>(chosen));
 }
 

@@ -44,6 +44,14 @@ std::vector<sResolution> fittingResolutions(const std::vector<sResolution>& mode
                                             int currentHeight = 0);
 // The sizes that a GUI layout file of the game folder exists for.
 std::vector<std::pair<int, int>> layoutSizes();
+// Every size the display lists or a layout is made for, that has a layout (offeredResolutions),
+// each marked whether the display lists it.
+std::vector<sResolution> displayResolutions();
+// The size a game saved at width x height starts at: that one when the display shows it
+// (fittingResolutions), else the largest one it shows, by area; that one too when it shows
+// none or the desktop is unknown (0).
+std::pair<int, int> startingResolution(int width, int height, const std::vector<sResolution>& modes,
+                                       bool windowed, int desktopWidth, int desktopHeight);
 // The value text of a delay row (milliseconds; index into the delay table).
 std::wstring delayText(int index, float milliseconds);
 

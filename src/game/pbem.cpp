@@ -323,6 +323,14 @@ bool rewriteRepoRecord(const std::filesystem::path& file, std::wstring_view game
   if (!found && !value) return true;
   if (!found) bytes += encodeRepoRecord(record);
   std::error_code ec;
+  if (bytes.empty()) {
+    // The last record taken out: no file, as before the first was stored, never an empty one.
+    forgetFolderListings();
+    if (std::filesystem::remove(file, ec) || !ec) return true;
+    if (error) *error = wformat(L"%s cannot be removed", pathToWide(file));
+    if (systemError) *systemError = ec.value();
+    return false;
+  }
   std::filesystem::create_directories(file.parent_path(), ec);
   if (!writeFileReplacing(file, bytes, systemError)) {
     if (error) *error = wformat(L"%s cannot be written", pathToWide(file));

@@ -1,6 +1,7 @@
 #include "menus/scenario_settings_menu.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <utility>
 #include <vector>
@@ -589,6 +590,32 @@ std::wstring cScenarioSettingsMenu::pbemPlayersProblem() const {
   return formatText("pbem_start_player_without_country_%s", playerNamed(missing)->name);
 }
 
+namespace {
+// The nearest file on the way to a folder (the folder itself, or one it would lie in), which
+// keeps it from being made; empty when there is none.
+std::wstring fileInTheWayOf(const fs::path& folder) {
+  std::error_code ec;
+  for (fs::path p = folder; !p.empty() && p != p.root_path(); p = p.parent_path())
+    if (fs::exists(fs::symlink_status(p, ec)))
+      return fs::is_directory(p, ec) ? std::wstring() : pathToWide(p);
+  return {};
+}
+}  // namespace
+
+std::wstring cScenarioSettingsMenu::sPbemFolderProblem::advice() const {
+  // The folder is yet to be made: the advice speaks of where it goes, never of moving it.
+  if (!fileInTheWay.empty()) return formatText("pbem_folder_advice_file_in_the_way_%s", fileInTheWay);
+  switch (systemError) {
+    case EROFS:
+      return settingsMenuText("pbem_folder_advice_read_only_disk");
+    case EACCES:
+    case EPERM:
+      return settingsMenuText("pbem_folder_advice_not_writable");
+    default:
+      return settingsMenuText(cSaveGameWriter::adviceKey(systemError));
+  }
+}
+
 bool cScenarioSettingsMenu::createPbemGameFolder(sPbemFolderProblem* problem) {
   auto* e = static_cast<CDXUTEditBox*>(getControl(kPbemGameName, CONTROL_EDITBOX));
   const std::wstring name = e ? e->getText() : L"";
@@ -601,7 +628,8 @@ bool cScenarioSettingsMenu::createPbemGameFolder(sPbemFolderProblem* problem) {
   const std::optional<fs::path> folder = folderName ? safeChild(base, *folderName) : std::nullopt;
   auto fail = [&](std::wstring why, int systemError) {
     if (problem)
-      *problem = sPbemFolderProblem{folderName.value_or(name), pathToWide(base), std::move(why), systemError};
+      *problem = sPbemFolderProblem{folderName.value_or(name), pathToWide(base), std::move(why), systemError,
+                                    folder ? fileInTheWayOf(*folder) : std::wstring()};
     return false;
   };
   if (!folder) return fail(refusal.empty() ? settingsMenuText("pbem_game_name_refused") : refusal, 0);
@@ -680,7 +708,9 @@ bool cScenarioSettingsMenu::checkSettings() {
     return false;
   }
   if (!game->hasActiveHumanCountry()) {
-    pushSettingsText(settingsMenuText("At least one country must be controlled by human."),
+    // The known line stays; what to do follows it.
+    pushSettingsText(std::wstring(settingsMenuText("At least one country must be controlled by human.")) +
+                         L"\n" + settingsMenuText("scenario_settings_no_human_advice"),
                      settingsMenuText("Game settings"));
     return false;
   }
@@ -713,13 +743,10 @@ bool cScenarioSettingsMenu::checkSettings() {
     }
     if (sPbemFolderProblem problem; !createPbemGameFolder(&problem)) {
       // The known first line stays; the folder, the system's reason and what to do follow it.
-      pushSettingsText(
-          settingsMenuText("Problems with creating PBEM game directory.") +
-              (L"\n" +
-               formatText("pbem_game_folder_not_made_%s_%s_%s_%s", problem.folder, problem.place,
-                          problem.reason,
-                          std::wstring(settingsMenuText(cSaveGameWriter::adviceKey(problem.systemError))))),
-          settingsMenuText("PBEM game settings"));
+      pushSettingsText(settingsMenuText("Problems with creating PBEM game directory.") +
+                           (L"\n" + formatText("pbem_game_folder_not_made_%s_%s_%s_%s", problem.folder,
+                                               problem.place, problem.reason, problem.advice())),
+                       settingsMenuText("PBEM game settings"));
       return false;
     }
     game->playByEmail = true;

@@ -87,6 +87,9 @@ struct cScenarioSettingsMenu : cMenu {
   struct sPbemFolderProblem {
     std::wstring folder, place, reason;
     int systemError = 0;
+    std::wstring fileInTheWay;  // a file that stands where a folder of the path should be
+    // What the player does about it, from the string base.
+    std::wstring advice() const;
   };
   bool createPbemGameFolder(sPbemFolderProblem* problem = nullptr);
   // The game played by e-mail on this computer a new game of that name would replace, by its name.

@@ -8,6 +8,7 @@
 
 #include "base/fatal.h"
 #include "base/format.h"
+#include "base/ini_file.h"
 #include "base/locks.h"
 #include "base/log.h"
 #include "base/paths.h"
@@ -19,6 +20,7 @@
 #include "base/string_base.h"
 #include "base/threads.h"
 #include "dialogs/panels.h"
+#include "dialogs/settings_dialog.h"
 #include "game/gra.h"
 #include "game/pbem.h"
 #include "game/save_writer.h"
@@ -114,6 +116,26 @@ void autoCloseFrameMark() {
   if (countsTheGame && (!gGame() || currentMenu())) return;
   if (g_autoCloseLeft > 0 && --g_autoCloseLeft == 0) plat::postClose();
 }
+
+// A saved size the display does not show (a Settings.ini of a larger screen) would open a window
+// past the screen's edges: the largest size it shows with a layout instead, logged as a size
+// without a layout is. Settings.ini keeps the player's choice.
+void fitScreenToDisplay(bool windowed) {
+  plat::DisplayMode desktop;
+  if (plat::headlessVideo() || !plat::desktopDisplayMode(&desktop)) return;
+  const int width = guiScreenWidth(), height = guiScreenHeight();
+  const auto [fitWidth, fitHeight] =
+      startingResolution(width, height, displayResolutions(), windowed, desktop.width, desktop.height);
+  if (fitWidth == width && fitHeight == height) return;
+  if (windowed)
+    logLine(L"Settings.ini: a %ix%i window does not fit the %ix%i display; the game starts at %ix%i", width,
+            height, desktop.width, desktop.height, fitWidth, fitHeight);
+  else
+    logLine(L"Settings.ini: the %ix%i display has no %ix%i mode; the game starts at %ix%i", desktop.width,
+            desktop.height, width, height, fitWidth, fitHeight);
+  setGuiScreenSize(fitWidth, fitHeight);
+  loadGuiLayout();
+}
 }  // namespace
 
 int WinMain() {
@@ -141,10 +163,14 @@ int WinMain() {
   // Saves that a killed process left half swapped come back before any list shows them.
   recoverInterruptedFolders(cSaveGameWriter::savesRoot());
   recoverInterruptedFolders(cSaveGameWriter::pbemSavesRoot());
+  // And the single files a killed process was replacing keep no temporary beside them.
+  removeLeftTemporaries(resolvePath(settingsStore().fileName));
+  removeLeftTemporaries(pbemRepoFile());
   bool fullScreen = !settings().windowed;
   // The GUI layout of the settings' size; a size without one (an unreadable Settings.ini too)
   // becomes the default size, so the window takes the size of the layout read.
   loadGuiLayout();
+  fitScreenToDisplay(!fullScreen);
   const int width = guiScreenWidth(), height = guiScreenHeight();
   prefetchDeviceFonts();
   // No menu and no panels yet.

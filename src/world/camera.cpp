@@ -122,9 +122,7 @@ void cMap::zoomByWheel(float steps, int mouseX, int mouseY) {
   float level = zoomLevel();
   level -= steps * (level >= 0.75f ? 0.2f : 0.05f);
   setZoomLevel(level);
-  level = zoomLevel();
-  const float w = static_cast<float>(screenWidth());
-  const float target = w / (w + (static_cast<float>(width) * kColumnPixels - w) * level);
+  const float target = wheelScale(zoomLevel());
   setTargetViewScale(target);
   const int state = gameState();
   if (state == GS_HUMAN_TURN || state == GS_HUMAN_MOVING) {
@@ -133,6 +131,11 @@ void cMap::zoomByWheel(float steps, int mouseX, int mouseY) {
   } else {
     camera.anchorX = camera.anchorY = 0;
   }
+}
+
+float cMap::wheelScale(float level) const {
+  const float w = static_cast<float>(screenWidth());
+  return w / (w + (static_cast<float>(width) * kColumnPixels - w) * level);
 }
 
 void cMap::centerOnMinimapClick(int mouseX, int mouseY) {

@@ -76,6 +76,9 @@ void cMap::fitScale() {
                         static_cast<float>(g_screenHeight) / (height * kRowPixels));
   // Every map starts seen whole; the camera's next update follows the new scale.
   setCurrentViewScale(mapScale);
+  // The zoom level outlives games, the target of another map's wheel does not: it zooms to what
+  // the wheel gives this map at that level, never past it.
+  if (width > 0 && height > 0) setTargetViewScale(wheelScale(zoomLevel()));
 }
 
 void cMap::setWidth(int columns) {

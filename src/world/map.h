@@ -228,6 +228,8 @@ class cMap {
   void scrollBy(float dx, float dy, float speedFactor);
   void setCameraTarget(float x, float y);
   void zoomByWheel(float steps, int mouseX, int mouseY);
+  // The view scale the wheel gives this map at a zoom level (0..1): 1.0 at 0, the whole width at 1.
+  float wheelScale(float level) const;
   void centerAtHex(int column, int row, bool animate);
   void centerOnMinimapClick(int mouseX, int mouseY);
   // The per-frame update with the mouse and keyboard state of this frame.

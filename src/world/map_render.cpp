@@ -535,8 +535,10 @@ int pictureShift(float s, float anchor, float off) {
   return static_cast<int>(std::lround(s * (off - anchor)));
 }
 
-// Draws the far layers of the part of the picture (all of it without a part) into target.
-bool paintPicture(const sKeptPicture& k, plat::Texture* target, const plat::Rect* part) {
+// Draws the far layers of the part of the picture (all of it without a part) into target. Whole
+// turns false when a sheet drawn still awaited its picture (one a new game asked for a frame
+// ago): what it lacks is drawn at the next frame, not kept missing.
+bool paintPicture(const sKeptPicture& k, plat::Texture* target, const plat::Rect* part, bool& whole) {
   if (!plat::setRenderTarget(target)) return false;
   if (part) plat::setScissor(part);
   plat::clear(0);
@@ -550,10 +552,10 @@ bool paintPicture(const sKeptPicture& k, plat::Texture* target, const plat::Rect
     far.sprite = k.sprite.get();
     k.sprite->setTransform(k.viewTransform.then(
         plat::Matrix2D::translation(static_cast<float>(k.margin), static_cast<float>(k.margin))));
-    const plat::Rect whole{0, 0, k.pw, k.ph};
-    drawHexes(k.hexes, far, pictureHexes(k, part ? *part : whole, k.anchorX, k.anchorY), k.anchorX,
-              k.anchorY);
+    const plat::Rect all{0, 0, k.pw, k.ph};
+    drawHexes(k.hexes, far, pictureHexes(k, part ? *part : all, k.anchorX, k.anchorY), k.anchorX, k.anchorY);
     k.sprite->end();
+    whole = whole && !k.sprite->drewAwaitedPicture();
   }
   if (part) plat::setScissor(nullptr);
   plat::setRenderTarget(nullptr);
@@ -563,7 +565,7 @@ bool paintPicture(const sKeptPicture& k, plat::Texture* target, const plat::Rect
 // The view left the picture: the picture moves by whole pixels so that the view sits in its
 // middle again, and the strips it uncovers are drawn.
 bool movePicture(const sKeptPicture& k, float fx, float fy, int& shiftX, int& shiftY) {
-  bool cached = false;
+  bool cached = false, whole = true;
   if (!k.spare || !plat::textureValid(k.spare.get())) k.spare = plat::createTargetTexture(k.pw, k.ph);
   if (k.spare && plat::setRenderTarget(k.spare.get())) {
     plat::clear(0);
@@ -577,14 +579,14 @@ bool movePicture(const sKeptPicture& k, float fx, float fy, int& shiftX, int& sh
           shiftX > 0 ? plat::Rect{0, 0, shiftX, k.ph} : plat::Rect{k.pw + shiftX, 0, k.pw, k.ph};
       const plat::Rect rows =
           shiftY > 0 ? plat::Rect{0, 0, k.pw, shiftY} : plat::Rect{0, k.ph + shiftY, k.pw, k.ph};
-      cached = (shiftX == 0 || paintPicture(k, k.texture.get(), &columns)) &&
-               (shiftY == 0 || paintPicture(k, k.texture.get(), &rows));
+      cached = (shiftX == 0 || paintPicture(k, k.texture.get(), &columns, whole)) &&
+               (shiftY == 0 || paintPicture(k, k.texture.get(), &rows, whole));
       shiftX = pictureShift(k.s, k.anchorX, fx);
       shiftY = pictureShift(k.s, k.anchorY, fy);
       cached = cached && std::abs(shiftX) <= k.margin && std::abs(shiftY) <= k.margin;
     }
   }
-  k.drawn = cached;
+  k.drawn = cached && whole;
   if (cached) k.hexesKey = wholePictureKey(k, k.anchorX, k.anchorY);
   return cached;
 }
@@ -595,8 +597,9 @@ bool redrawPicture(const sKeptPicture& k, float fx, float fy, int& shiftX, int& 
   k.anchorY = fy;
   k.settingsKey = k.frameSettingsKey;
   shiftX = shiftY = 0;
-  const bool cached = paintPicture(k, k.texture.get(), nullptr);
-  k.drawn = cached;
+  bool whole = true;
+  const bool cached = paintPicture(k, k.texture.get(), nullptr, whole);
+  k.drawn = cached && whole;
   k.hexesKey = wholePictureKey(k, fx, fy);
   return cached;
 }

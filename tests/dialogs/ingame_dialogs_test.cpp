@@ -349,6 +349,31 @@ TEST(SettingsDialog, TheRestartNoticeIsOnlyForAChangedScreen) {
   resetSettings();
 }
 
+// The screen the preferences show is the one Settings.ini holds: a choice made earlier in this
+// run, waiting for the restart, is shown as made, not as the game runs.
+TEST(SettingsDialog, TheWindowedTickShowsWhatSettingsIniHolds) {
+  StackReset stack;
+  TempDir dir;
+  for (bool running : {true, false})
+    for (bool stored : {true, false}) {
+      resetSettings();
+      settingsStore() = cIniFile();
+      settingsStore().fileName = pathToWide(dir.path() / "Settings.ini");
+      settingsStore().loaded = true;
+      settings().windowed = running;
+      settingsStore().setBool("Main/Fullscreen", !stored);
+      auto* d = new cDialogUstawien();
+      cDialogStack::push(d, 0);
+      auto* tick = dynamic_cast<CDXUTCheckBox*>(d->dialog.getControlById(cDialogUstawien::kWindowed));
+      ASSERT_NE(tick, nullptr);
+      EXPECT_EQ(tick->getChecked(), stored) << "running windowed " << running;
+      EXPECT_EQ(settingsStore().getBool("Main/Fullscreen", stored), !stored);
+      cDialogStack::closeTop(-1);
+    }
+  resetSettings();
+  settingsStore() = cIniFile();
+}
+
 TEST(SettingsDialog, ResolutionsNeedALayoutAndFitTheDesktopWhenWindowed) {
   const std::vector<std::pair<int, int>> modes = {
       {1280, 720}, {1024, 768}, {1280, 720}, {800, 600}, {1920, 1080}};
@@ -373,6 +398,27 @@ TEST(SettingsDialog, ResolutionsNeedALayoutAndFitTheDesktopWhenWindowed) {
   onlyDisplay[0].displayMode = false;
   EXPECT_EQ(fittingResolutions(onlyDisplay, false, 1920, 1080).size(), 2u);
   EXPECT_EQ(fittingResolutions(onlyDisplay, true, 1920, 1080).size(), 3u);
+
+  // The size a saved one starts at: kept where the display shows it, else the largest it shows.
+  struct Start {
+    const char* what;
+    int width, height;
+    bool windowed;
+    int desktopWidth, desktopHeight;
+    std::pair<int, int> starts;
+  } const starts[] = {
+      {"a window that fits", 1280, 720, true, 1920, 1080, {1280, 720}},
+      {"a window larger than the screen", 1920, 1080, true, 1280, 1024, {1280, 720}},
+      {"a size with no layout", 1280, 1024, true, 1280, 1024, {1280, 720}},
+      {"a mode the display lacks", 1024, 768, false, 1920, 1080, {1920, 1080}},
+      {"a mode the display has", 1280, 720, false, 1920, 1080, {1280, 720}},
+      {"a screen smaller than every size", 1280, 720, true, 800, 600, {1280, 720}},
+      {"an unknown desktop", 1920, 1080, true, 0, 0, {1920, 1080}},
+  };
+  for (const Start& c : starts)
+    EXPECT_EQ(startingResolution(c.width, c.height, onlyDisplay, c.windowed, c.desktopWidth, c.desktopHeight),
+              c.starts)
+        << c.what;
 
   struct Case {
     int index;

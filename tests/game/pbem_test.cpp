@@ -253,6 +253,21 @@ TEST(PbemTest, LookupStoresTheNextHumansPlayerNumber) {
   std::filesystem::remove(pbemRepoFile());
 }
 
+// A hand-over that fails takes its record out again: the repository is as it was, never a file
+// with no record where there was none.
+TEST(PbemTest, TakingOutTheLastRecordLeavesNoRepository) {
+  std::filesystem::remove(pbemRepoFile());
+  ASSERT_TRUE(storePbemRepoValue(2, L"first"));
+  ASSERT_TRUE(restorePbemRepoValue(std::nullopt, L"first"));
+  EXPECT_FALSE(std::filesystem::exists(pbemRepoFile())) << "the first hand-over failed";
+  ASSERT_TRUE(storePbemRepoValue(2, L"first"));
+  ASSERT_TRUE(storePbemRepoValue(1, L"second"));
+  ASSERT_TRUE(restorePbemRepoValue(std::nullopt, L"second"));
+  EXPECT_EQ(std::filesystem::file_size(pbemRepoFile()), kRepoRecordBytes);
+  EXPECT_EQ(findPbemRepoValue(pbemRepoFile(), L"first"), 2);
+  std::filesystem::remove(pbemRepoFile());
+}
+
 TEST(PbemTest, TextConverters) {
   EXPECT_EQ(toNarrowString(L"Abc"), "Abc");
   EXPECT_EQ(toNarrowString(L"\u0141x"), std::string("\x41x", 2)) << "U+0141 keeps its low byte";

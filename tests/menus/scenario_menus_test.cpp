@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <fstream>
 #include <thread>
@@ -393,7 +394,8 @@ TEST_F(MenusTest, SettingsOkChecks) {
 
   // No human country: refused, the menu stays.
   EXPECT_FALSE(menu->checkSettings());
-  EXPECT_EQ(topTextBody(), L"At least one country must be controlled by human.");
+  EXPECT_EQ(topTextBody(),
+            L"At least one country must be controlled by human.\nscenario_settings_no_human_advice");
   cDialogStack::closeTop(-1);
   EXPECT_EQ(currentMenu(), menu);
 
@@ -445,6 +447,8 @@ TEST_F(MenusTest, OkRefusalsAreTheStringBasesAndAFolderNotMadeSaysWhyAndWhatToDo
         "Settings for PBEM game are incorrect.", "Problems with creating PBEM game directory."})
     other.push_back({key, L"<" + widen(key) + L">"});
   other.push_back({"pbem_game_folder_not_made_%s_%s_%s_%s", L"<%s|%s|%s|%s>"});
+  other.push_back({"scenario_settings_no_human_advice", L"<what to do>"});
+  other.push_back({"pbem_folder_advice_file_in_the_way_%s", L"<in the way: %s>"});
   fs::create_directories(dir / "other");
   vhtest::writeFile(dir / "other" / "lang_ENG.db", *buildLangDb(other));
   ASSERT_TRUE(stringBase().load(pathToWide(dir / "other" / "lang_LANGID.db"), true));
@@ -457,9 +461,8 @@ TEST_F(MenusTest, OkRefusalsAreTheStringBasesAndAFolderNotMadeSaysWhyAndWhatToDo
 
   auto [game, zeta, alpha, menu] = openTwoCountrySettings();
   ASSERT_NE(menu, nullptr);
-  const std::wstring folderNotMade =
-      wformat(L"<%s|%s|%s|%s>", std::wstring(L"duel"), pathToWide(root), fromUtf8(notMade.message()),
-              std::wstring(stringBase().getText(cSaveGameWriter::adviceKey(notMade.value()))));
+  const std::wstring folderNotMade = wformat(L"<%s|%s|%s|<in the way: %s>>", std::wstring(L"duel"),
+                                             pathToWide(root), fromUtf8(notMade.message()), pathToWide(root));
   const struct {
     const char* what;
     bool pbem, human, bothPlayers;
@@ -467,7 +470,7 @@ TEST_F(MenusTest, OkRefusalsAreTheStringBasesAndAFolderNotMadeSaysWhyAndWhatToDo
     std::wstring body;  // its start
   } cases[] = {
       {"no human country", false, false, true, L"<Game settings>",
-       L"<At least one country must be controlled by human.>"},
+       L"<At least one country must be controlled by human.>\n<what to do>"},
       {"a player without a country", true, true, false, L"<PBEM game settings>",
        L"<Settings for PBEM game are incorrect.>\n"},
       {"no folder for the game", true, true, true, L"<PBEM game settings>",
@@ -487,15 +490,28 @@ TEST_F(MenusTest, OkRefusalsAreTheStringBasesAndAFolderNotMadeSaysWhyAndWhatToDo
     EXPECT_EQ(currentMenu(), menu);
   }
   // The English words of the shipped base name the folder the game's saves go into and what to
-  // do about a read-only disk.
+  // do: about the folder yet to be made, never about moving it.
   ASSERT_TRUE(stringBase().load(pathToWide(fs::path(vhtest::gameDir()) / "lang_LANGID.db"), true));
-  const std::wstring told = formatText("pbem_game_folder_not_made_%s_%s_%s_%s", std::wstring(L"duel"),
-                                       pathToWide(root), std::wstring(L"Read-only file system"),
-                                       std::wstring(stringBase().getText("save_advice_read_only_disk")));
-  EXPECT_NE(told.find(L"\"duel\" cannot be made in " + pathToWide(root) + L": Read-only file system."),
-            std::wstring::npos)
-      << toUtf8(told);
-  EXPECT_NE(told.find(L"mount the folder's disk for writing"), std::wstring::npos) << toUtf8(told);
+  const struct {
+    int systemError;
+    std::wstring reason, fileInTheWay, says;
+  } advised[] = {
+      {EROFS, L"Read-only file system", L"", L"mount that disk for writing"},
+      {EACCES, L"Permission denied", L"", L"give yourself the right to write in that folder"},
+      {ENOTDIR, L"Not a directory", pathToWide(root), L"move or rename the file " + pathToWide(root)},
+      {ENOSPC, L"No space left on device", L"", L"make room on the disk"},
+  };
+  for (const auto& a : advised) {
+    const cScenarioSettingsMenu::sPbemFolderProblem problem{L"duel", pathToWide(root), a.reason,
+                                                            a.systemError, a.fileInTheWay};
+    const std::wstring told = formatText("pbem_game_folder_not_made_%s_%s_%s_%s", problem.folder,
+                                         problem.place, problem.reason, problem.advice());
+    EXPECT_NE(told.find(L"\"duel\" cannot be made in " + pathToWide(root) + L": " + a.reason + L"."),
+              std::wstring::npos)
+        << toUtf8(told);
+    EXPECT_NE(told.find(a.says), std::wstring::npos) << toUtf8(told);
+    EXPECT_EQ(told.find(L"move the game's folder"), std::wstring::npos) << toUtf8(told);
+  }
 }
 
 // Choosing "<new player>" shows the name and e-mail boxes' placeholders, not their text: what

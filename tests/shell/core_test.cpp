@@ -1,7 +1,10 @@
 // The shell's core helpers: formatter, paths, log, locks, random draws, hex distance.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
@@ -356,6 +359,36 @@ TEST(Paths, ReplacingWriteKeepsOldOnFailure) {
   ASSERT_TRUE(writeFileReplacing(f, "two"));
   EXPECT_EQ(vhtest::readFile(f), "two");
   EXPECT_FALSE(writeFileReplacing(dir / "missing/x.ini", "three"));
+}
+
+// A process killed between a replacing write's temporary file and its rename leaves the
+// temporary: the next start removes those of the file, and no other file, nor one a write still
+// running holds.
+TEST(Paths, TemporariesLeftByAKilledWriteAreRemoved) {
+  vhtest::TempDir dir;
+  vhtest::resetLog(dir);
+  const std::filesystem::path repo = dir / "repo.dat";
+  ASSERT_TRUE(writeFileReplacing(repo, "records"));
+  struct Case {
+    const char* name;
+    bool removed;
+  } const cases[] = {{"repo.dat.tmp123456", true}, {"repo.dat.tmp7", true},    {"repo.dat.tmp1234567", false},
+                     {"repo.dat.tmpx", false},     {"repo.dat.tmp", false},    {"other.dat.tmp123", false},
+                     {"repo.dat.bak", false},      {"Xrepo.dat.tmp123", false}};
+  for (const Case& c : cases) vhtest::writeFile(dir / c.name, "half");
+  // A write of another game still running holds its temporary.
+  vhtest::writeFile(dir / "repo.dat.tmp555", "being written");
+  const int held = ::open((dir / "repo.dat.tmp555").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  EXPECT_EQ(removeLeftTemporaries(repo), 2);
+  for (const Case& c : cases) EXPECT_EQ(std::filesystem::exists(dir / c.name), !c.removed) << c.name;
+  EXPECT_TRUE(std::filesystem::exists(dir / "repo.dat.tmp555"));
+  EXPECT_EQ(vhtest::readFile(repo), "records");
+  EXPECT_NE(vhtest::readLogText().find(L"repo.dat.tmp123456, left by a write that did not finish"),
+            std::wstring::npos);
+  ::close(held);
+  EXPECT_EQ(removeLeftTemporaries(repo), 1) << "once its write has ended";
 }
 
 // A save folder is outside input: only a regular file of the folder is read, and no more than

@@ -18,6 +18,7 @@
 #include "game/save_files.h"
 #include "gui/device_objects.h"
 #include "gui/layout.h"
+#include "gui/texture_slot.h"
 #include "platform/framework.h"
 #include "platform/graphics.h"
 #include "shell/framework.h"
@@ -315,5 +316,42 @@ TEST_F(GamePicture, AGarrisonAndItsCitysLabelsHideNothingOfEachOther) {
   city->victoryPoints = vp;
   city->productionPoints = pp;
   settings().showUnitNames = savedNames;
+  setUnitBlinkClock(nullptr);
+}
+
+// The map's far layers are kept between frames. A sheet whose picture is still decoding when they
+// are drawn (a game's first frames, the sheets a new game asked for again) draws nothing then;
+// once its picture is there the view shows it, rather than keeping the view drawn without it.
+TEST_F(GamePicture, ASheetStillDecodingWhenTheMapIsDrawnShowsOnceItArrives) {
+  cMap& map = *game_->map;
+  settings().fogOfWar = 0;
+  setUnitBlinkClock([] { return 0u; });
+  const int column = map.getWidth() / 2, row = map.getHeight() / 2;
+  const std::vector<uint32_t> loaded = draw(column, row);
+  struct Sheet {
+    const char* name;
+    cTextureSlot& slot;
+  } const sheets[] = {{"terrain", terrainSheet()}, {"overlays", overlaySheet()}};
+  for (const Sheet& sheet : sheets) {
+    // The kept picture is drawn elsewhere, so the next frame draws the view anew.
+    draw(0, 0);
+    map.setCameraTarget(static_cast<float>(column * kColumnPixels), static_cast<float>(row * kRowPixels));
+    // Asked for again once this frame's pictures were uploaded: it awaits its picture all frame.
+    ASSERT_FALSE(plat::failed(plat::beginScene()));
+    const std::wstring path = sheet.slot.path;
+    ASSERT_EQ(sheet.slot.load(path.c_str(), cTextureSlot::KIND_FILE, sheet.slot.mipLevels), S_OK);
+    ASSERT_EQ(plat::pictureState(sheet.slot.texture.get()), plat::ePictureState::kAwaiting) << sheet.name;
+    plat::clear(plat::argb(255, 1, 2, 3));
+    gSprite()->begin(plat::SPRITE_ALPHABLEND | plat::SPRITE_SORT_DEPTH_BACKTOFRONT);
+    map.render(*gSprite());
+    gSprite()->end();
+    std::vector<uint32_t> without;
+    int w = 0, h = 0;
+    EXPECT_TRUE(plat::readBackBuffer(without, &w, &h));
+    plat::endScene();
+    ASSERT_GT(differing(loaded, without), 10000) << "the view lacks the " << sheet.name << " at first";
+    ASSERT_TRUE(vhtest::finishPictureLoads());
+    EXPECT_EQ(differing(loaded, draw(column, row)), 0) << "the " << sheet.name << " once decoded";
+  }
   setUnitBlinkClock(nullptr);
 }

@@ -85,6 +85,28 @@ TEST_F(ViewModel, WheelStepsAreLargeAboveTheThresholdLevelAndSmallBelowIt) {
   EXPECT_FLOAT_EQ(vh::targetViewScale(), 1.0f);
 }
 
+// The zoom level outlives games; the scale another map's wheel gave does not: a map loaded
+// starts seen whole and zooms to what its own wheel gives at the level kept.
+TEST_F(ViewModel, ANewMapZoomsToWhatItsOwnWheelGivesAtTheLevelKept) {
+  make(80, 30);
+  vh::setZoomLevel(0.9f);
+  map().zoomByWheel(-1, 0, 0);
+  ASSERT_FLOAT_EQ(vh::targetViewScale(), 1024.0f / (80 * 83)) << "zoomed out as far as the wheel goes";
+  struct Case {
+    int width, height;
+    float level;
+  } const cases[] = {{20, 20, 1.0f}, {20, 20, 0.0f}, {120, 40, 0.5f}};
+  for (const Case& c : cases) {
+    vh::setZoomLevel(c.level);
+    model_->map = std::make_unique<vh::cMap>(c.width, c.height);
+    const float w = 1024.0f;
+    EXPECT_FLOAT_EQ(vh::targetViewScale(), w / (w + (c.width * 83 - w) * c.level))
+        << c.width << " " << c.level;
+    EXPECT_FLOAT_EQ(vh::zoomLevel(), c.level);
+    EXPECT_FLOAT_EQ(vh::currentViewScale(), map().mapScale) << "seen whole first";
+  }
+}
+
 TEST_F(ViewModel, ZoomAnimatesTowardTheTargetAndKeepsThePointUnderTheMouse) {
   make(40, 30);
   host_.state = vh::GS_HUMAN_TURN;
@@ -595,6 +617,20 @@ TEST(MapShot, DrawsTheSampleScenarioAtThreeZoomLevels) {
   const auto bad = vhtest::runCommand(vhtest::kVhtool + " map-shot " + vhtest::quoted(dir.path()) + " " +
                                       vhtest::quoted(dir / "x.png") + " 2>&1");
   EXPECT_NE(bad.status, 0) << "a folder outside a game folder";
+  // The same program with no decoder beside it decodes no picture: it makes none, and fails.
+  std::filesystem::create_directories(dir / "bin");
+  std::error_code ec;
+  std::filesystem::create_hard_link(vhtest::kVhtool, dir / "bin" / "vhtool", ec);
+  if (ec) std::filesystem::copy_file(vhtest::kVhtool, dir / "bin" / "vhtool", ec);
+  ASSERT_FALSE(ec) << ec.message();
+  const auto blank = dir / "blank.png";
+  const auto alone = vhtest::runCommand(
+      "VHTOOL_LOG=" + vhtest::quoted(dir / "log.txt") + " " + vhtest::quoted(dir / "bin" / "vhtool") +
+      " map-shot " + vhtest::quoted(scenario) + " " + vhtest::quoted(blank) + " --size 320x200 2>&1");
+  EXPECT_EQ(alone.status, 1) << alone.out;
+  EXPECT_NE(alone.out.find("terrain.png could not be decoded; no picture made"), std::string::npos)
+      << alone.out;
+  EXPECT_FALSE(std::filesystem::exists(blank));
 }
 
 }  // namespace

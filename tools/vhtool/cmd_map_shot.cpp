@@ -168,6 +168,17 @@ int runMapShot(const vhtool::Args& a) {
   }
 
   vhtool::awaitPictures();
+  // A sheet of the skin that could not be decoded (no decoder beside the program, a refused
+  // file) would leave the picture blank: no picture then, and the tool fails.
+  for (const vh::cTextureSlot* sheet : {&vh::terrainSheet(), &vh::overlaySheet()})
+    if (!sheet->texture || plat::pictureState(sheet->texture.get()) != plat::ePictureState::kShown) {
+      std::fprintf(stderr, "vhtool map-shot: %s could not be decoded; no picture made\n",
+                   vh::resolvePath(sheet->path).string().c_str());
+      map.releaseMinimap();
+      vh::releaseGlobalTextureSlots();
+      plat::destroyWindowAndDevice();
+      return 1;
+    }
   auto sprite = plat::createSprite();
   auto line = plat::createLine();
   plat::beginScene();

@@ -10,6 +10,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -178,6 +179,36 @@ std::wstring readUnitFiles(cGra& g, const std::wstring& format) {
   return {};
 }
 
+// The rule constants the folder plays by, said on the first line: its own consts.ini, or for a
+// save (which holds only its countries' own) those of the scenario its Info.ini names. The
+// figures a tool prints are worth nothing without them, so none at all is an error.
+bool loadRuleConstants(const fs::path& folder, const std::wstring& format, cGra& game, const char* tool) {
+  fs::path rules = folder;
+  if (!fs::exists(folder / "consts.ini")) {
+    if (sLoadResult r = game.loadInfoIni(format); !r) {
+      std::fprintf(stderr,
+                   "vhtool %s: %s holds no consts.ini, and no save's Info.ini naming its scenario: %s\n",
+                   tool, folder.string().c_str(), u8(r.message).c_str());
+      return false;
+    }
+    std::wstring reason;
+    const std::optional<fs::path> named =
+        scenarioFolder(resolvePath(L"data\\scenarios"), game.scenarioName, &reason);
+    if (!named) {
+      std::fprintf(stderr, "vhtool %s: the scenario \"%s\" the save plays by: %s\n", tool,
+                   u8(game.scenarioName).c_str(), u8(reason).c_str());
+      return false;
+    }
+    rules = *named;
+  }
+  if (sLoadResult r = game.consts.load(rules); !r) {
+    std::fprintf(stderr, "vhtool %s: %s\n", tool, u8(r.message).c_str());
+    return false;
+  }
+  std::printf("rules: %s\n", fs::absolute(rules / "consts.ini").string().c_str());
+  return true;
+}
+
 bool loadScenarioWithUnits(const std::string& dir, cGra& game, const char* tool) {
   fs::path folder = fs::absolute(fs::path(dir));
   if (!fs::is_directory(folder)) {
@@ -190,14 +221,19 @@ bool loadScenarioWithUnits(const std::string& dir, cGra& game, const char* tool)
     if (c == L'%') format += L'%';
   }
   format += L"\\%s";
-  if (!game.consts.load(folder))
-    std::fprintf(stderr, "vhtool %s: no consts.ini in %s, defaults used\n", tool, dir.c_str());
+  if (!loadRuleConstants(folder, format, game, tool)) return false;
   std::wstring error = tryLoadCountries(format, pathToWide(folder.filename()), game.countries).message;
   if (error.empty() && game.countries.empty()) error = L"countries.csv holds no country";
   if (error.empty()) error = game.relations.tryLoad(format, game.countryCount()).message;
   if (!error.empty()) {
     std::fprintf(stderr, "vhtool %s: %s\n", tool, u8(error).c_str());
     return false;
+  }
+  // A country's own constants (a save holds every country's) stand over the rules.
+  for (const auto& c : game.countries) {
+    const std::optional<fs::path> own =
+        isSafeName(c->name) ? safeChild(folder, L"consts_" + c->name + L".ini") : std::nullopt;
+    if (own && fs::exists(*own)) std::printf("rules of %s: %s\n", u8(c->name).c_str(), own->string().c_str());
   }
   if (!fs::exists(folder / "map.wim")) {
     std::fprintf(stderr, "vhtool %s: no map.wim in %s\n", tool, dir.c_str());
