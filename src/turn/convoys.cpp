@@ -488,6 +488,16 @@ int cConvoysManager::append(cKonwoj convoy) {
     toldFull_ = true;
     return -1;
   }
+  // Nor one with an ID past the largest a save keeps: the counter goes back to it.
+  if (convoy.id > limits::kLargestReadId) {
+    if (cGra* game = gGame()) game->nextConvoyId = std::min(game->nextConvoyId, limits::kLargestReadId);
+    if (!toldFull_)
+      logLine(
+          L"WARNING: the convoy IDs are handed out up to %i, the largest a save keeps: no more are formed",
+          limits::kLargestReadId);
+    toldFull_ = true;
+    return -1;
+  }
   list->push_back(std::move(convoy));
   return list->back().id;
 }

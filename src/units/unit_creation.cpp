@@ -38,7 +38,10 @@ void initUnit(cJednostka& u, const sNewUnit& d) {
   u.col = u.row = -1;
   u.setType(d.type);
   u.level = d.level;
-  u.strengthValue = d.strength;
+  // A land unit's strength an event gives within what a save reads back.
+  u.strengthValue = dynamic_cast<const cJednostkaLadowa*>(&u)
+                        ? std::clamp(d.strength, -kMostLandStrength, kMostLandStrength)
+                        : d.strength;
   if (d.experience >= 0) u.experience = std::min(d.experience, 100);
   u.actionPoints = 0;
   u.startingActionPoints = 0;
@@ -163,6 +166,7 @@ cJednostkaLadowa* addLandUnitOnNewTransport(const sNewUnit& unit, int seaNodeId,
   ship->inReserve = false;
   ship->carriedUnit = u.get();
   u->transporter = ship.get();
+  u->spottedLevel = SL_NOT_SEEN;  // unseen aboard, as a unit that embarks and one a load puts aboard
   if (!fleet) {
     auto made = std::make_unique<cFleet>();
     made->id = ++game->fleetIdCounter;

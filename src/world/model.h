@@ -193,11 +193,15 @@ class cModel {
     return host_ ? host_->hostShowInformation(body, title, layout) : true;
   }
 
-  // Room for more of the kind within the table of limits: every place that makes a unit asks
-  // here first and makes nothing on false, so that a game that plays can always be saved. A new
+  // Room for more of the kind within the table of limits, and IDs for them up to the largest a
+  // save keeps: every place that makes a unit asks here first and makes nothing on false, so
+  // that a game that plays can always be saved. A new
   // ship's fleet is counted with it (no more fleets than ships). The first refusal of each kind
   // is logged, once a game.
-  bool roomFor(eMadeKind kind, size_t more = 1);
+  // newIds false: the things were given their IDs already (the take-in checks those).
+  bool roomFor(eMadeKind kind, size_t more = 1, bool newIds = true);
+  // The last ID of the kind handed out (a commander's: the largest held).
+  int lastIdHandedOut(eMadeKind kind) const;
   // The one way a unit, ship, fleet or commander made in play enters the model's lists: within
   // the table of limits it is put at the end of the list and returned; past it, it is dropped
   // and null comes back, so no caller can pass the bound. A unit's kind is its category; a
