@@ -306,6 +306,29 @@ TEST(AiCityCasesCriticalFront, AUnitOfACriticalFrontIsNotSentToAQuietCity) {
   }
 }
 
+// A strategic move by rail ends on the rail hex nearest the city, the city's own when it is free,
+// not on the first one the railway's flood meets within 3 hexes of it.
+TEST(AiStrategicMove, TheRailMoveEndsAtTheCity) {
+  AiWorld w(12, 4);
+  w.control(0, 12, GER);
+  w.city(L"Berlin", 0, 1);
+  cCity* dresden = w.city(L"Dresden", 8, 1);
+  w.diagram({{0, 1}});
+  for (int c = 0; c < 12; ++c) w.game->map->getHex(c, 1)->rail = 1;
+  cJednostkaLadowa* u = w.unit(GER, UT_INFANTRY_DIVISION, 1, 1);
+  u->spottedLevel = 5;  // seen: no hidden placement
+  w.game->country(GER)->strategicMovePoints = 100;
+  w.game->temp.currentCountry = w.game->country(GER);  // the railway is the side's in play
+  int c = -1, r = -1;
+  ASSERT_TRUE(u->aiStrategicMoveTo(dresden, &c, &r));
+  EXPECT_EQ(c, dresden->col);
+  EXPECT_EQ(r, dresden->row);
+  // The city's hex taken: a rail hex beside it.
+  w.unit(GER, UT_INFANTRY_CORPS, dresden->col, dresden->row);
+  ASSERT_TRUE(u->aiStrategicMoveTo(dresden, &c, &r));
+  EXPECT_EQ(hexDistance(c, r, dresden->col, dresden->row), 1);
+}
+
 TEST(AiDeployment, LandGoesToTheWeakestFrontCityAirToTheRichestQuietOne) {
   AiWorld w(12, 4);
   w.control(0, 8, GER);
