@@ -27,7 +27,7 @@ namespace {
 
 int nextConvoyIdOfGame() {
   cGra* game = gGame();
-  return game ? ++game->nextConvoyId : 0;
+  return game ? handOutId(game->nextConvoyId) : 0;
 }
 
 cCity* cityAt(int col, int row) {

@@ -128,7 +128,7 @@ std::unique_ptr<cJednostkaMorska> newShip(cModel& game, int ownerId, int type, i
   const sGameConsts& k = owner ? owner->consts : game.consts;
   const int full = k.getInt(kSlot_MaximumStrengthOfNavalUnits_UnitType40 + type - UT_AIRCRAFT_CARRIER);
   auto ship = std::make_unique<cJednostkaMorska>();
-  ship->id = ++game.nextShipId;
+  ship->id = handOutId(game.nextShipId);
   ship->ownerId = ownerId;
   ship->setName(name);
   ship->setType(type);
@@ -169,7 +169,7 @@ cJednostkaLadowa* addLandUnitOnNewTransport(const sNewUnit& unit, int seaNodeId,
   u->spottedLevel = SL_NOT_SEEN;  // unseen aboard, as a unit that embarks and one a load puts aboard
   if (!fleet) {
     auto made = std::make_unique<cFleet>();
-    made->id = ++game->fleetIdCounter;
+    made->id = handOutId(game->fleetIdCounter);
     made->ownerId = unit.ownerId;
     made->seaNodeId = seaNodeId;
     made->formation = FF_REGULAR;

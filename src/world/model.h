@@ -4,6 +4,7 @@
 // The game object is the one owner of the live model (it is the game object's model part);
 // the rules reach it through gModel() and never see the game object itself. Tests may set up a
 // model of their own.
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <memory>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "base/game_date.h"
+#include "base/game_limits.h"
 #include "countries/game_consts.h"
 #include "countries/relations.h"
 #include "world/cities_diagram.h"
@@ -105,6 +107,16 @@ class iModelHost {
 
 // The kinds play makes that the table of limits (base/game_limits.h) counts.
 enum class eMadeKind : int { LandUnit, AirUnit, Ship, Fleet, Commander, Count };
+
+// The next ID of a counter that holds the last one handed out. The counter never passes the
+// largest ID a save keeps (limits::kLargestReadId): past it the ID given is one more than that,
+// which no take-in keeps, so a thing made and dropped (or made for a moment, as the computer's
+// estimates make units) costs no save.
+inline int handOutId(int& counter) {
+  const int id = counter < limits::kLargestReadId ? counter + 1 : limits::kLargestReadId + 1;
+  counter = std::min(id, limits::kLargestReadId);
+  return id;
+}
 
 // The largest play-by-e-mail visibility range the scenario settings offer, in hexes.
 constexpr int kMaxVisibilityRange = 20;
