@@ -130,9 +130,13 @@ done
 mkdir -p "$seeds/fuzz_save_folder"
 (cd "$build" && VH_GAME_DIR="$game_root" VH_FUZZ_SEEDS="$PWD/seeds/fuzz_save_folder" ./fuzz_save_folder -runs=0 \
   >fuzz-logs/fuzz_save_folder-seeds.log 2>&1)
+# The scenario's files, numbered as the target numbers them: a run of no inputs writes them.
+mkdir -p "$seeds/fuzz_scenario_save"
+(cd "$build" && VH_GAME_DIR="$game_root" VH_FUZZ_SEEDS="$PWD/seeds/fuzz_scenario_save" ./fuzz_scenario_save \
+  -runs=0 >fuzz-logs/fuzz_scenario_save-seeds.log 2>&1)
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(fuzz_save_files fuzz_unit_files fuzz_ini fuzz_map fuzz_countries fuzz_consts
-  fuzz_string_base fuzz_layout fuzz_event_files fuzz_tutorial fuzz_settings fuzz_save_folder fuzz_png
+  fuzz_string_base fuzz_layout fuzz_event_files fuzz_tutorial fuzz_settings fuzz_save_folder fuzz_scenario_save fuzz_png
   fuzz_movies fuzz_music fuzz_effects)
 run_target() {  # run_target TARGET: its result line; non-zero on a fault
   local t=$1

@@ -52,6 +52,7 @@ step "layers and format"
 python3 "$root/scripts/layers.py" check
 python3 "$root/scripts/one_reader.py" --self-test
 python3 "$root/scripts/sample_figures.py" --self-test
+python3 "$root/scripts/play_figures.py" --self-test
 bash "$root/scripts/lint.sh" --format
 
 # Line tables only (-g1): the sanitizers' reports keep file and line, and the two builds compile

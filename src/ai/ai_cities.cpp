@@ -123,6 +123,10 @@ void keepPresentGarrisons(const sCityCasesContext& k, std::vector<sAICityCase>& 
   }
 }
 
+bool onThreatenedFront(const cCountryAI& ai, const cCity* c) {
+  return ai.isCityOnFrontInState(c, FS_THREATENED) || ai.isCityOnFrontInState(c, FS_CRITICAL);
+}
+
 // The nearest free infantry division and corps that can move to the city strategically.
 void findNearestFreeInfantry(const sCityCasesContext& k, const cCity* city, sPick* division, sPick* corps) {
   for (cJednostkaLadowa* u : k.ai.ownLandUnits) {
@@ -131,6 +135,10 @@ void findNearestFreeInfantry(const sCityCasesContext& k, const cCity* city, sPic
     if (!k.game.strategicMoves.canMoveStrategically(u, city)) continue;
     const cCity* region = u->getRegionCity();
     if (!region) continue;
+    // A unit in the region of a threatened or critical front city stays for that front (the
+    // patching of the front brings units there): sent on to a quieter city, it was brought back
+    // the next turn and rode to and fro, reaching neither.
+    if (onThreatenedFront(k.ai, region) && !onThreatenedFront(k.ai, city)) continue;
     int hops = city->landDistanceTo(*region);
     if (hops == -1) continue;
     sPick p{u, hops, hexDistance(u->col, u->row, city->col, city->row)};

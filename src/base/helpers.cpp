@@ -1,4 +1,5 @@
 #include "base/helpers.h"
+
 #include "base/change_signal.h"
 
 #include <unistd.h>
@@ -6,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <cmath>
 #include <condition_variable>
 #include <cstdlib>
 #include <future>
@@ -25,6 +27,12 @@ int addSaturated(int a, int64_t b) {
   // b held to half the 64-bit range first, so that the sum itself cannot overflow.
   const int64_t sum = static_cast<int64_t>(a) + std::clamp<int64_t>(b, INT64_MIN / 2, INT64_MAX / 2);
   return static_cast<int>(std::clamp<int64_t>(sum, INT_MIN, INT_MAX));
+}
+
+int truncateSaturated(double x) {
+  if (std::isnan(x)) return 0;
+  return static_cast<int>(
+      std::trunc(std::clamp(x, static_cast<double>(INT_MIN), static_cast<double>(INT_MAX))));
 }
 
 namespace {

@@ -36,6 +36,11 @@ inline int addHalfAndTruncate(float x) { return static_cast<int>(std::trunc(x + 
 // a + b held at the ends of the int range instead of overflowing: for values that files and
 // scripted events may take anywhere in it.
 int addSaturated(int a, int64_t b);
+// A product of rule constants truncated toward zero, or rounded as the rules round, held at the
+// ends of the int range (NaN gives 0): such a product may pass an int where the constants are at
+// their bounds.
+int truncateSaturated(double x);
+inline int addHalfAndTruncateSaturated(double x) { return truncateSaturated(x + 0.5); }
 
 // The text of `count` items made by part(from, to) for stretches of them and joined in order:
 // a long list's stretches are made on threads of their own beside the calling one (part must

@@ -1,8 +1,10 @@
 #include "base/ini_file.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <unordered_map>
 
 #include "base/format.h"
 #include "base/log.h"
@@ -62,11 +64,21 @@ bool cIniFile::take(sLoadResult parsed) {
 }
 
 sLoadResult cIniFile::parseText(std::string_view text) {
-  if (size_t zero = text.find('\0'); zero != std::string_view::npos) text = text.substr(0, zero);
+  if (sLoadResult r = refuseForeignText(text); !r) return r;
   std::string pending;    // comment lines waiting for the next entry
   std::string prefix;     // "Section/" of the current section
   bool skipping = false;  // inside a refused section
   int lineNumber = 0;
+  // The line each section and key was given at: one given again keeps the later value (as INI
+  // files are read), and the log names both lines.
+  std::unordered_map<std::string, int> givenAt;
+  auto noteGiven = [&](const std::string& name, const wchar_t* what) {
+    auto [it, fresh] = givenAt.emplace(name, lineNumber);
+    if (!fresh)
+      logLine(L"WARNING: INI file %s, line %i: the %s \"%s\" was given at line %i too; the later one holds",
+              fileName, lineNumber, what, fromCp1252(name), it->second);
+    it->second = lineNumber;
+  };
   size_t pos = 0;
   while (pos <= text.size()) {
     size_t end = text.find('\n', pos);
@@ -102,6 +114,7 @@ sLoadResult cIniFile::parseText(std::string_view text) {
         continue;
       }
       skipping = false;
+      noteGiven(name, L"section");
       entries_[name] = sEntry{std::move(pending), std::nullopt};
       pending.clear();
       prefix = name + "/";
@@ -119,10 +132,32 @@ sLoadResult cIniFile::parseText(std::string_view text) {
         continue;
       }
       std::string key = prefix + std::string(keyName);
+      noteGiven(key, L"key");
       entries_[key] = sEntry{std::move(pending), std::string(value)};
       pending.clear();
     }
   }
+  return sLoadResult::success();
+}
+
+sLoadResult cIniFile::refuseForeignText(std::string_view text) const {
+  auto refuse = [&](int line, const wchar_t* what) {
+    return sLoadResult::malformed(wformat(L"ERROR: INI file %s, line %i: %s", fileName, line, what));
+  };
+  auto lineAt = [&](size_t at) {
+    return 1 + static_cast<int>(std::count(text.begin(), text.begin() + at, '\n'));
+  };
+  if (text.starts_with("\xEF\xBB\xBF") || text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF"))
+    return refuse(1,
+                  L"the file starts with a byte-order mark (Unicode text): the game reads INI files as "
+                  L"Windows-1252 text without one");
+  if (size_t zero = text.find('\0'); zero != std::string_view::npos)
+    return refuse(lineAt(zero), L"a NUL byte, which no INI text holds");
+  // A line of more than a section's name holding carriage returns and no line feed: a file of
+  // old line ends, which would read as one long line.
+  if (const size_t cr = text.find('\r'); cr != std::string_view::npos && cr + 1 < text.size() &&
+                                         text[cr + 1] != '\n' && text.find('\n') == std::string_view::npos)
+    return refuse(1, L"its lines end in a carriage return alone: the game reads lines ended by CR LF or LF");
   return sLoadResult::success();
 }
 

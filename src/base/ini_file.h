@@ -81,6 +81,9 @@ class cIniFile {
   // The stored text of a key, inserting def first while auto-create is on; nothing when the
   // key is missing and auto-create is off.
   sLoadResult parseText(std::string_view text);
+  // A text no INI file holds, refused naming the line: a byte-order mark, a NUL byte, lines
+  // ended by a carriage return alone.
+  sLoadResult refuseForeignText(std::string_view text) const;
   bool take(sLoadResult parsed);
   const std::string* lookup(std::string_view key, const std::string& def);
   void set(std::string_view key, std::string text);

@@ -502,7 +502,9 @@ std::wstring unreadableFileText(const fs::path& p) {
 }
 
 std::wstring cannotOpenText(std::wstring_view gamePath) {
-  return L"Blad otwarcia pliku! (nie istnieje?)\n" + unreadableFileText(resolvePath(gamePath));
+  // The log keeps the game's own line; the player reads the file and the reason.
+  logLine(L"Blad otwarcia pliku! (nie istnieje?)");
+  return unreadableFileText(resolvePath(gamePath));
 }
 
 std::wstring fillPathPattern(std::wstring_view pattern, std::wstring_view fileName) {

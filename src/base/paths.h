@@ -97,8 +97,8 @@ std::optional<std::string> readWholeFile(const fs::path& p, std::wstring* why, s
 void logFileRefusal(const fs::path& p, std::wstring_view why);
 // "<file>: <reason>" for a file readWholeFile does not read, for the message the player sees.
 std::wstring unreadableFileText(const fs::path& p);
-// The loaders' message for a game file they cannot open: the log's own line, then the file
-// (resolved) and the reason.
+// The loaders' message for a game file they cannot open: the file (resolved) and the reason in
+// the player's words; the log gets the game's own line.
 std::wstring cannotOpenText(std::wstring_view gamePath);
 // While one lives, readWholeFile also refuses a file of the folder (or below it) that has more
 // than one hard link: a saved game is outside input, and a hard link could bring any file of the

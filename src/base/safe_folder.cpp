@@ -183,8 +183,7 @@ thread_local sReplacement* t_filling = nullptr;
 enum class eFileSync { kNow, kStarted, kLater };
 
 // Created, written and closed, every step checked.
-sLoadResult writeWhole(const fs::path& file, std::string_view bytes, eFileSync sync) {
-  if (stepFails(eFolderStep::kWriteFile, file)) return failed(file, L"the file cannot be written", ENOSPC);
+sLoadResult writeBytes(const fs::path& file, std::string_view bytes, eFileSync sync) {
   int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return failed(file, L"the file cannot be created", errno);
   auto fail = [&](const wchar_t* what, int e) {
@@ -204,6 +203,12 @@ sLoadResult writeWhole(const fs::path& file, std::string_view bytes, eFileSync s
   if (sync == eFileSync::kNow && !flushWrittenFile(fd)) return fail(L"the file cannot be flushed", errno);
   if (::close(fd) != 0) return failed(file, L"the file cannot be closed", errno);
   return sLoadResult::success();
+}
+
+// The same as a step of the replacement's, which tests watch.
+sLoadResult writeWhole(const fs::path& file, std::string_view bytes, eFileSync sync) {
+  if (stepFails(eFolderStep::kWriteFile, file)) return failed(file, L"the file cannot be written", ENOSPC);
+  return writeBytes(file, bytes, sync);
 }
 
 // A file's data synced.
@@ -500,12 +505,31 @@ cReplacementThread& replacementThread() {
 
 namespace {
 
-// The checks and fill here; the rest here too, or on the replacements' thread.
-sLoadResult replace(const fs::path& destination, const std::function<sLoadResult(const fs::path&)>& fill,
+// fill's kept files written into the temporary folder for check to read, unsynced, then check
+// on them; any refusal removes the folder. The files stay kept: the replacement's own steps write
+// them again and make them durable, wherever they run, so a save in the background still leaves
+// the disk's waits to its thread.
+sLoadResult writeAndCheck(sReplacement& job, const FolderStep& check) {
+  sLoadResult r = sLoadResult::success();
+  for (const sKeptFile& f : job.files)
+    if (r = writeBytes(f.file, *f.bytes, eFileSync::kLater); !r) break;
+  if (r) r = check(job.temp);
+  if (!r) {
+    std::error_code ec;
+    fs::remove_all(job.temp, ec);
+    forgetFolderListings();
+  }
+  return r;
+}
+
+// The checks, fill and check here; the rest here too, or on the replacements' thread.
+sLoadResult replace(const fs::path& destination, const FolderStep& fill, const FolderStep& check,
                     bool inBackground) {
   waitForFolderReplacements();
   sReplacement job;
   if (sLoadResult r = prepareReplacement(destination, fill, job); !r) return r;
+  if (check)
+    if (sLoadResult r = writeAndCheck(job, check); !r) return r;
   if (!inBackground) return finishReplacement(job);
   replacementThread().start(std::move(job));
   return sLoadResult::success();
@@ -513,14 +537,13 @@ sLoadResult replace(const fs::path& destination, const std::function<sLoadResult
 
 }  // namespace
 
-sLoadResult replaceFolder(const fs::path& destination,
-                          const std::function<sLoadResult(const fs::path&)>& fill) {
-  return replace(destination, fill, false);
+sLoadResult replaceFolder(const fs::path& destination, const FolderStep& fill, const FolderStep& check) {
+  return replace(destination, fill, check, false);
 }
 
-sLoadResult startFolderReplacement(const fs::path& destination,
-                                   const std::function<sLoadResult(const fs::path&)>& fill) {
-  return replace(destination, fill, true);
+sLoadResult startFolderReplacement(const fs::path& destination, const FolderStep& fill,
+                                   const FolderStep& check) {
+  return replace(destination, fill, check, true);
 }
 
 void waitForFolderReplacements() { replacementThread().waitIdle(); }

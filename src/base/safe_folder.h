@@ -46,9 +46,13 @@ sLoadResult writeFileChecked(const std::filesystem::path& file, std::shared_ptr<
 
 // fill gets the temporary folder and writes its files there (with writeFileChecked). A
 // destination name longer than kMaxReplacedFolderNameBytes, or an existing destination that is
-// read-only, is refused at once with the reason, before anything is written.
-sLoadResult replaceFolder(const std::filesystem::path& destination,
-                          const std::function<sLoadResult(const std::filesystem::path& temporary)>& fill);
+// read-only, is refused at once with the reason, before anything is written. check, when given,
+// runs on the calling thread once fill's files are in the temporary folder (written, not yet
+// synced) and before anything is swapped: its refusal removes the temporary folder and leaves the
+// destination as it was.
+using FolderStep = std::function<sLoadResult(const std::filesystem::path& temporary)>;
+sLoadResult replaceFolder(const std::filesystem::path& destination, const FolderStep& fill,
+                          const FolderStep& check = {});
 
 // The same, but only fill runs on the calling thread, and the files it writes are kept in memory:
 // writing them, making them durable and putting the folder in place run on a thread of their own,
@@ -57,9 +61,9 @@ sLoadResult replaceFolder(const std::filesystem::path& destination,
 // (nothing is started then), else success as soon as the files are handed over; the thread logs a
 // failure of its own, and takeFinishedReplacement gives it. What the player is told of it is the
 // caller's: the outcome is only reported here.
-sLoadResult startFolderReplacement(
-    const std::filesystem::path& destination,
-    const std::function<sLoadResult(const std::filesystem::path& temporary)>& fill);
+// check runs as replaceFolder's does, on the calling thread, before the rest is handed over.
+sLoadResult startFolderReplacement(const std::filesystem::path& destination, const FolderStep& fill,
+                                   const FolderStep& check = {});
 // Waits until the replacement in flight, if any, has ended: every later replacement, a load and
 // the end of the process come after it (the process's exit handlers wait too).
 void waitForFolderReplacements();

@@ -253,11 +253,7 @@ constexpr sIndexRange kIndexRanges[] = {
 constexpr int kLargestRuleInteger = 10'000;
 constexpr int kLargestRuleCount = 10'000'000;
 
-int largestIntegerOf(std::string_view key) {
-  return key.starts_with("UnitComposition/") || key == "UpkeepCost/MaximumSupportedSizeOfArmy"
-             ? kLargestRuleCount
-             : kLargestRuleInteger;
-}
+int largestIntegerOf(std::string_view key) { return sGameConsts::largestIntegerOf(key); }
 
 // Why one number of a value is refused, or None: every number is a finite number in the range
 // of its key's type, read as the CSV files' numbers are (C locale, the whole item the number).
@@ -532,6 +528,22 @@ void sGameConsts::setByName(std::string_view name, std::string_view text) {
     setReal(k->slot, textToReal(text));
   differs = 1;
   if (name.starts_with(kSupplyRowPrefix)) rebuildSupplyTables();
+}
+
+int sGameConsts::largestIntegerOf(std::string_view name) {
+  return name.starts_with("UnitComposition/") || name.starts_with("UpkeepCost/MaximumSupportedSizeOfArmy")
+             ? kLargestRuleCount
+             : kLargestRuleInteger;
+}
+
+sLoadResult sGameConsts::setCheckedByName(std::string_view name, std::string_view text,
+                                          const std::wstring& countryName, const sGameConsts& global) {
+  const sGameConsts before = *this;
+  setByName(name, text);
+  std::optional<std::string> bytes;
+  sLoadResult r = countryOverridesBytes(countryName, global, bytes);
+  if (!r) *this = before;
+  return r;
 }
 
 std::string sGameConsts::arrayToText(std::string_view base, int* count) const {

@@ -141,6 +141,13 @@ struct sGameConsts {
   // Sets one value from its text form; sets the differs flag; rebuilds the supply tables when a
   // supply row was set.
   void setByName(std::string_view name, std::string_view text);
+  // The largest integer a key's value may hold either way, as its file is read.
+  static int largestIntegerOf(std::string_view name);
+  // setByName for a country's constants as an event sets them: the value is kept only when the
+  // country's constants file still reads back with it (the key's range, the rule tables' indices);
+  // otherwise nothing changes and the refusal names the key and the reason.
+  sLoadResult setCheckedByName(std::string_view name, std::string_view text, const std::wstring& countryName,
+                               const sGameConsts& global);
   // The values of an array joined with ';'; count gets the number of values minus one.
   std::string arrayToText(std::string_view base, int* count = nullptr) const;
   // Writes consts_<countryName>.ini into folder (made when missing) with the values that differ

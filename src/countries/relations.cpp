@@ -151,7 +151,8 @@ void cRelationsMatrix::addCasualties(int a, int b, const sUnitComposition& compo
   sCell& cell = cells_[cellIndex(a, b)];
   for (int k = 0; k < 5; ++k) {
     double part = victim ? killedPartOnStrengthDecrease(victim->consts, k) : 1.0;
-    cell.casualties[k] += addHalfAndTruncate(composition[k] * part);
+    // Men of unit compositions (up to ten million) times a rule's share: held at the int's ends.
+    cell.casualties[k] = addSaturated(cell.casualties[k], addHalfAndTruncateSaturated(composition[k] * part));
   }
 }
 

@@ -8,12 +8,14 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "base/format.h"
 #include "base/game_limits.h"
+#include "base/helpers.h"
 #include "base/locks.h"
 #include "base/log.h"
 #include "base/random.h"
@@ -84,8 +86,19 @@ bool setFlag(const cEffectCall& call, bool add) {
   if (!game || i < 0 || i >= static_cast<int>(game->eventFlags.size()))
     return call.refuse(0, L"flag outside 0..59999");
   int& flag = game->eventFlags[static_cast<size_t>(i)];
-  flag = add ? flag + call.integer(1) : call.integer(1);
+  flag = add ? addSaturated(flag, call.integer(1)) : call.integer(1);  // saturates, never wraps
   return true;
+}
+
+// A country's rule constant set by an event, kept only where its constants file reads back with
+// it: the key's range, the rule tables' indices. A refusal logs the key and the reason.
+bool setConst(const cEffectCall& call, cCountry& c, const std::string& name, const std::string& text) {
+  const cModel& model = call.model;
+  sLoadResult r = c.consts.setCheckedByName(name, text, c.getDisplayName(), model.consts);
+  if (r) return true;
+  std::wstring why = r.message;
+  if (why.starts_with(L"ERROR: ")) why.erase(0, 7);
+  return call.refuse(0, wformat(L"%s stays as it is: %s", widen(name), why));
 }
 
 // The technology branch of parameter i; the message names the range as the scripts know it.
@@ -305,8 +318,7 @@ void addCountryEffects(EffectTable& t) {
     if (!c) return false;
     std::string name = narrow(call.effect.paramString0);
     if (!c->consts.findKey(name)) return call.refuse(0, L"no rule constant of that name");
-    c->consts.setByName(name, narrow(call.effect.paramString1));
-    return true;
+    return setConst(call, *c, name, narrow(call.effect.paramString1));
   };
   t[L"Country.ChangeConst"] = [](const cEffectCall& call) {
     cCountry* c = call.country(0);
@@ -314,11 +326,13 @@ void addCountryEffects(EffectTable& t) {
     std::string name = narrow(call.effect.paramString0);
     std::optional<sConstKey> key = c->consts.findKey(name);
     if (!key) return call.refuse(0, L"no rule constant of that name");
-    if (key->type == 0)
-      c->consts.setByName(name, std::to_string(c->consts.readInt(*key) + call.integer(1)));
-    else
-      c->consts.setByName(name, floatText(static_cast<float>(c->consts.readValue(*key) + call.value(1))));
-    return true;
+    if (key->type != 0)
+      return setConst(call, *c, name,
+                      floatText(static_cast<float>(c->consts.readValue(*key) + call.value(1))));
+    // An integer saturates at its key's range.
+    const int64_t largest = sGameConsts::largestIntegerOf(name);
+    const int64_t changed = std::clamp(int64_t{c->consts.readInt(*key)} + call.integer(1), -largest, largest);
+    return setConst(call, *c, name, std::to_string(changed));
   };
 
   // --- convoys and flags
@@ -353,7 +367,10 @@ void addCountryEffects(EffectTable& t) {
           L"coordinates]");
       return false;
     }
+    // A port already listed moves to the end asked for, so the list holds each port once.
     auto& list = c->aiData.ObligatorySeaInvasionTargets;
+    list.remove(hex->city);
+    if (!roomInAiList(list.size(), L"ports for obligatory invasion")) return false;
     if (call.flag(3))
       list.push_front(hex->city);
     else

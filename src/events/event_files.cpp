@@ -8,6 +8,7 @@
 #include <cwctype>
 #include <optional>
 #include <sstream>
+#include <string_view>
 
 #include "base/format.h"
 #include "base/game_limits.h"
@@ -286,6 +287,24 @@ std::unique_ptr<TiXmlDocument> parseEventFile(const std::filesystem::path& file,
   return nullptr;
 }
 
+// "<line>: <what is wrong>" for a byte-order mark, a NUL byte or lines ended by a carriage
+// return alone; nothing for a plain list.
+std::optional<std::wstring> foreignListText(std::string_view text) {
+  if (text.starts_with("\xEF\xBB\xBF") || text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF"))
+    return std::wstring(
+        L"1: the file starts with a byte-order mark (Unicode text): the game reads the list as "
+        L"plain text without one");
+  if (const size_t zero = text.find('\0'); zero != std::string_view::npos)
+    return wformat(L"%i: a NUL byte, which no file name holds",
+                   1 + static_cast<int>(
+                           std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(zero), '\n')));
+  if (const size_t cr = text.find('\r'); cr != std::string_view::npos && cr + 1 < text.size() &&
+                                         text[cr + 1] != '\n' && text.find('\n') == std::string_view::npos)
+    return std::wstring(
+        L"1: its lines end in a carriage return alone: the game reads lines ended by CR LF or LF");
+  return std::nullopt;
+}
+
 }  // namespace
 
 sLoadResult cEventsManager::loadEventFiles(const std::filesystem::path& scenarioFolder) {
@@ -303,6 +322,9 @@ sLoadResult cEventsManager::loadEventFiles(const std::filesystem::path& scenario
     if (!std::filesystem::exists(std::filesystem::symlink_status(list, ec))) return sLoadResult::success();
     return sLoadResult::malformed(pathToWide(list) + L": " + listWhy);
   }
+  // Text no list of names holds would become part of a name: refused, naming the line.
+  if (std::optional<std::wstring> why = foreignListText(*listText))
+    return sLoadResult::malformed(pathToWide(list) + L":" + *why);
   // White space inside texts is kept as written; TinyXML would otherwise condense it.
   TiXmlBase::SetCondenseWhiteSpace(false);
   std::istringstream in(*listText);

@@ -15,6 +15,7 @@
 #include "base/string_base.h"
 #include "countries/country.h"
 #include "game/gra.h"
+#include "game/save_files.h"
 #include "turn/sea_battle.h"
 #include "turn/supply.h"
 #include "units/commander.h"
@@ -291,9 +292,11 @@ void advanceDate(cGra& g) {
   if (g.date.impulse > g.consts.impulsesPerMonth(g.date.month)) {
     g.date.impulse = 1;
     ++g.date.month;
+    // The calendar stops at the latest year a save reads back: no game of the longest duration
+    // that starts within the scenarios' years reaches it.
     if (g.date.month > 12) {
       g.date.month = 1;
-      ++g.date.year;
+      g.date.year = std::min(g.date.year + 1, kLatestGameYear);
     }
   }
   g.temp.setStatusText(L"");

@@ -211,11 +211,11 @@ sLoadResult cGra::readFolder(const sLoadRequest& request) {
   if (sLoadResult r = placeLoadedAirUnits(*this, airUnits, airFile); !r) return r;
   if (sLoadResult r = vh::loadFleets(loadFolderFormat, *this); !r) return r;
   if (sLoadResult r = vh::loadNavalUnits(loadFolderFormat, ships); !r) return r;
-  if (isSavedGameMode(loadMode))
-    if (sLoadResult r = refuseRepeatedIds(*this, landFile, airFile,
-                                          pathToWide(fileOf(loadFolderFormat, L"naval_units.csv")));
-        !r)
-      return r;
+  // A scenario as a save: a game with a repeated ID could never be saved.
+  if (sLoadResult r = refuseRepeatedIds(*this, landFile, airFile,
+                                        pathToWide(fileOf(loadFolderFormat, L"naval_units.csv")));
+      !r)
+    return r;
   if (sLoadResult r = linkCarriedUnits(*this); !r) return r;
   progress(35);
   if (sLoadResult r = vh::loadUnitNames(loadFolderFormat, *this, unitNamesData); !r) return r;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "base/fatal.h"
+#include "base/game_limits.h"
 #include "base/log.h"
 #include "game/gra.h"
 #include "game/load_game.h"
@@ -67,7 +68,7 @@ void cGra::initNextIds() {
   if (convoys)
     for (const std::vector<cKonwoj>& list : convoys->convoys)
       for (const cKonwoj& k : list) highest = std::max(highest, k.id);
-  nextConvoyId = highest + 1;
+  nextConvoyId = std::min(highest + 1, limits::kLargestReadId);
   // The counters a save kept go on where they were, never below an ID that is in use.
   int ships = 0;
   for (const auto* list : {&this->ships, &navalReserve})

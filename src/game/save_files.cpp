@@ -244,10 +244,11 @@ sLoadResult applyInfoIni(cIniFile& ini, cGra& game) {
   game.date.impulse = 0;
   game.date.month = 0;
   game.date.year = 0;
+  const int latestYear = isSavedGameMode(game.loadMode) ? kLatestGameYear : kLatestStartYear;
   for (auto [key, low, high, why, out] :
        {std::tuple{"Save/Impulse", 0, kMostImpulsesPerMonth, L"an impulse", &game.date.impulse},
         std::tuple{"Save/GameMonth", 1, 12, L"a month", &game.date.month},
-        std::tuple{"Save/GameYear", 1, kLatestStartYear, L"a year", &game.date.year}})
+        std::tuple{"Save/GameYear", 1, latestYear, L"a year", &game.date.year}})
     if (sLoadResult r = readPlayNumber(ini, key, low, high, why, *out); !r) return r;
   if (sLoadResult r = readKeptGameState(ini, game); !r) return r;
   game.scenarioName = ini.getWString("Save/ScenarioName", L"unknown");

@@ -29,9 +29,11 @@ using Warnings = std::vector<std::wstring>;
 constexpr int kMaxInfoTurns = 1000000;
 // The impulses of a month: the rule constant ImpulsesPerMonth is 1 to 12 (0: before the first).
 constexpr int kMostImpulsesPerMonth = 12;
-// The latest year a game may stand at when loaded: the longest game (kMaxInfoTurns) adds under
-// 100,000 years, far within an int.
+// The latest year a scenario may start in. The longest game (kMaxInfoTurns impulses, at least 12
+// a year) adds at most kMaxInfoTurns / 12 years to it, so a save may stand at up to
+// kLatestGameYear, and the calendar of play stops there: every save play makes reads back.
 constexpr int kLatestStartYear = 9999;
+constexpr int kLatestGameYear = kLatestStartYear + kMaxInfoTurns / kMostImpulsesPerMonth + 1;
 sLoadResult applyInfoIni(cIniFile& ini, cGra& game);
 // The name a save was given as the player typed it; its folder has the name lower-cased. Saves
 // written before the key was kept have none.

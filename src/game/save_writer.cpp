@@ -24,6 +24,7 @@
 #include "game/gra.h"
 #include "game/pbem.h"
 #include "game/save_files.h"
+#include "game/save_read_back.h"
 #include "game/untold_notices.h"
 #include "units/unit_files.h"
 #include "world/cities_diagram.h"
@@ -320,21 +321,24 @@ sLoadResult writeCommandersAndConvoys(const sSaveTarget& to) {
 sLoadResult writeCountries(const sSaveTarget& to) {
   sLoadResult r = writeOne(to.folder, L"countries.csv", countriesText(to.game.countries));
   if (!r) return r;
-  auto cannotWriteConsts = [&](const std::wstring& name) {
-    return sLoadResult::cannotWrite(
-        wformat(L"ERROR: %s: the constants file of %s cannot be written", pathToWide(to.folder), name));
+  // The reason names the key, its value and what is wrong with it.
+  auto cannotWriteConsts = [&](const std::wstring& name, std::wstring why) {
+    if (why.starts_with(L"ERROR: ")) why.erase(0, 7);
+    return sLoadResult::cannotWrite(wformat(L"ERROR: %s: the constants file of %s cannot be written: %s",
+                                            pathToWide(to.folder), name, why));
   };
   for (const auto& c : to.game.countries) {
     std::wstring name = c->getDisplayName();
     std::optional<std::string> bytes;
-    if (!c->consts.countryOverridesBytes(name, to.game.consts, bytes)) return cannotWriteConsts(name);
+    if (sLoadResult read = c->consts.countryOverridesBytes(name, to.game.consts, bytes); !read)
+      return cannotWriteConsts(name, read.message);
     if (!bytes) continue;
     if (!isSafeName(name)) {
       logLine(L"Country name \"%s\" refused as a file name: its consts file is not written", name);
       continue;
     }
     std::optional<fs::path> file = safeChild(to.folder, L"consts_" + name + L".ini");
-    if (!file) return cannotWriteConsts(name);
+    if (!file) return cannotWriteConsts(name, L"its name makes no file in the save's folder");
     if (sLoadResult w = writeFileChecked(*file, std::move(*bytes)); !w) return w;
   }
   return r;
@@ -455,9 +459,25 @@ sLoadResult cSaveGameWriter::writeAllFiles(const fs::path& folder, const fs::pat
   return sLoadResult::success();
 }
 
+namespace {
+// The save just written, read back by the game's own loader as a load of it would read it, before
+// it replaces the last one.
+FolderStep readBackAs(const cGra* game) {
+  if (!cSaveGameWriter::readsSavesBack()) return {};
+  const eLoadMode mode = game && game->playByEmail ? LM_PBEM_SAVE : LM_SAVED_GAME;
+  return [mode](const fs::path& temp) { return readSaveBack(temp, mode); };
+}
+}  // namespace
+
 sLoadResult cSaveGameWriter::writeSaveFolder(const fs::path& destination, std::wstring_view saveName) const {
   return replaceFolder(
-      destination, [this, saveName](const fs::path& temp) { return writeAllFiles(temp, nullptr, saveName); });
+      destination, [this, saveName](const fs::path& temp) { return writeAllFiles(temp, nullptr, saveName); },
+      readBackAs(gGame()));
+}
+
+bool& cSaveGameWriter::readsSavesBack() {
+  static bool on = true;
+  return on;
 }
 
 void cSaveGameWriter::tellFinishedSave() {
@@ -581,9 +601,12 @@ sLoadResult cSaveGameWriter::placeSave(const sSavePlace& place, std::wstring_vie
   const fs::path& destination = *place.destination;
   if (pbem) logLine(L"Saving PBEM game in %s", pathToWide(destination));
   if (!background) return writeSaveFolder(destination, name);
-  return startFolderReplacement(destination, [this, typed = std::wstring(name)](const fs::path& temp) {
-    return writeAllFiles(temp, nullptr, typed);
-  });
+  return startFolderReplacement(
+      destination,
+      [this, typed = std::wstring(name)](const fs::path& temp) {
+        return writeAllFiles(temp, nullptr, typed);
+      },
+      readBackAs(gGame()));
 }
 
 sLoadResult cSaveGameWriter::saveGame(std::wstring_view name, bool autosave) const {

@@ -87,6 +87,11 @@ class cSaveGameWriter {
   sLoadResult writeSaveFolder(const std::filesystem::path& destination,
                               std::wstring_view saveName = {}) const;
 
+  // Whether a save is read back by the game's loader before it is put in place: always in play;
+  // tests of the writer's own steps, whose games are made in memory of no installed scenario,
+  // turn it off.
+  static bool& readsSavesBack();
+
   // The folders the saves go to (tests point them elsewhere): "Saves" and "PBEM Saves" in the
   // user data folder unless set.
   static void setSaveRoots(std::filesystem::path saves, std::filesystem::path pbemSaves);

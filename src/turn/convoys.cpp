@@ -27,7 +27,7 @@ namespace {
 
 int nextConvoyIdOfGame() {
   cGra* game = gGame();
-  return game ? ++game->nextConvoyId : 0;
+  return game ? handOutId(game->nextConvoyId) : 0;
 }
 
 cCity* cityAt(int col, int row) {
@@ -485,6 +485,16 @@ int cConvoysManager::append(cKonwoj convoy) {
   if (convoyCount() >= limits::kMostConvoys) {
     if (!toldFull_)
       logLine(L"WARNING: %i convoys sail, the most a game may hold: no more are formed", convoyCount());
+    toldFull_ = true;
+    return -1;
+  }
+  // Nor one with an ID past the largest a save keeps: the counter goes back to it.
+  if (convoy.id > limits::kLargestReadId) {
+    if (cGra* game = gGame()) game->nextConvoyId = std::min(game->nextConvoyId, limits::kLargestReadId);
+    if (!toldFull_)
+      logLine(
+          L"WARNING: the convoy IDs are handed out up to %i, the largest a save keeps: no more are formed",
+          limits::kLargestReadId);
     toldFull_ = true;
     return -1;
   }

@@ -629,7 +629,7 @@ class cGeneratedWorld {
       // A new fleet, never the last one of the owner at the node: the squadrons stay apart.
       if (!fleet) {
         auto made = std::make_unique<cFleet>();
-        made->id = ++game_.fleetIdCounter;
+        made->id = handOutId(game_.fleetIdCounter);
         made->ownerId = owner;
         made->seaNodeId = node;
         made->formation = formation;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/format.h"
+#include "base/helpers.h"
 #include "base/log.h"
 #include "base/random.h"
 #include "base/settings.h"
@@ -95,7 +96,7 @@ struct cZoneSearch {
     int detection = 0;
     for (cJednostkaMorska* s : ships.at(node.id)) {
       if (member(s) && regular(s) && active(s)) {
-        detection += s->getDetectingAbility();
+        detection = addSaturated(detection, s->getDetectingAbility());  // thousands of ships
         if (engages(s->ownerId)) shared.attackers.push_back(s);
       }
       if (enemy(s) && regular(s) && !conflictsWithDefenders(s) && engages(s->ownerId))
@@ -157,7 +158,8 @@ struct cZoneSearch {
     shared.raiders.clear();
     int detection = 0;
     for (cJednostkaMorska* s : ships.at(node.id)) {
-      if (member(s, nullptr) && regular(s) && active(s)) detection += s->getDetectingAbility();
+      if (member(s, nullptr) && regular(s) && active(s))
+        detection = addSaturated(detection, s->getDetectingAbility());  // thousands of ships
       if (raiderOf(s) && s->fleet->formation == FF_RAIDERS) shared.raiders.push_back(s);
     }
     if (shared.raiders.empty()) return;

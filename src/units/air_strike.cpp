@@ -266,10 +266,9 @@ void disruptDefender(sLandStrike& s) {
   s.effectivenessPenalty =
       static_cast<float>(ak.getInt(kSlot_CRTInAirStrikeForDiceRolls_DefenderEffectivenessLossesColumn1 +
                                    6 * (s.column - 1) + (s.defenderDie - 1)));
-  if (s.shipAttacker)
-    u.shoreBombardmentEffect += s.effectivenessPenalty;
-  else
-    u.airStrikeEffect += s.effectivenessPenalty;
+  float& lost = s.shipAttacker ? u.shoreBombardmentEffect : u.airStrikeEffect;
+  lost = std::clamp(lost + s.effectivenessPenalty, static_cast<float>(-kMostStrikePenalty),
+                    static_cast<float>(kMostStrikePenalty));
   u.trenchBonusMultiplier += ak.getInt(kSlot_CRTInAirStrikeForDiceRolls_FortsOrDigModifier);
   if (u.trenchBonusMultiplier <= 0) u.trenchBonusMultiplier = 0;
   u.updateEffectiveness();

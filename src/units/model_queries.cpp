@@ -266,13 +266,20 @@ void cModel::killNavalReserveOf(int countryId) {
   std::erase_if(navalReserve, [countryId](const auto& s) { return s->ownerId == countryId; });
 }
 
+namespace {
+// An event's effect added to what the unit holds, within what a save reads back.
+int lentEffect(int held, int delta) {
+  return std::clamp(addSaturated(held, delta), -kMostEventsEffect, kMostEventsEffect);
+}
+}  // namespace
+
 void cModel::changeEffectivityOfAllUnits(int countryId, int allianceOrder, int delta) {
   if (!map) return;
   for (cJednostkaLadowa* u : pointers(landUnits)) {
     const cCountry* owner = country(u->ownerId);
     if (!owner || owner->getAllianceOrder() != allianceOrder || !map->isInside(u->col, u->row)) continue;
     int original = map->getHex(u->col, u->row)->originalOwnerId;
-    if (original != 0 && original == countryId) u->eventsEffect = addSaturated(u->eventsEffect, delta);
+    if (original != 0 && original == countryId) u->eventsEffect = lentEffect(u->eventsEffect, delta);
   }
 }
 
@@ -281,7 +288,7 @@ void cModel::changeEffectivityInArea(int col1, int row1, int col2, int row2, int
     const cCountry* owner = country(u->ownerId);
     if (!owner || owner->getAllianceOrder() != allianceOrder) continue;
     if (u->col >= col1 && u->col <= col2 && u->row >= row1 && u->row <= row2)
-      u->eventsEffect = addSaturated(u->eventsEffect, delta);
+      u->eventsEffect = lentEffect(u->eventsEffect, delta);
   }
 }
 

@@ -183,7 +183,7 @@ bool buyReserveUnit(cCountry& country, const cJednostka& templ, float price) {
   if (!unit || !game->roomFor(unit->category == UC_AIR ? eMadeKind::AirUnit : eMadeKind::LandUnit) ||
       !pay(country, price, templ.name.c_str()))
     return false;
-  unit->id = unit->category == UC_AIR ? ++game->nextAirUnitId : ++game->nextLandUnitId;
+  unit->id = unit->category == UC_AIR ? handOutId(game->nextAirUnitId) : handOutId(game->nextLandUnitId);
   unit->inReserve = true;
   unit->supply = country.consts.getInt(kSlot_SupplyLevels_MaximumSupply);
   unit->updateEffectiveness();
@@ -198,7 +198,7 @@ bool buyReserveShip(cCountry& country, const cJednostkaMorska& templ, float pric
       !pay(country, price, templ.name.c_str()))
     return false;
   auto ship = std::make_unique<cJednostkaMorska>(templ);
-  ship->id = ++game->nextShipId;
+  ship->id = handOutId(game->nextShipId);
   ship->inReserve = true;
   ship->fleet = nullptr;
   ship->carriedUnit = nullptr;

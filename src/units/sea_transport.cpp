@@ -108,7 +108,7 @@ cFleet* cJednostkaLadowa::embark(int shipType, int seaNodeId, int aiOrder) {
   spottedLevel = SL_NOT_SEEN;
 
   auto ship = std::make_unique<cJednostkaMorska>();
-  ship->id = ++game->nextShipId;
+  ship->id = handOutId(game->nextShipId);
   ship->ownerId = ownerId;
   ship->carriedUnit = this;
   ship->inReserve = false;
@@ -127,7 +127,7 @@ cFleet* cJednostkaLadowa::embark(int shipType, int seaNodeId, int aiOrder) {
 
   logLine(L"Loading unit: new fleet will be created");
   auto fleet = std::make_unique<cFleet>();
-  fleet->id = ++game->fleetIdCounter;
+  fleet->id = handOutId(game->fleetIdCounter);
   fleet->ownerId = ownerId;
   fleet->seaNodeId = seaNodeId;
   fleet->formation = FF_REGULAR;
@@ -171,7 +171,7 @@ bool cJednostkaLadowa::loadOntoNewShip(int shipType) {
     owner->addAmphibiousPoints(-costOf(*this, kSlot_AmphibiousInvasionCost_UnitType0));
 
   auto ship = std::make_unique<cJednostkaMorska>();
-  ship->id = ++game->nextShipId;
+  ship->id = handOutId(game->nextShipId);
   ship->ownerId = game->temp.currentCountry ? game->temp.currentCountry->id : ownerId;
   ship->carriedUnit = this;
   ship->inReserve = false;
@@ -192,7 +192,7 @@ bool cJednostkaLadowa::loadOntoNewShip(int shipType) {
   } else {
     logLine(L"Loading unit: new fleet will be created");
     auto made = std::make_unique<cFleet>();
-    made->id = ++game->fleetIdCounter;
+    made->id = handOutId(game->fleetIdCounter);
     made->ownerId = carrier->ownerId;
     made->seaNodeId = nodeId;
     made->formation = FF_REGULAR;

@@ -35,7 +35,7 @@ void joinOrCreateFleet(cJednostkaMorska& ship, cModel& game, int seaNodeId, bool
   } else {
     auto created = std::make_unique<cFleet>();
     created->formation = FF_REGULAR;
-    created->id = ++game.fleetIdCounter;
+    created->id = handOutId(game.fleetIdCounter);
     created->ownerId = ship.ownerId;
     created->seaNodeId = seaNodeId;
     created->name = formatText("fleet_#%i", created->id);

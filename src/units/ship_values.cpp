@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/format.h"
+#include "base/helpers.h"
 #include "base/log.h"
 #include "base/random.h"
 #include "base/sound_bank.h"
@@ -31,8 +32,9 @@ const sGameConsts* shipConsts(const cJednostkaMorska& ship) {
 }
 
 // A penalty of the rule constants scaled to whole points, truncated (the constants are floats).
+// A real rule constant (anything a float holds) scaled: held at the int's ends.
 int scaledPenalty(float value, float scale, int times = 1) {
-  return static_cast<int>(value * scale * static_cast<float>(times));
+  return truncateSaturated(static_cast<double>(value * scale * static_cast<float>(times)));
 }
 
 }  // namespace
@@ -128,12 +130,15 @@ int cJednostkaMorska::getDetectingAbility() const {
   if (!isShip(type) || !k) return 0;
   int ability = k->getInt(kSlot_DetectingAbilityOfNavalUnits_UnitType40 + (type - UT_FIRST_SHIP));
   if (isOnLongCruise())
-    ability -= scaledPenalty(k->getReal(kSlot_NavalUnit_TimeOnSeaPenalties_DetectingAbilityPenalty), 1000.0f);
+    ability = addSaturated(
+        ability, -int64_t{scaledPenalty(
+                     k->getReal(kSlot_NavalUnit_TimeOnSeaPenalties_DetectingAbilityPenalty), 1000.0f)});
   const int excess = getExcessPortDistance();
   if (excess > 0)
-    ability -=
-        scaledPenalty(k->getReal(kSlot_NavalUnit_DistanceFromPortPenalties_DetectingAbilityPenaltyPerSeaZone),
-                      1000.0f, excess);
+    ability = addSaturated(
+        ability, -int64_t{scaledPenalty(
+                     k->getReal(kSlot_NavalUnit_DistanceFromPortPenalties_DetectingAbilityPenaltyPerSeaZone),
+                     1000.0f, excess)});
   return ability;
 }
 

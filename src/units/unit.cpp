@@ -107,7 +107,7 @@ cJednostkaLadowa::cJednostkaLadowa() {
   commander = nullptr;
   commanderInRangeId = -1;
   if (cModel* game = gModel()) {
-    id = ++game->nextLandUnitId;
+    id = handOutId(game->nextLandUnitId);
     turnsSinceParadrop = game->consts.getInt(kSlot_Paratroopers_NumberOfTurnsBetweenParadrop);
   }
 }
@@ -115,7 +115,7 @@ cJednostkaLadowa::cJednostkaLadowa() {
 cJednostkaLotnicza::cJednostkaLotnicza() {
   category = UC_AIR;
   turnsWithoutSupply = 0;
-  if (cModel* game = gModel()) id = ++game->nextAirUnitId;
+  if (cModel* game = gModel()) id = handOutId(game->nextAirUnitId);
 }
 
 // --- into the reserve

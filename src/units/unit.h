@@ -32,6 +32,19 @@ class cCountry;
 class cFleet;
 class cJednostkaLadowa;
 class cJednostkaMorska;
+
+// Bounds a save's land units are read within and play keeps to, so that every save reads back.
+// The effectiveness points a unit lost to shore bombardment and to air strikes in an impulse:
+// shares of an effectiveness of some hundred points; a million either way is far beyond any and
+// keeps the effectiveness worked out from them within an int.
+inline constexpr int kMostStrikePenalty = 1000000;
+// The effectiveness scripted events lend for the impulse, in percent: a million either way is far
+// beyond any an event file gives; more saturates there.
+inline constexpr int kMostEventsEffect = 1000000;
+// A land unit's strength in percent of its full strength: play keeps it within 100; an event may
+// make a unit of up to ten times that, and a save is read within it (0 or less is a dead unit).
+inline constexpr int kMostLandStrength = 1000;
+
 class cUnit;
 struct sCombatResult;
 struct sGameConsts;
@@ -347,6 +360,8 @@ class cJednostka : public cUnit {  // NOLINT(cppcoreguidelines-special-member-fu
   // The cost search of the last range, kept until its directions are built.
   std::shared_ptr<const sRangeSearch> rangeSearch;
   std::vector<sReachableHex> aiAttackHexes;  // the computer opponent's candidate attack hexes
+  // The effectiveness points lost to shore bombardment and to air strikes in this impulse, each
+  // within kMostStrikePenalty either way.
   float shoreBombardmentEffect = 0.0f;
   bool spottedNewEnemy = false;
   float airStrikeEffect = 0.0f;
@@ -464,7 +479,7 @@ class cJednostkaLadowa : public cJednostka {  // NOLINT(cppcoreguidelines-specia
   bool aiAmphibiousLanding(int column, int row);
 
   cJednostkaMorska* transporter = nullptr;
-  int eventsEffect = 0;  // percent, set by scripted events
+  int eventsEffect = 0;  // percent, set by scripted events, within kMostEventsEffect either way
   int aiOrder = 0;       // eAIOrder of the computer opponent; 0 none
   int aiTargetCol = -1;
   int aiTargetRow = -1;

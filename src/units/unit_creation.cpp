@@ -38,7 +38,10 @@ void initUnit(cJednostka& u, const sNewUnit& d) {
   u.col = u.row = -1;
   u.setType(d.type);
   u.level = d.level;
-  u.strengthValue = d.strength;
+  // A land unit's strength an event gives within what a save reads back.
+  u.strengthValue = dynamic_cast<const cJednostkaLadowa*>(&u)
+                        ? std::clamp(d.strength, -kMostLandStrength, kMostLandStrength)
+                        : d.strength;
   if (d.experience >= 0) u.experience = std::min(d.experience, 100);
   u.actionPoints = 0;
   u.startingActionPoints = 0;
@@ -125,7 +128,7 @@ std::unique_ptr<cJednostkaMorska> newShip(cModel& game, int ownerId, int type, i
   const sGameConsts& k = owner ? owner->consts : game.consts;
   const int full = k.getInt(kSlot_MaximumStrengthOfNavalUnits_UnitType40 + type - UT_AIRCRAFT_CARRIER);
   auto ship = std::make_unique<cJednostkaMorska>();
-  ship->id = ++game.nextShipId;
+  ship->id = handOutId(game.nextShipId);
   ship->ownerId = ownerId;
   ship->setName(name);
   ship->setType(type);
@@ -163,9 +166,10 @@ cJednostkaLadowa* addLandUnitOnNewTransport(const sNewUnit& unit, int seaNodeId,
   ship->inReserve = false;
   ship->carriedUnit = u.get();
   u->transporter = ship.get();
+  u->spottedLevel = SL_NOT_SEEN;  // unseen aboard, as a unit that embarks and one a load puts aboard
   if (!fleet) {
     auto made = std::make_unique<cFleet>();
-    made->id = ++game->fleetIdCounter;
+    made->id = handOutId(game->fleetIdCounter);
     made->ownerId = unit.ownerId;
     made->seaNodeId = seaNodeId;
     made->formation = FF_REGULAR;

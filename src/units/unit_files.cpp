@@ -126,10 +126,7 @@ std::optional<std::string> openUnitFile(const std::wstring& path, const wchar_t*
   logLine(L"%s", opening);
   logLine(L"%s", path);
   std::optional<std::string> bytes = readWholeFile(resolvePath(path), why, limit);
-  if (!bytes) {
-    logLine(L"Blad otwarcia pliku! (nie istnieje?)");
-    return std::nullopt;
-  }
+  if (!bytes) return std::nullopt;  // cannotOpen logs the game's line
   logLine(L"Otwarcie OK");
   return bytes;
 }
@@ -178,13 +175,9 @@ using LandCol = sCsvColumn<cJednostkaLadowa>;
 
 constexpr size_t kLandValues = 36;
 
-// The effectiveness points a unit lost to shore bombardment and to air strikes: shares of an
-// effectiveness of some hundred points. A million either way is far beyond any, and keeps the
-// effectiveness worked out from them within an int.
-constexpr double kMostPenalty = 1e6;
-// The effectiveness scripted events lent for the impulse, in percent: a million either way is
-// far beyond any an event file gives.
-constexpr double kMostEventsEffect = 1e6;
+// The bounds of unit.h, which play keeps to too.
+constexpr double kMostPenalty = kMostStrikePenalty;
+constexpr double kMostLentEffect = kMostEventsEffect;
 
 // Units off the map (in the reserve, aboard a ship) keep values that a load computes again for
 // the units on the map.
@@ -206,7 +199,8 @@ std::span<const LandCol> landColumns() {
       LandCol::custom(
           L"Current strength (1-100)", eCsvType::Int,
           [](U& u, const sCsvValue& v) { u.strengthValue = static_cast<int>(v.integer); },
-          [](const U& u, const sNoWriteContext&) { return intValue(u.getStrengthValue()); }),
+          [](const U& u, const sNoWriteContext&) { return intValue(u.getStrengthValue()); })
+          .only(-kMostLandStrength, kMostLandStrength),
       LandCol::member<&U::actionPoints>(L"Action Points"),
       LandCol::member<&U::attacked>(L"Attacked [0=false 1=true]"),
       LandCol::member<&U::wasAttacked>(L"Was attacked [0=false 1=true]"),
@@ -230,7 +224,7 @@ std::span<const LandCol> landColumns() {
       LandCol::member<&U::aiUltimateTargetRow>(L"AI - ultimate targetY"),
       // The supply level picks a row of the supply tables: one outside them refuses the row.
       LandCol::member<&U::supply>(L"Supply").only(0, kSupplyLevels - 1),
-      LandCol::member<&U::eventsEffect>(L"EventsEffect").only(-kMostEventsEffect, kMostEventsEffect),
+      LandCol::member<&U::eventsEffect>(L"EventsEffect").only(-kMostLentEffect, kMostLentEffect),
       LandCol::member<&U::turnsSinceParadrop>(L"Number of turns from last paradrop"),
       // Only a harbour keeps months; the reader's template is a harbour, so it holds them too.
       LandCol::custom(
@@ -818,6 +812,8 @@ sLoadResult readCommandersText(std::string_view bytes, std::wstring_view file, C
                                Warnings* warnings) {
   const std::span<const CommanderCol> columns = commanderColumns();
   CommanderList read;
+  // A unit finds its commander by ID: two of one ID would leave a unit without its own.
+  std::unordered_map<int, int> lineOfId;
   cCsvRows rows(bytes, false, {static_cast<size_t>(limits::kMostCommanders), L"commanders"});
   for (const sCsvRow& row : rows) {
     if (row.fields.size() < columns.size()) {
@@ -827,6 +823,10 @@ sLoadResult readCommandersText(std::string_view bytes, std::wstring_view file, C
     auto c = std::make_unique<cCommander>();
     if (sLoadResult r = readCsvRow(columns, row.fields, *c, file, row.line); !r) return r;
     if (sLoadResult r = checkOwner(c->countryId, file, row.line, L"commander " + c->name); !r) return r;
+    if (auto [at, fresh] = lineOfId.emplace(c->id, row.line); !fresh)
+      return sLoadResult::malformed(
+          wformat(L"ERROR: %s line %i: commander ID %i is given twice (first at line %i)", std::wstring(file),
+                  row.line, c->id, at->second));
     logLine(L"Added commander %s (ID=%i CountryID=%i)", c->name, c->id, c->countryId);
     read.push_back(std::move(c));
   }
@@ -922,7 +922,10 @@ sLoadResult loadUnitNames(std::wstring_view folderFormat, cModel& model, std::st
   std::wstring path = fileOf(folderFormat, L"unit_names.csv");
   std::wstring why;
   std::optional<std::string> read = openUnitFile(path, kOpeningNames, limits::kMostUnitNamesBytes, &why);
-  if (!read) return sLoadResult::cannotOpen(L"ERROR: " + pathToWide(resolvePath(path)) + L": " + why);
+  if (!read) {
+    logLine(L"Blad otwarcia pliku! (nie istnieje?)");  // the game's own line
+    return sLoadResult::cannotOpen(L"ERROR: " + pathToWide(resolvePath(path)) + L": " + why);
+  }
   if (sLoadResult r = readUnitNamesText(*read, path, model, warnings); !r) return r;
   bytes = std::move(*read);
   return sLoadResult::success();

@@ -372,10 +372,21 @@ bool cJednostkaLadowa::aiStrategicMoveTo(cCity* city, int* column, int* row) {
     }
     std::vector<sHex*> rail;
     if (game->strategicMoves.collectRailReachableHexes(this, rail)) {
+      // The rail hex nearest the city (the city's own when free; the first of equals in the
+      // flood's order), within 3 of it: the first one the flood met within 3 could lie beyond
+      // the city, beside another, so that the unit rode there and back turn after turn.
+      const sHex* best = nullptr;
+      int bestDistance = 4;
       for (const sHex* h : rail) {
-        if (hexDistance(h->column, h->row, city->col, city->row) > 3) continue;
-        *column = h->column;
-        *row = h->row;
+        const int d = hexDistance(h->column, h->row, city->col, city->row);
+        if (d < bestDistance) {
+          best = h;
+          bestDistance = d;
+        }
+      }
+      if (best) {
+        *column = best->column;
+        *row = best->row;
         logLine(L"[AI] Jednostka o wsp[%i,%i] moze zostac przeniesiona strategicznie na pole[%i,%i]", col,
                 this->row, *column, *row);
         return true;

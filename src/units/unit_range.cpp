@@ -692,7 +692,8 @@ void fillCellKinds(sRangeSearch& s, const cMap& map, const sRangeWindow& win, in
     uint8_t* stepIn = &s.stepIn[static_cast<size_t>(first)];
     for (int c = c0; c <= c1; ++c, ++h, ++kind, ++stepIn) {
       const int odd = c & 1;
-      if (closedBy(h->controllerId)) {
+      // A land unit never enters water, whatever the rule constants make its cost.
+      if (h->isWater() || closedBy(h->controllerId)) {
         *kind = static_cast<uint8_t>(kClosedClass << 2 | odd);
         continue;
       }

@@ -86,7 +86,7 @@ cFleet* clampedFleetAt(const std::vector<cFleet*>& fleets, size_t index) {
 std::unique_ptr<cFleet> cFleet::createFromMarkedShips() const {
   auto f = std::make_unique<cFleet>();
   cModel* game = gModel();
-  f->id = game ? ++game->fleetIdCounter : id + 1;
+  f->id = game ? handOutId(game->fleetIdCounter) : id + 1;
   f->ownerId = ownerId;
   f->seaNodeId = seaNodeId;
   f->formation = formation;

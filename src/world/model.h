@@ -4,6 +4,7 @@
 // The game object is the one owner of the live model (it is the game object's model part);
 // the rules reach it through gModel() and never see the game object itself. Tests may set up a
 // model of their own.
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <memory>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "base/game_date.h"
+#include "base/game_limits.h"
 #include "countries/game_consts.h"
 #include "countries/relations.h"
 #include "world/cities_diagram.h"
@@ -106,6 +108,16 @@ class iModelHost {
 // The kinds play makes that the table of limits (base/game_limits.h) counts.
 enum class eMadeKind : int { LandUnit, AirUnit, Ship, Fleet, Commander, Count };
 
+// The next ID of a counter that holds the last one handed out. The counter never passes the
+// largest ID a save keeps (limits::kLargestReadId): past it the ID given is one more than that,
+// which no take-in keeps, so a thing made and dropped (or made for a moment, as the computer's
+// estimates make units) costs no save.
+inline int handOutId(int& counter) {
+  const int id = counter < limits::kLargestReadId ? counter + 1 : limits::kLargestReadId + 1;
+  counter = std::min(id, limits::kLargestReadId);
+  return id;
+}
+
 // The largest play-by-e-mail visibility range the scenario settings offer, in hexes.
 constexpr int kMaxVisibilityRange = 20;
 
@@ -193,11 +205,15 @@ class cModel {
     return host_ ? host_->hostShowInformation(body, title, layout) : true;
   }
 
-  // Room for more of the kind within the table of limits: every place that makes a unit asks
-  // here first and makes nothing on false, so that a game that plays can always be saved. A new
+  // Room for more of the kind within the table of limits, and IDs for them up to the largest a
+  // save keeps: every place that makes a unit asks here first and makes nothing on false, so
+  // that a game that plays can always be saved. A new
   // ship's fleet is counted with it (no more fleets than ships). The first refusal of each kind
   // is logged, once a game.
-  bool roomFor(eMadeKind kind, size_t more = 1);
+  // newIds false: the things were given their IDs already (the take-in checks those).
+  bool roomFor(eMadeKind kind, size_t more = 1, bool newIds = true);
+  // The last ID of the kind handed out (a commander's: the largest held).
+  int lastIdHandedOut(eMadeKind kind) const;
   // The one way a unit, ship, fleet or commander made in play enters the model's lists: within
   // the table of limits it is put at the end of the list and returned; past it, it is dropped
   // and null comes back, so no caller can pass the bound. A unit's kind is its category; a

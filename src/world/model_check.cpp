@@ -207,7 +207,7 @@ size_t unitsOfCategory(const cModel& model, bool land, size_t most) {
 
 }  // namespace
 
-bool cModel::roomFor(eMadeKind kind, size_t more) {
+bool cModel::roomFor(eMadeKind kind, size_t more, bool newIds) {
   size_t held = 0;
   int most = 0;
   const wchar_t* name = L"";
@@ -240,13 +240,47 @@ bool cModel::roomFor(eMadeKind kind, size_t more) {
     case eMadeKind::Count:
       return false;
   }
-  if (held + more <= static_cast<size_t>(most)) return true;
   bool& told = toldFull_[static_cast<size_t>(kind)];
+  if (held + more > static_cast<size_t>(most)) {
+    if (!told)
+      logLine(L"WARNING: the game holds %llu %s, the most a game may hold is %i: no more are made",
+              static_cast<unsigned long long>(held), name, most);
+    told = true;
+    return false;
+  }
+  // Each one made takes the next ID: none past the largest a save reads back.
+  const int lastId = lastIdHandedOut(kind);
+  if (!newIds ||
+      lastId <= limits::kLargestReadId - static_cast<int>(std::min<size_t>(more, limits::kLargestReadId)))
+    return true;
   if (!told)
-    logLine(L"WARNING: the game holds %llu %s, the most a game may hold is %i: no more are made",
-            static_cast<unsigned long long>(held), name, most);
+    logLine(
+        L"WARNING: the game has handed out the %s IDs up to %i, the largest a save keeps is %i: no more "
+        L"are made",
+        name, lastId, limits::kLargestReadId);
   told = true;
   return false;
+}
+
+int cModel::lastIdHandedOut(eMadeKind kind) const {
+  switch (kind) {
+    case eMadeKind::LandUnit:
+      return nextLandUnitId;
+    case eMadeKind::AirUnit:
+      return nextAirUnitId;
+    case eMadeKind::Ship:  // with its fleet
+      return std::max(nextShipId, fleetIdCounter);
+    case eMadeKind::Fleet:
+      return fleetIdCounter;
+    case eMadeKind::Commander: {
+      int largest = 0;  // a new commander takes one past the largest held
+      for (const auto& k : commanders) largest = std::max(largest, k->id);
+      return largest;
+    }
+    case eMadeKind::Count:
+      break;
+  }
+  return 0;
 }
 
 namespace {
@@ -257,9 +291,33 @@ eMadeKind kindOf(const cUnit& unit) {
                                      : eMadeKind::LandUnit;
 }
 
+// The counter that handed out a kind's ID, where the model keeps one.
+int* idCounterOf(cModel& model, eMadeKind kind) {
+  switch (kind) {
+    case eMadeKind::LandUnit:
+      return &model.nextLandUnitId;
+    case eMadeKind::AirUnit:
+      return &model.nextAirUnitId;
+    case eMadeKind::Ship:
+      return &model.nextShipId;
+    case eMadeKind::Fleet:
+      return &model.fleetIdCounter;
+    default:
+      return nullptr;
+  }
+}
+
 template <class T, class U>
 U* takeInto(cModel& model, std::vector<std::unique_ptr<T>>& list, std::unique_ptr<U> made, eMadeKind kind) {
-  if (!made || !model.roomFor(kind)) return nullptr;
+  if (!made) return nullptr;
+  // One made past the largest ID a save keeps is dropped, and its counter goes back to that ID,
+  // so no save holds an ID or a counter its load refuses.
+  if (made->id > limits::kLargestReadId) {
+    if (int* counter = idCounterOf(model, kind)) *counter = std::min(*counter, limits::kLargestReadId);
+    model.roomFor(kind);  // logs the refusal once a game
+    return nullptr;
+  }
+  if (!model.roomFor(kind, 1, false)) return nullptr;
   U* kept = made.get();
   list.push_back(std::move(made));
   return kept;

@@ -276,6 +276,59 @@ TEST_F(AiCityCases, ThreatenedFrontSendsUnitsToTheLine) {
   EXPECT_EQ(tank->aiTargetRow, 1);
 }
 
+// A division in the region of a front city: sent to garrison the quiet port behind it while the
+// front is safe; kept for the front city once the front is threatened (the patching of the front
+// brought it there, and a garrison order away made it ride to and fro every turn).
+TEST(AiCityCasesCriticalFront, AUnitOfACriticalFrontIsNotSentToAQuietCity) {
+  for (const bool critical : {false, true}) {
+    AiWorld w(12, 6);
+    w.control(0, 8, GER);
+    w.control(8, 12, GAL);
+    cCity* hamburg = w.city(L"Hamburg", 1, 5, CT_PORT);  // an own port: a division case
+    cCity* berlin = w.city(L"Berlin", 2, 1);
+    w.city(L"Paris", 9, 1);
+    w.diagram({{0, 1}, {1, 2}});
+    cJednostkaLadowa* division = w.unit(GER, UT_INFANTRY_DIVISION, 3, 2, 10);
+    if (critical)
+      for (int r = 0; r < 6; ++r) w.unit(GAL, UT_INFANTRY_CORPS, 10, r);
+    cCountryAI& ai = w.ai();
+    ai.resetCityMarks();
+    ai.buildUnitLists();
+    ai.computeNodeStrengths();
+    ai.buildFronts();
+    ai.updateFrontStates();
+    ASSERT_EQ(ai.isCityOnFrontInState(berlin, FS_CRITICAL), critical);
+    ai.assignCityCases();
+    const cCity* target = critical ? berlin : hamburg;
+    EXPECT_EQ(division->aiOrder, AIO_GARRISON) << "critical " << critical;
+    EXPECT_EQ(division->aiTargetCol, target->col) << "critical " << critical;
+    EXPECT_EQ(division->aiTargetRow, target->row) << "critical " << critical;
+  }
+}
+
+// A strategic move by rail ends on the rail hex nearest the city, the city's own when it is free,
+// not on the first one the railway's flood meets within 3 hexes of it.
+TEST(AiStrategicMove, TheRailMoveEndsAtTheCity) {
+  AiWorld w(12, 4);
+  w.control(0, 12, GER);
+  w.city(L"Berlin", 0, 1);
+  cCity* dresden = w.city(L"Dresden", 8, 1);
+  w.diagram({{0, 1}});
+  for (int c = 0; c < 12; ++c) w.game->map->getHex(c, 1)->rail = 1;
+  cJednostkaLadowa* u = w.unit(GER, UT_INFANTRY_DIVISION, 1, 1);
+  u->spottedLevel = 5;  // seen: no hidden placement
+  w.game->country(GER)->strategicMovePoints = 100;
+  w.game->temp.currentCountry = w.game->country(GER);  // the railway is the side's in play
+  int c = -1, r = -1;
+  ASSERT_TRUE(u->aiStrategicMoveTo(dresden, &c, &r));
+  EXPECT_EQ(c, dresden->col);
+  EXPECT_EQ(r, dresden->row);
+  // The city's hex taken: a rail hex beside it.
+  w.unit(GER, UT_INFANTRY_CORPS, dresden->col, dresden->row);
+  ASSERT_TRUE(u->aiStrategicMoveTo(dresden, &c, &r));
+  EXPECT_EQ(hexDistance(c, r, dresden->col, dresden->row), 1);
+}
+
 TEST(AiDeployment, LandGoesToTheWeakestFrontCityAirToTheRichestQuietOne) {
   AiWorld w(12, 4);
   w.control(0, 8, GER);

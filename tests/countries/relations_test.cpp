@@ -126,7 +126,7 @@ TEST(Relations, MalformedFilesNameTheFileAndLine) {
        L"relations.csv line no. 3\nwrong_country_id"},
       {"short losses row", kRelations3, "1;A;0;2;0;\r\n2;B;1;0;\r\n3;C;0;0;0;", "",
        L"losses.csv line no. 2: 2 values for 3 countries"},
-      {"losses missing", kRelations3, "", "", L"Blad otwarcia pliku!"},
+      {"losses missing", kRelations3, "", "", L"losses.csv: no such file"},
       {"cmplosses.dat cut short", kRelations3, kLosses3, std::string("\x03\0\0\0\x01\0\0\0", 8),
        L"cmplosses.dat: 8 bytes, 184 expected"},
   };

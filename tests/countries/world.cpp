@@ -3,12 +3,16 @@
 
 #include "base/random.h"
 #include "base/string_base.h"
+#include "game/save_writer.h"
 
 namespace vhtest {
 
 // Each world starts from an empty string base, whatever an earlier test loaded: a missing key
 // shows as the key itself, which the tests compare against.
 World::World() {
+  // A game made in memory, of no installed scenario: its saves are not read back by the loader
+  // (the tests of whole games, and of the game limits, prove that).
+  vh::cSaveGameWriter::readsSavesBack() = false;
   vh::stringBase().clear();
   resetLog(dir);
   game = std::make_unique<vh::cGra>();
@@ -19,6 +23,7 @@ World::World() {
 }
 
 World::~World() {
+  vh::cSaveGameWriter::readsSavesBack() = true;
   vh::stringBase().clear();
   vh::clearQueuedRandomDraws();
   vh::setGame(nullptr);

@@ -212,13 +212,14 @@ TEST(EventFiles, HostileListsAndFilesAreRefusedNamingTheFile) {
   const std::string fine = "<?xml version=\"1.0\"?><!-- <a><a><a> --><e>" + event +
                            "<description x=\"/>\"><![CDATA[<a><a>]]>" + nested("b", 150) +
                            "</description></event></e>";
-  enum Kind { kText, kFifo, kFolder, kLinkToZero };
+  enum Kind { kText, kFifo, kFolder, kLinkToZero, kLinkToItself };
   struct Case {
     const char* name;
     Kind list, file;
     std::string xml;
-    const char* named;  // the file the message names
+    const char* named;  // the file the message names, and its line
     const wchar_t* why;
+    std::string listText = "x.xml\n";
   };
   const Case cases[] = {
       {"list is a FIFO", kFifo, kText, fine, "event_files.txt", L"not a regular file"},
@@ -236,6 +237,14 @@ TEST(EventFiles, HostileListsAndFilesAreRefusedNamingTheFile) {
       {"an element of many attributes", kText, kText, manyAttributes, "x.xml",
        L"an element with more than 64 attributes at line 1"},
       {"deep but within the limit", kText, kText, fine, nullptr, nullptr},
+      // Text no list holds, which would become part of a file's name.
+      {"list starts with a byte-order mark", kText, kText, fine, "event_files.txt:1", L"byte-order mark",
+       "\xEF\xBB\xBFx.xml\n"},
+      {"list holds a NUL byte", kText, kText, fine, "event_files.txt:2", L"a NUL byte",
+       std::string(";c\nx.x\0ml\n", 10)},
+      {"list of lines ended by CR alone", kText, kText, fine, "event_files.txt:1", L"carriage return alone",
+       ";c\rx.xml\r"},
+      {"list links to itself", kLinkToItself, kText, fine, "event_files.txt", L"link"},
   };
   vhtest::TempDir dir;
   for (const Case& c : cases) {
@@ -250,8 +259,9 @@ TEST(EventFiles, HostileListsAndFilesAreRefusedNamingTheFile) {
       }
       if (kind == kFolder) fs::create_directories(p);
       if (kind == kLinkToZero) fs::create_symlink("/dev/zero", p);
+      if (kind == kLinkToItself) fs::create_symlink(name, p);
     };
-    make("event_files.txt", c.list, "x.xml\n");
+    make("event_files.txt", c.list, c.listText);
     make("x.xml", c.file, c.xml);
     cEventsManager m;
     sLoaded l = loadFolder(m, folder);

@@ -753,7 +753,28 @@ TEST(Loading, HostileSaveFilesAreRefusedNamingFileAndReason) {
       {"a negative impulse", edited("Info.ini", "Impulse = ", "Impulse = -5\r\nX = "), "Info.ini",
        L"Save/Impulse = \"-5\" is not an impulse from 0 to 12"},
       {"the last year of an int", edited("Info.ini", "GameYear = ", "GameYear = 2147483647\r\nX = "),
-       "Info.ini", L"Save/GameYear = \"2147483647\" is not a year from 1 to 9999"},
+       "Info.ini", L"Save/GameYear = \"2147483647\" is not a year from 1 to 93333"},
+      {"a strength of two billion",
+       edited("land_units.csv", first, "\n1;1st Infantry Division;1;5;10;0;2;2000000000;3;0;0;9;10;3;-1;-1;"),
+       "land_units.csv line 3", L"\"2000000000\" is outside -1000 to 1000"},
+      {"two commanders of one ID", edited("commanders.csv", "\n2;Mauritius", "\n1;Mauritius"),
+       "commanders.csv line 4", L"commander ID 1 is given twice (first at line 3)"},
+      // Text no INI file holds.
+      {"a NUL byte", edited("Info.ini", "GameMonth = ", std::string("Game\0Month = ", 13)), "Info.ini",
+       L"a NUL byte"},
+      {"a byte-order mark",
+       [](const fs::path& save) {
+         vhtest::writeFile(save / "Info.ini", "\xEF\xBB\xBF" + vhtest::readFile(save / "Info.ini"));
+       },
+       "Info.ini, line 1", L"starts with a byte-order mark"},
+      {"lines ended by CR alone",
+       [](const fs::path& save) {
+         std::string text = vhtest::readFile(save / "Info.ini");
+         std::erase(text, '\r');
+         std::replace(text.begin(), text.end(), '\n', '\r');
+         vhtest::writeFile(save / "Info.ini", text);
+       },
+       "Info.ini, line 1", L"its lines end in a carriage return alone"},
       {"a land unit ID counter at the int's end",
        edited("Info.ini", "LastLandUnitId = ", "LastLandUnitId = 2147483646\r\nX = "), "Info.ini",
        L"Save/LastLandUnitId = \"2147483646\" is not an ID from 0 to 1073741824"},
@@ -791,6 +812,39 @@ TEST(Loading, HostileSaveFilesAreRefusedNamingFileAndReason) {
     EXPECT_NE(r.message.find(c.why), std::wstring::npos) << vh::toUtf8(r.message);
     EXPECT_EQ(game, nullptr);
   }
+  fs::current_path(old);
+}
+
+// A save the game's own loader would refuse is not put in place: the previous save stays as it
+// was, the refusal gives the loader's reason with the file, and no folder of the attempt is left
+// behind.
+TEST(Loading, ASaveTheLoaderRefusesLeavesThePreviousOne) {
+  vhtest::TempDir dir;
+  const fs::path game = dir / "game", scenario = game / "data" / "scenarios" / "Sample1939";
+  fs::create_directories(scenario.parent_path());
+  fs::copy(sampleScenario(), scenario, fs::copy_options::recursive);
+  const fs::path old = fs::current_path();
+  fs::current_path(game);
+  std::unique_ptr<vh::cGra> g;
+  ASSERT_TRUE(vh::loadGameHeadless({formatOf(scenario), vh::LM_NEW_SCENARIO}, g).ok());
+  vh::setGame(g.get());
+  const fs::path save = dir / "saves" / "kept";
+  ASSERT_TRUE(g->saveWriter->writeSaveFolder(save).ok());
+  const std::string before = vhtest::readFile(save / "Info.ini");
+  // The scenario's sea edges, which every load of its saves reads, gone since the game started.
+  fs::rename(scenario / "sea_edges.csv", dir / "sea_edges.csv");
+  g->turn = 5;
+  const vh::sLoadResult r = g->saveWriter->writeSaveFolder(save);
+  EXPECT_FALSE(r.ok());
+  EXPECT_NE(r.message.find(L"the game would not load this save again"), std::wstring::npos)
+      << vh::toUtf8(r.message);
+  EXPECT_NE(r.message.find(L"sea_edges.csv"), std::wstring::npos) << vh::toUtf8(r.message);
+  EXPECT_EQ(vhtest::readFile(save / "Info.ini"), before);
+  size_t folders = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(save.parent_path())) ++folders;
+  EXPECT_EQ(folders, 1u);
+  g.reset();
+  vh::setGame(nullptr);
   fs::current_path(old);
 }
 

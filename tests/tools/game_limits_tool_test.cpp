@@ -325,9 +325,78 @@ void eventsEach(const fs::path& scenario, int count, const std::function<std::st
 
 std::string plainTitle(int i) { return "Event " + std::to_string(i); }
 
+// The scenario's Info.ini with the [Save] keys given (its last section), each replacing the key's
+// line where there is one.
+void saveKeys(const fs::path& scenario, const std::vector<std::pair<std::string, std::string>>& keys) {
+  std::string text = vhtest::readFile(scenario / "Info.ini");
+  for (const auto& [key, value] : keys) {
+    const std::string line = key + " = " + value;
+    const size_t at = text.find("\n" + key + " = ");
+    if (at == std::string::npos) {
+      text += "\r\n" + line + "\r\n";
+    } else {
+      VH_GCC12_FALSE_RESTRICT_BEGIN;
+      text.replace(at + 1, text.find_first_of("\r\n", at + 1) - at - 1, line);
+      VH_GCC12_FALSE_RESTRICT_END;
+    }
+  }
+  vhtest::writeFile(scenario / "Info.ini", text);
+}
+
+// An effect of the events' script with its parameters, as a country's event gives it.
+std::string effect(const std::string& method, const std::vector<std::string>& params,
+                   const std::vector<std::string>& strings = {}) {
+  std::string out = "<effect method=\"" + method + "\"";
+  for (size_t i = 0; i < params.size(); ++i) out += " param" + std::to_string(i) + "=\"" + params[i] + "\"";
+  for (size_t i = 0; i < strings.size(); ++i)
+    out += " paramString" + std::to_string(i) + "=\"" + strings[i] + "\"";
+  return out + "/>";
+}
+
+// The hex of the sample's first city, as two numbers.
+std::pair<std::string, std::string> firstCityHex(const fs::path& scenario) {
+  const std::vector<std::string> city = fieldsOf(dataRows(vhtest::readFile(scenario / "cities.csv"))[0]);
+  return {city[1], city[2]};
+}
+
+// The cost of "other" terrain (water) for every land type, in a section of consts.ini given anew
+// at the end of the file: the later one holds.
+void waterCostGivenAgain(const fs::path& scenario, int cost) {
+  std::string section = "\r\n[MovementCostForLandUnitsOnOther]\r\n";
+  for (int t = 0; t <= 6; ++t)
+    section += "UnitType" + std::to_string(t) + " = " + std::to_string(cost) + "\r\n";
+  vhtest::writeFile(scenario / "consts.ini", vhtest::readFile(scenario / "consts.ini") + section);
+}
+
+// Every number of the scenario's rule constants at one end of the range a file may give
+// (ten thousand either way), but for the values that index the rule tables, which keep theirs.
+void constantsAtTheirEnd(const fs::path& scenario, int end) {
+  const std::string text = vhtest::readFile(scenario / "consts.ini");
+  std::string out, section;
+  for (size_t at = 0; at < text.size();) {
+    const size_t stop = std::min(text.find('\n', at), text.size());
+    std::string line = text.substr(at, stop - at);
+    at = stop + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty() && line[0] == '[') section = line;
+    const size_t eq = line.find('=');
+    const bool indexes = section == "[Technology]" || section == "[SupplyLevels]";
+    if (eq != std::string::npos && line[0] != ';' && line[0] != '#' && !indexes &&
+        line.find_first_not_of("0123456789.-; \t", eq + 1) == std::string::npos) {
+      std::string values;
+      for (size_t n = std::count(line.begin() + static_cast<std::ptrdiff_t>(eq), line.end(), ';'); n-- > 0;)
+        values += std::to_string(end) + ";";
+      line = line.substr(0, eq + 1) + " " + values + std::to_string(end);
+    }
+    out += line + "\r\n";
+  }
+  vhtest::writeFile(scenario / "consts.ini", out);
+}
+
 struct GrownCase {
   const char* what;
   std::function<void(const fs::path& scenario)> make;
+  int impulses = 1;
 };
 
 class GameLimitsPlay : public ::testing::TestWithParam<GrownCase> {};
@@ -339,59 +408,124 @@ TEST_P(GameLimitsPlay, AnImpulseOfPlayKeepsToTheTableAndItsSaveReloads) {
   GetParam().make(g.scenario);
   if (HasFatalFailure()) return;
   const fs::path played = g.dir / "played";
-  const vhtest::BoundedRun r =
-      vhtest::runBounded("cd " + quoted(g.game) + " && " + kVhtool + " impulses " + quoted(g.scenario) +
-                             " 1 --save-to " + quoted(played) + " && " + kVhtool + " load-check " +
-                             quoted(played) + " --mode 6 --save " + quoted(g.dir / "saves"),
-                         vhtest::kSanitized ? 900 : 120,
-                         vhtest::kSanitized ? 4 * vhtest::kHostileFileBudget : vhtest::kHostileFileBudget);
+  const vhtest::BoundedRun r = vhtest::runBounded(
+      "cd " + quoted(g.game) + " && " + kVhtool + " impulses " + quoted(g.scenario) + " " +
+          std::to_string(GetParam().impulses) + " --save-to " + quoted(played) + " && " + kVhtool +
+          " load-check " + quoted(played) + " --mode 6 --save " + quoted(g.dir / "saves"),
+      vhtest::kSanitized ? 900 : 120,
+      vhtest::kSanitized ? 4 * vhtest::kHostileFileBudget : vhtest::kHostileFileBudget);
   const std::string tail = r.out.substr(r.out.size() > 4000 ? r.out.size() - 4000 : 0);
   EXPECT_TRUE(r.exited) << tail;
   EXPECT_EQ(r.status, 0) << tail;
   EXPECT_NE(r.out.find("save and reload: 0 differences"), std::string::npos) << tail;
   EXPECT_EQ(r.out.find("cannot be saved"), std::string::npos) << tail;
+  EXPECT_EQ(r.out.find("runtime error"), std::string::npos) << tail;  // the sanitizers' report
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, GameLimitsPlay,
-    ::testing::Values(GrownCase{"the computer buys ten land units short of the bound",
-                                [](const fs::path& s) {
-                                  landUnitsShortOfTheBound(s, 10);
-                                  productionPoints(s, "100000.000000");
-                                }},
-                      GrownCase{"events each add a land unit ten short of the bound",
-                                [](const fs::path& s) {
-                                  landUnitsShortOfTheBound(s, 10);
-                                  eventsEach(s, 30, plainTitle, [](int) {
-                                    return "<effect method=\"Hex.AddLandUnit\" param0=\"-1\" param1=\"-1\" "
-                                           "param2=\"2\" param3=\"0\" "
-                                           "param4=\"1\" param5=\"100\" paramString0=\"Added Division\"/>";
-                                  });
-                                }},
-                      GrownCase{"production points of 1e15",
-                                [](const fs::path& s) {
-                                  landUnitsShortOfTheBound(s, 10);
-                                  productionPoints(s, "1000000000000000.000000");
-                                }},
-                      GrownCase{
-                          "long report titles",
-                          [](const fs::path& s) {
-                            eventsEach(
-                                s, 200, [](int i) { return std::to_string(i) + std::string(20000, 'T'); },
-                                [](int) {
-                                  return std::string(
-                                      "<effect method=\"Flag.ChangeValue\" param0=\"951\" param1=\"1\"/>");
-                                });
-                          }},
-                      GrownCase{"a city's supply of 2147483647",
-                                [](const fs::path& s) {
-                                  const std::vector<std::string> city =
-                                      fieldsOf(dataRows(vhtest::readFile(s / "cities.csv"))[0]);
-                                  eventsEach(s, 1, plainTitle, [&](int) {
-                                    return "<effect method=\"City.ChangeOwnSupply\" param0=\"" + city[1] +
-                                           "\" param1=\"" + city[2] + "\" param2=\"2147483647\"/>";
-                                  });
-                                }}),
+    ::testing::Values(
+        GrownCase{"the computer buys ten land units short of the bound",
+                  [](const fs::path& s) {
+                    landUnitsShortOfTheBound(s, 10);
+                    productionPoints(s, "100000.000000");
+                  }},
+        GrownCase{"events each add a land unit ten short of the bound",
+                  [](const fs::path& s) {
+                    landUnitsShortOfTheBound(s, 10);
+                    eventsEach(s, 30, plainTitle, [](int) {
+                      return "<effect method=\"Hex.AddLandUnit\" param0=\"-1\" param1=\"-1\" "
+                             "param2=\"2\" param3=\"0\" "
+                             "param4=\"1\" param5=\"100\" paramString0=\"Added Division\"/>";
+                    });
+                  }},
+        GrownCase{"production points of 1e15",
+                  [](const fs::path& s) {
+                    landUnitsShortOfTheBound(s, 10);
+                    productionPoints(s, "1000000000000000.000000");
+                  }},
+        GrownCase{"long report titles",
+                  [](const fs::path& s) {
+                    eventsEach(
+                        s, 200, [](int i) { return std::to_string(i) + std::string(20000, 'T'); },
+                        [](int) {
+                          return std::string(
+                              "<effect method=\"Flag.ChangeValue\" param0=\"951\" param1=\"1\"/>");
+                        });
+                  }},
+        GrownCase{"a city's supply of 2147483647",
+                  [](const fs::path& s) {
+                    const std::vector<std::string> city =
+                        fieldsOf(dataRows(vhtest::readFile(s / "cities.csv"))[0]);
+                    eventsEach(s, 1, plainTitle, [&](int) {
+                      return "<effect method=\"City.ChangeOwnSupply\" param0=\"" + city[1] + "\" param1=\"" +
+                             city[2] + "\" param2=\"2147483647\"/>";
+                    });
+                  }},
+        // The IDs handed out at the largest a save keeps: nothing more is made.
+        GrownCase{
+            "the ID counters at the bound",
+            [](const fs::path& s) {
+              const std::string edge = std::to_string(vh::limits::kLargestReadId);
+              saveKeys(s, {{"LastLandUnitId", edge},
+                           {"LastAirUnitId", edge},
+                           {"LastShipId", edge},
+                           {"LastFleetId", edge},
+                           {"LastConvoyId", edge}});
+              productionPoints(s, "100000.000000");
+              vhtest::writeFile(s / "commanders.csv", vhtest::readFile(s / "commanders.csv") + "\r\n" + edge +
+                                                          ";Edge;2;0;3;20;0;\r\n");
+              eventsEach(s, 4, plainTitle, [](int i) {
+                switch (i) {
+                  case 0:
+                    return effect("Commander.AddNew", {"2", "3", "20"}, {"New"});
+                  case 1:
+                    return effect("Hex.AddLandUnit", {"-1", "-1", "2", "0", "1", "100"}, {"Added Division"});
+                  case 2:
+                    return effect("Hex.AddAirUnit", {"2", "-1", "-1", "20", "1", "100"}, {"Added Wing"});
+                  default:
+                    return effect("Hex.AddNavalUnit", {"2", "40"}, {"Added Ship"});
+                }
+              });
+            }},
+        GrownCase{"the last impulse of December 9999",
+                  [](const fs::path& s) {
+                    saveKeys(s, {{"GameYear", "9999"}, {"GameMonth", "12"}, {"Impulse", "12"}});
+                  }},
+        GrownCase{
+            "events lend an effect of 2,000,000 four times",
+            [](const fs::path& s) {
+              eventsEach(s, 4, plainTitle, [](int) {
+                return effect("Area.ChangeEffectivityOfAllUnits", {"0", "0", "47", "35", "1", "2000000"});
+              });
+            }},
+        GrownCase{"an event adds one port for invasion 2,000 times",
+                  [](const fs::path& s) {
+                    const auto [col, row] = firstCityHex(s);
+                    eventsEach(s, 2000, plainTitle, [&](int) {
+                      return effect("AI.AddPortForObligatoryInvasion", {"2", col, row, "0"});
+                    });
+                  }},
+        GrownCase{"events set and change a constant past its range",
+                  [](const fs::path& s) {
+                    eventsEach(s, 3, plainTitle, [](int i) {
+                      return i == 0 ? effect("Country.SetConst", {"4"}, {"UnitsBuildTime/UnitType0", "99999"})
+                                    : effect("Country.ChangeConst", {"4", "20000"},
+                                             {"UnitsBuildTime/UnitType1"});
+                    });
+                  }},
+        GrownCase{"a flag changed by 2,000,000,000 twice",
+                  [](const fs::path& s) {
+                    eventsEach(s, 2, plainTitle, [](int) {
+                      return effect("Flag.ChangeValue", {"5", "2000000000"});
+                    });
+                  }},
+        GrownCase{"water costs land units nothing", [](const fs::path& s) { waterCostGivenAgain(s, 0); }, 2},
+        GrownCase{"water's cost given again as 1", [](const fs::path& s) { waterCostGivenAgain(s, 1); }, 2},
+        // The rules' sums and products hold with every constant at either end.
+        GrownCase{"every constant at 10,000", [](const fs::path& s) { constantsAtTheirEnd(s, 10000); }},
+        GrownCase{"every constant at minus 10,000",
+                  [](const fs::path& s) { constantsAtTheirEnd(s, -10000); }}),
     [](const ::testing::TestParamInfo<GrownCase>& info) {
       std::string name;
       for (const char* c = info.param.what; *c; ++c) {

@@ -353,7 +353,8 @@ struct RefSearch {
 };
 
 // The records of the relaxation for a unit at (col, row) with ap points on a side x side map:
-// country 3's hexes are closed, country 2's units are the enemies.
+// country 3's hexes and water are closed (a land unit never enters water, whatever its cost),
+// country 2's units are the enemies.
 std::vector<Row> relaxationRows(UnitWorld& w, int side, int col, int row, int ap, bool silent) {
   const int cells = (side + 1) * (side + 1);
   RefSearch ref{*w.model().map, ap, 0, 0, side + 1, {}, {}, {}};
@@ -363,7 +364,7 @@ std::vector<Row> relaxationRows(UnitWorld& w, int side, int col, int row, int ap
     for (int c = 0; c < side; ++c) {
       const sHex& h = w.hex(c, r);
       int i = ref.index(c, r);
-      if (h.controllerId == 3) {
+      if (h.controllerId == 3 || h.terrain == HT_WATER) {
         ref.marks[i] = 2;
         continue;
       }
