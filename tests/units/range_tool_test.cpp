@@ -30,9 +30,13 @@ TEST(RangeTool, ChecksPrintsFifteenSlots) {
   vhtest::CommandRun run = vhtest::runCommand("cd " + std::string(vhtest::gameDir()) + " && " +
                                               vhtest::kVhtool + " checks " + sample() + " 2");
   ASSERT_EQ(run.status, 0) << run.out;
+  // The table's rows, below the lines that name the rules read and the unit.
+  const size_t table = run.out.find("slot;action;answer;hint\n");
+  ASSERT_NE(table, std::string::npos) << run.out;
   int rows = 0;
-  for (size_t pos = run.out.find('\n'); pos != std::string::npos; pos = run.out.find('\n', pos + 1)) ++rows;
-  EXPECT_EQ(rows, 2 + 15);
+  for (size_t pos = run.out.find('\n', table); pos != std::string::npos; pos = run.out.find('\n', pos + 1))
+    ++rows;
+  EXPECT_EQ(rows, 1 + 15);
   EXPECT_NE(run.out.find("\n8;type upgrade;"), std::string::npos);
   EXPECT_NE(run.out.find("\n49;merge;"), std::string::npos);
 }
