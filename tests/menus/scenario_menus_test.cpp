@@ -86,8 +86,12 @@ struct MenusTest : ::testing::Test {
     // A game set up here makes its folders in the test's own folder, not in the user data folder
     // that the tests after it share.
     cSaveGameWriter::setSaveRoots(dir / "Saves", dir / "PBEM Saves");
+    // Its games are made in memory, of no installed scenario, so the loader could not read their
+    // saves back (the tests of whole games prove the read-back).
+    cSaveGameWriter::readsSavesBack() = false;
   }
   void TearDown() override {
+    cSaveGameWriter::readsSavesBack() = true;
     cDialogStack::closeTop(-1);
     deleteCurrentMenu();
     if (cGra* g = gGame()) {
