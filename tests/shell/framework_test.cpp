@@ -281,6 +281,14 @@ TEST_F(FrameworkTest, AnAutosaveFailingAsTheWindowClosesIsToldAtTheNextStart) {
   ASSERT_TRUE(
       stringBase().load(pathToWide(std::filesystem::path(vhtest::gameDir()) / "lang_LANGID.db"), true));
   cSaveGameWriter::setSaveRoots(dir_ / "Saves", dir_ / "PBEM Saves");
+  // Its games are made in memory, of no installed scenario, so the loader could not read their
+  // saves back (the tests of whole games prove the read-back).
+  struct NoReadBack {
+    NoReadBack() { cSaveGameWriter::readsSavesBack() = false; }
+    ~NoReadBack() { cSaveGameWriter::readsSavesBack() = true; }
+    NoReadBack(const NoReadBack&) = delete;
+    NoReadBack& operator=(const NoReadBack&) = delete;
+  } noReadBack;
   enum class eRefused { kNo, kAtOnce };
   const struct {
     const char* what;
