@@ -264,12 +264,12 @@ TEST(BulkTest, EffectivityChangesByOriginalOwnerAndArea) {
   EXPECT_EQ(d->eventsEffect, 0);
   m.changeEffectivityInArea(0, 0, 9, 9, 2, 1);
   EXPECT_EQ(c->eventsEffect, 1);
-  // An event's delta is any int: repeated, the effect stops at the ends of the range.
+  // An event's delta is any int: repeated, the effect stops at the ends of the range a save keeps.
   for (int delta : {2147483647, 2147483647}) m.changeEffectivityInArea(0, 0, 9, 9, 2, delta);
-  EXPECT_EQ(c->eventsEffect, 2147483647);
+  EXPECT_EQ(c->eventsEffect, vh::kMostEventsEffect);
   for (int delta : {-2147483647 - 1, -2147483647 - 1, -2147483647 - 1})
     m.changeEffectivityOfAllUnits(2, 1, delta);
-  EXPECT_EQ(b->eventsEffect, -2147483647 - 1);
+  EXPECT_EQ(b->eventsEffect, -vh::kMostEventsEffect);
 }
 
 TEST(LookupTest, FindMovedFleetFromTheEnd) {
