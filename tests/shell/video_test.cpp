@@ -1220,17 +1220,22 @@ TEST_F(VideoPlayer, ADecoderKilledDuringTheMovieEndsItWithItsReason) {
       << why;
   ASSERT_TRUE(p.open(L"data\\long.avi"));
   p.play();
-  pid_t movie = 0;
+  // The movie's decoders are codec ones (its pictures' and its sound's, started in either order);
+  // a picture decoder the pool replaces meanwhile is not. Each is killed as it appears, until the
+  // movie ends.
+  std::vector<pid_t> killed;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!movie && p.isPlaying() && std::chrono::steady_clock::now() < deadline) {
+  while (p.isPlaying() && std::chrono::steady_clock::now() < deadline) {
     p.present();
-    // The movie's decoder is a codec one; a picture decoder the pool replaces meanwhile is not.
     for (pid_t pid : decoderProcesses())
-      if (std::find(before.begin(), before.end(), pid) == before.end() && isCodecDecoder(pid)) movie = pid;
+      if (std::find(before.begin(), before.end(), pid) == before.end() &&
+          std::find(killed.begin(), killed.end(), pid) == killed.end() && isCodecDecoder(pid)) {
+        ::kill(pid, SIGKILL);
+        killed.push_back(pid);
+      }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  ASSERT_NE(movie, 0);
-  ::kill(movie, SIGKILL);
+  ASSERT_FALSE(killed.empty());
   playToTheEnd(p);
   EXPECT_FALSE(p.isPlaying());
   player.reset();  // put away: its end is told
