@@ -125,6 +125,15 @@ class AiWorld : public vhtest::World {
   std::unique_ptr<cCountryAI> ai_;
 };
 
+// The country's units, the strengths on the sea and land graph and its fronts with their states,
+// as its turn sees them before it gives orders.
+void seeFronts(cCountryAI& ai) {
+  ai.buildUnitLists();
+  ai.computeNodeStrengths();
+  ai.buildFronts();
+  ai.updateFrontStates();
+}
+
 TEST(AiFrontRatio, RatioAndStateThresholds) {
   struct Case {
     float friendly, enemy, ratio;
@@ -159,10 +168,7 @@ TEST(AiFronts, MembershipFollowsWarsAndAlliances) {
   w.unit(GER, UT_INFANTRY_DIVISION, 2, 2);
   w.unit(GAL, UT_INFANTRY_DIVISION, 6, 2);
   cCountryAI& ai = w.ai();
-  ai.buildUnitLists();
-  ai.computeNodeStrengths();
-  ai.buildFronts();
-  ai.updateFrontStates();
+  seeFronts(ai);
   ASSERT_EQ(ai.fronts.size(), 2u);
   EXPECT_EQ(ai.fronts[0].name, L"Front miasta Berlin");
   EXPECT_EQ(ai.fronts[0].nodes, (std::vector<int>{0, 1}));
@@ -196,10 +202,7 @@ TEST(AiFronts, EnemyStrengthMakesTheFrontCritical) {
   w.unit(GER, UT_INFANTRY_DIVISION, 2, 2, 10);
   for (int r = 0; r < 4; ++r) w.unit(GAL, UT_INFANTRY_CORPS, 6, r);
   cCountryAI& ai = w.ai();
-  ai.buildUnitLists();
-  ai.computeNodeStrengths();
-  ai.buildFronts();
-  ai.updateFrontStates();
+  seeFronts(ai);
   ASSERT_EQ(ai.fronts.size(), 1u);
   EXPECT_EQ(ai.fronts[0].state, FS_CRITICAL);
   EXPECT_TRUE(ai.hasThreatenedFront());
@@ -218,10 +221,7 @@ class AiCityCases : public ::testing::Test {
   void finish() {
     cCountryAI& ai = w.ai();
     ai.resetCityMarks();
-    ai.buildUnitLists();
-    ai.computeNodeStrengths();
-    ai.buildFronts();
-    ai.updateFrontStates();
+    seeFronts(ai);
     ai.assignCityCases();
   }
   AiWorld w;
@@ -293,10 +293,7 @@ TEST(AiCityCasesCriticalFront, AUnitOfACriticalFrontIsNotSentToAQuietCity) {
       for (int r = 0; r < 6; ++r) w.unit(GAL, UT_INFANTRY_CORPS, 10, r);
     cCountryAI& ai = w.ai();
     ai.resetCityMarks();
-    ai.buildUnitLists();
-    ai.computeNodeStrengths();
-    ai.buildFronts();
-    ai.updateFrontStates();
+    seeFronts(ai);
     ASSERT_EQ(ai.isCityOnFrontInState(berlin, FS_CRITICAL), critical);
     ai.assignCityCases();
     const cCity* target = critical ? berlin : hamburg;
@@ -344,10 +341,7 @@ TEST(AiDeployment, LandGoesToTheWeakestFrontCityAirToTheRichestQuietOne) {
   w.unit(GER, UT_INFANTRY_DIVISION, 5, 1);  // Koeln's region is the stronger front city
   static_cast<void>(paris);
   cCountryAI& ai = w.ai();
-  ai.buildUnitLists();
-  ai.computeNodeStrengths();
-  ai.buildFronts();
-  ai.updateFrontStates();
+  seeFronts(ai);
   std::vector<cCity*> cities = {essen, koeln, trier};
   EXPECT_EQ(ai.chooseLandDeploymentCity(cities), trier);
   EXPECT_EQ(ai.chooseAirDeploymentCity(cities), essen);
