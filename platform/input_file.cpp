@@ -24,14 +24,20 @@ const char* notAFileOfTheGame(mode_t mode) {
 // The name itself a symbolic link to a file of another folder (the folders on the way may be
 // links of the installation's own). Asked before the file is, so a link to a device is refused
 // for where it leads.
-bool leadsOutOfItsFolder(const std::string& path) {
+// Why a symbolic link is not followed, or null for a file that is no link or one that stays in
+// its folder.
+const char* linkRefusal(const std::string& path) {
   namespace fs = std::filesystem;
   std::error_code ec;
-  if (!fs::is_symlink(fs::symlink_status(path, ec)) || ec) return false;
+  if (!fs::is_symlink(fs::symlink_status(path, ec)) || ec) return nullptr;
   std::error_code targetError, folderError, absoluteError;
   const fs::path target = fs::weakly_canonical(path, targetError);
+  if (targetError == std::errc::too_many_symbolic_link_levels)
+    return "a symbolic link that leads back to itself (a loop of links)";
   const fs::path folder = fs::weakly_canonical(fs::absolute(path, absoluteError).parent_path(), folderError);
-  return targetError || folderError || absoluteError || target.parent_path() != folder;
+  if (targetError || folderError || absoluteError || target.parent_path() != folder)
+    return "a symbolic link that leads out of its folder";
+  return nullptr;
 }
 
 // Below the working folder (the game folder), a folder on the way that is a link to anywhere but
@@ -166,8 +172,7 @@ InputFile openInputFile(const std::string& path, const InputRules& rules) {
     f.refused_ = refused;
     return std::move(f);
   };
-  if (!rules.linksAnywhere && leadsOutOfItsFolder(path))
-    return fail("a symbolic link that leads out of its folder", true);
+  if (const char* why = rules.linksAnywhere ? nullptr : linkRefusal(path)) return fail(why, true);
   if (!rules.linksAnywhere && aFolderOnTheWayLeadsOut(path))
     return fail("a folder on its way is a symbolic link that leads out of the folder holding it", true);
   // Asked first by name, so that no device is ever opened (opening one may act on it).

@@ -32,6 +32,7 @@ TEST(InputFile, OpensRegularFilesAndRefusesEverythingElseWithTheReason) {
   vhtest::TempDir dir;
   vhtest::writeFile(dir / "file.txt", "twelve bytes");
   std::filesystem::create_symlink("file.txt", dir / "link.txt");
+  std::filesystem::create_symlink("itself.txt", dir / "itself.txt");
   std::filesystem::create_directories(dir / "folder");
   ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
   struct Case {
@@ -41,6 +42,7 @@ TEST(InputFile, OpensRegularFilesAndRefusesEverythingElseWithTheReason) {
   } cases[] = {
       {(dir / "file.txt").string(), "", false},
       {(dir / "link.txt").string(), "", false},
+      {(dir / "itself.txt").string(), "a symbolic link that leads back to itself (a loop of links)", true},
       {(dir / "fifo").string(), "not a regular file (a pipe, a device or a socket)", true},
       {"/dev/zero", "not a regular file (a pipe, a device or a socket)", true},
       {(dir / "folder").string(), "a folder, not a file", true},
