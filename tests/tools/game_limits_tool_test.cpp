@@ -534,4 +534,26 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
+// Land units an event puts aboard new transports play on after a reload as in the game that was
+// saved: each impulse's save of both sides the same, as for units that embark by themselves.
+TEST(GameLimitsReload, LandUnitsAnEventPutsAboardPlayOnTheSameAfterAReload) {
+  HostileGame g;
+  eventsEach(g.scenario, 1, plainTitle, [](int) {
+    return effect("SeaNode.AddLandUnit", {"2", "44", "2", "0", "1", "100"}, {"Landing Corps"}) +
+           effect("SeaNode.AddLandUnit", {"4", "45", "2", "1", "1", "100"}, {"Assault Corps"});
+  });
+  const vhtest::BoundedRun r =
+      vhtest::runBounded("cd " + quoted(g.game) + " && " + kVhtool + " load-check " + quoted(g.scenario) +
+                             " --save " + quoted(g.dir / "saves") + " --run 2",
+                         vhtest::kSanitized ? 900 : 120,
+                         vhtest::kSanitized ? 4 * vhtest::kHostileFileBudget : vhtest::kHostileFileBudget);
+  EXPECT_EQ(r.status, 0) << tailOf(r.out);
+  EXPECT_TRUE(std::regex_search(r.out, std::regex("events fired before the save:.* 5000:1")))
+      << tailOf(r.out);
+  for (const char* each :
+       {"straight-1 and reloaded-1: 33 files, 0 differences",
+        "straight-2 and reloaded-2: 33 files, 0 differences", "save and reload: 0 differences"})
+    EXPECT_NE(r.out.find(each), std::string::npos) << tailOf(r.out);
+}
+
 }  // namespace
