@@ -296,7 +296,6 @@ class cGra : public cModel, private iModelHost {
   // topography.csv and the cities' supply and convoy info (saved games; fatal when missing or
   // malformed), fow.dat (false when missing or refused; the fog is then unchanged).
   sLoadResult loadInfoIni(std::wstring_view folderFormat);
-  void loadFlags(std::wstring_view folderFormat);
   void loadPlayerDefinedPlaces(std::wstring_view folderFormat);
   void loadTopography(std::wstring_view folderFormat);
   bool ZaladujFOW(std::wstring_view folderFormat);

@@ -667,11 +667,6 @@ sLoadResult cGra::loadInfoIni(std::wstring_view folderFormat) {
   return applyInfoIni(ini, *this);
 }
 
-void cGra::loadFlags(std::wstring_view folderFormat) {
-  sLoadResult r = tryLoadFlags(folderFormat, *this);
-  if (!r) fatalDataError(L"Blad otwarcia pliku (nie istnieje?)");
-}
-
 void cGra::loadPlayerDefinedPlaces(std::wstring_view folderFormat) {
   if (!map) return;
   for (sMapPos& p : map->places) p = {-1, -1};
