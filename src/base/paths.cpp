@@ -529,13 +529,27 @@ std::wstring fillPathPattern(std::wstring_view pattern, std::wstring_view fileNa
   return out;
 }
 
+namespace {
+wchar_t separatorOf(std::wstring_view folder) {
+  return folder.find(L'\\') == std::wstring_view::npos && folder.find(L'/') != std::wstring_view::npos
+             ? L'/'
+             : L'\\';
+}
+}  // namespace
+
 std::wstring folderPattern(std::wstring_view folder) {
   std::wstring out;
   for (wchar_t c : folder) {
     out += c;
     if (c == L'%') out += L'%';
   }
-  return out + L"\\%s";
+  return out + separatorOf(folder) + L"%s";
+}
+
+std::wstring pathInFolder(std::wstring_view folder, std::wstring_view name) {
+  std::wstring out(folder);
+  if (!out.empty() && out.back() != L'\\' && out.back() != L'/') out += separatorOf(folder);
+  return out + std::wstring(name);
 }
 
 std::wstring folderOfFileFormat(std::wstring_view fileFormat) {

@@ -73,6 +73,9 @@ std::wstring fillPathPattern(std::wstring_view pattern, std::wstring_view fileNa
 // The pattern of a folder's files: "<folder>\%s" with the folder's own '%' doubled, so that a '%'
 // in a user's home path comes back from fillPathPattern as it was. Every folder pattern is made here.
 std::wstring folderPattern(std::wstring_view folder);
+// A file of a folder: joined with the separator the folder already uses ('/' for a real path the
+// system gave, '\\' for a game path), so that a path a message shows has one kind of separator.
+std::wstring pathInFolder(std::wstring_view folder, std::wstring_view name);
 
 std::wstring pathToWide(const fs::path& p);
 fs::path widePath(std::wstring_view p);

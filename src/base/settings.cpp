@@ -234,13 +234,6 @@ bool saveMapZoomSetting() {
   return settingsStore().save();
 }
 
-std::wstring makePath(std::wstring_view folder, std::wstring_view name) {
-  std::wstring out(folder);
-  if (!out.empty() && out.back() != L'\\' && out.back() != L'/') out += L'\\';
-  out += name;
-  return out;
-}
-
 float getDelay(eDelay which) {
   if (which < 0 || which >= DELAY_COUNT) return 0.0f;
   return settings().delays[which].load(std::memory_order_relaxed);

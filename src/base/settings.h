@@ -118,8 +118,6 @@ std::optional<sSettingsRefusal> takeSettingsRefusal();
 // Stores the current map zoom into MapDisplay/Zoom and saves the store: the one writer of
 // Settings.ini, called after changing values in the store.
 bool saveMapZoomSetting();
-// folder + name, a separator inserted when the folder does not end in one.
-std::wstring makePath(std::wstring_view folder, std::wstring_view name);
 
 float getDelay(eDelay which);
 void setDelay(eDelay which, float milliseconds);

@@ -40,20 +40,19 @@ int sCountryAiData::findListValue(int key) const {
 
 namespace {
 
-constexpr std::wstring_view kFile = L"ai_data.csv";
-
 // One variable line being read: its values, where it stands, and the game's cities.
 struct sAiLine {
   const std::vector<std::wstring>& fields;  // fields[0] is the variable's name
   int number;
   const std::wstring& name;
   const sAiCityAccess& cities;
+  std::wstring_view file;
 
   size_t count() const { return fields.size() - 1; }
   template <class T>
   sLoadResult value(size_t k, T& out) const {
     return readNumberField(std::wstring_view(fields[k + 1]), out,
-                           sFieldPlace{kFile, number, static_cast<int>(k) + 2, name});
+                           sFieldPlace{file, number, static_cast<int>(k) + 2, name});
   }
   // Not 0 = true.
   sLoadResult value(size_t k, bool& out) const {
@@ -328,7 +327,7 @@ const sAiVar* findVar(std::wstring_view name) {
 }  // namespace
 
 sLoadResult readAiDataBlocks(std::string_view text, const std::vector<sCountryAiData*>& blocks,
-                             const sAiCityAccess& cities) {
+                             const sAiCityAccess& cities, std::wstring_view file) {
   int current = 0;  // country ID, 0 until a Country line names one
   cCsvRows rows(text, false, {limits::kMostAiDataValues, L"rows of computer settings"});
   size_t values = 0;
@@ -347,7 +346,7 @@ sLoadResult readAiDataBlocks(std::string_view text, const std::vector<sCountryAi
     if (name == L"Country") {
       for (size_t k = 1; k < f.size(); ++k)
         if (sLoadResult r = readNumberField(std::wstring_view(f[k]), current,
-                                            sFieldPlace{kFile, lineNo, static_cast<int>(k) + 1, L"Country"});
+                                            sFieldPlace{file, lineNo, static_cast<int>(k) + 1, L"Country"});
             !r)
           return r;
       if (current < 1 || current > static_cast<int>(blocks.size()))
@@ -363,10 +362,10 @@ sLoadResult readAiDataBlocks(std::string_view text, const std::vector<sCountryAi
     if (current == 0)
       return sLoadResult::malformed(
           wformat(L"ERROR: line %i in ai_data.csv sets %s before a Country line", lineNo, name));
-    sAiLine l{f, lineNo, name, cities};
+    sAiLine l{f, lineNo, name, cities, file};
     if (sLoadResult r = var->read(*blocks[static_cast<size_t>(current - 1)], l); !r) return r;
   }
-  return rows.refusal(kFile);
+  return rows.refusal(file);
 }
 
 std::string writeAiDataBlocks(const std::vector<const sCountryAiData*>& blocks, const sAiCityAccess& cities) {

@@ -88,9 +88,9 @@ sAiCityAccess& gameAiCityAccess();
 
 // Reads ai_data.csv text into the blocks (blocks[i] belongs to country ID i + 1). Malformed
 // data is a failure whose message names the file and line (and the column of a value that is
-// no number); loading a game ends with it (exit code 1).
+// no number, by `file`); loading a game ends with it (exit code 1).
 sLoadResult readAiDataBlocks(std::string_view text, const std::vector<sCountryAiData*>& blocks,
-                             const sAiCityAccess& cities);
+                             const sAiCityAccess& cities, std::wstring_view file = L"ai_data.csv");
 // The whole file, "# ai data" and one block per country in list order.
 std::string writeAiDataBlocks(const std::vector<const sCountryAiData*>& blocks, const sAiCityAccess& cities);
 

@@ -184,7 +184,7 @@ size_t cRelationsMatrix::readCasualties(std::string_view buffer) {
 sLoadResult cRelationsMatrix::readMatrixFile(std::wstring_view folderFormat, const wchar_t* file,
                                              bool losses) {
   std::wstring path = fillPathPattern(folderFormat, file);
-  std::wstring display = folderOfFileFormat(folderFormat) + L"\\" + file;
+  std::wstring display = pathInFolder(folderOfFileFormat(folderFormat), file);
   logLine(losses ? L"Otwieram plik ze stratami ze \x0139\x203a\x0102\x0142ie\x017c\x013e..."
                  : L"Otwieram plik z relacjami ze \x0139\x203a\x0102\x0142ie\x017c\x013e...");
   logLine(L"%s", path);
@@ -254,14 +254,12 @@ sLoadResult cRelationsMatrix::tryLoad(std::wstring_view folderFormat, int count)
   std::error_code ec;
   if (!fs::exists(real, ec)) return sLoadResult::success();
   auto bytes = readWholeFile(real);
-  if (!bytes)
-    return sLoadResult::cannotOpen(
-        wformat(L"Error in file %s\\cmplosses.dat: cannot be read", folderOfFileFormat(folderFormat)));
+  if (!bytes) return sLoadResult::cannotOpen(wformat(L"Error in file %s: cannot be read", path));
   // A file written for another number of countries leaves the casualties at zero; one for
   // this number must hold every cell.
   if (bytes->size() >= 4 && getInt32(bytes->data()) == count_ && readCasualties(*bytes) == 0)
-    return sLoadResult::malformed(wformat(L"Error in file %s\\cmplosses.dat: %i bytes, %i expected",
-                                          folderOfFileFormat(folderFormat), static_cast<int>(bytes->size()),
+    return sLoadResult::malformed(wformat(L"Error in file %s: %i bytes, %i expected", path,
+                                          static_cast<int>(bytes->size()),
                                           static_cast<int>(4 + 20 * cells_.size())));
   return sLoadResult::success();
 }
@@ -303,7 +301,7 @@ sLoadResult cRelationsMatrix::tryWriteAll(std::wstring_view folder) const {
                   {L"losses.csv", lossesText()},
                   {L"cmplosses.dat", serializeCasualties()}};
   for (const Item& it : items) {
-    std::wstring path = std::wstring(folder) + L"\\" + it.name;
+    std::wstring path = pathInFolder(folder, it.name);
     if (std::wcscmp(it.name, L"cmplosses.dat") == 0)
       logLine(L"Opening file for writing cmplosses.dat...");
     else

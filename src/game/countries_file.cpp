@@ -240,7 +240,7 @@ std::string countriesText(const CountryList& list) {
 }
 
 sLoadResult tryWriteCountries(std::wstring_view folder, const CountryList& list) {
-  std::wstring path = std::wstring(folder) + L"\\countries.csv";
+  std::wstring path = pathInFolder(folder, L"countries.csv");
   logLine(L"Opening file for writing...");
   logLine(L"%s", path);
   if (!writeFileReplacing(resolvePath(path), countriesText(list)))
@@ -275,11 +275,11 @@ sLoadResult tryLoadAiData(std::wstring_view folderFormat, const CountryList& lis
   logLine(L"Otwarcie OK");
   std::vector<sCountryAiData*> blocks;
   for (const auto& c : list) blocks.push_back(&c->aiData);
-  return readAiDataBlocks(*text, blocks, gameAiCityAccess());
+  return readAiDataBlocks(*text, blocks, gameAiCityAccess(), path);
 }
 
 void writeAiData(std::wstring_view folder, const CountryList& list) {
-  std::wstring path = std::wstring(folder) + L"\\ai_data.csv";
+  std::wstring path = pathInFolder(folder, L"ai_data.csv");
   std::vector<const sCountryAiData*> blocks;
   for (const auto& c : list) blocks.push_back(&c->aiData);
   logLine(L"Opening file for writing...");

@@ -110,7 +110,7 @@ void sPBEMGameData::setDefaults() {
 
 bool sPBEMGameData::loadPlayers(std::wstring_view folderFormat) {
   std::optional<std::string> text =
-      readWholeFile(resolvePath(fillPathPattern(folderFormat, L"\\pbem_players.csv")));
+      readWholeFile(resolvePath(fillPathPattern(folderFormat, L"pbem_players.csv")));
   if (!text) {
     logLine(L"ERROR: Unable to open \"pbem_players.csv\"");
     return false;
@@ -151,7 +151,7 @@ bool sPBEMGameData::loadPlayersFromText(std::string_view text) {
 bool sPBEMGameData::loadChat(std::wstring_view folderFormat, std::wstring* why) {
   logLine(L"Info: Loading \"pbem_chat.cbf\"...");
   std::optional<std::string> bytes =
-      readWholeFile(resolvePath(fillPathPattern(folderFormat, L"\\pbem_chat.cbf")));
+      readWholeFile(resolvePath(fillPathPattern(folderFormat, L"pbem_chat.cbf")));
   if (!bytes) {
     logLine(L"ERROR: Loading \"pbem_chat.cbf\" failed");
     unreadChat = sUnreadChat{L"the file cannot be read", std::nullopt};

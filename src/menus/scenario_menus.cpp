@@ -108,7 +108,7 @@ std::wstring listedFolder(int kind) {
 
 std::wstring folderTemplateFor(int kind, const std::wstring& folderName) {
   if (!isSavedKind(kind)) return folderPattern(L"data\\scenarios\\" + folderName);
-  return folderPattern(listedFolder(kind) + L"\\" + folderName);
+  return folderPattern(pathInFolder(listedFolder(kind), folderName));
 }
 
 std::wstring infoIniLines(cIniFile& ini, const std::string& linesKeyFormat, const std::string& fromDbKey) {

@@ -818,7 +818,7 @@ std::string cConvoysManager::text() const {
 }
 
 sLoadResult cConvoysManager::write(std::wstring_view folder) const {
-  std::wstring path = std::wstring(folder) + L"\\convoys.csv";
+  std::wstring path = pathInFolder(folder, L"convoys.csv");
   logLine(L"Opening file for writing...");
   logLine(L"%s", path);
   if (!writeFileReplacing(resolvePath(path), text()))

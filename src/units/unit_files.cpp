@@ -111,7 +111,7 @@ sCsvColumn<R, W> commanderColumn(const wchar_t* header) {
 }
 
 sLoadResult writeFile(std::wstring_view folder, const wchar_t* name, std::string_view bytes) {
-  std::wstring path = std::wstring(folder) + L"\\" + name;
+  std::wstring path = pathInFolder(folder, name);
   logLine(L"Opening file for writing...");
   logLine(L"%s", path);
   if (!writeFileReplacing(resolvePath(path), bytes))
@@ -1018,7 +1018,7 @@ sLoadResult loadTemporaryVisible(std::wstring_view folderFormat, cModel& model, 
 }
 
 sLoadResult writeTemporaryVisible(std::wstring_view folder, const cModel& model) {
-  std::wstring path = std::wstring(folder) + L"\\temporary_visible.csv";
+  std::wstring path = pathInFolder(folder, L"temporary_visible.csv");
   logLine(L"Opening temporary_visible.csv for writing...");
   logLine(L"%s", path);
   logLine(L"Nie ma lipy");

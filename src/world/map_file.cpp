@@ -251,7 +251,7 @@ cMap::cMap(std::wstring_view folderPattern) {
 
 sLoadResult cMap::save(std::wstring_view folder, const std::wstring* converterPattern) const {
   std::wstring path = converterPattern ? fillPathPattern(*converterPattern, L"output_map.wim")
-                                       : std::wstring(folder) + L"\\map.wim";
+                                       : pathInFolder(folder, L"map.wim");
   if (!writeFileReplacing(resolvePath(path), encode())) {
     logLine(L"Saving map to \"%s\" FAILED", path);
     return sLoadResult::cannotWrite(wformat(L"ERROR: map file %s cannot be written", path));

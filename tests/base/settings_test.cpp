@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/ini_file.h"
+#include "base/paths.h"
 #include "base/settings.h"
 #include "base/userfolder.h"
 #include "game/gra.h"
@@ -123,11 +124,13 @@ TEST(Settings, ConversionTables) {
     const wchar_t* name;
     const wchar_t* want;
   };
+  // A file of a folder takes the folder's own separator: a real path never gets a backslash.
   for (auto c : {Path{L"Saves", L"a", L"Saves\\a"},
                  {L"Saves\\", L"a", L"Saves\\a"},
                  {L"/x/", L"a", L"/x/a"},
+                 {L"/home/p/Saves", L"a", L"/home/p/Saves/a"},
                  {L"", L"a", L"a"}})
-    EXPECT_EQ(makePath(c.folder, c.name), c.want);
+    EXPECT_EQ(pathInFolder(c.folder, c.name), c.want);
 }
 
 TEST(Settings, ZoomIsSavedRoundedUp) {

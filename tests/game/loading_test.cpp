@@ -1003,6 +1003,44 @@ TEST(Loading, PercentInThePathMissingInfoAndHugeNames) {
   fs::current_path(old);
 }
 
+// A refusal names the file where the player finds it, with one kind of separator: the real
+// folder's, never the game's backslash glued to it.
+TEST(Loading, ARefusalNamesTheRealFileWithOneKindOfSeparator) {
+  const fs::path old = fs::current_path();
+  fs::current_path(fs::path(vhtest::binaryDir()) / "game");
+  // The third field of the file's first row (after its comment lines) past any bound.
+  const auto thirdFieldPast = [](std::string t) {
+    size_t row = 0;
+    while (t[row] == '#') row = t.find('\n', row) + 1;
+    const size_t from = t.find(';', t.find(';', row) + 1) + 1;
+    return t.replace(from, t.find(';', from) - from, "99999999999");
+  };
+  struct Case {
+    const char* file;
+    std::function<std::string(std::string)> change;
+  } cases[] = {
+      {"land_units.csv", thirdFieldPast},
+      {"relations.csv", thirdFieldPast},
+      {"sea_nodes.csv", thirdFieldPast},
+      {"ai_data.csv", [](std::string) { return "Country;x\r\n"; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    vhtest::TempDir dir;
+    const fs::path copy = dir / "Sample1939";
+    fs::copy(sampleScenario(), copy, fs::copy_options::recursive);
+    vhtest::writeFile(copy / c.file, c.change(vhtest::readFile(copy / c.file)));
+    std::unique_ptr<vh::cGra> game;
+    const vh::sLoadResult r =
+        vh::loadGameHeadless({vh::folderPattern(vh::pathToWide(copy)), vh::LM_NEW_SCENARIO}, game);
+    vh::setGame(nullptr);
+    EXPECT_FALSE(r.ok());
+    EXPECT_NE(r.message.find(vh::pathToWide(copy / c.file)), std::wstring::npos) << vh::toUtf8(r.message);
+    EXPECT_EQ(r.message.find(L'\\'), std::wstring::npos) << vh::toUtf8(r.message);
+  }
+  fs::current_path(old);
+}
+
 // The sample loaded from the game folder, with every country but the current one played by the
 // computer, and the saves going into a temporary folder.
 struct EndOfTurnGame {

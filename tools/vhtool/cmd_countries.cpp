@@ -19,15 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::wstring escapePercent(const std::wstring& s) {
-  std::wstring out;
-  for (wchar_t c : s) {
-    out += c;
-    if (c == L'%') out += L'%';
-  }
-  return out;
-}
-
 struct Loaded {
   std::unique_ptr<vh::cGra> game;
   std::wstring error;
@@ -40,8 +31,7 @@ Loaded loadScenario(const std::string& dir) {
   r.game = std::make_unique<vh::cGra>();
   vh::setGame(r.game.get());
   fs::path folder = fs::absolute(fs::path(dir));
-  std::wstring wdir = vh::pathToWide(folder);
-  std::wstring format = escapePercent(wdir) + L"\\%s";
+  std::wstring format = vhtool::folderFormatOf(folder);
   if (!r.game->consts.load(folder))
     std::fprintf(stderr, "vhtool countries: no consts.ini in %s, defaults used\n", dir.c_str());
   r.error = vh::tryLoadCountries(format, vh::pathToWide(folder.filename()), r.game->countries).message;

@@ -64,11 +64,7 @@ int runFlags(const vhtool::Args& a) {
     return 2;
   }
   fs::path csv = fs::absolute(fs::path(a[0]));
-  std::wstring format = vh::pathToWide(csv.parent_path()) + L"\\%s";
-  if (format.find(L'%') != format.size() - 2) {
-    std::fprintf(stderr, "vhtool flags: the folder name may not hold '%%'\n");
-    return 2;
-  }
+  const std::wstring format = vhtool::folderFormatOf(csv.parent_path());
   vh::CountryList list;
   vh::sLoadResult loaded = vh::tryLoadCountries(format, L"", list);
   if (!loaded) {

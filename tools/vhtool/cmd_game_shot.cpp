@@ -45,15 +45,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace vh;
 
-std::wstring escapePercentSigns(const std::wstring& s) {
-  std::wstring out;
-  for (wchar_t c : s) {
-    out += c;
-    if (c == L'%') out += L'%';
-  }
-  return out;
-}
-
 void readCities(const fs::path& dir, cGra& game) {
   std::wstring error;
   if (!readCitiesFile(dir / "cities.csv", game.cities, &error)) {
@@ -155,15 +146,13 @@ int runGameShot(const vhtool::Args& args) {
   setGame(game.get());
   const std::wstring scenarioGamePath = L"data\\scenarios\\" + scenario.filename().wstring();
   if (!game->consts.load(scenario)) std::fprintf(stderr, "vhtool game-shot: no consts.ini, defaults used\n");
-  if (sLoadResult r = tryLoadCountries(escapePercentSigns(pathToWide(scenario)) + L"\\%s",
-                                       scenario.filename().wstring(), game->countries);
+  if (sLoadResult r =
+          tryLoadCountries(vhtool::folderFormatOf(scenario), scenario.filename().wstring(), game->countries);
       !r || game->countries.empty()) {
     std::fprintf(stderr, "vhtool game-shot: %ls\n", r.message.c_str());
     return 1;
   }
-  if (sLoadResult r =
-          game->relations.tryLoad(escapePercentSigns(pathToWide(scenario)) + L"\\%s", game->countryCount());
-      !r)
+  if (sLoadResult r = game->relations.tryLoad(vhtool::folderFormatOf(scenario), game->countryCount()); !r)
     std::fprintf(stderr, "vhtool game-shot: %ls\n", r.message.c_str());
   for (auto& c : game->countries) c->loadFlagTexture(scenario.filename().wstring());
   cMap::setScreenSize(w, h);

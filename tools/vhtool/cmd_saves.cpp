@@ -48,13 +48,7 @@ struct FolderGame {
     if (!fs::is_directory(folder)) return vh::widen(dir) + L" is not a folder";
     game = std::make_unique<vh::cGra>(vh::LM_SAVED_GAME);
     vh::setGame(game.get());
-    std::wstring format = vh::pathToWide(folder);
-    std::wstring pattern;
-    for (wchar_t c : format) {
-      pattern += c;
-      if (c == L'%') pattern += L'%';
-    }
-    pattern += L"\\%s";
+    const std::wstring pattern = vhtool::folderFormatOf(folder);
     if (auto r = game->loadInfoIni(pattern); !r) return r.message;
     fs::path scenario = folder;
     if (!fs::exists(folder / "consts.ini") || !fs::exists(folder / "sea_edges.csv")) {

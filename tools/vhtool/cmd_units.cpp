@@ -215,12 +215,7 @@ bool loadScenarioWithUnits(const std::string& dir, cGra& game, const char* tool)
     std::fprintf(stderr, "vhtool %s: %s is not a folder\n", tool, dir.c_str());
     return false;
   }
-  std::wstring format;
-  for (wchar_t c : pathToWide(folder)) {
-    format += c;
-    if (c == L'%') format += L'%';
-  }
-  format += L"\\%s";
+  const std::wstring format = vhtool::folderFormatOf(folder);
   if (!loadRuleConstants(folder, format, game, tool)) return false;
   std::wstring error = tryLoadCountries(format, pathToWide(folder.filename()), game.countries).message;
   if (error.empty() && game.countries.empty()) error = L"countries.csv holds no country";
@@ -294,12 +289,7 @@ int runUnits(const vhtool::Args& a) {
   }
   auto game = std::make_unique<cGra>();
   setGame(game.get());
-  std::wstring format;
-  for (wchar_t c : pathToWide(folder)) {
-    format += c;
-    if (c == L'%') format += L'%';
-  }
-  format += L"\\%s";
+  const std::wstring format = vhtool::folderFormatOf(folder);
   if (!game->consts.load(folder))
     std::fprintf(stderr, "vhtool units: no consts.ini in %s, defaults used\n", a[0].c_str());
   std::wstring error = tryLoadCountries(format, pathToWide(folder.filename()), game->countries).message;

@@ -46,12 +46,7 @@ struct ScenarioGame {
     }
     game = std::make_unique<vh::cGra>();
     vh::setGame(game.get());
-    std::wstring format;
-    for (wchar_t c : vh::pathToWide(folder)) {
-      format += c;
-      if (c == L'%') format += L'%';
-    }
-    format += L"\\%s";
+    const std::wstring format = vhtool::folderFormatOf(folder);
     std::wstring error =
         vh::tryLoadCountries(format, vh::pathToWide(folder.filename()), game->countries).message;
     if (error.empty()) error = game->relations.tryLoad(format, game->countryCount()).message;
