@@ -464,6 +464,7 @@ void shutdownAudio() {
   g_start.begun = false;
   if (!g_ready) return;
   haltEverything();
+  detail::stopStreamDecoders();  // the music's decoders kept for a next track
   if (!closed) SDL_CloseAudioDevice(g_device);  // waits for a running mix to end
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
   g_device = 0;
@@ -647,44 +648,44 @@ void stopLoadingSounds() { detail::stopEffectDecoders(); }
 // Music.
 
 namespace {
-// A music file read by a decoder process of its own, started by the first read (on the music
-// thread: opening a file may take the decoder long). Stopped, its process is killed; a rewind
-// then starts another.
+// A music file read by a decoder process, opened by the first read (on the music thread: opening
+// a file may take the decoder long). Its decoder is the one kept from the last track of its kind
+// when there is one (see keepStreamDecoder), and is kept again when the track ends or is put
+// away between two reads. Cancelled during a read, its process is killed; a rewind then opens
+// the file again on another.
 class RemoteSound final : public media::SoundDecoder {
  public:
   RemoteSound(InputFile file, std::string path) : file_(std::move(file)), path_(std::move(path)) {}
+  ~RemoteSound() override { detail::keepStreamDecoder(std::move(decoder_)); }
 
   size_t read(int16_t* out, size_t frames) override {
     frames = std::min(frames, kPieceFrames);
-    std::shared_ptr<detail::Decoder> decoder = current();
-    if (!decoder || (!opened_ && !open(decoder))) return 0;
-    detail::sReply reply;
-    std::string failure, unused;
-    if (!decoder->ask({detail::eAsk::kSoundRead, 0, 0, frames}, -1, {}) ||
-        !decoder->answer(reply, failure, unused))
-      return ended(*decoder);
-    if (reply.bytes > frames * kFrameBytes || reply.bytes % kFrameBytes != 0) {
-      decoder->end();  // more than it was asked for: no answer of a decoder's
-      return 0;
-    }
-    if (!decoder->bytes(out, reply.bytes)) return ended(*decoder);
-    if (!failure.empty()) setFailure(failure, false);
-    return reply.bytes / kFrameBytes;
+    bool opened = false;
+    std::shared_ptr<detail::Decoder> decoder = begin(&opened);
+    size_t got = 0;
+    if (decoder && (opened || open(decoder))) got = readOn(*decoder, out, frames);
+    finish();
+    return got;
   }
 
   bool rewind() override {
-    std::shared_ptr<detail::Decoder> decoder = current();
-    if (opened_ && decoder && decoder->ended().empty()) {
+    bool opened = false;
+    std::shared_ptr<detail::Decoder> decoder = begin(&opened);
+    if (opened && decoder->ended().empty()) {
       detail::sReply reply;
       std::string failure, unused;
-      if (decoder->ask({detail::eAsk::kSoundRewind}, -1, {}) && decoder->answer(reply, failure, unused))
-        return reply.a != 0;
+      const bool asked =
+          decoder->ask({detail::eAsk::kSoundRewind}, -1, {}) && decoder->answer(reply, failure, unused);
+      finish();
+      if (asked) return reply.a != 0;
+    } else {
+      finish();
     }
-    // Stopped or ended: read again from the start by another decoder.
+    // Stopped or ended: read again from the start, opened on another decoder.
     std::lock_guard<std::mutex> g(lock_);
-    decoder_ = std::make_shared<detail::Decoder>(kind_, true);
+    if (decoder_ && !decoder_->ended().empty()) decoder_ = nullptr;
+    openedOn_ = nullptr;
     cancelled_ = false;
-    opened_ = false;
     failure_.clear();
     return !refusedForTheFile_;
   }
@@ -693,10 +694,22 @@ class RemoteSound final : public media::SoundDecoder {
     std::lock_guard<std::mutex> g(lock_);
     return failure_;
   }
+  // Between two reads its decoder is kept for the next track; during one it is killed, which
+  // ends the read at once.
   void cancel() override {
-    std::lock_guard<std::mutex> g(lock_);
-    cancelled_ = true;
-    if (decoder_) decoder_->stop();
+    std::shared_ptr<detail::Decoder> kept;
+    {
+      std::lock_guard<std::mutex> g(lock_);
+      cancelled_ = true;
+      if (!decoder_) return;
+      if (reading_) {
+        decoder_->stop();
+        return;
+      }
+      kept = std::move(decoder_);
+      openedOn_ = nullptr;
+    }
+    detail::keepStreamDecoder(std::move(kept));
   }
   // Why the file is not played, when it was refused for what it holds.
   std::string refusal() const {
@@ -705,9 +718,34 @@ class RemoteSound final : public media::SoundDecoder {
   }
 
  private:
-  std::shared_ptr<detail::Decoder> current() {
+  // The decoder to read with, taken when there is none, and whether the file is open on it;
+  // null once refused or cancelled. finish() ends what begin() began.
+  std::shared_ptr<detail::Decoder> begin(bool* opened) {
     std::lock_guard<std::mutex> g(lock_);
-    return refusedForTheFile_ ? nullptr : decoder_;
+    if (refusedForTheFile_ || cancelled_) return nullptr;
+    if (!decoder_) decoder_ = detail::takeStreamDecoder(kind_);
+    reading_ = true;
+    *opened = openedOn_ == decoder_.get();
+    return decoder_;
+  }
+  void finish() {
+    std::lock_guard<std::mutex> g(lock_);
+    reading_ = false;
+  }
+
+  size_t readOn(detail::Decoder& decoder, int16_t* out, size_t frames) {
+    detail::sReply reply;
+    std::string failure, unused;
+    if (!decoder.ask({detail::eAsk::kSoundRead, 0, 0, frames}, -1, {}) ||
+        !decoder.answer(reply, failure, unused))
+      return ended(decoder);
+    if (reply.bytes > frames * kFrameBytes || reply.bytes % kFrameBytes != 0) {
+      decoder.end();  // more than it was asked for: no answer of a decoder's
+      return 0;
+    }
+    if (!decoder.bytes(out, reply.bytes)) return ended(decoder);
+    if (!failure.empty()) setFailure(failure, false);
+    return reply.bytes / kFrameBytes;
   }
 
   // Opened by a decoder of WAV files first; one that needs the codec is opened again by a
@@ -720,17 +758,20 @@ class RemoteSound final : public media::SoundDecoder {
     }
     detail::sReply reply;
     std::string refusal, unused;
+    decoder->beginStream();
     if (!decoder->ask({detail::eAsk::kSoundOpen}, file_.fd(), path_) ||
         !decoder->answer(reply, refusal, unused))
       return ended(*decoder) > 0;
     if (!reply.done && reply.flag == detail::kNeedsTheCodec && kind_ != detail::eDecoderKind::kCodec) {
-      kind_ = detail::eDecoderKind::kCodec;
+      std::shared_ptr<detail::Decoder> wav = decoder;
       {
         std::lock_guard<std::mutex> g(lock_);
-        decoder_ = std::make_shared<detail::Decoder>(kind_, true);
+        kind_ = detail::eDecoderKind::kCodec;
+        decoder_ = detail::takeStreamDecoder(kind_);
         if (cancelled_) decoder_->stop();  // a cancel that reached the last one holds for this one
         decoder = decoder_;
       }
+      detail::keepStreamDecoder(std::move(wav));  // it answered, and reads the next WAV track
       return open(decoder);
     }
     if (!reply.done) {
@@ -738,7 +779,8 @@ class RemoteSound final : public media::SoundDecoder {
       setFailure(refusal, reply.ofTheFile != 0);
       return false;
     }
-    opened_ = true;
+    std::lock_guard<std::mutex> g(lock_);
+    openedOn_ = decoder.get();
     return true;
   }
 
@@ -759,12 +801,13 @@ class RemoteSound final : public media::SoundDecoder {
   const InputFile file_;
   const std::string path_;
   mutable std::mutex lock_;
-  detail::eDecoderKind kind_ = detail::eDecoderKind::kWav;  // the music thread's
-  std::shared_ptr<detail::Decoder> decoder_ = std::make_shared<detail::Decoder>(kind_, true);  // under lock_
-  bool opened_ = false;             // the music thread's
-  std::string failure_;             // under lock_
-  bool refusedForTheFile_ = false;  // under lock_
-  bool cancelled_ = false;          // under lock_
+  detail::eDecoderKind kind_ = detail::eDecoderKind::kWav;  // under lock_ where it changes
+  std::shared_ptr<detail::Decoder> decoder_;                 // under lock_; null: none taken yet
+  const detail::Decoder* openedOn_ = nullptr;  // under lock_: the decoder the file is open on
+  bool reading_ = false;                       // under lock_: a read or a rewind asks its decoder
+  std::string failure_;                        // under lock_
+  bool refusedForTheFile_ = false;             // under lock_
+  bool cancelled_ = false;                     // under lock_
 };
 }  // namespace
 

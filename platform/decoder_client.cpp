@@ -21,6 +21,7 @@
 #include <deque>
 #include <functional>
 #include <thread>
+#include <utility>
 
 #include "platform/detail/decoder.h"
 #include "platform/detail/sandbox.h"
@@ -216,6 +217,7 @@ void setDecoderLimits(const sDecoderLimits& limits) {
   // The decoders kept run under the old limits: the next files get new ones.
   pictureDecoders().stopAll();
   stopEffectDecoders();
+  stopStreamDecoders();
 }
 
 sDecoderLimits decoderLimits() {
@@ -295,7 +297,9 @@ bool Decoder::start() {
   socket_ = ours;
   lifeLine_ = lifeWrite;
   reaping_ = false;
-  requests_ = 0;
+  // A stream's decoder is started by its stream's open: that stream is its first.
+  requests_ = streamRequests_ = 0;
+  streams_ = stream_ ? 1 : 0;
   deadlineReason_.clear();
   ended_.clear();
   endedForTheFile_ = endedFromOutside_ = false;
@@ -321,6 +325,21 @@ void Decoder::stop() {
   std::lock_guard<std::mutex> g(lock_);
   stopped_ = true;
   killUnderLock(true);
+}
+
+void Decoder::stopUnlessAnsweredWithin(int milliseconds) {
+  std::lock_guard<std::mutex> g(lock_);
+  if (stopAtWall_ == 0) stopAtWall_ = nanoseconds(CLOCK_MONOTONIC) + int64_t(milliseconds) * 1000000;
+}
+
+void Decoder::forgetStopGrace() {
+  std::lock_guard<std::mutex> g(lock_);
+  stopAtWall_ = 0;
+}
+
+void Decoder::beginStream() {
+  streamRequests_ = requests_;
+  ++streams_;
 }
 
 bool Decoder::stopped() {
@@ -430,12 +449,24 @@ bool Decoder::pastDeadline() {
   std::string reason;
   const int64_t spent = cpuAtAsk_ >= 0 ? nanoseconds(cpuClock_) - cpuAtAsk_ : 0;
   // A stream's open and its first step or read: its first allowance.
-  const bool first = stream_ && requests_ <= 2 && kFirstAllowanceSeconds < limits.processorSeconds;
+  const bool first =
+      stream_ && requests_ - streamRequests_ <= 2 && kFirstAllowanceSeconds < limits.processorSeconds;
+  int64_t stopAt = 0;
+  {
+    std::lock_guard<std::mutex> g(lock_);
+    stopAt = stopAtWall_;
+  }
   const int allowed = first ? kFirstAllowanceSeconds : limits.processorSeconds;
   if (spent >= int64_t(allowed) * 1000000000) {
     reason = processorTimeRefusal(allowed) + (first ? " before its first picture or sound" : "");
   } else if (nanoseconds(CLOCK_MONOTONIC) - wallAtAsk_ >= int64_t(limits.wallSeconds) * 1000000000) {
     reason = "its decoder answered nothing in " + std::to_string(limits.wallSeconds) + " s";
+  } else if (stopAt != 0 && nanoseconds(CLOCK_MONOTONIC) >= stopAt) {
+    // No longer wanted, and not answered within its grace: a stop, not the file's fault.
+    std::lock_guard<std::mutex> g(lock_);
+    stopped_ = true;
+    killUnderLock(true);
+    return true;
   } else {
     return false;
   }
@@ -552,6 +583,47 @@ DecoderPool& effectDecoders() {
 DecoderPool& codecEffectDecoders() {
   static auto* pool = new DecoderPool(eDecoderKind::kCodec);
   return *pool;
+}
+
+namespace {
+struct sKeptStreams {
+  std::mutex lock;
+  std::shared_ptr<Decoder> wav, codec;
+};
+sKeptStreams& keptStreams() {
+  static auto* kept = new sKeptStreams;  // its decoders die with the game whenever it ends
+  return *kept;
+}
+}  // namespace
+
+std::shared_ptr<Decoder> takeStreamDecoder(eDecoderKind kind) {
+  sKeptStreams& k = keptStreams();
+  std::shared_ptr<Decoder> taken;
+  {
+    std::lock_guard<std::mutex> g(k.lock);
+    taken = std::move(kind == eDecoderKind::kCodec ? k.codec : k.wav);
+  }
+  if (taken && taken->ended().empty() && !taken->stopped()) return taken;
+  return std::make_shared<Decoder>(kind, true);
+}
+
+void keepStreamDecoder(std::shared_ptr<Decoder> decoder) {
+  if (!decoder || decoder->kind() == eDecoderKind::kPicture || !decoder->running() ||
+      !decoder->ended().empty() || decoder->stopped() || decoder->streams() >= kRequestsPerDecoder)
+    return;
+  sKeptStreams& k = keptStreams();
+  std::shared_ptr<Decoder> dropped;  // the one kept before, ended outside the lock
+  std::lock_guard<std::mutex> g(k.lock);
+  std::shared_ptr<Decoder>& slot = decoder->kind() == eDecoderKind::kCodec ? k.codec : k.wav;
+  dropped = std::exchange(slot, std::move(decoder));
+}
+
+void stopStreamDecoders() {
+  sKeptStreams& k = keptStreams();
+  std::shared_ptr<Decoder> wav, codec;
+  std::lock_guard<std::mutex> g(k.lock);
+  wav.swap(k.wav);
+  codec.swap(k.codec);
 }
 
 void stopEffectDecoders() {

@@ -75,10 +75,13 @@ bool send(sAnswer& a) {
   a.reply.textBytes = static_cast<uint32_t>(a.text.size());
   a.reply.moreTextBytes = static_cast<uint32_t>(a.moreText.size());
   a.reply.logBytes = static_cast<uint32_t>(log.size());
-  const int s = kRequestSocket;
-  return sendAll(s, &a.reply, sizeof a.reply) && sendAll(s, a.text.data(), a.text.size()) &&
-         sendAll(s, a.moreText.data(), a.moreText.size()) && sendAll(s, log.data(), log.size()) &&
-         sendAll(s, a.bytes, a.reply.bytes) && sendAll(s, a.moreBytes, a.reply.moreBytes);
+  // One message for the whole answer: the game is woken once, not once for each part.
+  return sendParts(kRequestSocket, {{&a.reply, sizeof a.reply},
+                                    {a.text.data(), a.text.size()},
+                                    {a.moreText.data(), a.moreText.size()},
+                                    {log.data(), log.size()},
+                                    {a.bytes, a.reply.bytes},
+                                    {a.moreBytes, a.reply.moreBytes}});
 }
 
 sAnswer refusal(std::string reason, bool ofTheFile) {

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -61,6 +62,12 @@ constexpr uint32_t kLongestName = 4096;
 // The socket's talk: whole runs of bytes, and a request with its name and the descriptor that
 // comes with it (-1: none). False once the other side has gone.
 bool sendAll(int socket, const void* data, size_t count);
+// Runs of bytes sent as one message where the socket's buffer holds them all.
+struct sPart {
+  const void* data;
+  size_t count;
+};
+bool sendParts(int socket, std::initializer_list<sPart> parts);
 bool receiveAll(int socket, void* to, size_t count);
 // The descriptors a request carries (-1: none): the file, and for a picture the block its pixels
 // are written into (see makePictureBlock).
@@ -151,6 +158,18 @@ class Decoder {
   void end();
   // The requests asked of the process now running.
   int requests() const { return requests_; }
+  eDecoderKind kind() const { return kind_; }
+  // A stream's decoder kept between tracks (see keepStreamDecoder): another file is opened on it
+  // from here, with its own first allowance. The streams opened on the process now running.
+  void beginStream();
+  int streams() const { return streams_; }
+  // Whether its process runs (started, and not yet seen to end).
+  bool running() const { return socket_ >= 0; }
+  // From any thread, for a file no longer wanted: an answer within this many milliseconds of
+  // the wall clock keeps the decoder for the next file; past them it is stopped.
+  void stopUnlessAnsweredWithin(int milliseconds);
+  // By its user once the file it was asked for is done with: a grace asked for it is forgotten.
+  void forgetStopGrace();
 
  private:
   bool start();
@@ -169,6 +188,9 @@ class Decoder {
   int64_t cpuAtAsk_ = -1, wallAtAsk_ = 0;
   std::string deadlineReason_;
   int requests_ = 0;
+  int streamRequests_ = 0;  // requests_ when the stream being read was opened
+  int streams_ = 0;
+  int64_t stopAtWall_ = 0;  // under lock_; 0: no stop asked
   int socket_ = -1;
   int lifeLine_ = -1;  // the write end of its pipe (see kLifeLine)
   std::string ended_;
@@ -201,6 +223,13 @@ class DecoderPool {
   std::mutex lock_;
   std::vector<std::shared_ptr<Decoder>> idle_, busy_;
 };
+// A stream's decoder (music, a movie) kept when its track ends or is put away while it is idle,
+// so that the next track of that kind is opened on it rather than by a process started anew:
+// a change of the menu's music starts and kills nothing. One of each kind is kept, each for at
+// most kRequestsPerDecoder streams.
+std::shared_ptr<Decoder> takeStreamDecoder(eDecoderKind kind);  // the kept one, or a new one
+void keepStreamDecoder(std::shared_ptr<Decoder> decoder);        // a stopped or ended one is dropped
+void stopStreamDecoders();
 DecoderPool& pictureDecoders();
 DecoderPool& effectDecoders();       // WAV files
 DecoderPool& codecEffectDecoders();  // the effects that need the codec
