@@ -1207,6 +1207,7 @@ TEST(PicturesBesideThePlayingThread, ADroppedPictureIsNotUploadedAndARefusedOneI
 // A movie's decoder killed while it plays (by the system past a limit, or crashed): the movie ends
 // with the reason, told when it is put away, and the game goes on to what follows it.
 TEST_F(VideoPlayer, ADecoderKilledDuringTheMovieEndsItWithItsReason) {
+  plat::detail::stopStreamDecoders();  // none kept from an earlier movie: this one starts its own
   const std::vector<pid_t> before = decoderProcesses();
   auto player = std::make_unique<cVideoPlayer>();
   cVideoPlayer& p = *player;
