@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -153,6 +154,12 @@ struct sMusicThread {
   bool restart = false;  // the source goes back to its start before its next piece
   uint64_t generation = 0;
 };
+// Set while the music thread ends with the game's sound: a read under way is cut short at once.
+std::atomic<bool> g_musicEnding{false};
+// A track put away while its decoder reads is let answer within this much of the wall clock,
+// so that the decoder is kept for the next track rather than killed and replaced.
+constexpr int kCancelledReadGraceMilliseconds = 250;
+
 // Never destroyed, as the mix.
 sMusicThread& musicThread() {
   static auto* t = new sMusicThread;
@@ -269,6 +276,7 @@ void dropMusicSource(sMusicThread& t) {
 void stopMusicThread() {
   sMusicThread& t = musicThread();
   if (!t.thread.joinable()) return;
+  g_musicEnding = true;
   {
     std::lock_guard<std::mutex> l(t.lock);
     t.stop = true;
@@ -276,6 +284,7 @@ void stopMusicThread() {
   }
   t.wake.notify_all();
   t.thread.join();
+  g_musicEnding = false;
 }
 
 // The device.
@@ -464,7 +473,7 @@ void shutdownAudio() {
   g_start.begun = false;
   if (!g_ready) return;
   haltEverything();
-  detail::stopStreamDecoders();  // the music's decoders kept for a next track
+  detail::stopStreamDecoders();                 // the music's decoders kept for a next track
   if (!closed) SDL_CloseAudioDevice(g_device);  // waits for a running mix to end
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
   g_device = 0;
@@ -703,7 +712,12 @@ class RemoteSound final : public media::SoundDecoder {
       cancelled_ = true;
       if (!decoder_) return;
       if (reading_) {
-        decoder_->stop();
+        // At the game's end at once; else the read may answer within a short grace (the next
+        // track's first piece waits no longer), and finish() keeps the decoder.
+        if (g_musicEnding)
+          decoder_->stop();
+        else
+          decoder_->stopUnlessAnsweredWithin(kCancelledReadGraceMilliseconds);
         return;
       }
       kept = std::move(decoder_);
@@ -729,8 +743,16 @@ class RemoteSound final : public media::SoundDecoder {
     return decoder_;
   }
   void finish() {
-    std::lock_guard<std::mutex> g(lock_);
-    reading_ = false;
+    std::shared_ptr<detail::Decoder> kept;
+    {
+      std::lock_guard<std::mutex> g(lock_);
+      reading_ = false;
+      if (decoder_) decoder_->forgetStopGrace();
+      if (!cancelled_ || !decoder_) return;
+      kept = std::move(decoder_);  // cancelled during the read: kept for the next track
+      openedOn_ = nullptr;
+    }
+    detail::keepStreamDecoder(std::move(kept));
   }
 
   size_t readOn(detail::Decoder& decoder, int16_t* out, size_t frames) {
@@ -802,12 +824,12 @@ class RemoteSound final : public media::SoundDecoder {
   const std::string path_;
   mutable std::mutex lock_;
   detail::eDecoderKind kind_ = detail::eDecoderKind::kWav;  // under lock_ where it changes
-  std::shared_ptr<detail::Decoder> decoder_;                 // under lock_; null: none taken yet
-  const detail::Decoder* openedOn_ = nullptr;  // under lock_: the decoder the file is open on
-  bool reading_ = false;                       // under lock_: a read or a rewind asks its decoder
-  std::string failure_;                        // under lock_
-  bool refusedForTheFile_ = false;             // under lock_
-  bool cancelled_ = false;                     // under lock_
+  std::shared_ptr<detail::Decoder> decoder_;                // under lock_; null: none taken yet
+  const detail::Decoder* openedOn_ = nullptr;               // under lock_: the decoder the file is open on
+  bool reading_ = false;            // under lock_: a read or a rewind asks its decoder
+  std::string failure_;             // under lock_
+  bool refusedForTheFile_ = false;  // under lock_
+  bool cancelled_ = false;          // under lock_
 };
 }  // namespace
 

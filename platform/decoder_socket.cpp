@@ -102,7 +102,8 @@ bool sendRequest(int socket, const sRequest& request, const sRequestFds& fds, co
   while (n < 0 && errno == EINTR);
   if (n <= 0) return false;
   const size_t sent = static_cast<size_t>(n), header = sizeof request;
-  if (sent >= header) return sendAll(socket, name.data() + (sent - header), request.nameBytes - (sent - header));
+  if (sent >= header)
+    return sendAll(socket, name.data() + (sent - header), request.nameBytes - (sent - header));
   return sendParts(socket, {{reinterpret_cast<const char*>(&request) + sent, header - sent},
                             {name.data(), request.nameBytes}});
 }

@@ -56,7 +56,8 @@ class RemoteMovie final : public media::MovieDecoder {
     detail::sReply reply;
     std::string silent;
     decoder_->beginStream();
-    if (!decoder_->ask({detail::eAsk::kMovieOpen}, file_.fd(), path_) || !decoder_->answer(reply, why, silent))
+    if (!decoder_->ask({detail::eAsk::kMovieOpen}, file_.fd(), path_) ||
+        !decoder_->answer(reply, why, silent))
       return fail(ended(), error);
     if (!reply.done) {
       if (reply.ofTheFile) rememberRefusal(file_.identity(), why);

@@ -228,7 +228,7 @@ class DecoderPool {
 // a change of the menu's music starts and kills nothing. One of each kind is kept, each for at
 // most kRequestsPerDecoder streams.
 std::shared_ptr<Decoder> takeStreamDecoder(eDecoderKind kind);  // the kept one, or a new one
-void keepStreamDecoder(std::shared_ptr<Decoder> decoder);        // a stopped or ended one is dropped
+void keepStreamDecoder(std::shared_ptr<Decoder> decoder);       // a stopped or ended one is dropped
 void stopStreamDecoders();
 DecoderPool& pictureDecoders();
 DecoderPool& effectDecoders();       // WAV files
