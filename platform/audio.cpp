@@ -756,6 +756,7 @@ class RemoteSound final : public media::SoundDecoder {
   }
 
   size_t readOn(detail::Decoder& decoder, int16_t* out, size_t frames) {
+    const int64_t before = decoder.processorNanoseconds();
     detail::sReply reply;
     std::string failure, unused;
     if (!decoder.ask({detail::eAsk::kSoundRead, 0, 0, frames}, -1, {}) ||
@@ -767,7 +768,19 @@ class RemoteSound final : public media::SoundDecoder {
     }
     if (!decoder.bytes(out, reply.bytes)) return ended(decoder);
     if (!failure.empty()) setFailure(failure, false);
-    return reply.bytes / kFrameBytes;
+    const size_t got = reply.bytes / kFrameBytes;
+    return charged(decoder, before, got) ? got : 0;
+  }
+
+  // The processor time the decoder spent since `before` charged to the track, with the frames it
+  // gave; past what the track may spend, it is refused.
+  bool charged(detail::Decoder& decoder, int64_t before, size_t frames) {
+    const double seconds = double(frames) / detail::kMixerRate;
+    if (charge_.add(decoder.processorNanoseconds() - before, seconds)) return true;
+    const std::string why = charge_.refusal();
+    rememberRefusal(file_.identity(), why);
+    setFailure(why, true);
+    return false;
   }
 
   // Opened by a decoder of WAV files first; one that needs the codec is opened again by a
@@ -780,6 +793,7 @@ class RemoteSound final : public media::SoundDecoder {
     }
     detail::sReply reply;
     std::string refusal, unused;
+    const int64_t spentBefore = decoder->processorNanoseconds();
     decoder->beginStream();
     if (!decoder->ask({detail::eAsk::kSoundOpen}, file_.fd(), path_) ||
         !decoder->answer(reply, refusal, unused))
@@ -801,6 +815,7 @@ class RemoteSound final : public media::SoundDecoder {
       setFailure(refusal, reply.ofTheFile != 0);
       return false;
     }
+    if (!charged(*decoder, spentBefore, 0)) return false;
     std::lock_guard<std::mutex> g(lock_);
     openedOn_ = decoder.get();
     return true;
@@ -830,6 +845,9 @@ class RemoteSound final : public media::SoundDecoder {
   std::string failure_;             // under lock_
   bool refusedForTheFile_ = false;  // under lock_
   bool cancelled_ = false;          // under lock_
+
+  // The music thread's, across the track's loops.
+  detail::TrackCharge charge_;
 };
 }  // namespace
 

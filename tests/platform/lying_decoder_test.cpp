@@ -191,4 +191,29 @@ TEST_F(LyingDecoder, AMovieThatSpendsItsFirstAllowanceIsRefusedThen) {
                        " s of processor time before its first picture or sound");
 }
 
+// A track decoded slower than it plays, each of its loops within the first allowance: charged
+// across its loops, it is refused once its processor time passes the sound it gave, and the
+// refusal holds for the file.
+TEST_F(LyingDecoder, ALoopingTrackDecodedSlowerThanItPlaysIsChargedAcrossItsLoops) {
+  setDecoderLimits({});  // the wall clock's cap well past each read
+  ASSERT_TRUE(plat::initAudio());
+  const std::string track = file("slow-loop.ogg");
+  std::string why;
+  std::unique_ptr<plat::MusicStream> music = plat::openMusic(track, &why);
+  ASSERT_NE(music, nullptr) << why;
+  music->setRepeat(true);
+  music->play();
+  // A cap far past the few seconds of processor time the loops take, not a measure of them.
+  const auto cap = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while (music->refusal().empty() && std::chrono::steady_clock::now() < cap)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  const std::string refusal = music->refusal();
+  EXPECT_EQ(refusal.rfind("decoding it takes more processor time than its sound lasts: ", 0), 0u) << refusal;
+  music.reset();
+  EXPECT_EQ(plat::openMusic(track, &why), nullptr);
+  EXPECT_EQ(why, refusal);
+  plat::forgetRefusals();
+  plat::shutdownAudio();
+}
+
 }  // namespace

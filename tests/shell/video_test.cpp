@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -885,9 +888,21 @@ std::string flacWithManyKeys(uint32_t keys) {
   return flac.insert(4 + 4 + 34, block + comments);
 }
 
+// An ID3v2 tag of `covers` compressed cover pictures of `coverBytes` each: a few megabytes that
+// inflate to gigabytes. Each frame's flags as the tag's version 2.3 has them, or as the codec
+// reads them (compressed, with the length inflated in front), so that it inflates every cover
+// while it reads the headers.
+std::string tagOfCompressedCovers(int covers, size_t coverBytes, bool asTheCodecReadsThem = false);
+
 // An MP3 file behind an empty ID3v2 tag and a second tag of `covers` compressed cover pictures of
-// `coverBytes` each: a few megabytes that inflate to gigabytes.
+// `coverBytes` each.
 std::string mp3WithCompressedCovers(int covers, size_t coverBytes) {
+  std::string out = std::string("ID3\x03\0\0\0\0\0\0", 10) + tagOfCompressedCovers(covers, coverBytes);
+  for (int i = 0; i < 40; ++i) out += std::string("\xFF\xFB\x90\x64", 4) + std::string(413, '\0');
+  return out;
+}
+
+std::string tagOfCompressedCovers(int covers, size_t coverBytes, bool asTheCodecReadsThem) {
   const std::string apic = std::string("\0image/png\0\x03\0", 13) + std::string(coverBytes, 'P');
   std::string packed(compressBound(static_cast<uLong>(apic.size())), '\0');
   uLongf packedBytes = static_cast<uLongf>(packed.size());
@@ -898,19 +913,27 @@ std::string mp3WithCompressedCovers(int covers, size_t coverBytes) {
   for (int i = 0; i < covers; ++i) {
     frames += "APIC";
     u32be(frames, static_cast<uint32_t>(4 + packed.size()));
-    frames += std::string("\0\x80", 2);  // compressed
+    frames += asTheCodecReadsThem ? std::string("\0\x09", 2) : std::string("\0\x80", 2);  // compressed
     u32be(frames, static_cast<uint32_t>(apic.size()));
     frames += packed;
   }
-  auto tag = [](const std::string& body) {
-    std::string t("ID3\x03\0\0", 6);
-    const auto size = static_cast<uint32_t>(body.size());
-    for (int shift : {21, 14, 7, 0}) t += static_cast<char>((size >> shift) & 0x7F);
-    return t + body;
-  };
-  std::string out = tag("") + tag(frames);
-  for (int i = 0; i < 40; ++i) out += std::string("\xFF\xFB\x90\x64", 4) + std::string(413, '\0');
-  return out;
+  std::string tag("ID3\x03\0\0", 6);
+  const auto size = static_cast<uint32_t>(frames.size());
+  for (int shift : {21, 14, 7, 0}) tag += static_cast<char>((size >> shift) & 0x7F);
+  return tag + frames;
+}
+
+// A WAV file of a second of 44.1 kHz stereo (not the mixer's rate: the codec reads it) with an
+// "ID3 " chunk of the tag before its samples.
+std::string wavWithTag(const std::string& tag) {
+  std::string body = "WAVEfmt ";
+  u32le(body, 16);
+  body += std::string("\x01\0\x02\0", 4);  // PCM, stereo
+  u32le(body, 44100);
+  u32le(body, 44100 * 4);
+  body += std::string("\x04\0\x10\0", 4);
+  body += riffChunk("ID3 ", tag) + riffChunk("data", std::string(44100 * 4, '\0'));
+  return riffChunk("RIFF", body);
 }
 
 // A valid WAV file in the mixer's own format with `chunks` empty chunks before its data.
@@ -984,6 +1007,90 @@ TEST(HostileMedia, FilesThatHoldTheirDecoderLeaveTheGameItsMenuAGameAndItsEnd) {
     EXPECT_NE(r.log.find(L"----- Main Menu -----"), std::wstring::npos) << toUtf8(r.log);
     EXPECT_NE(r.log.find(L"Enjoy your game"), std::wstring::npos) << toUtf8(r.log);
   }
+}
+
+namespace {
+// What a process's status tells of a field in kB, as bytes (0 for one gone meanwhile).
+uint64_t statusBytes(pid_t pid, const char* field) {
+  std::istringstream status(vhtest::readFile("/proc/" + std::to_string(pid) + "/status"));
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind(field, 0) == 0)
+      return std::strtoull(line.c_str() + std::strlen(field), nullptr, 10) * 1024;
+  return 0;
+}
+}  // namespace
+
+// Hostile music, effects and movies all at once, beside two of the largest pictures: tags of
+// compressed covers in front of a track and of both movies and inside WAV files, which the codec
+// reads with their headers. No decoder holds more than its share, the decoders together no more
+// than the memory all of them may hold, and the game plays on: a picture and an effect are read
+// after them.
+TEST(HostileMedia, HostileMusicEffectsAndMoviesAtOnceKeepTheDecodersWithinTheirBound) {
+  ASSERT_TRUE(plat::initAudio());
+  plat::forgetRefusals();
+  vhtest::TempDir dir;
+  const std::string covers = tagOfCompressedCovers(60, size_t{64} << 20, true);
+  const std::string frame = mpeg4Frame(16, 16);
+  const auto path = [&](const char* name) { return (dir / name).string(); };
+  vhtest::writeFile(path("tagged.wav"), wavWithTag(covers));
+  vhtest::writeFile(path("effect.wav"), wavWithTag(covers));
+  vhtest::writeFile(path("covers.mp3"),
+                    std::string("ID3\x03\0\0\0\0\0\0", 10) + covers + mp3WithCompressedCovers(0, 0));
+  vhtest::writeFile(path("intro.avi"), covers + aviOf(kMpeg4, 16, 16, {frame, frame}));
+  vhtest::writeFile(path("credits.avi"), covers + aviOf(kMpeg4, 16, 16, {frame, frame}));
+  const std::vector<uint32_t> pixels(size_t{4096} * 4096, 0xFF336699u);
+  ASSERT_TRUE(plat::savePng(path("large.png"), pixels.data(), 4096, 4096));
+  ASSERT_TRUE(plat::savePng(path("small.png"), pixels.data(), 16, 16));
+
+  std::atomic<bool> over{false};
+  uint64_t mostData = 0, mostResident = 0;
+  std::thread sampler([&] {
+    while (!over) {
+      uint64_t data = 0, resident = 0;
+      for (const pid_t pid : decoderProcesses()) {
+        data += statusBytes(pid, "VmData:");
+        resident += statusBytes(pid, "VmHWM:");
+      }
+      mostData = std::max(mostData, data);
+      mostResident = std::max(mostResident, resident);
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  });
+  std::string why;
+  std::unique_ptr<plat::MusicStream> music = plat::openMusic(path("tagged.wav"), &why);
+  ASSERT_NE(music, nullptr) << why;
+  music->setRepeat(true);
+  music->play();
+  std::vector<std::thread> asked;
+  for (const char* effect : {"tagged.wav", "effect.wav", "covers.mp3"})
+    asked.emplace_back([&, effect] { plat::loadSound(path(effect), 1); });
+  for (const char* movie : {"intro.avi", "credits.avi"})
+    asked.emplace_back([&, movie] {
+      std::unique_ptr<plat::VideoDecoder> played = plat::openVideo(path(movie));
+      std::vector<uint32_t> argb;
+      double seconds = 0;
+      while (played && played->step(argb, &seconds) != plat::media::MovieStep::kEnd) {
+      }
+    });
+  for (int i = 0; i < 2; ++i)
+    asked.emplace_back([&] {
+      plat::DecodedImage image;
+      plat::decodeImage(path("large.png"), image);
+    });
+  for (std::thread& t : asked) t.join();
+  music.reset();
+  over = true;
+  sampler.join();
+  EXPECT_LE(mostData, plat::detail::kMostDecodersMemory);
+  EXPECT_LE(mostResident, plat::detail::kMostDecodersMemory);
+  EXPECT_EQ(plat::detail::decodersMemoryHeld() % (uint64_t{1} << 20), 0u);
+
+  plat::DecodedImage image;
+  EXPECT_TRUE(plat::decodeImage(path("small.png"), image, &why)) << why;
+  vhtest::writeFile(path("click.wav"), wavWithEmptyChunks(1));
+  EXPECT_NE(plat::loadSound(path("click.wav"), 1, &why), nullptr) << why;
+  plat::forgetRefusals();
+  plat::shutdownAudio();
 }
 
 // A decoder past its processor time or its address space is killed and its file refused with
