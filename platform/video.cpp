@@ -303,13 +303,16 @@ struct VideoPlayback::Impl {
   }
 
   void halt() {
+    bool decoding = false;
     {
       std::lock_guard<std::mutex> g(lock);
       stopFlag = true;
+      decoding = !decodeDone;
     }
     wake.notify_all();
-    // The step under way ends at once, whatever the decoder is reading or decoding.
-    if (decoder && thread.joinable()) decoder->cancel();
+    // The step under way ends at once, whatever the decoder is reading or decoding. A movie
+    // decoded to its end asks nothing more: its decoder is kept for the next movie.
+    if (decoder && thread.joinable() && decoding) decoder->cancel();
     if (thread.joinable()) thread.join();
     if (sounding) {
       detail::setPostMix(nullptr, nullptr);  // waits for a running mix to end

@@ -1351,3 +1351,37 @@ TEST_F(VideoPlayer, ADecoderKilledDuringTheMovieEndsItWithItsReason) {
             std::wstring::npos)
       << toUtf8(vhtest::readLogText());
 }
+
+// The intro's movies one after another, as the intro plays them: each played to its end gives its
+// decoder to the next, which loads no codec anew; none is started or killed.
+TEST_F(VideoPlayer, MoviesPlayedOneAfterAnotherAreDecodedByOneProcess) {
+  plat::detail::stopStreamDecoders();  // none kept from an earlier test
+  const std::vector<pid_t> before = decoderProcesses();
+  auto codecDecoders = [&before] {
+    std::vector<pid_t> pids;
+    for (pid_t pid : decoderProcesses())
+      if (std::find(before.begin(), before.end(), pid) == before.end() && isCodecDecoder(pid))
+        pids.push_back(pid);
+    return pids;
+  };
+  plat::MovieFormat format;
+  format.width = 64;
+  format.height = 48;
+  format.frames = 10;
+  std::filesystem::create_directories(dir_ / "data");
+  std::vector<pid_t> first;
+  for (const char* name : {"first.avi", "second.avi", "third.avi"}) {
+    std::string why;
+    ASSERT_TRUE(plat::encodeMovie((dir_ / "data" / name).string(), format, drawFlat, nullptr, {}, &why))
+        << why;
+    cVideoPlayer p;
+    ASSERT_TRUE(p.open(L"data\\" + std::wstring(name, name + std::strlen(name))));
+    p.play();
+    playToTheEnd(p);
+    EXPECT_FALSE(p.isPlaying());
+    p.stop();
+    if (first.empty()) first = codecDecoders();
+    EXPECT_EQ(first.size(), 1u) << name;
+    EXPECT_EQ(codecDecoders(), first) << name;
+  }
+}
