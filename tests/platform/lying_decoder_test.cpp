@@ -13,6 +13,7 @@
 #include "platform/audio.h"
 #include "platform/detail/decoder.h"
 #include "platform/image.h"
+#include "platform/input_file.h"
 #include "platform/media/media_codec.h"
 #include "platform/video.h"
 #include "test_util.h"
@@ -177,6 +178,36 @@ TEST(DecoderPool, AStoppedDecoderIsNotGivenToTheNextFile) {
   kept->stop();
   pool.giveBack(kept);
   EXPECT_NE(pool.take(), kept);
+}
+
+// Decoders that hold all the memory the decoders may hold together: the next one waits for room,
+// gives up past the wall clock's cap without refusing its file, ends its wait at a stop, and
+// starts once one of them ends.
+TEST_F(LyingDecoder, ADecoderPastTheDecodersBoundWaitsForOneToEnd) {
+  const std::string movie = file("silent.avi");
+  const plat::InputFile opened = plat::openInputFile(movie);
+  const uint64_t share = decoderMemory(eDecoderKind::kCodec, true);
+  std::vector<std::unique_ptr<Decoder>> holding;
+  while (decodersMemoryHeld() + share <= kMostDecodersMemory) {
+    holding.push_back(std::make_unique<Decoder>(eDecoderKind::kCodec, true));
+    ASSERT_TRUE(holding.back()->ask({eAsk::kMovieOpen}, opened.fd(), movie));  // never answered
+  }
+  Decoder waiting(eDecoderKind::kCodec, true);
+  EXPECT_FALSE(waiting.ask({eAsk::kMovieOpen}, opened.fd(), movie));
+  EXPECT_EQ(waiting.ended(), "no decoder could be started: those running hold the 768 MB all of them may");
+  EXPECT_FALSE(waiting.endedForTheFile());
+
+  sDecoderLimits patient;  // a wait far longer than the stop takes to come
+  setDecoderLimits(patient);
+  Decoder stopped(eDecoderKind::kCodec, true);
+  std::thread asker([&] { EXPECT_FALSE(stopped.ask({eAsk::kMovieOpen}, opened.fd(), movie)); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  stopped.stop();
+  asker.join();
+  EXPECT_EQ(stopped.ended(), "stopped");
+
+  holding.front()->end();
+  EXPECT_TRUE(waiting.ask({eAsk::kMovieOpen}, opened.fd(), movie));
 }
 
 // A movie whose decoder spends its first allowance of processor time without a picture or a sound

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -975,11 +976,13 @@ bool isCodecDecoder(pid_t pid) {
 
 }  // namespace
 
-// Each of the three files as the menu's music, as an effect and as every playlist's tracks: the
-// menu comes, a quick game starts from it and plays with the playlist, and the game ends, its
-// whole process tree (the game and its decoders) within the budget of a hostile file, whatever
-// its decoders do meanwhile.
+// Each of the files as the menu's music, as an effect and as every playlist's tracks, behind an
+// intro whose tag of covers inflates to gigabytes: the menu comes, a quick game starts from it
+// and plays with the playlist, and the game ends, its whole process tree (the game and its
+// decoders) within the budget of a hostile file, whatever its decoders do meanwhile.
 TEST(HostileMedia, FilesThatHoldTheirDecoderLeaveTheGameItsMenuAGameAndItsEnd) {
+  const std::string covers = tagOfCompressedCovers(60, size_t{64} << 20, true);
+  const std::string intro = covers + vhtest::readFile(vhtest::gameDir() + "/data/intro.avi");
   const struct {
     const char* name;
     std::string bytes;
@@ -987,11 +990,13 @@ TEST(HostileMedia, FilesThatHoldTheirDecoderLeaveTheGameItsMenuAGameAndItsEnd) {
       {"keys.flac", flacWithManyKeys(400000)},
       {"covers.mp3", mp3WithCompressedCovers(60, size_t{64} << 20)},
       {"chunks.wav", wavWithEmptyChunks(2000000)},
+      {"tagged.wav", wavWithTag(covers)},
   };
   for (const auto& f : files) {
     SCOPED_TRACE(f.name);
     const std::string track = std::string("data/Music/") + f.name + "\n";
-    const GameRun r = runTheGameWith({{"data/sound/ButtonClick.wav", f.bytes},
+    const GameRun r = runTheGameWith({{"data/intro.avi", intro},
+                                      {"data/sound/ButtonClick.wav", f.bytes},
                                       {"data/Music/MainMenuMusicLoop.wav", f.bytes},
                                       {"data/Music/IntroLogo.wav", f.bytes},
                                       {std::string("data/Music/") + f.name, f.bytes},
@@ -1062,11 +1067,24 @@ TEST(HostileMedia, HostileMusicEffectsAndMoviesAtOnceKeepTheDecodersWithinTheirB
   music->setRepeat(true);
   music->play();
   std::vector<std::thread> asked;
+  // Each is answered, none left without a decoder: those waiting for room get it.
+  std::mutex told;
+  std::vector<std::string> reasons;
+  auto tell = [&](const std::string& reason) {
+    std::lock_guard<std::mutex> g(told);
+    reasons.push_back(reason);
+  };
   for (const char* effect : {"tagged.wav", "effect.wav", "covers.mp3"})
-    asked.emplace_back([&, effect] { plat::loadSound(path(effect), 1); });
+    asked.emplace_back([&, effect] {
+      std::string refused;
+      plat::loadSound(path(effect), 1, &refused);
+      tell(refused);
+    });
   for (const char* movie : {"intro.avi", "credits.avi"})
     asked.emplace_back([&, movie] {
-      std::unique_ptr<plat::VideoDecoder> played = plat::openVideo(path(movie));
+      std::string refused;
+      std::unique_ptr<plat::VideoDecoder> played = plat::openVideo(path(movie), &refused);
+      tell(refused);
       std::vector<uint32_t> argb;
       double seconds = 0;
       while (played && played->step(argb, &seconds) != plat::media::MovieStep::kEnd) {
@@ -1081,6 +1099,8 @@ TEST(HostileMedia, HostileMusicEffectsAndMoviesAtOnceKeepTheDecodersWithinTheirB
   music.reset();
   over = true;
   sampler.join();
+  for (const std::string& reason : reasons)
+    EXPECT_EQ(reason.find("no decoder could be started"), std::string::npos);
   EXPECT_LE(mostData, plat::detail::kMostDecodersMemory);
   EXPECT_LE(mostResident, plat::detail::kMostDecodersMemory);
   EXPECT_EQ(plat::detail::decodersMemoryHeld() % (uint64_t{1} << 20), 0u);
