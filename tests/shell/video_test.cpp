@@ -444,6 +444,25 @@ TEST(VideoDecoder, SoundComesInPiecesHoweverLargeItsChunks) {
 // A movie checked at open whose frames then change size: every frame comes out at the size it
 // was opened at (the player's texture and queue count on it), and a frame past the bound ends the
 // movie there, saying so; a frame that cannot be decoded is left out, and the movie goes on.
+// A movie of the largest frames, with its sound, plays to its end within the share of memory its
+// decoder has of the decoders' bound.
+TEST(VideoDecoder, AMovieOfTheLargestFramesPlaysWithinItsDecodersShare) {
+  vhtest::TempDir dir;
+  vhtest::writeFile(dir / "large.avi", encodedMovie(dir, 2048, 2048, 6, 0.3));
+  std::string why;
+  auto decoder = plat::openVideo((dir / "large.avi").string(), &why);
+  ASSERT_NE(decoder, nullptr) << why;
+  std::vector<uint32_t> argb;
+  double t = -1;
+  int frames = 0;
+  while (nextPicture(*decoder, argb, &t)) {
+    ASSERT_EQ(argb.size(), size_t{2048} * 2048);
+    ++frames;
+  }
+  EXPECT_EQ(frames, 6);
+  EXPECT_EQ(decoder->stopReason(), "");
+}
+
 TEST(VideoDecoder, FramesThatChangeSizeComeOutAtTheOpenedSize) {
   const std::string f16 = mpeg4Frame(16, 16), f64 = mpeg4Frame(64, 48);
   const std::string pastTheBound =
