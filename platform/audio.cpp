@@ -666,6 +666,8 @@ class RemoteSound final : public media::SoundDecoder {
  public:
   RemoteSound(InputFile file, std::string path) : file_(std::move(file)), path_(std::move(path)) {}
   ~RemoteSound() override { detail::keepStreamDecoder(std::move(decoder_)); }
+  RemoteSound(const RemoteSound&) = delete;
+  RemoteSound& operator=(const RemoteSound&) = delete;
 
   size_t read(int16_t* out, size_t frames) override {
     frames = std::min(frames, kPieceFrames);

@@ -47,6 +47,8 @@ class RemoteMovie final : public media::MovieDecoder {
  public:
   RemoteMovie(InputFile file, std::string path) : file_(std::move(file)), path_(std::move(path)) {}
   ~RemoteMovie() override { detail::keepStreamDecoder(std::move(decoder_)); }
+  RemoteMovie(const RemoteMovie&) = delete;
+  RemoteMovie& operator=(const RemoteMovie&) = delete;
 
   // False, with the reason, when the decoder refuses the movie or its frames are past the bound
   // (textureWidth and textureHeight: the device's, 0 without one).
