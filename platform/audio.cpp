@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -153,6 +154,12 @@ struct sMusicThread {
   bool restart = false;  // the source goes back to its start before its next piece
   uint64_t generation = 0;
 };
+// Set while the music thread ends with the game's sound: a read under way is cut short at once.
+std::atomic<bool> g_musicEnding{false};
+// A track put away while its decoder reads is let answer within this much of the wall clock,
+// so that the decoder is kept for the next track rather than killed and replaced.
+constexpr int kCancelledReadGraceMilliseconds = 250;
+
 // Never destroyed, as the mix.
 sMusicThread& musicThread() {
   static auto* t = new sMusicThread;
@@ -269,6 +276,7 @@ void dropMusicSource(sMusicThread& t) {
 void stopMusicThread() {
   sMusicThread& t = musicThread();
   if (!t.thread.joinable()) return;
+  g_musicEnding = true;
   {
     std::lock_guard<std::mutex> l(t.lock);
     t.stop = true;
@@ -276,6 +284,7 @@ void stopMusicThread() {
   }
   t.wake.notify_all();
   t.thread.join();
+  g_musicEnding = false;
 }
 
 // The device.
@@ -464,6 +473,7 @@ void shutdownAudio() {
   g_start.begun = false;
   if (!g_ready) return;
   haltEverything();
+  detail::stopStreamDecoders();                 // the music's decoders kept for a next track
   if (!closed) SDL_CloseAudioDevice(g_device);  // waits for a running mix to end
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
   g_device = 0;
@@ -647,44 +657,46 @@ void stopLoadingSounds() { detail::stopEffectDecoders(); }
 // Music.
 
 namespace {
-// A music file read by a decoder process of its own, started by the first read (on the music
-// thread: opening a file may take the decoder long). Stopped, its process is killed; a rewind
-// then starts another.
+// A music file read by a decoder process, opened by the first read (on the music thread: opening
+// a file may take the decoder long). Its decoder is the one kept from the last track of its kind
+// when there is one (see keepStreamDecoder), and is kept again when the track ends or is put
+// away between two reads. Cancelled during a read, its process is killed; a rewind then opens
+// the file again on another.
 class RemoteSound final : public media::SoundDecoder {
  public:
   RemoteSound(InputFile file, std::string path) : file_(std::move(file)), path_(std::move(path)) {}
+  ~RemoteSound() override { detail::keepStreamDecoder(std::move(decoder_)); }
+  RemoteSound(const RemoteSound&) = delete;
+  RemoteSound& operator=(const RemoteSound&) = delete;
 
   size_t read(int16_t* out, size_t frames) override {
     frames = std::min(frames, kPieceFrames);
-    std::shared_ptr<detail::Decoder> decoder = current();
-    if (!decoder || (!opened_ && !open(decoder))) return 0;
-    detail::sReply reply;
-    std::string failure, unused;
-    if (!decoder->ask({detail::eAsk::kSoundRead, 0, 0, frames}, -1, {}) ||
-        !decoder->answer(reply, failure, unused))
-      return ended(*decoder);
-    if (reply.bytes > frames * kFrameBytes || reply.bytes % kFrameBytes != 0) {
-      decoder->end();  // more than it was asked for: no answer of a decoder's
-      return 0;
-    }
-    if (!decoder->bytes(out, reply.bytes)) return ended(*decoder);
-    if (!failure.empty()) setFailure(failure, false);
-    return reply.bytes / kFrameBytes;
+    bool opened = false;
+    std::shared_ptr<detail::Decoder> decoder = begin(&opened);
+    size_t got = 0;
+    if (decoder && (opened || open(decoder))) got = readOn(*decoder, out, frames);
+    finish();
+    return got;
   }
 
   bool rewind() override {
-    std::shared_ptr<detail::Decoder> decoder = current();
-    if (opened_ && decoder && decoder->ended().empty()) {
+    bool opened = false;
+    std::shared_ptr<detail::Decoder> decoder = begin(&opened);
+    if (opened && decoder->ended().empty()) {
       detail::sReply reply;
       std::string failure, unused;
-      if (decoder->ask({detail::eAsk::kSoundRewind}, -1, {}) && decoder->answer(reply, failure, unused))
-        return reply.a != 0;
+      const bool asked =
+          decoder->ask({detail::eAsk::kSoundRewind}, -1, {}) && decoder->answer(reply, failure, unused);
+      finish();
+      if (asked) return reply.a != 0;
+    } else {
+      finish();
     }
-    // Stopped or ended: read again from the start by another decoder.
+    // Stopped or ended: read again from the start, opened on another decoder.
     std::lock_guard<std::mutex> g(lock_);
-    decoder_ = std::make_shared<detail::Decoder>(kind_, true);
+    if (decoder_ && !decoder_->ended().empty()) decoder_ = nullptr;
+    openedOn_ = nullptr;
     cancelled_ = false;
-    opened_ = false;
     failure_.clear();
     return !refusedForTheFile_;
   }
@@ -693,10 +705,27 @@ class RemoteSound final : public media::SoundDecoder {
     std::lock_guard<std::mutex> g(lock_);
     return failure_;
   }
+  // Between two reads its decoder is kept for the next track; during one it is killed, which
+  // ends the read at once.
   void cancel() override {
-    std::lock_guard<std::mutex> g(lock_);
-    cancelled_ = true;
-    if (decoder_) decoder_->stop();
+    std::shared_ptr<detail::Decoder> kept;
+    {
+      std::lock_guard<std::mutex> g(lock_);
+      cancelled_ = true;
+      if (!decoder_) return;
+      if (reading_) {
+        // At the game's end at once; else the read may answer within a short grace (the next
+        // track's first piece waits no longer), and finish() keeps the decoder.
+        if (g_musicEnding)
+          decoder_->stop();
+        else
+          decoder_->stopUnlessAnsweredWithin(kCancelledReadGraceMilliseconds);
+        return;
+      }
+      kept = std::move(decoder_);
+      openedOn_ = nullptr;
+    }
+    detail::keepStreamDecoder(std::move(kept));
   }
   // Why the file is not played, when it was refused for what it holds.
   std::string refusal() const {
@@ -705,9 +734,55 @@ class RemoteSound final : public media::SoundDecoder {
   }
 
  private:
-  std::shared_ptr<detail::Decoder> current() {
+  // The decoder to read with, taken when there is none, and whether the file is open on it;
+  // null once refused or cancelled. finish() ends what begin() began.
+  std::shared_ptr<detail::Decoder> begin(bool* opened) {
     std::lock_guard<std::mutex> g(lock_);
-    return refusedForTheFile_ ? nullptr : decoder_;
+    if (refusedForTheFile_ || cancelled_) return nullptr;
+    if (!decoder_) decoder_ = detail::takeStreamDecoder(kind_);
+    reading_ = true;
+    *opened = openedOn_ == decoder_.get();
+    return decoder_;
+  }
+  void finish() {
+    std::shared_ptr<detail::Decoder> kept;
+    {
+      std::lock_guard<std::mutex> g(lock_);
+      reading_ = false;
+      if (decoder_) decoder_->forgetStopGrace();
+      if (!cancelled_ || !decoder_) return;
+      kept = std::move(decoder_);  // cancelled during the read: kept for the next track
+      openedOn_ = nullptr;
+    }
+    detail::keepStreamDecoder(std::move(kept));
+  }
+
+  size_t readOn(detail::Decoder& decoder, int16_t* out, size_t frames) {
+    const int64_t before = decoder.processorNanoseconds();
+    detail::sReply reply;
+    std::string failure, unused;
+    if (!decoder.ask({detail::eAsk::kSoundRead, 0, 0, frames}, -1, {}) ||
+        !decoder.answer(reply, failure, unused))
+      return ended(decoder);
+    if (reply.bytes > frames * kFrameBytes || reply.bytes % kFrameBytes != 0) {
+      decoder.end();  // more than it was asked for: no answer of a decoder's
+      return 0;
+    }
+    if (!decoder.bytes(out, reply.bytes)) return ended(decoder);
+    if (!failure.empty()) setFailure(failure, false);
+    const size_t got = reply.bytes / kFrameBytes;
+    return charged(decoder, before, got) ? got : 0;
+  }
+
+  // The processor time the decoder spent since `before` charged to the track, with the frames it
+  // gave; past what the track may spend, it is refused.
+  bool charged(detail::Decoder& decoder, int64_t before, size_t frames) {
+    const double seconds = double(frames) / detail::kMixerRate;
+    if (charge_.add(decoder.processorNanoseconds() - before, seconds)) return true;
+    const std::string why = charge_.refusal();
+    rememberRefusal(file_.identity(), why);
+    setFailure(why, true);
+    return false;
   }
 
   // Opened by a decoder of WAV files first; one that needs the codec is opened again by a
@@ -720,17 +795,21 @@ class RemoteSound final : public media::SoundDecoder {
     }
     detail::sReply reply;
     std::string refusal, unused;
+    const int64_t spentBefore = decoder->processorNanoseconds();
+    decoder->beginStream();
     if (!decoder->ask({detail::eAsk::kSoundOpen}, file_.fd(), path_) ||
         !decoder->answer(reply, refusal, unused))
       return ended(*decoder) > 0;
     if (!reply.done && reply.flag == detail::kNeedsTheCodec && kind_ != detail::eDecoderKind::kCodec) {
-      kind_ = detail::eDecoderKind::kCodec;
+      std::shared_ptr<detail::Decoder> wav = decoder;
       {
         std::lock_guard<std::mutex> g(lock_);
-        decoder_ = std::make_shared<detail::Decoder>(kind_, true);
+        kind_ = detail::eDecoderKind::kCodec;
+        decoder_ = detail::takeStreamDecoder(kind_);
         if (cancelled_) decoder_->stop();  // a cancel that reached the last one holds for this one
         decoder = decoder_;
       }
+      detail::keepStreamDecoder(std::move(wav));  // it answered, and reads the next WAV track
       return open(decoder);
     }
     if (!reply.done) {
@@ -738,7 +817,9 @@ class RemoteSound final : public media::SoundDecoder {
       setFailure(refusal, reply.ofTheFile != 0);
       return false;
     }
-    opened_ = true;
+    if (!charged(*decoder, spentBefore, 0)) return false;
+    std::lock_guard<std::mutex> g(lock_);
+    openedOn_ = decoder.get();
     return true;
   }
 
@@ -759,12 +840,16 @@ class RemoteSound final : public media::SoundDecoder {
   const InputFile file_;
   const std::string path_;
   mutable std::mutex lock_;
-  detail::eDecoderKind kind_ = detail::eDecoderKind::kWav;  // the music thread's
-  std::shared_ptr<detail::Decoder> decoder_ = std::make_shared<detail::Decoder>(kind_, true);  // under lock_
-  bool opened_ = false;             // the music thread's
+  detail::eDecoderKind kind_ = detail::eDecoderKind::kWav;  // under lock_ where it changes
+  std::shared_ptr<detail::Decoder> decoder_;                // under lock_; null: none taken yet
+  const detail::Decoder* openedOn_ = nullptr;               // under lock_: the decoder the file is open on
+  bool reading_ = false;            // under lock_: a read or a rewind asks its decoder
   std::string failure_;             // under lock_
   bool refusedForTheFile_ = false;  // under lock_
   bool cancelled_ = false;          // under lock_
+
+  // The music thread's, across the track's loops.
+  detail::TrackCharge charge_;
 };
 }  // namespace
 

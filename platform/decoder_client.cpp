@@ -16,11 +16,14 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <functional>
 #include <thread>
+#include <utility>
 
 #include "platform/detail/decoder.h"
 #include "platform/detail/sandbox.h"
@@ -216,6 +219,7 @@ void setDecoderLimits(const sDecoderLimits& limits) {
   // The decoders kept run under the old limits: the next files get new ones.
   pictureDecoders().stopAll();
   stopEffectDecoders();
+  stopStreamDecoders();
 }
 
 sDecoderLimits decoderLimits() {
@@ -233,6 +237,47 @@ void setDecoderProgramForTests(const std::string& path) {
   g_programForTests = path;
 }
 
+namespace {
+// The memory the running decoders have taken of kMostDecodersMemory.
+struct sDecoderRoom {
+  std::mutex lock;
+  std::condition_variable freed;
+  uint64_t held = 0;
+};
+sDecoderRoom& decoderRoom() {
+  static auto* room = new sDecoderRoom;  // decoders may end in exit handlers
+  return *room;
+}
+}  // namespace
+
+uint64_t decoderMemory(eDecoderKind kind, bool stream) {
+  constexpr uint64_t kMiB = uint64_t{1} << 20;
+  switch (kind) {
+    case eDecoderKind::kPicture:
+      return 176 * kMiB;
+    case eDecoderKind::kWav:
+      return (stream ? 32 : 80) * kMiB;
+    case eDecoderKind::kCodec:
+      return (stream ? 128 : 112) * kMiB;
+  }
+  return 0;
+}
+
+uint64_t decodersMemoryHeld() {
+  std::lock_guard<std::mutex> g(decoderRoom().lock);
+  return decoderRoom().held;
+}
+
+namespace {
+// Those kept unused, ended so that a decoder needed now has their memory.
+void letGoOfKeptDecoders() {
+  pictureDecoders().letGoOfKept();
+  effectDecoders().letGoOfKept();
+  codecEffectDecoders().letGoOfKept();
+  stopStreamDecoders();
+}
+}  // namespace
+
 Decoder::~Decoder() {
   stop();
   if (pid_ > 0) reap();
@@ -249,9 +294,14 @@ bool Decoder::start() {
     if (folder.empty()) return false;
     program = folder + VH_DECODER_PROGRAM;
   }
+  const sDecoderLimits limits = decoderLimits();
+  const uint64_t share = decoderMemory(kind_, stream_);
+  if (!takeMemory(share)) return false;
+  memory_ = limits.memory != 0 ? limits.memory : share;
   int ends[2] = {-1, -1};
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
     ended_ = std::string("no decoder can be started: ") + std::strerror(errno);
+    giveBackMemory();
     return false;
   }
   const int ours = aboveTheDecodersOwn(ends[0]), theirs = aboveTheDecodersOwn(ends[1]);
@@ -267,13 +317,12 @@ bool Decoder::start() {
     setsockopt(end, SOL_SOCKET, SO_SNDBUF, &bytes, sizeof bytes);
     setsockopt(end, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
   }
-  const sDecoderLimits limits = decoderLimits();
   pid_t pid = 0;
   const int failed = ours < 0 || theirs < 0 || lifeRead < 0 || lifeWrite < 0
                          ? EMFILE
                          : startDecoderProcess(program,
                                                {std::to_string(limits.processorSeconds),
-                                                std::to_string(limits.addressSpace), decoderKindName(kind_)},
+                                                std::to_string(memory_), decoderKindName(kind_)},
                                                {theirs, lifeRead}, pid);
   for (const int fd : {theirs, lifeRead})
     if (fd >= 0) ::close(fd);
@@ -281,6 +330,7 @@ bool Decoder::start() {
     for (const int fd : {ours, lifeWrite})
       if (fd >= 0) ::close(fd);
     ended_ = "the decoder " + program + " cannot be started: " + std::strerror(failed);
+    giveBackMemory();
     return false;
   }
   // Signalled through its pidfd only: its number may name another process once it is reaped.
@@ -295,7 +345,9 @@ bool Decoder::start() {
   socket_ = ours;
   lifeLine_ = lifeWrite;
   reaping_ = false;
-  requests_ = 0;
+  // A stream's decoder is started by its stream's open: that stream is its first.
+  requests_ = streamRequests_ = 0;
+  streams_ = stream_ ? 1 : 0;
   deadlineReason_.clear();
   ended_.clear();
   endedForTheFile_ = endedFromOutside_ = false;
@@ -318,9 +370,93 @@ void Decoder::killUnderLock(bool deliberate) {
 }
 
 void Decoder::stop() {
+  {
+    std::lock_guard<std::mutex> g(lock_);
+    stopped_ = true;
+    killUnderLock(true);
+  }
+  // A start waiting for memory gives up.
+  sDecoderRoom& room = decoderRoom();
+  std::lock_guard<std::mutex> g(room.lock);
+  room.freed.notify_all();
+}
+
+int64_t Decoder::processorNanoseconds() {
   std::lock_guard<std::mutex> g(lock_);
-  stopped_ = true;
-  killUnderLock(true);
+  if (pid_ <= 0 || reaping_ || !clocked_) return 0;
+  return std::max<int64_t>(nanoseconds(cpuClock_), 0);
+}
+
+bool TrackCharge::add(int64_t nanoseconds, double soundSeconds) {
+  spent_ += std::max<int64_t>(nanoseconds, 0);
+  soundSeconds_ += std::max(soundSeconds, 0.0);
+  return double(spent_) / 1e9 <= kFirstAllowanceSeconds + soundSeconds_;
+}
+
+std::string TrackCharge::refusal() const {
+  char text[160];
+  std::snprintf(text, sizeof text,
+                "decoding it takes more processor time than its sound lasts: %.1f s for %.1f s of sound",
+                double(spent_) / 1e9, soundSeconds_);
+  return text;
+}
+
+bool Decoder::takeMemory(uint64_t share) {
+  sDecoderRoom& room = decoderRoom();
+  auto fits = [&] { return room.held + share <= kMostDecodersMemory; };
+  {
+    std::lock_guard<std::mutex> g(room.lock);
+    if (fits()) {
+      room.held += share;
+      memoryTaken_ = share;
+      return true;
+    }
+  }
+  // Those that end meanwhile may be kept by their pools: each wake lets go of them again.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(decoderLimits().wallSeconds);
+  std::unique_lock<std::mutex> g(room.lock);
+  while (!fits() && !stopped() && std::chrono::steady_clock::now() < until) {
+    g.unlock();
+    letGoOfKeptDecoders();
+    g.lock();
+    if (fits() || stopped()) break;
+    room.freed.wait_for(g, std::chrono::milliseconds(50));
+  }
+  endedForTheFile_ = endedFromOutside_ = false;
+  if (stopped()) {
+    ended_ = "stopped";
+    return false;
+  }
+  if (!fits()) {
+    ended_ = "no decoder could be started: those running hold the " +
+             std::to_string(kMostDecodersMemory >> 20) + " MB all of them may";
+    return false;
+  }
+  room.held += share;
+  memoryTaken_ = share;
+  return true;
+}
+
+void Decoder::giveBackMemory() {
+  sDecoderRoom& room = decoderRoom();
+  std::lock_guard<std::mutex> g(room.lock);
+  room.held -= std::exchange(memoryTaken_, 0);
+  room.freed.notify_all();
+}
+
+void Decoder::stopUnlessAnsweredWithin(int milliseconds) {
+  std::lock_guard<std::mutex> g(lock_);
+  if (stopAtWall_ == 0) stopAtWall_ = nanoseconds(CLOCK_MONOTONIC) + int64_t(milliseconds) * 1000000;
+}
+
+void Decoder::forgetStopGrace() {
+  std::lock_guard<std::mutex> g(lock_);
+  stopAtWall_ = 0;
+}
+
+void Decoder::beginStream() {
+  streamRequests_ = requests_;
+  ++streams_;
 }
 
 bool Decoder::stopped() {
@@ -355,6 +491,7 @@ void Decoder::reap() {
   ::close(socket_);
   ::close(lifeLine_);
   socket_ = lifeLine_ = -1;
+  giveBackMemory();
   std::lock_guard<std::mutex> g(lock_);
   if (pidfd_ >= 0) ::close(pidfd_);
   pidfd_ = -1;
@@ -372,7 +509,7 @@ void Decoder::reap() {
              (signal == SIGKILL && spent >= lifetimeProcessorSeconds(kind_, limits.processorSeconds))) {
     ended_ = processorTimeRefusal(limits.processorSeconds);
   } else if (WIFEXITED(status) && WEXITSTATUS(status) == kOutOfMemoryExit) {
-    ended_ = addressSpaceRefusal(limits.addressSpace);
+    ended_ = memoryRefusal(memory_);
   } else if (stopped_) {
     ended_ = "stopped";
     endedForTheFile_ = false;
@@ -430,12 +567,24 @@ bool Decoder::pastDeadline() {
   std::string reason;
   const int64_t spent = cpuAtAsk_ >= 0 ? nanoseconds(cpuClock_) - cpuAtAsk_ : 0;
   // A stream's open and its first step or read: its first allowance.
-  const bool first = stream_ && requests_ <= 2 && kFirstAllowanceSeconds < limits.processorSeconds;
+  const bool first =
+      stream_ && requests_ - streamRequests_ <= 2 && kFirstAllowanceSeconds < limits.processorSeconds;
+  int64_t stopAt = 0;
+  {
+    std::lock_guard<std::mutex> g(lock_);
+    stopAt = stopAtWall_;
+  }
   const int allowed = first ? kFirstAllowanceSeconds : limits.processorSeconds;
   if (spent >= int64_t(allowed) * 1000000000) {
     reason = processorTimeRefusal(allowed) + (first ? " before its first picture or sound" : "");
   } else if (nanoseconds(CLOCK_MONOTONIC) - wallAtAsk_ >= int64_t(limits.wallSeconds) * 1000000000) {
     reason = "its decoder answered nothing in " + std::to_string(limits.wallSeconds) + " s";
+  } else if (stopAt != 0 && nanoseconds(CLOCK_MONOTONIC) >= stopAt) {
+    // No longer wanted, and not answered within its grace: a stop, not the file's fault.
+    std::lock_guard<std::mutex> g(lock_);
+    stopped_ = true;
+    killUnderLock(true);
+    return true;
   } else {
     return false;
   }
@@ -528,6 +677,15 @@ void DecoderPool::giveBack(std::shared_ptr<Decoder> decoder) {
     idle_.push_back(std::move(decoder));
 }
 
+void DecoderPool::letGoOfKept() {
+  std::vector<std::shared_ptr<Decoder>> idle;
+  {
+    std::lock_guard<std::mutex> g(lock_);
+    idle.swap(idle_);
+  }
+  // Each is killed and waited for outside the lock, which takes no time once killed.
+}
+
 void DecoderPool::stopAll() {
   std::vector<std::shared_ptr<Decoder>> idle;
   {
@@ -552,6 +710,47 @@ DecoderPool& effectDecoders() {
 DecoderPool& codecEffectDecoders() {
   static auto* pool = new DecoderPool(eDecoderKind::kCodec);
   return *pool;
+}
+
+namespace {
+struct sKeptStreams {
+  std::mutex lock;
+  std::shared_ptr<Decoder> wav, codec;
+};
+sKeptStreams& keptStreams() {
+  static auto* kept = new sKeptStreams;  // its decoders die with the game whenever it ends
+  return *kept;
+}
+}  // namespace
+
+std::shared_ptr<Decoder> takeStreamDecoder(eDecoderKind kind) {
+  sKeptStreams& k = keptStreams();
+  std::shared_ptr<Decoder> taken;
+  {
+    std::lock_guard<std::mutex> g(k.lock);
+    taken = std::move(kind == eDecoderKind::kCodec ? k.codec : k.wav);
+  }
+  if (taken && taken->ended().empty() && !taken->stopped()) return taken;
+  return std::make_shared<Decoder>(kind, true);
+}
+
+void keepStreamDecoder(std::shared_ptr<Decoder> decoder) {
+  if (!decoder || decoder->kind() == eDecoderKind::kPicture || !decoder->running() ||
+      !decoder->ended().empty() || decoder->stopped() || decoder->streams() >= kRequestsPerDecoder)
+    return;
+  sKeptStreams& k = keptStreams();
+  std::shared_ptr<Decoder> dropped;  // the one kept before, ended outside the lock
+  std::lock_guard<std::mutex> g(k.lock);
+  std::shared_ptr<Decoder>& slot = decoder->kind() == eDecoderKind::kCodec ? k.codec : k.wav;
+  dropped = std::exchange(slot, std::move(decoder));
+}
+
+void stopStreamDecoders() {
+  sKeptStreams& k = keptStreams();
+  std::shared_ptr<Decoder> wav, codec;
+  std::lock_guard<std::mutex> g(k.lock);
+  wav.swap(k.wav);
+  codec.swap(k.codec);
 }
 
 void stopEffectDecoders() {

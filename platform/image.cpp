@@ -80,6 +80,7 @@ bool decodeOpenFile(const InputFile& file, const std::string& path, DecodedImage
   if (block >= 0) ::close(block);
   if (answered && reply.done && !done) decoder->end();  // no answer of a decoder's
   if (inUse) inUse(nullptr);
+  decoder->forgetStopGrace();  // asked for this file, not the next
   const std::string ended = decoder->ended();
   const bool endedForTheFile = decoder->endedForTheFile();
   const bool fromOutside = decoder->endedFromOutside();
@@ -117,6 +118,11 @@ sRoom& room() {
   static auto* r = new sRoom;  // never destroyed: textures may be dropped in exit handlers
   return *r;
 }
+
+// A picture dropped while it decodes (a screen left at once, the logos of a hurried start) is
+// let finish within this much of the wall clock, so that its decoder is kept for the next
+// picture rather than killed and replaced; a file that takes longer is stopped.
+constexpr int kDroppedGraceMilliseconds = 250;
 
 // The picture threads and the jobs waiting for them, oldest first. Two threads, one for each
 // decoder the pool keeps: the first picture (the longest) need not hold up the small ones.
@@ -173,7 +179,8 @@ void decodeJob(PictureInBackground::Job& job) {
       decodePictureInADecoder(job.path, image, &why, width, height,
                               [&job](std::shared_ptr<detail::Decoder> d) {
                                 std::lock_guard<std::mutex> guard(job.lock);
-                                if (d && (job.dropped || pictureQueue().ending)) d->stop();
+                                if (d && pictureQueue().ending) d->stop();
+                                if (d && job.dropped) d->stopUnlessAnsweredWithin(kDroppedGraceMilliseconds);
                                 job.decoder = std::move(d);
                               });
     } catch (const std::exception& e) {
@@ -315,7 +322,7 @@ PictureInBackground::~PictureInBackground() {
   }
   std::lock_guard<std::mutex> guard(job_->lock);
   job_->dropped = true;
-  if (job_->decoder && !job_->done) job_->decoder->stop();
+  if (job_->decoder && !job_->done) job_->decoder->stopUnlessAnsweredWithin(kDroppedGraceMilliseconds);
   job_->room = PictureRoom();
 }
 

@@ -105,8 +105,9 @@ void* mapSharedBlock(int fd, size_t bytes) {
   void* raw = mmap(nullptr, page + length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (raw == MAP_FAILED) return nullptr;
   char* pixels = static_cast<char*>(raw) + page;
-  // Read only, so that its pages are mapped sixteen at a time as they are first read.
-  if (mmap(pixels, length, PROT_READ, MAP_SHARED | MAP_FIXED, fd, 0) == MAP_FAILED) {
+  // Read only, and mapped whole here (on the picture's thread): the playing thread's copy into
+  // its texture then meets no page to fault in, which costs more than the copy itself.
+  if (mmap(pixels, length, PROT_READ, MAP_SHARED | MAP_FIXED | MAP_POPULATE, fd, 0) == MAP_FAILED) {
     munmap(raw, page + length);
     return nullptr;
   }

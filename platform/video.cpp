@@ -38,11 +38,17 @@ std::string frameSizeRefusal(int movieWidth, int movieHeight, int textureWidth, 
                      std::min(textureHeight > 0 ? textureHeight : INT32_MAX, media::kLargestFrameSide));
 }
 
-// A movie decoded by a decoder process of its own, a step at a time. Its steps and its open come
-// from one thread; a cancel from any kills the process, which ends the step under way at once.
+// A movie decoded by a decoder process, a step at a time: the codec's decoder kept from the last
+// movie or track when there is one, kept again once the movie is put away (see
+// keepStreamDecoder), so that the intro's next movie is not opened by a process that loads the
+// codec anew. Its steps and its open come from one thread; a cancel from any kills the process,
+// which ends the step under way at once.
 class RemoteMovie final : public media::MovieDecoder {
  public:
   RemoteMovie(InputFile file, std::string path) : file_(std::move(file)), path_(std::move(path)) {}
+  ~RemoteMovie() override { detail::keepStreamDecoder(std::move(decoder_)); }
+  RemoteMovie(const RemoteMovie&) = delete;
+  RemoteMovie& operator=(const RemoteMovie&) = delete;
 
   // False, with the reason, when the decoder refuses the movie or its frames are past the bound
   // (textureWidth and textureHeight: the device's, 0 without one).
@@ -51,7 +57,9 @@ class RemoteMovie final : public media::MovieDecoder {
     if (refusedBefore(file_.identity(), &why)) return fail(why, error);
     detail::sReply reply;
     std::string silent;
-    if (!decoder_.ask({detail::eAsk::kMovieOpen}, file_.fd(), path_) || !decoder_.answer(reply, why, silent))
+    decoder_->beginStream();
+    if (!decoder_->ask({detail::eAsk::kMovieOpen}, file_.fd(), path_) ||
+        !decoder_->answer(reply, why, silent))
       return fail(ended(), error);
     if (!reply.done) {
       if (reply.ofTheFile) rememberRefusal(file_.identity(), why);
@@ -60,7 +68,7 @@ class RemoteMovie final : public media::MovieDecoder {
     // Nothing the decoder says is believed unchecked: a side below 1 is no movie's, one past
     // the bound is refused below.
     if (reply.a < 1 || reply.b < 1) {
-      decoder_.end();
+      decoder_->end();
       rememberRefusal(file_.identity(), "its decoder told a frame size that is no movie's");
       return fail("its decoder told a frame size that is no movie's (" + std::to_string(reply.a) + " x " +
                       std::to_string(reply.b) + ")",
@@ -89,8 +97,8 @@ class RemoteMovie final : public media::MovieDecoder {
   media::MovieStep step(std::vector<uint32_t>& argb, double* seconds) override {
     detail::sReply reply;
     std::string stop, silent;
-    if (!decoder_.ask({detail::eAsk::kMovieStep, rate_, channels_}, -1, {}) ||
-        !decoder_.answer(reply, stop, silent))
+    if (!decoder_->ask({detail::eAsk::kMovieStep, rate_, channels_}, -1, {}) ||
+        !decoder_->answer(reply, stop, silent))
       return endedStep();
     {
       std::lock_guard<std::mutex> g(lock_);
@@ -109,13 +117,13 @@ class RemoteMovie final : public media::MovieDecoder {
          step == media::MovieStep::kEnd) &&
         (step != media::MovieStep::kPicture || (std::isfinite(reply.seconds) && reply.seconds >= 0));
     if (!fits) {
-      decoder_.end();  // no answer of a decoder's
+      decoder_->end();  // no answer of a decoder's
       return failedStep("its decoder sent a step that is no answer to what was asked");
     }
     argb.resize(reply.bytes / 4);
     const size_t at = sound_.size();
     sound_.resize(at + reply.moreBytes / 2);
-    if (!decoder_.bytes(argb.data(), reply.bytes) || !decoder_.bytes(sound_.data() + at, reply.moreBytes))
+    if (!decoder_->bytes(argb.data(), reply.bytes) || !decoder_->bytes(sound_.data() + at, reply.moreBytes))
       return endedStep();
     if (seconds && step == media::MovieStep::kPicture) *seconds = reply.seconds;
     return step;
@@ -135,7 +143,7 @@ class RemoteMovie final : public media::MovieDecoder {
     out.swap(sound_);
     sound_.clear();
   }
-  void cancel() override { decoder_.stop(); }
+  void cancel() override { decoder_->stop(); }
 
  private:
   bool fail(const std::string& why, std::string* error) {
@@ -147,9 +155,9 @@ class RemoteMovie final : public media::MovieDecoder {
   // The decoder's end, told as the movie's (and remembered for the file past a limit or in a crash).
   // A decoder ended from outside ends the movie, and the next play of it tries again.
   std::string ended() {
-    if (decoder_.endedForTheFile() && !decoder_.endedFromOutside())
-      rememberRefusal(file_.identity(), decoder_.ended());
-    return decoder_.ended();
+    if (decoder_->endedForTheFile() && !decoder_->endedFromOutside())
+      rememberRefusal(file_.identity(), decoder_->ended());
+    return decoder_->ended();
   }
   media::MovieStep failedStep(const std::string& why) {
     rememberRefusal(file_.identity(), why);
@@ -166,7 +174,7 @@ class RemoteMovie final : public media::MovieDecoder {
 
   const InputFile file_;
   const std::string path_;
-  detail::Decoder decoder_{detail::eDecoderKind::kCodec, true};
+  std::shared_ptr<detail::Decoder> decoder_ = detail::takeStreamDecoder(detail::eDecoderKind::kCodec);
   int width_ = 0, height_ = 0;
   double period_ = 0.04;
   bool hasAudio_ = false;
@@ -297,13 +305,16 @@ struct VideoPlayback::Impl {
   }
 
   void halt() {
+    bool decoding = false;
     {
       std::lock_guard<std::mutex> g(lock);
       stopFlag = true;
+      decoding = !decodeDone;
     }
     wake.notify_all();
-    // The step under way ends at once, whatever the decoder is reading or decoding.
-    if (decoder && thread.joinable()) decoder->cancel();
+    // The step under way ends at once, whatever the decoder is reading or decoding. A movie
+    // decoded to its end asks nothing more: its decoder is kept for the next movie.
+    if (decoder && thread.joinable() && decoding) decoder->cancel();
     if (thread.joinable()) thread.join();
     if (sounding) {
       detail::setPostMix(nullptr, nullptr);  // waits for a running mix to end

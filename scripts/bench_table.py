@@ -147,6 +147,12 @@ check("computer turns, 8,000 units / 1,000 units (CPU)",
 # again at the first event would grow it with their square (64x).
 check("an event check, 8,000 + 8,000 events / 1,000 + 1,000",
       pair_ratio("BM_EventCheck/events:8000", "BM_EventCheck/events:1000", wall), 1.0, 12)
+# The media the decoder processes serve, each beside the same work in this process in the same
+# iterations: the sound bank's effects (one decoder started in every 32 of them), and a movie
+# opened to its first picture (the codec's decoder kept from one movie to the next).
+check("the sound bank's load by the decoders / in this process",
+      counter(run("BM_SoundBankLoad"), "ratio"), 1.0, 40)
+check("a movie's open by its decoder / in this process", counter(run("BM_MovieOpen"), "ratio"), 1.0, 12)
 # Start-up: medians of runs interleaved with the empty SDL2 program, headless and under a virtual
 # X server (VH_BENCH_X_DISPLAY, set by bench.sh when Xvfb is there).
 dummy = run("BM_StartupInterleaved", env={"VH_BENCH_VIDEODRIVER": "dummy"}, key="BM_StartupInterleaved (dummy)")

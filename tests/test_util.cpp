@@ -104,7 +104,12 @@ void writeFile(const std::filesystem::path& p, const std::string& bytes) {
 
 std::string readFile(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // A file of a process that ends while it is read (/proc/<pid>/status) fails the read: none.
+  try {
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  } catch (const std::ios_base::failure&) {
+    return {};
+  }
 }
 
 CommandRun runCommand(const std::string& command) {

@@ -1,10 +1,10 @@
 // The decoder process: decodes the media files the game hands it, one request at a time, under
-// the limits it sets itself before it reads a byte of any: an address space of its own and, for
+// the limits it sets itself before it reads a byte of any: its memory and address space and, for
 // each request, a share of processor time past which the system ends it (SIGXCPU). It opens no
 // file and starts no program: every file comes as a descriptor the game opened. It ends with the
 // game, however the game ends: the pipe it was given closes then, and its signal ends it.
 //
-// Started by the game as: varnhold_decoder <processor seconds> <address-space bytes> <kind>
+// Started by the game as: varnhold_decoder <processor seconds> <memory bytes> <kind>
 // (picture, wav or codec: see eDecoderKind), with the requests' socket and the game's pipe as
 // descriptors 3 and 4. Before the first file is read it loads what its kind needs and enters its
 // sandbox (platform/decoder/sandbox.cpp).
@@ -39,7 +39,7 @@ using namespace plat;
 using namespace plat::detail;
 
 int g_processorSeconds = 10;
-uint64_t g_addressSpace = uint64_t{1} << 30;
+uint64_t g_memory = uint64_t{1} << 30;
 
 [[noreturn]] void outOfMemory() { _exit(kOutOfMemoryExit); }
 
@@ -75,10 +75,13 @@ bool send(sAnswer& a) {
   a.reply.textBytes = static_cast<uint32_t>(a.text.size());
   a.reply.moreTextBytes = static_cast<uint32_t>(a.moreText.size());
   a.reply.logBytes = static_cast<uint32_t>(log.size());
-  const int s = kRequestSocket;
-  return sendAll(s, &a.reply, sizeof a.reply) && sendAll(s, a.text.data(), a.text.size()) &&
-         sendAll(s, a.moreText.data(), a.moreText.size()) && sendAll(s, log.data(), log.size()) &&
-         sendAll(s, a.bytes, a.reply.bytes) && sendAll(s, a.moreBytes, a.reply.moreBytes);
+  // One message for the whole answer: the game is woken once, not once for each part.
+  return sendParts(kRequestSocket, {{&a.reply, sizeof a.reply},
+                                    {a.text.data(), a.text.size()},
+                                    {a.moreText.data(), a.moreText.size()},
+                                    {log.data(), log.size()},
+                                    {a.bytes, a.reply.bytes},
+                                    {a.moreBytes, a.reply.moreBytes}});
 }
 
 sAnswer refusal(std::string reason, bool ofTheFile) {
@@ -129,7 +132,7 @@ bool answerPicture(const sRequest& r, const sRequestFds& fds) {
   if (!decodePicture(file, image, why, r.a, r.b)) {
     // Within this process's address space, memory left short is the file's doing.
     if (why.reason.find("more than the memory left can hold") != std::string::npos)
-      why = {addressSpaceRefusal(g_addressSpace), true};
+      why = {memoryRefusal(g_memory), true};
     sAnswer a = refusal(why.reason, why.ofTheFile);
     return send(a);
   }
@@ -308,13 +311,14 @@ int main(int argc, char** argv) {
   eDecoderKind kind{};
   if (argc < 4 || !kindNamed(argv[3], kind)) return 2;
   g_processorSeconds = std::max(1, std::atoi(argv[1]));
-  g_addressSpace = std::strtoull(argv[2], nullptr, 10);
+  g_memory = std::strtoull(argv[2], nullptr, 10);
   // A stranger to the game, under limits it cannot lift, before it loads anything: each part
   // that fails keeps it from running.
   std::string failed;
   if (!becomeAStranger(kLifeLine, &failed)) return kSandboxFailedExit;
   endWithTheGame();
-  if (!setLastingLimits(g_addressSpace, lifetimeProcessorSeconds(kind, g_processorSeconds), &failed))
+  if (!setLastingLimits(g_memory, decoderAddressSpace(kind, g_memory),
+                        lifetimeProcessorSeconds(kind, g_processorSeconds), &failed))
     return kSandboxFailedExit;
   setAllocation();
   signal(SIGPIPE, SIG_IGN);

@@ -307,7 +307,8 @@ bool becomeAStranger(int highestOwnDescriptor, std::string* failed) {
   return true;
 }
 
-bool setLastingLimits([[maybe_unused]] unsigned long long addressSpace, unsigned long long processorSeconds,
+bool setLastingLimits([[maybe_unused]] unsigned long long memory,
+                      [[maybe_unused]] unsigned long long addressSpace, unsigned long long processorSeconds,
                       std::string* failed) {
   errno = 0;
   const struct {
@@ -319,8 +320,9 @@ bool setLastingLimits([[maybe_unused]] unsigned long long addressSpace, unsigned
     {RLIMIT_CPU, processorSeconds, "processor time"},
     {RLIMIT_NICE, 0, "priority"},
 #if !defined(__SANITIZE_ADDRESS__)
-    // The sanitizers' shadow memory cannot live within it.
+    // The sanitizers' shadow memory cannot live within them.
     {RLIMIT_AS, addressSpace, "address space"},
+    {RLIMIT_DATA, memory, "memory"},
 #endif
     // Its own five and the two each request brings, with room for the codec's.
     {RLIMIT_NOFILE, 64, "descriptors"},
@@ -482,7 +484,8 @@ int checkSandbox(int argc, char** argv) {
   // Started as a decoder starts, with a terminal as descriptor 5 for the try that asks for one.
   const bool terminal = std::strcmp(chosen->name, "terminal") == 0;
   std::string failed;
-  if (!becomeAStranger(terminal ? 5 : 4, &failed) || !setLastingLimits(uint64_t{1} << 30, 10, &failed))
+  if (!becomeAStranger(terminal ? 5 : 4, &failed) ||
+      !setLastingLimits(uint64_t{1} << 30, uint64_t{1} << 30, 10, &failed))
     return kSandboxFailedExit;
   // SIGIO when the asker's end of the life line closes.
   ::fcntl(4, F_SETOWN, ::getpid());

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -61,6 +62,12 @@ constexpr uint32_t kLongestName = 4096;
 // The socket's talk: whole runs of bytes, and a request with its name and the descriptor that
 // comes with it (-1: none). False once the other side has gone.
 bool sendAll(int socket, const void* data, size_t count);
+// Runs of bytes sent as one message where the socket's buffer holds them all.
+struct sPart {
+  const void* data;
+  size_t count;
+};
+bool sendParts(int socket, std::initializer_list<sPart> parts);
 bool receiveAll(int socket, void* to, size_t count);
 // The descriptors a request carries (-1: none): the file, and for a picture the block its pixels
 // are written into (see makePictureBlock).
@@ -77,10 +84,26 @@ bool receiveRequest(int socket, sRequest& request, sRequestFds& fds, std::string
 // game's mapping fault. -1 when none can be made.
 int makePictureBlock(uint64_t bytes);
 
+// What the decoders may hold together, and each one's share by what it decodes: the memory it
+// may allocate (its data, the libraries' own writable pages included), a limit of its own that it
+// cannot lift. A decoder is started only where its share fits beside those of the decoders
+// running; a start past it lets go of the decoders kept unused, then waits for one to end.
+// Pictures: a file of the largest picture's bytes and 16 MiB more read whole, and its pixels.
+// Effects: five minutes at the mixer's rate read, converted and copied. A stream of the codec's
+// (music, a movie): frames of the largest side, their pictures and the codec's own buffers.
+constexpr uint64_t kMostDecodersMemory = uint64_t{768} << 20;
+uint64_t decoderMemory(eDecoderKind kind, bool stream);
+// The address space around that memory: the libraries' code and read-only pages.
+inline uint64_t decoderAddressSpace(eDecoderKind kind, uint64_t memory) {
+  return memory + (kind == eDecoderKind::kCodec ? uint64_t{256} << 20 : uint64_t{64} << 20);
+}
+// The memory the decoders running now have taken of kMostDecodersMemory.
+uint64_t decodersMemoryHeld();
+
 // The limits each decoder runs under.
 struct sDecoderLimits {
-  int processorSeconds = 10;                  // for each file (each request of a stream)
-  uint64_t addressSpace = uint64_t{1} << 30;  // its whole address space
+  int processorSeconds = 10;  // for each file (each request of a stream)
+  uint64_t memory = 0;        // each decoder's memory; 0: its share (decoderMemory)
   // The wall-clock time the game waits for an answer however little processor time the decoder
   // spends: well above the processor time, so that a slow or paused machine refuses nothing,
   // while a decoder that sleeps is killed.
@@ -99,7 +122,7 @@ inline uint64_t lifetimeProcessorSeconds(eDecoderKind kind, int processorSeconds
 inline std::string processorTimeRefusal(int seconds) {
   return "takes more than " + std::to_string(seconds) + " s of processor time";
 }
-inline std::string addressSpaceRefusal(uint64_t bytes) {
+inline std::string memoryRefusal(uint64_t bytes) {
   const uint64_t mb = bytes >> 20;
   return "takes more than " +
          (mb % 1024 == 0 ? std::to_string(mb / 1024) + " GB" : std::to_string(mb) + " MB") + " to decode";
@@ -119,6 +142,22 @@ constexpr int kLifeLine = 4;
 // A movie's or a track's decoder (stream) must give its first picture or sound within a short
 // first allowance of processor time: a file that spends it on its headers is refused at once.
 constexpr int kFirstAllowanceSeconds = 3;
+
+// The processor time a track's decoders spend on it, counted across its loops and whichever
+// decoders open it again: past the first allowance, no more than the sound it gave lasts, so
+// that a track decoded slower than it plays is refused rather than given a fresh allowance at
+// every loop.
+class TrackCharge {
+ public:
+  // A request's processor time and the seconds of sound it gave; false once the track has spent
+  // more than it may (refusal() then says so).
+  bool add(int64_t nanoseconds, double soundSeconds);
+  std::string refusal() const;
+
+ private:
+  int64_t spent_ = 0;
+  double soundSeconds_ = 0;
+};
 
 class Decoder {
  public:
@@ -151,9 +190,27 @@ class Decoder {
   void end();
   // The requests asked of the process now running.
   int requests() const { return requests_; }
+  // The processor time the process now running has spent, on its own clock (0: none runs).
+  int64_t processorNanoseconds();
+  eDecoderKind kind() const { return kind_; }
+  // A stream's decoder kept between tracks (see keepStreamDecoder): another file is opened on it
+  // from here, with its own first allowance. The streams opened on the process now running.
+  void beginStream();
+  int streams() const { return streams_; }
+  // Whether its process runs (started, and not yet seen to end).
+  bool running() const { return socket_ >= 0; }
+  // From any thread, for a file no longer wanted: an answer within this many milliseconds of
+  // the wall clock keeps the decoder for the next file; past them it is stopped.
+  void stopUnlessAnsweredWithin(int milliseconds);
+  // By its user once the file it was asked for is done with: a grace asked for it is forgotten.
+  void forgetStopGrace();
 
  private:
   bool start();
+  // Its share of kMostDecodersMemory, taken before it starts (false: stopped meanwhile, or no
+  // room within the wall-clock cap) and given back once it is reaped.
+  bool takeMemory(uint64_t share);
+  void giveBackMemory();
   void reap();  // after its socket broke: waits for the (killed) process and names why it ended
   void killUnderLock(bool deliberate);
   bool receive(void* to, size_t count);
@@ -169,6 +226,11 @@ class Decoder {
   int64_t cpuAtAsk_ = -1, wallAtAsk_ = 0;
   std::string deadlineReason_;
   int requests_ = 0;
+  int streamRequests_ = 0;  // requests_ when the stream being read was opened
+  int streams_ = 0;
+  int64_t stopAtWall_ = 0;    // under lock_; 0: no stop asked
+  uint64_t memory_ = 0;       // the limit the process runs under
+  uint64_t memoryTaken_ = 0;  // of kMostDecodersMemory, while it runs
   int socket_ = -1;
   int lifeLine_ = -1;  // the write end of its pipe (see kLifeLine)
   std::string ended_;
@@ -196,11 +258,19 @@ class DecoderPool {
   std::shared_ptr<Decoder> take();
   void giveBack(std::shared_ptr<Decoder> decoder);  // a stopped or ended one is dropped
   void stopAll();                                   // those in use and those kept
+  void letGoOfKept();                               // those kept, so that their memory is free
  private:
   const eDecoderKind kind_;
   std::mutex lock_;
   std::vector<std::shared_ptr<Decoder>> idle_, busy_;
 };
+// A stream's decoder (music, a movie) kept when its track ends or is put away while it is idle,
+// so that the next track of that kind is opened on it rather than by a process started anew:
+// a change of the menu's music starts and kills nothing. One of each kind is kept, each for at
+// most kRequestsPerDecoder streams.
+std::shared_ptr<Decoder> takeStreamDecoder(eDecoderKind kind);  // the kept one, or a new one
+void keepStreamDecoder(std::shared_ptr<Decoder> decoder);       // a stopped or ended one is dropped
+void stopStreamDecoders();
 DecoderPool& pictureDecoders();
 DecoderPool& effectDecoders();       // WAV files
 DecoderPool& codecEffectDecoders();  // the effects that need the codec

@@ -33,10 +33,10 @@ bool enterSandbox(const sSandboxParts& parts, std::string* failed = nullptr);
 // own, every signal at its default and unblocked, and a SIGKILL when the thread that started it
 // ends. False, naming what failed: the decoder then must not run.
 bool becomeAStranger(int highestOwnDescriptor, std::string* failed);
-// Address space and processor time whose hard limits equal their soft ones, so that neither can
-// be lifted; no core file, no raised priority, few descriptors.
-bool setLastingLimits(unsigned long long addressSpace, unsigned long long processorSeconds,
-                      std::string* failed);
+// Memory (its data), address space and processor time whose hard limits equal their soft ones,
+// so that none can be lifted; no core file, no raised priority, few descriptors.
+bool setLastingLimits(unsigned long long memory, unsigned long long addressSpace,
+                      unsigned long long processorSeconds, std::string* failed);
 
 // The code a decoder ends with when a part of its start or its sandbox fails.
 constexpr int kSandboxFailedExit = 87;

@@ -53,13 +53,13 @@ struct sPlayedKinds {
   const char* use;       // what the file is played as
   const char* names;     // the kinds, for the player
   const char* decoders;  // the only decoders that run on it, even to probe it; null: any
-  bool skipsTags;        // an ID3v2 tag in front is skipped unread
+  bool skipsTags;        // the ID3v2 tags in front are skipped unread
 };
 // The kinds the game's own movies are made of (vhtool make-movies), as FFmpeg names their
 // decoders.
 constexpr AVCodecID kMoviePictures = AV_CODEC_ID_MPEG4;
 constexpr AVCodecID kMovieSound = AV_CODEC_ID_MP2;
-constexpr sPlayedKinds kMovieKinds{"avi", "a movie", "AVI", "mpeg4,mp2", false};
+constexpr sPlayedKinds kMovieKinds{"avi", "a movie", "AVI", "mpeg4,mp2", true};
 // Effects and music: WAV and Ogg as the game ships them, and the plain kinds of sound file a
 // player's own tracks come in.
 constexpr sPlayedKinds kSoundKinds{"wav,ogg,mp3,flac,aiff,au", "a sound", "WAV, Ogg, MP3, FLAC, AIFF, AU",
@@ -112,15 +112,19 @@ class StepDeadline {
 // decodes one file at a time.
 std::atomic<bool> g_tooManyStreams{false};
 
-// An ID3v2 tag in front of a sound file: the texts and cover pictures of a track, which the game
-// neither shows nor needs, and which FFmpeg would read whole. Its length in bytes, 0 when none.
-int64_t id3TagBytes(int fd) {
-  unsigned char h[10];
-  if (::pread(fd, h, sizeof h, 0) != static_cast<ssize_t>(sizeof h)) return 0;
-  if (h[0] != 'I' || h[1] != 'D' || h[2] != '3' || h[3] == 0xFF || h[4] == 0xFF) return 0;
-  if ((h[6] | h[7] | h[8] | h[9]) & 0x80) return 0;
-  const int64_t size = (int64_t{h[6]} << 21) | (int64_t{h[7]} << 14) | (int64_t{h[8]} << 7) | h[9];
-  return 10 + size + ((h[5] & 0x10) ? 10 : 0);
+// The ID3v2 tags in front of a file, one after another: the texts and cover pictures of a track,
+// which the game neither shows nor needs, and which FFmpeg would read whole (inflating those
+// compressed). Their length in bytes, 0 when none; within the deadline of the open.
+int64_t id3TagBytes(int fd, const StepDeadline& deadline) {
+  int64_t at = 0;
+  for (unsigned char h[10];
+       !deadline.over() && ::pread(fd, h, sizeof h, at) == static_cast<ssize_t>(sizeof h);) {
+    if (h[0] != 'I' || h[1] != 'D' || h[2] != '3' || h[3] == 0xFF || h[4] == 0xFF) break;
+    if ((h[6] | h[7] | h[8] | h[9]) & 0x80) break;
+    const int64_t size = (int64_t{h[6]} << 21) | (int64_t{h[7]} << 14) | (int64_t{h[8]} << 7) | h[9];
+    at += 10 + size + ((h[5] & 0x10) ? 10 : 0);
+  }
+  return at;
 }
 
 // A file read through the descriptor the program opened and checked: FFmpeg never opens a path
@@ -143,7 +147,7 @@ class FileInput {
   AVFormatContext* openFormat(const std::string& name, const sPlayedKinds& played, std::string* error) {
     dropContext();
     deadline_.begin(kOpenDeadlineMs);
-    skipped_ = played.skipsTags ? id3TagBytes(fd_) : 0;
+    skipped_ = played.skipsTags ? id3TagBytes(fd_, deadline_) : 0;
     AVFormatContext* fmt = avformat_alloc_context();
     auto* buffer = static_cast<unsigned char*>(av_malloc(kBufferBytes));
     if (fmt && buffer && ::lseek(fd_, skipped_, SEEK_SET) == skipped_)

@@ -4,11 +4,15 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/audio.h"
+#include "platform/detail/decoder.h"
 #include "platform/detail/wav_file.h"
 #include "platform/media/media_codec.h"
 #include "test_util.h"
@@ -171,6 +175,51 @@ TEST_F(Audio, MusicStreamsPlayOneAtATime) {
   EXPECT_FALSE(b->isPlaying());
   a->setVolume(7.0f);
   EXPECT_FLOAT_EQ(a->volume(), 1.0f);
+}
+
+namespace {
+// The decoder processes of this process that hold the file open, by its path.
+std::vector<pid_t> decodersHolding(const std::filesystem::path& file) {
+  std::vector<pid_t> pids;
+  std::error_code ec;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ec)) {
+    std::istringstream children(vhtest::readFile(task.path() / "children"));
+    for (pid_t pid = 0; children >> pid;)
+      for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec))
+        if (std::filesystem::read_symlink(fd.path(), ec) == file) pids.push_back(pid);
+  }
+  return pids;
+}
+
+// The one decoder that holds the file, waited for under a cap far past a loaded machine's start
+// of a decoder; 0 when none (or more than one) does.
+pid_t decoderReading(const std::filesystem::path& file) {
+  const auto cap = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  for (; std::chrono::steady_clock::now() < cap; std::this_thread::sleep_for(std::chrono::milliseconds(10)))
+    if (const std::vector<pid_t> pids = decodersHolding(file); pids.size() == 1) return pids[0];
+  return 0;
+}
+}  // namespace
+
+// The menu's music changing track, as the intro and the main menu do: the track put away gives
+// its decoder to the next one, which reads on the same process; none is started or killed.
+TEST_F(Audio, TracksPutAwayOneAfterAnotherAreReadByOneDecoder) {
+  plat::detail::stopStreamDecoders();  // none kept from an earlier test
+  const std::filesystem::path a = std::filesystem::canonical(dir_.path()) / "a.wav",
+                              b = std::filesystem::canonical(dir_.path()) / "b.wav";
+  vhtest::writeFile(a, vhtest::wavOfSeconds(3.0));
+  vhtest::writeFile(b, vhtest::wavOfSeconds(3.0));
+  auto first = plat::openMusic(a.string());
+  ASSERT_TRUE(first);
+  first->play();
+  const pid_t reader = decoderReading(a);
+  ASSERT_NE(reader, 0);
+  first->stop();
+  first.reset();
+  auto second = plat::openMusic(b.string());
+  ASSERT_TRUE(second);
+  second->play();
+  EXPECT_EQ(decoderReading(b), reader);
 }
 
 TEST(AudioVolume, HundredthsOfADecibelToMixerVolume) {

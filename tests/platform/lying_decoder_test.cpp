@@ -13,6 +13,7 @@
 #include "platform/audio.h"
 #include "platform/detail/decoder.h"
 #include "platform/image.h"
+#include "platform/input_file.h"
 #include "platform/media/media_codec.h"
 #include "platform/video.h"
 #include "test_util.h"
@@ -179,6 +180,36 @@ TEST(DecoderPool, AStoppedDecoderIsNotGivenToTheNextFile) {
   EXPECT_NE(pool.take(), kept);
 }
 
+// Decoders that hold all the memory the decoders may hold together: the next one waits for room,
+// gives up past the wall clock's cap without refusing its file, ends its wait at a stop, and
+// starts once one of them ends.
+TEST_F(LyingDecoder, ADecoderPastTheDecodersBoundWaitsForOneToEnd) {
+  const std::string movie = file("silent.avi");
+  const plat::InputFile opened = plat::openInputFile(movie);
+  const uint64_t share = decoderMemory(eDecoderKind::kCodec, true);
+  std::vector<std::unique_ptr<Decoder>> holding;
+  while (decodersMemoryHeld() + share <= kMostDecodersMemory) {
+    holding.push_back(std::make_unique<Decoder>(eDecoderKind::kCodec, true));
+    ASSERT_TRUE(holding.back()->ask({eAsk::kMovieOpen}, opened.fd(), movie));  // never answered
+  }
+  Decoder waiting(eDecoderKind::kCodec, true);
+  EXPECT_FALSE(waiting.ask({eAsk::kMovieOpen}, opened.fd(), movie));
+  EXPECT_EQ(waiting.ended(), "no decoder could be started: those running hold the 768 MB all of them may");
+  EXPECT_FALSE(waiting.endedForTheFile());
+
+  sDecoderLimits patient;  // a wait far longer than the stop takes to come
+  setDecoderLimits(patient);
+  Decoder stopped(eDecoderKind::kCodec, true);
+  std::thread asker([&] { EXPECT_FALSE(stopped.ask({eAsk::kMovieOpen}, opened.fd(), movie)); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  stopped.stop();
+  asker.join();
+  EXPECT_EQ(stopped.ended(), "stopped");
+
+  holding.front()->end();
+  EXPECT_TRUE(waiting.ask({eAsk::kMovieOpen}, opened.fd(), movie));
+}
+
 // A movie whose decoder spends its first allowance of processor time without a picture or a sound
 // is refused then, not at the end of the whole allowance of a step.
 TEST_F(LyingDecoder, AMovieThatSpendsItsFirstAllowanceIsRefusedThen) {
@@ -189,6 +220,31 @@ TEST_F(LyingDecoder, AMovieThatSpendsItsFirstAllowanceIsRefusedThen) {
   EXPECT_EQ(plat::openVideo(file("busy-open.avi"), &error), nullptr);
   EXPECT_EQ(error, "takes more than " + std::to_string(kFirstAllowanceSeconds) +
                        " s of processor time before its first picture or sound");
+}
+
+// A track decoded slower than it plays, each of its loops within the first allowance: charged
+// across its loops, it is refused once its processor time passes the sound it gave, and the
+// refusal holds for the file.
+TEST_F(LyingDecoder, ALoopingTrackDecodedSlowerThanItPlaysIsChargedAcrossItsLoops) {
+  setDecoderLimits({});  // the wall clock's cap well past each read
+  ASSERT_TRUE(plat::initAudio());
+  const std::string track = file("slow-loop.ogg");
+  std::string why;
+  std::unique_ptr<plat::MusicStream> music = plat::openMusic(track, &why);
+  ASSERT_NE(music, nullptr) << why;
+  music->setRepeat(true);
+  music->play();
+  // A cap far past the few seconds of processor time the loops take, not a measure of them.
+  const auto cap = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while (music->refusal().empty() && std::chrono::steady_clock::now() < cap)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  const std::string refusal = music->refusal();
+  EXPECT_EQ(refusal.rfind("decoding it takes more processor time than its sound lasts: ", 0), 0u) << refusal;
+  music.reset();
+  EXPECT_EQ(plat::openMusic(track, &why), nullptr);
+  EXPECT_EQ(why, refusal);
+  plat::forgetRefusals();
+  plat::shutdownAudio();
 }
 
 }  // namespace

@@ -81,6 +81,21 @@ bool answer(const sRequest& request, const std::string& lie, const std::string& 
     nanosleep(&tenth, nullptr);
     return sendPicture(pixels);
   }
+  // A track decoded slower than it plays, so short that each of its loops keeps within the first
+  // allowance: 1,000 frames, its whole length, for a fifth of a second of processor time; every
+  // rewind done.
+  if (lie == "slow-loop" && (request.ask == eAsk::kSoundRead || request.ask == eAsk::kSoundRewind)) {
+    if (request.ask == eAsk::kSoundRewind) {
+      r.a = 1;
+      return send(r);
+    }
+    timespec start{}, now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &start);
+    do clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    while ((now.tv_sec - start.tv_sec) * 1000000000L + (now.tv_nsec - start.tv_nsec) < 200000000L);
+    r.bytes = std::min<uint64_t>(request.c, 1000) * 4;
+    return send(r, {}, std::vector<char>(r.bytes));
+  }
   if (lie == "half-answer") {
     (void)sendAll(kRequestSocket, &r, sizeof r / 2);
     return false;

@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
+#include <cstring>
+#include <memory>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -440,6 +444,25 @@ TEST(VideoDecoder, SoundComesInPiecesHoweverLargeItsChunks) {
 // A movie checked at open whose frames then change size: every frame comes out at the size it
 // was opened at (the player's texture and queue count on it), and a frame past the bound ends the
 // movie there, saying so; a frame that cannot be decoded is left out, and the movie goes on.
+// A movie of the largest frames, with its sound, plays to its end within the share of memory its
+// decoder has of the decoders' bound.
+TEST(VideoDecoder, AMovieOfTheLargestFramesPlaysWithinItsDecodersShare) {
+  vhtest::TempDir dir;
+  vhtest::writeFile(dir / "large.avi", encodedMovie(dir, 2048, 2048, 6, 0.3));
+  std::string why;
+  auto decoder = plat::openVideo((dir / "large.avi").string(), &why);
+  ASSERT_NE(decoder, nullptr) << why;
+  std::vector<uint32_t> argb;
+  double t = -1;
+  int frames = 0;
+  while (nextPicture(*decoder, argb, &t)) {
+    ASSERT_EQ(argb.size(), size_t{2048} * 2048);
+    ++frames;
+  }
+  EXPECT_EQ(frames, 6);
+  EXPECT_EQ(decoder->stopReason(), "");
+}
+
 TEST(VideoDecoder, FramesThatChangeSizeComeOutAtTheOpenedSize) {
   const std::string f16 = mpeg4Frame(16, 16), f64 = mpeg4Frame(64, 48);
   const std::string pastTheBound =
@@ -885,9 +908,21 @@ std::string flacWithManyKeys(uint32_t keys) {
   return flac.insert(4 + 4 + 34, block + comments);
 }
 
+// An ID3v2 tag of `covers` compressed cover pictures of `coverBytes` each: a few megabytes that
+// inflate to gigabytes. Each frame's flags as the tag's version 2.3 has them, or as the codec
+// reads them (compressed, with the length inflated in front), so that it inflates every cover
+// while it reads the headers.
+std::string tagOfCompressedCovers(int covers, size_t coverBytes, bool asTheCodecReadsThem = false);
+
 // An MP3 file behind an empty ID3v2 tag and a second tag of `covers` compressed cover pictures of
-// `coverBytes` each: a few megabytes that inflate to gigabytes.
+// `coverBytes` each.
 std::string mp3WithCompressedCovers(int covers, size_t coverBytes) {
+  std::string out = std::string("ID3\x03\0\0\0\0\0\0", 10) + tagOfCompressedCovers(covers, coverBytes);
+  for (int i = 0; i < 40; ++i) out += std::string("\xFF\xFB\x90\x64", 4) + std::string(413, '\0');
+  return out;
+}
+
+std::string tagOfCompressedCovers(int covers, size_t coverBytes, bool asTheCodecReadsThem) {
   const std::string apic = std::string("\0image/png\0\x03\0", 13) + std::string(coverBytes, 'P');
   std::string packed(compressBound(static_cast<uLong>(apic.size())), '\0');
   uLongf packedBytes = static_cast<uLongf>(packed.size());
@@ -898,19 +933,27 @@ std::string mp3WithCompressedCovers(int covers, size_t coverBytes) {
   for (int i = 0; i < covers; ++i) {
     frames += "APIC";
     u32be(frames, static_cast<uint32_t>(4 + packed.size()));
-    frames += std::string("\0\x80", 2);  // compressed
+    frames += asTheCodecReadsThem ? std::string("\0\x09", 2) : std::string("\0\x80", 2);  // compressed
     u32be(frames, static_cast<uint32_t>(apic.size()));
     frames += packed;
   }
-  auto tag = [](const std::string& body) {
-    std::string t("ID3\x03\0\0", 6);
-    const auto size = static_cast<uint32_t>(body.size());
-    for (int shift : {21, 14, 7, 0}) t += static_cast<char>((size >> shift) & 0x7F);
-    return t + body;
-  };
-  std::string out = tag("") + tag(frames);
-  for (int i = 0; i < 40; ++i) out += std::string("\xFF\xFB\x90\x64", 4) + std::string(413, '\0');
-  return out;
+  std::string tag("ID3\x03\0\0", 6);
+  const auto size = static_cast<uint32_t>(frames.size());
+  for (int shift : {21, 14, 7, 0}) tag += static_cast<char>((size >> shift) & 0x7F);
+  return tag + frames;
+}
+
+// A WAV file of a second of 44.1 kHz stereo (not the mixer's rate: the codec reads it) with an
+// "ID3 " chunk of the tag before its samples.
+std::string wavWithTag(const std::string& tag) {
+  std::string body = "WAVEfmt ";
+  u32le(body, 16);
+  body += std::string("\x01\0\x02\0", 4);  // PCM, stereo
+  u32le(body, 44100);
+  u32le(body, 44100 * 4);
+  body += std::string("\x04\0\x10\0", 4);
+  body += riffChunk("ID3 ", tag) + riffChunk("data", std::string(44100 * 4, '\0'));
+  return riffChunk("RIFF", body);
 }
 
 // A valid WAV file in the mixer's own format with `chunks` empty chunks before its data.
@@ -952,11 +995,13 @@ bool isCodecDecoder(pid_t pid) {
 
 }  // namespace
 
-// Each of the three files as the menu's music, as an effect and as every playlist's tracks: the
-// menu comes, a quick game starts from it and plays with the playlist, and the game ends, its
-// whole process tree (the game and its decoders) within the budget of a hostile file, whatever
-// its decoders do meanwhile.
+// Each of the files as the menu's music, as an effect and as every playlist's tracks, behind an
+// intro whose tag of covers inflates to gigabytes: the menu comes, a quick game starts from it
+// and plays with the playlist, and the game ends, its whole process tree (the game and its
+// decoders) within the budget of a hostile file, whatever its decoders do meanwhile.
 TEST(HostileMedia, FilesThatHoldTheirDecoderLeaveTheGameItsMenuAGameAndItsEnd) {
+  const std::string covers = tagOfCompressedCovers(60, size_t{64} << 20, true);
+  const std::string intro = covers + vhtest::readFile(vhtest::gameDir() + "/data/intro.avi");
   const struct {
     const char* name;
     std::string bytes;
@@ -964,11 +1009,13 @@ TEST(HostileMedia, FilesThatHoldTheirDecoderLeaveTheGameItsMenuAGameAndItsEnd) {
       {"keys.flac", flacWithManyKeys(400000)},
       {"covers.mp3", mp3WithCompressedCovers(60, size_t{64} << 20)},
       {"chunks.wav", wavWithEmptyChunks(2000000)},
+      {"tagged.wav", wavWithTag(covers)},
   };
   for (const auto& f : files) {
     SCOPED_TRACE(f.name);
     const std::string track = std::string("data/Music/") + f.name + "\n";
-    const GameRun r = runTheGameWith({{"data/sound/ButtonClick.wav", f.bytes},
+    const GameRun r = runTheGameWith({{"data/intro.avi", intro},
+                                      {"data/sound/ButtonClick.wav", f.bytes},
                                       {"data/Music/MainMenuMusicLoop.wav", f.bytes},
                                       {"data/Music/IntroLogo.wav", f.bytes},
                                       {std::string("data/Music/") + f.name, f.bytes},
@@ -984,6 +1031,105 @@ TEST(HostileMedia, FilesThatHoldTheirDecoderLeaveTheGameItsMenuAGameAndItsEnd) {
     EXPECT_NE(r.log.find(L"----- Main Menu -----"), std::wstring::npos) << toUtf8(r.log);
     EXPECT_NE(r.log.find(L"Enjoy your game"), std::wstring::npos) << toUtf8(r.log);
   }
+}
+
+namespace {
+// What a process's status tells of a field in kB, as bytes (0 for one gone meanwhile).
+uint64_t statusBytes(pid_t pid, const char* field) {
+  std::istringstream status(vhtest::readFile("/proc/" + std::to_string(pid) + "/status"));
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind(field, 0) == 0)
+      return std::strtoull(line.c_str() + std::strlen(field), nullptr, 10) * 1024;
+  return 0;
+}
+}  // namespace
+
+// Hostile music, effects and movies all at once, beside two of the largest pictures: tags of
+// compressed covers in front of a track and of both movies and inside WAV files, which the codec
+// reads with their headers. No decoder holds more than its share, the decoders together no more
+// than the memory all of them may hold, and the game plays on: a picture and an effect are read
+// after them.
+TEST(HostileMedia, HostileMusicEffectsAndMoviesAtOnceKeepTheDecodersWithinTheirBound) {
+  ASSERT_TRUE(plat::initAudio());
+  plat::forgetRefusals();
+  vhtest::TempDir dir;
+  const std::string covers = tagOfCompressedCovers(60, size_t{64} << 20, true);
+  const std::string frame = mpeg4Frame(16, 16);
+  const auto path = [&](const char* name) { return (dir / name).string(); };
+  vhtest::writeFile(path("tagged.wav"), wavWithTag(covers));
+  vhtest::writeFile(path("effect.wav"), wavWithTag(covers));
+  vhtest::writeFile(path("covers.mp3"),
+                    std::string("ID3\x03\0\0\0\0\0\0", 10) + covers + mp3WithCompressedCovers(0, 0));
+  vhtest::writeFile(path("intro.avi"), covers + aviOf(kMpeg4, 16, 16, {frame, frame}));
+  vhtest::writeFile(path("credits.avi"), covers + aviOf(kMpeg4, 16, 16, {frame, frame}));
+  const std::vector<uint32_t> pixels(size_t{4096} * 4096, 0xFF336699u);
+  ASSERT_TRUE(plat::savePng(path("large.png"), pixels.data(), 4096, 4096));
+  ASSERT_TRUE(plat::savePng(path("small.png"), pixels.data(), 16, 16));
+
+  std::atomic<bool> over{false};
+  uint64_t mostData = 0, mostResident = 0;
+  std::thread sampler([&] {
+    while (!over) {
+      uint64_t data = 0, resident = 0;
+      for (const pid_t pid : decoderProcesses()) {
+        data += statusBytes(pid, "VmData:");
+        resident += statusBytes(pid, "VmHWM:");
+      }
+      mostData = std::max(mostData, data);
+      mostResident = std::max(mostResident, resident);
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  });
+  std::string why;
+  std::unique_ptr<plat::MusicStream> music = plat::openMusic(path("tagged.wav"), &why);
+  ASSERT_NE(music, nullptr) << why;
+  music->setRepeat(true);
+  music->play();
+  std::vector<std::thread> asked;
+  // Each is answered, none left without a decoder: those waiting for room get it.
+  std::mutex told;
+  std::vector<std::string> reasons;
+  auto tell = [&](const std::string& reason) {
+    std::lock_guard<std::mutex> g(told);
+    reasons.push_back(reason);
+  };
+  for (const char* effect : {"tagged.wav", "effect.wav", "covers.mp3"})
+    asked.emplace_back([&, effect] {
+      std::string refused;
+      plat::loadSound(path(effect), 1, &refused);
+      tell(refused);
+    });
+  for (const char* movie : {"intro.avi", "credits.avi"})
+    asked.emplace_back([&, movie] {
+      std::string refused;
+      std::unique_ptr<plat::VideoDecoder> played = plat::openVideo(path(movie), &refused);
+      tell(refused);
+      std::vector<uint32_t> argb;
+      double seconds = 0;
+      while (played && played->step(argb, &seconds) != plat::media::MovieStep::kEnd) {
+      }
+    });
+  for (int i = 0; i < 2; ++i)
+    asked.emplace_back([&] {
+      plat::DecodedImage image;
+      plat::decodeImage(path("large.png"), image);
+    });
+  for (std::thread& t : asked) t.join();
+  music.reset();
+  over = true;
+  sampler.join();
+  for (const std::string& reason : reasons)
+    EXPECT_EQ(reason.find("no decoder could be started"), std::string::npos);
+  EXPECT_LE(mostData, plat::detail::kMostDecodersMemory);
+  EXPECT_LE(mostResident, plat::detail::kMostDecodersMemory);
+  EXPECT_EQ(plat::detail::decodersMemoryHeld() % (uint64_t{1} << 20), 0u);
+
+  plat::DecodedImage image;
+  EXPECT_TRUE(plat::decodeImage(path("small.png"), image, &why)) << why;
+  vhtest::writeFile(path("click.wav"), wavWithEmptyChunks(1));
+  EXPECT_NE(plat::loadSound(path("click.wav"), 1, &why), nullptr) << why;
+  plat::forgetRefusals();
+  plat::shutdownAudio();
 }
 
 // A decoder past its processor time or its address space is killed and its file refused with
@@ -1207,6 +1353,7 @@ TEST(PicturesBesideThePlayingThread, ADroppedPictureIsNotUploadedAndARefusedOneI
 // A movie's decoder killed while it plays (by the system past a limit, or crashed): the movie ends
 // with the reason, told when it is put away, and the game goes on to what follows it.
 TEST_F(VideoPlayer, ADecoderKilledDuringTheMovieEndsItWithItsReason) {
+  plat::detail::stopStreamDecoders();  // none kept from an earlier movie: this one starts its own
   const std::vector<pid_t> before = decoderProcesses();
   auto player = std::make_unique<cVideoPlayer>();
   cVideoPlayer& p = *player;
@@ -1242,4 +1389,38 @@ TEST_F(VideoPlayer, ADecoderKilledDuringTheMovieEndsItWithItsReason) {
   EXPECT_NE(vhtest::readLogText().find(L"long.avi: its decoder was ended from outside (Killed)"),
             std::wstring::npos)
       << toUtf8(vhtest::readLogText());
+}
+
+// The intro's movies one after another, as the intro plays them: each played to its end gives its
+// decoder to the next, which loads no codec anew; none is started or killed.
+TEST_F(VideoPlayer, MoviesPlayedOneAfterAnotherAreDecodedByOneProcess) {
+  plat::detail::stopStreamDecoders();  // none kept from an earlier test
+  const std::vector<pid_t> before = decoderProcesses();
+  auto codecDecoders = [&before] {
+    std::vector<pid_t> pids;
+    for (pid_t pid : decoderProcesses())
+      if (std::find(before.begin(), before.end(), pid) == before.end() && isCodecDecoder(pid))
+        pids.push_back(pid);
+    return pids;
+  };
+  plat::MovieFormat format;
+  format.width = 64;
+  format.height = 48;
+  format.frames = 10;
+  std::filesystem::create_directories(dir_ / "data");
+  std::vector<pid_t> first;
+  for (const char* name : {"first.avi", "second.avi", "third.avi"}) {
+    std::string why;
+    ASSERT_TRUE(plat::encodeMovie((dir_ / "data" / name).string(), format, drawFlat, nullptr, {}, &why))
+        << why;
+    cVideoPlayer p;
+    ASSERT_TRUE(p.open(L"data\\" + std::wstring(name, name + std::strlen(name))));
+    p.play();
+    playToTheEnd(p);
+    EXPECT_FALSE(p.isPlaying());
+    p.stop();
+    if (first.empty()) first = codecDecoders();
+    EXPECT_EQ(first.size(), 1u) << name;
+    EXPECT_EQ(codecDecoders(), first) << name;
+  }
 }
