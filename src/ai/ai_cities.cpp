@@ -156,6 +156,9 @@ void sendGarrison(const sCityCasesContext& k, const sAICityCase& c) {
   sPick& wanted = c.wantsCorps ? corps : division;
   sPick& other = c.wantsCorps ? division : corps;
   if (!wanted.unit && !other.unit) return;
+  // Only the other kind is free and one of that kind already holds the city: it stays. Sent in,
+  // the free one took the hex, the holder stepped aside and next turn the two traded again.
+  if (!wanted.unit && c.wrongUnitPresent) return;
   if (!wanted.unit || !other.unit) {
     sPick& only = wanted.unit ? wanted : other;
     only.unit->giveAiOrder(AIO_GARRISON, city->col, city->row, only.hops);

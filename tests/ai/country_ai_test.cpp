@@ -240,6 +240,30 @@ TEST_F(AiCityCases, RightUnitHoldsWrongUnitWaitsForBackup) {
   EXPECT_EQ(division->aiTargetRow, hamburg->row);
 }
 
+// A corps holds a port that wants a division: a free division is sent to relieve it; a free
+// corps is not, since the two would trade the port's hex every turn.
+TEST(AiCityCasesHolder, OnlyTheWantedKindRelievesAUnitOfTheOtherKind) {
+  for (const int freeType : {UT_INFANTRY_DIVISION, UT_INFANTRY_CORPS}) {
+    AiWorld w(12, 6);
+    w.control(0, 8, GER);
+    w.control(8, 12, GAL);
+    cCity* hamburg = w.city(L"Hamburg", 1, 5, CT_PORT);  // an own port: a division case
+    w.city(L"Berlin", 2, 1);
+    w.city(L"Paris", 9, 1);
+    w.diagram({{0, 1}, {1, 2}});
+    cJednostkaLadowa* holder = w.unit(GER, UT_INFANTRY_CORPS, hamburg->col, hamburg->row);
+    cJednostkaLadowa* free = w.unit(GER, freeType, 3, 3);
+    cCountryAI& ai = w.ai();
+    ai.resetCityMarks();
+    seeFronts(ai);
+    ai.assignCityCases();
+    EXPECT_EQ(holder->aiOrder, AIO_GARRISON_BACKUP) << freeType;
+    const bool sent = free->aiOrder == AIO_GARRISON && free->aiTargetCol == hamburg->col &&
+                      free->aiTargetRow == hamburg->row;
+    EXPECT_EQ(sent, freeType == UT_INFANTRY_DIVISION) << freeType;
+  }
+}
+
 TEST_F(AiCityCases, FreeInfantryIsSentAndArmourGetsAFrontDuty) {
   w.city(L"Berlin", 1, 1, CT_SUPPLY);
   w.city(L"Paris", 9, 1);
