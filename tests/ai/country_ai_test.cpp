@@ -264,6 +264,35 @@ TEST(AiCityCasesHolder, OnlyTheWantedKindRelievesAUnitOfTheOtherKind) {
   }
 }
 
+// An armoured division behind the front, two hops from the front city: it marches there city by
+// city when the city between is its own; held by a country outside the alliance it has no route
+// and waits for sea transport instead of an order that fails every turn.
+TEST(AiCityCasesToFront, AUnitIsSentOnlyToAFrontCityItHasARouteTo) {
+  for (const int between : {static_cast<int>(GER), RUS}) {
+    AiWorld w(12, 6);
+    w.control(0, 3, GER);
+    w.control(3, 6, between);
+    w.control(6, 9, GER);
+    w.control(9, 12, GAL);
+    w.city(L"Berlin", 1, 2);
+    w.city(L"Lodz", 4, 2);
+    cCity* metz = w.city(L"Metz", 7, 2);
+    w.city(L"Paris", 10, 2);
+    w.diagram({{0, 1}, {1, 2}, {2, 3}});
+    cJednostkaLadowa* tank = w.unit(GER, UT_ARMOURED_DIVISION, 0, 3);
+    cCountryAI& ai = w.ai();
+    ai.resetCityMarks();
+    seeFronts(ai);
+    ai.assignCityCases();
+    if (between == GER) {
+      EXPECT_EQ(tank->aiOrder, AIO_TO_FRONT);
+      EXPECT_EQ(tank->aiUltimateTargetCol, metz->col);
+    } else {
+      EXPECT_EQ(tank->aiOrder, AIO_IDLE);
+    }
+  }
+}
+
 TEST_F(AiCityCases, FreeInfantryIsSentAndArmourGetsAFrontDuty) {
   w.city(L"Berlin", 1, 1, CT_SUPPLY);
   w.city(L"Paris", 9, 1);
