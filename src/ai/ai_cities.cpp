@@ -141,6 +141,8 @@ void findNearestFreeInfantry(const sCityCasesContext& k, const cCity* city, sPic
     if (onThreatenedFront(k.ai, region) && !onThreatenedFront(k.ai, city)) continue;
     int hops = city->landDistanceTo(*region);
     if (hops == -1) continue;
+    // Its order could find no route through own and allied cities: it failed every turn.
+    if (!u->hasAiRoute(city->col, city->row, hops)) continue;
     sPick p{u, hops, hexDistance(u->col, u->row, city->col, city->row)};
     sPick& slot = u->type == UT_INFANTRY_DIVISION ? *division : *corps;
     if (!slot.unit || p.hops < slot.hops || (p.hops == slot.hops && p.distance < slot.distance)) slot = p;

@@ -34,18 +34,6 @@ bool friendlyToFront(int controller, int me) {
   return controller != 0 && (controller == me || countryAlliedWith(me, controller));
 }
 
-// A march of more than one hop is routed city by city through own and allied cities, from the
-// city on the unit's hex or else its region's; a front city with no such route is no place to
-// send it (the order failed every turn and the unit stood).
-bool marchableTo(cModel& game, cUnit* unit, cCity* to, int hops) {
-  if (hops <= 1 || !game.map) return true;
-  cCity* from =
-      game.map->isInside(unit->col, unit->row) ? game.map->getHex(unit->col, unit->row)->city : nullptr;
-  if (!from) from = unit->getRegionCity();
-  std::vector<cCity*> route;
-  return from && game.citiesDiagram.findLandRoute(from, to, unit->ownerId, route) && !route.empty();
-}
-
 }  // namespace
 
 void cCountryAI::computeNodeStrengths() {
@@ -291,6 +279,7 @@ cCity* cCountryAI::findBestFrontCityForUnit(cUnit* unit) const {
   if (!home || fronts.empty()) return nullptr;
   const auto& nodes = game->citiesDiagram.nodes;
   const int me = country->id;
+  auto* land = dynamic_cast<cJednostkaLadowa*>(unit);
   cCity* best = nullptr;
   int bestHops = INT_MAX, bestDistance = INT_MAX;
   for (const sAIFront& f : fronts)
@@ -308,7 +297,9 @@ cCity* cCountryAI::findBestFrontCityForUnit(cUnit* unit) const {
         }
       if (!candidate) continue;
       int hops = home->landDistanceTo(*c);
-      if (hops >= 0 && !marchableTo(*game, unit, c, hops)) continue;
+      // A march of several hops goes city by city through own and allied cities: a front city
+      // with no such route is no place to send the unit (the order failed every turn).
+      if (land && hops >= 0 && !land->hasAiRoute(c->col, c->row, hops)) continue;
       if (hops < 0) hops = INT_MAX - 1;  // unreachable over land: only when nothing better exists
       int distance = hexDistance(unit->col, unit->row, c->col, c->row);
       if (hops < bestHops || (hops == bestHops && distance < bestDistance)) {

@@ -264,11 +264,12 @@ TEST(AiCityCasesHolder, OnlyTheWantedKindRelievesAUnitOfTheOtherKind) {
   }
 }
 
-// An armoured division behind the front, two hops from the front city: it marches there city by
-// city when the city between is its own; held by a country outside the alliance it has no route
-// and waits for sea transport instead of an order that fails every turn.
-TEST(AiCityCasesToFront, AUnitIsSentOnlyToAFrontCityItHasARouteTo) {
-  for (const int between : {static_cast<int>(GER), RUS}) {
+// An infantry corps and an armoured division behind the front, two hops from the front city, a
+// supply city that wants a corps: they march there city by city when the city between is their
+// own side's; held by a country outside the alliance they have no route and wait for sea
+// transport instead of orders that fail every turn (each failure a line in the log).
+TEST(AiCityCasesRoute, UnitsAreSentOnlyToCitiesTheyHaveARouteTo) {
+  for (const int between : {static_cast<int>(GER), static_cast<int>(ITA), RUS}) {
     AiWorld w(12, 6);
     w.control(0, 3, GER);
     w.control(3, 6, between);
@@ -276,20 +277,26 @@ TEST(AiCityCasesToFront, AUnitIsSentOnlyToAFrontCityItHasARouteTo) {
     w.control(9, 12, GAL);
     w.city(L"Berlin", 1, 2);
     w.city(L"Lodz", 4, 2);
-    cCity* metz = w.city(L"Metz", 7, 2);
+    cCity* metz = w.city(L"Metz", 7, 2, CT_SUPPLY);
     w.city(L"Paris", 10, 2);
     w.diagram({{0, 1}, {1, 2}, {2, 3}});
+    cJednostkaLadowa* corps = w.unit(GER, UT_INFANTRY_CORPS, 1, 4);
     cJednostkaLadowa* tank = w.unit(GER, UT_ARMOURED_DIVISION, 0, 3);
+    vhtest::resetLog(w.dir);
     cCountryAI& ai = w.ai();
     ai.resetCityMarks();
     seeFronts(ai);
     ai.assignCityCases();
-    if (between == GER) {
-      EXPECT_EQ(tank->aiOrder, AIO_TO_FRONT);
-      EXPECT_EQ(tank->aiUltimateTargetCol, metz->col);
-    } else {
+    EXPECT_EQ(vhtest::readLogText().find(L"Nie znaleziono sciezki"), std::wstring::npos) << between;
+    if (between == RUS) {
+      EXPECT_EQ(corps->aiOrder, AIO_IDLE);
       EXPECT_EQ(tank->aiOrder, AIO_IDLE);
+      continue;
     }
+    EXPECT_EQ(corps->aiOrder, AIO_GARRISON) << between;
+    EXPECT_EQ(corps->aiUltimateTargetCol, metz->col) << between;
+    EXPECT_EQ(tank->aiOrder, AIO_TO_FRONT) << between;
+    EXPECT_EQ(tank->aiUltimateTargetCol, metz->col) << between;
   }
 }
 
