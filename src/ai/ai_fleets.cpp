@@ -114,13 +114,8 @@ void cCountryAI::chooseCoastalPatrolZones() {
         weight[k.route[static_cast<size_t>(j)]] += convoyRouteWeight(j, length);
     }
   }
-  // A route begins and ends in its owner's ports, which no enemy fleet can sail into: a raid
-  // ordered there kept the fleet in its own port for the rest of the war. Only the sea zones of
-  // the route are raided.
-  for (const auto& [node, w] : weight) {
-    const sWezelGrafuMorz* n = game->seaGraph.getNode(node);
-    if (n && n->kind == SNK_SEA_ZONE && w >= randomInt(1, 100)) addPatrolZone(1, country, node);
-  }
+  for (const auto& [node, w] : weight)
+    if (w >= randomInt(1, 100)) addPatrolZone(1, country, node);
   if (const std::vector<cKonwoj>* own = game->convoys->of(me))
     for (const cKonwoj& k : *own)
       for (int node : k.route) addPatrolZone(0, country, node);

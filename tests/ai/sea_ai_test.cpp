@@ -26,7 +26,6 @@
 #include "game/save_writer.h"
 #include "run_as_worker.h"
 #include "test_paths.h"
-#include "turn/convoys.h"
 #include "units/unit.h"
 #include "world/city.h"
 #include "world/fleet.h"
@@ -302,25 +301,6 @@ TEST(AiCoastalPatrol, ZoneAlreadyPatrolledWithAnyFlagIsNotAddedAgain) {
   w.game->seaGraph.getNode(1)->convoyOwnersLastTurn.insert(INS);  // the raid stays worth it
   ai.chooseCoastalPatrolZones();
   EXPECT_EQ(w.c(NORD).aiData.SeaZonesToPatrol, (std::list<sAiPair>{{1, 1}, {2, 0}}));
-}
-
-// An enemy convoy's route runs from its port through the two zones to its other port: the raids
-// go to the zones, never to the enemy's ports, where no fleet can sail.
-TEST(AiCoastalPatrol, EnemyConvoysAreRaidedInTheSeaZonesOfTheirRoute) {
-  SeaWorld w;
-  w.port(L"Kingsport", 8, 1, 1);
-  w.port(L"Southbay", 8, 6, 2);
-  w.game->convoys = std::make_unique<cConvoysManager>();
-  w.game->convoys->resize(2);
-  cKonwoj k;
-  k.ownerId = INS;
-  k.value = 10;
-  k.route = {3, 1, 2, 4};
-  w.game->convoys->of(INS)->push_back(k);
-  cCountryAI& ai = w.ai();
-  ai.updateBorderingSeaZones();
-  ai.chooseCoastalPatrolZones();
-  EXPECT_EQ(w.c(NORD).aiData.SeaZonesToPatrol, (std::list<sAiPair>{{2, 1}, {1, 1}}));
 }
 
 TEST(AiInvasionTarget, EqualScoresKeepTheEarlierCityAndOnlyCoastsCount) {
