@@ -141,6 +141,8 @@ void findNearestFreeInfantry(const sCityCasesContext& k, const cCity* city, sPic
     if (onThreatenedFront(k.ai, region) && !onThreatenedFront(k.ai, city)) continue;
     int hops = city->landDistanceTo(*region);
     if (hops == -1) continue;
+    // Its order could find no route through own and allied cities: it failed every turn.
+    if (!u->hasAiRoute(city->col, city->row, hops)) continue;
     sPick p{u, hops, hexDistance(u->col, u->row, city->col, city->row)};
     sPick& slot = u->type == UT_INFANTRY_DIVISION ? *division : *corps;
     if (!slot.unit || p.hops < slot.hops || (p.hops == slot.hops && p.distance < slot.distance)) slot = p;
@@ -156,6 +158,9 @@ void sendGarrison(const sCityCasesContext& k, const sAICityCase& c) {
   sPick& wanted = c.wantsCorps ? corps : division;
   sPick& other = c.wantsCorps ? division : corps;
   if (!wanted.unit && !other.unit) return;
+  // Only the other kind is free and one of that kind already holds the city: it stays. Sent in,
+  // the free one took the hex, the holder stepped aside and next turn the two traded again.
+  if (!wanted.unit && c.wrongUnitPresent) return;
   if (!wanted.unit || !other.unit) {
     sPick& only = wanted.unit ? wanted : other;
     only.unit->giveAiOrder(AIO_GARRISON, city->col, city->row, only.hops);

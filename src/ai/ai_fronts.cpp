@@ -279,6 +279,7 @@ cCity* cCountryAI::findBestFrontCityForUnit(cUnit* unit) const {
   if (!home || fronts.empty()) return nullptr;
   const auto& nodes = game->citiesDiagram.nodes;
   const int me = country->id;
+  auto* land = dynamic_cast<cJednostkaLadowa*>(unit);
   cCity* best = nullptr;
   int bestHops = INT_MAX, bestDistance = INT_MAX;
   for (const sAIFront& f : fronts)
@@ -296,6 +297,9 @@ cCity* cCountryAI::findBestFrontCityForUnit(cUnit* unit) const {
         }
       if (!candidate) continue;
       int hops = home->landDistanceTo(*c);
+      // A march of several hops goes city by city through own and allied cities: a front city
+      // with no such route is no place to send the unit (the order failed every turn).
+      if (land && hops >= 0 && !land->hasAiRoute(c->col, c->row, hops)) continue;
       if (hops < 0) hops = INT_MAX - 1;  // unreachable over land: only when nothing better exists
       int distance = hexDistance(unit->col, unit->row, c->col, c->row);
       if (hops < bestHops || (hops == bestHops && distance < bestDistance)) {

@@ -1,6 +1,6 @@
-// Air rebasing: air units that enemy land units could soon reach fall back; the others move to
-// bases from which they reach more enemy land units. Then the fixed rule a few scenarios keep for
-// one country.
+// Air rebasing: air units that enemy land units could soon reach fall back, as far as they can
+// where no base lies at the safe distance; the others move to bases from which they reach more
+// enemy land units. Then the fixed rule a few scenarios keep for one country.
 #include <algorithm>
 #include <climits>
 
@@ -137,6 +137,17 @@ sRebaseCandidate cCountryAI::chooseForwardHex(const std::vector<sRebaseCandidate
   return best;
 }
 
+sRebaseCandidate cCountryAI::chooseFallbackHex(const std::vector<sRebaseCandidate>& candidates,
+                                               int ownDistance) const {
+  sRebaseCandidate best{-1, -1, ownDistance, 0};
+  for (const sRebaseCandidate& c : candidates)
+    if (c.distanceToEnemy > best.distanceToEnemy ||
+        (best.column != -1 && c.distanceToEnemy == best.distanceToEnemy &&
+         c.enemiesInRange > best.enemiesInRange))
+      best = c;
+  return best;
+}
+
 void cCountryAI::rebaseAirUnits() {
   cModel* game = gModel();
   if (!game || !country) return;
@@ -162,9 +173,18 @@ void cCountryAI::rebaseAirUnits() {
         const int safe = static_cast<int>(static_cast<float>(danger) *
                                           country->aiData.SafeDistanceMultiplierForAirUnitWithdraw);
         to = chooseWithdrawalHex(candidates, safe);
-        if (to.column != -1)
+        if (to.column != -1) {
           logLine(L"[AI] %s: %s withdraws from (%i, %i) to (%i, %i)", country->getDisplayName(), air->name,
                   air->col, air->row, to.column, to.row);
+        } else {
+          // A narrow country's airfields may all lie nearer the front than the safe distance: left
+          // where it stands the unit is overrun, so it falls back as far as it can, a step a turn.
+          to = chooseFallbackHex(candidates, d);
+          if (to.column != -1)
+            logLine(L"[AI] %s: %s falls back from (%i, %i) to (%i, %i), %i hexes from the enemy",
+                    country->getDisplayName(), air->name, air->col, air->row, to.column, to.row,
+                    to.distanceToEnemy);
+        }
       } else {
         const int c = scorer.countEnemyLandUnitsInRange(air->col, air->row, air->getAttackRange());
         const sRebaseCandidate forward = chooseForwardHex(candidates, danger);

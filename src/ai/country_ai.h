@@ -307,6 +307,9 @@ class cCountryAI : public iCountryPlayer {
                                        int safeDistance) const;
   sRebaseCandidate chooseForwardHex(const std::vector<sRebaseCandidate>& candidates,
                                     int dangerDistance) const;
+  // With no hex at the safe distance: the one farthest from the enemy, when farther than the
+  // unit's own; column -1 when none is.
+  sRebaseCandidate chooseFallbackHex(const std::vector<sRebaseCandidate>& candidates, int ownDistance) const;
   // Notes a naval stage for the turn's record and the log.
   void noteSeaStage(const std::wstring& text);
 

@@ -34,6 +34,8 @@ namespace {
 // 1/scale of theirs: it pays about what a sample power pays from cities like theirs.
 constexpr int kSampleArmy = 8;
 constexpr int kLandUnitsPerAirUnit = 20;
+// The game's length as its Info.ini gives it.
+constexpr int kGeneratedTurns = 100;
 
 std::string numberText(double value) {
   char buf[32];
@@ -722,18 +724,23 @@ class cGeneratedWorld {
 
   // Once the first duels are decided a warring country borders only the Comintern's countries,
   // which never fight, and the war dies. So the Comintern's minor countries enter the war one
-  // after another, about every fifteen turns from turn 40: the first three join the Allies, the
-  // others the Axis, so that the blocs stay about even; each opens a fresh front on the enemy
-  // beside it. They fight and patrol as the blocs' minors do.
+  // after another, evenly from turn 30 to a fifth of the game's length before its end (every
+  // eight turns with 30 countries): the first three join the Allies, the others the Axis (joining
+  // the two blocs in turn overran the Allies more often); each opens a fresh front on the enemy
+  // beside it. Each of them stands between an Allied and an Axis country, so one still at peace
+  // keeps the blocs apart: with entries past the game's end the war died in its last turns.
   void staggerCominternEntries() {
-    constexpr int kFirstTurn = 40, kTurnStep = 15, kAlliedEntries = 3;
+    constexpr int kFirstTurn = 30, kLastTurn = kGeneratedTurns * 4 / 5, kAlliedEntries = 3;
+    int count = 0;
+    for (const sCountryPlan& p : plans_) count += bloc(p.id) == 3 && !leader(p.id);
+    const int step = count > 1 ? (kLastTurn - kFirstTurn) / (count - 1) : 0;
     int late = 0;
     for (const sCountryPlan& p : plans_) {
       if (bloc(p.id) != 3 || leader(p.id)) continue;
       cCountry& c = *game_.country(p.id);
       const bool allies = late < kAlliedEntries;
       enterTheWarLater(c, 0, allies);
-      joinAbout(c, kFirstTurn + kTurnStep * late++);
+      joinAbout(c, kFirstTurn + step * late++);
       if (p.homeZone >= 1) patrolTheHomeZoneFirst(c, p.homeZone);
       fightAsTheSamples(c, allies);
     }
@@ -955,7 +962,7 @@ sLoadResult writeGeneratedScenario(cGra& game, const std::filesystem::path& fold
   cIniFile info;
   info.setString("Duration/StartDate", "1.9.1939");
   info.setString("Duration/EndDate", "31.12.1945");
-  info.setInt("Duration/Turns", 100);
+  info.setInt("Duration/Turns", kGeneratedTurns);
   info.setWString("General_ENG/Name", L"Generated " + game.scenarioName);
   info.setInt("Map/SizeX", game.map ? game.map->getWidth() : 0);
   info.setInt("Map/SizeY", game.map ? game.map->getHeight() : 0);

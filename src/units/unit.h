@@ -449,6 +449,8 @@ class cJednostkaLadowa : public cJednostka {  // NOLINT(cppcoreguidelines-specia
   bool aiMoveTowardTarget();
   bool aiStrategicMoveTo(cCity* city, int* column, int* row);
   void giveAiOrder(int order, int column, int row, int routed);
+  // Whether giveAiOrder with these arguments finds its route (always with routed 1 or less).
+  bool hasAiRoute(int column, int row, int routed);
   int getHopsToCity(int column, int row);
   // The computer's level-up with its two pauses; false when the worker was told to stop
   // during them (the level-up is complete all the same).

@@ -291,6 +291,25 @@ bool cJednostkaLadowa::aiMoveTowardTarget() {
   return false;
 }
 
+namespace {
+// The route of a routed order: over land through the owner's and its allies' cities, from the
+// city on the unit's hex or else its region's, to the city on (column, row).
+bool findAiRoute(const cJednostkaLadowa& u, int column, int row, std::vector<cCity*>& route) {
+  cModel* game = gModel();
+  cMap* map = liveMap();
+  cCity* from = map && map->isInside(u.col, u.row) ? map->getHex(u.col, u.row)->city : nullptr;
+  if (!from) from = u.getRegionCity();
+  cCity* to = map && map->isInside(column, row) ? map->getHex(column, row)->city : nullptr;
+  return game && from && to && game->citiesDiagram.findLandRoute(from, to, u.ownerId, route) &&
+         !route.empty();
+}
+}  // namespace
+
+bool cJednostkaLadowa::hasAiRoute(int column, int row, int routed) {
+  std::vector<cCity*> route;
+  return routed <= 1 || findAiRoute(*this, column, row, route);
+}
+
 void cJednostkaLadowa::giveAiOrder(int order, int column, int row, int routed) {
   if (routed <= 1) {
     aiOrder = order;
@@ -300,13 +319,8 @@ void cJednostkaLadowa::giveAiOrder(int order, int column, int row, int routed) {
     aiUltimateTargetRow = -1;
     return;
   }
-  cModel* game = gModel();
-  cMap* map = liveMap();
-  cCity* from = map && map->isInside(col, this->row) ? map->getHex(col, this->row)->city : nullptr;
-  if (!from) from = getRegionCity();
-  cCity* to = map && map->isInside(column, row) ? map->getHex(column, row)->city : nullptr;
   std::vector<cCity*> route;
-  if (game && from && to && game->citiesDiagram.findLandRoute(from, to, ownerId, route) && !route.empty()) {
+  if (findAiRoute(*this, column, row, route)) {
     aiOrder = order;
     aiTargetCol = route.front()->col;
     aiTargetRow = route.front()->row;

@@ -240,6 +240,66 @@ TEST_F(AiCityCases, RightUnitHoldsWrongUnitWaitsForBackup) {
   EXPECT_EQ(division->aiTargetRow, hamburg->row);
 }
 
+// A corps holds a port that wants a division: a free division is sent to relieve it; a free
+// corps is not, since the two would trade the port's hex every turn.
+TEST(AiCityCasesHolder, OnlyTheWantedKindRelievesAUnitOfTheOtherKind) {
+  for (const int freeType : {UT_INFANTRY_DIVISION, UT_INFANTRY_CORPS}) {
+    AiWorld w(12, 6);
+    w.control(0, 8, GER);
+    w.control(8, 12, GAL);
+    cCity* hamburg = w.city(L"Hamburg", 1, 5, CT_PORT);  // an own port: a division case
+    w.city(L"Berlin", 2, 1);
+    w.city(L"Paris", 9, 1);
+    w.diagram({{0, 1}, {1, 2}});
+    cJednostkaLadowa* holder = w.unit(GER, UT_INFANTRY_CORPS, hamburg->col, hamburg->row);
+    cJednostkaLadowa* free = w.unit(GER, freeType, 3, 3);
+    cCountryAI& ai = w.ai();
+    ai.resetCityMarks();
+    seeFronts(ai);
+    ai.assignCityCases();
+    EXPECT_EQ(holder->aiOrder, AIO_GARRISON_BACKUP) << freeType;
+    const bool sent = free->aiOrder == AIO_GARRISON && free->aiTargetCol == hamburg->col &&
+                      free->aiTargetRow == hamburg->row;
+    EXPECT_EQ(sent, freeType == UT_INFANTRY_DIVISION) << freeType;
+  }
+}
+
+// An infantry corps and an armoured division behind the front, two hops from the front city, a
+// supply city that wants a corps: they march there city by city when the city between is their
+// own side's; held by a country outside the alliance they have no route and wait for sea
+// transport instead of orders that fail every turn (each failure a line in the log).
+TEST(AiCityCasesRoute, UnitsAreSentOnlyToCitiesTheyHaveARouteTo) {
+  for (const int between : {static_cast<int>(GER), static_cast<int>(ITA), RUS}) {
+    AiWorld w(12, 6);
+    w.control(0, 3, GER);
+    w.control(3, 6, between);
+    w.control(6, 9, GER);
+    w.control(9, 12, GAL);
+    w.city(L"Berlin", 1, 2);
+    w.city(L"Lodz", 4, 2);
+    cCity* metz = w.city(L"Metz", 7, 2, CT_SUPPLY);
+    w.city(L"Paris", 10, 2);
+    w.diagram({{0, 1}, {1, 2}, {2, 3}});
+    cJednostkaLadowa* corps = w.unit(GER, UT_INFANTRY_CORPS, 1, 4);
+    cJednostkaLadowa* tank = w.unit(GER, UT_ARMOURED_DIVISION, 0, 3);
+    vhtest::resetLog(w.dir);
+    cCountryAI& ai = w.ai();
+    ai.resetCityMarks();
+    seeFronts(ai);
+    ai.assignCityCases();
+    EXPECT_EQ(vhtest::readLogText().find(L"Nie znaleziono sciezki"), std::wstring::npos) << between;
+    if (between == RUS) {
+      EXPECT_EQ(corps->aiOrder, AIO_IDLE);
+      EXPECT_EQ(tank->aiOrder, AIO_IDLE);
+      continue;
+    }
+    EXPECT_EQ(corps->aiOrder, AIO_GARRISON) << between;
+    EXPECT_EQ(corps->aiUltimateTargetCol, metz->col) << between;
+    EXPECT_EQ(tank->aiOrder, AIO_TO_FRONT) << between;
+    EXPECT_EQ(tank->aiUltimateTargetCol, metz->col) << between;
+  }
+}
+
 TEST_F(AiCityCases, FreeInfantryIsSentAndArmourGetsAFrontDuty) {
   w.city(L"Berlin", 1, 1, CT_SUPPLY);
   w.city(L"Paris", 9, 1);

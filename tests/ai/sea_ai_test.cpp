@@ -366,6 +366,38 @@ TEST(AiRebase, WithdrawalAndForwardChoices) {
   // Farther than 7: the most enemies in range; none with 0 ever qualifies.
   EXPECT_EQ(ai.chooseForwardHex(list, 7).column, 4);
   EXPECT_EQ(ai.chooseForwardHex({{1, 1, 9, 0}}, 3).column, -1);
+  // None at the safe distance: the farthest, when farther than the unit's own hex.
+  EXPECT_EQ(ai.chooseFallbackHex(list, 8).column, 4);
+  EXPECT_EQ(ai.chooseFallbackHex(list, 9).column, -1);
+  EXPECT_EQ(ai.chooseFallbackHex({{2, 2, 7, 1}, {3, 3, 7, 3}, {5, 5, 7, 2}}, 6).column, 3);
+}
+
+// A fighter whose city's hexes all lie nearer the enemy than the safe distance falls back to the
+// one farthest from it, and keeps its base when none is farther than its own hex.
+TEST(AiRebase, WithNoHexAtTheSafeDistanceTheFarthestIsTaken) {
+  struct Case {
+    const char* name;
+    int enemyColumn, enemyRow, danger;
+    int distanceAfter;
+  } cases[] = {
+      {"beside the enemy, its city's hexes at most 6 away", 1, 0, 3, 6},
+      {"7 away, its city's hexes nearer", 0, 7, 8, 7},
+  };
+  for (const Case& c : cases) {
+    SeaWorld w;
+    w.setCountryConst(NORD, "MovementPointsForLandUnitOnWarfareLevels/UnitType4[3]",
+                      std::to_string(c.danger).c_str());
+    w.c(NORD).aiData.SafeDistanceMultiplierForAirUnitWithdraw = 3.0f;
+    w.port(L"Nordhafen", 1, 4, 2);
+    cJednostkaLotnicza* fighter = w.plane(NORD, UT_FIGHTER, 0, 0, 10, 1);
+    fighter->actionPoints = fighter->startingActionPoints = 5;
+    fighter->supply = 10;
+    w.unit(INS, UT_INFANTRY_DIVISION, c.enemyColumn, c.enemyRow);
+    cCountryAI& ai = w.ai();
+    ai.buildUnitLists();
+    w.runAsWorker([&] { ai.rebaseAirUnits(); });
+    EXPECT_EQ(ai.distanceToNearestEnemyLandUnit(fighter->col, fighter->row), c.distanceAfter) << c.name;
+  }
 }
 
 // The danger distance is the armoured movement named UnitType4[3], the third value (3 here, the

@@ -220,10 +220,11 @@ TEST(GeneratedScenario, TheAlliedMinorsEnterTheWarOneAfterAnother) {
 
 // The Comintern's minor countries (every third from 6, before the last fifth, who stay neutral)
 // start neutral and at peace, with fewer diplomatic points than a haste costs, and hasten their
-// entry: the first three lean to the Allies, the others to the Axis, and each joins about fifteen
-// turns after the one before, the first after the Allies' minors, the last after turn 100: a
-// haste costs the political strength times the leaning's modifier and gains the dice's mean (7.5
-// with the samples' 3d3+3, each die 1 or 2), paid from the points gained each impulse.
+// entry: the first three lean to the Allies, the others to the Axis, and each joins some turns
+// after the one before, the first after the Allies' minors, the last a fifth of the game's 100
+// turns before its end, so that none still keeps the blocs apart when it ends: a haste costs
+// the political strength times the leaning's modifier and gains the dice's mean (7.5 with the
+// samples' 3d3+3, each die 1 or 2), paid from the points gained each impulse.
 TEST(GeneratedScenario, TheCominternsMinorsEnterTheWarLaterOneAfterAnother) {
   std::wstring error;
   auto game = vh::makeGeneratedGame({}, sampleScenario(), &error);
@@ -246,12 +247,12 @@ TEST(GeneratedScenario, TheCominternsMinorsEnterTheWarLaterOneAfterAnother) {
     EXPECT_LT(c->diplomacyPoints, cost);
     const double turns =
         (std::ceil((100 - c->allianceEntry) / 7.5) * cost - c->diplomacyPoints) / c->dpGrowthPerMonth;
-    EXPECT_GT(turns, before + 10);
+    EXPECT_GT(turns, before + 5);
     before = turns;
   }
   EXPECT_EQ(allies, 3);
   EXPECT_EQ(axis, 4);
-  EXPECT_GT(before, 100.0);  // the last opens a front after turn 100
+  EXPECT_LE(before, 80.0);  // the last opens a front with twenty turns left
   game.reset();
   vh::setGame(nullptr);
 }
