@@ -26,10 +26,11 @@ import math
 import os
 import shutil
 import struct
-import subprocess
 import sys
 import tempfile
 from concurrent.futures import ThreadPoolExecutor
+
+from sample_figures import make_generated, selfplay
 
 HEADER, RECORD, TERRAIN, CONTROLLER = 268, 59, 0, 6  # map.wim: header, hex record, its bytes
 LENGTHS = {"Sample1939": 28, "Invasion": 20, "Breakthrough": 12, "generated": 100}
@@ -189,12 +190,7 @@ def read_report(report, names):
 def play(build, scenario, turns, seed):
     work = tempfile.mkdtemp(prefix="play_figures")
     try:
-        saves = os.path.join(work, "saves")
-        os.makedirs(saves)
-        env = dict(os.environ, VHTOOL_LOG=os.path.join(work, "vhtool_ConsoleOut.txt"))
-        report = subprocess.run([os.path.join(build, "vhtool"), "selfplay", scenario, "--turns", str(turns), "--seed",
-                                 str(seed), "--save-every", "1", saves], cwd=os.path.join(build, "game"), env=env,
-                                capture_output=True, text=True).stdout
+        saves, report = selfplay(build, work, scenario, turns, seed)
         folders = sorted(os.listdir(saves), key=lambda n: int(n.split("_")[1]))
         names = {}
         tracks, rings, lost_near, previous = {}, [], 0, None
@@ -220,13 +216,6 @@ def play(build, scenario, turns, seed):
                 "attacks in the last 20 turns": sum(n for t, n in attacks.items() if t > turns - 20)}
     finally:
         shutil.rmtree(work, ignore_errors=True)
-
-
-def make_generated(build):
-    name = "GenPlayFigures%d" % os.getpid()
-    folder = os.path.join(build, "game", "data", "scenarios", name)
-    subprocess.run([os.path.join(build, "vhtool"), "make-scenario", folder], check=True, capture_output=True)
-    return folder
 
 
 def spread(values):
@@ -298,7 +287,7 @@ def main(argv):
         lo, _, hi = a.partition("-")
         seeds += range(int(lo), int(hi or lo) + 1)
     turns = turns or LENGTHS[name]
-    folder = make_generated(build) if name == "generated" else None
+    folder = make_generated(build, raise_turns=False) if name == "generated" else None
     try:
         scenario = os.path.relpath(folder, os.path.join(build, "game")) if folder else "data/scenarios/" + name
         with ThreadPoolExecutor(max_workers=jobs) as pool:

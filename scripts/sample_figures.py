@@ -180,12 +180,14 @@ GENERATED_TURNS, LAST_TURNS = 200, 20
 WARRING = ("Allies", "Axis")
 
 
-def make_generated(build):
+def make_generated(build, raise_turns=True):
     """A generated scenario in the game folder (where selfplay finds its rules), Turns raised past
-    the run; the caller removes it."""
+    the run unless told to keep its default length; the caller removes it."""
     name = "GenFigures%d" % os.getpid()
     folder = os.path.join(build, "game", "data", "scenarios", name)
     subprocess.run([os.path.join(build, "vhtool"), "make-scenario", folder], check=True, capture_output=True)
+    if not raise_turns:
+        return folder
     info = os.path.join(folder, "Info.ini")
     text = open(info, encoding="cp1252").read().splitlines()
     open(info, "w", encoding="cp1252").write(
