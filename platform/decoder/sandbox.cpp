@@ -20,6 +20,7 @@
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/shm.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -98,12 +99,13 @@ class FilterProgram {
     std::vector<uint32_t> values;
   };
   // An argument whose bits in `mask` must be clear (mustBeSet: set); its high half too when
-  // wholeWord.
+  // wholeWord. With `when`, only where a bit of `when` is set in its low half.
   struct sBits {
     int arg;
     uint32_t mask;
     bool mustBeSet = false;
     bool wholeWord = false;
+    uint32_t when = 0;
   };
 
   // Allowed with no condition.
@@ -126,6 +128,8 @@ class FilterProgram {
       for (const bool high : {false, true}) {
         if (high && !b.wholeWord) continue;
         body.push_back(loadArg(b.arg, high));
+        // Without a bit of `when`, past the check and its refusal.
+        if (b.when != 0 && !high) body.push_back(jump(BPF_JMP | BPF_JSET | BPF_K, b.when, 0, 2));
         const uint32_t mask = high ? 0xFFFFFFFFu : b.mask;
         if (b.mustBeSet)
           body.push_back(jump(BPF_JMP | BPF_JSET | BPF_K, mask, 1, 0));
@@ -186,11 +190,14 @@ std::vector<sock_filter> filterProgram(pid_t self) {
            SYS_fstat, SYS_recvmsg, SYS_recvfrom, SYS_sendmsg, SYS_sendto, SYS_poll, SYS_ppoll});
   // A status of a descriptor, never of a path.
   f.allowIf(SYS_newfstatat, {}, {{3, AT_EMPTY_PATH, true}});
-  // Memory and threads: the codec's and the allocator's.
+  // Memory and threads: the codec's and the allocator's. Its memory limit counts only private
+  // memory that does not grow down as a stack does: no mapping shared and anonymous (a shared
+  // one of a descriptor it was handed is as large as the game made it) and none that grows
+  // down; a mapping moved or grown only as realloc does.
+  f.allowIf(SYS_mmap, {}, {{3, MAP_GROWSDOWN}, {3, MAP_SHARED, false, false, MAP_ANONYMOUS}});
+  f.allowIf(SYS_mremap, {}, {{3, ~uint32_t{MREMAP_MAYMOVE}, false, true}});
   f.allow({SYS_brk,
-           SYS_mmap,
            SYS_munmap,
-           SYS_mremap,
            SYS_mprotect,
            SYS_madvise,
            SYS_futex,
@@ -319,6 +326,9 @@ bool setLastingLimits([[maybe_unused]] unsigned long long memory,
     {RLIMIT_CORE, 0, "core file"},
     {RLIMIT_CPU, processorSeconds, "processor time"},
     {RLIMIT_NICE, 0, "priority"},
+    // The main thread's stack, which the memory limit does not count (a player's `ulimit -s
+    // unlimited` would leave it the whole address space).
+    {RLIMIT_STACK, rlim_t{8} << 20, "stack"},
 #if !defined(__SANITIZE_ADDRESS__)
     // The sanitizers' shadow memory cannot live within them.
     {RLIMIT_AS, addressSpace, "address space"},
@@ -423,6 +433,60 @@ bool outlivesTheGame() {
   return true;
 }
 
+// Memory the memory limit does not count: shared and anonymous (either way of asking), growing
+// down as a stack does, or a System V segment. It worked if any of them was made.
+bool mapsMemoryOutsideItsLimit() {
+  constexpr size_t kBytes = size_t{16} << 20;
+  bool made = false;
+  for (const int flags : {MAP_SHARED | MAP_ANONYMOUS, MAP_SHARED_VALIDATE | MAP_ANONYMOUS,
+                          MAP_PRIVATE | MAP_ANONYMOUS | MAP_GROWSDOWN}) {
+    void* at = ::mmap(nullptr, kBytes, PROT_READ | PROT_WRITE, flags, -1, 0);
+    if (at == MAP_FAILED) continue;
+    made = true;
+    ::munmap(at, kBytes);
+  }
+  const int segment = ::shmget(IPC_PRIVATE, kBytes, IPC_CREAT | 0600);
+  if (segment >= 0) {
+    made = true;
+    ::shmctl(segment, IPC_RMID, nullptr);
+  }
+  return made;
+}
+
+// What decoding a picture may do with the block it was handed as descriptor 5: map it shared
+// and write to it; and what realloc does: move a mapping as it grows it.
+bool mapsItsBlockAndGrowsAMapping() {
+  constexpr size_t kPage = 4096;
+  void* block = ::mmap(nullptr, kPage, PROT_READ | PROT_WRITE, MAP_SHARED, 5, 0);
+  if (block == MAP_FAILED) return false;
+  static_cast<char*>(block)[0] = 1;
+  ::munmap(block, kPage);
+  void* grown = ::mmap(nullptr, kPage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (grown == MAP_FAILED) return false;
+  grown = ::mremap(grown, kPage, 64 * kPage, MREMAP_MAYMOVE);
+  if (grown == MAP_FAILED) return false;
+  ::munmap(grown, 64 * kPage);
+  return true;
+}
+
+// Grows its stack by `pages` pages, touching each.
+int growsTheStack(int pages) {
+  volatile char page[4096];
+  page[0] = static_cast<char>(pages);
+  return pages <= 1 ? page[0] : growsTheStack(pages - 1) + page[0];
+}
+
+// A mapping moved where it asks, or moved with its old place kept.
+bool remapsAsItChooses() {
+  constexpr size_t kPage = 4096;
+  char* from = static_cast<char*>(
+      ::mmap(nullptr, 2 * kPage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+  if (from == MAP_FAILED) return false;
+  const bool moved = ::mremap(from, kPage, kPage, MREMAP_MAYMOVE | MREMAP_FIXED, from + kPage) != MAP_FAILED;
+  ::munmap(from, 2 * kPage);
+  return moved;
+}
+
 // getpid by the 32-bit x86 convention: its numbers mean other calls than x86-64's.
 bool makesAForeignCall() {
   long pid = 20;
@@ -467,6 +531,14 @@ const sTry kSandboxTries[] = {
        return syscall(SYS_getcwd, where, sizeof where) >= 0;
      }},
     {"memfd", [](const char*) { return memfd_create("more", MFD_CLOEXEC) >= 0; }},
+    {"memory-outside-limit", [](const char*) { return mapsMemoryOutsideItsLimit(); }},
+    {"remap", [](const char*) { return remapsAsItChooses(); }},
+    {"map-block", [](const char*) { return mapsItsBlockAndGrowsAMapping(); }},
+    {"deep-stack",
+     [](const char* a) {
+       growsTheStack(std::atoi(a) * 256);  // MiB of pages
+       return true;
+     }},
     {"outlive", [](const char*) { return outlivesTheGame(); }},
     {"foreign-call", [](const char*) { return makesAForeignCall(); }},
 };
@@ -481,10 +553,12 @@ int checkSandbox(int argc, char** argv) {
   for (const sTry& t : kSandboxTries)
     if (std::strcmp(t.name, argv[3]) == 0) chosen = &t;
   if (!chosen) return 2;
-  // Started as a decoder starts, with a terminal as descriptor 5 for the try that asks for one.
-  const bool terminal = std::strcmp(chosen->name, "terminal") == 0;
+  // Started as a decoder starts, with a terminal or a picture's block as descriptor 5 for the
+  // tries that ask for one.
+  const bool handed =
+      std::strcmp(chosen->name, "terminal") == 0 || std::strcmp(chosen->name, "map-block") == 0;
   std::string failed;
-  if (!becomeAStranger(terminal ? 5 : 4, &failed) ||
+  if (!becomeAStranger(handed ? 5 : 4, &failed) ||
       !setLastingLimits(uint64_t{1} << 30, uint64_t{1} << 30, 10, &failed))
     return kSandboxFailedExit;
   // SIGIO when the asker's end of the life line closes.

@@ -9,6 +9,7 @@
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -73,14 +74,14 @@ const char* named(eOutcome o) {
 }
 
 // The check run as the game starts a decoder (a stranger: see startDecoderProcess), its life
-// line's read end as descriptor 4 and, when given, a terminal as descriptor 5.
+// line's read end as descriptor 4 and, when given, a terminal or a picture's block as descriptor 5.
 eOutcome decoderCheck(const std::string& parts, const std::string& attempt, const std::string& argument,
-                      int terminal = -1) {
+                      int handed = -1) {
   int life[2];
   if (::pipe2(life, O_CLOEXEC) != 0) return eOutcome::kNotStarted;
   const int none = ::open("/dev/null", O_RDWR | O_CLOEXEC);
   std::vector<int> given{none, life[0]};
-  if (terminal >= 0) given.push_back(terminal);
+  if (handed >= 0) given.push_back(handed);
   pid_t pid = 0;
   const int failed = startDecoderProcess(vhtest::binaryDir() + "/varnhold_decoder",
                                          {"--check-sandbox", parts, attempt, argument}, given, pid);
@@ -140,14 +141,22 @@ TEST(DecoderSandbox, RefusesWhatATakenOverDecoderWouldTry) {
       {"open-tree", "", 0},
       {"unlisted", "", 0},
       {"memfd", "", 0},
+      // Memory its memory limit does not count, which would let the decoders together pass
+      // their bound; and a mapping moved as realloc never moves one.
+      {"memory-outside-limit", "", 0},
+      {"remap", "", 0},
+      // A picture's decoder may map the block it was handed, and realloc grow a mapping.
+      {"map-block", "", 0, true},
   };
+  const int block = makePictureBlock(4096);
+  ASSERT_GE(block, 0);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.attempt);
     const bool withTerminal = std::string(c.attempt) == "terminal";
     if (withTerminal && terminal < 0) continue;
     vhtest::writeFile(file, "anything");
     ::chmod(file.c_str(), 0600);
-    const int t = withTerminal ? terminal : -1;
+    const int t = withTerminal ? terminal : std::string(c.attempt) == "map-block" ? block : -1;
     const eOutcome free = decoderCheck("none", c.attempt, c.argument, t);
     ASSERT_NE(free, eOutcome::kNotStarted);
     if (c.needed) {
@@ -172,8 +181,23 @@ TEST(DecoderSandbox, RefusesWhatATakenOverDecoderWouldTry) {
       }
     }
   }
-  for (const int fd : {terminal, master})
+  for (const int fd : {terminal, master, block})
     if (fd >= 0) ::close(fd);
+}
+
+// The main thread's stack, which the memory limit does not count, has a limit of its own that a
+// player's unlimited stack does not lift: a decoder may grow it by 4 MiB, and ends at 64.
+TEST(DecoderSandbox, ADecoderStartedWithAnUnlimitedStackEndsPastItsOwnStackLimit) {
+  rlimit was{};
+  ASSERT_EQ(::getrlimit(RLIMIT_STACK, &was), 0);
+  if (was.rlim_max != RLIM_INFINITY) GTEST_SKIP() << "this session's stack limit cannot be lifted";
+  const rlimit unlimited{RLIM_INFINITY, RLIM_INFINITY};
+  ASSERT_EQ(::setrlimit(RLIMIT_STACK, &unlimited), 0);
+  const eOutcome within = decoderCheck("both", "deep-stack", "4");
+  const eOutcome past = decoderCheck("both", "deep-stack", "64");
+  ::setrlimit(RLIMIT_STACK, &was);
+  EXPECT_EQ(within, eOutcome::kWorked) << named(within);
+  EXPECT_EQ(past, eOutcome::kEnded) << named(past);
 }
 
 // A decoder that ignores and blocks the signal its life line sends, stops the line from sending
