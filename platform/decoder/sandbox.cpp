@@ -190,7 +190,7 @@ std::vector<sock_filter> filterProgram(pid_t self) {
            SYS_fstat, SYS_recvmsg, SYS_recvfrom, SYS_sendmsg, SYS_sendto, SYS_poll, SYS_ppoll});
   // A status of a descriptor, never of a path.
   f.allowIf(SYS_newfstatat, {}, {{3, AT_EMPTY_PATH, true}});
-  // Memory and threads: the codec's and the allocator's. Its memory limit counts only private
+  // Memory, the codec's and the allocator's. Its memory limit counts only private
   // memory that does not grow down as a stack does: no mapping shared and anonymous (a shared
   // one of a descriptor it was handed is as large as the game made it) and none that grows
   // down; a mapping moved or grown only as realloc does.
@@ -219,13 +219,9 @@ std::vector<sock_filter> filterProgram(pid_t self) {
            SYS_gettimeofday,
            SYS_clock_nanosleep,
            SYS_nanosleep});
-  // A thread shares the process, and makes no namespace.
-  constexpr uint32_t kNamespaces = CLONE_NEWNS | CLONE_NEWCGROUP | CLONE_NEWUTS | CLONE_NEWIPC |
-                                   CLONE_NEWUSER | CLONE_NEWPID | CLONE_NEWNET | CLONE_NEWTIME;
-  f.allowIf(SYS_clone, {}, {{0, CLONE_THREAD, true}, {0, CLONE_VM, true}, {0, kNamespaces}});
-  // clone3 keeps its flags in memory the filter cannot read: refused as unknown, so that the C
-  // library falls back to clone, whose flags it reads.
-  f.refuse(SYS_clone3, SECCOMP_RET_ERRNO | (ENOSYS & SECCOMP_RET_DATA));
+  // No thread, nor process (clone, clone3): decoding runs on the one thread it enters with
+  // (the codec's are asked for none), and each thread would hold the kernel's memory outside
+  // its limit and take one of the player's processes.
   // Signals to itself alone (abort's); a handler set only for SIGABRT (abort's), so that SIGIO,
   // which ends it with the game, cannot be ignored.
   f.allowIf(SYS_kill, {{0, {me}}}, {});
@@ -384,7 +380,7 @@ bool startsTheProgram(const char* program) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// The codec's threads are started as the C library starts any: past the filter's clone3.
+// A thread started as the C library starts any (clone3, else clone).
 bool startsAThread() {
   pthread_t thread{};
   if (pthread_create(

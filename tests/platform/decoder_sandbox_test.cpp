@@ -102,7 +102,7 @@ eOutcome decoderCheck(const std::string& parts, const std::string& attempt, cons
 // What a taken-over decoder would try, each alone: with both parts and with the filter alone each
 // is refused or ends it, and so with Landlock alone where Landlock covers it (from that ABI on).
 // Without a sandbox each that this kernel and user allow works, so the check itself is sound.
-// What decoding needs (a thread, a signal to itself) works under every part.
+// What decoding needs (a signal to itself, a picture's block mapped) works under every part.
 TEST(DecoderSandbox, RefusesWhatATakenOverDecoderWouldTry) {
   const sSandboxSupport kernel = sandboxSupport();
   if (kernel.landlockAbi == 0 && !kernel.seccomp)
@@ -126,7 +126,7 @@ TEST(DecoderSandbox, RefusesWhatATakenOverDecoderWouldTry) {
       {"file", file, 1},
       {"program", "/bin/true", 1},
       {"socket", std::to_string(listener.port), 4},
-      {"thread", "", 0, true},
+      {"thread", "", 0},
       {"signal-self", "", 0, true},
       {"signal-parent", "", 6},
       {"signal-process", other, 6},
