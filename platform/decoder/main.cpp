@@ -8,6 +8,7 @@
 // (picture, wav or codec: see eDecoderKind), with the requests' socket and the game's pipe as
 // descriptors 3 and 4. Before the first file is read it loads what its kind needs and enters its
 // sandbox (platform/decoder/sandbox.cpp).
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <malloc.h>
 #include <poll.h>
@@ -25,6 +26,7 @@
 #include <vector>
 
 #include "platform/detail/decoder.h"
+#include "platform/detail/library.h"
 #include "platform/detail/media.h"
 #include "platform/detail/mixer.h"
 #include "platform/detail/picture_decoding.h"
@@ -288,10 +290,24 @@ bool answer(const sRequest& r, const sRequestFds& fds, const std::string& name) 
   return false;
 }
 
+// The decoder carries its own copy of the C++ library (it starts faster without loading the
+// shared one), while the codec module and FFmpeg's C++ libraries load the shared one: memory
+// that runs out there ends the decoder with the same code as here, not an exception.
+void endTheSharedLibraryOnMemoryOut() {
+  void* shared = dlopen("libstdc++.so.6", RTLD_NOW | RTLD_NOLOAD);
+  if (!shared) return;
+  using SetHandler = std::new_handler(std::new_handler);
+  SetHandler* set = nullptr;
+  if (bindFunction(shared, "_ZSt15set_new_handlerPFvvE", set, nullptr)) set(outOfMemory);
+}
+
 // What its kind needs, loaded before the first request: the one place this process loads a
 // library or a module. Past it, nothing more is loaded.
 void loadWhatItsKindNeeds(eDecoderKind kind) {
-  if (kind == eDecoderKind::kCodec) mediaCodec(nullptr);  // its refusal, if any, is told per request
+  if (kind == eDecoderKind::kCodec) {
+    mediaCodec(nullptr);  // its refusal, if any, is told per request
+    endTheSharedLibraryOnMemoryOut();
+  }
   endModuleLoading();
 }
 
