@@ -75,7 +75,7 @@ bool decodeOpenFile(const InputFile& file, const std::string& path, DecodedImage
   if (done) {
     out.width = width;
     out.height = height;
-    out.pixels.reset(static_cast<uint32_t*>(mapSharedBlock(block, bytes)));
+    out.pixels.reset(static_cast<uint32_t*>(readSharedBlock(block, bytes)));
   }
   if (block >= 0) ::close(block);
   if (answered && reply.done && !done) decoder->end();  // no answer of a decoder's

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -12,10 +13,6 @@ namespace plat {
 namespace {
 
 constexpr size_t kHugePage = size_t(2) << 20;
-size_t pageSize() {
-  static const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-  return page;
-}
 
 // Before every block: its size, and the length of its own mapping (0 for a heap block).
 struct alignas(16) sHeader {
@@ -89,32 +86,26 @@ void* reallocateBlock(void* block, size_t bytes) {
 void freeBlock(void* block) {
   if (!block) return;
   sHeader* h = headerOf(block);
-  if (h->mapped) {
-    // A shared block's header ends its first page; a big block's starts its mapping.
-    const size_t intoPage = reinterpret_cast<uintptr_t>(h) % pageSize();
-    munmap(reinterpret_cast<char*>(h) - intoPage, h->mapped + intoPage);
-  } else
+  if (h->mapped)
+    munmap(h, h->mapped);
+  else
     std::free(h);
 }
 
-void* mapSharedBlock(int fd, size_t bytes) {
+void* readSharedBlock(int fd, size_t bytes) {
   if (bytes == 0 || bytes > SIZE_MAX / 2) return nullptr;
-  const size_t page = pageSize();
-  const size_t length = roundUp(bytes, page);
-  // A page for the header, then the descriptor's pages right after it.
-  void* raw = mmap(nullptr, page + length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (raw == MAP_FAILED) return nullptr;
-  char* pixels = static_cast<char*>(raw) + page;
-  // Read only, and mapped whole here (on the picture's thread): the playing thread's copy into
-  // its texture then meets no page to fault in, which costs more than the copy itself.
-  if (mmap(pixels, length, PROT_READ, MAP_SHARED | MAP_FIXED | MAP_POPULATE, fd, 0) == MAP_FAILED) {
-    munmap(raw, page + length);
-    return nullptr;
+  auto* block = static_cast<char*>(allocateBlock(bytes));
+  if (!block) return nullptr;
+  for (size_t at = 0; at < bytes;) {
+    const ssize_t n = pread(fd, block + at, bytes - at, static_cast<off_t>(at));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      freeBlock(block);
+      return nullptr;
+    }
+    at += static_cast<size_t>(n);
   }
-  auto* h = reinterpret_cast<sHeader*>(pixels) - 1;
-  h->bytes = bytes;
-  h->mapped = sizeof(sHeader) + length;
-  return pixels;
+  return block;
 }
 
 }  // namespace plat

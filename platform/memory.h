@@ -17,9 +17,12 @@ void* allocateZeroedBlock(size_t count, size_t size);
 void* reallocateBlock(void* block, size_t bytes);
 void freeBlock(void* block);
 
-// A block of a descriptor's first bytes (a decoded picture's block), mapped read only: its
-// pixels are read, never written. Freed by freeBlock; null when it cannot be mapped.
-void* mapSharedBlock(int fd, size_t bytes);
+// A block holding a descriptor's first bytes (a decoded picture's memory file), read into a
+// block of the game's own: null when it cannot be had or the descriptor holds fewer bytes.
+// The memory file is read rather than mapped: its 4 KiB pages, read through a mapping, cost
+// this machine a page-table miss each (16 MiB copied out of one in 12 to 16 ms, out of a block
+// of huge pages in 1 to 2 ms, read from the descriptor into one in 4 ms).
+void* readSharedBlock(int fd, size_t bytes);
 
 // Hands SDL these functions. Only before SDL has allocated anything (first thing in main):
 // false, and SDL keeps its own, once it has.

@@ -79,9 +79,9 @@ bool sendRequest(int socket, const sRequest& request, const sRequestFds& fds, co
 bool receiveRequest(int socket, sRequest& request, sRequestFds& fds, std::string& name);
 
 // The block a picture's pixels are written into by its decoder: a memory file of exactly that
-// size, sealed against shrinking and growing, which the game maps once the answer has come
-// (mapSharedBlock), so the pixels never pass through the socket and no decoder can make the
-// game's mapping fault. -1 when none can be made.
+// size, sealed against shrinking and growing, which the game reads once the answer has come
+// (readSharedBlock), so the pixels never pass through the socket and no decoder can change the
+// size the game reads. -1 when none can be made.
 int makePictureBlock(uint64_t bytes);
 
 // What the decoders may hold together, and each one's share by what it decodes: the memory it

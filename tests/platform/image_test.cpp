@@ -2,6 +2,8 @@
 // files, the start-up's prefetch, and the block memory the pictures live in.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -381,6 +383,26 @@ TEST(BlockMemory, BlocksKeepTheirBytesAcrossEverySizeChange) {
   }
   EXPECT_EQ(plat::allocateZeroedBlock(SIZE_MAX / 2, 4), nullptr);  // the product overflows
   plat::freeBlock(nullptr);
+}
+
+// A decoded picture's memory file is read whole into a block of the game's own, or not at all.
+TEST(BlockMemory, ASharedBlockIsReadWholeOrNotAtAll) {
+  for (const size_t size : {size_t{4099}, 5 * plat::kBigBlock + 3}) {
+    SCOPED_TRACE(size);
+    const int fd = memfd_create("test block", MFD_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    std::vector<uint8_t> bytes(size);
+    for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(i * 13 + 1);
+    ASSERT_EQ(pwrite(fd, bytes.data(), size, 0), static_cast<ssize_t>(size));
+    auto* block = static_cast<uint8_t*>(plat::readSharedBlock(fd, size));
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(std::memcmp(block, bytes.data(), size), 0);
+    plat::freeBlock(block);
+    EXPECT_EQ(plat::readSharedBlock(fd, size + 1), nullptr);  // the file holds fewer bytes
+    ::close(fd);
+  }
+  EXPECT_EQ(plat::readSharedBlock(-1, 16), nullptr);
+  EXPECT_EQ(plat::readSharedBlock(0, 0), nullptr);
 }
 
 namespace {
