@@ -501,10 +501,17 @@ int mixerVolumeFromHundredthsDb(int hundredthsDb) {
 // Sound effects.
 
 struct Sound::Impl {
-  std::vector<int16_t> converted;  // the file in the mixer's format, as its decoder gave it
+  // The file in the mixer's format, as its decoder gave it, in the memory the sounds loaded one
+  // after another share (a huge page, where a block of its own would fault in each 4 KiB page).
+  detail::sWavSamples held;
   const uint8_t* samples = nullptr;
   size_t bytes = 0;           // whole frames
   std::vector<int> channels;  // per buffer: the mixer channel it last started, -1 none
+
+  Impl() = default;
+  ~Impl() { detail::releaseWavSamples(held); }
+  Impl(const Impl&) = delete;
+  Impl& operator=(const Impl&) = delete;
 
   // Under the mix's lock.
   bool busy(const std::vector<sChannel>& all, int b) const {
@@ -547,27 +554,32 @@ bool decodeEffectInADecoder(const InputFile& file, const std::string& path, cons
   }
   bool done = answered && reply.done && reply.bytes % kFrameBytes == 0 &&
               reply.bytes / kFrameBytes <= room.mostFrames;
-  bool lied = false;
-  if (done) {
-    s.converted.resize(reply.bytes / sizeof(int16_t));
-    done = decoder->bytes(s.converted.data(), reply.bytes);
-  } else if (answered && reply.done) {
+  bool lied = false, noRoom = false;
+  if (done && reply.bytes > 0) {
+    uint8_t* to = detail::takeSampleRoom(reply.bytes, s.held);
+    // Its bytes are read nowhere then, so its decoder is not kept.
+    noRoom = !to;
+    if (noRoom) decoder->end();
+    done = !noRoom && decoder->bytes(to, reply.bytes);
+  } else if (answered && reply.done && !done) {
     decoder->end();  // more than it was asked for: no answer of a decoder's
     why = "its decoder answered with other than was asked for";
     lied = true;
   }
   // Ended before its answer or its bytes: the reason is the decoder's end.
-  const bool endedMidway = !answered || (reply.done && !done && !lied);
+  const bool endedMidway = !answered || (reply.done && !done && !lied && !noRoom);
   if (endedMidway) why = decoder->ended();
-  const bool ofTheFile = lied || (endedMidway ? decoder->endedForTheFile() : !reply.done && reply.ofTheFile);
+  if (noRoom) why = "its samples do not fit in the memory left";
+  const bool ofTheFile =
+      lied || (endedMidway ? decoder->endedForTheFile() : !noRoom && !reply.done && reply.ofTheFile);
   pool.giveBack(std::move(decoder));
   if (!done) {
     if (ofTheFile) rememberRefusal(file.identity(), why);
-    s.converted = {};
+    detail::releaseWavSamples(s.held);
     return false;
   }
-  s.samples = reinterpret_cast<const uint8_t*>(s.converted.data());
-  s.bytes = s.converted.size() * sizeof(int16_t);
+  s.samples = s.held.samples;
+  s.bytes = s.held.bytes;
   return true;
 }
 }  // namespace

@@ -138,6 +138,18 @@ std::string longerThanText(uint64_t mostFrames, int rate) {
          " s, the longest sound the mixer holds whole";
 }
 
+uint8_t* takeSampleRoom(size_t bytes, sWavSamples& into) {
+  into = sWavSamples{};
+  if (bytes == 0 || bytes > UINT32_MAX) return nullptr;
+  sBlock* block = nullptr;
+  uint8_t* room = takeRoom(bytes, block);
+  if (!room) return nullptr;
+  into.samples = room;
+  into.bytes = static_cast<uint32_t>(bytes);
+  into.block = block;
+  return room;
+}
+
 void releaseWavSamples(sWavSamples& wav) {
   if (wav.block) giveBack(static_cast<sBlock*>(wav.block));
   wav = sWavSamples{};

@@ -25,6 +25,10 @@ struct sWavSamples {
 sWavSamples readWavOfFormat(const InputFile& file, int rate, int channels, uint64_t mostFrames,
                             std::string* refusal);
 void releaseWavSamples(sWavSamples& wav);
+// Room for bytes of samples in that shared memory, 16-byte aligned, for samples that come from
+// elsewhere (an effect's decoder): where they are to be written, with `into` holding the room
+// (its samples and bytes set) until releaseWavSamples. Null when no room can be had.
+uint8_t* takeSampleRoom(size_t bytes, sWavSamples& into);
 
 // A WAV file's format, as its "fmt " chunk gives it, and where its data chunk's bytes lie.
 struct sWavLayout {
