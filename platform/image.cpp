@@ -3,6 +3,7 @@
 #include "platform/image.h"
 
 #include <png.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -125,8 +126,14 @@ sRoom& room() {
 constexpr int kDroppedGraceMilliseconds = 250;
 
 // The picture threads and the jobs waiting for them, oldest first. Two threads, one for each
-// decoder the pool keeps: the first picture (the longest) need not hold up the small ones.
-constexpr int kPictureThreads = 2;
+// decoder the pool keeps, so that the first picture (the longest) need not hold up the small
+// ones; one where the game may run on one processor only, where a second would decode nothing
+// sooner and its decoder's start (some 8 ms) would come before the menu.
+int pictureThreads() {
+  cpu_set_t cpus;
+  CPU_ZERO(&cpus);
+  return sched_getaffinity(0, sizeof cpus, &cpus) == 0 && CPU_COUNT(&cpus) == 1 ? 1 : 2;
+}
 struct sPictureQueue {
   std::mutex lock;
   std::condition_variable wake;
@@ -222,7 +229,7 @@ void queuePicture(std::shared_ptr<PictureInBackground::Job> job) {
   q.waiting.insert(at, std::move(job));
   if (q.threads.empty()) {
     q.owner = ::getpid();
-    for (int i = 0; i < kPictureThreads; ++i) q.threads.emplace_back(servePictures, std::ref(q));
+    for (int i = pictureThreads(); i > 0; --i) q.threads.emplace_back(servePictures, std::ref(q));
   }
   q.wake.notify_one();
 }
