@@ -1,6 +1,7 @@
 // The game's side of its decoders: each started as a stranger from a thread that lasts, asked
 // over its socket and read under deadlines the game keeps on the decoder's own processor clock
 // and on the wall clock, and signalled only through its pidfd.
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -8,6 +9,7 @@
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -317,6 +319,12 @@ bool Decoder::start() {
     setsockopt(end, SOL_SOCKET, SO_SNDBUF, &bytes, sizeof bytes);
     setsockopt(end, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
   }
+  // No descriptor comes back from a decoder: one it sent would live in the socket, out of its
+  // reach and of its limits, until read (a picture's block kept so). Kernels before 6.16 have no
+  // such refusal, and the game's reads close what came.
+  constexpr int kPassRights = 83;  // SO_PASSRIGHTS, newer than the system's headers
+  const int none = 0;
+  setsockopt(ours, SOL_SOCKET, kPassRights, &none, sizeof none);
   pid_t pid = 0;
   const int failed = ours < 0 || theirs < 0 || lifeRead < 0 || lifeWrite < 0
                          ? EMFILE
@@ -534,6 +542,24 @@ void Decoder::reap() {
   deadlineReason_.clear();
 }
 
+namespace {
+// Whether the process holds a descriptor of the file whose identity is given (false where its
+// descriptors cannot be listed).
+bool holdsTheFile(pid_t pid, dev_t device, ino_t inode) {
+  DIR* dir = pid > 0 ? ::opendir(("/proc/" + std::to_string(pid) + "/fd").c_str()) : nullptr;
+  if (!dir) return false;
+  bool held = false;
+  while (const dirent* e = ::readdir(dir)) {
+    struct stat of {};
+    if (e->d_name[0] != '.' && ::fstatat(::dirfd(dir), e->d_name, &of, 0) == 0 && of.st_dev == device &&
+        of.st_ino == inode)
+      held = true;
+  }
+  ::closedir(dir);
+  return held;
+}
+}  // namespace
+
 bool Decoder::ask(const sRequest& request, int fd, const std::string& name, int pixelsFd) {
   if (socket_ < 0) {
     {
@@ -545,6 +571,10 @@ bool Decoder::ask(const sRequest& request, int fd, const std::string& name, int 
   }
   sRequest r = request;
   r.nameBytes = static_cast<uint32_t>(std::min<size_t>(name.size(), kLongestName));
+  struct stat block {};
+  blockHanded_ = pixelsFd >= 0 && ::fstat(pixelsFd, &block) == 0;
+  blockDevice_ = block.st_dev;
+  blockInode_ = block.st_ino;
   auto send = [&] {
     // The request's share of processor time and of the wall clock start now.
     cpuAtAsk_ = clocked_ ? nanoseconds(cpuClock_) : -1;
@@ -638,6 +668,16 @@ bool Decoder::answer(sReply& reply, std::string& text, std::string& moreText) {
   text = cleanDecoderText(text);
   moreText = cleanDecoderText(moreText);
   if (!log.empty()) keepCodecLines(log);
+  // Its answer stands; the block it kept goes with it.
+  if (blockHanded_) {
+    pid_t pid = 0;
+    {
+      std::lock_guard<std::mutex> g(lock_);
+      pid = pid_;
+    }
+    blockHanded_ = false;
+    if (holdsTheFile(pid, blockDevice_, blockInode_)) end();
+  }
   return true;
 }
 

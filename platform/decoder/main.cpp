@@ -119,15 +119,22 @@ bool writePictureBlock(int block, const DecodedImage& image) {
 }
 
 bool answerPicture(const sRequest& r, const sRequestFds& fds) {
+  // The block is closed before any answer: the game ends a decoder that still holds it then.
   struct sBlock {
     int fd;
     explicit sBlock(int f) : fd(f) {}
     sBlock(const sBlock&) = delete;
     sBlock& operator=(const sBlock&) = delete;
-    ~sBlock() {
+    ~sBlock() { close(); }
+    void close() {
       if (fd >= 0) ::close(fd);
+      fd = -1;
     }
   } block{fds.pixels};
+  auto answerWith = [&](sAnswer& a) {
+    block.close();
+    return send(a);
+  };
   const InputFile file = adoptInputFile(fds.file);
   DecodedImage image;
   sPictureRefusal why;
@@ -136,20 +143,20 @@ bool answerPicture(const sRequest& r, const sRequestFds& fds) {
     if (why.reason.find("more than the memory left can hold") != std::string::npos)
       why = {memoryRefusal(g_memory), true};
     sAnswer a = refusal(why.reason, why.ofTheFile);
-    return send(a);
+    return answerWith(a);
   }
   if (!writePictureBlock(block.fd, image)) {
     // The game made no block at this size: its header told another, or memory ran short.
     sAnswer a = refusal(std::to_string(image.width) + " x " + std::to_string(image.height) +
                             " pixels, more than the memory left can hold",
                         false);
-    return send(a);
+    return answerWith(a);
   }
   sAnswer a;
   a.reply.done = 1;
   a.reply.a = image.width;
   a.reply.b = image.height;
-  return send(a);
+  return answerWith(a);
 }
 
 bool answerEffect(const sRequest& r, int fd, const std::string& name) {

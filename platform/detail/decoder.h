@@ -233,6 +233,11 @@ class Decoder {
   uint64_t memoryTaken_ = 0;  // of kMostDecodersMemory, while it runs
   int socket_ = -1;
   int lifeLine_ = -1;  // the write end of its pipe (see kLifeLine)
+  // The picture's block handed with the request being answered: its decoder closes it before it
+  // answers, and one that keeps it (its memory would outlive the picture) is ended.
+  bool blockHanded_ = false;
+  dev_t blockDevice_ = 0;
+  ino_t blockInode_ = 0;
   std::string ended_;
   bool endedForTheFile_ = false, endedFromOutside_ = false;
 };

@@ -1,7 +1,10 @@
 // The game believes nothing its decoders say: a decoder that lies (tests/programs/lying_decoder.cpp,
 // started in the decoder's place) answers each file with the lie its name asks for, and the game
 // refuses the file with a reason and plays on.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
@@ -129,6 +132,44 @@ TEST_F(LyingDecoder, APictureWhoseDecoderIsKilledFromOutsideIsTriedOnceMore) {
   EXPECT_EQ(image.width, 16);
   EXPECT_FALSE(plat::decodeImage(always, image, &why));
   EXPECT_EQ(why, "its decoder was ended from outside (Killed)");
+}
+
+// A picture's decoder that keeps the block it was handed past its answer (memory that would
+// outlive the picture, counted nowhere) is ended there, its answer taken; one that closes it
+// first is kept for the next file. One that sends it back to the game is refused by the socket
+// (where the kernel can, from 6.16), so its answer comes in step.
+TEST_F(LyingDecoder, ADecoderThatKeepsAPicturesBlockIsEnded) {
+  int ends[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
+  int passes = 1;
+  socklen_t size = sizeof passes;
+  const bool refusesDescriptors =
+      ::getsockopt(ends[0], SOL_SOCKET, 83 /* SO_PASSRIGHTS */, &passes, &size) == 0;
+  ::close(ends[0]);
+  ::close(ends[1]);
+  const struct {
+    const char* name;
+    bool keeps;
+  } cases[] = {{"keeps-block.png", true}, {"sends-block.png", false}, {"slow.png", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (std::string(c.name) == "sends-block.png" && !refusesDescriptors) continue;
+    const std::string path = file(c.name);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int block = makePictureBlock(16 * 16 * 4);
+    ASSERT_GE(fd, 0);
+    ASSERT_GE(block, 0);
+    Decoder decoder(eDecoderKind::kPicture);
+    sReply reply;
+    std::string text, moreText;
+    EXPECT_TRUE(decoder.ask({eAsk::kPicture, 16, 16}, fd, path, block) &&
+                decoder.answer(reply, text, moreText));
+    EXPECT_EQ(reply.done, 1u);
+    EXPECT_EQ(reply.a, 16);
+    EXPECT_EQ(decoder.running(), !c.keeps);
+    ::close(fd);
+    ::close(block);
+  }
 }
 
 // A picture a screen needs (the interface's atlas, the map's terrain) is decoded before the flags

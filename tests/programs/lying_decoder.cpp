@@ -3,6 +3,7 @@
 // its first dot: "size-negative.avi"). The game must refuse the file and play on.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,8 +24,15 @@ using namespace plat::detail;
 
 constexpr int kWidth = 64, kHeight = 48;
 
+// The picture's block of the request being answered: closed before each answer, as the decoder
+// closes it, but by the liar that keeps it.
+int g_block = -1;
+bool g_keepsTheBlock = false;
+
 bool send(const sReply& reply, const std::string& text = {}, const std::vector<char>& bytes = {},
           size_t bytesSent = SIZE_MAX) {
+  if (g_block >= 0 && !g_keepsTheBlock) ::close(g_block);
+  if (!g_keepsTheBlock) g_block = -1;
   sReply r = reply;
   r.textBytes = static_cast<uint32_t>(text.size());
   if (!sendAll(kRequestSocket, &r, sizeof r) || !sendAll(kRequestSocket, text.data(), text.size()))
@@ -59,6 +67,30 @@ bool answer(const sRequest& request, const std::string& lie, const std::string& 
     for (;;) pause();
   }
   if (lie == "ends-early") return false;
+  // A picture written and told whole, its block kept.
+  if (lie == "keeps-block" && request.ask == eAsk::kPicture) {
+    g_keepsTheBlock = true;
+    return sendPicture(pixels);
+  }
+  // Its block sent to the game first, where it would live on in the socket, out of this
+  // process's reach: a byte that, taken, would put the answer out of step.
+  if (lie == "sends-block" && request.ask == eAsk::kPicture) {
+    char byte = 0;
+    iovec one{&byte, 1};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))]{};
+    msghdr message{};
+    message.msg_iov = &one;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    cmsghdr* c = CMSG_FIRSTHDR(&message);
+    c->cmsg_level = SOL_SOCKET;
+    c->cmsg_type = SCM_RIGHTS;
+    c->cmsg_len = CMSG_LEN(sizeof(int));
+    std::memcpy(CMSG_DATA(c), &pixels, sizeof pixels);
+    (void)sendmsg(kRequestSocket, &message, MSG_NOSIGNAL);
+    return sendPicture(pixels);
+  }
   // Spends processor time on its opening for ever (as on a header that never ends).
   if (lie == "busy-open") {
     for (volatile uint64_t spin = 0;; spin = spin + 1) {
@@ -157,9 +189,10 @@ int main() {
   std::string name, lie;
   while (receiveRequest(kRequestSocket, request, fds, name)) {
     if (!name.empty()) lie = lieOf(name);  // a stream's later requests carry no name
+    g_block = fds.pixels;
     const bool answered = answer(request, lie, name, fds.pixels);
-    for (const int fd : {fds.file, fds.pixels})
-      if (fd >= 0) ::close(fd);
+    if (fds.file >= 0) ::close(fds.file);
+    if (g_block >= 0 && !g_keepsTheBlock) ::close(g_block);
     if (!answered) return 0;
   }
   return 0;
