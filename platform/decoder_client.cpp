@@ -462,6 +462,13 @@ void Decoder::forgetStopGrace() {
   stopAtWall_ = 0;
 }
 
+bool Decoder::startBeforeItsFirstStream() {
+  if (socket_ >= 0) return true;
+  if (stopped() || !start()) return false;
+  streams_ = 0;  // the first stream opened on it begins its count
+  return true;
+}
+
 void Decoder::beginStream() {
   streamRequests_ = requests_;
   ++streams_;
@@ -783,6 +790,17 @@ void keepStreamDecoder(std::shared_ptr<Decoder> decoder) {
   std::lock_guard<std::mutex> g(k.lock);
   std::shared_ptr<Decoder>& slot = decoder->kind() == eDecoderKind::kCodec ? k.codec : k.wav;
   dropped = std::exchange(slot, std::move(decoder));
+}
+
+void startStreamDecoderEarly(eDecoderKind kind) {
+  if (kind == eDecoderKind::kPicture) return;
+  {
+    sKeptStreams& k = keptStreams();
+    std::lock_guard<std::mutex> g(k.lock);
+    if (kind == eDecoderKind::kCodec ? k.codec : k.wav) return;
+  }
+  auto decoder = std::make_shared<Decoder>(kind, true);
+  if (decoder->startBeforeItsFirstStream()) keepStreamDecoder(std::move(decoder));
 }
 
 void stopStreamDecoders() {

@@ -230,6 +230,8 @@ std::unique_ptr<VideoDecoder> openVideo(const std::string& path, std::string* er
   return std::unique_ptr<VideoDecoder>(new VideoDecoder(std::move(impl)));
 }
 
+void startMovieDecoderEarly() { detail::startStreamDecoderEarly(detail::eDecoderKind::kCodec); }
+
 // Playback.
 
 namespace {

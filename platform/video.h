@@ -46,6 +46,9 @@ class VideoDecoder {
 // Opens a movie (a real path). Null, with a short reason, when the file cannot be read or has
 // no video stream that can be decoded.
 std::unique_ptr<VideoDecoder> openVideo(const std::string& path, std::string* error = nullptr);
+// Starts the process movies are decoded by now, where a movie will soon be played, so that the
+// codec's libraries load while the game does other work; the next movie opened takes it.
+void startMovieDecoderEarly();
 
 // One movie playing into the window. Control and drawing on the main thread only.
 class VideoPlayback {

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,31 @@ TempDir::~TempDir() {
   std::error_code ec;
   if (!oldCwd_.empty()) std::filesystem::current_path(oldCwd_, ec);
   std::filesystem::remove_all(path_, ec);
+}
+
+std::vector<pid_t> decoderProcesses() {
+  std::vector<pid_t> pids;
+  std::error_code ec;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ec)) {
+    std::istringstream children(readFile(task.path() / "children"));
+    for (pid_t pid = 0; children >> pid;)
+      if (readFile("/proc/" + std::to_string(pid) + "/comm").rfind("varnhold_decod", 0) == 0)
+        pids.push_back(pid);
+  }
+  return pids;
+}
+
+bool isCodecDecoder(pid_t pid) {
+  const std::string args = readFile("/proc/" + std::to_string(pid) + "/cmdline");
+  return args.find(std::string("\0codec", 6)) != std::string::npos;
+}
+
+std::vector<pid_t> codecDecodersNotIn(const std::vector<pid_t>& before) {
+  std::vector<pid_t> pids;
+  for (pid_t pid : decoderProcesses())
+    if (std::find(before.begin(), before.end(), pid) == before.end() && isCodecDecoder(pid))
+      pids.push_back(pid);
+  return pids;
 }
 
 std::wstring readLogText() {

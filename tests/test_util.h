@@ -1,6 +1,7 @@
 #pragma once
 // Shared test helpers.
 #include <gtest/gtest.h>
+#include <sys/types.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -10,6 +11,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "base/compiler_quirks.h"
 #include "base/log.h"
@@ -48,6 +50,13 @@ bool finishPictureLoads();
 // The dialogs' atlas (data/gfx/GUI.png of the built game folder) in a test's folder, so a device
 // made there finds every dialog texture.
 void provideGuiAtlas(const TempDir& dir);
+
+// The media decoders this process started that still run, and whether one was started for the
+// codec's kind.
+std::vector<pid_t> decoderProcesses();
+bool isCodecDecoder(pid_t pid);
+// The codec's decoders running now that are not among those given.
+std::vector<pid_t> codecDecodersNotIn(const std::vector<pid_t>& before);
 
 // The log's current text (UTF-16LE decoded, the byte-order mark dropped).
 std::wstring readLogText();

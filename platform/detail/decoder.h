@@ -204,6 +204,9 @@ class Decoder {
   void stopUnlessAnsweredWithin(int milliseconds);
   // By its user once the file it was asked for is done with: a grace asked for it is forgotten.
   void forgetStopGrace();
+  // A stream's decoder started before its first stream is opened (see startStreamDecoderEarly):
+  // false where none could start, or it was stopped.
+  bool startBeforeItsFirstStream();
 
  private:
   bool start();
@@ -276,6 +279,11 @@ class DecoderPool {
 std::shared_ptr<Decoder> takeStreamDecoder(eDecoderKind kind);  // the kept one, or a new one
 void keepStreamDecoder(std::shared_ptr<Decoder> decoder);       // a stopped or ended one is dropped
 void stopStreamDecoders();
+// Starts the kind's stream decoder now and keeps it, unless one is kept already, so that the
+// libraries it loads at its start (the codec module's) load while the game does other work; the
+// next takeStreamDecoder of that kind takes it. Its share is taken as any decoder's, and it is let
+// go of, stopped and ended as a kept one is.
+void startStreamDecoderEarly(eDecoderKind kind);
 DecoderPool& pictureDecoders();
 DecoderPool& effectDecoders();       // WAV files
 DecoderPool& codecEffectDecoders();  // the effects that need the codec

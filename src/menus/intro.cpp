@@ -2,7 +2,9 @@
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/format.h"
@@ -26,6 +28,7 @@
 #include "platform/image.h"
 #include "platform/input.h"
 #include "platform/messages.h"
+#include "platform/video.h"
 
 namespace vh {
 
@@ -50,6 +53,10 @@ bool introDisabled() {
 }
 
 plat::Color grey(unsigned v) { return plat::argb(255, v, v, v); }
+
+// The intro's movies, in the order they play.
+constexpr std::pair<const wchar_t*, int> kIntroMovies[] = {
+    {L"data\\intro.avi", 39}, {L"data\\intro2.avi", 61}, {L"data\\intro3.avi", 82}};
 
 // Plays one movie to its end, or until Escape or the left button is held. False once the
 // window is closing, so the remaining movies are left out.
@@ -135,6 +142,17 @@ void prefetchIntroPictures() {
   plat::prefetchImages(files, limits::kMostPictureBytes);
 }
 
+void startIntroMovieDecoder() {
+  if (introDisabled()) return;
+  for (const auto& [path, line] : kIntroMovies) {
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(resolvePath(path), ec)) {
+      plat::startMovieDecoderEarly();
+      return;
+    }
+  }
+}
+
 int introLogoState() { return g_logoState; }
 bool introFinished() { return g_finished; }
 
@@ -146,9 +164,7 @@ void showIntro() {
   logLine(L"");
   g_skipIntro = introDisabled();
   if (!g_skipIntro) {
-    const std::pair<const wchar_t*, int> movies[] = {
-        {L"data\\intro.avi", 39}, {L"data\\intro2.avi", 61}, {L"data\\intro3.avi", 82}};
-    for (const auto& [path, line] : movies)
+    for (const auto& [path, line] : kIntroMovies)
       if (!playIntroMovie(path, line)) break;
   }
   g_logoState = 0;

@@ -11,6 +11,9 @@ void showIntro();
 // Has the pictures of the logos, of the textures loaded after them and of the main menu
 // decoded on a thread of their own while the window and the sound start.
 void prefetchIntroPictures();
+// Where the intro will play a movie (not disabled, and one of its movies is there), starts the
+// movies' decoder now, so that its libraries load while the window and the sound start.
+void startIntroMovieDecoder();
 
 void IntroFrameMoveCallback(double time, float elapsed);
 void IntroFrameRenderCallback(double time, float elapsed);

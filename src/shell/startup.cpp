@@ -139,6 +139,9 @@ void fitScreenToDisplay(bool windowed) {
 }  // namespace
 
 int WinMain() {
+  // The intro's first movie waits for its decoder's libraries (the codec's, the longest start of
+  // all): they load beside everything that follows.
+  startIntroMovieDecoder();
   // Decoding the start-up's pictures takes longer than starting the window and the sound.
   prefetchIntroPictures();
   // Seeds from the clock, replaced by those of "seed.txt" when it exists.

@@ -10,6 +10,7 @@
 #include "menus/intro.h"
 #include "menus/main_menu.h"
 #include "menus/media.h"
+#include "platform/detail/decoder.h"
 #include "platform/framework.h"
 #include "platform/graphics.h"
 #include "platform/messages.h"
@@ -229,6 +230,50 @@ TEST_F(IntroTest, TheRealPlayerShowsTheMovieInTheWindow) {
   menuMediaSlot().uninstall();
   EXPECT_NE(vhtest::readLogText().find(L"Loading intro movie from data\\intro.avi [OK]"), std::wstring::npos);
   EXPECT_GT(plat::readPixel(160, 120) & 0xFF, 0xC0u);  // the light movie filled the window
+}
+
+// The movies' decoder starts before the window where the intro will play a movie, and the first
+// movie is opened on it: one codec decoder across the start and the intro. None starts where the
+// intro is disabled or has no movie.
+TEST_F(IntroTest, TheMoviesDecoderStartsEarlyOnlyWhereAMovieWillPlay) {
+  installMenuMedia();
+  plat::MovieFormat movie;
+  movie.width = 32;
+  movie.height = 24;
+  movie.frames = 3;
+  const struct {
+    const char* name;
+    bool movie, disabled;
+    size_t started;
+  } cases[] = {
+      {"a movie to play", true, false, 1}, {"disabled", true, true, 0}, {"no movie", false, false, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    plat::detail::stopStreamDecoders();  // none kept from the case before
+    std::filesystem::remove_all(dir_ / "data");
+    std::filesystem::remove(dir_ / "disable_intro");
+    std::filesystem::create_directories(dir_ / "data");
+    std::string why;
+    if (c.movie) {
+      ASSERT_TRUE(plat::encodeMovie((dir_ / "data" / "intro.avi").string(), movie,
+                                    [](int, std::vector<uint32_t>&, int, int, void*) {}, nullptr, {}, &why))
+          << why;
+    }
+    if (c.disabled) vhtest::writeFile(dir_ / "disable_intro", "");
+    const size_t logged = vhtest::readLogText().size();
+    const std::vector<pid_t> before = vhtest::decoderProcesses();
+    startIntroMovieDecoder();
+    const std::vector<pid_t> early = vhtest::codecDecodersNotIn(before);
+    EXPECT_EQ(early.size(), c.started);
+    showIntro();
+    EXPECT_EQ(vhtest::codecDecodersNotIn(before), early)
+        << "the intro's movie is opened on the decoder started early";
+    EXPECT_EQ(vhtest::readLogText().find(L"Loading intro movie from data\\intro.avi [OK]", logged) !=
+                  std::wstring::npos,
+              c.movie && !c.disabled);
+  }
+  plat::detail::stopStreamDecoders();
+  menuMediaSlot().uninstall();
 }
 
 namespace {

@@ -974,24 +974,8 @@ std::string wavWithEmptyChunks(uint32_t chunks) {
   return out + body;
 }
 
-// The decoders this process started that still run.
-std::vector<pid_t> decoderProcesses() {
-  std::vector<pid_t> pids;
-  std::error_code ec;
-  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ec)) {
-    std::istringstream children(vhtest::readFile(task.path() / "children"));
-    for (pid_t pid = 0; children >> pid;)
-      if (vhtest::readFile("/proc/" + std::to_string(pid) + "/comm").rfind("varnhold_decod", 0) == 0)
-        pids.push_back(pid);
-  }
-  return pids;
-}
-
-// Whether a decoder was started for the codec's kind (its arguments name the kind).
-bool isCodecDecoder(pid_t pid) {
-  const std::string args = vhtest::readFile("/proc/" + std::to_string(pid) + "/cmdline");
-  return args.find(std::string("\0codec", 6)) != std::string::npos;
-}
+using vhtest::decoderProcesses;
+using vhtest::isCodecDecoder;
 
 }  // namespace
 
@@ -1396,13 +1380,6 @@ TEST_F(VideoPlayer, ADecoderKilledDuringTheMovieEndsItWithItsReason) {
 TEST_F(VideoPlayer, MoviesPlayedOneAfterAnotherAreDecodedByOneProcess) {
   plat::detail::stopStreamDecoders();  // none kept from an earlier test
   const std::vector<pid_t> before = decoderProcesses();
-  auto codecDecoders = [&before] {
-    std::vector<pid_t> pids;
-    for (pid_t pid : decoderProcesses())
-      if (std::find(before.begin(), before.end(), pid) == before.end() && isCodecDecoder(pid))
-        pids.push_back(pid);
-    return pids;
-  };
   plat::MovieFormat format;
   format.width = 64;
   format.height = 48;
@@ -1419,8 +1396,44 @@ TEST_F(VideoPlayer, MoviesPlayedOneAfterAnotherAreDecodedByOneProcess) {
     playToTheEnd(p);
     EXPECT_FALSE(p.isPlaying());
     p.stop();
-    if (first.empty()) first = codecDecoders();
+    if (first.empty()) first = vhtest::codecDecodersNotIn(before);
     EXPECT_EQ(first.size(), 1u) << name;
-    EXPECT_EQ(codecDecoders(), first) << name;
+    EXPECT_EQ(vhtest::codecDecodersNotIn(before), first) << name;
   }
+}
+
+// A movie decoder started early is kept as one a movie put away is: it holds its share of the
+// decoders' memory, an early start while it is kept starts no other, the next movie is opened on
+// it, and a stop of the kept decoders ends it and gives its share back.
+TEST_F(VideoPlayer, AMovieDecoderStartedEarlyIsTakenByTheNextMovieAndEndedAsAKeptOne) {
+  using namespace plat::detail;
+  stopStreamDecoders();  // none kept from an earlier test
+  const uint64_t held = decodersMemoryHeld();
+  const std::vector<pid_t> before = decoderProcesses();
+  plat::startMovieDecoderEarly();
+  plat::startMovieDecoderEarly();
+  const std::vector<pid_t> early = vhtest::codecDecodersNotIn(before);
+  ASSERT_EQ(early.size(), 1u);
+  EXPECT_EQ(decodersMemoryHeld(), held + decoderMemory(eDecoderKind::kCodec, true));
+  plat::MovieFormat format;
+  format.width = 64;
+  format.height = 48;
+  format.frames = 10;
+  std::filesystem::create_directories(dir_ / "data");
+  std::string why;
+  ASSERT_TRUE(plat::encodeMovie((dir_ / "data" / "early.avi").string(), format, drawFlat, nullptr, {}, &why))
+      << why;
+  {
+    cVideoPlayer p;
+    ASSERT_TRUE(p.open(L"data\\early.avi"));
+    p.play();
+    playToTheEnd(p);
+    ASSERT_NE(p.playback(), nullptr);
+    EXPECT_GT(p.playback()->framesShown(), 0);
+    p.stop();
+  }
+  EXPECT_EQ(vhtest::codecDecodersNotIn(before), early);
+  stopStreamDecoders();
+  EXPECT_TRUE(vhtest::codecDecodersNotIn(before).empty());
+  EXPECT_EQ(decodersMemoryHeld(), held);
 }
