@@ -11,7 +11,9 @@ turns) or generated (`vhtool make-scenario` at its default length, 100 turns). S
 or ranges (1-16). Per game it prints:
 - returns: a land unit on hex A, then B, then A again in three turns in a row with the same order
   and target all three turns (two units trading a hex make two), and the units that alternate for
-  four turns or more (A, B, A, B);
+  four turns or more (A, B, A, B); apart from them, the returns whose order went from "advance" to
+  "to front" or back and again (a unit sent at an enemy city one turn and to a front city the
+  next);
 - pockets: cities ringed by the enemy (the land round them of their country and of the countries
   fighting beside it, not at war with it and at war with one of its enemies, borders only the
   land of countries at war with it, or water, and touches theirs; an island is no pocket; at most
@@ -93,19 +95,24 @@ def read_save(folder):
             "hexes": hexes}
 
 
+ADVANCE, TO_FRONT = 4, 6  # the computer's order codes (src/ai/country_ai.h)
+
+
 def count_returns(tracks):
     """tracks: unit id -> [(turn, position, order and targets)] in turn order. Returns (returns,
-    units alternating for four turns or more)."""
-    returns, alternating = 0, 0
+    units alternating for four turns or more, returns alternating between advance and to front)."""
+    returns, alternating, advance_front = 0, 0, 0
     for track in tracks.values():
         run, longest = 0, 0
         for a, b, c in zip(track, track[1:], track[2:]):
-            back = (c[0] - a[0] == 2 and a[1] == c[1] != b[1] and a[2] == b[2] == c[2])
+            moved_back = c[0] - a[0] == 2 and a[1] == c[1] != b[1]
+            back = moved_back and a[2] == b[2] == c[2]
             returns += back
+            advance_front += moved_back and a[2][0] == c[2][0] and {a[2][0], b[2][0]} == {ADVANCE, TO_FRONT}
             run = run + 1 if back else 0
             longest = max(longest, run)
         alternating += longest >= 2
-    return returns, alternating
+    return returns, alternating, advance_front
 
 
 def ringed_cities(save):
@@ -208,8 +215,9 @@ def play(build, scenario, turns, seed):
                 lost_near += air_lost_near_enemy(previous, save, lost.get(turn, {}))
             previous = save
             shutil.rmtree(os.path.join(saves, name), ignore_errors=True)
-        returns, alternating = count_returns(tracks)
+        returns, alternating, advance_front = count_returns(tracks)
         return {"seed": seed, "returns": returns, "alternating units": alternating,
+                "advance and to front returns": advance_front,
                 "pockets left 20 turns": long_pockets(rings),
                 "air lost on the ground": sum(sum(v.values()) for v in lost.values()),
                 "of them within 2 of an enemy": lost_near,
@@ -227,7 +235,7 @@ def spread(values):
 
 
 def summary(games):
-    keys = ["returns", "alternating units", "pockets left 20 turns", "air lost on the ground",
+    keys = ["returns", "alternating units", "advance and to front returns", "pockets left 20 turns", "air lost on the ground",
             "of them within 2 of an enemy", "attacks in the last 20 turns"]
     return "\n".join("%s: %s" % (k, spread([g[k] for g in games])) for k in keys)
 
@@ -235,6 +243,8 @@ def summary(games):
 def self_test():
     track = {1: [(1, (0, 0), (6, 5, 5, -1, -1)), (2, (1, 0), (6, 5, 5, -1, -1)), (3, (0, 0), (6, 5, 5, -1, -1)),
                  (4, (1, 0), (6, 5, 5, -1, -1))],
+             4: [(1, (0, 0), (4, 7, 7, -1, -1)), (2, (1, 0), (6, 5, 5, -1, -1)), (3, (0, 0), (4, 7, 7, -1, -1)),
+                 (4, (1, 0), (6, 5, 5, -1, -1)), (5, (2, 0), (4, 7, 7, -1, -1))],
              2: [(1, (0, 0), (1, 5, 5, -1, -1)), (2, (1, 0), (6, 5, 5, -1, -1)), (3, (0, 0), (6, 5, 5, -1, -1))],
              3: [(1, (0, 0), (6, 5, 5, -1, -1)), (3, (1, 0), (6, 5, 5, -1, -1)), (4, (0, 0), (6, 5, 5, -1, -1))]}
     # A 5x5 map of land: country 1 holds a city at (2,2) and its neighbours, country 2 the rest.
@@ -250,8 +260,8 @@ def self_test():
     before = {"air": {7: (0, 0, 1), 8: (4, 4, 1)}, "land": {1: (1, 0, 2, ()), 2: (4, 0, 2, ())}, "war": {1: {2}}}
     after = {"air": {}}
     cases = [
-        ("a unit back and forth for four turns, one whose order changed, one a turn apart",
-         count_returns(track), (2, 1)),
+        ("a unit back and forth for four turns, one whose order changed, one a turn apart, one sent "
+         "at an enemy city and to the front on alternate turns", count_returns(track), (2, 1, 2)),
         ("a city ringed by an enemy's land", sorted(ringed_cities(at_war)), [(2, 2)]),
         ("a city beside a country at peace", ringed_cities(at_peace), {}),
         ("an island", ringed_cities(island), {}),

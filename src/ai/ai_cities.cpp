@@ -2,6 +2,7 @@
 // sent to them, and the front duty of every other own land unit.
 #include <algorithm>
 #include <climits>
+#include <deque>
 #include <functional>
 
 #include "ai/country_ai.h"
@@ -261,11 +262,52 @@ void holdDefenceLine(const sCityCasesContext& k, cJednostkaLadowa* u, const cCit
   }
 }
 
+// The nearest city over land from the unit's hex that is held by its side or by an enemy; null
+// when none is reached.
+cCity* nearestCityOfTheWar(const sCityCasesContext& k, const cJednostkaLadowa& u) {
+  const cMap& map = k.map;
+  std::vector<bool> seen(static_cast<size_t>(map.getWidth()) * map.getHeight(), false);
+  std::deque<sMapPos> queue{{u.col, u.row}};
+  seen[static_cast<size_t>(u.row) * map.getWidth() + u.col] = true;
+  while (!queue.empty()) {
+    const sMapPos p = queue.front();
+    queue.pop_front();
+    cCity* c = map.getHex(p.column, p.row)->city;
+    if (c && c->type != CT_RESOURCES &&
+        (friendlyTo(c->getControllerId(), k.me) || countriesAtWar(c->getControllerId(), k.me)))
+      return c;
+    for (int d = 0; d < 6; ++d) {
+      int col = -1, row = -1;
+      map.getNeighbourCoords(p.column, p.row, d, &col, &row);
+      if (!map.isInside(col, row) || !map.getHex(col, row)->isLand()) continue;
+      const size_t i = static_cast<size_t>(row) * map.getWidth() + col;
+      if (seen[i]) continue;
+      seen[i] = true;
+      queue.push_back({col, row});
+    }
+  }
+  return nullptr;
+}
+
+// The city whose front decides a unit's duty: its region's, or, when that city is held by a
+// country outside the war with the player (a neutral's city beside the battlefield), the nearest
+// one of the war. Such a city is on none of the player's fronts, and a unit that had advanced
+// onto enemy land beside it was taken for one behind the front and marched back the next turn,
+// to advance again the turn after.
+cCity* dutyRegionOf(const sCityCasesContext& k, const cJednostkaLadowa& u) {
+  cCity* region = u.getRegionCity();
+  if (!region || !k.map.isInside(u.col, u.row)) return region;
+  const int ctl = region->getControllerId();
+  if (friendlyTo(ctl, k.me) || countriesAtWar(ctl, k.me)) return region;
+  cCity* war = nearestCityOfTheWar(k, u);
+  return war ? war : region;
+}
+
 // The front duty of a unit without orders, by the state of the front its region lies on.
 void assignFrontDuty(const sCityCasesContext& k, cJednostkaLadowa* u) {
   const cCountryAI& ai = k.ai;
   if (u->aiOrder != AIO_NONE) return;
-  cCity* region = u->getRegionCity();
+  cCity* region = dutyRegionOf(k, *u);
   const int n = region ? region->diagramNode : -1;
   const bool validNode = n >= 0 && n < static_cast<int>(k.nodes.size());
   if (region && validNode && ai.isCityOnFrontInState(region, FS_SAFE)) {
@@ -277,12 +319,15 @@ void assignFrontDuty(const sCityCasesContext& k, cJednostkaLadowa* u) {
     holdDefenceLine(k, u, region, n);
     return;
   }
-  if (!region) {
+  // Behind the front: the march counts its hops from the unit's own region, as the front city's
+  // choice does.
+  const cCity* home = u->getRegionCity();
+  if (!home) {
     logLine(L"ERROR: Jednostka %s nieprzyporz\u0105dkowana do \u017cadnego przypadku!", u->name);
     return;
   }
   if (cCity* f = ai.findBestFrontCityForUnit(u))
-    u->giveAiOrder(AIO_TO_FRONT, f->col, f->row, region->landDistanceTo(*f));
+    u->giveAiOrder(AIO_TO_FRONT, f->col, f->row, home->landDistanceTo(*f));
   else
     u->giveAiOrder(AIO_IDLE, -1, -1, -1);
 }

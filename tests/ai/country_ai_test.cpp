@@ -363,6 +363,37 @@ TEST(AiCityCasesCriticalFront, AUnitOfACriticalFrontIsNotSentToAQuietCity) {
   }
 }
 
+// A tank that advanced onto Gallic land beside Russia's city, nearer to it than to Paris: Russia,
+// at peace with Germania whether or not it fights Gallia, is on no front of Germania's, and its
+// region no longer has the tank taken for one behind the front (sent off to the front or to wait
+// for a ship); Paris's safe front has it advance again.
+TEST(AiCityCasesNeutralRegion, AUnitBesideANeutralsCityKeepsItsAdvance) {
+  for (const bool russiaFightsGallia : {true, false}) {
+    AiWorld w(12, 6);
+    w.control(0, 8, GER);
+    w.control(8, 11, GAL);
+    w.control(11, 12, RUS);
+    if (!russiaFightsGallia) {
+      w.game->relations.setWar(GAL, RUS, false);
+      w.game->relations.setWar(RUS, GAL, false);
+    }
+    w.city(L"Berlin", 2, 1);
+    cCity* paris = w.city(L"Paris", 9, 1);
+    cCity* moscow = w.city(L"Moscow", 11, 4);
+    w.diagram({{0, 1}, {1, 2}});
+    w.game->map->getHex(10, 4)->controllerId = GER;
+    cJednostkaLadowa* tank = w.unit(GER, UT_ARMOURED_DIVISION, 10, 4);
+    ASSERT_EQ(tank->getRegionCity(), moscow);
+    cCountryAI& ai = w.ai();
+    ai.resetCityMarks();
+    seeFronts(ai);
+    ai.assignCityCases();
+    EXPECT_EQ(tank->aiOrder, AIO_ADVANCE) << russiaFightsGallia;
+    EXPECT_EQ(tank->aiTargetCol, paris->col) << russiaFightsGallia;
+    EXPECT_EQ(tank->aiTargetRow, paris->row) << russiaFightsGallia;
+  }
+}
+
 // A strategic move by rail ends on the rail hex nearest the city, the city's own when it is free,
 // not on the first one the railway's flood meets within 3 hexes of it.
 TEST(AiStrategicMove, TheRailMoveEndsAtTheCity) {

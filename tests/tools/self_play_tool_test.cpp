@@ -308,7 +308,7 @@ TEST(SelfPlayTool, TheGeneratedGameLosesFewAirUnitsOnTheGroundInItsFirstTurns) {
   vhtest::CommandRun made = runCommand(inGame("make-scenario " + scenario));
   ASSERT_EQ(made.status, 0) << made.out;
   int lostInAll = 0;
-  for (const char* seed : {"1", "15"}) {
+  for (const char* seed : {"1", "15", "18"}) {
     vhtest::CommandRun r = runCommand("env VH_GAME_DIR=" + quoted(game) + " " + kVhtool + " selfplay " +
                                       scenario + " --turns 3 --seed " + seed + " 2>/dev/null");
     ASSERT_EQ(r.status, 0) << r.out;
@@ -327,7 +327,9 @@ TEST(SelfPlayTool, TheGeneratedGameLosesFewAirUnitsOnTheGroundInItsFirstTurns) {
     EXPECT_EQ(lines, summary) << "seed " << seed << "\n" << r.out;
     lostInAll += lines;
   }
-  // The control: these first turns overrun an airfield, so the lines read above are there.
+  // The control: one of these games' first turns overruns an airfield (seed 15's did before its
+  // units stopped marching back from a neutral's land, seed 18's since), so the lines read above
+  // are there.
   EXPECT_GT(lostInAll, 0);
 }
 

@@ -41,6 +41,10 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, WorldToolsRoutes,
     ::testing::Values(
         RouteCase{"8 10 --country 1", "8 Londinium\n2 North Sea\n4 Bay of Biscay\n10 Brestia\n"},
+        // Hammonia lies on the North Sea, so Germania's fleet leaves port without Suecia's strait
+        RouteCase{"13 1 --country 4", "13 Hammonia\n2 North Sea\n1 Atlantic Ocean\n"},
+        // the Baltic, behind Suecia's strait, is Gedania's
+        RouteCase{"12 2 --country 3", "no route from 12 to 2 for country 3\n"},
         // the strait of the Western Mediterranean is Hispania's
         RouteCase{"17 1 --country 7", "17 Barcino\n5 Western Mediterranean\n1 Atlantic Ocean\n"},
         RouteCase{"17 1 --country 2", "no route from 17 to 1 for country 2\n"}));
