@@ -240,17 +240,27 @@ TEST_F(AiCityCases, RightUnitHoldsWrongUnitWaitsForBackup) {
   EXPECT_EQ(division->aiTargetRow, hamburg->row);
 }
 
+// Germania west of column 8 with a quiet port (a division case) behind its front city, Gallia
+// east of it with the enemy's city.
+struct sPortBehindTheFront {
+  cCity* port;
+  cCity* frontCity;
+};
+sPortBehindTheFront portBehindTheFront(AiWorld& w) {
+  w.control(0, 8, GER);
+  w.control(8, 12, GAL);
+  sPortBehindTheFront cities{w.city(L"Hamburg", 1, 5, CT_PORT), w.city(L"Berlin", 2, 1)};
+  w.city(L"Paris", 9, 1);
+  w.diagram({{0, 1}, {1, 2}});
+  return cities;
+}
+
 // A corps holds a port that wants a division: a free division is sent to relieve it; a free
 // corps is not, since the two would trade the port's hex every turn.
 TEST(AiCityCasesHolder, OnlyTheWantedKindRelievesAUnitOfTheOtherKind) {
   for (const int freeType : {UT_INFANTRY_DIVISION, UT_INFANTRY_CORPS}) {
     AiWorld w(12, 6);
-    w.control(0, 8, GER);
-    w.control(8, 12, GAL);
-    cCity* hamburg = w.city(L"Hamburg", 1, 5, CT_PORT);  // an own port: a division case
-    w.city(L"Berlin", 2, 1);
-    w.city(L"Paris", 9, 1);
-    w.diagram({{0, 1}, {1, 2}});
+    cCity* hamburg = portBehindTheFront(w).port;
     cJednostkaLadowa* holder = w.unit(GER, UT_INFANTRY_CORPS, hamburg->col, hamburg->row);
     cJednostkaLadowa* free = w.unit(GER, freeType, 3, 3);
     cCountryAI& ai = w.ai();
@@ -342,12 +352,9 @@ TEST_F(AiCityCases, ThreatenedFrontSendsUnitsToTheLine) {
 TEST(AiCityCasesCriticalFront, AUnitOfACriticalFrontIsNotSentToAQuietCity) {
   for (const bool critical : {false, true}) {
     AiWorld w(12, 6);
-    w.control(0, 8, GER);
-    w.control(8, 12, GAL);
-    cCity* hamburg = w.city(L"Hamburg", 1, 5, CT_PORT);  // an own port: a division case
-    cCity* berlin = w.city(L"Berlin", 2, 1);
-    w.city(L"Paris", 9, 1);
-    w.diagram({{0, 1}, {1, 2}});
+    const sPortBehindTheFront cities = portBehindTheFront(w);
+    cCity* hamburg = cities.port;
+    cCity* berlin = cities.frontCity;
     cJednostkaLadowa* division = w.unit(GER, UT_INFANTRY_DIVISION, 3, 2, 10);
     if (critical)
       for (int r = 0; r < 6; ++r) w.unit(GAL, UT_INFANTRY_CORPS, 10, r);
