@@ -285,7 +285,9 @@ TEST(InputFile, NoReaderOpensWhatAMediaFileNames) {
          const std::unique_ptr<plat::MusicStream> music = plat::openMusic(p, &why);
          if (!music) return false;
          music->play();
-         for (int i = 0; i < 2000 && music->isPlaying(); ++i)
+         // Until it ends: the decoder's own deadlines end a refused read, however slow the
+         // machine, so no wall time of the test's judges it.
+         while (music->isPlaying() && music->refusal().empty())
            std::this_thread::sleep_for(std::chrono::milliseconds(5));
          why = music->refusal();
          return why.empty();
