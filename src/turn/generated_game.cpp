@@ -685,19 +685,20 @@ class cGeneratedWorld {
     }
   }
 
-  // Much as the sample's powers at war: the Axis attacks at 3:1 only, where the sample's Germania
+  // Much as the sample's powers at war: both blocs attack at 3:1 only, where the sample's Germania
   // also attacks at 2:1 behind two air strikes (across the generated game's long fronts such
-  // attacks come out at 1:1, where only the attacker loses), the Allies at the defenders' odds (the
-  // file's defaults); no lone unit sent deep behind the enemy's front
-  // (the Allies the more careful); air units withdrawn just beyond the armour's reach (1.4 times
-  // it, five hexes with the sample's constants: twice it is wider than a generated country, which
-  // would leave no hex to withdraw to); research of one more level of tanks and aircraft.
+  // attacks come out at 1:1, where only the attacker loses). The Allies too: a beaten country's
+  // last cities are ringed by several Allied countries, each planning with its own units alone,
+  // whose shares of the ring make 3:1 or 4:1; at the file's defaults (5:1, or 3:1 behind four
+  // bombing points, while the bombers stay by the main fronts) the pockets stood to the end. No
+  // lone unit sent deep behind the enemy's front (the Allies the more careful); air units
+  // withdrawn just beyond the armour's reach (1.4 times it, five hexes with the sample's
+  // constants: twice it is wider than a generated country, which would leave no hex to withdraw
+  // to); research of one more level of tanks and aircraft.
   static void fightAsTheSamples(cCountry& c, bool allies) {
     sCountryAiData& ai = c.aiData;
-    if (!allies) {
-      ai.MultipleSideAttackPreferences = {3, 3, 1};
-      ai.OneSideAttackPreferences = {3, 3, 1};
-    }
+    ai.MultipleSideAttackPreferences = {3, 3, 1};
+    ai.OneSideAttackPreferences = {3, 3, 1};
     ai.MaxCoveringUnitDistance = allies ? 1 : 2;
     ai.MaxSafeMoveCost = allies ? 2 : 3;
     ai.SafeDistanceMultiplierForAirUnitWithdraw = 1.4f;

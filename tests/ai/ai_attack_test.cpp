@@ -575,6 +575,47 @@ TEST(AiAttackPhase, AdjacentUnitsAttackThroughTheLandBattle) {
   }
 }
 
+// A city ringed by the computer and an ally, as the last cities of a beaten country are: each
+// plans with its own units only, the ally's hexes closing their sides, so the computer's share of
+// the ring (4:1 here) attacks at the odds its settings accept, or at the lower ones behind enough
+// tactical bombers in range.
+TEST(AiAttackPhase, ACityRingedWithAnAllyIsAttackedAtTheOddsTheSettingsAccept) {
+  struct Case {
+    const char* what;
+    bool allyHalf;             // the ally holds three sides, else the computer all six
+    std::array<int, 3> prefs;  // T0, T1, T2
+    int bomberPoints;          // 0: no tactical bomber in range
+    bool attacked;
+  } cases[] = {
+      {"the whole ring the computer's own, five to one asked", false, {5, 3, 4}, 0, true},
+      {"half the ring, five to one asked", true, {5, 3, 4}, 0, false},
+      {"half the ring behind four bombing points", true, {5, 3, 4}, 4, true},
+      {"half the ring behind too few bombing points", true, {5, 3, 4}, 3, false},
+      {"half the ring, four to one asked", true, {4, 3, 4}, 0, true},
+      {"half the ring, three to one asked", true, {3, 3, 1}, 0, true},
+  };
+  for (const Case& c : cases) {
+    AttackGame g;
+    g.alliance(1, 4);
+    g.alliance(3, 1);
+    g.alliance(2, 5);
+    g.war(3, 2);
+    g.city(5, 5);
+    g.control(5, 5, 2);
+    g.land(2, 5, 5, UT_INFANTRY_DIVISION, 2, 10);
+    for (int d = 0; d < 6; ++d) {
+      const sMapPos p = g.neighbour(5, 5, d);
+      g.land(d < 3 || !c.allyHalf ? 1 : 3, p.column, p.row, UT_INFANTRY_DIVISION, 1, 10);
+    }
+    if (c.bomberPoints > 0) g.air(1, 5, 1, UT_TACTICAL_BOMBER, 8)->actionPoints = c.bomberPoints;
+    g.country(1).aiData.MultipleSideAttackPreferences = c.prefs;
+    g.ai().buildUnitLists();
+    g.ai().multiDirectionAttacks();
+    EXPECT_EQ(g.ai().turnRecord().attacks > 0, c.attacked) << c.what;
+    EXPECT_EQ(g.ai().turnRecord().airStrikes > 0, c.attacked && c.bomberPoints > 0) << c.what;
+  }
+}
+
 TEST(AiAttackPhase, NoEnemyInReachEndsAtOnce) {
   AttackGame g;
   g.land(2, 9, 9, UT_INFANTRY_DIVISION, 1, 30);
