@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <regex>
+#include <sstream>
 
 #include "base/string_base.h"
 #include "test_paths.h"
@@ -89,6 +91,39 @@ TEST(TextTools, DoubledPercentSignsOnlyInFormats) {
     }
   }
   EXPECT_GT(formats, 0);
+}
+
+// Texts whose keys do not show the values their callers pass: each takes those values in the
+// callers' order (a text with none drops them, and a report joined after it runs on its line).
+TEST(TextTools, ReportTextsTakeTheirCallersValues) {
+  struct Case {
+    const char* key;
+    const char* conversions;  // the kinds in order, one letter each
+    bool endsItsLine;
+  };
+  const Case cases[] = {
+      {"siege_report", "sffffff", true},
+      {"report_bombardment_city", "ssfi", false},
+      {"report_bombardment_city_attacker", "sssfi", false},
+  };
+  std::map<std::string, std::string> texts;
+  for (const auto& f : englishSources()) {
+    std::istringstream in(vhtest::readFile(f));
+    for (std::string line; std::getline(in, line);) {
+      size_t tab = line.find('\t');
+      if (tab != std::string::npos) texts[line.substr(0, tab)] = line.substr(tab + 1);
+    }
+  }
+  const std::regex conversion("%[-+ #0]*[0-9]*(\\.[0-9]+)?l{0,2}([sSdiuxXcfgeE])");
+  for (const Case& k : cases) {
+    ASSERT_TRUE(texts.count(k.key)) << k.key;
+    const std::string text = std::regex_replace(texts[k.key], std::regex("%%"), "");
+    std::string kinds;
+    for (std::sregex_iterator i(text.begin(), text.end(), conversion), end; i != end; ++i)
+      kinds += (*i)[2].str() == "d" ? "i" : (*i)[2].str();
+    EXPECT_EQ(kinds, k.conversions) << k.key << ": " << texts[k.key];
+    if (k.endsItsLine) EXPECT_TRUE(text.size() >= 2 && text.substr(text.size() - 2) == "\\n") << k.key;
+  }
 }
 
 TEST(TextTools, LangDbBuildEscapesAndErrors) {
