@@ -11,6 +11,7 @@
 
 #include "platform/detail/sdl_state.h"
 #include "platform/image.h"
+#include "platform/memory.h"
 
 namespace plat {
 
@@ -48,6 +49,45 @@ std::vector<PictureRefusal>& refusals() {
   return r;
 }
 
+// Pictures of this many bytes and more are read from their memory file straight into the
+// software renderer's texture: their fresh pages cost more than the read. Smaller ones, the many
+// flags and portraits, keep no descriptor open while they wait for the next frame.
+constexpr uint64_t kPixelsKeptInFileFrom = uint64_t(2) << 20;
+
+bool softwareRenderer() {
+  SDL_RendererInfo info{};
+  return video().renderer && SDL_GetRendererInfo(video().renderer, &info) == 0 &&
+         (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
+
+// A texture whose pixels are read from a picture's memory file straight into the pixels the
+// software renderer keeps for it (its lock hands out those, with no copy beside them); null,
+// with the reason, when the file holds fewer bytes.
+SDL_Texture* textureReadFromFile(int fd, int width, int height, std::string* why) {
+  SDL_Texture* tex = SDL_CreateTexture(video().renderer, SDL_PIXELFORMAT_ARGB8888,
+                                       SDL_TEXTUREACCESS_STREAMING, width, height);
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (!tex || SDL_LockTexture(tex, nullptr, &pixels, &pitch) != 0) {
+    if (tex) SDL_DestroyTexture(tex);
+    return nullptr;
+  }
+  const size_t line = static_cast<size_t>(width) * 4;
+  bool read = true;
+  if (static_cast<size_t>(pitch) == line)
+    read = readSharedBytes(fd, pixels, line * static_cast<size_t>(height));
+  else
+    for (int y = 0; read && y < height; ++y)
+      read = readSharedBytes(fd,
+                             static_cast<char*>(pixels) + static_cast<size_t>(y) * static_cast<size_t>(pitch),
+                             line, static_cast<uint64_t>(y) * line);
+  SDL_UnlockTexture(tex);
+  if (read) return tex;
+  SDL_DestroyTexture(tex);
+  *why = "its pixels could not be read from its decoder's memory file";
+  return nullptr;
+}
+
 // The pictures decoded since the last frame, uploaded into their textures.
 void uploadDecodedPictures() {
   std::vector<Texture*>& waiting = awaiting();
@@ -64,15 +104,17 @@ void uploadDecodedPictures() {
     const std::string path = t->picture->path();
     t->picture.reset();
     // The file written anew since its header was read.
-    if (image.pixels && (image.width != t->width || image.height != t->height))
+    if (image.decoded() && (image.width != t->width || image.height != t->height))
       why = std::to_string(image.width) + " x " + std::to_string(image.height) + " pixels, not the " +
             std::to_string(t->width) + " x " + std::to_string(t->height) +
             " its header gave when it was asked for";
     else if (image.pixels)
       t->tex = SDL_CreateTexture(video().renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
                                  t->width, t->height);
+    else if (image.file)
+      t->tex = textureReadFromFile(image.file.fd(), t->width, t->height, &why);
     if (t->tex) {
-      SDL_UpdateTexture(t->tex, nullptr, image.pixels.get(), t->width * 4);
+      if (image.pixels) SDL_UpdateTexture(t->tex, nullptr, image.pixels.get(), t->width * 4);
       SDL_SetTextureBlendMode(t->tex, SDL_BLENDMODE_BLEND);
       t->room = std::move(room);
       continue;
@@ -253,6 +295,8 @@ TextureHandle textureOfPictureInBackground(std::unique_ptr<PictureInBackground> 
   auto* t = new Texture;
   t->width = width;
   t->height = height;
+  if (softwareRenderer() && uint64_t(width) * uint64_t(height) * 4 >= kPixelsKeptInFileFrom)
+    picture->keepInItsFile();
   t->picture = std::move(picture);
   registry().insert(t);
   awaiting().push_back(t);

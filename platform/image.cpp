@@ -35,10 +35,11 @@ namespace {
 // decoder's, or its end past a limit or in a crash) is remembered for the file.
 // `again`, when given, is set where the decoder was ended by a signal the game did not send: the
 // file is then not refused, and its asker tries once more.
+// keepFile, when given, tells at the answer whether the pixels stay in their memory file.
 bool decodeOpenFile(const InputFile& file, const std::string& path, DecodedImage& out, std::string* why,
                     int mostWidth, int mostHeight,
                     const std::function<void(std::shared_ptr<detail::Decoder>)>& inUse,
-                    bool* again = nullptr) {
+                    const std::function<bool()>& keepFile, bool* again = nullptr) {
   auto refuse = [&](std::string reason, bool ofTheFile) {
     if (ofTheFile) rememberRefusal(file.identity(), reason);
     if (why) *why = std::move(reason);
@@ -55,7 +56,7 @@ bool decodeOpenFile(const InputFile& file, const std::string& path, DecodedImage
                      detail::readPictureHeader(header, &width, &height, nullptr) && width > 0 && height > 0 &&
                      sizeRefusal(width, height, mostWidth, mostHeight).empty();
   const uint64_t bytes = sized ? uint64_t(width) * uint64_t(height) * 4 : 0;
-  const int block = sized ? detail::makePictureBlock(bytes) : -1;
+  int block = sized ? detail::makePictureBlock(bytes) : -1;
   auto refuseForMemory = [&] {
     return refuse(std::to_string(width) + " x " + std::to_string(height) +
                       " pixels, more than the memory left can hold",
@@ -76,7 +77,10 @@ bool decodeOpenFile(const InputFile& file, const std::string& path, DecodedImage
   if (done) {
     out.width = width;
     out.height = height;
-    out.pixels.reset(static_cast<uint32_t*>(readSharedBlock(block, bytes)));
+    if (keepFile && keepFile())
+      out.file = PixelsFile(std::exchange(block, -1));
+    else
+      out.pixels.reset(static_cast<uint32_t*>(readSharedBlock(block, bytes)));
   }
   if (block >= 0) ::close(block);
   if (answered && reply.done && !done) decoder->end();  // no answer of a decoder's
@@ -86,7 +90,7 @@ bool decodeOpenFile(const InputFile& file, const std::string& path, DecodedImage
   const bool endedForTheFile = decoder->endedForTheFile();
   const bool fromOutside = decoder->endedFromOutside();
   pool.giveBack(std::move(decoder));
-  if (done && out.pixels) return true;
+  if (done && out.decoded()) return true;
   if (answered && !reply.done) return refuse(text, reply.ofTheFile != 0);
   if (answered && !done) return refuse("its decoder answered with another size than the file's", true);
   if (!answered && fromOutside && again) {
@@ -99,15 +103,16 @@ bool decodeOpenFile(const InputFile& file, const std::string& path, DecodedImage
 
 bool decodePictureInADecoder(const std::string& path, DecodedImage& out, std::string* why, int mostWidth,
                              int mostHeight,
-                             const std::function<void(std::shared_ptr<detail::Decoder>)>& inUse = {}) {
+                             const std::function<void(std::shared_ptr<detail::Decoder>)>& inUse = {},
+                             const std::function<bool()>& keepFile = {}) {
   const InputFile file = openInputFile(path, InputRules{detail::kMostPictureFileBytes});
   if (!file) {
     if (why) *why = file.refused() ? file.why() : std::string();
     return false;
   }
   bool again = false;
-  if (decodeOpenFile(file, path, out, why, mostWidth, mostHeight, inUse, &again)) return true;
-  return again && decodeOpenFile(file, path, out, why, mostWidth, mostHeight, inUse);
+  if (decodeOpenFile(file, path, out, why, mostWidth, mostHeight, inUse, keepFile, &again)) return true;
+  return again && decodeOpenFile(file, path, out, why, mostWidth, mostHeight, inUse, keepFile);
 }
 
 // The pictures' room in all (see PictureRoom).
@@ -159,6 +164,7 @@ struct PictureInBackground::Job {
   bool done = false, dropped = false;
   bool noRoom = false;         // sized on its thread past the bound: left to its asker, undecoded
   bool behindScreens = false;  // a flag's or a list's picture: after every picture a screen needs
+  bool keepFile = false;       // its pixels left in their memory file
   DecodedImage image;
   std::string why;
 };
@@ -183,13 +189,18 @@ void decodeJob(PictureInBackground::Job& job) {
   if (fits) {
     // Whatever goes wrong here refuses this picture, never the game.
     try {
-      decodePictureInADecoder(job.path, image, &why, width, height,
-                              [&job](std::shared_ptr<detail::Decoder> d) {
-                                std::lock_guard<std::mutex> guard(job.lock);
-                                if (d && pictureQueue().ending) d->stop();
-                                if (d && job.dropped) d->stopUnlessAnsweredWithin(kDroppedGraceMilliseconds);
-                                job.decoder = std::move(d);
-                              });
+      decodePictureInADecoder(
+          job.path, image, &why, width, height,
+          [&job](std::shared_ptr<detail::Decoder> d) {
+            std::lock_guard<std::mutex> guard(job.lock);
+            if (d && pictureQueue().ending) d->stop();
+            if (d && job.dropped) d->stopUnlessAnsweredWithin(kDroppedGraceMilliseconds);
+            job.decoder = std::move(d);
+          },
+          [&job] {
+            std::lock_guard<std::mutex> guard(job.lock);
+            return job.keepFile;
+          });
     } catch (const std::exception& e) {
       image = {};
       why = std::string("it cannot be decoded: ") + e.what();
@@ -198,7 +209,7 @@ void decodeJob(PictureInBackground::Job& job) {
   std::lock_guard<std::mutex> guard(job.lock);
   job.noRoom = noRoom;
   if (taken) job.room = std::move(taken);
-  if (!image.pixels) job.room = PictureRoom();
+  if (!image.decoded()) job.room = PictureRoom();
   job.image = std::move(image);
   job.why = std::move(why);
   job.done = true;
@@ -341,6 +352,11 @@ bool PictureInBackground::take(DecodedImage& out, std::string* why, PictureRoom*
   if (room) *room = std::move(job_->room);
   job_->dropped = true;  // taken once
   return true;
+}
+
+void PictureInBackground::keepInItsFile() {
+  std::lock_guard<std::mutex> guard(job_->lock);
+  job_->keepFile = true;
 }
 
 const std::string& PictureInBackground::path() const { return job_->path; }

@@ -6,7 +6,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include <unistd.h>
 
 namespace plat {
 
@@ -26,9 +29,35 @@ std::string sizeRefusal(int64_t width, int64_t height, int mostWidth = kLargestP
 struct BlockRelease {
   void operator()(uint32_t* pixels) const;
 };
+// A sealed memory file a decoder wrote a picture's pixels into, closed with its holder.
+class PixelsFile {
+ public:
+  PixelsFile() = default;
+  explicit PixelsFile(int fd) : fd_(fd) {}
+  ~PixelsFile() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  PixelsFile(PixelsFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  PixelsFile& operator=(PixelsFile&& other) noexcept {
+    if (this != &other) {
+      if (fd_ >= 0) ::close(fd_);
+      fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+  }
+  int fd() const { return fd_; }
+  explicit operator bool() const { return fd_ >= 0; }
+
+ private:
+  int fd_ = -1;
+};
+
 struct DecodedImage {
   int width = 0, height = 0;
   std::unique_ptr<uint32_t[], BlockRelease> pixels;  // width × height 0xAARRGGBB, top row first
+  // Or, for a picture kept in its file (PictureInBackground::keepInItsFile), the same bytes there.
+  PixelsFile file;
+  bool decoded() const { return pixels || file; }
 };
 // False when the file cannot be read or holds no picture; with the reason in *why when the file
 // is there but refused (see InputFile: larger than the largest picture's file could be), is not a
@@ -88,6 +117,10 @@ class PictureInBackground {
   // False while it is decoding; then true, once, with the picture in out and its room in room
   // (out empty when it could not be decoded, with the reason as decodeImage gives it).
   bool take(DecodedImage& out, std::string* why = nullptr, PictureRoom* room = nullptr);
+  // Its pixels, once decoded, stay in the decoder's memory file for its asker to read straight
+  // into the memory they go to (a software texture's own pixels) instead of into a block of
+  // their own first: every fresh page costs more than reading it. Not for one decoded already.
+  void keepInItsFile();
   const std::string& path() const;
   // Sized on its thread and past the bound then: never decoded.
   bool leftForItsAsker() const;

@@ -92,20 +92,24 @@ void freeBlock(void* block) {
     std::free(h);
 }
 
-void* readSharedBlock(int fd, size_t bytes) {
-  if (bytes == 0 || bytes > SIZE_MAX / 2) return nullptr;
-  auto* block = static_cast<char*>(allocateBlock(bytes));
-  if (!block) return nullptr;
+bool readSharedBytes(int fd, void* into, size_t bytes, uint64_t offset) {
+  auto* to = static_cast<char*>(into);
   for (size_t at = 0; at < bytes;) {
-    const ssize_t n = pread(fd, block + at, bytes - at, static_cast<off_t>(at));
+    const ssize_t n = pread(fd, to + at, bytes - at, static_cast<off_t>(offset + at));
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      freeBlock(block);
-      return nullptr;
-    }
+    if (n <= 0) return false;
     at += static_cast<size_t>(n);
   }
-  return block;
+  return true;
+}
+
+void* readSharedBlock(int fd, size_t bytes) {
+  if (bytes == 0 || bytes > SIZE_MAX / 2) return nullptr;
+  void* block = allocateBlock(bytes);
+  if (!block) return nullptr;
+  if (readSharedBytes(fd, block, bytes)) return block;
+  freeBlock(block);
+  return nullptr;
 }
 
 }  // namespace plat

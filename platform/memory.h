@@ -6,6 +6,7 @@
 // page would cost more memory than the faults cost time: the game has some sixty pictures of
 // 128 to 256 KiB and only six between that and a megabyte.
 #include <cstddef>
+#include <cstdint>
 
 namespace plat {
 
@@ -23,6 +24,9 @@ void freeBlock(void* block);
 // this machine a page-table miss each (16 MiB copied out of one in 12 to 16 ms, out of a block
 // of huge pages in 1 to 2 ms, read from the descriptor into one in 4 ms).
 void* readSharedBlock(int fd, size_t bytes);
+// Bytes from offset on read into memory the caller holds (a texture's own pixels): false when
+// the descriptor holds fewer.
+bool readSharedBytes(int fd, void* into, size_t bytes, uint64_t offset = 0);
 
 // Hands SDL these functions. Only before SDL has allocated anything (first thing in main):
 // false, and SDL keeps its own, once it has.
