@@ -37,6 +37,8 @@ class PixelsFile {
   ~PixelsFile() {
     if (fd_ >= 0) ::close(fd_);
   }
+  PixelsFile(const PixelsFile&) = delete;
+  PixelsFile& operator=(const PixelsFile&) = delete;
   PixelsFile(PixelsFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
   PixelsFile& operator=(PixelsFile&& other) noexcept {
     if (this != &other) {
