@@ -1,6 +1,7 @@
 // varnwar and varnwar_pe: the same program under two names.
 #include "base/log.h"
 #include "base/memory.h"
+#include "platform/framework.h"
 #include "platform/memory.h"
 #include "shell/startup.h"
 
@@ -12,6 +13,7 @@ namespace {
 }  // namespace
 
 int main() {
+  plat::keepSdlFromLaunchingASessionBus();
   plat::useBlockMemoryForSdl();
   return vh::WinMain();
 }

@@ -4,13 +4,16 @@
 
 #include <SDL.h>
 #include <dlfcn.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <string>
 
 #include "platform/audio.h"
 #include "platform/clock.h"
@@ -397,6 +400,20 @@ bool ensureVideoInit() {
 }
 
 }  // namespace detail
+
+// SDL's start connects to the session bus. Where there is none to find, the bus library launches
+// one by forking this process, whose other threads may hold a lock at that moment: the child then
+// waits for it for ever, and the parent for the child, holding SDL's start (a game that never
+// reaches its menu or its end). A game needs no bus of its own: an address of no known kind makes
+// the connection fail at once.
+void keepSdlFromLaunchingASessionBus() {
+  if (std::getenv("DBUS_SESSION_BUS_ADDRESS")) return;
+  if (const char* run = std::getenv("XDG_RUNTIME_DIR"); run && *run) {
+    struct stat st {};
+    if (::stat((std::string(run) + "/bus").c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) return;
+  }
+  ::setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
+}
 
 std::vector<DisplayMode> listDisplayModes() {
   std::vector<DisplayMode> modes;

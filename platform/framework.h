@@ -59,6 +59,8 @@ void setDisplayLostHook(DisplayLostFn fn);
 std::string programFolder(std::string* error = nullptr);
 
 // Whether the video driver shows nothing (SDL's dummy or offscreen driver): no screen to fit.
+// Called first thing, before any thread of the game's may start SDL: see framework.cpp.
+void keepSdlFromLaunchingASessionBus();
 bool headlessVideo();
 // Creates the window with its title. Under SDL's dummy video driver it is headless.
 bool createWindow(const std::wstring& title, int width, int height, bool fullScreen);

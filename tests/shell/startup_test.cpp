@@ -303,3 +303,34 @@ TEST(Program, EndsByItsOwnPathWhenTheDisplayIsLost) {
   const std::wstring text = fromUtf16le(bytes.data(), bytes.size());
   EXPECT_NE(text.find(L"The connection to the display was lost: the game ends"), std::wstring::npos);
 }
+
+// SDL's start under a window system asks for the session bus; with none to find, the bus library
+// would launch one by forking the game (whose other threads may hold a lock the child then waits
+// for) and running "dbus-launch" found along PATH. The game launches none: a stand-in on PATH
+// would leave its mark.
+TEST(Program, LaunchesNoSessionBus) {
+  if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) GTEST_SKIP() << "no Xvfb";
+  vhtest::TempDir dir;
+  copyGameFolder(dir, false);
+  std::filesystem::create_directories(dir / "bin");
+  vhtest::writeFile(dir / "bin" / "dbus-launch", "#!/bin/sh\ntouch '" + (dir / "launched").string() + "'\n");
+  std::filesystem::permissions(dir / "bin" / "dbus-launch", std::filesystem::perms::owner_all);
+  const std::string script =
+      "cd '" + dir.path().string() +
+      "' || exit 2\n"
+      "Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>display 2>/dev/null & x=$!\n"
+      "for i in $(seq 300); do [ -s display ] && break; sleep 0.1; done\n"
+      "unset DBUS_SESSION_BUS_ADDRESS XDG_RUNTIME_DIR\n"
+      "PATH='" +
+      (dir / "bin").string() +
+      "':$PATH DISPLAY=:$(cat display) SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "
+      "VARNHOLD_QUIT_AT_MAIN_MENU=1 "
+      "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 XDG_DOCUMENTS_DIR='" +
+      (dir / "docs").string() + "' timeout 300 '" + vhtest::binaryDir() +
+      "/varnwar' >out.txt 2>&1; echo $? >rc.txt\n"
+      "kill $x\n";
+  vhtest::writeFile(dir / "start.sh", script);
+  ASSERT_EQ(std::system(("bash '" + (dir / "start.sh").string() + "'").c_str()), 0);
+  EXPECT_EQ(vhtest::readFile(dir / "rc.txt"), "0\n") << vhtest::readFile(dir / "out.txt");
+  EXPECT_FALSE(std::filesystem::exists(dir / "launched"));
+}
