@@ -57,7 +57,9 @@ class cHintBox {
   bool leftDown = false, rightDown = false;
   uint32_t lastTick = 0;
   int offsetX = 20, offsetY = 20;
-  int mouseX = 0, mouseY = 0;
+  // Off the screen until the first pointer message: a pointer the game never saw (a game started
+  // without touching the mouse) is at no edge, so the map does not scroll toward its corner.
+  int mouseX = -1, mouseY = -1;
   int leftPressX = 0, leftPressY = 0, rightPressX = 0, rightPressY = 0;
   int showDelay = 0;
   int timer = 0;

@@ -231,6 +231,28 @@ TEST(Scrolling, WindowedArrowsStopOverAControlFullScreenEdgesGoOn) {
   EXPECT_EQ(full.dx2, 10.0f);
 }
 
+TEST(Scrolling, APointerNotYetSeenScrollsNothing) {
+  const vh::cHintBox unseen;
+  vh::sScrollInput in;
+  in.k = 10.0f;
+  in.x = unseen.mouseX;
+  in.y = unseen.mouseY;
+  in.screenWidth = 1024;
+  in.screenHeight = 768;
+  in.left = 5;
+  in.top = 5;
+  in.right = 1019;
+  in.bottom = 763;
+  for (bool windowed : {true, false}) {
+    in.windowed = windowed;
+    const vh::sScrollStep step = vh::computeScrollStep(in);
+    EXPECT_EQ(step.dx1, 0.0f) << windowed;
+    EXPECT_EQ(step.dy1, 0.0f) << windowed;
+    EXPECT_EQ(step.dx2, 0.0f) << windowed;
+    EXPECT_EQ(step.dy2, 0.0f) << windowed;
+  }
+}
+
 TEST(Teardown, LogsItsStepsInOrder) {
   vhtest::TempDir dir;
   vhtest::resetLog(dir);
