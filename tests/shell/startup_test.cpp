@@ -182,6 +182,22 @@ void copyGameFolder(const vhtest::TempDir& dir, bool intro) {
   std::filesystem::create_directories(dir / "docs");
 }
 
+// The start of a script that runs in such a folder beside a virtual X server of its own ($x its
+// process), and the game's command line on it (its output in out.txt, at most 300 s); extra
+// names environment variables of the run.
+std::string scriptWithXvfb(const vhtest::TempDir& dir) {
+  return "cd '" + dir.path().string() +
+         "' || exit 2\n"
+         "Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>display 2>/dev/null & x=$!\n"
+         "for i in $(seq 300); do [ -s display ] && break; sleep 0.1; done\n";
+}
+std::string gameOnXvfb(const vhtest::TempDir& dir, const std::string& extra = "") {
+  return extra +
+         "DISPLAY=:$(cat display) SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "
+         "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 XDG_DOCUMENTS_DIR='" +
+         (dir / "docs").string() + "' timeout 300 '" + vhtest::binaryDir() + "/varnwar' >out.txt 2>&1";
+}
+
 // The log's bytes of a run in such a folder.
 std::string logBytes(const vhtest::TempDir& dir) {
   return vhtest::readFile(dir / "docs" / "My Games" / "Varnhold" / "ConsoleOut.txt");
@@ -281,21 +297,14 @@ TEST(Program, EndsByItsOwnPathWhenTheDisplayIsLost) {
   vhtest::TempDir dir;
   copyGameFolder(dir, false);
   const std::string log = (dir / "docs" / "My Games" / "Varnhold" / "ConsoleOut.txt").string();
-  const std::string script =
-      "cd '" + dir.path().string() +
-      "' || exit 2\n"
-      "Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>display 2>/dev/null & x=$!\n"
-      "for i in $(seq 300); do [ -s display ] && break; sleep 0.1; done\n"
-      "DISPLAY=:$(cat display) SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "
-      "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 XDG_DOCUMENTS_DIR='" +
-      (dir / "docs").string() + "' timeout 300 '" + vhtest::binaryDir() +
-      "/varnwar' >out.txt 2>&1 & g=$!\n"
-      // Once the window, the device and the main menu are there.
-      "for i in $(seq 1200); do iconv -f UTF-16LE -t UTF-8 '" +
-      log +
-      "' 2>/dev/null | grep -q 'Main Menu -----' && break; sleep 0.1; done\n"
-      "kill $x\n"
-      "wait $g; echo $? >rc.txt\n";
+  const std::string script = scriptWithXvfb(dir) + gameOnXvfb(dir) +
+                             " & g=$!\n"
+                             // Once the window, the device and the main menu are there.
+                             "for i in $(seq 1200); do iconv -f UTF-16LE -t UTF-8 '" +
+                             log +
+                             "' 2>/dev/null | grep -q 'Main Menu -----' && break; sleep 0.1; done\n"
+                             "kill $x\n"
+                             "wait $g; echo $? >rc.txt\n";
   vhtest::writeFile(dir / "lose_display.sh", script);
   ASSERT_EQ(std::system(("bash '" + (dir / "lose_display.sh").string() + "'").c_str()), 0);
   EXPECT_EQ(vhtest::readFile(dir / "rc.txt"), "1\n") << vhtest::readFile(dir / "out.txt");
@@ -316,18 +325,9 @@ TEST(Program, LaunchesNoSessionBus) {
   vhtest::writeFile(dir / "bin" / "dbus-launch", "#!/bin/sh\ntouch '" + (dir / "launched").string() + "'\n");
   std::filesystem::permissions(dir / "bin" / "dbus-launch", std::filesystem::perms::owner_all);
   const std::string script =
-      "cd '" + dir.path().string() +
-      "' || exit 2\n"
-      "Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>display 2>/dev/null & x=$!\n"
-      "for i in $(seq 300); do [ -s display ] && break; sleep 0.1; done\n"
-      "unset DBUS_SESSION_BUS_ADDRESS XDG_RUNTIME_DIR\n"
-      "PATH='" +
-      (dir / "bin").string() +
-      "':$PATH DISPLAY=:$(cat display) SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "
-      "VARNHOLD_QUIT_AT_MAIN_MENU=1 "
-      "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 XDG_DOCUMENTS_DIR='" +
-      (dir / "docs").string() + "' timeout 300 '" + vhtest::binaryDir() +
-      "/varnwar' >out.txt 2>&1; echo $? >rc.txt\n"
+      scriptWithXvfb(dir) + "unset DBUS_SESSION_BUS_ADDRESS XDG_RUNTIME_DIR\n" +
+      gameOnXvfb(dir, "PATH='" + (dir / "bin").string() + "':$PATH VARNHOLD_QUIT_AT_MAIN_MENU=1 ") +
+      "; echo $? >rc.txt\n"
       "kill $x\n";
   vhtest::writeFile(dir / "start.sh", script);
   ASSERT_EQ(std::system(("bash '" + (dir / "start.sh").string() + "'").c_str()), 0);
