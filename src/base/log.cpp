@@ -104,6 +104,10 @@ int openExclusive(const std::filesystem::path& file, bool& held) {
   // media decoder) holds the file it was opened with until its own program starts, some
   // microseconds: the lock is asked for again a while before the file counts as held.
   int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  // A device (/dev/null for a program that keeps no log) is every program's: nobody holds it,
+  // and it is never emptied.
+  struct stat st {};
+  if (fd >= 0 && ::fstat(fd, &st) == 0 && !S_ISREG(st.st_mode)) return fd;
   constexpr int kTries = 50;  // 2 ms apart
   for (int tried = 1; fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0; ++tried) {
     if (tried < kTries) {
@@ -116,7 +120,6 @@ int openExclusive(const std::filesystem::path& file, bool& held) {
   }
   // Emptied only when it is not empty: ext4 writes out a truncated file's data when it is closed
   // (its guard for files replaced by truncation), on the thread that rotates the log.
-  struct stat st {};
   if (fd >= 0 && ::fstat(fd, &st) == 0 && st.st_size > 0 && ::ftruncate(fd, 0) != 0) {
     ::close(fd);
     fd = -1;

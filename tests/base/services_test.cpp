@@ -352,6 +352,23 @@ TEST(ConsoleLog, FileHeldByAnotherOpenerStaysUntouched) {
   EXPECT_EQ(vhtest::readFile(file), "other");
 }
 
+// A program that keeps no log writes it to /dev/null, which every program may have open: another
+// one's hold on it neither delays this one nor makes it say that its log is lost.
+TEST(ConsoleLog, ADeviceIsNobodysToHold) {
+  const int fd = ::open("/dev/null", O_RDONLY);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+  testing::internal::CaptureStderr();
+  {
+    cConsoleLog log(cConsoleLog::kDeferOpen);
+    log.reopenAt("/dev/null", false);
+    log.writeLine(L"dropped");
+    EXPECT_EQ(log.path(), std::filesystem::path("/dev/null"));
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  ::close(fd);
+}
+
 // A program this one starts holds the log's file through the descriptor it inherited until its
 // own program starts: a log re-created meanwhile is re-created all the same, not taken as held.
 TEST(ConsoleLog, AFileAStartingChildHoldsForAnInstantIsReopened) {
