@@ -207,17 +207,26 @@ TEST(TurnHandOver, ParadropCounterFollowsSpentActionPoints) {
   EXPECT_EQ(busy->turnsSinceParadrop, 0);
 }
 
-TEST(Scrolling, WindowedArrowsStopOverAControlFullScreenEdgesGoOn) {
+namespace {
+// A frame's scroll input on a 1024 x 768 screen whose edge strips are 5 pixels wide, the pointer at
+// (x, y).
+vh::sScrollInput scrollInputAt(int x, int y) {
   vh::sScrollInput in;
   in.k = 10.0f;
-  in.x = 500;
-  in.y = 300;
+  in.x = x;
+  in.y = y;
   in.screenWidth = 1024;
   in.screenHeight = 768;
   in.left = 5;
   in.top = 5;
   in.right = 1019;
   in.bottom = 763;
+  return in;
+}
+}  // namespace
+
+TEST(Scrolling, WindowedArrowsStopOverAControlFullScreenEdgesGoOn) {
+  vh::sScrollInput in = scrollInputAt(500, 300);
   in.arrows = vh::ARROW_RIGHT;
   in.controlUnderMouse = true;
   EXPECT_EQ(vh::computeScrollStep(in).dx1, 0.0f);
@@ -233,16 +242,7 @@ TEST(Scrolling, WindowedArrowsStopOverAControlFullScreenEdgesGoOn) {
 
 TEST(Scrolling, APointerNotYetSeenScrollsNothing) {
   const vh::cHintBox unseen;
-  vh::sScrollInput in;
-  in.k = 10.0f;
-  in.x = unseen.mouseX;
-  in.y = unseen.mouseY;
-  in.screenWidth = 1024;
-  in.screenHeight = 768;
-  in.left = 5;
-  in.top = 5;
-  in.right = 1019;
-  in.bottom = 763;
+  vh::sScrollInput in = scrollInputAt(unseen.mouseX, unseen.mouseY);
   for (bool windowed : {true, false}) {
     in.windowed = windowed;
     const vh::sScrollStep step = vh::computeScrollStep(in);
