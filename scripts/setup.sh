@@ -9,8 +9,8 @@ PKGS=(build-essential cmake ninja-build ccache pkg-config
       fonts-dejavu-core fonts-dejavu-extra xdg-user-dirs
       # What scripts/test.sh and scripts/lint.sh call besides the compiler: the layer check
       # (python3), the file list (git), the format and the checks (clang-format, clang-tidy with
-      # run-clang-tidy).
-      python3 git clang-format clang-tidy
+      # run-clang-tidy), the background builds' processes (pgrep).
+      python3 git clang-format clang-tidy procps
       # The fuzz targets: clang with its libFuzzer and sanitizer runtimes; lld, the test builds'
       # linker.
       clang libclang-rt-dev lld

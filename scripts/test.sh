@@ -127,6 +127,22 @@ else
 fi
 
 step "the rest of the fuzz targets' and thread tests' builds"
+# The tests are over: what is left of those builds runs at this script's own priority. At the
+# lowest, a machine whose other work keeps its cores busy gives them almost nothing, for as long
+# as that work lasts. Its programs come and go, so they are raised until the builds end (raising
+# needs the right to, which CI's root has; without it they stay low, as before).
+descendants() {  # descendants PID: the processes under PID, at any depth
+  local child
+  for child in $(pgrep -P "$1"); do
+    echo "$child"
+    descendants "$child"
+  done
+}
+own_priority=$(nice)
+while kill -0 $background 2>/dev/null; do
+  renice -n "$own_priority" -p $background $(descendants $background) >/dev/null 2>&1 || true
+  sleep 2
+done
 wait $background || true
 # The fuzz targets, built by clang without optimisation and run a few seconds each so that their
 # build cannot rot (scripts/fuzz.sh runs them long). fuzz_save_folder loads the game folder's sample.
