@@ -58,9 +58,11 @@ void setDisplayLostHook(DisplayLostFn fn);
 // system does not tell it.
 std::string programFolder(std::string* error = nullptr);
 
-// Whether the video driver shows nothing (SDL's dummy or offscreen driver): no screen to fit.
-// Called first thing, before any thread of the game's may start SDL: see framework.cpp.
+// Keeps SDL's start from launching a session bus where none runs. Called first thing, before
+// any thread of the game's may start SDL: see framework.cpp.
 void keepSdlFromLaunchingASessionBus();
+
+// Whether the video driver shows nothing (SDL's dummy or offscreen driver): no screen to fit.
 bool headlessVideo();
 // Creates the window with its title. Under SDL's dummy video driver it is headless.
 bool createWindow(const std::wstring& title, int width, int height, bool fullScreen);
