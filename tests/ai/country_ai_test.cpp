@@ -7,6 +7,7 @@
 #include <chrono>
 #include <functional>
 #include <thread>
+#include <vector>
 
 #include "ai/country_ai.h"
 #include "ai_test_countries.h"
@@ -793,6 +794,38 @@ TEST_F(AiDefenceLine, UnitsOrderedOntoTheLineReachIt) {
     EXPECT_EQ(w.game->map->getHex(u->col, u->row)->unit, u);
   }
   EXPECT_NE(a->row, b->row);
+}
+
+// Turn after turn on a line that stands, with full points each turn: a unit that reached a line
+// hex leaves it only for one nearer its city, so none steps back to a hex it left, and once they
+// are on the line they stay. Units ordered to one city compete for its nearest hexes.
+TEST_F(AiDefenceLine, UnitsOnALineThatStandsSettleAndNeverStepBack) {
+  cCountryAI& ai = w.ai();
+  std::vector<cJednostkaLadowa*> units;
+  for (const sMapPos p : {sMapPos{1, 0}, sMapPos{0, 4}, sMapPos{1, 6}, sMapPos{0, 9}, sMapPos{2, 12}})
+    units.push_back(w.unit(GER, UT_INFANTRY_DIVISION, p.column, p.row));
+  std::vector<std::vector<sMapPos>> track(units.size());
+  for (int turn = 0; turn < 6; ++turn) {
+    ai.computeDefenceLine();
+    ASSERT_FALSE(ai.defenceLine.empty());
+    for (cJednostkaLadowa* u : units) {
+      u->actionPoints = u->startingActionPoints;
+      u->aiOrder = AIO_DEFENCE_LINE;
+      u->aiTargetCol = 2;
+      u->aiTargetRow = 6;
+    }
+    ai.buildUnitLists();
+    w.runAsWorker([&] { ai.moveUnitsToDefenceLine(); });
+    for (size_t i = 0; i < units.size(); ++i) track[i].push_back({units[i]->col, units[i]->row});
+  }
+  for (size_t i = 0; i < units.size(); ++i) {
+    const std::vector<sMapPos>& t = track[i];
+    for (size_t k = 2; k < t.size(); ++k)
+      EXPECT_FALSE(t[k] == t[k - 2] && t[k] != t[k - 1])
+          << "unit " << i << " stepped back to " << t[k].column << "," << t[k].row << " in turn " << k;
+    EXPECT_EQ(w.game->map->getScratchByte(t.back().column, t.back().row), 3) << "unit " << i;
+    EXPECT_EQ(t.back(), t[t.size() - 2]) << "unit " << i << " still moves";
+  }
 }
 
 TEST_F(AiDefenceLine, AWarTurnRunsEveryStepAndRecordsIt) {
