@@ -424,7 +424,9 @@ TEST(AiRebase, TheDangerDistanceIsTheThirdArmouredMovement) {
     w.runAsWorker([&] { ai.rebaseAirUnits(); });
     const bool moved = fighter->col != 0 || fighter->row != 0;
     EXPECT_EQ(moved, c.withdraws) << "enemy " << c.enemyColumn << " hexes away";
-    if (moved) EXPECT_GE(ai.distanceToNearestEnemyLandUnit(fighter->col, fighter->row), 3);
+    if (moved) {
+      EXPECT_GE(ai.distanceToNearestEnemyLandUnit(fighter->col, fighter->row), 3);
+    }
   }
 }
 

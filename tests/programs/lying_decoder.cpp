@@ -93,8 +93,7 @@ bool answer(const sRequest& request, const std::string& lie, const std::string& 
   }
   // Spends processor time on its opening for ever (as on a header that never ends).
   if (lie == "busy-open") {
-    for (volatile uint64_t spin = 0;; spin = spin + 1) {
-    }
+    for (volatile uint64_t spin = 0;;) spin = spin + 1;
   }
   // Ended from outside (as by the out-of-memory killer): always, or the first time only, the
   // next decoder then writing the picture its header declares (width and height asked for).

@@ -354,9 +354,10 @@ TEST_F(FrameworkTest, AnAutosaveFailingAsTheWindowClosesIsToldAtTheNextStart) {
       EXPECT_NE(body.find(c.reason), std::wstring::npos) << toUtf8(body);
       EXPECT_EQ(body.find(L"ERROR"), std::wstring::npos) << toUtf8(body);
       EXPECT_EQ(body.find(L".new-"), std::wstring::npos) << toUtf8(body);
-      if (c.fails)
+      if (c.fails) {
         EXPECT_NE(body.find(pathToWide(dir_ / "Saves" / "autosave" / "losses.csv")), std::wstring::npos)
             << toUtf8(body);
+      }
     }
     cDialogStack::closeTop(-1);
     EXPECT_FALSE(std::filesystem::exists(untoldNoticesFile()));

@@ -325,7 +325,7 @@ TEST(VideoDecoder, AMovieWhoseFramesArePastTheBoundIsRefused) {
   const struct {
     std::string file;
     const char* why;  // null: it plays
-    uint32_t width, height;
+    uint32_t width = 0, height = 0;
   } cases[] = {
       {rawAvi(2049, 1), "frames of 2049 x 1 pixels, more than the game takes (2048 x 2048)"},
       {rawAvi(1, 2049), "frames of 1 x 2049 pixels, more than the game takes (2048 x 2048)"},
@@ -498,7 +498,9 @@ TEST(VideoDecoder, FramesThatChangeSizeComeOutAtTheOpenedSize) {
     }
     EXPECT_EQ(frames, c.shown);
     EXPECT_EQ(decoder->stopReason().substr(0, c.reason.size()), c.reason) << decoder->stopReason();
-    if (c.reason.empty()) EXPECT_EQ(decoder->stopReason(), "");
+    if (c.reason.empty()) {
+      EXPECT_EQ(decoder->stopReason(), "");
+    }
   }
 }
 

@@ -41,8 +41,12 @@ TEST(SoundBankThreads, SoundsAskedForWhileTheyDecode) {
   auto ask = [&bank](int from) {
     for (int i = 0; i < 12; ++i) {
       const int slot = (from + i) % 12;
-      if (slot == 5) EXPECT_EQ(bank.get(slot), nullptr);
-      if (plat::Sound* s = bank.get(slot)) EXPECT_GT(s->frames(), 0u) << slot;
+      if (slot == 5) {
+        EXPECT_EQ(bank.get(slot), nullptr);
+      }
+      if (plat::Sound* s = bank.get(slot)) {
+        EXPECT_GT(s->frames(), 0u) << slot;
+      }
     }
   };
   std::thread other(ask, 7);

@@ -122,7 +122,9 @@ TEST(TextTools, ReportTextsTakeTheirCallersValues) {
     for (std::sregex_iterator i(text.begin(), text.end(), conversion), end; i != end; ++i)
       kinds += (*i)[2].str() == "d" ? "i" : (*i)[2].str();
     EXPECT_EQ(kinds, k.conversions) << k.key << ": " << texts[k.key];
-    if (k.endsItsLine) EXPECT_TRUE(text.size() >= 2 && text.substr(text.size() - 2) == "\\n") << k.key;
+    if (k.endsItsLine) {
+      EXPECT_TRUE(text.size() >= 2 && text.substr(text.size() - 2) == "\\n") << k.key;
+    }
   }
 }
 

@@ -84,7 +84,9 @@ TEST(ImpulseFigures, TheComputerPlaysEveryCountryOfAScenarioOrASave) {
     ASSERT_EQ(r.status, 0) << c.what << "\n" << r.out;
     const std::vector<double> germania = pointsOf(r.out, "Germania");
     ASSERT_EQ(germania.size(), 3u) << c.what << "\n" << r.out;
-    if (c.germaniaBuys) EXPECT_LT(germania[1], germania[0]) << r.out;
+    if (c.germaniaBuys) {
+      EXPECT_LT(germania[1], germania[0]) << r.out;
+    }
     for (int turn = c.firstTurn; turn < c.firstTurn + 2; ++turn) {
       // The computer plays the sample's countries, and they move.
       const std::string line = "  computer in turn " + std::to_string(turn) + ": ";
